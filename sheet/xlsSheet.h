@@ -258,6 +258,9 @@ class xlsSheet : public xlsCollection {
   void setProtected(int32_t part, bool p) {
     if (part >= 0 && part < 3) protection_[part] = p ? 1 : 0;
   }
+  uint8_t selectLockedCells = 0;
+  // The sheet tab's colour as a palette index (-1: the automatic colour).
+  int32_t tabColour = -1;
   int32_t passwordHash = 0;
   int32_t defaultStyle[3] = {0, 0, 0};
   int32_t dirtyFirstRow = -1;

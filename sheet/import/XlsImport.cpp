@@ -83,6 +83,7 @@ enum : uint16_t {
   kMergeCells = 0x00E5,
   kWindow2 = 0x023E,
   kPane = 0x0041,
+  kSelection = 0x001D,
   kScl = 0x00A0,
   kLeftMargin = 0x0026,
   kRightMargin = 0x0027,
@@ -1018,6 +1019,13 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       case kPane:
         readPane(sheet);
         break;
+      case kSelection:
+        readSelection(sheet);
+        break;
+      case kHorizontalBreaks:
+      case kVerticalBreaks:
+        readPageBreaks(sheet, id == kHorizontalBreaks);
+        break;
       case kScl: {
         const int16_t num = static_cast<int16_t>(readU16());
         const int16_t den = static_cast<int16_t>(readU16());
@@ -1428,5 +1436,63 @@ void XlsImport::readPane(xlsSheet* sheet) {
   if (y > 0) {
     w->setFrozenFirstRow(w->getFirstRow());
     w->setFirstRow(std::min<int32_t>(top, maxRow_));
+  }
+}
+
+// SELECTION: pane (1), active row (2), active column (2), index of the
+// active area (2), area count (2), then the areas: first and last row (2
+// each), first and last column (1 each). Only the window's active pane
+// counts: 3 without frozen rows and columns, 2 with frozen rows only, 1
+// with frozen columns only, 0 with both.
+void XlsImport::readSelection(xlsSheet* sheet) {
+  const uint8_t pane = readU8();
+  const uint16_t row = readU16();
+  const uint16_t col = readU16();
+  const uint16_t active = readU16();
+  const uint16_t n = readU16();
+  if (!lastReadComplete()) return;
+  xlsSheetWindow* w = sheet->getWindow();
+  const bool rows = w->getFrozenRows() > 0, cols = w->getFrozenCols() > 0;
+  const uint8_t wanted = rows && cols ? 0 : rows ? 2 : cols ? 1 : 3;
+  if (pane != wanted) return;
+  xlsSelection* sel = w->getSelection();
+  if (sel->count() == 1) sel->xlsPtrOwnerArray::clear();
+  // The count must fit the record: 6 bytes an area.
+  const int32_t fit = remaining() / 6;
+  if (n > fit) warnings_ |= kWarningDropped;
+  for (int32_t i = 0; i < std::min<int32_t>(n, fit); ++i) {
+    const int32_t r1 = readU16(), r2 = readU16(), c1 = readU8(), c2 = readU8();
+    xlsRange* r = sel->addRange();
+    if (r == nullptr) break;
+    r->set(std::min(std::min(r1, r2), maxRow_), std::min(std::min(c1, c2), maxColumn_),
+           std::min(std::max(r1, r2), maxRow_), std::min(std::max(c1, c2), maxColumn_));
+  }
+  sel->m_active.row = std::min<int32_t>(row, maxRow_);
+  sel->m_active.col = std::min<int32_t>(col, maxColumn_);
+  sel->m_nCurrent = std::min<int32_t>(active, std::max(0, sel->count() - 1));
+  sel->m_nActive = sel->m_nCurrent;
+}
+
+// HORIZONTALPAGEBREAKS and VERTICALPAGEBREAKS: a count, then the breaks.
+// BIFF8 writes (position, start, end) for each, and a break counts only
+// across the whole sheet (start 0, end the last column for row breaks or
+// the last row for column breaks); BIFF5 writes the positions alone.
+void XlsImport::readPageBreaks(xlsSheet* sheet, bool rows) {
+  const uint16_t n = readU16();
+  if (!lastReadComplete()) return;
+  const int32_t left = remaining();
+  const bool ranged = left == static_cast<int32_t>(n) * 6;
+  const int32_t fit = left / (ranged ? 6 : 2);
+  if (n > fit) warnings_ |= kWarningDropped;
+  std::vector<int32_t>& breaks = rows ? sheet->getPageSetup()->m_aRowBreaks : sheet->getPageSetup()->m_aColBreaks;
+  breaks.clear();
+  const int32_t limit = rows ? maxRow_ : maxColumn_;
+  for (int32_t i = 0; i < std::min<int32_t>(n, fit); ++i) {
+    const int32_t at = readU16();
+    if (ranged) {
+      const int32_t start = readU16(), end = readU16();
+      if (start != 0 || end != (rows ? maxColumn_ : maxRow_)) continue;
+    }
+    if (at > 0 && at <= limit + 1) breaks.push_back(at);
   }
 }

@@ -117,6 +117,8 @@ class XlsImport : public XlsRecordReader {
   void readMergeCells(xlsSheet* sheet);
   void readWindow2(xlsSheet* sheet);
   void readPane(xlsSheet* sheet);
+  void readSelection(xlsSheet* sheet);
+  void readPageBreaks(xlsSheet* sheet, bool rows);
   void showUnsupported(xlsSheet* sheet, uint16_t type);
 
   xlsBook* book_;  // borrowed

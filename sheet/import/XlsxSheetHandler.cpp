@@ -21,7 +21,9 @@ enum Container : uintptr_t {
   kSheetData = 13,
   kSheetViews = 15,
   kMergeCells = 18,
-  kHyperlinks = 19
+  kHyperlinks = 19,
+  kSheetPr = 14,
+  kHeaderFooter = 20
 };
 enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4 };
 enum Kind : int32_t {
@@ -138,6 +140,18 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
         return 1;
       }
       if (std::strcmp(local, "pane") == 0) readPane(a);
+      if (std::strcmp(local, "selection") == 0) readSelection(a);
+      f->flags |= kXmlSkip;
+      return 1;
+    case kSheetPr:
+      if (std::strcmp(local, "tabColor") == 0) readTabColour(a);
+      f->flags |= kXmlSkip;
+      return 1;
+    case kHeaderFooter:
+      if (std::strcmp(local, "oddHeader") == 0 || std::strcmp(local, "oddFooter") == 0) {
+        f->flags |= kXmlAlwaysEnd;
+        return 1;
+      }
       f->flags |= kXmlSkip;
       return 1;
     default:
@@ -189,6 +203,15 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
     f->binding.user2 = kSheetViews;
     return 1;
   }
+  if (std::strcmp(local, "sheetPr") == 0) {
+    f->binding.user2 = kSheetPr;
+    return 1;
+  }
+  if (std::strcmp(local, "headerFooter") == 0) {
+    f->binding.user2 = kHeaderFooter;
+    return 1;
+  }
+  if (std::strcmp(local, "sheetProtection") == 0) readProtection(a);
   if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
   if (std::strcmp(local, "pageMargins") == 0) readPageMargins(a);
   if (std::strcmp(local, "pageSetup") == 0) {
@@ -245,6 +268,8 @@ void XlsxSheetHandler::readSheetView(const char* const* a) {
 }
 
 void XlsxSheetHandler::readPane(const char* const* a) {
+  const char* pane = XlsxFindAttr(a, "activePane");
+  activePane_ = pane != nullptr ? pane : "";
   const char* state = XlsxFindAttr(a, "state");
   if (state == nullptr || std::strcmp(state, "frozen") != 0) return;
   xlsSheetWindow* w = sheet_->getWindow();
@@ -384,6 +409,12 @@ void XlsxSheetHandler::startCell(XmlCallbackFrame* f, const char* const* a) {
 }
 
 int32_t XlsxSheetHandler::CallbackEndElement(XmlCallbackFrame* f) {
+  if (f->binding.user2 == kHeaderFooter) {
+    const char* local = XlsxLocalName(f->element->name);
+    const bool header = std::strcmp(local, "oddHeader") == 0;
+    if (header || std::strcmp(local, "oddFooter") == 0) readHeaderFooterText(header, f->element->text, f->element->textLength);
+    return 1;
+  }
   if (f->binding.user2 != kSheetData) return 1;
   const char* local = XlsxLocalName(f->element->name);
   if (f->binding.user1 == kInCell) {

@@ -42,6 +42,12 @@ class XlsxSheetHandler : public XmlHandler {
   void readSheetView(const char* const* a);
   void readPageMargins(const char* const* a);
   void readPane(const char* const* a);
+  // The settings of XlsxSheetSettings.cpp: the selection of the active
+  // pane, the tab colour, protection, the odd-page header and footer.
+  void readSelection(const char* const* a);
+  void readTabColour(const char* const* a);
+  void readProtection(const char* const* a);
+  void readHeaderFooterText(bool header, const char* text, int32_t length);
 
   void finishDrawings();
   void finishLinks();
@@ -49,6 +55,7 @@ class XlsxSheetHandler : public XmlHandler {
   xlsxBook* book_;    // borrowed
   xlsxSheet* sheet_;  // borrowed
   bool viewRead_ = false;
+  std::string activePane_;  // of the last pane element ("" none)
   int32_t row_ = -1;               // the row being read; the last one between rows
   int32_t column_ = -1;            // the last cell's column in this row
   xlsCellRecord* cell_ = nullptr;  // borrowed: the sheet owns it

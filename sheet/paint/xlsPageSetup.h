@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/KrString.h"
 
@@ -30,6 +31,10 @@ class xlsPageSetup {
   int32_t m_nFitWidth = 1, m_nFitHeight = 1;
   int16_t m_nResX = 0, m_nResY = 0;
   int32_t m_nCopies = 1;
+  // Manual page breaks: the first row (column) of each new page, in the
+  // order the file gives them.
+  std::vector<int32_t> m_aRowBreaks;
+  std::vector<int32_t> m_aColBreaks;
   KrString m_sHeader;
   KrString m_sFooter;
 

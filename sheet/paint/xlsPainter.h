@@ -61,6 +61,17 @@ class xlsPainter {
   }
   // The band sizes in twips: the column band is a default row high, the
   // row band holds the area's last row number.
+  // Headings of the rows and columns the sheet's selection covers are
+  // highlighted when the frame shows the selection (off by default: pages
+  // and prints show none).
+  void setHighlightSelection(bool on) { m_bHighlightSelection = on; }
+  // True when a range of the sheet window's selection covers the row
+  // (isRow) or column.
+  bool isIndexSelected(int32_t index, bool isRow) const;
+  static constexpr uint32_t kSelectedColumnTop = 0xFFC6A3;
+  static constexpr uint32_t kSelectedColumnBottom = 0xF9B287;
+  static constexpr uint32_t kSelectedRowColour = 0xFFBA90;
+  static constexpr uint32_t kSelectedEdgeColour = 0xBB7231;
   static int32_t headingBandHeightTwips(const xlsSheet* sheet);
   static int32_t headingBandWidthTwips(const xlsSheet* sheet, const xlsRange& area);
   // The colours of the bands (0x00BBGGRR).
@@ -174,6 +185,7 @@ class xlsPainter {
   bool m_bShowGrid = true;
   bool m_bRowHeadings = false;
   bool m_bColHeadings = false;
+  bool m_bHighlightSelection = false;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
   rclist m_rows;

@@ -7,6 +7,8 @@
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSelection.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsSheet.h"
@@ -26,6 +28,11 @@ KrString ColumnLabel(const xlsSheet* sheet, int32_t col) {
   return letters.toString();
 }
 }  // namespace
+
+bool xlsPainter::isIndexSelected(int32_t index, bool isRow) const {
+  const xlsSheetWindow* w = m_pSheet != nullptr ? m_pSheet->peekWindow() : nullptr;
+  return w != nullptr && w->peekSelection()->coversIndex(index, isRow);
+}
 
 int32_t xlsPainter::headingBandHeightTwips(const xlsSheet* sheet) {
   const int32_t h = sheet != nullptr ? sheet->getDefaultRowHeight() : 0;
@@ -55,7 +62,8 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
   font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
   font.setColor(kHeadingTextColour);
   KrFontContext* previous = painter->selectFont(&font);
-  auto centred = [&](const KrString& text, int32_t l, int32_t t, int32_t r, int32_t b) {
+  auto centred = [&](const KrString& text, int32_t l, int32_t t, int32_t r, int32_t b, bool selected = false) {
+    font.setColor(selected ? 0xFFFFFFu : kHeadingTextColour);
     if (text.length() == 0 || r <= l || b <= t) return;
     const int32_t w = font.textWidth(&text);
     const KrRect clip(l, t, r - 1, b - 1);
@@ -71,11 +79,29 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
     for (int32_t i = 0; i < m_cols.count(); ++i) {
       const rcitem& c = m_cols.at(i);
       const int32_t l = std::min(c.startPx, c.endPx), r = std::max(c.startPx, c.endPx);
-      centred(ColumnLabel(m_pSheet, c.index), l, bandTop, r, bandBottom - point);
-      painter->fillSolidRect(r - point, bandTop, r, bandBottom, kHeadingLineColour);
+      const bool selected = m_bHighlightSelection && isIndexSelected(c.index, false);
+      if (selected) {
+        // Light to deeper blue down the heading.
+        const int32_t span = std::max(1, bandBottom - bandTop - 1);
+        for (int32_t y = bandTop; y < bandBottom; ++y) {
+          const int32_t k = y - bandTop;
+          auto mix = [&](int32_t shift) {
+            const int32_t a = (kSelectedColumnTop >> shift) & 0xFF, b = (kSelectedColumnBottom >> shift) & 0xFF;
+            return static_cast<uint32_t>(a + (b - a) * k / span) << shift;
+          };
+          painter->fillSolidRect(l, y, r, y + 1, mix(0) | mix(8) | mix(16));
+        }
+      }
+      centred(ColumnLabel(m_pSheet, c.index), l, bandTop, r, bandBottom - point, selected);
+      const uint32_t edge = selected ? kSelectedEdgeColour : kHeadingLineColour;
+      painter->fillSolidRect(r - point, bandTop, r, bandBottom, edge);
+      if (selected) {
+        painter->fillSolidRect(l, bandTop, l + point, bandBottom, edge);
+        painter->fillSolidRect(l, bandBottom - point, r, bandBottom, edge);
+      }
       // A hidden column before this one: a doubled separator.
       if (previousIndex >= -1 && c.index != previousIndex + 1)
-        painter->fillSolidRect(l, bandTop, l + point + 1, bandBottom, kHeadingLineColour);
+        painter->fillSolidRect(l, bandTop, l + point + 1, bandBottom, edge);
       previousIndex = c.index;
     }
     painter->fillSolidRect(m_cols.getStartPx(), bandBottom - point, m_cols.getEndPx(), bandBottom,
@@ -87,10 +113,17 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
     int32_t previousIndex = -2;
     for (int32_t i = 0; i < m_rows.count(); ++i) {
       const rcitem& r = m_rows.at(i);
-      centred(RowLabel(m_pSheet, r.index), bandLeft, r.startPx, bandRight - point, r.endPx);
-      painter->fillSolidRect(bandLeft, r.endPx - point, bandRight, r.endPx, kHeadingLineColour);
+      const bool selected = m_bHighlightSelection && isIndexSelected(r.index, true);
+      if (selected) painter->fillSolidRect(bandLeft, r.startPx, bandRight, r.endPx, kSelectedRowColour);
+      centred(RowLabel(m_pSheet, r.index), bandLeft, r.startPx, bandRight - point, r.endPx, selected);
+      const uint32_t edge = selected ? kSelectedEdgeColour : kHeadingLineColour;
+      painter->fillSolidRect(bandLeft, r.endPx - point, bandRight, r.endPx, edge);
+      if (selected) {
+        painter->fillSolidRect(bandLeft, r.startPx, bandRight, r.startPx + point, edge);
+        painter->fillSolidRect(bandRight - point, r.startPx, bandRight, r.endPx, edge);
+      }
       if (previousIndex >= -1 && r.index != previousIndex + 1)
-        painter->fillSolidRect(bandLeft, r.startPx, bandRight, r.startPx + point + 1, kHeadingLineColour);
+        painter->fillSolidRect(bandLeft, r.startPx, bandRight, r.startPx + point + 1, edge);
       previousIndex = r.index;
     }
     painter->fillSolidRect(bandRight - point, m_rows.getStartPx(), bandRight, m_rows.getEndPx(),

@@ -6,11 +6,16 @@
 
 #include <cstdint>
 
+#include "sheet/paint/xlsSelection.h"
+
 class xlsSheet;
 
 class xlsSheetWindow {
  public:
   explicit xlsSheetWindow(xlsSheet* sheet);
+  // A copy's selection belongs to the copy.
+  xlsSheetWindow(const xlsSheetWindow& other) : xlsSheetWindow(other.m_pSheet) { copyFrom(&other); }
+  xlsSheetWindow& operator=(const xlsSheetWindow& other) = default;
   // Every setting back to its default.
   void reset();
   // Copies every setting except the sheet (nothing for null).
@@ -46,6 +51,12 @@ class xlsSheetWindow {
   int32_t getMaxRow() const { return m_nMaxRow; }
   int32_t getMaxCol() const { return m_nMaxCol; }
   xlsSheet* getSheet() const { return m_pSheet; }
+  // The selection (cells, whole-selection modes or objects).
+  xlsSelection* getSelection() { return &m_selection; }
+  const xlsSelection* peekSelection() const { return &m_selection; }
+  // Clicking a cell selects its whole row.
+  bool isRowSelect() const { return m_bRowSelect != 0; }
+  void setRowSelect(bool on) { m_bRowSelect = on ? 1 : 0; }
 
  private:
   uint8_t m_bShowFormulas = 0;
@@ -67,5 +78,7 @@ class xlsSheetWindow {
   int32_t m_nMaxRow = 65535;
   int32_t m_nFirstCol = 0;
   int32_t m_nFirstRow = 0;
+  uint8_t m_bRowSelect = 0;
   xlsSheet* m_pSheet;  // borrowed: the sheet owns its window
+  xlsSelection m_selection{this};
 };

@@ -2,6 +2,7 @@
 // sheets, decryption and hostile input.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "sheet/import/XlsImport.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/import/xlsBiffBook.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsSelection.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
@@ -533,4 +536,110 @@ TEST(XlsWorkbook, FormulaCellsKeepTheirCachedValues) {
   }
   EXPECT_EQ(formulas, 32);  // every FORMULA record of the sheet, shared ones included
   EXPECT_GT(sharedOnes, 20);
+}
+
+namespace {
+// A SELECTION record: pane, active cell, active area, then the areas.
+std::vector<uint8_t> Selection(uint8_t pane, uint16_t row, uint16_t col, uint16_t active, uint16_t claim,
+                               const std::vector<std::array<uint16_t, 4>>& areas) {
+  std::vector<uint8_t> d = {pane};
+  for (uint32_t v : {uint32_t{row}, uint32_t{col}, uint32_t{active}, uint32_t{claim}}) Put16(&d, v);
+  for (const auto& a : areas) {
+    Put16(&d, a[0]);
+    Put16(&d, a[1]);
+    d.push_back(static_cast<uint8_t>(a[2]));
+    d.push_back(static_cast<uint8_t>(a[3]));
+  }
+  return d;
+}
+xlsSheet* ReadOneSheet(xlsBook* book, const std::vector<uint8_t>& bytes, XlsImport** keep,
+                       std::unique_ptr<XlsMemoryStream>* stream, std::unique_ptr<XlsImport>* reader) {
+  *stream = std::make_unique<XlsMemoryStream>(bytes);
+  *reader = std::make_unique<XlsImport>(book, stream->get(), true);
+  int32_t status = 0;
+  EXPECT_EQ((*reader)->readWorkbookGlobals(&status), 11);
+  EXPECT_EQ((*reader)->readSheet(0, &status), 1);
+  *keep = reader->get();
+  return book->getSheet(0);
+}
+}  // namespace
+
+TEST(XlsImportStream, SelectionOfTheActivePane) {
+  const struct {
+    const char* what;
+    bool frozenRows, frozenCols;
+    std::vector<std::vector<uint8_t>> records;
+    int32_t count;
+    int32_t current, activeRow, activeCol;
+    std::array<int32_t, 4> first;  // row1, col1, row2, col2
+  } kCases[] = {
+      {"one pane", false, false, {Selection(3, 4, 2, 1, 2, {{0, 1, 0, 1}, {4, 6, 2, 3}})}, 2, 1, 4, 2, {0, 0, 1, 1}},
+      {"other panes ignored", false, false,
+       {Selection(0, 9, 9, 0, 1, {{9, 9, 9, 9}}), Selection(3, 1, 1, 0, 1, {{1, 1, 1, 1}})}, 1, 0, 1, 1, {1, 1, 1, 1}},
+      {"frozen rows: pane 2", true, false,
+       {Selection(3, 0, 0, 0, 1, {{0, 0, 0, 0}}), Selection(2, 7, 3, 0, 1, {{7, 8, 3, 4}})}, 1, 0, 7, 3, {7, 3, 8, 4}},
+      {"frozen both: pane 0", true, true, {Selection(0, 2, 2, 5, 1, {{2, 2, 2, 2}})}, 1, 0, 2, 2, {2, 2, 2, 2}},
+      // 65,535 areas claimed in a record holding two: the two are read.
+      {"lying count", false, false, {Selection(3, 0, 0, 0, 65535, {{0, 0, 0, 0}, {3, 1, 5, 2}})}, 2, 0, 0, 0, {0, 0, 0, 0}},
+      // Reversed and past-the-grid areas are kept inside the grid.
+      {"reversed area", false, false, {Selection(3, 0, 0, 0, 1, {{9, 2, 200, 4}})}, 1, 0, 0, 0, {2, 4, 9, 200}},
+      {"cut record", false, false, {{3, 1, 0}}, 0, 0, -1, -1, {0, 0, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<uint8_t> sheet;
+    // WINDOW2 with the frozen bit, then PANE.
+    Record(&sheet, 0x023E, Words({c.frozenRows || c.frozenCols ? 0x08u : 0u, 0, 0, 0, 0}));
+    if (c.frozenRows || c.frozenCols) Record(&sheet, 0x0041, Words({c.frozenCols ? 1u : 0u, c.frozenRows ? 2u : 0u, 2, 1, 0}));
+    for (const auto& r : c.records) Record(&sheet, 0x001D, r);
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsImport* reader = nullptr;
+    std::unique_ptr<XlsMemoryStream> stream;
+    std::unique_ptr<XlsImport> owner;
+    xlsSheet* s = ReadOneSheet(&book, Workbook({"a"}, sheet), &reader, &stream, &owner);
+    ASSERT_NE(s, nullptr) << c.what;
+    const xlsSelection* sel = s->getWindow()->peekSelection();
+    ASSERT_EQ(sel->count(), c.count) << c.what;
+    if (c.count == 0) continue;
+    EXPECT_EQ(sel->m_nCurrent, c.current) << c.what;
+    EXPECT_EQ(sel->m_active.row, c.activeRow) << c.what;
+    EXPECT_EQ(sel->m_active.col, c.activeCol) << c.what;
+    const xlsRange* r = sel->getAt(0);
+    EXPECT_EQ((std::array<int32_t, 4>{r->row1, r->col1, r->row2, r->col2}), c.first) << c.what;
+  }
+}
+
+TEST(XlsImportStream, PageBreaksAcrossTheWholeSheet) {
+  std::vector<uint8_t> sheet;
+  // BIFF8 row breaks: (row, first column, last column); only whole-width ones count.
+  Record(&sheet, 0x001B, Words({3, 10, 0, 255, 20, 0, 100, 30, 0, 255}));
+  // Column breaks claiming 500 entries in a record of two: both read as positions.
+  Record(&sheet, 0x001A, Words({500, 4, 9}));
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsImport* reader = nullptr;
+  std::unique_ptr<XlsMemoryStream> stream;
+  std::unique_ptr<XlsImport> owner;
+  xlsSheet* s = ReadOneSheet(&book, Workbook({"a"}, sheet), &reader, &stream, &owner);
+  const xlsPageSetup* setup = s->peekPageSetup();
+  ASSERT_NE(setup, nullptr);
+  EXPECT_EQ(setup->m_aRowBreaks, (std::vector<int32_t>{10, 30}));
+  EXPECT_EQ(setup->m_aColBreaks, (std::vector<int32_t>{4, 9}));
+  EXPECT_NE(reader->warnings() & XlsImport::kWarningDropped, 0u);
+}
+
+TEST(XlsWorkbook, CorpusPageBreaksAreKept) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("SimpleWithPageBreaks.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  const xlsSheet* s = book.getSheet(0);
+  ASSERT_NE(s->peekPageSetup(), nullptr);
+  EXPECT_FALSE(s->peekPageSetup()->m_aRowBreaks.empty());
+  // A plain sheet has none.
+  xlsBiffBook plain(nullptr);
+  ASSERT_EQ(plain.open(KrString(Xls("SimpleMultiCell.xls").c_str()), &status), 1);
+  ASSERT_EQ(plain.readSheet(0, &status), 1);
+  const xlsSheet* p = plain.getSheet(0);
+  EXPECT_TRUE(p->peekPageSetup() == nullptr || p->peekPageSetup()->m_aRowBreaks.empty());
 }
