@@ -157,3 +157,39 @@ TEST_F(SheetControlPaint, TurnedAndStackedShapeTextRunsDown) {
   }
   EXPECT_GT(first[0].left, first[1].left);
 }
+
+TEST_F(SheetControlPaint, HeadingsOfSelectedRowsAndColumnsAreHighlighted) {
+  XlsxFixture f;
+  f.sheets = {"<sheetViews><sheetView><selection activeCell=\"C1\" sqref=\"C1:C3 A5\"/></sheetView></sheetViews>"
+              "<sheetData/>"};
+  for (const bool highlight : {true, false}) {
+    book_ = std::make_unique<OpenBook>();
+    ASSERT_TRUE(book_->readFirstSheet(f.build()));
+    xlsSheet* s = book_->book->getSheet(0);
+    const xlsRange area(0, 0, 6, 4);
+    const int32_t bandW = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandWidthTwips(s, area), 96));
+    const int32_t bandH = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(s), 96));
+    const int32_t w = bandW + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
+    const int32_t h = bandH + static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(s, area), 96));
+    KrPainter& p = target(w, h);
+    xlsPainter painter;
+    painter.attach(book_->book.get(), s);
+    painter.setDevice(96, 96, 10000);
+    painter.setHeadings(true, true);
+    painter.setHighlightSelection(highlight);
+    ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+    rclist rows, cols;
+    rows.build(s, true, area.row1, area.row2, 96, bandH);
+    cols.build(s, false, area.col1, area.col2, 96, bandW);
+    auto blue = [](uint32_t rgb) { return (rgb & 0xFF) > ((rgb >> 16) & 0xFF) + 0x30; };
+    const rcitem& colB = cols.at(cols.find(1));
+    const rcitem& colC = cols.at(cols.find(2));
+    const rcitem& row5 = rows.at(rows.find(4));
+    const rcitem& row4 = rows.at(rows.find(3));
+    // Sampled near the headings' left and top edges, clear of the labels.
+    EXPECT_EQ(blue(pixel(colC.startPx + 3, 3)), highlight);
+    EXPECT_FALSE(blue(pixel(colB.startPx + 3, 3)));
+    EXPECT_EQ(blue(pixel(2, row5.startPx + 3)), highlight);
+    EXPECT_FALSE(blue(pixel(2, row4.startPx + 3)));
+  }
+}
