@@ -8,12 +8,14 @@
 #include "common/KrHeap.h"
 #include "common/KrSetErrorCode.h"
 #include "common/KrUtf8.h"
+#include "image/PictureCache.h"
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/biff/xlsFormulaStream.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsDecrypt.h"
+#include "sheet/import/XlsImageData.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
@@ -37,6 +39,7 @@ enum : uint16_t {
   kMsoDrawing = 0x00EC,
   kObj = 0x005D,
   kTxo = 0x01B6,
+  kImData = 0x007F,
   kNote = 0x001C,
   kHlink = 0x01B8,
   kHlinkTooltip = 0x0800,
@@ -846,6 +849,29 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   // The drawing records of the sheet, turned into objects at its end.
   XlsDrawingReader drawing;
   bool inDrawing = false;
+  // BIFF5 objects: a picture's OBJ waits for its IMDATA and CONTINUE records.
+  XlsBiff5Object picture5;
+  bool picturePending = false;
+  XlsImageDataReader imageData;
+  auto finishPicture = [&]() {
+    std::vector<uint8_t> file;
+    const bool ok = imageData.finish(&file);
+    picturePending = false;
+    uint32_t id = 0;
+    if (ok) {
+      auto* bytes = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(file.size())));
+      if (bytes != nullptr) {
+        std::memcpy(bytes, file.data(), file.size());
+        id = book_->getPictures()->addPictureBytes(bytes, static_cast<uint32_t>(file.size()));
+      }
+    }
+    xlsSheetObj* o = id != 0 ? XlsMakeBiff5Object(picture5, sheet, id) : nullptr;
+    if (o == nullptr) {
+      warnings_ |= kWarningDropped;
+    } else if (!sheet->getObjects()->add(o)) {
+      warnings_ |= kWarningDropped;
+    }
+  };
   auto finishDrawing = [&]() {
     // The weight and slant of the file's fonts for the text runs (font 4
     // is not written: index 4 reads as font 1 and later ones shift by one).
@@ -888,6 +914,44 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       continue;
     }
     firstAfterBof = false;
+    if (!biff8_) {
+      const std::vector<uint8_t>& data = recordData();
+      if (imageData.active()) {
+        if (rawId() == kContinue) {
+          imageData.addContinue(data.data(), data.size());
+          if (imageData.complete()) finishPicture();
+          continue;
+        }
+        // The picture's data end short: it is left out.
+        finishPicture();
+      }
+      if (picturePending && id != kImData) {
+        // A picture without its data is dropped; the record is read as usual.
+        picturePending = false;
+        warnings_ |= kWarningDropped;
+      }
+      if (id == kImData && picturePending) {
+        if (!imageData.begin(data.data(), data.size())) {
+          picturePending = false;
+          warnings_ |= kWarningDropped;
+        } else if (imageData.complete()) {
+          finishPicture();
+        }
+        continue;
+      }
+      if (id == kObj) {
+        XlsBiff5Object o;
+        if (XlsReadBiff5Object(data.data(), data.size(), &o)) {
+          if (o.kind == 8) {
+            picture5 = o;
+            picturePending = true;
+          } else if (xlsSheetObj* shape = XlsMakeBiff5Object(o, sheet, 0)) {
+            if (!sheet->getObjects()->add(shape)) warnings_ |= kWarningDropped;
+          }
+        }
+        continue;
+      }
+    }
     if (biff8_) {
       const std::vector<uint8_t>& data = recordData();
       const bool continued = rawId() == kContinue;

@@ -5,13 +5,17 @@
 
 #include <zlib.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "KrCorpusFiles.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsDrawingReader.h"
+#include "sheet/import/XlsImageData.h"
+#include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
@@ -720,4 +724,248 @@ TEST_F(XlsObjects, ControlsAndTurnedTextFromTheirRecords) {
   const xlsSheetObj* ole = objects()->at(2);
   EXPECT_EQ(ole->oleFlag, 1);
   EXPECT_EQ(ole->embedded.part, "MBD00000010");
+}
+
+// ---- BIFF5 objects and their picture data ----
+
+namespace {
+// A bitmap with the old (core) header: 2 x 2, 24 bits, rows padded to 8 bytes.
+Bytes CoreBitmap(uint16_t width = 2, uint16_t height = 2, uint16_t bits = 24) {
+  Bytes b;
+  Put32(&b, 12);
+  Put16(&b, width);
+  Put16(&b, height);
+  Put16(&b, 1);
+  Put16(&b, bits);
+  if (bits <= 8) {
+    for (uint32_t i = 0; i < (1u << bits); ++i) {
+      b.push_back(static_cast<uint8_t>(i * 40));  // blue, green, red
+      b.push_back(0x11);
+      b.push_back(0x22);
+    }
+  }
+  const uint32_t stride = (uint32_t{width} * bits + 31) / 32 * 4;
+  for (uint32_t i = 0; i < stride * height; ++i) b.push_back(static_cast<uint8_t>(0x30 + i));
+  return b;
+}
+// A bare metafile whose window is (orgX, orgY) + (extX, extY).
+Bytes BareMetafile(int16_t orgX, int16_t orgY, int16_t extX, int16_t extY) {
+  Bytes b;
+  for (uint32_t w : {1u, 9u, 0x300u}) Put16(&b, w);
+  Put32(&b, 0);   // size: not used
+  Put16(&b, 0);   // objects
+  Put32(&b, 5);   // largest record
+  Put16(&b, 0);
+  auto record = [&b](uint16_t function, std::vector<int16_t> params) {
+    Put32(&b, static_cast<uint32_t>(3 + params.size()));
+    Put16(&b, function);
+    for (int16_t p : params) Put16(&b, static_cast<uint16_t>(p));
+  };
+  record(0x020B, {orgY, orgX});
+  record(0x020C, {extY, extX});
+  record(0x0000, {});
+  return b;
+}
+uint32_t Le32(const std::vector<uint8_t>& f, size_t at) {
+  return f[at] | (f[at + 1] << 8) | (f[at + 2] << 16) | (static_cast<uint32_t>(f[at + 3]) << 24);
+}
+int16_t Le16(const std::vector<uint8_t>& f, size_t at) { return static_cast<int16_t>(f[at] | (f[at + 1] << 8)); }
+}  // namespace
+
+TEST(XlsImageData, PictureFilesOfTheirFormats) {
+  std::vector<uint8_t> file;
+  // A core bitmap becomes a BMP file with the Windows header.
+  const Bytes core = CoreBitmap();
+  ASSERT_TRUE(XlsImageDataToFile(9, 1, core.data(), core.size(), &file));
+  ASSERT_EQ(file.size(), 14u + 40u + 16u);
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(Le32(file, 2), file.size());
+  EXPECT_EQ(Le32(file, 10), 54u);
+  EXPECT_EQ(Le32(file, 14), 40u);
+  EXPECT_EQ(Le32(file, 18), 2u);
+  EXPECT_EQ(file[54], 0x30);
+  // Its palette entries widen to four bytes.
+  const Bytes paletted = CoreBitmap(3, 1, 8);
+  ASSERT_TRUE(XlsImageDataToFile(9, 1, paletted.data(), paletted.size(), &file));
+  EXPECT_EQ(Le32(file, 10), 14u + 40u + 1024u);
+  EXPECT_EQ(file[54 + 4 * 2], 80);
+  EXPECT_EQ(file[54 + 4 * 2 + 3], 0);
+  // A bare metafile gets a placeable header boxed by its window.
+  const Bytes wmf = BareMetafile(-100, 50, 400, -200);
+  ASSERT_TRUE(XlsImageDataToFile(2, 1, wmf.data(), wmf.size(), &file));
+  ASSERT_EQ(file.size(), 22u + wmf.size());
+  EXPECT_EQ(Le32(file, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(Le16(file, 6), -100);
+  EXPECT_EQ(Le16(file, 8), -150);
+  EXPECT_EQ(Le16(file, 10), 300);
+  EXPECT_EQ(Le16(file, 12), 50);
+  uint16_t sum = 0;
+  for (size_t i = 0; i < 20; i += 2) sum ^= static_cast<uint16_t>(Le16(file, i));
+  EXPECT_EQ(static_cast<uint16_t>(Le16(file, 20)), sum);
+  // One with its placeable header stays as it is.
+  std::vector<uint8_t> placed = file;
+  ASSERT_TRUE(XlsImageDataToFile(2, 1, placed.data(), placed.size(), &file));
+  EXPECT_EQ(file, placed);
+  // Refused: Macintosh pictures, native data, bitmaps shorter than they
+  // say, odd depths, huge sizes, a metafile header that is none.
+  const struct {
+    const char* what;
+    uint16_t format, environment;
+    Bytes data;
+  } kRefused[] = {
+      {"Macintosh picture", 2, 2, wmf},
+      {"native data", 0x0E, 1, core},
+      {"short bitmap", 9, 1, Bytes(core.begin(), core.end() - 1)},
+      {"bitmap of 7 bits", 9, 1, CoreBitmap(2, 2, 7)},
+      {"bitmap of 40,000 columns", 9, 1, [] { Bytes b = CoreBitmap(); b[4] = 0x40; b[5] = 0x9C; return b; }()},
+      {"no metafile", 2, 1, Bytes(30, 0x41)},
+      {"empty", 9, 1, Bytes()},
+  };
+  for (const auto& c : kRefused) {
+    EXPECT_FALSE(XlsImageDataToFile(c.format, c.environment, c.data.data(), c.data.size(), &file)) << c.what;
+  }
+}
+
+namespace {
+void Rec5(Bytes* out, uint16_t id, const Bytes& data) {
+  Put16(out, id);
+  Put16(out, static_cast<uint32_t>(data.size()));
+  out->insert(out->end(), data.begin(), data.end());
+}
+// A BIFF5 workbook stream with one sheet whose records are `sheet`.
+Bytes Biff5Book(const Bytes& sheet) {
+  auto bof = [](uint16_t type) {
+    Bytes b;
+    Put16(&b, 0x0500);
+    Put16(&b, type);
+    Put32(&b, 0);
+    return b;
+  };
+  Bytes g;
+  Rec5(&g, 0x0809, bof(5));
+  const size_t boundAt = g.size() + 4;
+  Rec5(&g, 0x0085, {0, 0, 0, 0, 0, 0, 2, 'S', '1'});
+  Rec5(&g, 0x000A, {});
+  const uint32_t at = static_cast<uint32_t>(g.size());
+  for (int i = 0; i < 4; ++i) g[boundAt + i] = static_cast<uint8_t>(at >> (8 * i));
+  Rec5(&g, 0x0809, bof(0x10));
+  g.insert(g.end(), sheet.begin(), sheet.end());
+  Rec5(&g, 0x000A, {});
+  return g;
+}
+// A BIFF5 OBJ record of a kind over B2 (+256/1024, +64/256) to D5.
+Bytes Obj5(uint16_t kind, uint16_t id, const Bytes& extra = Bytes(8, 0)) {
+  Bytes b;
+  Put32(&b, 1);
+  for (uint32_t v : {uint32_t{kind}, uint32_t{id}, 0u, 1u, 256u, 1u, 64u, 3u, 0u, 4u, 0u, 0u}) Put16(&b, v);
+  for (int i = 0; i < 6; ++i) b.push_back(0);
+  b.insert(b.end(), extra.begin(), extra.end());
+  return b;
+}
+Bytes ImData(uint16_t format, const Bytes& data, int64_t claim = -1) {
+  Bytes b;
+  Put16(&b, format);
+  Put16(&b, 1);
+  Put32(&b, static_cast<uint32_t>(claim >= 0 ? claim : static_cast<int64_t>(data.size())));
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+Bytes Label5(uint16_t row, uint16_t col, const std::string& text) {
+  Bytes b;
+  for (uint32_t v : {uint32_t{row}, uint32_t{col}, 15u, static_cast<uint32_t>(text.size())}) Put16(&b, v);
+  b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+class Biff5Objects : public ::testing::Test {
+ protected:
+  xlsSheet* read(const Bytes& sheet) {
+    bytes_ = Biff5Book(sheet);
+    book_.clear();
+    stream_ = std::make_unique<XlsMemoryStream>(bytes_);
+    reader_ = std::make_unique<XlsImport>(&book_, stream_.get(), false);
+    int32_t status = 0;
+    EXPECT_GT(reader_->readWorkbookGlobals(&status), 0);
+    EXPECT_EQ(reader_->readSheet(0, &status), 1);
+    return book_.getSheet(0);
+  }
+  static int32_t count(const xlsSheet* s) { return s->peekObjects() == nullptr ? 0 : s->peekObjects()->count(); }
+  Bytes bytes_;
+  xlsBook book_{nullptr, false, false};
+  std::unique_ptr<XlsMemoryStream> stream_;
+  std::unique_ptr<XlsImport> reader_;
+};
+}  // namespace
+
+TEST_F(Biff5Objects, PicturesTakeTheirDataFromImdataAndItsContinueRecords) {
+  const Bytes bitmap = CoreBitmap();
+  const Bytes im = ImData(9, bitmap);
+  Bytes sheet;
+  Rec5(&sheet, 0x005D, Obj5(8, 7));
+  // The data split over IMDATA and a CONTINUE record.
+  Rec5(&sheet, 0x007F, Bytes(im.begin(), im.begin() + 20));
+  Rec5(&sheet, 0x003C, Bytes(im.begin() + 20, im.end()));
+  Rec5(&sheet, 0x0204, Label5(0, 0, "after"));
+  xlsSheet* s = read(sheet);
+  ASSERT_EQ(count(s), 1);
+  const xlsSheetObj* o = s->peekObjects()->at(0);
+  EXPECT_EQ(o->getObjectType(), xlsSheetObj::kKindPicture);
+  EXPECT_NE(o->pictureId, 0u);
+  EXPECT_EQ(o->getId(), 7u);
+  EXPECT_FALSE(o->ooxmlOffsets);
+  EXPECT_EQ(o->anchor.col1, 1);
+  EXPECT_EQ(o->anchor.dx1, 256);
+  EXPECT_EQ(o->anchor.row1, 1);
+  EXPECT_EQ(o->anchor.dy1, 64);
+  EXPECT_EQ(o->anchor.col2, 3);
+  EXPECT_EQ(o->anchor.row2, 4);
+  ASSERT_NE(s->getCell(0, 0), nullptr);
+}
+
+TEST_F(Biff5Objects, PicturesWithoutTheirDataAreLeftOutAndTheRestIsRead) {
+  const Bytes bitmap = CoreBitmap();
+  const struct {
+    const char* what;
+    std::vector<std::pair<uint16_t, Bytes>> records;
+    int32_t objects;
+  } kCases[] = {
+      // The record after the picture's OBJ is read as usual (the label stays).
+      {"no IMDATA", {{0x005D, Obj5(8, 1)}, {0x0204, Label5(0, 0, "kept")}}, 0},
+      {"2 GB claimed", {{0x005D, Obj5(8, 1)}, {0x007F, ImData(9, bitmap, 0x7FFFFFFF)}, {0x0204, Label5(0, 0, "kept")}}, 0},
+      {"cut header", {{0x005D, Obj5(8, 1)}, {0x007F, Bytes(5, 0)}, {0x0204, Label5(0, 0, "kept")}}, 0},
+      {"refused format", {{0x005D, Obj5(8, 1)}, {0x007F, ImData(0x0E, bitmap)}, {0x0204, Label5(0, 0, "kept")}}, 0},
+      {"IMDATA without its OBJ", {{0x007F, ImData(9, bitmap)}, {0x0204, Label5(0, 0, "kept")}}, 0},
+      {"cut OBJ", {{0x005D, Bytes(10, 0)}, {0x0204, Label5(0, 0, "kept")}}, 0},
+      {"two pictures, the first without data",
+       {{0x005D, Obj5(8, 1)}, {0x005D, Obj5(8, 2)}, {0x007F, ImData(9, bitmap)}, {0x0204, Label5(0, 0, "kept")}}, 1},
+  };
+  for (const auto& c : kCases) {
+    Bytes sheet;
+    for (const auto& r : c.records) Rec5(&sheet, r.first, r.second);
+    xlsSheet* s = read(sheet);
+    EXPECT_EQ(count(s), c.objects) << c.what;
+    EXPECT_NE(s->getCell(0, 0), nullptr) << c.what;
+  }
+}
+
+TEST_F(Biff5Objects, RectanglesAndOvalsTakeTheirColours) {
+  // Back colour 10 (palette red), pattern 1, line colour 12 (blue), style 0, weight 2.
+  const Bytes looks = {10, 0, 1, 0, 12, 0, 2, 0};
+  const Bytes none = {0, 0, 0, 0, 0, 5, 0, 0};
+  Bytes sheet;
+  Rec5(&sheet, 0x005D, Obj5(2, 1, looks));
+  Rec5(&sheet, 0x005D, Obj5(3, 2, none));
+  Rec5(&sheet, 0x005D, Obj5(6, 3));  // a text box: not drawn this way
+  xlsSheet* s = read(sheet);
+  ASSERT_EQ(count(s), 2);
+  const xlsSheetObj* rect = s->peekObjects()->at(0);
+  EXPECT_EQ(rect->getObjectType(), xlsSheetObj::kKindRectangle);
+  EXPECT_EQ(rect->shape()->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(rect->shape()->m_fill.m_crColor, 0x0000FFu);
+  EXPECT_EQ(rect->shape()->m_line.m_crColor, 0xFF0000u);
+  EXPECT_EQ(rect->shape()->m_line.m_nWidth, 30);
+  const xlsSheetObj* oval = s->peekObjects()->at(1);
+  EXPECT_EQ(oval->getObjectType(), xlsSheetObj::kKindOval);
+  EXPECT_EQ(oval->shape()->m_fill.m_nType, kFillNone);
+  EXPECT_EQ(oval->shape()->m_line.m_nStyle, 0);
 }
