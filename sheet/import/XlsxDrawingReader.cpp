@@ -729,11 +729,16 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
   if (depth >= xlsGroup::kMaxDepth) return nullptr;
   xlsBook* book = sheet->getBook();
   if (n.name == "AlternateContent") {
-    const XlsxXmlNode* choice = n.child("Choice");
-    if (choice == nullptr) choice = n.child("Fallback");
-    if (choice == nullptr) return nullptr;
-    for (const auto& c : choice->children) {
-      if (xlsSheetObj* o = ReadObject(*c, cx, sheet, depth)) return o;
+    // The first choice that gives an object, else the fallback: a choice
+    // holding only what the engine does not read (an ink content part)
+    // leaves the fallback's picture.
+    for (const char* branch : {"Choice", "Fallback"}) {
+      for (const auto& part : n.children) {
+        if (part->name != branch) continue;
+        for (const auto& c : part->children) {
+          if (xlsSheetObj* o = ReadObject(*c, cx, sheet, depth + 1)) return o;
+        }
+      }
     }
     return nullptr;
   }

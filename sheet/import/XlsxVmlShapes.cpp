@@ -153,6 +153,12 @@ struct TextCollector {
 
 void ReadTextBox(const XlsxXmlNode* textbox, uint8_t align, xlsShapeText* out) {
   if (textbox == nullptr) return;
+  // "layout-flow:vertical" runs the lines top to bottom; with the
+  // alternative flow "bottom-to-top" they read upwards.
+  const char* flow = textbox->attr("style");
+  if (StyleHas(flow, "layout-flow:vertical")) {
+    out->vertical = StyleHas(flow, "bottom-to-top") ? xlsShapeText::kTurnedLeft : xlsShapeText::kTurnedRight;
+  }
   TextCollector c{out, 0, align};
   for (const auto& child : textbox->children) c.walk(*child, RunStyle(), 0);
   while (!out->paragraphs.empty() && out->paragraphs.back().runs.empty()) out->paragraphs.pop_back();

@@ -9,6 +9,7 @@
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "equation/OmmlEquation.h"
+#include "font/KrBidi.h"
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
@@ -202,10 +203,17 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
   int64_t total = 0;
   constexpr int32_t kMaxLines = 2000;
   int32_t lineCount = 0;
+  // A text holding right-to-left letters reads from the right edge.
+  bool rightToLeft = false;
+  for (const xlsShapeParagraph& p : t.paragraphs) {
+    for (const xlsShapeTextRun& r : p.runs) {
+      rightToLeft = rightToLeft || std::any_of(r.text.begin(), r.text.end(), [](char16_t c) { return IsRtlChar(c); });
+    }
+  }
   for (const xlsShapeParagraph& p : t.paragraphs) {
     if (lineCount >= kMaxLines) break;
     Para para;
-    para.align = p.align;
+    para.align = rightToLeft ? 2 : p.align;
     for (const xlsShapeTextRun& r : p.runs) {
       auto f = std::make_unique<RunFont>();
       const int32_t size = r.sizeTwips > 0 ? r.sizeTwips : 220;

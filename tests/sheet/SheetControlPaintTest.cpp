@@ -193,3 +193,23 @@ TEST_F(SheetControlPaint, HeadingsOfSelectedRowsAndColumnsAreHighlighted) {
     EXPECT_FALSE(blue(pixel(2, row4.startPx + 3)));
   }
 }
+
+TEST_F(SheetControlPaint, TextWithRightToLeftLettersReadsFromTheRight) {
+  const struct {
+    const char* text;
+    bool right;
+  } kCases[] = {{"abc def", false}, {"abc \xD7\x90\xD7\x91", true}};
+  for (const auto& c : kCases) {
+    const std::string body = std::string("<xdr:txBody><a:bodyPr/><a:p><a:pPr algn=\"l\"/><a:r><a:t>") + c.text +
+                             "</a:t></a:r></a:p></xdr:txBody>";
+    const std::string spPr =
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm><a:prstGeom prst=\"rect\"/><a:noFill/>";
+    paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "T", spPr, body), 1, 1, 5, 3)));
+    const KrRect r = rectOf(2);
+    const KrRect ink = inkBox(r);
+    ASSERT_GT(ink.right, ink.left) << c.text;
+    const int32_t mid = (r.left + r.right) / 2;
+    EXPECT_EQ(ink.left > mid, c.right) << c.text << ": ink " << ink.left << "-" << ink.right << " in " << r.left << "-"
+                                       << r.right;
+  }
+}

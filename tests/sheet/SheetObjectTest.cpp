@@ -557,3 +557,29 @@ TEST_F(SheetObjects, CellHyperlinksOfTheSheetPart) {
   EXPECT_NE(links->find(2, 2), nullptr);  // C3, the first cell of C3:D4
   EXPECT_EQ(links->find(0, 0), nullptr);
 }
+
+TEST_F(SheetObjects, AlternateContentFallsBackWhenItsChoiceGivesNothing) {
+  const std::string mc = "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                         "xmlns:xdr14=\"http://schemas.microsoft.com/office/excel/2010/spreadsheetDrawing\"";
+  const std::string box = Shape(5, "box", "<a:prstGeom prst=\"rect\"/>");
+  // An ink content part the engine does not read, with its picture as the
+  // fallback; a choice the engine reads wins over its fallback; nested
+  // blocks are followed.
+  const std::string anchors =
+      TwoCell("<mc:AlternateContent " + mc + "><mc:Choice Requires=\"xdr14\"><xdr14:contentPart r:id=\"rInk\"/>"
+              "</mc:Choice><mc:Fallback>" + Picture(2, "rP") + "</mc:Fallback></mc:AlternateContent>") +
+      TwoCell("<mc:AlternateContent " + mc + "><mc:Choice Requires=\"xdr14\">" + box +
+              "</mc:Choice><mc:Fallback>" + Picture(3, "rP") + "</mc:Fallback></mc:AlternateContent>") +
+      TwoCell("<mc:AlternateContent " + mc + "><mc:Choice Requires=\"a14\"><mc:AlternateContent><mc:Choice>" +
+              Picture(4, "rP") + "</mc:Choice></mc:AlternateContent></mc:Choice></mc:AlternateContent>") +
+      TwoCell("<mc:AlternateContent " + mc + "><mc:Choice Requires=\"xdr14\"><xdr14:contentPart/></mc:Choice>"
+              "</mc:AlternateContent>");
+  XlsxFixture f = WithDrawing(anchors, Rel("rP", "image", "../media/image1.png"));
+  f.parts.push_back({"xl/media/image1.png", kPng});
+  xlsSheet* s = load(f);
+  ASSERT_EQ(count(s), 3);
+  EXPECT_EQ(s->peekObjects()->at(0)->getObjectType(), xlsSheetObj::kKindPicture);
+  EXPECT_NE(s->peekObjects()->at(0)->pictureId, 0u);
+  EXPECT_EQ(s->peekObjects()->at(1)->getObjectType(), xlsSheetObj::kKindRectangle);
+  EXPECT_EQ(s->peekObjects()->at(2)->getObjectType(), xlsSheetObj::kKindPicture);
+}

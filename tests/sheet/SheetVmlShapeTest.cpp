@@ -169,6 +169,18 @@ TEST_F(SheetVmlShapes, PlainShapesAndTextBoxesTakeTheirColours) {
   EXPECT_EQ(Ascii(box->text.plainText()), "Hello");
   EXPECT_EQ(box->text.paragraphs.at(0).align, 1);
   EXPECT_EQ(box->text.paragraphs.at(0).runs.at(0).sizeTwips, 220);
+  // Vertical flows of the text box.
+  EXPECT_EQ(box->text.vertical, xlsShapeText::kAcross);
+  const std::string flows =
+      VShape("_x0000_s1", "Text", Anchor("1, 0, 1, 0, 3, 0, 3, 0"),
+             "<v:textbox style=\"layout-flow:vertical\"><div>Down</div></v:textbox>") +
+      VShape("_x0000_s2", "Text", Anchor("1, 0, 1, 0, 3, 0, 3, 0"),
+             "<v:textbox style=\"layout-flow:vertical;mso-layout-flow-alt:bottom-to-top\"><div>Up</div></v:textbox>");
+  std::unique_ptr<OpenBook> other = std::move(book_);
+  const xlsSheet* f = load(WithLegacyDrawing(flows));
+  EXPECT_EQ(byId(f, 1)->text.vertical, xlsShapeText::kTurnedRight);
+  EXPECT_EQ(byId(f, 2)->text.vertical, xlsShapeText::kTurnedLeft);
+  book_ = std::move(other);
   const xlsSheetObj* hidden = byId(s, 3003);
   EXPECT_EQ(hidden->visible, 0);
   EXPECT_EQ(hidden->shape()->m_fill.m_crColor, 0xE1FFFFu);
