@@ -22,6 +22,7 @@
 #include "sheet/xlsCacheManager.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsComment.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsHyperlink.h"
@@ -849,6 +850,8 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   // The drawing records of the sheet, turned into objects at its end.
   XlsDrawingReader drawing;
   bool inDrawing = false;
+  // A BIFF5 note whose text goes on in the NOTE records after it.
+  Note5 note5;
   // BIFF5 objects: a picture's OBJ waits for its IMDATA and CONTINUE records.
   XlsBiff5Object picture5;
   bool picturePending = false;
@@ -937,6 +940,10 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         } else if (imageData.complete()) {
           finishPicture();
         }
+        continue;
+      }
+      if (id == kNote) {
+        readNote5(sheet, &note5);
         continue;
       }
       if (id == kObj) {
@@ -1559,4 +1566,42 @@ void XlsImport::readPageBreaks(xlsSheet* sheet, bool rows) {
     }
     if (at > 0 && at <= limit + 1) breaks.push_back(at);
   }
+}
+
+// BIFF5 NOTE: row, column and the note's whole length, then as many of its
+// 8-bit characters as the record holds; the rest follows in NOTE records
+// whose row is 0xFFFF, each with the count of the characters it holds.
+void XlsImport::readNote5(xlsSheet* sheet, Note5* pending) {
+  const uint16_t row = readU16();
+  const uint16_t col = readU16();
+  const uint16_t count = readU16();
+  if (!lastReadComplete()) return;
+  xlsCommentList* comments = sheet->getComments();
+  if (row == 0xFFFF) {
+    xlsComment* c = pending->active ? comments->find(pending->row, pending->col) : nullptr;
+    if (c == nullptr) return;
+    const int32_t want = pending->total - c->text.length();
+    const int32_t n = std::min<int32_t>({count, remaining(), std::max(0, want)});
+    if (n <= 0) return;
+    c->text += readString(static_cast<uint32_t>(n), false);
+    if (c->text.length() >= pending->total) pending->active = false;
+    return;
+  }
+  if (row > maxRow_ || col > maxColumn_) {
+    warnings_ |= kWarningDropped;
+    pending->active = false;
+    return;
+  }
+  xlsComment c(row, col);
+  const int32_t n = std::min<int32_t>(count, remaining());
+  if (n > 0) c.text = readString(static_cast<uint32_t>(n), false);
+  if (!comments->set(c)) {
+    warnings_ |= kWarningDropped;
+    pending->active = false;
+    return;
+  }
+  pending->active = count > n;
+  pending->row = row;
+  pending->col = col;
+  pending->total = count;
 }

@@ -118,6 +118,11 @@ class XlsImport : public XlsRecordReader {
   void readWindow2(xlsSheet* sheet);
   void readPane(xlsSheet* sheet);
   void readSelection(xlsSheet* sheet);
+  struct Note5 {
+    bool active = false;
+    int32_t row = 0, col = 0, total = 0;
+  };
+  void readNote5(xlsSheet* sheet, Note5* pending);
   void readPageBreaks(xlsSheet* sheet, bool rows);
   void showUnsupported(xlsSheet* sheet, uint16_t type);
 

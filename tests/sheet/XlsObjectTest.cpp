@@ -969,3 +969,30 @@ TEST_F(Biff5Objects, RectanglesAndOvalsTakeTheirColours) {
   EXPECT_EQ(oval->shape()->m_fill.m_nType, kFillNone);
   EXPECT_EQ(oval->shape()->m_line.m_nStyle, 0);
 }
+
+TEST_F(Biff5Objects, NotesKeepTheirTextAcrossTheirRecords) {
+  auto note = [](uint16_t row, uint16_t col, uint16_t count, const std::string& text) {
+    Bytes b;
+    for (uint32_t v : {uint32_t{row}, uint32_t{col}, uint32_t{count}}) Put16(&b, v);
+    b.insert(b.end(), text.begin(), text.end());
+    return b;
+  };
+  Bytes sheet;
+  Rec5(&sheet, 0x001C, note(2, 1, 11, "first "));       // 11 characters, 6 here
+  Rec5(&sheet, 0x001C, note(0xFFFF, 0, 5, "part2"));    // the other 5
+  Rec5(&sheet, 0x001C, note(0xFFFF, 0, 5, "extra"));    // past the length: ignored
+  Rec5(&sheet, 0x001C, note(0, 0, 3, "abc"));
+  Rec5(&sheet, 0x001C, note(5, 3, 900, "short"));       // claims more than it holds
+  Rec5(&sheet, 0x001C, note(60000, 999, 1, "x"));       // beyond the grid: dropped
+  Rec5(&sheet, 0x001C, Bytes(3, 0));                    // cut
+  xlsSheet* s = read(sheet);
+  const xlsCommentList* list = s->peekComments();
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 3);
+  EXPECT_EQ(Ascii(list->at(0)->text), "abc");  // walk order: A1 first
+  EXPECT_EQ(list->at(1)->row, 2);
+  EXPECT_EQ(list->at(1)->col, 1);
+  EXPECT_EQ(Ascii(list->at(1)->text), "first part2");
+  EXPECT_EQ(Ascii(list->at(2)->text), "short");
+  EXPECT_EQ(list->at(1)->visible, 0);
+}
