@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sheet/xlsSheetObj.h"
+
 bool xlsControlState::isControlKind(int32_t k) {
   switch (k) {
     case kButton:
@@ -42,4 +44,13 @@ void xlsControlState::normalise() {
   if (maximum < minimum) std::swap(minimum, maximum);
   value = std::max(minimum, std::min(value, maximum));
   if (checked > 2) checked = 1;
+}
+
+void XlsControlLabelSize(xlsShapeText* text) {
+  if (text == nullptr) return;
+  for (xlsShapeParagraph& p : text->paragraphs) {
+    for (xlsShapeTextRun& r : p.runs) {
+      if (r.sizeTwips <= 0) r.sizeTwips = 160;
+    }
+  }
 }

@@ -42,6 +42,11 @@ struct xlsControlState {
   void normalise();
 };
 
+struct xlsShapeText;
+// Control labels whose runs give no size show at 8 points, as the
+// producers draw them.
+void XlsControlLabelSize(xlsShapeText* text);
+
 // An embedded (OLE) object whose picture the sheet shows.
 struct xlsEmbeddedObject {
   std::string part;    // package part ("xl/embeddings/oleObject1.bin") or storage ("MBD0002A3F1")

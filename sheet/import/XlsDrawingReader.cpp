@@ -798,6 +798,9 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
     if (o->control.kind != xlsControlState::kNone) {
       o->text.insets[0] = o->text.insets[2] = 30;
       o->text.insets[1] = o->text.insets[3] = 15;
+      for (xlsShapeParagraph& p : o->text.paragraphs) {
+        for (xlsShapeTextRun& r : p.runs) r.sizeTwips = 160;
+      }
     }
     o->hasText = 1;
   }

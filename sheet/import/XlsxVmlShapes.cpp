@@ -338,8 +338,10 @@ int32_t XlsxReadVmlShapes(const XlsxXmlNode& vml, const XlsxDrawingContext& cx,
       obj->text.insets[1] = obj->text.insets[3] = 15;
       const uint8_t across = control == xlsControlState::kButton ? 1 : 0;
       ReadTextBox(shape.child("textbox"), HorizontalOf(data, across), &obj->text);
+
       obj->text.anchor = VerticalOf(data, control == xlsControlState::kGroupBox ? 0 : 1);
       obj->text.wrap = control == xlsControlState::kButton || control == xlsControlState::kLabel ? 1 : 0;
+      XlsControlLabelSize(&obj->text);
     } else {
       // Plain shapes and text boxes.
       const bool textBox = std::strcmp(type, "Text") == 0 || StyleHas(shape.attr("type"), "_x0000_t202");

@@ -11,6 +11,7 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -30,21 +31,23 @@ void Line(KrPainter* p, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t
   p->selectPen(previous);
 }
 
+// A box outline of one pixel, each side in its colour (exact pixels, not
+// pen lines whose centre sits between two).
+void Frame(KrPainter* p, const KrRect& r, uint32_t topLeft, uint32_t bottomRight) {
+  if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
+  p->fillSolidRect(r.left, r.top, r.right, r.top + 1, topLeft);
+  p->fillSolidRect(r.left, r.top, r.left + 1, r.bottom, topLeft);
+  p->fillSolidRect(r.left, r.bottom - 1, r.right, r.bottom, bottomRight);
+  p->fillSolidRect(r.right - 1, r.top, r.right, r.bottom, bottomRight);
+}
+
 // A box edge: raised (light top and left, dark bottom and right) or sunk.
 void Edge(KrPainter* p, const KrRect& r, bool raised, bool flat) {
-  if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
   if (flat) {
-    Line(p, r.left, r.top, r.right - 1, r.top, kInk);
-    Line(p, r.left, r.bottom - 1, r.right - 1, r.bottom - 1, kInk);
-    Line(p, r.left, r.top, r.left, r.bottom - 1, kInk);
-    Line(p, r.right - 1, r.top, r.right - 1, r.bottom, kInk);
+    Frame(p, r, kInk, kInk);
     return;
   }
-  const uint32_t a = raised ? kLight : kShadow, b = raised ? kDark : kLight;
-  Line(p, r.left, r.top, r.right - 1, r.top, a);
-  Line(p, r.left, r.top, r.left, r.bottom - 1, a);
-  Line(p, r.left, r.bottom - 1, r.right, r.bottom - 1, b);
-  Line(p, r.right - 1, r.top, r.right - 1, r.bottom, b);
+  Frame(p, r, raised ? kLight : kShadow, raised ? kDark : kLight);
 }
 
 void Triangle(KrPainter* p, int32_t cx, int32_t cy, int32_t size, int32_t direction) {
@@ -103,7 +106,7 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
     case xlsControlState::kButton:
       painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, kFace);
       Edge(painter, rect, true, false);
-      if (!c.flat) Line(painter, rect.left, rect.bottom - 1, rect.right, rect.bottom - 1, kInk);
+      if (!c.flat) painter->fillSolidRect(rect.left, rect.bottom - 1, rect.right, rect.bottom, kInk);
       break;
     case xlsControlState::kCheckBox:
     case xlsControlState::kOptionButton: {
@@ -113,13 +116,12 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
       const KrRect b(left, top, left + box, top + box);
       if (c.kind == xlsControlState::kCheckBox) {
         painter->fillSolidRect(b.left, b.top, b.right, b.bottom, c.checked == 2 ? kTrack : kLight);
-        Edge(painter, b, false, c.flat != 0);
-        if (!c.flat && box > 4) {
-          Edge(painter, KrRect(b.left + 1, b.top + 1, b.right - 1, b.bottom - 1), false, false);
-        }
+        // A flat box in the dark edge colour (black when asked flat).
+        const uint32_t edge = c.flat != 0 ? kInk : kDark;
+        Frame(painter, b, edge, edge);
         if (c.checked != 0) {
           // A tick: down to the lower third, then up to the right.
-          const int32_t pen = std::max(1, box / 7);
+          const int32_t pen = std::max(1, box / 6);
           const uint32_t ink = c.checked == 2 ? kShadow : kInk;
           const int32_t x0 = b.left + box * 3 / 13, y0 = b.top + box * 6 / 13;
           const int32_t x1 = b.left + box * 5 / 13, y1 = b.top + box * 9 / 13;
@@ -200,10 +202,25 @@ void xlsPainter::paintControl(KrPainter* painter, const xlsSheetObj* o, const Kr
     case xlsControlState::kDialog: {
       // The frame runs through the middle of the label's line.
       const int32_t top = std::min(rect.top + px(7), rect.bottom - 1);
-      const KrRect frame(rect.left, top, rect.right, rect.bottom);
-      Edge(painter, frame, false, true);
       label.left = rect.left + px(6);
       label.bottom = std::min(rect.bottom, rect.top + px(16));
+      // The top edge leaves a gap where the label is (its width guessed
+      // from the letters at the label's size).
+      int64_t units = 0;
+      int32_t size = 160;
+      for (const xlsShapeParagraph& p : o->text.paragraphs) {
+        for (const xlsShapeTextRun& r : p.runs) {
+          units += static_cast<int64_t>(r.text.size());
+          if (r.sizeTwips > 0) size = r.sizeTwips;
+        }
+      }
+      const int64_t guess = o->hasText != 0 ? units * rclist::twipsToPx(size, res) * 11 / 20 + px(4) : 0;
+      const int32_t gapEnd = static_cast<int32_t>(std::min<int64_t>(rect.right - 1, label.left + guess));
+      painter->fillSolidRect(rect.left, top, std::max(rect.left + 1, label.left - px(2)), top + 1, kShadow);
+      if (gapEnd < rect.right - 1) painter->fillSolidRect(gapEnd, top, rect.right, top + 1, kShadow);
+      painter->fillSolidRect(rect.left, top, rect.left + 1, rect.bottom, kShadow);
+      painter->fillSolidRect(rect.left, rect.bottom - 1, rect.right, rect.bottom, kShadow);
+      painter->fillSolidRect(rect.right - 1, top, rect.right, rect.bottom, kShadow);
       break;
     }
     case xlsControlState::kLabel:

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -40,6 +42,25 @@ class SheetControlPaint : public FontEngineFixture {
     painter_->attach(book_->book.get(), s);
     painter_->setDevice(96, 96, 10000);
     ASSERT_TRUE(painter_->paint(&p, area, 0, 0, nullptr));
+    dump(w, h);
+  }
+  // With KR_SHEET_PAINT_DUMP set, each painted target goes to
+  // <dir>/controls-<n>.ppm.
+  void dump(int32_t w, int32_t h) {
+    const char* dir = std::getenv("KR_SHEET_PAINT_DUMP");
+    if (dir == nullptr) return;
+    static int32_t n = 0;
+    FILE* f = std::fopen((std::string(dir) + "/controls-" + std::to_string(n++) + ".ppm").c_str(), "wb");
+    if (f == nullptr) return;
+    std::fprintf(f, "P6 %d %d 255\n", w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        const uint32_t c = pixel(x, y);
+        const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                      static_cast<unsigned char>(c)};
+        std::fwrite(rgb, 1, 3, f);
+      }
+    std::fclose(f);
   }
   KrRect rectOf(uint32_t id) {
     const xlsSheetObjList* list = book_->book->getSheet(0)->peekObjects();
@@ -211,5 +232,31 @@ TEST_F(SheetControlPaint, TextWithRightToLeftLettersReadsFromTheRight) {
     const int32_t mid = (r.left + r.right) / 2;
     EXPECT_EQ(ink.left > mid, c.right) << c.text << ": ink " << ink.left << "-" << ink.right << " in " << r.left << "-"
                                        << r.right;
+  }
+}
+
+TEST_F(SheetControlPaint, EveryControlKindPaintsInsideItsRectangle) {
+  // One control of each kind side by side: each paints something of its
+  // own and nothing outside its rectangle.
+  const char* kinds[] = {"Button", "Checkbox", "Radio", "Edit", "Label", "Spin", "Scroll", "List", "GBox", "Drop"};
+  std::string shapes;
+  for (int i = 0; i < 10; ++i) {
+    const std::string row = std::to_string(i);
+    shapes += VShape(("_x0000_s" + std::to_string(100 + i)).c_str(), kinds[i],
+                     Anchor(("1, 0, " + row + ", 2, 3, 0, " + row + ", 18").c_str()) + "<x:Checked>1</x:Checked>",
+                     TextBox(std::string(kinds[i]) + " label"));
+  }
+  paint(shapes);
+  for (int i = 0; i < 10; ++i) {
+    const KrRect r = rectOf(100 + static_cast<uint32_t>(i));
+    int32_t painted = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      for (int32_t x = r.left; x < r.right; ++x) painted += pixel(x, y) != 0xF8FCF8u ? 1 : 0;
+    EXPECT_GT(painted, 0) << kinds[i];
+    // Just right of the control (column D) only the grid shows.
+    for (int32_t y = r.top + 1; y < r.bottom - 1; ++y) {
+      const uint32_t c = pixel(r.right + 3, y);
+      EXPECT_TRUE(c == 0xF8FCF8u || ((c >> 16) & 0xFF) > 0xC0) << kinds[i] << " at " << y;
+    }
   }
 }

@@ -134,6 +134,8 @@ TEST_F(SheetVmlShapes, FormControlsKeepTheirKindStateAndLabel) {
   EXPECT_EQ(run.sizeTwips, 160);
   EXPECT_EQ(run.hasColour, 1);
   EXPECT_EQ(run.colour, 0x0000FFu);
+  // A label without a size of its own shows at 8 points.
+  EXPECT_EQ(byId(s, 2002)->text.paragraphs.at(0).runs.at(0).sizeTwips, 160);
   // A button centres its label; a scroll bar keeps its numbers in order.
   EXPECT_EQ(byId(s, 2003)->text.paragraphs.at(0).align, 1);
   const xlsControlState& bar = byId(s, 2004)->control;
