@@ -373,6 +373,7 @@ struct Walk {
   // What each OBJ record says beyond its kind, and each TXO's text direction.
   const std::vector<XlsDrawingReader::ObjDetails>* details = nullptr;
   const std::vector<uint16_t>* rotations = nullptr;
+  const std::vector<XlsDrawingReader::RunFont>* fonts = nullptr;
 };
 
 // A colour of the drawing properties as a painter colour (0x00BBGGRR).
@@ -771,12 +772,20 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
     const size_t length = source.first.size();
     size_t from = 0;
     uint8_t style = 0;
+    const XlsDrawingReader::RunFont* look = w.fonts != nullptr && !w.fonts->empty() ? &(*w.fonts)[0] : nullptr;
     auto flush = [&](size_t to) {
       if (to <= from) return;
       xlsShapeTextRun run;
       run.text = source.first.substr(from, to - from);
       run.bold = style & 1;
       run.italic = (style >> 1) & 1;
+      if (look != nullptr) {
+        if (look->height > 0) run.sizeTwips = look->height;
+        run.face = look->face;
+        run.underline = look->underline;
+        run.hasColour = look->hasColour;
+        run.colour = look->colour;
+      }
       para.runs.push_back(std::move(run));
       from = to;
     };
@@ -785,6 +794,7 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
       if (at < from) continue;
       flush(at);
       style = m.second < fontStyles.size() ? fontStyles[m.second] : 0;
+      look = w.fonts != nullptr && m.second < w.fonts->size() ? &(*w.fonts)[m.second] : nullptr;
     }
     flush(length);
     o->text.paragraphs.push_back(std::move(para));
@@ -915,9 +925,10 @@ void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::
 }  // namespace
 
 int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& blips,
-                                 const std::vector<uint8_t>& fontStyles) {
+                                 const std::vector<uint8_t>& fontStyles, const std::vector<RunFont>* fonts) {
   if (sheet == nullptr) return 0;
   Walk w;
+  w.fonts = fonts;
   w.d = drawing_.data();
   w.sheet = sheet;
   w.blips = &blips;

@@ -55,8 +55,18 @@ class XlsDrawingReader {
   // Pictures name entries of `blips` (the globals' store); the text runs
   // name the fonts of the file, whose weight and slant `fontStyles` gives
   // (bit 0 bold, bit 1 italic, by the font index as the records write it).
+  // `fonts`, when given, holds the whole look of each font by the same
+  // index (height, face, underline, colour), which the text runs then take.
+  struct RunFont {
+    int32_t height = 0;  // twips, 0: the run's default
+    std::string face;    // UTF-8, empty: the workbook's default face
+    uint8_t underline = 0;
+    uint8_t hasColour = 0;
+    uint32_t colour = 0;  // 0x00BBGGRR
+  };
   int32_t finish(xlsSheet* sheet, const std::vector<uint32_t>& blips,
-                 const std::vector<uint8_t>& fontStyles = std::vector<uint8_t>());
+                 const std::vector<uint8_t>& fontStyles = std::vector<uint8_t>(),
+                 const std::vector<RunFont>* fonts = nullptr);
   bool truncated() const { return truncated_; }
 
   // What an OBJ record says beyond its kind: the state of a form control

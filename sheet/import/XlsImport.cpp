@@ -879,12 +879,28 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
     // The weight and slant of the file's fonts for the text runs (font 4
     // is not written: index 4 reads as font 1 and later ones shift by one).
     std::vector<uint8_t> styles;
+    std::vector<XlsDrawingReader::RunFont> looks;
+    const xlsPalette* palette = book_->getPalette();
     for (size_t i = 0; i <= fontMap_.size() && i < 4096; ++i) {
       const size_t file = i == 4 ? 1 : i > 4 ? i - 1 : i;
       const xlsFont* f = file < fontMap_.size() ? book_->getFontAt(fontMap_[file]) : nullptr;
       styles.push_back(static_cast<uint8_t>(f == nullptr ? 0 : (f->bold != 0 ? 1 : 0) | (f->italic != 0 ? 2 : 0)));
+      XlsDrawingReader::RunFont look;
+      if (f != nullptr) {
+        look.height = f->height > 0 && f->height <= 8191 ? f->height : 0;
+        KrAppendUtf16AsUtf8(&look.face, reinterpret_cast<const uint16_t*>(f->faceName.unicode()),
+                            static_cast<size_t>(f->faceName.length()));
+        look.underline = f->underline != 0 ? 1 : 0;
+        // Palette slots 8-63 are colours; 0 and the system slots are automatic.
+        if (palette != nullptr && f->colourIndex >= 8 && f->colourIndex < 64) {
+          const uint32_t rgb = palette->getColor(f->colourIndex);
+          look.hasColour = 1;
+          look.colour = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+        }
+      }
+      looks.push_back(std::move(look));
     }
-    drawing.finish(sheet, blips_, styles);
+    drawing.finish(sheet, blips_, styles, &looks);
     if (drawing.truncated()) warnings_ |= kWarningDropped;
   };
   // A chart substream that cannot be read to its end ends the sheet there

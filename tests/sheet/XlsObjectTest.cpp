@@ -996,3 +996,38 @@ TEST_F(Biff5Objects, NotesKeepTheirTextAcrossTheirRecords) {
   EXPECT_EQ(Ascii(list->at(2)->text), "short");
   EXPECT_EQ(list->at(1)->visible, 0);
 }
+
+TEST_F(XlsObjects, TextRunsTakeTheLookOfTheirFonts) {
+  const Bytes drawing = Drawing(
+      {Container(0xF004, {Fsp(202, 1600, 0xA00), Anchor(1, 0, 1, 0, 4, 0, 6, 0), ClientData(), ClientText()})});
+  XlsDrawingReader r;
+  r.addDrawing(drawing.data(), drawing.size());
+  const Bytes box = Obj(6, 1);
+  Bytes txo = Txo(8, 16), text = Chars("BigSmall"), runs;
+  for (uint16_t v : {0, 1, 0, 0, 3, 2, 0, 0}) Put16(&runs, v);
+  r.addObject(box.data(), box.size());
+  r.addTextObject(txo.data(), txo.size());
+  r.addTextContinue(text.data(), text.size());
+  r.addTextContinue(runs.data(), runs.size());
+  std::vector<XlsDrawingReader::RunFont> looks(3);
+  looks[1].height = 480;
+  looks[1].face = "Arial";
+  looks[1].hasColour = 1;
+  looks[1].colour = 0x0000FF;
+  looks[2].height = 160;
+  looks[2].underline = 1;
+  r.finish(sheet_, {}, {0, 1, 2}, &looks);
+  ASSERT_EQ(objects()->count(), 1);
+  const std::vector<xlsShapeTextRun>& got = objects()->at(0)->text.paragraphs.at(0).runs;
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(std::string(got[0].text.begin(), got[0].text.end()), "Big");
+  EXPECT_EQ(got[0].sizeTwips, 480);
+  EXPECT_EQ(got[0].face, "Arial");
+  EXPECT_EQ(got[0].hasColour, 1);
+  EXPECT_EQ(got[0].colour, 0x0000FFu);
+  EXPECT_EQ(got[0].bold, 1);
+  EXPECT_EQ(got[1].sizeTwips, 160);
+  EXPECT_EQ(got[1].underline, 1);
+  EXPECT_EQ(got[1].hasColour, 0);
+  EXPECT_EQ(got[1].italic, 1);
+}
