@@ -261,7 +261,9 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
   }
   int64_t y = inner.top;
   const int64_t room = inner.bottom - inner.top;
-  if (t.anchor == 1) y = inner.top + (room - total) / 2;
+  // Centred text taller than its box starts at the top instead, so that
+  // its first lines stay in view.
+  if (t.anchor == 1 && total <= room) y = inner.top + (room - total) / 2;
   if (t.anchor == 2) y = inner.bottom - total;
 
   // The text stays inside the shape across; up and down it may run out of

@@ -260,3 +260,19 @@ TEST_F(SheetControlPaint, EveryControlKindPaintsInsideItsRectangle) {
     }
   }
 }
+
+TEST_F(SheetControlPaint, CentredTextTallerThanItsBoxStartsAtTheTop) {
+  // Ten lines in a box two rows high: centred, the first lines would land
+  // above the box and be cut; they start at its top instead.
+  std::string paras;
+  for (int i = 0; i < 10; ++i) paras += "<a:p><a:r><a:t>Line</a:t></a:r></a:p>";
+  const std::string body = "<xdr:txBody><a:bodyPr anchor=\"ctr\"/>" + paras + "</xdr:txBody>";
+  const std::string spPr =
+      "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/></a:xfrm><a:prstGeom prst=\"rect\"/><a:noFill/>";
+  paint(xlsxdraw::WithDrawing(xlsxdraw::TwoCell(xlsxdraw::Shape(2, "T", spPr, body), 1, 4, 4, 6)));
+  const KrRect r = rectOf(2);
+  ASSERT_GT(r.top, 40);
+  // Nothing is drawn above the box; the first line is inside it.
+  EXPECT_EQ(darkIn(r.left, r.top - 40, r.right, r.top), 0);
+  EXPECT_GT(darkIn(r.left, r.top, r.right, r.top + 20), 0);
+}
