@@ -16,6 +16,7 @@
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxReadHelpers.h"
+#include "sheet/import/XlsxVmlShapes.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsSheet.h"
@@ -1030,8 +1031,9 @@ int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
     KrShape* s = KrShape::create(1, KrRect(0, 0, 0, 0));
     if (s != nullptr) {
       // The tooltip colours of a comment box.
+      // The tooltip colour unless the box says otherwise.
       s->m_fill.reset(kFillSolid);
-      s->m_fill.setColor(0xE1FFFF);
+      s->m_fill.setColor(XlsxVmlColour(shape->attr("fillcolor"), 0xE1FFFF));
       s->m_line.m_nStyle = 1;
       s->m_line.m_crColor = 0;
       s->m_line.m_nWidth = 10;

@@ -26,9 +26,11 @@ std::u16string ToU16(const std::string& s) {
   return u != nullptr ? std::u16string(u, static_cast<size_t>(k.length())) : std::u16string();
 }
 
-// A colour of the legacy drawing: "#rrggbb", a name, or a system colour
-// ("window [65]"); 0x00BBGGRR. `fallback` when nothing is written.
-uint32_t ColourOf(const char* text, uint32_t fallback) {
+uint32_t ColourOf(const char* text, uint32_t fallback) { return XlsxVmlColour(text, fallback); }
+
+}  // namespace
+
+uint32_t XlsxVmlColour(const char* text, uint32_t fallback) {
   if (text == nullptr || *text == '\0') return fallback;
   std::string v(text);
   const size_t bracket = v.find(" [");
@@ -44,6 +46,8 @@ uint32_t ColourOf(const char* text, uint32_t fallback) {
   }
   return VmlParseColor(v.c_str());
 }
+
+namespace {
 
 // "t", "true" and "on" are true; "f", "false", "off" false; absent: fallback.
 bool FlagOf(const char* text, bool fallback) {

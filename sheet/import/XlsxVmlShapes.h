@@ -30,6 +30,11 @@ std::vector<XlsxOleObject> XlsxReadOleObjects(const XlsxXmlNode& oleObjects, con
 
 constexpr size_t kMaxOleObjects = 65536;
 
+// A colour of a legacy drawing: "#rrggbb", a name, or a system colour
+// ("window [65]", "infoBackground [80]"); 0x00BBGGRR, `fallback` when
+// nothing is written.
+uint32_t XlsxVmlColour(const char* text, uint32_t fallback);
+
 // Parses a client-data anchor ("0, 15, 4, 0, 5, 1, 10, 1": left column,
 // its offset, top row, its offset, right column, offset, bottom row,
 // offset; offsets in pixels at 96 dpi) into eight values, each kept to the

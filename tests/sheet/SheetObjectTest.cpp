@@ -583,3 +583,21 @@ TEST_F(SheetObjects, AlternateContentFallsBackWhenItsChoiceGivesNothing) {
   EXPECT_EQ(s->peekObjects()->at(1)->getObjectType(), xlsSheetObj::kKindRectangle);
   EXPECT_EQ(s->peekObjects()->at(2)->getObjectType(), xlsSheetObj::kKindPicture);
 }
+
+TEST_F(SheetObjects, CommentBoxesTakeTheFillTheirShapeGives) {
+  const char* comments =
+      "<comments><authors><author>A</author></authors><commentList>"
+      "<comment ref=\"B2\" authorId=\"0\"><text><t>red</t></text></comment>"
+      "<comment ref=\"C3\" authorId=\"0\"><text><t>plain</t></text></comment></commentList></comments>";
+  auto note = [](int row, int col, const char* fill) {
+    return std::string("<v:shape type=\"#_x0000_t202\"") + (fill != nullptr ? std::string(" fillcolor=\"") + fill + "\"" : "") +
+           "><x:ClientData ObjectType=\"Note\"><x:Visible/><x:Anchor>3, 15, 0, 10, 5, 20, 4, 5</x:Anchor><x:Row>" +
+           std::to_string(row) + "</x:Row><x:Column>" + std::to_string(col) + "</x:Column></x:ClientData></v:shape>";
+  };
+  const std::string vml = "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:x=\"urn:schemas-microsoft-com:office:excel\">" +
+                          note(1, 1, "#ff0000") + note(2, 2, nullptr) + "</xml>";
+  xlsSheet* s = load(WithDrawing("", "", comments, vml));
+  ASSERT_EQ(count(s), 2);
+  EXPECT_EQ(s->peekObjects()->at(0)->shape()->m_fill.m_crColor, 0x0000FFu);
+  EXPECT_EQ(s->peekObjects()->at(1)->shape()->m_fill.m_crColor, 0xE1FFFFu);
+}
