@@ -163,6 +163,13 @@ bool XlsReadBiff5Object(const uint8_t* d, size_t n, XlsBiff5Object* out) {
   out->anchor.dx2 = offset(U16(d + 20), 1024);
   out->anchor.row2 = U16(d + 22);
   out->anchor.dy2 = offset(U16(d + 24), 256);
+  if (out->kind == 1 && n >= 41) {
+    out->lineColour = d[34];
+    out->lineStyle = d[35];
+    out->lineWeight = d[36];
+    out->autoLine = (d[37] & 1) != 0;
+    out->direction = static_cast<uint8_t>(d[40] & 3);
+  }
   if ((out->kind == 2 || out->kind == 3) && n >= 42) {
     out->fillColour = d[34];
     out->pattern = d[36];
@@ -218,9 +225,9 @@ void XlsImageDataReader::reset() {
 xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32_t pictureId) {
   if (sheet == nullptr || sheet->getBook() == nullptr) return nullptr;
   const bool picture = r.kind == 8;
-  if (!picture && r.kind != 2 && r.kind != 3) return nullptr;
+  if (!picture && r.kind != 1 && r.kind != 2 && r.kind != 3) return nullptr;
   if (picture && pictureId == 0) return nullptr;
-  KrShape* shape = KrShape::create(r.kind == 3 ? 3 : 1, KrRect(0, 0, 0, 0));
+  KrShape* shape = KrShape::create(r.kind == 3 ? 3 : r.kind == 1 ? 20 : 1, KrRect(0, 0, 0, 0));
   if (shape == nullptr) return nullptr;
   shape->m_bOoxmlSource = 0;
   auto* o = new xlsSheetObj(sheet);
@@ -246,9 +253,20 @@ xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32
     shape->preparePictures(sheet->getBook()->getPictures());
     return o;
   }
-  o->setShapeType(r.kind == 3 ? xlsSheetObj::kEllipse : xlsSheetObj::kRect);
+  if (r.kind == 1) {
+    // A line runs between two corners of its box: the direction flips it.
+    o->setShapeType(xlsSheetObj::kLine);
+    const bool h = r.direction == 1 || r.direction == 2, v = r.direction == 2 || r.direction == 3;
+    o->setFlips(h, v);
+    shape->m_bFlipH = h ? 1 : 0;
+    shape->m_bFlipV = v ? 1 : 0;
+    shape->m_fill.reset(kFillNone);
+  } else {
+    o->setShapeType(r.kind == 3 ? xlsSheetObj::kEllipse : xlsSheetObj::kRect);
+  }
   // Automatic fill: the window colour; pattern 0: none.
-  if (r.autoFill) {
+  if (r.kind == 1) {
+  } else if (r.autoFill) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(0xFFFFFF);
   } else if (r.pattern != 0) {

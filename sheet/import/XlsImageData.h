@@ -12,7 +12,9 @@
 //                 26      2     macro length
 //                 28      6     reserved
 //                 34            rectangles and ovals: back colour, fore colour, fill pattern,
-//                               automatic fill, line colour, line style, line weight, automatic line
+//                               automatic fill, line colour, line style, line weight, automatic line;
+//                               lines: line colour, style, weight, automatic, end options (2),
+//                               direction (0 down right, 1 down left, 2 up left, 3 up right)
 //   IMDATA        0       2     format: 2 metafile (environment 1) or picture, 9 bitmap
 //                 2       2     environment: 1 Windows, 2 Macintosh
 //                 4       4     byte count of the data
@@ -34,6 +36,7 @@ struct XlsBiff5Object {
   // fill pattern (0 none) and the line style (5 none) and weight (0-3).
   uint8_t fillColour = 0, lineColour = 0, pattern = 0, lineStyle = 0, lineWeight = 0;
   bool autoFill = false, autoLine = false;
+  uint8_t direction = 0;  // lines
 };
 
 // Reads a BIFF5 OBJ record; false when it is too short for its anchor.
@@ -49,7 +52,7 @@ bool XlsImageDataToFile(uint16_t format, uint16_t environment, const uint8_t* da
 class xlsSheet;
 
 // The sheet object of a BIFF5 OBJ record: a picture showing `pictureId`
-// (kind 8), a rectangle or an oval in its colours (palette indexes of the
+// (kind 8), a line, a rectangle or an oval in its colours (palette indexes of the
 // sheet's workbook), or null for the kinds not drawn this way.
 xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& record, xlsSheet* sheet, uint32_t pictureId);
 

@@ -956,8 +956,21 @@ TEST_F(Biff5Objects, RectanglesAndOvalsTakeTheirColours) {
   Rec5(&sheet, 0x005D, Obj5(2, 1, looks));
   Rec5(&sheet, 0x005D, Obj5(3, 2, none));
   Rec5(&sheet, 0x005D, Obj5(6, 3));  // a text box: not drawn this way
+  // Lines: colour 10, solid, single weight, then the direction (up right).
+  Rec5(&sheet, 0x005D, Obj5(1, 4, {10, 0, 1, 0, 0, 0, 3, 0}));
+  Rec5(&sheet, 0x005D, Obj5(1, 5, {0, 0, 1, 1, 0, 0, 0, 0}));
   xlsSheet* s = read(sheet);
-  ASSERT_EQ(count(s), 2);
+  ASSERT_EQ(count(s), 4);
+  const xlsSheetObj* up = s->peekObjects()->at(2);
+  EXPECT_EQ(up->getObjectType(), xlsSheetObj::kKindLine);
+  EXPECT_FALSE(up->isFlippedH());
+  EXPECT_TRUE(up->isFlippedV());
+  EXPECT_EQ(up->shape()->m_line.m_crColor, 0x0000FFu);
+  EXPECT_EQ(up->shape()->m_fill.m_nType, kFillNone);
+  const xlsSheetObj* down = s->peekObjects()->at(3);
+  EXPECT_FALSE(down->isFlippedH());
+  EXPECT_FALSE(down->isFlippedV());
+  EXPECT_EQ(down->shape()->m_line.m_crColor, 0u);  // automatic
   const xlsSheetObj* rect = s->peekObjects()->at(0);
   EXPECT_EQ(rect->getObjectType(), xlsSheetObj::kKindRectangle);
   EXPECT_EQ(rect->shape()->m_fill.m_nType, kFillSolid);
