@@ -10,6 +10,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsSheetObj.h"
@@ -187,6 +188,7 @@ xlsPageSetup* xlsSheet::getPageSetup() {
 
 xlsSheet::~xlsSheet() {
   delete summary_;
+  delete condFormats_;
   delete objects_;
   delete comments_;
   delete hyperlinks_;
@@ -434,6 +436,16 @@ xlsHyperlinkList* xlsSheet::getHyperlinks() {
 KrDocProperties* xlsSheet::summaryProperties() {
   if (summary_ == nullptr) summary_ = new KrDocProperties();
   return summary_;
+}
+
+xlsCondFormatBlocks* xlsSheet::getCondFormatBlocks() {
+  if (condFormats_ == nullptr) condFormats_ = new xlsCondFormatBlocks();
+  return condFormats_;
+}
+
+void xlsSheet::dropCondFormatBlocks() {
+  delete condFormats_;
+  condFormats_ = nullptr;
 }
 
 xlsCommentList* xlsSheet::getComments() {

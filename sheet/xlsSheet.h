@@ -288,6 +288,11 @@ class xlsSheet : public xlsCollection {
   // first use; owned).
   class KrDocProperties* summaryProperties();
   const class KrDocProperties* peekSummaryProperties() const { return summary_; }
+  // The conditional formats a binary workbook's reader kept (made on first
+  // use; owned).
+  class xlsCondFormatBlocks* getCondFormatBlocks();
+  const class xlsCondFormatBlocks* peekCondFormatBlocks() const { return condFormats_; }
+  void dropCondFormatBlocks();
 
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
@@ -308,6 +313,7 @@ class xlsSheet : public xlsCollection {
   class xlsCommentList* comments_ = nullptr;  // owned
   class xlsHyperlinkList* hyperlinks_ = nullptr;  // owned
   class KrDocProperties* summary_ = nullptr;  // owned
+  class xlsCondFormatBlocks* condFormats_ = nullptr;  // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

@@ -19,6 +19,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsCacheManager.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -41,6 +42,8 @@ enum : uint16_t {
   kObj = 0x005D,
   kTxo = 0x01B6,
   kImData = 0x007F,
+  kCondFmt = 0x01B0,
+  kCf = 0x01B1,
   kNote = 0x001C,
   kHlink = 0x01B8,
   kHlinkTooltip = 0x0800,
@@ -825,6 +828,8 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   rowLimit_ = -1;
   frozen_ = false;
   outOfMemory_ = false;
+  sheet->dropCondFormatBlocks();
+  condFmtBlock_ = nullptr;
   heapAtStart_ = KrHeapFreeTotal();
   {
     const KrEngineContext* ctx = KrGetContext();
@@ -1102,6 +1107,19 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         break;
       case kWindow2:
         readWindow2(sheet);
+        break;
+      case kCondFmt:
+        if (biff8_) {
+          const std::vector<uint8_t>& d = recordData();
+          condFmtBlock_ = sheet->getCondFormatBlocks()->readBlock(d.data(), d.size(), maxRow_, maxColumn_);
+          if (condFmtBlock_ == nullptr) warnings_ |= kWarningDropped;
+        }
+        break;
+      case kCf:
+        if (biff8_ && condFmtBlock_ != nullptr) {
+          const std::vector<uint8_t>& d = recordData();
+          if (!xlsCondFormatBlocks::readRule(d.data(), d.size(), condFmtBlock_)) warnings_ |= kWarningDropped;
+        }
         break;
       case kPane:
         readPane(sheet);

@@ -147,6 +147,8 @@ class XlsImport : public XlsRecordReader {
   bool uncalced_ = false;
   int32_t version_ = 11;
   uint32_t warnings_ = 0;
+  // The CONDFMT block the following CF records belong to (the sheet owns it).
+  struct xlsCondFormatBlock* condFmtBlock_ = nullptr;
   int32_t maxRow_ = 65535;
   int32_t maxColumn_ = 255;
   int64_t cellBudget_ = 0;  // 0: no bound

@@ -18,6 +18,7 @@
 #include "sheet/paint/xlsSelection.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 
@@ -642,4 +643,118 @@ TEST(XlsWorkbook, CorpusPageBreaksAreKept) {
   ASSERT_EQ(plain.readSheet(0, &status), 1);
   const xlsSheet* p = plain.getSheet(0);
   EXPECT_TRUE(p->peekPageSetup() == nullptr || p->peekPageSetup()->m_aRowBreaks.empty());
+}
+
+namespace {
+// A CF record: type, comparison, the format options and blocks, two formulas.
+std::vector<uint8_t> Cf(uint8_t type, uint8_t comparison, uint32_t flags, uint16_t flags2, size_t blockBytes,
+                        const std::vector<uint8_t>& f1, const std::vector<uint8_t>& f2, int64_t claim1 = -1) {
+  std::vector<uint8_t> d = {type, comparison};
+  Put16(&d, static_cast<uint32_t>(claim1 >= 0 ? claim1 : static_cast<int64_t>(f1.size())));
+  Put16(&d, static_cast<uint32_t>(f2.size()));
+  Put32(&d, flags);
+  Put16(&d, flags2);
+  for (size_t i = 0; i < blockBytes; ++i) d.push_back(0);
+  d.insert(d.end(), f1.begin(), f1.end());
+  d.insert(d.end(), f2.begin(), f2.end());
+  return d;
+}
+std::vector<uint8_t> PtgInt(uint16_t v) { return {0x1E, static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+std::vector<uint8_t> PtgNum(double v) {
+  std::vector<uint8_t> d = {0x1F};
+  uint8_t b[8];
+  std::memcpy(b, &v, 8);
+  d.insert(d.end(), b, b + 8);
+  return d;
+}
+std::vector<uint8_t> CondFmt(uint16_t rules, const std::vector<std::array<uint16_t, 4>>& areas, int64_t claim = -1) {
+  std::vector<uint8_t> d = Words({rules, 0, 0, 0, 0, 0});
+  Put16(&d, static_cast<uint32_t>(claim >= 0 ? claim : static_cast<int64_t>(areas.size())));
+  for (const auto& a : areas)
+    for (uint16_t v : a) Put16(&d, v);
+  return d;
+}
+}  // namespace
+
+TEST(XlsConditionalFormats, ComparisonsAndConditionTypesMap) {
+  const struct {
+    int32_t code, op;
+  } kCases[] = {{0, 256}, {1, 0x102}, {2, 0x10A}, {3, 0x105}, {4, 0x10C}, {5, 0x106}, {6, 0x108}, {7, 0x107}, {8, 0x109}, {9, 256}};
+  for (const auto& c : kCases) EXPECT_EQ(xlsCFMapComparison(c.code), c.op) << c.code;
+  xlsCFRuleRecord r;
+  r.m_nKind = 7;
+  xlsCFMapConditionType(&r, 3);
+  EXPECT_EQ(r.getKind(), 7);
+  xlsCFMapConditionType(&r, 2);
+  EXPECT_EQ(r.getKind(), xlsCFRuleRecord::kKindFormula);
+}
+
+TEST(XlsConditionalFormats, BlocksAndRulesOfTheSheet) {
+  std::vector<uint8_t> sheet;
+  // Between 10 and 2.5 with a font and a pattern block; a formula rule; a
+  // rule whose first formula claims more than the record holds; a second
+  // block with a user number format and an area past the grid.
+  Record(&sheet, 0x01B0, CondFmt(3, {{1, 4, 0, 2}, {9, 6, 3, 3}}));
+  Record(&sheet, 0x01B1, Cf(1, 1, 0x24000000u, 0, 118 + 4, PtgInt(10), PtgNum(2.5)));
+  Record(&sheet, 0x01B1, Cf(2, 0, 0x20000000u, 0, 4, {0x24, 0, 0, 0, 0}, {}));
+  Record(&sheet, 0x01B1, Cf(1, 3, 0, 0, 0, PtgInt(1), {}, 500));
+  std::vector<uint8_t> user = {7, 0, 0, 0, 0, 0, 0};  // a block of 7 bytes holding its size
+  std::vector<uint8_t> second = CondFmt(1, {{0, 0, 0, 0}, {0, 0xFFFF, 3, 400}, {0, 1, 300, 301}}, 9);  // the last starts past the grid  // claims 9 areas, holds 2
+  Record(&sheet, 0x01B0, second);
+  std::vector<uint8_t> cf = Cf(1, 3, 0x02000000u, 1, 0, {}, {});
+  cf.insert(cf.end() - 0, user.begin(), user.end());
+  Record(&sheet, 0x01B1, cf);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(Workbook({"a"}, sheet));
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  const xlsCondFormatBlocks* blocks = book.getSheet(0)->peekCondFormatBlocks();
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_EQ(blocks->blocks.size(), 2u);
+  const xlsCondFormatBlock& b = *blocks->blocks[0];
+  ASSERT_EQ(b.ranges.size(), 2u);
+  EXPECT_EQ(b.ranges[1].row1, 6);  // rows given last-first are put in order
+  EXPECT_EQ(b.ranges[1].row2, 9);
+  ASSERT_EQ(b.rules.size(), 2u);
+  EXPECT_EQ(b.rules[0]->getKind(), xlsCFRuleRecord::kKindCellValue);
+  EXPECT_EQ(b.rules[0]->getOperator(), 0x102);
+  EXPECT_EQ(b.rules[0]->format.size(), 6u + 118u + 4u);
+  KrString text;
+  int32_t unsupported = 0;
+  b.rules[0]->appendOperandText(&text, &unsupported);
+  std::string ascii;
+  for (int32_t i = 0; i < text.length(); ++i) ascii.push_back(static_cast<char>(text.unicode()[i].ucs));
+  EXPECT_EQ(ascii, "102.5");
+  EXPECT_EQ(unsupported, 0);
+  EXPECT_EQ(b.rules[1]->getKind(), xlsCFRuleRecord::kKindFormula);
+  EXPECT_EQ(b.rules[1]->getOperator(), 256);
+  KrString none;
+  b.rules[1]->appendOperandText(&none, &unsupported);
+  EXPECT_EQ(unsupported, 1);
+  const xlsCondFormatBlock& c = *blocks->blocks[1];
+  ASSERT_EQ(c.ranges.size(), 2u);
+  EXPECT_EQ(c.ranges[1].row2, reader.maxRow());
+  EXPECT_EQ(c.ranges[1].col2, reader.maxColumn());
+  ASSERT_EQ(c.rules.size(), 1u);
+  EXPECT_EQ(c.rules[0]->format.size(), 6u + 7u);
+  EXPECT_NE(reader.warnings() & XlsImport::kWarningDropped, 0u);
+}
+
+TEST(XlsConditionalFormats, CorpusRulesAreKept) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("WithConditionalFormatting.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  const xlsCondFormatBlocks* blocks = book.getSheet(0)->peekCondFormatBlocks();
+  ASSERT_NE(blocks, nullptr);
+  ASSERT_FALSE(blocks->blocks.empty());
+  size_t rules = 0;
+  for (const auto& b : blocks->blocks) {
+    EXPECT_FALSE(b->ranges.empty());
+    rules += b->rules.size();
+  }
+  EXPECT_GT(rules, 0u);
 }

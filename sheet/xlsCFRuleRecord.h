@@ -1,0 +1,75 @@
+// The conditional formats a binary workbook's sheet holds, as its reader
+// finds them: each block (CONDFMT) names its ranges and holds its rules
+// (CF), each rule a kind, a comparison and up to two operands. The rules
+// are kept for the formatting code; nothing is evaluated here.
+//
+//   CONDFMT  rule count (2), recalculation flag and id (2), bounding area (8),
+//            area count (2), areas (8 each: first and last row, first and last column)
+//   CF       condition type (1: cell value, 2: formula), comparison (1),
+//            first and second formula sizes (2 each), the format: options (4 and 2)
+//            and the blocks they announce, then the two formulas' tokens
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/KrString.h"
+#include "sheet/xlsObj.h"
+#include "sheet/xlsRange.h"
+
+// One operand of a rule as its formula's single constant token gives it.
+struct xlsCFOperand {
+  // Token kinds: 101 a number, 124 a second number, 85 text; 0 any other formula.
+  int32_t kind = 0;
+  double number = 0;
+  KrString text;
+};
+
+class xlsCFRuleRecord : public xlsObj {
+ public:
+  enum : int32_t { kKindCellValue = 3, kKindFormula = 11, kNoOperator = 256 };
+  const char* getClassName() const override { return "xlsCFRuleRecord"; }
+  int32_t getKind() const { return m_nKind; }
+  int32_t getOperator() const { return m_nOperator; }
+  uint16_t getOptions() const { return m_nOptions; }
+  // The operands' text: numbers in general format with six significant
+  // digits, text as it is, one after the other; `status` becomes 1 when an
+  // operand is a formula that has no such text.
+  void appendOperandText(KrString* out, int32_t* status) const;
+
+  int32_t m_nKind = 0;
+  int32_t m_nOperator = kNoOperator;
+  uint16_t m_nOptions = 0;
+  // The format block's bytes as the record holds them.
+  std::vector<uint8_t> format;
+  std::vector<xlsCFOperand> operands;  // at most two
+};
+
+// Comparison codes of the CF record: 1 between 0x102, 2 not between 0x10A,
+// 3 equal 0x105, 4 not equal 0x10C, 5 greater 0x106, 6 less 0x108,
+// 7 greater or equal 0x107, 8 less or equal 0x109, any other 256.
+int32_t xlsCFMapComparison(int32_t code);
+// Condition type 1 makes the rule a cell-value rule (kind 3), 2 a formula
+// rule (kind 11); other types leave the kind.
+void xlsCFMapConditionType(xlsCFRuleRecord* rule, int32_t type);
+
+struct xlsCondFormatBlock {
+  std::vector<xlsRange> ranges;
+  std::vector<std::unique_ptr<xlsCFRuleRecord>> rules;
+};
+
+class xlsCondFormatBlocks {
+ public:
+  // A file may hold no more than these.
+  static constexpr size_t kMaxBlocks = 65536;
+  static constexpr size_t kMaxRanges = 8192;
+  static constexpr size_t kMaxRules = 3;  // a block of the binary format holds at most three
+  std::vector<std::unique_ptr<xlsCondFormatBlock>> blocks;
+
+  // CONDFMT: a new block with its areas (kept in the grid); null when the
+  // record is short or the sheet holds the most blocks.
+  xlsCondFormatBlock* readBlock(const uint8_t* data, size_t size, int32_t lastRow, int32_t lastCol);
+  // CF: a rule for `block`; false when the record is short for what it announces.
+  static bool readRule(const uint8_t* data, size_t size, xlsCondFormatBlock* block);
+};
