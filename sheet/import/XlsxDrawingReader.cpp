@@ -451,6 +451,10 @@ void ReadText(const XlsxXmlNode* txBody, const XlsxXmlNode* style, const XlsxDra
     out->wrap = wrap != nullptr && std::strcmp(wrap, "none") == 0 ? 0 : 1;
     const char* vert = body->attr("vert");
     out->vertical = XlsxVerticalTextKind(vert);
+    // A body turned a quarter either way runs as turned text.
+    const int64_t turn = (body->attrInt("rot", 0) % 21600000 + 21600000) % 21600000;
+    if (out->vertical == xlsShapeText::kAcross && turn == 5400000) out->vertical = xlsShapeText::kTurnedRight;
+    if (out->vertical == xlsShapeText::kAcross && turn == 16200000) out->vertical = xlsShapeText::kTurnedLeft;
   }
   size_t units = 0, runs = 0;
   for (const auto& p : txBody->children) {

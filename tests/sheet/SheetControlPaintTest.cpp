@@ -159,7 +159,8 @@ TEST_F(SheetControlPaint, TurnedAndStackedShapeTextRunsDown) {
   const struct {
     const char* vert;
     bool tall;
-  } kCases[] = {{"horz", false}, {"vert", true}, {"vert270", true}, {"wordArtVert", true}};
+  } kCases[] = {{"horz", false}, {"vert", true}, {"vert270", true}, {"wordArtVert", true},
+                {"horz\" rot=\"5400000", true}, {"horz\" rot=\"-5400000", true}};
   KrRect first[2];
   for (const auto& c : kCases) {
     const std::string body = std::string("<xdr:txBody><a:bodyPr vert=\"") + c.vert +
