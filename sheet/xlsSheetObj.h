@@ -328,8 +328,28 @@ class xlsSheetObjList {
 
   static constexpr int32_t kMaxObjects = 200000;
 
+  // Identifiers: from the candidate on, the first one no object of the
+  // list (groups' members included) uses; past 0xFFFF the search goes on
+  // from 1. The answer becomes the next candidate.
+  uint32_t nextFreeId();
+  // No identifier is left for another object.
+  bool isFull() const { return count() > 65534; }
+  // Links the object (owned) after `position`, or at the end when
+  // `position` is not in the list; false (object deleted) when full.
+  bool insertAfter(const xlsSheetObj* position, xlsSheetObj* object);
+  // Takes the object out of the list without deleting it (the caller owns
+  // it then); false when it is not in the list.
+  bool unlink(xlsSheetObj* object);
+  // Drawing order: one place up or down, or to the top or the bottom.
+  void bringForward(xlsSheetObj* object);
+  void sendBackward(xlsSheetObj* object);
+  void bringToFront(xlsSheetObj* object);
+  void sendToBack(xlsSheetObj* object);
+  int32_t indexOf(const xlsSheetObj* object) const;
+
  private:
   std::vector<xlsSheetObj*> m_items;
+  uint32_t m_nextId = 1;
 };
 
 // ---- group layout ------------------------------------------------------------

@@ -601,3 +601,61 @@ TEST_F(SheetObjects, CommentBoxesTakeTheFillTheirShapeGives) {
   EXPECT_EQ(s->peekObjects()->at(0)->shape()->m_fill.m_crColor, 0x0000FFu);
   EXPECT_EQ(s->peekObjects()->at(1)->shape()->m_fill.m_crColor, 0xE1FFFFu);
 }
+
+TEST(SheetObjectModel, IdentifiersAndDrawingOrder) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheetObjList list;
+  auto make = [sheet](uint32_t id) {
+    auto* o = new xlsSheetObj(sheet);
+    o->setId(id);
+    return o;
+  };
+  EXPECT_EQ(list.nextFreeId(), 1u);
+  xlsSheetObj* a = make(1);
+  xlsSheetObj* b = make(2);
+  xlsSheetObj* d = make(4);
+  ASSERT_TRUE(list.add(a));
+  ASSERT_TRUE(list.add(b));
+  ASSERT_TRUE(list.add(d));
+  // 1, 2 and 4 in use: 3; then, with 3 taken, 5.
+  EXPECT_EQ(list.nextFreeId(), 3u);
+  xlsSheetObj* c = make(3);
+  ASSERT_TRUE(list.insertAfter(b, c));
+  EXPECT_EQ(list.indexOf(c), 2);
+  EXPECT_EQ(list.nextFreeId(), 5u);
+  // A member of a group holds its identifier too.
+  auto* g = new xlsGroup(sheet);
+  g->setId(6);
+  g->addChild(make(5));
+  ASSERT_TRUE(list.add(g));
+  EXPECT_EQ(list.nextFreeId(), 7u);
+  // Order: a b c d g.
+  list.bringForward(a);
+  EXPECT_EQ(list.indexOf(a), 1);
+  list.bringToFront(a);
+  EXPECT_EQ(list.indexOf(a), 4);
+  list.bringToFront(a);  // already on top
+  EXPECT_EQ(list.indexOf(a), 4);
+  list.sendToBack(d);
+  EXPECT_EQ(list.indexOf(d), 0);
+  list.sendBackward(d);  // already at the bottom
+  EXPECT_EQ(list.indexOf(d), 0);
+  list.sendBackward(a);
+  EXPECT_EQ(list.indexOf(a), 3);
+  // Unlinked objects are the caller's; the list forgets them.
+  ASSERT_TRUE(list.unlink(c));
+  EXPECT_FALSE(list.unlink(c));
+  EXPECT_EQ(list.findById(3), nullptr);
+  delete c;
+  EXPECT_FALSE(list.isFull());
+  // A full set of identifiers wraps around to the first free one.
+  xlsSheetObjList many;
+  for (uint32_t id = 1; id < 0x10000; ++id) {
+    if (id != 300) many.add(make(id));
+  }
+  EXPECT_FALSE(many.isFull());
+  EXPECT_EQ(many.nextFreeId(), 300u);
+  many.add(make(300));
+  EXPECT_TRUE(many.isFull());  // 65,535 objects
+}
