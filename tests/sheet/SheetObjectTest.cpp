@@ -18,6 +18,7 @@
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjFactory.h"
 
 using namespace xlsxdraw;
 
@@ -658,4 +659,52 @@ TEST(SheetObjectModel, IdentifiersAndDrawingOrder) {
   EXPECT_EQ(many.nextFreeId(), 300u);
   many.add(make(300));
   EXPECT_TRUE(many.isFull());  // 65,535 objects
+}
+
+TEST(SheetObjectModel, ObjectsFromInsertIdentifiersAndRecordKinds) {
+  const struct {
+    int32_t id, type;
+  } kIds[] = {{305, 8}, {304, 7}, {341, 88}, {342, -1}, {113, -1}, {150, -1}, {50, 0}, {1000, 0}, {7, 7}, {101, 32},
+              {112, 206}, {201, 1}, {428, 99}, {506, 312}, {628, 134}, {720, 188}, {816, 52}, {912, 189}, {100, 0}};
+  for (const auto& c : kIds) EXPECT_EQ(xlsMapShapeIdToType(c.id), c.type) << c.id;
+  const struct {
+    int32_t type, width, height;
+  } kSizes[] = {{74, 1400, 1400}, {117, 1670, 965}, {55, 763, 763}, {182, 1915, 1339}, {45, 1400, 965}, {1, 1400, 1400}};
+  for (const auto& c : kSizes) {
+    int32_t w = 1400, h = 1400;
+    xlsGetDefaultShapeSize(c.type, &w, &h);
+    EXPECT_EQ(w, c.width) << c.type;
+    EXPECT_EQ(h, c.height) << c.type;
+  }
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  // Freehand identifiers, unmapped ones and 14-100 make nothing.
+  for (int32_t id : {13, 110, 111, 112, 14, 60, 100, 342, 1000}) EXPECT_EQ(xlsCreateSheetObjForShape(id, sheet, false), nullptr) << id;
+  std::unique_ptr<xlsSheetObj> both(xlsCreateSheetObjForShape(103, sheet, false));
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->getShapeType(), 32);
+  EXPECT_EQ(both->shape()->m_line.startKind(), 2);
+  EXPECT_EQ(both->shape()->m_line.endKind(), 2);
+  std::unique_ptr<xlsSheetObj> end(xlsCreateSheetObjForShape(102, sheet, false));
+  EXPECT_EQ(end->shape()->m_line.startKind(), 0);
+  EXPECT_EQ(end->shape()->m_line.endKind(), 2);
+  std::unique_ptr<xlsSheetObj> pic(xlsCreateSheetObjForShape(1, sheet, true));
+  EXPECT_EQ(pic->getObjectType(), xlsSheetObj::kKindPicture);
+  // Record kinds: a table of kind to object kind; 13 (edit box) makes none.
+  const struct {
+    int32_t kind, objectKind;
+  } kKinds[] = {{1, xlsSheetObj::kKindLine},      {2, xlsSheetObj::kKindRectangle}, {3, xlsSheetObj::kKindOval},
+                {4, xlsSheetObj::kKindArc},       {5, xlsSheetObj::kKindChart},     {6, xlsSheetObj::kKindRectangle},
+                {8, xlsSheetObj::kKindPicture},   {9, xlsSheetObj::kKindPolygon},   {25, xlsSheetObj::kKindRectangle}};
+  for (const auto& c : kKinds) {
+    std::unique_ptr<xlsSheetObj> o(xlsCreateSheetObjForKind(c.kind, sheet));
+    ASSERT_NE(o, nullptr) << c.kind;
+    EXPECT_EQ(o->getObjectType(), c.objectKind) << c.kind;
+  }
+  EXPECT_EQ(xlsCreateSheetObjForKind(13, sheet), nullptr);
+  EXPECT_EQ(xlsCreateSheetObjForImport(201, sheet, false), nullptr);
+  std::unique_ptr<xlsSheetObj> group(xlsCreateSheetObjForImport(209, sheet, false));
+  EXPECT_TRUE(group->isGroupObject());
+  std::unique_ptr<xlsSheetObj> free(xlsCreateFreeformObj(sheet));
+  EXPECT_EQ(free->getShapeType(), xlsSheetObj::kFreeform);
 }
