@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
@@ -261,6 +263,9 @@ int32_t XlsxReadVmlShapes(const XlsxXmlNode& vml, const XlsxDrawingContext& cx,
   if (sheet == nullptr) return 0;
   xlsBook* book = sheet->getBook();
   int32_t added = 0;
+  // The embedded objects by their shape (the first one named wins).
+  std::unordered_map<std::string, const XlsxOleObject*> oleByShape;
+  for (const XlsxOleObject& ole : oleObjects) oleByShape.emplace(ole.shapeId, &ole);
   for (const auto& node : vml.children) {
     const XlsxXmlNode& shape = *node;
     if (shape.name != "shape" && shape.name != "rect" && shape.name != "roundrect" && shape.name != "oval") continue;
@@ -316,13 +321,11 @@ int32_t XlsxReadVmlShapes(const XlsxXmlNode& vml, const XlsxDrawingContext& cx,
       s->picture()->m_nMode = 0;
       s->preparePictures(book->getPictures());
       const char* shapeId = shape.attr("id");
-      for (const XlsxOleObject& ole : oleObjects) {
-        if (shapeId != nullptr && ole.shapeId == shapeId) {
-          obj->oleFlag = 1;
-          obj->embedded.part = ole.part;
-          obj->embedded.progId = ole.progId;
-          break;
-        }
+      const auto ole = shapeId != nullptr ? oleByShape.find(shapeId) : oleByShape.end();
+      if (ole != oleByShape.end()) {
+        obj->oleFlag = 1;
+        obj->embedded.part = ole->second->part;
+        obj->embedded.progId = ole->second->progId;
       }
     } else if (control != xlsControlState::kNone) {
       // A form control draws its own look; its shape stays empty.
