@@ -73,12 +73,14 @@ xlsCondFormatBlock* xlsCondFormatBlocks::readBlock(const uint8_t* d, size_t n, i
   if (d == nullptr || n < 14 || blocks.size() >= kMaxBlocks) return nullptr;
   auto block = std::make_unique<xlsCondFormatBlock>();
   const size_t count = std::min<size_t>(U16(d + 12), (n - 14) / 8);
-  for (size_t i = 0; i < count && block->ranges.size() < kMaxRanges; ++i) {
+  if (ranges_ >= kMaxSheetRanges) return nullptr;
+  for (size_t i = 0; i < count && block->ranges.size() < kMaxRanges && ranges_ < kMaxSheetRanges; ++i) {
     const uint8_t* a = d + 14 + 8 * i;
     const int32_t r1 = U16(a), r2 = U16(a + 2), c1 = U16(a + 4), c2 = U16(a + 6);
     if (std::min(r1, r2) > lastRow || std::min(c1, c2) > lastCol) continue;
     block->ranges.emplace_back(std::min(r1, r2), std::min(c1, c2), std::min(std::max(r1, r2), lastRow),
                                std::min(std::max(c1, c2), lastCol));
+    ++ranges_;
   }
   blocks.push_back(std::move(block));
   return blocks.back().get();

@@ -64,6 +64,7 @@ class xlsCondFormatBlocks {
   // A file may hold no more than these.
   static constexpr size_t kMaxBlocks = 65536;
   static constexpr size_t kMaxRanges = 8192;
+  static constexpr size_t kMaxSheetRanges = size_t{1} << 18;  // over all blocks
   static constexpr size_t kMaxRules = 3;  // a block of the binary format holds at most three
   std::vector<std::unique_ptr<xlsCondFormatBlock>> blocks;
 
@@ -72,4 +73,7 @@ class xlsCondFormatBlocks {
   xlsCondFormatBlock* readBlock(const uint8_t* data, size_t size, int32_t lastRow, int32_t lastCol);
   // CF: a rule for `block`; false when the record is short for what it announces.
   static bool readRule(const uint8_t* data, size_t size, xlsCondFormatBlock* block);
+
+ private:
+  size_t ranges_ = 0;
 };
