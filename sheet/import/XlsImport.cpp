@@ -1561,21 +1561,21 @@ void XlsImport::readSelection(xlsSheet* sheet) {
   const uint8_t wanted = rows && cols ? 0 : rows ? 2 : cols ? 1 : 3;
   if (pane != wanted) return;
   xlsSelection* sel = w->getSelection();
-  if (sel->count() == 1) sel->xlsPtrOwnerArray::clear();
+  if (sel->getRangeCount() == 1) sel->clear();
   // The count must fit the record: 6 bytes an area.
   const int32_t fit = remaining() / 6;
   if (n > fit) warnings_ |= kWarningDropped;
-  for (int32_t i = 0; i < std::min<int32_t>(n, fit); ++i) {
+  for (int32_t i = 0; i < std::min<int32_t>(n, fit) && sel->getRangeCount() < 65536; ++i) {
     const int32_t r1 = readU16(), r2 = readU16(), c1 = readU8(), c2 = readU8();
-    xlsRange* r = sel->addRange();
-    if (r == nullptr) break;
-    r->set(std::min(std::min(r1, r2), maxRow_), std::min(std::min(c1, c2), maxColumn_),
-           std::min(std::max(r1, r2), maxRow_), std::min(std::max(c1, c2), maxColumn_));
+    sel->addRange(std::min(std::min(r1, r2), maxRow_), std::min(std::min(c1, c2), maxColumn_),
+                  std::min(std::max(r1, r2), maxRow_), std::min(std::max(c1, c2), maxColumn_));
   }
-  sel->m_active.row = std::min<int32_t>(row, maxRow_);
-  sel->m_active.col = std::min<int32_t>(col, maxColumn_);
-  sel->m_nCurrent = std::min<int32_t>(active, std::max(0, sel->count() - 1));
-  sel->m_nActive = sel->m_nCurrent;
+  // The active cell, when it lies in the active area.
+  const int32_t index = std::min<int32_t>(active, sel->getRangeCount() - 1);
+  const xlsRange* r = sel->getRangeAt(index);
+  if (r != nullptr && row >= r->row1 && row <= r->row2 && col >= r->col1 && col <= r->col2) {
+    sel->setActiveCell(row, col, index);
+  }
 }
 
 // HORIZONTALPAGEBREAKS and VERTICALPAGEBREAKS: a count, then the breaks.

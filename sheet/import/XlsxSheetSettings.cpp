@@ -5,24 +5,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxSheetHandler.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
-#include "sheet/paint/xlsSelection.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsRange.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
 
 // A reference list ("A1 C3:D4", commas also separate): the ranges whose
 // cells lie on the grid, 0-based; a range past the grid is left out.
-void ParseReferenceList(const char* text, xlsSelection* out) {
+void ParseReferenceList(const char* text, std::vector<xlsRange>* out) {
   if (text == nullptr) return;
   const char* p = text;
-  while (*p != '\0' && out->count() < xlsPtrOwnerArray::kMaxRanges) {
+  while (*p != '\0' && out->size() < 65536) {
     while (*p == ' ' || *p == ',' || *p == '\t') ++p;
     const char* start = p;
     while (*p != '\0' && *p != ' ' && *p != ',' && *p != '\t') ++p;
@@ -36,7 +37,7 @@ void ParseReferenceList(const char* text, xlsSelection* out) {
     if (r1 < 0 || c1 < 0 || r1 > xlsLastRow() || c1 > xlsLastColumn()) continue;
     r2 = std::min(r2, xlsLastRow());
     c2 = std::min(c2, xlsLastColumn());
-    if (xlsRange* r = out->addRange()) r->set(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2));
+    out->emplace_back(std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2));
   }
 }
 
@@ -51,26 +52,25 @@ void XlsxSheetHandler::readSelection(const char* const* a) {
   if ((pane != nullptr ? std::string(pane) : std::string()) != activePane_) return;
   xlsSelection* sel = sheet_->getWindow()->getSelection();
   const char* sqref = XlsxFindAttr(a, "sqref");
-  bool appended = false;
+  std::vector<xlsRange> ranges;
   if (sqref != nullptr) {
-    sel->xlsPtrOwnerArray::clear();
-    ParseReferenceList(sqref, sel);
-    appended = sel->count() > 0;
+    sel->clear();
+    ParseReferenceList(sqref, &ranges);
+    for (const xlsRange& r : ranges) sel->addRange(r.row1, r.col1, r.row2, r.col2);
   }
   int32_t row = 0, col = 0;
   const char* activeCell = XlsxFindAttr(a, "activeCell");
-  if (activeCell != nullptr && XlsxParseCellRef(activeCell, &row, &col) && row >= 0 && row <= xlsLastRow() &&
-      col >= 0 && col <= xlsLastColumn()) {
-    const int32_t id = XlsxReadInt(XlsxFindAttr(a, "activeCellId"));
-    sel->m_active.row = row;
-    sel->m_active.col = col;
-    sel->m_nCurrent = std::max(0, std::min(id, sel->count() - 1));
-    sel->m_nActive = sel->count() == 0 ? -1 : sel->m_nCurrent;
-  } else {
-    row = col = 0;
-  }
-  if (!appended) {
-    if (xlsRange* r = sel->addRange()) r->setCell(row, col);
+  const bool active = activeCell != nullptr && XlsxParseCellRef(activeCell, &row, &col) && row >= 0 &&
+                      row <= xlsLastRow() && col >= 0 && col <= xlsLastColumn();
+  if (!active) row = col = 0;
+  if (ranges.empty()) {
+    sel->addRange(row, col, row, col);
+  } else if (active) {
+    const int32_t id = std::max(0, std::min(XlsxReadInt(XlsxFindAttr(a, "activeCellId")), sel->getRangeCount() - 1));
+    const xlsRange* r = sel->getRangeAt(id);
+    if (r != nullptr && row >= r->row1 && row <= r->row2 && col >= r->col1 && col <= r->col2) {
+      sel->setActiveCell(row, col, id);
+    }
   }
 }
 

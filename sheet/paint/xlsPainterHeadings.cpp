@@ -7,10 +7,10 @@
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/paint/xlsSelection.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsTextBuffer.h"
 
@@ -31,7 +31,12 @@ KrString ColumnLabel(const xlsSheet* sheet, int32_t col) {
 
 bool xlsPainter::isIndexSelected(int32_t index, bool isRow) const {
   const xlsSheetWindow* w = m_pSheet != nullptr ? m_pSheet->peekWindow() : nullptr;
-  return w != nullptr && w->peekSelection()->coversIndex(index, isRow);
+  const xlsSelection* sel = w != nullptr ? w->peekSelection() : nullptr;
+  for (int32_t i = 0; sel != nullptr && i < sel->getRangeCount(); ++i) {
+    const xlsRange* r = sel->getRangeAt(i);
+    if (isRow ? (index >= r->row1 && index <= r->row2) : (index >= r->col1 && index <= r->col2)) return true;
+  }
+  return false;
 }
 
 int32_t xlsPainter::headingBandHeightTwips(const xlsSheet* sheet) {

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
-#include "sheet/paint/xlsSelection.h"
+#include <memory>
+
+#include "sheet/xlsSelection.h"
 
 class xlsSheet;
 
-class xlsSheetWindow {
+class xlsSheetWindow : public xlsSelectionLayout {
  public:
   explicit xlsSheetWindow(xlsSheet* sheet);
   // A copy's selection belongs to the copy.
@@ -50,12 +52,14 @@ class xlsSheetWindow {
   void setFirstCol(int32_t v) { m_nFirstCol = v; }
   int32_t getMaxRow() const { return m_nMaxRow; }
   int32_t getMaxCol() const { return m_nMaxCol; }
-  xlsSheet* getSheet() const { return m_pSheet; }
-  // The selection (cells, whole-selection modes or objects).
-  xlsSelection* getSelection() { return &m_selection; }
-  const xlsSelection* peekSelection() const { return &m_selection; }
+  xlsSheet* getSheet() const override { return m_pSheet; }
+  // The selection the file gives (cells or objects); it hears this
+  // window as its layout.
+  xlsSelection* getSelection() { return m_selection.get(); }
+  const xlsSelection* peekSelection() const { return m_selection.get(); }
   // Clicking a cell selects its whole row.
   bool isRowSelect() const { return m_bRowSelect != 0; }
+  bool isRowSelectionMode() const override { return m_bRowSelect != 0; }
   void setRowSelect(bool on) { m_bRowSelect = on ? 1 : 0; }
 
  private:
@@ -80,5 +84,16 @@ class xlsSheetWindow {
   int32_t m_nFirstRow = 0;
   uint8_t m_bRowSelect = 0;
   xlsSheet* m_pSheet;  // borrowed: the sheet owns its window
-  xlsSelection m_selection{this};
+  // Copies of a window copy the selection into their own.
+  struct Owned {
+    std::unique_ptr<xlsSelection> p;
+    explicit Owned(xlsSelectionLayout* layout) : p(std::make_unique<xlsSelection>(layout)) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned& o) {
+      if (this != &o) p->copyFrom(*o.p);
+      return *this;
+    }
+    xlsSelection* get() const { return p.get(); }
+  };
+  Owned m_selection{this};
 };
