@@ -1,5 +1,6 @@
 #include "word/DocList.h"
 
+#include "kwp/KwpModelHelpers.h"
 #include "kwp/KwpNumberText.h"
 #include "word/DocSprm.h"
 
@@ -138,22 +139,7 @@ int32_t DocLists::numberKind(uint8_t nfc) {
 }
 
 uint8_t DocLists::bulletKind(char16_t c) {
-  switch (c) {
-    case 159:
-      return 1;
-    case 108:
-      return 2;
-    case 167:
-      return 3;
-    case 117:
-      return 4;
-    case 252:
-      return 5;
-    case 216:
-      return 6;
-    default:
-      return 0;
-  }
+  return static_cast<uint8_t>(BulletKindFromChar(static_cast<uint16_t>(c)));
 }
 
 uint8_t DocLists::numberingStyle(int32_t kind) {
