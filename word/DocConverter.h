@@ -132,6 +132,8 @@ class DocConverter {
   void shapeFrames(const OfficeArtShape* shape, const KrRect& rect, const DocFspa& fspa,
                    KwpPage* page, bool header, int32_t depth, std::vector<uint16_t>* ids);
   bool attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size);
+  // The shape's drawing properties onto its frame and format.
+  void convertProperties(KwpFrame* frame, const OfficeArtShape* shape, bool picture);
   // The text path of a text effect (WordArt) from its shape's properties;
   // null when it has no text.
   static constexpr size_t kMaxTextEffectUnits = 4096;

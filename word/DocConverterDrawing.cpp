@@ -223,6 +223,28 @@ bool DocConverter::attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file,
   return true;
 }
 
+void DocConverter::convertProperties(KwpFrame* f, const OfficeArtShape* s, bool picture) {
+  OfficeArtReader* art = m_importer->drawings();
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  if (art == nullptr || shape == nullptr) return;
+  // The properties over the look set above: a picture keeps the picture
+  // listed for it (the reader lists only the pictures of picture fills).
+  const std::vector<uint8_t>& word = m_importer->wordStream();
+  OfficeArtStream stream;
+  stream.data = word.empty() ? nullptr : word.data();
+  stream.size = static_cast<uint32_t>(word.size());
+  stream.kind = 1;
+  art->m_pPictures = picture ? nullptr : &m_doc->m_pictures;
+  const uint32_t pictureId = shape->picture()->m_nPictureId;
+  const KrCropRect crop = shape->picture()->cropRect();
+  art->convertShape(f, s, &stream);
+  if (picture) {
+    shape->picture()->m_nPictureId = pictureId;
+    shape->picture()->setCrop(crop.set ? &crop : nullptr);
+  }
+  art->m_pPictures = nullptr;
+}
+
 void DocConverter::registerFrame(KwpFrame* f, KwpPage* page, bool header) {
   f->setPage(page, 0);
   f->m_nCreationPage = page->m_nPageNumber;
@@ -485,6 +507,7 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
     f->m_textInsets[2] = EmuToTwips(PropValue(s, kPropTextRight, 91440));
     f->m_textInsets[3] = EmuToTwips(PropValue(s, kPropTextBottom, 45720));
   }
+  convertProperties(f, s, picture);
   // Placed against the page: the layout keeps the rectangle.
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;

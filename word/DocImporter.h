@@ -211,6 +211,10 @@ class DocImporter {
   bool fspaAt(uint32_t cp, bool header, DocFspa* out) const;
   // The shape with the id in the drawings, or null.
   const OfficeArtShape* shapeById(uint32_t spid) const;
+  // The drawings' reader (null when the document has none) and the main
+  // stream, which holds the BLIPs the drawings name.
+  OfficeArtReader* drawings() const { return m_art.get(); }
+  const std::vector<uint8_t>& wordStream() const { return m_word; }
   // The shape of the page background, or null.
   const OfficeArtShape* backgroundShape() const;
   // The picture file (KrMalloc block, the caller owns it) of a BLIP number

@@ -27,7 +27,14 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
+#include "common/KrString.h"
 #include "common/KrTypedArray.h"
+
+class KrDib;
+class KrShape;
+class KwpDoc;
+class KwpFrame;
+class PictureCache;
 
 // One property: identifier word (bits 0-13 the identifier, bit 14 a BLIP
 // number, bit 15 a complex-data length) and value.
@@ -151,6 +158,51 @@ class OfficeArtShape {
   uint8_t isPicture = 0;
 };
 
+// A stream that holds BLIP records: its bytes, the read position and which
+// stream of the document it is (1 "WordDocument", 2 "Data", 3 "Pictures",
+// 0 another).
+struct OfficeArtStream {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+  uint32_t position = 0;
+  int32_t kind = 0;
+};
+
+// What one conversion carries over to the frame besides the format.
+struct OfficeArtConversion {
+  int32_t wrap[4] = {0, 0, 0, 0};  // left, top, right, bottom (twips)
+  bool hasWrap = false;
+  uint8_t lockA = 0;        // behind the text
+  uint8_t hasLink = 0;
+  uint8_t flagC = 0;        // the frame stands in its line
+  uint8_t pictureFill = 0;  // the main set declares a texture or picture fill
+  uint8_t isPicture = 0;
+  uint8_t flagD = 0;        // hidden
+  uint8_t flagE = 1;
+  uint8_t flag1280 = 0;
+  KrString link;            // the shape's hyperlink target
+};
+
+// The text of a text-effect property group when the format draws no text
+// effect itself.
+struct OfficeArtGeometryText {
+  uint8_t bold = 0;
+  uint8_t italic = 0;
+  uint8_t shadow = 0;
+  uint8_t flag4 = 0;
+  uint8_t align = 0;
+  KrString text;
+  int32_t size = 0;
+  uint32_t fillColor = 0;
+  KrString font;
+  bool given = false;
+};
+
+// The hatch pattern number of a picture file of a pattern fill (8 x 8
+// pixels), or 1 when it is none of them.
+int32_t OfficeArtPatternFromFile(const uint8_t* file, uint32_t size);
+void OfficeArtReleaseImage(KrDib* image);
+
 class OfficeArtReader {
  public:
   // Groups nested deeper than this are skipped.
@@ -172,6 +224,51 @@ class OfficeArtReader {
 
   // The BLIP entry of a BLIP number (1-based), or null.
   const OfficeArtBlipEntry* blip(uint32_t number) const;
+
+  // Conversion of a shape's properties into a frame and its shape format
+  // (the frame's format is made when a group frame has none). The stream
+  // holds the document's BLIPs, or is null.
+  void convertShape(KwpFrame* frame, const OfficeArtShape* shape, OfficeArtStream* stream);
+  // The current set's groups in their fixed order onto the format.
+  void applyProperties(KrShape* format, OfficeArtStream* stream, KwpFrame* frame);
+  // Passes the complex data of a property (the current set's position
+  // moves past it).
+  void skipComplex(const OfficeArtProperty& property, int32_t elementSize, uint32_t count);
+  static int32_t pick(int32_t ignored, int32_t a, int32_t selector, int32_t b) {
+    (void)ignored;
+    return selector == 1 ? a : b;
+  }
+  // The geometry group (custom outlines, adjust values).
+  void applyGeometry(KrShape* format);
+  // The picture group: crop, colour adjustments and the picture of the
+  // BLIP store the shape shows.
+  void applyBlip(KrShape* format, OfficeArtStream* stream);
+  // Lists the picture of a BLIP store entry (0-based) in the document's
+  // picture cache for the fill's picture (toFill) or the shape's own;
+  // answers 1.
+  int32_t registerPicture(KrShape* format, uint32_t entry, OfficeArtStream* stream, bool toFill);
+  // The picture file of a store entry: with a format, the bytes are only
+  // found and handed back for listing (decoded when first drawn); without
+  // one they are loaded into a new image (null when that fails).
+  KrDib* loadBlip(KrShape* format, uint32_t entry, OfficeArtStream* stream, bool inlineBlip,
+                  uint32_t transparent, bool toFill, uint8_t** file = nullptr,
+                  uint32_t* fileSize = nullptr);
+  // One BLIP record at the stream's position into an image as its encoded
+  // bytes; 1 on success (the position moves past the record).
+  int32_t readBlipInto(KrDib* image, OfficeArtStream* stream, const OfficeArtBlipEntry* entry);
+  // length / 2 UTF-16 units at the current set's complex position become
+  // the picture target's name.
+  void setPictureName(KrShape* format, const uint8_t* data, uint32_t length, bool toFill);
+
+  // The conversion and text records of the last conversion.
+  OfficeArtConversion m_conversion;
+  OfficeArtGeometryText m_geometryText;
+  // Where registered pictures are listed (null: none are).
+  PictureCache* m_pPictures = nullptr;
+  // The document a shape's hyperlink field goes to (null: none is made).
+  KwpDoc* m_pDoc = nullptr;
+  // The set whose groups are being applied.
+  OfficeArtPropertySet* m_pSet = nullptr;
 
   uint32_t m_nSpidMax = 0;
   uint32_t m_nIdClusters = 0;
