@@ -119,17 +119,27 @@ KrDib* decodedImage(CachedPicture* picture, KrDib* image) {
   return image;
 }
 
-void setOrientation(CachedPicture* picture, const KrPictureFormat*, uint8_t, bool, bool flipV,
-                    bool flipH) {
+void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8_t opacity, bool,
+                    bool flipV, bool flipH) {
   if (picture == nullptr) return;
-  // Only the oriented kind decodes with the shape's flips; the upright one is
-  // turned and mirrored by the painter.
-  bool oriented = dynamic_cast<CachedPictureFlagged*>(picture) != nullptr;
-  ObjDataAttr& attr = picture->m_attr;
+  // Only the oriented kind decodes with the shape's flips and opacity; the
+  // upright one is turned, mirrored and blended by the painter.
+  const bool oriented = dynamic_cast<CachedPictureFlagged*>(picture) != nullptr;
+  ObjDataAttr attr = picture->m_attr;
+  if (format != nullptr) KrShapePictureAttributes(*format, oriented ? opacity : 255, &attr);
   attr.m_nFlagsB = static_cast<uint8_t>(attr.m_nFlagsB & ~(ObjDataAttr::kFlipVertical |
                                                            ObjDataAttr::kFlipHorizontal));
   if (oriented && flipV) attr.m_nFlagsB |= ObjDataAttr::kFlipVertical;
   if (oriented && flipH) attr.m_nFlagsB |= ObjDataAttr::kFlipHorizontal;
+  ObjDataAttr now = attr, before = picture->m_attr;
+  const uint8_t flips = ObjDataAttr::kFlipVertical | ObjDataAttr::kFlipHorizontal;
+  now.m_nFlagsB = static_cast<uint8_t>(now.m_nFlagsB & ~flips);
+  before.m_nFlagsB = static_cast<uint8_t>(before.m_nFlagsB & ~flips);
+  if (!now.equals(before) && picture->m_pImage != nullptr) {
+    // Another crop or colour adjustment: the kept decode no longer shows it.
+    picture->m_pImage->clear();
+  }
+  picture->m_attr = attr;
 }
 
 void makeLoadRequest(CachedPicture*, const ShapeDrawView*, const KrRect& rect, int32_t, bool,
@@ -207,5 +217,21 @@ const KrShapePictureHooks kHooks = {
 }  // namespace
 
 const KrShapePictureHooks& KrShapeImagePictureHooks() { return kHooks; }
+
+void KrShapePictureAttributes(const KrPictureFormat& format, uint8_t opacity, ObjDataAttr* attr) {
+  if (attr == nullptr) return;
+  // What the format gives is added; what the picture's importer set stays.
+  const KrCropRect& crop = format.cropRect();
+  if (crop.set != 0) attr->setCrop(crop.left, crop.top, crop.right, crop.bottom);
+  if (format.m_bGrayscale != 0) attr->m_nFlagsA |= ObjDataAttr::kGreyscale;
+  if (format.m_bBilevel != 0) {
+    attr->m_nFlagsA |= ObjDataAttr::kBlackAndWhite;
+    attr->m_nThreshold = format.m_nThreshold;
+  }
+  if (format.m_nBrightness != 0) attr->setBrightness(static_cast<int16_t>(format.m_nBrightness));
+  if (format.m_nContrast != 0) attr->setContrast(static_cast<int16_t>(format.m_nContrast));
+  if (format.m_crTransparent != ObjDataAttr::kNoColor) attr->setColor(format.m_crTransparent);
+  if (opacity < 255) attr->setTransparency(static_cast<uint16_t>((255 - opacity) * 100 / 255));
+}
 
 void KrShapeInstallImagePictures() { KrShapeInstallPictureHooks(kHooks); }

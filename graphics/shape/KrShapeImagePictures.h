@@ -4,9 +4,16 @@
 // The engine installs them at start-up; tests install them directly.
 #pragma once
 
+#include <cstdint>
+
+class KrPictureFormat;
+class ObjDataAttr;
 struct KrShapePictureHooks;
 
 // The hook table backed by CachedPicture and KrDib (a static table).
 const KrShapePictureHooks& KrShapeImagePictureHooks();
 // Installs that table as the shapes' picture hooks.
 void KrShapeInstallImagePictures();
+// The picture format's crop, colour adjustments, transparent colour and
+// (below 255) opacity added to a picture's display attributes.
+void KrShapePictureAttributes(const KrPictureFormat& format, uint8_t opacity, ObjDataAttr* attr);
