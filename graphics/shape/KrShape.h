@@ -204,6 +204,13 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
                              const KrRect& box, ShapeRenderItemList* list);
   void freeRenderItems();
   bool isGeometryCurrent(const KrRect& rect) const;
+  // Cached renderings (device rectangles): whether the geometry is to be
+  // built again for a paint (never with the flag), whether the picture's
+  // decode or the effect rendering no longer fits the rectangle, and the
+  // size test of the effect rendering against the rectangle.
+  bool needsRebuild(KrPainter* painter, const KrRect& rect, int32_t flag) const;
+  bool placementQuery(KrPainter* painter, const KrRect& rect) const;
+  bool paintingSizeTest(KrPainter* painter, const KrRect& rect) const;
   // The picture steps: the picture (clip through the geometry or the
   // rectangle) after the fill and line, and the picture clipped to the
   // shape's clip record.

@@ -470,9 +470,13 @@ uint32_t KrShapeRenderProbe::collect() {
   return nNeeds;
 }
 
-uint32_t KrShapeRenderProbe::collectFrame(KrPainter*, const KrRect&, int32_t, int32_t) {
-  // Placement and rebuild queries belong to the 3-D state; none asks yet.
+uint32_t KrShapeRenderProbe::collectFrame(KrPainter* painter, const KrRect& rect, int32_t originX,
+                                          int32_t originY) {
   nFrameNeeds = nNeeds != 0 ? 2 : 0;
+  if (pShape == nullptr) return nFrameNeeds;
+  KrRect at(rect.left + originX, rect.top + originY, rect.right + originX, rect.bottom + originY);
+  if (pShape->placementQuery(painter, at)) nFrameNeeds |= 4;
+  if (pShape->needsRebuild(painter, at, 0)) nFrameNeeds |= 8;
   return nFrameNeeds;
 }
 

@@ -5,6 +5,7 @@
 // and releasing the shape's pictures frees them (the heap check).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -175,6 +176,78 @@ TEST_F(ShapeImagePictureTest, MissingEntryDecodesNothing) {
   }
   EXPECT_EQ(t.at(20, 20), 0xFFFF);
   s.releasePictures(true, false);
+}
+
+TEST_F(ShapeImagePictureTest, TheFormatsAdjustmentsReachThePicturesAttributes) {
+  // What the format gives is added; an importer's own crop stays when the
+  // format has none.
+  KrPictureFormat format;
+  ObjDataAttr attr;
+  attr.setCrop(0.1, 0, 0, 0);
+  KrShapePictureAttributes(format, 255, &attr);
+  double l = 0, t = 0, r = 0, b = 0;
+  ASSERT_EQ(attr.getCrop(&l, &t, &r, &b), 1);
+  EXPECT_DOUBLE_EQ(l, 0.1);
+  EXPECT_EQ(attr.m_nFlagsA & (ObjDataAttr::kGreyscale | ObjDataAttr::kBlackAndWhite), 0);
+  KrCropRect crop{1, 0.0, 0.25, 0.5, 0.0};
+  format.setCrop(&crop);
+  format.setGrayscale(1);
+  format.setBilevel(1, 40);
+  format.setBrightness(20, 1);
+  format.setContrast(-30, 1);
+  format.setTransparentColor(0x00FF00);
+  KrShapePictureAttributes(format, 128, &attr);
+  ASSERT_EQ(attr.getCrop(&l, &t, &r, &b), 1);
+  EXPECT_DOUBLE_EQ(l, 0.0);
+  EXPECT_DOUBLE_EQ(r, 0.25);
+  EXPECT_DOUBLE_EQ(t, 0.5);
+  EXPECT_NE(attr.m_nFlagsA & ObjDataAttr::kGreyscale, 0);
+  EXPECT_NE(attr.m_nFlagsA & ObjDataAttr::kBlackAndWhite, 0);
+  EXPECT_EQ(attr.m_nThreshold, 40);
+  int16_t v = 0;
+  ASSERT_EQ(attr.getBrightness(&v), 1);
+  EXPECT_EQ(v, 20);
+  ASSERT_EQ(attr.getContrast(&v), 1);
+  EXPECT_EQ(v, -30);
+  EXPECT_EQ(attr.getColor(), 0x00FF00u);
+  EXPECT_EQ(attr.m_nTransparency, 49);
+}
+
+TEST_F(ShapeImagePictureTest, AGreyscalePictureDrawsGrey) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  auto paint = [&](bool grey, Target* out) {
+    KrShape s(1);
+    s.m_fill.reset(kFillNone);
+    s.m_line.m_nStyle = 0;
+    s.picture()->m_nPictureId = id;
+    s.picture()->setGrayscale(grey ? 1 : 0);
+    s.preparePictures(&cache);
+    ASSERT_NE(s.m_pPicture, nullptr);
+    s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&out->image));
+    s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, true, 1);
+    s.releasePictures(true, false);
+  };
+  Target colour(50, 50), grey(50, 50);
+  ASSERT_GT(colour.stride, 0);
+  paint(false, &colour);
+  paint(true, &grey);
+  int coloured = 0;
+  for (int32_t y = 8; y < 34; y += 5) {
+    for (int32_t x = 8; x < 34; x += 5) {
+      const uint16_t c = colour.at(x, y), g = grey.at(x, y);
+      const int cr = c >> 11, cg = (c >> 5) & 63, cb = c & 31;
+      const int gr = g >> 11, gg = (g >> 5) & 63, gb = g & 31;
+      if (std::abs(cr * 2 - cg) > 4 || std::abs(cr - cb) > 2) ++coloured;
+      EXPECT_LE(std::abs(gr * 2 - gg), 2) << x << "," << y;
+      EXPECT_LE(std::abs(gr - gb), 1) << x << "," << y;
+    }
+  }
+  EXPECT_GT(coloured, 5);  // the picture itself is not grey
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 #include "common/KrTestHeap.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeDraw.h"
+#include "graphics/shape/KrShapeEffects.h"
+#include "graphics/shape/KrShapeRenderItems.h"
+#include "image/KrDib.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRecords.h"
 
@@ -128,6 +132,44 @@ TEST_F(ShapeQueriesTest, PictureStateWithoutThePictureSide) {
   EXPECT_FALSE(s.pictureOn3D());
   s.m_pExtrusion = new ShapeExtrusion;  // owned by the shape from here
   EXPECT_TRUE(s.pictureOn3D());         // an extrusion with depth
+}
+
+TEST_F(ShapeQueriesTest, CachedRenderingsAreRedoneWhenTheirSizeIsOff) {
+  // A shape without effects, 3-D or picture never asks for more.
+  KrShape plain(1);
+  EXPECT_FALSE(plain.placementQuery(nullptr, KrRect(0, 0, 100, 100)));
+  EXPECT_FALSE(plain.needsRebuild(nullptr, KrRect(0, 0, 100, 100), 0));
+  KrShapeRenderProbe probe;
+  probe.init(&plain);
+  probe.collect();
+  EXPECT_EQ(probe.collectFrame(nullptr, KrRect(0, 0, 100, 100), 0, 0), 0u);
+  // With a glow and nothing rendered yet, the rendering is to be made.
+  KrShape glowing(1);
+  glowing.setGlow(KrGlowEffect{kEffectGlow, 200, 0x00C000, 255});
+  EXPECT_TRUE(glowing.paintingSizeTest(nullptr, KrRect(0, 0, 100, 100)));
+  probe.init(&glowing);
+  probe.collect();
+  EXPECT_EQ(probe.collectFrame(nullptr, KrRect(0, 0, 100, 100), 0, 0), 2u | 4u);
+  // A kept content rendering of 100 x 100: redone only when both sides are
+  // off by a tenth or more.
+  const int32_t words[10] = {};
+  glowing.m_pRenderItems = new ShapeRenderItemList(0, words);
+  KrDib* picture = new KrDib();
+  ASSERT_EQ(picture->create(100, 100, 24), 1);
+  glowing.m_pRenderItems->append(ShapeRenderItem::create(1, picture), nullptr);
+  struct Row {
+    KrRect rect;
+    bool redo;
+  } rows[] = {{KrRect(0, 0, 105, 200), false}, {KrRect(0, 0, 120, 200), true},
+              {KrRect(0, 0, 100, 100), false}, {KrRect(50, 50, 150, 150), false}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(glowing.paintingSizeTest(nullptr, r.rect), r.redo) << r.rect.right;
+  }
+  // Effects switched off ask nothing.
+  glowing.m_bEffectsEnabled = 0;
+  EXPECT_FALSE(glowing.placementQuery(nullptr, KrRect(0, 0, 120, 200)));
+  // The flag of needsRebuild always answers no.
+  EXPECT_FALSE(glowing.needsRebuild(nullptr, KrRect(0, 0, 100000, 100000), 1));
 }
 
 }  // namespace
