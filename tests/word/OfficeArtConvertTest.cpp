@@ -250,6 +250,28 @@ TEST_F(OfficeArtConvertTest, ComplexDataAreReadInStep) {
   EXPECT_EQ(art.format->m_fill.m_aStops.count(), 1u);
 }
 
+TEST_F(OfficeArtConvertTest, ThreeDSettingsFillTheExtrusionRecords) {
+  Converted c({{0x281, 3u << 16}, {0x285, 254000}, {0x2BF, 0x80008}, {0x2C0, uint32_t(-20 * 65536)},
+               {0x2D0, uint32_t(-135 * 65536)}, {0x2D2, 65536}, {0x2D5, 1000}, {0x2D6, 32768}});
+  c.run();
+  ASSERT_NE(c.format->m_pExtrusion, nullptr);
+  EXPECT_DOUBLE_EQ(c.format->m_pExtrusion->m_dDiffusity, 3.0);
+  EXPECT_EQ(c.format->m_pExtrusion->m_nBackDepth, 254000);
+  EXPECT_EQ(c.format->m_pExtrusion->m_nFlags, 0x80008u);
+  ASSERT_NE(c.format->m_pExtrusionView, nullptr);
+  EXPECT_DOUBLE_EQ(c.format->m_pExtrusionView->m_dRotationY, -20.0);
+  EXPECT_DOUBLE_EQ(c.format->m_pExtrusionView->m_dSkewAngle, -135.0);
+  EXPECT_DOUBLE_EQ(c.format->m_pExtrusionView->m_dAmbient, 1.0);
+  EXPECT_EQ(c.format->m_pExtrusionView->m_nKeyLightZ, 5000);
+  EXPECT_DOUBLE_EQ(c.format->m_pExtrusionView->m_dKeyLightLevel, 1.0);
+  // Recorded only: the shape is still drawn flat.
+  EXPECT_FALSE(c.format->has3D());
+  Converted flat({{0x181, 0xFF}});
+  flat.run();
+  EXPECT_EQ(flat.format->m_pExtrusion, nullptr);
+  EXPECT_EQ(flat.format->m_pExtrusionView, nullptr);
+}
+
 Bytes vertexArray(uint16_t elementSize, const std::vector<int32_t>& xy) {
   Bytes b;
   const uint16_t n = uint16_t(xy.size() / 2);

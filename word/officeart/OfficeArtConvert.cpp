@@ -117,6 +117,67 @@ int32_t ArrowSize(int32_t width, int32_t length) {
   return 1 + 3 * width + length;
 }
 
+// The extrusion record's fields from group 10.
+void ApplyExtrusion(ShapeExtrusion* e, uint16_t id, uint32_t v) {
+  const int32_t value = static_cast<int32_t>(v);
+  switch (id) {
+    case 640: e->m_dSpecularity = HighHalf(v); break;
+    case 641: e->m_dDiffusity = HighHalf(v); break;
+    case 642: e->m_nShininess = value; break;
+    case 643: e->m_nEdgeThickness = value; break;
+    case 644: e->m_nForeDepth = value; break;
+    case 645: e->m_nBackDepth = value; break;
+    case 646: e->m_nExtrudePlane = value; break;
+    case 647: e->m_nColor = value; break;
+    case 648: e->m_nColorMode = value; break;
+    case 700: e->m_bFlag1 = static_cast<uint8_t>(v); break;
+    case 701: e->m_bMetal = static_cast<uint8_t>(v); break;
+    case 702: e->m_bFlag3 = static_cast<uint8_t>(v); break;
+    case 703: e->m_nFlags = v; break;
+    default: break;
+  }
+}
+
+// The view record's fields from group 11.
+void ApplyExtrusionView(ShapeExtrusionView* w, uint16_t id, uint32_t v) {
+  const int32_t value = static_cast<int32_t>(v);
+  switch (id) {
+    case 704: w->m_dRotationY = HighHalf(v); break;
+    case 705: w->m_dRotationX = HighHalf(v); break;
+    case 706: w->m_nRotationAxisX = value; break;
+    case 707: w->m_nRotationAxisY = value; break;
+    case 708: w->m_nRotationAxisZ = value; break;
+    case 709: w->m_dRotationAngle = HighHalf(v); break;
+    case 710: w->m_dRotationCenterX = value; break;
+    case 711: w->m_dRotationCenterY = value; break;
+    case 712: w->m_nRotationCenterZ = value; break;
+    case 713: w->m_nRenderMode = value; break;
+    case 714: w->m_dTolerance = value; break;
+    case 715: w->m_nViewpointX = value; break;
+    case 716: w->m_nViewpointY = value; break;
+    case 717: w->m_nViewpointZ = value; break;
+    case 718: w->m_dOriginX = value; break;
+    case 719: w->m_dOriginY = value; break;
+    case 720: w->m_dSkewAngle = HighHalf(v); break;
+    case 721: w->m_nSkewAmount = value; break;
+    case 722: w->m_dAmbient = value / 65536; break;
+    case 723: w->m_nKeyLightX = value; break;
+    case 724: w->m_nKeyLightY = value; break;
+    case 725: w->m_nKeyLightZ = static_cast<int32_t>(static_cast<int64_t>(value) * 5); break;
+    case 726: w->m_dKeyLightLevel = value / 32768; break;
+    case 727: w->m_nFillLightX = value; break;
+    case 728: w->m_nFillLightY = value; break;
+    case 729: w->m_nFillLightZ = static_cast<int32_t>(static_cast<int64_t>(value) * 5); break;
+    case 730: w->m_dFillLightLevel = value / 32768; break;
+    case 763: w->m_bConstrainRotation = static_cast<uint8_t>(v); break;
+    case 764: w->m_bRotationCenterAuto = static_cast<uint8_t>(v); break;
+    case 765: w->m_bParallel = static_cast<uint8_t>(v); break;
+    case 766: w->m_bKeyHarsh = static_cast<uint8_t>(v); break;
+    case 767: w->m_nStyleFlags = v; break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void OfficeArtReader::skipComplex(const OfficeArtProperty& property, int32_t elementSize,
@@ -601,9 +662,29 @@ void OfficeArtReader::applyProperties(KrShape* format, OfficeArtStream* stream, 
       if (on) format->setShadow(shadow);
     }
   }
-  // Groups 10 and 11: 3-D settings (drawn flat for now).
-  walk(10);
-  walk(11);
+  // Groups 10 and 11: the extrusion and how it is seen, made on first use.
+  for (int32_t g = 10; g <= 11; ++g) {
+    const KrTypedArray<OfficeArtProperty>& list = set->group(g);
+    for (uint32_t i = 0; i < list.count(); ++i) {
+      const OfficeArtProperty& p = *list.elementAt(i);
+      uint32_t size = 0;
+      take(p, &size);
+      if (p.isComplex()) continue;
+      try {
+        if (g == 10) {
+          if (format->m_pExtrusion == nullptr) format->m_pExtrusion = new ShapeExtrusion;
+          ApplyExtrusion(format->m_pExtrusion, p.number(), p.value);
+        } else {
+          if (format->m_pExtrusionView == nullptr) {
+            format->m_pExtrusionView = new ShapeExtrusionView;
+          }
+          ApplyExtrusionView(format->m_pExtrusionView, p.number(), p.value);
+        }
+      } catch (const std::bad_alloc&) {
+        break;
+      }
+    }
+  }
   walk(12);
   walk(13);
   // Group 14: the group-shape properties; every converted shape gets wrap
