@@ -21,6 +21,8 @@
 #                      [--effect K] [--shadow K] [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]
 #                      [--rotate DEGREES] [--text TEXT]
 #                                            one shape drawn to a PNG
+#   tools/inspect.sh officeart FILE.doc OUTDIR  each drawn frame of a Word 97 document as a
+#                                            PNG, with its frame flags and formats listed
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KR_INSPECT_BUILD:-$top/build/plain}
@@ -43,8 +45,9 @@ case "${1:-}" in
   geometry) run kr_inspect_geometry "$@" ;;
   picture) shift && run kr_inspect_picture "$@" ;;
   shape) run kr_inspect_shape "$@" ;;
+  officeart) run kr_inspect_officeart "$@" ;;
   *)
-    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE [--password|--password-fd N] | part FILE NAME | zip-copy IN OUT [--raw] | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH] | shape PRESET W H OUT.png [options]" >&2
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE [--password|--password-fd N] | part FILE NAME | zip-copy IN OUT [--raw] | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH] | shape PRESET W H OUT.png [options] | officeart FILE.doc OUTDIR" >&2
     exit 1
     ;;
 esac
