@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
+#include "font/KrFontTextMeasurer.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   const std::string file = argv[arg], outDir = argv[arg + 1];
   KrInspectEngine engine;
   KrShapeInstallImagePictures();
+  KrFontInstallTextMeasurer();
   KrGetContext()->m_nCurScreenWidth = 1280;
   KrGetContext()->m_nCurScreenHeight = 1024;
   KwpEnvState env;
@@ -96,13 +98,14 @@ int main(int argc, char** argv) {
         const KrPictureFormat* picture = shape->KrShapeFormat::m_pPicture;
         std::printf(
             "%s frame %d type %u rect %d,%d,%d,%d flags %02X %02X %02X %02X %02X %02X %02X "
-            "wrap %d,%d,%d,%d preset %d fill %d colour %06X style %d line %d/%d colour %06X "
+            "wrap %d,%d,%d,%d preset %d fill %d colour %06X alpha %d style %d line %d/%d colour %06X "
             "width %d picture %u shadow %s -> %s\n",
             name + 1, f->m_nId, f->m_nType, f->m_rect.left, f->m_rect.top, f->m_rect.right,
             f->m_rect.bottom, f->m_nFlags0, f->m_nFlags1, f->m_nFlags2, f->m_nFlags3, f->m_nFlags4,
             f->m_nFlags5, f->m_nFlags6, f->m_outerMargins[0], f->m_outerMargins[1],
             f->m_outerMargins[2], f->m_outerMargins[3], shape->m_nPreset, shape->m_fill.m_nType,
-            shape->m_fill.m_crColor & 0xFFFFFF, shape->m_fill.m_nGradientStyle,
+            shape->m_fill.m_crColor & 0xFFFFFF, shape->m_fill.m_nAlpha,
+            shape->m_fill.m_nGradientStyle,
             shape->m_line.m_nStyle, shape->m_line.m_nCompound, shape->m_line.m_crColor & 0xFFFFFF,
             shape->m_line.m_nWidth, picture != nullptr ? picture->m_nPictureId : 0,
             shape->hasShadow() ? "yes" : "no", ok ? "drawn" : error.c_str());

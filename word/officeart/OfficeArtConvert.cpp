@@ -44,7 +44,11 @@ int32_t Opacity(uint32_t value) {
 uint32_t ColourOf(uint32_t v, uint32_t fallback) {
   const uint32_t top = v >> 24;
   if (top == 0) return v & 0xFFFFFF;
-  if ((v & 0x10000000u) != 0 && top != 0xFF) return KrResolveColorRef(v) & 0xFFFFFF;
+  // A system colour of the table; other references (scheme colours,
+  // colours of other properties) have no value here.
+  if ((v & 0x10000000u) != 0 && top != 0xFF && (v & 0xFF) < 16) {
+    return KrResolveColorRef(v) & 0xFFFFFF;
+  }
   return fallback;
 }
 
