@@ -26,6 +26,11 @@ KwpNeighbours& nb() { return KwpNeighbours::current(); }
 const KrViewport* g_pPaintViewport = nullptr;
 
 constexpr uint32_t kSourceCopy = 0x00CC0020;
+// The background of a text cache: a near-white that the 16-bit images keep
+// exactly and that plain white text never takes. Its pixels are left out
+// when the cache reaches the page, so the shape's fill and whatever lies
+// below show through around the turned text.
+constexpr uint32_t kTextCacheKey = 0x00F0F8F0;
 constexpr int32_t kCacheLimit = 1000;
 
 bool isDrawingType(uint8_t t) { return t == 4 || (t >= 6 && t <= 10); }
@@ -396,7 +401,7 @@ bool KwpFrame::renderToCache(KwpView* view, KrPainter* /*painter*/, const KrRect
   if (image == nullptr) return false;
   KrPainter painter;
   if (!painter.begin(image)) return false;
-  painter.fillTarget(0x00FFFFFF);
+  painter.fillTarget(kTextCacheKey);
   drawTextLines(view, &painter, clip);
   return true;
 }
@@ -406,7 +411,7 @@ bool KwpFrame::renderPlaceholderToCache(KwpView* view, KrPainter* painter, const
   if (image == nullptr) return false;
   KrPainter own;
   if (!own.begin(image)) return false;
-  own.fillTarget(0x00FFFFFF);
+  own.fillTarget(kTextCacheKey);
   nb().placeholderDraw(this, view, &own);
   drawTextLines(view, &own, clip);
   return true;
@@ -417,11 +422,13 @@ bool KwpFrame::drawRotatedInto(KwpView* view, KrPainter* /*painter*/, const KrRe
   if (image == nullptr || m_pRenderCache == nullptr) return false;
   KrPainter painter;
   if (!painter.begin(image)) return false;
-  painter.fillTarget(0x00FFFFFF);
+  painter.fillTarget(kTextCacheKey);
   painter.m_nRotation = static_cast<int16_t>(NormalizeAngle360(this));
   painter.m_nMirror = static_cast<uint8_t>((isFlippedH() ? 1 : 0) | (isFlippedV() ? 2 : 0));
-  painter.stretchImage(0, 0, dibWidth(image), dibHeight(image), m_pRenderCache, 0, 0,
-                       dibWidth(m_pRenderCache), dibHeight(m_pRenderCache), kSourceCopy, nullptr);
+  const KrRect dest(0, 0, dibWidth(image), dibHeight(image));
+  const KrRect src(0, 0, dibWidth(m_pRenderCache), dibHeight(m_pRenderCache));
+  painter.stretchImageBits(&dest, m_pRenderCache->dib(), &src, kTextCacheKey, kSourceCopy,
+                           m_pRenderCache->bits(), nullptr);
   return true;
 }
 
@@ -430,8 +437,11 @@ void KwpFrame::blitCache(KwpView* view, KrPainter* painter, const KrRect* clip, 
   KrRect b;
   getBounds(&b, 2, false);
   if (const KrViewport* vp = KwpPaintViewport()) vp->rectToDevice(&b, true);
-  painter->stretchImage(b.left, b.top, b.right - b.left, b.bottom - b.top, image, 0, 0,
-                        dibWidth(image), dibHeight(image), kSourceCopy, nullptr);
+  if (image->dib() != nullptr) {
+    const KrRect src(0, 0, dibWidth(image), dibHeight(image));
+    painter->stretchImageBits(&b, image->dib(), &src, kTextCacheKey, kSourceCopy, image->bits(),
+                              nullptr);
+  }
   if (image == m_pRenderCache) return;
   int32_t w = dibWidth(image), h = dibHeight(image);
   int32_t limit = nb().viewLargestBitmap(view);

@@ -63,6 +63,11 @@ class RecordingPainter : public KrPainter {
     log("image", KrRect(dl, dt, dl + dw, dt + dh));
     return true;
   }
+  bool stretchImageBits(const KrRect* dest, const KrBitmapInfoHeader*, const KrRect*, uint32_t,
+                        uint32_t, const void*, const KrImageAttributes*) override {
+    log("image", *dest);
+    return true;
+  }
 };
 
 // The view and shape stand-ins. Frames named in the maps have a shape
@@ -88,6 +93,8 @@ class FakeNeighbours : public KwpNeighbours {
   int32_t largestBitmap = 0;
   std::map<int32_t, KrRect> slideRects;
   std::map<int32_t, uint32_t> viewProperties;
+  static constexpr uint32_t kNoInk = 0xFFFFFFFFu;
+  uint32_t textInk = kNoInk;  // set: text paints a block of this colour
 
   FakeNeighbours() { KwpNeighbours::install(this); }
   ~FakeNeighbours() override { KwpNeighbours::install(nullptr); }
@@ -135,6 +142,8 @@ class FakeNeighbours : public KwpNeighbours {
   void layoutDrawTextLines(KwpView*, KrPainter* p, KwpFrame* f, const KrRect*) override {
     int32_t w = 0, h = 0;
     if (p->m_pTarget != nullptr) p->m_pTarget->size(&w, &h);
+    // "Text": a block of the ink colour in the middle fifth of the target.
+    if (textInk != kNoInk) p->fillSolidRect(w * 2 / 5, h * 2 / 5, w * 3 / 5, h * 3 / 5, textInk);
     events.push_back("text " + std::to_string(f->m_nId) + " into " + std::to_string(w) + "x" +
                      std::to_string(h));
   }

@@ -200,6 +200,59 @@ TEST_F(KwpPaintTest, LargeTextCacheRendersAtLoweredZoom) {
   delete f;
 }
 
+// A turned or flipped text box draws its text over the shape: only the text's
+// own pixels reach the page, the rest of the box keeps the fill below, on the
+// first paint and again from the kept cache. White text stays visible.
+uint16_t rgb565(uint32_t colorRef) {
+  return static_cast<uint16_t>(((colorRef & 0xF8) << 8) | ((colorRef & 0xFC00) >> 5) |
+                               ((colorRef >> 19) & 31));
+}
+uint16_t pixelAt(const KrDib& dib, int32_t x, int32_t y) {
+  int32_t w = 0, h = 0;
+  dib.size(&w, &h);
+  const uint8_t* row = dib.bits() + static_cast<size_t>(y) * ((w * 2 + 3) & ~3);
+  return static_cast<uint16_t>(row[x * 2] | (row[x * 2 + 1] << 8));
+}
+
+TEST_F(KwpPaintTest, TurnedTextDrawsOverTheShapeWithoutABackground) {
+  struct Case {
+    int32_t angle;
+    bool flipV;
+    uint32_t ink;
+  };
+  const Case cases[] = {{90, false, 0x00000000}, {30, false, 0x000000FF}, {0, true, 0x00FFFFFF},
+                        {180, false, 0x00FFFFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    KwpLine* line = makeLine("turned");
+    line->m_nTop = 0;
+    KwpFrame* f = makeFrame(kKwpFrameTextBox, {line});
+    f->m_rect = KrRect(100, 100, 300, 300);
+    f->setPage(page1(), 0);
+    fake().shapes[f].angle = c.angle;
+    fake().shapes[f].flipV = c.flipV;
+    fake().textInk = c.ink;
+    ASSERT_TRUE(f->needsBitmap());
+    KrDib page;
+    ASSERT_NE(page.create(400, 400, 16), 0);
+    const uint32_t fill = 0x0000C000;  // the shape's fill (green)
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass);
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(&page));
+      painter.fillTarget(fill);
+      f->draw(&doc()->m_view, &painter, nullptr);
+      // The middle of the box is text; its corners and the page outside it
+      // keep the fill.
+      EXPECT_EQ(pixelAt(page, 200, 200), rgb565(c.ink));
+      for (auto [x, y] : {std::pair{105, 105}, {295, 105}, {105, 295}, {295, 295}, {50, 50}}) {
+        EXPECT_EQ(pixelAt(page, x, y), rgb565(fill)) << x << "," << y;
+      }
+    }
+    delete f;
+  }
+}
+
 TEST_F(KwpPaintTest, GroupingKeepsListOrderAndPlace) {
   KwpDoc* d = doc();
   KwpFrameList& list = d->m_floatFrames;
