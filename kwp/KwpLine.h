@@ -116,6 +116,18 @@ class KwpLine : public KwpObject {
   // The line of body text this line's frame is anchored in (through text
   // boxes and table cells, at most 16 steps); null when the chain breaks.
   KwpLine* getBodyAnchorLine();
+  // Reading order and table anchors (KwpLineReading.cpp).
+  // Moves the line's first table anchor to index 0 when it anchors the table
+  // with the id (the cells before it move up by one).
+  void moveTableAnchorToFront(KwpDoc* doc, int32_t tableId);
+  // The first cell anchors a table whose earlier part ends the previous line
+  // of the flow, laid out in another frame; outX takes that line's last
+  // cell position.
+  bool continuesTable(KwpDoc* doc, int32_t* outX);
+  // The next line to read: into a table anchored in the next body line, from
+  // the end of a cell to the cell below, else on after the table; null at
+  // the end (chains of nested tables end after 64 steps).
+  KwpLine* nextInReadingOrder(KwpDoc* doc);
   KwpChar* getAt(int32_t i) const;
   KwpChar* getFirst() const;
   KwpChar* getLast() const;
