@@ -32,6 +32,7 @@ class KrPainter;
 class KrShapeFormat;
 class KwpCell;
 class KwpDoc;
+struct KwpTextPos;
 class KwpObjRing;
 class KwpFrame;
 class KwpFrameList;
@@ -310,6 +311,22 @@ class KwpFrame : public KwpObject {
   // 1 when the frame ends anchored there.
   void releaseAnchor();
   int32_t moveAnchor(KwpLine* line, int32_t index);
+  // Re-anchoring (KwpFrameReanchor.cpp). The text position under the
+  // frame's top-left corner on its page, as the view finds it.
+  bool locateInText(KwpTextPos* outPosition, int32_t flags) const;
+  // No text under the corner, or another line there (for floating frames:
+  // another paragraph start) than the anchor line.
+  bool isAnchorStale() const;
+  // A floating frame anchors at the start of line (or of the paragraph
+  // under its corner); an inline frame right after the position under its
+  // corner. 1 when anchored.
+  int32_t reanchor(KwpLine* line);
+  // A text box takes the width (a vertical one the height) of its first
+  // paragraph's widest line; 1 when a side moved.
+  int32_t fitWidthToText();
+  // A low table rectangle (under 200) grows by the rectangle of the first
+  // floating object anchored in its first cell's text; 1 when grown.
+  int32_t extendByCellFloat(KwpDoc* doc, KrRect* rect) const;
 
   // ---- drawing (KwpFrameDraw.cpp) ----
   // One frame of a page paint pass, rotated through the view's layer

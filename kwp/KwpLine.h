@@ -116,6 +116,10 @@ class KwpLine : public KwpObject {
   // The line of body text this line's frame is anchored in (through text
   // boxes and table cells, at most 16 steps); null when the chain breaks.
   KwpLine* getBodyAnchorLine();
+  // The rectangle of a floating object anchored in this line, from its
+  // anchor relations and offsets (KwpLineObjectRect.cpp); grown by its
+  // outer margins and shape extents when asked. Empty without a frame.
+  void computeObjectRect(KrRect* outRect, KwpFrame* frame, bool withDistances, bool withExtents);
   // Reading order and table anchors (KwpLineReading.cpp).
   // Moves the line's first table anchor to index 0 when it anchors the table
   // with the id (the cells before it move up by one).

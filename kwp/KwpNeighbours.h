@@ -25,6 +25,7 @@ class KwpLine;
 class KwpPage;
 class KwpView;
 class KwpViewport;
+struct KwpTextPos;
 
 class KwpNeighbours {
  public:
@@ -169,6 +170,10 @@ class KwpNeighbours {
                                const KrRect* clip);
   virtual bool animationShows(KwpPage*, const KwpFrame*, int32_t /*step*/) { return true; }
   virtual void reanchor(KwpFrame*, int32_t /*mode*/) {}
+  // The text position at a point of the page (twips): the body text line
+  // under (or last above) the point and the cell before which x falls.
+  virtual bool viewTextPositionAt(KwpView* view, KwpPage* page, int32_t x, int32_t y,
+                                  int32_t flags, KwpTextPos* out);
 
   // ---- memos, pictures, text, engine ----
   virtual bool memoMarkerPosition(void* /*memo*/, KrPoint* /*out*/) { return false; }
