@@ -19,6 +19,13 @@ namespace KwpLayout {
 // lines (the lines are frame-relative and stay).
 void moveFrameBy(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t dx, int32_t dy);
 void moveFramesBy(KwpDoc* doc, KwpPage* page, KwpFrameList* frames, int32_t dx, int32_t dy);
+// An object anchored in a line that follows it (anchored to its paragraph
+// or line, or kept in the table cell of its anchor) moves to the place its
+// anchor gives it, onto page when given (KwpFramePlacement.cpp).
+void placeAnchoredFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame);
+// The frame moves so that its top-left is (x, y) on page; with redraw its
+// old and new extents are invalidated. Nothing when it is already there.
+void moveFrameTo(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t x, int32_t y, bool redraw);
 // Moves the placed lines so that the first line's top sits on the top inset
 // (the right inset of vertical frames); 1 when they moved.
 int32_t resetFrameTop(KwpDoc* doc, KwpFrame* frame, bool moveAnchors);

@@ -13,6 +13,7 @@
 #include "kwp/KwpParaPropsPool.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTextPos.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "tests/kwp/KwpTableBuild.h"
 
 namespace {
@@ -276,6 +277,58 @@ TEST_F(KwpFrameReanchorTest, FloatingObjectRectangleFromItsAnchor) {
   KrRect r(1, 2, 3, 4);
   first->computeObjectRect(&r, nullptr, false, false);
   EXPECT_TRUE(r.isEmpty());
+}
+
+// An object that follows its line moves where its anchor puts it; one that
+// does not stays; moving to a point carries what is anchored in a text box.
+TEST_F(KwpFrameReanchorTest, AnchoredObjectsArePlacedAndFramesMovedToAPoint) {
+  add("ab", 0);
+  KwpLine* anchor = add("cdO", 300);
+  anchor->getAt(2)->set(95, 0, kKwpCharObject, 0);
+  struct Case {
+    uint8_t h, v;
+    KrRect expect;
+  } cases[] = {
+      {4, 2, KrRect(1100, 1290, 1600, 1790)},  // follows the paragraph
+      {4, 3, KrRect(1100, 1290, 1600, 1790)},  // follows the line
+      {4, 4, KrRect(5000, 5000, 5500, 5500)},  // fixed to the frame: stays
+      {0, 0, KrRect(5000, 5000, 5500, 5500)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.h) << "/" << int(c.v));
+    KwpFrame* f = floating(kKwpFramePicture, 95, KrRect(5000, 5000, 5500, 5500));
+    f->m_nHAnchor = c.h;
+    f->m_nVAnchor = c.v;
+    f->m_nAnchorOffsetX = 100;
+    f->m_nAnchorOffsetY = 50;
+    f->m_pAnchorLine = anchor;
+    f->m_nAnchorIndex = 2;
+    KwpLayout::placeAnchoredFrame(doc(), page, f);
+    EXPECT_EQ(f->m_rect, c.expect);
+    doc()->m_floatFrames.remove(f);
+  }
+  // Without an anchor line nothing moves.
+  KwpFrame* loose = floating(kKwpFramePicture, 96, KrRect(10, 10, 20, 20));
+  loose->m_nVAnchor = 2;
+  KwpLayout::placeAnchoredFrame(doc(), page, loose);
+  EXPECT_EQ(loose->m_rect, KrRect(10, 10, 20, 20));
+
+  // A text box moved to a point takes the picture anchored in its text along.
+  KwpFrame* box = floating(kKwpFrameTextBox, 97, KrRect(2000, 2000, 3000, 3000));
+  KwpLine* inBox = makeLine("O");
+  inBox->getAt(0)->set(98, 0, kKwpCharObject, 0);
+  inBox->setFlag(kKwpLineHasObjects, 1);
+  box->linkedText()->clear();
+  box->linkedText()->append(inBox);
+  KwpFrame* pic = floating(kKwpFramePicture, 98, KrRect(2100, 2100, 2200, 2200));
+  pic->m_pAnchorLine = inBox;
+  KwpLayout::moveFrameTo(doc(), page, box, 2500, 1500, true);
+  EXPECT_EQ(box->m_rect, KrRect(2500, 1500, 3500, 2500));
+  EXPECT_EQ(pic->m_rect, KrRect(2600, 1600, 2700, 1700));
+  KwpLayout::moveFrameTo(doc(), page, box, 2500, 1500, true);  // already there
+  EXPECT_EQ(pic->m_rect, KrRect(2600, 1600, 2700, 1700));
+  KwpLayout::moveFrameTo(nullptr, page, box, 0, 0, false);  // no document: nothing
+  EXPECT_EQ(box->m_rect, KrRect(2500, 1500, 3500, 2500));
 }
 
 }  // namespace

@@ -1,0 +1,40 @@
+// Frames put in place: an anchored object at the position its anchor line
+// gives it, and a frame moved to a point of a page with a redraw of where
+// it was and where it went.
+#include <cstdint>
+
+#include "common/KrRect.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+
+namespace KwpLayout {
+
+void placeAnchoredFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame) {
+  KwpLine* line = frame != nullptr ? frame->m_pAnchorLine : nullptr;
+  if (line == nullptr) return;
+  if (page != nullptr && frame->m_pPage != page) frame->setPage(page, 0);
+  const KwpFrame* holder = line->ownerFrame();
+  const bool followsLine = frame->m_nVAnchor == 2 || frame->m_nVAnchor == 3;
+  const bool followsCell = holder != nullptr && holder->m_nType == kKwpFrameCell &&
+                           (frame->m_nFlags5 & 0x20) != 0;
+  if (!followsLine && !followsCell) return;
+  KrRect at;
+  line->computeObjectRect(&at, frame, false, false);
+  if (at.isEmpty()) return;
+  moveFrameBy(doc, page, frame, at.left - frame->m_rect.left, at.top - frame->m_rect.top);
+}
+
+void moveFrameTo(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t x, int32_t y, bool redraw) {
+  if (doc == nullptr || frame == nullptr) return;
+  const int32_t dx = x - frame->m_rect.left, dy = y - frame->m_rect.top;
+  if (frame->m_pPage == page && dx == 0 && dy == 0) return;
+  if (redraw) invalidateFrame(doc, frame);
+  if (page != nullptr && frame->m_pPage != page) frame->setPage(page, 0);
+  moveFrameBy(doc, page, frame, dx, dy);
+  if (redraw) invalidateFrame(doc, frame);
+}
+
+}  // namespace KwpLayout
