@@ -25,6 +25,7 @@
 #include "kwp/KwpRectShape.h"
 #include "kwp/KwpSection.h"
 #include "kwp/KwpTable.h"
+#include "kwp/view/KwpInkContent.h"
 
 KwpDoc* KwpLinkCurrentDoc() { return KwpDoc::current(); }
 
@@ -179,6 +180,8 @@ void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
       table->m_pFrame = frame;
       return table;
     }
+    case kKwpFrameInk:
+      return new KwpInkContent();
     case 4:
       shape = new KwpLineShape();
       break;
@@ -208,6 +211,8 @@ void KwpLinkDeleteContent(uint8_t type, void* content) {
     delete static_cast<OmmlEquation*>(content);
   } else if (type == kKwpFrameTable) {
     delete static_cast<KwpTable*>(content);
+  } else if (type == kKwpFrameInk) {
+    delete static_cast<KwpInkContent*>(content);
   } else if (KrDrawShape* shape = KrDrawShape::fromContent(type, content)) {
     delete shape;
   }
@@ -217,6 +222,7 @@ void* KwpLinkCloneContent(uint8_t type, void* content) {
   if (content == nullptr) return nullptr;
   if (type == kKwpFrameTable) return static_cast<KwpTable*>(content)->clone(KwpLinkCurrentDoc());
   if (type == kKwpFrameEquation) return static_cast<const OmmlEquation*>(content)->clone();
+  if (type == kKwpFrameInk) return static_cast<const KwpInkContent*>(content)->clone();
   KrDrawShape* shape = KrDrawShape::fromContent(type, content);
   if (shape == nullptr) return nullptr;
   KrShape* copy = shape->clone();

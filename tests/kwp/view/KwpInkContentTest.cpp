@@ -1,0 +1,184 @@
+// Ink content: pen settings by mode (widths, highlighter alpha, contrast
+// greys), clip handling on the drawing target, lasso and eraser regions and
+// their hit marks, stroke copies into ink frames, and bounded strokes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/view/KwpInkContent.h"
+#include "tests/kwp/KwpModelFixture.h"
+
+namespace {
+
+using KwpInkContentTest = KwpModelTest;
+
+TEST_F(KwpInkContentTest, SettingsFollowTheMode) {
+  KwpInkContent ink;
+  EXPECT_EQ(ink.m_nWidth, 1);
+  EXPECT_EQ(ink.m_nMode, KwpInkContent::kPen);
+  EXPECT_EQ(ink.m_nCurrentPoint, -1);
+  ink.setWidth(5);
+  EXPECT_EQ(ink.m_nWidth, 16);
+  ink.setWidth(40);
+  EXPECT_EQ(ink.m_nWidth, 40);
+  ink.setColorRef(0x00332211);
+  EXPECT_EQ(ink.m_nRed, 0x11);
+  EXPECT_EQ(ink.m_nGreen, 0x22);
+  EXPECT_EQ(ink.m_nBlue, 0x33);
+  EXPECT_EQ(ink.m_nAlpha, 255);
+  // The highlighter stores alpha 128 through every colour setter, and
+  // switching to it re-applies the colour so.
+  ink.setActive(true);
+  ink.setMode(KwpInkContent::kHighlighter);
+  EXPECT_EQ(ink.m_nAlpha, 128);
+  EXPECT_EQ(ink.m_pen.m_nAlpha, 128);
+  ink.setColor(1, 2, 3, 255);
+  EXPECT_EQ(ink.m_nAlpha, 128);
+  ink.setColorRef(0x00FFFFFF);
+  EXPECT_EQ(ink.m_nAlpha, 128);
+  ink.setColorRGBA(1, 2, 3, 200);  // the raw setter keeps what it is given
+  EXPECT_EQ(ink.m_nAlpha, 200);
+  // Lasso and eraser pens: their own colours, width 10, round line ends.
+  ink.setMode(KwpInkContent::kLasso);
+  EXPECT_EQ(ink.m_pen.m_nRed, 40);
+  EXPECT_EQ(ink.m_pen.m_nBlue, 206);
+  EXPECT_EQ(ink.m_pen.m_nAlpha, 255);
+  EXPECT_EQ(ink.m_pen.m_nCap, 2);
+  EXPECT_EQ(ink.m_pen.m_nJoin, 3);
+  EXPECT_FALSE(ink.m_nFlags & KwpInkContent::kRegionMode);
+  ink.setMode(KwpInkContent::kEraser);
+  EXPECT_EQ(ink.m_pen.m_nRed, 208);
+  EXPECT_TRUE(ink.m_nFlags & KwpInkContent::kRegionMode) << "the eraser works by region";
+}
+
+TEST_F(KwpInkContentTest, ContrastGreyShowsOnTheStrokeColour) {
+  struct Case {
+    uint32_t color;
+    uint8_t grey;
+  } cases[] = {{0x00FFFFFF, 50}, {0x00000000, 200}, {0x000000FF, 200}, {0x0000FF00, 50},
+               {0x00828282, 50}, {0x00818181, 200}};  // each term truncated: 130 is light, 129 dark
+  for (const Case& c : cases) {
+    KwpInkContent ink;
+    ink.setColorRef(c.color);
+    ink.setContrastColor();
+    EXPECT_EQ(ink.m_nRed, c.grey) << std::hex << c.color;
+    EXPECT_EQ(ink.m_nGreen, c.grey);
+    EXPECT_EQ(ink.m_nBlue, c.grey);
+  }
+}
+
+TEST_F(KwpInkContentTest, ClipNeedsATargetAndIsGivenBack) {
+  KwpInkContent ink;
+  KrRect r(10, 10, 50, 50);
+  EXPECT_FALSE(ink.setClipRect(&r));
+  KrDib dib;
+  ASSERT_NE(dib.create(100, 100, 16), 0);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&dib));
+  const KrRect before = painter.getClipRect();
+  ink.setTarget(&painter);
+  ASSERT_TRUE(ink.setClipRect(&r));
+  ink.applyClip(true);
+  EXPECT_EQ(painter.getClipRect(), r);
+  ink.applyClip(false);
+  EXPECT_EQ(painter.getClipRect(), before);
+  EXPECT_TRUE(ink.setClipRect(nullptr));
+  EXPECT_FALSE(ink.m_nFlags & KwpInkContent::kClipSet);
+  ink.endDraw();
+  EXPECT_EQ(ink.target(), nullptr);
+}
+
+TEST_F(KwpInkContentTest, LassoRegionHitsInsideAndIsDroppedWithRegionMode) {
+  KwpInkContent ink;
+  KrDib dib;
+  ASSERT_NE(dib.create(200, 200, 16), 0);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&dib));
+  ink.setTarget(&painter);
+  ink.setMode(KwpInkContent::kLasso);
+  // An L-shaped lasso: the notch is outside.
+  for (auto [x, y] : std::vector<std::pair<float, float>>{
+           {10, 10}, {100, 10}, {100, 50}, {50, 50}, {50, 100}, {10, 100}}) {
+    ASSERT_TRUE(ink.addPoint(x, y, 1, 0));
+  }
+  EXPECT_EQ(ink.m_nCurrentPoint, 5);
+  ASSERT_EQ(ink.updateRegion(nullptr, 0), 1);
+  ASSERT_NE(ink.m_pRegion, nullptr);
+  EXPECT_EQ(ink.getRegion(), nullptr) << "nothing hit yet, and region mode is off";
+  EXPECT_TRUE(ink.hitTest(30, 30));
+  EXPECT_TRUE(ink.hitTest(90, 20));
+  EXPECT_FALSE(ink.hitTest(80, 80)) << "the notch";
+  EXPECT_FALSE(ink.hitTest(150, 30));
+  ink.markHit();
+  EXPECT_TRUE(ink.isHit());
+  ink.setRegionMode(true);
+  EXPECT_EQ(ink.getRegion(), ink.m_pRegion);
+  ink.setRegionMode(false);
+  EXPECT_FALSE(ink.isHit());
+  EXPECT_EQ(ink.m_pRegion, nullptr);
+  EXPECT_EQ(ink.m_pOutline, nullptr);
+  // The outline was drawn into the target in the lasso colour.
+  const uint8_t* row = dib.bits() + 10 * ((200 * 2 + 3) & ~3);
+  const uint16_t px = static_cast<uint16_t>(row[50 * 2] | (row[50 * 2 + 1] << 8));
+  EXPECT_EQ(px, ((40 >> 3) << 11) | ((130 >> 2) << 5) | (206 >> 3));
+}
+
+TEST_F(KwpInkContentTest, EraserRegionTakesItsBoundsAndOtherModesBuildNone) {
+  KwpInkContent ink;
+  ink.setMode(KwpInkContent::kEraser);
+  const KwpInkPoint pts[] = {{0.4f, 0.6f}, {20.5f, 0}, {20, 30.4f}, {0, 30}};
+  ASSERT_EQ(ink.updateRegion(pts, 4), 1);
+  EXPECT_EQ(ink.m_outlineBounds[0], 0);
+  EXPECT_EQ(ink.m_outlineBounds[2], 21);
+  EXPECT_EQ(ink.m_outlineBounds[3], 30);
+  EXPECT_TRUE(ink.hitTest(10, 10));
+  EXPECT_FALSE(ink.hitTest(25, 10));
+  EXPECT_EQ(ink.updateRegion(pts, 2), 0) << "two points make no region";
+  KwpInkContent pen;
+  EXPECT_FALSE(pen.buildOutline(pts, 4));
+  EXPECT_EQ(pen.updateRegion(pts, 4), 0);
+  EXPECT_EQ(pen.m_pOutline, nullptr);
+}
+
+TEST_F(KwpInkContentTest, StrokesAreCopiedIntoInkFramesAndCloned) {
+  KwpInkContent drawn;
+  drawn.setMode(KwpInkContent::kHighlighter);
+  drawn.setColorRef(0x000000FF);
+  drawn.setWidth(64);
+  drawn.m_strokeParams[2] = 7;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(drawn.addPoint(i * 10.0f, i * 5.0f, 2, i * 1.0f));
+  // A lasso content takes nothing (and succeeds).
+  KwpInkContent lasso;
+  lasso.setMode(KwpInkContent::kLasso);
+  EXPECT_TRUE(lasso.copyFrom(drawn, false));
+  EXPECT_TRUE(lasso.m_pointBuffer.empty());
+  // The frame's content: created by the frame, filled from the stroke,
+  // deep-copied with the frame.
+  KwpFrame* frame = makeFrame(kKwpFrameInk);
+  auto* content = static_cast<KwpInkContent*>(frame->content());
+  ASSERT_NE(content, nullptr);
+  ASSERT_TRUE(content->copyFrom(drawn, false));
+  EXPECT_EQ(content->m_pointBuffer.size(), 5u);
+  EXPECT_EQ(content->m_pointBuffer[4].x, 40.0f);
+  EXPECT_EQ(content->m_nMode, KwpInkContent::kHighlighter);
+  EXPECT_EQ(content->m_nAlpha, 128);
+  EXPECT_EQ(content->m_nWidth, 64);
+  EXPECT_EQ(content->m_strokeParams[2], 7);
+  EXPECT_EQ(content->m_times.size(), 5u);
+  KwpInkContent* copy = content->clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->m_pointBuffer.size(), 5u);
+  EXPECT_NE(copy->m_pointBuffer.data(), content->m_pointBuffer.data());
+  delete copy;
+  // Drawing ends: the working object is cleared, with or without target.
+  drawn.endDraw();
+  EXPECT_TRUE(drawn.m_rawPoints.empty());
+  EXPECT_EQ(drawn.m_nMode, KwpInkContent::kPen);
+  EXPECT_EQ(drawn.m_nCurrentPoint, -1);
+  delete frame;
+}
+
+}  // namespace
