@@ -130,6 +130,15 @@ class KwpTableSelection {
   // The first piece of a split cell; null for a whole cell.
   KwpCell* findFirstPiece(KwpCell* cell) const;
   static bool isCellOfTableFrame(const KwpFrame* tableFrame, const KwpFrame* cellFrame);
+  // The graphic attributes of the first selected cell's frame (the caller
+  // owns them); null without a block or rings (KwpTableCreate.cpp).
+  class KwpGrapAttr* firstCellGraphicAttributes() const;
+  // A new table frame on page with rows x columns equal cells filling the
+  // rectangle (clamped to the page, at least one default character tall),
+  // its table carrying tableId; null for no rows or columns, more than
+  // 65,536 rows or 2,048 columns, or when memory fails.
+  static KwpFrame* createTableFrame(KwpDoc* doc, class KwpPage* page, int32_t tableId,
+                                    const KrRect& rect, int32_t rows, int32_t columns);
 
   // ---- caret moves between cells (KwpTableCaretMoves.cpp) ----
   // Directions: 2, 3 previous and next cell (over rows); 4, 8 the row

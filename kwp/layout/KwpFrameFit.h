@@ -26,6 +26,11 @@ void placeAnchoredFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame);
 // The frame moves so that its top-left is (x, y) on page; with redraw its
 // old and new extents are invalidated. Nothing when it is already there.
 void moveFrameTo(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t x, int32_t y, bool redraw);
+// The laid-out lines of a frame (up to the first unplaced one; pending and
+// empty lines left alone) move by (dx, dy) with moveLines (their tops and
+// cell positions); in any case the objects anchored in them follow: those
+// tied to the text by (dx, dy), the others to the place their anchor gives.
+void offsetFrameContent(KwpDoc* doc, KwpFrame* frame, int32_t dx, int32_t dy, bool moveLines);
 // Moves the placed lines so that the first line's top sits on the top inset
 // (the right inset of vertical frames); 1 when they moved.
 int32_t resetFrameTop(KwpDoc* doc, KwpFrame* frame, bool moveAnchors);

@@ -6,8 +6,11 @@
 #include "common/KrRect.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpChar.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpRedrawRegions.h"
 
 namespace KwpLayout {
@@ -35,6 +38,37 @@ void moveFrameTo(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t x, int32_t
   if (page != nullptr && frame->m_pPage != page) frame->setPage(page, 0);
   moveFrameBy(doc, page, frame, dx, dy);
   if (redraw) invalidateFrame(doc, frame);
+}
+
+void offsetFrameContent(KwpDoc* doc, KwpFrame* frame, int32_t dx, int32_t dy, bool moveLines) {
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (doc == nullptr || text == nullptr || (dx == 0 && dy == 0)) return;
+  for (KwpLine* l = text->first(); l != nullptr && l->m_nTop != kKwpLineUnplaced;
+       l = text->nextInList(l)) {
+    checkTimeSlice(0);
+    if (l->needsLayout() || l->getCount() == 0) continue;
+    if (moveLines) {
+      l->m_nTop += dy;
+      if (dx != 0) {
+        const uint32_t n = l->m_cellX.count();
+        for (uint32_t i = 0; i < n && i <= static_cast<uint32_t>(l->getCount()); ++i)
+          *l->m_cellX.elementAt(i) += dx;
+      }
+    }
+    if (l->getFlag(kKwpLineHasObjects) == 0) continue;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (!moveLines) checkTimeSlice(0);
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = doc->findFrameById(c->code);
+      if (f == nullptr || f == frame) continue;
+      if (f->isInline()) {
+        moveFrameBy(doc, nullptr, f, dx, dy);
+      } else {
+        placeAnchoredFrame(doc, nullptr, f);
+      }
+    }
+  }
 }
 
 }  // namespace KwpLayout

@@ -39,6 +39,7 @@ class KwpFrameReanchorTest : public KwpDocTestBase {
     l->m_nExtentB = 40;
     for (int32_t i = 0; i <= l->getCount(); ++i) l->m_cellX.append(i * 100);
     l->setFlag(kKwpLinePositionsValid, 1);
+    l->setFlag(kKwpLineNeedsLayout, 0);
     body->linkedText()->append(l);
     return l;
   }
@@ -329,6 +330,36 @@ TEST_F(KwpFrameReanchorTest, AnchoredObjectsArePlacedAndFramesMovedToAPoint) {
   EXPECT_EQ(pic->m_rect, KrRect(2600, 1600, 2700, 1700));
   KwpLayout::moveFrameTo(nullptr, page, box, 0, 0, false);  // no document: nothing
   EXPECT_EQ(box->m_rect, KrRect(2500, 1500, 3500, 2500));
+}
+
+// Moving a frame's lines: laid-out lines move with their positions, pending
+// and empty lines stay, objects tied to the text follow, and the walk ends
+// at the first unplaced line.
+TEST_F(KwpFrameReanchorTest, FrameContentMovesWithItsLines) {
+  KwpLine* a = add("aO", 0);
+  a->getAt(1)->set(99, 0, kKwpCharObject, 0);
+  a->setFlag(kKwpLineHasObjects, 1);
+  KwpLine* pending = add("bc", 300);
+  pending->setFlag(kKwpLineNeedsLayout, 1);
+  KwpLine* c = add("de", 600);
+  KwpLine* unplaced = add("fg", 900);
+  unplaced->m_nTop = kKwpLineUnplaced;
+  KwpLine* after = add("hi", 1200);
+  KwpFrame* pic = floating(kKwpFramePicture, 99, KrRect(100, 100, 200, 200), true);
+  pic->m_pAnchorLine = a;
+  pic->m_nAnchorIndex = 1;
+  KwpLayout::offsetFrameContent(doc(), body, 50, 100, true);
+  EXPECT_EQ(a->m_nTop, 100);
+  EXPECT_EQ(*a->m_cellX.elementAt(1), 150);
+  EXPECT_EQ(pending->m_nTop, 300);
+  EXPECT_EQ(*pending->m_cellX.elementAt(1), 100);
+  EXPECT_EQ(c->m_nTop, 700);
+  EXPECT_EQ(after->m_nTop, 1200) << "after the first unplaced line nothing moves";
+  EXPECT_EQ(pic->m_rect, KrRect(150, 200, 250, 300));
+  // Without moving the lines only the objects follow.
+  KwpLayout::offsetFrameContent(doc(), body, 0, -100, false);
+  EXPECT_EQ(a->m_nTop, 100);
+  EXPECT_EQ(pic->m_rect, KrRect(150, 100, 250, 200));
 }
 
 }  // namespace

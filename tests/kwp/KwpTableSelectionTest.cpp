@@ -8,6 +8,7 @@
 
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpGrapAttr.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
@@ -328,6 +329,60 @@ TEST_F(KwpTableSelectionTest, CellsBelowAndRightOfTheBlock) {
   EXPECT_TRUE(none.empty());
   f1->table()->m_pNextPart = nullptr;
   f2->table()->m_pPrevPart = nullptr;
+}
+
+// A new table: the grid fills the rectangle exactly (the remainders go to
+// inner edges), a too low rectangle takes one default character's height,
+// the document's margins and writing direction; bad sizes are refused.
+TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {
+  doc()->m_frameMargins = KrRect(11, 12, 13, 14);
+  doc()->m_flags[1] = static_cast<uint8_t>(doc()->m_flags[1] | 0x40);  // vertical writing
+  KwpFrame* f = KwpTableSelection::createTableFrame(doc(), nullptr, 77, KrRect(1000, 500, 0, 0), 3, 4);
+  ASSERT_NE(f, nullptr);
+  m_frames.push_back(f);
+  const int32_t least = doc()->m_charProps.defaultRecord().size + 1;
+  EXPECT_EQ(f->m_rect, KrRect(0, 0, 1000, 500 >= least ? 500 : least));
+  EXPECT_EQ(f->m_nVertical, 1);
+  EXPECT_EQ(f->m_nDirection2, 2);
+  EXPECT_EQ(f->m_outerMargins[0], 11);
+  EXPECT_EQ(f->m_outerMargins[3], 14);
+  KwpTable* t = f->table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->m_nTableId, 77);
+  EXPECT_EQ(t->m_pFrame, f);
+  int32_t rows = 0, top = 0;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext, ++rows) {
+    ASSERT_EQ(r->getCellCount(), 4);
+    int32_t left = 0;
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      ASSERT_NE(c->m_pFrame, nullptr);
+      EXPECT_EQ(c->getLeft(), left);
+      EXPECT_EQ(c->getTop(), top);
+      left = c->getRight();
+    }
+    EXPECT_EQ(left, 1000);
+    top = r->m_pFirstCell->getBottom();
+  }
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(top, f->m_rect.bottom);
+  EXPECT_EQ(at(f, 1, 0)->getTop(), 166);  // 500 / 3, truncated
+
+  KwpFrame* low = KwpTableSelection::createTableFrame(doc(), nullptr, 78, KrRect(0, 0, 100, 1), 1, 1);
+  ASSERT_NE(low, nullptr);
+  m_frames.push_back(low);
+  EXPECT_EQ(low->m_rect.bottom - low->m_rect.top, least);
+  for (auto [r, c] : {std::pair{0, 1}, {1, 0}, {-1, 3}, {65537, 1}, {1, 2049}}) {
+    EXPECT_EQ(KwpTableSelection::createTableFrame(doc(), nullptr, 79, KrRect(0, 0, 100, 100), r, c),
+              nullptr)
+        << r << " x " << c;
+  }
+  // The block's first cell gives the graphic attributes; none without a block.
+  sel().selectTable(t);
+  EXPECT_EQ(sel().firstCellGraphicAttributes(), nullptr);
+  ASSERT_TRUE(sel().selectWholeTable());
+  KwpGrapAttr* attr = sel().firstCellGraphicAttributes();
+  ASSERT_NE(attr, nullptr);
+  delete attr;
 }
 
 }  // namespace
