@@ -1005,19 +1005,7 @@ int32_t XlsxReadCommentShapes(const XlsxXmlNode& vml, xlsSheet* sheet) {
     // Left column, its offset, top row, its offset, then the right and
     // bottom ones; offsets in pixels at 96 dpi.
     int64_t v[8] = {};
-    const char* p = anchor->text.c_str();
-    int32_t n = 0;
-    while (n < 8 && *p != '\0') {
-      char* end = nullptr;
-      const long long x = std::strtoll(p, &end, 10);
-      if (end == p) {
-        ++p;
-        continue;
-      }
-      v[n++] = std::max<long long>(0, std::min<long long>(x, 1048575));
-      p = end;
-    }
-    if (n < 8) continue;
+    if (!XlsxParseVmlAnchor(anchor->text, v)) continue;
     auto* box = new xlsSheetObj(sheet);
     box->commentFlag = 1;
     box->commentRow = c->row;
