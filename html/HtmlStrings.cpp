@@ -119,20 +119,10 @@ int32_t WideToUtf8(char* destination, const uint16_t* source, int32_t destinatio
   int64_t n = 0;
   for (const uint16_t* p = source;; ++p) {
     const uint16_t c = *p;
-    const int32_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    const int32_t size = HtmlUtf8Unit(c, nullptr);
     if (destination != nullptr) {
       if (n + size > destinationBytes) return 0;
-      char* d = destination + n;
-      if (size == 1) {
-        d[0] = static_cast<char>(c);
-      } else if (size == 2) {
-        d[0] = static_cast<char>(0xC0 | c >> 6);
-        d[1] = static_cast<char>(0x80 | (c & 0x3F));
-      } else {
-        d[0] = static_cast<char>(0xE0 | c >> 12);
-        d[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        d[2] = static_cast<char>(0x80 | (c & 0x3F));
-      }
+      HtmlUtf8Unit(c, destination + n);
     }
     if (c == 0) break;
     n += size;

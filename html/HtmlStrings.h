@@ -41,6 +41,23 @@ char* AsciiStrLowerDbcs(char* s);
 // three bytes). A null destination measures. Answers the bytes without the
 // terminator; 0 when the destination is too small.
 int32_t WideToUtf8(char* destination, const uint16_t* source, int32_t destinationBytes);
+// The UTF-8 length of one UTF-16 unit (surrogate units are written one at a
+// time, as the page writers always did); its bytes go to `out` when given.
+inline int32_t HtmlUtf8Unit(uint16_t c, char* out) {
+  const int32_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  if (out == nullptr) return size;
+  if (size == 1) {
+    out[0] = static_cast<char>(c);
+  } else if (size == 2) {
+    out[0] = static_cast<char>(0xC0 | c >> 6);
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out[0] = static_cast<char>(0xE0 | c >> 12);
+    out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return size;
+}
 
 // Field `n` (from 0) of a text whose fields `separator` divides: 1 and the
 // field in `out`; 0 when the text has fewer than n separators (`out` is then

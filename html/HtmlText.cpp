@@ -387,20 +387,10 @@ int32_t HtmlWideToMultiByte(int32_t cp, int32_t flags, const uint16_t* source, i
     int64_t written = 0;
     for (int64_t i = 0; i < n; ++i) {
       const uint16_t c = source[i];
-      const int32_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+      const int32_t size = HtmlUtf8Unit(c, nullptr);
       if (out != nullptr) {
         if (written + size > capacity) return 0;
-        char* d = out + written;
-        if (size == 1) {
-          d[0] = static_cast<char>(c);
-        } else if (size == 2) {
-          d[0] = static_cast<char>(0xC0 | c >> 6);
-          d[1] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-          d[0] = static_cast<char>(0xE0 | c >> 12);
-          d[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-          d[2] = static_cast<char>(0x80 | (c & 0x3F));
-        }
+        HtmlUtf8Unit(c, out + written);
       }
       written += size;
       if (written > 0x7FFFFFF0) return 0;
