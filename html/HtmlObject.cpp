@@ -153,24 +153,9 @@ void HtmlObjectElement::readAttributeText(const char* text) {
       pending = nullptr;
       continue;
     }
-    const char* q = separator();
+    // A name without a value: a flag; what follows is read afresh.
     add(pending, pendingLength, "", 0);
     pending = nullptr;
-    if (q == end) {
-      add(p, static_cast<int32_t>(end - p), "", 0);
-      p = end;
-      break;
-    }
-    if (*q == '=') {
-      const char* name = p;
-      p = q + 1;
-      value(name, static_cast<int32_t>(q - name));
-      continue;
-    }
-    pending = p;
-    pendingLength = static_cast<int32_t>(q - p);
-    p = q;
-    skipBlanks();
   }
   if (pending != nullptr) add(pending, pendingLength, "", 0);
   readSize();
