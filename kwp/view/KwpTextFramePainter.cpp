@@ -52,7 +52,7 @@ namespace {
 // style changes, and the painter's previous font is put back at the end.
 class TextState {
  public:
-  TextState(KrPainter* painter) : m_pPainter(painter) {
+  TextState(KrPainter* painter, KwpDoc* doc) : m_pPainter(painter), m_pDoc(doc) {
     m_pPrevious = painter->m_pFont;
     m_last.clear();
     m_last.size = -1;
@@ -71,6 +71,15 @@ class TextState {
       m_nRotation = rotation;
     }
     if (m_last.size < 0 || KwpLayout::glyphStyleDiffers(&g, &m_last) != 0 || sizePx != m_nSize) {
+      if (m_nFace != g.fontIndex) {
+        // The face from the document's font table, the one layout measured
+        // the text with; an index without an entry keeps the engine's face.
+        const KwpFontRecord* r = m_pDoc != nullptr ? m_pDoc->m_fonts.getAt(g.fontIndex) : nullptr;
+        if (r != nullptr && r->faceNameLength() > 0) {
+          m_font.setFaceName(r->faceName, r->faceNameLength());
+        }
+        m_nFace = g.fontIndex;
+      }
       m_font.setSize(sizePx, 1);
       m_font.setBold((g.flags & 0x8000) != 0 ? 1 : 0);
       m_font.setItalic((g.flags & 0x4000) != 0 ? 1 : 0);
@@ -90,9 +99,11 @@ class TextState {
 
  private:
   KrPainter* m_pPainter;
+  KwpDoc* m_pDoc;
   KrFontContext* m_pPrevious;
   KrFontContext m_font;
   KwpGlyphRecord m_last;
+  int32_t m_nFace = -1;
   int32_t m_nSize = -1;
   int32_t m_nRotation = 0;
   bool m_bSelected = false;
@@ -306,7 +317,7 @@ int32_t paintLine(KwpView* view, KrPainter* painter, const KrViewport* viewport,
   int32_t n = line->getCount();
   if (n <= 0 || line->m_cellX.count() <= static_cast<uint32_t>(n)) return 0;
   if (lineHeight < 1 && !line->isEmptyParaLine()) return 0;
-  TextState text(painter);
+  TextState text(painter, doc);
   LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), y, fontExtent, view, KrString()};
   int32_t bits = 0;
   // Characters whose drawn text is wider than its room push the rest right.
@@ -385,7 +396,7 @@ int32_t paintLineVertical(KwpView* view, KrPainter* painter, const KrViewport* v
   const int32_t direction = directionOf(frame);
   const int32_t sign = direction == 4 ? -1 : 1;
   const int32_t fontExtent = getLineFontExtentAt(doc, line, false, viewport);
-  TextState text(painter);
+  TextState text(painter, doc);
   LinePass pass{doc, painter, viewport, frame, line, &text, drawnArea(painter), x, fontExtent, view, KrString()};
   int32_t bits = 0;
   for (int32_t i = 0; i < n; ++i) {
