@@ -230,6 +230,8 @@ int32_t KwpDoc::openByType(const char* path, int32_t type, int32_t page) {
       delete m_pDocImporter;
       KwpObject* importer = Readers().docNew ? Readers().docNew() : nullptr;
       m_pDocImporter = importer;
+      // Laid out by Word's rules from the first page the importer builds.
+      m_flags[2] |= 0x40;
       if (importer != nullptr && Readers().docLoad(importer, path, m_nPageSizeCode, limit)) {
         m_flags[2] |= 0x40;
         m_flags[3] |= 0x20;

@@ -158,8 +158,14 @@ int32_t KwpTypesetter::expandTab(int32_t i, int32_t segX, int32_t segW, int32_t 
   const int32_t here = segX + x;
   const int32_t limit = segX + segW;
   if (paraProps == nullptr) return 0;
+  // On a paragraph's first line with a hanging indent the first stop is at
+  // least the hanging position, where the paragraph's other lines start.
   int32_t minimum = 0;
-  if (line->isParaStart() && paraProps->firstIndent < 0) minimum = paraProps->leftIndent;
+  const KwpLine* prev = line->prevInFlow();
+  const bool firstLine = prev == nullptr || prev->isParaEnd();
+  if (firstLine && paraProps->firstIndent < 0 && !rightToLeft(paraProps)) {
+    minimum = xStart - paraProps->firstIndent;
+  }
   uint8_t kind = 0;
   int32_t stop;
   const bool rtlTab = isRtlMarker(i) || (i > 0 && isRtlMarker(i - 1));

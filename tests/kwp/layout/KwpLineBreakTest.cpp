@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpTypesetter.h"
@@ -135,6 +136,45 @@ TEST_F(KwpLineBreakTest, TabStops) {
     const int32_t edge = x(l, c.index) + (c.rightEdge ? 100 : 0) - origin;
     EXPECT_EQ(edge, c.expected) << "kind " << int(c.kind) << "\n" << dumpText(dump(m_last));
   }
+}
+
+// The tab after a list label (label cells: text of kind 0 with flag 8) goes
+// to the hanging indent on a hanging paragraph's first line; in Word-layout
+// documents a label on a plain first-line indent goes on to the next default
+// stop.
+TEST_F(KwpLineBreakTest, ALabelTabGoesToTheHangingIndent) {
+  struct Case {
+    int32_t left, first;
+    bool word;
+    int32_t textAfter;  // where the text starts, against the frame's text start
+  };
+  const Case cases[] = {
+      {700, -400, false, 1100},  // hanging: the other lines' start
+      {700, -400, true, 1100},
+      {0, 300, true, 720},       // first-line indent: the next default stop
+      {0, 300, false, 400},      // the label's own end without Word's rules
+  };
+  const uint16_t label = charProps(200, 0, 8);
+  const uint16_t text = charProps(200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.left) + " " + std::to_string(c.first) + " " +
+                 std::to_string(c.word));
+    KwpLayoutDocState::setWordLayout(doc(), c.word);
+    KwpParaProps pp;
+    pp.align = 0x40;
+    pp.leftIndent = c.left;
+    pp.firstIndent = c.first;
+    pp.defaultTab = 720;
+    KwpFrame* f = box(8000);
+    KwpLine* l = paragraph(f, u"a\tb", text, paraProps(pp));
+    l->getAt(0)->propIndex = label;
+    l->getAt(1)->propIndex = label;
+    layoutAll(f);
+    m_last = f;
+    const int32_t start = x(l, 0) - (c.first > 0 ? c.left + c.first : c.left);
+    EXPECT_EQ(x(l, 2) - start, c.textAfter) << dumpText(dump(f));
+  }
+  KwpLayoutDocState::setWordLayout(doc(), false);
 }
 
 TEST_F(KwpLineBreakTest, AlignmentKinds) {
