@@ -377,6 +377,9 @@ bool KrStorage::readDirectory() {
            ((entry.name[0] == 0x0052 || entry.name[0] == 0x5200) && entry.nameLength == 2))) {
         rootSeen = true;
       }
+      // Some writers give the root entry another name ("Y:\\Desktop" is seen):
+      // a root-type first entry is the root whatever it is called.
+      if (entry.type == 5 && m_entries.size() == 0) rootSeen = true;
       if (!m_entries.push(entry)) return false;
     }
     if (current >= m_fat.size()) return false;

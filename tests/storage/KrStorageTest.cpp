@@ -294,6 +294,21 @@ TEST_F(KrStorageTest, DirectoryEdgeCases) {
   ASSERT_NE(o, nullptr);
   EXPECT_EQ(ReadAll(o), orphan.data);
   delete storage;
+  // A root entry under another name still opens as the root; a first entry
+  // that is no root (and no root anywhere) fails.
+  {
+    std::vector<cfb::Entry> renamed = entries;
+    renamed[0].name = u"Y:\\Desktop";
+    cfb::Layout other = cfb::Build(renamed);
+    storage = open(other.bytes);
+    EXPECT_EQ(storage->error(), kKrStorageOk);
+    EXPECT_EQ(ReadAll(storage->openStream("Orphan")), orphan.data);
+    delete storage;
+    other.bytes[cfb::DirectoryOffset(other, 0) + 66] = 1;
+    storage = open(other.bytes);
+    EXPECT_EQ(storage->error(), kKrStorageBroken);
+    delete storage;
+  }
   // Name length 65 fails the open.
   cfb::Put16(layout.bytes, cfb::DirectoryOffset(layout, 1) + 64, 65);
   storage = open(layout.bytes);
@@ -473,8 +488,8 @@ TEST_F(KrStorageTest, CorpusStreamsMatchOlefileByteForByte) {
     delete storage;
   }
   EXPECT_GT(checked, 500u);
-  // Its root entry is named "Y:\Desktop": not a root by the engine's rule.
-  EXPECT_EQ(refused, std::vector<std::string>({"doc/test-fields.doc"}));
+  // test-fields.doc's root entry is named "Y:\Desktop" and opens too.
+  EXPECT_EQ(refused, std::vector<std::string>());
 }
 
 // The corpus' damaged compound files end quickly with some answer; the
