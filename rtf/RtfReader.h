@@ -263,6 +263,9 @@ class RtfReader {
   bool m_bControl = false;
   bool m_bSemicolon = false;  // the control word was ended by ';'
   int32_t m_nDepth = 0;
+  // Drawing objects read inside a drawing-object group, and their limit.
+  static constexpr int32_t kMaxDrawObjectNesting = 16;
+  int32_t m_nDrawObjectDepth = 0;
   int32_t m_nMode = 0;  // 1 while the font table is read
 
   // Import state.

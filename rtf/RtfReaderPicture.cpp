@@ -326,7 +326,7 @@ void RtfReader::shapeProperty(ShapeState* shape) {
 }
 
 KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
-  if (m_pDoc == nullptr || m_story.kind != kBody) return nullptr;
+  if (m_pDoc == nullptr || (m_story.kind != kBody && m_story.kind != kCell)) return nullptr;
   KwpPage* page = m_pDoc->getPageAt(m_pDoc->getPageCount());
   if (page == nullptr) return nullptr;
   const int64_t w = static_cast<int64_t>(shape.rect[2]) - shape.rect[0];
@@ -357,8 +357,10 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
   KwpSection* s = section();
   const int32_t marginLeft = s != nullptr ? s->marginLeft : 0;
   const int32_t marginTop = s != nullptr ? s->marginTop : 0;
-  const int32_t x = shape.rect[0] + (shape.horizontal == 0 ? 0 : marginLeft);
-  const int32_t y = shape.rect[1] + (shape.vertical == 0 ? 0 : marginTop);
+  // In a table cell the offsets count from the cell, which layout places.
+  const bool inCell = m_story.kind == kCell;
+  const int32_t x = shape.rect[0] + (shape.horizontal == 0 || inCell ? 0 : marginLeft);
+  const int32_t y = shape.rect[1] + (shape.vertical == 0 || inCell ? 0 : marginTop);
   f->m_rect = KrRect(x, y, x + width, y + height);
   f->setShapeFormat(format);
   f->setContent(f->createContent(kKwpFrameTextBox));
@@ -374,8 +376,9 @@ KwpFrame* RtfReader::makeShapeFrame(const ShapeState& shape) {
   f->m_nAnchorOffsetX = f->m_rect.left;
   f->m_nAnchorOffsetY = f->m_rect.top;
   if (shape.vertical == 2) {
-    // Below the start of its paragraph.
-    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
+    // Below the start of its paragraph, wherever layout puts the
+    // paragraph (Word's placement rule).
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x60);
     f->m_nParagraphOffsetY = shape.rect[1];
   }
   // \shpwr: 1 above and below, 2 around, 3 none, 4 tight, 5 through.
@@ -630,7 +633,7 @@ void RtfReader::readDrawObject() {
       {"\\dobxpage", 40},  {"\\dobxmargin", 41}, {"\\dobxcolumn", 42}, {"\\dobypage", 43},
       {"\\dobymargin", 44}, {"\\dobypara", 45},  {"\\dparcflipx", 50}, {"\\dparcflipy", 51},
       {"\\dptxbxtext", 60}, {"\\dpptx", 70},      {"\\dppty", 71},     {"\\dpshadx", 72},
-      {"\\dpshady", 73},
+      {"\\dpshady", 73},  {"\\dpgroup", 80},   {"\\dpendgroup", 81},
   };
   while (m_nDepth > endDepth && nextToken() != 0) {
     if (!m_bControl) continue;
@@ -639,6 +642,13 @@ void RtfReader::readDrawObject() {
     const int32_t id = lookupKeyword(&param, &hasParam);
     if (id == kRtfGroupOpen) {
       openGroup();
+      continue;
+    }
+    if (id == kRtfDo && m_nDrawObjectDepth < kMaxDrawObjectNesting) {
+      // A member of a group: an object of its own, placed by its own words.
+      ++m_nDrawObjectDepth;
+      readDrawObject();
+      --m_nDrawObjectDepth;
       continue;
     }
     if (id >= 0) continue;
@@ -684,6 +694,8 @@ void RtfReader::readDrawObject() {
           }
         }
         break;
+      case 80: kind = 4; break;
+      case 81: kind = 3; break;
       case 72: shape.shadowX = param; break;
       case 73: shape.shadowY = param; break;
       case 60:
@@ -702,6 +714,9 @@ void RtfReader::readDrawObject() {
     }
   }
   box();
+  // A group and its end mark only frame their members, which drew
+  // themselves: they draw nothing of their own.
+  if ((kind == 3 || kind == 4) && frame == nullptr) return;
   // Outline by kind: arcs, ellipses and lines have their own; polygons,
   // callouts and text boxes draw as their box.
   shape.shapeType = kind == 0 ? 19 : kind == 2 ? 3 : kind == 5 ? 20 : 1;

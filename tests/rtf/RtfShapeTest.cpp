@@ -3,6 +3,7 @@
 // paragraph, wrapping, and the text of text boxes (\shptxt).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -249,6 +250,74 @@ TEST_F(RtfShapeTest, PointsArrowheadsAndShadows) {
   EXPECT_EQ(line->m_line.endKind(), 3);
   EXPECT_EQ(line->m_line.startSize(), 1);
   EXPECT_EQ(line->m_line.endSize(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Text-box frames in the document's floating list, in order.
+std::vector<KwpFrame*> floatingShapes(KwpDoc* doc) {
+  std::vector<KwpFrame*> out;
+  for (KwpFrame* f = doc->m_floatFrames.first(); f != nullptr; f = doc->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameTextBox) out.push_back(f);
+  }
+  return out;
+}
+
+// The members of a drawing-object group are objects of their own; the group
+// and its end mark draw nothing. A paragraph-relative object follows its
+// paragraph.
+TEST_F(RtfShapeTest, GroupMembersAreDrawnAndTheGroupIsNot) {
+  ASSERT_EQ(openBytes(std::string(kHead) +
+                      "text\\par"
+                      "{\\*\\do\\dobxcolumn\\dobypara\\dpgroup\\dpcount2\\dpx0\\dpy0\\dpxsize2000\\dpysize1000"
+                      "{\\*\\do\\dobxcolumn\\dobypara\\dprect\\dpx0\\dpy0\\dpxsize1000\\dpysize1000"
+                      "\\dpfillpat1}"
+                      "{\\*\\do\\dobxcolumn\\dobypara\\dpellipse\\dpx1000\\dpy0\\dpxsize1000\\dpysize1000"
+                      "\\dpfillpat1}"
+                      "\\dpendgroup\\dpx0\\dpy0\\dpxsize0\\dpysize0}"
+                      "more\\par}"),
+            1);
+  std::vector<KwpFrame*> found = shapes();
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(shapeOf(found[0])->presetNumber(), 1);
+  EXPECT_EQ(shapeOf(found[1])->presetNumber(), 3);
+  EXPECT_EQ(found[1]->m_rect.left - found[0]->m_rect.left, 1000);
+  // Both stand at the top of their paragraph, the second line, not the
+  // page's first.
+  KwpLine* anchor = found[0]->m_pAnchorLine;
+  ASSERT_NE(anchor, nullptr);
+  const KwpFrame* body = anchor->ownerFrame();
+  ASSERT_NE(body, nullptr);
+  EXPECT_GT(anchor->m_nTop, 0);
+  EXPECT_EQ(found[0]->m_rect.top, body->m_rect.top + anchor->m_nTop);
+  EXPECT_EQ(found[1]->m_rect.top, found[0]->m_rect.top);
+  EXPECT_NE(docUtf8().find("more"), std::string::npos);
+}
+
+// A shape in a table cell is anchored in the cell's text and placed from the
+// cell, not from the page's margins.
+TEST_F(RtfShapeTest, AShapeInACellIsAnchoredInTheCell) {
+  ASSERT_EQ(openBytes(std::string(kHead) +
+                      "before\\par\\trowd\\cellx3000\\cellx6000\\pard\\intbl cell "
+                      "{\\shp{\\*\\shpinst\\shpleft200\\shptop100\\shpright1200\\shpbottom600"
+                      "\\shpbxcolumn\\shpbypara\\shpwr3" +
+                      sp("shapeType", "3") +
+                      "}}\\cell\\pard\\intbl two\\cell\\row\\pard after\\par}"),
+            1);
+  std::vector<KwpFrame*> found = floatingShapes(doc());
+  ASSERT_EQ(found.size(), 1u);
+  KwpFrame* f = found[0];
+  ASSERT_NE(f->m_pAnchorLine, nullptr);
+  const KwpFrame* cell = f->m_pAnchorLine->ownerFrame();
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->m_nType, kKwpFrameCell);
+  EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1000);
+  // Within a tenth of an inch of the cell's corner plus the offsets.
+  EXPECT_LT(std::abs(f->m_rect.left - (cell->m_rect.left + 200)), 200) << cell->m_rect.left;
+  EXPECT_GE(f->m_rect.top, cell->m_rect.top + 100);
+  EXPECT_LT(f->m_rect.top, cell->m_rect.top + 500) << cell->m_rect.top;
 }
 
 }  // namespace
