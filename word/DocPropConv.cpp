@@ -250,8 +250,9 @@ double DocPropConv::gridLinePercent(int32_t size, double lines, int32_t pitch, i
 void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpParaProps* p) {
   p->reset();
   const bool rtl = pap.fBiDi != 0;
-  // Bit 7 lets lines break inside words: paragraphs that do not wrap by words.
-  p->align = static_cast<uint8_t>(0x40 | alignment(pap.jc, rtl) | (pap.fWordWrap == 0 ? 0x80 : 0));
+  // Bit 7 wraps the words of every script whole (Word's default); without it
+  // only Latin words do and other scripts break at any character.
+  p->align = static_cast<uint8_t>(0x40 | alignment(pap.jc, rtl) | (pap.fWordWrap != 0 ? 0x80 : 0));
   switch (pap.wAlignFont) {
     case 0:
       p->vertAlign = 3;

@@ -245,7 +245,7 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
   } else if (std::strcmp(name, "w:tabs") == 0) {
     applyTabs(p);
   } else if (std::strcmp(name, "w:wordWrap") == 0) {
-    p->align = static_cast<uint8_t>(on ? p->align & ~0x80 : p->align | 0x80);
+    p->align = static_cast<uint8_t>(on ? p->align | 0x80 : p->align & ~0x80);
   } else {
     static const struct {
       const char* name;

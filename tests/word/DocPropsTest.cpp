@@ -261,7 +261,12 @@ TEST(DocPropConvTest, ParagraphRecords) {
   ltr.jc = 7;
   DocPropConv::paraProps(ltr, context, &p);
   EXPECT_EQ(p.align & 0x0F, 0);
-  EXPECT_EQ(p.align & 0x80, 0);  // words wrap as words
+  // Words of every script wrap whole by default; with fWordWrap off only
+  // Latin words do.
+  EXPECT_EQ(p.align & 0x80, 0x80);
+  ltr.fWordWrap = 0;
+  DocPropConv::paraProps(ltr, context, &p);
+  EXPECT_EQ(p.align & 0x80, 0);
   // Exact and multiple line spacing.
   DocPap exact;
   exact.dyaLine = -300;
