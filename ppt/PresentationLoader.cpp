@@ -15,6 +15,7 @@
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpChartFrame.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpField.h"
 #include "kwp/KwpFontRecord.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -30,6 +31,7 @@
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
 #include "ppt/binary/PptImporter.h"
+#include "ppt/model/SlideHyperlink.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -154,12 +156,53 @@ KwpFrame* equationObjectFrame(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, co
   return f;
 }
 
+constexpr uint8_t kLinkStartFlags = 193;  // field start
+constexpr uint8_t kLinkEndFlags = 194;    // field end, the hyperlink's id
+constexpr uint8_t kLinkTextFlags = 196;   // a character of the link's text
+constexpr size_t kMaxLinkText = 1024;
+
+// The hyperlink of a text range while its characters are written: opened
+// by the first run of a link, closed (built and registered as a document
+// field, an end character holding its id) where the link's runs end.
+struct OpenTextLink {
+  const SlideLink* link = nullptr;
+  std::u16string text;
+  uint16_t props = 0;
+
+  void open(KwpDoc* doc, const SlideLink* l, uint16_t p, std::vector<KwpChar>* cells) {
+    link = l;
+    text.clear();
+    props = p;
+    KwpChar c;
+    c.set(static_cast<uint16_t>(std::min<uint32_t>(doc->m_fields.size(), 0xFFFF)), p, kKwpCharField,
+          kLinkStartFlags);
+    cells->push_back(c);
+  }
+  void close(KwpDoc* doc, std::vector<KwpChar>* cells) {
+    if (link == nullptr) return;
+    KwpField* field = SlideHyperlink::build(link, 0, &text);
+    link = nullptr;
+    if (field == nullptr) return;
+    bool stored = false;
+    const int32_t id = doc->m_fields.add(field, &stored);
+    if (!stored) {
+      delete field;
+      return;
+    }
+    if (id <= 0 || id > 0xFFFF) return;
+    KwpChar c;
+    c.set(static_cast<uint16_t>(id), props, kKwpCharField, kLinkEndFlags);
+    cells->push_back(c);
+  }
+};
+
 void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return;
   int32_t budget = kMaxCellsPerShape;
   for (const SlideParagraph& p : shape.paragraphs) {
     std::vector<KwpChar> cells;
+    OpenTextLink link;
     if (!p.bullet.empty()) {
       const SlideTextRun& first = p.runs.empty() ? p.endRun : p.runs.front();
       const uint16_t props = charIndex(doc, first, p.bulletSize, p.bulletColour, p.bulletFont);
@@ -174,6 +217,10 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     }
     for (const SlideTextRun& run : p.runs) {
       const uint16_t props = charIndex(doc, run, 0, kQbNoColour, std::string());
+      if (run.link.get() != link.link) {
+        link.close(doc, &cells);
+        if (run.link != nullptr && run.equation == nullptr) link.open(doc, run.link.get(), props, &cells);
+      }
       if (run.equation != nullptr) {
         if (const uint16_t id = equationFrame(doc, frame, run)) {
           KwpChar c;
@@ -186,10 +233,17 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
         if (budget-- <= 0) break;
         KwpChar c;
         // A line break inside the paragraph.
-        c.set(u == u'\v' ? 11 : static_cast<uint16_t>(u == u'\t' ? 9 : u), props, kKwpCharText, 0);
+        const uint16_t code = u == u'\v' ? 11 : static_cast<uint16_t>(u == u'\t' ? 9 : u);
+        if (link.link != nullptr && code != 11) {
+          c.set(code, props, kKwpCharField, kLinkTextFlags);
+          if (link.text.size() < kMaxLinkText) link.text.push_back(u);
+        } else {
+          c.set(code, props, kKwpCharText, 0);
+        }
         cells.push_back(c);
       }
     }
+    link.close(doc, &cells);
     KwpChar mark;
     mark.set(10, charIndex(doc, p.endRun, 0, kQbNoColour, std::string()), kKwpCharText, 0);
     cells.push_back(mark);
@@ -334,9 +388,14 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     for (const QbFill::Stop& stop : fill.stops) {
       shape->m_fill.addGradientStop(static_cast<uint8_t>(stop.position), stop.colour, 0, 0);
     }
-    // An angled linear gradient along the fill's angle.
-    shape->m_fill.m_nGradientStyle = 60;
-    shape->m_fill.m_nAngle = fill.angle;
+    // An angled linear gradient along the fill's angle, unless the fill
+    // names a style and variant of the format's own.
+    static const int8_t kStyles[6][4] = {{2, 3, 6, 7},     {0, 1, 4, 5},     {8, 9, 12, 13},
+                                         {11, 10, 14, 15}, {20, 21, 22, 23}, {41, 40, -1, -1}};
+    const int32_t style = fill.gradientStyle, variant = fill.gradientVariant;
+    const int32_t named = style >= 1 && style <= 6 && variant >= 1 && variant <= 4 ? kStyles[style - 1][variant - 1] : -1;
+    shape->m_fill.m_nGradientStyle = named >= 0 ? named : 60;
+    shape->m_fill.m_nAngle = named >= 0 ? 0 : fill.angle;
     shape->m_fill.m_crColor = fill.colour;
     shape->m_fill.m_crBackColor = fill.colour2;
   } else if (fill.kind == 2 && fill.pattern >= 1 && fill.pattern <= kHatchPatternCount) {
@@ -362,6 +421,10 @@ KrShape* makeShape(const QbShape& s, const KrRect& rect) {
     shape->m_line.m_nCompound = static_cast<uint8_t>(s.line.compound >= 1 && s.line.compound <= 5 ? s.line.compound : 1);
     shape->m_line.m_nAlpha = std::max(0, std::min(255, s.line.alpha));
     if (s.line.headEnd != 0 || s.line.tailEnd != 0) shape->m_line.setEndKinds(s.line.headEnd, s.line.tailEnd);
+    // The drawing records' caps (round, square, flat) and joins (bevel,
+    // miter, round) in the line format's codes.
+    if (s.line.cap >= 0 && s.line.cap <= 2) shape->m_line.m_nCap = static_cast<uint16_t>(s.line.cap == 0 ? 2 : s.line.cap == 1 ? 1 : 0);
+    if (s.line.join >= 0 && s.line.join <= 2) shape->m_line.m_nJoin = static_cast<uint16_t>(s.line.join == 0 ? 4 : s.line.join == 2 ? 3 : 1);
   } else {
     shape->m_line.m_nStyle = 0;
   }
@@ -645,6 +708,19 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   fillLines(doc, f, s);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
+  if (s.highlight) f->setHighlight(true);
+  if (s.clickLink != nullptr) {
+    // The shape's click action: a hyperlink field owned by the frame.
+    if (KwpField* field = SlideHyperlink::build(s.clickLink.get(), f->m_nId, nullptr)) {
+      bool stored = false;
+      doc->m_fields.add(field, &stored);
+      if (stored) {
+        f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x01);
+      } else {
+        delete field;
+      }
+    }
+  }
   ++*made;
 }
 

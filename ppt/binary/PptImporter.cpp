@@ -25,6 +25,7 @@
 #include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptPropertyTable.h"
 #include "ppt/model/SlideTable.h"
+#include "ppt/model/VertexArray.h"
 
 namespace {
 
@@ -53,6 +54,13 @@ enum : uint16_t {
   kPropLineColour = 0x01C0,
   kPropLineWidth = 0x01CB,
   kPropLineDashing = 0x01CE,
+  kPropLineBackColour = 0x01C2,
+  kPropLineFillBlip = 0x01C5,
+  kPropLineJoin = 0x01D6,
+  kPropLineCap = 0x01D7,
+  kPropFillFocus = 0x018C,
+  kPropFillToRight = 0x018F,
+  kPropFillToBottom = 0x0190,
   kPropLineStartArrow = 0x01D0,
   kPropLineEndArrow = 0x01D1,
   kPropLineBooleans = 0x01FF,
@@ -132,6 +140,44 @@ bool propBool(const PptPropertyTable* set, uint16_t id, uint32_t bit, bool fallb
   const uint32_t use = bit << 16;
   if (((p->value | p->inherited) & use) != 0 || ((p->value | p->inherited) >> 16) == 0) return (p->value & bit) != 0;
   return fallback;
+}
+
+constexpr uint16_t kBlipDib = 7;  // the picture store's type of a device-independent bitmap
+
+// A background's gradient as a style and variant. The fill type picks the
+// style (shade types 4, 7 and 8 horizontal, 5 from a corner, 6 from the
+// centre); the angle turns a horizontal one (-90 vertical, -45 and -135
+// diagonal); the focus, and for a corner its far edges, pick the variant.
+void backgroundGradient(const PptPropertyTable& props, QbFill* fill) {
+  const uint32_t type = propValue(&props, 0x0180, 0);
+  int32_t style = type == 5 ? 5 : type == 6 ? 6 : 1;
+  int32_t variant = 2;
+  const int32_t angle = static_cast<int32_t>(propValue(&props, 0x018B, 0)) >> 16;
+  if (angle == -90) {
+    style = 2;
+  } else if (angle == -45) {
+    style = 4;
+    variant = 1;
+  } else if (angle == -135) {
+    style = 3;
+  }
+  // The focus decides only when given: an angle's own variant stays.
+  if (hasProp(&props, 0x018C)) {
+    const int32_t focus = static_cast<int32_t>(propValue(&props, 0x018C, 0));
+    if (focus == 50) {
+      variant = style == 1 ? 3 : 4;
+    } else if (focus == 100) {
+      variant = style == 4 ? 2 : 1;
+    } else {
+      variant = style == 1 ? 4 : style == 6 ? 2 : 3;
+    }
+  }
+  if (style == 5) {
+    if (propValue(&props, 0x018F, 0) != 0) variant = 2;
+    if (propValue(&props, 0x0190, 0) != 0) variant = variant == 2 ? 4 : 3;
+  }
+  fill->gradientStyle = style;
+  fill->gradientVariant = variant;
 }
 
 // The 3-D records of a property table: a perspective record when the
@@ -236,6 +282,30 @@ int32_t rotationOf(uint32_t fixed) {
     r %= 360;
   }
   return r;
+}
+
+// The adjust values a shape's adjust handles give in 16.16 fixed point: a
+// polar handle (flag bit 3) whose y position lies outside 264..597 (the
+// range of the handles' special position codes). Handles are 36-byte
+// records (flags, x, y and six further words) after a 6-byte array header
+// (count, allocated count, element size); an array of another element size
+// marks none.
+uint16_t fixedPointAdjusts(const PptPropertyTable& props) {
+  uint32_t size = 0;
+  const uint8_t* data = props.complexData(0x0155, &size);
+  if (data == nullptr || size < 6) return 0;
+  const uint32_t count = static_cast<uint32_t>(data[0] | (data[1] << 8));
+  const uint32_t element = static_cast<uint32_t>(data[4] | (data[5] << 8));
+  if (element != 36) return 0;
+  uint16_t mask = 0;
+  for (uint32_t i = 0; i < count && i < 10 && 6 + 36 * (i + 1) <= size; ++i) {
+    const uint8_t* h = data + 6 + 36 * i;
+    const uint32_t flags = static_cast<uint32_t>(h[0] | (h[1] << 8) | (h[2] << 16)) | (static_cast<uint32_t>(h[3]) << 24);
+    const int32_t y = static_cast<int32_t>(static_cast<uint32_t>(h[8] | (h[9] << 8) | (h[10] << 16)) |
+                                           (static_cast<uint32_t>(h[11]) << 24));
+    if ((flags & 0x8) != 0 && (y < 264 || y > 597)) mask = static_cast<uint16_t>(mask | (1u << i));
+  }
+  return mask;
 }
 
 // The outline of a shape type without a preset, from its vertices,
@@ -810,6 +880,13 @@ void PptImporter::readHyperlinks() {
   }
 }
 
+const PptImporter::Hyperlink* PptImporter::findHyperlink(uint32_t id) const {
+  for (const Hyperlink& h : m_hyperlinks) {
+    if (h.id == id) return &h;
+  }
+  return nullptr;
+}
+
 bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
   info->offset = m_persist.lookup(entry.persistIdRef);
   if (entry.persistIdRef == 0 || info->offset < 0) return false;
@@ -1041,8 +1118,12 @@ struct ShapeText {
   bool hasStyle = false;
   std::vector<uint32_t> slideNumbers;  // positions of slide-number fields
   std::vector<std::pair<uint32_t, int32_t>> dates;  // date fields: position, format (-1 the footer's)
-  std::vector<std::pair<uint32_t, uint32_t>> links;  // hyperlinked ranges
-  bool pendingLink = false;  // an interactive info naming a hyperlink came last
+  // Hyperlinked ranges: begin, end and the hyperlink's id.
+  struct LinkRange {
+    uint32_t begin, end, id;
+  };
+  std::vector<LinkRange> links;
+  int64_t pendingLink = -1;  // the hyperlink id an interactive info named last
   bool outline = false;      // the text is the slide list's, through an outline reference
   PptRuler ruler;
 };
@@ -1082,16 +1163,20 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
     case kPptInteractiveInfo: {
       // Its atom: sound, hyperlink id, action (4 a hyperlink), ...
       PptRecordIndex info;
-      out->pendingLink = false;
+      out->pendingLink = -1;
       if (info.build(doc, h.position)) {
         const PptRecordHeader* atom = info.find(kPptInteractiveInfoAtom, 0);
-        out->pendingLink = atom != nullptr && doc.bodyLength(*atom) >= 9 && doc.u8(atom->body() + 8) == 4;
+        if (atom != nullptr && doc.bodyLength(*atom) >= 9 && doc.u8(atom->body() + 8) == 4) {
+          out->pendingLink = doc.u32(atom->body() + 4);
+        }
       }
       break;
     }
     case kPptTextInteractiveInfoAtom:
-      if (n >= 8 && out->pendingLink) out->links.emplace_back(doc.u32(h.body()), doc.u32(h.body() + 4));
-      out->pendingLink = false;
+      if (n >= 8 && out->pendingLink >= 0 && out->links.size() < 4096) {
+        out->links.push_back({doc.u32(h.body()), doc.u32(h.body() + 4), static_cast<uint32_t>(out->pendingLink)});
+      }
+      out->pendingLink = -1;
       break;
     default:
       break;
@@ -1210,12 +1295,26 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
   // table property; its members become the cells and borders of a table.
   bool table = false;
   QbShadow tableShadow;
+  VertexArray tableDescription;
   if (index.count() > 0 && index.at(0).type() == kPptSpContainer) {
     PptRecordIndex own;
     if (own.build(m_doc, index.at(0).position)) {
       if (const PptRecordHeader* tert = own.find(kPptTertiaryFopt, 0)) {
         const uint32_t n = m_doc.bodyLength(*tert);
         table = tert->instance() > 0 && n >= 6 && (m_doc.u16(tert->body()) & 0x3FFF) == kPropTableProperties;
+        if (table) {
+          // The table property's value, and the array of the property
+          // that follows it (the rows).
+          tableDescription.value = m_doc.u32(tert->body() + 2);
+          PptPropertyTable tp;
+          tp.read(m_doc.data() + tert->body(), n, tert->instance());
+          uint32_t size = 0;
+          const uint8_t* rows = tert->instance() > 1 && n >= 12 && (m_doc.u16(tert->body() + 6) & 0x3FFF) == 0x03A0
+                                    ? tp.complexData(0x03A0, &size)
+                                    : nullptr;
+          uint32_t at = 0;
+          if (rows != nullptr) tableDescription.read(rows, size, &at);
+        }
       }
       // A table's shadow is its cells'.
       const PptRecordHeader* opt = table ? own.find(kPptFopt, 0) : nullptr;
@@ -1267,6 +1366,7 @@ void PptImporter::readShapes(ShapeContext& cx, const PptRecordHeader& group, int
           if (tableShadow.type >= 0) c.shape->shadow = tableShadow;
         }
       }
+      built->description = tableDescription;
       holder->table = std::move(built);
       cx.record->shapes.push_back(std::move(holder));
     }
@@ -1400,6 +1500,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     }
   }
   if (background) {
+    if (fill.kind == 3) backgroundGradient(props, &fill);
     cx.record->background = fill;
     if (fill.kind == 0) {
       cx.record->background.kind = 1;
@@ -1442,11 +1543,17 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->hidden = propBool(&props, kPropShapeBooleans, 0x2, false);
   shape->preset = type > 0 && type != 202 && type != 75 && IsSupportedPresetNumber(type) ? type : 1;
   if (type != 75 && type != 202 && !IsSupportedPresetNumber(type)) readCustomGeometry(props, shape.get());
-  // Adjust values 1 to 10, in the shape type's own units.
+  // Adjust values 1 to 10, in the shape type's own units; with custom
+  // vertices, those of polar handles in 16.16 keep their whole part
+  // (rounded toward zero).
   shape->legacyGeometry = true;
+  const uint16_t fixedPoint = hasProp(&props, 0x0145) ? fixedPointAdjusts(props) : 0;
   for (uint16_t k = 0; k < 10; ++k) {
     if (const PptProperty* a = props.find(static_cast<uint16_t>(0x0147 + k))) {
-      shape->adjust[k] = static_cast<int32_t>(a->value);
+      const int32_t v = static_cast<int32_t>(a->value);
+      shape->adjust[k] = (fixedPoint & (1u << k)) == 0 ? v
+                         : v < 0                         ? static_cast<int32_t>(-((-static_cast<int64_t>(v)) >> 16))
+                                                         : v >> 16;
       shape->adjustMask = static_cast<uint16_t>(shape->adjustMask | (1u << k));
     }
   }
@@ -1505,6 +1612,26 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   }
   const uint32_t dash = propValue(&props, kPropLineDashing, 0);
   shape->line.dash = dash == 0 ? 0 : static_cast<int32_t>(std::min<uint32_t>(dash + 1, 14));
+  if (const PptProperty* join = props.find(kPropLineJoin)) {
+    if (join->value <= 2) shape->line.join = static_cast<int32_t>(join->value);
+  }
+  if (const PptProperty* cap = props.find(kPropLineCap)) {
+    if (cap->value <= 2) shape->line.cap = static_cast<int32_t>(cap->value);
+    // Round caps make dotted lines round dots.
+    if (cap->value == 0 && (dash == 2 || dash == 5)) shape->line.dash = 2;
+  }
+  // A patterned line: the standard pattern its 8 x 8 bitmap shows, in the
+  // line colour on the line's back colour.
+  if (const PptProperty* blip = props.find(kPropLineFillBlip)) {
+    const uint32_t pib = blip->value;
+    if (pib >= 1 && pib <= m_blips.size() && m_blips[pib - 1].kind == kBlipDib) {
+      const int32_t pattern = patternOfBlip(pib, 0);
+      if (pattern > 0) {
+        shape->line.pattern = pattern;
+        shape->line.patternBack = colourOf(propValue(&props, kPropLineBackColour, 0xFFFFFF), cx.scheme, 0);
+      }
+    }
+  }
   shape->line.headEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineStartArrow, 0), 6));
   shape->line.tailEnd = static_cast<int32_t>(std::min<uint32_t>(propValue(&props, kPropLineEndArrow, 0), 6));
   // Shadow.
@@ -1518,6 +1645,22 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     const PptRecordHeader* ref = di.build(m_doc, data->position) ? di.find(kPptExternalObjectRefAtom, 0) : nullptr;
     const ExternalObject* object =
         ref != nullptr && m_doc.bodyLength(*ref) >= 4 ? findExternalObject(m_doc.u32(ref->body())) : nullptr;
+    // A click action naming a web address (hyperlink action 4, link type 8).
+    const PptRecordHeader* interactive = di.count() > 0 ? di.find(kPptInteractiveInfo, 0) : nullptr;
+    PptRecordIndex ii;
+    const PptRecordHeader* atom =
+        interactive != nullptr && ii.build(m_doc, interactive->position) ? ii.find(kPptInteractiveInfoAtom, 0) : nullptr;
+    if (atom != nullptr && m_doc.bodyLength(*atom) >= 13 && m_doc.u8(atom->body() + 8) == 4 &&
+        m_doc.u8(atom->body() + 12) == 8) {
+      const Hyperlink* h = findHyperlink(m_doc.u32(atom->body() + 4));
+      if (h != nullptr && !h->target.empty()) {
+        auto link = std::make_shared<SlideLink>();
+        link->action = 1;
+        link->target = h->target;
+        link->id = h->id;
+        shape->clickLink = std::move(link);
+      }
+    }
     if (object != nullptr) {
       const uint16_t t = object->recordType;
       shape->mediaKind = t == 0x1006 || t == 0x1007 || t == 0x1010 ? 3 : t == 0x100D ? 1 : 0;
@@ -1589,7 +1732,16 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     tcx.styles = cx.styles;
     tcx.fallback = &m_defaultStyles;
     tcx.slideNumber = cx.slideNumber;
-    tcx.links = text.links;
+    // Ranges of a listed hyperlink with an end carry it to their runs.
+    for (const ShapeText::LinkRange& range : text.links) {
+      const Hyperlink* h = findHyperlink(range.id);
+      if (h == nullptr || range.end == 0) continue;
+      auto link = std::make_shared<SlideLink>();
+      link->action = 1;
+      link->target = h->target;
+      link->id = h->id;
+      tcx.links.push_back({range.begin, range.end, std::move(link)});
+    }
     PptBuildParagraphs(text.text, text.type, m_doc, text.hasStyle ? &text.style : nullptr, tcx, &shape->paragraphs);
     std::vector<std::pair<uint32_t, std::u16string>> fields;
     if (cx.slideNumber > 0) {
@@ -1635,6 +1787,15 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
   // WordArt: its text drawn along a text path. Until text paths are drawn
   // the text shows as the shape's own text, centred, in the WordArt's
   // face and size and the colour of its fill; the outline is not drawn.
+  // The text style bytes: bold, italic and underline from their own
+  // properties, strike-through and the use bits from the text booleans.
+  if (const PptProperty* p = props.find(250)) shape->wordArt.bold = (p->value & 32) != 0;
+  shape->wordArt.italic = (propValue(&props, 251, 0) & 16) != 0;
+  if (const PptProperty* p = props.find(252)) shape->wordArt.underline = (p->value & 8) != 0;
+  if (const PptProperty* p = props.find(kPropGeoTextBooleans)) {
+    shape->wordArt.strike = (p->value & 1) != 0;
+    shape->wordArt.useBits = (p->value & 0x7000) == 0x7000;
+  }
   const std::u16string text = complexText(props, kPropGeoTextUnicode);
   if (text.empty()) return;
   SlideTextRun run;
@@ -1646,8 +1807,10 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
     if (u < 0x80) run.latinFont.push_back(static_cast<char>(u));
   }
   const uint32_t flags = propValue(&props, kPropGeoTextBooleans, 0);
-  run.bold = (flags & 0x20) != 0;
-  run.italic = (flags & 0x10) != 0;
+  run.bold = (flags & 0x20) != 0 || shape->wordArt.bold;
+  run.italic = (flags & 0x10) != 0 || shape->wordArt.italic;
+  run.underline = shape->wordArt.underline;
+  run.strike = shape->wordArt.strike;
   shape->paragraphs.clear();
   SlideParagraph para;
   para.align = 2;
@@ -1698,12 +1861,12 @@ constexpr uint32_t kMaxMetafileSize = 64u << 20;
 
 }  // namespace
 
-int32_t PptImporter::patternOfBlip(uint32_t blip) {
+int32_t PptImporter::patternOfBlip(uint32_t blip, int32_t fallback) {
   // A one-bit 8 x 8 bitmap: its file header, a 40-byte header, two colours,
   // then eight rows of four bytes whose first bytes are compared as stored.
   uint32_t size = 0;
   uint8_t* bytes = loadPicture("ppt-blip:" + std::to_string(blip), &size);
-  int32_t pattern = 1;
+  int32_t pattern = fallback;
   if (bytes != nullptr && size >= 14 + 48 + 32 && bytes[0] == 'B' && bytes[1] == 'M') {
     uint8_t rows[8];
     for (int k = 0; k < 8; ++k) rows[k] = bytes[14 + 48 + 4 * k];

@@ -79,6 +79,8 @@ class PptImporter : public SlidePictureSource {
     std::u16string location;  // a place inside the document
   };
   const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
+  // The hyperlink of that id, or null.
+  const Hyperlink* findHyperlink(uint32_t id) const;
 
   // The record of slide n (1-based) and the 0-based index of its master
   // (-1 none); null when there is no such slide or it cannot be read.
@@ -142,9 +144,9 @@ class PptImporter : public SlidePictureSource {
   // The automatic numbers of a shape's text, from its client data.
   void readNumbering(const PptRecordHeader& clientData, std::vector<PptAutoNumber>* out);
   void readOutlineNumbering(uint32_t slideId, uint32_t textType, std::vector<PptAutoNumber>* out);
-  // The standard pattern (1 to 54) a pattern fill's bitmap shows; 1 when
-  // it matches none or cannot be read.
-  int32_t patternOfBlip(uint32_t blip);
+  // The standard pattern (1 to 54) a pattern fill's bitmap shows; the
+  // fallback when it matches none or cannot be read.
+  int32_t patternOfBlip(uint32_t blip, int32_t fallback = 1);
   // The write-protection data of the document's version-10 tag; false
   // when there are none.
   bool readWriteProtection();

@@ -499,17 +499,20 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     } else {
       const PptCharProps cf = charPropsNow();
       if (para.runs.empty() && run.text.empty()) firstProps = cf;
-      bool link = false;
-      for (const auto& range : cx.links) {
-        if (i >= range.first && i < range.second) link = true;
+      const PptTextContext::Link* range = nullptr;
+      for (const auto& r : cx.links) {
+        if (i >= r.begin && i < r.end) range = &r;
       }
+      const bool link = range != nullptr;
+      const SlideLink* target = range != nullptr ? range->link.get() : nullptr;
       const bool fresh = run.text.empty();
-      if (fresh || link != run.hyperlink || cf.style != runProps.style || cf.size != runProps.size ||
+      if (fresh || link != run.hyperlink || target != run.link.get() || cf.style != runProps.style || cf.size != runProps.size ||
           cf.colour != runProps.colour || cf.font != runProps.font || cf.position != runProps.position) {
         if (!fresh) flushRun();
         applyRun(cf, cx, &run);
         runProps = cf;
         run.hyperlink = link;
+        run.link = range != nullptr ? range->link : nullptr;
         if (link) {
           run.underline = true;
           if (cx.scheme != nullptr) run.colour = cx.scheme[6];

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -123,9 +124,14 @@ struct PptTextContext {
   const PptMasterStyles* styles = nullptr;
   const PptMasterStyles* fallback = nullptr;
   int32_t slideNumber = 0;  // 0: slide-number fields keep their mark
-  // Character ranges [begin, end) of hyperlinks: their runs show in the
-  // scheme's hyperlink colour, underlined.
-  std::vector<std::pair<uint32_t, uint32_t>> links;
+  // Character ranges [begin, end) of hyperlinks with their links: their
+  // runs show in the scheme's hyperlink colour, underlined, and carry the
+  // link.
+  struct Link {
+    uint32_t begin = 0, end = 0;
+    std::shared_ptr<const SlideLink> link;
+  };
+  std::vector<Link> links;
   // The version-9 entries the paragraphs' first runs name (bits 10-13 of
   // their style word); an index past the list names none.
   std::vector<PptAutoNumber> numbering;

@@ -12,6 +12,7 @@
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "ppt/model/SlideHyperlink.h"
 
 struct SlideTable;
 class OmmlEquation;
@@ -33,6 +34,9 @@ struct SlideTextRun {
   std::string latinFont;
   std::string eastAsianFont;
   bool hyperlink = false;  // the run is a link's text
+  // The link the run's text belongs to (its action and target), or null;
+  // neighbouring runs sharing one link make one document hyperlink.
+  std::shared_ptr<const SlideLink> link;
   // An Office Math run (no text): the page builder gives a copy of it to
   // an inline equation frame.
   std::shared_ptr<OmmlEquation> equation;
@@ -69,6 +73,11 @@ struct QbFill {
   std::string pictureTarget;  // the package part of a picture fill
   // A pattern fill: the hatch pattern 1 to 54, drawn in colour on colour2.
   int32_t pattern = 0;
+  // A binary presentation's background gradient: its style (1 horizontal,
+  // 2 vertical, 3 diagonal up, 4 diagonal down, 5 from a corner, 6 from the
+  // centre) and variant 1 to 4; style 0 draws along the angle.
+  int32_t gradientStyle = 0;
+  int32_t gradientVariant = 0;
 };
 
 struct QbLine {
@@ -80,6 +89,14 @@ struct QbLine {
   int32_t tailEnd = 0;
   int32_t compound = 1;   // 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple
   int32_t alpha = 255;
+  // End caps and joins in the drawing records' codes (-1: not given):
+  // cap 0 round, 1 square, 2 flat; join 0 bevel, 1 miter, 2 round.
+  int32_t cap = -1;
+  int32_t join = -1;
+  // A patterned line: the hatch pattern 1 to 54 in the line colour on
+  // patternBack (0 none).
+  int32_t pattern = 0;
+  uint32_t patternBack = 0xFFFFFF;
 };
 
 // A shadow as the drawing records describe one: type -1 none, 0 offset,
@@ -138,6 +155,17 @@ class QbShape {
   QbShadow shadow;
   QbEffects effects;
   bool hidden = false;
+  // WordArt text style from the shape's text properties: bold, italic,
+  // underline, strike-through, and the text booleans' bits 12 to 14 all set
+  // (kept for the text effect).
+  struct WordArtStyle {
+    bool bold = false, italic = false, underline = false, strike = false, useBits = false;
+  } wordArt;
+  // The frame is made a highlighted frame (a DrawingML line with an end cap
+  // the reader does not know).
+  bool highlight = false;
+  // The click action of the shape, or null.
+  std::shared_ptr<const SlideLink> clickLink;
   // The placeholder kind of a binary presentation's shape (12 the body of
   // a notes page; the PPTX reader gives a notes body 12 too), 0 for none.
   int32_t placeholder = 0;

@@ -11,6 +11,7 @@
 
 #include "common/KrRect.h"
 #include "ppt/model/QbShape.h"
+#include "ppt/model/VertexArray.h"
 
 // One border line of a cell.
 struct SlideBorder {
@@ -40,6 +41,9 @@ struct SlideTableRow {
 struct SlideTable {
   std::vector<SlideTableRow> rows;  // top to bottom
   KrRect bounds;                    // the union of the cells
+  // A binary presentation's table description: the group's table property
+  // and the array of its row property (empty for other tables).
+  VertexArray description;
 
   bool empty() const { return rows.empty(); }
 };

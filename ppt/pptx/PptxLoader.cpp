@@ -12,6 +12,7 @@
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
 #include "ppt/model/SlideTable.h"
+#include "ppt/pptx/PptxHyperlinkAction.h"
 #include "xml_parser/OoxmlDocProperties.h"
 #include "xml_parser/OoxmlPackage.h"
 #include "xml_parser/OoxmlRelationships.h"
@@ -564,6 +565,14 @@ bool PptxLoader::linkOf(const std::string& part, const char* rid, std::string* t
     }
   }
   return false;
+}
+
+std::shared_ptr<const SlideLink> PptxLoader::clickAction(const PptxXmlNode* click, const std::string& part) {
+  std::string target;
+  bool external = false;
+  if (!linkOf(part, click->attrQualified("r:id"), &target, &external)) target.clear();
+  const char* action = click->attr("action");
+  return PptxHyperlinkAction::parse(true, action != nullptr ? action : "", target);
 }
 
 std::string PptxLoader::targetOf(const std::string& part, const char* rid) {
@@ -1709,6 +1718,25 @@ bool PptxLoader::convertFormat(const PptxXmlNode* item, Context& cx, QbShape* sh
   if (const PptxXmlNode* ln = spPr != nullptr ? spPr->child("ln") : nullptr) {
     lineGiven = true;
     applyLine(ln, cx, kQbNoColour, &shape->line);
+    // The shape's own line gives its end cap (flat when not written) and
+    // its join; a cap the reader does not know makes a highlighted frame.
+    const char* cap = ln->attr("cap");
+    if (cap == nullptr || std::strcmp(cap, "flat") == 0) {
+      shape->line.cap = 2;
+    } else if (std::strcmp(cap, "rnd") == 0) {
+      shape->line.cap = 0;
+    } else if (std::strcmp(cap, "sq") == 0) {
+      shape->line.cap = 1;
+    } else {
+      shape->highlight = true;
+    }
+    if (ln->child("bevel") != nullptr) {
+      shape->line.join = 0;
+    } else if (ln->child("miter") != nullptr) {
+      shape->line.join = 1;
+    } else if (ln->child("round") != nullptr) {
+      shape->line.join = 2;
+    }
   }
   return fillGiven || lineGiven;
 }
@@ -1723,6 +1751,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
     shape->id = clampInt(cNv->attrInt("id", 0), 0, 0x7FFFFFFF);
     if (const char* name = cNv->attr("name")) shape->name = name;
     shape->hidden = cNv->attrBool("hidden", false);
+    if (const PptxXmlNode* click = cNv->child("hlinkClick")) shape->clickLink = clickAction(click, cx.part);
   }
   // A pen drawing's shape carries its strokes.
   shape->ink = penDrawingOf(shape->name);
@@ -1987,6 +2016,7 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
       if (rn->name == "r" || rn->name == "fld") {
         SlideTextRun run = defaults;
         applyRunPropsImpl(rn->child("rPr"), colour, &run);
+        if (const PptxXmlNode* click = rn->path("rPr/hlinkClick")) run.link = clickAction(click, cx.part);
         if (run.hyperlink) {
           // Link text shows in the theme's hyperlink colour, underlined,
           // unless the run gives its own colour.

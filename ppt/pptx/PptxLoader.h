@@ -106,6 +106,9 @@ class PptxLoader {
   // written when the relationship points outside it (external set); false
   // when the part has no such relationship.
   bool linkOf(const std::string& part, const char* rid, std::string* target, bool* external);
+  // The slide link of an hlinkClick in the part (its relationship's target
+  // and its action), or null.
+  std::shared_ptr<const SlideLink> clickAction(const PptxXmlNode* click, const std::string& part);
   // A picture's media link (audio, QuickTime or video file) into the shape.
   void readMedia(const PptxXmlNode* nv, const Context& cx, QbShape* shape);
   // The image part a blip embeds, empty when none.
