@@ -1,0 +1,568 @@
+// Click actions and text links of both presentation formats, and the
+// document hyperlinks the page builder makes of them; line caps, joins and
+// patterns; a binary background's gradient style; WordArt text bytes;
+// polar adjust handles; table row arrays.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/shape/KrShapeFormat.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpField.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "ppt/PresentationLoader.h"
+#include "ppt/binary/PptImporter.h"
+#include "ppt/model/SlideHyperlink.h"
+#include "ppt/model/SlideTable.h"
+#include "ppt/model/VertexArray.h"
+#include "ppt/pptx/PptxHyperlinkAction.h"
+#include "ppt/pptx/PptxLoader.h"
+#include "tests/ppt/PptTestDeck.h"
+#include "tests/ppt/PptxTestDeck.h"
+
+namespace {
+
+using namespace ppt_test;
+
+std::shared_ptr<const SlideLink> link(int32_t action, const std::u16string& target, uint32_t id = 0) {
+  auto l = std::make_shared<SlideLink>();
+  l->action = action;
+  l->target = target;
+  l->id = id;
+  return l;
+}
+
+std::string narrow(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) out.push_back(static_cast<char>(s.at(i).ucs));
+  return out;
+}
+
+// The hyperlink fields of the document, in id order.
+std::vector<KwpField*> hyperlinks(KwpDoc* doc) {
+  std::vector<KwpField*> out;
+  for (uint32_t i = 0; i < doc->m_fields.size(); ++i) {
+    KwpFieldBase* f = doc->m_fields.getAt(i);
+    if (f != nullptr && f->fieldKind == KwpField::kKind) out.push_back(static_cast<KwpField*>(f));
+  }
+  return out;
+}
+
+// The cells of a frame's first line.
+std::vector<KwpChar> firstLineCells(KwpFrame* f) {
+  std::vector<KwpChar> out;
+  KwpLine* line = f != nullptr ? KwpFrame::firstLine(f) : nullptr;
+  KwpItemList* cells = line != nullptr ? line->cells() : nullptr;
+  for (int32_t i = 0; cells != nullptr && i < static_cast<int32_t>(cells->count()); ++i) out.push_back(*cells->cellAt(i));
+  return out;
+}
+
+std::string sp(const std::string& inner, const std::string& cNvPr = "") {
+  return "<p:sp><p:nvSpPr><p:cNvPr id='3' name='s'>" + cNvPr + "</p:cNvPr><p:cNvSpPr/><p:nvPr/></p:nvSpPr>" +
+         inner + "</p:sp>";
+}
+
+const char kXfrm[] = "<a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>";
+
+}  // namespace
+
+class SlideLinksTest : public KwpDocTestBase {
+ protected:
+  KwpPage* newPage() {
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPptx, 7);
+    return doc()->m_pages.getAt(1);
+  }
+};
+
+TEST_F(SlideLinksTest, HyperlinkKindsFollowTheActionAndTheAddressPrefix) {
+  struct Case {
+    int32_t action;
+    std::u16string target;
+    int32_t kind;
+  } cases[] = {
+      {1, u"http://example.org/", 2}, {1, u"HTTP://example.org/", 1}, {1, u"www.example.org", 2},
+      {1, u"mailto:a@b.c", 3},        {1, u"see www.example.org", 1}, {1, u"", 1},
+      {1, u"https://example.org/", 1}, {2, u"", 7}, {3, u"", 8}, {4, u"", 6}, {5, u"", 9}, {6, u"slide3.xml", 10},
+      {0, u"x", 0},                   {7, u"x", 0},
+  };
+  for (const Case& c : cases) {
+    SlideLink l;
+    l.action = c.action;
+    l.target = c.target;
+    EXPECT_EQ(SlideHyperlink::kindOf(l), c.kind) << c.action << " " << std::string(c.target.begin(), c.target.end());
+  }
+  EXPECT_EQ(SlideHyperlink::build(nullptr, 5, nullptr), nullptr);
+  std::u16string shown = u"here";
+  std::unique_ptr<KwpField> f(SlideHyperlink::build(link(1, u"mailto:x@y.z", 9).get(), 12, &shown));
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->linkKind, 3);
+  EXPECT_EQ(f->linkWord, 12);
+  EXPECT_EQ(f->auxLinkWord, 9u);
+  EXPECT_EQ(narrow(f->target), "mailto:x@y.z");
+  EXPECT_EQ(narrow(f->displayText), "here");
+}
+
+TEST(PptxHyperlinkActionTest, ActionsBecomeSlideLinks) {
+  struct Case {
+    const char* action;
+    const char* target;
+    bool made;
+    int32_t kind;
+    uint32_t slide;
+  } cases[] = {
+      {"", "http://example.org/", true, 1, 0},
+      {"", "", false, 0, 0},
+      {"ppaction://hlinkshowjump?jump=firstslide", "", true, 4, 0},
+      {"ppaction://hlinkshowjump?jump=lastslide", "", true, 5, 0},
+      {"ppaction://hlinkshowjump?jump=nextslide", "", true, 3, 0},
+      {"ppaction://hlinkshowjump?jump=previousslide", "", true, 2, 0},
+      {"ppaction://hlinkshowjump?jump=endshow", "", true, 0, 0},  // kept, not known
+      {"ppaction://customshow?id=0&return=true", "", true, 0, 0},
+      {"ppaction://hlinksldjump", "slide12.xml", true, 6, 12},
+      {"ppaction://hlinksldjump", "slides/slide3.xml", true, 6, 3},
+      {"ppaction://noaction", "", false, 0, 0},
+      {"ppaction://hlinkfile", "a.doc", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    auto l = PptxHyperlinkAction::parse(true, c.action, c.target);
+    ASSERT_EQ(l != nullptr, c.made) << c.action;
+    if (l == nullptr) continue;
+    EXPECT_EQ(l->action, c.kind) << c.action;
+    EXPECT_EQ(l->id, c.slide) << c.action;
+  }
+  EXPECT_EQ(PptxHyperlinkAction::parse(false, "", "http://example.org/"), nullptr);
+}
+
+TEST(VertexArrayTest, ReadsFourByteElementsThatTheBytesHold) {
+  struct Case {
+    Bytes bytes;
+    bool ok;
+    uint16_t count;
+    uint32_t first;
+    uint32_t end;  // the position after the read
+  } cases[] = {
+      {{2, 0, 2, 0, 4, 0, 1, 0, 0, 0, 2, 0, 0, 0}, true, 2, 1, 14},
+      // The marker count: four bytes, then the real count.
+      {{0xA9, 0x03, 9, 9, 9, 9, 1, 0, 1, 0, 4, 0, 7, 0, 0, 0}, true, 1, 7, 16},
+      {{0xA9, 0xC3, 9, 9, 9, 9, 1, 0, 1, 0, 4, 0, 7, 0, 0, 0}, true, 1, 7, 16},  // only the low 14 bits
+      {{1, 0, 1, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0, 0}, false, 0, 0, 6},  // 8-byte elements are not read
+      {{3, 0, 3, 0, 4, 0, 1, 0, 0, 0}, false, 0, 0, 6},  // claims more than the bytes hold
+      {{0xFF, 0xFF, 0xFF, 0xFF, 4, 0}, false, 0, 0, 6},
+      {{1, 0, 1}, false, 0, 0, 2},  // the header ends early
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    VertexArray a;
+    uint32_t at = 0;
+    EXPECT_EQ(a.read(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &at), c.ok) << i;
+    EXPECT_EQ(a.count(), c.count) << i;
+    EXPECT_EQ(a.at(0), c.first) << i;
+    EXPECT_EQ(at, c.end) << i;
+  }
+}
+
+TEST_F(SlideLinksTest, TextLinksAndClickActionsBecomeHyperlinkFields) {
+  SlidePageRecord record;
+  record.width = record.height = 14400;
+  auto s = std::make_unique<QbShape>();
+  s->rect = KrRect(0, 0, 7200, 1440);
+  s->clickLink = link(3, u"");  // next slide
+  const auto site = link(1, u"http://example.org/", 4);
+  SlideParagraph p;
+  SlideTextRun plain;
+  plain.text = u"go ";
+  SlideTextRun a = plain, b = plain, c = plain;
+  a.text = u"ex";
+  a.link = site;
+  b.text = u"ample";  // a second run of the same link: one hyperlink
+  b.link = site;
+  b.bold = true;
+  c.text = u"!";
+  p.runs = {plain, a, b, c};
+  s->paragraphs.push_back(p);
+  record.shapes.push_back(std::move(s));
+  KwpPage* page = newPage();
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(PresentationLoader::buildPage(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* f = doc()->m_floatFrames.last();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->m_nFlags3 & 0x01, 0x01);
+  const std::vector<KwpField*> links = hyperlinks(doc());
+  ASSERT_EQ(links.size(), 2u);
+  // The text's link (made with the text) and the frame's click action.
+  const KwpField* text = links[0]->linkWord == 0 ? links[0] : links[1];
+  const KwpField* click = links[0]->linkWord == 0 ? links[1] : links[0];
+  EXPECT_EQ(text->linkKind, 2);
+  EXPECT_EQ(narrow(text->target), "http://example.org/");
+  EXPECT_EQ(narrow(text->displayText), "example");
+  EXPECT_EQ(text->auxLinkWord, 4u);
+  EXPECT_EQ(click->linkKind, 8);
+  EXPECT_EQ(click->linkWord, f->m_nId);
+  EXPECT_EQ(f->getHyperlink(), click->fieldId);
+  // go_ [start] e x a m p l e [end] ! [mark]
+  const std::vector<KwpChar> cells = firstLineCells(f);
+  ASSERT_EQ(cells.size(), 3u + 1 + 7 + 1 + 1 + 1);
+  EXPECT_EQ(cells[2].getKind(), kKwpCharText);
+  EXPECT_EQ(cells[3].getKind(), kKwpCharField);
+  EXPECT_EQ(cells[3].getFlags(), 193);
+  for (size_t i = 4; i < 11; ++i) {
+    EXPECT_EQ(cells[i].getKind(), kKwpCharField) << i;
+    EXPECT_EQ(cells[i].getFlags(), 196) << i;
+  }
+  EXPECT_EQ(cells[11].getFlags(), 194);
+  EXPECT_EQ(cells[11].code, text->fieldId);
+  EXPECT_EQ(cells[12].getKind(), kKwpCharText);
+  EXPECT_EQ(cells[12].code, '!');
+}
+
+TEST_F(SlideLinksTest, LineCapsAndJoinsReachTheLineFormat) {
+  struct Case {
+    int32_t cap, join;        // the drawing records' codes, -1 not given
+    uint16_t engineCap, engineJoin;
+  } cases[] = {{0, 0, 2, 4}, {1, 1, 1, 1}, {2, 2, 0, 3}, {-1, -1, 0, 1}};
+  for (const Case& c : cases) {
+    SlidePageRecord record;
+    auto s = std::make_unique<QbShape>();
+    s->rect = KrRect(0, 0, 1440, 1440);
+    s->line.visible = true;
+    s->line.cap = c.cap;
+    s->line.join = c.join;
+    record.shapes.push_back(std::move(s));
+    KwpPage* page = newPage();
+    ASSERT_EQ(PresentationLoader::buildPage(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
+    KrShapeFormat* shape = doc()->m_floatFrames.last()->shapeFormat();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_line.m_nCap, c.engineCap) << c.cap;
+    EXPECT_EQ(shape->m_line.m_nJoin, c.engineJoin) << c.join;
+  }
+}
+
+TEST_F(SlideLinksTest, BackgroundGradientStylesAndVariantsPickTheFormatsStyle) {
+  struct Case {
+    int32_t style, variant;
+    int32_t formatStyle;
+  } cases[] = {{1, 1, 2}, {1, 4, 7}, {2, 2, 1}, {3, 3, 12}, {4, 1, 11}, {4, 2, 10}, {5, 4, 23}, {6, 1, 41},
+               {6, 3, 60}, {0, 0, 60}};
+  for (const Case& c : cases) {
+    SlidePageRecord record;
+    auto s = std::make_unique<QbShape>();
+    s->rect = KrRect(0, 0, 1440, 1440);
+    s->fill.kind = 3;
+    s->fill.colour = 0x0000FF;
+    s->fill.colour2 = 0xFF0000;
+    s->fill.angle = 30;
+    s->fill.stops = {{0, 0x0000FF}, {100, 0xFF0000}};
+    s->fill.gradientStyle = c.style;
+    s->fill.gradientVariant = c.variant;
+    record.shapes.push_back(std::move(s));
+    KwpPage* page = newPage();
+    ASSERT_EQ(PresentationLoader::buildPage(doc(), record, page, &doc()->m_floatFrames, nullptr), 1);
+    KrShapeFormat* shape = doc()->m_floatFrames.last()->shapeFormat();
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nGradientStyle, c.formatStyle) << c.style << "/" << c.variant;
+    EXPECT_EQ(shape->m_fill.m_nAngle, c.formatStyle == 60 ? 30 : 0) << c.style << "/" << c.variant;
+  }
+}
+
+TEST_F(SlideLinksTest, PptxLinksCapsAndJoinsAreRead) {
+  PptxTestDeck deck(
+      sp("<p:spPr>" + std::string(kXfrm) +
+             "<a:ln w='12700' cap='rnd'><a:solidFill><a:srgbClr val='00FF00'/></a:solidFill><a:bevel/></a:ln>"
+             "</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr><a:hlinkClick r:id='rId7'/></a:rPr><a:t>site</a:t>"
+             "</a:r><a:r><a:rPr><a:hlinkClick r:id='rId99'/></a:rPr><a:t>none</a:t></a:r></a:p></p:txBody>",
+         "<a:hlinkClick r:id='' action='ppaction://hlinkshowjump?jump=nextslide'/>") +
+      sp("<p:spPr>" + std::string(kXfrm) + "<a:ln cap='odd'><a:round/></a:ln></p:spPr>") +
+      sp("<p:spPr>" + std::string(kXfrm) + "<a:ln><a:miter/></a:ln></p:spPr>",
+         "<a:hlinkClick r:id='rId8' action='ppaction://hlinksldjump'/>"));
+  const std::string rel = PptxTestDeck::kRel;
+  deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
+      "<?xml version='1.0'?><Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
+      "<Relationship Id='rId1' Type='" + rel + "slideLayout' Target='../slideLayouts/slideLayout1.xml'/>"
+      "<Relationship Id='rId7' Type='" + rel + "hyperlink' Target='http://example.org/' TargetMode='External'/>"
+      "<Relationship Id='rId8' Type='" + rel + "slide' Target='slide4.xml'/></Relationships>";
+  PptxLoader reader;
+  ASSERT_EQ(reader.open(deck.write("links-caps.pptx").c_str()), 1);
+  std::string layout, master;
+  auto record = reader.loadSlide(1, &layout, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 3u);
+  const QbShape& a = *record->shapes[0];
+  ASSERT_NE(a.clickLink, nullptr);
+  EXPECT_EQ(a.clickLink->action, 3);
+  EXPECT_EQ(a.line.cap, 0);
+  EXPECT_EQ(a.line.join, 0);
+  EXPECT_FALSE(a.highlight);
+  ASSERT_EQ(a.paragraphs.size(), 1u);
+  ASSERT_EQ(a.paragraphs[0].runs.size(), 2u);
+  ASSERT_NE(a.paragraphs[0].runs[0].link, nullptr);
+  EXPECT_EQ(a.paragraphs[0].runs[0].link->action, 1);
+  EXPECT_EQ(a.paragraphs[0].runs[0].link->target, u"http://example.org/");
+  // A relationship the part does not have: no target, so no link.
+  EXPECT_EQ(a.paragraphs[0].runs[1].link, nullptr);
+  const QbShape& b = *record->shapes[1];
+  EXPECT_TRUE(b.highlight);  // a cap the reader does not know
+  EXPECT_EQ(b.line.cap, -1);
+  EXPECT_EQ(b.line.join, 2);
+  EXPECT_EQ(b.clickLink, nullptr);
+  const QbShape& c = *record->shapes[2];
+  EXPECT_EQ(c.line.cap, 2);  // flat when not written
+  EXPECT_EQ(c.line.join, 1);
+  ASSERT_NE(c.clickLink, nullptr);
+  EXPECT_EQ(c.clickLink->action, 6);
+  EXPECT_EQ(c.clickLink->id, 4u);
+}
+
+// A binary deck's slide with the given shapes in its drawing and, when
+// given, a background shape.
+Bytes pptSlide(const std::vector<Bytes>& shapes, const Bytes& background = Bytes()) {
+  std::vector<Bytes> group = {patriarch()};
+  group.insert(group.end(), shapes.begin(), shapes.end());
+  std::vector<Bytes> dg = {rec(kPptFdg, words({2, 1025}), 1), box(kPptSpgrContainer, group)};
+  if (!background.empty()) dg.push_back(background);
+  return box(kPptSlide, {slideAtom(0x80000000, 0), box(kPptDrawing, {box(kPptDgContainer, dg)})});
+}
+
+Bytes interactive(uint32_t linkId, uint8_t action, uint8_t type) {
+  Bytes atom = words({0, linkId, 0, 0});
+  atom[8] = action;
+  atom[12] = type;
+  return box(kPptInteractiveInfo, {rec(kPptInteractiveInfoAtom, atom)});
+}
+
+TEST_F(SlideLinksTest, PptClickActionsAndTextRangesCarryTheirHyperlinks) {
+  Deck deck;
+  deck.documentExtra.push_back(box(
+      kPptExternalObjectList,
+      {box(kPptExternalHyperlink, {rec(kPptExternalHyperlinkAtom, words({7})), rec(kPptCString, utf16(u"http://a.org/"), 1)}),
+       box(kPptExternalHyperlink, {rec(kPptExternalHyperlinkAtom, words({8})), rec(kPptCString, utf16(u""), 1)})}));
+  auto shape = [](uint32_t spid, const Bytes& data, const Bytes& text = Bytes()) {
+    std::vector<Bytes> kids = {fsp(1, spid, 0xA00), anchor16(0, 0, 576, 576)};
+    if (!text.empty()) kids.push_back(text);
+    kids.push_back(data);
+    return box(kPptSpContainer, kids);
+  };
+  // Link type 8 with a target: a link; type 7 (a slide) or an empty target:
+  // none. The text's range [3, 5) names hyperlink 7.
+  const Bytes text = box(kPptClientTextbox, {rec(kPptTextHeaderAtom, words({4})), rec(kPptTextCharsAtom, utf16(u"go here")),
+                                              interactive(7, 4, 8), rec(kPptTextInteractiveInfoAtom, words({3, 5}))});
+  deck.slides.push_back(pptSlide({shape(1025, box(kPptClientData, {interactive(7, 4, 8)}), text),
+                                  shape(1026, box(kPptClientData, {interactive(7, 4, 7)})),
+                                  shape(1027, box(kPptClientData, {interactive(8, 4, 8)})),
+                                  shape(1028, box(kPptClientData, {interactive(9, 4, 8)}))}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 4u);
+  ASSERT_NE(record->shapes[0]->clickLink, nullptr);
+  EXPECT_EQ(record->shapes[0]->clickLink->action, 1);
+  EXPECT_EQ(record->shapes[0]->clickLink->target, u"http://a.org/");
+  EXPECT_EQ(record->shapes[0]->clickLink->id, 7u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_EQ(record->shapes[i]->clickLink, nullptr) << i;
+  ASSERT_EQ(record->shapes[0]->paragraphs.size(), 1u);
+  const auto& runs = record->shapes[0]->paragraphs[0].runs;
+  std::u16string linked;
+  for (const SlideTextRun& r : runs) {
+    if (r.link != nullptr) {
+      EXPECT_EQ(r.link->target, u"http://a.org/");
+      linked += r.text;
+    }
+  }
+  EXPECT_EQ(linked, u"he");
+}
+
+TEST_F(SlideLinksTest, PptLineCapsJoinsAndRoundDots) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;
+    int32_t cap, join, dash;
+  } cases[] = {
+      {{{0x01D6, 0}, {0x01D7, 1}}, 1, 0, 0},
+      {{{0x01D6, 2}, {0x01D7, 2}}, 2, 2, 0},
+      {{{0x01CE, 2}, {0x01D7, 0}}, 0, -1, 2},  // round caps make dots round
+      {{{0x01CE, 5}, {0x01D7, 0}}, 0, -1, 2},
+      {{{0x01CE, 3}, {0x01D7, 0}}, 0, -1, 4},  // dashes keep their kind
+      {{{0x01D6, 9}, {0x01D7, 7}}, -1, -1, 0},  // codes past the table are not taken
+      {{}, -1, -1, 0},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    Deck deck;
+    deck.slides.push_back(pptSlide({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 576, 576), fopt(c.props)})}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    const QbLine& line = record->shapes[0]->line;
+    EXPECT_EQ(line.cap, c.cap) << i;
+    EXPECT_EQ(line.join, c.join) << i;
+    EXPECT_EQ(line.dash, c.dash) << i;
+  }
+}
+
+TEST_F(SlideLinksTest, PptBackgroundGradientsTakeTheirStyleAndVariant) {
+  struct Case {
+    std::vector<std::pair<uint16_t, uint32_t>> props;  // besides fill type and booleans
+    uint32_t fillType;
+    int32_t style, variant;
+  } cases[] = {
+      {{}, 4, 1, 2},
+      {{{0x018C, 50}}, 4, 1, 3},
+      {{{0x018C, 100}}, 4, 1, 1},
+      {{{0x018C, 30}}, 7, 1, 4},
+      {{{0x018B, static_cast<uint32_t>(-90 * 65536)}}, 4, 2, 2},
+      {{{0x018B, static_cast<uint32_t>(-45 * 65536)}}, 4, 4, 1},
+      {{{0x018B, static_cast<uint32_t>(-45 * 65536)}, {0x018C, 100}}, 4, 4, 2},
+      {{{0x018B, static_cast<uint32_t>(-135 * 65536)}, {0x018C, 50}}, 4, 3, 4},
+      {{{0x018C, 100}}, 5, 5, 1},
+      {{{0x018C, 100}, {0x018F, 0x10000}}, 5, 5, 2},
+      {{{0x018C, 100}, {0x018F, 0x10000}, {0x0190, 0x10000}}, 5, 5, 4},
+      {{{0x018C, 100}, {0x0190, 0x10000}}, 5, 5, 3},
+      {{{0x018C, 0}}, 6, 6, 2},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    std::vector<std::pair<uint16_t, uint32_t>> props = {{0x0180, c.fillType}, {0x0181, 0x0000FF}, {0x0183, 0xFF0000},
+                                                        {0x01BF, 0x100010}};
+    props.insert(props.end(), c.props.begin(), c.props.end());
+    Deck deck;
+    deck.slides.push_back(pptSlide({}, box(kPptSpContainer, {fsp(1, 1030, 0xC00), fopt(props)})));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->background.kind, 3) << i;
+    EXPECT_EQ(record->background.gradientStyle, c.style) << i;
+    EXPECT_EQ(record->background.gradientVariant, c.variant) << i;
+  }
+}
+
+TEST_F(SlideLinksTest, PptWordArtTextBytesStyleItsText) {
+  Bytes props;
+  auto prop = [&](uint16_t id, uint32_t value) {
+    put16(&props, id);
+    put32(&props, value);
+  };
+  const Bytes text = utf16(u"Art");
+  prop(0x80C0, static_cast<uint32_t>(text.size()));
+  prop(250, 32);
+  prop(251, 16);
+  prop(252, 8);
+  prop(0x00FF, 0x7001);
+  append(&props, text);
+  Deck deck;
+  deck.slides.push_back(
+      pptSlide({box(kPptSpContainer, {fsp(136, 1025, 0xA00), anchor16(0, 0, 576, 576), rec(kPptFopt, props, 5, 3)})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  const QbShape& s = *record->shapes[0];
+  EXPECT_TRUE(s.wordArt.bold);
+  EXPECT_TRUE(s.wordArt.italic);
+  EXPECT_TRUE(s.wordArt.underline);
+  EXPECT_TRUE(s.wordArt.strike);
+  EXPECT_TRUE(s.wordArt.useBits);
+  ASSERT_EQ(s.paragraphs.size(), 1u);
+  ASSERT_EQ(s.paragraphs[0].runs.size(), 1u);
+  const SlideTextRun& r = s.paragraphs[0].runs[0];
+  EXPECT_EQ(r.text, u"Art");
+  EXPECT_TRUE(r.bold && r.italic && r.underline && r.strike);
+}
+
+TEST_F(SlideLinksTest, PolarHandlesOfFreeformsGiveWholeAdjustValues) {
+  // Two handles: the first polar with y 600 (outside 264..597), the second
+  // polar with y 300 (a position code): only adjust value 1 is 16.16.
+  Bytes handles = {2, 0, 2, 0, 36, 0};
+  for (int32_t y : {600, 300}) {
+    Bytes h = words({8, 0, static_cast<uint32_t>(y), 0, 0, 0, 0, 0, 0});
+    append(&handles, h);
+  }
+  const Bytes vertices = {2, 0, 2, 0, 4, 0, 0, 0, 0, 0, 100, 0, 100, 0};
+  struct Case {
+    int32_t first, second;
+    bool withVertices;
+    int32_t expectFirst, expectSecond;
+  } cases[] = {{98304, 98304, true, 1, 98304},
+               {-98304, 5, true, -1, 5},
+               {-1, 5, true, 0, 5},
+               {98304, 98304, false, 98304, 98304}};  // handles count only with custom vertices
+  for (const Case& c : cases) {
+    Bytes props;
+    auto prop = [&](uint16_t id, uint32_t value) {
+      put16(&props, id);
+      put32(&props, value);
+    };
+    uint16_t n = 3;
+    prop(0x8155, static_cast<uint32_t>(handles.size()));
+    if (c.withVertices) {
+      prop(0x8145, static_cast<uint32_t>(vertices.size()));
+      ++n;
+    }
+    prop(0x0147, static_cast<uint32_t>(c.first));
+    prop(0x0148, static_cast<uint32_t>(c.second));
+    append(&props, handles);
+    if (c.withVertices) append(&props, vertices);
+    Deck deck;
+    deck.slides.push_back(
+        pptSlide({box(kPptSpContainer, {fsp(0, 1025, 0xA00), anchor16(0, 0, 576, 576), rec(kPptFopt, props, n, 3)})}));
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    int32_t master = -1;
+    auto record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->shapes.size(), 1u);
+    EXPECT_EQ(record->shapes[0]->adjust[0], c.expectFirst) << c.first;
+    EXPECT_EQ(record->shapes[0]->adjust[1], c.expectSecond) << c.first;
+  }
+}
+
+TEST_F(SlideLinksTest, PptTableGroupsKeepTheirRowArray) {
+  // A table group: its own shape's tertiary table starts with the table
+  // property, then the row property's array of two rows.
+  Bytes tert;
+  put16(&tert, 0x039F);
+  put32(&tert, 1);
+  const Bytes rows = {2, 0, 2, 0, 4, 0, 0x40, 0x01, 0, 0, 0x80, 0x02, 0, 0};
+  put16(&tert, 0x83A0);
+  put32(&tert, static_cast<uint32_t>(rows.size()));
+  append(&tert, rows);
+  auto cell = [](uint32_t spid, int16_t l, int16_t t, int16_t r, int16_t b) {
+    return box(kPptSpContainer, {fsp(1, spid, 0xA02), rec(kPptChildAnchor, words({uint32_t(l), uint32_t(t), uint32_t(r), uint32_t(b)}))});
+  };
+  const Bytes group = box(kPptSpgrContainer,
+                          {box(kPptSpContainer, {rec(kPptFspgr, words({0, 0, 576, 576})), fsp(0, 1025, 0x201),
+                                                 anchor16(0, 0, 576, 576), rec(kPptTertiaryFopt, tert, 2, 3)}),
+                           cell(1026, 0, 0, 288, 288), cell(1027, 288, 0, 576, 288)});
+  Deck deck;
+  deck.slides.push_back(pptSlide({group}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  const SlideTable* table = nullptr;
+  for (const auto& s : record->shapes) {
+    if (s->table != nullptr) table = s->table.get();
+  }
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->description.value, 1u);
+  ASSERT_EQ(table->description.count(), 2u);
+  EXPECT_EQ(table->description.at(0), 0x140u);
+  EXPECT_EQ(table->description.at(1), 0x280u);
+}
