@@ -565,6 +565,17 @@ void PptImporter::readEnvironment(const PptRecordHeader& env) {
       }
     } else if (h.type() == kPptTextMasterStyleAtom) {
       m_defaultStyles.readAtom(m_doc, h);
+    } else if (h.type() == kPptTextSpecialInfoDefaultAtom && m_doc.bodyLength(h) >= 4) {
+      // The text's default language: flags, then (when they exceed 1) a
+      // spelling word when bit 0 is set and two languages, the first taken
+      // with bit 0, else the second.
+      const uint32_t flags = m_doc.u32(h.body());
+      m_language.mask = flags;
+      if (flags > 1) {
+        uint32_t at = h.body() + 4 + ((flags & 1) != 0 ? 2 : 0);
+        const uint32_t end = h.body() + m_doc.bodyLength(h);
+        if (at + 4 <= end) m_language.language = (flags & 1) != 0 ? m_doc.u16(at) : m_doc.u16(at + 2);
+      }
     }
   }
 }
@@ -1125,6 +1136,8 @@ struct ShapeText {
   std::vector<LinkRange> links;
   int64_t pendingLink = -1;  // the hyperlink id an interactive info named last
   bool outline = false;      // the text is the slide list's, through an outline reference
+  PptRecordHeader languages;  // the language runs
+  bool hasLanguages = false;
   PptRuler ruler;
 };
 
@@ -1150,6 +1163,10 @@ void takeTextAtom(const PptBytes& doc, const PptRecordHeader& h, ShapeText* out)
       break;
     case kPptTextRulerAtom:
       PptReadRuler(doc, h, &out->ruler);
+      break;
+    case kPptTextSpecialInfoAtom:
+      out->languages = h;
+      out->hasLanguages = true;
       break;
     case kPptSlideNumberMCAtom:
       if (n >= 4) out->slideNumbers.push_back(doc.u32(h.body()));
@@ -1731,6 +1748,9 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     tcx.scheme = cx.scheme;
     tcx.styles = cx.styles;
     tcx.fallback = &m_defaultStyles;
+    if (text.hasLanguages && text.text.size() > 1) {
+      PptReadLanguageRuns(m_doc, text.languages, text.text, m_language, &tcx.languages);
+    }
     tcx.slideNumber = cx.slideNumber;
     // Ranges of a listed hyperlink with an end carry it to their runs.
     for (const ShapeText::LinkRange& range : text.links) {

@@ -79,6 +79,8 @@ class PptImporter : public SlidePictureSource {
     std::u16string location;  // a place inside the document
   };
   const std::vector<Hyperlink>& hyperlinks() const { return m_hyperlinks; }
+  // The text language the document's environment names.
+  const PptLanguageDefault& languageDefault() const { return m_language; }
   // The hyperlink of that id, or null.
   const Hyperlink* findHyperlink(uint32_t id) const;
 
@@ -209,6 +211,7 @@ class PptImporter : public SlidePictureSource {
   std::vector<std::unique_ptr<PptMasterStyles>> m_masterStyles;  // per master, built on first use
   std::vector<BlipEntry> m_blips;
   std::vector<Hyperlink> m_hyperlinks;
+  PptLanguageDefault m_language;  // the environment's default language
   std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
   std::map<int32_t, std::vector<std::unique_ptr<QbShape>>> m_createdObjects;  // by slide
   std::vector<ExternalObject> m_externalObjects;

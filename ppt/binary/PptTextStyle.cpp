@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "font/KrBidi.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/pptx/PptxLoader.h"
 
@@ -386,6 +387,68 @@ struct Run {
 
 }  // namespace
 
+void PptReadLanguageRuns(const PptBytes& bytes, const PptRecordHeader& atom, const std::u16string& text,
+                         const PptLanguageDefault& defaults, std::vector<PptLanguageRun>* out) {
+  out->clear();
+  const uint32_t n = static_cast<uint32_t>(text.size());
+  const uint32_t end = atom.body() + bytes.bodyLength(atom);
+  uint32_t at = atom.body();
+  uint64_t t = 0;
+  while (t < n && at + 8 <= end) {
+    const uint32_t count = bytes.u32(at);
+    PptLanguageRun run;
+    run.mask = bytes.u32(at + 4);
+    at += 8;
+    bool useDefault = run.mask <= 1;
+    if (run.mask == 1) {
+      at += 2;  // a spelling word, not kept
+    } else if (run.mask > 1) {
+      if ((run.mask & 1) != 0) {
+        run.spelling = bytes.u16(at);
+        at += 2;
+      }
+      run.language = bytes.u16(at);
+      const uint16_t alternate = bytes.u16(at + 2);
+      at += 4;
+      if (run.language == 0 || IsRtlLanguage(alternate)) run.language = alternate;
+      useDefault = run.language == 0;
+    }
+    if (useDefault) {
+      run.language = defaults.language;
+      run.mask = defaults.mask;
+    }
+    if (at > end) break;
+    // A run of no characters covers nothing.
+    if (count == 0) continue;
+    run.first = static_cast<uint32_t>(t);
+    const uint64_t last = t + count - 1;
+    run.last = static_cast<uint32_t>(last < 0xFFFFFFFFu ? last : 0xFFFFFFFFu);
+    t += count;
+    out->push_back(run);
+  }
+  // Into positions of the text without its marks, as if each mark in turn
+  // were taken out: a run covering only a mark goes; every mark at or
+  // before a run's first position moves the first down by one (not below
+  // 0), every mark at or before its last moves the last down (not below the
+  // first). Counted in one pass (marks before each position), not mark by
+  // mark over every run.
+  std::vector<uint32_t> before(static_cast<size_t>(n) + 1, 0);
+  for (uint32_t x = 0; x < n; ++x) before[x + 1] = before[x] + (text[x] == u'\r' ? 1 : 0);
+  auto marksUpTo = [&](uint32_t p) { return before[std::min<uint32_t>(p, n - 1) + 1]; };  // marks at p or before
+  size_t kept = 0;
+  for (size_t k = 0; k < out->size(); ++k) {
+    PptLanguageRun r = (*out)[k];
+    if (r.first == r.last && r.first < n && text[r.first] == u'\r') continue;
+    const uint32_t firstShift = r.first < n ? marksUpTo(r.first) : before[n];
+    const uint32_t lastShift = r.last < n ? marksUpTo(r.last) : before[n];
+    r.first = r.first > firstShift ? r.first - firstShift : 0;
+    r.last = r.last - std::min(r.last, lastShift);
+    if (r.last < r.first) r.last = r.first;
+    (*out)[kept++] = r;
+  }
+  out->resize(kept);
+}
+
 void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptBytes& bytes,
                         const PptRecordHeader* styleAtom, const PptTextContext& cx,
                         std::vector<SlideParagraph>* out) {
@@ -491,6 +554,7 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
     out->push_back(std::move(para));
     open = false;
   };
+  uint32_t plain = 0;  // the position without paragraph marks
   for (uint32_t i = 0; i < total; ++i) {
     if (!open) startParagraph();
     const char16_t u = i < text.size() ? text[i] : u'\r';
@@ -505,14 +569,25 @@ void PptBuildParagraphs(const std::u16string& text, int32_t textType, const PptB
       }
       const bool link = range != nullptr;
       const SlideLink* target = range != nullptr ? range->link.get() : nullptr;
+      // The character's language: the last run over its position.
+      const PptLanguageRun* language = nullptr;
+      for (const PptLanguageRun& l : cx.languages) {
+        if (l.first <= plain && plain <= l.last) language = &l;
+      }
+      const uint16_t languageId = language != nullptr ? language->language : 0;
+      const uint32_t languageMask = language != nullptr ? language->mask : 0;
+      ++plain;
       const bool fresh = run.text.empty();
-      if (fresh || link != run.hyperlink || target != run.link.get() || cf.style != runProps.style || cf.size != runProps.size ||
+      if (fresh || languageId != run.language || languageMask != run.languageMask || link != run.hyperlink ||
+          target != run.link.get() || cf.style != runProps.style || cf.size != runProps.size ||
           cf.colour != runProps.colour || cf.font != runProps.font || cf.position != runProps.position) {
         if (!fresh) flushRun();
         applyRun(cf, cx, &run);
         runProps = cf;
         run.hyperlink = link;
         run.link = range != nullptr ? range->link : nullptr;
+        run.language = languageId;
+        run.languageMask = languageMask;
         if (link) {
           run.underline = true;
           if (cx.scheme != nullptr) run.colour = cx.scheme[6];

@@ -117,6 +117,34 @@ struct PptRuler {
 // Reads a text ruler atom; an atom that ends early keeps what it gave.
 void PptReadRuler(const PptBytes& bytes, const PptRecordHeader& atom, PptRuler* out);
 
+// The document's default text language (its environment's special-info
+// defaults): the flags word and the language it names.
+struct PptLanguageDefault {
+  uint32_t mask = 0;
+  uint16_t language = 0;
+};
+
+// A language run of a text: its mask, language and spelling word over the
+// positions first..last of the text without its paragraph marks.
+struct PptLanguageRun {
+  uint32_t mask = 0;
+  uint16_t language = 0;
+  uint16_t spelling = 0;
+  uint32_t first = 0;
+  uint32_t last = 0;
+};
+
+// Reads the language runs of a text's special-info atom: (count, mask)
+// pairs over the text until it is covered or the atom ends. Masks 0 and 1
+// (a spelling word then follows) take the document's default; others give
+// a spelling word (mask bit 0), a language and an alternate language, the
+// alternate one standing in for a language of 0 or when it is written
+// right to left; a language of 0 still takes the default. The runs are
+// then moved to positions without paragraph marks (a run covering only a
+// mark is dropped).
+void PptReadLanguageRuns(const PptBytes& bytes, const PptRecordHeader& atom, const std::u16string& text,
+                         const PptLanguageDefault& defaults, std::vector<PptLanguageRun>* out);
+
 // What the text conversion needs of the page and document.
 struct PptTextContext {
   const std::vector<std::string>* fonts = nullptr;
@@ -137,6 +165,9 @@ struct PptTextContext {
   std::vector<PptAutoNumber> numbering;
   // The text's ruler: between a paragraph's own properties and the master's.
   PptRuler ruler;
+  // The text's language runs: each character takes the language of the
+  // last run over its position (paragraph marks not counted).
+  std::vector<PptLanguageRun> languages;
 };
 
 // A character of the Symbol font's private-use range (U+F020 to U+F0FF)

@@ -33,6 +33,10 @@ struct SlideTextRun {
   uint32_t colour = 0x000000;
   std::string latinFont;
   std::string eastAsianFont;
+  // The run's language identifier (a binary presentation's language runs;
+  // 0 none) and the mask of the language run it came from.
+  uint16_t language = 0;
+  uint32_t languageMask = 0;
   bool hyperlink = false;  // the run is a link's text
   // The link the run's text belongs to (its action and target), or null;
   // neighbouring runs sharing one link make one document hyperlink.

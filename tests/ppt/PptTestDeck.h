@@ -108,10 +108,17 @@ struct Deck {
   std::vector<Bytes> slides;         // slide containers
   Bytes master = box(kPptMainMaster, {slideAtom(0, 0)});
   std::vector<Bytes> documentExtra;  // more records of the document container
+  std::vector<Bytes> environmentExtra;  // more records of its environment
   int32_t width = 5760, height = 4320;
   uint32_t loopEdit = 0;             // 1: the edit names itself as the one before
   uint32_t documentLength = 0;       // non-zero: the document header's stored length
   uint32_t directoryShift = 0;       // added to every persisted offset
+
+  Bytes environment() const {
+    std::vector<Bytes> kids = {box(kPptFontCollection, {fontEntity(u"Arial"), fontEntity(u"Wingdings")})};
+    kids.insert(kids.end(), environmentExtra.begin(), environmentExtra.end());
+    return box(kPptEnvironment, kids);
+  }
 
   void build() {
     std::vector<Bytes> lists;
@@ -121,7 +128,7 @@ struct Deck {
       entries.push_back(rec(kPptSlidePersistAtom, words({static_cast<uint32_t>(3 + i), 0, 0, 256 + uint32_t(i), 0})));
     }
     std::vector<Bytes> kids = {documentAtom(width, height),
-                               box(kPptEnvironment, {box(kPptFontCollection, {fontEntity(u"Arial"), fontEntity(u"Wingdings")})}),
+                               environment(),
                                masters, box(kPptSlideListWithText, entries, 0)};
     kids.insert(kids.end(), documentExtra.begin(), documentExtra.end());
     Bytes document = box(kPptDocument, kids);

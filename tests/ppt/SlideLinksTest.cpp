@@ -566,3 +566,94 @@ TEST_F(SlideLinksTest, PptTableGroupsKeepTheirRowArray) {
   EXPECT_EQ(table->description.at(0), 0x140u);
   EXPECT_EQ(table->description.at(1), 0x280u);
 }
+
+TEST(PptLanguageRunsTest, RunsTakeTheirLanguageAndLoseTheParagraphMarks) {
+  const PptLanguageDefault defaults{0x22, 0x0409};
+  struct Run {
+    uint32_t count, mask;
+    std::vector<uint16_t> words;  // after the mask
+  };
+  struct Case {
+    std::u16string text;
+    std::vector<Run> runs;
+    std::vector<PptLanguageRun> expected;  // mask, language, spelling, first, last
+  } cases[] = {
+      // Masks 0 and 1 take the default; 1 carries a spelling word.
+      {u"abcd", {{2, 0, {}}, {2, 1, {7}}}, {{0x22, 0x0409, 0, 0, 1}, {0x22, 0x0409, 0, 2, 3}}},
+      // A language of its own, a spelling word first with bit 0.
+      {u"abcd", {{4, 0x3, {5, 0x0412, 0}}}, {{0x3, 0x0412, 5, 0, 3}}},
+      // The alternate stands in for 0, or when it is right to left; 0 both:
+      // the default.
+      {u"ab", {{1, 0x6, {0, 0x0411}}, {1, 0x6, {0x0409, 0x040D}}}, {{0x6, 0x0411, 0, 0, 0}, {0x6, 0x040D, 0, 1, 1}}},
+      {u"ab", {{2, 0x6, {0, 0}}}, {{0x22, 0x0409, 0, 0, 1}}},
+      // A run over only a mark goes; the runs after it move down.
+      {u"ab\rcd", {{2, 0x2, {0x0412, 0}}, {1, 0x2, {0x0411, 0}}, {2, 0x2, {0x0409, 0}}},
+       {{0x2, 0x0412, 0, 0, 1}, {0x2, 0x0409, 0, 2, 3}}},
+      // Runs of no characters cover nothing; a run past the text ends it.
+      {u"abc", {{0, 0x2, {0x0412, 0}}, {9, 0x2, {0x0411, 0}}, {1, 0x2, {0x0409, 0}}}, {{0x2, 0x0411, 0, 0, 8}}},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& c = cases[i];
+    Bytes body;
+    for (const Run& r : c.runs) {
+      put32(&body, r.count);
+      put32(&body, r.mask);
+      for (uint16_t w : r.words) put16(&body, w);
+    }
+    const Bytes atom = rec(kPptTextSpecialInfoAtom, body);
+    const PptBytes bytes(atom.data(), static_cast<uint32_t>(atom.size()));
+    PptRecordHeader h;
+    ASSERT_TRUE(bytes.header(0, &h));
+    std::vector<PptLanguageRun> out;
+    PptReadLanguageRuns(bytes, h, c.text, defaults, &out);
+    ASSERT_EQ(out.size(), c.expected.size()) << i;
+    for (size_t k = 0; k < out.size(); ++k) {
+      EXPECT_EQ(out[k].mask, c.expected[k].mask) << i << "/" << k;
+      EXPECT_EQ(out[k].language, c.expected[k].language) << i << "/" << k;
+      EXPECT_EQ(out[k].spelling, c.expected[k].spelling) << i << "/" << k;
+      EXPECT_EQ(out[k].first, c.expected[k].first) << i << "/" << k;
+      EXPECT_EQ(out[k].last, c.expected[k].last) << i << "/" << k;
+    }
+  }
+}
+
+TEST_F(SlideLinksTest, PptTextRunsCarryTheLanguageOfTheirCharacters) {
+  Deck deck;
+  // The document's default: flags 3 (a spelling word, then the language
+  // taken first).
+  Bytes defaults = words({3});
+  put16(&defaults, 0);
+  put16(&defaults, 0x0412);
+  put16(&defaults, 0x0409);
+  deck.environmentExtra.push_back(rec(kPptTextSpecialInfoDefaultAtom, defaults));
+  // "ab" and "cd" in two paragraphs: "a" Korean, "bc" the default, "d" English.
+  Bytes runs;
+  for (uint32_t v : {1u, 2u}) put32(&runs, v);
+  put16(&runs, 0x0412);
+  put16(&runs, 0);
+  for (uint32_t v : {3u, 0u}) put32(&runs, v);  // b, the mark, c
+  for (uint32_t v : {1u, 2u}) put32(&runs, v);
+  put16(&runs, 0x0409);
+  put16(&runs, 0);
+  const Bytes text = box(kPptClientTextbox, {rec(kPptTextHeaderAtom, words({4})), rec(kPptTextCharsAtom, utf16(u"ab\rcd")),
+                                              rec(kPptTextSpecialInfoAtom, runs)});
+  deck.slides.push_back(pptSlide({box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 576, 576), text})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  EXPECT_EQ(importer.languageDefault().mask, 3u);
+  EXPECT_EQ(importer.languageDefault().language, 0x0412);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 1u);
+  std::vector<std::pair<std::u16string, uint16_t>> got;
+  for (const SlideParagraph& p : record->shapes[0]->paragraphs) {
+    for (const SlideTextRun& r : p.runs) got.emplace_back(r.text, r.language);
+  }
+  const std::vector<std::pair<std::u16string, uint16_t>> want = {{u"a", 0x0412}, {u"b", 0x0412}, {u"c", 0x0412}, {u"d", 0x0409}};
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].first, want[i].first) << i;
+    EXPECT_EQ(got[i].second, want[i].second) << i;
+  }
+}
