@@ -1291,6 +1291,27 @@ void PptImporter::readDrawing(ShapeContext& cx, PptRecordIndex& page, bool backg
   const PptRecordHeader* dg = dr.find(kPptDgContainer, 0);
   PptRecordIndex dgIndex;
   if (dg == nullptr || !dgIndex.build(m_doc, dg->position)) return;
+  // The drawing's connector rules first: the shapes read below find theirs
+  // (a master's, read for its footers, stay the master's).
+  const PptRecordHeader* solver = cx.footers == nullptr ? dgIndex.find(kPptSolverContainer, 0) : nullptr;
+  if (solver != nullptr) {
+    PptRecordIndex rules;
+    if (rules.build(m_doc, solver->position)) {
+      for (uint32_t i = 0; i < rules.count() && cx.record->connectorRules.size() < kMaxConnectorRules; ++i) {
+        const PptRecordHeader& r = rules.at(i);
+        if (r.type() != kPptConnectorRule || m_doc.bodyLength(r) < 24) continue;
+        SlideConnectorRule rule;
+        const uint32_t b = r.body();
+        rule.ruleId = m_doc.u32(b);
+        rule.spidA = m_doc.u32(b + 4);
+        rule.spidB = m_doc.u32(b + 8);
+        rule.spidC = m_doc.u32(b + 12);
+        rule.cptiA = m_doc.u32(b + 16);
+        rule.cptiB = m_doc.u32(b + 20);
+        cx.record->connectorRules.push_back(rule);
+      }
+    }
+  }
   for (uint32_t i = 0; i < dgIndex.count(); ++i) {
     const PptRecordHeader h = dgIndex.at(i);
     if (h.type() == kPptSpgrContainer) {
@@ -1528,6 +1549,16 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
 
   auto shape = std::make_unique<QbShape>();
   shape->id = static_cast<int32_t>(spid & 0x7FFFFFFF);
+  // The connector rules naming this shape (its first matching slot).
+  for (SlideConnectorRule& rule : cx.record->connectorRules) {
+    if (rule.spidA == spid) {
+      rule.hasA = true;
+    } else if (rule.spidB == spid) {
+      rule.hasB = true;
+    } else if (rule.spidC == spid) {
+      rule.hasC = true;
+    }
+  }
   shape->placeholder = placeholder;
   shape->rotation = rotationOf(propValue(&props, kPropRotation, 0)) % 360;
   shape->flipH = (flags & kFlagFlipH) != 0;

@@ -66,6 +66,9 @@ class PptImporter : public SlidePictureSource {
     std::u16string path;
   };
   static constexpr size_t kMaxExternalObjects = 65536;
+  // Connector rules read of one drawing at most (each shape looks through
+  // them).
+  static constexpr size_t kMaxConnectorRules = 4096;
   const std::vector<ExternalObject>& externalObjects() const { return m_externalObjects; }
   // The first external object of that id, or null.
   const ExternalObject* findExternalObject(uint32_t id) const;

@@ -225,6 +225,7 @@ enum PptRecordType : uint16_t {
   kPptDgContainer = 0xF002,
   kPptSpgrContainer = 0xF003,
   kPptSpContainer = 0xF004,
+  kPptSolverContainer = 0xF005,
   kPptFdggBlock = 0xF006,
   kPptFbse = 0xF007,
   kPptFdg = 0xF008,
@@ -235,5 +236,6 @@ enum PptRecordType : uint16_t {
   kPptChildAnchor = 0xF00F,
   kPptClientAnchor = 0xF010,
   kPptClientData = 0xF011,
+  kPptConnectorRule = 0xF012,
   kPptTertiaryFopt = 0xF122,
 };

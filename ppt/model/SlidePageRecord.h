@@ -19,6 +19,16 @@ struct SlideComment {
   int32_t y = 0;
 };
 
+// A connector rule of a binary presentation's drawing: the connector
+// (shape C) joins shape A's connection site cptiA to shape B's cptiB. The
+// has-bytes say which of the three shapes the page's reading met.
+struct SlideConnectorRule {
+  uint32_t ruleId = 0;
+  uint32_t spidA = 0, spidB = 0, spidC = 0;
+  uint32_t cptiA = 0, cptiB = 0;
+  bool hasA = false, hasB = false, hasC = false;
+};
+
 class SlidePageRecord {
  public:
   enum Kind : uint8_t { kSlide = 1, kLayout = 2, kMaster = 3, kNotes = 4 };
@@ -36,6 +46,7 @@ class SlidePageRecord {
   bool hidden = false;
   std::vector<std::unique_ptr<QbShape>> shapes;
   std::vector<SlideComment> comments;
+  std::vector<SlideConnectorRule> connectorRules;
   // The body text shapes of the slide's notes page.
   std::vector<std::unique_ptr<QbShape>> notes;
 };

@@ -657,3 +657,35 @@ TEST_F(SlideLinksTest, PptTextRunsCarryTheLanguageOfTheirCharacters) {
     EXPECT_EQ(got[i].second, want[i].second) << i;
   }
 }
+
+TEST_F(SlideLinksTest, PptConnectorRulesFindTheirShapes) {
+  // Rule 1 joins shapes 1025 and 1026 by connector 1027; rule 2 names a
+  // shape the page does not have; a short rule record is not read.
+  auto ruleRecord = [](std::initializer_list<uint32_t> v) { return rec(kPptConnectorRule, words(v), 0, 1); };
+  const Bytes solver = box(kPptSolverContainer, {ruleRecord({1, 1025, 1026, 1027, 2, 0}), ruleRecord({2, 1025, 4000, 1025, 1, 3}),
+                                                 rec(kPptConnectorRule, words({3, 1025}))});
+  std::vector<Bytes> group = {patriarch()};
+  for (uint32_t spid : {1025u, 1026u, 1027u}) {
+    group.push_back(box(kPptSpContainer, {fsp(spid == 1027 ? 32 : 1, spid, 0xA00), anchor16(0, 0, 576, 576)}));
+  }
+  const Bytes slide = box(kPptSlide, {slideAtom(0x80000000, 0),
+                                      box(kPptDrawing, {box(kPptDgContainer, {rec(kPptFdg, words({2, 1025}), 1),
+                                                                              box(kPptSpgrContainer, group), solver})})});
+  Deck deck;
+  deck.slides.push_back(slide);
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->connectorRules.size(), 2u);
+  const SlideConnectorRule& a = record->connectorRules[0];
+  EXPECT_EQ(a.ruleId, 1u);
+  EXPECT_EQ(a.cptiA, 2u);
+  EXPECT_TRUE(a.hasA && a.hasB && a.hasC);
+  const SlideConnectorRule& b = record->connectorRules[1];
+  EXPECT_TRUE(b.hasA);
+  EXPECT_FALSE(b.hasB);
+  EXPECT_FALSE(b.hasC);  // shape 1025 fills its first matching slot only
+  EXPECT_EQ(b.cptiB, 3u);
+}
