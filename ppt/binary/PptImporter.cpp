@@ -1596,6 +1596,12 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   // (rounded toward zero).
   shape->legacyGeometry = true;
   const uint16_t fixedPoint = hasProp(&props, 0x0145) ? fixedPointAdjusts(props) : 0;
+  for (int k = 0; k < 2 && hasProp(&props, 0x0145); ++k) {
+    if (const PptProperty* limit = props.find(static_cast<uint16_t>(0x0153 + k))) {
+      shape->limo[k] = static_cast<int32_t>(limit->value);
+      shape->limoGiven[k] = true;
+    }
+  }
   for (uint16_t k = 0; k < 10; ++k) {
     if (const PptProperty* a = props.find(static_cast<uint16_t>(0x0147 + k))) {
       const int32_t v = static_cast<int32_t>(a->value);

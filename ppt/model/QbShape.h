@@ -201,6 +201,10 @@ class QbShape {
   std::vector<GeometryGuide> guides;
   std::vector<GeometryVertex> vertices;
   std::vector<GeometrySegment> segments;
+  // The connection limits of a binary presentation's freeform (xLimo and
+  // yLimo, in its coordinate space), each with its given flag.
+  int32_t limo[2] = {0, 0};
+  bool limoGiven[2] = {false, false};
   // A chart graphic frame: the chart part of the package and the
   // relationship id that names it (the chart is drawn by the chart code).
   std::string chartPart;

@@ -516,6 +516,8 @@ TEST_F(SlideLinksTest, PolarHandlesOfFreeformsGiveWholeAdjustValues) {
     }
     prop(0x0147, static_cast<uint32_t>(c.first));
     prop(0x0148, static_cast<uint32_t>(c.second));
+    prop(0x0153, 10800);  // xLimo
+    ++n;
     append(&props, handles);
     if (c.withVertices) append(&props, vertices);
     Deck deck;
@@ -529,6 +531,10 @@ TEST_F(SlideLinksTest, PolarHandlesOfFreeformsGiveWholeAdjustValues) {
     ASSERT_EQ(record->shapes.size(), 1u);
     EXPECT_EQ(record->shapes[0]->adjust[0], c.expectFirst) << c.first;
     EXPECT_EQ(record->shapes[0]->adjust[1], c.expectSecond) << c.first;
+    // The connection limits come with the custom vertices.
+    EXPECT_EQ(record->shapes[0]->limoGiven[0], c.withVertices) << c.first;
+    EXPECT_EQ(record->shapes[0]->limo[0], c.withVertices ? 10800 : 0) << c.first;
+    EXPECT_FALSE(record->shapes[0]->limoGiven[1]);
   }
 }
 
