@@ -27,6 +27,7 @@
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/layout/OleObject.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxPackage.h"
@@ -686,7 +687,10 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   rect.normalize();
   if (rect.right - rect.left < 1) rect.right = rect.left + 1;
   if (rect.bottom - rect.top < 1) rect.bottom = rect.top + 1;
-  KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
+  // An object shape's frame holds the object's record (its picture is the
+  // object's preview); every other shape's holds its text.
+  OleObject* object = s.embedded != nullptr ? s.embedded->createRecord() : nullptr;
+  KwpFrame* f = doc->createFrame(object != nullptr ? kKwpFrameEmbedded : kKwpFrameTextBox);
   f->m_rect = rect;
   f->m_name = KrString(s.name.c_str());
   f->setPage(page, 0);
@@ -696,7 +700,11 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   KrShape* shape = makeShape(s, rect);
   f->setShapeFormat(shape);
   attachPictures(doc, package, s, shape, f);
-  f->setContent(f->createContent(kKwpFrameTextBox));
+  if (object != nullptr) {
+    f->setContent(object);
+  } else {
+    f->setContent(f->createContent(kKwpFrameTextBox));
+  }
   for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
   anchorText(f, s);
   f->m_nVertical = s.vertical ? 1 : 0;

@@ -23,6 +23,7 @@
 #include "storage/OlePropertySet.h"
 #include "storage/PptRc4CryptoApi.h"
 #include "ppt/binary/PptHeadersFooters.h"
+#include "ppt/binary/PptOleObject.h"
 #include "ppt/binary/PptPropertyTable.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/model/VertexArray.h"
@@ -891,6 +892,24 @@ void PptImporter::readHyperlinks() {
   }
 }
 
+std::shared_ptr<const SlideEmbeddedObject> PptImporter::makeOleObject(const ExternalObject& object) const {
+  const int32_t type = object.kind == 1 ? 1 : object.kind == 2 ? 2 : 4;
+  // An OLE embedding's storage record, copied whole (header on) so that the
+  // object outlives the reader; a record past the stream or over the bound
+  // leaves nothing to take out.
+  std::shared_ptr<std::vector<uint8_t>> record;
+  PptRecordHeader h;
+  if (object.kind == 1 && object.persistOffset >= 0 && object.persistOffset <= 0xFFFFFFFFLL &&
+      m_doc.header(static_cast<uint32_t>(object.persistOffset), &h)) {
+    const uint32_t length = m_doc.bodyLength(h);
+    if (length <= kMaxObjectRecord) {
+      const uint8_t* from = m_doc.data() + h.position;
+      record = std::make_shared<std::vector<uint8_t>>(from, from + 8 + length);
+    }
+  }
+  return std::make_shared<PptOleSource>(type, object.path, std::move(record));
+}
+
 const PptImporter::Hyperlink* PptImporter::findHyperlink(uint32_t id) const {
   for (const Hyperlink& h : m_hyperlinks) {
     if (h.id == id) return &h;
@@ -1720,6 +1739,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
       shape->mediaKind = t == 0x1006 || t == 0x1007 || t == 0x1010 ? 3 : t == 0x100D ? 1 : 0;
       shape->mediaTarget = utf8Of(object->path);
       shape->mediaExternal = !object->path.empty();
+      shape->embedded = makeOleObject(*object);
     }
   }
   // Text box.

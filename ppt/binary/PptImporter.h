@@ -72,6 +72,12 @@ class PptImporter : public SlidePictureSource {
   const std::vector<ExternalObject>& externalObjects() const { return m_externalObjects; }
   // The first external object of that id, or null.
   const ExternalObject* findExternalObject(uint32_t id) const;
+  // The embedded object of an object shape: type 1 an OLE embedding (with a
+  // copy of its storage record), 2 a media object, 4 other; named by the
+  // object's path.
+  std::shared_ptr<const SlideEmbeddedObject> makeOleObject(const ExternalObject& object) const;
+  // Storage records of embedded objects larger than this are not copied.
+  static constexpr uint32_t kMaxObjectRecord = 64u << 20;
   // The document carries write-protection data (its bytes, uninterpreted).
   bool writeProtected() const { return m_bWriteProtected; }
   const std::vector<uint8_t>& writeProtection() const { return m_writeProtection; }

@@ -12,6 +12,7 @@
 #include "graphics/shape/KrShapeEffects.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "ppt/model/SlideEmbeddedObject.h"
 #include "ppt/model/SlideHyperlink.h"
 
 struct SlideTable;
@@ -233,6 +234,9 @@ class QbShape {
   int32_t mediaKind = 0;
   std::string mediaTarget;
   bool mediaExternal = false;
+  // The object the shape embeds (its frame holds the object's record, its
+  // picture the object's preview), or null.
+  std::shared_ptr<const SlideEmbeddedObject> embedded;
 };
 
 class QbGroup : public QbShape {

@@ -106,6 +106,9 @@ struct Deck {
   Bytes user;
   Bytes pictures;
   std::vector<Bytes> slides;         // slide containers
+  // More persisted records after the slides (persist ids 3 + slide count
+  // onwards), such as embedded objects' storages.
+  std::vector<Bytes> persisted;
   Bytes master = box(kPptMainMaster, {slideAtom(0, 0)});
   std::vector<Bytes> documentExtra;  // more records of the document container
   std::vector<Bytes> environmentExtra;  // more records of its environment
@@ -144,6 +147,10 @@ struct Deck {
     for (const Bytes& s : slides) {
       offsets.push_back(static_cast<uint32_t>(stream.size()));
       append(&stream, s);
+    }
+    for (const Bytes& p : persisted) {
+      offsets.push_back(static_cast<uint32_t>(stream.size()));
+      append(&stream, p);
     }
     const uint32_t dirAt = static_cast<uint32_t>(stream.size());
     Bytes dir;

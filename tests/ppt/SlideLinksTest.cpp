@@ -20,7 +20,9 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "ppt/PresentationLoader.h"
+#include "kwp/layout/OleObject.h"
 #include "ppt/binary/PptImporter.h"
+#include "ppt/binary/PptOleObject.h"
 #include "ppt/model/SlideHyperlink.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/model/VertexArray.h"
@@ -694,4 +696,60 @@ TEST_F(SlideLinksTest, PptConnectorRulesFindTheirShapes) {
   EXPECT_FALSE(b.hasB);
   EXPECT_FALSE(b.hasC);  // shape 1025 fills its first matching slot only
   EXPECT_EQ(b.cptiB, 3u);
+}
+
+TEST_F(SlideLinksTest, PptObjectShapesMakeEmbeddedFramesHoldingTheirObject) {
+  // An OLE embedding (object 1) whose storage record is persisted as id 4,
+  // and a MIDI sound (object 2) with its path; a third shape names an
+  // object the document does not have.
+  Deck deck;
+  const Bytes storage = rec(0x1011, Bytes{1, 2, 3, 4, 5, 6});  // not a compound file inside
+  deck.persisted.push_back(storage);
+  deck.documentExtra.push_back(box(
+      kPptExternalObjectList,
+      {box(kPptExternalOleEmbed, {rec(kPptExternalOleObjectAtom, words({1, 0, 1, 0, 4, 0}))}),
+       box(kPptExternalMidiAudio, {rec(kPptExternalMediaAtom, words({2, 0})), rec(kPptCString, utf16(u"tune.mid"))})}));
+  auto shape = [](uint32_t spid, uint32_t object) {
+    return box(kPptSpContainer, {fsp(75, spid, 0xA00), anchor16(0, 0, 576, 576),
+                                 box(kPptClientData, {rec(kPptExternalObjectRefAtom, words({object}))})});
+  };
+  deck.slides.push_back(pptSlide({shape(1025, 1), shape(1026, 2), shape(1027, 9)}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 3u);
+  const auto* ole = dynamic_cast<const PptOleSource*>(record->shapes[0]->embedded.get());
+  ASSERT_NE(ole, nullptr);
+  EXPECT_EQ(ole->type(), 1);
+  ASSERT_NE(ole->record(), nullptr);
+  EXPECT_EQ(*ole->record(), storage);  // the whole record, header on
+  const auto* media = dynamic_cast<const PptOleSource*>(record->shapes[1]->embedded.get());
+  ASSERT_NE(media, nullptr);
+  EXPECT_EQ(media->type(), 2);
+  EXPECT_EQ(media->path(), u"tune.mid");
+  EXPECT_EQ(media->record(), nullptr);
+  EXPECT_EQ(record->shapes[2]->embedded, nullptr);
+
+  KwpPage* page = newPage();
+  ASSERT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 3);
+  std::vector<KwpFrame*> frames;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) frames.push_back(f);
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0]->m_nType, kKwpFrameEmbedded);
+  EXPECT_EQ(frames[1]->m_nType, kKwpFrameEmbedded);
+  EXPECT_NE(frames[2]->m_nType, kKwpFrameEmbedded);
+  auto* object = static_cast<OleObject*>(frames[0]->content());
+  ASSERT_NE(object, nullptr);
+  EXPECT_EQ(object->kind(), 3);
+  EXPECT_EQ(object->recordClass(), 1);
+  EXPECT_EQ(static_cast<PptOleObject*>(object)->type(), 1);
+  // Storage bytes that hold no object take nothing out, and say so.
+  EXPECT_EQ(object->extract(), 0);
+  auto* sound = static_cast<OleObject*>(frames[1]->content());
+  ASSERT_NE(sound, nullptr);
+  ASSERT_NE(sound->name(), nullptr);
+  EXPECT_EQ(narrow(*sound->name()), "tune.mid");
+  EXPECT_EQ(sound->extract(), 0);
 }
