@@ -892,6 +892,41 @@ void PptImporter::readHyperlinks() {
   }
 }
 
+void PptImporter::readClientData(const PptRecordHeader& data, QbShape* shape) const {
+  PptRecordIndex di;
+  if (!di.build(m_doc, data.position)) return;
+  // A click action naming a web address (hyperlink action 4, link type 8);
+  // a slide jump (link type 7) makes no link here.
+  const PptRecordHeader* interactive = di.find(kPptInteractiveInfo, 0);
+  PptRecordIndex ii;
+  const PptRecordHeader* atom =
+      interactive != nullptr && ii.build(m_doc, interactive->position) ? ii.find(kPptInteractiveInfoAtom, 0) : nullptr;
+  if (shape->clickLink == nullptr && atom != nullptr && m_doc.bodyLength(*atom) >= 13 &&
+      m_doc.u8(atom->body() + 8) == 4 && m_doc.u8(atom->body() + 12) == 8) {
+    const Hyperlink* h = findHyperlink(m_doc.u32(atom->body() + 4));
+    if (h != nullptr && !h->target.empty()) {
+      auto link = std::make_shared<SlideLink>();
+      link->action = 1;
+      link->target = h->target;
+      link->id = h->id;
+      shape->clickLink = std::move(link);
+    }
+  }
+  // An external object the shape shows: a movie or a sound keeps its media
+  // kind and path (a file outside the document, never opened); every
+  // object becomes the shape's embedded object.
+  const PptRecordHeader* ref = di.find(kPptExternalObjectRefAtom, 0);
+  const ExternalObject* object =
+      ref != nullptr && m_doc.bodyLength(*ref) >= 4 ? findExternalObject(m_doc.u32(ref->body())) : nullptr;
+  if (object != nullptr && shape->embedded == nullptr) {
+    const uint16_t t = object->recordType;
+    shape->mediaKind = t == 0x1006 || t == 0x1007 || t == 0x1010 ? 3 : t == 0x100D ? 1 : 0;
+    shape->mediaTarget = utf8Of(object->path);
+    shape->mediaExternal = !object->path.empty();
+    shape->embedded = makeOleObject(*object);
+  }
+}
+
 std::shared_ptr<const SlideEmbeddedObject> PptImporter::makeOleObject(const ExternalObject& object) const {
   const int32_t type = object.kind == 1 ? 1 : object.kind == 2 ? 2 : 4;
   // An OLE embedding's storage record, copied whole (header on) so that the
@@ -1711,35 +1746,14 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   shape->shadow = shadowOf(props, cx.scheme, fill.kind != 0 ? fill.colour : 0x808080);
   // 3-D.
   if ((propValue(&props, 703, 0) & 0x8008) != 0) apply3D(props, shape.get());
-  // An external object the shape shows: a movie or a sound keeps its
-  // media kind and path (a file outside the document, never opened).
-  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) {
-    PptRecordIndex di;
-    const PptRecordHeader* ref = di.build(m_doc, data->position) ? di.find(kPptExternalObjectRefAtom, 0) : nullptr;
-    const ExternalObject* object =
-        ref != nullptr && m_doc.bodyLength(*ref) >= 4 ? findExternalObject(m_doc.u32(ref->body())) : nullptr;
-    // A click action naming a web address (hyperlink action 4, link type 8).
-    const PptRecordHeader* interactive = di.count() > 0 ? di.find(kPptInteractiveInfo, 0) : nullptr;
-    PptRecordIndex ii;
-    const PptRecordHeader* atom =
-        interactive != nullptr && ii.build(m_doc, interactive->position) ? ii.find(kPptInteractiveInfoAtom, 0) : nullptr;
-    if (atom != nullptr && m_doc.bodyLength(*atom) >= 13 && m_doc.u8(atom->body() + 8) == 4 &&
-        m_doc.u8(atom->body() + 12) == 8) {
-      const Hyperlink* h = findHyperlink(m_doc.u32(atom->body() + 4));
-      if (h != nullptr && !h->target.empty()) {
-        auto link = std::make_shared<SlideLink>();
-        link->action = 1;
-        link->target = h->target;
-        link->id = h->id;
-        shape->clickLink = std::move(link);
-      }
-    }
-    if (object != nullptr) {
-      const uint16_t t = object->recordType;
-      shape->mediaKind = t == 0x1006 || t == 0x1007 || t == 0x1010 ? 3 : t == 0x100D ? 1 : 0;
-      shape->mediaTarget = utf8Of(object->path);
-      shape->mediaExternal = !object->path.empty();
-      shape->embedded = makeOleObject(*object);
+  // The shape's click action and external object, from its client data;
+  // what it lacks, from its master shape's (once).
+  if (const PptRecordHeader* data = index.find(kPptClientData, 0)) readClientData(*data, shape.get());
+  if (const PptProperty* master = props.find(kPropMasterShape)) {
+    PptRecordHeader masterShape;
+    PptRecordIndex mi;
+    if (findMasterShape(master->value, &masterShape) && mi.build(m_doc, masterShape.position)) {
+      if (const PptRecordHeader* data = mi.find(kPptClientData, 0)) readClientData(*data, shape.get());
     }
   }
   // Text box.

@@ -191,6 +191,9 @@ class PptImporter : public SlidePictureSource {
   void readShape(ShapeContext& cx, const PptRecordHeader& container, bool groupShape, KrRect* groupRect,
                  KrRect* groupSpace);
   uint32_t colourOf(uint32_t officeArt, const uint32_t* scheme, uint32_t fallbackIndex) const;
+  // A shape's client data: its click action (a web address) and external
+  // object; a link or object the shape already has stays.
+  void readClientData(const PptRecordHeader& data, QbShape* shape) const;
   // A WordArt shape's text, size and face into its text.
   void applyWordArt(const PptPropertyTable& props, QbShape* shape) const;
   // A shadow colour: as colourOf (scheme entry 2 for an index past it), or

@@ -2064,6 +2064,19 @@ void PptxLoader::convertText(const PptxXmlNode* txBody, const std::vector<const 
     }
     para.endRun = defaults;
     applyRunPropsImpl(pn->child("endParaRPr"), colour, &para.endRun);
+    // A paragraph end whose fill comes after its fonts (out of the schema's
+    // order) makes the shape's frame a highlighted one.
+    if (const PptxXmlNode* end = pn->child("endParaRPr")) {
+      bool fonts = false;
+      for (const auto& c : end->children) {
+        const std::string& k = c->name;
+        if (k == "latin" || k == "ea" || k == "cs" || k == "sym") fonts = true;
+        if (fonts && (k == "solidFill" || k == "gradFill" || k == "blipFill" || k == "pattFill" || k == "grpFill" ||
+                      k == "noFill")) {
+          shape->highlight = true;
+        }
+      }
+    }
     resolveThemeFonts(cx.theme, &para.endRun);
     if (any && bullet.kind == 1) {
       para.bullet = bullet.ch;

@@ -285,7 +285,12 @@ TEST_F(SlideLinksTest, PptxLinksCapsAndJoinsAreRead) {
          "<a:hlinkClick r:id='' action='ppaction://hlinkshowjump?jump=nextslide'/>") +
       sp("<p:spPr>" + std::string(kXfrm) + "<a:ln cap='odd'><a:round/></a:ln></p:spPr>") +
       sp("<p:spPr>" + std::string(kXfrm) + "<a:ln><a:miter/></a:ln></p:spPr>",
-         "<a:hlinkClick r:id='rId8' action='ppaction://hlinksldjump'/>"));
+         "<a:hlinkClick r:id='rId8' action='ppaction://hlinksldjump'/>") +
+      // A paragraph end with its fill after its fonts; one in order.
+      sp("<p:spPr>" + std::string(kXfrm) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:endParaRPr><a:latin typeface='A'/>"
+         "<a:solidFill><a:srgbClr val='FF0000'/></a:solidFill></a:endParaRPr></a:p></p:txBody>") +
+      sp("<p:spPr>" + std::string(kXfrm) + "</p:spPr><p:txBody><a:bodyPr/><a:p><a:endParaRPr><a:solidFill>"
+         "<a:srgbClr val='FF0000'/></a:solidFill><a:latin typeface='A'/></a:endParaRPr></a:p></p:txBody>"));
   const std::string rel = PptxTestDeck::kRel;
   deck.parts["ppt/slides/_rels/slide1.xml.rels"] =
       "<?xml version='1.0'?><Relationships xmlns='http://schemas.openxmlformats.org/package/2006/relationships'>"
@@ -297,7 +302,9 @@ TEST_F(SlideLinksTest, PptxLinksCapsAndJoinsAreRead) {
   std::string layout, master;
   auto record = reader.loadSlide(1, &layout, &master);
   ASSERT_NE(record, nullptr);
-  ASSERT_EQ(record->shapes.size(), 3u);
+  ASSERT_EQ(record->shapes.size(), 5u);
+  EXPECT_TRUE(record->shapes[3]->highlight);
+  EXPECT_FALSE(record->shapes[4]->highlight);
   const QbShape& a = *record->shapes[0];
   ASSERT_NE(a.clickLink, nullptr);
   EXPECT_EQ(a.clickLink->action, 3);
@@ -752,4 +759,43 @@ TEST_F(SlideLinksTest, PptObjectShapesMakeEmbeddedFramesHoldingTheirObject) {
   ASSERT_NE(sound->name(), nullptr);
   EXPECT_EQ(narrow(*sound->name()), "tune.mid");
   EXPECT_EQ(sound->extract(), 0);
+}
+
+TEST_F(SlideLinksTest, PptShapesTakeTheClickActionOfTheirMasterShape) {
+  auto drawingWithId = [](uint16_t id, uint32_t firstSpid, const std::vector<Bytes>& shapes) {
+    std::vector<Bytes> group = {box(kPptSpContainer, {fsp(0, firstSpid, 0x5)})};
+    group.insert(group.end(), shapes.begin(), shapes.end());
+    return box(kPptDrawing, {box(kPptDgContainer, {rec(kPptFdg, words({2, firstSpid + 1}), id),
+                                                    box(kPptSpgrContainer, group)})});
+  };
+  // The master's shape 1025 links to hyperlink 7; the slide's shapes name
+  // it as their master shape, one with a link of its own (hyperlink 8).
+  const Bytes masterShape = box(kPptSpContainer, {fsp(1, 1025, 0xA00), anchor16(0, 0, 100, 100),
+                                                  box(kPptClientData, {interactive(7, 4, 8)})});
+  const Bytes dgg = words({3072, 3, 4, 2, 1, 2, 2, 2});
+  Deck deck;
+  deck.documentExtra.push_back(box(kPptDrawingGroup, {box(kPptDggContainer, {rec(kPptFdggBlock, dgg)})}));
+  deck.documentExtra.push_back(box(
+      kPptExternalObjectList,
+      {box(kPptExternalHyperlink, {rec(kPptExternalHyperlinkAtom, words({7})), rec(kPptCString, utf16(u"http://m.org/"), 1)}),
+       box(kPptExternalHyperlink, {rec(kPptExternalHyperlinkAtom, words({8})), rec(kPptCString, utf16(u"http://s.org/"), 1)})}));
+  deck.master = box(kPptMainMaster, {slideAtom(0, 0), drawingWithId(1, 1024, {masterShape})});
+  deck.slides.push_back(box(
+      kPptSlide, {slideAtom(0x80000000, 0),
+                  drawingWithId(2, 2048,
+                                {box(kPptSpContainer, {fsp(1, 2049, 0xA00), anchor16(0, 0, 50, 50), fopt({{0x0301, 1025}})}),
+                                 box(kPptSpContainer, {fsp(1, 2050, 0xA00), anchor16(0, 0, 50, 50), fopt({{0x0301, 1025}}),
+                                                       box(kPptClientData, {interactive(8, 4, 8)})}),
+                                 box(kPptSpContainer, {fsp(1, 2051, 0xA00), anchor16(0, 0, 50, 50)})})}));
+  PptImporter importer;
+  ASSERT_EQ(deck.open(&importer), 1);
+  int32_t master = -1;
+  auto record = importer.loadSlide(1, &master);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->shapes.size(), 3u);
+  ASSERT_NE(record->shapes[0]->clickLink, nullptr);
+  EXPECT_EQ(record->shapes[0]->clickLink->target, u"http://m.org/");
+  ASSERT_NE(record->shapes[1]->clickLink, nullptr);
+  EXPECT_EQ(record->shapes[1]->clickLink->target, u"http://s.org/");
+  EXPECT_EQ(record->shapes[2]->clickLink, nullptr);
 }
