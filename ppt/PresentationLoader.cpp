@@ -8,6 +8,7 @@
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
+#include "image/ObjDataBase.h"
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "equation/OmmlEquation.h"
@@ -437,7 +438,15 @@ void attachPictures(KwpDoc* doc, SlidePictureSource* package, const QbShape& s, 
                     KwpFrame* frame) {
   if (shape == nullptr) return;
   if (s.kind == QbShape::kPicture) {
-    const uint32_t id = cachePicture(doc, package, s.pictureTarget);
+    uint32_t id = 0;
+    if (s.deferredPicture != nullptr) {
+      // A deferred picture reads its bytes now.
+      int32_t size = 0;
+      uint8_t* bytes = s.deferredPicture->data(&size);
+      if (bytes != nullptr) id = doc->m_pictures.addPictureBytes(bytes, static_cast<uint32_t>(size));
+    } else {
+      id = cachePicture(doc, package, s.pictureTarget);
+    }
     if (id == 0) return;
     shape->m_fill.reset(kFillNone);
     shape->picture()->m_nPictureId = id;

@@ -22,6 +22,7 @@
 #include "storage/KrStream.h"
 #include "storage/OlePropertySet.h"
 #include "storage/PptRc4CryptoApi.h"
+#include "ppt/binary/PptDeferredPicture.h"
 #include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptOleObject.h"
 #include "ppt/binary/PptPropertyTable.h"
@@ -406,11 +407,11 @@ int32_t PptImporter::open(const char* path) {
 
 int32_t PptImporter::openStreams(std::vector<uint8_t> document, std::vector<uint8_t> currentUser,
                                  std::vector<uint8_t> pictures) {
-  m_docBytes = std::move(document);
+  m_store->document = std::move(document);
   m_userBytes = std::move(currentUser);
-  m_picBytes = std::move(pictures);
-  m_doc = PptBytes(m_docBytes.data(), static_cast<uint32_t>(m_docBytes.size()));
-  m_pics = PptBytes(m_picBytes.data(), static_cast<uint32_t>(m_picBytes.size()));
+  m_store->pictures = std::move(pictures);
+  m_doc = PptBytes(m_store->document.data(), static_cast<uint32_t>(m_store->document.size()));
+  m_pics = PptBytes(m_store->pictures.data(), static_cast<uint32_t>(m_store->pictures.size()));
   try {
     const int32_t chain = readChain();
     if (chain != 1) return chain;
@@ -508,13 +509,13 @@ int32_t PptImporter::decryptDocument(uint32_t sessionId) {
   std::set<uint32_t> done;
   for (const auto& e : entries) {
     if (e.first == sessionId || !m_doc.fits(e.second, 8) || !done.insert(e.second).second) continue;
-    uint8_t* record = m_docBytes.data() + e.second;
+    uint8_t* record = m_store->document.data() + e.second;
     if (!cipher->setBlock(e.first) || !cipher->decrypt(record, 8)) return -2;
     PptRecordHeader h;
     m_doc.header(e.second, &h);
     if (!cipher->decrypt(record + 8, m_doc.bodyLength(h))) return -2;
   }
-  m_cipher = std::move(cipher);
+  m_store->cipher = std::move(cipher);
   return 1;
 }
 
@@ -615,7 +616,7 @@ void PptImporter::readSlideLists() {
 }
 
 void PptImporter::readDrawingGroup() {
-  m_blips.clear();
+  m_store->blips.clear();
   const PptRecordHeader* group = m_document.find(kPptDrawingGroup, 0);
   if (group == nullptr) return;
   PptRecordIndex dg;
@@ -654,7 +655,7 @@ void PptImporter::readDrawingGroup() {
       }
     }
     // Entries keep their numbers: one that cannot be read stays empty.
-    m_blips.push_back(e);
+    m_store->blips.push_back(e);
   }
 }
 
@@ -1701,10 +1702,16 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     // A transparent colour keys bitmaps only (metafiles and PICT have none).
     const PptProperty* key = props.find(0x0107);
     const uint32_t pib = propValue(&props, kPropPib, 0);
-    const uint16_t blipKind = pib >= 1 && pib <= m_blips.size() ? m_blips[pib - 1].kind : 0;
+    const uint16_t blipKind = pib >= 1 && pib <= m_store->blips.size() ? m_store->blips[pib - 1].kind : 0;
     if (key != nullptr && key->value != 0xFFFFFFFFu && blipKind >= 5) {
       shape->pictureTransparent = colourOf(key->value, cx.scheme, 0);
     }
+    // The picture is read when the page is built, through the importer's
+    // deferred picture of this display.
+    shape->deferredPicture = deferredPicture(pib, shape->pictureTransparent, shape->crop[0] / 100000.0,
+                                             shape->crop[1] / 100000.0, shape->crop[2] / 100000.0,
+                                             shape->crop[3] / 100000.0, shape->pictureBrightness,
+                                             shape->pictureContrast);
   }
   shape->fill = fill;
   // Line.
@@ -1732,7 +1739,7 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
   // line colour on the line's back colour.
   if (const PptProperty* blip = props.find(kPropLineFillBlip)) {
     const uint32_t pib = blip->value;
-    if (pib >= 1 && pib <= m_blips.size() && m_blips[pib - 1].kind == kBlipDib) {
+    if (pib >= 1 && pib <= m_store->blips.size() && m_store->blips[pib - 1].kind == kBlipDib) {
       const int32_t pattern = patternOfBlip(pib, 0);
       if (pattern > 0) {
         shape->line.pattern = pattern;
@@ -1933,24 +1940,6 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
   shape->wrap = false;
 }
 
-namespace {
-
-// A buffer on the engine heap holding `prefix` zero bytes and then `n`
-// bytes of `data`; null when the heap refuses.
-uint8_t* heapCopy(const uint8_t* data, uint32_t n, uint32_t prefix, uint32_t* size) {
-  if (n > 0x7FFFFFFFu - prefix) return nullptr;
-  auto* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(n + prefix)));
-  if (out == nullptr) return nullptr;
-  std::memset(out, 0, prefix);
-  std::memcpy(out + prefix, data, n);
-  *size = n + prefix;
-  return out;
-}
-
-// Metafile BLIPs larger than this once inflated are refused.
-constexpr uint32_t kMaxMetafileSize = 64u << 20;
-
-}  // namespace
 
 int32_t PptImporter::patternOfBlip(uint32_t blip, int32_t fallback) {
   // A one-bit 8 x 8 bitmap: its file header, a 40-byte header, two colours,
@@ -1968,101 +1957,27 @@ int32_t PptImporter::patternOfBlip(uint32_t blip, int32_t fallback) {
   return pattern;
 }
 
+std::shared_ptr<PptDeferredPicture> PptImporter::deferredPicture(uint32_t blip, uint32_t colour, double crop1,
+                                                                  double crop2, double crop3, double crop4,
+                                                                  int32_t brightness, int32_t contrast) {
+  for (const auto& d : m_deferred) {
+    if (d->blipIndex() == blip && d->sameAs(crop1, crop2, crop3, crop4, brightness, contrast, 0)) return d;
+  }
+  if (m_deferred.size() >= kMaxDeferredPictures) return nullptr;
+  try {
+    std::shared_ptr<PptDeferredPicture> made(
+        new PptDeferredPicture(m_store, blip, colour, crop1, crop2, crop3, crop4, brightness, contrast));
+    m_deferred.push_back(made);
+    return made;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 uint8_t* PptImporter::loadPicture(const std::string& target, uint32_t* size) {
   static const char kPrefix[] = "ppt-blip:";
   if (size == nullptr || target.compare(0, sizeof kPrefix - 1, kPrefix) != 0) return nullptr;
   const unsigned long number = std::strtoul(target.c_str() + sizeof kPrefix - 1, nullptr, 10);
-  if (number < 1 || number > m_blips.size()) return nullptr;
-  const BlipEntry& e = m_blips[number - 1];
-  PptBytes from = e.inDocument ? m_doc : m_pics;
-  uint32_t offset = e.offset;
-  std::vector<uint8_t> plain;
-  if (m_cipher != nullptr && !e.inDocument) {
-    // The record decrypted into a copy of its own, field by field, each
-    // field from the start of block 0's keystream.
-    if (!m_pics.fits(e.offset, 8)) return nullptr;
-    plain.assign(m_picBytes.begin() + e.offset, m_picBytes.begin() + e.offset + 8);
-    m_cipher->resetPerCall = true;
-    if (!m_cipher->setBlock(0) || !m_cipher->decrypt(plain.data(), 8)) return nullptr;
-    PptRecordHeader head;
-    PptBytes(plain.data(), 8).header(0, &head);
-    const uint32_t room = m_pics.size() - e.offset - 8;
-    const uint32_t body = head.recLen < room ? head.recLen : room;
-    plain.insert(plain.end(), m_picBytes.begin() + e.offset + 8, m_picBytes.begin() + e.offset + 8 + body);
-    const uint16_t kind = head.type();
-    const bool metafile = kind == 0xF01A || kind == 0xF01B || kind == 0xF01C;
-    std::vector<uint32_t> fields = {16};
-    if ((head.instance() & 1) != 0) fields.push_back(16);
-    fields.push_back(metafile ? 34 : 1);
-    uint32_t at = 8;
-    for (uint32_t f : fields) {
-      const uint32_t n = std::min(f, 8 + body - at);
-      if (!m_cipher->decrypt(plain.data() + at, n)) return nullptr;
-      at += n;
-    }
-    if (!m_cipher->decrypt(plain.data() + at, 8 + body - at)) return nullptr;
-    from = PptBytes(plain.data(), static_cast<uint32_t>(plain.size()));
-    offset = 0;
-  }
-  PptRecordHeader h;
-  if (e.kind == 0 || !from.header(offset, &h) || h.type() < 0xF018 || h.type() > 0xF117) return nullptr;
-  // The record is bounded by the stream's bytes (and an inline one by its
-  // store entry).
-  uint32_t length = from.bodyLength(h);
-  if (e.inDocument && length > e.size) length = e.size;
-  const uint32_t body = h.body();
-  const uint16_t inst = h.instance();
-  const uint16_t type = h.type();
-  // Odd instances carry a second 16-byte identifier.
-  const uint32_t uids = (inst & 1) != 0 ? 32 : 16;
-  if (type == 0xF01A || type == 0xF01B || type == 0xF01C) {
-    // A metafile: identifiers, a 34-byte header, the (maybe deflated) data.
-    const uint32_t head = uids + 34;
-    if (length < head) return nullptr;
-    const uint32_t rawSize = from.u32(body + uids);
-    const uint32_t savedSize = from.u32(body + uids + 28);
-    const uint8_t compression = from.u8(body + uids + 32);
-    const uint32_t available = std::min(length - head, savedSize);
-    const uint8_t* data = from.data() + body + head;
-    const uint32_t prefix = type == 0xF01C ? 512 : 0;  // a picture file's leading header
-    if (compression != 0) return heapCopy(data, available, prefix, size);
-    if (rawSize == 0 || rawSize > kMaxMetafileSize) return nullptr;
-    auto* out = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(rawSize + prefix)));
-    if (out == nullptr) return nullptr;
-    std::memset(out, 0, prefix);
-    uLongf outLength = rawSize;
-    const int rc = uncompress(out + prefix, &outLength, data, available);
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      KrFree(out);
-      return nullptr;
-    }
-    *size = static_cast<uint32_t>(outLength) + prefix;
-    return out;
-  }
-  // A bitmap: identifiers, a tag byte, the file.
-  const uint32_t head = uids + 1;
-  if (length <= head) return nullptr;
-  const uint8_t* data = from.data() + body + head;
-  const uint32_t n = length - head;
-  if (type != 0xF01F) return heapCopy(data, n, 0, size);
-  // A device-independent bitmap gets the file header it lacks.
-  if (n < 40) return nullptr;
-  const uint32_t headerSize = from.u32(body + head);
-  const uint16_t bits = from.u16(body + head + 14);
-  const uint32_t compressionKind = from.u32(body + head + 16);
-  uint32_t colours = from.u32(body + head + 32);
-  if (colours == 0 && bits <= 8) colours = 1u << bits;
-  if (colours > 256) colours = 256;
-  uint32_t pixels = 14 + std::min<uint32_t>(headerSize, n) + colours * 4;
-  if (compressionKind == 3 && headerSize == 40) pixels += 12;
-  uint8_t* out = heapCopy(data, n, 14, size);
-  if (out == nullptr) return nullptr;
-  out[0] = 'B';
-  out[1] = 'M';
-  const uint32_t total = *size;
-  for (int k = 0; k < 4; ++k) {
-    out[2 + k] = static_cast<uint8_t>(total >> (8 * k));
-    out[10 + k] = static_cast<uint8_t>(pixels >> (8 * k));
-  }
-  return out;
+  if (number < 1 || number > 0xFFFFFFFFul) return nullptr;
+  return m_store->load(static_cast<uint32_t>(number), size);
 }

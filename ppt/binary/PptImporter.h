@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ppt/binary/PptPictureStore.h"
 #include "ppt/binary/PptRecord.h"
 #include "ppt/binary/PptTextStyle.h"
 #include "ppt/model/SlidePageRecord.h"
@@ -23,6 +24,7 @@
 
 
 class PptPropertyTable;
+class PptDeferredPicture;
 class PptRc4CryptoApiCipher;
 
 class PptImporter : public SlidePictureSource {
@@ -52,7 +54,7 @@ class PptImporter : public SlidePictureSource {
   int32_t slideWidth() const { return m_nSlideW; }  // twips
   int32_t slideHeight() const { return m_nSlideH; }
   int32_t firstSlideNumber() const { return m_nFirstSlideNumber; }
-  bool encrypted() const { return m_cipher != nullptr; }
+  bool encrypted() const { return m_store->cipher != nullptr; }
   // An object the document keeps outside its slides: an embedded OLE
   // object (kind 1) or a media file (kind 2: a movie or sound; its path
   // as the file says, never opened by the reader).
@@ -108,19 +110,26 @@ class PptImporter : public SlidePictureSource {
   static constexpr size_t kMaxCreatedObjects = 4096;
   QbShape* createObject(int32_t type, int32_t slide, int32_t left, int32_t top, int32_t right, int32_t bottom);
 
+  // The deferred picture of picture number blip shown with the colour
+  // key, crop and adjustments: one already made for the same picture and
+  // display, else a new one kept in the importer's list (at most
+  // kMaxDeferredPictures; past that, null). Shared: it outlives the importer.
+  static constexpr size_t kMaxDeferredPictures = 65536;
+  std::shared_ptr<PptDeferredPicture> deferredPicture(uint32_t blip, uint32_t colour, double crop1, double crop2,
+                                                      double crop3, double crop4, int32_t brightness,
+                                                      int32_t contrast);
+  size_t deferredPictureCount() const { return m_deferred.size(); }
+
   // A BLIP store entry ("ppt-blip:N", N 1-based) as a picture file.
   uint8_t* loadPicture(const std::string& target, uint32_t* size) override;
 
   // Converts master units (576 an inch) to twips (by 1440 / 575).
   static int32_t toTwips(int32_t masterUnits);
 
-  struct BlipEntry {
-    uint16_t kind = 0;      // the FBSE's instance (the BLIP type)
-    bool inDocument = false;  // stored inside the FBSE, in the document stream
-    uint32_t offset = 0;
-    uint32_t size = 0;      // bytes the record may take
-  };
-  const std::vector<BlipEntry>& blips() const { return m_blips; }
+  using BlipEntry = PptBlipEntry;
+  const std::vector<BlipEntry>& blips() const { return m_store->blips; }
+  // What the pictures are read from, shared with the deferred pictures.
+  const std::shared_ptr<PptPictureStore>& pictureStore() const { return m_store; }
 
  private:
   struct TextGroup {  // one text of a slide list: its atoms' headers
@@ -203,9 +212,10 @@ class PptImporter : public SlidePictureSource {
   // colour from the base.
   QbShadow shadowOf(const PptPropertyTable& props, const uint32_t* scheme, uint32_t base) const;
 
-  std::vector<uint8_t> m_docBytes;
   std::vector<uint8_t> m_userBytes;
-  std::vector<uint8_t> m_picBytes;
+  // The document and pictures streams, the picture index and the
+  // decryptor; the importer's PptBytes views look into its vectors.
+  std::shared_ptr<PptPictureStore> m_store = std::make_shared<PptPictureStore>();
   PptBytes m_doc;
   PptBytes m_pics;
   PptPersistDirectory m_persist;
@@ -221,10 +231,9 @@ class PptImporter : public SlidePictureSource {
   std::vector<std::string> m_fonts;
   PptMasterStyles m_defaultStyles;  // the environment's
   std::vector<std::unique_ptr<PptMasterStyles>> m_masterStyles;  // per master, built on first use
-  std::vector<BlipEntry> m_blips;
   std::vector<Hyperlink> m_hyperlinks;
   PptLanguageDefault m_language;  // the environment's default language
-  std::unique_ptr<PptRc4CryptoApiCipher> m_cipher;
+  std::vector<std::shared_ptr<PptDeferredPicture>> m_deferred;  // the pictures made, in order
   std::map<int32_t, std::vector<std::unique_ptr<QbShape>>> m_createdObjects;  // by slide
   std::vector<ExternalObject> m_externalObjects;
   std::vector<uint32_t> m_clusters;  // per identifier cluster: its drawing

@@ -18,6 +18,7 @@
 struct SlideTable;
 class OmmlEquation;
 class KwpPenStroke;
+class ObjDataBase;
 
 // Colours are 0x00BBGGRR; kQbNoColour marks no colour.
 constexpr uint32_t kQbNoColour = 0xFCFCFC;
@@ -183,6 +184,9 @@ class QbShape {
   bool vertical = false;
   // Pictures.
   std::string pictureTarget;  // the image part in the package
+  // A binary presentation's picture, read when the page is built (shared
+  // with the reader's list of them; it outlives the reader), or null.
+  std::shared_ptr<ObjDataBase> deferredPicture;
   // The picture's source rectangle: thousandths of a percent cut from each
   // side (left, top, right, bottom).
   int32_t crop[4] = {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/shape/KrShapeFormat.h"
+#include "common/KrHeap.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -21,6 +22,7 @@
 #include "kwp/KwpPage.h"
 #include "ppt/PresentationLoader.h"
 #include "kwp/layout/OleObject.h"
+#include "ppt/binary/PptDeferredPicture.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/binary/PptOleObject.h"
 #include "ppt/model/SlideHyperlink.h"
@@ -798,4 +800,70 @@ TEST_F(SlideLinksTest, PptShapesTakeTheClickActionOfTheirMasterShape) {
   ASSERT_NE(record->shapes[1]->clickLink, nullptr);
   EXPECT_EQ(record->shapes[1]->clickLink->target, u"http://s.org/");
   EXPECT_EQ(record->shapes[2]->clickLink, nullptr);
+}
+
+TEST_F(SlideLinksTest, DeferredPicturesAreSharedPerDisplayAndOutliveTheImporter) {
+  // Two pictures in the pictures stream; three shapes show picture 1 twice
+  // with the same crop and once with another, and picture 2 once.
+  Deck deck;
+  const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0};
+  auto blip = [&](uint8_t tag) {
+    Bytes body(16, tag);  // the identifier
+    body.push_back(0xFF);
+    append(&body, png);
+    return rec(0xF01E, body, 0x6E0);  // a PNG blip
+  };
+  const Bytes first = blip(1), second = blip(2);
+  deck.pictures = first;
+  append(&deck.pictures, second);
+  auto fbse = [](uint32_t size, uint32_t offset) {
+    Bytes b = {6, 6};
+    b.resize(18, 0);
+    put16(&b, 0);
+    put32(&b, size);
+    put32(&b, 1);
+    put32(&b, offset);
+    put32(&b, 0);
+    return rec(kPptFbse, b, 6, 2);
+  };
+  deck.documentExtra.push_back(
+      box(kPptDrawingGroup, {box(kPptDggContainer, {rec(kPptFdggBlock, words({3072, 2, 4, 1, 1, 2})),
+                                                    box(0xF001, {fbse(uint32_t(first.size()), 0),
+                                                                 fbse(uint32_t(second.size()), uint32_t(first.size()))})})}));
+  auto picture = [](uint32_t spid, uint32_t pib, uint32_t cropTop) {
+    return box(kPptSpContainer,
+               {fsp(75, spid, 0xA00), anchor16(0, 0, 576, 576), fopt({{0x4104, pib}, {0x0100, cropTop}})});
+  };
+  deck.slides.push_back(pptSlide({picture(1025, 1, 0), picture(1026, 1, 0), picture(1027, 1, 0x8000), picture(1028, 2, 0)}));
+  std::unique_ptr<SlidePageRecord> record;
+  {
+    PptImporter importer;
+    ASSERT_EQ(deck.open(&importer), 1);
+    ASSERT_EQ(importer.blips().size(), 2u);
+    int32_t master = -1;
+    record = importer.loadSlide(1, &master);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(importer.deferredPictureCount(), 3u);
+  }
+  ASSERT_EQ(record->shapes.size(), 4u);
+  EXPECT_EQ(record->shapes[0]->deferredPicture, record->shapes[1]->deferredPicture);
+  EXPECT_NE(record->shapes[0]->deferredPicture, record->shapes[2]->deferredPicture);
+  auto* d = static_cast<PptDeferredPicture*>(record->shapes[2]->deferredPicture.get());
+  double c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+  d->getCrop(&c1, &c2, &c3, &c4);
+  EXPECT_DOUBLE_EQ(c2, 0.5);
+  EXPECT_TRUE(d->sameAs(0, 0.5, 0, 0, 0, 0, 0));
+  EXPECT_FALSE(d->sameAs(0, 0.5, 0, 0, 10, 0, 0));
+  EXPECT_FALSE(d->sameAs(0, 0.5, 0, 0, 0, 0, 1));
+  auto* two = static_cast<PptDeferredPicture*>(record->shapes[3]->deferredPicture.get());
+  EXPECT_EQ(narrow(two->name()), "2");
+  // The importer is gone: the pictures still read from the shared store.
+  int32_t size = 0;
+  uint8_t* bytes = two->data(&size);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(Bytes(bytes, bytes + size), png);
+  KrFree(bytes);
+  // The page builder takes the bytes into the document's pictures.
+  KwpPage* page = newPage();
+  ASSERT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 4);
 }
