@@ -22,7 +22,9 @@
 #include "kwp/KwpPage.h"
 #include "ppt/PresentationLoader.h"
 #include "kwp/layout/OleObject.h"
+#include "image/KrDib.h"
 #include "ppt/binary/PptDeferredPicture.h"
+#include "ppt/binary/PptPictureStore.h"
 #include "ppt/binary/PptImporter.h"
 #include "ppt/binary/PptOleObject.h"
 #include "ppt/model/SlideHyperlink.h"
@@ -866,4 +868,44 @@ TEST_F(SlideLinksTest, DeferredPicturesAreSharedPerDisplayAndOutliveTheImporter)
   // The page builder takes the bytes into the document's pictures.
   KwpPage* page = newPage();
   ASSERT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 4);
+}
+
+TEST_F(SlideLinksTest, DeferredPicturesDecodeOnceWhenKept) {
+  // A 2 x 1 24-bit device-independent bitmap stored as a picture record.
+  Bytes dib = words({40, 2, 1});
+  put16(&dib, 1);
+  put16(&dib, 24);
+  append(&dib, words({0, 8, 0, 0, 0, 0}));
+  append(&dib, Bytes{0, 0, 255, 0, 255, 0, 0, 0});  // red, green, padding
+  Bytes body(16, 7);
+  body.push_back(0xFF);
+  append(&body, dib);
+  auto store = std::make_shared<PptPictureStore>();
+  store->pictures = rec(0xF01F, body, 0x7A8);
+  PptBlipEntry entry;
+  entry.kind = 7;
+  entry.size = static_cast<uint32_t>(store->pictures.size());
+  store->blips.push_back(entry);
+  PptDeferredPicture picture(store, 1, 0xFCFCFC, 0, 0, 0, 0, 0, 0);
+  KrDib* first = KrDibNew();
+  KrDib* second = KrDibNew();
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(picture.load(nullptr, first, 1), 1);
+  ASSERT_NE(first->dib(), nullptr);
+  EXPECT_EQ(first->dib()->biWidth, 2);
+  // Kept: the second request is served from the kept image, even with the
+  // store's pictures gone.
+  store->pictures.clear();
+  EXPECT_EQ(picture.load(nullptr, second, 1), 1);
+  ASSERT_NE(second->dib(), nullptr);
+  EXPECT_EQ(second->dib()->biWidth, 2);
+  delete first;
+  delete second;
+  // Without the pictures and nothing kept, nothing decodes.
+  PptDeferredPicture missing(store, 1, 0xFCFCFC, 0, 0, 0, 0, 0, 0);
+  KrDib* none = KrDibNew();
+  EXPECT_EQ(missing.load(nullptr, none, 0), 0);
+  delete none;
+  EXPECT_EQ(narrow(missing.name()), "1");
 }
