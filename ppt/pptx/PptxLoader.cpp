@@ -11,6 +11,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlTheme.h"
+#include "ppt/model/SlideMediaObject.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/pptx/PptxHyperlinkAction.h"
 #include "xml_parser/OoxmlDocProperties.h"
@@ -1560,6 +1561,11 @@ void PptxLoader::readMedia(const PptxXmlNode* nv, const Context& cx, QbShape* sh
                                target.find("http:") != std::string::npos ||
                                target.find("https:") != std::string::npos;
         shape->mediaTarget = target;
+      }
+      // The frame holds the media's record; its picture is the poster.
+      if (!shape->mediaTarget.empty()) {
+        shape->embedded =
+            std::make_shared<SlideMediaObject>(shape->mediaKind, utf8ToUtf16(shape->mediaTarget), shape->mediaExternal);
       }
       return;
     }

@@ -20,9 +20,11 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPenStroke.h"
+#include "kwp/layout/OleObjectRecord.h"
 #include "ppt/PptLoadEntry.h"
 #include "ppt/PresentationLoader.h"
 #include "ppt/binary/PptImporter.h"
+#include "ppt/model/SlideMediaObject.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "platform/KrSystemFontList.h"
 #include "tests/KrCorpusFiles.h"
@@ -312,6 +314,28 @@ TEST_F(SlideObjectsTest, PicturesKeepTheirMediaLinks) {
     EXPECT_EQ(s.mediaKind, c.kind) << c.nvPr;
     EXPECT_EQ(s.mediaTarget, c.target) << c.nvPr;
     EXPECT_EQ(s.mediaExternal, c.external) << c.nvPr;
+    // A media target makes the frame an embedded frame holding a media
+    // record named by it (never opened); the picture is its poster.
+    const auto* media = dynamic_cast<const SlideMediaObject*>(s.embedded.get());
+    ASSERT_EQ(media != nullptr, c.target[0] != 0) << c.nvPr;
+    if (media == nullptr) continue;
+    EXPECT_EQ(media->kind(), c.kind);
+    EXPECT_EQ(media->external(), c.external);
+    doc()->clear(true);
+    doc()->newDocument(nullptr, kKwpDocPptx, 7);
+    KwpPage* page = doc()->m_pages.getAt(1);
+    ASSERT_EQ(PresentationLoader::buildPage(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+    KwpFrame* f = doc()->m_floatFrames.last();
+    ASSERT_EQ(f->m_nType, kKwpFrameEmbedded);
+    auto* object = static_cast<OleObjectRecord*>(f->content());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->m_nWordA, 2);  // a media object
+    EXPECT_EQ(object->m_nWordB, c.kind);
+    ASSERT_NE(object->name(), nullptr);
+    std::string name;
+    for (int32_t i = 0; i < object->name()->length(); ++i) name.push_back(static_cast<char>(object->name()->at(i).ucs));
+    EXPECT_EQ(name, c.target);
+    EXPECT_EQ(object->extract(), 0);
   }
 }
 
