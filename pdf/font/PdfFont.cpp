@@ -10,9 +10,12 @@
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCIDFont.h"
 #include "pdf/font/PdfFontDict.h"
+#include "pdf/font/PdfPathHelpers.h"
+#include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
 #include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/stream/PdfStream.h"
+#include "platform/BFile.h"
 
 namespace {
 
@@ -76,6 +79,40 @@ PdfFont::~PdfFont() {
   delete m_origName;
   delete m_family;
   delete m_embFontName;
+  delete m_extFontFile;
+}
+
+bool PdfFont::findExtFontFile() {
+  if (m_name == nullptr || (m_type != fontType1 && m_type != fontTrueType)) return false;
+  const char* name = m_name->getCString();
+  // The name comes from the file: it stays one component of a folder.
+  if (name[0] == 0 || name[0] == '.' || std::strchr(name, '/') != nullptr ||
+      std::strchr(name, '\\') != nullptr || int32_t(std::strlen(name)) != m_name->getLength())
+    return false;
+  static const char* const kType1Ext[] = {".pfa", ".pfb", ".ps"};
+  static const char* const kTrueTypeExt[] = {".ttf", ".ttc"};
+  const char* const* exts = m_type == fontType1 ? kType1Ext : kTrueTypeExt;
+  int32_t extCount = m_type == fontType1 ? 3 : 2;
+  char dir[1024];
+  for (int32_t d = 0; PdfSettings::fontDir(d, dir, sizeof dir); ++d) {
+    for (int32_t k = 0; k < extCount; ++k) {
+      PdfString* path = new PdfString(dir);
+      if (path == nullptr) {
+        PdfSetError(-1);
+        return false;
+      }
+      PdfPathAppend(path, name)->append(exts[k]);
+      void* f = BFopen(path->getCString(), "rb");
+      if (f != nullptr) {
+        BFclose(f);
+        delete m_extFontFile;
+        m_extFontFile = path;
+        return true;
+      }
+      delete path;
+    }
+  }
+  return false;
 }
 
 PdfFont* PdfFont::makeFont(PdfXRef* xref, const char* tag, int32_t num, int32_t gen,

@@ -78,6 +78,11 @@ class PdfFont : public PdfHeapObject {
 
   // The embedded program's bytes (a heap copy the caller owns), or null.
   uint8_t* readEmbFontFile(PdfXRef* xref, int32_t* length);
+  // Looks for the font's own file in the configured font folders (Type 1:
+  // NAME.pfa, .pfb, .ps; TrueType: NAME.ttf, .ttc) and sets m_extFontFile to
+  // the first that opens; answers whether one was found. Names that are no
+  // plain file name (path separators, leading dot) are never looked up.
+  bool findExtFontFile();
 
   PdfFontDeviceData* m_deviceData = nullptr;  // owned
   // Code (simple) or CID (composite TrueType) -> glyph index; m_glyphMapLen
@@ -94,6 +99,7 @@ class PdfFont : public PdfHeapObject {
   int32_t m_flags = kPdfFontSerif;
   PdfString* m_embFontName = nullptr;
   int32_t m_embFontNum = -1, m_embFontGen = -1;
+  PdfString* m_extFontFile = nullptr;  // owned, or null
   float m_fontMatrix[6] = {1, 0, 0, 1, 0, 0};
   float m_fontBBox[4] = {0, 0, 0, 0};
   float m_missingWidth = 0;

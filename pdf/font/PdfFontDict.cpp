@@ -163,6 +163,35 @@ PdfFontProgram* LoadStdFont(int32_t index) {
   return PdfFontProgram::fromFile(path);
 }
 
+// The program of a substitution-list entry: an installed file or a face
+// the font engine has compiled in (copied: programs own their bytes).
+PdfFontProgram* LoadListEntry(const PdfFontListEntry& e) {
+  if (e.sourceKind == PdfFontListEntry::kFile)
+    return e.path[0] != 0 ? PdfFontProgram::fromFile(e.path) : nullptr;
+  if (e.data == nullptr || e.size <= 0) return nullptr;
+  uint8_t* copy = static_cast<uint8_t*>(PdfMem::alloc(e.size));
+  if (copy == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  std::memcpy(copy, e.data, size_t(e.size));
+  return PdfFontProgram::fromMemory(copy, e.size);
+}
+
+// A simple font that is no standard font and brings no usable program: its
+// own file in the font folders, else the display font of its name. Answers
+// null when neither is found (the standard substitute of its flags draws it).
+PdfFontProgram* LoadDisplayFont(PdfSimpleFont* font) {
+  if (font->findExtFontFile()) {
+    if (PdfFontProgram* p = PdfFontProgram::fromFile(font->m_extFontFile->getCString())) return p;
+  }
+  const PdfFontListEntry* e = PdfSettings::getDisplayFont(font);
+  if (e == nullptr || e == PdfSettings::fallbackFont()) return nullptr;
+  PdfFontProgram* p = LoadListEntry(*e);
+  if (p != nullptr && e->bold()) font->m_flags |= kPdfFontForceBold;
+  return p;
+}
+
 }  // namespace
 
 void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
@@ -179,9 +208,19 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
           font->m_origName != nullptr ? font->m_origName->getCString() : nullptr, font->m_flags);
       embedded = false;
     }
+    bool display = false;
+    if (p == nullptr && !embedded && sf->m_substituted) {
+      p = LoadDisplayFont(sf);
+      display = p != nullptr;
+    }
     if (p == nullptr && font->m_stdFont >= 0) {
       p = LoadStdFont(font->m_stdFont);
       embedded = false;
+    }
+    if (p == nullptr && sf->m_substituted) {
+      // No standard font either: the host's font file, the last resort.
+      p = LoadListEntry(*PdfSettings::fallbackFont());
+      display = p != nullptr;
     }
     sf->m_program = p;
     if (p == nullptr) return;
@@ -208,6 +247,12 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
           if (u != 0) g = p->glyphOfUnicode(u);
         }
         if (g == 0 && embedded && trueType) g = p->glyphOfBuiltinCode(c);
+        if (g == 0 && display) {
+          // Symbol faces keep their glyphs at 0xF000 + code.
+          int32_t sym = p->lookupCmap(3, 0, 0xF000 + c);
+          if (sym <= 0) sym = p->lookupCmap(3, 0, c);
+          if (sym > 0) g = uint32_t(sym);
+        }
         map[c] = g;
       }
     }

@@ -255,6 +255,14 @@ uint32_t PdfFontProgram::glyphOfUnicode(uint32_t u) const {
   return FT_Get_Char_Index(m_face, u);
 }
 
+bool PdfFontProgram::isBold() const {
+  return m_face != nullptr && (m_face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+}
+
+bool PdfFontProgram::isItalic() const {
+  return m_face != nullptr && (m_face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+}
+
 bool PdfFontProgram::isCIDKeyed() const {
   FT_Bool cid = 0;
   return FT_Get_CID_Is_Internally_CID_Keyed(m_face, &cid) == 0 && cid;

@@ -79,6 +79,9 @@ class PdfFontProgram : public PdfHeapObject {
   // The glyph of a Unicode value through the program's Unicode charmap.
   uint32_t glyphOfUnicode(uint32_t u) const;
   bool isCIDKeyed() const;
+  // The face's own style (a substitute without it is emboldened or slanted).
+  bool isBold() const;
+  bool isItalic() const;
   // The outline of a glyph (lent until the next call), or null when the
   // glyph has none or cannot be loaded. Outlines are cached per program up
   // to kOutlineCacheBytes; a full cache is emptied before it takes more.

@@ -2,14 +2,87 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "pdf/base/PdfString.h"
+#include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfGlyphList.h"
 #include "platform/BSettings.h"
 
 namespace {
 // Debian's fonts-urw-base35, used when the host names no PDF font folder.
 const char kDefaultStdFontDir[] = "/usr/share/fonts/type1/urw-base35";
+
+std::mutex& FontDirLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<std::string>& FontDirs() {
+  static std::vector<std::string> dirs;
+  return dirs;
+}
+
 }  // namespace
+
+const PdfFontList& PdfSettings::fontList() {
+  static const PdfFontList list;
+  return list;
+}
+
+const PdfFontListEntry* PdfSettings::fallbackFont() {
+  static const PdfFontListEntry fallback = [] {
+    PdfFontListEntry e;
+    std::snprintf(e.name, sizeof e.name, "KeloFont");
+    e.sourceKind = PdfFontListEntry::kFile;
+    e.origin = PdfFontListEntry::kInstalled;
+    const char* path = BGetFontFilePath();
+    std::snprintf(e.path, sizeof e.path, "%s", path != nullptr ? path : "");
+    return e;
+  }();
+  return &fallback;
+}
+
+const PdfFontListEntry* PdfSettings::getDisplayFont(const PdfFont* font) {
+  const PdfString* name = font != nullptr ? font->m_name : nullptr;
+  if (name == nullptr || name->getLength() == 0) return fallbackFont();
+  // (The display-font table of the configuration is empty: no host sets it.)
+  const char* n = name->getCString();
+  // A subset tag ("ABCDEF+") names no family.
+  const char* plus = std::strchr(n, '+');
+  if (plus != nullptr && plus - n == 6) n = plus + 1;
+  const PdfFontListEntry* e = fontList().find(n, nullptr);
+  return e != nullptr ? e : fallbackFont();
+}
+
+void PdfSettings::setFontDirs(const char* list) {
+  std::lock_guard<std::mutex> hold(FontDirLock());
+  std::vector<std::string>& dirs = FontDirs();
+  dirs.clear();
+  if (list == nullptr) return;
+  try {
+    std::string all(list);
+    size_t start = 0;
+    while (start <= all.size()) {
+      size_t end = all.find(':', start);
+      if (end == std::string::npos) end = all.size();
+      if (end > start) dirs.push_back(all.substr(start, end - start));
+      start = end + 1;
+    }
+  } catch (const std::bad_alloc&) {
+    dirs.clear();
+  }
+}
+
+bool PdfSettings::fontDir(int32_t i, char* buf, int32_t size) {
+  std::lock_guard<std::mutex> hold(FontDirLock());
+  const std::vector<std::string>& dirs = FontDirs();
+  if (i < 0 || size_t(i) >= dirs.size() || size < 1) return false;
+  int n = std::snprintf(buf, size_t(size), "%s", dirs[size_t(i)].c_str());
+  return n >= 0 && n < size;
+}
 
 const PdfSettings& PdfSettings::get() {
   static const PdfSettings settings;

@@ -11,6 +11,10 @@
 
 constexpr int32_t kPdfStdFontCount = 14;
 
+class PdfFont;
+class PdfFontList;
+struct PdfFontListEntry;
+
 class PdfSettings {
  public:
   static const PdfSettings& get();
@@ -43,6 +47,21 @@ class PdfSettings {
   // Where the built-in program of a standard font is (a static buffer of the
   // caller: path of at least 512 bytes); false when no folder is known.
   static bool stdFontFile(int32_t index, char* path, int32_t size);
+
+  // The substitution list of this machine (built on first use, read-only
+  // afterwards).
+  static const PdfFontList& fontList();
+  // The display font of a font without a usable program: the substitution
+  // list's entry for its name, else the fallback entry "KeloFont" (the
+  // host's configured font file, empty path when none). Never null.
+  static const PdfFontListEntry* getDisplayFont(const PdfFont* font);
+  static const PdfFontListEntry* fallbackFont();
+
+  // The folders searched for external font files (empty unless
+  // configured): a ':'-separated list; null or "" clears it.
+  static void setFontDirs(const char* list);
+  // Folder i into buf (size bytes); false past the last one.
+  static bool fontDir(int32_t i, char* buf, int32_t size);
 
  private:
   PdfSettings() = default;

@@ -2,12 +2,15 @@
 
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCIDFont.h"
 #include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSimpleFont.h"
 
@@ -32,6 +35,15 @@ class SubstituteFace : public PdfFontDeviceData {
 
 PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
   if (font->m_deviceData == nullptr) {
+    // The style its name gives ("MS-Mincho,Bold") reaches the substitute.
+    if (font->m_name != nullptr) {
+      char name[128];
+      std::snprintf(name, sizeof name, "%s", font->m_name->getCString());
+      bool bold = false, italic = false;
+      PdfFontList::normalizeName(name, &bold, &italic);
+      if (bold) font->m_flags |= kPdfFontForceBold;
+      if (italic) font->m_flags |= kPdfFontItalic;
+    }
     bool korean = std::strcmp(font->m_collection, "Adobe-Korea1") == 0;
     PdfFontProgram* p = PdfFontProgram::fromFile(korean ? kKoreanFace : kCjkFace);
     if (p == nullptr && korean) p = PdfFontProgram::fromFile(kCjkFace);
@@ -161,8 +173,24 @@ PdfGlyphStore* PdfGlyphStore::make(PdfFont* font) {
     store = new PdfOutlineGlyphStore(font);
   else
     store = new PdfTypefaceStore(font);
-  if (store == nullptr) PdfSetError(-1);
+  if (store == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  store->chooseStyle();
   return store;
+}
+
+void PdfGlyphStore::chooseStyle() {
+  PdfFont* font = m_font;
+  if (font->m_programKind == kPdfProgramEmbedded) return;  // the program is the font
+  PdfFontProgram* program = font->isCIDFont() ? static_cast<PdfCIDFont*>(font)->m_program
+                                              : static_cast<PdfSimpleFont*>(font)->m_program;
+  if (program == nullptr && font->isCIDFont())
+    program = SubstituteFor(static_cast<PdfCIDFont*>(font));
+  if (program == nullptr) return;
+  m_fakeBold = (font->m_flags & kPdfFontForceBold) != 0 && !program->isBold();
+  m_fakeItalic = (font->m_flags & kPdfFontItalic) != 0 && !program->isItalic();
 }
 
 PdfGlyphStore* PdfGlyphStoreList::storeFor(PdfFont* font) {

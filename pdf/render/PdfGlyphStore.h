@@ -54,13 +54,19 @@ class PdfGlyphStore : public PdfHeapObject {
   // substitute's advance to the file's width; null when there is none.
   const PdfGlyphOutline* outline(uint32_t code, uint32_t unicode, float* unitsPerEm,
                                  float* fitX) const;
+  // A substitute lacking the style the font asks for: bold (ForceBold) is
+  // drawn emboldened, italic slanted.
+  bool fakeBold() const { return m_fakeBold; }
+  bool fakeItalic() const { return m_fakeItalic; }
 
  protected:
   explicit PdfGlyphStore(PdfFont* font);
 
  private:
+  void chooseStyle();
   PdfFont* m_font;  // one reference
   int32_t m_refCount = 1;
+  bool m_fakeBold = false, m_fakeItalic = false;
 };
 
 class PdfTypefaceStore : public PdfGlyphStore {

@@ -179,6 +179,17 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   // pixel sizes right of its origin and one left of it.
   double pixelSize = m_deviceSize * z;
   if (pixelSize < 1) pixelSize = 1;
+  // A substitute without the font's italic leans by a quarter of the
+  // height; one without its bold is widened by a stroke that grows more
+  // slowly than the size (1/24 of it at 9 pixels, 1/32 from 36 on).
+  double skew = m_store->fakeItalic() ? 0.25 : 0.0;
+  double bold = 0;
+  if (m_store->fakeBold()) {
+    double k = pixelSize <= 9 ? 1.0 / 24 : pixelSize >= 36 ? 1.0 / 32
+                                                          : 1.0 / 24 + (1.0 / 32 - 1.0 / 24) *
+                                                                           (pixelSize - 9) / 27;
+    bold = m_deviceSize * k;
+  }
   SkiaPath path;
   for (int32_t i = 0; i < m_count; ++i) {
     double vx = m_positions[2 * i] * z - ctx.originX;
@@ -187,8 +198,8 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
     if (o == nullptr || upem <= 0) continue;
     double s = 1.0 / upem;
-    double m[4] = {m_matrix[0] * s * fit, m_matrix[1] * s * fit, m_matrix[2] * s,
-                   m_matrix[3] * s};
+    double m[4] = {m_matrix[0] * s * fit, m_matrix[1] * s * fit,
+                   (m_matrix[2] + skew * m_matrix[0]) * s, (m_matrix[3] + skew * m_matrix[1]) * s};
     AppendOutline(&path, o, m, m_positions[2 * i], m_positions[2 * i + 1]);
   }
 
@@ -222,7 +233,7 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   if (fill && stroke && fillRgb == strokeRgb && fillAlpha == strokeAlpha) {
     // One colour: each outline is filled and stroked in one pass.
     paint.setStyle(SkiaPaintStyle::strokeAndFill);
-    paint.setStrokeWidth(float(width));
+    paint.setStrokeWidth(float(width + bold));
     paint.setColor(ToArgb(fillRgb));
     if (fillAlpha < 255) paint.setAlpha(fillAlpha);
     canvas->drawPath(path, paint);
@@ -230,14 +241,15 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     return;
   }
   if (fill) {
-    paint.setStyle(SkiaPaintStyle::fill);
+    paint.setStyle(bold > 0 ? SkiaPaintStyle::strokeAndFill : SkiaPaintStyle::fill);
+    if (bold > 0) paint.setStrokeWidth(float(bold));
     paint.setColor(ToArgb(fillRgb));
     if (fillAlpha < 255) paint.setAlpha(fillAlpha);
     canvas->drawPath(path, paint);
   }
   if (stroke) {
     paint.setStyle(SkiaPaintStyle::stroke);
-    paint.setStrokeWidth(float(width));
+    paint.setStrokeWidth(float(width + bold));
     paint.setColor(ToArgb(strokeRgb));
     if (strokeAlpha < 255) paint.setAlpha(strokeAlpha);
     canvas->drawPath(path, paint);
