@@ -158,7 +158,13 @@ const PdfGlyphOutline* PdfGlyphStore::outline(uint32_t code, uint32_t unicode, f
 }
 
 PdfGlyphStore* PdfGlyphStore::make(PdfFont* font) {
-  if (font == nullptr || font->m_type == fontType3) return nullptr;
+  if (font == nullptr) return nullptr;
+  if (font->m_type == fontType3) {
+    if (font->isCIDFont()) return nullptr;
+    PdfGlyphStore* t3 = new PdfType3GlyphStore(font);
+    if (t3 == nullptr) PdfSetError(-1);
+    return t3;
+  }
   PdfFontProgram* program = nullptr;
   if (font->isCIDFont()) {
     program = static_cast<PdfCIDFont*>(font)->m_program;

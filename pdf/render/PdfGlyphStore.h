@@ -15,6 +15,9 @@
 
 class PdfFont;
 class PdfFontProgram;
+namespace krskia {
+class SkiaPath;
+}
 struct PdfGlyphOutline;
 
 // The 32-bit key of a glyph at a size: CRC-32 over a 32-byte record of the
@@ -30,8 +33,7 @@ class PdfGlyphStore : public PdfHeapObject {
   enum : int32_t { kTypeface = 0, kType3 = 1, kOutline = 2 };
 
   // A store for the font (which gains a reference), or null when the font
-  // has nothing to draw its glyphs with (Type 3 fonts run their procedures
-  // instead) or memory runs out.
+  // has nothing to draw its glyphs with or memory runs out.
   static PdfGlyphStore* make(PdfFont* font);
 
   virtual ~PdfGlyphStore();
@@ -79,6 +81,34 @@ class PdfOutlineGlyphStore : public PdfGlyphStore {
  public:
   explicit PdfOutlineGlyphStore(PdfFont* font) : PdfGlyphStore(font) {}
   int32_t kind() const override { return kOutline; }
+};
+
+// The store of a Type 3 font: each code's glyph procedure is run once,
+// off the page, in the store's recording space (y down, kScale units per
+// text-space unit, the glyph origin at (kOrigin, kOrigin)). A procedure
+// that fills one path (in the colour it inherits, unclipped, opaque) keeps
+// that path and its glyphs join text items like any font's; one that draws
+// nothing draws nothing; anything else (images, strokes, several items,
+// colours of its own, text) runs again at every glyph.
+class PdfType3GlyphStore : public PdfGlyphStore {
+ public:
+  enum : uint8_t { kUnknown = 0, kPath = 1, kEmpty = 2, kProcedure = 3 };
+  static constexpr double kScale = 1000;
+  static constexpr double kOrigin = 4000;
+
+  explicit PdfType3GlyphStore(PdfFont* font);
+  ~PdfType3GlyphStore() override;
+  int32_t kind() const override { return kType3; }
+  // How the code's glyph draws, its procedure recorded on first use (`depth`
+  // Type 3 procedures already running).
+  uint8_t glyphKind(uint32_t code, int32_t depth);
+  // The recorded path of a kPath glyph (lent), or null.
+  const krskia::SkiaPath* glyphPath(uint32_t code) const;
+
+ private:
+  void record(uint32_t code, int32_t depth);
+  uint8_t m_kinds[256];
+  krskia::SkiaPath* m_paths[256];  // owned, kPath glyphs only
 };
 
 // The stores of one recording, found again by the font's object number and

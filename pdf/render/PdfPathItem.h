@@ -28,6 +28,8 @@ class PdfPathItem : public PdfDisplayItem {
   int64_t byteSize() const override;
   void draw(const PdfRenderContext& ctx) const override;
   void releasePath() override;
+  // The recorded path (lent), or null once released.
+  const SkiaPathHolder* pathHolder() const { return m_holder; }
   // Shares the clip record's paths (a copy of the record's list).
   bool setClip(const SkiaClipRecord* record) { return setClipRecord(record); }
   // Takes over a heap array of `count` device lengths, with its phase.

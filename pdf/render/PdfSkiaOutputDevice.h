@@ -80,8 +80,13 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   // Glyphs shown in the clipping modes (4 to 7) gather over the text
   // object and narrow the clip at its end.
   bool hasPendingTextClip(PdfGfxState* state) override { return m_textClip != nullptr; }
+  // Type 3 procedures already running when this device records (a device
+  // recording a glyph procedure continues its caller's count).
+  void setType3Depth(int32_t depth) { m_type3Depth = depth; }
   void endTextObject(PdfGfxState* state) override;
-  // Runs the glyph procedure with a nested interpreter (at most 4 deep).
+  // A Type 3 glyph: the font's glyph store records each code's procedure
+  // once; a glyph whose procedure fills one path joins a text item, others
+  // run their procedure with a nested interpreter (at most 4 deep).
   void drawType3Glyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
                       float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
                       const float* glyphMatrix) override;
@@ -160,6 +165,16 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void finishImageItem(PdfImageItem* item, PdfGfxState* state);
   // The pending run ends; a run the clip leaves nothing of is dropped.
   void closeRun(PdfGfxState* state);
+  // Adds a glyph of `store` at device (gx, gy) to the run it continues or
+  // to a new text item; dm maps text space (font size 1) to device, box is
+  // the glyph's device box.
+  // A recorded Type 3 path glyph placed as a run glyph; false when the
+  // store has no path for the code.
+  bool addType3Glyph(PdfGfxState* state, class PdfType3GlyphStore* store, float x, float y,
+                     float dx, float dy, uint32_t code, const uint32_t* unicode);
+  void addRunGlyph(PdfGfxState* state, class PdfGlyphStore* store, const float* dm, float gx,
+                   float gy, float dx, float dy, uint32_t code, uint32_t unicode,
+                   const int32_t* box, bool type3);
   bool runIsLast() const;
 
   void* m_renderTarget;                       // borrowed, or null

@@ -154,9 +154,17 @@ void PdfSkiaOutputDevice::drawChar(PdfGfxState* state, float x, float y, float d
     if (render == 7) return;  // clip only
   }
 
-  int32_t ix = Trunc(gx), iy = Trunc(gy);
   int32_t box[4];
   GlyphBox(dm, gx, gy, box);
+  addRunGlyph(state, store, dm, gx, gy, dx, dy, code, u, box, false);
+}
+
+void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, const float* dm,
+                                      float gx, float gy, float dx, float dy, uint32_t code,
+                                      uint32_t u, const int32_t* box, bool type3) {
+  const float* c = state->m_ctm;
+  int32_t render = type3 ? 0 : state->m_render & 7;
+  int32_t ix = Trunc(gx), iy = Trunc(gy);
   if (m_pendingText != nullptr && m_pendingText == m_lastRun && runIsLast()) {
     m_pendingText->addBounds(box);
     m_pendingText->addGlyph(u, code, gx, gy);
@@ -165,6 +173,11 @@ void PdfSkiaOutputDevice::drawChar(PdfGfxState* state, float x, float y, float d
   }
   uint32_t fill = TextColour(state->m_fillColorSpace, &state->m_fillColor);
   uint32_t strokeColour = TextColour(state->m_strokeColorSpace, &state->m_strokeColor);
+  if (type3) {
+    // Type 3 glyphs are filled: in the stroke colour when the mode strokes only.
+    if ((state->m_render & 3) == 1) fill = strokeColour;
+    strokeColour = fill;
+  }
   int32_t ddx = Trunc(double(c[0]) * dx + double(c[2]) * dy);
   int32_t ddy = Trunc(double(c[1]) * dx + double(c[3]) * dy);
   int32_t angle = textAngle(ddx, ddy);
@@ -302,6 +315,40 @@ void PdfSkiaOutputDevice::endTextObject(PdfGfxState* state) {
   m_textClip = nullptr;
 }
 
+bool PdfSkiaOutputDevice::addType3Glyph(PdfGfxState* state, PdfType3GlyphStore* store, float x,
+                                        float y, float dx, float dy, uint32_t code,
+                                        const uint32_t* unicode) {
+  const krskia::SkiaPath* path = store->glyphPath(code);
+  if (path == nullptr) return false;
+  // Text space (font size 1) -> device, as for every font.
+  const float* tm = state->m_textMat;
+  const float* c = state->m_ctm;
+  float fs = state->m_fontSize, hs = state->m_horizScaling;
+  float t0 = fs * hs * tm[0], t1 = fs * hs * tm[1], t2 = fs * tm[2], t3 = fs * tm[3];
+  float dm[4] = {t0 * c[0] + t1 * c[2], t0 * c[1] + t1 * c[3], t2 * c[0] + t3 * c[2],
+                 t2 * c[1] + t3 * c[3]};
+  float gx = x * c[0] + y * c[2] + c[4], gy = x * c[1] + y * c[3] + c[5];
+  if (!std::isfinite(gx) || !std::isfinite(gy) || !std::isfinite(dm[0]) || !std::isfinite(dm[1]) ||
+      !std::isfinite(dm[2]) || !std::isfinite(dm[3]))
+    return true;  // nothing to place
+  // The device box of the recorded path, a pixel wider each way.
+  krskia::SkiaRect r = path->bounds();
+  double l = 1e30, t = 1e30, rr = -1e30, b = -1e30;
+  const double s = PdfType3GlyphStore::kScale, o = PdfType3GlyphStore::kOrigin;
+  for (int k = 0; k < 4; ++k) {
+    double px = (k & 1) ? r.right : r.left, py = (k & 2) ? r.bottom : r.top;
+    double tx = (px - o) / s, ty = (o - py) / s;
+    double vx = gx + dm[0] * tx + dm[2] * ty, vy = gy + dm[1] * tx + dm[3] * ty;
+    l = vx < l ? vx : l, rr = vx > rr ? vx : rr, t = vy < t ? vy : t, b = vy > b ? vy : b;
+  }
+  if (!(rr - l < 1e7 && b - t < 1e7)) return true;  // a glyph larger than any page
+  int32_t box[4] = {Trunc(std::floor(l)) - 1, Trunc(std::floor(t)) - 1,
+                    Trunc(std::ceil(rr) - std::floor(l)) + 3, Trunc(std::ceil(b) - std::floor(t)) + 3};
+  addRunGlyph(state, store, dm, gx, gy, dx, dy, code, unicode != nullptr ? unicode[0] : 0, box,
+              true);
+  return true;
+}
+
 namespace {
 
 // Type 3 glyph procedures that show Type 3 text nest at most this deep.
@@ -318,6 +365,18 @@ void PdfSkiaOutputDevice::drawType3Glyph(PdfGfxState* state, float x, float y, f
     return;
   if (m_type3Depth >= kMaxType3Depth || (state->m_render & 7) == 3 || (state->m_render & 7) == 7)
     return;
+  if (m_glyphStores == nullptr) {
+    m_glyphStores = new PdfGlyphStoreList();
+    if (m_glyphStores == nullptr) PdfSetError(-1);
+  }
+  PdfGlyphStore* store = m_glyphStores != nullptr ? m_glyphStores->storeFor(font) : nullptr;
+  if (store != nullptr && store->kind() == PdfGlyphStore::kType3) {
+    auto* t3 = static_cast<PdfType3GlyphStore*>(store);
+    uint8_t kind = t3->glyphKind(code, m_type3Depth);
+    if (kind == PdfType3GlyphStore::kEmpty) return;
+    if (kind == PdfType3GlyphStore::kPath && addType3Glyph(state, t3, x, y, dx, dy, code, unicode))
+      return;
+  }
   auto* sf = static_cast<PdfSimpleFont*>(font);
   PdfObject proc;
   sf->getCharProc(int32_t(code), &proc);
@@ -329,6 +388,10 @@ void PdfSkiaOutputDevice::drawType3Glyph(PdfGfxState* state, float x, float y, f
   PdfTextItem* pending = m_pendingText;
   m_pendingText = nullptr;
   ++m_type3Depth;
+  // What the procedure clips stays inside it.
+  const SkiaDeviceState* outer = m_state;
+  saveState(state);
+  const bool saved = m_state != outer;
   PdfGfx* gfx = new PdfGfx();
   try {
     if (gfx != nullptr) {
@@ -343,23 +406,29 @@ void PdfSkiaOutputDevice::drawType3Glyph(PdfGfxState* state, float x, float y, f
         gs->m_ctm[2] = glyphMatrix[2], gs->m_ctm[3] = glyphMatrix[3];
         gs->m_ctm[4] = x * c[0] + y * c[2] + c[4];
         gs->m_ctm[5] = x * c[1] + y * c[3] + c[5];
-        if (state->m_fillColorSpace != nullptr) {
-          PdfColorSpace* cs = state->m_fillColorSpace->copy();
+        // The glyph inherits the fill colour, or the stroke colour when the
+        // mode strokes only.
+        bool strokeOnly = (state->m_render & 3) == 1;
+        PdfColorSpace* from = strokeOnly ? state->m_strokeColorSpace : state->m_fillColorSpace;
+        if (from != nullptr) {
+          PdfColorSpace* cs = from->copy();
           if (cs != nullptr) gs->setFillColorSpace(cs);
         }
-        gs->m_fillColor = state->m_fillColor;
-        gs->m_fillOpacity = state->m_fillOpacity;
+        gs->m_fillColor = strokeOnly ? state->m_strokeColor : state->m_fillColor;
+        gs->m_fillOpacity = strokeOnly ? state->m_strokeOpacity : state->m_fillOpacity;
         gfx->runContent(&proc, false);
       }
     }
   } catch (...) {
     delete gfx;
+    if (saved) restoreState(state);
     --m_type3Depth;
     m_pendingText = pending;
     proc.free();
     throw;
   }
   delete gfx;
+  if (saved) restoreState(state);
   --m_type3Depth;
   m_pendingText = pending;
   proc.free();

@@ -7,6 +7,8 @@
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfRenderContext.h"
+#include "skia/SkiaMatrix.h"
+#include "skia/SkiaPath.h"
 
 using namespace krskia;
 
@@ -56,6 +58,25 @@ void AppendOutline(SkiaPath* path, const PdfGlyphOutline* o, const double* m, do
     }
   }
   if (open) path->close();
+}
+
+// Adds src through m to dst (curves and closes kept).
+void AppendPath(SkiaPath* dst, const SkiaPath& src, const SkiaMatrix& m) {
+  struct Mapped {
+    const agg::path_storage* in;
+    const SkiaMatrix* m;
+    uint32_t i = 0;
+    void rewind(unsigned) { i = 0; }
+    unsigned vertex(double* x, double* y) {
+      if (i >= in->total_vertices()) return agg::path_cmd_stop;
+      double sx, sy;
+      unsigned cmd = in->vertex(i++, &sx, &sy);
+      *x = sx, *y = sy;
+      if (agg::is_vertex(cmd)) m->map(sx, sy, x, y);
+      return cmd;
+    }
+  } mapped{&const_cast<SkiaPath&>(src).storage(), &m};
+  dst->storage().concat_path(mapped);
 }
 
 uint32_t ToArgb(uint32_t rgb) {
@@ -190,8 +211,23 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
                                                                            (pixelSize - 9) / 27;
     bold = m_deviceSize * k;
   }
-  SkiaPath path;
-  for (int32_t i = 0; i < m_count; ++i) {
+  SkiaPath path, eoPath;
+  eoPath.setFillType(SkiaFillType::evenOdd);
+  if (m_store->kind() == PdfGlyphStore::kType3) {
+    // Recording space -> text space (font size 1) -> device.
+    const auto* t3 = static_cast<const PdfType3GlyphStore*>(m_store);
+    const double s = PdfType3GlyphStore::kScale, o = PdfType3GlyphStore::kOrigin;
+    SkiaMatrix toText = SkiaMatrix::make(1 / s, 0, 0, -1 / s, -o / s, o / s);
+    for (int32_t i = 0; i < m_count; ++i) {
+      const SkiaPath* g = t3->glyphPath(m_codes[i]);
+      if (g == nullptr) continue;
+      SkiaMatrix place = SkiaMatrix::make(m_matrix[0], m_matrix[1], m_matrix[2], m_matrix[3],
+                                          m_positions[2 * i], m_positions[2 * i + 1]);
+      AppendPath(g->fillType() == SkiaFillType::evenOdd ? &eoPath : &path, *g,
+                 place.after(toText));
+    }
+  }
+  for (int32_t i = 0; i < m_count && m_store->kind() != PdfGlyphStore::kType3; ++i) {
     double vx = m_positions[2 * i] * z - ctx.originX;
     if (m_angle == 0 && (vx + 3 * pixelSize <= w.left || vx - pixelSize >= w.right)) continue;
     float upem = 1000, fit = 1;
@@ -237,6 +273,7 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     paint.setColor(ToArgb(fillRgb));
     if (fillAlpha < 255) paint.setAlpha(fillAlpha);
     canvas->drawPath(path, paint);
+    if (!eoPath.isEmpty()) canvas->drawPath(eoPath, paint);
     canvas->restore();
     return;
   }
@@ -246,6 +283,7 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     paint.setColor(ToArgb(fillRgb));
     if (fillAlpha < 255) paint.setAlpha(fillAlpha);
     canvas->drawPath(path, paint);
+    if (!eoPath.isEmpty()) canvas->drawPath(eoPath, paint);
   }
   if (stroke) {
     paint.setStyle(SkiaPaintStyle::stroke);
@@ -253,6 +291,7 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     paint.setColor(ToArgb(strokeRgb));
     if (strokeAlpha < 255) paint.setAlpha(strokeAlpha);
     canvas->drawPath(path, paint);
+    if (!eoPath.isEmpty()) canvas->drawPath(eoPath, paint);
   }
   canvas->restore();
 }
