@@ -11,6 +11,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfCMap.h"
+#include "pdf/font/PdfFontDict.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfPathHelpers.h"
 #include "pdf/font/PdfToUnicodeMap.h"
@@ -93,7 +94,7 @@ PdfCIDFont::PdfCIDFont(PdfXRef* xref, const char* tag, int32_t num, int32_t gen,
   m_toUnicode = readToUnicode(xref, fontDict, 16, nullptr);
   if (m_toUnicode == nullptr && std::strcmp(m_collection, "Adobe-Identity") != 0 &&
       std::strcmp(m_collection, "Adobe-UCS") != 0) {
-    loadCollectionUnicode();
+    loadCollectionUnicode(xref);
   }
   if (m_toUnicode == nullptr) {
     // The five CJK collections are not drawn without their Unicode.
@@ -111,7 +112,9 @@ PdfCIDFont::PdfCIDFont(PdfXRef* xref, const char* tag, int32_t num, int32_t gen,
   PdfObject enc;
   fontDict->lookup("Encoding", &enc);
   if (enc.isName()) {
-    m_cMap = PdfCMap::makePredefined(m_collection, enc.name);
+    PdfFontCache* cache = PdfFontCache::of(xref);
+    m_cMap = cache != nullptr ? cache->cmaps().getCMap(m_collection, enc.name)
+                              : PdfCMap::makePredefined(m_collection, enc.name);
   } else if (enc.isStream()) {
     m_cMap = PdfCMap::makeFromStream(m_collection, enc.stream);
   } else if (std::strcmp(m_collection, "Adobe-WinCharSetFFFF") == 0) {
@@ -149,20 +152,28 @@ PdfCIDFont::~PdfCIDFont() {
   delete m_program;
 }
 
-void PdfCIDFont::loadCollectionUnicode() {
-  for (const char* p = m_collection; *p != 0; ++p) {
-    if (*p == '/' || *p == '\\' || *p == '.') return;
+void PdfCIDFont::loadCollectionUnicode(PdfXRef* xref) {
+  // The document's fonts of one collection share its table.
+  PdfFontCache* cache = xref != nullptr ? PdfFontCache::of(xref) : nullptr;
+  m_toUnicode = cache != nullptr ? cache->collectionUnicode(m_collection)
+                                 : readCollectionUnicode(m_collection);
+}
+
+PdfToUnicodeMap* PdfCIDFont::readCollectionUnicode(const char* collection) {
+  for (const char* p = collection; *p != 0; ++p) {
+    if (*p == '/' || *p == '\\' || *p == '.') return nullptr;
   }
   char path[256];
-  std::snprintf(path, sizeof(path), "%s/%s", kCidToUnicodeDir, m_collection);
+  std::snprintf(path, sizeof(path), "%s/%s", kCidToUnicodeDir, collection);
   void* f = BFopen(path, "rb");
-  if (f == nullptr) return;
+  if (f == nullptr) return nullptr;
   PdfToUnicodeMap* map = new PdfToUnicodeMap();
   if (map == nullptr) {
     BFclose(f);
     PdfSetError(-1);
-    return;
+    return nullptr;
   }
+  map->setTag(collection);
   // One line per CID: the Unicode value in hex (0 or empty: none).
   char line[64];
   uint32_t cid = 0;
@@ -180,7 +191,7 @@ void PdfCIDFont::loadCollectionUnicode() {
     ++cid;
   }
   BFclose(f);
-  m_toUnicode = map;
+  return map;
 }
 
 void PdfCIDFont::readCIDToGID(PdfDict* desc) {

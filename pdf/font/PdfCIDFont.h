@@ -55,5 +55,11 @@ class PdfCIDFont : public PdfFont {
   void readWidths(PdfDict* desc);
   void readVMetrics(PdfDict* desc);
   void readCIDToGID(PdfDict* desc);
-  void loadCollectionUnicode();
+  void loadCollectionUnicode(PdfXRef* xref);
+ public:
+  // The CID-to-Unicode table of a collection read from its file (a new map,
+  // tagged with the collection), or null when there is none.
+  static PdfToUnicodeMap* readCollectionUnicode(const char* collection);
+
+ private:
 };

@@ -81,9 +81,47 @@ PdfCMap* PdfCMap::makePredefined(const char* collection, const char* name) {
     }
     m->m_identity = true;
     m->m_wMode = name[9] == 'V' ? 1 : 0;
+    std::snprintf(m->m_collection, sizeof m->m_collection, "%s", collection != nullptr ? collection : "");
+    std::snprintf(m->m_name, sizeof m->m_name, "%s", name);
     return m;
   }
-  return LoadNamed(collection, name, nullptr, 0);
+  PdfCMap* m = LoadNamed(collection, name, nullptr, 0);
+  if (m != nullptr) {
+    std::snprintf(m->m_collection, sizeof m->m_collection, "%s", collection);
+    std::snprintf(m->m_name, sizeof m->m_name, "%s", name);
+  }
+  return m;
+}
+
+bool PdfCMap::match(const char* collection, const char* name) const {
+  return collection != nullptr && name != nullptr && m_name[0] != 0 &&
+         std::strcmp(m_collection, collection) == 0 && std::strcmp(m_name, name) == 0;
+}
+
+PdfCMapCache::~PdfCMapCache() {
+  for (int32_t i = 0; i < m_count; ++i) m_maps[i]->decRefCnt();
+}
+
+PdfCMap* PdfCMapCache::getCMap(const char* collection, const char* name) {
+  if (collection == nullptr || name == nullptr) return nullptr;
+  for (int32_t i = 0; i < m_count; ++i) {
+    PdfCMap* m = m_maps[i];
+    if (!m->match(collection, name)) continue;
+    for (int32_t k = i; k > 0; --k) m_maps[k] = m_maps[k - 1];
+    m_maps[0] = m;
+    m->incRefCnt();
+    return m;
+  }
+  PdfCMap* m = PdfCMap::makePredefined(collection, name);
+  if (m == nullptr) return nullptr;
+  if (std::strlen(name) >= sizeof m->m_name || std::strlen(collection) >= sizeof m->m_collection)
+    return m;  // a name too long to match again: not kept
+  if (m_count == kSlots) m_maps[--m_count]->decRefCnt();
+  for (int32_t k = m_count; k > 0; --k) m_maps[k] = m_maps[k - 1];
+  m_maps[0] = m;
+  ++m_count;
+  m->incRefCnt();
+  return m;
 }
 
 PdfCMap* PdfCMap::makeFromStream(const char* collection, PdfStream* str) {

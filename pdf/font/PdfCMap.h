@@ -39,8 +39,12 @@ class PdfCMap : public PdfHeapObject {
   void decRefCnt() {
     if (--m_refCnt <= 0) delete this;
   }
+  // True for the predefined CMap `name` of `collection` (as makePredefined
+  // made it).
+  bool match(const char* collection, const char* name) const;
 
  private:
+  friend class PdfCMapCache;
   PdfCMap() = default;
   ~PdfCMap();
   bool addRange(PdfCMapRange** list, int32_t* count, int32_t* cap, const PdfCMapRange& r);
@@ -56,4 +60,25 @@ class PdfCMap : public PdfHeapObject {
   int32_t m_wMode = 0;
   bool m_identity = false;
   int32_t m_refCnt = 1;
+  char m_collection[64] = {0};  // set for predefined CMaps only
+  char m_name[64] = {0};
+};
+
+// The predefined CMaps a document's fonts asked for last, most recently
+// used first, so that fonts sharing one parse it once.
+class PdfCMapCache {
+ public:
+  static constexpr int32_t kSlots = 4;
+  PdfCMapCache() = default;
+  ~PdfCMapCache();
+  PdfCMapCache(const PdfCMapCache&) = delete;
+  PdfCMapCache& operator=(const PdfCMapCache&) = delete;
+  // The predefined CMap with one reference for the caller (loaded on a
+  // miss, the least recently used one dropping out); null when none is found.
+  PdfCMap* getCMap(const char* collection, const char* name);
+  int32_t count() const { return m_count; }
+
+ private:
+  PdfCMap* m_maps[kSlots] = {};  // one reference each
+  int32_t m_count = 0;
 };

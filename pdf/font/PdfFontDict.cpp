@@ -28,6 +28,14 @@ void PdfFontCache::addToUnicode(PdfToUnicodeMap* map) {
   m_toUnicode.add(map);
 }
 
+PdfToUnicodeMap* PdfFontCache::collectionUnicode(const char* collection) {
+  PdfToUnicodeMap* map = m_collections.getByTag(collection);
+  if (map != nullptr) return map;
+  map = PdfCIDFont::readCollectionUnicode(collection);
+  if (map != nullptr) m_collections.add(map);
+  return map;
+}
+
 PdfGlyphBudget* PdfFontCache::glyphBudget() {
   if (m_budget == nullptr) {
     m_budget = new PdfGlyphBudget(kGlyphBudgetBytes);

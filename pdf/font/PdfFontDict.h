@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
+#include "pdf/font/PdfCMap.h"
 #include "pdf/font/PdfToUnicodeMap.h"
 #include "pdf/parse/PdfXRef.h"
 
@@ -40,10 +41,18 @@ class PdfFontCache : public PdfXRefAttachment {
   PdfToUnicodeMap* findToUnicode(int32_t num, int32_t gen);
   // Keeps one reference of the map (most recently used first).
   void addToUnicode(PdfToUnicodeMap* map);
+  // The predefined CMaps the document's fonts use.
+  PdfCMapCache& cmaps() { return m_cmaps; }
+  // The CID-to-Unicode table of a collection with one added reference,
+  // read on first use; null when the collection has none.
+  static constexpr int32_t kCollectionSlots = 4;
+  PdfToUnicodeMap* collectionUnicode(const char* collection);
 
  private:
   PdfGlyphBudget* m_budget = nullptr;                  // owned
   PdfToUnicodeCache m_toUnicode{kToUnicodeSlots};
+  PdfToUnicodeCache m_collections{kCollectionSlots};
+  PdfCMapCache m_cmaps;
   PdfFont* m_fonts[kCapacity] = {};
   int32_t m_count = 0;
 };
