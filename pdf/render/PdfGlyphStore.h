@@ -15,7 +15,10 @@
 
 class PdfFont;
 class PdfFontProgram;
+#include "skia/SkiaMatrix.h"
+
 namespace krskia {
+class SkiaBitmap;
 class SkiaPath;
 }
 struct PdfGlyphOutline;
@@ -92,7 +95,7 @@ class PdfOutlineGlyphStore : public PdfGlyphStore {
 // colours of its own, text) runs again at every glyph.
 class PdfType3GlyphStore : public PdfGlyphStore {
  public:
-  enum : uint8_t { kUnknown = 0, kPath = 1, kEmpty = 2, kProcedure = 3 };
+  enum : uint8_t { kUnknown = 0, kPath = 1, kEmpty = 2, kProcedure = 3, kMask = 4 };
   static constexpr double kScale = 1000;
   static constexpr double kOrigin = 4000;
 
@@ -104,11 +107,28 @@ class PdfType3GlyphStore : public PdfGlyphStore {
   uint8_t glyphKind(uint32_t code, int32_t depth);
   // The recorded path of a kPath glyph (lent), or null.
   const krskia::SkiaPath* glyphPath(uint32_t code) const;
+  // The recorded stencil of a kMask glyph (lent: an A8 coverage bitmap) and
+  // the matrix from its pixels to recording space; null when none.
+  const krskia::SkiaBitmap* glyphMask(uint32_t code, krskia::SkiaMatrix* toRecord) const;
+  // The stencil of a kMask glyph resampled (area average) to w x h device
+  // pixels, kept per code for the last size asked; null when it cannot be
+  // made. Used by one drawing thread at a time.
+  const krskia::SkiaBitmap* scaledMask(uint32_t code, int32_t w, int32_t h);
+  // The box (left, top, right, bottom) of a kPath or kMask glyph in
+  // recording space; false for other glyphs.
+  bool recordBounds(uint32_t code, double* box) const;
 
  private:
+  struct Mask {
+    krskia::SkiaBitmap* bitmap = nullptr;  // owned
+    krskia::SkiaMatrix toRecord;
+    krskia::SkiaBitmap* scaled = nullptr;  // owned, the last size drawn
+  };
   void record(uint32_t code, int32_t depth);
+  void keepMask(const class PdfImageItem* item, uint32_t inherit, uint32_t code);
   uint8_t m_kinds[256];
   krskia::SkiaPath* m_paths[256];  // owned, kPath glyphs only
+  Mask* m_masks[256];              // owned, kMask glyphs only
 };
 
 // The stores of one recording, found again by the font's object number and

@@ -318,8 +318,8 @@ void PdfSkiaOutputDevice::endTextObject(PdfGfxState* state) {
 bool PdfSkiaOutputDevice::addType3Glyph(PdfGfxState* state, PdfType3GlyphStore* store, float x,
                                         float y, float dx, float dy, uint32_t code,
                                         const uint32_t* unicode) {
-  const krskia::SkiaPath* path = store->glyphPath(code);
-  if (path == nullptr) return false;
+  double rb[4];
+  if (!store->recordBounds(code, rb)) return false;
   // Text space (font size 1) -> device, as for every font.
   const float* tm = state->m_textMat;
   const float* c = state->m_ctm;
@@ -331,12 +331,11 @@ bool PdfSkiaOutputDevice::addType3Glyph(PdfGfxState* state, PdfType3GlyphStore* 
   if (!std::isfinite(gx) || !std::isfinite(gy) || !std::isfinite(dm[0]) || !std::isfinite(dm[1]) ||
       !std::isfinite(dm[2]) || !std::isfinite(dm[3]))
     return true;  // nothing to place
-  // The device box of the recorded path, a pixel wider each way.
-  krskia::SkiaRect r = path->bounds();
+  // The device box of the recorded glyph, a pixel wider each way.
   double l = 1e30, t = 1e30, rr = -1e30, b = -1e30;
   const double s = PdfType3GlyphStore::kScale, o = PdfType3GlyphStore::kOrigin;
   for (int k = 0; k < 4; ++k) {
-    double px = (k & 1) ? r.right : r.left, py = (k & 2) ? r.bottom : r.top;
+    double px = (k & 1) ? rb[2] : rb[0], py = (k & 2) ? rb[3] : rb[1];
     double tx = (px - o) / s, ty = (o - py) / s;
     double vx = gx + dm[0] * tx + dm[2] * ty, vy = gy + dm[1] * tx + dm[3] * ty;
     l = vx < l ? vx : l, rr = vx > rr ? vx : rr, t = vy < t ? vy : t, b = vy > b ? vy : b;
@@ -374,7 +373,8 @@ void PdfSkiaOutputDevice::drawType3Glyph(PdfGfxState* state, float x, float y, f
     auto* t3 = static_cast<PdfType3GlyphStore*>(store);
     uint8_t kind = t3->glyphKind(code, m_type3Depth);
     if (kind == PdfType3GlyphStore::kEmpty) return;
-    if (kind == PdfType3GlyphStore::kPath && addType3Glyph(state, t3, x, y, dx, dy, code, unicode))
+    if ((kind == PdfType3GlyphStore::kPath || kind == PdfType3GlyphStore::kMask) &&
+        addType3Glyph(state, t3, x, y, dx, dy, code, unicode))
       return;
   }
   auto* sf = static_cast<PdfSimpleFont*>(font);

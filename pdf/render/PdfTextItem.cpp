@@ -1,5 +1,6 @@
 #include "pdf/render/PdfTextItem.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
@@ -7,6 +8,8 @@
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfRenderContext.h"
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaCanvas.h"
 #include "skia/SkiaMatrix.h"
 #include "skia/SkiaPath.h"
 
@@ -213,18 +216,17 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   }
   SkiaPath path, eoPath;
   eoPath.setFillType(SkiaFillType::evenOdd);
+  bool masks = false;  // Type 3 stencil glyphs, drawn after the paths
   if (m_store->kind() == PdfGlyphStore::kType3) {
     // Recording space -> text space (font size 1) -> device.
     const auto* t3 = static_cast<const PdfType3GlyphStore*>(m_store);
-    const double s = PdfType3GlyphStore::kScale, o = PdfType3GlyphStore::kOrigin;
-    SkiaMatrix toText = SkiaMatrix::make(1 / s, 0, 0, -1 / s, -o / s, o / s);
     for (int32_t i = 0; i < m_count; ++i) {
       const SkiaPath* g = t3->glyphPath(m_codes[i]);
-      if (g == nullptr) continue;
-      SkiaMatrix place = SkiaMatrix::make(m_matrix[0], m_matrix[1], m_matrix[2], m_matrix[3],
-                                          m_positions[2 * i], m_positions[2 * i + 1]);
-      AppendPath(g->fillType() == SkiaFillType::evenOdd ? &eoPath : &path, *g,
-                 place.after(toText));
+      if (g == nullptr) {
+        masks = true;
+        continue;
+      }
+      AppendPath(g->fillType() == SkiaFillType::evenOdd ? &eoPath : &path, *g, type3Place(i));
     }
   }
   for (int32_t i = 0; i < m_count && m_store->kind() != PdfGlyphStore::kType3; ++i) {
@@ -293,5 +295,41 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     canvas->drawPath(path, paint);
     if (!eoPath.isEmpty()) canvas->drawPath(eoPath, paint);
   }
+  if (masks && fill) drawType3Masks(canvas, z, ToArgb(fillRgb), fillAlpha);
   canvas->restore();
+}
+
+SkiaMatrix PdfTextItem::type3Place(int32_t i) const {
+  const double s = PdfType3GlyphStore::kScale, o = PdfType3GlyphStore::kOrigin;
+  SkiaMatrix toText = SkiaMatrix::make(1 / s, 0, 0, -1 / s, -o / s, o / s);
+  SkiaMatrix place = SkiaMatrix::make(m_matrix[0], m_matrix[1], m_matrix[2], m_matrix[3],
+                                      m_positions[2 * i], m_positions[2 * i + 1]);
+  return place.after(toText);
+}
+
+void PdfTextItem::drawType3Masks(SkiaCanvas* canvas, double z, uint32_t argb,
+                                 uint8_t alpha) const {
+  auto* t3 = static_cast<PdfType3GlyphStore*>(m_store);
+  for (int32_t i = 0; i < m_count; ++i) {
+    SkiaMatrix toRecord;
+    const SkiaBitmap* bm = t3->glyphMask(m_codes[i], &toRecord);
+    if (bm == nullptr) continue;
+    SkiaMatrix toPage = type3Place(i).after(toRecord);  // stencil pixels -> page pixels
+    SkiaMatrix toView = SkiaMatrix::scale(z, z).after(toPage);
+    // Upright glyphs are resampled to the pixels they cover (kept per
+    // code for the size); turned ones are drawn from the stencil itself.
+    const double tiny = 1e-6 * (std::fabs(toView.a) + std::fabs(toView.d));
+    if (std::fabs(toView.b) <= tiny && std::fabs(toView.c) <= tiny) {
+      int32_t w = int32_t(std::lround(std::fabs(toView.a) * bm->width()));
+      int32_t h = int32_t(std::lround(std::fabs(toView.d) * bm->height()));
+      if (w < 1) w = 1;
+      if (h < 1) h = 1;
+      if (const SkiaBitmap* small = t3->scaledMask(m_codes[i], w, h)) {
+        SkiaMatrix fit = SkiaMatrix::scale(double(bm->width()) / w, double(bm->height()) / h);
+        canvas->drawBitmap(*small, toPage.after(fit), alpha, argb);
+        continue;
+      }
+    }
+    canvas->drawBitmap(*bm, toPage, alpha, argb);
+  }
 }

@@ -8,6 +8,11 @@
 #include <cstdint>
 
 #include "pdf/render/PdfDisplayItem.h"
+#include "skia/SkiaMatrix.h"
+
+namespace krskia {
+class SkiaCanvas;
+}
 
 class PdfGlyphStore;
 
@@ -58,6 +63,9 @@ class PdfTextItem : public PdfDisplayItem {
   static bool isDigit(uint32_t c, bool wide);
 
  private:
+  // Type 3 glyph i's recording space to page pixels.
+  krskia::SkiaMatrix type3Place(int32_t i) const;
+  void drawType3Masks(krskia::SkiaCanvas* canvas, double z, uint32_t argb, uint8_t alpha) const;
   PdfGlyphStore* m_store;  // one reference
   float m_matrix[4];
   float m_deviceSize;

@@ -14,6 +14,7 @@
 #include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/render/PdfGlyphStore.h"
+#include "pdf/render/PdfImageItem.h"
 #include "pdf/render/PdfPathItem.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "skia/SkiaPath.h"
@@ -44,10 +45,79 @@ bool ClipKeepsAll(const PdfPathItem* item) {
 PdfType3GlyphStore::PdfType3GlyphStore(PdfFont* font) : PdfGlyphStore(font) {
   std::memset(m_kinds, 0, sizeof m_kinds);
   std::memset(m_paths, 0, sizeof m_paths);
+  std::memset(m_masks, 0, sizeof m_masks);
 }
 
 PdfType3GlyphStore::~PdfType3GlyphStore() {
   for (krskia::SkiaPath* p : m_paths) delete p;
+  for (Mask* m : m_masks) {
+    if (m == nullptr) continue;
+    delete m->bitmap;
+    delete m->scaled;
+    delete m;
+  }
+}
+
+const krskia::SkiaBitmap* PdfType3GlyphStore::glyphMask(uint32_t code,
+                                                        krskia::SkiaMatrix* toRecord) const {
+  if (code > 255 || m_kinds[code] != kMask || m_masks[code] == nullptr) return nullptr;
+  *toRecord = m_masks[code]->toRecord;
+  return m_masks[code]->bitmap;
+}
+
+bool PdfType3GlyphStore::recordBounds(uint32_t code, double* box) const {
+  if (const krskia::SkiaPath* p = glyphPath(code)) {
+    krskia::SkiaRect r = p->bounds();
+    box[0] = r.left, box[1] = r.top, box[2] = r.right, box[3] = r.bottom;
+    return true;
+  }
+  krskia::SkiaMatrix m;
+  const krskia::SkiaBitmap* bm = glyphMask(code, &m);
+  if (bm == nullptr) return false;
+  box[0] = box[1] = 1e30, box[2] = box[3] = -1e30;
+  for (int k = 0; k < 4; ++k) {
+    double x, y;
+    m.map((k & 1) ? bm->width() : 0, (k & 2) ? bm->height() : 0, &x, &y);
+    box[0] = x < box[0] ? x : box[0], box[2] = x > box[2] ? x : box[2];
+    box[1] = y < box[1] ? y : box[1], box[3] = y > box[3] ? y : box[3];
+  }
+  return true;
+}
+
+const krskia::SkiaBitmap* PdfType3GlyphStore::scaledMask(uint32_t code, int32_t w, int32_t h) {
+  if (code > 255 || m_kinds[code] != kMask || m_masks[code] == nullptr) return nullptr;
+  Mask* m = m_masks[code];
+  const krskia::SkiaBitmap* src = m->bitmap;
+  if (w < 1 || h < 1 || int64_t(w) * h > (int64_t(1) << 22)) return nullptr;
+  if (m->scaled != nullptr && m->scaled->width() == w && m->scaled->height() == h)
+    return m->scaled;
+  auto* out = new (std::nothrow) krskia::SkiaBitmap();
+  if (out == nullptr || !out->allocPixels(krskia::SkiaConfig::a8, w, h)) {
+    delete out;
+    PdfSetError(-1);
+    return nullptr;
+  }
+  // Each target pixel averages the source pixels its area covers (whole
+  // source pixels; enough for glyphs drawn smaller than they were made).
+  const int32_t sw = src->width(), sh = src->height();
+  for (int32_t y = 0; y < h; ++y) {
+    int32_t y0 = int32_t(int64_t(y) * sh / h), y1 = int32_t((int64_t(y) + 1) * sh / h);
+    if (y1 <= y0) y1 = y0 + 1;
+    uint8_t* dst = out->row(y);
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t x0 = int32_t(int64_t(x) * sw / w), x1 = int32_t((int64_t(x) + 1) * sw / w);
+      if (x1 <= x0) x1 = x0 + 1;
+      uint64_t sum = 0;
+      for (int32_t sy = y0; sy < y1 && sy < sh; ++sy) {
+        const uint8_t* r = src->row(sy);
+        for (int32_t sx = x0; sx < x1 && sx < sw; ++sx) sum += r[sx];
+      }
+      dst[x] = uint8_t(sum / (uint64_t(y1 - y0) * uint64_t(x1 - x0)));
+    }
+  }
+  delete m->scaled;
+  m->scaled = out;
+  return out;
 }
 
 uint8_t PdfType3GlyphStore::glyphKind(uint32_t code, int32_t depth) {
@@ -137,6 +207,35 @@ void PdfType3GlyphStore::record(uint32_t code, int32_t depth) {
         m_kinds[code] = kPath;
       }
     }
+  } else if (ran && dev->itemCount() == 1 && dev->item(0)->kind() == 1) {
+    keepMask(static_cast<const PdfImageItem*>(dev->item(0)), inherit, code);
   }
   delete dev;
+}
+
+void PdfType3GlyphStore::keepMask(const PdfImageItem* item, uint32_t inherit, uint32_t code) {
+  const PdfItemAttributes* a = item->attributes();
+  const krskia::SkiaBitmap& bm = item->bitmap();
+  const int32_t* c = item->clipRect();
+  bool plain = item->isStencil && item->colour == inherit && item->clipRecord() == nullptr &&
+               bm.config() == krskia::SkiaConfig::a8 && !bm.isEmpty() &&
+               (a == nullptr || (a->fillAlpha == 255 && a->blendMode == 0 &&
+                                 a->softMask == nullptr)) &&
+               (c == nullptr || (c[0] <= item->bounds[0] && c[1] <= item->bounds[1] &&
+                                 int64_t(c[0]) + c[2] >= int64_t(item->bounds[0]) + item->bounds[2] &&
+                                 int64_t(c[1]) + c[3] >= int64_t(item->bounds[1]) + item->bounds[3]));
+  if (!plain) return;
+  Mask* m = new (std::nothrow) Mask();
+  auto* copy = m != nullptr ? new (std::nothrow) krskia::SkiaBitmap() : nullptr;
+  if (copy == nullptr || !copy->allocPixels(krskia::SkiaConfig::a8, bm.width(), bm.height())) {
+    delete copy;
+    delete m;
+    PdfSetError(-1);
+    return;
+  }
+  for (int32_t y = 0; y < bm.height(); ++y) std::memcpy(copy->row(y), bm.row(y), size_t(bm.width()));
+  m->bitmap = copy;
+  m->toRecord = item->toPage;
+  m_masks[code] = m;
+  m_kinds[code] = kMask;
 }

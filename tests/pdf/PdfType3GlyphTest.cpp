@@ -96,7 +96,14 @@ TEST_F(PdfType3GlyphTest, ProceduresAreRecordedOnceAndSortedByWhatTheyDraw) {
   } cases[] = {
       {"one fill", "120 0 0 0 100 100 d1 0 0 100 100 re f", {2}, true},
       {"one even-odd fill", "120 0 0 0 100 100 d1 0 0 100 100 re 25 25 50 50 re f*", {2}, true},
+      {"one stencil", "120 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /IM true /W 8 /H 8 /BPC 1 "
+                      "/F /AHx ID 00FF00FF00FF00FF> EI Q", {2}, true},
       {"nothing drawn", "120 0 0 0 100 100 d1", {}, false},
+      {"two stencils", "120 0 0 0 100 100 d1 q 50 0 0 50 0 0 cm BI /IM true /W 8 /H 8 /BPC 1 "
+                       "/F /AHx ID 0000000000000000> EI 1 0 0 1 1 1 cm BI /IM true /W 8 /H 8 "
+                       "/BPC 1 /F /AHx ID 0000000000000000> EI Q", {1, 1, 1, 1, 1, 1}, false},
+      {"an image in colour", "120 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 "
+                             "/CS /G /F /AHx ID 80> EI Q", {1, 1, 1}, false},
       {"two fills", "120 0 d0 0 0 50 50 re f 50 50 50 50 re f", {3, 3, 3, 3, 3, 3}, false},
       {"a colour of its own", "120 0 d0 0 0 1 rg 0 0 100 100 re f", {3, 3, 3}, false},
       {"a stroke", "120 0 d0 10 w 0 0 100 100 re S", {3, 3, 3}, false},
@@ -107,7 +114,9 @@ TEST_F(PdfType3GlyphTest, ProceduresAreRecordedOnceAndSortedByWhatTheyDraw) {
     EXPECT_EQ(p.kinds, c.kinds) << c.name;
     if (c.text) {
       EXPECT_EQ(p.text, (std::vector<uint32_t>{0x263A, 0x263A, 0x263A})) << c.name;
-      EXPECT_EQ(p.glyphKind, PdfType3GlyphStore::kPath) << c.name;
+      EXPECT_TRUE(p.glyphKind == PdfType3GlyphStore::kPath ||
+                  p.glyphKind == PdfType3GlyphStore::kMask)
+          << c.name;
     }
     if (!c.kinds.empty()) EXPECT_GT(Ink(p), 0) << c.name;
   }
@@ -137,6 +146,18 @@ TEST_F(PdfType3GlyphTest, PathGlyphsDrawAsTheirProcedures) {
     EXPECT_GT(Ink(fast), 100) << c.name;
     // Anti-aliased edges may differ by a shade where two fills overlap.
     EXPECT_LT(differing, Ink(fast) / 10) << c.name;
+  }
+  // A solid stencil covers what the square covers, resampled to the size
+  // it is drawn at, upright or turned.
+  const char* solid =
+      "120 0 0 0 100 100 d1 q 80 0 0 80 10 10 cm BI /IM true /W 4 /H 4 /BPC 1 /F /AHx ID "
+      "00000000> EI Q";
+  for (const Case& c : cases) {
+    Page mask = Render(c.content, solid);
+    Page square = Render(c.content, "120 0 0 0 100 100 d1 10 10 80 80 re f");
+    ASSERT_EQ(mask.kinds.size(), 1u) << c.name;
+    EXPECT_EQ(mask.kinds[0], 2) << c.name;
+    EXPECT_NEAR(double(Ink(mask)), double(Ink(square)), Ink(square) * 0.2 + 4) << c.name;
   }
   // The even-odd glyph keeps its hole.
   Page ring = Render("BT 0 0 0 rg /F1 50 Tf 20 20 Td (A) Tj ET",
