@@ -98,6 +98,10 @@ class PdfType3GlyphStore : public PdfGlyphStore {
   enum : uint8_t { kUnknown = 0, kPath = 1, kEmpty = 2, kProcedure = 3, kMask = 4 };
   static constexpr double kScale = 1000;
   static constexpr double kOrigin = 4000;
+  // What the recorded glyphs of one font may hold (paths, stencils and
+  // their resampled copies); glyphs past it run their procedures.
+  static constexpr int64_t kMaxBytes = 8 << 20;
+  int64_t heldBytes() const { return m_bytes; }
 
   explicit PdfType3GlyphStore(PdfFont* font);
   ~PdfType3GlyphStore() override;
@@ -129,6 +133,7 @@ class PdfType3GlyphStore : public PdfGlyphStore {
   uint8_t m_kinds[256];
   krskia::SkiaPath* m_paths[256];  // owned, kPath glyphs only
   Mask* m_masks[256];              // owned, kMask glyphs only
+  int64_t m_bytes = 0;             // held by m_paths and m_masks
 };
 
 // The stores of one recording, found again by the font's object number and

@@ -91,6 +91,8 @@ const krskia::SkiaBitmap* PdfType3GlyphStore::scaledMask(uint32_t code, int32_t 
   if (w < 1 || h < 1 || int64_t(w) * h > (int64_t(1) << 22)) return nullptr;
   if (m->scaled != nullptr && m->scaled->width() == w && m->scaled->height() == h)
     return m->scaled;
+  int64_t old = m->scaled != nullptr ? int64_t(m->scaled->width()) * m->scaled->height() : 0;
+  if (m_bytes - old + int64_t(w) * h > kMaxBytes) return nullptr;  // drawn from the stencil
   auto* out = new (std::nothrow) krskia::SkiaBitmap();
   if (out == nullptr || !out->allocPixels(krskia::SkiaConfig::a8, w, h)) {
     delete out;
@@ -117,6 +119,7 @@ const krskia::SkiaBitmap* PdfType3GlyphStore::scaledMask(uint32_t code, int32_t 
   }
   delete m->scaled;
   m->scaled = out;
+  m_bytes += int64_t(w) * h - old;
   return out;
 }
 
@@ -198,13 +201,15 @@ void PdfType3GlyphStore::record(uint32_t code, int32_t depth) {
                  item->clipRecord() == nullptr && item->pathHolder() != nullptr &&
                  (a == nullptr || (a->fillAlpha == 255 && a->blendMode == 0 &&
                                    a->softMask == nullptr));
-    if (plain) {
+    int64_t bytes = plain ? 24 * int64_t(item->pathHolder()->path.countPoints()) + 64 : 0;
+    if (plain && m_bytes + bytes <= kMaxBytes) {
       auto* path = new (std::nothrow) krskia::SkiaPath(item->pathHolder()->path);
       if (path == nullptr) {
         PdfSetError(-1);
       } else {
         m_paths[code] = path;
         m_kinds[code] = kPath;
+        m_bytes += bytes;
       }
     }
   } else if (ran && dev->itemCount() == 1 && dev->item(0)->kind() == 1) {
@@ -224,7 +229,8 @@ void PdfType3GlyphStore::keepMask(const PdfImageItem* item, uint32_t inherit, ui
                (c == nullptr || (c[0] <= item->bounds[0] && c[1] <= item->bounds[1] &&
                                  int64_t(c[0]) + c[2] >= int64_t(item->bounds[0]) + item->bounds[2] &&
                                  int64_t(c[1]) + c[3] >= int64_t(item->bounds[1]) + item->bounds[3]));
-  if (!plain) return;
+  int64_t bytes = int64_t(bm.width()) * bm.height() + 64;
+  if (!plain || m_bytes + bytes > kMaxBytes) return;
   Mask* m = new (std::nothrow) Mask();
   auto* copy = m != nullptr ? new (std::nothrow) krskia::SkiaBitmap() : nullptr;
   if (copy == nullptr || !copy->allocPixels(krskia::SkiaConfig::a8, bm.width(), bm.height())) {
@@ -238,4 +244,5 @@ void PdfType3GlyphStore::keepMask(const PdfImageItem* item, uint32_t inherit, ui
   m->toRecord = item->toPage;
   m_masks[code] = m;
   m_kinds[code] = kMask;
+  m_bytes += bytes;
 }

@@ -28,9 +28,11 @@ const bool kTablesInstalled = (PdfOperatorTable::install(), true);
 // make one text unit, the advance is 120 units.
 std::vector<std::string> Type3Font(const std::string& proc) {
   const std::string cmap = "1 beginbfchar <41> <263A> endbfchar";
+  // Codes 'A' to 'J' all run the one procedure.
   return {"<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
-          "/CharProcs 6 0 R /Encoding << /Differences [65 /g] >> /FirstChar 65 /LastChar 65 "
-          "/Widths [120] /ToUnicode 8 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+          "/CharProcs 6 0 R /Encoding << /Differences [65 /g /g /g /g /g /g /g /g /g /g] >> "
+          "/FirstChar 65 /LastChar 74 /Widths [120 120 120 120 120 120 120 120 120 120] "
+          "/ToUnicode 8 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
           "<< /g 7 0 R >>",
           "<< /Length " + std::to_string(proc.size()) + " >>\nstream\n" + proc + "\nendstream",
           "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"};
@@ -165,6 +167,29 @@ TEST_F(PdfType3GlyphTest, PathGlyphsDrawAsTheirProcedures) {
   ASSERT_EQ(ring.pixels.size(), 20000u);
   EXPECT_EQ(ring.pixels[(100 - 45) * 200 + 45], 0xFFFFFFFFu);  // the hole's centre
   EXPECT_NE(ring.pixels[(100 - 25) * 200 + 25], 0xFFFFFFFFu);  // the ring
+}
+
+TEST_F(PdfType3GlyphTest, RecordedStencilsStayWithinTheFontsBound) {
+  // A 2,400 x 2,400 stencil (run-length coded zeros) is kept at more than a
+  // megapixel a code at the recording size: ten codes pass the font's bound,
+  // and the codes past it run their procedure (an image item each).
+  std::string rl;
+  const int32_t bytes = 2400 * 2400 / 8;
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int32_t left = bytes; left > 0; left -= 128) {
+    int32_t n = left < 128 ? left : 128;
+    int32_t len = 257 - n;
+    rl += kHex[len >> 4], rl += kHex[len & 15], rl += "00";
+  }
+  rl += "80>";
+  std::string proc =
+      "120 0 0 0 100 100 d1 q 90 0 0 90 5 5 cm BI /IM true /W 2400 /H 2400 /BPC 1 "
+      "/F [/AHx /RL] ID " + rl + " EI Q";
+  Page p = Render("BT /F1 2 Tf 10 40 Td (ABCDEFGHIJ) Tj ET", proc);
+  ASSERT_FALSE(p.kinds.empty());
+  EXPECT_EQ(p.kinds[0], 2);  // the first codes are glyphs of a text item
+  EXPECT_EQ(p.kinds.back(), 1) << "the last codes run their procedure";
+  EXPECT_GT(Ink(p), 0);
 }
 
 TEST_F(PdfType3GlyphTest, DamagedAndSelfShowingProceduresEnd) {
