@@ -141,8 +141,7 @@ const PdfFontListEntry* PdfFontList::find(const char* name, const char* engineFa
   for (int32_t i = first; i < size(); ++i) {
     const PdfFontListEntry& e = m_entries[size_t(i)];
     if (e.bold() != bold || e.italic() != italic) continue;
-    if (std::strcmp(e.name, n) == 0 || (e.alias[0] != 0 && std::strcmp(e.alias, n) == 0))
-      return &e;
+    if (std::strcmp(e.name, n) == 0 || (e.alias[0] != 0 && std::strcmp(e.alias, n) == 0)) return &e;
   }
   if (engineFacePath != nullptr && engineFacePath[0] != 0 && m_lastInstalled >= 0) {
     for (int32_t i = 0; i <= m_lastInstalled; ++i) {

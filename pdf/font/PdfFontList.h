@@ -9,22 +9,22 @@
 // "TimesNewRoman", bold, italic).
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class PdfFont;
 
 struct PdfFontListEntry {
-  enum : int32_t { kFile = 1, kMemory = 2 };            // source kinds
-  enum : int32_t { kInstalled = 1, kBuiltin = 2 };      // origins
+  enum : int32_t { kFile = 1, kMemory = 2 };        // source kinds
+  enum : int32_t { kInstalled = 1, kBuiltin = 2 };  // origins
   char name[64] = {0};
   char alias[32] = {0};  // empty: none
   int32_t sourceKind = kFile;
   int32_t style = 0;  // bit 0 bold, bit 1 italic
   int32_t origin = kInstalled;
-  char path[512] = {0};            // kFile: the font file (may be empty)
-  const uint8_t* data = nullptr;   // kMemory: static, never freed
+  char path[512] = {0};           // kFile: the font file (may be empty)
+  const uint8_t* data = nullptr;  // kMemory: static, never freed
   int32_t size = 0;
   bool bold() const { return (style & 1) != 0; }
   bool italic() const { return (style & 2) != 0; }

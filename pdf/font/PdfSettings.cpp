@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontList.h"
@@ -25,7 +27,102 @@ std::vector<std::string>& FontDirs() {
   return dirs;
 }
 
+// The glyph-map cache lives as long as the process: its data stay off the
+// engine heaps of the documents that filled it.
+struct GlyphMapSlot {
+  int32_t fontType = 0;
+  std::string fontName, fileKey;
+  std::vector<uint16_t> map;  // empty: a free slot
+};
+std::mutex& GlyphMapLock() {
+  static std::mutex m;
+  return m;
+}
+GlyphMapSlot* GlyphMaps() {
+  static GlyphMapSlot slots[PdfSettings::kGlyphMapSlots];
+  return slots;
+}
+
+PdfString* KeyString(const char* text) {
+  size_t n = std::strlen(text);
+  if (n > 255) n = 255;
+  PdfString* s = new PdfString(text, int32_t(n));
+  if (s == nullptr) PdfSetError(-1);
+  return s;
+}
+
 }  // namespace
+
+int32_t PdfSettings::findGlyphMap(int32_t fontType, const PdfString* fontName,
+                                  const PdfString* fileKey, int32_t* slot) {
+  if (fontName == nullptr || fileKey == nullptr) return 0;
+  std::lock_guard<std::mutex> hold(GlyphMapLock());
+  GlyphMapSlot* slots = GlyphMaps();
+  for (int32_t i = 0; i < kGlyphMapSlots; ++i) {
+    const GlyphMapSlot& g = slots[i];
+    if (g.map.empty() || g.fontType != fontType) continue;
+    if (g.fontName != std::string(fontName->getCString(), size_t(fontName->getLength())) ||
+        g.fileKey != std::string(fileKey->getCString(), size_t(fileKey->getLength())))
+      continue;
+    if (slot != nullptr) *slot = i;
+    return int32_t(g.map.size());
+  }
+  return 0;
+}
+
+void PdfSettings::copyGlyphMap(int32_t slot, uint16_t* dest) {
+  if (slot < 0 || slot >= kGlyphMapSlots || dest == nullptr) return;
+  std::lock_guard<std::mutex> hold(GlyphMapLock());
+  const GlyphMapSlot& g = GlyphMaps()[slot];
+  if (!g.map.empty()) std::memcpy(dest, g.map.data(), g.map.size() * sizeof(uint16_t));
+}
+
+bool PdfSettings::addGlyphMap(int32_t fontType, PdfString* fontName, PdfString* fileKey,
+                              const uint16_t* map, int32_t count) {
+  bool stored = false;
+  if (fontName != nullptr && fileKey != nullptr && map != nullptr && count > 0) {
+    std::lock_guard<std::mutex> hold(GlyphMapLock());
+    GlyphMapSlot* slots = GlyphMaps();
+    for (int32_t i = 0; i < kGlyphMapSlots && !stored; ++i) {
+      GlyphMapSlot& g = slots[i];
+      if (!g.map.empty()) continue;
+      try {
+        g.map.assign(map, map + count);
+        g.fontName.assign(fontName->getCString(), size_t(fontName->getLength()));
+        g.fileKey.assign(fileKey->getCString(), size_t(fileKey->getLength()));
+        g.fontType = fontType;
+        stored = true;
+      } catch (const std::bad_alloc&) {
+        g = GlyphMapSlot();
+        PdfSetError(-1);
+        break;
+      }
+    }
+  }
+  delete fontName;
+  delete fileKey;
+  return stored;
+}
+
+PdfString* PdfSettings::makeGlyphMapKey(char* path) {
+  if (path == nullptr) return KeyString("");
+  for (char* p = path; *p != 0; ++p)
+    if (*p == '\\') *p = '/';
+  const char* slash = std::strrchr(path, '/');
+  return KeyString(slash != nullptr ? slash + 1 : "");
+}
+
+PdfString* PdfSettings::makeGlyphMapKey(uint32_t value) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%x", unsigned(value));
+  return KeyString(buf);
+}
+
+void PdfSettings::clearGlyphMaps() {
+  std::lock_guard<std::mutex> hold(GlyphMapLock());
+  GlyphMapSlot* slots = GlyphMaps();
+  for (int32_t i = 0; i < kGlyphMapSlots; ++i) slots[i] = GlyphMapSlot();
+}
 
 const PdfFontList& PdfSettings::fontList() {
   static const PdfFontList list;

@@ -13,6 +13,7 @@ constexpr int32_t kPdfStdFontCount = 14;
 
 class PdfFont;
 class PdfFontList;
+class PdfString;
 struct PdfFontListEntry;
 
 class PdfSettings {
@@ -56,6 +57,28 @@ class PdfSettings {
   // host's configured font file, empty path when none). Never null.
   static const PdfFontListEntry* getDisplayFont(const PdfFont* font);
   static const PdfFontListEntry* fallbackFont();
+
+  // The glyph-index maps of the viewer's font renderer (16 slots, never
+  // evicted), by font type (6 TrueType, 11 CIDFontType2), font name and file
+  // key. findGlyphMap answers the map's entry count (0: absent) and its slot.
+  static constexpr int32_t kGlyphMapSlots = 16;
+  static int32_t findGlyphMap(int32_t fontType, const PdfString* fontName, const PdfString* fileKey,
+                              int32_t* slot);
+  // Copies the slot's entries to dest (nothing for a bad slot or null dest).
+  static void copyGlyphMap(int32_t slot, uint16_t* dest);
+  // Stores a copy of map (count entries) with the two strings, which it
+  // takes over (destroyed at once: their text is kept); false when every
+  // slot is taken or memory runs out.
+  static bool addGlyphMap(int32_t fontType, PdfString* fontName, PdfString* fileKey,
+                          const uint16_t* map, int32_t count);
+  // A new key (at most 255 characters; null when memory runs out): of a
+  // path, the file name after its last slash (backslashes turned into
+  // slashes in the caller's text; empty without a slash); of a number, its
+  // lower-case hexadecimal.
+  static PdfString* makeGlyphMapKey(char* path);
+  static PdfString* makeGlyphMapKey(uint32_t value);
+  // Empties the glyph-map cache (tests).
+  static void clearGlyphMaps();
 
   // The folders searched for external font files (empty unless
   // configured): a ':'-separated list; null or "" clears it.

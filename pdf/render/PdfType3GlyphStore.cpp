@@ -89,8 +89,7 @@ const krskia::SkiaBitmap* PdfType3GlyphStore::scaledMask(uint32_t code, int32_t 
   Mask* m = m_masks[code];
   const krskia::SkiaBitmap* src = m->bitmap;
   if (w < 1 || h < 1 || int64_t(w) * h > (int64_t(1) << 22)) return nullptr;
-  if (m->scaled != nullptr && m->scaled->width() == w && m->scaled->height() == h)
-    return m->scaled;
+  if (m->scaled != nullptr && m->scaled->width() == w && m->scaled->height() == h) return m->scaled;
   int64_t old = m->scaled != nullptr ? int64_t(m->scaled->width()) * m->scaled->height() : 0;
   if (m_bytes - old + int64_t(w) * h > kMaxBytes) return nullptr;  // drawn from the stencil
   auto* out = new (std::nothrow) krskia::SkiaBitmap();
@@ -146,7 +145,8 @@ void PdfType3GlyphStore::record(uint32_t code, int32_t depth) {
   PdfSkiaOutputDevice* dev = new PdfSkiaOutputDevice();
   PdfGfx* gfx = dev != nullptr ? new PdfGfx() : nullptr;
   float page[4] = {0, 0, kRecordPage, kRecordPage};
-  PdfGfxState* pageState = gfx != nullptr ? new PdfGfxState(72, 72, page, 0, true, nullptr) : nullptr;
+  PdfGfxState* pageState =
+      gfx != nullptr ? new PdfGfxState(72, 72, page, 0, true, nullptr) : nullptr;
   if (pageState == nullptr) {
     PdfSetError(-1);
     delete gfx;
@@ -196,11 +196,11 @@ void PdfType3GlyphStore::record(uint32_t code, int32_t depth) {
   } else if (ran && dev->itemCount() == 1 && dev->item(0)->kind() == 3) {
     const auto* item = static_cast<const PdfPathItem*>(dev->item(0));
     const PdfItemAttributes* a = item->attributes();
-    bool plain = (item->flags & (kPathItemFill | kPathItemStroke)) == kPathItemFill &&
-                 item->colour == inherit && ClipKeepsAll(item) &&
-                 item->clipRecord() == nullptr && item->pathHolder() != nullptr &&
-                 (a == nullptr || (a->fillAlpha == 255 && a->blendMode == 0 &&
-                                   a->softMask == nullptr));
+    bool plain =
+        (item->flags & (kPathItemFill | kPathItemStroke)) == kPathItemFill &&
+        item->colour == inherit && ClipKeepsAll(item) && item->clipRecord() == nullptr &&
+        item->pathHolder() != nullptr &&
+        (a == nullptr || (a->fillAlpha == 255 && a->blendMode == 0 && a->softMask == nullptr));
     int64_t bytes = plain ? 24 * int64_t(item->pathHolder()->path.countPoints()) + 64 : 0;
     if (plain && m_bytes + bytes <= kMaxBytes) {
       auto* path = new (std::nothrow) krskia::SkiaPath(item->pathHolder()->path);
@@ -222,13 +222,13 @@ void PdfType3GlyphStore::keepMask(const PdfImageItem* item, uint32_t inherit, ui
   const PdfItemAttributes* a = item->attributes();
   const krskia::SkiaBitmap& bm = item->bitmap();
   const int32_t* c = item->clipRect();
-  bool plain = item->isStencil && item->colour == inherit && item->clipRecord() == nullptr &&
-               bm.config() == krskia::SkiaConfig::a8 && !bm.isEmpty() &&
-               (a == nullptr || (a->fillAlpha == 255 && a->blendMode == 0 &&
-                                 a->softMask == nullptr)) &&
-               (c == nullptr || (c[0] <= item->bounds[0] && c[1] <= item->bounds[1] &&
-                                 int64_t(c[0]) + c[2] >= int64_t(item->bounds[0]) + item->bounds[2] &&
-                                 int64_t(c[1]) + c[3] >= int64_t(item->bounds[1]) + item->bounds[3]));
+  bool plain =
+      item->isStencil && item->colour == inherit && item->clipRecord() == nullptr &&
+      bm.config() == krskia::SkiaConfig::a8 && !bm.isEmpty() &&
+      (a == nullptr || (a->fillAlpha == 255 && a->blendMode == 0 && a->softMask == nullptr)) &&
+      (c == nullptr || (c[0] <= item->bounds[0] && c[1] <= item->bounds[1] &&
+                        int64_t(c[0]) + c[2] >= int64_t(item->bounds[0]) + item->bounds[2] &&
+                        int64_t(c[1]) + c[3] >= int64_t(item->bounds[1]) + item->bounds[3]));
   int64_t bytes = int64_t(bm.width()) * bm.height() + 64;
   if (!plain || m_bytes + bytes > kMaxBytes) return;
   Mask* m = new (std::nothrow) Mask();
@@ -239,7 +239,8 @@ void PdfType3GlyphStore::keepMask(const PdfImageItem* item, uint32_t inherit, ui
     PdfSetError(-1);
     return;
   }
-  for (int32_t y = 0; y < bm.height(); ++y) std::memcpy(copy->row(y), bm.row(y), size_t(bm.width()));
+  for (int32_t y = 0; y < bm.height(); ++y)
+    std::memcpy(copy->row(y), bm.row(y), size_t(bm.width()));
   m->bitmap = copy;
   m->toRecord = item->toPage;
   m_masks[code] = m;

@@ -10,11 +10,13 @@
 #include "PdfTestPage.h"
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
+#include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/font/PdfCIDFont.h"
 #include "pdf/font/PdfCMap.h"
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontDict.h"
+#include "pdf/font/PdfSettings.h"
 
 namespace {
 
@@ -77,10 +79,10 @@ TEST_F(PdfFontCacheTest, FontsOfOneDocumentShareCMapsAndCollectionTables) {
   std::string desc =
       "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /MSMincho /CIDSystemInfo << /Registry "
       "(Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000 >>";
-  PdfDocument* doc = PdfTestTextPage("", "0 0 200 100",
-                                     {type0("90ms-RKSJ-H", 6), desc, type0("90ms-RKSJ-H", 6),
-                                      type0("UniJIS-UCS2-H", 6)},
-                                     "font-cache");
+  PdfDocument* doc = PdfTestTextPage(
+      "", "0 0 200 100",
+      {type0("90ms-RKSJ-H", 6), desc, type0("90ms-RKSJ-H", 6), type0("UniJIS-UCS2-H", 6)},
+      "font-cache");
   ASSERT_NE(doc, nullptr);
   PdfXRef* xref = doc->getXRef();
   PdfFont* fonts[3] = {};
@@ -108,6 +110,80 @@ TEST_F(PdfFontCacheTest, FontsOfOneDocumentShareCMapsAndCollectionTables) {
   EXPECT_EQ(u[0], 0x3042u);
   for (PdfFont* f : fonts) f->decRefCnt();
   delete doc;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfFontCacheTest, GlyphMapCacheHoldsSixteenMapsAndNeverEvicts) {
+  PdfSettings::clearGlyphMaps();
+  uint16_t map[3] = {7, 8, 9};
+  for (int32_t i = 0; i < PdfSettings::kGlyphMapSlots; ++i) {
+    map[0] = uint16_t(100 + i);
+    EXPECT_TRUE(PdfSettings::addGlyphMap(6, new PdfString("Font"),
+                                         PdfSettings::makeGlyphMapKey(uint32_t(i)), map, 3))
+        << i;
+  }
+  // A seventeenth stores nothing (its strings are destroyed all the same).
+  EXPECT_FALSE(PdfSettings::addGlyphMap(6, new PdfString("Font"),
+                                        PdfSettings::makeGlyphMapKey(uint32_t(99)), map, 3));
+  struct Case {
+    int32_t type;
+    const char* name;
+    uint32_t key;
+    int32_t count;
+    uint16_t first;
+  } cases[] = {
+      {6, "Font", 0, 3, 100}, {6, "Font", 15, 3, 115},  // keys are hexadecimal: "f"
+      {11, "Font", 0, 0, 0},                            // another font type
+      {6, "Other", 0, 0, 0},  {6, "Font", 99, 0, 0},    // the one that did not fit
+  };
+  for (const Case& c : cases) {
+    PdfString name(c.name);
+    PdfString* key = PdfSettings::makeGlyphMapKey(c.key);
+    int32_t slot = -1;
+    EXPECT_EQ(PdfSettings::findGlyphMap(c.type, &name, key, &slot), c.count) << c.key;
+    if (c.count > 0) {
+      uint16_t out[3] = {};
+      PdfSettings::copyGlyphMap(slot, out);
+      EXPECT_EQ(out[0], c.first);
+      EXPECT_EQ(out[2], 9);
+    }
+    delete key;
+  }
+  uint16_t untouched = 5;
+  PdfSettings::copyGlyphMap(PdfSettings::kGlyphMapSlots, &untouched);
+  PdfSettings::copyGlyphMap(0, nullptr);
+  EXPECT_EQ(untouched, 5);
+  PdfSettings::clearGlyphMaps();
+}
+
+TEST_F(PdfFontCacheTest, GlyphMapKeysOfPathsAndNumbers) {
+  struct Case {
+    std::string path;
+    const char* key;
+  } cases[] = {
+      {"fonts\\a.ttf", "a.ttf"}, {"/usr/share/fonts/b.ttc", "b.ttc"},      {"nofolder.ttf", ""},
+      {"trailing/", ""},         {"/x/" + std::string(300, 'n'), nullptr},  // cut to 255
+  };
+  for (Case& c : cases) {
+    std::string text = c.path;
+    PdfString* k = PdfSettings::makeGlyphMapKey(&text[0]);
+    ASSERT_NE(k, nullptr);
+    if (c.key != nullptr) {
+      EXPECT_STREQ(k->getCString(), c.key) << c.path;
+    } else {
+      EXPECT_EQ(k->getLength(), 255);
+    }
+    delete k;
+  }
+  std::string win = "dir\\sub\\c.ttf";
+  delete PdfSettings::makeGlyphMapKey(&win[0]);
+  EXPECT_EQ(win, "dir/sub/c.ttf");  // in the caller's text
+  PdfString* hex = PdfSettings::makeGlyphMapKey(uint32_t(255));
+  EXPECT_STREQ(hex->getCString(), "ff");
+  delete hex;
 }
 
 }  // namespace

@@ -148,9 +148,9 @@ TEST_F(PdfFontSubstTest, ExternalFilesAreFoundByNameInFolderOrder) {
   Touch(a + "/Bar.pfb");
   PdfSettings::setFontDirs((a + ":" + b).c_str());
   struct Case {
-    const char* name;     // as the file writes it
+    const char* name;  // as the file writes it
     const char* subtype;
-    std::string found;    // empty: none
+    std::string found;  // empty: none
   } cases[] = {
       {"Foo", "Type1", a + "/Foo.ps"},  // A before B, whatever the extension
       {"Bar", "TrueType", b + "/Bar.ttc"},
@@ -191,14 +191,14 @@ TEST_F(PdfFontSubstTest, ExternalFilesAreFoundByNameInFolderOrder) {
 TEST_F(PdfFontSubstTest, FontsWithoutProgramTakeTheirDisplayFont) {
   struct Case {
     const char* base;
-    bool listFace;     // drawn by a compiled-in face (else a standard font)
-    bool forceBold;    // the entry's bold reached the font
-    uint32_t code;     // a code that must have a glyph
+    bool listFace;   // drawn by a compiled-in face (else a standard font)
+    bool forceBold;  // the entry's bold reached the font
+    uint32_t code;   // a code that must have a glyph
   } cases[] = {
       {"Tahoma", true, false, 'A'},
       {"Tahoma,Bold", true, true, 'A'},
       {"Verdana-BoldItalic", true, true, 'g'},
-      {"Wingdings", true, false, 0x41},  // symbol faces keep glyphs at 0xF000 + code
+      {"Wingdings", true, false, 0x41},       // symbol faces keep glyphs at 0xF000 + code
       {"ABCDEF+Calibri", false, false, 'A'},  // no entry: the standard substitute
       {"Helvetica", false, false, 'A'},
   };
@@ -261,15 +261,15 @@ TEST_F(PdfFontSubstTest, SubstitutesLackingTheStyleAreEmboldenedOrSlanted) {
   } cases[] = {
       {"Tahoma", 32, false, false},
       {"Tahoma,Bold", 32, true, false},
-      {"Tahoma", 32 | 64, false, true},  // the descriptor's italic flag
+      {"Tahoma", 32 | 64, false, true},            // the descriptor's italic flag
       {"Times-Bold", 32 | 0x40000, false, false},  // the standard face is bold itself
   };
   Ink plain;
   for (const Case& c : cases) {
     std::string font = std::string("<< /Type /Font /Subtype /TrueType /BaseFont /") + c.base +
                        " /FirstChar 72 /LastChar 72 /Widths [700] /FontDescriptor 6 0 R >>";
-    std::string desc = std::string("<< /Type /FontDescriptor /FontName /") + c.base +
-                       " /Flags " + std::to_string(c.flags) +
+    std::string desc = std::string("<< /Type /FontDescriptor /FontName /") + c.base + " /Flags " +
+                       std::to_string(c.flags) +
                        " /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 "
                        "/CapHeight 700 /StemV 80 >>";
     PdfDocument* doc = PdfTestTextPage("BT /F1 40 Tf 10 20 Td (HHHH) Tj ET", "0 0 200 60",

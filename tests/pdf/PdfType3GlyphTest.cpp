@@ -29,19 +29,20 @@ const bool kTablesInstalled = (PdfOperatorTable::install(), true);
 std::vector<std::string> Type3Font(const std::string& proc) {
   const std::string cmap = "1 beginbfchar <41> <263A> endbfchar";
   // Codes 'A' to 'J' all run the one procedure.
-  return {"<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
-          "/CharProcs 6 0 R /Encoding << /Differences [65 /g /g /g /g /g /g /g /g /g /g] >> "
-          "/FirstChar 65 /LastChar 74 /Widths [120 120 120 120 120 120 120 120 120 120] "
-          "/ToUnicode 8 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
-          "<< /g 7 0 R >>",
-          "<< /Length " + std::to_string(proc.size()) + " >>\nstream\n" + proc + "\nendstream",
-          "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"};
+  return {
+      "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 100 100] "
+      "/CharProcs 6 0 R /Encoding << /Differences [65 /g /g /g /g /g /g /g /g /g /g] >> "
+      "/FirstChar 65 /LastChar 74 /Widths [120 120 120 120 120 120 120 120 120 120] "
+      "/ToUnicode 8 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+      "<< /g 7 0 R >>",
+      "<< /Length " + std::to_string(proc.size()) + " >>\nstream\n" + proc + "\nendstream",
+      "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream"};
 }
 
 struct Page {
-  std::vector<int32_t> kinds;   // the item kinds in list order
-  std::vector<uint32_t> text;   // the Unicode of the text items
-  uint8_t glyphKind = 0;        // the store's answer for 'A'
+  std::vector<int32_t> kinds;    // the item kinds in list order
+  std::vector<uint32_t> text;    // the Unicode of the text items
+  uint8_t glyphKind = 0;         // the store's answer for 'A'
   std::vector<uint32_t> pixels;  // 200 x 100, ARGB
 };
 
@@ -51,8 +52,8 @@ Page Render(const std::string& content, const std::string& proc) {
   if (doc == nullptr) return out;
   {
     PdfSkiaOutputDevice dev;
-    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr,
-                     nullptr, nullptr, nullptr);
+    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                     nullptr, nullptr);
     SkiaBitmap bm;
     if (bm.allocPixels(SkiaConfig::argb8888, 200, 100)) {
       bm.eraseColor(0xFFFFFFFFu);
@@ -71,9 +72,9 @@ Page Render(const std::string& content, const std::string& proc) {
       auto* t = static_cast<const PdfTextItem*>(it);
       for (int32_t k = 0; k < t->count(); ++k) out.text.push_back(t->unicodes()[k]);
       if (t->store()->kind() == PdfGlyphStore::kType3)
-        out.glyphKind = const_cast<PdfType3GlyphStore*>(
-                            static_cast<const PdfType3GlyphStore*>(t->store()))
-                            ->glyphKind('A', 0);
+        out.glyphKind =
+            const_cast<PdfType3GlyphStore*>(static_cast<const PdfType3GlyphStore*>(t->store()))
+                ->glyphKind('A', 0);
     }
   }
   delete doc;
@@ -98,14 +99,23 @@ TEST_F(PdfType3GlyphTest, ProceduresAreRecordedOnceAndSortedByWhatTheyDraw) {
   } cases[] = {
       {"one fill", "120 0 0 0 100 100 d1 0 0 100 100 re f", {2}, true},
       {"one even-odd fill", "120 0 0 0 100 100 d1 0 0 100 100 re 25 25 50 50 re f*", {2}, true},
-      {"one stencil", "120 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /IM true /W 8 /H 8 /BPC 1 "
-                      "/F /AHx ID 00FF00FF00FF00FF> EI Q", {2}, true},
+      {"one stencil",
+       "120 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /IM true /W 8 /H 8 /BPC 1 "
+       "/F /AHx ID 00FF00FF00FF00FF> EI Q",
+       {2},
+       true},
       {"nothing drawn", "120 0 0 0 100 100 d1", {}, false},
-      {"two stencils", "120 0 0 0 100 100 d1 q 50 0 0 50 0 0 cm BI /IM true /W 8 /H 8 /BPC 1 "
-                       "/F /AHx ID 0000000000000000> EI 1 0 0 1 1 1 cm BI /IM true /W 8 /H 8 "
-                       "/BPC 1 /F /AHx ID 0000000000000000> EI Q", {1, 1, 1, 1, 1, 1}, false},
-      {"an image in colour", "120 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 "
-                             "/CS /G /F /AHx ID 80> EI Q", {1, 1, 1}, false},
+      {"two stencils",
+       "120 0 0 0 100 100 d1 q 50 0 0 50 0 0 cm BI /IM true /W 8 /H 8 /BPC 1 "
+       "/F /AHx ID 0000000000000000> EI 1 0 0 1 1 1 cm BI /IM true /W 8 /H 8 "
+       "/BPC 1 /F /AHx ID 0000000000000000> EI Q",
+       {1, 1, 1, 1, 1, 1},
+       false},
+      {"an image in colour",
+       "120 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /W 1 /H 1 /BPC 8 "
+       "/CS /G /F /AHx ID 80> EI Q",
+       {1, 1, 1},
+       false},
       {"two fills", "120 0 d0 0 0 50 50 re f 50 50 50 50 re f", {3, 3, 3, 3, 3, 3}, false},
       {"a colour of its own", "120 0 d0 0 0 1 rg 0 0 100 100 re f", {3, 3, 3}, false},
       {"a stroke", "120 0 d0 10 w 0 0 100 100 re S", {3, 3, 3}, false},
@@ -184,7 +194,8 @@ TEST_F(PdfType3GlyphTest, RecordedStencilsStayWithinTheFontsBound) {
   rl += "80>";
   std::string proc =
       "120 0 0 0 100 100 d1 q 90 0 0 90 5 5 cm BI /IM true /W 2400 /H 2400 /BPC 1 "
-      "/F [/AHx /RL] ID " + rl + " EI Q";
+      "/F [/AHx /RL] ID " +
+      rl + " EI Q";
   Page p = Render("BT /F1 2 Tf 10 40 Td (ABCDEFGHIJ) Tj ET", proc);
   ASSERT_FALSE(p.kinds.empty());
   EXPECT_EQ(p.kinds[0], 2);  // the first codes are glyphs of a text item
@@ -195,8 +206,8 @@ TEST_F(PdfType3GlyphTest, RecordedStencilsStayWithinTheFontsBound) {
 TEST_F(PdfType3GlyphTest, DamagedAndSelfShowingProceduresEnd) {
   const char* cases[] = {
       "120 0 d0 0 0 100 100 re f BT /F1 100 Tf 0 0 Td (AAAA) Tj ET",  // shows its own font
-      "120 0 0 0 100 100 d1 0 0 100 re f",                              // too few operands
-      "120 0 0 0 100 100 d1 q q q q 0 0 1e30 1e30 re f",                // huge, unbalanced
+      "120 0 0 0 100 100 d1 0 0 100 re f",                            // too few operands
+      "120 0 0 0 100 100 d1 q q q q 0 0 1e30 1e30 re f",              // huge, unbalanced
       "",
   };
   for (const char* proc : cases) {
