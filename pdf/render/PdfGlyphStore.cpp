@@ -13,6 +13,7 @@
 #include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSimpleFont.h"
+#include "pdf/render/PdfGlyphBitmapCache.h"
 
 namespace {
 
@@ -82,7 +83,18 @@ uint32_t PdfGlyphKey(int32_t fontFlags, uint32_t code, const int16_t* values4, u
 
 PdfGlyphStore::PdfGlyphStore(PdfFont* font) : m_font(font) { m_font->incRefCnt(); }
 
-PdfGlyphStore::~PdfGlyphStore() { m_font->decRefCnt(); }
+PdfGlyphStore::~PdfGlyphStore() {
+  delete m_bitmaps;
+  m_font->decRefCnt();
+}
+
+PdfGlyphBitmapCache* PdfGlyphStore::bitmaps() {
+  if (m_bitmaps == nullptr) {
+    m_bitmaps = new (std::nothrow) PdfGlyphBitmapCache();
+    if (m_bitmaps == nullptr) PdfSetError(-1);
+  }
+  return m_bitmaps;
+}
 
 void PdfGlyphStore::release() {
   if (--m_refCount <= 0) delete this;

@@ -59,6 +59,9 @@ class PdfGlyphStore : public PdfHeapObject {
   // substitute's advance to the file's width; null when there is none.
   const PdfGlyphOutline* outline(uint32_t code, uint32_t unicode, float* unitsPerEm,
                                  float* fitX) const;
+  // The store's glyph bitmaps (made on first use; null without memory).
+  // Used by one drawing thread at a time.
+  class PdfGlyphBitmapCache* bitmaps();
   // A substitute lacking the style the font asks for: bold (ForceBold) is
   // drawn emboldened, italic slanted.
   bool fakeBold() const { return m_fakeBold; }
@@ -72,6 +75,7 @@ class PdfGlyphStore : public PdfHeapObject {
   PdfFont* m_font;  // one reference
   int32_t m_refCount = 1;
   bool m_fakeBold = false, m_fakeItalic = false;
+  class PdfGlyphBitmapCache* m_bitmaps = nullptr;  // owned, or null
 };
 
 class PdfTypefaceStore : public PdfGlyphStore {

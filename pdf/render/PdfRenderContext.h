@@ -22,6 +22,7 @@ struct PdfRenderContext {
   uint32_t ink = 0xFF000000u;
   bool inSoftMask = false;  // drawing off screen for a soft mask: masks are not applied again
   bool inBlend = false;     // drawing off screen for a blend mode: items draw as normal
+  bool noGlyphBitmaps = false;  // small glyphs drawn as outlines too (no glyph bitmaps)
   double zoom() const { return zoomDen > 0 ? double(zoomNum) / zoomDen : 1.0; }
 
   // Stores everything and recomputes the generation: the CRC-32 of the

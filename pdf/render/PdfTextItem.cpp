@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontProgram.h"
+#include "pdf/render/PdfGlyphBitmapCache.h"
 #include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "skia/SkiaBitmap.h"
@@ -80,6 +82,43 @@ void AppendPath(SkiaPath* dst, const SkiaPath& src, const SkiaMatrix& m) {
     }
   } mapped{&const_cast<SkiaPath&>(src).storage(), &m};
   dst->storage().concat_path(mapped);
+}
+
+// The coverage of a glyph path (view pixels, origin at 0, 0) as an A8 mask
+// and its offset; null for a glyph without pixels. `bold` widens it.
+SkiaBitmap* RenderMask(const SkiaPath& path, double bold, int32_t* left, int32_t* top) {
+  *left = *top = 0;
+  if (path.isEmpty()) return nullptr;
+  SkiaRect r = path.bounds();
+  double pad = 1 + bold;
+  double l = std::floor(r.left - pad), t = std::floor(r.top - pad);
+  double w = std::ceil(r.right + pad) - l, h = std::ceil(r.bottom + pad) - t;
+  if (!(w >= 1 && h >= 1 && w * h <= 512.0 * 512.0)) return nullptr;
+  SkiaBitmap argb;
+  if (!argb.allocPixels(SkiaConfig::argb8888, int32_t(w), int32_t(h))) return nullptr;
+  {
+    SkiaCanvas c(&argb);
+    c.translate(-l, -t);
+    SkiaPaint paint;
+    paint.setAntiAlias(true);
+    paint.setColor(0xFFFFFFFFu);
+    paint.setStyle(bold > 0 ? SkiaPaintStyle::strokeAndFill : SkiaPaintStyle::fill);
+    if (bold > 0) paint.setStrokeWidth(float(bold));
+    c.drawPath(path, paint);
+  }
+  auto* mask = new (std::nothrow) SkiaBitmap();
+  if (mask == nullptr || !mask->allocPixels(SkiaConfig::a8, argb.width(), argb.height())) {
+    delete mask;
+    PdfSetError(-1);
+    return nullptr;
+  }
+  for (int32_t y = 0; y < argb.height(); ++y) {
+    const uint32_t* src = reinterpret_cast<const uint32_t*>(argb.row(y));
+    uint8_t* dst = mask->row(y);
+    for (int32_t x = 0; x < argb.width(); ++x) dst[x] = uint8_t(src[x] >> 24);
+  }
+  *left = int32_t(l), *top = int32_t(t);
+  return mask;
 }
 
 uint32_t ToArgb(uint32_t rgb) {
@@ -214,6 +253,13 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
                                                                            (pixelSize - 9) / 27;
     bold = m_deviceSize * k;
   }
+  // Small filled glyphs are copied from the store's glyph bitmaps.
+  SkiaMatrix toView = canvas->matrix().after(
+      SkiaMatrix::translate(-ctx.originX, -ctx.originY).after(SkiaMatrix::scale(z, z)));
+  double viewSize = m_deviceSize * std::sqrt(std::fabs(toView.a * toView.d - toView.b * toView.c));
+  bool useBitmaps = fill && !stroke && m_store->kind() != PdfGlyphStore::kType3 &&
+                    viewSize >= 1 && viewSize <= PdfGlyphBitmapCache::kMaxPixelSize &&
+                    !ctx.noGlyphBitmaps;
   SkiaPath path, eoPath;
   eoPath.setFillType(SkiaFillType::evenOdd);
   bool masks = false;  // Type 3 stencil glyphs, drawn after the paths
@@ -229,7 +275,8 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
       AppendPath(g->fillType() == SkiaFillType::evenOdd ? &eoPath : &path, *g, type3Place(i));
     }
   }
-  for (int32_t i = 0; i < m_count && m_store->kind() != PdfGlyphStore::kType3; ++i) {
+  for (int32_t i = 0; i < m_count && m_store->kind() != PdfGlyphStore::kType3 && !useBitmaps;
+       ++i) {
     double vx = m_positions[2 * i] * z - ctx.originX;
     if (m_angle == 0 && (vx + 3 * pixelSize <= w.left || vx - pixelSize >= w.right)) continue;
     float upem = 1000, fit = 1;
@@ -279,6 +326,12 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     canvas->restore();
     return;
   }
+  if (useBitmaps) {
+    drawGlyphBitmaps(canvas, toView, w, skew, bold * std::sqrt(std::fabs(toView.a * toView.d)),
+                     ToArgb(fillRgb), fillAlpha);
+    canvas->restore();
+    return;
+  }
   if (fill) {
     paint.setStyle(bold > 0 ? SkiaPaintStyle::strokeAndFill : SkiaPaintStyle::fill);
     if (bold > 0) paint.setStrokeWidth(float(bold));
@@ -297,6 +350,50 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   }
   if (masks && fill) drawType3Masks(canvas, z, ToArgb(fillRgb), fillAlpha);
   canvas->restore();
+}
+
+void PdfTextItem::drawGlyphBitmaps(SkiaCanvas* canvas, const SkiaMatrix& toView,
+                                   const SkiaIRect& window, double skew, double bold,
+                                   uint32_t argb, uint8_t alpha) const {
+  PdfGlyphBitmapCache* cache = m_store->bitmaps();
+  SkiaMatrix saved = canvas->matrix();
+  canvas->setMatrix(SkiaMatrix());
+  const double size = m_deviceSize * std::sqrt(std::fabs(toView.a * toView.d - toView.b * toView.c));
+  for (int32_t i = 0; i < m_count; ++i) {
+    double vx, vy;
+    toView.map(m_positions[2 * i], m_positions[2 * i + 1], &vx, &vy);
+    if (!(std::fabs(vx) < 1e8 && std::fabs(vy) < 1e8)) continue;
+    if (m_angle == 0 && (vx + 3 * size <= window.left || vx - size >= window.right)) continue;
+    float upem = 1000, fit = 1;
+    const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
+    if (o == nullptr || upem <= 0) continue;
+    // Glyph units -> view pixels.
+    double s = 1.0 / upem;
+    double pm[4] = {m_matrix[0] * s * fit, m_matrix[1] * s * fit,
+                    (m_matrix[2] + skew * m_matrix[0]) * s, (m_matrix[3] + skew * m_matrix[1]) * s};
+    double gm[4] = {toView.a * pm[0] + toView.c * pm[1], toView.b * pm[0] + toView.d * pm[1],
+                    toView.a * pm[2] + toView.c * pm[3], toView.b * pm[2] + toView.d * pm[3]};
+    double ix = std::floor(vx), iy = std::floor(vy + 0.5);
+    PdfGlyphBitmapCache::Key key =
+        PdfGlyphBitmapCache::makeKey(m_codes[i], m_unicodes[i], gm, vx - ix);
+    PdfGlyphBitmap g{nullptr, 0, 0};
+    if (cache == nullptr || !cache->find(key, &g)) {
+      // Rasterised at the key's quarter-pixel phase, then kept.
+      SkiaPath path;
+      AppendOutline(&path, o, gm, key.phase * 0.25, 0);
+      SkiaBitmap* mask = RenderMask(path, bold, &g.left, &g.top);
+      g.mask = mask;
+      if (cache == nullptr || !cache->add(key, mask, g.left, g.top)) {
+        if (mask != nullptr)
+          canvas->drawBitmap(*mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
+        delete mask;
+        continue;
+      }
+    }
+    if (g.mask != nullptr)
+      canvas->drawBitmap(*g.mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
+  }
+  canvas->setMatrix(saved);
 }
 
 SkiaMatrix PdfTextItem::type3Place(int32_t i) const {

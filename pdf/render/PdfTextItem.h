@@ -12,6 +12,7 @@
 
 namespace krskia {
 class SkiaCanvas;
+struct SkiaIRect;
 }
 
 class PdfGlyphStore;
@@ -65,6 +66,10 @@ class PdfTextItem : public PdfDisplayItem {
  private:
   // Type 3 glyph i's recording space to page pixels.
   krskia::SkiaMatrix type3Place(int32_t i) const;
+  // Draws the glyphs from the store's glyph bitmaps (fill only).
+  void drawGlyphBitmaps(krskia::SkiaCanvas* canvas, const krskia::SkiaMatrix& toView,
+                        const krskia::SkiaIRect& window, double skew, double bold, uint32_t argb,
+                        uint8_t alpha) const;
   void drawType3Masks(krskia::SkiaCanvas* canvas, double z, uint32_t argb, uint8_t alpha) const;
   PdfGlyphStore* m_store;  // one reference
   float m_matrix[4];
