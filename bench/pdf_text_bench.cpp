@@ -110,6 +110,7 @@ PdfDocument* Open(const std::string& path) {
 
 // The engine heap's use sampled at the end of every page (its high mark).
 uint32_t gHeapMark = 0;
+bool gOutlinesOnly = false;  // draw every glyph as an outline
 
 void Draw(PdfDocument* doc, int page, krskia::SkiaBitmap* bm) {
   PdfSkiaOutputDevice dev;
@@ -122,6 +123,7 @@ void Draw(PdfDocument* doc, int page, krskia::SkiaBitmap* bm) {
   PdfRenderContext ctx;
   ctx.canvas = &canvas;
   ctx.window = krskia::SkiaIRect::make(0, 0, bm->width(), bm->height());
+  ctx.noGlyphBitmaps = gOutlinesOnly;
   dev.drawItems(ctx);
   uint32_t used = KrGetContext()->m_pHeap->inUse;
   if (used > gHeapMark) gHeapMark = used;
@@ -139,7 +141,8 @@ double MutoolSeconds(const std::string& path, int page, int runs) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / runs;
 }
 
-void GlyphPage(benchmark::State& state, bool cjk) {
+void GlyphPage(benchmark::State& state, bool cjk, bool outlines = false) {
+  gOutlinesOnly = outlines;
   KrBenchHeap heap;
   const int lines = 70, cols = cjk ? 50 : 100;
   std::string path = WriteFile(cjk ? "cjk" : "latin", MakeFile(1, lines, cols, cjk));
@@ -166,10 +169,14 @@ void GlyphPage(benchmark::State& state, bool cjk) {
   state.SetLabel(mu > 0 ? "mutool compared" : "mutool not installed");
   delete doc;
   std::remove(path.c_str());
+  gOutlinesOnly = false;
 }
 
 void BM_DenseLatinPage(benchmark::State& state) { GlyphPage(state, false); }
 void BM_DenseCjkPage(benchmark::State& state) { GlyphPage(state, true); }
+// The same pages with every glyph filled as an outline (no glyph bitmaps).
+void BM_DenseLatinPageOutlines(benchmark::State& state) { GlyphPage(state, false, true); }
+void BM_DenseCjkPageOutlines(benchmark::State& state) { GlyphPage(state, true, true); }
 
 void BM_FirstPageOf200(benchmark::State& state) {
   KrBenchHeap heap;
@@ -193,6 +200,8 @@ void BM_FirstPageOf200(benchmark::State& state) {
 
 BENCHMARK(BM_DenseLatinPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DenseCjkPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseLatinPageOutlines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DenseCjkPageOutlines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPageOf200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -419,18 +419,30 @@ bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, ui
   const uint32_t ma = Mul255(maskArgb >> 24, alpha);
   const uint32_t mr = (maskArgb >> 16) & 0xFF, mg = (maskArgb >> 8) & 0xFF, mb = maskArgb & 0xFF;
   const int32_t sw = src.width(), sh = src.height();
+  // A whole-pixel shift (glyph masks) maps device pixel (x, y) to source
+  // pixel (x - tx, y - ty): the same pixels, without the inverse per pixel.
+  const bool shift = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == std::floor(m.e) &&
+                     m.f == std::floor(m.f) && std::fabs(m.e) < 1e9 && std::fabs(m.f) < 1e9;
+  const int64_t tx = shift ? int64_t(m.e) : 0, ty = shift ? int64_t(m.f) : 0;
   for (int32_t y = top; y < bottom; ++y) {
     const uint8_t* cover =
         m_state.mask != nullptr ? m_state.mask->cover + size_t(y) * m_bitmap->width() : nullptr;
     uint8_t* row = m_bitmap->row(y);
     const double cy = y + 0.5;
     for (int32_t x = left; x < right; ++x) {
-      const double cx = x + 0.5;
-      const double u = ia * cx + ic * cy + ie, v = ib * cx + id * cy + iff;
-      if (u < 0 || v < 0 || u >= w || v >= h) continue;
-      int32_t su = int32_t(u), sv = int32_t(v);
-      if (su >= sw) su = sw - 1;
-      if (sv >= sh) sv = sh - 1;
+      int32_t su, sv;
+      if (shift) {
+        int64_t u = x - tx, v = y - ty;
+        if (u < 0 || v < 0 || u >= sw || v >= sh) continue;
+        su = int32_t(u), sv = int32_t(v);
+      } else {
+        const double cx = x + 0.5;
+        const double u = ia * cx + ic * cy + ie, v = ib * cx + id * cy + iff;
+        if (u < 0 || v < 0 || u >= w || v >= h) continue;
+        su = int32_t(u), sv = int32_t(v);
+        if (su >= sw) su = sw - 1;
+        if (sv >= sh) sv = sh - 1;
+      }
       uint32_t k = cover != nullptr ? cover[x] : 255;
       if (k == 0) continue;
       // Premultiplied source colour and alpha after opacity and clip.

@@ -1,5 +1,8 @@
 #include "pdf/render/PdfTextItem.h"
 
+#include <agg_conv_curve.h>
+#include <agg_scanline_p.h>
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -7,6 +10,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontProgram.h"
+#include "graphics/KrCellRasterizer.h"
 #include "pdf/render/PdfGlyphBitmapCache.h"
 #include "pdf/render/PdfGlyphStore.h"
 #include "pdf/render/PdfRenderContext.h"
@@ -94,8 +98,64 @@ SkiaBitmap* RenderMask(const SkiaPath& path, double bold, int32_t* left, int32_t
   double l = std::floor(r.left - pad), t = std::floor(r.top - pad);
   double w = std::ceil(r.right + pad) - l, h = std::ceil(r.bottom + pad) - t;
   if (!(w >= 1 && h >= 1 && w * h <= 512.0 * 512.0)) return nullptr;
+  auto* mask = new (std::nothrow) SkiaBitmap();
+  if (mask == nullptr || !mask->allocPixels(SkiaConfig::a8, int32_t(w), int32_t(h))) {
+    delete mask;
+    PdfSetError(-1);
+    return nullptr;
+  }
+  *left = int32_t(l), *top = int32_t(t);
+  if (bold <= 0) {
+    // The painter's scan converter straight into the coverage bytes.
+    agg::conv_curve<agg::path_storage> curve(const_cast<SkiaPath&>(path).storage());
+    struct Shifted {
+      agg::conv_curve<agg::path_storage>* src;
+      double dx, dy;
+      void rewind(unsigned id) { src->rewind(id); }
+      unsigned vertex(double* x, double* y) {
+        unsigned cmd = src->vertex(x, y);
+        if (agg::is_vertex(cmd)) *x += dx, *y += dy;
+        return cmd;
+      }
+    } shifted{&curve, -l, -t};
+    KrCellRasterizer ras;
+    ras.resetClip(0, 0, w, h);
+    ras.setFillRule(agg::fill_non_zero);
+    ras.addPath(shifted);
+    if (!ras.rewindScanlines()) return mask;  // nothing covered
+    agg::scanline_p8 sl;
+    sl.reset(ras.minX(), ras.maxX());
+    const int32_t iw = mask->width(), ih = mask->height();
+    int row = 0;
+    while (ras.sweepScanline(sl, row, ih)) {
+      int32_t y = sl.y();
+      if (y < 0 || y >= ih) continue;
+      uint8_t* dst = mask->row(y);
+      unsigned n = sl.num_spans();
+      for (auto it = sl.begin(); n > 0; --n, ++it) {
+        int32_t x = it->x, len = it->len;
+        bool solid = len < 0;
+        if (solid) len = -len;
+        const uint8_t* covers = it->covers;
+        if (x < 0) {
+          if (!solid) covers -= x;
+          len += x, x = 0;
+        }
+        if (x + len > iw) len = iw - x;
+        if (len <= 0) continue;
+        if (solid)
+          std::memset(dst + x, *covers, size_t(len));
+        else
+          std::memcpy(dst + x, covers, size_t(len));
+      }
+    }
+    return mask;
+  }
   SkiaBitmap argb;
-  if (!argb.allocPixels(SkiaConfig::argb8888, int32_t(w), int32_t(h))) return nullptr;
+  if (!argb.allocPixels(SkiaConfig::argb8888, int32_t(w), int32_t(h))) {
+    delete mask;
+    return nullptr;
+  }
   {
     SkiaCanvas c(&argb);
     c.translate(-l, -t);
@@ -106,18 +166,11 @@ SkiaBitmap* RenderMask(const SkiaPath& path, double bold, int32_t* left, int32_t
     if (bold > 0) paint.setStrokeWidth(float(bold));
     c.drawPath(path, paint);
   }
-  auto* mask = new (std::nothrow) SkiaBitmap();
-  if (mask == nullptr || !mask->allocPixels(SkiaConfig::a8, argb.width(), argb.height())) {
-    delete mask;
-    PdfSetError(-1);
-    return nullptr;
-  }
   for (int32_t y = 0; y < argb.height(); ++y) {
     const uint32_t* src = reinterpret_cast<const uint32_t*>(argb.row(y));
     uint8_t* dst = mask->row(y);
     for (int32_t x = 0; x < argb.width(); ++x) dst[x] = uint8_t(src[x] >> 24);
   }
-  *left = int32_t(l), *top = int32_t(t);
   return mask;
 }
 
