@@ -151,3 +151,31 @@ TEST_F(PdfGlyphBitmapTest, ACacheOverItsBoundStartsAfresh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdfGlyphBitmapTest, ShiftedMasksCopyAsTheGeneralDrawDoes) {
+  // The canvas's whole-pixel shift against its general inverse mapping
+  // (a matrix a hair away from the shift), clipped by the canvas edge too.
+  SkiaBitmap mask;
+  ASSERT_TRUE(mask.allocPixels(SkiaConfig::a8, 9, 7));
+  for (int32_t y = 0; y < 7; ++y)
+    for (int32_t x = 0; x < 9; ++x) mask.row(y)[x] = uint8_t((x * 37 + y * 91) & 0xFF);
+  for (int32_t dx : {3, -4, 27}) {
+    std::vector<uint32_t> px[2];
+    for (int k = 0; k < 2; ++k) {
+      SkiaBitmap bm;
+      ASSERT_TRUE(bm.allocPixels(SkiaConfig::argb8888, 32, 16));
+      bm.eraseColor(0xFFFFFFFFu);
+      SkiaCanvas canvas(&bm);
+      SkiaMatrix m = SkiaMatrix::translate(dx, 5);
+      if (k == 1) m = m.after(SkiaMatrix::scale(1 + 1e-9, 1));
+      canvas.drawBitmap(mask, m, 200, 0xFF2040A0u);
+      for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 32; ++x) px[k].push_back(bm.getColor(x, y));
+    }
+    EXPECT_EQ(px[0], px[1]) << dx;
+  }
+}
+
+}  // namespace
