@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <string>
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
@@ -12,6 +14,7 @@
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfFontProgram.h"
+#include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
 #include "pdf/render/PdfGlyphBitmapCache.h"
 
@@ -25,6 +28,54 @@ void Put32(uint8_t* p, uint32_t v) {
 // Installed faces for composite fonts that bring no program.
 const char kCjkFace[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 const char kKoreanFace[] = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+// The installed face that draws a composite font without a program: the
+// first file of the system font list with a glyph for the collection's
+// typical character (U+3042 Japanese, U+AC00 Korean, U+4E2D otherwise),
+// chosen once per kind; Korean prefers NanumGothic. Falls back to the CJK
+// face of the font packages.
+std::string ChooseCjkFace(uint32_t probe) {
+  if (probe == 0xAC00) {
+    if (PdfFontProgram* p = PdfFontProgram::fromFile(kKoreanFace)) {
+      bool has = p->glyphOfUnicode(probe) != 0;
+      delete p;
+      if (has) return kKoreanFace;
+    }
+  }
+  const PdfFontList& list = PdfSettings::fontList();
+  for (int32_t i = 0; i <= list.lastInstalled(); ++i) {
+    const PdfFontListEntry& e = list.entry(i);
+    if (e.style != 0 || e.sourceKind != PdfFontListEntry::kFile || e.path[0] == 0) continue;
+    PdfFontProgram* p = PdfFontProgram::fromFile(e.path);
+    if (p == nullptr) continue;
+    bool has = p->glyphOfUnicode(probe) != 0;
+    delete p;
+    if (has) return e.path;
+  }
+  return kCjkFace;
+}
+
+const char* CjkFaceFor(const char* collection) {
+  static std::mutex lock;
+  static std::string chosen[3];
+  static bool made[3] = {false, false, false};
+  int k = std::strcmp(collection, "Adobe-Japan1") == 0 || std::strcmp(collection, "Adobe-Japan2") == 0
+              ? 0
+          : std::strcmp(collection, "Adobe-Korea1") == 0 || std::strcmp(collection, "Adobe-KR") == 0
+              ? 1
+              : 2;
+  static const uint32_t kProbe[3] = {0x3042, 0xAC00, 0x4E2D};
+  std::lock_guard<std::mutex> hold(lock);
+  if (!made[k]) {
+    try {
+      chosen[k] = ChooseCjkFace(kProbe[k]);
+    } catch (const std::bad_alloc&) {
+      chosen[k].clear();
+    }
+    made[k] = true;
+  }
+  return chosen[k].empty() ? kCjkFace : chosen[k].c_str();
+}
 
 // The substitute face of a composite font, kept with the font.
 class SubstituteFace : public PdfFontDeviceData {
@@ -45,9 +96,8 @@ PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
       if (bold) font->m_flags |= kPdfFontForceBold;
       if (italic) font->m_flags |= kPdfFontItalic;
     }
-    bool korean = std::strcmp(font->m_collection, "Adobe-Korea1") == 0;
-    PdfFontProgram* p = PdfFontProgram::fromFile(korean ? kKoreanFace : kCjkFace);
-    if (p == nullptr && korean) p = PdfFontProgram::fromFile(kCjkFace);
+    PdfFontProgram* p = PdfFontProgram::fromFile(CjkFaceFor(font->m_collection));
+    if (p == nullptr) p = PdfFontProgram::fromFile(kCjkFace);
     if (p != nullptr) p->setBudget(font->m_glyphBudget);
     font->m_deviceData = new SubstituteFace(p);
     if (font->m_deviceData == nullptr) {
