@@ -591,16 +591,16 @@ bool PdfXRef::constructXRef() {
           if (num <= kPdfMaxXRefSize) num = num * 10 + (*q - '0');
           ++q;
         }
-        if (IsBlank(*q)) {
-          while (IsBlank(*q)) ++q;
+        if (*q != 0 && IsBlank(*q)) {
+          while (*q != 0 && IsBlank(*q)) ++q;
           if (IsDigit(*q)) {
             int64_t gen = 0;
             while (IsDigit(*q)) {
               if (gen <= 0x7FFFFFFF) gen = gen * 10 + (*q - '0');
               ++q;
             }
-            if (IsBlank(*q)) {
-              while (IsBlank(*q)) ++q;
+            if (*q != 0 && IsBlank(*q)) {
+              while (*q != 0 && IsBlank(*q)) ++q;
               if (!std::strncmp(q, "obj", 3) && num > 0 && num < kPdfMaxXRefSize &&
                   gen <= 0x7FFFFFFF) {
                 growSize((num / 256 + 1) * 256);
