@@ -443,6 +443,7 @@ bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, ui
         if (su >= sw) su = sw - 1;
         if (sv >= sh) sv = sh - 1;
       }
+      if (isMask && src.row(sv)[su] == 0) continue;  // uncovered: nothing to blend
       uint32_t k = cover != nullptr ? cover[x] : 255;
       if (k == 0) continue;
       // Premultiplied source colour and alpha after opacity and clip.
