@@ -43,8 +43,8 @@ PdfGlyphBitmapCache::Key PdfGlyphBitmapCache::makeKey(uint32_t code, uint32_t un
 uint32_t PdfGlyphBitmapCache::hashOf(const Key& k) {
   int16_t v[4];
   for (int i = 0; i < 4; ++i) v[i] = int16_t(k.m[i] ^ (k.m[i] >> 16));
-  return PdfGlyphKey(0, k.code, v, k.unicode, k.code >> 16, (k.phase & 1) != 0,
-                     (k.phase & 2) != 0, uint32_t(k.m[0] ^ k.m[3]), 0);
+  return PdfGlyphKey(0, k.code, v, k.unicode, k.code >> 16, (k.phase & 1) != 0, (k.phase & 2) != 0,
+                     uint32_t(k.m[0] ^ k.m[3]), 0);
 }
 
 bool PdfGlyphBitmapCache::find(const Key& k, PdfGlyphBitmap* out) {

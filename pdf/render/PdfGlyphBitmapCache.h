@@ -5,8 +5,8 @@
 // would pass either is emptied first (its glyphs are drawn again later).
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 

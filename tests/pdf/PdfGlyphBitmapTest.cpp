@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "KrCorpusFiles.h"
 #include "PdfTestOpen.h"
 #include "PdfTestPage.h"
 #include "common/KrTestHeap.h"
@@ -99,8 +101,8 @@ TEST_F(PdfGlyphBitmapTest, MasksAreMadeOncePerGlyphAndSize) {
   ASSERT_NE(doc, nullptr);
   {
     PdfSkiaOutputDevice dev;
-    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr,
-                     nullptr, nullptr, nullptr);
+    doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                     nullptr, nullptr);
     ASSERT_EQ(dev.itemCount(), 1);
     auto* item = static_cast<const PdfTextItem*>(dev.item(0));
     PdfGlyphBitmapCache* cache = item->store()->bitmaps();
@@ -175,6 +177,46 @@ TEST_F(PdfGlyphBitmapTest, ShiftedMasksCopyAsTheGeneralDrawDoes) {
         for (int32_t x = 0; x < 32; ++x) px[k].push_back(bm.getColor(x, y));
     }
     EXPECT_EQ(px[0], px[1]) << dx;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Text pages of the corpus drawn with glyph masks against the same pages
+// with every glyph filled as an outline.
+TEST_F(PdfGlyphBitmapTest, CorpusTextPagesLookTheSameWithMasks) {
+  const char* files[] = {"pdfium-hello_world.pdf",
+                         "pdfium-text_font.pdf",
+                         "pdfium-rotated_text.pdf",
+                         "pdfium-latin_extended.pdf",
+                         "pdfium-annotation_stamp_with_ap.pdf",
+                         "pdfium-hebrew_mirrored.pdf",
+                         "pdfium-vertical_text.pdf",
+                         "qpdf-20-pages.pdf"};
+  std::string dir = KrCorpusDir() + "/pdf/";
+  for (const char* name : files) {
+    std::string path = dir + name;
+    if (!std::ifstream(path).good()) GTEST_SKIP() << "corpus missing";
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    ASSERT_NE(doc, nullptr) << name;
+    if (err == 0 && doc->loadCatalog()) {
+      PdfSkiaOutputDevice dev;
+      doc->displayPage(&dev, 1, 100, 100, 0, false, true, false, false, false, false, nullptr,
+                       nullptr, nullptr, nullptr);
+      int32_t w = dev.pageWidth(), h = dev.pageHeight();
+      ASSERT_GT(w, 0) << name;
+      std::vector<uint8_t> outline = Draw(dev, 1, 1, w, h, false);
+      std::vector<uint8_t> masks = Draw(dev, 1, 1, w, h, true);
+      int64_t ink = Ink(outline), far = 0;
+      ASSERT_GT(ink, 0) << name;
+      for (size_t i = 0; i < outline.size(); ++i) far += std::abs(outline[i] - masks[i]) > 128;
+      EXPECT_NEAR(double(Ink(masks)), double(ink), ink * 0.03) << name;
+      EXPECT_LT(far, ink / 255 / 20 + 4) << name;
+    }
+    delete doc;
   }
 }
 
