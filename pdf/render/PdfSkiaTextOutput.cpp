@@ -239,7 +239,8 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
     item->setFlag(kItemFillNonMarking);
   }
   // Fill-only text draws with the fill opacity; stroked text keeps both.
-  item->setFillOpacity(state->m_fillOpacity);
+  item->setFillOpacity(type3 && (state->m_render & 3) == 1 ? state->m_strokeOpacity
+                                                           : state->m_fillOpacity);
   item->setStrokeOpacity(fillIt ? state->m_strokeOpacity : state->m_strokeOpacity);
   item->setBlendMode(state->m_blendMode);
   if (!item->setClipRecord(m_state->clipPaths) || !item->addGlyph(u, code, gx, gy)) {
