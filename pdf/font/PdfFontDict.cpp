@@ -186,6 +186,24 @@ PdfFontProgram* LoadListEntry(const PdfFontListEntry& e) {
   return PdfFontProgram::fromMemory(copy, e.size);
 }
 
+// A standard font whose file cannot be read: the compiled-in face of its
+// family and style (Courier, Arial for Helvetica, TimesRoman, Symbol), its
+// bold and italic reaching the glyph run; null for ZapfDingbats or when
+// the face is missing.
+PdfFontProgram* LoadBuiltinStd(PdfSimpleFont* font, int32_t index) {
+  static const char* const kNames[kPdfStdFontCount] = {
+      "Courier",      "Courier,Bold",      "Courier,BoldItalic",  "Courier,Italic",
+      "Arial",        "Arial,Bold",        "Arial,BoldItalic",    "Arial,Italic",
+      "Symbol",       "TimesRoman,Bold",   "TimesRoman,BoldItalic", "TimesRoman,Italic",
+      "TimesRoman",   nullptr};
+  if (index < 0 || index >= kPdfStdFontCount || kNames[index] == nullptr) return nullptr;
+  const PdfFontListEntry* e = PdfSettings::fontList().find(kNames[index], nullptr);
+  PdfFontProgram* p = e != nullptr ? LoadListEntry(*e) : nullptr;
+  if (p != nullptr && e->bold()) font->m_flags |= kPdfFontForceBold;
+  if (p != nullptr && e->italic()) font->m_flags |= kPdfFontItalic;
+  return p;
+}
+
 // A simple font that is no standard font and brings no usable program: its
 // own file in the font folders, else the display font of its name. Answers
 // null when neither is found (the standard substitute of its flags draws it).
@@ -224,6 +242,10 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     if (p == nullptr && font->m_stdFont >= 0) {
       p = LoadStdFont(font->m_stdFont);
       embedded = false;
+      if (p == nullptr) {
+        p = LoadBuiltinStd(sf, font->m_stdFont);
+        display = p != nullptr;
+      }
     }
     if (p == nullptr && sf->m_substituted) {
       // No standard font either: the host's font file, the last resort.

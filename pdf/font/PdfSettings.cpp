@@ -26,6 +26,10 @@ std::vector<std::string>& FontDirs() {
   static std::vector<std::string> dirs;
   return dirs;
 }
+std::string& StdFontDir() {
+  static std::string dir = kDefaultStdFontDir;
+  return dir;
+}
 
 // The glyph-map cache lives as long as the process: its data stay off the
 // engine heaps of the documents that filled it.
@@ -247,10 +251,25 @@ int32_t PdfSettings::substituteStdFont(int32_t flags) {
   return bold ? (italic ? 6 : 5) : (italic ? 7 : 4);
 }
 
+void PdfSettings::setStdFontDir(const char* dir) {
+  std::lock_guard<std::mutex> hold(FontDirLock());
+  try {
+    StdFontDir() = dir != nullptr ? dir : kDefaultStdFontDir;
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+  }
+}
+
 bool PdfSettings::stdFontFile(int32_t index, char* path, int32_t size) {
   if (index < 0 || index >= kPdfStdFontCount || size < 1) return false;
-  const char* dir = BGetPDFFontFilePath();
-  if (dir == nullptr || dir[0] == 0) dir = kDefaultStdFontDir;
-  int n = std::snprintf(path, size_t(size), "%s/%s.t1", dir, kPdfStdFontMetrics[index].fileBase);
+  const char* host = BGetPDFFontFilePath();
+  int n;
+  if (host != nullptr && host[0] != 0) {
+    n = std::snprintf(path, size_t(size), "%s/%s.t1", host, kPdfStdFontMetrics[index].fileBase);
+  } else {
+    std::lock_guard<std::mutex> hold(FontDirLock());
+    n = std::snprintf(path, size_t(size), "%s/%s.t1", StdFontDir().c_str(),
+                      kPdfStdFontMetrics[index].fileBase);
+  }
   return n > 0 && n < size;
 }

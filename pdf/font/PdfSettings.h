@@ -48,6 +48,9 @@ class PdfSettings {
   // Where the built-in program of a standard font is (a static buffer of the
   // caller: path of at least 512 bytes); false when no folder is known.
   static bool stdFontFile(int32_t index, char* path, int32_t size);
+  // The folder of the standard fonts' files when the host names none (a
+  // setting; null goes back to fonts-urw-base35's folder).
+  static void setStdFontDir(const char* dir);
 
   // The substitution list of this machine (built on first use, read-only
   // afterwards).

@@ -119,6 +119,7 @@ class PdfFontSubstTest : public KrTestHeap {
  protected:
   void TearDown() override {
     PdfSettings::setFontDirs(nullptr);
+    PdfSettings::setStdFontDir(nullptr);
     KrTestHeap::TearDown();
   }
   // The simple font of a one-font file, built and given its program as the
@@ -216,6 +217,42 @@ TEST_F(PdfFontSubstTest, FontsWithoutProgramTakeTheirDisplayFont) {
     EXPECT_EQ((f->m_flags & kPdfFontForceBold) != 0, c.forceBold) << c.base;
     ASSERT_NE(f->m_glyphMap, nullptr) << c.base;
     EXPECT_NE(f->m_glyphMap[c.code], 0u) << c.base;
+    f->decRefCnt();
+    delete doc;
+  }
+}
+
+TEST_F(PdfFontSubstTest, StandardFontsWithoutTheirFilesTakeCompiledInFaces) {
+  // Where the standard fonts' files are missing, their family's compiled-in
+  // face draws them (bold and italic reach the glyph run).
+  PdfSettings::setStdFontDir("/nonexistent-pdf-font-folder");
+  struct Case {
+    const char* base;
+    bool drawn;
+    bool bold, italic;
+    uint32_t code;
+  } cases[] = {
+      {"Helvetica", true, false, false, 'A'},
+      {"Times-Bold", true, true, false, 'g'},  // the serif face has its bold
+      {"Courier-Oblique", true, false, true, 'x'},
+      {"Helvetica-BoldOblique", true, true, true, 'A'},
+      {"Symbol", true, false, false, 0x61},  // alpha
+      {"ZapfDingbats", false, false, false, 0x61},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = nullptr;
+    PdfFont* f =
+        load(&doc, std::string("<< /Type /Font /Subtype /Type1 /BaseFont /") + c.base + " >>");
+    ASSERT_NE(f, nullptr) << c.base;
+    auto* sf = static_cast<PdfSimpleFont*>(f);
+    EXPECT_EQ(sf->m_program != nullptr, c.drawn) << c.base;
+    if (sf->m_program != nullptr) {
+      EXPECT_FALSE(sf->m_program->hasGlyphNames()) << c.base << ": a compiled-in face";
+      EXPECT_EQ((f->m_flags & kPdfFontForceBold) != 0, c.bold) << c.base;
+      EXPECT_EQ((f->m_flags & kPdfFontItalic) != 0, c.italic) << c.base;
+      ASSERT_NE(f->m_glyphMap, nullptr) << c.base;
+      EXPECT_NE(f->m_glyphMap[c.code], 0u) << c.base;
+    }
     f->decRefCnt();
     delete doc;
   }
