@@ -469,9 +469,9 @@ void PdfTextItem::drawType3Masks(SkiaCanvas* canvas, double z, uint32_t argb,
     // Upright glyphs are resampled to the pixels they cover (kept per
     // code for the size); turned ones are drawn from the stencil itself.
     const double tiny = 1e-6 * (std::fabs(toView.a) + std::fabs(toView.d));
-    if (std::fabs(toView.b) <= tiny && std::fabs(toView.c) <= tiny) {
-      int32_t w = int32_t(std::lround(std::fabs(toView.a) * bm->width()));
-      int32_t h = int32_t(std::lround(std::fabs(toView.d) * bm->height()));
+    double sw = std::fabs(toView.a) * bm->width(), sh = std::fabs(toView.d) * bm->height();
+    if (std::fabs(toView.b) <= tiny && std::fabs(toView.c) <= tiny && sw < 4096 && sh < 4096) {
+      int32_t w = int32_t(std::lround(sw)), h = int32_t(std::lround(sh));
       if (w < 1) w = 1;
       if (h < 1) h = 1;
       if (const SkiaBitmap* small = t3->scaledMask(m_codes[i], w, h)) {
