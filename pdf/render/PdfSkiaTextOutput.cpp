@@ -216,6 +216,9 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
       m_pendingText->addGlyph(u, code, gx, gy);
       return;
     }
+    // A no-break space that does not go on down a run of text written down
+    // the page starts no item of its own.
+    if (angle == 90 && u == 0xA0) return;
   }
 
   PdfTextItem* item = new PdfTextItem(store, dm, deviceSize, angle, quadrant);

@@ -75,6 +75,35 @@ TEST_F(PdfTextItemTest, GlyphsGatherIntoRunsAlongTheLine) {
   }
 }
 
+TEST_F(PdfTextItemTest, NoBreakSpacesOffARunDownThePageAreDropped) {
+  const char* font =
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /Differences [160 "
+      "/uni00A0] >> >>";
+  struct Case {
+    const char* name;
+    const char* content;
+    std::vector<int32_t> glyphsPerItem;
+  } cases[] = {
+      {"no-break space back up the page", "BT /F1 20 Tf 0 -1 1 0 30 90 Tm (AB) Tj 0 -1 1 0 30 95 Tm "
+                                          "<A0> Tj ET", {2}},
+      {"a letter there starts a run", "BT /F1 20 Tf 0 -1 1 0 30 90 Tm (AB) Tj 0 -1 1 0 30 95 Tm "
+                                      "(C) Tj ET", {2, 1}},
+      {"no-break space going on down", "BT /F1 20 Tf 0 -1 1 0 30 90 Tm (A) Tj <A0> Tj ET", {2}},
+      {"upright text keeps it", "BT /F1 20 Tf 100 30 Td (AB) Tj -80 0 Td <A0> Tj ET", {2, 1}},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = PdfTestTextPage(c.content, "0 0 200 100", {font}, "text-item");
+    ASSERT_NE(doc, nullptr) << c.name;
+    {
+      PdfSkiaOutputDevice dev;
+      std::vector<int32_t> counts;
+      for (const PdfTextItem* it : record(&dev, doc)) counts.push_back(it->count());
+      EXPECT_EQ(counts, c.glyphsPerItem) << c.name;
+    }
+    delete doc;
+  }
+}
+
 TEST_F(PdfTextItemTest, RunsRecordDirectionCodesAndPositions) {
   // Device y grows downwards: text turned by -90 degrees in user space
   // runs down the page (angle 90), +90 runs up (270).
