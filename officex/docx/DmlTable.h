@@ -129,6 +129,10 @@ class DmlTextMeasure {
   virtual int32_t lineHeight() = 0;
 };
 
+// A measure through the engine's font context (faces of the theme's fonts
+// for runs that name the theme's).
+std::unique_ptr<DmlTextMeasure> DmlMakeFontMeasure(const DmlTheme* theme);
+
 class DmlTable {
  public:
   // At most this many grid columns and rows are read.

@@ -245,6 +245,10 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A diagram shows the drawing its file carries (the drawing part its
   // data part names); null without one.
   KwpFrame* makeDiagramFrame(const DocxDrawingNode& relIds, const KrRect& rect, KwpPage* page);
+  // The diagram laid out by the diagram engine; null when its layout is
+  // not one the engine lays out.
+  KwpFrame* makeLaidOutDiagram(const DocxDrawingNode& relIds, const char* dataName, const KrRect& rect,
+                               KwpPage* page);
   // A chart graphic (c:chart) as a chart frame with its chart part; null
   // when the part is missing.
   KwpFrame* makeChartFrame(const DocxDrawingNode& chart, const KrRect& rect, KwpPage* page);

@@ -1,9 +1,12 @@
 // Diagrams in the converter: a drawing's dgm:relIds names the diagram's
-// data part, whose extension names the drawing the producer saved for it
-// (a dsp:drawing part of the main part). That drawing's shape tree becomes
-// a group frame of shapes; their DrawingML text bodies become their lines.
-// Without a saved drawing the diagram keeps its room as a blank frame.
+// four parts (data, layout, quick style, colours). A layout the diagram
+// engine knows is laid out into shapes; any other falls back to the drawing
+// the producer saved for it (a dsp:drawing part named by the data part's
+// extension). Either shape tree becomes a group frame of shapes; their
+// DrawingML text bodies become their lines. With neither the diagram
+// keeps its room as a blank frame.
 #include <cstring>
+#include <new>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +22,13 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpParaProps.h"
 #include "officex/docx/DmlShapeProps.h"
+#include "officex/docx/DmlTable.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/docx/DocxSettings.h"
 #include "officex/docx/DocxStyles.h"
 #include "officex/docx/DocxXml.h"
+#include "officex/drawingml/diagram/DgmDiagram.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -111,6 +116,7 @@ KwpFrame* DocxConv::makeDiagramFrame(const DocxDrawingNode& relIds, const KrRect
   package->getMainTargetPath(&dataPath, dm);
   const char* dataName = dataPath.latin1();
   if (dataName == nullptr || *dataName == '\0') return nullptr;
+  if (KwpFrame* laidOut = makeLaidOutDiagram(relIds, dataName, rect, page)) return laidOut;
   DiagramDataScan scan;
   if (!package->readPartByName(XmlHandlerBinding{&scan, 0, 0}, dataName) || scan.relId.empty()) return nullptr;
   KrString drawingPath;
@@ -121,6 +127,38 @@ KwpFrame* DocxConv::makeDiagramFrame(const DocxDrawingNode& relIds, const KrRect
   package->readPartByName(XmlHandlerBinding{&read, 0, 0}, drawingName);
   if (read.tree == nullptr) return nullptr;
   return makeGroupFrame(*read.tree, rect, page, 0, true);
+}
+
+KwpFrame* DocxConv::makeLaidOutDiagram(const DocxDrawingNode& relIds, const char* dataName, const KrRect& rect,
+                                       KwpPage* page) {
+  OoxmlPackage* package = m_reader->package();
+  const char* lo = relIds.attr("r:lo");
+  const char* qs = relIds.attr("r:qs");
+  const char* cs = relIds.attr("r:cs");
+  if (lo == nullptr || qs == nullptr || cs == nullptr) return nullptr;
+  KrString layoutPath, stylePath, colourPath;
+  package->getMainTargetPath(&layoutPath, lo);
+  package->getMainTargetPath(&stylePath, qs);
+  package->getMainTargetPath(&colourPath, cs);
+  const char* names[3] = {layoutPath.latin1(), stylePath.latin1(), colourPath.latin1()};
+  for (const char* n : names) {
+    if (n == nullptr || *n == '\0') return nullptr;
+  }
+  try {
+    DgmDiagram diagram(static_cast<int64_t>(rect.right - rect.left) * 635,
+                       static_cast<int64_t>(rect.bottom - rect.top) * 635);
+    // The four parts in order: data, layout, quick style, colours.
+    if (!package->readPartByName(XmlHandlerBinding{diagram.data(), 0, 0}, dataName) ||
+        !package->readPartByName(XmlHandlerBinding{diagram.layout(), 0, 0}, names[0]) ||
+        !package->readPartByName(XmlHandlerBinding{diagram.styles(), 0, 0}, names[1]) ||
+        !package->readPartByName(XmlHandlerBinding{diagram.colours(), 0, 0}, names[2]))
+      return nullptr;
+    std::unique_ptr<DmlTextMeasure> measure = DmlMakeFontMeasure(m_reader->theme());
+    if (!diagram.build(m_reader->theme(), measure.get()) || diagram.shapeCount() == 0) return nullptr;
+    return makeGroupFrame(*diagram.shapes(), rect, page, 0, true);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingNode* fontRef, KwpFrame* frame,

@@ -263,3 +263,7 @@ KwpFrame* DocxConv::makeDmlTableFrame(const DocxDrawingNode& tbl, const KrRect& 
   if (table.m_props != nullptr && table.m_props->rtl) kt->m_nFlags |= 0x10;
   return tf;
 }
+
+std::unique_ptr<DmlTextMeasure> DmlMakeFontMeasure(const DmlTheme* theme) {
+  return std::make_unique<FontMeasure>(theme);
+}

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "officex/drawingml/diagram/DgmLayoutTypes.h"
 #include "xml_parser/XmlReader.h"
 
 class DocxDrawingCapture;
@@ -70,13 +71,93 @@ struct DgmPoint {
   int16_t shapeIndex = 0;
   int32_t alternate = 0;
   std::vector<DgmPoint*> presOfSources;  // by destOrd; null where none (borrowed)
+  // Set by the layout: the position, an own size when it differs from the
+  // group's box, the rotation (degrees), the paragraph alignment (1 ctr,
+  // 5 l, 6 r) and the presentation children (indices of the presentation
+  // points whose parent this point is).
+  int32_t x = 0, y = 0;
+  bool hasSize = false;
+  int32_t width = 0, height = 0;
+  int32_t rotation = 0;
+  uint8_t paragraphAlign = 0;
+  std::vector<int32_t> presChildren;
 
   DgmPoint();
   ~DgmPoint();
 };
 
+struct DgmLayoutNode;
+
+// The presentation points sharing one presName, with what the layout
+// keeps for them: the layout node bound to the name, its shapes (slot 0
+// the default), the resolved values per constraint list, the rules, and
+// the working state of the placement (box of the first instance, current
+// instance, offsets, line ends, text settings).
 struct DgmPresGroup {
+  // Instance flags (low byte of a point's flags).
+  enum : uint16_t {
+    kRotated = 1,
+    kFlipH = 8,
+    kFlipV = 16,
+    kBehind = 32,
+    kNoFill = 64,
+    kAligned = 128,
+    kMerged = 0x800,
+  };
   std::vector<DgmPoint*> points;  // in document order (borrowed)
+  DgmLayoutNode* node = nullptr;  // borrowed
+  std::vector<std::unique_ptr<DgmLayoutShape>> shapes;
+  std::vector<std::vector<DgmValue>> values;
+  std::vector<DgmConstraint> rules;
+  DgmRect box;
+  int32_t current = -1;
+  int32_t offsetX = 0, offsetY = 0;
+  std::unique_ptr<DgmConnParams> connParams;
+  bool hasHead = false, hasTail = false;
+  DgmLineEnd head, tail;
+  uint32_t textFlags = 0;  // 2 anchors set, 4 settings set, 0x400 counter-rotated
+  uint8_t verticalAnchor = 0, horizontalAnchor = 0;
+  int32_t textRotation = 0;
+  DgmTextSettings text;
+  bool arDivided = false;
+
+  DgmPresGroup();
+  ~DgmPresGroup();
+  DgmPresGroup(DgmPresGroup&&) noexcept;
+  DgmPresGroup& operator=(DgmPresGroup&&) noexcept;
+
+  // Advances the current instance and stores its position (plus the
+  // offsets); the first instance's rectangle becomes the box; a later one
+  // of another size keeps its own.
+  void place(const DgmRect& r);
+  const DgmValue* findValue(size_t list, uint8_t type) const;
+  DgmValue* findValue(size_t list, uint8_t type);
+  void addValue(size_t list, const DgmValue& v);
+  // The list index of an instance (1 for the odd instances of an
+  // alternating layout, else 0) and its value of a type.
+  size_t listIndex(int32_t instance) const;
+  const DgmValue* instanceValue(int32_t instance, uint8_t type) const;
+  DgmPoint* instance(int32_t i) const {
+    return i >= 0 && static_cast<size_t>(i) < points.size() ? points[static_cast<size_t>(i)] : nullptr;
+  }
+  DgmPoint* currentPoint() const { return instance(current); }
+  void setFlip(bool on);
+  void setRotation(int32_t degrees);
+  void addFlags(uint16_t flags);
+  // The layout shape of an instance (its shape index, else the default).
+  DgmLayoutShape* shapeFor(int32_t instance) const;
+  void placeShape(std::unique_ptr<DgmLayoutShape> shape, int32_t selected);
+  int32_t instanceCount() const { return static_cast<int32_t>(points.size()); }
+  // The position and size of a placed instance.
+  DgmRect instanceRect(int32_t i) const;
+  // The type byte of the data point associated with the first instance;
+  // 255 when there is none.
+  uint8_t kind() const;
+  // presStyleCnt of the first instance (-1 when none).
+  int32_t styleCount() const;
+  // Applies the group's w / h rules to a rectangle: bits 1 width changed,
+  // 2 height changed, 128 satisfied without change.
+  int32_t applyRules(DgmRect* r, const class DgmDataModel* model);
 };
 
 class DgmDataModel : public XmlHandler {

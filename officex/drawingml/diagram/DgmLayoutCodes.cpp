@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "graphics/shape/KrPresetGeometry.h"
+
 namespace {
 
 size_t length(const char* s) { return s != nullptr ? std::strlen(s) : 0; }
@@ -137,4 +139,46 @@ int32_t DgmCategoryCode(const std::vector<std::pair<int32_t, int16_t>>& categori
     if (wanted == 0 || c.first == wanted) return c.first + c.second / 10;
   }
   return 0;
+}
+
+int32_t DgmPresetKind(const char* name) {
+  if (name == nullptr) return 1;
+  if (std::strcmp(name, "conn") == 0) return kDgmKindConn;
+  const int32_t n = PresetNumberFromName(name);
+  return n > 0 ? n : 1;
+}
+
+const char* DgmPresetName(int32_t kind) {
+  switch (kind) {
+    case 1:
+      return "rect";
+    case 5:
+      return "triangle";
+    case 8:
+      return "trapezoid";
+    case 13:
+      return "rightArrow";
+    case 19:
+      return "arc";
+    case 20:
+      return "line";
+    case 32:
+      return "straightConnector1";
+    case 34:
+      return "bentConnector3";
+    case 66:
+      return "leftArrow";
+    case 67:
+      return "downArrow";
+    case 69:
+      return "leftRightArrow";
+    case 70:
+      return "upDownArrow";
+    case 95:
+      return "blockArc";
+    case 99:
+      return "circularArrow";
+    default:
+      return nullptr;
+  }
 }

@@ -29,3 +29,11 @@ int32_t DgmConnectionPoints(const char* value);
 // value plus priority / 10 of the first pair with the wanted value (with a
 // wanted value of 0, the first pair); 0 without a match.
 int32_t DgmCategoryCode(const std::vector<std::pair<int32_t, int16_t>>& categories, int32_t wanted);
+
+// Preset shape codes of layout shapes: the geometry table's number of the
+// name, 212 for "conn" (connectors, never drawn), 1 for unknown names.
+constexpr int32_t kDgmKindConn = 212;
+int32_t DgmPresetKind(const char* name);
+// The name of the preset codes the connector routing chooses (null for
+// other codes).
+const char* DgmPresetName(int32_t kind);

@@ -1,0 +1,124 @@
+// DgmLayoutDriver: lays a read diagram out. Only the layouts whose category
+// code is on a fixed list are laid out; the constraints of each layout node
+// are resolved into value tables per group of presentation points, then
+// the root node's algorithm places the instances (positions and sizes in
+// twips inside the frame rectangle of the data model).
+//
+// The algorithms share one placement step (placeInstance), which stores a
+// position, lets connector and text nodes do their own work and runs the
+// nested algorithm of a node with child layout nodes. Each algorithm lives
+// in its own file: linear, composite, cycle, hierarchy, snake, pyramid,
+// connectors and text fitting.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "officex/drawingml/diagram/DgmDataModel.h"
+#include "officex/drawingml/diagram/DgmLayoutDef.h"
+#include "officex/drawingml/diagram/DgmLayoutTypes.h"
+
+class DmlTextMeasure;
+
+class DgmLayoutDriver {
+ public:
+  // `measure` (borrowed, may be null) measures text for the font sizes.
+  DgmLayoutDriver(DgmLayoutDef* def, DmlTextMeasure* measure);
+
+  // The whole layout: false when the layout is not supported or its root
+  // algorithm is not laid out.
+  bool run();
+  // Whether a category code is on the list of laid-out layouts.
+  static bool isSupported(int32_t code);
+
+  void resolveConstraints(DgmLayoutNode* node);
+  void buildChildLists(DgmLayoutNode* root);
+  bool dispatch(DgmLayoutNode* root);
+
+  // Places the next instance of a node (r null: no rectangle).
+  void placeInstance(DgmLayoutNode* node, const DgmRect* r, DgmSizeDriver* driver, DgmExtent* extent,
+                     int32_t direction, DgmConnEntry* entry);
+
+  // The dimension a node shares its box out along: w, h or 0.
+  static uint8_t driverType(const DgmLayoutNode* node);
+  static std::unique_ptr<DgmSizeDriver> makeDriver(const DgmLayoutNode* node, uint8_t type,
+                                                   const DgmSizeDriver* model);
+  // The sum of the relative factors of a type over the current child list.
+  double sumChildFactors(const DgmLayoutNode* node, uint8_t type) const;
+  // A font size (a length unit) for a factor sum.
+  int32_t fontSize(const DgmLayoutNode* node, int32_t source, double sum) const;
+  // The instance index each entry of a child list stands for.
+  std::vector<int32_t> childOrdinals(const DgmLayoutNode* node, const std::vector<int16_t>& list, bool after) const;
+  void shiftInstances(const DgmLayoutNode* node, int32_t dx, int32_t dy);
+  // A value as a length in twips, following its references.
+  int32_t length(const DgmValue* v) const;
+  // The value of a type a child has for its current instance (list 0 of
+  // the instance's list index).
+  const DgmValue* valueOf(const DgmLayoutNode* node, uint8_t type) const;
+  const DgmValue* listValue(const DgmLayoutNode* node, uint8_t type, size_t list = 0) const;
+
+  DgmDataModel* model() const { return m_model; }
+  DgmLayoutDef* def() const { return m_def; }
+  DmlTextMeasure* measure() const { return m_measure; }
+  int32_t categoryCode() const { return m_code; }
+
+ private:
+  void resolve(DgmLayoutNode* node, size_t list, const DgmConstraint& c);
+  void store(DgmPresGroup* g, size_t list, const DgmValue& v);
+  void addRule(DgmPresGroup* g, const DgmConstraint& c);
+  void sizeDriver(DgmLayoutNode* node, const DgmConstraint& c, const DgmValue* referenced);
+  void collectDescendants(DgmLayoutNode* node, std::vector<DgmLayoutNode*>* out);
+
+  DgmLayoutDef* m_def;        // borrowed
+  DgmDataModel* m_model;      // borrowed
+  DmlTextMeasure* m_measure;  // borrowed
+  int32_t m_code = 0;
+  int32_t m_placements = 0;
+};
+
+// The algorithms (each file holds one).
+struct DgmLinear {
+  static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* caller, DgmExtent* extent);
+};
+struct DgmComposite {
+  static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* caller);
+};
+struct DgmCycle {
+  static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* driver);
+};
+struct DgmSnake {
+  static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* driver);
+};
+struct DgmPyramid {
+  static bool layout(DgmLayoutDriver& d, DgmLayoutNode* root, int32_t code);
+};
+struct DgmHierarchy {
+  static void layout(DgmLayoutDriver& d, DgmLayoutNode* root, DgmSizeDriver* driver);
+};
+struct DgmConnector {
+  // A connector entry for the node's next instance (null when the node has
+  // no parameters); `fresh` makes parameters of its own for the entry.
+  static std::unique_ptr<DgmConnEntry> addEntry(DgmDataModel* model, DgmLayoutNode* node, int32_t direction,
+                                                bool fresh = false);
+  static void resolveEnds(DgmDataModel* model, DgmLayoutNode* node, DgmConnEntry* entry, int32_t direction,
+                          DgmPresGroup* source, DgmPresGroup* destination);
+  static void place(DgmLayoutDriver& d, DgmLayoutNode* node, const DgmRect* r, int32_t direction,
+                    DgmConnEntry* entry);
+  static int16_t defaultKind(const DgmConnParams& p, int32_t direction);
+};
+struct DgmText {
+  static void place(DgmLayoutDriver& d, DgmLayoutNode* node, const DgmRect& r);
+};
+
+// A deferred connector of an algorithm.
+struct DgmDeferred {
+  DgmLayoutNode* node = nullptr;
+  DgmRect rect;
+  std::unique_ptr<DgmConnEntry> entry;
+  int32_t rotation = 0;
+};
+
+// The group of the list entry of a child list at a position (null out of
+// range).
+DgmPresGroup* DgmEntryGroup(const DgmLayoutNode* node, const std::vector<int16_t>& list, int32_t i);
