@@ -38,10 +38,13 @@ struct Shape {
   std::string preset;
   int64_t x = 0, y = 0, w = 0, h = 0;
   std::string text;
+  int64_t size = 0;  // hundredths of a point, of the first run
+  bool textOnly = false;  // a text box without fill or outline
 };
 
-void collectText(const DocxDrawingNode& n, std::string* out) {
-  if (n.node.is("a:t")) *out += n.text;
+void collectText(const DocxDrawingNode& n, Shape* out) {
+  if (n.node.is("a:t")) out->text += n.text;
+  if (n.node.is("a:rPr") && out->size == 0) out->size = n.attrInt("sz", 0);
   for (const auto& c : n.children) collectText(*c, out);
 }
 
@@ -63,7 +66,9 @@ std::vector<Shape> dump(const DocxDrawingNode* tree) {
       }
     }
     if (const DocxDrawingNode* g = sp->path({"dsp:spPr", "a:prstGeom"})) s.preset = g->attr("prst") ? g->attr("prst") : "";
-    if (const DocxDrawingNode* body = sp->child("dsp:txBody")) collectText(*body, &s.text);
+    if (const DocxDrawingNode* body = sp->child("dsp:txBody")) collectText(*body, &s);
+    const DocxDrawingNode* spPr = sp->child("dsp:spPr");
+    s.textOnly = spPr != nullptr && spPr->child("a:noFill") != nullptr && spPr->path({"a:ln", "a:noFill"}) != nullptr;
     out.push_back(s);
   }
   return out;
@@ -73,9 +78,9 @@ std::string format(const std::vector<Shape>& shapes) {
   std::string out;
   for (const Shape& s : shapes) {
     char line[256];
-    std::snprintf(line, sizeof line, "%s %lld,%lld %lldx%lld \"%s\"\n", s.preset.c_str(), static_cast<long long>(s.x),
-                  static_cast<long long>(s.y), static_cast<long long>(s.w), static_cast<long long>(s.h),
-                  s.text.c_str());
+    std::snprintf(line, sizeof line, "%s %lld,%lld %lldx%lld \"%s\" %lld\n", s.preset.c_str(),
+                  static_cast<long long>(s.x), static_cast<long long>(s.y), static_cast<long long>(s.w),
+                  static_cast<long long>(s.h), s.text.c_str(), static_cast<long long>(s.size));
     out += line;
   }
   return out;
@@ -126,6 +131,11 @@ TEST_F(DgmLayoutTest, CorpusDiagramsMatchTheirSavedDrawings) {
     int64_t tolerance;  // twips
   } cases[] = {
       {"docx/shp-inline-shape-access.docx", "word/diagrams/", 1, 2575560, 964504, true, 60},
+      {"pptx/SmartArt.pptx", "ppt/diagrams/", 1, 8128000, 5418667, true, 60},
+      {"pptx/smartart-simple.pptx", "ppt/diagrams/", 1, 1439862, 939800, true, 60},
+      {"pptx/smartart-rotated-text.pptx", "ppt/diagrams/", 1, 1200150, 800100, true, 60},
+      {"pptx/customGeo.pptx", "ppt/diagrams/", 10, 7772400, 4953000, true, 60},
+      {"pptx/customGeo.pptx", "ppt/diagrams/", 1, 7772400, 5943600, false, 60},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -144,15 +154,31 @@ TEST_F(DgmLayoutTest, CorpusDiagramsMatchTheirSavedDrawings) {
     const std::vector<Shape> want = dump(saved.tree.get());
     if (std::getenv("DGM_DUMP") != nullptr) std::printf("got\n%ssaved\n%s", format(got).c_str(), format(want).c_str());
     if (!c.laidOut) continue;
-    ASSERT_EQ(got.size(), want.size()) << "got\n" << format(got) << "saved\n" << format(want);
-    for (size_t i = 0; i < got.size(); ++i) {
+    // A saved drawing folds a text box into the shape under it; compare
+    // the outlined shapes one by one, and the texts in order.
+    std::vector<Shape> outlined;
+    std::string gotText, wantText;
+    for (const Shape& s : got) {
+      if (!s.textOnly) outlined.push_back(s);
+      gotText += s.text + "|";
+    }
+    for (const Shape& s : want) wantText += s.text + "|";
+    auto squeeze = [](std::string t) {
+      std::string out;
+      for (char ch : t) {
+        if (ch != '|' || (!out.empty() && out.back() != '|')) out += ch;
+      }
+      return out;
+    };
+    EXPECT_EQ(squeeze(gotText), squeeze(wantText));
+    ASSERT_EQ(outlined.size(), want.size()) << "got\n" << format(got) << "saved\n" << format(want);
+    for (size_t i = 0; i < outlined.size(); ++i) {
       SCOPED_TRACE(i);
-      EXPECT_EQ(got[i].preset, want[i].preset);
-      EXPECT_EQ(got[i].text, want[i].text);
-      EXPECT_NEAR(got[i].x, want[i].x, c.tolerance) << format(got) << format(want);
-      EXPECT_NEAR(got[i].y, want[i].y, c.tolerance);
-      EXPECT_NEAR(got[i].w, want[i].w, c.tolerance);
-      EXPECT_NEAR(got[i].h, want[i].h, c.tolerance);
+      EXPECT_EQ(outlined[i].preset, want[i].preset);
+      EXPECT_NEAR(outlined[i].x, want[i].x, c.tolerance) << format(got) << format(want);
+      EXPECT_NEAR(outlined[i].y, want[i].y, c.tolerance);
+      EXPECT_NEAR(outlined[i].w, want[i].w, c.tolerance);
+      EXPECT_NEAR(outlined[i].h, want[i].h, c.tolerance);
     }
   }
 }
