@@ -1,7 +1,285 @@
+// The cycle layout: the children of a node on a circle (optionally the
+// first one in the centre), connectors between neighbours, the figure
+// scaled uniformly to fit the node's box. The geometry is worked out in
+// abstract units (the largest child about 10000 wide) and scaled at the
+// end. Angles are degrees from the top of the circle, clockwise.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "officex/drawingml/diagram/DgmLayoutCodes.h"
 #include "officex/drawingml/diagram/DgmLayoutDriver.h"
 
-void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* driver) {
-  (void)d;
-  (void)node;
-  (void)driver;
+namespace {
+
+int32_t trunc32(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
+}
+
+int32_t mulDiv(int64_t v, int64_t num, int64_t den) {
+  if (den == 0) return 0;
+  const double r = static_cast<double>(v) * num / den;
+  return trunc32(r >= 0 ? std::floor(r + 0.5) : -std::floor(-r + 0.5));
+}
+
+struct Point {
+  int32_t x = 0, y = 0;
+};
+
+int32_t param(const DgmLayoutNode* n, uint8_t id, int32_t fallback) {
+  const DgmAlgorithm::Param* p = n->algorithm != nullptr ? n->algorithm->last(id) : nullptr;
+  return p != nullptr ? p->value : fallback;
+}
+
+// A point turned about the origin by the angle of ring index j.
+Point rotateAbout(const Point& p, int32_t j, int32_t divisor, int32_t start, int32_t span) {
+  int32_t angle = (divisor != 0 ? mulDiv(span, j, divisor) : 0) + start;
+  if (angle < 0) angle += 360;
+  angle %= 360;
+  const float a = static_cast<float>(angle) * 0.017453292f;
+  return {trunc32(p.x * std::cos(a) - p.y * std::sin(a)), trunc32(p.x * std::sin(a) + p.y * std::cos(a))};
+}
+
+double factor(DgmLayoutDriver& d, const DgmLayoutNode* c, uint8_t type, double previous) {
+  const DgmValue* v = d.listValue(c, type);
+  if (v == nullptr) return previous;
+  if (v->kind == DgmValue::kRelative) return v->value;
+  if (v->kind == DgmValue::kInfinite) return d.sumChildFactors(c, type);
+  return previous;
+}
+
+bool ringChild(const DgmLayoutNode* c) {
+  return c != nullptr && c->algType() != kDgmAlgConn && c->algType() != kDgmAlgSp;
+}
+
+}  // namespace
+
+void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
+  DgmPresGroup* G = N->group;
+  if (G == nullptr) return;
+  if (D == nullptr) D = N->driver.get();
+  if (D == nullptr) return;
+  const std::vector<int16_t>* current = N->currentChildList();
+  if (current == nullptr) return;
+  const std::vector<int16_t> list = *current;
+  const DgmRect B = G->box;
+  const bool centre = param(N, DgmAlgorithm::kCtrShpMap, 0) == 1;
+  const bool rotPath = param(N, DgmAlgorithm::kRotPath, 0) == 1;
+  const int32_t span = param(N, DgmAlgorithm::kSpanAng, 360);
+  const int32_t start = param(N, DgmAlgorithm::kStAng, 0);
+  const int32_t n = static_cast<int32_t>(list.size());
+
+  // Spacing, widths and the radius.
+  double s = 0, c = 0, W = 0;
+  if (const DgmValue* v = G->instanceValue(0, kDgmSibSp)) {
+    s = v->kind == DgmValue::kRelative ? v->value : v->kind == DgmValue::kInfinite ? d.sumChildFactors(N, kDgmSibSp) : 0;
+  }
+  int32_t A = 0;
+  if (centre) {
+    if (const DgmValue* v = G->instanceValue(0, kDgmSp)) {
+      c = v->kind == DgmValue::kRelative   ? v->value
+          : v->kind == DgmValue::kInfinite ? d.sumChildFactors(N, kDgmSp)
+          : v->kind == DgmValue::kExplicit ? v->value / 100
+                                           : 0;
+    }
+    A = trunc32(c * 10000);
+  } else {
+    A = trunc32(s * 10000);
+  }
+  double wPrev = 0;
+  bool firstRing = true;
+  for (const auto& child : N->children) {
+    if (!ringChild(child.get())) continue;
+    wPrev = factor(d, child.get(), kDgmW, wPrev);
+    if (centre && firstRing) {
+      c += wPrev / 2;
+    } else {
+      W = std::max(W, wPrev);
+    }
+    firstRing = false;
+  }
+  double R;
+  if (centre) {
+    R = c + W / 2;
+  } else {
+    R = std::fabs(s + W);
+    if (rotPath) R = n < 3 ? R / 2 : n < 7 ? R : (n - 6) * 0.125 + 1.0;
+  }
+  int32_t k = 0;
+  for (int16_t i : list) k += ringChild(N->child(i)) ? 1 : 0;
+  if (centre) --k;
+  if (k <= 0) {
+    if (n == 1) {
+      const DgmPoint* at = G->currentPoint();
+      DgmRect r{at != nullptr ? at->x : B.x, at != nullptr ? at->y : B.y, B.width, B.height};
+      d.placeInstance(N->child(list[0]), &r, D, nullptr, 0, nullptr);
+    }
+    return;
+  }
+  const int32_t divisor = span == 360 || span == -360 ? k : std::max(1, k - 1);
+  // Sizes of the ring children, in units.
+  std::vector<Point> sizes;
+  Point centreSize;
+  double hPrev = 0;
+  wPrev = 0;
+  bool first = true;
+  for (const auto& child : N->children) {
+    if (!ringChild(child.get())) continue;
+    wPrev = factor(d, child.get(), kDgmW, wPrev);
+    const DgmValue* hv = d.listValue(child.get(), kDgmH);
+    hPrev = hv == nullptr ? wPrev : factor(d, child.get(), kDgmH, hPrev);
+    const Point size{trunc32(wPrev * 10000), trunc32(hPrev * 10000)};
+    if (centre && first) {
+      centreSize = size;
+    } else {
+      sizes.push_back(size);
+    }
+    first = false;
+  }
+  if (sizes.empty()) sizes.push_back(Point{10000, 10000});
+  int32_t hw = 0, hh = 0;
+  for (const Point& p : sizes) {
+    hw = std::max(hw, p.x / 2);
+    hh = std::max(hh, p.y / 2);
+  }
+  // The ring.
+  auto ring = [&](double radius) {
+    std::vector<Point> points;
+    const Point p0{0, trunc32(-radius * 10000)};
+    for (int32_t j = 0; j < k; ++j) points.push_back(rotateAbout(p0, j, divisor, start, span));
+    return points;
+  };
+  std::vector<Point> points = ring(R);
+  // Neighbouring boxes must not overlap: the radius grows until they part.
+  if (k >= 3) {
+    for (int32_t guard = 0; guard < 32; ++guard) {
+      bool overlap = false;
+      for (int32_t j = 0; j + 1 < k && !overlap; ++j) {
+        overlap = std::abs(points[j + 1].x - points[j].x) < 2 * hw && std::abs(points[j + 1].y - points[j].y) < 2 * hh;
+      }
+      if (!overlap) break;
+      R *= 1.1;
+      points = ring(R);
+    }
+  }
+  // Bounding box and fit.
+  int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
+  for (const Point& p : points) {
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y);
+    maxY = std::max(maxY, p.y);
+  }
+  if (k == 1) maxX = minX;
+  minX -= hw;
+  maxX += hw;
+  minY -= hh;
+  maxY += hh;
+  if (centre) {
+    minX = std::min(minX, -centreSize.x / 2);
+    maxX = std::max(maxX, centreSize.x / 2);
+    minY = std::min(minY, -centreSize.y / 2);
+    maxY = std::max(maxY, centreSize.y / 2);
+  }
+  const int32_t bw = std::max(1, maxX - minX), bh = std::max(1, maxY - minY);
+  if (B.width <= 0 || B.height <= 0) return;
+  const double rx = static_cast<double>(bw) / B.width, ry = static_cast<double>(bh) / B.height;
+  int32_t tw, th;
+  if (rx >= ry) {
+    tw = B.width;
+    th = trunc32(bh / rx);
+  } else {
+    tw = trunc32(bw / ry);
+    th = B.height;
+  }
+  auto sx = [&](int32_t v) { return mulDiv(v, tw, bw); };
+  auto sy = [&](int32_t v) { return mulDiv(v, th, bh); };
+  const Point O{sx((minX + maxX) / 2), sy((minY + maxY) / 2)};
+  const DgmPoint* at = G->currentPoint();
+  const Point C{(at != nullptr ? at->x : B.x) + B.width / 2, (at != nullptr ? at->y : B.y) + B.height / 2};
+  const Point Cp{C.x - O.x, C.y - O.y};
+  const int32_t radiusX = sx(trunc32(R * 10000)), radiusY = sy(trunc32(R * 10000));
+  const DgmRect circle{Cp.x - radiusX, Cp.y - radiusY, 2 * radiusX, 2 * radiusY};
+
+  // Placement.
+  std::vector<DgmDeferred> deferred;
+  int32_t j = 0, sizeIndex = 0, connectors = 0;
+  bool firstEntry = true;
+  for (size_t e = 0; e < list.size(); ++e) {
+    DgmLayoutNode* child = N->child(list[e]);
+    if (child == nullptr || child->group == nullptr) continue;
+    if (child->algType() == kDgmAlgSp) continue;
+    if (child->algType() == kDgmAlgConn) {
+      std::unique_ptr<DgmConnEntry> entry = DgmConnector::addEntry(d.model(), child, 0);
+      if (entry == nullptr) continue;
+      DgmConnParams* p = entry->params;
+      DgmLayoutShape* shape = child->group->shapeFor(child->currentList);
+      if (shape != nullptr && entry->kind > 0) {
+        shape->kind = entry->kind;
+        if (const char* name = DgmPresetName(entry->kind)) shape->preset = name;
+      }
+      const int32_t q = centre ? j : j - 1;
+      int32_t rotation = mulDiv(span, q, divisor) + start;
+      if (child->group->kind() == DgmPoint::kSibTrans) rotation = (rotation + mulDiv(span, q + 1, divisor) + start) / 2;
+      if (child->group->kind() == DgmPoint::kParTrans) rotation += 270;
+      DgmRect r;
+      const int32_t kind = shape != nullptr ? shape->kind : 0;
+      if (kind == 95) {
+        const int32_t a0 = ((mulDiv(span, j - 1, divisor) + start + 270) % 360 + 360) % 360;
+        int32_t sweep = ((mulDiv(span, j, divisor) + start + 270 - a0) % 360 + 360) % 360;
+        if (sweep == a0 && divisor == 1) sweep = (a0 + 359) % 360;
+        shape->adjustments = {a0 * 60000, ((a0 + sweep) % 360) * 60000, 3000};
+        const int32_t y = !points.empty() ? sy(points[0].y) + C.y - O.y : circle.y;
+        r = DgmRect{Cp.x - (Cp.y - y), y, 2 * (Cp.y - y), 2 * (Cp.y - y)};
+        rotation = 0;
+      } else {
+        // Midway between the ring points it joins, a quarter of the gap long.
+        const Point a = points[static_cast<size_t>(((connectors % k) + k) % k)];
+        const Point b = points[static_cast<size_t>((connectors + 1) % k)];
+        const int32_t mx = sx((a.x + b.x) / 2) + Cp.x, my = sy((a.y + b.y) / 2) + Cp.y;
+        const int32_t len = std::max(1, sx(std::max(1, A)));
+        r = DgmRect{mx - len / 2, my - len / 4, len, len / 2};
+      }
+      rotation = ((rotation % 360) + 360) % 360;
+      if (p->namesSource) {
+        DgmConnector::resolveEnds(d.model(), child, entry.get(), 0, p->source, p->destination);
+      } else {
+        DgmConnector::resolveEnds(d.model(), child, entry.get(), 0, DgmEntryGroup(N, list, int32_t(e) - 1),
+                                  DgmEntryGroup(N, list, int32_t(e) + 1));
+      }
+      DgmDeferred item;
+      item.node = child;
+      item.rect = r;
+      item.entry = std::move(entry);
+      item.rotation = rotation;
+      deferred.push_back(std::move(item));
+      ++connectors;
+      continue;
+    }
+    DgmRect r;
+    if (centre && firstEntry) {
+      r = DgmRect{C.x - O.x - sx(centreSize.x) / 2, C.y - O.y - sy(centreSize.y) / 2, sx(centreSize.x), sy(centreSize.y)};
+    } else {
+      const Point size = sizes[static_cast<size_t>(sizeIndex++) % sizes.size()];
+      const Point p = points[static_cast<size_t>(j % k)];
+      const int32_t w = sx(size.x), h = sy(size.y);
+      r = DgmRect{sx(p.x) + Cp.x - w / 2, sy(p.y) + Cp.y - h / 2, w, h};
+      if (rotPath) {
+        const int32_t angle = ((mulDiv(span, j, span == 360 || span == -360 ? k : std::max(1, k - 1)) + start) % 360 + 360) % 360;
+        d.placeInstance(child, &r, D, nullptr, 0, nullptr);
+        if (angle != 0) child->group->setRotation(angle);
+        ++j;
+        firstEntry = false;
+        continue;
+      }
+      ++j;
+    }
+    firstEntry = false;
+    d.placeInstance(child, &r, D, nullptr, 0, nullptr);
+  }
+  for (DgmDeferred& item : deferred) {
+    d.placeInstance(item.node, &item.rect, D, nullptr, 0, item.entry.get());
+    if (item.rotation != 0 && deferred.size() > 1) item.node->group->setRotation(item.rotation);
+  }
 }
