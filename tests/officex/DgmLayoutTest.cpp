@@ -112,6 +112,189 @@ class DrawingRead : public XmlHandler {
 
 class DgmLayoutTest : public KrTestHeap {};
 
+const char kNs[] =
+    " xmlns:dgm=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\""
+    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+
+// A data part: a doc point with `n` nodes, the root presentation point
+// ("Root"), one "node" presentation point per node and, with `spaces`, a
+// "space" presentation point (of a sibling transition) after every node
+// but the last; with `levels`, a "level" point before each node's.
+std::string dataPart(int n, bool spaces, bool levels = false) {
+  std::string pts = "<dgm:pt modelId=\"0\" type=\"doc\"/>", cxns;
+  std::string pres = "<dgm:pt modelId=\"p0\" type=\"pres\"><dgm:prSet presName=\"Root\" presAssocID=\"0\" "
+                     "presStyleCnt=\"0\"/></dgm:pt>";
+  for (int k = 1; k <= n; ++k) {
+    const std::string id = std::to_string(k);
+    pts += "<dgm:pt modelId=\"" + id + "\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>T" + id + "</a:t></a:r></a:p></dgm:t></dgm:pt>";
+    cxns += "<dgm:cxn modelId=\"c" + id + "\" srcId=\"0\" destId=\"" + id + "\" srcOrd=\"" + std::to_string(k - 1) +
+            "\" destOrd=\"0\"/>";
+    if (levels) {
+      pres += "<dgm:pt modelId=\"l" + id + "\" type=\"pres\"><dgm:prSet presName=\"level\" presAssocID=\"" + id +
+              "\" presStyleCnt=\"0\"/></dgm:pt>";
+      cxns += "<dgm:cxn modelId=\"y" + id + "\" type=\"presParOf\" srcId=\"p0\" destId=\"l" + id + "\"/>";
+    }
+    pres += "<dgm:pt modelId=\"p" + id + "\" type=\"pres\"><dgm:prSet presName=\"node\" presStyleLbl=\"node1\" "
+            "presAssocID=\"" + id + "\" presStyleIdx=\"" + std::to_string(k - 1) + "\" presStyleCnt=\"" +
+            std::to_string(n) + "\"/></dgm:pt>";
+    cxns += "<dgm:cxn modelId=\"x" + id + "\" type=\"presOf\" srcId=\"" + id + "\" destId=\"p" + id +
+            "\" srcOrd=\"0\" destOrd=\"0\"/>";
+    cxns += "<dgm:cxn modelId=\"z" + id + "\" type=\"presParOf\" srcId=\"" + std::string(levels ? "l" : "p0") +
+            (levels ? id : "") + "\" destId=\"p" + id + "\"/>";
+    if (spaces && k < n) {
+      pts += "<dgm:pt modelId=\"s" + id + "\" type=\"sibTrans\"/>";
+      pres += "<dgm:pt modelId=\"q" + id + "\" type=\"pres\"><dgm:prSet presName=\"space\" presAssocID=\"s" + id +
+              "\"/></dgm:pt>";
+      cxns += "<dgm:cxn modelId=\"w" + id + "\" type=\"presParOf\" srcId=\"p0\" destId=\"q" + id + "\"/>";
+    }
+  }
+  return std::string("<dgm:dataModel") + kNs + "><dgm:ptLst>" + pts + pres + "</dgm:ptLst><dgm:cxnLst>" + cxns +
+         "</dgm:cxnLst></dgm:dataModel>";
+}
+
+std::string layoutPart(const std::string& category, const std::string& body) {
+  return std::string("<dgm:layoutDef") + kNs + "><dgm:catLst><dgm:cat type=\"" + category +
+         "\" pri=\"1000\"/></dgm:catLst>" + body + "</dgm:layoutDef>";
+}
+
+// Lays a fixture out in a frame (twips) and dumps the shapes.
+std::vector<Shape> layOut(const std::string& data, const std::string& layout, int64_t width, int64_t height,
+                          bool* built) {
+  DgmDiagram diagram(width * 635, height * 635);
+  EXPECT_TRUE(parse(data, diagram.data()));
+  EXPECT_TRUE(parse(layout, diagram.layout()));
+  *built = diagram.build(nullptr, nullptr);
+  return dump(diagram.shapes());
+}
+
+const char kTextNode[] =
+    "<dgm:layoutNode name=\"node\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+    "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>";
+
+TEST_F(DgmLayoutTest, LinearRowSharesTheBoxByFactors) {
+  struct Case {
+    const char* direction;
+    std::vector<int64_t> xs;
+  } cases[] = {
+      // s = 3 x 1.0 + 2 x 0.1: unit 3125, gaps 312.
+      {"fromL", {0, 3437, 6874}},
+      {"fromR", {6875, 3438, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.direction);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"><dgm:param type=\"linDir\" val=\"") +
+        c.direction +
+        "\"/></dgm:alg><dgm:shape/><dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" "
+        "refType=\"w\"/><dgm:constr type=\"w\" for=\"ch\" forName=\"space\" refType=\"w\" refFor=\"ch\" "
+        "refForName=\"node\" fact=\"0.1\"/></dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">" +
+        kTextNode +
+        "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+        "<dgm:alg type=\"sp\"/><dgm:shape/></dgm:layoutNode></dgm:forEach></dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(dataPart(3, true), layoutPart("process", body), 10000, 2000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 3u) << format(shapes);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(shapes[i].x, c.xs[i], 2) << format(shapes);
+      EXPECT_NEAR(shapes[i].w, 3125, 2);
+      EXPECT_EQ(shapes[i].text, "T" + std::to_string(i + 1));
+    }
+  }
+}
+
+TEST_F(DgmLayoutTest, ZeroFactorSumSharesTheBoxEqually) {
+  // Every child's width factor is 0: the row still fills the box, one
+  // equal share each, instead of dividing by zero.
+  const std::string body =
+      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:shape/><dgm:constrLst>"
+                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0\"/>"
+                  "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
+      kTextNode + "</dgm:forEach></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(dataPart(4, false), layoutPart("process", body), 8000, 2000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(shapes.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_GE(shapes[i].x, 0);
+    EXPECT_LE(shapes[i].x + shapes[i].w, 8000);
+    EXPECT_EQ(shapes[i].w, 2000) << format(shapes);
+  }
+}
+
+TEST_F(DgmLayoutTest, CycleRingStartsAtTheTopAndTurnsClockwise) {
+  struct Case {
+    int span;
+    std::vector<double> angles;  // degrees clockwise from the top
+  } cases[] = {
+      {360, {0, 72, 144, 216, 288}},
+      {180, {0, 45, 90, 135, 180}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.span);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"><dgm:param type=\"spanAng\" val=\"") +
+        std::to_string(c.span) +
+        "\"/></dgm:alg><dgm:shape/><dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" "
+        "refType=\"w\" fact=\"0.5\"/><dgm:constr type=\"sibSp\" refType=\"w\" refFor=\"ch\" "
+        "refForName=\"node\" fact=\"0.5\"/></dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">" +
+        kTextNode + "</dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(dataPart(5, false), layoutPart("cycle", body), 10000, 10000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 5u) << format(shapes);
+    // The ring's centre: the first shape sits straight above it.
+    const double cx = shapes[0].x + shapes[0].w / 2.0;
+    double cy = 0;
+    for (const Shape& s : shapes) cy += s.y + s.h / 2.0;
+    cy = c.span == 360 ? cy / 5 : shapes[2].y + shapes[2].h / 2.0;
+    for (size_t i = 1; i < 5; ++i) {
+      const double dx = shapes[i].x + shapes[i].w / 2.0 - cx, dy = shapes[i].y + shapes[i].h / 2.0 - cy;
+      double angle = std::atan2(dx, -dy) * 180 / 3.14159265358979;
+      if (angle < -1) angle += 360;
+      EXPECT_NEAR(angle, c.angles[i], 2.0) << format(shapes);
+    }
+  }
+}
+
+TEST_F(DgmLayoutTest, PyramidLevelsGrowDownward) {
+  struct Case {
+    const char* category;  // pyramid (60100) or pyramid-like (60200)
+    int priority;
+    std::vector<int64_t> xs, ws;
+    bool flipped;
+  } cases[] = {
+      {"pyramid", 1000, {1000, 500, 0}, {1000, 2000, 3000}, false},
+      {"pyramid", 2000, {0, 500, 1000}, {3000, 2000, 1000}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.priority);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"pyra\"/><dgm:shape/>"
+                    "<dgm:forEach axis=\"ch\" ptType=\"node\"><dgm:layoutNode name=\"level\"><dgm:shape/>"
+                    "<dgm:constrLst><dgm:constr type=\"h\" refType=\"w\" fact=\"0.5\"/></dgm:constrLst>"
+                    "<dgm:layoutNode name=\"node\"><dgm:alg type=\"tx\"/><dgm:shape type=\"trapezoid\"/>"
+                    "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode></dgm:layoutNode>"
+                    "</dgm:forEach></dgm:layoutNode>");
+    std::string layout = layoutPart(c.category, body);
+    layout.replace(layout.find("pri=\"1000\""), 10, "pri=\"" + std::to_string(c.priority) + "\"");
+    DgmDiagram diagram(3000 * 635, 3000 * 635);
+    ASSERT_TRUE(parse(dataPart(3, false, true), diagram.data()));
+    ASSERT_TRUE(parse(layout, diagram.layout()));
+    ASSERT_TRUE(diagram.build(nullptr, nullptr));
+    const std::vector<Shape> shapes = dump(diagram.shapes());
+    ASSERT_EQ(shapes.size(), 3u) << format(shapes);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(shapes[i].x, c.xs[i]) << format(shapes);
+      EXPECT_EQ(shapes[i].y, static_cast<int64_t>(i) * 1000);
+      EXPECT_EQ(shapes[i].w, c.ws[i]);
+      EXPECT_EQ(shapes[i].h, 1000);
+      const DocxDrawingNode* xfrm = diagram.shapes()->children[i]->path({"dsp:spPr", "a:xfrm"});
+      EXPECT_EQ(xfrm->attr("flipV") != nullptr, c.flipped);
+    }
+  }
+}
+
 // Reads the four parts of a package's diagram (numbered n) into a diagram.
 bool readDiagram(OoxmlPackage* package, const std::string& folder, int n, DgmDiagram* d) {
   const std::string k = std::to_string(n);
