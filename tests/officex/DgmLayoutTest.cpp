@@ -171,6 +171,147 @@ const char kTextNode[] =
     "<dgm:layoutNode name=\"node\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
     "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>";
 
+// Reads a layout part over a fixture's data and answers its tree.
+struct ReadLayout {
+  DgmDataModel model;
+  DgmLayoutDef def{&model};
+  ReadLayout(const std::string& data, const std::string& body) {
+    EXPECT_TRUE(parse(data, &model));
+    EXPECT_TRUE(parse(layoutPart("process", body), &def));
+  }
+  DgmPresGroup* group(const char* name) { return model.group(model.findPresName(name)); }
+};
+
+std::string rootWith(const std::string& inner, const std::string& vars = "") {
+  return "<dgm:layoutNode name=\"Root\"><dgm:varLst>" + vars + "</dgm:varLst><dgm:alg type=\"lin\"/>" +
+         "<dgm:forEach axis=\"ch\" ptType=\"node\"><dgm:layoutNode name=\"node\">" + inner +
+         "</dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+}
+
+TEST_F(DgmLayoutTest, ConditionsChooseTheBranchThatHolds) {
+  struct Case {
+    const char* name;
+    std::string vars;   // the node's variables
+    std::string test;   // the if's attributes
+    int32_t points;     // instances of the node
+    int32_t defaultKind;  // slot 0 after the choose (5 triangle from the else, 3 ellipse from the if)
+    int32_t instance1Slot;  // shape index of instance 1
+  } cases[] = {
+      // pos 2 selects instance 1 and leaves the choose open: the else is read too.
+      {"pos", "", "func=\"pos\" op=\"equ\" val=\"2\"", 5, 5, 1},
+      {"var dir rev", "<dgm:dir val=\"rev\"/>", "func=\"var\" arg=\"dir\" op=\"equ\" val=\"rev\"", 3, 3, 0},
+      {"var dir norm", "", "func=\"var\" arg=\"dir\" op=\"equ\" val=\"rev\"", 3, 5, 0},
+      {"posOdd one instance", "", "func=\"posOdd\" op=\"equ\" val=\"1\"", 1, 3, 0},
+      {"cnt", "", "axis=\"self\" func=\"cnt\" op=\"gte\" val=\"3\"", 3, 3, 0},
+      {"cnt too few", "", "axis=\"self\" func=\"cnt\" op=\"gte\" val=\"4\"", 3, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string inner = "<dgm:varLst>" + c.vars + "</dgm:varLst><dgm:choose name=\"c\"><dgm:if name=\"i\" " +
+                              c.test + "><dgm:shape type=\"ellipse\"/></dgm:if><dgm:else name=\"e\">" +
+                              "<dgm:shape type=\"triangle\"/></dgm:else></dgm:choose>";
+    ReadLayout r(dataPart(c.points, false), rootWith(inner));
+    DgmPresGroup* g = r.group("node");
+    ASSERT_NE(g, nullptr);
+    ASSERT_FALSE(g->shapes.empty());
+    ASSERT_NE(g->shapes[0], nullptr);
+    EXPECT_EQ(g->shapes[0]->kind, c.defaultKind);
+    if (c.points > 1) EXPECT_EQ(g->instance(1)->shapeIndex, c.instance1Slot);
+  }
+}
+
+TEST_F(DgmLayoutTest, ConstraintsShapesAndCategoriesAsRead) {
+  const std::string inner =
+      "<dgm:shape type=\"downArrow\"><dgm:adjLst><dgm:adj idx=\"2\" val=\"0.3\"/></dgm:adjLst></dgm:shape>"
+      "<dgm:constrLst><dgm:constr type=\"w\" fact=\"1200\"/><dgm:constr type=\"primFontSz\"/>"
+      "<dgm:constr type=\"bogus\"/><dgm:constr type=\"h\" val=\"INF\"/></dgm:constrLst>"
+      "<dgm:ruleLst><dgm:rule type=\"h\" val=\"INF\" fact=\"NaN\"/><dgm:rule type=\"nothing\"/></dgm:ruleLst>";
+  ReadLayout r(dataPart(2, false), rootWith(inner));
+  ASSERT_NE(r.def.m_root, nullptr);
+  EXPECT_EQ(r.def.categoryCode(0), 20100);  // "process" reads as 20000
+  DgmLayoutNode* node = r.def.m_root->find(r.model.findPresName("node"));
+  ASSERT_NE(node, nullptr);
+  ASSERT_EQ(node->constraints.size(), 1u);
+  const std::vector<DgmConstraint>& list = node->constraints[0];
+  ASSERT_EQ(list.size(), 3u);  // the unknown type is dropped
+  EXPECT_DOUBLE_EQ(list[0].factor, 1.2);
+  EXPECT_DOUBLE_EQ(list[0].value, 1200);
+  EXPECT_EQ(list[0].flags, 2u);
+  EXPECT_DOUBLE_EQ(list[1].value, 100);
+  EXPECT_EQ(list[2].flags, 1u);
+  EXPECT_DOUBLE_EQ(list[2].value, 6.0);
+  ASSERT_EQ(node->rules.size(), 1u);
+  EXPECT_DOUBLE_EQ(node->rules[0].factor, 0);  // NaN reads as 0
+  const DgmLayoutShape* shape = r.group("node")->shapes[0].get();
+  ASSERT_NE(shape, nullptr);
+  EXPECT_EQ(shape->adjustments, (std::vector<int32_t>{50000, 30000}));
+  // A node whose name no point carries is dropped with its contents.
+  ReadLayout unnamed(dataPart(2, false), rootWith("<dgm:layoutNode name=\"nobody\"><dgm:shape type=\"rect\"/>"
+                                                  "</dgm:layoutNode>"));
+  EXPECT_TRUE(unnamed.def.m_root->find(unnamed.model.findPresName("node"))->children.empty());
+}
+
+TEST_F(DgmLayoutTest, ValuesOfOneTypeMultiply) {
+  // Two w factors for one group, neither explicit: 0.5 x 0.8.
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:constrLst>"
+      "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
+      "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.8\"/>"
+      "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\"><dgm:layoutNode name=\"node\">"
+      "<dgm:alg type=\"tx\"/></dgm:layoutNode></dgm:forEach></dgm:layoutNode>";
+  ReadLayout r(dataPart(2, false), body);
+  DgmLayoutDriver driver(&r.def, nullptr);
+  driver.resolveConstraints(r.def.m_root.get());
+  const DgmValue* w = r.group("node")->findValue(0, kDgmW);
+  ASSERT_NE(w, nullptr);
+  EXPECT_DOUBLE_EQ(w->value, 0.4);
+  EXPECT_TRUE(DgmLayoutDriver::isSupported(10400));
+  EXPECT_FALSE(DgmLayoutDriver::isSupported(10050));
+  EXPECT_FALSE(DgmLayoutDriver::isSupported(110100));
+}
+
+TEST_F(DgmLayoutTest, HostileDiagramsEndWithoutShapes) {
+  // A layout nested 1,000 deep, a root laid out by no algorithm, a layout
+  // outside the known list, and presentation parents forming a loop: each
+  // answers false (or lays out what holds) and builds nothing unbounded.
+  std::string deep;
+  for (int i = 0; i < 1000; ++i) deep += "<dgm:layoutNode name=\"node\">";
+  for (int i = 0; i < 1000; ++i) deep += "</dgm:layoutNode>";
+  struct Case {
+    const char* name;
+    std::string data, layout;
+    bool built;
+  } cases[] = {
+      {"deep", dataPart(2, false), layoutPart("process", "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/>" +
+                                                             deep + "</dgm:layoutNode>"),
+       false},
+      {"tx root", dataPart(2, false), layoutPart("process", "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"tx\"/>"
+                                                             "</dgm:layoutNode>"),
+       false},
+      {"unknown category", dataPart(2, false),
+       layoutPart("other", "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/></dgm:layoutNode>"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DgmDiagram diagram(5000 * 635, 2000 * 635);
+    ASSERT_TRUE(parse(c.data, diagram.data()));
+    parse(c.layout, diagram.layout());
+    EXPECT_EQ(diagram.build(nullptr, nullptr), c.built);
+    EXPECT_EQ(diagram.shapeCount(), 0u);
+  }
+  // Presentation parents in a loop: the layout ends and places what it can.
+  std::string data = dataPart(3, false);
+  const std::string root = "srcId=\"p0\" destId=\"p1\"";
+  data.replace(data.find(root), root.size(), "srcId=\"p3\" destId=\"p1\"");
+  data.replace(data.find("</dgm:cxnLst>"), 0, "<dgm:cxn modelId=\"loop\" type=\"presParOf\" srcId=\"p1\" destId=\"p3\"/>");
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(data, layoutPart("process", rootWith("<dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+                                                                                "<dgm:presOf axis=\"desOrSelf\"/>")),
+                                           5000, 2000, &built);
+  EXPECT_TRUE(built);
+  EXPECT_LE(shapes.size(), 3u);
+}
+
 TEST_F(DgmLayoutTest, LinearRowSharesTheBoxByFactors) {
   struct Case {
     const char* direction;
