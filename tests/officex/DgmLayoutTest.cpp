@@ -445,6 +445,74 @@ bool readDiagram(OoxmlPackage* package, const std::string& folder, int n, DgmDia
          package->readPart((folder + "colors" + k + ".xml").c_str(), XmlHandlerBinding{d->colours(), 0, 0}, false);
 }
 
+// One manager (data point 1) over three reports (2, 3, 4).
+std::string orgData() {
+  std::string pts = "<dgm:pt modelId=\"0\" type=\"doc\"/>", cxns, pres;
+  auto pt = [&](const std::string& id, const std::string& name, const std::string& assoc, const std::string& parent) {
+    pres += "<dgm:pt modelId=\"" + id + "\" type=\"pres\"><dgm:prSet presName=\"" + name + "\" presAssocID=\"" +
+            assoc + "\" presStyleCnt=\"4\"/></dgm:pt>";
+    if (!parent.empty())
+      cxns += "<dgm:cxn modelId=\"pp" + id + "\" type=\"presParOf\" srcId=\"" + parent + "\" destId=\"" + id + "\"/>";
+  };
+  for (int k = 1; k <= 4; ++k) {
+    const std::string id = std::to_string(k);
+    pts += "<dgm:pt modelId=\"" + id + "\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>N" + id + "</a:t></a:r></a:p></dgm:t></dgm:pt>";
+    cxns += "<dgm:cxn modelId=\"c" + id + "\" srcId=\"" + std::string(k == 1 ? "0" : "1") + "\" destId=\"" + id + "\"/>";
+  }
+  pt("p0", "Root", "0", "");
+  pt("r1", "top", "1", "p0");
+  pt("t1", "text", "1", "r1");
+  pt("h1", "sub", "1", "r1");
+  for (int k = 2; k <= 4; ++k) {
+    const std::string id = std::to_string(k);
+    pt("r" + id, "report", id, "h1");
+    pt("t" + id, "text", id, "r" + id);
+  }
+  // Producers list the presOf connections first.
+  std::string presOf;
+  for (int k = 1; k <= 4; ++k) {
+    const std::string id = std::to_string(k);
+    presOf += "<dgm:cxn modelId=\"x" + id + "\" type=\"presOf\" srcId=\"" + id + "\" destId=\"t" + id + "\"/>";
+  }
+  cxns = presOf + cxns;
+  return std::string("<dgm:dataModel") + kNs + "><dgm:ptLst>" + pts + pres + "</dgm:ptLst><dgm:cxnLst>" + cxns +
+         "</dgm:cxnLst></dgm:dataModel>";
+}
+
+TEST_F(DgmLayoutTest, HierarchyCentresTheManagerOverItsReports) {
+  const std::string text = "<dgm:layoutNode name=\"text\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+                           "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>";
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"hierChild\"><dgm:param type=\"linDir\" val=\"fromL\"/>"
+      "</dgm:alg><dgm:constrLst><dgm:constr type=\"sibSp\" refType=\"w\" fact=\"0.2\"/></dgm:constrLst>"
+      "<dgm:layoutNode name=\"top\"><dgm:alg type=\"hierRoot\"/>" + text +
+      "<dgm:layoutNode name=\"sub\"><dgm:alg type=\"hierChild\"/><dgm:layoutNode name=\"report\">"
+      "<dgm:alg type=\"hierRoot\"/>" + text + "</dgm:layoutNode></dgm:layoutNode></dgm:layoutNode></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(orgData(), layoutPart("hierarchy", body), 10000, 5000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(shapes.size(), 4u) << format(shapes);
+  const Shape& top = shapes[0];
+  EXPECT_EQ(top.text, "N1");
+  int64_t gap = -1;
+  for (size_t i = 1; i < 4; ++i) {
+    EXPECT_EQ(shapes[i].text, "N" + std::to_string(i + 1));
+    EXPECT_EQ(shapes[i].w, top.w);
+    EXPECT_GT(shapes[i].y, top.y + top.h - 1) << format(shapes);  // one level down
+    EXPECT_EQ(shapes[i].y, shapes[1].y);
+    if (i > 1) {
+      const int64_t g = shapes[i].x - (shapes[i - 1].x + shapes[i - 1].w);
+      EXPECT_GT(g, 0);
+      if (gap >= 0) EXPECT_NEAR(g, gap, 2);
+      gap = g;
+    }
+    EXPECT_GE(shapes[i].x, 0);
+    EXPECT_LE(shapes[i].x + shapes[i].w, 10000);
+  }
+  // Centred over the middle report.
+  EXPECT_NEAR(top.x + top.w / 2, shapes[2].x + shapes[2].w / 2, 2) << format(shapes);
+}
+
 TEST_F(DgmLayoutTest, CorpusDiagramsMatchTheirSavedDrawings) {
   struct Case {
     const char* file;
