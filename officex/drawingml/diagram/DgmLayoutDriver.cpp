@@ -376,15 +376,6 @@ std::vector<int32_t> DgmLayoutDriver::childOrdinals(const DgmLayoutNode* node, c
     out[k] = after ? n - 1 - times : n + times;
     ++times;
   }
-  if (after) {
-    // A child named k times was placed k times: its entries read from the
-    // earliest instance on.
-    std::vector<int32_t> count(node->children.size(), 0);
-    for (int16_t i : list) {
-      if (i >= 0 && static_cast<size_t>(i) < count.size()) ++count[static_cast<size_t>(i)];
-    }
-    (void)count;
-  }
   return out;
 }
 

@@ -49,7 +49,7 @@ void DgmPresGroup::addValue(size_t list, const DgmValue& v) {
 
 size_t DgmPresGroup::listIndex(int32_t i) const {
   const DgmPoint* p = instance(i);
-  return p != nullptr && p->alternate != 0 && values.size() > 1 ? 1 : 0;
+  return p != nullptr && p->alternate != 0 ? 1 : 0;
 }
 
 const DgmValue* DgmPresGroup::instanceValue(int32_t i, uint8_t type) const {
