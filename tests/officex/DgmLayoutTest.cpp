@@ -299,6 +299,32 @@ TEST_F(DgmLayoutTest, HostileDiagramsEndWithoutShapes) {
     EXPECT_EQ(diagram.build(nullptr, nullptr), c.built);
     EXPECT_EQ(diagram.shapeCount(), 0u);
   }
+  // A data part over the point bound is not laid out.
+  {
+    std::string many = std::string("<dgm:dataModel") + kNs + "><dgm:ptLst>";
+    for (size_t i = 0; i <= DgmDataModel::kMaxPoints; ++i) many += "<dgm:pt modelId=\"" + std::to_string(i) + "\"/>";
+    many += "</dgm:ptLst></dgm:dataModel>";
+    DgmDiagram diagram(5000 * 635, 2000 * 635);
+    ASSERT_TRUE(parse(many, diagram.data()));
+    parse(layoutPart("process", "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/></dgm:layoutNode>"),
+          diagram.layout());
+    EXPECT_FALSE(diagram.build(nullptr, nullptr));
+  }
+  // Huge values from the file stay inside the length bound.
+  {
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:constrLst>"
+                    "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" val=\"900000000\"/></dgm:constrLst>"
+                    "<dgm:forEach axis=\"ch\" ptType=\"node\">") +
+        kTextNode + "</dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(dataPart(50, false), layoutPart("process", body), 5000, 2000, &built);
+    EXPECT_TRUE(built);
+    for (const Shape& shape : shapes) {
+      EXPECT_LE(std::llabs(shape.x), int64_t{kDgmMaxLength});
+      EXPECT_LE(shape.w, int64_t{kDgmMaxLength});
+    }
+  }
   // Presentation parents in a loop: the layout ends and places what it can.
   std::string data = dataPart(3, false);
   const std::string root = "srcId=\"p0\" destId=\"p1\"";

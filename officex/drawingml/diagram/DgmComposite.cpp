@@ -10,11 +10,6 @@
 
 namespace {
 
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
-
 // A coordinate or length from a value measured against a reference box.
 int32_t position(DgmLayoutDriver& d, DgmLayoutNode* n, DgmLayoutNode* c, const DgmValue* v, int32_t dflt, uint8_t T,
                  const DgmRect& R, int32_t depth = 0) {
@@ -31,28 +26,28 @@ int32_t position(DgmLayoutDriver& d, DgmLayoutNode* n, DgmLayoutNode* c, const D
     case kDgmT:
       return Q.y;
     case kDgmCtrX: {
-      const int32_t h = trunc32(Q.width * f) / 2;
+      const int32_t h = DgmTwips(Q.width * f) / 2;
       return T == kDgmL || T == kDgmCtrX || T == kDgmR ? Q.x + h : Q.y + h;
     }
     case kDgmCtrY: {
-      const int32_t h = trunc32(Q.height * f) / 2;
+      const int32_t h = DgmTwips(Q.height * f) / 2;
       return T == kDgmT || T == kDgmCtrY ? Q.y + h : Q.x + h;
     }
     case kDgmB:
     case kDgmH:
-      if (T == kDgmL || T == kDgmCtrX) return Q.x + trunc32(f * Q.height);
-      if (T == kDgmBOff) return dflt + trunc32(Q.height * f);
-      if (T == kDgmHOff) return trunc32(Q.height * f);
+      if (T == kDgmL || T == kDgmCtrX) return Q.x + DgmTwips(f * Q.height);
+      if (T == kDgmBOff) return dflt + DgmTwips(Q.height * f);
+      if (T == kDgmHOff) return DgmTwips(Q.height * f);
       if (T == kDgmH) return Q.height;
-      return Q.y + trunc32(Q.height * f);
+      return Q.y + DgmTwips(Q.height * f);
     case kDgmR:
     case kDgmW: {
-      if (T == kDgmT || T == kDgmCtrY) return Q.y + trunc32(Q.width * f);
-      if (T == kDgmWOff || T == kDgmBOff) return dflt + trunc32(Q.width * f);
+      if (T == kDgmT || T == kDgmCtrY) return Q.y + DgmTwips(Q.width * f);
+      if (T == kDgmWOff || T == kDgmBOff) return dflt + DgmTwips(Q.width * f);
       if (T == kDgmW) return Q.width;
-      if (T == kDgmB) return trunc32(Q.width * f);
+      if (T == kDgmB) return DgmTwips(Q.width * f);
       const int32_t E = n->parent != nullptr && n->parent->noHCentring ? Q.height : Q.width;
-      return Q.x + trunc32(f * E);
+      return Q.x + DgmTwips(f * E);
     }
     case kDgmHOff:
       if (T == kDgmHOff && pg != nullptr && depth < 8) {
@@ -99,7 +94,7 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
   const double a = n->algorithm != nullptr ? n->algorithm->aspect() : 0;
   if (a != 0 && (n->parent == nullptr || n->parent->algType() != kDgmAlgLin) && G->current == 0) {
     DgmPoint* p = G->currentPoint();
-    const int32_t w = trunc32(B.height * a);
+    const int32_t w = DgmTwips(B.height * a);
     if (w <= B.width) {
       if (n->parent == nullptr || !n->parent->noHCentring) {
         G->offsetX = (B.width - w) / 2;
@@ -108,7 +103,7 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
         B.width = w;
       }
     } else {
-      const int32_t h = trunc32(B.width / a);
+      const int32_t h = DgmTwips(B.width / a);
       G->offsetY = (B.height - h) / 2;
       if (p != nullptr) p->y += G->offsetY;
       B.y += G->offsetY;
@@ -166,7 +161,7 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
   if (!G->rules.empty()) {
     const DgmConstraint& r = G->rules[0];
     if (r.type == kDgmW && r.refType == kDgmH && R.height * r.factor > R.width && r.factor != 0) {
-      R.height = trunc32(R.width / r.factor);
+      R.height = DgmTwips(R.width / r.factor);
       R.y += (B.height - R.height) / 2;
     }
   }
@@ -216,10 +211,10 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
       R.height = cg->box.height;
     } else {
       if (V == nullptr) {
-        along = trunc32((byHeight ? B.height : B.width) * aspect);
+        along = DgmTwips((byHeight ? B.height : B.width) * aspect);
         aspect = 1.0;
       } else if (V->kind == DgmValue::kExplicit) {
-        along = trunc32(V->value);
+        along = DgmTwips(V->value);
       } else if (V->kind == DgmValue::kInfinite) {
       } else if (V->kind == DgmValue::kFactor && V->type == V->refType()) {
         along = c->currentList;
@@ -228,29 +223,29 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
         const DgmValue* l = q != nullptr ? q->findValue(0, kDgmL) : nullptr;
         const DgmValue* r = q != nullptr ? q->findValue(0, kDgmR) : nullptr;
         if (l != nullptr && r != nullptr) {
-          along = trunc32(D->value * (r->value - l->value) * V->value);
+          along = DgmTwips(D->value * (r->value - l->value) * V->value);
         } else {
-          along = trunc32(D->value * V->value);
+          along = DgmTwips(D->value * V->value);
         }
       } else if (D->refType != kDgmUserH) {
-        along = trunc32(O.extent * V->value);
+        along = DgmTwips(O.extent * V->value);
       } else {
         const DgmValue* h = value(kDgmH);
-        along = trunc32(D->value * (V->type != V->refType() && h != nullptr ? h->value : V->value));
+        along = DgmTwips(D->value * (V->type != V->refType() && h != nullptr ? h->value : V->value));
       }
       if (W == nullptr) {
         acrossSize = byHeight ? B.width : B.height;
       } else if (W->kind == DgmValue::kExplicit) {
-        acrossSize = trunc32(W->value);
+        acrossSize = DgmTwips(W->value);
       } else if (W->kind == DgmValue::kFactor && W->refName() == 0) {
         acrossSize = 1;
       } else if (W->type == kDgmH && W->refType() == kDgmW && W->value == 1.0) {
         acrossSize = along;
       } else if (W->refType() != D->refType && W->refType() != D->type3) {
-        acrossSize = trunc32(W->value * O.extent);
+        acrossSize = DgmTwips(W->value * O.extent);
         if (W->refName() != 0 && W->value == 1.0) acrossSize = position(d, n, c, W, acrossSize, O.type, R);
       } else {
-        acrossSize = trunc32(W->value * D->value);
+        acrossSize = DgmTwips(W->value * D->value);
       }
       cg->applyRules(&R, d.model());
     }
@@ -272,9 +267,9 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
       }
     }
     if (const DgmValue* lo = value(kDgmLOff)) {
-      R.x += trunc32(lo->value * (byHeight ? O.extent : D->value));
+      R.x += DgmTwips(lo->value * (byHeight ? O.extent : D->value));
     } else if (r == nullptr) {
-      if (const DgmValue* ro = value(kDgmROff)) R.x += trunc32(ro->value * (byHeight ? O.extent : D->value));
+      if (const DgmValue* ro = value(kDgmROff)) R.x += DgmTwips(ro->value * (byHeight ? O.extent : D->value));
     }
     // Vertical.
     if (const DgmValue* t = value(kDgmT)) {

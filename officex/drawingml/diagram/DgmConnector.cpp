@@ -14,11 +14,6 @@ namespace {
 
 constexpr double kPi = 3.1415927410125732;
 
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
-
 struct Point {
   int32_t x = 0, y = 0;
 };
@@ -64,17 +59,17 @@ void endPoints(Point* b, Point* e, const DgmRect& A, const DgmRect& Z, int32_t b
 
 int32_t distance(const Point& p, const Point& q) {
   const double dx = static_cast<double>(q.x) - p.x, dy = static_cast<double>(q.y) - p.y;
-  return trunc32(std::sqrt(dx * dx + dy * dy));
+  return DgmTwips(std::sqrt(dx * dx + dy * dy));
 }
 
 int32_t padLength(const DgmValue* v, const Point& b, const Point& e, int32_t L) {
   switch (v->refType()) {
     case kDgmH:
-      return trunc32(L * 0.25);
+      return DgmTwips(L * 0.25);
     case kDgmW:
-      return trunc32(L * v->value);
+      return DgmTwips(L * v->value);
     case kDgmConnDist:
-      return trunc32(v->value * (L != 0 ? L : distance(b, e)));
+      return DgmTwips(v->value * (L != 0 ? L : distance(b, e)));
     default:
       return 0;
   }
@@ -86,7 +81,7 @@ int32_t angleOf(const Point& p, const Point& q) {
   double a = std::atan2(-(static_cast<double>(q.y) - p.y), static_cast<double>(q.x) - p.x) * 180 / kPi;
   if (a < 0) a += 360;
   if (a >= 360) a -= 360;
-  return trunc32(a);
+  return DgmTwips(a);
 }
 
 std::unique_ptr<DgmConnParams> readParams(DgmDataModel* model, DgmLayoutNode* n) {
@@ -256,7 +251,7 @@ void DgmConnector::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect* r0
   if (n->endsAcross && R0.width != 0) {
     R.x = A.x + A.width;
     R.width = Z.x - R.x;
-    R.height = trunc32(static_cast<double>(R.width) * R0.height / R0.width);
+    R.height = DgmTwips(static_cast<double>(R.width) * R0.height / R0.width);
     if (Z.height < R.height) {
       R.height = Z.height;
       R.y = A.y;
@@ -324,13 +319,13 @@ void DgmConnector::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect* r0
     default:
       break;
   }
-  if (S->rotation != 0) rho = trunc32(S->rotation + rho);
+  if (S->rotation != 0) rho = DgmTwips(S->rotation + rho);
   if (rho == 90 || rho == 270) L = R.width;
   if (!curve) {
     const DgmValue* beg = G->instanceValue(i, kDgmBegPad);
     const DgmValue* end = G->instanceValue(i, kDgmEndPad);
-    const int32_t g1 = beg != nullptr ? padLength(beg, b, e, L) : trunc32(L * 0.22);
-    const int32_t g2 = end != nullptr ? padLength(end, b, e, L) : trunc32(L * 0.25);
+    const int32_t g1 = beg != nullptr ? padLength(beg, b, e, L) : DgmTwips(L * 0.22);
+    const int32_t g2 = end != nullptr ? padLength(end, b, e, L) : DgmTwips(L * 0.25);
     if (n->verticalFlow) {
       R.y += g1;
       R.height -= g1 + g2;

@@ -12,15 +12,10 @@
 
 namespace {
 
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
-
 int32_t mulDiv(int64_t v, int64_t num, int64_t den) {
   if (den == 0) return 0;
   const double r = static_cast<double>(v) * num / den;
-  return trunc32(r >= 0 ? std::floor(r + 0.5) : -std::floor(-r + 0.5));
+  return DgmTwips(r >= 0 ? std::floor(r + 0.5) : -std::floor(-r + 0.5));
 }
 
 struct Point {
@@ -38,7 +33,7 @@ Point rotateAbout(const Point& p, int32_t j, int32_t divisor, int32_t start, int
   if (angle < 0) angle += 360;
   angle %= 360;
   const float a = static_cast<float>(angle) * 0.017453292f;
-  return {trunc32(p.x * std::cos(a) - p.y * std::sin(a)), trunc32(p.x * std::sin(a) + p.y * std::cos(a))};
+  return {DgmTwips(p.x * std::cos(a) - p.y * std::sin(a)), DgmTwips(p.x * std::sin(a) + p.y * std::cos(a))};
 }
 
 double factor(DgmLayoutDriver& d, const DgmLayoutNode* c, uint8_t type, double previous) {
@@ -83,9 +78,9 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
           : v->kind == DgmValue::kExplicit ? v->value / 100
                                            : 0;
     }
-    A = trunc32(c * 10000);
+    A = DgmTwips(c * 10000);
   } else {
-    A = trunc32(s * 10000);
+    A = DgmTwips(s * 10000);
   }
   double wPrev = 0;
   bool firstRing = true;
@@ -129,7 +124,7 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     wPrev = factor(d, child.get(), kDgmW, wPrev);
     const DgmValue* hv = d.listValue(child.get(), kDgmH);
     hPrev = hv == nullptr ? wPrev : factor(d, child.get(), kDgmH, hPrev);
-    const Point size{trunc32(wPrev * 10000), trunc32(hPrev * 10000)};
+    const Point size{DgmTwips(wPrev * 10000), DgmTwips(hPrev * 10000)};
     if (centre && first) {
       centreSize = size;
     } else {
@@ -146,7 +141,7 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   // The ring.
   auto ring = [&](double radius) {
     std::vector<Point> points;
-    const Point p0{0, trunc32(-radius * 10000)};
+    const Point p0{0, DgmTwips(-radius * 10000)};
     for (int32_t j = 0; j < k; ++j) points.push_back(rotateAbout(p0, j, divisor, start, span));
     return points;
   };
@@ -188,9 +183,9 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   int32_t tw, th;
   if (rx >= ry) {
     tw = B.width;
-    th = trunc32(bh / rx);
+    th = DgmTwips(bh / rx);
   } else {
-    tw = trunc32(bw / ry);
+    tw = DgmTwips(bw / ry);
     th = B.height;
   }
   auto sx = [&](int32_t v) { return mulDiv(v, tw, bw); };
@@ -199,7 +194,7 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   const DgmPoint* at = G->currentPoint();
   const Point C{(at != nullptr ? at->x : B.x) + B.width / 2, (at != nullptr ? at->y : B.y) + B.height / 2};
   const Point Cp{C.x - O.x, C.y - O.y};
-  const int32_t radiusX = sx(trunc32(R * 10000)), radiusY = sy(trunc32(R * 10000));
+  const int32_t radiusX = sx(DgmTwips(R * 10000)), radiusY = sy(DgmTwips(R * 10000));
   const DgmRect circle{Cp.x - radiusX, Cp.y - radiusY, 2 * radiusX, 2 * radiusY};
 
   // Placement.

@@ -18,11 +18,6 @@
 
 namespace {
 
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
-
 std::unique_ptr<DocxDrawingNode> element(const char* name) {
   auto n = std::make_unique<DocxDrawingNode>();
   n->node.name = name;
@@ -86,7 +81,7 @@ std::unique_ptr<DocxDrawingNode> srgb(double r, double g, double b, int32_t alph
   auto c = element("a:srgbClr");
   char hex[8];
   auto byte = [](double v) {
-    const int32_t x = trunc32(v * 255 + 0.5);
+    const int32_t x = DgmTwips(v * 255 + 0.5);
     return x < 0 ? 0 : x > 255 ? 255 : x;
   };
   std::snprintf(hex, sizeof hex, "%02X%02X%02X", byte(r), byte(g), byte(b));
@@ -164,7 +159,7 @@ std::unique_ptr<DocxDrawingNode> DgmColourFor(const DgmColorList* list, int32_t 
   } else {
     weight = static_cast<double>(n - i) / h;
   }
-  return mixed(h1, h2, weight, trunc32(a1 + weight * (alpha2 - a1)));
+  return mixed(h1, h2, weight, DgmTwips(a1 + weight * (alpha2 - a1)));
 }
 
 DgmDiagram::DgmDiagram(int64_t widthEmu, int64_t heightEmu)
@@ -319,7 +314,7 @@ bool DgmDiagram::build(const DmlTheme* theme, DmlTextMeasure* measure) {
     if ((P->flags & DgmPresGroup::kRotated) != 0) {
       rotation = P->rotation;
     } else {
-      int32_t r = trunc32(L->rotation);
+      int32_t r = DgmTwips(L->rotation);
       if (r < 0) r += 360;
       rotation = r;
       if (r % 180 == 90) {
@@ -337,19 +332,19 @@ bool DgmDiagram::build(const DmlTheme* theme, DmlTextMeasure* measure) {
       const int32_t* cu = P->props->custom;
       const int32_t w0 = box.width, h0 = box.height;
       if (cu[4] != 0) {
-        const int32_t w = trunc32(static_cast<float>(w0) * (static_cast<float>(cu[4]) / 1000 / 100));
+        const int32_t w = DgmTwips(static_cast<float>(w0) * (static_cast<float>(cu[4]) / 1000 / 100));
         box.x -= (w - w0) / 2;
         box.width = w;
       }
       if (cu[5] != 0) {
-        const int32_t h = trunc32(static_cast<float>(h0) * (static_cast<float>(cu[5]) / 1000 / 100));
+        const int32_t h = DgmTwips(static_cast<float>(h0) * (static_cast<float>(cu[5]) / 1000 / 100));
         box.y -= (h - h0) / 2;
         box.height = h;
       }
       if (cu[0] != 0 || cu[2] != 0)
-        box.x += trunc32(static_cast<float>(w0) * (static_cast<float>(cu[0]) + cu[2]) / 100000);
+        box.x += DgmTwips(static_cast<float>(w0) * (static_cast<float>(cu[0]) + cu[2]) / 100000);
       if (cu[1] != 0 || cu[3] != 0)
-        box.y += trunc32(static_cast<float>(h0) * (static_cast<float>(cu[1]) + cu[3]) / 100000);
+        box.y += DgmTwips(static_cast<float>(h0) * (static_cast<float>(cu[1]) + cu[3]) / 100000);
     }
     auto xfrm = element("a:xfrm");
     if (rotation != 0) setAttr(xfrm.get(), "rot", std::to_string(static_cast<int64_t>(rotation) * 60000));

@@ -13,11 +13,6 @@
 
 namespace {
 
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
-
 double factorOf(const DgmValue* v, double fallback) {
   return v != nullptr && (v->kind == DgmValue::kRelative || v->kind == DgmValue::kFactor) ? v->value : fallback;
 }
@@ -27,8 +22,9 @@ struct Tree {
   std::vector<DgmPoint*> points;         // the hierRoot points, document order
   std::vector<int32_t> parent;           // tree parent (index into points), -1 for a root
   std::vector<std::vector<int32_t>> children;
-  std::vector<int32_t> x, level;
-  int32_t next = 0;
+  std::vector<int64_t> x;
+  std::vector<int32_t> level;
+  int64_t next = 0;
   int32_t unit = 100, gap = 0;
 
   bool isRoot(const DgmPoint* p) const {
@@ -86,17 +82,17 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   const bool byWidth = DgmLayoutDriver::driverType(N) == kDgmW;
   int32_t uW = byWidth ? 100 : 0, uH = byWidth ? 0 : 100;
   const DgmValue* sib = G->instanceValue(N->currentList, kDgmSibSp);
-  const int32_t g = trunc32(100 * factorOf(sib, 0));
+  const int32_t g = std::max(0, std::min(10000, DgmTwips(100 * factorOf(sib, 0))));
   DgmLayoutNode* c0 = N->children.front().get();
   DgmLayoutNode* c00 = c0 != nullptr ? c0->child(0) : nullptr;
   if (byWidth) {
-    uH = trunc32(uW * factorOf(d.listValue(c00, kDgmH), 1.0));
+    uH = DgmTwips(uW * factorOf(d.listValue(c00, kDgmH), 1.0));
   } else {
-    uW = trunc32(uH * factorOf(d.listValue(c00, kDgmW), 1.0));
+    uW = DgmTwips(uH * factorOf(d.listValue(c00, kDgmW), 1.0));
   }
-  if (uW <= 0) uW = 100;
-  if (uH <= 0) uH = 100;
-  const int32_t v = trunc32(factorOf(d.listValue(c0, kDgmSp), 0.5) * uH);
+  if (uW <= 0 || uW > 10000) uW = 100;
+  if (uH <= 0 || uH > 10000) uH = 100;
+  const int32_t v = std::max(0, std::min(10000, DgmTwips(factorOf(d.listValue(c0, kDgmSp), 0.5) * uH)));
 
   // The tree of hierRoot points.
   Tree t;
@@ -121,13 +117,13 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
     if (t.parent[i] < 0) t.place(static_cast<int32_t>(i), 0);
   }
   const int32_t across = turned ? uW : uH;
-  int32_t right = 0, bottom = 0;
+  int64_t right = 0, bottom = 0;
   for (size_t i = 0; i < count; ++i) {
-    right = std::max(right, t.x[i] + t.unit);
-    bottom = std::max(bottom, t.level[i] * (across + v) + across);
+    right = std::max<int64_t>(right, t.x[i] + t.unit);
+    bottom = std::max<int64_t>(bottom, static_cast<int64_t>(t.level[i]) * (across + v) + across);
   }
   // Turned trees run their levels left to right.
-  const int32_t spanX = turned ? bottom : right, spanY = turned ? right : bottom;
+  const int64_t spanX = turned ? bottom : right, spanY = turned ? right : bottom;
   const DgmRect B = G->box;
   if (spanX <= 0 || spanY <= 0 || B.width <= 0 || B.height <= 0) return;
   const double sx = static_cast<double>(spanX) / B.width, sy = static_cast<double>(spanY) / B.height;
@@ -135,20 +131,20 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   int32_t offX = 0, offY = 0;
   if (sx >= sy) {
     scale = static_cast<double>(B.width) / spanX;
-    offY = (B.height - trunc32(spanY * scale)) / 2;
+    offY = (B.height - DgmTwips(spanY * scale)) / 2;
   } else {
     scale = static_cast<double>(B.height) / spanY;
-    offX = (B.width - trunc32(spanX * scale)) / 2;
+    offX = (B.width - DgmTwips(spanX * scale)) / 2;
   }
   for (size_t i = 0; i < count; ++i) {
     DgmPoint* p = t.points[i];
-    const int32_t along = t.x[i], down = t.level[i] * (across + v);
-    const int32_t px = turned ? down : along, py = turned ? along : down;
-    p->x = B.x + offX + trunc32(px * scale);
-    p->y = B.y + offY + trunc32(py * scale);
+    const int64_t along = t.x[i], down = static_cast<int64_t>(t.level[i]) * (across + v);
+    const double px = static_cast<double>(turned ? down : along), py = static_cast<double>(turned ? along : down);
+    p->x = B.x + offX + DgmTwips(px * scale);
+    p->y = B.y + offY + DgmTwips(py * scale);
     p->hasSize = true;
-    p->width = trunc32((turned ? uH : uW) * scale);
-    p->height = trunc32((turned ? uW : uH) * scale);
+    p->width = DgmTwips((turned ? uH : uW) * scale);
+    p->height = DgmTwips((turned ? uW : uH) * scale);
   }
   // The hierRoot groups count as placed.
   for (DgmPresGroup& group : model->m_groups) {

@@ -133,6 +133,15 @@ struct DgmExtent {
   int32_t extent = 0;
 };
 
+// Lengths and positions of the layout stay within +-kDgmMaxLength twips
+// (about 70 metres), so that sums of a few of them never overflow.
+constexpr int32_t kDgmMaxLength = 100000000;
+inline int32_t DgmTwips(double v) {
+  if (!(v == v)) return 0;  // NaN
+  return static_cast<int32_t>(v < -kDgmMaxLength ? -kDgmMaxLength : v > kDgmMaxLength ? kDgmMaxLength : v);
+}
+inline int32_t DgmAdd(int64_t a, int64_t b) { return DgmTwips(static_cast<double>(a + b)); }
+
 struct DgmRect {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };

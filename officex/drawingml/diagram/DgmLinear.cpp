@@ -5,16 +5,12 @@
 // row, with connector children placed last.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "officex/drawingml/diagram/DgmLayoutDriver.h"
 
 namespace {
-
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
 
 uint8_t across(uint8_t t) { return t == kDgmW ? kDgmH : kDgmW; }
 
@@ -22,6 +18,91 @@ int32_t linDir(const DgmLayoutNode* n) {
   const DgmAlgorithm* a = n->algorithm.get();
   const DgmAlgorithm::Param* p = a != nullptr ? a->last(DgmAlgorithm::kLinDir) : nullptr;
   return p != nullptr ? p->value : 0;
+}
+
+// The span of a child's placed children along y (or x); false without any.
+bool childSpan(DgmLayoutDriver& d, const DgmLayoutNode* c, bool alongY, int32_t* first, int32_t* last) {
+  if (c->childLists.empty()) return false;
+  const std::vector<int16_t>& list = c->childLists[0];
+  const std::vector<int32_t> ordinals = d.childOrdinals(c, list, true);
+  bool any = false;
+  for (size_t k = 0; k < list.size(); ++k) {
+    const DgmLayoutNode* g = c->child(list[k]);
+    if (g == nullptr || g->group == nullptr || g->group->current < 0) continue;
+    const DgmRect r = g->group->instanceRect(ordinals[k]);
+    const int32_t a = alongY ? r.y : r.x;
+    const int32_t b = a + (alongY ? g->group->box.height : g->group->box.width);
+    if (!any || a < *first) *first = a;
+    if (!any || b > *last) *last = b;
+    any = true;
+  }
+  return any;
+}
+
+// A child whose children do not fill its box across the row is shrunk to
+// them, aligned in the row by the cross mode (1 end, 2 centre).
+void refit(DgmLayoutDriver& d, DgmLayoutNode* c, int32_t mode, bool alongY) {
+  if ((mode != 1 && mode != 2) || c->currentList != 1 || c->childLists.empty() || c->parent == nullptr) return;
+  DgmPresGroup* g = c->group;
+  int32_t t0 = 0, b0 = 0;
+  if (!childSpan(d, c, alongY, &t0, &b0)) return;
+  const int32_t span = b0 - t0;
+  int32_t& size = alongY ? g->box.height : g->box.width;
+  if (std::abs(size - span) <= 10) return;
+  size = span;
+  const DgmRect& P = c->parent->group->box;
+  int32_t& at = alongY ? g->box.y : g->box.x;
+  // Both ways measured from the row's box.
+  if (alongY) {
+    at = mode == 2 ? P.y + (P.height - span) / 2 : P.y + P.height - span;
+  } else {
+    at = mode == 2 ? P.x + (P.width - span) / 2 : P.x + P.width - span;
+  }
+  if (DgmPoint* p = g->instance(0)) (alongY ? p->y : p->x) = at;
+  const int32_t delta = at - t0;
+  const std::vector<int16_t>& list = c->childLists[0];
+  const std::vector<int32_t> ordinals = d.childOrdinals(c, list, true);
+  for (size_t k = 0; k < list.size(); ++k) {
+    const DgmLayoutNode* gc = c->child(list[k]);
+    if (gc == nullptr || gc->group == nullptr || gc->group->current < 0) continue;
+    if (DgmPoint* p = gc->group->instance(ordinals[k])) (alongY ? p->y : p->x) += delta;
+    d.shiftInstances(gc, alongY ? 0 : delta, alongY ? delta : 0);
+  }
+}
+
+// Children of other heights (widths) than the row aligned at their tops or
+// bottoms (left or right edges): mode 1 bottom / right ends, 3 top / left.
+void alignRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t mode, bool alongY, const std::vector<int32_t>& ordinals) {
+  if ((mode != 1 && mode != 3) || n->currentList != 0 || n->childLists.empty()) return;
+  const DgmRect& B = n->group->box;
+  const std::vector<int16_t>& list = n->childLists[0];
+  int32_t low = 0, high = 0;
+  bool any = false;
+  auto eligible = [&](const DgmLayoutNode* c) {
+    return c != nullptr && c->group != nullptr && c->group->current >= 0 &&
+           (alongY ? c->group->box.height != B.height : c->group->box.width != B.width);
+  };
+  for (size_t k = 0; k < list.size() && k < ordinals.size(); ++k) {
+    const DgmLayoutNode* c = n->child(list[k]);
+    if (!eligible(c)) continue;
+    const DgmRect r = c->group->instanceRect(ordinals[k]);
+    const int32_t a = alongY ? r.y : r.x, b = a + (alongY ? c->group->box.height : c->group->box.width);
+    if (!any || a < low) low = a;
+    if (!any || b > high) high = b;
+    any = true;
+  }
+  if (!any || high == 0) return;
+  for (size_t k = 0; k < list.size() && k < ordinals.size(); ++k) {
+    const DgmLayoutNode* c = n->child(list[k]);
+    if (!eligible(c)) continue;
+    DgmPoint* p = c->group->instance(ordinals[k]);
+    if (p == nullptr) continue;
+    int32_t& at = alongY ? p->y : p->x;
+    const int32_t size = alongY ? c->group->box.height : c->group->box.width;
+    const int32_t delta = mode == 3 ? low - at : high - (at + size);
+    at += delta;
+    d.shiftInstances(c, alongY ? 0 : delta, alongY ? delta : 0);
+  }
 }
 
 }  // namespace
@@ -68,7 +149,7 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
     } else {
       O->type = O->refType = O->type3 = t;
       O->source = n->presNameId;
-      O->value = n->hasRatio && n->ratio != 0 ? trunc32((t == kDgmW ? B.height : B.width) / n->ratio) : 0;
+      O->value = n->hasRatio && n->ratio != 0 ? DgmTwips((t == kDgmW ? B.height : B.width) / n->ratio) : 0;
       D = O;
     }
   } else {
@@ -117,7 +198,7 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
           s += f;
         }
       } else if (V->kind == DgmValue::kExplicit) {
-        F += trunc32(V->value * 24);
+        F = DgmAdd(F, DgmTwips(V->value * 24));
       } else if (V->kind == DgmValue::kInfinite) {
         s += d.sumChildFactors(c, along);
       }
@@ -145,31 +226,31 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
   if (along == kDgmH) {
     if (D->value == 0) {
       if (s >= 1) {
-        D->value = trunc32((B.height - F) / s);
+        D->value = DgmTwips((B.height - F) / s);
       } else {
         D->value = B.height;
-        H = trunc32(s * (B.height - F));
+        H = DgmTwips(s * (B.height - F));
       }
     }
     if (m == 0 || m == 1) {
       X.extent = B.width;
     } else if (n->explicitCross) {
-      X.extent = trunc32(std::floor(m * 14400.0 / 254.0 + 0.5));
+      X.extent = DgmTwips(std::floor(m * 14400.0 / 254.0 + 0.5));
     } else {
       X.extent = D->value;
     }
-    W = E != nullptr && E->type == kDgmW ? B.width : n->explicitCross ? X.extent : trunc32(X.extent * m);
+    W = E != nullptr && E->type == kDgmW ? B.width : n->explicitCross ? X.extent : DgmTwips(X.extent * m);
     if (W == 0) W = B.width;
     if (H == 0) H = B.height;
     if (W > B.width && m != 0) {
-      X.extent = D->value = trunc32(B.width / m);
+      X.extent = D->value = DgmTwips(B.width / m);
       W = B.width;
-      H = D->value * trunc32(s);
+      H = D->value * DgmTwips(s);
     }
   } else {
-    if (D->value == 0) D->value = trunc32((B.width - F) / s);
+    if (D->value == 0) D->value = DgmTwips((B.width - F) / s);
     X.extent = m == 0 || m == 1 ? B.height : D->value;
-    H = E != nullptr && E->type == kDgmH ? B.height : trunc32(X.extent * (m == 0 ? 1.0 : m));
+    H = E != nullptr && E->type == kDgmH ? B.height : DgmTwips(X.extent * (m == 0 ? 1.0 : m));
     if (W == 0) W = B.width;
     if (n->aspectLocked) H = X.extent = D->value;
   }
@@ -183,6 +264,7 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
   DgmPresGroup* G = n->group;
   const DgmRect B = G->box;
   const std::vector<int16_t> list = *n->currentChildList();
+  const std::vector<int32_t> ordinals = d.childOrdinals(n, list, false);
   DgmRect R;
   const DgmPoint* at = G->currentPoint();
   R.x = at != nullptr ? at->x : B.x;
@@ -267,7 +349,7 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
   int32_t* alongSize = byWidth ? &R.width : &R.height;
   int32_t* crossPos = byWidth ? &R.y : &R.x;
   int32_t* crossSize = byWidth ? &R.height : &R.width;
-  if (reversed) *alongPos += byWidth ? W : H;
+  if (reversed) *alongPos = DgmAdd(*alongPos, byWidth ? W : H);
   const uint8_t along = byWidth ? kDgmW : kDgmH;
 
   std::vector<DgmDeferred> deferred;
@@ -295,14 +377,14 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
                  V->value == 0) {
         *alongSize = 0;
       } else if (V->kind == DgmValue::kExplicit) {
-        *alongSize = trunc32(V->value * 24);
+        *alongSize = DgmTwips(V->value * 24);
       } else if (V->kind == DgmValue::kRelative || V->kind == DgmValue::kFactor) {
-        *alongSize = trunc32(V->value * D->value);
+        *alongSize = DgmTwips(V->value * D->value);
       }
       if (Wv == nullptr) {
         *crossSize = n->perpendicular ? X->extent : byWidth ? B.height : B.width;
       } else if (Wv->refType() == X->type) {
-        const int32_t v = trunc32(Wv->value * D->value);
+        const int32_t v = DgmTwips(Wv->value * D->value);
         if (v < (byWidth ? B.height : B.width) || Wv->value == 1.0) {
           *crossSize = v;
         } else {
@@ -312,14 +394,14 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
       } else if (Wv->refName() != n->presNameId && Wv->refName() != c->presNameId &&
                  d.model()->group(Wv->refName()) != nullptr) {
         DgmPresGroup* other = d.model()->group(Wv->refName());
-        *crossSize = other->current >= 0 ? trunc32(Wv->value * (byWidth ? other->box.height : other->box.width))
-                                         : trunc32(Wv->value * X->extent);
+        *crossSize = other->current >= 0 ? DgmTwips(Wv->value * (byWidth ? other->box.height : other->box.width))
+                                         : DgmTwips(Wv->value * X->extent);
       } else {
-        *crossSize = n->explicitCross ? X->extent : trunc32(Wv->value * X->extent);
+        *crossSize = n->explicitCross ? X->extent : DgmTwips(Wv->value * X->extent);
       }
       if (!n->aspectLocked) rules = cg->applyRules(&R, d.model());
     }
-    if (reversed) *alongPos -= *alongSize;
+    if (reversed) *alongPos = DgmAdd(*alongPos, -static_cast<int64_t>(*alongSize));
     if (k == 0 || D->type3 != X->type) {
       if (crossMode == 2) {
         *crossPos = crossStart + (crossSpan - *crossSize) / 2;
@@ -347,7 +429,7 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
         item.entry = std::move(entry);
         deferred.push_back(std::move(item));
       }
-      if (advance) *alongPos += *alongSize;
+      if (advance) *alongPos = DgmAdd(*alongPos, *alongSize);
     } else {
       if (R.height > B.height) {
         R.height = R.width = B.height;
@@ -355,11 +437,19 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
         R.x += (B.width - B.height) / 2;
       }
       d.placeInstance(c, &R, D, nullptr, direction, nullptr);
-      if (advance) *alongPos += *alongSize;
+      if (advance) *alongPos = DgmAdd(*alongPos, *alongSize);
     }
-    if (Wv != nullptr && !(rules == 0 && Wv->value == 1.0) && D->type3 == X->type) *crossPos += *crossSize;
+    if (Wv != nullptr && !(rules == 0 && Wv->value == 1.0)) {
+      if (D->type3 == X->type) *crossPos = DgmAdd(*crossPos, *crossSize);
+    } else if (!connector) {
+      refit(d, c, crossMode, byWidth);
+    }
   }
   for (DgmDeferred& item : deferred) {
     d.placeInstance(item.node, &item.rect, D, nullptr, direction, item.entry.get());
+  }
+  if (n->aspectChildren != 2) {
+    if (nodeVert != 0 && nodeVert != vert) alignRow(d, n, nodeVert, true, ordinals);
+    if (nodeHorz != 0 && nodeHorz != horz) alignRow(d, n, nodeHorz == 2 ? 3 : nodeHorz == 3 ? 1 : 0, false, ordinals);
   }
 }

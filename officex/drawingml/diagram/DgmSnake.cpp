@@ -11,11 +11,6 @@
 
 namespace {
 
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
-
 struct Grid {
   int32_t n = 0, rows = 0, columns = 0;
   double width = 1.0, height = 1.0, sp1 = 0, sp2 = 0;
@@ -119,18 +114,18 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   const bool reverse = param(N, DgmAlgorithm::kContDir, 0) == 1;
   const int32_t corner = param(N, DgmAlgorithm::kGrDir, 0);
   const bool centreLast = param(N, DgmAlgorithm::kOff, 1) == 0;  // "ctr"
-  const int32_t w = trunc32(g.width), h = trunc32(g.height);
-  const int32_t sp1 = trunc32(g.sp1), sp2 = trunc32(g.sp2);
+  const int32_t w = DgmTwips(g.width), h = DgmTwips(g.height);
+  const int32_t sp1 = DgmTwips(g.sp1), sp2 = DgmTwips(g.sp2);
   const bool vertical = N->verticalFlow;
   // Lines run along x (rows) or along y (vertical flow).
   const int32_t perLine = vertical ? g.rows : g.columns;
   const int32_t lines = vertical ? g.columns : g.rows;
-  int32_t dx = (B.width - g.columns * w - (g.columns - 1) * sp2) / 2;
-  int32_t dy = (B.height - g.rows * h - (g.rows - 1) * sp1) / 2;
+  int32_t dx = DgmTwips((B.width - static_cast<double>(g.columns) * w - (g.columns - 1.0) * sp2) / 2);
+  int32_t dy = DgmTwips((B.height - static_cast<double>(g.rows) * h - (g.rows - 1.0) * sp1) / 2);
   const bool right = corner == 1 || corner == 3, bottom = corner == 2 || corner == 3;
-  if (right) dx = B.width - dx - w;
-  if (bottom) dy = B.height - dy - h;
-  const int32_t stepX = (right ? -1 : 1) * (w + sp2), stepY = (bottom ? -1 : 1) * (h + sp1);
+  if (right) dx = DgmAdd(static_cast<int64_t>(B.width) - dx, -static_cast<int64_t>(w));
+  if (bottom) dy = DgmAdd(static_cast<int64_t>(B.height) - dy, -static_cast<int64_t>(h));
+  const int32_t stepX = (right ? -1 : 1) * DgmAdd(w, sp2), stepY = (bottom ? -1 : 1) * DgmAdd(h, sp1);
   const int32_t withinCode = vertical ? (bottom ? 1 : 4) : (right ? 3 : 2);
   std::vector<DgmDeferred> deferred;
   int32_t placed = 0;
@@ -141,10 +136,10 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     int32_t startX = dx, startY = dy;
     if (centreLast && inLine < perLine) {
       if (!vertical) {
-        const int32_t span = inLine * w + (inLine - 1) * sp2;
+        const int32_t span = DgmTwips(static_cast<double>(inLine) * w + (inLine - 1.0) * sp2);
         startX = right ? B.width - (B.width - span) / 2 - w : (B.width - span) / 2;
       } else {
-        const int32_t span = inLine * h + (inLine - 1) * sp1;
+        const int32_t span = DgmTwips(static_cast<double>(inLine) * h + (inLine - 1.0) * sp1);
         startY = bottom ? B.height - (B.height - span) / 2 - h : (B.height - span) / 2;
       }
     }
@@ -154,12 +149,13 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
       DgmRect r;
       r.width = w;
       r.height = h;
+      const int64_t along = static_cast<int64_t>(k), down = static_cast<int64_t>(line);
       if (!vertical) {
-        r.x = ox + startX + k * stepX;
-        r.y = oy + startY + line * stepY;
+        r.x = DgmAdd(static_cast<int64_t>(ox) + startX, along * stepX);
+        r.y = DgmAdd(static_cast<int64_t>(oy) + startY, down * stepY);
       } else {
-        r.x = ox + startX + line * stepX;
-        r.y = oy + startY + k * stepY;
+        r.x = DgmAdd(static_cast<int64_t>(ox) + startX, down * stepX);
+        r.y = DgmAdd(static_cast<int64_t>(oy) + startY, along * stepY);
       }
       DgmLayoutNode* child = c0;
       if (N->children.size() == 3 && placed > 0) child = N->children[1].get();
@@ -186,7 +182,7 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
           DgmConnector::resolveEnds(d.model(), cL, entry.get(), withinCode, p->namesSource ? p->source : c0->group,
                                     p->namesSource ? p->destination : c0->group);
           if (const DgmValue* hv = d.valueOf(cL, kDgmH); hv != nullptr && !vertical) {
-            gap.height = trunc32(factorOf(hv, 1.0) * h);
+            gap.height = DgmTwips(factorOf(hv, 1.0) * h);
             gap.y = r.y + (h - gap.height) / 2;
           }
           DgmDeferred item;

@@ -13,11 +13,6 @@
 
 namespace {
 
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(v < -2e9 ? -2e9 : v > 2e9 ? 2e9 : v);
-}
-
 bool isLocal(const DocxDrawingNode& n, const char* local) {
   const std::string& q = n.node.name;
   const size_t colon = q.rfind(':');
@@ -99,7 +94,7 @@ struct Work {
 };
 
 int32_t inset(const Work& w, int32_t i, int32_t size) {
-  return w.kinds[i] == 2 ? trunc32(size * w.insets[i]) : trunc32(w.insets[i]);
+  return w.kinds[i] == 2 ? DgmTwips(size * w.insets[i]) : DgmTwips(w.insets[i]);
 }
 
 void fit(DgmPresGroup* g, Work* w, DmlTextMeasure* measure) {
@@ -111,7 +106,7 @@ void fit(DgmPresGroup* g, Work* w, DmlTextMeasure* measure) {
     auto measureAt = [&](int32_t s) { return textWidth(measure, run.rPr, *run.text, s); };
     int32_t a = avail(size);
     if (a < w0) {
-      size = std::max(20, trunc32(static_cast<double>(size) * a / w0));
+      size = std::max(20, DgmTwips(static_cast<double>(size) * a / w0));
       int32_t w1 = measureAt(size);
       a = avail(size);
       int32_t guard = 0;
@@ -175,7 +170,7 @@ void setBulletLevel(DgmPresGroup* g, int32_t b) {
   if (p == nullptr || p->presOfSources.empty()) return;
   DgmPoint* d0 = p->presOfSources[0];
   if (d0 == nullptr || d0->text == nullptr) return;
-  const int32_t indent = trunc32(150000.0 * 1440 / 914400);
+  const int32_t indent = DgmTwips(150000.0 * 1440 / 914400);
   auto firstPara = [](DgmPoint* s) -> DocxDrawingNode* {
     for (auto& c : s->text->children) {
       if (isLocal(*c, "p")) return c.get();
@@ -243,7 +238,7 @@ void DgmText::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect& R) {
   const int32_t paragraphs = paragraphCount(P);
   if (paragraphs == 0) return;
   const DgmLayoutShape* shape = G->shapeFor(i);
-  const int32_t r = shape != nullptr ? trunc32(shape->rotation) : 0;
+  const int32_t r = shape != nullptr ? DgmTwips(shape->rotation) : 0;
   int32_t M = 0;
   for (const DgmPoint* p : G->points) M = std::max(M, paragraphCount(p));
   const size_t k = G->listIndex(i);
@@ -292,7 +287,7 @@ void DgmText::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect& R) {
     if (resolveValue(d, n, v, &out, vertical) == 2) {
       w.insets[1] = out;
     } else {
-      height -= trunc32(out);
+      height -= DgmTwips(out);
       vAnchor = 0;
       w.insets[1] = 0;
     }
@@ -320,7 +315,7 @@ void DgmText::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect& R) {
   }
   const double c = w.insets[1] == 0.05 ? 1.66 : 1.35;
   const double denominator = (w.insets[1] + 1.0 + w.insets[3]) * c * std::max(M, 1);
-  w.size = std::min(S0, trunc32(height / denominator));
+  w.size = std::min(S0, DgmTwips(height / denominator));
   w.width = width;
   fit(G, &w, d.measure());
   // A rule capping the size by another group's text.
