@@ -216,7 +216,9 @@ TEST_F(DgmLayoutTest, ConditionsChooseTheBranchThatHolds) {
     ASSERT_FALSE(g->shapes.empty());
     ASSERT_NE(g->shapes[0], nullptr);
     EXPECT_EQ(g->shapes[0]->kind, c.defaultKind);
-    if (c.points > 1) EXPECT_EQ(g->instance(1)->shapeIndex, c.instance1Slot);
+    if (c.points > 1) {
+      EXPECT_EQ(g->instance(1)->shapeIndex, c.instance1Slot);
+    }
   }
 }
 
@@ -529,7 +531,9 @@ TEST_F(DgmLayoutTest, HierarchyCentresTheManagerOverItsReports) {
     if (i > 1) {
       const int64_t g = shapes[i].x - (shapes[i - 1].x + shapes[i - 1].w);
       EXPECT_GT(g, 0);
-      if (gap >= 0) EXPECT_NEAR(g, gap, 2);
+      if (gap >= 0) {
+        EXPECT_NEAR(g, gap, 2);
+      }
       gap = g;
     }
     EXPECT_GE(shapes[i].x, 0);
@@ -537,6 +541,45 @@ TEST_F(DgmLayoutTest, HierarchyCentresTheManagerOverItsReports) {
   }
   // Centred over the middle report.
   EXPECT_NEAR(top.x + top.w / 2, shapes[2].x + shapes[2].w / 2, 2) << format(shapes);
+}
+
+TEST_F(DgmLayoutTest, ColourListsGiveEachInstanceItsColour) {
+  auto list = [](uint8_t method, std::vector<const char*> colours) {
+    auto l = std::make_unique<DgmColorList>();
+    l->method = method;
+    l->node = std::make_unique<DocxDrawingNode>();
+    l->node->node.name = "dgm:fillClrLst";
+    for (const char* c : colours) {
+      auto n = std::make_unique<DocxDrawingNode>();
+      n->node.name = "a:srgbClr";
+      n->node.attributes.emplace_back("val", c);
+      l->node->children.push_back(std::move(n));
+    }
+    return l;
+  };
+  struct Case {
+    uint8_t method;  // 0 repeat, 1 cycle, 2 span
+    std::vector<const char*> colours;
+    int32_t i, n;
+    const char* want;
+  } cases[] = {
+      {2, {"FF0000", "0000FF"}, 0, 5, "FF0000"},
+      {2, {"FF0000", "0000FF"}, 4, 5, "0000FF"},
+      {2, {"FF0000", "0000FF"}, 1, 3, "00FF00"},  // hue mixed as a plain number
+      {1, {"FF0000", "0000FF"}, 2, 4, "0000FF"},
+      {1, {"FF0000", "0000FF"}, 1, 4, "00FF00"},
+      {1, {"FF0000", "0000FF"}, 3, 4, "00FF00"},
+      {0, {"FF0000", "00FF00", "0000FF"}, 4, 6, "00FF00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.method) + " " + std::to_string(c.i) + "/" + std::to_string(c.n));
+    std::unique_ptr<DgmColorList> l = list(c.method, c.colours);
+    std::unique_ptr<DocxDrawingNode> got = DgmColourFor(l.get(), c.i, c.n, nullptr);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got->attr("val"), c.want);
+  }
+  DgmColorList empty;
+  EXPECT_EQ(DgmColourFor(&empty, 0, 1, nullptr), nullptr);
 }
 
 TEST_F(DgmLayoutTest, CorpusDiagramsMatchTheirSavedDrawings) {
@@ -551,7 +594,7 @@ TEST_F(DgmLayoutTest, CorpusDiagramsMatchTheirSavedDrawings) {
       {"docx/shp-inline-shape-access.docx", "word/diagrams/", 1, 2575560, 964504, true, 60},
       {"pptx/SmartArt.pptx", "ppt/diagrams/", 1, 8128000, 5418667, true, 60},
       {"pptx/smartart-simple.pptx", "ppt/diagrams/", 1, 1439862, 939800, true, 60},
-      {"pptx/smartart-rotated-text.pptx", "ppt/diagrams/", 1, 1200150, 800100, true, 0},
+      {"pptx/smartart-rotated-text.pptx", "ppt/diagrams/", 1, 1200150, 800100, true, 60},
       {"pptx/customGeo.pptx", "ppt/diagrams/", 10, 7772400, 4953000, true, 0},
       {"pptx/customGeo.pptx", "ppt/diagrams/", 1, 7772400, 5943600, false, 60},
   };

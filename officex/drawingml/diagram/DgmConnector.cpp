@@ -355,3 +355,62 @@ void DgmConnector::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect* r0
   }
   (void)d;
 }
+
+void DgmConnLayout::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C) {
+  DgmSizeDriver* O = n->driver.get();
+  if (C == nullptr && O == nullptr) return;
+  DgmSizeDriver* D = O;
+  if (O == nullptr || (C != nullptr && (n->parent == nullptr || n->parent->algType() != kDgmAlgConn) &&
+                       C->type == O->type))
+    D = C;
+  const std::vector<int16_t>* current = n->currentChildList();
+  if (D == nullptr || current == nullptr) return;
+  const std::vector<int16_t> list = *current;
+  const DgmPresGroup* G = n->group;
+  const bool font = D->refType == kDgmPrimFontSz;
+  DgmExtent X{D->type == kDgmW ? kDgmH : kDgmW, font ? 1 : 0};
+  double s = 0;
+  for (int16_t i : list) {
+    const DgmLayoutNode* c = n->child(i);
+    const DgmValue* v = d.valueOf(c, D->type);
+    if (v == nullptr) continue;
+    if (v->kind == DgmValue::kRelative) s += v->value;
+    if (v->kind == DgmValue::kInfinite) s += d.sumChildFactors(c, D->type);
+  }
+  if (D->value == 0) {
+    if (font) {
+      D->value = d.fontSize(n, O != nullptr ? O->source : D->source, s);
+      X.extent = G->box.width;
+    } else {
+      D->value = s > 0 ? DgmTwips((D->type == kDgmW ? G->box.width : G->box.height) / s) : 0;
+      X.extent = D->value;
+    }
+  }
+  // Placing the labels along the connector.
+  const DgmPoint* at = G->currentPoint();
+  DgmRect R{at != nullptr ? at->x : G->box.x, at != nullptr ? at->y : G->box.y, G->box.width, G->box.height};
+  int32_t step = 0;
+  for (int16_t i : list) {
+    DgmLayoutNode* c = n->child(i);
+    const DgmValue* V = d.valueOf(c, D->type);
+    if (c == nullptr || V == nullptr) continue;
+    if (d.valueOf(c, kDgmL) == nullptr) R.x = DgmAdd(R.x, step);
+    if (const DgmValue* r = d.valueOf(c, kDgmROff))
+      R.x = DgmAdd(R.x, DgmTwips((D->type == kDgmH ? X.extent : D->value) * r->value));
+    if (const DgmValue* t = d.valueOf(c, kDgmT)) {
+      DgmPresGroup* other = d.model()->group(t->refName());
+      if (t->kind == DgmValue::kFactor && other != nullptr && other != c->group &&
+          (t->refType() == kDgmH || t->refType() == kDgmB)) {
+        const DgmPoint* p = other->currentPoint();
+        R.y = DgmTwips((other->box.height + (p != nullptr ? p->y : 0)) * t->value);
+      }
+    }
+    if (V->kind != DgmValue::kInfinite) {
+      const DgmValue* across = d.valueOf(c, X.type);
+      if (across != nullptr) (D->type == kDgmW ? R.height : R.width) = DgmTwips(X.extent * across->value);
+      (D->type == kDgmW ? R.width : R.height) = DgmTwips(D->value * V->value);
+    }
+    d.placeInstance(c, &R, D, nullptr, 0, nullptr);
+    step = G->box.width;
+  }
+}

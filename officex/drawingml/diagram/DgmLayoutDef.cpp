@@ -505,7 +505,7 @@ void DgmLayoutDef::readConstraint(const DocxDrawingNode& e, DgmLayoutNode* node)
     } else if (std::strcmp(n, "forName") == 0) {
       c.forName = nameId(v, kDgmNameAbsent);
     } else if (std::strcmp(n, "op") == 0) {
-      c.op = v[0] == 'e' ? kDgmEqu : v[0] == 'g' ? kDgmGte : v[0] == 'l' ? kDgmLte : c.op;
+      c.op = v[0] == 'e' ? uint8_t{kDgmEqu} : v[0] == 'g' ? uint8_t{kDgmGte} : v[0] == 'l' ? uint8_t{kDgmLte} : c.op;
       hasOp = c.op != kDgmNoOp;
     } else if (std::strcmp(n, "ptType") == 0) {
       c.pointType = DgmPointTypeCode(v, c.pointType);

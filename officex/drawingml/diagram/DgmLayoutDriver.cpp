@@ -193,7 +193,7 @@ void DgmLayoutDriver::sizeDriver(DgmLayoutNode* node, const DgmConstraint& c, co
     if (target == node && c.forWhat == 2 && crossWH && referenced != nullptr) {
       d->type = referenced->type;
     } else {
-      d->type = t == kDgmSibSp || t == kDgmSp || t == kDgmCtrX ? kDgmW : t == kDgmCtrY ? kDgmH : t;
+      d->type = t == kDgmSibSp || t == kDgmSp || t == kDgmCtrX ? uint8_t{kDgmW} : t == kDgmCtrY ? uint8_t{kDgmH} : t;
     }
     d->type3 = d->type;
     d->refType = ref;
@@ -311,7 +311,9 @@ uint8_t DgmLayoutDriver::driverType(const DgmLayoutNode* node) {
   if (a == nullptr || a->params.empty()) return kDgmW;
   uint8_t t = 0;
   for (const DgmAlgorithm::Param& p : a->params) {
-    if (p.id == DgmAlgorithm::kLinDir) return p.value == 2 || p.value == 3 ? kDgmW : p.value == 1 || p.value == 4 ? kDgmH : t;
+    if (p.id == DgmAlgorithm::kLinDir) {
+      return p.value == 2 || p.value == 3 ? uint8_t{kDgmW} : p.value == 1 || p.value == 4 ? uint8_t{kDgmH} : t;
+    }
     if (p.id == DgmAlgorithm::kHorzAlign) t = kDgmW;
     if (p.id == DgmAlgorithm::kVertAlign) t = kDgmH;
   }
@@ -442,6 +444,9 @@ void DgmLayoutDriver::placeInstance(DgmLayoutNode* node, const DgmRect* r, DgmSi
         break;
       case kDgmAlgLin:
         DgmLinear::layout(*this, node, driver, extent);
+        break;
+      case kDgmAlgConn:
+        DgmConnLayout::layout(*this, node, driver);
         break;
       default:
         break;

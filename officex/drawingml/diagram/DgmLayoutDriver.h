@@ -107,6 +107,11 @@ struct DgmConnector {
                     DgmConnEntry* entry);
   static int16_t defaultKind(const DgmConnParams& p, int32_t direction);
 };
+// Labels on connectors: the child layout nodes of a connector node placed
+// inside the connector's box.
+struct DgmConnLayout {
+  static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* caller);
+};
 struct DgmText {
   static void place(DgmLayoutDriver& d, DgmLayoutNode* node, const DgmRect& r);
 };

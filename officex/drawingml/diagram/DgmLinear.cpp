@@ -165,9 +165,64 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
   }
 
   DgmExtent X;
-  X.type = across(D->type == kDgmPrimFontSz ? kDgmW : D->type);
+  X.type = across(D->type == kDgmPrimFontSz ? uint8_t{kDgmW} : D->type);
   X.extent = D->refType == kDgmPrimFontSz ? 1 : 0;
   const uint8_t along = D->type == kDgmH ? kDgmH : kDgmW;
+
+  // Flags over all children: sizes that follow the font after others that
+  // do not, and the children whose aspect ratio binds them.
+  {
+    bool other = false;
+    n->aspectChildren = 0;
+    for (const auto& c : n->children) {
+      const DgmValue* v = d.listValue(c.get(), along);
+      if (v != nullptr && v->refType() != kDgmPrimFontSz) other = true;
+      if (v != nullptr && v->refType() == kDgmPrimFontSz && other) n->fontSizes = true;
+      if (c->algType() == kDgmAlgComposite && c->algorithm->aspect() != 0) ++n->aspectChildren;
+    }
+  }
+  double p = 0;  // the ar product
+  if (!n->children.empty() && n->aspectChildren > 0) {
+    auto factorOf = [&](DgmLayoutNode* c, uint8_t type) -> DgmValue* {
+      return c->group != nullptr ? c->group->findValue(0, type) : nullptr;
+    };
+    if (n->aspectChildren >= 2) {
+      for (const auto& c : n->children) {
+        DgmValue* w = factorOf(c.get(), kDgmW);
+        if (c->algType() == kDgmAlgComposite && c->algorithm->aspect() != 0 && w != nullptr && w->value == 1.0)
+          p = c->algorithm->aspect();
+      }
+      for (const auto& c : n->children) {
+        DgmValue* w = factorOf(c.get(), kDgmW);
+        if (c->algType() != kDgmAlgComposite || w == nullptr || w->value == 1.0) continue;
+        p *= w->value;
+        const double ar = c->algorithm->aspect();
+        if (DgmValue* h = factorOf(c.get(), kDgmH); h != nullptr && ar != 0) h->value = p / ar;
+      }
+    }
+    double a = 0;
+    for (const auto& c : n->children) {
+      const double ar = c->algType() == kDgmAlgComposite ? c->algorithm->aspect() : 0;
+      if (ar == 0) continue;
+      if (DgmValue* w = factorOf(c.get(), kDgmW)) {
+        const DgmValue* h = factorOf(c.get(), kDgmH);
+        w->value = n->aspectChildren >= 2 ? (h != nullptr ? h->value : 1.0) * ar : ar;
+      }
+      n->aspectLocked = true;
+      a = ar;
+    }
+    if (a != 0 && D->value == 0) {
+      for (int16_t i : *list) {
+        DgmLayoutNode* c = n->child(i);
+        if (c == nullptr || c->algType() != kDgmAlgSp) continue;
+        DgmValue* v = factorOf(c, along);
+        if (v != nullptr && v->refType() == kDgmW) {
+          v->value *= a;
+          break;
+        }
+      }
+    }
+  }
 
   // Sums over the list.
   double s = 0, held = 0, m = 0;
@@ -242,6 +297,15 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
     W = E != nullptr && E->type == kDgmW ? B.width : n->explicitCross ? X.extent : DgmTwips(X.extent * m);
     if (W == 0) W = B.width;
     if (H == 0) H = B.height;
+    if (n->aspectChildren >= 2 && p != 0) {
+      W = DgmTwips(D->value * p);
+      H = B.height;
+      if (W > B.width) {
+        D->value = X.extent = DgmTwips(B.width / p);
+        W = B.width;
+        H = DgmTwips(s * D->value);
+      }
+    }
     if (W > B.width && m != 0) {
       X.extent = D->value = DgmTwips(B.width / m);
       W = B.width;
