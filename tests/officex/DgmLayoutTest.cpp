@@ -426,6 +426,38 @@ TEST_F(DgmLayoutTest, CycleRingStartsAtTheTopAndTurnsClockwise) {
   }
 }
 
+TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
+  const std::string body =
+      std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst>"
+                  "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\" fact=\"0.5\"/>"
+                  "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
+      kTextNode +
+      "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+      "<dgm:alg type=\"conn\"><dgm:param type=\"connRout\" val=\"curve\"/>"
+      "<dgm:param type=\"endSty\" val=\"noArr\"/></dgm:alg><dgm:shape type=\"conn\"/></dgm:layoutNode>"
+      "</dgm:forEach></dgm:forEach></dgm:layoutNode>";
+  DgmDiagram diagram(8000 * 635, 8000 * 635);
+  ASSERT_TRUE(parse(dataPart(4, true), diagram.data()));
+  ASSERT_TRUE(parse(layoutPart("cycle", body), diagram.layout()));
+  ASSERT_TRUE(diagram.build(nullptr, nullptr));
+  std::vector<std::vector<std::string>> arcs;
+  for (const auto& sp : diagram.shapes()->children) {
+    const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
+    if (geom == nullptr || std::string(geom->attr("prst")) != "blockArc") continue;
+    std::vector<std::string> adj;
+    for (const auto& gd : geom->child("a:avLst")->children) adj.push_back(gd->attr("fmla"));
+    arcs.push_back(adj);
+  }
+  // Degrees x 60000 from the top child clockwise, 3000 thick.
+  const std::vector<std::vector<std::string>> want = {
+      {"val 16200000", "val 21600000", "val 3000"},
+      {"val 0", "val 5400000", "val 3000"},
+      {"val 5400000", "val 10800000", "val 3000"},
+  };
+  EXPECT_EQ(arcs, want);
+  EXPECT_EQ(dump(diagram.shapes()).size(), 7u);
+}
+
 TEST_F(DgmLayoutTest, PyramidLevelsGrowDownward) {
   struct Case {
     const char* category;  // pyramid (60100) or pyramid-like (60200)

@@ -209,7 +209,17 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
       std::unique_ptr<DgmConnEntry> entry = DgmConnector::addEntry(d.model(), child, 0);
       if (entry == nullptr) continue;
       DgmConnParams* p = entry->params;
-      DgmLayoutShape* shape = child->group->shapeFor(child->currentList);
+      // Each connector instance keeps a shape of its own: its adjustments
+      // are its own.
+      int32_t pending = 0;
+      for (const DgmDeferred& item : deferred) pending += item.node == child ? 1 : 0;
+      const int32_t instance = child->group->current + 1 + pending;
+      DgmLayoutShape* shape = child->group->shapeFor(instance);
+      if (shape != nullptr && child->group->instance(instance) != nullptr) {
+        auto own = std::make_unique<DgmLayoutShape>(*shape);
+        shape = own.get();
+        child->group->placeShape(std::move(own), instance);
+      }
       if (shape != nullptr && entry->kind > 0) {
         shape->kind = entry->kind;
         if (const char* name = DgmPresetName(entry->kind)) shape->preset = name;
@@ -224,7 +234,7 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
         const int32_t a0 = ((mulDiv(span, j - 1, divisor) + start + 270) % 360 + 360) % 360;
         int32_t sweep = ((mulDiv(span, j, divisor) + start + 270 - a0) % 360 + 360) % 360;
         if (sweep == a0 && divisor == 1) sweep = (a0 + 359) % 360;
-        shape->adjustments = {a0 * 60000, ((a0 + sweep) % 360) * 60000, 3000};
+        shape->adjustments = {a0 * 60000, (a0 + sweep) * 60000, 3000};
         const int32_t y = !points.empty() ? sy(points[0].y) + C.y - O.y : circle.y;
         r = DgmRect{Cp.x - (Cp.y - y), y, 2 * (Cp.y - y), 2 * (Cp.y - y)};
         rotation = 0;
