@@ -458,6 +458,40 @@ TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
   EXPECT_EQ(dump(diagram.shapes()).size(), 7u);
 }
 
+TEST_F(DgmLayoutTest, SnakeFillsTheGridRowByRow) {
+  struct Case {
+    const char* params;
+    int64_t firstX, secondX, lastRowX;  // of instances 0, 1 and 4
+  } cases[] = {
+      // Seven squares, spacing 0.1, in 10000 x 5000: four columns of 2325.
+      {"<dgm:param type=\"grDir\" val=\"tL\"/><dgm:param type=\"off\" val=\"ctr\"/>", 2, 2559, 1280},
+      {"<dgm:param type=\"grDir\" val=\"tR\"/>", 7673, 5116, 7673},
+      {"<dgm:param type=\"contDir\" val=\"revDir\"/>", 2, 2559, 7673},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.params);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"snake\">") + c.params +
+        "</dgm:alg><dgm:shape/><dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" "
+        "refType=\"w\"/><dgm:constr type=\"w\" for=\"ch\" forName=\"space\" refType=\"w\" refFor=\"ch\" "
+        "refForName=\"node\" fact=\"0.1\"/><dgm:constr type=\"sp\" refType=\"w\" fact=\"0.1\"/>"
+        "</dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">" +
+        kTextNode +
+        "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+        "<dgm:alg type=\"sp\"/><dgm:shape/></dgm:layoutNode></dgm:forEach></dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(dataPart(7, true), layoutPart("list", body), 10000, 5000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 7u) << format(shapes);
+    for (const Shape& s : shapes) EXPECT_NEAR(s.w, 2325, 2);
+    EXPECT_NEAR(shapes[0].x, c.firstX, 3) << format(shapes);
+    EXPECT_NEAR(shapes[1].x, c.secondX, 3) << format(shapes);
+    EXPECT_NEAR(shapes[4].x, c.lastRowX, 3) << format(shapes);
+    EXPECT_EQ(shapes[0].y, shapes[3].y);
+    EXPECT_GT(shapes[4].y, shapes[3].y + shapes[3].h - 1);
+  }
+}
+
 TEST_F(DgmLayoutTest, PyramidLevelsGrowDownward) {
   struct Case {
     const char* category;  // pyramid (60100) or pyramid-like (60200)

@@ -127,6 +127,7 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   if (bottom) dy = DgmAdd(static_cast<int64_t>(B.height) - dy, -static_cast<int64_t>(h));
   const int32_t stepX = (right ? -1 : 1) * DgmAdd(w, sp2), stepY = (bottom ? -1 : 1) * DgmAdd(h, sp1);
   const int32_t withinCode = vertical ? (bottom ? 1 : 4) : (right ? 3 : 2);
+  const int32_t betweenCode = vertical ? (right ? 3 : 2) : (bottom ? 1 : 4);
   std::vector<DgmDeferred> deferred;
   int32_t placed = 0;
   const DgmPoint* at = G->currentPoint();
@@ -144,8 +145,10 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
       }
     }
     const bool back = reverse && line % 2 == 1;
+    // A reversed row runs the other way.
+    const int32_t within = !back ? withinCode : withinCode == 2 ? 3 : withinCode == 3 ? 2 : withinCode == 4 ? 1 : 4;
     for (int32_t cell = 0; cell < inLine; ++cell) {
-      const int32_t k = back ? inLine - 1 - cell : cell;
+      const int32_t k = back ? perLine - 1 - cell : cell;
       DgmRect r;
       r.width = w;
       r.height = h;
@@ -163,12 +166,29 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
         const int32_t c2count = N->children[2]->group != nullptr ? N->children[2]->group->instanceCount() : 0;
         child = placed == 0 ? c0 : placed == c2count + 1 ? N->children[1].get() : N->children[2].get();
       }
-      d.placeInstance(child, &r, D, nullptr, withinCode, nullptr);
+      d.placeInstance(child, &r, D, nullptr, within, nullptr);
       ++placed;
-      // The transition after every cell but the last.
+      // The transition after every cell but the last: in the gap within a
+      // row, centred on the row's last cell between rows.
       if (N->children.size() > 1 && placed < g.n && cL != child) {
         DgmRect gap = r;
-        if (!vertical) {
+        const bool rowEnd = cell == inLine - 1;
+        const int32_t code = rowEnd ? betweenCode : within;
+        if (back && !rowEnd) {
+          // The gap on the far side of a cell of a reversed row.
+          if (!vertical) {
+            gap.x = stepX > 0 ? r.x - sp2 : r.x + w;
+            gap.width = sp2;
+          } else {
+            gap.y = stepY > 0 ? r.y - sp1 : r.y + h;
+            gap.height = sp1;
+          }
+        } else if (rowEnd) {
+          gap.width = std::max(1, vertical ? w : sp2);
+          gap.height = std::max(1, vertical ? sp1 : h);
+          gap.x = r.x + (w - gap.width) / 2;
+          gap.y = r.y + (h - gap.height) / 2;
+        } else if (!vertical) {
           gap.x = stepX > 0 ? r.x + w : r.x - sp2;
           gap.width = sp2;
         } else {
@@ -176,12 +196,12 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
           gap.height = sp1;
         }
         if (cL->algType() != kDgmAlgConn) {
-          d.placeInstance(cL, &gap, D, nullptr, withinCode, nullptr);
-        } else if (std::unique_ptr<DgmConnEntry> entry = DgmConnector::addEntry(d.model(), cL, withinCode)) {
+          d.placeInstance(cL, &gap, D, nullptr, code, nullptr);
+        } else if (std::unique_ptr<DgmConnEntry> entry = DgmConnector::addEntry(d.model(), cL, code)) {
           DgmConnParams* p = entry->params;
-          DgmConnector::resolveEnds(d.model(), cL, entry.get(), withinCode, p->namesSource ? p->source : c0->group,
+          DgmConnector::resolveEnds(d.model(), cL, entry.get(), code, p->namesSource ? p->source : c0->group,
                                     p->namesSource ? p->destination : c0->group);
-          if (const DgmValue* hv = d.valueOf(cL, kDgmH); hv != nullptr && !vertical) {
+          if (const DgmValue* hv = d.valueOf(cL, kDgmH); hv != nullptr && !vertical && !rowEnd) {
             gap.height = DgmTwips(factorOf(hv, 1.0) * h);
             gap.y = r.y + (h - gap.height) / 2;
           }
@@ -189,6 +209,7 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
           item.node = cL;
           item.rect = gap;
           item.entry = std::move(entry);
+          item.rotation = code;  // the direction code it is placed with
           deferred.push_back(std::move(item));
         }
       }
@@ -196,6 +217,6 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   }
   for (DgmDeferred& item : deferred) {
     item.node->verticalFlow = N->verticalFlow;
-    d.placeInstance(item.node, &item.rect, D, nullptr, withinCode, item.entry.get());
+    d.placeInstance(item.node, &item.rect, D, nullptr, item.rotation, item.entry.get());
   }
 }
