@@ -239,12 +239,30 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
         r = DgmRect{Cp.x - (Cp.y - y), y, 2 * (Cp.y - y), 2 * (Cp.y - y)};
         rotation = 0;
       } else {
-        // Midway between the ring points it joins, a quarter of the gap long.
-        const Point a = points[static_cast<size_t>(((connectors % k) + k) % k)];
-        const Point b = points[static_cast<size_t>((connectors + 1) % k)];
-        const int32_t mx = sx((a.x + b.x) / 2) + Cp.x, my = sy((a.y + b.y) / 2) + Cp.y;
-        const int32_t len = std::max(1, sx(std::max(1, A)));
-        r = DgmRect{mx - len / 2, my - len / 4, len, len / 2};
+        // From the ring to the box's edge long, the spacing thick, midway
+        // between the ring points it joins (the whole circle for curves).
+        const int32_t centreW = centre ? sx(centreSize.x) : 0;
+        const int32_t p0y = sy(DgmTwips(-R * 10000)) - O.y;
+        const int32_t h0 = sy(sizes[0].y);
+        const int32_t w0 = DgmAdd((p->beginPoints != 0 ? 0 : -centreW / 2), -static_cast<int64_t>(p0y + (p->endPoints != 0 ? 0 : h0 / 2)));
+        const bool curveFlag = (p->beginPoints == 64 && p->routing == 1) || p->routing == 2;
+        if (curveFlag) {
+          r = circle;
+        } else if (centre) {
+          // Out from the centre towards ring point m.
+          const Point a = points[static_cast<size_t>(connectors % k)];
+          const int32_t mx = (sx(a.x) + Cp.x + Cp.x) / 2, my = (sy(a.y) + Cp.y + Cp.y) / 2;
+          const int32_t height = sy(A);
+          r = DgmRect{mx - w0 / 2, my - height / 2, std::max(0, w0), std::max(0, height)};
+        } else {
+          const Point a = points[static_cast<size_t>(connectors % k)];
+          const Point b = points[static_cast<size_t>((connectors + 1) % k)];
+          const int32_t mx = sx((a.x + b.x) / 2) + Cp.x, my = sy((a.y + b.y) / 2) + Cp.y;
+          const int32_t height = std::max(1, sy(A));
+          const int32_t width = std::max(1, w0);
+          r = DgmRect{mx - width / 2, my - height / 2, width, height};
+        }
+        if (curveFlag) rotation = kind == 19 ? 0 : rotation + 90;
       }
       rotation = ((rotation % 360) + 360) % 360;
       if (p->namesSource) {

@@ -235,7 +235,7 @@ bool DgmDiagram::build(const DmlTheme* theme, DmlTextMeasure* measure) {
     const DgmStyleLabel* label =
         P->props != nullptr ? m_styles.findLabel(P->props->styleLabelId) : nullptr;
     const int32_t n = G->styleCount() > 0 ? G->styleCount() : G->instanceCount();
-    const int32_t i = P->props != nullptr && P->props->presStyleIndex >= 0 ? P->props->presStyleIndex : index;
+    const int32_t i = index;  // the instance's place in its group
     auto sp = element("dsp:sp");
 
     // Style: the data point's own, else the label's with its colours.
