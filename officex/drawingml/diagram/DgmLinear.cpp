@@ -20,6 +20,58 @@ int32_t linDir(const DgmLayoutNode* n) {
   return p != nullptr ? p->value : 0;
 }
 
+// A lin child running across the row: the factor its own children give
+// along the row (into s), and a length when its chain crosses.
+int32_t crossFactor(DgmLayoutDriver& d, DgmLayoutNode* c, const DgmSizeDriver* D, const DgmRect& B, double* s,
+                    bool* flag) {
+  if (c->algType() != kDgmAlgLin || c->childLists.empty()) return 0;
+  const uint8_t t = DgmLayoutDriver::driverType(c);
+  const bool perpendicular = (D->type == kDgmW && t == kDgmH) || (D->type == kDgmH && t == kDgmW);
+  const std::vector<int16_t>* list = c->currentChildList();
+  if (!perpendicular || list == nullptr || list->empty()) return 0;
+  bool known = false, crossing = false;
+  double first = 0, q = 0;
+  const DgmLayoutNode* last = nullptr;
+  for (int16_t i : *list) {
+    const DgmLayoutNode* g = c->child(i);
+    if (g == nullptr) continue;
+    last = g;
+    const DgmValue* v = d.listValue(g, D->type);
+    if (!known && v != nullptr && v->kind == DgmValue::kRelative && v->value != 1.0) {
+      if (v->value > 1.0 && v->refName() == g->presNameId) {
+        c->hasRatio = true;
+        c->ratio = v->value;
+        *flag = true;
+        first = 1.0;
+      } else {
+        first = v->value;
+      }
+      known = true;
+      if (v->type != v->refType()) crossing = true;
+    }
+    if (const DgmValue* across = d.listValue(g, t)) q += across->value;
+  }
+  DgmValue added;
+  added.type = D->type;
+  added.kind = DgmValue::kRelative;
+  added.key = static_cast<uint16_t>(((c->presNameId & 0xFF) << 8) | D->type);
+  if (!known) {
+    const DgmValue* lv = last != nullptr ? d.listValue(last, t) : nullptr;
+    if (lv != nullptr && lv->kind == DgmValue::kRelative && lv->value == 1.0) {
+      *s = 1.0;
+      added.value = 1.0;
+      c->group->addValue(0, added);
+      c->perpendicular = true;
+    }
+    return 0;
+  }
+  *s = first;
+  added.value = first;
+  c->group->addValue(0, added);
+  if (!crossing || q == 0) return 0;
+  return DgmTwips((t == kDgmH ? B.height : B.width) / q);
+}
+
 // The span of a child's placed children along y (or x); false without any.
 bool childSpan(DgmLayoutDriver& d, const DgmLayoutNode* c, bool alongY, int32_t* first, int32_t* last) {
   if (c->childLists.empty()) return false;
@@ -226,13 +278,21 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
 
   // Sums over the list.
   double s = 0, held = 0, m = 0;
-  int32_t F = 0;
+  int32_t F = 0, L = 0;
   if (D->value == 0) {
     for (int16_t i : *list) {
       DgmLayoutNode* c = n->child(i);
       if (c == nullptr || c->group == nullptr) continue;
       DgmValue* V = c->group->findValue(0, along);
-      if (V == nullptr) continue;
+      if (V == nullptr) {
+        double reported = 0;
+        bool flag = false;
+        const int32_t length = crossFactor(d, c, D, B, &reported, &flag);
+        if (length != 0) L = length;
+        s += reported;
+        if (c->perpendicular) n->perpendicular = true;
+        continue;
+      }
       if (c->algType() == kDgmAlgLin && c->children.empty()) V->value = 0;
       if (V->kind == DgmValue::kRelative) {
         const double f = V->value;
@@ -279,7 +339,10 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
 
   int32_t H = 0, W = 0;
   if (along == kDgmH) {
-    if (D->value == 0) {
+    if (L != 0) {
+      D->value = L;
+      H = DgmTwips(s * L);
+    } else if (D->value == 0) {
       if (s >= 1) {
         D->value = DgmTwips((B.height - F) / s);
       } else {
@@ -312,11 +375,21 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
       H = D->value * DgmTwips(s);
     }
   } else {
-    if (D->value == 0) D->value = DgmTwips((B.width - F) / s);
-    X.extent = m == 0 || m == 1 ? B.height : D->value;
-    H = E != nullptr && E->type == kDgmH ? B.height : DgmTwips(X.extent * (m == 0 ? 1.0 : m));
-    if (W == 0) W = B.width;
-    if (n->aspectLocked) H = X.extent = D->value;
+    if (n->perpendicular) {
+      D->value = X.extent = H = DgmTwips((B.width - F) / s);
+      W = B.width;
+    } else if (L != 0) {
+      D->value = L;
+      W = DgmTwips(s * L);
+    } else if (D->value == 0) {
+      D->value = DgmTwips((B.width - F) / s);
+    }
+    if (!n->perpendicular) {
+      X.extent = m == 0 || m == 1 ? B.height : D->value;
+      H = E != nullptr && E->type == kDgmH ? B.height : DgmTwips(X.extent * (m == 0 ? 1.0 : m));
+      if (W == 0) W = B.width;
+      if (n->aspectLocked) H = X.extent = D->value;
+    }
   }
   placeRow(d, n, H, W, D, &X, equalShare);
   n->hasRatio = false;
