@@ -456,6 +456,27 @@ TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
   };
   EXPECT_EQ(arcs, want);
   EXPECT_EQ(dump(diagram.shapes()).size(), 7u);
+
+  // One-dimensional curves are arcs along the circle between the boxes:
+  // the first runs inside the quarter from the top child to the next.
+  std::string arcBody = body;
+  arcBody.replace(arcBody.find("<dgm:param type=\"endSty\""), 0, "<dgm:param type=\"dim\" val=\"1D\"/>");
+  DgmDiagram arcDiagram(8000 * 635, 8000 * 635);
+  ASSERT_TRUE(parse(dataPart(4, true), arcDiagram.data()));
+  ASSERT_TRUE(parse(layoutPart("cycle", arcBody), arcDiagram.layout()));
+  ASSERT_TRUE(arcDiagram.build(nullptr, nullptr));
+  const DocxDrawingNode* first = nullptr;
+  for (const auto& sp : arcDiagram.shapes()->children) {
+    const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
+    if (geom != nullptr && std::string(geom->attr("prst")) == "arc" && first == nullptr) first = geom;
+  }
+  ASSERT_NE(first, nullptr);
+  const auto& gds = first->child("a:avLst")->children;
+  ASSERT_EQ(gds.size(), 2u);
+  const long start = std::atol(gds[0]->attr("fmla") + 4) / 60000, end = std::atol(gds[1]->attr("fmla") + 4) / 60000;
+  EXPECT_GT(start, 270);
+  EXPECT_LT(start, 360);
+  EXPECT_TRUE(end > start || end == 0) << start << " " << end;
 }
 
 TEST_F(DgmLayoutTest, SnakeFillsTheGridRowByRow) {

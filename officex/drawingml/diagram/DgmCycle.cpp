@@ -230,7 +230,39 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
       if (child->group->kind() == DgmPoint::kParTrans) rotation += 270;
       DgmRect r;
       const int32_t kind = shape != nullptr ? shape->kind : 0;
-      if (kind == 95) {
+      if (kind == 19) {
+        // An arc along the circle from where it leaves the box before to
+        // where it enters the box after (boxes the circle does not cross
+        // count from their centres).
+        const double radius = std::max(1.0, R * 10000);
+        auto exitAngle = [&](int32_t index) {
+          const Point size = sizes[static_cast<size_t>(index) % sizes.size()];
+          double theta = 0;
+          while (theta < 180) {
+            const double a = theta * 3.14159265358979 / 180;
+            // A point of the circle theta away from the box's centre, in the
+            // box's frame (the box centred on the circle).
+            const double px = radius * std::sin(a), py = radius * (1 - std::cos(a));
+            if (std::fabs(px) > size.x / 2.0 || std::fabs(py) > size.y / 2.0) break;
+            theta += 0.5;
+          }
+          return theta >= 180 ? 0 : static_cast<int32_t>(theta);
+        };
+        const int32_t before = mulDiv(span, j - 1, divisor) + start;
+        const int32_t after = mulDiv(span, j, divisor) + start;
+        const int32_t phi = exitAngle(j - 1);
+        int32_t arcStart = (((before + 270) % 360 + 360) % 360 + phi) % 360;
+        int32_t sweep = std::max(0, after - before - phi - exitAngle(j));
+        if (const DgmValue* bp = child->group->instanceValue(0, kDgmBegPad)) {
+          const int32_t cut = DgmTwips(sweep * bp->value);
+          arcStart = ((arcStart + cut) % 360 + 360) % 360;
+          sweep -= cut;
+        }
+        if (const DgmValue* ep = child->group->instanceValue(0, kDgmEndPad)) sweep -= DgmTwips(sweep * ep->value);
+        shape->adjustments = {arcStart * 60000, ((arcStart + std::max(0, sweep)) % 360) * 60000};
+        r = circle;
+        rotation = 0;
+      } else if (kind == 95) {
         const int32_t a0 = ((mulDiv(span, j - 1, divisor) + start + 270) % 360 + 360) % 360;
         int32_t sweep = ((mulDiv(span, j, divisor) + start + 270 - a0) % 360 + 360) % 360;
         if (sweep == a0 && divisor == 1) sweep = (a0 + 359) % 360;
