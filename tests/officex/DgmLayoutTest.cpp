@@ -630,6 +630,29 @@ TEST_F(DgmLayoutTest, HierarchyCentresTheManagerOverItsReports) {
   EXPECT_NEAR(top.x + top.w / 2, shapes[2].x + shapes[2].w / 2, 2) << format(shapes);
 }
 
+TEST_F(DgmLayoutTest, TurnedShapesKeepInsideTheirBox) {
+  struct Case {
+    DgmRect box;
+    int32_t degrees;
+    DgmRect want;
+  } cases[] = {
+      {{0, 0, 2000, 1000}, 90, {500, -500, 1000, 2000}},
+      {{0, 0, 2000, 1000}, 270, {500, -500, 1000, 2000}},
+      {{0, 0, 2000, 1000}, 180, {0, 0, 2000, 1000}},
+      {{0, 0, 1000, 1000}, 45, {147, 147, 707, 707}},
+      {{0, 0, 1000, 1000}, -45, {147, 147, 707, 707}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    DgmRect box = c.box;
+    DgmFitRotatedBox(&box, c.degrees);
+    EXPECT_NEAR(box.x, c.want.x, 1);
+    EXPECT_NEAR(box.y, c.want.y, 1);
+    EXPECT_NEAR(box.width, c.want.width, 1);
+    EXPECT_NEAR(box.height, c.want.height, 1);
+  }
+}
+
 TEST_F(DgmLayoutTest, ColourListsGiveEachInstanceItsColour) {
   auto list = [](uint8_t method, std::vector<const char*> colours) {
     auto l = std::make_unique<DgmColorList>();

@@ -125,6 +125,25 @@ std::unique_ptr<DocxDrawingNode> mixed(const double a[3], const double b[3], dou
 
 }  // namespace
 
+void DgmFitRotatedBox(DgmRect* box, int32_t degrees) {
+  const int32_t d = ((degrees % 360) + 360) % 360;
+  if (d % 180 == 0) return;
+  const int32_t cx = box->x + box->width / 2, cy = box->y + box->height / 2;
+  if (d % 180 == 90) {
+    std::swap(box->width, box->height);
+  } else {
+    // The largest box of the same proportions whose turn stays inside.
+    const double a = d * 0.017453293, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    const double w = box->width, h = box->height;
+    const double across = w * c + h * s, down = w * s + h * c;
+    const double k = std::min(across > 0 ? w / across : 1.0, down > 0 ? h / down : 1.0);
+    box->width = DgmTwips(std::min(w, w * k));
+    box->height = DgmTwips(std::min(h, h * k));
+  }
+  box->x = cx - box->width / 2;
+  box->y = cy - box->height / 2;
+}
+
 std::unique_ptr<DocxDrawingNode> DgmColourFor(const DgmColorList* list, int32_t i, int32_t n, const DmlTheme* theme) {
   const std::vector<const DocxDrawingNode*> colours = coloursOf(list);
   if (colours.empty()) return nullptr;
@@ -317,13 +336,7 @@ bool DgmDiagram::build(const DmlTheme* theme, DmlTextMeasure* measure) {
       int32_t r = DgmTwips(L->rotation);
       if (r < 0) r += 360;
       rotation = r;
-      if (r % 180 == 90) {
-        // The layout placed the turned shape's bounding box.
-        const int32_t cx = box.x + box.width / 2, cy = box.y + box.height / 2;
-        std::swap(box.width, box.height);
-        box.x = cx - box.width / 2;
-        box.y = cy - box.height / 2;
-      }
+      if (r != 0) DgmFitRotatedBox(&box, r);
     }
     if (P->props != nullptr) rotation += P->props->customAngle / 60000;
     rotation = ((rotation % 360) + 360) % 360;

@@ -52,6 +52,11 @@ class DgmDiagram {
   bool m_built = false;
 };
 
+// Refits the box a layout gave a turned shape: a quarter turn exchanges
+// width and height about the centre; other angles shrink the box (same
+// centre and proportions) until the turned shape stays inside it.
+void DgmFitRotatedBox(DgmRect* box, int32_t degrees);
+
 // A colour of a style label's colour list for instance i of n (a copy of
 // a list colour, or an sRGB colour mixed between the first two); null for
 // an empty list.
