@@ -160,7 +160,7 @@ void alignRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t mode, bool alongY, c
 }  // namespace
 
 static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W, DgmSizeDriver* D, DgmExtent* X,
-                     bool equalShare);
+                     DgmSizeDriver* S, bool equalShare);
 
 void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, DgmExtent* E) {
   DgmPresGroup* G = n->group;
@@ -208,9 +208,13 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
     D = C != nullptr ? C : O;
   }
   if (D == nullptr) return;
+  // Sizes that follow the font: the font driver becomes the secondary S
+  // and a driver of the node's own dimension shares the row out.
+  DgmSizeDriver* S = nullptr;
   if (D->refType == kDgmPrimFontSz) {
     const uint8_t t = DgmLayoutDriver::driverType(n);
     if (t != 0 && t != D->type) {
+      S = D;
       temporary = DgmLayoutDriver::makeDriver(n, t, nullptr);
       D = temporary.get();
     }
@@ -218,7 +222,7 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
 
   DgmExtent X;
   X.type = across(D->type == kDgmPrimFontSz ? uint8_t{kDgmW} : D->type);
-  X.extent = D->refType == kDgmPrimFontSz ? 1 : 0;
+  X.extent = S != nullptr ? S->value : D->refType == kDgmPrimFontSz ? 1 : 0;
   const uint8_t along = D->type == kDgmH ? kDgmH : kDgmW;
 
   // Flags over all children: sizes that follow the font after others that
@@ -322,8 +326,11 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
   for (int16_t i : *list) {
     DgmLayoutNode* c = n->child(i);
     const DgmValue* Wv = d.listValue(c, X.type);
-    if (Wv == nullptr) continue;
-    if (Wv->kind == DgmValue::kRelative) {
+    if (Wv == nullptr || X.extent != 0) continue;
+    if (S != nullptr) {
+      if (Wv->kind == DgmValue::kRelative) m += Wv->value;
+      if (Wv->kind == DgmValue::kInfinite) m += d.sumChildFactors(c, S->type);
+    } else if (Wv->kind == DgmValue::kRelative) {
       m = std::max(m, Wv->value);
     } else if (Wv->kind == DgmValue::kExplicit && !n->explicitCross) {
       n->explicitCross = true;
@@ -338,7 +345,16 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
   }
 
   int32_t H = 0, W = 0;
-  if (along == kDgmH) {
+  auto fontExtent = [&]() {
+    if (S == nullptr || X.extent != 0) return false;
+    X.extent = S->value = d.fontSize(n, S->source, m);
+    return true;
+  };
+  if (S == nullptr && D->refType == kDgmPrimFontSz) {
+    if (D->value == 0) D->value = d.fontSize(n, n->driver != nullptr ? n->driver->source : D->source, s);
+    W = B.width;
+    H = E != nullptr && E->type == kDgmH ? B.height : DgmTwips(D->value * s);
+  } else if (along == kDgmH) {
     if (L != 0) {
       D->value = L;
       H = DgmTwips(s * L);
@@ -350,7 +366,8 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
         H = DgmTwips(s * (B.height - F));
       }
     }
-    if (m == 0 || m == 1) {
+    if (fontExtent()) {
+    } else if (m == 0 || m == 1) {
       X.extent = B.width;
     } else if (n->explicitCross) {
       X.extent = DgmTwips(std::floor(m * 14400.0 / 254.0 + 0.5));
@@ -385,19 +402,19 @@ void DgmLinear::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C, D
       D->value = DgmTwips((B.width - F) / s);
     }
     if (!n->perpendicular) {
-      X.extent = m == 0 || m == 1 ? B.height : D->value;
+      if (!fontExtent()) X.extent = m == 0 || m == 1 ? B.height : D->value;
       H = E != nullptr && E->type == kDgmH ? B.height : DgmTwips(X.extent * (m == 0 ? 1.0 : m));
       if (W == 0) W = B.width;
       if (n->aspectLocked) H = X.extent = D->value;
     }
   }
-  placeRow(d, n, H, W, D, &X, equalShare);
+  placeRow(d, n, H, W, D, &X, S, equalShare);
   n->hasRatio = false;
   n->ratio = 0;
 }
 
 static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W, DgmSizeDriver* D, DgmExtent* X,
-                     bool equalShare) {
+                     DgmSizeDriver* S, bool equalShare) {
   DgmPresGroup* G = n->group;
   const DgmRect B = G->box;
   const std::vector<int16_t> list = *n->currentChildList();
@@ -494,8 +511,40 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
     DgmLayoutNode* c = n->child(list[k]);
     if (c == nullptr || c->group == nullptr) continue;
     DgmPresGroup* cg = c->group;
-    const DgmValue* V = d.listValue(c, along);
     const bool connector = c->algType() == kDgmAlgConn;
+    // Sized by the font driver: side by side at the font's unit.
+    if (S != nullptr) {
+      if (const DgmValue* sv = d.listValue(c, S->type)) {
+        if (S->type != kDgmH) {
+          R.width = DgmTwips(sv->value * S->value);
+          R.height = B.height;
+        } else {
+          R.width = B.width;
+          R.height = DgmTwips(sv->value * S->value);
+        }
+        cg->applyRules(&R, d.model());
+        const bool placedBy = d.listValue(c, kDgmL) != nullptr || d.listValue(c, kDgmR) != nullptr ||
+                              d.listValue(c, kDgmCtrX) != nullptr || d.listValue(c, kDgmCtrY) != nullptr;
+        if (!placedBy && R.x + R.width > B.x + B.width) {
+          R.x = B.x;
+          R.y = B.y;
+        }
+        if (k == 0 || S->type == X->type) {
+          if (crossMode == 2) {
+            *crossPos = crossStart + (crossSpan - *crossSize) / 2;
+          } else if (crossMode == 1) {
+            *crossPos = crossStart + crossSpan - *crossSize;
+          } else {
+            *crossPos = crossStart;
+          }
+        }
+        d.placeInstance(c, &R, S, nullptr, direction, nullptr);
+        R.x = DgmAdd(R.x, R.width);
+        if (DgmPoint* p = cg->instance(cg->current)) p->flags |= DgmPresGroup::kBehind;
+        continue;
+      }
+    }
+    const DgmValue* V = d.listValue(c, along);
     if (V == nullptr && !equalShare) {
       R.x = B.x;
       R.y = B.y;
