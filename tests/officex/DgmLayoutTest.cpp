@@ -477,6 +477,26 @@ TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
   EXPECT_GT(start, 270);
   EXPECT_LT(start, 360);
   EXPECT_TRUE(end > start || end == 0) << start << " " << end;
+
+  // With an arrow head the curve is a circular arrow; without a diameter
+  // its adjustments are fixed.
+  std::string arrowBody = body;
+  const std::string noArrow = "<dgm:param type=\"endSty\" val=\"noArr\"/>";
+  arrowBody.replace(arrowBody.find(noArrow), noArrow.size(), "");
+  DgmDiagram arrows(8000 * 635, 8000 * 635);
+  ASSERT_TRUE(parse(dataPart(4, true), arrows.data()));
+  ASSERT_TRUE(parse(layoutPart("cycle", arrowBody), arrows.layout()));
+  ASSERT_TRUE(arrows.build(nullptr, nullptr));
+  int circular = 0;
+  for (const auto& sp : arrows.shapes()->children) {
+    const DocxDrawingNode* geom = sp->path({"dsp:spPr", "a:prstGeom"});
+    if (geom == nullptr || std::string(geom->attr("prst")) != "circularArrow") continue;
+    ++circular;
+    std::vector<std::string> adj;
+    for (const auto& gd : geom->child("a:avLst")->children) adj.push_back(gd->attr("fmla"));
+    EXPECT_EQ(adj, (std::vector<std::string>{"val 6000", "val 600000", "val 600000", "val 0", "val 6000"}));
+  }
+  EXPECT_EQ(circular, 3);
 }
 
 TEST_F(DgmLayoutTest, SnakeFillsTheGridRowByRow) {

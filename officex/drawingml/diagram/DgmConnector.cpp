@@ -84,6 +84,63 @@ int32_t angleOf(const Point& p, const Point& q) {
   return DgmTwips(a);
 }
 
+Point arcCentre(DgmRect* R, const Point& p, const Point& q, int32_t d, int32_t D0, bool sign) {
+  const int32_t r = D0 / 2, D = 2 * r;
+  if (d <= 0 || D <= 0) return p;
+  const double ratio = std::min(1.0, static_cast<double>(d) / D);
+  const double rise = std::min(1.0, std::abs(static_cast<double>(q.y) - p.y) / d);
+  double theta = (std::acos(ratio) + std::asin(rise)) * 180 / kPi;
+  if (sign) theta = 360 - theta;
+  const double a = theta * kPi / 180;
+  const Point c{DgmAdd(p.x, DgmTwips(r * std::cos(a))), DgmAdd(p.y, DgmTwips(r * std::sin(a)))};
+  *R = DgmRect{c.x - r, c.y - r, D, D};
+  return c;
+}
+
+// The adjustments of a circular arrow from its ends; answers the flip.
+bool circularArrow(DgmLayoutDriver& d, DgmLayoutNode* n, DgmLayoutShape* S, Point b, Point e, DgmRect* R, bool radial) {
+  DgmPresGroup* G = n->group;
+  const DgmValue* D = G->instanceValue(n->currentList, kDgmDiam);
+  if (D == nullptr) {
+    S->adjustments = {6000, 600000, 600000, 0, 6000};
+    return false;
+  }
+  const double f = D->value;
+  const bool sign = f < 0;
+  int32_t alpha = 0, beta = 0;
+  const Point origin;
+  if (D->refType() == kDgmConnDist) {
+    const int32_t dist = distance(b, e);
+    const Point c = arcCentre(R, b, e, dist, DgmTwips(std::fabs(f) * dist), sign);
+    b = Point{b.x - c.x, b.y - c.y};
+    e = Point{e.x - c.x, e.y - c.y};
+    alpha = angleOf(sign ? b : e, origin);
+    beta = angleOf(sign ? e : b, origin);
+  } else {
+    DgmRect Q = *R;
+    if (!radial) {
+      DgmPresGroup* g = d.model()->group(D->refName());
+      if (g == nullptr) g = G;
+      if (g->current >= 0) Q = g->instanceRect(g->current);
+      const int32_t side = std::min(Q.width, Q.height);
+      Q = DgmRect{Q.x + (Q.width - side) / 2, Q.y + (Q.height - side) / 2, side, side};
+      *R = Q;
+    }
+    const Point c{Q.x + Q.width / 2, Q.y + Q.height / 2};
+    b = Point{b.x - c.x, b.y - c.y};
+    e = Point{e.x - c.x, e.y - c.y};
+    if (!sign) {
+      b.x = -b.x;
+      e.x = -e.x;
+    }
+    alpha = angleOf(b, origin);
+    beta = angleOf(e, origin);
+  }
+  const int32_t bm = ((beta % 360) + 360) % 360, am = ((alpha % 360) + 360) % 360;
+  S->adjustments = {6000, 600000, 60000 * std::max(bm - 10, 10 - bm), 60000 * am, 6000};
+  return sign;
+}
+
 std::unique_ptr<DgmConnParams> readParams(DgmDataModel* model, DgmLayoutNode* n) {
   auto p = std::make_unique<DgmConnParams>();
   const DgmAlgorithm* a = n->algorithm.get();
@@ -295,14 +352,9 @@ void DgmConnector::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect* r0
         flip = true;
       }
       break;
-    case 99: {
-      // Without a diameter the arrow keeps a fixed sweep.
-      if (S->adjustments.empty()) {
-        const int32_t alpha = angleOf(b, e);
-        S->adjustments = {6000, 600000, 600000, 60000 * (alpha % 360), 6000};
-      }
+    case 99:
+      flip = circularArrow(d, n, S, b, e, &R, P->beginPoints == 64);
       break;
-    }
     case 1:
       R.x = std::min(b.x, e.x);
       R.y = std::min(b.y, e.y);
