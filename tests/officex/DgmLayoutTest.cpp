@@ -372,6 +372,42 @@ TEST_F(DgmLayoutTest, LinearRowSharesTheBoxByFactors) {
   }
 }
 
+TEST_F(DgmLayoutTest, ConnectorsBetweenRowNeighbours) {
+  struct Case {
+    const char* params;
+    const char* preset;
+    bool padded;  // the slot less 22 % before and 25 % after
+  } cases[] = {
+      {"", "rightArrow", true},
+      {"<dgm:param type=\"begSty\" val=\"arr\"/>", "leftRightArrow", true},
+      {"<dgm:param type=\"begSty\" val=\"arr\"/><dgm:param type=\"endSty\" val=\"noArr\"/>", "leftArrow", true},
+      {"<dgm:param type=\"endSty\" val=\"noArr\"/>", "rect", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.preset);
+    const std::string body =
+        std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"lin\"/><dgm:shape/><dgm:constrLst>"
+                    "<dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/>"
+                    "<dgm:constr type=\"w\" for=\"ch\" forName=\"space\" refType=\"w\" refFor=\"ch\" "
+                    "refForName=\"node\" fact=\"0.5\"/></dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">") +
+        kTextNode +
+        "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+        "<dgm:alg type=\"conn\"><dgm:param type=\"dim\" val=\"2D\"/>" + c.params +
+        "</dgm:alg><dgm:shape type=\"conn\"/></dgm:layoutNode></dgm:forEach></dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    // Units of 4000: nodes 4000 wide, the slot between them 2000.
+    const std::vector<Shape> shapes = layOut(dataPart(2, true), layoutPart("process", body), 10000, 2000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), 3u) << format(shapes);
+    const Shape& arrow = shapes[1];  // in document order, between the nodes
+    EXPECT_EQ(arrow.preset, c.preset) << format(shapes);
+    if (c.padded) {
+      EXPECT_EQ(arrow.x, 4000 + 440) << format(shapes);
+      EXPECT_EQ(arrow.w, 2000 - 440 - 500);
+    }
+  }
+}
+
 TEST_F(DgmLayoutTest, ZeroFactorSumSharesTheBoxEqually) {
   // Every child's width factor is 0: the row still fills the box, one
   // equal share each, instead of dividing by zero.
