@@ -34,12 +34,29 @@ void grid(DgmLayoutNode* N, Grid* g) {
   const int32_t fixed = param(N, DgmAlgorithm::kBkpt, 0) == 2 ? param(N, DgmAlgorithm::kBkPtFixedVal, 0) : 0;
   double bestW = -1, bestH = 0;
   int32_t bestC = 1, bestR = g->n;
-  if (fixed > 0) {
-    // A fixed break: that many per line, rows to hold the rest.
-    bestC = std::min(fixed, g->n);
-    bestR = (g->n + bestC - 1) / bestC;
+  if (fixed == 1) {
+    // One line of all the instances sharing the box's width.
+    bestC = vertical ? 1 : g->n;
+    bestR = vertical ? g->n : 1;
     const double W = bestC * g->width + (bestC - 1) * gw, H = bestR * g->height + (bestR - 1) * gh;
     const double unit = std::min(B.width / W, B.height / H);
+    bestW = unit * g->width;
+    bestH = unit * g->height;
+  } else if (fixed > 1) {
+    const bool columns = (fixed == 2 || fixed == 3) && param(N, DgmAlgorithm::kVertAlign, 2) == 1 &&
+                         param(N, DgmAlgorithm::kHorzAlign, 1) == 3;
+    if (columns) {
+      bestC = fixed;
+      bestR = (g->n + fixed - 1) / fixed;
+    } else {
+      // The square grid.
+      int32_t c = 1;
+      while (c * c < g->n) ++c;
+      bestC = c;
+      bestR = c * (c - 1) < g->n ? c : c * c > g->n ? c - 1 : c;
+      if (bestR < 1) bestR = 1;
+    }
+    const double unit = B.height / (bestR * g->height + (bestR - 1) * g->sp1);
     bestW = unit * g->width;
     bestH = unit * g->height;
   } else {
