@@ -119,6 +119,8 @@ bool xlsCondFormatBlocks::readRule(const uint8_t* d, size_t n, xlsCondFormatBloc
   rule->m_nOptions = static_cast<uint16_t>(flags & 0xFFFF);
   rule->format.assign(d + 6, d + 6 + formatBytes);
   const uint8_t* tokens = d + 6 + formatBytes;
+  rule->tokens[0].assign(tokens, tokens + cce1);
+  rule->tokens[1].assign(tokens + cce1, tokens + cce1 + cce2);
   if (cce1 > 0) rule->operands.push_back(OperandOf(tokens, cce1, false));
   if (cce2 > 0) rule->operands.push_back(OperandOf(tokens + cce1, cce2, true));
   block->rules.push_back(std::move(rule));

@@ -44,6 +44,8 @@ class xlsCFRuleRecord : public xlsObj {
   // The format block's bytes as the record holds them.
   std::vector<uint8_t> format;
   std::vector<xlsCFOperand> operands;  // at most two
+  // The two formulas' token bytes as stored (empty when absent).
+  std::vector<uint8_t> tokens[2];
 };
 
 // Comparison codes of the CF record: 1 between 0x102, 2 not between 0x10A,

@@ -10,8 +10,10 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsComment.h"
+#include "sheet/xlsCondFormat.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -189,6 +191,8 @@ xlsPageSetup* xlsSheet::getPageSetup() {
 xlsSheet::~xlsSheet() {
   delete summary_;
   delete condFormats_;
+  delete condHolder_;
+  delete autoFilter_;
   delete objects_;
   delete comments_;
   delete hyperlinks_;
@@ -420,6 +424,9 @@ void xlsSheet::reset(bool clearName) {
   if (objects_ != nullptr) objects_->clear();
   if (comments_ != nullptr) comments_->clear();
   if (hyperlinks_ != nullptr) hyperlinks_->clear();
+  delete condHolder_;
+  condHolder_ = nullptr;
+  setAutoFilter(nullptr);
   if (clearName) name_ = KrString();
 }
 
@@ -446,6 +453,17 @@ xlsCondFormatBlocks* xlsSheet::getCondFormatBlocks() {
 void xlsSheet::dropCondFormatBlocks() {
   delete condFormats_;
   condFormats_ = nullptr;
+}
+
+xlsCondFormatHolder* xlsSheet::getCondFormatHolder() {
+  if (condHolder_ == nullptr) condHolder_ = new xlsCondFormatHolder(this);
+  return condHolder_;
+}
+
+void xlsSheet::setAutoFilter(xlsAutoFilter* filter) {
+  if (filter == autoFilter_) return;
+  delete autoFilter_;
+  autoFilter_ = filter;
 }
 
 xlsCommentList* xlsSheet::getComments() {

@@ -293,6 +293,12 @@ class xlsSheet : public xlsCollection {
   class xlsCondFormatBlocks* getCondFormatBlocks();
   const class xlsCondFormatBlocks* peekCondFormatBlocks() const { return condFormats_; }
   void dropCondFormatBlocks();
+  // The conditional formats the painter evaluates (made on first use; owned).
+  class xlsCondFormatHolder* getCondFormatHolder();
+  class xlsCondFormatHolder* peekCondFormatHolder() const { return condHolder_; }
+  // The autofilter of the sheet (null until a reader makes one; owned).
+  class xlsAutoFilter* getAutoFilter() const { return autoFilter_; }
+  void setAutoFilter(class xlsAutoFilter* filter);
 
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
@@ -314,6 +320,8 @@ class xlsSheet : public xlsCollection {
   class xlsHyperlinkList* hyperlinks_ = nullptr;  // owned
   class KrDocProperties* summary_ = nullptr;  // owned
   class xlsCondFormatBlocks* condFormats_ = nullptr;  // owned
+  class xlsCondFormatHolder* condHolder_ = nullptr;   // owned
+  class xlsAutoFilter* autoFilter_ = nullptr;         // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

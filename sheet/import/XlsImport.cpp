@@ -27,6 +27,9 @@
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsHyperlink.h"
+#include "sheet/import/XlsCondFormat.h"
+#include "sheet/xlsAutoFilter.h"
+#include "sheet/xlsCondFormat.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
@@ -44,6 +47,8 @@ enum : uint16_t {
   kImData = 0x007F,
   kCondFmt = 0x01B0,
   kCf = 0x01B1,
+  kAutoFilterInfo = 0x009D,
+  kAutoFilter = 0x009E,
   kNote = 0x001C,
   kHlink = 0x01B8,
   kHlinkTooltip = 0x0800,
@@ -829,6 +834,8 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   frozen_ = false;
   outOfMemory_ = false;
   sheet->dropCondFormatBlocks();
+  sheet->setAutoFilter(nullptr);
+  if (xlsCondFormatHolder* held = sheet->peekCondFormatHolder()) held->getList()->removeAll();
   condFmtBlock_ = nullptr;
   heapAtStart_ = KrHeapFreeTotal();
   {
@@ -1021,6 +1028,7 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
     switch (id) {
       case kEof:
         if (biff8_) finishDrawing();
+        XlsConvertCondFormatBlocks(sheet, codec_.get());
         sheet->rebuildMergedCells();
         sheet->loaded = 1;
         if (sheetStatus_ != 0) *status = sheetStatus_;
@@ -1119,6 +1127,20 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         if (biff8_ && condFmtBlock_ != nullptr) {
           const std::vector<uint8_t>& d = recordData();
           if (!xlsCondFormatBlocks::readRule(d.data(), d.size(), condFmtBlock_)) warnings_ |= kWarningDropped;
+        }
+        break;
+      case kAutoFilterInfo:
+        if (sheet->getAutoFilter() == nullptr) {
+          const std::vector<uint8_t>& d = recordData();
+          xlsAutoFilter* filter = xlsAutoFilter::createAutoFilter(sheet);
+          if (filter != nullptr && d.size() >= 2) filter->buttonCount = d[0] | (d[1] << 8);
+        }
+        break;
+      case kAutoFilter:
+        // A filter column that does not read is dropped; the sheet reads on.
+        if (sheet->getAutoFilter() != nullptr) {
+          const std::vector<uint8_t>& d = recordData();
+          if (!sheet->getAutoFilter()->readColumn(d.data(), d.size())) warnings_ |= kWarningDropped;
         }
         break;
       case kPane:

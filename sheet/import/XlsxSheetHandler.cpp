@@ -4,12 +4,14 @@
 #include <cstring>
 
 #include "common/KrUtf8.h"
+#include "sheet/import/XlsxCondFormat.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxVmlShapes.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheetMemory.h"
@@ -175,6 +177,31 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       list.push_back(std::make_unique<XlsxTreeBuilder>());
       list.back()->begin(f);
       return 1;
+    }
+  }
+  if (f->binding.user2 == 0 && f->binding.user1 == 0 && std::strcmp(local, "conditionalFormatting") == 0) {
+    flushCondFormat();
+    condFormat_ = std::make_unique<XlsxTreeBuilder>();
+    condFormat_->begin(f);
+    return 1;
+  }
+  if (f->binding.user2 == 0 && f->binding.user1 == 0 && std::strcmp(local, "extLst") == 0 && extensions_ == nullptr) {
+    extensions_ = std::make_unique<XlsxTreeBuilder>();
+    extensions_->begin(f);
+    return 1;
+  }
+  if (f->binding.user2 == 0 && std::strcmp(local, "autoFilter") == 0) {
+    const char* ref = XlsxFindAttr(a, "ref");
+    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (ref != nullptr && sheet_->getAutoFilter() == nullptr && XlsxParseCellRef(ref, &r1, &c1)) {
+      const char* colon = std::strchr(ref, ':');
+      if (colon == nullptr || !XlsxParseCellRef(colon + 1, &r2, &c2)) r2 = r1, c2 = c1;
+      if (std::min(r1, r2) <= kLastRow && std::min(c1, c2) <= kLastColumn) {
+        xlsAutoFilter* filter = xlsAutoFilter::createAutoFilter(sheet_);
+        filter->range = xlsRange(std::min(r1, r2), std::min(c1, c2), std::min(std::max(r1, r2), kLastRow),
+                                 std::min(std::max(c1, c2), kLastColumn));
+        filter->ranges.assign(1, filter->range);
+      }
     }
   }
   if (f->binding.user2 == 0 && std::strcmp(local, "oleObjects") == 0 && oleObjects_ == nullptr) {
@@ -516,7 +543,33 @@ void XlsxSheetHandler::finish() {
   if (!overBudget_) {
     finishLinks();
     finishDrawings();
+    finishCondFormats();
   }
+}
+
+void XlsxSheetHandler::flushCondFormat() {
+  if (condFormat_ == nullptr) return;
+  std::unique_ptr<XlsxXmlNode> tree = condFormat_->take();
+  condFormat_.reset();
+  if (tree == nullptr) return;
+  if (condMain_ == nullptr) condMain_ = std::make_unique<xlsxCondFormatSet>(false);
+  XlsxReadCondFormatting(*tree, book_, condMain_.get());
+}
+
+void XlsxSheetHandler::finishCondFormats() {
+  flushCondFormat();
+  std::unique_ptr<xlsxCondFormatSet> extension;
+  if (extensions_ != nullptr) {
+    std::unique_ptr<XlsxXmlNode> tree = extensions_->take();
+    extensions_.reset();
+    if (tree != nullptr) {
+      extension = std::make_unique<xlsxCondFormatSet>(true);
+      XlsxReadCondFormattingExtensions(*tree, book_, extension.get());
+    }
+  }
+  if (condMain_ == nullptr && (extension == nullptr || extension->items.empty())) return;
+  XlsxConvertCondFormats(sheet_, condMain_.get(), extension.get());
+  condMain_.reset();
 }
 
 void XlsxSheetHandler::finishLinks() {

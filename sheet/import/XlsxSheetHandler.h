@@ -50,6 +50,9 @@ class XlsxSheetHandler : public XmlHandler {
   void readHeaderFooterText(bool header, const char* text, int32_t length);
 
   void finishDrawings();
+  // Reads the gathered conditionalFormatting element into the main set.
+  void flushCondFormat();
+  void finishCondFormats();
   void finishLinks();
 
   xlsxBook* book_;    // borrowed
@@ -78,4 +81,9 @@ class XlsxSheetHandler : public XmlHandler {
   std::vector<std::unique_ptr<XlsxTreeBuilder>> comments_;
   // The oleObjects element (the embedded objects the legacy drawing shows).
   std::unique_ptr<XlsxTreeBuilder> oleObjects_;
+  // The conditionalFormatting element being gathered (one at a time) and
+  // the worksheet's extension list; their records until the sheet is read.
+  std::unique_ptr<XlsxTreeBuilder> condFormat_;
+  std::unique_ptr<XlsxTreeBuilder> extensions_;
+  std::unique_ptr<struct xlsxCondFormatSet> condMain_;
 };

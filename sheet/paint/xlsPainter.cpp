@@ -109,6 +109,7 @@ bool IsLineEnd(uint16_t c) { return c == '\n' || c == '\r'; }
 void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
   m_pBook = book;
   m_pSheet = sheet;
+  m_condEvaluator.reset();
 }
 
 void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
@@ -342,6 +343,8 @@ void xlsPainter::paintFills(KrPainter* painter) {
     } else {
       fillCell(painter, box, format);
     }
+    paintCondFormat(painter, merged ? merged->row1 : row, merged ? merged->col1 : col, box.left, box.top, box.right,
+                    box.bottom);
   });
 }
 
@@ -471,6 +474,9 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
       (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr;
   selectFont(&font, format);
   if (formatted.colourGiven) font.setColor(colourOf(formatted.colour));
+  if (const xlsFont* rule = condFontAt(row, col)) {
+    if (rule->colourIndex != 0) font.setColor(colourOf(rule->colourIndex));
+  }
   KrFontContext* previous = painter->selectFont(&font);
 
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
@@ -907,6 +913,8 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
                        const KrRect* clip) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
   m_area = area;
+  m_condFonts.clear();
+  if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
   const xlsSheetWindow* window = m_pSheet->peekWindow();
   const bool rtl = window != nullptr && window->isRightToLeft();
   // Room for the heading bands before the cells.

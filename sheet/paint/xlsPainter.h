@@ -10,10 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "sheet/paint/rclist.h"
+#include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsRange.h"
 
 class KrFontContext;
@@ -123,6 +126,10 @@ class xlsPainter {
   // The colour of the comment markers (0x00BBGGRR).
   static constexpr uint32_t kCommentMarkColour = 0x0000FF;
 
+  // Draws icon number n of the conditional-format icon sets in a square of
+  // `size` pixels at (x, y).
+  static void drawCondIcon(KrPainter* painter, int32_t icon, int32_t x, int32_t y, int32_t size);
+
   // Painter colour (0x00BBGGRR) of a colour reference of the model (a
   // palette slot, or a direct colour marked by bit 24 or 25).
   uint32_t colourOf(uint32_t reference) const;
@@ -142,6 +149,11 @@ class xlsPainter {
   void paintTexts(KrPainter* painter, const KrRect& clip);
   void paintBorders(KrPainter* painter);
   void fillCell(KrPainter* painter, const CellBox& box, const xlsCellFormat* format);
+  // The conditional formats' fill, data bar and icon of a cell; false when
+  // no format covers it. The font of the matching rule is kept for the text.
+  bool paintCondFormat(KrPainter* painter, int32_t row, int32_t col, int32_t left, int32_t top, int32_t right,
+                       int32_t bottom);
+  const xlsFont* condFontAt(int32_t row, int32_t col) const;
   void paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
                      const CellBox& box, bool merged, const KrRect& clip);
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
@@ -191,4 +203,6 @@ class xlsPainter {
   rclist m_rows;
   rclist m_cols;
   xlsRange m_area;
+  std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
+  std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)
 };

@@ -1,0 +1,124 @@
+#include "sheet/import/XlsCondFormat.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "sheet/formula/biff/xlsBiffFormula.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCFRuleRecord.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsCondFormat.h"
+#include "sheet/xlsDxf.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t U32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// A palette colour index of a format block: 8-63 name palette slots, the
+// rest (the automatic and system colours) none.
+int32_t SlotOf(uint32_t icv, int32_t fallback) { return icv >= 8 && icv <= 63 ? static_cast<int32_t>(icv) : fallback; }
+
+// The format part of a CF rule as the record holds it:
+//   options (4: bit 25 number format, 26 font, 27 alignment, 28 border,
+//   29 pattern, 30 protection), a second options word (2; bit 0: the number
+//   format is a user format with its own size), then the blocks announced:
+//   number format (2, or a sized block), font (118: height at 64, style
+//   byte at 68 (bit 1 italic, bit 7 strikeout), weight at 72, colour at
+//   80), alignment (8), border (8: four 4-bit side styles, then 7-bit
+//   colours left and right in the next word, top and bottom in the last four bytes), pattern (4: the kind in bits 10-15
+//   of the first word, colours in bits 0-6 and 7-13 of the second).
+void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf) {
+  if (f.size() < 6) return;
+  const uint32_t options = U32(f.data());
+  size_t at = 6;
+  auto take = [&](size_t n) -> const uint8_t* {
+    if (n > f.size() - at) return nullptr;
+    const uint8_t* p = f.data() + at;
+    at += n;
+    return p;
+  };
+  if ((options & 0x02000000u) != 0) {
+    if ((U16(f.data() + 4) & 1) != 0) {
+      if (at + 2 > f.size()) return;
+      take(U16(f.data() + at));
+    } else {
+      take(2);
+    }
+  }
+  if ((options & 0x04000000u) != 0) {
+    const uint8_t* p = take(118);
+    if (p == nullptr) return;
+    xlsFont* font = dxf->takeFont();
+    const int32_t height = static_cast<int32_t>(U32(p + 64));
+    font->height = height < 0 ? 0 : height;
+    const uint32_t ninch = U32(p + 88);
+    if ((ninch & 2) == 0) font->italic = (p[68] & 2) != 0 ? 1 : 0;
+    if ((ninch & 0x80) == 0) font->strikeout = (p[68] & 0x80) != 0 ? 1 : 0;
+    if (U32(p + 100) == 0) font->bold = U16(p + 72) >= 700 ? 1 : 0;
+    font->colourIndex = static_cast<uint16_t>(SlotOf(U32(p + 80), 0));
+  }
+  if ((options & 0x08000000u) != 0 && take(8) == nullptr) return;
+  if ((options & 0x10000000u) != 0) {
+    const uint8_t* p = take(8);
+    if (p == nullptr) return;
+    xlsCellBorder* border = dxf->takeBorder();
+    const uint32_t styles = U16(p), colours = U16(p + 2), colours2 = U32(p + 4);
+    // The record's sides are left, right, top, bottom; the model's left, top, right, bottom.
+    static const int32_t kSide[4] = {0, 2, 1, 3};
+    const uint32_t icv[4] = {colours & 0x7F, (colours >> 7) & 0x7F, colours2 & 0x7F, (colours2 >> 7) & 0x7F};
+    for (int32_t i = 0; i < 4; ++i) {
+      border->styles[kSide[i]] = static_cast<uint8_t>((styles >> (4 * i)) & 0xF);
+      border->colours[kSide[i]] = static_cast<uint16_t>(SlotOf(icv[i], 0));
+    }
+  }
+  if ((options & 0x20000000u) != 0) {
+    const uint8_t* p = take(4);
+    if (p == nullptr) return;
+    xlsCellFill* fill = dxf->takeFill();
+    const uint16_t kind = static_cast<uint16_t>(U16(p) >> 10), colours = U16(p + 2);
+    const int32_t fore = SlotOf(colours & 0x7F, 1), back = SlotOf((colours >> 7) & 0x7F, 0);
+    // A solid fill of a conditional format shows its background colour.
+    fill->pattern = 0;
+    fill->foreColour = kind <= 1 && back != 0 ? back : fore;
+    fill->backColour = back;
+  }
+}
+}  // namespace
+
+void XlsConvertCondFormatBlocks(xlsSheet* sheet, xlsBiffFormula* codec) {
+  if (sheet == nullptr || sheet->peekCondFormatBlocks() == nullptr) return;
+  xlsBook* book = sheet->getBook();
+  xlsCondFormatList* list = xlsCondFormatHolder::getHolder(sheet)->getList();
+  const xlsCondFormatBlocks* blocks = sheet->peekCondFormatBlocks();
+  int32_t priority = 1;
+  for (const auto& block : blocks->blocks) {
+    if (block == nullptr || block->ranges.empty()) continue;
+    auto format = std::make_unique<xlsCondFormat>(book);
+    format->ranges = block->ranges;
+    const int32_t row0 = block->ranges[0].row1, col0 = block->ranges[0].col1;
+    for (const auto& r : block->rules) {
+      auto rule = std::make_unique<xlsCondRule>(book);
+      rule->type = r->getKind();
+      rule->op = r->getOperator();
+      rule->priority = priority++;
+      xlsDxfList* dxfs = book == nullptr ? nullptr : (book->getDxfList() ? book->getDxfList() : book->createDxfList());
+      if (xlsDxf* dxf = dxfs == nullptr ? nullptr : dxfs->add()) {
+        FillDxf(r->format, dxf);
+        rule->dxfIndex = dxfs->getCount() - 1;
+      }
+      for (const std::vector<uint8_t>& t : r->tokens) {
+        if (t.empty()) break;
+        // References of a rule's formulas are relative to the block's first cell.
+        rule->formulas.push_back(codec == nullptr ? nullptr
+                                                  : codec->decode(t, 0, static_cast<int32_t>(t.size()), row0, col0,
+                                                                  xlsBiffFormulaReader::kDecodeAbsolute));
+      }
+      format->addRule(rule.release());
+    }
+    list->appendFormat(format.release());
+  }
+}
