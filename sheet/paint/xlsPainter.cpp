@@ -475,6 +475,11 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   selectFont(&font, format);
   if (formatted.colourGiven) font.setColor(colourOf(formatted.colour));
   if (const xlsFont* rule = condFontAt(row, col)) {
+    // The rule's font adds its styles and colour to the cell's font.
+    if (rule->bold) font.setBold(1);
+    if (rule->italic) font.setItalic(1);
+    if (rule->strikeout) font.setStrikeout(1);
+    if (rule->underline) font.setUnderline(1);
     if (rule->colourIndex != 0) font.setColor(colourOf(rule->colourIndex));
   }
   KrFontContext* previous = painter->selectFont(&font);
