@@ -1,0 +1,131 @@
+// Paint-time evaluation of conditional formats over 100,000 visible cells
+// (1,000 rows x 100 columns of numbers): a three-colour scale, a data bar
+// and an icon set, each over the whole block, evaluated cell by cell as
+// the painter asks; the floor is a plain loop reading the same cells'
+// numbers. Cells per second are reported as counters.
+//
+//   bench_condfmt_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsCondFormat.h"
+#include "sheet/xlsCondFormatEval.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+struct EngineHeap {
+  EngineHeap() {
+    KrSetContext(&context);
+    int64_t budget = int64_t{1} << 30;
+    KrHeapInit(budget);
+    KrHeapCreate();
+    KrCreateLargePool();
+    KrCreateSmallPool();
+    context.m_pHeap->limit = static_cast<int32_t>(budget);
+  }
+  KrEngineContext context;
+};
+EngineHeap& Engine() {
+  static EngineHeap* heap = new EngineHeap();
+  return *heap;
+}
+
+constexpr int32_t kRows = 1000;
+constexpr int32_t kCols = 100;
+
+xlsCondValuePoint Point(int32_t kind, double value) {
+  xlsCondValuePoint p;
+  p.kind = kind;
+  p.value = value;
+  return p;
+}
+
+// A workbook whose sheet holds the block and one format of the given kind.
+struct Book {
+  explicit Book(int32_t kind) : book(new xlsBook(nullptr, false, false)) {
+    book->reset(true);
+    book->addSheet(book->getCount());
+    sheet = book->getSheet(0);
+    for (int32_t r = 0; r < kRows; ++r)
+      for (int32_t c = 0; c < kCols; ++c) sheet->getOrCreateCell(r, c)->setNumber((r * 7919 + c * 104729) % 10007);
+    auto* rule = new xlsCondRule(book.get());
+    rule->type = kind;
+    rule->priority = 1;
+    if (kind == kCondColorScale) {
+      rule->colorScale = new xlsCondColorScale();
+      rule->colorScale->points = {Point(kCondValueMin, 0), Point(kCondValuePercentile, 50), Point(kCondValueMax, 0)};
+      rule->colorScale->colours = {0x0100FF00, 0x0100FFFF, 0x010000FF};
+    } else if (kind == kCondDataBar) {
+      rule->dataBar = new xlsCondDataBar();
+      rule->dataBar->points = {Point(kCondValueMin, 0), Point(kCondValueMax, 0)};
+      rule->dataBar->colours = {0x01C08000};
+    } else {
+      rule->iconSet = new xlsCondIconSet();
+      rule->iconSet->iconSetCode = 528;
+      rule->iconSet->points = {Point(kCondValuePercentile, 0), Point(kCondValuePercentile, 20),
+                               Point(kCondValuePercentile, 40), Point(kCondValuePercentile, 60),
+                               Point(kCondValuePercentile, 80)};
+    }
+    auto* format = new xlsCondFormat(book.get());
+    format->ranges.emplace_back(0, 0, kRows - 1, kCols - 1);
+    format->addRule(rule);
+    xlsCondFormatHolder::getHolder(sheet)->getList()->appendFormat(format);
+  }
+  std::unique_ptr<xlsBook> book;
+  xlsSheet* sheet = nullptr;
+};
+
+void Evaluate(benchmark::State& state, int32_t kind) {
+  Engine();
+  Book b(kind);
+  xlsCondFormatEvaluator e(b.sheet);
+  int64_t drawn = 0;
+  for (auto _ : state) {
+    // A new paint after an edit: the values are collected again once.
+    ++b.book->modificationCounter;
+    for (int32_t r = 0; r < kRows; ++r)
+      for (int32_t c = 0; c < kCols; ++c) {
+        xlsCondPaint p;
+        e.evaluate(r, c, 64, &p);
+        drawn += p.hasFill || p.barLength >= 0 || p.iconNumber >= 0;
+      }
+  }
+  benchmark::DoNotOptimize(drawn);
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows * kCols,
+                                                 benchmark::Counter::kIsRate);
+}
+
+void BM_ColourScale(benchmark::State& state) { Evaluate(state, kCondColorScale); }
+void BM_DataBar(benchmark::State& state) { Evaluate(state, kCondDataBar); }
+void BM_IconSet(benchmark::State& state) { Evaluate(state, kCondIconSet); }
+
+void BM_FloorReadNumbers(benchmark::State& state) {
+  Engine();
+  Book b(kCondDataBar);
+  double sum = 0;
+  for (auto _ : state) {
+    for (int32_t r = 0; r < kRows; ++r)
+      for (int32_t c = 0; c < kCols; ++c) {
+        const xlsCellRecord* cell = b.sheet->getCell(r, c);
+        if (cell != nullptr && cell->isNumber()) sum += cell->getNumber();
+      }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kRows * kCols,
+                                                 benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_FloorReadNumbers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColourScale)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataBar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IconSet)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
