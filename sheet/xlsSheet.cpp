@@ -15,6 +15,7 @@
 #include "sheet/xlsComment.h"
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsHyperlink.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheetObj.h"
 
 // ---- merged cells ----
@@ -193,6 +194,7 @@ xlsSheet::~xlsSheet() {
   delete condFormats_;
   delete condHolder_;
   delete autoFilter_;
+  delete pivots_;
   delete objects_;
   delete comments_;
   delete hyperlinks_;
@@ -427,6 +429,11 @@ void xlsSheet::reset(bool clearName) {
   delete condHolder_;
   condHolder_ = nullptr;
   setAutoFilter(nullptr);
+  if (pivots_ != nullptr) {
+    shPivotTableEventProcessor::onSheetUnload(this);
+    delete pivots_;
+    pivots_ = nullptr;
+  }
   if (clearName) name_ = KrString();
 }
 
@@ -458,6 +465,11 @@ void xlsSheet::dropCondFormatBlocks() {
 xlsCondFormatHolder* xlsSheet::getCondFormatHolder() {
   if (condHolder_ == nullptr) condHolder_ = new xlsCondFormatHolder(this);
   return condHolder_;
+}
+
+xlsPivotTables* xlsSheet::getPivotTables() {
+  if (pivots_ == nullptr) pivots_ = new xlsPivotTables();
+  return pivots_;
 }
 
 void xlsSheet::setAutoFilter(xlsAutoFilter* filter) {

@@ -299,6 +299,9 @@ class xlsSheet : public xlsCollection {
   // The autofilter of the sheet (null until a reader makes one; owned).
   class xlsAutoFilter* getAutoFilter() const { return autoFilter_; }
   void setAutoFilter(class xlsAutoFilter* filter);
+  // The pivot tables the reader found and their display records (made on first use; owned).
+  class xlsPivotTables* getPivotTables();
+  const class xlsPivotTables* peekPivotTables() const { return pivots_; }
 
  private:
   xlsObj** rowStorage_ = nullptr;  // the storage's slots, cached
@@ -322,6 +325,7 @@ class xlsSheet : public xlsCollection {
   class xlsCondFormatBlocks* condFormats_ = nullptr;  // owned
   class xlsCondFormatHolder* condHolder_ = nullptr;   // owned
   class xlsAutoFilter* autoFilter_ = nullptr;         // owned
+  class xlsPivotTables* pivots_ = nullptr;            // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

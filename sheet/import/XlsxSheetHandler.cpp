@@ -6,6 +6,7 @@
 #include "common/KrUtf8.h"
 #include "sheet/import/XlsxCondFormat.h"
 #include "sheet/import/XlsxDrawingReader.h"
+#include "sheet/import/XlsxPivotTables.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxVmlShapes.h"
 #include "sheet/import/xlsxBook.h"
@@ -13,6 +14,7 @@
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsHyperlink.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheetMemory.h"
 
@@ -178,6 +180,12 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       list.back()->begin(f);
       return 1;
     }
+  }
+  if (f->binding.user2 == 0 && f->binding.user1 == 0 && std::strcmp(local, "pivotTableDefinition") == 0 &&
+      pivots_.size() < 256) {
+    pivots_.push_back(std::make_unique<XlsxTreeBuilder>());
+    pivots_.back()->begin(f);
+    return 1;
   }
   if (f->binding.user2 == 0 && f->binding.user1 == 0 && std::strcmp(local, "conditionalFormatting") == 0) {
     flushCondFormat();
@@ -544,6 +552,12 @@ void XlsxSheetHandler::finish() {
     finishLinks();
     finishDrawings();
     finishCondFormats();
+    for (auto& builder : pivots_) {
+      std::unique_ptr<XlsxXmlNode> tree = builder->take();
+      if (tree != nullptr) XlsxReadPivotTable(*tree, sheet_);
+    }
+    pivots_.clear();
+    shPivotTableEventProcessor::onSheetLoad(sheet_);
   }
 }
 

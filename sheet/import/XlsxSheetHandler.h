@@ -86,4 +86,6 @@ class XlsxSheetHandler : public XmlHandler {
   std::unique_ptr<XlsxTreeBuilder> condFormat_;
   std::unique_ptr<XlsxTreeBuilder> extensions_;
   std::unique_ptr<struct xlsxCondFormatSet> condMain_;
+  // The pivot table parts read after the sheet part.
+  std::vector<std::unique_ptr<XlsxTreeBuilder>> pivots_;
 };

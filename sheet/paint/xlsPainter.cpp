@@ -16,6 +16,7 @@
 #include "sheet/xlsComment.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsPalette.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -343,6 +344,8 @@ void xlsPainter::paintFills(KrPainter* painter) {
     } else {
       fillCell(painter, box, format);
     }
+    paintPivotLook(painter, merged ? merged->row1 : row, merged ? merged->col1 : col, box.left, box.top, box.right,
+                   box.bottom);
     paintCondFormat(painter, merged ? merged->row1 : row, merged ? merged->col1 : col, box.left, box.top, box.right,
                     box.bottom);
   });
@@ -474,6 +477,11 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
       (m_pBook != nullptr && format != nullptr) ? m_pBook->getFontOf(format) : nullptr;
   selectFont(&font, format);
   if (formatted.colourGiven) font.setColor(colourOf(formatted.colour));
+  PivotCellLook pivot;
+  if (m_pSheet->peekPivotTables() != nullptr && shPivotTableEventProcessor::lookAt(m_pSheet, row, col, &pivot)) {
+    if (pivot.bold) font.setBold(1);
+    if (pivot.fontColourSet && !formatted.colourGiven) font.setColor(pivot.fontColour);
+  }
   if (const xlsFont* rule = condFontAt(row, col)) {
     // The rule's font adds its styles and colour to the cell's font.
     if (rule->bold) font.setBold(1);

@@ -154,6 +154,9 @@ class xlsPainter {
   bool paintCondFormat(KrPainter* painter, int32_t row, int32_t col, int32_t left, int32_t top, int32_t right,
                        int32_t bottom);
   const xlsFont* condFontAt(int32_t row, int32_t col) const;
+  // The style of the pivot tables covering a cell (fills and lines); false outside them.
+  bool paintPivotLook(KrPainter* painter, int32_t row, int32_t col, int32_t left, int32_t top, int32_t right,
+                      int32_t bottom);
   void paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
                      const CellBox& box, bool merged, const KrRect& clip);
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;

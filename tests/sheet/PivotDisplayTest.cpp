@@ -1,0 +1,154 @@
+// Pivot tables as shown: the look a built-in style gives the header,
+// subtotal and grand-total bands of a table built in memory, the default
+// style for an unknown name, display records made on load and gone after
+// an unload, and the definitions of a corpus workbook.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "KrCorpusFiles.h"
+#include "XlsxFixture.h"
+#include "common/KrTestHeap.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsPivotTable.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+class PivotDisplay : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    book_ = std::make_unique<xlsBook>(nullptr, false, false);
+    book_->reset(true);
+    book_->addSheet(book_->getCount());
+    sheet_ = book_->getSheet(0);
+  }
+  void TearDown() override {
+    book_.reset();
+    open_.reset();
+    KrTestHeap::TearDown();
+  }
+  // B2:E8: two header rows, one label column; rows: region (data), two
+  // cities at level 1, a subtotal, a grand total; columns: two data, a grand total.
+  void addTable(const std::string& style) {
+    auto d = std::make_unique<xlsPivotTableDef>();
+    d->location = xlsRange(1, 1, 7, 4);
+    d->firstHeaderRow = 1;
+    d->firstDataRow = 2;
+    d->firstDataCol = 1;
+    d->styleName = style;
+    d->rowItems = {{xlsPivotItem::kData, 0}, {xlsPivotItem::kData, 1}, {xlsPivotItem::kData, 1},
+                   {xlsPivotItem::kSubtotal, 0}, {xlsPivotItem::kGrandTotal, 0}};
+    d->colItems = {{xlsPivotItem::kData, 0}, {xlsPivotItem::kData, 0}, {xlsPivotItem::kGrandTotal, 0}};
+    ASSERT_TRUE(sheet_->getPivotTables()->add(std::move(d)));
+  }
+  PivotCellLook at(int32_t row, int32_t col) {
+    PivotCellLook look;
+    EXPECT_TRUE(shPivotTableEventProcessor::lookAt(sheet_, row, col, &look)) << row << "," << col;
+    return look;
+  }
+
+  std::unique_ptr<xlsBook> book_;
+  std::unique_ptr<OpenBook> open_;
+  xlsSheet* sheet_ = nullptr;
+};
+
+// Painter words of the Light16 colours.
+constexpr uint32_t kBand = 0xDBE5F1, kAccent = 0x4F81BD, kMid = 0xBFBFBF;
+
+TEST_F(PivotDisplay, BandsTakeTheirStyleColours) {
+  addTable("PivotStyleLight16");
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  struct Case {
+    const char* what;
+    int32_t row, col;
+    bool fill, bold, topLine, bottomLine;
+    uint32_t fillColour, topColour, bottomColour;
+  } cases[] = {
+      {"header row", 2, 3, true, true, true, true, kBand, kAccent, kAccent},
+      {"data cell", 5, 3, false, false, true, true, 0, kAccent, kAccent},
+      {"region label (subheading)", 4, 1, false, false, true, true, 0, kAccent, kAccent},
+      {"subtotal row", 7 - 1, 2, false, true, true, true, 0, kMid, kAccent},
+      {"grand-total row", 7, 2, true, true, true, true, kBand, kAccent, kAccent},
+      {"grand-total column", 4, 4, true, true, true, true, kBand, kAccent, kAccent},
+  };
+  for (const Case& c : cases) {
+    const PivotCellLook l = at(c.row, c.col);
+    EXPECT_EQ(l.fillSet, c.fill) << c.what;
+    if (c.fill) EXPECT_EQ(l.fill, c.fillColour) << c.what;
+    EXPECT_EQ(l.bold, c.bold) << c.what;
+    EXPECT_EQ(l.lineSet[0], c.topLine) << c.what;
+    if (c.topLine) EXPECT_EQ(l.line[0], c.topColour) << c.what;
+    EXPECT_EQ(l.lineSet[1], c.bottomLine) << c.what;
+    if (c.bottomLine) EXPECT_EQ(l.line[1], c.bottomColour) << c.what;
+    EXPECT_TRUE(l.fontColourSet) << c.what;
+    EXPECT_EQ(l.fontColour, 0u) << c.what;
+  }
+  PivotCellLook outside;
+  EXPECT_FALSE(shPivotTableEventProcessor::lookAt(sheet_, 8, 1, &outside));
+  EXPECT_FALSE(shPivotTableEventProcessor::lookAt(sheet_, 0, 0, &outside));
+}
+
+TEST_F(PivotDisplay, UnknownStyleTakesTheDefault) {
+  addTable("PivotStyleMedium99");
+  addTable("PivotStyleLight21");
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 2);
+  EXPECT_EQ(shPivotTableEventProcessor::findStyle("PivotStyleMedium99")->name, "PivotStyleLight16");
+  EXPECT_EQ(shPivotTableEventProcessor::findStyle("pivotstylelight21")->name, "PivotStyleLight16");  // exact names
+  EXPECT_EQ(shPivotTableEventProcessor::findStyle("PivotStyleLight21")->name, "PivotStyleLight21");
+  EXPECT_EQ(shPivotTableEventProcessor::styleTable().size(), 7u);
+  // Both tables cover the header: the later one lies over the earlier.
+  EXPECT_EQ(at(2, 3).fill, 0xFDE9D9u);
+}
+
+TEST_F(PivotDisplay, UnloadAndReloadLeaveNoRecord) {
+  addTable("PivotStyleLight16");
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  shPivotTableEventProcessor::onSheetUnload(sheet_);
+  EXPECT_TRUE(sheet_->getPivotTables()->records().empty());
+  PivotCellLook look;
+  EXPECT_FALSE(shPivotTableEventProcessor::lookAt(sheet_, 2, 3, &look));
+  // The sheet released under memory pressure drops its tables with its cells.
+  sheet_->reset(false);
+  EXPECT_EQ(sheet_->peekPivotTables(), nullptr);
+  shPivotTableEventProcessor::onSheetUnload(sheet_);  // nothing left: no harm
+}
+
+TEST_F(PivotDisplay, CorpusDefinitionsAreRead) {
+  open_ = std::make_unique<OpenBook>();
+  ASSERT_TRUE(open_->open(KrReadFile(KrCorpusDir() + "/xlsx/ExcelPivotTableSample.xlsx")));
+  ASSERT_EQ(open_->book->ReadWorkbook(), 1);
+  struct Case {
+    int32_t sheet;
+    int32_t row2, col2, firstDataRow, pageFields;
+  } cases[] = {{1, 6, 3, 2, 0}, {2, 5, 1, 1, 1}};  // A3:D7 and A3:B6 with a page field
+  for (const Case& c : cases) {
+    ASSERT_EQ(open_->book->ReadXlsxPage(c.sheet), 1);
+    xlsSheet* sheet = open_->book->getSheet(c.sheet);
+    const xlsPivotTables* p = sheet->peekPivotTables();
+    ASSERT_NE(p, nullptr) << c.sheet;
+    ASSERT_EQ(p->count(), 1u);
+    ASSERT_EQ(p->records().size(), 1u);
+    const xlsPivotTableDef* d = p->at(0);
+    EXPECT_EQ(d->styleName, "PivotStyleLight16");
+    EXPECT_EQ(d->location.row1, 2);
+    EXPECT_EQ(d->location.col1, 0);
+    EXPECT_EQ(d->location.row2, c.row2);
+    EXPECT_EQ(d->location.col2, c.col2);
+    EXPECT_EQ(d->firstDataRow, c.firstDataRow);
+    EXPECT_EQ(d->firstDataCol, 1);
+    EXPECT_EQ(d->pageFields, c.pageFields);
+    ASSERT_EQ(d->rowItems.size(), 3u);
+    EXPECT_EQ(d->rowItems[2].type, xlsPivotItem::kGrandTotal);
+    // The last row is the grand total, in the band colour.
+    PivotCellLook look;
+    ASSERT_TRUE(shPivotTableEventProcessor::lookAt(sheet, c.row2, 0, &look));
+    EXPECT_TRUE(look.fillSet && look.bold);
+    // A page field's label two rows above the table.
+    EXPECT_EQ(shPivotTableEventProcessor::lookAt(sheet, 0, 0, &look), c.pageFields > 0);
+  }
+}
+
+}  // namespace
