@@ -111,6 +111,7 @@ void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
   m_pBook = book;
   m_pSheet = sheet;
   m_condEvaluator.reset();
+  m_layouts.clear();
 }
 
 void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
@@ -121,6 +122,7 @@ void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
   m_nResY = static_cast<int32_t>((static_cast<int64_t>(m_nDpiY) * m_nZoom + 5000) / 10000);
   if (m_nResX < 1) m_nResX = 1;
   if (m_nResY < 1) m_nResY = 1;
+  m_layouts.clear();
 }
 
 xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
@@ -566,11 +568,39 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
     for (int32_t i = 0; i < n && i < kMaxCellLines; ++i) {
       if (!IsLineEnd(units[i])) lines.emplace_back(i, 1);
     }
-  } else {
-    breakLines(units, n, wrap ? std::max(1, cellWidth) : 0, kMaxCellLines, measure, &lines);
   }
   int32_t widest = 0;
-  for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
+  if (rotation == 255) {
+    for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
+  } else {
+    // Broken lines and their widths come from the layout cache while the
+    // text, the room and the font stay the same.
+    const int32_t wrapWidth = wrap ? std::max(1, cellWidth) : 0;
+    uint64_t key = 1469598103934665603ull;
+    auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+    for (int32_t i = 0; i < n; ++i) mix(units[i]);
+    mix(static_cast<uint64_t>(n));
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(wrapWidth)));
+    mix(static_cast<uint64_t>(font.height()));
+    mix(reinterpret_cast<uintptr_t>(cellFont));
+    mix(reinterpret_cast<uintptr_t>(condFontAt(row, col)));
+    mix(pivot.bold ? 1 : 0);
+    const int64_t slot = (static_cast<int64_t>(row) << 16) | col;
+    auto hit = m_layouts.find(slot);
+    if (hit != m_layouts.end() && hit->second.key == key) {
+      lines = hit->second.lines;
+      widest = hit->second.widest;
+      ++m_layoutHits;
+    } else {
+      breakLines(units, n, wrapWidth, kMaxCellLines, measure, &lines);
+      for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
+      if (m_layouts.size() >= kMaxCachedLayouts) m_layouts.clear();
+      CachedLayout& entry = m_layouts[slot];
+      entry.key = key;
+      entry.lines = lines;
+      entry.widest = widest;
+    }
+  }
 
   if (align == kAlignCentreAcross && !merged) {
     // Centred over the run of following cells that are empty and centred

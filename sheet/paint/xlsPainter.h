@@ -130,6 +130,13 @@ class xlsPainter {
   // `size` pixels at (x, y).
   static void drawCondIcon(KrPainter* painter, int32_t icon, int32_t x, int32_t y, int32_t size);
 
+  // Cell text layouts kept between paints (line breaks and widths per cell),
+  // at most this many; the cache empties when the painter is bound to
+  // another sheet or the device changes.
+  static constexpr size_t kMaxCachedLayouts = 65536;
+  size_t cachedLayouts() const { return m_layouts.size(); }
+  int64_t layoutHits() const { return m_layoutHits; }
+
   // Painter colour (0x00BBGGRR) of a colour reference of the model (a
   // palette slot, or a direct colour marked by bit 24 or 25).
   uint32_t colourOf(uint32_t reference) const;
@@ -208,4 +215,11 @@ class xlsPainter {
   xlsRange m_area;
   std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
   std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)
+  struct CachedLayout {
+    uint64_t key = 0;  // the text, the room and the font it was made for
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    int32_t widest = 0;
+  };
+  std::unordered_map<int64_t, CachedLayout> m_layouts;
+  int64_t m_layoutHits = 0;
 };

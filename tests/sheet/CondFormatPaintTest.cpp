@@ -163,3 +163,50 @@ TEST_F(CondFormatPaint, ColourScaleAndRuleFontColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// Wrapped cells laid out once: a repaint takes the cached lines and draws
+// the same pixels; a changed text is laid out again.
+TEST_F(CondFormatPaint, RepaintsTakeCachedLayouts) {
+  XlsxFixture f;
+  std::string rows = "<cols><col min=\"1\" max=\"2\" width=\"8\" customWidth=\"1\"/></cols><sheetData>";
+  for (int32_t r = 1; r <= 20; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\" ht=\"45\" customHeight=\"1\"><c r=\"A" + n + "\" t=\"inlineStr\" s=\"1\"><is><t>word " + n +
+            " and more words to wrap</t></is></c></row>";
+  }
+  f.sheets = {rows + "</sheetData>"};
+  f.styles = kStyles;
+  // A second format that wraps.
+  const size_t end = f.styles.find("</cellXfs>");
+  f.styles.insert(end, "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>");
+  book_ = std::make_unique<OpenBook>();
+  ASSERT_TRUE(book_->readFirstSheet(f.build()));
+  xlsSheet* s = book_->book->getSheet(0);
+  const xlsRange area(0, 0, 19, 1);
+  const int32_t w = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
+  const int32_t h = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(s, area), 96));
+  KrPainter& p = target(w, h);
+  xlsPainter painter;
+  painter.attach(book_->book.get(), s);
+  painter.setDevice(96, 96, 10000);
+  ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+  EXPECT_EQ(painter.cachedLayouts(), 20u);
+  EXPECT_EQ(painter.layoutHits(), 0);
+  const int32_t stride = m_dib->bytesPerLine(32);
+  const std::vector<uint8_t> first(m_dib->bits(), m_dib->bits() + static_cast<size_t>(stride) * h);
+  clear();
+  ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+  EXPECT_EQ(painter.layoutHits(), 20);
+  EXPECT_EQ(std::vector<uint8_t>(m_dib->bits(), m_dib->bits() + static_cast<size_t>(stride) * h), first);
+  // A new text in one cell: that cell is laid out again.
+  s->getOrCreateCell(3, 0)->setString(KrString("x"));
+  ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+  EXPECT_EQ(painter.layoutHits(), 39);
+  // Another zoom starts over.
+  painter.setDevice(96, 96, 20000);
+  EXPECT_EQ(painter.cachedLayouts(), 0u);
+}
+
+}  // namespace
