@@ -867,13 +867,23 @@ namespace {
 
 // One border line along a cell edge: horizontal from (a, at) to (b, at) or
 // vertical; `width` pixels centred on the line.
-void BorderLine(KrPainter* painter, bool horizontal, int32_t at, int32_t a, int32_t b,
-                int32_t style, uint32_t colour, int32_t unitPx) {
+// The band [lo, hi) across its line that a border of the style covers
+// around the grid line at `at`; 0 for no border.
+int32_t BorderBand(int32_t style, int32_t at, int32_t unitPx, int32_t* lo, int32_t* hi) {
+  if (style == 0) return 0;
   int32_t width = 1;
   xlsBorderPen(style, nullptr, &width);
   if (style == 6) width = 3;
   width = std::max(1, width * unitPx);
-  const int32_t lo = at - (width - 1) / 2, hi = lo + width;
+  *lo = at - (width - 1) / 2;
+  *hi = *lo + width;
+  return width;
+}
+
+void BorderLine(KrPainter* painter, bool horizontal, int32_t at, int32_t a, int32_t b,
+                int32_t style, uint32_t colour, int32_t unitPx) {
+  int32_t lo = 0, hi = 0;
+  BorderBand(style, at, unitPx, &lo, &hi);
   auto segment = [&](int32_t s, int32_t e, int32_t l, int32_t h) {
     if (e <= s) return;
     if (horizontal)
@@ -927,18 +937,27 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       const int32_t x0 = c.startPx - 1, x1 = c.endPx - 1, y0 = r.startPx - 1, y1 = r.endPx - 1;
       // The first side is at the right on a right-to-left sheet.
       const int32_t firstX = m_cols.isMirrored() ? x1 : x0, lastX = m_cols.isMirrored() ? x0 : x1;
+      // Lines wider than a pixel reach over the band of a wide neighbour at
+      // their ends, so that the corners close.
+      const int32_t styleAtX0 = (m_cols.isMirrored() ? onRight : onLeft) ? border->styles[m_cols.isMirrored() ? 2 : 0] : 0;
+      const int32_t styleAtX1 = (m_cols.isMirrored() ? onLeft : onRight) ? border->styles[m_cols.isMirrored() ? 0 : 2] : 0;
+      const int32_t styleAtY0 = onTop ? border->styles[1] : 0, styleAtY1 = onBottom ? border->styles[3] : 0;
+      auto ends = [&](int32_t firstStyle, int32_t firstAt, int32_t lastStyle, int32_t lastAt, int32_t* a, int32_t* b) {
+        int32_t lo = 0, hi = 0;
+        if (BorderBand(firstStyle, firstAt, unitPx, &lo, &hi) > 1) *a = std::min(*a, lo);
+        if (BorderBand(lastStyle, lastAt, unitPx, &lo, &hi) > 1) *b = std::max(*b, hi);
+      };
+      int32_t ha = x0, hb = x1 + 1, va = y0, vb = y1 + 1;
+      ends(styleAtX0, x0, styleAtX1, x1, &ha, &hb);
+      ends(styleAtY0, y0, styleAtY1, y1, &va, &vb);
       if (border->styles[0] && onLeft)
-        BorderLine(painter, false, firstX, y0, y1 + 1, border->styles[0],
-                   colourOf(border->colours[0]), unitPx);
+        BorderLine(painter, false, firstX, va, vb, border->styles[0], colourOf(border->colours[0]), unitPx);
       if (border->styles[1] && onTop)
-        BorderLine(painter, true, y0, x0, x1 + 1, border->styles[1], colourOf(border->colours[1]),
-                   unitPx);
+        BorderLine(painter, true, y0, ha, hb, border->styles[1], colourOf(border->colours[1]), unitPx);
       if (border->styles[2] && onRight)
-        BorderLine(painter, false, lastX, y0, y1 + 1, border->styles[2],
-                   colourOf(border->colours[2]), unitPx);
+        BorderLine(painter, false, lastX, va, vb, border->styles[2], colourOf(border->colours[2]), unitPx);
       if (border->styles[3] && onBottom)
-        BorderLine(painter, true, y1, x0, x1 + 1, border->styles[3], colourOf(border->colours[3]),
-                   unitPx);
+        BorderLine(painter, true, y1, ha, hb, border->styles[3], colourOf(border->colours[3]), unitPx);
       if (border->diagStyle != 0 && (border->diagKind & 3) != 0) {
         int32_t width = 1;
         xlsBorderPen(border->diagStyle, nullptr, &width);

@@ -210,3 +210,33 @@ TEST_F(CondFormatPaint, RepaintsTakeCachedLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+// Thick and double borders meeting at a corner close it: the outer corner
+// pixels of the bands are inked, at 100 % and 200 %.
+TEST_F(CondFormatPaint, WideBordersCloseTheirCorners) {
+  for (const char* style : {"thick", "double"}) {
+    for (int32_t zoom : {10000, 20000}) {
+      const std::string side = std::string("style=\"") + style + "\"><color rgb=\"FF0000FF\"/>";
+      const std::string styles =
+          "<borders count=\"2\"><border/><border><left " + side + "</left><right " + side + "</right><top " + side +
+          "</top><bottom " + side + "</bottom></border></borders><cellXfs count=\"2\"><xf/><xf borderId=\"1\"/></cellXfs>";
+      paint("<cols><col min=\"1\" max=\"3\" width=\"10\" customWidth=\"1\"/></cols><sheetData><row r=\"2\" ht=\"20\" "
+            "customHeight=\"1\"><c r=\"B2\" s=\"1\"/></row></sheetData>",
+            styles, xlsRange(0, 0, 2, 2), zoom);
+      const rcitem& r = rows_.at(rows_.find(1));
+      const rcitem& c = cols_.at(cols_.find(1));
+      const int32_t x0 = c.startPx - 1, x1 = c.endPx - 1, y0 = r.startPx - 1, y1 = r.endPx - 1;
+      const int32_t reach = zoom == 10000 ? 1 : 2;  // half the band outside the grid line
+      const int32_t corners[4][2] = {{x0 - reach, y0 - reach}, {x1 + reach, y0 - reach}, {x0 - reach, y1 + reach},
+                                     {x1 + reach, y1 + reach}};
+      for (const auto& p : corners) {
+        const uint32_t ink = pixel(p[0], p[1]);
+        EXPECT_TRUE((ink & 0xFF) > 0xC0 && (ink >> 16) < 0x40) << style << " " << zoom << " at " << p[0] << "," << p[1];
+      }
+    }
+  }
+}
+
+}  // namespace
