@@ -1,0 +1,32 @@
+// Fills of charts and drawing objects (xlsFillFormat) painted into a
+// rectangle: solid, the 8 x 8 hatch patterns, two-colour gradients and the
+// shaded faces of 3-D parts.
+//
+// Hatch pattern p (2-54) is row p - 1 of the pattern table, one byte a
+// line, top line first; a clear bit shows the fore colour, a set bit the
+// back colour. Patterns 55-60 have no row: they fill solid in the fore
+// colour. Gradient kinds 62-75 name their direction (see DrawGradient).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class KrPainter;
+class xlsFillFormat;
+
+// Row `pattern - 1` of the table (8 bytes), or null outside 2-54.
+const uint8_t* xlsHatchPattern(int32_t pattern);
+
+// Paints one fill into [left, right) x [top, bottom). Colours of the fill
+// are turned into painter colours (0x00BBGGRR) by `colourOf`. Shade modes:
+// 0 and 1 draw the fill, 2 nothing, 3 and 4 a solid face brightened to 113
+// and 130 %, 5 and 6 darkened to 87 and 60 %.
+void FillShape(const xlsFillFormat* fill, KrPainter* painter, int32_t left, int32_t top, int32_t right,
+               int32_t bottom, int32_t shadeMode, const std::function<uint32_t(int32_t)>& colourOf);
+
+// A two-colour gradient of kind 62-75 from f to b (painter colours): 62
+// down, 63 across, 64/70/71 diagonal from the top left, 72 diagonal from
+// the top right, 65/73 the same from b to f, 68/69 from the centre of
+// either diagonal, 67 across in two halves, 66/74/75 down in two halves.
+void DrawGradient(KrPainter* painter, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                  uint32_t f, uint32_t b);

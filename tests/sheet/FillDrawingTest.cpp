@@ -1,0 +1,95 @@
+// Fills of charts and drawing objects painted into an RGB565 target:
+// solid, hatch rows of the pattern table, patterns past the table, shaded
+// faces and gradients.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "font/FontTestFixture.h"
+#include "sheet/paint/xlsFillDrawing.h"
+#include "sheet/xlsPalette.h"
+
+namespace {
+
+class FillDrawing : public FontEngineFixture {
+ protected:
+  uint32_t pixel(int32_t x, int32_t y) const {
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    const uint16_t v = reinterpret_cast<const uint16_t*>(row)[x];
+    // Back to a painter word (0x00BBGGRR).
+    return ((v & 31) << 19) | (((v >> 5) & 63) << 10) | ((v >> 11) << 3);
+  }
+  static bool Near(uint32_t a, uint32_t b) {
+    for (int32_t s = 0; s <= 16; s += 8) {
+      const int32_t d = static_cast<int32_t>((a >> s) & 0xFF) - static_cast<int32_t>((b >> s) & 0xFF);
+      if (d > 8 || d < -8) return false;
+    }
+    return true;
+  }
+  void fill(int32_t pattern, uint32_t fore, uint32_t back, int32_t shade = 0) {
+    KrPainter& p = target(64, 32);
+    p.fillSolidRect(0, 0, 64, 32, 0x808080);
+    xlsFillFormat f(pattern, static_cast<int32_t>(fore | 0x01000000), static_cast<int32_t>(back | 0x01000000), 0);
+    FillShape(&f, &p, 0, 0, 64, 32, shade, [](int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFF; });
+  }
+};
+
+constexpr uint32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGrey = 0x808080;
+
+TEST_F(FillDrawing, PatternsAndShades) {
+  struct Case {
+    const char* what;
+    int32_t pattern, shade;
+    int32_t x, y;
+    uint32_t expected;
+  } cases[] = {
+      {"solid", 1, 0, 10, 10, kRed},
+      {"checkerboard, back", 7, 0, 0, 0, kBlue},   // row AA: the set first bit shows the back colour
+      {"checkerboard, fore", 7, 0, 1, 0, kRed},
+      {"checkerboard, next line", 7, 0, 0, 1, kRed},
+      {"sparse dots, dot", 2, 0, 4, 1, kRed},      // row 1 line 1 is F7: bit 3 clear
+      {"sparse dots, between", 2, 0, 3, 1, kBlue},
+      {"repeats every 8", 7, 0, 9, 8, kRed},
+      {"past the table: solid fore", 58, 0, 20, 20, kRed},
+      {"no fill", 0, 0, 5, 5, kGrey},
+      {"pattern 61 ignored", 61, 0, 5, 5, kGrey},
+      {"shade 2 draws nothing", 1, 2, 5, 5, kGrey},
+      {"shade 5: darker", 1, 5, 5, 5, ScaleColorBrightness(kRed, 87)},
+      {"shade 4: brighter", 1, 4, 5, 5, ScaleColorBrightness(kRed, 130)},
+      {"shade of a hatch: its back colour", 7, 6, 5, 5, ScaleColorBrightness(kBlue, 60)},
+  };
+  for (const Case& c : cases) {
+    fill(c.pattern, kRed, kBlue, c.shade);
+    EXPECT_TRUE(Near(pixel(c.x, c.y), c.expected)) << c.what << ": " << std::hex << pixel(c.x, c.y);
+  }
+  EXPECT_NE(ScaleColorBrightness(kRed, 130), kRed);
+  EXPECT_EQ(xlsHatchPattern(1), nullptr);
+  EXPECT_EQ(xlsHatchPattern(55), nullptr);
+  ASSERT_NE(xlsHatchPattern(54), nullptr);
+  EXPECT_EQ(xlsHatchPattern(54)[7], 0x88);
+}
+
+TEST_F(FillDrawing, GradientsRunFromForeToBack) {
+  struct Case {
+    int32_t kind;
+    int32_t x0, y0, x1, y1;  // a pixel near the fore colour, one near the back colour
+  } cases[] = {
+      {62, 30, 0, 30, 31},  // down
+      {63, 0, 15, 63, 15},  // across
+      {64, 0, 0, 63, 31},   // diagonal from the top left
+      {72, 63, 0, 0, 31},   // diagonal from the top right
+      {65, 0, 31, 63, 0},   // the same from back to fore
+      {67, 32, 15, 0, 15},  // across in two halves: fore in the middle
+      {66, 30, 0, 30, 16},  // down in two halves: back in the middle
+  };
+  for (const Case& c : cases) {
+    fill(c.kind, 0x000000, 0xFFFFFF);
+    EXPECT_LT(pixel(c.x0, c.y0) & 0xFF, 0x30u) << c.kind;
+    EXPECT_GT(pixel(c.x1, c.y1) & 0xFF, 0xC8u) << c.kind;
+  }
+  // Between equal colours the gradient is that colour.
+  fill(63, kRed, kRed);
+  EXPECT_TRUE(Near(pixel(40, 10), kRed));
+}
+
+}  // namespace
