@@ -19,6 +19,7 @@
 #include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsDxf.h"
 #include "sheet/xlsPalette.h"
+#include "sheet/xlsRangeCellWalker.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -594,6 +595,32 @@ TEST_F(CondFormatSheet, WholeGridRangesAndManyFormatsStayBounded) {
   icons->iconSet->iconSetCode = 1000;
   format(xlsRange(5, 5, 5, 5), icons);
   EXPECT_EQ(at(5, 5).iconNumber, -1);
+}
+
+// The range walker of find and replace makes the cells it visits.
+TEST_F(CondFormatSheet, RangeWalkerMakesMissingCellsAndKeepsOthers) {
+  number(1, 1, 42);
+  xlsCellRecord* kept = sheet_->getCell(1, 1);
+  xlsRangeCellWalker walker(sheet_, xlsRange(3, 2, 0, 1));  // corners in either order
+  ASSERT_TRUE(walker.start());
+  EXPECT_GE(sheet_->getCount(), 4);
+  int32_t visited = 0;
+  do {
+    xlsCellRecord* cell = walker.current();
+    ASSERT_NE(cell, nullptr);
+    if (walker.row() == 1 && walker.column() == 1) {
+      EXPECT_EQ(cell, kept);
+      EXPECT_EQ(cell->getNumber(), 42);
+    } else {
+      EXPECT_EQ(cell->getFormatIndex(), xlsCellRecord::kDefaultFormat);
+    }
+    ++visited;
+  } while (walker.next());
+  EXPECT_EQ(visited, 8);
+  EXPECT_NE(sheet_->getCell(3, 2), nullptr);
+  EXPECT_EQ(walker.current(), nullptr);  // past the end
+  xlsRangeCellWalker outside(sheet_, xlsRange(xlsLastRow() + 5, 0, xlsLastRow() + 9, 0));
+  EXPECT_FALSE(outside.start());
 }
 
 }  // namespace
