@@ -1,6 +1,7 @@
 #include "sheet/xlsCondFormatEval.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "sheet/formula/xlsFormulaContext.h"
@@ -148,13 +149,26 @@ int32_t xlsCondFormatEvaluator::evaluate(int32_t row, int32_t col, int32_t cellW
   const double v = number ? cell->getNumber() : 0;
   const xlsCondRule* icon = nullptr;
   const xlsCondFormat* iconFormat = nullptr;
+  // A matching rule that stops the rest: rules of larger priority numbers
+  // do not apply to the cell.
+  int32_t stopAt = INT32_MAX;
+  for (int32_t fi = 0; fi < list->getCount(); ++fi) {
+    const xlsCondFormat* format = list->getFormat(fi);
+    if (!format->containsCell(row, col)) continue;
+    for (int32_t ri = 0; ri < format->getRuleCount(); ++ri) {
+      const xlsCondRule* rule = format->getRule(ri);
+      if (rule->stopIfTrue != 0 && rule->priority < stopAt && rule->type != kCondColorScale &&
+          rule->type != kCondDataBar && rule->type != kCondIconSet && ruleMatches(format, rule, row, col))
+        stopAt = rule->priority;
+    }
+  }
   for (int32_t fi = 0; fi < list->getCount(); ++fi) {
     const xlsCondFormat* format = list->getFormat(fi);
     if (!format->containsCell(row, col)) continue;
     // Fill rules, the last first: the smallest priority number is applied last.
     for (int32_t ri = format->getRuleCount() - 1; ri >= 0; --ri) {
       const xlsCondRule* rule = format->getRule(ri);
-      if (rule->type == kCondDataBar || rule->type == kCondIconSet) continue;
+      if (rule->type == kCondDataBar || rule->type == kCondIconSet || rule->priority > stopAt) continue;
       bool drew = false;
       if (rule->type == kCondColorScale) {
         uint32_t colour = 0;
@@ -172,7 +186,7 @@ int32_t xlsCondFormatEvaluator::evaluate(int32_t row, int32_t col, int32_t cellW
     if (number) {
       for (int32_t ri = 0; ri < format->getRuleCount(); ++ri) {
         const xlsCondRule* rule = format->getRule(ri);
-        if (rule->type != kCondDataBar || rule->dataBar == nullptr) continue;
+        if (rule->type != kCondDataBar || rule->dataBar == nullptr || rule->priority > stopAt) continue;
         const int32_t length = dataBarLength(format, rule, v, cellWidth);
         if (length < 0) continue;
         out->barLength = length;
@@ -183,7 +197,7 @@ int32_t xlsCondFormatEvaluator::evaluate(int32_t row, int32_t col, int32_t cellW
     }
     for (int32_t ri = 0; ri < format->getRuleCount(); ++ri) {
       const xlsCondRule* rule = format->getRule(ri);
-      if (rule->type != kCondIconSet || rule->iconSet == nullptr) continue;
+      if (rule->type != kCondIconSet || rule->iconSet == nullptr || rule->priority > stopAt) continue;
       if (icon == nullptr || rule->priority < icon->priority) icon = rule, iconFormat = format;
     }
   }

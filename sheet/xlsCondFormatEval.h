@@ -7,7 +7,8 @@
 // the first, so that the rule of the smallest priority number is applied
 // last, over the others. The first data bar of a format that draws ends
 // that format's bar walk; of all icon-set rules covering the cell the one
-// with the smallest priority draws its icon.
+// with the smallest priority draws its icon. A matching rule marked "stop
+// if true" keeps the rules of larger priority numbers from the cell.
 //
 // Rules that compare a cell with the values of its format look at the
 // numbers of the format's first range. Those values are collected and

@@ -623,4 +623,29 @@ TEST_F(CondFormatSheet, RangeWalkerMakesMissingCellsAndKeepsOthers) {
   EXPECT_FALSE(outside.start());
 }
 
+TEST_F(CondFormatSheet, StopIfTrueKeepsLaterRulesOff) {
+  column({3, 10});
+  xlsCondRule* big = rule(kCondCellIs, 1);
+  big->op = kCondOpGreaterThan;
+  big->addFormulaText(sheet_, 0, 0, "5");
+  big->stopIfTrue = 1;
+  format(xlsRange(0, 0, 1, 0), big);
+  xlsCondRule* icons = rule(kCondIconSet, 2);
+  icons->iconSet = new xlsCondIconSet();
+  icons->iconSet->iconSetCode = 513;
+  icons->iconSet->points.resize(3);
+  xlsCondRule* any = rule(kCondCellIs, 3);
+  any->op = kCondOpGreaterThan;
+  any->addFormulaText(sheet_, 0, 0, "0");
+  any->dxfIndex = dxf(0x00FF00);
+  xlsCondFormat* f = format(xlsRange(0, 0, 1, 0), icons);
+  f->addRule(any);
+  // 10 matches the stopping rule: red, no icon, no green.
+  EXPECT_EQ(at(1, 0).fillColour, 0x0000FFu);
+  EXPECT_EQ(at(1, 0).iconNumber, -1);
+  // 3 does not: the later rules apply.
+  EXPECT_EQ(at(0, 0).fillColour, 0x00FF00u);
+  EXPECT_GE(at(0, 0).iconNumber, 0);
+}
+
 }  // namespace
