@@ -18,7 +18,10 @@
 #include "sheet/xlsSelection.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsCFRuleRecord.h"
+#include "sheet/xlsCondFormat.h"
+#include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 
@@ -743,6 +746,58 @@ TEST(XlsConditionalFormats, BlocksAndRulesOfTheSheet) {
   EXPECT_EQ(c.ranges[1].col2, reader.maxColumn());
   ASSERT_EQ(c.rules.size(), 1u);
   EXPECT_EQ(c.rules[0]->format.size(), 6u + 7u);
+  EXPECT_NE(reader.warnings() & XlsImport::kWarningDropped, 0u);
+}
+
+// The blocks become the sheet's conditional formats, with a format of
+// their own; AUTOFILTER records keep the columns whose conditions read.
+TEST(XlsConditionalFormats, RulesAreAppliedAndFiltersKept) {
+  std::vector<uint8_t> sheet;
+  for (uint16_t r = 0; r < 3; ++r) {
+    std::vector<uint8_t> number = Words({r, 0, 15});
+    const std::vector<uint8_t> v = PtgNum(r * 3 + 1.0);  // 1, 4, 7
+    number.insert(number.end(), v.begin() + 1, v.end());
+    Record(&sheet, 0x0203, number);
+  }
+  Record(&sheet, 0x01B0, CondFmt(1, {{0, 2, 0, 0}}));
+  // Between 2 and 5, a solid pattern in palette colour 10 (red).
+  std::vector<uint8_t> cf = {1, 1};
+  Put16(&cf, 3);
+  Put16(&cf, 3);
+  Put32(&cf, 0x20000000u);
+  Put16(&cf, 0);
+  Put16(&cf, 1 << 10);
+  Put16(&cf, 10 | (10 << 7));
+  for (const auto& t : {PtgInt(2), PtgInt(5)}) cf.insert(cf.end(), t.begin(), t.end());
+  Record(&sheet, 0x01B1, cf);
+  Record(&sheet, 0x009D, {1, 0});
+  std::vector<uint8_t> filter = {0, 0, 0, 0, 2, 2, 0x16, 0, 0, 0, 0, 0, 0, 0};
+  filter.resize(24, 0);
+  Record(&sheet, 0x009E, filter);
+  filter[4] = 10;  // no such condition type: that column is dropped, the sheet reads on
+  Record(&sheet, 0x009E, filter);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(Workbook({"a"}, sheet));
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  xlsSheet* s = book.getSheet(0);
+  ASSERT_NE(xlsCondFormatHolder::peekHolder(s), nullptr);
+  ASSERT_EQ(xlsCondFormatHolder::peekHolder(s)->getList()->getCount(), 1);
+  xlsCondFormatEvaluator e(s);
+  const bool expected[3] = {false, true, false};
+  for (int32_t r = 0; r < 3; ++r) {
+    xlsCondPaint p;
+    ASSERT_EQ(e.evaluate(r, 0, 100, &p), 1);
+    EXPECT_EQ(p.hasFill, expected[r]) << r;
+    if (p.hasFill) EXPECT_EQ(p.fillColour, 0x0000FFu);
+  }
+  ASSERT_NE(s->getAutoFilter(), nullptr);
+  EXPECT_EQ(s->getAutoFilter()->buttonCount, 1);
+  ASSERT_EQ(s->getAutoFilter()->columns.size(), 1u);
+  EXPECT_EQ(s->getAutoFilter()->columns[0]->conditions[0].number, 5);
   EXPECT_NE(reader.warnings() & XlsImport::kWarningDropped, 0u);
 }
 
