@@ -2,7 +2,9 @@
 // (1,000 rows x 100 columns of numbers): a three-colour scale, a data bar
 // and an icon set, each over the whole block, evaluated cell by cell as
 // the painter asks; the floor is a plain loop reading the same cells'
-// numbers. Cells per second are reported as counters.
+// numbers. Cells per second are reported as counters. Then the cell-text
+// layout of 10,000 wrapped cells: a first paint (every cell laid out) and
+// a repaint from the painter's layout cache.
 //
 //   bench_condfmt_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -10,6 +12,13 @@
 #include <memory>
 
 #include "common/KrEngineContext.h"
+#include "common/KrString.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/xlsCellFormat.h"
 #include "common/KrHeap.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -121,10 +130,64 @@ void BM_FloorReadNumbers(benchmark::State& state) {
                                                  benchmark::Counter::kIsRate);
 }
 
+// 100 rows x 100 columns of wrapped text in narrow cells.
+struct TextBook {
+  TextBook() : book(new xlsBook(nullptr, false, false)) {
+    Engine();
+    handle = FontEngine::Get();
+    book->reset(true);
+    book->addSheet(book->getCount());
+    sheet = book->getSheet(0);
+    auto* wrapped = static_cast<xlsCellFormat*>(book->getCellFormatAt(15)->clone(nullptr));
+    wrapped->wrap = 1;
+    const int32_t index = book->addCellFormat(wrapped);
+    for (int32_t r = 0; r < 100; ++r) {
+      for (int32_t c = 0; c < 100; ++c) {
+        xlsCellRecord* cell = sheet->getOrCreateCell(r, c);
+        cell->setString(KrString("several words that wrap in a narrow cell"));
+        cell->setFormatIndex(static_cast<uint16_t>(index));
+      }
+    }
+    dib.create(1400, 1800, 16);
+    painter.begin(&dib);
+  }
+  std::unique_ptr<xlsBook> book;
+  xlsSheet* sheet = nullptr;
+  FontEngineHandle* handle = nullptr;
+  KrDib dib;
+  KrPainter painter;
+};
+
+void BM_TextLayoutFirstPaint(benchmark::State& state) {
+  static TextBook* t = new TextBook();
+  for (auto _ : state) {
+    xlsPainter p;  // a new painter: every cell is laid out
+    p.attach(t->book.get(), t->sheet);
+    p.setDevice(96, 96, 10000);
+    p.paint(&t->painter, xlsRange(0, 0, 99, 99), 0, 0, nullptr);
+  }
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
+                                                 benchmark::Counter::kIsRate);
+}
+
+void BM_TextLayoutRepaint(benchmark::State& state) {
+  static TextBook* t = new TextBook();
+  xlsPainter p;
+  p.attach(t->book.get(), t->sheet);
+  p.setDevice(96, 96, 10000);
+  p.paint(&t->painter, xlsRange(0, 0, 99, 99), 0, 0, nullptr);
+  for (auto _ : state) p.paint(&t->painter, xlsRange(0, 0, 99, 99), 0, 0, nullptr);
+  state.counters["cells/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 10000,
+                                                 benchmark::Counter::kIsRate);
+  state.counters["cached"] = static_cast<double>(p.cachedLayouts());
+}
+
 BENCHMARK(BM_FloorReadNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColourScale)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataBar)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IconSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextLayoutFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextLayoutRepaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
