@@ -253,6 +253,27 @@ bool SkiaCanvas::clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias)
 
 void SkiaCanvas::blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* covers,
                            uint32_t argb) {
+  if (m_shader != nullptr) {
+    // The shader gives each pixel its colour; the paint's alpha scales it.
+    uint32_t colors[256];
+    uint32_t paintAlpha = argb >> 24;
+    for (int32_t k = 0; k < len; k += 256) {
+      int32_t n = len - k < 256 ? len - k : 256;
+      m_shader->shadeRow(m_toLocal, x + k, y, n, colors);
+      for (int32_t i = 0; i < n; ++i) {
+        uint32_t c = colors[i];
+        c = (c & 0x00FFFFFFu) | (Mul255(c >> 24, paintAlpha) << 24);
+        blendPixels(x + k + i, y, 1, covers + k + i, c);
+      }
+    }
+    return;
+  }
+  blendPixels(x, y, len, covers, argb);
+}
+
+void SkiaCanvas::blendPixels(int32_t x, int32_t y, int32_t len, const uint8_t* covers,
+                             uint32_t argb) {
+
   uint32_t sa = argb >> 24;
   uint32_t sr = (argb >> 16) & 0xFF, sg = (argb >> 8) & 0xFF, sb = argb & 0xFF;
   const uint8_t* mask =
@@ -346,6 +367,16 @@ void SkiaCanvas::strokeLocal(const SkiaPath& p, const SkiaPaint& paint) {
 
 bool SkiaCanvas::drawPath(const SkiaPath& p, const SkiaPaint& paint) {
   if (p.isEmpty() || isClipEmpty() || paint.alpha() == 0 || m_bitmap->isEmpty()) return true;
+  // A shader finds its pixels' places through the inverse of the matrix; a
+  // singular matrix draws nothing.
+  struct ShaderScope {
+    SkiaCanvas* canvas;
+    ~ShaderScope() { canvas->m_shader = nullptr; }
+  } scope{this};
+  if (paint.shader() != nullptr) {
+    if (!m_state.matrix.invert(&m_toLocal)) return true;
+    m_shader = paint.shader();
+  }
   try {
     if (paint.style() != SkiaPaintStyle::stroke) {
       SkiaPath device(p);

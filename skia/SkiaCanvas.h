@@ -18,6 +18,7 @@
 #include "skia/SkiaPaint.h"
 #include "skia/SkiaPath.h"
 #include "skia/SkiaRect.h"
+#include "skia/SkiaShader.h"
 
 namespace krskia {
 
@@ -51,6 +52,8 @@ class SkiaCanvas {
   SkiaIRect clipBounds() const { return m_state.bounds; }
   bool isClipEmpty() const { return m_state.bounds.isEmpty(); }
 
+  // With a shader on the paint, the shader's colours (in the path's local
+  // space) fill or stroke the path.
   bool drawPath(const SkiaPath& p, const SkiaPaint& paint);
   bool drawRect(const SkiaRect& r, const SkiaPaint& paint);
   // Fills the whole clip with `argb` (source-over).
@@ -84,11 +87,16 @@ class SkiaCanvas {
   bool clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias);
   void fillDevice(SkiaPath& device, SkiaFillType rule, bool antiAlias, uint32_t argb);
   void strokeLocal(const SkiaPath& p, const SkiaPaint& paint);
+  // One run of coverage in `argb`, or in the colours of the shader of the
+  // path being drawn (its alpha from `argb`).
   void blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* covers, uint32_t argb);
+  void blendPixels(int32_t x, int32_t y, int32_t len, const uint8_t* covers, uint32_t argb);
 
   SkiaBitmap* m_bitmap;  // borrowed
   State m_state;
   agg::pod_bvector<State> m_stack;
+  const SkiaShader* m_shader = nullptr;  // the drawing paint's, during drawPath
+  SkiaMatrix m_toLocal;                  // device to local space for it
 };
 
 }  // namespace krskia

@@ -25,6 +25,8 @@ struct SkiaMatrix {
     *oy = b * x + d * y + f;
   }
   bool isIdentity() const { return a == 1 && b == 0 && c == 0 && d == 1 && e == 0 && f == 0; }
+  // The inverse into `out`; false (out untouched) when the matrix is singular.
+  bool invert(SkiaMatrix* out) const;
   // The mean length of the images of the unit vectors (for curve flattening).
   double meanScale() const;
 };

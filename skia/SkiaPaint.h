@@ -1,10 +1,12 @@
-// How a path is drawn: colour (0xAARRGGBB, unpremultiplied), style, stroke
-// geometry, dash and anti-aliasing.
+// How a path is drawn: colour (0xAARRGGBB, unpremultiplied) or a gradient
+// shader, style, stroke geometry, dash and anti-aliasing.
 #pragma once
 
 #include <cstdint>
 
 namespace krskia {
+
+class SkiaShader;
 
 enum class SkiaPaintStyle : uint8_t { fill = 0, stroke = 1, strokeAndFill = 2 };
 enum class SkiaCap : uint8_t { butt = 0, round = 1, square = 2 };
@@ -13,6 +15,11 @@ enum class SkiaJoin : uint8_t { miter = 0, round = 1, bevel = 2 };
 class SkiaPaint {
  public:
   static constexpr int32_t kMaxDash = 16;
+
+  SkiaPaint() = default;
+  SkiaPaint(const SkiaPaint& other);
+  SkiaPaint& operator=(const SkiaPaint& other);
+  ~SkiaPaint();
 
   void setColor(uint32_t argb) { m_color = argb; }
   uint32_t color() const { return m_color; }
@@ -36,6 +43,10 @@ class SkiaPaint {
   int32_t dashCount() const { return m_dashCount; }
   const float* dash() const { return m_dash; }
   float dashPhase() const { return m_dashPhase; }
+  // The paint takes its own reference to `shader` (null removes it). With a
+  // shader the colour's alpha still scales what the shader gives.
+  void setShader(SkiaShader* shader);
+  SkiaShader* shader() const { return m_shader; }
 
  private:
   uint32_t m_color = 0xFF000000u;
@@ -48,6 +59,7 @@ class SkiaPaint {
   float m_dash[kMaxDash] = {};
   int32_t m_dashCount = 0;
   float m_dashPhase = 0;
+  SkiaShader* m_shader = nullptr;  // one reference held
 };
 
 }  // namespace krskia

@@ -166,6 +166,10 @@ class PdfGfx : public PdfHeapObject {
   void paintFunctionShading(PdfFunctionShading* sh);
   void paintAxialShading(PdfAxialShading* sh);
   void paintRadialShading(PdfAxialShading* sh);
+  // Hands an axial or radial shading to a device that fills it through a
+  // gradient: the colour stops, then one fill of the clip box; false when
+  // the device declines (bands are painted then).
+  bool fillShadingAsGradient(PdfAxialShading* sh, bool radial);
   void paintPatchShading(PdfPatchMeshShading* sh);
   // Graphics-state dictionaries and marked content (PdfGfxExtGState.cpp).
   void opSetExtGState(PdfObject* args, int32_t numArgs);

@@ -406,7 +406,49 @@ void PdfGfx::paintFunctionShading(PdfFunctionShading* sh) {
 
 // ---- axial ---------------------------------------------------------------------------------
 
+bool PdfGfx::fillShadingAsGradient(PdfAxialShading* sh, bool radial) {
+  if (!m_out->handlesShadedFills()) return false;
+  if (radial ? !m_out->radialShadingHandlesExtend(m_state, sh)
+             : !m_out->axialShadingHandlesExtend(m_state, sh)) {
+    return false;
+  }
+  float xMin, yMin, xMax, yMax;
+  m_state->getUserClipBBox(&xMin, &yMin, &xMax, &yMax);
+  if (!(xMin <= xMax && yMin <= yMax)) return true;  // nothing to paint
+  if (radial ? !m_out->fillRadialShading(m_state, sh, 0, 1)
+             : !m_out->fillAxialShading(m_state, sh, 0, 1)) {
+    return false;
+  }
+  // Stops at even steps of the parameter: the shader joins them linearly,
+  // and even steps also catch functions that turn back between the ends.
+  const PdfColor saved = m_state->m_fillColor;
+  constexpr int32_t kStops = 128;
+  for (int32_t i = 0; i <= kStops; ++i) {
+    double s = double(i) / kStops;
+    PdfColor c;
+    sh->getColor(float(sh->m_t0 + s * (sh->m_t1 - sh->m_t0)), &c);
+    m_state->m_fillColor = c;
+    m_out->updateFillColor(m_state);
+    m_out->addFillColorStop(m_state, float(s));
+  }
+  m_state->clearPath();
+  PdfPath* path = m_state->m_path;
+  if (path != nullptr) {
+    path->moveTo(xMin, yMin);
+    path->lineTo(xMax, yMin);
+    path->lineTo(xMax, yMax);
+    path->lineTo(xMin, yMax);
+    m_state->closePath();
+    m_out->fill(m_state, 0, 1);
+  }
+  m_state->clearPath();
+  m_state->m_fillColor = saved;
+  m_out->updateFillColor(m_state);
+  return true;
+}
+
 void PdfGfx::paintAxialShading(PdfAxialShading* sh) {
+  if (fillShadingAsGradient(sh, false)) return;
   const int32_t n = sh->getColorSpace()->getComponentCount();
   const float x0 = sh->m_coords[0], y0 = sh->m_coords[1];
   const float dx = sh->m_coords[2] - x0, dy = sh->m_coords[3] - y0;
@@ -460,6 +502,7 @@ void PdfGfx::paintAxialShading(PdfAxialShading* sh) {
 // ---- radial --------------------------------------------------------------------------------
 
 void PdfGfx::paintRadialShading(PdfAxialShading* sh) {
+  if (fillShadingAsGradient(sh, true)) return;
   const int32_t n = sh->getColorSpace()->getComponentCount();
   const double x0 = sh->m_coords[0], y0 = sh->m_coords[1], r0 = sh->m_coords[2];
   const double x1 = sh->m_coords[3], y1 = sh->m_coords[4], r1 = sh->m_coords[5];

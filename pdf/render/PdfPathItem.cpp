@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "pdf/render/PdfGradient.h"
 #include "pdf/render/PdfRenderContext.h"
 
 using namespace krskia;
@@ -10,6 +11,13 @@ using namespace krskia;
 PdfPathItem::~PdfPathItem() {
   releasePath();
   PdfMem::free(m_dash);
+  delete m_gradient;
+}
+
+void PdfPathItem::setGradient(PdfGradient* gradient) {
+  if (gradient == m_gradient) return;
+  delete m_gradient;
+  m_gradient = gradient;
 }
 
 void PdfPathItem::releasePath() {
@@ -21,6 +29,7 @@ int64_t PdfPathItem::byteSize() const {
   int64_t n = PdfDisplayItem::byteSize() + 24;
   if (m_holder != nullptr) n += 4 * (int64_t(m_holder->subpathCount) + 4);
   if (m_dash != nullptr) n += 4 * int64_t(m_dashCount);
+  if (m_gradient != nullptr) n += m_gradient->byteSize();
   return n;
 }
 
@@ -65,6 +74,16 @@ void PdfPathItem::draw(const PdfRenderContext& ctx) const {
     return;
   }
   const SkiaPath& path = m_holder->path;
+  if (fill && m_gradient != nullptr) {
+    // A shaded fill: the gradient's colours under the item's opacity.
+    uint8_t alpha = paint.alpha();
+    if (m_gradient->gradientPaint(&paint)) {
+      paint.setAlpha(alpha);
+      canvas->drawPath(path, paint);
+      canvas->restore();
+      return;
+    }
+  }
   if (stroke) {
     // Widths are in page pixels; a drawn line is at least one view pixel.
     double width = lineWidth * z < 1.0 ? 1.0 / z : lineWidth;

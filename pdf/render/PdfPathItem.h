@@ -10,6 +10,7 @@
 #include "pdf/render/SkiaDeviceState.h"
 
 struct PdfRenderContext;
+class PdfGradient;
 
 enum : uint32_t {
   kPathItemFill = 1,
@@ -36,6 +37,9 @@ class PdfPathItem : public PdfDisplayItem {
   void setDash(float* dash, int32_t count, float phase) {
     m_dash = dash, m_dashCount = count, m_dashPhase = phase;
   }
+  // Takes over a shaded fill: the fill then draws through its shader.
+  void setGradient(PdfGradient* gradient);
+  const PdfGradient* gradient() const { return m_gradient; }
 
   float lineWidth = 0;
   uint32_t flags = 0;
@@ -47,4 +51,5 @@ class PdfPathItem : public PdfDisplayItem {
   float* m_dash = nullptr;   // owned (PdfMem)
   int32_t m_dashCount = 0;
   float m_dashPhase = 0;
+  PdfGradient* m_gradient = nullptr;  // owned
 };

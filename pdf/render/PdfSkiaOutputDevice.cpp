@@ -1,5 +1,6 @@
 #include "pdf/render/PdfSkiaOutputDevice.h"
 
+#include <cmath>
 #include <new>
 
 #include "pdf/base/PdfFoundation.h"
@@ -7,8 +8,10 @@
 #include "pdf/gfx/PdfFunction.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
+#include "pdf/gfx/PdfPattern.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfGlyphStore.h"
+#include "pdf/render/PdfGradient.h"
 #include "pdf/render/PdfGroupItem.h"
 #include "pdf/render/PdfRenderContext.h"
 #include "pdf/render/PdfSoftMask.h"
@@ -392,10 +395,20 @@ void PdfSkiaOutputDevice::eoFill(PdfGfxState* state) {
 
 void PdfSkiaOutputDevice::fillPath(PdfGfxState* state, SkiaFillType rule, int32_t bandFlag,
                                    int32_t fillFlag) {
-  if (m_state == nullptr || state->m_path == nullptr || state->m_path->getNumSubpaths() == 0)
+  if (m_state == nullptr) return;
+  // The fill takes the pending shaded fill, also when it records nothing.
+  PdfGradient* gradient = m_state->gradient;
+  m_state->gradient = nullptr;
+  if (state->m_path == nullptr || state->m_path->getNumSubpaths() == 0) {
+    delete gradient;
     return;
+  }
   PdfPathItem* item = newItem(state, rule, 0);
-  if (item == nullptr) return;
+  if (item == nullptr) {
+    delete gradient;
+    return;
+  }
+  item->setGradient(gradient);
   item->colour = ItemColor(state->m_fillColorSpace, &state->m_fillColor);
   // A shading band is filled and stroked with the same colour so that
   // neighbouring bands leave no seam.
@@ -409,6 +422,79 @@ void PdfSkiaOutputDevice::fillPath(PdfGfxState* state, SkiaFillType rule, int32_
   }
   if (m_state->flags & kSkiaFlagFillNonMarking) item->flags |= kPathItemFillNonMarking;
   appendItem(item);
+}
+
+namespace {
+
+bool ExtendsAlike(PdfShading* shading) {
+  int32_t t = shading != nullptr ? shading->getType() : 0;
+  if (t != 2 && t != 3) return false;
+  auto* a = static_cast<PdfAxialShading*>(shading);
+  return a->m_extend0 == a->m_extend1;
+}
+
+}  // namespace
+
+bool PdfSkiaOutputDevice::axialShadingHandlesExtend(PdfGfxState* state, PdfShading* shading) {
+  return ExtendsAlike(shading);
+}
+
+bool PdfSkiaOutputDevice::radialShadingHandlesExtend(PdfGfxState* state, PdfShading* shading) {
+  return ExtendsAlike(shading);
+}
+
+bool PdfSkiaOutputDevice::fillAxialShading(PdfGfxState* state, PdfShading* shading, float tMin,
+                                           float tMax) {
+  if (m_state == nullptr || !ExtendsAlike(shading) || shading->getType() != 2) return false;
+  delete m_state->gradient;
+  m_state->gradient = nullptr;
+  auto* a = static_cast<PdfAxialShading*>(shading);
+  const float* m = state->m_ctm;
+  double c[4];
+  for (int32_t k = 0; k < 2; ++k) {
+    double x = a->m_coords[2 * k], y = a->m_coords[2 * k + 1];
+    c[2 * k] = m[0] * x + m[2] * y + m[4];
+    c[2 * k + 1] = m[1] * x + m[3] * y + m[5];
+  }
+  for (double v : c) {
+    if (!std::isfinite(v)) return false;
+  }
+  m_state->gradient = new PdfGradient(2, c, tMin, tMax, a->m_extend0);
+  return m_state->gradient != nullptr;
+}
+
+bool PdfSkiaOutputDevice::fillRadialShading(PdfGfxState* state, PdfShading* shading, float tMin,
+                                            float tMax) {
+  if (m_state == nullptr || !ExtendsAlike(shading) || shading->getType() != 3) return false;
+  delete m_state->gradient;
+  m_state->gradient = nullptr;
+  auto* a = static_cast<PdfAxialShading*>(shading);
+  const float* m = state->m_ctm;
+  // Radii scale by the length of the matrix's image of a unit step along x.
+  double scale = std::sqrt(double(m[0]) * m[0] + double(m[1]) * m[1]);
+  double c[6];
+  for (int32_t k = 0; k < 2; ++k) {
+    double x = a->m_coords[3 * k], y = a->m_coords[3 * k + 1];
+    c[3 * k] = m[0] * x + m[2] * y + m[4];
+    c[3 * k + 1] = m[1] * x + m[3] * y + m[5];
+    c[3 * k + 2] = a->m_coords[3 * k + 2] * scale;
+  }
+  for (double v : c) {
+    if (!std::isfinite(v)) return false;
+  }
+  if (c[2] < 0 || c[5] < 0) return false;
+  m_state->gradient = new PdfGradient(3, c, tMin, tMax, a->m_extend0);
+  return m_state->gradient != nullptr;
+}
+
+void PdfSkiaOutputDevice::addFillColorStop(PdfGfxState* state, float t) {
+  if (m_state == nullptr || m_state->gradient == nullptr) return;
+  // Grey shadings keep their grey: the stop is the fill colour through its
+  // space (red in the low byte there); the fill item that takes the
+  // gradient carries the fill opacity.
+  uint32_t rgb = ItemColor(state->m_fillColorSpace, &state->m_fillColor);
+  uint32_t argb = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  m_state->gradient->addStop(argb, t);
 }
 
 void PdfSkiaOutputDevice::clip(PdfGfxState* state) { clipPath(state, SkiaFillType::winding); }

@@ -52,6 +52,15 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
 
   void stroke(PdfGfxState* state) override;
   void fill(PdfGfxState* state, int32_t bandFlag, int32_t fillFlag) override;
+  // Axial and radial shadings become one fill through a gradient whose
+  // stops the interpreter adds; the two ends must extend alike (one tile
+  // mode serves both), else the interpreter paints bands.
+  bool handlesShadedFills() override { return true; }
+  bool fillAxialShading(PdfGfxState* state, PdfShading* shading, float tMin, float tMax) override;
+  bool axialShadingHandlesExtend(PdfGfxState* state, PdfShading* shading) override;
+  bool fillRadialShading(PdfGfxState* state, PdfShading* shading, float tMin, float tMax) override;
+  bool radialShadingHandlesExtend(PdfGfxState* state, PdfShading* shading) override;
+  void addFillColorStop(PdfGfxState* state, float t) override;
   void eoFill(PdfGfxState* state) override;
   void clip(PdfGfxState* state) override;
   void eoClip(PdfGfxState* state) override;

@@ -1,6 +1,7 @@
 #include "pdf/render/SkiaDeviceState.h"
 
 #include "pdf/render/PdfSoftMask.h"
+#include "pdf/render/PdfGradient.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,4 +115,5 @@ void SkiaIntersectRect(const int32_t* a, const int32_t* b, int32_t* out) {
 SkiaDeviceState::~SkiaDeviceState() {
   delete clipPaths;
   PdfSoftMask::release(softMask);
+  delete gradient;
 }

@@ -65,6 +65,7 @@ enum : uint32_t {
 };
 
 struct PdfSoftMask;
+class PdfGradient;
 
 struct SkiaDeviceState : PdfHeapObject {
   int32_t clipRect[4] = {0, 0, 0, 0};   // x, y, width, height
@@ -72,6 +73,9 @@ struct SkiaDeviceState : PdfHeapObject {
   SkiaDeviceState* previous = nullptr;
   uint32_t flags = 0;
   PdfSoftMask* softMask = nullptr;  // one reference, or null
+  // The shaded fill being built (axial or radial shading, its stops); the
+  // next fill takes it. A saved state starts without one.
+  PdfGradient* gradient = nullptr;  // owned
 
   ~SkiaDeviceState();
 };

@@ -271,7 +271,28 @@ TEST_F(PdfSkiaDeviceTest, ShadingsPaintTheirColours) {
        "/Function " +
            redToBlue + " >> >> >>",
        {},
-       {{17, 50, kRed}, {83, 50, kBlue}, {50, 5, kWhite}}},
+       // The later circle wins where two pass: (17, 50) lies on the circle of t = 0.05.
+       {{17, 50, 0xFFF2000Du}, {83, 50, kBlue}, {50, 5, kWhite}}},
+      {"grey axial keeps its greys",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 100 0] /Function "
+       "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >> >> >>",
+       {},
+       {{1, 50, kBlack}, {50, 50, 0xFF808080u}, {98, 50, kWhite}}},
+      {"axial with one end extended keeps the other end bare",
+       "/S1 sh",
+       "<< /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [25 0 75 0] /Extend "
+       "[true false] /Function " +
+           redToBlue + " >> >> >>",
+       {},
+       {{10, 50, kRed}, {90, 50, kWhite}, {50, 50, 0xFF800080u}}},
+      {"radial drawn at half opacity",
+       "/GS1 gs /S1 sh",
+       "<< /ExtGState << /GS1 << /ca 0.5 >> >> /Shading << /S1 << /ShadingType 3 /ColorSpace "
+       "/DeviceRGB /Coords [50 50 0 50 50 40] /Extend [true true] /Function " +
+           redToBlue + " >> >> >>",
+       {},
+       {{50, 50, 0xFFFF7F7Fu}, {2, 2, 0xFF7F7FFFu}}},
       {"function-based through the identity",
        "/S1 sh",
        "<< /Shading << /S1 << /ShadingType 1 /ColorSpace /DeviceRGB /Matrix [100 0 0 100 0 0] "
@@ -340,6 +361,37 @@ TEST_F(PdfSkiaDeviceTest, ShadingsPaintTheirColours) {
       EXPECT_TRUE(ColorNear(bm.getColor(p.x, p.y), p.color, 12))
           << c.name << " at " << p.x << "," << p.y;
     }
+    delete doc;
+  }
+}
+
+TEST_F(PdfSkiaDeviceTest, AxialAndRadialShadingsFillThroughOneSmoothGradient) {
+  const std::string fn = "<< /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >>";
+  struct Case {
+    const char* name;
+    std::string shading;
+    int32_t row;  // pixel row at 300 dpi walked across the page
+  } cases[] = {
+      {"axial", "/ShadingType 2 /Coords [0 0 100 0] /Extend [true true]", 200},
+      {"radial", "/ShadingType 3 /Coords [50 50 0 50 50 60]", 208},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfDocument* doc = page("/S1 sh", "<< /Shading << /S1 << " + c.shading +
+                                          " /ColorSpace /DeviceRGB /Function " + fn + " >> >> >>");
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(render(doc, 1, 300, SkiaConfig::argb8888));
+    // One fill item, not a stack of bands.
+    EXPECT_EQ(items, 1);
+    // Neighbouring pixels step by less than a band would.
+    int32_t worst = 0;
+    for (int32_t x = 1; x < bm.width(); ++x) {
+      uint32_t a = bm.getColor(x - 1, c.row), b = bm.getColor(x, c.row);
+      for (int32_t s = 0; s < 24; s += 8) {
+        worst = std::max(worst, std::abs(int32_t((a >> s) & 0xFF) - int32_t((b >> s) & 0xFF)));
+      }
+    }
+    EXPECT_LE(worst, 3);
     delete doc;
   }
 }
