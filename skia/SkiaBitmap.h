@@ -35,6 +35,20 @@ class SkiaBitmap {
   bool setExternalPixels(SkiaConfig config, int32_t width, int32_t height, int32_t rowBytes,
                          void* pixels);
   void reset();
+  // Exchanges pixels and geometry with `other`.
+  void swap(SkiaBitmap& other) {
+    SkiaBitmap* o = &other;
+    SkiaConfig c = m_config;
+    m_config = o->m_config, o->m_config = c;
+    int32_t t = m_width;
+    m_width = o->m_width, o->m_width = t;
+    t = m_height, m_height = o->m_height, o->m_height = t;
+    t = m_rowBytes, m_rowBytes = o->m_rowBytes, o->m_rowBytes = t;
+    void* p = m_pixels;
+    m_pixels = o->m_pixels, o->m_pixels = p;
+    bool w = m_owned;
+    m_owned = o->m_owned, o->m_owned = w;
+  }
 
   SkiaConfig config() const { return m_config; }
   int32_t width() const { return m_width; }

@@ -415,12 +415,15 @@ bool SkiaCanvas::drawColor(uint32_t argb) {
 }
 
 bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, uint8_t alpha,
-                            uint32_t maskArgb) {
+                            uint32_t maskArgb, bool a8IsGrey) {
   if (src.isEmpty() || isClipEmpty() || alpha == 0 || m_bitmap->isEmpty()) return true;
   if (m_bitmap->config() != SkiaConfig::rgb565 && m_bitmap->config() != SkiaConfig::argb8888) {
     return true;
   }
-  if (src.config() != SkiaConfig::argb8888 && src.config() != SkiaConfig::a8) return true;
+  if (src.config() != SkiaConfig::argb8888 && src.config() != SkiaConfig::a8 &&
+      src.config() != SkiaConfig::rgb565) {
+    return true;
+  }
   const SkiaMatrix m = m_state.matrix.after(toLocal);
   double det = m.a * m.d - m.b * m.c;
   if (det == 0 || !std::isfinite(det)) return true;
@@ -446,7 +449,9 @@ bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, ui
   const double ia = m.d / det, ib = -m.b / det, ic = -m.c / det, id = m.a / det;
   const double ie = -(ia * m.e + ic * m.f), iff = -(ib * m.e + id * m.f);
   const bool is565 = m_bitmap->config() == SkiaConfig::rgb565;
-  const bool isMask = src.config() == SkiaConfig::a8;
+  const bool isMask = src.config() == SkiaConfig::a8 && !a8IsGrey;
+  const bool isGrey = src.config() == SkiaConfig::a8 && a8IsGrey;
+  const bool isOpaque565 = src.config() == SkiaConfig::rgb565;
   const uint32_t ma = Mul255(maskArgb >> 24, alpha);
   const uint32_t mr = (maskArgb >> 16) & 0xFF, mg = (maskArgb >> 8) & 0xFF, mb = maskArgb & 0xFF;
   const int32_t sw = src.width(), sh = src.height();
@@ -482,6 +487,17 @@ bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, ui
       if (isMask) {
         uint32_t c = Mul255(src.row(sv)[su], Mul255(ma, k));
         sa = c, sr = Mul255(mr, c), sg = Mul255(mg, c), sb = Mul255(mb, c);
+      } else if (isGrey) {
+        uint32_t f = Mul255(alpha, k);
+        sa = f, sr = sg = sb = Mul255(src.row(sv)[su], f);
+      } else if (isOpaque565) {
+        uint32_t p = reinterpret_cast<const uint16_t*>(src.row(sv))[su];
+        uint32_t r5 = (p >> 11) & 31, g6 = (p >> 5) & 63, b5 = p & 31;
+        uint32_t f = Mul255(alpha, k);
+        sa = f;
+        sr = Mul255((r5 << 3) | (r5 >> 2), f);
+        sg = Mul255((g6 << 2) | (g6 >> 4), f);
+        sb = Mul255((b5 << 3) | (b5 >> 2), f);
       } else {
         uint32_t p = reinterpret_cast<const uint32_t*>(src.row(sv))[su];
         uint32_t f = Mul255(alpha, k);

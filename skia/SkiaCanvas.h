@@ -61,9 +61,11 @@ class SkiaCanvas {
   // Draws `src` with its pixel (x, y) square mapped through `toLocal` and
   // then the current matrix, each device pixel taking the source pixel under
   // its centre (nearest), source-over with `alpha`. An A8 source is a
-  // coverage mask painted in `maskArgb`; an ARGB_8888 source is premultiplied.
+  // coverage mask painted in `maskArgb` (or, with `a8IsGrey`, an opaque grey
+  // image of those levels); an ARGB_8888 source is premultiplied; an RGB_565
+  // source is opaque.
   bool drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, uint8_t alpha,
-                  uint32_t maskArgb = 0xFF000000u);
+                  uint32_t maskArgb = 0xFF000000u, bool a8IsGrey = false);
 
   SkiaBitmap* bitmap() const { return m_bitmap; }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/gfx/PdfColorSpace.h"
 #include "pdf/gfx/PdfImageColorMap.h"
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/stream/PdfImageStream.h"
@@ -28,6 +29,29 @@ struct Rows {
 
 int32_t Steps(int32_t n, int32_t step) { return int32_t((int64_t(n) + step - 1) / step); }
 
+// The next row of the reader, or null when the stream ends or the caller
+// asks to stop.
+uint8_t* NextRow(PdfImageStream* reader, PdfDecodeProgress* progress, int32_t polarity = -1,
+                 int32_t oneValue = 255) {
+  if (progress != nullptr && progress->check != nullptr && progress->check(progress->data)) {
+    progress->stopped = true;
+    return nullptr;
+  }
+  uint8_t* line = reader->getLine(polarity, oneValue);
+  if (line != nullptr && progress != nullptr) ++progress->rows;
+  return line;
+}
+
+// Samples of every step-th pixel of `line` gathered into `picked` (the line
+// itself when step is 1).
+const uint8_t* Pick(const uint8_t* line, uint8_t* picked, int32_t ow, int32_t n, int32_t step) {
+  if (step == 1) return line;
+  for (int32_t x = 0; x < ow; ++x) {
+    std::memcpy(picked + int64_t(x) * n, line + int64_t(x) * step * n, size_t(n));
+  }
+  return picked;
+}
+
 }  // namespace
 
 int32_t PdfImageDecoder::fitStep(int32_t width, int32_t height, int32_t bytesPerPixel,
@@ -44,7 +68,7 @@ int32_t PdfImageDecoder::fitStep(int32_t width, int32_t height, int32_t bytesPer
 
 bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
                                   PdfImageColorMap* map, const int32_t* maskColors, int32_t step,
-                                  SkiaBitmap* out) {
+                                  SkiaBitmap* out, PdfDecodeProgress* progress) {
   if (map == nullptr || !map->isOk() || step < 1) return false;
   const int32_t n = map->getNumPixelComps();
   const int32_t ow = Steps(width, step), oh = Steps(height, step);
@@ -76,9 +100,10 @@ bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
     }
   }
   rows.reader->reset();
+  if (progress != nullptr) progress->empty = str->lookChar() < 0;
   int32_t oy = 0;
   for (int32_t y = 0; y < height && oy < oh; ++y) {
-    uint8_t* line = rows.reader->getLine();
+    uint8_t* line = NextRow(rows.reader, progress);
     if (line == nullptr) break;
     if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
     if (y % step != 0) continue;
@@ -105,7 +130,7 @@ bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
 }
 
 bool PdfImageDecoder::decodeStencil(PdfStream* str, int32_t width, int32_t height, bool invert,
-                                    int32_t step, SkiaBitmap* out) {
+                                    int32_t step, SkiaBitmap* out, PdfDecodeProgress* progress) {
   if (step < 1) return false;
   const int32_t ow = Steps(width, step), oh = Steps(height, step);
   if (!out->allocPixels(SkiaConfig::a8, ow, oh, PdfBitmap::maxBytes())) {
@@ -116,16 +141,121 @@ bool PdfImageDecoder::decodeStencil(PdfStream* str, int32_t width, int32_t heigh
   rows.reader = new PdfImageStream(str, width, 1, 1);
   if (rows.reader == nullptr || !rows.reader->isOk()) return false;
   rows.reader->reset();
+  if (progress != nullptr) progress->empty = str->lookChar() < 0;
   int32_t oy = 0;
   // A 0 bit paints unless the mask is inverted.
   const int32_t polarity = invert ? 0 : 1;
   for (int32_t y = 0; y < height && oy < oh; ++y) {
-    uint8_t* line = rows.reader->getLine(polarity, 255);
+    uint8_t* line = NextRow(rows.reader, progress, polarity, 255);
     if (line == nullptr) break;
     if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
     if (y % step != 0) continue;
     uint8_t* dst = out->row(oy);
     for (int32_t x = 0; x < ow; ++x) dst[x] = line[int64_t(x) * step];
+    ++oy;
+  }
+  return true;
+}
+
+bool PdfImageDecoder::decode565(PdfStream* str, int32_t width, int32_t height,
+                                PdfImageColorMap* map, int32_t step, SkiaBitmap* out,
+                                PdfDecodeProgress* progress) {
+  if (map == nullptr || !map->isOk() || step < 1) return false;
+  const int32_t n = map->getNumPixelComps(), bits = map->getBits();
+  const int32_t ow = Steps(width, step), oh = Steps(height, step);
+  if (!out->allocPixels(SkiaConfig::rgb565, ow, oh, PdfBitmap::maxBytes())) {
+    PdfSetError(-1);
+    return false;
+  }
+  Rows rows;
+  rows.reader = new PdfImageStream(str, width, n, bits);
+  if (rows.reader == nullptr || !rows.reader->isOk()) return false;
+  // Indexed images: one conversion per palette entry.
+  uint16_t palette[256];
+  PdfColorSpace* cs = map->getColorSpace();
+  const bool indexed = n == 1 && bits <= 8 && cs != nullptr && cs->getMode() == csIndexed;
+  if (indexed) {
+    for (int32_t i = 0; i < (1 << bits); ++i) {
+      uint8_t sample = uint8_t(i);
+      PdfRGB rgb;
+      map->getRGB(&sample, &rgb);
+      palette[i] = krskia::SkiaPack565(uint32_t(PdfColorToByte(PdfClampColor(rgb.r))),
+                                       uint32_t(PdfColorToByte(PdfClampColor(rgb.g))),
+                                       uint32_t(PdfColorToByte(PdfClampColor(rgb.b))));
+    }
+  } else {
+    rows.argb = static_cast<uint32_t*>(PdfMem::allocArray(ow, 4));
+    if (rows.argb == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+  }
+  uint8_t* picked =
+      step > 1 ? static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1)) : nullptr;
+  if (step > 1 && picked == nullptr) {
+    PdfSetError(-1);
+    return false;
+  }
+  struct FreePicked {
+    uint8_t* p;
+    ~FreePicked() { PdfMem::free(p); }
+  } freePicked{picked};
+  rows.reader->reset();
+  if (progress != nullptr) progress->empty = str->lookChar() < 0;
+  int32_t oy = 0;
+  for (int32_t y = 0; y < height && oy < oh; ++y) {
+    uint8_t* line = NextRow(rows.reader, progress);
+    if (line == nullptr) break;
+    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
+    if (y % step != 0) continue;
+    const uint8_t* src = Pick(line, picked, ow, n, step);
+    uint16_t* dst = reinterpret_cast<uint16_t*>(out->row(oy));
+    if (indexed) {
+      for (int32_t x = 0; x < ow; ++x) dst[x] = palette[src[x] & ((1 << bits) - 1)];
+    } else {
+      map->convertARGBLine(src, rows.argb, ow);
+      for (int32_t x = 0; x < ow; ++x) {
+        uint32_t v = rows.argb[x];
+        dst[x] = krskia::SkiaPack565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+      }
+    }
+    ++oy;
+  }
+  return true;
+}
+
+bool PdfImageDecoder::decodeGrey(PdfStream* str, int32_t width, int32_t height,
+                                 PdfImageColorMap* map, int32_t step, SkiaBitmap* out,
+                                 PdfDecodeProgress* progress) {
+  if (map == nullptr || !map->isOk() || step < 1) return false;
+  const int32_t n = map->getNumPixelComps();
+  const int32_t ow = Steps(width, step), oh = Steps(height, step);
+  if (!out->allocPixels(SkiaConfig::a8, ow, oh, PdfBitmap::maxBytes())) {
+    PdfSetError(-1);
+    return false;
+  }
+  Rows rows;
+  rows.reader = new PdfImageStream(str, width, n, map->getBits());
+  if (rows.reader == nullptr || !rows.reader->isOk()) return false;
+  uint8_t* picked =
+      step > 1 ? static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1)) : nullptr;
+  if (step > 1 && picked == nullptr) {
+    PdfSetError(-1);
+    return false;
+  }
+  struct FreePicked {
+    uint8_t* p;
+    ~FreePicked() { PdfMem::free(p); }
+  } freePicked{picked};
+  rows.reader->reset();
+  if (progress != nullptr) progress->empty = str->lookChar() < 0;
+  int32_t oy = 0;
+  for (int32_t y = 0; y < height && oy < oh; ++y) {
+    uint8_t* line = NextRow(rows.reader, progress);
+    if (line == nullptr) break;
+    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
+    if (y % step != 0) continue;
+    map->convertGrayLine(Pick(line, picked, ow, n, step), out->row(oy), ow);
     ++oy;
   }
   return true;

@@ -13,6 +13,17 @@
 class PdfStream;
 class PdfImageColorMap;
 
+// How far a decode got and whether to stop: `check` (with `data`) is asked
+// before every row and true stops the decode; `rows` counts the rows
+// decoded; `empty` is set when the stream had no data at all.
+struct PdfDecodeProgress {
+  bool (*check)(void* data) = nullptr;
+  void* data = nullptr;
+  int32_t rows = 0;
+  bool stopped = false;
+  bool empty = false;
+};
+
 struct PdfImageDecoder {
   // The smallest step at or above `step` whose bitmap of `bytesPerPixel`
   // fits the cap; 0 when none does.
@@ -20,11 +31,20 @@ struct PdfImageDecoder {
   // Colour image to premultiplied ARGB_8888; samples whose components all
   // lie in the colour-key ranges become transparent.
   static bool decodeColor(PdfStream* str, int32_t width, int32_t height, PdfImageColorMap* map,
-                          const int32_t* maskColors, int32_t step, krskia::SkiaBitmap* out);
+                          const int32_t* maskColors, int32_t step, krskia::SkiaBitmap* out,
+                          PdfDecodeProgress* progress = nullptr);
+  // Opaque colour image to RGB 5-6-5; an Indexed image converts through a
+  // palette made once from its colour map.
+  static bool decode565(PdfStream* str, int32_t width, int32_t height, PdfImageColorMap* map,
+                        int32_t step, krskia::SkiaBitmap* out, PdfDecodeProgress* progress = nullptr);
+  // Colour image to 8-bit grey levels (an A8 bitmap drawn as grey).
+  static bool decodeGrey(PdfStream* str, int32_t width, int32_t height, PdfImageColorMap* map,
+                         int32_t step, krskia::SkiaBitmap* out, PdfDecodeProgress* progress = nullptr);
   // 1-bit mask to A8: 255 where the mask paints (a 0 bit, or a 1 bit with
   // invert), else 0.
   static bool decodeStencil(PdfStream* str, int32_t width, int32_t height, bool invert,
-                            int32_t step, krskia::SkiaBitmap* out);
+                            int32_t step, krskia::SkiaBitmap* out,
+                            PdfDecodeProgress* progress = nullptr);
   // Soft mask (grey samples through its map) to A8.
   static bool decodeSoftMask(PdfStream* str, int32_t width, int32_t height, PdfImageColorMap* map,
                              krskia::SkiaBitmap* out);

@@ -39,6 +39,6 @@ void PdfImageItem::draw(const PdfRenderContext& ctx) const {
   }
   uint32_t rgb = colour & 0xFFFFFF;
   uint32_t argb = 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-  canvas->drawBitmap(m_bitmap, toPage, alpha, argb);
+  canvas->drawBitmap(m_bitmap, toPage, alpha, argb, isGrey);
   canvas->restore();
 }

@@ -1,5 +1,6 @@
-// A picture recorded by the Skia output device: a decoded bitmap (ARGB_8888
-// premultiplied, or an A8 stencil painted in the item's colour) with the
+// A picture recorded by the Skia output device: a decoded bitmap (RGB_565,
+// ARGB_8888 premultiplied, 8-bit grey, or an A8 stencil painted in the
+// item's colour) with the
 // matrix from its pixels to page pixels, drawn later at any zoom.
 #pragma once
 
@@ -23,6 +24,8 @@ class PdfImageItem : public PdfDisplayItem {
   // Bitmap pixel (x, y) to page pixels.
   krskia::SkiaMatrix toPage;
   bool isStencil = false;
+  // An 8-bit bitmap of grey levels (not a stencil).
+  bool isGrey = false;
 
  private:
   krskia::SkiaBitmap m_bitmap;

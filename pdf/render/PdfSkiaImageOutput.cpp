@@ -8,6 +8,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfImageColorMap.h"
+#include "pdf/render/PdfDecodedImage.h"
 #include "pdf/render/PdfImageDecoder.h"
 #include "pdf/render/PdfImageItem.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
@@ -275,17 +276,45 @@ void PdfSkiaOutputDevice::drawImage(PdfGfxState* state, PdfObject* ref, PdfStrea
     PdfImageItem* p;
     ~Hold() { delete p; }
   } hold{item};
+  // A JPEG 2000 picture may carry its own soft mask (SMaskInData).
+  bool inDataMask = false;
+  if (str->getKind() == strJPX && str->getDict() != nullptr) {
+    PdfObject inData;
+    str->getDict()->lookup("SMaskInData", &inData);
+    inDataMask = inData.isInt() && inData.intg > 0;
+    inData.free();
+  }
+  if (height > 1 && maskColors == nullptr && !inDataMask) {
+    // Opaque pictures: 5-6-5 colour or 8-bit grey, a half or a quarter of
+    // the memory of 32-bit pixels.
+    const bool grey = PdfImageWantsGrey(colorMap);
+    PdfImageDecodeRequest request;
+    request.stream = str;
+    request.width = width, request.height = height;
+    request.colourMap = colorMap;
+    request.grey = grey;
+    request.step =
+        PdfImageDecoder::fitStep(width, height, grey ? 1 : 2, StepFor(state->m_ctm, width, height));
+    if (request.step == 0) return;
+    PdfDecodedImage* decoded = decodePdfImage(request);
+    if (decoded == nullptr || decoded->image == nullptr) {
+      freeDecodedImage(decoded);
+      return;
+    }
+    item->bitmap().swap(*decoded->image);
+    item->isGrey = decoded->useGray != 0;
+    freeDecodedImage(decoded);
+    hold.p = nullptr;
+    finishImageItem(item, state);
+    return;
+  }
   int32_t step = PdfImageDecoder::fitStep(width, height, 4, StepFor(state->m_ctm, width, height));
   if (step == 0 || !PdfImageDecoder::decodeColor(str, width, height, colorMap, maskColors, step,
                                                  &item->bitmap())) {
     return;
   }
-  // A JPEG 2000 picture may carry its own soft mask (SMaskInData).
-  if (str->getKind() == strJPX && str->getDict() != nullptr) {
-    PdfObject inData;
-    str->getDict()->lookup("SMaskInData", &inData);
-    bool wanted = inData.isInt() && inData.intg > 0;
-    inData.free();
+  if (inDataMask) {
+    bool wanted = true;
     PdfJPXStream* jpx = static_cast<PdfJPXStream*>(str);
     const uint8_t* alpha = jpx->alphaPlane();
     SkiaBitmap mask;

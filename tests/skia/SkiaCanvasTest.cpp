@@ -272,6 +272,55 @@ TEST_F(SkiaCanvasTest, MaskRefusedByTheHeapLeavesAnEmptyClipAndAUsableCanvas) {
   EXPECT_EQ(bm.getColor(5, 5), kRed);
 }
 
+TEST_F(SkiaCanvasTest, OpaqueSourcesOfEachFormDrawTheirColours) {
+  // Two pixels per source form, drawn at 4x onto both target forms; then at
+  // half opacity over red.
+  struct Case {
+    const char* name;
+    SkiaConfig config;
+    bool grey;
+    uint32_t raw[2];    // source pixels as stored
+    uint32_t want[2];   // 0xAARRGGBB drawn at full opacity
+  } cases[] = {
+      {"5-6-5", SkiaConfig::rgb565, false, {0xF800, 0x001F}, {kRed, kBlue}},
+      {"5-6-5 mixed", SkiaConfig::rgb565, false, {0x07E0, 0x8410}, {0xFF00FF00u, 0xFF848284u}},
+      {"grey levels", SkiaConfig::a8, true, {0x00, 0xFF}, {0xFF000000u, kWhite}},
+      {"grey mid", SkiaConfig::a8, true, {0x80, 0x40}, {0xFF808080u, 0xFF404040u}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkiaBitmap src;
+    ASSERT_TRUE(src.allocPixels(c.config, 2, 1));
+    for (int32_t i = 0; i < 2; ++i) {
+      if (c.config == SkiaConfig::rgb565) {
+        reinterpret_cast<uint16_t*>(src.row(0))[i] = uint16_t(c.raw[i]);
+      } else {
+        src.row(0)[i] = uint8_t(c.raw[i]);
+      }
+    }
+    for (SkiaConfig target : {SkiaConfig::argb8888, SkiaConfig::rgb565}) {
+      make(target, 8, 4);
+      SkiaCanvas canvas(&bm);
+      ASSERT_TRUE(canvas.drawBitmap(src, SkiaMatrix::scale(4, 4), 255, kBlue, c.grey));
+      for (int32_t i = 0; i < 2; ++i) {
+        uint32_t got = bm.getColor(4 * i + 1, 1);
+        for (int32_t sh = 0; sh < 24; sh += 8) {
+          int32_t tol = target == SkiaConfig::rgb565 ? 8 : 0;
+          EXPECT_NEAR(int32_t((got >> sh) & 0xFF), int32_t((c.want[i] >> sh) & 0xFF), tol)
+              << int(target) << " pixel " << i;
+        }
+      }
+    }
+    make(SkiaConfig::argb8888, 8, 4);
+    bm.eraseColor(kRed);
+    SkiaCanvas canvas(&bm);
+    ASSERT_TRUE(canvas.drawBitmap(src, SkiaMatrix::scale(4, 4), 128, kBlue, c.grey));
+    uint32_t got = bm.getColor(1, 1);
+    EXPECT_NEAR(int32_t((got >> 16) & 0xFF), (int32_t((c.want[0] >> 16) & 0xFF) + 255) / 2, 2);
+    EXPECT_NEAR(int32_t(got & 0xFF), int32_t(c.want[0] & 0xFF) / 2, 2);
+  }
+}
+
 TEST_F(SkiaCanvasTest, BitmapsMapEachPixelToTheSourcePixelUnderItsCentre) {
   // A 2 x 2 source (red, blue / blue, red) scaled by 5 and moved by (3, 4):
   // every destination pixel against a per-pixel reference.
