@@ -23,6 +23,8 @@
 #include "pdf/stream/PdfFileStream.h"
 #include "pdf/stream/PdfMemStream.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfTextDevice.h"
+#include "pdf/viewer/PdfTextPage.h"
 #include "skia/SkiaBitmap.h"
 
 namespace {
@@ -140,6 +142,7 @@ PdfDocBackend::PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t ca
 }
 
 PdfDocBackend::~PdfDocBackend() {
+  releaseTextPages();
   for (int32_t i = 0; i < m_imageCount; ++i) delete m_images[i].image;
   PdfMem::free(m_images);
   delete m_renderTarget;
@@ -216,7 +219,46 @@ int32_t PdfDocBackend::canSaveChanges() const {
   return xref != nullptr && xref->okToChange() ? 1 : 0;
 }
 
+void PdfDocBackend::releaseTextPages() {
+  for (PdfTextPage*& t : m_textPages) {
+    delete t;
+    t = nullptr;
+  }
+}
+
+const PdfTextPage* PdfDocBackend::textPage(int32_t page) {
+  if (m_document == nullptr || page < 1 || page > m_pageCount) return nullptr;
+  for (int32_t i = 0; i < kTextPages; ++i) {
+    PdfTextPage* t = m_textPages[i];
+    if (t == nullptr || t->page() != page) continue;
+    // To the front.
+    for (int32_t k = i; k > 0; --k) m_textPages[k] = m_textPages[k - 1];
+    m_textPages[0] = t;
+    return t;
+  }
+  int32_t w = 0, h = 0;
+  getPageSizeAt(page, 300, 300, &w, &h);
+  PdfTextPage* t = new PdfTextPage(page, w, h);
+  if (t == nullptr) return nullptr;
+  struct Hold {
+    PdfTextPage* p;
+    ~Hold() { delete p; }
+  } hold{t};
+  {
+    PdfTextDevice device(t);
+    m_document->displayPage(&device, page, 300, 300, 0, false, true, false, false, false, false,
+                            StopRequested, this, nullptr, nullptr);
+  }
+  t->finish();
+  hold.p = nullptr;
+  delete m_textPages[kTextPages - 1];
+  for (int32_t k = kTextPages - 1; k > 0; --k) m_textPages[k] = m_textPages[k - 1];
+  m_textPages[0] = t;
+  return t;
+}
+
 void PdfDocBackend::close() {
+  releaseTextPages();
   delete m_document;
   m_document = nullptr;
   if (m_device != nullptr) m_device->releaseLists();

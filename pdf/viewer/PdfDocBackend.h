@@ -172,6 +172,12 @@ class PdfDocBackend : public PdfHeapObject {
     if (kind >= 0 && kind < 3) m_abortFlags[kind] = on ? 1 : 0;
   }
 
+  // The text of page `page` (1..count), read once and kept for the last few
+  // pages asked for; null without a document, for other pages or without
+  // memory. The time budget raises through the engine's exception.
+  const class PdfTextPage* textPage(int32_t page);
+  void releaseTextPages();
+
   // The main render step (request kind 1) and the page render under it.
   void mainRenderStep();
   void renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t b0, bool forText);
@@ -227,4 +233,7 @@ class PdfDocBackend : public PdfHeapObject {
   int32_t m_imageCount = 0, m_imageCapacity = 0;
   PdfDisplayList* m_slotLists[kSlotCount] = {};
   int32_t m_queueCount = 0, m_queueCapacity = 0;
+  // Text pages, the most recent first.
+  static constexpr int32_t kTextPages = 4;
+  class PdfTextPage* m_textPages[kTextPages] = {};
 };

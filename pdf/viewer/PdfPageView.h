@@ -139,8 +139,9 @@ class PdfPageView : public PdfHeapObject,
   bool canSave() const { return m_backend != nullptr && m_backend->canSaveChanges() != 0; }
   // The document cannot be written back yet: always false.
   bool saveDocument(const char* path);
-  // The page's text (option 1: in reading order). Pages have no text until
-  // the page text is built: always empty.
+  // The page's text in reading order (lines of a block joined by a space,
+  // blocks ended by a newline); empty for a page without text or that cannot
+  // be read.
   KrString getPageText(int32_t page, int32_t option) const;
   // 0 ends a selection (and repaints), 1 selects by characters, 2 by words;
   // 0 without a document, else 1.

@@ -9,6 +9,7 @@
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfTextPage.h"
 
 PdfViewAnnotList::~PdfViewAnnotList() { PdfMem::free(m_entries); }
 
@@ -88,7 +89,16 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
 
 bool PdfPageView::saveDocument(const char*) { return false; }
 
-KrString PdfPageView::getPageText(int32_t, int32_t) const { return KrString(); }
+KrString PdfPageView::getPageText(int32_t page, int32_t) const {
+  if (m_backend == nullptr || !isOpen() || page < 1 || page > pageCount()) return KrString();
+  const PdfTextPage* text = nullptr;
+  KIB_TRY(KrGetContext()) { text = m_backend->textPage(page); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    text = nullptr;  // a page that cannot be read has no text
+  }
+  return text != nullptr ? text->text() : KrString();
+}
 
 int32_t PdfPageView::selectionCommand(int32_t code) {
   if (m_controller == nullptr || !isOpen()) return 0;

@@ -1,0 +1,99 @@
+#include "pdf/viewer/PdfTextDevice.h"
+
+#include <cmath>
+#include <new>
+
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/gfx/PdfGfxState.h"
+
+void PdfTextDevice::beginTextString(PdfGfxState* state, PdfString* s) { flush(); }
+
+void PdfTextDevice::endTextString(PdfGfxState* state) { flush(); }
+
+void PdfTextDevice::flush() {
+  if (m_glyphs.size() == 0) return;
+  agg::pod_array<PdfTextGlyph> flat;
+  try {
+    flat.resize(m_glyphs.size());
+    m_glyphs.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    m_glyphs.remove_all();
+    return;
+  }
+  m_page->addString(&flat[0], int32_t(m_glyphs.size()), m_font);
+  m_glyphs.remove_all();
+}
+
+void PdfTextDevice::drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy,
+                              float originX, float originY, uint32_t code, int32_t nBytes,
+                              const uint32_t* unicode, int32_t unicodeLen) {
+  addGlyph(state, x, y, dx, dy, originX, originY, unicode, unicodeLen);
+}
+
+void PdfTextDevice::drawType3Glyph(PdfGfxState* state, float x, float y, float dx, float dy,
+                                   float originX, float originY, uint32_t code, int32_t nBytes,
+                                   const uint32_t* unicode, const float* glyphMatrix) {
+  addGlyph(state, x, y, dx, dy, originX, originY, unicode, unicode != nullptr ? 1 : 0);
+}
+
+void PdfTextDevice::addGlyph(PdfGfxState* state, float x, float y, float dx, float dy,
+                             float originX, float originY, const uint32_t* unicode,
+                             int32_t unicodeLen) {
+  if (state == nullptr || unicode == nullptr || unicodeLen <= 0) return;
+  const uintptr_t font = reinterpret_cast<uintptr_t>(state->m_font);
+  if (font != m_font) {
+    flush();
+    m_font = font;
+  }
+  const float* c = state->m_ctm;
+  const float* tm = state->m_textMat;
+  const double fs = state->m_fontSize;
+  // The glyph's up vector (text space (0, fontSize)) and its advance, in
+  // page units.
+  const double ux = fs * (tm[2] * c[0] + tm[3] * c[2]), uy = fs * (tm[2] * c[1] + tm[3] * c[3]);
+  const double ax = double(dx) * c[0] + double(dy) * c[2];
+  const double ay = double(dx) * c[1] + double(dy) * c[3];
+  const double px = x - originX, py = y - originY;
+  const double gx = px * c[0] + py * c[2] + c[4], gy = px * c[1] + py * c[3] + c[5];
+  const double size = std::hypot(ux, uy);
+  if (!std::isfinite(gx) || !std::isfinite(gy) || !std::isfinite(ax) || !std::isfinite(ay) ||
+      !(size > 0.01) || size > 1e6) {
+    return;
+  }
+  // Upright text runs to the right with its up vector pointing up the page.
+  const bool upright = ax >= 0 && std::fabs(ay) <= 0.1 * std::fabs(ax) + 0.01 &&
+                       std::fabs(ux) <= 0.1 * size && uy < 0;
+  // Ligatures (several units for one glyph) share its advance.
+  const int32_t n = unicodeLen > 8 ? 8 : unicodeLen;
+  for (int32_t i = 0; i < n; ++i) {
+    PdfTextGlyph g;
+    g.unicode = unicode[i];
+    g.fontSize = float(size);
+    if (upright) {
+      const double w = ax / n;
+      g.left = float(gx + w * i), g.right = float(gx + w * (i + 1));
+      g.baseline = float(gy);
+      g.top = float(gy - size), g.bottom = float(gy + size / 3);
+      g.mode = 0;
+    } else {
+      const double x0 = gx + ax * i / n, y0 = gy + ay * i / n;
+      const double x1 = gx + ax * (i + 1) / n, y1 = gy + ay * (i + 1) / n;
+      const double xs[4] = {x0, x1, x0 + ux, x1 + ux}, ys[4] = {y0, y1, y0 + uy, y1 + uy};
+      double l = xs[0], r = xs[0], t = ys[0], b = ys[0];
+      for (int k = 1; k < 4; ++k) {
+        l = std::fmin(l, xs[k]), r = std::fmax(r, xs[k]);
+        t = std::fmin(t, ys[k]), b = std::fmax(b, ys[k]);
+      }
+      g.left = float(l), g.right = float(r), g.top = float(t), g.bottom = float(b);
+      g.baseline = float(b);
+      g.mode = 90;
+    }
+    try {
+      m_glyphs.add(g);
+    } catch (const std::bad_alloc&) {
+      PdfSetError(-1);
+      return;
+    }
+  }
+}

@@ -1,0 +1,42 @@
+// The output device that reads a page's text for search and selection: it
+// runs the text-only operator table and hands every shown string, glyph by
+// glyph in page units (300 dpi), to a page text builder. Invisible text (an
+// OCR layer over a scan) counts like any other.
+#pragma once
+
+#include <agg_array.h>
+
+#include <cstdint>
+
+#include "pdf/gfx/PdfOutputDevice.h"
+#include "pdf/viewer/PdfTextPage.h"
+
+class PdfTextDevice : public PdfOutputDevice {
+ public:
+  // `page` is borrowed.
+  explicit PdfTextDevice(PdfTextPage* page) : m_page(page) {}
+  ~PdfTextDevice() override = default;
+
+  bool isTopDown() override { return true; }
+  bool drawsCharsSeparately() override { return true; }
+  bool reservedQueryB() override { return false; }
+  bool wantsNonText() override { return false; }
+  void beginTextString(PdfGfxState* state, PdfString* s) override;
+  void endTextString(PdfGfxState* state) override;
+  void drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
+                 float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
+                 int32_t unicodeLen) override;
+  void drawType3Glyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
+                      float originY, uint32_t code, int32_t nBytes, const uint32_t* unicode,
+                      const float* glyphMatrix) override;
+  void endPage() override { flush(); }
+
+ private:
+  void flush();
+  void addGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
+                float originY, const uint32_t* unicode, int32_t unicodeLen);
+
+  PdfTextPage* m_page;  // borrowed
+  agg::pod_bvector<PdfTextGlyph> m_glyphs;
+  uintptr_t m_font = 0;
+};

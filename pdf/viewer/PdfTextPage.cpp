@@ -1,0 +1,279 @@
+#include "pdf/viewer/PdfTextPage.h"
+
+#include <cmath>
+#include <new>
+
+#include "pdf/base/PdfFoundation.h"
+
+namespace {
+
+// Letters compared without case: ASCII, Latin-1, Greek and Cyrillic.
+uint32_t Fold(uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 32;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c >= 0x391 && c <= 0x3AB) return c + 32;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  return c;
+}
+
+bool IsWordChar(uint32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  // Ideographs and kana make words of one character each.
+  if (c >= 0x3040 && c < 0xFB00) return false;
+  return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+}
+
+}  // namespace
+
+PdfTextPage::PdfTextPage(int32_t page, int32_t width, int32_t height)
+    : m_page(page), m_width(width), m_height(height) {}
+
+void PdfFreeTextHits(agg::pod_bvector<PdfTextHit*>* hits) {
+  for (unsigned i = 0; i < hits->size(); ++i) delete (*hits)[i];
+  hits->remove_all();
+}
+
+bool PdfTextPage::addString(const PdfTextGlyph* glyphs, int32_t count, uintptr_t fontKey) {
+  if (glyphs == nullptr || count <= 0 || m_finished) return true;
+  float box[4] = {glyphs[0].left, glyphs[0].top, glyphs[0].right, glyphs[0].bottom};
+  for (int32_t i = 1; i < count; ++i) {
+    box[0] = std::fmin(box[0], glyphs[i].left), box[1] = std::fmin(box[1], glyphs[i].top);
+    box[2] = std::fmax(box[2], glyphs[i].right), box[3] = std::fmax(box[3], glyphs[i].bottom);
+  }
+  // The same string drawn again a little off (fake bold): once is enough.
+  if (m_hasPrev && fontKey == m_prevFont && std::fabs(box[0] - m_prevBox[0]) < 3 &&
+      std::fabs(box[1] - m_prevBox[1]) < 3 && std::fabs(box[2] - m_prevBox[2]) < 3 &&
+      std::fabs(box[3] - m_prevBox[3]) < 3) {
+    return true;
+  }
+  m_hasPrev = true;
+  m_prevFont = fontKey;
+  for (int k = 0; k < 4; ++k) m_prevBox[k] = box[k];
+  const float fs = glyphs[0].fontSize;
+  if (!(fs > 0)) return true;
+  // Word gaps: a fifth of the size, a seventh in tightly set justified text.
+  float threshold = fs / 5;
+  int32_t spaces = 0, small = 0, gaps = 0;
+  bool wide = false;
+  for (int32_t i = 0; i < count; ++i) {
+    if (glyphs[i].unicode == 32) ++spaces;
+    if (i > 0) {
+      float gap = glyphs[i].left - glyphs[i - 1].right;
+      ++gaps;
+      if (gap < fs / 8) ++small;
+      if (gap > threshold + 1) wide = true;
+    }
+  }
+  if (spaces > 0 && count / spaces > 7 && (!wide || small * 3 > gaps * 2)) threshold = fs / 7;
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      const PdfTextGlyph& g = glyphs[i];
+      float prevRight;
+      if (i > 0) {
+        prevRight = glyphs[i - 1].right;
+      } else {
+        prevRight = m_chars.size() > 0 ? m_chars[m_chars.size() - 1].right : g.left;
+      }
+      addChar(g, g.left - prevRight >= threshold);
+    }
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return false;
+  }
+  return true;
+}
+
+void PdfTextPage::startLine(const PdfTextGlyph& g) {
+  PdfTextLine l;
+  l.left = g.left, l.top = g.top, l.right = g.right, l.bottom = g.bottom;
+  l.fontSize = g.fontSize;
+  l.firstChar = l.endChar = int32_t(m_chars.size());
+  l.block = -1;
+  l.mode = g.mode;
+  m_lines.add(l);
+  m_wordOpen = false;
+}
+
+bool PdfTextPage::appendChar(const PdfTextGlyph& g, uint32_t code, bool synthetic) {
+  PdfTextLine& l = m_lines[m_lines.size() - 1];
+  PdfTextChar c;
+  c.left = g.left, c.top = g.top, c.right = g.right, c.bottom = g.bottom;
+  c.baseline = g.baseline;
+  c.fontSize = g.fontSize;
+  c.code = code;
+  c.line = int32_t(m_lines.size()) - 1;
+  c.mode = g.mode;
+  c.synthetic = synthetic ? 1 : 0;
+  m_chars.add(c);
+  l.endChar = int32_t(m_chars.size());
+  l.left = std::fmin(l.left, g.left), l.top = std::fmin(l.top, g.top);
+  l.right = std::fmax(l.right, g.right), l.bottom = std::fmax(l.bottom, g.bottom);
+  if (g.fontSize > l.fontSize) l.fontSize = g.fontSize;
+  return true;
+}
+
+void PdfTextPage::addChar(const PdfTextGlyph& g, bool wordBreak) {
+  if (m_finished || int32_t(m_chars.size()) >= kMaxChars) return;
+  if (g.unicode == 32 || g.unicode == 0xA0) {
+    m_wordOpen = false;
+    return;
+  }
+  if (g.unicode == 0 || g.unicode > 0xFFFF || !(g.fontSize > 0)) return;
+  bool same = false;
+  if (m_lines.size() > 0) {
+    const PdfTextLine& l = m_lines[m_lines.size() - 1];
+    const PdfTextChar* last = l.endChar > l.firstChar ? &m_chars[unsigned(l.endChar - 1)] : nullptr;
+    if (l.mode == g.mode && last != nullptr) {
+      if (g.mode == 0) {
+        same = g.top < l.bottom - 1 && g.bottom > l.top + 1 && g.left >= last->left - 1;
+      } else {
+        same = g.left < l.right - 1 && g.right > l.left + 1 && g.top >= last->top - 1;
+      }
+    }
+  }
+  if (!same) {
+    startLine(g);
+  } else if (wordBreak || !m_wordOpen) {
+    // The gap between two words becomes a space of its own.
+    const PdfTextChar& last = m_chars[m_chars.size() - 1];
+    PdfTextGlyph gap = g;
+    if (g.mode == 0) {
+      gap.left = last.right, gap.right = g.left > last.right ? g.left : last.right;
+    } else {
+      gap.top = last.bottom, gap.bottom = g.top > last.bottom ? g.top : last.bottom;
+    }
+    appendChar(gap, 32, true);
+  }
+  appendChar(g, g.unicode, false);
+  m_wordOpen = true;
+}
+
+void PdfTextPage::finish() {
+  if (m_finished) return;
+  m_finished = true;
+  try {
+    // Lines join the block above them when they follow closely below it
+    // and overlap it across.
+    for (unsigned i = 0; i < m_lines.size(); ++i) {
+      PdfTextLine& l = m_lines[i];
+      bool join = false;
+      if (m_blocks.size() > 0) {
+        PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
+        const PdfTextLine& prev = m_lines[i - 1];
+        float gap = l.top - prev.bottom;
+        float fs = std::fmax(l.fontSize, prev.fontSize);
+        join = l.mode == prev.mode && l.mode == 0 && gap <= fs * 1.2f && gap >= -fs * 0.5f &&
+               l.left < b.right && l.right > b.left;
+      }
+      if (!join) {
+        PdfTextBlock b;
+        b.left = l.left, b.top = l.top, b.right = l.right, b.bottom = l.bottom;
+        b.firstLine = b.endLine = int32_t(i);
+        m_blocks.add(b);
+      }
+      PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
+      b.endLine = int32_t(i) + 1;
+      b.left = std::fmin(b.left, l.left), b.top = std::fmin(b.top, l.top);
+      b.right = std::fmax(b.right, l.right), b.bottom = std::fmax(b.bottom, l.bottom);
+      l.block = int32_t(m_blocks.size()) - 1;
+    }
+    // The text, one unit per character and one per line break.
+    const unsigned n = m_chars.size() + m_lines.size();
+    if (n == 0) return;
+    agg::pod_bvector<KrChar> units;
+    for (unsigned bi = 0; bi < m_blocks.size(); ++bi) {
+      const PdfTextBlock& b = m_blocks[bi];
+      for (int32_t li = b.firstLine; li < b.endLine; ++li) {
+        const PdfTextLine& l = m_lines[unsigned(li)];
+        for (int32_t ci = l.firstChar; ci < l.endChar; ++ci) {
+          units.add(KrChar(uint16_t(m_chars[unsigned(ci)].code)));
+          m_charOfIndex.add(ci);
+        }
+        units.add(KrChar(uint16_t(li + 1 == b.endLine ? 10 : 32)));
+        m_charOfIndex.add(-1);
+      }
+    }
+    agg::pod_array<KrChar> flat(units.size());
+    units.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
+    m_text = KrString(&flat[0], units.size());
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    m_text = KrString();
+    m_charOfIndex.remove_all();
+  }
+}
+
+const PdfTextChar* PdfTextPage::charOfIndex(int32_t i) const {
+  if (i < 0 || unsigned(i) >= m_charOfIndex.size()) return nullptr;
+  int32_t c = m_charOfIndex[unsigned(i)];
+  return c >= 0 ? &m_chars[unsigned(c)] : nullptr;
+}
+
+void PdfTextPage::lineRects(int32_t first, int32_t end, agg::pod_bvector<float>* out) const {
+  int32_t line = -1;
+  float r[4] = {0, 0, 0, 0};
+  auto flush = [&]() {
+    if (line < 0) return;
+    out->add(r[0]);
+    out->add(r[1]);
+    out->add(r[2] - r[0]);
+    out->add(r[3] - r[1]);
+  };
+  for (int32_t i = first < 0 ? 0 : first; i < end; ++i) {
+    const PdfTextChar* c = charOfIndex(i);
+    if (c == nullptr) continue;
+    if (c->line != line) {
+      flush();
+      line = c->line;
+      r[0] = c->left, r[1] = c->top, r[2] = c->right, r[3] = c->bottom;
+    } else {
+      r[0] = std::fmin(r[0], c->left), r[1] = std::fmin(r[1], c->top);
+      r[2] = std::fmax(r[2], c->right), r[3] = std::fmax(r[3], c->bottom);
+    }
+  }
+  flush();
+}
+
+bool PdfTextPage::findAll(const KrChar* needle, int32_t length, bool matchCase, bool wholeWord,
+                          agg::pod_bvector<PdfTextHit*>* out) const {
+  const int32_t n = m_text.length();
+  if (needle == nullptr || length <= 0 || n < length) return true;
+  const KrChar* t = m_text.unicode();
+  auto at = [&](int32_t i) { return uint32_t(t[i].ucs); };
+  auto same = [&](uint32_t a, uint32_t b) { return matchCase ? a == b : Fold(a) == Fold(b); };
+  for (int32_t i = 0; i + length <= n; ++i) {
+    int32_t k = 0;
+    while (k < length && same(at(i + k), needle[k].ucs)) ++k;
+    if (k < length) continue;
+    if (wholeWord && ((i > 0 && IsWordChar(at(i - 1)) && IsWordChar(needle[0].ucs)) ||
+                      (i + length < n && IsWordChar(at(i + length)) &&
+                       IsWordChar(needle[length - 1].ucs)))) {
+      continue;
+    }
+    PdfTextHit* hit = new PdfTextHit();
+    if (hit == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    hit->page = m_page;
+    hit->first = i, hit->end = i + length;
+    try {
+      lineRects(i, i + length, &hit->rects);
+      out->add(hit);
+    } catch (const std::bad_alloc&) {
+      delete hit;
+      PdfSetError(-1);
+      return false;
+    }
+  }
+  return true;
+}
+
+int32_t PdfTextPage::hitTest(float x, float y) const {
+  for (unsigned i = 0; i < m_chars.size(); ++i) {
+    const PdfTextChar& c = m_chars[i];
+    if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,116 @@
+// The text of one page as the viewer searches and selects it: characters
+// (in page units, 300 dpi, top-left origin) grouped into lines and the lines
+// into blocks in reading order. Characters are numbered in that order with
+// one index after every line for the line break, so that index i of the
+// page's plain text is character i.
+#pragma once
+
+#include <agg_array.h>
+
+#include <cstdint>
+
+#include "common/KrString.h"
+#include "pdf/base/PdfMem.h"
+
+struct PdfTextChar {
+  float left, top, right, bottom, baseline;
+  float fontSize;
+  uint32_t code;     // UTF-16 unit (32 for the space that separates words)
+  int32_t line;      // index into the lines
+  uint8_t mode;      // 0 horizontal, 90 turned
+  uint8_t synthetic; // a word gap, not a character of the content
+};
+
+struct PdfTextLine {
+  float left, top, right, bottom;
+  float fontSize;
+  int32_t firstChar, endChar;  // [first, end) in the character list
+  int32_t block;
+  uint8_t mode;
+};
+
+struct PdfTextBlock {
+  float left, top, right, bottom;
+  int32_t firstLine, endLine;
+};
+
+// A glyph as the text device hands it over: its box in page units, its
+// baseline and size, and its Unicode value (0 when it has none).
+struct PdfTextGlyph {
+  float left, top, right, bottom, baseline, fontSize;
+  uint32_t unicode;
+  uint8_t mode;
+};
+
+// A character range [first, end) and the rectangles (x, y, w, h) of its lines.
+struct PdfTextHit : PdfHeapObject {
+  int32_t page = 0;
+  int32_t first = 0, end = 0;
+  agg::pod_bvector<float> rects;
+};
+
+class PdfTextPage : public PdfHeapObject {
+ public:
+  static constexpr int32_t kMaxChars = 1 << 20;
+
+  PdfTextPage(int32_t page, int32_t width, int32_t height);
+  ~PdfTextPage() = default;
+  PdfTextPage(const PdfTextPage&) = delete;
+  PdfTextPage& operator=(const PdfTextPage&) = delete;
+
+  // One shown string of one font (`fontKey` tells fonts apart). A string of
+  // the same font within 3 units of the previous one is an overprint (fake
+  // bold) and is dropped. False when memory ran out (the page keeps what
+  // it had).
+  bool addString(const PdfTextGlyph* glyphs, int32_t count, uintptr_t fontKey);
+  // One character; a space closes the current word, a gap of at least
+  // `wordGap` before it opens a new one.
+  void addChar(const PdfTextGlyph& g, bool wordBreak);
+  // Lines into blocks; after this the text and the queries answer.
+  void finish();
+
+  int32_t page() const { return m_page; }
+  int32_t charCount() const { return int32_t(m_chars.size()); }
+  int32_t lineCount() const { return int32_t(m_lines.size()); }
+  int32_t blockCount() const { return int32_t(m_blocks.size()); }
+  const PdfTextChar& charAt(int32_t i) const { return m_chars[unsigned(i)]; }
+  const PdfTextLine& lineAt(int32_t i) const { return m_lines[unsigned(i)]; }
+  const PdfTextBlock& blockAt(int32_t i) const { return m_blocks[unsigned(i)]; }
+
+  // The plain text: lines of a block joined by a space, blocks ended by a
+  // newline (those separators sit at the line-break indices).
+  const KrString& text() const { return m_text; }
+  // The character of text index i, or null for a line break or past the end.
+  const PdfTextChar* charOfIndex(int32_t i) const;
+  // Rectangles (x, y, w, h) covering the characters of [first, end), one per
+  // line; appended to `out`.
+  void lineRects(int32_t first, int32_t end, agg::pod_bvector<float>* out) const;
+  // Every occurrence of `needle` (UTF-16); with `matchCase` clear letters
+  // compare without case; with `wholeWord` a hit must not touch a letter or
+  // digit on either side. Hits are appended in text order; false when memory
+  // ran out.
+  bool findAll(const KrChar* needle, int32_t length, bool matchCase, bool wholeWord,
+               agg::pod_bvector<PdfTextHit*>* out) const;
+  // 1 when (x, y) lies in a character's rectangle, edges included.
+  int32_t hitTest(float x, float y) const;
+
+ private:
+  void startLine(const PdfTextGlyph& g);
+  bool appendChar(const PdfTextGlyph& g, uint32_t code, bool synthetic);
+
+  int32_t m_page, m_width, m_height;
+  agg::pod_bvector<PdfTextChar> m_chars;
+  agg::pod_bvector<PdfTextLine> m_lines;
+  agg::pod_bvector<PdfTextBlock> m_blocks;
+  agg::pod_bvector<int32_t> m_charOfIndex;  // character of each text index, -1 for breaks
+  KrString m_text;
+  // The previous string, for overprint suppression.
+  uintptr_t m_prevFont = 0;
+  float m_prevBox[4] = {0, 0, 0, 0};
+  bool m_hasPrev = false;
+  bool m_wordOpen = false;
+  bool m_finished = false;
+};
+
+// Frees the hits and empties the list.
+void PdfFreeTextHits(agg::pod_bvector<PdfTextHit*>* hits);
