@@ -179,6 +179,11 @@ PdfDocView::~PdfDocView() {
 }
 
 void PdfDocView::closeDocument() {
+  freeHits();
+  m_currentHit = -1;
+  m_searchLength = 0;
+  m_searchText[0] = 0;
+  m_searchActive = 0;
   m_painted.valid = 0;
   delete m_doc;
   m_doc = nullptr;

@@ -8,9 +8,12 @@
 
 #include <cstdint>
 
+#include <agg_array.h>
+
 #include "pdf/base/PdfMem.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
+#include "pdf/viewer/PdfTextPage.h"
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaMatrix.h"
 #include "skia/SkiaRect.h"
@@ -224,6 +227,30 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
   // Called by the event sink.
   void onEvent(int32_t code, int32_t argument);
 
+  // Text search. `text` is UTF-8 (at most 128 bytes kept); direction 0
+  // forward, 1 backward. A request equal to the stored one steps to the
+  // next hit (a changed direction turns round); another text or option
+  // starts afresh from the page in view, going on page after page and
+  // round past the end. True when a hit is shown (its page brought into
+  // view); false when nothing is found or the search came full circle (it
+  // then ends and returns to the page it started on).
+  bool findText(const char* text, int32_t direction, bool wholeWord, bool matchCase);
+  // Ends the search and forgets its hits.
+  void clearSearch();
+  // Search states: 1 a hit shown, 2 nothing found (or ended before any hit),
+  // 16 ended after hits were shown; 0 before any search.
+  int32_t searchStatus() const { return m_searchStatus; }
+  const PdfTextHit* currentHit() const {
+    return m_currentHit >= 0 && unsigned(m_currentHit) < m_hits.size() ? m_hits[unsigned(m_currentHit)]
+                                                                        : nullptr;
+  }
+  int32_t hitCount() const { return int32_t(m_hits.size()); }
+  // The page of the first hit of the list, 0 when none.
+  int32_t getFirstHitPage() const { return m_hits.size() > 0 ? m_hits[0]->page : 0; }
+  // The current hit's line rectangles as view rectangles (left, top, right,
+  // bottom), neighbours on one line merged; at most `capacity`; the count.
+  int32_t currentHitViewRects(int32_t* out, int32_t capacity);
+
   // Navigation and zoom.
   float applyHostZoomRule();
   void gotoPage(int32_t page, const int32_t* offset = nullptr, bool defaultOffset = false,
@@ -286,6 +313,23 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
                       const krskia::SkiaIRect& region, double left, double top, double right,
                       double bottom, double s);
   double resolvedZoom(float zoom);
+  // Search helpers.
+  bool searchPages(int32_t direction, int32_t from, int32_t to);
+  bool searchPage(int32_t page);
+  bool showHit(int32_t index);
+  void endSearch();
+  void freeHits() { PdfFreeTextHits(&m_hits); }
+
+  char m_searchText[129] = {};
+  KrChar m_searchUnits[129];
+  int32_t m_searchLength = 0;
+  uint8_t m_wholeWord = 0, m_matchCase = 0, m_searchActive = 0, m_reversed = 0;
+  int32_t m_direction = 0, m_startPage = 1;
+  int32_t m_currentHit = -1, m_searchStatus = 0;
+  // The first hit shown since the search began (or turned): meeting it again
+  // means every hit has been seen.
+  int32_t m_firstShownPage = 0, m_firstShownStart = -1;
+  agg::pod_bvector<PdfTextHit*> m_hits;
 
   PdfDocHost* m_host = nullptr;          // borrowed
   PdfBackendSink* m_listener = nullptr;  // borrowed

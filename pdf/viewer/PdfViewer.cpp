@@ -184,11 +184,26 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 36:
     case 37:
       return view->fitZoom();
+    case 25: {
+      // A new text or options clear the stored search; a repeat steps on.
+      if (!ready || record == nullptr) return ready ? 1 : 0;
+      KrPdfSearchRecord request;
+      std::memcpy(&request, record, sizeof request);
+      request.text[sizeof request.text - 1] = 0;
+      view->controller()->findText(request.text, request.direction, request.wholeWord != 0,
+                                   request.matchCase != 0);
+      view->controller()->redraw();
+      return 1;
+    }
+    case 26:
+      if (ready) {
+        view->controller()->clearSearch();
+        view->controller()->redraw();
+      }
+      return 1;
     case 21:
     case 22:
     case 23:
-    case 25:
-    case 26:
     case 27:
     case 29:
     case 30:

@@ -1,0 +1,286 @@
+// The page text builder (lines, word gaps, blocks, overprints, ranges and
+// searches on one page) and the controller's search over a document of
+// several pages (order, wrap-around, options, the end of a search).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfTextPage.h"
+#include "tests/common/KrTestHeap.h"
+#include "tests/pdf/PdfTestPdf.h"
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+// Glyphs of `text` set from (x, baseline) at `size`, each `advance` wide,
+// `extra` more after a space.
+std::vector<PdfTextGlyph> Set(const std::string& text, float x, float baseline, float size = 40,
+                              float advance = 20, float extra = 0) {
+  std::vector<PdfTextGlyph> g;
+  for (char c : text) {
+    PdfTextGlyph t;
+    t.left = x, t.right = x + advance;
+    t.top = baseline - size, t.bottom = baseline + size / 3;
+    t.baseline = baseline, t.fontSize = size;
+    t.unicode = uint8_t(c);
+    t.mode = 0;
+    g.push_back(t);
+    x += advance + (c == ' ' ? extra : 0);
+  }
+  return g;
+}
+
+std::string Utf8(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) out.push_back(char(s.unicode()[i].ucs));
+  return out;
+}
+
+struct TextRun {
+  std::string text;
+  float x, baseline;
+  uintptr_t font = 1;
+  float extra = 0;
+};
+
+using PdfTextPageTest = KrTestHeap;
+
+TEST_F(PdfTextPageTest, StringsBecomeLinesWordsAndBlocks) {
+  struct Case {
+    const char* name;
+    std::vector<TextRun> runs;
+    std::string text;
+  } cases[] = {
+      {"one line, spaces kept as word breaks", {{"Hello world", 0, 100}}, "Hello world\n"},
+      {"a string drawn again 1 unit off is one string",
+       {{"Bold", 0, 100}, {"Bold", 1, 101}},
+       "Bold\n"},
+      // (it goes back to the left: a line of its own)
+      {"the same position in another font is kept", {{"Ab", 0, 100, 1}, {"Ab", 1, 100, 2}},
+       "Ab\nAb\n"},
+      {"a gap of a font size between two strings breaks the word",
+       {{"left", 0, 100}, {"right", 120, 100}},
+       "left right\n"},
+      {"strings that touch stay one word", {{"pre", 0, 100}, {"fix", 60, 100}}, "prefix\n"},
+      {"close lines form one block", {{"first", 0, 100}, {"second", 0, 150}}, "first second\n"},
+      {"distant lines are blocks of their own", {{"top", 0, 100}, {"bottom", 0, 400}},
+       "top\nbottom\n"},
+      {"a line apart to the side is its own block", {{"left", 0, 100}, {"far", 900, 160}},
+       "left\nfar\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfTextPage page(1, 2000, 2000);
+    for (const TextRun& r : c.runs) {
+      std::vector<PdfTextGlyph> g = Set(r.text, r.x, r.baseline, 40, 20, r.extra);
+      ASSERT_TRUE(page.addString(g.data(), int32_t(g.size()), r.font));
+    }
+    page.finish();
+    EXPECT_EQ(Utf8(page.text()), c.text);
+  }
+}
+
+TEST_F(PdfTextPageTest, JustifiedLinesBreakWordsAtASeventhOfTheSize) {
+  // Eight letters per space; the letters sit 6 units apart (below a fifth
+  // of 40 but above a seventh): with the space, the tighter threshold holds.
+  std::vector<PdfTextGlyph> g;
+  float x = 0;
+  for (char ch : std::string("abcdefgh ijklmnop")) {
+    PdfTextGlyph t = Set(std::string(1, ch), x, 100)[0];
+    g.push_back(t);
+    x += 26;
+  }
+  PdfTextPage page(1, 2000, 2000);
+  ASSERT_TRUE(page.addString(g.data(), int32_t(g.size()), 1));
+  page.finish();
+  // Every letter is a word of its own.
+  EXPECT_EQ(Utf8(page.text()), "a b c d e f g h i j k l m n o p\n");
+}
+
+TEST_F(PdfTextPageTest, RangesGiveOneRectanglePerLineAndSearchesFindEveryOccurrence) {
+  PdfTextPage page(3, 2000, 2000);
+  std::vector<PdfTextGlyph> a = Set("Apple pie", 0, 100), b = Set("apple applesauce", 0, 150);
+  ASSERT_TRUE(page.addString(a.data(), int32_t(a.size()), 1));
+  ASSERT_TRUE(page.addString(b.data(), int32_t(b.size()), 1));
+  page.finish();
+  ASSERT_EQ(Utf8(page.text()), "Apple pie apple applesauce\n");
+  // One character: its own box.
+  agg::pod_bvector<float> rects;
+  page.lineRects(0, 1, &rects);
+  ASSERT_EQ(rects.size(), 4u);
+  EXPECT_FLOAT_EQ(rects[0], 0);
+  EXPECT_FLOAT_EQ(rects[1], 60);
+  EXPECT_FLOAT_EQ(rects[2], 20);
+  EXPECT_NEAR(rects[3], 40 * 4 / 3.0, 1e-3);
+  // Across the line break: two rectangles.
+  rects.remove_all();
+  page.lineRects(6, 15, &rects);
+  EXPECT_EQ(rects.size(), 8u);
+
+  const std::u16string needles[] = {u"apple", u"APPLE", u"apple pie", u"sauce", u"zebra"};
+  struct Case {
+    int needle;
+    bool matchCase, wholeWord;
+    std::vector<int32_t> starts;
+  } cases[] = {
+      {0, false, false, {0, 10, 16}}, {0, true, false, {10, 16}}, {1, true, false, {}},
+      {0, false, true, {0, 10}},      {2, false, false, {0}},     {3, false, true, {}},
+      {3, false, false, {21}},        {4, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "needle " << c.needle << " case " << c.matchCase
+                                    << " word " << c.wholeWord);
+    const std::u16string& n = needles[c.needle];
+    std::vector<KrChar> units(n.begin(), n.end());
+    agg::pod_bvector<PdfTextHit*> hits;
+    ASSERT_TRUE(page.findAll(units.data(), int32_t(units.size()), c.matchCase, c.wholeWord, &hits));
+    std::vector<int32_t> starts;
+    for (unsigned i = 0; i < hits.size(); ++i) {
+      starts.push_back(hits[i]->first);
+      EXPECT_EQ(hits[i]->page, 3);
+      EXPECT_EQ(hits[i]->end - hits[i]->first, int32_t(n.size()));
+      EXPECT_GE(hits[i]->rects.size(), 4u);
+    }
+    EXPECT_EQ(starts, c.starts);
+    PdfFreeTextHits(&hits);
+  }
+  EXPECT_EQ(page.hitTest(10, 70), 1);
+  EXPECT_EQ(page.hitTest(10, 130), 1);
+  EXPECT_EQ(page.hitTest(10, 200), 0);
+}
+
+TEST_F(PdfTextPageTest, PagesWithoutTextAnswerNothing) {
+  PdfTextPage page(1, 100, 100);
+  std::vector<PdfTextGlyph> none = Set("   ", 0, 50);
+  ASSERT_TRUE(page.addString(none.data(), int32_t(none.size()), 1));
+  page.finish();
+  EXPECT_EQ(page.text().length(), 0);
+  EXPECT_EQ(page.charOfIndex(0), nullptr);
+  agg::pod_bvector<float> rects;
+  page.lineRects(0, 10, &rects);
+  EXPECT_EQ(rects.size(), 0u);
+  const KrChar a[1] = {KrChar('a')};
+  agg::pod_bvector<PdfTextHit*> hits;
+  EXPECT_TRUE(page.findAll(a, 1, false, false, &hits));
+  EXPECT_EQ(hits.size(), 0u);
+}
+
+// A document whose pages carry the given lines of Helvetica text.
+std::string WriteTextFile(const std::vector<std::string>& pages) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  std::string kids;
+  for (size_t i = 0; i < pages.size(); ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+  f.add("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>");
+  f.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+  for (size_t i = 0; i < pages.size(); ++i) {
+    const std::string content = "BT /F1 12 Tf 20 100 Td (" + pages[i] + ") Tj ET";
+    f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 3 0 R "
+          ">> >> /Contents " +
+          std::to_string(5 + 2 * i) + " 0 R >>");
+    f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
+  }
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-search-" + std::to_string(getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  return path;
+}
+
+class NoHost : public PdfDocHost {};
+
+class PdfSearchTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    delete view;
+    if (!path.empty()) std::remove(path.c_str());
+    KrTestHeap::TearDown();
+  }
+  void open(const std::vector<std::string>& pages) {
+    path = WriteTextFile(pages);
+    view = new PdfDocView(400, 300);
+    ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+              nullptr);
+    ASSERT_NE(view->layout(), nullptr);
+  }
+  // The page and first index of the hit shown, or (0, -1).
+  std::pair<int32_t, int32_t> shown() const {
+    const PdfTextHit* h = view->currentHit();
+    return h != nullptr ? std::make_pair(h->page, h->first) : std::make_pair(0, -1);
+  }
+  NoHost host;
+  PdfDocView* view = nullptr;
+  std::string path;
+};
+
+TEST_F(PdfSearchTest, PageTextComesFromTheContent) {
+  open({"Hello PDF world"});
+  const PdfTextPage* t = view->backend()->textPage(1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Utf8(t->text()), "Hello PDF world\n");
+  // Page units: 12 pt text at 300 dpi is 50 units high, from x = 20 pt.
+  const PdfTextChar* h = t->charOfIndex(0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NEAR(h->left, 20 * 300 / 72.0, 1);
+  EXPECT_NEAR(h->fontSize, 50, 1);
+  EXPECT_EQ(view->backend()->textPage(2), nullptr);
+}
+
+TEST_F(PdfSearchTest, ForwardSearchVisitsEveryHitOnceThenEnds) {
+  open({"one", "an apple", "none", "no", "apple and apple", "six"});
+  view->gotoPage(3);
+  // From page 3: page 5 twice, then round to page 2, then back at the first.
+  std::vector<std::pair<int32_t, int32_t>> seen;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(view->findText("apple", 0, false, false)) << i;
+    EXPECT_EQ(view->searchStatus(), 1);
+    seen.push_back(shown());
+    EXPECT_EQ(view->getCurrentPage(), seen.back().first);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<int32_t, int32_t>>{{5, 0}, {5, 10}, {2, 3}}));
+  EXPECT_FALSE(view->findText("apple", 0, false, false));
+  EXPECT_EQ(view->searchStatus(), 16);
+  // The view went back to where the search started.
+  EXPECT_EQ(view->getCurrentPage(), 3);
+}
+
+TEST_F(PdfSearchTest, BackwardSearchesOptionsAndMisses) {
+  open({"apple", "x", "Apple apple"});
+  // Backward from page 1 starts at the last page, at its last hit.
+  ASSERT_TRUE(view->findText("apple", 1, false, false));
+  EXPECT_EQ(shown(), std::make_pair(3, 6));
+  ASSERT_TRUE(view->findText("apple", 1, false, false));
+  EXPECT_EQ(shown(), std::make_pair(3, 0));
+  // Turning round steps forward from the hit in view.
+  ASSERT_TRUE(view->findText("apple", 0, false, false));
+  EXPECT_EQ(shown(), std::make_pair(3, 6));
+  // Another option is another search: with the case kept, "Apple" alone.
+  view->gotoPage(1);
+  ASSERT_TRUE(view->findText("Apple", 0, false, true));
+  EXPECT_EQ(shown(), std::make_pair(3, 0));
+  // Whole words: "app" is no word of these pages.
+  EXPECT_FALSE(view->findText("app", 0, true, false));
+  EXPECT_EQ(view->searchStatus(), 2);
+  EXPECT_EQ(view->currentHit(), nullptr);
+  // Nothing to look for.
+  EXPECT_FALSE(view->findText("   ", 0, false, false));
+  EXPECT_EQ(view->searchStatus(), 2);
+  EXPECT_FALSE(view->findText("", 0, false, false));
+  // Clearing forgets the hits.
+  ASSERT_TRUE(view->findText("apple", 0, false, false));
+  view->clearSearch();
+  EXPECT_EQ(view->currentHit(), nullptr);
+  EXPECT_EQ(view->searchStatus(), 16);
+}
+
+}  // namespace
