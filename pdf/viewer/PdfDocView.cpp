@@ -823,10 +823,35 @@ bool PdfDocView::followScrollPage() {
 }
 
 void PdfDocView::startZoomAnimation(float zoom, int32_t cx, int32_t cy) {
-  // No animation: the view jumps to the target.
+  // Double taps and rectangle zooms land at once (hosts expect the zoom in
+  // place when the call returns); the animator's eased zoom serves callers
+  // that step it.
+  m_animator.stop();
   const int32_t anchor[2] = {cx, cy};
   setZoom(m_doc != nullptr ? m_doc->reflowMode : 0, zoom, anchor, 1);
   redraw();
+}
+
+bool PdfDocView::animatorScrollBy(int32_t dx, int32_t dy, int32_t kind) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return false;
+  if (kind == 3 || (dx == 0 && dy == 0)) return true;
+  scrollTo(m_doc->scrollX - dx, m_doc->scrollY - dy);
+  followScrollPage();
+  redraw();
+  return true;
+}
+
+float PdfDocView::animatorZoom() { return m_doc != nullptr && m_doc->layout != nullptr ? getZoom() : 0; }
+
+void PdfDocView::animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) {
+  if (m_doc == nullptr) return;
+  const int32_t anchor[2] = {x, y};
+  setZoom(m_doc->reflowMode, zoom, anchor, 1);
+  redraw();
+}
+
+bool PdfDocView::animatorEasesZoom() {
+  return m_doc != nullptr && m_doc->backend != nullptr && m_doc->backend->getOptionFlag() != 0;
 }
 
 bool PdfDocView::doubleTapZoom(int32_t x, int32_t y) {

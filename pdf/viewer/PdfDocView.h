@@ -14,6 +14,7 @@
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfTextPage.h"
+#include "pdf/viewer/PdfViewAnimator.h"
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaMatrix.h"
 #include "skia/SkiaRect.h"
@@ -173,7 +174,7 @@ class PdfViewDocument : public PdfHeapObject {
   uint32_t reflowMode = 0;
 };
 
-class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
+class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAnimatorTarget {
  public:
   PdfDocView(int32_t viewWidth, int32_t viewHeight);
   ~PdfDocView() override;
@@ -296,6 +297,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
   void clampScroll();
   void setRotation(int32_t degrees);
 
+  // Scroll, fling and zoom animations over the timer ticks.
+  PdfViewAnimator& animator() { return m_animator; }
+  // PdfAnimatorTarget: a drag of (dx, dy) moves the scroll origin back by it.
+  bool animatorScrollBy(int32_t dx, int32_t dy, int32_t kind) override;
+  float animatorZoom() override;
+  void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) override;
+  bool animatorEasesZoom() override;
+
   // PdfPageSizeSource.
   int32_t layoutPageCount() const override { return getPageCount(); }
   void layoutPageSize(int32_t page, int32_t dpiX, int32_t dpiY, int32_t* width,
@@ -330,6 +339,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource {
   // means every hit has been seen.
   int32_t m_firstShownPage = 0, m_firstShownStart = -1;
   agg::pod_bvector<PdfTextHit*> m_hits;
+  PdfViewAnimator m_animator{this};
 
   PdfDocHost* m_host = nullptr;          // borrowed
   PdfBackendSink* m_listener = nullptr;  // borrowed

@@ -55,6 +55,16 @@ bool PdfDocView::showHit(int32_t index) {
   m_searchStatus = 1;
   if (m_doc != nullptr && hit->page != m_doc->currentPage) gotoPage(hit->page);
   m_painted.valid = 0;
+  // The hit's first rectangle glides to the middle of the view.
+  if (m_doc != nullptr && m_doc->layout != nullptr && hit->rects.size() >= 4) {
+    m_animator.stop();
+    int32_t r[4];
+    pageRectToView(hit->page, int32_t(hit->rects[0]), int32_t(hit->rects[1]),
+                   int32_t(hit->rects[2]), int32_t(hit->rects[3]), r);
+    const int32_t dx = (r[0] + r[2]) / 2 - m_viewWidth / 2;
+    const int32_t dy = (r[1] + r[3]) / 2 - m_viewHeight / 2;
+    if (dx != 0 || dy != 0) m_animator.startScroll(dx, dy, 500);
+  }
   return true;
 }
 

@@ -136,7 +136,17 @@ bool PdfPageView::gotoPage(int32_t page) {
 }
 
 bool PdfPageView::step() {
-  if (!isOpen() || m_backend->queuedRequests() == 0) return false;
+  if (!isOpen()) return false;
+  // A running animation takes the tick; page work waits for it.
+  if (m_controller != nullptr && m_controller->animator().isRunning()) {
+    KIB_TRY(KrGetContext()) { m_controller->animator().step(); }
+    KIB_CATCH(failure) {
+      (void)failure;
+      m_controller->animator().stop();
+    }
+    return true;
+  }
+  if (m_backend->queuedRequests() == 0) return false;
   const PdfQueuedRequest* next = m_backend->queuedRequest(0);
   const PdfQueuedRequest request = *next;
   const bool wasReady = isPageReady(m_currentPage);
