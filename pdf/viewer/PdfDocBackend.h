@@ -172,6 +172,15 @@ class PdfDocBackend : public PdfHeapObject {
     if (kind >= 0 && kind < 3) m_abortFlags[kind] = on ? 1 : 0;
   }
 
+  // The links of page `page` from its Link annotations (see PdfLinkItem),
+  // as a new array (PdfMem) of *count items; the caller frees the array and
+  // hands the addresses on or frees them. Null with 0 items when there are
+  // none or no memory. At most 1,000 links a page.
+  struct PdfLinkItem* getPageLinks(int32_t page, int32_t* count);
+  // Page units (300 dpi, the page's top-left corner) of PDF user space on
+  // page `page`: the six numbers of the matrix; false without the page.
+  bool pageUnitsMatrix(int32_t page, float m[6]) const;
+
   // The text of page `page` (1..count), read once and kept for the last few
   // pages asked for; null without a document, for other pages or without
   // memory. The time budget raises through the engine's exception.

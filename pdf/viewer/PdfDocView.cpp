@@ -38,6 +38,7 @@ int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? -std::floo
 // ---- link index -------------------------------------------------------------------------
 
 void PdfLinkIndex::clear() {
+  for (int32_t i = 0; i < m_itemCount; ++i) PdfMem::free(m_items[i].uri);
   PdfMem::free(m_items);
   PdfMem::free(m_triples);
   m_items = nullptr;
@@ -47,6 +48,15 @@ void PdfLinkIndex::clear() {
 
 bool PdfLinkIndex::addPage(int32_t page, const PdfLinkItem* items, int32_t count) {
   if (count < 0 || (count > 0 && items == nullptr)) return false;
+  // The addresses are the index's from here on, kept or freed.
+  struct Adopt {
+    const PdfLinkItem* items;
+    int32_t count;
+    bool kept = false;
+    ~Adopt() {
+      for (int32_t i = 0; !kept && i < count; ++i) PdfMem::free(items[i].uri);
+    }
+  } adopt{items, count};
   if (int64_t(m_itemCount) + count > m_itemCapacity) {
     const int64_t want = int64_t(m_itemCount) + count + 16;
     void* grown = PdfMem::reallocArray(m_items, want, sizeof(PdfLinkItem));
@@ -67,6 +77,7 @@ bool PdfLinkIndex::addPage(int32_t page, const PdfLinkItem* items, int32_t count
     m_pageCapacity += 16;
   }
   if (count > 0) std::memcpy(m_items + m_itemCount, items, size_t(count) * sizeof(PdfLinkItem));
+  adopt.kept = true;
   int32_t* t = m_triples + 3 * m_pageCount++;
   t[0] = page, t[1] = m_itemCount, t[2] = m_itemCount + count;
   m_itemCount += count;
@@ -75,7 +86,7 @@ bool PdfLinkIndex::addPage(int32_t page, const PdfLinkItem* items, int32_t count
 
 const PdfLinkItem* PdfLinkIndex::getItem(int32_t i) {
   if (m_itemCount == 0) {
-    m_empty = {{0, 0, 0, 0}, 0};
+    m_empty = {{0, 0, 0, 0}, 0, 0, -1, nullptr};
     return &m_empty;
   }
   if (i < 0) i = 0;

@@ -43,6 +43,9 @@ class PdfDocHost : public PdfViewListener {
   virtual int32_t landscapeZoomRule() const { return 1; }
   virtual int32_t doubleTapZoomRule() const { return 2; }
   virtual bool isSpecialMode() const { return false; }
+  // A web link the user followed: its address (UTF-8) and its rectangle in
+  // view pixels (left, top, right, bottom).
+  virtual void reportLink(const char* uri, const int32_t rect[4]) { (void)uri, (void)rect; }
   // The host call the controller posts after each paint: a pending event
   // code (-1 none); taken and cleared by the controller.
   int32_t pendingEvent = -1;
@@ -82,10 +85,23 @@ struct PdfHistoryEntry {
 };
 
 // A link item of the index: its rectangle in page units and its kind.
+// A link of a page: its rectangle (x, y, w, h in page units), kind 3 (a
+// place in the document: the target page and, when the destination gives
+// one, the top of the target in that page's units, else -1) or 4 (a web
+// address, UTF-8, normalised; owned by the index once added).
 struct PdfLinkItem {
   float rect[4];
   int32_t kind;
+  int32_t destPage;
+  float destTop;
+  char* uri;
 };
+
+// The address an author typed as one a host can open: http, https, mailto
+// and tel addresses stay as they are; without a scheme an address with '@'
+// gets "mailto:", one of digits, spaces, dashes, dots and parentheses (or
+// an empty one) "tel:", any other "http://"; another scheme gives "".
+KrString PdfNormaliseUri(const KrString& s);
 
 // Link items of the indexed pages, stored page by page.
 class PdfLinkIndex : public PdfHeapObject {
@@ -97,7 +113,8 @@ class PdfLinkIndex : public PdfHeapObject {
 
   void clear();
   bool isEmpty() const { return m_itemCount == 0 && m_pageCount == 0; }
-  // Appends the items of `page` (copied); false without memory.
+  // Appends the items of `page` (copied; the index takes over their
+  // addresses, also on failure); false without memory.
   bool addPage(int32_t page, const PdfLinkItem* items, int32_t count);
   // The item at min(i, count - 1); with no items an empty one kept by the index.
   const PdfLinkItem* getItem(int32_t i);
@@ -109,7 +126,7 @@ class PdfLinkIndex : public PdfHeapObject {
   int32_t m_itemCount = 0, m_itemCapacity = 0;
   int32_t* m_triples = nullptr;
   int32_t m_pageCount = 0, m_pageCapacity = 0;
-  PdfLinkItem m_empty = {{0, 0, 0, 0}, 0};
+  PdfLinkItem m_empty = {{0, 0, 0, 0}, 0, 0, -1, nullptr};
 };
 
 // Left <= x < right and top <= y < bottom; an empty rectangle holds nothing.
@@ -228,6 +245,18 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // Called by the event sink.
   void onEvent(int32_t code, int32_t argument);
 
+  // Links: the index of the visible pages' links, the link under a view
+  // point (an index into the link index, -1 none), a press and a release on
+  // it (a release on the pressed link follows it), following a link (a
+  // place in the document: go there; a web address: tell the host), and a
+  // single tap (true when it followed a link).
+  void buildLinkIndex();
+  int32_t linkAtPoint(float x, float y);
+  bool pressOnLink(float x, float y);
+  bool releaseOnLink(float x, float y);
+  void activateLink(int32_t item, int32_t page);
+  bool tap(float x, float y);
+
   // Text search. `text` is UTF-8 (at most 128 bytes kept); direction 0
   // forward, 1 backward. A request equal to the stored one steps to the
   // next hit (a changed direction turns round); another text or option
@@ -340,6 +369,8 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   int32_t m_firstShownPage = 0, m_firstShownStart = -1;
   agg::pod_bvector<PdfTextHit*> m_hits;
   PdfViewAnimator m_animator{this};
+  uint8_t m_linkPressed = 0;
+  int32_t m_linkPage = 0;  // the page of the hovered link
 
   PdfDocHost* m_host = nullptr;          // borrowed
   PdfBackendSink* m_listener = nullptr;  // borrowed

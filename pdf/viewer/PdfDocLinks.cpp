@@ -1,0 +1,296 @@
+// Links of PDF pages: reading them from the pages' Link annotations, the
+// index of the visible pages' links, the link under the pointer, following
+// a link, and turning an author's link target into an address a host opens.
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "common/KrUtf8.h"
+#include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfObject.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/doc/PdfLink.h"
+#include "pdf/doc/PdfPage.h"
+#include "pdf/gfx/PdfGfxState.h"
+#include "pdf/parse/PdfDocument.h"
+#include "pdf/viewer/PdfDocBackend.h"
+#include "pdf/viewer/PdfDocView.h"
+
+namespace {
+
+constexpr int32_t kMaxLinksPerPage = 1000;
+// Web addresses longer than this are cut (the host's buffers hold 2,083 bytes).
+constexpr int32_t kMaxUriBytes = 2082;
+
+struct Obj {
+  PdfObject o;
+  Obj() { o.initNull(); }
+  ~Obj() { o.free(); }
+  Obj(const Obj&) = delete;
+  Obj& operator=(const Obj&) = delete;
+  PdfObject* get() { return &o; }
+  PdfObject* operator->() { return &o; }
+};
+
+bool StartsWithNoCase(const KrString& s, const char* prefix) {
+  const int32_t n = int32_t(std::strlen(prefix));
+  if (s.length() < n) return false;
+  for (int32_t i = 0; i < n; ++i) {
+    uint32_t c = s.unicode()[i].ucs;
+    if (c >= 'A' && c <= 'Z') c += 32;
+    if (c != uint32_t(uint8_t(prefix[i]))) return false;
+  }
+  return true;
+}
+
+KrString Prefixed(const char* prefix, const KrString& s) {
+  KrString out(s);
+  out.prepend(KrString(prefix));
+  return out;
+}
+
+}  // namespace
+
+KrString PdfNormaliseUri(const KrString& s) {
+  for (const char* p : {"http:", "https:", "mailto:", "tel:"}) {
+    if (StartsWithNoCase(s, p)) return s;
+  }
+  bool colon = false, at = false, phone = true;
+  for (int32_t i = 0; i < s.length(); ++i) {
+    const uint32_t c = s.unicode()[i].ucs;
+    colon = colon || c == ':';
+    at = at || c == '@';
+    const bool phoneChar = (c >= '0' && c <= '9') || c == '-' || c == ' ' || c == '(' ||
+                           c == '.' || c == ')';
+    phone = phone && phoneChar;
+  }
+  if (colon) return KrString("");
+  if (at) return Prefixed("mailto:", s);
+  if (phone) return Prefixed("tel:", s);
+  return Prefixed("http://", s);
+}
+
+bool PdfDocBackend::pageUnitsMatrix(int32_t page, float m[6]) const {
+  PdfPage* p = getPage(page);
+  if (p == nullptr) return false;
+  const PdfBox* box = p->getCropBox();
+  const float b[4] = {box->x1, box->y1, box->x2, box->y2};
+  int32_t rotate = p->getRotate() % 360;
+  if (rotate < 0) rotate += 360;
+  PdfGfxState state(300, 300, b, rotate, true, nullptr);
+  for (int k = 0; k < 6; ++k) m[k] = state.m_ctm[k];
+  return true;
+}
+
+PdfLinkItem* PdfDocBackend::getPageLinks(int32_t page, int32_t* count) {
+  *count = 0;
+  PdfPage* p = getPage(page);
+  float m[6];
+  if (m_document == nullptr || p == nullptr || !pageUnitsMatrix(page, m)) return nullptr;
+  PdfXRef* xref = m_document->getXRef();
+  PdfCatalog* catalog = m_document->getCatalog();
+  Obj annots;
+  p->getAnnotsNF()->fetch(xref, annots.get());
+  if (!annots->isArray()) return nullptr;
+  const int32_t n = annots->array->getLength();
+  PdfLinkItem* items = nullptr;
+  int32_t used = 0;
+  for (int32_t i = 0; i < n && used < kMaxLinksPerPage; ++i) {
+    Obj dict;
+    annots->array->get(i, dict.get());
+    if (!dict->isDict()) continue;
+    Obj subtype, rect;
+    dict->dict->lookup("Subtype", subtype.get());
+    if (!subtype->isName("Link")) continue;
+    dict->dict->lookup("Rect", rect.get());
+    float r[4];
+    int32_t got = 0;
+    for (; rect->isArray() && got < 4 && got < rect->array->getLength(); ++got) {
+      Obj e;
+      rect->array->get(got, e.get());
+      if (!e->isNum()) break;
+      r[got] = float(e->getNum());
+    }
+    if (got < 4) continue;
+    // The action, or a bare destination.
+    PdfLinkAction* action = nullptr;
+    Obj a;
+    dict->dict->lookup("A", a.get());
+    if (a->isDict()) {
+      action = PdfLinkAction::parse(a.get(), nullptr);
+    } else {
+      Obj dest;
+      dict->dict->lookup("Dest", dest.get());
+      if (!dest->isNull()) action = PdfLinkGoTo::make(dest.get());
+    }
+    if (action == nullptr) continue;
+    PdfLinkItem item = {{0, 0, 0, 0}, 0, 0, -1, nullptr};
+    if (action->isOk() && action->getKind() == actionURI) {
+      const PdfString* uri = static_cast<PdfLinkURI*>(action)->m_uri;
+      KrString text(uri->getCString(), uri->getLength() < kMaxUriBytes ? uri->getLength()
+                                                                      : kMaxUriBytes);
+      KrString normal = PdfNormaliseUri(text);
+      if (normal.length() > 0) {
+        std::string utf8;
+        KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(normal.unicode()),
+                            size_t(normal.length()));
+        if (utf8.size() > size_t(kMaxUriBytes)) utf8.resize(size_t(kMaxUriBytes));
+        item.kind = 4;
+        item.uri = PdfMem::copyBytes(utf8.data(), int64_t(utf8.size()));
+        if (item.uri == nullptr) item.kind = 0;
+      }
+    } else if (action->isOk() && action->getKind() == actionGoTo) {
+      auto* go = static_cast<PdfLinkGoTo*>(action);
+      PdfLinkDest* dest = go->m_dest;
+      PdfLinkDest* named = nullptr;
+      if (dest == nullptr && go->m_namedDest != nullptr && catalog != nullptr) {
+        named = catalog->findDest(go->m_namedDest);
+        dest = named;
+      }
+      if (dest != nullptr && dest->isOk()) {
+        int32_t target = dest->m_isPageRef && catalog != nullptr
+                             ? catalog->findPage(dest->m_pageRef.num, dest->m_pageRef.gen)
+                             : dest->m_pageNum;
+        if (target >= 1 && target <= m_pageCount) {
+          item.kind = 3;
+          item.destPage = target;
+          float tm[6];
+          if (dest->m_changeTop && pageUnitsMatrix(target, tm)) {
+            const double left = dest->m_changeLeft ? dest->m_left : 0;
+            item.destTop = float(tm[1] * left + tm[3] * dest->m_top + tm[5]);
+          }
+        }
+      }
+      delete named;
+    }
+    delete action;
+    if (item.kind == 0) continue;
+    // The rectangle's corners in page units.
+    double xs[4], ys[4];
+    const float cx[4] = {r[0], r[2], r[0], r[2]}, cy[4] = {r[1], r[1], r[3], r[3]};
+    for (int k = 0; k < 4; ++k) {
+      xs[k] = m[0] * cx[k] + m[2] * cy[k] + m[4];
+      ys[k] = m[1] * cx[k] + m[3] * cy[k] + m[5];
+    }
+    double l = xs[0], t = ys[0], rr = xs[0], b = ys[0];
+    for (int k = 1; k < 4; ++k) {
+      l = std::fmin(l, xs[k]), rr = std::fmax(rr, xs[k]);
+      t = std::fmin(t, ys[k]), b = std::fmax(b, ys[k]);
+    }
+    if (!std::isfinite(l) || !std::isfinite(t) || !std::isfinite(rr) || !std::isfinite(b)) {
+      PdfMem::free(item.uri);
+      continue;
+    }
+    item.rect[0] = float(l), item.rect[1] = float(t);
+    item.rect[2] = float(rr - l), item.rect[3] = float(b - t);
+    if (used % 16 == 0) {
+      void* grown = PdfMem::reallocArray(items, int64_t(used) + 16, sizeof(PdfLinkItem));
+      if (grown == nullptr) {
+        PdfMem::free(item.uri);
+        PdfSetError(-1);
+        break;
+      }
+      items = static_cast<PdfLinkItem*>(grown);
+    }
+    items[used++] = item;
+  }
+  *count = used;
+  if (used == 0) {
+    PdfMem::free(items);
+    return nullptr;
+  }
+  return items;
+}
+
+// ---- the controller's links -----------------------------------------------------------------
+
+void PdfDocView::buildLinkIndex() {
+  if (m_doc == nullptr || m_doc->backend == nullptr || m_doc->layout == nullptr) return;
+  if (m_links == nullptr) {
+    m_links = new PdfLinkIndex();
+    if (m_links == nullptr) return;
+  }
+  PdfDocBackend* b = m_doc->backend;
+  KIB_TRY(KrGetContext()) {
+    for (int32_t page = firstVisiblePage(); page <= lastVisiblePage(); ++page) {
+      int32_t first = 0, end = 0;
+      if (m_links->findPage(page, &first, &end)) continue;
+      int32_t count = 0;
+      PdfLinkItem* items = b->getPageLinks(page, &count);
+      m_links->addPage(page, items, count);
+      PdfMem::free(items);
+    }
+  }
+  KIB_CATCH(failure) {
+    (void)failure;  // a page whose annotations cannot be read has no links
+  }
+}
+
+int32_t PdfDocView::linkAtPoint(float x, float y) {
+  if (m_doc == nullptr || m_doc->layout == nullptr || m_links == nullptr) return -1;
+  for (int32_t page = firstVisiblePage(); page <= lastVisiblePage(); ++page) {
+    int32_t first = 0, end = 0;
+    if (!m_links->findPage(page, &first, &end)) continue;
+    for (int32_t i = first; i < end; ++i) {
+      const PdfLinkItem* item = m_links->getItem(i);
+      int32_t r[4];
+      pageRectToView(page, int32_t(std::floor(item->rect[0])), int32_t(std::floor(item->rect[1])),
+                     int32_t(std::ceil(item->rect[2])), int32_t(std::ceil(item->rect[3])), r);
+      if (x >= r[0] && x < r[2] && y >= r[1] && y < r[3]) {
+        m_linkPage = page;
+        return i;
+      }
+    }
+  }
+  return -1;
+}
+
+bool PdfDocView::pressOnLink(float x, float y) {
+  buildLinkIndex();
+  const int32_t link = linkAtPoint(x, y);
+  if (link != m_hoveredLink) {
+    m_hoveredLink = link;
+    if (m_doc != nullptr) m_doc->hoverPage = link >= 0 ? m_linkPage : -1;
+  }
+  m_linkPressed = link >= 0 ? 1 : 0;
+  return true;
+}
+
+bool PdfDocView::releaseOnLink(float x, float y) {
+  if (!m_linkPressed || m_hoveredLink < 0) return true;
+  const int32_t hovered = m_hoveredLink;
+  const int32_t page = m_doc != nullptr ? m_doc->hoverPage : -1;
+  m_linkPressed = 0;
+  if (linkAtPoint(x, y) != hovered) return true;
+  m_hoveredLink = -1;
+  activateLink(hovered, page);
+  return true;
+}
+
+void PdfDocView::activateLink(int32_t index, int32_t page) {
+  if (m_links == nullptr || index < 0 || index >= m_links->itemCount() || m_doc == nullptr) return;
+  const PdfLinkItem item = *m_links->getItem(index);
+  if (item.kind == 3) {
+    pushHistory();
+    gotoPage(item.destPage, nullptr, true);
+    redraw();
+  } else if (item.kind == 4 && item.uri != nullptr && m_host != nullptr) {
+    int32_t r[4];
+    pageRectToView(page, int32_t(item.rect[0]), int32_t(item.rect[1]), int32_t(item.rect[2]),
+                   int32_t(item.rect[3]), r);
+    m_host->reportLink(item.uri, r);
+  }
+}
+
+bool PdfDocView::tap(float x, float y) {
+  buildLinkIndex();
+  const int32_t link = linkAtPoint(x, y);
+  if (link < 0) return false;
+  activateLink(link, m_linkPage);
+  return true;
+}

@@ -1,0 +1,190 @@
+// Links of PDF pages in the viewer: addresses made openable, links read
+// from Link annotations (web addresses, places in the document, named
+// destinations) in page units, and taps, presses and releases that follow
+// them or not.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/viewer/PdfDocView.h"
+#include "tests/common/KrTestHeap.h"
+#include "tests/pdf/PdfTestPdf.h"
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+std::string Latin(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) out.push_back(char(s.unicode()[i].ucs));
+  return out;
+}
+
+using PdfUriTest = KrTestHeap;
+
+TEST_F(PdfUriTest, AuthorsTargetsBecomeAddressesAHostOpens) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"http://example.org", "http://example.org"},
+      {"HTTPS://Example.org/A", "HTTPS://Example.org/A"},
+      {"MailTo:someone@example.org", "MailTo:someone@example.org"},
+      {"tel:+1 555", "tel:+1 555"},
+      {"www.example.org", "http://www.example.org"},
+      {"someone@example.org", "mailto:someone@example.org"},
+      {"(030) 123-45.67", "tel:(030) 123-45.67"},
+      {"", "tel:"},
+      {"javascript:alert(1)", ""},
+      {"file:///etc/passwd", ""},
+      {"ftp://example.org", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Latin(PdfNormaliseUri(KrString(c.in))), c.out) << c.in;
+  }
+}
+
+class RecordingHost : public PdfDocHost {
+ public:
+  void reportLink(const char* uri, const int32_t rect[4]) override {
+    links.push_back(uri);
+    lastRect[0] = rect[0], lastRect[1] = rect[1], lastRect[2] = rect[2], lastRect[3] = rect[3];
+  }
+  std::vector<std::string> links;
+  int32_t lastRect[4] = {0, 0, 0, 0};
+};
+
+// Three pages of 300 x 300 points. Page 1 has four links side by side along
+// the top (a web address, a place on page 3, a named place on page 2, a bare
+// destination of page 2) and below them two that lead nowhere (another
+// scheme, an action of another kind).
+std::string WriteLinkFile() {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R /Dests << /chapter [4 0 R /XYZ 0 150 0] >> >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  const std::string annots =
+      "[<< /Type /Annot /Subtype /Link /Rect [0 250 50 300] /A << /S /URI /URI (www.example.org) "
+      ">> >> << /Subtype /Link /Rect [60 250 110 300] /A << /S /GoTo /D [5 0 R /Fit] >> >> "
+      "<< /Subtype /Link /Rect [120 250 170 300] /A << /S /GoTo /D (chapter) >> >> "
+      "<< /Subtype /Link /Rect [180 250 230 300] /Dest [4 0 R /XYZ 0 300 0] >> "
+      "<< /Subtype /Link /Rect [0 150 50 200] /A << /S /URI /URI (javascript:alert) >> >> "
+      "<< /Subtype /Link /Rect [60 150 110 200] /A << /S /Launch /F (x.exe) >> >> "
+      "<< /Subtype /Text /Rect [120 150 170 200] >>]";
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Annots " + annots + " >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Rotate 90 /Annots [<< /Subtype "
+        "/Link /Rect [0 0 30 60] /A << /S /URI /URI (http://a.example) >> >>] >>");
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-links-" + std::to_string(getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  return path;
+}
+
+class PdfDocLinksTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    delete view;
+    if (!path.empty()) std::remove(path.c_str());
+    KrTestHeap::TearDown();
+  }
+  void open() {
+    path = WriteLinkFile();
+    view = new PdfDocView(600, 600);
+    ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+              nullptr);
+    ASSERT_NE(view->layout(), nullptr);
+  }
+  // The view point of page-unit point (x, y) on `page`.
+  void at(int32_t page, double x, double y, float* vx, float* vy) {
+    double a, b;
+    view->pageToView(page, x, y, &a, &b);
+    *vx = float(a), *vy = float(b);
+  }
+  RecordingHost host;
+  PdfDocView* view = nullptr;
+  std::string path;
+};
+
+TEST_F(PdfDocLinksTest, LinksComeFromLinkAnnotationsInPageUnits) {
+  open();
+  PdfDocBackend* b = view->backend();
+  int32_t n = 0;
+  PdfLinkItem* items = b->getPageLinks(1, &n);
+  ASSERT_EQ(n, 4);
+  // 50 points are 208.3 page units; the top row is at the top of the page.
+  EXPECT_EQ(items[0].kind, 4);
+  EXPECT_STREQ(items[0].uri, "http://www.example.org");
+  EXPECT_NEAR(items[0].rect[0], 0, 0.5);
+  EXPECT_NEAR(items[0].rect[1], 0, 0.5);
+  EXPECT_NEAR(items[0].rect[2], 50 * 300 / 72.0, 0.5);
+  EXPECT_NEAR(items[0].rect[3], 50 * 300 / 72.0, 0.5);
+  EXPECT_EQ(items[1].kind, 3);
+  EXPECT_EQ(items[1].destPage, 3);
+  EXPECT_FLOAT_EQ(items[1].destTop, -1);
+  EXPECT_EQ(items[2].kind, 3);
+  EXPECT_EQ(items[2].destPage, 2);
+  EXPECT_NEAR(items[2].destTop, 150 * 300 / 72.0, 0.5);  // y 150 of 300 points
+  EXPECT_EQ(items[3].kind, 3);
+  EXPECT_EQ(items[3].destPage, 2);
+  EXPECT_NEAR(items[3].destTop, 0, 0.5);
+  for (int32_t i = 0; i < n; ++i) PdfMem::free(items[i].uri);
+  PdfMem::free(items);
+  EXPECT_EQ(b->getPageLinks(2, &n), nullptr);
+  EXPECT_EQ(n, 0);
+  // A turned page: the link in the lower left corner of the unturned page
+  // lands in the upper left of the turned one.
+  items = b->getPageLinks(3, &n);
+  ASSERT_EQ(n, 1);
+  EXPECT_NEAR(items[0].rect[0], 0, 0.5);
+  EXPECT_NEAR(items[0].rect[1], 0, 0.5);
+  EXPECT_NEAR(items[0].rect[2], 60 * 300 / 72.0, 0.5);
+  EXPECT_NEAR(items[0].rect[3], 30 * 300 / 72.0, 0.5);
+  PdfMem::free(items[0].uri);
+  PdfMem::free(items);
+  EXPECT_EQ(b->getPageLinks(9, &n), nullptr);
+}
+
+TEST_F(PdfDocLinksTest, TapsFollowLinksAndReleasesElsewhereDoNot) {
+  open();
+  view->gotoPage(1, nullptr, true);
+  float x, y;
+  // A web link is reported to the host with its place in the view.
+  at(1, 100, 100, &x, &y);
+  ASSERT_TRUE(view->tap(x, y));
+  ASSERT_EQ(host.links.size(), 1u);
+  EXPECT_EQ(host.links[0], "http://www.example.org");
+  EXPECT_LE(host.lastRect[0], x);
+  EXPECT_GT(host.lastRect[2], x);
+  EXPECT_EQ(view->getCurrentPage(), 1);
+  // Links that lead nowhere and text annotations are no links.
+  at(1, 100, 500, &x, &y);
+  EXPECT_FALSE(view->tap(x, y));
+  at(1, 350, 500, &x, &y);
+  EXPECT_FALSE(view->tap(x, y));
+  // A press on the place link released outside it stays put...
+  at(1, 350, 100, &x, &y);
+  view->pressOnLink(x, y);
+  float ox, oy;
+  at(1, 350, 900, &ox, &oy);
+  view->releaseOnLink(ox, oy);
+  EXPECT_EQ(view->getCurrentPage(), 1);
+  // ...released on it, it goes to page 3.
+  view->pressOnLink(x, y);
+  view->releaseOnLink(x, y);
+  EXPECT_EQ(view->getCurrentPage(), 3);
+  // The named place leads to page 2.
+  view->gotoPage(1, nullptr, true);
+  at(1, 600, 100, &x, &y);
+  ASSERT_TRUE(view->tap(x, y));
+  EXPECT_EQ(view->getCurrentPage(), 2);
+}
+
+}  // namespace
