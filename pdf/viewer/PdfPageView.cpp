@@ -1,6 +1,7 @@
 #include "pdf/viewer/PdfPageView.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
@@ -10,6 +11,7 @@
 #include "pdf/viewer/PdfPageTable.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
+#include "viewer/KrHostMessagePosters.h"
 
 using krskia::SkiaBitmap;
 using krskia::SkiaCanvas;
@@ -174,6 +176,17 @@ bool PdfPageView::step() {
   const bool ready = isPageReady(m_currentPage);
   if (ready) m_currentReady = 1;
   return ready && !wasReady;
+}
+
+void PdfPageView::reportLink(const char* uri, const int32_t rect[4]) {
+  if (uri == nullptr || uri[0] == 0 || m_hostCallback == nullptr) return;
+  KrPdfLinkNotice notice;
+  notice.count = 1;
+  notice.text = uri;
+  notice.length = int32_t(std::strlen(uri));
+  for (int k = 0; k < 4; ++k) notice.rect[k] = rect[k];
+  // The host's code for the engine's link notice (20) is 21.
+  KrSendHostMessage(m_hostCallback, KrHostMessage{21, 53, 0, &notice}, 53, &notice);
 }
 
 void PdfPageView::notify(int32_t code, int32_t argument) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "common/KrEngineContext.h"
+
 #include "pdf/base/PdfMem.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
@@ -53,6 +55,16 @@ class PdfViewAnnotList {
 // Single-page mode is composed here; the other layouts (continuous, facing,
 // horizontal) are drawn by the document controller, which also owns the
 // open document's record and backend.
+// The argument of the host's open-link notice: one link, its address
+// (UTF-8, lent for the call) and its rectangle in view pixels (left, top,
+// right, bottom).
+struct KrPdfLinkNotice {
+  int32_t count;
+  const char* text;
+  int32_t length;
+  int32_t rect[4];
+};
+
 class PdfPageView : public PdfHeapObject,
                     public PdfBackendSink,
                     public PdfDocHost,
@@ -66,6 +78,12 @@ class PdfPageView : public PdfHeapObject,
   // Opens the file and asks for the initial page; false when it fails (the
   // engine error word tells why).
   bool open(const char* path, const char* password, int32_t initialPage);
+  // The host's notification function (the open's), for links the user
+  // follows.
+  void setHostCallback(KrEventProcessFn callback) { m_hostCallback = callback; }
+  // PdfDocHost: a followed web link goes to the host as its open-link
+  // notice (code 21, subcode 53) with a KrPdfLinkNotice.
+  void reportLink(const char* uri, const int32_t rect[4]) override;
   void close();
   bool isOpen() const { return m_backend != nullptr && m_backend->isOpen(); }
   PdfDocBackend* backend() const { return m_backend; }
@@ -188,6 +206,7 @@ class PdfPageView : public PdfHeapObject,
 
   PdfDocView* m_controller = nullptr;  // owned, with the document's backend
   PdfDocBackend* m_backend = nullptr;  // the controller's
+  KrEventProcessFn m_hostCallback = nullptr;
   uint32_t m_viewFlags = kPdfLayoutSinglePage;
   int32_t m_screenWidth, m_screenHeight;
   int32_t m_currentPage = 1;

@@ -46,6 +46,7 @@ PdfViewer::PdfViewer(KrEventProcessFn callback) : m_callback(callback) {
   const int32_t w = ctx != nullptr && ctx->m_nCurScreenWidth > 0 ? ctx->m_nCurScreenWidth : 480;
   const int32_t h = ctx != nullptr && ctx->m_nCurScreenHeight > 0 ? ctx->m_nCurScreenHeight : 800;
   m_pageView = new PdfPageView(w, h);
+  if (m_pageView != nullptr) m_pageView->setHostCallback(callback);
 }
 
 PdfViewer::~PdfViewer() {

@@ -14,6 +14,8 @@
 #include "common/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfPageView.h"
+#include "viewer/KrHostMessage.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
 
@@ -185,6 +187,54 @@ TEST_F(PdfDocLinksTest, TapsFollowLinksAndReleasesElsewhereDoNot) {
   at(1, 600, 100, &x, &y);
   ASSERT_TRUE(view->tap(x, y));
   EXPECT_EQ(view->getCurrentPage(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+struct Notice {
+  int32_t event, code;
+  std::string text;
+  int32_t rect[4];
+};
+std::vector<Notice> g_notices;
+
+int32_t RecordNotice(void* message, intptr_t, void* data) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  Notice n{m->nEvent, m->nCode, "", {0, 0, 0, 0}};
+  if (const auto* link = static_cast<const KrPdfLinkNotice*>(data)) {
+    n.text.assign(link->text, size_t(link->length));
+    for (int k = 0; k < 4; ++k) n.rect[k] = link->rect[k];
+  }
+  g_notices.push_back(n);
+  return 1;
+}
+
+using PdfLinkNoticeTest = KrTestHeap;
+
+TEST_F(PdfLinkNoticeTest, AFollowedWebLinkReachesTheHostAsItsOpenLinkNotice) {
+  const std::string path = WriteLinkFile();
+  g_notices.clear();
+  {
+    PdfPageView page(600, 600);
+    page.setHostCallback(RecordNotice);
+    ASSERT_TRUE(page.open(path.c_str(), nullptr, 1));
+    PdfDocView* c = page.controller();
+    ASSERT_NE(c, nullptr);
+    double x, y;
+    c->pageToView(1, 100, 100, &x, &y);
+    ASSERT_TRUE(c->tap(float(x), float(y)));
+    // Without a host function nothing is sent and nothing breaks.
+    page.setHostCallback(nullptr);
+    ASSERT_TRUE(c->tap(float(x), float(y)));
+  }
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0].event, 21);
+  EXPECT_EQ(g_notices[0].code, 53);
+  EXPECT_EQ(g_notices[0].text, "http://www.example.org");
+  EXPECT_LT(g_notices[0].rect[0], g_notices[0].rect[2]);
+  std::remove(path.c_str());
 }
 
 }  // namespace
