@@ -267,6 +267,11 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool findText(const char* text, int32_t direction, bool wholeWord, bool matchCase);
   // Ends the search and forgets its hits.
   void clearSearch();
+  // Makes occurrence `index` (from 0) of `units` on page `page` the hit in
+  // view (its page brought up, the hit glided to the middle); false when
+  // the page has no such occurrence.
+  bool showOccurrence(int32_t page, int32_t index, const KrChar* units, int32_t length,
+                      bool matchCase);
   // Search states: 1 a hit shown, 2 nothing found (or ended before any hit),
   // 16 ended after hits were shown; 0 before any search.
   int32_t searchStatus() const { return m_searchStatus; }

@@ -220,3 +220,19 @@ int32_t PdfDocView::currentHitViewRects(int32_t* out, int32_t capacity) {
   }
   return n;
 }
+
+bool PdfDocView::showOccurrence(int32_t page, int32_t index, const KrChar* units, int32_t length,
+                                bool matchCase) {
+  if (m_doc == nullptr || units == nullptr || length <= 0 || length > 128 || index < 0) return false;
+  clearSearch();
+  for (int32_t i = 0; i < length; ++i) m_searchUnits[i] = units[i];
+  m_searchLength = length;
+  m_matchCase = matchCase ? 1 : 0;
+  m_wholeWord = 0;
+  const bool found = searchPage(page) && unsigned(index) < m_hits.size() && showHit(index);
+  // The hit stays shown; no search goes on from it.
+  m_searchLength = 0;
+  m_searchText[0] = 0;
+  if (!found) freeHits();
+  return found;
+}

@@ -5,6 +5,8 @@
 // fit), centred when smaller than the screen, on the view's background.
 #pragma once
 
+#include <agg_array.h>
+
 #include <cstdint>
 
 #include "common/KrEngineContext.h"
@@ -64,6 +66,19 @@ struct KrPdfLinkNotice {
   int32_t length;
   int32_t rect[4];
 };
+
+// One occurrence of a searched text on a page, with the sentence around
+// it: the page, the occurrence's number on the page (from 0), its offset in
+// the snippet (UTF-16 units), the searched text and the snippet (UTF-8,
+// owned, freed by PdfFreeSnippets).
+struct PdfSearchSnippet {
+  int32_t page;
+  int32_t index;
+  int32_t offset;
+  char* text;
+  char* snippet;
+};
+void PdfFreeSnippets(agg::pod_bvector<PdfSearchSnippet>* list);
 
 class PdfPageView : public PdfHeapObject,
                     public PdfBackendSink,
@@ -161,6 +176,18 @@ class PdfPageView : public PdfHeapObject,
   // blocks ended by a newline); empty for a page without text or that cannot
   // be read.
   KrString getPageText(int32_t page, int32_t option) const;
+  // Every occurrence of `text` (UTF-8) on page `page` with the sentence it
+  // stands in, into `out` (emptied first); false when memory ran out (what
+  // was found stays).
+  bool searchPageSnippets(const char* text, int32_t page, agg::pod_bvector<PdfSearchSnippet>* out,
+                          bool wholeWord, bool matchCase);
+  // Shows occurrence `index` of the snippet's text on its page as the
+  // search hit; false when the page no longer has it.
+  bool showSearchResult(const PdfSearchSnippet& result);
+  // The controller's search, for the host.
+  bool findText(const char* text, int32_t direction, bool wholeWord, bool matchCase);
+  void clearSearch();
+  int32_t getFirstHitPage() const;
   // 0 ends a selection (and repaints), 1 selects by characters, 2 by words;
   // 0 without a document, else 1.
   int32_t selectionCommand(int32_t code);

@@ -1,9 +1,13 @@
 // The page view's answers to the host's document queries: annotations of a
 // page, saving, page text, selection and rectangles for the view.
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "common/KrUtf8.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/doc/PdfPage.h"
@@ -148,4 +152,127 @@ int32_t PdfPageView::getTextRectsForArea(int32_t page, const float* rects, int32
     ++written;
   }
   return written;
+}
+
+// ---- search ---------------------------------------------------------------------------------
+
+namespace {
+
+bool SentenceMark(uint16_t c) { return c == '.' || c == '?' || c == '!'; }
+
+// The start of the sentence holding position p: after a line feed, or two
+// after a full stop, question or exclamation mark followed by a space.
+int32_t SentenceStart(const KrChar* s, int32_t n, int32_t p) {
+  for (int32_t i = p - 1; i >= 0; --i) {
+    if (s[i].ucs == 10) return i + 1;
+    if (SentenceMark(s[i].ucs) && i + 1 < n && s[i + 1].ucs == ' ') return i + 2 <= p ? i + 2 : p;
+  }
+  return 0;
+}
+
+// The last character of the sentence holding position q.
+int32_t SentenceEnd(const KrChar* s, int32_t n, int32_t q) {
+  for (int32_t i = q + 1; i < n; ++i) {
+    if (s[i].ucs == 10) return i - 1;
+    if (SentenceMark(s[i].ucs) && (i + 1 >= n || s[i + 1].ucs == ' ' || s[i + 1].ucs == 10)) return i;
+  }
+  return n - 1;
+}
+
+}  // namespace
+
+void PdfFreeSnippets(agg::pod_bvector<PdfSearchSnippet>* list) {
+  for (unsigned i = 0; i < list->size(); ++i) {
+    PdfMem::free((*list)[i].text);
+    PdfMem::free((*list)[i].snippet);
+  }
+  list->remove_all();
+}
+
+bool PdfPageView::searchPageSnippets(const char* text, int32_t page,
+                                     agg::pod_bvector<PdfSearchSnippet>* out, bool wholeWord,
+                                     bool matchCase) {
+  if (out == nullptr) return true;
+  PdfFreeSnippets(out);
+  if (text == nullptr || m_backend == nullptr || !isOpen()) return true;
+  const int32_t bytes = int32_t(strnlen(text, 4096));
+  uint16_t units[129];
+  const int32_t length = KrUtf8ToWide(reinterpret_cast<const uint8_t*>(text), bytes, units, 129);
+  if (length <= 0) return true;
+  const PdfTextPage* t = nullptr;
+  KIB_TRY(KrGetContext()) { t = m_backend->textPage(page); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    t = nullptr;
+  }
+  if (t == nullptr || t->text().length() == 0) return true;
+  KrChar needle[129];
+  for (int32_t i = 0; i < length; ++i) needle[i] = KrChar(units[i]);
+  agg::pod_bvector<PdfTextHit*> hits;
+  bool ok = t->findAll(needle, length, matchCase, wholeWord, &hits);
+  const KrChar* s = t->text().unicode();
+  const int32_t n = t->text().length();
+  for (unsigned i = 0; ok && i < hits.size(); ++i) {
+    const int32_t p = hits[i]->first, q = hits[i]->end - 1;
+    const int32_t from = SentenceStart(s, n, p), to = SentenceEnd(s, n, q);
+    std::string utf8;
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(s + from), size_t(to - from + 1));
+    PdfSearchSnippet r;
+    r.page = page;
+    r.index = int32_t(i);
+    r.offset = p - from;
+    r.text = PdfMem::copyBytes(text, bytes);
+    r.snippet = PdfMem::copyBytes(utf8.data(), int64_t(utf8.size()));
+    if (r.text == nullptr || r.snippet == nullptr) {
+      PdfMem::free(r.text);
+      PdfMem::free(r.snippet);
+      PdfSetError(-1);
+      ok = false;
+      break;
+    }
+    try {
+      out->add(r);
+    } catch (const std::bad_alloc&) {
+      PdfMem::free(r.text);
+      PdfMem::free(r.snippet);
+      PdfSetError(-1);
+      ok = false;
+    }
+  }
+  PdfFreeTextHits(&hits);
+  return ok;
+}
+
+bool PdfPageView::showSearchResult(const PdfSearchSnippet& result) {
+  if (m_controller == nullptr || !isOpen() || result.text == nullptr) return false;
+  uint16_t units[129];
+  const int32_t length =
+      KrUtf8ToWide(reinterpret_cast<const uint8_t*>(result.text),
+                   int32_t(strnlen(result.text, 4096)), units, 129);
+  if (length <= 0) return false;
+  KrChar needle[129];
+  for (int32_t i = 0; i < length; ++i) needle[i] = KrChar(units[i]);
+  // Occurrences are counted as the snippets were: without the case.
+  const bool shown = m_controller->showOccurrence(result.page, result.index, needle, length, false);
+  m_controller->redraw();
+  return shown;
+}
+
+bool PdfPageView::findText(const char* text, int32_t direction, bool wholeWord, bool matchCase) {
+  if (m_controller == nullptr || !isOpen()) return false;
+  const bool shown = m_controller->findText(text, direction, wholeWord, matchCase);
+  m_currentPage = m_controller->getCurrentPage();
+  m_backend->setCurrentPage(m_currentPage);
+  m_controller->redraw();
+  return shown;
+}
+
+void PdfPageView::clearSearch() {
+  if (m_controller == nullptr || !isOpen()) return;
+  m_controller->clearSearch();
+  m_controller->redraw();
+}
+
+int32_t PdfPageView::getFirstHitPage() const {
+  return m_controller != nullptr ? m_controller->getFirstHitPage() : 0;
 }

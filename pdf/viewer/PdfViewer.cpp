@@ -191,15 +191,14 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
       KrPdfSearchRecord request;
       std::memcpy(&request, record, sizeof request);
       request.text[sizeof request.text - 1] = 0;
-      view->controller()->findText(request.text, request.direction, request.wholeWord != 0,
-                                   request.matchCase != 0);
-      view->controller()->redraw();
+      view->findText(request.text, request.direction, request.wholeWord != 0,
+                     request.matchCase != 0);
+      updateSize(1);
       return 1;
     }
     case 26:
       if (ready) {
-        view->controller()->clearSearch();
-        view->controller()->redraw();
+        view->clearSearch();
       }
       return 1;
     case 21:

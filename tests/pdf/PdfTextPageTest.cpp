@@ -13,6 +13,7 @@
 #include "common/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfTextPage.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
@@ -281,6 +282,55 @@ TEST_F(PdfSearchTest, BackwardSearchesOptionsAndMisses) {
   view->clearSearch();
   EXPECT_EQ(view->currentHit(), nullptr);
   EXPECT_EQ(view->searchStatus(), 16);
+}
+
+TEST_F(PdfSearchTest, SnippetsAreTheSentencesAroundEachOccurrence) {
+  path = WriteTextFile({"One. The end", "Is it? yes it is! And it ends", "nothing here"});
+  PdfPageView page(400, 300);
+  ASSERT_TRUE(page.open(path.c_str(), nullptr, 1));
+  agg::pod_bvector<PdfSearchSnippet> out;
+  struct Case {
+    const char* text;
+    int32_t page;
+    bool wholeWord, matchCase;
+    std::vector<std::string> snippets;
+    std::vector<int32_t> offsets;
+  } cases[] = {
+      {"The", 1, false, true, {"The end"}, {0}},
+      {"the", 1, false, true, {}, {}},
+      {"it", 2, true, false, {"Is it?", "yes it is!", "And it ends"}, {3, 4, 4}},
+      {"it", 3, false, false, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_TRUE(page.searchPageSnippets(c.text, c.page, &out, c.wholeWord, c.matchCase));
+    std::vector<std::string> snippets;
+    std::vector<int32_t> offsets;
+    for (unsigned i = 0; i < out.size(); ++i) {
+      snippets.push_back(out[i].snippet);
+      offsets.push_back(out[i].offset);
+      EXPECT_EQ(out[i].index, int32_t(i));
+      EXPECT_EQ(out[i].page, c.page);
+      EXPECT_STREQ(out[i].text, c.text);
+    }
+    EXPECT_EQ(snippets, c.snippets);
+    EXPECT_EQ(offsets, c.offsets);
+  }
+  // A result shown brings its page and its occurrence up.
+  ASSERT_TRUE(page.searchPageSnippets("it", 2, &out, true, false));
+  ASSERT_EQ(out.size(), 3u);
+  ASSERT_TRUE(page.showSearchResult(out[2]));
+  const PdfTextHit* hit = page.controller()->currentHit();
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(hit->page, 2);
+  EXPECT_EQ(page.controller()->getCurrentPage(), 2);
+  // Its start in the page text is the third occurrence's.
+  EXPECT_EQ(hit->first, 22);
+  PdfFreeSnippets(&out);
+  // No document: nothing.
+  PdfPageView closed(100, 100);
+  EXPECT_TRUE(closed.searchPageSnippets("x", 1, &out, false, false));
+  EXPECT_EQ(out.size(), 0u);
 }
 
 }  // namespace
