@@ -190,6 +190,8 @@ PdfDocView::~PdfDocView() {
 }
 
 void PdfDocView::closeDocument() {
+  selectionMode = 0;
+  m_selPage = 0, m_selFirst = m_selEnd = 0;
   freeHits();
   m_currentHit = -1;
   m_searchLength = 0;

@@ -257,6 +257,31 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   void activateLink(int32_t item, int32_t page);
   bool tap(float x, float y);
 
+  // Text selection (selectionMode: 0 none, 2 selected, 4 being extended,
+  // 5 a word picked by a long press). Points are view pixels.
+  // A long press picks the word under the point.
+  bool longPress(float x, float y);
+  // One pointer event: 0 down, 1 up, 2 move, 3 cancel. A press near a
+  // handle of the selection drags that end; a drag after a long press picks
+  // the word under the pointer; up finishes the selection.
+  bool handlePointer(int32_t action, float x, float y);
+  // Starts a selection being extended from the next press (mode 4), or
+  // ends any (0).
+  void setSelectionMode(int32_t mode);
+  void endSelection(bool repaint);
+  void finishSelection();
+  // The whole current page.
+  void selectAll();
+  // The selected text, else the text of the search hit in view; empty
+  // without either.
+  KrString getSelectedText();
+  // The selection's line rectangles in view pixels (left, top, right,
+  // bottom as 16-bit values), at most capacity / 4; their number.
+  int32_t getSelectionRects(int16_t* out, int32_t capacity);
+  int32_t selectionPage() const { return m_selPage; }
+  int32_t selectionStart() const { return m_selFirst; }
+  int32_t selectionEnd() const { return m_selEnd; }
+
   // Text search. `text` is UTF-8 (at most 128 bytes kept); direction 0
   // forward, 1 backward. A request equal to the stored one steps to the
   // next hit (a changed direction turns round); another text or option
@@ -374,6 +399,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   int32_t m_firstShownPage = 0, m_firstShownStart = -1;
   agg::pod_bvector<PdfTextHit*> m_hits;
   PdfViewAnimator m_animator{this};
+  // The page (and its page-unit point) under view point (x, y); false
+  // when no page is there.
+  bool pagePoint(float x, float y, int32_t* page, float* px, float* py);
+  const PdfTextPage* selectionText();
+  bool selectRange(bool words);
+  int32_t m_selPage = 0, m_selFirst = 0, m_selEnd = 0;
+  float m_fixed[2] = {0, 0}, m_moving[2] = {0, 0};  // anchors in page units
+  uint8_t m_longPressPending = 0;
   uint8_t m_linkPressed = 0;
   int32_t m_linkPage = 0;  // the page of the hovered link
 

@@ -1,5 +1,6 @@
 #include "pdf/viewer/PdfTextPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -276,4 +277,64 @@ int32_t PdfTextPage::hitTest(float x, float y) const {
     if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) return 1;
   }
   return 0;
+}
+
+int32_t PdfTextPage::nearestIndex(float x, float y) const {
+  int32_t best = -1;
+  double bestDistance = 1e300;
+  for (unsigned i = 0; i < m_charOfIndex.size(); ++i) {
+    const int32_t c = m_charOfIndex[i];
+    if (c < 0) continue;
+    const PdfTextChar& ch = m_chars[unsigned(c)];
+    const double dx = (ch.left + ch.right) * 0.5 - x, dy = (ch.top + ch.bottom) * 0.5 - y;
+    const double d = dx * dx + dy * dy;
+    if (d < bestDistance) bestDistance = d, best = int32_t(i);
+  }
+  return best;
+}
+
+void PdfTextPage::rangeBetween(float ax, float ay, float bx, float by, bool words, int32_t* first,
+                               int32_t* end) const {
+  *first = *end = 0;
+  int32_t a = nearestIndex(ax, ay), b = nearestIndex(bx, by);
+  if (a < 0 || b < 0) return;
+  if (b < a) {
+    std::swap(a, b);
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  const int32_t n = m_text.length();
+  const KrChar* t = m_text.unicode();
+  int32_t s = a, e = b;
+  if (words) {
+    while (s > 0 && IsWordChar(t[s - 1].ucs) && IsWordChar(t[s].ucs)) --s;
+    while (e + 1 < n && IsWordChar(t[e + 1].ucs) && IsWordChar(t[e].ucs)) ++e;
+  } else {
+    // A point past a character's middle (in its line's direction) starts
+    // after it, one before the middle ends before it.
+    const PdfTextChar* ca = charOfIndex(a);
+    const PdfTextChar* cb = charOfIndex(b);
+    const bool aAfter = ca->mode == 0 ? ax > (ca->left + ca->right) * 0.5f
+                                      : ay > (ca->top + ca->bottom) * 0.5f;
+    const bool bBefore = cb->mode == 0 ? bx < (cb->left + cb->right) * 0.5f
+                                       : by < (cb->top + cb->bottom) * 0.5f;
+    if (a == b) {
+      // One character: only when the points lie on both sides of its middle.
+      const bool bAfter = !bBefore;
+      if (aAfter == bAfter) return;
+    } else {
+      if (aAfter) ++s;
+      if (bBefore) --e;
+    }
+  }
+  if (s > e) return;
+  *first = s, *end = e + 1;
+}
+
+KrString PdfTextPage::rangeText(int32_t first, int32_t end) const {
+  const int32_t n = m_text.length();
+  if (first < 0) first = 0;
+  if (end > n) end = n;
+  if (first >= end) return KrString();
+  return KrString(m_text.unicode() + first, uint32_t(end - first));
 }

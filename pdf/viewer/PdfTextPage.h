@@ -93,6 +93,17 @@ class PdfTextPage : public PdfHeapObject {
                agg::pod_bvector<PdfTextHit*>* out) const;
   // 1 when (x, y) lies in a character's rectangle, edges included.
   int32_t hitTest(float x, float y) const;
+  // The text index of the character whose centre is nearest (x, y), -1
+  // on a page without characters.
+  int32_t nearestIndex(float x, float y) const;
+  // The range [first, end) from the character nearest a to the one nearest
+  // b (in text order whichever comes first); with `words` both ends grow to
+  // whole words (letters and digits). Without `words`, points beyond a
+  // character's centre leave it out. Empty (0, 0) on a page without text.
+  void rangeBetween(float ax, float ay, float bx, float by, bool words, int32_t* first,
+                    int32_t* end) const;
+  // The text of [first, end) (line breaks as the page text has them).
+  KrString rangeText(int32_t first, int32_t end) const;
 
  private:
   void startLine(const PdfTextGlyph& g);

@@ -1,8 +1,11 @@
 #include "pdf/viewer/PdfViewerHostApi.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "common/KrEngineContext.h"
+#include "common/KrUtf8.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
@@ -118,6 +121,27 @@ KR_EXPORT int32_t KrGetPDFAnnotListItem(int32_t index, void* record) {
 KR_EXPORT const char* KrGetPropString(const char* key) {
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->propString(key) : "";
+}
+
+int32_t PdfViewerGetMarkString(char* buffer, int32_t size) {
+  if (buffer == nullptr || size < 1) return 0;
+  buffer[0] = 0;
+  PdfPageView* view = OpenView();
+  if (view == nullptr || view->controller() == nullptr) return 0;
+  const KrString text = view->controller()->getSelectedText();
+  if (text.length() <= 0) return 0;
+  std::string utf8;
+  KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()),
+                      static_cast<size_t>(text.length()));
+  size_t n = utf8.size();
+  if (n > size_t(size) - 1) {
+    n = size_t(size) - 1;
+    // Back to the start of the character that would be cut.
+    while (n > 0 && (static_cast<uint8_t>(utf8[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(buffer, utf8.data(), n);
+  buffer[n] = 0;
+  return n > 0 ? 1 : 0;
 }
 
 KR_EXPORT char* KrGetPDFText(int32_t page) {

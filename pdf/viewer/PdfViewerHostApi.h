@@ -20,6 +20,11 @@ KR_EXPORT int32_t KrIsPDFSaveAble(void);
 // Saves the document's annotations into its file; 1 on success.
 KR_EXPORT int32_t KrPDFSaveAnnots(const char* path);
 KR_EXPORT void KrSetPDFAnnotMoveable(uint8_t movable);
+// The PDF side of the host's selected-text query: the selected text of
+// the PDF view (else the search hit in view) as UTF-8 into `buffer`, cut to
+// size - 1 bytes (never inside a character) and terminated; 1 when there
+// was text, else 0 (an empty buffer).
+int32_t PdfViewerGetMarkString(char* buffer, int32_t size);
 // 0 ends the text selection, 1 selects by characters, 2 by words.
 KR_EXPORT int32_t KrSelectPdfObject(uint8_t code);
 // The rectangle (left, top, right, bottom in page units of 300 dpi) of

@@ -333,4 +333,90 @@ TEST_F(PdfSearchTest, SnippetsAreTheSentencesAroundEachOccurrence) {
   EXPECT_EQ(out.size(), 0u);
 }
 
+TEST_F(PdfTextPageTest, RangesBetweenTwoPoints) {
+  PdfTextPage page(1, 2000, 2000);
+  std::vector<PdfTextGlyph> g = Set("alpha beta", 0, 100);  // 20 units a letter
+  ASSERT_TRUE(page.addString(g.data(), int32_t(g.size()), 1));
+  page.finish();
+  struct Case {
+    const char* name;
+    float ax, bx;
+    bool words;
+    const char* text;
+  } cases[] = {
+      {"both points left of one letter's middle", 42, 48, false, ""},
+      {"the points on both sides of its middle", 42, 58, false, "p"},
+      {"from a letter's start to another's end", 1, 79, false, "alph"},
+      {"points given backwards", 79, 1, false, "alph"},
+      {"a point past the middle starts after the letter", 12, 99, false, "lpha"},
+      {"across the word gap", 61, 159, false, "ha be"},
+      {"words: one point gives its word", 50, 50, true, "alpha"},
+      {"words: two points give both words", 10, 150, true, "alpha beta"},
+  };
+  for (const Case& c : cases) {
+    int32_t first = -1, end = -1;
+    page.rangeBetween(c.ax, 80, c.bx, 80, c.words, &first, &end);
+    EXPECT_EQ(Utf8(page.rangeText(first, end)), c.text) << c.name;
+  }
+  PdfTextPage empty(1, 10, 10);
+  empty.finish();
+  int32_t first = -1, end = -1;
+  empty.rangeBetween(1, 1, 5, 5, true, &first, &end);
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(end, 0);
+}
+
+TEST_F(PdfSearchTest, LongPressesHandlesAndDragsSelectText) {
+  open({"Hello PDF world"});
+  float x, y;
+  auto at = [&](double px, double py) {
+    double a, b;
+    view->pageToView(1, px, py, &a, &b);
+    x = float(a), y = float(b);
+  };
+  // 12-point Helvetica from x = 20 pt, baseline 100 pt up a 200-pt page.
+  const double base = (200 - 100) * 300 / 72.0, left = 20 * 300 / 72.0;
+  at(left + 30, base - 20);  // inside "Hello"
+  ASSERT_TRUE(view->longPress(x, y));
+  EXPECT_EQ(view->selectionMode, 5);
+  EXPECT_EQ(Utf8(view->getSelectedText()), "Hello");
+  view->handlePointer(1, x, y);
+  EXPECT_EQ(view->selectionMode, 2);
+  int16_t rects[16];
+  ASSERT_EQ(view->getSelectionRects(rects, 16), 1);
+  EXPECT_LT(rects[0], rects[2]);
+  EXPECT_LE(rects[0], x);
+  EXPECT_GE(rects[2], x);
+  // A press far from both handles leaves the selection as it is.
+  view->handlePointer(0, x, y + 400);
+  EXPECT_EQ(view->selectionMode, 2);
+  // The end handle drags the selection's end over the next word.
+  view->handlePointer(0, float(rects[2]), float(rects[3]) + 13);
+  EXPECT_EQ(view->selectionMode, 4);
+  at(left + 300, base - 20);  // into "world"
+  view->handlePointer(2, x, y);
+  view->handlePointer(1, x, y);
+  EXPECT_EQ(view->selectionMode, 2);
+  const std::string grown = Utf8(view->getSelectedText());
+  EXPECT_EQ(grown.rfind("Hello PDF w", 0), 0u) << grown;
+  // A new selection dragged from a press; a cancel ends it.
+  view->setSelectionMode(4);
+  at(left + 1, base - 20);
+  view->handlePointer(0, x, y);
+  at(left + 80, base - 20);
+  view->handlePointer(2, x, y);
+  EXPECT_FALSE(Utf8(view->getSelectedText()).empty());
+  view->handlePointer(3, x, y);
+  EXPECT_EQ(view->selectionMode, 0);
+  EXPECT_EQ(Utf8(view->getSelectedText()), "");
+  // The whole page.
+  view->selectAll();
+  EXPECT_EQ(Utf8(view->getSelectedText()), "Hello PDF world\n");
+  // A long press off the text selects nothing.
+  at(5, 5);
+  view->longPress(x, y);
+  EXPECT_EQ(view->selectionMode, 0);
+  EXPECT_EQ(Utf8(view->getSelectedText()), "");
+}
+
 }  // namespace

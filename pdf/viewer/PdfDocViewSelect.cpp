@@ -1,0 +1,228 @@
+// Text selection of the document controller: a word picked by a long press,
+// ranges extended by the pointer or by the selection's handles, the whole
+// page, and the selected text and rectangles for the host.
+#include <cmath>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "pdf/viewer/PdfDocView.h"
+
+namespace {
+
+// The handles' touch radius in view pixels; a press within four of them
+// grabs a handle.
+constexpr float kHandleRadius = 13;
+
+}  // namespace
+
+bool PdfDocView::pagePoint(float x, float y, int32_t* page, float* px, float* py) {
+  if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->backend == nullptr) return false;
+  for (int32_t p = firstVisiblePage(); p <= lastVisiblePage(); ++p) {
+    int32_t w = 0, h = 0;
+    m_doc->backend->getPageSizeAt(p, 300, 300, &w, &h);
+    int32_t r[4];
+    pageRectToView(p, 0, 0, w, h, r);
+    if (x < r[0] || x >= r[2] || y < r[1] || y >= r[3]) continue;
+    int32_t ix = 0, iy = 0;
+    viewToPage(p, x, y, &ix, &iy);
+    *page = p, *px = float(ix), *py = float(iy);
+    return true;
+  }
+  return false;
+}
+
+const PdfTextPage* PdfDocView::selectionText() {
+  if (m_doc == nullptr || m_doc->backend == nullptr || m_selPage < 1) return nullptr;
+  const PdfTextPage* t = nullptr;
+  KIB_TRY(KrGetContext()) { t = m_doc->backend->textPage(m_selPage); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    t = nullptr;
+  }
+  return t;
+}
+
+bool PdfDocView::selectRange(bool words) {
+  const PdfTextPage* t = selectionText();
+  m_selFirst = m_selEnd = 0;
+  if (t == nullptr) return false;
+  t->rangeBetween(m_fixed[0], m_fixed[1], m_moving[0], m_moving[1], words, &m_selFirst, &m_selEnd);
+  m_painted.valid = 0;
+  return m_selEnd > m_selFirst;
+}
+
+bool PdfDocView::longPress(float x, float y) {
+  if (selectionMode == 8) return true;
+  endSelection(true);
+  int32_t page = 0;
+  float px = 0, py = 0;
+  if (!pagePoint(x, y, &page, &px, &py)) return true;
+  m_selPage = page;
+  const PdfTextPage* t = selectionText();
+  if (t == nullptr || t->hitTest(px, py) == 0) {
+    m_selPage = 0;
+    return true;
+  }
+  m_fixed[0] = m_moving[0] = px, m_fixed[1] = m_moving[1] = py;
+  if (selectRange(true)) {
+    selectionMode = 5;
+    m_longPressPending = 1;
+    redraw();
+  }
+  return true;
+}
+
+bool PdfDocView::handlePointer(int32_t action, float x, float y) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return true;
+  // The up that ends a long press only ends it.
+  if (action == 1 && m_longPressPending && selectionMode != 5) {
+    m_longPressPending = 0;
+    return true;
+  }
+  if (selectionMode == 2 && action == 0 && m_selEnd > m_selFirst) {
+    // Near a handle: drag that end, the other one holds.
+    const PdfTextPage* t = selectionText();
+    agg::pod_bvector<float> rects;
+    if (t != nullptr) t->lineRects(m_selFirst, m_selEnd, &rects);
+    if (rects.size() >= 4) {
+      const unsigned last = rects.size() - 4;
+      int32_t a[4], b[4];
+      pageRectToView(m_selPage, int32_t(rects[0]), int32_t(rects[1]), int32_t(rects[2]),
+                     int32_t(rects[3]), a);
+      pageRectToView(m_selPage, int32_t(rects[last]), int32_t(rects[last + 1]),
+                     int32_t(rects[last + 2]), int32_t(rects[last + 3]), b);
+      const float sx = float(a[0]), sy = float(a[1]) - kHandleRadius;
+      const float ex = float(b[2]), ey = float(b[3]) + kHandleRadius;
+      const float reach = 4 * kHandleRadius;
+      const float startX = rects[0], startY = rects[1] + rects[3] / 2;
+      const float endX = rects[last] + rects[last + 2], endY = rects[last + 1] + rects[last + 3] / 2;
+      if (std::hypot(x - sx, y - sy) <= reach) {
+        m_fixed[0] = endX, m_fixed[1] = endY, m_moving[0] = startX, m_moving[1] = startY;
+        selectionMode = 4;
+        return true;
+      }
+      if (std::hypot(x - ex, y - ey) <= reach) {
+        m_fixed[0] = startX, m_fixed[1] = startY, m_moving[0] = endX, m_moving[1] = endY;
+        selectionMode = 4;
+        return true;
+      }
+    }
+    return true;
+  }
+  int32_t page = 0;
+  float px = 0, py = 0;
+  const bool onPage = pagePoint(x, y, &page, &px, &py);
+  switch (selectionMode) {
+    case 5:
+      if (action == 2 && onPage && page == m_selPage) {
+        m_fixed[0] = m_moving[0] = px, m_fixed[1] = m_moving[1] = py;
+        selectRange(true);
+        redraw();
+      } else if (action == 1) {
+        m_longPressPending = 0;
+        if (m_selEnd > m_selFirst) {
+          finishSelection();
+        } else {
+          selectionMode = 0;
+          redraw();
+        }
+      }
+      return true;
+    case 4:
+      if (action == 0 && onPage) {
+        m_selPage = page;
+        m_fixed[0] = m_moving[0] = px, m_fixed[1] = m_moving[1] = py;
+        m_selFirst = m_selEnd = 0;
+      } else if (action == 2 && onPage && page == m_selPage) {
+        m_moving[0] = px, m_moving[1] = py;
+        selectRange(false);
+      } else if (action == 1) {
+        if (m_selEnd > m_selFirst) {
+          finishSelection();
+        } else {
+          selectionMode = 0;
+        }
+      } else if (action == 3) {
+        endSelection(true);
+        return true;
+      }
+      redraw();
+      return true;
+    default:
+      return true;
+  }
+}
+
+void PdfDocView::setSelectionMode(int32_t mode) {
+  endSelection(true);
+  selectionMode = mode;
+  m_hoveredLink = -1;
+  redraw();
+}
+
+void PdfDocView::endSelection(bool repaint) {
+  if (selectionMode == 0 && m_selEnd == 0) return;
+  selectionMode = 0;
+  m_selPage = 0, m_selFirst = m_selEnd = 0;
+  m_painted.valid = 0;
+  if (repaint) redraw();
+}
+
+void PdfDocView::finishSelection() {
+  if (m_selEnd > m_selFirst) {
+    selectionMode = 2;
+  } else {
+    selectionMode = 1;
+  }
+  redraw();
+}
+
+void PdfDocView::selectAll() {
+  if (m_doc == nullptr) return;
+  endSelection(false);
+  m_selPage = m_doc->currentPage;
+  const PdfTextPage* t = selectionText();
+  if (t == nullptr || t->text().length() == 0) {
+    m_selPage = 0;
+    return;
+  }
+  m_selFirst = 0;
+  m_selEnd = t->text().length();
+  finishSelection();
+}
+
+KrString PdfDocView::getSelectedText() {
+  if (m_selEnd > m_selFirst) {
+    const PdfTextPage* t = selectionText();
+    if (t != nullptr) return t->rangeText(m_selFirst, m_selEnd);
+  }
+  const PdfTextHit* hit = currentHit();
+  if (hit != nullptr && m_doc != nullptr && m_doc->backend != nullptr) {
+    const PdfTextPage* t = nullptr;
+    KIB_TRY(KrGetContext()) { t = m_doc->backend->textPage(hit->page); }
+    KIB_CATCH(failure) {
+      (void)failure;
+      t = nullptr;
+    }
+    if (t != nullptr) return t->rangeText(hit->first, hit->end);
+  }
+  return KrString();
+}
+
+int32_t PdfDocView::getSelectionRects(int16_t* out, int32_t capacity) {
+  if (out == nullptr || capacity < 4 || m_selEnd <= m_selFirst) return 0;
+  const PdfTextPage* t = selectionText();
+  if (t == nullptr) return 0;
+  agg::pod_bvector<float> rects;
+  t->lineRects(m_selFirst, m_selEnd, &rects);
+  int32_t n = 0;
+  auto clamp16 = [](int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); };
+  for (unsigned i = 0; i + 3 < rects.size() && (n + 1) * 4 <= capacity; i += 4) {
+    int32_t r[4];
+    pageRectToView(m_selPage, int32_t(std::floor(rects[i])), int32_t(std::floor(rects[i + 1])),
+                   int32_t(std::ceil(rects[i + 2])), int32_t(std::ceil(rects[i + 3])), r);
+    for (int k = 0; k < 4; ++k) out[4 * n + k] = clamp16(r[k]);
+    ++n;
+  }
+  return n;
+}
