@@ -408,7 +408,7 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
                         m_painted.mode == m_doc->viewMode && m_painted.background == background &&
                         m_painted.width == w && m_painted.height == h && m_painted.docW == docW &&
                         m_painted.docH == docH && std::abs(dx) < w &&
-                        std::abs(dy) < h;
+                        std::abs(dy) < h && !m_overlayDrawn && !hasOverlay();
   SkiaIRect dirty[2];
   int32_t dirtyCount = 0;
   if (!reusable) {
@@ -431,7 +431,55 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   m_painted.width = w, m_painted.height = h;
   l->documentSize(&m_painted.docW, &m_painted.docH);
   m_painted.x = l->scrollX(), m_painted.y = l->scrollY();
+  // Highlights lie over the pages; pixels with one are drawn afresh next time.
+  m_overlayDrawn = drawOverlays(canvas) ? 1 : 0;
   requestVisiblePages();
+}
+
+bool PdfDocView::hasOverlay() const { return m_selEnd > m_selFirst || currentHit() != nullptr; }
+
+bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
+  bool drawn = false;
+  const int32_t w = m_bitmap.width(), h = m_bitmap.height();
+  auto viewRects = [&](int32_t page, const agg::pod_bvector<float>& rects, auto&& each) {
+    for (unsigned i = 0; i + 3 < rects.size(); i += 4) {
+      int32_t r[4];
+      pageRectToView(page, int32_t(std::floor(rects[i])), int32_t(std::floor(rects[i + 1])),
+                     int32_t(std::ceil(rects[i + 2])), int32_t(std::ceil(rects[i + 3])), r);
+      r[0] = std::max(r[0], 0), r[1] = std::max(r[1], 0);
+      r[2] = std::min(r[2], w), r[3] = std::min(r[3], h);
+      if (r[0] < r[2] && r[1] < r[3]) each(r);
+    }
+  };
+  if (m_selEnd > m_selFirst && m_bitmap.config() == SkiaConfig::rgb565) {
+    if (const PdfTextPage* t = selectionText()) {
+      agg::pod_bvector<float> rects;
+      t->lineRects(m_selFirst, m_selEnd, &rects);
+      // The selection multiplies the page by its tint.
+      const uint32_t tr = 0xA8, tg = 0xCD, tb = 0xF1;
+      viewRects(m_selPage, rects, [&](const int32_t* r) {
+        for (int32_t y = r[1]; y < r[3]; ++y) {
+          uint16_t* row = reinterpret_cast<uint16_t*>(m_bitmap.row(y));
+          for (int32_t x = r[0]; x < r[2]; ++x) {
+            const uint32_t v = row[x];
+            uint32_t cr = (v >> 11) & 31, cg = (v >> 5) & 63, cb = v & 31;
+            cr = (cr << 3) | (cr >> 2), cg = (cg << 2) | (cg >> 4), cb = (cb << 3) | (cb >> 2);
+            row[x] = krskia::SkiaPack565(cr * tr / 255, cg * tg / 255, cb * tb / 255);
+          }
+        }
+        drawn = true;
+      });
+    }
+  }
+  if (const PdfTextHit* hit = currentHit()) {
+    SkiaPaint paint;
+    paint.setColor(m_highlightColor);
+    viewRects(hit->page, hit->rects, [&](const int32_t* r) {
+      canvas->drawRect(SkiaRect::make(float(r[0]), float(r[1]), float(r[2]), float(r[3])), paint);
+      drawn = true;
+    });
+  }
+  return drawn;
 }
 
 void PdfDocView::shiftPixels(int32_t sx, int32_t sy) {

@@ -399,6 +399,11 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   int32_t m_firstShownPage = 0, m_firstShownStart = -1;
   agg::pod_bvector<PdfTextHit*> m_hits;
   PdfViewAnimator m_animator{this};
+  // Search hit and selection highlights over the drawn pages; true when
+  // something was drawn.
+  bool hasOverlay() const;
+  bool drawOverlays(krskia::SkiaCanvas* canvas);
+  uint8_t m_overlayDrawn = 0;
   // The page (and its page-unit point) under view point (x, y); false
   // when no page is there.
   bool pagePoint(float x, float y, int32_t* page, float* px, float* py);

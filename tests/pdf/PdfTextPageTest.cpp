@@ -13,6 +13,7 @@
 #include "common/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfTextPage.h"
 #include "tests/common/KrTestHeap.h"
@@ -417,6 +418,53 @@ TEST_F(PdfSearchTest, LongPressesHandlesAndDragsSelectText) {
   view->longPress(x, y);
   EXPECT_EQ(view->selectionMode, 0);
   EXPECT_EQ(Utf8(view->getSelectedText()), "");
+}
+
+TEST_F(PdfSearchTest, TheHitInViewAndTheSelectionAreTintedOnTheView) {
+  open({"Hello PDF world"});
+  PdfDocBackend* b = view->backend();
+  for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
+  if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
+  int32_t w = 0, h = 0;
+  auto pixel = [&](int32_t x, int32_t y) {
+    const auto* p = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));
+    return p != nullptr && x >= 0 && y >= 0 && x < w && y < h ? p[size_t(y) * size_t(w) + size_t(x)]
+                                                              : uint16_t(0);
+  };
+  // The middle of the gap between "PDF" and "world": white page, no ink.
+  auto gapPoint = [&](int32_t* x, int32_t* y) {
+    const PdfTextPage* t = b->textPage(1);
+    const PdfTextChar* gap = t->charOfIndex(9);  // the space after "PDF"
+    ASSERT_NE(gap, nullptr);
+    double vx, vy;
+    view->pageToView(1, (gap->left + gap->right) / 2, (gap->top + gap->bottom) / 2, &vx, &vy);
+    *x = int32_t(vx), *y = int32_t(vy);
+  };
+  view->redraw();
+  int32_t x = 0, y = 0;
+  gapPoint(&x, &y);
+  const uint16_t plain = pixel(x, y);
+  EXPECT_EQ(plain, 0xFFFF);
+  // The hit "PDF w" covers the gap: a blue tint over white.
+  ASSERT_TRUE(view->findText("PDF w", 0, false, false));
+  view->animator().stop();
+  view->redraw();
+  gapPoint(&x, &y);
+  const uint16_t hit = pixel(x, y);
+  EXPECT_NE(hit, plain);
+  EXPECT_GT(hit & 0x1F, (hit >> 11) & 0x1F);  // more blue than red
+  // The tint goes with the hit.
+  view->clearSearch();
+  view->redraw();
+  EXPECT_EQ(pixel(x, y), plain);
+  // A selection multiplies the page by its light blue.
+  view->selectAll();
+  view->redraw();
+  const uint16_t selected = pixel(x, y);
+  EXPECT_NEAR((selected >> 11) & 0x1F, 0xA8 >> 3, 1);
+  EXPECT_NEAR(selected & 0x1F, 0xF1 >> 3, 1);
+  view->endSelection(true);
+  EXPECT_EQ(pixel(x, y), plain);
 }
 
 }  // namespace
