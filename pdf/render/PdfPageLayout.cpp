@@ -30,6 +30,7 @@ PdfPageLayout::~PdfPageLayout() {
   }
   PdfMem::free(m_posX);
   PdfMem::free(m_posY);
+  PdfMem::free(m_pageStates);
 }
 
 void PdfPageLayout::rebuildBoxes() {
@@ -287,6 +288,7 @@ double PdfPageLayout::fitHeightZoom() {
 void PdfPageLayout::setZoom(double zoom, int32_t page) {
   m_currentPage = page;
   m_resolution = resolutionFor(zoom);
+  clearPageStates();
   recomputeMargins();
   m_docWidth = m_docHeight = 0;
 }
@@ -310,4 +312,23 @@ void PdfPageLayout::recomputeMargins() {
     }
   }
   if (m_gapSetting == 0) m_marginY = 0;
+}
+
+uint8_t PdfPageLayout::pageState(int32_t page) const {
+  if (m_pageStates == nullptr || page < 1 || page > m_pageCount) return kPageNotDrawn;
+  return m_pageStates[page];
+}
+
+void PdfPageLayout::setPageState(int32_t page, uint8_t state) {
+  if (page < 1 || page > m_pageCount) return;
+  if (m_pageStates == nullptr) {
+    m_pageStates = static_cast<uint8_t*>(PdfMem::allocArray(int64_t(m_pageCount) + 1, 1));
+    if (m_pageStates == nullptr) return;  // states stay unknown: pages are simply drawn again
+    std::memset(m_pageStates, 0, size_t(m_pageCount) + 1);
+  }
+  m_pageStates[page] = state;
+}
+
+void PdfPageLayout::clearPageStates() {
+  if (m_pageStates != nullptr) std::memset(m_pageStates, 0, size_t(m_pageCount) + 1);
 }

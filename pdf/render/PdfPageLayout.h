@@ -65,7 +65,10 @@ class PdfPageLayout : public PdfHeapObject {
   double resolutionFor(double zoom) const { return m_displayDpi * zoom / 7200.0; }
   void setZoom(double zoom, int32_t page);
   void setViewMode(uint32_t flags);
-  void setScrollOrigin(int32_t x, int32_t y) { m_scrollX = x, m_scrollY = y; }
+  void setScrollOrigin(int32_t x, int32_t y) {
+    if (x != m_scrollX || y != m_scrollY) clearPageStates();
+    m_scrollX = x, m_scrollY = y;
+  }
 
   int32_t scrollX() const { return m_scrollX; }
   int32_t scrollY() const { return m_scrollY; }
@@ -79,6 +82,14 @@ class PdfPageLayout : public PdfHeapObject {
   bool isSinglePage() const { return (m_flags & kPdfLayoutSinglePage) != 0; }
   bool isFacing() const { return (m_flags & (kPdfLayoutFacing | kPdfLayoutCover)) != 0; }
   bool isHorizontal() const { return (m_flags & kPdfLayoutHorizontal) != 0; }
+  // What each page shows in the view: 0 nothing yet, 1 a cached page image
+  // standing in, 2 drawn from its recording at the current resolution. Any
+  // move of the scroll origin or change of resolution forgets them.
+  enum : uint8_t { kPageNotDrawn = 0, kPageFromCache = 1, kPageDrawn = 2 };
+  uint8_t pageState(int32_t page) const;
+  void setPageState(int32_t page, uint8_t state);
+  void clearPageStates();
+
   // The flow-axis coordinate of a layout point.
   int32_t flowOf(int32_t x, int32_t y) const { return isHorizontal() ? x : y; }
 
@@ -114,4 +125,5 @@ class PdfPageLayout : public PdfHeapObject {
   int32_t m_displayDpi;
   uint32_t m_gapSetting = 0xFFDADADAu;
   double m_resolution = 72;
+  uint8_t* m_pageStates = nullptr;  // owned, pageCount + 1 entries (PdfMem)
 };

@@ -524,6 +524,19 @@ bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_
     canvas->drawRect(paper, white);
     const PdfDisplayList* list = b->getDisplayList(p);
     if (list == nullptr) {
+      // A page image made earlier stands in until the page is recorded.
+      const PdfPageRecord* rec = b->pageTable() != nullptr ? b->pageTable()->getRecord(p, false)
+                                                          : nullptr;
+      const SkiaBitmap* cached = rec != nullptr ? rec->bitmap : nullptr;
+      if (cached != nullptr && !cached->isEmpty() && m_doc->rotation == 0) {
+        canvas->save();
+        canvas->clipRect(paper);
+        const SkiaMatrix fit = SkiaMatrix::make((right - left) / cached->width(), 0, 0,
+                                                (bottom - top) / cached->height(), left, top);
+        canvas->drawBitmap(*cached, fit, 255);
+        canvas->restore();
+        l->setPageState(p, PdfPageLayout::kPageFromCache);
+      }
       complete = false;
       continue;
     }
@@ -540,6 +553,7 @@ bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_
       list->draw(rc);
     }
     canvas->restore();
+    l->setPageState(p, PdfPageLayout::kPageDrawn);
   }
   canvas->restore();
   return complete;

@@ -558,3 +558,40 @@ TEST_F(PdfDocViewTest, ATurnedDocumentDrawsItsPagesTurned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, APageWithoutItsRecordingShowsItsCachedImageMeanwhile) {
+  open(2);
+  recordVisible();
+  view->redraw();
+  PdfPageLayout* l = view->layout();
+  EXPECT_EQ(l->pageState(1), PdfPageLayout::kPageDrawn);
+  // The page's recording goes; a page image (all blue) stays.
+  PdfPageTable* table = view->backend()->pageTable();
+  auto* image = new (std::nothrow) krskia::SkiaBitmap();
+  ASSERT_NE(image, nullptr);
+  ASSERT_TRUE(image->allocPixels(krskia::SkiaConfig::rgb565, 30, 30));
+  image->eraseColor(0xFF0000FFu);
+  table->setBitmap(1, image);
+  table->dropDisplayList(1);
+  view->redraw();
+  EXPECT_EQ(l->pageState(1), PdfPageLayout::kPageFromCache);
+  int32_t w = 0, h = 0;
+  const auto* px = static_cast<const uint16_t*>(view->getViewBitmap(&w, &h));
+  ASSERT_NE(px, nullptr);
+  int32_t r[4];
+  view->pageRectToView(1, 0, 0, 600, 600, r);
+  const int32_t cx = (r[0] + r[2]) / 2, cy = (r[1] + r[3]) / 2;
+  ASSERT_TRUE(cx >= 0 && cx < w && cy >= 0 && cy < h);
+  EXPECT_EQ(px[size_t(cy) * size_t(w) + size_t(cx)], 0x001F);
+  // Another zoom, or a move of the view, forgets what the pages showed.
+  view->setZoom(0, 300, nullptr, 0);
+  EXPECT_EQ(view->layout()->pageState(1), PdfPageLayout::kPageNotDrawn);
+  view->redraw();
+  EXPECT_EQ(view->layout()->pageState(1), PdfPageLayout::kPageFromCache);
+  view->scrollTo(0, 40);
+  EXPECT_EQ(view->layout()->pageState(1), PdfPageLayout::kPageNotDrawn);
+}
+
+}  // namespace
