@@ -8,6 +8,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfImageColorMap.h"
+#include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDecodedImage.h"
 #include "pdf/render/PdfImageDecoder.h"
 #include "pdf/render/PdfImageItem.h"
@@ -260,8 +261,69 @@ void PdfSkiaOutputDevice::drawStencilMask(PdfGfxState* state, PdfObject* ref, Pd
     cs->getRGB(&state->m_fillColor, &rgb);
     item->colour = PdfPackRGB(rgb) & 0xFFFFFF;
   }
+  {
+    const SkiaBitmap& b = item->bitmap();
+    item->toPage = UnitToPage(state->m_ctm, b.width(), b.height());
+  }
+  if (stackMask(item, state)) return;  // `hold` frees the merged-in item
   hold.p = nullptr;
   finishImageItem(item, state);
+}
+
+bool PdfSkiaOutputDevice::stackMask(PdfImageItem* item, PdfGfxState* state) {
+  // A plain scale: no turn or skew, and not large both ways.
+  const float* m = state->m_ctm;
+  if (int32_t(m[1] * 100) != 0 || int32_t(m[2] * 100) != 0) return false;
+  if (std::fabs(m[0] * 100) > 1600 && std::fabs(m[3] * 100) > 1600) return false;
+  if (m_pageList.size() == 0 || m_strips.size() > 0) return false;
+  PdfDisplayItem* last = m_pageList[m_pageList.size() - 1];
+  if (last->kind() != 1) return false;
+  auto* prev = static_cast<PdfImageItem*>(last);
+  // Neither may be cut by the clip: their clip rectangles are their placements.
+  auto uncut = [](const PdfDisplayItem* i) {
+    const int32_t* c = i->clipRect();
+    return c == nullptr || (c[0] == i->bounds[0] && c[1] == i->bounds[1] &&
+                            c[2] == i->bounds[2] && c[3] == i->bounds[3]);
+  };
+  if (!prev->isStencil || prev->bitmap().isEmpty() || !uncut(prev) || !uncut(item) ||
+      prev->colour != item->colour || !SameClip(prev, item) || !SameLook(prev, item) ||
+      (m_state != nullptr && m_state->softMask != nullptr)) {
+    return false;
+  }
+  const int32_t* pb = prev->bounds;
+  const int32_t* nb = item->bounds;
+  if (nb[1] < pb[1] || nb[1] > pb[1] + pb[3]) return false;
+  // The union, drawn in page pixels.
+  const int32_t l = std::min(pb[0], nb[0]), t = std::min(pb[1], nb[1]);
+  const int32_t r = std::max(pb[0] + pb[2], nb[0] + nb[2]), b = std::max(pb[1] + pb[3], nb[1] + nb[3]);
+  SkiaBitmap merged;
+  if (!merged.allocPixels(krskia::SkiaConfig::a8, r - l, b - t, PdfBitmap::maxBytes())) return false;
+  SkiaMatrix toPrev, toItem;
+  if (!prev->toPage.invert(&toPrev) || !item->toPage.invert(&toItem)) return false;
+  const PdfImageItem* parts[2] = {prev, item};
+  const SkiaMatrix* inverse[2] = {&toPrev, &toItem};
+  for (int32_t y = 0; y < merged.height(); ++y) {
+    uint8_t* row = merged.row(y);
+    for (int32_t x = 0; x < merged.width(); ++x) {
+      const double px = l + x + 0.5, py = t + y + 0.5;
+      uint8_t v = 0;
+      for (int k = 0; k < 2; ++k) {
+        double u, w;
+        inverse[k]->map(px, py, &u, &w);
+        const SkiaBitmap& src = parts[k]->bitmap();
+        if (u < 0 || w < 0 || u >= src.width() || w >= src.height()) continue;
+        const uint8_t s = src.row(int32_t(w))[int32_t(u)];
+        if (s > v) v = s;
+      }
+      row[x] = v;
+    }
+  }
+  const int32_t u[4] = {l, t, r - l, b - t};
+  if (prev->clipRect() != nullptr && !prev->setClipRect(u)) return false;
+  prev->bitmap().swap(merged);
+  prev->toPage = SkiaMatrix::translate(l, t);
+  for (int k = 0; k < 4; ++k) prev->bounds[k] = u[k];
+  return true;
 }
 
 void PdfSkiaOutputDevice::drawImage(PdfGfxState* state, PdfObject* ref, PdfStream* str,

@@ -172,6 +172,10 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   PdfImageItem* newImageItem(PdfGfxState* state);
   // Sets the item's pixel matrix from its bitmap and appends it.
   void finishImageItem(PdfImageItem* item, PdfGfxState* state);
+  // A small image mask under a plain scale that continues the mask item
+  // last recorded (no gap between them, same colour, clip and look) is
+  // drawn into that item instead of making one of its own; true when it was.
+  bool stackMask(PdfImageItem* item, PdfGfxState* state);
   // The pending run ends; a run the clip leaves nothing of is dropped.
   void closeRun(PdfGfxState* state);
   // Adds a glyph of `store` at device (gx, gy) to the run it continues or

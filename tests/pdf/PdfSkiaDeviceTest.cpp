@@ -396,6 +396,43 @@ TEST_F(PdfSkiaDeviceTest, AxialAndRadialShadingsFillThroughOneSmoothGradient) {
   }
 }
 
+TEST_F(PdfSkiaDeviceTest, SmallMasksThatStackShareOneItem) {
+  // An 8 x 8 mask that paints everywhere, placed by `cm`.
+  auto mask = [](const std::string& cm) {
+    return "q " + cm + " cm BI /W 8 /H 8 /IM true ID " + std::string(8, '\0') + " EI Q ";
+  };
+  struct Case {
+    const char* name;
+    std::string content;
+    int32_t items;
+    std::vector<std::pair<int32_t, int32_t>> inked;  // pixels painted black
+  } cases[] = {
+      {"the second right below the first", "0 g " + mask("10 0 0 10 20 30") + mask("10 0 0 10 20 20"),
+       1, {{25, 65}, {25, 75}}},
+      {"the second shifted along the row", "0 g " + mask("10 0 0 10 20 30") + mask("10 0 0 10 40 20"),
+       1, {{25, 65}, {45, 75}}},
+      {"a gap between them", "0 g " + mask("10 0 0 10 20 30") + mask("10 0 0 10 20 0"), 2,
+       {{25, 65}, {25, 95}}},
+      {"another colour", "0 g " + mask("10 0 0 10 20 30") + "1 0 0 rg " + mask("10 0 0 10 20 20"), 2,
+       {{25, 65}}},
+      {"large both ways", "0 g " + mask("30 0 0 30 10 50") + mask("30 0 0 30 10 20"), 2,
+       {{25, 35}, {25, 65}}},
+      {"turned", "0 g " + mask("0 10 -10 0 30 30") + mask("0 10 -10 0 30 20"), 2, {{25, 65}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PdfDocument* doc = page(c.content);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
+    EXPECT_EQ(items, c.items);
+    for (const auto& p : c.inked) {
+      EXPECT_TRUE(ColorNear(bm.getColor(p.first, p.second), kBlack, 12)) << p.first << "," << p.second;
+    }
+    EXPECT_TRUE(ColorNear(bm.getColor(5, 5), kWhite, 0));
+    delete doc;
+  }
+}
+
 TEST_F(PdfSkiaDeviceTest, HostileShadingsEndWithinBounds) {
   // A tiling pattern of a tiny step over the page is not drawn tile by
   // tile; a pattern drawing itself stops at the form depth.
