@@ -260,8 +260,24 @@ void SkiaCanvas::blendSpan(int32_t x, int32_t y, int32_t len, const uint8_t* cov
     for (int32_t k = 0; k < len; k += 256) {
       int32_t n = len - k < 256 ? len - k : 256;
       m_shader->shadeRow(m_toLocal, x + k, y, n, colors);
+      const bool dither = m_dither && m_bitmap->config() == SkiaConfig::rgb565;
       for (int32_t i = 0; i < n; ++i) {
         uint32_t c = colors[i];
+        if (dither) {
+          // Each channel goes to the 5- or 6-bit level below or above it by
+          // a 4 x 4 Bayer threshold, then back to the 8-bit value of that
+          // level (which the pixel keeps exactly).
+          static const uint8_t kBayer[16] = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+          const uint32_t d = kBayer[((y & 3) << 2) | ((x + k + i) & 3)];
+          auto level = [d](uint32_t v, uint32_t top) {
+            uint32_t l = (v * top * 32 + (2 * d + 1) * 255) / (255 * 32);
+            return l > top ? top : l;
+          };
+          const uint32_t r5 = level((c >> 16) & 0xFF, 31), g6 = level((c >> 8) & 0xFF, 63);
+          const uint32_t b5 = level(c & 0xFF, 31);
+          const uint32_t r = (r5 << 3) | (r5 >> 2), g = (g6 << 2) | (g6 >> 4), b = (b5 << 3) | (b5 >> 2);
+          c = (c & 0xFF000000u) | (r << 16) | (g << 8) | b;
+        }
         c = (c & 0x00FFFFFFu) | (Mul255(c >> 24, paintAlpha) << 24);
         blendPixels(x + k + i, y, 1, covers + k + i, c);
       }
@@ -376,6 +392,7 @@ bool SkiaCanvas::drawPath(const SkiaPath& p, const SkiaPaint& paint) {
   if (paint.shader() != nullptr) {
     if (!m_state.matrix.invert(&m_toLocal)) return true;
     m_shader = paint.shader();
+    m_dither = paint.isDither();
   }
   try {
     if (paint.style() != SkiaPaintStyle::stroke) {

@@ -99,6 +99,7 @@ class SkiaCanvas {
   agg::pod_bvector<State> m_stack;
   const SkiaShader* m_shader = nullptr;  // the drawing paint's, during drawPath
   SkiaMatrix m_toLocal;                  // device to local space for it
+  bool m_dither = false;                 // the drawing paint's, during drawPath
 };
 
 }  // namespace krskia

@@ -14,6 +14,7 @@ SkiaPaint& SkiaPaint::operator=(const SkiaPaint& other) {
   m_cap = other.m_cap;
   m_join = other.m_join;
   m_antiAlias = other.m_antiAlias;
+  m_dither = other.m_dither;
   m_strokeWidth = other.m_strokeWidth;
   m_miter = other.m_miter;
   for (int32_t i = 0; i < kMaxDash; ++i) m_dash[i] = other.m_dash[i];

@@ -35,6 +35,10 @@ class SkiaPaint {
   SkiaJoin strokeJoin() const { return m_join; }
   void setStrokeMiter(float m) { m_miter = m >= 1 ? m : 1; }
   float strokeMiter() const { return m_miter; }
+  // Shaded fills into 5-6-5 pixels spread their rounding over a 4 x 4
+  // ordered pattern instead of showing bands.
+  void setDither(bool on) { m_dither = on; }
+  bool isDither() const { return m_dither; }
   void setAntiAlias(bool on) { m_antiAlias = on; }
   bool isAntiAlias() const { return m_antiAlias; }
   // Dash on/off lengths (pairs; an odd count repeats once); lengths that are
@@ -54,6 +58,7 @@ class SkiaPaint {
   SkiaCap m_cap = SkiaCap::butt;
   SkiaJoin m_join = SkiaJoin::miter;
   bool m_antiAlias = false;
+  bool m_dither = false;
   float m_strokeWidth = 0;
   float m_miter = 4;
   float m_dash[kMaxDash] = {};

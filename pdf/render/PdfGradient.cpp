@@ -55,6 +55,7 @@ bool PdfGradient::gradientPaint(krskia::SkiaPaint* paint) const {
   if (shader == nullptr) return false;
   paint->setStyle(krskia::SkiaPaintStyle::fill);
   paint->setAntiAlias(true);
+  paint->setDither(true);
   paint->setShader(shader);
   shader->unref();
   return true;

@@ -180,6 +180,35 @@ TEST_F(SkiaShaderTest, ShaderLivesInLocalSpaceAndTakesThePaintAlpha) {
   EXPECT_LE(Distance(bm.getColor(5, 5), 0xFF7F7FFFu), 2);
 }
 
+TEST_F(SkiaShaderTest, DitheredFillsInto565KeepTheirMeanColour) {
+  // A flat 103 of red sits between two 5-bit steps (99 and 107).
+  const uint32_t flat = 0xFF670000u;
+  for (bool dither : {false, true}) {
+    SCOPED_TRACE(dither ? "dithered" : "plain");
+    make(SkiaConfig::rgb565, 16, 16);
+    SkiaShader* shader = SkiaShader::makeLinear(0, 0, 16, 0, &flat, nullptr, 1);
+    ASSERT_NE(shader, nullptr);
+    SkiaPaint paint;
+    paint.setShader(shader);
+    shader->unref();
+    paint.setDither(dither);
+    SkiaCanvas canvas(&bm);
+    SkiaPath p;
+    p.addRect(SkiaRect::make(0, 0, 16, 16));
+    ASSERT_TRUE(canvas.drawPath(p, paint));
+    double sum = 0;
+    for (int32_t y = 0; y < 16; ++y) {
+      for (int32_t x = 0; x < 16; ++x) sum += Channel(bm.getColor(x, y), 16);
+    }
+    const double mean = sum / 256;
+    if (dither) {
+      EXPECT_NEAR(mean, 103, 1.5);
+    } else {
+      EXPECT_DOUBLE_EQ(mean, 99);
+    }
+  }
+}
+
 TEST_F(SkiaShaderTest, PaintsShareTheShaderUntilTheLastLetsGo) {
   SkiaShader* s = SkiaShader::makeLinear(0, 0, 1, 0, kStops, nullptr, 2);
   ASSERT_NE(s, nullptr);
