@@ -96,6 +96,10 @@ class PdfPageView : public PdfHeapObject,
   // The host's notification function (the open's), for links the user
   // follows.
   void setHostCallback(KrEventProcessFn callback) { m_hostCallback = callback; }
+  // The scroll origin of the single-page screen (laid-out modes keep theirs
+  // in the layout).
+  int32_t singlePageScrollX() const { return m_scrollX; }
+  int32_t singlePageScrollY() const { return m_scrollY; }
   // PdfDocHost: a followed web link goes to the host as its open-link
   // notice (code 21, subcode 53) with a KrPdfLinkNotice.
   void reportLink(const char* uri, const int32_t rect[4]) override;

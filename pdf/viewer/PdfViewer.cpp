@@ -14,12 +14,14 @@
 #include "viewer/KrScreenImages.h"
 #include "thread/KrThreadManager.h"
 #include "common/KrUtf8.h"
+#include "platform/BTime.h"
 
 namespace {
 
 constexpr uint16_t kTypeScrollFirst = 21;
 constexpr uint16_t kTypeScrollLast = 24;
 constexpr uint16_t kTypeTimer = 46;
+constexpr uint16_t kTypeHidAction = 284;
 constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
 
@@ -47,9 +49,11 @@ PdfViewer::PdfViewer(KrEventProcessFn callback) : m_callback(callback) {
   const int32_t h = ctx != nullptr && ctx->m_nCurScreenHeight > 0 ? ctx->m_nCurScreenHeight : 800;
   m_pageView = new PdfPageView(w, h);
   if (m_pageView != nullptr) m_pageView->setHostCallback(callback);
+  m_bridge = new PdfViewBridge(&PdfViewer::BridgeEvent, this);
 }
 
 PdfViewer::~PdfViewer() {
+  delete m_bridge;
   delete m_pageView;
   PdfMem::free(m_propString);
 }
@@ -86,10 +90,92 @@ int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn) {
     updateSize(1);
     return 1;
   }
+  if (type == kTypeHidAction && record != nullptr) {
+    // The pen and touch record: the action at +4, x at +8, y at +12.
+    const auto* bytes = static_cast<const uint8_t*>(record);
+    int32_t action = 0, x = 0, y = 0;
+    std::memcpy(&action, bytes + 4, 4);
+    std::memcpy(&x, bytes + 8, 4);
+    std::memcpy(&y, bytes + 12, 4);
+    // The host's actions as the bridge's codes.
+    int32_t code;
+    switch (action) {
+      case 0: code = 0; break;
+      case 1: code = 2; break;
+      case 2: code = 1; break;
+      case 3: code = 7; break;
+      case 5: code = 3; break;
+      case 6: code = 8; break;
+      default: code = 9; break;
+    }
+    touch(code, x, y, BGetTickCount() / 1000);
+    updateSize(1);
+    return 1;
+  }
   // The timer drives the background work through the event core's step
-  // command (see command 8); the tick itself has nothing of its own.
-  if (type == kTypeTimer) return 0;
+  // command (see command 8); of the gestures it confirms pending taps.
+  if (type == kTypeTimer) {
+    touchTimer(BGetTickCount() / 1000);
+    return 0;
+  }
   return 0;
+}
+
+int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
+  if (m_pageView == nullptr || !m_pageView->isOpen() || m_bridge == nullptr) return 0;
+  PdfDocView* c = m_pageView->controller();
+  if (c == nullptr) return 0;
+  const float fx = float(x), fy = float(y);
+  // A selection being made takes the pointer: handle drags, word picks and
+  // extended ranges.
+  const int32_t mode = c->selectionMode;
+  if (mode == 4 || mode == 5 || (mode == 2 && code == 0)) {
+    const int32_t action = code == 0 ? 0 : code == 1 ? 1 : code == 2 ? 2 : code == 3 ? 3 : -1;
+    if (action >= 0) {
+      c->handlePointer(action, fx, fy);
+      if (c->selectionMode == 4 || c->selectionMode == 5) return 1;
+      if (mode == 2 && code == 0 && c->selectionMode == 2) {
+        // A press away from the handles lets the selection go.
+        c->endSelection(true);
+      }
+      if (mode != 2) return 1;
+    }
+  }
+  if (code == 7) {
+    c->longPress(fx, fy);
+    m_bridge->onTouch(7, x, y, now);
+    return 1;
+  }
+  if (code == 0) c->pressOnLink(fx, fy);
+  return m_bridge->onTouch(code, x, y, now);
+}
+
+void PdfViewer::touchTimer(uint32_t now) {
+  if (m_bridge != nullptr && m_pageView != nullptr && m_pageView->isOpen()) m_bridge->onTimer(now);
+}
+
+void PdfViewer::BridgeEvent(void* self, uint16_t type, int32_t a, int32_t b, int32_t c) {
+  auto* viewer = static_cast<PdfViewer*>(self);
+  PdfPageView* view = viewer->m_pageView;
+  if (view == nullptr || !view->isOpen() || view->controller() == nullptr) return;
+  PdfDocView* doc = view->controller();
+  switch (type) {
+    case kPdfEventScroll:
+      // A drag of (a, b) moves the view's origin by it.
+      view->scrollBy(a, b);
+      doc->redraw();
+      break;
+    case kPdfEventFlick:
+      // The finger's release velocity (a, b): the origin glides against it.
+      doc->animator().fling(-a, -b, -(1 << 20), 1 << 20, -(1 << 20), 1 << 20);
+      break;
+    case kPdfEventTap:
+      doc->tap(float(a), float(b));
+      break;
+    default:
+      (void)c;  // press phases: nothing of their own here
+      break;
+  }
 }
 
 int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, void* record) {

@@ -8,6 +8,7 @@
 #include "common/KrEngineContext.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewBridge.h"
 
 struct KrEngineCommand;
 
@@ -65,7 +66,16 @@ class PdfViewer : public PdfHeapObject {
   void updateSize(int32_t flags);
 
   // A GUI-event record (type in its first 16-bit field); 0 when not handled.
+  // Pen and touch records (type 284) go through the bridge's gestures:
+  // drags scroll, flings glide, a long press picks a word, a confirmed tap
+  // follows a link; while a selection is being made they move its ends.
   int32_t handleEvent(const void* record, KrEventProcessFn callback);
+  // One touch action of the bridge's codes (0 down, 1 up, 2 move, 3 cancel,
+  // 7 long press, others reset) at view point (x, y), at `now` ms.
+  int32_t touch(int32_t code, int32_t x, int32_t y, uint32_t now);
+  // The timer's part in the gestures: a tap is confirmed 500 ms after it.
+  void touchTimer(uint32_t now);
+  PdfViewBridge* bridge() { return m_bridge; }
   // The numbered commands of the event core (a3 is -1 when unused).
   int32_t command(int32_t code, int32_t a1, int32_t a2, int32_t a3, void* record);
   // Engine command records routed to the viewer (page moves, background
@@ -102,6 +112,9 @@ class PdfViewer : public PdfHeapObject {
 
  private:
   PdfPageView* m_pageView = nullptr;  // owned
+  PdfViewBridge* m_bridge = nullptr;   // owned
+  // The bridge's events, run on the page view at once.
+  static void BridgeEvent(void* self, uint16_t type, int32_t a, int32_t b, int32_t c);
   KrEventProcessFn m_callback;
   int32_t m_viewerMode = 0;
   int32_t m_selection[4] = {0, 0, 0, 0};

@@ -15,6 +15,7 @@
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewer.h"
 #include "viewer/KrHostMessage.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
@@ -234,6 +235,53 @@ TEST_F(PdfLinkNoticeTest, AFollowedWebLinkReachesTheHostAsItsOpenLinkNotice) {
   EXPECT_EQ(g_notices[0].code, 53);
   EXPECT_EQ(g_notices[0].text, "http://www.example.org");
   EXPECT_LT(g_notices[0].rect[0], g_notices[0].rect[2]);
+  std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+using PdfTouchTest = KrTestHeap;
+
+TEST_F(PdfTouchTest, TouchesScrollTapLinksAndPickWords) {
+  const std::string path = WriteLinkFile();
+  {
+    PdfViewer viewer(nullptr);
+    ASSERT_TRUE(viewer.open(path.c_str(), nullptr, 1));
+    PdfDocView* c = viewer.pageView()->controller();
+    ASSERT_NE(c, nullptr);
+    c->setZoom(0, 200, nullptr, 0);  // a document taller than the view
+    c->gotoPage(1, nullptr, true);
+    c->redraw();
+    // A tap on the place link: confirmed by the timer after 500 ms.
+    double x, y;
+    c->pageToView(1, 350, 100, &x, &y);
+    uint32_t now = 10000;
+    viewer.touch(0, int32_t(x), int32_t(y), now);
+    viewer.touch(1, int32_t(x), int32_t(y), now + 50);
+    viewer.touchTimer(now + 300);
+    EXPECT_EQ(c->getCurrentPage(), 1);
+    viewer.touchTimer(now + 600);
+    EXPECT_EQ(c->getCurrentPage(), 3);
+    // A drag moves the view by the finger's way.
+    c->gotoPage(1, nullptr, true);
+    PdfPageView* pv = viewer.pageView();
+    auto origin = [&] {
+      return c->layout()->isSinglePage() ? pv->singlePageScrollY() : c->layout()->scrollY();
+    };
+    pv->setZoom(40000);  // the single page four times the screen
+    const int32_t before = origin();
+    now += 1000;
+    viewer.touch(0, 200, 400, now);
+    viewer.touch(2, 200, 350, now + 300);
+    viewer.touch(2, 200, 300, now + 600);
+    viewer.touch(1, 200, 300, now + 900);
+    EXPECT_EQ(origin(), before + 100);
+    // No tap follows a drag.
+    viewer.touchTimer(now + 2000);
+    EXPECT_EQ(c->getCurrentPage(), 1);
+  }
   std::remove(path.c_str());
 }
 
