@@ -430,7 +430,7 @@ TEST_F(PdfViewerHostApiTest, CorpusFilesAnswerTheHostsQueries) {
   std::vector<std::string> files = CorpusPdfs(dir);
   if (files.empty()) GTEST_SKIP() << "no PDF corpus at " << dir;
   for (const std::string& f : CorpusPdfs(dir + "/hostile")) files.push_back(f);
-  int32_t opened = 0;
+  int32_t opened = 0, withText = 0;
   for (const std::string& file : files) {
     SCOPED_TRACE(file);
     if (PdfViewerLoad(file.c_str(), nullptr, &Host, nullptr) == nullptr) continue;
@@ -457,7 +457,38 @@ TEST_F(PdfViewerHostApiTest, CorpusFilesAnswerTheHostsQueries) {
     }
     (void)KrGetPropString("Title");
     char* text = KrGetPDFText(1);
+    if (text != nullptr && text[0] != 0) ++withText;
     KrReleaseData(text, 0);
+    // Links lead to pages of the document or to openable addresses; a
+    // search over the first pages ends.
+    for (int32_t p = 1; p <= pages && p <= 3; ++p) {
+      int32_t count = 0;
+      PdfLinkItem* links = viewer->pageView()->backend()->getPageLinks(p, &count);
+      for (int32_t i = 0; i < count; ++i) {
+        if (links[i].kind == 3) {
+          EXPECT_GE(links[i].destPage, 1);
+          EXPECT_LE(links[i].destPage, pages);
+        } else {
+          ASSERT_EQ(links[i].kind, 4);
+          ASSERT_NE(links[i].uri, nullptr);
+          const std::string uri = links[i].uri;
+          EXPECT_TRUE(uri.rfind("http", 0) == 0 || uri.rfind("mailto:", 0) == 0 ||
+                      uri.rfind("tel:", 0) == 0 || uri.rfind("HTTP", 0) == 0)
+              << uri;
+        }
+        EXPECT_GE(links[i].rect[2], 0);
+        EXPECT_GE(links[i].rect[3], 0);
+        PdfMem::free(links[i].uri);
+      }
+      PdfMem::free(links);
+    }
+    if (pages <= 20) {
+      PdfDocView* c = viewer->pageView()->controller();
+      for (int i = 0; i < 3 && c->findText("e", 0, false, false); ++i) {
+        EXPECT_NE(c->currentHit(), nullptr);
+      }
+      c->clearSearch();
+    }
     PdfBitmap* thumb = viewer->pageView()->renderThumbnailOfPage(1, 60, 80, false);
     if (thumb != nullptr) {
       EXPECT_LE(thumb->width(), 60);
@@ -467,6 +498,8 @@ TEST_F(PdfViewerHostApiTest, CorpusFilesAnswerTheHostsQueries) {
     PdfViewerClose();
   }
   EXPECT_GT(opened, 0);
+  // Most ordinary files have text on their first page.
+  EXPECT_GT(withText, opened / 3);
   // A file with highlights lists them.
   ASSERT_NE(PdfViewerLoad((dir + "/pdfium-annots.pdf").c_str(), nullptr, &Host, nullptr), nullptr);
   EXPECT_EQ(KrHasPDFAnnots(), 1);
