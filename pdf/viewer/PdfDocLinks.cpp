@@ -1,6 +1,7 @@
 // Links of PDF pages: reading them from the pages' Link annotations, the
 // index of the visible pages' links, the link under the pointer, following
 // a link, and turning an author's link target into an address a host opens.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -293,4 +294,51 @@ bool PdfDocView::tap(float x, float y) {
   if (link < 0) return false;
   activateLink(link, m_linkPage);
   return true;
+}
+
+bool PdfDocView::findLinkInSelection(char* first, char* second, int32_t* word) {
+  if (m_doc == nullptr || m_doc->backend == nullptr || first == nullptr || second == nullptr) {
+    return false;
+  }
+  // The selected range, else the hit in view.
+  int32_t page = 0, start = 0, end = 0;
+  if (m_selEnd > m_selFirst) {
+    page = m_selPage, start = m_selFirst, end = m_selEnd;
+  } else if (const PdfTextHit* hit = currentHit()) {
+    page = hit->page, start = hit->first, end = hit->end;
+  } else {
+    return false;
+  }
+  PdfDocBackend* b = m_doc->backend;
+  const PdfTextPage* text = nullptr;
+  int32_t count = 0;
+  PdfLinkItem* items = nullptr;
+  KIB_TRY(KrGetContext()) {
+    text = b->textPage(page);
+    items = b->getPageLinks(page, &count);
+  }
+  KIB_CATCH(failure) {
+    (void)failure;
+    text = nullptr;
+  }
+  bool found = false;
+  for (int32_t i = 0; text != nullptr && i < count && !found; ++i) {
+    const PdfLinkItem& it = items[i];
+    if (it.kind != 4 || it.uri == nullptr) continue;
+    // The text along the link rectangle's middle line.
+    const float mid = it.rect[1] + it.rect[3] / 2;
+    int32_t a = 0, z = 0;
+    text->rangeBetween(it.rect[0], mid, it.rect[0] + it.rect[2], mid, false, &a, &z);
+    if (z <= a || !(a < end && z > start)) continue;
+    found = true;
+    std::memset(first, 0, size_t(kLinkBufferSize));
+    std::memset(second, 0, size_t(kLinkBufferSize));
+    const size_t n = std::min(std::strlen(it.uri), size_t(kLinkBufferSize - 1));
+    std::memcpy(first, it.uri, n);
+    std::memcpy(second, it.uri, n);
+    if (word != nullptr) *word = 0;
+  }
+  for (int32_t i = 0; i < count; ++i) PdfMem::free(items[i].uri);
+  PdfMem::free(items);
+  return found;
 }

@@ -256,6 +256,12 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool releaseOnLink(float x, float y);
   void activateLink(int32_t item, int32_t page);
   bool tap(float x, float y);
+  // The web link the selection (else the search hit in view) touches: its
+  // address copied into both buffers of kLinkBufferSize bytes (cut to one
+  // byte less and zero-filled), `word` cleared; false (buffers untouched)
+  // when the selection touches none.
+  static constexpr int32_t kLinkBufferSize = 2083;
+  bool findLinkInSelection(char* first, char* second, int32_t* word);
 
   // Text selection (selectionMode: 0 none, 2 selected, 4 being extended,
   // 5 a word picked by a long press). Points are view pixels.

@@ -144,6 +144,12 @@ int32_t PdfViewerGetMarkString(char* buffer, int32_t size) {
   return n > 0 ? 1 : 0;
 }
 
+int32_t PdfViewerGetHyperLinkInfo(char* first, char* second, int32_t* word) {
+  PdfPageView* view = OpenView();
+  if (view == nullptr || view->controller() == nullptr) return 0;
+  return view->controller()->findLinkInSelection(first, second, word) ? 1 : 0;
+}
+
 KR_EXPORT char* KrGetPDFText(int32_t page) {
   PdfViewer* viewer = Current();
   return viewer != nullptr && viewer->pageView()->isOpen() ? viewer->pageTextBuffer(page) : nullptr;

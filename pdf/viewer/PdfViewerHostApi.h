@@ -25,6 +25,10 @@ KR_EXPORT void KrSetPDFAnnotMoveable(uint8_t movable);
 // size - 1 bytes (never inside a character) and terminated; 1 when there
 // was text, else 0 (an empty buffer).
 int32_t PdfViewerGetMarkString(char* buffer, int32_t size);
+// The PDF side of the host's link-in-selection query: the web link the
+// selection (else the search hit in view) touches, its address in both
+// 2,083-byte buffers, `word` cleared; 1 when found, else 0.
+int32_t PdfViewerGetHyperLinkInfo(char* first, char* second, int32_t* word);
 // 0 ends the text selection, 1 selects by characters, 2 by words.
 KR_EXPORT int32_t KrSelectPdfObject(uint8_t code);
 // The rectangle (left, top, right, bottom in page units of 300 dpi) of

@@ -286,3 +286,45 @@ TEST_F(PdfTouchTest, TouchesScrollTapLinksAndPickWords) {
 }
 
 }  // namespace
+
+namespace {
+
+using PdfLinkInSelectionTest = KrTestHeap;
+
+TEST_F(PdfLinkInSelectionTest, TheLinkUnderTheSelectedTextIsFound) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::string content = "BT /F1 12 Tf 20 100 Td (see www.example.org and more here) Tj ET";
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 << "
+        "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R /Annots [<< "
+        "/Subtype /Link /Rect [44 95 128 110] /A << /S /URI /URI (www.example.org) >> >>] >>");
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-linksel-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  {
+    RecordingHost host;
+    PdfDocView view(400, 300);
+    ASSERT_NE(view.open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+              nullptr);
+    std::vector<char> a(PdfDocView::kLinkBufferSize, 'x'), b(PdfDocView::kLinkBufferSize, 'x');
+    int32_t word = 7;
+    // Nothing selected: nothing found, buffers untouched.
+    EXPECT_FALSE(view.findLinkInSelection(a.data(), b.data(), &word));
+    EXPECT_EQ(a[0], 'x');
+    ASSERT_TRUE(view.findText("example", 0, false, false));
+    ASSERT_TRUE(view.findLinkInSelection(a.data(), b.data(), &word));
+    EXPECT_STREQ(a.data(), "http://www.example.org");
+    EXPECT_STREQ(b.data(), "http://www.example.org");
+    EXPECT_EQ(a.back(), 0);
+    EXPECT_EQ(word, 0);
+    // Text beside the link touches none.
+    view.clearSearch();
+    ASSERT_TRUE(view.findText("here", 0, false, false));
+    EXPECT_FALSE(view.findLinkInSelection(a.data(), b.data(), &word));
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace
