@@ -284,6 +284,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // The selection's line rectangles in view pixels (left, top, right,
   // bottom as 16-bit values), at most capacity / 4; their number.
   int32_t getSelectionRects(int16_t* out, int32_t capacity);
+  // A move key (276 up, 277 down, 278 left, 279 right) moves the end of the
+  // selection away from where it began; false when nothing moved.
+  bool moveSelection(int32_t key);
   int32_t selectionPage() const { return m_selPage; }
   int32_t selectionStart() const { return m_selFirst; }
   int32_t selectionEnd() const { return m_selEnd; }
@@ -416,6 +419,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   const PdfTextPage* selectionText();
   bool selectRange(bool words);
   int32_t m_selPage = 0, m_selFirst = 0, m_selEnd = 0;
+  int32_t m_selAnchor = 0;  // the end where the selection began
   float m_fixed[2] = {0, 0}, m_moving[2] = {0, 0};  // anchors in page units
   uint8_t m_longPressPending = 0;
   uint8_t m_linkPressed = 0;

@@ -47,8 +47,28 @@ bool PdfDocView::selectRange(bool words) {
   m_selFirst = m_selEnd = 0;
   if (t == nullptr) return false;
   t->rangeBetween(m_fixed[0], m_fixed[1], m_moving[0], m_moving[1], words, &m_selFirst, &m_selEnd);
+  // The selection began at the fixed point's end.
+  const int32_t fixed = t->nearestIndex(m_fixed[0], m_fixed[1]);
+  const int32_t moving = t->nearestIndex(m_moving[0], m_moving[1]);
+  m_selAnchor = moving >= fixed ? m_selFirst : m_selEnd;
   m_painted.valid = 0;
   return m_selEnd > m_selFirst;
+}
+
+bool PdfDocView::moveSelection(int32_t key) {
+  if (m_selEnd <= m_selFirst) return false;
+  const PdfTextPage* t = selectionText();
+  if (t == nullptr) return false;
+  int32_t first = m_selFirst, end = m_selEnd;
+  t->moveRange(m_selAnchor, key, &first, &end);
+  if (first == m_selFirst && end == m_selEnd) return false;
+  const int32_t anchor = m_selAnchor == m_selFirst ? m_selFirst : m_selEnd;
+  m_selFirst = first, m_selEnd = end;
+  m_selAnchor = anchor;
+  selectionMode = 2;
+  m_painted.valid = 0;
+  redraw();
+  return true;
 }
 
 bool PdfDocView::longPress(float x, float y) {
@@ -188,6 +208,7 @@ void PdfDocView::selectAll() {
   }
   m_selFirst = 0;
   m_selEnd = t->text().length();
+  m_selAnchor = 0;
   finishSelection();
 }
 

@@ -338,3 +338,49 @@ KrString PdfTextPage::rangeText(int32_t first, int32_t end) const {
   if (first >= end) return KrString();
   return KrString(m_text.unicode() + first, uint32_t(end - first));
 }
+
+void PdfTextPage::moveRange(int32_t anchor, int32_t key, int32_t* first, int32_t* end) const {
+  const int32_t n = int32_t(m_charOfIndex.size());
+  if (n == 0 || *end <= *first) return;
+  // The moving end as a caret position (0..n), the anchor the other end.
+  const bool fromStart = anchor == *end;
+  int32_t caret = fromStart ? *first : *end;
+  const int32_t fixed = fromStart ? *end : *first;
+  auto isBreak = [&](int32_t i) { return i >= 0 && i < n && m_charOfIndex[unsigned(i)] < 0; };
+  if (key == 279 || key == 278) {
+    const int32_t step = key == 279 ? 1 : -1;
+    int32_t c = caret + step;
+    // A line break is passed over with the character beyond it.
+    if (isBreak(step > 0 ? c - 1 : c)) c += step;
+    if (c < 0 || c > n) return;
+    caret = c;
+  } else if (key == 276 || key == 277) {
+    // The character at the caret (or before it at a line's end) gives the
+    // line and the position along it.
+    int32_t at = caret < n && !isBreak(caret) ? caret : caret - 1;
+    while (at > 0 && isBreak(at)) --at;
+    const PdfTextChar* c = charOfIndex(at);
+    if (c == nullptr) return;
+    const float x = caret < n && !isBreak(caret) ? c->left : c->right;
+    const int32_t line = c->line + (key == 277 ? 1 : -1);
+    if (line < 0 || line >= int32_t(m_lines.size())) return;
+    // The nearest caret place of that line.
+    int32_t best = -1;
+    float bestDistance = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const PdfTextChar* d = charOfIndex(i);
+      if (d == nullptr || d->line != line) continue;
+      for (int32_t side = 0; side < 2; ++side) {
+        const float dx = std::fabs((side == 0 ? d->left : d->right) - x);
+        if (best < 0 || dx < bestDistance) best = i + side, bestDistance = dx;
+      }
+    }
+    if (best < 0) return;
+    caret = best;
+  } else {
+    return;
+  }
+  if (caret == fixed) return;  // the range would vanish
+  *first = caret < fixed ? caret : fixed;
+  *end = caret < fixed ? fixed : caret;
+}

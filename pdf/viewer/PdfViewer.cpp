@@ -287,15 +287,36 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
         view->clearSearch();
       }
       return 1;
+    case 30: {
+      // The selected text to the host: message 278 with the UTF-8 text for
+      // an edit request (event 285), else message 0 without text.
+      if (!ready || record == nullptr) return 1;
+      const auto* cmd = static_cast<const KrEngineCommand*>(record);
+      std::string utf8;
+      int32_t code = 0;
+      if (cmd->nEventType == 285) {
+        const KrString text = view->controller()->getSelectedText();
+        if (text.length() > 0) {
+          KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()),
+                              static_cast<size_t>(text.length()));
+          code = 278;
+        }
+      }
+      PostEngineCall(cmd->nEventType, code, 0, cmd->pfnCallback,
+                     utf8.empty() ? nullptr : const_cast<char*>(utf8.c_str()));
+      return 1;
+    }
+    case 38:
+      // Select all: the whole current page.
+      if (ready) view->controller()->selectAll();
+      return 1;
     case 21:
     case 22:
     case 23:
     case 27:
     case 29:
-    case 30:
     case 31:
     case 32:
-    case 38:
     case 39:
     case 41:
     case 42:

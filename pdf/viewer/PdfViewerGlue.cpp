@@ -8,6 +8,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
+#include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "platform/KrExport.h"
@@ -86,6 +87,16 @@ void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
 int32_t PdfViewerRunCommand(KrEngineCommand* command) {
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->runCommand(command) : 0;
+}
+
+// Caret moves (codes 276 up, 277 down, 278 left, 279 right) move the end of
+// the PDF view's text selection; 1 when it moved.
+int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
+  (void)half, (void)value, (void)a, (void)b;
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr || !viewer->pageView()->isOpen()) return 0;
+  PdfDocView* c = viewer->pageView()->controller();
+  return c != nullptr && c->moveSelection(code) ? 1 : 0;
 }
 
 // Query 5: page width or height in twips; 0 without a PDF document.

@@ -467,4 +467,48 @@ TEST_F(PdfSearchTest, TheHitInViewAndTheSelectionAreTintedOnTheView) {
   EXPECT_EQ(pixel(x, y), plain);
 }
 
+TEST_F(PdfTextPageTest, MoveKeysMoveTheFreeEndOfARange) {
+  PdfTextPage page(1, 2000, 2000);
+  std::vector<PdfTextGlyph> a = Set("abcd", 0, 100), b = Set("efgh", 0, 150);
+  ASSERT_TRUE(page.addString(a.data(), int32_t(a.size()), 1));
+  ASSERT_TRUE(page.addString(b.data(), int32_t(b.size()), 1));
+  page.finish();
+  ASSERT_EQ(Utf8(page.text()), "abcd efgh\n");
+  struct Case {
+    const char* name;
+    int32_t first, end, anchor, key;
+    const char* text;
+  } cases[] = {
+      {"right grows the end", 1, 2, 1, 279, "bc"},
+      {"left shrinks the end", 1, 3, 1, 278, "b"},
+      {"left from the start's side grows the start", 1, 3, 3, 278, "abc"},
+      {"right over the line break", 1, 4, 1, 279, "bcd e"},
+      {"down to the same place on the next line", 0, 2, 0, 277, "abcd ef"},
+      {"up from the second line", 6, 8, 8, 276, "bcd efg"},
+      {"up from the first line stays", 0, 2, 0, 276, "ab"},
+      {"right at the end stays", 5, 10, 5, 279, "efgh\n"},
+      {"a move onto the anchor keeps the range", 1, 2, 1, 278, "b"},
+      {"other keys do nothing", 1, 2, 1, 300, "b"},
+  };
+  for (const Case& c : cases) {
+    int32_t first = c.first, end = c.end;
+    page.moveRange(c.anchor, c.key, &first, &end);
+    EXPECT_EQ(Utf8(page.rangeText(first, end)), c.text) << c.name;
+  }
+}
+
+TEST_F(PdfSearchTest, CaretKeysMoveTheSelection) {
+  open({"Hello PDF world"});
+  view->selectAll();
+  ASSERT_EQ(Utf8(view->getSelectedText()), "Hello PDF world\n");
+  // The first step passes over the line's end with the last letter.
+  EXPECT_TRUE(view->moveSelection(278));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "Hello PDF worl");
+  EXPECT_TRUE(view->moveSelection(278));
+  EXPECT_EQ(Utf8(view->getSelectedText()), "Hello PDF wor");
+  EXPECT_FALSE(view->moveSelection(276));  // no line above
+  view->endSelection(true);
+  EXPECT_FALSE(view->moveSelection(279));  // nothing selected
+}
+
 }  // namespace
