@@ -276,6 +276,9 @@ bool PdfSkiaOutputDevice::stackMask(PdfImageItem* item, PdfGfxState* state) {
   if (int32_t(m[1] * 100) != 0 || int32_t(m[2] * 100) != 0) return false;
   if (std::fabs(m[0] * 100) > 1600 && std::fabs(m[3] * 100) > 1600) return false;
   if (m_pageList.size() == 0 || m_strips.size() > 0) return false;
+  // Glyph procedures keep their items apart: they are recorded once and
+  // drawn wherever the glyph is shown.
+  if (m_type3Depth > 0) return false;
   PdfDisplayItem* last = m_pageList[m_pageList.size() - 1];
   if (last->kind() != 1) return false;
   auto* prev = static_cast<PdfImageItem*>(last);

@@ -174,7 +174,8 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   void finishImageItem(PdfImageItem* item, PdfGfxState* state);
   // A small image mask under a plain scale that continues the mask item
   // last recorded (no gap between them, same colour, clip and look) is
-  // drawn into that item instead of making one of its own; true when it was.
+  // drawn into that item instead of making one of its own (not inside a
+  // Type 3 glyph procedure); true when it was.
   bool stackMask(PdfImageItem* item, PdfGfxState* state);
   // The pending run ends; a run the clip leaves nothing of is dropped.
   void closeRun(PdfGfxState* state);
