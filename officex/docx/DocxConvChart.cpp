@@ -1,6 +1,7 @@
 // Charts of DOCX drawings: a c:chart graphic makes a chart frame that
 // carries its chart part (name, relationship id and bytes); the chart code
-// builds and paints the chart from them.
+// builds and paints the chart from them. Headers and footers find their
+// charts through their own part's relationships.
 #include <cstring>
 
 #include "common/KrHeap.h"
@@ -14,13 +15,25 @@
 #include "xml_parser/OoxmlPackage.h"
 
 KwpFrame* DocxConv::makeChartFrame(const DocxDrawingNode& chart, const KrRect& rect, KwpPage* page) {
-  // The chart parts are the main part's: a header's chart is not shown.
-  if (!m_picturePartType.empty() || (m_headerMode && !m_floatStory)) return nullptr;
   const char* rid = chart.attr("r:id");
   OoxmlPackage* package = m_reader->package();
   if (rid == nullptr || *rid == '\0' || package == nullptr) return nullptr;
   KrString path;
-  package->getMainTargetPath(&path, rid);
+  if (m_picturePartType.empty()) {
+    // A story without a part of its own (headers name theirs) has no chart.
+    if (m_headerMode && !m_floatStory) return nullptr;
+    package->getMainTargetPath(&path, rid);
+  } else {
+    // A header's or footer's chart is its own part's relationship: the
+    // main part names that part by the story's id. Notes parts are not
+    // named by an id and keep no charts.
+    if (m_picturePartId.empty()) return nullptr;
+    KrString story;
+    package->getMainTargetPath(&story, m_picturePartId.c_str());
+    const char* storyName = story.latin1();
+    if (storyName == nullptr || *storyName == '\0') return nullptr;
+    package->getTargetPathById(&path, storyName, rid);
+  }
   const char* name = path.latin1();
   if (name == nullptr || *name == '\0') return nullptr;
   if (*name == '/') ++name;

@@ -77,6 +77,56 @@ TEST_F(DocxChartTest, MissingChartPartsLeaveNoChartFrame) {
   EXPECT_TRUE(charts().empty());
 }
 
+TEST_F(DocxChartTest, HeaderAndFooterChartsComeFromTheirOwnParts) {
+  // The header's chart id names a target in the header's relationships; the
+  // main part's rId7 names another chart, which the header must not take.
+  const std::string rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+      "relationships\"><Relationship Id=\"rId7\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+      "2006/relationships/chart\" Target=\"charts/chart2.xml\"/></Relationships>";
+  auto story = [](const char* tag, const std::string& body) {
+    return std::string("<?xml version=\"1.0\"?><w:") + tag + " " + kDocxWordNs + ">" + body + "</w:" + tag + ">";
+  };
+  const std::string chart2 = kChartXml + "<!-- 2 -->";
+  struct Case {
+    const char* what;
+    std::string headerBody;
+    bool withRels;
+    size_t charts;
+  };
+  const Case cases[] = {
+      {"chart in the header", inlineChart("rId7"), true, 2},
+      {"header id without a relationship", inlineChart("rId9"), true, 1},
+      {"header without relationships", inlineChart("rId7"), false, 1},
+  };
+  for (const Case& c : cases) {
+    doc()->clear(true);
+    std::vector<DocxTestPart> parts = {{"rId7", "chart", "charts/chart1.xml", kChartXml},
+                                       {"rIdHdr", "header", "header1.xml", story("hdr", c.headerBody)},
+                                       {"rIdFtr", "footer", "footer1.xml", story("ftr", "<w:p/>")},
+                                       {"rIdC2", "x-chart", "charts/chart2.xml", chart2}};
+    if (c.withRels) parts.push_back({"rIdHR", "x-rels", "_rels/header1.xml.rels", rels});
+    openBytes(DocxPackageBytes(DocxDocumentXml(inlineChart("rId7") +
+                                               "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdHdr\"/>"
+                                               "<w:footerReference w:type=\"default\" r:id=\"rIdFtr\"/></w:sectPr>"),
+                               parts));
+    std::vector<KwpChartFrame*> found = charts();
+    for (KwpFrame* f = doc()->m_extraFrames.first(); f != nullptr; f = doc()->m_extraFrames.next(f))
+      if (f->m_nType == kKwpFrameChart) found.push_back(static_cast<KwpChartFrame*>(f));
+    ASSERT_EQ(found.size(), c.charts) << c.what;
+    int32_t fromHeader = 0;
+    for (KwpChartFrame* f : found) {
+      if (f->m_chartPart == "word/charts/chart2.xml") {
+        ++fromHeader;
+        EXPECT_EQ(f->chartPartBytes(), chart2) << c.what;
+      } else {
+        EXPECT_TRUE(f->m_chartPart == "word/charts/chart1.xml") << c.what;
+      }
+    }
+    EXPECT_EQ(fromHeader, c.charts == 2 ? 1 : 0) << c.what;
+  }
+}
+
 TEST_F(DocxChartTest, CorpusDocumentsCarryTheirCharts) {
   for (const char* file : {"CU001-Chart-Cached-Data-01.docx", "shp-inline-shape-access.docx"}) {
     doc()->clear(true);
