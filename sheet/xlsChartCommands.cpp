@@ -44,6 +44,8 @@ int32_t SheetInsertChart(xlsSheet* sheet, const xlsRange& range, int32_t hostTyp
   frame->sourceKind = SheetChartKindOfHostType(hostType);
   frame->byRows = seriesIn == 1 ? 0 : 1;
   frame->dirty = 1;
+  // The host finds the chart again by its identifier (its selection).
+  frame->setId(sheet->getObjects()->nextFreeId());
   if (!sheet->getObjects()->add(frame)) return 0;
   if (out != nullptr) *out = frame;
   return 1;

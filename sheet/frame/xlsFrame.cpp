@@ -95,6 +95,7 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
 
 void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
+  m_charts.reset();
   delete m_pBook;
   m_pBook = nullptr;
   delete m_pBiff;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsRange.h"
 
@@ -94,6 +95,9 @@ class xlsFrame {
   // Whether a sheet's pages show the row and the column headings.
   void headingsOf(const xlsSheet* sheet, bool* rows, bool* cols) const;
   void* getPageObject() const { return m_pPageObject; }
+  // The host's chart commands: the request, the selected objects, the data
+  // range pick and the edits recorded (emptied when the document closes).
+  xlsFrameChartState& charts() { return m_charts; }
 
  private:
   // Reads a sheet of whichever workbook is open.
@@ -110,6 +114,7 @@ class xlsFrame {
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
+  xlsFrameChartState m_charts;
 };
 
 // The sheet-frame slot's frame, or null.

@@ -133,19 +133,19 @@ void xlsChartDrawing::installSheetHooks() { SheetSetChartHooks(&kHooks); }
 // The sheet painter's chart seam: the chart frame's part read from the
 // workbook's package (its uncached ranges from the workbook) and painted in
 // the frame's rectangle. Charts of binary workbooks have no part.
-int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect, int32_t resX,
-                             int32_t resY) {
-  (void)resY;
-  if (painter == nullptr || frame == nullptr) return 0;
+xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
+  if (frame == nullptr) return nullptr;
   xlsSheet* sheet = frame->getSheet();
   xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
-  if ((frame->chartStream || frame->hasSourceRange != 0) && book != nullptr) {
-    // A chart of a binary workbook (its records) or one made from a block
-    // of cells: made on the first paint, its series read from their cells
-    // on every paint.
-    if (frame->drawing == nullptr) {
-      xlsChartDrawing::installSheetHooks();
-      auto chart = std::make_unique<xlsChartDrawing>(book->getPalette());
+  if (book == nullptr) return nullptr;
+  if (frame->drawing == nullptr) {
+    // The frame gives the chart back through the hooks when it goes.
+    xlsChartDrawing::installSheetHooks();
+    std::unique_ptr<xlsChartDrawing> chart;
+    if (frame->chartStream || frame->hasSourceRange != 0) {
+      // A chart of a binary workbook (its records) or one made from a block
+      // of cells.
+      chart = std::make_unique<xlsChartDrawing>(book->getPalette());
       if (frame->chartStream) {
         xlsChartReader reader(chart->model(), frame->chartStream.get(), frame->chartStream->chartSheet != 0);
         reader.read();
@@ -153,32 +153,30 @@ int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrR
         bool byRows = frame->byRows != 0;
         ChartBuildSeriesFromRange(chart->model(), sheet, frame->sourceRange, false, &byRows);
       }
-      if (frame->sourceKind >= 0) chart->model()->setChartType(frame->sourceKind);
-      frame->drawing = chart.release();
+    } else {
+      if (frame->chartPart.empty()) return nullptr;
+      auto* workbook = dynamic_cast<xlsxBook*>(book);
+      if (workbook == nullptr) return nullptr;
+      chart = xlsChartDrawing::createFromChartPart(&workbook->package(), frame->chartPart.c_str(),
+                                                   book->getPalette());
+      if (!chart) return nullptr;
+      chart->resolveSources(book);
     }
-    auto* chart = static_cast<xlsChartDrawing*>(frame->drawing);
-    ChartRefreshSeries(chart->model(), book);
-    frame->dirty = 0;
-    return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
-  }
-  if (frame->chartPart.empty()) return 0;
-  auto* workbook = dynamic_cast<xlsxBook*>(book);
-  if (workbook == nullptr) return 0;
-  // The part is read on the first paint and the chart kept with its frame.
-  if (frame->drawing == nullptr) {
-    // The frame gives the chart back through the hooks when it goes.
-    xlsChartDrawing::installSheetHooks();
-    std::unique_ptr<xlsChartDrawing> chart = xlsChartDrawing::createFromChartPart(
-        &workbook->package(), frame->chartPart.c_str(), book->getPalette());
-    if (!chart) return 0;
-    chart->resolveSources(book);
     if (frame->sourceKind >= 0) chart->model()->setChartType(frame->sourceKind);
     frame->drawing = chart.release();
   }
+  return static_cast<xlsChartDrawing*>(frame->drawing);
+}
+
+int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect, int32_t resX,
+                             int32_t resY) {
+  (void)resY;
+  if (painter == nullptr || frame == nullptr) return 0;
+  xlsChartDrawing* chart = SheetChartDrawingOfFrame(frame);
+  if (chart == nullptr) return 0;
   // The series follow their cells where the workbook has them (the part's
   // cached values stay for ranges it does not have).
-  auto* chart = static_cast<xlsChartDrawing*>(frame->drawing);
-  ChartRefreshSeries(chart->model(), book);
+  ChartRefreshSeries(chart->model(), frame->getSheet()->getBook());
   frame->dirty = 0;
   return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
 }

@@ -61,3 +61,9 @@ class xlsChartDrawing : public xlsChartHost {
   ChartReaderModel model_;
   xlsChartDrawable drawable_;
 };
+
+class xlsChartFrame;
+// The chart of a sheet's chart frame, made on first use from its part, its
+// records or its block of cells and kept with the frame; null when the frame
+// has no chart to make (no workbook, a part that does not read).
+xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame);

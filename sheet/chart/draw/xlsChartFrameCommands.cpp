@@ -1,0 +1,569 @@
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
+
+#include <cstring>
+#include <string>
+
+#include "common/KrString.h"
+#include "common/KrUtf8.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/reader/ChartInfo.h"
+#include "sheet/chart/reader/ChartSeriesSource.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameChartState.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsChartCommands.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+constexpr size_t kTextField = 94;
+
+uint16_t get16(const uint8_t* p, size_t at) { return static_cast<uint16_t>(p[at] | (p[at + 1] << 8)); }
+int32_t get32(const uint8_t* p, size_t at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[at]) | (static_cast<uint32_t>(p[at + 1]) << 8) |
+                              (static_cast<uint32_t>(p[at + 2]) << 16) | (static_cast<uint32_t>(p[at + 3]) << 24));
+}
+void put16(uint8_t* p, size_t at, int32_t v) {
+  p[at] = static_cast<uint8_t>(v & 0xFF);
+  p[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+void put32(uint8_t* p, size_t at, int32_t v) {
+  put16(p, at, v & 0xFFFF);
+  put16(p, at + 2, static_cast<int32_t>(static_cast<uint32_t>(v) >> 16));
+}
+
+// An 8-bit text field of the host: UTF-8 when it is, else KS X 1001 text.
+std::string readText(const uint8_t* p, size_t at) {
+  size_t n = 0;
+  while (n < kTextField - 1 && p[at + n] != 0) ++n;
+  const uint8_t* bytes = p + at;
+  if (KrIsValidUtf8(bytes, static_cast<int32_t>(n))) return std::string(reinterpret_cast<const char*>(bytes), n);
+  const std::string raw(reinterpret_cast<const char*>(bytes), n);
+  const KrString text = KrString::fromCodePage(949, raw.c_str());
+  std::string out;
+  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(text.unicode()), static_cast<size_t>(text.length()));
+  return out;
+}
+
+// A UTF-8 text into a host field, cut between characters and terminated.
+void writeText(uint8_t* p, size_t at, const std::string& text) {
+  size_t n = text.size() < kTextField - 1 ? text.size() : kTextField - 1;
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(p + at, text.data(), n);
+  p[at + n] = 0;
+}
+
+xlsRange readRange(const uint8_t* p, size_t at) {
+  return xlsRange(get32(p, at), get32(p, at + 4), get32(p, at + 8), get32(p, at + 12));
+}
+
+bool isWholeSheet(const xlsRange& r) {
+  return r.row1 <= 0 && r.col1 <= 0 && r.row2 >= xlsLastRow() && r.col2 >= xlsLastColumn();
+}
+
+bool isWholeColumns(const xlsRange& r) { return r.row1 <= 0 && r.row2 >= xlsLastRow(); }
+bool isWholeRows(const xlsRange& r) { return r.col1 <= 0 && r.col2 >= xlsLastColumn(); }
+
+bool holds(const xlsSheet* sheet, int32_t row, int32_t col) {
+  return row >= 0 && col >= 0 && row <= xlsLastRow() && col <= xlsLastColumn() && sheet->getCell(row, col) != nullptr;
+}
+
+// The block of filled cells around a single cell: grown a row or a column
+// at a time while a cell next to it (corners included) holds something,
+// within the sheet's used range.
+xlsRange dataAreaAround(xlsSheet* sheet, const xlsRange& start) {
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  if (used.row1 < 0 || used.row2 < used.row1) return start;
+  xlsRange r = start;
+  bool grown = true;
+  // Each step widens the block by one row or column of the used range.
+  for (int32_t steps = 0; grown && steps < 4 * 65536; ++steps) {
+    grown = false;
+    auto anyInRow = [&](int32_t row) {
+      for (int32_t c = r.col1 - 1; c <= r.col2 + 1; ++c)
+        if (holds(sheet, row, c)) return true;
+      return false;
+    };
+    auto anyInCol = [&](int32_t col) {
+      for (int32_t row = r.row1 - 1; row <= r.row2 + 1; ++row)
+        if (holds(sheet, row, col)) return true;
+      return false;
+    };
+    if (r.row1 > used.row1 && anyInRow(r.row1 - 1)) --r.row1, grown = true;
+    if (r.row2 < used.row2 && anyInRow(r.row2 + 1)) ++r.row2, grown = true;
+    if (r.col1 > used.col1 && anyInCol(r.col1 - 1)) --r.col1, grown = true;
+    if (r.col2 < used.col2 && anyInCol(r.col2 + 1)) ++r.col2, grown = true;
+  }
+  return r;
+}
+
+// A single cell gives the block around it; whole columns or rows end at
+// the used range.
+xlsRange normalizedRange(xlsSheet* sheet, const xlsRange& range) {
+  if (range.row1 == range.row2 && range.col1 == range.col2) return dataAreaAround(sheet, range);
+  if (!isWholeColumns(range) && !isWholeRows(range)) return range;
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  xlsRange r = range;
+  if (used.row1 < 0 || used.row2 < used.row1) return r;
+  if (isWholeColumns(range)) r.row1 = used.row1, r.row2 = used.row2;
+  if (isWholeRows(range)) r.col1 = used.col1, r.col2 = used.col2;
+  return r;
+}
+
+// A new chart stands right of its data, one column apart: 8 columns by 15
+// rows (the sheet has no view to place it on the screen).
+xlsAnchor anchorBeside(const xlsRange& data) {
+  xlsAnchor a;
+  a.col1 = data.col2 + 2 <= xlsLastColumn() - 7 ? data.col2 + 2 : (xlsLastColumn() - 7 > 0 ? xlsLastColumn() - 7 : 0);
+  a.col2 = a.col1 + 7;
+  a.row1 = data.row1 <= xlsLastRow() - 14 ? data.row1 : xlsLastRow() - 14;
+  a.row2 = a.row1 + 14;
+  return a;
+}
+
+xlsChartModel* modelOf(xlsChartFrame* frame) {
+  xlsChartDrawing* drawing = SheetChartDrawingOfFrame(frame);
+  return drawing != nullptr ? drawing->model() : nullptr;
+}
+
+void setOptions(xlsChart* plot, uint8_t stacked, uint8_t percent, uint8_t clustered) {
+  plot->stacked = stacked != 0 ? 1 : 0;
+  plot->percent = stacked != 0 && percent != 0 ? 1 : 0;
+  plot->clustered = clustered != 0 ? 1 : 0;
+}
+
+// The options of the single-chart insert by host type.
+void applyInsertOptions(xlsChart* plot, const xlsChartRequest& r) {
+  const bool flat = r.dimension != 1;
+  plot->is3D = flat ? 0 : 1;
+  switch (r.kind) {
+    case 0:
+    case 1: {
+      const bool stack = r.stacked != 0 || r.percent != 0;
+      setOptions(plot, r.stacked != 0 || r.percent != 0, r.percent, stack ? r.clustered : 1);
+      plot->overlap = stack ? -100 : 0;
+      break;
+    }
+    case 3:
+      if (flat) {
+        setOptions(plot, r.stacked != 0 || r.percent != 0, r.percent, 0);
+      } else {
+        setOptions(plot, 0, 0, 0);
+        plot->overlap = -100;
+      }
+      break;
+    case 5: {
+      const bool stack = r.stacked != 0 || r.percent != 0;
+      setOptions(plot, stack, r.percent, !stack && flat ? 1 : 0);
+      break;
+    }
+    case 8:
+      setOptions(plot, 0, 0, 0);
+      plot->is3D = 1;
+      plot->overlap = -100;
+      break;
+    case 9:
+    case 10:
+      break;
+    default:
+      setOptions(plot, 0, 0, 0);
+      break;
+  }
+}
+
+// The options of the insert-all request by main type and (kept) subtype.
+void applyTypeOptions(xlsChart* plot, int32_t type, int32_t sub) {
+  switch (type) {
+    case 0:
+    case 1: {
+      // Columns (19 subtypes) and bars (15): clustered, stacked, percent in
+      // turn; the first three flat, the rest 3-D in four (three) shapes.
+      const int32_t perShape = type == 0 ? 4 : 3;
+      const int32_t inShape = sub <= 3 ? sub - 1 : (sub - 4) % perShape;
+      const int32_t shapeRow = sub <= 3 ? -1 : (sub - 4) / perShape;
+      plot->is3D = sub <= 3 ? 0 : 1;
+      if (inShape == 3) {
+        setOptions(plot, 0, 0, 0);
+        plot->overlap = -100;
+      } else {
+        setOptions(plot, inShape >= 1, inShape == 2, inShape == 0);
+        plot->overlap = inShape == 0 ? 0 : -100;
+      }
+      static const int16_t kShapes[] = {0, 3, 1, 4};
+      if (shapeRow >= 0 && shapeRow < 4) plot->barShape = kShapes[shapeRow];
+      break;
+    }
+    case 2:
+      setOptions(plot, 0, 0, 0);
+      plot->is3D = sub == 2 || sub == 5 ? 1 : 0;
+      break;
+    case 3:
+      if (sub == 7) {
+        setOptions(plot, 0, 0, 0);
+        plot->is3D = 1;
+      } else {
+        const int32_t k = (sub - 1) % 3;
+        setOptions(plot, k >= 1, k == 2, 0);
+        plot->is3D = 0;
+      }
+      plot->overlap = -100;
+      break;
+    case 5: {
+      const int32_t k = (sub - 1) % 3;
+      setOptions(plot, k >= 1, k == 2, 0);
+      plot->is3D = sub >= 4 ? 1 : 0;
+      plot->overlap = -100;
+      break;
+    }
+    case 8:
+      setOptions(plot, 0, 0, 0);
+      plot->is3D = 1;
+      plot->overlap = -100;
+      break;
+    default:
+      setOptions(plot, 0, 0, 0);
+      plot->is3D = 0;
+      break;
+  }
+}
+
+xlsSheet* sheetOf(const xlsFrameChartState& state) { return state.selectionSheet(); }
+
+}  // namespace
+
+bool SheetReadChartInsertRecord(const uint8_t* p, size_t size, xlsChartRequest* out) {
+  if (p == nullptr || out == nullptr || size < kSheetChartInfoRecordSize) return false;
+  xlsChartRequest r;
+  r.kind = static_cast<int16_t>(get16(p, 2));
+  r.dataRange = readRange(p, 4);
+  r.seriesIn = get16(p, 36);
+  r.title = readText(p, 38);
+  r.xAxisTitle = readText(p, 132);
+  r.yAxisTitle = readText(p, 226);
+  r.legend = get16(p, 320);
+  r.dimension = get16(p, 322);
+  r.stacked = p[324];
+  r.percent = p[325];
+  r.clustered = p[326];
+  r.style = get16(p, 328);
+  r.allowEmptyRange = p[330];
+  r.plotVisibleOnly = p[331];
+  *out = r;
+  return true;
+}
+
+bool SheetReadChartTypeRecord(const uint8_t* p, size_t size, xlsChartRequest* out) {
+  if (p == nullptr || out == nullptr || size < kSheetChartTypeRecordSize) return false;
+  xlsChartRequest r;
+  r.newType = static_cast<int16_t>(get16(p, 2));
+  r.newSubtype = static_cast<int16_t>(get16(p, 4));
+  r.dataRange = readRange(p, 8);
+  r.seriesIn = get16(p, 40);
+  r.title = readText(p, 42);
+  r.xAxisTitle = readText(p, 136);
+  r.yAxisTitle = readText(p, 230);
+  r.legend = get16(p, 324);
+  r.style = get16(p, 326);
+  r.allowEmptyRange = p[328];
+  r.plotVisibleOnly = p[329];
+  *out = r;
+  return true;
+}
+
+int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all) {
+  if (sheet == nullptr) return kSheetChartRefused;
+  if (sheet->isProtected()) return kSheetChartProtected;
+  if (isWholeSheet(request.dataRange)) return kSheetChartRefused;
+  // The host type (and for the insert-all request the kind and subtype).
+  int32_t hostType = request.kind;
+  int32_t subtype = 0;
+  if (all) {
+    int16_t kind = 0;
+    if (!SheetChartTypeForRequest(request.newType, request.newSubtype, &kind, &subtype)) return kSheetChartRefused;
+    hostType = SheetHostTypeOfChartKind(kind);
+  } else if (hostType != 11 && SheetChartKindOfHostType(hostType) < 0) {
+    return kSheetChartRefused;
+  }
+  const int16_t oldType = state.request.newType, oldSubtype = state.request.newSubtype;
+  state.request = request;
+  if (all) {
+    state.request.kind = static_cast<int16_t>(hostType);
+    state.request.newSubtype = static_cast<int16_t>(subtype);
+    state.request.oldType = oldType;
+    state.request.oldSubtype = oldSubtype;
+  }
+  const xlsChartRequest& r = state.request;
+  const uint16_t seriesIn = r.seriesIn == 1 ? 1 : 0;
+
+  xlsChartFrame* frame = state.selectionSheet() == sheet ? state.singleSelectedChart() : nullptr;
+  const bool existing = frame != nullptr;
+  if (existing) {
+    // A change of the selected chart: its own cells, the request's
+    // orientation and type.
+    state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
+    if (frame->hasSourceRange != 0 && (frame->byRows != 0) != (seriesIn == 0))
+      SheetSetChartDataRange(frame, frame->sourceRange, seriesIn);
+    if (hostType != 11) SheetSetChartType(frame, hostType);
+  } else {
+    const xlsRange range = normalizedRange(sheet, r.dataRange);
+    if (SheetInsertChart(sheet, range, hostType, seriesIn, anchorBeside(range), &frame) != 1 || frame == nullptr)
+      return kSheetChartRefused;
+  }
+  xlsChartModel* chart = modelOf(frame);
+  const bool noSeries = chart == nullptr || chart->getPlot()->getSeriesCount() == 0;
+  if (noSeries && r.allowEmptyRange == 0 && !existing) {
+    SheetRemoveChart(sheet, frame);
+    return kSheetChartRefused;
+  }
+  if (chart == nullptr) return existing ? kSheetChartDone : kSheetChartRefused;
+  if (hostType == 8 && chart->getPlot()->getSeriesCount() < 2) {
+    // A surface needs two series; a new chart goes again, the cells stay.
+    if (!existing) SheetRemoveChart(sheet, frame);
+    return kSheetChartTooFewSeries;
+  }
+  xlsChart* plot = chart->getPlot();
+  if (all) {
+    applyTypeOptions(plot, r.newType, subtype);
+    chart->subType = static_cast<int16_t>(subtype);
+  } else {
+    applyInsertOptions(plot, r);
+  }
+  ChartInfoRecord info;
+  ChartGetInfo(chart, &info);
+  info.title = r.title;
+  info.xAxis = r.xAxisTitle;
+  info.yAxis = r.yAxisTitle;
+  info.legend = static_cast<int16_t>(r.legend <= 5 ? r.legend : 0);
+  info.style = static_cast<int16_t>(r.style);
+  info.plotVisOnly = r.plotVisibleOnly != 0 ? 1 : 0;
+  ChartApplyInfo(chart, info);
+  chart->markDirty();
+  if (!existing) {
+    state.recordEdit(kSheetChartNewFlags, kSheetChartNewAction, frame->getId());
+    // The new chart is the selected object.
+    state.clearSelection();
+    state.selectObject(sheet, frame);
+  }
+  return kSheetChartDone;
+}
+
+int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel) {
+  xlsSheet* sheet = sheetOf(state);
+  if (sheet != nullptr && sheet->isProtected()) return kSheetChartProtected;
+  xlsChartFrame* editing = state.editChart();
+  if (cancel != 1 || editing == nullptr) {
+    xlsChartFrame* frame = state.singleSelectedChart();
+    if (frame == nullptr) return kSheetChartRefused;
+    xlsChartModel* chart = modelOf(frame);
+    if (frame->hasSourceRange == 0) {
+      // A chart of the file: its range from the series' references.
+      ChartInfoRecord info;
+      if (chart == nullptr || !ChartGetInfo(chart, &info) || info.range[0] < 0) return kSheetChartRefused;
+      frame->sourceRange = xlsRange(info.range[0], info.range[1], info.range[2], info.range[3]);
+      frame->byRows = info.seriesIn == 0 ? 1 : 0;
+    }
+    state.setEditChart(frame);
+    state.rangeBeforePick = frame->sourceRange;
+    state.seriesInBeforePick = frame->byRows != 0 ? 0 : 1;
+    state.recordPending = 1;
+    return kSheetChartPicking;
+  }
+  // Cancel: the range of before the pick comes back, the pick's edit goes.
+  if (!editing->sourceRange.equals(state.rangeBeforePick) || editing->hasSourceRange == 0)
+    SheetSetChartDataRange(editing, state.rangeBeforePick, state.seriesInBeforePick);
+  if (state.recordPending == 0) {
+    state.retractLastEdit();
+    state.recordPending = 1;
+  }
+  return kSheetChartPicking;
+}
+
+int32_t SheetChartApplyPickedRange(xlsFrameChartState& state, const xlsRange& picked) {
+  xlsChartFrame* frame = state.editChart();
+  if (frame == nullptr) return kSheetChartRefused;
+  if (frame->hasSourceRange != 0 && frame->sourceRange.equals(picked)) return kSheetChartRefused;
+  xlsSheet* sheet = frame->getSheet();
+  if (sheet == nullptr || isWholeSheet(picked)) return kSheetChartRefused;
+  const xlsRange range = normalizedRange(sheet, picked);
+  // The chart keeps its kind when it is made again from the new cells.
+  if (frame->sourceKind < 0 && frame->drawing != nullptr)
+    frame->sourceKind = static_cast<xlsChartDrawing*>(frame->drawing)->model()->getChartType();
+  if (state.recordPending != 0) {
+    state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
+    state.recordPending = 0;
+  }
+  return SheetSetChartDataRange(frame, range, frame->byRows != 0 ? 0 : 1) == 1 ? kSheetChartDone : kSheetChartRefused;
+}
+
+int32_t SheetChartEndDataRange(xlsFrameChartState& state) {
+  state.setEditChart(nullptr);
+  state.recordPending = 0;
+  return 1;
+}
+
+int32_t SheetChartIsActive(const xlsFrameChartState& state) {
+  return state.singleSelectedChart() != nullptr || state.editChart() != nullptr ? 1 : 0;
+}
+
+void SheetChartTypeOfChart(const xlsChartFrame* frame, int16_t* mainType, int16_t* subtype) {
+  *mainType = -1, *subtype = -1;
+  auto* drawing = frame != nullptr ? static_cast<xlsChartDrawing*>(frame->drawing) : nullptr;
+  if (drawing == nullptr) return;
+  const xlsChartModel* chart = drawing->model();
+  const xlsChart* plot = chart->getPlot();
+  const int16_t kind = chart->getChartType();
+  static const int16_t kMain[] = {0, 3, 5, -1, 1, -1, 2, 6, 4, 9, 7, -1, 8};
+  if (kind < 0 || kind > 12 || kMain[kind] < 0) return;
+  *mainType = kMain[kind];
+  // 0 clustered, 1 stacked, 2 percent, 3 plain.
+  const int32_t group = plot->stacked != 0 ? (plot->percent != 0 ? 2 : 1) : plot->clustered != 0 ? 0 : 3;
+  int16_t sub = 0;
+  switch (kind) {
+    case xlsChartModel::kColumn:
+      if (plot->is3D == 0) {
+        sub = static_cast<int16_t>(group == 3 ? 0 : group + 1);
+      } else {
+        const int32_t row = plot->barShape == 0 ? 0 : plot->barShape == 3 ? 1 : plot->barShape == 1 ? 2 : plot->barShape == 4 ? 3 : -1;
+        sub = static_cast<int16_t>(row < 0 ? 0 : 4 + 4 * row + group);
+      }
+      break;
+    case xlsChartModel::kBar:
+      if (plot->is3D == 0) {
+        sub = static_cast<int16_t>(group == 3 ? 0 : group + 1);
+      } else {
+        const int32_t row = plot->barShape == 0 ? 0 : plot->barShape == 3 ? 1 : plot->barShape == 1 ? 2 : plot->barShape == 4 ? 3 : -1;
+        sub = static_cast<int16_t>(row < 0 || group == 3 ? 0 : 4 + 3 * row + group);
+      }
+      break;
+    case xlsChartModel::kLine:
+      sub = static_cast<int16_t>(plot->is3D != 0 ? 7 : group == 1 ? 2 : group == 2 ? 3 : 1);
+      break;
+    case xlsChartModel::kArea:
+      sub = static_cast<int16_t>((group == 1 ? 2 : group == 2 ? 3 : 1) + (plot->is3D != 0 ? 3 : 0));
+      break;
+    case xlsChartModel::kPie:
+      sub = static_cast<int16_t>(plot->is3D != 0 ? 2 : 1);
+      break;
+    case xlsChartModel::kSurface:
+    case xlsChartModel::kDoughnut:
+    case xlsChartModel::kScatter:
+    case xlsChartModel::kBubble:
+    case xlsChartModel::kRadar:
+      sub = 1;
+      break;
+    default:
+      break;
+  }
+  *subtype = sub;
+}
+
+namespace {
+
+// The fields the two information records share, from `at` (the range) on.
+void writeCommon(uint8_t* p, const xlsChartFrame* frame, const ChartInfoRecord& info, size_t rangeAt) {
+  int32_t range[4] = {info.range[0], info.range[1], info.range[2], info.range[3]};
+  int32_t seriesIn = info.seriesIn;
+  if (frame->hasSourceRange != 0) {
+    range[0] = frame->sourceRange.row1, range[1] = frame->sourceRange.col1;
+    range[2] = frame->sourceRange.row2, range[3] = frame->sourceRange.col2;
+    seriesIn = frame->byRows != 0 ? 0 : 1;
+  }
+  for (int32_t i = 0; i < 4; ++i) put32(p, rangeAt + 4 * static_cast<size_t>(i), range[i]);
+  put16(p, rangeAt + 32, seriesIn);
+  writeText(p, rangeAt + 34, info.title);
+  writeText(p, rangeAt + 128, info.xAxis);
+  writeText(p, rangeAt + 222, info.yAxis);
+  put16(p, rangeAt + 316, info.legend);
+}
+
+}  // namespace
+
+int32_t SheetChartGetInfo(const xlsFrameChartState& state, uint8_t* p, size_t size) {
+  if (p == nullptr || size < kSheetChartInfoRecordSize) return 0;
+  xlsChartFrame* frame = state.singleSelectedChart();
+  xlsChartModel* chart = modelOf(frame);
+  ChartInfoRecord info;
+  if (chart == nullptr || !ChartGetInfo(chart, &info)) return 0;
+  put16(p, 2, info.chart);
+  writeCommon(p, frame, info, 4);
+  put16(p, 322, info.dimension);
+  p[324] = info.stacked;
+  p[325] = info.percent;
+  p[326] = info.cluster;
+  put16(p, 328, info.style);
+  p[331] = info.plotVisOnly;
+  return 1;
+}
+
+int32_t SheetChartGetTypeInfo(const xlsFrameChartState& state, uint8_t* p, size_t size) {
+  if (p == nullptr || size < kSheetChartTypeRecordSize) return 0;
+  xlsChartFrame* frame = state.singleSelectedChart();
+  xlsChartModel* chart = modelOf(frame);
+  ChartInfoRecord info;
+  if (chart == nullptr || !ChartGetInfo(chart, &info)) return 0;
+  int16_t mainType = -1, subtype = -1;
+  SheetChartTypeOfChart(frame, &mainType, &subtype);
+  put16(p, 2, mainType);
+  put16(p, 4, subtype);
+  writeCommon(p, frame, info, 8);
+  put16(p, 326, info.style);
+  p[329] = info.plotVisOnly;
+  return mainType >= 0 ? 1 : 0;
+}
+
+// ---- the bodies of the open workbook ----------------------------------------------
+
+namespace {
+xlsFrame* frameWithSheet(xlsSheet** sheet) {
+  xlsFrame* frame = GetSheetFrame();
+  *sheet = frame != nullptr ? frame->getCurrentSheet() : nullptr;
+  return frame;
+}
+}  // namespace
+
+int32_t SheetInsertChartEvent(const uint8_t* record, size_t size) {
+  xlsSheet* sheet = nullptr;
+  xlsFrame* frame = frameWithSheet(&sheet);
+  xlsChartRequest request;
+  if (frame == nullptr || !SheetReadChartInsertRecord(record, size, &request)) return 0;
+  return SheetChartInsert(frame->charts(), sheet, request, false);
+}
+
+int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size) {
+  xlsSheet* sheet = nullptr;
+  xlsFrame* frame = frameWithSheet(&sheet);
+  xlsChartRequest request;
+  if (frame == nullptr || !SheetReadChartTypeRecord(record, size, &request)) return 0;
+  return SheetChartInsert(frame->charts(), sheet, request, true);
+}
+
+int32_t SheetChartDataRangeEvent(int32_t cancel) {
+  xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr ? SheetChartChangeDataRange(frame->charts(), cancel) : 0;
+}
+
+int32_t SheetDeleteDataRangeChartObject() {
+  xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr ? SheetChartEndDataRange(frame->charts()) : 0;
+}
+
+int32_t SheetGetChartInfo(uint8_t* record, size_t size) {
+  xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr ? SheetChartGetInfo(frame->charts(), record, size) : 0;
+}
+
+int32_t SheetGetChartTypeInfo(uint8_t* record, size_t size) {
+  xlsFrame* frame = GetSheetFrame();
+  if (frame == nullptr) return 0;
+  const int32_t answer = SheetChartGetTypeInfo(frame->charts(), record, size);
+  if (answer == 1) {
+    // The insert-all path reads the type and subtype from the request.
+    frame->charts().request.newType = static_cast<int16_t>(get16(record, 2));
+    frame->charts().request.newSubtype = static_cast<int16_t>(get16(record, 4));
+  }
+  return answer;
+}

@@ -1,0 +1,78 @@
+// The host's chart commands on a sheet: inserting a chart from a range (or
+// re-typing and re-titling the selected one), picking a new data range for
+// the selected chart, and the chart information the host's dialogs read.
+// The request and the selection are the sheet frame's (xlsFrameChartState);
+// the host records are byte layouts read and written by offset,
+// little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sheet/xlsRange.h"
+
+class xlsChartFrame;
+class xlsFrameChartState;
+class xlsSheet;
+struct xlsChartRequest;
+
+// Sizes of the host's records.
+constexpr size_t kSheetChartInfoRecordSize = 352;  // insert event 790, chart information
+constexpr size_t kSheetChartTypeRecordSize = 348;  // insert-all event 808, chart type information
+
+// Status codes of the chart commands.
+constexpr int32_t kSheetChartDone = 1;
+constexpr int32_t kSheetChartRefused = 0;
+constexpr int32_t kSheetChartTooFewSeries = -1;
+constexpr int32_t kSheetChartProtected = -5;
+constexpr int32_t kSheetChartPicking = 17;
+
+// Edit records of the chart commands: a change of an existing chart and a
+// new chart.
+constexpr uint32_t kSheetChartChangeFlags = 0xa0004;
+constexpr int32_t kSheetChartChangeAction = 1102;
+constexpr uint32_t kSheetChartNewFlags = 0x480002;
+constexpr int32_t kSheetChartNewAction = 1100;
+
+// Reads the request of an insert event (790) or an insert-all event (808)
+// from its record; false for a record shorter than its layout. Texts are
+// taken as UTF-8 when they are, else as KS X 1001 (code page 949) text.
+bool SheetReadChartInsertRecord(const uint8_t* record, size_t size, xlsChartRequest* out);
+bool SheetReadChartTypeRecord(const uint8_t* record, size_t size, xlsChartRequest* out);
+
+// Inserts a chart on `sheet` from the request (`all`: the insert-all
+// request with main type and subtype), or re-types and re-titles the
+// single selected chart. 1 done, 0 refused, -1 a surface chart with fewer
+// than two series (a new chart is taken away again), -5 a protected sheet.
+int32_t SheetChartInsert(xlsFrameChartState& state, xlsSheet* sheet, const xlsChartRequest& request, bool all);
+
+// The data-range pick of the selected chart: `cancel` 1 puts the range of
+// before the pick back (and retracts its edit); anything else starts the
+// pick. 17 started or cancelled, 0 no single chart, -5 protected.
+int32_t SheetChartChangeDataRange(xlsFrameChartState& state, int32_t cancel);
+// Applies a range picked on the sheet to the chart being edited: 1 when the
+// chart changed, 0 when no pick runs, the range is the chart's own or it
+// cannot be charted. The first change of a pick records the edit.
+int32_t SheetChartApplyPickedRange(xlsFrameChartState& state, const xlsRange& picked);
+// Ends the pick, keeping what was applied: 1.
+int32_t SheetChartEndDataRange(xlsFrameChartState& state);
+// 1 when exactly one chart is selected or a chart's range is being picked.
+int32_t SheetChartIsActive(const xlsFrameChartState& state);
+
+// The selected chart's information into a cleared host record: 1, or 0
+// (record untouched) unless exactly one chart is selected.
+int32_t SheetChartGetInfo(const xlsFrameChartState& state, uint8_t* record, size_t size);
+int32_t SheetChartGetTypeInfo(const xlsFrameChartState& state, uint8_t* record, size_t size);
+// The main type and subtype the insert-all request gives a chart of this
+// kind and options (-1, -1 for kinds without one).
+void SheetChartTypeOfChart(const xlsChartFrame* frame, int16_t* mainType, int16_t* subtype);
+
+// The bodies the event dispatcher calls for an open workbook (the sheet
+// frame's state and current sheet): the answer of the command, 0 without a
+// workbook.
+int32_t SheetInsertChartEvent(const uint8_t* record, size_t size);
+int32_t SheetInsertAllChartEvent(const uint8_t* record, size_t size);
+int32_t SheetChartDataRangeEvent(int32_t cancel);
+int32_t SheetDeleteDataRangeChartObject();
+int32_t SheetGetChartInfo(uint8_t* record, size_t size);
+int32_t SheetGetChartTypeInfo(uint8_t* record, size_t size);

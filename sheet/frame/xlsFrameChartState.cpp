@@ -1,0 +1,84 @@
+#include "sheet/frame/xlsFrameChartState.h"
+
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+xlsSheetObj* findOn(xlsSheet* sheet, uint32_t id) {
+  if (sheet == nullptr || id == 0 || sheet->getObjects() == nullptr) return nullptr;
+  return sheet->getObjects()->findById(id);
+}
+}  // namespace
+
+void xlsFrameChartState::selectObject(xlsSheet* sheet, const xlsSheetObj* object) {
+  if (sheet != m_pSheet) m_selected.clear();
+  m_pSheet = sheet;
+  if (object == nullptr || object->getId() == 0) return;
+  for (uint32_t id : m_selected)
+    if (id == object->getId()) return;
+  m_selected.push_back(object->getId());
+}
+
+void xlsFrameChartState::clearSelection() {
+  m_selected.clear();
+  m_pSheet = nullptr;
+}
+
+int32_t xlsFrameChartState::selectedCount() const {
+  int32_t n = 0;
+  for (uint32_t id : m_selected)
+    if (findOn(m_pSheet, id) != nullptr) ++n;
+  return n;
+}
+
+xlsSheetObj* xlsFrameChartState::selectedAt(int32_t i) const {
+  for (uint32_t id : m_selected) {
+    xlsSheetObj* object = findOn(m_pSheet, id);
+    if (object == nullptr) continue;
+    if (i-- == 0) return object;
+  }
+  return nullptr;
+}
+
+xlsChartFrame* xlsFrameChartState::singleSelectedChart() const {
+  if (selectedCount() != 1) return nullptr;
+  xlsSheetObj* object = selectedAt(0);
+  return object != nullptr && object->isChart() ? static_cast<xlsChartFrame*>(object) : nullptr;
+}
+
+void xlsFrameChartState::setEditChart(xlsChartFrame* frame) {
+  m_pEditSheet = frame != nullptr ? frame->getSheet() : nullptr;
+  m_nEditId = frame != nullptr ? frame->getId() : 0;
+}
+
+xlsChartFrame* xlsFrameChartState::editChart() const {
+  xlsSheetObj* object = findOn(m_pEditSheet, m_nEditId);
+  return object != nullptr && object->isChart() ? static_cast<xlsChartFrame*>(object) : nullptr;
+}
+
+void xlsFrameChartState::recordEdit(uint32_t flags, int32_t action, uint32_t objectId) {
+  if (m_edits.size() >= kMaxEdits) m_edits.erase(m_edits.begin());
+  xlsChartEditRecord record;
+  record.flags = flags;
+  record.action = action;
+  record.objectId = objectId;
+  record.modifiedBefore = modified;
+  m_edits.push_back(record);
+  modified = 1;
+}
+
+bool xlsFrameChartState::retractLastEdit() {
+  if (m_edits.empty()) return false;
+  modified = m_edits.back().modifiedBefore;
+  m_edits.pop_back();
+  return true;
+}
+
+void xlsFrameChartState::reset() {
+  request = xlsChartRequest();
+  clearSelection();
+  setEditChart(nullptr);
+  recordPending = 0;
+  m_edits.clear();
+  modified = 0;
+}

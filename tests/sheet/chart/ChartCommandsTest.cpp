@@ -1,0 +1,278 @@
+// The host's chart commands on a sheet: insertion from a range (and the
+// re-typing of the selected chart), the type requests with subtypes, the
+// data-range pick with its one edit, and the information records read back.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrString.h"
+#include "common/KrTestHeap.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/frame/xlsFrameChartState.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& r, size_t at, int32_t v) {
+  r[at] = static_cast<uint8_t>(v & 0xFF);
+  r[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+void put32(std::vector<uint8_t>& r, size_t at, int32_t v) {
+  put16(r, at, v & 0xFFFF);
+  put16(r, at + 2, (v >> 16) & 0xFFFF);
+}
+int32_t get16(const std::vector<uint8_t>& r, size_t at) { return static_cast<int16_t>(r[at] | (r[at + 1] << 8)); }
+int32_t get32(const std::vector<uint8_t>& r, size_t at) {
+  return static_cast<int32_t>(r[at] | (r[at + 1] << 8) | (r[at + 2] << 16) | (static_cast<uint32_t>(r[at + 3]) << 24));
+}
+void putText(std::vector<uint8_t>& r, size_t at, const std::string& s) { std::memcpy(&r[at], s.data(), s.size()); }
+std::string getText(const std::vector<uint8_t>& r, size_t at) { return std::string(reinterpret_cast<const char*>(&r[at])); }
+
+// The insert event's record (790) as the host builds it.
+std::vector<uint8_t> insertRecord(int32_t type, const xlsRange& range, int32_t seriesIn, const std::string& title,
+                                  int32_t legend) {
+  std::vector<uint8_t> r(kSheetChartInfoRecordSize, 0);
+  put16(r, 0, 790);
+  put16(r, 2, type);
+  put32(r, 4, range.row1);
+  put32(r, 8, range.col1);
+  put32(r, 12, range.row2);
+  put32(r, 16, range.col2);
+  put16(r, 36, seriesIn);
+  putText(r, 38, title);
+  put16(r, 320, legend);
+  put16(r, 328, 2);
+  r[331] = 1;
+  return r;
+}
+
+std::vector<uint8_t> typeRecord(int32_t type, int32_t subtype, const xlsRange& range) {
+  std::vector<uint8_t> r(kSheetChartTypeRecordSize, 0);
+  put16(r, 0, 808);
+  put16(r, 2, type);
+  put16(r, 4, subtype);
+  put32(r, 8, range.row1);
+  put32(r, 12, range.col1);
+  put32(r, 16, range.row2);
+  put32(r, 20, range.col2);
+  put16(r, 40, 1);
+  put16(r, 326, 2);
+  r[329] = 1;
+  return r;
+}
+
+class ChartCommandsTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    owned = std::make_unique<xlsBook>(nullptr, false, false);
+    owned->reset(true);
+    sheet = owned->getSheet(0);
+    sheet->setName(KrString("Sheet1"));
+    // A table at B2:D6: a header row, categories in B, two series.
+    sheet->getOrCreateCell(1, 2)->setString(KrString("Rain"));
+    sheet->getOrCreateCell(1, 3)->setString(KrString("Snow"));
+    for (int32_t r = 2; r <= 5; ++r) {
+      sheet->getOrCreateCell(r, 1)->setString(KrString(std::string(1, static_cast<char>('a' + r)).c_str()));
+      sheet->getOrCreateCell(r, 2)->setNumber(r);
+      sheet->getOrCreateCell(r, 3)->setNumber(10 * r);
+    }
+  }
+  int32_t insert(int32_t type, const xlsRange& range, int32_t seriesIn = 1, const std::string& title = "",
+                 int32_t legend = 2) {
+    xlsChartRequest request;
+    const std::vector<uint8_t> record = insertRecord(type, range, seriesIn, title, legend);
+    EXPECT_TRUE(SheetReadChartInsertRecord(record.data(), record.size(), &request));
+    return SheetChartInsert(state, sheet, request, false);
+  }
+  int32_t insertAll(int32_t type, int32_t subtype, const xlsRange& range) {
+    xlsChartRequest request;
+    const std::vector<uint8_t> record = typeRecord(type, subtype, range);
+    EXPECT_TRUE(SheetReadChartTypeRecord(record.data(), record.size(), &request));
+    return SheetChartInsert(state, sheet, request, true);
+  }
+  int32_t charts() const { return sheet->getObjects()->count(); }
+  xlsChartFrame* chart(int32_t i = 0) const { return static_cast<xlsChartFrame*>(sheet->getObjects()->at(i)); }
+  xlsChartModel* model(int32_t i = 0) const { return SheetChartDrawingOfFrame(chart(i))->model(); }
+
+  void TearDown() override {
+    state.reset();
+    owned.reset();
+    KrTestHeap::TearDown();
+  }
+
+  std::unique_ptr<xlsBook> owned;
+  xlsSheet* sheet = nullptr;
+  xlsFrameChartState state;
+};
+
+TEST_F(ChartCommandsTest, InsertFromACellChartsTheTableAroundItAndReadsBack) {
+  ASSERT_EQ(insert(3, xlsRange(3, 2, 3, 2), 1, "Weather", 4), 1);
+  ASSERT_EQ(charts(), 1);
+  EXPECT_TRUE(chart()->sourceRange.equals(xlsRange(1, 1, 5, 3)));
+  EXPECT_EQ(model()->getChartType(), xlsChartModel::kLine);
+  EXPECT_EQ(model()->getPlot()->getSeriesCount(), 2);
+  // The new chart is selected and its insertion recorded.
+  EXPECT_EQ(state.singleSelectedChart(), chart());
+  ASSERT_EQ(state.edits().size(), 1u);
+  EXPECT_EQ(state.edits()[0].action, kSheetChartNewAction);
+  EXPECT_EQ(state.edits()[0].flags, kSheetChartNewFlags);
+
+  std::vector<uint8_t> info(kSheetChartInfoRecordSize, 0xEE);
+  std::fill(info.begin(), info.end(), 0);
+  ASSERT_EQ(SheetChartGetInfo(state, info.data(), info.size()), 1);
+  EXPECT_EQ(get16(info, 2), 3);
+  EXPECT_EQ(get32(info, 4), 1);
+  EXPECT_EQ(get32(info, 8), 1);
+  EXPECT_EQ(get32(info, 12), 5);
+  EXPECT_EQ(get32(info, 16), 3);
+  EXPECT_EQ(get16(info, 36), 1);
+  EXPECT_EQ(getText(info, 38), "Weather");
+  EXPECT_EQ(get16(info, 320), 4);
+
+  // With the chart selected the same call re-types it: no second chart,
+  // the change recorded before it is made.
+  ASSERT_EQ(insert(5, xlsRange(0, 0, 0, 0), 1, "Wet"), 1);
+  EXPECT_EQ(charts(), 1);
+  EXPECT_EQ(model()->getChartType(), xlsChartModel::kArea);
+  EXPECT_EQ(model()->getTitle()->getText(), "Wet");
+  ASSERT_EQ(state.edits().size(), 2u);
+  EXPECT_EQ(state.edits()[1].action, kSheetChartChangeAction);
+  // Series along rows now: four series of two points.
+  ASSERT_EQ(insert(5, xlsRange(0, 0, 0, 0), 0), 1);
+  EXPECT_EQ(model()->getPlot()->getSeriesCount(), 4);
+  // Two selected objects are no single chart: the queries refuse.
+  xlsChartFrame* first = chart();
+  state.clearSelection();
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 2)), 1);
+  state.selectObject(sheet, first);
+  EXPECT_EQ(state.selectedCount(), 2);
+  EXPECT_EQ(SheetChartGetInfo(state, info.data(), info.size()), 0);
+  EXPECT_EQ(SheetChartIsActive(state), 0);
+}
+
+TEST_F(ChartCommandsTest, RefusedInsertionsLeaveNoChart) {
+  struct Case {
+    const char* what;
+    int32_t type;
+    xlsRange range;
+    bool protect;
+    int32_t answer;
+  } cases[] = {
+      {"the whole sheet", 0, xlsRange::wholeSheet(), false, 0},
+      {"a host type the table does not know", 12, xlsRange(1, 1, 5, 3), false, 0},
+      {"empty cells", 0, xlsRange(20, 20, 24, 24), false, 0},
+      {"a protected sheet", 0, xlsRange(1, 1, 5, 3), true, -5},
+      {"a surface of one series", 8, xlsRange(1, 1, 5, 2), false, -1},
+  };
+  for (const Case& c : cases) {
+    sheet->setProtected(c.protect);
+    EXPECT_EQ(insert(c.type, c.range), c.answer) << c.what;
+    EXPECT_EQ(charts(), 0) << c.what;
+    EXPECT_TRUE(state.edits().empty()) << c.what;
+    sheet->setProtected(false);
+  }
+  // A surface of two series is made.
+  EXPECT_EQ(insert(8, xlsRange(1, 1, 5, 3)), 1);
+  EXPECT_EQ(model()->getPlot()->is3D, 1);
+}
+
+TEST_F(ChartCommandsTest, TypeRequestsSetOptionsAndReadBackTheirSubtype) {
+  struct Case {
+    int32_t type, subtype;
+    int16_t kind;
+    uint8_t is3D, stacked, percent;
+    int32_t readType, readSubtype;
+  } cases[] = {
+      {0, 1, xlsChartModel::kColumn, 0, 0, 0, 0, 1},
+      {0, 5, xlsChartModel::kColumn, 1, 1, 0, 0, 5},
+      {0, 21, xlsChartModel::kColumn, 1, 0, 0, 0, 19},  // beyond 19: stored as 19 (pyramids)
+      {1, 3, xlsChartModel::kBar, 0, 1, 1, 1, 3},
+      {3, 2, xlsChartModel::kLine, 0, 1, 0, 3, 2},
+      {5, 4, xlsChartModel::kArea, 1, 0, 0, 5, 4},
+      {2, 2, xlsChartModel::kPie, 1, 0, 0, 2, 2},
+  };
+  for (const Case& c : cases) {
+    state.clearSelection();
+    ASSERT_EQ(insertAll(c.type, c.subtype, xlsRange(1, 1, 5, 3)), 1) << c.type << "/" << c.subtype;
+    xlsChartModel* m = model(charts() - 1);
+    EXPECT_EQ(m->getChartType(), c.kind) << c.type << "/" << c.subtype;
+    EXPECT_EQ(m->getPlot()->is3D, c.is3D) << c.type << "/" << c.subtype;
+    EXPECT_EQ(m->getPlot()->stacked, c.stacked) << c.type << "/" << c.subtype;
+    EXPECT_EQ(m->getPlot()->percent, c.percent) << c.type << "/" << c.subtype;
+    std::vector<uint8_t> info(kSheetChartTypeRecordSize, 0);
+    ASSERT_EQ(SheetChartGetTypeInfo(state, info.data(), info.size()), 1);
+    EXPECT_EQ(get16(info, 2), c.readType) << c.type << "/" << c.subtype;
+    EXPECT_EQ(get16(info, 4), c.readSubtype) << c.type << "/" << c.subtype;
+  }
+  EXPECT_EQ(insertAll(10, 1, xlsRange(1, 1, 5, 3)), 0);
+}
+
+TEST_F(ChartCommandsTest, DataRangePickRecordsOneEditAndCancelPutsTheChartBack) {
+  EXPECT_EQ(SheetChartChangeDataRange(state, 0), 0);  // nothing selected
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  const size_t before = state.edits().size();
+  state.modified = 0;
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 2)), 0);  // no pick yet
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  EXPECT_EQ(SheetChartIsActive(state), 1);
+  // The chart's own range changes nothing; a new one records one edit.
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 0);
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 2)), 1);
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 3, 2)), 1);
+  EXPECT_EQ(state.edits().size(), before + 1);
+  EXPECT_EQ(model()->getPlot()->getSeriesCount(), 1);
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange::wholeSheet()), 0);
+  // Cancel: the range of before, the edit and the modified flag gone.
+  ASSERT_EQ(SheetChartChangeDataRange(state, 1), 17);
+  EXPECT_TRUE(chart()->sourceRange.equals(xlsRange(1, 1, 5, 3)));
+  EXPECT_EQ(model()->getPlot()->getSeriesCount(), 2);
+  EXPECT_EQ(state.edits().size(), before);
+  EXPECT_EQ(state.modified, 0);
+  // A second pick ended keeps its range and its one edit.
+  state.clearSelection();
+  ASSERT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 2)), 1);
+  EXPECT_EQ(SheetChartIsActive(state), 1);
+  EXPECT_EQ(SheetChartEndDataRange(state), 1);
+  EXPECT_EQ(SheetChartIsActive(state), 0);
+  EXPECT_EQ(state.edits().size(), before + 1);
+  EXPECT_TRUE(chart()->sourceRange.equals(xlsRange(1, 1, 5, 2)));
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 0);
+  // A chart taken off the sheet is no longer the one being picked.
+  state.selectObject(sheet, chart());
+  ASSERT_EQ(SheetChartChangeDataRange(state, 0), 17);
+  sheet->getObjects()->removeAt(0);
+  EXPECT_EQ(SheetChartApplyPickedRange(state, xlsRange(1, 1, 5, 3)), 0);
+  EXPECT_EQ(SheetChartIsActive(state), 0);
+}
+
+TEST_F(ChartCommandsTest, RecordsAreReadByOffsetAndBadOnesRefused) {
+  std::vector<uint8_t> r = insertRecord(7, xlsRange(2, 3, 4, 5), 0, "", 5);
+  // A title filling its field is cut at 93 bytes; a KS X 1001 title ("\xc7\xd1" is one
+  // Hangul syllable) is not taken as UTF-8.
+  putText(r, 38, std::string(94, 'x'));
+  putText(r, 132, "\xc7\xd1");
+  xlsChartRequest request;
+  ASSERT_TRUE(SheetReadChartInsertRecord(r.data(), r.size(), &request));
+  EXPECT_EQ(request.kind, 7);
+  EXPECT_TRUE(request.dataRange.equals(xlsRange(2, 3, 4, 5)));
+  EXPECT_EQ(request.seriesIn, 0);
+  EXPECT_EQ(request.legend, 5);
+  EXPECT_EQ(request.title, std::string(93, 'x'));
+  // Through the code-page converter when the engine has one: never as
+  // bytes that are not UTF-8.
+  EXPECT_TRUE(request.xAxisTitle.empty() || request.xAxisTitle == "\xed\x95\x9c") << request.xAxisTitle;
+  EXPECT_FALSE(SheetReadChartInsertRecord(r.data(), r.size() - 1, &request));
+  EXPECT_FALSE(SheetReadChartTypeRecord(r.data(), kSheetChartTypeRecordSize - 1, &request));
+  EXPECT_FALSE(SheetReadChartInsertRecord(nullptr, r.size(), &request));
+}
+
+}  // namespace
