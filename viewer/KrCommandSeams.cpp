@@ -3,10 +3,13 @@
 // starts no job and sends nothing.
 #include "viewer/KrCommandSeams.h"
 
+#include "viewer/KrSheetChartEvents.h"
+
 #define KR_SEAM __attribute__((weak))
 
 KR_SEAM int32_t ProcessEngineEvent(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand*) { return 0; }
+// The sheet commands built so far: the chart commands.
+KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand* command) { return KrSheetChartCommand(command); }
 
 KR_SEAM void KrStopFlaggedJob() {}
 KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }

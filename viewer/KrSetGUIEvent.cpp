@@ -27,6 +27,7 @@
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrScreenCapture.h"
 #include "viewer/KrSearchControl.h"
+#include "viewer/KrSheetChartEvents.h"
 #include "viewer/SheetPage.h"
 #include "viewer/ViewerServices.h"
 
@@ -263,6 +264,7 @@ int32_t ScrollByFormat(void* event, KrEventProcessFn callback, bool& drain) {
 using Handler = int32_t (*)(void*, KrEventProcessFn);
 
 Handler HandlerOf(uint16_t type) {
+  if (KrIsSheetChartEvent(type)) return KrHandleSheetChart;
   if (type >= 5 && type <= 11) return KrHandleMovePage;
   if ((type >= 12 && type <= 20) || type == 29) return KrHandleZoom;
   if (type == 28) return KrHandleScrollBy;

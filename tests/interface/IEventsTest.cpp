@@ -13,6 +13,7 @@
 #include "interface/IDocumentEvents.h"
 #include "interface/IPrintEvents.h"
 #include "interface/ISearchEvents.h"
+#include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"
 #include "platform/BSettings.h"
@@ -600,6 +601,29 @@ TEST_F(IEventsTest, SearchBookmarkAndHyperlinkRecords) {
        504,
        {txt(2, "x"), u16(260, 0xFFFF), i32(320, -1), i32(368, -1), u16(380, 0xFFFF), i32(440, -1),
         i32(488, -1)}},
+      {"ISheetInsertChart",
+       [](FakeJni& j) {
+         jobject range = j.object({{{"nRow1", 1}, {"nCol1", 2}, {"nRow2", 5}, {"nCol2", 3}, {"nLeft", 9}}, {}});
+         return ISheetInsertChart(j.env(), nullptr, 3, range, 1, j.str("T"), j.str("X"), nullptr, 4, 1, 2, 0, 1,
+                                  26, 0, 1);
+       },
+       790,
+       352,
+       {u16(2, 3), i32(4, 1), i32(8, 2), i32(12, 5), i32(16, 3), u16(36, 1), txt(38, "T"), txt(132, "X"),
+        u16(320, 4), u16(322, 1), u8(324, 1), u8(326, 1), u16(328, 26), u8(331, 1)}},
+      {"ISheetInsertAllChart",
+       [](FakeJni& j) {
+         jobject range = j.object({{{"nRow1", 7}, {"nCol1", 0}, {"nRow2", 9}, {"nCol2", 4}}, {}});
+         return ISheetInsertAllChart(j.env(), nullptr, 0, 21, range, 0, nullptr, nullptr, j.str("Y"), 5, 9, 1, 0);
+       },
+       808,
+       348,
+       {u16(4, 21), i32(8, 7), i32(16, 9), i32(20, 4), txt(230, "Y"), u16(324, 5), u16(326, 9), u8(328, 1)}},
+      {"IChartChangeDataRange",
+       [](FakeJni& j) { return IChartChangeDataRange(j.env(), nullptr, 1); },
+       804,
+       8,
+       {u16(2, 1), i32(4, 1)}},
       {"ISearchStop", [](FakeJni& j) { return ISearchStop(j.env(), nullptr); }, 51, 8, {u16(2, 1)}},
       {"IFindWordStart",
        [](FakeJni& j) { return IFindWordStart(j.env(), nullptr, 3, 4); },

@@ -3,13 +3,19 @@
 // data-range pick with its one edit, and the information records read back.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/KrString.h"
 #include "common/KrTestHeap.h"
+#include "sheet/XlsxFixture.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -104,6 +110,7 @@ class ChartCommandsTest : public KrTestHeap {
   xlsChartModel* model(int32_t i = 0) const { return SheetChartDrawingOfFrame(chart(i))->model(); }
 
   void TearDown() override {
+    CloseSheetFrame();
     state.reset();
     owned.reset();
     KrTestHeap::TearDown();
@@ -273,6 +280,52 @@ TEST_F(ChartCommandsTest, RecordsAreReadByOffsetAndBadOnesRefused) {
   EXPECT_FALSE(SheetReadChartInsertRecord(r.data(), r.size() - 1, &request));
   EXPECT_FALSE(SheetReadChartTypeRecord(r.data(), kSheetChartTypeRecordSize - 1, &request));
   EXPECT_FALSE(SheetReadChartInsertRecord(nullptr, r.size(), &request));
+}
+
+TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
+  std::vector<uint8_t> record = insertRecord(0, xlsRange(0, 0, 2, 1), 1, "Sales", 2);
+  std::vector<uint8_t> info(kSheetChartInfoRecordSize, 0);
+  // Without a workbook every body answers 0.
+  CloseSheetFrame();
+  EXPECT_EQ(SheetInsertChartEvent(record.data(), record.size()), 0);
+  EXPECT_EQ(SheetGetChartInfo(info.data(), info.size()), 0);
+  EXPECT_EQ(SheetChartDataRangeEvent(0), 0);
+  EXPECT_EQ(SheetDeleteDataRangeChartObject(), 0);
+
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>m</t></is></c><c r=\"B1\" "
+              "t=\"inlineStr\"><is><t>Sales</t></is></c></row><row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is>"
+              "<t>jan</t></is></c><c r=\"B2\"><v>4</v></c></row><row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is>"
+              "<t>feb</t></is></c><c r=\"B3\"><v>6</v></c></row></sheetData>"};
+  const std::string path = "/tmp/chart-commands-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  SheetPageRequest page;
+  KrGetContext()->m_status.nStatus = 1;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &page), 1);
+  std::remove(path.c_str());
+  ASSERT_EQ(SheetInsertChartEvent(record.data(), record.size()), 1);
+  xlsSheet* current = GetSheetFrame()->getCurrentSheet();
+  ASSERT_EQ(current->getObjects()->count(), 1);
+  ASSERT_EQ(SheetGetChartInfo(info.data(), info.size()), 1);
+  EXPECT_EQ(getText(info, 38), "Sales");
+  EXPECT_EQ(get32(info, 12), 2);
+  std::vector<uint8_t> type(kSheetChartTypeRecordSize, 0);
+  ASSERT_EQ(SheetGetChartTypeInfo(type.data(), type.size()), 1);
+  EXPECT_EQ(get16(type, 4), 1);  // flat clustered columns
+  EXPECT_EQ(GetSheetFrame()->charts().request.newSubtype, 1);
+  // The insert-all event re-types the selected chart.
+  std::vector<uint8_t> all = typeRecord(3, 2, xlsRange(0, 0, 2, 1));
+  ASSERT_EQ(SheetInsertAllChartEvent(all.data(), all.size()), 1);
+  EXPECT_EQ(current->getObjects()->count(), 1);
+  ASSERT_EQ(SheetGetChartTypeInfo(type.data(), type.size()), 1);
+  EXPECT_EQ(get16(type, 2), 3);
+  EXPECT_EQ(get16(type, 4), 2);
+  EXPECT_EQ(SheetChartDataRangeEvent(0), 17);
+  EXPECT_EQ(SheetDeleteDataRangeChartObject(), 1);
+  // Closing the workbook forgets the selection and the edits.
+  CloseSheetFrame();
+  EXPECT_EQ(SheetGetChartInfo(info.data(), info.size()), 0);
 }
 
 }  // namespace

@@ -1,0 +1,189 @@
+#include "interface/ISheetChartEvents.h"
+
+#include <cstring>
+
+#include "interface/IEventPost_p.h"
+#include "interface/KrChartEventRecords.h"
+#include "interface/KrJniCheck_p.h"
+#include "interface/implementNative.h"
+#include "viewer/KrSheetChartEvents.h"
+
+namespace {
+
+// The four cell values of a host range object (the pixel part stays 0).
+void copyRange(JNIEnv* env, jobject range, int32_t out[8]) {
+  if (env == nullptr || range == nullptr) return;
+  jclass cls = env->GetObjectClass(range);
+  if (KrJniClearException(env) || cls == nullptr) return;
+  jfieldID ids[8];
+  GetRangeID(env, cls, ids);
+  for (int i = 4; i < 8; ++i) ids[i] = nullptr;
+  KeloRange value = {};
+  SetRangeField2Native(env, range, ids, &value);
+  KrJniClearException(env);
+  out[0] = value.nRow1, out[1] = value.nCol1, out[2] = value.nRow2, out[3] = value.nCol2;
+  env->DeleteLocalRef(cls);
+}
+
+// Writers of the host object's fields; a field the object lacks is passed over.
+class HostObject {
+ public:
+  HostObject(JNIEnv* env, jobject object) : env_(env), object_(object) {
+    cls_ = env != nullptr && object != nullptr ? env->GetObjectClass(object) : nullptr;
+    if (env != nullptr && KrJniClearException(env)) cls_ = nullptr;
+  }
+  ~HostObject() {
+    if (cls_ != nullptr) env_->DeleteLocalRef(cls_);
+  }
+  HostObject(const HostObject&) = delete;
+  HostObject& operator=(const HostObject&) = delete;
+  bool ok() const { return cls_ != nullptr; }
+
+  void setInt(const char* name, jint value) {
+    if (jfieldID id = field(name, "I")) env_->SetIntField(object_, id, value);
+    KrJniClearException(env_);
+  }
+  void setBool(const char* name, uint8_t value) {
+    if (jfieldID id = field(name, "Z")) env_->SetBooleanField(object_, id, value != 0 ? JNI_TRUE : JNI_FALSE);
+    KrJniClearException(env_);
+  }
+  void setText(const char* name, const char* field94) {
+    char text[95];
+    std::memcpy(text, field94, 94);
+    text[94] = 0;
+    jfieldID id = field(name, "Ljava/lang/String;");
+    if (id == nullptr) return;
+    jstring value = env_->NewStringUTF(text);
+    if (KrJniClearException(env_) || value == nullptr) return;
+    env_->SetObjectField(object_, id, value);
+    KrJniClearException(env_);
+    env_->DeleteLocalRef(value);
+  }
+  // The range object field: its eight values.
+  void setRange(const char* name, const int32_t values[8]) {
+    jfieldID id = field(name, "Lcom/corvane/office/qvengine/QV$RANGE;");
+    if (id == nullptr) return;
+    jobject range = env_->GetObjectField(object_, id);
+    if (KrJniClearException(env_) || range == nullptr) return;
+    jclass cls = env_->GetObjectClass(range);
+    if (!KrJniClearException(env_) && cls != nullptr) {
+      jfieldID ids[8];
+      GetRangeID(env_, cls, ids);
+      KeloRange value = {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
+      SetRangeField2Java(env_, range, ids, &value);
+      KrJniClearException(env_);
+      env_->DeleteLocalRef(cls);
+    }
+    env_->DeleteLocalRef(range);
+  }
+
+ private:
+  jfieldID field(const char* name, const char* signature) {
+    if (cls_ == nullptr) return nullptr;
+    jfieldID id = env_->GetFieldID(cls_, name, signature);
+    if (KrJniClearException(env_)) return nullptr;
+    return id;
+  }
+
+  JNIEnv* env_;
+  jobject object_;
+  jclass cls_ = nullptr;
+};
+
+}  // namespace
+
+jint ISheetInsertChart(JNIEnv* env, jobject, jint a1, jobject a2, jint a3, jstring a4, jstring a5, jstring a6,
+                       jint a7, jint a8, jint a9, jint a10, jint a11, jint a12, jint a13, jint a14) {
+  KrChartInsertEvent record;
+  KrClearEvent(record, kKrEvSheetInsertChart);
+  record.nChart = static_cast<uint16_t>(a1);
+  copyRange(env, a2, record.range);
+  record.nSeriesIn = static_cast<uint16_t>(a3);
+  KrCopyHostText(env, record.szTitle, a4);
+  KrCopyHostText(env, record.szXAxis, a5);
+  KrCopyHostText(env, record.szYAxis, a6);
+  record.nLegend = static_cast<uint16_t>(a7);
+  record.nDimension = static_cast<uint16_t>(a8);
+  record.bStacked = static_cast<uint8_t>(KrFlag(a9));
+  record.bPercent = static_cast<uint8_t>(KrFlag(a10));
+  record.bCluster = static_cast<uint8_t>(KrFlag(a11));
+  record.nChartStyle = static_cast<uint16_t>(a12);
+  record.bExternData = static_cast<uint8_t>(KrFlag(a13));
+  record.bPlotVisOnly = static_cast<uint8_t>(KrFlag(a14));
+  return KrPostEvent(record);
+}
+
+jint ISheetInsertAllChart(JNIEnv* env, jobject, jint a1, jint a2, jobject a3, jint a4, jstring a5, jstring a6,
+                          jstring a7, jint a8, jint a9, jint a10, jint a11) {
+  KrChartTypeEvent record;
+  KrClearEvent(record, kKrEvSheetInsertAllChart);
+  record.nMainType = static_cast<uint16_t>(a1);
+  record.nSubType = static_cast<uint16_t>(a2);
+  copyRange(env, a3, record.range);
+  record.nSeriesIn = static_cast<uint16_t>(a4);
+  KrCopyHostText(env, record.szTitle, a5);
+  KrCopyHostText(env, record.szXAxis, a6);
+  KrCopyHostText(env, record.szYAxis, a7);
+  record.nLegend = static_cast<uint16_t>(a8);
+  record.nChartStyle = static_cast<uint16_t>(a9);
+  record.bExternData = static_cast<uint8_t>(KrFlag(a10));
+  record.bPlotVisOnly = static_cast<uint8_t>(KrFlag(a11));
+  return KrPostEvent(record);
+}
+
+jint IChartChangeDataRange(JNIEnv*, jobject, jint a1) {
+  KrChartDataRangeEvent record;
+  KrClearEvent(record, kKrEvChartChangeDataRange);
+  record.nCancel = static_cast<uint16_t>(a1);
+  record.nValue = a1;
+  return KrPostEvent(record);
+}
+
+jint IChartChangeDataRangeEnd(JNIEnv*, jobject) { return KrDeleteDataRangeChartObject(); }
+
+jint IGetChartInfo(JNIEnv* env, jobject, jobject a1) {
+  KrChartInsertEvent record;
+  std::memset(&record, 0, sizeof record);
+  const int32_t answer = KrGetChartInfo(&record);
+  HostObject host(env, a1);
+  if (!host.ok()) return answer;
+  host.setInt("nResult", answer);
+  host.setInt("nType", record.type);
+  host.setInt("nChart", static_cast<int16_t>(record.nChart));
+  host.setRange("tRange", record.range);
+  host.setInt("nSeriesIn", static_cast<int16_t>(record.nSeriesIn));
+  host.setText("szTitle", record.szTitle);
+  host.setText("szXAxis", record.szXAxis);
+  host.setText("szYAxis", record.szYAxis);
+  host.setInt("nLegend", record.nLegend);
+  host.setInt("nDimension", record.nDimension);
+  host.setBool("bStacked", record.bStacked);
+  host.setBool("bPercent", record.bPercent);
+  host.setBool("bCluster", record.bCluster);
+  host.setInt("nChartStyle", record.nChartStyle);
+  host.setBool("bExternData", record.bExternData);
+  host.setBool("bPlotVisOnly", record.bPlotVisOnly);
+  return answer;
+}
+
+jint IGetAllChartInfo(JNIEnv* env, jobject, jobject a1) {
+  KrChartTypeEvent record;
+  std::memset(&record, 0, sizeof record);
+  const int32_t answer = KrGetChartTypeInfo(&record);
+  HostObject host(env, a1);
+  if (!host.ok()) return answer;
+  host.setInt("nResult", answer);
+  host.setInt("nType", record.type);
+  host.setInt("nMainType", static_cast<int16_t>(record.nMainType));
+  host.setInt("nSubType", static_cast<int16_t>(record.nSubType));
+  host.setRange("tRange", record.range);
+  host.setInt("nSeriesIn", static_cast<int16_t>(record.nSeriesIn));
+  host.setText("szTitle", record.szTitle);
+  host.setText("szXAxis", record.szXAxis);
+  host.setText("szYAxis", record.szYAxis);
+  host.setInt("nLegend", record.nLegend);
+  host.setInt("nChartStyle", record.nChartStyle);
+  host.setBool("bExternData", record.bExternData);
+  host.setBool("bPlotVisOnly", record.bPlotVisOnly);
+  return answer;
+}

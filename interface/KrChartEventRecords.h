@@ -1,0 +1,74 @@
+// Byte layouts of the sheet chart events the I* functions build: the insert
+// event (790, also the chart-information answer), the insert-all event (808,
+// also the chart-type answer) and the data-range pick (804). Fields are
+// little-endian at the pinned offsets; bytes not named are 0.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum KrChartEventCode : uint16_t {
+  kKrEvSheetInsertChart = 790,
+  kKrEvChartChangeDataRange = 804,
+  kKrEvSheetInsertAllChart = 808,
+};
+
+struct KrChartInsertEvent {
+  uint16_t type;
+  uint16_t nChart;        // +2 host chart type
+  int32_t range[8];       // +4 row1, col1, row2, col2 (the pixel part stays 0)
+  uint16_t nSeriesIn;     // +36
+  char szTitle[94];       // +38
+  char szXAxis[94];       // +132
+  char szYAxis[94];       // +226
+  uint16_t nLegend;       // +320
+  uint16_t nDimension;    // +322
+  uint8_t bStacked;       // +324
+  uint8_t bPercent;       // +325
+  uint8_t bCluster;       // +326
+  uint8_t reserved327;
+  uint16_t nChartStyle;   // +328
+  uint8_t bExternData;    // +330
+  uint8_t bPlotVisOnly;   // +331
+  uint8_t reserved332[20];
+};
+static_assert(sizeof(KrChartInsertEvent) == 352, "insert-chart record is 352 bytes");
+static_assert(offsetof(KrChartInsertEvent, range) == 4, "+4");
+static_assert(offsetof(KrChartInsertEvent, nSeriesIn) == 36, "+36");
+static_assert(offsetof(KrChartInsertEvent, szTitle) == 38, "+38");
+static_assert(offsetof(KrChartInsertEvent, szXAxis) == 132, "+132");
+static_assert(offsetof(KrChartInsertEvent, szYAxis) == 226, "+226");
+static_assert(offsetof(KrChartInsertEvent, nLegend) == 320, "+320");
+static_assert(offsetof(KrChartInsertEvent, bStacked) == 324, "+324");
+static_assert(offsetof(KrChartInsertEvent, nChartStyle) == 328, "+328");
+static_assert(offsetof(KrChartInsertEvent, bPlotVisOnly) == 331, "+331");
+
+struct KrChartTypeEvent {
+  uint16_t type;
+  uint16_t nMainType;     // +2
+  uint16_t nSubType;      // +4
+  uint16_t reserved6;
+  int32_t range[8];       // +8
+  uint16_t nSeriesIn;     // +40
+  char szTitle[94];       // +42
+  char szXAxis[94];       // +136
+  char szYAxis[94];       // +230
+  uint16_t nLegend;       // +324
+  uint16_t nChartStyle;   // +326
+  uint8_t bExternData;    // +328
+  uint8_t bPlotVisOnly;   // +329
+  uint8_t reserved330[18];
+};
+static_assert(sizeof(KrChartTypeEvent) == 348, "insert-all-chart record is 348 bytes");
+static_assert(offsetof(KrChartTypeEvent, range) == 8, "+8");
+static_assert(offsetof(KrChartTypeEvent, nSeriesIn) == 40, "+40");
+static_assert(offsetof(KrChartTypeEvent, szTitle) == 42, "+42");
+static_assert(offsetof(KrChartTypeEvent, nLegend) == 324, "+324");
+static_assert(offsetof(KrChartTypeEvent, bPlotVisOnly) == 329, "+329");
+
+struct KrChartDataRangeEvent {
+  uint16_t type;
+  uint16_t nCancel;  // +2
+  int32_t nValue;    // +4 the same argument
+};
+static_assert(sizeof(KrChartDataRangeEvent) == 8, "data-range record is 8 bytes");
