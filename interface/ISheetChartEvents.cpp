@@ -47,6 +47,10 @@ class HostObject {
     if (jfieldID id = field(name, "Z")) env_->SetBooleanField(object_, id, value != 0 ? JNI_TRUE : JNI_FALSE);
     KrJniClearException(env_);
   }
+  void setByte(const char* name, uint8_t value) {
+    if (jfieldID id = field(name, "B")) env_->SetByteField(object_, id, static_cast<jbyte>(value));
+    KrJniClearException(env_);
+  }
   void setText(const char* name, const char* field94) {
     char text[95];
     std::memcpy(text, field94, 94);
@@ -185,5 +189,83 @@ jint IGetAllChartInfo(JNIEnv* env, jobject, jobject a1) {
   host.setInt("nChartStyle", record.nChartStyle);
   host.setBool("bExternData", record.bExternData);
   host.setBool("bPlotVisOnly", record.bPlotVisOnly);
+  return answer;
+}
+
+jint IChartTitleInfo(JNIEnv*, jobject, jint a1, jint a2, jint a3, jint a4, jint a5, jint a6) {
+  KrChartTitleEvent record;
+  KrClearEvent(record, kKrEvChartTitleInfo);
+  record.nChart = static_cast<uint16_t>(a1);
+  record.nChartStyle = static_cast<uint16_t>(a2);
+  record.bShowTitle = static_cast<uint8_t>(KrFlag(a3));
+  record.bShowPlotBorder = static_cast<uint8_t>(KrFlag(a4));
+  record.bPlotVisOnly = static_cast<uint8_t>(KrFlag(a5));
+  record.bShowChartBorder = static_cast<uint8_t>(KrFlag(a6));
+  return KrPostEvent(record);
+}
+
+jint IChartDataLabelInfo(JNIEnv*, jobject, jint a1, jint a2, jint a3, jint a4, jint a5, jint a6) {
+  KrChartDataLabelEvent record;
+  KrClearEvent(record, kKrEvChartDataLabelInfo);
+  record.nChart = static_cast<uint16_t>(a1);
+  record.nFlag = static_cast<uint16_t>(a2);
+  record.nLabelPos = static_cast<int16_t>(a3);
+  record.bEnableNumFmt = static_cast<uint8_t>(KrFlag(a4));
+  record.nDecPlaces = static_cast<uint16_t>(a5 < 0 ? 0 : a5 > 30 ? 30 : a5);
+  record.nNegativeType = static_cast<uint16_t>(a6);
+  return KrPostEvent(record);
+}
+
+jint IChartStyleInfo(JNIEnv*, jobject, jint a1, jint a2) {
+  KrChartStyleEvent record;
+  KrClearEvent(record, kKrEvChartStyleInfo);
+  record.nChartStyle = static_cast<uint16_t>(a1);
+  record.nCharteffect = static_cast<uint16_t>(a2);
+  return KrPostEvent(record);
+}
+
+jint IGetChartTitleInfo(JNIEnv* env, jobject, jobject a1) {
+  KrChartTitleEvent record;
+  std::memset(&record, 0, sizeof record);
+  const int32_t answer = KrGetChartTitleInfo(&record);
+  HostObject host(env, a1);
+  if (!host.ok()) return answer;
+  host.setInt("nResult", answer);
+  host.setInt("nType", record.type);
+  host.setInt("nChart", static_cast<int16_t>(record.nChart));
+  host.setInt("nChartStyle", record.nChartStyle);
+  host.setBool("bShowTitle", record.bShowTitle);
+  host.setBool("bShowPlotBorder", record.bShowPlotBorder);
+  host.setBool("bPlotVisOnly", record.bPlotVisOnly);
+  host.setBool("bShowChartBorder", record.bShowChartBorder);
+  return answer;
+}
+
+jint IGetChartDataLabelInfo(JNIEnv* env, jobject, jobject a1) {
+  KrChartDataLabelEvent record;
+  std::memset(&record, 0, sizeof record);
+  const int32_t answer = KrGetChartDataLabelInfo(&record);
+  HostObject host(env, a1);
+  if (!host.ok()) return answer;
+  host.setInt("nResult", answer);
+  host.setInt("nType", record.type);
+  host.setInt("nChart", static_cast<int16_t>(record.nChart));
+  host.setInt("nFlag", record.nFlag);
+  host.setInt("nLabelPos", record.nLabelPos);
+  host.setByte("bEnableNumFmt", record.bEnableNumFmt);
+  host.setInt("nDecPlaces", record.nDecPlaces);
+  host.setInt("nNegativeType", record.nNegativeType);
+  return answer;
+}
+
+jint IGetChartStyleInfo(JNIEnv* env, jobject, jobject a1) {
+  KrChartStyleEvent record;
+  std::memset(&record, 0, sizeof record);
+  const int32_t answer = KrGetChartStyleInfo(&record);
+  HostObject host(env, a1);
+  if (!host.ok()) return answer;
+  host.setInt("nResult", answer);
+  host.setInt("nChartStyle", record.nChartStyle);
+  host.setInt("nCharteffect", record.nCharteffect);
   return answer;
 }

@@ -33,4 +33,21 @@ KR_EXPORT_ATTR jint IChartChangeDataRangeEnd(JNIEnv* env, jobject host);
 // options): the query's answer, also in nResult.
 KR_EXPORT_ATTR jint IGetChartInfo(JNIEnv* env, jobject host, jobject a1);
 KR_EXPORT_ATTR jint IGetAllChartInfo(JNIEnv* env, jobject host, jobject a1);
+// The selected chart's title and borders: a1 host chart type, a2 chart
+// style, a3 show the title, a4 plot-area border, a5 plot visible cells
+// only, a6 chart-area border.
+KR_EXPORT_ATTR jint IChartTitleInfo(JNIEnv* env, jobject host, jint a1, jint a2, jint a3, jint a4, jint a5,
+                                    jint a6);
+// Data labels: a1 chart, a2 allowed positions, a3 position (0 hides them),
+// a4 own number format, a5 decimals, a6 negative style (1 red in brackets).
+KR_EXPORT_ATTR jint IChartDataLabelInfo(JNIEnv* env, jobject host, jint a1, jint a2, jint a3, jint a4, jint a5,
+                                        jint a6);
+// The style options: a1 chart style, a2 bit 0 white outlines, bit 1
+// effects, bit 2 dark background.
+KR_EXPORT_ATTR jint IChartStyleInfo(JNIEnv* env, jobject host, jint a1, jint a2);
+// The title, data-label and style queries into the host's objects (fields
+// as the records name them): the query's answer, also in nResult.
+KR_EXPORT_ATTR jint IGetChartTitleInfo(JNIEnv* env, jobject host, jobject a1);
+KR_EXPORT_ATTR jint IGetChartDataLabelInfo(JNIEnv* env, jobject host, jobject a1);
+KR_EXPORT_ATTR jint IGetChartStyleInfo(JNIEnv* env, jobject host, jobject a1);
 KR_END_C

@@ -9,6 +9,9 @@
 
 enum KrChartEventCode : uint16_t {
   kKrEvSheetInsertChart = 790,
+  kKrEvChartTitleInfo = 796,
+  kKrEvChartDataLabelInfo = 798,
+  kKrEvChartStyleInfo = 818,
   kKrEvChartChangeDataRange = 804,
   kKrEvSheetInsertAllChart = 808,
 };
@@ -72,3 +75,39 @@ struct KrChartDataRangeEvent {
   int32_t nValue;    // +4 the same argument
 };
 static_assert(sizeof(KrChartDataRangeEvent) == 8, "data-range record is 8 bytes");
+
+// IChartTitleInfo (796), also the title query's answer.
+struct KrChartTitleEvent {
+  uint16_t type;
+  uint16_t nChart;          // +2
+  uint16_t nChartStyle;     // +4
+  uint8_t bShowTitle;       // +6
+  uint8_t bShowPlotBorder;  // +7
+  uint8_t bPlotVisOnly;     // +8
+  uint8_t bShowChartBorder; // +9
+};
+static_assert(sizeof(KrChartTitleEvent) == 10, "title record is 10 bytes");
+static_assert(offsetof(KrChartTitleEvent, bShowChartBorder) == 9, "+9");
+
+// IChartDataLabelInfo (798), also the data-label query's answer.
+struct KrChartDataLabelEvent {
+  uint16_t type;
+  uint16_t nChart;         // +2
+  uint16_t nFlag;          // +4 the allowed positions
+  int16_t nLabelPos;       // +6
+  uint8_t bEnableNumFmt;   // +8
+  uint8_t reserved9;
+  uint16_t nDecPlaces;     // +10
+  uint16_t nNegativeType;  // +12
+};
+static_assert(sizeof(KrChartDataLabelEvent) == 14, "data-label record is 14 bytes");
+static_assert(offsetof(KrChartDataLabelEvent, nDecPlaces) == 10, "+10");
+
+// IChartStyleInfo (818), also the style query's answer (6 bytes used).
+struct KrChartStyleEvent {
+  uint16_t type;
+  uint16_t nChartStyle;   // +2
+  uint16_t nCharteffect;  // +4
+  uint16_t reserved6;
+};
+static_assert(sizeof(KrChartStyleEvent) == 8, "style record is 8 bytes");

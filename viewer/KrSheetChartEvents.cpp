@@ -15,6 +15,20 @@ namespace {
 constexpr uint16_t kInsertChart = 790;
 constexpr uint16_t kChangeDataRange = 804;
 constexpr uint16_t kInsertAllChart = 808;
+// The property events and the codes they are queued under.
+constexpr uint16_t kTitleInfo = 796, kTitleInfoCode = 794;
+constexpr uint16_t kDataLabelInfo = 798, kDataLabelInfoCode = 796;
+constexpr uint16_t kStyleInfo = 818;
+constexpr uint16_t kDataTable = 819;
+
+// A small record copied whole into a command of another code.
+template <uint32_t Size32>
+int32_t postSmall(const void* event, size_t size, uint16_t code, KrEventProcessFn callback) {
+  Command<Size32> rec(code, EvType(event), callback);
+  static_assert(Size32 - 12 >= 16, "the payload holds the record");
+  std::memcpy(rec.payload(), event, size);
+  return rec.post();
+}
 
 // A command of the event's code whose payload is the event's record.
 template <uint32_t Size32>
@@ -32,7 +46,8 @@ size_t payloadSize(const KrEngineCommand* command) {
 }  // namespace
 
 bool KrIsSheetChartEvent(uint16_t type) {
-  return type == kInsertChart || type == kChangeDataRange || type == kInsertAllChart;
+  return type == kInsertChart || type == kChangeDataRange || type == kInsertAllChart || type == kTitleInfo ||
+         type == kDataLabelInfo || type == kStyleInfo || type == kDataTable;
 }
 
 int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
@@ -44,6 +59,21 @@ int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
     case kChangeDataRange: {
       // One byte: 1 cancels the pick, anything else starts it.
       Command<16> rec(kChangeDataRange, kChangeDataRange, callback);
+      rec.u8(0, static_cast<uint8_t>(Ev16(event, 2)));
+      return rec.post();
+    }
+    case kTitleInfo:
+      return postSmall<28>(event, kSheetChartTitleRecordSize, kTitleInfoCode, callback);
+    case kDataLabelInfo:
+      return postSmall<28>(event, kSheetChartLabelRecordSize, kDataLabelInfoCode, callback);
+    case kStyleInfo: {
+      // The style options word (the host's effect bits).
+      Command<16> rec(kStyleInfo, kStyleInfo, callback);
+      rec.u16(0, Ev16(event, 4));
+      return rec.post();
+    }
+    case kDataTable: {
+      Command<16> rec(kDataTable, kDataTable, callback);
       rec.u8(0, static_cast<uint8_t>(Ev16(event, 2)));
       return rec.post();
     }
@@ -67,6 +97,20 @@ int32_t KrSheetChartCommand(KrEngineCommand* command) {
     case kChangeDataRange:
       answer = SheetChartDataRangeEvent(size >= 1 ? payload[0] : 0);
       break;
+    case kTitleInfoCode:
+      if (command->nEventType != kTitleInfo) return 0;
+      answer = SheetChartTitleEvent(payload, size);
+      break;
+    case kDataLabelInfoCode:
+      if (command->nEventType != kDataLabelInfo) return 0;
+      answer = SheetChartDataLabelEvent(payload, size);
+      break;
+    case kStyleInfo:
+      answer = SheetChartStyleEvent(size >= 2 ? static_cast<uint16_t>(payload[0] | (payload[1] << 8)) : 0);
+      break;
+    case kDataTable:
+      answer = SheetChartDataTableEvent(size >= 1 ? payload[0] : 0);
+      break;
     default:
       return 0;
   }
@@ -88,4 +132,22 @@ int32_t KrDeleteDataRangeChartObject(void) { return SheetDeleteDataRangeChartObj
 int32_t KrIsChartActive(void) {
   xlsFrame* frame = GetSheetFrame();
   return frame != nullptr ? SheetChartIsActive(frame->charts()) : 0;
+}
+
+int32_t KrGetChartTitleInfo(void* record) {
+  return record != nullptr ? SheetGetChartTitleInfo(static_cast<uint8_t*>(record), kSheetChartTitleRecordSize) : 0;
+}
+
+int32_t KrGetChartDataLabelInfo(void* record) {
+  return record != nullptr ? SheetGetChartDataLabelInfo(static_cast<uint8_t*>(record), kSheetChartLabelRecordSize)
+                           : 0;
+}
+
+int32_t KrGetChartStyleInfo(void* record) {
+  return record != nullptr ? SheetGetChartStyleInfo(static_cast<uint8_t*>(record), kSheetChartStyleRecordSize) : 0;
+}
+
+int32_t KrGetDatatableInfo(void* record) {
+  return record != nullptr ? SheetGetDatatableInfo(static_cast<uint8_t*>(record), kSheetChartDataTableRecordSize)
+                           : 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "sheet/xlsRange.h"
 
@@ -76,3 +77,44 @@ int32_t SheetChartDataRangeEvent(int32_t cancel);
 int32_t SheetDeleteDataRangeChartObject();
 int32_t SheetGetChartInfo(uint8_t* record, size_t size);
 int32_t SheetGetChartTypeInfo(uint8_t* record, size_t size);
+
+// ---- chart properties of the host's dialogs --------------------------------------
+
+constexpr size_t kSheetChartTitleRecordSize = 10;      // nType, nChart, nChartStyle, four flags
+constexpr size_t kSheetChartLabelRecordSize = 14;      // nChart (the kind), nFlag, nLabelPos, ...
+constexpr size_t kSheetChartStyleRecordSize = 6;       // nChartStyle, nCharteffect
+constexpr size_t kSheetChartDataTableRecordSize = 4;   // the table byte at +2
+
+// Queries: 1 with the record filled, 0 (record untouched) unless exactly one
+// chart is selected.
+int32_t SheetChartGetTitleInfo(const xlsFrameChartState& state, uint8_t* record, size_t size);
+int32_t SheetChartGetDataLabelInfo(const xlsFrameChartState& state, uint8_t* record, size_t size);
+int32_t SheetChartGetStyleInfo(const xlsFrameChartState& state, uint8_t* record, size_t size);
+int32_t SheetChartGetDataTableInfo(const xlsFrameChartState& state, uint8_t* record, size_t size);
+// The label positions a chart of this kind allows, as the host's bit set.
+int32_t SheetChartAllowedLabelPositions(const xlsChartFrame* frame);
+// The decimals and negative style of a label number format ("0.00_);[Red](0.00)":
+// 2 and 1); false for a text without a decimal point.
+bool SheetChartLabelFormatStyle(const std::string& format, int32_t* decimals, int32_t* negativeStyle);
+
+// Setters of the selected chart: 1 applied, 0 nothing to apply or nothing
+// changed, -5 a protected sheet. Each records the chart's change edit first
+// (the data table aside).
+int32_t SheetChartSetTitleInfo(xlsFrameChartState& state, const uint8_t* record, size_t size);
+int32_t SheetChartSetDataLabels(xlsFrameChartState& state, const uint8_t* record, size_t size);
+// Bit 0 of `table` shows the data table, bits 1-4 its horizontal and
+// vertical lines, outline and legend keys.
+int32_t SheetChartSetDataTable(xlsFrameChartState& state, uint8_t table);
+// The style options word: bit 0 white series outlines, bit 2 a dark
+// background (bit 1, effects, has no effect records to switch here).
+int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options);
+
+// The bodies of the open workbook.
+int32_t SheetChartTitleEvent(const uint8_t* record, size_t size);
+int32_t SheetChartDataLabelEvent(const uint8_t* record, size_t size);
+int32_t SheetChartDataTableEvent(uint8_t table);
+int32_t SheetChartStyleEvent(uint16_t options);
+int32_t SheetGetChartTitleInfo(uint8_t* record, size_t size);
+int32_t SheetGetChartDataLabelInfo(uint8_t* record, size_t size);
+int32_t SheetGetChartStyleInfo(uint8_t* record, size_t size);
+int32_t SheetGetDatatableInfo(uint8_t* record, size_t size);

@@ -18,7 +18,9 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -326,6 +328,111 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
   // Closing the workbook forgets the selection and the edits.
   CloseSheetFrame();
   EXPECT_EQ(SheetGetChartInfo(info.data(), info.size()), 0);
+}
+
+TEST_F(ChartCommandsTest, TitleBordersTableAndStyleOptionsGoBothWays) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "Weather"), 1);
+  std::vector<uint8_t> title(kSheetChartTitleRecordSize, 0);
+  ASSERT_EQ(SheetChartGetTitleInfo(state, title.data(), title.size()), 1);
+  EXPECT_EQ(title[6], 1);
+  // Title off, plot border on, chart border off.
+  title[6] = 0, title[7] = 1, title[9] = 0;
+  EXPECT_EQ(SheetChartSetTitleInfo(state, title.data(), title.size()), 1);
+  EXPECT_EQ(model()->getTitle()->getText(), "");
+  EXPECT_EQ(model()->getPlot()->plotArea.line.style, 1);
+  EXPECT_EQ(model()->getChartAreaText()->area.line.style, 255);
+  std::vector<uint8_t> again(kSheetChartTitleRecordSize, 0);
+  ASSERT_EQ(SheetChartGetTitleInfo(state, again.data(), again.size()), 1);
+  EXPECT_EQ(again[6], 0);
+  EXPECT_EQ(again[7], 1);
+  EXPECT_EQ(again[9], 0);
+  // The same request changes nothing; switched on the title shows the default text.
+  EXPECT_EQ(SheetChartSetTitleInfo(state, again.data(), again.size()), 0);
+  again[6] = 1;
+  EXPECT_EQ(SheetChartSetTitleInfo(state, again.data(), again.size()), 1);
+  EXPECT_EQ(model()->getTitle()->getText(), "Chart Title");
+
+  // The data table's byte: shown with its outline and keys.
+  std::vector<uint8_t> table(kSheetChartDataTableRecordSize, 0);
+  EXPECT_EQ(SheetChartSetDataTable(state, 1 | 8 | 16), 1);
+  ASSERT_EQ(SheetChartGetDataTableInfo(state, table.data(), table.size()), 1);
+  EXPECT_EQ(table[2], 1 | 8 | 16);
+  EXPECT_EQ(model()->getPlot()->types.dataTable, 1);
+  EXPECT_EQ(model()->getPlot()->types.tableVertical, 0);
+
+  // Style options: white outlines and a dark background are read back.
+  std::vector<uint8_t> style(kSheetChartStyleRecordSize, 0);
+  ASSERT_EQ(SheetChartGetStyleInfo(state, style.data(), style.size()), 1);
+  EXPECT_EQ(get16(style, 4) & 5, 0);
+  EXPECT_EQ(SheetChartSetStyleOptions(state, 5), 1);
+  ASSERT_EQ(SheetChartGetStyleInfo(state, style.data(), style.size()), 1);
+  EXPECT_EQ(get16(style, 4) & 5, 5);
+  EXPECT_EQ(SheetChartSetStyleOptions(state, 0), 1);
+  ASSERT_EQ(SheetChartGetStyleInfo(state, style.data(), style.size()), 1);
+  EXPECT_EQ(get16(style, 4) & 5, 0);
+
+  // A protected sheet refuses every setter before anything changes.
+  sheet->setProtected(true);
+  const size_t edits = state.edits().size();
+  EXPECT_EQ(SheetChartSetTitleInfo(state, title.data(), title.size()), -5);
+  EXPECT_EQ(SheetChartSetDataTable(state, 0), -5);
+  EXPECT_EQ(SheetChartSetStyleOptions(state, 1), -5);
+  EXPECT_EQ(state.edits().size(), edits);
+  sheet->setProtected(false);
+  // Without a selected chart the queries and setters answer 0.
+  state.clearSelection();
+  EXPECT_EQ(SheetChartGetTitleInfo(state, title.data(), title.size()), 0);
+  EXPECT_EQ(SheetChartSetDataTable(state, 1), 0);
+}
+
+TEST_F(ChartCommandsTest, DataLabelsTakeTheirNumberFormatAndPosition) {
+  struct Format {
+    const char* code;
+    int32_t decimals, negative;
+  } formats[] = {
+      {"0.00_);[Red](0.00)", 2, 1}, {"0.000;[Red]-0.000", 3, 2}, {"0", 0, 2}, {"#,##0.#", 1, 2},
+  };
+  for (const Format& f : formats) {
+    int32_t decimals = -1, negative = -1;
+    SheetChartLabelFormatStyle(f.code, &decimals, &negative);
+    EXPECT_EQ(decimals, f.decimals) << f.code;
+    EXPECT_EQ(negative, f.negative) << f.code;
+  }
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  xlsChart* plot = model()->getPlot();
+  // Labels on the first series and on one point of the second.
+  plot->getSeries(0)->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  plot->getSeries(1)->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  plot->getSeries(1)->pointAt(2)->dataLabel.reset(new xlsChartDataLabel(model(), plot->getSeries(1), plot->getSeries(1)->pointAt(2)));
+  plot->getSeries(1)->pointAt(2)->dataLabel->flags = xlsChartDataLabel::kValue;
+  std::vector<uint8_t> info(kSheetChartLabelRecordSize, 0);
+  ASSERT_EQ(SheetChartGetDataLabelInfo(state, info.data(), info.size()), 1);
+  EXPECT_EQ(get16(info, 4), 0x1F);  // flat clustered columns
+  EXPECT_EQ(info[8], 0);
+  EXPECT_EQ(get16(info, 10), 2);  // no format: 2 decimals, style 1
+  EXPECT_EQ(get16(info, 12), 1);
+  // Inside end with 2 decimals, negatives in red brackets.
+  put16(info, 6, 2);
+  info[8] = 1;
+  put16(info, 10, 2);
+  put16(info, 12, 1);
+  ASSERT_EQ(SheetChartSetDataLabels(state, info.data(), info.size()), 1);
+  EXPECT_EQ(plot->getSeries(1)->findPoint(2)->dataLabel->formatCode, "0.00_);[Red](0.00)");
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->placement, 2);
+  EXPECT_EQ(SheetChartSetDataLabels(state, info.data(), info.size()), 0);  // nothing new
+  std::vector<uint8_t> back(kSheetChartLabelRecordSize, 0);
+  ASSERT_EQ(SheetChartGetDataLabelInfo(state, back.data(), back.size()), 1);
+  EXPECT_EQ(get16(back, 6), 2);
+  EXPECT_EQ(back[8], 1);
+  EXPECT_EQ(get16(back, 10), 2);
+  EXPECT_EQ(get16(back, 12), 1);
+  // Position 0 hides every label, the points' too.
+  put16(info, 6, 0);
+  info[8] = 0;
+  ASSERT_EQ(SheetChartSetDataLabels(state, info.data(), info.size()), 1);
+  EXPECT_EQ(plot->getSeries(0)->dataLabel->flags, 0);
+  EXPECT_EQ(plot->getSeries(1)->findPoint(2)->dataLabel->flags, 0);
+  EXPECT_TRUE(plot->getSeries(1)->findPoint(2)->dataLabel->formatCode.empty());
 }
 
 }  // namespace
