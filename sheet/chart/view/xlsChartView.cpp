@@ -141,6 +141,11 @@ xlsRect xlsChartView::elementRect(int32_t kind) const {
     return xlsRect(plot->x, plot->y, plot->width, plot->height);
   }
   if (kind == kChartKindTitle && chart_ != nullptr && chart_->hasTitle()) return drawable_.titleBox();
+  if (kind == kChartKindLegend && chart_ != nullptr && chart_->legend().isVisible()) {
+    const ChartLegendDrawable* legend = drawable_.getLegendDrawable();
+    if (legend != nullptr && legend->width > 0 && legend->height > 0)
+      return xlsRect(legend->x, legend->y, legend->width, legend->height);
+  }
   return xlsRect();
 }
 
@@ -163,7 +168,9 @@ void xlsChartView::chartChanged(xlsChartModel* chart) {
 bool xlsChartPositions::operator==(const xlsChartPositions& o) const {
   return plot.automatic == o.plot.automatic && plot.inner == o.plot.inner && plot.x == o.plot.x && plot.y == o.plot.y &&
          plot.w == o.plot.w && plot.h == o.plot.h && plot.xMode == o.plot.xMode && plot.yMode == o.plot.yMode &&
-         titleX == o.titleX && titleY == o.titleY;
+         titleX == o.titleX && titleY == o.titleY && legendManual == o.legendManual && legendX == o.legendX &&
+         legendY == o.legendY && legendW == o.legendW && legendH == o.legendH && legendXEdge == o.legendXEdge &&
+         legendYEdge == o.legendYEdge;
 }
 
 xlsChartPositions xlsChartPositions::of(const xlsChartModel* chart) {
@@ -171,6 +178,10 @@ xlsChartPositions xlsChartPositions::of(const xlsChartModel* chart) {
   p.plot = chart->getPlot()->layout;
   p.titleX = chart->getTitle()->x;
   p.titleY = chart->getTitle()->y;
+  const xlsChartLegend& legend = chart->legend();
+  p.legendManual = legend.manual;
+  p.legendX = legend.mx, p.legendY = legend.my, p.legendW = legend.mw, p.legendH = legend.mh;
+  p.legendXEdge = legend.xEdge, p.legendYEdge = legend.yEdge;
   return p;
 }
 
@@ -178,6 +189,10 @@ void xlsChartPositions::applyTo(xlsChartModel* chart) const {
   chart->getPlot()->layout = plot;
   chart->getTitle()->x = titleX;
   chart->getTitle()->y = titleY;
+  xlsChartLegend& legend = chart->legend();
+  legend.manual = legendManual;
+  legend.mx = legendX, legend.my = legendY, legend.mw = legendW, legend.mh = legendH;
+  legend.xEdge = legendXEdge, legend.yEdge = legendYEdge;
 }
 
 xlsChartMoveEdit::xlsChartMoveEdit(xlsChartModel* chart, const std::string& name)
@@ -238,12 +253,12 @@ int32_t xlsChartTracker::pointerDown(int32_t x, int32_t y) {
   if (handle_ != 0) return handle_;
   int32_t series = -1, point = -1;
   int32_t kind = view_->getDrawable()->hitTest(x, y, &series, &point);
-  if (kind != kChartKindTitle) {
+  if (kind != kChartKindTitle && kind != kChartKindLegend) {
     // Inside the plot's box, outside its series: the plot.
     const xlsRect plot = view_->elementRect(kChartKindPlot);
     kind = plot.contains(x, y) ? kChartKindPlot : kind == kChartKindChart ? kChartKindChart : 0;
   }
-  if (kind == kChartKindPlot || kind == kChartKindTitle) {
+  if (kind == kChartKindPlot || kind == kChartKindTitle || kind == kChartKindLegend) {
     selection->setPending(kind);
     view_->markPending();
     view_->commitPending();
@@ -397,6 +412,18 @@ void xlsChartTracker::store(const xlsRect& r) {
   } else if (element_ == kChartKindTitle) {
     chart->getTitle()->x = unitsOf(r.x - box.x, box.width);
     chart->getTitle()->y = unitsOf(r.y - box.y, box.height);
+  } else if (element_ == kChartKindLegend) {
+    // The legend's corner from the chart's corner, in 1/4000 of the chart;
+    // a resize also keeps its size.
+    xlsChartLegend& legend = chart->legend();
+    legend.manual = 1;
+    legend.xEdge = legend.yEdge = 1;
+    legend.mx = unitsOf(r.x - box.x, box.width) / 4000.0;
+    legend.my = unitsOf(r.y - box.y, box.height) / 4000.0;
+    if (handle_ != 0) {
+      legend.mw = unitsOf(r.width, box.width) / 4000.0;
+      legend.mh = unitsOf(r.height, box.height) / 4000.0;
+    }
   }
   chart->markDirty();
   // Laid out at once: the next move starts from the element's new place.

@@ -156,6 +156,43 @@ TEST_F(ChartViewTest, TitleMovesByItsBodyOnly) {
   EXPECT_EQ(chart.getTitle()->y, -1);
 }
 
+TEST_F(ChartViewTest, LegendMovesAndResizesWithUndo) {
+  chart.legend().visible = 1;
+  chart.legend().position = xlsChartLegend::kRight;
+  chart.markDirty();
+  view->layout(xlsRect(0, 0, 400, 300));
+  const xlsRect legend = view->elementRect(kChartKindLegend);
+  ASSERT_GT(legend.width, 0);
+  const xlsChartPositions original = xlsChartPositions::of(&chart);
+  tracker->pointerDown(legend.getCenterX(), legend.getCenterY());
+  ASSERT_EQ(view->getSelection()->getSelectedKind(), kChartKindLegend);
+  // Moved 50 pixels left: its corner in 1/4000 of the chart.
+  drag(legend.getCenterX(), legend.getCenterY(), -50, 0);
+  ASSERT_EQ(undo.edits.size(), 1u);
+  EXPECT_EQ(undo.edits[0]->getPresentationName(), "Move Legend");
+  EXPECT_EQ(chart.legend().manual, 1);
+  EXPECT_DOUBLE_EQ(chart.legend().mx, ((legend.x - 50) * 4000 / 400) / 4000.0);
+  view->paint(nullptr);
+  EXPECT_EQ(view->elementRect(kChartKindLegend).x, legend.x - 50);
+  const xlsChartPositions moved = xlsChartPositions::of(&chart);
+  undo.edits[0]->undo();
+  EXPECT_TRUE(xlsChartPositions::of(&chart) == original);
+  view->paint(nullptr);
+  EXPECT_TRUE(view->elementRect(kChartKindLegend).equalsRect(legend));
+  undo.edits[0]->redo();
+  EXPECT_TRUE(xlsChartPositions::of(&chart) == moved);
+  // Its corner handle resizes it.
+  view->paint(nullptr);
+  view->getSelection()->select(kChartKindLegend);
+  const xlsRect corner = view->getSelection()->handles().back();
+  ASSERT_EQ(view->getSelection()->hitHandle(corner.getCenterX(), corner.getCenterY()), 4);
+  drag(corner.getCenterX(), corner.getCenterY(), 20, 30);
+  ASSERT_EQ(undo.edits.size(), 2u);
+  EXPECT_EQ(undo.edits[1]->getPresentationName(), "Resize Legend");
+  EXPECT_GT(chart.legend().mw, 0);
+  EXPECT_GT(chart.legend().mh, 0);
+}
+
 // A change of the chart between press and release ends the drag: nothing
 // more is moved and no undo step is recorded.
 TEST_F(ChartViewTest, ChangeDuringADragDropsTheElement) {
