@@ -150,6 +150,49 @@ void ChartDataLabelDrawable::applyManualOffset() {
   keepInside();
 }
 
+void ChartDataLabelDrawable::storeOffsets(bool reset, bool updateLeader) {
+  keepInside();
+  if (label_ == nullptr) return;
+  // The label record is the chart model's; the drawable writes the place
+  // it was given back into it.
+  auto* label = const_cast<xlsChartDataLabel*>(label_);
+  const ChartPlotBase* plot = chart_->getPlot();
+  const int32_t W = plot != nullptr ? plot->width : chart_->width;
+  const int32_t H = plot != nullptr ? plot->height : chart_->height;
+  if (reset) {
+    label->ox = label->oy = 0;
+  } else if (W > 0 && H > 0) {
+    const int64_t dx = static_cast<int64_t>(x) - automaticX, dy = static_cast<int64_t>(y) - automaticY;
+    if (horizontalBar_) {
+      // Bar charts keep the offsets with the axes exchanged.
+      label->ox = roundedRatio(1000 * dy, H);
+      label->oy = roundedRatio(1000 * (negative ? dx : -dx), W);
+    } else {
+      label->ox = roundedRatio(1000 * dx, W);
+      label->oy = roundedRatio(1000 * (negative ? -dy : dy), H);
+    }
+  }
+  // The box's size in fourthousandths of the chart.
+  if (chart_->width > 0) label->sizeWidth = roundedRatio(4000LL * width, chart_->width);
+  if (chart_->height > 0) label->sizeHeight = roundedRatio(4000LL * height, chart_->height);
+  if (updateLeader && leader_) setLeaderAnchor(leader_->x1, leader_->y1);
+}
+
+void ChartDataLabelDrawable::storeDraggedPosition(int32_t nx, int32_t ny) {
+  if (label_ == nullptr) return;
+  auto* label = const_cast<xlsChartDataLabel*>(label_);
+  // Fractions rounded so that laying the label out again truncates back
+  // to the same pixel.
+  auto fraction = [](int32_t d, int32_t length) {
+    return length > 0 ? (d + (d >= 0 ? 0.5 : -0.5)) / length : 0.0;
+  };
+  label->manualPosition = 1;
+  label->fx = fraction(nx - baseX_, fractionWidth_);
+  label->fy = fraction(ny - baseY_, fractionHeight_);
+  setBounds(nx, ny, width, height);
+  storeOffsets(true, true);
+}
+
 void ChartDataLabelDrawable::layoutAtPoint(ChartGraphics* g, int32_t ax, int32_t ay, int32_t offset, bool remeasure) {
   (void)remeasure;
   if (!hasContent()) return;
@@ -183,11 +226,17 @@ void ChartDataLabelDrawable::layoutAtPoint(ChartGraphics* g, int32_t ax, int32_t
         break;
     }
     setBounds(nx, ny, width, height);
-    keepInside();
+    storeOffsets(true, false);
   } else {
     setBounds(nx, ny, width, height);
     if (!pie) applyManualOffset();
   }
+  // Manual fractions of a point's label count from its default place, in
+  // plot lengths.
+  const ChartPlotBase* plot = chart_->getPlot();
+  baseX_ = automaticX, baseY_ = automaticY;
+  fractionWidth_ = plot != nullptr ? plot->width : chart_->width;
+  fractionHeight_ = plot != nullptr ? plot->height : chart_->height;
   if (leader_ && !pie) setLeaderAnchor(ax, offset <= 0 ? ay - 3 : ay);
 }
 
@@ -243,13 +292,19 @@ void ChartDataLabelDrawable::layoutAtBar(ChartGraphics* g, const xlsRect& R, boo
       break;
   }
   setBounds(nx, ny, width, height);
+  // A bar's label counts its manual fractions from its placed position, in
+  // chart lengths.
+  baseX_ = nx, baseY_ = ny;
+  fractionWidth_ = chart_->width, fractionHeight_ = chart_->height;
   if (label_->manualPosition) {
     // Manual fractions of the chart from the automatic place.
     nx += static_cast<int32_t>(chart_->width * label_->fx);
     ny += static_cast<int32_t>(chart_->height * label_->fy);
     setBounds(nx, ny, width, height);
+    keepInside();
+  } else {
+    storeOffsets(true, false);
   }
-  keepInside();
   if (leader_) {
     if (horizontal) {
       setLeaderAnchor(neg ? left - 3 : right + 3, cy);

@@ -61,6 +61,14 @@ class ChartDataLabelDrawable : public ChartDrawable {
   // Labels of bars: by the bar rectangle; `horizontal` for bar charts.
   void layoutAtBar(ChartGraphics* g, const xlsRect& bar, bool negative, bool horizontal);
   void draw(ChartGraphics* g);
+  // Writes the box's place back into the label record: kept inside the
+  // chart, the legacy offsets (thousandths of the plot from the automatic
+  // place; 0 with `reset`) and the box's size in fourthousandths of the
+  // chart; with `updateLeader` the leader runs to the box again.
+  void storeOffsets(bool reset, bool updateLeader);
+  // A drag put the box at (x, y): the label becomes manually placed there
+  // (fractions from the place its manual offsets count from).
+  void storeDraggedPosition(int32_t x, int32_t y);
 
   int32_t automaticX = 0, automaticY = 0;
   uint8_t negative = 0;
@@ -82,6 +90,9 @@ class ChartDataLabelDrawable : public ChartDrawable {
   std::vector<std::string> lines_;
   int32_t gapX_ = 2, gapY_ = 2;
   bool horizontalBar_ = false;
+  // Where manual fractions count from, and the lengths they multiply.
+  int32_t baseX_ = 0, baseY_ = 0;
+  int32_t fractionWidth_ = 0, fractionHeight_ = 0;
 };
 
 // One point of a series renderer and the label it shows.

@@ -71,6 +71,8 @@ class xlsChartDataLabel : public xlsChartText {
   double fx = 0, fy = 0;
   // Offsets in thousandths of the plot (older files); 0 by default.
   int32_t ox = 0, oy = 0;
+  // The label box's size in fourthousandths of the chart, as last laid out.
+  int32_t sizeWidth = 0, sizeHeight = 0;
 
  private:
   xlsChartSeries* series_;    // borrowed

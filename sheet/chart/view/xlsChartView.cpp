@@ -4,10 +4,38 @@
 
 #include "common/KrEngineContext.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
 
 namespace {
 
 // A device length as 1/4000 of a chart length, rounded.
+// Calls `visit` with every data label drawable of the chart (series data
+// index, point, drawable) until it answers true.
+template <typename Visit>
+bool eachLabel(const xlsChartDrawable* drawable, Visit visit) {
+  const ChartPlotBase* plot = drawable->getPlot();
+  if (plot == nullptr) return false;
+  for (int32_t r = 0; r < plot->getRendererCount(); ++r) {
+    const ChartSeriesRenderer* renderer = plot->getRendererAt(r);
+    if (renderer->series() == nullptr) continue;
+    for (int32_t i = 0; i < renderer->getEntryCount(); ++i) {
+      const ChartPointEntry* entry = renderer->getEntry(i);
+      if (entry != nullptr && entry->hasLabel() && visit(renderer->series()->dataIndex(), entry->point(), entry->labelView()))
+        return true;
+    }
+  }
+  return false;
+}
+
+xlsChartSeries* seriesOf(xlsChartModel* chart, int32_t dataIndex) {
+  xlsChart* plot = chart->getPlot();
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i)
+    if (plot->getSeries(i)->dataIndex() == dataIndex) return plot->getSeries(i);
+  return nullptr;
+}
+
 int32_t unitsOf(int32_t pixels, int32_t length) {
   if (length <= 0) return 0;
   const double u = static_cast<double>(pixels) * 4000.0 / length;
@@ -141,12 +169,36 @@ xlsRect xlsChartView::elementRect(int32_t kind) const {
     return xlsRect(plot->x, plot->y, plot->width, plot->height);
   }
   if (kind == kChartKindTitle && chart_ != nullptr && chart_->hasTitle()) return drawable_.titleBox();
+  if (kind == kChartKindDataLabel) {
+    const ChartDataLabelDrawable* label = findLabel(labelSeries_, labelPoint_);
+    return label != nullptr ? xlsRect(label->x, label->y, label->width, label->height) : xlsRect();
+  }
   if (kind == kChartKindLegend && chart_ != nullptr && chart_->legend().isVisible()) {
     const ChartLegendDrawable* legend = drawable_.getLegendDrawable();
     if (legend != nullptr && legend->width > 0 && legend->height > 0)
       return xlsRect(legend->x, legend->y, legend->width, legend->height);
   }
   return xlsRect();
+}
+
+bool xlsChartView::labelAt(int32_t x, int32_t y, int32_t* series, int32_t* point) const {
+  if (!drawable_.isDrawable()) return false;
+  return eachLabel(&drawable_, [&](int32_t s, int32_t p, const ChartDataLabelDrawable* label) {
+    if (!label->hasContent() || label->width <= 0 || !label->contains(x, y)) return false;
+    *series = s, *point = p;
+    return true;
+  });
+}
+
+ChartDataLabelDrawable* xlsChartView::findLabel(int32_t series, int32_t point) const {
+  ChartDataLabelDrawable* found = nullptr;
+  if (series < 0 || point < 0 || !drawable_.isDrawable()) return nullptr;
+  eachLabel(&drawable_, [&](int32_t s, int32_t p, ChartDataLabelDrawable* label) {
+    if (s != series || p != point) return false;
+    found = label;
+    return true;
+  });
+  return found;
 }
 
 void xlsChartView::commitPending() {
@@ -170,7 +222,7 @@ bool xlsChartPositions::operator==(const xlsChartPositions& o) const {
          plot.w == o.plot.w && plot.h == o.plot.h && plot.xMode == o.plot.xMode && plot.yMode == o.plot.yMode &&
          titleX == o.titleX && titleY == o.titleY && legendManual == o.legendManual && legendX == o.legendX &&
          legendY == o.legendY && legendW == o.legendW && legendH == o.legendH && legendXEdge == o.legendXEdge &&
-         legendYEdge == o.legendYEdge;
+         legendYEdge == o.legendYEdge && labels == o.labels;
 }
 
 xlsChartPositions xlsChartPositions::of(const xlsChartModel* chart) {
@@ -178,6 +230,20 @@ xlsChartPositions xlsChartPositions::of(const xlsChartModel* chart) {
   p.plot = chart->getPlot()->layout;
   p.titleX = chart->getTitle()->x;
   p.titleY = chart->getTitle()->y;
+  const xlsChart* container = chart->getPlot();
+  auto keep = [&](int32_t series, int32_t point, const xlsChartDataLabel* label) {
+    Label l;
+    l.series = series, l.point = point, l.manual = label->manualPosition;
+    l.fx = label->fx, l.fy = label->fy, l.ox = label->ox, l.oy = label->oy;
+    p.labels.push_back(l);
+  };
+  for (int32_t i = 0; i < container->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = container->getSeries(i);
+    if (s->dataLabel) keep(s->dataIndex(), -1, s->dataLabel.get());
+    for (int32_t k = 0; k < s->getPointCount(); ++k)
+      if (const xlsChartDataPoint* point = s->findPoint(k))
+        if (point->dataLabel) keep(s->dataIndex(), k, point->dataLabel.get());
+  }
   const xlsChartLegend& legend = chart->legend();
   p.legendManual = legend.manual;
   p.legendX = legend.mx, p.legendY = legend.my, p.legendW = legend.mw, p.legendH = legend.mh;
@@ -189,6 +255,28 @@ void xlsChartPositions::applyTo(xlsChartModel* chart) const {
   chart->getPlot()->layout = plot;
   chart->getTitle()->x = titleX;
   chart->getTitle()->y = titleY;
+  // Labels made after the snapshot (a point's own label made by a drag)
+  // go back to their automatic place; the listed ones take theirs.
+  xlsChart* container = chart->getPlot();
+  for (int32_t i = 0; i < container->getSeriesCount(); ++i) {
+    xlsChartSeries* s = container->getSeries(i);
+    for (int32_t k = 0; k < s->getPointCount(); ++k) {
+      xlsChartDataPoint* point = s->findPoint(k);
+      if (point == nullptr || !point->dataLabel) continue;
+      point->dataLabel->manualPosition = 0;
+      point->dataLabel->fx = point->dataLabel->fy = 0;
+      point->dataLabel->ox = point->dataLabel->oy = 0;
+    }
+  }
+  for (const Label& l : labels) {
+    xlsChartSeries* s = seriesOf(chart, l.series);
+    if (s == nullptr) continue;
+    xlsChartDataPoint* point = l.point >= 0 ? s->findPoint(l.point) : nullptr;
+    xlsChartDataLabel* label = l.point < 0 ? s->dataLabel.get() : point != nullptr ? point->dataLabel.get() : nullptr;
+    if (label == nullptr) continue;
+    label->manualPosition = l.manual;
+    label->fx = l.fx, label->fy = l.fy, label->ox = l.ox, label->oy = l.oy;
+  }
   xlsChartLegend& legend = chart->legend();
   legend.manual = legendManual;
   legend.mx = legendX, legend.my = legendY, legend.mw = legendW, legend.mh = legendH;
@@ -252,6 +340,14 @@ int32_t xlsChartTracker::pointerDown(int32_t x, int32_t y) {
   handle_ = static_cast<int16_t>(selection->hitHandle(x, y));
   if (handle_ != 0) return handle_;
   int32_t series = -1, point = -1;
+  if (view_->labelAt(x, y, &series, &point)) {
+    // A data label lies over the plot and its series.
+    view_->selectLabel(series, point);
+    selection->setPending(kChartKindDataLabel);
+    view_->markPending();
+    view_->commitPending();
+    return 0;
+  }
   int32_t kind = view_->getDrawable()->hitTest(x, y, &series, &point);
   if (kind != kChartKindTitle && kind != kChartKindLegend) {
     // Inside the plot's box, outside its series: the plot.
@@ -412,6 +508,24 @@ void xlsChartTracker::store(const xlsRect& r) {
   } else if (element_ == kChartKindTitle) {
     chart->getTitle()->x = unitsOf(r.x - box.x, box.width);
     chart->getTitle()->y = unitsOf(r.y - box.y, box.height);
+  } else if (element_ == kChartKindDataLabel) {
+    // The point gets a label of its own (a copy of its series' label)
+    // before it moves, so that the series' other labels stay.
+    xlsChartSeries* s = seriesOf(chart, view_->selectedLabelSeries());
+    const int32_t index = view_->selectedLabelPoint();
+    xlsChartDataPoint* point = s != nullptr ? s->pointAt(index) : nullptr;
+    if (point != nullptr && !point->dataLabel && s->dataLabel) {
+      point->dataLabel = std::make_unique<xlsChartDataLabel>(chart, s, point);
+      point->dataLabel->copyFrom(*s->dataLabel);
+      point->dataLabel->fx = s->dataLabel->fx, point->dataLabel->fy = s->dataLabel->fy;
+      point->dataLabel->manualPosition = s->dataLabel->manualPosition;
+      // Laid out once so that the drawable holds the point's own label.
+      notifying_ = 1;
+      view_->layout(view_->bounds(), view_->getDpi());
+      notifying_ = 0;
+    }
+    if (ChartDataLabelDrawable* label = view_->findLabel(view_->selectedLabelSeries(), index))
+      label->storeDraggedPosition(r.x, r.y);
   } else if (element_ == kChartKindLegend) {
     // The legend's corner from the chart's corner, in 1/4000 of the chart;
     // a resize also keeps its size.

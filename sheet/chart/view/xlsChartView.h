@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/chart/draw/ChartDataLabel.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/xlsRect.h"
@@ -120,6 +121,15 @@ class xlsChartView : public xlsChartListener {
   int32_t halfMarginX() const { return halfMarginX_; }
   int32_t halfMarginY() const { return halfMarginY_; }
 
+  // The data label drawn at (x, y): true with its series' data index and
+  // its point. The label of a series and point as laid out, or null.
+  bool labelAt(int32_t x, int32_t y, int32_t* series, int32_t* point) const;
+  ChartDataLabelDrawable* findLabel(int32_t series, int32_t point) const;
+  // The data label the selection's kind 11 stands for.
+  void selectLabel(int32_t series, int32_t point) { labelSeries_ = series, labelPoint_ = point; }
+  int32_t selectedLabelSeries() const { return labelSeries_; }
+  int32_t selectedLabelPoint() const { return labelPoint_; }
+
   // Commits the selection's pending element once; a call made while one
   // runs returns at once.
   void commitPending();
@@ -146,6 +156,7 @@ class xlsChartView : public xlsChartListener {
   uint8_t listening_ = 0;
   int16_t pending_ = 0;
   uint8_t busy_ = 0;
+  int32_t labelSeries_ = -1, labelPoint_ = -1;
   void (*changeHook_)(void*) = nullptr;
   void* changeUser_ = nullptr;
 };
@@ -153,7 +164,19 @@ class xlsChartView : public xlsChartListener {
 // The position state of the movable elements, in 1/4000 of the chart's
 // width and height: what a move or resize changes and its undo restores.
 struct xlsChartPositions {
+  // The manual place of one data label (point -1: the series' label).
+  struct Label {
+    int32_t series = -1, point = -1;
+    uint8_t manual = 0;
+    double fx = 0, fy = 0;
+    int32_t ox = 0, oy = 0;
+    bool operator==(const Label& o) const {
+      return series == o.series && point == o.point && manual == o.manual && fx == o.fx && fy == o.fy && ox == o.ox &&
+             oy == o.oy;
+    }
+  };
   xlsChartLayoutRect plot;
+  std::vector<Label> labels;
   int32_t titleX = -1, titleY = -1;
   // The legend's manual layout (fractions of the chart).
   uint8_t legendManual = 0, legendXEdge = 0, legendYEdge = 0;

@@ -13,6 +13,8 @@
 #include "platform/BSettings.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/view/xlsChartView.h"
 
 using namespace chartfx;
@@ -191,6 +193,53 @@ TEST_F(ChartViewTest, LegendMovesAndResizesWithUndo) {
   EXPECT_EQ(undo.edits[1]->getPresentationName(), "Resize Legend");
   EXPECT_GT(chart.legend().mw, 0);
   EXPECT_GT(chart.legend().mh, 0);
+}
+
+TEST_F(ChartViewTest, DataLabelOfOnePointMovesWithUndo) {
+  chart.getPlot()->getSeries(0)->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  chart.markDirty();
+  view->layout(xlsRect(0, 0, 400, 300));
+  const int32_t series = chart.getPlot()->getSeries(0)->dataIndex();
+  ChartDataLabelDrawable* label = view->findLabel(series, 1);
+  ASSERT_NE(label, nullptr);
+  const xlsRect before(label->x, label->y, label->width, label->height);
+  // The automatic layout wrote the box's size back (fourthousandths of the
+  // chart, rounded) and no legacy offsets.
+  const xlsChartDataLabel* record = chart.getPlot()->getSeries(0)->dataLabel.get();
+  EXPECT_EQ(record->sizeWidth, (4000 * before.width + 200) / 400);
+  EXPECT_EQ(record->sizeHeight, (4000 * before.height + 150) / 300);
+  EXPECT_EQ(record->ox, 0);
+  const xlsRect other = view->elementRect(kChartKindPlot);
+  ASSERT_GT(before.width, 0);
+  ASSERT_NE(view->findLabel(series, 0), nullptr);
+  const int32_t otherX = view->findLabel(series, 0)->x, otherY = view->findLabel(series, 0)->y;
+  tracker->pointerDown(before.getCenterX(), before.getCenterY());
+  ASSERT_EQ(view->getSelection()->getSelectedKind(), kChartKindDataLabel);
+  drag(before.getCenterX(), before.getCenterY(), 20, -30);
+  ASSERT_EQ(undo.edits.size(), 1u);
+  EXPECT_EQ(undo.edits[0]->getPresentationName(), "Move Data Label");
+  // The point got a label of its own; the series' other labels stay.
+  const xlsChartDataPoint* point = chart.getPlot()->getSeries(0)->findPoint(1);
+  ASSERT_NE(point, nullptr);
+  ASSERT_TRUE(point->dataLabel);
+  EXPECT_EQ(point->dataLabel->manualPosition, 1);
+  EXPECT_EQ(chart.getPlot()->getSeries(0)->dataLabel->manualPosition, 0);
+  view->paint(nullptr);
+  EXPECT_EQ(view->findLabel(series, 1)->x, before.x + 20);
+  EXPECT_EQ(view->findLabel(series, 1)->y, before.y - 30);
+  EXPECT_EQ(view->findLabel(series, 0)->x, otherX);
+  EXPECT_EQ(view->findLabel(series, 0)->y, otherY);
+  EXPECT_TRUE(view->elementRect(kChartKindPlot).equalsRect(other));
+  const xlsChartPositions moved = xlsChartPositions::of(&chart);
+  undo.edits[0]->undo();
+  view->paint(nullptr);
+  EXPECT_EQ(view->findLabel(series, 1)->x, before.x);
+  EXPECT_EQ(view->findLabel(series, 1)->y, before.y);
+  EXPECT_FALSE(xlsChartPositions::of(&chart) == moved);
+  undo.edits[0]->redo();
+  EXPECT_TRUE(xlsChartPositions::of(&chart) == moved);
+  view->paint(nullptr);
+  EXPECT_EQ(view->findLabel(series, 1)->y, before.y - 30);
 }
 
 // A change of the chart between press and release ends the drag: nothing
