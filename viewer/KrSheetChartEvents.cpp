@@ -2,7 +2,11 @@
 
 #include <cstring>
 
+#include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/view/xlsChartViewSession.h"
+#include "sheet/xlsChartCommands.h"
+#include "sheet/xlsSheetObj.h"
 #include "sheet/frame/xlsFrame.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrEngineCommand.h"
@@ -150,4 +154,89 @@ int32_t KrGetChartStyleInfo(void* record) {
 int32_t KrGetDatatableInfo(void* record) {
   return record != nullptr ? SheetGetDatatableInfo(static_cast<uint8_t*>(record), kSheetChartDataTableRecordSize)
                            : 0;
+}
+
+// ---- the chart window --------------------------------------------------------------
+
+namespace {
+
+void releaseSession(void* session, bool chartAlive) {
+  auto* s = static_cast<xlsChartViewSession*>(session);
+  // A chart made again or taken away is not touched any more.
+  if (!chartAlive) s->abandonChart();
+  delete s;
+}
+
+// The open window while its chart is still the one it was opened on;
+// otherwise the window closes.
+xlsChartViewSession* liveSession() {
+  xlsFrame* frame = GetSheetFrame();
+  if (frame == nullptr) return nullptr;
+  xlsFrameChartState& state = frame->charts();
+  auto* session = static_cast<xlsChartViewSession*>(state.viewSession());
+  if (session == nullptr) return nullptr;
+  xlsChartFrame* chart = state.viewSessionChart();
+  auto* drawing = chart != nullptr ? static_cast<xlsChartDrawing*>(chart->drawing) : nullptr;
+  if (drawing == nullptr || drawing->model() != session->chart()) {
+    state.attachViewSession(nullptr, nullptr, nullptr);  // released as gone
+    return nullptr;
+  }
+  return session;
+}
+
+}  // namespace
+
+int32_t KrChartViewOpen(int32_t width, int32_t height) {
+  xlsFrame* frame = GetSheetFrame();
+  size_t bytes = 0;
+  if (frame == nullptr || !SheetChartImageBytes(width, height, &bytes)) return 0;
+  xlsFrameChartState& state = frame->charts();
+  xlsChartFrame* chart = state.singleSelectedChart();
+  xlsChartDrawing* drawing = SheetChartDrawingOfFrame(chart);
+  if (drawing == nullptr) return 0;
+  state.attachViewSession(new xlsChartViewSession(drawing->model(), width, height), releaseSession, chart);
+  return 1;
+}
+
+int32_t KrChartViewPointer(int32_t step, int32_t x, int32_t y) {
+  xlsChartViewSession* session = liveSession();
+  return session != nullptr ? session->pointer(step, x, y) : 0;
+}
+
+int32_t KrChartViewKey(int32_t key) {
+  xlsChartViewSession* session = liveSession();
+  return session != nullptr ? session->key(key) : 0;
+}
+
+int32_t KrChartViewUndo(void) {
+  xlsChartViewSession* session = liveSession();
+  return session != nullptr && session->undo() ? 1 : 0;
+}
+
+int32_t KrChartViewRedo(void) {
+  xlsChartViewSession* session = liveSession();
+  return session != nullptr && session->redo() ? 1 : 0;
+}
+
+int32_t KrChartViewSelectedKind(void) {
+  xlsChartViewSession* session = liveSession();
+  return session != nullptr ? session->view()->getSelection()->getSelectedKind() : 0;
+}
+
+int32_t KrChartViewElementRect(int32_t kind, int32_t* rect) {
+  xlsChartViewSession* session = liveSession();
+  if (session == nullptr || rect == nullptr) return 0;
+  const xlsRect r = session->elementRect(kind);
+  if (r.width <= 0 || r.height <= 0) return 0;
+  rect[0] = r.x, rect[1] = r.y, rect[2] = r.width, rect[3] = r.height;
+  return 1;
+}
+
+int32_t KrChartViewModelPosition(int32_t kind, int32_t* position) {
+  xlsChartViewSession* session = liveSession();
+  return session != nullptr && position != nullptr && session->modelPosition(kind, position) ? 1 : 0;
+}
+
+void KrChartViewClose(void) {
+  if (xlsFrame* frame = GetSheetFrame()) frame->charts().attachViewSession(nullptr, nullptr, nullptr);
 }

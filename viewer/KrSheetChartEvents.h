@@ -38,4 +38,23 @@ KR_EXPORT_ATTR int32_t KrGetDatatableInfo(void* record);
 KR_EXPORT_ATTR int32_t KrDeleteDataRangeChartObject(void);
 // 1 when exactly one chart is selected or a chart's range is being picked.
 KR_EXPORT_ATTR int32_t KrIsChartActive(void);
+
+// The chart window on the selected chart, driven step by step by the host:
+// opened at width x height pixels (1, or 0 without a single selected chart
+// or for a size outside 1..32,767); pointer steps 0 press, 1 move, 2
+// release; key 27 clears the selection; undo and redo of its drags (1 when
+// a step was taken back or done again); the selected element's kind (2
+// plot, 3 legend, 4 title, 11 data label); an element's rectangle in the
+// window (x, y, width, height) and its place in the chart model (1/4000 of
+// the chart). Every call answers 0 once the chart is gone (the window then
+// closes). The window closes with the workbook.
+KR_EXPORT_ATTR int32_t KrChartViewOpen(int32_t width, int32_t height);
+KR_EXPORT_ATTR int32_t KrChartViewPointer(int32_t step, int32_t x, int32_t y);
+KR_EXPORT_ATTR int32_t KrChartViewKey(int32_t key);
+KR_EXPORT_ATTR int32_t KrChartViewUndo(void);
+KR_EXPORT_ATTR int32_t KrChartViewRedo(void);
+KR_EXPORT_ATTR int32_t KrChartViewSelectedKind(void);
+KR_EXPORT_ATTR int32_t KrChartViewElementRect(int32_t kind, int32_t* rect);
+KR_EXPORT_ATTR int32_t KrChartViewModelPosition(int32_t kind, int32_t* position);
+KR_EXPORT_ATTR void KrChartViewClose(void);
 KR_END_C

@@ -74,7 +74,25 @@ bool xlsFrameChartState::retractLastEdit() {
   return true;
 }
 
+void xlsFrameChartState::attachViewSession(void* session, void (*release)(void*, bool), xlsChartFrame* chart) {
+  if (m_pSession != nullptr && m_pReleaseSession != nullptr && m_pSession != session) {
+    const xlsChartFrame* was = viewSessionChart();
+    m_pReleaseSession(m_pSession, was != nullptr && was->drawing == m_pSessionDrawing);
+  }
+  m_pSession = session;
+  m_pReleaseSession = session != nullptr ? release : nullptr;
+  m_pSessionSheet = session != nullptr && chart != nullptr ? chart->getSheet() : nullptr;
+  m_nSessionId = session != nullptr && chart != nullptr ? chart->getId() : 0;
+  m_pSessionDrawing = session != nullptr && chart != nullptr ? chart->drawing : nullptr;
+}
+
+xlsChartFrame* xlsFrameChartState::viewSessionChart() const {
+  xlsSheetObj* object = findOn(m_pSessionSheet, m_nSessionId);
+  return object != nullptr && object->isChart() ? static_cast<xlsChartFrame*>(object) : nullptr;
+}
+
 void xlsFrameChartState::reset() {
+  attachViewSession(nullptr, nullptr, nullptr);
   request = xlsChartRequest();
   clearSelection();
   setEditChart(nullptr);

@@ -42,6 +42,9 @@ struct xlsChartEditRecord {
 
 class xlsFrameChartState {
  public:
+  xlsFrameChartState() = default;
+  xlsFrameChartState(const xlsFrameChartState&) = delete;
+  xlsFrameChartState& operator=(const xlsFrameChartState&) = delete;
   xlsChartRequest request;
 
   // The drawing objects selected on `sheet` (by identifier, so that an
@@ -76,7 +79,18 @@ class xlsFrameChartState {
   // The document's modified flag the records save and a retraction restores.
   uint8_t modified = 0;
 
+  // The host's chart window on the selected chart (the chart code's
+  // object, released through `release` when another replaces it or the
+  // state is reset), and the chart it was opened on.
+  // `release` hears whether the chart is still the one the window was
+  // opened on (its chart object not made again or taken away).
+  void attachViewSession(void* session, void (*release)(void*, bool chartAlive), xlsChartFrame* chart);
+  void* viewSession() const { return m_pSession; }
+  // The chart the window was opened on while it is still on its sheet.
+  xlsChartFrame* viewSessionChart() const;
+
   void reset();
+  ~xlsFrameChartState() { attachViewSession(nullptr, nullptr, nullptr); }
 
  private:
   xlsSheet* m_pSheet = nullptr;  // borrowed: a sheet of the frame's book
@@ -84,4 +98,9 @@ class xlsFrameChartState {
   xlsSheet* m_pEditSheet = nullptr;
   uint32_t m_nEditId = 0;
   std::vector<xlsChartEditRecord> m_edits;
+  void* m_pSession = nullptr;
+  void (*m_pReleaseSession)(void*, bool) = nullptr;
+  xlsSheet* m_pSessionSheet = nullptr;
+  const void* m_pSessionDrawing = nullptr;
+  uint32_t m_nSessionId = 0;
 };

@@ -95,6 +95,12 @@ class xlsChartView : public xlsChartListener {
 
   // Stops listening to the chart; the view is not used after.
   void close();
+  // The chart is gone: the view forgets it without telling it (its tracker
+  // then leaves it alone too).
+  void detachChart() {
+    listening_ = 0;
+    chart_ = nullptr;
+  }
   xlsChartModel* getChart() const { return chart_; }
   xlsChartDrawable* getDrawable() { return &drawable_; }
   xlsChartSelection* getSelection() { return &selection_; }

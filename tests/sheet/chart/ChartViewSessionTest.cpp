@@ -1,0 +1,117 @@
+// The host's chart window over the selected chart of an open workbook,
+// driven step by step through the exported functions: the legend selected,
+// moved 50 pixels, the move undone and redone to the exact model place; the
+// plot resized and kept inside the chart; the window closing when its chart
+// is made again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "font/FontTestFixture.h"
+#include "sheet/XlsxFixture.h"
+#include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/xlsChartCommands.h"
+#include "viewer/KrSheetChartEvents.h"
+
+namespace {
+
+class ChartViewSessionTest : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    XlsxFixture f;
+    f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>3</v></c><c r=\"B1\"><v>4</v></c></row><row r=\"2\">"
+                "<c r=\"A2\"><v>5</v></c><c r=\"B2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><v>6</v></c>"
+                "<c r=\"B3\"><v>1</v></c></row></sheetData>"};
+    path_ = "/tmp/chart-view-session-" + std::to_string(getpid()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    KrGetContext()->m_status.nStatus = 1;
+    SheetPageRequest page;
+    ASSERT_EQ(OpenSheetDocument(path_.c_str(), 1, &page), 1);
+    // A column chart with its legend on the right, selected.
+    std::vector<uint8_t> record(kSheetChartInfoRecordSize, 0);
+    record[0] = 790 & 0xFF, record[1] = 790 >> 8;
+    record[12] = 2, record[16] = 1;  // A1:B3
+    record[36] = 1;
+    record[320] = 2;
+    record[331] = 1;
+    ASSERT_EQ(SheetInsertChartEvent(record.data(), record.size()), 1);
+  }
+  void TearDown() override {
+    KrChartViewClose();
+    CloseSheetFrame();
+    std::remove(path_.c_str());
+    FontEngineFixture::TearDown();
+  }
+  void drag(int32_t x, int32_t y, int32_t dx, int32_t dy) {
+    KrChartViewPointer(0, x, y);
+    for (int32_t i = 1; i <= 5; ++i) KrChartViewPointer(1, x + dx * i / 5, y + dy * i / 5);
+    KrChartViewPointer(2, x + dx, y + dy);
+  }
+  std::string path_;
+};
+
+TEST_F(ChartViewSessionTest, LegendMoveUndoRedoReturnsExactly) {
+  EXPECT_EQ(KrChartViewOpen(0, 300), 0);
+  ASSERT_EQ(KrChartViewOpen(400, 300), 1);
+  int32_t legend[4] = {};
+  ASSERT_EQ(KrChartViewElementRect(kChartKindLegend, legend), 1);
+  const int32_t cx = legend[0] + legend[2] / 2, cy = legend[1] + legend[3] / 2;
+  KrChartViewPointer(0, cx, cy);
+  KrChartViewPointer(2, cx, cy);
+  ASSERT_EQ(KrChartViewSelectedKind(), kChartKindLegend);
+  int32_t before[4] = {};
+  ASSERT_EQ(KrChartViewModelPosition(kChartKindLegend, before), 1);
+  drag(cx, cy, -50, 0);
+  int32_t moved[4] = {};
+  ASSERT_EQ(KrChartViewModelPosition(kChartKindLegend, moved), 1);
+  // 50 pixels of 400 are 500 of 4000.
+  EXPECT_EQ(moved[0], (legend[0] - 50) * 10);
+  EXPECT_EQ(KrChartViewUndo(), 1);
+  int32_t back[4] = {};
+  ASSERT_EQ(KrChartViewModelPosition(kChartKindLegend, back), 1);
+  EXPECT_EQ(std::vector<int32_t>(back, back + 4), std::vector<int32_t>(before, before + 4));
+  EXPECT_EQ(KrChartViewUndo(), 0);
+  EXPECT_EQ(KrChartViewRedo(), 1);
+  int32_t again[4] = {};
+  ASSERT_EQ(KrChartViewModelPosition(kChartKindLegend, again), 1);
+  EXPECT_EQ(std::vector<int32_t>(again, again + 4), std::vector<int32_t>(moved, moved + 4));
+  EXPECT_EQ(KrChartViewRedo(), 0);
+  EXPECT_EQ(KrChartViewKey(27), 1);
+  EXPECT_EQ(KrChartViewSelectedKind(), 0);
+}
+
+TEST_F(ChartViewSessionTest, PlotResizeStaysInsideAndAGoneChartClosesTheWindow) {
+  ASSERT_EQ(KrChartViewOpen(400, 300), 1);
+  int32_t plot[4] = {};
+  ASSERT_EQ(KrChartViewElementRect(kChartKindPlot, plot), 1);
+  KrChartViewPointer(0, plot[0] + plot[2] / 2, plot[1] + plot[3] / 2);
+  KrChartViewPointer(2, plot[0] + plot[2] / 2, plot[1] + plot[3] / 2);
+  ASSERT_EQ(KrChartViewSelectedKind(), kChartKindPlot);
+  // The bottom-right handle far out: the plot ends inside the chart.
+  drag(plot[0] + plot[2], plot[1] + plot[3], 2000, 2000);
+  int32_t grown[4] = {};
+  ASSERT_EQ(KrChartViewElementRect(kChartKindPlot, grown), 1);
+  EXPECT_LE(grown[0] + grown[2], 400);
+  EXPECT_LE(grown[1] + grown[3], 300);
+  EXPECT_GT(grown[2], plot[2]);
+  // Re-typing the chart makes it again: the window closes, nothing is touched.
+  xlsFrameChartState& state = GetSheetFrame()->charts();
+  ASSERT_EQ(SheetSetChartType(state.singleSelectedChart(), 3), 1);
+  EXPECT_EQ(KrChartViewPointer(0, 10, 10), 0);
+  EXPECT_EQ(KrChartViewUndo(), 0);
+  EXPECT_EQ(state.viewSession(), nullptr);
+  // Without a workbook there is no window.
+  CloseSheetFrame();
+  EXPECT_EQ(KrChartViewOpen(400, 300), 0);
+}
+
+}  // namespace
