@@ -9,63 +9,18 @@
 #include "sheet/chart/draw/ChartScatterSeries.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/xlsChartDrawable.h"
+#include "sheet/chart/model/xlsChartErrorBarValues.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace ChartErrorBars {
 
 Statistics statistics(const std::vector<double>& values, const std::vector<uint8_t>& present, double amount) {
-  Statistics s;
-  double sum = 0;
-  size_t n = 0;
-  for (size_t i = 0; i < values.size(); ++i)
-    if (i < present.size() && present[i] && std::isfinite(values[i])) sum += values[i], ++n;
-  if (n == 0) return s;
-  s.mean = sum / static_cast<double>(n);
-  if (n < 2) return s;
-  double squares = 0;
-  for (size_t i = 0; i < values.size(); ++i)
-    if (i < present.size() && present[i] && std::isfinite(values[i])) squares += (values[i] - s.mean) * (values[i] - s.mean);
-  const double factor = amount == 0 ? 1 : amount;
-  const double sd = std::sqrt(squares / static_cast<double>(n - 1));
-  s.deviation = sd * factor;
-  s.error = sd / std::sqrt(static_cast<double>(n));
-  return s;
+  return xlsErrorBarStats(values, present, amount);
 }
 
 bool values(const xlsChartErrorBars& e, const Statistics& stats, double b, int32_t i, double* plus, double* centre,
             double* minus) {
-  if (!e.present || !std::isfinite(b)) return false;
-  const bool up = e.barType == 0 || e.barType == 1, down = e.barType == 0 || e.barType == 2;
-  double dPlus = 0, dMinus = 0;
-  switch (e.valueType) {
-    case xlsChartErrorBars::kFixed:
-      dPlus = dMinus = e.value;
-      break;
-    case xlsChartErrorBars::kPercent:
-      dPlus = dMinus = b * e.value / 100.0;
-      break;
-    case xlsChartErrorBars::kStdDev:
-      b = stats.mean;
-      dPlus = dMinus = stats.deviation;
-      break;
-    case xlsChartErrorBars::kStdErr:
-      dPlus = dMinus = stats.error;
-      break;
-    case xlsChartErrorBars::kCustom: {
-      const auto amount = [i](const std::vector<double>& list) {
-        return i >= 0 && static_cast<size_t>(i) < list.size() ? list[static_cast<size_t>(i)] : 0.0;
-      };
-      dPlus = amount(e.plus);
-      dMinus = amount(e.minus);
-      break;
-    }
-    default:
-      return false;
-  }
-  *centre = b;
-  *plus = up ? b + dPlus : b;
-  *minus = down ? b - dMinus : b;
-  return std::isfinite(*plus) && std::isfinite(*minus);
+  return xlsErrorBarEnds(e, stats, b, i, plus, centre, minus);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sheet/chart/model/xlsChartErrorBarValues.h"
+
 class ChartAxesPlot;
 class ChartGraphics;
 class xlsChartSeries;
@@ -16,9 +18,7 @@ namespace ChartErrorBars {
 // The statistics of a series' base values (the present ones): mean,
 // standard deviation times the amount (0 counts as 1; 0 for fewer than two
 // values) and standard error.
-struct Statistics {
-  double mean = 0, deviation = 0, error = 0;
-};
+using Statistics = xlsErrorBarStatistics;
 Statistics statistics(const std::vector<double>& values, const std::vector<uint8_t>& present, double amount);
 
 // The ends of the bar of point i with base value b: false when the bars

@@ -160,6 +160,10 @@ class xlsChart : public xlsObj {
 
  private:
   bool sumBefore(const xlsChartSeries* series, int32_t index, double value, double* base) const;
+  // stackedSum with the series' error-bar statistics computed once
+  // (null: computed here).
+  double stackedSumWith(int32_t group, int32_t category, bool negative,
+                        const std::vector<struct xlsErrorBarStatistics>* stats) const;
   bool categoryTotal(const xlsChartSeries* series, int32_t index, double* total) const;
 
   xlsChartModel* model_;  // borrowed: the owner

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartErrorBarValues.h"
 #include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
@@ -22,6 +23,20 @@ bool xValueOf(const xlsChartDataPoint* p, double* x) {
   return true;
 }
 
+// A value pushed out to its point's error bar end on the asked side
+// (the lower end for a minimum): true when the bar reached further.
+bool extendByBar(const xlsChartErrorBars& bars, const xlsErrorBarStatistics& stats, int32_t i, bool wantMin,
+                 double* v) {
+  double plus = 0, centre = 0, minus = 0;
+  if (!xlsErrorBarEnds(bars, stats, *v, i, &plus, &centre, &minus)) return false;
+  const double end = wantMin ? minus : plus;
+  if (wantMin ? end < *v : end > *v) {
+    *v = end;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 double xlsChart::valueExtreme(int32_t group, bool wantMin) const {
@@ -29,9 +44,13 @@ double xlsChart::valueExtreme(int32_t group, bool wantMin) const {
   double result = 0.0;
   for (const auto& s : series_) {
     if (!s->isVisible() || s->getAxisGroup() != group) continue;
+    // The Y error bars reach past their points.
+    const xlsChartErrorBars& bars = s->options.errorBars[0];
+    const xlsErrorBarStatistics stats = xlsSeriesErrorBarStats(*s, bars, false);
     for (int32_t i = 0; i < s->getPointCount(); ++i) {
       double v = 0;
       if (!s->valueAt(i, &v)) continue;
+      if (bars.present) extendByBar(bars, stats, i, wantMin, &v);
       if (!any || (wantMin ? v < result : v > result)) result = v;
       any = true;
     }
@@ -40,20 +59,27 @@ double xlsChart::valueExtreme(int32_t group, bool wantMin) const {
 }
 
 double xlsChart::xExtreme(bool wantMin) const {
-  bool any = false;
+  bool any = false, extended = false;
   double result = 0.0;
+  // X error bars count where the category axis is a value axis.
+  const bool xy = model_ != nullptr && model_->isXY();
   for (const auto& s : series_) {
     if (!s->isVisible()) continue;
+    const xlsChartErrorBars& bars = s->options.errorBars[1];
+    const bool withBars = xy && bars.present;
+    const xlsErrorBarStatistics stats = withBars ? xlsSeriesErrorBarStats(*s, bars, true) : xlsErrorBarStatistics();
     for (int32_t i = 0; i < s->getPointCount(); ++i) {
       double x = 0;
       if (!xValueOf(s->findPoint(i), &x)) continue;
+      if (withBars && extendByBar(bars, stats, i, wantMin, &x)) extended = true;
       if (!any || (wantMin ? x < result : x > result)) result = x;
       any = true;
     }
   }
   // The automatic X axis of a scatter chart starts at zero unless the
-  // smallest X is at least five sixths of the largest.
-  if (wantMin && model_ != nullptr && model_->getChartType() == xlsChartModel::kScatter && result > 0) {
+  // smallest X is at least five sixths of the largest (or an error bar
+  // set the minimum).
+  if (wantMin && !extended && model_ != nullptr && model_->getChartType() == xlsChartModel::kScatter && result > 0) {
     const double m = xExtreme(false);
     if (m > 0 && result / m < 0.8334) result = 0.0;
   }
@@ -61,8 +87,14 @@ double xlsChart::xExtreme(bool wantMin) const {
 }
 
 double xlsChart::stackedSum(int32_t group, int32_t category, bool negative) const {
+  return stackedSumWith(group, category, negative, nullptr);
+}
+
+double xlsChart::stackedSumWith(int32_t group, int32_t category, bool negative,
+                                const std::vector<xlsErrorBarStatistics>* stats) const {
   double sum = 0.0;
-  for (const auto& s : series_) {
+  for (size_t k = 0; k < series_.size(); ++k) {
+    const xlsChartSeries* s = series_[k].get();
     if (!s->isVisible() || s->getAxisGroup() != group) continue;
     double y = 0;
     if (!s->valueAt(category, &y)) continue;
@@ -70,20 +102,49 @@ double xlsChart::stackedSum(int32_t group, int32_t category, bool negative) cons
       const double next = sum + y;
       if (std::isfinite(next)) sum = next;
     }
+    // The point's error bar end reaches further on its side (not for
+    // percent-stacked charts, whose bars are taken per category).
+    const xlsChartErrorBars& bars = s->options.errorBars[0];
+    if (!bars.present || isPercentStacked()) continue;
+    const xlsErrorBarStatistics st =
+        stats != nullptr && k < stats->size() ? (*stats)[k] : xlsSeriesErrorBarStats(*s, bars, false);
+    double plus = 0, centre = 0, minus = 0;
+    if (!xlsErrorBarEnds(bars, st, y, category, &plus, &centre, &minus)) continue;
+    const double end = negative ? minus : plus;
+    if (negative ? end < sum : end > sum) sum = end;
   }
   return sum;
 }
 
 double xlsChart::stackedExtreme(int32_t group, bool wantMin) const {
   const int32_t n = plotVisibleOnly ? getVisibleCategoryCount() : getCategoryCount();
+  // The statistics of each series' bars, once.
+  std::vector<xlsErrorBarStatistics> stats(series_.size());
+  for (size_t k = 0; k < series_.size(); ++k)
+    stats[k] = xlsSeriesErrorBarStats(*series_[k], series_[k]->options.errorBars[0], false);
   double result = 0.0;
+  double barExtreme = 0.0;
   for (int32_t j = 0; j < n; ++j) {
-    double neg = stackedSum(group, j, true), pos = stackedSum(group, j, false);
+    double neg = stackedSumWith(group, j, true, &stats), pos = stackedSumWith(group, j, false, &stats);
     const double total = std::fabs(neg) + std::fabs(pos);
     if (isPercentStacked() && total != 0) neg = neg * 100 / total, pos = pos * 100 / total;
     const double v = wantMin ? neg : pos;
     if (j == 0 || (wantMin ? v < result : v > result)) result = v;
+    if (!isPercentStacked()) continue;
+    // Percent-stacked: the furthest error-bar end of the category on the
+    // asked side.
+    for (size_t k = 0; k < series_.size(); ++k) {
+      const xlsChartSeries* s = series_[k].get();
+      const xlsChartErrorBars& bars = s->options.errorBars[0];
+      double y = 0;
+      if (!bars.present || !s->isVisible() || s->getAxisGroup() != group || !s->valueAt(j, &y)) continue;
+      double plus = 0, centre = 0, minus = 0;
+      if (!xlsErrorBarEnds(bars, stats[k], y, j, &plus, &centre, &minus)) continue;
+      const double end = wantMin ? minus : plus;
+      if (wantMin ? end < barExtreme : end > barExtreme) barExtreme = end;
+    }
   }
+  if (wantMin ? barExtreme < result : barExtreme > result) result = barExtreme;
   return result;
 }
 

@@ -571,6 +571,67 @@ TEST_F(ChartTextModel, ChartLeaderLines_HitsWithinThreePixels) {
 
 // ---- value extremes ---------------------------------------------------------------------
 
+TEST_F(ChartTextModel, ChartRanges_ErrorBarsWidenTheExtremes) {
+  struct Case {
+    const char* what;
+    int16_t valueType;
+    int16_t barType;
+    double value;
+    double min, max;
+  } cases[] = {
+      // Values 2, 8, 5.
+      {"fixed 3 both ways", xlsChartErrorBars::kFixed, 0, 3, -1, 11},
+      {"10 % plus only", xlsChartErrorBars::kPercent, 1, 10, 2, 8.8},
+      {"minus 5", xlsChartErrorBars::kFixed, 2, 5, -3, 8},
+      // Mean 5, sample deviation 3: one deviation around the mean.
+      {"one standard deviation", xlsChartErrorBars::kStdDev, 0, 1, 2, 8},
+  };
+  for (const Case& c : cases) {
+    xlsChartModel chart;
+    chart.initChildren();
+    xlsChart* plot = chart.getPlot();
+    xlsChartSeries* s = plot->addSeries(0);
+    s->setPointCount(3);
+    s->setValue(0, 2), s->setValue(1, 8), s->setValue(2, 5);
+    xlsChartErrorBars& bars = s->options.errorBars[0];
+    bars.present = 1;
+    bars.valueType = c.valueType;
+    bars.barType = c.barType;
+    bars.value = c.value;
+    EXPECT_DOUBLE_EQ(plot->valueExtreme(0, true), c.min) << c.what;
+    EXPECT_DOUBLE_EQ(plot->valueExtreme(0, false), c.max) << c.what;
+  }
+  // Stacked: the top of the stack and the bar end of its last series.
+  xlsChartModel chart;
+  chart.initChildren();
+  xlsChart* plot = chart.getPlot();
+  xlsChartSeries* a = plot->addSeries(0);
+  xlsChartSeries* b = plot->addSeries(1);
+  a->setPointCount(1), b->setPointCount(1);
+  a->setValue(0, 4), b->setValue(0, 3);
+  b->options.errorBars[0].present = 1;
+  b->options.errorBars[0].value = 10;  // fixed: 3 + 10 reaches past the stack of 7
+  plot->setGrouping(true, false);
+  EXPECT_DOUBLE_EQ(plot->stackedExtreme(0, false), 13);
+  EXPECT_DOUBLE_EQ(plot->stackedExtreme(0, true), -7);
+  // Custom amounts shorter than the series give nothing past their end.
+  b->options.errorBars[0].valueType = xlsChartErrorBars::kCustom;
+  EXPECT_DOUBLE_EQ(plot->stackedExtreme(0, false), 7);
+  // Scatter: X bars reach below zero and keep the minimum they set.
+  xlsChartModel xy;
+  xy.initChildren();
+  xy.setChartType(xlsChartModel::kScatter);
+  xlsChartSeries* p = xy.getPlot()->addSeries(0);
+  p->setPointCount(2);
+  p->setCategory(0, "10"), p->setCategory(1, "20");
+  p->setValue(0, 1), p->setValue(1, 2);
+  EXPECT_DOUBLE_EQ(xy.getPlot()->xExtreme(true), 0);  // the five-sixths rule
+  p->options.errorBars[1].present = 1;
+  p->options.errorBars[1].value = 12;
+  EXPECT_DOUBLE_EQ(xy.getPlot()->xExtreme(true), -2);
+  EXPECT_DOUBLE_EQ(xy.getPlot()->xExtreme(false), 32);
+}
+
 TEST_F(ChartTextModel, ChartRanges_ExtremesPlainStackedAndScatter) {
   xlsChartModel chart;
   chart.initChildren();
