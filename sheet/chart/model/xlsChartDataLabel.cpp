@@ -8,6 +8,7 @@
 
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartFormatRecord.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/xlsNumFormat.h"
@@ -92,6 +93,62 @@ void xlsChartDataLabel::copyFrom(const xlsChartDataLabel& other) {
   formatCode = other.formatCode;
   linked = other.linked;
   showLeaderLines = other.showLeaderLines;
+}
+
+void xlsChartDataLabel::fillFormat(xlsChartFormatRecord* f, bool flagsInherited, bool placementInherited) const {
+  if (f == nullptr) return;
+  f->hasLabelSection = 1;
+  f->label.flags = flags;
+  f->label.flagsInherited = flagsInherited ? 1 : 0;
+  f->label.placement = placement;
+  f->label.placementInherited = placementInherited ? 1 : 0;
+  f->hasNumberSection = 1;
+  f->number.formatCode = formatCode;
+  f->linked = linked;
+}
+
+std::unique_ptr<xlsChartFormatRecord> xlsChartDataLabel::createFormat() const {
+  auto record = std::make_unique<xlsChartFormatRecord>(chart());
+  record->init();
+  area.fillRecord(record.get());
+  record->fillTextColour(colorIndex);
+  fillFormat(record.get());
+  record->finish();
+  return record;
+}
+
+void xlsChartDataLabel::readFields(const xlsChartFormatRecord& f) {
+  if (f.hasLabelSection && f.label.changed) {
+    if (f.label.flagsSet) flags = f.label.flags;
+    if (f.label.placementSet) {
+      placement = f.label.placement >= kDefault && f.label.placement <= kBestFit ? f.label.placement : kDefault;
+      // A placement chosen in the dialog puts the label back in its
+      // automatic place.
+      manualPosition = 0;
+      fx = fy = 0;
+      ox = oy = 0;
+    }
+  }
+  if (f.hasNumberSection && f.number.changed) {
+    if (f.number.formatSet) formatCode = f.number.formatCode;
+    if (f.number.linkedSet) linked = f.linked != 0 ? 1 : 0;
+  }
+}
+
+void xlsChartDataLabel::applyFormat(xlsChartFormatRecord* f) {
+  if (f == nullptr) return;
+  f->prepare();
+  area.applyRecord(*f);
+  colorIndex = f->applyTextColour(colorIndex);
+  readFields(*f);
+  if (series_ == nullptr || point_ != nullptr) return;
+  for (int32_t i = series_->getPointCount() - 1; i >= 0; --i) {
+    xlsChartDataPoint* p = series_->findPoint(i);
+    if (p == nullptr || !p->dataLabel) continue;
+    p->dataLabel->area.applyRecord(*f);
+    p->dataLabel->colorIndex = f->applyTextColour(p->dataLabel->colorIndex);
+    p->dataLabel->readFields(*f);
+  }
 }
 
 bool xlsChartDataLabel::hasContent() const {

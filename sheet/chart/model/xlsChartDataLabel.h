@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 class xlsChartDataPoint;
 class xlsChartSeries;
+
+class xlsChartFormatRecord;
 
 class xlsChartDataLabel : public xlsChartText {
  public:
@@ -45,6 +48,19 @@ class xlsChartDataLabel : public xlsChartText {
   int16_t getPlacement() const;
   xlsChartSeries* series() const { return series_; }
   xlsChartDataPoint* point() const { return point_; }
+
+  // The label's part of an element format record: items, placement,
+  // number format and linked byte (`flagsInherited`/`placementInherited`:
+  // the series gives them), after the text colour.
+  void fillFormat(xlsChartFormatRecord* format, bool flagsInherited = false, bool placementInherited = false) const;
+  // A filled record for the format dialog (the caller owns it).
+  std::unique_ptr<xlsChartFormatRecord> createFormat() const;
+  // Takes what the dialog set: items, placement (the label goes back to
+  // its automatic place), number format, linked byte.
+  void readFields(const xlsChartFormatRecord& format);
+  // The record prepared and applied (text colour, then the fields); a
+  // series' label passes it on to its points' own labels, last first.
+  void applyFormat(xlsChartFormatRecord* format);
 
   // The text shown for point `index` of `series` (a line feed between
   // items on pies with several of them). `percents`, when given, holds the

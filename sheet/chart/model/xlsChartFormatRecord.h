@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "sheet/xlsObj.h"
 
@@ -64,6 +65,21 @@ class xlsChartFormatRecord : public xlsObj {
     uint8_t colorSet = 0, rgbChanged = 0;
     uint8_t changed = 0;
   } text;
+  // Data labels: the items shown and the placement, and the number format
+  // (a set flag per field; `inherited` marks a field the series gives).
+  struct LabelGroup {
+    uint16_t flags = 0;
+    uint8_t flagsSet = 0, flagsInherited = 0;
+    int16_t placement = 0;
+    uint8_t placementSet = 0, placementInherited = 0;
+    uint8_t changed = 0;
+  } label;
+  struct NumberGroup {
+    std::string formatCode;
+    uint8_t formatSet = 0, linkedSet = 0;
+    uint8_t changed = 0;
+  } number;
+  uint8_t hasLabelSection = 0, hasNumberSection = 0;
   int32_t numberFormatIndex = 0;
   uint8_t linked = 0;
   int16_t markerType = 0;

@@ -235,6 +235,55 @@ TEST_F(ChartTextModel, ChartDataLabels_ContentDefaultsAndMergedCopies) {
   EXPECT_EQ(b.getPlacement(), xlsChartDataLabel::kRight);
 }
 
+TEST_F(ChartTextModel, ChartDataLabels_FormatRecordsGoBothWays) {
+  xlsChartModel chart;
+  chart.initChildren();
+  xlsChartSeries* s = chart.getPlot()->addSeries(0);
+  s->setPointCount(3);
+  xlsChartDataLabel* label = s->getOrCreateLabel();
+  label->flags = xlsChartDataLabel::kValue | xlsChartDataLabel::kCategory;
+  label->placement = xlsChartDataLabel::kAbove;
+  label->formatCode = "0.0";
+  label->linked = 0;
+  // Two points carry labels of their own, one placed by hand.
+  for (int32_t i : {0, 2}) {
+    xlsChartDataPoint* p = s->pointAt(i);
+    p->dataLabel = std::make_unique<xlsChartDataLabel>(&chart, s, p);
+    p->dataLabel->flags = xlsChartDataLabel::kValue;
+  }
+  s->findPoint(2)->dataLabel->manualPosition = 1;
+  s->findPoint(2)->dataLabel->fx = 0.1;
+  std::unique_ptr<xlsChartFormatRecord> record = label->createFormat();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->label.flags, xlsChartDataLabel::kValue | xlsChartDataLabel::kCategory);
+  EXPECT_EQ(record->label.placement, xlsChartDataLabel::kAbove);
+  EXPECT_EQ(record->number.formatCode, "0.0");
+  EXPECT_EQ(record->linked, 0);
+  // The dialog changes the placement and the format; the items stay.
+  record->label.changed = 1;
+  record->label.placement = xlsChartDataLabel::kBelow;
+  record->label.placementSet = 1;
+  record->number.changed = 1;
+  record->number.formatCode = "0%";
+  record->number.formatSet = 1;
+  label->applyFormat(record.get());
+  EXPECT_EQ(label->placement, xlsChartDataLabel::kBelow);
+  EXPECT_EQ(label->formatCode, "0%");
+  EXPECT_EQ(label->flags, xlsChartDataLabel::kValue | xlsChartDataLabel::kCategory);
+  // Passed on to the points' own labels; the hand-placed one goes back to
+  // its automatic place.
+  for (int32_t i : {0, 2}) {
+    EXPECT_EQ(s->findPoint(i)->dataLabel->placement, xlsChartDataLabel::kBelow) << i;
+    EXPECT_EQ(s->findPoint(i)->dataLabel->formatCode, "0%") << i;
+    EXPECT_EQ(s->findPoint(i)->dataLabel->flags, xlsChartDataLabel::kValue) << i;
+  }
+  EXPECT_EQ(s->findPoint(2)->dataLabel->manualPosition, 0);
+  // A placement outside the codes becomes the default.
+  record->label.placement = 42;
+  label->applyFormat(record.get());
+  EXPECT_EQ(label->placement, xlsChartDataLabel::kDefault);
+}
+
 TEST_F(ChartTextModel, ChartDataLabels_PieOfZerosShowsZeroPercent) {
   xlsChartModel chart;
   chart.initChildren();
