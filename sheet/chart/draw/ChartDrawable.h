@@ -28,6 +28,10 @@ enum ChartSelectableKind : int32_t {
   kChartKindPoint = 10,
   kChartKindDataLabel = 11,
   kChartKindLeaderLines = 12,
+  kChartKindHighLowLines = 13,
+  kChartKindDropLines = 14,
+  kChartKindUpBars = 15,
+  kChartKindDownBars = 16,
 };
 
 class ChartSelectable {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
 #include "sheet/chart/draw/ChartPlot.h"
@@ -131,5 +132,58 @@ void ChartStockLines::drawAll(ChartAxesPlot* plot, ChartGraphics* g) {
     ChartStockLines lines;
     lines.layout(plot, group);
     lines.draw(g);
+  }
+}
+
+int32_t ChartStockLines::hitKind(int32_t x, int32_t y) const {
+  constexpr int32_t kSlop = 3;
+  auto onSegment = [&](const Segment& s) {
+    const int32_t top = s.y1 < s.y2 ? s.y1 : s.y2, bottom = s.y1 < s.y2 ? s.y2 : s.y1;
+    return x >= s.x - kSlop && x <= s.x + kSlop && y >= top - kSlop && y <= bottom + kSlop;
+  };
+  for (const xlsRect& r : upBars)
+    if (r.contains(x, y)) return kChartKindUpBars;
+  for (const xlsRect& r : downBars)
+    if (r.contains(x, y)) return kChartKindDownBars;
+  for (const Segment& s : highLowLines)
+    if (onSegment(s)) return kChartKindHighLowLines;
+  for (const Segment& s : dropLines)
+    if (onSegment(s)) return kChartKindDropLines;
+  return 0;
+}
+
+void ChartStockLines::selectionHandles(int32_t kind, std::vector<xlsRect>* out) const {
+  constexpr int32_t kSize = 5, kHalf = 2;
+  const std::vector<Segment>* lines = kind == kChartKindHighLowLines ? &highLowLines
+                                      : kind == kChartKindDropLines  ? &dropLines
+                                                                     : nullptr;
+  if (lines != nullptr) {
+    for (const Segment& s : *lines) out->emplace_back(s.x - kHalf, (s.y1 + s.y2) / 2 - kHalf, kSize, kSize);
+    return;
+  }
+  const std::vector<xlsRect>* bars = kind == kChartKindUpBars ? &upBars : kind == kChartKindDownBars ? &downBars : nullptr;
+  if (bars == nullptr) return;
+  for (const xlsRect& r : *bars) {
+    for (int32_t cx : {r.x, r.getRight()})
+      for (int32_t cy : {r.y, r.getBottom()}) out->emplace_back(cx - kHalf, cy - kHalf, kSize, kSize);
+  }
+}
+
+int32_t ChartStockLines::hitAll(ChartAxesPlot* plot, int32_t x, int32_t y) {
+  if (plot == nullptr) return 0;
+  for (int32_t group = 0; group < plot->getPlotAreaCount(); ++group) {
+    ChartStockLines lines;
+    lines.layout(plot, group);
+    if (const int32_t kind = lines.hitKind(x, y)) return kind;
+  }
+  return 0;
+}
+
+void ChartStockLines::handlesAll(ChartAxesPlot* plot, int32_t kind, std::vector<xlsRect>* out) {
+  if (plot == nullptr || out == nullptr) return;
+  for (int32_t group = 0; group < plot->getPlotAreaCount(); ++group) {
+    ChartStockLines lines;
+    lines.layout(plot, group);
+    lines.selectionHandles(kind, out);
   }
 }

@@ -30,4 +30,17 @@ struct ChartStockLines {
   static void drawBars(ChartGraphics* g, const std::vector<xlsRect>& bars, const xlsChartArea& format, bool up);
   // Lays out and draws the decorations of every value group of the plot.
   static void drawAll(ChartAxesPlot* plot, ChartGraphics* g);
+
+  // The decoration under (x, y): high-low lines (13) and drop lines (14)
+  // within 3 pixels of one of their segments, up bars (15) and down bars
+  // (16) inside one of their bars; 0 for none.
+  int32_t hitKind(int32_t x, int32_t y) const;
+  // The selection handles of a decoration kind: a 5 x 5 square at the
+  // middle of every line segment, the corners of every bar.
+  void selectionHandles(int32_t kind, std::vector<xlsRect>* out) const;
+  // The decoration of the plot's value groups under (x, y) (0 none), and
+  // the handles of a kind over all groups, from a fresh layout of the
+  // laid-out plot.
+  static int32_t hitAll(ChartAxesPlot* plot, int32_t x, int32_t y);
+  static void handlesAll(ChartAxesPlot* plot, int32_t kind, std::vector<xlsRect>* out);
 };

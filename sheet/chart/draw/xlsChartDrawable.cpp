@@ -4,6 +4,7 @@
 
 #include "sheet/chart/draw/ChartBevel.h"
 #include "sheet/chart/draw/ChartGraphics.h"
+#include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/draw/ChartShapes.h"
 #include "sheet/chart/draw/ChartTypeRenderers.h"
 #include "sheet/chart/draw/ChartLineSeries.h"
@@ -349,7 +350,11 @@ int32_t xlsChartDrawable::hitTest(int32_t px, int32_t py, int32_t* series, int32
         }
       }
     }
+    // Drop and high-low lines and up/down bars behind the series.
+    if (auto* axes = dynamic_cast<ChartAxesPlot*>(plot_.get()))
+      if (const int32_t kind = ChartStockLines::hitAll(axes, px, py)) return kind;
     if (plot_->dataBox().contains(px, py)) return kChartKindPlot;
   }
+
   return kChartKindChart;
 }

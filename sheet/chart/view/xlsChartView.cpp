@@ -5,6 +5,7 @@
 #include "common/KrEngineContext.h"
 #include "sheet/chart/draw/ChartGraphics.h"
 #include "sheet/chart/draw/ChartPlot.h"
+#include "sheet/chart/draw/ChartStockLines.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 
@@ -74,6 +75,11 @@ void xlsChartSelection::clear() {
 void xlsChartSelection::refreshHandles() {
   handles_.clear();
   if (selected_ <= 0) return;
+  if (selected_ >= kChartKindHighLowLines && selected_ <= kChartKindDownBars) {
+    // Line sets show a handle on every segment, bar sets on every corner.
+    ChartStockLines::handlesAll(dynamic_cast<ChartAxesPlot*>(view_->getDrawable()->getPlot()), selected_, &handles_);
+    return;
+  }
   const xlsRect r = view_->elementRect(selected_);
   if (r.width <= 0 || r.height <= 0) return;
   const int32_t s = kHandleSize, h = s / 2;
@@ -349,12 +355,13 @@ int32_t xlsChartTracker::pointerDown(int32_t x, int32_t y) {
     return 0;
   }
   int32_t kind = view_->getDrawable()->hitTest(x, y, &series, &point);
-  if (kind != kChartKindTitle && kind != kChartKindLegend) {
+  const bool decoration = kind >= kChartKindHighLowLines && kind <= kChartKindDownBars;
+  if (kind != kChartKindTitle && kind != kChartKindLegend && !decoration) {
     // Inside the plot's box, outside its series: the plot.
     const xlsRect plot = view_->elementRect(kChartKindPlot);
     kind = plot.contains(x, y) ? kChartKindPlot : kind == kChartKindChart ? kChartKindChart : 0;
   }
-  if (kind == kChartKindPlot || kind == kChartKindTitle || kind == kChartKindLegend) {
+  if (kind == kChartKindPlot || kind == kChartKindTitle || kind == kChartKindLegend || decoration) {
     selection->setPending(kind);
     view_->markPending();
     view_->commitPending();

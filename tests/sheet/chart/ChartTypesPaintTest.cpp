@@ -336,6 +336,45 @@ TEST_F(ChartTypesPaintTest, StockChartsDrawHighLowLinesAndUpDownBars) {
   EXPECT_TRUE(colourNear(mx, my, 0xFFFFFF, 0) || colourNear(mx, my, 0xF8FCF8, 0));
 }
 
+TEST_F(ChartTypesPaintTest, StockDecorationsAreHitAndShowTheirHandles) {
+  const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
+  const std::string seriesXml = series(0, {"2", "6"}, "", none) + series(1, {"9", "8"}, "", none) +
+                                series(2, {"1", "2"}, "", none) + series(3, {"6", "3"}, "", none);
+  const std::string xml = space(plotArea(
+      "<c:stockChart>" + seriesXml +
+      "<c:hiLowLines/><c:upDownBars><c:gapWidth val=\"150\"/><c:upBars/><c:downBars/></c:upDownBars>"
+      "<c:axId val=\"11\"/><c:axId val=\"22\"/></c:stockChart>" +
+      axes(kScale)));
+  ASSERT_NE(paint(xml, 400, 300, "stock-hits"), nullptr);
+  auto* plot = static_cast<ChartAxesPlot*>(frame_->drawable()->getPlot());
+  ChartStockLines lines;
+  lines.layout(plot, 0);
+  ASSERT_EQ(lines.highLowLines.size(), 2u);
+  const xlsRect up = lines.upBars[0], down = lines.downBars[0];
+  const ChartStockLines::Segment line = lines.highLowLines[0];
+  int32_t series = -1, point = -1;
+  struct Case {
+    const char* what;
+    int32_t x, y, kind;
+  } cases[] = {
+      {"inside the up bar", up.x + up.width / 2, up.y + up.height / 2, kChartKindUpBars},
+      {"inside the down bar", down.x + 1, down.y + down.height / 2, kChartKindDownBars},
+      {"on the high-low line above the bar", line.x, (line.y1 + up.y) / 2, kChartKindHighLowLines},
+      {"3 pixels beside it", line.x + 3, (line.y1 + up.y) / 2, kChartKindHighLowLines},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frame_->drawable()->hitTest(c.x, c.y, &series, &point), c.kind) << c.what;
+  // Four pixels off the line, above the bars: no decoration.
+  const int32_t far = frame_->drawable()->hitTest(line.x + 4, (line.y1 + up.y) / 2, &series, &point);
+  EXPECT_TRUE(far < kChartKindHighLowLines || far > kChartKindDownBars) << far;
+  std::vector<xlsRect> handles;
+  ChartStockLines::handlesAll(plot, kChartKindHighLowLines, &handles);
+  ASSERT_EQ(handles.size(), 2u);
+  EXPECT_EQ(handles[0].getCenterX(), line.x);
+  handles.clear();
+  ChartStockLines::handlesAll(plot, kChartKindUpBars, &handles);
+  EXPECT_EQ(handles.size(), 4u);
+}
+
 TEST_F(ChartTypesPaintTest, UpDownBarsTakeTheirFormatsAndGap) {
   const std::string none = "<c:marker><c:symbol val=\"none\"/></c:marker>";
   const std::string seriesXml = series(0, {"2", "6"}, "", none) + series(1, {"6", "3"}, "", none);
