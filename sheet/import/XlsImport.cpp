@@ -915,6 +915,9 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
     drawing.finish(sheet, blips_, styles, &looks);
     if (drawing.truncated()) warnings_ |= kWarningDropped;
   };
+  // BIFF5 charts: the chart OBJ's frame (by its identifier on the sheet)
+  // takes the chart substream that follows it.
+  uint32_t chart5 = 0;
   // A chart substream that cannot be read to its end ends the sheet there
   // too: what follows the unreadable record is not read as records.
   bool cut = false;
@@ -937,7 +940,13 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         // the chart there (and the sheet with the stream).
         auto chart = std::make_unique<xlsChartStream>();
         cut = !readChartSubstream(chart.get());
-        if (biff8_) drawing.addChart(std::move(chart));
+        if (biff8_) {
+          drawing.addChart(std::move(chart));
+        } else if (chart5 != 0) {
+          xlsSheetObj* owner = sheet->getObjects()->findById(chart5);
+          if (owner != nullptr && owner->isChart()) static_cast<xlsChartFrame*>(owner)->chartStream = std::move(chart);
+          chart5 = 0;
+        }
       } else if (!firstAfterBof && !skipSubstream()) {
         return 0;
       }
@@ -980,6 +989,15 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
           if (o.kind == 8) {
             picture5 = o;
             picturePending = true;
+          } else if (o.kind == 5) {
+            // A chart over its anchor; its chart substream comes next.
+            auto* frame = new xlsChartFrame(sheet);
+            frame->anchor = o.anchor;
+            xlsSheetObjList* list = sheet->getObjects();
+            frame->setId(o.id != 0 && list->findById(o.id) == nullptr ? o.id : list->nextFreeId());
+            const uint32_t frameId = frame->getId();
+            chart5 = list->add(frame) ? frameId : 0;
+            if (chart5 == 0) warnings_ |= kWarningDropped;
           } else if (xlsSheetObj* shape = XlsMakeBiff5Object(o, sheet, 0)) {
             if (!sheet->getObjects()->add(shape)) warnings_ |= kWarningDropped;
           }

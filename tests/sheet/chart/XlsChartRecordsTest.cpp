@@ -821,3 +821,86 @@ TEST_F(XlsChartTest, FloodsOfGroupRecordsStayBounded) {
   EXPECT_TRUE(Read(&m, st.s));
   EXPECT_EQ(m.getPlot()->getSeriesCount(), 4000);
 }
+
+namespace {
+// A BIFF5 workbook of one worksheet whose records are `sheet`.
+std::vector<uint8_t> Biff5SheetBook(const std::vector<uint8_t>& sheet) {
+  auto rec = [](std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& data) {
+    Append(out, W({id, static_cast<uint32_t>(data.size())}));
+    Append(out, data);
+  };
+  std::vector<uint8_t> g;
+  rec(&g, 0x0809, W({0x0500, 0x0005, 0, 0}));
+  const size_t boundAt = g.size() + 4;
+  rec(&g, 0x0085, {0, 0, 0, 0, 0, 0, 2, 'S', '1'});
+  rec(&g, 0x000A, {});
+  const uint32_t at = static_cast<uint32_t>(g.size());
+  for (int i = 0; i < 4; ++i) g[boundAt + i] = static_cast<uint8_t>(at >> (8 * i));
+  rec(&g, 0x0809, W({0x0500, 0x0010, 0, 0}));
+  Append(&g, sheet);
+  rec(&g, 0x000A, {});
+  return g;
+}
+// A BIFF5 OBJ record of a kind with an identifier over B2 to D5.
+std::vector<uint8_t> Obj5(uint16_t kind, uint16_t id) {
+  std::vector<uint8_t> d = W({1, 0, kind, id, 0, 1, 0, 1, 0, 3, 0, 4, 0, 0, 0, 0, 0});
+  d.resize(34 + 8, 0);
+  return d;
+}
+}  // namespace
+
+TEST_F(XlsChartTest, Biff5EmbeddedChartsTakeTheSubstreamAfterTheirObject) {
+  Stream st;
+  ColumnChart(&st, {4, 5, 6}, 3);
+  auto rec = [](std::vector<uint8_t>* out, uint16_t id, const std::vector<uint8_t>& data) {
+    Append(out, W({id, static_cast<uint32_t>(data.size())}));
+    Append(out, data);
+  };
+  auto chartSubstream = [&](std::vector<uint8_t>* out) {
+    rec(out, 0x0809, W({0x0500, 0x0020, 0, 0}));
+    Append(out, st.s.records);  // ends with the chart's EOF
+  };
+  struct Case {
+    const char* what;
+    bool object, substream;
+    size_t frames;
+    bool withChart;
+  } cases[] = {
+      {"object and substream", true, true, 1, true},
+      {"an object without a substream", true, false, 1, false},
+      {"a substream without its object", false, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> sheet;
+    if (c.object) rec(&sheet, 0x005D, Obj5(5, 9));
+    if (c.substream) chartSubstream(&sheet);
+    rec(&sheet, 0x0203, Num(0, 0, 42));  // the sheet goes on after the chart
+    const std::vector<uint8_t> bytes = Biff5SheetBook(sheet);
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsMemoryStream stream(bytes);
+    XlsImport reader(&book, &stream, false);
+    int32_t status = 0;
+    ASSERT_GT(reader.readWorkbookGlobals(&status), 0) << c.what;
+    ASSERT_EQ(reader.readSheet(0, &status), 1) << c.what;
+    xlsSheet* s = book.getSheet(0);
+    EXPECT_NE(s->getCell(0, 0), nullptr) << c.what;
+    const std::vector<xlsChartFrame*> frames = Frames(s);
+    ASSERT_EQ(frames.size(), c.frames) << c.what;
+    if (frames.empty()) continue;
+    EXPECT_EQ(frames[0]->getId(), 9u) << c.what;
+    EXPECT_EQ(frames[0]->anchor.col1, 1) << c.what;
+    EXPECT_EQ(frames[0]->anchor.row2, 4) << c.what;
+    ASSERT_EQ(frames[0]->chartStream != nullptr, c.withChart) << c.what;
+    if (!c.withChart) continue;
+    EXPECT_EQ(frames[0]->chartStream->biff8, 0);
+    EXPECT_EQ(frames[0]->chartStream->complete, 1);
+    ChartReaderModel m;
+    xlsChartReader r(&m, frames[0]->chartStream.get(), false);
+    EXPECT_TRUE(r.read()) << c.what;
+    ASSERT_EQ(m.getPlot()->getSeriesCount(), 1) << c.what;
+    double v = 0;
+    ASSERT_TRUE(m.getPlot()->getSeries(0)->valueAt(2, &v)) << c.what;
+    EXPECT_EQ(v, 6) << c.what;
+  }
+}
