@@ -10,6 +10,7 @@
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/ChartDataLabelsReader.h"
+#include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
@@ -721,6 +722,75 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
   if (space.txPr) applyTextProps(chart, space.txPr.get(), area);
   chart->markDirty();
   return c != nullptr;
+}
+
+bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space, ChartSettingsRecord* settings,
+                             bool fillSettings) {
+  const bool ok = build(chart, space);
+  if (chart == nullptr || settings == nullptr) return ok;
+  const ChartRecord* c = space.chart.get();
+  const bool hasLegend = c != nullptr && c->legend != nullptr;
+  if ((settings->mask & ChartSettingsRecord::kTitle) != 0 && c != nullptr && c->title) {
+    chart->getTitle()->setText(settings->title);
+    chart->showTitle = settings->title.empty() ? 0 : 1;
+  }
+  if ((settings->mask & ChartSettingsRecord::kLegend) != 0 && !hasLegend)
+    ChartSettings::applyLegendPosition(chart, *settings);
+  if (fillSettings) fillSettingsFrom(chart, hasLegend, settings);
+  chart->markDirty();
+  return ok;
+}
+
+void ChartTreeBuilder::fillSettingsFrom(const xlsChartModel* chart, bool hasLegend, ChartSettingsRecord* settings) {
+  if (chart == nullptr || settings == nullptr) return;
+  const xlsChart* plot = chart->getPlot();
+  // Stacking from the groups: side by side, stacked, to 100 %; else kept.
+  int16_t grouped = settings->stacking;
+  if (plot->clustered != 0) {
+    grouped = 0;
+  } else if (plot->isPercentStacked()) {
+    grouped = 2;
+  } else if (plot->isStacked()) {
+    grouped = 1;
+  }
+  int16_t type = ChartSettingsRecord::kNone, stacking = 3;
+  switch (chart->getChartType()) {
+    case xlsChartModel::kColumn: type = ChartSettingsRecord::kColumn, stacking = grouped; break;
+    case xlsChartModel::kLine:
+      if (plot->types.hiLowLines != 0) {
+        type = ChartSettingsRecord::kStock;
+      } else {
+        type = ChartSettingsRecord::kLine, stacking = grouped;
+      }
+      break;
+    case xlsChartModel::kArea: type = ChartSettingsRecord::kArea, stacking = grouped; break;
+    case xlsChartModel::kStepArea: type = ChartSettingsRecord::kStepArea; break;
+    case xlsChartModel::kBar: type = ChartSettingsRecord::kBar, stacking = grouped; break;
+    case xlsChartModel::kCombination: type = ChartSettingsRecord::kCombination; break;
+    case xlsChartModel::kPie: type = ChartSettingsRecord::kPie; break;
+    case xlsChartModel::kDoughnut: type = ChartSettingsRecord::kDoughnut; break;
+    case xlsChartModel::kScatter: type = ChartSettingsRecord::kScatter; break;
+    case xlsChartModel::kBubble: type = ChartSettingsRecord::kBubble; break;
+    case xlsChartModel::kRadar: type = ChartSettingsRecord::kRadar; break;
+    case xlsChartModel::kSurface: type = ChartSettingsRecord::kSurface; break;
+    default: break;
+  }
+  settings->typeIndex = type;
+  settings->stacking = stacking;
+  if (chart->hasTitle() && !chart->getTitle()->getText().empty()) settings->title = chart->getTitle()->getText();
+  if (!hasLegend || !chart->legend().isVisible()) {
+    settings->legendCode = static_cast<int16_t>(0xFFFF);
+    return;
+  }
+  // bottom 4, left 1, right 3, top 2, top right 5.
+  switch (chart->legend().position) {
+    case xlsChartLegend::kBottom: settings->legendCode = 4; break;
+    case xlsChartLegend::kLeft: settings->legendCode = 1; break;
+    case xlsChartLegend::kRight: settings->legendCode = 3; break;
+    case xlsChartLegend::kTop: settings->legendCode = 2; break;
+    case xlsChartLegend::kCorner: settings->legendCode = 5; break;
+    default: settings->legendCode = static_cast<int16_t>(0xFFFF); break;
+  }
 }
 
 bool ChartTreeBuilder::buildFromXml(xlsChartModel* chart, const char* bytes, size_t size) {

@@ -17,6 +17,7 @@ class xlsChartModel;
 class xlsChartSeries;
 class xlsChartText;
 class xlsChartTitle;
+struct ChartSettingsRecord;
 class xlsFillFormat;
 class xlsLineFormat;
 
@@ -25,6 +26,16 @@ class ChartTreeBuilder {
   // The chart back to its defaults (its host kept), then the chart-space
   // values and the chart record. False without a chart record.
   static bool build(xlsChartModel* chart, const ChartSpaceRecord& space);
+  // The same with the chart editor's settings: a given title (title bit of
+  // the mask) replaces the part's, a given legend place (legend bit) places
+  // a chart without a legend of its own; with `fillSettings` the built
+  // chart's type index, stacking, title and legend code are written back
+  // into `settings` (legend code 0xFFFF for a chart without a legend).
+  static bool build(xlsChartModel* chart, const ChartSpaceRecord& space, ChartSettingsRecord* settings,
+                    bool fillSettings);
+  // The settings record's type index, stacking, title and legend code of a
+  // built chart (`hasLegend`: the part had a legend element).
+  static void fillSettingsFrom(const xlsChartModel* chart, bool hasLegend, ChartSettingsRecord* settings);
   // Reads chart-part XML into a record tree, builds the chart from it and
   // drops the tree. False when the XML could not be read whole or held no
   // chart (what was read before a fault is built).

@@ -15,6 +15,7 @@
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/reader/ChartPartRecords.h"
+#include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/ChartTreeBuilder.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -356,6 +357,54 @@ TEST_F(ChartPartTest, TitleWithoutTextTakesTheFirstSeriesName) {
       }
     }
   }
+}
+
+TEST_F(ChartPartTest, EditorSettingsAreFilledFromTheBuiltChart) {
+  const std::string title = "<c:title><c:tx><c:rich><a:p><a:r><a:t>Own</a:t></a:r></a:p></c:rich></c:tx></c:title>";
+  auto legend = [](const char* pos) {
+    return std::string("<c:legend><c:legendPos val=\"") + pos + "\"/></c:legend>";
+  };
+  const std::string two = series(0, {"1", "2"}, "A") + series(1, {"3", "4"}, "B");
+  struct Case {
+    const char* what;
+    std::string xml;
+    int16_t type, stacking, legendCode;
+    const char* title;
+  } cases[] = {
+      {"clustered columns, legend top right", space(title + plotArea(barChart("col", "clustered", two) + axes()) + legend("tr")),
+       ChartSettingsRecord::kColumn, 0, 5, "Own"},
+      {"stacked bars, legend bottom", space(plotArea(barChart("bar", "stacked", two) + axes()) + legend("b")),
+       ChartSettingsRecord::kBar, 1, 4, ""},
+      {"100 % columns, legend left", space(plotArea(barChart("col", "percentStacked", two) + axes()) + legend("l")),
+       ChartSettingsRecord::kColumn, 2, 1, ""},
+      {"no legend", space(plotArea(barChart("col", "clustered", two) + axes())), ChartSettingsRecord::kColumn, 0,
+       static_cast<int16_t>(0xFFFF), ""},
+  };
+  for (const Case& c : cases) {
+    ChartSpaceRecord* tree = records(c.xml);
+    ASSERT_NE(tree, nullptr) << c.what;
+    ChartReaderModel built;
+    ChartSettingsRecord settings;
+    settings.stacking = 3;
+    ChartTreeBuilder::build(&built, *tree, &settings, true);
+    EXPECT_EQ(settings.typeIndex, c.type) << c.what;
+    EXPECT_EQ(settings.stacking, c.stacking) << c.what;
+    EXPECT_EQ(settings.legendCode, c.legendCode) << c.what;
+    EXPECT_EQ(settings.title, c.title) << c.what;
+  }
+  // A given legend place puts a legend on a chart without one; a given
+  // title replaces the part's.
+  ChartSpaceRecord* tree = records(space(title + plotArea(barChart("col", "clustered", two) + axes())));
+  ASSERT_NE(tree, nullptr);
+  ChartReaderModel built;
+  ChartSettingsRecord settings;
+  settings.mask = ChartSettingsRecord::kLegend | ChartSettingsRecord::kTitle;
+  settings.legendCode = 4;
+  settings.title = "Given";
+  ChartTreeBuilder::build(&built, *tree, &settings, false);
+  EXPECT_TRUE(built.legend().isVisible());
+  EXPECT_EQ(built.legend().position, xlsChartLegend::kBottom);
+  EXPECT_EQ(built.getTitle()->getText(), "Given");
 }
 
 TEST_F(ChartPartTest, CorpusChartPartsGiveTheSameModelOnBothRoads) {
