@@ -216,6 +216,44 @@ jint IChartDataLabelInfo(JNIEnv*, jobject, jint a1, jint a2, jint a3, jint a4, j
   return KrPostEvent(record);
 }
 
+namespace {
+// Up to five elements of a host array (fewer when it is shorter).
+template <typename Array, typename Element, typename Get>
+void fiveOf(JNIEnv* env, Array array, Element out[5], Get get) {
+  if (env == nullptr || array == nullptr) return;
+  const jsize n = env->GetArrayLength(array);
+  if (KrJniClearException(env) || n <= 0) return;
+  get(env, array, 0, n < 5 ? n : 5, out);
+  KrJniClearException(env);
+}
+}  // namespace
+
+jint IChartAxesInfo(JNIEnv* env, jobject, jint a1, jcharArray a2, jcharArray a3, jintArray a4, jcharArray a5,
+                    jdoubleArray a6, jintArray a7) {
+  KrChartAxesEvent record;
+  KrClearEvent(record, kKrEvChartAxesInfo);
+  record.nChart = static_cast<uint16_t>(a1);
+  auto chars = [env](jcharArray array, uint8_t out[5]) {
+    jchar units[5] = {0, 0, 0, 0, 0};
+    fiveOf(env, array, units, [](JNIEnv* e, jcharArray a, jsize at, jsize n, jchar* o) { e->GetCharArrayRegion(a, at, n, o); });
+    for (int i = 0; i < 5; ++i) out[i] = static_cast<uint8_t>(units[i] & 0xFF);
+  };
+  chars(a2, record.bExistAxes);
+  chars(a3, record.bAxesInfo);
+  chars(a5, record.bScaleInfo);
+  jint alignment[5] = {0, 0, 0, 0, 0}, units[5] = {0, 0, 0, 0, 0};
+  fiveOf(env, a4, alignment, [](JNIEnv* e, jintArray a, jsize at, jsize n, jint* o) { e->GetIntArrayRegion(a, at, n, o); });
+  fiveOf(env, a7, units, [](JNIEnv* e, jintArray a, jsize at, jsize n, jint* o) { e->GetIntArrayRegion(a, at, n, o); });
+  jdouble bases[5] = {0, 0, 0, 0, 0};
+  fiveOf(env, a6, bases, [](JNIEnv* e, jdoubleArray a, jsize at, jsize n, jdouble* o) { e->GetDoubleArrayRegion(a, at, n, o); });
+  for (int i = 0; i < 5; ++i) {
+    record.nAlignment[i] = alignment[i];
+    record.nUnitIndex[i] = units[i];
+    record.dLogBase[i] = bases[i];
+  }
+  return KrPostEvent(record);
+}
+
 jint IChartStyleInfo(JNIEnv*, jobject, jint a1, jint a2) {
   KrChartStyleEvent record;
   KrClearEvent(record, kKrEvChartStyleInfo);

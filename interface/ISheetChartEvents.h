@@ -42,6 +42,12 @@ KR_EXPORT_ATTR jint IChartTitleInfo(JNIEnv* env, jobject host, jint a1, jint a2,
 // a4 own number format, a5 decimals, a6 negative style (1 red in brackets).
 KR_EXPORT_ATTR jint IChartDataLabelInfo(JNIEnv* env, jobject host, jint a1, jint a2, jint a3, jint a4, jint a5,
                                         jint a6);
+// The axes: a1 chart, a2 existence, a3 line/tick/title/gridline/label
+// bits, a5 scale bits (character arrays, low byte of each of five units),
+// a4 label turns and a7 display units (int arrays), a6 logarithm bases
+// (double array). Arrays shorter than five leave the rest 0.
+KR_EXPORT_ATTR jint IChartAxesInfo(JNIEnv* env, jobject host, jint a1, jcharArray a2, jcharArray a3, jintArray a4,
+                                   jcharArray a5, jdoubleArray a6, jintArray a7);
 // The style options: a1 chart style, a2 bit 0 white outlines, bit 1
 // effects, bit 2 dark background.
 KR_EXPORT_ATTR jint IChartStyleInfo(JNIEnv* env, jobject host, jint a1, jint a2);

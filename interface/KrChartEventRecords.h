@@ -10,6 +10,7 @@
 enum KrChartEventCode : uint16_t {
   kKrEvSheetInsertChart = 790,
   kKrEvChartTitleInfo = 796,
+  kKrEvChartAxesInfo = 797,
   kKrEvChartDataLabelInfo = 798,
   kKrEvChartStyleInfo = 818,
   kKrEvChartChangeDataRange = 804,
@@ -111,3 +112,25 @@ struct KrChartStyleEvent {
   uint16_t reserved6;
 };
 static_assert(sizeof(KrChartStyleEvent) == 8, "style record is 8 bytes");
+
+// IChartAxesInfo (797), also the axes query's answer: five axes.
+struct KrChartAxesEvent {
+  uint16_t type;
+  uint16_t nChart;           // +2
+  uint8_t bExistAxes[5];     // +4
+  uint8_t bAxesInfo[5];      // +9
+  uint8_t reserved14[2];
+  int32_t nAlignment[5];     // +16
+  uint8_t bScaleInfo[5];     // +36
+  uint8_t reserved41[7];
+  double dLogBase[5];        // +48
+  int32_t nUnitIndex[5];     // +88
+  uint8_t bTrendline;        // +108
+  uint8_t reserved109[3];
+};
+static_assert(sizeof(KrChartAxesEvent) == 112, "axes record is 112 bytes");
+static_assert(offsetof(KrChartAxesEvent, nAlignment) == 16, "+16");
+static_assert(offsetof(KrChartAxesEvent, bScaleInfo) == 36, "+36");
+static_assert(offsetof(KrChartAxesEvent, dLogBase) == 48, "+48");
+static_assert(offsetof(KrChartAxesEvent, nUnitIndex) == 88, "+88");
+static_assert(offsetof(KrChartAxesEvent, bTrendline) == 108, "+108");

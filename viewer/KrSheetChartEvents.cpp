@@ -22,6 +22,7 @@ constexpr uint16_t kInsertAllChart = 808;
 // The property events and the codes they are queued under.
 constexpr uint16_t kTitleInfo = 796, kTitleInfoCode = 794;
 constexpr uint16_t kDataLabelInfo = 798, kDataLabelInfoCode = 796;
+constexpr uint16_t kAxesInfo = 797, kAxesInfoCode = 795;
 constexpr uint16_t kStyleInfo = 818;
 constexpr uint16_t kDataTable = 819;
 
@@ -51,7 +52,7 @@ size_t payloadSize(const KrEngineCommand* command) {
 
 bool KrIsSheetChartEvent(uint16_t type) {
   return type == kInsertChart || type == kChangeDataRange || type == kInsertAllChart || type == kTitleInfo ||
-         type == kDataLabelInfo || type == kStyleInfo || type == kDataTable;
+         type == kDataLabelInfo || type == kAxesInfo || type == kStyleInfo || type == kDataTable;
 }
 
 int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
@@ -70,6 +71,8 @@ int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
       return postSmall<28>(event, kSheetChartTitleRecordSize, kTitleInfoCode, callback);
     case kDataLabelInfo:
       return postSmall<28>(event, kSheetChartLabelRecordSize, kDataLabelInfoCode, callback);
+    case kAxesInfo:
+      return postSmall<12 + kSheetChartAxesRecordSize>(event, kSheetChartAxesRecordSize, kAxesInfoCode, callback);
     case kStyleInfo: {
       // The style options word (the host's effect bits).
       Command<16> rec(kStyleInfo, kStyleInfo, callback);
@@ -109,6 +112,10 @@ int32_t KrSheetChartCommand(KrEngineCommand* command) {
       if (command->nEventType != kDataLabelInfo) return 0;
       answer = SheetChartDataLabelEvent(payload, size);
       break;
+    case kAxesInfoCode:
+      if (command->nEventType != kAxesInfo) return 0;
+      answer = SheetChartAxesEvent(payload, size);
+      break;
     case kStyleInfo:
       answer = SheetChartStyleEvent(size >= 2 ? static_cast<uint16_t>(payload[0] | (payload[1] << 8)) : 0);
       break;
@@ -145,6 +152,10 @@ int32_t KrGetChartTitleInfo(void* record) {
 int32_t KrGetChartDataLabelInfo(void* record) {
   return record != nullptr ? SheetGetChartDataLabelInfo(static_cast<uint8_t*>(record), kSheetChartLabelRecordSize)
                            : 0;
+}
+
+int32_t KrGetChartAxesInfo(void* record) {
+  return record != nullptr ? SheetGetChartAxesInfo(static_cast<uint8_t*>(record), kSheetChartAxesRecordSize) : 0;
 }
 
 int32_t KrGetChartStyleInfo(void* record) {

@@ -1,7 +1,7 @@
 // The host's chart events of an open workbook: the insert (790), insert-all
 // (808) and data-range pick (804) events are queued as commands of their own
-// code carrying the event's record, the title (796, queued as 794) and data
-// label (798, as 796) events with their records, the style options (818) and
+// code carrying the event's record, the title (796, queued as 794), axes
+// (797, as 795) and data label (798, as 796) events with their records, the style options (818) and
 // data table (819) with their value; they run on the engine thread against
 // the sheet frame. The chart queries answer at once.
 #pragma once
@@ -33,6 +33,8 @@ KR_EXPORT_ATTR int32_t KrGetChartTypeInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetChartTitleInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetChartDataLabelInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetChartStyleInfo(void* record);
+// The axes record (112 bytes): 1 filled, else 0.
+KR_EXPORT_ATTR int32_t KrGetChartAxesInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetDatatableInfo(void* record);
 // Ends the data-range pick of the selected chart, keeping what it applied.
 KR_EXPORT_ATTR int32_t KrDeleteDataRangeChartObject(void);

@@ -629,6 +629,14 @@ TEST_F(IEventsTest, SearchBookmarkAndHyperlinkRecords) {
        798,
        14,
        {u16(2, 1), u16(4, 0x1F), u16(6, 0xFFFF), u8(8, 1), u16(10, 30), u16(12, 2)}},
+      {"IChartAxesInfo with absent arrays",
+       [](FakeJni& j) {
+         return IChartAxesInfo(j.env(), nullptr, 1, nullptr, nullptr, j.ints({2, 1, 4, 0, 3, 9}), nullptr, nullptr,
+                               j.ints({6}));
+       },
+       797,
+       112,
+       {u16(2, 1), i32(16, 2), i32(20, 1), i32(24, 4), i32(32, 3), i32(88, 6)}},
       {"IChartStyleInfo", [](FakeJni& j) { return IChartStyleInfo(j.env(), nullptr, 9, 5); }, 818, 8,
        {u16(2, 9), u16(4, 5)}},
       {"IChartChangeDataRange",

@@ -118,3 +118,19 @@ int32_t SheetGetChartTitleInfo(uint8_t* record, size_t size);
 int32_t SheetGetChartDataLabelInfo(uint8_t* record, size_t size);
 int32_t SheetGetChartStyleInfo(uint8_t* record, size_t size);
 int32_t SheetGetDatatableInfo(uint8_t* record, size_t size);
+
+// ---- axes ---------------------------------------------------------------------------
+
+constexpr size_t kSheetChartAxesRecordSize = 112;
+// The five axes of the selected chart into the host's axes record (index
+// 0 the category axis, 1 the value axis, 2 the depth axis, 4 the secondary
+// value axis; 0 and 1 exchanged in bar charts): their existence, line,
+// ticks, title, gridlines, labels, label turn, scale and display units,
+// and at +108 whether a series has a trendline. Pies and doughnuts answer
+// after the type. 1 filled, 0 without a single selected chart.
+int32_t SheetChartGetAxesInfo(const xlsFrameChartState& state, uint8_t* record, size_t size);
+// Writes an axes record back: 1, -2 when its trendline byte is set (the
+// changes are made all the same), 0 without a chart, -5 protected.
+int32_t SheetChartSetAxesInfo(xlsFrameChartState& state, const uint8_t* record, size_t size);
+int32_t SheetChartAxesEvent(const uint8_t* record, size_t size);
+int32_t SheetGetChartAxesInfo(uint8_t* record, size_t size);

@@ -52,6 +52,7 @@ class xlsChartAxis : public xlsObj {
   // Adds (or keeps) the axis title, or the display-units label.
   xlsChartTitle* addTitle(bool unitsLabel);
   void removeTitle() { title_.reset(); }
+  void removeUnitsLabel() { unitsLabel_.reset(); }
   xlsChartTitle* getTitle() const { return title_.get(); }
   xlsChartTitle* getUnitsLabel() const { return unitsLabel_.get(); }
   // The chart's change hook with code 3.

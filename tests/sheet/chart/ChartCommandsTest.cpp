@@ -18,6 +18,8 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/model/ChartAxisScale.h"
+#include "sheet/chart/model/xlsChartAxis.h"
 #include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
@@ -433,6 +435,52 @@ TEST_F(ChartCommandsTest, DataLabelsTakeTheirNumberFormatAndPosition) {
   EXPECT_EQ(plot->getSeries(0)->dataLabel->flags, 0);
   EXPECT_EQ(plot->getSeries(1)->findPoint(2)->dataLabel->flags, 0);
   EXPECT_TRUE(plot->getSeries(1)->findPoint(2)->dataLabel->formatCode.empty());
+}
+
+TEST_F(ChartCommandsTest, AxesAreReadAndWrittenThroughTheirRecord) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  std::vector<uint8_t> axes(kSheetChartAxesRecordSize, 0);
+  ASSERT_EQ(SheetChartGetAxesInfo(state, axes.data(), axes.size()), 1);
+  EXPECT_EQ(get16(axes, 2), 0);
+  const std::vector<uint8_t> exist(axes.begin() + 4, axes.begin() + 9);
+  EXPECT_EQ(exist, (std::vector<uint8_t>{1, 1, 0, 0, 0}));
+  EXPECT_NE(axes[9] & 32, 0);   // the category axis is no value axis
+  EXPECT_EQ(axes[10] & 32, 0);
+  EXPECT_NE(axes[36 + 1] & 1, 0);  // the value axis has a value scale
+  EXPECT_EQ(axes[36 + 1] & 2, 0);
+  // The value axis: title on, gridlines off, logarithmic to base 2, labels
+  // turned 45 degrees; the category axis reversed.
+  axes[10] = static_cast<uint8_t>((axes[10] | 4) & ~8);
+  axes[36 + 1] = 1 | 2;
+  double two = 2;
+  std::memcpy(&axes[48 + 8], &two, sizeof two);
+  put32(axes, 16 + 4, 1);
+  axes[36] = static_cast<uint8_t>(axes[36] | 8);
+  EXPECT_EQ(SheetChartSetAxesInfo(state, axes.data(), axes.size()), 1);
+  xlsChartAxis* value = model()->getPlot()->getValueAxis(0);
+  ASSERT_NE(value->getTitle(), nullptr);
+  EXPECT_FALSE(value->majorGridlines.visible);
+  EXPECT_TRUE(value->valueScale()->isLogarithmic());
+  EXPECT_DOUBLE_EQ(value->valueScale()->logBase, 2);
+  EXPECT_EQ(value->labelRotation, 45);
+  EXPECT_TRUE(model()->getPlot()->getCategoryAxis()->getScale()->isReversed());
+  std::vector<uint8_t> back(kSheetChartAxesRecordSize, 0);
+  ASSERT_EQ(SheetChartGetAxesInfo(state, back.data(), back.size()), 1);
+  EXPECT_NE(back[10] & 4, 0);
+  EXPECT_EQ(back[10] & 8, 0);
+  EXPECT_EQ(back[37], 1 | 2);
+  EXPECT_EQ(get32(back, 20), 1);
+  EXPECT_NE(back[36] & 8, 0);
+  // A request with the trendline byte still applies and answers -2.
+  back[108] = 1;
+  EXPECT_EQ(SheetChartSetAxesInfo(state, back.data(), back.size()), -2);
+  // A pie answers with its type only.
+  state.clearSelection();
+  ASSERT_EQ(insert(2, xlsRange(1, 1, 5, 2)), 1);
+  std::vector<uint8_t> pie(kSheetChartAxesRecordSize, 0);
+  ASSERT_EQ(SheetChartGetAxesInfo(state, pie.data(), pie.size()), 1);
+  EXPECT_EQ(get16(pie, 2), 2);
+  EXPECT_EQ(std::vector<uint8_t>(pie.begin() + 4, pie.end()), std::vector<uint8_t>(pie.size() - 4, 0));
 }
 
 }  // namespace
