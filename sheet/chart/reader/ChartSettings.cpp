@@ -1,8 +1,14 @@
 #include "sheet/chart/reader/ChartSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "common/KrString.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/xlsA1Reference.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
 
 namespace {
 
@@ -308,4 +314,104 @@ void ChartSettings::applyChanges(xlsChartModel* chart, const ChartSettingsRecord
   }
   chart->markDirty();
   chart->notifyListeners();
+}
+
+// ---- the chart-data sheet -----------------------------------------------------------
+
+namespace {
+
+// The first cell a reference text names ("Sheet1!$B$2:$B$5": row 1, column 1).
+bool firstCellOf(const std::string& reference, int32_t* row, int32_t* col) {
+  if (reference.empty()) return false;
+  const size_t bang = reference.rfind('!');
+  const size_t at = bang == std::string::npos ? 0 : bang + 1;
+  xlsRangeRef r;
+  if (readA1Reference(reference.c_str() + at, reference.size() - at, &r) == 0) return false;
+  *row = r.row1, *col = r.col1;
+  return *row >= 0 && *col >= 0;
+}
+
+KrString textOf(const std::string& utf8) { return KrString::fromCodePage(65001, utf8.c_str()); }
+
+const std::string& entry(const std::vector<std::string>& list, size_t i) {
+  static const std::string kNone;
+  return i < list.size() ? list[i] : kNone;
+}
+
+double numberOf(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+}  // namespace
+
+void ChartSettings::writeDataSheet(xlsChartModel* chart, xlsSheet* sheet, const ChartSettingsRecord& settings) {
+  if (sheet == nullptr) return;
+  const int32_t series = settings.seriesCount > 0 ? settings.seriesCount : 0;
+  const int32_t items = std::min<int32_t>(settings.itemCount, settings.seriesInRows ? kMaxItemsInRows : kMaxItemsInColumns);
+  const bool inRows = settings.seriesInRows != 0;
+  // The chart's series with cells behind them, and their longest count.
+  std::vector<const xlsChartSeries*> sources;
+  int32_t maxPoints = 0;
+  const xlsChart* plot = chart != nullptr ? chart->getPlot() : nullptr;
+  for (int32_t i = 0; plot != nullptr && i < plot->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = plot->getSeries(i);
+    if (s->valueRef.empty()) continue;
+    sources.push_back(s);
+    maxPoints = std::max(maxPoints, s->getPointCount());
+  }
+  if (!sources.empty() && static_cast<int32_t>(sources.size()) == series && maxPoints == items) {
+    bool categoriesWritten = false;
+    for (size_t k = 0; k < sources.size(); ++k) {
+      const xlsChartSeries* s = sources[k];
+      int32_t r = 0, c = 0;
+      if (firstCellOf(s->nameRef, &r, &c)) {
+        xlsCellRecord* cell = sheet->getCell(r, c);
+        if (cell == nullptr) continue;
+        cell->setString(textOf(entry(settings.seriesNames, k)));
+      }
+      if (!categoriesWritten && firstCellOf(s->categoryRef, &r, &c)) {
+        categoriesWritten = true;
+        for (int32_t i = 0; i < items; ++i)
+          if (xlsCellRecord* cell = inRows ? sheet->getCell(r, c + i) : sheet->getCell(r + i, c))
+            cell->setString(textOf(entry(settings.itemNames, static_cast<size_t>(i))));
+      }
+      if (!firstCellOf(s->valueRef, &r, &c) || sheet->isColumnHidden(c)) continue;
+      for (int32_t i = 0; i < items; ++i) {
+        if (sheet->isRowHidden(i + 1)) continue;
+        xlsCellRecord* cell = inRows ? sheet->getCell(r, c + i) : sheet->getCell(r + i, c);
+        if (cell == nullptr) continue;
+        const std::string& t = entry(settings.values, k * static_cast<size_t>(items) + static_cast<size_t>(i));
+        if (t.empty()) {
+          cell->setEmpty();
+        } else {
+          cell->setNumber(numberOf(t));
+        }
+      }
+    }
+    return;
+  }
+  // Laid out anew.
+  const int32_t rows = (inRows ? series : items) + 1;
+  const int32_t cols = (inRows ? items : series) + 1;
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  if (used.row1 >= 0 && used.row2 >= used.row1) {
+    for (int32_t r = used.row1; r <= used.row2; ++r)
+      for (int32_t c = used.col1; c <= used.col2; ++c)
+        if ((r >= rows || c >= cols) && sheet->getCell(r, c) != nullptr) sheet->removeCell(r, c);
+  }
+  for (int32_t r = 0; r < rows; ++r) {
+    for (int32_t c = 0; c < cols; ++c) {
+      if (r == 0 && c == 0) continue;
+      xlsCellRecord* cell = sheet->getOrCreateCell(r, c);
+      if (cell == nullptr) continue;
+      if (r == 0) {
+        cell->setString(textOf(entry(inRows ? settings.itemNames : settings.seriesNames, static_cast<size_t>(c - 1))));
+      } else if (c == 0) {
+        cell->setString(textOf(entry(inRows ? settings.seriesNames : settings.itemNames, static_cast<size_t>(r - 1))));
+      } else {
+        const int32_t s = inRows ? r - 1 : c - 1, k = inRows ? c - 1 : r - 1;
+        const std::string& t = entry(settings.values, static_cast<size_t>(s) * static_cast<size_t>(items) + static_cast<size_t>(k));
+        cell->setNumber(t.empty() ? 0.0 : numberOf(t));
+      }
+    }
+  }
 }

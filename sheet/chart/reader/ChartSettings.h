@@ -59,6 +59,17 @@ class ChartSettings {
   static constexpr int32_t kMaxItemsInColumns = 1048575;
   static constexpr int32_t kMaxItemsInRows = 16383;
 
+  // Writes the record's data into the chart's data sheet. When the record
+  // has as many series as the chart has series with value references, and
+  // as many categories as their longest one, the cells those references
+  // name are updated in place (names as texts, categories once, values as
+  // numbers or empty; hidden rows and columns and missing cells left
+  // alone). Otherwise the sheet is laid out anew: the series names along
+  // the first row (the first column with `seriesInRows`), the categories
+  // along the other edge, the values in the block, empty texts as 0, and
+  // nothing outside that block.
+  static void writeDataSheet(xlsChartModel* chart, xlsSheet* sheet, const ChartSettingsRecord& settings);
+
   // A record of sample data for a new chart of a type: three series of
   // three categories.
   static ChartSettingsRecord sampleRecord(int16_t typeIndex);

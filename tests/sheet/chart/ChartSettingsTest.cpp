@@ -8,7 +8,13 @@
 #include "platform/BSettings.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartSettings.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsTextBuffer.h"
+#include "sheet/xlsValue.h"
 
 namespace {
 
@@ -159,3 +165,96 @@ TEST_F(ChartSettingsTest, CountsAreBoundedByTheListsAndTheGrid) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record of `series` series of `items` categories: names S0.., C0.., and
+// value texts "s.k" (series s, category k).
+ChartSettingsRecord dataRecord(int16_t series, uint16_t items, bool inRows = false) {
+  ChartSettingsRecord r;
+  r.seriesCount = series;
+  r.itemCount = items;
+  r.seriesInRows = inRows ? 1 : 0;
+  for (int16_t s = 0; s < series; ++s) r.seriesNames.push_back("S" + std::to_string(s));
+  for (uint16_t k = 0; k < items; ++k) r.itemNames.push_back("C" + std::to_string(k));
+  for (int16_t s = 0; s < series; ++s)
+    for (uint16_t k = 0; k < items; ++k) r.values.push_back(std::to_string(s) + "." + std::to_string(k));
+  return r;
+}
+
+std::string textAt(xlsSheet* sheet, int32_t r, int32_t c) {
+  xlsValue v;
+  sheet->visitCell(r, c, &v);
+  if (!v.isString() || v.getText() == nullptr) return "";
+  const KrString text = v.getText()->toString();
+  return text.latin1() != nullptr ? text.latin1() : "";
+}
+
+double numberAt(xlsSheet* sheet, int32_t r, int32_t c) {
+  xlsValue v;
+  sheet->visitCell(r, c, &v);
+  return v.getNumber();
+}
+
+}  // namespace
+
+TEST_F(ChartSettingsTest, DataSheetIsLaidOutAnewWhenTheCountsDiffer) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->getOrCreateCell(10, 10)->setNumber(99);  // outside the new block
+  ChartSettingsRecord r = dataRecord(2, 3);
+  r.values[4] = "";  // series 1, category 1: 0 in a new layout
+  ChartSettings::writeDataSheet(&chart, sheet, r);
+  EXPECT_EQ(textAt(sheet, 0, 1), "S0");
+  EXPECT_EQ(textAt(sheet, 0, 2), "S1");
+  EXPECT_EQ(textAt(sheet, 3, 0), "C2");
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 2, 1), 0.1);
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 3, 2), 1.2);
+  ASSERT_NE(sheet->getCell(2, 2), nullptr);
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 2, 2), 0);
+  EXPECT_EQ(sheet->getCell(10, 10), nullptr);
+  EXPECT_EQ(sheet->getCell(0, 0), nullptr);
+  // Series along rows: the names down the first column.
+  ChartSettings::writeDataSheet(&chart, sheet, dataRecord(2, 3, true));
+  EXPECT_EQ(textAt(sheet, 1, 0), "S0");
+  EXPECT_EQ(textAt(sheet, 0, 3), "C2");
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 2, 3), 1.2);
+  EXPECT_EQ(sheet->getCell(3, 1), nullptr);  // the old fourth row is gone
+}
+
+TEST_F(ChartSettingsTest, DataSheetIsUpdatedInPlaceThroughTheReferences) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  // The chart's two series read B1:B4 and C1:C4 with categories in A2:A4.
+  for (int32_t r = 0; r < 4; ++r)
+    for (int32_t c = 0; c < 3; ++c) sheet->getOrCreateCell(r, c)->setNumber(-1);
+  sheet->getOrCreateCell(5, 4)->setNumber(7);  // not the chart's
+  for (int32_t s = 0; s < 2; ++s) {
+    xlsChartSeries* series = plot()->addSeries(s);
+    const std::string col = s == 0 ? "B" : "C";
+    series->nameRef = "Data!$" + col + "$1";
+    series->categoryRef = "Data!$A$2:$A$4";
+    series->valueRef = "Data!$" + col + "$2:$" + col + "$4";
+    series->setPointCount(3);
+  }
+  sheet->setRowsHidden(2, 2, true);  // row 3: the second value of each series
+  ChartSettingsRecord r = dataRecord(2, 3);
+  r.values[2] = "";  // series 0, category 2: emptied
+  ChartSettings::writeDataSheet(&chart, sheet, r);
+  EXPECT_EQ(textAt(sheet, 0, 1), "S0");
+  EXPECT_EQ(textAt(sheet, 0, 2), "S1");
+  EXPECT_EQ(textAt(sheet, 1, 0), "C0");
+  EXPECT_EQ(textAt(sheet, 3, 0), "C2");
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 1, 2), 1.0);
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 2, 1), -1);  // hidden row kept
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 2, 2), -1);
+  xlsValue emptied;
+  sheet->visitCell(3, 1, &emptied);
+  EXPECT_TRUE(emptied.isEmpty());
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 3, 2), 1.2);
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 5, 4), 7);  // the sheet keeps its other cells
+  EXPECT_EQ(sheet->getCell(0, 0)->isEmpty() ? 1 : 0, 0);
+}
