@@ -1589,6 +1589,12 @@ void XlsImport::readPane(xlsSheet* sheet) {
 // each), first and last column (1 each). Only the window's active pane
 // counts: 3 without frozen rows and columns, 2 with frozen rows only, 1
 // with frozen columns only, 0 with both.
+int16_t xlsActivePaneForFreeze(const xlsSheetWindow* window) {
+  if (window == nullptr) return 3;
+  const bool rows = window->getFrozenRows() > 0, cols = window->getFrozenCols() > 0;
+  return static_cast<int16_t>(rows && cols ? 0 : cols ? 1 : rows ? 2 : 3);
+}
+
 void XlsImport::readSelection(xlsSheet* sheet) {
   const uint8_t pane = readU8();
   const uint16_t row = readU16();
@@ -1597,9 +1603,7 @@ void XlsImport::readSelection(xlsSheet* sheet) {
   const uint16_t n = readU16();
   if (!lastReadComplete()) return;
   xlsSheetWindow* w = sheet->getWindow();
-  const bool rows = w->getFrozenRows() > 0, cols = w->getFrozenCols() > 0;
-  const uint8_t wanted = rows && cols ? 0 : rows ? 2 : cols ? 1 : 3;
-  if (pane != wanted) return;
+  if (pane != xlsActivePaneForFreeze(w)) return;
   xlsSelection* sel = w->getSelection();
   if (sel->getRangeCount() == 1) sel->clear();
   // The count must fit the record: 6 bytes an area.

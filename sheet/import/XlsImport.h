@@ -176,3 +176,10 @@ class XlsImport : public XlsRecordReader {
   int32_t defaultRowHeight_ = 255;
   bool defaultSynced_ = true;
 };
+
+class xlsSheetWindow;
+// The pane whose SELECTION record a sheet keeps, by the window's frozen
+// columns and rows: 0 bottom right (both frozen), 1 top right (columns
+// only), 2 bottom left (rows only), 3 top left (neither; negative counts
+// count as none).
+int16_t xlsActivePaneForFreeze(const xlsSheetWindow* window);

@@ -18,6 +18,7 @@
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsChartCommands.h"
@@ -903,4 +904,18 @@ TEST_F(XlsChartTest, Biff5EmbeddedChartsTakeTheSubstreamAfterTheirObject) {
     ASSERT_TRUE(m.getPlot()->getSeries(0)->valueAt(2, &v)) << c.what;
     EXPECT_EQ(v, 6) << c.what;
   }
+}
+
+TEST_F(XlsChartTest, ActivePaneFollowsTheFrozenRowsAndColumns) {
+  xlsSheetWindow window(nullptr);
+  struct Case {
+    int32_t cols, rows;
+    int16_t pane;
+  } cases[] = {{0, 0, 3}, {2, 3, 0}, {2, 0, 1}, {0, 3, 2}, {-4, -1, 3}};
+  for (const Case& c : cases) {
+    window.setFrozenCols(c.cols);
+    window.setFrozenRows(c.rows);
+    EXPECT_EQ(xlsActivePaneForFreeze(&window), c.pane) << c.cols << "," << c.rows;
+  }
+  EXPECT_EQ(xlsActivePaneForFreeze(nullptr), 3);
 }
