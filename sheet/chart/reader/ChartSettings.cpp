@@ -1,13 +1,16 @@
 #include "sheet/chart/reader/ChartSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/KrString.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -414,4 +417,54 @@ void ChartSettings::writeDataSheet(xlsChartModel* chart, xlsSheet* sheet, const 
       }
     }
   }
+}
+
+ChartSettingsRecord ChartSettings::recordOfChart(const xlsChartModel* chart) {
+  ChartSettingsRecord r;
+  const xlsChart* plot = chart != nullptr ? chart->getPlot() : nullptr;
+  if (plot == nullptr) return r;
+  const int32_t series = std::min(plot->getSeriesCount(), static_cast<int32_t>(xlsColumnCount()) - 1);
+  int32_t items = 0;
+  for (int32_t i = 0; i < series; ++i) items = std::max(items, plot->getSeries(i)->getPointCount());
+  items = std::min<int32_t>(items, std::min<int32_t>(kMaxItemsInColumns, 65535));
+  r.seriesCount = static_cast<int16_t>(std::min(series, 32767));
+  r.itemCount = static_cast<uint16_t>(items);
+  const xlsChartSeries* first = series > 0 ? plot->getSeries(0) : nullptr;
+  for (int32_t k = 0; k < items; ++k) {
+    const xlsChartDataPoint* p = first != nullptr ? first->findPoint(k) : nullptr;
+    r.itemNames.push_back(p != nullptr ? p->category : std::string());
+  }
+  char text[64];
+  for (int32_t i = 0; i < r.seriesCount; ++i) {
+    const xlsChartSeries* s = plot->getSeries(i);
+    r.seriesNames.push_back(s->hasName() ? s->displayName() : std::string());
+    for (int32_t k = 0; k < items; ++k) {
+      double v = 0;
+      if (s->valueAt(k, &v)) {
+        std::snprintf(text, sizeof text, "%.17g", v);
+        r.values.emplace_back(text);
+      } else {
+        r.values.emplace_back();
+      }
+    }
+  }
+  return r;
+}
+
+bool ChartSettings::fillDataSheet(xlsChartModel* chart, xlsSheet* sheet) {
+  if (chart == nullptr || sheet == nullptr || chart->getPlot()->getSeriesCount() == 0) return false;
+  const ChartSettingsRecord r = recordOfChart(chart);
+  // Laid out anew: the chart's references do not name this sheet yet.
+  xlsChart* plot = chart->getPlot();
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) plot->getSeries(i)->valueRef.clear();
+  writeDataSheet(chart, sheet, r);
+  const int32_t items = r.itemCount;
+  for (int32_t i = 0; i < r.seriesCount; ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    const int32_t col = i + 1;
+    s->nameRef = ChartRangeReference(sheet, 0, col, 0, col);
+    s->categoryRef = items > 0 ? ChartRangeReference(sheet, 1, 0, items, 0) : std::string();
+    s->valueRef = items > 0 ? ChartRangeReference(sheet, 1, col, items, col) : std::string();
+  }
+  return true;
 }

@@ -70,6 +70,16 @@ class ChartSettings {
   // nothing outside that block.
   static void writeDataSheet(xlsChartModel* chart, xlsSheet* sheet, const ChartSettingsRecord& settings);
 
+  // The chart's own data as an editor record: every series' name, the
+  // first series' category texts and every value (as text; empty where a
+  // point has none). At most the grid's categories.
+  static ChartSettingsRecord recordOfChart(const xlsChartModel* chart);
+  // The chart's cached data laid out in its data sheet (as writeDataSheet
+  // lays a record out anew) and its series bound to those cells: names in
+  // the first row, categories in the first column, one column per series.
+  // False without a chart, a sheet or series.
+  static bool fillDataSheet(xlsChartModel* chart, xlsSheet* sheet);
+
   // A record of sample data for a new chart of a type: three series of
   // three categories.
   static ChartSettingsRecord sampleRecord(int16_t typeIndex);

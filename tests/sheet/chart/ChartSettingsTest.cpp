@@ -9,6 +9,7 @@
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -257,4 +258,35 @@ TEST_F(ChartSettingsTest, DataSheetIsUpdatedInPlaceThroughTheReferences) {
   EXPECT_DOUBLE_EQ(numberAt(sheet, 3, 2), 1.2);
   EXPECT_DOUBLE_EQ(numberAt(sheet, 5, 4), 7);  // the sheet keeps its other cells
   EXPECT_EQ(sheet->getCell(0, 0)->isEmpty() ? 1 : 0, 0);
+}
+
+TEST_F(ChartSettingsTest, CachedDataFillTheDataSheetAndTheSeriesFollowIt) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  xlsSheet* sheet = book.getSheet(0);
+  sheet->setName(KrString("Chart Data"));
+  EXPECT_FALSE(ChartSettings::fillDataSheet(&chart, sheet));  // no series
+  // Two cached series of three points, one point missing.
+  for (int32_t s = 0; s < 2; ++s) {
+    xlsChartSeries* series = plot()->addSeries(s);
+    series->setName(s == 0 ? "North" : "South");
+    series->setPointCount(3);
+    for (int32_t k = 0; k < 3; ++k) {
+      series->setCategory(k, std::string("Q") + std::to_string(k + 1));
+      if (!(s == 1 && k == 1)) series->setValue(k, 10 * s + k + 0.5);
+    }
+  }
+  ASSERT_TRUE(ChartSettings::fillDataSheet(&chart, sheet));
+  EXPECT_EQ(textAt(sheet, 0, 1), "North");
+  EXPECT_EQ(textAt(sheet, 0, 2), "South");
+  EXPECT_EQ(textAt(sheet, 3, 0), "Q3");
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 2, 1), 1.5);
+  EXPECT_DOUBLE_EQ(numberAt(sheet, 3, 2), 12.5);
+  EXPECT_EQ(plot()->getSeries(1)->valueRef, "'Chart Data'!$C$2:$C$4");
+  EXPECT_EQ(plot()->getSeries(0)->nameRef, "'Chart Data'!$B$1");
+  // The series now read their cells: a changed cell shows in the chart.
+  sheet->getOrCreateCell(1, 2)->setNumber(42);
+  EXPECT_EQ(ChartRefreshSeries(&chart, &book), 2);
+  EXPECT_DOUBLE_EQ(value(1, 0), 42);
+  EXPECT_DOUBLE_EQ(value(0, 2), 2.5);
 }
