@@ -18,6 +18,10 @@
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsChartCommands.h"
+#include "sheet/frame/xlsFrameChartState.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "viewer/KrEngineCommand.h"
 #include "viewer/KrSheetChartEvents.h"
 
 namespace {
@@ -112,6 +116,47 @@ TEST_F(ChartViewSessionTest, PlotResizeStaysInsideAndAGoneChartClosesTheWindow) 
   // Without a workbook there is no window.
   CloseSheetFrame();
   EXPECT_EQ(KrChartViewOpen(400, 300), 0);
+}
+
+TEST_F(ChartViewSessionTest, QueuedChartCommandsReachTheSheetFrame) {
+  xlsFrameChartState& state = GetSheetFrame()->charts();
+  xlsSheet* sheet = GetSheetFrame()->getCurrentSheet();
+  ASSERT_EQ(sheet->getObjects()->count(), 1);
+  state.clearSelection();
+  // An insert command carrying the host's record makes a second chart.
+  std::vector<uint8_t> command(KrCommandSize(12 + kSheetChartInfoRecordSize), 0);
+  KrInitCommand(command.data(), 790, static_cast<uint16_t>(command.size()), 790, nullptr);
+  uint8_t* record = KrPayload(command.data());
+  record[0] = 790 & 0xFF, record[1] = 790 >> 8;
+  record[2] = 3;                   // a line chart
+  record[12] = 2, record[16] = 0;  // A1:A3
+  record[36] = 1;
+  record[331] = 1;
+  EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(command.data())), 1);
+  EXPECT_EQ(sheet->getObjects()->count(), 2);
+  EXPECT_EQ(KrIsChartActive(), 1);
+  // The pick of the new chart's range, then its end.
+  std::vector<uint8_t> pick(KrCommandSize(16), 0);
+  KrInitCommand(pick.data(), 804, static_cast<uint16_t>(pick.size()), 804, nullptr);
+  EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(pick.data())), 1);
+  EXPECT_TRUE(state.isPicking());
+  EXPECT_EQ(KrDeleteDataRangeChartObject(), 1);
+  EXPECT_FALSE(state.isPicking());
+  // The chart information through the engine query.
+  std::vector<uint8_t> info(kSheetChartInfoRecordSize, 0);
+  ASSERT_EQ(KrGetChartInfo(info.data()), 1);
+  EXPECT_EQ(info[2], 3);
+  // Codes that are not the chart commands' are left to the other processors.
+  std::vector<uint8_t> other(KrCommandSize(24), 0);
+  KrInitCommand(other.data(), 794, static_cast<uint16_t>(other.size()), 794, nullptr);
+  EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(other.data())), 0);
+  KrInitCommand(other.data(), 777, static_cast<uint16_t>(other.size()), 777, nullptr);
+  EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(other.data())), 0);
+  // A command cut short reads no record: nothing is inserted.
+  std::vector<uint8_t> cut(KrCommandSize(40), 0);
+  KrInitCommand(cut.data(), 790, static_cast<uint16_t>(cut.size()), 790, nullptr);
+  EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(cut.data())), 1);
+  EXPECT_EQ(sheet->getObjects()->count(), 2);
 }
 
 }  // namespace
