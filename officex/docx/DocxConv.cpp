@@ -167,6 +167,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
           frame->binding.user1 = kFlatTable;
           ++m_flatDepth;
         } else {
+          if (!m_headerMode && m_tables.empty()) anchorPendingFrames();
           if (!m_headerMode && m_sectionPending && m_tables.empty()) startSection();
           frame->binding.user1 = kTable;
           m_tables.push_back(std::make_unique<DocxTable>());
@@ -349,6 +350,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         appendCell(9);
       } else if (is(name, "w:br")) {
         const char* type = DocxAttr(e, "w:type");
+        resolveParagraph();
+        if (m_inParaFrame) type = nullptr;  // a frame's breaks are line breaks
         if (type != nullptr && is(type, "page") && !m_headerMode && m_cellLines == nullptr) {
           appendCell(10, 1);
           flushPieces(true);
@@ -440,7 +443,11 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
       break;
     case kBody:
       if (!m_headerMode && is(name, "w:body")) {
-        if (m_doc->getLastBodyLine() == nullptr) {
+        // A frame that ends the body is anchored in a paragraph of its own.
+        if (m_paraFrame != nullptr) closeParagraphFrame();
+        bool frameWaits = false;
+        for (const PendingMark& m : m_pendingMarks) frameWaits = frameWaits || m.kind == kKwpCharObject;
+        if (m_doc->getLastBodyLine() == nullptr || frameWaits) {
           beginParagraph();
           endParagraph();
         }
@@ -548,7 +555,13 @@ void DocxConv::resolveParagraph() {
   m_paraIndex = index >= 0 ? index : 0;
   m_paraBase = cp;
   if (level != nullptr) insertListLabel(numRef);
-  if (!m_pendingMarks.empty()) {
+  const DocxFramePr* framePr = paragraphFramePr();
+  if (m_paraFrame != nullptr && (framePr == nullptr || *framePr != m_paraFrameProps)) {
+    closeParagraphFrame();
+  }
+  if (framePr != nullptr && m_paraFrame == nullptr) openParagraphFrame(*framePr);
+  m_inParaFrame = framePr != nullptr && m_paraFrame != nullptr;
+  if (!m_pendingMarks.empty() && !m_inParaFrame) {
     const uint16_t base = m_doc->m_charProps.findOrAdd(cp);
     for (const PendingMark& m : m_pendingMarks) {
       KwpChar c;
@@ -559,7 +572,7 @@ void DocxConv::resolveParagraph() {
   }
   // A page break before the paragraph ends the line before it with a break.
   if (!m_headerMode && m_paraProps != nullptr && m_paraProps->pageBreakBefore() &&
-      m_newSection == nullptr && m_cellLines == nullptr) {
+      m_newSection == nullptr && m_cellLines == nullptr && !m_inParaFrame) {
     KwpLine* last = m_doc->getLastBodyLine();
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
@@ -668,6 +681,10 @@ KwpLine* DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
 }
 
 void DocxConv::placeLine(KwpLine* line) {
+  if (m_inParaFrame && m_paraFrame != nullptr && m_paraFrame->linkedText() != nullptr) {
+    m_paraFrame->linkedText()->append(line);
+    return;
+  }
   if (m_cellLines != nullptr) {
     m_cellLines->push_back(line);
     return;
@@ -731,7 +748,9 @@ void DocxConv::endParagraph() {
   m_inPara = false;
   m_lastAutoSpaceAfter = m_paraProps != nullptr && m_paraProps->autoSpaceAfter();
   if (!m_paraFootnotes.empty()) placeFootnotes();
-  if (!m_headerMode) estimate(cells);
+  // A framed paragraph stands beside the text: it fills no body height.
+  if (!m_headerMode && !m_inParaFrame) estimate(cells);
+  m_inParaFrame = false;
   KrContainerTimeCheck();
 }
 
@@ -758,7 +777,10 @@ void DocxConv::estimate(int32_t cells) {
 }
 
 void DocxConv::checkSuspend() {
-  if (m_headerMode || m_pageLimit == kNoLimit || m_bFailed || m_suspended) return;
+  // A paragraph frame is placed whole, within one step.
+  if (m_headerMode || m_pageLimit == kNoLimit || m_bFailed || m_suspended || m_paraFrame != nullptr) {
+    return;
+  }
   const int64_t limit = static_cast<int64_t>(m_pageLimit) + (m_pageBreakPending ? 4 : 2);
   if (m_estimatedPages > limit && suspendParsing()) m_suspended = true;
 }

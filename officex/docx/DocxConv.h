@@ -277,6 +277,17 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void beginEquation(XmlCallbackFrame* frame);
   void placeEquation();
 
+  // Paragraph frames: the frame properties the open paragraph stands in
+  // (null: it flows with the body); a run of paragraphs with equal ones
+  // fills one text frame, sized and placed when the run ends, and anchored
+  // in the paragraph after it.
+  const DocxFramePr* paragraphFramePr() const;
+  void openParagraphFrame(const DocxFramePr& fp);
+  void closeParagraphFrame();
+  // Before a table or at the body's end: the open frame ends, and anchors
+  // waiting for the next paragraph go to the end of the last one.
+  void anchorPendingFrames();
+
   // The numbering of the section's pages starts again where it says.
   void startSectionNumbering(const DocxSection& section, bool first);
   void estimate(int32_t cells);
@@ -328,6 +339,11 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
     uint8_t kind, flags;
   };
   std::vector<PendingMark> m_pendingMarks;  // markers met between paragraphs
+
+  KwpFrame* m_paraFrame = nullptr;  // the open paragraph frame (the document's)
+  DocxFramePr m_paraFrameProps;
+  int64_t m_paraFrameFilled = 0;  // the text height before its first paragraph
+  bool m_inParaFrame = false;     // the open paragraph's lines go to the frame
 
   bool m_linkOpen = false;
   KrString m_linkTarget;

@@ -32,6 +32,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineState.h"
 #include "officex/docx/DmlShapeProps.h"
+#include "officex/docx/DocxAnchor.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/package/OoxmlPictureCache.h"
@@ -54,46 +55,6 @@ int32_t clampPlace(double v) {
   if (!(v > -16777216.0)) return -16777216;
   if (v > 16777216.0) return 16777216;
   return static_cast<int32_t>(std::lround(v));
-}
-
-// Where an anchored object goes, in page coordinates: against the page, its
-// margins, the column or the paragraph (the text estimated so far), at its
-// offset or alignment.
-struct Anchor {
-  int32_t hRelative = 2, vRelative = 3;  // 0 page, 1 margin, 2 column, 3 paragraph
-  int32_t hAlign = 0, vAlign = 0;        // 0 offset, 1 left/top, 2 centre, 3 right/bottom, 4, 5
-  int32_t x = 0, y = 0;
-};
-
-KrRect anchoredRect(const KwpPage* page, int64_t filled, const Anchor& a, int32_t width,
-                    int32_t height) {
-  const int32_t left = page->getLeftMargin(), top = page->getTopMargin();
-  const int32_t right = page->getWidth() - page->getRightMargin();
-  const int32_t bottom = page->getHeight() - page->getBottomMargin();
-  const int32_t spanLeft = a.hRelative == 0 ? 0 : left;
-  const int32_t spanRight = a.hRelative == 0 ? page->getWidth() : right;
-  int32_t spanTop = a.vRelative == 0 ? 0 : top;
-  const int32_t spanBottom = a.vRelative == 0 ? page->getHeight() : bottom;
-  if (a.vRelative == 3) {
-    const int64_t y = static_cast<int64_t>(top) + filled;
-    spanTop = static_cast<int32_t>(y < bottom ? y : bottom);
-  }
-  double x = spanLeft + static_cast<double>(a.x);
-  switch (a.hAlign) {
-    case 1: case 4: x = spanLeft; break;
-    case 2: x = spanLeft + (static_cast<double>(spanRight) - spanLeft - width) / 2; break;
-    case 3: case 5: x = static_cast<double>(spanRight) - width; break;
-    default: break;
-  }
-  double y = spanTop + static_cast<double>(a.y);
-  switch (a.vAlign) {
-    case 1: case 4: y = spanTop; break;
-    case 2: y = spanTop + (static_cast<double>(spanBottom) - spanTop - height) / 2; break;
-    case 3: case 5: y = static_cast<double>(spanBottom) - height; break;
-    default: break;
-  }
-  const int32_t l = clampPlace(x), t = clampPlace(y);
-  return KrRect(l, t, l + width, t + height);
 }
 
 // The inset of a text body side: the attribute in EMU, else the default.
@@ -828,14 +789,14 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
 
   KrRect rect(0, 0, width, height);
   if (!info.inlineObject) {
-    Anchor a;
+    DocxAnchor a;
     a.hRelative = info.hRelative;
     a.vRelative = info.vRelative;
     a.hAlign = info.hAlign;
     a.vAlign = info.vAlign;
     a.x = info.x;
     a.y = info.y;
-    rect = anchoredRect(page, m_filled, a, width, height);
+    rect = DocxAnchoredRect(page, m_filled, a, width, height);
   }
   auto* graphic = const_cast<DocxDrawingNode*>(info.graphic);
   DocxDrawingNode* content = firstOf(graphic, {"wps:wsp", "wpg:wgp", "wpc:wpc", "pic:pic"});
@@ -969,7 +930,7 @@ void DocxConv::placePict() {
       baseY += polyY;
     }
     if (!inlineObject) {
-      Anchor a;
+      DocxAnchor a;
       // Relations: 0 margin, 1 page, 2 text, 3 character, 4 line, 5-8 margin areas.
       static const int32_t kH[9] = {1, 0, 2, 3, 2, 0, 0, 0, 0};
       static const int32_t kV[9] = {1, 0, 3, 3, 3, 0, 0, 0, 0};
@@ -981,7 +942,7 @@ void DocxConv::placePict() {
       a.vAlign = st.positionV >= 0 && st.positionV < 8 ? kAlign[st.positionV] : 0;
       a.x = baseX;
       a.y = baseY;
-      rect = anchoredRect(page, m_filled, a, w, h);
+      rect = DocxAnchoredRect(page, m_filled, a, w, h);
     }
     const int32_t dx = rect.left - baseX, dy = rect.top - baseY;
 

@@ -92,6 +92,11 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
     frame->binding.user1 = kBorders;
   } else if (std::strcmp(name, "w:numPr") == 0) {
     frame->binding.user1 = kNumPr;
+  } else if (std::strcmp(name, "w:framePr") == 0) {
+    // A refused value is left at its default; the rest of the frame holds.
+    if (m_frame == nullptr) m_frame = std::make_unique<DocxFramePr>();
+    m_frame->read(e);
+    frame->flags |= kXmlSkip;
   } else if (std::strcmp(name, "w:rPr") == 0) {
     if (m_mark == nullptr) m_mark = new DocxRunProps();
     frame->binding.handler = m_mark;

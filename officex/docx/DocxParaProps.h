@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "officex/docx/DocxFramePr.h"
 #include "officex/docx/DocxRunProps.h"
 #include "officex/docx/DocxXml.h"
 #include "xml_parser/XmlReader.h"
@@ -78,6 +80,8 @@ class DocxParaProps : public XmlHandler {
   // The paragraph mark's run properties (created on demand).
   DocxRunProps* markProps() { return m_mark; }
   const DocxRunProps* markProps() const { return m_mark; }
+  // The record's own w:framePr; null without one.
+  const DocxFramePr* framePr() const { return m_frame.get(); }
 
   DocxParaProps() = default;
   ~DocxParaProps() override;
@@ -98,6 +102,7 @@ class DocxParaProps : public XmlHandler {
   DocxBorder m_borders[kSides];
   bool m_hasBorders = false;
   DocxRunProps* m_mark = nullptr;  // owned
+  std::unique_ptr<DocxFramePr> m_frame;
   bool m_sectPr = false;
   bool m_pageBreakBefore = false;
   bool m_autoSpaceAfter = false;

@@ -1,0 +1,259 @@
+// DOCX paragraph frames: paragraphs with w:framePr stand in a text frame of
+// their own, placed by their anchors, offsets and alignments and anchored
+// in the paragraph that follows them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "officex/docx/DocxFramePr.h"
+#include "officex/docx/DocxLoader.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/officex/DocxTestPackage.h"
+#include "tests/officex/DocxTestText.h"
+
+namespace {
+
+std::string para(const std::string& framePr, const std::string& text) {
+  return "<w:p><w:pPr>" + framePr + "</w:pPr><w:r><w:t>" + text + "</w:t></w:r></w:p>";
+}
+
+std::string plain(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+// Text without its last paragraph end.
+std::string trimmed(std::string s) {
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+class DocxFrameTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+
+  void open(const std::string& body) {
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_frame.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body)));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
+        << "status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
+    std::remove(path.c_str());
+  }
+
+  // The frames (tables left out) anchored in the body, with the text of the body line that
+  // holds each anchor.
+  struct Anchored {
+    KwpFrame* frame;
+    std::string line;
+  };
+  std::vector<Anchored> anchoredFrames() {
+    std::vector<Anchored> out;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(c->code);
+        if (f != nullptr && f->table() != nullptr) continue;  // tables stand apart
+        out.push_back({f, trimmed(DocxTextOfLine(doc(), l, 0))});
+      }
+    }
+    return out;
+  }
+
+  std::string frameText(KwpFrame* f) {
+    KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+    std::string s;
+    for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
+      s += DocxTextOfLine(doc(), l, 0);
+    }
+    return trimmed(s);
+  }
+};
+
+TEST(DocxFramePrTest, AttributesReadAndCompared) {
+  const char* attrs[] = {"w:w", "2000", "w:h", "500", "w:hAnchor", "margin", "w:vAnchor", "page",
+                         "w:x", "720", "w:y", "-40", "w:wrap", "notBeside", "w:xAlign", "center",
+                         "w:yAlign", "inline", "w:hSpace", "180", "w:hRule", "exact", nullptr};
+  XmlElementInfo e{};
+  e.name = "w:framePr";
+  e.attributes = attrs;
+  DocxFramePr fp;
+  EXPECT_TRUE(fp.read(&e));
+  EXPECT_EQ(fp.width, 2000);
+  EXPECT_EQ(fp.height, 500);
+  EXPECT_EQ(fp.hAnchor, DocxFramePr::kMargin);
+  EXPECT_EQ(fp.vAnchor, DocxFramePr::kPage);
+  EXPECT_EQ(fp.x, 720);
+  EXPECT_EQ(fp.y, -40);
+  EXPECT_EQ(fp.wrap, DocxFramePr::kWrapNotBeside);
+  EXPECT_EQ(fp.xAlign, DocxFramePr::kCenter);
+  EXPECT_EQ(fp.yAlign, DocxFramePr::kInline);
+  EXPECT_TRUE(fp.exactHeight());
+  EXPECT_FALSE(fp.framed()) << "an inline frame flows with the text";
+  DocxFramePr copy = fp;
+  EXPECT_TRUE(copy == fp);
+  copy.heightRule.clear();
+  EXPECT_FALSE(copy == fp);
+
+  // Unknown drop-cap and height-rule names are refused and keep their
+  // defaults; everything else is still read.
+  const char* bad[] = {"w:dropCap", "sideways", "w:hRule", "sometimes", "w:w", "900", nullptr};
+  e.attributes = bad;
+  DocxFramePr other;
+  EXPECT_FALSE(other.read(&e));
+  EXPECT_TRUE(other.dropCap.empty());
+  EXPECT_TRUE(other.heightRule.empty());
+  EXPECT_EQ(other.width, 900);
+  EXPECT_TRUE(other.framed());
+}
+
+TEST_F(DocxFrameTest, FramedParagraphsStandInTheirFrameAtTheirPlace) {
+  const std::string pageFrame =
+      "<w:framePr w:w=\"3000\" w:h=\"800\" w:hRule=\"exact\" w:hAnchor=\"page\" "
+      "w:vAnchor=\"page\" w:x=\"2000\" w:y=\"3000\"/>";
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> frameTexts;  // per frame, in anchor order
+    std::string anchorLine;               // the body line holding the first anchor
+    int32_t left, top, width, height;     // the first frame; -1 not checked
+    int32_t wrap;                         // the first frame's wrap mode
+  } cases[] = {
+      {"a fixed frame on the page", para(pageFrame, "boxed") + plain("after"), {"boxed"}, "after", 2000, 3000,
+       3000, 800, 1},
+      {"equal frames share one", para(pageFrame, "one") + para(pageFrame, "two") + plain("after"),
+       {"one\ntwo"}, "after", 2000, 3000, 3000, 800, 1},
+      {"different frames stay apart",
+       para(pageFrame, "one") +
+           para("<w:framePr w:w=\"1000\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"9000\" w:y=\"3000\"/>",
+                "two") +
+           plain("after"),
+       {"one", "two"}, "after", 2000, 3000, 3000, 800, 1},
+      {"right against the margin, text above and below",
+       para("<w:framePr w:w=\"2000\" w:hAnchor=\"margin\" w:xAlign=\"right\" w:wrap=\"notBeside\"/>", "rightward") +
+           plain("after"),
+       {"rightward"}, "after", -2, -1, 2000, -1, 2},
+      {"a frame that ends the body gets a paragraph to stand on", plain("before") + para(pageFrame, "last"),
+       {"last"}, "", 2000, 3000, 3000, 800, 1},
+      {"a frame before a table anchors in the paragraph before it",
+       plain("before") + para(pageFrame, "boxed") +
+           "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r><w:t>cell</w:t>"
+           "</w:r></w:p></w:tc></w:tr></w:tbl>" +
+           plain("after"),
+       {"boxed"}, "before", 2000, 3000, 3000, 800, 1},
+      {"a refused height rule keeps the frame and the rest",
+       para("<w:framePr w:w=\"3000\" w:hRule=\"nonsense\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"2000\" "
+            "w:y=\"3000\"/>",
+            "kept") +
+           plain("after") + plain("more"),
+       {"kept"}, "after", 2000, 3000, 3000, -1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(c.body);
+    std::vector<Anchored> frames = anchoredFrames();
+    ASSERT_EQ(frames.size(), c.frameTexts.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_NE(frames[i].frame, nullptr);
+      EXPECT_EQ(frames[i].frame->m_nType, kKwpFrameTextBox);
+      EXPECT_FALSE(frames[i].frame->isInline());
+      EXPECT_EQ(frameText(frames[i].frame), c.frameTexts[i]);
+    }
+    EXPECT_EQ(frames[0].line, c.anchorLine);
+    // The framed text is not in the body's flow.
+    const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+    for (const std::string& t : c.frameTexts) EXPECT_EQ(body.find(t), std::string::npos) << body;
+    KwpFrame* f = frames[0].frame;
+    KwpPage* page = f->storedPage();
+    ASSERT_NE(page, nullptr);
+    const int32_t left = c.left == -2 ? page->getWidth() - page->getRightMargin() - c.width : c.left;
+    EXPECT_EQ(f->m_rect.left, left);
+    if (c.top >= 0) {
+      EXPECT_EQ(f->m_rect.top, c.top);
+    }
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, c.width);
+    if (c.height >= 0) {
+      EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, c.height);
+    }
+    EXPECT_GT(f->m_rect.bottom - f->m_rect.top, 0);
+    EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, c.wrap);
+    if (std::string(c.name).find("rest") != std::string::npos) {
+      EXPECT_NE(body.find("more"), std::string::npos) << "the part is read to its end";
+    }
+  }
+}
+
+TEST_F(DocxFrameTest, AFrameWithoutSizeFitsItsText) {
+  // Short text: the frame is narrower than the column and a line or two
+  // tall; a long paragraph fills the column and grows the frame.
+  const std::string fp = "<w:framePr w:hAnchor=\"text\" w:vAnchor=\"text\" w:y=\"1\"/>";
+  open(para(fp, "short") + plain("after"));
+  std::vector<Anchored> frames = anchoredFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  KwpFrame* f = frames[0].frame;
+  ASSERT_NE(f, nullptr);
+  KwpPage* page = f->storedPage();
+  const int32_t column = page->getWidth() - page->getLeftMargin() - page->getRightMargin();
+  const int32_t shortWidth = f->m_rect.right - f->m_rect.left;
+  EXPECT_GT(shortWidth, 100);
+  EXPECT_LT(shortWidth, column / 4);
+  EXPECT_EQ(f->m_rect.left, page->getLeftMargin());
+  const int32_t shortHeight = f->m_rect.bottom - f->m_rect.top;
+  EXPECT_GT(shortHeight, 100);
+  EXPECT_LT(shortHeight, 800);
+  EXPECT_EQ(frameText(f), "short") << "one line: the measured width takes the whole word";
+
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "framed words ";
+  open(para(fp, words) + plain("after"));
+  frames = anchoredFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  f = frames[0].frame;
+  EXPECT_LE(f->m_rect.right - f->m_rect.left, page->getWidth());
+  EXPECT_GT(f->m_rect.bottom - f->m_rect.top, 2 * shortHeight);
+}
+
+TEST_F(DocxFrameTest, InlineFramesAndCellsFlowWithTheText) {
+  open(para("<w:framePr w:xAlign=\"left\" w:yAlign=\"inline\" w:wrap=\"auto\"/>", "inline") +
+       "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" +
+       para("<w:framePr w:w=\"1000\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"0\" w:y=\"0\"/>", "cell") +
+       "</w:tc></w:tr></w:tbl>" + plain("after"));
+  for (const Anchored& a : anchoredFrames()) {
+    ASSERT_NE(a.frame, nullptr);
+    EXPECT_NE(a.frame->m_nType, kKwpFrameTextBox) << frameText(a.frame);
+  }
+  const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_NE(body.find("inline"), std::string::npos);
+}
+
+TEST_F(DocxFrameTest, CorpusFramedTextBoxHoldsItsParagraphs) {
+  const std::string path = KrCorpusDir() + "/docx/checkboxes.docx";
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  std::vector<Anchored> frames = anchoredFrames();
+  KwpFrame* box = nullptr;
+  for (const Anchored& a : frames) {
+    if (frameText(a.frame).find("Test a checkbox within a textbox") != std::string::npos) box = a.frame;
+  }
+  ASSERT_NE(box, nullptr);
+  // Three paragraphs: an empty one, the text, an empty one.
+  int32_t paragraphs = 0;
+  for (KwpLine* l = box->linkedText()->first(); l != nullptr; l = box->linkedText()->nextInList(l)) {
+    if (l->isParaEnd()) ++paragraphs;
+  }
+  EXPECT_EQ(paragraphs, 3);
+  const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_EQ(body.find("within a textbox"), std::string::npos);
+  EXPECT_NE(body.find("This is a small test for checkboxes"), std::string::npos);
+}
