@@ -826,6 +826,7 @@ void DocxConv::startSection() {
   }
   if (page != nullptr) {
     section->applyPageSize(page);
+    page->m_size.paperKind = static_cast<uint8_t>(paperKind(docx.paperCode));
     section->buildPageProps(&page->m_props);
     KwpPage::rebuildBodyFrames(page, m_doc);
     page->m_bSetupDone = 1;
@@ -833,6 +834,7 @@ void DocxConv::startSection() {
   }
   startSectionNumbering(docx, first);
   readHeadersFooters(docx, section, m_sectionIndex);
+  placePageBorders(docx, section, m_sectionIndex);
 }
 
 void DocxConv::fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer) {

@@ -99,6 +99,14 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A rectangle shape format filled as the shading says; null when the
   // shading sets no fill or the heap refuses.
   static KrShapeFormat* shadingToFill(const DocxShading& shading, const KrRect& rect);
+  // The model's paper kind of a w:pgSz paper code (11 for codes past the
+  // table).
+  static int32_t paperKind(int32_t code);
+  // The page-border lines of a section on its pages (the model's page
+  // setup `s`): left, right, top and bottom, each a rectangle one twip
+  // across, and which of them the section draws.
+  static void pageBorderLines(const DocxSection& docx, const KwpSection& s, KrRect out[4],
+                              bool present[4]);
 
  private:
   enum State : uintptr_t {
@@ -294,6 +302,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void checkSuspend();
   void startSection();
   void readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index);
+  // The section's page borders as line frames anchored in the headers of
+  // the pages that show them (an empty header is made where none is).
+  void placePageBorders(const DocxSection& docx, KwpSection* section, int32_t index);
   void fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer);
   void layoutPending();
   bool failed() const { return m_bFailed; }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/KrCString.h"
 #include "kwp/KwpSection.h"
 #include "officex/docx/DocxXml.h"
 
@@ -20,7 +21,38 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
   const XmlElementInfo* e = frame->element;
   const char* name = e->name;
   frame->binding.handler = this;
-  if (frame->binding.user1 == 1) {
+  if (frame->binding.user1 == kBorders) {
+    frame->flags |= kXmlSkip;
+    int32_t side = -1;
+    if (std::strcmp(name, "w:top") == 0) side = kBorderTop;
+    if (std::strcmp(name, "w:left") == 0 || std::strcmp(name, "w:start") == 0) side = kBorderLeft;
+    if (std::strcmp(name, "w:bottom") == 0) side = kBorderBottom;
+    if (std::strcmp(name, "w:right") == 0 || std::strcmp(name, "w:end") == 0) side = kBorderRight;
+    if (side < 0) return 1;
+    // A repeated side replaces the earlier one.
+    DocxBorder& b = pageBorders[side];
+    const char* v = DocxAttr(e, "w:val");
+    const char* c = DocxAttr(e, "w:color");
+    const char* t = DocxAttr(e, "w:themeColor");
+    b.present = true;
+    b.val = v != nullptr ? v : "";
+    b.size = DocxAttrInt(e, "w:sz", 0);
+    b.space = DocxAttrInt(e, "w:space", 0);
+    b.colour = c != nullptr ? c : "";
+    b.themeColour = t != nullptr ? t : "";
+    return 1;
+  }
+  if (frame->binding.user1 == kFootnoteProps || frame->binding.user1 == kEndnoteProps) {
+    frame->flags |= kXmlSkip;
+    DocxNoteProps& n = frame->binding.user1 == kFootnoteProps ? footnotes : endnotes;
+    const char* v = DocxAttr(e, "w:val");
+    if (v == nullptr) return 1;
+    if (std::strcmp(name, "w:numFmt") == 0) n.format = v;
+    if (std::strcmp(name, "w:numRestart") == 0) n.restart = v;
+    if (std::strcmp(name, "w:numStart") == 0) n.start = KrAtoi(v);
+    return 1;
+  }
+  if (frame->binding.user1 == kColumns) {
     // Inside w:cols: one w:col each.
     frame->flags |= kXmlSkip;
     if (std::strcmp(name, "w:col") == 0 && columnWidths.size() < 64) {
@@ -70,7 +102,24 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
     const char* eq = DocxAttr(e, "w:equalWidth");
     equalWidth = eq == nullptr || DocxOnOff(eq);
     frame->flags &= static_cast<uint8_t>(~kXmlSkip);
-    frame->binding.user1 = 1;
+    frame->binding.user1 = kColumns;
+  } else if (std::strcmp(name, "w:pgBorders") == 0) {
+    const char* from = DocxAttr(e, "w:offsetFrom");
+    bordersFromPage = from != nullptr && std::strcmp(from, "page") == 0;
+    const char* display = DocxAttr(e, "w:display");
+    borderPages = display == nullptr                         ? kAllPages
+                  : std::strcmp(display, "firstPage") == 0    ? kFirstPage
+                  : std::strcmp(display, "notFirstPage") == 0 ? kNotFirstPage
+                                                              : kAllPages;
+    frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+    frame->binding.user1 = kBorders;
+  } else if (std::strcmp(name, "w:footnotePr") == 0 || std::strcmp(name, "w:endnotePr") == 0) {
+    // A later element replaces an earlier one.
+    DocxNoteProps& n = name[2] == 'f' ? footnotes : endnotes;
+    n = DocxNoteProps();
+    n.given = true;
+    frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+    frame->binding.user1 = name[2] == 'f' ? kFootnoteProps : kEndnoteProps;
   } else if (std::strcmp(name, "w:pgNumType") == 0) {
     pageNumberStart = DocxAttrInt(e, "w:start", -1);
     const char* f = DocxAttr(e, "w:fmt");
@@ -97,6 +146,26 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
     bidi = DocxOnOff(DocxAttr(e, "w:val"));
   }
   return 1;
+}
+
+bool DocxSection::hasPageBorders() const {
+  for (const DocxBorder& b : pageBorders) {
+    if (b.present && b.val != "nil" && b.val != "none") return true;
+  }
+  return false;
+}
+
+bool DocxSection::pageBordersEqual(const DocxSection& o) const {
+  if (bordersFromPage != o.bordersFromPage || borderPages != o.borderPages) return false;
+  for (int32_t i = 0; i < kBorderSides; ++i) {
+    const DocxBorder& a = pageBorders[i];
+    const DocxBorder& b = o.pageBorders[i];
+    if (a.present != b.present || a.val != b.val || a.size != b.size || a.space != b.space ||
+        a.colour != b.colour || a.themeColour != b.themeColour) {
+      return false;
+    }
+  }
+  return true;
 }
 
 int32_t DocxSection::breakFlags() const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "officex/docx/DocxParaProps.h"
 #include "xml_parser/XmlReader.h"
 
 class KwpSection;
@@ -15,6 +16,14 @@ struct DocxHeaderFooterRef {
   bool footer;
   std::string type;  // "default", "first", "even"
   std::string id;    // the relationship id, kept whole
+};
+
+// Footnote or endnote numbering of a section (w:footnotePr, w:endnotePr).
+struct DocxNoteProps {
+  bool given = false;
+  std::string format;   // w:numFmt; empty: the kind's default
+  std::string restart;  // w:numRestart: "continuous", "eachSect", "eachPage"
+  int32_t start = -1;   // w:numStart; -1 not given
 };
 
 class DocxSection : public XmlHandler {
@@ -54,4 +63,18 @@ class DocxSection : public XmlHandler {
   bool titlePage = false;
   bool bidi = false;
   std::vector<DocxHeaderFooterRef> references;
+  // Page borders (w:pgBorders): top, left, bottom, right; their spaces are
+  // points from the page's edge or from the text; on all pages, the first
+  // page only or all but the first.
+  enum BorderSide { kBorderTop, kBorderLeft, kBorderBottom, kBorderRight, kBorderSides };
+  enum BorderPages { kAllPages = 0, kFirstPage = 1, kNotFirstPage = 2 };
+  DocxBorder pageBorders[kBorderSides];
+  bool bordersFromPage = false;
+  int32_t borderPages = kAllPages;
+  bool hasPageBorders() const;
+  bool pageBordersEqual(const DocxSection& other) const;
+  DocxNoteProps footnotes, endnotes;
+
+ private:
+  enum State : uintptr_t { kProps = 15, kColumns = 1, kBorders = 2, kFootnoteProps = 3, kEndnoteProps = 4 };
 };

@@ -1,0 +1,181 @@
+// Page borders: each side of a section's w:pgBorders becomes a line frame
+// over the page, anchored in the header of the pages that show it, so that
+// every page of the section draws it (as a header's watermark is drawn).
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpSection.h"
+#include "kwp/KwpTable.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxReader.h"
+#include "officex/docx/DocxSection.h"
+
+namespace {
+
+void setSlotFrame(KwpSection* section, int32_t slot, KwpFrame* frame) {
+  switch (slot) {
+    case KwpSection::kFirstHeader: section->setFirstHeader(frame); break;
+    case KwpSection::kEvenHeader: section->setEvenHeader(frame); break;
+    default: section->setHeader(frame); break;
+  }
+}
+
+// Puts object cells naming `ids` at the front of the line.
+bool anchorAtFront(KwpLine* line, const std::vector<int32_t>& ids) {
+  KwpItemList* cells = line->cells();
+  const int32_t n = cells != nullptr ? static_cast<int32_t>(cells->count()) : 0;
+  const int32_t add = static_cast<int32_t>(ids.size());
+  if (n == 0 || add == 0) return false;
+  KwpItemList* fresh = new KwpItemList(n + add);
+  if (static_cast<int32_t>(fresh->count()) != n + add) {
+    delete fresh;
+    return false;
+  }
+  const uint16_t props = cells->cellAt(n - 1)->propIndex;
+  for (int32_t i = 0; i < add; ++i) {
+    fresh->cellAt(i)->set(static_cast<uint16_t>(ids[static_cast<size_t>(i)]), props, kKwpCharObject, 0);
+  }
+  for (int32_t i = 0; i < n; ++i) *fresh->cellAt(add + i) = *cells->cellAt(i);
+  line->setCells(fresh);
+  line->setFlag(kKwpLineNeedsLayout, 1);
+  return true;
+}
+
+}  // namespace
+
+int32_t DocxConv::paperKind(int32_t code) {
+  static const uint8_t kKinds[71] = {
+      4, 1, 1, 11, 11, 6, 11, 11, 5, 4,                          // 0-9
+      4, 8, 3, 2, 11, 11, 11, 11, 11, 11,                        // 10-19
+      11, 11, 11, 11, 11, 11, 11, 11, 11, 11,                    // 20-29
+      11, 11, 11, 11, 11, 11, 11, 11, 11, 11,                    // 30-39
+      11, 11, 11, 11, 11, 11, 11, 11, 11, 11,                    // 40-49
+      1, 6, 11, 4, 6, 4, 1, 4, 5, 1,                             // 50-59
+      4, 8, 2, 5, 8, 2, 11, 5, 5, 11, 7};                        // 60-70
+  return code >= 0 && code <= 70 ? kKinds[code] : 11;
+}
+
+void DocxConv::pageBorderLines(const DocxSection& docx, const KwpSection& s, KrRect out[4],
+                               bool present[4]) {
+  // Spaces are points: from the page's edge, or outside the text.
+  auto space = [&](int32_t side) { return std::clamp(docx.pageBorders[side].space, 0, 31) * 20; };
+  const int32_t w = s.pageWidth, h = s.pageHeight;
+  int32_t top, left, bottom, right;
+  if (docx.bordersFromPage) {
+    top = space(DocxSection::kBorderTop);
+    left = space(DocxSection::kBorderLeft);
+    bottom = h - space(DocxSection::kBorderBottom);
+    right = w - space(DocxSection::kBorderRight);
+  } else {
+    top = s.marginTop - space(DocxSection::kBorderTop);
+    left = s.marginLeft - space(DocxSection::kBorderLeft);
+    bottom = h - s.marginBottom + space(DocxSection::kBorderBottom);
+    right = w - s.marginRight + space(DocxSection::kBorderRight);
+  }
+  top = std::clamp(top, 0, h - 1);
+  bottom = std::clamp(bottom, top + 1, h);
+  left = std::clamp(left, 0, w - 1);
+  right = std::clamp(right, left + 1, w);
+  // Left, right, top, bottom: each line as a rectangle one twip across.
+  static const int32_t kSides[4] = {DocxSection::kBorderLeft, DocxSection::kBorderRight,
+                                    DocxSection::kBorderTop, DocxSection::kBorderBottom};
+  for (int32_t i = 0; i < 4; ++i) {
+    const DocxBorder& b = docx.pageBorders[kSides[i]];
+    present[i] = b.present && b.val != "nil" && b.val != "none";
+  }
+  out[0] = KrRect(left, top, left + 1, bottom);
+  out[1] = KrRect(right - 1, top, right, bottom);
+  out[2] = KrRect(left, top, right, top + 1);
+  out[3] = KrRect(left, bottom - 1, right, bottom);
+}
+
+void DocxConv::placePageBorders(const DocxSection& docx, KwpSection* section, int32_t index) {
+  if (!docx.hasPageBorders() || section == nullptr) return;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return;
+  const auto& sections = m_reader->sections();
+  const DocxSection* previous =
+      index > 0 && static_cast<size_t>(index) <= sections.size() ? sections[static_cast<size_t>(index) - 1].get()
+                                                                  : nullptr;
+  // The previous section's headers carry the same borders to the slots
+  // that show them.
+  const bool inherited = previous != nullptr && previous->pageBordersEqual(docx);
+  std::vector<int32_t> slots;
+  const bool first = section->titlePage != 0;
+  if (docx.borderPages != DocxSection::kNotFirstPage || !first) slots.push_back(first ? KwpSection::kFirstHeader : KwpSection::kHeader);
+  if (docx.borderPages != DocxSection::kFirstPage || !first) {
+    if (first) slots.push_back(KwpSection::kHeader);
+    if (section->oddEven != 0) slots.push_back(KwpSection::kEvenHeader);
+  }
+  KrRect lines[4];
+  bool present[4];
+  pageBorderLines(docx, *section, lines, present);
+  static const int32_t kSides[4] = {DocxSection::kBorderLeft, DocxSection::kBorderRight,
+                                    DocxSection::kBorderTop, DocxSection::kBorderBottom};
+  for (int32_t slot : slots) {
+    KwpFrame* header = section->frameAt(slot);
+    if (header == nullptr) {
+      if (section->linkToPrevious[slot] != 0 && inherited) continue;
+      // A header of its own, empty, to carry the borders.
+      header = section->createHeaderFrame();
+      KwpLinkedText* text = header != nullptr ? header->linkedText() : nullptr;
+      if (text == nullptr) {
+        delete header;
+        continue;
+      }
+      text->clear();
+      DocxConv empty(m_reader, m_doc, text);
+      empty.beginParagraph();
+      empty.endParagraph();
+      setSlotFrame(section, slot, header);
+      section->linkToPrevious[slot] = 0;
+    }
+    KwpLinkedText* text = header->linkedText();
+    KwpLine* line = text != nullptr ? text->first() : nullptr;
+    if (line == nullptr) continue;
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < 4; ++i) {
+      if (!present[i]) continue;
+      const DocxBorder& b = docx.pageBorders[kSides[i]];
+      KwpBorder kb;
+      convertBorder(&b, m_reader->theme(), &kb);
+      const int32_t width = std::clamp(b.size * 20 / 8, 1, 240);
+      KrShape* shape = KrShape::create(20, KrRect(0, 0, lines[i].right - lines[i].left,
+                                                  lines[i].bottom - lines[i].top));
+      if (shape == nullptr) continue;
+      shape->m_fill.reset(kFillNone);
+      shape->m_line.m_crColor = kb.colour == kKwpNoColour ? 0 : kb.colour;
+      shape->m_line.m_nWidth = width;
+      shape->m_line.m_bHasWidth = 1;
+      shape->m_line.m_nStyle = static_cast<uint8_t>(std::clamp<uint32_t>(kb.lineType & 0xFF, 1, 14));
+      shape->m_line.m_nCompound = static_cast<uint8_t>(std::clamp<uint32_t>((kb.lineType >> 8) & 0xFF, 1, 5));
+      KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
+      if (f == nullptr) {
+        delete shape;
+        continue;
+      }
+      f->m_rect = lines[i];
+      enterFrame(f, page);
+      f->setShapeFormat(shape);
+      // Over the page, in front of the text, taking no room from it.
+      f->m_nHAnchor = 0;
+      f->m_nVAnchor = 0;
+      f->m_nAnchorOffsetX = f->m_rect.left;
+      f->m_nAnchorOffsetY = f->m_rect.top;
+      f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
+      f->ensureStamp();
+      m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+      if (f->m_nId > 0 && f->m_nId <= 0xFFFF) ids.push_back(f->m_nId);
+    }
+    if (anchorAtFront(line, ids)) fitHeaderFooter(header, section, false);
+  }
+}

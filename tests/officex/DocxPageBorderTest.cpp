@@ -1,0 +1,158 @@
+// DOCX page borders and paper kinds: a section's w:pgBorders become line
+// frames over its pages, drawn on every page through the header that shows
+// them; w:pgSz's paper code gives the page's paper kind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrShape.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpSection.h"
+#include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxLoader.h"
+#include "tests/officex/DocxTestPackage.h"
+
+namespace {
+
+std::string plain(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+std::string pageBreak() { return "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>"; }
+
+const char* kPage =
+    "<w:pgSz w:w=\"12240\" w:h=\"15840\"/>"
+    "<w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
+    "w:footer=\"720\" w:gutter=\"0\"/>";
+
+}  // namespace
+
+class DocxPageBorderTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    DocxInstallReader();
+    context()->m_status.nStatus = 1;
+  }
+
+  void open(const std::string& body) {
+    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_pgborder.docx",
+                                           DocxPackageBytes(DocxDocumentXml(body)));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
+        << "status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
+    std::remove(path.c_str());
+  }
+
+  // The line frames a page draws among the header and footer objects.
+  std::vector<KwpFrame*> borderLines(KwpPage* page) {
+    std::vector<KwpFrame*> out;
+    KwpFrameList& ring = doc()->m_extraFrames;
+    for (KwpFrame* f = ring.first(); f != nullptr; f = ring.next(f)) {
+      auto* shape = dynamic_cast<KrShape*>(f->getShapeFormat());
+      if (shape == nullptr || shape->m_nPreset != 20) continue;
+      KwpPage* own = f->getPage();
+      const bool on = KwpFrameList::isOnPage(page, f);
+      f->setPage(own, 7);
+      if (on) out.push_back(f);
+    }
+    return out;
+  }
+};
+
+TEST(DocxPaperKindTest, CodesGiveTheirKinds) {
+  const struct {
+    int32_t code, kind;
+  } cases[] = {{0, 4}, {1, 1}, {9, 4}, {12, 3}, {13, 2}, {20, 11}, {50, 1}, {70, 7}, {71, 11}, {-3, 11}};
+  for (const auto& c : cases) EXPECT_EQ(DocxConv::paperKind(c.code), c.kind) << c.code;
+}
+
+TEST_F(DocxPageBorderTest, BordersStandWhereTheSectionSays) {
+  struct Case {
+    const char* name;
+    std::string borders;
+    int32_t lines;                    // frames drawn on each page
+    int32_t left, top, right, bottom; // the rectangle they form (-1: side not drawn)
+    uint32_t colour;
+    int32_t width;
+  } cases[] = {
+      {"from the page's edge",
+       "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/>"
+       "<w:left w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/>"
+       "<w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/>"
+       "<w:right w:val=\"single\" w:sz=\"4\" w:space=\"24\" w:color=\"FF0000\"/></w:pgBorders>",
+       4, 480, 480, 12240 - 480, 15840 - 480, 0x0000FF, 10},
+      {"outside the text, one side left out",
+       "<w:pgBorders><w:top w:val=\"double\" w:sz=\"12\" w:space=\"4\"/>"
+       "<w:left w:val=\"none\" w:sz=\"12\" w:space=\"4\"/>"
+       "<w:bottom w:val=\"double\" w:sz=\"12\" w:space=\"4\"/>"
+       "<w:right w:val=\"double\" w:sz=\"12\" w:space=\"4\"/></w:pgBorders>",
+       3, -1, 1440 - 80, 12240 - 1440 + 80, 15840 - 1440 + 80, 0, 30},
+      {"a space past the largest is held to it",
+       "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:sz=\"8\" w:space=\"999\"/></w:pgBorders>",
+       1, -1, 31 * 20, -1, -1, 0, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(plain("one") + pageBreak() + plain("two") + "<w:sectPr>" + kPage + c.borders + "</w:sectPr>");
+    ASSERT_GE(doc()->getPageCount(), 2);
+    for (int32_t n = 1; n <= 2; ++n) {
+      SCOPED_TRACE(n);
+      std::vector<KwpFrame*> lines = borderLines(doc()->getPageAt(n));
+      ASSERT_EQ(static_cast<int32_t>(lines.size()), c.lines);
+      for (KwpFrame* f : lines) {
+        const KrRect& r = f->m_rect;
+        const bool vertical = r.right - r.left == 1;
+        // Which side the line is, and where that side should stand.
+        const int32_t at = vertical ? (r.left < 6000 ? r.left : r.right) : (r.top < 8000 ? r.top : r.bottom);
+        const int32_t want = vertical ? (r.left < 6000 ? c.left : c.right) : (r.top < 8000 ? c.top : c.bottom);
+        EXPECT_NE(want, -1) << "a side that is not drawn";
+        EXPECT_EQ(at, want);
+        auto* shape = dynamic_cast<KrShape*>(f->getShapeFormat());
+        EXPECT_EQ(shape->m_line.m_crColor, c.colour);
+        EXPECT_EQ(shape->m_line.m_nWidth, c.width);
+        EXPECT_FALSE(f->isInline());
+        EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 3) << "the text keeps its room";
+      }
+    }
+  }
+}
+
+TEST_F(DocxPageBorderTest, HeadersKeepTheirTextAndLaterSectionsTheirBorders) {
+  const std::string borders =
+      "<w:pgBorders w:offsetFrom=\"page\"><w:top w:val=\"single\" w:sz=\"4\" w:space=\"24\"/></w:pgBorders>";
+  const std::string header =
+      std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + "><w:p><w:r><w:t>head</w:t></w:r></w:p></w:hdr>";
+  const std::string body = plain("one") + "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/>" +
+                           kPage + borders + "</w:sectPr></w:pPr></w:p>" + plain("two") + "<w:sectPr>" + kPage +
+                           borders + "</w:sectPr>";
+  const std::string path = DocxWriteTemp(
+      testing::TempDir() + "docx_pgborder_hdr.docx",
+      DocxPackageBytes(DocxDocumentXml(body), {{"rIdH", "header", "header1.xml", header}}));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  ASSERT_GE(doc()->getPageCount(), 2);
+  for (int32_t n = 1; n <= 2; ++n) {
+    SCOPED_TRACE(n);
+    KwpPage* page = doc()->getPageAt(n);
+    EXPECT_EQ(borderLines(page).size(), 1u);
+    // The second section shows the first one's header, text and borders.
+    KwpFrame* h = page->getHeaderFrame();
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->linkedText(), nullptr);
+    std::string text;
+    for (KwpLine* l = h->linkedText()->first(); l != nullptr; l = h->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharText) continue;
+        if (c->code >= 'a' && c->code <= 'z') text += static_cast<char>(c->code);
+      }
+    }
+    EXPECT_EQ(text, "head");
+  }
+}
