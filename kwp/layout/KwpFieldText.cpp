@@ -13,6 +13,7 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpNoteSettings.h"
 #include "kwp/KwpNumberText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpCharMeasurer.h"
@@ -20,6 +21,7 @@
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLayoutSeams.h"
+#include "kwp/layout/KwpNotes.h"
 #include "kwp/layout/KwpTypesetter.h"
 
 namespace {
@@ -125,11 +127,13 @@ void noteMarkText(KwpDoc* doc, int32_t noteNumber, FieldText* out, int32_t markF
   if (out == nullptr) return;
   out->length = 0;
   if (doc == nullptr) return;
-  // The note settings of the document (number format, start number,
-  // prefix, suffix) are not carried by the model yet: decimal from 1.
-  int32_t format = 0;
-  int32_t start = 1;
-  (void)markFlags;
+  // Endnote references and marks number by the endnote settings, the
+  // others by the footnote settings (number format and start number).
+  const KwpNoteSettings* settings =
+      (markFlags & (KwpNotes::kEndnoteRef | KwpNotes::kEndnoteMark)) != 0 ? doc->getEndnoteSettings()
+                                                                          : doc->getFootnoteSettings();
+  const int32_t format = settings->numberFormat;
+  const int32_t start = settings->startNumber;
   uint16_t text[kKwpNumberTextCapacity];
   int32_t n = FormatNumberText(start + noteNumber - 1, text, format);
   for (int32_t i = 0; i < n; ++i) {

@@ -106,6 +106,7 @@ bool DocxConv::loadNext(int32_t pageLimit) {
       if (!font->name.empty()) m_doc->m_fonts.findOrAdd(record);
     }
     readNotes();
+    applyNoteSettings();
     const bool ok = package->readMainDocumentIncremental(XmlHandlerBinding{this, kRoot, 0}, true);
     if (!ok) fail(-4);
   } else if (m_suspended && m_pContext != nullptr) {

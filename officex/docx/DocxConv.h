@@ -142,6 +142,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // Notes: their parts read ahead; a footnote goes to its reference's page
   // when its paragraph ends, the endnotes after the body at its end.
   void readNotes();
+  // The note numbering (format, start) the sections give, into the
+  // document's note settings.
+  void applyNoteSettings();
   void placeFootnotes();
   void placeEndnotes();
 

@@ -10,9 +10,12 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNoteSettings.h"
 #include "kwp/layout/KwpNotes.h"
 #include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxNumbering.h"
 #include "officex/docx/DocxReader.h"
+#include "officex/docx/DocxSection.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -116,4 +119,33 @@ void DocxConv::placeEndnotes() {
     all.moveAllToEnd(it->second.get());
   }
   KwpNotes::insertEndnotes(last, 1, count, &all);
+}
+
+void DocxConv::applyNoteSettings() {
+  const auto& sections = m_reader->sections();
+  if (sections.empty()) return;
+  // The body's section says, else the first section that says.
+  auto pick = [&](bool foot) -> const DocxNoteProps* {
+    const DocxSection& body = *sections.back();
+    const DocxNoteProps& own = foot ? body.footnotes : body.endnotes;
+    if (own.given) return &own;
+    for (const auto& s : sections) {
+      const DocxNoteProps& p = foot ? s->footnotes : s->endnotes;
+      if (p.given) return &p;
+    }
+    return nullptr;
+  };
+  for (const bool foot : {true, false}) {
+    KwpNoteSettings* out = foot ? m_doc->getFootnoteSettings() : m_doc->getEndnoteSettings();
+    const DocxNoteProps* p = pick(foot);
+    // Endnotes count in lower-case Roman numerals unless the file says.
+    int32_t format = foot ? 0 : 2;
+    if (p != nullptr && !p->format.empty()) {
+      format = DocxNumberFormatCode(p->format.c_str());
+      if (format < 0 || format > 8) format = 0;
+    }
+    out->numberFormat = static_cast<uint8_t>(format);
+    if (p != nullptr && p->start >= 1 && p->start <= 32767) out->startNumber = p->start;
+    out->restartEachPage = p != nullptr && p->restart == "eachPage" ? 1 : 0;
+  }
 }

@@ -17,6 +17,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpSection.h"
+#include "kwp/layout/KwpFieldText.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -154,5 +155,38 @@ TEST_F(DocxPageBorderTest, HeadersKeepTheirTextAndLaterSectionsTheirBorders) {
       }
     }
     EXPECT_EQ(text, "head");
+  }
+}
+
+TEST_F(DocxPageBorderTest, NoteMarksNumberAsTheSectionSays) {
+  auto mark = [&](int32_t number, uint8_t flags) {
+    KwpLayout::FieldText t;
+    KwpLayout::noteMarkText(doc(), number, &t, flags);
+    std::string s;
+    for (int32_t i = 0; i < t.length; ++i) s += static_cast<char>(t.units[i]);
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string notes;  // inside the body's w:sectPr
+    std::string foot2, end2;  // the marks of the second footnote and endnote
+  } cases[] = {
+      {"defaults: footnotes decimal, endnotes lower-case Roman", "", "2", "ii"},
+      {"formats and starts given",
+       "<w:footnotePr><w:numFmt w:val=\"upperLetter\"/><w:numStart w:val=\"3\"/></w:footnotePr>"
+       "<w:endnotePr><w:numFmt w:val=\"decimal\"/><w:numStart w:val=\"10\"/></w:endnotePr>",
+       "D", "11"},
+      {"a later element replaces an earlier one, a bad start is not taken",
+       "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>"
+       "<w:footnotePr><w:numStart w:val=\"-4\"/></w:footnotePr>",
+       "2", "ii"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(plain("text") + "<w:sectPr>" + kPage + c.notes + "</w:sectPr>");
+    EXPECT_EQ(mark(2, 1), c.foot2);
+    EXPECT_EQ(mark(2, 2), c.foot2) << "the note's own mark";
+    EXPECT_EQ(mark(2, 4), c.end2);
+    EXPECT_EQ(mark(2, 8), c.end2);
   }
 }
