@@ -281,8 +281,14 @@ namespace {
 // The body line holding the outermost table around a table frame (the frame
 // itself when not nested), or null.
 KwpLine* bodyAnchorOf(KwpDoc* doc, KwpFrame* f) {
-  for (int32_t depth = 0; f != nullptr && f->isInline() && depth < kMaxNesting; ++depth) {
+  for (int32_t depth = 0; f != nullptr && depth < kMaxNesting; ++depth) {
     KwpLine* anchor = f->m_pAnchorLine;
+    if (!f->isInline()) {
+      // A floating table of the body: the text round it is laid out again
+      // from its anchor on.
+      KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+      return holder != nullptr && holder->m_nType == kKwpFrameBody ? anchor : nullptr;
+    }
     if (anchor == nullptr || anchor->ownerFrame() == nullptr) {
       if (KwpLayout::recordInlineAnchor(doc, f) == 0) return nullptr;
       anchor = f->m_pAnchorLine;

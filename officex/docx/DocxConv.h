@@ -182,6 +182,10 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
                           const DocxTableCell& docxCell, KwpCell* cell, KwpCell* previous,
                           int32_t rowPosition, int32_t columnPosition, bool singleRow,
                           bool singleColumn);
+  // A positioned table's frame (built at the origin) placed on the page by
+  // its anchors, offsets and alignments, registered, and anchored in the
+  // next paragraph.
+  void placeFloatingTable(KwpFrame* table, const DocxTableProps& props, KwpPage* page);
   // The lines of the table's cells, in order, into the line list in force
   // (a table that cannot be built keeps its text).
   void flowTableText(DocxTable* table);

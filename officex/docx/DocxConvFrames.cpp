@@ -12,6 +12,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxAnchor.h"
 #include "officex/docx/DocxConv.h"
@@ -215,4 +216,55 @@ void DocxConv::anchorPendingFrames() {
   *fresh->cellAt(n - 1 + add) = *cells->cellAt(n - 1);
   last->setCells(fresh);
   m_pendingMarks.clear();
+}
+
+void DocxConv::placeFloatingTable(KwpFrame* tf, const DocxTableProps& tp, KwpPage* page) {
+  DocxAnchor a;
+  // Anchors: margin, page, text (the column across, the paragraph down).
+  static const int32_t kH[3] = {1, 0, 2};
+  static const int32_t kV[3] = {1, 0, 3};
+  a.hRelative = tp.horzAnchor >= 0 && tp.horzAnchor < 3 ? kH[tp.horzAnchor] : 2;
+  a.vRelative = tp.vertAnchor >= 0 && tp.vertAnchor < 3 ? kV[tp.vertAnchor] : 3;
+  switch (tp.xSpec) {
+    case 1: a.hAlign = 1; break;
+    case 3: a.hAlign = 3; break;
+    case 5: a.hAlign = 2; break;
+    case 6: a.hAlign = 4; break;
+    case 7: a.hAlign = 5; break;
+    default: break;
+  }
+  switch (tp.ySpec) {
+    case 2: a.vAlign = 1; break;
+    case 4: a.vAlign = 3; break;
+    case 5: a.vAlign = 2; break;
+    case 6: a.vAlign = 4; break;
+    case 7: a.vAlign = 5; break;
+    default: break;
+  }
+  a.x = tp.x;
+  a.y = tp.y;
+  const int32_t width = tf->m_rect.right - tf->m_rect.left;
+  const int32_t height = tf->m_rect.bottom - tf->m_rect.top;
+  const KrRect at = DocxAnchoredRect(page, m_filled, a, width, height);
+  // The cells move with the frame.
+  KwpLayout::moveFrameBy(m_doc, page, tf, at.left - tf->m_rect.left, at.top - tf->m_rect.top);
+  tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 & ~0x03);
+  tf->m_nHAnchor = 0;
+  tf->m_nVAnchor = 0;
+  tf->m_nAnchorOffsetX = tf->m_rect.left;
+  tf->m_nAnchorOffsetY = tf->m_rect.top;
+  tf->m_nFlags3 = static_cast<uint8_t>(tf->m_nFlags3 | 0x20);  // from a DOCX file
+  if (a.vRelative == 3 && a.vAlign == 0) {
+    tf->m_nFlags3 = static_cast<uint8_t>(tf->m_nFlags3 | 0x40);
+    tf->m_nParagraphOffsetY = tp.y;
+  }
+  // Text goes round it at its distances (left, top, right, bottom).
+  tf->m_nFlags0 = static_cast<uint8_t>((tf->m_nFlags0 & ~0x30) | (1 << 4));
+  tf->m_outerMargins[0] = std::clamp(tp.leftFromText, 0, 1440);
+  tf->m_outerMargins[1] = std::clamp(tp.topFromText, 0, 1440);
+  tf->m_outerMargins[2] = std::clamp(tp.rightFromText, 0, 1440);
+  tf->m_outerMargins[3] = std::clamp(tp.bottomFromText, 0, 1440);
+  m_doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
+  m_cells.clear();
+  m_pendingMarks.push_back(PendingMark{static_cast<uint16_t>(tf->m_nId), kKwpCharObject, 0});
 }

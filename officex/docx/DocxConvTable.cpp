@@ -775,6 +775,13 @@ bool DocxConv::buildTable() {
     ++headers;
   }
   kt->m_nHeaderRow = headers;
+  // A positioned table of the body (w:tblpPr) floats where it says, the
+  // text going round it, anchored in the paragraph after it.
+  if (tp != nullptr && tp->floating && m_tables.empty() && m_cellLines == nullptr && !m_headerMode &&
+      m_noteKind == 0 && m_storyDepth == 0 && page != nullptr) {
+    placeFloatingTable(tf, *tp, page);
+    return true;
+  }
   // Headers' and footers' tables are not anchored in body text; notes'
   // tables go with the body's.
   if (m_headerMode && m_noteKind == 0) {

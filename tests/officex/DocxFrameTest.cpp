@@ -14,6 +14,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
 #include "officex/docx/DocxFramePr.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/KrCorpusFiles.h"
@@ -256,4 +257,71 @@ TEST_F(DocxFrameTest, CorpusFramedTextBoxHoldsItsParagraphs) {
   const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
   EXPECT_EQ(body.find("within a textbox"), std::string::npos);
   EXPECT_NE(body.find("This is a small test for checkboxes"), std::string::npos);
+}
+
+TEST_F(DocxFrameTest, PositionedTablesFloatWhereTheySay) {
+  auto table = [](const std::string& position) {
+    auto cell = [](const char* t) {
+      return std::string("<w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>") + t +
+             "</w:t></w:r></w:p></w:tc>";
+    };
+    return "<w:tbl><w:tblPr>" + position +
+           "<w:tblW w:w=\"4000\" w:type=\"dxa\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/>"
+           "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" +
+           cell("a1") + cell("b1") + "</w:tr><w:tr>" + cell("a2") + cell("b2") + "</w:tr></w:tbl>";
+  };
+  struct Case {
+    const char* name;
+    std::string position;
+    int32_t left, top;  // -1 top not checked; -2 left at the right margin
+  } cases[] = {
+      {"on the page", "<w:tblpPr w:leftFromText=\"180\" w:rightFromText=\"180\" w:vertAnchor=\"page\" "
+                      "w:horzAnchor=\"page\" w:tblpX=\"3000\" w:tblpY=\"5000\"/>",
+       3000, 5000},
+      {"right against the margin, below its paragraph",
+       "<w:tblpPr w:leftFromText=\"180\" w:rightFromText=\"180\" w:vertAnchor=\"text\" w:horzAnchor=\"margin\" "
+       "w:tblpXSpec=\"right\" w:tblpY=\"100\"/>",
+       -2, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(plain("before") + table(c.position) + plain("after") + plain("more"));
+    KwpFrame* tf = nullptr;
+    std::string anchor;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        const KwpChar* ch = l->getAt(i);
+        if (KwpChar::recordIn(&doc()->m_charProps, ch->propIndex).kind != kKwpCharObject) continue;
+        KwpFrame* f = doc()->findFrameById(ch->code);
+        if (f != nullptr && f->table() != nullptr) {
+          tf = f;
+          anchor = trimmed(DocxTextOfLine(doc(), l, 0));
+        }
+      }
+    }
+    ASSERT_NE(tf, nullptr);
+    EXPECT_FALSE(tf->isInline());
+    EXPECT_EQ(anchor.substr(anchor.size() >= 5 ? anchor.size() - 5 : 0), "after")
+        << "anchored in the paragraph after it: " << anchor;
+    KwpPage* page = tf->storedPage();
+    ASSERT_NE(page, nullptr);
+    const int32_t left = c.left == -2 ? page->getWidth() - page->getRightMargin() - 4000 : c.left;
+    EXPECT_EQ(tf->m_rect.left, left);
+    if (c.top >= 0) {
+      EXPECT_EQ(tf->m_rect.top, c.top);
+    }
+    EXPECT_EQ(tf->m_rect.right - tf->m_rect.left, 4000);
+    EXPECT_EQ((tf->m_nFlags0 >> 4) & 0x03, 1) << "text goes round it";
+    EXPECT_EQ(tf->m_outerMargins[0], 180);
+    // Its cells moved with it.
+    KwpTable* t = tf->table();
+    ASSERT_NE(t->m_pFirstRow, nullptr);
+    ASSERT_NE(t->m_pFirstRow->m_pFirstCell, nullptr);
+    KwpFrame* cell = t->m_pFirstRow->m_pFirstCell->m_pFrame;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->m_rect.left, tf->m_rect.left);
+    EXPECT_EQ(cell->m_rect.top, tf->m_rect.top);
+    const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+    EXPECT_NE(body.find("a1\nb1\na2\nb2"), std::string::npos) << body;
+  }
 }
