@@ -816,6 +816,13 @@ void DocxConv::startSection() {
     // What the earlier sections hold is placed first, so that this section's
     // page follows their last page.
     layoutPending();
+    // A section that starts on an odd (even) page leaves an even (odd) page
+    // between blank: the page's shown number, or its place.
+    const int32_t number = docx.pageNumberStart >= 0 ? docx.pageNumberStart : set->getCount() + 1;
+    if ((docx.type == DocxSection::kOddPage && number % 2 == 0) ||
+        (docx.type == DocxSection::kEvenPage && number % 2 != 0)) {
+      addBlankPage(set);
+    }
     page = new KwpPage(set);
     if (!set->insertAfter(set->getCount(), page, true)) {
       delete page;
@@ -836,6 +843,22 @@ void DocxConv::startSection() {
   startSectionNumbering(docx, first);
   readHeadersFooters(docx, section, m_sectionIndex);
   placePageBorders(docx, section, m_sectionIndex);
+}
+
+void DocxConv::addBlankPage(KwpPageArray* set) {
+  KwpPage* before = set->getAt(set->getCount());
+  if (before == nullptr) return;
+  KwpPage* blank = new KwpPage(set);
+  if (!set->insertAfter(set->getCount(), blank, true)) {
+    delete blank;
+    return;
+  }
+  blank->m_size = before->m_size;
+  blank->m_props = before->m_props;
+  blank->m_nMasterIndex = before->m_nMasterIndex;
+  KwpPage::rebuildBodyFrames(blank, m_doc);
+  blank->m_bSetupDone = 1;
+  m_estimatedPages++;
 }
 
 void DocxConv::fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer) {

@@ -50,6 +50,7 @@ class KwpFrame;
 class KwpLine;
 class KwpLinkedText;
 class KwpPage;
+class KwpPageArray;
 class KwpSection;
 
 class DocxConv : public XmlHandler, public DocxStoryOpener {
@@ -308,6 +309,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void estimate(int32_t cells);
   void checkSuspend();
   void startSection();
+  // A blank page after the last one, set up as it is.
+  void addBlankPage(KwpPageArray* set);
   void readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index);
   // The section's page borders as line frames anchored in the headers of
   // the pages that show them (an empty header is made where none is).

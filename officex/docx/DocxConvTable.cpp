@@ -723,6 +723,11 @@ bool DocxConv::buildTable() {
       if (p != nullptr && p->verticalAlign >= 1 && p->verticalAlign <= 2) {
         cf->m_nFlags0 = static_cast<uint8_t>((cf->m_nFlags0 & ~0x0C) | (p->verticalAlign << 2));
       }
+      // Text set vertically, and its direction (1 lrTbV, 2 tbRlV, 3 tbRl, 4 btLr).
+      if (p != nullptr && p->textDirection != 0) {
+        cf->m_nVertical = p->verticalText ? 1 : 0;
+        cf->setDirection2(static_cast<uint8_t>(p->textDirection));
+      }
       if (p != nullptr && p->shading.present) {
         KrShapeFormat* fill = shadingToFill(p->shading, cf->m_rect);
         if (fill != nullptr) {

@@ -62,12 +62,16 @@ class DocxFrameTest : public KwpDocTestBase {
   std::vector<Anchored> anchoredFrames() {
     std::vector<Anchored> out;
     for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      std::string text;
+      bool textRead = false;
       for (int32_t i = 0; i < l->getCount(); ++i) {
         const KwpChar* c = l->getAt(i);
         if (KwpChar::recordIn(&doc()->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
         KwpFrame* f = doc()->findFrameById(c->code);
         if (f != nullptr && f->table() != nullptr) continue;  // tables stand apart
-        out.push_back({f, trimmed(DocxTextOfLine(doc(), l, 0))});
+        if (!textRead) text = trimmed(DocxTextOfLine(doc(), l, 0));
+        textRead = true;
+        out.push_back({f, text});
       }
     }
     return out;
@@ -324,4 +328,56 @@ TEST_F(DocxFrameTest, PositionedTablesFloatWhereTheySay) {
     const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
     EXPECT_NE(body.find("a1\nb1\na2\nb2"), std::string::npos) << body;
   }
+}
+
+TEST_F(DocxFrameTest, CellsKeepTheirTextDirection) {
+  const struct {
+    const char* direction;  // w:textDirection of the cell; null: none
+    uint8_t vertical, code;
+  } cases[] = {{nullptr, 0, 0}, {"btLr", 1, 4}, {"tbRl", 1, 3}, {"tbRlV", 1, 2}, {"lrTbV", 0, 1}, {"sideways", 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.direction != nullptr ? c.direction : "none");
+    const std::string dir =
+        c.direction != nullptr ? std::string("<w:textDirection w:val=\"") + c.direction + "\"/>" : "";
+    open("<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:tcPr>" + dir +
+         "</w:tcPr><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" + plain("after"));
+    KwpFrame* tf = nullptr;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && tf == nullptr; l = l->nextInFlow()) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+        const bool object = KwpChar::recordIn(&doc()->m_charProps, l->getAt(i)->propIndex).kind == kKwpCharObject;
+        if (object && f != nullptr && f->table() != nullptr) tf = f;
+      }
+    }
+    ASSERT_NE(tf, nullptr);
+    KwpFrame* cell = tf->table()->m_pFirstRow->m_pFirstCell->m_pFrame;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->m_nVertical, c.vertical);
+    EXPECT_EQ(cell->m_nDirection2, c.code);
+  }
+}
+
+TEST_F(DocxFrameTest, HostileFramesAreHeldToThePage) {
+  // Sizes and places past 32 bits, and a long run of distinct frames: each
+  // frame is held to the largest size, and the text after them is read.
+  std::string body = para("<w:framePr w:w=\"99999999999\" w:h=\"-5\" w:x=\"-2147483648\" w:y=\"2147483647\" "
+                          "w:hAnchor=\"page\" w:vAnchor=\"page\" w:hSpace=\"99999999\"/>",
+                          "huge");
+  for (int i = 0; i < 1000; ++i) {
+    body += para("<w:framePr w:w=\"500\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"" + std::to_string(i) +
+                     "\" w:y=\"100\"/>",
+                 "f");
+  }
+  body += plain("after");
+  open(body);
+  std::vector<Anchored> frames = anchoredFrames();
+  ASSERT_EQ(frames.size(), 1001u);
+  KwpFrame* huge = frames[0].frame;
+  ASSERT_NE(huge, nullptr);
+  EXPECT_LE(huge->m_rect.right - huge->m_rect.left, 31680);
+  EXPECT_GT(huge->m_rect.bottom - huge->m_rect.top, 0);
+  EXPECT_LE(huge->m_outerMargins[0], 1440);
+  for (const Anchored& a : frames) EXPECT_EQ(a.line, "after");
+  const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_NE(text.find("after"), std::string::npos);
 }

@@ -190,3 +190,32 @@ TEST_F(DocxPageBorderTest, NoteMarksNumberAsTheSectionSays) {
     EXPECT_EQ(mark(2, 8), c.end2);
   }
 }
+
+TEST_F(DocxPageBorderTest, SectionsOnOddOrEvenPagesLeaveABlankPageBetween) {
+  struct Case {
+    const char* name;
+    std::string second;  // the second section's w:type and numbering
+    int32_t pages;       // in the document; the last holds "two"
+  } cases[] = {
+      {"odd after page 1: page 2 stays blank", "<w:type w:val=\"oddPage\"/>", 3},
+      {"even after page 1: none", "<w:type w:val=\"evenPage\"/>", 2},
+      {"odd, numbered again from 1: none", "<w:type w:val=\"oddPage\"/><w:pgNumType w:start=\"1\"/>", 2},
+      {"a plain new page", "", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(plain("one") + "<w:p><w:pPr><w:sectPr>" + kPage + "</w:sectPr></w:pPr></w:p>" + plain("two") +
+         "<w:sectPr>" + c.second + kPage + "</w:sectPr>");
+    ASSERT_EQ(doc()->getPageCount(), c.pages);
+    for (int32_t n = 2; n < c.pages; ++n) {
+      KwpLine* first = doc()->getPageAt(n)->getFirstTextLine();
+      EXPECT_TRUE(first == nullptr || first->getCount() == 0 ||
+                  (first->getCount() == 1 && first->getAt(0)->code == 10))
+          << "page " << n << " is blank";
+    }
+    KwpLine* last = doc()->getPageAt(c.pages)->getFirstTextLine();
+    ASSERT_NE(last, nullptr);
+    ASSERT_GE(last->getCount(), 3);
+    EXPECT_EQ(last->getAt(0)->code, 't');
+  }
+}
