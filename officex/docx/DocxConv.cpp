@@ -842,7 +842,7 @@ void DocxConv::startSection() {
   }
   startSectionNumbering(docx, first);
   readHeadersFooters(docx, section, m_sectionIndex);
-  placePageBorders(docx, section, m_sectionIndex);
+  placePageFrames(docx, section, m_sectionIndex);
 }
 
 void DocxConv::addBlankPage(KwpPageArray* set) {

@@ -40,6 +40,7 @@ class DmlTheme;
 class DocxPictReader;
 class DocxReader;
 class DocxSection;
+class DocxShape;
 class KwpDoc;
 class KrShape;
 class KrShapeFormat;
@@ -312,9 +313,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // A blank page after the last one, set up as it is.
   void addBlankPage(KwpPageArray* set);
   void readHeadersFooters(const DocxSection& docx, KwpSection* section, int32_t index);
-  // The section's page borders as line frames anchored in the headers of
-  // the pages that show them (an empty header is made where none is).
-  void placePageBorders(const DocxSection& docx, KwpSection* section, int32_t index);
+  // The section's page background (a page-size frame behind the text) and
+  // page borders (line frames) anchored in the headers of the pages that
+  // show them (an empty header is made where none is).
+  void placePageFrames(const DocxSection& docx, KwpSection* section, int32_t index);
+  // The shape of the page background's VML fill over `width` x `height`.
+  KrShape* vmlBackgroundShape(const DocxShape& v, int32_t width, int32_t height);
   void fitHeaderFooter(KwpFrame* frame, const KwpSection* section, bool footer);
   void layoutPending();
   bool failed() const { return m_bFailed; }

@@ -870,6 +870,23 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
 
 // --- VML ---------------------------------------------------------------------
 
+KrShape* DocxConv::vmlBackgroundShape(const DocxShape& v, int32_t width, int32_t height) {
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, width, height));
+  if (shape == nullptr) return nullptr;
+  vmlAppearance(v, shape);
+  shape->m_line.m_nStyle = 0;
+  // A picture fill (tiled or framed) stretches over the page.
+  if (v.m_fill != nullptr && !v.m_fill->relationshipId.empty() && v.m_filled) {
+    const uint32_t id = cachePicture(v.m_fill->relationshipId);
+    if (id != 0) {
+      shape->m_fill.reset(kFillPicture);
+      shape->m_fill.picture()->m_nPictureId = id;
+      shape->preparePictures(&m_doc->m_pictures);
+    }
+  }
+  return shape;
+}
+
 void DocxConv::beginPict(XmlCallbackFrame* frame) {
   m_pict = std::make_unique<DocxPictReader>();
   m_pict->setStoryOpener(this);

@@ -1,6 +1,8 @@
-// Page borders: each side of a section's w:pgBorders becomes a line frame
-// over the page, anchored in the header of the pages that show it, so that
-// every page of the section draws it (as a header's watermark is drawn).
+// Page backgrounds and borders: the page background's VML fill becomes a
+// page-size frame behind the text, and each side of a section's w:pgBorders
+// a line frame over the page, anchored in the header of the pages that show
+// them, so that every page of the section draws them (as a header's
+// watermark is drawn).
 
 #include <algorithm>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/docx/DocxSection.h"
+#include "officex/vml/DocxShape.h"
 
 namespace {
 
@@ -98,34 +101,56 @@ void DocxConv::pageBorderLines(const DocxSection& docx, const KwpSection& s, KrR
   out[3] = KrRect(left, bottom - 1, right, bottom);
 }
 
-void DocxConv::placePageBorders(const DocxSection& docx, KwpSection* section, int32_t index) {
-  if (!docx.hasPageBorders() || section == nullptr) return;
+void DocxConv::placePageFrames(const DocxSection& docx, KwpSection* section, int32_t index) {
+  const DocxShape* background = m_reader->vmlBackground();
+  const bool borders = docx.hasPageBorders();
+  if ((!borders && background == nullptr) || section == nullptr) return;
   KwpPage* page = currentPage();
   if (page == nullptr) return;
   const auto& sections = m_reader->sections();
   const DocxSection* previous =
       index > 0 && static_cast<size_t>(index) <= sections.size() ? sections[static_cast<size_t>(index) - 1].get()
                                                                   : nullptr;
-  // The previous section's headers carry the same borders to the slots
-  // that show them.
+  // The previous section's headers carry the same borders (and the
+  // document's one background) to the slots that show them.
   const bool inherited = previous != nullptr && previous->pageBordersEqual(docx);
-  std::vector<int32_t> slots;
+  // Per header slot of the section's pages: whether its pages show the
+  // borders (the first page, the others, or all).
   const bool first = section->titlePage != 0;
-  if (docx.borderPages != DocxSection::kNotFirstPage || !first) slots.push_back(first ? KwpSection::kFirstHeader : KwpSection::kHeader);
-  if (docx.borderPages != DocxSection::kFirstPage || !first) {
-    if (first) slots.push_back(KwpSection::kHeader);
-    if (section->oddEven != 0) slots.push_back(KwpSection::kEvenHeader);
-  }
+  struct Slot {
+    int32_t slot;
+    bool borders;
+  };
+  std::vector<Slot> slots;
+  if (first) slots.push_back({KwpSection::kFirstHeader, docx.borderPages != DocxSection::kNotFirstPage});
+  const bool others = docx.borderPages != DocxSection::kFirstPage || !first;
+  slots.push_back({KwpSection::kHeader, others});
+  if (section->oddEven != 0) slots.push_back({KwpSection::kEvenHeader, others});
   KrRect lines[4];
   bool present[4];
   pageBorderLines(docx, *section, lines, present);
   static const int32_t kSides[4] = {DocxSection::kBorderLeft, DocxSection::kBorderRight,
                                     DocxSection::kBorderTop, DocxSection::kBorderBottom};
-  for (int32_t slot : slots) {
-    KwpFrame* header = section->frameAt(slot);
+  auto enter = [&](KwpFrame* f, const KrRect& rect, KrShape* shape, bool behind) {
+    f->m_rect = rect;
+    enterFrame(f, page);
+    f->setShapeFormat(shape);
+    // Over the page, taking no room from the text.
+    f->m_nHAnchor = 0;
+    f->m_nVAnchor = 0;
+    f->m_nAnchorOffsetX = f->m_rect.left;
+    f->m_nAnchorOffsetY = f->m_rect.top;
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
+    if (behind) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);
+    f->ensureStamp();
+    m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+  };
+  for (const Slot& s : slots) {
+    if (!s.borders && background == nullptr) continue;
+    KwpFrame* header = section->frameAt(s.slot);
     if (header == nullptr) {
-      if (section->linkToPrevious[slot] != 0 && inherited) continue;
-      // A header of its own, empty, to carry the borders.
+      if (section->linkToPrevious[s.slot] != 0 && inherited) continue;
+      // A header of its own, empty, to carry them.
       header = section->createHeaderFrame();
       KwpLinkedText* text = header != nullptr ? header->linkedText() : nullptr;
       if (text == nullptr) {
@@ -136,14 +161,24 @@ void DocxConv::placePageBorders(const DocxSection& docx, KwpSection* section, in
       DocxConv empty(m_reader, m_doc, text);
       empty.beginParagraph();
       empty.endParagraph();
-      setSlotFrame(section, slot, header);
-      section->linkToPrevious[slot] = 0;
+      setSlotFrame(section, s.slot, header);
+      section->linkToPrevious[s.slot] = 0;
     }
     KwpLinkedText* text = header->linkedText();
     KwpLine* line = text != nullptr ? text->first() : nullptr;
     if (line == nullptr) continue;
     std::vector<int32_t> ids;
-    for (int32_t i = 0; i < 4; ++i) {
+    if (background != nullptr) {
+      KrShape* shape = vmlBackgroundShape(*background, section->pageWidth, section->pageHeight);
+      KwpFrame* f = shape != nullptr ? m_doc->createFrame(kKwpFrameTextBox) : nullptr;
+      if (f != nullptr) {
+        enter(f, KrRect(0, 0, section->pageWidth, section->pageHeight), shape, true);
+        if (f->m_nId > 0 && f->m_nId <= 0xFFFF) ids.push_back(f->m_nId);
+      } else {
+        delete shape;
+      }
+    }
+    for (int32_t i = 0; i < 4 && s.borders; ++i) {
       if (!present[i]) continue;
       const DocxBorder& b = docx.pageBorders[kSides[i]];
       KwpBorder kb;
@@ -163,17 +198,7 @@ void DocxConv::placePageBorders(const DocxSection& docx, KwpSection* section, in
         delete shape;
         continue;
       }
-      f->m_rect = lines[i];
-      enterFrame(f, page);
-      f->setShapeFormat(shape);
-      // Over the page, in front of the text, taking no room from it.
-      f->m_nHAnchor = 0;
-      f->m_nVAnchor = 0;
-      f->m_nAnchorOffsetX = f->m_rect.left;
-      f->m_nAnchorOffsetY = f->m_rect.top;
-      f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
-      f->ensureStamp();
-      m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+      enter(f, lines[i], shape, false);
       if (f->m_nId > 0 && f->m_nId <= 0xFFFF) ids.push_back(f->m_nId);
     }
     if (anchorAtFront(line, ids)) fitHeaderFooter(header, section, false);

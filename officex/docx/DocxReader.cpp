@@ -104,9 +104,29 @@ int32_t DocxReader::CallbackStartElement(XmlCallbackFrame* frame) {
           m_background = v;
           m_hasBackground = true;
         }
-        frame->flags |= kXmlSkip;
+        frame->binding.user1 = kBackground;
       } else if (std::strcmp(name, "w:document") != 0) {
         frame->flags |= kXmlSkip;
+      }
+      break;
+    case kBackground:
+      // The VML fill of the page background.
+      frame->flags |= kXmlSkip;
+      if (std::strcmp(name, "v:background") == 0 && m_vmlBackground == nullptr) {
+        m_vmlBackground = std::make_unique<DocxShape>(DocxShape::kRect, false);
+        const char* filled = DocxAttr(e, "filled");
+        m_vmlBackground->m_filled = filled == nullptr || filled[0] == 't' || filled[0] == '1' ? 1 : 0;
+        if (const char* colour = DocxAttr(e, "fillcolor")) m_vmlBackground->m_fillColor = colour;
+        m_vmlBackground->m_stroked = 0;
+        frame->flags &= static_cast<uint8_t>(~kXmlSkip);
+        frame->binding.user1 = kVmlBackground;
+      }
+      break;
+    case kVmlBackground:
+      frame->flags |= kXmlSkip;
+      if (std::strcmp(name, "v:fill") == 0 && m_vmlBackground->m_fill == nullptr) {
+        auto fill = std::make_unique<VmlFillAttrs>();
+        if (fill->read(e->attributes, false)) m_vmlBackground->m_fill = std::move(fill);
       }
       break;
     case kPrescanBody:

@@ -19,6 +19,7 @@
 #include "officex/docx/DocxSection.h"
 #include "officex/docx/DocxSettings.h"
 #include "officex/docx/DocxStyles.h"
+#include "officex/vml/DocxShape.h"
 #include "xml_parser/XmlReader.h"
 
 class KwpDoc;
@@ -58,6 +59,11 @@ class DocxReader : public XmlHandler {
   KwpDoc* doc() const { return m_doc; }
   bool hasBackground() const { return m_hasBackground; }
   uint32_t backgroundColour() const { return m_background; }
+  // The page background's VML fill (v:background), when the settings show
+  // background shapes; null otherwise.
+  const DocxShape* vmlBackground() const {
+    return m_settings != nullptr && m_settings->displayBackgroundShape ? m_vmlBackground.get() : nullptr;
+  }
 
  private:
   enum State : uintptr_t {
@@ -65,6 +71,8 @@ class DocxReader : public XmlHandler {
     kFonts = 1,
     kPrescan = 55,
     kPrescanBody = 56,
+    kBackground = 52,
+    kVmlBackground = 54,
     kSkip = 99,
   };
 
@@ -80,4 +88,5 @@ class DocxReader : public XmlHandler {
   bool m_sawBody = false;
   bool m_hasBackground = false;
   uint32_t m_background = 0xFFFFFF;
+  std::unique_ptr<DocxShape> m_vmlBackground;
 };

@@ -35,6 +35,8 @@ int32_t DocxSettings::CallbackStartElement(XmlCallbackFrame* frame) {
     if (v > 0 && v < 31680) defaultTabStop = v;
   } else if (std::strcmp(name, "w:evenAndOddHeaders") == 0) {
     evenAndOddHeaders = DocxOnOff(DocxAttr(e, "w:val"));
+  } else if (std::strcmp(name, "w:displayBackgroundShape") == 0) {
+    displayBackgroundShape = DocxOnOff(DocxAttr(e, "w:val"));
   } else if (std::strcmp(name, "w:gutterAtTop") == 0) {
     gutterAtTop = DocxOnOff(DocxAttr(e, "w:val"));
   } else if (std::strcmp(name, "w:themeFontLang") == 0) {

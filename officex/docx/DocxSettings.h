@@ -21,6 +21,8 @@ class DocxSettings : public XmlHandler {
   // Theme slots (DmlTheme) of text1, background1, text2, background2; -1 unset.
   int32_t colourMap[4] = {-1, -1, -1, -1};
   int32_t compatibilityMode = 0;
+  // w:displayBackgroundShape: the page background's fill shows.
+  bool displayBackgroundShape = false;
   // m:mathPr, kept beside the document (the equations do not read it).
   OmmlMathPrReader mathPr;
 };

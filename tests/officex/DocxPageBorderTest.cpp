@@ -219,3 +219,39 @@ TEST_F(DocxPageBorderTest, SectionsOnOddOrEvenPagesLeaveABlankPageBetween) {
     EXPECT_EQ(last->getAt(0)->code, 't');
   }
 }
+
+TEST_F(DocxPageBorderTest, VmlBackgroundFillsEveryPageWhenShown) {
+  const std::string background =
+      "<w:background w:color=\"FFFF00\"><v:background xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "fillcolor=\"#00ff00\"/></w:background>";
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "shown" : "not shown");
+    const std::string settings = std::string("<?xml version=\"1.0\"?><w:settings ") + kDocxWordNs + ">" +
+                                 (shown ? "<w:displayBackgroundShape/>" : "") + "</w:settings>";
+    const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><w:document ") + kDocxWordNs +
+                            ">" + background + "<w:body>" + plain("one") + pageBreak() + plain("two") +
+                            "<w:sectPr>" + kPage + "</w:sectPr></w:body></w:document>";
+    const std::string path =
+        DocxWriteTemp(testing::TempDir() + "docx_background.docx",
+                      DocxPackageBytes(xml, {{"rIdS", "settings", "settings.xml", settings}}));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    ASSERT_GE(doc()->getPageCount(), 2);
+    for (int32_t n = 1; n <= 2; ++n) {
+      std::vector<KwpFrame*> fills;
+      KwpFrameList& ring = doc()->m_extraFrames;
+      for (KwpFrame* f = ring.first(); f != nullptr; f = ring.next(f)) {
+        auto* shape = dynamic_cast<KrShape*>(f->getShapeFormat());
+        KwpPage* own = f->getPage();
+        const bool on = KwpFrameList::isOnPage(doc()->getPageAt(n), f);
+        f->setPage(own, 7);
+        if (on && shape != nullptr && shape->m_nPreset == 1) fills.push_back(f);
+      }
+      ASSERT_EQ(fills.size(), shown ? 1u : 0u) << "page " << n;
+      if (!shown) continue;
+      EXPECT_EQ(fills[0]->m_rect, KrRect(0, 0, 12240, 15840));
+      EXPECT_NE(fills[0]->m_nFlags0 & 0x02, 0) << "behind the text";
+      auto* shape = dynamic_cast<KrShape*>(fills[0]->getShapeFormat());
+      EXPECT_EQ(shape->m_fill.m_crColor, 0x00FF00u);
+    }
+  }
+}
