@@ -16,6 +16,8 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpSection.h"
+#include "kwp/KwpStyle.h"
+#include "kwp/KwpStyleSheet.h"
 #include "kwp/KwpTimeSlice.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "officex/docx/DocxReader.h"
@@ -105,6 +107,7 @@ bool DocxConv::loadNext(int32_t pageLimit) {
       record.setFaceName(font->name.c_str());
       if (!font->name.empty()) m_doc->m_fonts.findOrAdd(record);
     }
+    convertStyles();
     readNotes();
     applyNoteSettings();
     const bool ok = package->readMainDocumentIncremental(XmlHandlerBinding{this, kRoot, 0}, true);
@@ -501,6 +504,47 @@ void DocxConv::beginParagraph() {
   m_paraStarted = false;
   m_maxSize = 0;
   m_numberingId = 0;
+  m_paraStyleId = 0;
+}
+
+void DocxConv::convertStyles() {
+  const DocxStyles* styles = m_reader->styles();
+  if (styles == nullptr || m_headerMode) return;
+  const DocxApplyEnv env = m_reader->env();
+  const int32_t defaultTab =
+      m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+  for (int32_t i = 0; i < styles->count() && m_styleIds.size() < 4096; ++i) {
+    const DocxStyle* st = styles->at(i);
+    if (st == nullptr || st->type != "paragraph" || st->id.empty() || m_styleIds.count(st->id) != 0) continue;
+    const KrString name = KrString::fromCodePage(65001, (st->name.empty() ? st->id : st->name).c_str());
+    if (KwpStyle* found = m_doc->m_styles.findByName(name)) {
+      m_styleIds[st->id] = found->id;
+      continue;
+    }
+    KwpStyle style;
+    style.resetToStandard();
+    style.name = name;
+    KwpParaProps& pp = style.paraProps();
+    pp.reset();
+    pp.defaultTab = defaultTab;
+    styles->defaultParaProps().apply(&pp, env, defaultTab);
+    styles->applyParaStyle(st->id.c_str(), &pp, env, defaultTab);
+    KwpCharProps& cp = style.charProps();
+    cp.reset();
+    styles->defaultRunProps().apply(&cp, env);
+    styles->applyRunStyle(st->id.c_str(), &cp, env);
+    const int32_t added = m_doc->m_styles.addStyle(style);
+    if (added > 0) m_styleIds[st->id] = added;
+  }
+  // Base styles through the same ids.
+  for (int32_t i = 0; i < styles->count(); ++i) {
+    const DocxStyle* st = styles->at(i);
+    if (st == nullptr || st->basedOn.empty()) continue;
+    auto own = m_styleIds.find(st->id);
+    auto base = m_styleIds.find(st->basedOn);
+    if (own == m_styleIds.end() || base == m_styleIds.end() || own->second == base->second) continue;
+    if (KwpStyle* style = m_doc->m_styles.findById(own->second)) style->basedOn = base->second;
+  }
 }
 
 void DocxConv::resolveParagraph() {
@@ -552,6 +596,12 @@ void DocxConv::resolveParagraph() {
     levelProps->applyOwn(&pp, env, defaultTab);
   }
   m_paraRecord = pp;
+  {
+    const std::string& own = m_paraProps != nullptr ? m_paraProps->styleId() : std::string();
+    const DocxStyle* def = own.empty() && styles != nullptr ? styles->defaultStyle("paragraph") : nullptr;
+    auto found = m_styleIds.find(def != nullptr ? def->id : own);
+    m_paraStyleId = found != m_styleIds.end() ? found->second : 0;
+  }
   int32_t index = m_doc->m_paraProps.findOrAdd(pp);
   m_paraIndex = index >= 0 ? index : 0;
   m_paraBase = cp;
@@ -662,6 +712,7 @@ KwpLine* DocxConv::appendLine(int32_t begin, int32_t end, int32_t paraPos) {
   line->setCells(cells);
   line->m_nParaIndex = m_paraIndex;
   line->m_nNumberingId = m_numberingId;
+  if (m_paraStyleId > 0) line->m_nParaStyleId = m_paraStyleId;
   // Pending at position 0: layout places it.
   line->m_nTop = 0;
   line->setFlag(kKwpLineParaPos, paraPos);

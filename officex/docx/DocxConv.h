@@ -144,6 +144,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // Notes: their parts read ahead; a footnote goes to its reference's page
   // when its paragraph ends, the endnotes after the body at its end.
   void readNotes();
+  // The paragraph styles as the document's styles (a style of the same
+  // name stands for one), with their base styles.
+  void convertStyles();
   // The note numbering (format, start) the sections give, into the
   // document's note settings.
   void applyNoteSettings();
@@ -343,6 +346,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   bool m_paraStarted = false;  // a piece of this paragraph went in already
   int32_t m_maxSize = 200;
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)
+  int32_t m_paraStyleId = 0;  // the paragraph's style in the document (0: none)
+  // The document's style ids of the paragraph styles, by style id.
+  std::map<std::string, int32_t> m_styleIds;
 
   // Sections.
   int32_t m_sectionIndex = 0;    // the section in force

@@ -96,6 +96,9 @@ class DocxStyles : public XmlHandler {
   const DocxRunProps& defaultRunProps() const { return m_defaultRun; }
   const DocxParaProps& defaultParaProps() const { return m_defaultPara; }
   int32_t count() const { return static_cast<int32_t>(m_styles.size()); }
+  const DocxStyle* at(int32_t i) const {
+    return i >= 0 && i < count() ? m_styles[static_cast<size_t>(i)].get() : nullptr;
+  }
 
  private:
   enum State : uintptr_t {

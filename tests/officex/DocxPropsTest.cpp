@@ -12,6 +12,8 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
+#include "kwp/KwpStyle.h"
+#include "kwp/KwpStyleSheet.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxRunProps.h"
@@ -316,4 +318,33 @@ TEST_F(DocxPropsTest, TableStyleBands) {
     }
     EXPECT_EQ(got, c.rows) << c.bandSize << " " << c.firstRow;
   }
+}
+
+TEST_F(DocxPropsTest, ParagraphStylesBecomeDocumentStyles) {
+  // Named styles with their chains' properties and bases; the paragraphs'
+  // lines name their style; a cycle of bases ends and keeps both styles.
+  open(
+      "<w:p><w:pPr><w:pStyle w:val=\"Heading1\"/></w:pPr><w:r><w:t>title</w:t></w:r></w:p>"
+      "<w:p><w:r><w:t>body</w:t></w:r></w:p>",
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/>"
+      "<w:rPr><w:sz w:val=\"22\"/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Heading1\"><w:name w:val=\"heading 1\"/>"
+      "<w:basedOn w:val=\"Normal\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"A\"><w:name w:val=\"Loop A\"/><w:basedOn w:val=\"B\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"B\"><w:name w:val=\"Loop B\"/><w:basedOn w:val=\"A\"/></w:style>"
+      "<w:style w:type=\"character\" w:styleId=\"Strong\"><w:name w:val=\"Strong\"/></w:style>");
+  KwpStyle* normal = doc()->m_styles.findByName(KrString::fromCodePage(65001, "Normal"));
+  KwpStyle* heading = doc()->m_styles.findByName(KrString::fromCodePage(65001, "heading 1"));
+  ASSERT_NE(normal, nullptr);
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->basedOn, normal->id);
+  EXPECT_EQ(heading->paraProps().align & 0x0F, 2);
+  EXPECT_NE(heading->charProps().style & kKwpStyleBold, 0);
+  EXPECT_EQ(heading->charProps().size, 220) << "from the base";
+  EXPECT_EQ(doc()->m_styles.findByName(KrString::fromCodePage(65001, "Strong")), nullptr)
+      << "character styles stay the file's";
+  EXPECT_NE(doc()->m_styles.findByName(KrString::fromCodePage(65001, "Loop A")), nullptr);
+  EXPECT_NE(doc()->m_styles.findByName(KrString::fromCodePage(65001, "Loop B")), nullptr);
+  EXPECT_EQ(line(0)->m_nParaStyleId, heading->id);
+  EXPECT_EQ(line(1)->m_nParaStyleId, normal->id) << "the default style";
 }
