@@ -226,6 +226,8 @@ TEST_F(DocxFrameTest, AFrameWithoutSizeFitsItsText) {
   frames = anchoredFrames();
   ASSERT_EQ(frames.size(), 1u);
   f = frames[0].frame;
+  page = f->storedPage();
+  ASSERT_NE(page, nullptr);
   EXPECT_LE(f->m_rect.right - f->m_rect.left, page->getWidth());
   EXPECT_GT(f->m_rect.bottom - f->m_rect.top, 2 * shortHeight);
 }
