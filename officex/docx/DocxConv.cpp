@@ -1,5 +1,7 @@
 #include "officex/docx/DocxConv.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -507,6 +509,39 @@ void DocxConv::beginParagraph() {
   m_paraStyleId = 0;
 }
 
+void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
+  // Body paragraphs only: headers, notes, text boxes and cells keep their
+  // spacing, as do exact and at-least spacing and paragraphs that do not
+  // snap.
+  if (m_headerMode || m_noteKind != 0 || m_storyDepth != 0 || m_cellLines != nullptr || !m_tables.empty() ||
+      m_flatDepth > 0 || (pp->breakFlags & 0x01) == 0 || pp->lineRule != 1) {
+    return;
+  }
+  const auto& sections = m_reader->sections();
+  if (sections.empty()) return;
+  const DocxSection& s =
+      *sections[std::min(static_cast<size_t>(std::max(m_sectionIndex, 0)), sections.size() - 1)];
+  if (s.gridType < 1 || s.gridType > 3 || s.linePitch < 20 || s.linePitch > 31680) return;
+  const double size = fontSize > 0 ? fontSize : 200;
+  // The spacing multiple the rule gives (single without a rule of its own).
+  const double value = pp->lineValue;
+  const double m = value == KwpParaProps::defaultLineValue() ? 1.0 : value / kDocxLineFactor;
+  // Text too tall for one grid line takes as many as it needs.
+  double grid = s.linePitch;
+  bool combined = false;
+  for (int32_t k = 2; 2.0 * size / grid * 100.0 >= 155.6 && k <= 64; ++k) {
+    grid = static_cast<double>(s.linePitch) * k;
+    combined = true;
+  }
+  double line = grid;
+  const bool whole = m == 1.0 || m == 1.5 || m == 2.0;
+  if (whole ? !combined : grid * m >= grid) line = grid * m;
+  // At least the grid's height: the model's percentages count from the
+  // line's measured height, not from the font size.
+  pp->lineRule = 3;
+  pp->lineValue = std::min(31680.0, std::floor(line + 0.5));
+}
+
 void DocxConv::convertStyles() {
   const DocxStyles* styles = m_reader->styles();
   if (styles == nullptr || m_headerMode) return;
@@ -557,6 +592,7 @@ void DocxConv::resolveParagraph() {
   KwpParaProps pp;
   pp.reset();
   pp.defaultTab = defaultTab;
+  pp.breakFlags |= 0x01;  // paragraphs snap to the line grid unless they say
   KwpCharProps cp;
   cp.reset();
   if (styles != nullptr) {
@@ -595,6 +631,8 @@ void DocxConv::resolveParagraph() {
   } else if (levelProps != nullptr) {
     levelProps->applyOwn(&pp, env, defaultTab);
   }
+  m_paraUngridded = pp;
+  applyLineGrid(&pp, cp.size);
   m_paraRecord = pp;
   {
     const std::string& own = m_paraProps != nullptr ? m_paraProps->styleId() : std::string();
@@ -796,6 +834,24 @@ void DocxConv::endParagraph() {
   KwpChar mark;
   mark.set(10, markIndex(), kKwpCharText, breakFlags);
   m_cells.push_back(mark);
+  // A run larger than the paragraph's own text may need more grid lines.
+  if (m_maxSize > m_paraBase.size && !m_inParaFrame) {
+    KwpParaProps grown = m_paraUngridded;
+    applyLineGrid(&grown, m_maxSize);
+    if (grown.lineRule != m_paraRecord.lineRule || grown.lineValue != m_paraRecord.lineValue) {
+      m_paraRecord = grown;
+      const int32_t index = m_doc->m_paraProps.findOrAdd(grown);
+      if (index >= 0) {
+        m_paraIndex = index;
+        // The pieces already handed over.
+        KwpLine* l = m_paraStarted ? m_doc->getLastBodyLine() : nullptr;
+        for (int32_t guard = 0; l != nullptr && guard < 65536; ++guard, l = l->prevInFlow()) {
+          l->m_nParaIndex = index;
+          if ((l->getFlag(kKwpLineParaPos) & 1) != 0) break;
+        }
+      }
+    }
+  }
   flushPieces(true);
   m_inPara = false;
   m_lastAutoSpaceAfter = m_paraProps != nullptr && m_paraProps->autoSpaceAfter();

@@ -147,6 +147,10 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The paragraph styles as the document's styles (a style of the same
   // name stands for one), with their base styles.
   void convertStyles();
+  // Paragraphs of a section with a line grid that snap to it: their lines
+  // at least one grid line tall (or as many as their text needs) times
+  // their spacing.
+  void applyLineGrid(KwpParaProps* pp, int32_t fontSize) const;
   // The note numbering (format, start) the sections give, into the
   // document's note settings.
   void applyNoteSettings();
@@ -337,6 +341,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   std::unique_ptr<DocxParaProps> m_paraProps;
   std::unique_ptr<DocxRunProps> m_runProps;
   KwpParaProps m_paraRecord;
+  KwpParaProps m_paraUngridded;  // the record before the line grid
   int32_t m_paraIndex = 0;
   KwpCharProps m_paraBase;  // the run properties paragraph text starts from
   bool m_paraResolved = false;

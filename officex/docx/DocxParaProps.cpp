@@ -12,9 +12,6 @@ namespace {
 // Lengths above this are taken as damage and ignored.
 constexpr int32_t kMaxIndent = 15000;
 
-// The line-height percentage of a face. The document model has no font
-// metrics table yet; every face gets the common value of Latin faces.
-constexpr double kFontLineFactor = 115.0;
 
 }  // namespace
 
@@ -217,7 +214,7 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
       } else {
         double m = n / 240.0;
         p->lineRule = 1;
-        p->lineValue = n % 240 == 0 ? kFontLineFactor * m : kFontLineFactor * m + 0.5;
+        p->lineValue = n % 240 == 0 ? kDocxLineFactor * m : kDocxLineFactor * m + 0.5;
       }
     }
   } else if (std::strcmp(name, "w:shd") == 0) {

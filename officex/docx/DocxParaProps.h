@@ -17,6 +17,10 @@
 
 class KwpParaProps;
 
+// The line-height percentage of a face. The document model has no font
+// metrics table yet; every face gets the common value of Latin faces.
+constexpr double kDocxLineFactor = 115.0;
+
 struct DocxTab {
   std::string kind;    // w:val
   std::string leader;  // w:leader

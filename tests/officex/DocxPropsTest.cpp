@@ -348,3 +348,43 @@ TEST_F(DocxPropsTest, ParagraphStylesBecomeDocumentStyles) {
   EXPECT_EQ(line(0)->m_nParaStyleId, heading->id);
   EXPECT_EQ(line(1)->m_nParaStyleId, normal->id) << "the default style";
 }
+
+TEST_F(DocxPropsTest, LineGridGivesSnappingParagraphsItsPitch) {
+  auto paragraph = [](const char* pPr, const char* size, const char* text) {
+    return std::string("<w:p><w:pPr>") + pPr + "</w:pPr><w:r><w:rPr><w:sz w:val=\"" + size +
+           "\"/></w:rPr><w:t>" + text + "</w:t></w:r></w:p>";
+  };
+  struct Case {
+    const char* name;
+    const char* grid;  // the section's w:docGrid
+    const char* pPr;
+    const char* size;  // half-points
+    int32_t rule;      // the line rule the paragraph ends with
+    double value;      // its value (-1: not checked)
+  } cases[] = {
+      {"single spacing takes one pitch", "<w:docGrid w:type=\"lines\" w:linePitch=\"400\"/>", "", "20", 3, 400},
+      {"double spacing two", "<w:docGrid w:type=\"linesAndChars\" w:linePitch=\"400\"/>",
+       "<w:spacing w:line=\"480\" w:lineRule=\"auto\"/>", "20", 3, 800},
+      {"text too tall for a pitch takes two", "<w:docGrid w:type=\"lines\" w:linePitch=\"400\"/>", "", "48", 3,
+       800},
+      {"a paragraph that does not snap", "<w:docGrid w:type=\"lines\" w:linePitch=\"400\"/>",
+       "<w:snapToGrid w:val=\"0\"/>", "20", 1, -1},
+      {"exact spacing keeps its height", "<w:docGrid w:type=\"lines\" w:linePitch=\"400\"/>",
+       "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", "20", 2, 300},
+      {"no line grid", "<w:docGrid w:linePitch=\"400\"/>", "", "20", 1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    open(paragraph(c.pPr, c.size, "text") + std::string("<w:sectPr>") + c.grid + "</w:sectPr>");
+    EXPECT_EQ(para(0).lineRule, c.rule);
+    if (c.value >= 0) {
+      EXPECT_DOUBLE_EQ(para(0).lineValue, c.value);
+    }
+  }
+  // On the page: lines of a snapping paragraph stand a pitch apart.
+  std::string words;
+  for (int i = 0; i < 80; ++i) words += "grid words ";
+  open(paragraph("", "20", words.c_str()) + "<w:sectPr><w:docGrid w:type=\"lines\" w:linePitch=\"400\"/></w:sectPr>");
+  ASSERT_NE(line(1), nullptr);
+  EXPECT_GE(line(1)->m_nTop - line(0)->m_nTop, 400);
+}
