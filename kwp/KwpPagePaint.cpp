@@ -145,6 +145,9 @@ void KwpPage::draw(KwpView* view, KrPainter* painter, const KrViewport* viewport
         // Only the part of the page inside the caller's clip is painted: a
         // strip refresh must not repaint the whole page.
         ClipScope pageClip(painter, pageRect);
+        // Page fields of the page's objects (frames of its header and
+        // footer among them) show this page's number.
+        KwpCurrentPageScope pageScope(m_nPageNumber);
         if (!pageClip.empty()) {
           clip = pageClip.rect();
           uint32_t background =
@@ -188,6 +191,7 @@ void KwpPage::paint(KwpView* view, KrPainter* painter, const KrViewport* viewpor
     doc->m_floatFrames.draw(view, painter, this, clip, 0, false, 1, false, false);
     return;
   }
+  KwpCurrentPageScope pageScope(m_nPageNumber);
   doc->m_extraFrames.draw(view, painter, this, clip, 1, false, 1, false, false);
   if ((doc->m_flags[3] & 0x40) == 0) drawHeaderFooter(view, painter, viewport);
   doc->m_extraFrames.draw(view, painter, this, clip, 0, false, 1, false, false);

@@ -152,6 +152,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user1 = kNotes;
       } else if (m_noteKind == 0 && m_headerMode && (is(name, "w:hdr") || is(name, "w:ftr"))) {
         frame->binding.user1 = kBody;
+        frame->flags |= kXmlAlwaysEnd;
       } else if (m_headerMode || !is(name, "w:document")) {
         frame->flags |= kXmlSkip;
       }
@@ -173,7 +174,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
           frame->binding.user1 = kFlatTable;
           ++m_flatDepth;
         } else {
-          if (!m_headerMode && m_tables.empty()) anchorPendingFrames();
+          if (m_tables.empty()) anchorPendingFrames();
           if (!m_headerMode && m_sectionPending && m_tables.empty()) startSection();
           frame->binding.user1 = kTable;
           m_tables.push_back(std::make_unique<DocxTable>());
@@ -460,6 +461,16 @@ int32_t DocxConv::CallbackEndElement(XmlCallbackFrame* frame) {
         placeEndnotes();
         m_bodyDone = true;
         m_doc->m_state[1] |= 0x01;
+      } else if (m_headerMode && m_noteKind == 0 && (is(name, "w:hdr") || is(name, "w:ftr"))) {
+        // Frames that end the part go to its last paragraph, or to one of
+        // their own when the part has none.
+        anchorPendingFrames();
+        bool frameWaits = false;
+        for (const PendingMark& m : m_pendingMarks) frameWaits = frameWaits || m.kind == kKwpCharObject;
+        if (frameWaits) {
+          beginParagraph();
+          endParagraph();
+        }
       }
       break;
     default:

@@ -68,9 +68,9 @@ void relayoutLines(KwpLinkedText* text) {
 }  // namespace
 
 const DocxFramePr* DocxConv::paragraphFramePr() const {
-  // Only the body's own paragraphs stand in frames: cells, text boxes,
-  // notes and headers keep theirs in their flow.
-  if (m_headerMode || m_noteKind != 0 || m_storyDepth != 0 || m_cellLines != nullptr ||
+  // Only the body's and the headers' and footers' own paragraphs stand in
+  // frames: cells, text boxes and notes keep theirs in their flow.
+  if (m_noteKind != 0 || m_storyDepth != 0 || m_cellLines != nullptr ||
       !m_tables.empty() || m_flatDepth > 0 || m_paraProps == nullptr) {
     return nullptr;
   }
@@ -104,7 +104,8 @@ void DocxConv::openParagraphFrame(const DocxFramePr& fp) {
   }
   for (int32_t& inset : f->m_textInsets) inset = 0;
   f->ensureStamp();
-  m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  // A header's or footer's frames show on the pages its text does.
+  (m_headerMode ? m_doc->m_extraFrames : m_doc->m_floatFrames).insertByOrder(f, kKwpOrderAppend);
   m_paraFrame = f;
   m_paraFrameProps = fp;
   m_paraFrameFilled = m_filled;
@@ -178,8 +179,9 @@ void DocxConv::closeParagraphFrame() {
     f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
     f->m_nParagraphOffsetY = fp.y;
   }
-  // Text goes round the frame, or only above and below it.
-  const uint8_t wrap = fp.wrap == DocxFramePr::kWrapAround ? 1 : 2;
+  // Text goes round the frame, or only above and below it (always, in a
+  // header or footer).
+  const uint8_t wrap = fp.wrap == DocxFramePr::kWrapAround && !m_headerMode ? 1 : 2;
   f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
   const int32_t h = std::clamp(fp.hSpace, 0, 1440), v = std::clamp(fp.vSpace, 0, 1440);
   f->m_outerMargins[0] = h;
@@ -196,7 +198,7 @@ void DocxConv::anchorPendingFrames() {
   if (m_paraFrame != nullptr) closeParagraphFrame();
   // What waits for the next paragraph goes to the end of the last body
   // paragraph instead, while it is still to be laid out.
-  KwpLine* last = m_doc->getLastBodyLine();
+  KwpLine* last = m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr) : m_doc->getLastBodyLine();
   if (m_pendingMarks.empty() || last == nullptr || !last->needsLayout()) return;
   KwpItemList* cells = last->cells();
   const int32_t n = cells != nullptr ? static_cast<int32_t>(cells->count()) : 0;

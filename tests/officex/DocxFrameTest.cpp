@@ -11,6 +11,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
@@ -382,4 +383,54 @@ TEST_F(DocxFrameTest, HostileFramesAreHeldToThePage) {
   for (const Anchored& a : frames) EXPECT_EQ(a.line, "after");
   const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
   EXPECT_NE(text.find("after"), std::string::npos);
+}
+
+TEST_F(DocxFrameTest, HeaderFramesStandOnTheHeadersPages) {
+  struct Case {
+    const char* name;
+    std::string header;  // the header part's paragraphs
+    std::string anchor;  // the header line that anchors the frame
+  } cases[] = {
+      {"a page number at the right margin",
+       para("<w:framePr w:wrap=\"around\" w:vAnchor=\"text\" w:hAnchor=\"margin\" w:xAlign=\"right\" w:y=\"1\"/>",
+            "") +
+           plain("head"),
+       "head"},
+      {"a header of a frame alone gets a paragraph to stand on",
+       para("<w:framePr w:w=\"1000\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"100\" w:y=\"100\"/>", "alone"),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string header =
+        std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + ">" + c.header + "</w:hdr>";
+    const std::string body = plain("one") + "<w:p><w:r><w:br w:type=\"page\"/></w:r></w:p>" + plain("two") +
+                             "<w:sectPr><w:headerReference w:type=\"default\" r:id=\"rIdH\"/></w:sectPr>";
+    const std::string path =
+        DocxWriteTemp(testing::TempDir() + "docx_frame_hdr.docx",
+                      DocxPackageBytes(DocxDocumentXml(body), {{"rIdH", "header", "header1.xml", header}}));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    ASSERT_GE(doc()->getPageCount(), 2);
+    KwpFrame* h = doc()->getPageAt(1)->getHeaderFrame();
+    ASSERT_NE(h, nullptr);
+    KwpFrame* box = nullptr;
+    std::string anchor;
+    for (KwpLine* l = h->linkedText()->first(); l != nullptr; l = h->linkedText()->nextInList(l)) {
+      for (int32_t i = 0; i < l->getCount(); ++i) {
+        if (KwpChar::recordIn(&doc()->m_charProps, l->getAt(i)->propIndex).kind != kKwpCharObject) continue;
+        box = doc()->findFrameById(l->getAt(i)->code);
+        anchor = trimmed(DocxTextOfLine(doc(), l, 0));
+      }
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(anchor, c.anchor);
+    EXPECT_EQ(box->m_pOwner, &doc()->m_extraFrames);
+    EXPECT_EQ((box->m_nFlags0 >> 4) & 0x03, 2) << "text above and below it";
+    // It shows on every page the header does.
+    for (int32_t n = 1; n <= 2; ++n) {
+      KwpPage* own = box->getPage();
+      EXPECT_TRUE(KwpFrameList::isOnPage(doc()->getPageAt(n), box)) << n;
+      box->setPage(own, 7);
+    }
+  }
 }
