@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -196,14 +197,16 @@ void DocxConv::closeParagraphFrame() {
 
 void DocxConv::anchorPendingFrames() {
   if (m_paraFrame != nullptr) closeParagraphFrame();
-  // What waits for the next paragraph goes to the end of the last body
-  // paragraph instead, while it is still to be laid out.
+  // Frames waiting for the next paragraph are anchored at the end of the
+  // last one instead, while it is still to be laid out; other marks wait.
   KwpLine* last = m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr) : m_doc->getLastBodyLine();
   if (m_pendingMarks.empty() || last == nullptr || !last->needsLayout()) return;
+  std::vector<PendingMark> frames, others;
+  for (const PendingMark& m : m_pendingMarks) (m.kind == kKwpCharObject ? frames : others).push_back(m);
   KwpItemList* cells = last->cells();
   const int32_t n = cells != nullptr ? static_cast<int32_t>(cells->count()) : 0;
-  if (n == 0) return;
-  const int32_t add = static_cast<int32_t>(m_pendingMarks.size());
+  if (n == 0 || frames.empty()) return;
+  const int32_t add = static_cast<int32_t>(frames.size());
   KwpItemList* fresh = new KwpItemList(n + add);
   if (static_cast<int32_t>(fresh->count()) != n + add) {
     delete fresh;
@@ -212,12 +215,12 @@ void DocxConv::anchorPendingFrames() {
   const uint16_t props = cells->cellAt(n - 1)->propIndex;
   for (int32_t i = 0; i < n - 1; ++i) *fresh->cellAt(i) = *cells->cellAt(i);
   for (int32_t i = 0; i < add; ++i) {
-    const PendingMark& m = m_pendingMarks[static_cast<size_t>(i)];
+    const PendingMark& m = frames[static_cast<size_t>(i)];
     fresh->cellAt(n - 1 + i)->set(m.code, props, m.kind, m.flags);
   }
   *fresh->cellAt(n - 1 + add) = *cells->cellAt(n - 1);
   last->setCells(fresh);
-  m_pendingMarks.clear();
+  m_pendingMarks = std::move(others);
 }
 
 void DocxConv::placeFloatingTable(KwpFrame* tf, const DocxTableProps& tp, KwpPage* page) {
