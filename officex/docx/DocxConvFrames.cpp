@@ -89,7 +89,9 @@ const DocxFramePr* DocxConv::paragraphFramePr() const {
 }
 
 void DocxConv::openParagraphFrame(const DocxFramePr& fp) {
-  KwpPage* page = currentPage();
+  // A section's first paragraph stands on the section's new page.
+  KwpFrame* first = !m_headerMode && m_newSection != nullptr && m_target != nullptr ? m_target->ownerFrame() : nullptr;
+  KwpPage* page = first != nullptr && first->storedPage() != nullptr ? first->storedPage() : currentPage();
   if (page == nullptr) return;
   KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
   if (f == nullptr) return;

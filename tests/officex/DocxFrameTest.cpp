@@ -434,3 +434,14 @@ TEST_F(DocxFrameTest, HeaderFramesStandOnTheHeadersPages) {
     }
   }
 }
+
+TEST_F(DocxFrameTest, AFrameThatOpensASectionStandsOnItsPage) {
+  open(plain("one") + "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" +
+       para("<w:framePr w:w=\"1000\" w:hAnchor=\"page\" w:vAnchor=\"page\" w:x=\"2000\" w:y=\"2000\"/>", "boxed") +
+       plain("two") + "<w:sectPr/>");
+  std::vector<Anchored> frames = anchoredFrames();
+  ASSERT_EQ(frames.size(), 1u);
+  ASSERT_GE(doc()->getPageCount(), 2);
+  EXPECT_EQ(frames[0].line, "two");
+  EXPECT_EQ(frames[0].frame->storedPage(), doc()->getPageAt(2));
+}
