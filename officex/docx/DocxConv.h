@@ -305,6 +305,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // (null: it flows with the body); a run of paragraphs with equal ones
   // fills one text frame, sized and placed when the run ends, and anchored
   // in the paragraph after it.
+  // The page placed objects go on: the current one, or the new page of a
+  // section whose first line is still to come.
+  KwpPage* placementPage();
   const DocxFramePr* paragraphFramePr() const;
   void openParagraphFrame(const DocxFramePr& fp);
   void closeParagraphFrame();

@@ -88,10 +88,14 @@ const DocxFramePr* DocxConv::paragraphFramePr() const {
   return fp != nullptr && fp->framed() ? fp : nullptr;
 }
 
-void DocxConv::openParagraphFrame(const DocxFramePr& fp) {
-  // A section's first paragraph stands on the section's new page.
+KwpPage* DocxConv::placementPage() {
+  // What opens a section stands on the section's new page.
   KwpFrame* first = !m_headerMode && m_newSection != nullptr && m_target != nullptr ? m_target->ownerFrame() : nullptr;
-  KwpPage* page = first != nullptr && first->storedPage() != nullptr ? first->storedPage() : currentPage();
+  return first != nullptr && first->storedPage() != nullptr ? first->storedPage() : currentPage();
+}
+
+void DocxConv::openParagraphFrame(const DocxFramePr& fp) {
+  KwpPage* page = placementPage();
   if (page == nullptr) return;
   KwpFrame* f = m_doc->createFrame(kKwpFrameTextBox);
   if (f == nullptr) return;

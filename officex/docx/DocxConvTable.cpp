@@ -784,7 +784,7 @@ bool DocxConv::buildTable() {
   // text going round it, anchored in the paragraph after it.
   if (tp != nullptr && tp->floating && m_tables.empty() && m_cellLines == nullptr && !m_headerMode &&
       m_noteKind == 0 && m_storyDepth == 0 && page != nullptr) {
-    placeFloatingTable(tf, *tp, page);
+    placeFloatingTable(tf, *tp, placementPage());
     return true;
   }
   // Headers' and footers' tables are not anchored in body text; notes'

@@ -444,4 +444,22 @@ TEST_F(DocxFrameTest, AFrameThatOpensASectionStandsOnItsPage) {
   ASSERT_GE(doc()->getPageCount(), 2);
   EXPECT_EQ(frames[0].line, "two");
   EXPECT_EQ(frames[0].frame->storedPage(), doc()->getPageAt(2));
+
+  // A positioned table likewise.
+  open(plain("one") + "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>" +
+       "<w:tbl><w:tblPr><w:tblpPr w:vertAnchor=\"page\" w:horzAnchor=\"page\" w:tblpX=\"2000\" "
+       "w:tblpY=\"2000\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc><w:p><w:r>"
+       "<w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl>" +
+       plain("two") + "<w:sectPr/>");
+  ASSERT_GE(doc()->getPageCount(), 2);
+  KwpFrame* table = nullptr;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+      const bool object = KwpChar::recordIn(&doc()->m_charProps, l->getAt(i)->propIndex).kind == kKwpCharObject;
+      if (object && f != nullptr && f->table() != nullptr) table = f;
+    }
+  }
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->storedPage(), doc()->getPageAt(2));
 }
