@@ -102,7 +102,11 @@ bool DocxConv::loadNext(int32_t pageLimit) {
   OoxmlPackage* package = m_reader->package();
   if (!m_started) {
     m_started = true;
-    if (m_reader->hasBackground()) m_doc->m_nBackgroundColour = m_reader->backgroundColour();
+    // The page colour shows when the settings show the background.
+    const DocxSettings* settings = m_reader->settings();
+    if (m_reader->hasBackground() && settings != nullptr && settings->displayBackgroundShape) {
+      m_doc->m_nBackgroundColour = m_reader->backgroundColour();
+    }
     for (const auto& font : m_reader->fonts()) {
       KwpFontRecord record;
       record.clear();

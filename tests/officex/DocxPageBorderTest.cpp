@@ -236,6 +236,12 @@ TEST_F(DocxPageBorderTest, VmlBackgroundFillsEveryPageWhenShown) {
                       DocxPackageBytes(xml, {{"rIdS", "settings", "settings.xml", settings}}));
     ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
     ASSERT_GE(doc()->getPageCount(), 2);
+    // The page colour likewise.
+    if (shown) {
+      EXPECT_EQ(doc()->m_nBackgroundColour, 0x00FFFFu);
+    } else {
+      EXPECT_NE(doc()->m_nBackgroundColour, 0x00FFFFu);
+    }
     for (int32_t n = 1; n <= 2; ++n) {
       std::vector<KwpFrame*> fills;
       KwpFrameList& ring = doc()->m_extraFrames;
