@@ -526,10 +526,9 @@ void DocxConv::beginParagraph() {
 
 void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
   // Body paragraphs only: headers, notes, text boxes and cells keep their
-  // spacing, as do exact and at-least spacing and paragraphs that do not
-  // snap.
+  // spacing, as do exact spacing and paragraphs that do not snap.
   if (m_headerMode || m_noteKind != 0 || m_storyDepth != 0 || m_cellLines != nullptr || !m_tables.empty() ||
-      m_flatDepth > 0 || (pp->breakFlags & 0x01) == 0 || pp->lineRule != 1) {
+      m_flatDepth > 0 || (pp->breakFlags & 0x01) == 0 || (pp->lineRule != 1 && pp->lineRule != 3)) {
     return;
   }
   const auto& sections = m_reader->sections();
@@ -549,8 +548,13 @@ void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
     combined = true;
   }
   double line = grid;
-  const bool whole = m == 1.0 || m == 1.5 || m == 2.0;
-  if (whole ? !combined : grid * m >= grid) line = grid * m;
+  if (pp->lineRule == 3) {
+    // At least the given height, and at least the grid's.
+    line = std::max(grid, value);
+  } else {
+    const bool whole = m == 1.0 || m == 1.5 || m == 2.0;
+    if (whole ? !combined : grid * m >= grid) line = grid * m;
+  }
   // At least the grid's height: the model's percentages count from the
   // line's measured height, not from the font size.
   pp->lineRule = 3;

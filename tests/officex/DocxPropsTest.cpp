@@ -371,6 +371,10 @@ TEST_F(DocxPropsTest, LineGridGivesSnappingParagraphsItsPitch) {
        "<w:snapToGrid w:val=\"0\"/>", "20", 1, -1},
       {"exact spacing keeps its height", "<w:docGrid w:type=\"lines\" w:linePitch=\"400\"/>",
        "<w:spacing w:line=\"300\" w:lineRule=\"exact\"/>", "20", 2, 300},
+      {"at least a smaller height takes the pitch", "<w:docGrid w:type=\"lines\" w:linePitch=\"400\"/>",
+       "<w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/>", "20", 3, 400},
+      {"at least a larger height keeps it", "<w:docGrid w:type=\"lines\" w:linePitch=\"400\"/>",
+       "<w:spacing w:line=\"500\" w:lineRule=\"atLeast\"/>", "20", 3, 500},
       {"no line grid", "<w:docGrid w:linePitch=\"400\"/>", "", "20", 1, -1},
   };
   for (const Case& c : cases) {
