@@ -15,6 +15,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "officex/docx/DocxAnchor.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxReader.h"
@@ -48,14 +49,15 @@ int32_t naturalWidth(KwpDoc* doc, KwpLinkedText* text) {
   return static_cast<int32_t>(std::min<int64_t>(widest, kMaxFrameSide));
 }
 
-// The height a frame's placed lines fill.
-int32_t usedHeight(KwpLinkedText* text) {
+// The height a frame's placed lines fill (a line's position is its
+// baseline).
+int32_t usedHeight(KwpFrame* frame, KwpLinkedText* text) {
   int64_t used = 0;
   int32_t steps = 0;
   for (KwpLine* l = text->first(); l != nullptr && steps < 100000;
        l = text->nextInList(l), ++steps) {
     if (l->m_nTop == kKwpLineUnplaced) continue;
-    used = std::max<int64_t>(used, static_cast<int64_t>(l->m_nTop) + l->getHeight());
+    used = std::max<int64_t>(used, KwpLayout::getLineBottom(frame, l));
   }
   return static_cast<int32_t>(std::min<int64_t>(used, kMaxFrameSide));
 }
@@ -148,7 +150,7 @@ void DocxConv::closeParagraphFrame() {
       KwpLayout::formatFrameInPlace(m_doc, f, false);
     }
   }
-  int32_t height = usedHeight(text);
+  int32_t height = usedHeight(f, text);
   if (fp.height > 0 && (fp.exactHeight() || height < fp.height)) height = fp.height;
   height = clampSide(height);
 

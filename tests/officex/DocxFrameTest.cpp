@@ -220,6 +220,13 @@ TEST_F(DocxFrameTest, AFrameWithoutSizeFitsItsText) {
   EXPECT_GT(shortHeight, 100);
   EXPECT_LT(shortHeight, 800);
   EXPECT_EQ(frameText(f), "short") << "one line: the measured width takes the whole word";
+  // One twip below the top of the paragraph it is anchored in (a line's
+  // position is its baseline).
+  KwpLine* anchorLine = f->m_pAnchorLine;
+  ASSERT_NE(anchorLine, nullptr);
+  KwpFrame* body = anchorLine->ownerFrame();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(f->m_rect.top, body->m_rect.top + body->m_textInsets[1] + anchorLine->m_nTop - anchorLine->m_nExtentA + 1);
 
   std::string words;
   for (int i = 0; i < 60; ++i) words += "framed words ";
