@@ -30,6 +30,7 @@
 #include "kwp/KwpModelHelpers.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxAnchor.h"
@@ -579,7 +580,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     KwpLinkedText* text = f->linkedText();
     for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
       if (l->m_nTop == kKwpLineUnplaced) continue;
-      used = std::max(used, l->m_nTop + l->getHeight());
+      used = std::max(used, KwpLayout::getLineBottom(f, l));  // a line stands on its baseline
     }
     const int64_t needed = static_cast<int64_t>(used) + f->m_textInsets[1] + f->m_textInsets[3];
     if (used > 0 && needed > f->m_rect.bottom - f->m_rect.top) {
@@ -594,7 +595,7 @@ KwpFrame* DocxConv::makeShapeFrame(DocxDrawingNode& sp, const KrRect& rect, KwpP
     int32_t used = 0;
     for (KwpLine* l = text != nullptr ? text->first() : nullptr; l != nullptr; l = text->nextInList(l)) {
       if (l->m_nTop == kKwpLineUnplaced) continue;
-      const int32_t end = l->m_nTop + l->getHeight();
+      const int32_t end = KwpLayout::getLineBottom(f, l);
       if (end > used) used = end;
     }
     const int32_t inner = (rect.bottom - rect.top) - f->m_textInsets[1] - f->m_textInsets[3];
