@@ -270,11 +270,10 @@ void KwpTypesetter::placeInlineObjects() {
           first = p;
         }
         if (!first->isParaStart()) first = line;
-        // A line's position is its baseline: a DOCX paragraph starts its
-        // ascent above it (other documents keep the baseline).
-        const int32_t ascent = doc->m_nDocType == kKwpDocDocx ? first->m_nExtentA : 0;
-        const int64_t top = static_cast<int64_t>(textRect.top) + first->m_nTop - ascent +
-                            f->m_nParagraphOffsetY;
+        // A line's position is its baseline: the paragraph starts its
+        // ascent above it.
+        const int64_t top = static_cast<int64_t>(textRect.top) + first->m_nTop -
+                            first->m_nExtentA + f->m_nParagraphOffsetY;
         if (top > -0x1000000 && top < 0x1000000) {
           placed.offset(0, static_cast<int32_t>(top) - placed.top);
           f->m_nAnchorOffsetY = placed.top;

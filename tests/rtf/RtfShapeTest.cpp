@@ -291,7 +291,7 @@ TEST_F(RtfShapeTest, GroupMembersAreDrawnAndTheGroupIsNot) {
   const KwpFrame* body = anchor->ownerFrame();
   ASSERT_NE(body, nullptr);
   EXPECT_GT(anchor->m_nTop, 0);
-  EXPECT_EQ(found[0]->m_rect.top, body->m_rect.top + anchor->m_nTop);
+  EXPECT_EQ(found[0]->m_rect.top, body->m_rect.top + anchor->m_nTop - anchor->m_nExtentA);
   EXPECT_EQ(found[1]->m_rect.top, found[0]->m_rect.top);
   EXPECT_NE(docUtf8().find("more"), std::string::npos);
 }
