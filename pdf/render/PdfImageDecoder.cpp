@@ -52,6 +52,39 @@ const uint8_t* Pick(const uint8_t* line, uint8_t* picked, int32_t ow, int32_t n,
   return picked;
 }
 
+// The buffer Pick gathers samples into (none when every pixel is taken),
+// freed with the scope.
+struct PickBuffer {
+  uint8_t* p = nullptr;
+  // False (error -1 set) when the buffer cannot be had.
+  bool make(int32_t ow, int32_t n, int32_t step, bool always = false) {
+    if (step <= 1 && !always) return true;
+    p = static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1));
+    if (p == nullptr) PdfSetError(-1);
+    return p != nullptr;
+  }
+  ~PickBuffer() { PdfMem::free(p); }
+};
+
+// Reads the picture's rows from the start and hands every step-th one, with
+// its output row number, to `row`; stops at the last output row, at the
+// stream's end or when the caller asks.
+template <typename RowFn>
+void WalkRows(PdfImageStream* reader, PdfStream* str, int32_t height, int32_t oh, int32_t step,
+              PdfDecodeProgress* progress, RowFn row, int32_t polarity = -1) {
+  reader->reset();
+  if (progress != nullptr) progress->empty = str->lookChar() < 0;
+  int32_t oy = 0;
+  for (int32_t y = 0; y < height && oy < oh; ++y) {
+    uint8_t* line = NextRow(reader, progress, polarity, 255);
+    if (line == nullptr) break;
+    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
+    if (y % step != 0) continue;
+    row(line, oy);
+    ++oy;
+  }
+}
+
 }  // namespace
 
 int32_t PdfImageDecoder::fitStep(int32_t width, int32_t height, int32_t bytesPerPixel,
@@ -80,16 +113,12 @@ bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
   rows.reader = new PdfImageStream(str, width, n, map->getBits());
   if (rows.reader == nullptr || !rows.reader->isOk()) return false;
   rows.argb = static_cast<uint32_t*>(PdfMem::allocArray(width, 4));
-  uint8_t* picked = static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1));
-  if (rows.argb == nullptr || picked == nullptr) {
-    PdfMem::free(picked);
+  PickBuffer picked;
+  if (rows.argb == nullptr) {
     PdfSetError(-1);
     return false;
   }
-  struct FreePicked {
-    uint8_t* p;
-    ~FreePicked() { PdfMem::free(p); }
-  } freePicked{picked};
+  if (!picked.make(ow, n, step, true)) return false;
   // Colour keys compare the raw samples (16-bit keys by their high byte).
   int32_t lo[32], hi[32];
   if (maskColors != nullptr) {
@@ -99,21 +128,8 @@ bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
       hi[k] = maskColors[2 * k + 1] >> shift;
     }
   }
-  rows.reader->reset();
-  if (progress != nullptr) progress->empty = str->lookChar() < 0;
-  int32_t oy = 0;
-  for (int32_t y = 0; y < height && oy < oh; ++y) {
-    uint8_t* line = NextRow(rows.reader, progress);
-    if (line == nullptr) break;
-    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
-    if (y % step != 0) continue;
-    const uint8_t* src = line;
-    if (step > 1) {
-      for (int32_t x = 0; x < ow; ++x) {
-        std::memcpy(picked + int64_t(x) * n, line + int64_t(x) * step * n, size_t(n));
-      }
-      src = picked;
-    }
+  WalkRows(rows.reader, str, height, oh, step, progress, [&](uint8_t* line, int32_t oy) {
+    const uint8_t* src = Pick(line, picked.p, ow, n, step);
     uint32_t* dst = reinterpret_cast<uint32_t*>(out->row(oy));
     map->convertARGBLine(src, dst, ow);
     if (maskColors != nullptr) {
@@ -124,8 +140,7 @@ bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
         if (keyed) dst[x] = 0;
       }
     }
-    ++oy;
-  }
+  });
   return true;
 }
 
@@ -140,20 +155,15 @@ bool PdfImageDecoder::decodeStencil(PdfStream* str, int32_t width, int32_t heigh
   Rows rows;
   rows.reader = new PdfImageStream(str, width, 1, 1);
   if (rows.reader == nullptr || !rows.reader->isOk()) return false;
-  rows.reader->reset();
-  if (progress != nullptr) progress->empty = str->lookChar() < 0;
-  int32_t oy = 0;
   // A 0 bit paints unless the mask is inverted.
   const int32_t polarity = invert ? 0 : 1;
-  for (int32_t y = 0; y < height && oy < oh; ++y) {
-    uint8_t* line = NextRow(rows.reader, progress, polarity, 255);
-    if (line == nullptr) break;
-    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
-    if (y % step != 0) continue;
-    uint8_t* dst = out->row(oy);
-    for (int32_t x = 0; x < ow; ++x) dst[x] = line[int64_t(x) * step];
-    ++oy;
-  }
+  WalkRows(
+      rows.reader, str, height, oh, step, progress,
+      [&](uint8_t* line, int32_t oy) {
+        uint8_t* dst = out->row(oy);
+        for (int32_t x = 0; x < ow; ++x) dst[x] = line[int64_t(x) * step];
+      },
+      polarity);
   return true;
 }
 
@@ -190,25 +200,10 @@ bool PdfImageDecoder::decode565(PdfStream* str, int32_t width, int32_t height,
       return false;
     }
   }
-  uint8_t* picked =
-      step > 1 ? static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1)) : nullptr;
-  if (step > 1 && picked == nullptr) {
-    PdfSetError(-1);
-    return false;
-  }
-  struct FreePicked {
-    uint8_t* p;
-    ~FreePicked() { PdfMem::free(p); }
-  } freePicked{picked};
-  rows.reader->reset();
-  if (progress != nullptr) progress->empty = str->lookChar() < 0;
-  int32_t oy = 0;
-  for (int32_t y = 0; y < height && oy < oh; ++y) {
-    uint8_t* line = NextRow(rows.reader, progress);
-    if (line == nullptr) break;
-    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
-    if (y % step != 0) continue;
-    const uint8_t* src = Pick(line, picked, ow, n, step);
+  PickBuffer picked;
+  if (!picked.make(ow, n, step)) return false;
+  WalkRows(rows.reader, str, height, oh, step, progress, [&](uint8_t* line, int32_t oy) {
+    const uint8_t* src = Pick(line, picked.p, ow, n, step);
     uint16_t* dst = reinterpret_cast<uint16_t*>(out->row(oy));
     if (indexed) {
       for (int32_t x = 0; x < ow; ++x) dst[x] = palette[src[x] & ((1 << bits) - 1)];
@@ -219,8 +214,7 @@ bool PdfImageDecoder::decode565(PdfStream* str, int32_t width, int32_t height,
         dst[x] = krskia::SkiaPack565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
       }
     }
-    ++oy;
-  }
+  });
   return true;
 }
 
@@ -237,27 +231,11 @@ bool PdfImageDecoder::decodeGrey(PdfStream* str, int32_t width, int32_t height,
   Rows rows;
   rows.reader = new PdfImageStream(str, width, n, map->getBits());
   if (rows.reader == nullptr || !rows.reader->isOk()) return false;
-  uint8_t* picked =
-      step > 1 ? static_cast<uint8_t*>(PdfMem::allocArray(int64_t(ow) * n, 1)) : nullptr;
-  if (step > 1 && picked == nullptr) {
-    PdfSetError(-1);
-    return false;
-  }
-  struct FreePicked {
-    uint8_t* p;
-    ~FreePicked() { PdfMem::free(p); }
-  } freePicked{picked};
-  rows.reader->reset();
-  if (progress != nullptr) progress->empty = str->lookChar() < 0;
-  int32_t oy = 0;
-  for (int32_t y = 0; y < height && oy < oh; ++y) {
-    uint8_t* line = NextRow(rows.reader, progress);
-    if (line == nullptr) break;
-    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
-    if (y % step != 0) continue;
-    map->convertGrayLine(Pick(line, picked, ow, n, step), out->row(oy), ow);
-    ++oy;
-  }
+  PickBuffer picked;
+  if (!picked.make(ow, n, step)) return false;
+  WalkRows(rows.reader, str, height, oh, step, progress, [&](uint8_t* line, int32_t oy) {
+    map->convertGrayLine(Pick(line, picked.p, ow, n, step), out->row(oy), ow);
+  });
   return true;
 }
 
@@ -274,23 +252,12 @@ bool PdfImageDecoder::decodeSoftMask(PdfStream* str, int32_t width, int32_t heig
   Rows rows;
   rows.reader = new PdfImageStream(str, width, 1, map->getBits());
   if (rows.reader == nullptr || !rows.reader->isOk()) return false;
-  rows.reader->reset();
-  uint8_t* picked = static_cast<uint8_t*>(PdfMem::alloc(ow));
-  if (picked == nullptr) return false;
-  struct FreePicked {
-    uint8_t* p;
-    ~FreePicked() { PdfMem::free(p); }
-  } freePicked{picked};
-  int32_t oy = 0;
-  for (int32_t y = 0; y < height && oy < oh; ++y) {
-    uint8_t* line = rows.reader->getLine();
-    if (line == nullptr) break;
-    if (y % kRowsPerBudgetCheck == kRowsPerBudgetCheck - 1) PdfCheckTimeBudget();
-    if (y % step != 0) continue;
-    for (int32_t x = 0; x < ow; ++x) picked[x] = line[int64_t(x) * step];
-    map->convertGrayLine(picked, out->row(oy), ow);
-    ++oy;
-  }
+  PickBuffer picked;
+  if (!picked.make(ow, 1, step, true)) return false;
+  WalkRows(rows.reader, str, height, oh, step, nullptr, [&](uint8_t* line, int32_t oy) {
+    for (int32_t x = 0; x < ow; ++x) picked.p[x] = line[int64_t(x) * step];
+    map->convertGrayLine(picked.p, out->row(oy), ow);
+  });
   return true;
 }
 
