@@ -39,22 +39,9 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
   }
   if (state == kBorders) {
     frame->flags |= kXmlSkip;
-    int32_t side = -1;
-    if (std::strcmp(name, "w:top") == 0) side = kTop;
-    if (std::strcmp(name, "w:left") == 0 || std::strcmp(name, "w:start") == 0) side = kLeft;
-    if (std::strcmp(name, "w:bottom") == 0) side = kBottom;
-    if (std::strcmp(name, "w:right") == 0 || std::strcmp(name, "w:end") == 0) side = kRight;
+    const int32_t side = DocxBorder::sideOf(name);
     if (side < 0) return 1;
-    DocxBorder& b = m_borders[side];
-    const char* v = DocxAttr(e, "w:val");
-    const char* c = DocxAttr(e, "w:color");
-    const char* t = DocxAttr(e, "w:themeColor");
-    b.present = true;
-    b.val = v != nullptr ? v : "";
-    b.size = DocxAttrInt(e, "w:sz", 0);
-    b.space = DocxAttrInt(e, "w:space", 0);
-    b.colour = c != nullptr ? c : "";
-    b.themeColour = t != nullptr ? t : "";
+    m_borders[side].read(e);
     m_hasBorders = true;
     return 1;
   }
@@ -332,4 +319,24 @@ void DocxParaProps::applyBorders(KwpParaProps* p, const DocxApplyEnv& env) const
     p->borderWords[o.word] = b.space * 20;
   }
   p->shadePattern = 255;
+}
+
+int32_t DocxBorder::sideOf(const char* name) {
+  if (std::strcmp(name, "w:top") == 0) return 0;
+  if (std::strcmp(name, "w:left") == 0 || std::strcmp(name, "w:start") == 0) return 1;
+  if (std::strcmp(name, "w:bottom") == 0) return 2;
+  if (std::strcmp(name, "w:right") == 0 || std::strcmp(name, "w:end") == 0) return 3;
+  return -1;
+}
+
+void DocxBorder::read(const XmlElementInfo* e) {
+  const char* v = DocxAttr(e, "w:val");
+  const char* c = DocxAttr(e, "w:color");
+  const char* t = DocxAttr(e, "w:themeColor");
+  present = true;
+  val = v != nullptr ? v : "";
+  size = DocxAttrInt(e, "w:sz", 0);
+  space = DocxAttrInt(e, "w:space", 0);
+  colour = c != nullptr ? c : "";
+  themeColour = t != nullptr ? t : "";
 }

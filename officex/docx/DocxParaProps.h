@@ -56,6 +56,12 @@ struct DocxBorder {
   int32_t space = 0;  // points
   std::string colour;
   std::string themeColour;
+
+  // The side a border element names: 0 top, 1 left (or start), 2 bottom,
+  // 3 right (or end); -1 for any other element.
+  static int32_t sideOf(const char* name);
+  // Takes the element's attributes (a repeated side replaces the earlier).
+  void read(const XmlElementInfo* e);
 };
 
 class DocxParaProps : public XmlHandler {

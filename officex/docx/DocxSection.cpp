@@ -23,23 +23,10 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
   frame->binding.handler = this;
   if (frame->binding.user1 == kBorders) {
     frame->flags |= kXmlSkip;
-    int32_t side = -1;
-    if (std::strcmp(name, "w:top") == 0) side = kBorderTop;
-    if (std::strcmp(name, "w:left") == 0 || std::strcmp(name, "w:start") == 0) side = kBorderLeft;
-    if (std::strcmp(name, "w:bottom") == 0) side = kBorderBottom;
-    if (std::strcmp(name, "w:right") == 0 || std::strcmp(name, "w:end") == 0) side = kBorderRight;
+    const int32_t side = DocxBorder::sideOf(name);
     if (side < 0) return 1;
     // A repeated side replaces the earlier one.
-    DocxBorder& b = pageBorders[side];
-    const char* v = DocxAttr(e, "w:val");
-    const char* c = DocxAttr(e, "w:color");
-    const char* t = DocxAttr(e, "w:themeColor");
-    b.present = true;
-    b.val = v != nullptr ? v : "";
-    b.size = DocxAttrInt(e, "w:sz", 0);
-    b.space = DocxAttrInt(e, "w:space", 0);
-    b.colour = c != nullptr ? c : "";
-    b.themeColour = t != nullptr ? t : "";
+    pageBorders[side].read(e);
     return 1;
   }
   if (frame->binding.user1 == kFootnoteProps || frame->binding.user1 == kEndnoteProps) {
