@@ -19,6 +19,7 @@
 #include "officex/docx/DocxFramePr.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/officex/DocxDocTest.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "tests/officex/DocxTestText.h"
 
@@ -38,21 +39,9 @@ std::string trimmed(std::string s) {
 
 }  // namespace
 
-class DocxFrameTest : public KwpDocTestBase {
+class DocxFrameTest : public DocxDocTest {
  protected:
-  void SetUp() override {
-    KwpDocTestBase::SetUp();
-    DocxInstallReader();
-    context()->m_status.nStatus = 1;
-  }
-
-  void open(const std::string& body) {
-    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_frame.docx",
-                                           DocxPackageBytes(DocxDocumentXml(body)));
-    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
-        << "status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
-    std::remove(path.c_str());
-  }
+  void open(const std::string& body) { openBody(body, "docx_frame"); }
 
   // The frames (tables left out) anchored in the body, with the text of the body line that
   // holds each anchor.

@@ -20,6 +20,7 @@
 #include "kwp/layout/KwpFieldText.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxLoader.h"
+#include "tests/officex/DocxDocTest.h"
 #include "tests/officex/DocxTestPackage.h"
 
 namespace {
@@ -35,21 +36,9 @@ const char* kPage =
 
 }  // namespace
 
-class DocxPageBorderTest : public KwpDocTestBase {
+class DocxPageBorderTest : public DocxDocTest {
  protected:
-  void SetUp() override {
-    KwpDocTestBase::SetUp();
-    DocxInstallReader();
-    context()->m_status.nStatus = 1;
-  }
-
-  void open(const std::string& body) {
-    const std::string path = DocxWriteTemp(testing::TempDir() + "docx_pgborder.docx",
-                                           DocxPackageBytes(DocxDocumentXml(body)));
-    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1)
-        << "status " << context()->m_status.nStatus << " " << doc()->m_nLoadStatus;
-    std::remove(path.c_str());
-  }
+  void open(const std::string& body) { openBody(body, "docx_pgborder"); }
 
   // The line frames a page draws among the header and footer objects.
   std::vector<KwpFrame*> borderLines(KwpPage* page) {
