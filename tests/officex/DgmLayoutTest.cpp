@@ -756,12 +756,13 @@ TEST_F(DgmLayoutTest, CorpusDiagramsMatchTheirSavedDrawings) {
     int64_t width, height;  // the frame, EMU
     bool laidOut;
     int64_t tolerance;  // twips; 0: only the shapes' count, texts and frame are compared
+    bool acrossOnly = false;  // the user's own vertical offsets moved the shapes: x and widths compared
   } cases[] = {
       {"docx/shp-inline-shape-access.docx", "word/diagrams/", 1, 2575560, 964504, true, 60},
       {"pptx/SmartArt.pptx", "ppt/diagrams/", 1, 8128000, 5418667, true, 60},
       {"pptx/smartart-simple.pptx", "ppt/diagrams/", 1, 1439862, 939800, true, 60},
       {"pptx/smartart-rotated-text.pptx", "ppt/diagrams/", 1, 1200150, 800100, true, 60},
-      {"pptx/customGeo.pptx", "ppt/diagrams/", 10, 7772400, 4953000, true, 0},
+      {"pptx/customGeo.pptx", "ppt/diagrams/", 10, 7772400, 4953000, true, 60, true},
       {"pptx/customGeo.pptx", "ppt/diagrams/", 1, 7772400, 5943600, false, 60},
   };
   for (const Case& c : cases) {
@@ -811,9 +812,65 @@ TEST_F(DgmLayoutTest, CorpusDiagramsMatchTheirSavedDrawings) {
       }
       EXPECT_EQ(outlined[i].preset, want[i].preset);
       EXPECT_NEAR(outlined[i].x, want[i].x, c.tolerance) << format(got) << format(want);
-      EXPECT_NEAR(outlined[i].y, want[i].y, c.tolerance);
       EXPECT_NEAR(outlined[i].w, want[i].w, c.tolerance);
+      if (c.acrossOnly) continue;
+      EXPECT_NEAR(outlined[i].y, want[i].y, c.tolerance);
       EXPECT_NEAR(outlined[i].h, want[i].h, c.tolerance);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A list of columns (hList1): a heading over a body in each column, both
+// allowed to grow with their text. Without the user's own offsets, each
+// column fills the frame: the heading on top, the body from the heading
+// down to the bottom edge. Without the growth rules the column shrinks
+// to what its fixed sizes give.
+TEST_F(DgmLayoutTest, BoxesThatGrowWithTheirTextFillTheirColumn) {
+  const std::string bytes = KrReadFile(KrCorpusDir() + "/pptx/customGeo.pptx");
+  if (bytes.empty()) GTEST_SKIP() << "corpus missing";
+  struct Case {
+    bool growth;
+    bool fills;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.growth);
+    OoxmlPackage package;
+    ASSERT_TRUE(package.openFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       static_cast<uint32_t>(bytes.size())));
+    const int64_t width = 7772400, height = 4953000;
+    DgmDiagram diagram(width, height);
+    ASSERT_TRUE(readDiagram(&package, "ppt/diagrams/", 10, &diagram));
+    DgmDataModel* model = diagram.data();
+    for (const char* name : {"composite", "parTx", "desTx"}) {
+      DgmPresGroup* g = model->group(model->findPresName(name));
+      ASSERT_NE(g, nullptr) << name;
+      for (DgmPoint* p : g->points) {
+        if (p->props != nullptr) std::fill(std::begin(p->props->custom), std::end(p->props->custom), 0);
+      }
+      if (!c.growth && g->node != nullptr) g->node->rules.clear();
+    }
+    ASSERT_TRUE(diagram.build(nullptr, nullptr));
+    const std::vector<Shape> got = dump(diagram.shapes());
+    ASSERT_EQ(got.size(), 8u) << format(got);
+    const int64_t bottom = height / 635;
+    for (size_t i = 0; i + 1 < got.size(); i += 2) {
+      SCOPED_TRACE(i);
+      const Shape& heading = got[i];
+      const Shape& body = got[i + 1];
+      EXPECT_EQ(body.x, heading.x);
+      EXPECT_NEAR(body.y, heading.y + heading.h, 2) << format(got);
+      EXPECT_GT(heading.h, 0);
+      if (c.fills) {
+        EXPECT_NEAR(heading.y, 0, 2) << format(got);
+        EXPECT_NEAR(body.y + body.h, bottom, 2) << format(got);
+      } else {
+        EXPECT_LT(body.y + body.h - heading.y, bottom / 2) << format(got);
+      }
+      EXPECT_LE(body.y + body.h, bottom + 2);
     }
   }
 }

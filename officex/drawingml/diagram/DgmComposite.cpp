@@ -10,6 +10,19 @@
 
 namespace {
 
+// True when another child of n is placed after c along a dimension: its
+// top (for h) or left edge (for w) is measured from c's far edge or size.
+bool followedBy(const DgmLayoutNode* n, const DgmLayoutNode* c, uint8_t type) {
+  const uint8_t edge = type == kDgmH ? kDgmT : kDgmL;
+  const uint8_t far = type == kDgmH ? kDgmB : kDgmR;
+  for (const auto& other : n->children) {
+    if (other.get() == c || other->group == nullptr) continue;
+    const DgmValue* v = other->group->findValue(0, edge);
+    if (v != nullptr && v->refName() == c->presNameId && (v->refType() == type || v->refType() == far)) return true;
+  }
+  return false;
+}
+
 // A coordinate or length from a value measured against a reference box.
 int32_t position(DgmLayoutDriver& d, DgmLayoutNode* n, DgmLayoutNode* c, const DgmValue* v, int32_t dflt, uint8_t T,
                  const DgmRect& R, int32_t depth = 0) {
@@ -297,6 +310,14 @@ void DgmComposite::layout(DgmLayoutDriver& d, DgmLayoutNode* n, DgmSizeDriver* C
     if (first) {
       if (const DgmValue* bo = value(kDgmBOff)) R.height = position(d, n, c, bo, R.y + R.height, kDgmBOff, P) - R.y;
       if (const DgmValue* wo = value(kDgmWOff)) R.width = position(d, n, c, wo, R.x + R.width, kDgmWOff, P) - R.x;
+    }
+    // A child that grows with what it holds takes the room left to the
+    // edge of the box, unless a sibling comes after it.
+    if (first && c->growsAlong(kDgmH) && value(kDgmB) == nullptr && !followedBy(n, c, kDgmH)) {
+      R.height = std::max(R.height, DgmAdd(P.y, P.height) - R.y);
+    }
+    if (first && c->growsAlong(kDgmW) && r == nullptr && !followedBy(n, c, kDgmW)) {
+      R.width = std::max(R.width, DgmAdd(P.x, P.width) - R.x);
     }
     if (n->parent != nullptr && n->parent->algType() != kDgmAlgLin && n->parent->group != nullptr &&
         !n->parent->group->values.empty()) {

@@ -252,6 +252,13 @@ DgmLayoutNode* DgmLayoutNode::find(int32_t id) {
   return nullptr;
 }
 
+bool DgmLayoutNode::growsAlong(uint8_t type) const {
+  for (const DgmRule& r : rules) {
+    if (r.unbounded && r.type == type && r.forName == kDgmNameAbsent && r.forWhat == 2) return true;
+  }
+  return false;
+}
+
 const std::vector<int16_t>* DgmLayoutNode::currentChildList() const {
   return currentList >= 0 && static_cast<size_t>(currentList) < childLists.size()
              ? &childLists[static_cast<size_t>(currentList)]
@@ -570,7 +577,8 @@ void DgmLayoutDef::readRule(const DocxDrawingNode& e, DgmLayoutNode* node) {
     } else if (std::strcmp(n, "type") == 0) {
       r.type = DgmConstraintTypeCode(v);
     } else if (std::strcmp(n, "val") == 0) {
-      r.value = std::strcmp(v, "INF") == 0 ? 6.0 : scanDouble(v);
+      r.unbounded = std::strcmp(v, "INF") == 0;
+      r.value = r.unbounded ? 6.0 : scanDouble(v);
     }
   }
   if (r.type != 0 && node->rules.size() < 4096) node->rules.push_back(r);

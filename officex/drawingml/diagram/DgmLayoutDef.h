@@ -85,6 +85,9 @@ struct DgmLayoutNode {
   int32_t fixedBreaks = 0;
 
   int32_t algType() const { return algorithm != nullptr ? algorithm->type : 0; }
+  // True when one of the node's own rules lets the dimension (w or h) grow
+  // without bound.
+  bool growsAlong(uint8_t type) const;
   // A descendant's layout node bound to a presName (the node's own id is
   // not compared).
   DgmLayoutNode* find(int32_t presNameId);

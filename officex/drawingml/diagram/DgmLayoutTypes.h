@@ -92,12 +92,13 @@ struct DgmConstraint {
 
 struct DgmRule {
   double factor = 0;
-  uint8_t forWhat = 0;
+  uint8_t forWhat = 2;  // 0 ch, 1 des, 2 self
   uint16_t forName = kDgmNameAbsent;
   double maximum = 0;
   uint8_t pointType = 255;
   uint8_t type = 0;
   double value = 0;
+  bool unbounded = false;  // the value was INF: the dimension grows with what the box holds
 };
 
 // One resolved value of a group.

@@ -585,6 +585,9 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
       } else {
         *crossSize = n->explicitCross ? X->extent : DgmTwips(Wv->value * X->extent);
       }
+      // A child that grows with what it holds, and is not sized across by
+      // its own factor, takes the whole row across.
+      if ((Wv == nullptr || Wv->value == 1.0) && c->growsAlong(byWidth ? kDgmH : kDgmW)) *crossSize = std::max(*crossSize, byWidth ? B.height : B.width);
       if (!n->aspectLocked) rules = cg->applyRules(&R, d.model());
     }
     if (reversed) *alongPos = DgmAdd(*alongPos, -static_cast<int64_t>(*alongSize));
@@ -627,7 +630,7 @@ static void placeRow(DgmLayoutDriver& d, DgmLayoutNode* n, int32_t H, int32_t W,
     }
     if (Wv != nullptr && !(rules == 0 && Wv->value == 1.0)) {
       if (D->type3 == X->type) *crossPos = DgmAdd(*crossPos, *crossSize);
-    } else if (!connector) {
+    } else if (!connector && !c->growsAlong(byWidth ? kDgmH : kDgmW)) {
       refit(d, c, crossMode, byWidth);
     }
   }
