@@ -1,6 +1,9 @@
 // End-to-end figures for generated DOCX documents of about 50 pages full of
 // shapes (VML shapes and text boxes, and DrawingML shapes and text boxes)
-// against a text-only document of the same length in the same run,
+// against a text-only document of the same length in the same run (and a
+// document dense with VML of every kind: a group, a line, a polyline, a
+// shape on a shape type with a formula, WordArt and a shadowed box in
+// every other paragraph),
 // measured through the shipped library as a host drives it: time from
 // IOpen to the first painted page and to the whole document, per page and
 // as a ratio to the text document, and peak resident memory.
@@ -46,6 +49,23 @@ std::string body(int pages, int kind) {
                 "</w:t></w:r></w:p></w:txbxContent></v:textbox><w10:wrap type=\"square\"/></v:roundrect>"
                 "</w:pict></w:r><w:r><w:pict><v:oval style=\"width:18pt;height:12pt\" fillcolor=\"#5b9bd5\"/>"
                 "</w:pict></w:r>";
+    } else if (kind == 3 && i % 2 == 0) {
+      const std::string n = std::to_string(i);
+      objects = std::string("<w:r><w:pict ") + kNs +
+                "><v:shapetype id=\"t" + n + "\" coordsize=\"21600,21600\" adj=\"5400\" "
+                "path=\"m@0,l21600,0,21600,21600,0,21600xe\"><v:formulas><v:f eqn=\"val #0\"/></v:formulas>"
+                "</v:shapetype><v:group style=\"position:absolute;margin-left:250pt;margin-top:0;width:150pt;"
+                "height:36pt;z-index:1\" coordsize=\"1500,360\"><v:rect style=\"position:absolute;left:0;top:0;"
+                "width:700;height:360\" fillcolor=\"#dde\"><v:shadow on=\"t\" offset=\"2pt,2pt\"/>"
+                "<v:textbox><w:txbxContent><w:p><w:r><w:t>Group " + n +
+                "</w:t></w:r></w:p></w:txbxContent></v:textbox></v:rect><v:line from=\"700,180\" to=\"900,180\" "
+                "strokeweight=\"1pt\"><v:stroke endarrow=\"block\"/></v:line><v:shape type=\"#t" + n +
+                "\" style=\"position:absolute;left:900;top:0;width:600;height:360\" adj=\"3000\" "
+                "fillcolor=\"#9c6\"/></v:group></w:pict></w:r><w:r><w:pict><v:polyline "
+                "points=\"0,0,12pt,8pt,24pt,0,36pt,8pt\" style=\"width:36pt;height:8pt\" filled=\"f\"/>"
+                "</w:pict></w:r><w:r><w:pict><v:shape style=\"width:60pt;height:14pt\" coordsize=\"21600,21600\" "
+                "path=\"m0,0l21600,0e\" fillcolor=\"#36c\"><v:path textpathok=\"t\"/><v:textpath on=\"t\" "
+                "style=\"font-family:Arial;font-size:12pt\" string=\"Art " + n + "\"/></v:shape></w:pict></w:r>";
     } else if (kind == 2 && i % 5 == 0) {
       objects = std::string("<w:r><w:drawing ") + kNs +
                 "><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\"><wp:positionH "
@@ -82,18 +102,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
     return 1;
   }
-  DocxBenchFigures f[3];
-  const char* names[3] = {"text only", "VML shapes", "DrawingML shapes"};
-  const char* files[3] = {"text", "vml", "dml"};
-  for (int k = 0; k < 3; ++k) {
+  constexpr int kKinds = 4;
+  DocxBenchFigures f[kKinds];
+  const char* names[kKinds] = {"text only", "VML shapes", "DrawingML shapes", "dense VML"};
+  const char* files[kKinds] = {"text", "vml", "dml", "vmlmix"};
+  for (int k = 0; k < kKinds; ++k) {
     if (!DocxBenchMeasure(engine, root, body(pages, k), std::string("bench_docx_shapes_") + files[k], f[k]))
       return 1;
   }
   DocxBenchPrintHeader();
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < kKinds; ++k) {
     DocxBenchPrintRow(names[k], f[k]);
   }
-  for (int k = 1; k < 3; ++k) {
+  for (int k = 1; k < kKinds; ++k) {
     if (f[0].firstPage > 0 && f[0].load > 0 && f[k].pages > 0 && f[0].pages > 0) {
       std::printf("%s / text: first page %.2f, whole load per page %.2f\n", names[k],
                   f[k].firstPage / f[0].firstPage, (f[k].load / f[k].pages) / (f[0].load / f[0].pages));

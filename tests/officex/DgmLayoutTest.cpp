@@ -4,6 +4,7 @@
 // producer saved for them (shapes, order, rectangles within a tolerance).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -462,6 +463,35 @@ TEST_F(DgmLayoutTest, CycleRingStartsAtTheTopAndTurnsClockwise) {
   }
 }
 
+// Boxes as wide as the ring's radius: four stand apart as they are; eight
+// would cover each other (the third box reaches into the second) and the
+// ring widens by the missing gap, the figure still inside the frame.
+TEST_F(DgmLayoutTest, CycleWidensSoThatNeighboursDoNotOverlap) {
+  for (int n : {4, 8}) {
+    SCOPED_TRACE(n);
+    const std::string body =
+        "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst><dgm:constr "
+        "type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/><dgm:constr type=\"sibSp\" refType=\"w\" refFor=\"ch\" "
+        "refForName=\"node\" fact=\"0.05\"/></dgm:constrLst><dgm:forEach axis=\"ch\" ptType=\"node\">" +
+        std::string(kTextNode) + "</dgm:forEach></dgm:layoutNode>";
+    bool built = false;
+    const std::vector<Shape> shapes = layOut(dataPart(n, false), layoutPart("cycle", body), 10000, 10000, &built);
+    ASSERT_TRUE(built);
+    ASSERT_EQ(shapes.size(), static_cast<size_t>(n)) << format(shapes);
+    for (int i = 0; i < n; ++i) {
+      const Shape& a = shapes[static_cast<size_t>(i)];
+      const Shape& b = shapes[static_cast<size_t>((i + 1) % n)];
+      const int64_t across = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+      const int64_t down = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+      EXPECT_FALSE(across > 2 && down > 2) << i << "\n" << format(shapes);
+      EXPECT_GE(a.x, -2);
+      EXPECT_GE(a.y, -2);
+      EXPECT_LE(a.x + a.w, 10002);
+      EXPECT_LE(a.y + a.h, 10002);
+    }
+  }
+}
+
 TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
   const std::string body =
       std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst>"
@@ -697,6 +727,12 @@ TEST_F(DgmLayoutTest, TurnedShapesKeepInsideTheirBox) {
       {{0, 0, 2000, 1000}, 180, {0, 0, 2000, 1000}},
       {{0, 0, 1000, 1000}, 45, {147, 147, 707, 707}},
       {{0, 0, 1000, 1000}, -45, {147, 147, 707, 707}},
+      // A square always turns by 45 degrees.
+      {{0, 0, 1000, 1000}, 30, {147, 147, 707, 707}},
+      // The corner where the turned top edge crosses the bounds' diagonal.
+      {{0, 0, 2000, 1000}, 30, {592, 158, 816, 683}},
+      {{0, 0, 2000, 1000}, 330, {592, 158, 816, 683}},
+      {{0, 0, 2000, 1000}, 210, {592, 158, 816, 683}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.degrees);

@@ -36,6 +36,27 @@ Point rotateAbout(const Point& p, int32_t j, int32_t divisor, int32_t start, int
   return {DgmTwips(p.x * std::cos(a) - p.y * std::sin(a)), DgmTwips(p.x * std::sin(a) + p.y * std::cos(a))};
 }
 
+}  // namespace
+
+int32_t DgmBoxRegion(const DgmBox& box, double x, double y) {
+  const double hw = (box.right - box.left) / 2.0, hh = (box.bottom - box.top) / 2.0;
+  const double dx = x - (box.left + hw), dy = y - (box.top + hh);
+  // Compared across the diagonals: |dx| / hw against |dy| / hh.
+  if (std::fabs(dx) * hh >= std::fabs(dy) * hw) return dx < 0 ? 0 : 1;
+  return dy < 0 ? 2 : 3;
+}
+
+double DgmLineAt(double t, double px, double py, double qx, double qy, bool byX) {
+  if (byX) {
+    if (qx == px) return py;
+    return py + (t - px) * (qy - py) / (qx - px);
+  }
+  if (qy == py) return px;
+  return px + (t - py) * (qx - px) / (qy - py);
+}
+
+namespace {
+
 double factor(DgmLayoutDriver& d, const DgmLayoutNode* c, uint8_t type, double previous) {
   const DgmValue* v = d.listValue(c, type);
   if (v == nullptr) return previous;
@@ -146,16 +167,50 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     return points;
   };
   std::vector<Point> points = ring(R);
-  // Neighbouring boxes must not overlap: the radius grows until they part.
+  // Neighbouring boxes must not overlap: when the box around the third
+  // point has a corner inside the box around the second, the ring is
+  // widened once by the largest gap missing between neighbours.
   if (k >= 3) {
-    for (int32_t guard = 0; guard < 32; ++guard) {
-      bool overlap = false;
-      for (int32_t j = 0; j + 1 < k && !overlap; ++j) {
-        overlap = std::abs(points[j + 1].x - points[j].x) < 2 * hw && std::abs(points[j + 1].y - points[j].y) < 2 * hh;
+    auto boxAt = [&](const Point& p) { return DgmBox{p.x - hw, p.y - hh, p.x + hw, p.y + hh}; };
+    const DgmBox second = boxAt(points[1]), third = boxAt(points[2]);
+    bool overlaps = false;
+    for (const Point& corner : {Point{third.left, third.top}, Point{third.right, third.top},
+                                Point{third.left, third.bottom}, Point{third.right, third.bottom}}) {
+      overlaps = overlaps || (corner.x > second.left && corner.x < second.right && corner.y > second.top &&
+                              corner.y < second.bottom);
+    }
+    double gap = -1;
+    int32_t pair = 0;
+    for (int32_t j = 0; j + 1 < k; ++j) {
+      const Point p = points[static_cast<size_t>(j)], q = points[static_cast<size_t>(j) + 1];
+      const DgmBox from = boxAt(p), to = boxAt(q);
+      double ex = 0, ey = 0;
+      switch (DgmBoxRegion(from, q.x, q.y)) {
+        case 0: ex = from.left; ey = DgmLineAt(ex, p.x, p.y, q.x, q.y, true); break;
+        case 1: ex = from.right; ey = DgmLineAt(ex, p.x, p.y, q.x, q.y, true); break;
+        case 2: ey = from.top; ex = DgmLineAt(ey, p.x, p.y, q.x, q.y, false); break;
+        default: ey = from.bottom; ex = DgmLineAt(ey, p.x, p.y, q.x, q.y, false); break;
       }
-      if (!overlap) break;
-      R *= 1.1;
-      points = ring(R);
+      double dj = 0;
+      switch (DgmBoxRegion(to, p.x, p.y)) {
+        case 0: dj = std::fabs(ex - to.left); break;
+        case 1: dj = std::fabs(ex - to.right); break;
+        case 2: dj = std::fabs(ey - to.top); break;
+        default: dj = std::fabs(ey - to.bottom); break;
+      }
+      if (gap < 0 || (overlaps ? dj > gap : dj < gap)) {
+        gap = dj;
+        pair = j;
+      }
+    }
+    if (overlaps && gap >= 0) {
+      const Point p = points[static_cast<size_t>(pair)], q = points[static_cast<size_t>(pair) + 1];
+      const double length = std::trunc(std::hypot(static_cast<double>(q.x - p.x), static_cast<double>(q.y - p.y)));
+      if (length > 0) {
+        const double grown = R * ((std::trunc(2.0 * hw * s) + gap) / length + 1.1);
+        if (std::isfinite(grown) && std::fabs(grown) < 1e4) R = grown;
+        points = ring(R);
+      }
     }
   }
   // Bounding box and fit.

@@ -132,13 +132,34 @@ void DgmFitRotatedBox(DgmRect* box, int32_t degrees) {
   if (d % 180 == 90) {
     std::swap(box->width, box->height);
   } else {
-    // The largest box of the same proportions whose turn stays inside.
-    const double a = d * 0.017453293, c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
-    const double w = box->width, h = box->height;
-    const double across = w * c + h * s, down = w * s + h * c;
-    const double k = std::min(across > 0 ? w / across : 1.0, down > 0 ? h / down : 1.0);
-    box->width = DgmTwips(std::min(w, w * k));
-    box->height = DgmTwips(std::min(h, h * k));
+    // The top edge turned about the centre (a square always by 45
+    // degrees); the new box has its corner where the line of that edge
+    // crosses a diagonal of the turned box's bounds, the nearer one.
+    const double hw = box->width / 2.0, hh = box->height / 2.0;
+    const double a = (box->width == box->height ? 45 : d) * 0.017453292519943295;
+    const double c = std::cos(a), s = std::sin(a);
+    const double ax = -hw * c + hh * s, ay = -hw * s - hh * c;  // (-hw, -hh) turned
+    const double ex = c, ey = s;                                 // the edge's direction
+    const double bw = hw * std::fabs(c) + hh * std::fabs(s), bh = hw * std::fabs(s) + hh * std::fabs(c);
+    double best = -1, px = 0, py = 0;
+    for (const double sign : {1.0, -1.0}) {
+      // a + t e = u (bw, sign bh)
+      const double qx = bw, qy = sign * bh;
+      const double det = ex * -qy - ey * -qx;
+      if (std::fabs(det) < 1e-9) continue;
+      const double u = (ey * ax - ex * ay) / det;
+      if (!std::isfinite(u) || u == 0) continue;
+      const double lx = std::fabs(u * qx), ly = std::fabs(u * qy);
+      if (best < 0 || lx * lx + ly * ly < best) {
+        best = lx * lx + ly * ly;
+        px = lx;
+        py = ly;
+      }
+    }
+    if (best > 0) {
+      box->width = DgmTwips(2 * std::min(px, hw));
+      box->height = DgmTwips(2 * std::min(py, hh));
+    }
   }
   box->x = cx - box->width / 2;
   box->y = cy - box->height / 2;

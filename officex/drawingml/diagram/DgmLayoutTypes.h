@@ -147,6 +147,17 @@ struct DgmRect {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };
 
+// A box by its edges.
+struct DgmBox {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The triangle of a box, cut by its two diagonals, that holds a point:
+// 0 left, 1 right, 2 top, 3 bottom.
+int32_t DgmBoxRegion(const DgmBox& box, double x, double y);
+// The y of the line through p and q at x = t (byX), or its x at y = t.
+double DgmLineAt(double t, double px, double py, double qx, double qy, bool byX);
+
 struct DgmLineEnd {
   int32_t kind = 0, width = 0, length = 0;
 };
