@@ -116,6 +116,22 @@ void DgmSnake::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
     }
   }
   if (c0->algorithm != nullptr && c0->algorithm->aspect() != 0) g.width = g.height * c0->algorithm->aspect();
+  // A child drawn wider than its aspect by a left inset of its own child
+  // (the aspect 1.3908 of the built-in grids of pictures with captions):
+  // the inset scales with the aspect, the cell takes the inset's width
+  // too, and the grid is not centred across.
+  for (const auto& child : N->children) {
+    if (child->algorithm == nullptr || child->algorithm->aspect() != 1.3908 || child->children.empty()) continue;
+    const DgmLayoutNode* inner = child->children.front().get();
+    DgmValue* l = inner->group != nullptr ? inner->group->findValue(0, kDgmL) : nullptr;
+    if (l == nullptr) break;
+    if (l->refType() == kDgmW) l->value *= 1.3908;
+    const double sum = l->value + factorOf(inner->group->findValue(0, kDgmW), 0);
+    g.height = (1 - (sum - 1.3908)) * g.height;
+    g.width = sum * g.height;
+    N->noHCentring = true;
+    break;
+  }
   if (N->children.size() > 1) {
     N->verticalFlow = param(N, DgmAlgorithm::kFlowDir, 0) == 1;
     const DgmValue* v = d.valueOf(cL, N->verticalFlow ? kDgmH : kDgmW);
