@@ -492,6 +492,36 @@ TEST_F(DgmLayoutTest, CycleWidensSoThatNeighboursDoNotOverlap) {
   }
 }
 
+// The arc between two boxes on a circle runs from where the circle leaves
+// the first to where it enters the second.
+TEST_F(DgmLayoutTest, ArcAngleRunsBetweenTheBoxEdges) {
+  struct Case {
+    double x1, y1, x2, y2, r;
+    double exitX, exitY, entryX, entryY;
+    int32_t degrees;
+  } cases[] = {
+      // Top box to right box on a circle of 1000: out through the top
+      // box's right edge, in through the right box's top edge.
+      {-100, -1100, 900, -100, 1000, 100, -994, 994, -100, 78},
+      // Right box back to the top box: the other way round.
+      {900, -100, -100, -1100, 1000, 994, -100, 100, -994, 78},
+      // A circle that crosses neither box: from centre to centre.
+      {-100, -1100, 900, -100, 10, 0, -1000, 1000, 0, 180},
+      // No radius: nothing.
+      {-100, -1100, 900, -100, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.r);
+    double ex = 0, ey = 0, nx = 0, ny = 0;
+    EXPECT_EQ(DgmCycle::arcAngle(c.x1, c.y1, 200, 200, c.x2, c.y2, 0, 0, c.r, &ex, &ey, &nx, &ny), c.degrees);
+    if (c.r == 0) continue;
+    EXPECT_NEAR(ex, c.exitX, 1);
+    EXPECT_NEAR(ey, c.exitY, 1);
+    EXPECT_NEAR(nx, c.entryX, 1);
+    EXPECT_NEAR(ny, c.entryY, 1);
+  }
+}
+
 TEST_F(DgmLayoutTest, CycleBlockArcsSweepBetweenNeighbours) {
   const std::string body =
       std::string("<dgm:layoutNode name=\"Root\"><dgm:alg type=\"cycle\"/><dgm:shape/><dgm:constrLst>"

@@ -57,6 +57,52 @@ double DgmLineAt(double t, double px, double py, double qx, double qy, bool byX)
 
 namespace {
 
+// Where the circle crosses a box's edges, the crossing nearest a target
+// point; the box's centre when the circle does not cross it.
+void crossing(double x, double y, double w, double h, double cx, double cy, double r, double tx, double ty,
+              double* outX, double* outY) {
+  *outX = x + w / 2;
+  *outY = y + h / 2;
+  double best = -1;
+  auto consider = [&](double px, double py) {
+    const double dd = (px - tx) * (px - tx) + (py - ty) * (py - ty);
+    if (best < 0 || dd < best) {
+      best = dd;
+      *outX = std::trunc(px);
+      *outY = std::trunc(py);
+    }
+  };
+  for (const double ex : {x, x + w}) {  // left and right edges
+    const double q = r * r - (ex - cx) * (ex - cx);
+    if (q < 0) continue;
+    for (const double sign : {1.0, -1.0}) {
+      const double py = cy + sign * std::sqrt(q);
+      if (py >= y && py <= y + h) consider(ex, py);
+    }
+  }
+  for (const double ey : {y, y + h}) {  // top and bottom edges
+    const double q = r * r - (ey - cy) * (ey - cy);
+    if (q < 0) continue;
+    for (const double sign : {1.0, -1.0}) {
+      const double px = cx + sign * std::sqrt(q);
+      if (px >= x && px <= x + w) consider(px, ey);
+    }
+  }
+}
+
+}  // namespace
+
+int32_t DgmCycle::arcAngle(double x1, double y1, double w, double h, double x2, double y2, double cx, double cy,
+                           double r, double* exitX, double* exitY, double* entryX, double* entryY) {
+  if (!(r > 0) || !std::isfinite(r)) return 0;
+  crossing(x1, y1, w, h, cx, cy, r, x2 + w / 2, y2 + h / 2, exitX, exitY);
+  crossing(x2, y2, w, h, cx, cy, r, x1 + w / 2, y1 + h / 2, entryX, entryY);
+  const double chord = std::hypot(*entryX - *exitX, *entryY - *exitY);
+  return static_cast<int32_t>(2 * std::asin(std::min(1.0, chord / r * 0.5)) * 180 / 3.14);
+}
+
+namespace {
+
 double factor(DgmLayoutDriver& d, const DgmLayoutNode* c, uint8_t type, double previous) {
   const DgmValue* v = d.listValue(c, type);
   if (v == nullptr) return previous;
@@ -290,24 +336,19 @@ void DgmCycle::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
         // where it enters the box after (boxes the circle does not cross
         // count from their centres).
         const double radius = std::max(1.0, R * 10000);
-        auto exitAngle = [&](int32_t index) {
-          const Point size = sizes[static_cast<size_t>(index) % sizes.size()];
-          double theta = 0;
-          while (theta < 180) {
-            const double a = theta * 3.14159265358979 / 180;
-            // A point of the circle theta away from the box's centre, in the
-            // box's frame (the box centred on the circle).
-            const double px = radius * std::sin(a), py = radius * (1 - std::cos(a));
-            if (std::fabs(px) > size.x / 2.0 || std::fabs(py) > size.y / 2.0) break;
-            theta += 0.5;
-          }
-          return theta >= 180 ? 0 : static_cast<int32_t>(theta);
-        };
+        const int32_t kk = static_cast<int32_t>(points.size());
+        const int32_t ib = kk > 0 ? ((j - 1) % kk + kk) % kk : 0, ia = kk > 0 ? j % kk : 0;
+        const Point pb = kk > 0 ? points[static_cast<size_t>(ib)] : Point{}, pa = kk > 0 ? points[static_cast<size_t>(ia)] : Point{};
+        const Point size = sizes[static_cast<size_t>(ib) % sizes.size()];
+        double exitX = 0, exitY = 0, entryX = 0, entryY = 0;
+        const int32_t sweepAngle = DgmCycle::arcAngle(pb.x - size.x / 2, pb.y - size.y / 2, size.x, size.y,
+                                                      pa.x - size.x / 2, pa.y - size.y / 2, 0, 0, radius,
+                                                      &exitX, &exitY, &entryX, &entryY);
+        const double e = std::hypot(exitX - pb.x, exitY - pb.y);
+        const int32_t phi = static_cast<int32_t>(2 * std::asin(std::min(1.0, e / radius * 0.5)) * 180 / 3.14);
         const int32_t before = mulDiv(span, j - 1, divisor) + start;
-        const int32_t after = mulDiv(span, j, divisor) + start;
-        const int32_t phi = exitAngle(j - 1);
         int32_t arcStart = (((before + 270) % 360 + 360) % 360 + phi) % 360;
-        int32_t sweep = std::max(0, after - before - phi - exitAngle(j));
+        int32_t sweep = std::max(0, sweepAngle);
         if (const DgmValue* bp = child->group->instanceValue(0, kDgmBegPad)) {
           const int32_t cut = DgmTwips(sweep * bp->value);
           arcStart = ((arcStart + cut) % 360 + 360) % 360;

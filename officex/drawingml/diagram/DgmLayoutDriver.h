@@ -86,6 +86,12 @@ struct DgmComposite {
 };
 struct DgmCycle {
   static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* driver);
+  // The angle (degrees) of the circle's arc from where it leaves the
+  // first box to where it enters the second (boxes of one size, by their
+  // top-left corners); the crossings go out (a box's centre when the
+  // circle does not cross it). 0 for a radius that is not positive.
+  static int32_t arcAngle(double x1, double y1, double w, double h, double x2, double y2, double cx, double cy,
+                          double r, double* exitX, double* exitY, double* entryX, double* entryY);
 };
 struct DgmSnake {
   static void layout(DgmLayoutDriver& d, DgmLayoutNode* node, DgmSizeDriver* driver);
