@@ -41,6 +41,7 @@ struct Shape {
   std::string text;
   int64_t size = 0;  // hundredths of a point, of the first run
   bool textOnly = false;  // a text box without fill or outline
+  int64_t rotation = 0;   // degrees
 };
 
 void collectText(const DocxDrawingNode& n, Shape* out) {
@@ -57,6 +58,7 @@ std::vector<Shape> dump(const DocxDrawingNode* tree) {
     Shape s;
     const DocxDrawingNode* xfrm = sp->path({"dsp:spPr", "a:xfrm"});
     if (xfrm != nullptr) {
+      s.rotation = xfrm->attrInt("rot", 0) / 60000;
       if (const DocxDrawingNode* off = xfrm->child("a:off")) {
         s.x = off->attrInt("x", 0) / 635;
         s.y = off->attrInt("y", 0) / 635;
@@ -627,6 +629,39 @@ TEST_F(DgmLayoutTest, SnakeFillsTheGridRowByRow) {
     EXPECT_EQ(shapes[0].y, shapes[3].y);
     EXPECT_GT(shapes[4].y, shapes[3].y + shapes[3].h - 1);
   }
+}
+
+// Two cells a row, bent connectors between rows.
+TEST_F(DgmLayoutTest, SnakeRowEndsBendToTheNextRow) {
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"snake\"><dgm:param type=\"grDir\" val=\"tL\"/>"
+      "<dgm:param type=\"bkpt\" val=\"fixed\"/><dgm:param type=\"bkPtFixedVal\" val=\"2\"/></dgm:alg><dgm:shape/>"
+      "<dgm:constrLst><dgm:constr type=\"w\" for=\"ch\" forName=\"node\" refType=\"w\"/>"
+      "<dgm:constr type=\"w\" for=\"ch\" forName=\"space\" refType=\"w\" refFor=\"ch\" refForName=\"node\" "
+      "fact=\"0.5\"/><dgm:constr type=\"sp\" refType=\"w\" fact=\"0.5\"/></dgm:constrLst>"
+      "<dgm:forEach axis=\"ch\" ptType=\"node\">" + std::string(kTextNode) +
+      "<dgm:forEach axis=\"followSib\" ptType=\"sibTrans\" cnt=\"1\"><dgm:layoutNode name=\"space\">"
+      "<dgm:alg type=\"conn\"><dgm:param type=\"connRout\" val=\"bend\"/><dgm:param type=\"begPts\" val=\"bCtr\"/>"
+      "<dgm:param type=\"endPts\" val=\"tCtr\"/></dgm:alg><dgm:shape type=\"conn\"/></dgm:layoutNode></dgm:forEach>"
+      "</dgm:forEach></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(dataPart(4, true), layoutPart("list", body), 10000, 10000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(shapes.size(), 7u) << format(shapes);
+  // Within a row the arrow sits in the gap; at the row's end a bent line
+  // runs from under the row's last cell over to the next row's first.
+  const Shape& rowEnd = shapes[3];
+  EXPECT_EQ(rowEnd.preset, "bentConnector3");
+  int64_t w = rowEnd.w, h = rowEnd.h;
+  if (rowEnd.rotation % 180 == 90) std::swap(w, h);
+  const int64_t left = rowEnd.x + (rowEnd.w - w) / 2, top = rowEnd.y + (rowEnd.h - h) / 2;
+  const Shape& last = shapes[2];
+  const Shape& next = shapes[4];
+  EXPECT_GE(top, last.y + last.h - 2) << format(shapes);
+  EXPECT_LE(top + h, next.y + 2) << format(shapes);
+  EXPECT_LT(left, next.x + next.w) << format(shapes);
+  EXPECT_GT(left + w, last.x) << format(shapes);
+  EXPECT_GT(w, last.x - next.x - next.w) << format(shapes);
 }
 
 TEST_F(DgmLayoutTest, PyramidLevelsGrowDownward) {
