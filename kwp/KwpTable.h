@@ -236,6 +236,14 @@ struct KwpBorderStroke {
 // (copied to every new part).
 constexpr uint8_t kKwpTablePrepared = 0x40;
 
+// A table anchored in a line of a cell (KwpTable::collectNestedTablesAt).
+struct KwpNestedAnchor {
+  KwpCell* cell;
+  KwpLine* line;
+  int32_t index;
+  KwpTable* table;
+};
+
 // Side codes of a cell.
 enum : int32_t { kKwpSideLeft = 1, kKwpSideTop = 2, kKwpSideRight = 4, kKwpSideBottom = 8 };
 
@@ -427,6 +435,29 @@ class KwpTable : public KwpObject {
   // inclusive; null: the whole part); answers how many.
   int32_t joinPieces(KwpDoc* doc, KwpRow* from = nullptr, KwpRow* through = nullptr);
 
+  // ---- tables nested in cells (KwpTableNested.cpp) ----
+  // The tables anchored in lines that cross y in the part's cells whose
+  // extent holds y: a part whose rows can move is listed; a leftover part
+  // of one empty cell leaves the text. One level: a nested cut collects its
+  // own nested tables.
+  static void collectNestedTablesAt(KwpDoc* doc, std::vector<KwpNestedAnchor>* out,
+                                    KwpTable* part, int32_t y);
+  // Cuts the tables nested in the part's cells at y (less the line's room
+  // below the table and the holding cell's bottom inset); the cut cells are
+  // laid out again. Answers how many were cut.
+  static int32_t splitNestedTables(KwpDoc* doc, KwpTable* part, int32_t y);
+  // Cuts the table anchored at (anchor, index) at y: its rows from the cut
+  // on go to the part anchored at the start of the next line (a new part in
+  // a new line when there is none). 1 when rows moved.
+  static int32_t splitNestedPart(KwpDoc* doc, KwpLine* anchor, int32_t index, int32_t y);
+  // 0 for a part of one row of one cell without lines (an earlier piece of
+  // that cell then ends), else 1.
+  static int32_t hasMovableFirstRow(KwpDoc* doc, KwpTable* part);
+  // Lowers *height by the bottom insets of the nested table frame and of
+  // the cells holding it, `levels` levels out.
+  static void reduceByEnclosingInsets(KwpDoc* doc, KwpFrame* tableFrame, KwpFrame* cellFrame,
+                                      int32_t* height, int32_t levels = 64);
+
   // ---- joining parts (KwpTableJoin.cpp) ----
   // Appends the parts after `first` up to `last` (null: the whole chain)
   // to it: their rows follow its rows, continuation pieces join their
@@ -434,6 +465,15 @@ class KwpTable : public KwpObject {
   // joined, 0 for null input, a first part without rows or a `last` that
   // does not follow `first`.
   static int32_t joinParts(KwpDoc* doc, KwpTable* first, KwpTable* last);
+  // Appends the rows of the next part to this part (pieces of one cell
+  // joined, nested parts meeting in a joined cell joined too) and removes
+  // the next part with its anchor; answers the height added (0 for null
+  // input, a next part that does not follow or has no rows).
+  static int32_t appendNextPart(KwpDoc* doc, KwpTable* part, KwpTable* next);
+  // Joins the nested parts of one chain that meet in consecutive lines of
+  // the cell (the first line ending with a part's anchor, the next starting
+  // with its next part's); the cell is laid out again. Answers how many.
+  static int32_t joinNestedParts(KwpDoc* doc, KwpCell* cell);
   // Joins every split table anchored in the lines, tables nested in cells
   // included.
   static void joinAllParts(KwpDoc* doc, KwpLinkedText* lines);

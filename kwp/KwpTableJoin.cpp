@@ -52,6 +52,7 @@ struct JoinState {
   bool forEdit;
   int32_t depth;
   std::vector<KwpCell*>* masters;  // the merged masters (for the edit's fit)
+  bool nested = false;             // nested parts meeting in a merged cell join too
 };
 
 bool joinChain(JoinState& s, KwpTable* first, KwpTable* last);
@@ -79,14 +80,15 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
       if (master != nullptr && master != c && master->m_pFrame != nullptr) {
         KwpTable* nested = nullptr;
         const bool meet =
-            s.forEdit && s.depth < kMaxNesting && nestedPartsMeet(s.doc, master, c, &nested);
+            (s.forEdit || s.nested) && s.depth < kMaxNesting &&
+            nestedPartsMeet(s.doc, master, c, &nested);
         KwpTable::shiftLines(c->m_pFrame, master->getHeight());
         if (master->joinPiece(c)) {
           head->unlinkCell(c);
           s.doc->m_tableSel.forgetCell(c);
           delete c;
           if (meet) {
-            JoinState inner{s.doc, true, s.depth + 1, nullptr};
+            JoinState inner{s.doc, s.forEdit, s.depth + 1, nullptr, true};
             joinChain(inner, nested, nullptr);
           }
           if (s.masters != nullptr) {
@@ -197,10 +199,44 @@ int32_t KwpTable::joinParts(KwpDoc* doc, KwpTable* first, KwpTable* last) {
   return joinChain(s, first, last) ? 1 : 0;
 }
 
+int32_t KwpTable::appendNextPart(KwpDoc* doc, KwpTable* part, KwpTable* next) {
+  if (doc == nullptr || part == nullptr || next == nullptr || part->m_pFrame == nullptr ||
+      part->m_pNextPart != next || next->m_pFirstRow == nullptr) {
+    return 0;
+  }
+  const int32_t before = part->m_pFrame->m_rect.bottom;
+  JoinState s{doc, false, 0, nullptr, true};
+  if (!joinChain(s, part, next)) return 0;
+  return part->m_pFrame->m_rect.bottom - before;
+}
+
+int32_t KwpTable::joinNestedParts(KwpDoc* doc, KwpCell* cell) {
+  KwpLinkedText* text = doc != nullptr && cell != nullptr && cell->m_pFrame != nullptr
+                            ? cell->m_pFrame->linkedText()
+                            : nullptr;
+  if (text == nullptr) return 0;
+  int32_t joined = 0;
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    KwpLine* after = text->nextInList(l);
+    if (after == nullptr) break;
+    KwpTable* a = anchoredTable(doc, l->getLast());
+    KwpTable* b = anchoredTable(doc, after->getFirst());
+    // Each join takes one part out of the chain (and its line, when that
+    // held only the anchor), so the walk ends.
+    if (a == nullptr || b == nullptr || a->m_pNextPart != b) continue;
+    if (appendNextPart(doc, a, b) >= 0 && a->m_pNextPart != b) ++joined;
+  }
+  if (joined > 0) KwpLayout::relayoutLinkedFrames(doc, cell->m_pFrame, false);
+  return joined;
+}
+
 namespace {
 
-void joinAllIn(KwpDoc* doc, KwpLinkedText* lines, int32_t depth) {
-  if (lines == nullptr || depth >= kMaxNesting) return;
+// Answers how many chains were joined, nested ones included.
+int32_t joinAllIn(KwpDoc* doc, KwpLinkedText* lines, int32_t depth) {
+  if (lines == nullptr || depth >= kMaxNesting) return 0;
+  int32_t joined = 0;
   int32_t budget = kMaxLines;
   for (KwpLine* l = lines->first(); l != nullptr && budget-- > 0; l = lines->nextInList(l)) {
     if (l->getFlag(kKwpLineHasObjects) == 0) continue;
@@ -208,15 +244,20 @@ void joinAllIn(KwpDoc* doc, KwpLinkedText* lines, int32_t depth) {
       KwpTable* t = anchoredTable(doc, l->getAt(i));
       if (t == nullptr) continue;
       if (t->m_pPrevPart == nullptr && t->m_pNextPart != nullptr)
-        KwpTable::joinParts(doc, t, nullptr);
-      // Tables anchored in its cells are joined too.
+        joined += KwpTable::joinParts(doc, t, nullptr);
+      // Tables anchored in its cells are joined too; a cell whose nested
+      // table grew back is laid out again, so that its lines measure it.
       for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
         for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-          if (c->m_pFrame != nullptr) joinAllIn(doc, c->m_pFrame->linkedText(), depth + 1);
+          if (c->m_pFrame == nullptr) continue;
+          const int32_t inner = joinAllIn(doc, c->m_pFrame->linkedText(), depth + 1);
+          if (inner > 0) KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
+          joined += inner;
         }
       }
     }
   }
+  return joined;
 }
 
 }  // namespace

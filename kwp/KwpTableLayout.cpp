@@ -2,6 +2,8 @@
 // be cut at a page bottom, its dimensions, row removal and the mirroring of
 // right-to-left tables. Positions are document units in the coordinates of
 // the cell and frame rectangles.
+#include <algorithm>
+
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
@@ -23,8 +25,37 @@ namespace {
 
 constexpr int32_t kLineNotLaidOut = -9999;
 
+// Whether the first line reaching beyond y holds a nested table that can be
+// cut at y: it starts above y and its first row ends above y, less the
+// line's room below the table and the cell's bottom inset, or that row is
+// taller than the page and is cut itself.
+bool nestedCutAt(const KwpFrame* f, KwpLine* l, int32_t y, int64_t lineBottom) {
+  if (l->getFlag(kKwpLineHasObjects) == 0) return false;
+  KwpDoc* doc = f->getDoc();
+  if (doc == nullptr) doc = KwpDoc::current();
+  if (doc == nullptr) return false;
+  for (int32_t i = 0; i < l->getCount(); ++i) {
+    const KwpChar* c = l->getAt(i);
+    if (c == nullptr || c->getKind() != kKwpCharObject) continue;
+    KwpFrame* tf = doc->findFrameById(c->code);
+    KwpTable* t = tf != nullptr && tf->m_nType == kKwpFrameTable && tf->isInline() ? tf->table()
+                                                                                    : nullptr;
+    if (t == nullptr || t->m_pFirstRow == nullptr) continue;
+    if ((t->m_nFlags & 0x03) == 2 || tf->m_rect.top >= y) continue;
+    const int64_t slack = std::max<int64_t>(0, lineBottom - tf->m_rect.bottom);
+    const int64_t room = y - slack - f->m_textInsets[3] - tf->m_textInsets[3];
+    const KwpRow* first = t->m_pFirstRow;
+    const int32_t top = KwpTable::rowTop(first);
+    const int32_t bottom = KwpTable::rowBottom(first);
+    if (bottom <= room && first->m_pNext != nullptr) return true;
+    if (bottom - top > t->anchorAreaHeight() && top < room) return true;
+  }
+  return false;
+}
+
 // The lowest line bottom of the cell's text that does not reach beyond y;
-// the frame top when none fits.
+// the frame top when none fits. A line holding a nested table that can be
+// cut there gives y itself.
 int32_t cellCut(const KwpCell* cell, int32_t y) {
   const KwpFrame* f = cell->m_pFrame;
   int32_t top = f->m_rect.top;
@@ -39,7 +70,10 @@ int32_t cellCut(const KwpCell* cell, int32_t y) {
     // and spacing.
     int64_t bottom = static_cast<int64_t>(top) +
                      KwpLayout::getLineBottom(const_cast<KwpFrame*>(f), l) + f->m_textInsets[3];
-    if (bottom > y) break;
+    if (bottom > y) {
+      if (nestedCutAt(f, l, y, bottom - f->m_textInsets[3])) b = y;
+      break;
+    }
     b = static_cast<int32_t>(bottom);
   }
   return b;

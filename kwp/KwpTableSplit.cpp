@@ -14,6 +14,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpTable.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
@@ -151,6 +152,42 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y) {
   return piece;
 }
 
+// Whether some line of a frame's text anchors an object.
+bool anchorsObjects(KwpFrame* f) {
+  KwpLinkedText* text = f != nullptr ? f->linkedText() : nullptr;
+  if (text == nullptr) return false;
+  int32_t budget = kMaxLines;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) != 0) return true;
+  }
+  return false;
+}
+
+// New pieces whose lines anchor objects are laid out, so that the objects
+// (a nested table's next part among them) stand at their lines again; a
+// piece that then needs more room than it got grows its row by the largest
+// shortfall, and the rows below move down by it.
+void settleMovedObjects(KwpDoc* doc, const std::vector<KwpCell*>& pieces) {
+  KwpRow* grown = nullptr;
+  int32_t excess = 0;
+  for (KwpCell* p : pieces) {
+    // Laid out in a frame stretched to take all of its text.
+    const int32_t height = KwpTable::cellContentHeight(doc, p->m_pFrame, false);
+    if (p->exactHeight() || height <= 0) continue;
+    const int32_t need = height - p->getHeight();
+    if (need > excess) {
+      excess = need;
+      grown = p->m_pRow;
+    }
+  }
+  if (grown == nullptr || excess <= 0) return;
+  for (KwpCell* c = grown->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    if (c->m_pFrame != nullptr) c->setBottom(c->getBottom() + excess);
+  }
+  if (grown->m_pNext != nullptr) KwpTable::moveCells(nullptr, grown->m_pNext, 0, excess);
+  if (KwpTable* t = grown->m_pTable) fitFrameBottom(t);
+}
+
 }  // namespace
 
 int32_t KwpTable::rowTop(const KwpRow* row) { return row != nullptr ? rowTopOf(row) : 0; }
@@ -176,6 +213,11 @@ int32_t KwpTable::rowBottom(const KwpRow* row) { return row != nullptr ? rowBott
 
 int32_t KwpTable::cutRowsAt(KwpDoc* doc, int32_t y) {
   if (doc == nullptr || m_pFirstRow == nullptr) return -1;
+  // Tables nested in the cells that cross the cut are cut there first: what
+  // they hold below it goes on in a part anchored in a line of its own,
+  // which moves with the cell's next piece.
+  splitNestedTables(doc, this, y);
+  std::vector<KwpCell*> holders;
   // The first row that starts at or below the cut.
   KwpRow* target = m_pFirstRow;
   int32_t index = 0;
@@ -189,6 +231,7 @@ int32_t KwpTable::cutRowsAt(KwpDoc* doc, int32_t y) {
       if (c->m_pFrame == nullptr || !(c->getTop() < y && y < c->getBottom())) continue;
       KwpCell* piece = cutCell(doc, c, y);
       if (piece == nullptr) return -1;
+      if (anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
       KwpRow* into = target != nullptr && rowTopOf(target) == y ? target : fresh;
       if (into == nullptr) {
         try {
@@ -208,6 +251,7 @@ int32_t KwpTable::cutRowsAt(KwpDoc* doc, int32_t y) {
       insertByLeft(into, piece);
     }
   }
+  settleMovedObjects(doc, holders);
   if (fresh != nullptr) return index;  // the new row took the place of `target`
   return target != nullptr ? index : -1;
 }
@@ -264,7 +308,15 @@ int32_t KwpTable::headerGap() {
 int32_t KwpTable::anchorAreaHeight() const {
   KwpLine* anchor = m_pFrame != nullptr ? m_pFrame->m_pAnchorLine : nullptr;
   KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
-  if (holder == nullptr) return INT32_MAX;
+  // A nested table measures against the text frame holding the outermost
+  // table: its cells stretch with their text and give no bound.
+  for (int32_t depth = 0; holder != nullptr && holder->m_nType == kKwpFrameCell && depth < 64;
+       ++depth) {
+    KwpFrame* table = holder->m_pCell != nullptr ? holder->m_pCell->getTableFrame() : nullptr;
+    KwpLine* line = table != nullptr ? table->m_pAnchorLine : nullptr;
+    holder = line != nullptr ? line->ownerFrame() : nullptr;
+  }
+  if (holder == nullptr || holder->m_nType == kKwpFrameCell) return INT32_MAX;
   return holder->m_rect.bottom - holder->m_rect.top - holder->m_textInsets[1] -
          holder->m_textInsets[3];
 }
@@ -427,6 +479,8 @@ int32_t KwpTable::joinPieces(KwpDoc* doc, KwpRow* from, KwpRow* through) {
         if (doc != nullptr) doc->m_tableSel.forgetCell(d);
         delete d;
         ++joined;
+        // Parts of a nested table cut with the cell meet again in its text.
+        if (doc != nullptr) joinNestedParts(doc, c);
         if (owner->m_pFirstCell == nullptr) {
           unlinkRow(owner);
           delete owner;

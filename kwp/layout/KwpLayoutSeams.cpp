@@ -56,8 +56,11 @@ void moveMembersBy(KwpFrame* group, int32_t dx, int32_t dy, int32_t depth) {
 
 }  // namespace
 
-void placeFrameAt(KwpDoc*, KwpPage*, KwpFrame* frame, const KrRect& rect) {
+void placeFrameAt(KwpDoc*, KwpPage* page, KwpFrame* frame, const KrRect& rect) {
   if (frame == nullptr) return;
+  // The frame stands on the page of the line placing it (a table part
+  // continued from an earlier page among them), with its content.
+  if (page != nullptr && frame->storedPage() != page) frame->setPage(page, 7);
   if (frame->isGroup()) {
     moveMembersBy(frame, rect.left - frame->m_rect.left, rect.top - frame->m_rect.top, 0);
   }

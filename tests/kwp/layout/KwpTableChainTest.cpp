@@ -14,6 +14,7 @@
 #include "kwp/KwpTextPos.h"
 #include "kwp/layout/KwpContinuedTables.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 #include "tests/kwp/KwpTableBuild.h"
 
 namespace {
@@ -543,5 +544,130 @@ TEST_F(KwpTableNestingTest, NestedTablesFollowTheirCellsOverPages) {
     EXPECT_EQ(c->m_pFrame->storedPage(), holder->m_pFrame->storedPage());
   }
 }
+
+}  // namespace
+
+namespace {
+
+// A nested table taller than a page: it is cut with the cells holding it,
+// each page taking the rows that fit, its next part anchored in a line of
+// its own in the holding cell's next piece.
+struct TallNestingCase {
+  const char* name;
+  int32_t levels;     // tables around the tall one (1: it sits in the outer table's cell)
+  int32_t rows;       // rows of the tall table
+  int32_t rowHeight;  // twips
+};
+
+class KwpTallNestingTest : public KwpTableNestingTest,
+                           public testing::WithParamInterface<TallNestingCase> {
+ protected:
+  // `levels` tables of one cell, each anchored in the cell of the one
+  // before (the first in the body text), the last cell holding the tall
+  // table; the holders are laid out innermost first, as after loading.
+  KwpFrame* build(const TallNestingCase& k, std::vector<KwpFrame*>* holders, KwpFrame** tall) {
+    const int32_t height = k.rows * k.rowHeight;
+    paragraph("text");
+    KwpFrame* outer = nullptr;
+    KwpFrame* holder = body();
+    for (int32_t i = 0; i <= k.levels; ++i) {
+      KwpFrame* t = floating(kKwpFrameTable, KrRect(1440, 0, 9440, height), true);
+      if (i < k.levels) {
+        KwpFillTable(doc(), t, page(), {{{1440, 0, 9440, height}}});
+      } else {
+        std::vector<std::vector<KrRect>> cells;
+        for (int32_t r = 0; r < k.rows; ++r) {
+          const int32_t y = r * k.rowHeight;
+          cells.push_back({{1440, y, 5440, y + k.rowHeight}, {5440, y, 9440, y + k.rowHeight}});
+        }
+        KwpFillTable(doc(), t, page(), cells);
+        *tall = t;
+      }
+      KwpLine* l = line(holder, {anchor(t)});
+      KwpLineState::setPending(l, true);
+      l->m_nTop = kKwpLineUnplaced;
+      if (outer == nullptr) outer = t;
+      if (i < k.levels) {
+        holder = t->table()->firstCell()->m_pFrame;
+        holders->push_back(holder);
+      }
+    }
+    paragraph("after");
+    for (auto h = holders->rbegin(); h != holders->rend(); ++h)
+      KwpLayout::relayoutLinkedFrames(doc(), *h, false);
+    return outer;
+  }
+  // The cell whose text anchors the frame, searched over the holders' pieces.
+  KwpCell* holderOf(KwpFrame* part) {
+    KwpLine* l = part->m_pAnchorLine;
+    KwpFrame* f = l != nullptr ? l->ownerFrame() : nullptr;
+    return f != nullptr && f->m_nType == kKwpFrameCell ? f->m_pCell : nullptr;
+  }
+};
+
+TEST_P(KwpTallNestingTest, ContinuesPageByPageAndJoinsBack) {
+  const TallNestingCase& k = GetParam();
+  std::vector<KwpFrame*> holders;
+  KwpFrame* tall = nullptr;
+  KwpFrame* outer = build(k, &holders, &tall);
+  layoutAll(body());
+  const int32_t pages = doc()->getPageCount();
+  ASSERT_GE(pages, 2);
+  std::vector<KwpTable*> parts = chain(tall);
+  ASSERT_GE(parts.size(), 2u);
+  ASSERT_LE(parts.size(), static_cast<size_t>(pages));
+  int32_t rows = 0;
+  for (KwpTable* p : parts) {
+    ASSERT_NE(p->m_pFrame, nullptr);
+    rows += p->getRowCount();
+    // Each part stands inside the cell piece holding it, on that piece's
+    // page, and the outermost part holding it ends inside the body.
+    KwpCell* holder = holderOf(p->m_pFrame);
+    ASSERT_NE(holder, nullptr);
+    SCOPED_TRACE(testing::Message() << "part " << p->m_pFrame->m_rect.top << "-"
+                                    << p->m_pFrame->m_rect.bottom << " in cell "
+                                    << holder->getTop() << "-" << holder->getBottom());
+    EXPECT_GE(p->m_pFrame->m_rect.top, holder->getTop());
+    EXPECT_LE(p->m_pFrame->m_rect.bottom, holder->getBottom());
+    EXPECT_EQ(p->m_pFrame->storedPage(), holder->m_pFrame->storedPage());
+    EXPECT_LE(p->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+    for (KwpCell* c = p->firstCell(); c != nullptr; c = c->nextCell(true))
+      EXPECT_EQ(c->m_pFrame->storedPage(), p->m_pFrame->storedPage());
+  }
+  // A row cut by a page break has a row of pieces in each part.
+  EXPECT_GE(rows, k.rows);
+  if (k.rows > 1) EXPECT_EQ(rows, k.rows);
+  for (KwpTable* o : chain(outer)) EXPECT_LE(o->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+
+  // A second layout over the parts as they stand gives the same pages.
+  relayoutAll();
+  EXPECT_EQ(doc()->getPageCount(), pages);
+  EXPECT_EQ(chain(tall).size(), parts.size());
+
+  // Joined back: one part per level, every cell whole, no row lost.
+  KwpTable::joinAllParts(doc(), body()->linkedText());
+  EXPECT_EQ(chain(outer).size(), 1u);
+  EXPECT_EQ(chain(tall).size(), 1u);
+  EXPECT_EQ(tall->table()->getRowCount(), k.rows);
+  for (KwpFrame* h : holders) {
+    EXPECT_EQ(h->m_pCell->m_nPieceState, 0);
+    EXPECT_EQ(chain(h->m_pCell->getTableFrame()).size(), 1u);
+  }
+  // Laid out again from there, the same pages.
+  relayoutAll();
+  EXPECT_EQ(doc()->getPageCount(), pages);
+  rows = 0;
+  for (KwpTable* p : chain(tall)) rows += p->getRowCount();
+  EXPECT_GE(rows, k.rows);
+  EXPECT_EQ(chain(tall).size(), parts.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KwpTallNestingTest,
+    testing::Values(TallNestingCase{"OneLevel", 1, 60, 500},
+                    TallNestingCase{"ThreeLevels", 3, 60, 500},
+                    TallNestingCase{"EightLevels", 8, 45, 700},
+                    TallNestingCase{"OneRowTallerThanAPage", 1, 1, 40000}),
+    [](const testing::TestParamInfo<TallNestingCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
