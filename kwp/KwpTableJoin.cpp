@@ -34,7 +34,8 @@ KwpTable* anchoredTable(KwpDoc* doc, const KwpChar* c) {
 
 // The nested part whose anchor ends the master's text and the one whose
 // anchor starts the piece's text, when both are parts of one table.
-bool nestedPartsMeet(KwpDoc* doc, KwpCell* master, KwpCell* piece, KwpTable** first) {
+bool nestedPartsMeet(KwpDoc* doc, KwpCell* master, KwpCell* piece, KwpTable** first,
+                     KwpTable** second) {
   KwpLine* end = KwpFrame::lastLine(master->m_pFrame);
   KwpLine* start = KwpFrame::firstLine(piece->m_pFrame);
   KwpTable* a = end != nullptr ? anchoredTable(doc, end->getLast()) : nullptr;
@@ -43,7 +44,8 @@ bool nestedPartsMeet(KwpDoc* doc, KwpCell* master, KwpCell* piece, KwpTable** fi
       a->m_nTableId != b->m_nTableId) {
     return false;
   }
-  *first = a->firstPart();
+  *first = a;
+  *second = b;
   return true;
 }
 
@@ -79,9 +81,11 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
       KwpCell* master = c->findMasterPiece();
       if (master != nullptr && master != c && master->m_pFrame != nullptr) {
         KwpTable* nested = nullptr;
-        const bool meet =
-            (s.forEdit || s.nested) && s.depth < kMaxNesting &&
-            nestedPartsMeet(s.doc, master, c, &nested);
+        KwpTable* nestedNext = nullptr;
+        // Only the two parts that meet join: later parts of the nested
+        // table stay with the pieces holding them.
+        const bool meet = (s.forEdit || s.nested) && s.depth < kMaxNesting &&
+                          nestedPartsMeet(s.doc, master, c, &nested, &nestedNext);
         KwpTable::shiftLines(c->m_pFrame, master->getHeight());
         if (master->joinPiece(c)) {
           head->unlinkCell(c);
@@ -89,7 +93,7 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
           delete c;
           if (meet) {
             JoinState inner{s.doc, s.forEdit, s.depth + 1, nullptr, true};
-            joinChain(inner, nested, nullptr);
+            joinChain(inner, nested, nestedNext);
           }
           if (s.masters != nullptr) {
             if (std::find(s.masters->begin(), s.masters->end(), master) == s.masters->end())

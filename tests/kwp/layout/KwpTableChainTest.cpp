@@ -559,8 +559,7 @@ struct TallNestingCase {
   int32_t rowHeight;  // twips
 };
 
-class KwpTallNestingTest : public KwpTableNestingTest,
-                           public testing::WithParamInterface<TallNestingCase> {
+class KwpTallNestingBase : public KwpTableNestingTest {
  protected:
   // `levels` tables of one cell, each anchored in the cell of the one
   // before (the first in the body text), the last cell holding the tall
@@ -604,6 +603,9 @@ class KwpTallNestingTest : public KwpTableNestingTest,
     return f != nullptr && f->m_nType == kKwpFrameCell ? f->m_pCell : nullptr;
   }
 };
+
+class KwpTallNestingTest : public KwpTallNestingBase,
+                           public testing::WithParamInterface<TallNestingCase> {};
 
 TEST_P(KwpTallNestingTest, ContinuesPageByPageAndJoinsBack) {
   const TallNestingCase& k = GetParam();
@@ -669,5 +671,44 @@ INSTANTIATE_TEST_SUITE_P(
                     TallNestingCase{"EightLevels", 8, 45, 700},
                     TallNestingCase{"OneRowTallerThanAPage", 1, 1, 40000}),
     [](const testing::TestParamInfo<TallNestingCase>& i) { return std::string(i.param.name); });
+
+// Appending a table's next part joins the pieces of the cut cell and, in
+// that cell, the parts of the nested table that meet again.
+TEST_F(KwpTallNestingBase, AppendingTheNextPartJoinsTheNestedPartsInTheCell) {
+  std::vector<KwpFrame*> holders;
+  KwpFrame* tall = nullptr;
+  KwpFrame* outer = build({"OneLevel", 1, 60, 500}, &holders, &tall);
+  layoutAll(body());
+  std::vector<KwpTable*> outerParts = chain(outer);
+  std::vector<KwpTable*> tallParts = chain(tall);
+  ASSERT_GE(outerParts.size(), 3u);
+  ASSERT_EQ(tallParts.size(), outerParts.size());
+  const int32_t rows0 = tallParts[0]->getRowCount();
+  const int32_t rows1 = tallParts[1]->getRowCount();
+
+  // Refused: a part that does not follow, or none.
+  EXPECT_EQ(KwpTable::appendNextPart(doc(), outerParts[0], outerParts[2]), 0);
+  EXPECT_EQ(KwpTable::appendNextPart(doc(), outerParts[0], nullptr), 0);
+  EXPECT_EQ(chain(outer).size(), outerParts.size());
+
+  const int32_t height1 = outerParts[1]->m_pFrame->m_rect.bottom - outerParts[1]->m_pFrame->m_rect.top;
+  EXPECT_EQ(KwpTable::appendNextPart(doc(), outerParts[0], outerParts[1]), height1);
+  EXPECT_EQ(chain(outer).size(), outerParts.size() - 1);
+  EXPECT_EQ(outerParts[0]->m_pNextPart, outerParts[2]);
+  // The cell's pieces are one again and its text holds one part of the
+  // nested table with the rows of both.
+  KwpCell* cell = outerParts[0]->firstCell();
+  EXPECT_EQ(cell->m_nPieceState, 1);
+  EXPECT_EQ(chain(tall).size(), tallParts.size() - 1);
+  EXPECT_EQ(tallParts[0]->getRowCount(), rows0 + rows1);
+  EXPECT_EQ(tallParts[0]->m_pNextPart, tallParts[2]);
+  int32_t anchors = 0;
+  for (KwpLine* l = KwpFrame::firstLine(cell->m_pFrame); l != nullptr;
+       l = cell->m_pFrame->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) anchors += l->getAt(i)->getKind() == kKwpCharObject;
+  }
+  EXPECT_EQ(anchors, 1);
+  EXPECT_LE(tallParts[0]->m_pFrame->m_rect.bottom, cell->getBottom());
+}
 
 }  // namespace
