@@ -435,6 +435,36 @@ class KwpTable : public KwpObject {
   // inclusive; null: the whole part); answers how many.
   int32_t joinPieces(KwpDoc* doc, KwpRow* from = nullptr, KwpRow* through = nullptr);
 
+  // ---- new tables (KwpTableCreate.cpp) ----
+  // A new table of rows x columns cells dividing *rect (row height and
+  // column width by integer division; the rectangle's bottom and right
+  // then drop the remainders). Error 1 and null for counts or sizes below
+  // 1 (or a grid of more than 2^22 cells), unless allowEmpty asks for an
+  // empty table then; error 2 and null when memory fails. Without
+  // noLayout, the first line of each row's first cell is placed for the
+  // frame's vertical alignment and the row's other cells follow; with
+  // setHeight every cell's specified height is the row height.
+  static KwpTable* createGrid(KwpDoc* doc, KwpPage* page, KrRect* rect, int32_t rows,
+                              int32_t columns, bool noLayout, bool allowEmpty, int32_t* error,
+                              bool setHeight);
+  // Gives the cells of a new row frames from `left`, each `columnWidth`
+  // wide and `rowHeight` high; false when a frame cannot be had.
+  static bool createRowCells(KwpDoc* doc, KwpPage* page, KwpRow* row, int32_t top, int32_t left,
+                             int32_t rowHeight, int32_t columnWidth, int32_t columns,
+                             bool alignText, bool setHeight);
+  // A new cell frame (type 16) with the normalised rectangle on the page;
+  // null without memory.
+  static KwpFrame* createCellFrame(KwpDoc* doc, KwpPage* page, int32_t left, int32_t top,
+                                   int32_t right, int32_t bottom);
+  // Writes the four insets into every cell frame.
+  static void setCellInsets(KwpTable* table, int32_t left, int32_t top, int32_t right,
+                            int32_t bottom);
+  // Scales every cell of a table frame into the new rectangle (single-
+  // precision ratios, products truncated); each cell's specified height
+  // becomes its new height and it is refitted. False for a frame narrower
+  // or lower than 1.
+  static bool scaleToRect(KwpFrame* frame, const KrRect& rect, bool redraw);
+
   // ---- tables nested in cells (KwpTableNested.cpp) ----
   // The tables anchored in lines that cross y in the part's cells whose
   // extent holds y: a part whose rows can move is listed; a leftover part

@@ -331,9 +331,83 @@ TEST_F(KwpTableSelectionTest, CellsBelowAndRightOfTheBlock) {
   f2->table()->m_pPrevPart = nullptr;
 }
 
-// A new table: the grid fills the rectangle exactly (the remainders go to
-// inner edges), a too low rectangle takes one default character's height,
-// the document's margins and writing direction; bad sizes are refused.
+// A new table: the grid fills the frame exactly (the frame drops the
+// remainders of the equal division), a too low rectangle takes one default
+// character's height, the document's margins and writing direction; bad
+// sizes are refused.
+// The grid divides its rectangle by integer division and drops the
+// remainders; bad counts or sizes are error 1 unless an empty table is
+// allowed.
+TEST_F(KwpTableSelectionTest, GridsDivideTheirRectangle) {
+  struct Case {
+    KrRect rect;
+    int32_t rows, columns;
+    bool allowEmpty, setHeight;
+    int32_t error;    // expected error code
+    int32_t rowsOut;  // rows of the table made (-1: none made)
+    KrRect out;       // the rectangle afterwards
+  };
+  const Case cases[] = {
+      {{0, 0, 1000, 1003}, 3, 4, false, true, 0, 3, {0, 0, 1000, 1002}},
+      {{10, 20, 1010, 1020}, 1, 3, false, false, 0, 1, {10, 20, 1009, 1020}},
+      {{0, 0, 1000, 1000}, 0, 4, true, false, 0, 0, {0, 0, 1000, 1000}},
+      {{0, 0, 1000, 1000}, 0, 4, false, false, 1, -1, {0, 0, 1000, 1000}},
+      {{0, 0, 3, 1000}, 2, 4, false, false, 1, -1, {0, 0, 3, 1000}},  // columns below 1 wide
+      {{0, 0, 100000, 100000}, 4096, 2048, false, false, 1, -1, {0, 0, 100000, 100000}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.rows << " x " << k.columns);
+    KrRect r = k.rect;
+    int32_t error = -1;
+    KwpTable* t = KwpTable::createGrid(doc(), nullptr, &r, k.rows, k.columns, true, k.allowEmpty,
+                                       &error, k.setHeight);
+    EXPECT_EQ(error, k.error);
+    EXPECT_EQ(r, k.out);
+    if (k.rowsOut < 0) {
+      EXPECT_EQ(t, nullptr);
+      continue;
+    }
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getRowCount(), k.rowsOut);
+    const int32_t rh = k.rows > 0 ? (k.rect.bottom - k.rect.top) / k.rows : 0;
+    const int32_t cw = k.columns > 0 ? (k.rect.right - k.rect.left) / k.columns : 0;
+    int32_t i = 0;
+    for (KwpRow* row = t->m_pFirstRow; row != nullptr; row = row->m_pNext, ++i) {
+      ASSERT_EQ(row->getCellCount(), k.columns);
+      int32_t j = 0;
+      for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext, ++j) {
+        ASSERT_NE(c->m_pFrame, nullptr);
+        EXPECT_EQ(c->m_pFrame->m_pCell, c);
+        EXPECT_EQ(c->m_pFrame->m_nType, kKwpFrameCell);
+        EXPECT_EQ(c->m_pFrame->m_rect, KrRect(k.rect.left + j * cw, k.rect.top + i * rh,
+                                              k.rect.left + (j + 1) * cw, k.rect.top + (i + 1) * rh));
+        EXPECT_EQ(c->m_nSpecHeight, k.setHeight ? rh : 0);
+      }
+    }
+    delete t;
+  }
+}
+
+// Scaling maps every cell into the new rectangle and the cells' insets are
+// set all at once.
+TEST_F(KwpTableSelectionTest, ScalingATableMapsItsCells) {
+  KwpFrame* f = grid(2, 2);  // 200 x 200 of cells 100 x 100
+  KwpTable::setCellInsets(f->table(), 1, 2, 3, 4);
+  ASSERT_TRUE(KwpTable::scaleToRect(f, KrRect(0, 0, 300, 100), false));
+  EXPECT_EQ(at(f, 0, 0)->m_pFrame->m_rect, KrRect(0, 0, 150, 50));
+  EXPECT_EQ(at(f, 1, 1)->m_pFrame->m_rect.left, 150);
+  EXPECT_EQ(at(f, 1, 1)->m_pFrame->m_rect.top, 50);
+  EXPECT_EQ(at(f, 1, 1)->m_nSpecHeight, at(f, 1, 1)->getHeight());
+  EXPECT_EQ(f->m_rect.right, at(f, 1, 1)->getRight());
+  EXPECT_EQ(at(f, 1, 0)->m_pFrame->m_textInsets[3], 4);
+  EXPECT_EQ(at(f, 0, 1)->m_pFrame->m_textInsets[0], 1);
+  // A frame without height is left alone.
+  KwpFrame* flat = grid(1, 1);
+  flat->m_rect.bottom = flat->m_rect.top;
+  EXPECT_FALSE(KwpTable::scaleToRect(flat, KrRect(0, 0, 50, 50), false));
+  EXPECT_EQ(at(flat, 0, 0)->m_pFrame->m_rect, KrRect(0, 0, 100, 100));
+}
+
 TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {
   doc()->m_frameMargins = KrRect(11, 12, 13, 14);
   doc()->m_flags[1] = static_cast<uint8_t>(doc()->m_flags[1] | 0x40);  // vertical writing
@@ -341,7 +415,8 @@ TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {
   ASSERT_NE(f, nullptr);
   m_frames.push_back(f);
   const int32_t least = doc()->m_charProps.defaultRecord().size + 1;
-  EXPECT_EQ(f->m_rect, KrRect(0, 0, 1000, 500 >= least ? 500 : least));
+  ASSERT_LE(least, 498);
+  EXPECT_EQ(f->m_rect, KrRect(0, 0, 1000, 498));  // three rows of 500 / 3
   EXPECT_EQ(f->m_nVertical, 1);
   EXPECT_EQ(f->m_nDirection2, 2);
   EXPECT_EQ(f->m_outerMargins[0], 11);
