@@ -306,6 +306,8 @@ int32_t KwpTable::joinForEdit(KwpTableSelection* sel, KwpDoc* doc, KwpTable* fir
     }
   }
   caret.mode = mode;
+  if (sel->currentTable() != nullptr && sel->currentTable()->firstPart() == first)
+    sel->buildGridLines(true);
   return 1;
 }
 

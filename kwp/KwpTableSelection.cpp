@@ -55,6 +55,8 @@ KwpTableSelection::~KwpTableSelection() {
 }
 
 void KwpTableSelection::clear() {
+  m_rowLines.clear();
+  m_columnLines.clear();
   m_refit.clear();
   m_nRefitNext = 0;
   m_pCurrentTable = nullptr;
@@ -111,6 +113,7 @@ void KwpTableSelection::leaveTable() {
 void KwpTableSelection::selectTable(KwpTable* table) {
   m_pCurrentTable = table;
   m_nCurrentTableId = table != nullptr ? table->m_nTableId : -1;
+  buildGridLines(true);
 }
 
 void KwpTableSelection::forgetPart(KwpTable* part) {

@@ -140,6 +140,25 @@ class KwpTableSelection {
   static KwpFrame* createTableFrame(KwpDoc* doc, class KwpPage* page, int32_t tableId,
                                     const KrRect& rect, int32_t rows, int32_t columns);
 
+  // ---- row and column lines (KwpTableGridLines.cpp) ----
+  // Recomputes the lines of the current table's chain: row tops and cell
+  // left edges relative to their part's frame, y continuing over the parts
+  // (a later part's copy of the header rows left out), closed by the
+  // chain's height and the table's width. With `clean`, cells without
+  // width are destroyed and whole cells' specified heights clamped to
+  // their frames. Both lists are empty without a current table.
+  void buildGridLines(bool clean);
+  const std::vector<int32_t>& rowLines() const { return m_rowLines; }
+  const std::vector<int32_t>& columnLines() const { return m_columnLines; }
+  // Where a part's rows start on the row lines' y; -1 for a part outside
+  // the current chain.
+  int32_t chainOffset(const KwpTable* part) const;
+  // The indices of the row lines at the cell's top and bottom over the
+  // chain (a piece is taken from its first piece, whose bottom reaches
+  // through its later pieces); true when both are lines, else the missing
+  // index is -1.
+  bool cellRowLineSpan(KwpCell* cell, int32_t* topIndex, int32_t* bottomIndex) const;
+
   // ---- caret moves between cells (KwpTableCaretMoves.cpp) ----
   // Directions: 2, 3 previous and next cell (over rows); 4, 8 the row
   // above; 5, 9 the row below; 6, 7 previous and next cell in the row.
@@ -230,5 +249,7 @@ class KwpTableSelection {
   uint8_t m_nRowSpans = 0;
   KwpTableStyleList* m_pStyles = nullptr;  // owned
   std::vector<KwpCell*> m_refit;           // borrowed
+  std::vector<int32_t> m_rowLines;         // sorted, distinct
+  std::vector<int32_t> m_columnLines;      // sorted, distinct
   size_t m_nRefitNext = 0;                 // where an interrupted refit resumes
 };

@@ -169,6 +169,69 @@ TEST_F(KwpTableSelectionTest, ABlockOverTwoParts) {
   p2->m_pPrevPart = nullptr;
 }
 
+// Row and column lines run over the parts of a chain: a later part's rows
+// follow the earlier part's last row (its copy of the header rows not
+// counted), a cut cell spans from its first piece's top to its last
+// piece's bottom, and cleaning drops cells without width.
+TEST_F(KwpTableSelectionTest, GridLinesRunOverTheParts) {
+  KwpFrame* f1 = grid(2, 2, 0);     // rows at 0 and 100, 200 high
+  KwpFrame* f2 = grid(2, 2, 5000);  // rows at 5000 and 5100
+  KwpTable* p1 = f1->table();
+  KwpTable* p2 = f2->table();
+  p1->m_pNextPart = p2;
+  p2->m_pPrevPart = p1;
+  p1->m_nHeaderRow = p2->m_nHeaderRow = 1;
+  // The second part's rows start below room for the header copy.
+  f2->m_rect.top -= 100;
+  // The first column's cell of the last row in part 1 is cut: its last
+  // piece starts part 2's first row.
+  KwpCell* cut = at(f1, 1, 0);
+  KwpCell* piece = at(f2, 0, 0);
+  cut->m_nPieceState = 1;
+  cut->m_pFrame->m_nPieceLink = cut->m_pFrame->m_nId;
+  piece->m_nPieceState = 3;
+  piece->m_pFrame->m_nPieceLink = cut->m_pFrame->m_nId;
+  sel().selectTable(p1);
+  EXPECT_EQ(sel().rowLines(), (std::vector<int32_t>{0, 100, 200, 300, 400}));
+  EXPECT_EQ(sel().columnLines(), (std::vector<int32_t>{0, 100, 200}));
+  EXPECT_EQ(sel().chainOffset(p2), 100);
+
+  struct Case {
+    KwpCell* cell;
+    bool found;
+    int32_t top, bottom;
+  };
+  const Case cases[] = {
+      {at(f1, 0, 0), true, 0, 1},
+      {cut, true, 1, 3},    // through its last piece
+      {piece, true, 1, 3},  // taken from its first piece
+      {at(f2, 1, 1), true, 3, 4},
+      {nullptr, false, -1, -1},
+  };
+  for (const Case& k : cases) {
+    int32_t top = 7, bottom = 7;
+    EXPECT_EQ(sel().cellRowLineSpan(k.cell, &top, &bottom), k.found);
+    EXPECT_EQ(top, k.top);
+    EXPECT_EQ(bottom, k.bottom);
+  }
+  // A cell of another table has no span.
+  KwpFrame* other = grid(1, 1, 9000);
+  int32_t top = 0, bottom = 0;
+  EXPECT_FALSE(sel().cellRowLineSpan(at(other, 0, 0), &top, &bottom));
+  EXPECT_EQ(top, -1);
+
+  // Cleaning takes a cell without width out of its row.
+  KwpCell* thin = at(f1, 0, 1);
+  thin->m_pFrame->m_rect.right = thin->m_pFrame->m_rect.left;
+  sel().buildGridLines(true);
+  EXPECT_EQ(p1->getRowAt(0)->getCellCount(), 1);
+  sel().leaveTable();
+  sel().buildGridLines(false);
+  EXPECT_TRUE(sel().rowLines().empty());
+  p1->m_pNextPart = nullptr;
+  p2->m_pPrevPart = nullptr;
+}
+
 TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   KwpFrame* f1 = grid(2, 3, 0);
   KwpFrame* f2 = grid(1, 3, 5000);
