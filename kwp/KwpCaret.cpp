@@ -1,5 +1,6 @@
 #include "kwp/KwpCaret.h"
 
+
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
@@ -7,6 +8,7 @@
 #include "kwp/KwpLayoutCalls_p.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTextPos.h"
@@ -457,8 +459,11 @@ void KwpCaret::getCaretInfo(int32_t* x, int32_t* y, int32_t* width, int32_t* hei
     KwpFrame* f = caretLine != nullptr ? caretLine->ownerFrame() : nullptr;
     if (f != nullptr) {
       if (f->m_nType == 2) kind = caretLine->m_nGroupRef != 0 ? 3 : 1;
-      // Type 3 (shape text, kind 2) needs the shape's preset kind, which the
-      // shape format does not report yet.
+      if (f->m_nType == 3) {
+        // The text of a preset shape.
+        const int32_t preset = KwpNeighbours::current().shapePresetKind(f);
+        if (preset >= 1 && preset <= 902) kind = 2;
+      }
       if (f->m_nType == 18) kind = 3;
     }
   }

@@ -96,6 +96,16 @@ class KwpCaret : public KwpObject {
   void refresh();
   void ensureCaret();
 
+  // Table cells and edit targets (KwpCaretCells.cpp).
+  // A caret in a cell frame makes the cell's table the current one of the
+  // table editing state; elsewhere the state leaves its table.
+  void syncCellSelection();
+  // Targets 0 and 1 text (the caret is made sure of), 2 toggles a one-cell
+  // block, 3 acts on the current table (op 0 the table frame as the
+  // selected object, 1 rows, 2 columns, 3 the cell, 4 the whole table;
+  // editTarget stays), 4 refused while a table is current without a block.
+  void setEditTarget(int32_t target, int32_t op);
+
   // After layout.
   void restoreOnPage(bool forceFirst);
   void onLineEndRemoved(KwpLine* line);

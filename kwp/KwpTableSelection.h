@@ -103,6 +103,11 @@ class KwpTableSelection {
   bool rowSpans() const { return m_nRowSpans != 0; }
   // Ends the block and puts the caret at the end of the anchor cell's text.
   bool endBlockToCaret();
+  // A block of the one cell (null: the block's anchor, else the caret's
+  // cell); the caret leaves its mode. 0 when there is no cell.
+  int32_t selectCell(KwpCell* cell);
+  // Ends a block back into the caret, or makes the caret's cell a block.
+  int32_t toggleCellSelection();
   // The cell of the caret's frame while the caret is in a cell (editedCell:
   // only while it edits there, mode 1).
   KwpCell* caretCell() const;

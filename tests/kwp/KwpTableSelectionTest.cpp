@@ -354,6 +354,62 @@ TEST_F(KwpTableSelectionTest, TheCaretInACell) {
   caret.reset();
 }
 
+
+// The caret in a cell makes its table current; the host's edit targets
+// pick a cell, rows, columns, the whole table or the table frame.
+TEST_F(KwpTableSelectionTest, EditTargetsOfTheCaretInATable) {
+  KwpFrame* f = grid(3, 3);
+  f->table()->m_nTableId = 5;
+  doc()->m_view.attach(doc());
+  sel().setView(&doc()->m_view);
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 0, kKwpCaretInsert, false, false);
+  caret.syncCellSelection();
+  EXPECT_EQ(sel().currentTable(), f->table());
+  EXPECT_FALSE(sel().rowLines().empty());
+
+  struct Case {
+    int32_t op;
+    size_t rings;   // rows selected
+    size_t first;   // cells of the first ring
+  };
+  const Case cases[] = {{3, 1, 1}, {1, 1, 3}, {2, 3, 1}, {4, 3, 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.op);
+    caret.setLine(KwpFrame::firstLine(at(f, 1, 1)->m_pFrame), 0, kKwpCaretInsert, false, false);
+    caret.editTarget = 1;
+    sel().endBlock(true);
+    caret.setEditTarget(3, k.op);
+    EXPECT_EQ(caret.editTarget, 1);  // target 3 leaves it
+    ASSERT_TRUE(sel().hasBlock());
+    ASSERT_EQ(sel().rings().size(), k.rings);
+    EXPECT_EQ(static_cast<size_t>(sel().rings().front()->getCount()), k.first);
+  }
+  // Target 2 toggles: the block ends back into the caret, then the
+  // caret's cell becomes a block of one.
+  caret.setEditTarget(2, 0);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_EQ(caret.editTarget, 2);
+  caret.setEditTarget(2, 0);
+  ASSERT_TRUE(sel().hasBlock());
+  EXPECT_EQ(sel().anchorCell(), sel().focusCell());
+  // Op 0: the table frame becomes the selected object.
+  caret.setEditTarget(3, 0);
+  EXPECT_FALSE(sel().hasBlock());
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), f);
+  doc()->m_selFrames.clear(false);
+  // Target 4 is refused while a table is current without a block.
+  caret.editTarget = 1;
+  caret.setEditTarget(4, 0);
+  EXPECT_EQ(caret.editTarget, 1);
+  // A caret out of the table leaves it.
+  caret.setMode(kKwpCaretNone);
+  caret.syncCellSelection();
+  EXPECT_EQ(sel().currentTable(), nullptr);
+  caret.editTarget = 0;
+  caret.reset();
+}
+
 }  // namespace
 
 namespace {
