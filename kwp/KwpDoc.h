@@ -229,6 +229,15 @@ class KwpDoc {
   bool isPenActive() const;
   bool isEraserMode() const;
 
+  // Memo lookups (KwpHyperlinks.cpp). The open memos at a text position
+  // (m_nOpenMemos, counted through the body text and the frames holding
+  // the position) and whether it lies in memo m_nMemoId (m_bInMemo);
+  // without a position m_nOpenMemos becomes count (at least 0).
+  void computeMemoDepth(int32_t count, const KwpTextPos* position);
+  // The text range of memo `id`, searched from the caret (forward, then
+  // back) or from the start of the body text: 1 found, 0 not, -1 for id -1.
+  int32_t findMemoRange(int32_t id, KwpTextPos* outStart, KwpTextPos* outEnd);
+
   // Memo anchors in tables (KwpMemoAnchors.cpp): with a table frame its
   // cells from the first (last), else the rest of the position's cell and
   // table; the id of the memo start found (the position moves there), -1.
