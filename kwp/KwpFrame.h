@@ -250,6 +250,11 @@ class KwpFrame : public KwpObject {
   void setViewBit5(bool on);
   // Bit 6; switching it on also sets flags5 bit 4, switching it off keeps it.
   void setHighlight(bool on);
+  // The caret enters (true) or leaves (false) the frame's text: a text
+  // effect takes its edit mode, and warped text shows unwarped while it is
+  // edited; the cached drawing goes when the look changes. Only for frames
+  // with a shape format (KwpFrameViewState.cpp).
+  void setTextEditing(bool editing);
   void setViewBit7(bool on);
   void setViewBit8(bool on);
   // The page's content-changed mark, the document's repaint, the page's

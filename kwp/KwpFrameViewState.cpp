@@ -8,6 +8,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 
@@ -153,3 +154,20 @@ void KwpFrame::restoreColours() {
 }
 
 void KwpFrame::setInkMode(uint8_t mode) { setInkModeAt(this, mode, 0); }
+
+void KwpFrame::setTextEditing(bool editing) {
+  KwpNeighbours& n = KwpNeighbours::current();
+  if (!n.hasShapeFormat(this)) return;
+  if (editing) {
+    if (n.shapeHasTextEffect(this)) {
+      if (n.shapeTextEdit(this, true) != 1) releaseCache(0, 0);
+    } else if (n.shapeTextWarped(this)) {
+      // Warped text is edited unwarped.
+      if (n.setShapeWarpDisplay(this, false)) releaseCache(0, 0);
+    }
+    return;
+  }
+  if (n.shapeTextEdit(this, false) == 1) releaseCache(0, 0);
+  const bool wasShown = n.setShapeWarpDisplay(this, true);
+  if (!wasShown && n.shapeTextWarped(this)) releaseCache(0, 0);
+}

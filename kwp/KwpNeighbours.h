@@ -114,6 +114,13 @@ class KwpNeighbours {
   virtual bool shapeDrawsOwnRotation(const KwpFrame*) { return false; }
   // A text-effect preset with its text-path record.
   virtual bool shapeHasTextEffect(const KwpFrame* frame);
+  // The text effect's edit mode switched on or off; 1 when the shape
+  // handled the change itself (its drawing stays valid).
+  virtual int32_t shapeTextEdit(KwpFrame*, bool /*editing*/) { return 0; }
+  // Whether the format's text is warped, and its warp display switched
+  // (the previous setting answered). No shape warps its text yet.
+  virtual bool shapeTextWarped(const KwpFrame*) { return false; }
+  virtual bool setShapeWarpDisplay(KwpFrame*, bool /*shown*/) { return true; }
   // The line and connector presets (20, 32 to 40).
   virtual bool shapeIsLineOrConnector(const KwpFrame* frame);
   // Presets 19, 20, 32 to 52, 85 to 88 and 178 to 181.

@@ -2,12 +2,15 @@
 // frame's page; pressed frames show lightened colours until restored.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "KwpModelFixture.h"
 #include "common/KrHsl.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShapeFormat.h"
 #include "image/KrDib.h"
 #include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 
 namespace {
@@ -160,6 +163,72 @@ TEST_F(KwpFrameViewStateTest, InkModeReachesEveryGroupMember) {
   m_frame->setInkMode(1);
   EXPECT_EQ(m_frame->m_layoutFlags[0], 1);
   delete group;
+}
+
+// Entering and leaving a frame's text: text effects take their edit mode,
+// warped text shows unwarped while edited; the cached drawing goes only
+// when the look changes.
+class TextEditNeighbours : public KwpNeighbours {
+ public:
+  bool hasShapeFormat(const KwpFrame*) override { return format; }
+  bool shapeHasTextEffect(const KwpFrame*) override { return effect; }
+  int32_t shapeTextEdit(KwpFrame*, bool editing) override {
+    edits.push_back(editing);
+    return editAnswer;
+  }
+  bool shapeTextWarped(const KwpFrame*) override { return warped; }
+  bool setShapeWarpDisplay(KwpFrame*, bool shown) override {
+    const bool was = display;
+    display = shown;
+    return was;
+  }
+  bool format = true, effect = false, warped = false, display = true;
+  int32_t editAnswer = 0;
+  std::vector<bool> edits;
+};
+
+struct CountingFrame : KwpFrame {
+  void releaseCache(int32_t, int32_t) override { ++releases; }
+  int32_t releases = 0;
+};
+
+TEST_F(KwpFrameViewStateTest, EditingTextOfEffectsAndWarpedShapes) {
+  struct Case {
+    const char* name;
+    bool format, effect, warped, displayBefore;
+    int32_t editAnswer;
+    bool editing;
+    int32_t releases;
+    bool displayAfter;
+    size_t edits;
+  };
+  const Case cases[] = {
+      {"effect enters", true, true, false, true, 0, true, 1, true, 1},
+      {"effect handles it", true, true, false, true, 1, true, 0, true, 1},
+      {"warped enters", true, false, true, true, 0, true, 1, false, 0},
+      {"warped already plain", true, false, true, false, 0, true, 0, false, 0},
+      {"plain text enters", true, false, false, true, 0, true, 0, true, 0},
+      {"warped leaves", true, false, true, false, 0, false, 1, true, 1},
+      {"effect leaves, handled", true, true, false, true, 1, false, 1, true, 1},
+      {"plain text leaves", true, false, false, true, 0, false, 0, true, 1},
+      {"no shape format", false, true, true, true, 0, true, 0, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TextEditNeighbours n;
+    n.format = k.format;
+    n.effect = k.effect;
+    n.warped = k.warped;
+    n.display = k.displayBefore;
+    n.editAnswer = k.editAnswer;
+    KwpNeighbours::install(&n);
+    CountingFrame f;
+    f.setTextEditing(k.editing);
+    KwpNeighbours::install(nullptr);
+    EXPECT_EQ(f.releases, k.releases);
+    EXPECT_EQ(n.display, k.displayAfter);
+    EXPECT_EQ(n.edits.size(), k.edits);
+  }
 }
 
 }  // namespace
