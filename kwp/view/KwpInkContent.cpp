@@ -9,6 +9,7 @@
 #include "common/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrStrokeOutline.h"
 
 namespace {
 
@@ -222,6 +223,33 @@ PenRegion* KwpInkContent::getRegion() const {
              : nullptr;
 }
 
+namespace {
+
+// Raster mode of the painter while an outline is drawn, and the plain one.
+constexpr int32_t kOutlineRasterMode = 51;
+constexpr int32_t kCopyRasterMode = 13;
+
+// The outline of the stroke through the points, as the target's pen draws
+// it; false when it cannot be had (no points, no memory).
+bool strokeOutline(const KrPainter* target, const KwpInkPoint* points, int32_t count,
+                   std::vector<KwpInkPoint>* out) {
+  std::vector<KrPointF> in, outline;
+  try {
+    in.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) in.emplace_back(points[i].x, points[i].y);
+    if (!KrStrokeOutlinePoints(target, in.data(), count, &outline)) return false;
+    out->clear();
+    out->reserve(outline.size());
+    for (const KrPointF& p : outline) out->push_back({p.x, p.y});
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool KwpInkContent::buildOutline(const KwpInkPoint* points, int32_t count) {
   if (m_nMode != kLasso && m_nMode != kEraser) return false;
   delete m_pOutline;
@@ -232,20 +260,28 @@ bool KwpInkContent::buildOutline(const KwpInkPoint* points, int32_t count) {
   int32_t n = m_nMode == kLasso ? static_cast<int32_t>(m_rawPoints.size()) : count;
   if (from == nullptr || n <= 0) return true;
   n = std::min(n, kMaxPoints);
-  try {
-    m_pOutline->points.assign(from, from + n);
-  } catch (const std::bad_alloc&) {
-    delete m_pOutline;
-    m_pOutline = nullptr;
-    return false;
+  bool built = false;
+  if (m_nMode == kEraser && m_pTarget != nullptr) {
+    // The eraser's points become the outline of the stroke its pen draws.
+    built = strokeOutline(m_pTarget, from, n, &m_pOutline->points);
   }
-  if (m_nMode == kEraser) {
-    float l = from[0].x, t = from[0].y, r = l, b = t;
-    for (int32_t i = 1; i < n; ++i) {
-      l = std::min(l, from[i].x);
-      t = std::min(t, from[i].y);
-      r = std::max(r, from[i].x);
-      b = std::max(b, from[i].y);
+  if (!built) {
+    try {
+      m_pOutline->points.assign(from, from + n);
+    } catch (const std::bad_alloc&) {
+      delete m_pOutline;
+      m_pOutline = nullptr;
+      return false;
+    }
+  }
+  const std::vector<KwpInkPoint>& o = m_pOutline->points;
+  if (m_nMode == kEraser && !o.empty()) {
+    float l = o[0].x, t = o[0].y, r = l, b = t;
+    for (const KwpInkPoint& p : o) {
+      l = std::min(l, p.x);
+      t = std::min(t, p.y);
+      r = std::max(r, p.x);
+      b = std::max(b, p.y);
     }
     m_outlineBounds[0] = static_cast<int32_t>(std::lround(l));
     m_outlineBounds[1] = static_cast<int32_t>(std::lround(t));
@@ -272,11 +308,14 @@ void KwpInkContent::drawOutline() {
   } catch (const std::bad_alloc&) {
     return;
   }
+  const int32_t mode = m_pTarget->m_nMixMode;
+  m_pTarget->m_nMixMode = kOutlineRasterMode;
   KrPen* oldPen = m_pTarget->selectPen(&pen);
   KrBrush* oldBrush = m_pTarget->selectBrush(&brush);
   m_pTarget->polygon(pts.data(), static_cast<uint32_t>(pts.size()));
   m_pTarget->selectPen(oldPen);
   m_pTarget->selectBrush(oldBrush);
+  m_pTarget->m_nMixMode = mode;
 }
 
 int32_t KwpInkContent::updateRegion(const KwpInkPoint* points, int32_t count) {
@@ -305,8 +344,15 @@ bool KwpInkContent::hitTest(int32_t x, int32_t y) {
   if (m_pRegion == nullptr) m_pRegion = make<PenRegion>();
   if (m_pRegion == nullptr) return false;
   applyClip(true);
-  // The stroke's own outline: its raw points.
-  m_pRegion->set(m_rawPoints.data(), static_cast<int32_t>(m_rawPoints.size()), KrRect());
+  // The outline of the stroke as the target's pen draws it (its raw points
+  // without a target).
+  std::vector<KwpInkPoint> outline;
+  const int32_t n = static_cast<int32_t>(m_rawPoints.size());
+  if (m_pTarget != nullptr && n > 0 && strokeOutline(m_pTarget, m_rawPoints.data(), n, &outline)) {
+    m_pRegion->set(outline.data(), static_cast<int32_t>(outline.size()), KrRect());
+  } else {
+    m_pRegion->set(m_rawPoints.data(), n, KrRect());
+  }
   const bool hit = m_pRegion->hitTest(x, y);
   applyClip(false);
   return hit;
@@ -345,6 +391,8 @@ void KwpInkContent::clear() {
 
 void KwpInkContent::endDraw() {
   if (m_pTarget != nullptr) {
+    // A highlighter stroke leaves its target drawing plainly again.
+    if (m_nMode == kHighlighter) m_pTarget->m_nMixMode = kCopyRasterMode;
     m_background.release();
     setClipRect(nullptr);
   }

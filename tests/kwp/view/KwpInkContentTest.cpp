@@ -143,6 +143,42 @@ TEST_F(KwpInkContentTest, EraserRegionTakesItsBoundsAndOtherModesBuildNone) {
   EXPECT_EQ(pen.m_pOutline, nullptr);
 }
 
+// With a target the eraser's points become the outline of the stroke its
+// pen draws: the region covers the pen's width around the line, and the
+// target draws plainly again afterwards; a highlighter stroke ends in the
+// copy mode.
+TEST_F(KwpInkContentTest, EraserStrokesTakeThePenWidthOnATarget) {
+  KwpInkContent ink;
+  KrDib dib;
+  ASSERT_NE(dib.create(200, 200, 16), 0);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&dib));
+  KrPen wide(1, 20, 0, 0, 0);
+  KrPen* old = painter.selectPen(&wide);
+  painter.m_nMixMode = 9;
+  ink.setTarget(&painter);
+  ink.setMode(KwpInkContent::kEraser);
+  const KwpInkPoint line[] = {{20, 100}, {120, 100}, {180, 100}};
+  ASSERT_EQ(ink.updateRegion(line, 3), 1);
+  EXPECT_EQ(painter.m_nMixMode, 9) << "the outline's raster mode is given back";
+  EXPECT_EQ(ink.m_outlineBounds[0], 10);
+  EXPECT_EQ(ink.m_outlineBounds[1], 90);
+  EXPECT_EQ(ink.m_outlineBounds[2], 190);
+  EXPECT_EQ(ink.m_outlineBounds[3], 110);
+  ink.setRegionMode(true);
+  ASSERT_NE(ink.m_pRegion, nullptr);
+  EXPECT_TRUE(ink.m_pRegion->hitTest(100, 106)) << "within half the pen's width";
+  EXPECT_FALSE(ink.m_pRegion->hitTest(100, 115));
+  ink.endDraw();
+  KwpInkContent marker;
+  marker.setTarget(&painter);
+  marker.setMode(KwpInkContent::kHighlighter);
+  painter.m_nMixMode = 9;
+  marker.endDraw();
+  EXPECT_EQ(painter.m_nMixMode, 13);
+  painter.selectPen(old);
+}
+
 TEST_F(KwpInkContentTest, StrokesAreCopiedIntoInkFramesAndCloned) {
   KwpInkContent drawn;
   drawn.setMode(KwpInkContent::kHighlighter);
