@@ -10,6 +10,7 @@
 #include "KwpModelFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrVector.h"
+#include "kwp/KwpEffectImport.h"
 #include "kwp/KwpImportChecks.h"
 #include "kwp/KwpPenStroke.h"
 #include "kwp/RectHitList.h"
@@ -185,6 +186,100 @@ TEST_F(RectHitListTest, PointsHitInsideAndNotOnTheRightOrBottomEdge) {
   EXPECT_EQ(other.add(0, 0, 1, 1), 0);
   EXPECT_EQ(other.hitTest(5, 5), 0);
   EXPECT_EQ(KrLayoutLimit(), 10000);
+}
+
+// Effects of the importers' descriptions: EMU lengths as thousandths of a
+// twip, degrees as 1/60000, scheme colours through the context with their
+// alpha transform, alignments outside the table replaced; no description
+// gives the defaults.
+class ThemeColours : public KwpColourContext {
+ public:
+  uint32_t resolveScheme(int32_t index) override { return index == 3 ? 0xFF123456u : 0; }
+};
+
+TEST_F(KwpImportChecksTest, ShapeEffectsFromDescriptions) {
+  ThemeColours theme;
+  KwpEffectColour scheme;
+  scheme.scheme = true;
+  scheme.schemeIndex = 3;
+  scheme.alphaTransform = 50000;
+  KwpEffectColour plain;
+  plain.rgb = 0x00ABCDEF;
+
+  struct ColourCase {
+    KwpEffectColour colour;
+    uint32_t rgb;
+    uint8_t alpha;
+  };
+  KwpEffectColour opaqueScheme = scheme;
+  opaqueScheme.alphaTransform = -1;
+  KwpEffectColour overfull = scheme;
+  overfull.alphaTransform = 250000;
+  const ColourCase colours[] = {{scheme, 0x123456, 127}, {opaqueScheme, 0x123456, 255},
+                                {overfull, 0x123456, 255}, {plain, 0xABCDEF, 255}};
+  for (const ColourCase& k : colours) {
+    uint32_t rgb = 0;
+    uint8_t alpha = 0;
+    ResolveEffectColour(k.colour, &theme, &rgb, &alpha);
+    EXPECT_EQ(rgb, k.rgb);
+    EXPECT_EQ(alpha, k.alpha);
+  }
+
+  const KrGlowEffect g0 = ImportGlow(nullptr, &theme);
+  EXPECT_EQ(g0.kind, kEffectGlow);
+  EXPECT_EQ(g0.color, 0x00FFFFFFu);
+  EXPECT_EQ(g0.alpha, 0);
+  KwpGlowDesc glow;
+  glow.radius = 9144;
+  glow.colour = scheme;
+  const KrGlowEffect g = ImportGlow(&glow, &theme);
+  EXPECT_EQ(g.radius, 14400);
+  EXPECT_EQ(g.color, 0x123456u);
+  EXPECT_EQ(g.alpha, 127);
+
+  KwpInnerShadowDesc inner;
+  inner.blur = 18288;
+  inner.direction = 45;
+  inner.distance = 9144;
+  const KrInnerShadowEffect i = ImportInnerShadow(&inner, &theme);
+  EXPECT_EQ(i.kind, kEffectInnerShadow);
+  EXPECT_EQ(i.blurRadius, 28800);
+  EXPECT_EQ(i.direction, 2700000);
+  EXPECT_EQ(i.distance, 14400);
+
+  const KrOuterShadowEffect o0 = ImportOuterShadow(nullptr, nullptr);
+  EXPECT_EQ(o0.kind, kEffectOuterShadow);
+  EXPECT_EQ(o0.scaleX, 100000);
+  EXPECT_EQ(o0.scaleY, 100000);
+  EXPECT_EQ(o0.color, 0x00FFFFFFu);
+  for (auto [in, out] : {std::pair{0, 0}, {1, 1}, {8, 8}, {9, 0}, {-3, 0}}) {
+    KwpOuterShadowDesc outer;
+    outer.alignment = in;
+    outer.direction = 90;
+    outer.scaleX = 50000;
+    outer.colour = plain;
+    const KrOuterShadowEffect o = ImportOuterShadow(&outer, &theme);
+    EXPECT_EQ(o.alignment, out) << in;
+    EXPECT_EQ(o.direction, 5400000);
+    EXPECT_EQ(o.scaleX, 50000);
+    EXPECT_EQ(o.alpha, 255);
+  }
+
+  const KrReflectionEffect r0 = ImportReflection(nullptr);
+  EXPECT_EQ(r0.kind, kEffectReflection);
+  EXPECT_EQ(r0.startAlpha, 100000);
+  EXPECT_EQ(r0.endPosition, 100000);
+  EXPECT_EQ(r0.fadeDirection, 5400000);
+  for (auto [in, out] : {std::pair{0, 0}, {8, 8}, {9, 1}, {-1, 1}}) {
+    KwpReflectionDesc refl;
+    refl.alignment = in;
+    refl.distance = 9144;
+    refl.endAlpha = 300;
+    const KrReflectionEffect r = ImportReflection(&refl);
+    EXPECT_EQ(r.alignment, out) << in;
+    EXPECT_EQ(r.distance, 14400);
+    EXPECT_EQ(r.endAlpha, 300);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+// Shape effects of the importers' descriptions turned into the effect
+// records of the shape renderer: glow, inner and outer shadows and
+// reflections. Lengths arrive in EMU and become thousandths of a twip
+// (x 14400 / 9144), angles arrive in degrees and become 1/60000 degree.
+// Without a description each record takes its defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/shape/KrShapeEffects.h"
+
+// A colour of a description: plain (0x00BBGGRR, alpha 255) or a scheme
+// colour the colour context resolves, its first alpha transform (1/100000;
+// -1 none) giving the alpha.
+struct KwpEffectColour {
+  bool scheme = false;
+  int32_t schemeIndex = 0;
+  uint32_t rgb = 0;
+  int32_t alphaTransform = -1;
+};
+
+// Resolves scheme colours (a theme); 0 (black) for an unknown index.
+class KwpColourContext {
+ public:
+  virtual ~KwpColourContext() = default;
+  virtual uint32_t resolveScheme(int32_t index) = 0;
+};
+
+struct KwpGlowDesc {
+  int32_t radius = 0;
+  KwpEffectColour colour;
+};
+struct KwpInnerShadowDesc {
+  int32_t blur = 0;
+  int32_t direction = 0;
+  int32_t distance = 0;
+  KwpEffectColour colour;
+};
+struct KwpOuterShadowDesc {
+  int32_t alignment = 0;
+  int32_t blur = 0;
+  int32_t direction = 0;
+  int32_t distance = 0;
+  int32_t skewX = 0, skewY = 0;
+  int32_t scaleX = 100000, scaleY = 100000;
+  KwpEffectColour colour;
+};
+struct KwpReflectionDesc {
+  int32_t alignment = 1;
+  int32_t blur = 0;
+  int32_t direction = 0;
+  int32_t distance = 0;
+  int32_t startAlpha = 100000, endAlpha = 0;
+  int32_t startPosition = 0, endPosition = 100000;
+  int32_t fadeDirection = 5400000;
+  int32_t skewX = 0, skewY = 0;
+  int32_t scaleX = 100000, scaleY = 100000;
+};
+
+// The colour and alpha of a description colour.
+void ResolveEffectColour(const KwpEffectColour& c, KwpColourContext* context, uint32_t* rgb,
+                         uint8_t* alpha);
+KrGlowEffect ImportGlow(const KwpGlowDesc* desc, KwpColourContext* context);
+KrInnerShadowEffect ImportInnerShadow(const KwpInnerShadowDesc* desc, KwpColourContext* context);
+// Alignments 1-8 pass, any other becomes 0.
+KrOuterShadowEffect ImportOuterShadow(const KwpOuterShadowDesc* desc, KwpColourContext* context);
+// Alignments 0-8 pass, any other becomes 1.
+KrReflectionEffect ImportReflection(const KwpReflectionDesc* desc);
