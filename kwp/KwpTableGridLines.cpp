@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "kwp/KwpChar.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 
@@ -36,6 +39,20 @@ int32_t headerCopy(const KwpTable* part, int32_t header) {
              : 0;
 }
 
+// Whether a cell's text holds nothing but paragraph marks.
+bool textIsEmpty(const KwpCell* c) {
+  KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+  if (text == nullptr) return true;
+  int32_t budget = 32768;
+  for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* ch = l->getAt(i);
+      if (ch != nullptr && !(ch->code == 10 && ch->getKind() == kKwpCharText)) return false;
+    }
+  }
+  return budget > 0;
+}
+
 bool onlyContinuations(const KwpRow* row) {
   for (const KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
     if (c->m_nPieceState != 2 && c->m_nPieceState != 3) return false;
@@ -62,8 +79,9 @@ void KwpTableSelection::buildGridLines(bool clean) {
       if (clean) {
         for (KwpCell* c = r->m_pFirstCell; c != nullptr;) {
           KwpCell* next = c->m_pNext;
-          if (c->m_pFrame != nullptr && c->getWidth() == 0) {
-            // A cell without width is left over from an edit: it goes.
+          if (c->m_pFrame != nullptr && c->getWidth() == 0 && textIsEmpty(c)) {
+            // A cell without width is left over from an edit: it goes (one
+            // holding text stays, so that no text is lost).
             forgetCell(c);
             r->unlinkCell(c);
             delete c;

@@ -220,9 +220,13 @@ TEST_F(KwpTableSelectionTest, GridLinesRunOverTheParts) {
   EXPECT_FALSE(sel().cellRowLineSpan(at(other, 0, 0), &top, &bottom));
   EXPECT_EQ(top, -1);
 
-  // Cleaning takes a cell without width out of its row.
+  // Cleaning takes a cell without width out of its row, unless it holds
+  // text.
   KwpCell* thin = at(f1, 0, 1);
   thin->m_pFrame->m_rect.right = thin->m_pFrame->m_rect.left;
+  sel().buildGridLines(true);
+  EXPECT_EQ(p1->getRowAt(0)->getCellCount(), 2);
+  thin->m_pFrame->linkedText()->clear();
   sel().buildGridLines(true);
   EXPECT_EQ(p1->getRowAt(0)->getCellCount(), 1);
   sel().leaveTable();
