@@ -9,6 +9,7 @@
 
 #include "KwpFrameFixture.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTextPos.h"
@@ -639,7 +640,15 @@ TEST_P(KwpTallNestingTest, ContinuesPageByPageAndJoinsBack) {
   // A row cut by a page break has a row of pieces in each part.
   EXPECT_GE(rows, k.rows);
   if (k.rows > 1) EXPECT_EQ(rows, k.rows);
-  for (KwpTable* o : chain(outer)) EXPECT_LE(o->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+  // Each part of the outer table stands on a page of its own, in order
+  // (a later part is drawn on the page of the line placing it).
+  int32_t pageNumber = 0;
+  for (KwpTable* o : chain(outer)) {
+    EXPECT_LE(o->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+    ASSERT_NE(o->m_pFrame->storedPage(), nullptr);
+    EXPECT_GT(o->m_pFrame->storedPage()->m_nPageNumber, pageNumber);
+    pageNumber = o->m_pFrame->storedPage()->m_nPageNumber;
+  }
 
   // A second layout over the parts as they stand gives the same pages.
   relayoutAll();
