@@ -9,6 +9,8 @@
 
 #include "graphics/shape/KrShapeEffects.h"
 
+class KrFillFormat;
+
 // A colour of a description: plain (0x00BBGGRR, alpha 255) or a scheme
 // colour the colour context resolves, its first alpha transform (1/100000;
 // -1 none) giving the alpha.
@@ -66,3 +68,34 @@ KrInnerShadowEffect ImportInnerShadow(const KwpInnerShadowDesc* desc, KwpColourC
 KrOuterShadowEffect ImportOuterShadow(const KwpOuterShadowDesc* desc, KwpColourContext* context);
 // Alignments 0-8 pass, any other becomes 1.
 KrReflectionEffect ImportReflection(const KwpReflectionDesc* desc);
+
+// A gradient stop of a description: its position (percent), its colour and
+// the colour's lightness (kind 18), second factor (kind 19) and alpha
+// (kind 0) transforms in 1/1000 percent (-1: none).
+struct KwpGradientStopDesc {
+  int32_t position = 0;
+  KwpEffectColour colour;
+  int32_t lightness = -1;
+  int32_t factor = -1;
+  int32_t alpha = -1;
+};
+
+// A gradient of a description: linear (path kind 0) or a path kind 1 to 3,
+// the fill rectangle's edges (-100 unset, 100 full), the linear angle in
+// degrees and whether it is scaled.
+struct KwpGradientDesc {
+  const KwpGradientStopDesc* stops = nullptr;
+  int32_t stopCount = 0;
+  int32_t pathKind = 0;
+  int32_t fillLeft = -100, fillTop = -100, fillRight = -100, fillBottom = -100;
+  int32_t angle = 0;
+  bool scaled = false;
+  bool rotateWithShape = false;
+};
+
+// The renderer's gradient style of a description.
+int32_t GradientStyleOf(const KwpGradientDesc& g);
+// Adds the stops to the fill and makes it a gradient of that style (the
+// angle kept for linear gradients); false for a null fill or description,
+// or when a stop cannot be added (the stops added so far stay).
+bool ImportGradient(KrFillFormat* fill, const KwpGradientDesc* g, KwpColourContext* context);

@@ -10,6 +10,7 @@
 #include "KwpModelFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrVector.h"
+#include "graphics/shape/KrFillFormat.h"
 #include "kwp/KwpEffectImport.h"
 #include "kwp/KwpImportChecks.h"
 #include "kwp/KwpPenStroke.h"
@@ -280,6 +281,78 @@ TEST_F(KwpImportChecksTest, ShapeEffectsFromDescriptions) {
     EXPECT_EQ(r.distance, 14400);
     EXPECT_EQ(r.endAlpha, 300);
   }
+}
+
+// Gradients: the style by path kind, filled edges and angle; stops with
+// their transparency and brightness from the colour's transforms.
+TEST_F(KwpImportChecksTest, GradientsFromDescriptions) {
+  struct StyleCase {
+    int32_t path, l, t, r, b, angle;
+    bool scaled;
+    int32_t style;
+  };
+  const int32_t u = -100;  // unset edge
+  const StyleCase styles[] = {
+      {2, 50, 50, 50, 50, 0, false, 24}, {2, 50, 50, 50, u, 0, false, 23},
+      {2, 50, u, 50, u, 0, false, 22},   {2, u, 50, u, u, 0, false, 21},
+      {2, u, u, u, 50, 0, false, 20},    {3, u, u, u, u, 0, false, 80},
+      {1, u, u, u, u, 0, false, 50},     {1, u, 50, u, u, 0, false, 51},
+      {1, 50, 50, u, 50, 0, false, 54},  {1, 50, 50, u, u, 0, false, 52},
+      {1, 50, u, u, u, 0, false, 53},    {0, u, u, u, u, 0, true, 0},
+      {0, u, u, u, u, 45, true, 8},      {0, u, u, u, u, 90, true, 2},
+      {0, u, u, u, u, 135, true, 11},    {0, u, u, u, u, 180, true, 1},
+      {0, u, u, u, u, 225, true, 9},     {0, u, u, u, u, 270, true, 3},
+      {0, u, u, u, u, 315, true, 10},    {0, u, u, u, u, 30, true, 60},
+      {0, u, u, u, u, 90, false, 60},
+  };
+  for (const StyleCase& k : styles) {
+    KwpGradientDesc g;
+    g.pathKind = k.path;
+    g.fillLeft = k.l;
+    g.fillTop = k.t;
+    g.fillRight = k.r;
+    g.fillBottom = k.b;
+    g.angle = k.angle;
+    g.scaled = k.scaled;
+    EXPECT_EQ(GradientStyleOf(g), k.style) << k.path << " " << k.angle;
+  }
+
+  ThemeColours theme;
+  KwpGradientStopDesc stops[3];
+  stops[0].position = 0;
+  stops[0].colour.rgb = 0x0000FF;
+  stops[1].position = 50;
+  stops[1].colour.scheme = true;
+  stops[1].colour.schemeIndex = 3;
+  stops[1].alpha = 40000;      // 40 % opaque: 60 % transparent
+  stops[1].lightness = 75000;  // brightness 75 - 100
+  stops[2].position = 100;
+  stops[2].colour.rgb = 0x00FF00;
+  stops[2].lightness = 75000;
+  stops[2].factor = 30000;  // the second factor wins
+  KwpGradientDesc g;
+  g.stops = stops;
+  g.stopCount = 3;
+  g.angle = 90;
+  g.scaled = true;
+  g.rotateWithShape = true;
+  KrFillFormat fill;
+  ASSERT_TRUE(ImportGradient(&fill, &g, &theme));
+  EXPECT_EQ(fill.m_nType, kFillGradient);
+  EXPECT_EQ(fill.m_nGradientStyle, 2);
+  EXPECT_EQ(fill.m_nAngle, 90);
+  EXPECT_EQ(fill.m_bRotateWithShape, 1);
+  ASSERT_EQ(fill.m_aStops.count(), 3u);
+  const KrGradientStop* s1 = fill.m_aStops.elementAt(1);
+  EXPECT_EQ(s1->position, 50);
+  EXPECT_EQ(s1->color, 0x123456u);
+  EXPECT_EQ(s1->transparency, 60);
+  EXPECT_EQ(s1->brightness, -25);
+  EXPECT_EQ(fill.m_aStops.elementAt(0)->transparency, 0);
+  EXPECT_EQ(fill.m_aStops.elementAt(2)->brightness, 30);
+  EXPECT_FALSE(ImportGradient(nullptr, &g, &theme));
+  g.stops = nullptr;
+  EXPECT_FALSE(ImportGradient(&fill, &g, &theme));
 }
 
 }  // namespace
