@@ -200,14 +200,57 @@ KwpCell* moveVertically(KwpDoc* doc, KwpCell* cell, KwpCell* target, bool up) {
 
 }  // namespace
 
-KwpCell* KwpTableSelection::moveUp(KwpCell* cell) {
-  if (cell == nullptr || cell->m_pRow == nullptr || !rowAboveExists(cell)) return nullptr;
+namespace {
+
+// Out of a flowing table: the caret goes to the line before (after) the
+// table's anchor line, at the offset nearest to its x in the cell.
+void leaveTableVertically(KwpDoc* doc, KwpCell* cell, bool up) {
+  KwpTable* t = cell->getTable();
+  if (doc == nullptr || t == nullptr || !t->flowsWithText()) return;
+  KwpTable* part = up ? t->firstPart() : t->lastPart();
+  KwpLine* anchor = part != nullptr && part->m_pFrame != nullptr ? part->m_pFrame->m_pAnchorLine
+                                                                : nullptr;
+  if (anchor == nullptr || anchor->ownerFrame() == nullptr) return;
+  KwpLine* line = up ? anchor->prevInFlow() : anchor->nextInFlow();
+  KwpFrame* lf = line != nullptr ? line->ownerFrame() : nullptr;
+  if (lf == nullptr) return;
+  KwpCaret& caret = doc->m_caret;
+  int32_t x = 0;
+  if (caret.caretLine != nullptr && caret.caretLine->ownerFrame() == cell->m_pFrame)
+    x = KwpLayout::getCharOffset(doc, caret.caretLine, caret.caretOffset);
+  x += cell->getLeft() - lf->m_rect.left;
+  int32_t best = 0;
+  int32_t bestDistance = INT32_MAX;
+  for (int32_t i = 0; i <= line->getCount(); ++i) {
+    const int32_t d = KwpLayout::getCharOffset(doc, line, i) - x;
+    const int32_t distance = d < 0 ? -d : d;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  caret.clearMark();
+  caret.setLine(line, best, kKwpCaretInsert, false, false);
+}
+
+}  // namespace
+
+KwpCell* KwpTableSelection::moveUp(KwpCell* cell, bool allowLeave) {
+  if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
+  if (!rowAboveExists(cell)) {
+    if (allowLeave) leaveTableVertically(docOf(*this, cell), cell, true);
+    return nullptr;
+  }
   KwpRow* from = rowBefore(cell->m_pRow);
   return moveVertically(docOf(*this, cell), cell, cellAbove(from, cell), true);
 }
 
-KwpCell* KwpTableSelection::moveDown(KwpCell* cell) {
-  if (cell == nullptr || cell->m_pRow == nullptr || !rowBelowExists(cell)) return nullptr;
+KwpCell* KwpTableSelection::moveDown(KwpCell* cell, bool allowLeave) {
+  if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
+  if (!rowBelowExists(cell)) {
+    if (allowLeave) leaveTableVertically(docOf(*this, cell), cell, false);
+    return nullptr;
+  }
   KwpRow* from = rowAfter(cell->m_pRow);
   return moveVertically(docOf(*this, cell), cell, cellBelow(from, cell), false);
 }

@@ -181,9 +181,13 @@ class KwpTableSelection {
   KwpCell* moveToColumnTop(KwpCell* cell);
   KwpCell* moveToColumnBottom(KwpCell* cell);
   // The row above (below): the caret keeps its x as nearly as the target
-  // line allows.
-  KwpCell* moveUp(KwpCell* cell);
-  KwpCell* moveDown(KwpCell* cell);
+  // line allows. With allowLeave, from the first (last) row of a flowing
+  // table the caret leaves it for the line before (after) its anchor line,
+  // and null is answered.
+  KwpCell* moveUp(KwpCell* cell) { return moveUp(cell, false); }
+  KwpCell* moveDown(KwpCell* cell) { return moveDown(cell, false); }
+  KwpCell* moveUp(KwpCell* cell, bool allowLeave);
+  KwpCell* moveDown(KwpCell* cell, bool allowLeave);
 
   void setView(KwpView* view) { m_pView = view; }
   KwpView* view() const { return m_pView; }

@@ -280,6 +280,28 @@ TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   EXPECT_EQ(caretCell(), at(f2, 0, 2));
   EXPECT_EQ(caret.caretOffset, 1);
 
+  // Allowed to leave, the caret goes from the first row up to the line
+  // before the table's anchor and from the last row down to the line after.
+  KwpFrame* text = doc()->createFrame(kKwpFrameBody);
+  text->setContent(text->createContent(kKwpFrameBody));
+  m_frames.push_back(text);
+  KwpLine* before = makeLine("abcdef");
+  KwpLine* anchorLine = makeLine("x");
+  KwpLine* after = makeLine("ghijkl");
+  for (KwpLine* l : {before, anchorLine, after}) text->linkedText()->append(l);
+  f1->m_pAnchorLine = anchorLine;
+  f2->m_pAnchorLine = anchorLine;
+  caret.setLine(KwpFrame::firstLine(at(f1, 0, 0)->m_pFrame), 0, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveUp(at(f1, 0, 0), true), nullptr);
+  EXPECT_EQ(caret.caretLine, before);
+  caret.setLine(KwpFrame::firstLine(at(f2, 0, 0)->m_pFrame), 0, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveDown(at(f2, 0, 0), false), nullptr);
+  EXPECT_EQ(caretCell(), at(f2, 0, 0));  // not allowed: it stays
+  EXPECT_EQ(sel().moveDown(at(f2, 0, 0), true), nullptr);
+  EXPECT_EQ(caret.caretLine, after);
+  f1->m_pAnchorLine = nullptr;
+  f2->m_pAnchorLine = nullptr;
+
   struct Dir {
     int32_t direction;
     bool first, last;  // from the first cell of part 1, from the last of part 2
