@@ -329,6 +329,9 @@ KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page) {
   f->m_rect = m_pFrame->m_rect;
   f->m_rect.bottom = f->m_rect.top;
   f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (m_pFrame->m_nFlags1 & 0x03));
+  // The writing direction goes on with the table.
+  f->m_nVertical = m_pFrame->m_nVertical;
+  if (f->m_nVertical != 0) f->setDirection2(2);
   f->m_nFlags6 = static_cast<uint8_t>(f->m_nFlags6 | (m_pFrame->m_nFlags6 & kKwpTablePrepared));
   f->setPage(page, 0);
   if (m_nTableId <= 0) {

@@ -81,6 +81,30 @@ class KwpTableChainTest : public KwpFrameTest {
   }
 };
 
+// A new part takes the table's id, header rows, placement bits and writing
+// direction, and follows its part in the chain.
+TEST_F(KwpTableChainTest, ANewPartContinuesItsTable) {
+  KwpFrame* f = part(0);
+  f->m_nVertical = 1;
+  f->table()->m_nHeaderRow = 2;
+  KwpFrame* next = f->table()->createNextPart(doc(), page());
+  ASSERT_NE(next, nullptr);
+  doc()->m_floatFrames.insertByOrder(next, kKwpOrderAppend);
+  KwpTable* t = next->table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_GT(f->table()->m_nTableId, 0);  // a table splitting first gets its id
+  EXPECT_EQ(t->m_nTableId, f->table()->m_nTableId);
+  EXPECT_EQ(t->m_nHeaderRow, 2);
+  EXPECT_EQ(t->m_pPrevPart, f->table());
+  EXPECT_EQ(f->table()->m_pNextPart, t);
+  EXPECT_EQ(next->m_nVertical, 1);
+  EXPECT_EQ(next->m_nDirection2, 2);
+  EXPECT_EQ(next->m_nFlags1 & 0x03, f->m_nFlags1 & 0x03);
+  EXPECT_EQ(next->m_rect.bottom, next->m_rect.top);
+  EXPECT_EQ(t->m_pFirstRow, nullptr);
+  EXPECT_EQ(KwpTable().createNextPart(nullptr, page()), nullptr);
+}
+
 TEST_F(KwpTableChainTest, NeighbouringPartsAreReadFromTheAnchors) {
   KwpFrame* f1 = part(7);
   KwpFrame* f2 = part(7);
