@@ -13,3 +13,12 @@
 
 // Writes at most size / 2 units to `out` and answers how many.
 uint32_t Hwp50ParaTextToPlain(const uint8_t* data, uint32_t size, uint16_t* out);
+
+// The private-use characters HWP writes as U+F0000 + index (a high surrogate
+// DB80-DB8F with its low one): the BMP character an index stands for, or
+// kHwpNoPrivateUseChar for an index the table holds no character for. The
+// table has kHwpPrivateUseEntries entries; indexes past it answer
+// kHwpNoPrivateUseChar too.
+constexpr uint32_t kHwpPrivateUseEntries = 2144;
+constexpr uint16_t kHwpNoPrivateUseChar = 0xFFFF;
+uint16_t HwpPrivateUseChar(uint32_t index);

@@ -9,6 +9,7 @@
 #include "hwp/Hwp50Convert.h"
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50ParaText.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ enum : uint32_t {
 constexpr uint32_t kMemoParagraphLimit = 59999;
 
 constexpr uint32_t kControlUnits = 8;
-// Entries of the private-use table (U+F0000 to U+F085F).
-constexpr uint32_t kPrivateUseEntries = 2144;
 // The largest length kept for a cell or table side: 22 inches in HWPUNITs.
 constexpr uint32_t kHwpSizeLimit = 22 * 7200;
 constexpr size_t kRunLimit = 65535;
@@ -264,16 +263,21 @@ void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Parag
   for (uint32_t i = 0; i < count;) {
     const uint16_t c = Le16(data + 2 * i);
     if (c >= 32) {
-      // Characters past the end of the private-use range the format uses
-      // (U+F0860 on: a high surrogate DB80-DB8F with its low one) have no
-      // meaning: one replacement character stands for the pair.
+      // The format's private-use characters (U+F0000 on: a high surrogate
+      // DB80-DB8F with its low one) become the character the table gives
+      // them; a pair the table has no character for stays as it is, and one
+      // past the table's end has no meaning: a replacement character stands
+      // for it.
       if (c >= 0xDB80 && c <= 0xDB8F && i + 1 < count) {
         const uint16_t low = Le16(data + 2 * (i + 1));
-        if (low >= 0xDC00 && low <= 0xDFFF &&
-            ((static_cast<uint32_t>(c & 0xF) << 10) + (low - 0xDC00u)) >= kPrivateUseEntries) {
-          put(0xFFFD, i);
-          i += 2;
-          continue;
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          const uint32_t index = (static_cast<uint32_t>(c & 0xF) << 10) + (low - 0xDC00u);
+          const uint16_t mapped = HwpPrivateUseChar(index);
+          if (index >= kHwpPrivateUseEntries || mapped != kHwpNoPrivateUseChar) {
+            put(index >= kHwpPrivateUseEntries ? 0xFFFD : mapped, i);
+            i += 2;
+            continue;
+          }
         }
       }
       put(MapCode(c), i);
