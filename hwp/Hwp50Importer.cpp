@@ -45,6 +45,8 @@
 
 namespace {
 
+// Master pages a document keeps at most (one a section).
+constexpr int32_t kMaxMasterPages = 1024;
 // Cells per line handed to layout; a longer paragraph goes in as several.
 constexpr size_t kPieceCells = 1024;
 // Cells of the whole document: past this the import stops with -1.
@@ -833,6 +835,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   if (secd != nullptr && secd->pageDef) {
     FillSection(*secd->pageDef, cold != nullptr ? cold->columnDef.get() : nullptr, section);
   }
+  if (secd != nullptr && !secd->masterPages.empty()) placeMasterPage(doc, secd->masterPages, section);
   KwpPageArray* set = doc->getPageSet();
   KwpPage* page = nullptr;
   if (LastBodyLine(doc) == nullptr) {
@@ -854,6 +857,57 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
     page->m_bSetupDone = 1;
     m_target = FirstBodyText(page);
   }
+}
+
+void Hwp50Importer::placeMasterPage(KwpDoc* doc,
+                                    const std::vector<std::vector<Hwp50Paragraph>>& masters,
+                                    KwpSection* section) {
+  // The first master page with text serves every page of the section: its
+  // text stands in a frame over the section's body area on a page of the
+  // master set, which the section's pages show behind their own content.
+  const std::vector<Hwp50Paragraph>* text = nullptr;
+  for (const auto& m : masters) {
+    if (!m.empty()) {
+      text = &m;
+      break;
+    }
+  }
+  if (text == nullptr || doc->m_printPages.getCount() >= kMaxMasterPages) return;
+  std::vector<KwpLine*> lines;
+  const Into into{nullptr, &lines};
+  for (const Hwp50Paragraph& p : *text) {
+    if (!placeContent(doc, p, into)) break;
+  }
+  if (lines.empty()) return;
+  KwpFrame* f = nullptr;
+  KwpPage* master = nullptr;
+  try {
+    f = doc->createFrame(kKwpFrameTextBox);
+    if (f != nullptr) f->setContent(f->createContent(kKwpFrameTextBox));
+    master = new KwpPage(&doc->m_printPages);
+  } catch (const std::bad_alloc&) {
+  }
+  KwpLinkedText* box = f != nullptr ? f->linkedText() : nullptr;
+  if (box == nullptr || master == nullptr ||
+      !doc->m_printPages.insertAfter(doc->m_printPages.getCount(), master, true)) {
+    for (KwpLine* l : lines) delete l;
+    delete f;
+    delete master;
+    return;
+  }
+  for (KwpLine* l : lines) box->append(l);
+  master->m_size.width = section->pageWidth;
+  master->m_size.height = section->pageHeight;
+  f->m_rect = KrRect(section->marginLeft, section->marginTop,
+                     section->pageWidth - section->marginRight,
+                     section->pageHeight - section->marginBottom);
+  f->setPage(master, 0);
+  f->m_nOrderKey = master->nextOrderKey();
+  f->ensureStamp();
+  doc->m_masterFrames.insertByOrder(f, kKwpOrderAppend);
+  doc->relayoutFrame(master, f);
+  section->masterIndex = doc->m_printPages.getCount();
+  section->followsMaster = 1;
 }
 
 void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {

@@ -82,6 +82,8 @@ class Hwp50Importer : public HwpImporter {
   bool placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection);
   void startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold);
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c);
+  void placeMasterPage(KwpDoc* doc, const std::vector<std::vector<Hwp50Paragraph>>& masters,
+                       KwpSection* section);
   // A header or footer holding the page number where the control puts it,
   // unless the section has its own there.
   void placePageNumber(KwpDoc* doc, const Hwp50Control& c);

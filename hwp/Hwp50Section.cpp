@@ -313,6 +313,16 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       c->property = r.readU32();
       while (m_reader.peekRecordHeader(&h) && h.level > header.level) {
         if (!take(&h, &data)) return;
+        // Master pages: one list for each of the top three property bits
+        // set, after the page's own records.
+        const size_t masters = ((c->property >> 29) & 1) + ((c->property >> 30) & 1) +
+                               ((c->property >> 31) & 1);
+        if (h.tag == kTagListHeader && h.level == header.level + 1 &&
+            c->masterPages.size() < masters) {
+          c->masterPages.emplace_back();
+          readList(h.level, depth + 1, &c->masterPages.back());
+          continue;
+        }
         if (h.tag != kTagPageDef || h.level != header.level + 1 || c->pageDef) continue;
         Hwp50RecordReader d(data, h.size);
         c->pageDef.reset(new Hwp50PageDef());

@@ -272,6 +272,8 @@ struct Hwp50Control {
   uint32_t property = 0;
   uint16_t dash = 0;                          // "pgnp": the character either side of the number
   std::unique_ptr<Hwp50PageDef> pageDef;      // "secd"
+  // "secd": the paragraphs of each master page, in the file's order.
+  std::vector<std::vector<Hwp50Paragraph>> masterPages;
   std::unique_ptr<Hwp50ColumnDef> columnDef;  // "cold"
   // "head", "foot" and notes; the text of drawing objects ("gso ") and
   // tables' captions, which are not placed as objects yet.

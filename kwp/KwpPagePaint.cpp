@@ -29,6 +29,25 @@ constexpr uint32_t kSourceCopy = 0x00CC0020;
 
 bool printPagesCurrent(KwpDoc* doc) { return doc->getPageSet() == &doc->m_printPages; }
 
+// A text page that follows its master shows the master's frames where they
+// stand on the master, over its own background and under its content: each
+// frame is the page's for the pass.
+void drawTextMasterFrames(KwpDoc* doc, KwpPage* page, KwpView* view, KrPainter* painter,
+                          const KrRect* clip) {
+  if (doc->m_nViewKind == 3 || (page->m_nPageFlags & KwpPage::kFollowsMaster) == 0 ||
+      printPagesCurrent(doc)) {
+    return;
+  }
+  KwpPage* master = page->getMasterPage(doc);
+  if (master == nullptr) return;
+  for (KwpFrame* f = doc->m_masterFrames.first(); f != nullptr; f = doc->m_masterFrames.next(f)) {
+    if (f->storedPage() != master || (f->m_nFlags2 & 0x08) != 0) continue;
+    f->setPage(page, 7);
+    f->draw(view, painter, clip);
+    f->setPage(master, 7);
+  }
+}
+
 // The first frame of the second ring that is not hidden: the slide's
 // background. Painted on a layer when guarded. False when there is none.
 bool drawBackground(KwpPage* page, KwpView* view, KrPainter* painter, const KrRect* clip,
@@ -154,6 +173,7 @@ void KwpPage::draw(KwpView* view, KrPainter* painter, const KrViewport* viewport
               doc->m_nBackgroundColour < 0xFFFFFF ? doc->m_nBackgroundColour : 0x00FFFFFF;
           painter->fillSolidRect(pageRect.left, pageRect.top, pageRect.right, pageRect.bottom,
                                  background);
+          drawTextMasterFrames(doc, this, view, painter, clip);
           doc->m_extraFrames.draw(view, painter, this, clip, 1, false, 0, false, false);
           if ((doc->m_flags[3] & 0x40) == 0) drawHeaderFooter(view, painter, viewport);
           doc->m_extraFrames.draw(view, painter, this, clip, 0, false, 1, false, false);
@@ -186,6 +206,7 @@ void KwpPage::paint(KwpView* view, KrPainter* painter, const KrViewport* viewpor
                            doc->m_nBackgroundColour);
   }
   drawMasters(view, painter, viewport, true, true, false, guarded);
+  drawTextMasterFrames(doc, this, view, painter, clip);
   // The output selector is the pass's spare argument.
   if (doc->m_nViewKind == 3) {
     doc->m_floatFrames.draw(view, painter, this, clip, 0, false, 1, false, false);
@@ -241,7 +262,8 @@ void KwpPage::drawMasters(KwpView* view, KrPainter* painter, const KrViewport* v
       }
     }
   }
-  if (m_nPageFlags & kFollowsMaster) {
+  // Text pages draw their master's frames over their background.
+  if ((m_nPageFlags & kFollowsMaster) != 0 && presentation) {
     doc->m_masterFrames.draw(view, painter, master, clip, 0, guarded, 0, false, false);
   }
   setPainting(0);

@@ -160,6 +160,7 @@ bool KwpSection::pageSizeEquals(const KwpPage* page) const {
 void KwpSection::applyPageSize(KwpPage* page) const {
   if (page == nullptr) return;
   page->m_nMasterIndex = masterIndex;
+  if (followsMaster != 0) page->m_nPageFlags |= KwpPage::kFollowsMaster;
   if (!pageSizeEquals(page)) {
     page->m_size.width = pageWidth;
     page->m_size.height = pageHeight;

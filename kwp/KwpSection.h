@@ -86,6 +86,8 @@ class KwpSection : public KwpObject {
   int32_t auxValueA;
   int32_t auxValueB;
   int32_t masterIndex;
+  // Set when the section's pages show their master page's frames.
+  uint8_t followsMaster = 0;
   uint8_t textDirection;
   uint8_t direction2;
   uint8_t titlePage;
