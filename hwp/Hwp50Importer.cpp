@@ -781,12 +781,16 @@ bool Hwp50Importer::placeContent(KwpDoc* doc, const Hwp50Paragraph& p, const Int
   if (!(tables && p.text.empty()) && !appendParagraph(doc, p, into, 0, nullptr)) return false;
   for (const auto& c : p.controls) {
     if (c->table == nullptr) continue;
+    // A caption above its table comes before it; any other follows it.
+    const bool above = c->table->captionSide == 2;
+    for (const Hwp50Paragraph& caption : c->list) {
+      if (above && !placeContent(doc, caption, into)) return false;
+    }
     // Tables of headers and footers keep their text as paragraphs.
     const bool built = into.text == nullptr && buildTable(doc, *c->table, into);
     if (!built && !flowTable(doc, *c->table, into)) return false;
-    // A caption follows its table.
     for (const Hwp50Paragraph& caption : c->list) {
-      if (!placeContent(doc, caption, into)) return false;
+      if (!above && !placeContent(doc, caption, into)) return false;
     }
   }
   if (!objectText) return true;

@@ -1094,4 +1094,5 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
   if (captionSide == 2) outer[2] += captionAlong;
   if (captionSide == 3) outer[3] += captionAlong;
   std::copy(outer, outer + 4, c->table->outerMargins);
+  c->table->captionSide = captionSide;
 }

@@ -106,6 +106,8 @@ struct Hwp50Table {
   // The room kept around the table (left, right, top, bottom, twips): the
   // control's outer margins, with a caption's room on its side.
   int32_t outerMargins[4] = {0, 0, 0, 0};
+  // The caption's side: 0 left, 1 right, 2 top, 3 bottom, -1 no caption.
+  int32_t captionSide = -1;
   std::vector<Hwp50Cell> cells;
 };
 
