@@ -945,13 +945,22 @@ void Hwp50Importer::placePageNumber(KwpDoc* doc, const Hwp50Control& c) {
     number.positions.push_back(8);
   }
   band.list.push_back(std::move(number));
-  placeHeaderFooter(doc, band);
+  placeHeaderFooter(doc, band, true);
 }
 
-void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
+void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber,
+                                      bool firstPage) {
   KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
   if (section == nullptr) return;
   const bool footer = c.id == HwpCtrlId('f', 'o', 'o', 't');
+  // Pages: 0 both, 1 even, 2 odd.
+  const uint32_t pages = c.property & 3;
+  if (!firstPage && pages != 1 && section->titlePage != 0) {
+    // The section's first page has a band of its own: this one again,
+    // unless the page hides it.
+    const uint32_t hidden = pageNumber ? 32u : footer ? 2u : 1u;
+    if ((m_firstPageHides & hidden) == 0) placeHeaderFooter(doc, c, pageNumber, true);
+  }
   KwpFrame* frame = footer ? section->createFooterFrame() : section->createHeaderFrame();
   KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
   if (text == nullptr) {
@@ -967,9 +976,9 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c) {
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
   }
-  // Pages: 0 both, 1 even, 2 odd.
-  const uint32_t pages = c.property & 3;
-  if (pages == 1) {
+  if (firstPage) {
+    footer ? section->setFirstFooter(frame) : section->setFirstHeader(frame);
+  } else if (pages == 1) {
     section->oddEven = 1;
     footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
   } else {
@@ -1138,6 +1147,16 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
       c->setFlags((p.breakKind & 0x04) != 0 ? 1 : 2);
     }
+  }
+  // What the section's first page hides: its first paragraph says so. The
+  // page then has bands of its own, the others' less the hidden ones.
+  if (firstOfSection) {
+    m_firstPageHides = 0;
+    for (const auto& c : p.controls) {
+      if (c->id == HwpCtrlId('p', 'g', 'h', 'd')) m_firstPageHides |= c->property & 0x23;
+    }
+    KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
+    if (section != nullptr && m_firstPageHides != 0) section->titlePage = 1;
   }
   for (const auto& c : p.controls) {
     if (c->id == HwpCtrlId('h', 'e', 'a', 'd') || c->id == HwpCtrlId('f', 'o', 'o', 't')) {

@@ -81,7 +81,10 @@ class Hwp50Importer : public HwpImporter {
   };
   bool placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection);
   void startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold);
-  void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c);
+  // `pageNumber`: the band holds the section's page number; `firstPage`:
+  // the band goes to the section's first-page slot.
+  void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber = false,
+                         bool firstPage = false);
   void placeMasterPage(KwpDoc* doc, const std::vector<std::vector<Hwp50Paragraph>>& masters,
                        KwpSection* section);
   // A header or footer holding the page number where the control puts it,
@@ -198,6 +201,9 @@ class Hwp50Importer : public HwpImporter {
   std::vector<int32_t> m_styleIds;         // document style id per file style
   KwpSection* m_section = nullptr;         // the section being placed (owned by its line)
   KwpSection* m_pendingSection = nullptr;  // made, not yet on a line (owned)
+  // What the section's first page hides ("pghd"): 1 its header, 2 its
+  // footer, 32 its page number.
+  uint32_t m_firstPageHides = 0;
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)
   class Hwp50SectionReader* m_sectionReader = nullptr;  // owned

@@ -449,6 +449,10 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       c->number = static_cast<uint16_t>(r.readU16());
       skipDeeper(header.level);
       return;
+    case HwpCtrlId('p', 'g', 'h', 'd'):
+      c->property = r.remaining() >= 4 ? r.readU32() : 0;
+      skipDeeper(header.level);
+      return;
     case HwpCtrlId('p', 'g', 'n', 'p'):
       c->property = r.readU32();
       for (int i = 0; i < 3; ++i) r.readU16();
