@@ -1483,5 +1483,6 @@ bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
     m_src->pos = 0;
   }
   layoutPending(doc);
+  HwpLayoutSections(doc);
   return true;
 }

@@ -1273,6 +1273,7 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
   // The view opens embedded objects through the importer's storage.
   if (m_complete && m_objectRecords > 0) setKeepAlive(true);
   LayoutPending(doc);
+  HwpLayoutSections(doc);
   return true;
 }
 

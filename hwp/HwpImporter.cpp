@@ -115,3 +115,10 @@ void HwpInstallReader() {
   hooks.hwpIsLoading = IsLoading;
   HwpObjectRecord::setExtractors(Hwp50Importer::ExtractObject, Hwp50Importer::ExtractObject);
 }
+
+void HwpLayoutSections(KwpDoc* doc) {
+  if (doc == nullptr || doc->getPageCount() <= 0) return;
+  // The view keeps the page positions and the extent.
+  doc->m_view.growPageTable(doc->getPageSet(), 1);
+  doc->m_view.updateDocExtent();
+}

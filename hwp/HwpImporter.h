@@ -42,5 +42,10 @@ int32_t HwpDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // number. False when the range list cannot grow.
 bool HwpAddSection(class KwpDoc* doc, int32_t page, int32_t startNumber);
 
+// Places the document's pages for the continuous view (one column of
+// pages from (120, 120), 240 twips apart) and sets the document's extent;
+// nothing for a document without pages.
+void HwpLayoutSections(class KwpDoc* doc);
+
 // Fills the HWP part of the word-processor open switch (kwp/KwpReaderHooks.h).
 void HwpInstallReader();
