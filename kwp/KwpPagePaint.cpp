@@ -34,10 +34,11 @@ bool printPagesCurrent(KwpDoc* doc) { return doc->getPageSet() == &doc->m_printP
 // frame is the page's for the pass.
 void drawTextMasterFrames(KwpDoc* doc, KwpPage* page, KwpView* view, KrPainter* painter,
                           const KrRect* clip) {
-  if (doc->m_nViewKind == 3 || (page->m_nPageFlags & KwpPage::kFollowsMaster) == 0 ||
-      printPagesCurrent(doc)) {
-    return;
-  }
+  // A DOC page shows its master's page borders also when it is not marked
+  // as following the master.
+  const bool follows = (page->m_nPageFlags & KwpPage::kFollowsMaster) != 0 ||
+                       (doc->m_nDocType == kKwpDocDoc && doc->m_masterFrames.first() != nullptr);
+  if (doc->m_nViewKind == 3 || !follows || printPagesCurrent(doc)) return;
   KwpPage* master = page->getMasterPage(doc);
   if (master == nullptr) return;
   for (KwpFrame* f = doc->m_masterFrames.first(); f != nullptr; f = doc->m_masterFrames.next(f)) {

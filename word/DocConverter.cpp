@@ -73,6 +73,7 @@ int32_t DocConverter::run(int32_t pageLimit) {
       DocPropConv::convertFonts(*m_importer, m_doc, &m_fonts);
       convertStyles();
       convertBackground();
+      convertPageBorders();
       m_importer->readText(0, m_importer->mainTextLength(), &m_text, &m_runs);
       m_paragraphs = DocParagraphs::split(m_text);
       m_memoIds.assign(m_importer->commentCount(), 0);
@@ -486,9 +487,17 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
         const uint16_t id = inlinePicture(pictureChp, header, location);
         if (id != 0) ids.push_back(id);
       }
-      // A picture inside a hyperlink's result links to its target.
+      // A picture inside a hyperlink's result links to its target, one an
+      // included picture shows to its source.
       if (nextObject < p.objectLinks.size() && !p.objectLinks[nextObject].empty()) {
-        for (uint16_t id : ids) linkFrame(id, p.objectLinks[nextObject]);
+        const std::u16string& target = p.objectLinks[nextObject];
+        const bool source =
+            nextObject < p.objectLinksSource.size() && p.objectLinksSource[nextObject];
+        static const char16_t kMail[] = u"mailto:";
+        const int32_t kind = source ? DocParagraphs::sourceLinkKind(target)
+                             : target.compare(0, 7, kMail) == 0 ? KwpField::kMailAddress
+                                                                : KwpField::kWebAddress;
+        for (uint16_t id : ids) linkFrame(id, target, kind);
       }
       for (uint16_t id : ids) {
         KwpChar c;
@@ -642,13 +651,11 @@ void DocConverter::addLinkEnd(const DocParagraph& p, const DocParagraph::Link& l
   cells->push_back(c);
 }
 
-void DocConverter::linkFrame(uint16_t frameId, const std::u16string& target) {
+void DocConverter::linkFrame(uint16_t frameId, const std::u16string& target, int32_t kind) {
   KwpFrame* frame = m_doc->findFrameById(frameId);
   if (frame == nullptr) return;
   KwpField* field = new KwpField();
-  static const char16_t kMail[] = u"mailto:";
-  field->linkKind =
-      target.compare(0, 7, kMail) == 0 ? KwpField::kMailAddress : KwpField::kWebAddress;
+  field->linkKind = kind;
   field->linkWord = frameId;
   field->target = KrString(reinterpret_cast<const KrChar*>(target.data()),
                            static_cast<uint32_t>(target.size()));

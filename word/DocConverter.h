@@ -55,6 +55,11 @@ class DocConverter {
   void setStorage(std::shared_ptr<KrStorage> storage) { m_storage = std::move(storage); }
   // The embedded-object frames made so far (they hold the compound file).
   uint32_t objectFrames() const { return m_objectFrames; }
+  // The page-border frames made (at most four).
+  uint32_t pageBorders() const { return m_pageBorders; }
+  // A page border's width in twips: at least 2, and at least what its line
+  // kind needs (double lines and the like).
+  static int32_t pageBorderWidth(const DocBrc& brc);
 
  private:
   struct Position {
@@ -84,7 +89,7 @@ class DocConverter {
   void addLinkEnd(const DocParagraph& p, const DocParagraph::Link& link, uint16_t props,
                   std::vector<KwpChar>* cells);
   // The frame (a picture) links to the target.
-  void linkFrame(uint16_t frameId, const std::u16string& target);
+  void linkFrame(uint16_t frameId, const std::u16string& target, int32_t kind);
   // A comment: a memo of the document and its marks in the text (the end
   // mark alone when its range already opened it).
   void addComment(uint32_t number, uint16_t props, std::vector<KwpChar>* cells);
@@ -151,6 +156,8 @@ class DocConverter {
   // The page background from the drawings' background shape: its colour
   // (white when it is not filled) or its picture.
   void convertBackground();
+  // The page borders: frames on the master page that every page shows.
+  void convertPageBorders();
   // Where a positioned frame of this size goes on the page: position codes
   // (horizontal 0 column, 1 margin, 2 page; vertical 0 margin, 1 page, 2
   // paragraph) and positions (special values: left 0, centre -4, right -8,
@@ -171,6 +178,7 @@ class DocConverter {
   KwpDoc* m_doc;            // borrowed
   std::shared_ptr<KrStorage> m_storage;
   uint32_t m_objectFrames = 0;
+  uint32_t m_pageBorders = 0;
   std::vector<DocParagraph> m_paragraphs;
   size_t m_next = 0;
   bool m_begun = false;

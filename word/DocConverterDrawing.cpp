@@ -583,6 +583,87 @@ void DocConverter::convertBackground() {
   m_doc->setBackground(nullptr, Colour(PropValue(s, kPropFillColour, 0xFFFFFF), 0xFFFFFF), 0);
 }
 
+int32_t DocConverter::pageBorderWidth(const DocBrc& brc) {
+  // Eighths of a point as twips, at least the width the line kind needs.
+  int32_t width = (static_cast<int32_t>(brc.dptLineWidth) * 20 + 4) / 8;
+  if (width < 2) width = 2;
+  int32_t least = 0;
+  switch (brc.brcType) {
+    case 2:
+      least = 50;
+      break;
+    case 3:
+    case 4:
+      least = 90;
+      break;
+    case 5:
+      least = 120;
+      break;
+    default:
+      break;
+  }
+  return std::max(width, least);
+}
+
+void DocConverter::convertPageBorders() {
+  if (m_importer->sectionCount() == 0) return;
+  KwpPage* master = m_doc->m_printPages.getAt(1);
+  if (master == nullptr) return;
+  // The first section's borders, 400 twips in from the page's sides (500
+  // from its top), drawn on the master page every page shows.
+  const DocSep& sep = m_importer->section(0);
+  const int32_t w = ClampSide(sep.xaPage), h = ClampSide(sep.yaPage);
+  const DocBrc* sides[4] = {&sep.brcLeft, &sep.brcRight, &sep.brcTop, &sep.brcBottom};
+  for (int32_t k = 0; k < 4; ++k) {
+    const DocBrc& brc = *sides[k];
+    if (brc.brcType == 0 || brc.brcType == 255) continue;
+    const int32_t width = pageBorderWidth(brc);
+    KrRect rect;
+    switch (k) {
+      case 0:
+        rect = KrRect(400, 500, 400 + width, h - 400);
+        break;
+      case 1:
+        rect = KrRect(w - 400, 500, w - 400 + width, h - 400);
+        break;
+      case 2:
+        rect = KrRect(400, 500, w - 400, 500 + width);
+        break;
+      default:
+        rect = KrRect(400, h - 400 - width, w - 400, h - 400);
+        break;
+    }
+    // A page too small for its borders draws none.
+    if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
+    KwpFrame* f = nullptr;
+    KrShape* shape = nullptr;
+    try {
+      f = m_doc->createFrame(kKwpFrameTextBox);
+      shape = KrShape::create(1, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
+    } catch (const std::bad_alloc&) {
+    }
+    if (f == nullptr || shape == nullptr) {
+      delete f;
+      delete shape;
+      return;
+    }
+    shape->m_fill.reset(kFillSolid);
+    shape->m_fill.setColor(brc.cv & 0xFFFFFF);
+    shape->m_line.m_nStyle = 0;
+    f->setShapeFormat(shape);
+    f->m_rect = rect;
+    f->m_nHAnchor = 0;
+    f->m_nVAnchor = 0;
+    // Over the text, which flows as if it were not there.
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
+    f->setPage(master, 0);
+    f->m_nOrderKey = master->nextOrderKey();
+    f->ensureStamp();
+    m_doc->m_masterFrames.insertByOrder(f, kKwpOrderAppend);
+    ++m_pageBorders;
+  }
+}
+
 void DocConverter::openDropCap(const DocPap& pap, const DocParagraph& p) {
   DocPap frame = pap;
   // Without a frame position of its own it stands at the paragraph's top,

@@ -66,38 +66,73 @@ bool DocParagraphs::isEmbedField(const std::u16string& code) {
   return code.compare(i, 5, u"EMBED") == 0 && (i + 5 == code.size() || code[i + 5] == u' ');
 }
 
-bool DocParagraphs::hyperlinkTarget(const std::u16string& code, std::u16string* target) {
-  target->clear();
+namespace {
+
+// The first argument of a field code named `name`: a quoted string (quotes
+// removed) or a word, past the switches. `withArgument` names the switches
+// that take an argument of their own; `refusing` the one that makes the
+// field's target something else (0: none).
+bool FieldArgument(const std::u16string& code, const char16_t* name, const char16_t* withArgument,
+                   char16_t refusing, std::u16string* out) {
+  out->clear();
   size_t i = 0;
   const size_t n = code.size();
-  // The next token: a quoted string (quotes removed) or a word.
-  auto token = [&](std::u16string* out) {
+  auto token = [&](std::u16string* t) {
     while (i < n && code[i] == u' ') ++i;
     if (i >= n) return false;
-    out->clear();
+    t->clear();
     if (code[i] == u'"') {
       ++i;
-      while (i < n && code[i] != u'"') out->push_back(code[i++]);
+      while (i < n && code[i] != u'"') t->push_back(code[i++]);
       if (i < n) ++i;
     } else {
-      while (i < n && code[i] != u' ') out->push_back(code[i++]);
+      while (i < n && code[i] != u' ') t->push_back(code[i++]);
     }
     return true;
   };
   std::u16string word;
-  if (!token(&word) || word != u"HYPERLINK") return false;
+  if (!token(&word) || word != name) return false;
   while (token(&word)) {
     if (word.size() == 2 && word[0] == u'\\') {
-      // Switches: \l names a bookmark; \o and \t take an argument.
-      if (word[1] == u'l') return false;
-      if (word[1] == u'o' || word[1] == u't') token(&word);
+      if (refusing != 0 && word[1] == refusing) return false;
+      for (const char16_t* a = withArgument; *a != 0; ++a) {
+        if (word[1] == *a) {
+          token(&word);
+          break;
+        }
+      }
       continue;
     }
-    *target = word;
-    return !target->empty();
+    *out = word;
+    return !out->empty();
   }
   return false;
 }
+
+}  // namespace
+
+bool DocParagraphs::hyperlinkTarget(const std::u16string& code, std::u16string* target) {
+  // \l names a bookmark; \o and \t take an argument.
+  return FieldArgument(code, u"HYPERLINK", u"ot", u'l', target);
+}
+
+bool DocParagraphs::includePictureSource(const std::u16string& code, std::u16string* source) {
+  // \c names a graphics filter.
+  return FieldArgument(code, u"INCLUDEPICTURE", u"c", 0, source);
+}
+
+int32_t DocParagraphs::sourceLinkKind(const std::u16string& source) {
+  auto startsWith = [&](const char16_t* prefix) {
+    const std::u16string p(prefix);
+    return source.compare(0, p.size(), p) == 0;
+  };
+  if (startsWith(u"http://") || startsWith(u"https://")) return 2;
+  if (startsWith(u"mailto:")) return 3;
+  if (startsWith(u"_top")) return 0;
+  return 1;
+}
+
+bool DocParagraphs::isTocField(const std::u16string& code) { return FieldIs(code, u"TOC"); }
 
 std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool pageFields) {
   std::vector<DocParagraph> out;
@@ -126,6 +161,12 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
   bool shown[kMaxFieldDepth];
   // Per open field: its separator's index when it is an EMBED field.
   uint32_t embedAt[kMaxFieldDepth];
+  // Per open field: true for a table of contents (nothing in it links).
+  bool toc[kMaxFieldDepth];
+  // The open INCLUDEPICTURE field whose pictures link to their source: the
+  // depth of its field (0: none), the source.
+  int32_t pictureDepth = 0;
+  std::u16string pictureSource;
   int32_t depth = 0;
   int32_t overflow = 0;  // begins past the cap: their marks change nothing
   // Text is hidden while any open field is still in its code part.
@@ -142,6 +183,24 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
     }
     return true;
   };
+  auto inToc = [&]() {
+    for (int32_t k = 0; k < depth; ++k) {
+      if (toc[k] && shown[k]) return true;
+    }
+    return false;
+  };
+  auto addObject = [&](size_t at) {
+    current.objects.emplace_back(static_cast<uint32_t>(current.text.size()),
+                                 static_cast<uint32_t>(at));
+    uint32_t embed = DocParagraph::kNoMark;
+    for (int32_t k = depth - 1; k >= 0 && embed == DocParagraph::kNoMark; --k) embed = embedAt[k];
+    current.objectEmbeds.push_back(embed);
+    // A hyperlink around the picture wins over the picture's own source.
+    current.objectLinks.push_back(linkDepth != 0     ? link.target
+                                  : pictureDepth != 0 ? pictureSource
+                                                      : std::u16string());
+    current.objectLinksSource.push_back(linkDepth == 0 && pictureDepth != 0);
+  };
   auto endParagraph = [&](uint8_t flags, uint32_t end) {
     // A link ends with its paragraph.
     if (linkDepth != 0) closeLink();
@@ -157,6 +216,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       case 0x13:
         if (depth < kMaxFieldDepth) {
           embedAt[depth] = DocParagraph::kNoMark;
+          toc[depth] = false;
           shown[depth++] = false;
           code.clear();
         } else {
@@ -167,11 +227,17 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
         if (overflow == 0 && depth > 0) {
           // A page field's result is replaced: it stays hidden.
           std::u16string target;
-          if (linkDepth == 0 && enclosingShown() && hyperlinkTarget(code, &target)) {
+          if (linkDepth == 0 && enclosingShown() && !inToc() && hyperlinkTarget(code, &target)) {
             linkDepth = depth;
             link.begin = static_cast<uint32_t>(current.text.size());
             link.target = target;
           }
+          if (pictureDepth == 0 && linkDepth == 0 && enclosingShown() && !inToc() &&
+              includePictureSource(code, &target)) {
+            pictureDepth = depth;
+            pictureSource = target;
+          }
+          if (isTocField(code)) toc[depth - 1] = true;
           if (isEmbedField(code)) embedAt[depth - 1] = static_cast<uint32_t>(i);
           if (!(pageFields && enclosingShown() && pageCell(i))) shown[depth - 1] = true;
         }
@@ -189,6 +255,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
             }
           }
           if (linkDepth == depth) closeLink();
+          if (pictureDepth == depth) pictureDepth = 0;
           --depth;
         }
         continue;
@@ -210,6 +277,12 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       continue;
     }
     if (hidden()) {
+      // A check box's form character stands in its field's code.
+      if (c == 1 && overflow == 0 && depth > 0 && !shown[depth - 1] && enclosingShown() &&
+          FieldIs(code, u"FORMCHECKBOX")) {
+        addObject(i);
+        continue;
+      }
       if (overflow == 0 && depth > 0 && !shown[depth - 1] && code.size() < kMaxCode) {
         code.push_back(c);
         // The rest of such a macro button's code is its text.
@@ -223,12 +296,7 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       continue;
     }
     if (c == 1 || c == 8) {
-      current.objects.emplace_back(static_cast<uint32_t>(current.text.size()),
-                                   static_cast<uint32_t>(i));
-      uint32_t embed = DocParagraph::kNoMark;
-      for (int32_t k = depth - 1; k >= 0 && embed == DocParagraph::kNoMark; --k) embed = embedAt[k];
-      current.objectEmbeds.push_back(embed);
-      current.objectLinks.push_back(linkDepth != 0 ? link.target : std::u16string());
+      addObject(i);
       continue;
     }
     if (c == 2) {

@@ -8,7 +8,11 @@
 //   0x13     field begin: the field code up to 0x14 is hidden, the result
 //            up to 0x15 is shown; fields nest at most kMaxFieldDepth deep,
 //            deeper begins count as text
-//   1 and 8 (pictures and drawn objects) are listed as objects
+//   1 and 8 (pictures and drawn objects) are listed as objects, also the
+//            form character in a FORMCHECKBOX field's code
+//   Hyperlinks: HYPERLINK results link to their target; pictures in an
+//            INCLUDEPICTURE result link to the picture's source; nothing
+//            links inside a TOC result
 //   0x1F, 0 and other controls give no cell
 //   0x28 with a symbol's properties: the converter puts the symbol there
 #pragma once
@@ -50,6 +54,9 @@ struct DocParagraph {
   // Per object, the target of the HYPERLINK field whose result holds it
   // (a picture that links), empty for none.
   std::vector<std::u16string> objectLinks;
+  // Per object, true when its target is the source of the INCLUDEPICTURE
+  // field around it (not a hyperlink's).
+  std::vector<bool> objectLinksSource;
   // Comment reference characters (5), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> commentRefs;
 };
@@ -72,4 +79,12 @@ class DocParagraphs {
   // The target of a HYPERLINK field code: its first argument, quoted or
   // not. False for other fields and for links to a bookmark (\l).
   static bool hyperlinkTarget(const std::u16string& code, std::u16string* target);
+  // The source of an INCLUDEPICTURE field code: its first argument, quoted
+  // or not. False for other fields.
+  static bool includePictureSource(const std::u16string& code, std::u16string* source);
+  // The link kind of a picture source: 2 web ("http://", "https://"),
+  // 3 mail ("mailto:"), 0 "_top", 1 any other.
+  static int32_t sourceLinkKind(const std::u16string& source);
+  // True for a TOC field's code.
+  static bool isTocField(const std::u16string& code);
 };

@@ -151,6 +151,15 @@ void DocSep::applySprm(uint16_t sprm, const uint8_t* op, uint32_t size) {
         sides[sprm - 0x702B]->read97(op);
       }
       break;
+    case 0xD234:
+    case 0xD235:
+    case 0xD236:
+    case 0xD237:
+      if (size >= 9) {
+        DocBrc* sides[4] = {&brcTop, &brcLeft, &brcBottom, &brcRight};
+        sides[sprm - 0xD234]->read2000(op + 1);
+      }
+      break;
     case 0x522F:
       pgbProp = w;
       break;

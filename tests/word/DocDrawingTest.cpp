@@ -1036,11 +1036,20 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
     const char* name;
     std::string text;
     const char16_t* target;  // null: no link
+    int32_t kind;
   };
   const Case cases[] = {
-      {"linked", "\x13HYPERLINK \"http://example.org/\"\x14\x01\x15\r", u"http://example.org/"},
-      {"a mail link", "\x13HYPERLINK mailto:a@b.c\x14\x01\x15\r", u"mailto:a@b.c"},
-      {"outside the link", "\x13HYPERLINK \"http://example.org/\"\x14x\x15\x01\r", nullptr},
+      {"linked", "\x13HYPERLINK \"http://example.org/\"\x14\x01\x15\r", u"http://example.org/",
+       KwpField::kWebAddress},
+      {"a mail link", "\x13HYPERLINK mailto:a@b.c\x14\x01\x15\r", u"mailto:a@b.c",
+       KwpField::kMailAddress},
+      {"outside the link", "\x13HYPERLINK \"http://example.org/\"\x14x\x15\x01\r", nullptr, 0},
+      // An included picture links to its source.
+      {"an included picture", "\x13INCLUDEPICTURE \"https://h/p.png\" \\d\x14\x01\x15\r",
+       u"https://h/p.png", KwpField::kWebAddress},
+      {"an included file", "\x13INCLUDEPICTURE pics/p.png\x14\x01\x15\r", u"pics/p.png", 1},
+      {"inside a table of contents", "\x13TOC\x14\x13INCLUDEPICTURE x.png\x14\x01\x15\x15\r",
+       nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1068,8 +1077,7 @@ TEST_F(DocDrawingTest, APictureInsideAHyperlinkLinksToItsTarget) {
       EXPECT_EQ(field->target,
                 KrString(reinterpret_cast<const KrChar*>(c.target),
                          static_cast<uint32_t>(std::char_traits<char16_t>::length(c.target))));
-      EXPECT_EQ(field->linkKind,
-                c.target[0] == u'm' ? KwpField::kMailAddress : KwpField::kWebAddress);
+      EXPECT_EQ(field->linkKind, c.kind);
     });
   }
 }
@@ -1120,4 +1128,81 @@ TEST_F(DocDrawingTest, ATextEffectInAPictureRecordStandsInItsLine) {
       EXPECT_EQ(line->getAt(1)->code, fr->m_nId);
     });
   }
+}
+
+TEST_F(DocDrawingTest, PageBordersStandOnTheMasterPage) {
+  // A section list giving the borders: 0x702B-E four-byte records (width in
+  // eighths of a point, kind, colour index), 0xD234-7 eight-byte ones.
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> sprms;
+    std::vector<KrRect> rects;  // left, right, top, bottom as made
+    uint32_t colour;
+  };
+  // Letter size: 12240 x 15840.
+  const Case cases[] = {
+      {"left and right, single, 1 pt in red",
+       {0x2C, 0x70, 8, 1, 6, 0, 0x2E, 0x70, 8, 1, 6, 0},
+       {KrRect(400, 500, 420, 15440), KrRect(11840, 500, 11860, 15440)},
+       0x0000FF},
+      {"double lines at least 90 twips", {0x2B, 0x70, 4, 3, 1, 0},
+       {KrRect(400, 500, 11840, 590)}, 0},
+      {"the later form, bottom, 3 pt in a colour of its own",
+       {0x36, 0xD2, 8, 0x11, 0x22, 0x33, 0, 24, 1, 0, 0},
+       {KrRect(400, 15440 - 60, 11840, 15440)}, 0x332211},
+      {"kind 0 and the empty record draw nothing",
+       {0x2B, 0x70, 8, 0, 1, 0, 0x2D, 0x70, 0xFF, 0xFF, 0xFF, 0xFF}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    withDoc([&](KwpDoc* kdoc) {
+      DocFixture f({{"text\r", true}});
+      // The section list in "WordDocument", the section table pointing at it.
+      const uint32_t sepx = static_cast<uint32_t>(f.word.size());
+      Put16(&f.word, sepx, static_cast<uint32_t>(c.sprms.size()));
+      f.word.insert(f.word.end(), c.sprms.begin(), c.sprms.end());
+      const uint32_t sed = static_cast<uint32_t>(f.table.size());
+      Put32(&f.table, sed, 0);
+      Put32(&f.table, sed + 4, 5);
+      Put16(&f.table, sed + 8, 0);
+      Put32(&f.table, sed + 10, sepx);
+      Put32(&f.table, sed + 14, 0);
+      Put16(&f.table, sed + 18, 0);
+      f.setPair(DocFib::kPlcfSed, sed, 20);
+      DocImporter importer;
+      ASSERT_TRUE(importer.parse(f.word, f.table));
+      ASSERT_EQ(importer.sectionCount(), 1u);
+      DocConverter converter(&importer, kdoc);
+      ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+      KwpPage* master = kdoc->m_printPages.getAt(1);
+      ASSERT_NE(master, nullptr);
+      std::vector<KwpFrame*> made;
+      for (KwpFrame* fr = kdoc->m_masterFrames.first(); fr != nullptr;
+           fr = kdoc->m_masterFrames.next(fr)) {
+        made.push_back(fr);
+      }
+      ASSERT_EQ(made.size(), c.rects.size());
+      EXPECT_EQ(converter.pageBorders(), c.rects.size());
+      for (size_t i = 0; i < made.size(); ++i) {
+        const KrRect& r = made[i]->m_rect;
+        EXPECT_EQ(r.left, c.rects[i].left) << i;
+        EXPECT_EQ(r.top, c.rects[i].top) << i;
+        EXPECT_EQ(r.right, c.rects[i].right) << i;
+        EXPECT_EQ(r.bottom, c.rects[i].bottom) << i;
+        EXPECT_EQ(made[i]->getPage(), master);
+        auto* shape = static_cast<KrShape*>(made[i]->shapeFormat());
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->m_fill.m_crColor, c.colour) << i;
+        // Over the text, which does not flow round it.
+        EXPECT_EQ((made[i]->m_nFlags0 >> 4) & 3, 3);
+      }
+      // No frame of the text stands for them.
+      EXPECT_TRUE(FramesOf(kdoc).empty());
+    });
+  }
+  // Widths: eighths of a point as twips, at least 2, at least what the kind needs.
+  const std::pair<DocBrc, int32_t> widths[] = {
+      {DocBrc{0, 1}, 2}, {DocBrc{8, 1}, 20}, {DocBrc{8, 2}, 50}, {DocBrc{8, 4}, 90},
+      {DocBrc{48, 5}, 120}, {DocBrc{255, 1}, 638}};
+  for (const auto& w : widths) EXPECT_EQ(DocConverter::pageBorderWidth(w.first), w.second);
 }

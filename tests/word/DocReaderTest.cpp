@@ -744,6 +744,55 @@ TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
   EXPECT_TRUE(open[1].links.empty());
 }
 
+TEST(DocParagraphsTest, FieldsAroundObjectsGiveTheirLinks) {
+  // An object character (1) in the result of the field code given; the
+  // objects listed and the link each takes.
+  struct Case {
+    const char16_t* text;
+    size_t objects;
+    const char16_t* target;  // null: no link
+    bool source;             // the target is an included picture's source
+  };
+  const Case cases[] = {
+      {u"\x13 INCLUDEPICTURE \"http://h/p.png\" \\d \x14\x01\x15\r", 1, u"http://h/p.png", true},
+      {u"\x13 INCLUDEPICTURE \\c PNG pics/a.png \x14\x01\x15\r", 1, u"pics/a.png", true},
+      // A hyperlink around an included picture wins.
+      {u"\x13 HYPERLINK \"http://x\" \x14\x13 INCLUDEPICTURE \"y.png\" \x14\x01\x15\x15\r", 1,
+       u"http://x", false},
+      // Nothing links inside a table of contents.
+      {u"\x13 TOC \\h \x14\x13 HYPERLINK \"http://x\" \x14\x01\x15\x15\r", 1, nullptr, false},
+      {u"\x13 TOC \x14\x13 INCLUDEPICTURE \"y.png\" \x14\x01\x15\x15\r", 1, nullptr, false},
+      // A check box's form character stands in its code; other codes hide theirs.
+      {u"\x13 FORMCHECKBOX \x01\x14\x15\r", 1, nullptr, false},
+      {u"\x13 FORMTEXT \x01\x14text\x15\r", 0, nullptr, false},
+      {u"\x13 INCLUDEPICTURE \x14\x01\x15\r", 1, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    const std::u16string text(c.text);
+    const std::vector<DocParagraph> out = DocParagraphs::split(text);
+    ASSERT_EQ(out.size(), 1u) << DocUtf8(text);
+    const DocParagraph& p = out[0];
+    ASSERT_EQ(p.objects.size(), c.objects) << DocUtf8(text);
+    ASSERT_EQ(p.objectLinks.size(), c.objects);
+    ASSERT_EQ(p.objectLinksSource.size(), c.objects);
+    EXPECT_TRUE(p.links.empty()) << DocUtf8(text);
+    if (c.objects == 0) continue;
+    EXPECT_EQ(text[p.objects[0].second], u'\x01');
+    EXPECT_EQ(p.objectLinks[0], c.target != nullptr ? c.target : u"") << DocUtf8(text);
+    EXPECT_EQ(p.objectLinksSource[0], c.source) << DocUtf8(text);
+  }
+  // A table of contents keeps its entries' text but links none of them.
+  const std::vector<DocParagraph> toc =
+      DocParagraphs::split(u"\x13 TOC \\o \x14\x13 HYPERLINK \"http://a\" \x14One\x15\r\x15\r");
+  ASSERT_EQ(toc.size(), 2u);
+  EXPECT_EQ(toc[0].text, u"One");
+  EXPECT_TRUE(toc[0].links.empty());
+  // Link kinds of picture sources.
+  const std::pair<const char16_t*, int32_t> kinds[] = {
+      {u"http://a", 2}, {u"https://a", 2}, {u"mailto:a@b", 3}, {u"_top", 0}, {u"C:\\a.png", 1}};
+  for (const auto& k : kinds) EXPECT_EQ(DocParagraphs::sourceLinkKind(k.first), k.second);
+}
+
 class DocConvertFixtureTest : public KwpDocTestBase {};
 
 TEST_F(DocConvertFixtureTest, DeepTableLevelsFlowInTheirCell) {
