@@ -317,6 +317,13 @@ class KwpDoc {
   uint8_t m_docOptions;
   int16_t m_nPageSizeCode;
   int32_t m_nLoadStatus;
+  // Protection: read-only (a Word 97 file is then read in place, without
+  // a private copy), password-protected, write-reserved, read-only
+  // recommended. The readers set them from the file.
+  uint8_t m_bReadOnly = 0;
+  uint8_t m_bPasswordProtected = 0;
+  uint8_t m_bWriteReserved = 0;
+  uint8_t m_bReadOnlyRecommended = 0;
   KwpViewport m_viewport;
   KrString m_urlBuffer;
   int32_t m_nSlideW;

@@ -85,6 +85,7 @@ class DocFib {
   bool encrypted() const { return (flags & 0x0100) != 0; }
   bool whichTableStream() const { return (flags & 0x0200) != 0; }
   bool readOnlyRecommended() const { return (flags & 0x0400) != 0; }
+  bool writeReservation() const { return (flags & 0x0800) != 0; }
   bool obfuscated() const { return (flags & 0x8000) != 0; }
   uint16_t lidFE() const { return rgW[kRgWCount - 1]; }
 

@@ -105,8 +105,11 @@ bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) 
   if (path == nullptr || *path == 0) {
     m_status = DocImporter::kStatusBroken;
   } else {
-    // The private copy; without one the file itself is read.
-    if (makePrivateCopy(path)) {
+    // The private copy; without one the file itself is read. A read-only
+    // document is read in place.
+    if (doc != nullptr && doc->m_bReadOnly != 0) {
+      m_workPath = path;
+    } else if (makePrivateCopy(path)) {
       m_copyStatus = 1;
     } else {
       m_copyStatus = kStatusCopyFailed;
@@ -116,8 +119,11 @@ bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) 
     m_importer.reset(new DocImporter());
     if (m_storage == nullptr) {
       m_status = DocImporter::kStatusBroken;
-    } else if (!m_importer->readStreams(m_storage.get())) {
-      m_status = m_importer->status() < 0 ? m_importer->status() : DocImporter::kStatusBroken;
+    } else {
+      if (!m_importer->readStreams(m_storage.get())) {
+        m_status = m_importer->status() < 0 ? m_importer->status() : DocImporter::kStatusBroken;
+      }
+      if (doc != nullptr) copyProtection(doc);
     }
   }
   if (m_status == 1 && doc != nullptr && !convert(doc, pageLimit) && m_status == 1) {
@@ -126,6 +132,23 @@ bool DocFilter::load(const char* path, int32_t pageSizeCode, int32_t pageLimit) 
   if (doc != nullptr && m_status != 1 && doc->m_nLoadStatus == 1) doc->m_nLoadStatus = m_status;
   releaseIfUnneeded();
   return m_status == 1;
+}
+
+void DocFilter::copyProtection(KwpDoc* doc) const {
+  // An encrypted file is marked before its password is asked for.
+  DocFib fib;
+  fib.flags = m_importer->fibFlags();
+  if (fib.encrypted()) {
+    doc->m_bPasswordProtected = 1;
+    doc->m_bReadOnly = 1;
+  }
+  if (fib.readOnlyRecommended()) {
+    doc->m_bReadOnlyRecommended = 1;
+    doc->m_bReadOnly = 1;
+  }
+  doc->m_bWriteReserved = fib.writeReservation() ? 1 : 0;
+  if (fib.writeReservation()) doc->m_bReadOnly = 1;
+  if (m_importer->dopReadOnly()) doc->m_bReadOnly = 1;
 }
 
 void DocFilter::releaseIfUnneeded() {

@@ -44,7 +44,8 @@ class DocFilter : public KwpObject {
   const std::string& workPath() const { return m_workPath; }
   bool readsCopy() const { return m_ownsCopy; }
   // 1 when the copy was made, -17 when it could not be (the file itself
-  // was read), 0 before the first load.
+  // was read), 0 before the first load and for a read-only document (read
+  // in place).
   int32_t copyStatus() const { return m_copyStatus; }
 
  private:
@@ -53,6 +54,8 @@ class DocFilter : public KwpObject {
   // when it cannot.
   bool makePrivateCopy(const char* path);
   void removeCopy();
+  // The file's protection flags into the document.
+  void copyProtection(KwpDoc* doc) const;
   // Closes the compound file once nothing more needs it.
   void releaseIfUnneeded();
 

@@ -73,6 +73,7 @@ bool DocImporter::readStreams(KrStorage* storage) {
       setStatus(kStatusBroken);
       return false;
     }
+    m_fibFlags = fib.flags;
     if (fib.encrypted() && fib.obfuscated()) {
       setStatus(ObfuscatedStatus(), true);
       return false;
@@ -281,6 +282,7 @@ bool DocImporter::readDop() {
   if (lcb == 0 || !inTable(fc, lcb)) return false;
   // Byte 0 bit 0: facing pages; the 16-bit default tab width at 10.
   m_facingPages = (m_table[fc] & 1) != 0;
+  m_dopReadOnly = lcb >= 7 && (m_table[fc + 6] & 0x10) != 0;
   if (lcb >= 12) {
     const int32_t tab = DocSprm::S16(&m_table[fc + 10]);
     if (tab > 0) m_dxaTab = tab;

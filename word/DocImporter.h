@@ -91,6 +91,9 @@ class DocImporter {
 
   int32_t status() const { return m_status; }
   const DocFib& fib() const { return m_fib; }
+  // The FIB's flag word as the file gave it (known once the streams' FIB
+  // was read, whether or not the file could be read further).
+  uint16_t fibFlags() const { return m_fibFlags; }
   // The code page of the 8-bit pieces: the FIB's language's single-byte
   // page, else 1252.
   int32_t codePage() const { return m_codePage; }
@@ -205,6 +208,8 @@ class DocImporter {
   // Document settings from the DOP.
   int32_t defaultTabWidth() const { return m_dxaTab; }
   bool facingPages() const { return m_facingPages; }
+  // The document properties' read-only bit (byte 6, bit 4).
+  bool dopReadOnly() const { return m_dopReadOnly; }
 
   // Drawings. The anchor of the drawn object whose character stands at the
   // CP of the main text (header: of the header story); false when none.
@@ -312,4 +317,6 @@ class DocImporter {
   std::vector<uint32_t> m_txbxCps[2];  // text-box stories: n + 1 CPs
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
+  bool m_dopReadOnly = false;
+  uint16_t m_fibFlags = 0;
 };

@@ -1206,3 +1206,74 @@ TEST_F(DocDrawingTest, PageBordersStandOnTheMasterPage) {
       {DocBrc{48, 5}, 120}, {DocBrc{255, 1}, 638}};
   for (const auto& w : widths) EXPECT_EQ(DocConverter::pageBorderWidth(w.first), w.second);
 }
+
+TEST_F(DocDrawingTest, ProtectionFlagsReachTheDocumentAndReadOnlyFilesAreReadInPlace) {
+  const std::string good = KrCorpusDir() + "/doc/capitalized.doc";
+  const std::string locked = KrCorpusDir() + "/encrypted/poi-password_tika_binaryrc4.doc";
+  const std::string bytes = KrReadFile(good);
+  if (bytes.empty()) GTEST_SKIP() << "no corpus";
+  // Copies of a good file whose FIB flag word says read-only recommended
+  // (bit 10) or write-reserved (bit 11).
+  size_t fib = 0;
+  for (size_t at = 512; at + 12 <= bytes.size(); at += 512) {
+    if (static_cast<uint8_t>(bytes[at]) == 0xEC && static_cast<uint8_t>(bytes[at + 1]) == 0xA5) {
+      fib = at;
+      break;
+    }
+  }
+  ASSERT_NE(fib, 0u);
+  const std::string base = std::string(KrGetTempDir()) + "/doc-protection-" +
+                           std::to_string(static_cast<long>(getpid()));
+  auto flagged = [&](uint8_t bits, const char* suffix) {
+    std::string copy = bytes;
+    copy[fib + 11] = static_cast<char>(static_cast<uint8_t>(copy[fib + 11]) | bits);
+    const std::string path = base + suffix;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(out, nullptr);
+    if (out != nullptr) {
+      EXPECT_EQ(std::fwrite(copy.data(), 1, copy.size(), out), copy.size());
+      std::fclose(out);
+    }
+    return path;
+  };
+  const std::string recommended = flagged(0x04, "-recommended.doc");
+  const std::string reserved = flagged(0x08, "-reserved.doc");
+  struct Case {
+    const char* name;
+    const std::string* path;
+    bool readOnlyBefore;  // set by the host before the load
+    bool loads;
+    uint8_t readOnly, password, writeReserved, recommended;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"plain", &good, false, true, 0, 0, 0, 0, true},
+      {"read-only before opening", &good, true, true, 1, 0, 0, 0, false},
+      {"read-only recommended", &recommended, false, true, 1, 0, 0, 1, true},
+      {"write-reserved", &reserved, false, true, 1, 0, 1, 0, true},
+      // Marked before the password is asked for (none is held: -5).
+      {"encrypted", &locked, false, false, 1, 1, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (KrReadFile(*c.path).empty()) continue;
+    withDoc([&](KwpDoc* kdoc) {
+      kdoc->m_bReadOnly = c.readOnlyBefore ? 1 : 0;
+      DocFilter filter;
+      EXPECT_EQ(filter.load(c.path->c_str(), 0, DocConverter::kNoLimit), c.loads);
+      EXPECT_EQ(filter.readsCopy(), c.copied);
+      if (!c.copied) {
+        EXPECT_EQ(filter.workPath(), *c.path);
+        EXPECT_EQ(filter.copyStatus(), 0);
+      }
+      EXPECT_EQ(kdoc->m_bReadOnly, c.readOnly);
+      EXPECT_EQ(kdoc->m_bPasswordProtected, c.password);
+      EXPECT_EQ(kdoc->m_bWriteReserved, c.writeReserved);
+      EXPECT_EQ(kdoc->m_bReadOnlyRecommended, c.recommended);
+    });
+  }
+  // Read in place, the file is left as it was.
+  EXPECT_EQ(KrReadFile(good), bytes);
+  std::remove(recommended.c_str());
+  std::remove(reserved.c_str());
+}
