@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ class DocConverter {
   void setStorage(std::shared_ptr<KrStorage> storage) { m_storage = std::move(storage); }
   // The embedded-object frames made so far (they hold the compound file).
   uint32_t objectFrames() const { return m_objectFrames; }
+  // The picture sources met (each read once).
+  size_t pictureSourceCount() const { return m_pictureSources.size(); }
   // The page-border frames made (at most four).
   uint32_t pageBorders() const { return m_pageBorders; }
   // A page border's width in twips: at least 2, and at least what its line
@@ -136,7 +139,18 @@ class DocConverter {
   void drawnObject(uint32_t index, bool header, std::vector<uint16_t>* ids);
   void shapeFrames(const OfficeArtShape* shape, const KrRect& rect, const DocFspa& fspa,
                    KwpPage* page, bool header, int32_t depth, std::vector<uint16_t>* ids);
-  bool attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size);
+  bool attachPicture(KwpFrame* frame, KrShape* shape, uint32_t pictureId);
+  // Picture sources: where a picture's bytes lie (a stream and an offset
+  // in it). The bytes of a source met before are not read again: its
+  // picture is shared (one use more). `read` gives the bytes otherwise;
+  // 0 when there are none.
+  static constexpr int32_t kSourceWordDocument = 1;
+  static constexpr int32_t kSourceData = 2;
+  uint32_t pictureOf(int32_t kind, uint32_t offset,
+                     const std::function<uint8_t*(uint32_t*)>& read);
+  // The picture of a store entry (by its number) whose bytes are in
+  // "WordDocument".
+  uint32_t blipPicture(uint32_t number);
   // The shape's drawing properties onto its frame and format.
   void convertProperties(KwpFrame* frame, const OfficeArtShape* shape, bool picture);
   // The text path of a text effect (WordArt) from its shape's properties;
@@ -179,6 +193,12 @@ class DocConverter {
   std::shared_ptr<KrStorage> m_storage;
   uint32_t m_objectFrames = 0;
   uint32_t m_pageBorders = 0;
+  struct PictureSource {
+    int32_t kind;
+    uint32_t offset;
+    uint32_t pictureId;
+  };
+  std::vector<PictureSource> m_pictureSources;
   std::vector<DocParagraph> m_paragraphs;
   size_t m_next = 0;
   bool m_begun = false;

@@ -211,10 +211,35 @@ ShapeTextPath* DocConverter::textEffectPath(const OfficeArtShape* s) {
   return path;
 }
 
-bool DocConverter::attachPicture(KwpFrame* frame, KrShape* shape, uint8_t* file, uint32_t size) {
-  if (file == nullptr) return false;
+uint32_t DocConverter::pictureOf(int32_t kind, uint32_t offset,
+                                 const std::function<uint8_t*(uint32_t*)>& read) {
+  // Bytes met before are that picture again, one use more.
+  for (const PictureSource& source : m_pictureSources) {
+    if (source.kind == kind && source.offset == offset &&
+        m_doc->m_pictures.find(source.pictureId) != nullptr) {
+      m_doc->m_pictures.addUse(source.pictureId);
+      return source.pictureId;
+    }
+  }
+  uint32_t size = 0;
+  uint8_t* file = read(&size);
+  if (file == nullptr) return 0;
   // The cache owns the bytes from here on.
   const uint32_t id = m_doc->m_pictures.addPictureBytes(file, size);
+  if (id == 0) return 0;
+  m_pictureSources.push_back(PictureSource{kind, offset, id});
+  return id;
+}
+
+uint32_t DocConverter::blipPicture(uint32_t number) {
+  const uint32_t offset = m_importer->blipOffset(number);
+  if (offset == 0xFFFFFFFFu) return 0;
+  return pictureOf(kSourceWordDocument, offset, [&](uint32_t* size) {
+    return m_importer->blipFile(number, size);
+  });
+}
+
+bool DocConverter::attachPicture(KwpFrame* frame, KrShape* shape, uint32_t id) {
   if (id == 0) return false;
   shape->picture()->m_nPictureId = id;
   shape->picture()->m_nMode = 0;
@@ -271,9 +296,10 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
   // nothing, unless it stands for an embedded object (whose frame is the
   // object's, with or without its preview).
   const bool embedded = objectLocation != 0;
-  uint32_t size = 0;
-  uint8_t* file = m_importer->picFile(pic, &size);
-  if (file == nullptr && !embedded) return 0;
+  const uint32_t pictureId = pictureOf(kSourceData, pic.entriesAt, [&](uint32_t* size) {
+    return m_importer->picFile(pic, size);
+  });
+  if (pictureId == 0 && !embedded) return 0;
   KwpPage* page = currentPage();
   const int32_t width = ClampSide(pic.width()), height = ClampSide(pic.height());
   KwpFrame* f = nullptr;
@@ -290,14 +316,13 @@ uint16_t DocConverter::inlinePicture(const DocChp& chp, bool header, uint32_t ob
     delete f;
     delete shape;
     delete object;
-    KrFree(file);
     return 0;
   }
   shape->m_fill.reset(kFillNone);
   shape->m_line.m_nStyle = 0;
   f->setShapeFormat(shape);
   if (embedded) f->setContent(object);
-  if (file != nullptr && !attachPicture(f, shape, file, size)) {
+  if (pictureId != 0 && !attachPicture(f, shape, pictureId)) {
     delete f;
     return 0;
   }
@@ -447,9 +472,8 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   }
   const bool picture =
       !textEffect && (type == 75 || (HasProp(s, kPropPib) && type != 202 && type != 0));
-  uint32_t size = 0;
-  uint8_t* file = picture ? m_importer->blipFile(PropValue(s, kPropPib, 0), &size) : nullptr;
-  if (picture && file == nullptr) return;
+  const uint32_t pictureId = picture ? blipPicture(PropValue(s, kPropPib, 0)) : 0;
+  if (picture && pictureId == 0) return;
   KwpFrame* f = nullptr;
   KrShape* shape = nullptr;
   // A free form (no preset, or the free-form type) draws its own outline.
@@ -467,7 +491,6 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   if (f == nullptr || shape == nullptr || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
     delete f;
     delete shape;
-    KrFree(file);
     return;
   }
   if (freeForm) {
@@ -495,7 +518,7 @@ void DocConverter::shapeFrames(const OfficeArtShape* s, const KrRect& rect, cons
   if (textEffect) shape->m_pTextPath = textPath.release();
   ApplyLook(s, shape, picture);
   if (picture) {
-    if (!attachPicture(f, shape, file, size)) {
+    if (!attachPicture(f, shape, pictureId)) {
       delete f;
       return;
     }
@@ -572,9 +595,7 @@ void DocConverter::convertBackground() {
   // Pictures, textures and patterns fill with their picture.
   const uint32_t type = PropValue(s, kPropFillType, 0);
   if ((type == 1 || type == 2 || type == 3) && HasProp(s, kPropFillBlip)) {
-    uint32_t size = 0;
-    uint8_t* file = m_importer->blipFile(PropValue(s, kPropFillBlip, 0), &size);
-    const uint32_t id = file != nullptr ? m_doc->m_pictures.addPictureBytes(file, size) : 0;
+    const uint32_t id = blipPicture(PropValue(s, kPropFillBlip, 0));
     if (id != 0) {
       m_doc->setBackground(nullptr, 0, static_cast<int32_t>(id));
       return;

@@ -136,6 +136,11 @@ uint8_t* DocImporter::blipFile(uint32_t number, uint32_t* size) const {
   return OfficeArtBlipFile(m_word.data(), static_cast<uint32_t>(m_word.size()), e->foDelay, size);
 }
 
+uint32_t DocImporter::blipOffset(uint32_t number) const {
+  const OfficeArtBlipEntry* e = m_art != nullptr ? m_art->blip(number) : nullptr;
+  return e != nullptr ? e->foDelay : 0xFFFFFFFFu;
+}
+
 bool DocImporter::textboxText(uint32_t index, bool header, uint32_t* cp, uint32_t* length) const {
   const std::vector<uint32_t>& cps = m_txbxCps[header ? 1 : 0];
   if (index < 1 || index >= cps.size()) return false;

@@ -225,6 +225,8 @@ class DocImporter {
   // The picture file (KrMalloc block, the caller owns it) of a BLIP number
   // of the drawing group's store; null when there is none.
   uint8_t* blipFile(uint32_t number, uint32_t* size) const;
+  // Where that entry's bytes start in "WordDocument"; 0xFFFFFFFF for none.
+  uint32_t blipOffset(uint32_t number) const;
   // The CP range of a text box's story (1-based index of the text-box
   // plex) in the importer's CP space.
   bool textboxText(uint32_t index, bool header, uint32_t* cp, uint32_t* length) const;

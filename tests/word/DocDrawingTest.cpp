@@ -1277,3 +1277,46 @@ TEST_F(DocDrawingTest, ProtectionFlagsReachTheDocumentAndReadOnlyFilesAreReadInP
   std::remove(recommended.c_str());
   std::remove(reserved.c_str());
 }
+
+TEST_F(DocDrawingTest, PicturesOfTheSameBytesShareOnePicture) {
+  // The same picture record named twice in the text; a drawn picture and
+  // the background naming the same store entry.
+  withDoc([&](KwpDoc* kdoc) {
+    DocFixture f({{"\x01 \x01\r", true}});
+    AddSpecialRun(&f);
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table, Picf(68, 0, true)));
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 2u);
+    const uint32_t a = static_cast<KrShape*>(frames[0]->shapeFormat())->picture()->m_nPictureId;
+    const uint32_t b = static_cast<KrShape*>(frames[1]->shapeFormat())->picture()->m_nPictureId;
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(kdoc->m_pictures.count(), 1u);
+    EXPECT_EQ(converter.pictureSourceCount(), 1u);
+  });
+  withDoc([&](KwpDoc* kdoc) {
+    DrawnFixture d("\x08\r");
+    const uint32_t at = static_cast<uint32_t>(d.f.word.size());
+    Append(&d.f.word, PngBlip());
+    d.anchor(1025, 0, 0, 2880, 1440, 2 | 8);
+    std::vector<uint8_t> shapes = Shape(1025, 75, 0xA00, {{0x0104, 1}});
+    Append(&shapes, Shape(1026, 1, 0xA00 | 0x400, {{0x0180, 3}, {0x0186, 1}}));
+    d.drawing(shapes, StoreEntry(false, at));
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(d.f.word, d.f.table));
+    EXPECT_EQ(importer.blipOffset(1), at);
+    EXPECT_EQ(importer.blipOffset(2), 0xFFFFFFFFu);
+    DocConverter converter(&importer, kdoc);
+    ASSERT_EQ(converter.run(DocConverter::kNoLimit), DocImporter::kStatusOk);
+    const std::vector<KwpFrame*> frames = FramesOf(kdoc);
+    ASSERT_EQ(frames.size(), 1u);
+    const uint32_t id = static_cast<KrShape*>(frames[0]->shapeFormat())->picture()->m_nPictureId;
+    EXPECT_NE(id, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(kdoc->m_nBackgroundPicture), id);
+    EXPECT_EQ(kdoc->m_pictures.count(), 1u);
+    EXPECT_EQ(converter.pictureSourceCount(), 1u);
+  });
+}
