@@ -384,6 +384,7 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   DocPropConv::ParaContext context;
   context.defaultTab = m_importer->defaultTabWidth();
   context.inCell = pap.fInTable != 0;
+  context.noGridInCells = m_importer->dopNoGridInCells();
   // The section's document grid (not in headers and footers).
   if (m_section < m_importer->sectionCount() && !inHeaderStory() && pap.fUsePgsuSettings != 0) {
     const DocSep& sep = m_importer->section(m_section);

@@ -210,6 +210,9 @@ class DocImporter {
   bool facingPages() const { return m_facingPages; }
   // The document properties' read-only bit (byte 6, bit 4).
   bool dopReadOnly() const { return m_dopReadOnly; }
+  // The Word 2000 part's option (byte 12, bit 3; set when the part is
+  // missing) that keeps lines in table cells off the document grid.
+  bool dopNoGridInCells() const { return m_dopNoGridInCells; }
 
   // Drawings. The anchor of the drawn object whose character stands at the
   // CP of the main text (header: of the header story); false when none.
@@ -320,5 +323,6 @@ class DocImporter {
   int32_t m_dxaTab = 720;
   bool m_facingPages = false;
   bool m_dopReadOnly = false;
+  bool m_dopNoGridInCells = true;
   uint16_t m_fibFlags = 0;
 };

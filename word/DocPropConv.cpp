@@ -233,9 +233,22 @@ uint8_t DocPropConv::alignment(uint8_t jc, bool rtl) {
   }
 }
 
-double DocPropConv::gridLinePercent(int32_t size, double lines, int32_t pitch, int32_t body) {
-  // The line-height threshold of text faces (no face numbers are kept).
-  constexpr double kThreshold = 155.6;
+double DocPropConv::gridThreshold(int32_t n) {
+  if (n == 1 || n == 94) return 122.22;
+  if (n >= 2 && n <= 5) return 133.33;
+  if (n == 8) return 144.44;
+  if (n == 10 || (n >= 12 && n <= 21) || n == 92 || n == 95) return 155.55;
+  if (n == 54 || (n >= 62 && n <= 65) || (n >= 67 && n <= 69) || n == 71 || n == 72 ||
+      (n >= 75 && n <= 77) || (n >= 79 && n <= 82) || (n >= 85 && n <= 88)) {
+    return 177.78;
+  }
+  if (n == 89 || n == 90) return 200.1;
+  return 155.6;
+}
+
+double DocPropConv::gridLinePercent(int32_t size, double lines, int32_t pitch, int32_t body,
+                                    double threshold) {
+  const double kThreshold = threshold > 0 ? threshold : 155.6;
   constexpr int32_t kMaxSteps = 64;
   if (size <= 0 || pitch <= 0 || body <= 0 || lines <= 0) return 0;
   const double perPage = static_cast<double>(body) / pitch;
@@ -279,10 +292,12 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
   // Line spacing: a multiple of single lines, exact (negative) or at least;
   // on a document grid the lines take the grid's pitch (or a multiple).
   const bool grid = pap.fUsePgsuSettings != 0 && context.gridPitch > 0;
+  const bool snaps = grid && !(context.inCell && context.noGridInCells);
   const double snapped =
-      grid && pap.dyaLine >= 0
+      snaps && pap.dyaLine >= 0
           ? gridLinePercent(context.tallest, pap.fMultLinespace != 0 ? pap.dyaLine / 240.0 : 1.0,
-                            context.gridPitch, context.gridBody)
+                            context.gridPitch, context.gridBody,
+                            gridThreshold(context.fontNumber))
           : 0;
   if (pap.dyaLine < 0) {
     p->lineRule = 2;

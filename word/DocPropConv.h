@@ -29,13 +29,23 @@ class DocPropConv {
     int32_t gridBody = 0;
     // The tallest character of the paragraph, in twips (0: unknown).
     int32_t tallest = 0;
+    // The font number of the face that sets the line height (0: unknown).
+    int32_t fontNumber = 0;
+    // Lines in table cells keep their face's line height, off the grid.
+    bool noGridInCells = false;
   };
+
+  // The line height, in percent of the size, at which a face's line no
+  // longer fits one grid pitch, by the face's font number (155.6 for faces
+  // not listed and for 0, unknown).
+  static double gridThreshold(int32_t fontNumber);
 
   // Grid snap: the line height, in percent of the size, that puts a line
   // of `size` twips spaced `lines` single lines on the grid: the pitch,
   // doubled, tripled and so on while the line reaches the threshold of
   // its face's line height; 0 when it cannot be worked out.
-  static double gridLinePercent(int32_t size, double lines, int32_t pitch, int32_t body);
+  static double gridLinePercent(int32_t size, double lines, int32_t pitch, int32_t body,
+                                double threshold = 155.6);
 
   // The document's fonts from the DOC font table; `map` takes, per DOC font
   // index, the index of its document font (0 when it has none). Faces named

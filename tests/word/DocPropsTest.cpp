@@ -11,7 +11,9 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
+#include "tests/word/DocFixture.h"
 #include "word/DocChp.h"
+#include "word/DocImporter.h"
 #include "word/DocList.h"
 #include "word/DocPap.h"
 #include "word/DocPropConv.h"
@@ -636,6 +638,63 @@ TEST(DocPapTest, OldStyleAndRevisionNumberingRecords) {
                 [&](const DocSprm::Item& i) { walked.applySprm(i.sprm, i.operand, i.size); });
   EXPECT_EQ(walked.anld.nfc, 4);
   EXPECT_EQ(walked.dxaLeft, 720);
+}
+
+TEST(DocPropConvTest, GridThresholdsFollowTheFaceAndCellsMayStayOffTheGrid) {
+  const std::pair<int32_t, double> thresholds[] = {
+      {1, 122.22},  {94, 122.22}, {2, 133.33},  {5, 133.33},  {8, 144.44},  {10, 155.55},
+      {12, 155.55}, {21, 155.55}, {92, 155.55}, {95, 155.55}, {54, 177.78}, {62, 177.78},
+      {66, 155.6},  {71, 177.78}, {78, 155.6},  {88, 177.78}, {89, 200.1},  {90, 200.1},
+      {0, 155.6},   {11, 155.6},  {-3, 155.6},  {1000, 155.6}};
+  for (const auto& t : thresholds) {
+    EXPECT_DOUBLE_EQ(DocPropConv::gridThreshold(t.first), t.second) << t.first;
+  }
+  // A 12-point line on a 360-twip pitch: 100 x (240 + 240) / 360 = 133.3,
+  // one pitch under the usual threshold, two under a face's lower one.
+  constexpr int32_t kBody = 36 * 360;
+  EXPECT_NEAR(DocPropConv::gridLinePercent(240, 1, 360, kBody), 150, 0.01);
+  EXPECT_NEAR(DocPropConv::gridLinePercent(240, 1, 360, kBody, 122.22), 300, 0.01);
+  // In a table cell with the document's option the face's own line height
+  // holds; without the option, or outside cells, the grid's.
+  struct Case {
+    const char* name;
+    bool inCell;
+    bool noGridInCells;
+    double value;
+  } cases[] = {
+      {"in a cell, off the grid", true, true, 115},
+      {"in a cell, on the grid", true, false, 150},
+      {"outside cells", false, true, 150},
+  };
+  for (const Case& c : cases) {
+    DocPropConv::ParaContext grid;
+    grid.gridPitch = 360;
+    grid.gridBody = kBody;
+    grid.tallest = 240;
+    grid.inCell = c.inCell;
+    grid.noGridInCells = c.noGridInCells;
+    DocPap single;
+    KwpParaProps out;
+    DocPropConv::paraProps(single, grid, &out);
+    EXPECT_NEAR(out.lineValue, c.value, 0.01) << c.name;
+  }
+  // The option: byte 12 bit 3 of the Word 2000 part after the first 500
+  // bytes of the document properties; set when that part is missing.
+  struct Dop {
+    uint32_t size;
+    uint8_t byte12;
+    bool off;
+  } dops[] = {{500, 0, true}, {544, 0, false}, {544, 0x08, true}, {512, 0, true}, {513, 0, false}};
+  for (const Dop& d : dops) {
+    DocFixture f({{"x\r", true}});
+    const uint32_t at = static_cast<uint32_t>(f.table.size());
+    f.table.resize(at + d.size, 0);
+    if (d.size > 512) f.table[at + 512] = d.byte12;
+    f.setPair(DocFib::kDop, at, d.size);
+    DocImporter importer;
+    ASSERT_TRUE(importer.parse(f.word, f.table)) << d.size;
+    EXPECT_EQ(importer.dopNoGridInCells(), d.off) << d.size << " " << int(d.byte12);
+  }
 }
 
 TEST(DocPropConvTest, LinesOnADocumentGridTakeItsPitch) {
