@@ -656,33 +656,57 @@ void DocConverter::convertPageBorders() {
     }
     // A page too small for its borders draws none.
     if (rect.right <= rect.left || rect.bottom <= rect.top) continue;
-    KwpFrame* f = nullptr;
-    KrShape* shape = nullptr;
-    try {
-      f = m_doc->createFrame(kKwpFrameTextBox);
-      shape = KrShape::create(1, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
-    } catch (const std::bad_alloc&) {
+    // A double line: its outer and inner thirds.
+    std::vector<KrRect> bars;
+    const bool across = k < 2;  // left and right: the width runs along x
+    if (brc.brcType == 3 && width >= 3) {
+      const int32_t third = width / 3;
+      KrRect outer = rect, inner = rect;
+      if (across) {
+        outer.right = outer.left + third;
+        inner.left = inner.right - third;
+      } else {
+        outer.bottom = outer.top + third;
+        inner.top = inner.bottom - third;
+      }
+      bars = {outer, inner};
+    } else {
+      bars = {rect};
     }
-    if (f == nullptr || shape == nullptr) {
-      delete f;
-      delete shape;
-      return;
+    for (const KrRect& bar : bars) {
+      if (!addPageBorder(master, bar, brc.cv & 0xFFFFFF)) return;
     }
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(brc.cv & 0xFFFFFF);
-    shape->m_line.m_nStyle = 0;
-    f->setShapeFormat(shape);
-    f->m_rect = rect;
-    f->m_nHAnchor = 0;
-    f->m_nVAnchor = 0;
-    // Over the text, which flows as if it were not there.
-    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
-    f->setPage(master, 0);
-    f->m_nOrderKey = master->nextOrderKey();
-    f->ensureStamp();
-    m_doc->m_masterFrames.insertByOrder(f, kKwpOrderAppend);
-    ++m_pageBorders;
   }
+}
+
+bool DocConverter::addPageBorder(KwpPage* master, const KrRect& rect, uint32_t colour) {
+  KwpFrame* f = nullptr;
+  KrShape* shape = nullptr;
+  try {
+    f = m_doc->createFrame(kKwpFrameTextBox);
+    shape = KrShape::create(1, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
+  } catch (const std::bad_alloc&) {
+  }
+  if (f == nullptr || shape == nullptr) {
+    delete f;
+    delete shape;
+    return false;
+  }
+  shape->m_fill.reset(kFillSolid);
+  shape->m_fill.setColor(colour);
+  shape->m_line.m_nStyle = 0;
+  f->setShapeFormat(shape);
+  f->m_rect = rect;
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  // Over the text, which flows as if it were not there.
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (3 << 4));
+  f->setPage(master, 0);
+  f->m_nOrderKey = master->nextOrderKey();
+  f->ensureStamp();
+  m_doc->m_masterFrames.insertByOrder(f, kKwpOrderAppend);
+  ++m_pageBorders;
+  return true;
 }
 
 void DocConverter::openDropCap(const DocPap& pap, const DocParagraph& p) {

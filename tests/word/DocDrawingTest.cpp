@@ -1136,7 +1136,7 @@ TEST_F(DocDrawingTest, PageBordersStandOnTheMasterPage) {
   struct Case {
     const char* name;
     std::vector<uint8_t> sprms;
-    std::vector<KrRect> rects;  // left, right, top, bottom as made
+    std::vector<KrRect> rects;  // left, right, top, bottom as made (double lines: two)
     uint32_t colour;
   };
   // Letter size: 12240 x 15840.
@@ -1145,8 +1145,10 @@ TEST_F(DocDrawingTest, PageBordersStandOnTheMasterPage) {
        {0x2C, 0x70, 8, 1, 6, 0, 0x2E, 0x70, 8, 1, 6, 0},
        {KrRect(400, 500, 420, 15440), KrRect(11840, 500, 11860, 15440)},
        0x0000FF},
-      {"double lines at least 90 twips", {0x2B, 0x70, 4, 3, 1, 0},
-       {KrRect(400, 500, 11840, 590)}, 0},
+      {"a double line, at least 90 twips: its outer and inner thirds", {0x2B, 0x70, 4, 3, 1, 0},
+       {KrRect(400, 500, 11840, 530), KrRect(400, 560, 11840, 590)}, 0},
+      {"a double line at the side", {0x2C, 0x70, 24, 3, 1, 0},
+       {KrRect(400, 500, 430, 15440), KrRect(460, 500, 490, 15440)}, 0},
       {"the later form, bottom, 3 pt in a colour of its own",
        {0x36, 0xD2, 8, 0x11, 0x22, 0x33, 0, 24, 1, 0, 0},
        {KrRect(400, 15440 - 60, 11840, 15440)}, 0x332211},
