@@ -65,12 +65,14 @@ void ChartDataLabelDrawable::setLabel(const xlsChartDataLabel* label, const xlsC
   series_ = series;
   point_ = point;
   text_.clear();
+  colorIndex_ = label_ != nullptr ? label_->effectiveColorIndex() : 8;
   if (label_ != nullptr && series_ != nullptr && label_->hasContent()) {
     // The text is built from a copy: building normalises the items.
     xlsChartDataLabel scratch(label_->chart(), const_cast<xlsChartSeries*>(series_), nullptr);
     scratch.copyFrom(*label_);
     scratch.flags = label_->flags;
     text_ = scratch.buildText(series_, point_, percents, total);
+    colorIndex_ = scratch.effectiveColorIndex();
   }
   const bool leaders = label_ != nullptr && label_->showLeaderLines != 0;
   if (leaders && !leader_) leader_ = std::make_unique<ChartLeaderLine>();
@@ -81,6 +83,7 @@ void ChartDataLabelDrawable::setText(const xlsChartDataLabel* label, const xlsCh
   label_ = label;
   series_ = series;
   point_ = -1;
+  colorIndex_ = label_ != nullptr ? label_->effectiveColorIndex() : 8;
   text_ = label_ != nullptr && label_->hasContent() ? text : std::string();
   const bool leaders = label_ != nullptr && label_->showLeaderLines != 0;
   if (leaders && !leader_) leader_ = std::make_unique<ChartLeaderLine>();
@@ -102,7 +105,7 @@ void ChartDataLabelDrawable::leaderBounds(xlsRect* rect) const {
 
 void ChartDataLabelDrawable::measure(ChartGraphics* g, int32_t maxWidth) {
   const xlsChartModel* chart = chart_->model();
-  g->selectFont(heightOf(label_, chart), label_->bold != 0, label_->effectiveColorIndex());
+  g->selectFont(heightOf(label_, chart), label_->bold != 0, colorIndex_);
   gapX_ = gapY_ = g->px(36, 1);
   lines_ = splitLines(text_);
   if (maxWidth > 0) {
@@ -317,7 +320,7 @@ void ChartDataLabelDrawable::layoutAtBar(ChartGraphics* g, const xlsRect& R, boo
 void ChartDataLabelDrawable::draw(ChartGraphics* g) {
   if (g == nullptr || !hasContent() || width <= 0) return;
   g->drawArea(x, y, x + width, y + height, label_->area);
-  g->selectFont(heightOf(label_, chart_->model()), label_->bold != 0, label_->effectiveColorIndex());
+  g->selectFont(heightOf(label_, chart_->model()), label_->bold != 0, colorIndex_);
   const int32_t lh = g->lineHeight();
   const int32_t r = label_->rotation;
   if (r != 0 && r != 255 && lines_.size() == 1) {

@@ -46,6 +46,9 @@ class ChartDataLabelDrawable : public ChartDrawable {
   void setText(const xlsChartDataLabel* label, const xlsChartSeries* series, const std::string& text);
   bool hasContent() const;
   const std::string& text() const { return text_; }
+  // The palette index the text draws in (a negative value may have turned
+  // it red while the text was built).
+  int32_t textColorIndex() const { return colorIndex_; }
   ChartLeaderLine* getLeader() const { return leader_.get(); }
   void setLeaderAnchor(int32_t ax, int32_t ay);
   void leaderBounds(xlsRect* rect) const;
@@ -87,6 +90,7 @@ class ChartDataLabelDrawable : public ChartDrawable {
   int32_t point_ = -1;
   std::unique_ptr<ChartLeaderLine> leader_;
   std::string text_;
+  int32_t colorIndex_ = 8;
   std::vector<std::string> lines_;
   int32_t gapX_ = 2, gapY_ = 2;
   bool horizontalBar_ = false;

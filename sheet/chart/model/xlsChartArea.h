@@ -92,6 +92,9 @@ class xlsChartText : public xlsObj {
   // 0-90 counter-clockwise, 91-180 clockwise by (value - 90), 255 stacked.
   int16_t rotation = 0;
   uint8_t autoRotation = 1;
+  // Set on a data label whose negative values show in red (while its own
+  // line colour is automatic).
+  uint8_t negativeColor = 0;
   xlsChartArea area;
 
  protected:

@@ -80,6 +80,7 @@ void xlsChartDataLabel::copyFrom(const xlsChartDataLabel& other) {
   bold = other.bold;
   rotation = other.rotation;
   autoRotation = other.autoRotation;
+  negativeColor = other.negativeColor;
   area.copyFrom(other.area);
   if (!other.isDefaultText()) setText(other.getText());
   // Items add up: a label copied onto another shows both sets.
@@ -225,6 +226,11 @@ std::string xlsChartDataLabel::buildText(const xlsChartSeries* s, int32_t index,
     const xlsChartValueScale* scale = axis != nullptr ? axis->valueScale() : nullptr;
     if (scale != nullptr && scale->unitDivisor != 0 && scale->unitDivisor != 1) v /= scale->unitDivisor;
     if ((flags & 0x3F) == kValue) {
+      // A negative value alone shows in pure red when the label asks for it
+      // and its line colour is automatic; otherwise its colour stays.
+      if (y < 0 && negativeColor != 0 && area.line.automatic != 0 && chart_ != nullptr) {
+        colorIndex = chart_->colorIndexOf(0xFF0000);
+      }
       add(formatLabelValue(v));
     } else {
       add(general(v));

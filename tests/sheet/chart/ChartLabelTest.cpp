@@ -209,6 +209,52 @@ TEST_F(ChartTextModel, ChartDataLabels_TextsOfTheItemsShown) {
   }
 }
 
+TEST_F(ChartTextModel, ChartDataLabels_NegativeValuesTurnRedWhenAsked) {
+  struct Case {
+    uint8_t negativeColor;
+    uint8_t lineAutomatic;
+    uint16_t flags;
+    int32_t point;  // values 10, -30, 20
+    bool red;
+  };
+  const Case cases[] = {
+      {1, 1, 0x0004, 1, true},
+      {1, 1, 0x0004, 0, false},   // positive value
+      {0, 1, 0x0004, 1, false},   // not asked
+      {1, 0, 0x0004, 1, false},   // the label's line has a colour of its own
+      {1, 1, 0x0006, 1, false},   // the value is not the only item
+      {1, 1, 0x0001, 1, false},   // no value shown
+  };
+  for (const Case& c : cases) {
+    xlsChartModel chart;
+    chart.initChildren();
+    chart.setChartType(xlsChartModel::kColumn);
+    xlsChartSeries* s = chart.getPlot()->addSeries(0);
+    s->setPointCount(3);
+    s->setValue(0, 10), s->setValue(1, -30), s->setValue(2, 20);
+    xlsChartDataLabel* label = s->getOrCreateLabel();
+    label->flags = c.flags;
+    label->colorIndex = 12;
+    label->negativeColor = c.negativeColor;
+    label->area.line.automatic = c.lineAutomatic;
+    ChartDataLabelDrawable view(nullptr);
+    view.setLabel(label, s, c.point, nullptr);
+    if (c.red) {
+      EXPECT_EQ(rgbOf(chart, view.textColorIndex()), 0xFF0000u) << int(c.negativeColor) << int(c.lineAutomatic);
+    } else {
+      EXPECT_EQ(view.textColorIndex(), 12) << int(c.negativeColor) << int(c.lineAutomatic) << " " << c.flags;
+    }
+    // The red belongs to that point's text: the series' label and the next
+    // point keep their colour, and copies carry the request.
+    EXPECT_EQ(label->colorIndex, 12);
+    view.setLabel(label, s, 2, nullptr);
+    EXPECT_EQ(view.textColorIndex(), 12);
+    xlsChartDataLabel copy(&chart, s, nullptr);
+    copy.copyFrom(*label);
+    EXPECT_EQ(copy.negativeColor, c.negativeColor);
+  }
+}
+
 TEST_F(ChartTextModel, ChartDataLabels_ContentDefaultsAndMergedCopies) {
   xlsChartModel chart;
   chart.initChildren();
