@@ -6,6 +6,7 @@
 
 #include "common/KrUtf8.h"
 #include "officex/docx/DmlTheme.h"
+#include "sheet/import/XlsxAlignmentHandler.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxSheetHandler.h"
 #include "sheet/xlsDxf.h"
@@ -17,7 +18,7 @@
 //
 // Cell alignment words of the model filled here: alignWord1 the text
 // rotation, alignWord2 the indent, alignWord3 the reading order.
-class XlsxWorkbookPartReader : public XmlHandler {
+class XlsxWorkbookPartReader : public XmlHandler, public XlsxAlignmentOwner {
  public:
   enum PartKind : uintptr_t { kNone = 0, kWorkbook = 1, kStyles = 2, kStrings = 3, kSkipped = 99 };
   enum SubState : uintptr_t {
@@ -52,6 +53,9 @@ class XlsxWorkbookPartReader : public XmlHandler {
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
   // Moves the file's fonts, fills and borders into the model tables.
   void mapStyleRecords();
+  xlsCellFormat* alignmentTarget() override { return xf_; }
+  // The alignment handler (made on first use) reads the element of `f`.
+  XlsxAlignmentHandler* alignmentHandler(XmlCallbackFrame* f) { return XlsxAlignmentHandler::install(&alignment_, this, f); }
 
   bool sawTheme = false;
   std::vector<uint32_t> themeColours;
@@ -81,6 +85,7 @@ class XlsxWorkbookPartReader : public XmlHandler {
   xlsDxf* dxf_ = nullptr;       // the differential format being read (the book's)
   XlsxSharedString* item_ = nullptr;
   int32_t themeColourSlot_ = -1;
+  std::unique_ptr<XlsxAlignmentHandler> alignment_;
 };
 
 namespace {
@@ -453,32 +458,9 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
       return;
     }
     case kInXf:
-      if (xf_ != nullptr && std::strcmp(local, "alignment") == 0) {
-        static const char* const kHorizontal[] = {
-            "general", "left",    "center",           "right",
-            "fill",    "justify", "centerContinuous", "distributed"};
-        if (const char* h = XlsxFindAttr(a, "horizontal")) {
-          for (uint16_t i = 0; i < 8; ++i) {
-            if (std::strcmp(h, kHorizontal[i]) == 0) xf_->hAlign = i;
-          }
-        }
-        if (const char* v = XlsxFindAttr(a, "vertical")) {
-          xf_->vAlign = std::strcmp(v, "top") == 0 ? 0 : std::strcmp(v, "bottom") == 0 ? 2 : 1;
-        } else {
-          xf_->vAlign = 2;
-        }
-        // A deviation kept on purpose: wrapText="false" (LibreOffice) does not wrap.
-        if (const char* w = XlsxFindAttr(a, "wrapText")) xf_->wrap = XlsxReadBool(w) ? 1 : 0;
-        const int32_t rotation = XlsxReadInt(XlsxFindAttr(a, "textRotation"));
-        xf_->alignWord1 = static_cast<uint16_t>(
-            (rotation >= 0 && rotation <= 180) || rotation == 255 ? rotation : 0);
-        const int32_t indent = XlsxReadInt(XlsxFindAttr(a, "indent"));
-        xf_->alignWord2 = static_cast<uint16_t>(indent >= 0 && indent <= 250 ? indent : 0);
-        const int32_t order = XlsxReadInt(XlsxFindAttr(a, "readingOrder"));
-        xf_->alignWord3 = static_cast<uint16_t>(order == 1 || order == 2 ? order : 0);
-      } else if (xf_ != nullptr && std::strcmp(local, "protection") == 0) {
-        if (const char* l = XlsxFindAttr(a, "locked")) xf_->locked = XlsxReadBool(l) ? 1 : 0;
-        if (const char* h = XlsxFindAttr(a, "hidden")) xf_->hidden = XlsxReadBool(h) ? 1 : 0;
+      if (xf_ != nullptr && (std::strcmp(local, "alignment") == 0 || std::strcmp(local, "protection") == 0)) {
+        alignmentHandler(f);
+        return;
       }
       f->flags |= kXmlSkip;
       return;

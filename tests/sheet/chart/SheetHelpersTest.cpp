@@ -1,10 +1,17 @@
 // The sheet-engine helpers kept with the charts: pointer item sets, the
-// sheet-object name record, the word-and-bytes value and the buffer lists.
+// sheet-object name record, the word-and-bytes value, the buffer lists and
+// the alignment handler of the XLSX style reader.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "common/KrMemStream.h"
+#include "sheet/import/XlsxAlignmentHandler.h"
+#include "sheet/xlsCellFormat.h"
+#include "xml_parser/XmlReader.h"
 #include "sheet/SheetEngineHeap.h"
 #include "sheet/chart/model/xlsSheetHelpers.h"
 
@@ -112,6 +119,104 @@ TEST(SheetHelpersTest, NamesPairsAndBuffers) {
   xlsFrameBufferList::destroyAll(&list);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(xlsFrameBufferList::destroyEntry(nullptr), nullptr);
+}
+
+// A cell-format reader as the style reader is one: each xf makes a format,
+// its alignment and protection elements go to the alignment handler.
+class FormatReader : public XmlHandler, public XlsxAlignmentOwner {
+ public:
+  int32_t CallbackStartElement(XmlCallbackFrame* f) override {
+    const std::string name = f->element->name;
+    if (name == "cellXfs") return 1;
+    if (name == "xf") {
+      formats.push_back(std::make_unique<xlsCellFormat>());
+      formats.back()->vAlign = 2;
+      formats.back()->locked = 1;
+      return 1;
+    }
+    if ((name == "alignment" || name == "protection") && !formats.empty()) {
+      XlsxAlignmentHandler* h = XlsxAlignmentHandler::install(&handler, this, f);
+      installed.push_back(f->binding.handler == h ? h : nullptr);
+      return 1;
+    }
+    f->flags |= kXmlSkip;
+    return 1;
+  }
+  xlsCellFormat* alignmentTarget() override { return formats.empty() ? nullptr : formats.back().get(); }
+  std::vector<std::unique_ptr<xlsCellFormat>> formats;
+  std::unique_ptr<XlsxAlignmentHandler> handler;
+  std::vector<XlsxAlignmentHandler*> installed;
+};
+
+TEST(SheetHelpersTest, AlignmentHandlerReadsAlignmentAndProtection) {
+  SheetEngineHeap heap;
+  struct Case {
+    const char* xf;  // the content of one xf
+    uint16_t hAlign, vAlign, rotation, indent, order;
+    uint8_t wrap, locked, hidden;
+  };
+  const Case cases[] = {
+      {"", 0, 2, 0, 0, 0, 0, 1, 0},
+      {"<alignment horizontal=\"center\" vertical=\"top\" wrapText=\"1\" textRotation=\"90\"/>", 2, 0, 90, 0, 0, 1,
+       1, 0},
+      {"<alignment horizontal=\"distributed\" vertical=\"center\" indent=\"3\" readingOrder=\"2\"/>", 7, 1, 0, 3, 2,
+       0, 1, 0},
+      {"<alignment textRotation=\"255\" wrapText=\"false\"/>", 0, 2, 255, 0, 0, 0, 1, 0},
+      // Values out of their ranges read as absent.
+      {"<alignment horizontal=\"sideways\" textRotation=\"181\" indent=\"251\" readingOrder=\"3\"/>", 0, 2, 0, 0, 0,
+       0, 1, 0},
+      {"<alignment textRotation=\"-5\" indent=\"-1\"/>", 0, 2, 0, 0, 0, 0, 1, 0},
+      {"<protection locked=\"0\" hidden=\"1\"/>", 0, 2, 0, 0, 0, 0, 0, 1},
+      // Both elements of one format, and children the handler does not read.
+      {"<alignment horizontal=\"right\"><x horizontal=\"left\"/></alignment><protection locked=\"false\"/>", 3, 2,
+       0, 0, 0, 0, 0, 0},
+  };
+  std::string xml = "<cellXfs>";
+  for (const Case& c : cases) xml += std::string("<xf>") + c.xf + "</xf>";
+  xml += "</cellXfs>";
+  FormatReader reader;
+  XmlReader context;
+  XmlReader::reset(&context);
+  KrMemStream stream(reinterpret_cast<uint8_t*>(&xml[0]), static_cast<int32_t>(xml.size()));
+  XmlHandlerBinding binding = {&reader, 0, 0};
+  ASSERT_TRUE(XmlReader::parse(&stream, &binding, &context));
+  XmlReader::release(&context);
+  ASSERT_EQ(reader.formats.size(), sizeof cases / sizeof cases[0]);
+  for (size_t i = 0; i < reader.formats.size(); ++i) {
+    const Case& c = cases[i];
+    const xlsCellFormat& f = *reader.formats[i];
+    SCOPED_TRACE(c.xf);
+    EXPECT_EQ(f.hAlign, c.hAlign);
+    EXPECT_EQ(f.vAlign, c.vAlign);
+    EXPECT_EQ(f.alignWord1, c.rotation);
+    EXPECT_EQ(f.alignWord2, c.indent);
+    EXPECT_EQ(f.alignWord3, c.order);
+    EXPECT_EQ(f.wrap, c.wrap);
+    EXPECT_EQ(f.locked, c.locked);
+    EXPECT_EQ(f.hidden, c.hidden);
+  }
+  // One handler, made for the first element, bound to its owner and
+  // installed for every later one.
+  ASSERT_TRUE(reader.handler != nullptr);
+  EXPECT_EQ(reader.handler->owner(), &reader);
+  ASSERT_EQ(reader.installed.size(), 8u);
+  for (XlsxAlignmentHandler* h : reader.installed) EXPECT_EQ(h, reader.handler.get());
+}
+
+TEST(SheetHelpersTest, AlignmentHandlerWithoutAFormatChangesNothing) {
+  struct NoFormat : XlsxAlignmentOwner {
+    xlsCellFormat* alignmentTarget() override { return nullptr; }
+  } owner;
+  std::unique_ptr<XlsxAlignmentHandler> slot;
+  const char* attributes[] = {"horizontal", "center", nullptr};
+  XmlElementInfo element = {"alignment", attributes, nullptr, 0};
+  XmlCallbackFrame frame = {&element, 0, nullptr, {nullptr, 7, 7}};
+  XlsxAlignmentHandler* h = XlsxAlignmentHandler::install(&slot, &owner, &frame);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(frame.binding.handler, h);
+  EXPECT_EQ(frame.flags & kXmlSkip, kXmlSkip);
+  EXPECT_EQ(XlsxAlignmentHandler::install(&slot, &owner, nullptr), h);
+  EXPECT_EQ(XlsxAlignmentHandler::install(nullptr, &owner, &frame), nullptr);
 }
 
 }  // namespace
