@@ -105,7 +105,7 @@ void ChartDataLabelDrawable::leaderBounds(xlsRect* rect) const {
 
 void ChartDataLabelDrawable::measure(ChartGraphics* g, int32_t maxWidth) {
   const xlsChartModel* chart = chart_->model();
-  g->selectFont(heightOf(label_, chart), label_->bold != 0, colorIndex_);
+  g->selectFont(heightOf(label_, chart), label_->bold != 0, colorIndex_, label_->faceName);
   gapX_ = gapY_ = g->px(36, 1);
   lines_ = splitLines(text_);
   if (maxWidth > 0) {
@@ -320,7 +320,7 @@ void ChartDataLabelDrawable::layoutAtBar(ChartGraphics* g, const xlsRect& R, boo
 void ChartDataLabelDrawable::draw(ChartGraphics* g) {
   if (g == nullptr || !hasContent() || width <= 0) return;
   g->drawArea(x, y, x + width, y + height, label_->area);
-  g->selectFont(heightOf(label_, chart_->model()), label_->bold != 0, colorIndex_);
+  g->selectFont(heightOf(label_, chart_->model()), label_->bold != 0, colorIndex_, label_->faceName);
   const int32_t lh = g->lineHeight();
   const int32_t r = label_->rotation;
   if (r != 0 && r != 255 && lines_.size() == 1) {

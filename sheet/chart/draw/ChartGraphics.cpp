@@ -75,9 +75,27 @@ void ChartGraphics::drawArea(int32_t l, int32_t t, int32_t r, int32_t b, const x
   frame(l, t, r, b, area.line);
 }
 
-void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorIndex) {
+void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorIndex, const std::string& face) {
   if (!font_) font_ = std::make_unique<KrFontContext>();
   fontPx_ = px(heightTwips > 0 ? heightTwips : 200, 1);
+  const std::string& name = face.empty() ? defaultFace_ : face;
+  if (name != selectedFace_ || !fontUsable_) {
+    // Faces are at most 31 UTF-16 units; an empty one is the font
+    // context's own default face.
+    uint16_t units[32] = {};
+    int32_t n = 0;
+    if (name.empty()) {
+      const KrFontContext fresh;
+      n = std::min<int32_t>(fresh.faceNameLength, 31);
+      for (int32_t i = 0; i < n; ++i) units[i] = fresh.faceName[i];
+    } else {
+      KrString text = KrString::fromCodePage(65001, name.c_str());
+      n = std::min<int32_t>(text.length(), 31);
+      for (int32_t i = 0; i < n; ++i) units[i] = text.at(i).ucs;
+    }
+    font_->setFaceName(n > 0 ? units : nullptr, n);
+    selectedFace_ = name;
+  }
   font_->setFont(fontPx_, bold ? 1 : 0, 0, 0, 0, -1, 0, 0);
   font_->setColor(colourRef(colorIndex < 0 ? 8 : colorIndex));
   fontUsable_ = true;

@@ -43,8 +43,12 @@ class ChartGraphics {
   // The pixel width of a line format (0 for none).
   int32_t lineWidth(const xlsLineFormat& format) const;
 
-  // Text: the font of a height in twips, bold or not, of a palette colour.
-  void selectFont(int32_t heightTwips, bool bold, int32_t colorIndex);
+  // Text: the font of a height in twips, bold or not, of a palette colour,
+  // in a face (UTF-8; empty: the chart's default face).
+  void selectFont(int32_t heightTwips, bool bold, int32_t colorIndex, const std::string& face = std::string());
+  // The face texts without their own take (the chart-area text's).
+  void setDefaultFace(const std::string& face) { defaultFace_ = face; }
+  const std::string& selectedFace() const { return selectedFace_; }
   bool hasFont() const;
   // The size of a one-line text in the selected font (0 without a font).
   int32_t textWidth(const std::string& utf8);
@@ -68,4 +72,6 @@ class ChartGraphics {
   bool selected_ = false;
   int32_t fontPx_ = 0;
   bool fontUsable_ = false;
+  std::string defaultFace_;
+  std::string selectedFace_;
 };

@@ -198,7 +198,7 @@ void ChartLegendDrawable::layout(ChartGraphics* g, int32_t W, int32_t H, int32_t
     dirty_ = false;
     return;
   }
-  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex());
+  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex(), legend->faceName);
   const int32_t h = std::max(1, g->lineHeight());
   const int32_t t = h;
   const int32_t KC = getKeyColumnWidth(h);
@@ -331,7 +331,7 @@ void ChartLegendDrawable::layoutInRect(ChartGraphics* g, int32_t w, int32_t h) {
   setBounds(x, y, w, h);
   const int32_t n = static_cast<int32_t>(entries_.size());
   if (n == 0) return;
-  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex());
+  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex(), legend->faceName);
   const int32_t lh = std::max(1, g->lineHeight());
   const int32_t k7 = static_cast<int32_t>(0.7 * lh);
   const int32_t g8 = static_cast<int32_t>(0.8 * lh);
@@ -372,7 +372,7 @@ void ChartLegendDrawable::paint(ChartGraphics* g) {
   if (g == nullptr || width <= 0 || height <= 0) return;
   const xlsChartLegend* legend = getLegend();
   g->drawArea(x, y, x + width, y + height, legend->area);
-  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex());
+  g->selectFont(legend->effectiveHeightTwips(), legend->bold != 0, legend->effectiveColorIndex(), legend->faceName);
   for (const auto& e : entries_) drawEntry(g, *e);
 }
 

@@ -477,7 +477,7 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
     for (ChartAxisObj* axis : {&area->valueAxis, &area->categoryAxis}) {
       xlsChartAxis* m = axis->getModel();
       if (m == nullptr || !axis->visible) continue;
-      g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex);
+      g->selectFont(m->fontHeightTwips > 0 ? m->fontHeightTwips : textTwips, false, m->colorIndex, m->faceName);
       labelHeight = std::max(labelHeight, g->lineHeight());
       int32_t extent = 0;
       if (xlsChartValueScale* v = m->valueScale()) {
@@ -759,7 +759,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   // A data table's header row stands for the category labels.
   if (v == nullptr && !axis.vertical && ChartDataTable::headerMode(plot_)) return;
   // Labels.
-  g->selectFont(textTwips, false, m->colorIndex);
+  g->selectFont(textTwips, false, m->colorIndex, m->faceName);
   if (!g->hasFont()) return;
   const int32_t lh = g->lineHeight();
   // The label offset is a share of a third of a line (100: a third).
@@ -861,7 +861,7 @@ void ChartPlotArea::drawAxis(ChartGraphics* g, ChartAxisObj& axis) {
   }
   // The display-units label at the far end of a value axis.
   if (const xlsChartTitle* units = v != nullptr ? m->getUnitsLabel() : nullptr) {
-    g->selectFont(units->heightTwips > 0 ? units->heightTwips : textTwips, units->bold != 0, units->colorIndex);
+    g->selectFont(units->heightTwips > 0 ? units->heightTwips : textTwips, units->bold != 0, units->colorIndex, units->faceName);
     const std::string text = units->shownText();
     const int32_t tw = g->textWidth(text), th = g->lineHeight();
     int32_t ux, uy;

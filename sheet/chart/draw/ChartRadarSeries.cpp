@@ -123,7 +123,7 @@ void ChartRadarPlot::drawWeb(ChartGraphics* g, bool spokesOnly) {
   // Value labels beside the upward spoke, category names at the spoke ends.
   const xlsChartText* areaText = model()->getChartAreaText();
   const int32_t textTwips = m->fontHeightTwips > 0 ? m->fontHeightTwips : (areaText ? areaText->heightTwips : 200);
-  g->selectFont(textTwips, false, m->colorIndex);
+  g->selectFont(textTwips, false, m->colorIndex, m->faceName);
   if (!g->hasFont()) return;
   if (val.visible && !m->deleted && range > 0) {
     for (int32_t i = 0; i < s->getLabelCount(); ++i) {

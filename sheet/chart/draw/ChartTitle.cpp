@@ -66,7 +66,7 @@ void ChartTitleDrawable::fit(ChartGraphics* g, const std::string& text, int32_t 
 void ChartTitleDrawable::layout(ChartGraphics* g, const xlsChartText* text, int32_t W, int32_t H, int32_t marginY,
                                 const std::string* shown) {
   if (text == nullptr || g == nullptr) return;
-  g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex());
+  g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex(), text->faceName);
   const int32_t L = std::max(1, g->lineHeight());
   angle_ = text->autoRotation ? 0 : layoutAngle(text->rotation);
   const int32_t W0 = ChartToInt(W * 0.8);
@@ -119,7 +119,7 @@ void ChartTitleDrawable::paint(ChartGraphics* g, const xlsChartText* text) {
     const int32_t w = g->lineWidth(text->area.line);
     g->drawArea(box.x - w, box.y - w / 2, box.x + box.width + w, box.y + box.height + w - w / 2, text->area);
   }
-  g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex());
+  g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex(), text->faceName);
   const int32_t lh = g->lineHeight();
   if (angle_ == 0) {
     int32_t ty = y;
@@ -146,7 +146,7 @@ void ChartTitleDrawable::measureAxisTitleBox(ChartGraphics* g, const xlsChartTex
                                              int32_t* halfH) {
   *width = *height = *halfW = *halfH = 0;
   if (g == nullptr || text == nullptr) return;
-  g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex());
+  g->selectFont(heightOf(text), text->bold != 0, text->effectiveColorIndex(), text->faceName);
   const int32_t W = vertical ? ChartToInt(chartW * 0.18) : ChartToInt(chartW * 0.75);
   const int32_t H = vertical ? ChartToInt(chartH * 0.75) : ChartToInt(chartH * 0.16);
   // Vertical axis titles turn by 90 unless the file says otherwise.

@@ -178,6 +178,7 @@ void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* se
 
 bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   setBoundsFrom(box);
+  if (g != nullptr) g->setDefaultFace(model_->getChartAreaText()->faceName);
   labelsLeft_ = kMaxDataLabels;
   bevelFacesLeft_ = kMaxBevelFaces;
   drawable_ = model_->isReady();
@@ -307,6 +308,7 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
 
 void xlsChartDrawable::paint(ChartGraphics* g) {
   if (g == nullptr) return;
+  g->setDefaultFace(model_->getChartAreaText()->faceName);
   bevelFacesLeft_ = kMaxBevelFaces;
   drawBox(g, model_->getChartAreaText()->area);
   if (!drawable_) return;

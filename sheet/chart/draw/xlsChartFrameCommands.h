@@ -109,6 +109,18 @@ int32_t SheetChartSetDataTable(xlsFrameChartState& state, uint8_t table);
 // background (bit 1, effects, has no effect records to switch here).
 int32_t SheetChartSetStyleOptions(xlsFrameChartState& state, uint16_t options);
 
+// The font query: six name buffers of 32 bytes the caller provides (any
+// may be null), then the size ratio. Buffer 4 gets the chart area's face,
+// buffer 3 the title's when the title has text (UTF-8, cut at a character
+// within 31 bytes); the others are emptied. The ratio is the chart-area
+// text's size over 10 points, else the title's over 18 points, else 1.
+struct SheetChartFontRecord {
+  char* names[6];
+  float ratio;
+};
+constexpr size_t kSheetChartFontNameSize = 32;
+int32_t SheetChartGetFontInfo(const xlsFrameChartState& state, SheetChartFontRecord* record);
+
 // The bodies of the open workbook.
 int32_t SheetChartTitleEvent(const uint8_t* record, size_t size);
 int32_t SheetChartDataLabelEvent(const uint8_t* record, size_t size);
@@ -118,6 +130,7 @@ int32_t SheetGetChartTitleInfo(uint8_t* record, size_t size);
 int32_t SheetGetChartDataLabelInfo(uint8_t* record, size_t size);
 int32_t SheetGetChartStyleInfo(uint8_t* record, size_t size);
 int32_t SheetGetDatatableInfo(uint8_t* record, size_t size);
+int32_t SheetGetChartFontInfo(SheetChartFontRecord* record);
 
 // ---- axes ---------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 // The chart properties of the host's dialogs: title and borders, data
 // labels with their number format, the data table and the style options of
 // the selected chart, read and written through the host's small records.
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "sheet/chart/draw/xlsChartDrawing.h"
@@ -258,6 +260,38 @@ int32_t SheetChartGetDataTableInfo(const xlsFrameChartState& state, uint8_t* p, 
   return 1;
 }
 
+namespace {
+// A face name into a 32-byte buffer, cut before a character that would
+// not fit with the terminator.
+void putFaceName(char* buffer, const std::string& name) {
+  if (buffer == nullptr) return;
+  size_t n = std::min(name.size(), kSheetChartFontNameSize - 1);
+  while (n > 0 && n < name.size() && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = 0;
+}
+}  // namespace
+
+int32_t SheetChartGetFontInfo(const xlsFrameChartState& state, SheetChartFontRecord* record) {
+  if (record == nullptr) return 0;
+  xlsChartModel* chart = selectedModel(state);
+  if (chart == nullptr) return 0;
+  for (char* name : record->names) putFaceName(name, std::string());
+  const xlsChartText* area = chart->getChartAreaText();
+  const xlsChartTitle* title = chart->getTitle();
+  const bool titled = title != nullptr && chart->hasTitle() && !title->getText().empty();
+  putFaceName(record->names[4], area->faceName);
+  if (titled) putFaceName(record->names[3], title->effectiveFaceName());
+  if (area->heightTwips > 0) {
+    record->ratio = static_cast<float>(area->heightTwips) / 200.0f;
+  } else if (titled && title->heightTwips > 0) {
+    record->ratio = static_cast<float>(title->heightTwips) / 360.0f;
+  } else {
+    record->ratio = 1.0f;
+  }
+  return 1;
+}
+
 int32_t SheetChartSetDataTable(xlsFrameChartState& state, uint8_t table) {
   if (protectedSelection(state)) return kSheetChartProtected;
   xlsChartModel* chart = selectedModel(state);
@@ -362,6 +396,10 @@ int32_t SheetGetChartDataLabelInfo(uint8_t* record, size_t size) {
 int32_t SheetGetChartStyleInfo(uint8_t* record, size_t size) {
   xlsFrameChartState* state = openState();
   return state != nullptr ? SheetChartGetStyleInfo(*state, record, size) : 0;
+}
+int32_t SheetGetChartFontInfo(SheetChartFontRecord* record) {
+  xlsFrameChartState* state = openState();
+  return state != nullptr ? SheetChartGetFontInfo(*state, record) : 0;
 }
 int32_t SheetGetDatatableInfo(uint8_t* record, size_t size) {
   xlsFrameChartState* state = openState();

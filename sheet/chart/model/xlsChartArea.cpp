@@ -63,6 +63,7 @@ void xlsChartText::resetAsDefault() {
   text_.clear();
   hasOwnText_ = false;
   fontIndex = -1;
+  faceName.clear();
   colorIndex = -1;
   rotation = 0;
   autoRotation = 1;
@@ -73,6 +74,13 @@ int32_t xlsChartText::effectiveFontIndex() const {
   const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
   if (areaText != nullptr && areaText != this && areaText->fontIndex >= 0) return areaText->fontIndex;
   return 0;
+}
+
+std::string xlsChartText::effectiveFaceName() const {
+  if (!faceName.empty()) return faceName;
+  const xlsChartText* areaText = chart_ != nullptr ? chart_->getChartAreaText() : nullptr;
+  if (areaText != nullptr && areaText != this) return areaText->faceName;
+  return std::string();
 }
 
 int32_t xlsChartText::effectiveColorIndex() const {

@@ -82,10 +82,16 @@ class xlsChartText : public xlsObj {
   // chart-area text (which itself resolves to font 0 and colour 8, black).
   int32_t effectiveFontIndex() const;
   int32_t effectiveColorIndex() const;
+  // The font face (UTF-8): the own one, else the chart-area text's; empty
+  // for the engine's default face.
+  std::string effectiveFaceName() const;
   xlsChartModel* chart() const { return chart_; }
 
   int32_t fontIndex = -1;
   int32_t colorIndex = -1;
+  // The font face the file names (UTF-8, at most 31 characters); empty
+  // inherits.
+  std::string faceName;
   // Text height in twips (the host's font entry when fonts are kept there).
   int32_t heightTwips = 200;
   uint8_t bold = 0;

@@ -71,6 +71,7 @@ class xlsChartAxis : public xlsObj {
   int32_t fontIndex = -1;
   int32_t colorIndex = -1;
   int32_t fontHeightTwips = 0;  // 0: the chart-area text's height
+  std::string faceName;         // empty: the chart-area text's face
   int16_t labelRotation = 0;
   uint8_t autoRotation = 1;
   int32_t labelOffset = 100;

@@ -76,6 +76,7 @@ void xlsChartDataLabel::init() {
 void xlsChartDataLabel::copyFrom(const xlsChartDataLabel& other) {
   fontIndex = other.fontIndex;
   colorIndex = other.colorIndex;
+  faceName = other.faceName;
   heightTwips = other.heightTwips;
   bold = other.bold;
   rotation = other.rotation;

@@ -27,6 +27,7 @@ void xlsChartLegend::init() {
 void xlsChartLegend::copyFrom(const xlsChartLegend& source) {
   fontIndex = source.fontIndex;
   colorIndex = source.colorIndex;
+  faceName = source.faceName;
   heightTwips = source.heightTwips;
   bold = source.bold;
   area.copyFrom(source.area);

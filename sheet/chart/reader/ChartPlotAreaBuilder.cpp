@@ -217,7 +217,7 @@ int32_t ChartPlotAreaBuilder::CallbackStartElement(XmlCallbackFrame* frame) {
           const int32_t size = ChartAttr::atoiLoose(sz);
           if (size >= 100 && size <= 400000) axis_->fontHeightTwips = size / 5;
         }
-        ChartRunColour::enter(frame, kAxisTextProps, &axis_->colorIndex);
+        ChartRunColour::enter(frame, kAxisTextProps, &axis_->colorIndex, &axis_->faceName);
         return 1;
       } else if (axis_ != nullptr && is(local, "bodyPr")) {
         const char* rot = ChartAttr::find(info->attributes, "rot");

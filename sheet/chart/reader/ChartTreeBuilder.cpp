@@ -71,7 +71,7 @@ class TextPropsReplay : public XmlHandler {
     if (is(local, "defRPr")) {
       if (text_ != nullptr) {
         XlsxChartHandler::runProps(attributes, text_);
-        ChartRunColour::enter(frame, kTextMode, &text_->colorIndex);
+        ChartRunColour::enter(frame, kTextMode, &text_->colorIndex, &text_->faceName);
         return 1;
       }
       if (axis_ != nullptr) {
@@ -79,7 +79,7 @@ class TextPropsReplay : public XmlHandler {
           const int32_t size = ChartAttr::atoiLoose(sz);
           if (size >= 100 && size <= 400000) axis_->fontHeightTwips = size / 5;
         }
-        ChartRunColour::enter(frame, kTextMode, &axis_->colorIndex);
+        ChartRunColour::enter(frame, kTextMode, &axis_->colorIndex, &axis_->faceName);
         return 1;
       }
     } else if (is(local, "bodyPr")) {

@@ -151,7 +151,7 @@ bool XlsxChartHandler::richStart(XmlCallbackFrame* frame, const char* local, xls
   } else if (is(local, "defRPr") || is(local, "rPr")) {
     readRunProps(attributes, text);
     if (text != nullptr) {
-      ChartRunColour::enter(frame, static_cast<uintptr_t>(textMode), &text->colorIndex);
+      ChartRunColour::enter(frame, static_cast<uintptr_t>(textMode), &text->colorIndex, &text->faceName);
     } else {
       frame->flags |= kXmlSkip;
     }
@@ -176,15 +176,43 @@ void XlsxChartHandler::richEnd(XmlCallbackFrame* frame, const char* local, xlsCh
   }
 }
 
-void ChartRunColour::enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex) {
+namespace {
+// The face of the run properties being read and the colour they go with
+// (run properties do not nest; the colour pointer tells a stale face from
+// the present one).
+thread_local std::string* tRunFace = nullptr;
+thread_local const int32_t* tRunFaceColour = nullptr;
+
+// The typeface of a latin font element, at most 31 characters; theme
+// references ("+mn-lt") name no face.
+void readTypeface(const char* const* attributes, std::string* face) {
+  const char* typeface = ChartAttr::find(attributes, "typeface");
+  if (typeface == nullptr || *typeface == 0 || *typeface == '+') return;
+  std::string name;
+  int32_t characters = 0;
+  for (const char* p = typeface; *p != 0; ++p) {
+    if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80 && ++characters > 31) break;
+    name += *p;
+  }
+  *face = name;
+}
+}  // namespace
+
+void ChartRunColour::enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex, std::string* face) {
   frame->binding.user2 = mode | kRun;
   frame->binding.user1 = reinterpret_cast<uintptr_t>(colorIndex);
+  tRunFace = face;
+  tRunFaceColour = face != nullptr ? colorIndex : nullptr;
 }
 
 void ChartRunColour::start(XmlCallbackFrame* frame, const char* local) {
   const uintptr_t mode = frame->binding.user2;
   const uintptr_t base = mode & ~(kRun | kFill | kColour);
   if (mode & kRun) {
+    if (is(local, "latin") && tRunFace != nullptr &&
+        reinterpret_cast<const int32_t*>(frame->binding.user1) == tRunFaceColour) {
+      readTypeface(frame->element->attributes, tRunFace);
+    }
     if (is(local, "solidFill")) {
       frame->binding.user2 = base | kFill;
       frame->flags |= kXmlAlwaysEnd;
@@ -373,7 +401,7 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         xlsChartText* t = textOf(frame);
         readRunProps(info->attributes, t);
         if (t != nullptr) {
-          ChartRunColour::enter(frame, kTextProps, &t->colorIndex);
+          ChartRunColour::enter(frame, kTextProps, &t->colorIndex, &t->faceName);
         } else {
           frame->flags |= kXmlSkip;
         }

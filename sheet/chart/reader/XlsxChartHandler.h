@@ -95,8 +95,9 @@ class ChartRunColour {
  public:
   static constexpr uintptr_t kRun = 0x100, kFill = 0x200, kColour = 0x400;
   static bool owns(uintptr_t mode) { return (mode & (kRun | kFill | kColour)) != 0; }
-  // Makes the run properties starting in `frame` (mode `mode`) lead here.
-  static void enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex);
+  // Makes the run properties starting in `frame` (mode `mode`) lead here:
+  // their colour into `colorIndex`, their latin typeface into `face`.
+  static void enter(XmlCallbackFrame* frame, uintptr_t mode, int32_t* colorIndex, std::string* face = nullptr);
   void start(XmlCallbackFrame* frame, const char* local);
   void end(XmlCallbackFrame* frame, xlsChartModel* chart);
 

@@ -332,6 +332,39 @@ TEST_F(ChartCommandsTest, EventBodiesWorkOnTheOpenWorkbook) {
   EXPECT_EQ(SheetGetChartInfo(info.data(), info.size()), 0);
 }
 
+TEST_F(ChartCommandsTest, FontQueryNamesTheChartAreaAndTitleFaces) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "Weather"), 1);
+  char names[6][kSheetChartFontNameSize];
+  std::memset(names, 'x', sizeof names);
+  SheetChartFontRecord record;
+  for (int i = 0; i < 6; ++i) record.names[i] = names[i];
+  record.ratio = 0;
+  xlsChartModel* chart = model();
+  chart->getChartAreaText()->faceName = "DejaVu Sans";
+  chart->getChartAreaText()->heightTwips = 300;
+  // A multi-byte face is cut before a character that does not fit.
+  chart->getTitle()->faceName = std::string(30, 'T') + "\xC3\xA9";
+  ASSERT_EQ(SheetChartGetFontInfo(state, &record), 1);
+  EXPECT_STREQ(names[4], "DejaVu Sans");
+  EXPECT_STREQ(names[3], std::string(30, 'T').c_str());
+  for (int i : {0, 1, 2, 5}) EXPECT_STREQ(names[i], "") << i;
+  EXPECT_FLOAT_EQ(record.ratio, 1.5f);
+  // Without a title text its buffer stays empty; a title without a face
+  // of its own names the chart area's.
+  chart->getTitle()->faceName.clear();
+  ASSERT_EQ(SheetChartGetFontInfo(state, &record), 1);
+  EXPECT_STREQ(names[3], "DejaVu Sans");
+  chart->getTitle()->setText("");
+  ASSERT_EQ(SheetChartGetFontInfo(state, &record), 1);
+  EXPECT_STREQ(names[3], "");
+  // Null buffers are passed over; no selection answers 0.
+  record.names[4] = nullptr;
+  EXPECT_EQ(SheetChartGetFontInfo(state, &record), 1);
+  EXPECT_EQ(SheetChartGetFontInfo(state, nullptr), 0);
+  state.clearSelection();
+  EXPECT_EQ(SheetChartGetFontInfo(state, &record), 0);
+}
+
 TEST_F(ChartCommandsTest, TitleBordersTableAndStyleOptionsGoBothWays) {
   ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "Weather"), 1);
   std::vector<uint8_t> title(kSheetChartTitleRecordSize, 0);

@@ -948,6 +948,53 @@ TEST_F(ChartTextModel, ChartAxisLabels_RadarLabelsGoAroundTheCircle) {
   EXPECT_EQ(ChartAxisObj::placeRadarValueLabels(1000, 0, 10).size(), 100u);
 }
 
+TEST_F(ChartLegendTest, FontFacesOfTheFileReachTheTextsAndTheirDrawing) {
+  const std::string txPr = [](const char* face) {
+    return std::string("<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\"><a:latin typeface=\"") + face +
+           "\"/></a:defRPr></a:pPr></a:p></c:txPr>";
+  }("DejaVu Serif");
+  const std::string title =
+      "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:rPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+      "</a:solidFill><a:latin typeface=\"Liberation Mono\"/></a:rPr><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx>"
+      "<c:overlay val=\"0\"/></c:title>";
+  const std::string axisFace =
+      "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr><a:latin typeface=\"+mn-lt\"/></a:defRPr></a:pPr></a:p></c:txPr>";
+  std::string catAx = axes();
+  catAx.insert(catAx.find("<c:crossAx val=\"22\"/>"), axisFace);
+  const std::string longFace(40, 'F');
+  const std::string legend = "<c:legend><c:legendPos val=\"r\"/><c:overlay val=\"0\"/><c:txPr><a:bodyPr/><a:p><a:pPr>"
+                             "<a:defRPr><a:latin typeface=\"" + longFace + "\"/></a:defRPr></a:pPr></a:p></c:txPr></c:legend>";
+  const std::string xml =
+      space(title + plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "A")) + catAx) + legend);
+  // The chart space's text properties follow the chart element.
+  std::string withArea = xml;
+  withArea.insert(withArea.find("</c:chartSpace>"), txPr);
+  ASSERT_NE(paint(withArea, 400, 300, "font-faces"), nullptr);
+  xlsChartModel* chart = frame_->model();
+  EXPECT_EQ(chart->getChartAreaText()->faceName, "DejaVu Serif");
+  ASSERT_NE(chart->getTitle(), nullptr);
+  EXPECT_EQ(chart->getTitle()->faceName, "Liberation Mono");
+  EXPECT_EQ(rgbOf(*chart, chart->getTitle()->colorIndex), 0xFF0000u);  // the colour still read beside the face
+  // A theme reference names no face: the axis takes the chart area's.
+  const xlsChartAxis* category = chart->getPlot()->getCategoryAxis();
+  ASSERT_NE(category, nullptr);
+  EXPECT_EQ(category->faceName, "");
+  // Faces longer than a font can name are cut to 31 characters.
+  EXPECT_EQ(chart->legend().faceName, longFace.substr(0, 31));
+  // Texts without a face of their own inherit the chart area's.
+  xlsChartDataLabel plain(chart, chart->getPlot()->getSeries(0), nullptr);
+  EXPECT_EQ(plain.effectiveFaceName(), "DejaVu Serif");
+
+  // Drawing selects each text's face, the chart area's for the others.
+  ChartGraphics g(nullptr, chart->getPalette(), 96, 10000);
+  g.setDefaultFace(chart->getChartAreaText()->faceName);
+  g.selectFont(200, false, 8);
+  EXPECT_EQ(g.selectedFace(), "DejaVu Serif");
+  g.selectFont(360, true, 8, chart->getTitle()->faceName);
+  EXPECT_EQ(g.selectedFace(), "Liberation Mono");
+  EXPECT_GT(g.textWidth("Sales"), 0);
+}
+
 TEST_F(ChartLegendTest, AutomaticPieTitlesNameTheirSeries) {
   const std::string seriesXml = series(0, {"1", "2"}, "Share");
   ASSERT_NE(paint(space("<c:title><c:overlay val=\"0\"/></c:title>" + plotArea(pieChart(seriesXml))), 400, 300, nullptr),

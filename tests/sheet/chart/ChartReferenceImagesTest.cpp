@@ -62,6 +62,7 @@ std::string withTitle(const char* title, const std::string& plot) {
 struct Family {
   const char* name;
   std::string chart;  // the content of c:chart
+  std::string after;  // what follows c:chart in the chart space
 };
 
 std::vector<Family> families() {
@@ -109,6 +110,14 @@ std::vector<Family> families() {
                         plotArea(group("bar3DChart", three,
                                        "<c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:varyColors val=\"0\"/>") +
                                  axes())},
+      // Faces named by the file: the chart area's for the axes and legend,
+      // the title's own.
+      {"column-faces",
+       "<c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:rPr sz=\"1600\"><a:latin typeface=\"DejaVu Serif\"/></a:rPr>"
+       "<a:t>Faces</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>" +
+           plotArea(barChart("col", "clustered", three) + axes()) + kLegend,
+       "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr><a:latin typeface=\"Courier New\"/></a:defRPr></a:pPr></a:p>"
+       "</c:txPr>"},
       {"pie-3d", "<c:view3D><c:rotX val=\"30\"/><c:rotY val=\"0\"/></c:view3D>" +
                      plotArea(group("pie3DChart", series(0, {"1", "2", "3", "4"}), "<c:varyColors val=\"1\"/>", false))},
   };
@@ -119,8 +128,9 @@ constexpr int32_t kWidth = 320, kHeight = 240;
 class ChartReferenceImages : public FontEngineFixture {
  protected:
   // The painted target as 8-bit RGB rows.
-  std::vector<uint8_t> paintRgb(const std::string& chart) {
-    const std::string xml = space(chart);
+  std::vector<uint8_t> paintRgb(const std::string& chart, const std::string& after = std::string()) {
+    std::string xml = space(chart);
+    xml.insert(xml.rfind("</c:chartSpace>"), after);
     auto frame = xlsChartDrawing::createFromXml(xml.data(), xml.size());
     EXPECT_NE(frame, nullptr);
     std::vector<uint8_t> rgb;
@@ -189,7 +199,7 @@ TEST_F(ChartReferenceImages, EveryFamilyMatchesItsReference) {
   const size_t pixels = static_cast<size_t>(kWidth) * kHeight;
   for (const Family& f : families()) {
     SCOPED_TRACE(f.name);
-    const std::vector<uint8_t> painted = paintRgb(f.chart);
+    const std::vector<uint8_t> painted = paintRgb(f.chart, f.after);
     ASSERT_EQ(painted.size(), pixels * 3);
     // Something beyond the white background was drawn.
     size_t inked = 0;
