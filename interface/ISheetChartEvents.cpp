@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "interface/IChartHostCopy_p.h"
 #include "interface/IEventPost_p.h"
 #include "interface/KrChartEventRecords.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
+#include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "viewer/KrSheetChartEvents.h"
 
 namespace {
@@ -62,6 +64,49 @@ class HostObject {
     env_->SetObjectField(object_, id, value);
     KrJniClearException(env_);
     env_->DeleteLocalRef(value);
+  }
+  void setFloat(const char* name, float value) {
+    if (jfieldID id = field(name, "F")) env_->SetFloatField(object_, id, value);
+    KrJniClearException(env_);
+  }
+  // A new array of `n` elements made by `make` into an array field.
+  template <typename Make>
+  void setArray(const char* name, const char* signature, Make make) {
+    jfieldID id = field(name, signature);
+    if (id == nullptr) return;
+    jobject array = make(env_);
+    if (KrJniClearException(env_) || array == nullptr) return;
+    env_->SetObjectField(object_, id, array);
+    KrJniClearException(env_);
+    env_->DeleteLocalRef(array);
+  }
+  // Five bytes as characters (0xFF stays the character 0x00FF).
+  void setChars5(const char* name, const uint8_t bytes[5]) {
+    setArray(name, "[C", [bytes](JNIEnv* env) -> jobject {
+      jchar units[5];
+      for (int i = 0; i < 5; ++i) units[i] = static_cast<jchar>(bytes[i]);
+      jcharArray a = env->NewCharArray(5);
+      if (a != nullptr && !KrJniClearException(env)) env->SetCharArrayRegion(a, 0, 5, units);
+      return a;
+    });
+  }
+  void setInts5(const char* name, const int32_t values[5]) {
+    setArray(name, "[I", [values](JNIEnv* env) -> jobject {
+      jint copy[5];
+      for (int i = 0; i < 5; ++i) copy[i] = values[i];
+      jintArray a = env->NewIntArray(5);
+      if (a != nullptr && !KrJniClearException(env)) env->SetIntArrayRegion(a, 0, 5, copy);
+      return a;
+    });
+  }
+  void setDoubles5(const char* name, const double values[5]) {
+    setArray(name, "[D", [values](JNIEnv* env) -> jobject {
+      jdouble copy[5];
+      for (int i = 0; i < 5; ++i) copy[i] = values[i];
+      jdoubleArray a = env->NewDoubleArray(5);
+      if (a != nullptr && !KrJniClearException(env)) env->SetDoubleArrayRegion(a, 0, 5, copy);
+      return a;
+    });
   }
   // The range object field: its eight values.
   void setRange(const char* name, const int32_t values[8]) {
@@ -305,5 +350,69 @@ jint IGetChartStyleInfo(JNIEnv* env, jobject, jobject a1) {
   host.setInt("nResult", answer);
   host.setInt("nChartStyle", record.nChartStyle);
   host.setInt("nCharteffect", record.nCharteffect);
+  return answer;
+}
+
+void KrChartAxesToHost(JNIEnv* env, jobject a1, const KrChartAxesEvent& record, int32_t answer) {
+  HostObject host(env, a1);
+  if (!host.ok()) return;
+  host.setInt("nResult", answer);
+  host.setInt("nType", record.type);
+  host.setInt("nChart", static_cast<int16_t>(record.nChart));
+  host.setChars5("bExistAxes", record.bExistAxes);
+  host.setChars5("bAxesInfo", record.bAxesInfo);
+  int32_t alignment[5], units[5];
+  double bases[5];
+  std::memcpy(alignment, record.nAlignment, sizeof alignment);
+  std::memcpy(units, record.nUnitIndex, sizeof units);
+  std::memcpy(bases, record.dLogBase, sizeof bases);
+  host.setInts5("nAlignment", alignment);
+  host.setChars5("bScaleInfo", record.bScaleInfo);
+  host.setDoubles5("dLogBase", bases);
+  host.setInts5("nUnitIndex", units);
+}
+
+void KrChartFontToHost(JNIEnv* env, jobject a1, char names[6][32], float ratio, int32_t answer) {
+  HostObject host(env, a1);
+  if (!host.ok()) return;
+  host.setInt("nResult", answer);
+  host.setArray("fNames", "[Ljava/lang/String;", [names](JNIEnv* e) -> jobject {
+    jclass stringClass = e->FindClass("java/lang/String");
+    if (KrJniClearException(e) || stringClass == nullptr) return nullptr;
+    jobjectArray array = e->NewObjectArray(6, stringClass, nullptr);
+    e->DeleteLocalRef(stringClass);
+    if (KrJniClearException(e) || array == nullptr) return nullptr;
+    for (jsize i = 0; i < 6; ++i) {
+      char text[33];
+      std::memcpy(text, names[i], 32);
+      text[32] = 0;
+      jstring name = e->NewStringUTF(text);
+      if (KrJniClearException(e) || name == nullptr) continue;
+      e->SetObjectArrayElement(array, i, name);
+      KrJniClearException(e);
+      e->DeleteLocalRef(name);
+    }
+    return array;
+  });
+  host.setFloat("fRatio", ratio);
+}
+
+jint IGetChartAxesInfo(JNIEnv* env, jobject, jobject a1) {
+  KrChartAxesEvent record;
+  std::memset(&record, 0, sizeof record);
+  const int32_t answer = KrGetChartAxesInfo(&record);
+  KrChartAxesToHost(env, a1, record, answer);
+  return answer;
+}
+
+jint IGetChartFontData(JNIEnv* env, jobject, jobject a1) {
+  static_assert(kSheetChartFontNameSize == 32, "32-byte name buffers");
+  char buffers[6][32];
+  std::memset(buffers, 0, sizeof buffers);
+  SheetChartFontRecord record;
+  for (int i = 0; i < 6; ++i) record.names[i] = buffers[i];
+  record.ratio = 0.0f;
+  const int32_t answer = KrGetChartFontInfo(&record);
+  KrChartFontToHost(env, a1, buffers, record.ratio, answer);
   return answer;
 }

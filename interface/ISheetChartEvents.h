@@ -56,4 +56,11 @@ KR_EXPORT_ATTR jint IChartStyleInfo(JNIEnv* env, jobject host, jint a1, jint a2)
 KR_EXPORT_ATTR jint IGetChartTitleInfo(JNIEnv* env, jobject host, jobject a1);
 KR_EXPORT_ATTR jint IGetChartDataLabelInfo(JNIEnv* env, jobject host, jobject a1);
 KR_EXPORT_ATTR jint IGetChartStyleInfo(JNIEnv* env, jobject host, jobject a1);
+// The axes query into the host's object: nResult, nType, nChart and new
+// arrays of five: bExistAxes, bAxesInfo, bScaleInfo (characters, one per
+// byte), nAlignment, nUnitIndex (ints), dLogBase (doubles).
+KR_EXPORT_ATTR jint IGetChartAxesInfo(JNIEnv* env, jobject host, jobject a1);
+// The font query: nResult, fNames (a new array of the six face names, empty
+// but the chart area's, index 4, and the title's, index 3) and fRatio.
+KR_EXPORT_ATTR jint IGetChartFontData(JNIEnv* env, jobject host, jobject a1);
 KR_END_C

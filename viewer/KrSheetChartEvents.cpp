@@ -162,6 +162,10 @@ int32_t KrGetChartStyleInfo(void* record) {
   return record != nullptr ? SheetGetChartStyleInfo(static_cast<uint8_t*>(record), kSheetChartStyleRecordSize) : 0;
 }
 
+int32_t KrGetChartFontInfo(void* record) {
+  return record != nullptr ? SheetGetChartFontInfo(static_cast<SheetChartFontRecord*>(record)) : 0;
+}
+
 int32_t KrGetDatatableInfo(void* record) {
   return record != nullptr ? SheetGetDatatableInfo(static_cast<uint8_t*>(record), kSheetChartDataTableRecordSize)
                            : 0;

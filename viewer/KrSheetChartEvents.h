@@ -36,6 +36,10 @@ KR_EXPORT_ATTR int32_t KrGetChartStyleInfo(void* record);
 // The axes record (112 bytes): 1 filled, else 0.
 KR_EXPORT_ATTR int32_t KrGetChartAxesInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetDatatableInfo(void* record);
+// The font record: six pointers to 32-byte name buffers the caller provides
+// (the chart area's face into the fifth, the title's into the fourth), then
+// a float size ratio. 1 filled, else 0.
+KR_EXPORT_ATTR int32_t KrGetChartFontInfo(void* record);
 // Ends the data-range pick of the selected chart, keeping what it applied.
 KR_EXPORT_ATTR int32_t KrDeleteDataRangeChartObject(void);
 // 1 when exactly one chart is selected or a chart's range is being picked.

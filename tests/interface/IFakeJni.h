@@ -74,6 +74,68 @@ class FakeJni {
       ++self(env)->localRefs_;
       return it->second;
     };
+    // Writes into objects and new arrays (the chart queries' answers).
+    table_.SetIntField = [](JNIEnv*, jobject o, jfieldID f, jint v) {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      reinterpret_cast<Object*>(o)->ints[field.substr(0, field.find(':'))] = v;
+    };
+    table_.SetFloatField = [](JNIEnv*, jobject o, jfieldID f, jfloat v) {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      reinterpret_cast<Object*>(o)->floats[field.substr(0, field.find(':'))] = v;
+    };
+    table_.SetObjectField = [](JNIEnv*, jobject o, jfieldID f, jobject v) {
+      const std::string& field = *reinterpret_cast<std::string*>(f);
+      reinterpret_cast<Object*>(o)->objects[field.substr(0, field.find(':'))] = v;
+    };
+    table_.NewCharArray = [](JNIEnv* env, jsize n) -> jcharArray {
+      FakeJni* jni = self(env);
+      ++jni->localRefs_;
+      jni->charArrays_.emplace_back(static_cast<size_t>(n), jchar(0));
+      return reinterpret_cast<jcharArray>(&jni->charArrays_.back());
+    };
+    table_.SetCharArrayRegion = [](JNIEnv*, jcharArray a, jsize start, jsize n, const jchar* in) {
+      auto& v = *reinterpret_cast<std::vector<jchar>*>(a);
+      for (jsize i = 0; i < n; ++i) v.at(static_cast<size_t>(start + i)) = in[i];
+    };
+    table_.NewIntArray = [](JNIEnv* env, jsize n) -> jintArray {
+      FakeJni* jni = self(env);
+      ++jni->localRefs_;
+      jni->arrays_.emplace_back(static_cast<size_t>(n), 0);
+      return reinterpret_cast<jintArray>(&jni->arrays_.back());
+    };
+    table_.SetIntArrayRegion = [](JNIEnv*, jintArray a, jsize start, jsize n, const jint* in) {
+      auto& v = *reinterpret_cast<std::vector<jint>*>(a);
+      for (jsize i = 0; i < n; ++i) v.at(static_cast<size_t>(start + i)) = in[i];
+    };
+    table_.NewDoubleArray = [](JNIEnv* env, jsize n) -> jdoubleArray {
+      FakeJni* jni = self(env);
+      ++jni->localRefs_;
+      jni->doubleArrays_.emplace_back(static_cast<size_t>(n), 0.0);
+      return reinterpret_cast<jdoubleArray>(&jni->doubleArrays_.back());
+    };
+    table_.SetDoubleArrayRegion = [](JNIEnv*, jdoubleArray a, jsize start, jsize n, const jdouble* in) {
+      auto& v = *reinterpret_cast<std::vector<jdouble>*>(a);
+      for (jsize i = 0; i < n; ++i) v.at(static_cast<size_t>(start + i)) = in[i];
+    };
+    table_.FindClass = [](JNIEnv* env, const char*) -> jclass {
+      ++self(env)->localRefs_;
+      return reinterpret_cast<jclass>(&self(env)->class_);
+    };
+    table_.NewObjectArray = [](JNIEnv* env, jsize n, jclass, jobject init) -> jobjectArray {
+      FakeJni* jni = self(env);
+      ++jni->localRefs_;
+      jni->objectArrays_.emplace_back(static_cast<size_t>(n), init);
+      return reinterpret_cast<jobjectArray>(&jni->objectArrays_.back());
+    };
+    table_.SetObjectArrayElement = [](JNIEnv*, jobjectArray a, jsize i, jobject v) {
+      reinterpret_cast<std::vector<jobject>*>(a)->at(static_cast<size_t>(i)) = v;
+    };
+    table_.NewStringUTF = [](JNIEnv* env, const char* utf8) -> jstring {
+      FakeJni* jni = self(env);
+      ++jni->localRefs_;
+      jni->strings_.emplace_back(utf8 != nullptr ? utf8 : "");
+      return reinterpret_cast<jstring>(&jni->strings_.back());
+    };
     env_.functions = &table_;
   }
   FakeJni(const FakeJni&) = delete;
@@ -82,7 +144,17 @@ class FakeJni {
   struct Object {
     std::map<std::string, jint> ints;
     std::map<std::string, jstring> strings;
+    std::map<std::string, jfloat> floats;
+    std::map<std::string, jobject> objects;  // fields the engine set
   };
+
+  // The contents behind handles the engine made.
+  static const std::vector<jchar>& charsOf(jobject a) { return *reinterpret_cast<std::vector<jchar>*>(a); }
+  static const std::vector<jint>& intsOf(jobject a) { return *reinterpret_cast<std::vector<jint>*>(a); }
+  static const std::vector<jdouble>& doublesOf(jobject a) { return *reinterpret_cast<std::vector<jdouble>*>(a); }
+  static const std::vector<jobject>& objectsOf(jobject a) { return *reinterpret_cast<std::vector<jobject>*>(a); }
+  static const std::string& textOf(jobject s) { return *reinterpret_cast<std::string*>(s); }
+  Object& objectAt(jobject o) { return *reinterpret_cast<Object*>(o); }
 
   JNIEnv* env() { return &env_; }
 
@@ -121,6 +193,9 @@ class FakeJni {
   // deques: handles are addresses of the elements and must stay put.
   std::deque<std::string> strings_;
   std::deque<std::vector<jint>> arrays_;
+  std::deque<std::vector<jchar>> charArrays_;
+  std::deque<std::vector<jdouble>> doubleArrays_;
+  std::deque<std::vector<jobject>> objectArrays_;
   std::deque<Object> objects_;
   std::deque<std::string> fieldNames_;
   std::vector<std::string> intReads_;
