@@ -121,6 +121,13 @@ struct SheetChartFontRecord {
 constexpr size_t kSheetChartFontNameSize = 32;
 int32_t SheetChartGetFontInfo(const xlsFrameChartState& state, SheetChartFontRecord* record);
 
+// The font dialog's answer: `name` (32 bytes, UTF-8, else Korean code
+// page 949 text) becomes the face of the chart area (size ratio x 10
+// points) and of the title (ratio x 18 points); the legend, axes, their
+// titles and the data labels go back to following the chart area. 0
+// without a name, 1 otherwise (also without a selected chart).
+int32_t SheetChartSetFont(xlsFrameChartState& state, const char* name, size_t size, float ratio);
+
 // The bodies of the open workbook.
 int32_t SheetChartTitleEvent(const uint8_t* record, size_t size);
 int32_t SheetChartDataLabelEvent(const uint8_t* record, size_t size);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/KrString.h"
+#include "common/KrUtf8.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -289,6 +291,59 @@ int32_t SheetChartGetFontInfo(const xlsFrameChartState& state, SheetChartFontRec
   } else {
     record->ratio = 1.0f;
   }
+  return 1;
+}
+
+int32_t SheetChartSetFont(xlsFrameChartState& state, const char* name, size_t size, float ratio) {
+  if (name == nullptr) return 0;
+  xlsChartFrame* frame = nullptr;
+  xlsChartModel* chart = selectedModel(state, &frame);
+  if (chart == nullptr) return 1;
+  state.recordEdit(kSheetChartChangeFlags, kSheetChartChangeAction, frame->getId());
+  const size_t n = static_cast<size_t>(std::find(name, name + size, '\0') - name);
+  std::string face(name, n);
+  if (!KrIsValidUtf8(reinterpret_cast<const uint8_t*>(face.data()), static_cast<int32_t>(face.size()))) {
+    const KrString wide = KrString::fromCodePage(949, face.c_str());
+    uint16_t units[64] = {};
+    const int32_t count = std::min<int32_t>(wide.length(), 63);
+    for (int32_t i = 0; i < count; ++i) units[i] = wide.at(i).ucs;
+    uint8_t bytes[200] = {};
+    KrUtf8Encode(units, count, bytes, sizeof bytes, true);
+    face = reinterpret_cast<const char*>(bytes);
+  }
+  // Sizes are bounded to what a chart text can take (1 to 409 points).
+  const auto twips = [ratio](float points20) {
+    const double v = static_cast<double>(ratio) * points20;
+    return v >= 20 && v <= 8180 ? static_cast<int32_t>(v) : v > 8180 ? 8180 : 20;
+  };
+  xlsChartText* area = chart->getChartAreaText();
+  area->faceName = face;
+  area->heightTwips = twips(200);
+  if (xlsChartTitle* title = chart->getTitle()) {
+    title->faceName = face;
+    title->heightTwips = twips(360);
+  }
+  // Everything else follows the chart area again.
+  chart->legend().fontIndex = -1;
+  chart->legend().faceName.clear();
+  xlsChart* plot = chart->getPlot();
+  for (xlsChartAxis* axis : {plot->getCategoryAxis(), plot->getSecondaryCategoryAxis(), plot->getValueAxis(0),
+                             plot->getValueAxisCount() > 1 ? plot->getValueAxis(1) : nullptr}) {
+    if (axis == nullptr) continue;
+    axis->fontIndex = -1;
+    axis->faceName.clear();
+    axis->fontHeightTwips = 0;
+    if (xlsChartTitle* t = axis->getTitle()) t->fontIndex = -1, t->faceName.clear();
+  }
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* s = plot->getSeries(i);
+    if (s->dataLabel) s->dataLabel->fontIndex = -1, s->dataLabel->faceName.clear();
+    for (int32_t p = 0; p < s->getPointCount(); ++p) {
+      xlsChartDataPoint* point = s->findPoint(p);
+      if (point != nullptr && point->dataLabel) point->dataLabel->fontIndex = -1, point->dataLabel->faceName.clear();
+    }
+  }
+  chart->markDirty();
   return 1;
 }
 

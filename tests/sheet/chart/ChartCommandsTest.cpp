@@ -365,6 +365,61 @@ TEST_F(ChartCommandsTest, FontQueryNamesTheChartAreaAndTitleFaces) {
   EXPECT_EQ(SheetChartGetFontInfo(state, &record), 0);
 }
 
+TEST_F(ChartCommandsTest, FontSetterGivesTheFaceToTheAreaAndTitleAndTheRestFollow) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "Weather"), 1);
+  xlsChartModel* chart = model();
+  chart->legend().faceName = "Old";
+  chart->legend().fontIndex = 3;
+  xlsChartAxis* category = chart->getPlot()->getCategoryAxis();
+  ASSERT_NE(category, nullptr);
+  category->faceName = "Old";
+  category->fontHeightTwips = 500;
+  category->colorIndex = 10;
+  struct Case {
+    const char* name;  // the dialog's 32 bytes
+    float ratio;
+    const char* face;
+    int32_t areaTwips, titleTwips;
+  };
+  const Case cases[] = {
+      {"Courier New", 1.0f, "Courier New", 200, 360},
+      {"\xEA\xB5\xB4\xEB\xA6\xBC", 1.5f, "\xEA\xB5\xB4\xEB\xA6\xBC", 300, 540},  // UTF-8 passes
+      {"Arial", 1000.0f, "Arial", 8180, 8180},                                    // sizes stay bounded
+      {"Arial", -2.0f, "Arial", 20, 20},
+  };
+  for (const Case& c : cases) {
+    char name[32] = {};
+    std::strncpy(name, c.name, sizeof name - 1);
+    ASSERT_EQ(SheetChartSetFont(state, name, sizeof name, c.ratio), 1) << c.face;
+    EXPECT_EQ(chart->getChartAreaText()->faceName, c.face);
+    EXPECT_EQ(chart->getChartAreaText()->heightTwips, c.areaTwips) << c.face;
+    EXPECT_EQ(chart->getTitle()->faceName, c.face);
+    EXPECT_EQ(chart->getTitle()->heightTwips, c.titleTwips) << c.face;
+  }
+  // Text that is not UTF-8 goes through the platform's code page 949
+  // converter: the face is what it gives (nothing without one), never the
+  // raw bytes.
+  char korean[32] = "\xB1\xBC\xB8\xB2";
+  ASSERT_EQ(SheetChartSetFont(state, korean, sizeof korean, 1.0f), 1);
+  const std::string& converted = chart->getChartAreaText()->faceName;
+  EXPECT_TRUE(converted.empty() || converted == "\xEA\xB5\xB4\xEB\xA6\xBC") << converted;
+  EXPECT_EQ(chart->getChartAreaText()->heightTwips, 200);
+  // The legend and axes follow the chart area again; their colours stay.
+  EXPECT_EQ(chart->legend().faceName, "");
+  EXPECT_EQ(chart->legend().fontIndex, -1);
+  EXPECT_EQ(category->faceName, "");
+  EXPECT_EQ(category->fontHeightTwips, 0);
+  EXPECT_EQ(category->colorIndex, 10);
+  // A 32-byte name without a terminator reads its 32 bytes.
+  char full[32];
+  std::memset(full, 'A', sizeof full);
+  ASSERT_EQ(SheetChartSetFont(state, full, sizeof full, 1.0f), 1);
+  EXPECT_EQ(chart->getChartAreaText()->faceName, std::string(32, 'A'));
+  EXPECT_EQ(SheetChartSetFont(state, nullptr, 0, 1.0f), 0);
+  state.clearSelection();
+  EXPECT_EQ(SheetChartSetFont(state, "Arial", 6, 1.0f), 1);  // answers 1 even without a chart
+}
+
 TEST_F(ChartCommandsTest, TitleBordersTableAndStyleOptionsGoBothWays) {
   ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3), 1, "Weather"), 1);
   std::vector<uint8_t> title(kSheetChartTitleRecordSize, 0);
