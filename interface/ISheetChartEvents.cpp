@@ -299,6 +299,14 @@ jint IChartAxesInfo(JNIEnv* env, jobject, jint a1, jcharArray a2, jcharArray a3,
   return KrPostEvent(record);
 }
 
+jint IChartFontInfo(JNIEnv* env, jobject, jstring a1, jfloat a2) {
+  KrChartFontEvent record;
+  KrClearEvent(record, kKrEvChartFontInfo);
+  KrCopyHostText(env, record.szFaceName, a1);
+  record.fRatio = a2;
+  return KrPostEvent(record);
+}
+
 jint IChartStyleInfo(JNIEnv*, jobject, jint a1, jint a2) {
   KrChartStyleEvent record;
   KrClearEvent(record, kKrEvChartStyleInfo);

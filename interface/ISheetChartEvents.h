@@ -48,6 +48,9 @@ KR_EXPORT_ATTR jint IChartDataLabelInfo(JNIEnv* env, jobject host, jint a1, jint
 // (double array). Arrays shorter than five leave the rest 0.
 KR_EXPORT_ATTR jint IChartAxesInfo(JNIEnv* env, jobject host, jint a1, jcharArray a2, jcharArray a3, jintArray a4,
                                    jcharArray a5, jdoubleArray a6, jintArray a7);
+// The font dialog: a1 the face name, a2 the size ratio (1: 10 points for
+// the chart area, 18 for the title).
+KR_EXPORT_ATTR jint IChartFontInfo(JNIEnv* env, jobject host, jstring a1, jfloat a2);
 // The style options: a1 chart style, a2 bit 0 white outlines, bit 1
 // effects, bit 2 dark background.
 KR_EXPORT_ATTR jint IChartStyleInfo(JNIEnv* env, jobject host, jint a1, jint a2);

@@ -12,6 +12,7 @@ enum KrChartEventCode : uint16_t {
   kKrEvChartTitleInfo = 796,
   kKrEvChartAxesInfo = 797,
   kKrEvChartDataLabelInfo = 798,
+  kKrEvChartFontInfo = 799,
   kKrEvChartStyleInfo = 818,
   kKrEvChartChangeDataRange = 804,
   kKrEvSheetInsertAllChart = 808,
@@ -103,6 +104,16 @@ struct KrChartDataLabelEvent {
 };
 static_assert(sizeof(KrChartDataLabelEvent) == 14, "data-label record is 14 bytes");
 static_assert(offsetof(KrChartDataLabelEvent, nDecPlaces) == 10, "+10");
+
+// IChartFontInfo (799): the face name and the size ratio.
+struct KrChartFontEvent {
+  uint16_t type;
+  char szFaceName[32];  // +2 UTF-8, terminated
+  uint8_t reserved34[2];
+  float fRatio;         // +36
+};
+static_assert(sizeof(KrChartFontEvent) == 40, "font record is 40 bytes");
+static_assert(offsetof(KrChartFontEvent, fRatio) == 36, "+36");
 
 // IChartStyleInfo (818), also the style query's answer (6 bytes used).
 struct KrChartStyleEvent {

@@ -23,6 +23,8 @@ constexpr uint16_t kInsertAllChart = 808;
 constexpr uint16_t kTitleInfo = 796, kTitleInfoCode = 794;
 constexpr uint16_t kDataLabelInfo = 798, kDataLabelInfoCode = 796;
 constexpr uint16_t kAxesInfo = 797, kAxesInfoCode = 795;
+constexpr uint16_t kFontInfo = 799, kFontInfoCode = 797;
+constexpr size_t kFontRecordSize = 40;  // +2 the face name (32 bytes), +36 the ratio
 constexpr uint16_t kStyleInfo = 818;
 constexpr uint16_t kDataTable = 819;
 
@@ -52,7 +54,7 @@ size_t payloadSize(const KrEngineCommand* command) {
 
 bool KrIsSheetChartEvent(uint16_t type) {
   return type == kInsertChart || type == kChangeDataRange || type == kInsertAllChart || type == kTitleInfo ||
-         type == kDataLabelInfo || type == kAxesInfo || type == kStyleInfo || type == kDataTable;
+         type == kDataLabelInfo || type == kAxesInfo || type == kFontInfo || type == kStyleInfo || type == kDataTable;
 }
 
 int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
@@ -73,6 +75,8 @@ int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
       return postSmall<28>(event, kSheetChartLabelRecordSize, kDataLabelInfoCode, callback);
     case kAxesInfo:
       return postSmall<12 + kSheetChartAxesRecordSize>(event, kSheetChartAxesRecordSize, kAxesInfoCode, callback);
+    case kFontInfo:
+      return postSmall<12 + kFontRecordSize>(event, kFontRecordSize, kFontInfoCode, callback);
     case kStyleInfo: {
       // The style options word (the host's effect bits).
       Command<16> rec(kStyleInfo, kStyleInfo, callback);
@@ -116,6 +120,13 @@ int32_t KrSheetChartCommand(KrEngineCommand* command) {
       if (command->nEventType != kAxesInfo) return 0;
       answer = SheetChartAxesEvent(payload, size);
       break;
+    case kFontInfoCode: {
+      if (command->nEventType != kFontInfo) return 0;
+      float ratio = 1.0f;
+      if (size >= kFontRecordSize) std::memcpy(&ratio, payload + 36, sizeof ratio);
+      answer = size >= kFontRecordSize ? SheetChartFontEvent(reinterpret_cast<const char*>(payload + 2), 32, ratio) : 0;
+      break;
+    }
     case kStyleInfo:
       answer = SheetChartStyleEvent(size >= 2 ? static_cast<uint16_t>(payload[0] | (payload[1] << 8)) : 0);
       break;

@@ -637,6 +637,11 @@ TEST_F(IEventsTest, SearchBookmarkAndHyperlinkRecords) {
        797,
        112,
        {u16(2, 1), i32(16, 2), i32(20, 1), i32(24, 4), i32(32, 3), i32(88, 6)}},
+      {"IChartFontInfo",
+       [](FakeJni& j) { return IChartFontInfo(j.env(), nullptr, j.str("Courier New"), 1.5f); },
+       799,
+       40,
+       {txt(2, "Courier New"), i32(36, 0x3FC00000)}},  // 1.5f
       {"IChartStyleInfo", [](FakeJni& j) { return IChartStyleInfo(j.env(), nullptr, 9, 5); }, 818, 8,
        {u16(2, 9), u16(4, 5)}},
       {"IChartChangeDataRange",

@@ -133,6 +133,7 @@ int32_t SheetChartTitleEvent(const uint8_t* record, size_t size);
 int32_t SheetChartDataLabelEvent(const uint8_t* record, size_t size);
 int32_t SheetChartDataTableEvent(uint8_t table);
 int32_t SheetChartStyleEvent(uint16_t options);
+int32_t SheetChartFontEvent(const char* name, size_t size, float ratio);
 int32_t SheetGetChartTitleInfo(uint8_t* record, size_t size);
 int32_t SheetGetChartDataLabelInfo(uint8_t* record, size_t size);
 int32_t SheetGetChartStyleInfo(uint8_t* record, size_t size);

@@ -436,6 +436,10 @@ int32_t SheetChartDataTableEvent(uint8_t table) {
   xlsFrameChartState* state = openState();
   return state != nullptr ? SheetChartSetDataTable(*state, table) : 0;
 }
+int32_t SheetChartFontEvent(const char* name, size_t size, float ratio) {
+  xlsFrameChartState* state = openState();
+  return state != nullptr ? SheetChartSetFont(*state, name, size, ratio) : 0;
+}
 int32_t SheetChartStyleEvent(uint16_t options) {
   xlsFrameChartState* state = openState();
   return state != nullptr ? SheetChartSetStyleOptions(*state, options) : 0;

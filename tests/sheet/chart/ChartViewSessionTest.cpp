@@ -4,6 +4,8 @@
 // plot resized and kept inside the chart; the window closing when its chart
 // is made again.
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <unistd.h>
 
 #include <cstdio>
@@ -146,6 +148,23 @@ TEST_F(ChartViewSessionTest, QueuedChartCommandsReachTheSheetFrame) {
   std::vector<uint8_t> info(kSheetChartInfoRecordSize, 0);
   ASSERT_EQ(KrGetChartInfo(info.data()), 1);
   EXPECT_EQ(info[2], 3);
+  // The font dialog's command (event 799 queued as 797): the face comes
+  // back through the font query.
+  std::vector<uint8_t> font(KrCommandSize(12 + 40), 0);
+  KrInitCommand(font.data(), 797, static_cast<uint16_t>(font.size()), 799, nullptr);
+  uint8_t* fontRecord = KrPayload(font.data());
+  std::memcpy(fontRecord + 2, "Courier New", 11);
+  const float ratio = 1.2f;
+  std::memcpy(fontRecord + 36, &ratio, sizeof ratio);
+  EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(font.data())), 1);
+  char names[6][32] = {};
+  SheetChartFontRecord fonts = {{names[0], names[1], names[2], names[3], names[4], names[5]}, 0.0f};
+  ASSERT_EQ(KrGetChartFontInfo(&fonts), 1);
+  EXPECT_STREQ(names[4], "Courier New");
+  EXPECT_FLOAT_EQ(fonts.ratio, 1.2f);
+  // Code 797 of another event is not the font command.
+  KrInitCommand(font.data(), 797, static_cast<uint16_t>(font.size()), 797, nullptr);
+  EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(font.data())), 0);
   // Codes that are not the chart commands' are left to the other processors.
   std::vector<uint8_t> other(KrCommandSize(24), 0);
   KrInitCommand(other.data(), 794, static_cast<uint16_t>(other.size()), 794, nullptr);
