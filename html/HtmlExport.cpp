@@ -23,6 +23,8 @@
 #include "html/HtmlClipImage.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlObject.h"
+#include "html/HtmlOutputStream.h"
+#include "html/HtmlTagAttributes.h"
 #include "html/HtmlText.h"
 #include "image/KrDib.h"
 #include "image/PictureCache.h"
@@ -40,6 +42,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTable.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -85,6 +88,14 @@ void Escaped(std::u16string* out, uint16_t c) {
   }
 }
 
+// Attribute text built with the helpers above (ASCII) for the tag emitters.
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char16_t c : s) out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  return out;
+}
+
 const char* PictureType(const std::string& bytes, const char** extension) {
   const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
   const size_t n = bytes.size();
@@ -100,13 +111,18 @@ class Writer {
  public:
   Writer(KwpDoc* doc, std::vector<HtmlExportPart>* parts) : m_doc(doc), m_parts(parts) {}
 
-  std::u16string out;
+  // Everything goes into the stream; the writers below append to its text.
+  HtmlOutputStream stream;
+  std::u16string& out = stream.units();
   int32_t blocks = 0;
 
   // Writes the lines from `first` on, each next one given by `next`.
   template <typename Next>
   void flow(KwpLine* first, Next next) {
     for (KwpLine* l = first; l != nullptr; l = next(l)) {
+      // A long document gives the engine's other threads their turn; a stop
+      // asked meanwhile unwinds to the caller before anything is written.
+      if ((++m_linesWritten & 63) == 0) KrContainerTimeCheck();
       const int32_t n = l->getCount();
       for (int32_t i = 0; i < n; ++i) cell(l, *l->getAt(i));
     }
@@ -123,21 +139,25 @@ class Writer {
     KwpParaProps plain;
     plain.reset();
     const KwpParaProps& pp = line != nullptr ? m_doc->m_paraProps.getAt(line->m_nParaIndex) : plain;
-    Ascii(&out, "\r\n<p style=\"margin:0");
-    if (pp.leftIndent != 0) Ascii(&out, ";margin-left:"), Points(&out, pp.leftIndent);
-    if (pp.rightIndent != 0) Ascii(&out, ";margin-right:"), Points(&out, pp.rightIndent);
-    if (pp.firstIndent != 0) Ascii(&out, ";text-indent:"), Points(&out, pp.firstIndent);
-    if (pp.spaceBefore > 0) Ascii(&out, ";margin-top:"), Points(&out, pp.spaceBefore);
-    if (pp.spaceAfter > 0) Ascii(&out, ";margin-bottom:"), Points(&out, pp.spaceAfter);
+    std::u16string style;
+    Ascii(&style, "style=\"margin:0");
+    if (pp.leftIndent != 0) Ascii(&style, ";margin-left:"), Points(&style, pp.leftIndent);
+    if (pp.rightIndent != 0) Ascii(&style, ";margin-right:"), Points(&style, pp.rightIndent);
+    if (pp.firstIndent != 0) Ascii(&style, ";text-indent:"), Points(&style, pp.firstIndent);
+    if (pp.spaceBefore > 0) Ascii(&style, ";margin-top:"), Points(&style, pp.spaceBefore);
+    if (pp.spaceAfter > 0) Ascii(&style, ";margin-bottom:"), Points(&style, pp.spaceAfter);
     static const char* const kAlign[4] = {nullptr, "right", "center", "justify"};
     const int32_t a = pp.align & 0x0F;
-    if (a > 0 && a < 4) Ascii(&out, ";text-align:"), Ascii(&out, kAlign[a]);
-    Ascii(&out, "\">");
+    if (a > 0 && a < 4) Ascii(&style, ";text-align:"), Ascii(&style, kAlign[a]);
+    Ascii(&style, "\"");
+    // The paragraph's runs stay on its line.
+    stream.paragraphOpen = false;
+    HtmlEmitStartTag(&stream, kHtmlTagP, Narrow(style));
   }
 
   void closeSpan() {
     if (!m_spanOpen) return;
-    Ascii(&out, "</span>");
+    HtmlEmitEndTag(&stream, kHtmlTagSpan);
     m_spanOpen = false;
   }
 
@@ -174,7 +194,7 @@ class Writer {
     closeSpan();
     // An empty paragraph keeps its line.
     if (m_empty && always) Ascii(&out, "&nbsp;");
-    Ascii(&out, "</p>");
+    HtmlEmitEndTag(&stream, kHtmlTagP);
     m_open = false;
     ++blocks;
   }
@@ -238,7 +258,7 @@ class Writer {
     openParagraph(line);
     if (c.code == 11) {
       closeSpan();
-      Ascii(&out, "<br>");
+      HtmlEmitStartTag(&stream, kHtmlTagBr, nullptr);
       m_empty = false;
       return;
     }
@@ -749,48 +769,77 @@ class Writer {
     auto indexOf = [](const std::vector<int32_t>& v, int32_t e) {
       return static_cast<int32_t>(std::lower_bound(v.begin(), v.end(), e) - v.begin());
     };
-    Ascii(&out, "\r\n<table border=\"0\" cellspacing=\"0\" cellpadding=\"0\" style=\"border-collapse:collapse\">");
+    std::string tableAttributes;
+    for (int32_t k : {kTableBorder, kTableCellspacing, kTableCellpadding}) {
+      tableAttributes += HtmlFormatAttrName(kHtmlTagTable, k) + "\"0\"";
+    }
+    HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + " style=\"border-collapse:collapse\"");
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
-      Ascii(&out, "\r\n<tr>");
+      HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
         if (c == nullptr || c->m_pFrame == nullptr) continue;
         const int32_t colspan = std::max(1, indexOf(x, c->getRight()) - indexOf(x, c->getLeft()));
         const int32_t rowspan = std::max(1, indexOf(y, c->getBottom()) - indexOf(y, c->getTop()));
-        Ascii(&out, "<td width=\"");
-        Number(&out, std::max(1, (c->getRight() - c->getLeft() + 7) / 15));
-        Ascii(&out, "\"");
-        if (colspan > 1) Ascii(&out, " colspan=\""), Number(&out, colspan), Ascii(&out, "\"");
-        if (rowspan > 1) Ascii(&out, " rowspan=\""), Number(&out, rowspan), Ascii(&out, "\"");
-        Ascii(&out, " style=\"");
+        std::string cell = HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" +
+                           std::to_string(std::max(1, (c->getRight() - c->getLeft() + 7) / 15)) + "\"";
+        if (colspan > 1) cell += HtmlFormatAttrName(kHtmlTagTd, kTdColspan) + "\"" + std::to_string(colspan) + "\"";
+        if (rowspan > 1) cell += HtmlFormatAttrName(kHtmlTagTd, kTdRowspan) + "\"" + std::to_string(rowspan) + "\"";
+        std::u16string style;
+        Ascii(&style, " style=\"");
         static const char* const kSides[4] = {"border-left:", "border-top:", "border-right:", "border-bottom:"};
         for (int k = 0; k < 4; ++k) {
           const KwpBorder& b = c->m_borders.m_sides[k];
-          Ascii(&out, kSides[k]);
+          Ascii(&style, kSides[k]);
           if (b.width <= 0 || b.colour == kKwpNoColour) {
-            Ascii(&out, "none;");
+            Ascii(&style, "none;");
             continue;
           }
-          Ascii(&out, b.compoundKind() == 2 ? "double " : b.dashKind() == 2 ? "dotted " : b.dashKind() >= 3 ? "dashed " : "solid ");
-          Points(&out, b.width);
-          Ascii(&out, " ");
-          Colour(&out, b.colour);
-          Ascii(&out, ";");
+          Ascii(&style, b.compoundKind() == 2 ? "double " : b.dashKind() == 2 ? "dotted " : b.dashKind() >= 3 ? "dashed " : "solid ");
+          Points(&style, b.width);
+          Ascii(&style, " ");
+          Colour(&style, b.colour);
+          Ascii(&style, ";");
         }
         KrShapeFormat* fill = c->m_pFrame->shapeFormat();
         if (fill != nullptr && fill->m_fill.m_nType == kFillSolid) {
-          Ascii(&out, "background:");
-          Colour(&out, fill->m_fill.m_crColor);
-          Ascii(&out, ";");
+          Ascii(&style, "background:");
+          Colour(&style, fill->m_fill.m_crColor);
+          Ascii(&style, ";");
         }
-        Ascii(&out, "\">");
+        Ascii(&style, "\"");
+        HtmlEmitStartTag(&stream, kHtmlTagTd, cell + Narrow(style));
         KwpLinkedText* text = c->m_pFrame->linkedText();
         if (text != nullptr) flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
-        Ascii(&out, "</td>");
+        HtmlEmitEndTag(&stream, kHtmlTagTd);
       }
-      Ascii(&out, "</tr>");
+      HtmlEmitEndTag(&stream, kHtmlTagTr);
     }
-    Ascii(&out, "\r\n</table>");
+    // Cells whose edges do not line up from row to row: a hidden row of one
+    // borderless cell per column fixes the column widths for readers that
+    // cannot place misaligned cells by their spans.
+    int32_t widest = 1;
+    for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
+      int32_t cells = 0;
+      for (int32_t i = 0; i < r->getCellCount(); ++i) {
+        KwpCell* c = r->getCellAt(i);
+        if (c != nullptr && c->m_pFrame != nullptr) ++cells;
+      }
+      widest = std::max(widest, cells);
+    }
+    if (x.size() > 1 && static_cast<int64_t>(x.size()) - 1 > widest) {
+      Ascii(&out, "\r\n<![if !supportMisalignedColumns]>");
+      HtmlEmitStartTag(&stream, kHtmlTagTr, "height=\"0\"");
+      for (size_t k = 1; k < x.size(); ++k) {
+        const std::string width = std::to_string(std::max(0, HtmlTwipsToPixels(x[k] - x[k - 1])));
+        HtmlEmitStartTag(&stream, kHtmlTagTd, HtmlFormatAttrName(kHtmlTagTd, kTdWidth) + "\"" + width +
+                                                  "\" style=\"border:none\"");
+        HtmlEmitEndTag(&stream, kHtmlTagTd);
+      }
+      HtmlEmitEndTag(&stream, kHtmlTagTr);
+      Ascii(&out, "\r\n<![endif]>");
+    }
+    HtmlEmitEndTag(&stream, kHtmlTagTable);
     ++blocks;
     --m_depth;
   }
@@ -805,6 +854,7 @@ class Writer {
   uint16_t m_spanProps = 0;
   int32_t m_paraIndex = 0;
   int32_t m_depth = 0;
+  uint32_t m_linesWritten = 0;
 };
 
 }  // namespace
@@ -815,6 +865,7 @@ bool HtmlExporter::exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::
   if (doc == nullptr) return false;
   KwpLine* first = lines != nullptr ? lines : doc->getFirstBodyLine();
   if (first == nullptr) return false;
+  KrContainerTimeCheck();
   Writer w(doc, parts);
   w.flow(first, [last](KwpLine* l) { return l == last ? nullptr : l->nextInFlow(); });
   if (!wholePage) {

@@ -244,7 +244,10 @@ class HtmlConverter {
   int32_t vmlLength(const std::string& value, int axis, bool size) const;
   KrRect vmlBox(const HtmlElement* e) const;
   KwpFrame* newVmlFrame(uint8_t type, const KrRect& box);
-  void placeVmlFrame(KwpFrame* f, const HtmlStyle& s);
+  // `e` (may be null) is the shape's element: an absolutely positioned one
+  // floats at its place instead of sitting in the text.
+  void placeVmlFrame(KwpFrame* f, const HtmlStyle& s, const HtmlElement* e = nullptr);
+  bool floatVmlFrame(KwpFrame* f, const HtmlElement* e);
   static bool customOutline(KrShape* shape, const std::vector<KrPoint>& points, bool closed, int32_t width,
                             int32_t height);
   // Appends an anchor of the frame to the paragraph.
@@ -259,6 +262,8 @@ class HtmlConverter {
   std::vector<std::unique_ptr<TableBuild>> m_tables;
   std::vector<std::unique_ptr<Layer>> m_layers;
   std::vector<VmlGroup> m_vmlGroups;
+  // Floating shapes placed so far with their stacking order (z-index).
+  std::vector<std::pair<int32_t, KwpFrame*>> m_vmlStack;
   std::vector<std::unique_ptr<VmlText>> m_vmlTexts;
   std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id
   const HtmlElement* m_vmlLastElement = nullptr;            // the last VML shape made, and its frame

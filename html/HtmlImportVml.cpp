@@ -171,12 +171,78 @@ KrRect HtmlConverter::vmlBox(const HtmlElement* e) const {
   return box;
 }
 
-void HtmlConverter::placeVmlFrame(KwpFrame* f, const HtmlStyle& s) {
+bool HtmlConverter::floatVmlFrame(KwpFrame* f, const HtmlElement* e) {
+  if (HtmlStyleValue(e, "position").compare(0, 8, "absolute") != 0) return false;
+  KwpPage* page = currentPage();
+  if (page == nullptr) return false;
+  const int32_t w = f->m_rect.right - f->m_rect.left, h = f->m_rect.bottom - f->m_rect.top;
+  const int64_t left = static_cast<int64_t>(vmlLength(HtmlStyleValue(e, "left"), 0, false)) +
+                       vmlLength(HtmlStyleValue(e, "margin-left"), 0, true);
+  const int64_t top = static_cast<int64_t>(vmlLength(HtmlStyleValue(e, "top"), 1, false)) +
+                      vmlLength(HtmlStyleValue(e, "margin-top"), 1, true);
+  // Against the page, its margins, or (the default) the anchor's paragraph.
+  const std::string across = HtmlStyleValue(e, "mso-position-horizontal-relative");
+  const std::string down = HtmlStyleValue(e, "mso-position-vertical-relative");
+  const int32_t x = ClampPlace(left + (across == "page" ? 0 : page->getLeftMargin()));
+  const bool paragraph = down != "page" && down != "margin";
+  const int32_t y = ClampPlace(top + (down == "page" ? 0 : page->getTopMargin()));
+  f->m_rect = KrRect(x, y, ClampPlace(static_cast<int64_t>(x) + w), ClampPlace(static_cast<int64_t>(y) + h));
+  f->m_nHAnchor = 0;
+  f->m_nVAnchor = 0;
+  f->m_nAnchorOffsetX = f->m_rect.left;
+  f->m_nAnchorOffsetY = f->m_rect.top;
+  if (paragraph) {
+    f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x40);
+    f->m_nParagraphOffsetY = ClampPlace(top);
+  }
+  // Text goes round (1), above and below (2), or over or under it (3): the
+  // shape's w:wrap, none meaning over or under.
+  uint8_t wrap = 3;
+  for (const HtmlElement* c : e->children()) {
+    if (c->name != "w:wrap") continue;
+    std::string type = c->attributeUtf8("type");
+    for (char& ch : type) ch = HtmlLowerAscii(ch);
+    if (type == "square" || type == "tight" || type == "through") wrap = 1;
+    if (type == "topandbottom") wrap = 2;
+    break;
+  }
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | (wrap << 4));
+  const std::string zText = HtmlStyleValue(e, "z-index");
+  const int32_t z = static_cast<int32_t>(std::max<int64_t>(-0x7FFFFFFF, std::min<int64_t>(0x7FFFFFFF, Integer(zText, 0))));
+  if (z < 0 && wrap == 3) f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x02);  // behind the text
+  // Stacked by z-index among the floating shapes of the page, in page
+  // order where equal.
+  KwpFrame* above = nullptr;
+  for (const auto& placed : m_vmlStack) {
+    if (placed.first > z && placed.second->getPage() == page) {
+      above = placed.second;
+      break;
+    }
+  }
+  if (above != nullptr) {
+    m_doc->m_floatFrames.insertBefore(above, f);
+  } else {
+    m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  }
+  if (m_vmlStack.size() < 4096) {
+    auto at = m_vmlStack.begin();
+    while (at != m_vmlStack.end() && at->first <= z) ++at;
+    m_vmlStack.insert(at, {z, f});
+  }
+  return true;
+}
+
+void HtmlConverter::placeVmlFrame(KwpFrame* f, const HtmlStyle& s, const HtmlElement* e) {
   f->ensureStamp();
   if (!m_vmlGroups.empty()) {
     VmlGroup& g = m_vmlGroups.back();
     g.frame->memberList()->insertByOrder(f, kKwpOrderAppend);
     ++g.members;
+    return;
+  }
+  if (e != nullptr && floatVmlFrame(f, e)) {
+    // Anchored at this point of the text, placed by its own position.
+    if (f->m_nId > 0 && f->m_nId <= 0xFFFF) anchorFrame(f, s);
     return;
   }
   // In the text: the frame's own place is its anchor.
@@ -386,7 +452,7 @@ bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
   }
   m_vmlLastElement = e;
   m_vmlLastFrame = f;
-  placeVmlFrame(f, s);
+  placeVmlFrame(f, s, e);
   return true;
 }
 

@@ -68,7 +68,10 @@ HtmlCondition HtmlConditionKind(const char16_t* text, size_t n) {
       s == "if !supportlinebreaknewline" || s == "if !supportnestedanchors")
     return kHtmlConditionShown;
   if (s == "if !vml" || s == "if !mso" || s == "if gte mso 9" || s == "if !mso & !vml" ||
-      s == "if gte mso 10" || s == "if mso" || s == "if supportfields")
+      s == "if gte mso 10" || s == "if mso" || s == "if supportfields" ||
+      // Spacer rows and cells for readers that cannot place misaligned
+      // cells: the table's spans already place them here.
+      s == "if !supportmisalignedcolumns" || s == "if !supportmisalignedrows")
     return kHtmlConditionHidden;
   return kHtmlConditionUnknown;
 }

@@ -43,6 +43,7 @@
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/KwpUndoManager.h"
+#include "kwp/KwpOptionWord.h"
 #include "kwp/KwpView.h"
 #include "kwp/KwpViewport.h"
 #include "kwp/PictureCache.h"
@@ -284,6 +285,7 @@ class KwpDoc {
   KwpNumberingList m_numbering;  // list definitions of numbering ids
   PictureCache m_pictures;
   KwpView m_view;
+  KwpOptionWord m_options;  // the document's own option word (GetPropFlag)
   KwpTableSelection m_tableSel;
   KwpCaret m_caret;
   KwpObjRing m_selFrames;  // selected frames, not owned

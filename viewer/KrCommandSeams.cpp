@@ -17,7 +17,6 @@ KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrSaveJob(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrFindText(KrEngineCommand*) { return 0; }

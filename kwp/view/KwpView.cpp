@@ -12,27 +12,6 @@
 
 namespace {
 
-// Option ids of the packed option word: bit position and width.
-struct OptionSlot {
-  int32_t id;
-  int32_t shift;
-  int32_t width;
-  uint32_t defaultValue;
-};
-
-constexpr OptionSlot kOptionSlots[] = {
-    {4, 0, 1, 1},   {5, 1, 1, 1},   {6, 2, 1, 1},   {9, 3, 1, 0},   {10, 4, 1, 1},
-    {11, 5, 1, 1},  {12, 6, 4, 15}, {13, 10, 1, 0}, {14, 11, 4, 0}, {15, 15, 4, 0},
-    {19, 19, 1, 0}, {21, 20, 1, 1}, {22, 21, 1, 1}, {23, 22, 1, 1},
-};
-
-const OptionSlot* findSlot(int32_t id) {
-  for (const OptionSlot& slot : kOptionSlots) {
-    if (slot.id == id) return &slot;
-  }
-  return nullptr;
-}
-
 int32_t engineResolution() {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr) return 0;
@@ -57,24 +36,11 @@ KwpView::~KwpView() {
   slideShow = nullptr;
 }
 
-void KwpView::setOptionDefaults() {
-  options = 0;
-  for (const OptionSlot& slot : kOptionSlots) setOption(slot.id, slot.defaultValue);
-}
+void KwpView::setOptionDefaults() { options = KwpOptionWord(); }
 
-uint32_t KwpView::getOption(int32_t id) const {
-  const OptionSlot* slot = findSlot(id);
-  if (slot == nullptr) return 0;
-  uint32_t mask = (1u << slot->width) - 1u;
-  return (options >> slot->shift) & mask;
-}
+uint32_t KwpView::getOption(int32_t id) const { return static_cast<uint32_t>(GetPropFlag(options, id)); }
 
-void KwpView::setOption(int32_t id, uint32_t value) {
-  const OptionSlot* slot = findSlot(id);
-  if (slot == nullptr) return;
-  uint32_t mask = ((1u << slot->width) - 1u) << slot->shift;
-  options = (options & ~mask) | ((value << slot->shift) & mask);
-}
+void KwpView::setOption(int32_t id, uint32_t value) { SetPropFlag(&options, id, static_cast<int32_t>(value)); }
 
 void KwpView::attach(KwpDoc* doc) {
   m_pDoc = doc;

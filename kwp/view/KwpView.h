@@ -14,6 +14,7 @@
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "kwp/KwpOptionWord.h"
 #include "kwp/view/KwpPagePosList.h"
 
 class GlesSlideShow;
@@ -223,7 +224,7 @@ class KwpView {
   // Geometry.
   int32_t resX = 0;
   int32_t resY = 0;
-  uint32_t options = 0;
+  KwpOptionWord options;
   int32_t zoom = kDefaultZoom;
   int32_t firstVisiblePage = 1;
   int32_t lastVisiblePage = 1;

@@ -920,3 +920,86 @@ TEST_F(HtmlDrawingTest, InlineBoxesOfTheirOwnWidthEndAtATabStop) {
   EXPECT_EQ(stops[1], 0);
   EXPECT_EQ(stops[2], 1440);
 }
+
+TEST_F(HtmlDrawingTest, TheDocumentAndItsViewKeepOptionWordsOfTheirOwn) {
+  KwpView& view = doc()->m_view;
+  // The view reads its switches from its option word by id.
+  const struct {
+    int32_t id;
+    uint32_t value;
+  } defaults[] = {{4, 1}, {5, 1}, {6, 1}, {9, 0}, {10, 1}, {11, 1}, {12, 15}, {13, 0},
+                  {14, 0}, {15, 0}, {19, 0}, {21, 1}, {22, 1}, {23, 1}, {30, 0}};
+  for (const auto& d : defaults) EXPECT_EQ(view.getOption(d.id), d.value) << d.id;
+  EXPECT_EQ(view.options.word, KwpOptionWord::kDefault);
+  EXPECT_EQ(doc()->m_options.word, KwpOptionWord::kDefault);
+  view.setOption(15, 4);
+  view.setOption(9, 1);
+  EXPECT_EQ(GetPropFlag(view.options, 15), 4);
+  EXPECT_EQ(GetPropFlag(view.options, 9), 1);
+  EXPECT_EQ(view.getOption(12), 15u);  // its neighbours stay
+  SetPropFlag(&doc()->m_options, 15, 2);
+  EXPECT_EQ(view.getOption(15), 4u);  // the two words are apart
+  EXPECT_EQ(GetPropFlag(doc()->m_options, 15), 2);
+}
+
+TEST_F(HtmlDrawingTest, AbsoluteVmlShapesFloatWithTheirWrapAndStackingOrder) {
+  const std::string page =
+      "<html><body><p>before</p><p>"
+      "<v:rect id='a' style='position:absolute;margin-left:10pt;margin-top:20pt;width:100pt;height:50pt;"
+      "z-index:2' fillcolor='red'><w:wrap type='square'/></v:rect>"
+      "<v:oval id='b' style='position:absolute;left:0;top:0;width:50pt;height:50pt;z-index:-1;"
+      "mso-position-horizontal-relative:page;mso-position-vertical-relative:page'></v:oval>"
+      "<v:rect id='c' style='position:absolute;left:30pt;top:5pt;width:20pt;height:20pt;z-index:1'>"
+      "<w:wrap type='topAndBottom'/></v:rect>"
+      "<v:oval style='width:30pt;height:30pt'></v:oval> text</p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("float.htm", page)), 1);
+  KwpPage* first = doc()->getPageAt(1);
+  ASSERT_NE(first, nullptr);
+  const int32_t left = first->getLeftMargin();
+  struct Expect {
+    int32_t width, height;
+    bool floating;
+    int32_t wrap;
+    bool behind;
+    int32_t x;  // -1: not checked
+  };
+  // In stacking order: the oval behind the text, then z-index 1, then 2,
+  // then the shape in the text.
+  const Expect expected[] = {
+      {1000, 1000, true, 3, true, 0},
+      {400, 400, true, 2, false, left + 600},
+      {2000, 1000, true, 1, false, left + 200},
+      {600, 600, false, 0, false, -1},
+  };
+  std::vector<KwpFrame*> shapes;
+  for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr; f = doc()->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFramePicture && (f->m_nFlags1 & 0x80) == 0) shapes.push_back(f);
+  }
+  ASSERT_EQ(shapes.size(), 4u);
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    const KwpFrame* f = shapes[i];
+    const Expect& e = expected[i];
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, e.width) << i;
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, e.height) << i;
+    EXPECT_EQ(!f->isInline(), e.floating) << i;
+    if (!e.floating) continue;
+    EXPECT_EQ((f->m_nFlags0 >> 4) & 3, e.wrap) << i;
+    EXPECT_EQ((f->m_nFlags0 & 0x02) != 0, e.behind) << i;
+    if (e.x >= 0) EXPECT_EQ(f->m_rect.left, e.x) << i;
+  }
+  // Against the page: its corner; against the paragraph: its offset below
+  // the paragraph's start.
+  EXPECT_EQ(shapes[0]->m_rect.top, 0);
+  EXPECT_EQ(shapes[0]->m_nFlags3 & 0x40, 0);
+  EXPECT_NE(shapes[2]->m_nFlags3 & 0x40, 0);
+  EXPECT_EQ(shapes[2]->m_nParagraphOffsetY, 400);
+  // The text around them is kept.
+  std::string text;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() == kKwpCharText && l->getAt(i)->code < 0x80) text.push_back(static_cast<char>(l->getAt(i)->code));
+    }
+  }
+  EXPECT_NE(text.find("before"), std::string::npos);
+  EXPECT_NE(text.find("text"), std::string::npos);
+}

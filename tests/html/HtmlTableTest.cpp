@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "html/HtmlExport.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlTable.h"
@@ -529,4 +531,62 @@ TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {
     }
   }
   EXPECT_EQ(body, "beforeno size: flowsrelative: flows");
+}
+
+TEST_F(HtmlTableTest, MisalignedTablesExportAHiddenSpacerRow) {
+  // Aligned cells, a top cell spanning the two below, and rows whose inner
+  // edges do not line up (three columns, two cells a row).
+  const std::string page =
+      "<html><body>"
+      "<table><tr><td width=100>a1</td><td width=100>a2</td></tr><tr><td>a3</td><td>a4</td></tr></table>"
+      "<table><tr><td colspan=2 width=200>b1</td></tr><tr><td width=100>b2</td><td width=100>b3</td></tr></table>"
+      "<table><tr><td colspan=2 width=200>c1</td><td width=100>c2</td></tr>"
+      "<tr><td width=100>c3</td><td colspan=2 width=200>c4</td></tr>"
+      "<tr><td width=100>c5</td><td width=100>c6</td><td width=100>c7</td></tr></table>"
+      "<table><tr><td colspan=2 width=200>d1</td><td width=100>d2</td></tr>"
+      "<tr><td width=100>d3</td><td colspan=2 width=200>d4</td></tr></table>"
+      "</body></html>";
+  ASSERT_EQ(openAll(write("spacer.htm", page)), 1);
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(buffer, nullptr);
+  std::string text;
+  for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+  KrFree(buffer);
+  const std::string open = "<![if !supportMisalignedColumns]>";
+  // Only the last table: the third has a row of three cells, so its columns
+  // line up with a row.
+  const size_t spacer = text.find(open);
+  ASSERT_NE(spacer, std::string::npos) << text;
+  EXPECT_EQ(text.find(open, spacer + 1), std::string::npos);
+  EXPECT_GT(spacer, text.find("d4"));
+  const size_t end = text.find("<![endif]>", spacer);
+  ASSERT_NE(end, std::string::npos);
+  const std::string row = text.substr(spacer, end - spacer);
+  EXPECT_NE(row.find("<tr height=\"0\">"), std::string::npos) << row;
+  size_t cells = 0;
+  for (size_t at = row.find("style=\"border:none\""); at != std::string::npos;
+       at = row.find("style=\"border:none\"", at + 1)) {
+    ++cells;
+  }
+  EXPECT_EQ(cells, 3u) << row;
+  EXPECT_LT(end, text.rfind("</table>"));
+  // Every table is closed and its rows stay whole.
+  size_t tables = 0;
+  for (size_t at = text.find("</table>"); at != std::string::npos; at = text.find("</table>", at + 1)) ++tables;
+  EXPECT_EQ(tables, 4u);
+}
+
+TEST_F(HtmlTableTest, SpacerRowsOfSavedPagesAreNotRead) {
+  const std::string page =
+      "<html><body><table border=1>"
+      "<tr><td colspan=2 width=200>one</td><td width=100>two</td></tr>"
+      "<tr><td width=100>three</td><td colspan=2 width=200>four</td></tr>"
+      "<![if !supportMisalignedColumns]><tr height=0>"
+      "<td width=100 style='border:none'></td><td width=100 style='border:none'></td>"
+      "<td width=100 style='border:none'></td></tr><![endif]>"
+      "</table></body></html>";
+  ASSERT_EQ(openAll(write("saved.htm", page)), 1);
+  const std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  EXPECT_EQ(tableText(tables[0]->table()), "one/|two/\nthree/|four/\n");
 }
