@@ -45,6 +45,15 @@ struct HtmlVmlPath {
   bool closed = false, curved = true, truncated = false;
 };
 HtmlVmlPath HtmlVmlScanPath(const std::string& path);
+// The outline of a path in one of the arc modes, in the path's own
+// coordinates: a path holding "qx" or "qy" joins its points by quarter
+// ellipses (the first one leaving along x for "qx", along y for "qy", then
+// turning in turn); else a path holding "ar" is a pie: its first two points
+// bound the ellipse, the third and fourth give the directions where the arc
+// starts and ends (counter-clockwise on the page), joined through the
+// centre. Empty when the path is in neither mode or has too few points.
+std::vector<HtmlVmlPath::Point> HtmlVmlArcOutline(const std::string& path, const HtmlVmlPath& scanned,
+                                                   bool* closed);
 
 class HtmlConverter {
  public:

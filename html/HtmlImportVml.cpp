@@ -5,6 +5,7 @@
 // through the group's coordinate space. Text boxes' text is walked after
 // their shape.
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,7 +115,10 @@ HtmlVmlPath HtmlVmlScanPath(const std::string& path) {
       out.truncated = true;
     }
   };
+  char previous = 0;
   for (char c : path) {
+    const char before = previous;
+    previous = c;
     if (c >= '0' && c <= '9') {
       // Longer numbers saturate at the largest 32-bit value.
       if (number < 0x7FFFFFFF) number = std::min<int64_t>(number * 10 + (c - '0'), 0x7FFFFFFF);
@@ -122,10 +126,61 @@ HtmlVmlPath HtmlVmlScanPath(const std::string& path) {
       continue;
     }
     finish();
-    if (c == 'x' || c == 'X') out.closed = true;
+    // "qx" is a quarter ellipse, not a close.
+    if ((c == 'x' || c == 'X') && before != 'q' && before != 'Q') out.closed = true;
     if (c == 'l' || c == 'L') out.curved = false;
   }
   finish();
+  return out;
+}
+
+std::vector<HtmlVmlPath::Point> HtmlVmlArcOutline(const std::string& path, const HtmlVmlPath& scanned,
+                                                   bool* closed) {
+  std::vector<HtmlVmlPath::Point> out;
+  const size_t qx = path.find("qx"), qy = path.find("qy");
+  const std::vector<HtmlVmlPath::Point>& p = scanned.points;
+  constexpr int kSteps = 16;  // per quarter ellipse
+  constexpr double kHalfPi = 1.5707963267948966;
+  auto point = [](double x, double y) {
+    const double cx = std::max(-2147483647.0, std::min(2147483647.0, std::round(x)));
+    const double cy = std::max(-2147483647.0, std::min(2147483647.0, std::round(y)));
+    return HtmlVmlPath::Point{static_cast<int32_t>(cx), static_cast<int32_t>(cy)};
+  };
+  if (qx != std::string::npos || qy != std::string::npos) {
+    if (p.size() < 2) return out;
+    bool alongX = qy == std::string::npos || (qx != std::string::npos && qx < qy);
+    out.push_back(p[0]);
+    for (size_t k = 1; k < p.size() && out.size() < static_cast<size_t>(HtmlVmlPath::kMaxPoints); ++k) {
+      const double ax = p[k - 1].x, ay = p[k - 1].y, bx = p[k].x, by = p[k].y;
+      for (int i = 1; i <= kSteps; ++i) {
+        const double t = kHalfPi * i / kSteps;
+        // Leaving along x the centre lies straight below or above the start;
+        // leaving along y, beside it.
+        out.push_back(alongX ? point(ax + (bx - ax) * std::sin(t), by + (ay - by) * std::cos(t))
+                             : point(bx + (ax - bx) * std::cos(t), ay + (by - ay) * std::sin(t)));
+      }
+      alongX = !alongX;
+    }
+    *closed = scanned.closed;
+    return out;
+  }
+  if (path.find("ar") == std::string::npos || p.size() < 4) return out;
+  const double cx = (static_cast<double>(p[0].x) + p[1].x) / 2, cy = (static_cast<double>(p[0].y) + p[1].y) / 2;
+  const double rx = std::fabs(static_cast<double>(p[1].x) - p[0].x) / 2;
+  const double ry = std::fabs(static_cast<double>(p[1].y) - p[0].y) / 2;
+  if (rx < 1 || ry < 1) return out;
+  // Angles of the two directions on the ellipse (y grows downwards, so a
+  // counter-clockwise turn on the page lowers the angle).
+  const double a0 = std::atan2((p[2].y - cy) / ry, (p[2].x - cx) / rx);
+  double a1 = std::atan2((p[3].y - cy) / ry, (p[3].x - cx) / rx);
+  while (a1 >= a0) a1 -= 4 * kHalfPi;
+  const int steps = std::max(2, static_cast<int>(std::ceil((a0 - a1) / kHalfPi * kSteps)));
+  out.push_back(point(cx, cy));
+  for (int i = 0; i <= steps; ++i) {
+    const double a = a0 + (a1 - a0) * i / steps;
+    out.push_back(point(cx + rx * std::cos(a), cy + ry * std::sin(a)));
+  }
+  *closed = true;
   return out;
 }
 
@@ -343,7 +398,8 @@ bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
     const HtmlVmlPath scanned = HtmlVmlScanPath(path);
     if (scanned.points.size() < 2) return true;
     closed = scanned.closed;
-    for (const HtmlVmlPath::Point& p : scanned.points) points.push_back(KrPoint(p.x, p.y));
+    std::vector<HtmlVmlPath::Point> arc = HtmlVmlArcOutline(path, scanned, &closed);
+    for (const HtmlVmlPath::Point& p : arc.empty() ? scanned.points : arc) points.push_back(KrPoint(p.x, p.y));
     // The points lie in the shape's coordinate space (21600 square unless
     // given), drawn into its box.
     std::string a, b;

@@ -1003,3 +1003,51 @@ TEST_F(HtmlDrawingTest, AbsoluteVmlShapesFloatWithTheirWrapAndStackingOrder) {
   EXPECT_NE(text.find("before"), std::string::npos);
   EXPECT_NE(text.find("text"), std::string::npos);
 }
+
+TEST(HtmlVmlTest, ArcPathsBecomeQuarterEllipsesAndPies) {
+  using Point = HtmlVmlPath::Point;
+  struct Case {
+    const char* path;
+    size_t size;  // 0: not an arc path
+    bool closed;
+    std::vector<std::pair<size_t, Point>> at;  // sampled points
+  };
+  const Case cases[] = {
+      {"m0,0qx100,100e", 17, false, {{0, {0, 0}}, {8, {71, 29}}, {16, {100, 100}}}},
+      {"m0,0qy100,100xe", 17, true, {{8, {29, 71}}, {16, {100, 100}}}},
+      // The second quarter leaves along the other axis.
+      {"m0,0qx100,100,0,200e", 33, false, {{16, {100, 100}}, {24, {71, 171}}, {32, {0, 200}}}},
+      // A pie over 200 x 100 from the right end up to the top, through
+      // the centre.
+      {"ar0,0,200,100,200,50,100,0xe", 18, true, {{0, {100, 50}}, {1, {200, 50}}, {9, {171, 15}}, {17, {100, 0}}}},
+      {"m0,0l100,100e", 0, false, {}},
+      {"ar0,0,200,100,200,50e", 0, false, {}},  // no end direction
+      {"ar0,0,0,100,0,50,0,0e", 0, false, {}},  // no width
+  };
+  for (const Case& c : cases) {
+    bool closed = false;
+    const std::vector<Point> out = HtmlVmlArcOutline(c.path, HtmlVmlScanPath(c.path), &closed);
+    ASSERT_EQ(out.size(), c.size) << c.path;
+    if (c.size == 0) continue;
+    EXPECT_EQ(closed, c.closed) << c.path;
+    for (const auto& [index, p] : c.at) {
+      EXPECT_EQ(out[index].x, p.x) << c.path << " @" << index;
+      EXPECT_EQ(out[index].y, p.y) << c.path << " @" << index;
+    }
+  }
+  // Huge coordinates stay within 32 bits.
+  bool closed = false;
+  const std::string big = "m0,0qx9999999,9999999,0,9999999e";
+  for (const Point& p : HtmlVmlArcOutline(big, HtmlVmlScanPath(big), &closed)) {
+    EXPECT_GE(p.x, 0);
+    EXPECT_GE(p.y, 0);
+  }
+}
+
+TEST_F(HtmlDrawingTest, ArcPathShapesBecomeOutlinedShapes) {
+  const std::string page =
+      "<html><body><p>x <v:shape style='width:100pt;height:50pt' coordsize='200,100' "
+      "path='ar0,0,200,100,200,50,100,0xe'></v:shape> y</p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("arc.htm", page)), 1);
+  EXPECT_EQ(Frames(&doc()->m_floatFrames), "shape0 2000x1000;");
+}
