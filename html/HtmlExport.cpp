@@ -484,6 +484,7 @@ class Writer {
         Ascii(&out, ";height:");
         Number(&out, h);
       } else {
+        if (!f->isInline()) floatingPlace(f);
         Ascii(&out, "width:");
         Points(&out, f->m_rect.right - f->m_rect.left);
         Ascii(&out, ";height:");
@@ -605,9 +606,42 @@ class Writer {
         Ascii(&out, "\"/>");
       }
     }
+    if (group == nullptr && !f->isInline()) {
+      const int32_t wrap = (f->m_nFlags0 >> 4) & 3;
+      if (wrap == 1) Ascii(&out, "<w:wrap type=\"square\"/>");
+      if (wrap == 2) Ascii(&out, "<w:wrap type=\"topAndBottom\"/>");
+    }
     Ascii(&out, "</");
     Ascii(&out, ownType ? "v:shape" : tag);
     Ascii(&out, ">");
+  }
+
+  // A floating shape's place: across from the page's edge, down from its
+  // paragraph's start (or the page's edge), stacked as the document's
+  // frames are, the shapes behind the text below the others.
+  void floatingPlace(const KwpFrame* f) {
+    Ascii(&out, "position:absolute;mso-position-horizontal-relative:page;left:");
+    Points(&out, f->m_rect.left);
+    if ((f->m_nFlags3 & 0x40) != 0) {
+      Ascii(&out, ";margin-top:");
+      Points(&out, f->m_nParagraphOffsetY);
+    } else {
+      Ascii(&out, ";mso-position-vertical-relative:page;top:");
+      Points(&out, f->m_rect.top);
+    }
+    if (m_stacking.empty()) {
+      // The stacking order is the order of the document's frame list.
+      int32_t n = 0;
+      for (KwpFrame* g = m_doc->m_floatFrames.first(); g != nullptr; g = m_doc->m_floatFrames.next(g)) {
+        m_stacking[g] = ++n;
+      }
+    }
+    const auto it = m_stacking.find(f);
+    const int32_t order = it != m_stacking.end() ? it->second : 0;
+    const bool behind = (f->m_nFlags0 & 0x02) != 0;
+    Ascii(&out, ";z-index:");
+    Number(&out, behind ? order - 0x10000000 : order);
+    Ascii(&out, ";");
   }
 
   // A line's dash, compound style and ends, when it has any of them.
@@ -855,6 +889,7 @@ class Writer {
   int32_t m_paraIndex = 0;
   int32_t m_depth = 0;
   uint32_t m_linesWritten = 0;
+  std::map<const KwpFrame*, int32_t> m_stacking;  // frame list order, made on first use
 };
 
 }  // namespace

@@ -1002,6 +1002,32 @@ TEST_F(HtmlDrawingTest, AbsoluteVmlShapesFloatWithTheirWrapAndStackingOrder) {
   }
   EXPECT_NE(text.find("before"), std::string::npos);
   EXPECT_NE(text.find("text"), std::string::npos);
+
+  // Written out and read again, the shapes keep their place, wrap and order.
+  auto describe = [](KwpDoc* d) {
+    std::string out;
+    for (KwpFrame* f = d->m_floatFrames.first(); f != nullptr; f = d->m_floatFrames.next(f)) {
+      if (f->m_nType != kKwpFramePicture || (f->m_nFlags1 & 0x80) != 0) continue;
+      out += std::to_string(f->m_rect.right - f->m_rect.left) + "x" + std::to_string(f->m_rect.bottom - f->m_rect.top);
+      if (!f->isInline()) {
+        out += " @" + std::to_string(f->m_rect.left) + " wrap" + std::to_string((f->m_nFlags0 >> 4) & 3) +
+               ((f->m_nFlags0 & 0x02) != 0 ? " behind" : "") +
+               ((f->m_nFlags3 & 0x40) != 0 ? " down" + std::to_string(f->m_nParagraphOffsetY) : " top" + std::to_string(f->m_rect.top));
+      }
+      out += ";";
+    }
+    return out;
+  };
+  const std::string before = describe(doc());
+  std::u16string html;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, nullptr));
+  std::string bytes;
+  for (char16_t c : html) bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+  const std::string again = write("float-again.htm", bytes);
+  KwpDoc* second = new KwpDoc();
+  ASSERT_EQ(openAll(second, again), 1);
+  EXPECT_EQ(describe(second), before);
+  delete second;
 }
 
 TEST(HtmlVmlTest, ArcPathsBecomeQuarterEllipsesAndPies) {
