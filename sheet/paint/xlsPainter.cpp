@@ -9,6 +9,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
+#include "sheet/paint/xlsBorderDrawing.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -73,33 +74,6 @@ int32_t PatternWeight(int32_t pattern) {
       return 128;  // dark hatches
     default:
       return 64;  // light hatches
-  }
-}
-
-// Dash patterns of the border styles (on, off, ... in pixels at 100 %).
-struct DashPattern {
-  int32_t count;
-  int32_t lengths[6];
-};
-DashPattern DashesOf(int32_t style) {
-  switch (style) {
-    case 3:
-      return {2, {3, 1}};
-    case 4:
-      return {2, {1, 1}};
-    case 7:
-      return {2, {1, 1}};
-    case 8:
-      return {2, {9, 3}};
-    case 9:
-    case 10:
-    case 13:
-      return {4, {9, 3, 3, 3}};
-    case 11:
-    case 12:
-      return {6, {9, 3, 3, 3, 3, 3}};
-    default:
-      return {0, {0}};
   }
 }
 
@@ -232,7 +206,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
         needed = std::max(needed, font->height * 136 / 100);
         continue;
       }
-      const int32_t linePx = std::max(1, measurer.height()) + (std::max(1, measurer.height()) + 3) / 4;
+      const int32_t linePx = lineHeightOf(std::max(1, measurer.height()));
       const int64_t px = static_cast<int64_t>(linePx) * static_cast<int64_t>(lines.size()) + 2 * kTextMarginPx;
       needed = std::max<int32_t>(needed, static_cast<int32_t>(std::min<int64_t>(px * 15, 28800)));
     }
@@ -368,6 +342,37 @@ void xlsPainter::paintGrid(KrPainter* painter) {
   // The top and left edges of the area.
   painter->fillSolidRect(left, top, right, top + 1, kGridColour);
   painter->fillSolidRect(left, top, left + 1, bottom, kGridColour);
+}
+
+int32_t xlsPainter::textHeight(int32_t row, int32_t col, int32_t widthPx) const {
+  if (m_pSheet == nullptr) return 0;
+  const xlsCellRecord* cell = m_pSheet->getCell(row, col);
+  if (cell == nullptr || cell->isEmpty()) return 0;
+  const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, col, 0);
+  xlsFormattedText formatted;
+  m_pSheet->getFormattedText(row, col, &formatted);
+  xlsTextBuffer display;
+  formatted.toDisplayText(&display);
+  const KrString text = display.toString();
+  const int32_t n = static_cast<int32_t>(text.length());
+  if (n <= 0) return 0;
+  KrFontContext font;
+  selectFont(&font, format);
+  const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
+  const bool wrap = format != nullptr &&
+                    (format->wrap != 0 || align == kAlignJustify || align == kAlignDistributed);
+  const int32_t margin =
+      std::max(1, static_cast<int32_t>(rclist::twipsToPx(kTextMarginPx * 15, m_nResX)));
+  const int32_t indentPx =
+      format != nullptr
+          ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * kIndentTwips, m_nResX))
+          : 0;
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  breakLines(units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
+             [&](int32_t start, int32_t count) { return count <= 0 ? 0 : font.rangeWidth(units, start, count); },
+             &lines);
+  return lineHeightOf(std::max(1, font.height())) * static_cast<int32_t>(lines.size());
 }
 
 void xlsPainter::selectFont(KrFontContext* font, const xlsCellFormat* format) const {
@@ -512,7 +517,7 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
       std::max(1, static_cast<int32_t>(rclist::twipsToPx(kTextMarginPx * 15, m_nResX)));
   const int32_t indentPx =
       format != nullptr
-          ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * 3 * 105, m_nResX))
+          ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * kIndentTwips, m_nResX))
           : 0;
 
   const int32_t cellWidth = box.right - box.left - 2 * margin - indentPx;
@@ -667,10 +672,9 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
     }
   }
 
-  // A line is the font's pixel size and a quarter more for the descenders;
-  // text is drawn from the top of its em box (the baseline one size lower).
+  // Text is drawn from the top of its em box (the baseline one size lower).
   const int32_t fontPx = std::max(1, font.height());
-  const int32_t lineHeight = fontPx + (fontPx + 3) / 4;
+  const int32_t lineHeight = lineHeightOf(fontPx);
   const int32_t total = lineHeight * static_cast<int32_t>(lines.size());
   int32_t y = textBox.top + margin / 2;
   const int32_t room = box.bottom - box.top - 1;
@@ -863,60 +867,6 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
       });
 }
 
-namespace {
-
-// One border line along a cell edge: horizontal from (a, at) to (b, at) or
-// vertical; `width` pixels centred on the line.
-// The band [lo, hi) across its line that a border of the style covers
-// around the grid line at `at`; 0 for no border.
-int32_t BorderBand(int32_t style, int32_t at, int32_t unitPx, int32_t* lo, int32_t* hi) {
-  if (style == 0) return 0;
-  int32_t width = 1;
-  xlsBorderPen(style, nullptr, &width);
-  if (style == 6) width = 3;
-  width = std::max(1, width * unitPx);
-  *lo = at - (width - 1) / 2;
-  *hi = *lo + width;
-  return width;
-}
-
-void BorderLine(KrPainter* painter, bool horizontal, int32_t at, int32_t a, int32_t b,
-                int32_t style, uint32_t colour, int32_t unitPx) {
-  int32_t lo = 0, hi = 0;
-  BorderBand(style, at, unitPx, &lo, &hi);
-  auto segment = [&](int32_t s, int32_t e, int32_t l, int32_t h) {
-    if (e <= s) return;
-    if (horizontal)
-      painter->fillSolidRect(s, l, e, h, colour);
-    else
-      painter->fillSolidRect(l, s, h, e, colour);
-  };
-  if (style == 6) {
-    // Double: two lines with a cell-coloured gap.
-    segment(a, b, lo, hi);
-    segment(a, b, lo + unitPx, hi - unitPx);
-    if (horizontal)
-      painter->fillSolidRect(a, lo + unitPx, b, hi - unitPx, xlsPainter::kCellColour);
-    else
-      painter->fillSolidRect(lo + unitPx, a, hi - unitPx, b, xlsPainter::kCellColour);
-    return;
-  }
-  const DashPattern dashes = DashesOf(style);
-  if (dashes.count == 0) {
-    segment(a, b, lo, hi);
-    return;
-  }
-  int32_t p = a, k = 0;
-  while (p < b) {
-    const int32_t len = std::max(1, dashes.lengths[k % dashes.count] * unitPx);
-    if (k % 2 == 0) segment(p, std::min(p + len, b), lo, hi);
-    p += len;
-    ++k;
-  }
-}
-
-}  // namespace
-
 void xlsPainter::paintBorders(KrPainter* painter) {
   if (m_pBook == nullptr) return;
   const int32_t unitPx = std::max(1, m_nResX / 96);
@@ -934,39 +884,17 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       const xlsRange* m = m_pSheet->getMergedRange(row, col);
       const bool onLeft = m == nullptr || col == m->col1, onRight = m == nullptr || col == m->col2;
       const bool onTop = m == nullptr || row == m->row1, onBottom = m == nullptr || row == m->row2;
-      const int32_t x0 = c.startPx - 1, x1 = c.endPx - 1, y0 = r.startPx - 1, y1 = r.endPx - 1;
-      // The first side is at the right on a right-to-left sheet.
-      const int32_t firstX = m_cols.isMirrored() ? x1 : x0, lastX = m_cols.isMirrored() ? x0 : x1;
-      // Lines wider than a pixel reach over the band of a wide neighbour at
-      // their ends, so that the corners close.
-      const int32_t styleAtX0 = (m_cols.isMirrored() ? onRight : onLeft) ? border->styles[m_cols.isMirrored() ? 2 : 0] : 0;
-      const int32_t styleAtX1 = (m_cols.isMirrored() ? onLeft : onRight) ? border->styles[m_cols.isMirrored() ? 0 : 2] : 0;
-      const int32_t styleAtY0 = onTop ? border->styles[1] : 0, styleAtY1 = onBottom ? border->styles[3] : 0;
-      auto ends = [&](int32_t firstStyle, int32_t firstAt, int32_t lastStyle, int32_t lastAt, int32_t* a, int32_t* b) {
-        int32_t lo = 0, hi = 0;
-        if (BorderBand(firstStyle, firstAt, unitPx, &lo, &hi) > 1) *a = std::min(*a, lo);
-        if (BorderBand(lastStyle, lastAt, unitPx, &lo, &hi) > 1) *b = std::max(*b, hi);
-      };
-      int32_t ha = x0, hb = x1 + 1, va = y0, vb = y1 + 1;
-      ends(styleAtX0, x0, styleAtX1, x1, &ha, &hb);
-      ends(styleAtY0, y0, styleAtY1, y1, &va, &vb);
-      if (border->styles[0] && onLeft)
-        BorderLine(painter, false, firstX, va, vb, border->styles[0], colourOf(border->colours[0]), unitPx);
-      if (border->styles[1] && onTop)
-        BorderLine(painter, true, y0, ha, hb, border->styles[1], colourOf(border->colours[1]), unitPx);
-      if (border->styles[2] && onRight)
-        BorderLine(painter, false, lastX, va, vb, border->styles[2], colourOf(border->colours[2]), unitPx);
-      if (border->styles[3] && onBottom)
-        BorderLine(painter, true, y1, ha, hb, border->styles[3], colourOf(border->colours[3]), unitPx);
-      if (border->diagStyle != 0 && (border->diagKind & 3) != 0) {
-        int32_t width = 1;
-        xlsBorderPen(border->diagStyle, nullptr, &width);
-        KrPen pen(0, width * unitPx, colourOf(border->diagColour));
-        KrPen* old = painter->selectPen(&pen);
-        if (border->diagKind & 1) painter->drawLine(c.startPx, r.startPx, c.endPx - 1, r.endPx - 1);
-        if (border->diagKind & 2) painter->drawLine(c.startPx, r.endPx - 1, c.endPx - 1, r.startPx);
-        painter->selectPen(old);
+      xlsBorderSpec spec;
+      for (int32_t k = 0; k < 4; ++k) {
+        spec.styles[k] = static_cast<uint8_t>(border->styles[k]);
+        spec.colours[k] = colourOf(border->colours[k]);
       }
+      spec.diagKind = static_cast<uint8_t>(border->diagKind);
+      spec.diagStyle = static_cast<uint8_t>(border->diagStyle);
+      spec.diagColour = colourOf(border->diagColour);
+      spec.gapColour = kCellColour;
+      DrawCellBorders(spec, painter, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1, onLeft, onTop,
+                      onRight, onBottom, m_cols.isMirrored(), unitPx);
     }
   }
 }

@@ -134,6 +134,14 @@ class xlsPainter {
   // at most this many; the cache empties when the painter is bound to
   // another sheet or the device changes.
   static constexpr size_t kMaxCachedLayouts = 65536;
+  // A text line is its font's height (the em and a quarter more for the
+  // descenders) and a tenth more; an indent level moves the text this many
+  // twips in.
+  static constexpr int32_t lineHeightOf(int32_t fontPx) { return (fontPx + (fontPx + 3) / 4) * 110 / 100; }
+  static constexpr int32_t kIndentTwips = 150;
+  // The height in pixels the lines of a cell's text take in a column of
+  // `widthPx` pixels (broken there when the cell wraps); 0 for an empty cell.
+  int32_t textHeight(int32_t row, int32_t col, int32_t widthPx) const;
   size_t cachedLayouts() const { return m_layouts.size(); }
   int64_t layoutHits() const { return m_layoutHits; }
 

@@ -311,7 +311,8 @@ TEST_F(SheetPainterTest, TextIsPlacedByItsAlignment) {
   f.sheets = {std::string(kCols) + "<sheetData>" +
               Row(1, Str("A1", "ab", 1) + Str("B1", "ab", 2) + Str("C1", "ab", 3)) +
               Row(2, Str("A2", "ab", 0) + Num("B2", "12", 0) + Str("C2", "ab", 4)) +
-              Row(3, Str("A3", "ab", 5) + Str("B3", "ab", 0)) + "</sheetData>"};
+              "<row r=\"3\" ht=\"40\" customHeight=\"1\">" + Str("A3", "ab", 5) + Str("B3", "ab", 0) +
+              "</row></sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 2, 2), "align");
   const double left = inkCentreX(cell(0, 0)) - cell(0, 0).left;
