@@ -596,6 +596,37 @@ TEST_F(SheetPainterTest, WrappedRowsGrowToTheirLines) {
   EXPECT_EQ(sheet()->getRowHeight(3), normal);
 }
 
+TEST_F(SheetPainterTest, TextHeightAndIndentLevels) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"4\"><xf/><xf><alignment wrapText=\"1\"/></xf>"
+      "<xf><alignment horizontal=\"left\"/></xf><xf><alignment horizontal=\"left\" indent=\"3\"/></xf></cellXfs>";
+  f.sheets = {"<cols><col min=\"1\" max=\"1\" width=\"30\" customWidth=\"1\"/></cols><sheetData>"
+              "<row r=\"1\">" + Str("A1", "aa bb cc dd ee ff gg hh ii jj kk ll mm nn oo pp qq rr ss", 1) + "</row>"
+              "<row r=\"2\">" + Str("A2", "one line", 0) + "</row>"
+              "<row r=\"3\">" + Str("A3", "ab", 2) + "</row><row r=\"4\">" + Str("A4", "ab", 3) +
+              "</row></sheetData>"};
+  load(f);
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  const int32_t line = painter.textHeight(1, 0, 200);
+  ASSERT_GT(line, 0);
+  // A line is the font's height and a tenth: 11 points (15 px and 4 for the
+  // descenders) give 20 px.
+  EXPECT_EQ(line, xlsPainter::lineHeightOf(15));
+  EXPECT_EQ(line, 20);
+  // Wrapped text: whole lines, more in a narrower column; an empty cell has none.
+  const int32_t wide = painter.textHeight(0, 0, 200), narrow = painter.textHeight(0, 0, 80);
+  EXPECT_EQ(wide % line, 0);
+  EXPECT_GE(wide, 2 * line);
+  EXPECT_GT(narrow, wide);
+  EXPECT_EQ(painter.textHeight(9, 0, 100), 0);
+  // Three indent levels are 450 twips: 30 px at 96 dpi.
+  paint(xlsRange(0, 0, 3, 0), "indent");
+  EXPECT_NEAR(inkCentreX(cell(3, 0)) - inkCentreX(cell(2, 0)), 30, 1.5);
+}
+
 // General numbers shorten to their column (10 px a character here).
 TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
   static const struct {
