@@ -72,6 +72,7 @@ void xlsCFRuleRecord::appendOperandText(KrString* out, int32_t* status) const {
 xlsCondFormatBlock* xlsCondFormatBlocks::readBlock(const uint8_t* d, size_t n, int32_t lastRow, int32_t lastCol) {
   if (d == nullptr || n < 14 || blocks.size() >= kMaxBlocks) return nullptr;
   auto block = std::make_unique<xlsCondFormatBlock>();
+  block->id = U16(d + 2) >> 1;
   const size_t count = std::min<size_t>(U16(d + 12), (n - 14) / 8);
   if (ranges_ >= kMaxSheetRanges) return nullptr;
   for (size_t i = 0; i < count && block->ranges.size() < kMaxRanges && ranges_ < kMaxSheetRanges; ++i) {

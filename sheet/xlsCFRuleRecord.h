@@ -18,6 +18,25 @@
 #include "sheet/xlsObj.h"
 #include "sheet/xlsRange.h"
 
+// A value point of a newer rule (colour scale, data bar, icon set): its
+// kind in the binary numbering (1 number, 2 minimum, 3 maximum, 4 percent,
+// 5 percentile, 7 formula), its number, its formula's tokens, and for an
+// icon threshold whether the value may equal it.
+struct xlsCFValuePoint12 {
+  int32_t kind = 0;
+  double value = 0;
+  uint8_t gte = 1;
+  std::vector<uint8_t> tokens;
+};
+
+// A colour of a newer rule: kind 0 automatic, 1 palette index, 2 RGB (red
+// in bits 0-7), 3 theme colour, 4 none; and its tint (-1..1).
+struct xlsCFColour12 {
+  uint32_t kind = 0;
+  uint32_t value = 0;
+  double tint = 0;
+};
+
 // One operand of a rule as its formula's single constant token gives it.
 struct xlsCFOperand {
   // Token kinds: 101 a number, 124 a second number, 85 text; 0 any other formula.
@@ -46,6 +65,18 @@ class xlsCFRuleRecord : public xlsObj {
   std::vector<xlsCFOperand> operands;  // at most two
   // The two formulas' token bytes as stored (empty when absent).
   std::vector<uint8_t> tokens[2];
+
+  // What a newer rule (CF12) or a rule's extension (CFEX) adds: its
+  // priority (0: none given), stop-if-true, the parts of colour scales,
+  // data bars and icon sets, and the top/bottom filter.
+  int32_t priority = 0;
+  uint8_t stopIfTrue = 0;
+  std::vector<xlsCFValuePoint12> points;
+  std::vector<xlsCFColour12> colours;  // a scale's colours, a bar's colour
+  int32_t iconSet = -1;                // the binary icon-set number (0-16)
+  uint8_t iconReverse = 0;
+  uint8_t top = 1, percent = 0;
+  int32_t rank = 0;
 };
 
 // Comparison codes of the CF record: 1 between 0x102, 2 not between 0x10A,
@@ -57,6 +88,8 @@ int32_t xlsCFMapComparison(int32_t code);
 void xlsCFMapConditionType(xlsCFRuleRecord* rule, int32_t type);
 
 struct xlsCondFormatBlock {
+  int32_t id = 0;  // the block number CFEX records refer to
+  bool newer = false;  // read from CONDFMT12: its rules are CF12 records
   std::vector<xlsRange> ranges;
   std::vector<std::unique_ptr<xlsCFRuleRecord>> rules;
 };
@@ -75,6 +108,17 @@ class xlsCondFormatBlocks {
   xlsCondFormatBlock* readBlock(const uint8_t* data, size_t size, int32_t lastRow, int32_t lastCol);
   // CF: a rule for `block`; false when the record is short for what it announces.
   static bool readRule(const uint8_t* data, size_t size, xlsCondFormatBlock* block);
+  // CONDFMT12: as readBlock after the record's 12-byte header.
+  xlsCondFormatBlock* readBlock12(const uint8_t* data, size_t size, int32_t lastRow, int32_t lastCol);
+  // CF12: a newer rule for `block` (cell value and formula rules, colour
+  // scales, data bars, top/bottom filters, icon sets); false when the record
+  // is short for what it announces or names an unknown kind.
+  static bool readRule12(const uint8_t* data, size_t size, xlsCondFormatBlock* block);
+  // CFEX: the priority and stop-if-true of a CF rule of the block its id
+  // names; false when no such block or rule is there or the record is short.
+  bool readRuleExtension(const uint8_t* data, size_t size);
+  // Rules a newer block may hold.
+  static constexpr size_t kMaxRules12 = 1024;
 
  private:
   size_t ranges_ = 0;

@@ -1,6 +1,8 @@
 #include "sheet/import/XlsCondFormat.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "sheet/formula/biff/xlsBiffFormula.h"
@@ -87,6 +89,101 @@ void FillDxf(const std::vector<uint8_t>& f, xlsDxf* dxf) {
     fill->backColour = back;
   }
 }
+// A colour of a newer rule as a colour reference of the model: palette
+// slots stay slots; RGB and theme colours become direct colours (the
+// theme colours of the default theme), tinted towards white or black.
+int32_t ColourOf(const xlsCFColour12& c) {
+  static const uint32_t kTheme[12] = {0x000000, 0xFFFFFF, 0x1F497D, 0xEEECE1, 0x4F81BD, 0xC0504D,
+                                      0x9BBB59, 0x8064A2, 0x4BACC6, 0xF79646, 0x0000FF, 0x800080};
+  uint32_t rgb = 0;  // 0xRRGGBB
+  if (c.kind == 1) {
+    return SlotOf(c.value, 0);
+  } else if (c.kind == 2) {
+    rgb = ((c.value & 0xFF) << 16) | (c.value & 0xFF00) | ((c.value >> 16) & 0xFF);
+  } else if (c.kind == 3 && c.value < 12) {
+    rgb = kTheme[c.value];
+  } else {
+    return 0;
+  }
+  uint32_t ch[3] = {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
+  if (c.tint != 0) {
+    for (uint32_t& v : ch) {
+      const double t = c.tint < 0 ? v * (1 + c.tint) : v * (1 - c.tint) + 255 * c.tint;
+      v = static_cast<uint32_t>(std::min(255.0, std::max(0.0, t)));
+    }
+  }
+  // Direct colours are painter words (red in the low byte) marked by bit 24.
+  return static_cast<int32_t>(0x01000000u | ch[0] | (ch[1] << 8) | (ch[2] << 16));
+}
+
+// Value-point kinds: the binary numbering to the model's.
+int32_t KindOf(int32_t kind) {
+  switch (kind) {
+    case 1: return kCondValueNum;
+    case 2: return kCondValueMin;
+    case 3: return kCondValueMax;
+    case 4: return kCondValuePercent;
+    case 5: return kCondValuePercentile;
+    case 7: return kCondValueFormula;
+    default: return kCondValueOther;
+  }
+}
+
+std::vector<xlsCondValuePoint> PointsOf(const xlsCFRuleRecord& r, xlsBiffFormula* codec, int32_t row0, int32_t col0) {
+  std::vector<xlsCondValuePoint> out;
+  for (const xlsCFValuePoint12& p : r.points) {
+    xlsCondValuePoint v;
+    v.kind = KindOf(p.kind);
+    v.value = p.value;
+    v.gte = p.gte;
+    if (!p.tokens.empty() && codec != nullptr) {
+      v.formula = codec->decode(p.tokens, 0, static_cast<int32_t>(p.tokens.size()), row0, col0,
+                                xlsBiffFormulaReader::kDecodeAbsolute);
+      // A point of one constant keeps its number as well.
+      if (p.tokens[0] == 0x1F && p.tokens.size() == 9) {
+        double d = 0;
+        std::memcpy(&d, p.tokens.data() + 1, 8);
+        if (std::isfinite(d)) v.value = d;
+      } else if (p.tokens[0] == 0x1E && p.tokens.size() == 3) {
+        v.value = U16(p.tokens.data() + 1);
+      }
+    }
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The newer parts of a rule: scales, bars, icons and the top/bottom filter.
+void AddNewerParts(const xlsCFRuleRecord& r, xlsCondRule* rule, xlsBiffFormula* codec, int32_t row0, int32_t col0) {
+  rule->stopIfTrue = r.stopIfTrue;
+  if (rule->type == kCondColorScale) {
+    auto* scale = new xlsCondColorScale();
+    scale->points = PointsOf(r, codec, row0, col0);
+    for (const xlsCFColour12& c : r.colours) scale->colours.push_back(ColourOf(c));
+    rule->colorScale = scale;
+  } else if (rule->type == kCondDataBar) {
+    auto* bar = new xlsCondDataBar();
+    bar->points = PointsOf(r, codec, row0, col0);
+    for (const xlsCFColour12& c : r.colours) bar->colours.push_back(ColourOf(c));
+    rule->dataBar = bar;
+  } else if (rule->type == kCondIconSet) {
+    // The binary set numbers, in their order.
+    static const char* const kSets[17] = {"3Arrows",       "3ArrowsGray",     "3Flags",   "3TrafficLights1",
+                                          "3TrafficLights2", "3Signs",        "3Symbols", "3Symbols2",
+                                          "4Arrows",       "4ArrowsGray",     "4RedToBlack", "4Rating",
+                                          "4TrafficLights", "5Arrows",        "5ArrowsGray", "5Rating",
+                                          "5Quarters"};
+    auto* icons = new xlsCondIconSet();
+    icons->iconSetCode = r.iconSet >= 0 && r.iconSet < 17 ? xlsCondIconSetOf(kSets[r.iconSet]) : kCondIconSetNone;
+    icons->reverse = r.iconReverse;
+    icons->points = PointsOf(r, codec, row0, col0);
+    rule->iconSet = icons;
+  } else if (rule->type == kCondTop10) {
+    rule->bottom = r.top != 0 ? 0 : 1;
+    rule->percent = r.percent;
+    rule->rank = r.rank;
+  }
+}
 }  // namespace
 
 void XlsConvertCondFormatBlocks(xlsSheet* sheet, xlsBiffFormula* codec) {
@@ -104,8 +201,11 @@ void XlsConvertCondFormatBlocks(xlsSheet* sheet, xlsBiffFormula* codec) {
       auto rule = std::make_unique<xlsCondRule>(book);
       rule->type = r->getKind();
       rule->op = r->getOperator();
-      rule->priority = priority++;
-      xlsDxfList* dxfs = book == nullptr ? nullptr : (book->getDxfList() ? book->getDxfList() : book->createDxfList());
+      rule->priority = r->priority > 0 ? r->priority : priority;
+      ++priority;
+      AddNewerParts(*r, rule.get(), codec, row0, col0);
+      const bool needsFormat = rule->type != kCondColorScale && rule->type != kCondDataBar && rule->type != kCondIconSet;
+      xlsDxfList* dxfs = !needsFormat ? nullptr : book == nullptr ? nullptr : (book->getDxfList() ? book->getDxfList() : book->createDxfList());
       if (xlsDxf* dxf = dxfs == nullptr ? nullptr : dxfs->add()) {
         FillDxf(r->format, dxf);
         rule->dxfIndex = dxfs->getCount() - 1;

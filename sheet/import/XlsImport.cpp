@@ -47,6 +47,9 @@ enum : uint16_t {
   kImData = 0x007F,
   kCondFmt = 0x01B0,
   kCf = 0x01B1,
+  kCondFmt12 = 0x0879,
+  kCf12 = 0x087A,
+  kCfEx = 0x087B,
   kAutoFilterInfo = 0x009D,
   kAutoFilter = 0x009E,
   kNote = 0x001C,
@@ -1145,6 +1148,25 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
         if (biff8_ && condFmtBlock_ != nullptr) {
           const std::vector<uint8_t>& d = recordData();
           if (!xlsCondFormatBlocks::readRule(d.data(), d.size(), condFmtBlock_)) warnings_ |= kWarningDropped;
+        }
+        break;
+      case kCondFmt12:
+        if (biff8_) {
+          const std::vector<uint8_t>& d = recordData();
+          condFmtBlock_ = sheet->getCondFormatBlocks()->readBlock12(d.data(), d.size(), maxRow_, maxColumn_);
+          if (condFmtBlock_ == nullptr) warnings_ |= kWarningDropped;
+        }
+        break;
+      case kCf12:
+        if (biff8_ && condFmtBlock_ != nullptr && condFmtBlock_->newer) {
+          const std::vector<uint8_t>& d = recordData();
+          if (!xlsCondFormatBlocks::readRule12(d.data(), d.size(), condFmtBlock_)) warnings_ |= kWarningDropped;
+        }
+        break;
+      case kCfEx:
+        if (biff8_ && sheet->peekCondFormatBlocks() != nullptr) {
+          const std::vector<uint8_t>& d = recordData();
+          if (!sheet->getCondFormatBlocks()->readRuleExtension(d.data(), d.size())) warnings_ |= kWarningDropped;
         }
         break;
       case kAutoFilterInfo:

@@ -290,6 +290,33 @@ TEST_F(CondFormatRead, NewStyleWorkbookShadesBarsAndIcons) {
   EXPECT_EQ(p.iconSet, 531);
 }
 
+// The binary copy of the same workbook holds its scales, bars and icons in
+// the newer records: it shows as the XLSX one does.
+TEST_F(CondFormatRead, NewStyleBinaryWorkbookShadesBarsAndIcons) {
+  xlsSheet* s = loadXls("NewStyleConditionalFormattings.xls", 0);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(listOf(s), nullptr);
+  EXPECT_EQ(matched(s, xlsRange(1, 2, 16, 2)).size(), 11u);
+  EXPECT_EQ(matched(s, xlsRange(1, 3, 16, 3)), (Cells{{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}, {11, 3}}));
+  xlsCondFormatEvaluator e(s);
+  xlsCondPaint p;
+  ASSERT_EQ(e.evaluate(4, 5, 100, &p), 1);
+  ASSERT_TRUE(p.hasFill);
+  const uint32_t expected = 0x83E8F3;
+  for (int32_t sh = 0; sh <= 16; sh += 8)
+    EXPECT_NEAR(static_cast<int32_t>((p.fillColour >> sh) & 0xFF), static_cast<int32_t>((expected >> sh) & 0xFF), 1);
+  ASSERT_EQ(e.evaluate(10, 4, 100, &p), 1);
+  EXPECT_EQ(p.barLength, 90);
+  ASSERT_EQ(e.evaluate(16, 4, 100, &p), 1);
+  EXPECT_EQ(p.barLength, 10);
+  const int32_t buckets[][2] = {{1, 0}, {2, 1}, {6, 1}, {7, 2}, {10, 2}, {16, 0}};
+  for (const auto& b : buckets) {
+    ASSERT_EQ(e.evaluate(b[0], 7, 100, &p), 1) << "H" << b[0] + 1;
+    EXPECT_EQ(p.iconSet, 519);
+    EXPECT_EQ(p.iconPosition, b[1]) << "H" << b[0] + 1;
+  }
+}
+
 TEST_F(CondFormatRead, SeveralRangesShareOneRelativeFormula) {
   xlsSheet* s = loadCorpus("conditional_formatting_multiple_ranges.xlsx", 0);
   // "> B2" written for A1: each cell is compared with the one below and to its right.
@@ -307,6 +334,8 @@ TEST_F(CondFormatRead, BinaryRulesGetTheirFormats) {
     for (int32_t i = 0; i < list->getCount(); ++i) {
       for (int32_t r = 0; r < list->getFormat(i)->getRuleCount(); ++r) {
         const xlsCondRule* rule = list->getRule(i, r);
+        // Scales, bars and icons draw without a differential format.
+        if (rule->type == kCondColorScale || rule->type == kCondDataBar || rule->type == kCondIconSet) continue;
         ASSERT_GE(rule->dxfIndex, 0);
         const xlsDxf* dxf = biff_->getDxfList()->getAt(rule->dxfIndex);
         ASSERT_NE(dxf, nullptr);
