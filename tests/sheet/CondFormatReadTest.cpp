@@ -4,6 +4,7 @@
 // autofilter records; checked against the corpus workbooks' rules by hand.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "sheet/import/XlsCondFormat.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsAutoFilter.h"
+#include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsCondFormatEval.h"
@@ -345,6 +347,194 @@ TEST_F(CondFormatRead, BinaryRulesGetTheirFormats) {
     }
     EXPECT_GT(withFill, 0) << name;
   }
+}
+
+class NewerCondFormatRecords : public KrTestHeap {
+ protected:
+  static void Put16(std::vector<uint8_t>* v, uint32_t x) {
+    v->push_back(static_cast<uint8_t>(x));
+    v->push_back(static_cast<uint8_t>(x >> 8));
+  }
+  static void Put32(std::vector<uint8_t>* v, uint32_t x) {
+    Put16(v, x & 0xFFFF);
+    Put16(v, x >> 16);
+  }
+  static void Put64(std::vector<uint8_t>* v, double d) {
+    uint8_t b[8];
+    std::memcpy(b, &d, 8);
+    v->insert(v->end(), b, b + 8);
+  }
+  // A value point without a formula.
+  static std::vector<uint8_t> Point(uint8_t kind, double value) {
+    std::vector<uint8_t> v = {kind};
+    Put16(&v, 0);
+    if (kind != 2 && kind != 3) Put64(&v, value);
+    return v;
+  }
+  static std::vector<uint8_t> Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> v;
+    Put32(&v, 2);
+    v.insert(v.end(), {r, g, b, 0xFF});
+    Put64(&v, 0);
+    return v;
+  }
+  // A CF12 record of the kind with no format and no formulas, then the kind's part.
+  static std::vector<uint8_t> Cf12(uint8_t kind, const std::vector<uint8_t>& part, uint8_t options = 0,
+                                   uint16_t priority = 1) {
+    std::vector<uint8_t> v(12, 0);
+    v.insert(v.end(), {kind, 0});
+    Put16(&v, 0);
+    Put16(&v, 0);
+    Put32(&v, 0);
+    Put16(&v, 0);  // reserved, for the missing format
+    Put16(&v, 0);  // no active formula
+    v.push_back(options);
+    Put16(&v, priority);
+    Put16(&v, 0);
+    v.push_back(16);
+    v.insert(v.end(), 16, 0);
+    v.insert(v.end(), part.begin(), part.end());
+    return v;
+  }
+  static std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+    std::vector<uint8_t> v;
+    for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  }
+  static std::vector<uint8_t> Scale(uint8_t points, uint8_t colours) {
+    std::vector<uint8_t> v = {0, 0, 0, points, colours, 0};
+    for (uint8_t i = 0; i < points; ++i) {
+      const std::vector<uint8_t> p = Point(i == 0 ? 2 : (i + 1 == points ? 3 : 5), 50);
+      v.insert(v.end(), p.begin(), p.end());
+      Put64(&v, i);
+    }
+    for (uint8_t i = 0; i < colours; ++i) {
+      Put64(&v, i);
+      const std::vector<uint8_t> c = Rgb(0xFF, static_cast<uint8_t>(i * 0x40), 0);
+      v.insert(v.end(), c.begin(), c.end());
+    }
+    return v;
+  }
+  static std::vector<uint8_t> Icons(uint8_t count, uint8_t set, uint8_t options) {
+    std::vector<uint8_t> v = {0, 0, 0, count, set, options};
+    for (uint8_t i = 0; i < count; ++i) {
+      const std::vector<uint8_t> p = Point(4, i * 33.0);
+      v.insert(v.end(), p.begin(), p.end());
+      v.push_back(i == 1 ? 0 : 1);
+      Put32(&v, 0);
+    }
+    return v;
+  }
+};
+
+TEST_F(NewerCondFormatRecords, RulesOfEachKindAndBrokenOnes) {
+  const std::vector<uint8_t> bar = Join({{0, 0, 0, 0, 10, 90}, Rgb(0x63, 0x8E, 0xC6), Point(2, 0), Point(3, 0)});
+  std::vector<uint8_t> filter;
+  Put16(&filter, 4);
+  filter.insert(filter.end(), {0, 3});
+  Put16(&filter, 10);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> record;
+    bool ok;
+    int32_t kind;
+    size_t points, colours;
+  } cases[] = {
+      {"two-colour scale", Cf12(3, Scale(2, 2), 2, 7), true, kCondColorScale, 2, 2},
+      {"three-colour scale", Cf12(3, Scale(3, 3)), true, kCondColorScale, 3, 3},
+      {"scale with fewer colours than points", Cf12(3, Scale(3, 2)), false, 0, 0, 0},
+      {"scale of four points", Cf12(3, Scale(4, 4)), false, 0, 0, 0},
+      {"data bar", Cf12(4, bar), true, kCondDataBar, 2, 1},
+      {"top 10 %", Cf12(5, filter), true, kCondTop10, 0, 0},
+      {"three icons", Cf12(6, Icons(3, 3, 4)), true, kCondIconSet, 3, 0},
+      {"icon set past the table", Cf12(6, Icons(3, 17, 0)), false, 0, 0, 0},
+      {"six icons", Cf12(6, Icons(6, 13, 0)), false, 0, 0, 0},
+      {"unknown kind", Cf12(9, {}), false, 0, 0, 0},
+      {"header only", std::vector<uint8_t>(12, 0), false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    xlsCondFormatBlock block;
+    EXPECT_EQ(xlsCondFormatBlocks::readRule12(c.record.data(), c.record.size(), &block), c.ok) << c.what;
+    // Every record cut short fails and leaves the block as it was.
+    for (size_t cut = 1; c.ok && cut < c.record.size() - 12; cut += 3) {
+      xlsCondFormatBlock other;
+      const bool shortOk = xlsCondFormatBlocks::readRule12(c.record.data(), c.record.size() - cut, &other);
+      EXPECT_FALSE(shortOk) << c.what << " cut by " << cut;
+      if (!shortOk) EXPECT_TRUE(other.rules.empty());
+    }
+    if (!c.ok) {
+      EXPECT_TRUE(block.rules.empty()) << c.what;
+      continue;
+    }
+    ASSERT_EQ(block.rules.size(), 1u) << c.what;
+    const xlsCFRuleRecord& r = *block.rules[0];
+    EXPECT_EQ(r.getKind(), c.kind) << c.what;
+    EXPECT_EQ(r.points.size(), c.points) << c.what;
+    EXPECT_EQ(r.colours.size(), c.colours) << c.what;
+  }
+  // What the parts say.
+  xlsCondFormatBlock block;
+  for (const auto& rec : {Cf12(3, Scale(2, 2), 2, 7), Cf12(5, filter), Cf12(6, Icons(3, 3, 4))})
+    ASSERT_TRUE(xlsCondFormatBlocks::readRule12(rec.data(), rec.size(), &block));
+  EXPECT_EQ(block.rules[0]->priority, 7);
+  EXPECT_EQ(block.rules[0]->stopIfTrue, 1);
+  EXPECT_EQ(block.rules[0]->points[0].kind, 2);
+  EXPECT_EQ(block.rules[0]->colours[1].kind, 2u);
+  EXPECT_EQ(block.rules[0]->colours[1].value, 0xFF0040FFu);
+  EXPECT_EQ(block.rules[1]->top, 1);
+  EXPECT_EQ(block.rules[1]->percent, 1);
+  EXPECT_EQ(block.rules[1]->rank, 10);
+  EXPECT_EQ(block.rules[2]->iconSet, 3);
+  EXPECT_EQ(block.rules[2]->iconReverse, 1);
+  EXPECT_EQ(block.rules[2]->points[1].gte, 0);
+  EXPECT_DOUBLE_EQ(block.rules[2]->points[2].value, 66.0);
+}
+
+TEST_F(NewerCondFormatRecords, ExtensionsGiveRulesTheirPriority) {
+  xlsCondFormatBlocks blocks;
+  // CONDFMT: one rule, id 5, one area.
+  std::vector<uint8_t> fmt;
+  Put16(&fmt, 1);
+  Put16(&fmt, 5 << 1);
+  fmt.insert(fmt.end(), 8, 0);
+  Put16(&fmt, 1);
+  fmt.insert(fmt.end(), {0, 0, 3, 0, 0, 0, 2, 0});
+  xlsCondFormatBlock* block = blocks.readBlock(fmt.data(), fmt.size(), 65535, 255);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->id, 5);
+  std::vector<uint8_t> cf = {1, 3};
+  Put16(&cf, 0);
+  Put16(&cf, 0);
+  Put32(&cf, 0);
+  Put16(&cf, 0);
+  ASSERT_TRUE(xlsCondFormatBlocks::readRule(cf.data(), cf.size(), block));
+  auto ext = [&](uint16_t id, uint16_t index, uint16_t priority, uint8_t options, uint32_t newer = 0) {
+    std::vector<uint8_t> v(10, 0);
+    Put32(&v, newer);
+    Put16(&v, id);
+    Put16(&v, index);
+    v.insert(v.end(), {3, 0});
+    Put16(&v, priority);
+    v.push_back(options);
+    v.push_back(0);
+    return v;
+  };
+  std::vector<uint8_t> cut = ext(5, 0, 9, 2);
+  cut.resize(17);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> record;
+    bool ok;
+  } cases[] = {
+      {"another block's id", ext(6, 0, 9, 2), false},
+      {"a rule the block lacks", ext(5, 3, 9, 2), false},
+      {"cut short", cut, false},
+      {"for a newer rule: nothing to do", ext(5, 0, 9, 2, 1), true},
+      {"the block's rule", ext(5, 0, 4, 2), true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(blocks.readRuleExtension(c.record.data(), c.record.size()), c.ok) << c.what;
+  EXPECT_EQ(block->rules[0]->priority, 4);
+  EXPECT_EQ(block->rules[0]->stopIfTrue, 1);
 }
 
 class AutoFilterRecords : public KrTestHeap {};
