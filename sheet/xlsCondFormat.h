@@ -227,6 +227,22 @@ struct xlsCondRequest {
   std::string text;  // the user's text (UTF-8)
 };
 
+// What the painter last told the list about the area it draws: its
+// drawing context, the device resolution, the painted and the clip
+// rectangles (left, top, right, bottom; empty ones are 0, 0, -32767,
+// -32767), the zoom, the drawing flags (never the relayout bits 0x80 and
+// 0x200) and the first painted row.
+struct xlsCondPaintState {
+  static constexpr uint32_t kRelayoutFlags = 0x80 | 0x200;
+  void* context = nullptr;
+  int32_t resX = 0, resY = 0;
+  int32_t area[4] = {0, 0, -32767, -32767};
+  int32_t clip[4] = {0, 0, -32767, -32767};
+  int32_t zoom = 0;
+  uint32_t flags = 0;
+  int32_t firstRow = 0;
+};
+
 class xlsCondFormatList : public xlsObj {
  public:
   // The most formats a sheet keeps; the readers drop the rest.
@@ -274,8 +290,16 @@ class xlsCondFormatList : public xlsObj {
   // The bounding box of all ranges (empty list: row1 > row2).
   xlsRange bounds() const;
 
+  // Stored by the painter before each pass; overwritten by the next one.
+  void setPaintState(const xlsCondPaintState& state) {
+    paintState_ = state;
+    paintState_.flags &= ~xlsCondPaintState::kRelayoutFlags;
+  }
+  const xlsCondPaintState& getPaintState() const { return paintState_; }
+
  private:
   friend class xlsCondFormatHolder;
+  xlsCondPaintState paintState_;
   std::vector<std::unique_ptr<xlsCondFormat>> formats_;
   xlsSheet* sheet_;  // borrowed
 };
@@ -294,6 +318,9 @@ class xlsCondFormatHolder {
   bool hasFormats() const { return list_.getCount() > 0; }
   bool hasFormatAt(int32_t row, int32_t col) const { return list_.hasFormatAt(row, col); }
   int32_t getIconSetCodeAt(const xlsRange& range) const { return list_.getIconSetCodeAt(range); }
+  static void setPaintState(xlsCondFormatHolder* holder, const xlsCondPaintState& state) {
+    if (holder != nullptr) holder->list_.setPaintState(state);
+  }
   // The cell holds no text while an icon set covers it (the painter lays
   // out the icon without a value's text).
   bool iconCellWithoutText(int32_t row, int32_t col) const;

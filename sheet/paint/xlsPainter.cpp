@@ -916,6 +916,21 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
   m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
   if (rtl) m_cols.mirror();
+  if (xlsCondFormatHolder* holder = xlsCondFormatHolder::peekHolder(m_pSheet)) {
+    xlsCondPaintState state;
+    state.context = painter;
+    state.resX = m_nResX;
+    state.resY = m_nResY;
+    const int32_t area4[4] = {m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getEndPx()};
+    std::copy(area4, area4 + 4, state.area);
+    if (clip != nullptr) {
+      const int32_t clip4[4] = {clip->left, clip->top, clip->right, clip->bottom};
+      std::copy(clip4, clip4 + 4, state.clip);
+    }
+    state.zoom = m_nZoom;
+    state.firstRow = area.row1;
+    xlsCondFormatHolder::setPaintState(holder, state);
+  }
   m_bShowGridNow = m_bShowGrid && (window == nullptr || window->isShowGrid());
   m_bShowZeros = window == nullptr || window->isShowZeros();
   const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);

@@ -36,6 +36,17 @@ class CondFormatPaint : public FontEngineFixture {
     painter.attach(book_->book.get(), s);
     painter.setDevice(dpi, dpi, 10000);
     ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+    // The pass left its state with the sheet's formats: this target, the
+    // painted area, no clip.
+    if (const xlsCondFormatHolder* holder = xlsCondFormatHolder::peekHolder(s)) {
+      const xlsCondPaintState& state = holder->getList()->getPaintState();
+      EXPECT_EQ(state.context, static_cast<void*>(&p));
+      EXPECT_EQ(state.resX, dpi);
+      EXPECT_EQ(state.area[2], w);
+      EXPECT_EQ(state.area[3], h);
+      EXPECT_EQ(state.clip[2], -32767);
+      EXPECT_EQ(state.firstRow, area.row1);
+    }
     rows_.build(s, true, area.row1, area.row2, dpi, 0);
     cols_.build(s, false, area.col1, area.col2, dpi, 0);
   }
