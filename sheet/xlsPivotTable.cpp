@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
+#include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -154,6 +156,48 @@ const PivotStyle* shPivotTableEventProcessor::findStyle(const std::string& name)
   return table.empty() ? nullptr : table.front().get();
 }
 
+namespace {
+std::mutex g_stateLock;
+PivotProcessorState* g_state = nullptr;  // owned while set up
+}  // namespace
+
+PivotProcessorState* shPivotTableEventProcessor::init() {
+  styleTable();
+  std::lock_guard<std::mutex> lock(g_stateLock);
+  if (g_state == nullptr) g_state = new PivotProcessorState();
+  return g_state;
+}
+
+void shPivotTableEventProcessor::destroy() {
+  std::lock_guard<std::mutex> lock(g_stateLock);
+  delete g_state;
+  g_state = nullptr;
+}
+
+PivotProcessorState* shPivotTableEventProcessor::state() {
+  std::lock_guard<std::mutex> lock(g_stateLock);
+  return g_state;
+}
+
+void shPivotTableEventProcessor::resetOnOpen() {
+  std::lock_guard<std::mutex> lock(g_stateLock);
+  if (g_state == nullptr) return;
+  std::fill(g_state->flags, g_state->flags + 6, 0);
+  g_state->flags[1] = 1;
+}
+
+void shPivotTableEventProcessor::resetOnImport() {
+  std::lock_guard<std::mutex> lock(g_stateLock);
+  if (g_state == nullptr) return;
+  std::fill(g_state->flags, g_state->flags + 6, 0);
+  if (g_state->firstWord == 0) g_state->flags[1] = 1;
+}
+
+void shPivotTableEventProcessor::onBookUnload(xlsBook* book) {
+  if (book == nullptr) return;
+  for (int32_t i = 0; i < book->getCount(); ++i) onSheetUnload(book->getSheet(i));
+}
+
 int32_t shPivotTableEventProcessor::onSheetLoad(xlsSheet* sheet) {
   xlsPivotTables* pivots = sheet == nullptr ? nullptr : sheet->getPivotTables();
   if (pivots == nullptr) return 0;
@@ -170,7 +214,21 @@ int32_t shPivotTableEventProcessor::onSheetLoad(xlsSheet* sheet) {
     r->switches[0] = d->showRowHeaders ? 1 : 0;
     pivots->records().push_back(std::move(r));
   }
-  return static_cast<int32_t>(pivots->records().size());
+  const int32_t count = static_cast<int32_t>(pivots->records().size());
+  // The sink is called without the lock held: the host may call back.
+  std::function<void(const PivotSheetNotice&)> notify;
+  {
+    std::lock_guard<std::mutex> lock(g_stateLock);
+    if (g_state != nullptr) notify = g_state->notify;
+  }
+  if (notify) {
+    PivotSheetNotice notice;
+    notice.sheet = sheet;
+    notice.sheetIndex = sheet->getSheetIndex();
+    notice.records = count;
+    notify(notice);
+  }
+  return count;
 }
 
 void shPivotTableEventProcessor::onSheetUnload(xlsSheet* sheet) {

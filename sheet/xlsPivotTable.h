@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,8 +103,48 @@ class xlsPivotTables {
   std::vector<std::unique_ptr<PivotDisplayRecord>> records_;
 };
 
+class xlsBook;
+
+// What the host is told when a sheet's pivot tables have been laid out
+// (notice code 4): the sheet, its index, and whether it has any.
+struct PivotSheetNotice {
+  static constexpr int32_t kCode = 4;
+  const xlsSheet* sheet = nullptr;
+  int32_t sheetIndex = -1;
+  int32_t records = 0;
+  bool hasPivotTables() const { return records > 0; }
+};
+
+// The processor's state of one open document, made by init and deleted by
+// destroy: six flag bytes (reset when a document is opened or imported),
+// the first word the import reset consults, pairs of strings, and the sink
+// that carries notices to the host.
+struct PivotProcessorState {
+  uint32_t firstWord = 0;
+  uint8_t flags[6] = {};
+  std::vector<std::pair<std::string, std::string>> stringPairs;
+  std::function<void(const PivotSheetNotice&)> notify;
+};
+
 class shPivotTableEventProcessor {
  public:
+  // Sets the processor up for a document (the built-in styles are made);
+  // answers the state, owned by the processor until destroy. A second
+  // init keeps the state it has.
+  static PivotProcessorState* init();
+  // Deletes the state (its string pairs and its sink); the built-in styles
+  // stay for the process.
+  static void destroy();
+  // The state while the processor is set up, else null.
+  static PivotProcessorState* state();
+  // A document is opened: the six flags are cleared and the second set.
+  static void resetOnOpen();
+  // A workbook is imported: the flags are cleared, the second set only
+  // when the state's first word is 0.
+  static void resetOnImport();
+  // Every sheet of the workbook unloads its records.
+  static void onBookUnload(xlsBook* book);
+
   // The style a pivot table gets when its own is not in the table.
   static constexpr const char* kDefaultStyle = "PivotStyleLight16";
   // The built-in styles, made once.
@@ -110,6 +152,7 @@ class shPivotTableEventProcessor {
   // The style of that name, else the default style.
   static const PivotStyle* findStyle(const std::string& name);
   // A display record per pivot table of the sheet; answers their count.
+  // The host is told (notice code 4) when a sink is installed.
   static int32_t onSheetLoad(xlsSheet* sheet);
   // Drops the sheet's records. A record left afterwards is a broken
   // invariant: it is traced once and dropped, the host goes on.

@@ -11,6 +11,7 @@
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
 #include "storage/KrOffCrypt.h"
@@ -96,6 +97,7 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
 void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
   m_charts.reset();
+  shPivotTableEventProcessor::onBookUnload(m_pBook);
   delete m_pBook;
   m_pBook = nullptr;
   delete m_pBiff;
@@ -109,6 +111,7 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
   int32_t local = 1;
   if (status == nullptr) status = &local;
   close();
+  shPivotTableEventProcessor::resetOnOpen();
   if (path == nullptr || *path == 0) {
     *status = -1;
     return 0;

@@ -10,6 +10,7 @@
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxSheetHandler.h"
 #include "sheet/xlsDxf.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsNumberFormatTable.h"
 
 // The handler of the workbook, theme, styles and shared-strings parts. The
@@ -648,6 +649,7 @@ int32_t xlsxBook::mapCellFormatIndex(int32_t fileIndex) const {
 }
 
 int32_t xlsxBook::ReadWorkbook() {
+  shPivotTableEventProcessor::resetOnImport();
   delete reader_;
   reader_ = new XlsxWorkbookPartReader(this);
   XmlHandlerBinding binding = {reader_, 0, 0};

@@ -4,6 +4,8 @@
 // an unload, and the definitions of a corpus workbook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 
@@ -114,6 +116,49 @@ TEST_F(PivotDisplay, UnloadAndReloadLeaveNoRecord) {
   sheet_->reset(false);
   EXPECT_EQ(sheet_->peekPivotTables(), nullptr);
   shPivotTableEventProcessor::onSheetUnload(sheet_);  // nothing left: no harm
+}
+
+TEST_F(PivotDisplay, SetUpResetsNoticesAndBookUnload) {
+  EXPECT_EQ(shPivotTableEventProcessor::state(), nullptr);
+  PivotProcessorState* state = shPivotTableEventProcessor::init();
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(shPivotTableEventProcessor::init(), state);  // set up once
+  // The host hears of each loaded sheet, with or without pivot tables.
+  std::vector<PivotSheetNotice> notices;
+  state->notify = [&](const PivotSheetNotice& n) { notices.push_back(n); };
+  addTable("PivotStyleLight16");
+  book_->addSheet(book_->getCount());
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(book_->getSheet(1)), 0);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].sheet, sheet_);
+  EXPECT_EQ(notices[0].sheetIndex, sheet_->getSheetIndex());
+  EXPECT_TRUE(notices[0].hasPivotTables());
+  EXPECT_FALSE(notices[1].hasPivotTables());
+  // Open and import resets: the flags cleared, the second set (on import
+  // only while the first word is 0).
+  std::fill(state->flags, state->flags + 6, 7);
+  shPivotTableEventProcessor::resetOnOpen();
+  EXPECT_EQ(std::vector<uint8_t>(state->flags, state->flags + 6), (std::vector<uint8_t>{0, 1, 0, 0, 0, 0}));
+  state->firstWord = 3;
+  std::fill(state->flags, state->flags + 6, 7);
+  shPivotTableEventProcessor::resetOnImport();
+  EXPECT_EQ(std::vector<uint8_t>(state->flags, state->flags + 6), (std::vector<uint8_t>(6, 0)));
+  state->firstWord = 0;
+  shPivotTableEventProcessor::resetOnImport();
+  EXPECT_EQ(state->flags[1], 1);
+  // Unloading the workbook leaves no record on any sheet.
+  shPivotTableEventProcessor::onBookUnload(book_.get());
+  EXPECT_TRUE(sheet_->getPivotTables()->records().empty());
+  shPivotTableEventProcessor::onBookUnload(nullptr);
+  shPivotTableEventProcessor::destroy();
+  EXPECT_EQ(shPivotTableEventProcessor::state(), nullptr);
+  // Without the state nothing is told and the resets do nothing.
+  EXPECT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  shPivotTableEventProcessor::resetOnOpen();
+  EXPECT_EQ(notices.size(), 2u);
+  // The styles stay for the process.
+  EXPECT_NE(shPivotTableEventProcessor::findStyle("PivotStyleLight18"), nullptr);
 }
 
 TEST_F(PivotDisplay, CorpusDefinitionsAreRead) {
