@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
+#include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
 
 namespace {
@@ -187,4 +191,88 @@ void FillShape(const xlsFillFormat* fill, KrPainter* p, int32_t left, int32_t to
     return;
   }
   DrawGradient(p, kind, left, top, right, bottom, fore, back);
+}
+
+namespace {
+
+// Line ends drawn with the painter: solid polygons and ellipses in the line
+// colour; the width it reports is in hundredths of a pixel.
+class EndPainter : public xlsLinePainterContext {
+ public:
+  EndPainter(KrPainter* painter, int32_t width, uint32_t colour) : painter_(painter), width_(width), brush_(colour) {}
+  int32_t lineWidthPixels() const override { return width_; }
+  void fillPolygon(const int32_t* xs, const int32_t* ys, int32_t count) override {
+    if (count < 3) return;
+    std::vector<KrPoint> points(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) points[static_cast<size_t>(i)] = KrPoint(xs[i], ys[i]);
+    KrBrush* old = painter_->selectBrush(&brush_);
+    painter_->fillPolygon(points.data(), static_cast<uint32_t>(count));
+    painter_->selectBrush(old);
+  }
+  void ellipse(int32_t left, int32_t top, int32_t right, int32_t bottom) override {
+    KrBrush* old = painter_->selectBrush(&brush_);
+    painter_->fillEllipse(left, top, right, bottom);
+    painter_->selectBrush(old);
+  }
+
+ private:
+  KrPainter* painter_;
+  int32_t width_;
+  KrBrush brush_;
+};
+
+// Pen styles of the line patterns: solid, dash, dot, dash-dot, dash-dot-dot.
+uint32_t PenStyleOf(int16_t style) {
+  static const uint32_t kPens[5] = {0, 5, 3, 6, 10};
+  return style >= 0 && style <= 4 ? kPens[style] : 0;
+}
+
+}  // namespace
+
+bool HasDecoration(xlsLineFormat* line) {
+  if (line == nullptr || line->getLineEnds() == nullptr) return false;
+  if (line->getLineEnds()->isEmpty()) {
+    line->setLineEnds(nullptr);
+    return false;
+  }
+  return true;
+}
+
+void DrawDecoration(const xlsLineFormat* line, KrPainter* painter, const xlsShapePathItem& item, int32_t widthPx,
+                    uint32_t colour) {
+  if (line == nullptr || painter == nullptr || line->getLineEnds() == nullptr || item.points.size() < 2) return;
+  std::vector<int32_t> xs, ys;
+  for (const KrPoint& p : item.points) {
+    xs.push_back(p.x);
+    ys.push_back(p.y);
+  }
+  // The ends' size factors count hundredths of the width they are given:
+  // hand them the width in hundredths of a pixel, so that a factor of 5
+  // draws an end five line widths long.
+  EndPainter ends(painter, std::min(std::max(1, widthPx), 128) * 100, colour);
+  line->getLineEnds()->drawEnds(&ends, 0, xs.data(), ys.data(), static_cast<int32_t>(xs.size()));
+}
+
+void StrokeShapeOutline(xlsLineFormat* line, KrPainter* painter, const std::vector<xlsShapePathItem>& items,
+                        int32_t dpi, const std::function<uint32_t(int32_t)>& colourOf) {
+  if (line == nullptr || painter == nullptr || line->style == 255) return;
+  const int32_t resolution = dpi > 0 ? dpi : 96;
+  const int64_t px = (static_cast<int64_t>(std::max(0, line->weight)) * resolution + 720) / 1440;
+  const int32_t width = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(px, 1), KrPen::kMaxWidth));
+  const uint32_t colour = colourOf ? colourOf(line->color) & 0xFFFFFF : 0;
+  if (HasDecoration(line)) {
+    for (const xlsShapePathItem& item : items)
+      if (item.kind != xlsShapePathItem::kNoStroke) DrawDecoration(line, painter, item, width, colour);
+  }
+  KrPen pen(PenStyleOf(line->style), width, colour);
+  KrPen grey(PenStyleOf(line->style), width, 0xC0C0C0);
+  KrPen* old = painter->selectPen(&pen);
+  for (const xlsShapePathItem& item : items) {
+    if (item.kind == xlsShapePathItem::kNoStroke || item.points.size() < 2) continue;
+    painter->selectPen(item.kind == xlsShapePathItem::kGrey ? &grey : &pen);
+    std::vector<KrPoint> run = item.points;
+    if (item.closed) run.push_back(run.front());
+    painter->drawPolyline(run.data(), static_cast<uint32_t>(run.size()));
+  }
+  painter->selectPen(old);
 }

@@ -10,9 +10,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "common/KrPoint.h"
 
 class KrPainter;
 class xlsFillFormat;
+class xlsLineFormat;
 
 // Row `pattern - 1` of the table (8 bytes), or null outside 2-54.
 const uint8_t* xlsHatchPattern(int32_t pattern);
@@ -30,3 +34,27 @@ void FillShape(const xlsFillFormat* fill, KrPainter* painter, int32_t left, int3
 // either diagonal, 67 across in two halves, 66/74/75 down in two halves.
 void DrawGradient(KrPainter* painter, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom,
                   uint32_t f, uint32_t b);
+
+// One item of a shape's outline: a run of device points, open or closed.
+// Items of kind 15 are drawn grey; items of kind 16 are not stroked.
+struct xlsShapePathItem {
+  static constexpr int32_t kGrey = 15;
+  static constexpr int32_t kNoStroke = 16;
+  int32_t kind = 0;
+  bool closed = false;
+  std::vector<KrPoint> points;
+};
+
+// True when the line format holds line ends to draw. Line ends whose start
+// and end kinds are both 0 are dropped from the format and count as none.
+bool HasDecoration(xlsLineFormat* line);
+// Draws the line ends of the format at both ends of the item's points, the
+// line `widthPx` pixels wide, in the painter colour.
+void DrawDecoration(const xlsLineFormat* line, KrPainter* painter, const xlsShapePathItem& item, int32_t widthPx,
+                    uint32_t colour);
+// Strokes a shape's outline with the line format's pen: nothing for style
+// 255; the width is the format's weight (twips) at `dpi`, at least a pixel;
+// the line ends first, then every item but those of kind 16. Colours are
+// turned into painter colours by `colourOf`.
+void StrokeShapeOutline(xlsLineFormat* line, KrPainter* painter, const std::vector<xlsShapePathItem>& items,
+                        int32_t dpi, const std::function<uint32_t(int32_t)>& colourOf);

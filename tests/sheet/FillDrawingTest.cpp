@@ -7,6 +7,7 @@
 
 #include "font/FontTestFixture.h"
 #include "sheet/paint/xlsFillDrawing.h"
+#include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
 
 namespace {
@@ -90,6 +91,67 @@ TEST_F(FillDrawing, GradientsRunFromForeToBack) {
   // Between equal colours the gradient is that colour.
   fill(63, kRed, kRed);
   EXPECT_TRUE(Near(pixel(40, 10), kRed));
+}
+
+TEST_F(FillDrawing, ShapeOutlinesAndLineEnds) {
+  auto square = [](int32_t kind) {
+    xlsShapePathItem item;
+    item.kind = kind;
+    item.closed = true;
+    item.points = {KrPoint(10, 8), KrPoint(40, 8), KrPoint(40, 24), KrPoint(10, 24)};
+    return item;
+  };
+  auto direct = [](int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFF; };
+  struct Case {
+    const char* what;
+    int16_t style;
+    int32_t weightTwips, kind;
+    uint32_t edge;  // at (25, 7): the line at y 8 covers the pixel row above it
+    bool thick;     // the line covers (25, 9) too
+  } cases[] = {
+      {"one pixel", 0, 15, 0, kRed, false},
+      {"four pixels", 0, 60, 0, kRed, true},
+      {"style 255 draws nothing", 255, 15, 0, kGrey, false},
+      {"kind 16 is not stroked", 0, 15, xlsShapePathItem::kNoStroke, kGrey, false},
+      {"kind 15 is grey", 0, 15, xlsShapePathItem::kGrey, 0xC0C0C0, false},
+  };
+  for (const Case& c : cases) {
+    KrPainter& p = target(64, 32);
+    p.fillSolidRect(0, 0, 64, 32, kGrey);
+    xlsLineFormat line;
+    line.set(c.style, static_cast<int32_t>(kRed | 0x01000000), c.weightTwips, 0);
+    StrokeShapeOutline(&line, &p, {square(c.kind)}, 96, direct);
+    EXPECT_TRUE(Near(pixel(25, 7), c.edge)) << c.what << ": " << std::hex << pixel(25, 7);
+    EXPECT_EQ(Near(pixel(25, 9), c.edge) && c.edge != kGrey, c.thick) << c.what;
+    EXPECT_TRUE(Near(pixel(25, 16), kGrey)) << c.what << ": the inside stays";
+  }
+  // Line ends whose kinds are both none are dropped; a triangle start is drawn.
+  xlsLineFormat line;
+  line.set(0, static_cast<int32_t>(kBlue | 0x01000000), 15, 0);
+  auto* none = new xlsLineEnds();
+  line.setLineEnds(none);
+  EXPECT_FALSE(HasDecoration(&line));
+  EXPECT_EQ(line.getLineEnds(), nullptr);
+  auto* arrow = new xlsLineEnds();
+  arrow->setKinds(1, 0);
+  arrow->setSize(true, 8);
+  line.setLineEnds(arrow);
+  EXPECT_TRUE(HasDecoration(&line));
+  KrPainter& p = target(64, 32);
+  p.fillSolidRect(0, 0, 64, 32, kGrey);
+  xlsShapePathItem run;
+  run.points = {KrPoint(8, 16), KrPoint(56, 16)};
+  StrokeShapeOutline(&line, &p, {run}, 96, direct);
+  int32_t beside = 0;  // blue pixels off the line near its start: the arrowhead
+  for (int32_t y = 10; y < 22; ++y)
+    for (int32_t x = 6; x < 20; ++x) beside += y != 15 && y != 16 && Near(pixel(x, y), kBlue);
+  EXPECT_GT(beside, 4);
+  int32_t farOff = 0;
+  for (int32_t y = 10; y < 22; ++y)
+    for (int32_t x = 40; x < 56; ++x) farOff += y != 15 && y != 16 && Near(pixel(x, y), kBlue);
+  EXPECT_EQ(farOff, 0);
+  StrokeShapeOutline(nullptr, &p, {run}, 96, direct);
+  StrokeShapeOutline(&line, &p, {}, 0, nullptr);
 }
 
 }  // namespace
