@@ -7,6 +7,7 @@
 
 #include "font/FontTestFixture.h"
 #include "sheet/paint/xlsFillDrawing.h"
+#include "sheet/paint/xlsFrameObjectB.h"
 #include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
 
@@ -152,6 +153,81 @@ TEST_F(FillDrawing, ShapeOutlinesAndLineEnds) {
   EXPECT_EQ(farOff, 0);
   StrokeShapeOutline(nullptr, &p, {run}, 96, direct);
   StrokeShapeOutline(&line, &p, {}, 0, nullptr);
+}
+
+TEST_F(FillDrawing, CustomOutlinesOfDrawingShapes) {
+  auto array = [](uint16_t size, const std::vector<uint16_t>& words) {
+    const uint16_t count = static_cast<uint16_t>(words.size() * 2 / size);
+    std::vector<uint8_t> v = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                              static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                              static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)};
+    for (uint16_t w : words) v.insert(v.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+    return v;
+  };
+  auto direct = [](int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFF; };
+  // A triangle in a 100 x 100 box: move, two lines, close, end.
+  const std::vector<uint8_t> vertices = array(4, {0, 0, 100, 0, 50, 100});
+  const std::vector<uint8_t> segments = array(2, {0x4000, 0x0002, 0x6001, 0x8000});
+  KrOfficeArtFreeFormData data;
+  data.vertices = vertices.data();
+  data.verticesSize = vertices.size();
+  data.segments = segments.data();
+  data.segmentsSize = segments.size();
+  data.geometry[2] = data.geometry[3] = 100;
+  xlsFrameObjectB shape;
+  ASSERT_TRUE(shape.loadGeometry(data));
+  EXPECT_TRUE(shape.hasClosedPath());
+  const KrRect box4(10, 4, 50, 28);
+  const std::vector<xlsShapePathItem> outline = shape.buildOutline(box4);
+  ASSERT_EQ(outline.size(), 1u);
+  EXPECT_TRUE(outline[0].closed);
+  ASSERT_EQ(outline[0].points.size(), 3u);
+  EXPECT_EQ(outline[0].points[1].x, 50);
+  EXPECT_EQ(outline[0].points[2].x, 30);
+  EXPECT_EQ(outline[0].points[2].y, 28);
+  const KrRect box = shape.boundsInTarget(box4);
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.top, 4);
+  EXPECT_EQ(box.right, 50);
+  EXPECT_EQ(box.bottom, 28);
+  // Filled inside its outline only, and brightened by shade mode 4.
+  struct Case {
+    int32_t shade;
+    uint32_t inside;
+  } cases[] = {{0, kRed}, {4, ScaleColorBrightness(kRed, 113)}};
+  for (const Case& c : cases) {
+    KrPainter& p = target(64, 32);
+    p.fillSolidRect(0, 0, 64, 32, kGrey);
+    xlsFillFormat fill(1, static_cast<int32_t>(kRed | 0x01000000), 0, 0);
+    xlsLineFormat line;
+    line.set(255, 0, 15, 0);
+    shape.draw(&p, box4, &fill, &line, c.shade, 96, direct);
+    EXPECT_TRUE(Near(pixel(30, 12), c.inside)) << c.shade << ": " << std::hex << pixel(30, 12);
+    EXPECT_TRUE(Near(pixel(13, 24), kGrey)) << c.shade << ": outside the triangle";
+  }
+  // A cubic curve is flattened; a shape without vertices keeps what it had.
+  const std::vector<uint8_t> curvePoints = array(4, {0, 0, 0, 100, 100, 100, 100, 0});
+  const std::vector<uint8_t> curve = array(2, {0x4000, 0x2001, 0x8000});
+  KrOfficeArtFreeFormData arc = data;
+  arc.vertices = curvePoints.data();
+  arc.verticesSize = curvePoints.size();
+  arc.segments = curve.data();
+  arc.segmentsSize = curve.size();
+  ASSERT_TRUE(shape.loadGeometry(arc));
+  EXPECT_FALSE(shape.hasClosedPath());
+  const std::vector<xlsShapePathItem> bent = shape.buildOutline(KrRect(0, 0, 100, 100));
+  ASSERT_EQ(bent.size(), 1u);
+  EXPECT_EQ(bent[0].points.size(), 9u);
+  EXPECT_EQ(bent[0].points.back().x, 100);
+  EXPECT_EQ(bent[0].points[4].y, 75);  // the middle of the curve
+  KrOfficeArtFreeFormData none;
+  EXPECT_FALSE(shape.loadGeometry(none));
+  EXPECT_EQ(shape.paths.size(), 1u);
+  // Path records are bounded.
+  xlsFrameObjectB many;
+  std::vector<xlsFrameObjectB::PathEntry> entries(xlsFrameObjectB::kMaxPathEntries);
+  EXPECT_TRUE(many.addPathRecord(entries, 0, 0));
+  EXPECT_FALSE(many.addPathRecord({{1, 1, 1}}, 0, 0));
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+// A drawing shape of a sheet whose outline is OfficeArt custom geometry:
+// the geometry read from the shape's properties (geometry box, vertices,
+// path commands, guides), turned into path records, mapped into a target
+// rectangle and drawn with the shape's fill and line formats.
+//
+// Path-record commands: 1 move to, 2 line to, 6 close the figure, 7 end of
+// the path, 9 cubic curve (the point and the next two), 10 quadratic curve
+// (the point and the next one), 11-15 point runs drawn as lines; 3, 4, 5
+// and 8 are skipped.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "common/KrRect.h"
+#include "graphics/shape/KrOfficeArtFreeForm.h"
+#include "sheet/paint/xlsFillDrawing.h"
+
+class KrPainter;
+class xlsFillFormat;
+class xlsLineFormat;
+
+class xlsFrameObjectB {
+ public:
+  static constexpr int32_t kNoAdjust = static_cast<int32_t>(0x80000000u);
+  static constexpr size_t kMaxPathEntries = 1 << 16;
+  static constexpr size_t kMaxPathRecords = 4096;
+
+  struct PathEntry {
+    double x = 0, y = 0;
+    uint16_t command = 0;
+  };
+  struct PathRecord {
+    std::vector<PathEntry> entries;
+    uint8_t kind = 0;  // 7: a closed outline
+    uint8_t flag = 0;
+  };
+
+  xlsFrameObjectB() = default;
+
+  // The geometry's coordinate origin and extent.
+  void setGeometryFrame(double x0, double y0, double x1, double y1);
+  // Appends a path record; false past the bounds above.
+  bool addPathRecord(const std::vector<PathEntry>& entries, uint8_t kind, uint8_t flag);
+  bool hasClosedPath() const;
+  // The fill names a solid or pattern fill in a visible colour.
+  static bool hasFill(const xlsFillFormat* fill);
+  // Takes the geometry box, vertices, commands and guides of the shape's
+  // properties and makes its path records; false (nothing changed) when
+  // the vertices are missing or refused. Vertices that name guides are
+  // placed at the guide's value when it is a constant sum of constants,
+  // else at 0.
+  bool loadGeometry(const KrOfficeArtFreeFormData& data);
+
+  // The outline mapped into the target rectangle: one item per figure.
+  std::vector<xlsShapePathItem> buildOutline(const KrRect& target) const;
+  // The bounding box of the outline in the target rectangle (empty without points).
+  KrRect boundsInTarget(const KrRect& target) const;
+  // Fills the rectangle with the fill and, when the line shows, strokes
+  // it one unit inside.
+  void paintBackground(KrPainter* painter, const KrRect& rect, const xlsFillFormat* fill, xlsLineFormat* line,
+                       int32_t dpi, const std::function<uint32_t(int32_t)>& colourOf) const;
+  // Fills the closed figures (shade modes 3-6 scale the colour to 107,
+  // 113, 80 and 60 %) and strokes the outline.
+  void draw(KrPainter* painter, const KrRect& target, const xlsFillFormat* fill, xlsLineFormat* line,
+            int32_t shadeMode, int32_t dpi, const std::function<uint32_t(int32_t)>& colourOf) const;
+
+  KrRect anchor{0, 0, 1000, 1000};
+  double frame[4] = {0.0, 0.0, 1000.0, 1000.0};
+  int32_t geometry[4] = {0, 0, 21600, 21600};  // left, top, width, height
+  int32_t adjust[2] = {kNoAdjust, kNoAdjust};
+  double scaleX = 1.0, scaleY = 1.0;
+  int32_t rotation = 0;  // degrees, 0-359
+  std::vector<PathRecord> paths;
+};
