@@ -6,17 +6,18 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShapeGeometryData.h"
+#include "graphics/shape/KrShapeGuides.h"
+#include "graphics/shape/ShapeGeometryContext.h"
 #include "sheet/xlsPalette.h"
 
 namespace {
 
-// A vertex coordinate: a constant, or a guide that is a sum of constants.
-double CoordinateOf(const GeometryOperand& o, const std::vector<GeometryGuide>& guides) {
+// A vertex coordinate: a constant, or the value of the guide it names
+// (evaluated by the shape engine's guide formulas, with the shape's adjust
+// values and geometry box).
+double CoordinateOf(const GeometryOperand& o, ShapeGeometryContext* guides) {
   if (o.kind == 0 || o.kind == 3) return static_cast<double>(static_cast<int32_t>(o.value));
-  if ((o.kind == 1 || o.kind == 4) && o.value < guides.size()) {
-    const GeometryGuide& g = guides[o.value];
-    if ((g.word0 & 0xFF) == 0 && (g.word0 & 0xE000) == 0) return static_cast<double>(g.p1) + g.p2 - g.p3;
-  }
+  if ((o.kind == 1 || o.kind == 4) && guides != nullptr) return guideValue(guides, o.value);
   return 0;
 }
 
@@ -69,6 +70,12 @@ uint16_t PathCommandOf(uint16_t command) {
 
 }  // namespace
 
+xlsFrameObjectB xlsFrameObjectB::clone() const {
+  xlsFrameObjectB copy(*this);
+  copy.anchor = KrRect(0, 0, 1000, 1000);
+  return copy;
+}
+
 void xlsFrameObjectB::setGeometryFrame(double x0, double y0, double x1, double y1) {
   frame[0] = x0, frame[1] = y0, frame[2] = x1, frame[3] = y1;
 }
@@ -98,6 +105,21 @@ bool xlsFrameObjectB::loadGeometry(const KrOfficeArtFreeFormData& data) {
   geometry[1] = data.geometry[1];
   geometry[2] = std::abs(data.geometry[2] - data.geometry[0]);
   geometry[3] = std::abs(data.geometry[3] - data.geometry[1]);
+  ShapeGeometryData table;
+  for (const GeometryGuide& g : guides)
+    if (!table.guides.append(g)) break;
+  table.coordX = geometry[0];
+  table.coordY = geometry[1];
+  table.coordWidth = geometry[2];
+  table.coordHeight = geometry[3];
+  ShapeGeometryContext context(nullptr, KrRect(geometry[0], geometry[1], geometry[0] + geometry[2],
+                                               geometry[1] + geometry[3]));
+  context.geometry = &table;
+  for (int32_t i = 0; i < 2; ++i) {
+    if (adjust[i] == kNoAdjust) continue;
+    context.adjust[i] = adjust[i];
+    context.given[i] = 1;
+  }
   std::vector<PathRecord> made;
   PathRecord current;
   size_t v = 0, total = 0;
@@ -123,7 +145,7 @@ bool xlsFrameObjectB::loadGeometry(const KrOfficeArtFreeFormData& data) {
     for (uint32_t item = 0; item < std::max<uint32_t>(s.count, 1) && per > 0; ++item) {
       for (int32_t k = 0; k < per && v < vertices.size() && total < kMaxPathEntries; ++k, ++v, ++total) {
         if (s.command == kSegMoveTo && k == 0 && !current.entries.empty()) flush(0);
-        current.entries.push_back(PathEntry{CoordinateOf(vertices[v].x, guides), CoordinateOf(vertices[v].y, guides),
+        current.entries.push_back(PathEntry{CoordinateOf(vertices[v].x, &context), CoordinateOf(vertices[v].y, &context),
                                             command});
       }
     }
@@ -137,9 +159,17 @@ std::vector<xlsShapePathItem> xlsFrameObjectB::buildOutline(const KrRect& target
   std::vector<xlsShapePathItem> out;
   const double gw = geometry[2] > 0 ? geometry[2] : 21600, gh = geometry[3] > 0 ? geometry[3] : 21600;
   const double w = target.right - target.left, h = target.bottom - target.top;
+  const double turn = ((rotation % 360) + 360) % 360 * 3.14159265358979 / 180.0;
+  const double cosA = std::cos(turn), sinA = std::sin(turn);
+  const double mx = (target.left + target.right) / 2.0, my = (target.top + target.bottom) / 2.0;
   auto map = [&](double x, double y) {
-    return KrPoint(static_cast<int32_t>(target.left + (x - geometry[0]) * w / gw),
-                   static_cast<int32_t>(target.top + (y - geometry[1]) * h / gh));
+    double px = target.left + (x - geometry[0]) * w / gw, py = target.top + (y - geometry[1]) * h / gh;
+    if (turn != 0) {
+      const double dx = px - mx, dy = py - my;
+      px = mx + dx * cosA - dy * sinA;
+      py = my + dx * sinA + dy * cosA;
+    }
+    return KrPoint(static_cast<int32_t>(std::lround(px)), static_cast<int32_t>(std::lround(py)));
   };
   for (const PathRecord& p : paths) {
     xlsShapePathItem item;

@@ -38,6 +38,8 @@ class xlsFrameObjectB {
   };
 
   xlsFrameObjectB() = default;
+  // A copy with the geometry, paths and settings, its anchor back at 0, 0, 1000, 1000.
+  xlsFrameObjectB clone() const;
 
   // The geometry's coordinate origin and extent.
   void setGeometryFrame(double x0, double y0, double x1, double y1);
@@ -49,11 +51,12 @@ class xlsFrameObjectB {
   // Takes the geometry box, vertices, commands and guides of the shape's
   // properties and makes its path records; false (nothing changed) when
   // the vertices are missing or refused. Vertices that name guides are
-  // placed at the guide's value when it is a constant sum of constants,
-  // else at 0.
+  // placed at the guide's value (the adjust values given above feed the
+  // guides).
   bool loadGeometry(const KrOfficeArtFreeFormData& data);
 
-  // The outline mapped into the target rectangle: one item per figure.
+  // The outline mapped into the target rectangle (turned by the rotation
+  // about the rectangle's centre): one item per figure.
   std::vector<xlsShapePathItem> buildOutline(const KrRect& target) const;
   // The bounding box of the outline in the target rectangle (empty without points).
   KrRect boundsInTarget(const KrRect& target) const;

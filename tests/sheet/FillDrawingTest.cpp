@@ -220,6 +220,32 @@ TEST_F(FillDrawing, CustomOutlinesOfDrawingShapes) {
   EXPECT_EQ(bent[0].points.size(), 9u);
   EXPECT_EQ(bent[0].points.back().x, 100);
   EXPECT_EQ(bent[0].points[4].y, 75);  // the middle of the curve
+  // A vertex may name a guide: guide 0 is 30 + 20 - 0, the apex's x.
+  const std::vector<uint8_t> named = array(8, {0, 0, 0, 0, 100, 0, 0, 0, 0, 0x8000, 100, 0});
+  const std::vector<uint8_t> guides = array(8, {0x0000, 30, 20, 0});
+  KrOfficeArtFreeFormData withGuide = data;
+  withGuide.vertices = named.data();
+  withGuide.verticesSize = named.size();
+  withGuide.guides = guides.data();
+  withGuide.guidesSize = guides.size();
+  ASSERT_TRUE(shape.loadGeometry(withGuide));
+  const std::vector<xlsShapePathItem> apex = shape.buildOutline(KrRect(0, 0, 100, 100));
+  ASSERT_EQ(apex.size(), 1u);
+  ASSERT_EQ(apex[0].points.size(), 3u);
+  EXPECT_EQ(apex[0].points[2].x, 50);
+  EXPECT_EQ(apex[0].points[2].y, 100);
+  // Turned a quarter about the frame's centre, the apex points left; a
+  // clone keeps the outline and starts at the default anchor.
+  shape.rotation = 450;
+  shape.anchor = KrRect(5, 5, 6, 6);
+  const xlsFrameObjectB copy = shape.clone();
+  EXPECT_EQ(copy.anchor.right, 1000);
+  const std::vector<xlsShapePathItem> turned = copy.buildOutline(KrRect(0, 0, 100, 100));
+  ASSERT_EQ(turned.size(), 1u);
+  EXPECT_EQ(turned[0].points[2].x, 0);
+  EXPECT_EQ(turned[0].points[2].y, 50);
+  shape.rotation = 0;
+  ASSERT_TRUE(shape.loadGeometry(arc));
   KrOfficeArtFreeFormData none;
   EXPECT_FALSE(shape.loadGeometry(none));
   EXPECT_EQ(shape.paths.size(), 1u);
