@@ -8,7 +8,9 @@
 //              format size (4; 0: two reserved bytes follow instead), the
 //              format, the two formulas, the active-formula size (2) and
 //              tokens, options (1: bit 1 stop if true), priority (2),
-//              template (2), template parameter size (1) and parameters
+//              template (2: 7 unique values, 0x19/0x1A above/below the
+//              average, 0x1D/0x1E the same or equal, 0x1B duplicates),
+//              template parameter size (1) and parameters
 //              (0 or 16), then the kind's part:
 //     scale    2 + 1 unused, point count (1), colour count (1), options
 //              (1), points (value point and position, 8 each), colours
@@ -134,10 +136,31 @@ bool xlsCondFormatBlocks::readRule12(const uint8_t* d, size_t n, xlsCondFormatBl
   b.take(b.u16());  // the active formula (recomputed by the engine)
   rule->stopIfTrue = (b.u8() & 2) != 0 ? 1 : 0;
   rule->priority = static_cast<int32_t>(b.u16());
-  b.u16();  // template
+  const uint32_t templateKind = b.u16();
   const size_t params = b.u8();
-  b.take(params);
+  const uint8_t* parameters = b.take(params);
   if (!b.ok()) return false;
+  // Formula rules made from a template that compares a cell with its
+  // range's values become those rules: above or below the average (or
+  // equal to it; the first parameter word counts standard deviations),
+  // duplicate and unique values.
+  if (type == 2) {
+    const int32_t deviations = params >= 2 && parameters != nullptr ? parameters[0] | (parameters[1] << 8) : 0;
+    switch (templateKind) {
+      case 0x19:
+      case 0x1A:
+      case 0x1D:
+      case 0x1E:
+        rule->m_nKind = 1;  // above average
+        rule->aboveAverage = templateKind == 0x19 || templateKind == 0x1D ? 1 : 0;
+        rule->equalAverage = templateKind >= 0x1D ? 1 : 0;
+        rule->stdDev = deviations;
+        break;
+      case 0x1B: rule->m_nKind = 9; break;   // duplicates
+      case 0x07: rule->m_nKind = 18; break;  // unique values
+      default: break;
+    }
+  }
   if (type == 3) {
     b.take(3);
     const size_t points = b.u8(), colours = b.u8();

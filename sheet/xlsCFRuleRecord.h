@@ -77,6 +77,8 @@ class xlsCFRuleRecord : public xlsObj {
   uint8_t iconReverse = 0;
   uint8_t top = 1, percent = 0;
   int32_t rank = 0;
+  uint8_t aboveAverage = 1, equalAverage = 0;
+  int32_t stdDev = 0;
 };
 
 // Comparison codes of the CF record: 1 between 0x102, 2 not between 0x10A,

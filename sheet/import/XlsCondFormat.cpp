@@ -178,6 +178,10 @@ void AddNewerParts(const xlsCFRuleRecord& r, xlsCondRule* rule, xlsBiffFormula* 
     icons->reverse = r.iconReverse;
     icons->points = PointsOf(r, codec, row0, col0);
     rule->iconSet = icons;
+  } else if (rule->type == kCondAboveAverage) {
+    rule->aboveAverage = r.aboveAverage;
+    rule->equalAverage = r.equalAverage;
+    rule->stdDev = r.stdDev;
   } else if (rule->type == kCondTop10) {
     rule->bottom = r.top != 0 ? 0 : 1;
     rule->percent = r.percent;

@@ -380,7 +380,7 @@ class NewerCondFormatRecords : public KrTestHeap {
   }
   // A CF12 record of the kind with no format and no formulas, then the kind's part.
   static std::vector<uint8_t> Cf12(uint8_t kind, const std::vector<uint8_t>& part, uint8_t options = 0,
-                                   uint16_t priority = 1) {
+                                   uint16_t priority = 1, uint16_t templateKind = 0) {
     std::vector<uint8_t> v(12, 0);
     v.insert(v.end(), {kind, 0});
     Put16(&v, 0);
@@ -390,7 +390,7 @@ class NewerCondFormatRecords : public KrTestHeap {
     Put16(&v, 0);  // no active formula
     v.push_back(options);
     Put16(&v, priority);
-    Put16(&v, 0);
+    Put16(&v, templateKind);
     v.push_back(16);
     v.insert(v.end(), 16, 0);
     v.insert(v.end(), part.begin(), part.end());
@@ -449,6 +449,9 @@ TEST_F(NewerCondFormatRecords, RulesOfEachKindAndBrokenOnes) {
       {"three icons", Cf12(6, Icons(3, 3, 4)), true, kCondIconSet, 3, 0},
       {"icon set past the table", Cf12(6, Icons(3, 17, 0)), false, 0, 0, 0},
       {"six icons", Cf12(6, Icons(6, 13, 0)), false, 0, 0, 0},
+      {"formula", Cf12(2, {}), true, kCondExpression, 0, 0},
+      {"below-average template", Cf12(2, {}, 0, 1, 0x1A), true, kCondAboveAverage, 0, 0},
+      {"duplicates template", Cf12(2, {}, 0, 1, 0x1B), true, kCondDuplicateValues, 0, 0},
       {"unknown kind", Cf12(9, {}), false, 0, 0, 0},
       {"header only", std::vector<uint8_t>(12, 0), false, 0, 0, 0},
   };
@@ -484,6 +487,10 @@ TEST_F(NewerCondFormatRecords, RulesOfEachKindAndBrokenOnes) {
   EXPECT_EQ(block.rules[1]->top, 1);
   EXPECT_EQ(block.rules[1]->percent, 1);
   EXPECT_EQ(block.rules[1]->rank, 10);
+  const std::vector<uint8_t> atOrAbove = Cf12(2, {}, 0, 1, 0x1D);
+  ASSERT_TRUE(xlsCondFormatBlocks::readRule12(atOrAbove.data(), atOrAbove.size(), &block));
+  EXPECT_EQ(block.rules[3]->aboveAverage, 1);
+  EXPECT_EQ(block.rules[3]->equalAverage, 1);
   EXPECT_EQ(block.rules[2]->iconSet, 3);
   EXPECT_EQ(block.rules[2]->iconReverse, 1);
   EXPECT_EQ(block.rules[2]->points[1].gte, 0);
