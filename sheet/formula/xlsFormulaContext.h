@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "sheet/formula/xlsReferenceAdjuster.h"
+
 class xlsFormula;
 struct xlsOperand;
 class xlsSheet;
@@ -37,6 +39,13 @@ class xlsFormulaContext {
   virtual void sheetMoved(xlsBook* book, int32_t from, int32_t to) { (void)book, (void)from, (void)to; }
   virtual void sheetsDeleted(xlsBook* book, int32_t first, int32_t last) {
     (void)book, (void)first, (void)last;
+  }
+  // The model moved the cells of source to destination (inserted, deleted
+  // with the delete flag of xlsReferenceAdjuster, or dragged on their
+  // sheet): the formulas of every workbook of the set follow.
+  virtual void adjustReferences(const xlsCellBlock& source, const xlsCellBlock& destination,
+                                uint32_t flags) {
+    (void)source, (void)destination, (void)flags;
   }
   // Formula text (UTF-8, without "=") compiled for a cell of a sheet of the
   // book; the formula belongs to the context. Null with *error set on failure.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <utility>
 
 #include "sheet/formula/biff/xlsBiffFormula.h"
@@ -459,6 +461,85 @@ void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last
     }
     return true;
   });
+}
+
+void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
+                                         const xlsCellBlock& destination, uint32_t flags) {
+  if (source.book == nullptr || destination.book == nullptr) return;
+  std::vector<xlsBook*> books;
+  if (const xlsBookSet* set = source.book->getBookSet()) {
+    for (int32_t i = 0; i < set->getCount(); ++i)
+      if (xlsBook* b = static_cast<xlsBook*>(set->getAt(i))) books.push_back(b);
+  }
+  for (xlsBook* b : {source.book, destination.book})
+    if (std::find(books.begin(), books.end(), b) == books.end()) books.push_back(b);
+
+  xlsReferenceAdjuster adjuster(source, destination, flags);
+  // The cells of an array block share one formula and one block: adjusted
+  // once, at the block's first cell, then handed to its other cells.
+  struct ArrayKey {
+    const xlsFormula* formula;
+    int32_t sheet, row, col;
+    bool operator<(const ArrayKey& o) const {
+      return std::tie(formula, sheet, row, col) < std::tie(o.formula, o.sheet, o.row, o.col);
+    }
+  };
+  struct ArrayResult {
+    const xlsFormula* formula;
+    int32_t range[4];
+  };
+  for (xlsBook* book : books) {
+    bool changed = false;
+    std::map<ArrayKey, ArrayResult> arrays;
+    xlsRecalcWalker::visitFormulaCells(
+        book, [&](xlsFormulaCell* cell, int32_t sheet, int32_t row, int32_t col) {
+          cell->setPosition(row, col);
+          const xlsFormula* f = cell->formula();
+          if (f == nullptr) return;
+          const bool moved = destination.contains(book, sheet, row, col);
+          if (!cell->isArrayCell()) {
+            std::unique_ptr<xlsFormula> copy =
+                adjuster.adjustCellFormula(*f, book, sheet, row, col, moved);
+            if (copy) {
+              cell->swapFormula(intern(std::move(copy)));
+              changed = true;
+            }
+            return;
+          }
+          const int32_t* r = cell->getArrayRange();
+          const ArrayKey key{f, sheet, r[0], r[1]};
+          auto it = arrays.find(key);
+          if (it == arrays.end()) {
+            ArrayResult result{f, {r[0], r[1], r[2], r[3]}};
+            if (moved) {
+              result.range[0] += adjuster.rowOffset(), result.range[2] += adjuster.rowOffset();
+              result.range[1] += adjuster.columnOffset(), result.range[3] += adjuster.columnOffset();
+            }
+            std::unique_ptr<xlsFormula> copy = adjuster.adjustCellFormula(
+                *f, book, sheet, result.range[0], result.range[1], moved);
+            if (copy) result.formula = intern(std::move(copy));
+            it = arrays.emplace(key, result).first;
+          }
+          const ArrayResult& a = it->second;
+          if (a.formula != f) cell->swapFormula(a.formula);
+          if (!std::equal(a.range, a.range + 4, r)) {
+            cell->setArrayRange(a.range[0], a.range[1], a.range[2], a.range[3]);
+          }
+          changed = changed || a.formula != f || moved;
+        });
+    // Defined names: no cell of their own. A sheet's name has its
+    // references without sheets on that sheet; a workbook's name on none.
+    for (int32_t i = book->getNameCount() - 1; i >= 0; --i) {
+      xlsName* name = static_cast<xlsName*>(book->getNameAt(i));
+      if (name == nullptr || name->getFormula() == nullptr) continue;
+      std::unique_ptr<xlsFormula> copy =
+          adjuster.adjustFreeFormula(*name->getFormula(), book, name->getScope() - 1);
+      if (!copy) continue;
+      delete name->setFormula(copy.release());
+      changed = true;
+    }
+    if (changed || book == source.book || book == destination.book) markBookDirty(book);
+  }
 }
 
 std::unique_ptr<xlsBiffFormulaReader> xlsFormulaManager::createBiffFormulaReader(xlsBook* book,

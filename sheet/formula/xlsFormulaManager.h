@@ -74,6 +74,12 @@ class xlsFormulaManager : public xlsFormulaContext {
   // copied, never changed in place, and the workbook is computed again.
   void sheetMoved(xlsBook* book, int32_t from, int32_t to) override;
   void sheetsDeleted(xlsBook* book, int32_t first, int32_t last) override;
+  // Cells moved: every formula cell (its position learnt from where it now
+  // stands) and every defined name of the source's workbook set is
+  // adjusted; changed formulas are copies, array blocks move with their
+  // cells, and the changed workbooks are computed again.
+  void adjustReferences(const xlsCellBlock& source, const xlsCellBlock& destination,
+                        uint32_t flags) override;
 
   void markBookDirty(xlsBook* book);
   void markGroupDirty(xlsBook* book);
