@@ -289,4 +289,38 @@ TEST_F(ReferenceAdjusterTest, ManagerAdjustsCellsAndNamesOfTheWorkbook) {
   manager->recalculate(book);
   EXPECT_EQ(formulaCell("E1")->getType(), xlsValue::kError);
 }
+
+// An array block pushed down by inserted rows: every cell of the block gets
+// the block's new place and one adjusted formula.
+TEST_F(ReferenceAdjusterTest, ArrayBlockMovesWithItsCells) {
+  for (int32_t r = 1; r <= 12; ++r) setCell("A" + std::to_string(r), std::to_string(r));
+  // The block stood at C5:C6 reading A5:A6; the model has put its cells at C8:C9.
+  const xlsFormula* f = compile("A5:A6*2+$A$1", "C5");
+  ASSERT_NE(f, nullptr);
+  for (int32_t row : {7, 8}) {
+    xlsSheet* sheet = book->getSheet(0);
+    sheet->ensureCells(row, 2, row, 2, xlsCellRecord::kDefaultFormat);
+    xlsCellRecord* old = sheet->getCell(row, 2);
+    xlsFormulaCell* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(sheet, row, 2));
+    cell->swapFormula(f);
+    cell->setArrayRange(4, 2, 5, 2);
+    sheet->setCellAt(row, 2, cell);
+    old->release();
+  }
+  manager->adjustReferences(block(book, "A3:IV" + std::to_string(xlsRowCount() - 3)),
+                            block(book, "A6:IV" + std::to_string(xlsRowCount())), 0);
+  const xlsFormulaCell* first = formulaCell("C8");
+  const xlsFormulaCell* second = formulaCell("C9");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->formula(), second->formula());
+  EXPECT_EQ(first->formula()->toText(7, 2), "A8:A9*2+$A$1");
+  for (const xlsFormulaCell* c : {first, second}) {
+    const int32_t* r = c->getArrayRange();
+    EXPECT_EQ((std::vector<int32_t>{r[0], r[1], r[2], r[3]}), (std::vector<int32_t>{7, 2, 8, 2}));
+  }
+  manager->recalculate(book);
+  EXPECT_EQ(first->getNumber(), 8 * 2 + 1);
+  EXPECT_EQ(second->getNumber(), 9 * 2 + 1);
+}
 }  // namespace
