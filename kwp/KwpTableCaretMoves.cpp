@@ -167,6 +167,31 @@ KwpCell* KwpTableSelection::moveToColumnBottom(KwpCell* cell) {
 
 namespace {
 
+// The offset in `line` (a line of frame `into`) nearest to the caret's x in
+// `cell`, the caret's own line standing in that cell (else the cell's left).
+int32_t nearestOffset(KwpDoc* doc, KwpCell* cell, KwpLine* line, const KwpFrame* into) {
+  const KwpCaret& caret = doc->m_caret;
+  int32_t x = 0;
+  if (caret.caretLine != nullptr && caret.caretLine->ownerFrame() == cell->m_pFrame)
+    x = KwpLayout::getCharOffset(doc, caret.caretLine, caret.caretOffset);
+  x += cell->getLeft() - into->m_rect.left;
+  int32_t best = 0;
+  int32_t bestDistance = INT32_MAX;
+  for (int32_t i = 0; i <= line->getCount(); ++i) {
+    const int32_t d = KwpLayout::getCharOffset(doc, line, i) - x;
+    const int32_t distance = d < 0 ? -d : d;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+namespace {
+
 // The caret's x from its cell frame's left, carried into the target line:
 // the offset whose position lies nearest.
 KwpCell* moveVertically(KwpDoc* doc, KwpCell* cell, KwpCell* target, bool up) {
@@ -179,22 +204,7 @@ KwpCell* moveVertically(KwpDoc* doc, KwpCell* cell, KwpCell* target, bool up) {
                          kKwpCaretInsert, false, false);
     return target;
   }
-  KwpCaret& caret = doc->m_caret;
-  int32_t x = 0;
-  if (caret.caretLine != nullptr && caret.caretLine->ownerFrame() == cell->m_pFrame)
-    x = KwpLayout::getCharOffset(doc, caret.caretLine, caret.caretOffset);
-  x += cell->getLeft() - tf->m_rect.left;
-  int32_t best = 0;
-  int32_t bestDistance = INT32_MAX;
-  for (int32_t i = 0; i <= line->getCount(); ++i) {
-    const int32_t d = KwpLayout::getCharOffset(doc, line, i) - x;
-    const int32_t distance = d < 0 ? -d : d;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
-  }
-  caret.setLine(line, best, kKwpCaretInsert, false, false);
+  doc->m_caret.setLine(line, nearestOffset(doc, cell, line, tf), kKwpCaretInsert, false, false);
   return target;
 }
 
@@ -215,20 +225,7 @@ void leaveTableVertically(KwpDoc* doc, KwpCell* cell, bool up) {
   KwpFrame* lf = line != nullptr ? line->ownerFrame() : nullptr;
   if (lf == nullptr) return;
   KwpCaret& caret = doc->m_caret;
-  int32_t x = 0;
-  if (caret.caretLine != nullptr && caret.caretLine->ownerFrame() == cell->m_pFrame)
-    x = KwpLayout::getCharOffset(doc, caret.caretLine, caret.caretOffset);
-  x += cell->getLeft() - lf->m_rect.left;
-  int32_t best = 0;
-  int32_t bestDistance = INT32_MAX;
-  for (int32_t i = 0; i <= line->getCount(); ++i) {
-    const int32_t d = KwpLayout::getCharOffset(doc, line, i) - x;
-    const int32_t distance = d < 0 ? -d : d;
-    if (distance < bestDistance) {
-      bestDistance = distance;
-      best = i;
-    }
-  }
+  const int32_t best = nearestOffset(doc, cell, line, lf);
   caret.clearMark();
   caret.setLine(line, best, kKwpCaretInsert, false, false);
 }

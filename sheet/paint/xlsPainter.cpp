@@ -344,6 +344,18 @@ void xlsPainter::paintGrid(KrPainter* painter) {
   painter->fillSolidRect(left, top, left + 1, bottom, kGridColour);
 }
 
+xlsPainter::TextInsets xlsPainter::textInsets(const xlsCellFormat* format, uint16_t align) const {
+  TextInsets t;
+  t.wrap = format != nullptr &&
+           (format->wrap != 0 || align == kAlignJustify || align == kAlignDistributed);
+  t.margin = std::max(1, static_cast<int32_t>(rclist::twipsToPx(kTextMarginPx * 15, m_nResX)));
+  if (format != nullptr) {
+    t.indentPx =
+        static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * kIndentTwips, m_nResX));
+  }
+  return t;
+}
+
 int32_t xlsPainter::textHeight(int32_t row, int32_t col, int32_t widthPx) const {
   if (m_pSheet == nullptr) return 0;
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);
@@ -359,14 +371,10 @@ int32_t xlsPainter::textHeight(int32_t row, int32_t col, int32_t widthPx) const 
   KrFontContext font;
   selectFont(&font, format);
   const uint16_t align = format != nullptr ? format->hAlign : static_cast<uint16_t>(kAlignGeneral);
-  const bool wrap = format != nullptr &&
-                    (format->wrap != 0 || align == kAlignJustify || align == kAlignDistributed);
-  const int32_t margin =
-      std::max(1, static_cast<int32_t>(rclist::twipsToPx(kTextMarginPx * 15, m_nResX)));
-  const int32_t indentPx =
-      format != nullptr
-          ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * kIndentTwips, m_nResX))
-          : 0;
+  const TextInsets insets = textInsets(format, align);
+  const bool wrap = insets.wrap;
+  const int32_t margin = insets.margin;
+  const int32_t indentPx = insets.indentPx;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   std::vector<std::pair<int32_t, int32_t>> lines;
   breakLines(units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
@@ -511,14 +519,10 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   uint16_t h = logical;
   if (m_cols.isMirrored() && (h == kAlignLeft || h == kAlignRight))
     h = h == kAlignLeft ? kAlignRight : kAlignLeft;
-  const bool wrap = format != nullptr &&
-                    (format->wrap != 0 || align == kAlignJustify || align == kAlignDistributed);
-  const int32_t margin =
-      std::max(1, static_cast<int32_t>(rclist::twipsToPx(kTextMarginPx * 15, m_nResX)));
-  const int32_t indentPx =
-      format != nullptr
-          ? static_cast<int32_t>(rclist::twipsToPx(int64_t{format->alignWord2} * kIndentTwips, m_nResX))
-          : 0;
+  const TextInsets insets = textInsets(format, align);
+  const bool wrap = insets.wrap;
+  const int32_t margin = insets.margin;
+  const int32_t indentPx = insets.indentPx;
 
   const int32_t cellWidth = box.right - box.left - 2 * margin - indentPx;
   if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr) {

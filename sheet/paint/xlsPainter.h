@@ -139,6 +139,15 @@ class xlsPainter {
   // twips in.
   static constexpr int32_t lineHeightOf(int32_t fontPx) { return (fontPx + (fontPx + 3) / 4) * 110 / 100; }
   static constexpr int32_t kIndentTwips = 150;
+  // How a cell's text stands inside its box: whether it wraps (also for the
+  // justified and distributed alignments), the text margin and the indent,
+  // in pixels at the painter's resolution.
+  struct TextInsets {
+    bool wrap = false;
+    int32_t margin = 1;
+    int32_t indentPx = 0;
+  };
+  TextInsets textInsets(const xlsCellFormat* format, uint16_t align) const;
   // The height in pixels the lines of a cell's text take in a column of
   // `widthPx` pixels (broken there when the cell wraps); 0 for an empty cell.
   int32_t textHeight(int32_t row, int32_t col, int32_t widthPx) const;
