@@ -25,19 +25,12 @@
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsSheet.h"
+#include "bench/KrBenchEngine.h"
 
 namespace {
 
 struct EngineHeap {
-  EngineHeap() {
-    KrSetContext(&context);
-    int64_t budget = int64_t{1} << 30;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
+  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 30); }
   KrEngineContext context;
 };
 EngineHeap& Engine() {

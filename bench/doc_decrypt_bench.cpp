@@ -15,20 +15,13 @@
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "word/DocImporter.h"
+#include "bench/KrBenchEngine.h"
 
 namespace {
 
 // An engine context and heap (256 MiB budget) for the whole run.
 struct EngineHeap {
-  EngineHeap() {
-    KrSetContext(&context);
-    int64_t budget = int64_t{1} << 28;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
+  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 28); }
   KrEngineContext context;
 };
 EngineHeap& Engine() {

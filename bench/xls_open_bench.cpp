@@ -22,20 +22,13 @@
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
+#include "bench/KrBenchEngine.h"
 
 namespace {
 
 // An engine context and heap (1 GiB budget) for the whole run.
 struct EngineHeap {
-  EngineHeap() {
-    KrSetContext(&context);
-    int64_t budget = int64_t{1} << 30;
-    KrHeapInit(budget);
-    KrHeapCreate();
-    KrCreateLargePool();
-    KrCreateSmallPool();
-    context.m_pHeap->limit = static_cast<int32_t>(budget);
-  }
+  EngineHeap() { KrBenchHeapUp(context, int64_t{1} << 30); }
   KrEngineContext context;
 };
 EngineHeap& Engine() {
