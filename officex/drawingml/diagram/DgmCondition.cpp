@@ -11,19 +11,6 @@
 
 namespace {
 
-int32_t scanInt(const char* s) {
-  if (s == nullptr) return 0;
-  char before = '\0';
-  while (*s != '\0' && (*s < '0' || *s > '9')) before = *s++;
-  int64_t v = 0;
-  while (*s >= '0' && *s <= '9') {
-    if (v <= INT32_MAX) v = v * 10 + (*s - '0');
-    ++s;
-  }
-  if (before == '-') v = -v;
-  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-}
-
 bool hasDigit(const std::string& s) {
   return std::any_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -175,17 +162,17 @@ void DgmCondition::read(const DocxDrawingNode& e) {
           value = c == 'h' ? 1 : c == 'i' ? 2 : c == 'l' ? 3 : c == 'r' ? 4 : c == 's' ? 5 : value;
           break;
         default:
-          value = scanInt(v);
+          value = DgmScanInt(v);
           break;
       }
     } else {
       // The iteration attributes.
       if (std::strcmp(n, "axis") == 0) iteration.axis = DgmAxisCode(v, iteration.axis);
       if (std::strcmp(n, "ptType") == 0) iteration.pointType = DgmPointTypeCode(v, iteration.pointType);
-      if (std::strcmp(n, "st") == 0) iteration.start = scanInt(v);
-      if (std::strcmp(n, "cnt") == 0) iteration.count = scanInt(v);
-      if (std::strcmp(n, "step") == 0) iteration.step = scanInt(v);
-      if (std::strcmp(n, "hideLastTrans") == 0) iteration.hideLastTrans = scanInt(v) != 0 ? 1 : 0;
+      if (std::strcmp(n, "st") == 0) iteration.start = DgmScanInt(v);
+      if (std::strcmp(n, "cnt") == 0) iteration.count = DgmScanInt(v);
+      if (std::strcmp(n, "step") == 0) iteration.step = DgmScanInt(v);
+      if (std::strcmp(n, "hideLastTrans") == 0) iteration.hideLastTrans = DgmScanInt(v) != 0 ? 1 : 0;
     }
   }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "officex/docx/DocxDrawing.h"
+#include "officex/drawingml/diagram/DgmLayoutCodes.h"
 #include "platform/BTrace.h"
 
 namespace {
@@ -14,22 +15,6 @@ const char* localOf(const char* qualified) {
 }
 
 bool is(const char* local, const char* name) { return std::strcmp(local, name) == 0; }
-
-// The lenient integer reader: the first run of digits, negative when a '-'
-// comes right before it, 0 without digits; saturated to 32 bits.
-int32_t scanInt(const char* s) {
-  if (s == nullptr) return 0;
-  char before = '\0';
-  while (*s != '\0' && (*s < '0' || *s > '9')) before = *s++;
-  const bool negative = before == '-';
-  int64_t v = 0;
-  while (*s >= '0' && *s <= '9') {
-    if (v <= INT32_MAX) v = v * 10 + (*s - '0');
-    ++s;
-  }
-  if (negative) v = -v;
-  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-}
 
 int32_t twips(int64_t emu) {
   const double t = static_cast<double>(emu) * 1440.0 / 914400.0;
@@ -217,11 +202,11 @@ int32_t DgmDataModel::CallbackStartElement(XmlCallbackFrame* frame) {
       const char* value = e->attributes != nullptr && e->attributes[0] != nullptr ? e->attributes[1] : nullptr;
       DgmLayoutVars& v = props->vars;
       if (is(local, "bulletEnabled")) {
-        v.bulletEnabled = scanInt(value);
+        v.bulletEnabled = DgmScanInt(value);
       } else if (is(local, "chMax")) {
-        v.chMax = scanInt(value);
+        v.chMax = DgmScanInt(value);
       } else if (is(local, "chPref")) {
-        v.chPref = scanInt(value);
+        v.chPref = DgmScanInt(value);
       } else if (is(local, "dir")) {
         v.direction = value != nullptr && value[0] == 'r' ? 1 : 0;
       } else if (is(local, "hierBranch")) {
@@ -297,9 +282,9 @@ void DgmDataModel::readConnection(const XmlElementInfo* e) {
     } else if (std::strcmp(name, "destId") == 0) {
       destId = value;
     } else if (std::strcmp(name, "srcOrd") == 0) {
-      srcOrd = scanInt(value);
+      srcOrd = DgmScanInt(value);
     } else if (std::strcmp(name, "destOrd") == 0) {
-      destOrd = scanInt(value);
+      destOrd = DgmScanInt(value);
     }
   }
   // 1 parOf, 2 presOf, 3 presParOf, 4 unknownRelationship.
@@ -347,7 +332,7 @@ void DgmDataModel::startPropertySet(XmlCallbackFrame* frame, DgmPoint* point) {
     } else if (std::strcmp(name, "loCatId") == 0) {
       m_layoutCategory = layoutCategory(value, m_layoutCategory);
     } else if (std::strcmp(name, "custAng") == 0) {
-      props->customAngle = scanInt(value);
+      props->customAngle = DgmScanInt(value);
     } else if (std::strcmp(name, "custFlipHor") == 0) {
       props->customFlipH = 1;  // present, whatever its value
     } else if (std::strcmp(name, "custFlipVert") == 0) {
@@ -362,14 +347,14 @@ void DgmDataModel::startPropertySet(XmlCallbackFrame* frame, DgmPoint* point) {
       props->presNameId = internPresName(value);
       addToGroup(props->presNameId, point);
     } else if (std::strcmp(name, "presStyleCnt") == 0) {
-      props->presStyleCount = scanInt(value);
+      props->presStyleCount = DgmScanInt(value);
     } else if (std::strcmp(name, "presStyleIdx") == 0) {
-      props->presStyleIndex = scanInt(value);
+      props->presStyleIndex = DgmScanInt(value);
     } else if (std::strcmp(name, "presStyleLbl") == 0) {
       props->styleLabelId = internStyleLabel(value);
     } else {
       for (int k = 0; k < 8; ++k) {
-        if (std::strcmp(name, kCustom[k]) == 0) props->custom[k] = scanInt(value);
+        if (std::strcmp(name, kCustom[k]) == 0) props->custom[k] = DgmScanInt(value);
       }
     }
   }

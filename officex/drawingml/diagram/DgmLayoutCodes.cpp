@@ -182,3 +182,16 @@ const char* DgmPresetName(int32_t kind) {
       return nullptr;
   }
 }
+
+int32_t DgmScanInt(const char* s) {
+  if (s == nullptr) return 0;
+  char before = '\0';
+  while (*s != '\0' && (*s < '0' || *s > '9')) before = *s++;
+  int64_t v = 0;
+  while (*s >= '0' && *s <= '9') {
+    if (v <= INT32_MAX) v = v * 10 + (*s - '0');
+    ++s;
+  }
+  if (before == '-') v = -v;
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+}

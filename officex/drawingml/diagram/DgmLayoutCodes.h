@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+// The lenient integer reader of the diagram parts: the first run of digits,
+// negative when a '-' comes right before it, 0 without digits; saturated to
+// 32 bits.
+int32_t DgmScanInt(const char* s);
 // ptType values: node 0, all 1, asst 2, doc 3, nonAsst 4, nonNorm 5,
 // norm 6, parTrans 7, pres 8, sibTrans 9; others give `current`.
 uint8_t DgmPointTypeCode(const char* value, uint8_t current);

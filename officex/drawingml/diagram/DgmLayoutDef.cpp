@@ -18,20 +18,6 @@ const char* localOf(const std::string& qualified) {
 
 bool is(const DocxDrawingNode& e, const char* local) { return std::strcmp(localOf(e.node.name), local) == 0; }
 
-// The lenient integer reader (first run of digits, '-' right before it).
-int32_t scanInt(const char* s) {
-  if (s == nullptr) return 0;
-  char before = '\0';
-  while (*s != '\0' && (*s < '0' || *s > '9')) before = *s++;
-  int64_t v = 0;
-  while (*s >= '0' && *s <= '9') {
-    if (v <= INT32_MAX) v = v * 10 + (*s - '0');
-    ++s;
-  }
-  if (before == '-') v = -v;
-  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
-}
-
 // Doubles as the layout part writes them; NaN and out-of-range values
 // read as 0 so that no arithmetic downstream meets them.
 double scanDouble(const char* s) {
@@ -62,15 +48,15 @@ void readIteration(const DocxDrawingNode& e, DgmIteration* it) {
     if (std::strcmp(n, "axis") == 0) {
       it->axis = DgmAxisCode(v, it->axis);
     } else if (std::strcmp(n, "cnt") == 0) {
-      it->count = scanInt(v);
+      it->count = DgmScanInt(v);
     } else if (std::strcmp(n, "hideLastTrans") == 0) {
-      it->hideLastTrans = scanInt(v) != 0 ? 1 : 0;
+      it->hideLastTrans = DgmScanInt(v) != 0 ? 1 : 0;
     } else if (std::strcmp(n, "ptType") == 0) {
       it->pointType = DgmPointTypeCode(v, it->pointType);
     } else if (std::strcmp(n, "st") == 0) {
-      it->start = scanInt(v);
+      it->start = DgmScanInt(v);
     } else if (std::strcmp(n, "step") == 0) {
-      it->step = scanInt(v);
+      it->step = DgmScanInt(v);
     }
   }
 }
@@ -91,7 +77,7 @@ int32_t paramEnum(uint8_t id, const char* v) {
     case A::kBkpt:
       return eq("bal") ? 1 : eq("fixed") ? 2 : 0;
     case A::kBkPtFixedVal:
-      return scanInt(v) & 0xFF;
+      return DgmScanInt(v) & 0xFF;
     case A::kChAlign:
     case A::kSecChAlign:
       return c0 == 'b' ? 1 : c0 == 'l' ? 2 : c0 == 'r' ? 3 : c0 == 't' ? 4 : 0;
@@ -328,7 +314,7 @@ void DgmLayoutDef::read(const DocxDrawingNode& root) {
         const char* first = firstAttrName(*cat);
         if (!is(*cat, "cat") || first == nullptr || std::strcmp(first, "type") != 0) continue;
         const int32_t value = DgmDataModel::layoutCategory(attrValue(*cat, 0), 0);
-        const int32_t priority = scanInt(attrValue(*cat, 1));
+        const int32_t priority = DgmScanInt(attrValue(*cat, 1));
         m_categories.emplace_back(value, static_cast<int16_t>(priority < -32768 ? -32768 : priority > 32767 ? 32767
                                                                                                             : priority));
       }
@@ -368,11 +354,11 @@ void DgmLayoutDef::readLayoutNode(const DocxDrawingNode& e, DgmLayoutNode* paren
         const char* value = attrValue(*v, 0);
         DgmLayoutVars& vars = raw->vars;
         if (is(*v, "bulletEnabled")) {
-          vars.bulletEnabled = scanInt(value);
+          vars.bulletEnabled = DgmScanInt(value);
         } else if (is(*v, "chMax")) {
-          vars.chMax = scanInt(value);
+          vars.chMax = DgmScanInt(value);
         } else if (is(*v, "chPref")) {
-          vars.chPref = scanInt(value);
+          vars.chPref = DgmScanInt(value);
         } else if (is(*v, "dir")) {
           vars.direction = at(value, 0) == 'r' ? 1 : 0;
         } else if (is(*v, "hierBranch")) {
@@ -474,18 +460,18 @@ void DgmLayoutDef::readShape(const DocxDrawingNode& e, DgmLayoutNode* node) {
     if (std::strcmp(n, "blip") == 0) {
       if (*v != '\0') s->blip = v;
     } else if (std::strcmp(n, "blipPhldr") == 0) {
-      s->blipPlaceholder = scanInt(v) != 0 ? 1 : 0;
+      s->blipPlaceholder = DgmScanInt(v) != 0 ? 1 : 0;
     } else if (std::strcmp(n, "hideGeom") == 0) {
-      s->hideGeometry = scanInt(v) != 0 ? 1 : 0;
+      s->hideGeometry = DgmScanInt(v) != 0 ? 1 : 0;
     } else if (std::strcmp(n, "lkTxEntry") == 0) {
-      s->lockText = scanInt(v) != 0 ? 1 : 0;
+      s->lockText = DgmScanInt(v) != 0 ? 1 : 0;
     } else if (std::strcmp(n, "rot") == 0) {
       s->rotation = scanDouble(v);
     } else if (std::strcmp(n, "type") == 0) {
       s->kind = DgmPresetKind(v);
       s->preset = s->kind > 1 || std::strcmp(v, "rect") == 0 ? v : "";
     } else if (std::strcmp(n, "zOrderOff") == 0) {
-      s->zOrderOffset = scanInt(v);
+      s->zOrderOffset = DgmScanInt(v);
     }
   }
   if (s->zOrderOffset != 0) m_model->m_zOrder = 1;
@@ -601,7 +587,7 @@ void DgmLayoutDef::readAlgorithm(const DocxDrawingNode& e, DgmLayoutNode* node) 
         param.value = paramEnum(p.id, value);
       } else if (p.kind == 1) {
         param.value = p.id == DgmAlgorithm::kBegPts || p.id == DgmAlgorithm::kEndPts ? DgmConnectionPoints(value)
-                                                                                      : scanInt(value);
+                                                                                      : DgmScanInt(value);
       } else if (p.kind == 2) {
         param.value = static_cast<int32_t>(alg->doubles.size());
         alg->doubles.push_back(scanDouble(value));
