@@ -173,11 +173,14 @@ void BM_SumLongColumnPlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_SumLongColumnPlainLoop)->Unit(benchmark::kMillisecond);
 
-void BM_RowFormulaCells(benchmark::State& state) {
+// Evaluates "A1*2+B1" down the column, as parsed or through the optimizing
+// manager's plan (B1 and + fused).
+void RowFormulaCells(benchmark::State& state, bool optimized) {
   ColumnCells cells;
   xlsFormulaParser parser;
   xlsFormula f;
   parser.parse("A1*2+B1", 0, 2, &f);
+  if (optimized) xlsOptimizedFormulaManager::optimize(&f);
   xlsCalculator calc(&cells);
   xlsOperand r;
   for (auto _ : state) {
@@ -190,27 +193,11 @@ void BM_RowFormulaCells(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kRows);
 }
+
+void BM_RowFormulaCells(benchmark::State& state) { RowFormulaCells(state, false); }
 BENCHMARK(BM_RowFormulaCells)->Unit(benchmark::kMillisecond);
 
-// The same cells through the optimizing manager's plan (B1 and + fused).
-void BM_RowFormulaCellsOptimized(benchmark::State& state) {
-  ColumnCells cells;
-  xlsFormulaParser parser;
-  xlsFormula f;
-  parser.parse("A1*2+B1", 0, 2, &f);
-  xlsOptimizedFormulaManager::optimize(&f);
-  xlsCalculator calc(&cells);
-  xlsOperand r;
-  for (auto _ : state) {
-    double total = 0;
-    for (int32_t row = 0; row < kRows; ++row) {
-      calc.evaluate(f, row, 2, &r);
-      total += r.number;
-    }
-    benchmark::DoNotOptimize(total);
-  }
-  state.SetItemsProcessed(state.iterations() * kRows);
-}
+void BM_RowFormulaCellsOptimized(benchmark::State& state) { RowFormulaCells(state, true); }
 BENCHMARK(BM_RowFormulaCellsOptimized)->Unit(benchmark::kMillisecond);
 
 void BM_RowFormulaPlainLoop(benchmark::State& state) {
