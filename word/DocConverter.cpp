@@ -7,6 +7,7 @@
 #include "common/KrString.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFontClasses.h"
 #include "kwp/KwpField.h"
 #include "kwp/KwpFieldList.h"
 #include "kwp/KwpFontTable.h"
@@ -204,6 +205,24 @@ uint16_t DocConverter::charIndex(uint32_t index, const DocPap& pap, const DocChp
   return m_cacheIndex;
 }
 
+uint16_t DocConverter::tocProps(uint16_t props, const DocChp& chp) {
+  if (props == m_tocFrom) return m_tocIndex;
+  // Entries of a table of contents keep their run's bold and italic but
+  // are never fitted to a width.
+  KwpCharProps record = KwpChar::recordIn(&m_doc->m_charProps, props);
+  record.style = static_cast<uint16_t>(record.style & ~(kKwpStyleBold | kKwpStyleItalic));
+  if (chp.fBold != 0) record.style |= kKwpStyleBold;
+  if (chp.fItalic != 0) record.style |= kKwpStyleItalic;
+  record.extFlags = static_cast<uint8_t>(record.extFlags & ~kKwpExtFitText);
+  record.fitTextWidth = 0;
+  record.fitTextId = 0;
+  const int32_t index = m_doc->m_charProps.findOrAdd(record);
+  if (index < 0) return props;
+  m_tocFrom = props;
+  m_tocIndex = static_cast<uint16_t>(index);
+  return m_tocIndex;
+}
+
 bool DocConverter::placeFootnote(uint32_t number) {
   uint32_t cp = 0, length = 0;
   if (!m_importer->footnoteText(number, &cp, &length)) return true;
@@ -385,6 +404,23 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   context.defaultTab = m_importer->defaultTabWidth();
   context.inCell = pap.fInTable != 0;
   context.noGridInCells = m_importer->dopNoGridInCells();
+  // The tallest character's face sets the line height: its East Asian face
+  // where the paragraph holds ideographs, its Latin face otherwise.
+  int32_t tallest = 0;
+  uint16_t tallestFace = 0xFFFF;
+  const bool eastAsian = DocPropConv::hasIdeographs(p.text);
+  for (uint32_t index : p.source) {
+    const DocChp* chp = nullptr;
+    charIndex(index, pap, &chp);
+    const int32_t size = (chp->hps != 0 ? chp->hps : 20) * 10;
+    if (size > tallest) {
+      tallest = size;
+      tallestFace = eastAsian ? chp->ftcFE : chp->ftcAscii;
+    }
+  }
+  context.fontNumber = DocPropConv::lineFontNumber(
+      tallestFace != 0xFFFF ? m_importer->fontName(tallestFace) : std::u16string(), !eastAsian);
+  context.lineFactor = GetFontMetricValue(context.fontNumber);
   // The section's document grid (not in headers and footers).
   if (m_section < m_importer->sectionCount() && !inHeaderStory() && pap.fUsePgsuSettings != 0) {
     const DocSep& sep = m_importer->section(m_section);
@@ -395,14 +431,11 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
     if (sep.clm != 0 && sep.dyaLinePitch > 0 && body > 0 && body < 0x7FFFFFFF) {
       context.gridPitch = sep.dyaLinePitch;
       context.gridBody = static_cast<int32_t>(body);
-      // The tallest character of the paragraph.
-      int32_t tallest = 0;
-      for (uint32_t index : p.source) {
-        const DocChp* chp = nullptr;
-        charIndex(index, pap, &chp);
-        tallest = std::max<int32_t>(tallest, (chp->hps != 0 ? chp->hps : 20) * 10);
-      }
       context.tallest = tallest > 0 ? tallest : 200;
+      // A line holding only a picture or drawn object keeps its own height.
+      const bool objectOnly =
+          !p.text.empty() && p.text.find_first_not_of(u"\x01\x08") == std::u16string::npos;
+      if (objectOnly) context.lineFactor = 100;
     }
   }
   KwpParaProps record;
@@ -536,7 +569,8 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
       addLinkEnd(p, p.links[nextLink++], lastProps, &cells);
     }
     const DocChp* chp = nullptr;
-    const uint16_t props = charIndex(p.source[i], pap, &chp);
+    uint16_t props = charIndex(p.source[i], pap, &chp);
+    if (!p.tocRanges.empty() && p.inToc(static_cast<uint32_t>(i))) props = tocProps(props, *chp);
     lastProps = props;
     if (nextPageCell < p.pageCells.size() && p.pageCells[nextPageCell] == i) {
       ++nextPageCell;

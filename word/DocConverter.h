@@ -85,6 +85,8 @@ class DocConverter {
   // The pooled character record of the text character at `index`, with
   // the properties it came from.
   uint16_t charIndex(uint32_t index, const DocPap& pap, const DocChp** chp);
+  // The record a character of a table of contents' result shows with.
+  uint16_t tocProps(uint16_t props, const DocChp& chp);
   bool startSection();
   // The page numbers of the section's pages start again where it says.
   void startSectionNumbering(const DocSep& sep);
@@ -208,6 +210,9 @@ class DocConverter {
   bool m_inNotes = false;   // converting the endnotes: no section marks
   bool m_noteMark = false;  // converting a note: its reference character is its mark
   std::u16string m_text;
+  // The last record tocProps made, and the one it was made from.
+  uint16_t m_tocFrom = 0xFFFF;
+  uint16_t m_tocIndex = 0;
   // Framed paragraphs: the frame being filled, its paragraph properties,
   // and the frames waiting for the next body paragraph's object cells.
   KwpFrame* m_frame = nullptr;  // borrowed from the document

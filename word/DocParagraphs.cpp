@@ -312,6 +312,14 @@ std::vector<DocParagraph> DocParagraphs::split(const std::u16string& text, bool 
       continue;
     }
     current.source.push_back(static_cast<uint32_t>(i));
+    if (inToc()) {
+      const uint32_t at = static_cast<uint32_t>(current.text.size() - 1);
+      if (!current.tocRanges.empty() && current.tocRanges.back().second == at) {
+        current.tocRanges.back().second = at + 1;
+      } else {
+        current.tocRanges.emplace_back(at, at + 1);
+      }
+    }
   }
   if (!current.text.empty()) endParagraph(0, DocParagraph::kNoMark);
   return out;

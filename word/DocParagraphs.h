@@ -59,6 +59,14 @@ struct DocParagraph {
   std::vector<bool> objectLinksSource;
   // Comment reference characters (5), the same way.
   std::vector<std::pair<uint32_t, uint32_t>> commentRefs;
+  // Stretches [first, second) of `text` in a table of contents' result.
+  std::vector<std::pair<uint32_t, uint32_t>> tocRanges;
+  bool inToc(uint32_t at) const {
+    for (const auto& r : tocRanges) {
+      if (at >= r.first && at < r.second) return true;
+    }
+    return false;
+  }
 };
 
 class DocParagraphs {

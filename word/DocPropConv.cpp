@@ -1,9 +1,11 @@
 #include "word/DocPropConv.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFontClasses.h"
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpSection.h"
 #include "word/DocChp.h"
@@ -246,6 +248,23 @@ double DocPropConv::gridThreshold(int32_t n) {
   return 155.6;
 }
 
+int32_t DocPropConv::lineFontNumber(const std::u16string& face, bool latin) {
+  const int32_t fallback = latin && !face.empty() && face[0] < 0x100 ? 50 : 92;
+  if (face.empty()) return fallback;
+  return MapFontName(reinterpret_cast<const uint16_t*>(face.c_str()), fallback);
+}
+
+bool DocPropConv::hasIdeographs(const std::u16string& text) {
+  for (char16_t c : text) {
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) ||
+        (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+        (c >= 0xFF00 && c <= 0xFFEF)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 double DocPropConv::gridLinePercent(int32_t size, double lines, int32_t pitch, int32_t body,
                                     double threshold) {
   const double kThreshold = threshold > 0 ? threshold : 155.6;
@@ -304,8 +323,9 @@ void DocPropConv::paraProps(const DocPap& pap, const ParaContext& context, KwpPa
     p->lineValue = -static_cast<int32_t>(pap.dyaLine);
   } else if (pap.fMultLinespace != 0) {
     const double m = pap.dyaLine / 240.0;
+    const double factor = context.lineFactor > 0 ? context.lineFactor : kFontLineFactor;
     p->lineRule = 1;
-    p->lineValue = pap.dyaLine % 240 == 0 ? kFontLineFactor * m : kFontLineFactor * m + 0.5;
+    p->lineValue = pap.dyaLine % 240 == 0 ? factor * m : std::floor(factor * m + 0.5);
     if (snapped > 0) p->lineValue = snapped;
   } else {
     p->lineRule = 3;

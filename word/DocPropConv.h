@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class DocChp;
@@ -31,6 +32,8 @@ class DocPropConv {
     int32_t tallest = 0;
     // The font number of the face that sets the line height (0: unknown).
     int32_t fontNumber = 0;
+    // That face's line height, in percent of its size (0: the common 115).
+    double lineFactor = 0;
     // Lines in table cells keep their face's line height, off the grid.
     bool noGridInCells = false;
   };
@@ -39,6 +42,15 @@ class DocPropConv {
   // longer fits one grid pitch, by the face's font number (155.6 for faces
   // not listed and for 0, unknown).
   static double gridThreshold(int32_t fontNumber);
+
+  // The font number of the face that sets a paragraph's line height: the
+  // model's number for `face`, or, for a face it does not know, 50 for a
+  // Latin face whose name starts below U+0100 and 92 otherwise.
+  static int32_t lineFontNumber(const std::u16string& face, bool latin);
+
+  // Whether a paragraph's text holds ideographs or Hangul, whose East Asian
+  // face then sets its line height.
+  static bool hasIdeographs(const std::u16string& text);
 
   // Grid snap: the line height, in percent of the size, that puts a line
   // of `size` twips spaced `lines` single lines on the grid: the pitch,

@@ -758,3 +758,42 @@ TEST(DocPropConvTest, LinesOnADocumentGridTakeItsPitch) {
   EXPECT_NEAR(out.lineValue, 115, 0.01);
   EXPECT_EQ(out.breakFlags & 0x01, 0);
 }
+
+TEST(DocPropConvTest, TheTallestFaceSetsTheLineHeight) {
+  // The face's font number: the model's own, or 50 for an unknown Latin
+  // face and 92 for anything else.
+  struct Face {
+    const char16_t* name;
+    bool latin;
+    int32_t number;
+  } faces[] = {
+      {u"Times New Roman", true, 50}, {u"Calibri", true, 38},   {u"Unknown Sans", true, 50},
+      {u"Unknown Sans", false, 92},   {u"", true, 92},          {u"\uAD74\uB9BC", true, 92},
+  };
+  for (const Face& f : faces) {
+    EXPECT_EQ(DocPropConv::lineFontNumber(f.name, f.latin), f.number)
+        << static_cast<int>(f.name[0]) << " " << f.latin;
+  }
+  EXPECT_FALSE(DocPropConv::hasIdeographs(u"Plain text, caf\u00E9"));
+  EXPECT_TRUE(DocPropConv::hasIdeographs(u"x \u4E2D"));
+  EXPECT_TRUE(DocPropConv::hasIdeographs(u"\uD55C\uAE00"));
+  // Multiple spacing scales the face's line height; without one the
+  // common 115 holds.
+  struct Spacing {
+    double factor;
+    int16_t dyaLine;
+    double value;
+  } spacings[] = {{0, 240, 115}, {0, 480, 230}, {122, 240, 122}, {122, 480, 244},
+                  {122, 360, 183}, {114.7, 276, 132}};
+  for (const Spacing& s : spacings) {
+    DocPropConv::ParaContext context;
+    context.lineFactor = s.factor;
+    DocPap pap;
+    pap.dyaLine = s.dyaLine;
+    pap.fMultLinespace = 1;
+    KwpParaProps out;
+    DocPropConv::paraProps(pap, context, &out);
+    EXPECT_EQ(out.lineRule, 1);
+    EXPECT_NEAR(out.lineValue, s.value, 1e-9) << s.factor << " " << s.dyaLine;
+  }
+}

@@ -744,6 +744,26 @@ TEST(DocParagraphsTest, HyperlinkFieldsMarkTheirResult) {
   EXPECT_TRUE(open[1].links.empty());
 }
 
+TEST(DocParagraphsTest, TableOfContentsResultsAreMarkedAcrossParagraphs) {
+  // The result of a TOC field runs over several paragraphs; its code, the
+  // text after it and an ordinary field's result are not marked.
+  const std::vector<DocParagraph> out = DocParagraphs::split(
+      u"\x13 TOC \\o \x14Intro\t1\rPart \x13 PAGE \x14"
+      u"2\x15\r\x15"
+      u"after \x13 REF x \x14r\x15\r");
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].text, u"Intro\t1");
+  ASSERT_EQ(out[0].tocRanges.size(), 1u);
+  EXPECT_EQ(out[0].tocRanges[0], std::make_pair(0u, 7u));
+  EXPECT_EQ(out[1].text, u"Part 2");
+  ASSERT_EQ(out[1].tocRanges.size(), 1u);
+  EXPECT_EQ(out[1].tocRanges[0], std::make_pair(0u, 6u));
+  EXPECT_TRUE(out[1].inToc(5));
+  EXPECT_FALSE(out[1].inToc(6));
+  EXPECT_EQ(out[2].text, u"after r");
+  EXPECT_TRUE(out[2].tocRanges.empty());
+}
+
 TEST(DocParagraphsTest, FieldsAroundObjectsGiveTheirLinks) {
   // An object character (1) in the result of the field code given; the
   // objects listed and the link each takes.
