@@ -641,6 +641,15 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   return true;
 }
 
+bool HasShapeText(const QbShape& s) {
+  for (const SlideParagraph& p : s.paragraphs) {
+    for (const SlideTextRun& r : p.runs) {
+      if (!r.text.empty()) return true;
+    }
+  }
+  return false;
+}
+
 void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
               SlidePictureSource* package) {
   if (s.table != nullptr && !s.hidden) {
@@ -717,7 +726,9 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   for (int i = 0; i < 4; ++i) f->m_textInsets[i] = s.insets[i];
   anchorText(f, s);
   f->m_nVertical = s.vertical ? 1 : 0;
-  if (s.growsWithText) {
+  // A box with no text keeps its own size: grown to the height of an empty
+  // line, a thin rule drawn as a filled box would become a block.
+  if (s.growsWithText && HasShapeText(s)) {
     f->m_nAutoSize = 1;
     // A box that wraps its text keeps its width and fits only its height.
     if (!s.wrap) f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
