@@ -492,13 +492,25 @@ int64_t estimateTextHeight(const QbShape& s, int64_t width) {
   for (const SlideParagraph& p : s.paragraphs) {
     int64_t size = p.endRun.size;
     int64_t advance = 0;  // hundredths of a point × characters / 2
+    int64_t lines = 0;
+    // Advances in twips: hundredths of a point / 5, halved above. A line
+    // break ends a line of its own.
+    auto endLine = [&]() {
+      const int64_t textWidth = advance / 10 + (p.leftMargin > 0 ? p.leftMargin : 0);
+      lines += textWidth / width + 1;
+      advance = 0;
+    };
     for (const SlideTextRun& r : p.runs) {
       if (!r.text.empty() && r.size > size) size = r.size;
-      for (char16_t c : r.text) advance += c >= 0x2E80 ? r.size * 2 : r.size;
+      for (char16_t c : r.text) {
+        if (c == u'\v') {
+          endLine();
+        } else {
+          advance += c >= 0x2E80 ? r.size * 2 : r.size;
+        }
+      }
     }
-    // Advances in twips: hundredths of a point / 5, halved above.
-    const int64_t textWidth = advance / 10 + (p.leftMargin > 0 ? p.leftMargin : 0);
-    const int64_t lines = textWidth / width + 1;
+    endLine();
     int64_t lineHeight = size * 12 / 50;  // 1.2 × size in twips
     if (p.lineSpacingPoints > 0) {
       lineHeight = p.lineSpacingPoints / 5;
