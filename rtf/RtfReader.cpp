@@ -1224,14 +1224,7 @@ void RtfReader::flushText() {
     count = KrMultiByteToWideChar(m_nPendingCodePage, m_pending, m_nPending, units,
                                   kPendingCapacity + 1);
   }
-  if (symbol) {
-    // The Symbol font's bullet, as list labels write it.
-    for (int32_t i = 0; i < m_nPending; ++i) {
-      const uint8_t b = static_cast<uint8_t>(m_pending[i]);
-      units[i] = b == 0xB7 ? 0x2022 : b;
-    }
-    count = m_nPending;
-  } else if (ascii || count <= 0) {
+  if (symbol || ascii || count <= 0) {
     // Without a converter the bytes stand for themselves (Latin-1).
     for (int32_t i = 0; i < m_nPending; ++i) units[i] = static_cast<uint8_t>(m_pending[i]);
     count = m_nPending;

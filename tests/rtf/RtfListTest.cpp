@@ -28,11 +28,12 @@ TEST_F(RtfListTest, BulletLabelsBecomeOneLevelLists) {
                       "{\\listtext\\pard\\plain 1.\\tab}numbered\\par "
                       "plain \\'e9t\\'e9\\par}"),
             1);
-  // The word-processor bullet and its tab start the text.
+  // The bullet byte in the Symbol face (drawn as that face's bullet) and
+  // its tab start the text.
   for (int32_t n : {0, 1}) {
     KwpLine* l = line(n);
     ASSERT_NE(l, nullptr);
-    EXPECT_EQ(l->getAt(0)->code, 0x2022) << n;
+    EXPECT_EQ(l->getAt(0)->code, 0xB7) << n;
     EXPECT_EQ(l->getAt(1)->code, 9) << n;
     ASSERT_GT(l->m_nNumberingId, 0) << n;
     const KwpNumbering* list = doc()->m_numbering.getAt(l->m_nNumberingId - 1);
@@ -40,7 +41,7 @@ TEST_F(RtfListTest, BulletLabelsBecomeOneLevelLists) {
     EXPECT_EQ(list->levelCount, 1);
     ASSERT_NE(list->getLevel(0), nullptr);
     EXPECT_EQ(list->getLevel(0)->format, kKwpNumberFormatBullet);
-    EXPECT_EQ(list->getLevel(0)->bulletChar, 0x2022);
+    EXPECT_EQ(list->getLevel(0)->bulletChar, 0xB7);
   }
   // Both bullets share one list definition.
   EXPECT_EQ(line(0)->m_nNumberingId, line(1)->m_nNumberingId);
