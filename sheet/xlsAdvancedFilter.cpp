@@ -215,3 +215,77 @@ int32_t xlsAdvancedFilter::run() {
   }
   return kOk;
 }
+
+void xlsAdvancedFilter::clear() {
+  alternatives_.clear();
+  matches_.clear();
+  aggregate_ = Aggregate();
+}
+
+void xlsAdvancedFilter::aggregate(xlsOperand* result, const xlsOperand& field) {
+  result->setEmpty();
+  aggregate_ = Aggregate();
+  if (field.type == xlsOperand::kEmpty) {
+    aggregate_.counted = aggregate_.nonEmpty = static_cast<int32_t>(matches_.size());
+    return;
+  }
+  if (!list_.set) {
+    result->setError(3);
+    return;
+  }
+  const int32_t width = list_.range.col2 - list_.range.col1 + 1;
+  xlsSheetCellSource cells(list_.book, list_.sheet);
+  int32_t column = -1;
+  if (field.type == xlsOperand::kNumber) {
+    if (field.number >= 1 && field.number <= width)
+      column = list_.range.col1 + static_cast<int32_t>(field.number) - 1;
+  } else if (field.type == xlsOperand::kText) {
+    for (int32_t c = list_.range.col1; c <= list_.range.col2 && c <= xlsLastColumn(); ++c) {
+      xlsOperand h;
+      cells.readCell(list_.sheet, list_.range.row1, c, &h);
+      if (h.type == xlsOperand::kText && SameText(h.text, field.text)) {
+        column = c;
+        break;
+      }
+    }
+  }
+  if (column < 0) {
+    result->setError(3);
+    return;
+  }
+  Aggregate& a = aggregate_;
+  a.column = column;
+  xlsOperand cell;
+  for (size_t k = 0; k < matches_.size(); ++k) {
+    cells.readCell(list_.sheet, matches_[k], column, &cell);
+    if (k == 0) a.first = cell;
+    double x = 0;
+    switch (cell.type) {
+      case xlsOperand::kNumber:
+        x = cell.number;
+        ++a.numbers, ++a.counted, ++a.nonEmpty;
+        a.secondSum += x;
+        a.squares += x * x;
+        break;
+      case xlsOperand::kBoolean:
+        x = cell.number != 0 ? 1 : 0;
+        ++a.nonEmpty;
+        if (alternate_) ++a.counted;
+        break;
+      case xlsOperand::kText:
+        ++a.nonEmpty;
+        if (alternate_) ++a.counted;
+        continue;
+      case xlsOperand::kError:
+        ++a.nonEmpty;
+        if (result->type != xlsOperand::kError) *result = cell;
+        continue;
+      default:
+        continue;
+    }
+    a.maximum = std::max(a.maximum, x);
+    a.minimum = std::min(a.minimum, x);
+    a.sum += x;
+    a.product *= x;
+  }
+}

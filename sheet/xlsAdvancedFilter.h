@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsRange.h"
 
 class xlsBook;
@@ -35,6 +36,32 @@ class xlsAdvancedFilter {
   int32_t run();
   // The list rows that matched the last run, in order.
   const std::vector<int32_t>& getMatches() const { return matches_; }
+  // Forgets the conditions and matches of the last run (the ranges stay).
+  void clear();
+
+  // What aggregate gathers over one field of the matching rows.
+  struct Aggregate {
+    int32_t column = -1;  // the list column of the field, -1 without one
+    int32_t numbers = 0;  // numeric cells
+    int32_t counted = 0;  // cells that count as values
+    int32_t nonEmpty = 0;
+    double maximum = -1.7976931348623157e308;
+    double minimum = 1.7976931348623157e308;
+    double sum = 0;
+    double secondSum = 0;
+    double squares = 0;
+    double product = 1;
+    xlsOperand first;  // the first matching row's value (empty when its cell is)
+  };
+  // The sheet's alternate evaluation: booleans and texts of the field also
+  // count as values (the model's sheets keep no such flag yet: off).
+  void setAlternateEvaluation(bool on) { alternate_ = on; }
+  // Gathers the field of the rows the last run matched: field empty (no
+  // field: both value counters are the row count), a 1-based column number
+  // or a header text. result is cleared, then holds the first error of the
+  // field's cells, or error 3 (#VALUE!) for a field not in the list.
+  void aggregate(xlsOperand* result, const xlsOperand& field);
+  const Aggregate& getAggregate() const { return aggregate_; }
 
  private:
   struct Field {
@@ -60,4 +87,6 @@ class xlsAdvancedFilter {
   Field list_, criteria_, output_;
   std::vector<std::vector<Condition>> alternatives_;
   std::vector<int32_t> matches_;
+  Aggregate aggregate_;
+  bool alternate_ = false;
 };

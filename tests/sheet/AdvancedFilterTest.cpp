@@ -152,3 +152,91 @@ TEST(AdvancedFilter, BadRangesAndHeadersFailClearly) {
 }
 
 }  // namespace
+
+// The aggregate of one field of the matching rows, as the database
+// functions read it.
+TEST(AdvancedFilter, AggregateOfAField) {
+  FilterBook f;
+  // A boolean and an error in the Qty column of rows f and b.
+  f.sheet->getOrCreateCell(6, 1)->setBool(true);
+  f.sheet->getOrCreateCell(2, 1)->setError(2);  // #DIV/0!
+  // City X or Y: a (5), b (#DIV/0!), c (7), d ("n/a"), f (TRUE).
+  f.text(0, 4, "City");
+  f.text(1, 4, "X");
+  f.text(2, 4, "Y");
+  xlsAdvancedFilter filter;
+  ASSERT_EQ(filter.setListRange(f.book.get(), "A1:C7"), xlsAdvancedFilter::kOk);
+  ASSERT_EQ(filter.setCriteriaRange(f.book.get(), "E1:E3"), xlsAdvancedFilter::kOk);
+  ASSERT_EQ(filter.run(), xlsAdvancedFilter::kOk);
+  ASSERT_EQ(filter.getMatches(), (std::vector<int32_t>{1, 2, 3, 4, 6}));
+
+  struct Case {
+    bool alternate;
+    xlsOperand field;
+    int16_t resultType;
+    int32_t numbers, counted, nonEmpty;
+    double maximum, minimum, sum, secondSum, squares, product;
+  };
+  xlsOperand byName, byNumber, none, zero, tooWide, names;
+  byName.setText("qty");  // headers match without case
+  byNumber.setNumber(2);
+  zero.setNumber(0);
+  tooWide.setNumber(4);
+  names.setText("Name");
+  const Case cases[] = {
+      // numbers 5 and 7, TRUE as 1 for maximum, minimum, sum and product;
+      // the error becomes the result.
+      {false, byName, xlsOperand::kError, 2, 2, 5, 7, 1, 13, 12, 74, 35},
+      {true, byNumber, xlsOperand::kError, 2, 4, 5, 7, 1, 13, 12, 74, 35},
+      // No field: both value counters are the row count.
+      {false, none, xlsOperand::kEmpty, 0, 5, 5, -1.7976931348623157e308, 1.7976931348623157e308,
+       0, 0, 0, 1},
+      // Texts only: counted under the alternate evaluation alone.
+      {false, names, xlsOperand::kEmpty, 0, 0, 5, -1.7976931348623157e308,
+       1.7976931348623157e308, 0, 0, 0, 1},
+      {true, names, xlsOperand::kEmpty, 0, 5, 5, -1.7976931348623157e308, 1.7976931348623157e308,
+       0, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field.type == xlsOperand::kText ? c.field.text : std::to_string(c.field.number));
+    filter.setAlternateEvaluation(c.alternate);
+    xlsOperand result;
+    result.setNumber(99);  // cleared first
+    filter.aggregate(&result, c.field);
+    EXPECT_EQ(result.type, c.resultType);
+    if (c.resultType == xlsOperand::kError) {
+      EXPECT_EQ(result.number, 2);
+    }
+    const xlsAdvancedFilter::Aggregate& a = filter.getAggregate();
+    EXPECT_EQ(a.numbers, c.numbers);
+    EXPECT_EQ(a.counted, c.counted);
+    EXPECT_EQ(a.nonEmpty, c.nonEmpty);
+    EXPECT_EQ(a.maximum, c.maximum);
+    EXPECT_EQ(a.minimum, c.minimum);
+    EXPECT_EQ(a.sum, c.sum);
+    EXPECT_EQ(a.secondSum, c.secondSum);
+    EXPECT_EQ(a.squares, c.squares);
+    EXPECT_EQ(a.product, c.product);
+  }
+  // The first matching row's value.
+  xlsOperand result;
+  filter.aggregate(&result, byName);
+  EXPECT_EQ(filter.getAggregate().first.type, xlsOperand::kNumber);
+  EXPECT_EQ(filter.getAggregate().first.number, 5);
+  EXPECT_EQ(filter.getAggregate().column, 1);
+  // Field 0, a number past the list's width and an unknown header: #VALUE!.
+  xlsOperand unknown;
+  unknown.setText("Price");
+  for (const xlsOperand& bad : {zero, tooWide, unknown}) {
+    filter.aggregate(&result, bad);
+    EXPECT_EQ(result.type, xlsOperand::kError);
+    EXPECT_EQ(result.number, 3);
+    EXPECT_EQ(filter.getAggregate().column, -1);
+  }
+  // clear forgets the matches: no rows, nothing gathered.
+  filter.clear();
+  filter.aggregate(&result, byName);
+  EXPECT_EQ(result.type, xlsOperand::kEmpty);
+  EXPECT_EQ(filter.getAggregate().nonEmpty, 0);
+  EXPECT_EQ(filter.getAggregate().first.type, xlsOperand::kEmpty);
+}
