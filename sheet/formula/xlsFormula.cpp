@@ -52,10 +52,23 @@ std::string formulaNumberText(double value) {
 }
 
 void appendSheetPrefix(std::string& s, const std::string& sheets) {
-  const size_t colon = sheets.find(':');
-  bool quote = colon == std::string::npos
-                   ? needsQuotes(sheets)
-                   : needsQuotes(sheets.substr(0, colon)) || needsQuotes(sheets.substr(colon + 1));
+  // Another workbook's sheets: "[book]sheet", quoted as a whole when the
+  // book's name or a sheet's needs it.
+  size_t from = 0;
+  bool quote = false;
+  if (!sheets.empty() && sheets[0] == '[') {
+    const size_t close = sheets.find(']');
+    if (close != std::string::npos) {
+      const std::string book = sheets.substr(1, close - 1);
+      quote = book.empty() || book.find_first_of(" '!()[],;+-&=<>") != std::string::npos;
+      from = close + 1;
+    }
+  }
+  const std::string rest = sheets.substr(from);
+  const size_t colon = rest.find(':');
+  quote = quote || (colon == std::string::npos
+                        ? needsQuotes(rest)
+                        : needsQuotes(rest.substr(0, colon)) || needsQuotes(rest.substr(colon + 1)));
   if (!quote) {
     s += sheets;
   } else {

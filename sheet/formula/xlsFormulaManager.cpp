@@ -11,6 +11,8 @@
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsSheetCellSource.h"
+#include "sheet/formula/xlsSheetRange.h"
+#include "sheet/formula/xlsSupBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumFormat.h"
@@ -92,7 +94,26 @@ const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet
     if (error != nullptr) *error = e;
     return nullptr;
   }
+  linkExternalSheets(*f, book);
   return intern(std::move(f));
+}
+
+// References into other workbooks ("[book]sheet") get the link of their
+// workbook, with this workbook among its users, and their sheet span.
+void xlsFormulaManager::linkExternalSheets(const xlsFormula& formula, xlsBook* user) {
+  for (const xlsToken& t : formula.tokens) {
+    if (t.sheet1 >= 0 || t.sheetText.size() < 3 || t.sheetText[0] != '[') continue;
+    const size_t close = t.sheetText.find(']');
+    if (close == std::string::npos) continue;
+    xlsSupBook* link = findOrCreateLink(nullptr, 0, t.sheetText.substr(1, close - 1), user);
+    const std::string sheets = t.sheetText.substr(close + 1);
+    const size_t colon = sheets.find(':');
+    const int32_t first = link->findOrAddSheet(sheets.substr(0, colon));
+    const int32_t last =
+        colon == std::string::npos ? first : link->findOrAddSheet(sheets.substr(colon + 1));
+    findOrCreateSheetSpan(link, static_cast<int16_t>(std::min(first, last)),
+                          static_cast<int16_t>(std::max(first, last)));
+  }
 }
 
 std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
@@ -124,7 +145,10 @@ void xlsFormulaManager::markBookDirty(xlsBook* book) {
 
 // The order is built again for every recalculation, so a dirty group and a
 // book whose order must be rebuilt are the same here.
-void xlsFormulaManager::markGroupDirty(xlsBook* book) { markBookDirty(book); }
+void xlsFormulaManager::markGroupDirty(xlsBook* book) {
+  if (book == nullptr) return;
+  for (xlsBook* member : getCalcGroup(book)) markBookDirty(member);
+}
 
 bool xlsFormulaManager::isGroupDirty(xlsBook* book) const {
   auto it = groups_.find(book);
@@ -446,6 +470,7 @@ void xlsFormulaManager::sheetMoved(xlsBook* book, int32_t from, int32_t to) {
     if (*first > *last) std::swap(*first, *last);
     return true;
   });
+  moveSheetSpans(book, from, to);
 }
 
 void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last) {
@@ -461,6 +486,11 @@ void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last
     }
     return true;
   });
+  // The spans lose the deleted sheets, then find theirs again by name.
+  if (!links_.empty() && book != nullptr) {
+    deleteSheetSpans(book, first, last, -1, nullptr);
+    validateLinks(book->getBookSet());
+  }
 }
 
 void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,

@@ -22,6 +22,8 @@
 #include "sheet/formula/xlsRecalcWalker.h"
 
 class xlsBookSet;
+class xlsSheetRange;
+class xlsSupBook;
 class xlsBiffFormulaReader;
 class xlsBiffFormulaWriter;
 
@@ -104,6 +106,48 @@ class xlsFormulaManager : public xlsFormulaContext {
   // the optimizing manager gives it its evaluation plan.
   virtual void prepareFormula(xlsFormula* formula) { (void)formula; }
 
+  // External links: one entry per referenced workbook (by workbook, or by
+  // kind and name), each knowing the workbooks that use it, and the sheet
+  // spans of 3-D references through them. Entries live until the manager
+  // goes; a span is shared by every reference to the same sheets.
+  xlsSupBook* findOrCreateLink(xlsBook* book, int32_t kind, const std::string& name, xlsBook* user);
+  xlsSheetRange* findOrCreateSheetSpan(xlsSupBook* link, int16_t firstSheet, int16_t lastSheet);
+  xlsSheetRange* findOrCreateBookSpan(xlsBook* book, int16_t firstSheet, int16_t lastSheet,
+                                      xlsBook* user);
+  int32_t getLinkCount() const { return static_cast<int32_t>(links_.size()); }
+  xlsSupBook* getLink(int32_t i) const;
+  int32_t getSheetSpanCount() const { return static_cast<int32_t>(spans_.size()); }
+  xlsSheetRange* getSheetSpan(int32_t i) const;
+  // The spans through links to the workbook follow a moved sheet.
+  void moveSheetSpans(xlsBook* book, int32_t from, int32_t to);
+  // Told of each link and span that a sheet deletion cuts.
+  class LinkListener {
+   public:
+    virtual ~LinkListener() = default;
+    virtual void spanCut(xlsSupBook* link, xlsSheetRange* span) = 0;
+  };
+  // Spans through links to the workbook that overlap the deleted sheets
+  // first..last without containing them lose the deleted part; one inside
+  // the block names no sheet any more (65535). Only for a negative mode
+  // (the deletion itself, not its preview).
+  void deleteSheetSpans(xlsBook* book, int32_t first, int32_t last, int32_t mode,
+                        LinkListener* listener);
+  // A relinked workbook's sheets were renumbered: newIndexOfOld gives each
+  // old sheet's new number (-1 gone); the spans through the link follow.
+  void renumberSheetSpans(const xlsSupBook* link, const std::vector<int32_t>& newIndexOfOld);
+  void setLinksDirty() { linksDirty_ = true; }
+  bool areLinksDirty() const { return linksDirty_; }
+  // Rebuilds the links when they are dirty: users that left the set are
+  // dropped, links bound again by name, calculation groups made anew (a
+  // workbook and the open workbooks its links reach recalculate together)
+  // and the spans of unbound links kept inside their sheet names.
+  void validateLinks(const xlsBookSet* set) {
+    if (linksDirty_) rebuildLinks(set);
+  }
+  void rebuildLinks(const xlsBookSet* set);
+  // The workbooks that recalculate with this one (itself at least).
+  std::vector<xlsBook*> getCalcGroup(xlsBook* book) const;
+
   // What the last recalculation did (for hosts and tests).
   bool wasCircular() const { return circular_; }
   int32_t getLastEvaluatedCount() const { return lastEvaluated_; }
@@ -139,6 +183,7 @@ class xlsFormulaManager : public xlsFormulaContext {
   void remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map);
 
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
+  void linkExternalSheets(const xlsFormula& formula, xlsBook* user);
 
   std::vector<std::unique_ptr<xlsFormula>> formulas_;
   std::unordered_multimap<size_t, const xlsFormula*> index_;
@@ -157,4 +202,9 @@ class xlsFormulaManager : public xlsFormulaContext {
   std::unordered_set<int64_t> arrayServed_;  // its places stored since
   ResultNotice notice_ = nullptr;
   void* noticeData_ = nullptr;  // borrowed
+  // Link entries, sheet spans and calculation groups (see findOrCreateLink).
+  std::vector<std::unique_ptr<xlsSupBook>> links_;
+  std::vector<std::unique_ptr<xlsSheetRange>> spans_;
+  std::unordered_map<const xlsBook*, std::shared_ptr<std::vector<xlsBook*>>> calcGroups_;
+  bool linksDirty_ = false;
 };

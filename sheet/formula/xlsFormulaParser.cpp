@@ -163,7 +163,7 @@ bool xlsFormulaParser::next(int mode) {
     if (space) return intersection();
     return fail(kParseUnexpected);
   }
-  if (c == '\'' || isWordStart(c)) {
+  if (c == '\'' || c == '[' || isWordStart(c)) {
     const int r = readSheetQualified();
     if (r > 0) return true;
     if (r < 0) {
@@ -225,9 +225,17 @@ int xlsFormulaParser::readSheetQualified() {
   }
   ++i;  // the "!"
   if (sheets.empty()) return 0;
-  // First and last sheet of a span, in ascending order.
+  // First and last sheet of a span, in ascending order. Sheets of another
+  // workbook ("[book]sheet") stay as written: the formula manager keeps
+  // their link, and they are not computed here.
   int32_t first = -1, last = -1;
-  if (source_ != nullptr) {
+  const size_t close = sheets[0] == '[' ? sheets.find(']') : std::string::npos;
+  if (sheets[0] == '[' && (close == std::string::npos || close == 1 || close + 1 >= sheets.size() ||
+                           sheets.find_first_of("[]", close + 1) != std::string::npos)) {
+    setError(kParseUnexpected);
+    return -1;
+  }
+  if (close == std::string::npos && source_ != nullptr) {
     const size_t colon = sheets.find(':');
     first = source_->findSheet(sheets.data(), colon == std::string::npos ? sheets.size() : colon);
     last = colon == std::string::npos

@@ -1,0 +1,299 @@
+// Workbooks that formulas reach from outside: link entries with their sheet
+// names, external names and cached values; sheet spans of 3-D references
+// through them, following moved and deleted sheets and relinked workbooks;
+// and the calculation groups of workbooks that reach each other.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsSheetRange.h"
+#include "sheet/formula/xlsSupBook.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+std::unique_ptr<xlsBook> makeBook(const char* name, std::vector<const char*> sheets) {
+  xlsSetLargeGrid(false);
+  auto book = std::make_unique<xlsBook>(nullptr, false, false);
+  book->reset(true);
+  while (book->getCount() < static_cast<int32_t>(sheets.size())) book->addSheet(book->getCount());
+  for (size_t i = 0; i < sheets.size(); ++i)
+    book->getSheet(static_cast<int32_t>(i))->setName(KrString(sheets[i]));
+  book->name = KrString(name);
+  return book;
+}
+
+xlsOperand number(double x) {
+  xlsOperand v;
+  v.setNumber(x);
+  return v;
+}
+
+TEST(ExternalLinks, SupBookNamesSheetsAndCachedValues) {
+  auto open = makeBook("Open.xlsx", {"S"});
+  xlsSupBook a(nullptr), b(nullptr), c(nullptr), bound(nullptr);
+  a.setName("Prices.xlsx");
+  b.setName("Prices.xlsx");
+  c.setName("Prices.xlsx");
+  c.setKind(1);  // an add-in book of the same name
+  bound.setBook(open.get());
+  EXPECT_EQ(a.compareTo(&b), 0);
+  EXPECT_EQ(a.compareTo(&c), 1);
+  EXPECT_EQ(a.compareTo(&bound), 1);
+
+  struct Match {
+    const xlsSupBook* entry;
+    const xlsBook* book;
+    int32_t kind;
+    const char* name;
+    bool expected;
+  };
+  const Match matches[] = {
+      {&a, nullptr, 0, "Prices.xlsx", true},
+      {&a, nullptr, 1, "Prices.xlsx", false},
+      {&a, nullptr, 0, "", false},
+      {&a, nullptr, 0, "prices.xlsx", false},  // names compare exactly
+      {&bound, open.get(), 5, "", true},       // the bound workbook, whatever the rest
+      {&bound, nullptr, 0, "Open.xlsx", false},
+      {&a, open.get(), 0, "Prices.xlsx", true},  // no workbook bound: kind and name decide
+  };
+  for (const Match& m : matches) {
+    SCOPED_TRACE(m.name);
+    EXPECT_EQ(m.entry->matches(m.book, m.kind, m.name), m.expected);
+  }
+  EXPECT_EQ(bound.getDisplayName(), "Open.xlsx");
+  EXPECT_EQ(a.getDisplayName(), "Prices.xlsx");
+
+  // Sheets: searched from the last; added once.
+  EXPECT_EQ(a.findOrAddSheet("Q1"), 0);
+  EXPECT_EQ(a.findOrAddSheet("Q2"), 1);
+  EXPECT_EQ(a.findOrAddSheet("Q1"), 0);
+  EXPECT_EQ(a.indexOfSheet("q1"), -1);
+  EXPECT_EQ(a.getSheetName(5), nullptr);
+  // External names: the same entry for the same name.
+  xlsSupBook::ExternName* rate = a.findOrAddExternName("Rate");
+  EXPECT_EQ(a.findOrAddExternName("Rate"), rate);
+  EXPECT_EQ(a.getExternNameCount(), 1);
+  // Referrers once each.
+  a.addReferrer(open.get());
+  a.addReferrer(open.get());
+  EXPECT_EQ(a.getReferrerCount(), 1);
+
+  // Cached values: a sheet announced twice keeps the second; rows after a
+  // header with no rows are dropped; a reversed row holds nothing.
+  a.beginCachedSheet(1, 0);
+  a.addCachedRow(2, 1, 4, {number(1), number(2)});
+  a.beginCachedSheet(2, 0);
+  a.addCachedRow(3, 2, 4, {number(10), number(20)});
+  a.addCachedRow(1, 3, 5, {number(99)});
+  a.beginCachedSheet(0, 1);
+  a.addCachedRow(0, 0, 0, {number(7)});
+  xlsOperand v;
+  EXPECT_FALSE(a.findCachedValue(0, 4, 1, &v));  // the first header's row is gone
+  ASSERT_TRUE(a.findCachedValue(0, 4, 3, &v));
+  EXPECT_EQ(v.number, 20);
+  EXPECT_FALSE(a.findCachedValue(0, 5, 2, &v));
+  EXPECT_FALSE(a.findCachedValue(1, 0, 0, &v));
+  EXPECT_EQ(a.getCachedSheet(0), nullptr);  // its place stays, empty
+
+  // A clone is a deep copy of the cached values; reset empties the names.
+  std::unique_ptr<xlsSupBook> copy(static_cast<xlsSupBook*>(a.clone(nullptr)));
+  a.reset();
+  a.beginCachedSheet(1, 0);
+  EXPECT_EQ(a.getSheetCount(), 0);
+  EXPECT_EQ(a.getExternNameCount(), 0);
+  EXPECT_EQ(copy->getSheetCount(), 2);
+  EXPECT_EQ(copy->getReferrer(0), open.get());
+  ASSERT_TRUE(copy->findCachedValue(0, 4, 2, &v));
+  EXPECT_EQ(v.number, 10);
+}
+
+TEST(ExternalLinks, SheetRangeComparesClonesAndMarks) {
+  xlsSupBook link(nullptr);
+  for (const char* s : {"A", "B", "C"}) link.findOrAddSheet(s);
+  xlsSheetRange span(&link, 0, 2), same(&link, 0, 2), other(&link, 0, 1);
+  EXPECT_EQ(span.compareTo(&same), 0);
+  EXPECT_EQ(span.compareTo(&other), 1);
+  std::unique_ptr<xlsSheetRange> clone(static_cast<xlsSheetRange*>(span.clone(nullptr)));
+  EXPECT_EQ(clone->getLink(), &link);
+  EXPECT_EQ(clone->compareTo(&span), 0);
+  // The first and the last sheet are marked, not those between.
+  span.markUsed();
+  EXPECT_EQ(span.mark, -2);
+  EXPECT_TRUE(link.getSheetItem(0)->used);
+  EXPECT_FALSE(link.getSheetItem(1)->used);
+  EXPECT_TRUE(link.getSheetItem(2)->used);
+  EXPECT_EQ(link.mark, -1);
+  xlsSheetRange bookLevel(&link, -2, -2), lost(&link, -1, -1);
+  bookLevel.markUsed();
+  EXPECT_EQ(link.mark, -2);
+  EXPECT_FALSE(link.missingSheet);
+  lost.markUsed();
+  EXPECT_TRUE(link.missingSheet);
+}
+
+class LinkManagerTest : public ::testing::Test {
+ protected:
+  LinkManagerTest()
+      : book(makeBook("Main.xlsx", {"One", "Two", "Three", "Four", "Five", "Six"})),
+        manager(static_cast<xlsFormulaManager*>(book->getFormulaContext())) {}
+  std::unique_ptr<xlsBook> book;
+  xlsFormulaManager* manager;
+};
+
+TEST_F(LinkManagerTest, FormulasIntoOtherWorkbooksGetTheirLinks) {
+  struct Case {
+    const char* text;
+    const char* rendered;
+    const char* sheets;  // the link's sheet names after the formula
+  };
+  const Case cases[] = {
+      {"[Prices.xlsx]Data!B2+1", "[Prices.xlsx]Data!B2+1", "Data"},
+      {"SUM('[Prices.xlsx]Q 1:Q 2'!$A$1:B3)", "SUM('[Prices.xlsx]Q 1:Q 2'!$A$1:B3)", "Data,Q 1,Q 2"},
+      {"'[My Book.xlsx]Sheet1'!A1", "'[My Book.xlsx]Sheet1'!A1", "Sheet1"},
+      {"[prices.xlsx]Data!C1", "[prices.xlsx]Data!C1", "Data"},  // another name: another link
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int16_t error = -1;
+    const xlsFormula* f = manager->compileFormula(book.get(), 0, 0, 0, c.text, &error);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(f->toText(), c.rendered);
+    // Not open: #REF!.
+    xlsOperand r;
+    ASSERT_TRUE(manager->evaluate(f, book.get(), 0, 0, 0, &r));
+    EXPECT_EQ(r.type, xlsOperand::kError);
+    EXPECT_EQ(r.number, 4);
+    xlsSupBook* link = manager->getLink(manager->getLinkCount() - 1);
+    std::string names;
+    for (int32_t i = 0; i < link->getSheetCount(); ++i)
+      names += (i ? "," : "") + *link->getSheetName(i);
+    EXPECT_EQ(names, c.sheets);
+    EXPECT_EQ(link->getReferrer(0), book.get());
+  }
+  EXPECT_EQ(manager->getLinkCount(), 3);
+  // Spans Data, Q 1..Q 2 of Prices, Sheet1 of My Book, Data of prices.
+  EXPECT_EQ(manager->getSheetSpanCount(), 4);
+  EXPECT_EQ(manager->getSheetSpan(1)->getFirstSheet(), 1);
+  EXPECT_EQ(manager->getSheetSpan(1)->getLastSheet(), 2);
+  EXPECT_TRUE(manager->areLinksDirty());
+  // Badly formed workbook parts are parse errors.
+  for (const char* bad : {"[]Data!A1", "[Prices.xlsx!A1", "[Prices.xlsx]!A1", "[a]b]c!A1"}) {
+    SCOPED_TRACE(bad);
+    int16_t error = 0;
+    EXPECT_EQ(manager->compileFormula(book.get(), 0, 0, 0, bad, &error), nullptr);
+    EXPECT_NE(error, 0);
+  }
+}
+
+TEST_F(LinkManagerTest, SpansFollowMovedAndDeletedSheets) {
+  struct Case {
+    int32_t first, last;     // the deleted sheets
+    int16_t spanA, spanB;    // the span 2..4 afterwards (before relinking)
+    bool told;
+  };
+  const Case cases[] = {
+      {3, 5, 2, 2, true},     // the end cut
+      {1, 3, 4, 4, true},     // the start cut
+      {2, 4, -1, -1, true},   // all of it: no sheet (65535)
+      {3, 3, 2, 4, false},    // inside the span: unchanged
+      {0, 0, 2, 4, false},    // elsewhere
+  };
+  struct Listener : xlsFormulaManager::LinkListener {
+    int32_t calls = 0;
+    void spanCut(xlsSupBook*, xlsSheetRange*) override { ++calls; }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    xlsFormulaManager m;
+    xlsSheetRange* span = m.findOrCreateBookSpan(book.get(), 2, 4, book.get());
+    EXPECT_EQ(m.findOrCreateBookSpan(book.get(), 2, 4, book.get()), span);
+    Listener listener;
+    m.deleteSheetSpans(book.get(), c.first, c.last, 0, &listener);  // a preview changes nothing
+    EXPECT_EQ(span->getLastSheet(), 4);
+    m.deleteSheetSpans(book.get(), c.first, c.last, -1, &listener);
+    EXPECT_EQ(span->getFirstSheet(), c.spanA);
+    EXPECT_EQ(span->getLastSheet(), c.spanB);
+    EXPECT_EQ(listener.calls, c.told ? 1 : 0);
+    EXPECT_TRUE(m.areLinksDirty());
+  }
+  // Moving sheets: the moved index goes along, those between shift by one;
+  // spans into other workbooks stay.
+  xlsFormulaManager m;
+  xlsSheetRange* span = m.findOrCreateBookSpan(book.get(), 1, 3, book.get());
+  xlsSheetRange* elsewhere =
+      m.findOrCreateSheetSpan(m.findOrCreateLink(nullptr, 0, "Other.xlsx", book.get()), 1, 3);
+  m.moveSheetSpans(book.get(), 3, 0);  // sheet 3 to the front: 1..3 -> 2..0 -> 0..2
+  EXPECT_EQ(span->getFirstSheet(), 0);
+  EXPECT_EQ(span->getLastSheet(), 2);
+  m.moveSheetSpans(book.get(), 0, 5);  // 0 to the back: 0..2 -> 5..1 -> 1..5
+  EXPECT_EQ(span->getFirstSheet(), 1);
+  EXPECT_EQ(span->getLastSheet(), 5);
+  EXPECT_EQ(elsewhere->getFirstSheet(), 1);
+  EXPECT_EQ(elsewhere->getLastSheet(), 3);
+}
+
+TEST_F(LinkManagerTest, RelinkRenumbersByNameAndGroupsReachingBooks) {
+  // A link read for a closed workbook: sheets Data, Notes, Gone.
+  xlsFormulaManager m;
+  xlsSupBook* link = m.findOrCreateLink(nullptr, 0, "Prices.xlsx", book.get());
+  for (const char* s : {"Data", "Notes", "Gone"}) link->findOrAddSheet(s);
+  xlsSheetRange* data = m.findOrCreateSheetSpan(link, 0, 0);
+  xlsSheetRange* notes = m.findOrCreateSheetSpan(link, 1, 1);
+  xlsSheetRange* gone = m.findOrCreateSheetSpan(link, 2, 2);
+  xlsSheetRange* both = m.findOrCreateSheetSpan(link, 0, 1);
+  xlsSheetRange* past = m.findOrCreateSheetSpan(link, 1, 7);  // past the names: kept inside
+
+  xlsBookSet set(nullptr);
+  set.add(book.get());
+  m.rebuildLinks(&set);  // not open yet
+  EXPECT_EQ(link->getBook(), nullptr);
+  EXPECT_EQ(past->getFirstSheet(), 1);
+  EXPECT_EQ(past->getLastSheet(), 2);
+  EXPECT_FALSE(m.areLinksDirty());
+  EXPECT_EQ(m.getCalcGroup(book.get()).size(), 1u);
+
+  // The workbook opens with its sheets reordered and one renamed.
+  auto prices = makeBook("Prices.xlsx", {"Summary", "Notes", "Data", "Extra"});
+  set.add(prices.get());
+  m.setLinksDirty();
+  m.validateLinks(&set);
+  EXPECT_EQ(link->getBook(), prices.get());
+  EXPECT_EQ(link->getSheetCount(), 4);
+  struct Span {
+    const xlsSheetRange* span;
+    int16_t first, last;
+  };
+  const Span spans[] = {{data, 2, 2}, {notes, 1, 1}, {gone, -1, -1}, {both, 1, 2}, {past, -1, -1}};
+  for (const Span& s : spans) {
+    EXPECT_EQ(s.span->getFirstSheet(), s.first);
+    EXPECT_EQ(s.span->getLastSheet(), s.last);
+  }
+  // The user and the workbook it reaches recalculate together.
+  EXPECT_EQ(m.getCalcGroup(book.get()).size(), 2u);
+  EXPECT_EQ(m.getCalcGroup(prices.get()).size(), 2u);
+  EXPECT_TRUE(m.isGroupDirty(prices.get()));
+  m.recalcAll(&set);
+  EXPECT_FALSE(m.isGroupDirty(book.get()));
+  m.markGroupDirty(prices.get());
+  EXPECT_TRUE(m.isGroupDirty(book.get()));
+
+  // The workbook closes: the link keeps its name and sheets, the group splits.
+  set.setAt(set.indexOf(prices.get()), nullptr);
+  m.rebuildLinks(&set);
+  EXPECT_EQ(link->getBook(), nullptr);
+  EXPECT_EQ(link->getName(), "Prices.xlsx");
+  EXPECT_EQ(m.getCalcGroup(book.get()).size(), 1u);
+  // A user that left the set is forgotten.
+  set.setAt(set.indexOf(book.get()), nullptr);
+  m.rebuildLinks(&set);
+  EXPECT_EQ(link->getReferrerCount(), 0);
+}
+
+}  // namespace
