@@ -430,7 +430,7 @@ TEST_F(BiffFormulaTest, LinkTablesOfBooksSheetsNamesAndCachedValues) {
   EXPECT_EQ(c.getExternSheets()[2].first, -2);
   EXPECT_EQ(c.getExternSheets()[2].last, -2);
   EXPECT_EQ(c.getExternSheets()[3].book, -1);
-  EXPECT_EQ(decodeText(&c, "3A 01 00 00 00 00 C0"), "'[OTHER.XLS]Mar'!A1");
+  EXPECT_EQ(decodeText(&c, "3A 01 00 00 00 00 C0"), "[OTHER.XLS]Mar!A1");
   EXPECT_EQ(decodeText(&c, "39 04 00 01 00 00 00"), "other.xls!Total");
   EXPECT_EQ(decodeText(&c, "3A 02 00 00 00 00 C0"), "#REF!");  // no sheet to name
   EXPECT_EQ(decodeText(&c, "39 00 00 01 00 00 00"), "Rate");

@@ -12,6 +12,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetFormulaOperations.h"
 
 namespace {
 class CellEntryTest : public ::testing::Test {
@@ -284,4 +285,45 @@ TEST_F(CellEntryTest, PairFunctionsAndSumProduct) {
     ++row;
   }
 }
+}  // namespace
+
+namespace {
+
+TEST_F(CellEntryTest, BlockNumberFormatsAndInvalidatedFormulas) {
+  ASSERT_EQ(enter(0, 0, "1"), 1);
+  ASSERT_EQ(enter(1, 0, "2"), 1);
+  ASSERT_EQ(enter(2, 0, "abc"), 1);
+  ASSERT_EQ(enter(0, 1, "=A1*2"), 1);
+  book->recalculate(false);
+  EXPECT_EQ(shown(0, 1), "2");
+
+  // The existing cells of the block take the format; cells of one format
+  // share the new one; rows and columns past the sheet's cells are cut.
+  const int32_t percent = book->findNumberFormat(KrString("0.00%"));
+  ASSERT_GE(percent, 0);
+  EXPECT_EQ(xlsApplyNumberFormat(sheet, xlsRange(0, 0, 70000, 300), percent), 4);
+  EXPECT_EQ(formatCode(0, 0), "0.00%");
+  EXPECT_EQ(formatCode(0, 1), "0.00%");
+  EXPECT_EQ(sheet->getCell(0, 0)->getFormatIndex(), sheet->getCell(1, 0)->getFormatIndex());
+  EXPECT_TRUE(book->getCellFormatOf(sheet->getCell(0, 0))->numberUsed);
+  EXPECT_EQ(formatCode(2, 0), "0.00%");
+  EXPECT_EQ(sheet->getCell(5, 0), nullptr);  // no cell made
+  // An index the workbook lacks changes nothing.
+  EXPECT_EQ(xlsApplyNumberFormat(sheet, xlsRange(0, 0, 0, 0), 9999), -1);
+  EXPECT_EQ(xlsApplyNumberFormat(sheet, xlsRange(0, 0, 0, 0), -1), -1);
+  EXPECT_EQ(formatCode(0, 0), "0.00%");
+
+  // A value changed behind the engine's back: the formulas compute again
+  // once the sheet's formulas are invalidated.
+  sheet->getCell(0, 0)->setNumber(5);
+  book->recalculate(false);
+  EXPECT_EQ(sheet->getCell(0, 1)->getNumber(), 2);
+  EXPECT_TRUE(xlsInvalidateFormulas(sheet));
+  book->recalculate(false);
+  EXPECT_EQ(sheet->getCell(0, 1)->getNumber(), 10);
+  // A sheet without formulas: nothing to do.
+  EXPECT_FALSE(xlsInvalidateFormulas(book->addSheet(1)));
+  EXPECT_FALSE(xlsInvalidateFormulas(nullptr));
+}
+
 }  // namespace
