@@ -17,6 +17,7 @@
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 // A hash that agrees with xlsFormula::equals: relative coordinates enter as
@@ -494,7 +495,8 @@ void xlsFormulaManager::sheetsDeleted(xlsBook* book, int32_t first, int32_t last
 }
 
 void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
-                                         const xlsCellBlock& destination, uint32_t flags) {
+                                         const xlsCellBlock& destination, uint32_t flags,
+                                         AdjustListener* listener) {
   if (source.book == nullptr || destination.book == nullptr) return;
   std::vector<xlsBook*> books;
   if (const xlsBookSet* set = source.book->getBookSet()) {
@@ -566,10 +568,58 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
           adjuster.adjustFreeFormula(*name->getFormula(), book, name->getScope() - 1);
       if (!copy) continue;
       delete name->setFormula(copy.release());
+      if (listener != nullptr) listener->nameChanged(name, name->getFormula());
       changed = true;
     }
+    if ((flags & xlsReferenceAdjuster::kKeepObjects) == 0 && adjustObjects(adjuster, book, listener))
+      changed = true;
     if (changed || book == source.book || book == destination.book) markBookDirty(book);
   }
+}
+
+// The drawing objects of every sheet follow the moved cells (sheets and
+// objects from the last to the first, so removals keep the walk's places).
+bool xlsFormulaManager::adjustObjects(xlsReferenceAdjuster& adjuster, xlsBook* book,
+                                      AdjustListener* listener) {
+  bool changed = false;
+  for (int32_t s = book->getCount() - 1; s >= 0; --s) {
+    xlsSheet* sheet = book->getSheet(s);
+    xlsSheetObjList* objects =
+        sheet != nullptr && sheet->peekObjects() != nullptr ? sheet->getObjects() : nullptr;
+    if (objects == nullptr) continue;
+    for (int32_t i = objects->count() - 1; i >= 0; --i) {
+      xlsSheetObj* object = objects->at(i);
+      if (object == nullptr || object->anchorKind == 0) continue;  // placed on the sheet
+      xlsAnchor& a = object->anchor;
+      int32_t r1 = a.row1, c1 = a.col1, r2 = a.row2, c2 = a.col2;
+      bool cut = false;
+      const bool areaChanged = adjuster.adjustArea(book, s, &r1, &c1, &r2, &c2, &cut);
+      if (cut) {
+        if (object->anchorKind == 2) {
+          if (listener != nullptr) listener->objectRemoved(sheet, object);
+          objects->removeAt(i);
+          changed = true;
+        }
+        // An object that keeps its size stays where it was.
+        continue;
+      }
+      if (!areaChanged) continue;
+      if (object->anchorKind == 1) {
+        // Keeps its size: the far corner goes as far as the first.
+        r2 = a.row2 + (r1 - a.row1);
+        c2 = a.col2 + (c1 - a.col1);
+        if (r2 > xlsLastRow() || c2 > xlsLastColumn()) {
+          r2 = std::min(r2, xlsLastRow());
+          c2 = std::min(c2, xlsLastColumn());
+        }
+      }
+      if (r1 == a.row1 && c1 == a.col1 && r2 == a.row2 && c2 == a.col2) continue;
+      a.row1 = r1, a.col1 = c1, a.row2 = r2, a.col2 = c2;
+      if (listener != nullptr) listener->objectMoved(sheet, object);
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 std::unique_ptr<xlsBiffFormulaReader> xlsFormulaManager::createBiffFormulaReader(xlsBook* book,

@@ -81,7 +81,28 @@ class xlsFormulaManager : public xlsFormulaContext {
   // adjusted; changed formulas are copies, array blocks move with their
   // cells, and the changed workbooks are computed again.
   void adjustReferences(const xlsCellBlock& source, const xlsCellBlock& destination,
-                        uint32_t flags) override;
+                        uint32_t flags) override {
+    adjustReferences(source, destination, flags, nullptr);
+  }
+  // Told of what an adjustment changed besides the cells: a defined name's
+  // new formula, a drawing object's new anchor or its removal (its anchor
+  // lay only in deleted cells).
+  class AdjustListener {
+   public:
+    virtual ~AdjustListener() = default;
+    virtual void nameChanged(class xlsName* name, const xlsFormula* formula) {
+      (void)name, (void)formula;
+    }
+    virtual void objectMoved(xlsSheet* sheet, class xlsSheetObj* object) { (void)sheet, (void)object; }
+    virtual void objectRemoved(xlsSheet* sheet, class xlsSheetObj* object) { (void)sheet, (void)object; }
+  };
+  // The same with a listener (may be null). Drawing objects follow their
+  // cells unless flags carry kKeepObjects: an object sized with its cells
+  // takes the adjusted area, one that keeps its size moves with its first
+  // cell, one placed on the sheet stays; an object sized with its cells
+  // whose cells were all deleted is removed.
+  void adjustReferences(const xlsCellBlock& source, const xlsCellBlock& destination, uint32_t flags,
+                        AdjustListener* listener);
 
   void markBookDirty(xlsBook* book);
   void markGroupDirty(xlsBook* book);
@@ -184,6 +205,7 @@ class xlsFormulaManager : public xlsFormulaContext {
 
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
   void linkExternalSheets(const xlsFormula& formula, xlsBook* user);
+  bool adjustObjects(class xlsReferenceAdjuster& adjuster, xlsBook* book, AdjustListener* listener);
 
   std::vector<std::unique_ptr<xlsFormula>> formulas_;
   std::unordered_multimap<size_t, const xlsFormula*> index_;

@@ -17,6 +17,7 @@
 #include "sheet/xlsName.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 constexpr int32_t kRowMax = 0xFFFF, kColMax = 0xFF;  // the small grid
@@ -323,4 +324,85 @@ TEST_F(ReferenceAdjusterTest, ArrayBlockMovesWithItsCells) {
   EXPECT_EQ(first->getNumber(), 8 * 2 + 1);
   EXPECT_EQ(second->getNumber(), 9 * 2 + 1);
 }
+}  // namespace
+
+namespace {
+
+// Drawing objects follow their cells by how they are anchored, and the
+// listener hears of names and objects that changed.
+TEST_F(ReferenceAdjusterTest, ObjectsFollowTheirCellsAndTheListenerHears) {
+  xlsSheet* sheet = book->getSheet(0);
+  struct Placed {
+    uint8_t anchorKind;
+    const char* cells;  // the anchor's corners
+  };
+  const Placed placed[] = {
+      {2, "B6:C8"},  // sized with its cells: pushed down
+      {1, "B6:C8"},  // keeps its size: moves with its first cell
+      {0, "B6:C8"},  // placed on the sheet: stays
+      {2, "B2:C3"},  // above the inserted rows
+      {2, "F2:F9"},  // across them: stretched
+  };
+  for (const Placed& p : placed) {
+    auto* object = new xlsSheetObj(sheet);
+    object->anchorKind = p.anchorKind;
+    const xlsCellBlock b = block(book, p.cells);
+    object->anchor.row1 = b.row1, object->anchor.col1 = b.col1;
+    object->anchor.row2 = b.row2, object->anchor.col2 = b.col2;
+    ASSERT_TRUE(sheet->getObjects()->add(object));
+  }
+  xlsName* name = new xlsName(book);
+  name->setName(KrString("Low"));
+  int16_t error = 0;
+  name->setFormula(
+      new xlsFormula(*manager->compileFormula(book, 0, 0, 0, "Sheet1!$A$7", &error)));
+  book->addName(name);
+
+  struct Listener : xlsFormulaManager::AdjustListener {
+    std::vector<std::string> heard;
+    void nameChanged(xlsName*, const xlsFormula* f) override { heard.push_back("name " + f->toText(0, 0)); }
+    void objectMoved(xlsSheet*, xlsSheetObj* o) override {
+      heard.push_back("moved " + std::to_string(o->anchor.row1) + ".." + std::to_string(o->anchor.row2));
+    }
+    void objectRemoved(xlsSheet*, xlsSheetObj*) override { heard.push_back("removed"); }
+  } listener;
+
+  // Three rows inserted before row 5.
+  const std::string last = std::to_string(xlsRowCount());
+  manager->adjustReferences(block(book, "A5:IV" + std::to_string(xlsRowCount() - 3)),
+                            block(book, "A8:IV" + last), 0, &listener);
+  auto rows = [&](int32_t i) {
+    const xlsAnchor& a = sheet->getObjects()->at(i)->anchor;
+    return std::to_string(a.row1) + ".." + std::to_string(a.row2);
+  };
+  EXPECT_EQ(rows(0), "8..10");
+  EXPECT_EQ(rows(1), "8..10");
+  EXPECT_EQ(rows(2), "5..7");
+  EXPECT_EQ(rows(3), "1..2");
+  EXPECT_EQ(rows(4), "1..11");
+  EXPECT_EQ(listener.heard,
+            (std::vector<std::string>{"name Sheet1!$A$10", "moved 1..11", "moved 8..10", "moved 8..10"}));
+
+  // With kKeepObjects the anchors stay.
+  listener.heard.clear();
+  manager->adjustReferences(block(book, "A5:IV" + std::to_string(xlsRowCount() - 3)),
+                            block(book, "A8:IV" + last), xlsReferenceAdjuster::kKeepObjects,
+                            &listener);
+  EXPECT_EQ(rows(0), "8..10");
+  EXPECT_EQ(listener.heard, (std::vector<std::string>{"name Sheet1!$A$13"}));
+
+  // Rows 8-11 deleted: the objects sized with rows 8-10 only go; the one
+  // keeping its size stays where it was; the tall one shrinks.
+  listener.heard.clear();
+  manager->adjustReferences(block(book, "A12:IV" + last),
+                            block(book, "A8:IV" + std::to_string(xlsRowCount() - 4)),
+                            xlsReferenceAdjuster::kDelete, &listener);
+  ASSERT_EQ(sheet->getObjects()->count(), 4);
+  EXPECT_EQ(rows(0), "8..10");  // the one keeping its size
+  EXPECT_EQ(rows(1), "5..7");
+  EXPECT_EQ(rows(2), "1..2");
+  EXPECT_EQ(rows(3), "1..7");
+  EXPECT_EQ(listener.heard, (std::vector<std::string>{"name Sheet1!$A$9", "moved 1..7", "removed"}));
+}
+
 }  // namespace
