@@ -1,11 +1,13 @@
 #include "sheet/xlsSheetMemory.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "platform/BSettings.h"
+#include "platform/BTrace.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 
@@ -96,8 +98,10 @@ xlsSheetMemoryManager::Result xlsSheetMemoryManager::dispatch(int32_t event, int
     case kEventOutOfMemory:
       // The reading of the sheet was cut short: rows are skipped from now on
       // and the sheet waits to be released.
+      BTrace("%s(%d) >> Out of Memory Detected. Sheet Index : %d << ", __func__, __LINE__, index);
       state_ = kStateSuspended;
       if (!onceSuspended_) {
+        BTrace(">> MMS - once Suspend ");
         onceSuspended_ = true;
         send(kHostMemoryShort, -1);
       }
@@ -164,7 +168,13 @@ void xlsSheetMemoryManager::removeFromQueue(int32_t index) {
 
 void xlsSheetMemoryManager::invalidate(int32_t index) {
   xlsSheet* sheet = book_ != nullptr ? book_->getSheet(index) : nullptr;
-  if (sheet == nullptr || sheet->loaded == 0) return;
+  if (sheet == nullptr) return;
+  if (sheet->getAutoFilter() != nullptr && g_hooks.resetAutoFilter != nullptr)
+    g_hooks.resetAutoFilter(sheet);
+  if (sheet->loaded == 0) return;
+  // The low word of the address only: enough to tell sheets apart in a trace.
+  BTrace(">> MMS - invalidateSheet [ index : %d. addr : %x ] ", index,
+         static_cast<unsigned>(reinterpret_cast<uintptr_t>(sheet) & 0xFFFFFFFFu));
   // The sheet keeps its place, its name and whatever the reader needs to
   // find its records again; its content goes.
   sheet->reset(false);
@@ -180,6 +190,7 @@ bool xlsSheetMemoryManager::releaseNext(int32_t current, bool oldestFirst) {
   const int32_t index = indexOf(sheet);
   if (index < 0) {
     // The sheet left the workbook: its entry goes and the pass ends.
+    BTrace(">>> NULL SHEET !! Check Exception Handler <<<<<<<");
     queue_.erase(queue_.begin() + static_cast<std::ptrdiff_t>(at));
     return false;
   }
@@ -190,6 +201,7 @@ bool xlsSheetMemoryManager::releaseNext(int32_t current, bool oldestFirst) {
 }
 
 void xlsSheetMemoryManager::collect(int32_t current) {
+  BTrace(">> xlsSheetReleaseProcessor - garbageCollection ()  ");
   KIB_TRY(KrGetContext()) {
     // Sheets whose reading was cut short go first.
     std::vector<int32_t> pending;
@@ -213,6 +225,7 @@ void xlsSheetMemoryManager::collect(int32_t current) {
   KIB_CATCH(failure) {
     // A failure ends the collection; what was released stays released.
     (void)failure;
+    BTrace("[ Exception Occur ] xlsSheetReleaseProcessor::garbageCollection");
   }
 }
 
@@ -230,6 +243,9 @@ int32_t xlsSheetMemoryManager::loadSheet(int32_t index, const std::function<int3
   if (r.code == kNothingDone && book_->allSheetsLoaded != 0) return 1;
   enqueue(sheet);
   const int32_t ok = read ? read() : 0;
+  if ((ok == 0 || sheet->loaded == 0) && state_ == kStateSuspended)
+    BTrace("%s(%d) >> xlsSheetLoadingProcessor::run (). OUT_OF_MEMORY!!! : %d << ", __func__, __LINE__,
+           index);
   if (ok == 0 || sheet->loaded == 0) {
     removeFromQueue(index);
     return 0;

@@ -26,6 +26,9 @@ struct xlsSheetMemoryHooks {
   bool (*isDocumentLoading)() = nullptr;
   // A result code for the host with the sheet's index (-1 when none).
   void (*sendResult)(int32_t code, int32_t sheetIndex) = nullptr;
+  // A sheet with an autofilter is about to be released: the frame resets
+  // the autofilter controls bound to it (and its current cell range).
+  void (*resetAutoFilter)(xlsSheet* sheet) = nullptr;
 };
 
 class xlsSheetMemoryManager {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "XlsxFixture.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
@@ -25,6 +26,7 @@ struct MemoryModel {
   int32_t lowAboveRows = 1 << 30;
   bool loading = false;
   std::vector<std::pair<int32_t, int32_t>> notices;
+  std::vector<const xlsSheet*> autoFilterResets;
 
   int32_t usedRows() const {
     int32_t n = 0;
@@ -46,6 +48,7 @@ struct HookScope {
     h.availableMemory = [] { return g_model.available; };
     h.isDocumentLoading = [] { return g_model.loading; };
     h.sendResult = [](int32_t code, int32_t index) { g_model.notices.push_back({code, index}); };
+    h.resetAutoFilter = [](xlsSheet* sheet) { g_model.autoFilterResets.push_back(sheet); };
     xlsSheetMemoryManager::setHooks(&h);
   }
   ~HookScope() { xlsSheetMemoryManager::setHooks(nullptr); }
@@ -236,6 +239,30 @@ TEST(SheetMemory, TwentySheetsReadUnderALowBudget) {
   std::vector<std::pair<int32_t, int32_t>> wanted = {{7, 0}, {8, 0}, {9, 0}};
   EXPECT_EQ(g_model.notices, wanted);
   EXPECT_EQ(b.book->getSheet(0)->loaded, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A released sheet with an autofilter has the frame reset the controls bound
+// to it first; sheets without one are released silently.
+TEST(SheetMemory, ReleasedSheetsResetTheirAutoFilter) {
+  HookScope hooks;
+  auto book = UnloadedBook(3);
+  g_model.book = book.get();
+  g_model.bytesPerRow = 200 * 1024;  // 150 rows leave less than the threshold free
+  g_model.lowAboveRows = 140;
+  xlsSheetMemoryManager* m = book->getMemoryManager();
+  ASSERT_EQ(m->loadSheet(0, [&] { return ReadRows(book.get(), 0, 100); }), 1);
+  ASSERT_NE(xlsAutoFilter::createAutoFilter(book->getSheet(0)), nullptr);
+  // Sheet 1 runs out of memory half way; the collection that follows
+  // releases the oldest sheet, 0, never the current one.
+  m->loadSheet(1, [&] { return ReadRows(book.get(), 1, 100); });
+  m->loadSheet(2, [&] { return ReadRows(book.get(), 2, 10); });
+  EXPECT_EQ(book->getSheet(0)->loaded, 0);
+  EXPECT_EQ(g_model.autoFilterResets, (std::vector<const xlsSheet*>{book->getSheet(0)}));
+  EXPECT_EQ(book->getSheet(0)->getAutoFilter(), nullptr);
 }
 
 }  // namespace
