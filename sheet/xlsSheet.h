@@ -13,6 +13,7 @@
 #include "common/KrString.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsFrameData.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
@@ -281,6 +282,8 @@ class xlsSheet : public xlsCollection {
   const class xlsSheetObjList* peekObjects() const { return objects_; }
   class xlsCommentList* getComments();
   const class xlsCommentList* peekComments() const { return comments_; }
+  // The sheet-side data of the frame's objects.
+  xlsFrameDataList frameData;
   // The hyperlinks of cells (made on first use; owned).
   class xlsHyperlinkList* getHyperlinks();
   const class xlsHyperlinkList* peekHyperlinks() const { return hyperlinks_; }

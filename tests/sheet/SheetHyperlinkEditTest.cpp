@@ -5,6 +5,8 @@
 #include <string>
 #include <tuple>
 
+#include "sheet/xlsBook.h"
+#include "sheet/xlsFrameData.h"
 #include "sheet/xlsHyperlink.h"
 
 namespace {
@@ -111,6 +113,71 @@ TEST(SheetHyperlinks, CopiedAndMovedIntoAnotherSheet) {
   // A list copied into itself takes each link once.
   plain.copyInto(plain, xlsRange(0, 0, 2, 2), xlsRange(0, 0, 2, 2), false);
   EXPECT_EQ(plain.count(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A frame object's sheet-side data: added, looked up, removed with the gap
+// closed, and synchronised element by element.
+TEST(SheetFrameData, AddRemoveAndSync) {
+  struct Data : xlsObj {
+    int32_t value = 0;
+    explicit Data(int32_t v) : value(v) {}
+    xlsObj* clone(void*) const override { return new Data(value); }
+    void copyFrom(const xlsObj* source, void*) override { value = static_cast<const Data*>(source)->value; }
+    void clear() override { value = -1; }
+  };
+  auto valueAt = [](const xlsFrameDataList& list, int32_t i) {
+    const xlsObj* o = list.get(i);
+    return o == nullptr ? -100 : static_cast<const Data*>(o)->value;
+  };
+  xlsFrameDataList list;
+  EXPECT_EQ(list.add(new Data(1)), 0);
+  EXPECT_EQ(list.add(nullptr), 1);
+  EXPECT_EQ(list.add(new Data(3)), 2);
+  EXPECT_EQ(list.get(7), nullptr);
+  EXPECT_FALSE(list.remove(1));  // an empty place is not removed
+  EXPECT_FALSE(list.remove(3));
+  EXPECT_FALSE(list.remove(-1));
+  EXPECT_TRUE(list.remove(0));
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(list.get(0), nullptr);
+  EXPECT_EQ(valueAt(list, 1), 3);
+
+  // Sync: place 0 empty here takes a clone, place 1 is copied into, a
+  // source place left empty resets ours, the surplus goes.
+  xlsFrameDataList source;
+  source.add(new Data(10));
+  source.add(new Data(20));
+  source.add(nullptr);
+  source.add(new Data(40));
+  xlsFrameDataList target;
+  target.add(nullptr);
+  target.add(new Data(2));
+  target.add(new Data(3));
+  target.add(new Data(4));
+  target.add(new Data(5));
+  Data* kept = static_cast<Data*>(target.get(1));
+  target.syncFrom(source);
+  ASSERT_EQ(target.count(), 4);
+  EXPECT_EQ(valueAt(target, 0), 10);
+  EXPECT_EQ(target.get(1), kept);  // copied into, not replaced
+  EXPECT_EQ(kept->value, 20);
+  EXPECT_EQ(valueAt(target, 2), -1);
+  EXPECT_EQ(valueAt(target, 3), 40);
+  // A longer source: the rest are clones, empty places stay empty.
+  xlsFrameDataList small;
+  small.syncFrom(source);
+  ASSERT_EQ(small.count(), 4);
+  EXPECT_EQ(small.get(2), nullptr);
+  EXPECT_NE(small.get(3), source.get(3));
+  EXPECT_EQ(valueAt(small, 3), 40);
+  // A sheet keeps such a list.
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  EXPECT_EQ(book.getSheet(0)->frameData.add(new Data(7)), 0);
 }
 
 }  // namespace
