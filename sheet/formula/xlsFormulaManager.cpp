@@ -142,6 +142,7 @@ void xlsFormulaManager::markBookDirty(xlsBook* book) {
   g.dirty = true;
   g.full = true;
   g.changed.clear();
+  g.pendingChain.clear();
 }
 
 // The order is built again for every recalculation, so a dirty group and a
@@ -160,6 +161,7 @@ void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, i
   if (book == nullptr) return;
   Group& g = groups_[book];
   g.dirty = true;
+  g.pendingChain.clear();
   if (g.full) return;
   // Past this many single changes a full pass is cheaper than the checks.
   constexpr size_t kMostChanges = 1u << 20;
@@ -297,18 +299,62 @@ void xlsFormulaManager::recalcCircularOnce(xlsBook* book) {
   lastPasses_ = any ? 3 : 2;
 }
 
+namespace {
+void (*g_timeCheck)() = nullptr;
+}  // namespace
+
+void xlsFormulaManager::setTimeCheck(void (*check)()) { g_timeCheck = check; }
+
+// The interrupted pass's order still stands when every cell it names is
+// still the formula cell at its place.
+bool xlsFormulaManager::resumeChain(xlsBook* book, Group& g) {
+  if (g.pendingChain.empty() || !g.full) return false;
+  for (size_t i = g.cursor; i < g.pendingChain.size(); ++i) {
+    const xlsRecalcEntry& e = g.pendingChain[i];
+    const xlsSheet* sheet = e.sheet >= 0 && e.sheet < book->getCount() ? book->getSheet(e.sheet) : nullptr;
+    if (sheet == nullptr || sheet->getCell(e.row, e.col) != e.cell) return false;
+  }
+  return true;
+}
+
 void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
-  (void)fullRecalc;  // every pass runs to its end: nothing resumes later
+  (void)fullRecalc;
   if (book == nullptr || book->loading != 0 || busy_) return;
   arrayFormula_ = nullptr;  // cells may have changed since the last matrix
-  busy_ = true;
   Group& g = groups_[book];
   const int32_t maxIterations = book->iterationEnabled != 0 ? book->iterationCount : 0;
   const double maxChange = book->maxChange;
   lastEvaluated_ = 0;
   lastPasses_ = 0;
-  xlsRecalcWalker walker;
-  circular_ = walker.order(book, &chain_);
+  // An interrupted full pass resumes where it stopped.
+  size_t start = 0;
+  if (resumeChain(book, g)) {
+    chain_.swap(g.pendingChain);
+    start = g.cursor;
+    circular_ = false;
+  } else {
+    xlsRecalcWalker walker;
+    circular_ = walker.order(book, &chain_);
+  }
+  g.pendingChain.clear();
+  g.cursor = 0;
+  // A failure inside the pass (the time check, or the heap) leaves the
+  // manager usable; a straight full pass keeps its place to resume at.
+  struct Unwind {
+    xlsFormulaManager* m;
+    Group* g;
+    size_t at = 0;
+    bool keep = false;
+    ~Unwind() {
+      if (m->busy_ && keep) {
+        g->pendingChain.swap(m->chain_);
+        g->cursor = at;
+      }
+      m->chain_.clear();
+      m->busy_ = false;
+    }
+  } unwind{this, &g};
+  busy_ = true;
   if (circular_ && maxIterations != 0) notifyCircular();
   if (!chain_.empty()) {
     if (circular_ && maxIterations == 0) {
@@ -330,21 +376,25 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
       // changed cell or a cell computed in this pass.
       const bool all = g.full || circular_;
       CellSet& changed = g.changed;
-      for (const xlsRecalcEntry& e : chain_) {
+      unwind.keep = g.full && !circular_;
+      for (size_t i = start; i < chain_.size(); ++i) {
+        const xlsRecalcEntry& e = chain_[i];
         if (!all && !e.always && changed.count(CellKey{e.sheet, e.row, e.col}) == 0 &&
             !readsChanged(e, changed))
           continue;
+        unwind.at = i;
+        if (g_timeCheck != nullptr && (i - start) % kTimeCheckCells == kTimeCheckCells - 1)
+          g_timeCheck();
         evaluateEntry(book, e, nullptr);
         if (!all) changed.insert(CellKey{e.sheet, e.row, e.col});
       }
+      unwind.keep = false;
       lastPasses_ = 1;
     }
   }
-  chain_.clear();
   g.dirty = false;
   g.full = false;
   g.changed.clear();
-  busy_ = false;
 }
 
 void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {

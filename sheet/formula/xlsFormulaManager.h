@@ -169,6 +169,13 @@ class xlsFormulaManager : public xlsFormulaContext {
   // The workbooks that recalculate with this one (itself at least).
   std::vector<xlsBook*> getCalcGroup(xlsBook* book) const;
 
+  // A check the long passes make every kTimeCheckCells cells (the host's
+  // time slice): it may raise the engine's recovery exception to interrupt
+  // the pass, which then resumes at the interrupted cell the next time the
+  // workbook is computed, unless it changed in between.
+  static constexpr int32_t kTimeCheckCells = 64;
+  static void setTimeCheck(void (*check)());
+
   // What the last recalculation did (for hosts and tests).
   bool wasCircular() const { return circular_; }
   int32_t getLastEvaluatedCount() const { return lastEvaluated_; }
@@ -194,7 +201,12 @@ class xlsFormulaManager : public xlsFormulaContext {
     bool dirty = false;
     bool full = false;  // every formula cell, not only those reading a changed cell
     CellSet changed;
+    // A full pass that was interrupted: its order and the entry it resumes
+    // at (any change in between drops them).
+    std::vector<xlsRecalcEntry> pendingChain;
+    size_t cursor = 0;
   };
+  bool resumeChain(xlsBook* book, Group& g);
   static bool readsChanged(const xlsRecalcEntry& e, const CellSet& changed);
   bool evaluateEntry(xlsBook* book, const xlsRecalcEntry& e, double* change);
   void notifyCircular();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -442,4 +443,48 @@ TEST_F(RecalcTest, PrecisionAsDisplayedKeepsTheShownNumber) {
   EXPECT_DOUBLE_EQ(value("B1"), 0.99);
   EXPECT_DOUBLE_EQ(value("C1"), 2.0 / 3);
 }
+}  // namespace
+
+namespace {
+
+// The host's time check interrupts a long pass: the manager stays usable,
+// and the next recalculation resumes at the interrupted cell unless the
+// workbook changed in between.
+int g_checks = 0;
+int g_throwAt = 0;
+void InterruptingCheck() {
+  if (++g_checks == g_throwAt) throw std::runtime_error("time slice used up");
+}
+
+TEST_F(RecalcTest, InterruptedPassResumesAtItsCell) {
+  constexpr int32_t kCells = 300;
+  set("A1", "1");
+  for (int32_t r = 2; r <= kCells; ++r) {
+    set(("A" + std::to_string(r)).c_str(), "=A" + std::to_string(r - 1) + "+1");
+  }
+  const std::string last = "A" + std::to_string(kCells);
+  for (bool changeBetween : {false, true}) {
+    SCOPED_TRACE(changeBetween ? "changed in between" : "resumed");
+    manager->workbookChanged(book);
+    g_checks = 0;
+    g_throwAt = 2;  // the second check: after 2 x 64 cells
+    xlsFormulaManager::setTimeCheck(InterruptingCheck);
+    EXPECT_THROW(recalc(), std::runtime_error);
+    const int32_t before = manager->getLastEvaluatedCount();
+    EXPECT_EQ(before, 2 * xlsFormulaManager::kTimeCheckCells - 1);
+    EXPECT_TRUE(manager->isGroupDirty(book));
+    if (changeBetween) {
+      set("A1", "10");
+      manager->cellChanged(book, 0, 0, 0);
+    }
+    xlsFormulaManager::setTimeCheck(nullptr);
+    recalc();
+    EXPECT_FALSE(manager->isGroupDirty(book));
+    EXPECT_EQ(value(last.c_str()), changeBetween ? kCells + 9 : kCells);
+    // Resumed: only the cells the interrupted pass had not reached (the
+    // changed book orders again and computes the cells that read A1).
+    EXPECT_EQ(manager->getLastEvaluatedCount(), changeBetween ? kCells - 1 : kCells - 1 - before);
+  }
+}
+
 }  // namespace
