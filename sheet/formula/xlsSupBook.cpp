@@ -33,7 +33,12 @@ void xlsSupBook::copyFrom(const xlsObj* source, void*) {
   const xlsSupBook* o = static_cast<const xlsSupBook*>(source);
   if (o == nullptr || o == this) return;
   sheets_ = o->sheets_;
-  externNames_ = o->externNames_;
+  externNames_.clear();
+  for (const std::unique_ptr<ExternName>& e : o->externNames_) {
+    externNames_.push_back(std::make_unique<ExternName>());
+    externNames_.back()->copyFrom(e.get(), nullptr);
+  }
+  resolutionMode = o->resolutionMode;
   referrers_ = o->referrers_;
   name_ = o->name_;
   kind_ = o->kind_;
@@ -65,17 +70,16 @@ bool xlsSupBook::matches(const xlsBook* book, int32_t kind, const std::string& n
 std::string xlsSupBook::getDisplayName() const { return book_ != nullptr ? BookName(book_) : name_; }
 
 xlsSupBook::ExternName* xlsSupBook::findOrAddExternName(const std::string& name) {
-  for (ExternName& e : externNames_) {
-    if (e.name == name) return &e;
+  for (const std::unique_ptr<ExternName>& e : externNames_) {
+    if (e->getName() == name) return e.get();
   }
-  // A new name is not resolved: the add-in libraries are called by name
-  // when the formula runs.
-  externNames_.push_back(ExternName{name, 0, nullptr});
-  return &externNames_.back();
+  externNames_.push_back(std::make_unique<ExternName>());
+  externNames_.back()->setName(name, 0, this);
+  return externNames_.back().get();
 }
 
 const xlsSupBook::ExternName* xlsSupBook::getExternName(int32_t i) const {
-  return i >= 0 && i < getExternNameCount() ? &externNames_[static_cast<size_t>(i)] : nullptr;
+  return i >= 0 && i < getExternNameCount() ? externNames_[static_cast<size_t>(i)].get() : nullptr;
 }
 
 const std::string* xlsSupBook::getSheetName(int32_t i) const {
@@ -169,8 +173,10 @@ void xlsSupBook::relink(const xlsBookSet* set) {
     found = set->findBook(utf8ToKrString(name_.data(), name_.size()));
   }
   if (found == nullptr) {
-    // No open workbook of that name: external names stay as they were read.
+    // No open workbook of that name: its names resolve again (to none, or
+    // to add-in functions).
     book_ = nullptr;
+    for (const std::unique_ptr<ExternName>& e : externNames_) e->resolve(this);
     return;
   }
   const int32_t count = found->getCount();
@@ -200,4 +206,5 @@ void xlsSupBook::relink(const xlsBookSet* set) {
     }
   }
   book_ = found;
+  for (const std::unique_ptr<ExternName>& e : externNames_) e->resolve(this);
 }

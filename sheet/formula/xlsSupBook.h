@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsExternalFunctionName.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsObj.h"
 
@@ -29,12 +30,7 @@ class xlsSupBook : public xlsObj {
     int32_t index = -3;
     bool used = false;  // a sheet span that names it was marked in use
   };
-  // A name (or add-in function) used from the workbook.
-  struct ExternName {
-    std::string name;
-    int32_t flags = 0;
-    const xlsFormula* formula = nullptr;  // borrowed: the manager holds formulas
-  };
+  using ExternName = xlsExternalFunctionName;
   // Cached values of one row: the cells firstColumn..lastColumn.
   struct CachedRow {
     uint8_t firstColumn = 0, lastColumn = 0;
@@ -74,7 +70,8 @@ class xlsSupBook : public xlsObj {
   void setBook(xlsBook* book) { book_ = book; }
   xlsFormulaManager* getOwner() const { return owner_; }
 
-  // External names: the entry of that name (exact), or a new one appended.
+  // External names: the entry of that name (exact), or a new one appended
+  // and resolved.
   ExternName* findOrAddExternName(const std::string& name);
   const ExternName* getExternName(int32_t i) const;
   int32_t getExternNameCount() const { return static_cast<int32_t>(externNames_.size()); }
@@ -110,6 +107,10 @@ class xlsSupBook : public xlsObj {
   // sheet items and the manager's sheet spans through this entry by name.
   void relink(const xlsBookSet* set);
 
+  // How external names resolve: 0 as defined names of the bound workbook,
+  // else as add-in functions; the add-in look-up was retried once.
+  uint8_t resolutionMode = 0;
+  uint8_t lookupFlag = 0;
   // The mark word of the manager's bookkeeping (-1 unmarked).
   int32_t mark = -1;
   // A sheet span through this entry named a sheet that no longer exists.
@@ -121,7 +122,7 @@ class xlsSupBook : public xlsObj {
   xlsBook* book_ = nullptr;                // borrowed
   xlsFormulaManager* owner_ = nullptr;     // borrowed
   std::vector<SheetItem> sheets_;
-  std::vector<ExternName> externNames_;
+  std::vector<std::unique_ptr<ExternName>> externNames_;
   std::vector<xlsBook*> referrers_;        // borrowed
   std::vector<std::unique_ptr<CachedSheet>> cachedSheets_;
   int32_t currentCachedSheet_ = -1;

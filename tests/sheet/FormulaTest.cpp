@@ -1,10 +1,12 @@
 // Formula text parsed, evaluated on a small sheet and rendered back.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
 
+#include "sheet/formula/functions/xlsAddInLibraries.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsCriteria.h"
@@ -1213,4 +1215,54 @@ TEST(Criteria, ReadAndMatched) {
   c.set(text("#N/A"), false);
   EXPECT_EQ(c.getOperand().type, xlsOperand::kError);
 }
+}  // namespace
+
+namespace {
+
+// The add-in libraries register their functions by name, outside the
+// table's slots.
+TEST(FunctionTable, AddInLibrariesRegisterByName) {
+  const xlsFunctionTable& table = xlsFunctionTable::instance();
+  struct Case {
+    const char* typed;
+    const char* registered;
+    int32_t library, localId, minArgs, maxArgs;
+  };
+  const Case cases[] = {
+      {"accrint", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7},
+      {"ACCRINT", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7},
+      {"yearfrac", "YearFrac", xlsAddInFunction::kFinancial, 34, 2, 3},
+      {"IMSUM", "Imsum", xlsAddInFunction::kEngineering, 23, 1, 29},
+      {"xirr", "Xirr", xlsAddInFunction::kAnalysis, 30, 2, 3},
+      {"sql.request", "SQL.Request", xlsAddInFunction::kAnalysis, 34, 4, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const xlsFunctionInfo* f = table.findAddIn(c.typed, std::strlen(c.typed));
+    ASSERT_NE(f, nullptr);
+    ASSERT_STREQ(f->getClassName(), "xlsAddInFunction");
+    const auto* a = static_cast<const xlsAddInFunction*>(f);
+    EXPECT_EQ(a->getName(), c.registered);
+    EXPECT_EQ(a->getIndex(), xlsFunctionInfo::kCallByName);
+    EXPECT_EQ(a->getLibraryKind(), c.library);
+    EXPECT_EQ(a->getLocalId(), c.localId);
+    EXPECT_EQ(a->getMinArgs(), c.minArgs);
+    EXPECT_EQ(a->getMaxArgs(), c.maxArgs);
+    EXPECT_EQ(a->getFormatMask(), 0x1020u);
+  }
+  // Argument classes as registered; nothing reaches the table's slot 255.
+  EXPECT_EQ(table.findAddIn("Xirr", 4)->getArgClass(2), 0x20);
+  EXPECT_EQ(table.findAddIn("Xirr", 4)->getArgClass(3), 0);
+  EXPECT_EQ(table.findAddIn("GCD", 3)->getArgClass(9), 0x20);
+  EXPECT_EQ(table.getCallByName()->getName(), "*");
+  EXPECT_EQ(table.findAddIn("Nosuch", 6), nullptr);
+  EXPECT_EQ(table.findAddIn("", 0), nullptr);
+  int32_t count = 0;
+  for (const xlsFunctionInfo* f = table.addInList(); f != nullptr; f = f->getNext()) ++count;
+  EXPECT_EQ(count, 36 + 24 + 35);
+  // Ordered by first unit.
+  for (const xlsFunctionInfo* f = table.addInList(); f != nullptr && f->getNext() != nullptr; f = f->getNext())
+    EXPECT_LE(static_cast<unsigned char>(f->getName()[0]), static_cast<unsigned char>(f->getNext()->getName()[0]));
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sheet/formula/functions/xlsFunctionTable.h"
 
+#include "sheet/formula/functions/xlsAddInLibraries.h"
+
 #include <cstring>
 
 namespace {
@@ -291,6 +293,12 @@ xlsFunctionTable& xlsFunctionTable::instance() {
 xlsFunctionTable::xlsFunctionTable() {
   g_building = this;
   for (const Entry& e : kEntries) {
+    // The add-in libraries register their functions by name before "*".
+    if (std::strcmp(e.name, "*") == 0) {
+      for (int32_t kind : {xlsAddInFunction::kFinancial, xlsAddInFunction::kEngineering,
+                           xlsAddInFunction::kAnalysis})
+        xlsRegisterAddInLibrary(kind);
+    }
     xlsFunctionInfo* f = e.isVariable ? new xlsFunctionInfo(e.name, e.index, e.minArgs, e.maxArgs)
                                       : new xlsFunctionInfo(e.name, e.index, e.minArgs);
     f->setFlags(e.flags);

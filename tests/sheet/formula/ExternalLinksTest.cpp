@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/functions/xlsFunctionInfo.h"
+#include "sheet/formula/xlsExternalFunctionName.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -111,6 +114,47 @@ TEST(ExternalLinks, SupBookNamesSheetsAndCachedValues) {
   EXPECT_EQ(copy->getReferrer(0), open.get());
   ASSERT_TRUE(copy->findCachedValue(0, 4, 2, &v));
   EXPECT_EQ(v.number, 10);
+}
+
+TEST(ExternalLinks, ExternalNamesResolveAsNamesOrAddIns) {
+  auto prices = makeBook("Prices.xlsx", {"Data"});
+  xlsName* rate = new xlsName(prices.get());
+  rate->setName(KrString("Rate"));
+  prices->addName(rate);
+  // Mode 0: the bound workbook's defined names (caseless, as names are).
+  xlsSupBook bound(nullptr);
+  bound.setBook(prices.get());
+  EXPECT_EQ(bound.findOrAddExternName("rate")->getDefinedName(), rate);
+  EXPECT_EQ(bound.findOrAddExternName("Missing")->getDefinedName(), nullptr);
+  xlsSupBook closed(nullptr);
+  EXPECT_EQ(closed.findOrAddExternName("Rate")->getDefinedName(), nullptr);
+  // Otherwise add-in functions by name, in any case; a miss is retried once.
+  xlsSupBook addIns(nullptr);
+  addIns.resolutionMode = 1;
+  for (const char* name : {"xirr", "XIRR", "Xirr"}) {
+    SCOPED_TRACE(name);
+    const xlsExternalFunctionName* e = addIns.findOrAddExternName(name);
+    ASSERT_NE(e->getAddIn(), nullptr);
+    EXPECT_EQ(e->getAddIn()->getName(), "Xirr");
+  }
+  EXPECT_EQ(addIns.lookupFlag, 0);
+  EXPECT_EQ(addIns.findOrAddExternName("NoSuchFunction")->getAddIn(), nullptr);
+  EXPECT_EQ(addIns.lookupFlag, 1);
+  // Equal names with other flags differ; a copy forgets what it resolved to.
+  xlsExternalFunctionName a, b;
+  a.setName("Total", 0, &bound);
+  b.setName("Total", 1, &bound);
+  EXPECT_NE(a.compareTo(&b), 0);
+  b.setName("Total", 0, nullptr);
+  EXPECT_EQ(a.compareTo(&b), 0);
+  a.setName("Rate", 0, &bound);
+  a.reserved.reset(new xlsSheetRange(nullptr, 1, 2));
+  std::unique_ptr<xlsExternalFunctionName> copy(static_cast<xlsExternalFunctionName*>(a.clone(nullptr)));
+  EXPECT_EQ(copy->getName(), "Rate");
+  EXPECT_EQ(copy->getDefinedName(), nullptr);
+  ASSERT_NE(copy->reserved, nullptr);
+  EXPECT_NE(copy->reserved.get(), a.reserved.get());
+  EXPECT_EQ(copy->reserved->compareTo(a.reserved.get()), 0);
 }
 
 TEST(ExternalLinks, SheetRangeComparesClonesAndMarks) {
