@@ -14,6 +14,8 @@
 
 #include "sheet/formula/biff/xlsBiffFormula.h"
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsSheetRange.h"
+#include "sheet/formula/xlsSupBook.h"
 #include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/import/XlsRecordReader.h"
 #include "sheet/xlsBook.h"
@@ -435,6 +437,18 @@ TEST_F(BiffFormulaTest, LinkTablesOfBooksSheetsNamesAndCachedValues) {
   EXPECT_EQ(decodeText(&c, "3A 02 00 00 00 00 C0"), "#REF!");  // no sheet to name
   EXPECT_EQ(decodeText(&c, "39 00 00 01 00 00 00"), "Rate");
   EXPECT_EQ(decodeText(&c, "39 00 00 07 00 00 00"), "#REF!");
+
+  // The manager keeps one link for the book listed twice, with its sheets
+  // and the spans of its XTI entries (Mar through the second listing, Jan).
+  ASSERT_EQ(manager->getLinkCount(), 1);
+  xlsSupBook* link = manager->getLink(0);
+  EXPECT_EQ(link->getName(), "other.xls");
+  EXPECT_EQ(link->getSheetCount(), 3);
+  EXPECT_EQ(link->getReferrer(0), book);
+  EXPECT_EQ(c.getSupBooks()[2].link, link);
+  ASSERT_EQ(manager->getSheetSpanCount(), 2);
+  EXPECT_EQ(manager->getSheetSpan(0)->getFirstSheet(), 2);
+  EXPECT_EQ(manager->getSheetSpan(1)->getFirstSheet(), 0);
 
   // CRN: columns 2..4 of row 7; a record shorter than its count; columns backwards.
   c.setCachedSheet(3, 1);

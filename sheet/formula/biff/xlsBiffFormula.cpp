@@ -6,6 +6,7 @@
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsSupBook.h"
 #include "sheet/import/XlsRecordReader.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsName.h"
@@ -101,6 +102,15 @@ void xlsBiffFormula::addSupBook(bool selfFlag, int32_t noBookFlag, const std::st
       }
     }
   }
+  // Another workbook by name: the manager keeps its link, with this
+  // workbook among its users.
+  if (manager_ != nullptr && !sb.self && sb.kind == 0 && !sb.name.empty()) {
+    // A book listed again shares the first entry's link.
+    sb.link = sb.entry != at && supBooks_[static_cast<size_t>(sb.entry)].link != nullptr
+                  ? supBooks_[static_cast<size_t>(sb.entry)].link
+                  : manager_->findOrCreateLink(nullptr, 0, sb.name, owner_);
+    for (const std::string& sheet : sb.sheetNames) sb.link->findOrAddSheet(sheet);
+  }
   supBooks_.push_back(std::move(sb));
   currentBook_ = at;
 }
@@ -120,6 +130,15 @@ void xlsBiffFormula::addExternSheet(int32_t index, int32_t bookIndex, int32_t fi
   x.book = bookIndex;
   x.first = static_cast<int16_t>(mapped(firstSheet));
   x.last = static_cast<int16_t>(mapped(lastSheet));
+  // The span through the link, its sheets numbered by the link's names.
+  if (sb.link != nullptr && firstSheet >= 0 && lastSheet >= 0 &&
+      static_cast<size_t>(std::max(firstSheet, lastSheet)) < sb.sheetNames.size()) {
+    const int32_t a = sb.link->indexOfSheet(sb.sheetNames[static_cast<size_t>(firstSheet)]);
+    const int32_t b = sb.link->indexOfSheet(sb.sheetNames[static_cast<size_t>(lastSheet)]);
+    if (a >= 0 && b >= 0)
+      manager_->findOrCreateSheetSpan(sb.link, static_cast<int16_t>(std::min(a, b)),
+                                      static_cast<int16_t>(std::max(a, b)));
+  }
 }
 
 void xlsBiffFormula::addBiff5ExternSheet(int32_t id, int32_t sheet,

@@ -51,6 +51,7 @@ struct xlsBiffSupBook {
   std::vector<ExternName> names;
   int32_t cachedSheet = -1;
   std::vector<CachedRow> cached;
+  class xlsSupBook* link = nullptr;  // borrowed: the manager's link of another workbook
 };
 
 // One BIFF8 XTI: a book of the table and its first and last sheet.
