@@ -146,7 +146,8 @@ void xlsFormulaManager::markBookDirty(xlsBook* book) {
 }
 
 // The order is built again for every recalculation, so a dirty group and a
-// book whose order must be rebuilt are the same here.
+// book whose order must be rebuilt are the same here; the workbooks linked
+// with this one (its calculation group) are computed again with it.
 void xlsFormulaManager::markGroupDirty(xlsBook* book) {
   if (book == nullptr) return;
   for (xlsBook* member : getCalcGroup(book)) markBookDirty(member);
