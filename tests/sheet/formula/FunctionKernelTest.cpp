@@ -4,12 +4,15 @@
 // hidden rows, and arguments large enough to exhaust time or memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "sheet/formula/xlsAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
@@ -577,6 +580,55 @@ TEST_F(FunctionKernelTest, HostileArgumentsAreRefusedOrBounded) {
   }
   const xlsOperand rept = evaluate(cells, "LEN(REPT(\"ab\",1000000000))");
   EXPECT_EQ(rept.type, xlsOperand::kError);
+}
+
+}  // namespace
+
+namespace {
+
+// The cash-flow accumulators against the sums written out.
+TEST(CashFlowAccumulators, MirrAndDiscountedSums) {
+  struct Case {
+    std::vector<double> flows;
+    double finance, reinvestment;
+  };
+  const Case cases[] = {
+      {{-120000, 39000, 30000, 21000, 37000, 46000}, 0.10, 0.12},
+      {{-1, 0, 0, 2}, 0.05, 0.0},
+      {{5, -3, 7, -1, 0}, 0.2, 0.3},
+      {{}, 0.1, 0.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flows.size());
+    xlsMirrAccumulator mirr;
+    mirr.setFactors(1 + c.finance, 1 + c.reinvestment);
+    mirr.addNumber(99);  // reset forgets it
+    mirr.reset();
+    double negative = 0, positive = 0;
+    for (size_t i = 0; i < c.flows.size(); ++i) {
+      mirr.addNumber(c.flows[i]);
+      const double k = static_cast<double>(i + 1);
+      if (c.flows[i] < 0)
+        negative -= c.flows[i] / std::pow(1 + c.finance, k);
+      else
+        positive += c.flows[i] / std::pow(1 + c.reinvestment, k);
+    }
+    mirr.finish();
+    EXPECT_EQ(mirr.count, static_cast<int32_t>(c.flows.size()));
+    EXPECT_NEAR(mirr.negativeSum, negative, 1e-9 * std::max(1.0, std::fabs(negative)));
+    EXPECT_NEAR(mirr.positiveSum, positive, 1e-9 * std::max(1.0, std::fabs(positive)));
+
+    xlsDiscountAccumulator npv;
+    npv.setRate(c.finance);
+    npv.reset();
+    double sum = 0;
+    for (size_t i = 0; i < c.flows.size(); ++i) {
+      npv.addNumber(c.flows[i]);
+      sum += c.flows[i] / std::pow(1 + c.finance, static_cast<double>(i));
+    }
+    EXPECT_EQ(npv.count, static_cast<int32_t>(c.flows.size()));
+    EXPECT_NEAR(npv.sum, sum, 1e-9 * std::max(1.0, std::fabs(sum)));
+  }
 }
 
 }  // namespace
