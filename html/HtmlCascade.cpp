@@ -49,8 +49,26 @@ std::string Lower(std::string s) {
 
 bool IsBlockTag(int16_t tag) { return (HtmlTagInfoOf(tag).flags & kHtmlTagBlock) != 0; }
 
+// Points of the font size steps 1 to 7.
+constexpr int32_t kStepPoints[] = {8, 10, 12, 14, 18, 24, 36};
+
+// The size step of a size attribute ("5", "+2", "-1": relative to `base`),
+// within 1 to 7; 0 when it gives none.
+int32_t FontSizeStep(const std::string& size, int32_t base) {
+  size_t i = 0;
+  while (i < size.size() && size[i] == ' ') ++i;
+  int32_t n = 0, sign = 0, digits = 0;
+  if (i < size.size() && (size[i] == '+' || size[i] == '-')) sign = size[i++] == '+' ? 1 : -1;
+  for (; i < size.size() && size[i] >= '0' && size[i] <= '9'; ++i) {
+    if (digits++ < 3) n = n * 10 + (size[i] - '0');
+  }
+  if (digits == 0) return 0;
+  if (sign != 0) n = base + sign * n;
+  return n < 1 ? 1 : n > 7 ? 7 : n;
+}
+
 // Align, dir, font, list types and the other attributes that style an element.
-void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d) {
+void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d, const HtmlFontSizeSteps* steps) {
   const int16_t tag = e->tag();
   std::string align = Lower(e->attributeUtf8("align"));
   if (!align.empty() && tag != kHtmlTagTable && tag != kHtmlTagImg) {
@@ -63,18 +81,8 @@ void PresentationalHints(const HtmlElement* e, HtmlDeclarations* d) {
   if (tag == kHtmlTagFont) {
     const std::string face = e->attributeUtf8("face");
     if (!face.empty()) d->parse("font-family:" + face);
-    const std::string size = e->attributeUtf8("size");
-    if (!size.empty()) {
-      static const int32_t kPoints[] = {8, 10, 12, 14, 18, 24, 36};
-      int32_t n = 0, sign = 0;
-      size_t i = 0;
-      if (size[0] == '+' || size[0] == '-') sign = size[i++] == '+' ? 1 : -1;
-      for (; i < size.size() && i < 4 && size[i] >= '0' && size[i] <= '9'; ++i) n = n * 10 + (size[i] - '0');
-      if (sign != 0) n = 3 + sign * n;
-      if (n < 1) n = 1;
-      if (n > 7) n = 7;
-      d->parse("font-size:" + std::to_string(kPoints[n - 1]) + "pt");
-    }
+    const int32_t step = FontSizeStep(e->attributeUtf8("size"), HtmlBaseFontSize(*steps));
+    if (step > 0) d->parse("font-size:" + std::to_string(kStepPoints[step - 1]) + "pt");
     const std::string colour = e->attributeUtf8("color");
     uint32_t c = 0;
     if (HtmlParseColourAttribute(colour, &c)) {
@@ -222,7 +230,7 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
     DefaultSheet().match(e, &rules);
     for (const HtmlRule* r : rules) d.merge(*r->declarations);
     HtmlDeclarations hints;
-    PresentationalHints(e, &hints);
+    PresentationalHints(e, &hints, &m_fontSteps);
     d.merge(hints);
     rules.clear();
     m_sheet.match(e, &rules);
@@ -284,10 +292,22 @@ void HtmlCascade::compute(HtmlElement* e, const HtmlStyle& p) {
       if (d.has(static_cast<HtmlCssProperty>(kCssBorderLeft + k))) s->borders[k] = d.borders[k];
     }
   }
+  if (tag == kHtmlTagBasefont) {
+    // The base step for the text that follows it.
+    const int32_t step = FontSizeStep(e->attributeUtf8("size"), HtmlBaseFontSize(m_fontSteps));
+    if (step > 0) HtmlAddFontSizeStep(&m_fontSteps, step - HtmlBaseFontSize(m_fontSteps));
+  }
+  const bool table = tag == kHtmlTagTable;
+  if (table && m_fontSteps.tableDepth++ == 0) {
+    // A table starts from the text's base step and keeps its own.
+    m_fontSteps.steps[1] = m_fontSteps.steps[0];
+    m_fontSteps.second = true;
+  }
   const HtmlStyle& mine = *s;
   e->style = std::move(s);
   for (HtmlElement* c : e->children()) {
     if (c->isText()) continue;  // text takes its parent's style
     compute(c, mine);
   }
+  if (table && --m_fontSteps.tableDepth == 0) m_fontSteps.second = false;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "html/HtmlCss.h"
+#include "html/HtmlDocumentElement.h"
 
 class HtmlElement;
 
@@ -31,6 +32,8 @@ class HtmlCascade {
   void run(HtmlElement* root);
   const HtmlStyleSheet& sheet() const { return m_sheet; }
   int32_t sheetsLoaded() const { return m_loaded; }
+  // The font size steps after the pass (basefont tags met on the way).
+  const HtmlFontSizeSteps& fontSizeSteps() const { return m_fontSteps; }
 
  private:
   void collectSheets(HtmlElement* root);
@@ -43,4 +46,5 @@ class HtmlCascade {
   HtmlStyleSheet m_sheet;
   std::set<std::string> m_seen;  // sheets already loaded, by path
   int32_t m_loaded = 0;
+  HtmlFontSizeSteps m_fontSteps;
 };

@@ -61,7 +61,7 @@ const HtmlTagInfo& HtmlTagInfoOf(int16_t id);
 class HtmlElement {
  public:
   explicit HtmlElement(int16_t tag) : m_tag(tag) {}
-  ~HtmlElement();
+  virtual ~HtmlElement();
   HtmlElement(const HtmlElement&) = delete;
   HtmlElement& operator=(const HtmlElement&) = delete;
 

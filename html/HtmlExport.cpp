@@ -21,6 +21,7 @@
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "html/HtmlCascade.h"
 #include "html/HtmlClipImage.h"
+#include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlObject.h"
 #include "html/HtmlOutputStream.h"
@@ -109,7 +110,9 @@ const char* PictureType(const std::string& bytes, const char** extension) {
 
 class Writer {
  public:
-  Writer(KwpDoc* doc, std::vector<HtmlExportPart>* parts) : m_doc(doc), m_parts(parts) {}
+  Writer(KwpDoc* doc, std::vector<HtmlExportPart>* parts) : m_doc(doc), m_parts(parts), m_root(doc) {
+    m_root.setPictureBaseName("image");
+  }
 
   // Everything goes into the stream; the writers below append to its text.
   HtmlOutputStream stream;
@@ -155,6 +158,15 @@ class Writer {
     HtmlEmitStartTag(&stream, kHtmlTagP, Narrow(style));
   }
 
+  // What was written since `mark` (a tag's attribute text, built with the
+  // helpers above) becomes a start tag of `name` through the emitters.
+  void startTag(size_t mark, const char* name) {
+    const std::string attributes = HtmlToUtf8(out.substr(mark));
+    out.resize(mark);
+    HtmlEmitStartTag(&stream, name, attributes);
+  }
+  void endTag(const char* name) { HtmlEmitEndTag(&stream, name); }
+
   void closeSpan() {
     if (!m_spanOpen) return;
     HtmlEmitEndTag(&stream, kHtmlTagSpan);
@@ -181,11 +193,21 @@ class Writer {
     std::u16string target;
     if (field != nullptr) {
       const KrChar* units = field->target.unicode();
-      for (int32_t i = 0; units != nullptr && i < field->target.length() && i < 2048; ++i) Escaped(&target, units[i].ucs);
+      for (int32_t i = 0; units != nullptr && i < field->target.length() && i < 2048; ++i) {
+        if (units[i].ucs != 0) target.push_back(static_cast<char16_t>(units[i].ucs));
+      }
     }
-    if (!target.empty()) Ascii(&out, "<a href=\""), out += target, Ascii(&out, "\">");
+    // The link's record keeps its target; the a tag is written from it.
+    HtmlAnchorElement* link = nullptr;
+    if (!target.empty()) {
+      auto* record = new HtmlAnchorElement();
+      record->attributes.emplace_back("href", target);
+      m_root.links.setCurrent(m_root.links.add(record));
+      link = m_root.links.current();
+    }
+    if (link != nullptr) HtmlEmitStartTag(&stream, kHtmlTagA, link->attributeText());
     out += text;
-    if (!target.empty()) Ascii(&out, "</a>");
+    if (link != nullptr) HtmlEmitEndTag(&stream, kHtmlTagA);
   }
 
   void closeParagraph(bool always) {
@@ -203,7 +225,8 @@ class Writer {
     if (m_spanOpen && props == m_spanProps) return;
     closeSpan();
     const KwpCharProps& cp = KwpChar::recordIn(&m_doc->m_charProps, props);
-    Ascii(&out, "<span style=\"");
+    const size_t mark = out.size();
+    Ascii(&out, "style=\"");
     const KwpFontRecord* font = m_doc->m_fonts.getAt(cp.latinFont);
     if (font != nullptr && font->faceName[0] != 0) {
       Ascii(&out, "font-family:'");
@@ -223,7 +246,8 @@ class Writer {
     if ((cp.extFlags & kKwpExtAllCaps) != 0) Ascii(&out, "text-transform:uppercase;");
     if ((cp.extFlags & kKwpExtSmallCaps) != 0) Ascii(&out, "font-variant:small-caps;");
     if (cp.textColour != 0 && cp.textColour != 0xFFFFFFFFu) Ascii(&out, "color:"), Colour(&out, cp.textColour), Ascii(&out, ";");
-    Ascii(&out, "\">");
+    Ascii(&out, "\"");
+    startTag(mark, "span");
     m_spanOpen = true;
     m_spanProps = props;
   }
@@ -313,7 +337,8 @@ class Writer {
       KwpPage* page = f->storedPage();
       const int32_t left = f->m_rect.left - (page != nullptr ? page->getLeftMargin() : 0);
       const int32_t top = f->m_rect.top - (page != nullptr ? page->getTopMargin() : 0);
-      Ascii(&out, "\r\n<div style=\"position:absolute;left:");
+      const size_t mark = out.size();
+      Ascii(&out, "style=\"position:absolute;left:");
       Points(&out, left);
       Ascii(&out, ";top:");
       Points(&out, top);
@@ -323,12 +348,13 @@ class Writer {
       Points(&out, f->m_rect.bottom - f->m_rect.top);
       KrShapeFormat* box = f->shapeFormat();
       if (box != nullptr && box->m_fill.m_nType == kFillSolid) Ascii(&out, ";background:"), Colour(&out, box->m_fill.m_crColor);
-      Ascii(&out, "\">");
+      Ascii(&out, "\"");
+      startTag(mark, "div");
       ++m_depth;
       KwpLinkedText* text = f->linkedText();
       flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
       --m_depth;
-      Ascii(&out, "</div>");
+      HtmlEmitEndTag(&stream, kHtmlTagDiv);
       m_afterTable = true;
       return;
     }
@@ -349,13 +375,15 @@ class Writer {
     closeSpan();
     const int32_t w = std::max(1, (f->m_rect.right - f->m_rect.left + 7) / 15);
     const int32_t h = std::max(1, (f->m_rect.bottom - f->m_rect.top + 7) / 15);
-    Ascii(&out, "<img width=\"");
+    const size_t mark = out.size();
+    Ascii(&out, "width=\"");
     Number(&out, w);
     Ascii(&out, "\" height=\"");
     Number(&out, h);
     Ascii(&out, "\" src=\"cid:");
     Ascii(&out, name.c_str());
-    Ascii(&out, "\" alt=\"\">");
+    Ascii(&out, "\" alt=\"\"");
+    startTag(mark, "img");
     m_empty = false;
   }
 
@@ -378,8 +406,7 @@ class Writer {
         }
       }
     };
-    Ascii(&out, "<");
-    Ascii(&out, tag.c_str());
+    const size_t mark = out.size();
     std::vector<const KwpHtmlControl::Option*> options;
     for (uint16_t i = 0; c.options != nullptr && i < c.optionCount; ++i) {
       const KwpHtmlControl::Option& o = c.options[i];
@@ -402,20 +429,18 @@ class Writer {
         Ascii(&out, "\"");
       }
     }
-    Ascii(&out, ">");
+    startTag(mark, tag.c_str());
     if (tag == "input") {
       m_empty = false;
       return;
     }
     if (tag == "textarea" && c.value != nullptr) utf8(c.value, false);
     for (const KwpHtmlControl::Option* o : options) {
-      Ascii(&out, std::strcmp(o->first, "#selected") == 0 ? "<option selected>" : "<option>");
+      HtmlEmitStartTag(&stream, kHtmlTagOption, std::strcmp(o->first, "#selected") == 0 ? "selected" : nullptr);
       if (o->second != nullptr) utf8(o->second, false);
-      Ascii(&out, "</option>");
+      HtmlEmitEndTag(&stream, kHtmlTagOption);
     }
-    Ascii(&out, "</");
-    Ascii(&out, tag.c_str());
-    Ascii(&out, ">");
+    endTag(tag.c_str());
     m_empty = false;
   }
 
@@ -453,13 +478,17 @@ class Writer {
     Ascii(&out, "<![endif]-->");
     const std::string fallback = fallbackPicture(f);
     if (!fallback.empty()) {
-      Ascii(&out, "<![if !vml]><img width=\"");
+      Ascii(&out, "<![if !vml]>");
+      const size_t mark = out.size();
+      Ascii(&out, "width=\"");
       Number(&out, Pixels(f->m_rect.right - f->m_rect.left));
       Ascii(&out, "\" height=\"");
       Number(&out, Pixels(f->m_rect.bottom - f->m_rect.top));
       Ascii(&out, "\" src=\"");
       Ascii(&out, fallback.c_str());
-      Ascii(&out, "\" alt=\"\"><![endif]>");
+      Ascii(&out, "\" alt=\"\"");
+      startTag(mark, "img");
+      Ascii(&out, "<![endif]>");
     }
     m_empty = false;
   }
@@ -493,15 +522,16 @@ class Writer {
     };
     if (f->isGroup()) {
       if (depth >= kMaxNesting || f->memberList() == nullptr) return;
-      Ascii(&out, "<v:group");
+      const size_t mark = out.size();
       place();
       Ascii(&out, "\" coordsize=\"");
       Number(&out, w);
       Ascii(&out, ",");
       Number(&out, h);
-      Ascii(&out, "\">");
+      Ascii(&out, "\"");
+      startTag(mark, "v:group");
       for (KwpFrame* m = f->memberList()->first(); m != nullptr; m = f->memberList()->next(m)) vml(m, f, depth + 1);
-      Ascii(&out, "</v:group>");
+      endTag("v:group");
       return;
     }
     const auto* shape = dynamic_cast<const KrShape*>(f->shapeFormat());
@@ -518,10 +548,12 @@ class Writer {
       name = pictureName(pictureId);
       if (name.empty()) return;
     }
+    size_t shapeMark = 0;  // where the shape's attribute text starts
     if (ownType) {
       // The shape's own type: its preset number, or its outline as a path.
       const int32_t id = ++m_shapeTypes;
-      Ascii(&out, "<v:shapetype id=\"_kelo");
+      size_t mark = out.size();
+      Ascii(&out, "id=\"_kelo");
       Number(&out, id);
       Ascii(&out, "\"");
       int32_t space[2] = {21600, 21600};
@@ -535,13 +567,15 @@ class Writer {
       Ascii(&out, "\"");
       if (!custom) Ascii(&out, " o:spt=\""), Number(&out, preset), Ascii(&out, "\"");
       if (!path.empty()) Ascii(&out, " path=\""), out += path, Ascii(&out, "\"");
-      Ascii(&out, "></v:shapetype>");
-      Ascii(&out, "<v:shape type=\"#_kelo");
+      startTag(mark, "v:shapetype");
+      endTag("v:shapetype");
+      mark = out.size();
+      Ascii(&out, "type=\"#_kelo");
       Number(&out, id);
       Ascii(&out, "\"");
+      shapeMark = mark;
     } else {
-      Ascii(&out, "<");
-      Ascii(&out, tag);
+      shapeMark = out.size();
       if (pictureId != 0) Ascii(&out, " o:spt=\"75\" filled=\"f\" stroked=\"f\"");
     }
     if (preset == 20 && pictureId == 0) {
@@ -590,30 +624,35 @@ class Writer {
         Ascii(&out, "\"");
       }
     }
-    Ascii(&out, ">");
-    if (pictureId != 0) Ascii(&out, "<v:imagedata src=\"cid:"), Ascii(&out, name.c_str()), Ascii(&out, "\"/>");
+    startTag(shapeMark, ownType ? "v:shape" : tag);
+    // Empty elements: their attribute text ends in the "/" of "/>".
+    if (pictureId != 0) {
+      const size_t mark = out.size();
+      Ascii(&out, "src=\"cid:"), Ascii(&out, name.c_str()), Ascii(&out, "\"/");
+      startTag(mark, "v:imagedata");
+    }
     if (pictureId == 0 && shape->m_line.m_nStyle != 0) stroke(shape->m_line);
     if (const KrShadowFormat* shadow = static_cast<const KrShapeFormat*>(shape)->m_pShadow) {
       if (shadow->m_nShadowType >= 0 && shadow->m_nType != kFillNone) {
         // The default pair is 2 pt each way.
         const bool standard = shadow->usesDefaultOffset();
-        Ascii(&out, "<v:shadow on=\"t\" color=\"");
+        const size_t mark = out.size();
+        Ascii(&out, "on=\"t\" color=\"");
         Colour(&out, shadow->m_crColor);
         Ascii(&out, "\" offset=\"");
         Points(&out, standard ? 40 : shadow->m_nOffsetX);
         Ascii(&out, ",");
         Points(&out, standard ? 40 : shadow->m_nOffsetY);
-        Ascii(&out, "\"/>");
+        Ascii(&out, "\"/");
+        startTag(mark, "v:shadow");
       }
     }
     if (group == nullptr && !f->isInline()) {
       const int32_t wrap = (f->m_nFlags0 >> 4) & 3;
-      if (wrap == 1) Ascii(&out, "<w:wrap type=\"square\"/>");
-      if (wrap == 2) Ascii(&out, "<w:wrap type=\"topAndBottom\"/>");
+      if (wrap == 1) HtmlEmitStartTag(&stream, "w:wrap", "type=\"square\"/");
+      if (wrap == 2) HtmlEmitStartTag(&stream, "w:wrap", "type=\"topAndBottom\"/");
     }
-    Ascii(&out, "</");
-    Ascii(&out, ownType ? "v:shape" : tag);
-    Ascii(&out, ">");
+    endTag(ownType ? "v:shape" : tag);
   }
 
   // A floating shape's place: across from the page's edge, down from its
@@ -655,12 +694,13 @@ class Writer {
     const int32_t head = line.startKind(), tail = line.endKind();
     if (dashText == nullptr && compoundText == nullptr && head <= 0 && tail <= 0) return;
     static const char* const kEnds[6] = {nullptr, "block", "open", "classic", "diamond", "oval"};
-    Ascii(&out, "<v:stroke");
+    const size_t mark = out.size();
     if (dashText != nullptr) Ascii(&out, " dashstyle=\""), Ascii(&out, dashText), Ascii(&out, "\"");
     if (compoundText != nullptr) Ascii(&out, " linestyle=\""), Ascii(&out, compoundText), Ascii(&out, "\"");
     if (head > 0) Ascii(&out, " startarrow=\""), Ascii(&out, kEnds[head <= 5 ? head : 1]), Ascii(&out, "\"");
     if (tail > 0) Ascii(&out, " endarrow=\""), Ascii(&out, kEnds[tail <= 5 ? tail : 1]), Ascii(&out, "\"");
-    Ascii(&out, "/>");
+    Ascii(&out, "/");
+    startTag(mark, "v:stroke");
   }
 
   // A custom outline's path ("m x,y l x,y,... x e") from its literal points
@@ -775,7 +815,7 @@ class Writer {
       part.bytes.assign(reinterpret_cast<const char*>(data), size);
       const char* extension = nullptr;
       part.contentType = PictureType(part.bytes, &extension);
-      part.name = "image" + std::to_string(m_parts->size() + 1) + "." + extension;
+      part.name = m_root.getPictureBaseName().c_str() + std::to_string(m_parts->size() + 1) + "." + extension;
       name = part.name;
       m_parts->push_back(std::move(part));
     }
@@ -810,6 +850,7 @@ class Writer {
     HtmlEmitStartTag(&stream, kHtmlTagTable, tableAttributes + " style=\"border-collapse:collapse\"");
     for (KwpRow* r = t->getRowAt(0); r != nullptr; r = r->next()) {
       HtmlEmitStartTag(&stream, kHtmlTagTr, nullptr);
+      bool rowSpanning = false;
       for (int32_t i = 0; i < r->getCellCount(); ++i) {
         KwpCell* c = r->getCellAt(i);
         if (c == nullptr || c->m_pFrame == nullptr) continue;
@@ -846,6 +887,21 @@ class Writer {
         KwpLinkedText* text = c->m_pFrame->linkedText();
         if (text != nullptr) flow(text->first(), [text](KwpLine* l) { return text->nextInList(l); });
         HtmlEmitEndTag(&stream, kHtmlTagTd);
+        rowSpanning = rowSpanning || rowspan > 1;
+      }
+      if (rowSpanning) {
+        // Readers that cannot stretch a row under a cell spanning rows get
+        // the row's height from a hidden cell of no width.
+        const KwpCell* first = FirstCell(r);
+        const KwpCell* below = r->next() != nullptr ? FirstCell(r->next()) : nullptr;
+        const int32_t height = first == nullptr ? 0
+                               : below != nullptr ? below->getTop() - first->getTop()
+                                                  : first->getBottom() - first->getTop();
+        // One piece, the cell right after the condition.
+        stream.writeText("\r\n<![if !supportMisalignedRows]><td" + HtmlFormatAttrName(kHtmlTagTd, kTdWidth) +
+                         "\"0\"" + HtmlFormatAttrName(kHtmlTagTd, kTdHeight) + "\"" +
+                         std::to_string(std::max(0, HtmlTwipsToPixels(height))) +
+                         "\" style=\"border:none\"></td><![endif]>\r\n");
       }
       HtmlEmitEndTag(&stream, kHtmlTagTr);
     }
@@ -878,6 +934,15 @@ class Writer {
     --m_depth;
   }
 
+  // The first cell of a row that has a text frame, or null.
+  static const KwpCell* FirstCell(KwpRow* r) {
+    for (int32_t i = 0; i < r->getCellCount(); ++i) {
+      const KwpCell* c = r->getCellAt(i);
+      if (c != nullptr && c->m_pFrame != nullptr) return c;
+    }
+    return nullptr;
+  }
+
   KwpDoc* m_doc;
   std::vector<HtmlExportPart>* m_parts;
   std::map<uint32_t, std::string> m_names;
@@ -890,6 +955,8 @@ class Writer {
   int32_t m_depth = 0;
   uint32_t m_linesWritten = 0;
   std::map<const KwpFrame*, int32_t> m_stacking;  // frame list order, made on first use
+  // The written document's root: its link records and picture base name.
+  HtmlDocumentElement m_root;
 };
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
 #include "html/HtmlCss.h"
+#include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
 #include "html/RcString.h"
 #include "html/HtmlSource.h"
+#include "html/HtmlText.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
 #include "kwp/KwpFrame.h"
@@ -165,8 +167,12 @@ int32_t HtmlConverter::textWidth() {
 uint16_t HtmlConverter::fontIndex(const std::string& face) {
   const auto it = m_fonts.find(face);
   if (it != m_fonts.end()) return it->second;
+  // The style keeps the name as UTF-8; the font table as UTF-16 (a name
+  // outside ASCII, as Korean and Japanese pages name theirs, stays whole).
   std::u16string name;
-  for (size_t i = 0; i < face.size() && name.size() < 31; ++i) name.push_back(static_cast<unsigned char>(face[i]));
+  HtmlUtf8Decode(reinterpret_cast<const uint8_t*>(face.data()), static_cast<int32_t>(std::min<size_t>(face.size(), 256)),
+                 &name);
+  if (name.size() > 31) name.resize(name.size() >= 31 && (name[30] & 0xFC00) == 0xD800 ? 30 : 31);
   uint16_t units[32];
   for (size_t i = 0; i < name.size(); ++i) units[i] = name[i];
   units[name.size()] = 0;
@@ -214,6 +220,8 @@ bool HtmlConverter::convert(const HtmlElement* root, size_t budget) {
     Frame top;
     top.element = root;
     m_stack.push_back(top);
+    m_page = dynamic_cast<const HtmlDocumentElement*>(root);
+    m_topLevel = root->children().size();
   }
   // Styles of a portion converted before may be gone: no cached index
   // outlives a call.

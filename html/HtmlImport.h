@@ -20,6 +20,7 @@
 #include "kwp/KwpObject.h"
 
 class HtmlElement;
+class HtmlDocumentElement;
 class HtmlMhtArchive;
 class HtmlParseDriver;
 struct HtmlStyle;
@@ -88,6 +89,9 @@ class HtmlConverter {
   // document could not take them (no body frame, or memory ran out).
   bool convert(const HtmlElement* root, size_t budget);
   bool done() const { return m_started && m_stack.empty(); }
+  // Top-level children of the root visited so far (those of a root that is
+  // done all).
+  size_t topLevelVisited() const { return m_stack.empty() ? m_topLevel : m_stack.front().next; }
   // Ends the last paragraph; a document without text gets one empty paragraph.
   void finish();
 
@@ -274,7 +278,11 @@ class HtmlConverter {
   // Floating shapes placed so far with their stacking order (z-index).
   std::vector<std::pair<int32_t, KwpFrame*>> m_vmlStack;
   std::vector<std::unique_ptr<VmlText>> m_vmlTexts;
-  std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id
+  std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id, as met
+  // The page's root when it is a document element: its shape types serve
+  // references to types defined later in the page.
+  const HtmlDocumentElement* m_page = nullptr;
+  size_t m_topLevel = 0;
   const HtmlElement* m_vmlLastElement = nullptr;            // the last VML shape made, and its frame
   KwpFrame* m_vmlLastFrame = nullptr;
   // Widths of the frames made here, by id (measuring cells).

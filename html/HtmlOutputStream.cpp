@@ -98,3 +98,11 @@ void HtmlEmitClosingStartTag(HtmlOutputStream* stream, int16_t tag, const char* 
 void HtmlEmitEndTag(HtmlOutputStream* stream, int16_t tag) {
   stream->writeText(HtmlFormatEndTag(tag, &stream->paragraphOpen));
 }
+
+void HtmlEmitStartTag(HtmlOutputStream* stream, const char* tagName, const std::string& attributes) {
+  stream->writeText(HtmlFormatStartTag(tagName, attributes.c_str(), false, &stream->paragraphOpen));
+}
+
+void HtmlEmitEndTag(HtmlOutputStream* stream, const char* tagName) {
+  stream->writeText(HtmlFormatEndTag(tagName, &stream->paragraphOpen));
+}

@@ -49,3 +49,6 @@ void HtmlEmitStartTag(HtmlOutputStream* stream, int16_t tag, const char* attribu
 void HtmlEmitStartTag(HtmlOutputStream* stream, int16_t tag, const std::string& attributes);
 void HtmlEmitClosingStartTag(HtmlOutputStream* stream, int16_t tag, const char* attributes);
 void HtmlEmitEndTag(HtmlOutputStream* stream, int16_t tag);
+// The same for tags outside the tag table ("v:shape", "o:p"), by name.
+void HtmlEmitStartTag(HtmlOutputStream* stream, const char* tagName, const std::string& attributes);
+void HtmlEmitEndTag(HtmlOutputStream* stream, const char* tagName);

@@ -1,10 +1,12 @@
 #include "html/HtmlSource.h"
 
+#include <algorithm>
 #include <new>
 
 #include "common/KibTry.h"
 #include "common/KrSetErrorCode.h"
 #include "html/HtmlCascade.h"
+#include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlText.h"
@@ -27,19 +29,6 @@ void Step(int32_t amount) {
 
 void TokenizerProgress(void*) { KrContainerTimeCheck(); }
 
-// The body element: a child of the document element or of its html element.
-const HtmlElement* FindBody(const HtmlElement* root) {
-  for (const HtmlElement* c : root->children()) {
-    if (c->tag() == kHtmlTagBody) return c;
-    if (c->tag() == kHtmlTagHtml) {
-      for (const HtmlElement* g : c->children()) {
-        if (g->tag() == kHtmlTagBody) return g;
-      }
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 HtmlParseDriver::HtmlParseDriver() = default;
@@ -47,6 +36,7 @@ HtmlParseDriver::~HtmlParseDriver() = default;
 
 HtmlElement* HtmlParseDriver::parseFile(KwpDoc* doc, const char* path) {
   if (path == nullptr || *path == 0) return nullptr;
+  m_doc = doc;
   Step(5);
   std::string p(path);
   for (char& c : p) {
@@ -90,7 +80,13 @@ HtmlElement* HtmlParseDriver::parseFile(KwpDoc* doc, const char* path) {
     }
     if (!charset.empty()) doc->m_htmlHelper.m_charset = KrString(charset.c_str());
   }
-  return parseBytes(bytes, codePage);
+  HtmlElement* root = parseBytes(bytes, codePage);
+  // The archive part's charset is the one the page was read in.
+  const HtmlMhtPart* part = m_archive.page();
+  if (m_root && part != nullptr && !part->charset.empty() && part->charset.size() < 64) {
+    m_root->charset = RcString(part->charset.c_str(), static_cast<int32_t>(part->charset.size()));
+  }
+  return root;
 }
 
 HtmlElement* HtmlParseDriver::parseBytes(const std::string& bytes, int32_t codePage) {
@@ -104,14 +100,14 @@ HtmlElement* HtmlParseDriver::parseBytes(const std::string& bytes, int32_t codeP
 HtmlElement* HtmlParseDriver::parseText(const std::u16string& text) {
   m_root.reset();
   m_converter.reset();
-  auto root = std::make_unique<HtmlElement>(kHtmlTagDocument);
-  root->name = "#document";
+  auto root = std::make_unique<HtmlDocumentElement>(m_doc);
   {
     HtmlTreeBuilder builder(root.get());
     HtmlTokenizer tokenizer(&builder);
     tokenizer.run(text, TokenizerProgress, nullptr);
   }
   Step(10);
+  root->readPageSettings();
   HtmlCascade cascade(m_folder);
   cascade.run(root.get());
   Step(5);
@@ -143,23 +139,20 @@ bool HtmlImport::import(KwpObject* loader, KwpDoc* doc) {
   if (driver == nullptr || doc == nullptr || driver->root() == nullptr) return false;
   if (doc->isLoaded()) return false;
   KwpTimeSliceSuspend keep;
-  HtmlElement* root = driver->root();
+  HtmlDocumentElement* root = driver->root();
   bool ok = false;
   try {
     if (!driver->m_converter) {
       driver->m_converter = std::make_unique<HtmlConverter>(doc);
       driver->m_converter->setResources(driver->folder(), &driver->archive(), driver->path());
       // The page colour of the body; white is the page's own.
-      const HtmlElement* body = FindBody(root);
-      uint32_t colour = 0;
-      if (body != nullptr && HtmlParseColourAttribute(body->attributeUtf8("bgcolor"), &colour) &&
-          colour != 0xFFFFFF) {
-        doc->m_nBackgroundColour = colour;
-      }
+      const uint32_t colour = root->backgroundColour;
+      if (colour != HtmlDocumentElement::kNoColour && colour != 0xFFFFFF) doc->m_nBackgroundColour = colour;
     }
     HtmlConverter* conv = driver->m_converter.get();
     Step(5);
     ok = conv->convert(root, HtmlImport::kPortionNodes);
+    root->convertedChildren = static_cast<int32_t>(std::min<size_t>(conv->topLevelVisited(), 0x7FFFFFFF));
     if (ok && conv->done()) {
       conv->finish();
       doc->m_state[1] |= 0x01;

@@ -13,6 +13,7 @@
 
 class HtmlElement;
 class HtmlConverter;
+class HtmlDocumentElement;
 class KwpDoc;
 
 // The parse driver: reads the page, decodes it, builds the tree and runs the
@@ -35,7 +36,7 @@ class HtmlParseDriver : public KwpObject {
   // The document element of UTF-16 text, with the style passes run.
   HtmlElement* parseText(const std::u16string& text);
 
-  HtmlElement* root() const { return m_root.get(); }
+  HtmlDocumentElement* root() const { return m_root.get(); }
   const std::string& folder() const { return m_folder; }
   const std::string& path() const { return m_path; }
   const HtmlMhtArchive& archive() const { return m_archive; }
@@ -43,7 +44,8 @@ class HtmlParseDriver : public KwpObject {
   std::unique_ptr<HtmlConverter> m_converter;
 
  private:
-  std::unique_ptr<HtmlElement> m_root;
+  std::unique_ptr<HtmlDocumentElement> m_root;
+  KwpDoc* m_doc = nullptr;  // borrowed: the document the page is read for
   std::string m_folder;  // of the page, with its "/"; empty for the current folder
   std::string m_path;
   HtmlMhtArchive m_archive;

@@ -24,6 +24,7 @@ enum : int32_t {
   kTableCellpadding = 7,
   kTableCellspacing = 8,
   kTdColspan = 6,
+  kTdHeight = 7,
   kTdRowspan = 9,
   kTdWidth = 11,
 };

@@ -239,6 +239,33 @@ TEST_F(HtmlExportTest, CopyAsHtmlGivesTheBodyContentAsUtf16) {
   EXPECT_EQ(selected.find(u"three"), std::u16string::npos);
 }
 
+// Start tags go through the emitters: a run's font name outside ASCII stays
+// whole, and each link is written from its record with its target escaped.
+TEST_F(HtmlExportTest, RunsAndLinksKeepTheirAttributeText) {
+  const std::string page =
+      "<html><body><p><span style=\"font-family:'\xEB\xB0\x94\xED\x83\x95'\">run</span> "
+      "<a href='one.htm?a=\"q\"&amp;b'>first</a> <a href='two.htm'>second</a></p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("e.htm", page)), 1);
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(buffer, nullptr);
+  std::u16string text;
+  for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
+  KrFree(buffer);
+  EXPECT_NE(text.find(u"<span style=\"font-family:'\uBC14\uD0D5';"), std::u16string::npos) << HtmlToUtf8(text);
+  const size_t first = text.find(u"<a href=\"one.htm?a=&quot;q&quot;&amp;b\">");
+  const size_t second = text.find(u"<a href=\"two.htm\">");
+  ASSERT_NE(first, std::u16string::npos);
+  ASSERT_NE(second, std::u16string::npos);
+  EXPECT_LT(first, text.find(u"first"));
+  EXPECT_LT(text.find(u"first"), second);
+  // No tag of the paragraph starts a line of its own.
+  const size_t p = text.find(u"<p");
+  ASSERT_NE(p, std::u16string::npos);
+  const size_t end = text.find(u"</p>", p);
+  ASSERT_NE(end, std::u16string::npos);
+  EXPECT_EQ(text.substr(p, end - p).find(u"\r\n"), std::u16string::npos);
+}
+
 TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
   std::string bytes;
   for (int i = 0; i < 600; ++i) bytes.push_back(static_cast<char>(i * 7 + 3));

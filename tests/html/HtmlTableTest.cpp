@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -574,6 +575,52 @@ TEST_F(HtmlTableTest, MisalignedTablesExportAHiddenSpacerRow) {
   size_t tables = 0;
   for (size_t at = text.find("</table>"); at != std::string::npos; at = text.find("</table>", at + 1)) ++tables;
   EXPECT_EQ(tables, 4u);
+}
+
+// A row holding a cell that spans rows carries a hidden cell of no width
+// with the row's height; the reader leaves it out again.
+TEST_F(HtmlTableTest, RowSpansExportAHiddenHeightCell) {
+  const std::string page =
+      "<html><body><table><tr><td width=100 rowspan=2>tall</td><td width=100 height=40>r1</td></tr>"
+      "<tr><td width=100 height=40>r2</td></tr><tr><td width=100>n1</td><td width=100>n2</td></tr></table>"
+      "</body></html>";
+  ASSERT_EQ(openAll(write("rowspan.htm", page)), 1);
+  std::vector<KwpFrame*> tables = frames(kKwpFrameTable);
+  ASSERT_EQ(tables.size(), 1u);
+  const std::string before = tableText(tables[0]->table());
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(buffer, nullptr);
+  std::string text;
+  for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(*p < 0x80 ? static_cast<char>(*p) : '?');
+  KrFree(buffer);
+  const std::string open = "<![if !supportMisalignedRows]><td width=\"0\" height=\"";
+  const size_t hidden = text.find(open);
+  ASSERT_NE(hidden, std::string::npos) << text;
+  // Only the row of the spanning cell, inside it, after its cells.
+  EXPECT_EQ(text.find(open, hidden + 1), std::string::npos);
+  EXPECT_GT(hidden, text.find("r1"));
+  EXPECT_LT(hidden, text.find("</tr>", text.find("r1")));
+  EXPECT_LT(hidden, text.find("r2"));
+  const int32_t height = std::atoi(text.c_str() + hidden + open.size());
+  EXPECT_GT(height, 0);
+  EXPECT_NE(text.find("style=\"border:none\"></td><![endif]>", hidden), std::string::npos);
+
+  // Read back, the table has the same cells.
+  const std::string path = write("rowspan2.htm", "<html><body>" + text + "</body></html>");
+  KwpDoc* again = new KwpDoc();
+  ASSERT_EQ(again->openFile(nullptr, path.c_str(), 7, 1), 1);
+  for (int32_t guard = 0, next = 1; !again->isLoaded() && guard < 10000; ++guard) {
+    if (again->continueLoading(++next) != 1) break;
+  }
+  EXPECT_TRUE(again->isLoaded());
+  std::string after;
+  int32_t count = 0;
+  for (KwpFrame* f = again->m_floatFrames.first(); f != nullptr; f = again->m_floatFrames.next(f)) {
+    if (f->m_nType == kKwpFrameTable && f->table() != nullptr) ++count, after = tableText(f->table());
+  }
+  delete again;
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(after, before);
 }
 
 TEST_F(HtmlTableTest, SpacerRowsOfSavedPagesAreNotRead) {

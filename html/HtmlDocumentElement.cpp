@@ -1,0 +1,160 @@
+#include "html/HtmlDocumentElement.h"
+
+#include <cstring>
+
+#include "html/HtmlCss.h"
+
+namespace {
+
+void AppendEscaped(std::string* out, const std::string& value) {
+  for (char c : value) {
+    switch (c) {
+      case '"': *out += "&quot;"; break;
+      case '&': *out += "&amp;"; break;
+      case '<': *out += "&lt;"; break;
+      case '>': *out += "&gt;"; break;
+      default: out->push_back(c);
+    }
+  }
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
+// The charset a content type names ("text/html; charset=utf-8"), or empty.
+std::string CharsetOfContentType(const std::string& content) {
+  const std::string lower = LowerAscii(content);
+  size_t at = lower.find("charset");
+  if (at == std::string::npos) return std::string();
+  at += 7;
+  while (at < lower.size() && (lower[at] == ' ' || lower[at] == '=')) ++at;
+  size_t end = at;
+  while (end < lower.size() && lower[end] != ';' && lower[end] != ' ' && lower[end] != '"' && lower[end] != '\'') ++end;
+  return content.substr(at, end - at);
+}
+
+// A pixel count from an attribute: its leading digits, at most 6 of them.
+bool Pixels(const std::string& text, int32_t* out) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int32_t n = 0, digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (digits++ < 6) n = n * 10 + (text[i] - '0');
+  }
+  if (digits == 0) return false;
+  *out = n;
+  return true;
+}
+
+}  // namespace
+
+std::string HtmlAnchorElement::attributeText() const {
+  std::string out;
+  for (const auto& a : attributes) {
+    out += ' ';
+    out += a.first;
+    out += "=\"";
+    AppendEscaped(&out, HtmlToUtf8(a.second));
+    out += '"';
+  }
+  return out;
+}
+
+int32_t HtmlLinkList::add(HtmlAnchorElement* link) {
+  std::unique_ptr<HtmlAnchorElement> owned(link);
+  if (!owned || m_links.size() >= static_cast<size_t>(kMaxLinks)) return -1;
+  m_links.push_back(std::move(owned));
+  return lastIndex();
+}
+
+HtmlAnchorElement* HtmlLinkList::getAt(int32_t index) const {
+  return index >= 0 && index <= lastIndex() ? m_links[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void HtmlLinkList::deleteAll() {
+  m_links.clear();
+  m_current = -1;
+}
+
+int32_t HtmlBaseFontSize(const HtmlFontSizeSteps& context) { return context.steps[context.second ? 1 : 0]; }
+
+void HtmlAddFontSizeStep(HtmlFontSizeSteps* context, int32_t step) {
+  int32_t& value = context->steps[context->tableDepth == 0 ? 0 : 1];
+  const int64_t sum = static_cast<int64_t>(value) + step;
+  value = static_cast<int32_t>(sum < 1 ? 1 : sum > 7 ? 7 : sum);
+}
+
+HtmlDocumentElement::HtmlDocumentElement(KwpDoc* doc) : HtmlElement(kHtmlTagDocument), m_doc(doc) {
+  name = "#document";
+}
+
+HtmlDocumentElement::~HtmlDocumentElement() = default;
+
+const HtmlElement* HtmlDocumentElement::findShapeType(const char* typeName) const {
+  if (typeName == nullptr) return nullptr;
+  if (*typeName == '#') ++typeName;
+  if (*typeName == 0) return nullptr;
+  for (const HtmlElement* t : m_shapeTypes) {
+    const std::u16string* id = t->attribute("id");
+    if (id == nullptr || id->empty()) continue;
+    if (HtmlToUtf8(*id) == typeName) return t;
+  }
+  return nullptr;
+}
+
+void HtmlDocumentElement::addShapeType(const HtmlElement* type) {
+  if (type != nullptr && m_shapeTypes.size() < kMaxShapeTypes) m_shapeTypes.push_back(type);
+}
+
+void HtmlDocumentElement::readPageSettings() {
+  bool bodySeen = false, charsetSeen = false;
+  std::vector<const HtmlElement*> work;
+  for (size_t i = children().size(); i-- > 0;) work.push_back(children()[i]);
+  while (!work.empty()) {
+    const HtmlElement* e = work.back();
+    work.pop_back();
+    if (e->isText()) continue;
+    const int16_t tag = e->tag();
+    if (tag == kHtmlTagBody && !bodySeen) {
+      bodySeen = true;
+      int32_t px = 0;
+      if (Pixels(e->attributeUtf8("leftmargin"), &px) || Pixels(e->attributeUtf8("marginwidth"), &px)) leftMargin = px;
+      if (Pixels(e->attributeUtf8("topmargin"), &px) || Pixels(e->attributeUtf8("marginheight"), &px)) topMargin = px;
+      const std::string background = e->attributeUtf8("background");
+      if (!background.empty()) backgroundImage = RcString(background.c_str(), static_cast<int32_t>(background.size()));
+      uint32_t c = 0;
+      if (HtmlParseColourAttribute(e->attributeUtf8("bgcolor"), &c)) backgroundColour = c;
+      if (HtmlParseColourAttribute(e->attributeUtf8("text"), &c)) textColour = c;
+      if (HtmlParseColourAttribute(e->attributeUtf8("link"), &c)) linkColour = c;
+    } else if (tag == kHtmlTagMeta && !charsetSeen) {
+      std::string value = e->attributeUtf8("charset");
+      if (value.empty() && LowerAscii(e->attributeUtf8("http-equiv")) == "content-type") {
+        value = CharsetOfContentType(e->attributeUtf8("content"));
+      }
+      if (!value.empty() && value.size() < 64) {
+        charset = RcString(value.c_str(), static_cast<int32_t>(value.size()));
+        charsetSeen = true;
+      }
+    } else if (tag == kHtmlTagA) {
+      auto* link = new HtmlAnchorElement();
+      for (const char* n : {"href", "name", "target", "title"}) {
+        if (const std::u16string* v = e->attribute(n)) link->attributes.emplace_back(n, *v);
+      }
+      if (link->attributes.empty()) {
+        delete link;
+      } else {
+        links.add(link);
+      }
+    } else if (e->name == "v:shapetype") {
+      addShapeType(e);
+    }
+    const auto& kids = e->children();
+    for (size_t i = kids.size(); i-- > 0;) {
+      if (!kids[i]->isText()) work.push_back(kids[i]);
+    }
+  }
+}

@@ -1,0 +1,142 @@
+// The root of a page's tree: the page settings read from body and meta, the
+// link records and shape types, and the font size steps that basefont sets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "html/HtmlDocumentElement.h"
+#include "html/HtmlElement.h"
+#include "html/HtmlSource.h"
+#include "tests/KrCorpusFiles.h"
+
+namespace {
+
+const HtmlElement* FindById(const HtmlElement* e, const char* id) {
+  if (!e->isText() && e->attributeUtf8("id") == id) return e;
+  for (const HtmlElement* c : e->children()) {
+    if (const HtmlElement* f = FindById(c, id)) return f;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(HtmlDocumentElement, ReadsThePageSettings) {
+  struct Case {
+    const char* page;
+    const char* charset;
+    int32_t left, top;
+    uint32_t background, text, link;
+    const char* image;
+  } cases[] = {
+      {"<p>plain</p>", "euc-kr", 0, 0, HtmlDocumentElement::kNoColour, HtmlDocumentElement::kNoColour, 0xFF0000, ""},
+      {"<html><head><meta charset=windows-1251></head><body leftmargin=12 topmargin='7px' bgcolor=#102030 "
+       "text=red link=lime background='paper.png'>x</body></html>",
+       "windows-1251", 12, 7, 0x302010, 0x0000FF, 0x00FF00, "paper.png"},
+      {"<meta http-equiv=Content-Type content='text/html; charset=Shift_JIS'><meta charset=utf-8>"
+       "<body marginwidth=3 marginheight=4 bgcolor=nonsense>x",
+       "Shift_JIS", 3, 4, HtmlDocumentElement::kNoColour, HtmlDocumentElement::kNoColour, 0xFF0000, ""},
+      // Only the first body counts; a huge margin keeps its first digits.
+      {"<body leftmargin=99999999999>a</body><body leftmargin=5>", "euc-kr", 999999, 0,
+       HtmlDocumentElement::kNoColour, HtmlDocumentElement::kNoColour, 0xFF0000, ""},
+  };
+  for (const Case& c : cases) {
+    HtmlParseDriver driver;
+    ASSERT_NE(driver.parseText(KrUtf8ToUtf16(c.page)), nullptr);
+    const HtmlDocumentElement* root = driver.root();
+    EXPECT_STREQ(root->charset.c_str(), c.charset) << c.page;
+    EXPECT_EQ(root->leftMargin, c.left) << c.page;
+    EXPECT_EQ(root->topMargin, c.top) << c.page;
+    EXPECT_EQ(root->backgroundColour, c.background) << c.page;
+    EXPECT_EQ(root->textColour, c.text) << c.page;
+    EXPECT_EQ(root->linkColour, c.link) << c.page;
+    EXPECT_STREQ(root->backgroundImage.c_str(), c.image) << c.page;
+    EXPECT_EQ(root->tag(), kHtmlTagDocument);
+    EXPECT_TRUE(root->getPictureBaseName().empty());
+  }
+}
+
+TEST(HtmlDocumentElement, KeepsLinksAndShapeTypes) {
+  HtmlParseDriver driver;
+  ASSERT_NE(driver.parseText(KrUtf8ToUtf16(
+                "<body><a name=top></a><p><a href='a.htm?x=1&amp;y' title='T'>one</a><a>no record</a>"
+                "<v:shapetype id='_x0000_t75' o:spt='75'></v:shapetype><v:shapetype id=''></v:shapetype>"
+                "<div><div><a href=\"b.htm\" target=_blank>two</a></div></div></body>")),
+            nullptr);
+  const HtmlDocumentElement* root = driver.root();
+  const HtmlLinkList& links = root->links;
+  ASSERT_EQ(links.lastIndex(), 2);
+  EXPECT_EQ(links.getAt(0)->attributeText(), " name=\"top\"");
+  EXPECT_EQ(links.getAt(1)->attributeText(), " href=\"a.htm?x=1&amp;y\" title=\"T\"");
+  EXPECT_EQ(links.getAt(2)->attributeText(), " href=\"b.htm\" target=\"_blank\"");
+  EXPECT_EQ(links.getAt(3), nullptr);
+  EXPECT_EQ(links.getAt(-1), nullptr);
+  EXPECT_EQ(links.current(), nullptr);
+
+  const HtmlElement* t75 = root->findShapeType("#_x0000_t75");
+  ASSERT_NE(t75, nullptr);
+  EXPECT_EQ(t75->attributeUtf8("o:spt"), "75");
+  EXPECT_EQ(root->findShapeType("_x0000_t75"), t75);
+  for (const char* missing : {"#_X0000_T75", "#", "", "_x0000_t7"}) EXPECT_EQ(root->findShapeType(missing), nullptr) << missing;
+  EXPECT_EQ(root->findShapeType(nullptr), nullptr);
+}
+
+TEST(HtmlLinkList, IndexesAndCurrentRecord) {
+  HtmlLinkList list;
+  EXPECT_EQ(list.lastIndex(), -1);
+  EXPECT_EQ(list.add(nullptr), -1);
+  auto* a = new HtmlAnchorElement();
+  a->attributes.emplace_back("href", u"x\"<y>");
+  EXPECT_EQ(list.add(a), 0);
+  EXPECT_EQ(list.add(new HtmlAnchorElement()), 1);
+  list.setCurrent(0);
+  EXPECT_EQ(list.current(), a);
+  EXPECT_EQ(a->attributeText(), " href=\"x&quot;&lt;y&gt;\"");
+  list.setCurrent(5);
+  EXPECT_EQ(list.currentIndex(), -1);
+  EXPECT_EQ(list.current(), nullptr);
+  list.deleteAll();
+  EXPECT_EQ(list.lastIndex(), -1);
+  EXPECT_EQ(list.getAt(0), nullptr);
+}
+
+TEST(HtmlFontSizeSteps, BaseStepAndTableAccumulator) {
+  HtmlFontSizeSteps steps;
+  EXPECT_EQ(HtmlBaseFontSize(steps), 3);
+  HtmlAddFontSizeStep(&steps, 2);
+  EXPECT_EQ(HtmlBaseFontSize(steps), 5);
+  // Inside a table the second value grows; the text's stays.
+  steps.tableDepth = 1;
+  steps.second = true;
+  steps.steps[1] = 5;
+  HtmlAddFontSizeStep(&steps, -1);
+  EXPECT_EQ(HtmlBaseFontSize(steps), 4);
+  EXPECT_EQ(steps.steps[0], 5);
+  // Sums stay within the steps, however large the value.
+  HtmlAddFontSizeStep(&steps, 0x7FFFFFFF);
+  EXPECT_EQ(HtmlBaseFontSize(steps), 7);
+  HtmlAddFontSizeStep(&steps, -0x7FFFFFFF - 1);
+  EXPECT_EQ(HtmlBaseFontSize(steps), 1);
+}
+
+// Relative font sizes count from the basefont before them; a basefont in a
+// table holds for the table only.
+TEST(HtmlFontSizeSteps, BasefontSetsTheBaseOfRelativeSizes) {
+  HtmlParseDriver driver;
+  ASSERT_NE(driver.parseText(KrUtf8ToUtf16(
+                "<body><font id=a size=+1>a</font><basefont size=5><font id=b size=+1>b</font>"
+                "<font id=c size=-9>c</font><font id=d size=2>d</font>"
+                "<table><tr><td><basefont size=1><font id=e size=+1>e</font></td></tr></table>"
+                "<font id=f size=+1>f</font><basefont size=+9><font id=g size=-1>g</font></body>")),
+            nullptr);
+  const struct {
+    const char* id;
+    int32_t twips;
+  } cases[] = {{"a", 280}, {"b", 480}, {"c", 160}, {"d", 200}, {"e", 200}, {"f", 480}, {"g", 480}};
+  for (const auto& c : cases) {
+    const HtmlElement* e = FindById(driver.root(), c.id);
+    ASSERT_NE(e, nullptr) << c.id;
+    ASSERT_NE(e->style, nullptr) << c.id;
+    EXPECT_EQ(e->style->fontSize, c.twips) << c.id;
+  }
+}
