@@ -559,7 +559,12 @@ class Writer {
       int32_t space[2] = {21600, 21600};
       std::u16string path;
       const bool custom = preset <= 0 || !IsSupportedPresetNumber(preset);
-      if (custom) customPath(const_cast<KrShape*>(shape), &path, space);
+      // The outline of the built geometry, so that a reader without the
+      // preset (or a custom shape's guides) still draws it; the literal
+      // points of a custom shape when it builds none.
+      const std::string built = VmlBuildPathFromGeometry(const_cast<KrShape*>(shape));
+      for (char c : built) path.push_back(static_cast<unsigned char>(c));
+      if (path.empty() && custom) customPath(const_cast<KrShape*>(shape), &path, space);
       Ascii(&out, " coordsize=\"");
       Number(&out, space[0]);
       Ascii(&out, ",");

@@ -47,6 +47,16 @@ class HtmlExporter {
   static std::string mhtBytes(const std::string& pageUtf8, const std::vector<HtmlExportPart>& parts);
 };
 
+class KrShape;
+
+// The coordinate space of the paths the writer makes from geometry.
+constexpr int32_t kVmlPathSpace = 21600;
+// The shape's outline as a VML path in a kVmlPathSpace square: its geometry
+// is built for that square (the shape's built outline is a cache that the
+// next drawing builds again for its own box) and each command written with
+// its points. Empty when the shape builds no outline.
+std::string VmlBuildPathFromGeometry(KrShape* shape);
+
 // Transfer encodings of the archive writer.
 std::string HtmlEncodeQuotedPrintable(const std::string& bytes);
 std::string HtmlEncodeBase64(const std::string& bytes);

@@ -358,8 +358,8 @@ bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
       preset = 1;
     } else if (spt > 0 && VmlPresetDrawn(spt)) {
       preset = spt;
-    } else if (spt <= 0 && path) {
-      preset = 0;
+    } else if (path) {
+      preset = 0;  // no preset, or one the shape engine does not draw: its outline
     } else {
       return true;  // a preset the shape engine does not draw
     }

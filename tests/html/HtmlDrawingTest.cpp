@@ -1077,3 +1077,57 @@ TEST_F(HtmlDrawingTest, ArcPathShapesBecomeOutlinedShapes) {
   ASSERT_EQ(openAll(doc(), write("arc.htm", page)), 1);
   EXPECT_EQ(Frames(&doc()->m_floatFrames), "shape0 2000x1000;");
 }
+
+// Shapes written from their built geometry: each preset's outline, in the
+// path's own square, reads back as points inside it; a preset the reader
+// cannot draw comes back as its outline.
+TEST_F(HtmlDrawingTest, GeometryPathsOfPresetsStayInTheirSpace) {
+  struct Case {
+    int32_t preset;
+    const char* command;  // one command the path must hold
+  } cases[] = {{1, "l"}, {5, "l"}, {3, "ar"}, {4, "l"}, {56, "l"}, {9, "l"}, {38, ""}, {64, ""}};
+  for (const Case& c : cases) {
+    KrShape shape(c.preset);
+    const std::string path = VmlBuildPathFromGeometry(&shape);
+    ASSERT_FALSE(path.empty()) << c.preset;
+    EXPECT_EQ(path.back(), 'e') << c.preset << " " << path;
+    EXPECT_NE(path.find(c.command), std::string::npos) << c.preset << " " << path;
+    const HtmlVmlPath scanned = HtmlVmlScanPath(path);
+    EXPECT_GE(scanned.points.size(), 3u) << c.preset << " " << path;
+    for (const HtmlVmlPath::Point& p : scanned.points) {
+      EXPECT_TRUE(p.x >= -21600 && p.x <= 2 * 21600 && p.y >= -21600 && p.y <= 2 * 21600)
+          << c.preset << " " << path;
+    }
+  }
+  EXPECT_TRUE(VmlBuildPathFromGeometry(nullptr).empty());
+}
+
+TEST_F(HtmlDrawingTest, PresetShapesWriteTheirOutlineAndReadBack) {
+  const std::string page =
+      "<html><body><p>x <v:shapetype id='tri' coordsize='21600,21600' o:spt='5'></v:shapetype>"
+      "<v:shape type='#tri' style='width:60pt;height:40pt' fillcolor='red'></v:shape> y</p></body></html>";
+  ASSERT_EQ(openAll(doc(), write("preset.htm", page)), 1);
+  const std::string before = Frames(&doc()->m_floatFrames);
+  EXPECT_EQ(before, "shape5 1200x800;");
+  std::u16string html;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, nullptr));
+  const std::string utf8 = HtmlToUtf8(html);
+  const size_t type = utf8.find("<v:shapetype id=\"_kelo");
+  ASSERT_NE(type, std::string::npos) << utf8;
+  const std::string tag = utf8.substr(type, utf8.find('>', type) - type);
+  EXPECT_NE(tag.find("coordsize=\"21600,21600\""), std::string::npos) << tag;
+  EXPECT_NE(tag.find("o:spt=\"5\""), std::string::npos) << tag;
+  EXPECT_NE(tag.find(" path=\"m"), std::string::npos) << tag;
+  // Read back: the same preset; with a preset number the reader does not
+  // draw, the path's outline instead.
+  KwpDoc* again = new KwpDoc();
+  ASSERT_EQ(openAll(again, write("preset2.htm", utf8)), 1);
+  EXPECT_EQ(Frames(&again->m_floatFrames), before);
+  delete again;
+  std::string unknown = utf8;
+  unknown.replace(unknown.find("o:spt=\"5\""), 9, "o:spt=\"136\"");
+  KwpDoc* outline = new KwpDoc();
+  ASSERT_EQ(openAll(outline, write("preset3.htm", unknown)), 1);
+  EXPECT_EQ(Frames(&outline->m_floatFrames), "shape0 1200x800;");
+  delete outline;
+}
