@@ -365,7 +365,9 @@ class Writer {
     KrShapeFormat* format = f->shapeFormat();
     const KrPictureFormat* pf = format != nullptr ? format->m_pPicture : nullptr;
     const uint32_t id = pf != nullptr ? pf->m_nPictureId : 0;
-    if (id == 0) {
+    if (id == 0 || !f->isInline()) {
+      // Drawings, and pictures placed apart from the text: VML keeps their
+      // place.
       shape(line, f);
       return;
     }

@@ -371,7 +371,7 @@ void HtmlConverter::leave(const Frame& f) {
   if (f.element->style == nullptr) return;  // the document element
   if (f.page) leavePage(f);
   if (f.vmlGroup) {
-    endVmlGroup(*f.element->style);
+    endVmlGroup(*f.element->style, f.element);
   } else if (f.vmlText) {
     endVmlText();
   } else if (f.layer) {

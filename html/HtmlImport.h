@@ -251,7 +251,9 @@ class HtmlConverter {
   // A v:stroke or v:fill inside the shape just made shapes its line or fill.
   void vmlAppearance(const HtmlElement* e);
   bool beginVmlGroup(const HtmlElement* e, const HtmlStyle& s, Frame* f);
-  void endVmlGroup(const HtmlStyle& s);
+  // `e` (may be null) is the group's element: an absolutely positioned
+  // group floats at its place.
+  void endVmlGroup(const HtmlStyle& s, const HtmlElement* e = nullptr);
   // A VML length along x (axis 0) or y: a bare number inside a group is in
   // the group's coordinate space (a position, or a size when `size`).
   int32_t vmlLength(const std::string& value, int axis, bool size) const;

@@ -165,6 +165,11 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
     placeVmlFrame(f, s);
     return;
   }
+  if (e->tag() == kHtmlTagOther && HtmlStyleValue(box, "position").compare(0, 8, "absolute") == 0) {
+    // A VML picture placed by its own position floats there.
+    placeVmlFrame(f, s, box);
+    return;
+  }
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // in the text
   f->ensureStamp();
   m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);

@@ -242,7 +242,12 @@ bool HtmlConverter::floatVmlFrame(KwpFrame* f, const HtmlElement* e) {
   const int32_t x = ClampPlace(left + (across == "page" ? 0 : page->getLeftMargin()));
   const bool paragraph = down != "page" && down != "margin";
   const int32_t y = ClampPlace(top + (down == "page" ? 0 : page->getTopMargin()));
-  f->m_rect = KrRect(x, y, ClampPlace(static_cast<int64_t>(x) + w), ClampPlace(static_cast<int64_t>(y) + h));
+  const KrRect place(x, y, ClampPlace(static_cast<int64_t>(x) + w), ClampPlace(static_cast<int64_t>(y) + h));
+  if (f->isGroup()) {
+    f->moveTo(place.left, place.top, place.right, place.bottom);  // the members go with it
+  } else {
+    f->m_rect = place;
+  }
   f->m_nHAnchor = 0;
   f->m_nVAnchor = 0;
   f->m_nAnchorOffsetX = f->m_rect.left;
@@ -686,7 +691,7 @@ bool HtmlConverter::beginVmlGroup(const HtmlElement* e, const HtmlStyle& s, Fram
   return true;
 }
 
-void HtmlConverter::endVmlGroup(const HtmlStyle& s) {
+void HtmlConverter::endVmlGroup(const HtmlStyle& s, const HtmlElement* e) {
   if (m_vmlGroups.empty()) return;
   const VmlGroup g = m_vmlGroups.back();
   m_vmlGroups.pop_back();
@@ -694,7 +699,7 @@ void HtmlConverter::endVmlGroup(const HtmlStyle& s) {
     delete g.frame;
     return;
   }
-  placeVmlFrame(g.frame, s);
+  placeVmlFrame(g.frame, s, e);
 }
 
 HtmlConverter::~HtmlConverter() {

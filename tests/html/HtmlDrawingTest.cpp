@@ -1131,3 +1131,62 @@ TEST_F(HtmlDrawingTest, PresetShapesWriteTheirOutlineAndReadBack) {
   EXPECT_EQ(Frames(&outline->m_floatFrames), "shape0 1200x800;");
   delete outline;
 }
+
+// Groups and VML pictures placed absolutely float at their place (members
+// keep theirs inside the group) and are written back floating.
+TEST_F(HtmlDrawingTest, AbsoluteGroupsAndVmlPicturesFloat) {
+  const std::string png = write("dot.png", std::string("\x89PNG\r\n\x1a\n", 8) + std::string(
+      "\0\0\0\rIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0\x90wS\xde\0\0\0\x0cIDAT\x08\xd7\x63\xf8\xcf\xc0\0\0\x03\x01\x01\0"
+      "\x18\xdd\x8d\xb0\0\0\0\0IEND\xae\x42\x60\x82", 57));
+  const std::string page =
+      "<html><body><p>text "
+      "<v:group style='position:absolute;left:100pt;top:50pt;width:100pt;height:50pt;"
+      "mso-position-horizontal-relative:page;mso-position-vertical-relative:page' coordsize='100,50'>"
+      "<v:rect style='position:absolute;left:50;top:0;width:50;height:25'></v:rect>"
+      "<v:rect style='position:absolute;left:0;top:25;width:50;height:25'></v:rect></v:group>"
+      "<v:shape o:spt='75' style='position:absolute;left:10pt;top:300pt;width:30pt;height:30pt;"
+      "mso-position-horizontal-relative:page;mso-position-vertical-relative:page'>"
+      "<v:imagedata src='dot.png'/></v:shape>"
+      "<v:shape o:spt='75' style='width:15pt;height:15pt'><v:imagedata src='dot.png'/></v:shape> more</p>"
+      "</body></html>";
+  ASSERT_EQ(openAll(doc(), write("float.htm", page)), 1);
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(Frames(&doc()->m_floatFrames),
+            "group 2000x1000[shape1 @1000,0 1000x500;shape1 @0,500 1000x500;]picture 600x600;picture 300x300;");
+  KwpFrame* group = doc()->m_floatFrames.first();
+  ASSERT_NE(group, nullptr);
+  EXPECT_FALSE(group->isInline());
+  EXPECT_EQ(group->m_rect.left, 2000);
+  EXPECT_EQ(group->m_rect.top, 1000);
+  KwpFrame* floating = doc()->m_floatFrames.next(group);
+  ASSERT_NE(floating, nullptr);
+  EXPECT_FALSE(floating->isInline());
+  EXPECT_EQ(floating->m_rect.left, 200);
+  EXPECT_EQ(floating->m_rect.top, 6000);
+  KwpFrame* inlined = doc()->m_floatFrames.next(floating);
+  ASSERT_NE(inlined, nullptr);
+  EXPECT_TRUE(inlined->isInline());
+
+  // Written and read back: the same frames, floating where they were.
+  std::u16string html;
+  std::vector<HtmlExportPart> parts;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &html, &parts));
+  std::string utf8 = HtmlToUtf8(html);
+  for (const HtmlExportPart& part : parts) {
+    write(part.name, part.bytes);
+    for (size_t at = utf8.find("cid:" + part.name); at != std::string::npos; at = utf8.find("cid:" + part.name)) {
+      utf8.erase(at, 4);
+    }
+  }
+  KwpDoc* again = new KwpDoc();
+  ASSERT_EQ(openAll(again, write("float2.htm", utf8)), 1);
+  EXPECT_EQ(Frames(&again->m_floatFrames), Frames(&doc()->m_floatFrames)) << utf8;
+  KwpFrame* g2 = again->m_floatFrames.first();
+  KwpFrame* p2 = g2 != nullptr ? again->m_floatFrames.next(g2) : nullptr;
+  ASSERT_NE(p2, nullptr);
+  EXPECT_FALSE(g2->isInline());
+  EXPECT_EQ(g2->m_rect.left, 2000);
+  EXPECT_FALSE(p2->isInline());
+  EXPECT_EQ(p2->m_rect.top, 6000);
+  delete again;
+}
