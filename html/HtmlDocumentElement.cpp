@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "html/HtmlCss.h"
+#include "html/HtmlOutputStream.h"
+#include "html/HtmlTagAttributes.h"
+#include "html/HtmlValues.h"
 
 namespace {
 
@@ -157,4 +160,46 @@ void HtmlDocumentElement::readPageSettings() {
       if (!kids[i]->isText()) work.push_back(kids[i]);
     }
   }
+}
+
+std::string HtmlDocumentElement::bodyAttributes() const {
+  // Indexes in the body's attribute list.
+  enum { kBackground = 1, kBgcolor = 2, kLeftmargin = 4, kLink = 5, kText = 6, kTopmargin = 7 };
+  std::string out;
+  auto add = [&](int32_t index, const std::string& value) {
+    out += HtmlFormatAttrName(kHtmlTagBody, index);
+    out += '"';
+    AppendEscaped(&out, value);
+    out += '"';
+  };
+  if (!backgroundImage.empty()) add(kBackground, backgroundImage.c_str());
+  if (backgroundColour != kNoColour) add(kBgcolor, HtmlColorName(backgroundColour).c_str());
+  if (textColour != kNoColour && textColour != 0) add(kText, HtmlColorName(textColour).c_str());
+  if (linkColour != 0xFF0000) add(kLink, HtmlColorName(linkColour).c_str());
+  if (leftMargin > 0) add(kLeftmargin, std::to_string(leftMargin));
+  if (topMargin > 0) add(kTopmargin, std::to_string(topMargin));
+  return out;
+}
+
+void HtmlDocumentElement::write(HtmlOutputStream* stream, const std::u16string& body) const {
+  stream->paragraphOpen = false;
+  HtmlEmitStartTag(stream, kHtmlTagHtml,
+                   "xmlns:v=\"urn:schemas-microsoft-com:vml\"\r\n"
+                   "xmlns:k=\"urn:schemas-taveloexternel-com:office:html\"\r\n"
+                   "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
+                   "xmlns:w=\"urn:schemas-microsoft-com:office:word\"");
+  HtmlEmitStartTag(stream, kHtmlTagHead, nullptr);
+  HtmlEmitStartTag(stream, kHtmlTagMeta, "http-equiv=Content-Type content=\"text/html;charset=utf-8\"");
+  HtmlEmitStartTag(stream, kHtmlTagMeta, "name=Generator content=\"Gintrex KTextAx Unicode 1.0\"");
+  HtmlEmitStartTag(stream, kHtmlTagStyle, nullptr);
+  stream->writeText(
+      "\r\nv\\:* {behavior:url(#default#VML);}\r\no\\:* {behavior:url(#default#VML);}"
+      "\r\nw\\:* {behavior:url(#default#VML);}");
+  HtmlEmitEndTag(stream, kHtmlTagStyle);
+  HtmlEmitEndTag(stream, kHtmlTagHead);
+  HtmlEmitStartTag(stream, kHtmlTagBody, bodyAttributes());
+  stream->writeWide(body);
+  stream->paragraphOpen = false;
+  HtmlEmitEndTag(stream, kHtmlTagBody);
+  HtmlEmitEndTag(stream, kHtmlTagHtml);
 }

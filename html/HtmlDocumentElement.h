@@ -13,6 +13,7 @@
 #include "html/HtmlElement.h"
 #include "html/RcString.h"
 
+class HtmlOutputStream;
 class KwpDoc;
 
 // One link of a page: the attributes of its `a` tag that the conversion and
@@ -89,6 +90,14 @@ class HtmlDocumentElement : public HtmlElement {
   // background, a meta charset, the link records of the `a` tags and the
   // shape types. Iterative (the tree may be deep).
   void readPageSettings();
+
+  // The writer's side: the attribute text of the body start tag (background,
+  // bgcolor, text, link, leftmargin and topmargin, each when set), and the
+  // whole page around `body` (the body's content, written before): the html
+  // element with its namespaces, the head with its meta and style elements,
+  // the body. Through the tag emitters.
+  std::string bodyAttributes() const;
+  void write(HtmlOutputStream* stream, const std::u16string& body) const;
 
   // Page settings.
   RcString charset = "euc-kr";

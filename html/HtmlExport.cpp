@@ -114,6 +114,8 @@ class Writer {
     m_root.setPictureBaseName("image");
   }
 
+  // The written document's root.
+  HtmlDocumentElement& root() { return m_root; }
   // Everything goes into the stream; the writers below append to its text.
   HtmlOutputStream stream;
   std::u16string& out = stream.units();
@@ -983,30 +985,19 @@ bool HtmlExporter::exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::
     if (out->size() >= 2 && (*out)[0] == u'\r' && (*out)[1] == u'\n') out->erase(0, 2);
     return w.blocks > 0;
   }
-  std::u16string& s = *out;
-  Ascii(&s,
-        "<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\r\n"
-        "xmlns:k=\"urn:schemas-taveloexternel-com:office:html\"\r\n"
-        "xmlns:o=\"urn:schemas-microsoft-com:office:office\"\r\n"
-        "xmlns:w=\"urn:schemas-microsoft-com:office:word\">\r\n<head>\r\n"
-        "<meta http-equiv=Content-Type content=\"text/html;charset=utf-8\">\r\n"
-        "<meta name=Generator content=\"Gintrex KTextAx Unicode 1.0\">\r\n"
-        "<style>\r\nv\\:* {behavior:url(#default#VML);}\r\no\\:* {behavior:url(#default#VML);}\r\n"
-        "w\\:* {behavior:url(#default#VML);}\r\n</style>\r\n</head>\r\n<body");
+  // The page's settings: the document's page colour (white is the page's
+  // own) and the first page's margins, in pixels.
+  HtmlDocumentElement& root = w.root();
   if (doc->m_nBackgroundColour != 0xFFFFFFFFu && doc->m_nBackgroundColour != 0xFFFFFF) {
-    Ascii(&s, " bgcolor=\"");
-    Colour(&s, doc->m_nBackgroundColour);
-    Ascii(&s, "\"");
+    root.backgroundColour = doc->m_nBackgroundColour;
   }
-  // The first page's margins, in pixels.
   if (KwpPage* page = doc->getPageAt(1)) {
-    const int32_t left = HtmlTwipsToPixels(page->getLeftMargin()), top = HtmlTwipsToPixels(page->getTopMargin());
-    if (left > 0) Ascii(&s, " leftmargin=\""), Number(&s, left), Ascii(&s, "\"");
-    if (top > 0) Ascii(&s, " topmargin=\""), Number(&s, top), Ascii(&s, "\"");
+    root.leftMargin = HtmlTwipsToPixels(page->getLeftMargin());
+    root.topMargin = HtmlTwipsToPixels(page->getTopMargin());
   }
-  Ascii(&s, ">");
-  s += w.out;
-  Ascii(&s, "\r\n</body>\r\n</html>");
+  HtmlOutputStream page;
+  root.write(&page, w.out);
+  *out = page.take();
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlOutputStream.h"
 #include "html/HtmlSource.h"
 #include "tests/KrCorpusFiles.h"
 
@@ -138,5 +139,42 @@ TEST(HtmlFontSizeSteps, BasefontSetsTheBaseOfRelativeSizes) {
     ASSERT_NE(e, nullptr) << c.id;
     ASSERT_NE(e->style, nullptr) << c.id;
     EXPECT_EQ(e->style->fontSize, c.twips) << c.id;
+  }
+}
+
+TEST(HtmlDocumentElement, WritesThePageAroundTheBody) {
+  struct Case {
+    uint32_t background, text, link;
+    int32_t left, top;
+    const char* image;
+    const char* attributes;
+  } cases[] = {
+      {HtmlDocumentElement::kNoColour, HtmlDocumentElement::kNoColour, 0xFF0000, 0, 0, "", ""},
+      {0x0000FF, 0, 0xFF0000, 5, 0, "", " bgcolor=\"red\" leftmargin=\"5\""},
+      {0x563412, 0x00FF00, 0x000000, -3, 7, "a\"b.png",
+       " background=\"a&quot;b.png\" bgcolor=\"#123456\" text=\"lime\" link=\"black\" topmargin=\"7\""},
+  };
+  for (const Case& c : cases) {
+    HtmlDocumentElement root;
+    root.backgroundColour = c.background;
+    root.textColour = c.text;
+    root.linkColour = c.link;
+    root.leftMargin = c.left;
+    root.topMargin = c.top;
+    root.backgroundImage = c.image;
+    EXPECT_EQ(root.bodyAttributes(), c.attributes);
+    HtmlOutputStream stream;
+    stream.paragraphOpen = true;  // whatever came before
+    root.write(&stream, u"\r\n<p>text</p>");
+    const std::string page = HtmlToUtf8(stream.units());
+    EXPECT_EQ(page.rfind("<html xmlns:v=\"urn:schemas-microsoft-com:vml\"\r\nxmlns:k=", 0), 0u) << page;
+    EXPECT_NE(page.find("\r\n<head>\r\n<meta http-equiv=Content-Type content=\"text/html;charset=utf-8\">"
+                        "\r\n<meta name=Generator content=\"Gintrex KTextAx Unicode 1.0\">\r\n<style>\r\nv\\:* "),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("\r\n</style>\r\n</head>\r\n<body" + std::string(c.attributes) + ">\r\n<p>text</p>"
+                        "\r\n</body>\r\n</html>"),
+              std::string::npos)
+        << page;
   }
 }
