@@ -461,7 +461,7 @@ class Writer {
     object.readControl(*control);
     openParagraph(line);
     closeSpan();
-    object.write(&out);
+    object.write(&stream);
     m_empty = false;
   }
 

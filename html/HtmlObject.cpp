@@ -7,6 +7,7 @@
 #include "common/KrHeap.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
+#include "html/HtmlOutputStream.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
 #include "kwp/KwpDoc.h"
@@ -264,6 +265,18 @@ void HtmlObjectElement::write(std::u16string* out) const {
   out->append(u"</");
   AppendUtf8(out, tagName);
   out->push_back(u'>');
+}
+
+void HtmlObjectElement::write(HtmlOutputStream* stream) const {
+  if (stream == nullptr || tagName.empty()) return;
+  if (isEndMarker) {
+    HtmlEmitClosingStartTag(stream, tagName.c_str(), nullptr);
+    return;
+  }
+  HtmlEmitStartTag(stream, tagName.c_str(), attributeText().c_str());
+  if (isContainer) return;
+  if (!content.empty()) stream->writeText(content.c_str());
+  HtmlEmitEndTag(stream, tagName.c_str());
 }
 
 void HtmlConverter::objectFrame(const HtmlElement* e, const HtmlStyle& s) {

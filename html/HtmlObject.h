@@ -14,6 +14,7 @@
 #include "html/RcString.h"
 
 class HtmlElement;
+class HtmlOutputStream;
 class KwpHtmlControl;
 
 // The kinds a plug-in frame records.
@@ -50,6 +51,8 @@ class HtmlObjectElement {
   // The element as markup: a container's start or end tag, or the start
   // tag, the content and the end tag.
   void write(std::u16string* out) const;
+  // The same through the tag emitters into the writer's stream.
+  void write(HtmlOutputStream* stream) const;
 
   std::vector<RcString> attrNames, attrValues;
   RcString tagName;

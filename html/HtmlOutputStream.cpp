@@ -106,3 +106,7 @@ void HtmlEmitStartTag(HtmlOutputStream* stream, const char* tagName, const std::
 void HtmlEmitEndTag(HtmlOutputStream* stream, const char* tagName) {
   stream->writeText(HtmlFormatEndTag(tagName, &stream->paragraphOpen));
 }
+
+void HtmlEmitClosingStartTag(HtmlOutputStream* stream, const char* tagName, const char* attributes) {
+  stream->writeText(HtmlFormatStartTag(tagName, attributes, true, &stream->paragraphOpen));
+}

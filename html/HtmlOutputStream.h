@@ -52,3 +52,4 @@ void HtmlEmitEndTag(HtmlOutputStream* stream, int16_t tag);
 // The same for tags outside the tag table ("v:shape", "o:p"), by name.
 void HtmlEmitStartTag(HtmlOutputStream* stream, const char* tagName, const std::string& attributes);
 void HtmlEmitEndTag(HtmlOutputStream* stream, const char* tagName);
+void HtmlEmitClosingStartTag(HtmlOutputStream* stream, const char* tagName, const char* attributes);
