@@ -31,7 +31,7 @@ class HtmlAnchorElement : public HtmlElement {
 class HtmlLinkList {
  public:
   // Pages with more links than this keep the first ones.
-  static constexpr int32_t kMaxLinks = 1 << 20;
+  static constexpr int32_t kMaxLinks = 1 << 16;
 
   HtmlLinkList() = default;
   HtmlLinkList(const HtmlLinkList&) = delete;
@@ -85,6 +85,7 @@ class HtmlDocumentElement : public HtmlElement {
   // (letter case kept), or null.
   const HtmlElement* findShapeType(const char* name) const;
   void addShapeType(const HtmlElement* type);
+  const std::vector<const HtmlElement*>& shapeTypes() const { return m_shapeTypes; }
 
   // Reads the settings from the tree: the body's margins, colours and
   // background, a meta charset, the link records of the `a` tags and the

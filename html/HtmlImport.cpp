@@ -222,6 +222,14 @@ bool HtmlConverter::convert(const HtmlElement* root, size_t budget) {
     m_stack.push_back(top);
     m_page = dynamic_cast<const HtmlDocumentElement*>(root);
     m_topLevel = root->children().size();
+    // The page's shape types by id, the first of an id winning, so that a
+    // shape may name a type defined after it.
+    if (m_page != nullptr) {
+      for (const HtmlElement* t : m_page->shapeTypes()) {
+        const std::string id = t->attributeUtf8("id");
+        if (!id.empty()) m_shapeTypes.emplace(id, t);
+      }
+    }
   }
   // Styles of a portion converted before may be gone: no cached index
   // outlives a call.

@@ -281,8 +281,8 @@ class HtmlConverter {
   std::vector<std::pair<int32_t, KwpFrame*>> m_vmlStack;
   std::vector<std::unique_ptr<VmlText>> m_vmlTexts;
   std::map<std::string, const HtmlElement*> m_shapeTypes;  // v:shapetype by id, as met
-  // The page's root when it is a document element: its shape types serve
-  // references to types defined later in the page.
+  // The page's root when it is a document element (its shape types are
+  // known from the start).
   const HtmlDocumentElement* m_page = nullptr;
   size_t m_topLevel = 0;
   const HtmlElement* m_vmlLastElement = nullptr;            // the last VML shape made, and its frame

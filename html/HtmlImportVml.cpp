@@ -17,7 +17,6 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "html/HtmlCss.h"
-#include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlSource.h"
@@ -354,7 +353,6 @@ bool HtmlConverter::vmlShape(const HtmlElement* e, const HtmlStyle& s) {
     if (!ref.empty() && ref[0] == '#') ref.erase(0, 1);
     const auto found = m_shapeTypes.find(ref);
     type = found != m_shapeTypes.end() ? found->second : nullptr;
-    if (type == nullptr && m_page != nullptr) type = m_page->findShapeType(ref.c_str());
     const std::string own = e->attributeUtf8("o:spt");
     const int32_t spt = !own.empty() ? Integer(own, -1) : type != nullptr ? Integer(type->attributeUtf8("o:spt"), -1) : -1;
     const bool path = e->attribute("path") != nullptr || (type != nullptr && type->attribute("path") != nullptr);

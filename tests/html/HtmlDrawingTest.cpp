@@ -1124,6 +1124,14 @@ TEST_F(HtmlDrawingTest, PresetShapesWriteTheirOutlineAndReadBack) {
   ASSERT_EQ(openAll(again, write("preset2.htm", utf8)), 1);
   EXPECT_EQ(Frames(&again->m_floatFrames), before);
   delete again;
+  // A shape may name a type the page defines after it.
+  KwpDoc* later = new KwpDoc();
+  ASSERT_EQ(openAll(later, write("preset4.htm",
+                                 "<p>x <v:shape type='#late' style='width:60pt;height:40pt'></v:shape></p>"
+                                 "<v:shapetype id='late' o:spt='5'></v:shapetype>")),
+            1);
+  EXPECT_EQ(Frames(&later->m_floatFrames), "shape5 1200x800;");
+  delete later;
   std::string unknown = utf8;
   unknown.replace(unknown.find("o:spt=\"5\""), 9, "o:spt=\"136\"");
   KwpDoc* outline = new KwpDoc();
