@@ -116,6 +116,14 @@ class Writer {
 
   // The written document's root.
   HtmlDocumentElement& root() { return m_root; }
+  // Whether a link written goes to the top of the document.
+  bool linksToTop() const {
+    for (int32_t i = 0; i <= m_root.links.lastIndex(); ++i) {
+      const std::u16string* href = m_root.links.getAt(i)->attribute("href");
+      if (href != nullptr && *href == u"#_top") return true;
+    }
+    return false;
+  }
   // Everything goes into the stream; the writers below append to its text.
   HtmlOutputStream stream;
   std::u16string& out = stream.units();
@@ -979,6 +987,8 @@ bool HtmlExporter::exportText(KwpDoc* doc, KwpLine* lines, bool wholePage, std::
   KrContainerTimeCheck();
   Writer w(doc, parts);
   w.flow(first, [last](KwpLine* l) { return l == last ? nullptr : l->nextInFlow(); });
+  // Links to the top of the document find their anchor first.
+  if (w.linksToTop()) w.out.insert(0, u"\r\n<a name=\"_top\"></a>");
   if (!wholePage) {
     *out = std::move(w.out);
     // The body content starts with its first tag.

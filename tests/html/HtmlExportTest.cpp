@@ -258,12 +258,30 @@ TEST_F(HtmlExportTest, RunsAndLinksKeepTheirAttributeText) {
   ASSERT_NE(second, std::u16string::npos);
   EXPECT_LT(first, text.find(u"first"));
   EXPECT_LT(text.find(u"first"), second);
+  EXPECT_EQ(text.find(u"_top"), std::u16string::npos);
   // No tag of the paragraph starts a line of its own.
   const size_t p = text.find(u"<p");
   ASSERT_NE(p, std::u16string::npos);
   const size_t end = text.find(u"</p>", p);
   ASSERT_NE(end, std::u16string::npos);
   EXPECT_EQ(text.substr(p, end - p).find(u"\r\n"), std::u16string::npos);
+}
+
+// A link to the top of the document gets the top anchor before the content.
+TEST_F(HtmlExportTest, LinksToTheTopWriteTheTopAnchorFirst) {
+  ASSERT_EQ(openAll(doc(), write("top.htm", "<p>one</p><p><a href='#_top'>back to the top</a></p>")), 1);
+  uint16_t* buffer = HtmlExporter::exportToBuffer(doc(), nullptr);
+  ASSERT_NE(buffer, nullptr);
+  std::u16string text;
+  for (const uint16_t* p = buffer; *p != 0; ++p) text.push_back(static_cast<char16_t>(*p));
+  KrFree(buffer);
+  EXPECT_EQ(text.rfind(u"<a name=\"_top\"></a>\r\n<p", 0), 0u) << HtmlToUtf8(text);
+  EXPECT_NE(text.find(u"<a href=\"#_top\">"), std::u16string::npos);
+  std::u16string page;
+  ASSERT_TRUE(HtmlExporter::exportText(doc(), nullptr, true, &page, nullptr));
+  EXPECT_NE(page.find(u"<body leftmargin"), std::u16string::npos);
+  EXPECT_LT(page.find(u"<body"), page.find(u"\r\n<a name=\"_top\"></a>"));
+  EXPECT_LT(page.find(u"<a name=\"_top\">"), page.find(u"one"));
 }
 
 TEST_F(HtmlExportTest, TransferEncodingsReadBack) {
