@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "html/HtmlCss.h"
+#include "html/HtmlExport.h"
 #include "html/HtmlOutputStream.h"
 #include "html/HtmlTagAttributes.h"
 #include "html/HtmlValues.h"
@@ -190,7 +191,8 @@ void HtmlDocumentElement::write(HtmlOutputStream* stream, const std::u16string& 
                    "xmlns:w=\"urn:schemas-microsoft-com:office:word\"");
   HtmlEmitStartTag(stream, kHtmlTagHead, nullptr);
   HtmlEmitStartTag(stream, kHtmlTagMeta, "http-equiv=Content-Type content=\"text/html;charset=utf-8\"");
-  HtmlEmitStartTag(stream, kHtmlTagMeta, "name=Generator content=\"Gintrex KTextAx Unicode 1.0\"");
+  HtmlEmitStartTag(stream, kHtmlTagMeta, std::string("name=Generator content=\"Gintrex KTextAx Unicode ") +
+                                             std::string(HtmlGeneratorVersion()).substr(0, 3) + "\"");
   HtmlEmitStartTag(stream, kHtmlTagStyle, nullptr);
   stream->writeText(
       "\r\nv\\:* {behavior:url(#default#VML);}\r\no\\:* {behavior:url(#default#VML);}"

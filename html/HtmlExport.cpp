@@ -551,10 +551,12 @@ class Writer {
     const KrPictureFormat* pf = static_cast<const KrShapeFormat*>(shape)->m_pPicture;
     const uint32_t pictureId = pf != nullptr ? pf->m_nPictureId : 0;
     const int32_t preset = shape->presetNumber();
-    const char* tag = preset == 1 ? "v:rect" : preset == 2 ? "v:roundrect" : preset == 3 ? "v:oval"
-                      : preset == 20 ? "v:line" : "v:shape";
-    if (pictureId != 0) tag = "v:shape";
-    const bool ownType = std::strcmp(tag, "v:shape") == 0 && pictureId == 0;
+    // The drawing kind: the built-in VML elements by their kinds, the line
+    // preset as the line kind; everything else (pictures too) a v:shape.
+    const int32_t kind = pictureId != 0 ? 75 : preset == 20 ? 1002 : preset;
+    const std::string element = std::string("v:") + VmlShapeElementName(kind);
+    const char* tag = element.c_str();
+    const bool ownType = element == "v:shape" && pictureId == 0;
     std::string name;
     if (pictureId != 0) {
       name = pictureName(pictureId);

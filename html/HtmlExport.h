@@ -57,6 +57,13 @@ constexpr int32_t kVmlPathSpace = 21600;
 // its points. Empty when the shape builds no outline.
 std::string VmlBuildPathFromGeometry(KrShape* shape);
 
+// The VML element of a drawing kind, without its prefix: 1000 "textbox"; 1
+// and 1003 "rect"; 2 and 1004 "roundrect"; 3 and 1005 "oval"; 1002 "line";
+// every other kind (a preset number, 75 a picture) "shape".
+const char* VmlShapeElementName(int32_t kind);
+// The version the written pages name in their generator meta element.
+const char* HtmlGeneratorVersion();
+
 // Transfer encodings of the archive writer.
 std::string HtmlEncodeQuotedPrintable(const std::string& bytes);
 std::string HtmlEncodeBase64(const std::string& bytes);

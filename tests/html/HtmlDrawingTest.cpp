@@ -1198,3 +1198,14 @@ TEST_F(HtmlDrawingTest, AbsoluteGroupsAndVmlPicturesFloat) {
   EXPECT_EQ(p2->m_rect.top, 6000);
   delete again;
 }
+
+TEST(HtmlVmlTest, ElementNamesByDrawingKind) {
+  const struct {
+    int32_t kind;
+    const char* name;
+  } cases[] = {{1000, "textbox"}, {1, "rect"},        {1003, "rect"}, {2, "roundrect"}, {1004, "roundrect"},
+               {3, "oval"},       {1005, "oval"},     {1002, "line"}, {20, "shape"},    {75, "shape"},
+               {1006, "shape"},   {-2, "shape"},      {5, "shape"}};
+  for (const auto& c : cases) EXPECT_STREQ(VmlShapeElementName(c.kind), c.name) << c.kind;
+  EXPECT_EQ(std::string(HtmlGeneratorVersion()).substr(0, 3), "1.0");
+}

@@ -163,3 +163,19 @@ std::string VmlBuildPathFromGeometry(KrShape* shape) {
   if (path.size() >= kMaxPathBytes) return std::string();
   return path;
 }
+
+const char* VmlShapeElementName(int32_t kind) {
+  switch (kind) {
+    case 1000: return "textbox";
+    case 1:
+    case 1003: return "rect";
+    case 2:
+    case 1004: return "roundrect";
+    case 3:
+    case 1005: return "oval";
+    case 1002: return "line";
+    default: return "shape";
+  }
+}
+
+const char* HtmlGeneratorVersion() { return "1.0.0"; }
