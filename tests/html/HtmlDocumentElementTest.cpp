@@ -178,3 +178,15 @@ TEST(HtmlDocumentElement, WritesThePageAroundTheBody) {
         << page;
   }
 }
+
+// A page of more links than the list keeps ends with the first ones kept.
+TEST(HtmlDocumentElement, LinkRecordsAreCapped) {
+  std::string page = "<body>";
+  page.reserve(80 * 1000 * 16);
+  for (int i = 0; i < HtmlLinkList::kMaxLinks + 100; ++i) page += "<a name=n" + std::to_string(i) + "></a>";
+  HtmlParseDriver driver;
+  ASSERT_NE(driver.parseText(KrUtf8ToUtf16(page)), nullptr);
+  const HtmlLinkList& links = driver.root()->links;
+  EXPECT_EQ(links.lastIndex(), HtmlLinkList::kMaxLinks - 1);
+  EXPECT_EQ(links.getAt(0)->attributeText(), " name=\"n0\"");
+}
