@@ -41,17 +41,14 @@ std::string CharsetOfContentType(const std::string& content) {
   return content.substr(at, end - at);
 }
 
-// A pixel count from an attribute: its leading digits, at most 6 of them.
-bool Pixels(const std::string& text, int32_t* out) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  int32_t n = 0, digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    if (digits++ < 6) n = n * 10 + (text[i] - '0');
+// A body margin in pixels: the first of the two attributes that gives a
+// length (pixels; large values saturate), else the browsers' 8.
+int32_t BodyMargin(const HtmlElement* body, const char* name, const char* alternative) {
+  for (const char* n : {name, alternative}) {
+    const int32_t px = HtmlParseLength(body->attributeUtf8(n).c_str(), -1);
+    if (px >= 0) return px;
   }
-  if (digits == 0) return false;
-  *out = n;
-  return true;
+  return 8;
 }
 
 }  // namespace
@@ -125,9 +122,8 @@ void HtmlDocumentElement::readPageSettings() {
     const int16_t tag = e->tag();
     if (tag == kHtmlTagBody && !bodySeen) {
       bodySeen = true;
-      int32_t px = 0;
-      if (Pixels(e->attributeUtf8("leftmargin"), &px) || Pixels(e->attributeUtf8("marginwidth"), &px)) leftMargin = px;
-      if (Pixels(e->attributeUtf8("topmargin"), &px) || Pixels(e->attributeUtf8("marginheight"), &px)) topMargin = px;
+      leftMargin = BodyMargin(e, "leftmargin", "marginwidth");
+      topMargin = BodyMargin(e, "topmargin", "marginheight");
       const std::string background = e->attributeUtf8("background");
       if (!background.empty()) backgroundImage = RcString(background.c_str(), static_cast<int32_t>(background.size()));
       uint32_t c = 0;

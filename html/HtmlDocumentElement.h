@@ -102,7 +102,7 @@ class HtmlDocumentElement : public HtmlElement {
 
   // Page settings.
   RcString charset = "euc-kr";
-  int32_t leftMargin = 0, topMargin = 0;  // pixels
+  int32_t leftMargin = 0, topMargin = 0;  // pixels; a body without them gives 8
   RcString backgroundImage;
   uint32_t backgroundColour = kNoColour, textColour = kNoColour;
   uint32_t linkColour = 0xFF0000;

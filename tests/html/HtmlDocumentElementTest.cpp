@@ -37,8 +37,9 @@ TEST(HtmlDocumentElement, ReadsThePageSettings) {
       {"<meta http-equiv=Content-Type content='text/html; charset=Shift_JIS'><meta charset=utf-8>"
        "<body marginwidth=3 marginheight=4 bgcolor=nonsense>x",
        "Shift_JIS", 3, 4, HtmlDocumentElement::kNoColour, HtmlDocumentElement::kNoColour, 0xFF0000, ""},
-      // Only the first body counts; a huge margin keeps its first digits.
-      {"<body leftmargin=99999999999>a</body><body leftmargin=5>", "euc-kr", 999999, 0,
+      // Only the first body counts; a huge margin saturates, a missing or
+      // percent one is the browsers' 8.
+      {"<body leftmargin=99999999999 topmargin=5%>a</body><body leftmargin=5>", "euc-kr", 0x7FFFFFFF, 8,
        HtmlDocumentElement::kNoColour, HtmlDocumentElement::kNoColour, 0xFF0000, ""},
   };
   for (const Case& c : cases) {
