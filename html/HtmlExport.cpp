@@ -375,7 +375,8 @@ class Writer {
     KrShapeFormat* format = f->shapeFormat();
     const KrPictureFormat* pf = format != nullptr ? format->m_pPicture : nullptr;
     const uint32_t id = pf != nullptr ? pf->m_nPictureId : 0;
-    if (id == 0 || !f->isInline()) {
+    const bool placed = !f->isInline() && dynamic_cast<const KrShape*>(format) != nullptr;
+    if (id == 0 || placed) {
       // Drawings, and pictures placed apart from the text: VML keeps their
       // place.
       shape(line, f);
