@@ -126,6 +126,13 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
     const uint32_t C = (p.style & kSecondColour) != 0 ? p.backColour : p.textColour;
     const int32_t own = getCharDescentAt(doc, line, i, viewport);
     int32_t underY = B, markY = B - D / 3, strikeY = B - S / 2 + (own - D);
+    // B is the baseline the glyph cells are placed from, but the cells hang
+    // the line's descent below it and the font engine sets the letters'
+    // baseline about a twelfth of the size below a cell's bottom: every
+    // decoration moves down by that much, and underlines and marker lines
+    // keep another twelfth below the letters' feet instead of crossing them.
+    const int32_t toLetters = D + S / 12;
+    const int32_t gap = S / 12;
     if (isSuper(p)) {
       bool continues = false;
       if (i + 1 < n) {
@@ -143,6 +150,9 @@ void paintLineDecorations(KwpView*, KrPainter* painter, const KrViewport* viewpo
       markY = B - A / 4 + s / 2 - D / 3;
       strikeY = B - A / 4 - D / 3;
     }
+    underY += toLetters + gap;
+    markY += toLetters + gap;
+    strikeY += toLetters;
     if (marker) {
       straight(painter, x0, markY, x0 + w, T, C == 0 ? 0xFF0000 : C);
       continue;

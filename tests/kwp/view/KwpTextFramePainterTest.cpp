@@ -260,9 +260,11 @@ TEST_F(KwpDecorationTest, WordsOnlyUnderlineLeavesTheSpaceBare) {
   Recorder r;
   KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
   ASSERT_EQ(r.fills.size(), 2u) << r.fills.size();
-  // "ab" spans 0..20 (+1), "cd" starts after the space at 30.
-  EXPECT_EQ(r.fills[0].substr(0, 5), "0,100");
-  EXPECT_EQ(r.fills[1].substr(0, 6), "30,100");
+  // "ab" spans 0..20 (+1), "cd" starts after the space at 30. Both run
+  // under the letters: the line's descent (4) and a twelfth of the size (1)
+  // to the letters' baseline, and a twelfth more below it.
+  EXPECT_EQ(r.fills[0].substr(0, 5), "0,106");
+  EXPECT_EQ(r.fills[1].substr(0, 6), "30,106");
   // Single underline draws one segment over the space.
   r.fills.clear();
   clearFrame(body());
@@ -320,8 +322,8 @@ TEST_F(KwpDecorationTest, SuperscriptUnderlineJoinsTheMainBaselineOnlyWhenContin
   layoutAll(body());
   Recorder r;
   KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
-  ASSERT_EQ(r.fills.size(), 1u);  // one run on the baseline
-  EXPECT_EQ(r.fills[0].substr(0, 5), "0,100");
+  ASSERT_EQ(r.fills.size(), 1u);  // one run under the main baseline
+  EXPECT_EQ(r.fills[0].substr(0, 5), "0,106");
   // Followed by text that is not underlined, it is underlined at its raised
   // baseline.
   clearFrame(body());
@@ -332,7 +334,7 @@ TEST_F(KwpDecorationTest, SuperscriptUnderlineJoinsTheMainBaselineOnlyWhenContin
   r.fills.clear();
   KwpLayout::paintLineDecorations(nullptr, &r, &m_vp, body(), l, 0, 100, 1, 4);
   ASSERT_EQ(r.fills.size(), 1u);
-  EXPECT_EQ(r.fills[0].find("0,100,"), std::string::npos);
+  EXPECT_EQ(r.fills[0].find("0,106,"), std::string::npos);
 }
 
 TEST_F(KwpDecorationTest, UnderlinedTextIsDecoratedWhenTheFrameIsPainted) {
