@@ -318,7 +318,18 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // map to less than a pixel, 2 when they are empty (outputs untouched).
   virtual int32_t visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
                                const KrRect& box, int32_t flag) const;
+  // Everything the shape paints for the box with its shadow, effects and
+  // extruded body; with the flag set a 3-D shape answers its body alone.
   KrRectF outerBounds(const KrRect& box, int32_t flag) const;
+  // The reach of a 3-D body for the box, relative to its top-left corner:
+  // the body of a plain rectangle with the shape's depth, bevels counted as
+  // depth, grown by the line. The box moved to the origin when no body
+  // comes out.
+  KrRect extrusionBounds(const KrRect& box) const;
+  // visualBounds without its flag: the device size and fine offset of the
+  // extrusion model's rectangle.
+  int32_t extrusionVisualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
+                                const KrRect& box) const;
   // How far the DrawingML effects reach (twips): the visual bounds grown by
   // the glow, moved and scaled for the outer shadow and mirrored for the
   // reflection, as their renderers place their items.

@@ -3,8 +3,10 @@
 // box, whether its outline is closed, whether its 3-D settings matter, and
 // the state of its pictures.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
+#include <new>
 
 #include "common/KrGeometry.h"
 #include "common/KrUnits.h"
@@ -232,9 +234,8 @@ KrRectF KrShape::visualBoundsF(const KrRect& box) const {
 
 int32_t KrShape::visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
                               const KrRect& box, int32_t flag) const {
-  // Without the flag the text-effect bounds answer; they are drawn by the
-  // text-effect steps, which have none to give yet.
-  if (flag == 0 || view == nullptr) return 2;
+  if (view == nullptr) return 2;
+  if (flag == 0) return extrusionVisualBounds(view, size, offset, box);
   KrRectF vb = visualBoundsF(box);
   auto fine = [](float v) {
     double d = std::round(double(v) * 1000);
@@ -254,9 +255,99 @@ int32_t KrShape::visualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint*
   return 1;
 }
 
-KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
+int32_t KrShape::extrusionVisualBounds(const ShapeDrawView* view, KrPoint* size, KrPoint* offset,
+                                       const KrRect& box) const {
+  if (view == nullptr || !isVisible()) return 2;
+  if (m_pExtrusionModel == nullptr) return 0;
+  const KrRect r = m_pExtrusionModel->bounds();
+  if (r.right <= r.left || r.bottom <= r.top) return 0;
+  auto fine = [](int64_t v) { return KrPoint::wrap(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  KrPoint s = ShapeFineToDeviceCeil(KrPoint(fine((int64_t(r.right) - r.left) * 1000),
+                                            fine((int64_t(r.bottom) - r.top) * 1000)),
+                                    view);
+  if (size != nullptr) *size = s;
+  if (offset != nullptr) {
+    *offset = KrPoint(fine((int64_t(r.left) + box.left) * 1000),
+                      fine((int64_t(r.top) + box.top) * 1000));
+  }
+  return 1;
+}
+
+KrRect KrShape::extrusionBounds(const KrRect& box) const {
+  const KrRect atOrigin(0, 0, KrPoint::wrap(int64_t(box.right) - box.left),
+                        KrPoint::wrap(int64_t(box.bottom) - box.top));
+  std::unique_ptr<KrShape> body;
+  KrRect b;
+  try {
+    body.reset(KrShape::create(1, box));
+    if (body == nullptr) return atOrigin;
+    body->m_fill.setColor(0xFFFEFF);
+    body->m_nRotation = effectiveRotation();
+    body->m_pExtrusionView = new ShapeExtrusionView;
+    if (m_pExtrusionView != nullptr) body->m_pExtrusionView->assign(*m_pExtrusionView);
+    body->m_pExtrusion = new ShapeExtrusion;
+    ShapeExtrusion& e = *body->m_pExtrusion;
+    if (m_pExtrusion != nullptr) e.assign(*m_pExtrusion);
+    // The bevels count as depth: the body is the box pushed back by both.
+    e.m_nBevelTopPreset = 0;
+    e.m_nBevelBottomPreset = 0;
+    e.m_nBackDepth = KrPoint::wrap(int64_t(e.m_nBackDepth) + std::max(e.m_nBevelTopHeight, 0) +
+                                   std::max(e.m_nBevelBottomHeight, 0));
+    body->ensureExtrusion();
+    if (body->m_pExtrusionModel == nullptr) return atOrigin;
+    body->buildGeometry(box, 10000, 96, 96);
+    b = body->m_pExtrusionModel->bounds();
+    if (b.right <= b.left || b.bottom <= b.top) return atOrigin;
+    int32_t m = 0;
+    const bool visible = !isLineInvisible();
+    const int32_t w = m_line.m_nWidth;
+    if (body->m_pExtrusionModel->extrusionDepth() == 0) {
+      m = visible && w > 19 ? w : 20;
+    } else {
+      m = !visible || w < 40 ? 20 : w / 2;
+    }
+    if (m_line.m_nCompound == 0 || m_line.effectiveAlpha() == 0) m = 0;
+    grow(&b, m, m);
+  } catch (const std::bad_alloc&) {
+    return atOrigin;
+  }
+  return b;
+}
+
+KrRectF KrShape::outerBounds(const KrRect& box, int32_t flag) const {
+  auto at = [](const KrRect& r, double x, double y) {
+    return KrRectF{float(r.left + x), float(r.top + y), float(r.right + x), float(r.bottom + y)};
+  };
+  const bool effects = m_bEffectsEnabled && hasEffects();
+  if (has3D() && m_pExtrusionModel != nullptr) {
+    if (flag != 0) return at(extrusionBounds(box), box.left, box.top);
+    if (!effects) {
+      // The body as last built; before the first build, the body of the box.
+      KrRect b = m_pExtrusionModel->bounds();
+      if (b.right <= b.left || b.bottom <= b.top) b = extrusionBounds(box);
+      return at(b, box.left, box.top);
+    }
+    // The effects of the flat shape, with the body placed at their corner
+    // (and its mirror image when the shape reflects).
+    KrShape* self = const_cast<KrShape*>(this);
+    const uint32_t saved = m_nFlags;
+    self->m_nFlags &= ~kShapeHas3D;
+    KrRectF e = effectBounds(box);
+    self->m_nFlags = saved;
+    if (e.left == 0 && e.top == 0 && e.right == 0 && e.bottom == 0) return toFloat(box);
+    KrRectF out = e;
+    KrRectF body = at(extrusionBounds(box), e.left, e.top);
+    RectFUnion(&out, out, body);
+    if (m_pReflection != nullptr) {
+      const float h = body.bottom - body.top;
+      KrRectF mirrored{body.left, body.bottom, body.right, body.bottom + h +
+                                                               float(std::max(m_pReflection->distance, 0)) / 1000};
+      RectFUnion(&out, out, mirrored);
+    }
+    return out;
+  }
   // The visual bounds with the reach of the classic shadow's copies and of
-  // the DrawingML effects added (the extrusion model gives none of its own).
+  // the DrawingML effects added.
   KrRectF v = visualBoundsF(box);
   if (v.left == 0 && v.top == 0 && v.right == 0 && v.bottom == 0) return v;
   if (m_bEffectsEnabled && hasShadow()) {
@@ -267,18 +358,9 @@ KrRectF KrShape::outerBounds(const KrRect& box, int32_t) const {
     KrRectF f = toFloat(u);
     RectFUnion(&v, v, f);
   }
-  if (m_bEffectsEnabled && hasEffects()) {
+  if (effects) {
     KrRectF e = effectBounds(box);
     RectFUnion(&v, v, e);
-  }
-  // The extruded body as last built, placed at the box corner.
-  if (has3D() && m_pExtrusionModel != nullptr) {
-    KrRect b = m_pExtrusionModel->bounds();
-    if (b.left <= b.right && b.top <= b.bottom) {
-      KrRectF e{float(double(b.left) + box.left), float(double(b.top) + box.top),
-                float(double(b.right) + box.left), float(double(b.bottom) + box.top)};
-      RectFUnion(&v, v, e);
-    }
   }
   return v;
 }

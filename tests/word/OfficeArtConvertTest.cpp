@@ -264,12 +264,22 @@ TEST_F(OfficeArtConvertTest, ThreeDSettingsFillTheExtrusionRecords) {
   EXPECT_DOUBLE_EQ(c.format->m_pExtrusionView->m_dAmbient, 1.0);
   EXPECT_EQ(c.format->m_pExtrusionView->m_nKeyLightZ, 5000);
   EXPECT_DOUBLE_EQ(c.format->m_pExtrusionView->m_dKeyLightLevel, 1.0);
-  // Recorded only: the shape is still drawn flat.
-  EXPECT_FALSE(c.format->has3D());
+  // The body is switched on: the shape draws in 3-D through its model.
+  EXPECT_TRUE(c.format->has3D());
+  EXPECT_NE(c.format->m_pExtrusionModel, nullptr);
   Converted flat({{0x181, 0xFF}});
   flat.run();
   EXPECT_EQ(flat.format->m_pExtrusion, nullptr);
   EXPECT_EQ(flat.format->m_pExtrusionView, nullptr);
+  EXPECT_FALSE(flat.format->has3D());
+  // Settings with the body switched off (or never switched) stay records.
+  for (uint32_t flags : {0x80000u, 0x8u, 0u}) {
+    Converted off({{0x285, 254000}, {0x2BF, flags}, {0x2C0, uint32_t(-20 * 65536)}});
+    off.run();
+    ASSERT_NE(off.format->m_pExtrusion, nullptr) << flags;
+    EXPECT_FALSE(off.format->has3D()) << flags;
+    EXPECT_EQ(off.format->m_pExtrusionModel, nullptr) << flags;
+  }
 }
 
 Bytes vertexArray(uint16_t elementSize, const std::vector<int32_t>& xy) {

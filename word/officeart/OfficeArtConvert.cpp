@@ -227,6 +227,14 @@ void OfficeArtReader::convertShape(KwpFrame* frame, const OfficeArtShape* shape,
   m_pSet = nullptr;
   m_pCurrent = previous;
   if (shape->props == nullptr && shape->props2 == nullptr) return;
+  // A body switched on by the 3-D properties makes the shape draw in 3-D.
+  if (format->m_pExtrusion != nullptr || format->m_pExtrusionView != nullptr) {
+    try {
+      format->ensureExtrusion();
+    } catch (const std::bad_alloc&) {
+      format->removeExtrusion();
+    }
+  }
   // The conversion record onto the frame.
   const OfficeArtConversion& c = m_conversion;
   if (c.lockA) frame->m_nFlags0 = static_cast<uint8_t>(frame->m_nFlags0 | 0x02);

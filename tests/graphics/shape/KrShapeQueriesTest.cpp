@@ -12,6 +12,7 @@
 #include "image/KrDib.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "graphics/shape/ShapeExtrusionModel.h"
 
 namespace {
 
@@ -108,6 +109,83 @@ TEST_F(ShapeQueriesTest, ClosedOutlinesAndFlatExtrusions) {
   EXPECT_TRUE(open.isClosedOutline());
   KrShape plain(1);
   EXPECT_FALSE(plain.isExtrusionFlat());
+}
+
+// A rectangle extruded backwards, seen turned so that its body shows.
+void makeExtruded(KrShape* s, int32_t depthPt, int32_t bevelPt) {
+  s->m_fill.reset(kFillSolid);
+  s->m_fill.setColor(0x0000FF);
+  s->m_pExtrusion = new ShapeExtrusion;
+  s->m_pExtrusion->m_nFlags |= kExtrusionOn;
+  s->m_pExtrusion->m_nBackDepth = depthPt * 12700;
+  s->m_pExtrusion->m_nBevelTopPreset = bevelPt != 0 ? 1 : 0;
+  s->m_pExtrusion->m_nBevelTopWidth = s->m_pExtrusion->m_nBevelTopHeight = bevelPt * 12700;
+  s->m_pExtrusionView = new ShapeExtrusionView;
+  s->m_pExtrusionView->m_dRotationX = 25;
+  s->m_pExtrusionView->m_dRotationY = 30;
+  s->ensureExtrusion();
+}
+
+bool holdsCentre(const KrRectF& outer, const KrRect& inner) {
+  const float x = (inner.left + inner.right) / 2.0f, y = (inner.top + inner.bottom) / 2.0f;
+  return outer.left < x && x < outer.right && outer.top < y && y < outer.bottom;
+}
+
+TEST_F(ShapeQueriesTest, ExtrudedShapesAnswerTheirBody) {
+  const KrRect box(1000, 1000, 3000, 2000);
+  KrShape s(1);
+  makeExtruded(&s, 36, 0);
+  ASSERT_TRUE(s.has3D());
+  // Before any build the body of the box answers, with or without the flag.
+  KrRectF early = s.outerBounds(box, 0);
+  KrRectF body = s.outerBounds(box, 1);
+  EXPECT_EQ(early.left, body.left);
+  EXPECT_EQ(early.bottom, body.bottom);
+  // The turned body lies about the box and reaches past it.
+  EXPECT_TRUE(holdsCentre(body, box));
+  EXPECT_GT(body.right - body.left, 2000.0f);
+  EXPECT_GT(body.bottom - body.top, 1000.0f);
+  // Once built, the model's own rectangle answers.
+  s.buildGeometry(box, 10000, 96, 96);
+  KrRectF built = s.outerBounds(box, 0);
+  EXPECT_TRUE(holdsCentre(built, box));
+  EXPECT_GT(built.right - built.left, 2000.0f);
+  // Bevels count as depth in the body's reach: 24 pt + a 12 pt bevel is
+  // the body of 36 pt.
+  KrShape bevelled(1);
+  makeExtruded(&bevelled, 24, 12);
+  KrRect a = bevelled.extrusionBounds(box), b = s.extrusionBounds(box);
+  EXPECT_EQ(a, b);
+  // Without a body the box (moved to the origin) answers.
+  KrShape flat(1);
+  EXPECT_EQ(flat.extrusionBounds(box), KrRect(0, 0, 2000, 1000));
+}
+
+TEST_F(ShapeQueriesTest, VisualBoundsWithoutTheFlagAreTheBody) {
+  const KrRect box(1440, 720, 2880, 2160);
+  KrPoint size(7, 7), offset(7, 7);
+  // A flat shape has no body: 0, outputs untouched.
+  KrShape flat(1);
+  EXPECT_EQ(flat.visualBounds(&kView, &size, &offset, box, 0), 0);
+  EXPECT_EQ(size.x, 7);
+  EXPECT_EQ(size.y, 7);
+  // An invisible shape: 2.
+  KrShape hidden(1);
+  hidden.m_fill.m_nType = kFillNone;
+  hidden.m_line.m_nStyle = 0;
+  EXPECT_EQ(hidden.visualBounds(&kView, &size, &offset, box, 0), 2);
+  // A built body: its rectangle in device pixels, offset by the box.
+  KrShape s(1);
+  makeExtruded(&s, 36, 0);
+  s.buildGeometry(box, 10000, 96, 96);
+  ASSERT_NE(s.m_pExtrusionModel, nullptr);
+  const KrRect r = s.m_pExtrusionModel->bounds();
+  ASSERT_LT(r.left, r.right);
+  ASSERT_EQ(s.visualBounds(&kView, &size, &offset, box, 0), 1);
+  EXPECT_EQ(size.x, (int64_t(r.right - r.left) * 96 + 1439) / 1440);
+  EXPECT_EQ(size.y, (int64_t(r.bottom - r.top) * 96 + 1439) / 1440);
+  EXPECT_EQ(offset.x, (r.left + box.left) * 1000);
+  EXPECT_EQ(offset.y, (r.top + box.top) * 1000);
 }
 
 TEST_F(ShapeQueriesTest, DirectionCodes) {
