@@ -157,11 +157,12 @@ bool KwpNeighbours::shapeCanHaveArrows(const KwpFrame* frame) {
 
 bool KwpNeighbours::shapeEffectExtents(const KwpFrame* frame, float* f) {
   KrShape* s = shapeOf(frame);
-  if (s == nullptr || f == nullptr || !s->hasEffectsEnabled()) return false;
+  if (s == nullptr || f == nullptr || !(s->hasEffectsEnabled() || s->has3D())) return false;
   const KrRect& r = frame->m_rect;
   const KrRect box(0, 0, r.right - r.left, r.bottom - r.top);
-  // How far the effects reach past each side, as fractions of the grown size.
-  KrRectF b = s->effectBounds(box);
+  // How far the effects (or the extruded body) reach past each side, as
+  // fractions of the grown size.
+  KrRectF b = s->has3D() ? s->outerBounds(box, 0) : s->effectBounds(box);
   double w = box.right, h = box.bottom;
   double left = std::max(0.0, -double(b.left)), top = std::max(0.0, -double(b.top));
   double right = std::max(0.0, double(b.right) - w), bottom = std::max(0.0, double(b.bottom) - h);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "image/ObjDataBase.h"
@@ -356,6 +359,48 @@ void apply3D(const QbShape& s, KrShape* shape) {
     shape->m_pExtrusionView->assign(*s.extrusionView);
   }
   shape->ensureExtrusion();
+}
+
+// A binary WordArt shape (the reader gathers its text into centred
+// paragraphs in the WordArt's face, size and colour) draws that text along
+// its text path, filled in the text's colour; true when the path was made.
+bool applyTextPath(const QbShape& s, KrShape* shape) {
+  const int32_t effect = s.wordArt.textEffect;
+  if (effect < 136 || effect > 175) return false;
+  std::vector<KrChar> units;
+  const SlideTextRun* first = nullptr;
+  for (const SlideParagraph& p : s.paragraphs) {
+    if (!units.empty()) {
+      KrChar c;
+      c.ucs = 10;
+      units.push_back(c);
+    }
+    for (const SlideTextRun& run : p.runs) {
+      if (first == nullptr && !run.text.empty()) first = &run;
+      for (char16_t u : run.text) {
+        if (units.size() >= 32767) break;
+        KrChar c;
+        c.ucs = static_cast<uint16_t>(u);
+        units.push_back(c);
+      }
+    }
+  }
+  if (first == nullptr) return false;
+  auto* path = new (std::nothrow) ShapeTextPath();
+  if (path == nullptr) return false;
+  path->m_strText = KrString(units.data(), static_cast<uint32_t>(units.size()));
+  path->m_nAlign = 2;
+  path->m_nSize = std::clamp(first->size / 100, 1, 4000);
+  path->m_bBold = first->bold ? 1 : 0;
+  path->m_bItalic = first->italic ? 1 : 0;
+  path->m_bUnderline = first->underline ? 1 : 0;
+  path->m_bStrike = first->strike ? 1 : 0;
+  delete shape->m_pTextPath;
+  shape->m_pTextPath = path;
+  shape->m_nPreset = effect;
+  shape->m_fill.reset(kFillSolid);
+  shape->m_fill.setColor(first->colour);
+  return true;
 }
 
 KrShape* makeShape(const QbShape& s, const KrRect& rect) {
@@ -745,7 +790,8 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     // A box that wraps its text keeps its width and fits only its height.
     if (!s.wrap) f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x10);
   }
-  fillLines(doc, f, s);
+  // WordArt draws its text through the shape; the frame holds none.
+  if (shape == nullptr || !applyTextPath(s, shape)) fillLines(doc, f, s);
   ring->insertByOrder(f, kKwpOrderAppend);
   f->ensureStamp();
   if (s.highlight) f->setHighlight(true);

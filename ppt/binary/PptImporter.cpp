@@ -1859,7 +1859,10 @@ void PptImporter::readShape(ShapeContext& cx, const PptRecordHeader& container, 
     }
     fillFields(&shape->paragraphs, std::move(fields));
   }
-  if (type >= 136 && type <= 175) applyWordArt(props, shape.get());
+  if (type >= 136 && type <= 175) {
+    shape->wordArt.textEffect = type;
+    applyWordArt(props, shape.get());
+  }
   cx.record->shapes.push_back(std::move(shape));
 }
 
@@ -1882,9 +1885,10 @@ std::u16string complexText(const PptPropertyTable& props, uint16_t id) {
 }  // namespace
 
 void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) const {
-  // WordArt: its text drawn along a text path. Until text paths are drawn
-  // the text shows as the shape's own text, centred, in the WordArt's
-  // face and size and the colour of its fill; the outline is not drawn.
+  // WordArt: its text drawn along a text path. The text is kept as the
+  // shape's own text, centred, in the WordArt's face and size and the
+  // colour of its fill (the page builder makes the text path from it); the
+  // outline is not drawn.
   // The text style bytes: bold, italic and underline from their own
   // properties, strike-through and the use bits from the text booleans.
   if (const PptProperty* p = props.find(250)) shape->wordArt.bold = (p->value & 32) != 0;
@@ -1895,7 +1899,11 @@ void PptImporter::applyWordArt(const PptPropertyTable& props, QbShape* shape) co
     shape->wordArt.useBits = (p->value & 0x7000) == 0x7000;
   }
   const std::u16string text = complexText(props, kPropGeoTextUnicode);
-  if (text.empty()) return;
+  // Without text there is no WordArt to draw.
+  if (text.empty()) {
+    shape->wordArt.textEffect = 0;
+    return;
+  }
   SlideTextRun run;
   const uint32_t size = propValue(&props, kPropGeoTextSize, 36u << 16) >> 16;
   run.size = static_cast<int32_t>(std::max<uint32_t>(1, std::min<uint32_t>(size, 4000)) * 100);

@@ -164,8 +164,10 @@ class QbShape {
   // WordArt text style from the shape's text properties: bold, italic,
   // underline, strike-through, and the text booleans' bits 12 to 14 all set
   // (kept for the text effect).
+  // The WordArt's own shape type (136 to 175: its warp), 0 for none.
   struct WordArtStyle {
     bool bold = false, italic = false, underline = false, strike = false, useBits = false;
+    int32_t textEffect = 0;
   } wordArt;
   // The frame is made a highlighted frame (a DrawingML line with an end cap
   // the reader does not know).

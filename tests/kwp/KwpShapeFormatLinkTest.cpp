@@ -4,6 +4,7 @@
 
 #include "KwpModelFixture.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpModelLinks_p.h"
 #include "kwp/KwpNeighbours.h"
 
@@ -79,6 +80,29 @@ TEST_F(KwpShapeEffectExtentsTest, GlowGrowsTheFramesEffectBounds) {
   EXPECT_GT(b.right, 3000 + 100);
   EXPECT_LT(b.top, 1000 - 100);
   EXPECT_GT(b.bottom, 2000 + 100);
+  delete f;
+}
+
+// An extruded body seen turned reaches past its frame; the frame's effect
+// bounds take it in.
+TEST_F(KwpShapeEffectExtentsTest, AnExtrudedBodyGrowsTheFramesEffectBounds) {
+  KwpFrame* f = makeFrame(kKwpFrameTextBox);
+  f->m_rect = KrRect(1000, 1000, 3000, 2000);
+  f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  shape->m_pExtrusion = new ShapeExtrusion;
+  shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
+  shape->m_pExtrusion->m_nBackDepth = 72 * 12700;
+  shape->m_pExtrusionView = new ShapeExtrusionView;
+  shape->m_pExtrusionView->m_dRotationX = 25;
+  shape->m_pExtrusionView->m_dRotationY = 30;
+  shape->ensureExtrusion();
+  ASSERT_TRUE(shape->has3D());
+  float fr[4] = {};
+  ASSERT_TRUE(KwpNeighbours::current().shapeEffectExtents(f, fr));
+  KrRect b;
+  f->getEffectBounds(&b);
+  EXPECT_GT(int64_t(b.right) - b.left + b.bottom - b.top, 3000 + 100);
   delete f;
 }
 

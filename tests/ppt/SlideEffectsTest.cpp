@@ -427,6 +427,31 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   EXPECT_EQ(s.paragraphs[0].align, 2);
   EXPECT_EQ(s.fill.kind, 0);
   EXPECT_FALSE(s.line.visible);
+  // On the page the text becomes the shape's text path, filled in its
+  // colour; the frame itself holds no text lines.
+  doc()->clear(true);
+  doc()->newDocument(nullptr, kKwpDocPpt, 7);
+  KwpPage* page = doc()->m_pages.getAt(1);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(PresentationLoader::buildPageFrom(doc(), *record, page, &doc()->m_floatFrames, nullptr), 1);
+  KwpFrame* f = doc()->m_floatFrames.last();
+  ASSERT_NE(f, nullptr);
+  auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  ASSERT_NE(shape, nullptr);
+  EXPECT_TRUE(shape->isTextEffect());
+  ASSERT_NE(shape->m_pTextPath, nullptr);
+  const KrString& t = shape->m_pTextPath->m_strText;
+  std::u16string got;
+  for (uint32_t i = 0; i < t.length(); ++i) got.push_back(static_cast<char16_t>(t.at(static_cast<int32_t>(i)).ucs));
+  EXPECT_EQ(got, u"Hi\nyou");
+  EXPECT_EQ(shape->m_pTextPath->m_nSize, 40);
+  EXPECT_EQ(shape->m_pTextPath->m_bBold, 1);
+  EXPECT_EQ(shape->m_fill.m_nType, kFillSolid);
+  EXPECT_EQ(shape->m_fill.m_crColor & 0xFFFFFF, 0x0000FFu);
+  KwpLinkedText* lines = f->linkedText();
+  for (KwpLine* line = lines != nullptr ? lines->first() : nullptr; line != nullptr; line = line->m_pNext) {
+    for (int32_t i = 0; line->getAt(i) != nullptr && i < 100; ++i) EXPECT_NE(line->getAt(i)->code, u'H');
+  }
 }
 
 TEST_F(SlideEffectsTest, CorpusCommentsOfBothFormats) {
