@@ -6,6 +6,8 @@
 #include <new>
 
 #include "common/KrMath.h"
+#include "common/KrUnits.h"
+#include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 
 namespace {
@@ -261,8 +263,9 @@ int32_t TextMeasurer::lineHeight() { return 0; }
 void TextMeasurer::endGlyphs() {}
 
 int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                              const ShapeTextRunRecord& run, const TextEffectShadow&, int32_t resX,
-                              int32_t resY, int32_t zoom) {
+                              const ShapeTextRunRecord& run, const TextEffectShadow& shadow,
+                              int32_t resX, int32_t resY, int32_t zoom) {
+  m_shadow = shadow;
   m_nResX = resX;
   m_nResY = resY;
   m_nZoom = zoom;
@@ -341,17 +344,80 @@ int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t rig
   return m_device.empty() ? 0 : 1;
 }
 
-int32_t TextMeasurer::draw(KrPainter* painter, int32_t) {
-  if (painter == nullptr || m_device.empty() || m_counts.empty()) return 0;
-  // The painter turns the outline by its rotation (the shape's turn).
-  const KrHeapVector<KrPoint>* points = &m_device;
+namespace {
+
+// The outline filled once, moved by (dx, dy) device pixels, with the
+// painter's brush.
+bool fillMoved(KrPainter* painter, const KrHeapVector<KrPoint>& device,
+               const KrHeapVector<uint16_t>& counts, int32_t dx, int32_t dy) {
+  const KrHeapVector<KrPoint>* points = &device;
+  KrHeapVector<KrPoint> moved;
+  if (dx != 0 || dy != 0) {
+    try {
+      moved.reserve(device.size());
+      for (const KrPoint& p : device) {
+        moved.push_back(KrPoint(KrPoint::wrap(int64_t(p.x) + dx), KrPoint::wrap(int64_t(p.y) + dy)));
+      }
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    points = &moved;
+  }
   // Glyph contours with holes: filled by the even-odd rule.
   uint8_t fillMode = painter->m_nFillMode;
   painter->m_nFillMode = 0;
   bool drawn =
-      painter->polyPolygon(points->data(), m_counts.data(), static_cast<int32_t>(m_counts.size()));
+      painter->polyPolygon(points->data(), counts.data(), static_cast<int32_t>(counts.size()));
   painter->m_nFillMode = fillMode;
-  return drawn ? 1 : 0;
+  return drawn;
+}
+
+// A colour (0x00BBGGRR) with every component raised by 102, at most 255.
+uint32_t lighter(int32_t color) {
+  uint32_t c = static_cast<uint32_t>(color), out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t v = std::min<uint32_t>(((c >> shift) & 0xFF) + 102, 255);
+    out |= v << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+int32_t TextMeasurer::draw(KrPainter* painter, int32_t shadow) {
+  if (painter == nullptr || m_device.empty() || m_counts.empty()) return 0;
+  // The painter turns the outline by its rotation (the shape's turn).
+  if (shadow == 0) return fillMoved(painter, m_device, m_counts, 0, 0) ? 1 : 0;
+  // The shadow copy was laid out at the shadow's first place. Without a
+  // kind there is no shadow to draw.
+  const TextEffectShadow& s = m_shadow;
+  if (s.kind == 0) return 0;
+  auto toDevice = [&](int32_t v) { return KrLogToPixel(v, m_nResX, m_nZoom); };
+  const int32_t ox = toDevice(s.offsetX), oy = toDevice(s.offsetY);
+  int32_t lx = 0, ly = 0;  // where the lighter copy goes, from the first place
+  bool second = false;
+  if (s.kind == 2) {
+    // Double: a lighter copy at the second offset under the first.
+    lx = KrPoint::wrap(int64_t(toDevice(s.secondOffsetX)) - ox);
+    ly = KrPoint::wrap(int64_t(toDevice(s.secondOffsetY)) - oy);
+    second = true;
+  } else if (s.kind == 6) {
+    // Emboss: the lighter copy at the offset, the shadow's own colour
+    // opposite it.
+    second = true;
+  }
+  if (second) {
+    KrBrush light(lighter(s.color));
+    KrBrush* previous = painter->selectBrush(&light);
+    fillMoved(painter, m_device, m_counts, lx, ly);
+    painter->selectBrush(previous);
+  }
+  int32_t bx = 0, by = 0;
+  if (s.kind == 6) {
+    bx = KrPoint::wrap(-2 * int64_t(ox));
+    by = KrPoint::wrap(-2 * int64_t(oy));
+  }
+  return fillMoved(painter, m_device, m_counts, bx, by) ? 1 : 0;
 }
 
 TextMeasurer* KrCreateTextMeasurer() {

@@ -80,7 +80,8 @@ class TextMeasurer {
                           int32_t bottom, const ShapeTextRunRecord& run,
                           const TextEffectShadow& shadow, int32_t resX, int32_t resY, int32_t zoom);
   // Draws the last layout (the shadow copy with the flag 1); non-zero when
-  // it drew.
+  // it drew. A shadow is drawn only for a shadow block of a kind: double
+  // and emboss shadows add a lighter copy at their second place.
   virtual int32_t draw(KrPainter* painter, int32_t shadow);
 
   // The laid-out outline in device pixels: points and points per contour.
@@ -102,6 +103,7 @@ class TextMeasurer {
   int32_t m_nResX = 96;
   int32_t m_nResY = 96;
   int32_t m_nZoom = 100;
+  TextEffectShadow m_shadow{};
   KrHeapVector<KrPoint> m_device;
   KrHeapVector<uint16_t> m_counts;
 };

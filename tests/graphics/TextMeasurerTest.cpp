@@ -10,6 +10,7 @@
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
 #include "font/KrFontTextMeasurer.h"
+#include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/TextMeasurer.h"
 #include "graphics/shape/KrShape.h"
@@ -114,6 +115,60 @@ TEST_F(TextLayoutTest, LinesAreCentredAndFitTheBox) {
   EXPECT_EQ(m.measure(nullptr, 0, 0, 0, 200, run, shadow, 96, 96, 10000), 0);
   ShapeTextRunRecord empty;
   EXPECT_EQ(m.measure(nullptr, 0, 0, 300, 200, empty, shadow, 96, 96, 10000), 0);
+}
+
+// The shadow copy: nothing without a kind; one copy for plain kinds; a
+// lighter second copy for double (at the second offset) and emboss (the
+// lighter copy at the offset, the shadow's own opposite it) shadows.
+TEST_F(TextLayoutTest, ShadowCopiesByKind) {
+  // Offsets of 150 twips are 10 pixels at 96 dpi; the square is laid out at
+  // the first place, 40..60 x 40..60.
+  struct Case {
+    uint8_t kind;
+    int32_t drawn;
+    int32_t lightX, lightY;  // a pixel of the lighter copy, or -1
+    int32_t darkX, darkY;    // a pixel in the shadow's colour, or -1
+  } cases[] = {
+      {0, 0, -1, -1, -1, -1},
+      {1, 1, -1, -1, 50, 50},
+      {2, 1, 75, 75, 45, 45},  // second offset (450, 450) twips: 30 px
+      {6, 1, 45, 45, 25, 25},  // the shadow's own at -2 x offset
+  };
+  for (const Case& c : cases) {
+    SquareGlyphs m;
+    ShapeTextRunRecord run;
+    run.text.append(uint16_t('A'));
+    TextEffectShadow shadow{};
+    shadow.kind = c.kind;
+    shadow.color = 0x000000;
+    shadow.offsetX = shadow.offsetY = 150;
+    shadow.secondOffsetX = shadow.secondOffsetY = 450;
+    ASSERT_EQ(m.measure(nullptr, 40, 40, 60, 60, run, shadow, 96, 96, 10000), 1);
+    KrDib image;
+    ASSERT_EQ(image.create(100, 100, 16), 1);
+    image.fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&image));
+    KrBrush black(0x000000u);
+    KrBrush* previous = painter.selectBrush(&black);
+    EXPECT_EQ(m.draw(&painter, 1), c.drawn) << int(c.kind);
+    EXPECT_EQ(painter.m_pBrush, &black);
+    painter.selectBrush(previous);
+    const int32_t stride = image.imageSize() / 100;
+    auto at = [&](int32_t x, int32_t y) {
+      return reinterpret_cast<const uint16_t*>(image.bits() + y * stride)[x];
+    };
+    if (c.drawn == 0) {
+      EXPECT_EQ(at(50, 50), 0xFFFF);
+      continue;
+    }
+    if (c.darkX >= 0) EXPECT_EQ(at(c.darkX, c.darkY), 0x0000) << int(c.kind);
+    if (c.lightX >= 0) {
+      const uint16_t v = at(c.lightX, c.lightY);
+      EXPECT_NE(v, 0x0000) << int(c.kind);
+      EXPECT_NE(v, 0xFFFF) << int(c.kind);
+    }
+  }
 }
 
 class FontTextEffectTest : public KrTestHeap {
