@@ -17,6 +17,7 @@
 #include "graphics/shape/KrShapeRecords.h"
 #include "graphics/shape/KrShapeRenderItems.h"
 #include "image/KrDib.h"
+#include "image/KrDibSplit.h"
 
 namespace {
 
@@ -129,8 +130,9 @@ void BM_ExtrudedShape(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtrudedShape)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// The mask blur of a glow-sized picture at a radius.
-void BM_MaskBlur(benchmark::State& state) {
+// The mask blur of a glow-sized picture at a radius, on the calling thread
+// alone and split with the worker (real time: the worker's half counts).
+void MaskBlur(benchmark::State& state, KrDibSplitPolicy policy) {
   engine();
   KrDib picture;
   picture.createWithMask(400, 300, 1, 0, 16);
@@ -139,13 +141,25 @@ void BM_MaskBlur(benchmark::State& state) {
     for (int x = 80; x < 320; ++x) mask[y * 400 + x] = 255;
   }
   const int32_t radius = static_cast<int32_t>(state.range(0));
+  KrDibSetSplitPolicy(policy);
+  const uint32_t splitBefore = KrDibSplitCount();
   for (auto _ : state) {
     picture.blur(radius, 1);
     benchmark::DoNotOptimize(picture.maskBits());
   }
+  state.counters["split"] = static_cast<double>(KrDibSplitCount() - splitBefore);
+  KrDibSetSplitPolicy(KrDibSplitPolicy::kByThreadUse);
   state.SetItemsProcessed(state.iterations() * 400 * 300);
 }
+
+void BM_MaskBlur(benchmark::State& state) { MaskBlur(state, KrDibSplitPolicy::kByThreadUse); }
 BENCHMARK(BM_MaskBlur)->Arg(4)->Arg(16)->Arg(64);
+
+void BM_MaskBlurOneThread(benchmark::State& state) { MaskBlur(state, KrDibSplitPolicy::kNever); }
+BENCHMARK(BM_MaskBlurOneThread)->Arg(4)->Arg(16)->Arg(64)->UseRealTime();
+
+void BM_MaskBlurTwoThreads(benchmark::State& state) { MaskBlur(state, KrDibSplitPolicy::kAlways); }
+BENCHMARK(BM_MaskBlurTwoThreads)->Arg(4)->Arg(16)->Arg(64)->UseRealTime();
 
 }  // namespace
 
