@@ -281,6 +281,8 @@ void KrShape::freeRenderItems() {
 int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painter,
                                     const KrRect& rect, int32_t flag) {
   if (view == nullptr) return 0;
+  // The extruded body has no offscreen route: a 3-D shape draws directly.
+  if (has3D()) return 0;
   KrRect box = drawBox(rect);
   int32_t words[10];
   viewWords(words, *view, box, effectStamp(*this));
@@ -298,8 +300,6 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painte
     }
     freeRenderItems();
   }
-  // The extruded body has no offscreen route: a 3-D shape draws directly.
-  if (has3D()) return 0;
   m_bSilhouetteItems = silhouette ? 1 : 0;
   struct SilhouetteReset {
     KrShape* s;
