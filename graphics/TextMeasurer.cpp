@@ -372,6 +372,39 @@ bool fillMoved(KrPainter* painter, const KrHeapVector<KrPoint>& device,
   return drawn;
 }
 
+// The outline of a perspective shadow: every point taken through the
+// shadow's linear part about its origin (fractions of the outline's box
+// from the box's centre). The record's values are 16.16 x 1440 / 575; their
+// whole parts / 2.5 are the factors, the x scale at least 1.
+bool fillProjected(KrPainter* painter, const KrHeapVector<KrPoint>& device,
+                   const KrHeapVector<uint16_t>& counts, const TextEffectShadow& s) {
+  auto whole = [](int32_t v) { return double(static_cast<int16_t>(static_cast<uint32_t>(v) >> 16)) / 2.5; };
+  const double sxx = std::max(1.0, whole(s.scaleXToX)), sxy = whole(s.scaleYToX);
+  const double syx = whole(s.scaleXToY), syy = whole(s.scaleYToY);
+  int64_t l = device[0].x, t = device[0].y, r = l, b = t;
+  for (const KrPoint& p : device) {
+    l = std::min<int64_t>(l, p.x), r = std::max<int64_t>(r, p.x);
+    t = std::min<int64_t>(t, p.y), b = std::max<int64_t>(b, p.y);
+  }
+  const double px = double((l + r) / 2) + std::trunc(double(r - l + 1) * whole(s.originX));
+  const double py = double((t + b) / 2) + std::trunc(double(b - t + 1) * whole(s.originY));
+  auto clamp = [](double v) {
+    return static_cast<int32_t>(std::clamp(std::trunc(v), -1e8, 1e8));
+  };
+  KrHeapVector<KrPoint> moved;
+  try {
+    moved.reserve(device.size());
+    for (const KrPoint& p : device) {
+      const double dx = p.x - px, dy = p.y - py;
+      moved.push_back(KrPoint(clamp(px + std::trunc(sxx * dx + sxy * dy)),
+                              clamp(py + std::trunc(syx * dx + syy * dy))));
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return fillMoved(painter, moved, counts, 0, 0);
+}
+
 // A colour (0x00BBGGRR) with every component raised by 102, at most 255.
 uint32_t lighter(int32_t color) {
   uint32_t c = static_cast<uint32_t>(color), out = 0;
@@ -412,6 +445,7 @@ int32_t TextMeasurer::draw(KrPainter* painter, int32_t shadow) {
     fillMoved(painter, m_device, m_counts, lx, ly);
     painter->selectBrush(previous);
   }
+  if (s.kind == 3) return fillProjected(painter, m_device, m_counts, s) ? 1 : 0;
   int32_t bx = 0, by = 0;
   if (s.kind == 6) {
     bx = KrPoint::wrap(-2 * int64_t(ox));

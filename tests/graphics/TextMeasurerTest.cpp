@@ -133,6 +133,7 @@ TEST_F(TextLayoutTest, ShadowCopiesByKind) {
       {1, 1, -1, -1, 50, 50},
       {2, 1, 75, 75, 45, 45},  // second offset (450, 450) twips: 30 px
       {6, 1, 45, 45, 25, 25},  // the shadow's own at -2 x offset
+      {3, 1, -1, -1, 42, 50},  // perspective: squashed to 40 % about the centre
   };
   for (const Case& c : cases) {
     SquareGlyphs m;
@@ -143,6 +144,9 @@ TEST_F(TextLayoutTest, ShadowCopiesByKind) {
     shadow.color = 0x000000;
     shadow.offsetX = shadow.offsetY = 150;
     shadow.secondOffsetX = shadow.secondOffsetY = 450;
+    // 1.0 and 0.5 as the record holds them (16.16 x 1440 / 575).
+    shadow.scaleXToX = 164124;
+    shadow.scaleYToY = 82062;
     ASSERT_EQ(m.measure(nullptr, 40, 40, 60, 60, run, shadow, 96, 96, 10000), 1);
     KrDib image;
     ASSERT_EQ(image.create(100, 100, 16), 1);
@@ -163,6 +167,9 @@ TEST_F(TextLayoutTest, ShadowCopiesByKind) {
       continue;
     }
     if (c.darkX >= 0) EXPECT_EQ(at(c.darkX, c.darkY), 0x0000) << int(c.kind);
+    // The squashed copy leaves the square's upper rows.
+    if (c.kind == 3) EXPECT_EQ(at(50, 42), 0xFFFF);
+    if (c.kind == 1) EXPECT_EQ(at(50, 42), 0x0000);
     if (c.lightX >= 0) {
       const uint16_t v = at(c.lightX, c.lightY);
       EXPECT_NE(v, 0x0000) << int(c.kind);
