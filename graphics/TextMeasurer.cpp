@@ -420,7 +420,16 @@ uint32_t lighter(int32_t color) {
 int32_t TextMeasurer::draw(KrPainter* painter, int32_t shadow) {
   if (painter == nullptr || m_device.empty() || m_counts.empty()) return 0;
   // The painter turns the outline by its rotation (the shape's turn).
-  if (shadow == 0) return fillMoved(painter, m_device, m_counts, 0, 0) ? 1 : 0;
+  if (shadow == 0) {
+    // Text without a fill is filled white.
+    KrBrush white(0xFFFFFFu);
+    KrBrush* previous = nullptr;
+    const bool noFill = painter->m_pBrush == nullptr || !painter->m_pBrush->isVisible();
+    if (noFill) previous = painter->selectBrush(&white);
+    const bool drawn = fillMoved(painter, m_device, m_counts, 0, 0);
+    if (noFill) painter->selectBrush(previous);
+    return drawn ? 1 : 0;
+  }
   // The shadow copy was laid out at the shadow's first place. Without a
   // kind there is no shadow to draw.
   const TextEffectShadow& s = m_shadow;

@@ -164,6 +164,16 @@ TEST_F(TextLayoutTest, ShadowCopiesByKind) {
     };
     if (c.drawn == 0) {
       EXPECT_EQ(at(50, 50), 0xFFFF);
+      // The text itself, without a brush, is filled white (over black here).
+      image.fill(0x000000, 255);
+      KrBrush none(0x000000u);
+      none.m_nKind = KrBrush::kNone;
+      KrBrush* before = painter.selectBrush(&none);
+      EXPECT_EQ(m.draw(&painter, 0), 1);
+      EXPECT_EQ(painter.m_pBrush, &none);
+      painter.selectBrush(before);
+      EXPECT_EQ(at(50, 50), 0xFFFF);
+      EXPECT_EQ(at(10, 10), 0x0000);
       continue;
     }
     if (c.darkX >= 0) EXPECT_EQ(at(c.darkX, c.darkY), 0x0000) << int(c.kind);
