@@ -9,6 +9,7 @@
 #include "common/KrUnits.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
 
 namespace {
 
@@ -419,6 +420,10 @@ uint32_t lighter(int32_t color) {
 
 int32_t TextMeasurer::draw(KrPainter* painter, int32_t shadow) {
   if (painter == nullptr || m_device.empty() || m_counts.empty()) return 0;
+  // The outline is stroked at half the pen's width (at least 1); a shadow
+  // without a kind draws nothing and leaves the pen.
+  if (shadow != 0 && m_shadow.kind == 0) return 0;
+  if (KrPen* pen = painter->m_pPen) pen->setWidth(pen->m_nWidth <= 1 ? 1 : pen->m_nWidth / 2);
   // The painter turns the outline by its rotation (the shape's turn).
   if (shadow == 0) {
     // Text without a fill is filled white.

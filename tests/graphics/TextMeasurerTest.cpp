@@ -12,6 +12,7 @@
 #include "font/KrFontTextMeasurer.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
 #include "graphics/TextMeasurer.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
@@ -155,7 +156,12 @@ TEST_F(TextLayoutTest, ShadowCopiesByKind) {
     ASSERT_TRUE(painter.begin(&image));
     KrBrush black(0x000000u);
     KrBrush* previous = painter.selectBrush(&black);
+    // The outline's pen is taken at half its width.
+    KrPen pen(1, 6, 0x000000u);
+    KrPen* previousPen = painter.selectPen(&pen);
     EXPECT_EQ(m.draw(&painter, 1), c.drawn) << int(c.kind);
+    EXPECT_EQ(pen.m_nWidth, c.kind == 0 ? 6 : 3) << int(c.kind);
+    painter.selectPen(previousPen);
     EXPECT_EQ(painter.m_pBrush, &black);
     painter.selectBrush(previous);
     const int32_t stride = image.imageSize() / 100;

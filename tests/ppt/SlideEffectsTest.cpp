@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "common/KrEngineContext.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapePaint.h"
+#include "graphics/KrPainter.h"
+#include "graphics/TextMeasurer.h"
+#include "image/KrDib.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
@@ -386,6 +391,24 @@ TEST_F(SlideEffectsTest, SlideNumberFieldsCountFromTheFirstSlideNumber) {
   }
 }
 
+// Glyphs that are squares, one per unit, so that a text effect draws
+// without a font.
+class SquareGlyphs : public TextMeasurer {
+ protected:
+  bool beginGlyphs(const ShapeTextRunRecord&) override { return true; }
+  int32_t glyphAdvance(uint16_t) override { return 640; }
+  int32_t lineHeight() override { return 640; }
+  bool glyphOutline(uint16_t, int32_t x, int32_t y, KrHeapVector<TextOutlinePoint>* points,
+                    KrHeapVector<uint32_t>* counts) override {
+    for (TextOutlinePoint p : {TextOutlinePoint{x, y}, TextOutlinePoint{x + 640, y},
+                               TextOutlinePoint{x + 640, y + 640}, TextOutlinePoint{x, y + 640}}) {
+      points->push_back(p);
+    }
+    counts->push_back(4);
+    return true;
+  }
+};
+
 TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   // A text-path shape (type 136) with "Hi" on two lines, 40 pt Impact, bold,
   // filled red.
@@ -452,6 +475,23 @@ TEST_F(SlideEffectsTest, BinaryWordArtShowsItsTextInItsFaceAndSize) {
   for (KwpLine* line = lines != nullptr ? lines->first() : nullptr; line != nullptr; line = line->m_pNext) {
     for (int32_t i = 0; line->getAt(i) != nullptr && i < 100; ++i) EXPECT_NE(line->getAt(i)->code, u'H');
   }
+  // Drawn, the shape goes the text-effect way: square glyphs in red.
+  KrInstallTextMeasurerFactory([]() -> TextMeasurer* { return new (std::nothrow) SquareGlyphs(); });
+  KrDib image;
+  ASSERT_EQ(image.create(80, 60, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&image));
+  const ShapeDrawView view{96, 96, 10000, 1};
+  shape->draw(&view, &painter, KrRect(0, 0, 1200, 900), 0, 0, 0);
+  KrInstallTextMeasurerFactory(nullptr);
+  const int32_t stride = image.imageSize() / 60;
+  int32_t red = 0;
+  for (int32_t y = 0; y < 60; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(image.bits() + y * stride);
+    for (int32_t x = 0; x < 80; ++x) red += row[x] == 0xF800 ? 1 : 0;
+  }
+  EXPECT_GT(red, 80 * 60 / 4);
 }
 
 TEST_F(SlideEffectsTest, CorpusCommentsOfBothFormats) {
