@@ -280,6 +280,11 @@ TEST_F(OfficeArtConvertTest, ThreeDSettingsFillTheExtrusionRecords) {
     EXPECT_FALSE(off.format->has3D()) << flags;
     EXPECT_EQ(off.format->m_pExtrusionModel, nullptr) << flags;
   }
+  Converted viewOnly({{0x2C0, uint32_t(-20 * 65536)}, {0x2D0, uint32_t(-135 * 65536)}});
+  viewOnly.run();
+  ASSERT_NE(viewOnly.format->m_pExtrusionView, nullptr);
+  EXPECT_EQ(viewOnly.format->m_pExtrusion, nullptr);
+  EXPECT_FALSE(viewOnly.format->has3D());
 }
 
 Bytes vertexArray(uint16_t elementSize, const std::vector<int32_t>& xy) {

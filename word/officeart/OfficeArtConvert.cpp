@@ -227,8 +227,10 @@ void OfficeArtReader::convertShape(KwpFrame* frame, const OfficeArtShape* shape,
   m_pSet = nullptr;
   m_pCurrent = previous;
   if (shape->props == nullptr && shape->props2 == nullptr) return;
-  // A body switched on by the 3-D properties makes the shape draw in 3-D.
-  if (format->m_pExtrusion != nullptr || format->m_pExtrusionView != nullptr) {
+  // A body switched on by the 3-D properties makes the shape draw in 3-D
+  // (a view without its body switched on stays a record).
+  if (format->m_pExtrusion != nullptr &&
+      (format->m_pExtrusion->m_nFlags & kExtrusionOn) == kExtrusionOn) {
     try {
       format->ensureExtrusion();
     } catch (const std::bad_alloc&) {
