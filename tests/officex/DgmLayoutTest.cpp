@@ -781,6 +781,129 @@ TEST_F(DgmLayoutTest, HierarchyCentresTheManagerOverItsReports) {
   EXPECT_NEAR(top.x + top.w / 2, shapes[2].x + shapes[2].w / 2, 2) << format(shapes);
 }
 
+// Every tree the walk places keeps siblings and cousins at least a gap
+// apart on each level and centres each parent over its first and last
+// child.
+void expectTidy(const DgmHierarchy::Tree& t, const char* name) {
+  const int64_t step = t.unit + t.gap;
+  for (int32_t l = 0; l <= t.deepest; ++l) {
+    std::vector<int64_t> row;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t.level[i] == l) row.push_back(t.x[i]);
+    }
+    std::sort(row.begin(), row.end());
+    for (size_t i = 1; i < row.size(); ++i) EXPECT_GE(row[i] - row[i - 1], step) << name << " level " << l;
+  }
+  for (size_t i = 0; i < t.size(); ++i) {
+    EXPECT_TRUE(t.placed[i]) << name << " node " << i;
+    EXPECT_GE(t.x[i], 0) << name;
+    EXPECT_LE(t.x[i] + t.unit, t.right) << name;
+    const std::vector<int32_t>& kids = t.children[i];
+    if (kids.empty()) continue;
+    const int64_t centre = (t.x[static_cast<size_t>(kids.front())] + t.x[static_cast<size_t>(kids.back())]) / 2;
+    EXPECT_NEAR(t.x[i], centre, 1) << name << " node " << i;
+    for (size_t k = 1; k < kids.size(); ++k)
+      EXPECT_GT(t.x[static_cast<size_t>(kids[k])], t.x[static_cast<size_t>(kids[k - 1])]) << name;
+  }
+}
+
+DgmHierarchy::Tree placedTree(const std::vector<int32_t>& parents, int64_t unit, int64_t gap) {
+  DgmHierarchy::Tree t;
+  t.link(parents);
+  t.unit = unit;
+  t.gap = gap;
+  for (int32_t r : t.roots) DgmHierarchy::placeTree(t, r, 0, 0);
+  return t;
+}
+
+TEST_F(DgmLayoutTest, HierarchyTreeKeepsGapsAndCentresParents) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> parents;
+    std::vector<int64_t> x;  // expected positions (unit 100, gap 20); empty: invariants only
+  } cases[] = {
+      {"manager and three reports", {-1, 0, 0, 0}, {120, 0, 120, 240}},
+      // A leaf before a wide sibling: the sibling sits a gap after it,
+      // centred over its own children.
+      {"leaf then wide sibling", {-1, 0, 0, 2, 2, 2}, {60, 0, 120, 0, 120, 240}},
+      // A parent pushed right by its sibling takes its only child along.
+      {"pushed parent", {-1, 0, 0, 2}, {60, 0, 120, 120}},
+      // The cousin under the second manager starts after the first one's
+      // reports.
+      {"cousins", {-1, 0, 1, 1, 0, 4}, {150, 60, 0, 120, 240, 240}},
+      {"two roots side by side", {-1, 0, 0, -1, 3}, {60, 0, 120, 240, 240}},
+      {"deep left, wide right", {-1, 0, 1, 2, 0, 4, 4, 4, 4}, {}},
+      {"comb", {-1, 0, 0, 1, 2, 3, 4, 3, 4, 5, 6, 7, 8}, {}},
+  };
+  for (const Case& c : cases) {
+    const DgmHierarchy::Tree t = placedTree(c.parents, 100, 20);
+    expectTidy(t, c.name);
+    if (!c.x.empty()) {
+      ASSERT_EQ(t.size(), c.x.size()) << c.name;
+      for (size_t i = 0; i < c.x.size(); ++i) EXPECT_EQ(t.x[i], c.x[i]) << c.name << " node " << i;
+    }
+  }
+  // A generated tree of a few hundred nodes, parents before children.
+  std::vector<int32_t> parents(300, -1);
+  uint32_t seed = 12345;
+  for (size_t i = 1; i < parents.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    parents[i] = static_cast<int32_t>((seed >> 8) % i);
+  }
+  expectTidy(placedTree(parents, 100, 35), "generated");
+}
+
+TEST_F(DgmLayoutTest, HierarchyPositionHelpers) {
+  // 0 has children 1 (leaf), 2 (children 3, 4) and 5 (leaf); 2 stands a
+  // gap after 1 and takes 3 and 4 along (60 and 180).
+  const DgmHierarchy::Tree t = placedTree({-1, 0, 0, 2, 2, 0}, 100, 20);
+  struct Case {
+    int32_t node;
+    int64_t centre, sibling, siblingSubtree, last;
+  } cases[] = {
+      {0, 120, -1, -1, 240},  // centred over 1 (0) and 5 (240)
+      {1, -1, -1, -1, 0},
+      {2, 120, 120, -1, 180},
+      {3, -1, -1, -1, 60},
+      {4, -1, 180, -1, 180},
+      {5, -1, 240, 300, 240},  // after 2's last child
+      {9, -1, -1, -1, -1},     // out of range
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DgmHierarchy::centreOverChildren(t, c.node), c.centre) << c.node;
+    EXPECT_EQ(DgmHierarchy::afterSibling(t, c.node), c.sibling) << c.node;
+    EXPECT_EQ(DgmHierarchy::afterSiblingSubtree(t, c.node), c.siblingSubtree) << c.node;
+    EXPECT_EQ(DgmHierarchy::lastDescendantX(t, c.node), c.last) << c.node;
+  }
+  // After the walk, what comes on level 2 starts a gap after 4; a root
+  // has no cousins.
+  EXPECT_EQ(DgmHierarchy::afterCousinSubtree(t, 3), 300);
+  EXPECT_EQ(DgmHierarchy::afterCousinSubtree(t, 0), -1);
+}
+
+TEST_F(DgmLayoutTest, HierarchyTreeEndsOnLoopsAndDeepChains) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> parents;
+  } cases[] = {
+      {"loop", {1, 2, 0, 0}},
+      {"self", {0, 0}},
+      {"out of range", {-1, 7, -5}},
+  };
+  for (const Case& c : cases) {
+    const DgmHierarchy::Tree t = placedTree(c.parents, 100, 20);
+    EXPECT_FALSE(t.roots.empty()) << c.name;
+    expectTidy(t, c.name);
+  }
+  // A chain of 1,000: nodes past the bound start trees of their own.
+  std::vector<int32_t> chain(1000);
+  for (size_t i = 0; i < chain.size(); ++i) chain[i] = static_cast<int32_t>(i) - 1;
+  const DgmHierarchy::Tree t = placedTree(chain, 100, 20);
+  EXPECT_GT(t.roots.size(), 1u);
+  EXPECT_LE(t.deepest, DgmDataModel::kMaxDepth);
+  expectTidy(t, "chain");
+}
+
 TEST_F(DgmLayoutTest, TurnedShapesKeepInsideTheirBox) {
   struct Case {
     DgmRect box;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "officex/drawingml/diagram/DgmLayoutDriver.h"
@@ -17,25 +18,19 @@ double factorOf(const DgmValue* v, double fallback) {
   return v != nullptr && (v->kind == DgmValue::kRelative || v->kind == DgmValue::kFactor) ? v->value : fallback;
 }
 
-struct Tree {
+// The hierRoot points of the data model and their tree links.
+struct Points {
   DgmDataModel* model = nullptr;
-  std::vector<DgmPoint*> points;         // the hierRoot points, document order
-  std::vector<int32_t> parent;           // tree parent (index into points), -1 for a root
-  std::vector<std::vector<int32_t>> children;
-  std::vector<int64_t> x;
-  std::vector<int32_t> level;
-  int64_t next = 0;
-  int32_t unit = 100, gap = 0;
+  std::vector<DgmPoint*> points;  // document order
+  std::unordered_map<const DgmPoint*, int32_t> index;
 
   bool isRoot(const DgmPoint* p) const {
     const DgmPresGroup* g = p->props != nullptr ? model->group(p->props->presNameId) : nullptr;
     return g != nullptr && g->node != nullptr && g->node->algType() == kDgmAlgHierRoot;
   }
   int32_t indexOf(const DgmPoint* p) const {
-    for (size_t i = 0; i < points.size(); ++i) {
-      if (points[i] == p) return static_cast<int32_t>(i);
-    }
-    return -1;
+    const auto it = index.find(p);
+    return it != index.end() ? it->second : -1;
   }
   // The nearest hierRoot point above a point (loops and deep chains end
   // at the data model's bound).
@@ -47,22 +42,145 @@ struct Tree {
     }
     return -1;
   }
-  // Post order: leaves take the next slot, parents sit centred over their
-  // children. Depth is bounded by the presentation tree's bound.
-  void place(int32_t i, int32_t depth) {
-    level[static_cast<size_t>(i)] = depth;
-    const std::vector<int32_t>& kids = children[static_cast<size_t>(i)];
-    if (kids.empty() || depth >= DgmDataModel::kMaxDepth) {
-      x[static_cast<size_t>(i)] = next;
-      next += unit + gap;
-      return;
-    }
-    for (int32_t k : kids) place(k, depth + 1);
-    x[static_cast<size_t>(i)] = (x[static_cast<size_t>(kids.front())] + x[static_cast<size_t>(kids.back())]) / 2;
-  }
 };
 
+using Tree = DgmHierarchy::Tree;
+
+const std::vector<int32_t>& siblingsOf(const Tree& t, int32_t node) {
+  const int32_t up = t.parent[static_cast<size_t>(node)];
+  return up >= 0 ? t.children[static_cast<size_t>(up)] : t.roots;
+}
+
+int32_t previousSibling(const Tree& t, int32_t node) {
+  const int32_t r = t.rank[static_cast<size_t>(node)];
+  return r > 0 ? siblingsOf(t, node)[static_cast<size_t>(r - 1)] : -1;
+}
+
+bool valid(const Tree& t, int32_t node) { return node >= 0 && static_cast<size_t>(node) < t.size(); }
+
+// Moves the descendants of a placed node right.
+void shiftBelow(Tree& t, int32_t node, int64_t dx) {
+  for (int32_t c : t.children[static_cast<size_t>(node)]) {
+    t.x[static_cast<size_t>(c)] += dx;
+    t.right = std::max(t.right, t.x[static_cast<size_t>(c)] + t.unit);
+    shiftBelow(t, c, dx);
+  }
+}
+
+int32_t measureBelow(Tree& t, int32_t node) {
+  int32_t deepest = 0;
+  for (int32_t c : t.children[static_cast<size_t>(node)]) deepest = std::max(deepest, measureBelow(t, c) + 1);
+  t.below[static_cast<size_t>(node)] = deepest;
+  return deepest;
+}
+
 }  // namespace
+
+void DgmHierarchy::Tree::link(const std::vector<int32_t>& parents) {
+  const size_t count = parents.size();
+  parent.assign(count, -1);
+  for (size_t i = 0; i < count; ++i) {
+    const int32_t up = parents[i];
+    if (up >= 0 && static_cast<size_t>(up) < count && static_cast<size_t>(up) != i) parent[i] = up;
+  }
+  // A chain that does not reach a root within the bound loops or is too
+  // deep: its node becomes a root (which only shortens the other chains).
+  for (size_t i = 0; i < count; ++i) {
+    int32_t up = parent[i];
+    int32_t steps = 0;
+    while (up >= 0 && steps < DgmDataModel::kMaxDepth) {
+      up = parent[static_cast<size_t>(up)];
+      ++steps;
+    }
+    if (up >= 0) parent[i] = -1;
+  }
+  children.assign(count, {});
+  roots.clear();
+  rank.assign(count, 0);
+  for (size_t i = 0; i < count; ++i) {
+    std::vector<int32_t>& list = parent[i] >= 0 ? children[static_cast<size_t>(parent[i])] : roots;
+    rank[i] = static_cast<int32_t>(list.size());
+    list.push_back(static_cast<int32_t>(i));
+  }
+  below.assign(count, 0);
+  for (int32_t r : roots) measureBelow(*this, r);
+  x.assign(count, 0);
+  level.assign(count, 0);
+  placed.assign(count, 0);
+  edge.assign(static_cast<size_t>(DgmDataModel::kMaxDepth) + 1, -1);
+  right = 0;
+  deepest = -1;
+}
+
+int64_t DgmHierarchy::afterSibling(const Tree& t, int32_t node) {
+  if (!valid(t, node)) return -1;
+  const int32_t before = previousSibling(t, node);
+  if (before < 0 || !t.placed[static_cast<size_t>(before)]) return -1;
+  return t.x[static_cast<size_t>(before)] + t.unit + t.gap;
+}
+
+int64_t DgmHierarchy::centreOverChildren(const Tree& t, int32_t node) {
+  if (!valid(t, node)) return -1;
+  const std::vector<int32_t>& kids = t.children[static_cast<size_t>(node)];
+  if (kids.empty() || !t.placed[static_cast<size_t>(kids.front())] || !t.placed[static_cast<size_t>(kids.back())])
+    return -1;
+  const int64_t first = t.x[static_cast<size_t>(kids.front())], last = t.x[static_cast<size_t>(kids.back())];
+  return first + (t.unit + last - first) / 2 - t.unit / 2;
+}
+
+int64_t DgmHierarchy::lastDescendantX(const Tree& t, int32_t node) {
+  if (!valid(t, node)) return -1;
+  const std::vector<int32_t>& kids = t.children[static_cast<size_t>(node)];
+  return t.x[static_cast<size_t>(kids.empty() ? node : kids.back())];
+}
+
+int64_t DgmHierarchy::afterSiblingSubtree(const Tree& t, int32_t node) {
+  if (!valid(t, node)) return -1;
+  for (int32_t s = previousSibling(t, node); s >= 0; s = previousSibling(t, s)) {
+    const std::vector<int32_t>& kids = t.children[static_cast<size_t>(s)];
+    if (!kids.empty() && t.placed[static_cast<size_t>(kids.back())]) return lastDescendantX(t, s) + t.unit + t.gap;
+  }
+  return -1;
+}
+
+int64_t DgmHierarchy::afterCousinSubtree(const Tree& t, int32_t node) {
+  if (!valid(t, node) || !valid(t, t.parent[static_cast<size_t>(node)])) return -1;
+  // The walk places subtrees left to right, so what stands on the node's
+  // level before it is under the earlier siblings of its ancestors (or is
+  // an earlier sibling of its own, which afterSibling answers alike).
+  const int32_t l = t.level[static_cast<size_t>(node)];
+  if (l < 0 || static_cast<size_t>(l) >= t.edge.size() || t.edge[static_cast<size_t>(l)] < 0) return -1;
+  return t.edge[static_cast<size_t>(l)] + t.unit + t.gap;
+}
+
+void DgmHierarchy::placeTree(Tree& t, int32_t node, int32_t level, int64_t offset) {
+  if (!valid(t, node) || level < 0 || static_cast<size_t>(level) >= t.edge.size()) return;
+  const size_t n = static_cast<size_t>(node);
+  t.level[n] = level;
+  // The first child starts no further left than the children of the
+  // earlier siblings end.
+  const int64_t childOffset = std::max(offset, afterSiblingSubtree(t, node));
+  for (int32_t c : t.children[n]) placeTree(t, c, level + 1, childOffset);
+  const int64_t centre = centreOverChildren(t, node);
+  const int64_t sibling = afterSibling(t, node);
+  // Later siblings already stand right of the cousins.
+  const int64_t cousin = sibling < 0 ? afterCousinSubtree(t, node) : -1;
+  int64_t x = std::max<int64_t>({0, offset, centre, sibling, cousin});
+  if (centre >= 0 && x > centre) {
+    // Pushed right: the children follow, and stay the rightmost of their
+    // levels.
+    const int64_t dx = x - centre;
+    shiftBelow(t, node, dx);
+    for (int32_t l = level + 1; l <= level + t.below[n] && static_cast<size_t>(l) < t.edge.size(); ++l) {
+      if (t.edge[static_cast<size_t>(l)] >= 0) t.edge[static_cast<size_t>(l)] += dx;
+    }
+  }
+  t.x[n] = x;
+  t.placed[n] = 1;
+  t.edge[static_cast<size_t>(level)] = std::max(t.edge[static_cast<size_t>(level)], x);
+  t.right = std::max(t.right, x + t.unit);
+  t.deepest = std::max(t.deepest, level);
+}
 
 void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   DgmPresGroup* G = N->group;
@@ -95,33 +213,26 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   const int32_t v = std::max(0, std::min(10000, DgmTwips(factorOf(d.listValue(c0, kDgmSp), 0.5) * uH)));
 
   // The tree of hierRoot points.
-  Tree t;
-  t.model = model;
+  Points pts;
+  pts.model = model;
   for (const auto& p : model->m_presPoints) {
-    if (t.isRoot(p.get())) t.points.push_back(p.get());
+    if (!pts.isRoot(p.get())) continue;
+    pts.index.emplace(p.get(), static_cast<int32_t>(pts.points.size()));
+    pts.points.push_back(p.get());
   }
-  if (t.points.empty()) return;
-  const size_t count = t.points.size();
-  t.parent.assign(count, -1);
-  t.children.assign(count, {});
-  t.x.assign(count, 0);
-  t.level.assign(count, 0);
-  for (size_t i = 0; i < count; ++i) {
-    t.parent[i] = t.ancestor(t.points[i]);
-    if (t.parent[i] >= 0) t.children[static_cast<size_t>(t.parent[i])].push_back(static_cast<int32_t>(i));
-  }
+  if (pts.points.empty()) return;
+  const size_t count = pts.points.size();
+  std::vector<int32_t> parents(count, -1);
+  for (size_t i = 0; i < count; ++i) parents[i] = pts.ancestor(pts.points[i]);
+  Tree t;
+  t.link(parents);
   const bool turned = direction != 2;
   t.unit = turned ? uH : uW;
   t.gap = g;
-  for (size_t i = 0; i < count; ++i) {
-    if (t.parent[i] < 0) t.place(static_cast<int32_t>(i), 0);
-  }
+  for (int32_t r : t.roots) placeTree(t, r, 0, 0);
   const int32_t across = turned ? uW : uH;
-  int64_t right = 0, bottom = 0;
-  for (size_t i = 0; i < count; ++i) {
-    right = std::max<int64_t>(right, t.x[i] + t.unit);
-    bottom = std::max<int64_t>(bottom, static_cast<int64_t>(t.level[i]) * (across + v) + across);
-  }
+  const int64_t right = t.right;
+  const int64_t bottom = t.deepest < 0 ? 0 : static_cast<int64_t>(t.deepest) * (across + v) + across;
   // Turned trees run their levels left to right.
   const int64_t spanX = turned ? bottom : right, spanY = turned ? right : bottom;
   const DgmRect B = G->box;
@@ -137,7 +248,7 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
     offX = (B.width - DgmTwips(spanX * scale)) / 2;
   }
   for (size_t i = 0; i < count; ++i) {
-    DgmPoint* p = t.points[i];
+    DgmPoint* p = pts.points[i];
     const int64_t along = t.x[i], down = static_cast<int64_t>(t.level[i]) * (across + v);
     const double px = static_cast<double>(turned ? down : along), py = static_cast<double>(turned ? along : down);
     p->x = B.x + offX + DgmTwips(px * scale);
@@ -155,7 +266,7 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   }
   // Content: the children of each hierRoot point at its box.
   for (size_t i = 0; i < count; ++i) {
-    DgmPoint* p = t.points[i];
+    DgmPoint* p = pts.points[i];
     const DgmRect r{p->x, p->y, p->width, p->height};
     for (int32_t k : p->presChildren) {
       DgmPoint* c = model->m_presPoints[static_cast<size_t>(k)].get();
@@ -177,7 +288,7 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
     DgmPresGroup* cg = c->props != nullptr ? model->group(c->props->presNameId) : nullptr;
     DgmLayoutNode* K = cg != nullptr ? cg->node : nullptr;
     if (K == nullptr || K->algType() != kDgmAlgConn || cg->instance(cg->current + 1) != c) continue;
-    const int32_t from = t.ancestor(c);
+    const int32_t from = pts.ancestor(c);
     DgmPoint* up = model->presentationParent(c);
     int32_t to = -1;
     if (up != nullptr) {
@@ -186,8 +297,8 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
         DgmPoint* s = model->m_presPoints[static_cast<size_t>(k)].get();
         if (s == c) {
           after = true;
-        } else if (after && t.isRoot(s)) {
-          to = t.indexOf(s);
+        } else if (after && pts.isRoot(s)) {
+          to = pts.indexOf(s);
           break;
         }
       }
@@ -199,8 +310,8 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
       cg->place(none);
       continue;
     }
-    DgmPresGroup* sg = model->group(t.points[static_cast<size_t>(from)]->props->presNameId);
-    DgmPresGroup* tg = model->group(t.points[static_cast<size_t>(to)]->props->presNameId);
+    DgmPresGroup* sg = model->group(pts.points[static_cast<size_t>(from)]->props->presNameId);
+    DgmPresGroup* tg = model->group(pts.points[static_cast<size_t>(to)]->props->presNameId);
     entry->params->source = sg;
     entry->params->destination = tg;
     entry->params->namesSource = entry->params->namesDestination = true;
@@ -211,8 +322,8 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
       }
       return -1;
     };
-    entry->sourceInstance = instanceIn(sg, t.points[static_cast<size_t>(from)]);
-    entry->destinationInstance = instanceIn(tg, t.points[static_cast<size_t>(to)]);
+    entry->sourceInstance = instanceIn(sg, pts.points[static_cast<size_t>(from)]);
+    entry->destinationInstance = instanceIn(tg, pts.points[static_cast<size_t>(to)]);
     if (entry->kind == 32 || entry->kind == 0) entry->kind = 34;
     d.placeInstance(K, nullptr, D, nullptr, dc, entry.get());
   }

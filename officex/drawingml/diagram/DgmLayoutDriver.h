@@ -101,6 +101,48 @@ struct DgmPyramid {
 };
 struct DgmHierarchy {
   static void layout(DgmLayoutDriver& d, DgmLayoutNode* root, DgmSizeDriver* driver);
+
+  // The tree of the hierRoot points in abstract units (a shape `unit`
+  // wide along its level), nodes by index: parents, children in document
+  // order, the position along the level and the level.
+  struct Tree {
+    std::vector<int32_t> parent;  // -1 for a root
+    std::vector<std::vector<int32_t>> children;
+    std::vector<int64_t> x;
+    std::vector<int32_t> level;
+    std::vector<int32_t> below;  // levels of the subtree under a node (0 for a leaf)
+    std::vector<uint8_t> placed;
+    std::vector<int32_t> roots;  // the nodes without a parent, in order
+    std::vector<int32_t> rank;   // a node's place among its siblings
+    std::vector<int64_t> edge;   // by level: the rightmost position placed, -1 none
+    int64_t unit = 100, gap = 0;
+    int64_t right = 0;     // largest right edge placed
+    int32_t deepest = -1;  // largest level placed
+
+    // Sizes the arrays for `count` nodes with the given parents: a parent
+    // out of range, a loop or a chain deeper than the data model's bound
+    // makes the node a root.
+    void link(const std::vector<int32_t>& parents);
+    size_t size() const { return parent.size(); }
+  };
+  // Positions the subtree under a node, post order, at a level: children
+  // first, then the node at the largest of its candidates (never left of
+  // `offset`). A node pushed right of the centre over its children takes
+  // them along, so that parents stay centred.
+  static void placeTree(Tree& t, int32_t node, int32_t level, int64_t offset);
+  // Candidate positions (-1 when the rule does not apply).
+  // Centred over the first and the last child.
+  static int64_t centreOverChildren(const Tree& t, int32_t node);
+  // A gap after the previous sibling.
+  static int64_t afterSibling(const Tree& t, int32_t node);
+  // A gap after the children of the nearest earlier sibling that has any
+  // (where a first child of the node may start).
+  static int64_t afterSiblingSubtree(const Tree& t, int32_t node);
+  // A gap after everything placed on the node's level under the earlier
+  // siblings of its ancestors.
+  static int64_t afterCousinSubtree(const Tree& t, int32_t node);
+  // The last child's position, or the node's own without children.
+  static int64_t lastDescendantX(const Tree& t, int32_t node);
 };
 struct DgmConnector {
   // A connector entry for the node's next instance (null when the node has
