@@ -1,4 +1,5 @@
-// KwpDocExtras: the document's note settings (footnotes and endnotes), the
+// KwpDocExtras: the document's note settings (footnotes and endnotes), its
+// right-to-left layout flag (set by importers from the first section), the
 // running id of its hyperlink and bookmark list and the note number that
 // note-area placement last worked on. Built with the document and reset by
 // its clear. The hyperlink records themselves are in the document's link
@@ -26,10 +27,12 @@ class KwpDocExtras {
     endnotes.suffix = ">";
     linkId = 0;
     lastPlacedNote = 0;
+    bidirectional = false;
   }
 
   KwpNoteSettings footnotes;
   KwpNoteSettings endnotes;
   int32_t linkId = 0;
   int32_t lastPlacedNote = 0;
+  bool bidirectional = false;
 };

@@ -966,6 +966,8 @@ void DocxConv::startSection() {
     page->m_bSetupDone = 1;
     m_target = page != nullptr ? page->firstBodyText() : nullptr;
   }
+  // The first section's direction is the document's.
+  if (first) m_doc->m_extras.bidirectional = docx.bidi;
   startSectionNumbering(docx, first);
   readHeadersFooters(docx, section, m_sectionIndex);
   placePageFrames(docx, section, m_sectionIndex);

@@ -249,6 +249,26 @@ TEST_F(DocxPropsTest, SectionPageSetupColumnsAndBreaks) {
   EXPECT_EQ(doc()->getPageAt(2)->m_size.width, 16838);
 }
 
+TEST_F(DocxPropsTest, DocumentDirectionComesFromTheFirstSection) {
+  const std::string rtlBreak = "<w:p><w:pPr><w:sectPr><w:bidi/></w:sectPr></w:pPr></w:p>";
+  const std::string ltrBreak = "<w:p><w:pPr><w:sectPr/></w:pPr></w:p>";
+  struct Case {
+    const char* name;
+    std::string body;
+    bool bidirectional;
+  } cases[] = {
+      {"last section only", "<w:p><w:r><w:t>a</w:t></w:r></w:p><w:sectPr><w:bidi/></w:sectPr>", true},
+      {"first of two", rtlBreak + "<w:p/><w:sectPr/>", true},
+      {"second of two", ltrBreak + "<w:p/><w:sectPr><w:bidi/></w:sectPr>", false},
+      {"switched off", "<w:p/><w:sectPr><w:bidi w:val=\"false\"/></w:sectPr>", false},
+      {"none", "<w:p/><w:sectPr/>", false},
+  };
+  for (const Case& c : cases) {
+    open(c.body);
+    EXPECT_EQ(doc()->m_extras.bidirectional, c.bidirectional) << c.name;
+  }
+}
+
 TEST(DmlColorTest, TransformsAndSpaces) {
   struct Case {
     uint32_t in;
