@@ -187,8 +187,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user2 = kFlatTable;
       } else if (state == kCell && is(name, "w:tcPr")) {
         startTableElement(frame, state);
-      } else if (commentAnchor(frame)) {
-        // A comment's range marker, placed.
+      } else if (commentAnchor(frame) || bookmarkMarker(frame)) {
+        // A comment's range or a bookmark marker, placed.
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = state;
@@ -267,8 +267,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:sdt")) {
         frame->binding.user1 = kSdt;
         frame->binding.user2 = kPara;
-      } else if (commentAnchor(frame)) {
-        // A comment's range marker, placed.
+      } else if (commentAnchor(frame) || bookmarkMarker(frame)) {
+        // A comment's range or a bookmark marker, placed.
       } else if (is(name, "w:fldSimple")) {
         // Its content runs are its result; page fields of stories show the
         // page instead.

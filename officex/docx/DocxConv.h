@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/KrRect.h"
@@ -236,6 +237,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   void placeCommentEnd(const XmlElementInfo* element);
   // A w:commentRangeStart or w:commentRangeEnd placed (and skipped).
   bool commentAnchor(XmlCallbackFrame* frame);
+  // w:bookmarkStart and w:bookmarkEnd: a link record named after the
+  // bookmark and its start and end markers; false for other elements.
+  bool bookmarkMarker(XmlCallbackFrame* frame);
   // A marker cell in the open paragraph, else at the start of the next.
   void appendMarker(uint16_t code, uint8_t kind, uint8_t flags);
 
@@ -383,6 +387,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   DocxFramePr m_paraFrameProps;
   int64_t m_paraFrameFilled = 0;  // the text height before its first paragraph
   bool m_inParaFrame = false;     // the open paragraph's lines go to the frame
+
+  // Open bookmarks: the file's id and the link record's id.
+  std::vector<std::pair<int32_t, int32_t>> m_bookmarks;
 
   bool m_linkOpen = false;
   KrString m_linkTarget;

@@ -1,14 +1,17 @@
 // Fields in the converter: the stack of open fields (w:fldChar begin,
 // separate and end with the w:instrText between, and w:fldSimple), the page
 // cells that page-number and page-count fields of headers and footers
-// become, and the page numbering each section starts.
+// become, the page numbering each section starts, and bookmarks.
 #include <cctype>
 #include <cstring>
 #include <new>
 
+#include "common/KrCString.h"
+#include "common/KrSetErrorCode.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpField.h"
 #include "kwp/KwpFieldList.h"
+#include "kwp/KwpHyperlinkList.h"
 #include "kwp/KwpRangeList.h"
 #include "officex/docx/DocxComments.h"
 #include "officex/docx/DocxConv.h"
@@ -24,6 +27,13 @@ constexpr int32_t kPageNumberField = 5;
 constexpr int32_t kPageCountField = 6;
 constexpr int32_t kTocField = 7;
 constexpr uint8_t kPageCellFlags = 9;
+// Bookmark markers are link markers (bit 0 the start, bit 1 the end).
+constexpr uint8_t kBookmarkStart = 193;
+constexpr uint8_t kBookmarkEnd = 194;
+// Bookmark names keep at most this many UTF-16 units.
+constexpr size_t kBookmarkNameLength = 42;
+// Open bookmarks kept at once; a marker code is 16 bits.
+constexpr size_t kMaxOpenBookmarks = 65536;
 
 }  // namespace
 
@@ -233,4 +243,49 @@ void DocxConv::startSectionNumbering(const DocxSection& section, bool first) {
   last->pageCount = firstPage - last->firstPage;
   // A table that cannot grow stays as it was.
   if (!table.append(record)) table.getAt(table.count() - 1)->pageCount = before;
+}
+
+bool DocxConv::bookmarkMarker(XmlCallbackFrame* frame) {
+  const XmlElementInfo* e = frame->element;
+  const bool start = std::strcmp(e->name, "w:bookmarkStart") == 0;
+  if (!start && std::strcmp(e->name, "w:bookmarkEnd") != 0) return false;
+  frame->flags |= kXmlSkip;
+  const char* idText = DocxAttr(e, "w:id");
+  if (idText == nullptr) return true;
+  const int32_t id = KrAtoi(idText);
+  if (!start) {
+    // An end without its start writes nothing (another bookmark's end
+    // would move).
+    for (auto it = m_bookmarks.begin(); it != m_bookmarks.end(); ++it) {
+      if (it->first != id) continue;
+      appendMarker(static_cast<uint16_t>(it->second), kKwpCharHyperlink, kBookmarkEnd);
+      m_bookmarks.erase(it);
+      break;
+    }
+    return true;
+  }
+  const char* name = DocxAttr(e, "w:name");
+  // Word's own "last edit" mark is no bookmark of the text.
+  if (name == nullptr || std::strcmp(name, "_GoBack") == 0 || m_bookmarks.size() >= kMaxOpenBookmarks)
+    return true;
+  std::u16string units;
+  DocxComments::appendUtf8(&units, name, static_cast<int32_t>(std::strlen(name)), kBookmarkNameLength);
+  KwpHyperlinkList& list = m_doc->m_linkStore.m_hyperlinks;
+  KwpLinkRecord* record =
+      list.add(KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size())),
+               KwpTextPos(), KwpTextPos());
+  if (record == nullptr) {
+    KrSetErrorCode(-1);
+    return true;
+  }
+  // A marker's code holds 16 bits: later bookmarks keep their record only.
+  if (record->id < 0 || record->id > 0xFFFF) return true;
+  try {
+    m_bookmarks.emplace_back(id, record->id);
+  } catch (const std::bad_alloc&) {
+    KrSetErrorCode(-1);
+    return true;
+  }
+  appendMarker(static_cast<uint16_t>(record->id), kKwpCharHyperlink, kBookmarkStart);
+  return true;
 }

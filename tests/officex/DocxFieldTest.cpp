@@ -13,6 +13,7 @@
 #include "kwp/KwpField.h"
 #include "kwp/KwpFieldList.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpHyperlinkList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpMemo.h"
@@ -323,6 +324,59 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
     EXPECT_EQ(utf8(f->target), c.target);
     EXPECT_EQ(utf8(f->displayText), c.text);
     EXPECT_EQ(utf8(f->fieldName), "HyperLink");
+  }
+}
+
+// Bookmarks: link records named after them, their markers as [id and id].
+std::string bookmarked(KwpDoc* doc) {
+  std::string s;
+  for (KwpLine* l = doc->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc->m_charProps, c->propIndex);
+      if (r.kind == kKwpCharHyperlink) {
+        s += (r.kindFlags & 1) != 0 ? "[" + std::to_string(c->code) : std::to_string(c->code) + "]";
+      } else if (c->code != 10) {
+        DocxAppendUtf8(&s, c->code);
+      } else {
+        s += "/";
+      }
+    }
+  }
+  return s;
+}
+
+TEST_F(DocxLinkTest, BookmarksBecomeNamedLinkMarkers) {
+  const std::string longName = "Section_with_a_rather_long_name_that_is_cut_short";
+  openLinks("<w:p>" + run("a") + "<w:bookmarkStart w:id=\"3\" w:name=\"intro\"/>" + run("b") +
+            "<w:bookmarkStart w:id=\"4\" w:name=\"_GoBack\"/><w:bookmarkEnd w:id=\"4\"/>"
+            "<w:bookmarkEnd w:id=\"3\"/><w:bookmarkEnd w:id=\"77\"/>" + run("c") +
+            "<w:bookmarkStart w:id=\"5\" w:name=\"" + longName + "\"/>" + run("d") +
+            "<w:bookmarkStart w:id=\"6\"/></w:p><w:p>" + run("e") + "<w:bookmarkEnd w:id=\"5\"/></w:p>");
+  // _GoBack, an end without a start and a start without a name write
+  // nothing; a bookmark may run over paragraphs.
+  EXPECT_EQ(bookmarked(doc()), "a[0b0]c[1d/e1]/");
+  KwpHyperlinkList& list = doc()->m_linkStore.m_hyperlinks;
+  ASSERT_EQ(list.count(), 2);
+  EXPECT_EQ(utf8(list.at(0)->target), "intro");
+  EXPECT_EQ(utf8(list.at(1)->target), longName.substr(0, 42));
+  int32_t index = -1;
+  KwpLinkRecord* intro = list.findByTarget(KrString("intro"), &index);
+  ASSERT_NE(intro, nullptr);
+  EXPECT_TRUE(list.locateMarkers(doc()->getFirstBodyLine(), intro));
+  EXPECT_EQ(intro->start.line, doc()->getFirstBodyLine());
+}
+
+TEST_F(DocxLinkTest, CorpusBookmarksAreFoundByName) {
+  const std::string path = KrCorpusDir() + "/docx/bookmarks.docx";
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpHyperlinkList& list = doc()->m_linkStore.m_hyperlinks;
+  ASSERT_EQ(list.count(), 2);
+  for (const char* name : {"poi", "xwpf"}) {
+    int32_t index = -1;
+    KwpLinkRecord* r = list.findByTarget(KrString(name), &index);
+    ASSERT_NE(r, nullptr) << name;
+    EXPECT_TRUE(list.locateMarkers(doc()->getFirstBodyLine(), r)) << name;
   }
 }
 
