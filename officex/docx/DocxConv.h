@@ -27,6 +27,7 @@
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "kwp/KwpChar.h"
+#include "kwp/KwpFrame.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpParaProps.h"
 #include "equation/OmmlEquation.h"
@@ -267,7 +268,12 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // DrawingML text body.
   KwpFrame* makeShapeFrame(DocxDrawingNode& shape, const KrRect& rect, KwpPage* page, bool diagram);
   KwpFrame* makePictureFrame(const std::string& pictureId, const int32_t crop[4],
-                             const KrRect& rect, KwpPage* page, KrShape* shape);
+                             const KrRect& rect, KwpPage* page, KrShape* shape,
+                             uint8_t type = kKwpFramePicture);
+  // The record of the object a VML preview shape stands for (its embedded
+  // part by the relationship id of the part being read); null when the
+  // relationship names no part.
+  KwpObject* makeOleObject(const std::string& relationshipId, const std::string& progId);
   KwpFrame* makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
                            int32_t depth, bool diagram);
   // A diagram shows the drawing its file carries (the drawing part its

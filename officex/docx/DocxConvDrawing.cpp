@@ -35,6 +35,7 @@
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxAnchor.h"
 #include "officex/docx/DocxConv.h"
+#include "officex/docx/DocxOleObject.h"
 #include "officex/docx/DocxReader.h"
 #include "officex/package/OoxmlPictureCache.h"
 #include "officex/vml/DocxPictReader.h"
@@ -424,9 +425,37 @@ void DocxConv::enterFrame(KwpFrame* f, KwpPage* page) {
   f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x20);  // from a DOCX file
 }
 
+KwpObject* DocxConv::makeOleObject(const std::string& relationshipId, const std::string& progId) {
+  OoxmlPackage* package = m_reader->package();
+  if (relationshipId.empty() || package == nullptr) return nullptr;
+  // A header's or footer's object is its own part's relationship; notes
+  // and stories without a part name keep none.
+  if (m_headerMode && !m_floatStory && m_picturePartType.empty()) return nullptr;
+  KrString path;
+  if (m_picturePartType.empty()) {
+    package->getMainTargetPath(&path, relationshipId.c_str());
+  } else {
+    if (m_picturePartId.empty()) return nullptr;
+    KrString story;
+    package->getMainTargetPath(&story, m_picturePartId.c_str());
+    const char* storyName = story.latin1();
+    if (storyName == nullptr || *storyName == '\0') return nullptr;
+    package->getTargetPathById(&path, storyName, relationshipId.c_str());
+  }
+  const char* name = path.latin1();
+  if (name == nullptr || *name == '\0') return nullptr;
+  if (*name == '/') ++name;
+  try {
+    return new DocxOleObject(package, KrString(name), KrString(progId.c_str()));
+  } catch (const std::bad_alloc&) {
+    // The preview stays a picture.
+    return nullptr;
+  }
+}
+
 KwpFrame* DocxConv::makePictureFrame(const std::string& pictureId, const int32_t crop[4],
-                                     const KrRect& rect, KwpPage* page, KrShape* shape) {
-  KwpFrame* f = m_doc->createFrame(kKwpFramePicture);
+                                     const KrRect& rect, KwpPage* page, KrShape* shape, uint8_t type) {
+  KwpFrame* f = m_doc->createFrame(type);
   f->m_rect = rect;
   enterFrame(f, page);
   if (shape == nullptr) shape = KrShape::create(1, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
@@ -1071,7 +1100,11 @@ void DocxConv::placePict() {
             const double fraction = vmlFraction(sides[i]->c_str());
             crop[i] = fraction > -1.0 && fraction < 1.0 ? static_cast<int32_t>(fraction * 100000.0) : 0;
           }
-          KwpFrame* f = conv->makePictureFrame(v.m_imageData->relationshipId, crop, r, page, shape);
+          // The preview of an embedded object is the object's frame.
+          KwpObject* object = depth == 0 ? conv->makeOleObject(v.m_oleRelId, v.m_oleProgId) : nullptr;
+          KwpFrame* f = conv->makePictureFrame(v.m_imageData->relationshipId, crop, r, page, shape,
+                                               object != nullptr ? kKwpFrameEmbedded : kKwpFramePicture);
+          if (object != nullptr) f->setContent(object);
           f->ensureStamp();
           return f;
         }

@@ -94,6 +94,16 @@ int32_t DocxPictReader::CallbackStartElement(XmlCallbackFrame* frame) {
                                                                  : 1;
   } else if (!shape && (std::strcmp(name, "w:pict") == 0 || std::strcmp(name, "w:object") == 0)) {
     return 1;  // the reader bound to the element itself: read its children
+  } else if (!shape && std::strcmp(name, "o:OLEObject") == 0) {
+    // The embedded object of the preview shape read before it; without
+    // one nothing is kept.
+    DocxShape* preview = m_shapes.empty() ? nullptr : m_shapes.back().get();
+    const char* rid = attribute(frame->element->attributes, "r:id");
+    if (preview != nullptr && preview->m_kind == DocxShape::kCustom && rid != nullptr && *rid != '\0') {
+      preview->m_oleRelId = rid;
+      const char* progId = attribute(frame->element->attributes, "ProgID");
+      if (progId != nullptr) preview->m_oleProgId = progId;
+    }
   } else if (shape && std::strcmp(name, "v:textbox") == 0) {
     const char* inset = attribute(frame->element->attributes, "inset");
     if (inset) shape->m_textInset = inset;

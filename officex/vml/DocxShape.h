@@ -102,6 +102,9 @@ class DocxShape {
   std::string m_editAs;
   std::string m_borderTopColor;
   uint8_t m_ole = 0;
+  // The object this shape previews (o:OLEObject after it): relationship id
+  // of the embedded part and the program id.
+  std::string m_oleRelId, m_oleProgId;
   std::vector<VmlFormulaText> m_formulas;
   // Children of a group, in file order, and its remembered shape type.
   std::vector<std::unique_ptr<DocxShape>> m_children;

@@ -4,6 +4,8 @@
 // headers come from the header's own relationships.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -23,7 +25,9 @@
 #include "kwp/KwpSection.h"
 #include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxDrawing.h"
+#include "image/KrOleObject.h"
 #include "officex/docx/DocxLoader.h"
+#include "officex/docx/DocxOleObject.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "tests/officex/DocxTestText.h"
@@ -427,6 +431,77 @@ TEST_F(DocxShapeTest, VmlShapesBecomeFrames) {
   KwpFrame* member = group->memberList()->first();
   ASSERT_NE(member, nullptr);
   EXPECT_EQ(member->m_rect, KrRect(1440, 1440, 2880, 2880));
+}
+
+TEST_F(DocxShapeTest, ObjectPreviewsCarryTheirEmbeddedPart) {
+  auto object = [](const std::string& rid, bool preview) {
+    return std::string("<w:r><w:object ") + kNs + ">" +
+           (preview ? "<v:shape id=\"s1\" style=\"width:72pt;height:36pt\" o:ole=\"\"><v:imagedata r:id=\"rIdP\"/>"
+                      "</v:shape>"
+                    : "") +
+           "<o:OLEObject Type=\"Embed\" ProgID=\"Excel.Sheet.12\" ShapeID=\"s1\" r:id=\"" + rid +
+           "\"/></w:object></w:r>";
+  };
+  // The object file is written out under its own name: one per process.
+  const std::string sheetName = "Sheet" + std::to_string(getpid()) + ".xlsx";
+  open("<w:p>" + object("rIdO", true) + object("rIdBin", true) + object("rIdNone", true) +
+           object("rIdO", false) + "</w:p>",
+       {{"rIdO", "oleObject", "embeddings/" + sheetName, "PK"},
+        {"rIdBin", "oleObject", "embeddings/oleObject1.bin", "doc"}});
+  // An unknown relationship keeps a picture; an object without a preview
+  // makes nothing.
+  std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  struct Case {
+    const char* part;  // null: a picture
+    int32_t mode;
+  };
+  const std::string sheetPart = "word/embeddings/" + sheetName;
+  const Case cases[] = {{sheetPart.c_str(), 3}, {"word/embeddings/oleObject1.bin", 0}, {nullptr, 0}};
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    KwpFrame* f = frames[i];
+    ASSERT_NE(f, nullptr);
+    KrShape* shape = shapeOf(f);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_NE(shape->picture()->m_nPictureId, 0u) << "the preview shows";
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, 1440);
+    if (cases[i].part == nullptr) {
+      EXPECT_EQ(f->m_nType, kKwpFramePicture);
+      continue;
+    }
+    ASSERT_EQ(f->m_nType, kKwpFrameEmbedded);
+    auto* record = static_cast<DocxOleObject*>(static_cast<KwpObject*>(f->content()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->recordClass(), 1);
+    EXPECT_TRUE(record->part() == cases[i].part);
+    EXPECT_TRUE(record->progId() == "Excel.Sheet.12");
+    EXPECT_EQ(record->mode(), cases[i].mode);
+  }
+  // The object file comes out of the package; the compound-file part that
+  // holds no native data says so.
+  auto* sheet = static_cast<DocxOleObject*>(static_cast<KwpObject*>(frames[0]->content()));
+  ASSERT_EQ(sheet->extract(), 1);
+  ASSERT_NE(sheet->object(), nullptr);
+  EXPECT_FALSE(sheet->object()->path().isEmpty());
+  auto* bin = static_cast<DocxOleObject*>(static_cast<KwpObject*>(frames[1]->content()));
+  EXPECT_EQ(bin->extract(), 0);
+  ASSERT_NE(bin->object(), nullptr);
+  EXPECT_NE(bin->object()->error(), 0);
+}
+
+TEST_F(DocxShapeTest, CorpusObjectPreviewIsItsObjectsFrame) {
+  const std::string path = KrCorpusDir() + "/docx/EmbeddedDocument.docx";
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  KwpFrame* f = onlyFrame();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->m_nType, kKwpFrameEmbedded);
+  auto* record = static_cast<DocxOleObject*>(static_cast<KwpObject*>(f->content()));
+  EXPECT_TRUE(record->part() == "word/embeddings/Microsoft_Office_Excel_97-2003_Worksheet1.xls");
+  EXPECT_TRUE(record->progId() == "Excel.Sheet.8");
+  KrShape* shape = shapeOf(f);
+  ASSERT_NE(shape, nullptr);
+  EXPECT_NE(shape->picture()->m_nPictureId, 0u);
 }
 
 TEST_F(DocxShapeTest, HorizontalRulesSpanTheirShareOfTheText) {
