@@ -174,6 +174,15 @@ TEST_F(DgmDataModelTest, LoopsDeepChainsAndTooManyPoints) {
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(model.presentationParent(model.findPresPoint(("L" + std::to_string(i)).c_str())), nullptr);
   }
+  // The children lists follow the parents that stand: the loop leaves
+  // its points without children, the chain has one child per point.
+  model.buildPresChildren();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(model.findPresPoint(("L" + std::to_string(i)).c_str())->presChildren.empty()) << i;
+  }
+  const DgmPoint* c9 = model.findPresPoint("C9");
+  ASSERT_EQ(c9->presChildren.size(), 1u);
+  EXPECT_EQ(model.m_presPoints[static_cast<size_t>(c9->presChildren[0])].get(), model.findPresPoint("C10"));
   // Within the depth bound the parent stands; deeper points become roots.
   EXPECT_EQ(model.presentationParent(model.findPresPoint("C10")), model.findPresPoint("C9"));
   EXPECT_EQ(model.presentationParent(model.findPresPoint("C99")), nullptr);

@@ -140,6 +140,15 @@ DgmPoint* DgmDataModel::presentationParent(const DgmPoint* point) const {
   return parent;
 }
 
+void DgmDataModel::buildPresChildren() {
+  for (const auto& p : m_presPoints) p->presChildren.clear();
+  for (size_t i = 1; i < m_presPoints.size(); ++i) {
+    DgmPoint* parent = presentationParent(m_presPoints[i].get());
+    if (parent != nullptr && parent->presChildren.size() < kMaxPoints)
+      parent->presChildren.push_back(static_cast<int32_t>(i));
+  }
+}
+
 void DgmDataModel::capture(XmlCallbackFrame* frame, std::unique_ptr<DocxDrawingNode>* slot) {
   m_captureSlot = slot;
   m_capture->begin(frame);

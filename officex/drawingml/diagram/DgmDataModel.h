@@ -194,6 +194,9 @@ class DgmDataModel : public XmlHandler {
   // presParOf names); null for a root, a parent outside the model, and a
   // point whose parents loop or reach deeper than kMaxDepth.
   DgmPoint* presentationParent(const DgmPoint* point) const;
+  // Fills every presentation point's presChildren (from the second point
+  // on, each joins its presentation parent's list in document order).
+  void buildPresChildren();
 
   bool overBound() const { return m_overBound; }
 

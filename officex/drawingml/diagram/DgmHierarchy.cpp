@@ -187,12 +187,7 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   DgmDataModel* model = d.model();
   if (G == nullptr || N->children.empty()) return;
   // Presentation children lists, from the parents (loops are roots).
-  for (const auto& p : model->m_presPoints) p->presChildren.clear();
-  for (size_t i = 1; i < model->m_presPoints.size(); ++i) {
-    DgmPoint* parent = model->presentationParent(model->m_presPoints[i].get());
-    if (parent != nullptr && parent->presChildren.size() < DgmDataModel::kMaxPoints)
-      parent->presChildren.push_back(static_cast<int32_t>(i));
-  }
+  model->buildPresChildren();
   const DgmAlgorithm::Param* dirParam = N->algorithm != nullptr ? N->algorithm->last(DgmAlgorithm::kLinDir) : nullptr;
   const int32_t direction = dirParam != nullptr ? dirParam->value : 0;
 
