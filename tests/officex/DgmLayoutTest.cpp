@@ -712,7 +712,8 @@ bool readDiagram(OoxmlPackage* package, const std::string& folder, int n, DgmDia
 }
 
 // One manager (data point 1) over three reports (2, 3, 4).
-std::string orgData() {
+// A manager (N1) with `reports` reports (N2 ...).
+std::string orgData(int reports = 3) {
   std::string pts = "<dgm:pt modelId=\"0\" type=\"doc\"/>", cxns, pres;
   auto pt = [&](const std::string& id, const std::string& name, const std::string& assoc, const std::string& parent) {
     pres += "<dgm:pt modelId=\"" + id + "\" type=\"pres\"><dgm:prSet presName=\"" + name + "\" presAssocID=\"" +
@@ -720,7 +721,7 @@ std::string orgData() {
     if (!parent.empty())
       cxns += "<dgm:cxn modelId=\"pp" + id + "\" type=\"presParOf\" srcId=\"" + parent + "\" destId=\"" + id + "\"/>";
   };
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= reports + 1; ++k) {
     const std::string id = std::to_string(k);
     pts += "<dgm:pt modelId=\"" + id + "\"><dgm:t><a:bodyPr/><a:p><a:r><a:t>N" + id + "</a:t></a:r></a:p></dgm:t></dgm:pt>";
     cxns += "<dgm:cxn modelId=\"c" + id + "\" srcId=\"" + std::string(k == 1 ? "0" : "1") + "\" destId=\"" + id + "\"/>";
@@ -729,14 +730,14 @@ std::string orgData() {
   pt("r1", "top", "1", "p0");
   pt("t1", "text", "1", "r1");
   pt("h1", "sub", "1", "r1");
-  for (int k = 2; k <= 4; ++k) {
+  for (int k = 2; k <= reports + 1; ++k) {
     const std::string id = std::to_string(k);
     pt("r" + id, "report", id, "h1");
     pt("t" + id, "text", id, "r" + id);
   }
   // Producers list the presOf connections first.
   std::string presOf;
-  for (int k = 1; k <= 4; ++k) {
+  for (int k = 1; k <= reports + 1; ++k) {
     const std::string id = std::to_string(k);
     presOf += "<dgm:cxn modelId=\"x" + id + "\" type=\"presOf\" srcId=\"" + id + "\" destId=\"t" + id + "\"/>";
   }
@@ -779,6 +780,17 @@ TEST_F(DgmLayoutTest, HierarchyCentresTheManagerOverItsReports) {
   }
   // Centred over the middle report.
   EXPECT_NEAR(top.x + top.w / 2, shapes[2].x + shapes[2].w / 2, 2) << format(shapes);
+
+  // A very wide chart (point lookups by map, not by search) still fits
+  // its box.
+  const int wide = 20000;
+  const std::vector<Shape> many = layOut(orgData(wide), layoutPart("hierarchy", body), 10000, 5000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(many.size(), static_cast<size_t>(wide) + 1);
+  for (const Shape& sh : many) {
+    EXPECT_GE(sh.x, 0);
+    EXPECT_LE(sh.x + sh.w, 10001);
+  }
 }
 
 // Every tree the walk places keeps siblings and cousins at least a gap

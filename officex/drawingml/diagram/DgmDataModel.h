@@ -120,6 +120,18 @@ struct DgmPresGroup {
   int32_t textRotation = 0;
   DgmTextSettings text;
   bool arDivided = false;
+  // The most paragraphs any instance's text holds (-1 until the text
+  // fitting counts them once for the group).
+  int32_t mostParagraphs = -1;
+  // The widest run of the instances' text, for the size and the measure
+  // it was last found with (size -1 none).
+  struct Widest {
+    int32_t size = -1, width = 0;
+    const void* measure = nullptr;
+    const DocxDrawingNode* rPr = nullptr;
+    const std::string* text = nullptr;
+  };
+  mutable Widest widest;
 
   DgmPresGroup();
   ~DgmPresGroup();

@@ -18,32 +18,6 @@ double factorOf(const DgmValue* v, double fallback) {
   return v != nullptr && (v->kind == DgmValue::kRelative || v->kind == DgmValue::kFactor) ? v->value : fallback;
 }
 
-// The hierRoot points of the data model and their tree links.
-struct Points {
-  DgmDataModel* model = nullptr;
-  std::vector<DgmPoint*> points;  // document order
-  std::unordered_map<const DgmPoint*, int32_t> index;
-
-  bool isRoot(const DgmPoint* p) const {
-    const DgmPresGroup* g = p->props != nullptr ? model->group(p->props->presNameId) : nullptr;
-    return g != nullptr && g->node != nullptr && g->node->algType() == kDgmAlgHierRoot;
-  }
-  int32_t indexOf(const DgmPoint* p) const {
-    const auto it = index.find(p);
-    return it != index.end() ? it->second : -1;
-  }
-  // The nearest hierRoot point above a point (loops and deep chains end
-  // at the data model's bound).
-  int32_t ancestor(const DgmPoint* p) const {
-    const DgmPoint* up = model->presentationParent(p);
-    for (int32_t depth = 0; up != nullptr && depth < DgmDataModel::kMaxDepth; ++depth) {
-      if (isRoot(up)) return indexOf(up);
-      up = model->presentationParent(up);
-    }
-    return -1;
-  }
-};
-
 using Tree = DgmHierarchy::Tree;
 
 const std::vector<int32_t>& siblingsOf(const Tree& t, int32_t node) {
@@ -75,6 +49,25 @@ int32_t measureBelow(Tree& t, int32_t node) {
 }
 
 }  // namespace
+
+bool DgmHierarchy::Roots::isRoot(const DgmPoint* p) const {
+  const DgmPresGroup* g = p->props != nullptr ? model->group(p->props->presNameId) : nullptr;
+  return g != nullptr && g->node != nullptr && g->node->algType() == kDgmAlgHierRoot;
+}
+
+int32_t DgmHierarchy::Roots::indexOf(const DgmPoint* p) const {
+  const auto it = index.find(p);
+  return it != index.end() ? it->second : -1;
+}
+
+int32_t DgmHierarchy::Roots::ancestor(const DgmPoint* p) const {
+  const DgmPoint* up = model->presentationParent(p);
+  for (int32_t depth = 0; up != nullptr && depth < DgmDataModel::kMaxDepth; ++depth) {
+    if (isRoot(up)) return indexOf(up);
+    up = model->presentationParent(up);
+  }
+  return -1;
+}
 
 void DgmHierarchy::Tree::link(const std::vector<int32_t>& parents) {
   const size_t count = parents.size();
@@ -159,7 +152,7 @@ void DgmHierarchy::placeTree(Tree& t, int32_t node, int32_t level, int64_t offse
   t.level[n] = level;
   // The first child starts no further left than the children of the
   // earlier siblings end.
-  const int64_t childOffset = std::max(offset, afterSiblingSubtree(t, node));
+  const int64_t childOffset = t.children[n].empty() ? offset : std::max(offset, afterSiblingSubtree(t, node));
   for (int32_t c : t.children[n]) placeTree(t, c, level + 1, childOffset);
   const int64_t centre = centreOverChildren(t, node);
   const int64_t sibling = afterSibling(t, node);
@@ -208,7 +201,7 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   const int32_t v = std::max(0, std::min(10000, DgmTwips(factorOf(d.listValue(c0, kDgmSp), 0.5) * uH)));
 
   // The tree of hierRoot points.
-  Points pts;
+  Roots pts;
   pts.model = model;
   for (const auto& p : model->m_presPoints) {
     if (!pts.isRoot(p.get())) continue;
@@ -259,7 +252,15 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
     group.box = DgmRect{first->x, first->y, first->width, first->height};
     group.current = group.instanceCount() - 1;
   }
-  // Content: the children of each hierRoot point at its box.
+  DgmHierarchy::placeContent(d, pts, D);
+  DgmHierarchy::connect(d, pts, D, direction);
+}
+
+// The children of each hierRoot point (other than trees and connectors)
+// at its box.
+void DgmHierarchy::placeContent(DgmLayoutDriver& d, const Roots& pts, DgmSizeDriver* D) {
+  DgmDataModel* model = pts.model;
+  const size_t count = pts.points.size();
   for (size_t i = 0; i < count; ++i) {
     DgmPoint* p = pts.points[i];
     const DgmRect r{p->x, p->y, p->width, p->height};
@@ -275,9 +276,22 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
       d.placeInstance(X, &r, D, nullptr, 0, nullptr);
     }
   }
-  // Connectors: from the nearest hierRoot above each connector to the
-  // hierRoot that follows it among its siblings.
+}
+
+// Connectors: from the nearest hierRoot above each connector to the
+// hierRoot that follows it among its siblings.
+void DgmHierarchy::connect(DgmLayoutDriver& d, const Roots& pts, DgmSizeDriver* D, int32_t direction) {
+  DgmDataModel* model = pts.model;
   const int32_t dc = direction == 4 ? 2 : 4;
+  // Each point's place among its group's instances.
+  std::unordered_map<const DgmPoint*, int32_t> instanceOf;
+  for (const DgmPresGroup& group : model->m_groups) {
+    for (size_t i = 0; i < group.points.size(); ++i) instanceOf.emplace(group.points[i], static_cast<int32_t>(i));
+  }
+  auto instanceIn = [&instanceOf](const DgmPresGroup* grp, const DgmPoint* p) {
+    const auto it = instanceOf.find(p);
+    return it != instanceOf.end() && grp->instance(it->second) == p ? it->second : -1;
+  };
   for (const auto& owned : model->m_presPoints) {
     DgmPoint* c = owned.get();
     DgmPresGroup* cg = c->props != nullptr ? model->group(c->props->presNameId) : nullptr;
@@ -311,12 +325,6 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
     entry->params->destination = tg;
     entry->params->namesSource = entry->params->namesDestination = true;
     entry->params->flags |= 1;
-    auto instanceIn = [](const DgmPresGroup* grp, const DgmPoint* p) {
-      for (size_t i = 0; i < grp->points.size(); ++i) {
-        if (grp->points[i] == p) return static_cast<int32_t>(i);
-      }
-      return -1;
-    };
     entry->sourceInstance = instanceIn(sg, pts.points[static_cast<size_t>(from)]);
     entry->destinationInstance = instanceIn(tg, pts.points[static_cast<size_t>(to)]);
     if (entry->kind == 32 || entry->kind == 0) entry->kind = 34;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "officex/drawingml/diagram/DgmDataModel.h"
@@ -101,6 +102,22 @@ struct DgmPyramid {
 };
 struct DgmHierarchy {
   static void layout(DgmLayoutDriver& d, DgmLayoutNode* root, DgmSizeDriver* driver);
+
+  // The hierRoot points of a data model, in document order.
+  struct Roots {
+    DgmDataModel* model = nullptr;
+    std::vector<DgmPoint*> points;
+    std::unordered_map<const DgmPoint*, int32_t> index;  // place in points
+    bool isRoot(const DgmPoint* p) const;
+    int32_t indexOf(const DgmPoint* p) const;
+    // The nearest hierRoot point above a point (-1 for none; loops and
+    // deep chains end at the data model's bound).
+    int32_t ancestor(const DgmPoint* p) const;
+  };
+  // Places the content of the placed hierRoot points (their other
+  // children at their boxes), then the connectors between them.
+  static void placeContent(DgmLayoutDriver& d, const Roots& roots, DgmSizeDriver* driver);
+  static void connect(DgmLayoutDriver& d, const Roots& roots, DgmSizeDriver* driver, int32_t direction);
 
   // The tree of the hierRoot points in abstract units (a shape `unit`
   // wide along its level), nodes by index: parents, children in document

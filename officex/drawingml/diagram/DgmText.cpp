@@ -62,6 +62,14 @@ struct Run {
 Run widestRun(const DgmPresGroup* g, DmlTextMeasure* measure, int32_t size, int32_t* width) {
   Run best;
   *width = 0;
+  // Every instance of a group asks with the same size as a rule: the
+  // group's texts are measured once per size.
+  if (g->widest.size == size && g->widest.measure == measure) {
+    best.rPr = g->widest.rPr;
+    best.text = g->widest.text;
+    *width = g->widest.width;
+    return best;
+  }
   for (const DgmPoint* p : g->points) {
     if ((p->flags & 0x200) != 0) continue;
     for (const DgmPoint* s : p->presOfSources) {
@@ -83,6 +91,7 @@ Run widestRun(const DgmPresGroup* g, DmlTextMeasure* measure, int32_t size, int3
       }
     }
   }
+  g->widest = DgmPresGroup::Widest{size, *width, measure, best.rPr, best.text};
   return best;
 }
 
@@ -239,8 +248,12 @@ void DgmText::place(DgmLayoutDriver& d, DgmLayoutNode* n, const DgmRect& R) {
   if (paragraphs == 0) return;
   const DgmLayoutShape* shape = G->shapeFor(i);
   const int32_t r = shape != nullptr ? DgmTwips(shape->rotation) : 0;
-  int32_t M = 0;
-  for (const DgmPoint* p : G->points) M = std::max(M, paragraphCount(p));
+  if (G->mostParagraphs < 0) {
+    int32_t most = 0;
+    for (const DgmPoint* p : G->points) most = std::max(most, paragraphCount(p));
+    G->mostParagraphs = most;
+  }
+  const int32_t M = G->mostParagraphs;
   const size_t k = G->listIndex(i);
 
   int32_t mode = 0, align = 1, bullet = 0, hAnchor = 255, vAnchor = 3;
