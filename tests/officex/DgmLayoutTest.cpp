@@ -916,6 +916,32 @@ TEST_F(DgmLayoutTest, HierarchyTreeEndsOnLoopsAndDeepChains) {
   expectTidy(t, "chain");
 }
 
+TEST_F(DgmLayoutTest, HierarchyWithoutADirectionRunsItsLevelsAcross) {
+  const std::string text = "<dgm:layoutNode name=\"text\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+                           "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>";
+  const std::string body =
+      "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"hierChild\"/>"
+      "<dgm:constrLst><dgm:constr type=\"sibSp\" refType=\"w\" fact=\"0.2\"/></dgm:constrLst>"
+      "<dgm:layoutNode name=\"top\"><dgm:alg type=\"hierRoot\"/>" + text +
+      "<dgm:layoutNode name=\"sub\"><dgm:alg type=\"hierChild\"/><dgm:layoutNode name=\"report\">"
+      "<dgm:alg type=\"hierRoot\"/>" + text + "</dgm:layoutNode></dgm:layoutNode></dgm:layoutNode></dgm:layoutNode>";
+  bool built = false;
+  const std::vector<Shape> shapes = layOut(orgData(), layoutPart("hierarchy", body), 10000, 5000, &built);
+  ASSERT_TRUE(built);
+  ASSERT_EQ(shapes.size(), 4u) << format(shapes);
+  // The manager stands left of its reports, which form a column, each a
+  // gap below the one before; the manager is level with the middle one.
+  const Shape& top = shapes[0];
+  for (size_t i = 1; i < 4; ++i) {
+    EXPECT_GE(shapes[i].x, top.x + top.w) << format(shapes);
+    EXPECT_EQ(shapes[i].x, shapes[1].x);
+    if (i > 1) EXPECT_GT(shapes[i].y, shapes[i - 1].y + shapes[i - 1].h - 1) << format(shapes);
+    EXPECT_GE(shapes[i].y, 0);
+    EXPECT_LE(shapes[i].y + shapes[i].h, 5001);
+  }
+  EXPECT_NEAR(top.y + top.h / 2, shapes[2].y + shapes[2].h / 2, 2) << format(shapes);
+}
+
 TEST_F(DgmLayoutTest, TurnedShapesKeepInsideTheirBox) {
   struct Case {
     DgmRect box;
