@@ -1,0 +1,611 @@
+#include "sheet/paint/xlsGraphics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/KrBrush.h"
+#include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
+#include "sheet/paint/xlsFillDrawing.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsPalette.h"
+
+namespace {
+
+constexpr int64_t kUnitScale = 14400000;  // twips per inch x 10000
+
+int32_t ScaleToPixels(int64_t units, int32_t zoom, int32_t resolution) {
+  const int64_t v = units * zoom * resolution / kUnitScale;
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+bool IsWhiteSpace(uint16_t c) { return c == 0x20 || c == 9 || c == 13 || c == 10 || c == 0x3000; }
+
+uint32_t DeviceColour(uint32_t c) { return c & 0xFFFFFF; }
+
+}  // namespace
+
+KrPoint RotatePoint(KrPoint point, int32_t cx, int32_t cy, double angle) {
+  const double dx = point.x - cx, dy = point.y - cy;
+  const double s = std::sin(angle), c = std::cos(angle);
+  return KrPoint(cx + static_cast<int32_t>(dy * s + dx * c), cy + static_cast<int32_t>(dy * c - dx * s));
+}
+
+xlsGraphics::xlsGraphics(xlsBook* book, KrPainter* device, int32_t resolution, int32_t zoom)
+    : m_pBook(book), m_pDevice(device) {
+  attach(device, resolution, zoom);
+  resetFormats();
+  m_pSavedFill = std::make_unique<xlsFillFormat>();
+  m_pSavedFill->setAutomatic(1);
+  m_aLineStart.reserve(3);
+  m_aLineEnd.reserve(3);
+  m_aLineWidth.reserve(3);
+}
+
+xlsGraphics::~xlsGraphics() {
+  if (m_bFontSelected && m_pDevice != nullptr) m_pDevice->selectFont(m_pPrevDeviceFont);
+}
+
+void xlsGraphics::attach(KrPainter* device, int32_t resolution, int32_t zoom) {
+  if (m_bFontSelected && m_pDevice != nullptr) m_pDevice->selectFont(m_pPrevDeviceFont);
+  m_bFontSelected = false;
+  m_pDevice = device;
+  m_nResX = m_nResY = resolution > 0 && resolution <= 4800 ? resolution : 96;
+  m_nZoomX = m_nZoomY = zoom > 0 && zoom <= 400000 ? zoom : 10000;
+  m_nOrgX = m_nOrgY = 0;
+  m_nWindowX = m_nWindowY = 0;
+  m_nCurX = m_nCurY = 0;
+  if (!m_pLineFormat || !m_pFillFormat) resetFormats();
+}
+
+void xlsGraphics::resetFormats() {
+  m_pLineFormat = std::make_unique<xlsLineFormat>();
+  m_pLineFormat->setAutoFlags(1);
+  m_pLineFormat->setAutomatic(1, m_nResX);
+  m_pFillFormat = std::make_unique<xlsFillFormat>();
+  m_pFillFormat->setAutomatic(1);
+}
+
+void xlsGraphics::saveFillFormat() { m_pSavedFill->copyFrom(m_pFillFormat.get(), nullptr); }
+
+void xlsGraphics::restoreFillFormat(const xlsFillFormat* saved) {
+  m_pFillFormat->copyFrom(saved != nullptr ? saved : m_pSavedFill.get(), nullptr);
+}
+
+void xlsGraphics::setLineColor(int32_t c) {
+  if (m_bForceFill == 0) m_pLineFormat->setColor(c);
+}
+
+void xlsGraphics::beginFillOnly() {
+  m_pFillFormat->setForeColor(23);
+  m_pLineFormat->setColor(5);
+  m_bForceFill = 1;
+}
+
+void xlsGraphics::offsetWindowOrigin(int32_t dx, int32_t dy) {
+  m_nWindowX += dx;
+  m_nWindowY += dy;
+  // The current point keeps its device position.
+  m_nCurX += dx;
+  m_nCurY += dy;
+  m_nOrgX -= dx;
+  m_nOrgY -= dy;
+}
+
+uint32_t xlsGraphics::mapColor(uint32_t c) const {
+  if ((c & kXlsDirectColourMask) != 0) return c;
+  xlsPalette* palette = m_pBook != nullptr ? m_pBook->getPalette() : nullptr;
+  if (palette == nullptr) return 0;
+  return palette->getColorRef(c);
+}
+
+uint32_t xlsGraphics::tinted(uint32_t c) {
+  c = DeviceColour(c);
+  if (m_nTint != 0) {
+    c = ScaleColorBrightness(c, m_nTint);
+    m_nTint = 0;
+  }
+  return c;
+}
+
+int32_t xlsGraphics::penWidth() const {
+  // Lines never grow above 100 %.
+  const int32_t w = ScaleToPixels(std::max(0, m_pLineFormat->weight), std::min(m_nZoomX, 10000), m_nResX);
+  return std::clamp<int32_t>(w, 1, KrPen::kMaxWidth);
+}
+
+bool xlsGraphics::lineVisible() const { return m_pLineFormat->style != 255; }
+
+bool xlsGraphics::fillVisible() const { return m_pFillFormat->pattern != 0 || m_bForceFill != 0; }
+
+// Clipping.
+
+void xlsGraphics::setDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (m_pDevice == nullptr) return;
+  KrRect r(x1, y1, x2, y2);
+  m_pDevice->setClipRect(&r);
+}
+
+void xlsGraphics::setClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  setDeviceClip(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
+}
+
+KrRect xlsGraphics::getClipBounds() const {
+  if (m_pDevice == nullptr) return KrRect();
+  KrRect r = m_pDevice->getClipRect();
+  if (r.isNull()) return r;
+  return KrRect(r.left - m_nOrgX, r.top - m_nOrgY, r.right - m_nOrgX, r.bottom - m_nOrgY);
+}
+
+void xlsGraphics::saveClip() {
+  m_savedClip = SavedClip{0, 0, 0, 0, true};
+  if (m_pDevice != nullptr) {
+    const KrRect r = m_pDevice->getClipRect();
+    if (!r.isNull()) m_savedClip = SavedClip{r.left, r.top, r.right, r.bottom, false};
+  }
+  m_aClipStack.push_back(m_savedClip);
+}
+
+void xlsGraphics::pushClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  saveClip();
+  setClipRect(x1, y1, x2, y2);
+}
+
+void xlsGraphics::popClip() {
+  SavedClip c = m_savedClip;
+  if (!m_aClipStack.empty()) {
+    c = m_aClipStack.back();
+    m_aClipStack.pop_back();
+  }
+  if (m_pDevice == nullptr) return;
+  if (c.none) {
+    m_pDevice->setClipRect(nullptr);
+  } else {
+    setDeviceClip(c.left, c.top, c.right, c.bottom);
+  }
+}
+
+void xlsGraphics::resetBounds() {
+  m_bounds[0] = -32000, m_bounds[1] = -32000, m_bounds[2] = 64000, m_bounds[3] = 64000;
+}
+
+int32_t xlsGraphics::setClipAndTest(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  setClipRect(x1, y1, x2, y2);
+  resetBounds();
+  return 3;
+}
+
+// Shapes.
+
+void xlsGraphics::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (m_pDevice == nullptr) return;
+  KrPen pen(static_cast<uint32_t>(std::max<int16_t>(0, m_pLineFormat->style)), penWidth(),
+            tinted(mapColor(static_cast<uint32_t>(m_pLineFormat->color))));
+  KrPen* old = m_pDevice->selectPen(&pen);
+  m_pDevice->drawLine(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
+  m_pDevice->selectPen(old);
+}
+
+void xlsGraphics::drawLineIfVisible(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (lineVisible()) drawLine(x1, y1, x2, y2);
+  moveTo(x2, y2);
+}
+
+void xlsGraphics::frameRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (m_pDevice == nullptr || !lineVisible() || w <= 0 || h <= 0) return;
+  const int32_t l = x + m_nOrgX, t = y + m_nOrgY;
+  const int32_t pw = std::min({penWidth(), w, h});
+  const uint32_t c = tinted(mapColor(static_cast<uint32_t>(m_pLineFormat->color)));
+  if (m_pLineFormat->style <= 1) {
+    // Solid frames are filled exactly, inside the rectangle.
+    m_pDevice->fillSolidRect(l, t, l + w, t + pw, c);
+    m_pDevice->fillSolidRect(l, t + h - pw, l + w, t + h, c);
+    m_pDevice->fillSolidRect(l, t, l + pw, t + h, c);
+    m_pDevice->fillSolidRect(l + w - pw, t, l + w, t + h, c);
+    return;
+  }
+  KrPen pen(static_cast<uint32_t>(m_pLineFormat->style), pw, c);
+  KrPen* old = m_pDevice->selectPen(&pen);
+  m_pDevice->frameRect(l, t, l + w, t + h);
+  m_pDevice->selectPen(old);
+}
+
+void xlsGraphics::fillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (m_pDevice == nullptr || w <= 0 || h <= 0 || !fillVisible()) return;
+  xlsFillFormat fill;
+  fill.copyFrom(m_pFillFormat.get(), nullptr);
+  if (fill.pattern == 0) fill.pattern = 1;  // a forced fill of kind none fills solid
+  const int32_t tint = m_nTint;
+  m_nTint = 0;
+  FillShape(&fill, m_pDevice, x + m_nOrgX, y + m_nOrgY, x + m_nOrgX + w, y + m_nOrgY + h, 0,
+            [this, tint](int32_t c) {
+              uint32_t v = DeviceColour(mapColor(static_cast<uint32_t>(c)));
+              return tint != 0 ? ScaleColorBrightness(v, tint) : v;
+            });
+}
+
+void xlsGraphics::drawRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (m_pFillFormat->pattern != 0) fillRect(x, y, w, h);
+  frameRect(x, y, w, h);
+}
+
+void xlsGraphics::fillSolidRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
+  saveFillFormat();
+  m_pFillFormat->set(1, static_cast<int32_t>(colour), m_pFillFormat->backColor, 0);
+  fillRect(x, y, w, h);
+  restoreFillFormat();
+}
+
+void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry) {
+  if (m_pDevice == nullptr) return;
+  const int32_t l = x1 + m_nOrgX, t = y1 + m_nOrgY, r = x2 + m_nOrgX, b = y2 + m_nOrgY;
+  if (m_pFillFormat->pattern != 0) {
+    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+    KrBrush* old = m_pDevice->selectBrush(&brush);
+    m_pDevice->fillRoundRect(l, t, r, b, rx, ry);
+    m_pDevice->selectBrush(old);
+  }
+  if (lineVisible()) {
+    KrPen pen(static_cast<uint32_t>(std::max<int16_t>(0, m_pLineFormat->style)), penWidth(),
+              tinted(mapColor(static_cast<uint32_t>(m_pLineFormat->color))));
+    KrPen* old = m_pDevice->selectPen(&pen);
+    m_pDevice->frameRoundRect(l, t, r, b, rx, ry);
+    m_pDevice->selectPen(old);
+  }
+}
+
+void xlsGraphics::fillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (m_pDevice == nullptr || !fillVisible()) return;
+  KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+  KrBrush* old = m_pDevice->selectBrush(&brush);
+  m_pDevice->fillEllipse(x1 + m_nOrgX, y1 + m_nOrgY, x2 + m_nOrgX, y2 + m_nOrgY);
+  m_pDevice->selectBrush(old);
+}
+
+void xlsGraphics::draw3DFrame(int32_t x, int32_t y, int32_t w, int32_t h, bool sunken) {
+  if (m_pDevice == nullptr || w <= 0 || h <= 0) return;
+  const int32_t l = x + m_nOrgX, t = y + m_nOrgY, r = l + w, b = t + h;
+  const uint32_t light = DeviceColour(mapColor(71)), dark = DeviceColour(mapColor(67));
+  const uint32_t topLeft = sunken ? dark : light, bottomRight = sunken ? light : dark;
+  if (w > 2 && h > 2) m_pDevice->fillSolidRect(l + 1, t + 1, r - 1, b - 1, DeviceColour(mapColor(2)));
+  m_pDevice->fillSolidRect(l, t, r, t + 1, topLeft);
+  m_pDevice->fillSolidRect(l, t, l + 1, b, topLeft);
+  m_pDevice->fillSolidRect(l, b - 1, r, b, bottomRight);
+  m_pDevice->fillSolidRect(r - 1, t, r, b, bottomRight);
+}
+
+void xlsGraphics::strokePoints(const std::vector<KrPoint>& points) {
+  if (m_pDevice == nullptr || points.size() < 2 || !lineVisible()) return;
+  KrPen pen(static_cast<uint32_t>(std::max<int16_t>(0, m_pLineFormat->style)), penWidth(),
+            tinted(mapColor(static_cast<uint32_t>(m_pLineFormat->color))));
+  KrPen* old = m_pDevice->selectPen(&pen);
+  m_pDevice->drawPolyline(points.data(), static_cast<uint32_t>(points.size()));
+  m_pDevice->selectPen(old);
+}
+
+void xlsGraphics::drawPolygon(const std::vector<KrPoint>& points) {
+  if (m_pDevice == nullptr || points.size() < 2) return;
+  std::vector<KrPoint> closed;
+  closed.reserve(points.size() + 1);
+  for (const KrPoint& p : points) closed.emplace_back(p.x + m_nOrgX, p.y + m_nOrgY);
+  closed.push_back(closed.front());
+  if (m_pFillFormat->pattern != 0 && closed.size() >= 4) {
+    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+    KrBrush* old = m_pDevice->selectBrush(&brush);
+    m_pDevice->fillPolygon(closed.data(), static_cast<uint32_t>(closed.size()));
+    m_pDevice->selectBrush(old);
+  }
+  strokePoints(closed);
+}
+
+void xlsGraphics::setPolygon(const KrPoint* points, int32_t n, bool closed) {
+  m_aPolyX.clear();
+  m_aPolyY.clear();
+  if (points == nullptr || n <= 0) return;
+  for (int32_t i = 0; i < n; ++i) {
+    m_aPolyX.push_back(points[i].x);
+    m_aPolyY.push_back(points[i].y);
+  }
+  if (closed) {
+    m_aPolyX.push_back(points[0].x);
+    m_aPolyY.push_back(points[0].y);
+  }
+}
+
+void xlsGraphics::drawStoredPolygon() {
+  if (m_pDevice == nullptr || m_aPolyX.size() < 2) return;
+  std::vector<KrPoint> points;
+  points.reserve(m_aPolyX.size());
+  for (size_t i = 0; i < m_aPolyX.size(); ++i) points.emplace_back(m_aPolyX[i] + m_nOrgX, m_aPolyY[i] + m_nOrgY);
+  const bool outlineOnly = m_bForceFill != 0 && m_pFillFormat->pattern == 0;
+  if (!outlineOnly && m_pFillFormat->pattern != 0 && points.size() >= 3) {
+    KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
+    KrBrush* old = m_pDevice->selectBrush(&brush);
+    m_pDevice->fillPolygon(points.data(), static_cast<uint32_t>(points.size()));
+    m_pDevice->selectBrush(old);
+  }
+  strokePoints(points);
+}
+
+void xlsGraphics::drawSpline(const KrPoint* points, int32_t n, int32_t steps, double t, std::vector<KrPoint>* out) {
+  if (points == nullptr || n < 2) return;
+  // At most this many points a curve, whatever the step count asks.
+  constexpr int64_t kMaxCurvePoints = 1 << 20;
+  const int32_t k = std::max(steps, 2);
+  if (static_cast<int64_t>(n) * k > kMaxCurvePoints) return;
+  const bool closed = n >= 3 && points[0].x == points[n - 1].x && points[0].y == points[n - 1].y;
+  std::vector<KrPoint> p;
+  p.reserve(static_cast<size_t>(n) + 2);
+  p.push_back(closed ? points[n - 2] : points[0]);
+  for (int32_t i = 0; i < n; ++i) p.push_back(points[i]);
+  p.push_back(closed ? points[1] : points[n - 1]);
+  std::vector<KrPoint> curve;
+  curve.reserve(static_cast<size_t>(n - 1) * k + 1);
+  auto at = [&](double a, double b, double c, double d, double u) {
+    return b + (t * (c - a)) * u + (2 * t * a + (t - 3) * b + (3 - 2 * t) * c - t * d) * u * u +
+           (-t * a + (2 - t) * b + (t - 2) * c + t * d) * u * u * u;
+  };
+  for (int32_t s = 1; s + 2 < static_cast<int32_t>(p.size()); ++s) {
+    const KrPoint &p0 = p[s - 1], &p1 = p[s], &p2 = p[s + 1], &p3 = p[s + 2];
+    for (int32_t i = 0; i < k; ++i) {
+      const double u = static_cast<double>(i) / k;
+      curve.emplace_back(static_cast<int32_t>(at(p0.x, p1.x, p2.x, p3.x, u) + 0.5),
+                         static_cast<int32_t>(at(p0.y, p1.y, p2.y, p3.y, u) + 0.5));
+    }
+  }
+  curve.push_back(points[n - 1]);
+  if (out != nullptr) *out = curve;
+  if (m_pDevice != nullptr && lineVisible()) {
+    for (KrPoint& q : curve) q = KrPoint(q.x + m_nOrgX, q.y + m_nOrgY);
+    strokePoints(curve);
+  }
+}
+
+std::vector<uint8_t> xlsGraphics::makePatternTable() {
+  std::vector<uint8_t> head(48, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) head[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(0, 40);  // info header size
+  put32(4, 8);   // width
+  put32(8, 8);   // height
+  head[12] = 1;  // planes
+  head[14] = 1;  // bits per pixel
+  put32(20, 32);    // image size
+  put32(24, 2953);  // pixels per metre, both ways
+  put32(28, 2953);
+  put32(32, 2);  // colours used
+  head[40] = head[41] = head[42] = 0xFF;  // white, then black
+  return head;
+}
+
+int32_t xlsGraphics::findPattern(const uint8_t rows[8]) {
+  if (rows == nullptr) return -1;
+  for (int32_t kind = 2; kind <= 54; ++kind) {
+    const uint8_t* entry = xlsHatchPattern(kind);
+    if (entry != nullptr && std::memcmp(entry, rows, 8) == 0) return kind;
+  }
+  return -1;
+}
+
+// Text.
+
+void xlsGraphics::setFont(const xlsFont* font) {
+  m_pPrevFont = m_pFont;
+  m_pFont = font;
+  const xlsFont* f = font;
+  if (f == nullptr && m_pBook != nullptr) f = m_pBook->getDefaultFont();
+  const int32_t heightTwips = f != nullptr && f->height > 0 ? f->height : 200;
+  m_nLineHeight = std::max(1, ScaleToPixels(heightTwips, m_nZoomX, m_nResX));
+  if (f != nullptr && f->faceName.length() > 0)
+    m_fontCtx.setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()), f->faceName.length());
+  // Underline and strike-out are drawn here, not by the font engine.
+  m_fontCtx.setFont(m_nLineHeight, f != nullptr && f->bold ? 1 : 0, 0, 0, f != nullptr && f->italic ? 1 : 0, -1, 0,
+                    0);
+  if (m_pDevice != nullptr && !m_bFontSelected) {
+    m_pPrevDeviceFont = m_pDevice->selectFont(&m_fontCtx);
+    m_bFontSelected = true;
+  }
+  m_nDescent = std::abs(m_fontCtx.descent());
+  m_nAscent = std::min(std::abs(m_fontCtx.ascent()), m_nLineHeight - m_nDescent);
+}
+
+void xlsGraphics::restoreFont() {
+  const xlsFont* previous = m_pPrevFont;
+  if (previous != nullptr) {
+    setFont(previous);
+    m_pPrevFont = nullptr;
+    return;
+  }
+  m_pFont = nullptr;
+  if (m_bFontSelected && m_pDevice != nullptr) m_pDevice->selectFont(m_pPrevDeviceFont);
+  m_bFontSelected = false;
+}
+
+int32_t xlsGraphics::charWidth(KrChar c) { return m_fontCtx.charWidth(c.ucs); }
+
+int32_t xlsGraphics::substringWidth(const KrChar* text, int32_t start, int32_t length) {
+  if (text == nullptr || length <= 0) return 0;
+  return m_fontCtx.rangeWidth(reinterpret_cast<const uint16_t*>(text), start, length);
+}
+
+int32_t xlsGraphics::textWidth(const KrString& text) { return substringWidth(text.unicode(), 0, text.length()); }
+
+void xlsGraphics::drawTextRunRotated(const KrString& text, int32_t start, int32_t length, int32_t x, int32_t y,
+                                     int32_t escapement) {
+  if (m_pDevice == nullptr || length <= 0 || start < 0 || start + length > text.length()) return;
+  const KrString part(text.unicode() + start, static_cast<uint32_t>(length));
+  m_fontCtx.setColor(DeviceColour(mapColor(m_nTextColor)));
+  const int32_t oldRotation = m_fontCtx.getRotation();
+  if (escapement != 0) m_fontCtx.setRotation(((360 - escapement) % 360 + 360) % 360);
+  m_fontCtx.drawString(m_pDevice, x + m_nOrgX, y + m_nOrgY, &part, length, nullptr);
+  if (escapement != 0) m_fontCtx.setRotation(oldRotation);
+  if (m_pFont == nullptr || (m_pFont->underline == 0 && m_pFont->strikeout == 0)) return;
+  const int32_t w = substringWidth(text.unicode(), start, length);
+  const uint32_t c = DeviceColour(mapColor(m_nTextColor));
+  const int32_t l = x + m_nOrgX, t = y + m_nOrgY;
+  if (m_pFont->underline != 0) {
+    const int32_t ly = t + m_nAscent + (2 * m_nDescent) / 3;
+    m_pDevice->fillSolidRect(l, ly, l + w, ly + 1, c);
+  }
+  if (m_pFont->strikeout != 0) {
+    const int32_t ly = t + m_nAscent / 2;
+    m_pDevice->fillSolidRect(l, ly, l + w, ly + 1, c);
+  }
+}
+
+void xlsGraphics::drawTextLine(const KrString& text, int32_t start, int32_t length, int32_t x, int32_t y) {
+  if (m_pFont != nullptr && m_pFont->script == 1) y -= (m_nAscent + m_nDescent) / 2;
+  if (m_pFont != nullptr && m_pFont->script == 2) y += (m_nAscent + m_nDescent) / 2;
+  drawTextRunRotated(text, start, length, x, y, 0);
+}
+
+void xlsGraphics::breakLines(const KrString& text, int32_t width, bool wrap) {
+  m_aLineStart.clear();
+  m_aLineEnd.clear();
+  m_aLineWidth.clear();
+  const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
+  const int32_t n = text.length();
+  auto w = [&](int32_t from, int32_t to) { return to <= from ? 0 : substringWidth(text.unicode(), from, to - from); };
+  auto store = [&](int32_t s, int32_t e) {
+    m_aLineStart.push_back(s);
+    m_aLineEnd.push_back(e);
+    m_aLineWidth.push_back(w(s, e));
+  };
+  if (!wrap) {
+    store(0, n);
+    return;
+  }
+  int32_t s = 0;
+  while (s < n) {
+    // The paragraph end: the nearer of the next CR and the next LF.
+    int32_t e = s;
+    while (e < n && u[e] != 13 && u[e] != 10) ++e;
+    int32_t end = e;
+    bool exact = false;
+    if (w(s, e) > width) {
+      // Break candidates: after each hyphen, and after spaces once no hyphen remains.
+      int32_t kept = -1, over = -1;
+      int32_t pos = s;
+      while (pos < e) {
+        int32_t c = pos;
+        while (c < e && u[c] != '-') ++c;
+        if (c >= e) {
+          c = pos;
+          while (c < e && u[c] != ' ') ++c;
+        }
+        if (c >= e) break;
+        const int32_t candidate = c + 1;
+        if (w(s, candidate) < width) {
+          kept = candidate;
+          pos = candidate;
+        } else {
+          over = candidate;
+          break;
+        }
+      }
+      if (kept > s) {
+        end = kept;
+      } else {
+        // A proportional guess inside the first candidate that does not fit,
+        // moved a character at a time until it just fits.
+        const int32_t limit = over > s ? over : e;
+        const int32_t full = std::max(1, w(s, limit));
+        int32_t cut = s + static_cast<int32_t>(static_cast<int64_t>(limit - s) * width / full);
+        cut = std::clamp(cut, s + 1, limit);
+        while (cut > s + 1 && w(s, cut) > width) --cut;
+        while (cut < limit && w(s, cut + 1) <= width) ++cut;
+        exact = w(s, cut) == width;
+        end = cut;
+        if (!exact) {
+          // Back to just after the last white space that a word follows.
+          for (int32_t i = cut - 1; i > s; --i) {
+            if (IsWhiteSpace(u[i - 1]) && !IsWhiteSpace(u[i])) {
+              end = i;
+              break;
+            }
+          }
+        }
+      }
+    }
+    store(s, end);
+    int32_t next = end;
+    if (next < n && u[next] == 13) {
+      ++next;  // a lone CR ends the line; the next character stays
+      if (next < n && u[next] == 10) ++next;
+    } else if (next < n && u[next] == 10) {
+      ++next;
+    }
+    while (next < n && (u[next] == ' ' || u[next] == 9)) ++next;
+    if (next <= s) next = s + 1;  // always move on
+    s = next;
+  }
+  if (m_aLineStart.empty()) store(0, 0);
+}
+
+int32_t xlsGraphics::drawTextWrapped(const KrString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                     int32_t flags, const KrRect* clip, int32_t escapement) {
+  const int32_t width = x2 - x1;
+  if (text.length() == 0 || width < 1) {
+    m_aLineStart.clear(), m_aLineEnd.clear(), m_aLineWidth.clear();
+    return 0;
+  }
+  if (m_nLineHeight == 0) setFont(m_pFont);
+  breakLines(text, width, (flags & kWrap) != 0);
+  const int32_t lines = static_cast<int32_t>(m_aLineStart.size());
+  if ((flags & kMeasureOnly) != 0) return lines;
+  const int32_t total = lines * m_nLineHeight;
+  const int32_t floorTop = y1 + (2 * m_nDescent) / 3;
+  int32_t top = floorTop;
+  const int32_t vertical = flags & kVerticalMask;
+  const int32_t centred = lines == 1 ? (y1 + y2) / 2 - m_nAscent / 2 : (y1 + y2) / 2 - total / 2;
+  if (vertical == kVerticalCentre) {
+    top = centred;
+  } else if (vertical == kVerticalBottom) {
+    top = y2 - total;
+    if (m_pFont != nullptr && m_pFont->underline != 0) top -= (2 * m_nDescent) / 3;
+    top = std::max(top, centred);
+  }
+  top = std::max(top, floorTop);
+  if (clip != nullptr) pushClipRect(clip->left, clip->top, clip->right, clip->bottom);
+  const int32_t horizontal = flags & kHorizontalMask;
+  int32_t y = top;
+  const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
+  for (int32_t i = 0; i < lines; ++i) {
+    const int32_t s = m_aLineStart[static_cast<size_t>(i)], e = m_aLineEnd[static_cast<size_t>(i)];
+    const int32_t lw = m_aLineWidth[static_cast<size_t>(i)];
+    int32_t x = x1;
+    if (horizontal == kAlignCentre) x = (x1 + x2) / 2 - lw / 2;
+    if (horizontal == kAlignRight) {
+      x = x2 - lw;
+      if (m_pFont != nullptr && m_pFont->italic != 0) x -= m_nAscent / 3;
+    }
+    // Spaces between words share the room; trailing ones take none.
+    int32_t te = e;
+    while (te > s && u[te - 1] == ' ') --te;
+    int32_t spaces = 0;
+    if ((flags & kJustify) != 0 && i + 1 < lines)
+      for (int32_t k = s; k < te; ++k) spaces += u[k] == ' ' ? 1 : 0;
+    if (spaces > 0) {
+      // Every line but the last spreads the room left over its spaces.
+      const int32_t inner = substringWidth(text.unicode(), s, te - s);
+      const double share = static_cast<double>(width - inner) / spaces;
+      double run = x1;
+      int32_t word = s;
+      for (int32_t k = s; k <= te; ++k) {
+        if (k < te && u[k] != ' ') continue;
+        const int32_t wordEnd = k < te ? k + 1 : te;
+        drawTextRunRotated(text, word, wordEnd - word, static_cast<int32_t>(run + 0.5), y, escapement);
+        run += substringWidth(text.unicode(), word, wordEnd - word) + (k < te ? share : 0);
+        word = wordEnd;
+      }
+    } else {
+      drawTextRunRotated(text, s, e - s, x, y, escapement);
+    }
+    y += m_nLineHeight;
+  }
+  if (clip != nullptr) popClip();
+  return lines;
+}

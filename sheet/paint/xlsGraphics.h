@@ -1,0 +1,197 @@
+// xlsGraphics: the drawing context of the sheet engine, a thin stateful
+// layer over the device painter. It keeps the current line format, fill
+// format and sheet font as model records and turns them into device pens,
+// brushes and fonts only while a primitive draws (the device is left as it
+// was found after every call); it maps palette indexes to colours, keeps an
+// origin offset and a clip stack, and lays text out: measuring, line
+// breaking, alignment, justification, rotation, underline and strike-out.
+//
+// Coordinates are device pixels relative to the origin. Colours are
+// 0x00BBGGRR words; a word with bit 0x1000000 or 0x2000000 is already a
+// colour, any other one a slot of the workbook palette.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "font/KrFontContext.h"
+
+class KrPainter;
+class xlsBook;
+class xlsFillFormat;
+class xlsFont;
+class xlsLineFormat;
+struct KrRect;
+
+class xlsGraphics {
+ public:
+  // Text flags of the wrapped-text operations.
+  enum : int32_t {
+    kAlignCentre = 2,
+    kAlignRight = 4,
+    kHorizontalMask = 7,
+    kJustify = 8,
+    kVerticalCentre = 16,
+    kVerticalBottom = 32,
+    kVerticalMask = 0x70,
+    kWrap = 0x100,
+    kMeasureOnly = 0x200,
+  };
+  // The class identifier the kind test answers.
+  static constexpr int32_t kClassId = 127;
+
+  // `zoom` in hundredths of a percent (10000 = 100 %), `resolution` in
+  // pixels per inch. The book and the device are borrowed; either may be null
+  // (then nothing is drawn, text is measured with the default font).
+  xlsGraphics(xlsBook* book, KrPainter* device, int32_t resolution, int32_t zoom);
+  virtual ~xlsGraphics();
+  xlsGraphics(const xlsGraphics&) = delete;
+  xlsGraphics& operator=(const xlsGraphics&) = delete;
+
+  virtual bool isKindOf(int32_t id) const { return id == kClassId; }
+  virtual void drawRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  virtual void setFont(const xlsFont* font);
+
+  // Rebinds to another device, resolution and zoom; the origin, the window
+  // mapping and the current point are cleared.
+  void attach(KrPainter* device, int32_t resolution, int32_t zoom);
+  KrPainter* getDevice() const { return m_pDevice; }
+  KrFontContext* getDeviceFontContext() { return &m_fontCtx; }
+  int32_t getZoom() const { return m_nZoomX; }
+  int32_t getResolution() const { return m_nResX; }
+
+  // Formats. The line is made automatic (solid, colour 0, one device
+  // pixel); each fill solid in palette slot 1 on slot 0.
+  xlsLineFormat* lineFormat() { return m_pLineFormat.get(); }
+  xlsFillFormat* fillFormat() { return m_pFillFormat.get(); }
+  void resetFormats();
+  void saveFillFormat();
+  void restoreFillFormat(const xlsFillFormat* saved = nullptr);
+  void setTextColor(uint32_t c) { m_nTextColor = c; }
+  uint32_t getTextColor() const { return m_nTextColor; }
+  void setLineColor(int32_t c);
+  void beginFillOnly();
+  void endFillOnly() { m_bForceFill = 0; }
+  // A one-shot brightness (percent) for the next brush or pen colour.
+  void setTint(int32_t percent) { m_nTint = percent; }
+
+  // The origin offset added to every coordinate passed to the device.
+  void setOrigin(int32_t x, int32_t y) { m_nOrgX = x, m_nOrgY = y; }
+  int32_t originX() const { return m_nOrgX; }
+  int32_t originY() const { return m_nOrgY; }
+  // Moves the window origin: device x = logical x - window origin.
+  void offsetWindowOrigin(int32_t dx, int32_t dy);
+  void moveTo(int32_t x, int32_t y) { m_nCurX = x, m_nCurY = y; }
+  int32_t currentX() const { return m_nCurX; }
+  int32_t currentY() const { return m_nCurY; }
+
+  uint32_t mapColor(uint32_t c) const;
+
+  // Clipping (rectangles relative to the origin; right and bottom exclusive).
+  void setClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  KrRect getClipBounds() const;
+  void saveClip();
+  void pushClip(int32_t x, int32_t y, int32_t w, int32_t h) { pushClipRect(x, y, x + w, y + h); }
+  void pushClipRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void popClip();
+  int32_t clipDepth() const { return static_cast<int32_t>(m_aClipStack.size()); }
+  int32_t setClipAndTest(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void resetBounds();
+
+  // Shapes.
+  void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void drawLineIfVisible(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void lineTo(int32_t x, int32_t y) { drawLineIfVisible(m_nCurX, m_nCurY, x, y); }
+  void frameRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void fillRect(int32_t x, int32_t y, int32_t w, int32_t h);
+  void fillSolidRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+  void drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry);
+  void fillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void draw3DFrame(int32_t x, int32_t y, int32_t w, int32_t h, bool sunken);
+  // Closes the list, fills the polygon, then strokes it.
+  void drawPolygon(const std::vector<KrPoint>& points);
+  void setPolygon(const KrPoint* points, int32_t n, bool closed);
+  void drawStoredPolygon();
+  int32_t storedPolygonCount() const { return static_cast<int32_t>(m_aPolyX.size()); }
+  // A cardinal spline of tension `tension` through the points, `steps`
+  // pieces a segment, drawn as a polyline; the curve's points in `out` when given.
+  void drawSpline(const KrPoint* points, int32_t n, int32_t steps, double tension,
+                  std::vector<KrPoint>* out = nullptr);
+
+  // The 48-byte head of an 8 x 8 one-bit bitmap (info header and a white
+  // and a black palette entry) the importers build pattern bitmaps on.
+  static std::vector<uint8_t> makePatternTable();
+  // The fill kind (2-54) whose 8 x 8 pattern equals `rows`, or -1.
+  static int32_t findPattern(const uint8_t rows[8]);
+
+  // Text.
+  void restoreFont();
+  const xlsFont* currentFont() const { return m_pFont; }
+  int32_t ascent() const { return m_nAscent; }
+  int32_t descent() const { return m_nDescent; }
+  int32_t lineHeight() const { return m_nLineHeight; }
+  int32_t charWidth(KrChar c);
+  int32_t textWidth(const KrString& text);
+  int32_t substringWidth(const KrChar* text, int32_t start, int32_t length);
+  // One line drawn at (x, y) (its top), raised or lowered for a super- or
+  // subscript font, with the font's underline and strike-out lines.
+  void drawTextLine(const KrString& text, int32_t start, int32_t length, int32_t x, int32_t y);
+  // The same turned by `escapement` degrees counter-clockwise, without the
+  // script shift; the lines stay horizontal.
+  void drawTextRunRotated(const KrString& text, int32_t start, int32_t length, int32_t x, int32_t y,
+                          int32_t escapement);
+  // Breaks (with kWrap), places and draws the text in [x1, x2) x [y1, y2)
+  // by the flags; with kMeasureOnly only the line arrays are filled.
+  // `clip` (may be null) is pushed for the drawing. Answers the line count.
+  int32_t drawTextWrapped(const KrString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t flags,
+                          const KrRect* clip, int32_t escapement);
+  // The lines of the last break: start and end index and pixel width.
+  const std::vector<int32_t>& lineStarts() const { return m_aLineStart; }
+  const std::vector<int32_t>& lineEnds() const { return m_aLineEnd; }
+  const std::vector<int32_t>& lineWidths() const { return m_aLineWidth; }
+
+ private:
+  void breakLines(const KrString& text, int32_t width, bool wrap);
+  uint32_t tinted(uint32_t c);
+  int32_t penWidth() const;
+  bool lineVisible() const;
+  bool fillVisible() const;
+  void setDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  void strokePoints(const std::vector<KrPoint>& points);
+
+  xlsBook* m_pBook;
+  KrPainter* m_pDevice;
+  KrFontContext m_fontCtx;
+  KrFontContext* m_pPrevDeviceFont = nullptr;
+  bool m_bFontSelected = false;
+  std::unique_ptr<xlsLineFormat> m_pLineFormat;
+  std::unique_ptr<xlsFillFormat> m_pFillFormat;
+  std::unique_ptr<xlsFillFormat> m_pSavedFill;
+  const xlsFont* m_pFont = nullptr;
+  const xlsFont* m_pPrevFont = nullptr;
+  uint8_t m_bForceFill = 0;
+  int32_t m_nTint = 0;
+  int32_t m_nAscent = 0, m_nDescent = 0, m_nLineHeight = 0;
+  uint32_t m_nTextColor = 0;
+  int32_t m_nWindowX = 0, m_nWindowY = 0;
+  int32_t m_nCurX = 0, m_nCurY = 0;
+  int32_t m_nZoomX = 10000, m_nZoomY = 10000;
+  int32_t m_nResX = 96, m_nResY = 96;
+  int32_t m_nOrgX = 0, m_nOrgY = 0;
+  int32_t m_bounds[4] = {-32000, -32000, 64000, 64000};  // x, y, width, height
+  struct SavedClip {
+    int32_t left, top, right, bottom;
+    bool none;
+  };
+  SavedClip m_savedClip{0, 0, 0, 0, true};
+  std::vector<SavedClip> m_aClipStack;
+  std::vector<int32_t> m_aLineStart, m_aLineEnd, m_aLineWidth;
+  std::vector<int32_t> m_aPolyX, m_aPolyY;
+};
+
+// Turns (px, py) about (cx, cy) by `angle` radians.
+KrPoint RotatePoint(KrPoint point, int32_t cx, int32_t cy, double angle);

@@ -1,0 +1,359 @@
+// The sheet engine's drawing context over a real painter and font engine:
+// colours, clips, line and fill formats, line breaking and placement of
+// text, rotation, smooth curves and the pattern bitmaps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font/FontTestFixture.h"
+#include "graphics/KrPen.h"
+#include "sheet/paint/xlsFillDrawing.h"
+#include "sheet/paint/xlsGraphics.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsPalette.h"
+
+namespace {
+
+KrString U(const char16_t* s) {
+  std::u16string t(s);
+  return KrString(reinterpret_cast<const KrChar*>(t.data()), static_cast<uint32_t>(t.size()));
+}
+
+class GraphicsContext : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    book_ = std::make_unique<xlsBook>(nullptr, false, false);
+    fontRecord_ = std::make_unique<xlsFont>();
+    fontRecord_->set(220, KrString("Arial"), 0, 0);
+  }
+  void TearDown() override {
+    fontRecord_.reset();
+    book_.reset();
+    FontEngineFixture::TearDown();
+  }
+  uint16_t raw(int32_t x, int32_t y) const {
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    return reinterpret_cast<const uint16_t*>(row)[x];
+  }
+  int inkedRows() const {
+    int32_t w = 0, h = 0;
+    m_dib->size(&w, &h);
+    int n = 0;
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x)
+        if (raw(x, y) != 0xFFFF) {
+          ++n;
+          break;
+        }
+    }
+    return n;
+  }
+  std::vector<std::u16string> lines(xlsGraphics& g, const KrString& text) {
+    std::vector<std::u16string> out;
+    for (size_t i = 0; i < g.lineStarts().size(); ++i) {
+      std::u16string l;
+      for (int32_t k = g.lineStarts()[i]; k < g.lineEnds()[i]; ++k) l += static_cast<char16_t>(text.at(k).ucs);
+      out.push_back(l);
+    }
+    return out;
+  }
+  std::unique_ptr<xlsBook> book_;
+  std::unique_ptr<xlsFont> fontRecord_;
+};
+
+TEST_F(GraphicsContext, ColoursMapThroughThePalette) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  book_->getPalette()->setColor(10, 0x123456);  // 0x00RRGGBB in the palette
+  EXPECT_EQ(g.mapColor(10), 0x563412u);         // red and blue swapped for the device
+  EXPECT_EQ(g.mapColor(0x2000000 | 0xABCDEF), 0x2ABCDEFu);
+  EXPECT_EQ(g.mapColor(0x1000000 | 0x10), 0x1000010u);
+  xlsGraphics bookless(nullptr, nullptr, 96, 10000);
+  EXPECT_EQ(bookless.mapColor(10), 0u);
+  EXPECT_EQ(bookless.mapColor(0x2000007), 0x2000007u);
+}
+
+TEST_F(GraphicsContext, ClipsNestAndRestore) {
+  KrPainter& p = target(100, 100);
+  KrRect first(5, 5, 90, 90);
+  p.setClipRect(&first);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.setOrigin(10, 20);
+  g.pushClipRect(0, 0, 30, 30);
+  EXPECT_EQ(p.getClipRect().left, 10);
+  EXPECT_EQ(p.getClipRect().top, 20);
+  EXPECT_EQ(g.getClipBounds().right, 30);  // relative to the origin
+  g.pushClip(1, 2, 3, 4);
+  EXPECT_EQ(g.clipDepth(), 2);
+  EXPECT_EQ(p.getClipRect().right, 14);
+  g.popClip();
+  EXPECT_EQ(p.getClipRect().right, 40);
+  g.popClip();
+  EXPECT_EQ(g.clipDepth(), 0);
+  const KrRect back = p.getClipRect();
+  EXPECT_EQ(back.left, 5);
+  EXPECT_EQ(back.right, 90);
+  // A pop with nothing pushed falls back to the clip the last push saved.
+  g.popClip();
+  EXPECT_EQ(p.getClipRect().right, 40);
+  EXPECT_EQ(g.setClipAndTest(0, 0, 10, 10), 3);
+}
+
+TEST_F(GraphicsContext, InvisibleLinesMoveTheCurrentPointOnly) {
+  KrPainter& p = target(60, 60);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.lineFormat()->setStyle(255);
+  g.drawLineIfVisible(0, 10, 50, 10);
+  g.lineTo(50, 50);
+  g.frameRect(5, 5, 40, 40);
+  EXPECT_EQ(inked(), 0);
+  EXPECT_EQ(g.currentX(), 50);
+  EXPECT_EQ(g.currentY(), 50);
+  g.lineFormat()->setStyle(1);
+  g.setLineColor(0x1000000);  // black
+  g.lineTo(10, 50);
+  EXPECT_GT(inked(), 0);
+  EXPECT_TRUE(raw(30, 50) != 0xFFFF || raw(30, 49) != 0xFFFF);  // the pixel row at or just above y
+}
+
+TEST_F(GraphicsContext, LineWidthsStayAtTheirFullSizeWhenZoomedIn) {
+  int rows[2] = {0, 0};
+  const int32_t zooms[2] = {10000, 20000};
+  for (int i = 0; i < 2; ++i) {
+    KrPainter& p = target(80, 80);
+    xlsGraphics g(book_.get(), &p, 96, zooms[i]);
+    g.lineFormat()->set(1, 0x1000000, 60, 0);  // 60 twips: 4 px at 96 dpi
+    g.drawLine(5, 40, 75, 40);
+    rows[i] = inkedRows();
+  }
+  EXPECT_GE(rows[0], 3);
+  EXPECT_EQ(rows[0], rows[1]);
+  // Text grows with the zoom.
+  xlsGraphics at100(book_.get(), nullptr, 96, 10000), at200(book_.get(), nullptr, 96, 20000);
+  at100.setFont(fontRecord_.get());
+  at200.setFont(fontRecord_.get());
+  EXPECT_NEAR(at200.lineHeight(), 2 * at100.lineHeight(), 1);
+  const int32_t w100 = at100.textWidth(KrString("Wide text")), w200 = at200.textWidth(KrString("Wide text"));
+  EXPECT_GT(w100, 0);
+  EXPECT_GE(w200, 2 * w100 - 2) << w100 << " " << w200;  // hinted faces round up a little
+  EXPECT_LE(w200, 2 * w100 + w100 / 4) << w100 << " " << w200;
+}
+
+TEST_F(GraphicsContext, FillsFollowTheFillFormat) {
+  struct Case {
+    const char* what;
+    int32_t pattern;
+    bool force;
+    int32_t x, y;
+    bool inked;
+  } cases[] = {
+      {"solid", 1, false, 10, 10, true},
+      {"checker, back bit", 7, false, 0, 0, false},  // white back colour
+      {"checker, fore bit", 7, false, 1, 0, true},
+      {"pattern past the table: solid", 58, false, 3, 3, true},
+      {"no fill", 0, false, 10, 10, false},
+      {"no fill, forced", 0, true, 10, 10, true},
+  };
+  for (const Case& c : cases) {
+    KrPainter& p = target(32, 32);
+    xlsGraphics g(book_.get(), &p, 96, 10000);
+    g.fillFormat()->set(c.pattern, 0x1000000, 0x1FFFFFF, 0);
+    if (c.force) g.beginFillOnly(), g.fillFormat()->set(0, 0x1000000, 0x1FFFFFF, 0);
+    g.fillRect(0, 0, 32, 32);
+    g.endFillOnly();
+    EXPECT_EQ(raw(c.x, c.y) != 0xFFFF, c.inked) << c.what;
+  }
+  // A solid fill of a colour leaves the fill format as it was.
+  KrPainter& p = target(16, 16);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.fillFormat()->set(7, 3, 4, 0);
+  g.fillSolidRect(0, 0, 16, 16, 0x1000000);
+  EXPECT_EQ(raw(0, 0), 0);
+  EXPECT_EQ(g.fillFormat()->pattern, 7);
+  EXPECT_EQ(g.fillFormat()->foreColor, 3);
+}
+
+TEST_F(GraphicsContext, LineBreaking) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  g.setFont(fontRecord_.get());
+  const int32_t m = g.charWidth('m');
+  ASSERT_GT(m, 0);
+  const int32_t flags = xlsGraphics::kWrap | xlsGraphics::kMeasureOnly;
+  // A word wider than the box is cut inside the word; every line fits.
+  const KrString word = U(u"mmmmmmmmmm");
+  EXPECT_EQ(g.drawTextWrapped(word, 0, 0, 3 * m + 1, 100, flags, nullptr, 0), 4);
+  EXPECT_EQ(lines(g, word), (std::vector<std::u16string>{u"mmm", u"mmm", u"mmm", u"m"}));
+  // A box narrower than one character still shows one character a line.
+  EXPECT_EQ(g.drawTextWrapped(U(u"abc"), 0, 0, 1, 100, flags, nullptr, 0), 3);
+  // Breaks go after spaces, and the next line skips the spaces.
+  const KrString words = U(u"mm mm  mm");
+  g.drawTextWrapped(words, 0, 0, g.textWidth(U(u"mm m")) - 1, 100, flags, nullptr, 0);
+  EXPECT_EQ(lines(g, words), (std::vector<std::u16string>{u"mm ", u"mm  ", u"mm"}));
+  // A hyphen is tried before the spaces before it.
+  const KrString hyphen = U(u"m m m-mmmmm");
+  g.drawTextWrapped(hyphen, 0, 0, g.textWidth(U(u"m m m-")) + 1, 100, flags, nullptr, 0);
+  EXPECT_EQ(lines(g, hyphen)[0], u"m m m-");
+  // CR LF, a lone LF and a lone CR end lines; the character after a lone CR stays.
+  const KrString breaks = U(u"ab\r\ncd\nef\rgh");
+  EXPECT_EQ(g.drawTextWrapped(breaks, 0, 0, 1000, 100, flags, nullptr, 0), 4);
+  EXPECT_EQ(lines(g, breaks), (std::vector<std::u16string>{u"ab", u"cd", u"ef", u"gh"}));
+  // Without wrapping one line holds everything, at its full width.
+  EXPECT_EQ(g.drawTextWrapped(words, 0, 0, 5, 100, xlsGraphics::kMeasureOnly, nullptr, 0), 1);
+  EXPECT_EQ(g.lineWidths()[0], g.textWidth(words));
+  // Nothing to lay out.
+  EXPECT_EQ(g.drawTextWrapped(KrString(""), 0, 0, 100, 100, flags, nullptr, 0), 0);
+  EXPECT_EQ(g.drawTextWrapped(words, 10, 0, 10, 100, flags, nullptr, 0), 0);
+  // Many lines: the arrays grow as needed.
+  std::u16string many;
+  for (int i = 0; i < 500; ++i) many += u"m\n";
+  EXPECT_EQ(g.drawTextWrapped(U(many.c_str()), 0, 0, 100, 100, flags, nullptr, 0), 500);
+}
+
+TEST_F(GraphicsContext, TextIsPlacedByTheAlignmentFlags) {
+  struct Case {
+    const char* what;
+    int32_t flags;
+    bool leftHalf, rightHalf;
+  } cases[] = {
+      {"left", 0, true, false},
+      {"right", xlsGraphics::kAlignRight, false, true},
+      {"centre", xlsGraphics::kAlignCentre, true, true},
+  };
+  for (const Case& c : cases) {
+    KrPainter& p = target(200, 40);
+    xlsGraphics g(book_.get(), &p, 96, 10000);
+    g.setFont(fontRecord_.get());
+    g.setTextColor(0x1000000);
+    g.drawTextWrapped(KrString("ab"), 0, 0, 200, 40, c.flags, nullptr, 0);
+    int32_t first = -1, last = -1;
+    for (int32_t x = 0; x < 200; ++x)
+      for (int32_t y = 0; y < 40; ++y)
+        if (raw(x, y) != 0xFFFF) {
+          if (first < 0) first = x;
+          last = x;
+          break;
+        }
+    ASSERT_GE(first, 0) << c.what;
+    EXPECT_EQ(first < 100, c.leftHalf) << c.what;
+    EXPECT_EQ(last >= 100, c.rightHalf) << c.what;
+  }
+  // A clip given for the drawing limits the ink and is popped again.
+  KrPainter& p = target(200, 40);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.setFont(fontRecord_.get());
+  g.setTextColor(0x1000000);
+  KrRect clip(0, 0, 8, 40);
+  g.drawTextWrapped(KrString("mmmmmmmm"), 0, 0, 200, 40, 0, &clip, 0);
+  EXPECT_GT(inked(), 0);
+  EXPECT_LE(inkedWidth(), 8);
+  EXPECT_EQ(g.clipDepth(), 0);
+}
+
+TEST_F(GraphicsContext, JustifiedTextLeavesTheLastLine) {
+  KrPainter& p = target(300, 80);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.setFont(fontRecord_.get());
+  g.setTextColor(0x1000000);
+  const KrString text("aa bb cc dd ee ff");
+  const int32_t width = g.textWidth(KrString("aa bb cc dd")) + 4;
+  const int32_t n = g.drawTextWrapped(text, 0, 0, width, 80, xlsGraphics::kWrap | xlsGraphics::kJustify, nullptr, 0);
+  ASSERT_EQ(n, 2);
+  auto lastInk = [&](int32_t top, int32_t bottom) {
+    int32_t last = -1;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = 0; x < 300; ++x)
+        if (raw(x, y) != 0xFFFF) last = std::max(last, x);
+    return last;
+  };
+  const int32_t h = g.lineHeight();
+  EXPECT_GE(lastInk(0, h), width - 4) << width << " " << h;  // the first line reaches the right edge
+  // The last line keeps its own width.
+  EXPECT_LE(lastInk(h + 3, 2 * h + 3), g.textWidth(KrString("dd ee ff")) + 2) << width;
+}
+
+TEST_F(GraphicsContext, RotatedPointsAndCurves) {
+  struct Case {
+    int32_t px, py;
+    double angle;
+    int32_t x, y;
+  } cases[] = {
+      {10, 0, 0, 10, 0},
+      {10, 0, M_PI / 2, 0, -10},
+      {0, 10, M_PI / 2, 10, 0},
+      {15, 5, M_PI, 5, 5},  // about (10, 5)
+  };
+  for (const Case& c : cases) {
+    const int32_t cx = c.px == 15 ? 10 : 0, cy = c.px == 15 ? 5 : 0;
+    const KrPoint r = RotatePoint(KrPoint(c.px, c.py), cx, cy, c.angle);
+    EXPECT_EQ(r.x, c.x) << c.px << "," << c.py;
+    EXPECT_EQ(r.y, c.y) << c.px << "," << c.py;
+  }
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  const KrPoint pts[] = {KrPoint(0, 0), KrPoint(40, 40), KrPoint(80, 0)};
+  std::vector<KrPoint> curve;
+  g.drawSpline(pts, 3, 4, 0.5, &curve);
+  ASSERT_EQ(curve.size(), 9u);  // 4 points a segment, then the last point
+  EXPECT_EQ(curve[0].x, 0);
+  EXPECT_EQ(curve[4].x, 40);  // through every given point
+  EXPECT_EQ(curve[4].y, 40);
+  EXPECT_EQ(curve[8].x, 80);
+  EXPECT_GT(curve[2].y, 20);  // bends outward
+  // A closed curve wraps its ends; a step count below 2 counts as 2.
+  const KrPoint ring[] = {KrPoint(0, 0), KrPoint(20, 0), KrPoint(20, 20), KrPoint(0, 0)};
+  g.drawSpline(ring, 4, 0, 0.5, &curve);
+  EXPECT_EQ(curve.size(), 7u);
+  // Step counts that would make a giant curve draw nothing.
+  curve.clear();
+  g.drawSpline(pts, 3, 1 << 30, 0.5, &curve);
+  EXPECT_TRUE(curve.empty());
+}
+
+TEST_F(GraphicsContext, PolygonsAreStoredClosedAndDrawn) {
+  KrPainter& p = target(40, 40);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  const KrPoint tri[] = {KrPoint(2, 2), KrPoint(30, 2), KrPoint(2, 30)};
+  g.setPolygon(tri, 3, true);
+  EXPECT_EQ(g.storedPolygonCount(), 4);
+  g.fillFormat()->set(1, 0x1000000, 0, 0);
+  g.lineFormat()->setStyle(255);
+  g.drawStoredPolygon();
+  EXPECT_NE(raw(6, 6), 0xFFFF);
+  EXPECT_EQ(raw(35, 35), 0xFFFF);
+  // Forced fill of kind none: only the outline.
+  KrPainter& q = target(40, 40);
+  xlsGraphics h(book_.get(), &q, 96, 10000);
+  h.setPolygon(tri, 3, true);
+  h.beginFillOnly();
+  h.fillFormat()->set(0, 0x1000000, 0, 0);
+  h.lineFormat()->set(1, 0x1000000, 15, 0);
+  h.drawStoredPolygon();
+  EXPECT_EQ(raw(8, 8), 0xFFFF);
+  EXPECT_TRUE(raw(10, 2) != 0xFFFF || raw(10, 1) != 0xFFFF);
+}
+
+TEST(GraphicsPatterns, TableHeadAndLookup) {
+  const std::vector<uint8_t> head = xlsGraphics::makePatternTable();
+  ASSERT_EQ(head.size(), 48u);
+  const uint8_t expected[48] = {40, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 32, 0, 0, 0,
+                                0x89, 0x0B, 0, 0, 0x89, 0x0B, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0};
+  EXPECT_EQ(head, std::vector<uint8_t>(expected, expected + 48));
+  for (int32_t kind : {2, 7, 18, 54}) {
+    const uint8_t* rows = xlsHatchPattern(kind);
+    ASSERT_NE(rows, nullptr);
+    const int32_t found = xlsGraphics::findPattern(rows);
+    // Equal rows earlier in the table would answer first; the rows match either way.
+    ASSERT_GE(found, 2);
+    EXPECT_EQ(std::memcmp(xlsHatchPattern(found), rows, 8), 0);
+  }
+  const uint8_t odd[8] = {1, 2, 3, 4, 5, 6, 7, 9};
+  EXPECT_EQ(xlsGraphics::findPattern(odd), -1);
+  EXPECT_EQ(xlsGraphics::findPattern(nullptr), -1);
+}
+
+}  // namespace
