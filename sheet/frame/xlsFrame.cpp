@@ -307,9 +307,17 @@ KrDocProperties* CurrentSheetProperties() {
 
 }  // namespace
 
-void InitSheetEngineObjects() { KrSetCurrentSheetPropertiesHook(CurrentSheetProperties); }
+void InitSheetEngineObjects() {
+  KrSetCurrentSheetPropertiesHook(CurrentSheetProperties);
+  shPivotTableEventProcessor::init();
+}
 
-void ReleaseSheetEngineObjects() {}
+void ReleaseSheetEngineObjects() {
+  // The frame's workbook unloads its pivot records before the state goes.
+  xlsFrame* frame = GetSheetFrame();
+  if (frame != nullptr && frame->getBook() != nullptr) shPivotTableEventProcessor::onBookUnload(frame->getBook());
+  shPivotTableEventProcessor::destroy();
+}
 
 void CloseSheetFrame() {
   KrEngineContext* ctx = KrGetContext();

@@ -17,6 +17,7 @@
 #include "common/KrSummaryInfo.h"
 #include "platform/KrIcuConverters.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"
@@ -88,8 +89,12 @@ TEST_F(SheetFrameTest, PagesAreTheVisibleSheets) {
   ASSERT_NE(GetSheetFrame(), nullptr);
   EXPECT_TRUE(GetSheetFrame()->isAllVisibleSheetsRead());
   EXPECT_EQ(GetSheetFrame()->readNextSheet(), 0);
+  // The pivot display state lives from the frame's making to its release.
+  ASSERT_NE(shPivotTableEventProcessor::state(), nullptr);
+  EXPECT_EQ(shPivotTableEventProcessor::state()->flags[1], 1);  // reset for the opened document
   CloseSheetFrame();
   EXPECT_EQ(GetSheetConfigFlagA(), 0);
+  EXPECT_EQ(shPivotTableEventProcessor::state(), nullptr);
 }
 
 TEST_F(SheetFrameTest, UnreadableFilesFailAndLeaveNoFrame) {
