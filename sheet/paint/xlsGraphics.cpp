@@ -7,6 +7,7 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "common/KrUnits.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -608,4 +609,260 @@ int32_t xlsGraphics::drawTextWrapped(const KrString& text, int32_t x1, int32_t y
   }
   if (clip != nullptr) popClip();
   return lines;
+}
+
+// Rich text.
+
+int32_t xlsRichTextLine::textLength() const {
+  int32_t n = 0;
+  for (const xlsRichTextRun& r : runs) n += static_cast<int32_t>(r.units.size());
+  return n;
+}
+
+namespace {
+
+// Characters a line may break after: Hangul jamo, the CJK radicals, the
+// ideographic comma and full stop, corner brackets, kana and ideographs
+// (also the upper ideographs, Hangul syllables and fullwidth forms), arrows
+// and a few box and shape signs.
+bool BreaksAfter(uint16_t c) {
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || c == 0x3001 || c == 0x3002 ||
+         c == 0x300C || c == 0x300D || (c >= 0x3040 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2190 && c <= 0x2193) || c == 0x2502 || c == 0x25A0 ||
+         c == 0x25CB;
+}
+
+bool IsRichWhite(uint16_t c) { return c == 0x20 || c == 9 || c == 0x3000; }
+
+}  // namespace
+
+int32_t xlsGraphics::selectMeasureFont(int32_t index) {
+  const xlsFont* f = nullptr;
+  if (m_pBook != nullptr) {
+    if (index < 0 || index >= m_pBook->getFontCount()) index = 0;
+    f = m_pBook->getFontAt(index);
+  }
+  const int32_t h = f != nullptr && f->height > 0 ? f->height : 200;
+  // Measured at most 1,000 units high and scaled: widths grow with the height.
+  m_nMeasureSize = std::min(h, 1000);
+  if (f != nullptr && f->faceName.length() > 0)
+    m_measureCtx.setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()), f->faceName.length());
+  m_measureCtx.setFont(m_nMeasureSize, f != nullptr && f->bold ? 1 : 0, 0, 0, f != nullptr && f->italic ? 1 : 0, -1,
+                       0, 0);
+  m_nMeasureHeight = h;
+  return h;
+}
+
+int32_t xlsGraphics::measureAdvance(uint16_t c) {
+  const int64_t w = m_measureCtx.charWidth(c);
+  return static_cast<int32_t>(m_nMeasureSize > 0 ? w * m_nMeasureHeight / m_nMeasureSize : w);
+}
+
+void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines, const std::vector<uint32_t>& runs,
+                                 const KrString& text, const KrRect& box, int32_t defaultFont, int32_t flags) {
+  if (lines == nullptr) return;
+  const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
+  const int32_t n = text.length();
+  if (u == nullptr || n <= 0) return;
+  const bool wrap = (flags & kRichWrap) != 0, overflow = (flags & kRichOverflow) != 0;
+  const int64_t boxW = static_cast<int64_t>(box.right) - box.left + 1;
+  const int64_t boxH = static_cast<int64_t>(box.bottom) - box.top + 1;
+
+  // Segments: the default font before the first run, then each run up to the next.
+  struct Segment {
+    int32_t start, end, font;
+    void* object;
+  };
+  std::vector<Segment> segs;
+  std::vector<Segment> starts;
+  // Inline objects of the third word are not laid out here: every run is text.
+  for (size_t k = 0; k + 1 < runs.size(); k += 3) {
+    const int32_t first = static_cast<int32_t>(std::min<uint32_t>(runs[k + 1], static_cast<uint32_t>(INT32_MAX)));
+    if (starts.empty() && first > 0) starts.push_back(Segment{0, 0, defaultFont, nullptr});
+    const int32_t from = starts.empty() ? 0 : std::max(first, starts.back().start);
+    starts.push_back(Segment{from, 0, static_cast<int32_t>(std::min<uint32_t>(runs[k], INT32_MAX)), nullptr});
+  }
+  if (starts.empty()) starts.push_back(Segment{0, 0, defaultFont, nullptr});
+  const int32_t fontCount = m_pBook != nullptr ? m_pBook->getFontCount() : 0;
+  for (size_t i = 0; i < starts.size(); ++i) {
+    Segment s = starts[i];
+    if (s.font < 0 || s.font >= fontCount) s.font = 0;
+    s.end = std::min(i + 1 < starts.size() ? starts[i + 1].start : n, n);
+    s.start = std::min(s.start, n);
+    segs.push_back(s);
+  }
+
+  xlsRichTextLine* line = nullptr;
+  bool runOpen = false;
+  bool segmentOnLine = false;  // this segment added characters to the open line
+  int64_t W = 0, T = 0;
+  int32_t lineStart = 0;
+  int32_t prev = -1;
+  struct Opportunity {
+    bool set = false;
+    size_t runs = 0, units = 0;  // what the line keeps
+    int32_t resume = 0;
+    int64_t width = 0;
+    int32_t height = 0;
+  } opp;
+  bool breakAfter = false, whiteOnly = false;
+  int32_t h = 0;
+  size_t si = 0;
+
+  auto snapshot = [&](int32_t resume) {
+    opp.set = true;
+    opp.runs = line != nullptr ? line->runs.size() : 0;
+    opp.units = line != nullptr && !line->runs.empty() ? line->runs.back().units.size() : 0;
+    opp.resume = resume;
+    opp.width = line != nullptr ? W : 0;
+    opp.height = line != nullptr ? line->height : h;
+  };
+  auto beginLine = [&](int32_t at) -> bool {
+    if (T >= boxH && !overflow) return false;
+    T += h;
+    lines->emplace_back();
+    line = &lines->back();
+    line->height = std::max(h, 0);
+    W = 0;
+    opp.set = false;
+    runOpen = false;
+    segmentOnLine = false;
+    lineStart = at;
+    return true;
+  };
+  auto addUnit = [&](uint16_t c, int32_t advance) {
+    if (!runOpen) {
+      line->runs.emplace_back();
+      line->runs.back().fontIndex = segs[si].font;
+      line->runs.back().object = segs[si].object;
+      runOpen = true;
+    }
+    line->runs.back().units.push_back(c);
+    line->height = std::max(line->height, h);
+    W += advance;
+    segmentOnLine = true;
+  };
+  auto closeWidth = [&]() {
+    if (line != nullptr) line->width = static_cast<int32_t>(std::min<int64_t>(opp.set && whiteOnly ? opp.width : W, INT32_MAX));
+  };
+  auto enterSegment = [&](size_t index) {
+    si = index;
+    h = selectMeasureFont(segs[si].font);
+    runOpen = false;
+    segmentOnLine = false;
+  };
+  auto segmentOf = [&](int32_t at) {
+    size_t k = 0;
+    while (k + 1 < segs.size() && segs[k + 1].start <= at) ++k;
+    return k;
+  };
+
+  enterSegment(0);
+  int32_t pos = segs[0].start;
+  if (pos >= n) return;
+  while (true) {
+    if (pos >= segs[si].end) {
+      closeWidth();
+      if (wrap && T >= boxH) break;
+      if (si + 1 >= segs.size()) break;
+      if (segs[si + 1].start >= n) {
+        if (line != nullptr) line->width = static_cast<int32_t>(std::min<int64_t>(W, INT32_MAX));
+        break;
+      }
+      enterSegment(si + 1);
+      pos = std::max(pos, segs[si].start);
+      continue;
+    }
+    const uint16_t c = u[pos];
+    if (c == 13 || c == 10) {
+      if (wrap) {
+        if (line != nullptr) line->width = static_cast<int32_t>(std::min<int64_t>(W, INT32_MAX));
+        if (pos == 0 || prev == 13 || prev == 10 || prev == 0) {
+          T += h;
+          lines->emplace_back();
+          lines->back().height = h;
+        }
+        line = nullptr;
+        runOpen = false;
+        opp.set = false;
+        breakAfter = whiteOnly = false;
+      }
+      prev = c;
+      ++pos;
+      continue;
+    }
+    const int32_t advance = measureAdvance(c);
+    if (wrap && line != nullptr && W + advance > boxW) {
+      int32_t resume = pos;
+      if (IsRichWhite(c) && segmentOnLine) {
+        // White space hangs past the edge and counts in no width.
+        int32_t end = pos;
+        while (end < segs[si].end && IsRichWhite(u[end])) ++end;
+        for (int32_t k = pos; k < end; ++k) line->runs.back().units.push_back(u[k]);
+        if (end < segs[si].end) line->runs.back().units.push_back(0);
+        resume = end;
+        closeWidth();
+      } else if (opp.set && !whiteOnly && opp.resume > lineStart) {
+        // Back to the recorded opportunity: what follows it leaves the line.
+        line->runs.resize(opp.runs);
+        if (!line->runs.empty()) line->runs.back().units.resize(opp.units);
+        line->width = static_cast<int32_t>(std::min<int64_t>(opp.width, INT32_MAX));
+        line->height = opp.height;
+        resume = opp.resume;
+      } else {
+        closeWidth();
+      }
+      line = nullptr;
+      runOpen = false;
+      opp.set = false;
+      breakAfter = whiteOnly = false;
+      if (resume < segs[si].start || resume >= segs[si].end) {
+        const size_t k = segmentOf(resume);
+        if (k != si) enterSegment(k);
+      }
+      // A resumed run opens afresh on the next line.
+      runOpen = false;
+      prev = resume > 0 ? u[resume - 1] : -1;
+      pos = resume;
+      if (pos >= n) break;
+      continue;
+    }
+    if (wrap) {
+      if (BreaksAfter(c)) {
+        opp.set = false;
+        breakAfter = true;
+      } else if (c == 0x20 || c == 0x3000) {
+        breakAfter = false;
+        if (!whiteOnly) snapshot(pos + 1);
+        whiteOnly = true;
+      } else {
+        if (breakAfter) snapshot(pos);
+        breakAfter = whiteOnly = false;
+      }
+    }
+    if (line == nullptr && !beginLine(pos)) break;
+    addUnit(c, advance);
+    prev = c;
+    ++pos;
+  }
+}
+
+bool xlsGraphics::measureRichText(const KrString& text, const std::vector<uint32_t>& runs, KrRect* rect,
+                                  int32_t defaultFont, int32_t flags) {
+  if (runs.size() < 2 || rect == nullptr) return false;
+  KrRect box(KrPixelToLog(rect->left, m_nResX, 10000), KrPixelToLog(rect->top, m_nResY, 10000),
+             KrPixelToLog(rect->right, m_nResX, 10000), 32767);
+  std::vector<xlsRichTextLine> lines;
+  layoutRichText(&lines, runs, text, box, defaultFont, flags);
+  int64_t widest = 0, total = 0;
+  for (const xlsRichTextLine& l : lines) {
+    widest = std::max<int64_t>(widest, l.width);
+    total += l.height;
+  }
+  const int64_t right = std::max<int64_t>(box.right, box.left + widest);
+  const int64_t bottom = std::max<int64_t>(KrPixelToLog(rect->bottom, m_nResY, 10000), box.top + total);
+  rect->right = std::max(rect->right, KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX / 2)), m_nResX, 10000));
+  rect->bottom =
+      std::max(rect->bottom, KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX / 2)), m_nResY, 10000));
+  return true;
 }

@@ -27,6 +27,27 @@ class xlsFont;
 class xlsLineFormat;
 struct KrRect;
 
+// A run of a laid-out rich-text line: its font, its characters and the
+// inline object it stands for (null for text).
+struct xlsRichTextRun {
+  int32_t fontIndex = 0;
+  void* object = nullptr;
+  std::vector<uint16_t> units;
+};
+
+// One laid-out line of rich text: width and height (twips), its place once
+// positioned (x, and y at its bottom), and its runs.
+struct xlsRichTextLine {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t x = 0;
+  int32_t y = 0;
+  bool rightToLeft = false;
+  std::vector<xlsRichTextRun> runs;
+  // The characters of the line, hanging white space included.
+  int32_t textLength() const;
+};
+
 class xlsGraphics {
  public:
   // Text flags of the wrapped-text operations.
@@ -149,6 +170,19 @@ class xlsGraphics {
   // `clip` (may be null) is pushed for the drawing. Answers the line count.
   int32_t drawTextWrapped(const KrString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t flags,
                           const KrRect* clip, int32_t escapement);
+  // Rich text: `runs` holds the readers' triples (font index, first
+  // character, inline object word). Lays the text out in `box` (twips; its
+  // width and height count both edges) and appends the lines. Flags:
+  // kRichWrap wraps at the box width and ends lines at CR and LF;
+  // kRichOverflow keeps laying out below the box height.
+  enum : int32_t { kRichOverflow = 0x80, kRichWrap = 0x100 };
+  void layoutRichText(std::vector<xlsRichTextLine>* lines, const std::vector<uint32_t>& runs, const KrString& text,
+                      const KrRect& box, int32_t defaultFont, int32_t flags);
+  // False for a text without runs (the rectangle is left alone); otherwise
+  // the rectangle (pixels at 100 %) is widened to the laid-out text.
+  bool measureRichText(const KrString& text, const std::vector<uint32_t>& runs, KrRect* rect, int32_t defaultFont,
+                       int32_t flags);
+
   // The lines of the last break: start and end index and pixel width.
   const std::vector<int32_t>& lineStarts() const { return m_aLineStart; }
   const std::vector<int32_t>& lineEnds() const { return m_aLineEnd; }
@@ -156,6 +190,13 @@ class xlsGraphics {
 
  private:
   void breakLines(const KrString& text, int32_t width, bool wrap);
+  // Selects workbook font `index` (font 0 beyond the table) for measuring
+  // in twips; answers its height in twips.
+  int32_t selectMeasureFont(int32_t index);
+  int32_t measureAdvance(uint16_t c);
+  KrFontContext m_measureCtx;
+  int32_t m_nMeasureHeight = 0;
+  int32_t m_nMeasureSize = 0;
   uint32_t tinted(uint32_t c);
   int32_t penWidth() const;
   bool lineVisible() const;

@@ -357,3 +357,111 @@ TEST(GraphicsPatterns, TableHeadAndLookup) {
 }
 
 }  // namespace
+
+namespace {
+
+class RichTextLayout : public GraphicsContext {
+ protected:
+  void SetUp() override {
+    GraphicsContext::SetUp();
+    for (int32_t height : {200, 400}) {
+      auto* f = new xlsFont();
+      f->set(height, KrString("Arial"), 0, 0);
+      book_->addFont(f);
+    }
+  }
+  // The lines' texts, runs joined; hanging white space and NUL shown as they are.
+  static std::vector<std::u16string> Texts(const std::vector<xlsRichTextLine>& lines) {
+    std::vector<std::u16string> out;
+    for (const xlsRichTextLine& l : lines) {
+      std::u16string t;
+      for (const xlsRichTextRun& r : l.runs)
+        for (uint16_t c : r.units) t += static_cast<char16_t>(c);
+      out.push_back(t);
+    }
+    return out;
+  }
+  // The width of a text on one line, in twips.
+  int32_t width(xlsGraphics& g, const char16_t* text) {
+    std::vector<xlsRichTextLine> lines;
+    g.layoutRichText(&lines, {0, 0, 0}, U(text), KrRect(0, 0, 100000, 100000), 0, 0);
+    return lines.empty() ? 0 : lines[0].width;
+  }
+  std::vector<xlsRichTextLine> lay(xlsGraphics& g, const char16_t* text, int32_t boxWidth, int32_t flags,
+                                   int32_t boxHeight = 100000, std::vector<uint32_t> runs = {0, 0, 0}) {
+    std::vector<xlsRichTextLine> lines;
+    g.layoutRichText(&lines, runs, U(text), KrRect(0, 0, boxWidth - 1, boxHeight - 1), 0, flags);
+    return lines;
+  }
+};
+
+TEST_F(RichTextLayout, LinesEndAtBreaksAndOverflow) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  const int32_t wrap = xlsGraphics::kRichWrap;
+  // A letter, CR, LF and a letter: three lines with the wrap flag, one without.
+  auto three = lay(g, u"a\r\nb", 100000, wrap);
+  EXPECT_EQ(Texts(three), (std::vector<std::u16string>{u"a", u"", u"b"}));
+  EXPECT_EQ(three[1].height, 200);
+  EXPECT_EQ(Texts(lay(g, u"a\r\nb", 100000, 0)), (std::vector<std::u16string>{u"ab"}));
+  // A word that overflows after a space moves whole; the space belongs to neither line.
+  auto words = lay(g, u"aaa bbbbb", width(g, u"aaa bb"), wrap);
+  EXPECT_EQ(Texts(words), (std::vector<std::u16string>{u"aaa", u"bbbbb"}));
+  EXPECT_EQ(words[0].width, width(g, u"aaa"));
+  // After a break-after character a Latin word that overflows begins the next line.
+  EXPECT_EQ(Texts(lay(g, u"ab\u2192cdef", width(g, u"ab\u2192cd"), wrap)),
+            (std::vector<std::u16string>{u"ab\u2192", u"cdef"}));
+  // A line may be exactly as wide as the box.
+  EXPECT_EQ(Texts(lay(g, u"abc", width(g, u"abc"), wrap)), (std::vector<std::u16string>{u"abc"}));
+  // White space at the overflow hangs past the edge (a NUL when more follows).
+  auto hanging = lay(g, u"abc  de", width(g, u"abc"), wrap);
+  EXPECT_EQ(Texts(hanging), (std::vector<std::u16string>{std::u16string(u"abc  ") + u'\0', u"de"}));
+  EXPECT_EQ(hanging[0].width, width(g, u"abc"));
+  // A word wider than the box breaks where a character overflows.
+  auto cut = lay(g, u"mmmmmm", width(g, u"mm"), wrap);
+  EXPECT_EQ(Texts(cut), (std::vector<std::u16string>{u"mm", u"mm", u"mm"}));
+}
+
+TEST_F(RichTextLayout, TheBoxHeightEndsTheLayout) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  const int32_t narrow = width(g, u"aaa ");
+  EXPECT_EQ(lay(g, u"aaa bbb ccc", narrow, xlsGraphics::kRichWrap, 1).size(), 1u);
+  EXPECT_EQ(lay(g, u"aaa bbb ccc", narrow, xlsGraphics::kRichWrap | xlsGraphics::kRichOverflow, 1).size(), 3u);
+}
+
+TEST_F(RichTextLayout, RunsKeepTheirFonts) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  // Default font before the first run, then fonts 1 and 0; an index past the table is font 0.
+  ASSERT_EQ(book_->getFontCount(), 2);
+  auto lines = lay(g, u"xxaaBBcc", 100000, 0, 100000, {1, 2, 0, 0, 4, 0, 99, 6, 0});
+  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines[0].runs.size(), 4u);
+  EXPECT_EQ(lines[0].runs[0].fontIndex, 0);
+  EXPECT_EQ(lines[0].runs[1].fontIndex, 1);
+  EXPECT_EQ(lines[0].runs[2].fontIndex, 0);
+  EXPECT_EQ(lines[0].runs[3].fontIndex, 0);
+  EXPECT_EQ(lines[0].height, 400);  // the tallest font
+  EXPECT_GT(width(g, u"BB"), 0);
+  // Runs beyond the text, out of order or giant: nothing is read past the text.
+  auto before = lay(g, u"ab", 100000, 0, 100000, {1, 5, 0});
+  ASSERT_EQ(before.size(), 1u);  // the text before the run, in the default font
+  EXPECT_EQ(before[0].textLength(), 2);
+  auto odd = lay(g, u"abcd", 100000, xlsGraphics::kRichWrap, 100000, {1, 3, 0, 2, 1, 0, 1, 0xFFFFFFFF, 0});
+  ASSERT_EQ(odd.size(), 1u);
+  EXPECT_EQ(odd[0].textLength(), 4);
+  EXPECT_TRUE(lay(g, u"", 100000, 0).empty());
+}
+
+TEST_F(RichTextLayout, MeasuringWidensTheRectangle) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  KrRect r(10, 10, 12, 12);
+  EXPECT_FALSE(g.measureRichText(KrString("abc"), {}, &r, 0, xlsGraphics::kRichOverflow));
+  EXPECT_EQ(r.right, 12);
+  EXPECT_TRUE(g.measureRichText(KrString("abc def"), {0, 0, 0}, &r, 0, xlsGraphics::kRichOverflow));
+  EXPECT_GT(r.right, 30);
+  EXPECT_GE(r.bottom, 10 + 13);  // a 10 pt line at 96 dpi
+  KrRect wrapped(0, 0, 30, 0);
+  EXPECT_TRUE(g.measureRichText(KrString("abc def ghi jkl"), {0, 0, 0}, &wrapped, 0, xlsGraphics::kRichWrap));
+  EXPECT_GE(wrapped.bottom, 2 * 13);  // more than one line tall
+}
+
+}  // namespace
