@@ -8,6 +8,7 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "common/KrUnits.h"
+#include "font/KrBidi.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -865,4 +866,84 @@ bool xlsGraphics::measureRichText(const KrString& text, const std::vector<uint32
   rect->bottom =
       std::max(rect->bottom, KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX / 2)), m_nResY, 10000));
   return true;
+}
+
+std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSource& object, int32_t x1, int32_t y1,
+                                                           int32_t x2, int32_t y2, int32_t defaultFont) {
+  std::vector<xlsRichTextLine> lines;
+  if (object.text.length() == 0) return lines;
+  layoutRichText(&lines, object.runs, object.text, KrRect(x1, y1, x2, y2), defaultFont, kRichWrap);
+  if (lines.empty()) return lines;
+  int64_t total = 0;
+  for (const xlsRichTextLine& l : lines) total += l.height;
+  const int32_t H = static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX / 2));
+  const int32_t q = lines[0].height / 4;
+  int32_t top = y1 + q;
+  const int32_t vertical = (object.textFlags >> 4) & 0xF;
+  if (vertical == 1 && static_cast<int64_t>(H) + q <= static_cast<int64_t>(y2) - y1) top = y1 + (y2 - y1) / 2 - H / 2;
+  if (vertical == 2) top = y2 - H;
+  const bool rtl = ContainsRtl(&object.text);
+  const int32_t horizontal = rtl ? 3 : object.textFlags & 0xF;
+  const int32_t cx = x1 + (x2 - x1) / 2, cy = y1 + (y2 - y1) / 2;
+  for (xlsRichTextLine& l : lines) {
+    l.rightToLeft = rtl;
+    for (xlsRichTextRun& r : l.runs) {
+      const KrString part(reinterpret_cast<const KrChar*>(r.units.data()), static_cast<uint32_t>(r.units.size()));
+      r.rightToLeft = ContainsRtl(&part);
+    }
+    if (horizontal == 2 || horizontal == 5 || horizontal == 7) {
+      l.x = x1 + ((x2 - x1 + 1) - l.width) / 2 + 2;
+    } else if (horizontal == 3) {
+      l.x = x2 - l.width + 2;
+    } else {
+      l.x = x1 + 2;
+    }
+    top += l.height;
+    l.y = top;
+    if (object.rotation != 0) {
+      l.angle = object.rotation;
+      l.centreX = cx;
+      l.centreY = cy;
+    }
+  }
+  return lines;
+}
+
+int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (object == nullptr || object->text.length() == 0) return 0;
+  // The text box: the insets, then in twips at the zoom less the margins.
+  auto part = [](int32_t span, double fraction) {
+    const double v = static_cast<double>(span) * fraction / 1000.0;
+    return static_cast<int32_t>(std::clamp(v, -1e9, 1e9));
+  };
+  const int32_t ix1 = x1 + part(x2 - x1, object->insets[0]);
+  const int32_t iy1 = y1 + part(y2 - y1, object->insets[1]);
+  const int32_t ix2 = ix1 + part(x2 - ix1, object->insets[2]);
+  const int32_t iy2 = iy1 + part(y2 - iy1, object->insets[3]);
+  const int32_t tx1 = KrPixelToLog(ix1, m_nResX, m_nZoomX) + object->margins[0];
+  const int32_t ty1 = KrPixelToLog(iy1, m_nResY, m_nZoomX) + object->margins[1];
+  const int32_t tx2 = KrPixelToLog(ix2, m_nResX, m_nZoomX) - object->margins[2];
+  const int32_t ty2 = KrPixelToLog(iy2, m_nResY, m_nZoomX) - object->margins[3];
+  std::vector<xlsRichTextLine> lines = positionRichText(*object, tx1, ty1, tx2, ty2, 0);
+  const int32_t dy = object->margins[1] == 0 ? (-4 * m_nZoomX) / (100 * std::max(1, m_nResY)) : 0;
+  const xlsFont* before = m_pFont;
+  int32_t drawn = 0;
+  for (const xlsRichTextLine& l : lines) {
+    if (l.textLength() == 0) continue;
+    ++drawn;
+    int32_t x = KrLogToPixel(l.x, m_nResX, m_nZoomX);
+    const int32_t bottom = KrLogToPixel(l.y, m_nResY, m_nZoomX) + dy;
+    for (const xlsRichTextRun& r : l.runs) {
+      const xlsFont* f = m_pBook != nullptr ? m_pBook->getFontAt(r.fontIndex) : nullptr;
+      setFont(f);
+      std::vector<uint16_t> units;
+      for (uint16_t c : r.units)
+        if (c != 0) units.push_back(c);  // the break marks of hanging white space
+      const KrString text(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size()));
+      drawTextRunRotated(text, 0, text.length(), x, bottom - m_nLineHeight, l.angle);
+      x += textWidth(text);
+    }
+  }
+  if (before != m_pFont) setFont(before);
+  return drawn;
 }

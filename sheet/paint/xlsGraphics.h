@@ -32,6 +32,7 @@ struct KrRect;
 struct xlsRichTextRun {
   int32_t fontIndex = 0;
   void* object = nullptr;
+  bool rightToLeft = false;
   std::vector<uint16_t> units;
 };
 
@@ -43,9 +44,25 @@ struct xlsRichTextLine {
   int32_t x = 0;
   int32_t y = 0;
   bool rightToLeft = false;
+  // A turned object's text: the angle (degrees) and the centre of its box.
+  int32_t angle = 0;
+  int32_t centreX = 0, centreY = 0;
   std::vector<xlsRichTextRun> runs;
   // The characters of the line, hanging white space included.
   int32_t textLength() const;
+};
+
+// What a drawing object hands over of its rich text: the text and the
+// readers' run triples, its text flags (bits 0-3 horizontal, 4-7 vertical
+// alignment), its rotation, its four insets (thousandths of the box: left,
+// top, width, height) and its four margins (twips: left, top, right, bottom).
+struct xlsRichTextSource {
+  KrString text;
+  std::vector<uint32_t> runs;
+  int32_t textFlags = 0;
+  int32_t rotation = 0;
+  double insets[4] = {0, 0, 1000, 1000};
+  int32_t margins[4] = {0, 0, 0, 0};
 };
 
 class xlsGraphics {
@@ -182,6 +199,15 @@ class xlsGraphics {
   // the rectangle (pixels at 100 %) is widened to the laid-out text.
   bool measureRichText(const KrString& text, const std::vector<uint32_t>& runs, KrRect* rect, int32_t defaultFont,
                        int32_t flags);
+
+  // Lays an object's text out with wrapping in the box (twips) and places
+  // the lines by its alignment; empty when there is no text or nothing was
+  // laid out.
+  std::vector<xlsRichTextLine> positionRichText(const xlsRichTextSource& object, int32_t x1, int32_t y1, int32_t x2,
+                                                int32_t y2, int32_t defaultFont);
+  // Draws an object's rich text in its rectangle (pixels): the insets and
+  // margins make the text box. Answers the lines drawn.
+  int32_t drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
   // The lines of the last break: start and end index and pixel width.
   const std::vector<int32_t>& lineStarts() const { return m_aLineStart; }

@@ -465,3 +465,75 @@ TEST_F(RichTextLayout, MeasuringWidensTheRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RichTextLayout, ObjectTextIsPlacedByItsAlignment) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  xlsRichTextSource object;
+  object.text = KrString("ab");
+  object.runs = {0, 0, 0};
+  const int32_t w = width(g, u"ab");
+  struct Case {
+    int32_t flags;
+    int32_t x, y;  // the line's x and its bottom
+  } cases[] = {
+      {0x00, 1000 + 2, 1000 + 50 + 200},                            // left, top: a quarter line down
+      {0x02, 1000 + (1001 - w) / 2 + 2, 1000 + 50 + 200},            // centred
+      {0x03, 2000 - w + 2, 1000 + 50 + 200},                         // right
+      {0x10, 1000 + 2, 1000 + 1000 / 2 - 100 + 200},                 // middle
+      {0x20, 1000 + 2, 2000},                                        // bottom
+  };
+  for (const Case& c : cases) {
+    object.textFlags = c.flags;
+    auto lines = g.positionRichText(object, 1000, 1000, 2000, 2000, 0);
+    ASSERT_EQ(lines.size(), 1u) << c.flags;
+    EXPECT_EQ(lines[0].x, c.x) << c.flags;
+    EXPECT_EQ(lines[0].y, c.y) << c.flags;
+    EXPECT_FALSE(lines[0].rightToLeft);
+    EXPECT_EQ(lines[0].angle, 0);
+  }
+  // A middle text taller than the box starts a quarter line down.
+  object.textFlags = 0x10;
+  auto tall = g.positionRichText(object, 1000, 1000, 1200, 1100, 0);
+  ASSERT_FALSE(tall.empty());
+  EXPECT_EQ(tall[0].y, 1000 + 50 + 200);
+  // Right-to-left text is right-aligned whatever its code; a turned object
+  // gives its lines the angle and the box centre.
+  object.text = U(u"\u05D0\u05D1");
+  object.textFlags = 0;
+  object.rotation = 90;
+  auto rtl = g.positionRichText(object, 1000, 1000, 2000, 2000, 0);
+  ASSERT_EQ(rtl.size(), 1u);
+  EXPECT_TRUE(rtl[0].rightToLeft);
+  EXPECT_TRUE(rtl[0].runs[0].rightToLeft);
+  EXPECT_EQ(rtl[0].x, 2000 - rtl[0].width + 2);
+  EXPECT_EQ(rtl[0].angle, 90);
+  EXPECT_EQ(rtl[0].centreX, 1500);
+  // No text: no lines.
+  object.text = KrString("");
+  EXPECT_TRUE(g.positionRichText(object, 0, 0, 100, 100, 0).empty());
+}
+
+TEST_F(RichTextLayout, ObjectTextIsDrawnInsideItsBox) {
+  KrPainter& p = target(200, 100);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.setTextColor(0x1000000);
+  EXPECT_EQ(g.drawRichText(nullptr, 0, 0, 200, 100), 0);
+  xlsRichTextSource object;
+  object.text = KrString("Hello rich world");
+  object.runs = {0, 0, 0, 1, 6, 0};
+  object.insets[0] = 500;  // the text box starts half way across
+  EXPECT_GE(g.drawRichText(&object, 0, 0, 200, 100), 1);
+  EXPECT_GT(inked(), 0);
+  int32_t first = -1;
+  for (int32_t x = 0; x < 200 && first < 0; ++x)
+    for (int32_t y = 0; y < 100; ++y)
+      if (raw(x, y) != 0xFFFF) {
+        first = x;
+        break;
+      }
+  EXPECT_GE(first, 100);
+}
+
+}  // namespace
