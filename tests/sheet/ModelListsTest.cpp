@@ -8,6 +8,7 @@
 #include "common/KrTestHeap.h"
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsModelLists.h"
+#include "sheet/xlsPageBreakList.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRuleList.h"
 
@@ -257,6 +258,62 @@ TEST_F(ModelLists, RangeListCopyIsARangeListOfTheSameRanges) {
   const auto* second = static_cast<const xlsRange*>(ranges->getAt(1));
   EXPECT_EQ(second->getRow1(), 5);
   EXPECT_EQ(second->getCol2(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelLists, PageBreaksStaySortedAndTellTheirListener) {
+  xlsPageBreakList list;
+  int told = 0;
+  list.setListener([&] { ++told; });
+  for (int32_t pos : {40, 10, 25, 10}) list.insert(pos);
+  EXPECT_EQ(list.positions(), (std::vector<int32_t>{10, 25, 40}));
+  EXPECT_EQ(told, 4);  // the equal one tells too
+  EXPECT_FALSE(list.insert(-1));
+  EXPECT_TRUE(list.contains(25));
+  EXPECT_TRUE(list.remove(25));
+  EXPECT_FALSE(list.remove(26));
+  EXPECT_EQ(told, 7);
+  EXPECT_EQ(list.positions(), (std::vector<int32_t>{10, 40}));
+  EXPECT_TRUE(list.insert(1048575));  // a large grid's last row
+  EXPECT_EQ(list.at(2), 1048575);
+  EXPECT_EQ(list.at(3), -1);
+  list.remove(10), list.remove(40), list.remove(1048575);
+  EXPECT_EQ(list.count(), 0);
+  // Blocks: within one list through a copy, and bounded by both lists.
+  for (int32_t pos : {1, 2, 3, 4}) list.insert(pos);
+  EXPECT_TRUE(list.moveBlock(list, 0, 1, 3));
+  EXPECT_EQ(list.positions(), (std::vector<int32_t>{1, 1, 2, 3}));
+  xlsPageBreakList other;
+  EXPECT_TRUE(other.moveBlock(list, 2, 0, 2));
+  EXPECT_EQ(other.positions(), (std::vector<int32_t>{2, 3}));
+  EXPECT_FALSE(other.moveBlock(list, 3, 0, 2));
+  EXPECT_FALSE(other.moveBlock(list, -1, 0, 1));
+  EXPECT_FALSE(other.moveBlock(list, 0, 0x7FFFFFFF, 1));
+}
+
+TEST_F(ModelLists, LocalTextDecodes) {
+  struct Case {
+    const char* bytes;
+    std::u16string expected;
+  } cases[] = {
+      {"plain", u"plain"},
+      {"caf\xC3\xA9", u"caf\u00E9"},          // UTF-8
+      {"\xED\x95\x9C", u"\uD55C"},            // UTF-8 Hangul
+      {"", u""},
+  };
+  for (const Case& c : cases) {
+    const KrString s = KrStringFromLocalText(c.bytes);
+    std::u16string got;
+    for (int32_t i = 0; i < s.length(); ++i) got += static_cast<char16_t>(s.at(i).ucs);
+    EXPECT_EQ(got, c.expected) << c.bytes;
+  }
+  EXPECT_EQ(KrStringFromLocalText(nullptr).length(), 0);
+  // Bytes that are not UTF-8 (a cut sequence, KS X 1001) never read past the text.
+  EXPECT_GE(KrStringFromLocalText("ab\xC3").length(), 2);
+  EXPECT_GE(KrStringFromLocalText("\xC7\xD1").length(), 1);
 }
 
 }  // namespace
