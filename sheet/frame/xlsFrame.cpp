@@ -7,6 +7,7 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
 #include "common/KrSummaryInfo.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
@@ -46,7 +47,7 @@ int32_t DecryptionStatus() {
 
 }  // namespace
 
-xlsFrame::xlsFrame() = default;
+xlsFrame::xlsFrame() : m_pListener(std::make_unique<xlsFrameListener>(this)) {}
 
 xlsFrame::~xlsFrame() { close(); }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "sheet/xlsRange.h"
 
 class KrPainter;
+class xlsFrameListener;
 class xlsxBook;
 class xlsBiffBook;
 class xlsBook;
@@ -98,6 +100,11 @@ class xlsFrame {
   // The host's chart commands: the request, the selected objects, the data
   // range pick and the edits recorded (emptied when the document closes).
   xlsFrameChartState& charts() { return m_charts; }
+  // The document was changed since it was opened (its listener says so).
+  void setDocChanged(bool changed) { m_bDocChanged = changed; }
+  bool isDocChanged() const { return m_bDocChanged; }
+  // The listener the frame hands the workbook, the view and the controller.
+  xlsFrameListener* getListener() const { return m_pListener.get(); }
 
  private:
   // Reads a sheet of whichever workbook is open.
@@ -110,6 +117,8 @@ class xlsFrame {
   std::vector<uint8_t> m_read;    // per visible page: its sheet was read
   int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
   int32_t m_nHeadingMode = 0;
+  bool m_bDocChanged = false;
+  std::unique_ptr<xlsFrameListener> m_pListener;
   int32_t m_nResolution = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;

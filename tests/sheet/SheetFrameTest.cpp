@@ -17,6 +17,7 @@
 #include "common/KrSummaryInfo.h"
 #include "platform/KrIcuConverters.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
@@ -282,3 +283,48 @@ TEST_F(SheetFrameTest, WorkbookPropertiesGoToTheCurrentSheet) {
   ASSERT_EQ(OpenSheetDocument(temp("plain.xlsx", f.build()).c_str(), 1, &request), 1);
   ASSERT_NE(GetSheetFrame()->getCurrentSheet(), nullptr);
 }
+
+namespace {
+
+TEST(SheetFrameListenerTest, CallbacksAnswerAsTheirSlotsSay) {
+  xlsDocWindowListener window;
+  xlsListenerArgs args;
+  args.a = 7, args.b = 11, args.e = -5;
+  EXPECT_EQ(window.bookEvent5(args), 0);        // C3
+  EXPECT_EQ(window.bookEvent6(args), 0);        // C4
+  EXPECT_EQ(window.controllerEvent2(args), 11);  // C5: the second word
+  EXPECT_EQ(window.controllerEvent5(args), 11);  // C19
+  EXPECT_EQ(window.bookEvent12(args), -5);       // C21: the fifth word
+  EXPECT_EQ(window.viewEvent1(args), 0);
+  // C10 passes its two words on to C11 with the grid's size.
+  window.bookEvent8(args);
+  const xlsListenerArgs& r = window.lastRangeNotice();
+  EXPECT_EQ(r.a, 7);
+  EXPECT_EQ(r.b, 11);
+  EXPECT_EQ(r.c, 32768);
+  EXPECT_EQ(r.d, 65536);
+  EXPECT_EQ(r.e, 256);
+  EXPECT_EQ(r.h, -2);
+  xlsDocWindowListener large(true);
+  large.bookEvent8(args);
+  EXPECT_EQ(large.lastRangeNotice().d, 1048576);
+  EXPECT_EQ(large.lastRangeNotice().e, 16384);
+  // The workbook interface's own bodies: the twelfth answers -1.
+  struct Plain : xlsBookListener {};
+  Plain plain;
+  EXPECT_EQ(plain.bookEvent12(args), -1);
+  EXPECT_EQ(plain.bookEvent5(args), 0);
+}
+
+TEST(SheetFrameListenerTest, TheFrameListenerMarksTheDocumentChanged) {
+  xlsFrame frame;
+  ASSERT_NE(frame.getListener(), nullptr);
+  EXPECT_FALSE(frame.isDocChanged());
+  xlsViewListener* view = frame.getListener();
+  view->viewEvent1(xlsListenerArgs());  // C9
+  EXPECT_TRUE(frame.isDocChanged());
+  xlsDocWindowListener window;
+  window.viewEvent1(xlsListenerArgs());  // the window's C9 does nothing
+}
+
+}  // namespace
