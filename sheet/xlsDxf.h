@@ -9,6 +9,8 @@
 class xlsCellBorder;
 class xlsCellFill;
 class xlsFont;
+class xlsDxfList;
+class xlsPalette;
 
 class xlsDxf {
  public:
@@ -25,6 +27,19 @@ class xlsDxf {
   xlsFont* takeFont();
   xlsCellFill* takeFill();
   xlsCellBorder* takeBorder();
+
+  // A format of the given colours (0x00RRGGBB; 0: that part is left out),
+  // each matched to the nearest palette slot: a font of that colour, a
+  // solid fill, a border whose four sides and diagonal are thin lines.
+  // Appended to `list`; null when the list is full.
+  static xlsDxf* create(xlsDxfList* list, const xlsPalette* palette, uint32_t fontColour, uint32_t fillColour,
+                        uint32_t borderColour);
+  // A copy with copies of the parts (owned by the caller).
+  xlsDxf* clone() const;
+  // Each part this format lacks becomes a copy of the other's.
+  void fillFrom(const xlsDxf* other);
+  // The parts compare equal (a part missing on both sides counts as equal).
+  bool equals(const xlsDxf* other) const;
 
  private:
   xlsFont* font_ = nullptr;
@@ -45,6 +60,8 @@ class xlsDxfList {
   // Appends a new empty format and answers it (the current one); null when
   // the list is full.
   xlsDxf* add();
+  // Takes `dxf` (deleted when the list is full: false).
+  bool append(xlsDxf* dxf);
   int32_t getCount() const { return static_cast<int32_t>(items_.size()); }
   const xlsDxf* getAt(int32_t i) const {
     return i < 0 || i >= getCount() ? nullptr : items_[static_cast<size_t>(i)];

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCondFormat.h"
+#include "sheet/xlsDxf.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsModelLists.h"
 #include "sheet/xlsPageBreakList.h"
 #include "sheet/xlsRange.h"
@@ -314,6 +317,45 @@ TEST_F(ModelLists, LocalTextDecodes) {
   // Bytes that are not UTF-8 (a cut sequence, KS X 1001) never read past the text.
   EXPECT_GE(KrStringFromLocalText("ab\xC3").length(), 2);
   EXPECT_GE(KrStringFromLocalText("\xC7\xD1").length(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelLists, DifferentialFormatsFromColours) {
+  xlsPalette palette(false);
+  ASSERT_GT(palette.getCount(), 12);
+  xlsDxfList list;
+  const uint32_t red = palette.getColor(10), blue = palette.getColor(12);
+  xlsDxf* dxf = xlsDxf::create(&list, &palette, red, 0, blue | 0x01000000);
+  ASSERT_NE(dxf, nullptr);
+  EXPECT_EQ(list.getCount(), 1);
+  ASSERT_NE(dxf->getFont(), nullptr);
+  EXPECT_EQ(dxf->getFont()->colourIndex, 10);
+  EXPECT_EQ(dxf->getFill(), nullptr);  // colour 0: no fill part
+  ASSERT_NE(dxf->getBorder(), nullptr);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(dxf->getBorder()->styles[i], 1);
+    EXPECT_EQ(dxf->getBorder()->colours[i], 12);
+  }
+  EXPECT_EQ(dxf->getBorder()->diagStyle, 1);
+  // A copy is equal; filling a partial format from it adds only what it lacks.
+  std::unique_ptr<xlsDxf> copy(dxf->clone());
+  EXPECT_TRUE(copy->equals(dxf));
+  EXPECT_NE(copy->getFont(), dxf->getFont());
+  xlsDxf partial;
+  partial.takeFill()->pattern = 1;
+  EXPECT_FALSE(partial.equals(dxf));
+  partial.fillFrom(dxf);
+  ASSERT_NE(partial.getFont(), nullptr);
+  EXPECT_EQ(partial.getFont()->colourIndex, 10);
+  EXPECT_EQ(partial.getFill()->pattern, 1);
+  partial.getFont()->colourIndex = 11;
+  EXPECT_FALSE(partial.equals(copy.get()));
+  EXPECT_FALSE(partial.equals(nullptr));
+  // No list: nothing made.
+  EXPECT_EQ(xlsDxf::create(nullptr, &palette, red, red, red), nullptr);
 }
 
 }  // namespace
