@@ -15,6 +15,7 @@
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
+#include "sheet/xlsSheetObj.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
 #include "storage/OlePropertySet.h"
@@ -294,6 +295,17 @@ xlsFrame* GetSheetFrame() {
 int32_t SheetGetNearestUnloadedSheet() {
   const xlsFrame* frame = GetSheetFrame();
   return frame != nullptr ? frame->nearestUnreadSheet() : -1;
+}
+
+int32_t SheetHasContent() {
+  const xlsFrame* frame = GetSheetFrame();
+  xlsSheet* sheet = frame != nullptr ? frame->getCurrentSheet() : nullptr;
+  if (sheet == nullptr) return 0;
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  if (used.row1 != -1 || sheet->getCount() > 0) return 1;
+  const xlsSheetObjList* objects = sheet->peekObjects();
+  return objects != nullptr && objects->count() > 0 ? 1 : 0;
 }
 
 namespace {

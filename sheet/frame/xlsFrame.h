@@ -137,6 +137,9 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
 // The sheet nearest to the current one that is neither hidden nor read
 // yet, or -1 (also without a frame). Background loading reads it next.
 int32_t SheetGetNearestUnloadedSheet();
+// 1 when the sheet on view has rows, a used area or drawing objects; 0
+// otherwise and without a frame.
+int32_t SheetHasContent();
 // Releases the frame and its workbook (nothing without a frame).
 void CloseSheetFrame();
 // The objects the sheet engine keeps beside the frame; nothing is kept

@@ -90,12 +90,24 @@ TEST_F(SheetFrameTest, PagesAreTheVisibleSheets) {
   ASSERT_NE(GetSheetFrame(), nullptr);
   EXPECT_TRUE(GetSheetFrame()->isAllVisibleSheetsRead());
   EXPECT_EQ(GetSheetFrame()->readNextSheet(), 0);
+  // The sheet on view holds a cell.
+  EXPECT_EQ(SheetHasContent(), 1);
   // The pivot display state lives from the frame's making to its release.
   ASSERT_NE(shPivotTableEventProcessor::state(), nullptr);
   EXPECT_EQ(shPivotTableEventProcessor::state()->flags[1], 1);  // reset for the opened document
   CloseSheetFrame();
   EXPECT_EQ(GetSheetConfigFlagA(), 0);
   EXPECT_EQ(shPivotTableEventProcessor::state(), nullptr);
+  EXPECT_EQ(SheetHasContent(), 0);  // no frame
+}
+
+TEST_F(SheetFrameTest, AnEmptySheetHasNoContent) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData/>"};
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(temp("empty.xlsx", f.build()).c_str(), 1, &request), 1);
+  EXPECT_EQ(SheetHasContent(), 0);
+  CloseSheetFrame();
 }
 
 TEST_F(SheetFrameTest, UnreadableFilesFailAndLeaveNoFrame) {
