@@ -12,6 +12,8 @@
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
@@ -295,6 +297,69 @@ xlsFrame* GetSheetFrame() {
 int32_t SheetGetNearestUnloadedSheet() {
   const xlsFrame* frame = GetSheetFrame();
   return frame != nullptr ? frame->nearestUnreadSheet() : -1;
+}
+
+xlsSelection* xlsFrame::getSelection() const {
+  xlsSheet* sheet = getCurrentSheet();
+  xlsSheetWindow* window = sheet != nullptr ? sheet->getWindow() : nullptr;
+  return window != nullptr ? window->getSelection() : nullptr;
+}
+
+int32_t xlsFrame::getSelectionRangeCount() const {
+  const xlsSelection* selection = getSelection();
+  return selection != nullptr ? selection->getRangeCount() : 0;
+}
+
+const xlsRange* xlsFrame::getSelectionRange(int32_t i) const {
+  const xlsSelection* selection = getSelection();
+  return selection != nullptr ? selection->getRangeAt(i) : nullptr;
+}
+
+int32_t xlsFrame::getActiveRow() const {
+  const xlsSelection* selection = getSelection();
+  return selection != nullptr ? selection->getActiveCell().row : 0;
+}
+
+int32_t xlsFrame::getActiveCol() const {
+  const xlsSelection* selection = getSelection();
+  return selection != nullptr ? selection->getActiveCell().col : 0;
+}
+
+int32_t xlsFrame::getZoomPercent() const {
+  xlsSheet* sheet = getCurrentSheet();
+  xlsSheetWindow* window = sheet != nullptr ? sheet->getWindow() : nullptr;
+  return window != nullptr ? window->getZoom() : 10000;
+}
+
+int32_t xlsFrame::setZoomPercent(int32_t zoom) {
+  xlsSheet* sheet = getCurrentSheet();
+  xlsSheetWindow* window = sheet != nullptr ? sheet->getWindow() : nullptr;
+  if (window == nullptr) return 0;
+  window->setZoom(zoom);
+  return 1;
+}
+
+int32_t xlsFrame::renameActiveSheet(const KrString& name) {
+  xlsSheet* sheet = getCurrentSheet();
+  if (sheet == nullptr) return 0;
+  const int32_t result = sheet->renameSheet(name);  // -1 for a name another sheet has
+  if (result == 1) m_bModified = 1;
+  return result;
+}
+
+KrString xlsFrame::getActiveSheetName() const {
+  xlsSheet* sheet = getCurrentSheet();
+  return sheet != nullptr ? KrString(sheet->getName()) : KrString("");
+}
+
+void xlsFrame::setUndoLimit(int32_t limit) { m_nUndoLimit = std::clamp(limit, 0, 50); }
+
+int32_t xlsFrame::resetUndo() { return hasUndoManager() ? 1 : 0; }
+
+uint16_t xlsTokenBaseId(uint16_t id) {
+  if (id >= 64 && id <= 95) return static_cast<uint16_t>(id - 32);
+  if (id >= 96 && id <= 127) return static_cast<uint16_t>(id - 64);
+  return id;
 }
 
 int32_t SheetHasContent() {

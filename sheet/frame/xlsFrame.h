@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrString.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsRange.h"
@@ -103,6 +104,33 @@ class xlsFrame {
   // The document was changed since it was opened (its listener says so).
   void setDocChanged(bool changed) { m_bDocChanged = changed; }
   bool isDocChanged() const { return m_bDocChanged; }
+  // Services for commands, on the sheet on view: null, 0 or the stated
+  // default without one.
+  xlsSheet* getActiveSheet() const { return getCurrentSheet(); }
+  class xlsSelection* getSelection() const;
+  int32_t getSelectionRangeCount() const;
+  const xlsRange* getSelectionRange(int32_t i) const;
+  int32_t getActiveRow() const;
+  int32_t getActiveCol() const;
+  // The sheet window's zoom (10000 = 100 %; 10000 without a sheet); setting
+  // it answers 1, or 0 without a sheet.
+  int32_t getZoomPercent() const;
+  int32_t setZoomPercent(int32_t zoom);
+  // The painter's row layout (isRows nonzero) or column layout.
+  const rclist* getPaneInfo(int32_t isRows) const { return m_painter.layoutOf(isRows != 0); }
+  bool isModified() const { return m_bModified != 0; }
+  void setModified(bool modified) { m_bModified = modified ? 1 : 0; }
+  // Renames the current sheet: 1, 0 for its own name or without a sheet,
+  // -1 for a name another sheet has. And a copy of the name.
+  int32_t renameActiveSheet(const KrString& name);
+  KrString getActiveSheetName() const;
+  // Undo: the limit is held within 0-50; 0 switches undo off and forgets
+  // what was recorded. Recording itself waits for the undoable edits.
+  void setUndoLimit(int32_t limit);
+  int32_t getUndoLimit() const { return m_nUndoLimit; }
+  bool hasUndoManager() const { return m_nUndoLimit > 0; }
+  // 1 when undo is on (its records dropped), 0 otherwise.
+  int32_t resetUndo();
   // The listener the frame hands the workbook, the view and the controller.
   xlsFrameListener* getListener() const { return m_pListener.get(); }
 
@@ -118,6 +146,8 @@ class xlsFrame {
   int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
   int32_t m_nHeadingMode = 0;
   bool m_bDocChanged = false;
+  uint8_t m_bModified = 0;
+  int32_t m_nUndoLimit = 0;
   std::unique_ptr<xlsFrameListener> m_pListener;
   int32_t m_nResolution = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
@@ -137,6 +167,9 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
 // The sheet nearest to the current one that is neither hidden nor read
 // yet, or -1 (also without a frame). Background loading reads it next.
 int32_t SheetGetNearestUnloadedSheet();
+// A formula token's identifier without its class (BIFF token classes:
+// 64-95 and 96-127 fold onto 32-63).
+uint16_t xlsTokenBaseId(uint16_t id);
 // 1 when the sheet on view has rows, a used area or drawing objects; 0
 // otherwise and without a frame.
 int32_t SheetHasContent();

@@ -157,6 +157,8 @@ class xlsPainter {
   // Painter colour (0x00BBGGRR) of a colour reference of the model (a
   // palette slot, or a direct colour marked by bit 24 or 25).
   uint32_t colourOf(uint32_t reference) const;
+  // The row layout or the column layout of the last paint.
+  const rclist* layoutOf(bool rows) const { return rows ? &m_rows : &m_cols; }
 
  private:
   struct CellBox {

@@ -101,6 +101,55 @@ TEST_F(SheetFrameTest, PagesAreTheVisibleSheets) {
   EXPECT_EQ(SheetHasContent(), 0);  // no frame
 }
 
+TEST_F(SheetFrameTest, ServicesReachTheSheetOnView) {
+  {
+    xlsFrame bare;  // nothing open: the defaults
+    EXPECT_EQ(bare.getActiveSheet(), nullptr);
+    EXPECT_EQ(bare.getSelectionRangeCount(), 0);
+    EXPECT_EQ(bare.getSelectionRange(0), nullptr);
+    EXPECT_EQ(bare.setZoomPercent(5000), 0);
+    EXPECT_EQ(bare.getZoomPercent(), 10000);
+    EXPECT_EQ(bare.renameActiveSheet(KrString("X")), 0);
+    EXPECT_EQ(bare.getActiveSheetName().length(), 0);
+  }
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetViews><sheetView workbookViewId=\"0\" zoomScale=\"150\"><selection activeCell=\"C4\" "
+              "sqref=\"C4\"/></sheetView></sheetViews><sheetData/>",
+              "<sheetData/>"};
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(temp("services.xlsx", f.build()).c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->getActiveSheet(), nullptr);
+  EXPECT_EQ(frame->getZoomPercent(), 15000);
+  EXPECT_EQ(frame->getSelectionRangeCount(), 1);
+  EXPECT_EQ(frame->getActiveRow(), 3);
+  EXPECT_EQ(frame->getActiveCol(), 2);
+  EXPECT_EQ(frame->setZoomPercent(7500), 1);
+  EXPECT_EQ(frame->getZoomPercent(), 7500);
+  EXPECT_EQ(frame->getPaneInfo(1), frame->getPaneInfo(1));
+  EXPECT_NE(frame->getPaneInfo(1), frame->getPaneInfo(0));
+  EXPECT_FALSE(frame->isModified());
+  EXPECT_EQ(frame->renameActiveSheet(KrString("Two")), -1);  // the other sheet's name
+  EXPECT_EQ(frame->renameActiveSheet(KrString("First")), 1);
+  EXPECT_TRUE(frame->isModified());
+  EXPECT_EQ(KrString::compare(frame->getActiveSheetName(), KrString("First")), 0);
+  // Undo limits are held within 0-50; 0 (or below) switches undo off.
+  EXPECT_EQ(frame->resetUndo(), 0);
+  frame->setUndoLimit(80);
+  EXPECT_EQ(frame->getUndoLimit(), 50);
+  EXPECT_EQ(frame->resetUndo(), 1);
+  frame->setUndoLimit(-3);
+  EXPECT_FALSE(frame->hasUndoManager());
+  CloseSheetFrame();
+  // Token classes fold onto their base identifiers.
+  EXPECT_EQ(xlsTokenBaseId(0x44), 0x24);
+  EXPECT_EQ(xlsTokenBaseId(0x64), 0x24);
+  EXPECT_EQ(xlsTokenBaseId(0x24), 0x24);
+  EXPECT_EQ(xlsTokenBaseId(0x80), 0x80);
+}
+
 TEST_F(SheetFrameTest, AnEmptySheetHasNoContent) {
   XlsxFixture f;
   f.sheets = {"<sheetData/>"};
