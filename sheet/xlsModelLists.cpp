@@ -14,7 +14,8 @@ bool xlsIndexTextList::setText(int32_t index, const KrString& text) {
     if (static_cast<size_t>(index) < entries_.size()) entries_.erase(entries_.begin() + index);
     return true;
   }
-  if (static_cast<size_t>(index) >= entries_.size()) entries_.resize(static_cast<size_t>(index) + 1);
+  if (static_cast<size_t>(index) >= entries_.size())
+    entries_.resize(static_cast<size_t>(index) + 1);
   entries_[static_cast<size_t>(index)] = text;
   return true;
 }
@@ -25,9 +26,10 @@ KrString xlsIndexTextList::getText(int32_t index) const {
   return t.isNull() ? KrString("") : t;
 }
 
-void xlsIndexTextList::fillTexts(int32_t first, int32_t last, const xlsIndexTextList& source, int32_t start,
-                                 int32_t count) {
-  if (first < 0 || last < first || last >= kMaxEntries || start < 0 || count == 0 || count < -1) return;
+void xlsIndexTextList::fillTexts(int32_t first, int32_t last, const xlsIndexTextList& source,
+                                 int32_t start, int32_t count) {
+  if (first < 0 || last < first || last >= kMaxEntries || start < 0 || count == 0 || count < -1)
+    return;
   const int32_t n = last - first + 1;
   const int32_t sourceCount = source.count();
   if (sourceCount <= start) {
@@ -110,8 +112,8 @@ void xlsRCInfoRun::copyValues(const xlsRCInfoRun& other) {
 }
 
 bool xlsRCInfoRun::differs(const xlsRCInfoRun& o) const {
-  return first != o.first || last != o.last || size != o.size || format != o.format || opt1 != o.opt1 ||
-         opt2 != o.opt2 || opt3 != o.opt3 || opt4 != o.opt4 || opt5 != o.opt5;
+  return first != o.first || last != o.last || size != o.size || format != o.format ||
+         opt1 != o.opt1 || opt2 != o.opt2 || opt3 != o.opt3 || opt4 != o.opt4 || opt5 != o.opt5;
 }
 
 xlsRCInfoRun* xlsRCInfoRun::cloneMapped(const xlsRCInfoRun& other, const xlsStyleMap* styleMap) {

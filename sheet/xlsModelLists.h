@@ -31,7 +31,8 @@ class xlsIndexTextList {
   KrString getText(int32_t index) const;
   // Fills entries first..last from `count` entries of `source` from `start`
   // on, repeating them (count -1: entry `start` throughout).
-  void fillTexts(int32_t first, int32_t last, const xlsIndexTextList& source, int32_t start, int32_t count);
+  void fillTexts(int32_t first, int32_t last, const xlsIndexTextList& source, int32_t start,
+                 int32_t count);
 
  private:
   std::vector<KrString> entries_;

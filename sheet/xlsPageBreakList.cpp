@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/KrString.h"
 #include "common/KrUtf8.h"
-
-#include <string>
 
 bool xlsPageBreakList::insert(int32_t pos) {
   bool ok = pos >= 0;
@@ -39,13 +38,16 @@ bool xlsPageBreakList::contains(int32_t pos) const {
   return std::binary_search(breaks_.begin(), breaks_.end(), pos);
 }
 
-bool xlsPageBreakList::moveBlock(const xlsPageBreakList& source, int32_t from, int32_t to, int32_t count) {
+bool xlsPageBreakList::moveBlock(const xlsPageBreakList& source, int32_t from, int32_t to,
+                                 int32_t count) {
   if (from < 0 || to < 0 || count < 0 || static_cast<int64_t>(from) + count > source.count() ||
       static_cast<size_t>(to) + static_cast<size_t>(count) > kMaxBreaks)
     return false;
   // A copy first: the source may be this list.
-  const std::vector<int32_t> block(source.breaks_.begin() + from, source.breaks_.begin() + from + count);
-  if (breaks_.size() < static_cast<size_t>(to) + block.size()) breaks_.resize(static_cast<size_t>(to) + block.size());
+  const std::vector<int32_t> block(source.breaks_.begin() + from,
+                                   source.breaks_.begin() + from + count);
+  if (breaks_.size() < static_cast<size_t>(to) + block.size())
+    breaks_.resize(static_cast<size_t>(to) + block.size());
   std::copy(block.begin(), block.end(), breaks_.begin() + to);
   return true;
 }
@@ -81,8 +83,10 @@ KrString KrStringFromLocalText(const char* text) {
   KrString decoded;
   if (utf8) {
     std::vector<uint16_t> units(length + 1);
-    const int32_t n = KrUtf8ToWide(bytes, static_cast<int32_t>(length), units.data(), static_cast<int32_t>(units.size()));
-    decoded = KrString(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(std::max(0, n)));
+    const int32_t n = KrUtf8ToWide(bytes, static_cast<int32_t>(length), units.data(),
+                                   static_cast<int32_t>(units.size()));
+    decoded = KrString(reinterpret_cast<const KrChar*>(units.data()),
+                       static_cast<uint32_t>(std::max(0, n)));
   } else {
     decoded = KrString::fromCodePage(949, std::string(text, length).c_str());
     // Without a converter the bytes stay as Latin-1 rather than vanish.

@@ -21,7 +21,9 @@ class xlsPageBreakList {
   bool remove(int32_t pos);
   void clear() { breaks_.clear(); }
   int32_t count() const { return static_cast<int32_t>(breaks_.size()); }
-  int32_t at(int32_t i) const { return i >= 0 && i < count() ? breaks_[static_cast<size_t>(i)] : -1; }
+  int32_t at(int32_t i) const {
+    return i >= 0 && i < count() ? breaks_[static_cast<size_t>(i)] : -1;
+  }
   bool contains(int32_t pos) const;
   const std::vector<int32_t>& positions() const { return breaks_; }
   // Copies `count` entries of `source` from `from` to this list's index

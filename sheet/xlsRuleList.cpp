@@ -3,17 +3,20 @@
 #include "sheet/xlsCondFormat.h"
 
 bool xlsRuleIterator::hasNext() const {
-  if (array_ == nullptr || index_ < 0 || static_cast<size_t>(index_) >= array_->items.size()) return false;
+  if (array_ == nullptr || index_ < 0 || static_cast<size_t>(index_) >= array_->items.size())
+    return false;
   return array_->items[static_cast<size_t>(index_)] != nullptr;
 }
 
 xlsObj* xlsRuleIterator::next() {
-  if (array_ == nullptr || index_ < 0 || static_cast<size_t>(index_) >= array_->items.size()) return nullptr;
+  if (array_ == nullptr || index_ < 0 || static_cast<size_t>(index_) >= array_->items.size())
+    return nullptr;
   return array_->items[static_cast<size_t>(index_++)];
 }
 
 void xlsRuleIterator::remove() {
-  if (array_ == nullptr || index_ < 0 || static_cast<size_t>(index_) >= array_->items.size()) return;
+  if (array_ == nullptr || index_ < 0 || static_cast<size_t>(index_) >= array_->items.size())
+    return;
   if (array_->items[static_cast<size_t>(index_)] == nullptr) return;
   array_->items.erase(array_->items.begin() + index_);
 }
@@ -58,8 +61,8 @@ xlsRuleList* xlsRuleListHolder::getOrCreateList() {
   return list_.get();
 }
 
-int32_t loadRules(xlsBook* book, xlsRuleCollection* source, std::unique_ptr<xlsRuleListHolder>* holder,
-                  xlsRuleParse parse, void* context) {
+int32_t loadRules(xlsBook* book, xlsRuleCollection* source,
+                  std::unique_ptr<xlsRuleListHolder>* holder, xlsRuleParse parse, void* context) {
   if (source == nullptr || holder == nullptr || parse == nullptr) return 0;
   void* it = nullptr;
   if (source->query(kRuleListIterator, &it) != 1 || it == nullptr) return 0;

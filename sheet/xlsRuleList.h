@@ -92,5 +92,5 @@ class xlsRuleListHolder {
 // element by `parse`; the first element that does not parse ends the load.
 // The number of rules added.
 using xlsRuleParse = bool (*)(xlsCondRule* rule, xlsObj* element, void* context);
-int32_t loadRules(xlsBook* book, xlsRuleCollection* source, std::unique_ptr<xlsRuleListHolder>* holder,
-                  xlsRuleParse parse, void* context);
+int32_t loadRules(xlsBook* book, xlsRuleCollection* source,
+                  std::unique_ptr<xlsRuleListHolder>* holder, xlsRuleParse parse, void* context);

@@ -66,7 +66,10 @@ class xlsControllerListener {
 // The document window's listener. The interfaces' callbacks map onto C1-C24:
 // workbook C1, C6, C7, C8, C3, C4, C11, C10, C16, C18, C20, C21, C24; view C9,
 // C14, C15, C17, C22, C23; controller C2, C5, C12, C13, C19.
-class xlsDocWindowListener : public xlsObj, public xlsBookListener, public xlsViewListener, public xlsControllerListener {
+class xlsDocWindowListener : public xlsObj,
+                             public xlsBookListener,
+                             public xlsViewListener,
+                             public xlsControllerListener {
  public:
   // The grid the range callbacks name: 65,536 x 256, or 1,048,576 x 16,384.
   explicit xlsDocWindowListener(bool largeGrid = false) : largeGrid_(largeGrid) {}

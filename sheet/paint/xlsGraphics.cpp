@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/KrUnits.h"
+#include "font/KrBidi.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
-#include "common/KrUnits.h"
-#include "font/KrBidi.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -32,7 +32,8 @@ uint32_t DeviceColour(uint32_t c) { return c & 0xFFFFFF; }
 KrPoint RotatePoint(KrPoint point, int32_t cx, int32_t cy, double angle) {
   const double dx = point.x - cx, dy = point.y - cy;
   const double s = std::sin(angle), c = std::cos(angle);
-  return KrPoint(cx + static_cast<int32_t>(dy * s + dx * c), cy + static_cast<int32_t>(dy * c - dx * s));
+  return KrPoint(cx + static_cast<int32_t>(dy * s + dx * c),
+                 cy + static_cast<int32_t>(dy * c - dx * s));
 }
 
 xlsGraphics::xlsGraphics(xlsBook* book, KrPainter* device, int32_t resolution, int32_t zoom)
@@ -114,7 +115,8 @@ uint32_t xlsGraphics::tinted(uint32_t c) {
 
 int32_t xlsGraphics::penWidth() const {
   // Lines never grow above 100 %.
-  const int32_t w = ScaleToPixels(std::max(0, m_pLineFormat->weight), std::min(m_nZoomX, 10000), m_nResX);
+  const int32_t w =
+      ScaleToPixels(std::max(0, m_pLineFormat->weight), std::min(m_nZoomX, 10000), m_nResX);
   return std::clamp<int32_t>(w, 1, KrPen::kMaxWidth);
 }
 
@@ -240,7 +242,8 @@ void xlsGraphics::fillSolidRect(int32_t x, int32_t y, int32_t w, int32_t h, uint
   restoreFillFormat();
 }
 
-void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry) {
+void xlsGraphics::drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx,
+                                int32_t ry) {
   if (m_pDevice == nullptr) return;
   const int32_t l = x1 + m_nOrgX, t = y1 + m_nOrgY, r = x2 + m_nOrgX, b = y2 + m_nOrgY;
   if (m_pFillFormat->pattern != 0) {
@@ -271,7 +274,8 @@ void xlsGraphics::draw3DFrame(int32_t x, int32_t y, int32_t w, int32_t h, bool s
   const int32_t l = x + m_nOrgX, t = y + m_nOrgY, r = l + w, b = t + h;
   const uint32_t light = DeviceColour(mapColor(71)), dark = DeviceColour(mapColor(67));
   const uint32_t topLeft = sunken ? dark : light, bottomRight = sunken ? light : dark;
-  if (w > 2 && h > 2) m_pDevice->fillSolidRect(l + 1, t + 1, r - 1, b - 1, DeviceColour(mapColor(2)));
+  if (w > 2 && h > 2)
+    m_pDevice->fillSolidRect(l + 1, t + 1, r - 1, b - 1, DeviceColour(mapColor(2)));
   m_pDevice->fillSolidRect(l, t, r, t + 1, topLeft);
   m_pDevice->fillSolidRect(l, t, l + 1, b, topLeft);
   m_pDevice->fillSolidRect(l, b - 1, r, b, bottomRight);
@@ -320,7 +324,8 @@ void xlsGraphics::drawStoredPolygon() {
   if (m_pDevice == nullptr || m_aPolyX.size() < 2) return;
   std::vector<KrPoint> points;
   points.reserve(m_aPolyX.size());
-  for (size_t i = 0; i < m_aPolyX.size(); ++i) points.emplace_back(m_aPolyX[i] + m_nOrgX, m_aPolyY[i] + m_nOrgY);
+  for (size_t i = 0; i < m_aPolyX.size(); ++i)
+    points.emplace_back(m_aPolyX[i] + m_nOrgX, m_aPolyY[i] + m_nOrgY);
   const bool outlineOnly = m_bForceFill != 0 && m_pFillFormat->pattern == 0;
   if (!outlineOnly && m_pFillFormat->pattern != 0 && points.size() >= 3) {
     KrBrush brush(tinted(mapColor(static_cast<uint32_t>(m_pFillFormat->foreColor))));
@@ -331,7 +336,8 @@ void xlsGraphics::drawStoredPolygon() {
   strokePoints(points);
 }
 
-void xlsGraphics::drawSpline(const KrPoint* points, int32_t n, int32_t steps, double t, std::vector<KrPoint>* out) {
+void xlsGraphics::drawSpline(const KrPoint* points, int32_t n, int32_t steps, double t,
+                             std::vector<KrPoint>* out) {
   if (points == nullptr || n < 2) return;
   // At most this many points a curve, whatever the step count asks.
   constexpr int64_t kMaxCurvePoints = 1 << 20;
@@ -368,17 +374,18 @@ void xlsGraphics::drawSpline(const KrPoint* points, int32_t n, int32_t steps, do
 std::vector<uint8_t> xlsGraphics::makePatternTable() {
   std::vector<uint8_t> head(48, 0);
   auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) head[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      head[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
   };
-  put32(0, 40);  // info header size
-  put32(4, 8);   // width
-  put32(8, 8);   // height
-  head[12] = 1;  // planes
-  head[14] = 1;  // bits per pixel
+  put32(0, 40);     // info header size
+  put32(4, 8);      // width
+  put32(8, 8);      // height
+  head[12] = 1;     // planes
+  head[14] = 1;     // bits per pixel
   put32(20, 32);    // image size
   put32(24, 2953);  // pixels per metre, both ways
   put32(28, 2953);
-  put32(32, 2);  // colours used
+  put32(32, 2);                           // colours used
   head[40] = head[41] = head[42] = 0xFF;  // white, then black
   return head;
 }
@@ -402,10 +409,11 @@ void xlsGraphics::setFont(const xlsFont* font) {
   const int32_t heightTwips = f != nullptr && f->height > 0 ? f->height : 200;
   m_nLineHeight = std::max(1, ScaleToPixels(heightTwips, m_nZoomX, m_nResX));
   if (f != nullptr && f->faceName.length() > 0)
-    m_fontCtx.setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()), f->faceName.length());
+    m_fontCtx.setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()),
+                          f->faceName.length());
   // Underline and strike-out are drawn here, not by the font engine.
-  m_fontCtx.setFont(m_nLineHeight, f != nullptr && f->bold ? 1 : 0, 0, 0, f != nullptr && f->italic ? 1 : 0, -1, 0,
-                    0);
+  m_fontCtx.setFont(m_nLineHeight, f != nullptr && f->bold ? 1 : 0, 0, 0,
+                    f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
   if (m_pDevice != nullptr && !m_bFontSelected) {
     m_pPrevDeviceFont = m_pDevice->selectFont(&m_fontCtx);
     m_bFontSelected = true;
@@ -433,10 +441,12 @@ int32_t xlsGraphics::substringWidth(const KrChar* text, int32_t start, int32_t l
   return m_fontCtx.rangeWidth(reinterpret_cast<const uint16_t*>(text), start, length);
 }
 
-int32_t xlsGraphics::textWidth(const KrString& text) { return substringWidth(text.unicode(), 0, text.length()); }
+int32_t xlsGraphics::textWidth(const KrString& text) {
+  return substringWidth(text.unicode(), 0, text.length());
+}
 
-void xlsGraphics::drawTextRunRotated(const KrString& text, int32_t start, int32_t length, int32_t x, int32_t y,
-                                     int32_t escapement) {
+void xlsGraphics::drawTextRunRotated(const KrString& text, int32_t start, int32_t length, int32_t x,
+                                     int32_t y, int32_t escapement) {
   if (m_pDevice == nullptr || length <= 0 || start < 0 || start + length > text.length()) return;
   const KrString part(text.unicode() + start, static_cast<uint32_t>(length));
   m_fontCtx.setColor(DeviceColour(mapColor(m_nTextColor)));
@@ -458,7 +468,8 @@ void xlsGraphics::drawTextRunRotated(const KrString& text, int32_t start, int32_
   }
 }
 
-void xlsGraphics::drawTextLine(const KrString& text, int32_t start, int32_t length, int32_t x, int32_t y) {
+void xlsGraphics::drawTextLine(const KrString& text, int32_t start, int32_t length, int32_t x,
+                               int32_t y) {
   if (m_pFont != nullptr && m_pFont->script == 1) y -= (m_nAscent + m_nDescent) / 2;
   if (m_pFont != nullptr && m_pFont->script == 2) y += (m_nAscent + m_nDescent) / 2;
   drawTextRunRotated(text, start, length, x, y, 0);
@@ -470,7 +481,9 @@ void xlsGraphics::breakLines(const KrString& text, int32_t width, bool wrap) {
   m_aLineWidth.clear();
   const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t n = text.length();
-  auto w = [&](int32_t from, int32_t to) { return to <= from ? 0 : substringWidth(text.unicode(), from, to - from); };
+  auto w = [&](int32_t from, int32_t to) {
+    return to <= from ? 0 : substringWidth(text.unicode(), from, to - from);
+  };
   auto store = [&](int32_t s, int32_t e) {
     m_aLineStart.push_back(s);
     m_aLineEnd.push_back(e);
@@ -547,8 +560,9 @@ void xlsGraphics::breakLines(const KrString& text, int32_t width, bool wrap) {
   if (m_aLineStart.empty()) store(0, 0);
 }
 
-int32_t xlsGraphics::drawTextWrapped(const KrString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                     int32_t flags, const KrRect* clip, int32_t escapement) {
+int32_t xlsGraphics::drawTextWrapped(const KrString& text, int32_t x1, int32_t y1, int32_t x2,
+                                     int32_t y2, int32_t flags, const KrRect* clip,
+                                     int32_t escapement) {
   const int32_t width = x2 - x1;
   if (text.length() == 0 || width < 1) {
     m_aLineStart.clear(), m_aLineEnd.clear(), m_aLineWidth.clear();
@@ -599,7 +613,8 @@ int32_t xlsGraphics::drawTextWrapped(const KrString& text, int32_t x1, int32_t y
       for (int32_t k = s; k <= te; ++k) {
         if (k < te && u[k] != ' ') continue;
         const int32_t wordEnd = k < te ? k + 1 : te;
-        drawTextRunRotated(text, word, wordEnd - word, static_cast<int32_t>(run + 0.5), y, escapement);
+        drawTextRunRotated(text, word, wordEnd - word, static_cast<int32_t>(run + 0.5), y,
+                           escapement);
         run += substringWidth(text.unicode(), word, wordEnd - word) + (k < te ? share : 0);
         word = wordEnd;
       }
@@ -627,10 +642,10 @@ namespace {
 // (also the upper ideographs, Hangul syllables and fullwidth forms), arrows
 // and a few box and shape signs.
 bool BreaksAfter(uint16_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || c == 0x3001 || c == 0x3002 ||
-         c == 0x300C || c == 0x300D || (c >= 0x3040 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2190 && c <= 0x2193) || c == 0x2502 || c == 0x25A0 ||
-         c == 0x25CB;
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || c == 0x3001 ||
+         c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x3040 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF00 && c <= 0xFFEF) ||
+         (c >= 0x2190 && c <= 0x2193) || c == 0x2502 || c == 0x25A0 || c == 0x25CB;
 }
 
 bool IsRichWhite(uint16_t c) { return c == 0x20 || c == 9 || c == 0x3000; }
@@ -647,9 +662,10 @@ int32_t xlsGraphics::selectMeasureFont(int32_t index) {
   // Measured at most 1,000 units high and scaled: widths grow with the height.
   m_nMeasureSize = std::min(h, 1000);
   if (f != nullptr && f->faceName.length() > 0)
-    m_measureCtx.setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()), f->faceName.length());
-  m_measureCtx.setFont(m_nMeasureSize, f != nullptr && f->bold ? 1 : 0, 0, 0, f != nullptr && f->italic ? 1 : 0, -1,
-                       0, 0);
+    m_measureCtx.setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()),
+                             f->faceName.length());
+  m_measureCtx.setFont(m_nMeasureSize, f != nullptr && f->bold ? 1 : 0, 0, 0,
+                       f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
   m_nMeasureHeight = h;
   return h;
 }
@@ -659,8 +675,9 @@ int32_t xlsGraphics::measureAdvance(uint16_t c) {
   return static_cast<int32_t>(m_nMeasureSize > 0 ? w * m_nMeasureHeight / m_nMeasureSize : w);
 }
 
-void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines, const std::vector<uint32_t>& runs,
-                                 const KrString& text, const KrRect& box, int32_t defaultFont, int32_t flags) {
+void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines,
+                                 const std::vector<uint32_t>& runs, const KrString& text,
+                                 const KrRect& box, int32_t defaultFont, int32_t flags) {
   if (lines == nullptr) return;
   const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t n = text.length();
@@ -678,10 +695,12 @@ void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines, const std:
   std::vector<Segment> starts;
   // Inline objects of the third word are not laid out here: every run is text.
   for (size_t k = 0; k + 1 < runs.size(); k += 3) {
-    const int32_t first = static_cast<int32_t>(std::min<uint32_t>(runs[k + 1], static_cast<uint32_t>(INT32_MAX)));
+    const int32_t first =
+        static_cast<int32_t>(std::min<uint32_t>(runs[k + 1], static_cast<uint32_t>(INT32_MAX)));
     if (starts.empty() && first > 0) starts.push_back(Segment{0, 0, defaultFont, nullptr});
     const int32_t from = starts.empty() ? 0 : std::max(first, starts.back().start);
-    starts.push_back(Segment{from, 0, static_cast<int32_t>(std::min<uint32_t>(runs[k], INT32_MAX)), nullptr});
+    starts.push_back(
+        Segment{from, 0, static_cast<int32_t>(std::min<uint32_t>(runs[k], INT32_MAX)), nullptr});
   }
   if (starts.empty()) starts.push_back(Segment{0, 0, defaultFont, nullptr});
   const int32_t fontCount = m_pBook != nullptr ? m_pBook->getFontCount() : 0;
@@ -744,7 +763,9 @@ void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines, const std:
     segmentOnLine = true;
   };
   auto closeWidth = [&]() {
-    if (line != nullptr) line->width = static_cast<int32_t>(std::min<int64_t>(opp.set && whiteOnly ? opp.width : W, INT32_MAX));
+    if (line != nullptr)
+      line->width =
+          static_cast<int32_t>(std::min<int64_t>(opp.set && whiteOnly ? opp.width : W, INT32_MAX));
   };
   auto enterSegment = [&](size_t index) {
     si = index;
@@ -848,8 +869,8 @@ void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines, const std:
   }
 }
 
-bool xlsGraphics::measureRichText(const KrString& text, const std::vector<uint32_t>& runs, KrRect* rect,
-                                  int32_t defaultFont, int32_t flags) {
+bool xlsGraphics::measureRichText(const KrString& text, const std::vector<uint32_t>& runs,
+                                  KrRect* rect, int32_t defaultFont, int32_t flags) {
   if (runs.size() < 2 || rect == nullptr) return false;
   KrRect box(KrPixelToLog(rect->left, m_nResX, 10000), KrPixelToLog(rect->top, m_nResY, 10000),
              KrPixelToLog(rect->right, m_nResX, 10000), 32767);
@@ -861,15 +882,20 @@ bool xlsGraphics::measureRichText(const KrString& text, const std::vector<uint32
     total += l.height;
   }
   const int64_t right = std::max<int64_t>(box.right, box.left + widest);
-  const int64_t bottom = std::max<int64_t>(KrPixelToLog(rect->bottom, m_nResY, 10000), box.top + total);
-  rect->right = std::max(rect->right, KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX / 2)), m_nResX, 10000));
-  rect->bottom =
-      std::max(rect->bottom, KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX / 2)), m_nResY, 10000));
+  const int64_t bottom =
+      std::max<int64_t>(KrPixelToLog(rect->bottom, m_nResY, 10000), box.top + total);
+  rect->right = std::max(
+      rect->right,
+      KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(right, INT32_MAX / 2)), m_nResX, 10000));
+  rect->bottom = std::max(
+      rect->bottom,
+      KrLogToPixel(static_cast<int32_t>(std::min<int64_t>(bottom, INT32_MAX / 2)), m_nResY, 10000));
   return true;
 }
 
-std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSource& object, int32_t x1, int32_t y1,
-                                                           int32_t x2, int32_t y2, int32_t defaultFont) {
+std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSource& object,
+                                                           int32_t x1, int32_t y1, int32_t x2,
+                                                           int32_t y2, int32_t defaultFont) {
   std::vector<xlsRichTextLine> lines;
   if (object.text.length() == 0) return lines;
   layoutRichText(&lines, object.runs, object.text, KrRect(x1, y1, x2, y2), defaultFont, kRichWrap);
@@ -880,7 +906,8 @@ std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSour
   const int32_t q = lines[0].height / 4;
   int32_t top = y1 + q;
   const int32_t vertical = (object.textFlags >> 4) & 0xF;
-  if (vertical == 1 && static_cast<int64_t>(H) + q <= static_cast<int64_t>(y2) - y1) top = y1 + (y2 - y1) / 2 - H / 2;
+  if (vertical == 1 && static_cast<int64_t>(H) + q <= static_cast<int64_t>(y2) - y1)
+    top = y1 + (y2 - y1) / 2 - H / 2;
   if (vertical == 2) top = y2 - H;
   const bool rtl = ContainsRtl(&object.text);
   const int32_t horizontal = rtl ? 3 : object.textFlags & 0xF;
@@ -888,7 +915,8 @@ std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSour
   for (xlsRichTextLine& l : lines) {
     l.rightToLeft = rtl;
     for (xlsRichTextRun& r : l.runs) {
-      const KrString part(reinterpret_cast<const KrChar*>(r.units.data()), static_cast<uint32_t>(r.units.size()));
+      const KrString part(reinterpret_cast<const KrChar*>(r.units.data()),
+                          static_cast<uint32_t>(r.units.size()));
       r.rightToLeft = ContainsRtl(&part);
     }
     if (horizontal == 2 || horizontal == 5 || horizontal == 7) {
@@ -909,7 +937,8 @@ std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSour
   return lines;
 }
 
-int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1,
+                                  int32_t x2, int32_t y2) {
   if (object == nullptr || object->text.length() == 0) return 0;
   // The text box: the insets, then in twips at the zoom less the margins.
   auto part = [](int32_t span, double fraction) {
@@ -939,7 +968,8 @@ int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, i
       std::vector<uint16_t> units;
       for (uint16_t c : r.units)
         if (c != 0) units.push_back(c);  // the break marks of hanging white space
-      const KrString text(reinterpret_cast<const KrChar*>(units.data()), static_cast<uint32_t>(units.size()));
+      const KrString text(reinterpret_cast<const KrChar*>(units.data()),
+                          static_cast<uint32_t>(units.size()));
       drawTextRunRotated(text, 0, text.length(), x, bottom - m_nLineHeight, l.angle);
       x += textWidth(text);
     }

@@ -185,29 +185,31 @@ class xlsGraphics {
   // Breaks (with kWrap), places and draws the text in [x1, x2) x [y1, y2)
   // by the flags; with kMeasureOnly only the line arrays are filled.
   // `clip` (may be null) is pushed for the drawing. Answers the line count.
-  int32_t drawTextWrapped(const KrString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t flags,
-                          const KrRect* clip, int32_t escapement);
+  int32_t drawTextWrapped(const KrString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                          int32_t flags, const KrRect* clip, int32_t escapement);
   // Rich text: `runs` holds the readers' triples (font index, first
   // character, inline object word). Lays the text out in `box` (twips; its
   // width and height count both edges) and appends the lines. Flags:
   // kRichWrap wraps at the box width and ends lines at CR and LF;
   // kRichOverflow keeps laying out below the box height.
   enum : int32_t { kRichOverflow = 0x80, kRichWrap = 0x100 };
-  void layoutRichText(std::vector<xlsRichTextLine>* lines, const std::vector<uint32_t>& runs, const KrString& text,
-                      const KrRect& box, int32_t defaultFont, int32_t flags);
+  void layoutRichText(std::vector<xlsRichTextLine>* lines, const std::vector<uint32_t>& runs,
+                      const KrString& text, const KrRect& box, int32_t defaultFont, int32_t flags);
   // False for a text without runs (the rectangle is left alone); otherwise
   // the rectangle (pixels at 100 %) is widened to the laid-out text.
-  bool measureRichText(const KrString& text, const std::vector<uint32_t>& runs, KrRect* rect, int32_t defaultFont,
-                       int32_t flags);
+  bool measureRichText(const KrString& text, const std::vector<uint32_t>& runs, KrRect* rect,
+                       int32_t defaultFont, int32_t flags);
 
   // Lays an object's text out with wrapping in the box (twips) and places
   // the lines by its alignment; empty when there is no text or nothing was
   // laid out.
-  std::vector<xlsRichTextLine> positionRichText(const xlsRichTextSource& object, int32_t x1, int32_t y1, int32_t x2,
-                                                int32_t y2, int32_t defaultFont);
+  std::vector<xlsRichTextLine> positionRichText(const xlsRichTextSource& object, int32_t x1,
+                                                int32_t y1, int32_t x2, int32_t y2,
+                                                int32_t defaultFont);
   // Draws an object's rich text in its rectangle (pixels): the insets and
   // margins make the text box. Answers the lines drawn.
-  int32_t drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  int32_t drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1, int32_t x2,
+                       int32_t y2);
 
   // The lines of the last break: start and end index and pixel width.
   const std::vector<int32_t>& lineStarts() const { return m_aLineStart; }

@@ -58,7 +58,8 @@ class GraphicsContext : public FontEngineFixture {
     std::vector<std::u16string> out;
     for (size_t i = 0; i < g.lineStarts().size(); ++i) {
       std::u16string l;
-      for (int32_t k = g.lineStarts()[i]; k < g.lineEnds()[i]; ++k) l += static_cast<char16_t>(text.at(k).ucs);
+      for (int32_t k = g.lineStarts()[i]; k < g.lineEnds()[i]; ++k)
+        l += static_cast<char16_t>(text.at(k).ucs);
       out.push_back(l);
     }
     return out;
@@ -138,7 +139,8 @@ TEST_F(GraphicsContext, LineWidthsStayAtTheirFullSizeWhenZoomedIn) {
   at100.setFont(fontRecord_.get());
   at200.setFont(fontRecord_.get());
   EXPECT_NEAR(at200.lineHeight(), 2 * at100.lineHeight(), 1);
-  const int32_t w100 = at100.textWidth(KrString("Wide text")), w200 = at200.textWidth(KrString("Wide text"));
+  const int32_t w100 = at100.textWidth(KrString("Wide text")),
+                w200 = at200.textWidth(KrString("Wide text"));
   EXPECT_GT(w100, 0);
   EXPECT_GE(w200, 2 * w100 - 2) << w100 << " " << w200;  // hinted faces round up a little
   EXPECT_LE(w200, 2 * w100 + w100 / 4) << w100 << " " << w200;
@@ -261,7 +263,8 @@ TEST_F(GraphicsContext, JustifiedTextLeavesTheLastLine) {
   g.setTextColor(0x1000000);
   const KrString text("aa bb cc dd ee ff");
   const int32_t width = g.textWidth(KrString("aa bb cc dd")) + 4;
-  const int32_t n = g.drawTextWrapped(text, 0, 0, width, 80, xlsGraphics::kWrap | xlsGraphics::kJustify, nullptr, 0);
+  const int32_t n = g.drawTextWrapped(text, 0, 0, width, 80,
+                                      xlsGraphics::kWrap | xlsGraphics::kJustify, nullptr, 0);
   ASSERT_EQ(n, 2);
   auto lastInk = [&](int32_t top, int32_t bottom) {
     int32_t last = -1;
@@ -271,7 +274,8 @@ TEST_F(GraphicsContext, JustifiedTextLeavesTheLastLine) {
     return last;
   };
   const int32_t h = g.lineHeight();
-  EXPECT_GE(lastInk(0, h), width - 4) << width << " " << h;  // the first line reaches the right edge
+  EXPECT_GE(lastInk(0, h), width - 4)
+      << width << " " << h;  // the first line reaches the right edge
   // The last line keeps its own width.
   EXPECT_LE(lastInk(h + 3, 2 * h + 3), g.textWidth(KrString("dd ee ff")) + 2) << width;
 }
@@ -339,9 +343,9 @@ TEST_F(GraphicsContext, PolygonsAreStoredClosedAndDrawn) {
 TEST(GraphicsPatterns, TableHeadAndLookup) {
   const std::vector<uint8_t> head = xlsGraphics::makePatternTable();
   ASSERT_EQ(head.size(), 48u);
-  const uint8_t expected[48] = {40, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 32, 0, 0, 0,
-                                0x89, 0x0B, 0, 0, 0x89, 0x0B, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
-                                0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0};
+  const uint8_t expected[48] = {40, 0, 0, 0, 8,  0, 0, 0, 8,    0,    0,    0, 1,    0,    1, 0,
+                                0,  0, 0, 0, 32, 0, 0, 0, 0x89, 0x0B, 0,    0, 0x89, 0x0B, 0, 0,
+                                2,  0, 0, 0, 0,  0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0,    0,    0, 0};
   EXPECT_EQ(head, std::vector<uint8_t>(expected, expected + 48));
   for (int32_t kind : {2, 7, 18, 54}) {
     const uint8_t* rows = xlsHatchPattern(kind);
@@ -387,8 +391,9 @@ class RichTextLayout : public GraphicsContext {
     g.layoutRichText(&lines, {0, 0, 0}, U(text), KrRect(0, 0, 100000, 100000), 0, 0);
     return lines.empty() ? 0 : lines[0].width;
   }
-  std::vector<xlsRichTextLine> lay(xlsGraphics& g, const char16_t* text, int32_t boxWidth, int32_t flags,
-                                   int32_t boxHeight = 100000, std::vector<uint32_t> runs = {0, 0, 0}) {
+  std::vector<xlsRichTextLine> lay(xlsGraphics& g, const char16_t* text, int32_t boxWidth,
+                                   int32_t flags, int32_t boxHeight = 100000,
+                                   std::vector<uint32_t> runs = {0, 0, 0}) {
     std::vector<xlsRichTextLine> lines;
     g.layoutRichText(&lines, runs, U(text), KrRect(0, 0, boxWidth - 1, boxHeight - 1), 0, flags);
     return lines;
@@ -425,7 +430,9 @@ TEST_F(RichTextLayout, TheBoxHeightEndsTheLayout) {
   xlsGraphics g(book_.get(), nullptr, 96, 10000);
   const int32_t narrow = width(g, u"aaa ");
   EXPECT_EQ(lay(g, u"aaa bbb ccc", narrow, xlsGraphics::kRichWrap, 1).size(), 1u);
-  EXPECT_EQ(lay(g, u"aaa bbb ccc", narrow, xlsGraphics::kRichWrap | xlsGraphics::kRichOverflow, 1).size(), 3u);
+  EXPECT_EQ(
+      lay(g, u"aaa bbb ccc", narrow, xlsGraphics::kRichWrap | xlsGraphics::kRichOverflow, 1).size(),
+      3u);
 }
 
 TEST_F(RichTextLayout, RunsKeepTheirFonts) {
@@ -445,7 +452,8 @@ TEST_F(RichTextLayout, RunsKeepTheirFonts) {
   auto before = lay(g, u"ab", 100000, 0, 100000, {1, 5, 0});
   ASSERT_EQ(before.size(), 1u);  // the text before the run, in the default font
   EXPECT_EQ(before[0].textLength(), 2);
-  auto odd = lay(g, u"abcd", 100000, xlsGraphics::kRichWrap, 100000, {1, 3, 0, 2, 1, 0, 1, 0xFFFFFFFF, 0});
+  auto odd =
+      lay(g, u"abcd", 100000, xlsGraphics::kRichWrap, 100000, {1, 3, 0, 2, 1, 0, 1, 0xFFFFFFFF, 0});
   ASSERT_EQ(odd.size(), 1u);
   EXPECT_EQ(odd[0].textLength(), 4);
   EXPECT_TRUE(lay(g, u"", 100000, 0).empty());
@@ -460,7 +468,8 @@ TEST_F(RichTextLayout, MeasuringWidensTheRectangle) {
   EXPECT_GT(r.right, 30);
   EXPECT_GE(r.bottom, 10 + 13);  // a 10 pt line at 96 dpi
   KrRect wrapped(0, 0, 30, 0);
-  EXPECT_TRUE(g.measureRichText(KrString("abc def ghi jkl"), {0, 0, 0}, &wrapped, 0, xlsGraphics::kRichWrap));
+  EXPECT_TRUE(g.measureRichText(KrString("abc def ghi jkl"), {0, 0, 0}, &wrapped, 0,
+                                xlsGraphics::kRichWrap));
   EXPECT_GE(wrapped.bottom, 2 * 13);  // more than one line tall
 }
 
@@ -478,11 +487,11 @@ TEST_F(RichTextLayout, ObjectTextIsPlacedByItsAlignment) {
     int32_t flags;
     int32_t x, y;  // the line's x and its bottom
   } cases[] = {
-      {0x00, 1000 + 2, 1000 + 50 + 200},                            // left, top: a quarter line down
-      {0x02, 1000 + (1001 - w) / 2 + 2, 1000 + 50 + 200},            // centred
-      {0x03, 2000 - w + 2, 1000 + 50 + 200},                         // right
-      {0x10, 1000 + 2, 1000 + 1000 / 2 - 100 + 200},                 // middle
-      {0x20, 1000 + 2, 2000},                                        // bottom
+      {0x00, 1000 + 2, 1000 + 50 + 200},                   // left, top: a quarter line down
+      {0x02, 1000 + (1001 - w) / 2 + 2, 1000 + 50 + 200},  // centred
+      {0x03, 2000 - w + 2, 1000 + 50 + 200},               // right
+      {0x10, 1000 + 2, 1000 + 1000 / 2 - 100 + 200},       // middle
+      {0x20, 1000 + 2, 2000},                              // bottom
   };
   for (const Case& c : cases) {
     object.textFlags = c.flags;

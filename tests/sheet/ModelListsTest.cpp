@@ -9,9 +9,9 @@
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsDxf.h"
-#include "sheet/xlsPalette.h"
 #include "sheet/xlsModelLists.h"
 #include "sheet/xlsPageBreakList.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRuleList.h"
 
@@ -63,7 +63,7 @@ TEST_F(ModelLists, RuleListIteratorWalksRemovesAndStopsAtHoles) {
   std::vector<xlsObj*> seen;
   while (it->hasNext()) seen.push_back(it->next());
   EXPECT_EQ(seen, (std::vector<xlsObj*>{&a, &b}));  // the hole ends the walk
-  it->remove();                                      // the current slot is null: nothing goes
+  it->remove();                                     // the current slot is null: nothing goes
   EXPECT_EQ(collection.count(), 4);
   it->reset();
   it->remove();  // removes a; b moves to the front
@@ -173,7 +173,9 @@ TEST_F(ModelLists, IndexTextListFillTextsRepeatsThePattern) {
 
 struct Recorder : xlsMulticastListener {
   explicit Recorder(std::string* log, char name) : log_(log), name_(name) {}
-  void onEvent(int32_t a) override { *log_ += std::string(1, name_) + "1:" + std::to_string(a) + ";"; }
+  void onEvent(int32_t a) override {
+    *log_ += std::string(1, name_) + "1:" + std::to_string(a) + ";";
+  }
   void onEvent2(int32_t a, int32_t b) override {
     *log_ += std::string(1, name_) + "2:" + std::to_string(a) + "," + std::to_string(b) + ";";
   }
@@ -187,7 +189,8 @@ TEST_F(ModelLists, MulticastEachForwardsItsOwnCallbacksInOrder) {
   Recorder x(&log, 'x'), y(&log, 'y'), stranger(&log, 's');
   xlsMulticastA a;
   xlsMulticastB b;
-  for (xlsMulticastBase* m : {static_cast<xlsMulticastBase*>(&a), static_cast<xlsMulticastBase*>(&b)}) {
+  for (xlsMulticastBase* m :
+       {static_cast<xlsMulticastBase*>(&a), static_cast<xlsMulticastBase*>(&b)}) {
     m->add(&x);
     m->add(&y);
     m->add(&x);
@@ -303,8 +306,8 @@ TEST_F(ModelLists, LocalTextDecodes) {
     std::u16string expected;
   } cases[] = {
       {"plain", u"plain"},
-      {"caf\xC3\xA9", u"caf\u00E9"},          // UTF-8
-      {"\xED\x95\x9C", u"\uD55C"},            // UTF-8 Hangul
+      {"caf\xC3\xA9", u"caf\u00E9"},  // UTF-8
+      {"\xED\x95\x9C", u"\uD55C"},    // UTF-8 Hangul
       {"", u""},
   };
   for (const Case& c : cases) {
