@@ -977,3 +977,103 @@ int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, i
   if (before != m_pFont) setFont(before);
   return drawn;
 }
+
+KrString xlsGraphics::shapeText(const KrString& text, int32_t mode) {
+  KrString out("");
+  ReorderText(&text, &out, mode, 0);
+  return out.length() > 0 ? out : text;
+}
+
+int32_t xlsGraphics::drawTextWrappedBidi(const KrString& text, int32_t x1, int32_t y1, int32_t x2,
+                                         int32_t y2, int32_t flags, const KrRect* clip,
+                                         int32_t escapement) {
+  if (!ContainsRtl(&text))
+    return drawTextWrapped(text, x1, y1, x2, y2, flags & 0xFFFF, clip, escapement);
+  const int32_t direction = (flags >> 16) & 0xFFFF;
+  KrString visual("");
+  ReorderText(&text, &visual, 0, direction);
+  if (visual.length() == 0) visual = text;
+  return drawTextWrapped(visual, x1, y1, x2, y2, flags & 0xFFFF, clip, escapement);
+}
+
+void xlsGraphics::drawTextBox(const KrString& text, const std::vector<int32_t>& starts,
+                              const std::vector<int32_t>& ends, int32_t lines, int32_t h,
+                              int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t flags,
+                              int32_t angle, bool upright) {
+  const int32_t n = std::min<int32_t>(std::min(lines, static_cast<int32_t>(starts.size())),
+                                      static_cast<int32_t>(ends.size()));
+  const int32_t horizontal = flags & kHorizontalMask;
+  const int32_t cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+  const double radians = -angle * 3.14159265358979323846 / 180.0;
+  int32_t y = y1;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t s = std::clamp(starts[static_cast<size_t>(i)], 0, text.length());
+    const int32_t e = std::clamp(ends[static_cast<size_t>(i)], s, text.length());
+    const int32_t w = substringWidth(text.unicode(), s, e - s);
+    int32_t x = x1;
+    if (horizontal == kAlignCentre) x = (x1 + x2) / 2 - w / 2;
+    if (horizontal == kAlignRight) x = x2 - w;
+    KrPoint at(x, y);
+    if (angle != 0) {
+      const KrPoint turned = RotatePoint(KrPoint(x + 3 * h / 4, y + 3 * h / 4), cx, cy, radians);
+      if (!upright) {
+        at = turned;
+      } else if (angle == -90) {
+        at = KrPoint(x + 3 * h / 4, y + h / 2);
+      } else if (angle == 90) {
+        at = e - s < 2 ? KrPoint(x, y + h) : KrPoint(x - (y2 - y1), y + h);
+      } else if (angle == 45 || angle == -45) {
+        at = KrPoint(x2 - w, y1);
+      } else {
+        at = turned;
+      }
+    }
+    const bool justify = (flags & kJustify) != 0 && i + 1 < n;
+    int32_t spaces = 0;
+    if (justify)
+      for (int32_t k = s; k < e; ++k) spaces += text.at(k).ucs == ' ' ? 1 : 0;
+    if (spaces > 0 && angle == 0) {
+      const double share = static_cast<double>((x2 - x1) - w) / spaces;
+      double run = at.x;
+      int32_t word = s;
+      for (int32_t k = s; k <= e; ++k) {
+        if (k < e && text.at(k).ucs != ' ') continue;
+        const int32_t wordEnd = k < e ? k + 1 : e;
+        drawTextRunRotated(text, word, wordEnd - word, static_cast<int32_t>(run + 0.5), at.y, 0);
+        run += substringWidth(text.unicode(), word, wordEnd - word) + (k < e ? share : 0);
+        word = wordEnd;
+      }
+    } else {
+      drawTextRunRotated(text, s, e - s, at.x, at.y, angle);
+    }
+    y += m_nLineHeight > 0 ? m_nLineHeight : h;
+  }
+}
+
+void xlsGraphics::fillRectColor(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour,
+                                int32_t mode) {
+  if (m_pDevice == nullptr || w <= 0 || h <= 0) return;
+  const uint32_t c =
+      (colour & 0xFF000000u) != 0 ? colour & 0xFFFFFF : DeviceColour(mapColor(colour));
+  const int32_t old = m_pDevice->setMixMode(mode);
+  m_pDevice->fillSolidRect(x + m_nOrgX, y + m_nOrgY, x + m_nOrgX + w, y + m_nOrgY + h, c);
+  m_pDevice->setMixMode(old);
+}
+
+void xlsGraphics::fillRectList(const std::vector<KrRect>& rects, int32_t x, int32_t y, int32_t w,
+                               int32_t h) {
+  for (const KrRect& r : rects) {
+    const int32_t l = std::max(r.left, x), t = std::max(r.top, y);
+    const int32_t rr = std::min(r.right, x + w), b = std::min(r.bottom, y + h);
+    if (rr > l && b > t) fillRect(l, t, rr - l, b - t);
+  }
+}
+
+void xlsGraphics::fillEllipseShaded(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  m_pFillFormat->pattern = 72;
+  m_pFillFormat->param1 = 7;
+  m_pFillFormat->param2 = 4;
+  m_pFillFormat->backColor = 1;
+  m_nTint = 150;
+  fillEllipse(x1, y1, x2, y2);
+}

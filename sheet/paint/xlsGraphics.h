@@ -211,6 +211,28 @@ class xlsGraphics {
   int32_t drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1, int32_t x2,
                        int32_t y2);
 
+  // The text in display order (mode as the reordering takes it), or the
+  // text itself when nothing needs reordering.
+  KrString shapeText(const KrString& text, int32_t mode);
+  // drawTextWrapped for cells: text holding right-to-left characters is
+  // first brought into display order (direction in bits 16 and up of the
+  // flags) and its lines drawn one by one.
+  int32_t drawTextWrappedBidi(const KrString& text, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                              int32_t flags, const KrRect* clip, int32_t escapement);
+  // Lines already broken (start and end indexes, `lines` of them, `h`
+  // apart) drawn in the box turned by `angle` degrees; with `upright` the
+  // quarter turns start where upright letters need them.
+  void drawTextBox(const KrString& text, const std::vector<int32_t>& starts,
+                   const std::vector<int32_t>& ends, int32_t lines, int32_t h, int32_t x1,
+                   int32_t y1, int32_t x2, int32_t y2, int32_t flags, int32_t angle, bool upright);
+  // A rectangle in a colour (a nonzero top byte: RGB, else a palette slot)
+  // with the device's mix mode set for the fill.
+  void fillRectColor(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour, int32_t mode);
+  // Each rectangle of the list, clipped to the area, with the fill format.
+  void fillRectList(const std::vector<KrRect>& rects, int32_t x, int32_t y, int32_t w, int32_t h);
+  // A shaded ellipse: fill kind 72 on palette slot 1, tint 150.
+  void fillEllipseShaded(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+
   // The lines of the last break: start and end index and pixel width.
   const std::vector<int32_t>& lineStarts() const { return m_aLineStart; }
   const std::vector<int32_t>& lineEnds() const { return m_aLineEnd; }

@@ -546,3 +546,50 @@ TEST_F(RichTextLayout, ObjectTextIsDrawnInsideItsBox) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicsContext, ListsOfRectanglesAndDirectColours) {
+  KrPainter& p = target(40, 40);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.fillFormat()->set(1, 0x1000000, 0, 0);
+  // Each rectangle clipped to the area: nothing outside it.
+  g.fillRectList({KrRect(0, 0, 20, 20), KrRect(30, 30, 60, 60), KrRect(50, 50, 60, 60)}, 5, 5, 30,
+                 30);
+  EXPECT_EQ(raw(2, 2), 0xFFFF);
+  EXPECT_NE(raw(10, 10), 0xFFFF);
+  EXPECT_NE(raw(32, 32), 0xFFFF);
+  EXPECT_EQ(raw(36, 36), 0xFFFF);
+  KrPainter& q = target(10, 10);
+  xlsGraphics h(book_.get(), &q, 96, 10000);
+  h.fillRectColor(0, 0, 10, 10, 0xFF000000u, 13);  // RGB black
+  EXPECT_EQ(raw(5, 5), 0);
+}
+
+TEST_F(GraphicsContext, TextBoxesPlaceTheirLines) {
+  KrPainter& p = target(200, 120);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  g.setFont(fontRecord_.get());
+  g.setTextColor(0x1000000);
+  const KrString text("abc def");
+  // Two lines, unturned: one below the other, each inked.
+  g.drawTextBox(text, {0, 4}, {3, 7}, 2, g.lineHeight(), 10, 10, 190, 110, 0, 0, false);
+  auto inkIn = [&](int32_t top, int32_t bottom) {
+    int n = 0;
+    for (int32_t y = top; y < bottom; ++y)
+      for (int32_t x = 0; x < 200; ++x) n += raw(x, y) != 0xFFFF;
+    return n;
+  };
+  EXPECT_GT(inkIn(10, 10 + g.lineHeight()), 0);
+  EXPECT_GT(inkIn(10 + g.lineHeight(), 10 + 2 * g.lineHeight() + 2), 0);
+  EXPECT_EQ(inkIn(0, 9), 0);
+  // Indexes past the text are held to it; no lines, nothing drawn.
+  clear();
+  g.drawTextBox(text, {5, 99}, {99, 200}, 2, 10, 0, 0, 200, 120, 0, 0, false);
+  g.drawTextBox(text, {}, {}, 3, 10, 0, 0, 200, 120, 0, 90, true);
+  EXPECT_GT(inked(), 0);  // "ef" of the first line only
+  // Left-to-right text is its own display order.
+  EXPECT_EQ(KrString::compare(g.shapeText(text, 2), text), 0);
+}
+
+}  // namespace
