@@ -22,6 +22,7 @@
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetControl.h"
 
+class KrDib;
 class KrShape;
 class xlsBook;
 
@@ -173,6 +174,10 @@ class xlsSheetObj : public xlsObj {
   uint8_t isTextBoxShape = 0;
   // Picture cache id of the object's picture (0: none).
   uint32_t pictureId = 0;
+  // The object's kept image (16 bits, owned) and whether it is made; a copy
+  // makes its own.
+  KrDib* cachedImage = nullptr;
+  uint8_t imageCached = 0;
   // An Office Math equation the shape's text holds (drawn inside the text
   // insets); copies share it.
   std::shared_ptr<OmmlEquation> equation;
@@ -259,6 +264,8 @@ struct xlsChartStream {
   // chart's font records write.
   std::vector<int32_t> fontHeights;
   std::vector<uint8_t> fontBold;
+  // The face name (UTF-8) of each of those fonts ("" when unknown).
+  std::vector<std::string> fontFaces;
   // Appends one record; false (nothing kept) past kMaxBytes.
   bool add(uint16_t id, const uint8_t* data, size_t size);
 };

@@ -286,6 +286,11 @@ bool XlsImport::readChartSubstream(xlsChartStream* out) {
     const xlsFont* f = file < fontMap_.size() ? book_->getFontAt(fontMap_[file]) : nullptr;
     out->fontHeights.push_back(f != nullptr ? f->height : 200);
     out->fontBold.push_back(f != nullptr && f->bold != 0 ? 1 : 0);
+    std::string face;
+    if (f != nullptr && f->faceName.length() > 0)
+      KrAppendUtf16AsUtf8(&face, reinterpret_cast<const uint16_t*>(f->faceName.unicode()),
+                          static_cast<size_t>(f->faceName.length()));
+    out->fontFaces.push_back(std::move(face));
   }
   int32_t depth = 1;
   while (depth > 0) {

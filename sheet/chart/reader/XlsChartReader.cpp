@@ -266,9 +266,13 @@ void xlsChartReader::applyFontIndex(int32_t font) {
   const uint8_t bold = known && static_cast<size_t>(font) < stream_->fontBold.size()
                            ? stream_->fontBold[static_cast<size_t>(font)]
                            : 0;
+  const std::vector<std::string>& faces = stream_->fontFaces;
+  const std::string face = known && static_cast<size_t>(font) < faces.size() ? faces[static_cast<size_t>(font)]
+                                                                             : std::string();
   if (axis_ != nullptr) {
     axis_->fontIndex = font;
     axis_->fontHeightTwips = height;
+    axis_->faceName = face;
     return;
   }
   if (legend_) return;
@@ -277,6 +281,7 @@ void xlsChartReader::applyFontIndex(int32_t font) {
   t->fontIndex = font;
   t->heightTwips = height;
   t->bold = bold;
+  t->faceName = face;
 }
 
 void xlsChartReader::dispatch(uint16_t id, Record& r) {

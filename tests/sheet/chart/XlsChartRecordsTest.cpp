@@ -287,6 +287,48 @@ TEST_F(XlsChartTest, CachedValuesNamesFormatsAndTypes) {
   EXPECT_EQ(trended.getPlot()->getSeries(1)->getPointCount(), 0);
 }
 
+// The chart's font records name the workbook's fonts: the chart-area text
+// and the axis labels take their face with their height and weight; font 4
+// is font 0 and an index the workbook lacks keeps the default face.
+TEST_F(XlsChartTest, FontRecordsGiveTheirFaceNames) {
+  const struct {
+    uint16_t areaFont, axisFont;
+    const char* areaFace;
+    int32_t areaHeight;
+    const char* axisFace;
+  } kCases[] = {
+      {1, 2, "\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95", 240, "Times New Roman"},
+      {4, 0, "Arial", 200, "Arial"},
+      {9, 3, "", 200, ""},
+  };
+  for (const auto& c : kCases) {
+    Stream st;
+    ColumnChart(&st, {1}, 1);
+    st.s.records.resize(st.s.records.size() - 4);
+    st.s.fontHeights = {200, 240, 180, 200};
+    st.s.fontBold = {0, 1, 0, 0};
+    st.s.fontFaces = {"Arial", "\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95", "Times New Roman", ""};
+    st.rec(0x1024, W({2}));  // default text of the chart area
+    st.rec(0x1025, std::vector<uint8_t>(32, 0));
+    st.rec(0x1033, {});
+    st.rec(0x1026, W({c.areaFont}));
+    st.rec(0x1034, {});
+    std::vector<uint8_t> axis = W({1});
+    axis.resize(18, 0);
+    st.rec(0x101D, axis);  // value axis
+    st.rec(0x1033, {});
+    st.rec(0x1026, W({c.axisFont}));
+    st.rec(0x1034, {});
+    st.rec(0x000A, {});
+    ChartReaderModel m;
+    ASSERT_TRUE(Read(&m, st.s));
+    const xlsChartText* area = m.getChartAreaText();
+    EXPECT_EQ(area->faceName, c.areaFace) << c.areaFont;
+    EXPECT_EQ(area->heightTwips, c.areaHeight) << c.areaFont;
+    EXPECT_EQ(m.getPlot()->getValueAxis(0)->faceName, c.axisFace) << c.axisFont;
+  }
+}
+
 TEST_F(XlsChartTest, HostileSubstreamsEndTheChartClearly) {
   // Cut short: the last record claims more bytes than there are; the chart
   // keeps what came before and the read says it ended early.
