@@ -1,6 +1,7 @@
 #include "sheet/xlsSheetObj.h"
 
 #include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
 #include "sheet/SheetPainterSeam.h"
 
 bool xlsShapeText::isEmpty() const {
@@ -27,6 +28,7 @@ xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
 }
 
 xlsSheetObj::~xlsSheetObj() {
+  delete cachedImage;
   delete m_pLink;
   delete m_pShape;
 }

@@ -23,6 +23,7 @@
 #include "rtf/RtfImporter.h"
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/paint/xlsObjectImage.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/ZipWorkerHooks.h"
 #include "thread/KrEngineLoopThread.h"
@@ -32,6 +33,7 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrHostCall.h"
+#include "viewer/KrHostCallPosters.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KwpSession.h"
 #include "viewer/SheetResultNotice.h"
@@ -143,6 +145,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   xlsChartDrawing::installSheetHooks();
   ViewerInstallDocumentCharts();
   SheetInstallResultNotice();
+  SheetSetClipFolderHook([](const char* folder, int32_t mode) { PostSetPermission(folder, mode, 1); });
   ZipInstallWorkerHooks();
   // The container readers' long loops give the turn on like the other engine
   // loops; off the engine threads the check returns at once.

@@ -123,6 +123,9 @@ class xlsPainter {
   // The rectangle (device pixels of the last paint's layout) an object's
   // anchor gives it; false when the sheet has no row or column records.
   bool objectRect(const xlsSheetObj* object, KrRect* out) const;
+  // Paints one object (a group with its members) into `rect` as the sheet
+  // paint does.
+  void paintObjectInto(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
   // The colour of the comment markers (0x00BBGGRR).
   static constexpr uint32_t kCommentMarkColour = 0x0000FF;
 

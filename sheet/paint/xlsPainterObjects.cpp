@@ -103,13 +103,18 @@ void xlsPainter::paintObjects(KrPainter* painter, const KrRect& clip) {
       if (o->getRotation() == 0) continue;
     }
     if (o->commentFlag != 0 && o->commentRow >= 0) paintCommentLeader(painter, o, rect);
-    paintObject(painter, o, rect, 0);
-    if (o->isGroupObject() && !o->isChart()) {
-      const auto* g = static_cast<const xlsGroup*>(o);
-      g->layoutChildren(rect, 0, [&](xlsSheetObj* child, const KrRect& r, int32_t, int32_t turn) {
-        if (child->visible != 0) paintObject(painter, child, r, turn);
-      });
-    }
+    paintObjectInto(painter, o, rect);
+  }
+}
+
+void xlsPainter::paintObjectInto(KrPainter* painter, xlsSheetObj* o, const KrRect& rect) {
+  if (painter == nullptr || o == nullptr) return;
+  paintObject(painter, o, rect, 0);
+  if (o->isGroupObject() && !o->isChart()) {
+    const auto* g = static_cast<const xlsGroup*>(o);
+    g->layoutChildren(rect, 0, [&](xlsSheetObj* child, const KrRect& r, int32_t, int32_t turn) {
+      if (child->visible != 0) paintObject(painter, child, r, turn);
+    });
   }
 }
 

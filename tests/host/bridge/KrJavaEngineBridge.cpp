@@ -13,6 +13,7 @@
 
 #include "interface/IDocumentEvents.h"
 #include "interface/ILifecycle.h"
+#include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
 #include "interface/KrHostBinding.h"
 #include "interface/implementNative.h"
@@ -170,6 +171,18 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("ISetInterfaceHandle", "(J)I", ISetInterfaceHandle),
     KR_NATIVE("IDeleteInterfaceHandle", "(J)V", IDeleteInterfaceHandle),
     KR_NATIVE("IGetInterfaceHandleValue", "()J", IGetInterfaceHandleValue),
+    KR_NATIVE("ISheetInsertChart",
+              "(ILcom/corvane/office/qvengine/QV$RANGE;ILjava/lang/String;Ljava/lang/String;"
+              "Ljava/lang/String;IIIIIIII)I",
+              ISheetInsertChart),
+    KR_NATIVE("ISheetInsertAllChart",
+              "(IILcom/corvane/office/qvengine/QV$RANGE;ILjava/lang/String;Ljava/lang/String;"
+              "Ljava/lang/String;IIII)I",
+              ISheetInsertAllChart),
+    KR_NATIVE("IChartTitleInfo", "(IIIIII)I", IChartTitleInfo),
+    KR_NATIVE("IGetChartInfo", "(Ljava/lang/Object;)I", IGetChartInfo),
+    KR_NATIVE("IGetAllChartInfo", "(Ljava/lang/Object;)I", IGetAllChartInfo),
+    KR_NATIVE("IGetChartTitleInfo", "(Ljava/lang/Object;)I", IGetChartTitleInfo),
     // Engine calls that take C values.
     KR_NATIVE("installHost", "()I", installHost),
     KR_NATIVE("sendEvent", "([BI)I", sendEvent),

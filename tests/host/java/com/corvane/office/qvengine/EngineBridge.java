@@ -97,6 +97,17 @@ public final class EngineBridge {
   public static native int ISetInterfaceHandle(long handle);
   public static native void IDeleteInterfaceHandle(long handle);
   public static native long IGetInterfaceHandleValue();
+  public static native int ISheetInsertChart(int chart, QV.RANGE range, int seriesIn, String title,
+      String xAxis, String yAxis, int legend, int dimension, int stacked, int percent, int cluster,
+      int chartStyle, int externData, int plotVisOnly);
+  public static native int ISheetInsertAllChart(int mainType, int subType, QV.RANGE range,
+      int seriesIn, String title, String xAxis, String yAxis, int legend, int chartStyle,
+      int externData, int plotVisOnly);
+  public static native int IChartTitleInfo(int chart, int chartStyle, int showTitle,
+      int plotBorder, int plotVisOnly, int chartBorder);
+  public static native int IGetChartInfo(Object info);
+  public static native int IGetAllChartInfo(Object info);
+  public static native int IGetChartTitleInfo(Object info);
 
   /** SetJNIEnv with callback A and a binding record holding the VM; its answer. */
   public static native int installHost();

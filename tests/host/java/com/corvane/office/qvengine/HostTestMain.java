@@ -608,6 +608,93 @@ public final class HostTestMain {
     java.nio.file.Files.deleteIfExists(folder);
   }
 
+  // ---- the chart functions of a workbook ------------------------------------
+
+  private static QV.RANGE range(int row1, int col1, int row2, int col2) {
+    QV.RANGE r = new QV.RANGE();
+    r.nRow1 = row1;
+    r.nCol1 = col1;
+    r.nRow2 = row2;
+    r.nCol2 = col2;
+    return r;
+  }
+
+  /** A chart inserted from a block of a workbook's cells, re-typed, re-titled and read back. */
+  static void charts() throws java.io.IOException {
+    EngineBridge.hostThread = Thread.currentThread();
+    equal(1, EngineBridge.installHost(), "SetJNIEnv");
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-charts");
+    java.nio.file.Path data = java.nio.file.Files.createTempDirectory("kr-host-charts-data");
+    java.nio.file.Path book = data.resolve("sales-" + ProcessHandle.current().pid() + ".csv");
+    java.nio.file.Files.write(book,
+        "Month,Sales,Costs\njan,4,3\nfeb,6,2\nmar,9,5\napr,7,4\n".getBytes("UTF-8"));
+    long handle = EngineBridge.IInitInterfaceHandle();
+    equal(1, EngineBridge.ISetInterfaceHandle(handle), "a current handle");
+    EngineBridge.ISetHeapSize(256);
+    equal(1, start(620, 877), "start-up");
+    equal(1, opened(book.toString(), folder), "the workbook opens");
+    check(pumpUntilIdle(100000), "the workbook loads");
+
+    // Nothing is selected yet: the queries answer 0 and say so in nResult.
+    QV.CHART_INFO none = new QV.CHART_INFO();
+    none.nResult = 7;
+    equal(0, EngineBridge.IGetChartInfo(none), "no chart to describe");
+    equal(0, none.nResult, "nResult of the empty query");
+    equal(0, EngineBridge.IGetChartInfo(null), "a null host object");
+
+    // Columns of the block A1:C5, series in columns, with titles.
+    QV.RANGE block = range(0, 0, 4, 2);
+    equal(1, EngineBridge.ISheetInsertChart(0, block, 1, "Sales", "Month", "Amount", 4, 0, 0, 0, 1,
+        0, 0, 1), "the insertion is queued");
+    check(pumpUntilIdle(100000), "the insertion runs");
+    QV.CHART_INFO info = new QV.CHART_INFO();
+    equal(1, EngineBridge.IGetChartInfo(info), "the new chart is selected");
+    equal(1, info.nResult, "nResult");
+    equal(0, info.nChart, "a column chart");
+    equal("Sales", info.szTitle, "title");
+    equal("Month", info.szXAxis, "category axis title");
+    equal("Amount", info.szYAxis, "value axis title");
+    equal(1, info.nSeriesIn, "series in columns");
+    check(java.util.Arrays.equals(new int[] {0, 0, 4, 2}, java.util.Arrays.copyOf(info.tRange.values(), 4)),
+        "the chart's range " + java.util.Arrays.toString(info.tRange.values()));
+    check(info.bPlotVisOnly, "visible cells only");
+
+    // The insert-all function re-types the selected chart: no second chart.
+    equal(1, EngineBridge.ISheetInsertAllChart(3, 2, block, 1, "Sales", "Month", "Amount", 4, 0,
+        0, 1), "the re-typing is queued");
+    check(pumpUntilIdle(100000), "the re-typing runs");
+    QV.CHART_TYPE_INFO type = new QV.CHART_TYPE_INFO();
+    equal(1, EngineBridge.IGetAllChartInfo(type), "the re-typed chart is still selected");
+    equal(3, type.nMainType, "main type");
+    equal(2, type.nSubType, "subtype");
+    equal("Sales", type.szTitle, "the title stays");
+
+    // Title and borders: the title hidden, the plot area framed.
+    QV.CHART_TITLE_INFO title = new QV.CHART_TITLE_INFO();
+    equal(1, EngineBridge.IGetChartTitleInfo(title), "the title query");
+    check(title.bShowTitle, "the title shows");
+    equal(1, EngineBridge.IChartTitleInfo(title.nChart, title.nChartStyle, 0, 1, 1, 1),
+        "the title change is queued");
+    check(pumpUntilIdle(100000), "the title change runs");
+    QV.CHART_TITLE_INFO after = new QV.CHART_TITLE_INFO();
+    equal(1, EngineBridge.IGetChartTitleInfo(after), "the title query again");
+    check(!after.bShowTitle, "the title is hidden");
+    check(after.bShowPlotBorder, "the plot area is framed");
+    for (EngineBridge.Message m : EngineBridge.take()) {
+      check(m.onHostThread, "message " + m + " on the host thread");
+    }
+
+    equal(1, EngineBridge.IClose(0), "IClose");
+    pumpUntilIdle(100);
+    equal(1, EngineBridge.IFinalize(0), "IFinalize");
+    EngineBridge.IDeleteInterfaceHandle(handle);
+    java.nio.file.Files.deleteIfExists(book);
+    java.nio.file.Files.deleteIfExists(data);
+    String[] left = folder.toFile().list();
+    equal(0, left == null ? -1 : left.length, "the engine leaves the host's folder empty");
+    java.nio.file.Files.deleteIfExists(folder);
+  }
+
   public static void main(String[] args) {
     String[] groups = args.length > 0 ? args
         : new String[] {"binding", "strings", "callbacks", "threads", "scaler", "converters",
@@ -626,6 +713,7 @@ public final class HostTestMain {
           case "settings": settings(); break;
           case "lifecycle": lifecycle(); break;
           case "document": document(); break;
+          case "charts": charts(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {

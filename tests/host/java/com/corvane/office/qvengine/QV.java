@@ -23,4 +23,26 @@ public final class QV {
     public String szClipName;
     public String szFilePath;
   }
+
+  /** The chart-information object the chart query fills. */
+  public static final class CHART_INFO {
+    public int nResult, nType, nChart, nSeriesIn, nLegend, nDimension, nChartStyle;
+    public RANGE tRange = new RANGE();
+    public String szTitle, szXAxis, szYAxis;
+    public boolean bStacked, bPercent, bCluster, bExternData, bPlotVisOnly;
+  }
+
+  /** The chart-type object: main type and subtype in place of the chart and its options. */
+  public static final class CHART_TYPE_INFO {
+    public int nResult, nType, nMainType, nSubType, nSeriesIn, nLegend, nChartStyle;
+    public RANGE tRange = new RANGE();
+    public String szTitle, szXAxis, szYAxis;
+    public boolean bExternData, bPlotVisOnly;
+  }
+
+  /** The chart's title and borders. */
+  public static final class CHART_TITLE_INFO {
+    public int nResult, nType, nChart, nChartStyle;
+    public boolean bShowTitle, bShowPlotBorder, bPlotVisOnly, bShowChartBorder;
+  }
 }

@@ -1,0 +1,54 @@
+// Sheet objects as pictures of their own: an object drawn into a bitmap
+// whose background is a key colour that stays transparent, the kept image
+// an object repaints from, and the PNG clip image written when an object is
+// copied.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class KrDib;
+class KrPainter;
+class xlsPainter;
+class xlsSheetObj;
+struct KrRect;
+
+// The key colour object bitmaps are filled with (0x00BBGGRR); it is made
+// transparent, so only the object's own pixels show where the bitmap is
+// drawn.
+constexpr uint32_t kObjectImageKey = 0xFCFCFC;
+// Largest side of an object bitmap, and most pixels of one.
+constexpr int32_t kObjectImageMaxSide = 32767;
+constexpr int64_t kObjectImageMaxPixels = int64_t{1} << 26;
+
+// Draws `object` at its rectangle in `view` (the layout of the view's last
+// paint), moved so that the rectangle's top-left lands on the bitmap's,
+// after filling width x height pixels of `bitmap` with `background`;
+// nothing is drawn outside them. 1 when drawn; 0 without a bitmap with
+// pixels, for sizes outside the bitmap or an object without a rectangle.
+int32_t renderObjectImage(xlsPainter* view, xlsSheetObj* object, KrDib* bitmap, int32_t width, int32_t height,
+                          uint32_t background);
+
+// The object's kept image: made (16 bits, width x height, the key colour
+// transparent) unless it is kept already. 1 when the object has it.
+int32_t ensureCachedImage(xlsPainter* view, xlsSheetObj* object, int32_t width, int32_t height);
+// Frees the kept image.
+void dropCachedImage(xlsSheetObj* object);
+// Draws the kept image stretched into `rect` or, with `direct` (or without a
+// kept image), the object itself into `rect`, unturned and clipped to it.
+// False when nothing could be drawn.
+bool drawCachedImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, const KrRect& rect, bool direct);
+
+// Writes the object as a PNG clip image of its size (the key colour
+// transparent) into a fresh clipboard folder: "<folder>/clipimgNN.png", NN
+// the object's picture identifier, or a pseudo-random number for an
+// identifier that is negative as a 32-bit value. The path (with its zero)
+// goes to `outPath` and 1 is answered; 0 (an empty path) when the object
+// has no rectangle, a bitmap or the file cannot be made, or the path does
+// not fit `outSize`.
+int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size_t outSize);
+
+// What the host is asked for a clipboard folder a clip image was written
+// into (the engine installs it: a permission request, mode 0777).
+using SheetClipFolderHook = void (*)(const char* folder, int32_t mode);
+void SheetSetClipFolderHook(SheetClipFolderHook hook);
