@@ -14,7 +14,9 @@
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "image/PictureCache.h"
 #include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlEffects.h"
 #include "officex/docx/DmlTheme.h"
+#include "officex/docx/DocxDrawing.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxVmlShapes.h"
 #include "sheet/xlsBook.h"
@@ -383,6 +385,41 @@ void ApplyFill(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDraw
   } else {
     shape->m_fill.reset(kFillNone);
   }
+}
+
+// An element of the drawing as the DrawingML effect readers take it
+// (qualified names, attributes, children); deeper than `depth` levels the
+// children are left out.
+std::unique_ptr<DocxDrawingNode> ToDrawingNode(const XlsxXmlNode& n, int32_t depth) {
+  auto out = std::make_unique<DocxDrawingNode>();
+  out->node.name = n.prefix.empty() ? n.name : n.prefix + ":" + n.name;
+  for (size_t i = 0; i + 1 < n.attrs.size(); i += 2) out->node.attributes.emplace_back(n.attrs[i], n.attrs[i + 1]);
+  out->text = n.text;
+  if (depth > 0) {
+    for (const auto& c : n.children) out->children.push_back(ToDrawingNode(*c, depth - 1));
+  }
+  return out;
+}
+
+// The shape's DrawingML effects: its own effect list, else the theme's
+// effect style its style reference names (in the reference's colour).
+void ApplyEffects(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDrawingContext& cx, bool picture,
+                  KrShape* shape) {
+  // Effect lists are a few levels deep: effect, colour, colour changes.
+  constexpr int32_t kEffectDepth = 8;
+  DmlEffects effects;
+  const XlsxXmlNode* list = spPr != nullptr ? spPr->child("effectLst") : nullptr;
+  if (list == nullptr && spPr != nullptr) list = spPr->child("effectDag");
+  if (list != nullptr) {
+    DmlReadEffects(ToDrawingNode(*list, kEffectDepth).get(), cx.theme, picture, &effects);
+  } else {
+    const XlsxXmlNode* ref = style != nullptr ? style->child("effectRef") : nullptr;
+    const int64_t idx = ref != nullptr ? ref->attrInt("idx", 0) : 0;
+    uint32_t placeholder = 0;
+    if (idx <= 0 || !ResolveColour(ref, cx.theme, &placeholder, nullptr)) return;
+    DmlReadEffectStyle(cx.theme, idx, placeholder, &effects);
+  }
+  if (effects.any()) DmlApplyEffects(effects, shape);
 }
 
 void ApplyLine(const XlsxXmlNode* spPr, const XlsxXmlNode* style, const XlsxDrawingContext& cx, KrShape* shape,
@@ -820,10 +857,12 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
       shape->preparePictures(book->getPictures());
     }
     ApplyLine(spPr, style, cx, shape, false);
+    ApplyEffects(spPr, style, cx, true, shape);
     return obj;
   }
   ApplyFill(spPr, style, cx, book, shape);
   ApplyLine(spPr, style, cx, shape, obj->isTextBoxShape != 0);
+  ApplyEffects(spPr, style, cx, false, shape);
   if (!connector) {
     ReadText(n.child("txBody"), style, cx, &obj->text);
     obj->hasText = obj->text.isEmpty() ? 0 : 1;

@@ -364,6 +364,43 @@ TEST_F(SheetObjects, ShapeFormatsTextAndHyperlink) {
   EXPECT_EQ(Utf8(link->tooltip), "Go");
 }
 
+// DrawingML effects of sheet shapes and pictures reach the shape format:
+// glow, soft edge, outer and preset shadows;
+// a shape without a list keeps none, and a list nested past what effects
+// use reads what it can.
+TEST_F(SheetObjects, ShapeEffectsReachTheShapeFormat) {
+  const std::string rect = "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>";
+  const std::string effects =
+      "<a:effectLst><a:glow rad=\"63500\"><a:srgbClr val=\"00FF00\"><a:alpha val=\"40000\"/></a:srgbClr></a:glow>"
+      "<a:outerShdw blurRad=\"38100\" dist=\"25400\" dir=\"2700000\" algn=\"tl\" rotWithShape=\"0\">"
+      "<a:srgbClr val=\"000000\"/></a:outerShdw><a:softEdge rad=\"12700\"/></a:effectLst>";
+  std::string deep = "<a:effectLst><a:prstShdw prst=\"shdw1\" dist=\"25400\"/><a:softEdge rad=\"25400\"/>";
+  for (int i = 0; i < 40; ++i) deep += "<a:glow rad=\"12700\">";
+  for (int i = 0; i < 40; ++i) deep += "</a:glow>";
+  deep += "</a:effectLst>";
+  xlsSheet* s = load(WithDrawing(TwoCell(Shape(2, "E", rect + effects)) + TwoCell(Shape(3, "P", rect)) +
+                                 TwoCell(Shape(4, "D", rect + deep))));
+  ASSERT_EQ(count(s), 3);
+  const KrShape* e = s->peekObjects()->at(0)->shape();
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->hasEffects());
+  EXPECT_EQ(e->glow().radius, 100000);  // 5 points in thousandths of a twip
+  EXPECT_EQ(e->glow().color, 0x00FF00u);
+  EXPECT_EQ(e->glow().alpha, 102);
+  EXPECT_EQ(e->softEdge().radius, 20000);
+  EXPECT_EQ(e->outerShadow().distance, 40000);
+  EXPECT_EQ(e->outerShadow().blurRadius, 60000);
+  EXPECT_FALSE(e->hasShadow());  // an outer shadow draws as an effect
+  const KrShape* plain = s->peekObjects()->at(1)->shape();
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->hasEffects());
+  EXPECT_FALSE(plain->hasShadow());
+  const KrShape* d = s->peekObjects()->at(2)->shape();
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->softEdge().radius, 40000);
+  EXPECT_TRUE(d->hasShadow());  // a preset shadow is a classic one
+}
+
 TEST_F(SheetObjects, GroupsKeepTheirMembersInTheirChildSpace) {
   const std::string group =
       "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"4\" name=\"G\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr>"

@@ -619,15 +619,57 @@ public final class HostTestMain {
     return r;
   }
 
+  /** A one-sheet XLSX workbook of the rows (texts and numbers), written with the JDK's zip. */
+  private static void writeWorkbook(java.nio.file.Path path, Object[][] rows) throws java.io.IOException {
+    final String rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    StringBuilder sheet = new StringBuilder(
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>");
+    for (int r = 0; r < rows.length; ++r) {
+      sheet.append("<row r=\"").append(r + 1).append("\">");
+      for (int c = 0; c < rows[r].length; ++c) {
+        String ref = (char) ('A' + c) + Integer.toString(r + 1);
+        Object v = rows[r][c];
+        if (v instanceof String) {
+          sheet.append("<c r=\"").append(ref).append("\" t=\"inlineStr\"><is><t>").append(v)
+              .append("</t></is></c>");
+        } else {
+          sheet.append("<c r=\"").append(ref).append("\"><v>").append(v).append("</v></c>");
+        }
+      }
+      sheet.append("</row>");
+    }
+    sheet.append("</sheetData></worksheet>");
+    String[][] parts = {
+      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+          + "content-types\"><Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+      {"_rels/.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel
+          + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\" Type=\"" + rel
+          + "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+      {"xl/workbook.xml", "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+          + "main\" xmlns:r=\"" + rel + "\"><sheets><sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
+          + "</sheets></workbook>"},
+      {"xl/worksheets/sheet1.xml", sheet.toString()},
+    };
+    try (java.util.zip.ZipOutputStream zip =
+        new java.util.zip.ZipOutputStream(java.nio.file.Files.newOutputStream(path))) {
+      for (String[] part : parts) {
+        zip.putNextEntry(new java.util.zip.ZipEntry(part[0]));
+        zip.write(part[1].getBytes(java.nio.charset.StandardCharsets.UTF_8));
+        zip.closeEntry();
+      }
+    }
+  }
+
   /** A chart inserted from a block of a workbook's cells, re-typed, re-titled and read back. */
   static void charts() throws java.io.IOException {
     EngineBridge.hostThread = Thread.currentThread();
     equal(1, EngineBridge.installHost(), "SetJNIEnv");
     java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-charts");
     java.nio.file.Path data = java.nio.file.Files.createTempDirectory("kr-host-charts-data");
-    java.nio.file.Path book = data.resolve("sales-" + ProcessHandle.current().pid() + ".csv");
-    java.nio.file.Files.write(book,
-        "Month,Sales,Costs\njan,4,3\nfeb,6,2\nmar,9,5\napr,7,4\n".getBytes("UTF-8"));
+    java.nio.file.Path book = data.resolve("sales-" + ProcessHandle.current().pid() + ".xlsx");
+    writeWorkbook(book, new Object[][] {{"Month", "Sales", "Costs"}, {"jan", 4, 3}, {"feb", 6, 2},
+        {"mar", 9, 5}, {"apr", 7, 4}});
     long handle = EngineBridge.IInitInterfaceHandle();
     equal(1, EngineBridge.ISetInterfaceHandle(handle), "a current handle");
     EngineBridge.ISetHeapSize(256);
