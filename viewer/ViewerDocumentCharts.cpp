@@ -1,23 +1,20 @@
 #include "viewer/ViewerDocumentCharts.h"
 
-#include <memory>
-
 #include "kwp/KwpChartFrame.h"
-#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsHostChartBook.h"
 
 namespace {
 
-void* createChart(const char* bytes, size_t size) {
-  std::unique_ptr<xlsChartDrawing> chart = xlsChartDrawing::createFromRecords(bytes, size);
-  return chart.release();
-}
+// Each chart is bound to a sheet of the host charts' data workbook that its
+// part's cached values fill.
+void* createChart(const char* bytes, size_t size) { return LoadHostChart(bytes, size); }
 
 bool paintChart(void* chart, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom) {
   if (chart == nullptr || rect == nullptr) return false;
-  return static_cast<xlsChartDrawing*>(chart)->paint(painter, *rect, dpi, zoom);
+  return PaintHostChart(static_cast<xlsHostChart*>(chart), painter, *rect, dpi, zoom);
 }
 
-void releaseChart(void* chart) { delete static_cast<xlsChartDrawing*>(chart); }
+void releaseChart(void* chart) { ReleaseHostChart(static_cast<xlsHostChart*>(chart)); }
 
 const KwpChartHooks kHooks = {&createChart, &paintChart, &releaseChart};
 
