@@ -8,6 +8,16 @@
 
 #include "common/KrEngineContext.h"
 
+// The text search request of numbered command 25: the text (UTF-8, zero
+// terminated), the direction (0 forward, 1 backward) and the whole-word and
+// match-case options.
+struct KrPdfSearchRecord {
+  char text[128];
+  int32_t direction;
+  int32_t wholeWord;
+  int32_t matchCase;
+};
+
 // What the PDF viewer installs.
 struct PdfViewerHooks {
   int32_t (*handleEvent)(const void* record, KrEventProcessFn callback);

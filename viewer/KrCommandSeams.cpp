@@ -19,7 +19,6 @@ KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
 KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrFindText(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrResetRequests() {}
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}

@@ -1,19 +1,69 @@
 #include "viewer/KrSearchControl.h"
 
+#include <cstring>
+
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "pdf/PdfViewer.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrHostCall.h"
+#include "viewer/KrCommandCore_p.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
 
-bool IsPdf() { return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6; }
+using kr_commands::Fits;
+using kr_commands::Half;
+using kr_commands::IsPdf;
+
+// The find record of command 13 outside workbooks: the text (256 bytes,
+// zero terminated), then the match-case, whole-word and backward flags
+// (16 bits each).
+constexpr size_t kFindTextBytes = 256;
+constexpr size_t kFindMatchCase = 256, kFindWholeWord = 258, kFindBackward = 260;
+
+// The PDF viewer's search request from the find record: false when the
+// record is too short to hold the flags.
+bool PdfSearchRequest(const KrEngineCommand* command, KrPdfSearchRecord* request) {
+  std::memset(request, 0, sizeof *request);
+  if (!Fits(command, 0, kFindBackward + 2)) return false;
+  const auto* text = reinterpret_cast<const char*>(KrPayload(command));
+  const size_t n = strnlen(text, kFindTextBytes);
+  // The viewer keeps 127 bytes; a cut never splits a UTF-8 sequence.
+  size_t keep = n < sizeof request->text - 1 ? n : sizeof request->text - 1;
+  if (keep < n) {
+    while (keep > 0 && (static_cast<uint8_t>(text[keep]) & 0xC0) == 0x80) --keep;
+  }
+  std::memcpy(request->text, text, keep);
+  request->matchCase = Half(command, kFindMatchCase) != 0 ? 1 : 0;
+  request->wholeWord = Half(command, kFindWholeWord) != 0 ? 1 : 0;
+  request->direction = Half(command, kFindBackward) != 0 ? 1 : 0;
+  return true;
+}
 
 }  // namespace
+
+// One search step. PDF documents search in their viewer; the other
+// documents' searches are not wired yet and find nothing. Every path
+// leaves the search state finished (8196), a raise too.
+int32_t KrFindText(KrEngineCommand* command) {
+  KrEngineContext* ctx = KrGetContext();
+  if (!ctx) return 0;
+  int32_t result = 0;
+  KrWithRecoveryPoint([&] {
+    if (command == nullptr || !IsPdf()) return;
+    KrPdfSearchRecord request;
+    if (!PdfSearchRequest(command, &request)) return;
+    ctx->m_status.nSearchState = 8194;
+    PdfViewerQuery(25, 0, 0, -1, &request);
+    result = 1;
+  });
+  ctx->m_status.nSearchState = 8196;
+  return result;
+}
 
 int32_t KrStopSearch() {
   KrEngineContext* ctx = KrGetContext();

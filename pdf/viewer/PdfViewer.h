@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/KrEngineContext.h"
+#include "pdf/PdfViewer.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewBridge.h"
@@ -33,16 +34,6 @@ struct KrPdfAnnotRecord {
   int32_t nLineStyle;   // +84
 };
 static_assert(sizeof(KrPdfAnnotRecord) == 88, "the host's annotation record");
-
-// The text search request of numbered command 25: the text (UTF-8, zero
-// terminated), the direction (0 forward, 1 backward) and the whole-word and
-// match-case options.
-struct KrPdfSearchRecord {
-  char text[128];
-  int32_t direction;
-  int32_t wholeWord;
-  int32_t matchCase;
-};
 
 // Payload word n (from 1) of an engine command record; 0 past its length.
 int32_t PdfCommandWord(const KrEngineCommand* command, int n);
