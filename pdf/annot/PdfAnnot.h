@@ -68,6 +68,8 @@ class PdfAnnot : public PdfHeapObject {
   int32_t kind() const { return m_kind; }
   uint32_t flags() const { return m_flags; }
   const float* rect() const { return m_rect; }
+  // The border's width (1 when the annotation names no border).
+  float borderWidth() const { return m_hasBorder ? m_border.width : 1.0f; }
   int32_t refNum() const { return m_refNum; }
   int32_t refGen() const { return m_refGen; }
   bool hasAppearance() const { return m_appearance.isStream(); }

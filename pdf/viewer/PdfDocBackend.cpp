@@ -16,6 +16,7 @@
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
+#include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfRenderPage.h"
@@ -142,6 +143,7 @@ PdfDocBackend::PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t ca
 }
 
 PdfDocBackend::~PdfDocBackend() {
+  delete m_annotStore;
   releaseTextPages();
   for (int32_t i = 0; i < m_imageCount; ++i) delete m_images[i].image;
   PdfMem::free(m_images);
@@ -257,7 +259,17 @@ const PdfTextPage* PdfDocBackend::textPage(int32_t page) {
   return t;
 }
 
+PdfAnnotStore* PdfDocBackend::annotStore() {
+  if (m_annotStore == nullptr && m_document != nullptr) {
+    m_annotStore = new PdfAnnotStore(this);
+    if (m_annotStore == nullptr) PdfSetError(-1);
+  }
+  return m_annotStore;
+}
+
 void PdfDocBackend::close() {
+  delete m_annotStore;
+  m_annotStore = nullptr;
   releaseTextPages();
   delete m_document;
   m_document = nullptr;

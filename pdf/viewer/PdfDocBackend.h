@@ -185,6 +185,9 @@ class PdfDocBackend : public PdfHeapObject {
   // pages asked for; null without a document, for other pages or without
   // memory. The time budget raises through the engine's exception.
   const class PdfTextPage* textPage(int32_t page);
+  // The annotation entries of the open document (made on first ask; null
+  // without a document or memory). Closing the document drops them.
+  class PdfAnnotStore* annotStore();
   void releaseTextPages();
 
   // The main render step (request kind 1) and the page render under it.
@@ -245,4 +248,5 @@ class PdfDocBackend : public PdfHeapObject {
   // Text pages, the most recent first.
   static constexpr int32_t kTextPages = 4;
   class PdfTextPage* m_textPages[kTextPages] = {};
+  class PdfAnnotStore* m_annotStore = nullptr;
 };

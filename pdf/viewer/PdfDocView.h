@@ -46,6 +46,12 @@ class PdfDocHost : public PdfViewListener {
   // A web link the user followed: its address (UTF-8) and its rectangle in
   // view pixels (left, top, right, bottom).
   virtual void reportLink(const char* uri, const int32_t rect[4]) { (void)uri, (void)rect; }
+  // The annotation the user reached and its neighbours (null when absent).
+  virtual void reportAnnotations(const struct PdfAnnotInfo* current,
+                                 const struct PdfAnnotInfo* previous,
+                                 const struct PdfAnnotInfo* next) {
+    (void)current, (void)previous, (void)next;
+  }
   // The host call the controller posts after each paint: a pending event
   // code (-1 none); taken and cleared by the controller.
   int32_t pendingEvent = -1;
@@ -372,6 +378,22 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   float animatorZoom() override;
   void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) override;
   bool animatorEasesZoom() override;
+
+  // Annotations: walking them page by page (true when `out` was filled),
+  // their rectangles and what lies under a view point.
+  void fillAnnotInfo(struct PdfAnnotInfo* out, const class PdfAnnotEntry* entry, int32_t index);
+  bool firstAnnotFrom(int32_t page, int32_t index, struct PdfAnnotInfo* out);
+  bool lastAnnotBefore(int32_t page, int32_t index, struct PdfAnnotInfo* out);
+  bool nextAnnot(int32_t page, int32_t index, struct PdfAnnotInfo* out);
+  bool previousAnnot(int32_t page, int32_t index, struct PdfAnnotInfo* out);
+  bool annotAt(int32_t page, int32_t index, struct PdfAnnotInfo* out);
+  bool annotRect(int32_t page, int32_t index, float out[4]);
+  void reportAnnotNeighbours(int32_t page, int32_t index);
+  bool hitTestAnnotations(float x, float y, struct PdfAnnotInfo* hit,
+                          struct PdfAnnotInfo* previous, struct PdfAnnotInfo* next);
+  void selectAnnotation(int32_t page, int32_t index);
+  // Half the side of the square around a tap that touches a stroke.
+  static constexpr float kStrokeHitRadius = 50.0f;
 
   // PdfPageSizeSource.
   int32_t layoutPageCount() const override { return getPageCount(); }

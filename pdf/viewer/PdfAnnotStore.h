@@ -1,0 +1,206 @@
+// The viewer's annotation entries: flat records in page units (300-dpi
+// pixels from the page's top-left corner) that the controller walks,
+// hit-tests and hands to the host. The store builds a page's entries from
+// its PDF annotations on first use and keeps them per page.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+
+class PdfDict;
+class PdfDocBackend;
+class PdfHashTable;
+class PdfXRef;
+
+// A small list of values: its kind says what the elements are and how they
+// are released.
+enum : uint32_t {
+  kPdfValueView = 0,     // elements owned elsewhere
+  kPdfValueBlock = 3,    // one block of plain elements
+  kPdfValueEntries = 4,  // pointers to owned PdfAnnotEntry records
+  kPdfValueObjects = 5,  // pointers to owned PdfValueArray lists
+};
+
+struct PdfValueArray {
+  uint32_t kind;
+  void* data;
+  int32_t count;
+  int32_t elementSize;
+
+  // Kind 6 and above are stored as 0.
+  static void init(PdfValueArray* array, uint32_t kind);
+  // Frees the elements as the kind says, then empties the array.
+  static void clear(PdfValueArray* array);
+  static void destroy(PdfValueArray* array);
+  // Appends one element of `size` bytes (every element of an array has the
+  // size of the first); false without memory (error word -1).
+  static bool append(PdfValueArray* array, const void* element, int32_t size);
+};
+
+// A rectangle of an entry: left, top, right, bottom in page units.
+struct PdfAnnotRect {
+  float left, top, right, bottom;
+};
+struct PdfAnnotPoint {
+  float x, y;
+};
+
+// Geometry kinds: how an entry's rectangles are read.
+enum : int32_t {
+  kPdfAnnotGeometryText = 1,  // text markups: the rectangles of the marked text
+  kPdfAnnotGeometryRects = 3, // the stored rectangles themselves
+};
+
+class PdfAnnotEntry : public PdfHeapObject {
+ public:
+  PdfAnnotEntry(int32_t page, int32_t geometryKind, int32_t kind, uint32_t color);
+  ~PdfAnnotEntry();
+  PdfAnnotEntry(const PdfAnnotEntry&) = delete;
+  PdfAnnotEntry& operator=(const PdfAnnotEntry&) = delete;
+
+  // A Text note at `rect`.
+  static PdfAnnotEntry* makeNote(int32_t page, const PdfAnnotRect& rect, uint32_t color,
+                                 float opacity, const char* name, int32_t creationTime);
+  // An entry of one rectangle (x, y, width and height truncated).
+  static PdfAnnotEntry* makeRect(int32_t page, const PdfAnnotRect& rect, int32_t geometryKind,
+                                 int32_t kind, uint32_t color, int32_t word);
+  // Ink or a shape: takes over `paths` (kind 5 of point lists; emptied) and
+  // stores their bounding rectangle.
+  static PdfAnnotEntry* makePaths(int32_t page, PdfValueArray* paths, int32_t kind,
+                                  uint32_t color, int32_t borderWidth, float opacity,
+                                  const char* name, int32_t creationTime, int32_t word);
+  // A deep copy (rectangles, paths, name and texts); null without memory.
+  static PdfAnnotEntry* clone(const PdfAnnotEntry& source);
+  // Whether `other` stands for the same annotation as this one.
+  bool sameAnnotation(const PdfAnnotEntry* other) const;
+
+  // Texts: a UTF-16BE text (FE FF first) is stored as UTF-8, other bytes as
+  // they are. Nothing happens for no bytes.
+  void setContents(const char* bytes, int32_t length) { setText(&m_contents, bytes, length); }
+  void setTitle(const char* bytes, int32_t length) { setText(&m_title, bytes, length); }
+  void setSubject(const char* bytes, int32_t length) { setText(&m_subject, bytes, length); }
+  const char* getContents() const { return m_contents; }
+  const char* getTitle() const { return m_title; }
+  const char* getSubject() const { return m_subject; }
+  // Takes over a copy of `name` (the entry's unique name).
+  void setName(const char* name);
+  const char* name() const { return m_name; }
+
+  int32_t page() const { return m_page; }
+  int32_t kind() const { return m_kind; }
+  int32_t geometryKind() const { return m_geometryKind; }
+  uint32_t color() const { return m_color; }
+  float opacity() const { return m_opacity; }
+  int32_t borderWidth() const { return m_borderWidth; }
+  int32_t creationTime() const { return m_creationTime; }
+  int32_t objectNumber() const { return m_objNum; }
+  int32_t objectGeneration() const { return m_objGen; }
+  void setObject(int32_t num, int32_t gen) { m_objNum = num, m_objGen = gen; }
+  int32_t attribute(int i) const { return i >= 0 && i < 3 ? m_attributes[i] : 0; }
+  void setAttribute(int i, int32_t value) {
+    if (i >= 0 && i < 3) m_attributes[i] = value;
+  }
+
+  int32_t rectCount() const { return m_rects.count; }
+  const PdfAnnotRect* rectAt(int32_t i) const {
+    return i >= 0 && i < m_rects.count ? static_cast<const PdfAnnotRect*>(m_rects.data) + i
+                                       : nullptr;
+  }
+  bool addRect(const PdfAnnotRect& rect) {
+    return PdfValueArray::append(&m_rects, &rect, sizeof rect);
+  }
+  int32_t pathCount() const { return m_paths.count; }
+  // The points of path i and their count in *count.
+  const PdfAnnotPoint* pathAt(int32_t i, int32_t* count) const;
+
+ private:
+  void setText(char** field, const char* bytes, int32_t length);
+
+  int32_t m_page;
+  PdfValueArray m_rects;  // kind 3 of PdfAnnotRect
+  PdfValueArray m_paths;  // kind 5 of point lists
+  int32_t m_borderWidth = 1;
+  int32_t m_creationTime = 0;
+  int32_t m_geometryKind;
+  int32_t m_kind;
+  uint32_t m_color;
+  char* m_name = nullptr;
+  int32_t m_objGen = 0, m_objNum = 0;
+  float m_opacity = 1.0f;
+  char* m_contents = nullptr;
+  char* m_title = nullptr;
+  char* m_subject = nullptr;
+  int32_t m_attributes[3] = {0, 0, 0};
+};
+
+// What the controller tells of one annotation: where it is (page, index on
+// the page), its geometry kind and first rectangle (page units), the entry
+// itself, and the words the host's annotation record carries.
+struct PdfAnnotInfo {
+  int32_t page;
+  int32_t index;
+  int32_t geometryKind;
+  PdfAnnotRect rect;
+  const PdfAnnotEntry* entry;
+  int32_t valid;  // 1 when filled
+  int32_t icon;
+  int32_t state;
+  uint32_t color;
+  uint32_t interiorColor;
+  int32_t kind;
+  float opacity;
+  int32_t words[4];  // border style, border width, creation time, line endings
+};
+
+class PdfAnnotStore : public PdfHeapObject {
+ public:
+  explicit PdfAnnotStore(PdfDocBackend* backend);
+  ~PdfAnnotStore();
+  PdfAnnotStore(const PdfAnnotStore&) = delete;
+  PdfAnnotStore& operator=(const PdfAnnotStore&) = delete;
+
+  // Destroys every entry; unless `final`, an empty table is made again.
+  void clear(bool final);
+  bool isEnabled() const { return true; }
+  bool hasPage(int32_t page) const;
+  bool isModified() const { return m_modified != 0; }
+  void clearModified() { m_modified = 0; }
+
+  // The entries of `page` (loaded on first ask) as pointers in `out`:
+  // all of them as a view on the store's list (kind 0), or with `filtered`
+  // the kinds the viewer shows (links only with `withLinks`) as a block of
+  // their own (kind 3). The entries stay the store's; the caller clears
+  // `out`. False when the page has no entries.
+  bool getPageAnnots(int32_t page, bool filtered, bool withLinks, PdfValueArray* out);
+  // Builds the entries of `page` from its PDF annotations when it has none
+  // yet: 1 when a list was stored.
+  int32_t loadPage(int32_t page);
+  // The list of `page` without loading it, or null.
+  const PdfValueArray* pageList(int32_t page) const;
+  // Appends `entry` to its page (taken over) and marks the store modified.
+  bool addEntry(PdfAnnotEntry* entry);
+  // Takes `entry` out of its page's list and destroys it.
+  bool removeEntry(PdfAnnotEntry* entry);
+
+  // "Annotation_" + the kind's prefix + page + "page(" + object number + ")".
+  static char* uniqueName(int32_t page, int32_t kind, int32_t objectNumber);
+  // The entry of the annotation dictionary `dict` on `page`, or null.
+  PdfAnnotEntry* buildEntry(int32_t page, PdfXRef* xref, PdfDict* dict, int32_t objectNumber);
+
+  // PDF user space <-> page units of `page`; rectangles come back ordered.
+  bool pdfRectToPage(int32_t page, const PdfAnnotRect& in, PdfAnnotRect* out) const;
+  bool pdfPointToPage(int32_t page, PdfAnnotPoint in, PdfAnnotPoint* out) const;
+  bool pageRectToPdf(int32_t page, const PdfAnnotRect& in, PdfAnnotRect* out) const;
+  bool pagePointToPdf(int32_t page, PdfAnnotPoint in, PdfAnnotPoint* out) const;
+
+  // At most this many entries are kept a page.
+  static constexpr int32_t kMaxEntriesPerPage = 10000;
+
+ private:
+  PdfValueArray* listOf(int32_t page, bool create);
+
+  PdfDocBackend* m_backend;
+  PdfHashTable* m_pages = nullptr;
+  uint8_t m_modified = 0;
+};

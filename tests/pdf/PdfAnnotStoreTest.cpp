@@ -1,0 +1,334 @@
+// The viewer's annotation entries: built from the pages' PDF annotations in
+// page units, named, filtered by kind, walked page by page and found under
+// a tap.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pdf/PdfOperatorTable.h"
+#include "pdf/annot/PdfAnnot.h"
+#include "pdf/viewer/PdfAnnotStore.h"
+#include "pdf/viewer/PdfDocBackend.h"
+#include "pdf/viewer/PdfDocView.h"
+#include "tests/common/KrTestHeap.h"
+#include "tests/pdf/PdfTestPdf.h"
+
+namespace {
+
+const bool kTablesInstalled = (PdfOperatorTable::install(), true);
+
+// Page units per point.
+constexpr double kUnit = 300.0 / 72.0;
+
+// Three pages of 200 x 300 points; the annotations of pages 1 and 3 are
+// objects 7 to 15, page 2 has none.
+std::string WriteAnnotFile() {
+  PdfTestFile f;
+  f.bytes = "%PDF-1.4\n";
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  const std::string page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 6 0 R ";
+  f.add(page + "/Annots [7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R] >>");
+  f.add(page + ">>");
+  f.add(page + "/Annots [13 0 R 14 0 R 15 0 R] >>");
+  const std::string content = "0 0 1 rg 10 10 50 50 re f";
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.add("<< /Subtype /Highlight /Rect [20 250 120 270] /C [1 1 0] "
+        "/QuadPoints [20 270 120 270 20 250 120 250] >>");                                   // 7
+  f.add("<< /Subtype /FreeText /Rect [20 200 80 220] /DA (/Helv 12 Tf) >>");                // 8
+  f.add("<< /Subtype /Link /Rect [100 200 150 220] /A << /S /URI /URI (http://x.org) >> >>");  // 9
+  f.add("<< /Subtype /Text /Rect [150 20 170 40] /Name /Comment /T <FEFF004100E9> "
+        "/Contents (note) /Subj (Re) /C [0 0 1] /CA 0.5 >>");                                // 10
+  f.add("<< /Subtype /Ink /Rect [10 140 190 160] /InkList [[20 150 180 150]] /C [1 0 0] "
+        "/BS << /W 1 >> >>");                                                                // 11
+  f.add("<< /Subtype /Underline /Rect [20 100 120 110] "
+        "/QuadPoints [20 110 120 110 20 100 120 100] >>");                                   // 12
+  f.add("<< /Subtype /Square /Rect [50 50 150 150] /C [0 1 0] /BS << /W 3 >> >>");           // 13
+  f.add("<< /Subtype /Circle /Rect [10 10 30 30] /C [0] >>");                                // 14
+  f.add("<< /Subtype /Highlight /Rect [0 280 50 290] /C [1 0 0] "
+        "/QuadPoints [0 0 500 0 0 10 500 10] >>");                                           // 15
+  f.finish();
+  const std::string path =
+      ::testing::TempDir() + "/pdf-annotstore-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << f.bytes;
+  return path;
+}
+
+using PdfAnnotEntryTest = KrTestHeap;
+
+class NeighbourHost : public PdfDocHost {
+ public:
+  void reportAnnotations(const PdfAnnotInfo* c, const PdfAnnotInfo* p,
+                         const PdfAnnotInfo* n) override {
+    ++calls;
+    current = c != nullptr ? c->index : -1;
+    previousPage = p != nullptr ? p->page : 0;
+    nextPage = n != nullptr ? n->page : 0;
+  }
+  int calls = 0, current = -1, previousPage = -1, nextPage = -1;
+};
+
+class PdfAnnotStoreTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    m_path = WriteAnnotFile();
+    m_view = new PdfDocView(600, 600);
+    ASSERT_NE(m_view->open(&m_host, nullptr, m_path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr,
+                           0xFFFFFF),
+              nullptr);
+    ASSERT_NE(m_view->layout(), nullptr);
+    m_view->redraw();
+    m_store = m_view->backend()->annotStore();
+    ASSERT_NE(m_store, nullptr);
+  }
+  void TearDown() override {
+    delete m_view;
+    std::remove(m_path.c_str());
+    KrTestHeap::TearDown();
+  }
+  std::vector<const PdfAnnotEntry*> entries(int32_t page, bool filtered, bool links) {
+    PdfValueArray list;
+    std::vector<const PdfAnnotEntry*> out;
+    if (m_store->getPageAnnots(page, filtered, links, &list)) {
+      for (int32_t i = 0; i < list.count; ++i) out.push_back(static_cast<PdfAnnotEntry**>(list.data)[i]);
+    }
+    PdfValueArray::clear(&list);
+    return out;
+  }
+  std::vector<int32_t> kinds(int32_t page, bool filtered, bool links) {
+    std::vector<int32_t> out;
+    for (const PdfAnnotEntry* e : entries(page, filtered, links)) out.push_back(e->kind());
+    return out;
+  }
+  // The view point of page-unit point (x, y) on page 1.
+  void tapAt(double x, double y, float* vx, float* vy) {
+    double a, b;
+    m_view->pageToView(1, x, y, &a, &b);
+    *vx = float(a), *vy = float(b);
+  }
+  std::string m_path;
+  NeighbourHost m_host;
+  PdfDocView* m_view = nullptr;
+  PdfAnnotStore* m_store = nullptr;
+};
+
+TEST_F(PdfAnnotEntryTest, UniqueNamesCarryKindPageAndObject) {
+  struct Case {
+    int32_t page, kind, object;
+    const char* name;
+  } const cases[] = {
+      {3, kPdfAnnotHighlight, 12, "Annotation_Highlight_3page(12)"},
+      {1, kPdfAnnotText, 7, "Annotation_StickyNote_1page(7)"},
+      {20, kPdfAnnotPolyLine, 0, "Annotation_PolyLine_20page(0)"},
+      {2, kPdfAnnotFreeText, 5, "Annotation_Common2page(5)"},
+  };
+  for (const Case& c : cases) {
+    char* name = PdfAnnotStore::uniqueName(c.page, c.kind, c.object);
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name, c.name);
+    PdfMem::free(name);
+  }
+}
+
+TEST_F(PdfAnnotEntryTest, TextsInUtf16BecomeUtf8AndCopiesAreDeep) {
+  PdfAnnotEntry e(1, kPdfAnnotGeometryRects, kPdfAnnotText, 0xFF0000FFu);
+  const char utf16[] = {'\xFE', '\xFF', 0, 'A', 0, '\xE9'};
+  e.setTitle(utf16, sizeof utf16);
+  EXPECT_STREQ(e.getTitle(), "A\xC3\xA9");
+  e.setContents("plain", 5);
+  e.setContents(nullptr, 3);  // nothing: the text stays
+  e.setContents("x", 0);
+  EXPECT_STREQ(e.getContents(), "plain");
+  // A lone FE FF gives an empty text; an odd tail byte is dropped.
+  const char odd[] = {'\xFE', '\xFF', 0, 'B', 'C'};
+  e.setSubject(odd, sizeof odd);
+  EXPECT_STREQ(e.getSubject(), "B");
+  ASSERT_TRUE(e.addRect({1, 2, 3, 4}));
+  PdfAnnotEntry* copy = PdfAnnotEntry::clone(e);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy->getTitle(), e.getTitle());
+  EXPECT_STREQ(copy->getTitle(), e.getTitle());
+  ASSERT_EQ(copy->rectCount(), 1);
+  EXPECT_EQ(copy->rectAt(0)->bottom, 4.0f);
+  // Unwritten entries of one kind and time are the same annotation.
+  EXPECT_TRUE(e.sameAnnotation(copy));
+  copy->setObject(9, 0);
+  EXPECT_FALSE(e.sameAnnotation(copy));
+  EXPECT_TRUE(copy->sameAnnotation(copy));
+  EXPECT_FALSE(e.sameAnnotation(nullptr));
+  delete copy;
+}
+
+TEST_F(PdfAnnotStoreTest, PagesListTheirEntriesFilteredByKind) {
+  EXPECT_EQ(kinds(1, false, false),
+            (std::vector<int32_t>{kPdfAnnotHighlight, kPdfAnnotFreeText, kPdfAnnotLink,
+                                  kPdfAnnotText, kPdfAnnotInk, kPdfAnnotUnderline}));
+  EXPECT_EQ(kinds(1, true, false), (std::vector<int32_t>{kPdfAnnotHighlight, kPdfAnnotText,
+                                                         kPdfAnnotInk, kPdfAnnotUnderline}));
+  EXPECT_EQ(kinds(1, true, true),
+            (std::vector<int32_t>{kPdfAnnotHighlight, kPdfAnnotLink, kPdfAnnotText, kPdfAnnotInk,
+                                  kPdfAnnotUnderline}));
+  EXPECT_TRUE(kinds(2, false, false).empty());
+  EXPECT_FALSE(m_store->hasPage(2));
+  EXPECT_TRUE(m_store->hasPage(1));
+  EXPECT_TRUE(kinds(4, false, false).empty());
+  EXPECT_FALSE(m_store->isModified());
+}
+
+TEST_F(PdfAnnotStoreTest, EntriesAreInPageUnitsWithTheirWords) {
+  const auto page1 = entries(1, false, false);
+  ASSERT_EQ(page1.size(), 6u);
+  const PdfAnnotEntry* highlight = page1[0];
+  EXPECT_EQ(highlight->geometryKind(), kPdfAnnotGeometryText);
+  EXPECT_EQ(highlight->color(), 0xFFFFFF00u);
+  EXPECT_STREQ(highlight->name(), "Annotation_Highlight_1page(7)");
+  ASSERT_EQ(highlight->rectCount(), 1);
+  EXPECT_NEAR(highlight->rectAt(0)->left, 20 * kUnit, 0.01);
+  EXPECT_NEAR(highlight->rectAt(0)->top, 30 * kUnit, 0.01);  // 300 - 270 points from the top
+  EXPECT_NEAR(highlight->rectAt(0)->right, 120 * kUnit, 0.01);
+  EXPECT_NEAR(highlight->rectAt(0)->bottom, 50 * kUnit, 0.01);
+  EXPECT_EQ(highlight->objectNumber(), 7);
+
+  const PdfAnnotEntry* note = page1[3];
+  EXPECT_EQ(note->kind(), kPdfAnnotText);
+  EXPECT_EQ(note->attribute(0), 3);   // the Comment icon
+  EXPECT_EQ(note->attribute(1), 17);  // on a square
+  EXPECT_STREQ(note->getTitle(), "A\xC3\xA9");
+  EXPECT_STREQ(note->getContents(), "note");
+  EXPECT_STREQ(note->getSubject(), "Re");
+  EXPECT_FLOAT_EQ(note->opacity(), 0.5f);
+  EXPECT_EQ(note->color(), 0xFF0000FFu);
+
+  const PdfAnnotEntry* ink = page1[4];
+  ASSERT_EQ(ink->pathCount(), 1);
+  int32_t n = 0;
+  const PdfAnnotPoint* p = ink->pathAt(0, &n);
+  ASSERT_EQ(n, 2);
+  EXPECT_NEAR(p[1].x, 180 * kUnit, 0.01);
+  EXPECT_NEAR(p[1].y, 150 * kUnit, 0.01);
+  // The bounding rectangle of the points, in whole units.
+  EXPECT_EQ(ink->rectAt(0)->left, std::trunc(float(20 * kUnit)));
+  EXPECT_EQ(ink->rectAt(0)->top, ink->rectAt(0)->bottom);
+  EXPECT_EQ(page1[5]->color(), 0u);  // no C: no colour
+
+  const auto page3 = entries(3, false, false);
+  ASSERT_EQ(page3.size(), 3u);
+  EXPECT_EQ(page3[0]->borderWidth(), 3);
+  EXPECT_EQ(page3[1]->color(), 0xFF000000u);  // grey 0
+  // Quadrilaterals outside their rectangle: the rectangle stands in.
+  ASSERT_EQ(page3[2]->rectCount(), 1);
+  EXPECT_NEAR(page3[2]->rectAt(0)->right, 50 * kUnit, 0.01);
+}
+
+TEST_F(PdfAnnotStoreTest, WalkingGoesAcrossPagesAndStopsAtTheEnds) {
+  struct Case {
+    const char* what;
+    int32_t op;  // 0 first from, 1 next, 2 previous, 3 last before
+    int32_t page, index;
+    bool found;
+    int32_t gotPage, gotIndex, gotKind;
+  } const cases[] = {
+      {"first", 0, 1, 0, true, 1, 0, kPdfAnnotHighlight},
+      {"first from an empty page", 0, 2, 0, true, 3, 0, kPdfAnnotSquare},
+      {"first past the last", 0, 3, 3, false, 0, 0, 0},
+      {"next on the page", 1, 1, 0, true, 1, 1, kPdfAnnotText},
+      {"next over the empty page", 1, 1, 3, true, 3, 0, kPdfAnnotSquare},
+      {"next after the last", 1, 3, 2, false, 0, 0, 0},
+      {"previous on the page", 2, 1, 2, true, 1, 1, kPdfAnnotText},
+      {"previous over the empty page", 2, 3, 0, true, 1, 3, kPdfAnnotUnderline},
+      {"previous before the first", 2, 1, 0, false, 0, 0, 0},
+      {"last before an empty page", 3, 2, -1, true, 1, 3, kPdfAnnotUnderline},
+      {"entry 1 at or before page 3", 3, 3, 1, true, 3, 1, kPdfAnnotCircle},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PdfAnnotInfo info;
+    std::memset(&info, 0, sizeof info);
+    bool found = false;
+    switch (c.op) {
+      case 0: found = m_view->firstAnnotFrom(c.page, c.index, &info); break;
+      case 1: found = m_view->nextAnnot(c.page, c.index, &info); break;
+      case 2: found = m_view->previousAnnot(c.page, c.index, &info); break;
+      default: found = m_view->lastAnnotBefore(c.page, c.index, &info); break;
+    }
+    ASSERT_EQ(found, c.found);
+    if (!found) continue;
+    EXPECT_EQ(info.valid, 1);
+    EXPECT_EQ(info.page, c.gotPage);
+    EXPECT_EQ(info.index, c.gotIndex);
+    EXPECT_EQ(info.kind, c.gotKind);
+  }
+  float r[4];
+  EXPECT_FALSE(m_view->annotRect(1, 4, r));
+  EXPECT_FALSE(m_view->annotRect(0, 0, r));
+  ASSERT_TRUE(m_view->annotRect(3, 0, r));
+  EXPECT_NEAR(r[2], 150 * kUnit, 1.0);
+  m_view->reportAnnotNeighbours(3, 0);
+  EXPECT_EQ(m_host.calls, 1);
+  EXPECT_EQ(m_host.current, 0);
+  EXPECT_EQ(m_host.previousPage, 1);
+  EXPECT_EQ(m_host.nextPage, 3);
+  m_view->reportAnnotNeighbours(2, 0);  // nothing there: nothing told
+  EXPECT_EQ(m_host.calls, 1);
+}
+
+TEST_F(PdfAnnotStoreTest, ATapFindsTheEntryUnderIt) {
+  struct Case {
+    const char* what;
+    double x, y;  // page units on page 1
+    int32_t index;  // -1: no hit
+  } const cases[] = {
+      {"40 units above the ink stroke", 400, 150 * kUnit - 40, 2},
+      {"60 units above the ink stroke", 400, 150 * kUnit - 60, -1},
+      {"on the coloured highlight", 300, 40 * kUnit, 0},
+      {"on the underline without colour", 300, 195 * kUnit, -1},
+      {"on the note", 160 * kUnit, 270 * kUnit, 1},
+      {"on the link (not walked)", 125 * kUnit, 90 * kUnit, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float vx, vy;
+    tapAt(c.x, c.y, &vx, &vy);
+    PdfAnnotInfo hit, previous, next;
+    std::memset(&hit, 0, sizeof hit);
+    const bool found = m_view->hitTestAnnotations(vx, vy, &hit, &previous, &next);
+    ASSERT_EQ(found, c.index >= 0);
+    if (!found) continue;
+    EXPECT_EQ(hit.page, 1);
+    EXPECT_EQ(hit.index, c.index);
+    // The first entry has no previous one; the others have theirs.
+    EXPECT_EQ(previous.valid, c.index > 0 ? 1 : 0);
+    EXPECT_EQ(next.valid, 1);
+  }
+  // Outside every page nothing is hit.
+  PdfAnnotInfo hit;
+  EXPECT_FALSE(m_view->hitTestAnnotations(-50, -50, &hit, nullptr, nullptr));
+}
+
+TEST_F(PdfAnnotStoreTest, AddedAndRemovedEntriesMarkTheStoreAndCloseDropsIt) {
+  PdfAnnotRect r = {10, 10, 30, 30};
+  PdfAnnotEntry* note = PdfAnnotEntry::makeNote(2, r, 0xFFFF0000u, 1.0f, "mine", 5);
+  ASSERT_NE(note, nullptr);
+  ASSERT_TRUE(m_store->addEntry(note));
+  EXPECT_TRUE(m_store->isModified());
+  EXPECT_EQ(kinds(2, true, false), (std::vector<int32_t>{kPdfAnnotText}));
+  m_store->clearModified();
+  EXPECT_TRUE(m_store->removeEntry(note));
+  EXPECT_TRUE(m_store->isModified());
+  EXPECT_TRUE(kinds(2, true, false).empty());
+  PdfAnnotEntry stranger(2, kPdfAnnotGeometryRects, kPdfAnnotText, 0);
+  EXPECT_FALSE(m_store->removeEntry(&stranger));
+  m_store->clear(false);
+  EXPECT_FALSE(m_store->hasPage(1));
+  EXPECT_EQ(kinds(1, true, false).size(), 4u);  // loaded again
+  m_view->backend()->close();
+  EXPECT_EQ(m_view->backend()->annotStore(), nullptr);
+}
+
+}  // namespace
