@@ -65,6 +65,16 @@ uint32_t DisplayColor(PdfObject* c) {
   return 0xFF000000u | byte(r) << 16 | byte(g) << 8 | byte(b);
 }
 
+int32_t LineEndingCode(const char* name) {
+  static const char* const kEndings[] = {"OpenArrow", "ClosedArrow", "ROpenArrow",
+                                         "RClosedArrow", "Butt",       "Diamond",
+                                         "Circle",    "Square",      "Slash"};
+  for (int32_t i = 0; i < 9; ++i) {
+    if (std::strcmp(kEndings[i], name) == 0) return i + 1;
+  }
+  return 0;
+}
+
 int32_t NoteIcon(PdfObject* name) {
   static const char* const kIcons[] = {"Check",     "Circle",       "Comment",    "Cross",
                                        "CrossHairs", "Help",        "Insert",     "Key",
@@ -314,6 +324,7 @@ PdfAnnotEntry* PdfAnnotEntry::clone(const PdfAnnotEntry& s) {
   e->m_creationTime = s.m_creationTime;
   e->m_objGen = s.m_objGen, e->m_objNum = s.m_objNum;
   e->m_opacity = s.m_opacity;
+  e->m_hasAppearance = s.m_hasAppearance;
   std::memcpy(e->m_attributes, s.m_attributes, sizeof e->m_attributes);
   bool ok = true;
   for (int32_t i = 0; i < s.rectCount() && ok; ++i) ok = e->addRect(*s.rectAt(i));
@@ -753,6 +764,27 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
   }
   PdfMem::free(name);
   if (e == nullptr) return nullptr;
+  e->setHasAppearance(annot.hasAppearance());
+  if (kind == kPdfAnnotLine || kind == kPdfAnnotPolyLine || kind == kPdfAnnotPolygon) {
+    // The line endings (start in the low byte, end in the next).
+    Obj le;
+    dict->lookup("LE", le.get());
+    if (le->isArray() && le->array->getLength() == 2) {
+      int32_t codes[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        Obj name;
+        le->array->get(k, name.get());
+        codes[k] = name->isName() ? LineEndingCode(name->name) : 0;
+      }
+      e->setAttribute(0, codes[0] | codes[1] << 8);
+    }
+  }
+  if (kind == kPdfAnnotSquare || kind == kPdfAnnotCircle || kind == kPdfAnnotPolygon ||
+      kind == kPdfAnnotLine || kind == kPdfAnnotPolyLine) {
+    Obj ic;
+    dict->lookup("IC", ic.get());
+    e->setAttribute(2, int32_t(DisplayColor(ic.get())));
+  }
   Obj contents, title, subject;
   dict->lookup("Contents", contents.get());
   if (contents->isString()) {

@@ -102,6 +102,11 @@ class PdfAnnotEntry : public PdfHeapObject {
     if (i >= 0 && i < 3) m_attributes[i] = value;
   }
 
+  // Whether the PDF annotation brings its own appearance (the page then
+  // draws it; the viewer draws only those without).
+  bool hasAppearance() const { return m_hasAppearance != 0; }
+  void setHasAppearance(bool on) { m_hasAppearance = on ? 1 : 0; }
+
   int32_t rectCount() const { return m_rects.count; }
   const PdfAnnotRect* rectAt(int32_t i) const {
     return i >= 0 && i < m_rects.count ? static_cast<const PdfAnnotRect*>(m_rects.data) + i
@@ -132,6 +137,7 @@ class PdfAnnotEntry : public PdfHeapObject {
   char* m_title = nullptr;
   char* m_subject = nullptr;
   int32_t m_attributes[3] = {0, 0, 0};
+  uint8_t m_hasAppearance = 0;
 };
 
 // What the controller tells of one annotation: where it is (page, index on

@@ -552,6 +552,7 @@ bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_
                static_cast<int32_t>(std::lround(-top)), region, 0xFFFFFFFFu, 0xFF000000u, nullptr);
       list->draw(rc);
     }
+    drawAnnotations(canvas, p, region);
     canvas->restore();
     l->setPageState(p, PdfPageLayout::kPageDrawn);
   }

@@ -392,6 +392,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool hitTestAnnotations(float x, float y, struct PdfAnnotInfo* hit,
                           struct PdfAnnotInfo* previous, struct PdfAnnotInfo* next);
   void selectAnnotation(int32_t page, int32_t index);
+  // Draws the entries of `page` that bring no appearance of their own
+  // (markups, shapes, ink, notes) and the frame of the selected markup,
+  // inside `region` of the view.
+  void drawAnnotations(krskia::SkiaCanvas* canvas, int32_t page, const krskia::SkiaIRect& region);
   // Half the side of the square around a tap that touches a stroke.
   static constexpr float kStrokeHitRadius = 50.0f;
 

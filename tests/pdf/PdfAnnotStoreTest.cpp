@@ -15,7 +15,9 @@
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfPageTable.h"
 #include "tests/common/KrTestHeap.h"
+#include "skia/SkiaBitmap.h"
 #include "tests/pdf/PdfTestPdf.h"
 
 namespace {
@@ -36,7 +38,9 @@ std::string WriteAnnotFile() {
   f.add(page + "/Annots [7 0 R 8 0 R 9 0 R 10 0 R 11 0 R 12 0 R] >>");
   f.add(page + ">>");
   f.add(page + "/Annots [13 0 R 14 0 R 15 0 R] >>");
-  const std::string content = "0 0 1 rg 10 10 50 50 re f";
+  // A blue square low on every page, and a grey band under the left part
+  // of page 1's highlight.
+  const std::string content = "0 0 1 rg 10 10 50 50 re f 0.5 g 20 250 30 20 re f";
   f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
   f.add("<< /Subtype /Highlight /Rect [20 250 120 270] /C [1 1 0] "
         "/QuadPoints [20 270 120 270 20 250 120 250] >>");                                   // 7
@@ -329,6 +333,63 @@ TEST_F(PdfAnnotStoreTest, AddedAndRemovedEntriesMarkTheStoreAndCloseDropsIt) {
   EXPECT_EQ(kinds(1, true, false).size(), 4u);  // loaded again
   m_view->backend()->close();
   EXPECT_EQ(m_view->backend()->annotStore(), nullptr);
+}
+
+// Annotations without appearances are drawn by the viewer over the page.
+TEST_F(PdfAnnotStoreTest, EntriesWithoutAppearancesAreDrawnOverThePage) {
+  PdfDocBackend* b = m_view->backend();
+  for (int32_t i = 0; i < 20 && b->queuedRequests() > 0; ++i) b->runNextRequest();
+  if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
+  m_view->invalidateAndRedraw();
+  krskia::SkiaBitmap* bitmap = m_view->viewBitmap();
+  ASSERT_EQ(bitmap->config(), krskia::SkiaConfig::rgb565);
+  // The colour at point (x, y) of page 1 (points, PDF space).
+  auto rgb = [&](double x, double y) {
+    double vx, vy;
+    m_view->pageToView(1, x * kUnit, (300 - y) * kUnit, &vx, &vy);
+    const int32_t px = int32_t(vx), py = int32_t(vy);
+    EXPECT_TRUE(px >= 0 && py >= 0 && px < bitmap->width() && py < bitmap->height());
+    const uint16_t v = reinterpret_cast<const uint16_t*>(bitmap->row(py))[px];
+    return std::vector<int>{((v >> 11) & 31) * 255 / 31, ((v >> 5) & 63) * 255 / 63,
+                            (v & 31) * 255 / 31};
+  };
+  auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(got[k] - want[k]) > 24) return false;
+    }
+    return true;
+  };
+  struct Case {
+    const char* what;
+    double x, y;
+    std::vector<int> want;
+  } const cases[] = {
+      {"the opaque highlight over paper", 100, 260, {255, 255, 0}},
+      {"the opaque highlight multiplies the grey under it", 35, 260, {128, 128, 0}},
+      {"the ink stroke", 100, 150, {255, 0, 0}},
+      {"beside the ink stroke", 100, 170, {255, 255, 255}},
+      {"the underline without colour draws nothing", 70, 101, {255, 255, 255}},
+      {"the half-opaque blue note", 160, 30, {128, 128, 255}},
+      {"the link draws nothing", 125, 210, {255, 255, 255}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<int> got = rgb(c.x, c.y);
+    EXPECT_TRUE(near(got, c.want)) << got[0] << "," << got[1] << "," << got[2];
+  }
+  // The selected markup gets its frame; its inside keeps the highlight.
+  m_view->selectAnnotation(1, 0);
+  m_view->invalidateAndRedraw();
+  double vx, vy;
+  m_view->pageToView(1, 70 * kUnit, 30 * kUnit, &vx, &vy);
+  bool framed = false;
+  for (int32_t dy = -2; dy <= 2 && !framed; ++dy) {
+    const uint16_t v = reinterpret_cast<const uint16_t*>(bitmap->row(int32_t(vy) + dy))[int32_t(vx)];
+    framed = std::abs(int((v >> 11) & 31) * 255 / 31 - 0x59) <= 24 &&
+             std::abs(int(v & 31) * 255 / 31 - 0xCF) <= 24;
+  }
+  EXPECT_TRUE(framed);
+  EXPECT_TRUE(near(rgb(100, 260), {255, 255, 0}));
 }
 
 }  // namespace

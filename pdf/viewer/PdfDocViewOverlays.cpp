@@ -1,0 +1,372 @@
+// The annotations the viewer draws itself over a page: those whose PDF
+// annotation brings no appearance (the page draws the others). Text markups
+// colour their rectangles (an opaque highlight multiplies the page), shapes
+// and ink are stroked over the page in view pixels, notes get a small
+// marker, and the selected markup a frame.
+#include <algorithm>
+#include <cmath>
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "pdf/annot/PdfAnnot.h"
+#include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfAnnotStore.h"
+#include "pdf/viewer/PdfDocBackend.h"
+#include "pdf/viewer/PdfDocView.h"
+#include "skia/SkiaBitmap.h"
+#include "skia/SkiaCanvas.h"
+#include "skia/SkiaPaint.h"
+#include "skia/SkiaPath.h"
+
+using krskia::SkiaBitmap;
+using krskia::SkiaCanvas;
+using krskia::SkiaCap;
+using krskia::SkiaConfig;
+using krskia::SkiaIRect;
+using krskia::SkiaJoin;
+using krskia::SkiaMatrix;
+using krskia::SkiaPaint;
+using krskia::SkiaPaintStyle;
+using krskia::SkiaPath;
+using krskia::SkiaRect;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kSelectedFrame = 0xFF5998CFu;
+
+// Dash intervals of border styles 1 to 6 (before scaling).
+const float kDashes[6][4] = {{2, 2, 0, 0}, {3, 3, 0, 0}, {4, 4, 0, 0},
+                             {4, 3, 2, 3}, {4, 3, 16, 3}, {8, 4, 4, 4}};
+
+uint32_t WithOpacity(uint32_t argb, float opacity) {
+  const float a = std::min(1.0f, std::max(0.0f, opacity)) * float(argb >> 24);
+  return (argb & 0x00FFFFFFu) | uint32_t(std::lround(a)) << 24;
+}
+
+// An ellipse of four cubic arcs.
+void AddOval(SkiaPath* p, double cx, double cy, double rx, double ry) {
+  const double k = 0.5522847498;
+  p->moveTo(cx + rx, cy);
+  p->cubicTo(cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
+  p->cubicTo(cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
+  p->cubicTo(cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
+  p->cubicTo(cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
+  p->close();
+}
+
+// Multiplies the 5-6-5 pixels of `r` (view pixels, already clipped) by the
+// colour.
+void MultiplyRect(SkiaBitmap* bitmap, const int32_t r[4], uint32_t argb) {
+  const uint32_t tr = (argb >> 16) & 0xFF, tg = (argb >> 8) & 0xFF, tb = argb & 0xFF;
+  for (int32_t y = r[1]; y < r[3]; ++y) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(bitmap->row(y));
+    for (int32_t x = r[0]; x < r[2]; ++x) {
+      const uint32_t v = row[x];
+      uint32_t cr = (v >> 11) & 31, cg = (v >> 5) & 63, cb = v & 31;
+      cr = (cr << 3) | (cr >> 2), cg = (cg << 2) | (cg >> 4), cb = (cb << 3) | (cb >> 2);
+      row[x] = krskia::SkiaPack565(cr * tr / 255, cg * tg / 255, cb * tb / 255);
+    }
+  }
+}
+
+struct Drawer {
+  SkiaCanvas* canvas;
+  SkiaMatrix toView;
+  double zoomScale;  // zoom / 100
+  double pointToView;
+
+  void map(double x, double y, double* vx, double* vy) const { toView.map(x, y, vx, vy); }
+
+  void strokePaint(SkiaPaint* paint, const PdfAnnotEntry* e, uint32_t color) const {
+    paint->setColor(WithOpacity(color, e->opacity()));
+    paint->setStyle(SkiaPaintStyle::stroke);
+    paint->setStrokeWidth(float(std::max(1.0, e->borderWidth() * pointToView)));
+    paint->setAntiAlias(true);
+  }
+
+  void fillPaint(SkiaPaint* paint, const PdfAnnotEntry* e, uint32_t color) const {
+    paint->setColor(WithOpacity(color, e->opacity()));
+    paint->setStyle(SkiaPaintStyle::fill);
+    paint->setAntiAlias(true);
+  }
+
+  // One ending at view point (x, y); `theta` the direction in degrees with
+  // y up, `atEnd` for the last point.
+  void lineEnding(int32_t code, double x, double y, double theta, bool atEnd,
+                  const PdfAnnotEntry* e, const SkiaPaint& stroke) const {
+    if (code <= 0 || code > 9) return;
+    const double s = zoomScale;
+    auto at = [&](double degrees, double length, double* px, double* py) {
+      const double a = degrees * kPi / 180.0;
+      *px = x + length * std::cos(a);
+      *py = y - length * std::sin(a);
+    };
+    const uint32_t interior = uint32_t(e->attribute(2));
+    SkiaPath path;
+    bool closed = false;
+    SkiaPaint paint = stroke;
+    switch (code) {
+      case 6: {  // diamond
+        const double h = 10 * s;
+        path.moveTo(x, y - h);
+        path.lineTo(x + h, y);
+        path.lineTo(x, y + h);
+        path.lineTo(x - h, y);
+        path.close();
+        closed = true;
+        paint.setStrokeJoin(SkiaJoin::round);
+        paint.setStrokeCap(SkiaCap::square);
+        break;
+      }
+      case 7:  // circle
+        AddOval(&path, x, y, 10 * s, 10 * s);
+        closed = true;
+        break;
+      case 8: {  // square
+        const double h = 10 * s;
+        path.addRect(SkiaRect::make(float(x - h), float(y - h), float(x + h), float(y + h)));
+        closed = true;
+        break;
+      }
+      case 5:
+      case 9: {  // butt, slash
+        const double len = code == 5 ? 10 * s : 25 * s;
+        const double a1 = code == 5 ? theta + 270 : theta + 240;
+        const double a2 = code == 5 ? theta + 90 : theta + 60;
+        double x1, y1, x2, y2;
+        at(a1, code == 5 ? len : len / 2, &x1, &y1);
+        at(a2, code == 5 ? len : len / 2, &x2, &y2);
+        path.moveTo(x1, y1);
+        path.lineTo(x2, y2);
+        break;
+      }
+      default: {  // arrows 1 to 4
+        const bool reversed = code == 3 || code == 4;
+        double w1, w2;
+        if (!atEnd) {
+          w1 = reversed ? theta + 330 : theta + 210, w2 = reversed ? theta + 30 : theta + 150;
+        } else {
+          w1 = reversed ? theta + 210 : theta + 330, w2 = reversed ? theta + 150 : theta + 30;
+        }
+        double x1, y1, x2, y2;
+        at(w1, 25 * s, &x1, &y1);
+        at(w2, 25 * s, &x2, &y2);
+        path.moveTo(x1, y1);
+        path.lineTo(x, y);
+        path.lineTo(x2, y2);
+        closed = code == 2 || code == 4;
+        if (closed) path.close();
+        paint.setStrokeJoin(SkiaJoin::round);
+        paint.setStrokeCap(SkiaCap::round);
+        break;
+      }
+    }
+    if (closed && (interior >> 24) != 0) {
+      SkiaPaint fill;
+      fillPaint(&fill, e, interior);
+      canvas->drawPath(path, fill);
+    }
+    canvas->drawPath(path, paint);
+  }
+
+  // Endings of a Line or PolyLine through the view points `xs`, `ys`.
+  void lineEndings(const PdfAnnotEntry* e, const double* xs, const double* ys, int32_t n,
+                   const SkiaPaint& stroke) const {
+    const int32_t word = e->attribute(0);
+    if (n < 2 || word == 0) return;
+    if (e->kind() != kPdfAnnotLine && e->kind() != kPdfAnnotPolyLine) return;
+    const double start = std::atan2(-(ys[0] - ys[1]), xs[0] - xs[1]) * 180.0 / kPi;
+    const double end = std::atan2(-(ys[n - 2] - ys[n - 1]), xs[n - 2] - xs[n - 1]) * 180.0 / kPi;
+    lineEnding(word & 0xFF, xs[0], ys[0], start, false, e, stroke);
+    lineEnding((word >> 8) & 0xFF, xs[n - 1], ys[n - 1], end, true, e, stroke);
+  }
+
+  void shape(const PdfAnnotEntry* e) const {
+    SkiaPaint stroke;
+    strokePaint(&stroke, e, e->color());
+    const uint32_t interior = uint32_t(e->attribute(2));
+    const int32_t style = e->attribute(1);
+    for (int32_t i = 0; i < e->pathCount(); ++i) {
+      int32_t n = 0;
+      const PdfAnnotPoint* p = e->pathAt(i, &n);
+      if (n == 0) continue;
+      const int32_t m = std::min<int32_t>(n, 4096);
+      double xs[4096], ys[4096];
+      for (int32_t k = 0; k < m; ++k) map(p[k].x, p[k].y, &xs[k], &ys[k]);
+      SkiaPath path;
+      switch (e->kind()) {
+        case kPdfAnnotInk: {
+          SkiaPaint ink = stroke;
+          ink.setStrokeJoin(SkiaJoin::round);
+          ink.setStrokeCap(SkiaCap::round);
+          path.moveTo(xs[0], ys[0]);
+          for (int32_t k = 1; k < m; ++k) path.lineTo(xs[k], ys[k]);
+          if (m == 1) path.lineTo(xs[0] + 0.01, ys[0]);
+          canvas->drawPath(path, ink);
+          break;
+        }
+        case kPdfAnnotLine: {
+          if (m < 2) break;
+          SkiaPaint line = stroke;
+          if (style >= 1 && style <= 6) {
+            float d[4];
+            const int32_t count = style <= 3 ? 2 : 4;
+            for (int k = 0; k < count; ++k) d[k] = float(kDashes[style - 1][k] * 2 * zoomScale);
+            line.setDash(d, count, 0);
+          }
+          path.moveTo(xs[0], ys[0]);
+          path.lineTo(xs[1], ys[1]);
+          canvas->drawPath(path, line);
+          lineEndings(e, xs, ys, 2, stroke);
+          break;
+        }
+        case kPdfAnnotSquare:
+        case kPdfAnnotCircle: {
+          if (m < 2) break;
+          const double l = std::min(xs[0], xs[1]), r = std::max(xs[0], xs[1]);
+          const double t = std::min(ys[0], ys[1]), b = std::max(ys[0], ys[1]);
+          if (e->kind() == kPdfAnnotSquare) {
+            path.addRect(SkiaRect::make(float(l), float(t), float(r), float(b)));
+          } else {
+            AddOval(&path, (l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2);
+          }
+          if ((interior >> 24) != 0) {
+            SkiaPaint fill;
+            fillPaint(&fill, e, interior);
+            canvas->drawPath(path, fill);
+          }
+          canvas->drawPath(path, stroke);
+          break;
+        }
+        default: {  // Polygon, PolyLine
+          SkiaPaint line = stroke;
+          line.setStrokeJoin(SkiaJoin::miter);
+          line.setStrokeCap(SkiaCap::butt);
+          path.moveTo(xs[0], ys[0]);
+          for (int32_t k = 1; k < m; ++k) path.lineTo(xs[k], ys[k]);
+          if (e->kind() == kPdfAnnotPolygon) {
+            path.close();
+            if ((interior >> 24) != 0) {
+              SkiaPaint fill;
+              fillPaint(&fill, e, interior);
+              canvas->drawPath(path, fill);
+            }
+          }
+          canvas->drawPath(path, line);
+          lineEndings(e, xs, ys, m, stroke);
+          break;
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void PdfDocView::drawAnnotations(SkiaCanvas* canvas, int32_t page, const SkiaIRect& region) {
+  PdfDocBackend* b = backend();
+  PdfAnnotStore* store = b != nullptr ? b->annotStore() : nullptr;
+  if (canvas == nullptr || store == nullptr || m_doc == nullptr || m_doc->layout == nullptr) return;
+  PdfValueArray list;
+  bool exists = false;
+  KIB_TRY(KrGetContext()) { exists = store->getPageAnnots(page, true, false, &list); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    exists = false;  // annotations that cannot be read are not drawn
+  }
+  if (!exists) return;
+  Drawer d;
+  d.canvas = canvas;
+  d.toView = getPageToViewMatrix(page);
+  const double resolution = m_doc->layout->resolution();
+  d.zoomScale = resolution / 72.0;  // the zoom as a fraction of 100 %
+  d.pointToView = resolution / 72.0;
+  const int32_t w = m_bitmap.width(), h = m_bitmap.height();
+  const bool pixels565 = m_bitmap.config() == SkiaConfig::rgb565;
+  auto viewRect = [&](const PdfAnnotRect& pr, int32_t out[4]) {
+    pageRectToView(page, int32_t(std::floor(pr.left)), int32_t(std::floor(pr.top)),
+                   int32_t(std::ceil(pr.right)), int32_t(std::ceil(pr.bottom)), out);
+    out[3] += 1;  // the bottom one pixel lower, as the markup's text line
+    out[0] = std::max({out[0], 0, region.left}), out[1] = std::max({out[1], 0, region.top});
+    out[2] = std::min({out[2], w, region.right}), out[3] = std::min({out[3], h, region.bottom});
+    return out[0] < out[2] && out[1] < out[3];
+  };
+  auto* const* entries = static_cast<PdfAnnotEntry* const*>(list.data);
+  for (int32_t i = 0; i < list.count; ++i) {
+    const PdfAnnotEntry* e = entries[i];
+    const bool selected = m_selectedAnnot[0] == page && m_selectedAnnot[1] == i;
+    switch (e->kind()) {
+      case kPdfAnnotHighlight:
+      case kPdfAnnotUnderline:
+      case kPdfAnnotStrikeOut: {
+        if ((e->color() >> 24) == 0) break;
+        for (int32_t k = 0; k < e->rectCount(); ++k) {
+          PdfAnnotRect r = *e->rectAt(k);
+          if (selected) {
+            int32_t f[4];
+            if (viewRect(r, f)) {
+              SkiaPaint frame;
+              frame.setColor(kSelectedFrame);
+              frame.setStyle(SkiaPaintStyle::stroke);
+              frame.setStrokeWidth(2);
+              canvas->drawRect(SkiaRect::make(float(f[0]), float(f[1]), float(f[2]), float(f[3])),
+                               frame);
+            }
+          }
+          if (e->hasAppearance()) continue;
+          // Underlines sit at the bottom of the text line, strike-outs
+          // across its middle, max(height / 12, 1) units thick.
+          const float thick = std::max((r.bottom - r.top) / 12.0f, 1.0f);
+          if (e->kind() == kPdfAnnotUnderline) {
+            r.top = r.bottom - thick;
+          } else if (e->kind() == kPdfAnnotStrikeOut) {
+            const float mid = (r.top + r.bottom) / 2;
+            r.top = mid - thick / 2, r.bottom = mid + thick / 2;
+          }
+          int32_t v[4];
+          if (!viewRect(r, v)) continue;
+          const uint32_t color = WithOpacity(e->color(), e->opacity());
+          if (e->kind() == kPdfAnnotHighlight && (color >> 24) == 0xFF && pixels565) {
+            MultiplyRect(&m_bitmap, v, color);
+          } else {
+            SkiaPaint fill;
+            fill.setColor(color);
+            canvas->drawRect(SkiaRect::make(float(v[0]), float(v[1]), float(v[2]), float(v[3])),
+                             fill);
+          }
+        }
+        break;
+      }
+      case kPdfAnnotInk:
+      case kPdfAnnotCircle:
+      case kPdfAnnotSquare:
+      case kPdfAnnotLine:
+      case kPdfAnnotPolygon:
+      case kPdfAnnotPolyLine:
+        if (!e->hasAppearance() && (e->color() >> 24) != 0) d.shape(e);
+        break;
+      case kPdfAnnotText: {
+        if (e->hasAppearance() || e->rectCount() == 0) break;
+        // The note's marker: its rectangle in the note's colour (yellow
+        // without one), framed.
+        int32_t v[4];
+        pageRectToView(page, int32_t(e->rectAt(0)->left), int32_t(e->rectAt(0)->top),
+                       int32_t(e->rectAt(0)->right), int32_t(e->rectAt(0)->bottom), v);
+        const SkiaRect r = SkiaRect::make(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+        SkiaPaint fill;
+        fill.setColor(WithOpacity((e->color() >> 24) != 0 ? e->color() : 0xFFFFE066u, e->opacity()));
+        canvas->drawRect(r, fill);
+        SkiaPaint frame;
+        frame.setColor(0xFF505050u);
+        frame.setStyle(SkiaPaintStyle::stroke);
+        frame.setStrokeWidth(1);
+        canvas->drawRect(r, frame);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  PdfValueArray::clear(&list);
+}
