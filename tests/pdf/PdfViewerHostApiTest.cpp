@@ -18,6 +18,8 @@
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
 #include "pdf/render/PdfBitmap.h"
+#include "pdf/viewer/PdfAnnotStore.h"
+#include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerGlue.h"
@@ -481,6 +483,26 @@ TEST_F(PdfViewerHostApiTest, CorpusFilesAnswerTheHostsQueries) {
         PdfMem::free(links[i].uri);
       }
       PdfMem::free(links);
+    }
+    {
+      // The annotation entries walk forward through the document and each
+      // step lands on an entry that exists; a tap in the middle of the view
+      // finds one or none.
+      PdfDocView* c = viewer->pageView()->controller();
+      PdfAnnotInfo info;
+      int32_t steps = 0;
+      for (bool more = c->firstAnnotFrom(1, 0, &info); more && steps < 200; ++steps) {
+        PdfAnnotInfo same;
+        ASSERT_TRUE(c->annotAt(info.page, info.index, &same));
+        EXPECT_EQ(same.kind, info.kind);
+        EXPECT_LE(info.rect.left, info.rect.right);
+        const int32_t page = info.page, index = info.index;
+        more = c->nextAnnot(page, index, &info);
+        if (more) EXPECT_TRUE(info.page > page || (info.page == page && info.index == index + 1));
+      }
+      PdfAnnotInfo hit, previous, next;
+      (void)c->hitTestAnnotations(float(c->viewWidth() / 2), float(c->viewHeight() / 2), &hit,
+                                  &previous, &next);
     }
     if (pages <= 20) {
       PdfDocView* c = viewer->pageView()->controller();
