@@ -8,6 +8,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfRenderContext.h"
+#include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
@@ -93,6 +94,11 @@ void PdfPageView::setViewMode(uint32_t flags) {
 }
 
 void PdfPageView::close() {
+  if (m_allAnnots != nullptr) {
+    PdfValueArray::clear(m_allAnnots);
+    PdfMem::free(m_allAnnots);
+    m_allAnnots = nullptr;
+  }
   delete m_controller;
   m_controller = nullptr;
   m_backend = nullptr;

@@ -67,6 +67,30 @@ struct KrPdfLinkNotice {
   int32_t rect[4];
 };
 
+// The annotation notice (code 1537, subcode 1541): the annotation the user
+// reached and its neighbours (null when absent), lent for the call.
+struct KrPdfAnnotNotice {
+  int32_t count;  // 1
+  const struct PdfAnnotInfo* current;
+  const struct PdfAnnotInfo* previous;
+  const struct PdfAnnotInfo* next;
+};
+
+// The host's annotation navigation request and the notice that answers it
+// (the request's code and subcode): mode 1 the previous annotation, any
+// other but 0 the next one, from (page, index); a rectangle whose top is 0
+// and whose bottom equals it means the annotation's own.
+struct KrPdfAnnotNavRequest {
+  uint16_t code, subcode;
+  int32_t mode, page, index;
+  float rect[4];  // left, top, right, bottom
+};
+struct KrPdfAnnotNavNotice {
+  int32_t mode;
+  float rect[4];
+  const struct PdfAnnotInfo* found;  // null when there is none
+};
+
 // One occurrence of a searched text on a page, with the sentence around
 // it: the page, the occurrence's number on the page (from 0), its offset in
 // the snippet (UTF-16 units), the searched text and the snippet (UTF-8,
@@ -103,6 +127,20 @@ class PdfPageView : public PdfHeapObject,
   // PdfDocHost: a followed web link goes to the host as its open-link
   // notice (code 21, subcode 53) with a KrPdfLinkNotice.
   void reportLink(const char* uri, const int32_t rect[4]) override;
+  // The annotation the user reached goes to the host as the annotation
+  // notice (KrPdfAnnotNotice).
+  void reportAnnotations(const PdfAnnotInfo* current, const PdfAnnotInfo* previous,
+                         const PdfAnnotInfo* next) override;
+  // Shows annotation `index` of `page` (its own rectangle when `rect` is
+  // empty), selects it and repaints: 0 when it does not exist, 1 otherwise
+  // (also without a document).
+  int32_t gotoAnnotation(int32_t page, int32_t index, int32_t mode, const float rect[4]);
+  // Every shown annotation entry of the document, links left out, as a
+  // block of entry pointers kept by the page view until the next call or
+  // the close; null when there are none.
+  const struct PdfValueArray* collectAllAnnotations();
+  // Answers a navigation request with its notice.
+  void postAnnotNavigation(const KrPdfAnnotNavRequest& request);
   void close();
   bool isOpen() const { return m_backend != nullptr && m_backend->isOpen(); }
   PdfDocBackend* backend() const { return m_backend; }
@@ -238,6 +276,7 @@ class PdfPageView : public PdfHeapObject,
   PdfDocView* m_controller = nullptr;  // owned, with the document's backend
   PdfDocBackend* m_backend = nullptr;  // the controller's
   KrEventProcessFn m_hostCallback = nullptr;
+  struct PdfValueArray* m_allAnnots = nullptr;  // owned block of borrowed entries
   uint32_t m_viewFlags = kPdfLayoutSinglePage;
   int32_t m_screenWidth, m_screenHeight;
   int32_t m_currentPage = 1;

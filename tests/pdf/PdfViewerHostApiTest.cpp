@@ -176,6 +176,77 @@ TEST_F(PdfViewerHostApiTest, AnnotationsOfThePagesLinksAndHelpersLeftOut) {
   EXPECT_EQ(record.nPageNum, 0x5A5A5A5A);
 }
 
+// What the annotation notices told, read while they are lent.
+struct AnnotNotices {
+  int32_t reported = 0, reportedIndex = -1, reportedNextPage = -1;
+  int32_t navigated = 0, navEvent = 0, navMode = -1, foundPage = -1, foundIndex = -1;
+  float navRect[4] = {0, 0, 0, 0};
+} g_notices;
+
+int32_t AnnotHost(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (m->nEvent == 1537 && m->nCode == 1541) {
+    const auto* n = static_cast<const KrPdfAnnotNotice*>(m->pPayload);
+    ++g_notices.reported;
+    g_notices.reportedIndex = n->current->index;
+    g_notices.reportedNextPage = n->next != nullptr ? n->next->page : 0;
+  } else if (m->nCode == 1550) {
+    const auto* n = static_cast<const KrPdfAnnotNavNotice*>(m->pPayload);
+    ++g_notices.navigated;
+    g_notices.navEvent = m->nEvent;
+    g_notices.navMode = n->mode;
+    std::memcpy(g_notices.navRect, n->rect, sizeof n->rect);
+    g_notices.foundPage = n->found != nullptr ? n->found->page : 0;
+    g_notices.foundIndex = n->found != nullptr ? n->found->index : -1;
+  }
+  return 7;
+}
+
+TEST_F(PdfViewerHostApiTest, TheHostGoesToAnnotationsAndStepsThroughThem) {
+  const std::string path = WriteAnnotPdf("annotnav", {{kSquare, kText}, {kLink}, {kText}});
+  m_files.push_back(path);
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, &AnnotHost, nullptr), nullptr);
+  PdfPageView* pv = static_cast<PdfViewer*>(PdfViewerCurrent())->pageView();
+  g_notices = AnnotNotices();
+  // All shown entries of the document, links left out.
+  const PdfValueArray* all = pv->collectAllAnnotations();
+  ASSERT_NE(all, nullptr);
+  ASSERT_EQ(all->count, 3);
+  EXPECT_EQ(static_cast<PdfAnnotEntry* const*>(all->data)[2]->page(), 3);
+  EXPECT_EQ(pv->collectAllAnnotations()->count, 3);  // made afresh, the old list freed
+  // Going to an annotation by its own rectangle selects it.
+  const float own[4] = {0, 0, 0, 0};
+  EXPECT_EQ(pv->gotoAnnotation(3, 0, 0, own), 1);
+  EXPECT_EQ(pv->controller()->getCurrentPage(), 3);
+  EXPECT_EQ(pv->controller()->selectedAnnot()[0], 3);
+  EXPECT_EQ(pv->controller()->selectedAnnot()[1], 0);
+  EXPECT_EQ(pv->gotoAnnotation(2, 0, 0, own), 0);  // the link is not walked
+  // Navigation: next of the note on page 1 is the note on page 3, previous
+  // of the first is none; mode 0 sends nothing.
+  KrPdfAnnotNavRequest next = {1600, 1550, 2, 1, 1, {0, 0, 0, 0}};
+  pv->postAnnotNavigation(next);
+  ASSERT_EQ(g_notices.navigated, 1);
+  EXPECT_EQ(g_notices.navEvent, 1600);
+  EXPECT_EQ(g_notices.navMode, 2);
+  EXPECT_EQ(g_notices.foundPage, 3);
+  EXPECT_EQ(g_notices.foundIndex, 0);
+  EXPECT_GT(g_notices.navRect[2], g_notices.navRect[0]);  // the note's own rectangle
+  KrPdfAnnotNavRequest previous = {1600, 1550, 1, 1, 0, {1, 2, 3, 4}};
+  pv->postAnnotNavigation(previous);
+  ASSERT_EQ(g_notices.navigated, 2);
+  EXPECT_EQ(g_notices.foundPage, 0);
+  EXPECT_EQ(g_notices.navRect[3], 4.0f);  // the request's rectangle
+  previous.mode = 0;
+  pv->postAnnotNavigation(previous);
+  EXPECT_EQ(g_notices.navigated, 2);
+  // The controller's neighbours report reaches the host.
+  pv->controller()->reportAnnotNeighbours(1, 0);
+  ASSERT_EQ(g_notices.reported, 1);
+  EXPECT_EQ(g_notices.reportedIndex, 0);
+  EXPECT_EQ(g_notices.reportedNextPage, 1);
+  PdfViewerClose();
+}
+
 TEST_F(PdfViewerHostApiTest, OnlyLinksOrDamagedArraysMeanNoAnnotations) {
   PdfViewer* viewer = load(
       WriteAnnotPdf("links", {{kLink, kLink}, {"!99 0 R"}, {"![ 1 2 /Name (text) ]"}, {"!7"}}));
