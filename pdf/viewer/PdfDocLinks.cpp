@@ -9,6 +9,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrUtf8.h"
+#include "pdf/annot/PdfAnnot.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
@@ -19,6 +20,7 @@
 #include "pdf/doc/PdfPage.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/parse/PdfDocument.h"
+#include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
 
@@ -289,11 +291,28 @@ void PdfDocView::activateLink(int32_t index, int32_t page) {
 }
 
 bool PdfDocView::tap(float x, float y) {
+  // A tap starts with no annotation selected.
+  const bool wasSelected = m_selectedAnnot[0] > 0;
+  selectAnnotation(0, 0);
   buildLinkIndex();
   const int32_t link = linkAtPoint(x, y);
-  if (link < 0) return false;
-  activateLink(link, m_linkPage);
-  return true;
+  if (link >= 0) {
+    activateLink(link, m_linkPage);
+    return true;
+  }
+  // Then the annotation under the point goes to the host; notes and text
+  // markups are selected.
+  PdfAnnotInfo hit, previous, next;
+  const bool found = hitTestAnnotations(x, y, &hit, &previous, &next);
+  if (found && m_host != nullptr) {
+    m_host->reportAnnotations(&hit, previous.valid ? &previous : nullptr,
+                              next.valid ? &next : nullptr);
+  }
+  const bool select = found && (hit.kind == kPdfAnnotText || hit.kind == kPdfAnnotHighlight ||
+                                hit.kind == kPdfAnnotUnderline || hit.kind == kPdfAnnotStrikeOut);
+  if (select) selectAnnotation(hit.page, hit.index);
+  if (select || wasSelected) invalidateAndRedraw();
+  return found;
 }
 
 bool PdfDocView::findLinkInSelection(char* first, char* second, int32_t* word) {

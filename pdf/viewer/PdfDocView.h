@@ -261,6 +261,8 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool pressOnLink(float x, float y);
   bool releaseOnLink(float x, float y);
   void activateLink(int32_t item, int32_t page);
+  // A tap follows the link under it, else reports the annotation under it
+  // (selecting notes and text markups); false when neither is there.
   bool tap(float x, float y);
   // The web link the selection (else the search hit in view) touches: its
   // address copied into both buffers of kLinkBufferSize bytes (cut to one

@@ -392,4 +392,28 @@ TEST_F(PdfAnnotStoreTest, EntriesWithoutAppearancesAreDrawnOverThePage) {
   EXPECT_TRUE(near(rgb(100, 260), {255, 255, 0}));
 }
 
+TEST_F(PdfAnnotStoreTest, ATapReportsTheAnnotationAndSelectsNotesAndMarkups) {
+  struct Case {
+    const char* what;
+    double x, y;  // page units on page 1
+    bool reported;
+    int32_t selected;  // index on page 1, -1 none
+  } const cases[] = {
+      {"the highlight", 300, 40 * kUnit, true, 0},
+      {"the ink stroke", 400, 150 * kUnit, true, -1},
+      {"the note", 160 * kUnit, 270 * kUnit, true, 1},
+      {"empty paper", 400, 230 * kUnit, false, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int before = m_host.calls;
+    float vx, vy;
+    tapAt(c.x, c.y, &vx, &vy);
+    EXPECT_EQ(m_view->tap(vx, vy), c.reported);
+    EXPECT_EQ(m_host.calls - before, c.reported ? 1 : 0);
+    EXPECT_EQ(m_view->selectedAnnot()[0], c.selected >= 0 ? 1 : 0);
+    if (c.selected >= 0) EXPECT_EQ(m_view->selectedAnnot()[1], c.selected);
+  }
+}
+
 }  // namespace
