@@ -23,6 +23,7 @@
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfTextPage.h"
 
 namespace {
 
@@ -360,4 +361,80 @@ bool PdfDocView::findLinkInSelection(char* first, char* second, int32_t* word) {
   for (int32_t i = 0; i < count; ++i) PdfMem::free(items[i].uri);
   PdfMem::free(items);
   return found;
+}
+
+void PdfFreeLinkResults(agg::pod_bvector<PdfLinkResult*>* results) {
+  if (results == nullptr) return;
+  for (unsigned i = 0; i < results->size(); ++i) delete (*results)[i];
+  results->remove_all();
+}
+
+bool PdfDocView::getLinkResults(int32_t page, agg::pod_bvector<PdfLinkResult*>* out) {
+  if (out == nullptr || m_doc == nullptr || m_doc->backend == nullptr) return false;
+  PdfDocBackend* b = m_doc->backend;
+  const PdfTextPage* text = nullptr;
+  int32_t count = 0;
+  PdfLinkItem* items = nullptr;
+  KIB_TRY(KrGetContext()) {
+    text = b->textPage(page);
+    if (text != nullptr) items = b->getPageLinks(page, &count);
+  }
+  KIB_CATCH(failure) {
+    (void)failure;
+    text = nullptr;  // a page that cannot be read shows no links
+  }
+  const unsigned before = out->size();
+  // Web addresses (kind 4 items), then places in the document (kind 3).
+  for (int pass = 0; pass < 2 && text != nullptr; ++pass) {
+    for (int32_t i = 0; i < count; ++i) {
+      const PdfLinkItem& it = items[i];
+      const bool web = it.kind == 4 && it.uri != nullptr && it.uri[0] != 0;
+      if (pass == 0 ? !web : it.kind != 3) continue;
+      int32_t first = 0, end = 0;
+      text->selectRect(it.rect[0], it.rect[1], it.rect[0] + it.rect[2], it.rect[1] + it.rect[3],
+                       &first, &end);
+      if (end <= first) continue;
+      if (web && std::strncmp(it.uri, "tel", 3) == 0 && !text->looksLikeTelephone(first, end)) {
+        continue;
+      }
+      auto* r = new PdfLinkResult();
+      if (r == nullptr) {
+        PdfSetError(-1);
+        break;
+      }
+      r->kind = web ? 4 : 3;
+      r->value = web ? 0 : it.destPage;
+      if (web) r->uri = PdfMem::copyString(it.uri);
+      text->lineRects(first, end, &r->rects);
+      if (web && r->uri == nullptr) {
+        delete r;
+        PdfSetError(-1);
+        break;
+      }
+      out->add(r);
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) PdfMem::free(items[i].uri);
+  PdfMem::free(items);
+  return out->size() > before;
+}
+
+KrString PdfDocView::getVisibleText(bool nextScreen) {
+  (void)nextScreen;  // pages are not reflowed: the screen shows whole pages
+  if (m_doc == nullptr || m_doc->backend == nullptr) return KrString();
+  const PdfTextPage* text = nullptr;
+  KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(getCurrentPage()); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    text = nullptr;
+  }
+  return text != nullptr ? text->text() : KrString();
+}
+
+void PdfDocView::refreshVisibleText() {
+  if (visibleTextState != 3) return;
+  KrString text = getVisibleText(false);
+  if (text.length() == 0) return;
+  visibleText = text;
+  visibleTextState = 2;
 }

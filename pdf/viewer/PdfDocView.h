@@ -103,6 +103,19 @@ struct PdfLinkItem {
   char* uri;
 };
 
+// A link of a page as its text shows it: kind 4 a web address (`uri`,
+// owned), kind 3 a place in the document (`value` its page), with the
+// rectangles (x, y, w, h, page units) of the text the link covers.
+struct PdfLinkResult : PdfHeapObject {
+  int32_t kind = 0;
+  int32_t value = 0;
+  char* uri = nullptr;
+  agg::pod_bvector<float> rects;
+  ~PdfLinkResult() { PdfMem::free(uri); }
+};
+// Frees the results and empties the list.
+void PdfFreeLinkResults(agg::pod_bvector<PdfLinkResult*>* results);
+
 // The address an author typed as one a host can open: http, https, mailto
 // and tel addresses stay as they are; without a scheme an address with '@'
 // gets "mailto:", one of digits, spaces, dashes, dots and parentheses (or
@@ -261,6 +274,18 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool pressOnLink(float x, float y);
   bool releaseOnLink(float x, float y);
   void activateLink(int32_t item, int32_t page);
+  // The links of `page` that cover text: web addresses first, then places
+  // in the document; a "tel" address whose text does not read as a
+  // telephone number is left out. False (nothing appended) when the page
+  // has no text or no such link.
+  bool getLinkResults(int32_t page, agg::pod_bvector<PdfLinkResult*>* out);
+  // The text the host reads aloud or copies for the screen: the current
+  // page's text (empty when it has none).
+  KrString getVisibleText(bool nextScreen);
+  // A refresh asked for (state 3) extracts the visible text once (state 2).
+  void refreshVisibleText();
+  int32_t visibleTextState = 0;
+  KrString visibleText;
   // A tap follows the link under it, else reports the annotation under it
   // (selecting notes and text markups); false when neither is there.
   bool tap(float x, float y);

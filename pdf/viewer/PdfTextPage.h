@@ -111,6 +111,23 @@ class PdfTextPage : public PdfHeapObject {
   // The text of [first, end) (line breaks as the page text has them).
   KrString rangeText(int32_t first, int32_t end) const;
 
+  // The characters inside a rectangle of page units: in the first block
+  // whose vertical middle lies between top and bottom and that overlaps it
+  // across, from the first character whose middle is at or right of `left`
+  // to the last whose middle is at or left of `right`. Empty (0, 0) when
+  // none.
+  void selectRect(float left, float top, float right, float bottom, int32_t* first,
+                  int32_t* end) const;
+  // The one-character range nearest below and right of (x, y), by the
+  // character's right and bottom edges; (100, 101) when there is none.
+  void nearestCharacter(float x, float y, int32_t* first, int32_t* end) const;
+  // Whether [first, end) reads as a telephone number: one line, 7 to 15
+  // digits, and no gap between neighbouring characters wider than twice
+  // their average width.
+  bool looksLikeTelephone(int32_t first, int32_t end) const;
+  // The text index of character c (in the character list), -1 when none.
+  int32_t indexOfChar(int32_t c) const;
+
  private:
   void startLine(const PdfTextGlyph& g);
   bool appendChar(const PdfTextGlyph& g, uint32_t code, bool synthetic);

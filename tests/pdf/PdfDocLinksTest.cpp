@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "common/KrUtf8.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
@@ -327,4 +328,68 @@ TEST_F(PdfLinkInSelectionTest, TheLinkUnderTheSelectedTextIsFound) {
   std::remove(path.c_str());
 }
 
+using PdfLinkResultsTest = KrTestHeap;
+
+TEST_F(PdfLinkResultsTest, LinksOverTextComeBackWithTheirRectanglesAndTelephoneCheck) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 6 0 R] /Count 2 >>");
+  const std::string content =
+      "BT /F1 12 Tf 20 700 Td (0123 456 789) Tj 0 -100 Td (12345) Tj 0 -100 Td "
+      "(www.example.org) Tj 0 -100 Td (chapter two) Tj ET";
+  auto link = [](int y, const std::string& action) {
+    return "<< /Subtype /Link /Rect [15 " + std::to_string(y - 10) + " 300 " +
+           std::to_string(y + 15) + "] " + action + " >>";
+  };
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 800] /Resources << /Font << /F1 << "
+        "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R /Annots [" +
+        link(700, "/A << /S /URI /URI (tel:0123456789) >>") +
+        link(600, "/A << /S /URI /URI (tel:12345) >>") +
+        link(500, "/A << /S /URI /URI (www.example.org) >>") + link(400, "/Dest [6 0 R /Fit]") +
+        link(300, "/A << /S /URI /URI (http://nothing.under.it) >>") + "] >>");
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.add("<< >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 800] >>");
+  f.finish();
+  const std::string path =
+      ::testing::TempDir() + "/pdf-linkresults-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  {
+    RecordingHost host;
+    PdfDocView view(400, 600);
+    ASSERT_NE(view.open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+              nullptr);
+    agg::pod_bvector<PdfLinkResult*> results;
+    ASSERT_TRUE(view.getLinkResults(1, &results));
+    ASSERT_EQ(results.size(), 3u);
+    // Web addresses first; the five-digit "telephone" and the link over
+    // no text are left out.
+    EXPECT_EQ(results[0]->kind, 4);
+    EXPECT_STREQ(results[0]->uri, "tel:0123456789");
+    EXPECT_EQ(results[1]->kind, 4);
+    EXPECT_STREQ(results[1]->uri, "http://www.example.org");
+    EXPECT_EQ(results[2]->kind, 3);
+    EXPECT_EQ(results[2]->value, 2);
+    for (unsigned i = 0; i < results.size(); ++i) {
+      ASSERT_EQ(results[i]->rects.size(), 4u);  // one line each
+      EXPECT_GT(results[i]->rects[2], 0);
+    }
+    PdfFreeLinkResults(&results);
+    EXPECT_FALSE(view.getLinkResults(2, &results));  // no text there
+    EXPECT_EQ(results.size(), 0u);
+    // The visible text is the current page's.
+    const KrString visible = view.getVisibleText(false);
+    std::string utf8;
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(visible.unicode()),
+                        size_t(visible.length()));
+    EXPECT_NE(utf8.find("www.example.org"), std::string::npos);
+    view.visibleTextState = 3;
+    view.refreshVisibleText();
+    EXPECT_EQ(view.visibleTextState, 2);
+    EXPECT_EQ(view.visibleText.length(), visible.length());
+  }
+  std::remove(path.c_str());
+}
+
 }  // namespace
+

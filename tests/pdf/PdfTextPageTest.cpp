@@ -511,4 +511,72 @@ TEST_F(PdfSearchTest, CaretKeysMoveTheSelection) {
   EXPECT_FALSE(view->moveSelection(279));  // nothing selected
 }
 
+TEST_F(PdfTextPageTest, RectanglesNearestCharactersAndTelephoneNumbers) {
+  // Line 1 "call 0123 456 789" at baseline 100; line 2 far below: "x 12345".
+  PdfTextPage page(1, 2000, 2000);
+  std::vector<PdfTextGlyph> a = Set("call 0123 456 789", 0, 100);
+  std::vector<PdfTextGlyph> b = Set("x 12345", 0, 600);
+  // A number spread wide: digits 200 units apart.
+  std::vector<PdfTextGlyph> c;
+  for (int i = 0; i < 10; ++i) c.push_back(Set(std::string(1, char('0' + i)), float(i * 200), 1100)[0]);
+  ASSERT_TRUE(page.addString(a.data(), int32_t(a.size()), 1));
+  ASSERT_TRUE(page.addString(b.data(), int32_t(b.size()), 1));
+  ASSERT_TRUE(page.addString(c.data(), int32_t(c.size()), 2));
+  page.finish();
+  const std::string text = Utf8(page.text());
+  ASSERT_EQ(text.substr(0, 18), "call 0123 456 789\n");
+  struct Rect {
+    const char* what;
+    float left, top, right, bottom;
+    std::string selected;
+  } const rects[] = {
+      {"the number of line 1", 100, 50, 340, 120, "0123 456 789"},
+      {"a word", 0, 50, 79, 120, "call"},
+      {"the middle of a character decides", 11, 50, 69, 120, "al"},
+      {"line 2", 0, 550, 400, 620, "x 12345"},
+      {"nothing there", 0, 300, 400, 400, ""},
+      {"the corners given the wrong way round", 340, 120, 100, 50, "0123 456 789"},
+  };
+  for (const Rect& r : rects) {
+    SCOPED_TRACE(r.what);
+    int32_t first = -1, end = -1;
+    page.selectRect(r.left, r.top, r.right, r.bottom, &first, &end);
+    EXPECT_EQ(Utf8(page.rangeText(first, end)), r.selected);
+  }
+  // The nearest character below and right of a point.
+  int32_t first = 0, end = 0;
+  page.nearestCharacter(95, 70, &first, &end);
+  EXPECT_EQ(end, first + 1);
+  EXPECT_EQ(Utf8(page.rangeText(first, end)), "0");
+  page.nearestCharacter(0, 5000, &first, &end);
+  EXPECT_EQ(first, 100);
+  EXPECT_EQ(end, 101);
+  PdfTextPage empty(1, 100, 100);
+  empty.finish();
+  empty.nearestCharacter(0, 0, &first, &end);
+  EXPECT_EQ(first, 100);
+  // Telephone numbers: 7 to 15 digits on one line, evenly set.
+  struct Phone {
+    const char* what;
+    std::string in;  // the range's text as it is found on the page
+    bool phone;
+  } const phones[] = {
+      {"ten digits with spaces", "0123 456 789", true},
+      {"five digits", "12345", false},
+      {"two lines", "789\nx 12345", false},
+  };
+  for (const Phone& p : phones) {
+    SCOPED_TRACE(p.what);
+    const size_t at = text.find(p.in);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(page.looksLikeTelephone(int32_t(at), int32_t(at + p.in.size())), p.phone);
+  }
+  // Digits spread far apart (the last line, word gaps and all).
+  const size_t last = text.rfind('\n', text.size() - 2) + 1;
+  EXPECT_EQ(text[last], '0');
+  EXPECT_FALSE(page.looksLikeTelephone(int32_t(last), int32_t(text.size() - 1)));
+  EXPECT_FALSE(page.looksLikeTelephone(5, 5));
+}
+
 }  // namespace
+

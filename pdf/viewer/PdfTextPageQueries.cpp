@@ -1,0 +1,134 @@
+// Geometric queries of a page's text: the characters inside a rectangle,
+// the character nearest a point, and whether a range reads as a telephone
+// number.
+#include <cmath>
+
+#include "pdf/viewer/PdfTextPage.h"
+
+int32_t PdfTextPage::indexOfChar(int32_t c) const {
+  // Text indices follow the character order: search for c among them.
+  int32_t lo = 0, hi = int32_t(m_charOfIndex.size()) - 1;
+  while (lo <= hi) {
+    int32_t mid = (lo + hi) / 2;
+    // Line breaks (-1) take the character before them.
+    int32_t probe = mid;
+    while (probe > lo && m_charOfIndex[unsigned(probe)] < 0) --probe;
+    const int32_t at = m_charOfIndex[unsigned(probe)];
+    if (at == c) return probe;
+    if (at < 0 || at < c) {
+      lo = mid + 1;
+    } else {
+      hi = probe - 1;
+    }
+  }
+  return -1;
+}
+
+void PdfTextPage::selectRect(float left, float top, float right, float bottom, int32_t* first,
+                             int32_t* end) const {
+  *first = *end = 0;
+  if (top > bottom) std::swap(top, bottom);
+  if (left > right) std::swap(left, right);
+  for (unsigned b = 0; b < m_blocks.size(); ++b) {
+    const PdfTextBlock& block = m_blocks[b];
+    const float middle = (block.top + block.bottom) / 2;
+    if (!(middle > top && middle < bottom) || block.right < left || block.left > right) continue;
+    if (block.endLine <= block.firstLine) continue;
+    // The first character: from the first line reaching `left`.
+    int32_t from = -1;
+    for (int32_t l = block.firstLine; l < block.endLine && from < 0; ++l) {
+      const PdfTextLine& line = m_lines[unsigned(l)];
+      if (line.right < left) continue;
+      for (int32_t c = line.firstChar; c < line.endChar; ++c) {
+        const PdfTextChar& ch = m_chars[unsigned(c)];
+        if ((ch.left + ch.right) / 2 >= left) {
+          from = c;
+          break;
+        }
+      }
+      if (from < 0) {
+        const PdfTextLine& next = m_lines[unsigned(l + 1 < block.endLine ? l + 1 : l)];
+        from = l + 1 < block.endLine ? next.firstChar : next.endChar - 1;
+      }
+    }
+    // The last character: back from the last line starting left of `right`.
+    int32_t to = -1;
+    for (int32_t l = block.endLine - 1; l >= block.firstLine && to < 0; --l) {
+      const PdfTextLine& line = m_lines[unsigned(l)];
+      if (line.left > right) continue;
+      for (int32_t c = line.endChar - 1; c >= line.firstChar; --c) {
+        const PdfTextChar& ch = m_chars[unsigned(c)];
+        if ((ch.left + ch.right) / 2 <= right) {
+          to = c;
+          break;
+        }
+      }
+      if (to < 0 && l > block.firstLine) to = m_lines[unsigned(l - 1)].endChar - 1;
+    }
+    if (from < 0 || to < 0 || to < from) return;
+    const int32_t a = indexOfChar(from), z = indexOfChar(to);
+    if (a < 0 || z < a) return;
+    *first = a, *end = z + 1;
+    return;
+  }
+}
+
+void PdfTextPage::nearestCharacter(float x, float y, int32_t* first, int32_t* end) const {
+  *first = 100, *end = 101;
+  double best = 0;
+  bool found = false;
+  for (unsigned b = 0; b < m_blocks.size(); ++b) {
+    const PdfTextBlock& block = m_blocks[b];
+    if (block.bottom <= y || (block.top + block.bottom) / 2 <= y) continue;
+    int32_t pick = -1;
+    for (int32_t l = block.firstLine; l < block.endLine && pick < 0; ++l) {
+      const PdfTextLine& line = m_lines[unsigned(l)];
+      if (line.right < x || line.endChar <= line.firstChar) continue;
+      for (int32_t c = line.firstChar; c < line.endChar && pick < 0; ++c) {
+        const PdfTextChar& ch = m_chars[unsigned(c)];
+        if ((ch.left + ch.right) / 2 >= x) pick = c;
+      }
+      if (pick < 0) {
+        pick = l + 1 < block.endLine && m_lines[unsigned(l + 1)].endChar > m_lines[unsigned(l + 1)].firstChar
+                   ? m_lines[unsigned(l + 1)].firstChar
+                   : line.endChar - 1;
+      }
+    }
+    if (pick < 0) continue;
+    const PdfTextChar& ch = m_chars[unsigned(pick)];
+    const double distance = (double(ch.right) - x) + (double(ch.bottom) - y);
+    if (!found || distance < best) {
+      const int32_t index = indexOfChar(pick);
+      if (index < 0) continue;
+      best = distance, found = true;
+      *first = index, *end = index + 1;
+    }
+  }
+}
+
+bool PdfTextPage::looksLikeTelephone(int32_t first, int32_t end) const {
+  if (first < 0 || end <= first) return false;
+  int32_t line = -1, digits = 0, chars = 0;
+  double widths = 0;
+  for (int32_t i = first; i < end; ++i) {
+    const PdfTextChar* ch = charOfIndex(i);
+    if (ch == nullptr) return false;  // a line break: more than one line
+    if (line < 0) line = ch->line;
+    if (ch->line != line) return false;
+    if (ch->code >= '0' && ch->code <= '9') ++digits;
+    // Word gaps the builder made are not characters of the number.
+    if (ch->synthetic) continue;
+    widths += double(ch->right) - ch->left;
+    ++chars;
+  }
+  if (digits < 7 || digits > 15) return false;
+  const double average = widths / double(end - first + 1);
+  const PdfTextChar* previous = nullptr;
+  for (int32_t i = first; i < end; ++i) {
+    const PdfTextChar* ch = charOfIndex(i);
+    if (ch->synthetic) continue;
+    if (previous != nullptr && double(ch->left) - previous->right > 2 * average) return false;
+    previous = ch;
+  }
+  return chars > 0;
+}
