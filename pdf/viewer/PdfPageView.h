@@ -141,6 +141,12 @@ class PdfPageView : public PdfHeapObject,
   const struct PdfValueArray* collectAllAnnotations();
   // Answers a navigation request with its notice.
   void postAnnotNavigation(const KrPdfAnnotNavRequest& request);
+  // The editing code's notices to the host: a rectangle (code 1542,
+  // subcode 1554, the four words) and two values (codes 1543 and 1544,
+  // subcode 1541, {1, value}; nothing for no value).
+  void postHostRect(const int32_t words[4]);
+  void postHostValueA(const void* value);
+  void postHostValueB(const void* value);
   void close();
   bool isOpen() const { return m_backend != nullptr && m_backend->isOpen(); }
   PdfDocBackend* backend() const { return m_backend; }

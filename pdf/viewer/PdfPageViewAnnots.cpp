@@ -104,3 +104,30 @@ void PdfPageView::postAnnotNavigation(const KrPdfAnnotNavRequest& request) {
   KrSendHostMessage(m_hostCallback, KrHostMessage{request.code, request.subcode, 0, &notice},
                     request.subcode, &notice);
 }
+
+namespace {
+
+struct ValueNotice {
+  int32_t count;
+  const void* value;
+};
+
+}  // namespace
+
+void PdfPageView::postHostRect(const int32_t words[4]) {
+  if (words == nullptr || m_hostCallback == nullptr) return;
+  int32_t block[4] = {words[0], words[1], words[2], words[3]};
+  KrSendHostMessage(m_hostCallback, KrHostMessage{1542, 1554, 0, block}, 1554, block);
+}
+
+void PdfPageView::postHostValueA(const void* value) {
+  if (value == nullptr || m_hostCallback == nullptr) return;
+  ValueNotice notice = {1, value};
+  KrSendHostMessage(m_hostCallback, KrHostMessage{1543, 1541, 0, &notice}, 1541, &notice);
+}
+
+void PdfPageView::postHostValueB(const void* value) {
+  if (value == nullptr || m_hostCallback == nullptr) return;
+  ValueNotice notice = {1, value};
+  KrSendHostMessage(m_hostCallback, KrHostMessage{1544, 1541, 0, &notice}, 1541, &notice);
+}

@@ -125,6 +125,12 @@ class PdfTextPage : public PdfHeapObject {
   // digits, and no gap between neighbouring characters wider than twice
   // their average width.
   bool looksLikeTelephone(int32_t first, int32_t end) const;
+  // The characters whose centre lies in one of `count` rectangles (x, y, w,
+  // h): their rectangles, one per unbroken run (appended to `out`), and
+  // with `withText` their text (runs joined by a space). Without any such
+  // character `out` gets the rectangles given and the text is empty.
+  void getRectsText(const float* rects, int32_t count, bool withText,
+                    agg::pod_bvector<float>* out, KrString* text) const;
   // The text index of character c (in the character list), -1 when none.
   int32_t indexOfChar(int32_t c) const;
 

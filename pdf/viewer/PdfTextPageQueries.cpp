@@ -2,6 +2,7 @@
 // the character nearest a point, and whether a range reads as a telephone
 // number.
 #include <cmath>
+#include <vector>
 
 #include "pdf/viewer/PdfTextPage.h"
 
@@ -131,4 +132,55 @@ bool PdfTextPage::looksLikeTelephone(int32_t first, int32_t end) const {
     previous = ch;
   }
   return chars > 0;
+}
+
+void PdfTextPage::getRectsText(const float* rects, int32_t count, bool withText,
+                               agg::pod_bvector<float>* out, KrString* text) const {
+  if (text != nullptr) *text = KrString();
+  if (out == nullptr || rects == nullptr || count <= 0) return;
+  auto inside = [&](const PdfTextChar& ch) {
+    const float cx = (ch.left + ch.right) / 2, cy = (ch.top + ch.bottom) / 2;
+    for (int32_t r = 0; r < count; ++r) {
+      const float* q = rects + 4 * r;
+      if (cx >= q[0] && cx <= q[0] + q[2] && cy >= q[1] && cy <= q[1] + q[3]) return true;
+    }
+    return false;
+  };
+  std::vector<KrChar> units;
+  const KrChar* all = m_text.unicode();
+  const unsigned before = out->size();
+  bool open = false;
+  float run[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  auto close = [&] {
+    if (!open) return;
+    out->add(run[0]);
+    out->add(run[1]);
+    out->add(run[2] - run[0]);
+    out->add(run[3] - run[1]);
+    open = false;
+  };
+  const int32_t n = int32_t(m_charOfIndex.size());
+  for (int32_t i = 0; i < n; ++i) {
+    const PdfTextChar* ch = charOfIndex(i);
+    if (ch == nullptr || !inside(*ch)) {
+      close();
+      continue;
+    }
+    if (!open) {
+      if (withText && !units.empty()) units.push_back(KrChar(uint16_t(' ')));
+      run[0] = ch->left, run[1] = ch->top, run[2] = ch->right, run[3] = ch->bottom;
+      open = true;
+    } else {
+      // The run keeps its left edge and grows right, up and down.
+      run[2] = std::fmax(run[2], ch->right);
+      run[1] = std::fmin(run[1], ch->top), run[3] = std::fmax(run[3], ch->bottom);
+    }
+    if (withText && all != nullptr && i < m_text.length()) units.push_back(all[i]);
+  }
+  close();
+  if (out->size() == before) {
+    for (int32_t r = 0; r < 4 * count; ++r) out->add(rects[r]);
+    return;
+  }
+  if (withText && text != nullptr && !units.empty()) *text = KrString(units.data(), uint32_t(units.size()));
 }

@@ -578,5 +578,42 @@ TEST_F(PdfTextPageTest, RectanglesNearestCharactersAndTelephoneNumbers) {
   EXPECT_FALSE(page.looksLikeTelephone(5, 5));
 }
 
+TEST_F(PdfTextPageTest, TextInsideRectanglesComesInRunsOrTheRectanglesBack) {
+  PdfTextPage page(1, 2000, 2000);
+  std::vector<PdfTextGlyph> a = Set("one two", 0, 100);
+  std::vector<PdfTextGlyph> b = Set("three", 0, 400);
+  ASSERT_TRUE(page.addString(a.data(), int32_t(a.size()), 1));
+  ASSERT_TRUE(page.addString(b.data(), int32_t(b.size()), 1));
+  page.finish();
+  struct Case {
+    const char* what;
+    std::vector<float> rects;  // x, y, w, h
+    std::string text;
+    size_t runs;
+  } const cases[] = {
+      {"one word", {0, 50, 59, 70}, "one", 1},
+      {"the centres decide", {9, 50, 40, 70}, "on", 1},
+      {"two words of one line, the gap left out", {0, 50, 59, 70, 80, 50, 60, 70}, "one two", 2},
+      {"two lines", {0, 50, 59, 70, 0, 350, 200, 70}, "one three", 2},
+      {"nothing inside", {500, 500, 10, 10}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    agg::pod_bvector<float> out;
+    KrString text;
+    page.getRectsText(c.rects.data(), int32_t(c.rects.size() / 4), true, &out, &text);
+    EXPECT_EQ(Utf8(text), c.text);
+    if (c.runs == 0) {
+      // The rectangles given come back.
+      ASSERT_EQ(out.size(), c.rects.size());
+      EXPECT_EQ(out[0], c.rects[0]);
+    } else {
+      ASSERT_EQ(out.size(), 4 * c.runs);
+      EXPECT_GT(out[2], 0);
+      EXPECT_GT(out[3], 0);
+    }
+  }
+}
+
 }  // namespace
 

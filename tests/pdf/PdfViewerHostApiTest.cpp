@@ -239,6 +239,24 @@ TEST_F(PdfViewerHostApiTest, TheHostGoesToAnnotationsAndStepsThroughThem) {
   previous.mode = 0;
   pv->postAnnotNavigation(previous);
   EXPECT_EQ(g_notices.navigated, 2);
+  // The editing notices: a rectangle, and two values (none for no value).
+  g_deliveries.clear();
+  PdfViewerClose();
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, &Host, nullptr), nullptr);
+  PdfPageView* again = static_cast<PdfViewer*>(PdfViewerCurrent())->pageView();
+  const int32_t words[4] = {1, 2, 3, 4};
+  int32_t value = 9;
+  again->postHostRect(words);
+  again->postHostValueA(&value);
+  again->postHostValueB(&value);
+  again->postHostValueA(nullptr);
+  again->postHostRect(nullptr);
+  std::vector<int32_t> codes;
+  for (const Delivery& d : g_deliveries) codes.push_back(d.code);
+  EXPECT_EQ(codes, (std::vector<int32_t>{1554, 1541, 1541}));
+  PdfViewerClose();
+  ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, &AnnotHost, nullptr), nullptr);
+  pv = static_cast<PdfViewer*>(PdfViewerCurrent())->pageView();
   // The controller's neighbours report reaches the host.
   pv->controller()->reportAnnotNeighbours(1, 0);
   ASSERT_EQ(g_notices.reported, 1);
