@@ -32,6 +32,10 @@ struct PdfViewAnnotEntry {
   int32_t page = 0, kind = 0;
   float rect[4] = {0, 0, 0, 0};
   uint32_t flags = 0;
+  // From the viewer's annotation entry of the same object (0 without one):
+  // the creation time, a note's icon code, the line endings word (start in
+  // the low byte) and the border style.
+  int32_t time = 0, subType = 0, lineStyle = 0, style = 0;
 };
 
 // A growable array of entries on the engine heap.

@@ -13,6 +13,8 @@
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/viewer/PdfPageView.h"
+
+#include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfTextPage.h"
 
 PdfViewAnnotList::~PdfViewAnnotList() { PdfMem::free(m_entries); }
@@ -75,6 +77,25 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
   if (out == nullptr) return false;
   PdfAnnotList* list = loadPageAnnots(page);
   if (list == nullptr) return true;
+  // The viewer's entries of the page give the words the PDF object lacks.
+  PdfAnnotStore* store = m_backend->annotStore();
+  PdfValueArray entries;
+  PdfValueArray::init(&entries, kPdfValueView);
+  if (store != nullptr) {
+    KIB_TRY(KrGetContext()) { store->getPageAnnots(page, false, false, &entries); }
+    KIB_CATCH(failure) {
+      (void)failure;  // no entries: the words stay 0
+      PdfValueArray::init(&entries, kPdfValueView);
+    }
+  }
+  auto entryOf = [&](const PdfAnnot* a) -> const PdfAnnotEntry* {
+    if (a->refNum() < 0) return nullptr;
+    for (int32_t k = 0; k < entries.count; ++k) {
+      const PdfAnnotEntry* e = static_cast<PdfAnnotEntry* const*>(entries.data)[k];
+      if (e->objectNumber() == a->refNum() && e->objectGeneration() == a->refGen()) return e;
+    }
+    return nullptr;
+  };
   bool ok = true;
   for (int32_t i = 0; i < list->getCount() && ok; ++i) {
     const PdfAnnot* a = list->get(i);
@@ -85,8 +106,15 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
     e.kind = kind;
     for (int k = 0; k < 4; ++k) e.rect[k] = a->rect()[k];
     e.flags = a->flags();
+    if (const PdfAnnotEntry* v = entryOf(a)) {
+      e.time = v->creationTime();
+      e.subType = kind == kPdfAnnotText ? v->attribute(0) : 0;
+      e.lineStyle = kind == kPdfAnnotText ? 0 : v->attribute(0);
+      e.style = v->attribute(1);
+    }
     ok = out->append(e);
   }
+  PdfValueArray::clear(&entries);
   delete list;
   return ok;
 }

@@ -454,6 +454,10 @@ bool PdfViewer::annotRecord(int32_t index, KrPdfAnnotRecord* out) {
   out->nType = e->kind;
   for (int k = 0; k < 4; ++k) out->rect[k] = e->rect[k];
   out->nAnnotItem = static_cast<uint32_t>(index) + 1;
+  out->nStyle = e->style;
+  out->nTime = e->time;
+  out->nSubType = e->subType;
+  out->nLineStyle = e->lineStyle;
   return true;
 }
 

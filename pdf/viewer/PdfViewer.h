@@ -15,8 +15,9 @@ struct KrEngineCommand;
 
 // The host's annotation record (88 bytes): page, index within its page,
 // kind, rectangle, the annotation's handle (its position in the list, from
-// 1) and words the annotation store fills (style, text, time, subtype, line
-// style; 0 here).
+// 1) and the words of the viewer's annotation entry: border style, creation
+// time, a note's icon code, line endings (the text word stays 0: a 32-bit
+// field cannot hold an address).
 struct KrPdfAnnotRecord {
   int32_t nPageNum;     // +0
   int32_t nIndex;       // +4

@@ -208,6 +208,15 @@ TEST_F(PdfViewerHostApiTest, TheHostGoesToAnnotationsAndStepsThroughThem) {
   ASSERT_NE(PdfViewerLoad(path.c_str(), nullptr, &AnnotHost, nullptr), nullptr);
   PdfPageView* pv = static_cast<PdfViewer*>(PdfViewerCurrent())->pageView();
   g_notices = AnnotNotices();
+  // The host's records carry the entries' words: the note's icon (Note,
+  // as it names none) and a creation time.
+  KrGetPDFAnnotCount();
+  ASSERT_EQ(static_cast<PdfViewer*>(PdfViewerCurrent())->annots().count(), 3);
+  KrPdfAnnotRecord record;
+  ASSERT_EQ(KrGetPDFAnnotListItem(1, &record), 1);
+  EXPECT_EQ(record.nType, 26);
+  EXPECT_EQ(record.nSubType, 10);
+  EXPECT_NE(record.nTime, 0);
   // All shown entries of the document, links left out.
   const PdfValueArray* all = pv->collectAllAnnotations();
   ASSERT_NE(all, nullptr);
