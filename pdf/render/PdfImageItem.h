@@ -10,6 +10,22 @@
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaMatrix.h"
 
+// How a picture's rows and columns lie on the page: upright, turned a
+// quarter to the left (its top towards the page's left edge) or to the
+// right, or mirrored top to bottom or left to right. Pictures at other
+// angles count as upright.
+enum PdfImageOrientation : int32_t {
+  kPdfImageUpright = 0,
+  kPdfImageTurnedLeft = 1,   // rotated by 90 degrees
+  kPdfImageTurnedRight = 2,  // rotated by 270 degrees
+  kPdfImageFlippedVertically = 3,
+  kPdfImageFlippedHorizontally = 4,
+};
+
+// The orientation of a picture drawn with `ctm` (its unit square to device
+// pixels, y down).
+int32_t PdfImageOrientationOf(const float ctm[6]);
+
 class PdfImageItem : public PdfDisplayItem {
  public:
   PdfImageItem() = default;
@@ -26,6 +42,9 @@ class PdfImageItem : public PdfDisplayItem {
   bool isStencil = false;
   // An 8-bit bitmap of grey levels (not a stencil).
   bool isGrey = false;
+  // How the picture lies on the page (PdfImageOrientation); the drawing
+  // itself follows `toPage`.
+  int32_t orientation = 0;
 
  private:
   krskia::SkiaBitmap m_bitmap;

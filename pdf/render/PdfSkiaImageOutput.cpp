@@ -83,10 +83,33 @@ PdfImageItem* PdfSkiaOutputDevice::newImageItem(PdfGfxState* state) {
   return item;
 }
 
+int32_t PdfImageOrientationOf(const float m[6]) {
+  const double a = m[0], b = m[1], c = m[2], d = m[3];
+  if (std::fabs(a) + std::fabs(d) >= std::fabs(b) + std::fabs(c)) {
+    // The picture's rows run across the page: its up (d) is the page's up
+    // when d < 0 (y grows downwards).
+    if (a > 0 && d > 0) return kPdfImageFlippedVertically;
+    if (a < 0 && d < 0) return kPdfImageFlippedHorizontally;
+    return kPdfImageUpright;
+  }
+  // A quarter turn: the picture's rows run up (b < 0) or down the page.
+  if (b < 0 && c < 0) return kPdfImageTurnedLeft;
+  if (b > 0 && c > 0) return kPdfImageTurnedRight;
+  return kPdfImageUpright;
+}
+
 void PdfSkiaOutputDevice::finishImageItem(PdfImageItem* item, PdfGfxState* state) {
   const SkiaBitmap& b = item->bitmap();
   item->toPage = UnitToPage(state->m_ctm, b.width(), b.height());
+  item->orientation = PdfImageOrientationOf(state->m_ctm);
+  registerImageItem(item);
   appendItem(item);
+}
+
+void PdfSkiaOutputDevice::registerImageItem(const PdfImageItem* item) {
+  if (item == nullptr) return;
+  ++m_imageItems;
+  m_imageBytes += item->byteSize();
 }
 
 namespace {
@@ -160,6 +183,7 @@ void PdfSkiaOutputDevice::appendJoined(unsigned first, unsigned end) {
   // joined image cannot be made).
   auto asTheyAre = [&]() {
     for (unsigned i = first; i < end; ++i) {
+      registerImageItem(m_strips[i]);
       try {
         m_pageList.add(m_strips[i]);
       } catch (const std::bad_alloc&) {
@@ -231,6 +255,7 @@ void PdfSkiaOutputDevice::appendJoined(unsigned first, unsigned end) {
     delete m_strips[i];
     m_strips[i] = nullptr;
   }
+  registerImageItem(joined);
   try {
     m_pageList.add(joined);
   } catch (const std::bad_alloc&) {

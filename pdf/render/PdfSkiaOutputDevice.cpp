@@ -204,6 +204,8 @@ void PdfSkiaOutputDevice::clearSoftMask(PdfGfxState* state) {
 
 void PdfSkiaOutputDevice::startPage(int32_t pageNum, PdfGfxState* state) {
   m_groupDepth = 0;
+  m_imageItems = 0;
+  m_imageBytes = 0;
   releaseStates();
   releaseLists();
   m_pageWidth = static_cast<int32_t>(state->m_pageWidth);

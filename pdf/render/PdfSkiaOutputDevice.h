@@ -37,6 +37,11 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
 
   void startPage(int32_t pageNum, PdfGfxState* state) override;
   void endPage() override;
+  // The register of the page's pictures (reset by each page): how many
+  // image items were recorded and the bytes their pixels take, for the
+  // page cache's budget.
+  int32_t imageItemCount() const { return m_imageItems; }
+  int64_t imageItemBytes() const { return m_imageBytes; }
   void saveState(PdfGfxState* state) override;
   void restoreState(PdfGfxState* state) override;
   void updateCTM(PdfGfxState* state, const float* m) override;
@@ -161,6 +166,8 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   // and item clip; null when the clip leaves nothing or memory runs out.
   PdfPathItem* newItem(PdfGfxState* state, krskia::SkiaFillType rule, float pad);
   void appendItem(PdfDisplayItem* item);
+  // Counts a picture of the page in the register below.
+  void registerImageItem(const PdfImageItem* item);
   // Thin one-row images (strips) wait in m_strips; runs of strips that
   // stack are joined into one image item when anything else is recorded,
   // when 250 are waiting and at the page's end.
@@ -195,6 +202,8 @@ class PdfSkiaOutputDevice : public PdfOutputDevice {
   agg::pod_bvector<PdfDisplayItem*> m_pageList;  // owned items
   agg::pod_bvector<class PdfImageItem*> m_strips;  // owned, waiting to be joined
   int32_t m_pageWidth = 0, m_pageHeight = 0;
+  int32_t m_imageItems = 0;
+  int64_t m_imageBytes = 0;
   float m_pageMatrix[6] = {1, 0, 0, 1, 0, 0};
   SkiaDeviceState* m_state = nullptr;  // owned chain
   // Text runs: the item receiving glyphs of the current string, the item

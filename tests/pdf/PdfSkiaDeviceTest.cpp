@@ -15,6 +15,7 @@
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/render/PdfRenderContext.h"
+#include "pdf/render/PdfImageItem.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "skia/SkiaBitmap.h"
 
@@ -501,6 +502,46 @@ TEST_F(PdfSkiaDeviceTest, OversizedImagesAreRefusedOrSampledDown) {
   ASSERT_TRUE(render(doc, 1, 72, SkiaConfig::argb8888));
   EXPECT_EQ(items, 1);
   EXPECT_EQ(bm.getColor(50, 50), kBlack);
+  delete doc;
+}
+
+TEST_F(PdfSkiaDeviceTest, PicturesKnowHowTheyLieAndThePageCountsThem) {
+  // Device matrices (y down) of a picture's unit square.
+  struct Case {
+    const char* name;
+    float ctm[6];
+    int32_t orientation;
+  } const cases[] = {
+      {"upright", {50, 0, 0, -50, 0, 100}, kPdfImageUpright},
+      {"mirrored top to bottom", {50, 0, 0, 50, 0, 0}, kPdfImageFlippedVertically},
+      {"mirrored left to right", {-50, 0, 0, -50, 50, 100}, kPdfImageFlippedHorizontally},
+      {"turned left", {0, -50, -50, 0, 50, 100}, kPdfImageTurnedLeft},
+      {"turned right", {0, 50, 50, 0, 0, 0}, kPdfImageTurnedRight},
+      {"half a turn counts as upright", {-50, 0, 0, 50, 50, 0}, kPdfImageUpright},
+      {"slightly skewed stays upright", {50, 2, 3, -50, 0, 100}, kPdfImageUpright},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PdfImageOrientationOf(c.ctm), c.orientation) << c.name;
+
+  const std::string rgb("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+  const std::string image = "BI /W 2 /H 2 /BPC 8 /CS /RGB ID " + rgb + " EI";
+  PdfDocument* doc = page("q 50 0 0 50 0 0 cm " + image + " Q q 0 50 -50 0 100 50 cm " + image +
+                          " Q 1 0 0 rg 10 10 30 20 re f");
+  ASSERT_NE(doc, nullptr);
+  PdfSkiaOutputDevice dev;
+  doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                   nullptr, nullptr);
+  EXPECT_EQ(dev.itemCount(), 3);
+  EXPECT_EQ(dev.imageItemCount(), 2);
+  EXPECT_GT(dev.imageItemBytes(), 0);
+  EXPECT_LE(dev.imageItemBytes(), dev.pageItemBytes());
+  // The next page starts a register of its own.
+  PdfDocument* plain = page("1 0 0 rg 10 10 30 20 re f");
+  ASSERT_NE(plain, nullptr);
+  plain->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr, nullptr,
+                     nullptr, nullptr);
+  EXPECT_EQ(dev.imageItemCount(), 0);
+  EXPECT_EQ(dev.imageItemBytes(), 0);
+  delete plain;
   delete doc;
 }
 
