@@ -926,6 +926,27 @@ void PdfDocView::animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) {
   redraw();
 }
 
+bool PdfDocView::animatorSwitchLayout(float zoom) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return false;
+  const uint32_t low = m_doc->viewMode & 0xFFFFu;
+  const double fit = m_doc->layout->fitPageZoom();
+  const float minimum = m_host != nullptr ? m_host->minimumZoom() : 10.0f;
+  uint32_t to = 0;
+  if (low == kPdfLayoutFacing && zoom > fit) {
+    to = kPdfLayoutSinglePage, m_facingRequested = 1;
+  } else if (m_facingRequested && zoom <= minimum) {
+    to = kPdfLayoutFacing, m_facingRequested = 0;
+  } else if (low == kPdfLayoutCover && zoom > fit) {
+    to = kPdfLayoutSinglePage, m_coverRequested = 1;
+  } else if (m_coverRequested && zoom <= minimum) {
+    to = kPdfLayoutCover, m_coverRequested = 0;
+  }
+  if (to == 0) return false;
+  m_doc->setViewMode(to, false);
+  m_painted.valid = 0;
+  return true;
+}
+
 bool PdfDocView::animatorEasesZoom() {
   return m_doc != nullptr && m_doc->backend != nullptr && m_doc->backend->getOptionFlag() != 0;
 }

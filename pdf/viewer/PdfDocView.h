@@ -405,6 +405,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   float animatorZoom() override;
   void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) override;
   bool animatorEasesZoom() override;
+  // Facing pages give way to single pages when a zoom goes beyond fitting
+  // the page, and come back when it falls to the smallest zoom.
+  bool animatorSwitchLayout(float zoom) override;
 
   // Annotations: walking them page by page (true when `out` was filled),
   // their rectangles and what lies under a view point.
@@ -491,6 +494,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   int32_t m_hoveredLink = -1;
   uint32_t m_highlightColor = 0x4D008FE1u;
   int32_t m_selectedAnnot[2] = {-1, -1};
+  uint8_t m_facingRequested = 0, m_coverRequested = 0;
   uint8_t m_pinching = 0;
   float m_pinchBase = 100, m_pinchMin = 10, m_pinchMax = kPdfZoomMax;
   int32_t m_pinchX = 0, m_pinchY = 0;

@@ -158,6 +158,7 @@ void PdfViewAnimator::zoomStep() {
   }
   const float g = 1.0f - (1.0f - f) * (1.0f - f);
   const float z = current + (m_targetZoom - current) * g;
+  if (m_owner->animatorSwitchLayout(z)) return;
   const bool last = KrRound(z) == KrRound(m_targetZoom) || f >= 1.0f;
   const float target = m_targetZoom;
   const int32_t x = m_prevX, y = m_prevY;

@@ -48,6 +48,12 @@ class PdfAnimatorTarget {
   virtual float animatorZoom() = 0;
   // Applies a zoom around view point (x, y) and repaints.
   virtual void animatorSetZoom(float zoom, int32_t x, int32_t y, bool last) = 0;
+  // Before a zoom step applies `zoom`: true when the owner switched its
+  // layout instead (the step then ends there; the next one goes on).
+  virtual bool animatorSwitchLayout(float zoom) {
+    (void)zoom;
+    return false;
+  }
   // True when zooms ease over 375 ms; false jumps at the first step.
   virtual bool animatorEasesZoom() { return true; }
   // Background page work waits while an animation runs.

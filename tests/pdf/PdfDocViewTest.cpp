@@ -149,6 +149,34 @@ TEST_F(PdfDocViewTest, FacingPagesShareRowsAndHorizontalPagesShareOne) {
   EXPECT_NEAR(facing.fitWidthZoom(), (800 - 10) * 300.0 / 1200, 1.0);
 }
 
+TEST_F(PdfDocViewTest, ZoomingFacingPagesInGoesToSinglePagesAndOutComesBack) {
+  open(4);
+  PdfViewDocument* doc = view->getDocument();
+  struct Step {
+    const char* what;
+    uint32_t mode;  // the layout word before the step (0: as it is)
+    float zoomAboveFit;  // the zoom: the fit-page zoom plus this, or the minimum when < -1000
+    bool switched;
+    uint32_t after;
+  } const steps[] = {
+      {"facing, zooming in", kPdfLayoutFacing, 50, true, kPdfLayoutSinglePage},
+      {"single pages, further in", 0, 100, false, kPdfLayoutSinglePage},
+      {"back at the smallest zoom", 0, -2000, true, kPdfLayoutFacing},
+      {"facing, at the fit", 0, 0, false, kPdfLayoutFacing},
+      {"with a cover, zooming in", kPdfLayoutCover, 10, true, kPdfLayoutSinglePage},
+      {"and out again", 0, -2000, true, kPdfLayoutCover},
+      {"single pages never switch", kPdfLayoutSinglePage, -2000, false, kPdfLayoutSinglePage},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.mode != 0) doc->setViewMode(s.mode, false);
+    const float zoom = s.zoomAboveFit < -1000 ? host.minimumZoom()
+                                              : float(view->layout()->fitPageZoom()) + s.zoomAboveFit;
+    EXPECT_EQ(view->animatorSwitchLayout(zoom), s.switched);
+    EXPECT_EQ(doc->viewMode & 0xFFFFu, s.after);
+  }
+}
+
 TEST_F(PdfDocViewTest, ViewModeWordKeepsOrReplacesItsParts) {
   const uint8_t none[4] = {0, 0, 0, 0};
   struct Case {

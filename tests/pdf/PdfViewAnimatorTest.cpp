@@ -26,11 +26,16 @@ class Target : public PdfAnimatorTarget {
     ++zooms;
   }
   bool animatorEasesZoom() override { return eases; }
+  bool animatorSwitchLayout(float) override {
+    if (switches <= 0) return false;
+    --switches;
+    return true;
+  }
   void animatorHold(bool on) override { held = on; }
   int32_t x = 0, y = 0;
   float zoom = 100;
   bool eases = true, refuse = false, held = false, lastSeen = false;
-  int32_t zooms = 0;
+  int32_t zooms = 0, switches = 0;
   std::vector<int32_t> kinds;
 };
 
@@ -140,4 +145,20 @@ TEST(PdfViewAnimatorTest, ZoomsEaseOverTheirTimeOrJumpAtOnce) {
   EXPECT_EQ(j.zooms, 1);
 }
 
+TEST(PdfViewAnimatorTest, AStepThatSwitchesTheLayoutAppliesNoZoom) {
+  Target t;
+  t.eases = false;
+  t.switches = 1;
+  PdfViewAnimator a(&t);
+  a.clock = Clock;
+  a.startZoom(300, 0, 0);
+  a.step();  // the layout changed: the zoom waits for the next step
+  EXPECT_TRUE(a.isRunning());
+  EXPECT_EQ(t.zooms, 0);
+  a.step();
+  EXPECT_FALSE(a.isRunning());
+  EXPECT_FLOAT_EQ(t.zoom, 300);
+}
+
 }  // namespace
+
