@@ -412,7 +412,9 @@ TEST_F(PdfAnnotStoreTest, ATapReportsTheAnnotationAndSelectsNotesAndMarkups) {
     EXPECT_EQ(m_view->tap(vx, vy), c.reported);
     EXPECT_EQ(m_host.calls - before, c.reported ? 1 : 0);
     EXPECT_EQ(m_view->selectedAnnot()[0], c.selected >= 0 ? 1 : 0);
-    if (c.selected >= 0) EXPECT_EQ(m_view->selectedAnnot()[1], c.selected);
+    if (c.selected >= 0) {
+      EXPECT_EQ(m_view->selectedAnnot()[1], c.selected);
+    }
   }
 }
 

@@ -596,7 +596,9 @@ TEST_F(PdfViewerHostApiTest, CorpusFilesAnswerTheHostsQueries) {
         EXPECT_LE(info.rect.left, info.rect.right);
         const int32_t page = info.page, index = info.index;
         more = c->nextAnnot(page, index, &info);
-        if (more) EXPECT_TRUE(info.page > page || (info.page == page && info.index == index + 1));
+        if (more) {
+          EXPECT_TRUE(info.page > page || (info.page == page && info.index == index + 1));
+        }
       }
       PdfAnnotInfo hit, previous, next;
       (void)c->hitTestAnnotations(float(c->viewWidth() / 2), float(c->viewHeight() / 2), &hit,
