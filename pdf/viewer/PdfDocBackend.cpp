@@ -206,6 +206,7 @@ bool PdfDocBackend::finishOpen(int32_t errCode) {
 }
 
 int32_t PdfDocBackend::isModified() const {
+  if (m_annotStore != nullptr && m_annotStore->isModified()) return 1;
   const PdfXRef* xref = m_document != nullptr ? m_document->getXRef() : nullptr;
   if (xref == nullptr) return 0;
   const int32_t n = xref->getSize();

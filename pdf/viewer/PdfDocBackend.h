@@ -96,8 +96,8 @@ class PdfDocBackend : public PdfHeapObject {
   virtual void notify(int32_t code, int32_t argument);
 
   bool isOpen() const { return m_document != nullptr; }
-  // 1 when the document holds changes not saved yet (an object of its
-  // table set or added in memory), else 0.
+  // 1 when the document holds changes not saved yet (annotation entries
+  // added or removed, an object of its table set or added in memory), else 0.
   int32_t isModified() const;
   // 1 when the document may be saved with changes: opened with its owner
   // password, or its permissions allow changes; 0 without a document.

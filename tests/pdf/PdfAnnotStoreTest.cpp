@@ -319,10 +319,13 @@ TEST_F(PdfAnnotStoreTest, AddedAndRemovedEntriesMarkTheStoreAndCloseDropsIt) {
   PdfAnnotRect r = {10, 10, 30, 30};
   PdfAnnotEntry* note = PdfAnnotEntry::makeNote(2, r, 0xFFFF0000u, 1.0f, "mine", 5);
   ASSERT_NE(note, nullptr);
+  EXPECT_EQ(m_view->backend()->isModified(), 0);
   ASSERT_TRUE(m_store->addEntry(note));
   EXPECT_TRUE(m_store->isModified());
+  EXPECT_EQ(m_view->backend()->isModified(), 1);  // an unsaved change of the document
   EXPECT_EQ(kinds(2, true, false), (std::vector<int32_t>{kPdfAnnotText}));
   m_store->clearModified();
+  EXPECT_EQ(m_view->backend()->isModified(), 0);
   EXPECT_TRUE(m_store->removeEntry(note));
   EXPECT_TRUE(m_store->isModified());
   EXPECT_TRUE(kinds(2, true, false).empty());
