@@ -426,6 +426,11 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // (markups, shapes, ink, notes) and the frame of the selected markup,
   // inside `region` of the view.
   void drawAnnotations(krskia::SkiaCanvas* canvas, int32_t page, const krskia::SkiaIRect& region);
+  // The same over any target: `toTarget` maps page units to its pixels,
+  // `resolution` its dots per inch.
+  void drawPageAnnotations(krskia::SkiaCanvas* canvas, krskia::SkiaBitmap* target, int32_t page,
+                           const krskia::SkiaMatrix& toTarget, const krskia::SkiaIRect& region,
+                           double resolution);
   // Half the side of the square around a tap that touches a stroke.
   static constexpr float kStrokeHitRadius = 50.0f;
 

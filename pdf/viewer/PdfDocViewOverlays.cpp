@@ -265,9 +265,17 @@ struct Drawer {
 }  // namespace
 
 void PdfDocView::drawAnnotations(SkiaCanvas* canvas, int32_t page, const SkiaIRect& region) {
+  if (m_doc == nullptr || m_doc->layout == nullptr) return;
+  drawPageAnnotations(canvas, &m_bitmap, page, getPageToViewMatrix(page), region,
+                      m_doc->layout->resolution());
+}
+
+void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int32_t page,
+                                     const SkiaMatrix& toTarget, const SkiaIRect& region,
+                                     double resolution) {
   PdfDocBackend* b = backend();
   PdfAnnotStore* store = b != nullptr ? b->annotStore() : nullptr;
-  if (canvas == nullptr || store == nullptr || m_doc == nullptr || m_doc->layout == nullptr) return;
+  if (canvas == nullptr || target == nullptr || store == nullptr || m_doc == nullptr) return;
   PdfValueArray list;
   bool exists = false;
   KIB_TRY(KrGetContext()) { exists = store->getPageAnnots(page, true, false, &list); }
@@ -278,15 +286,22 @@ void PdfDocView::drawAnnotations(SkiaCanvas* canvas, int32_t page, const SkiaIRe
   if (!exists) return;
   Drawer d;
   d.canvas = canvas;
-  d.toView = getPageToViewMatrix(page);
-  const double resolution = m_doc->layout->resolution();
+  d.toView = toTarget;
   d.zoomScale = resolution / 72.0;  // the zoom as a fraction of 100 %
   d.pointToView = resolution / 72.0;
-  const int32_t w = m_bitmap.width(), h = m_bitmap.height();
-  const bool pixels565 = m_bitmap.config() == SkiaConfig::rgb565;
+  const int32_t w = target->width(), h = target->height();
+  const bool pixels565 = target->config() == SkiaConfig::rgb565;
+  // A page rectangle in target pixels: its corners mapped, near edges
+  // rounded down and far edges up.
+  auto mapRect = [&](const PdfAnnotRect& pr, int32_t out[4]) {
+    double x0, y0, x1, y1;
+    toTarget.map(pr.left, pr.top, &x0, &y0);
+    toTarget.map(pr.right, pr.bottom, &x1, &y1);
+    out[0] = int32_t(std::floor(std::fmin(x0, x1))), out[1] = int32_t(std::floor(std::fmin(y0, y1)));
+    out[2] = int32_t(std::ceil(std::fmax(x0, x1))), out[3] = int32_t(std::ceil(std::fmax(y0, y1)));
+  };
   auto viewRect = [&](const PdfAnnotRect& pr, int32_t out[4]) {
-    pageRectToView(page, int32_t(std::floor(pr.left)), int32_t(std::floor(pr.top)),
-                   int32_t(std::ceil(pr.right)), int32_t(std::ceil(pr.bottom)), out);
+    mapRect(pr, out);
     out[3] += 1;  // the bottom one pixel lower, as the markup's text line
     out[0] = std::max({out[0], 0, region.left}), out[1] = std::max({out[1], 0, region.top});
     out[2] = std::min({out[2], w, region.right}), out[3] = std::min({out[3], h, region.bottom});
@@ -328,7 +343,7 @@ void PdfDocView::drawAnnotations(SkiaCanvas* canvas, int32_t page, const SkiaIRe
           if (!viewRect(r, v)) continue;
           const uint32_t color = WithOpacity(e->color(), e->opacity());
           if (e->kind() == kPdfAnnotHighlight && (color >> 24) == 0xFF && pixels565) {
-            MultiplyRect(&m_bitmap, v, color);
+            MultiplyRect(target, v, color);
           } else {
             SkiaPaint fill;
             fill.setColor(color);
@@ -351,8 +366,7 @@ void PdfDocView::drawAnnotations(SkiaCanvas* canvas, int32_t page, const SkiaIRe
         // The note's marker: its rectangle in the note's colour (yellow
         // without one), framed.
         int32_t v[4];
-        pageRectToView(page, int32_t(e->rectAt(0)->left), int32_t(e->rectAt(0)->top),
-                       int32_t(e->rectAt(0)->right), int32_t(e->rectAt(0)->bottom), v);
+        mapRect(*e->rectAt(0), v);
         const SkiaRect r = SkiaRect::make(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
         SkiaPaint fill;
         fill.setColor(WithOpacity((e->color() >> 24) != 0 ? e->color() : 0xFFFFE066u, e->opacity()));

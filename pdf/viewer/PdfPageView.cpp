@@ -18,6 +18,7 @@ using krskia::SkiaBitmap;
 using krskia::SkiaCanvas;
 using krskia::SkiaConfig;
 using krskia::SkiaIRect;
+using krskia::SkiaMatrix;
 using krskia::SkiaPaint;
 using krskia::SkiaRect;
 
@@ -356,6 +357,12 @@ void PdfPageView::paintPage(SkiaBitmap* target, int32_t page, double s, double l
            SkiaIRect::make(0, 0, target->width(), target->height()), 0xFFFFFFFFu, 0xFF000000u,
            nullptr);
   list->draw(rc);
+  // The annotations the viewer draws itself lie over the page.
+  if (m_controller != nullptr) {
+    m_controller->drawPageAnnotations(&canvas, target, page, SkiaMatrix::make(s, 0, 0, s, left, top),
+                                      SkiaIRect::make(0, 0, target->width(), target->height()),
+                                      s * kPageDpi);
+  }
   canvas.restore();
 }
 

@@ -24,6 +24,7 @@
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerGlue.h"
 #include "pdf/viewer/PdfViewerHostApi.h"
+#include "skia/SkiaBitmap.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
@@ -272,6 +273,23 @@ TEST_F(PdfViewerHostApiTest, TheHostGoesToAnnotationsAndStepsThroughThem) {
   EXPECT_EQ(g_notices.reportedIndex, 0);
   EXPECT_EQ(g_notices.reportedNextPage, 1);
   PdfViewerClose();
+}
+
+TEST_F(PdfViewerHostApiTest, PagesDrawnWholeShowTheAnnotationsWithoutAppearances) {
+  const std::string path = WriteAnnotPdf(
+      "overlay", {{"<< /Type /Annot /Subtype /Highlight /Rect [20 200 180 260] /C [1 0 0] "
+                   "/QuadPoints [20 260 180 260 20 200 180 200] >>"}});
+  PdfViewer* viewer = load(path);
+  ASSERT_NE(viewer, nullptr);
+  krskia::SkiaBitmap bitmap;
+  ASSERT_TRUE(bitmap.allocPixels(krskia::SkiaConfig::rgb565, 200, 300));
+  ASSERT_TRUE(viewer->pageView()->drawPageInto(1, &bitmap));
+  auto red = [&](int32_t x, int32_t y) {
+    const uint16_t v = reinterpret_cast<const uint16_t*>(bitmap.row(y))[x];
+    return ((v >> 11) & 31) > 28 && ((v >> 5) & 63) < 8 && (v & 31) < 4;
+  };
+  EXPECT_TRUE(red(100, 70));    // inside the highlight (points 230 up a 300-point page)
+  EXPECT_FALSE(red(100, 150));  // below it
 }
 
 TEST_F(PdfViewerHostApiTest, OnlyLinksOrDamagedArraysMeanNoAnnotations) {
