@@ -202,8 +202,15 @@ void drawGlyphText(LinePass& pass, const KwpGlyphRecord& g, const KwpCharProps& 
   // Sub- and superscript text is drawn at 65 % of its size.
   if ((p.style & 0x0003) != 0) sizePx = static_cast<int32_t>(sizePx * 0.65);
   pass.text->apply(g, sizePx);
-  // The glyph cell's top: the font's descent below the baseline, less its height.
+  // The glyph cell's top: the font's descent below the baseline, less its
+  // height; a superscript stands raised, 1.7 times its height above its
+  // descent, and a subscript drops by half the descent.
   int32_t y = pass.fontExtent - sizePx + pass.baseline;
+  if ((g.flags & 0x0001) != 0) {
+    y = pass.baseline - static_cast<int32_t>(1.7 * (sizePx - pass.fontExtent));
+  } else if ((g.flags & 0x0002) != 0) {
+    y += pass.fontExtent / 2;
+  }
   if (p.signedAttr != 0) y -= KwpLayout::toDevicePixels(pass.viewport, p.signedAttr, false);
   KrChar units[KwpGlyphRecord::kMaxText];
   if (length > KwpGlyphRecord::kMaxText) length = KwpGlyphRecord::kMaxText;

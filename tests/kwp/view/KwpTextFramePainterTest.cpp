@@ -349,3 +349,21 @@ TEST_F(KwpDecorationTest, UnderlinedTextIsDecoratedWhenTheFrameIsPainted) {
 }
 
 }  // namespace
+
+// A superscript is drawn raised: the foot of its smaller cell (where the
+// font engine puts its baseline) stands at least a quarter of the size
+// above the plain letter's.
+TEST_F(KwpDecorationTest, SuperscriptGlyphsStandRaised) {
+  KwpCharProps sup = props(200);
+  sup.style |= 0x0001;
+  const uint16_t plain = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(props(200)));
+  const uint16_t raised = static_cast<uint16_t>(doc()->m_charProps.findOrAdd(sup));
+  KwpLine* l = paragraph(body(), u"xy", plain);
+  l->getAt(1)->propIndex = raised;
+  layoutAll(body());
+  Recorder r;
+  ASSERT_EQ(paint(&r), 1);
+  ASSERT_EQ(r.texts.size(), 2u);
+  // Cells of 20 px plain and 13 px raised.
+  EXPECT_LE(r.texts[1].y + 13, r.texts[0].y + 20 - 5);
+}
