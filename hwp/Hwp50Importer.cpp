@@ -28,6 +28,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpMemo.h"
+#include "kwp/KwpNoteSettings.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpParaProps.h"
@@ -133,6 +134,17 @@ void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection
     s->columnSpacings.append(static_cast<int32_t>(g));
   }
   s->columnSpacing = s->columnSpacings.count() > 0 ? *s->columnSpacings.elementAt(0) : 0;
+}
+
+// A section's footnote or endnote shape as the document's note settings:
+// where the numbers start and the divider line above the notes with the
+// room around it.
+void ApplyNoteShape(const Hwp50NoteShape& n, KwpNoteSettings* s) {
+  if (n.startNumber >= 1) s->startNumber = n.startNumber;
+  s->separatorLength = n.dividerLength;
+  s->separatorGap = n.spaceAbove;
+  s->areaGap = n.spaceBelow;
+  if (n.dividerCompound != 0) s->separatorThickness = n.dividerWidth;
 }
 
 const Hwp50Control* FindControl(const Hwp50Paragraph& p, uint32_t id) {
@@ -840,27 +852,57 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
     FillSection(*secd->pageDef, cold != nullptr ? cold->columnDef.get() : nullptr, section);
   }
   if (secd != nullptr && !secd->masterPages.empty()) placeMasterPage(doc, secd->masterPages, section);
-  KwpPageArray* set = doc->getPageSet();
-  KwpPage* page = nullptr;
-  if (LastBodyLine(doc) == nullptr) {
-    page = doc->getPageAt(1);
-  } else if (set != nullptr) {
-    // What the earlier sections hold is placed first, so that this section's
-    // page follows their last page.
-    LayoutPending(doc);
-    page = new KwpPage(set);
-    if (!set->insertAfter(set->getCount(), page, true)) {
-      delete page;
-      page = nullptr;
+  if (secd != nullptr && m_sectionIndex == 0) {
+    // The document keeps one set of note settings: the first section's.
+    if (secd->noteShapes.size() >= 1) ApplyNoteShape(secd->noteShapes[0], doc->getFootnoteSettings());
+    if (secd->noteShapes.size() >= 2) ApplyNoteShape(secd->noteShapes[1], doc->getEndnoteSettings());
+  }
+  if (secd != nullptr && secd->pageBorderFills.size() >= 2) {
+    // The page border of every page: a plain colour fill colours the paper.
+    const uint32_t id = secd->pageBorderFills[0].borderFillId;
+    if (id >= 1 && id <= m_info.borderFills.size()) {
+      const Hwp50BorderFill& f = m_info.borderFills[id - 1];
+      if ((f.fillKind & 1) != 0 && f.patternKind == 0xFFFFFFFFu && f.backColour != 0xFFFFFFFFu &&
+          f.backColour != 0xFFFFFFFEu) {
+        doc->m_nBackgroundColour = f.backColour & 0x00FFFFFFu;
+      }
     }
   }
-  if (page != nullptr) {
+  if (LastBodyLine(doc) == nullptr) {
+    KwpPage* page = doc->getPageAt(1);
+    if (page == nullptr) return;
     section->applyPageSize(page);
     section->buildPageProps(&page->m_props);
     KwpPage::rebuildBodyFrames(page, doc);
     page->m_bSetupDone = 1;
     m_target = FirstBodyText(page);
+    return;
   }
+  newPage(doc, section);
+}
+
+bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
+  KwpPageArray* set = doc->getPageSet();
+  if (set == nullptr || section == nullptr) return false;
+  // What the body holds so far is placed first, so that the new page
+  // follows its last page.
+  LayoutPending(doc);
+  KwpPage* page = nullptr;
+  try {
+    page = new KwpPage(set);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!set->insertAfter(set->getCount(), page, true)) {
+    delete page;
+    return false;
+  }
+  section->applyPageSize(page);
+  section->buildPageProps(&page->m_props);
+  KwpPage::rebuildBodyFrames(page, doc);
+  page->m_bSetupDone = 1;
+  m_target = FirstBodyText(page);
+  return m_target != nullptr;
 }
 
 void Hwp50Importer::placeMasterPage(KwpDoc* doc,
@@ -1140,13 +1182,30 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
   if (firstOfSection) {
     startSection(doc, FindControl(p, HwpCtrlId('s', 'e', 'c', 'd')),
                  FindControl(p, HwpCtrlId('c', 'o', 'l', 'd')));
-  } else if ((p.breakKind & 0x0C) != 0) {
+  } else {
     // A page or column break before the paragraph ends the line before it.
-    KwpLine* last = LastBodyLine(doc);
+    // So does a page its writer started with it: its first line stands
+    // higher than the last one before it, in the same column or one to its
+    // left.
+    uint8_t flags = (p.breakKind & 0x04) != 0 ? 1 : (p.breakKind & 0x08) != 0 ? 2 : 0;
+    if (flags == 0 && m_lastLineSet && !p.lines.empty() && p.lines[0].top < m_lastLineTop &&
+        p.lines[0].columnStart <= m_lastLineColumn) {
+      flags = 1;
+    }
+    KwpLine* last = flags != 0 ? LastBodyLine(doc) : nullptr;
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
-      c->setFlags((p.breakKind & 0x04) != 0 ? 1 : 2);
+      c->setFlags(flags);
     }
+    // The paragraph opens a page of its own: layout does not break pages
+    // at the marks of this format. Without one it goes on where it is.
+    if (flags == 1 && last != nullptr) newPage(doc, m_section);
+  }
+  if (firstOfSection) m_lastLineSet = false;
+  if (!p.lines.empty()) {
+    m_lastLineSet = true;
+    m_lastLineTop = p.lines.back().top;
+    m_lastLineColumn = p.lines.back().columnStart;
   }
   // What the section's first page hides: its first paragraph says so. The
   // page then has bands of its own, the others' less the hidden ones.

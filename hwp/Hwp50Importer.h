@@ -81,6 +81,9 @@ class Hwp50Importer : public HwpImporter {
   };
   bool placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection);
   void startSection(KwpDoc* doc, const Hwp50Control* secd, const Hwp50Control* cold);
+  // A page of `section` after the last page, its body frames made: the
+  // next body line goes there. False when it cannot be made.
+  bool newPage(KwpDoc* doc, KwpSection* section);
   // `pageNumber`: the band holds the section's page number; `firstPage`:
   // the band goes to the section's first-page slot.
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber = false,
@@ -204,6 +207,11 @@ class Hwp50Importer : public HwpImporter {
   // What the section's first page hides ("pghd"): 1 its header, 2 its
   // footer, 32 its page number.
   uint32_t m_firstPageHides = 0;
+  // The writer's last body line so far in the section (its top and column
+  // start): a paragraph starting above it began a page.
+  bool m_lastLineSet = false;
+  int32_t m_lastLineTop = 0;
+  int32_t m_lastLineColumn = 0;
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)
   class Hwp50SectionReader* m_sectionReader = nullptr;  // owned

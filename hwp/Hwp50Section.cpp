@@ -17,9 +17,12 @@ enum : uint32_t {
   kTagParaHeader = 66,
   kTagParaText = 67,
   kTagParaCharShape = 68,
+  kTagParaLineSeg = 69,
   kTagCtrlHeader = 71,
   kTagListHeader = 72,
   kTagPageDef = 73,
+  kTagFootnoteShape = 74,
+  kTagPageBorderFill = 75,
   kTagTable = 77,
   kTagCtrlData = 87,
   kTagShapeComponent = 76,
@@ -106,6 +109,69 @@ int32_t BorderWidth(uint32_t lineType, int32_t thickness) {
   return t <= 13 ? Hwp50ThicknessTwips(t) : t < kHwpSizeLimit ? Twips(t) : Hwp50ThicknessTwips(0);
 }
 
+// The 36-byte line segments of a paragraph, at most `count` of them (the
+// paragraph header's count) and as many as the record holds.
+void ReadLineSegments(const uint8_t* data, uint32_t size, uint32_t count,
+                      std::vector<Hwp50LineSegment>* out) {
+  Hwp50RecordReader r(data, size);
+  const uint32_t n = std::min(count, size / 36);
+  out->reserve(n);
+  auto length = [&r]() { return HwpUnitToTwips(r.readS32()); };
+  for (uint32_t i = 0; i < n; ++i) {
+    Hwp50LineSegment s;
+    s.textStart = r.readU32();
+    s.top = length();
+    s.height = length();
+    s.textHeight = length();
+    s.baseline = length();
+    s.spacing = length();
+    s.columnStart = length();
+    s.width = length();
+    s.flags = r.readU32();
+    out->push_back(s);
+  }
+}
+
+// A footnote or endnote shape record.
+void ReadNoteShape(const uint8_t* data, uint32_t size, Hwp50NoteShape* out) {
+  Hwp50RecordReader r(data, size);
+  out->property = r.readU32();
+  out->userSymbol = r.readU16();
+  out->prefix = r.readU16();
+  out->suffix = r.readU16();
+  out->startNumber = r.readU16();
+  auto length = [&r]() {
+    const uint32_t v = r.readU16();
+    return v == 0xFFFF ? 0 : Twips16(v);
+  };
+  out->dividerLength = length();
+  out->spaceAbove = length();
+  out->spaceBelow = length();
+  out->spaceBetween = length();
+  if (size > 20) {
+    const uint32_t kind = r.readU8();
+    out->dividerCompound = static_cast<uint8_t>(Hwp50LineStyle(kind) >> 8);
+    out->dividerWidth = Hwp50ThicknessTwips(r.readU8());
+  }
+  // What follows, by its length: a colour, a colour and one more value, or
+  // a 16-bit colour.
+  const uint32_t rest = r.remaining();
+  if (rest == 4 || rest == 6) {
+    out->dividerColour = r.readU32();
+    out->hasColour = true;
+  } else if (rest == 2) {
+    out->dividerColour = r.readU16();
+    out->hasColour = true;
+  }
+}
+
+void ReadPageBorderFill(const uint8_t* data, uint32_t size, Hwp50PageBorderFill* out) {
+  Hwp50RecordReader r(data, size);
+  out->property = r.readU32();
+  for (int32_t& v : out->spacing) v = Twips16(r.readU16());
+  out->borderFillId = static_cast<uint16_t>(r.readU16());
+}
+
 }  // namespace
 
 bool Hwp50SectionReader::take(Hwp50RecordHeader* header, const uint8_t** data) {
@@ -147,6 +213,7 @@ bool Hwp50SectionReader::next(Hwp50Paragraph* out) {
 
 bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t depth,
                                        Hwp50Paragraph* p) {
+  uint32_t lineCount = 0;
   {
     Hwp50RecordReader r(m_reader.windowAt(m_reader.position() - header.size), header.size);
     p->charCount = r.readU32() & 0x7FFFFFFFu;
@@ -154,6 +221,9 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
     p->paraShapeId = static_cast<uint16_t>(r.readU16());
     p->styleId = static_cast<uint8_t>(r.readU8());
     p->breakKind = static_cast<uint8_t>(r.readU8());
+    r.readU16();  // character-shape runs
+    r.readU16();  // range tags
+    lineCount = r.remaining() >= 2 ? r.readU16() : 0;
   }
   Hwp50RecordHeader h;
   const uint8_t* data;
@@ -217,8 +287,13 @@ bool Hwp50SectionReader::readParagraph(const Hwp50RecordHeader& header, int32_t 
         p->controls.push_back(std::move(control));
         break;
       }
+      case kTagParaLineSeg:
+        // The writer's lines of body paragraphs: where its pages and columns
+        // began. Those of lists (cells, boxes, notes) are not used.
+        if (depth == 0 && p->lines.empty()) ReadLineSegments(data, h.size, lineCount, &p->lines);
+        break;
       default:
-        break;  // line segments, range tags: not used
+        break;  // range tags: not used
     }
   }
   return m_reader.error() == 0;
@@ -323,7 +398,18 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
           readList(h.level, depth + 1, &c->masterPages.back());
           continue;
         }
-        if (h.tag != kTagPageDef || h.level != header.level + 1 || c->pageDef) continue;
+        if (h.level != header.level + 1) continue;
+        if (h.tag == kTagFootnoteShape && c->noteShapes.size() < 2) {
+          c->noteShapes.emplace_back();
+          ReadNoteShape(data, h.size, &c->noteShapes.back());
+          continue;
+        }
+        if (h.tag == kTagPageBorderFill && c->pageBorderFills.size() < 3) {
+          c->pageBorderFills.emplace_back();
+          ReadPageBorderFill(data, h.size, &c->pageBorderFills.back());
+          continue;
+        }
+        if (h.tag != kTagPageDef || c->pageDef) continue;
         Hwp50RecordReader d(data, h.size);
         c->pageDef.reset(new Hwp50PageDef());
         Hwp50PageDef& def = *c->pageDef;
@@ -339,15 +425,21 @@ void Hwp50SectionReader::readControl(const Hwp50RecordHeader& header, int32_t de
       def.property = r.readU16();
       if (def.property == 65535) def.property = 0;
       const int32_t n = def.count();
-      if ((def.property & 0x1000) == 0 && n > 1) {
-        // Widths and gaps in turn, no gap after the last column.
+      def.gap = r.remaining() >= 2 ? Twips16(r.readU16()) : 0;
+      if ((def.property & 0x1000) == 0) {
+        // Columns of their own widths: widths and gaps in turn, no gap
+        // after the last column.
         for (int32_t i = 0; i < n && r.remaining() >= 2; ++i) {
           def.widths.push_back(r.readU16());
           if (i + 1 < n && r.remaining() >= 2) def.gaps.push_back(r.readU16());
         }
-        if (def.widths.size() != static_cast<size_t>(n)) def.widths.clear();
-      } else {
-        def.gap = r.remaining() >= 2 ? Twips16(r.readU16()) : 0;
+        if (def.widths.size() != static_cast<size_t>(n) || n < 2) def.widths.clear();
+      }
+      r.readU16();  // a second property word
+      if (r.remaining() >= 6) {
+        def.separatorKind = static_cast<uint8_t>(r.readU8());
+        def.separatorWidth = static_cast<uint8_t>(r.readU8());
+        def.separatorColour = r.readU32();
       }
       skipDeeper(header.level);
       return;

@@ -57,11 +57,56 @@ struct Hwp50ColumnDef {
   // Fractions of 32,768 of the text width; empty with equal widths.
   std::vector<uint32_t> widths;
   std::vector<uint32_t> gaps;
+  // The line between columns: its kind (0 none), width code and colour
+  // (0x00BBGGRR).
+  uint8_t separatorKind = 0;
+  uint8_t separatorWidth = 0;
+  uint32_t separatorColour = 0;
   int32_t count() const {
     const int32_t n = static_cast<int32_t>((property >> 2) & 0xFF);
     return n < 1 ? 1 : n;
   }
   bool equal() const { return (property & 0x1000) != 0 || widths.empty(); }
+};
+
+// How a section's footnotes (or endnotes) are numbered and set off from
+// the text. Lengths in twips.
+struct Hwp50NoteShape {
+  uint32_t property = 0;
+  uint16_t userSymbol = 0;
+  uint16_t prefix = 0;
+  uint16_t suffix = 0;
+  uint16_t startNumber = 0;
+  int32_t dividerLength = 0;
+  int32_t spaceAbove = 0;  // above the divider
+  int32_t spaceBelow = 0;  // between the divider and the notes
+  int32_t spaceBetween = 0;
+  // The divider line: compound kind (1 single, 2-5 the multiple lines; 0
+  // as the record left it unsaid), its thickness and colour.
+  uint8_t dividerCompound = 0;
+  int32_t dividerWidth = 0;
+  bool hasColour = false;
+  uint32_t dividerColour = 0;
+};
+
+// One of a section's three page borders (both, even and odd pages).
+struct Hwp50PageBorderFill {
+  uint32_t property = 0;
+  int32_t spacing[4] = {0, 0, 0, 0};  // left, right, top, bottom, twips
+  uint16_t borderFillId = 0;          // 1-based
+};
+
+// One line of a paragraph as its writer laid it out. Lengths in twips.
+struct Hwp50LineSegment {
+  uint32_t textStart = 0;  // HWP position of the line's first character
+  int32_t top = 0;         // from the top of the body area (of its column)
+  int32_t height = 0;
+  int32_t textHeight = 0;
+  int32_t baseline = 0;
+  int32_t spacing = 0;
+  int32_t columnStart = 0;  // from the left of the body area
+  int32_t width = 0;
+  uint32_t flags = 0;
 };
 
 struct Hwp50Control;
@@ -74,6 +119,8 @@ struct Hwp50Paragraph {
   uint16_t paraShapeId = 0;
   uint8_t styleId = 0;
   uint8_t breakKind = 0;  // bit 0 section, 1 columns, 2 page, 3 column
+  // The lines its writer laid out (none when the file has no segments).
+  std::vector<Hwp50LineSegment> lines;
   int8_t align = -1;      // the model's alignment instead of the shape's (-1: none)
   // The text index at each field end, in order.
   std::vector<uint32_t> fieldEnds;
@@ -274,6 +321,9 @@ struct Hwp50Control {
   uint32_t property = 0;
   uint16_t dash = 0;                          // "pgnp": the character either side of the number
   std::unique_ptr<Hwp50PageDef> pageDef;      // "secd"
+  // "secd": the footnote shape, then the endnote shape; the page borders.
+  std::vector<Hwp50NoteShape> noteShapes;
+  std::vector<Hwp50PageBorderFill> pageBorderFills;
   // "secd": the paragraphs of each master page, in the file's order.
   std::vector<std::vector<Hwp50Paragraph>> masterPages;
   std::unique_ptr<Hwp50ColumnDef> columnDef;  // "cold"

@@ -254,6 +254,28 @@ inline std::string Paragraph(uint32_t level, const std::u16string& text,
   return s + extra;
 }
 
+// A paragraph like Paragraph()'s whose writer laid it out in lines: one
+// line segment for each (top, column start) given, in HWPUNITs.
+inline std::string LinedParagraph(uint32_t level, const std::u16string& text,
+                                  const std::vector<std::pair<int32_t, int32_t>>& lines,
+                                  const std::string& extra = "") {
+  std::string p = Paragraph(level, text, {{0, 0}}, 0, 0);
+  // The header's line-segment count, then the segments after the runs.
+  const size_t at = 4 + 16;  // past the record header
+  p[at] = static_cast<char>(lines.size() & 0xFF);
+  p[at + 1] = static_cast<char>(lines.size() >> 8);
+  std::string seg;
+  for (const auto& l : lines) {
+    Le32(&seg, 0);  // text start
+    Le32(&seg, static_cast<uint32_t>(l.first));
+    for (int i = 0; i < 4; ++i) Le32(&seg, 1000);  // heights, baseline, spacing
+    Le32(&seg, static_cast<uint32_t>(l.second));
+    Le32(&seg, 20000);  // width
+    Le32(&seg, 0);      // flags
+  }
+  return p + Record(69, level + 1, seg) + extra;
+}
+
 // The section definition control with its page definition (HWPUNITs).
 inline std::string SectionDef(uint32_t level, uint32_t width, uint32_t height, uint32_t margin,
                               uint32_t property = 0) {
@@ -274,9 +296,8 @@ inline std::string ColumnDef(uint32_t level, uint32_t count, uint16_t gap,
   Le32(&c, Id('c', 'o', 'l', 'd'));
   const uint32_t property = (count << 2) | (widths.empty() ? 0x1000u : 0u);
   Le16(&c, property);
-  if (widths.empty()) {
-    Le16(&c, gap);
-  } else {
+  Le16(&c, gap);
+  if (!widths.empty()) {
     for (size_t i = 0; i < widths.size(); ++i) {
       Le16(&c, widths[i]);
       if (i + 1 < widths.size()) Le16(&c, gap);

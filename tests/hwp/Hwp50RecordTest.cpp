@@ -404,7 +404,7 @@ class Hwp50CorpusTest : public KrTestHeap {
 
 TEST_F(Hwp50CorpusTest, EveryPlainDocumentWalksToTheEndOfEachStream) {
   const std::string manifest = Corpus("MANIFEST.tsv");
-  ASSERT_FALSE(manifest.empty()) << "no corpus at " << KrCorpusDir();
+  if (manifest.empty()) GTEST_SKIP() << "no corpus at " << KrCorpusDir();
   std::istringstream lines(manifest);
   std::string line;
   std::getline(lines, line);  // column names
@@ -431,7 +431,9 @@ TEST_F(Hwp50CorpusTest, TextOfKnownDocuments) {
       {"tika-testHWP-v5b.hwp", {"Apache Tika - 컨텐츠", "Apache Tika"}},
   };
   for (const Case& c : cases) {
-    const Document doc = read(Corpus(c.file));
+    const std::string bytes = Corpus(c.file);
+    if (bytes.empty()) GTEST_SKIP() << "no corpus at " << KrCorpusDir();
+    const Document doc = read(bytes);
     ASSERT_EQ(doc.status, kHwpOk) << c.file << " at " << doc.stage;
     const std::string text = Utf8(doc.text);
     for (const char* expected : c.texts) {
@@ -449,13 +451,18 @@ TEST_F(Hwp50CorpusTest, SpecialDocumentsGiveTheirStatus) {
       {"hwplib-distribution.hwp", kHwpCorrupt},
       {"tika-testHWP_3.0.hwp", kHwpCorrupt},  // not a compound file
   };
-  for (const Case& c : cases) EXPECT_EQ(read(Corpus(c.file)).status, c.status) << c.file;
+  for (const Case& c : cases) {
+    const std::string bytes = Corpus(c.file);
+    if (bytes.empty()) GTEST_SKIP() << "no corpus at " << KrCorpusDir();
+    EXPECT_EQ(read(bytes).status, c.status) << c.file;
+  }
   const std::string markup = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><HWPML>";
   EXPECT_EQ(read(markup).status, kHwpMarkup);
 }
 
 TEST_F(Hwp50CorpusTest, CutSectionsEndCleanly) {
   const std::string bytes = Corpus("tika-testHWP_5.0.hwp");
+  if (bytes.empty()) GTEST_SKIP() << "no corpus at " << KrCorpusDir();
   KrStorage* storage = new KrStorage();
   storage->attach(U8(bytes), Size(bytes));
   std::string raw;
