@@ -1142,9 +1142,9 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
   }
   tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
-  // The room kept around it (t.outerMargins) is not given to the frame: a
-  // table that flows in its line would be drawn above the line by its top
-  // margin; its caption's text follows it instead.
+  // The room kept around it (t.outerMargins, with a caption's room) is not
+  // given to the frame: a table that flows in its line is not moved by it,
+  // and its caption's text follows it (leads it for a top caption).
   tf->setPage(page, 0);
   kt->assignId(doc);
   doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
