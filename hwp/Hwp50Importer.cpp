@@ -881,6 +881,23 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   newPage(doc, section);
 }
 
+bool Hwp50Importer::nextColumn(KwpDoc* doc) {
+  LayoutPending(doc);
+  KwpLine* last = LastBodyLine(doc);
+  KwpFrame* frame = last != nullptr ? last->ownerFrame() : nullptr;
+  if (frame == nullptr) return false;
+  // The next body frame of the page, when it has no text yet; after the
+  // last column a new page.
+  KwpFrame* next = KwpFrame::nextInFlow(frame);
+  KwpLinkedText* text = next != nullptr ? next->linkedText() : nullptr;
+  if (next != nullptr && next->m_nType == kKwpFrameBody && next->storedPage() == frame->storedPage() &&
+      text != nullptr && text->first() == nullptr) {
+    m_target = text;
+    return true;
+  }
+  return newPage(doc, m_section);
+}
+
 bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
   KwpPageArray* set = doc->getPageSet();
   if (set == nullptr || section == nullptr) return false;
@@ -1187,19 +1204,23 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     // So does a page its writer started with it: its first line stands
     // higher than the last one before it, in the same column or one to its
     // left.
+    // A first line higher up in a column to the right began a column.
     uint8_t flags = (p.breakKind & 0x04) != 0 ? 1 : (p.breakKind & 0x08) != 0 ? 2 : 0;
-    if (flags == 0 && m_lastLineSet && !p.lines.empty() && p.lines[0].top < m_lastLineTop &&
-        p.lines[0].columnStart <= m_lastLineColumn) {
-      flags = 1;
+    if (flags == 0 && m_lastLineSet && !p.lines.empty() && p.lines[0].top < m_lastLineTop) {
+      flags = p.lines[0].columnStart <= m_lastLineColumn ? 1 : 2;
     }
     KwpLine* last = flags != 0 ? LastBodyLine(doc) : nullptr;
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
     if (c != nullptr && c->code == 10 && c->getKind() == kKwpCharText && c->getFlags() == 0) {
       c->setFlags(flags);
     }
-    // The paragraph opens a page of its own: layout does not break pages
-    // at the marks of this format. Without one it goes on where it is.
-    if (flags == 1 && last != nullptr) newPage(doc, m_section);
+    // The paragraph opens a page or column of its own: layout does not
+    // break at the marks of this format. Without one it goes on where it
+    // is; a column break of a single-column section changes nothing.
+    if (last != nullptr && flags == 1) newPage(doc, m_section);
+    if (last != nullptr && flags == 2 && m_section != nullptr && m_section->columnCount >= 2) {
+      nextColumn(doc);
+    }
   }
   if (firstOfSection) m_lastLineSet = false;
   if (!p.lines.empty()) {

@@ -84,6 +84,9 @@ class Hwp50Importer : public HwpImporter {
   // A page of `section` after the last page, its body frames made: the
   // next body line goes there. False when it cannot be made.
   bool newPage(KwpDoc* doc, KwpSection* section);
+  // The next column of the page for the next body line (after the last
+  // one a new page); false when neither can be had.
+  bool nextColumn(KwpDoc* doc);
   // `pageNumber`: the band holds the section's page number; `firstPage`:
   // the band goes to the section's first-page slot.
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber = false,
