@@ -3,7 +3,9 @@
 // checks the FileHeader, reads DocInfo and then the body; each section
 // stream is read whole and its paragraphs become lines of the body, with
 // their character and paragraph properties, the section's page set-up and
-// its headers and footers. Layout pages the lines.
+// its headers and footers. A paragraph that its writer began on a new page
+// or column (a break, or line segments going back to the top) opens that
+// page or column here; layout pages the rest.
 //
 // A call reads until the document holds more than pageLimit + 2 pages (the
 // pages are counted every hundred paragraphs and between sections) or the
