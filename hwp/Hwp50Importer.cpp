@@ -1196,18 +1196,28 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
 }
 
 bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection) {
+  bool pageBegun = firstOfSection;  // the writer began a page with this paragraph
   if (firstOfSection) {
     startSection(doc, FindControl(p, HwpCtrlId('s', 'e', 'c', 'd')),
                  FindControl(p, HwpCtrlId('c', 'o', 'l', 'd')));
+    m_lastLineSet = false;
   } else {
     // A page or column break before the paragraph ends the line before it.
-    // So does a page its writer started with it: its first line stands
-    // higher than the last one before it, in the same column or one to its
-    // left.
-    // A first line higher up in a column to the right began a column.
+    // So does a page or column its writer began with it: its first line
+    // stands higher than the last one before it, in the same column or one
+    // to its left (a page), or in a column to its right.
     uint8_t flags = (p.breakKind & 0x04) != 0 ? 1 : (p.breakKind & 0x08) != 0 ? 2 : 0;
+    pageBegun = flags == 1;
     if (flags == 0 && m_lastLineSet && !p.lines.empty() && p.lines[0].top < m_lastLineTop) {
       flags = p.lines[0].columnStart <= m_lastLineColumn ? 1 : 2;
+      if (flags == 1) {
+        // Where the text laid out here ran onto a further page since the
+        // writer's last page began, that page stands for the writer's new
+        // one: no page is added.
+        pageBegun = true;
+        LayoutPending(doc);
+        if (doc->getPageCount() > m_writerPageCount) flags = 0;
+      }
     }
     KwpLine* last = flags != 0 ? LastBodyLine(doc) : nullptr;
     KwpChar* c = last != nullptr ? last->getLast() : nullptr;
@@ -1222,7 +1232,7 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
       nextColumn(doc);
     }
   }
-  if (firstOfSection) m_lastLineSet = false;
+  if (pageBegun) m_writerPageCount = doc->getPageCount();
   if (!p.lines.empty()) {
     m_lastLineSet = true;
     m_lastLineTop = p.lines.back().top;

@@ -217,6 +217,8 @@ class Hwp50Importer : public HwpImporter {
   bool m_lastLineSet = false;
   int32_t m_lastLineTop = 0;
   int32_t m_lastLineColumn = 0;
+  // The document's pages when the writer's current page began.
+  int32_t m_writerPageCount = 0;
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)
   class Hwp50SectionReader* m_sectionReader = nullptr;  // owned
