@@ -52,6 +52,9 @@ constexpr int32_t kMaxMasterPages = 1024;
 constexpr size_t kPieceCells = 1024;
 // Cells of the whole document: past this the import stops with -1.
 constexpr int64_t kMaxDocumentCells = 64 * 1024 * 1024;
+// Pages the writer's breaks open at most; past them the text flows on (a
+// small file of many breaks would otherwise make millions of pages).
+constexpr int32_t kMaxBreakPages = 100000;
 
 KwpLinkedText* FirstBodyText(KwpPage* page) {
   KwpFrame* frame = page != nullptr ? page->getFirstFrame() : nullptr;
@@ -895,7 +898,7 @@ bool Hwp50Importer::nextColumn(KwpDoc* doc) {
     m_target = text;
     return true;
   }
-  return newPage(doc, m_section);
+  return doc->getPageCount() < kMaxBreakPages && newPage(doc, m_section);
 }
 
 bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
@@ -1227,7 +1230,9 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     // The paragraph opens a page or column of its own: layout does not
     // break at the marks of this format. Without one it goes on where it
     // is; a column break of a single-column section changes nothing.
-    if (last != nullptr && flags == 1) newPage(doc, m_section);
+    if (last != nullptr && flags == 1 && doc->getPageCount() < kMaxBreakPages) {
+      newPage(doc, m_section);
+    }
     if (last != nullptr && flags == 2 && m_section != nullptr && m_section->columnCount >= 2) {
       nextColumn(doc);
     }
