@@ -879,6 +879,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
     KwpPage::rebuildBodyFrames(page, doc);
     page->m_bSetupDone = 1;
     m_target = FirstBodyText(page);
+    m_writerColumn = page->getFirstFrame() != nullptr ? page->getFirstFrame()->m_nId : -1;
     return;
   }
   newPage(doc, section);
@@ -896,6 +897,7 @@ bool Hwp50Importer::nextColumn(KwpDoc* doc) {
   if (next != nullptr && next->m_nType == kKwpFrameBody && next->storedPage() == frame->storedPage() &&
       text != nullptr && text->first() == nullptr) {
     m_target = text;
+    m_writerColumn = next->m_nId;
     return true;
   }
   return doc->getPageCount() < kMaxBreakPages && newPage(doc, m_section);
@@ -922,6 +924,7 @@ bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
   KwpPage::rebuildBodyFrames(page, doc);
   page->m_bSetupDone = 1;
   m_target = FirstBodyText(page);
+  m_writerColumn = page->getFirstFrame() != nullptr ? page->getFirstFrame()->m_nId : -1;
   return m_target != nullptr;
 }
 
@@ -1213,13 +1216,18 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     pageBegun = flags == 1;
     if (flags == 0 && m_lastLineSet && !p.lines.empty() && p.lines[0].top < m_lastLineTop) {
       flags = p.lines[0].columnStart <= m_lastLineColumn ? 1 : 2;
-      if (flags == 1) {
-        // Where the text laid out here ran onto a further page since the
-        // writer's last page began, that page stands for the writer's new
-        // one: no page is added.
-        pageBegun = true;
-        LayoutPending(doc);
-        if (doc->getPageCount() > m_writerPageCount) flags = 0;
+      // Where the text laid out here ran on to a further page (or column)
+      // since the writer's last one began, that one stands for the
+      // writer's new one: none is added.
+      LayoutPending(doc);
+      KwpLine* at = LastBodyLine(doc);
+      KwpFrame* column = at != nullptr ? at->ownerFrame() : nullptr;
+      const bool ranOn = flags == 1 ? doc->getPageCount() > m_writerPageCount
+                                    : column != nullptr && column->m_nId != m_writerColumn;
+      pageBegun = flags == 1;
+      if (ranOn) {
+        if (column != nullptr) m_writerColumn = column->m_nId;
+        flags = 0;
       }
     }
     KwpLine* last = flags != 0 ? LastBodyLine(doc) : nullptr;

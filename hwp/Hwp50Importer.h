@@ -217,8 +217,10 @@ class Hwp50Importer : public HwpImporter {
   bool m_lastLineSet = false;
   int32_t m_lastLineTop = 0;
   int32_t m_lastLineColumn = 0;
-  // The document's pages when the writer's current page began.
+  // The document's pages when the writer's current page began, and the
+  // body frame (its id) its current column began in.
   int32_t m_writerPageCount = 0;
+  int32_t m_writerColumn = -1;
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)
   class Hwp50SectionReader* m_sectionReader = nullptr;  // owned
