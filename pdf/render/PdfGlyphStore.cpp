@@ -16,6 +16,7 @@
 #include "pdf/font/PdfFontProgram.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
+#include "pdf/font/PdfStdOutlines.h"
 #include "pdf/render/PdfGlyphBitmapCache.h"
 
 namespace {
@@ -246,7 +247,34 @@ PdfGlyphStore* PdfGlyphStore::make(PdfFont* font) {
     return nullptr;
   }
   store->chooseStyle();
+  store->attachBuiltin();
   return store;
+}
+
+void PdfGlyphStore::attachBuiltin() {
+  PdfFont* font = m_font;
+  if (font->isCIDFont() || font->m_programKind != kPdfProgramBuiltin) return;
+  auto* sf = static_cast<PdfSimpleFont*>(font);
+  // Only the standard fonts by their own names: substitutes are fitted to
+  // other widths, which whole-pixel bitmaps cannot follow.
+  if (sf->m_substituted || font->m_stdFont < 0 || font->m_stdFont >= kPdfStdFontCount) return;
+  PdfOutlineStore* std = PdfStandardFonts::instance().standardFontStore(font->m_stdFont);
+  if (std == nullptr) return;
+  for (int32_t c = 0; c < 256; ++c) m_builtinCodes[c] = int16_t(std->codeOfName(sf->m_enc[c]));
+  m_builtin = std;
+}
+
+bool PdfGlyphStore::hasBuiltinGlyph(uint32_t code) const {
+  return m_builtin != nullptr && code < 256 && m_builtinCodes[code] >= 0;
+}
+
+bool PdfGlyphStore::renderOutlineGlyph(uint32_t code, int32_t pixelSize, const double* transform,
+                                       uint32_t colour, PdfOutlineGlyphRecord* out) const {
+  if (!hasBuiltinGlyph(code)) return false;
+  uint32_t c = uint32_t(m_builtinCodes[code]);
+  if (m_builtin->isEmpty(c)) return false;
+  return PdfStandardFonts::renderGlyph(m_builtin, out, c, pixelSize < 1 ? 1 : pixelSize, transform,
+                                       colour);
 }
 
 void PdfGlyphStore::chooseStyle() {

@@ -22,6 +22,8 @@ class SkiaBitmap;
 class SkiaPath;
 }
 struct PdfGlyphOutline;
+class PdfOutlineStore;
+struct PdfOutlineGlyphRecord;
 
 // The 32-bit key of a glyph at a size: CRC-32 over a 32-byte record of the
 // descriptor's style flags (ForceBold, Italic, Serif, FixedPitch: one byte
@@ -66,13 +68,24 @@ class PdfGlyphStore : public PdfHeapObject {
   // drawn emboldened, italic slanted.
   bool fakeBold() const { return m_fakeBold; }
   bool fakeItalic() const { return m_fakeItalic; }
+  // A standard font without a program of its own draws its small glyphs
+  // from the built-in outlines: true when they have the code's glyph.
+  bool hasBuiltinGlyph(uint32_t code) const;
+  // Rasterises the code's built-in glyph (pixel size at least 1, transform
+  // a, b, c, d y up, colour RGB low byte red) into `out`; false for codes
+  // the built-in outlines lack, glyphs without ink, or on failure.
+  bool renderOutlineGlyph(uint32_t code, int32_t pixelSize, const double* transform,
+                          uint32_t colour, PdfOutlineGlyphRecord* out) const;
 
  protected:
   explicit PdfGlyphStore(PdfFont* font);
 
  private:
   void chooseStyle();
+  void attachBuiltin();
   PdfFont* m_font;  // one reference
+  PdfOutlineStore* m_builtin = nullptr;  // process-wide, or null
+  int16_t m_builtinCodes[256];           // with m_builtin: built-in code, -1 none
   int32_t m_refCount = 1;
   bool m_fakeBold = false, m_fakeItalic = false;
   class PdfGlyphBitmapCache* m_bitmaps = nullptr;  // owned, or null

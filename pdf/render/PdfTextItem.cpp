@@ -3,6 +3,7 @@
 #include <agg_conv_curve.h>
 #include <agg_scanline_p.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -10,6 +11,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/font/PdfFont.h"
 #include "pdf/font/PdfFontProgram.h"
+#include "pdf/font/PdfStdOutlines.h"
 #include "graphics/KrCellRasterizer.h"
 #include "pdf/render/PdfGlyphBitmapCache.h"
 #include "pdf/render/PdfGlyphStore.h"
@@ -172,6 +174,29 @@ SkiaBitmap* RenderMask(const SkiaPath& path, double bold, int32_t* left, int32_t
     for (int32_t x = 0; x < argb.width(); ++x) dst[x] = uint8_t(src[x] >> 24);
   }
   return mask;
+}
+
+// The pixel size and the transform (a, b, c, d, y up, normalised) at which
+// the built-in outlines draw glyphs of the text matrix m seen through
+// toView: an upright square scale or a quarter turn of one; 0 for others.
+int32_t BuiltinTransform(const SkiaMatrix& toView, const float* m, double* out) {
+  double e0 = toView.a * m[0] + toView.c * m[1], e1 = toView.b * m[0] + toView.d * m[1];
+  double e2 = toView.a * m[2] + toView.c * m[3], e3 = toView.b * m[2] + toView.d * m[3];
+  double a = e0, b = -e1, c = e2, d = -e3;  // y up on both sides
+  const double k = 1e-3;
+  auto near = [&](double x, double y) { return std::fabs(x - y) <= k * (std::fabs(x) + std::fabs(y)); };
+  double s = 0;
+  if (a > 0 && near(a, d) && std::fabs(b) <= k * a && std::fabs(c) <= k * a) {
+    s = a, out[0] = 1, out[1] = 0, out[2] = 0, out[3] = 1;
+  } else if (std::fabs(a) <= k * std::fabs(b) && std::fabs(d) <= k * std::fabs(b) &&
+             near(std::fabs(b), std::fabs(c)) && (b < 0) != (c < 0)) {
+    s = std::fabs(b);
+    out[0] = 0, out[1] = b < 0 ? -1 : 1, out[2] = c < 0 ? -1 : 1, out[3] = 0;
+  } else {
+    return 0;
+  }
+  if (!(s >= 0.5 && s <= PdfGlyphBitmapCache::kMaxPixelSize + 0.5)) return 0;
+  return int32_t(std::lround(s));
 }
 
 uint32_t ToArgb(uint32_t rgb) {
@@ -412,11 +437,19 @@ void PdfTextItem::drawGlyphBitmaps(SkiaCanvas* canvas, const SkiaMatrix& toView,
   SkiaMatrix saved = canvas->matrix();
   canvas->setMatrix(SkiaMatrix());
   const double size = m_deviceSize * std::sqrt(std::fabs(toView.a * toView.d - toView.b * toView.c));
+  // The built-in outlines of a standard font take whole pixel sizes,
+  // upright or turned by a quarter.
+  double builtin[4] = {0, 0, 0, 0};
+  int32_t builtinSize = BuiltinTransform(toView, m_matrix, builtin);
   for (int32_t i = 0; i < m_count; ++i) {
     double vx, vy;
     toView.map(m_positions[2 * i], m_positions[2 * i + 1], &vx, &vy);
     if (!(std::fabs(vx) < 1e8 && std::fabs(vy) < 1e8)) continue;
     if (m_angle == 0 && (vx + 3 * size <= window.left || vx - size >= window.right)) continue;
+    if (builtinSize > 0 && m_store->hasBuiltinGlyph(m_codes[i])) {
+      drawBuiltinGlyph(canvas, cache, i, builtinSize, builtin, vx, vy, argb, alpha);
+      continue;
+    }
     float upem = 1000, fit = 1;
     const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
     if (o == nullptr || upem <= 0) continue;
@@ -447,6 +480,45 @@ void PdfTextItem::drawGlyphBitmaps(SkiaCanvas* canvas, const SkiaMatrix& toView,
       canvas->drawBitmap(*g.mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
   }
   canvas->setMatrix(saved);
+}
+
+void PdfTextItem::drawBuiltinGlyph(SkiaCanvas* canvas, PdfGlyphBitmapCache* cache, int32_t i,
+                                   int32_t pixelSize, const double* transform, double vx,
+                                   double vy, uint32_t argb, uint8_t alpha) const {
+  // Kept apart from the outline masks of the same store by phase 4.
+  PdfGlyphBitmapCache::Key key;
+  key.code = m_codes[i], key.unicode = m_unicodes[i];
+  key.m[0] = pixelSize, key.m[1] = transform[1] < 0 ? 1 : transform[1] > 0 ? 3 : 0;
+  key.m[2] = key.m[3] = INT32_MAX;
+  key.phase = 4;
+  double ix = std::floor(vx), iy = std::floor(vy + 0.5);
+  PdfGlyphBitmap g{nullptr, 0, 0};
+  if (cache == nullptr || !cache->find(key, &g)) {
+    PdfOutlineGlyphRecord rec;
+    SkiaBitmap* mask = nullptr;
+    if (m_store->renderOutlineGlyph(m_codes[i], pixelSize, transform, 0, &rec)) {
+      mask = new (std::nothrow) SkiaBitmap();
+      if (mask == nullptr || !mask->allocPixels(SkiaConfig::a8, rec.width, rec.height)) {
+        delete mask;
+        PdfSetError(-1);
+        return;
+      }
+      for (int32_t y = 0; y < rec.height; ++y) {
+        uint8_t* dst = mask->row(y);
+        const uint32_t* src = rec.pixels + int64_t(y) * rec.width;
+        for (int32_t x = 0; x < rec.width; ++x) dst[x] = uint8_t(src[x] >> 24);
+      }
+    }
+    g.mask = mask, g.left = rec.left, g.top = -rec.top;
+    if (cache == nullptr || !cache->add(key, mask, g.left, g.top)) {
+      if (mask != nullptr)
+        canvas->drawBitmap(*mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
+      delete mask;
+      return;
+    }
+  }
+  if (g.mask != nullptr)
+    canvas->drawBitmap(*g.mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
 }
 
 SkiaMatrix PdfTextItem::type3Place(int32_t i) const {
