@@ -1,5 +1,7 @@
 #include "pdf/font/PdfFontDict.h"
 
+#include <zlib.h>
+
 #include <cstring>
 
 #include "pdf/base/PdfDict.h"
@@ -218,6 +220,65 @@ PdfFontProgram* LoadDisplayFont(PdfSimpleFont* font) {
   return p;
 }
 
+// The glyph-map cache key of a simple TrueType font: a CRC-32 of its program
+// and of everything its code-to-glyph map is made from (flags, encoding
+// names, the first Unicode value ToUnicode gives each code).
+uint32_t GlyphMapKey(PdfSimpleFont* sf, const PdfFontProgram* p, bool embedded, bool display) {
+  uint8_t head[12];
+  uint32_t id = p->identity();
+  uint32_t flags = uint32_t(sf->m_flags);
+  for (int k = 0; k < 4; ++k) head[k] = uint8_t(id >> (8 * k)), head[4 + k] = uint8_t(flags >> (8 * k));
+  head[8] = embedded, head[9] = display, head[10] = sf->m_hasEncoding, head[11] = sf->m_macRomanBase;
+  uLong crc = crc32(crc32(0L, Z_NULL, 0), head, sizeof head);
+  for (int32_t c = 0; c < 256; ++c) {
+    const char* name = sf->m_enc[c] != nullptr ? sf->m_enc[c] : "";
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(name), uInt(std::strlen(name) + 1));
+    uint32_t u = 0;
+    if (sf->m_toUnicode != nullptr) {
+      uint32_t units[kPdfMaxUnicodeUnits];
+      if (sf->m_toUnicode->mapToUnicode(uint32_t(c), units, kPdfMaxUnicodeUnits) > 0) u = units[0];
+    }
+    uint8_t b[4] = {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)};
+    crc = crc32(crc, b, 4);
+  }
+  return uint32_t(crc);
+}
+
+// A simple TrueType font's map from the process-wide glyph-map cache
+// (fonts of the same program and encoding in any document share it);
+// null when it is not there.
+uint32_t* CachedGlyphMap(const PdfString* name, const PdfString* key) {
+  int32_t slot = -1;
+  if (PdfSettings::findGlyphMap(fontTrueType, name, key, &slot) != 256) return nullptr;
+  uint16_t entries[256];
+  PdfSettings::copyGlyphMap(slot, entries);
+  auto* map = static_cast<uint32_t*>(PdfMem::allocArray(256, sizeof(uint32_t)));
+  if (map == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  for (int32_t c = 0; c < 256; ++c) map[c] = entries[c];
+  return map;
+}
+
+void KeepGlyphMap(const PdfString* name, PdfString* key, const uint32_t* map) {
+  uint16_t entries[256];
+  for (int32_t c = 0; c < 256; ++c) {
+    if (map[c] > 0xFFFF) {
+      delete key;
+      return;
+    }
+    entries[c] = uint16_t(map[c]);
+  }
+  PdfString* nameCopy = name->copy();
+  if (nameCopy == nullptr) {
+    PdfSetError(-1);
+    delete key;
+    return;
+  }
+  PdfSettings::addGlyphMap(fontTrueType, nameCopy, key, entries, 256);
+}
+
 }  // namespace
 
 void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
@@ -258,12 +319,23 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
     font->m_programKind = embedded ? kPdfProgramEmbedded : kPdfProgramBuiltin;
     uint32_t* map = nullptr;
     bool trueType = font->m_type == fontTrueType || font->m_type == fontTrueTypeOT;
-    if (embedded && trueType) {
+    PdfString emptyName;
+    const PdfString* mapName = font->m_name != nullptr ? font->m_name : &emptyName;
+    PdfString* key = nullptr;
+    if (trueType) {
+      key = PdfSettings::makeGlyphMapKey(GlyphMapKey(sf, p, embedded, display));
+      if (key != nullptr) map = CachedGlyphMap(mapName, key);
+    }
+    if (map != nullptr) {
+      delete key;
+      key = nullptr;
+    } else if (embedded && trueType) {
       map = sf->getCodeToGIDMap(p);
     } else {
       map = static_cast<uint32_t*>(PdfMem::allocArray(256, sizeof(uint32_t)));
       if (map == nullptr) {
         PdfSetError(-1);
+        delete key;
         return;
       }
       // By glyph name; then the program's own code; then through Unicode
@@ -285,6 +357,12 @@ void PdfFontDict::loadProgram(PdfXRef* xref, PdfFont* font) {
         }
         map[c] = g;
       }
+    }
+    if (key != nullptr) {
+      if (map != nullptr)
+        KeepGlyphMap(mapName, key, map);  // takes the key
+      else
+        delete key;
     }
     if (map == nullptr) return;
     font->m_glyphMap = map;

@@ -63,6 +63,9 @@ class PdfFontProgram : public PdfHeapObject {
   PdfFontProgram& operator=(const PdfFontProgram&) = delete;
 
   FT_FaceRec_* face() const { return m_face; }
+  // A CRC-32 that tells programs apart: of the bytes of a program in
+  // memory, of the face's names, glyph count and file size for a file.
+  uint32_t identity() const;
   int32_t numGlyphs() const;
   float unitsPerEm() const;
   // The glyph of a name, 0 when the program has none.

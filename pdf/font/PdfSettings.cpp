@@ -128,6 +128,13 @@ void PdfSettings::clearGlyphMaps() {
   for (int32_t i = 0; i < kGlyphMapSlots; ++i) slots[i] = GlyphMapSlot();
 }
 
+int32_t PdfSettings::glyphMapsHeld() {
+  std::lock_guard<std::mutex> hold(GlyphMapLock());
+  int32_t n = 0;
+  for (int32_t i = 0; i < kGlyphMapSlots; ++i) n += GlyphMaps()[i].map.empty() ? 0 : 1;
+  return n;
+}
+
 const PdfFontList& PdfSettings::fontList() {
   static const PdfFontList list;
   return list;

@@ -80,8 +80,9 @@ class PdfSettings {
   // lower-case hexadecimal.
   static PdfString* makeGlyphMapKey(char* path);
   static PdfString* makeGlyphMapKey(uint32_t value);
-  // Empties the glyph-map cache (tests).
+  // Empties the glyph-map cache; the slots in use (tests).
   static void clearGlyphMaps();
+  static int32_t glyphMapsHeld();
 
   // The folders searched for external font files (empty unless
   // configured): a ':'-separated list; null or "" clears it.

@@ -362,7 +362,7 @@ void PdfStandardFonts::scaleFor(int32_t pixelSize, int32_t* num, int32_t* den) {
 
 bool PdfStandardFonts::renderGlyph(PdfOutlineStore* store, PdfOutlineGlyphRecord* out,
                                    uint32_t code, int32_t pixelSize, const double* transform,
-                                   uint32_t colour) {
+                                   uint32_t colour, int32_t quarter) {
   if (out == nullptr) return false;
   out->clear();
   if (store == nullptr || code > 255 || transform == nullptr || pixelSize > 4096) return false;
@@ -398,6 +398,11 @@ bool PdfStandardFonts::renderGlyph(PdfOutlineStore* store, PdfOutlineGlyphRecord
     width += (99 + (t1 + 1 + t2) * slant) / 100;
     if (Tv < T) leftPx = ((Lv - (99 + (T - Tv) * slant) / 100) * num) / den;
   }
+  double boxStart = double(Lv) * num / den;
+  if (slant > 0 && Tv < T) boxStart = double(Lv - (99 + (T - Tv) * slant) / 100) * num / den;
+  if (quarter < 0 || quarter > 3) quarter = 0;
+  if (quarter > 0) width += 1;
+  const int64_t shift = int64_t(quarter) * den / 4;  // grid units
   if (width * height > (4 << 20)) return false;
 
   const int32_t w = int32_t(width), h = int32_t(height);
@@ -418,7 +423,9 @@ bool PdfStandardFonts::renderGlyph(PdfOutlineStore* store, PdfOutlineGlyphRecord
     CellRaster ras(buf, w, h, den);
     ok = ras.begin();
     // Glyph units (box corner at 0, 0, y up) -> grid (y down).
-    auto gx = [&](int32_t x, int32_t y) { return int64_t(x) * num + int64_t(y) * num * slant / 100; };
+    auto gx = [&](int32_t x, int32_t y) {
+      return shift + int64_t(x) * num + int64_t(y) * num * slant / 100;
+    };
     auto gy = [&](int32_t y) { return r + (T - y) * num; };
     int64_t px = 0, py = 0;
     DecodeOutline(
@@ -437,6 +444,7 @@ bool PdfStandardFonts::renderGlyph(PdfOutlineStore* store, PdfOutlineGlyphRecord
     return false;
   }
   out->colour = colour;
+  out->boxStart = boxStart;
   if (turn == 0) {
     out->pixels = pixels, out->width = w, out->height = h;
     out->top = int32_t(topPx), out->left = int32_t(leftPx);

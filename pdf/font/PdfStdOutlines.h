@@ -60,6 +60,9 @@ class PdfOutlineFontData {
 struct PdfOutlineGlyphRecord {
   uint32_t* pixels = nullptr;
   int32_t width = 0, height = 0, top = 0, left = 0;
+  // Where the glyph's box starts along the baseline, in pixels from the
+  // origin, before `left` truncates it (the upright glyph's x).
+  double boxStart = 0;
   uint32_t colour = 0;
   void clear();
   ~PdfOutlineGlyphRecord() { clear(); }
@@ -111,8 +114,12 @@ class PdfStandardFonts {
   // a = d = 0) in `colour` (RGB, low byte red) into `out`. False (out empty)
   // for codes past 255, other transforms, bitmaps over 4 M pixels or when
   // memory runs out (engine error -1); an empty glyph gives a 1 x 1 bitmap.
+  // `quarter` (1..3) moves the outline that many quarter pixels along the
+  // baseline inside a bitmap one pixel wider, for text placed between
+  // pixels; 0 draws it as it is.
   static bool renderGlyph(PdfOutlineStore* store, PdfOutlineGlyphRecord* out, uint32_t code,
-                          int32_t pixelSize, const double* transform, uint32_t colour);
+                          int32_t pixelSize, const double* transform, uint32_t colour,
+                          int32_t quarter = 0);
 
   ~PdfStandardFonts();
 

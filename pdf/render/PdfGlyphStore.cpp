@@ -269,12 +269,25 @@ bool PdfGlyphStore::hasBuiltinGlyph(uint32_t code) const {
 }
 
 bool PdfGlyphStore::renderOutlineGlyph(uint32_t code, int32_t pixelSize, const double* transform,
-                                       uint32_t colour, PdfOutlineGlyphRecord* out) const {
+                                       uint32_t colour, PdfOutlineGlyphRecord* out,
+                                       int32_t quarter) const {
   if (!hasBuiltinGlyph(code)) return false;
   uint32_t c = uint32_t(m_builtinCodes[code]);
   if (m_builtin->isEmpty(c)) return false;
   return PdfStandardFonts::renderGlyph(m_builtin, out, c, pixelSize < 1 ? 1 : pixelSize, transform,
-                                       colour);
+                                       colour, quarter);
+}
+
+double PdfGlyphStore::builtinBoxStart(uint32_t code, int32_t pixelSize) const {
+  if (!hasBuiltinGlyph(code)) return 0;
+  uint32_t c = uint32_t(m_builtinCodes[code]);
+  const PdfOutlineFontData* f = m_builtin->font();
+  int32_t num, den;
+  PdfStandardFonts::scaleFor(pixelSize, &num, &den);
+  int32_t slant = PdfStandardFonts::isNoSlantCode(c) ? 0 : m_builtin->slant();
+  int64_t lv = f->left[c], tv = f->top[c], t = f->glyphs.top[c];
+  if (slant > 0 && tv < t) lv -= (99 + (t - tv) * slant) / 100;
+  return double(lv) * num / den;
 }
 
 void PdfGlyphStore::chooseStyle() {

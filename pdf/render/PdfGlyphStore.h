@@ -75,7 +75,10 @@ class PdfGlyphStore : public PdfHeapObject {
   // a, b, c, d y up, colour RGB low byte red) into `out`; false for codes
   // the built-in outlines lack, glyphs without ink, or on failure.
   bool renderOutlineGlyph(uint32_t code, int32_t pixelSize, const double* transform,
-                          uint32_t colour, PdfOutlineGlyphRecord* out) const;
+                          uint32_t colour, PdfOutlineGlyphRecord* out, int32_t quarter = 0) const;
+  // Where the code's built-in glyph box starts along the baseline (pixels
+  // from the origin) at a pixel size; 0 without one.
+  double builtinBoxStart(uint32_t code, int32_t pixelSize) const;
 
  protected:
   explicit PdfGlyphStore(PdfFont* font);

@@ -485,18 +485,26 @@ void PdfTextItem::drawGlyphBitmaps(SkiaCanvas* canvas, const SkiaMatrix& toView,
 void PdfTextItem::drawBuiltinGlyph(SkiaCanvas* canvas, PdfGlyphBitmapCache* cache, int32_t i,
                                    int32_t pixelSize, const double* transform, double vx,
                                    double vy, uint32_t argb, uint8_t alpha) const {
-  // Kept apart from the outline masks of the same store by phase 4.
+  // Along the baseline the glyph's box starts between pixels: its bitmap is
+  // made for the quarter pixel it starts at (phases 4..7 keep these apart
+  // from the outline masks of the same store). Across it the baseline
+  // rounds to a whole pixel.
+  const int32_t turn = transform[1] < 0 ? 1 : transform[1] > 0 ? 3 : 0;
+  double along = (turn == 0 ? vx : turn == 1 ? vy : -vy) +
+                 m_store->builtinBoxStart(m_codes[i], pixelSize);
+  double base = std::floor(along);
+  int32_t quarter = int32_t(std::floor((along - base) * 4));
+  if (quarter < 0 || quarter > 3) quarter = 0;
   PdfGlyphBitmapCache::Key key;
   key.code = m_codes[i], key.unicode = m_unicodes[i];
-  key.m[0] = pixelSize, key.m[1] = transform[1] < 0 ? 1 : transform[1] > 0 ? 3 : 0;
+  key.m[0] = pixelSize, key.m[1] = turn;
   key.m[2] = key.m[3] = INT32_MAX;
-  key.phase = 4;
-  double ix = std::floor(vx), iy = std::floor(vy + 0.5);
+  key.phase = uint8_t(4 + quarter);
   PdfGlyphBitmap g{nullptr, 0, 0};
   if (cache == nullptr || !cache->find(key, &g)) {
     PdfOutlineGlyphRecord rec;
     SkiaBitmap* mask = nullptr;
-    if (m_store->renderOutlineGlyph(m_codes[i], pixelSize, transform, 0, &rec)) {
+    if (m_store->renderOutlineGlyph(m_codes[i], pixelSize, transform, 0, &rec, quarter)) {
       mask = new (std::nothrow) SkiaBitmap();
       if (mask == nullptr || !mask->allocPixels(SkiaConfig::a8, rec.width, rec.height)) {
         delete mask;
@@ -509,16 +517,31 @@ void PdfTextItem::drawBuiltinGlyph(SkiaCanvas* canvas, PdfGlyphBitmapCache* cach
         for (int32_t x = 0; x < rec.width; ++x) dst[x] = uint8_t(src[x] >> 24);
       }
     }
-    g.mask = mask, g.left = rec.left, g.top = -rec.top;
+    // Offsets from (box start, baseline) for upright glyphs, from
+    // (baseline, box start) for turned ones.
+    if (turn == 0)
+      g.left = 0, g.top = -rec.top;
+    else
+      g.left = rec.left, g.top = turn == 1 ? 0 : -rec.height;
+    g.mask = mask;
     if (cache == nullptr || !cache->add(key, mask, g.left, g.top)) {
-      if (mask != nullptr)
-        canvas->drawBitmap(*mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
+      if (mask != nullptr) drawBuiltinMask(canvas, g, turn, base, vx, vy, argb, alpha);
       delete mask;
       return;
     }
   }
-  if (g.mask != nullptr)
-    canvas->drawBitmap(*g.mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
+  if (g.mask != nullptr) drawBuiltinMask(canvas, g, turn, base, vx, vy, argb, alpha);
+}
+
+void PdfTextItem::drawBuiltinMask(SkiaCanvas* canvas, const PdfGlyphBitmap& g, int32_t turn,
+                                  double base, double vx, double vy, uint32_t argb,
+                                  uint8_t alpha) const {
+  double x, y;
+  if (turn == 0)
+    x = base, y = std::floor(vy + 0.5);
+  else
+    x = std::floor(vx + 0.5), y = turn == 1 ? base : -base;
+  canvas->drawBitmap(*g.mask, SkiaMatrix::translate(x + g.left, y + g.top), alpha, argb);
 }
 
 SkiaMatrix PdfTextItem::type3Place(int32_t i) const {

@@ -68,6 +68,8 @@ class PdfTextItem : public PdfDisplayItem {
   void drawBuiltinGlyph(krskia::SkiaCanvas* canvas, class PdfGlyphBitmapCache* cache, int32_t i,
                         int32_t pixelSize, const double* transform, double vx, double vy,
                         uint32_t argb, uint8_t alpha) const;
+  void drawBuiltinMask(krskia::SkiaCanvas* canvas, const struct PdfGlyphBitmap& g, int32_t turn,
+                       double base, double vx, double vy, uint32_t argb, uint8_t alpha) const;
   krskia::SkiaMatrix type3Place(int32_t i) const;
   // Draws the glyphs from the store's glyph bitmaps (fill only).
   void drawGlyphBitmaps(krskia::SkiaCanvas* canvas, const krskia::SkiaMatrix& toView,

@@ -222,6 +222,42 @@ TEST_F(PdfFontSubstTest, FontsWithoutProgramTakeTheirDisplayFont) {
   }
 }
 
+TEST_F(PdfFontSubstTest, TrueTypeGlyphMapsAreSharedByProgramAndEncoding) {
+  PdfSettings::clearGlyphMaps();
+  struct Case {
+    const char* dict;
+    int32_t held;   // cache slots in use afterwards
+    uint32_t code;  // draws the glyph of 'B'
+  } cases[] = {
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /Tahoma /Encoding /WinAnsiEncoding >>", 1, 'B'},
+      // The same font in another document: the cached map, nothing added.
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /Tahoma /Encoding /WinAnsiEncoding >>", 1, 'B'},
+      // Another encoding is another map.
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /Tahoma /Encoding << /BaseEncoding "
+       "/WinAnsiEncoding /Differences [65 /B] >> >>",
+       2, 'A'},
+      // Another program too (same encoding).
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /Verdana /Encoding /WinAnsiEncoding >>", 3, 'B'},
+      // Type 1 fonts keep their maps to themselves.
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", 3, 'B'},
+  };
+  uint32_t tahomaB = 0;
+  for (const Case& c : cases) {
+    PdfDocument* doc = nullptr;
+    PdfFont* f = load(&doc, c.dict);
+    ASSERT_NE(f, nullptr) << c.dict;
+    ASSERT_NE(f->m_glyphMap, nullptr) << c.dict;
+    EXPECT_EQ(PdfSettings::glyphMapsHeld(), c.held) << c.dict;
+    uint32_t g = f->m_glyphMap[c.code];
+    EXPECT_NE(g, 0u) << c.dict;
+    if (tahomaB == 0) tahomaB = g;
+    if (std::string(c.dict).find("Tahoma") != std::string::npos) EXPECT_EQ(g, tahomaB) << c.dict;
+    f->decRefCnt();
+    delete doc;
+  }
+  PdfSettings::clearGlyphMaps();
+}
+
 TEST_F(PdfFontSubstTest, StandardFontsWithoutTheirFilesTakeCompiledInFaces) {
   // Where the standard fonts' files are missing, their family's compiled-in
   // face draws them (bold and italic reach the glyph run).

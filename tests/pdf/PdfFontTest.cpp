@@ -151,6 +151,29 @@ TEST(PdfGlyphNamesTest, AliasesAndStandardFonts) {
   EXPECT_STREQ(kPdfWinAnsiEncoding[0x80], "Euro");
   EXPECT_STREQ(kPdfStandardEncoding[0x27], "quoteright");
   EXPECT_STREQ(kPdfMacRomanEncoding[0xDB], "currency");
+  // Assigned codes of the built-in encodings; WinAnsi's holes show bullets.
+  struct Table {
+    const char* const* names;
+    int32_t assigned;
+  } tables[] = {{kPdfMacRomanEncoding, 223}, {kPdfWinAnsiEncoding, 224},
+                {kPdfStandardEncoding, 149}};
+  for (const Table& t : tables) {
+    int32_t n = 0;
+    for (int32_t c = 0; c < 256; ++c) n += t.names[c] != nullptr;
+    EXPECT_EQ(n, t.assigned);
+  }
+  // The symbol fonts give every code of 32-126 and 161-254 but 240 (their
+  // programs have a few more).
+  for (const char* const* t : {kPdfSymbolEncoding, kPdfZapfDingbatsEncoding})
+    for (int32_t c = 32; c < 255; ++c)
+      if (c <= 126 || (c >= 161 && c != 240)) EXPECT_NE(t[c], nullptr) << c;
+  EXPECT_STREQ(kPdfWinAnsiEncoding[0xB2], "twosuperior");
+  EXPECT_STREQ(kPdfMacRomanEncoding[0xDE], "fi");
+  EXPECT_STREQ(kPdfMacRomanEncoding[0xBD], "Omega");
+  for (int32_t c : {127, 129, 141, 143, 144, 157}) EXPECT_STREQ(kPdfWinAnsiEncoding[c], "bullet");
+  EXPECT_STREQ(kPdfMacRomanEncoding[240], "apple");
+  EXPECT_STREQ(kPdfMacRomanEncoding[173], "notequal");
+  EXPECT_EQ(kPdfMacRomanEncoding[127], nullptr);
 }
 
 TEST(PdfGlyphNamesTest, BaseNamesNormaliseAndChooseASubstitute) {

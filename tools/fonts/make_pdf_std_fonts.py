@@ -65,10 +65,15 @@ def fromCodec(codec, fixes):
     return enc
 
 
+# WinAnsi's unassigned codes 127, 129, 141, 143, 144 and 157 show a bullet;
+# names the short Adobe list lacks are given by hand.
 winAnsi = fromCodec('cp1252', {0x27: 'quotesingle', 0x60: 'grave', 0xA0: 'space',
-                               0xAD: 'hyphen', 0x7F: None})
+                               0xAD: 'hyphen', 0x7F: 'bullet', 0x81: 'bullet', 0x8D: 'bullet',
+                               0x8F: 'bullet', 0x90: 'bullet', 0x9D: 'bullet',
+                               0xB2: 'twosuperior', 0xB3: 'threesuperior', 0xB9: 'onesuperior'})
 macRoman = fromCodec('mac_roman', {0x27: 'quotesingle', 0x60: 'grave', 0xCA: 'space',
-                                   0xDB: 'currency', 0x7F: None, 0xF0: None})
+                                   0xDB: 'currency', 0x7F: None, 0xF0: 'apple', 0xBD: 'Omega',
+                                   0xDE: 'fi', 0xDF: 'fl'})
 std = readAfm('NimbusSans-Regular')[1]
 standard = [std.get(c) for c in range(256)]
 sym = readAfm('StandardSymbolsPS')[1]
