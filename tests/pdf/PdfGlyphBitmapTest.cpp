@@ -127,6 +127,47 @@ TEST_F(PdfGlyphBitmapTest, MasksAreMadeOncePerGlyphAndSize) {
   delete doc;
 }
 
+TEST_F(PdfGlyphBitmapTest, StandardFontsDrawSmallGlyphsFromTheBuiltinOutlines) {
+  struct Case {
+    const char* what;
+    const char* font;
+    uint32_t code;
+    bool builtin;
+  } cases[] = {
+      {"Helvetica A", kHelvetica, 'A', true},
+      {"Courier-Oblique l", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier-Oblique >>", 'l',
+       true},
+      {"ZapfDingbats a1", "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>", '!', true},
+      // A name past the 256 built-in glyphs draws from the program.
+      {"Helvetica fi", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << "
+                       "/Differences [65 /fi] >> >>",
+       'A', false},
+      // Substitutes are fitted to the file's widths: outlines.
+      {"substitute", "<< /Type /Font /Subtype /TrueType /BaseFont /SomeSans >>", 'A', false},
+  };
+  for (const Case& c : cases) {
+    std::string content = "BT /F1 12 Tf 5 60 Td <" +
+                          std::string(1, "0123456789ABCDEF"[c.code >> 4]) +
+                          std::string(1, "0123456789ABCDEF"[c.code & 15]) + "> Tj ET";
+    PdfDocument* doc = PdfTestTextPage(content, "0 0 200 100", {c.font}, "glyph-bitmap");
+    ASSERT_NE(doc, nullptr) << c.what;
+    {
+      PdfSkiaOutputDevice dev;
+      doc->displayPage(&dev, 1, 72, 72, 0, false, true, false, false, false, false, nullptr,
+                       nullptr, nullptr, nullptr);
+      ASSERT_EQ(dev.itemCount(), 1) << c.what;
+      auto* item = static_cast<const PdfTextItem*>(dev.item(0));
+      EXPECT_EQ(item->store()->hasBuiltinGlyph(c.code), c.builtin) << c.what;
+      std::vector<uint8_t> outline = Draw(dev, 1, 1, 200, 100, false);
+      std::vector<uint8_t> copied = Draw(dev, 1, 1, 200, 100, true);
+      int64_t ink = Ink(outline);
+      ASSERT_GT(ink, 0) << c.what;
+      EXPECT_NEAR(double(Ink(copied)), double(ink), ink * 0.1) << c.what;
+    }
+    delete doc;
+  }
+}
+
 TEST_F(PdfGlyphBitmapTest, ACacheOverItsBoundStartsAfresh) {
   PdfGlyphBitmapCache cache;
   double m[4] = {10, 0, 0, 10};

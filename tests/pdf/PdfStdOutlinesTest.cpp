@@ -121,6 +121,12 @@ TEST_F(PdfStdOutlinesTest, GlyphsCoverTheirAreaInBothRasterisers) {
   ASSERT_TRUE(PdfStandardFonts::renderGlyph(helv, &a, 'o', 19, kUpright, 0));
   ASSERT_TRUE(PdfStandardFonts::renderGlyph(helv, &b, 'o', 21, kUpright, 0));
   EXPECT_NEAR(Ink(a) / (19.0 * 19), Ink(b) / (21.0 * 21), 0.01);
+  // At 1,000 pixels "@" needs far more cells than the first arrays hold.
+  PdfOutlineGlyphRecord small, big;
+  ASSERT_TRUE(PdfStandardFonts::renderGlyph(Face(12), &small, '@', 100, kUpright, 0));
+  ASSERT_TRUE(PdfStandardFonts::renderGlyph(Face(12), &big, '@', 1000, kUpright, 0));
+  EXPECT_GT(big.width, 600);
+  EXPECT_NEAR(Ink(big) / 10000.0, Ink(small) / 100.0, Ink(small) / 100.0 * 0.02);
 }
 
 TEST_F(PdfStdOutlinesTest, ObliqueFacesSlantExceptTheUprightCodes) {
