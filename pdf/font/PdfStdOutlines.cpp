@@ -285,14 +285,44 @@ void PdfOutlineGlyphRecord::clear() {
   width = height = top = left = 0;
 }
 
+PdfOutlineStore::PdfOutlineStore(const PdfOutlineFontData* font, int32_t slant,
+                                 const char* const* names)
+    : m_font(font), m_slant(slant), m_names(names) {
+  if (names == nullptr) return;
+  // Codes with ink before empty ones, then by code: the first of a name wins.
+  int32_t order[256], n = 0;
+  for (int32_t pass = 0; pass < 2; ++pass)
+    for (int32_t c = 0; c < 256; ++c)
+      if (names[c] != nullptr && isEmpty(uint32_t(c)) == (pass == 1)) order[n++] = c;
+  for (int32_t k = 0; k < n; ++k) {
+    const char* name = names[order[k]];
+    int32_t lo = 0, hi = m_byNameCount;
+    while (lo < hi) {
+      int32_t mid = (lo + hi) / 2;
+      if (std::strcmp(names[m_byName[mid]], name) < 0)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (lo < m_byNameCount && std::strcmp(names[m_byName[lo]], name) == 0) continue;
+    std::memmove(m_byName + lo + 1, m_byName + lo, size_t(m_byNameCount - lo));
+    m_byName[lo] = uint8_t(order[k]);
+    ++m_byNameCount;
+  }
+}
+
 int32_t PdfOutlineStore::codeOfName(const char* name) const {
-  if (name == nullptr || m_names == nullptr) return -1;
-  for (int32_t c = 0; c < 256; ++c)
-    if (m_names[c] != nullptr && std::strcmp(m_names[c], name) == 0 && !isEmpty(uint32_t(c)))
-      return c;
-  // A glyph without ink (space) has no outline: its name still counts.
-  for (int32_t c = 0; c < 256; ++c)
-    if (m_names[c] != nullptr && std::strcmp(m_names[c], name) == 0) return c;
+  if (name == nullptr) return -1;
+  int32_t lo = 0, hi = m_byNameCount;
+  while (lo < hi) {
+    int32_t mid = (lo + hi) / 2;
+    int cmp = std::strcmp(m_names[m_byName[mid]], name);
+    if (cmp == 0) return m_byName[mid];
+    if (cmp < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
   return -1;
 }
 

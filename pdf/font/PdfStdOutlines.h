@@ -71,8 +71,7 @@ struct PdfOutlineGlyphRecord {
 // One standard face: an outline font with its slant (percent of height).
 class PdfOutlineStore {
  public:
-  PdfOutlineStore(const PdfOutlineFontData* font, int32_t slant, const char* const* names)
-      : m_font(font), m_slant(slant), m_names(names) {}
+  PdfOutlineStore(const PdfOutlineFontData* font, int32_t slant, const char* const* names);
   const PdfOutlineFontData* font() const { return m_font; }
   int32_t slant() const { return m_slant; }
   // The glyph names of the font's 256 codes.
@@ -86,6 +85,10 @@ class PdfOutlineStore {
   const PdfOutlineFontData* m_font;  // owned by PdfStandardFonts
   int32_t m_slant;
   const char* const* m_names;
+  // The named codes sorted by name (a glyph with ink first among codes of
+  // one name); m_byNameCount entries.
+  uint8_t m_byName[256];
+  int32_t m_byNameCount = 0;
 };
 
 class PdfStandardFonts {

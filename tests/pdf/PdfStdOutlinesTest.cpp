@@ -93,7 +93,8 @@ TEST_F(PdfStdOutlinesTest, EveryFaceLoadsWithItsFontAndSlant) {
   EXPECT_FALSE(Face(4)->isEmpty(65));
   EXPECT_EQ(Face(8)->codeOfName("alpha"), 97);
   EXPECT_EQ(Face(13)->codeOfName("a1"), 33);
-  EXPECT_EQ(Face(4)->codeOfName("fi"), -1);  // not in the 256
+  EXPECT_EQ(Face(4)->codeOfName("hyphen"), 45);  // also at 173: the first code
+  EXPECT_EQ(Face(4)->codeOfName("fi"), -1);      // not in the 256
   EXPECT_EQ(Face(4)->codeOfName(nullptr), -1);
 }
 
