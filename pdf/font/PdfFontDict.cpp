@@ -227,8 +227,10 @@ uint32_t GlyphMapKey(PdfSimpleFont* sf, const PdfFontProgram* p, bool embedded, 
   uint8_t head[12];
   uint32_t id = p->identity();
   uint32_t flags = uint32_t(sf->m_flags);
-  for (int k = 0; k < 4; ++k) head[k] = uint8_t(id >> (8 * k)), head[4 + k] = uint8_t(flags >> (8 * k));
-  head[8] = embedded, head[9] = display, head[10] = sf->m_hasEncoding, head[11] = sf->m_macRomanBase;
+  for (int k = 0; k < 4; ++k)
+    head[k] = uint8_t(id >> (8 * k)), head[4 + k] = uint8_t(flags >> (8 * k));
+  head[8] = embedded, head[9] = display;
+  head[10] = sf->m_hasEncoding, head[11] = sf->m_macRomanBase;
   uLong crc = crc32(crc32(0L, Z_NULL, 0), head, sizeof head);
   for (int32_t c = 0; c < 256; ++c) {
     const char* name = sf->m_enc[c] != nullptr ? sf->m_enc[c] : "";

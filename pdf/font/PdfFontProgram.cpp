@@ -220,12 +220,14 @@ uint32_t PdfFontProgram::identity() const {
   uLong crc = crc32(0L, Z_NULL, 0);
   if (m_data != nullptr && m_length > 0) return uint32_t(crc32(crc, m_data, uInt(m_length)));
   auto add = [&](const char* s) {
-    if (s != nullptr) crc = crc32(crc, reinterpret_cast<const Bytef*>(s), uInt(std::strlen(s) + 1));
+    if (s != nullptr)
+      crc = crc32(crc, reinterpret_cast<const Bytef*>(s), uInt(std::strlen(s) + 1));
   };
   add(m_face->family_name);
   add(m_face->style_name);
   uint8_t n[16];
-  uint64_t g = uint64_t(m_face->num_glyphs), size = m_face->stream != nullptr ? m_face->stream->size : 0;
+  uint64_t g = uint64_t(m_face->num_glyphs);
+  uint64_t size = m_face->stream != nullptr ? m_face->stream->size : 0;
   for (int k = 0; k < 8; ++k) n[k] = uint8_t(g >> (8 * k)), n[8 + k] = uint8_t(size >> (8 * k));
   return uint32_t(crc32(crc, n, sizeof n));
 }

@@ -330,17 +330,25 @@ bool PdfOutlineStore::isEmpty(uint32_t code) const {
   return code > 255 || m_font->glyphs.offsets[code] == m_font->glyphs.offsets[code + 1];
 }
 
-const PdfStandardFonts::Face PdfStandardFonts::kFaces[14] = {
-    {"Courier", 0, 0},          {"Courier-Bold", 1, 0},        {"Courier-BoldOblique", 1, 19},
-    {"Courier-Oblique", 0, 19}, {"Helvetica", 2, 0},           {"Helvetica-Bold", 3, 0},
-    {"Helvetica-BoldOblique", 3, 21}, {"Helvetica-Oblique", 2, 21}, {"Symbol", 4, 0},
-    {"Times-Bold", 5, 0},       {"Times-BoldItalic", 5, 29},   {"Times-Italic", 6, 29},
-    {"Times-Roman", 6, 0},      {"ZapfDingbats", 7, 0}};
+const PdfStandardFonts::Face PdfStandardFonts::kFaces[14] = {{"Courier", 0, 0},
+                                                             {"Courier-Bold", 1, 0},
+                                                             {"Courier-BoldOblique", 1, 19},
+                                                             {"Courier-Oblique", 0, 19},
+                                                             {"Helvetica", 2, 0},
+                                                             {"Helvetica-Bold", 3, 0},
+                                                             {"Helvetica-BoldOblique", 3, 21},
+                                                             {"Helvetica-Oblique", 2, 21},
+                                                             {"Symbol", 4, 0},
+                                                             {"Times-Bold", 5, 0},
+                                                             {"Times-BoldItalic", 5, 29},
+                                                             {"Times-Italic", 6, 29},
+                                                             {"Times-Roman", 6, 0},
+                                                             {"ZapfDingbats", 7, 0}};
 
 bool PdfStandardFonts::isNoSlantCode(uint32_t code) {
-  static const uint8_t kCodes[] = {35,  42,  43,  60,  61,  62,  64,  95,  124, 126,
-                                   128, 132, 133, 134, 135, 138, 146, 164, 166, 169,
-                                   172, 174, 175, 176, 177, 182, 215};
+  static const uint8_t kCodes[] = {35,  42,  43,  60,  61,  62,  64,  95,  124,
+                                   126, 128, 132, 133, 134, 135, 138, 146, 164,
+                                   166, 169, 172, 174, 175, 176, 177, 182, 215};
   for (uint8_t c : kCodes)
     if (c == code) return true;
   return false;

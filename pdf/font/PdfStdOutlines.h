@@ -22,10 +22,10 @@ extern const int32_t kPdfStdOutlineSizes[kPdfOutlineFontCount];
 // The glyph index of an outline font.
 struct PdfOutlineGlyphs {
   int32_t unitsPerEm = kPdfOutlineUnits;
-  uint16_t advance[256];  // width of the glyph's box (maxX - minX)
-  uint16_t top[256];      // maxY
-  uint16_t left[256];     // -minX
-  uint32_t offsets[257];  // of each outline in `outlines`; the last is the end
+  uint16_t advance[256];              // width of the glyph's box (maxX - minX)
+  uint16_t top[256];                  // maxY
+  uint16_t left[256];                 // -minX
+  uint32_t offsets[257];              // of each outline in `outlines`; the last is the end
   const uint8_t* outlines = nullptr;  // lent from the font's data
   // Fills the index from the outline lengths; false when the lengths pass
   // the `size` bytes of outlines.

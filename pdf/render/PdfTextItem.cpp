@@ -184,7 +184,9 @@ int32_t BuiltinTransform(const SkiaMatrix& toView, const float* m, double* out) 
   double e2 = toView.a * m[2] + toView.c * m[3], e3 = toView.b * m[2] + toView.d * m[3];
   double a = e0, b = -e1, c = e2, d = -e3;  // y up on both sides
   const double k = 1e-3;
-  auto near = [&](double x, double y) { return std::fabs(x - y) <= k * (std::fabs(x) + std::fabs(y)); };
+  auto near = [&](double x, double y) {
+    return std::fabs(x - y) <= k * (std::fabs(x) + std::fabs(y));
+  };
   double s = 0;
   if (a > 0 && near(a, d) && std::fabs(b) <= k * a && std::fabs(c) <= k * a) {
     s = a, out[0] = 1, out[1] = 0, out[2] = 0, out[3] = 1;

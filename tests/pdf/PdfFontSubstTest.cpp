@@ -237,7 +237,8 @@ TEST_F(PdfFontSubstTest, TrueTypeGlyphMapsAreSharedByProgramAndEncoding) {
        "/WinAnsiEncoding /Differences [65 /B] >> >>",
        2, 'A'},
       // Another program too (same encoding).
-      {"<< /Type /Font /Subtype /TrueType /BaseFont /Verdana /Encoding /WinAnsiEncoding >>", 3, 'B'},
+      {"<< /Type /Font /Subtype /TrueType /BaseFont /Verdana /Encoding /WinAnsiEncoding >>", 3,
+       'B'},
       // Type 1 fonts keep their maps to themselves.
       {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>", 3, 'B'},
   };

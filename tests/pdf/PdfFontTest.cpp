@@ -155,8 +155,8 @@ TEST(PdfGlyphNamesTest, AliasesAndStandardFonts) {
   struct Table {
     const char* const* names;
     int32_t assigned;
-  } tables[] = {{kPdfMacRomanEncoding, 223}, {kPdfWinAnsiEncoding, 224},
-                {kPdfStandardEncoding, 149}};
+  } tables[] = {
+      {kPdfMacRomanEncoding, 223}, {kPdfWinAnsiEncoding, 224}, {kPdfStandardEncoding, 149}};
   for (const Table& t : tables) {
     int32_t n = 0;
     for (int32_t c = 0; c < 256; ++c) n += t.names[c] != nullptr;

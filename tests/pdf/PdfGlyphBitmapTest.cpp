@@ -139,8 +139,9 @@ TEST_F(PdfGlyphBitmapTest, StandardFontsDrawSmallGlyphsFromTheBuiltinOutlines) {
        true},
       {"ZapfDingbats a1", "<< /Type /Font /Subtype /Type1 /BaseFont /ZapfDingbats >>", '!', true},
       // A name past the 256 built-in glyphs draws from the program.
-      {"Helvetica fi", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << "
-                       "/Differences [65 /fi] >> >>",
+      {"Helvetica fi",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << "
+       "/Differences [65 /fi] >> >>",
        'A', false},
       // Substitutes are fitted to the file's widths: outlines.
       {"substitute", "<< /Type /Font /Subtype /TrueType /BaseFont /SomeSans >>", 'A', false},

@@ -46,7 +46,8 @@ std::vector<uint16_t> Pack(const std::string& raw, int32_t* size) {
   *size = int32_t(z.size());
   if (z.size() % 2) z += '\0';
   std::vector<uint16_t> w;
-  for (size_t i = 0; i < z.size(); i += 2) w.push_back(uint16_t((uint8_t(z[i]) << 8) | uint8_t(z[i + 1])));
+  for (size_t i = 0; i < z.size(); i += 2)
+    w.push_back(uint16_t((uint8_t(z[i]) << 8) | uint8_t(z[i + 1])));
   return w;
 }
 
@@ -61,8 +62,8 @@ class PdfStdOutlinesTest : public KrTestHeap {};
 TEST_F(PdfStdOutlinesTest, ScaleTable) {
   struct Case {
     int32_t size, num, den;
-  } cases[] = {{250, 2, 2}, {125, 1, 2}, {12, 8, 167}, {50, 1, 5}, {2, 1, 125},
-               {1, 1, 125}, {300, 216, 180}, {30, 21, 175}};
+  } cases[] = {{250, 2, 2}, {125, 1, 2}, {12, 8, 167},    {50, 1, 5},
+               {2, 1, 125}, {1, 1, 125}, {300, 216, 180}, {30, 21, 175}};
   for (const Case& c : cases) {
     int32_t num = 0, den = 0;
     PdfStandardFonts::scaleFor(c.size, &num, &den);
@@ -76,7 +77,8 @@ TEST_F(PdfStdOutlinesTest, EveryFaceLoadsWithItsFontAndSlant) {
   for (int32_t i = 0; i < 14; ++i) {
     PdfOutlineStore* s = Face(i);
     ASSERT_NE(s, nullptr) << PdfStandardFonts::kFaces[i].name;
-    EXPECT_EQ(s->font(), PdfStandardFonts::instance().loadOutlineFont(PdfStandardFonts::kFaces[i].font));
+    EXPECT_EQ(s->font(),
+              PdfStandardFonts::instance().loadOutlineFont(PdfStandardFonts::kFaces[i].font));
     EXPECT_EQ(s->slant(), PdfStandardFonts::kFaces[i].slant);
     EXPECT_EQ(s->font()->glyphs.unitsPerEm, 250);
     EXPECT_EQ(Face(i), s);  // made once
@@ -198,7 +200,10 @@ TEST_F(PdfStdOutlinesTest, EmptyGlyphsAndRefusals) {
     uint32_t code;
     int32_t size;
     const double* m;
-  } refused[] = {{256, 20, kUpright}, {'A', 20, kSkew}, {'A', 20, kWide}, {'A', 20, nullptr},
+  } refused[] = {{256, 20, kUpright},
+                 {'A', 20, kSkew},
+                 {'A', 20, kWide},
+                 {'A', 20, nullptr},
                  {'A', 100000, kUpright}};
   for (const Case& c : refused) {
     EXPECT_FALSE(PdfStandardFonts::renderGlyph(Face(12), &r, c.code, c.size, c.m, 0)) << c.code;
@@ -239,9 +244,8 @@ TEST_F(PdfStdOutlinesTest, DamagedStreamsMakeNoFont) {
     int32_t cut;  // bytes of the packed stream dropped at its end
   } bad[] = {
       {"short of its length", Be32(uint32_t(tables.size() + 100)) + tables, 0},
-      {"lengths past the data", Be32(1536) + std::string(1024, '\0') + std::string(2, '\x7F') +
-                                    std::string(510, '\0'),
-       0},
+      {"lengths past the data",
+       Be32(1536) + std::string(1024, '\0') + std::string(2, '\x7F') + std::string(510, '\0'), 0},
       {"no tables", Be32(10) + std::string(10, '\0'), 0},
       {"cut stream", good, 12},
   };
