@@ -6,6 +6,7 @@
 #include "common/KrHeap.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineFlat.h"
+#include "font/KrBidi.h"
 #include "font/KrFontContext.h"
 #include "graphics/TextMeasurer.h"
 
@@ -157,6 +158,15 @@ class FontTextMeasurer : public TextMeasurer {
 
 TextMeasurer* makeFontMeasurer() { return new (std::nothrow) FontTextMeasurer(); }
 
+// Right-to-left runs of a text effect in display order, in a left-to-right
+// paragraph.
+int32_t reorderEffectText(const uint16_t* in, int32_t count, uint16_t* out, int32_t capacity) {
+  return ReorderArray(in, count, out, capacity, 0, 0);
+}
+
 }  // namespace
 
-void KrFontInstallTextMeasurer() { KrInstallTextMeasurerFactory(&makeFontMeasurer); }
+void KrFontInstallTextMeasurer() {
+  KrInstallTextMeasurerFactory(&makeFontMeasurer);
+  KrInstallDrawTargetReorder(&reorderEffectText);
+}

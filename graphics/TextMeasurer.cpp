@@ -263,27 +263,47 @@ bool TextMeasurer::glyphOutline(uint16_t, int32_t, int32_t, KrHeapVector<TextOut
 int32_t TextMeasurer::lineHeight() { return 0; }
 void TextMeasurer::endGlyphs() {}
 
-int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                              const ShapeTextRunRecord& run, const TextEffectShadow& shadow,
-                              int32_t resX, int32_t resY, int32_t zoom) {
+void TextMeasurer::setRect(const KrRect* rect) {
+  if (rect == nullptr) return;
+  int32_t l = rect->left, r = rect->right, t = rect->top, b = rect->bottom;
+  if (l > r) std::swap(l, r);
+  if (t > b) std::swap(t, b);
+  m_rect = KrRect(KrPixelToLog(l, m_nResX, m_nZoom), KrPixelToLog(t, m_nResY, m_nZoom),
+                  KrPixelToLog(r, m_nResX, m_nZoom), KrPixelToLog(b, m_nResY, m_nZoom));
+}
+
+DrawTargetScale TextMeasurer::scale() const {
+  DrawTargetScale s;
+  s.resX = m_nResX, s.resY = m_nResY, s.zoom = m_nZoom;
+  s.offsetX = m_nOffsetX, s.offsetY = m_nOffsetY;
+  return s;
+}
+
+int32_t TextMeasurer::measure(KrPainter* painter, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom, const ShapeTextRunRecord& run,
+                              const TextEffectShadow& shadow, int32_t resX, int32_t resY,
+                              int32_t zoom) {
   m_shadow = shadow;
   m_nResX = resX;
   m_nResY = resY;
   m_nZoom = zoom;
-  m_device.clear();
-  m_counts.clear();
+  m_bLaidOut = false;
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (right - left < 1 || bottom - top < 1) return 0;
+  const KrRect device(left, top, right, bottom);
+  setRect(&device);
   int32_t n = std::min(static_cast<int32_t>(run.text.count()), kMaxUnits);
   if (n < 1) return 0;
   KrTextRunList list;
   KrHeapVector<KrHeapVector<uint16_t>> lines;
   KrHeapVector<TextOutlinePoint> points;
   KrHeapVector<uint32_t> counts;
+  KrHeapVector<size_t> glyphEnds;  // contours so far after each glyph
   bool began = false;
   bool ok = false;
   try {
+    if (!m_target.setText(run.text.elementAt(0), n, run.size, run.bold, run.italic)) return 0;
     if (list.setText(run.text.elementAt(0), n) > 0 && (began = beginGlyphs(run))) {
       list.lines(&lines);
       // Centred lines: each starts half its shortfall from the widest.
@@ -303,7 +323,9 @@ int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t rig
             return static_cast<int32_t>(
                 std::max<int64_t>(INT32_MIN / 2, std::min<int64_t>(INT32_MAX / 2, v)));
           };
+          const size_t before = counts.size();
           glyphOutline(u, clamp32(x), clamp32(y), &points, &counts);
+          if (counts.size() > before) glyphEnds.push_back(counts.size());
           x += glyphAdvance(u);
           if (points.size() >= kMaxOutlinePoints) break;
         }
@@ -317,155 +339,73 @@ int32_t TextMeasurer::measure(KrPainter*, int32_t left, int32_t top, int32_t rig
   if (began) endGlyphs();
   if (!ok) return 0;
   KrTextWarpApply(points.data(), static_cast<int32_t>(points.size()), run.effect);
-  // The bent outline fills the box.
-  int32_t L = points[0].x, T = points[0].y, R = points[0].x, B = points[0].y;
-  for (const TextOutlinePoint& p : points) {
-    L = std::min(L, p.x), R = std::max(R, p.x), T = std::min(T, p.y), B = std::max(B, p.y);
-  }
-  double sx = R > L ? double(right - left) / (double(R) - L) : 1.0;
-  double sy = B > T ? double(bottom - top) / (double(B) - T) : 1.0;
+  // The outline with its commands: a move at the start of every contour,
+  // lines after it, the last point of every glyph marked.
+  KrHeapVector<KrPoint> outline;
+  KrHeapVector<uint8_t> commands;
   try {
-    m_device.reserve(points.size());
-    size_t at = 0;
-    for (uint32_t c : counts) {
-      // A contour past the painter's 16-bit counts keeps its first points.
-      uint32_t keep = std::min<uint32_t>(c, 0xFFFF);
-      for (uint32_t k = 0; k < keep && at + k < points.size(); ++k) {
-        const TextOutlinePoint& p = points[at + k];
-        m_device.push_back(KrPoint(left + (double(p.x) - L) * sx, top + (double(p.y) - T) * sy));
+    outline.reserve(points.size());
+    commands.reserve(points.size());
+    size_t at = 0, glyph = 0;
+    for (size_t c = 0; c < counts.size(); ++c) {
+      for (uint32_t k = 0; k < counts[c] && at < points.size(); ++k, ++at) {
+        outline.push_back(KrPoint(points[at].x, points[at].y));
+        commands.push_back(k == 0 ? kDrawTargetMoveTo : kDrawTargetLineTo);
       }
-      m_counts.push_back(static_cast<uint16_t>(keep));
-      at += c;
+      while (glyph < glyphEnds.size() && glyphEnds[glyph] < c + 1) ++glyph;
+      if (glyph < glyphEnds.size() && glyphEnds[glyph] == c + 1 && !commands.empty()) {
+        commands.back() |= kDrawTargetGlyphEnd;
+      }
     }
   } catch (const std::bad_alloc&) {
-    m_device.clear();
-    m_counts.clear();
     return 0;
   }
-  return m_device.empty() ? 0 : 1;
+  if (outline.empty()) return 0;
+  if (!m_target.setOutline(outline.data(), commands.data(), static_cast<int32_t>(outline.size()),
+                           false)) {
+    return 0;
+  }
+  // The outline fills the box.
+  m_target.setViewRect(m_rect, 0);
+  if (!m_target.prepareEffectBlocks(painter, m_nStyle, shadow)) return 0;
+  m_bLaidOut = true;
+  return 1;
 }
 
-namespace {
-
-// The outline filled once, moved by (dx, dy) device pixels, with the
-// painter's brush.
-bool fillMoved(KrPainter* painter, const KrHeapVector<KrPoint>& device,
-               const KrHeapVector<uint16_t>& counts, int32_t dx, int32_t dy) {
-  const KrHeapVector<KrPoint>* points = &device;
-  KrHeapVector<KrPoint> moved;
-  if (dx != 0 || dy != 0) {
+const KrHeapVector<KrPoint>& TextMeasurer::devicePoints() {
+  if (m_bLaidOut && m_target.needsRebuild()) {
+    m_target.pushState(m_nResX, m_nResY, m_nZoom / 100);
     try {
-      moved.reserve(device.size());
-      for (const KrPoint& p : device) {
-        moved.push_back(KrPoint(KrPoint::wrap(int64_t(p.x) + dx), KrPoint::wrap(int64_t(p.y) + dy)));
-      }
+      m_target.buildDevicePolygons(nullptr, scale(), m_rect.left, m_rect.top);
     } catch (const std::bad_alloc&) {
-      return false;
     }
-    points = &moved;
+    m_target.popState();
   }
-  // Glyph contours with holes: filled by the even-odd rule.
-  uint8_t fillMode = painter->m_nFillMode;
-  painter->m_nFillMode = 0;
-  bool drawn =
-      painter->polyPolygon(points->data(), counts.data(), static_cast<int32_t>(counts.size()));
-  painter->m_nFillMode = fillMode;
-  return drawn;
+  return m_target.devicePolygons().points;
 }
 
-// The outline of a perspective shadow: every point taken through the
-// shadow's linear part about its origin (fractions of the outline's box
-// from the box's centre). The record's values are 16.16 x 1440 / 575; their
-// whole parts / 2.5 are the factors, the x scale at least 1.
-bool fillProjected(KrPainter* painter, const KrHeapVector<KrPoint>& device,
-                   const KrHeapVector<uint16_t>& counts, const TextEffectShadow& s) {
-  auto whole = [](int32_t v) { return double(static_cast<int16_t>(static_cast<uint32_t>(v) >> 16)) / 2.5; };
-  const double sxx = std::max(1.0, whole(s.scaleXToX)), sxy = whole(s.scaleYToX);
-  const double syx = whole(s.scaleXToY), syy = whole(s.scaleYToY);
-  int64_t l = device[0].x, t = device[0].y, r = l, b = t;
-  for (const KrPoint& p : device) {
-    l = std::min<int64_t>(l, p.x), r = std::max<int64_t>(r, p.x);
-    t = std::min<int64_t>(t, p.y), b = std::max<int64_t>(b, p.y);
-  }
-  const double px = double((l + r) / 2) + std::trunc(double(r - l + 1) * whole(s.originX));
-  const double py = double((t + b) / 2) + std::trunc(double(b - t + 1) * whole(s.originY));
-  auto clamp = [](double v) {
-    return static_cast<int32_t>(std::clamp(std::trunc(v), -1e8, 1e8));
-  };
-  KrHeapVector<KrPoint> moved;
-  try {
-    moved.reserve(device.size());
-    for (const KrPoint& p : device) {
-      const double dx = p.x - px, dy = p.y - py;
-      moved.push_back(KrPoint(clamp(px + std::trunc(sxx * dx + sxy * dy)),
-                              clamp(py + std::trunc(syx * dx + syy * dy))));
-    }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return fillMoved(painter, moved, counts, 0, 0);
+const KrHeapVector<uint16_t>& TextMeasurer::deviceCounts() {
+  devicePoints();
+  return m_target.devicePolygons().counts;
 }
-
-// A colour (0x00BBGGRR) with every component raised by 102, at most 255.
-uint32_t lighter(int32_t color) {
-  uint32_t c = static_cast<uint32_t>(color), out = 0;
-  for (int shift = 0; shift < 24; shift += 8) {
-    uint32_t v = std::min<uint32_t>(((c >> shift) & 0xFF) + 102, 255);
-    out |= v << shift;
-  }
-  return out;
-}
-
-}  // namespace
 
 int32_t TextMeasurer::draw(KrPainter* painter, int32_t shadow) {
-  if (painter == nullptr || m_device.empty() || m_counts.empty()) return 0;
-  // The outline is stroked at half the pen's width (at least 1); a shadow
-  // without a kind draws nothing and leaves the pen.
-  if (shadow != 0 && m_shadow.kind == 0) return 0;
-  if (KrPen* pen = painter->m_pPen) pen->setWidth(pen->m_nWidth <= 1 ? 1 : pen->m_nWidth / 2);
-  // The painter turns the outline by its rotation (the shape's turn).
-  if (shadow == 0) {
-    // Text without a fill is filled white.
-    KrBrush white(0xFFFFFFu);
-    KrBrush* previous = nullptr;
-    const bool noFill = painter->m_pBrush == nullptr || !painter->m_pBrush->isVisible();
-    if (noFill) previous = painter->selectBrush(&white);
-    const bool drawn = fillMoved(painter, m_device, m_counts, 0, 0);
-    if (noFill) painter->selectBrush(previous);
-    return drawn ? 1 : 0;
+  if (painter == nullptr || !m_bLaidOut) return 0;
+  if (shadow != 0 && !m_target.hasEffectBlocks()) return 0;
+  m_nOffsetX = m_nOffsetY = 0;
+  const KrRect view = m_rect;
+  m_target.setViewRect(view, 0);
+  m_target.setSecondZoom(m_nZoom);
+  // The shape lays the shadow pass out at the shadow's first offset.
+  if (shadow != 0) {
+    m_target.setShadowPlace(m_shadow.offsetX, m_shadow.offsetY);
+  } else {
+    m_target.setShadowPlace(0, 0);
   }
-  // The shadow copy was laid out at the shadow's first place. Without a
-  // kind there is no shadow to draw.
-  const TextEffectShadow& s = m_shadow;
-  if (s.kind == 0) return 0;
-  auto toDevice = [&](int32_t v) { return KrLogToPixel(v, m_nResX, m_nZoom); };
-  const int32_t ox = toDevice(s.offsetX), oy = toDevice(s.offsetY);
-  int32_t lx = 0, ly = 0;  // where the lighter copy goes, from the first place
-  bool second = false;
-  if (s.kind == 2) {
-    // Double: a lighter copy at the second offset under the first.
-    lx = KrPoint::wrap(int64_t(toDevice(s.secondOffsetX)) - ox);
-    ly = KrPoint::wrap(int64_t(toDevice(s.secondOffsetY)) - oy);
-    second = true;
-  } else if (s.kind == 6) {
-    // Emboss: the lighter copy at the offset, the shadow's own colour
-    // opposite it.
-    second = true;
-  }
-  if (second) {
-    KrBrush light(lighter(s.color));
-    KrBrush* previous = painter->selectBrush(&light);
-    fillMoved(painter, m_device, m_counts, lx, ly);
-    painter->selectBrush(previous);
-  }
-  if (s.kind == 3) return fillProjected(painter, m_device, m_counts, s) ? 1 : 0;
-  int32_t bx = 0, by = 0;
-  if (s.kind == 6) {
-    bx = KrPoint::wrap(-2 * int64_t(ox));
-    by = KrPoint::wrap(-2 * int64_t(oy));
-  }
-  return fillMoved(painter, m_device, m_counts, bx, by) ? 1 : 0;
+  m_target.pushState(m_nResX, m_nResY, m_nZoom / 100);
+  const bool drawn = m_target.draw(painter, m_rect.left, m_rect.top, scale(), shadow);
+  m_target.popState();
+  return drawn ? 1 : 0;
 }
 
 TextMeasurer* KrCreateTextMeasurer() {

@@ -15,6 +15,7 @@
 
 #include "common/KrPoint.h"
 #include "common/KrTypedArray.h"
+#include "graphics/DrawTarget.h"
 #include "graphics/KrHeapVector.h"
 
 class KrPainter;
@@ -30,22 +31,6 @@ struct ShapeTextRunRecord {
   uint8_t vertical = 0;
   int32_t reserved = 0;
   int32_t effect = 0;  // the warp, 0 to 39
-};
-
-// The classic shadow of a text effect, as the shadow format holds it; all
-// zero without one. The two middle scales come x to y, then y to x.
-struct TextEffectShadow {
-  uint8_t kind;
-  uint8_t direction;
-  int32_t color;
-  int32_t highlight;
-  int32_t offsetX, offsetY;
-  int32_t secondOffsetX, secondOffsetY;
-  int32_t scaleXToX, scaleXToY, scaleYToX, scaleYToY;
-  int32_t perspectiveX, perspectiveY;
-  int32_t originX, originY;
-  uint16_t weight;
-  uint8_t alpha;
 };
 
 // An outline point in 1/64 device pixels, y down.
@@ -75,18 +60,29 @@ class TextMeasurer {
   TextMeasurer(const TextMeasurer&) = delete;
   TextMeasurer& operator=(const TextMeasurer&) = delete;
 
-  // Lays the text out in the device box; 1 when it could be laid out.
+  // Lays the text out in the device box and hands the outline to the
+  // drawing target; 1 when it could be laid out.
   virtual int32_t measure(KrPainter* painter, int32_t left, int32_t top, int32_t right,
                           int32_t bottom, const ShapeTextRunRecord& run,
                           const TextEffectShadow& shadow, int32_t resX, int32_t resY, int32_t zoom);
-  // Draws the last layout (the shadow copy with the flag 1); non-zero when
-  // it drew. A shadow is drawn only for a shadow block of a kind: double
-  // and emboss shadows add a lighter copy at their second place.
+  // Draws the last layout through the target (the shadow copies with the
+  // flag 1); non-zero when it drew. The shadow is drawn only when the layout
+  // prepared effect blocks (a shadow block of a kind): its moves count from
+  // the shadow's first offset, where the shape lays the shadow pass out.
   virtual int32_t draw(KrPainter* painter, int32_t shadow);
 
-  // The laid-out outline in device pixels: points and points per contour.
-  const KrHeapVector<KrPoint>& devicePoints() const { return m_device; }
-  const KrHeapVector<uint16_t>& deviceCounts() const { return m_counts; }
+  // The box in document units (left and top ordered first), from a device
+  // box at the measurer's resolutions and zoom.
+  void setRect(const KrRect* rect);
+  const KrRect& rect() const { return m_rect; }
+  // The effect style; styles 0, 5, 10, 15, 20 and 25 carry a shadow.
+  void setEffectStyle(int32_t style) { m_nStyle = style; }
+  DrawTarget* target() { return &m_target; }
+
+  // The laid-out outline in device pixels, points and points per contour:
+  // built by the first draw, or here at the measurer's scale.
+  const KrHeapVector<KrPoint>& devicePoints();
+  const KrHeapVector<uint16_t>& deviceCounts();
 
  protected:
   // The glyph source, for one measure between begin and end: the advance
@@ -100,12 +96,17 @@ class TextMeasurer {
   virtual int32_t lineHeight();
   virtual void endGlyphs();
 
+  DrawTargetScale scale() const;
+
+  DrawTarget m_target;
+  KrRect m_rect{0, 0, 0, 0};
   int32_t m_nResX = 96;
   int32_t m_nResY = 96;
-  int32_t m_nZoom = 100;
+  int32_t m_nZoom = 100;  // hundredths of a percent, as measure takes it
+  int32_t m_nOffsetX = 0, m_nOffsetY = 0;
+  int32_t m_nStyle = 0;
   TextEffectShadow m_shadow{};
-  KrHeapVector<KrPoint> m_device;
-  KrHeapVector<uint16_t> m_counts;
+  bool m_bLaidOut = false;
 };
 
 // A new measurer (the installed factory's, else the base one); the caller

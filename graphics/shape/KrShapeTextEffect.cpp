@@ -119,6 +119,9 @@ uint8_t KrShape::paintTextEffect(const ShapeDrawView* view, KrDib* image, const 
       painter->selectBrush(&shadowBrush);
       setupPen(view, &shadowPen, true, false, false);
       painter->selectPen(&shadowPen);
+      // The outline is drawn through the painter's path, turned about the
+      // box it was laid out in.
+      painter->setBrushRectsFrom(&sb, &d);
       shadowOk = measurer->draw(painter, 1) != 0;
       painter->selectPen(restore.pen);
       painter->selectBrush(restore.brush);
@@ -134,6 +137,7 @@ uint8_t KrShape::paintTextEffect(const ShapeDrawView* view, KrDib* image, const 
   painter->selectBrush(&brush);
   setupPen(view, &pen, false, false, false);
   painter->selectPen(&pen);
+  painter->setBrushRectsFrom(&d, &d);
   bool drawn = measurer->draw(painter, 0) != 0;
   return drawn && shadowOk ? 1 : 0;
 }

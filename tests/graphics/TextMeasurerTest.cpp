@@ -118,6 +118,37 @@ TEST_F(TextLayoutTest, LinesAreCentredAndFitTheBox) {
   EXPECT_EQ(m.measure(nullptr, 0, 0, 300, 200, empty, shadow, 96, 96, 10000), 0);
 }
 
+// The draw runs the target at the measurer's resolutions and zoom (in
+// percent), with the undivided zoom as its second zoom, and puts the
+// target's own state back afterwards.
+TEST_F(TextLayoutTest, DrawLendsTheTargetItsScale) {
+  SquareGlyphs m;
+  ShapeTextRunRecord run;
+  run.text.append(uint16_t('A'));
+  TextEffectShadow shadow{};
+  ASSERT_EQ(m.measure(nullptr, 20, 20, 60, 60, run, shadow, 192, 192, 20000), 1);
+  EXPECT_EQ(m.rect(), KrRect(75, 75, 225, 225));
+  KrDib image;
+  ASSERT_EQ(image.create(100, 100, 16), 1);
+  image.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&image));
+  KrBrush black(0x000000u);
+  painter.selectBrush(&black);
+  // No shadow block: the shadow pass draws nothing.
+  EXPECT_EQ(m.draw(&painter, 1), 0);
+  EXPECT_EQ(m.draw(&painter, 0), 1);
+  EXPECT_EQ(m.devicePoints()[0].x, 20);
+  EXPECT_EQ(m.devicePoints()[2].x, 60);
+  int32_t zoom = 0, rx = 0, ry = 0;
+  m.target()->zoomAndResolutions(&zoom, &rx, &ry);
+  EXPECT_EQ(zoom, 100);
+  EXPECT_EQ(rx, 96);
+  EXPECT_EQ(ry, 96);
+  EXPECT_EQ(m.target()->secondZoom(), 20000);
+  EXPECT_EQ(m.draw(nullptr, 0), 0);
+}
+
 // The shadow copy: nothing without a kind; one copy for plain kinds; a
 // lighter second copy for double (at the second offset) and emboss (the
 // lighter copy at the offset, the shadow's own opposite it) shadows.
