@@ -304,7 +304,11 @@ int32_t TextMeasurer::measure(KrPainter* painter, int32_t left, int32_t top, int
   bool ok = false;
   try {
     if (!m_target.setText(run.text.elementAt(0), n, run.size, run.bold, run.italic)) return 0;
-    if (list.setText(run.text.elementAt(0), n) > 0 && (began = beginGlyphs(run))) {
+    // The layout takes the target's text: right-to-left runs in display
+    // order.
+    const KrHeapVector<uint16_t>& kept = m_target.text();
+    const int32_t keptLength = kept.empty() ? 0 : static_cast<int32_t>(kept.size()) - 1;
+    if (list.setText(kept.data(), keptLength) > 0 && (began = beginGlyphs(run))) {
       list.lines(&lines);
       // Centred lines: each starts half its shortfall from the widest.
       KrHeapVector<int64_t> widths;

@@ -21,6 +21,14 @@ struct KrPictureTarget {
   uint8_t* keptData = nullptr;
   uint32_t keptLength = 0;
   int32_t kind = 0;
+  // What the shape asks of the decode: its turn in degrees, whether the
+  // picture format is of mode 50 (drawn with the extra flag), and the
+  // shape's decode mode (2 the picture's own decode, 3 without its turn).
+  // Kept with the request for the loaders; none of them changes the decode
+  // by them yet.
+  int16_t turn = 0;
+  uint8_t extraFlag = 0;
+  uint8_t decodeMode = 0;
 
   int32_t rectWidth() const { return right >= left ? right - left : left - right; }
   int32_t rectHeight() const { return bottom >= top ? bottom - top : top - bottom; }

@@ -142,8 +142,8 @@ void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8
   picture->m_attr = attr;
 }
 
-void makeLoadRequest(CachedPicture*, const ShapeDrawView*, const KrRect& rect, int32_t, bool,
-                     int32_t, ShapePictureLoadRequest* out) {
+void makeLoadRequest(CachedPicture*, const ShapeDrawView*, const KrRect& rect, int32_t turn,
+                     bool extraFlag, int32_t mode, ShapePictureLoadRequest* out) {
   if (out == nullptr) return;
   KrPictureTarget target;
   target.left = rect.left;
@@ -151,6 +151,9 @@ void makeLoadRequest(CachedPicture*, const ShapeDrawView*, const KrRect& rect, i
   target.right = rect.right;
   target.bottom = rect.bottom;
   target.mode = KrPictureTarget::kRenderMetafiles;
+  target.turn = static_cast<int16_t>(turn % 360);
+  target.extraFlag = extraFlag ? 1 : 0;
+  target.decodeMode = static_cast<uint8_t>(mode >= 0 && mode <= 255 ? mode : 0);
   std::memset(out->bytes, 0, sizeof out->bytes);
   std::memcpy(out->bytes, &target, sizeof target);
 }

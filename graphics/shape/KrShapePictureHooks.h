@@ -16,10 +16,12 @@ struct ShapeDrawView;
 
 // The load request a picture object fills for one decode and the image's
 // loader reads: opaque to the shapes.
+// 64 bytes: the image side's picture target with the shape's turn, extra
+// flag and decode mode on a 64-bit build.
 struct ShapePictureLoadRequest {
-  uint8_t bytes[60];
+  alignas(8) uint8_t bytes[64];
 };
-static_assert(sizeof(ShapePictureLoadRequest) == 60, "load request layout");
+static_assert(sizeof(ShapePictureLoadRequest) == 64, "load request layout");
 
 struct KrShapePictureHooks {
   // A copy of the picture object, or null.

@@ -4,6 +4,7 @@
 // blocks and the shadow copies, saved states and the editor's transform.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "common/KrTestHeap.h"
@@ -424,6 +425,41 @@ TEST_F(DrawTargetTest, EditorTransform) {
   EXPECT_NEAR(DrawTargetBase::vectorAngle(1, 1), 45.0, 1e-6);
   EXPECT_NEAR(DrawTargetBase::vectorAngle(1, -1), 315.0, 1e-6);
   EXPECT_EQ(DrawTargetBase::vectorAngle(0, -2), 270.0);
+}
+
+}  // namespace
+
+namespace {
+
+int32_t reverseUnits(const uint16_t* in, int32_t count, uint16_t* out, int32_t capacity) {
+  int32_t n = std::min(count, capacity);
+  for (int32_t i = 0; i < n; ++i) out[i] = in[count - 1 - i];
+  return n;
+}
+
+// Text with Hebrew or Arabic letters goes through the installed reordering;
+// other text is kept as given, 0-terminated.
+TEST_F(DrawTargetTest, RightToLeftTextIsPutInDisplayOrder) {
+  KrInstallDrawTargetReorder(&reverseUnits);
+  struct Row {
+    std::vector<uint16_t> in, out;
+  } rows[] = {
+      {{'A', 'B'}, {'A', 'B', 0}},
+      {{0x05D0, 0x05D1}, {0x05D1, 0x05D0, 0}},
+      {{'x', 0x0627}, {0x0627, 'x', 0}},
+  };
+  for (const Row& r : rows) {
+    DrawTarget t;
+    ASSERT_TRUE(t.setText(r.in.data(), int32_t(r.in.size()), 24, 1, 0));
+    EXPECT_EQ(std::vector<uint16_t>(t.text().begin(), t.text().end()), r.out);
+  }
+  KrInstallDrawTargetReorder(nullptr);
+  DrawTarget t;
+  const uint16_t hebrew[] = {0x05D0, 0x05D1};
+  ASSERT_TRUE(t.setText(hebrew, 2, 24, 0, 0));
+  EXPECT_EQ(t.text()[0], 0x05D0);
+  EXPECT_TRUE(t.setText(nullptr, 0, 0, 0, 0));
+  EXPECT_TRUE(t.text().empty());
 }
 
 }  // namespace

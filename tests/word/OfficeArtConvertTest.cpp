@@ -174,6 +174,20 @@ TEST_F(OfficeArtConvertTest, LinePropertiesGiveDashCapCompoundAndArrows) {
   EXPECT_TRUE(picture.format->m_line.isInvisible());
 }
 
+// The line's back colour gives the outline of text art its colour; other
+// shapes keep their line colour.
+TEST_F(OfficeArtConvertTest, TextArtTakesTheLineBackColour) {
+  struct Row {
+    int32_t preset;
+    uint32_t colour;
+  } rows[] = {{136, 0x00FF00}, {150, 0x00FF00}, {1, 0x0000FF}};
+  for (const Row& r : rows) {
+    Converted c({{0x1C0, 0x0000FF}, {0x1C2, 0x00FF00}}, {}, r.preset, r.preset);
+    c.run();
+    EXPECT_EQ(c.format->m_line.m_crColor, r.colour) << r.preset;
+  }
+}
+
 TEST_F(OfficeArtConvertTest, AShadowIsKeptOnlyWhenOn) {
   Converted on({{0x201, 0x404040}, {0x205, 25400}, {0x206, 12700}, {0x23F, 0x30003}});
   on.run();

@@ -563,6 +563,10 @@ void OfficeArtReader::applyProperties(KrShape* format, OfficeArtStream* stream, 
           line.m_nStyle = 1;
           break;
         case 449: line.m_nAlpha = Opacity(v); break;
+        case 450:
+          // The outline of text art takes the line's back colour.
+          if (format->isTextEffect()) line.m_crColor = ColourOf(v, 0);
+          break;
         case 452: line.m_nCompound = 1; break;
         case 459:
           line.m_nWidth = static_cast<int32_t>(v / 635);

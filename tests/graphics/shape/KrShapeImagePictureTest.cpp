@@ -20,6 +20,7 @@
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
+#include "image/KrPictureTarget.h"
 #include "image/PictureCache.h"
 #include "image/PictureDataObjects.h"
 
@@ -248,6 +249,36 @@ TEST_F(ShapeImagePictureTest, AGreyscalePictureDrawsGrey) {
     }
   }
   EXPECT_GT(coloured, 5);  // the picture itself is not grey
+}
+
+}  // namespace
+
+namespace {
+
+// The load request carries the shape's turn, the mode-50 flag and the decode
+// mode beside the target rectangle.
+TEST(ShapeImageLoadRequest, CarriesTurnFlagAndMode) {
+  struct Row {
+    int32_t turn;
+    bool extra;
+    int32_t mode;
+    int16_t turnOut;
+    uint8_t extraOut, modeOut;
+  } rows[] = {{0, false, 2, 0, 0, 2}, {90, true, 3, 90, 1, 3}, {-450, false, 2, -90, 0, 2},
+              {30, true, 999, 30, 1, 0}};
+  for (const Row& r : rows) {
+    ShapePictureLoadRequest request{};
+    KrShapeImagePictureHooks().makeLoadRequest(nullptr, nullptr, KrRect(1, 2, 30, 40), r.turn,
+                                               r.extra, r.mode, &request);
+    KrPictureTarget target;
+    std::memcpy(&target, request.bytes, sizeof target);
+    EXPECT_EQ(target.left, 1);
+    EXPECT_EQ(target.bottom, 40);
+    EXPECT_EQ(target.mode, KrPictureTarget::kRenderMetafiles);
+    EXPECT_EQ(target.turn, r.turnOut);
+    EXPECT_EQ(target.extraFlag, r.extraOut);
+    EXPECT_EQ(target.decodeMode, r.modeOut);
+  }
 }
 
 }  // namespace
