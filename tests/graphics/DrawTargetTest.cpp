@@ -463,3 +463,46 @@ TEST_F(DrawTargetTest, RightToLeftTextIsPutInDisplayOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Outlines at the ends of the coordinate range, a zoom far out and a
+// hostile shadow block draw (or refuse) without overflowing.
+TEST_F(DrawTargetTest, HostileOutlinesStayBounded) {
+  std::vector<KrPoint> pts = {{-2000000000, -2000000000}, {2000000000, -2000000000},
+                              {2000000000, 2000000000}, {-2000000000, 2000000000},
+                              {0, 0}, {5, 5}, {10, 0}};
+  std::vector<uint8_t> cmd = {kDrawTargetMoveTo, kDrawTargetLineTo, kDrawTargetLineTo,
+                              kDrawTargetLineTo | kDrawTargetGlyphEnd, kDrawTargetCurvePoint,
+                              kDrawTargetCurvePoint, kDrawTargetCurvePoint};
+  DrawTarget t;
+  ASSERT_TRUE(t.setOutline(pts.data(), cmd.data(), int32_t(pts.size()), false));
+  t.setViewRect(KrRect(-2000000000, -2000000000, 2000000000, 2000000000), 0);
+  TextEffectShadow rec{};
+  rec.kind = 3;
+  rec.offsetX = rec.offsetY = 0x7FFFFFFF;
+  rec.secondOffsetX = rec.secondOffsetY = int32_t(0x80000000u);
+  rec.scaleXToX = rec.scaleYToY = rec.scaleXToY = rec.scaleYToX = 0x7FFFFFFF;
+  ASSERT_TRUE(t.prepareEffectBlocks(nullptr, 0, rec));
+  Canvas c(64, 64);
+  KrBrush black(0x000000u);
+  KrPen pen(1, 3, 0x000000u);
+  c.painter.selectBrush(&black);
+  c.painter.selectPen(&pen);
+  const DrawTargetScale huge{600, 600, 4000000, 0x7FFFFFF0, -0x7FFFFFF0};
+  for (uint8_t kind : {uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(6)}) {
+    rec.kind = kind;
+    ASSERT_TRUE(t.prepareEffectBlocks(nullptr, 0, rec));
+    t.pushState(600, 600, 40000);
+    t.setSecondZoom(4000000);
+    t.draw(&c.painter, 2000000000, -2000000000, huge, 1);
+    t.draw(&c.painter, -2000000000, 2000000000, huge, 0);
+    t.popState();
+  }
+  for (const KrPoint& p : t.devicePolygons().points) {
+    EXPECT_LE(std::abs(int64_t(p.x)), 100000000);
+    EXPECT_LE(std::abs(int64_t(p.y)), 100000000);
+  }
+}
+
+}  // namespace
