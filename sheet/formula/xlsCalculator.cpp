@@ -412,6 +412,11 @@ void xlsCalculator::pushReference(const xlsToken& t) {
   int32_t c2 = t.col2 + ((t.relFlags & 8) ? shiftCol_ : 0);
   xlsOperand op;
   const bool qualified = t.code == kPtgRef3d || t.code == kPtgArea3d;
+  if (qualified && t.sheet1 < 0 && !t.sheetText.empty() && t.sheetText[0] == '[' &&
+      inGrid(r1, c1) && inGrid(r2, c2)) {
+    pushExternal(t, r1, c1, r2, c2);
+    return;
+  }
   if (!inGrid(r1, c1) || !inGrid(r2, c2) || (qualified && t.sheet1 < 0)) {
     op.setError(4);
   } else {
@@ -486,6 +491,43 @@ void SpreadSize(const xlsOperand& op, int32_t* rows, int32_t* cols) {
 constexpr size_t kMaxSpreadCells = size_t{1} << 18;
 
 }  // namespace
+
+void xlsCalculator::pushExternal(const xlsToken& t, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+  xlsOperand op;
+  op.setError(4);
+  const size_t close = t.sheetText.find(']');
+  const std::string book = close == std::string::npos ? std::string() : t.sheetText.substr(1, close - 1);
+  const std::string sheet = close == std::string::npos ? std::string() : t.sheetText.substr(close + 1);
+  // A span of several sheets of another workbook is not read.
+  const size_t colon = sheet.find(':');
+  const bool oneSheet = colon == std::string::npos || sheet.compare(0, colon, sheet, colon + 1) == 0;
+  const std::string name = colon == std::string::npos ? sheet : sheet.substr(0, colon);
+  if (r1 > r2) std::swap(r1, r2);
+  if (c1 > c2) std::swap(c1, c2);
+  const uint64_t count = static_cast<uint64_t>(r2 - r1 + 1) * static_cast<uint64_t>(c2 - c1 + 1);
+  if (cells_ != nullptr && !book.empty() && !name.empty() && oneSheet && count <= kMaxSpreadCells) {
+    if (count == 1) {
+      xlsOperand v;
+      if (cells_->readExternalCell(book, name, r1, c1, &v)) op = std::move(v);
+    } else {
+      xlsOperand out;
+      out.type = xlsOperand::kArray;
+      out.arrayRows = r2 - r1 + 1;
+      out.arrayColumns = c2 - c1 + 1;
+      out.items.reserve(static_cast<size_t>(count));
+      bool known = true;
+      for (int32_t r = r1; known && r <= r2; ++r) {
+        for (int32_t c = c1; known && c <= c2; ++c) {
+          xlsOperand v;
+          known = cells_->readExternalCell(book, name, r, c, &v);
+          out.items.push_back(std::move(v));
+        }
+      }
+      if (known) op = std::move(out);
+    }
+  }
+  stack_.push_back(std::move(op));
+}
 
 bool xlsCalculator::toMatrix(xlsOperand& op) {
   if (op.type != xlsOperand::kArea) return op.type == xlsOperand::kArray;

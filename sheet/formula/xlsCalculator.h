@@ -106,6 +106,9 @@ class xlsCalculator {
   bool liftOverArrays(const xlsToken& t);
   size_t arrayIf(const xlsFormula& formula, const xlsToken& t, size_t at, int32_t depth);
   size_t runAttribute(const xlsToken& t, size_t at, size_t count);
+  // A reference into another workbook, read at once: its cell's value, or
+  // its area's values as an array (#REF! when the workbook is unknown).
+  void pushExternal(const xlsToken& t, int32_t r1, int32_t c1, int32_t r2, int32_t c2);
   void pushReference(const xlsToken& t);
   void pushName(const xlsToken& t, int32_t depth);
   bool popTwo(bool text, xlsOperand* right);

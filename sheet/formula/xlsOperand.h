@@ -109,6 +109,14 @@ class xlsCellSource {
     (void)name, (void)length;
     return -1;
   }
+  // A cell of another workbook, named as formulas write it ("[book]sheet"):
+  // the open workbook of that name, else the values the file cached for
+  // its link. False when neither knows the sheet.
+  virtual bool readExternalCell(const std::string& book, const std::string& sheet, int32_t row,
+                                int32_t col, xlsOperand* out) const {
+    (void)book, (void)sheet, (void)row, (void)col, (void)out;
+    return false;
+  }
   // The compiled formula of a defined name seen from the sheet (a sheet's own
   // name before a workbook name), or null when there is none.
   virtual const xlsFormula* findName(const char* name, size_t length, int32_t sheet) const {

@@ -1,6 +1,8 @@
 #include "sheet/formula/xlsSheetCellSource.h"
 
 #include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsSupBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -164,4 +166,54 @@ bool xlsSheetCellSource::getCellStyle(int32_t sheet, int32_t row, int32_t col,
   const int32_t pixels = s->getColumnWidth(col) / 15;
   out->columnWidth = pixels > 5 ? (pixels - 5) / 7 : 0;
   return true;
+}
+
+namespace {
+bool SameCaseless(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y)) return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool xlsSheetCellSource::readExternalCell(const std::string& book, const std::string& sheet,
+                                          int32_t row, int32_t col, xlsOperand* out) const {
+  if (book_ == nullptr || book.empty()) return false;
+  // The open workbook of that name: its cell as it stands.
+  xlsBookSet* set = book_->getBookSet();
+  xlsBook* other = set != nullptr ? set->findBook(utf8ToKrString(book.data(), book.size())) : nullptr;
+  if (other != nullptr) {
+    const xlsSheetCellSource source(other, 0);
+    const int32_t index = source.findSheet(sheet.data(), sheet.size());
+    if (index < 0) return false;
+    source.readCell(index, row, col, out);
+    return true;
+  }
+  // A closed one: what the file cached through the link of that name.
+  const auto* manager = dynamic_cast<const xlsFormulaManager*>(book_->getFormulaContext());
+  if (manager == nullptr) return false;
+  for (int32_t i = 0; i < manager->getLinkCount(); ++i) {
+    const xlsSupBook* link = manager->getLink(i);
+    if (link == nullptr || link->getBook() != nullptr || !SameCaseless(link->getName(), book))
+      continue;
+    int32_t index = link->indexOfSheet(sheet);
+    for (int32_t k = 0; index < 0 && k < link->getSheetCount(); ++k) {
+      const std::string* name = link->getSheetName(k);
+      if (name != nullptr && SameCaseless(*name, sheet)) index = k;
+    }
+    if (index < 0) continue;
+    if (link->findCachedValue(index, row, col, out)) return true;
+    // A sheet the file cached answers empty for the cells it left out.
+    for (int32_t k = 0; k < link->getCachedSheetCount(); ++k) {
+      const xlsSupBook::CachedSheet* cached = link->getCachedSheet(k);
+      if (cached != nullptr && cached->sheetIndex == index) {
+        out->setEmpty();
+        return true;
+      }
+    }
+  }
+  return false;
 }

@@ -25,6 +25,8 @@ class xlsSheetCellSource : public xlsCellSource {
   std::string getSheetName(int32_t sheet) const override;
   bool getCellStyle(int32_t sheet, int32_t row, int32_t col, xlsCellStyleFacts* out) const override;
   int32_t findSheet(const char* name, size_t length) const override;
+  bool readExternalCell(const std::string& book, const std::string& sheet, int32_t row, int32_t col,
+                        xlsOperand* out) const override;
   // Compiles a name's pending formula text on first use.
   const xlsFormula* findName(const char* name, size_t length, int32_t sheet) const override;
 

@@ -4,10 +4,14 @@
 // supplies it and the target formats that lack it.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "sheet/xlsObj.h"
+
+struct xlsOperand;
 
 class xlsFunctionInfo : public xlsObj {
  public:
@@ -18,6 +22,10 @@ class xlsFunctionInfo : public xlsObj {
   xlsFunctionInfo(const char* name, int32_t index, int32_t count);
   // Variable count: registered with a minimum and a maximum.
   xlsFunctionInfo(const char* name, int32_t index, int32_t minArgs, int32_t maxArgs);
+  // The library form: a copy of the entry now in the table slot of index
+  // (name, counts, flags, argument and return classes), registered in its
+  // place; evaluated by its library, not by the built-in evaluators.
+  explicit xlsFunctionInfo(int32_t index);
 
   const char* getClassName() const override { return "xlsFunctionInfo"; }
 
@@ -37,8 +45,10 @@ class xlsFunctionInfo : public xlsObj {
   // to 255 to the functions the binary format limits to 30.
   int32_t getParseMaxArgs() const { return (m_isVariable && m_maxArgs == 30) ? 255 : m_maxArgs; }
   const std::string& getName() const { return m_name; }
-  int32_t getLibrary() const { return m_library; }
-  xlsFunctionInfo* getNext() const { return m_pNext; }
+  int32_t getLibrary() const { return m_library.load(std::memory_order_acquire); }
+  // 1 for the registration entries of the table, 0 for library objects.
+  bool isBuiltIn() const { return m_isBuiltIn != 0; }
+  xlsFunctionInfo* getNext() const { return m_pNext.load(std::memory_order_acquire); }
 
   void clearArgClasses() { m_argClasses = 0; }
   void setArgClass(int32_t i, int32_t cls);
@@ -54,7 +64,15 @@ class xlsFunctionInfo : public xlsObj {
   void setFormatMask(uint32_t m) { m_formatMask = m; }
   void setFormatExtraMask(uint32_t m) { m_formatExtraMask = m; }
   void setFlags(uint8_t flags) { m_flags = flags; }
-  void setLibrary(uint8_t group) { m_library = group; }
+  void setLibrary(uint8_t group) { m_library.store(group, std::memory_order_release); }
+
+  // Loads the library group that supplies the function, once per group:
+  // its objects replace the table entries of the group. 1 when the table
+  // slot of the index now holds another object (the caller uses that one);
+  // else the group is forgotten, the result entry stack[base] (when a stack
+  // is given) takes "#FORMULA!" and 0 is answered: nothing supplies the
+  // function.
+  int32_t ensureLoaded(xlsOperand* stack, size_t base);
 
   // Joins the texts of a call's arguments, held in the entries topIndex + 1 -
   // argc .. topIndex of texts, into the first of them; returns its index.
@@ -64,18 +82,29 @@ class xlsFunctionInfo : public xlsObj {
   void registerEntry(const char* name, bool isVariable, int32_t index, int32_t minArgs,
                      int32_t maxArgs);
 
+ protected:
+  // The library form's two steps: copy the description of the entry now in
+  // the slot of index (false when the slot is empty), then enter the object
+  // into the table. Library objects set their own fields in between, so no
+  // reader sees a half-made entry.
+  bool copyEntry(int32_t index);
+  void publish();
+
  private:
   friend class xlsFunctionTable;
 
   int32_t m_index = 0;
   uint8_t m_minArgs = 0;
   std::string m_name;
-  xlsFunctionInfo* m_pNext = nullptr;  // borrowed: the next entry of its name list
+  // Borrowed: the next entry of its name list. Lists grow while formulas
+  // are read on other threads (a library loaded on first use), so the
+  // links are published atomically.
+  std::atomic<xlsFunctionInfo*> m_pNext{nullptr};
   uint8_t m_isVariable = 0;
   uint8_t m_flags = 0;
   uint8_t m_isBuiltIn = 1;
   uint8_t m_reserved = 0;
-  uint8_t m_library = 0;
+  std::atomic<uint8_t> m_library{0};
   uint8_t m_maxArgs = 0;
   uint16_t m_argClasses = 0;
   uint8_t m_returnClass = 0;

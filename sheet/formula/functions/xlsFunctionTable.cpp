@@ -1,11 +1,15 @@
 #include "sheet/formula/functions/xlsFunctionTable.h"
 
 #include "sheet/formula/functions/xlsAddInLibraries.h"
+#include "sheet/formula/functions/xlsFunctionLibraries.h"
+#include "sheet/formula/xlsOperand.h"
 
 #include <cstring>
 
 namespace {
-xlsFunctionTable* g_building = nullptr;  // the table while its constructor registers entries
+// The table while its constructor registers entries (on the thread that
+// builds it; every other thread waits for the build to end).
+thread_local xlsFunctionTable* g_building = nullptr;
 
 struct Entry {
   const char* name;
@@ -290,6 +294,11 @@ xlsFunctionTable& xlsFunctionTable::instance() {
   return *table;
 }
 
+std::recursive_mutex& xlsFunctionTable::changeLock() {
+  static std::recursive_mutex* lock = new std::recursive_mutex();  // never destroyed, like the table
+  return *lock;
+}
+
 xlsFunctionTable::xlsFunctionTable() {
   g_building = this;
   for (const Entry& e : kEntries) {
@@ -313,28 +322,51 @@ xlsFunctionTable::xlsFunctionTable() {
 
 void xlsFunctionTable::insert(xlsFunctionInfo* info) {
   const bool addIn = info->m_index == xlsFunctionInfo::kCallByName && info->m_name != "*";
-  xlsFunctionInfo** link = addIn ? &addIns_ : &builtIns_;
+  std::atomic<xlsFunctionInfo*>* link = addIn ? &addIns_ : &builtIns_;
   const unsigned char first =
       info->m_name.empty() ? 0 : static_cast<unsigned char>(info->m_name[0]);
-  // Ordered by the first unit only; the newest of equal first units comes first.
-  while (*link != nullptr && !(*link)->m_name.empty() &&
-         static_cast<unsigned char>((*link)->m_name[0]) < first)
-    link = &(*link)->m_pNext;
-  info->m_pNext = *link;
-  *link = info;
-  if (!addIn) slots_[info->m_index] = info;
+  // Ordered by the first unit only; the newest of equal first units comes
+  // first. One writer at a time (the change lock); readers may walk the
+  // list meanwhile: the new entry is linked before it is published.
+  for (xlsFunctionInfo* at = link->load(std::memory_order_acquire);
+       at != nullptr && !at->m_name.empty() && static_cast<unsigned char>(at->m_name[0]) < first;
+       at = link->load(std::memory_order_acquire))
+    link = &at->m_pNext;
+  info->m_pNext.store(link->load(std::memory_order_acquire), std::memory_order_relaxed);
+  link->store(info, std::memory_order_release);
+  if (!addIn) slots_[info->m_index].store(info, std::memory_order_release);
+}
+
+xlsFunctionInfo* xlsFunctionTable::getSlot(int32_t index) const {
+  if (index < 0 || index >= kSlotCount) return nullptr;
+  return slots_[index].load(std::memory_order_acquire);
 }
 
 xlsFunctionInfo* xlsFunctionTable::getByIndex(int32_t index) const {
-  if (index < 0 || index >= kSlotCount) return nullptr;
-  return slots_[index];
+  xlsFunctionInfo* f = getSlot(index);
+  if (f != nullptr && f->getLibrary() != 0) {
+    f->ensureLoaded(nullptr, 0);
+    f = getSlot(index);
+  }
+  return f;
+}
+
+bool xlsFunctionTable::isLibraryLoaded(int32_t group) const {
+  return group >= 1 && group <= 4 && loaded_[group].load(std::memory_order_acquire);
+}
+
+void xlsFunctionTable::loadLibrary(int32_t group) {
+  if (group < 1 || group > 4 || loaded_[group].load(std::memory_order_acquire)) return;
+  // Marked first: a library whose registrar asks the table again builds nothing twice.
+  loaded_[group].store(true, std::memory_order_release);
+  xlsLoadFunctionLibrary(group);
 }
 
 xlsFunctionInfo* xlsFunctionTable::findBuiltIn(const char* name, size_t length) const {
   if (length == 0) return nullptr;
-  for (xlsFunctionInfo* f = builtIns_; f != nullptr; f = f->m_pNext) {
+  for (xlsFunctionInfo* f = builtInList(); f != nullptr; f = f->getNext()) {
     // Only the current entry of a slot counts; replaced entries stay in the list.
-    if (sameCaseless(f->m_name, name, length) && slots_[f->m_index] == f && f->m_name != "*")
+    if (sameCaseless(f->m_name, name, length) && getSlot(f->m_index) == f && f->m_name != "*")
       return f;
   }
   return nullptr;
@@ -343,9 +375,9 @@ xlsFunctionInfo* xlsFunctionTable::findBuiltIn(const char* name, size_t length) 
 xlsFunctionInfo* xlsFunctionTable::findAddIn(const char* name, size_t length) const {
   if (length == 0) return nullptr;
   const char first = upperAscii(name[0]);
-  xlsFunctionInfo* f = addIns_;
-  while (f != nullptr && upperAscii(f->m_name[0]) < first) f = f->m_pNext;
-  for (; f != nullptr && f->m_name[0] == first; f = f->m_pNext) {
+  xlsFunctionInfo* f = addInList();
+  while (f != nullptr && upperAscii(f->m_name[0]) < first) f = f->getNext();
+  for (; f != nullptr && f->m_name[0] == first; f = f->getNext()) {
     if (sameCaseless(f->m_name, name, length)) return f;
   }
   return nullptr;
@@ -360,6 +392,36 @@ xlsFunctionInfo::xlsFunctionInfo(const char* name, int32_t index, int32_t minArg
   registerEntry(name, true, index, minArgs, maxArgs);
 }
 
+xlsFunctionInfo::xlsFunctionInfo(int32_t index) {
+  if (g_building == nullptr) xlsFunctionTable::instance();
+  std::lock_guard<std::recursive_mutex> lock(xlsFunctionTable::changeLock());
+  if (copyEntry(index)) publish();
+}
+
+bool xlsFunctionInfo::copyEntry(int32_t index) {
+  xlsFunctionTable* table = g_building != nullptr ? g_building : &xlsFunctionTable::instance();
+  const xlsFunctionInfo* entry = table->getSlot(index);
+  if (entry == nullptr) return false;
+  m_name = entry->m_name;
+  m_isVariable = entry->m_isVariable;
+  m_index = entry->m_index;
+  m_minArgs = entry->m_minArgs;
+  m_maxArgs = entry->m_maxArgs;
+  m_flags = entry->m_flags;
+  m_reserved = entry->m_reserved;
+  m_argClasses = entry->m_argClasses;
+  m_returnClass = entry->m_returnClass;
+  m_isBuiltIn = 0;
+  return true;
+}
+
+void xlsFunctionInfo::publish() {
+  // The table first: a thread that builds it never waits for the lock held here.
+  xlsFunctionTable* table = g_building != nullptr ? g_building : &xlsFunctionTable::instance();
+  std::lock_guard<std::recursive_mutex> lock(xlsFunctionTable::changeLock());
+  table->insert(this);
+}
+
 void xlsFunctionInfo::registerEntry(const char* name, bool isVariable, int32_t index,
                                     int32_t minArgs, int32_t maxArgs) {
   if (index < 0 || index >= xlsFunctionTable::kSlotCount) return;
@@ -369,8 +431,20 @@ void xlsFunctionInfo::registerEntry(const char* name, bool isVariable, int32_t i
   m_index = index;
   m_minArgs = static_cast<uint8_t>(minArgs);
   m_maxArgs = static_cast<uint8_t>(maxArgs);
-  xlsFunctionTable* table = g_building != nullptr ? g_building : &xlsFunctionTable::instance();
-  table->insert(this);
+  publish();
+}
+
+int32_t xlsFunctionInfo::ensureLoaded(xlsOperand* stack, size_t base) {
+  xlsFunctionTable& table = xlsFunctionTable::instance();
+  std::lock_guard<std::recursive_mutex> lock(xlsFunctionTable::changeLock());
+  const uint8_t group = m_library.load(std::memory_order_acquire);
+  if (group >= 1 && group <= 4) table.loadLibrary(group);
+  // Entries replaced by their library keep their group: a holder of the old
+  // entry is sent to the library's object.
+  if (group != 0 && table.getSlot(m_index) != this) return 1;
+  m_library.store(0, std::memory_order_release);
+  if (stack != nullptr) stack[base].setError(8);
+  return 0;
 }
 
 int32_t xlsFunctionInfo::getArgClass(int32_t i) const {

@@ -341,3 +341,61 @@ TEST_F(LinkManagerTest, RelinkRenumbersByNameAndGroupsReachingBooks) {
 }
 
 }  // namespace
+
+TEST_F(LinkManagerTest, ReferencesReadOpenWorkbooksOrTheirCachedValues) {
+  // Prices.xlsx is open beside Main.xlsx; Rates.xls is closed, but the
+  // file cached two of its cells.
+  auto prices = makeBook("Prices.xlsx", {"Data", "Q 1"});
+  xlsSheet* data = prices->getSheet(0);
+  for (int32_t r = 0; r < 3; ++r) data->getOrCreateCell(r, 1)->setNumber(10.0 * (r + 1));
+  prices->getSheet(1)->getOrCreateCell(0, 0)->setNumber(7);
+  xlsBookSet* set = book->getBookSet();
+  ASSERT_NE(set, nullptr);
+  const int32_t at = set->add(prices.get());
+  xlsSupBook* rates = manager->findOrCreateLink(nullptr, 0, "Rates.xls", book.get());
+  rates->findOrAddSheet("Base");
+  rates->beginCachedSheet(1, 0);
+  rates->addCachedRow(1, 0, 4, {number(0.25), number(0.5)});  // A5:B5
+
+  struct Case {
+    const char* text;
+    const char* value;  // a number's digits, or an error's text
+  };
+  const Case cases[] = {
+      {"[Prices.xlsx]Data!B2*2", "40"},
+      {"SUM([Prices.xlsx]Data!B1:B3)", "60"},
+      {"'[Prices.xlsx]Q 1'!A1+1", "8"},
+      {"COUNT([prices.xlsx]DATA!B1:B9)", "3"},  // names found without case
+      {"[Prices.xlsx]Data!Z99", "0"},             // an empty cell of an open workbook
+      {"[Prices.xlsx]Nowhere!A1", "#REF!"},
+      {"SUM('[Prices.xlsx]Data:Q 1'!A1)", "#REF!"},  // several sheets of another workbook
+      {"[Rates.xls]Base!B5*4", "2"},
+      {"SUM([Rates.xls]Base!A5:B5)", "0.75"},
+      {"[Rates.xls]Base!C9", "0"},  // a cell the cached sheet leaves out
+      {"[Rates.xls]Other!A1", "#REF!"},
+      {"[Closed.xlsx]Data!A1", "#REF!"},  // neither open nor cached
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int16_t error = -1;
+    const xlsFormula* f = manager->compileFormula(book.get(), 0, 0, 0, c.text, &error);
+    ASSERT_NE(f, nullptr);
+    xlsOperand r;
+    ASSERT_TRUE(manager->evaluate(f, book.get(), 0, 0, 0, &r));
+    if (r.type == xlsOperand::kError) {
+      EXPECT_STREQ(errorText(static_cast<int32_t>(r.number)), c.value);
+    } else {
+      ASSERT_EQ(r.type, xlsOperand::kNumber);
+      EXPECT_EQ(numberText(r.number), c.value);
+    }
+  }
+  // A changed cell of the open workbook is read as it now stands.
+  data->getOrCreateCell(1, 1)->setNumber(1);
+  int16_t error = -1;
+  const xlsFormula* f = manager->compileFormula(book.get(), 0, 0, 0, "[Prices.xlsx]Data!B2", &error);
+  ASSERT_NE(f, nullptr);
+  xlsOperand r;
+  ASSERT_TRUE(manager->evaluate(f, book.get(), 0, 0, 0, &r));
+  EXPECT_EQ(r.number, 1);
+  set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
+}
