@@ -160,6 +160,16 @@ bool xlsFormulaManager::isGroupDirty(xlsBook* book) const {
 
 void xlsFormulaManager::cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {
   if (book == nullptr) return;
+  // The other workbooks of its group read it through their links: they are
+  // computed again as a whole.
+  if (!calcGroups_.empty()) {
+    auto linked = calcGroups_.find(book);
+    if (linked != calcGroups_.end() && linked->second != nullptr && linked->second->getCount() > 1) {
+      linked->second->dirty = 1;
+      for (xlsBook* member : linked->second->getBooks())
+        if (member != book) markBookDirty(member);
+    }
+  }
   Group& g = groups_[book];
   g.dirty = true;
   g.pendingChain.clear();
@@ -396,6 +406,13 @@ void xlsFormulaManager::recalcGroup(xlsBook* book, bool fullRecalc) {
   g.dirty = false;
   g.full = false;
   g.changed.clear();
+  // The group is clean once none of its workbooks waits.
+  auto linked = calcGroups_.find(book);
+  if (linked != calcGroups_.end() && linked->second != nullptr) {
+    bool waiting = false;
+    for (xlsBook* member : linked->second->getBooks()) waiting = waiting || isGroupDirty(member);
+    if (!waiting) linked->second->dirty = 0;
+  }
 }
 
 void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, int32_t col) {

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "sheet/formula/xlsCalcGroup.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaParser.h"
 #include "sheet/formula/xlsRecalcWalker.h"
@@ -168,6 +169,8 @@ class xlsFormulaManager : public xlsFormulaContext {
   void rebuildLinks(const xlsBookSet* set);
   // The workbooks that recalculate with this one (itself at least).
   std::vector<xlsBook*> getCalcGroup(xlsBook* book) const;
+  // The group object of a workbook that links made (null while it is alone).
+  const xlsCalcGroup* findCalcGroup(const xlsBook* book) const;
 
   // A check the long passes make every kTimeCheckCells cells (the host's
   // time slice): it may raise the engine's recovery exception to interrupt
@@ -239,6 +242,6 @@ class xlsFormulaManager : public xlsFormulaContext {
   // Link entries, sheet spans and calculation groups (see findOrCreateLink).
   std::vector<std::unique_ptr<xlsSupBook>> links_;
   std::vector<std::unique_ptr<xlsSheetRange>> spans_;
-  std::unordered_map<const xlsBook*, std::shared_ptr<std::vector<xlsBook*>>> calcGroups_;
+  std::unordered_map<const xlsBook*, std::shared_ptr<xlsCalcGroup>> calcGroups_;
   bool linksDirty_ = false;
 };

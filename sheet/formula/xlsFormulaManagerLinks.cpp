@@ -157,7 +157,7 @@ void xlsFormulaManager::rebuildLinks(const xlsBookSet* set) {
   calcGroups_.clear();
   for (int32_t i = 0; set != nullptr && i < set->getCount(); ++i) {
     xlsBook* b = static_cast<xlsBook*>(set->getAt(i));
-    if (b != nullptr) calcGroups_[b] = std::make_shared<std::vector<xlsBook*>>(1, b);
+    if (b != nullptr) calcGroups_[b] = std::make_shared<xlsCalcGroup>(b);
   }
   for (size_t k = links_.size(); k-- > 0;) {
     xlsSupBook* link = links_[k].get();
@@ -167,16 +167,15 @@ void xlsFormulaManager::rebuildLinks(const xlsBookSet* set) {
       xlsBook* user = link->getReferrer(i);
       auto it = calcGroups_.find(user);
       if (it == calcGroups_.end()) continue;
-      std::shared_ptr<std::vector<xlsBook*>> group = calcGroups_[target];
-      std::shared_ptr<std::vector<xlsBook*>> other = it->second;
+      std::shared_ptr<xlsCalcGroup> group = calcGroups_[target];
+      std::shared_ptr<xlsCalcGroup> other = it->second;
       if (other == group) continue;
       // mergeGroup: the user's group joins the target's; all of it must
       // compute again.
-      for (xlsBook* member : *other) {
-        group->push_back(member);
-        calcGroups_[member] = group;
-      }
-      for (xlsBook* member : *group) markBookDirty(member);
+      group->merge(*other);
+      for (xlsBook* member : other->getBooks()) calcGroups_[member] = group;
+      group->dirty = 1;
+      for (xlsBook* member : group->getBooks()) markBookDirty(member);
     }
   }
   // Spans of links without a workbook stay inside the sheet names known.
@@ -200,5 +199,12 @@ void xlsFormulaManager::rebuildLinks(const xlsBookSet* set) {
 std::vector<xlsBook*> xlsFormulaManager::getCalcGroup(xlsBook* book) const {
   auto it = calcGroups_.find(book);
   if (it == calcGroups_.end() || it->second == nullptr) return std::vector<xlsBook*>(1, book);
-  return *it->second;
+  return it->second->getBooks();
+}
+
+const xlsCalcGroup* xlsFormulaManager::findCalcGroup(const xlsBook* book) const {
+  auto it = calcGroups_.find(book);
+  return it == calcGroups_.end() || it->second == nullptr || it->second->getCount() < 2
+             ? nullptr
+             : it->second.get();
 }

@@ -397,5 +397,23 @@ TEST_F(LinkManagerTest, ReferencesReadOpenWorkbooksOrTheirCachedValues) {
   xlsOperand r;
   ASSERT_TRUE(manager->evaluate(f, book.get(), 0, 0, 0, &r));
   EXPECT_EQ(r.number, 1);
+  // Once the links are bound, the two workbooks form one calculation
+  // group: a change in Prices.xlsx makes Main.xlsx compute again.
+  EXPECT_EQ(manager->findCalcGroup(book.get()), nullptr);
+  manager->validateLinks(set);
+  const xlsCalcGroup* group = manager->findCalcGroup(book.get());
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group, manager->findCalcGroup(prices.get()));
+  EXPECT_EQ(group->getCount(), 2);
+  EXPECT_TRUE(group->contains(book.get()) && group->contains(prices.get()));
+  manager->recalcAll(set);
+  EXPECT_FALSE(manager->isGroupDirty(book.get()));
+  EXPECT_EQ(group->dirty, 0);
+  manager->cellChanged(prices.get(), 0, 1, 1);
+  EXPECT_TRUE(manager->isGroupDirty(book.get()));
+  EXPECT_EQ(group->dirty, 1);
+  manager->recalcAll(set);
+  EXPECT_FALSE(manager->isGroupDirty(book.get()));
+  EXPECT_EQ(group->dirty, 0);
   set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
 }
