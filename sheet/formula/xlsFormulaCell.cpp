@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/xlsBook.h"
 
 xlsFormulaCell::xlsFormulaCell(xlsSheet* sheet, int32_t row, int32_t column)
     : xlsCellRecord(sheet), row_(row), column_(static_cast<int16_t>(column)) {
@@ -25,6 +27,15 @@ void xlsFormulaCell::copyFrom(const xlsObj* source, void* context) {
   row_ = s->row_;
   column_ = s->column_;
   formula_ = s->formula_;  // formulas are shared; the manager keeps them
+  // Into another workbook: the destination's context makes its own formula
+  // (the source's may go with its workbook), naming the source's sheets.
+  auto* copy = static_cast<xlsCopyContext*>(context);
+  if (formula_ != nullptr && copy != nullptr && copy->crossesBooks()) {
+    xlsFormulaContext* target = copy->destinationBook->getFormulaContext();
+    formula_ = target != nullptr ? target->copyFormulaAcross(formula_, copy->sourceBook,
+                                                             copy->destinationBook)
+                                 : nullptr;
+  }
   for (int32_t i = 0; i < 4; ++i) arrayRange_[i] = s->arrayRange_[i];
 }
 

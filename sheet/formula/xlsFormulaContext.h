@@ -55,6 +55,15 @@ class xlsFormulaContext {
   // locale's; empty without an engine.
   virtual std::string formulaToText(const xlsFormula* formula, int32_t row, int32_t col,
                                     bool localeSeparators = false);
+  // A formula of a cell copied from the source workbook into the
+  // destination: the destination's own formula, whose references to the
+  // source's sheets name the source workbook. Null without an engine (the
+  // copy then holds no formula: never one its source's context owns).
+  virtual const xlsFormula* copyFormulaAcross(const xlsFormula* formula, xlsBook* source,
+                                              xlsBook* destination) {
+    (void)formula, (void)source, (void)destination;
+    return nullptr;
+  }
   // The formula's value at a cell of a sheet of the book; false without an engine.
   virtual bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row,
                         int32_t col, xlsOperand* result);

@@ -99,6 +99,38 @@ const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet
   return intern(std::move(f));
 }
 
+const xlsFormula* xlsFormulaManager::copyFormulaAcross(const xlsFormula* formula, xlsBook* source,
+                                                      xlsBook* destination) {
+  if (formula == nullptr) return nullptr;
+  auto copy = std::make_unique<xlsFormula>(*formula);
+  copy->fused.clear();
+  std::string book;
+  if (source != nullptr) appendUtf8(book, source->name);
+  for (xlsToken& t : copy->tokens) {
+    if (t.code != kPtgRef3d && t.code != kPtgArea3d) continue;
+    if (!t.sheetText.empty() && t.sheetText[0] == '[') continue;  // another workbook already
+    // Sheets deleted from the source stay #REF!; so do all of them without
+    // a named source.
+    const xlsSheet* first = source != nullptr && t.sheet1 >= 0 && t.sheet1 < source->getCount()
+                                ? source->getSheet(t.sheet1)
+                                : nullptr;
+    const xlsSheet* last = source != nullptr && t.sheet2 >= 0 && t.sheet2 < source->getCount()
+                               ? source->getSheet(t.sheet2)
+                               : nullptr;
+    t.sheet1 = t.sheet2 = -1;
+    t.sheetText.clear();
+    if (first == nullptr || last == nullptr || book.empty()) continue;
+    t.sheetText = "[" + book + "]";
+    appendUtf8(t.sheetText, first->getName());
+    if (last != first) {
+      t.sheetText.push_back(':');
+      appendUtf8(t.sheetText, last->getName());
+    }
+  }
+  linkExternalSheets(*copy, destination);
+  return intern(std::move(copy));
+}
+
 // References into other workbooks ("[book]sheet") get the link of their
 // workbook, with this workbook among its users, and their sheet span.
 void xlsFormulaManager::linkExternalSheets(const xlsFormula& formula, xlsBook* user) {

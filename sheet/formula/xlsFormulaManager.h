@@ -43,6 +43,11 @@ class xlsFormulaManager : public xlsFormulaContext {
   bool evaluate(const xlsFormula* formula, xlsBook* book, int32_t sheet, int32_t row, int32_t col,
                 xlsOperand* result) override;
 
+  // References to the source's own sheets become references into the
+  // source workbook by name ("[Source.xlsx]Data!A1", with its link); other
+  // references stay. Names keep their text and resolve in the destination.
+  const xlsFormula* copyFormulaAcross(const xlsFormula* formula, xlsBook* source,
+                                      xlsBook* destination) override;
   // Takes a formula built elsewhere (the BIFF codec's); an equal one held
   // already is given instead.
   const xlsFormula* adoptFormula(std::unique_ptr<xlsFormula> formula) {

@@ -10,11 +10,13 @@
 
 #include "sheet/formula/functions/xlsFunctionInfo.h"
 #include "sheet/formula/xlsExternalFunctionName.h"
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
 
@@ -416,4 +418,52 @@ TEST_F(LinkManagerTest, ReferencesReadOpenWorkbooksOrTheirCachedValues) {
   EXPECT_FALSE(manager->isGroupDirty(book.get()));
   EXPECT_EQ(group->dirty, 0);
   set->setAt(at, nullptr);  // Prices.xlsx leaves Main's set before it goes
+}
+
+TEST_F(LinkManagerTest, CellsCopiedIntoAnotherWorkbookNameTheirSource) {
+  // A formula cell of Main.xlsx copied into Copy.xlsx (a workbook with a
+  // formula engine of its own): the copy's formula belongs to Copy.xlsx and
+  // names Main.xlsx where the source named Main's own sheets.
+  xlsSheet* one = book->getSheet(0);
+  book->getSheet(1)->getOrCreateCell(0, 1)->setNumber(5);
+  int16_t error = -1;
+  const xlsFormula* source = manager->compileFormula(
+      book.get(), 0, 0, 0, "Two!B1+A2+SUM('Three:Four'!C1)+[Prices.xlsx]Data!A1", &error);
+  ASSERT_NE(source, nullptr);
+  auto* cell = static_cast<xlsFormulaCell*>(manager->createFormulaCell(one, 0, 0));
+  cell->swapFormula(source);
+  one->ensureCells(0, 0, 0, 0, xlsCellRecord::kDefaultFormat);
+  xlsCellRecord* old = one->getCell(0, 0);
+  one->setCellAt(0, 0, cell);
+  old->release();
+
+  auto copy = makeBook("Copy.xlsx", {"Target"});
+  auto* target = static_cast<xlsFormulaManager*>(copy->getFormulaContext());
+  ASSERT_NE(target, nullptr);
+  ASSERT_NE(target, manager);
+  xlsCopyContext context;
+  context.sourceBook = book.get();
+  context.destinationBook = copy.get();
+  xlsRow* row = copy->getSheet(0)->getOrCreateRow(0);
+  row->copyFrom(one->getRow(0), &context);
+  ASSERT_NE(row->cellAt(0), nullptr);
+  ASSERT_TRUE(row->cellAt(0)->isFormula());
+  const xlsFormula* copied = static_cast<const xlsFormulaCell*>(row->cellAt(0))->formula();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_NE(copied, source);
+  EXPECT_EQ(copied->toText(),
+            "[Main.xlsx]Two!B1+A2+SUM([Main.xlsx]Three:Four!C1)+[Prices.xlsx]Data!A1");
+  EXPECT_EQ(target->getFormulaCount(), 1u);
+  EXPECT_GE(target->getLinkCount(), 2);  // Main.xlsx and Prices.xlsx
+
+  // Main.xlsx goes: the copy keeps a formula of its own, and its references
+  // into the closed workbook are #REF!.
+  manager = nullptr;
+  book.reset();
+  EXPECT_EQ(copied->toText(),
+            "[Main.xlsx]Two!B1+A2+SUM([Main.xlsx]Three:Four!C1)+[Prices.xlsx]Data!A1");
+  xlsOperand r;
+  ASSERT_TRUE(target->evaluate(copied, copy.get(), 0, 0, 0, &r));
+  EXPECT_EQ(r.type, xlsOperand::kError);
+  EXPECT_EQ(r.number, 4);
 }
