@@ -197,8 +197,13 @@ bool xlsSheetCellSource::readExternalCell(const std::string& book, const std::st
   if (manager == nullptr) return false;
   for (int32_t i = 0; i < manager->getLinkCount(); ++i) {
     const xlsSupBook* link = manager->getLink(i);
-    if (link == nullptr || link->getBook() != nullptr || !SameCaseless(link->getName(), book))
-      continue;
+    if (link == nullptr || link->getBook() != nullptr) continue;
+    // Formulas write a link's name without its control units (the path
+    // markers of binary files).
+    std::string written;
+    for (char c : link->getName())
+      if (static_cast<unsigned char>(c) >= 0x20) written.push_back(c);
+    if (!SameCaseless(written, book)) continue;
     int32_t index = link->indexOfSheet(sheet);
     for (int32_t k = 0; index < 0 && k < link->getSheetCount(); ++k) {
       const std::string* name = link->getSheetName(k);

@@ -154,7 +154,8 @@ bool xlsSupBook::findCachedValue(int32_t sheetIndex, int32_t row, int32_t col, x
   for (const std::unique_ptr<CachedSheet>& s : cachedSheets_) {
     if (s == nullptr || s->sheetIndex != sheetIndex) continue;
     for (const CachedRow& r : s->rows) {
-      if (r.row != row || col < r.firstColumn || col > r.lastColumn) continue;
+      // Rows are kept in 16 bits: rows past 32,767 are stored negative.
+      if (static_cast<uint16_t>(r.row) != row || col < r.firstColumn || col > r.lastColumn) continue;
       const size_t k = static_cast<size_t>(col - r.firstColumn);
       if (k >= r.values.size()) continue;
       *out = r.values[k];

@@ -67,6 +67,8 @@ enum : uint16_t {
   kSupBook = 0x01AE,
   kExternSheet = 0x0017,
   kExternName = 0x0023,
+  kXct = 0x0059,
+  kCrn = 0x005A,
   kDate1904 = 0x0022,
   kCodePage = 0x0042,
   kCalcMode = 0x000D,
@@ -220,6 +222,8 @@ int16_t XlsImport::readWorkbookGlobals(int32_t* status) {
       case kSupBook:
       case kExternSheet:
       case kExternName:
+      case kXct:
+      case kCrn:
         readLinkRecord();
         break;
       case kDate1904:
@@ -760,6 +764,14 @@ void XlsImport::readLinkRecord() {
         }
         codec_->addBiff5ExternSheet(biff5ExternId_++, sheet, e);
       }
+      break;
+    case kXct: {  // the cached cells of one sheet of the last other workbook follow
+      const int16_t count = static_cast<int16_t>(readU16());
+      codec_->setCachedSheet(count, biff8_ ? readU16() : 0);
+      break;
+    }
+    case kCrn:
+      codec_->readCachedValues(this);
       break;
     case kExternName: {
       const uint16_t options = readU16();

@@ -471,6 +471,25 @@ TEST_F(BiffFormulaTest, LinkTablesOfBooksSheetsNamesAndCachedValues) {
   EXPECT_EQ(cached[0].values[1].type, xlsOperand::kBoolean);
   EXPECT_EQ(cached[0].values[2].text, "hi");
   EXPECT_EQ(cached[1].values.size(), 1u);
+  // The manager's link keeps them under its own number of the sheet (Jan is
+  // its first), and formulas read them while the workbook is closed.
+  xlsOperand value;
+  ASSERT_TRUE(link->findCachedValue(0, 7, 2, &value));
+  EXPECT_EQ(value.number, 1);
+  ASSERT_TRUE(link->findCachedValue(0, 7, 4, &value));
+  EXPECT_EQ(value.text, "hi");
+  EXPECT_FALSE(link->findCachedValue(2, 7, 2, &value));
+  const std::vector<uint8_t> ref = bytesOf("3A 04 00 07 00 02 C0");
+  const xlsFormula* read = c.decode(ref, 0, static_cast<int32_t>(ref.size()), 0, 0,
+                                    xlsBiffFormulaReader::kDecodeAbsolute);
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->toText(), "[other.xls]Jan!C8");
+  EXPECT_EQ(valueText(read, 0, 0), "1");
+  const std::vector<uint8_t> missing = bytesOf("3A 04 00 07 00 09 C0");
+  EXPECT_EQ(valueText(c.decode(missing, 0, static_cast<int32_t>(missing.size()), 0, 0,
+                               xlsBiffFormulaReader::kDecodeAbsolute),
+                      0, 0),
+            "0");  // a cell the cached sheet leaves out
 
   // The name block: a count of 0 reads nothing after it; then two formulas.
   MemoryRecordReader empty(bytesOf("00 00 00 00 1E"));

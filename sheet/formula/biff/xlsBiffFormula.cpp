@@ -226,9 +226,15 @@ bool xlsBiffFormula::sheetRangeBiff5(int32_t ixals, int32_t first, int32_t last,
 }
 
 void xlsBiffFormula::setCachedSheet(int32_t count, int32_t sheet) {
-  (void)count;
   if (currentBook_ < 0 || static_cast<size_t>(currentBook_) >= supBooks_.size()) return;
-  supBooks_[static_cast<size_t>(currentBook_)].cachedSheet = sheet;
+  xlsBiffSupBook& sb = supBooks_[static_cast<size_t>(currentBook_)];
+  sb.cachedSheet = sheet;
+  // The manager's link keeps the values, under its own number of the sheet
+  // (a link shared with other files may list its sheets in another order).
+  if (sb.link != nullptr && sheet >= 0 && static_cast<size_t>(sheet) < sb.sheetNames.size()) {
+    const int32_t at = sb.link->indexOfSheet(sb.sheetNames[static_cast<size_t>(sheet)]);
+    if (at >= 0) sb.link->beginCachedSheet(count, at);
+  }
 }
 
 // CRN: last and first column, row, then one value per column; a record
@@ -279,6 +285,10 @@ void xlsBiffFormula::readCachedValues(XlsRecordReader* reader) {
   if (currentBook_ < 0 || static_cast<size_t>(currentBook_) >= supBooks_.size()) return;
   xlsBiffSupBook& sb = supBooks_[static_cast<size_t>(currentBook_)];
   cached.sheet = sb.cachedSheet;
+  if (sb.link != nullptr && sb.cachedSheet >= 0 &&
+      static_cast<size_t>(sb.cachedSheet) < sb.sheetNames.size() &&
+      sb.link->indexOfSheet(sb.sheetNames[static_cast<size_t>(sb.cachedSheet)]) >= 0)
+    sb.link->addCachedRow(lastCol, firstCol, row, cached.values);
   sb.cached.push_back(std::move(cached));
 }
 
