@@ -711,9 +711,10 @@ bool readDiagram(OoxmlPackage* package, const std::string& folder, int n, DgmDia
          package->readPart((folder + "colors" + k + ".xml").c_str(), XmlHandlerBinding{d->colours(), 0, 0}, false);
 }
 
-// One manager (data point 1) over three reports (2, 3, 4).
-// A manager (N1) with `reports` reports (N2 ...).
-std::string orgData(int reports = 3) {
+// A manager (N1) with `reports` reports (N2 ...); the reports' text points
+// take the presName `reportText`; with `connectors`, a "line" point stands
+// before each report.
+std::string orgData(int reports = 3, const std::string& reportText = "text", bool connectors = false) {
   std::string pts = "<dgm:pt modelId=\"0\" type=\"doc\"/>", cxns, pres;
   auto pt = [&](const std::string& id, const std::string& name, const std::string& assoc, const std::string& parent) {
     pres += "<dgm:pt modelId=\"" + id + "\" type=\"pres\"><dgm:prSet presName=\"" + name + "\" presAssocID=\"" +
@@ -732,8 +733,9 @@ std::string orgData(int reports = 3) {
   pt("h1", "sub", "1", "r1");
   for (int k = 2; k <= reports + 1; ++k) {
     const std::string id = std::to_string(k);
+    if (connectors) pt("s" + id, "line", id, "h1");
     pt("r" + id, "report", id, "h1");
-    pt("t" + id, "text", id, "r" + id);
+    pt("t" + id, reportText, id, "r" + id);
   }
   // Producers list the presOf connections first.
   std::string presOf;
@@ -940,6 +942,87 @@ TEST_F(DgmLayoutTest, HierarchyWithoutADirectionRunsItsLevelsAcross) {
     EXPECT_LE(shapes[i].y + shapes[i].h, 5001);
   }
   EXPECT_NEAR(top.y + top.h / 2, shapes[2].y + shapes[2].h / 2, 2) << format(shapes);
+}
+
+TEST_F(DgmLayoutTest, HierarchyUnitsFollowTheFirstShapesAndTheReportsTree) {
+  // top (hierRoot) holds the manager's text and sub (hierChild), which
+  // holds a connector and the reports' trees with their own text.
+  auto layout = [](const std::string& constraints) {
+    return "<dgm:layoutNode name=\"Root\"><dgm:alg type=\"hierChild\"><dgm:param type=\"linDir\" val=\"fromL\"/>"
+           "</dgm:alg><dgm:constrLst><dgm:constr type=\"sibSp\" refType=\"w\" fact=\"0.2\"/>" +
+           constraints +
+           "</dgm:constrLst><dgm:layoutNode name=\"top\"><dgm:alg type=\"hierRoot\"/>"
+           "<dgm:layoutNode name=\"text\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+           "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>"
+           "<dgm:layoutNode name=\"sub\"><dgm:alg type=\"hierChild\"/>"
+           "<dgm:layoutNode name=\"line\"><dgm:alg type=\"conn\"/></dgm:layoutNode>"
+           "<dgm:layoutNode name=\"report\"><dgm:alg type=\"hierRoot\"/>"
+           "<dgm:layoutNode name=\"rtext\"><dgm:alg type=\"tx\"/><dgm:shape type=\"rect\"/>"
+           "<dgm:presOf axis=\"desOrSelf\" ptType=\"node\"/></dgm:layoutNode>"
+           "</dgm:layoutNode></dgm:layoutNode></dgm:layoutNode></dgm:layoutNode>";
+  };
+  const std::string tall = "<dgm:constr type=\"h\" forName=\"text\" refType=\"w\" fact=\"2\"/>";
+  const std::string reportsShort = "<dgm:constr type=\"h\" forName=\"rtext\" refType=\"w\" fact=\"0.25\"/>";
+  const std::string reportsSame = "<dgm:constr type=\"h\" forName=\"rtext\" refType=\"w\" fact=\"2\"/>";
+  const std::string reportsTall = "<dgm:constr type=\"h\" forName=\"rtext\" refType=\"w\" fact=\"3\"/>";
+  const std::string reportShape =
+      "<dgm:constr type=\"w\" forName=\"report\" fact=\"1.5\"/><dgm:constr type=\"h\" forName=\"report\" fact=\"0.5\"/>";
+  const std::string levelByWidth = "<dgm:constr type=\"sp\" forName=\"top\" refType=\"w\" fact=\"0.3\"/>";
+  struct Case {
+    const char* name;
+    std::string constraints;
+    int32_t width, height, level, verticalGap;
+    bool flag;
+  } cases[] = {
+      // Square shapes; the level gap is half a shape's height.
+      {"defaults", "", 100, 100, 50, 0, false},
+      // The manager's shape is twice as high as wide: (2 - (2 x 0.2 + 0.25
+      // x 3)) / 2 of a width, truncated (three reports after their
+      // connectors).
+      {"reports shorter", tall + reportsShort, 100, 200, 100, 42, true},
+      {"reports as high", tall + reportsSame, 100, 200, 100, 0, false},
+      {"reports higher", tall + reportsTall, 100, 200, 100, -370, false},
+      // The reports' tree sets the shape: 1.5 and 0.5 of the height.
+      {"report shape", tall + reportShape, 300, 100, 100, 0, false},
+      // A level gap given by the width.
+      {"level by width", tall + levelByWidth, 100, 200, 30, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadLayout r(orgData(3, "rtext", true), layout(c.constraints));
+    DgmLayoutDriver driver(&r.def, nullptr);
+    driver.resolveConstraints(r.def.m_root.get());
+    r.model.buildPresChildren();
+    const DgmHierarchy::Units u = DgmHierarchy::units(driver, r.def.m_root.get());
+    EXPECT_EQ(u.width, c.width);
+    EXPECT_EQ(u.height, c.height);
+    EXPECT_EQ(u.gap, 20);
+    EXPECT_EQ(u.level, c.level);
+    EXPECT_EQ(u.verticalGap, c.verticalGap);
+    EXPECT_EQ(u.hasVerticalGap, c.flag);
+  }
+  // Laid out, reports stand a rescaled width and gap apart, levels a
+  // rescaled height and level gap: (300 + 20) / (100 + 100), against
+  // (100 + 20) / (200 + 100) without the reports' tree.
+  struct Laid {
+    std::string constraints;
+    double ratio;
+  } laid[] = {{tall + reportShape, 1.6}, {tall, 0.4}};
+  for (const Laid& c : laid) {
+    bool built = false;
+    const std::vector<Shape> all =
+        layOut(orgData(3, "rtext", true), layoutPart("hierarchy", layout(c.constraints)), 10000, 5000, &built);
+    ASSERT_TRUE(built);
+    std::vector<Shape> shapes;
+    for (const Shape& sh : all) {
+      if (!sh.text.empty()) shapes.push_back(sh);
+    }
+    ASSERT_EQ(shapes.size(), 4u) << format(all);
+    const double across = static_cast<double>(shapes[2].x - shapes[1].x);
+    const double down = static_cast<double>(shapes[1].y - shapes[0].y);
+    ASSERT_GT(down, 0) << format(shapes);
+    EXPECT_NEAR(across / down, c.ratio, 0.01) << format(shapes);
+  }
 }
 
 TEST_F(DgmLayoutTest, TurnedShapesKeepInsideTheirBox) {

@@ -175,6 +175,72 @@ void DgmHierarchy::placeTree(Tree& t, int32_t node, int32_t level, int64_t offse
   t.deepest = std::max(t.deepest, level);
 }
 
+namespace {
+
+// A factor as a length in the unit it refers to.
+int32_t inUnits(const DgmValue* v, double factor, int32_t uW, int32_t uH) {
+  const int32_t unit = v != nullptr && v->refType() == kDgmW ? uW : uH;
+  return DgmTwips(factor * unit);
+}
+
+int32_t boundedUnit(int32_t u) { return u <= 0 || u > 10000 ? 100 : u; }
+
+}  // namespace
+
+DgmHierarchy::Units DgmHierarchy::units(const DgmLayoutDriver& d, const DgmLayoutNode* N) {
+  Units u;
+  if (N == nullptr || N->group == nullptr) return u;
+  const DgmPresGroup* G = N->group;
+  // The driving unit is 100, the other one follows from the first shape.
+  const bool byWidth = DgmLayoutDriver::driverType(N) == kDgmW;
+  int32_t uW = byWidth ? 100 : 0, uH = byWidth ? 0 : 100;
+  const DgmValue* sib = G->instanceValue(N->currentList, kDgmSibSp);
+  const double sibFactor = factorOf(sib, 0);
+  u.gap = std::max(0, std::min(10000, DgmTwips(100 * sibFactor)));
+  const DgmLayoutNode* c0 = N->child(0);
+  const DgmLayoutNode* c00 = c0 != nullptr ? c0->child(0) : nullptr;
+  const DgmLayoutNode* c01 = c0 != nullptr ? c0->child(1) : nullptr;
+
+  // A shape beside a column of k children: half of what its height leaves
+  // of theirs.
+  if (c0 != nullptr && c0->children.size() == 2 && c00->algType() != kDgmAlgComposite && !c01->children.empty()) {
+    const DgmPoint* first = c01->group != nullptr ? c01->group->instance(0) : nullptr;
+    const int64_t k = first != nullptr ? static_cast<int64_t>(first->presChildren.size() / 2) : 0;
+    const DgmLayoutNode* c010 = c01->child(1) != nullptr ? c01->child(1)->child(0) : nullptr;
+    const DgmValue* h00 = d.listValue(c00, kDgmH);
+    const DgmValue* h = d.listValue(c010, kDgmH);
+    if (factorOf(h00, -1) >= 0 && factorOf(h, -1) >= 0 && h00->value != h->value) {
+      const double f = (h00->value - (static_cast<double>(k - 1) * sibFactor + h->value * static_cast<double>(k))) * 0.5;
+      u.verticalGap = std::max(-10000, std::min(10000, inUnits(h00, f, uW, uH)));
+      u.hasVerticalGap = u.verticalGap > 0;
+    }
+  }
+
+  // The other unit from the first shape's aspect.
+  if (byWidth) {
+    uH = DgmTwips(uW * factorOf(d.listValue(c00, kDgmH), 1.0));
+  } else {
+    uW = DgmTwips(uH * factorOf(d.listValue(c00, kDgmW), 1.0));
+  }
+  uW = boundedUnit(uW);
+  uH = boundedUnit(uH);
+  const DgmValue* sp = d.listValue(c0, kDgmSp);
+  u.level = std::max(0, std::min(10000, inUnits(sp, factorOf(sp, 0.5), uW, uH)));
+  // Trees whose children hold trees of their own take the size of the
+  // grandchild's shape.
+  const DgmLayoutNode* c011 = c01 != nullptr && c01->children.size() >= 2 ? c01->child(1) : nullptr;
+  if (c011 != nullptr && !c011->children.empty()) {
+    const DgmValue* w = d.listValue(c011, kDgmW);
+    const DgmValue* h = d.listValue(c011, kDgmH);
+    const int32_t base = uH;
+    if (factorOf(w, -1) >= 0) uW = boundedUnit(DgmTwips(base * w->value));
+    if (factorOf(h, -1) >= 0) uH = boundedUnit(DgmTwips(base * h->value));
+  }
+  u.width = uW;
+  u.height = uH;
+  return u;
+}
+
 void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D) {
   DgmPresGroup* G = N->group;
   DgmDataModel* model = d.model();
@@ -184,21 +250,8 @@ void DgmHierarchy::layout(DgmLayoutDriver& d, DgmLayoutNode* N, DgmSizeDriver* D
   const DgmAlgorithm::Param* dirParam = N->algorithm != nullptr ? N->algorithm->last(DgmAlgorithm::kLinDir) : nullptr;
   const int32_t direction = dirParam != nullptr ? dirParam->value : 0;
 
-  // Units.
-  const bool byWidth = DgmLayoutDriver::driverType(N) == kDgmW;
-  int32_t uW = byWidth ? 100 : 0, uH = byWidth ? 0 : 100;
-  const DgmValue* sib = G->instanceValue(N->currentList, kDgmSibSp);
-  const int32_t g = std::max(0, std::min(10000, DgmTwips(100 * factorOf(sib, 0))));
-  DgmLayoutNode* c0 = N->children.front().get();
-  DgmLayoutNode* c00 = c0 != nullptr ? c0->child(0) : nullptr;
-  if (byWidth) {
-    uH = DgmTwips(uW * factorOf(d.listValue(c00, kDgmH), 1.0));
-  } else {
-    uW = DgmTwips(uH * factorOf(d.listValue(c00, kDgmW), 1.0));
-  }
-  if (uW <= 0 || uW > 10000) uW = 100;
-  if (uH <= 0 || uH > 10000) uH = 100;
-  const int32_t v = std::max(0, std::min(10000, DgmTwips(factorOf(d.listValue(c0, kDgmSp), 0.5) * uH)));
+  const Units u = units(d, N);
+  const int32_t uW = u.width, uH = u.height, g = u.gap, v = u.level;
 
   // The tree of hierRoot points.
   Roots pts;

@@ -103,6 +103,18 @@ struct DgmPyramid {
 struct DgmHierarchy {
   static void layout(DgmLayoutDriver& d, DgmLayoutNode* root, DgmSizeDriver* driver);
 
+  // The abstract units of a tree (a shape's width and height, the gap
+  // between siblings and between levels), from the root's constraints and
+  // those of its first layout nodes.
+  struct Units {
+    int32_t width = 100, height = 100, gap = 0, level = 0;
+    // Half of what the first shape's height leaves of a column of its
+    // children's shapes; the flag is set when that is positive.
+    int32_t verticalGap = 0;
+    bool hasVerticalGap = false;
+  };
+  static Units units(const DgmLayoutDriver& d, const DgmLayoutNode* root);
+
   // The hierRoot points of a data model, in document order.
   struct Roots {
     DgmDataModel* model = nullptr;
