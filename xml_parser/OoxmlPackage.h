@@ -122,6 +122,8 @@ class OoxmlPackage {
                               const char* id);
   // The cleaned target of the main part's relationship `id`, of any type.
   void getMainTargetPath(KrString* out, const char* id);
+  // The cleaned name of the main part (empty without one).
+  void getMainPartPath(KrString* out);
   uint8_t* extractMainImage(const char* id, OoxmlImageInfo* info);
   void getMediaTarget(KrString* out, const char* partName, const char* id, bool audio);
   // Presentations.

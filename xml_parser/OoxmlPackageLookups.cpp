@@ -206,6 +206,12 @@ void OoxmlPackage::getMainTargetPath(KrString* out, const char* id) {
   }
 }
 
+void OoxmlPackage::getMainPartPath(KrString* out) {
+  *out = KrString();
+  OoxmlRelationship* main = m_relationships != nullptr ? FirstOfType(m_relationships, "officeDocument") : nullptr;
+  if (main != nullptr) cleanTarget(main, out);
+}
+
 uint8_t* OoxmlPackage::extractMainImage(const char* id, OoxmlImageInfo* info) {
   KrString path;
   getMainImagePath(&path, id);

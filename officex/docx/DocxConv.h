@@ -274,6 +274,10 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // part by the relationship id of the part being read); null when the
   // relationship names no part.
   KwpObject* makeOleObject(const std::string& relationshipId, const std::string& progId);
+  // An object a graphic frame embeds (p:oleObj) as an object frame with
+  // its record; its preview is the picture the element carries, if any.
+  // Null when the relationship names no part.
+  KwpFrame* makeOleGraphicFrame(const DocxDrawingNode& oleObj, const KrRect& rect, KwpPage* page);
   KwpFrame* makeGroupFrame(DocxDrawingNode& group, const KrRect& rect, KwpPage* page,
                            int32_t depth, bool diagram);
   // A diagram shows the drawing its file carries (the drawing part its

@@ -453,6 +453,46 @@ KwpObject* DocxConv::makeOleObject(const std::string& relationshipId, const std:
   }
 }
 
+namespace {
+
+// The first picture below a node (a:blip), depth first.
+const DocxDrawingNode* firstBlip(const DocxDrawingNode& n, int32_t depth) {
+  if (n.node.is("a:blip")) return &n;
+  if (depth >= 16) return nullptr;
+  for (const auto& c : n.children) {
+    if (const DocxDrawingNode* b = firstBlip(*c, depth + 1)) return b;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+KwpFrame* DocxConv::makeOleGraphicFrame(const DocxDrawingNode& oleObj, const KrRect& rect, KwpPage* page) {
+  OoxmlPackage* package = m_reader->package();
+  if (package == nullptr) return nullptr;
+  // The part holding the frame: the main part, or the story's own.
+  KrString holder;
+  if (m_picturePartType.empty()) {
+    package->getMainPartPath(&holder);
+  } else if (!m_picturePartId.empty()) {
+    package->getMainTargetPath(&holder, m_picturePartId.c_str());
+  }
+  const char* held = holder.latin1();
+  if (held != nullptr && *held == '/') holder = KrString(held + 1);
+  DmlOleObject graphic;
+  graphic.read(oleObj, holder);
+  const char* rid = graphic.relationshipId.latin1();
+  const char* progId = graphic.progId.latin1();
+  KwpObject* object = makeOleObject(rid != nullptr ? rid : "", progId != nullptr ? progId : "");
+  if (object == nullptr) return nullptr;
+  static_cast<DocxOleObject*>(object)->setGraphic(graphic);
+  const DocxDrawingNode* blip = firstBlip(oleObj, 0);
+  const char* preview = blip != nullptr ? blip->attr("r:embed") : nullptr;
+  KwpFrame* f = makePictureFrame(preview != nullptr ? preview : "", nullptr, rect, page, nullptr, kKwpFrameEmbedded);
+  f->setContent(object);
+  return f;
+}
+
 KwpFrame* DocxConv::makePictureFrame(const std::string& pictureId, const int32_t crop[4],
                                      const KrRect& rect, KwpPage* page, KrShape* shape, uint8_t type) {
   KwpFrame* f = m_doc->createFrame(type);
@@ -841,6 +881,8 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
     f = makeChartFrame(*chart, rect, page);
   } else if (DocxDrawingNode* tbl = firstOf(graphic, {"a:tbl"})) {
     f = makeDmlTableFrame(*tbl, rect, page);
+  } else if (DocxDrawingNode* ole = firstOf(graphic, {"p:oleObj"})) {
+    f = makeOleGraphicFrame(*ole, rect, page);
   }
   if (f == nullptr) {
     // A picture keeps its box; its outline, rotation and flips come from

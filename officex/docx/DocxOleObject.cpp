@@ -1,9 +1,11 @@
 #include "officex/docx/DocxOleObject.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "image/KrOleObject.h"
+#include "officex/docx/DocxDrawing.h"
 
 namespace {
 
@@ -15,7 +17,32 @@ int32_t modeOf(const KrString& part) {
 
 KrString* copyOf(const KrString& s) { return new KrString(s); }
 
+KrString textOf(const DocxDrawingNode& n, const char* name) {
+  const char* v = n.attr(name);
+  return KrString(v != nullptr ? v : "");
+}
+
+// EMU to twips, half away from zero, within about 22 inches.
+int32_t twipsOf(const DocxDrawingNode& n, const char* name) {
+  const int64_t emu = n.attrInt(name, 0);
+  if (emu <= 0) return 0;
+  const double twips = std::round(static_cast<double>(emu) / 635.0);
+  return twips > 31680.0 ? 31680 : static_cast<int32_t>(twips);
+}
+
 }  // namespace
+
+void DmlOleObject::read(const DocxDrawingNode& oleObj, const KrString& holder) {
+  relationshipId = textOf(oleObj, "r:id");
+  name = textOf(oleObj, "name");
+  progId = textOf(oleObj, "progId");
+  spid = textOf(oleObj, "spid");
+  imageWidth = twipsOf(oleObj, "imgW");
+  imageHeight = twipsOf(oleObj, "imgH");
+  const int64_t icon = oleObj.attrInt("showAsIcon", 0);
+  showAsIcon = icon == 0 ? 0 : 1;
+  part = holder;
+}
 
 DocxOleObject::DocxOleObject(OoxmlPackage* package, const KrString& part, const KrString& progId)
     : OleObjectRecord(KrOleObject::kPackagePart, 1, copyOf(part), modeOf(part), 0), m_package(package) {

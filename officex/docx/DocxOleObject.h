@@ -11,8 +11,21 @@
 #include "common/KrString.h"
 #include "kwp/layout/OleObjectRecord.h"
 
+struct DocxDrawingNode;
 class KrOleObject;
 class OoxmlPackage;
+
+// What a DrawingML graphic frame says of the object it embeds (p:oleObj):
+// the relationship to its part, its names, the size of its image and
+// whether it shows as an icon; `part` is the part holding the frame.
+struct DmlOleObject {
+  KrString relationshipId, name, progId, spid, part;
+  int32_t imageWidth = 0, imageHeight = 0;  // twips
+  int32_t showAsIcon = 0;
+
+  // Reads the element's attributes (its children are not the object's).
+  void read(const DocxDrawingNode& oleObj, const KrString& holder);
+};
 
 class DocxOleObject : public OleObjectRecord {
  public:
@@ -29,8 +42,12 @@ class DocxOleObject : public OleObjectRecord {
   // path()).
   int32_t extract() override;
   const KrOleObject* object() const { return m_object; }
+  // The frame's account of the object (empty for a VML preview's).
+  const DmlOleObject& graphic() const { return m_graphic; }
+  void setGraphic(const DmlOleObject& g) { m_graphic = g; }
 
  private:
+  DmlOleObject m_graphic;
   OoxmlPackage* m_package;          // borrowed
   KrOleObject* m_object = nullptr;  // owned, made by the first extract
 };

@@ -490,6 +490,54 @@ TEST_F(DocxShapeTest, ObjectPreviewsCarryTheirEmbeddedPart) {
   EXPECT_NE(bin->object()->error(), 0);
 }
 
+TEST_F(DocxShapeTest, GraphicFrameObjectsCarryTheirEmbeddedPart) {
+  auto object = [](const std::string& rid, const std::string& inner) {
+    return anchored("<p:oleObj xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" r:id=\"" + rid +
+                    "\" imgW=\"1828801\" imgH=\"914083\" name=\"Worksheet\" progId=\"Excel.Sheet.12\" "
+                    "spid=\"_x0000_s1025\" showAsIcon=\"1\">" +
+                    inner + "</p:oleObj>");
+  };
+  const std::string preview = "<p:embed/><p:pic><p:blipFill><a:blip r:embed=\"rIdP\"/></p:blipFill></p:pic>";
+  const std::string sheetName = "Sheet" + std::to_string(getpid()) + ".xlsx";
+  open("<w:p>" + object("rIdO", preview) + object("rIdO", "<p:embed/>") + object("rIdNone", preview) + "</w:p>",
+       {{"rIdO", "oleObject", "embeddings/" + sheetName, "PK"}});
+  const std::vector<KwpFrame*> frames = objectFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  struct Case {
+    bool object;   // an object frame with its record (else a blank frame)
+    bool picture;  // the preview shows
+  } cases[] = {{true, true}, {true, false}, {false, false}};
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    KwpFrame* f = frames[i];
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->m_rect, KrRect(1440, 2880, 1440 + 2880, 2880 + 1440));
+    KrShape* shape = shapeOf(f);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->picture() != nullptr && shape->picture()->m_nPictureId != 0, cases[i].picture);
+    if (!cases[i].object) {
+      EXPECT_EQ(f->m_nType, kKwpFramePicture);
+      continue;
+    }
+    ASSERT_EQ(f->m_nType, kKwpFrameEmbedded);
+    auto* record = static_cast<DocxOleObject*>(static_cast<KwpObject*>(f->content()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->part() == ("word/embeddings/" + sheetName).c_str());
+    EXPECT_TRUE(record->progId() == "Excel.Sheet.12");
+    const DmlOleObject& g = record->graphic();
+    EXPECT_TRUE(g.relationshipId == "rIdO");
+    EXPECT_TRUE(g.name == "Worksheet");
+    EXPECT_TRUE(g.spid == "_x0000_s1025");
+    EXPECT_TRUE(g.part == "word/document.xml") << g.part.latin1();
+    // EMU to twips, half away from zero.
+    EXPECT_EQ(g.imageWidth, 2880);
+    EXPECT_EQ(g.imageHeight, 1440);
+    EXPECT_EQ(g.showAsIcon, 1);
+  }
+  auto* record = static_cast<DocxOleObject*>(static_cast<KwpObject*>(frames[0]->content()));
+  ASSERT_EQ(record->extract(), 1);
+}
+
 TEST_F(DocxShapeTest, CorpusObjectPreviewIsItsObjectsFrame) {
   const std::string path = KrCorpusDir() + "/docx/EmbeddedDocument.docx";
   ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
