@@ -1,5 +1,6 @@
 #include "officex/docx/DmlColor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,25 +138,86 @@ bool DmlColor::resolve(const DmlTheme* theme, uint32_t* out) const {
   if (m_kind == kScheme && (theme == nullptr || !theme->schemeColour(m_name.c_str(), &c))) {
     return false;
   }
-  for (const Transform& t : m_transforms) {
-    if (t.name == "lumMod") {
-      c = applyLumMod(c, t.value);
-    } else if (t.name == "lumOff") {
-      c = applyLumOff(c, t.value);
-    } else if (t.name == "tint") {
-      c = applyTint(c, t.value);
-    } else if (t.name == "shade") {
-      c = applyShade(c, t.value);
-    } else if (t.name == "satMod") {
-      KrHsl h = KrRgbToHsl(c);
-      c = fromHsl(h.h, h.s * t.value / 100000.0, h.l);
-    } else if (t.name == "inv") {
-      c = (~c) & 0xFFFFFF;
-    } else if (t.name == "gray") {
-      uint32_t y = ((c & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + ((c >> 16) & 0xFF) * 11) / 100;
-      c = y | (y << 8) | (y << 16);
-    }
-  }
+  for (const Transform& t : m_transforms) c = applyTransform(c, t.name, t.value);
   *out = c & 0xFFFFFF;
   return true;
+}
+
+namespace {
+
+int32_t channelOf(uint32_t colour, int shift) { return static_cast<int32_t>((colour >> shift) & 0xFF); }
+
+uint32_t withChannel(uint32_t colour, int shift, int64_t v) {
+  const uint32_t b = static_cast<uint32_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+  return (colour & ~(0xFFu << shift)) | (b << shift);
+}
+
+// The byte shift of a channel transform's colour (red, green, blue with
+// their Off and Mod forms), -1 for another name.
+int channelShift(const std::string& name, std::string* form) {
+  static const struct {
+    const char* channel;
+    int shift;
+  } kChannels[] = {{"red", 0}, {"green", 8}, {"blue", 16}};
+  for (const auto& k : kChannels) {
+    const size_t n = std::strlen(k.channel);
+    if (name.compare(0, n, k.channel) != 0) continue;
+    *form = name.substr(n);
+    if (form->empty() || *form == "Off" || *form == "Mod") return k.shift;
+  }
+  return -1;
+}
+
+}  // namespace
+
+uint32_t DmlColor::applyTransform(uint32_t c, const std::string& name, int32_t amount) {
+  std::string form;
+  const int shift = channelShift(name, &form);
+  if (shift >= 0) {
+    const int64_t part = static_cast<int64_t>(amount) * 255 / 100000;
+    const int32_t now = channelOf(c, shift);
+    if (form.empty()) return withChannel(c, shift, part);
+    if (form == "Off") return withChannel(c, shift, now + part);
+    return withChannel(c, shift, static_cast<int64_t>(now) * amount / 100000);
+  }
+  if (name == "lumMod") return applyLumMod(c, amount);
+  if (name == "lumOff") return applyLumOff(c, amount);
+  if (name == "tint") return applyTint(c, amount);
+  if (name == "shade") return applyShade(c, amount);
+  if (name == "hue") return applyHue(c, amount);
+  if (name == "satMod") {
+    KrHsl h = KrRgbToHsl(c);
+    return fromHsl(h.h, h.s * amount / 100000.0, h.l);
+  }
+  if (name == "inv") return (~c) & 0xFFFFFF;
+  if (name == "gray") {
+    uint32_t y = ((c & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + ((c >> 16) & 0xFF) * 11) / 100;
+    return y | (y << 8) | (y << 16);
+  }
+  return c;
+}
+
+uint32_t DmlColor::applyHue(uint32_t c, int32_t amount) {
+  const int32_t r = channelOf(c, 0), g = channelOf(c, 8), b = channelOf(c, 16);
+  const int32_t mx = std::max({r, g, b}), mn = std::min({r, g, b});
+  if (mx == mn) return static_cast<uint32_t>(mx) * 0x010101u;
+  const int32_t S = (mx - mn) * 255 / mx;
+  // The new hue in whole degrees, 0..359.
+  int64_t H = (static_cast<int64_t>(amount) / 60000) % 360;
+  if (H < 0) H += 360;
+  const int32_t sector = static_cast<int32_t>(H / 60), f = static_cast<int32_t>(H % 60);
+  auto R = [](int32_t x) { return static_cast<int32_t>(((x + x / 256 + 128) / 256) & 0xFF); };
+  const int32_t p = R((255 - S) * mx);
+  const int32_t t = R((255 - S * (60 - f) / 60) * mx);
+  const int32_t q = R((255 - S * f / 60) * mx);
+  int32_t out[3];
+  switch (sector) {
+    case 0: out[0] = mx, out[1] = t, out[2] = p; break;
+    case 1: out[0] = q, out[1] = mx, out[2] = p; break;
+    case 2: out[0] = p, out[1] = mx, out[2] = t; break;
+    case 3: out[0] = p, out[1] = q, out[2] = mx; break;
+    case 4: out[0] = t, out[1] = p, out[2] = mx; break;
+    default: out[0] = mx, out[1] = p, out[2] = q; break;
+  }
+  return static_cast<uint32_t>(out[0]) | (static_cast<uint32_t>(out[1]) << 8) | (static_cast<uint32_t>(out[2]) << 16);
 }

@@ -30,6 +30,12 @@ class DmlColor {
   static uint32_t applyLumOff(uint32_t colour, int32_t amount);
   static uint32_t applyTint(uint32_t colour, int32_t amount);
   static uint32_t applyShade(uint32_t colour, int32_t amount);
+  // One transform by its local name ("lumMod", "redOff", "hue", ...); an
+  // unknown one (and alpha, which is the holder's) leaves the colour.
+  static uint32_t applyTransform(uint32_t colour, const std::string& name, int32_t amount);
+  // The colour with the hue set (60,000ths of a degree), its saturation
+  // and brightness kept.
+  static uint32_t applyHue(uint32_t colour, int32_t amount);
   static uint32_t fromHsl(double hue, double saturation, double luminance);
   // scRGB components (linear, 0..1) through the sRGB gamma.
   static uint32_t fromScRgb(double r, double g, double b);

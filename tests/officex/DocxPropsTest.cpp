@@ -287,6 +287,23 @@ TEST(DmlColorTest, TransformsAndSpaces) {
                                                   : DmlColor::applyLumOff(c.in, c.amount);
     EXPECT_EQ(got, c.out) << c.op;
   }
+  // Channels (0x00BBGGRR) set, offset and scaled, kept within a byte; the
+  // hue set in 60,000ths of a degree with saturation and brightness kept.
+  struct Named {
+    uint32_t in;
+    const char* op;
+    int32_t amount;
+    uint32_t out;
+  } named[] = {
+      {0x102030, "red", 50000, 0x10207F},      {0x102030, "greenOff", 10000, 0x103930},
+      {0x102030, "blueOff", -20000, 0x002030}, {0x8080FF, "redMod", 50000, 0x80807F},
+      {0x8080FF, "greenMod", 200000, 0x80FFFF}, {0x0000FF, "hue", 120 * 60000, 0x00FF00},
+      {0x0000FF, "hue", 60 * 60000, 0x00FFFF},  {0x0000FF, "hue", 240 * 60000, 0xFF0000},
+      {0x0000FF, "hue", -120 * 60000, 0xFF0000}, {0x7F7F7F, "hue", 90 * 60000, 0x7F7F7F},
+      {0x0000FF, "inv", 0, 0xFFFF00},           {0x0000FF, "alpha", 50000, 0x0000FF},
+      {0x0000FF, "hueMod", 50000, 0x0000FF},
+  };
+  for (const Named& c : named) EXPECT_EQ(DmlColor::applyTransform(c.in, c.op, c.amount), c.out) << c.op << " " << c.amount;
   EXPECT_EQ(DmlColor::fromScRgb(1.0, 0.0, 0.0), 0x0000FFu);
   EXPECT_EQ(DmlColor::fromScRgb(0.5, 0.5, 0.5), 0xBCBCBCu);
   EXPECT_EQ(DmlColor::fromHsl(0.0, 1.0, 0.5), 0x0000FFu);
