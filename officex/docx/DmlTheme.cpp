@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "officex/docx/DmlShapeProps.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxXml.h"
 
@@ -25,6 +26,45 @@ DmlTheme::DmlTheme() {
 }
 
 DmlTheme::~DmlTheme() = default;
+
+const std::string& DmlTheme::FontCollection::scriptFace(const char* script) const {
+  static const std::string kNone;
+  if (script == nullptr) return kNone;
+  for (const auto& s : scripts) {
+    if (s.first == script) return s.second;
+  }
+  return kNone;
+}
+
+void DmlTheme::readExtraSchemes(const DocxDrawingNode& list) {
+  for (const auto& e : list.children) {
+    if (m_extra.size() >= kMaxExtraSchemes) break;
+    if (std::strcmp(DocxLocalName(e->node.name.c_str()), "extraClrScheme") != 0) continue;
+    ExtraScheme x;
+    for (const auto& part : e->children) {
+      const char* local = DocxLocalName(part->node.name.c_str());
+      if (std::strcmp(local, "clrScheme") == 0) {
+        if (const char* n = part->attr("name")) x.name = n;
+        for (const auto& slot : part->children) {
+          const int32_t i = slotOf(DocxLocalName(slot->node.name.c_str()));
+          if (i < 0 || i >= kSlots || slot->children.empty()) continue;
+          uint32_t c = 0;
+          if (DmlReadColourElement(*slot->children.front(), nullptr, &c, nullptr)) {
+            x.colours[i] = c;
+            x.set[i] = true;
+          }
+        }
+      } else if (std::strcmp(local, "clrMap") == 0) {
+        // Each attribute maps its name onto the slot its value names.
+        for (const auto& a : part->node.attributes) {
+          const int32_t i = slotOf(a.second.c_str());
+          if (i >= 0 && i < kSlots) x.mappedFrom[i] = a.first;
+        }
+      }
+    }
+    m_extra.push_back(std::move(x));
+  }
+}
 
 DmlTheme::Placeholder::Placeholder(const DmlTheme* theme, uint32_t colour)
     : m_theme(theme), m_had(false), m_old(0) {
@@ -141,6 +181,13 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
     case kRoot:
       if (std::strcmp(name, "a:fmtScheme") == 0 && m_formats == nullptr) {
         if (m_capture == nullptr) m_capture = std::make_unique<DocxDrawingCapture>();
+        m_capturingExtra = false;
+        m_capture->begin(frame);
+        return 1;
+      }
+      if (std::strcmp(name, "a:extraClrSchemeLst") == 0 && m_extra.empty()) {
+        if (m_capture == nullptr) m_capture = std::make_unique<DocxDrawingCapture>();
+        m_capturingExtra = true;
         m_capture->begin(frame);
         return 1;
       }
@@ -184,8 +231,11 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
         c.eastAsian = value;
       } else if (std::strcmp(name, "a:cs") == 0) {
         c.complex = value;
+      } else if (std::strcmp(name, "a:sym") == 0) {
+        c.symbol = value;
       } else if (std::strcmp(name, "a:font") == 0) {
         const char* script = DocxAttr(e, "script");
+        if (script != nullptr && c.scripts.size() < 64) c.scripts.emplace_back(script, value);
         if (script != nullptr && std::strcmp(script, "Hang") == 0) c.hang = value;
         if (script != nullptr && std::strcmp(script, "Hans") == 0) c.hans = value;
         if (script != nullptr && std::strcmp(script, "Jpan") == 0) c.jpan = value;
@@ -202,7 +252,13 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
 
 int32_t DmlTheme::CallbackEndElement(XmlCallbackFrame* frame) {
   if (m_capture != nullptr && m_capture->owns(frame)) {
-    if (m_formats == nullptr) m_formats = m_capture->finish(frame);
+    if (m_capturingExtra) {
+      std::unique_ptr<DocxDrawingNode> list = m_capture->finish(frame);
+      if (list != nullptr) readExtraSchemes(*list);
+      m_capturingExtra = false;
+    } else if (m_formats == nullptr) {
+      m_formats = m_capture->finish(frame);
+    }
     return 1;
   }
   if (frame->binding.user1 == kColour && m_pendingSlot >= 0) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "officex/docx/DmlColor.h"
 #include "xml_parser/XmlReader.h"
@@ -33,9 +35,25 @@ class DmlTheme : public XmlHandler {
   };
 
   struct FontCollection {
-    std::string latin, eastAsian, complex;
+    std::string latin, eastAsian, complex, symbol;
     std::string hang, hans, jpan;
+    // Every script face the collection names (a:font), in its order.
+    std::vector<std::pair<std::string, std::string>> scripts;
+    // The face of a script tag ("Arab", "Cyrl", ...); empty when none.
+    const std::string& scriptFace(const char* script) const;
   };
+
+  // A colour scheme of the theme's extra list (a:extraClrScheme): its
+  // name, colours and colour map (the name each slot is mapped from, such
+  // as "bg1" or "tx1"; empty when not mapped).
+  struct ExtraScheme {
+    std::string name;
+    uint32_t colours[kSlots] = {};
+    bool set[kSlots] = {};
+    std::string mappedFrom[kSlots];
+  };
+  static constexpr size_t kMaxExtraSchemes = 64;
+  const std::vector<ExtraScheme>& extraSchemes() const { return m_extra; }
 
   // The lists of the format scheme, in its order.
   enum FormatList { kFillStyles, kLineStyles, kEffectStyles, kBackgroundFills, kFormatLists };
@@ -94,6 +112,9 @@ class DmlTheme : public XmlHandler {
 
   std::unique_ptr<DocxDrawingCapture> m_capture;
   std::unique_ptr<DocxDrawingNode> m_formats;  // a:fmtScheme
+  bool m_capturingExtra = false;               // the capture is a:extraClrSchemeLst
+  std::vector<ExtraScheme> m_extra;
+  void readExtraSchemes(const DocxDrawingNode& list);
   mutable bool m_hasPlaceholder = false;
   mutable uint32_t m_placeholder = 0;
 

@@ -17,9 +17,13 @@
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxRunProps.h"
+#include "common/KrMemStream.h"
+#include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxStyles.h"
+#include "tests/common/KrTestHeap.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "xml_parser/OoxmlPackage.h"
+#include "xml_parser/XmlReader.h"
 
 namespace {
 
@@ -309,6 +313,51 @@ TEST(DmlColorTest, TransformsAndSpaces) {
   EXPECT_EQ(DmlColor::fromHsl(0.0, 1.0, 0.5), 0x0000FFu);
   EXPECT_EQ(DocxRunProps::shadingColour("pct25", "auto", "FFFFFF"), 0xBFBFBFu);
   EXPECT_EQ(DocxRunProps::shadingColour("clear", "auto", "auto"), 0xFFFFFFu);
+}
+
+// A theme keeps its extra colour schemes with their colour maps and every
+// script face of its font collections.
+class DmlThemeTest : public KrTestHeap {};
+
+TEST_F(DmlThemeTest, ExtraSchemesAndScriptFaces) {
+  std::string xml =
+      "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<a:themeElements><a:clrScheme name=\"t\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1></a:clrScheme>"
+      "<a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Cambria\"/><a:sym typeface=\"Symbol\"/>"
+      "<a:font script=\"Arab\" typeface=\"Times New Roman\"/><a:font script=\"Hang\" typeface=\"Batang\"/>"
+      "</a:majorFont></a:fontScheme></a:themeElements>"
+      "<a:extraClrSchemeLst><a:extraClrScheme><a:clrScheme name=\"x1\"><a:dk1><a:srgbClr val=\"102030\"/>"
+      "</a:dk1><a:accent2><a:srgbClr val=\"FF0000\"><a:lumMod val=\"50000\"/></a:srgbClr></a:accent2>"
+      "<a:bogus><a:srgbClr val=\"FFFFFF\"/></a:bogus></a:clrScheme>"
+      "<a:clrMap bg1=\"lt1\" tx1=\"dk1\" accent1=\"accent1\" bad=\"nothing\"/></a:extraClrScheme>"
+      "<a:extraClrScheme><a:clrScheme name=\"x2\"/></a:extraClrScheme></a:extraClrSchemeLst></a:theme>";
+  DmlTheme theme;
+  XmlReader context;
+  XmlReader::reset(&context);
+  KrMemStream stream(reinterpret_cast<uint8_t*>(&xml[0]), static_cast<int32_t>(xml.size()));
+  XmlHandlerBinding binding = {&theme, 0, 0};
+  ASSERT_TRUE(XmlReader::parse(&stream, &binding, &context));
+  XmlReader::release(&context);
+  EXPECT_EQ(theme.major().symbol, "Symbol");
+  EXPECT_EQ(theme.major().scriptFace("Arab"), "Times New Roman");
+  EXPECT_EQ(theme.major().hang, "Batang");
+  EXPECT_EQ(theme.major().scriptFace("Cyrl"), "");
+  ASSERT_EQ(theme.extraSchemes().size(), 2u);
+  const DmlTheme::ExtraScheme& x = theme.extraSchemes()[0];
+  EXPECT_EQ(x.name, "x1");
+  EXPECT_TRUE(x.set[DmlTheme::kDk1]);
+  EXPECT_EQ(x.colours[DmlTheme::kDk1], 0x302010u);
+  EXPECT_EQ(x.colours[DmlTheme::kAccent2], 0x000080u);
+  EXPECT_FALSE(x.set[DmlTheme::kLt1]);
+  EXPECT_EQ(x.mappedFrom[DmlTheme::kLt1], "bg1");
+  EXPECT_EQ(x.mappedFrom[DmlTheme::kDk1], "tx1");
+  EXPECT_EQ(x.mappedFrom[DmlTheme::kAccent1], "accent1");
+  EXPECT_EQ(x.mappedFrom[DmlTheme::kDk2], "");
+  EXPECT_EQ(theme.extraSchemes()[1].name, "x2");
+  // The main scheme is the theme's own.
+  uint32_t c = 1;
+  ASSERT_TRUE(theme.schemeColour("dk1", &c));
+  EXPECT_EQ(c, 0u);
 }
 
 // Table styles keep their conditional formats for the table reader; the
