@@ -1013,7 +1013,8 @@ void DocxConv::readHeadersFooters(const DocxSection& docx, KwpSection* section, 
       story.m_storyId = ref.id;
       story.m_picturePartType = story.m_storyType;
       story.m_picturePartId = ref.id;
-      m_reader->parseHeaderFooter(ref.id.c_str(), ref.footer, &story);
+      DocxStoryHandler part(&story);
+      m_reader->parseHeaderFooter(ref.id.c_str(), ref.footer, &part);
       if (story.failed()) m_bFailed = true;
     }
     if (text->first() == nullptr) {

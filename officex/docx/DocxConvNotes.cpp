@@ -55,12 +55,14 @@ void DocxConv::readNotes() {
   if (package == nullptr) return;
   {
     DocxConv notes(m_reader, m_doc, &m_footnotes, KwpNotes::kFootnote);
-    package->readFootnotes(XmlHandlerBinding{&notes, kRoot, 0});
+    DocxStoryHandler part(&notes);
+    package->readFootnotes(XmlHandlerBinding{&part, kRoot, 0});
     if (notes.failed()) m_bFailed = true;
   }
   {
     DocxConv notes(m_reader, m_doc, &m_endnotes, KwpNotes::kEndnote);
-    package->readEndnotes(XmlHandlerBinding{&notes, kRoot, 0});
+    DocxStoryHandler part(&notes);
+    package->readEndnotes(XmlHandlerBinding{&part, kRoot, 0});
     if (notes.failed()) m_bFailed = true;
   }
   // Notes without text have nothing to show.

@@ -21,3 +21,22 @@ class DocxStoryOpener {
   virtual ~DocxStoryOpener() = default;
   virtual std::unique_ptr<DocxStory> openStory() = 0;
 };
+
+// Lets a note, header or footer part be read by the converter that owns
+// the story: it stands for the part's elements and hands every element's
+// start and end to the owner's element handling.
+class DocxStoryHandler : public XmlHandler {
+ public:
+  explicit DocxStoryHandler(XmlHandler* owner) : m_owner(owner) {}
+
+  int32_t CallbackStartElement(XmlCallbackFrame* frame) override {
+    frame->binding.handler = this;
+    return m_owner != nullptr ? m_owner->CallbackStartElement(frame) : 1;
+  }
+  int32_t CallbackEndElement(XmlCallbackFrame* frame) override {
+    return m_owner != nullptr ? m_owner->CallbackEndElement(frame) : 1;
+  }
+
+ private:
+  XmlHandler* m_owner;  // borrowed
+};

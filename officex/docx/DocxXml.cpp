@@ -73,6 +73,8 @@ bool DupCString(const char* text, char** out) {
   return true;
 }
 
+DocxAuxRecord::~DocxAuxRecord() { KrFree(m_pData); }
+
 bool AttrToInt(const char* text, int32_t* out) {
   if (text == nullptr || out == nullptr) return false;
   *out = static_cast<int32_t>(std::strtol(text, nullptr, 10));

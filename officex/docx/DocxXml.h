@@ -38,6 +38,22 @@ bool DupCString(const char* text, char** out);
 // The decimal value of the text; false for null text, `out` then unchanged.
 bool AttrToInt(const char* text, int32_t* out);
 
+// A small record the run reader keeps: an index (-1 none), an owned
+// engine-heap byte buffer (freed with the record), two flag bytes and a
+// word.
+class DocxAuxRecord {
+ public:
+  DocxAuxRecord() = default;
+  virtual ~DocxAuxRecord();
+  DocxAuxRecord(const DocxAuxRecord&) = delete;
+  DocxAuxRecord& operator=(const DocxAuxRecord&) = delete;
+
+  int32_t m_nIndex = -1;
+  uint8_t* m_pData = nullptr;  // owned
+  uint8_t m_nFlag0 = 0, m_nFlag1 = 0;
+  int32_t m_nWord = 0;
+};
+
 // One captured element: its qualified name and its attributes, kept for
 // interpretation when the properties are applied.
 struct DocxNode {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/KrHeap.h"
+#include "common/KrMemStream.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -15,11 +17,11 @@
 #include "kwp/KwpStyle.h"
 #include "kwp/KwpStyleSheet.h"
 #include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxLoader.h"
 #include "officex/docx/DocxRunProps.h"
-#include "common/KrMemStream.h"
-#include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxStyles.h"
+#include "officex/docx/DocxXml.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/officex/DocxTestPackage.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -358,6 +360,30 @@ TEST_F(DmlThemeTest, ExtraSchemesAndScriptFaces) {
   uint32_t c = 1;
   ASSERT_TRUE(theme.schemeColour("dk1", &c));
   EXPECT_EQ(c, 0u);
+}
+
+class DocxHelpersTest : public KrTestHeap {};
+
+// The small helpers: copies and numbers of attribute texts, and the run
+// reader's record owning its buffer (ASan sees the buffer freed).
+TEST_F(DocxHelpersTest, TextCopiesNumbersAndRecords) {
+  char* copy = nullptr;
+  ASSERT_TRUE(DupCString("", &copy));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy[0], '\0');
+  KrFree(copy);
+  char* kept = reinterpret_cast<char*>(&copy);
+  EXPECT_FALSE(DupCString(nullptr, &kept));
+  EXPECT_EQ(kept, reinterpret_cast<char*>(&copy));
+  int32_t n = 7;
+  EXPECT_FALSE(AttrToInt(nullptr, &n));
+  EXPECT_EQ(n, 7);
+  EXPECT_TRUE(AttrToInt("-42x", &n));
+  EXPECT_EQ(n, -42);
+  auto* record = new DocxAuxRecord();
+  EXPECT_EQ(record->m_nIndex, -1);
+  record->m_pData = static_cast<uint8_t*>(KrMalloc(16));
+  delete record;
 }
 
 // Table styles keep their conditional formats for the table reader; the
