@@ -488,7 +488,13 @@ KwpFrame* DocxConv::makeOleGraphicFrame(const DocxDrawingNode& oleObj, const KrR
   static_cast<DocxOleObject*>(object)->setGraphic(graphic);
   const DocxDrawingNode* blip = firstBlip(oleObj, 0);
   const char* preview = blip != nullptr ? blip->attr("r:embed") : nullptr;
-  KwpFrame* f = makePictureFrame(preview != nullptr ? preview : "", nullptr, rect, page, nullptr, kKwpFrameEmbedded);
+  // The preview fills the frame: no outline, no fill behind it.
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
+  if (shape != nullptr) {
+    shape->m_fill.reset(kFillNone);
+    shape->m_line.m_nStyle = 0;
+  }
+  KwpFrame* f = makePictureFrame(preview != nullptr ? preview : "", nullptr, rect, page, shape, kKwpFrameEmbedded);
   f->setContent(object);
   return f;
 }

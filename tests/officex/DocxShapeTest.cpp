@@ -515,6 +515,9 @@ TEST_F(DocxShapeTest, GraphicFrameObjectsCarryTheirEmbeddedPart) {
     KrShape* shape = shapeOf(f);
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->picture() != nullptr && shape->picture()->m_nPictureId != 0, cases[i].picture);
+    if (cases[i].object) {
+      EXPECT_EQ(shape->m_line.m_nStyle, 0) << "no outline round the preview";
+    }
     if (!cases[i].object) {
       EXPECT_EQ(f->m_nType, kKwpFramePicture);
       continue;
