@@ -1,9 +1,13 @@
 #include "kwp/KwpEffectImport.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "common/KrMath.h"
 #include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 
 namespace {
 
@@ -151,4 +155,125 @@ bool ImportGradient(KrFillFormat* fill, const KwpGradientDesc* g, KwpColourConte
   if (g->pathKind == 0) fill->m_nAngle = g->angle;
   fill->m_bRotateWithShape = g->rotateWithShape ? 1 : 0;
   return ok;
+}
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The shadow model's units per fine twip of the effect records.
+constexpr double kShadowUnit = 1440.0 / 575.0;
+
+int32_t saturate(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+int32_t scaleFactor(int32_t scale) {
+  if (scale == 0) return saturate(65536.0 * kShadowUnit);
+  return saturate(static_cast<double>(scale) * 65536.0 / 100000.0 * kShadowUnit);
+}
+
+int32_t skewFactor(int32_t skew) {
+  if (skew == 0) return 0;
+  return saturate(std::tan(skew / 60000.0 * kPi / 180.0) * 65536.0 * kShadowUnit);
+}
+
+// 0 for "black", 1 for "white", -1 for any other name.
+int32_t blackOrWhite(const char* name) {
+  if (name == nullptr) return -1;
+  if (std::strcmp(name, "black") == 0) return 0;
+  if (std::strcmp(name, "white") == 0) return 1;
+  return -1;
+}
+
+uint32_t resolvePictureColour(const KwpPictureEffectColour& c, KwpColourContext* context) {
+  uint32_t rgb = 0;
+  uint8_t alpha = 0;
+  KwpEffectColour plain = c.colour;
+  plain.scheme = c.kind == 5;
+  ResolveEffectColour(plain, context, &rgb, &alpha);
+  return rgb;
+}
+
+// A colour change from or to a named colour: the named black or white is
+// replaced by the other colour, a plain one taken by the name, a scheme one
+// when the name resolves to pure black or white.
+void importColourChange(const KwpPictureEffectDesc& e, KrPictureFormat* f,
+                        KwpColourContext* context) {
+  const KwpPictureEffectColour* named = e.from.kind == 2 ? &e.from : e.to.kind == 2 ? &e.to : nullptr;
+  if (named == nullptr) return;
+  const KwpPictureEffectColour* other = named == &e.from ? &e.to : &e.from;
+  if (other->kind != 3 && other->kind != 5) return;
+  // A named colour other than black or white resolves to neither, so both
+  // kinds of the other colour go by the name.
+  const int32_t target = blackOrWhite(named->name);
+  if (target < 0) return;
+  const uint32_t colour = resolvePictureColour(*other, context);
+  if (target == 0) {
+    f->setExtraColor2(colour);
+  } else {
+    f->setExtraColor3(colour);
+  }
+  f->setExtraColor1(colour);
+}
+
+}  // namespace
+
+void BuildShadowRecord(const KrOuterShadowEffect* part, KrShadowFormat* record) {
+  if (part == nullptr || record == nullptr) return;
+  static const double kAnchorX[9] = {0.0, -0.5, 0.5, 0.0, -0.5, 0.5, 0.0, -0.5, 0.5};
+  static const double kAnchorY[9] = {0.5, 0.5, 0.5, 0.0, 0.0, 0.0, -0.5, -0.5, -0.5};
+  record->m_nShadowType = 6;
+  const double d = static_cast<double>(part->distance) * 14400.0 / 9144.0;
+  const double a = part->direction / 60000.0 * kPi / 180.0;
+  record->m_nOffsetX = saturate(d * std::cos(a) / 575.0);
+  record->m_nOffsetY = saturate(d * std::sin(a) / 575.0);
+  record->m_crColor = part->color & 0x00FFFFFFu;
+  record->m_nAlpha = part->alpha;
+  record->m_nScaleXToX = scaleFactor(part->scaleX);
+  record->m_nScaleYToY = scaleFactor(part->scaleY);
+  record->m_nScaleYToX = skewFactor(part->skewX);
+  record->m_nScaleXToY = skewFactor(part->skewY);
+  const int32_t align = part->alignment >= 0 && part->alignment <= 8 ? part->alignment : 0;
+  record->m_nOriginX = saturate(kAnchorX[align] * 65536.0 * kShadowUnit);
+  record->m_nOriginY = saturate(kAnchorY[align] * 65536.0 * kShadowUnit);
+  record->m_nType = kFillSolid;
+}
+
+bool ImportPictureEffects(const KwpPictureDesc* desc, KrPictureFormat* format,
+                          KwpColourContext* context) {
+  if (desc == nullptr || format == nullptr) return false;
+  if (desc->cropLeft != 0 || desc->cropTop != 0 || desc->cropRight != 0 || desc->cropBottom != 0) {
+    KrCropRect crop{1, desc->cropLeft, desc->cropRight, desc->cropTop, desc->cropBottom};
+    format->setCrop(&crop);
+  }
+  if (desc->gray) format->setGrayscale(1);
+  if (desc->effectCount > 0 && desc->effects == nullptr) return true;
+  for (int32_t i = 0; i < desc->effectCount; ++i) {
+    const KwpPictureEffectDesc& e = desc->effects[i];
+    switch (e.kind) {
+      case 1:
+      case 9: {
+        int32_t t = e.value / 1000;
+        t = t < 0 ? 0 : t > 255 ? 255 : t;
+        format->setBilevel(1, static_cast<uint8_t>(t));
+        break;
+      }
+      case 20:
+        format->setEffectSwitch1(static_cast<uint8_t>(e.value));
+        break;
+      case 22:
+        format->setBrightness(e.brightness, 1);
+        format->setContrast(e.contrast, 1);
+        break;
+      case 15:
+        importColourChange(e, format, context);
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
 }

@@ -99,3 +99,49 @@ int32_t GradientStyleOf(const KwpGradientDesc& g);
 // angle kept for linear gradients); false for a null fill or description,
 // or when a stop cannot be added (the stops added so far stay).
 bool ImportGradient(KrFillFormat* fill, const KwpGradientDesc* g, KwpColourContext* context);
+
+class KrShadowFormat;
+class KrPictureFormat;
+
+// An outer-shadow record as the classic shadow model draws it (type 6):
+// offsets from the distance and direction, the colour and its alpha, the
+// scales and skews as 16.16 factors and the anchor of the alignment, all in
+// the shadow model's units (x 1440 / 575). Nothing for null arguments.
+void BuildShadowRecord(const KrOuterShadowEffect* part, KrShadowFormat* record);
+
+// A colour of a picture effect: kind 2 a named colour ("black", "white",
+// ...), kind 3 a plain colour, kind 5 a scheme colour; a change between
+// other kinds changes nothing.
+struct KwpPictureEffectColour {
+  int32_t kind = 3;
+  const char* name = nullptr;
+  KwpEffectColour colour;
+};
+
+// One colour effect of a picture: kinds 1 and 9 a threshold (1/100000),
+// 20 a one-byte kind, 22 brightness and contrast (percent), 15 a colour
+// change from one colour to another.
+struct KwpPictureEffectDesc {
+  int32_t kind = 0;
+  int32_t value = 0;
+  int32_t brightness = 0;
+  int32_t contrast = 0;
+  KwpPictureEffectColour from;
+  KwpPictureEffectColour to;
+};
+
+// A picture's crop (fractions of each side) and colour effects.
+struct KwpPictureDesc {
+  double cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+  bool gray = false;
+  const KwpPictureEffectDesc* effects = nullptr;
+  int32_t effectCount = 0;
+};
+
+// The crop and colour effects of the description written to the picture
+// format: bilevel thresholds, brightness and contrast, grayscale, and a
+// colour change kept as the replacement for black (extra colour 2) or white
+// (extra colour 3) with the new colour as the change colour (extra colour 1).
+// False for null arguments.
+bool ImportPictureEffects(const KwpPictureDesc* desc, KrPictureFormat* format,
+                          KwpColourContext* context);

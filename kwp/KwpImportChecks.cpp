@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "common/KrEngineContext.h"
 #include "common/KrFileObject.h"
 #include "common/KrFileSystem.h"
+#include "common/KrHeap.h"
 #include "common/KrString.h"
 #include "font/KrSymbolFonts.h"
 #include "kwp/KwpChar.h"
@@ -201,4 +203,87 @@ uint32_t contrastColour(uint32_t colour) {
 
 void deleteIfExists(const char* path) {
   if (path != nullptr && KrFileExists(path)) KrFileObject::remove(KrString(path));
+}
+
+namespace {
+
+// Copies move through a buffer of at most this many bytes.
+constexpr int32_t kCopyChunk = 4 << 20;
+
+void failWith(int32_t code) {
+  if (KrEngineContext* ctx = KrGetContext()) {
+    if (ctx->m_status.nStatus == 1) ctx->m_status.nStatus = code;
+  }
+}
+
+bool statusGood() {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx == nullptr || ctx->m_status.nStatus == 1;
+}
+
+}  // namespace
+
+int32_t CopyFileWithBackup(const char* source, const char* keptName, const char* destination,
+                           bool replace) {
+  if (source == nullptr || destination == nullptr) return 0;
+  KrString target(destination);
+  if (!replace && keptName != nullptr && std::strcmp(keptName, destination) == 0) {
+    target = KrString((std::string(destination) + ".qbk").c_str());
+  }
+  KrFileObject in;
+  if (!in.open(KrString(source), "rb")) return 0;
+  const int32_t length = in.size();
+  if (length <= 0) return 0;
+  KrFileObject out;
+  if (!out.open(target, "wb")) {
+    failWith(-17);
+    return 0;
+  }
+  // The largest buffer the heap grants: the whole length (at most
+  // kCopyChunk), or a half, a third, ... of it.
+  const int32_t whole = length < kCopyChunk ? length : kCopyChunk;
+  uint8_t* buffer = nullptr;
+  int32_t chunk = whole;
+  for (int32_t part = 1; buffer == nullptr && part <= 1024; ++part) {
+    chunk = whole / part;
+    if (chunk <= 0) break;
+    buffer = static_cast<uint8_t*>(KrMalloc(chunk));
+  }
+  if (buffer == nullptr) {
+    out.close();
+    KrFileObject::remove(target);
+    failWith(-1);
+    return 0;
+  }
+  int32_t copied = 0;
+  bool written = true;
+  while (copied < length) {
+    const int32_t want = length - copied < chunk ? length - copied : chunk;
+    const int32_t got = in.read(buffer, want);
+    if (got <= 0) break;
+    if (out.write(got, buffer) != got) {
+      written = false;
+      break;
+    }
+    copied += got;
+  }
+  KrFree(buffer);
+  in.close();
+  out.close();
+  if (!written) {
+    KrFileObject::remove(target);
+    failWith(-17);
+    return 0;
+  }
+  if (replace && keptName != nullptr && statusGood()) {
+    const KrString kept(keptName);
+    KrFileObject::remove(kept);
+    if (KrFileObject::rename(target, kept)) {
+      if (KwpDoc* doc = KwpDoc::current()) doc->m_path = kept;
+    } else {
+      failWith(-17);
+      KrFileObject::remove(target);
+    }
+  }
+  return copied;
 }

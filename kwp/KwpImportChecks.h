@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "common/KrVector.h"
+
 class XmlHandler;
 
 // 1 valid, 2 invalid, 3 negative where a non-negative value is required; 0
@@ -36,3 +38,26 @@ uint16_t normalizePunctuation(uint16_t code);
 uint32_t contrastColour(uint32_t colour);
 // Removes the file when it exists.
 void deleteIfExists(const char* path);
+
+// Deletes every item of the vector as a T (through its virtual destructor),
+// empties every slot and leaves the vector with no slots.
+template <class T>
+void clearOwnedVector(KrVector* vector) {
+  if (vector == nullptr) return;
+  for (uint32_t i = 0; i < vector->size(); ++i) {
+    T* item = static_cast<T*>(vector->at(i));
+    if (item == nullptr) continue;
+    vector->setAt(i, nullptr);
+    delete item;
+  }
+  vector->resize(0);
+}
+
+// Copies source to destination and answers the bytes copied (0 for an empty
+// or unreadable source or a failed write). Without replace, a destination
+// equal to keptName gets ".qbk" appended so the kept file stays. With
+// replace, after a good copy the kept file is removed, the copy takes its
+// name and becomes the document's path. Failures set the engine status
+// (-17: a failed write or rename; the copy is removed).
+int32_t CopyFileWithBackup(const char* source, const char* keptName, const char* destination,
+                           bool replace);

@@ -3,14 +3,19 @@
 // from the pen-drawing part with counts bounded by the data.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "KwpModelFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrVector.h"
 #include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShadowFormat.h"
 #include "kwp/KwpEffectImport.h"
 #include "kwp/KwpImportChecks.h"
 #include "kwp/KwpPenStroke.h"
@@ -356,3 +361,206 @@ TEST_F(KwpImportChecksTest, GradientsFromDescriptions) {
 }
 
 }  // namespace
+
+// An outer shadow as the classic shadow model's record: offsets from
+// distance and direction, 16.16 scales and skews and the anchor of the
+// alignment, all times 1440 / 575.
+TEST_F(KwpImportChecksTest, OuterShadowsBecomeShadowRecords) {
+  struct Case {
+    int32_t direction, distance, scaleX, scaleY, skewX, alignment;
+    int32_t offsetX, offsetY, sxx, syy, syx, originX, originY;
+  };
+  const Case cases[] = {
+      // 9144 EMU is 14400 after the length step; / 575 gives 25. A whole
+      // scale is 65536 x 1440 / 575 = 164124.9, truncated.
+      {0, 9144, 100000, 100000, 0, 0, 25, 0, 164124, 164124, 0, 0, 82062},
+      {5400000, 9144, 50000, 0, 0, 4, 0, 25, 82062, 164124, 0, -82062, 0},
+      {10800000, 9144, 100000, 100000, 2700000, 8, -25, 0, 164124, 164124, 164124, 82062, -82062},
+      // An alignment outside the table anchors like 0.
+      {0, 0, 100000, 100000, 0, 12, 0, 0, 164124, 164124, 0, 0, 82062},
+  };
+  for (const Case& c : cases) {
+    KrOuterShadowEffect part = KrDefaultOuterShadow();
+    part.direction = c.direction;
+    part.distance = c.distance;
+    part.scaleX = c.scaleX;
+    part.scaleY = c.scaleY;
+    part.skewX = c.skewX;
+    part.alignment = c.alignment;
+    part.color = 0xFF336699u;
+    part.alpha = 128;
+    KrShadowFormat record;
+    BuildShadowRecord(&part, &record);
+    EXPECT_EQ(record.m_nShadowType, 6);
+    EXPECT_EQ(record.m_nOffsetX, c.offsetX) << c.direction;
+    EXPECT_EQ(record.m_nOffsetY, c.offsetY) << c.direction;
+    EXPECT_EQ(record.m_nScaleXToX, c.sxx);
+    EXPECT_EQ(record.m_nScaleYToY, c.syy);
+    EXPECT_EQ(record.m_nScaleYToX, c.syx);
+    EXPECT_EQ(record.m_nScaleXToY, 0);
+    EXPECT_EQ(record.m_nOriginX, c.originX) << c.alignment;
+    EXPECT_EQ(record.m_nOriginY, c.originY) << c.alignment;
+    EXPECT_EQ(record.m_crColor, 0x336699u);
+    EXPECT_EQ(record.m_nAlpha, 128);
+  }
+  BuildShadowRecord(nullptr, nullptr);  // nothing to fill, no crash
+}
+
+// Crop, grayscale, thresholds, brightness and contrast, and colour changes
+// from or to a named black or white.
+TEST_F(KwpImportChecksTest, PictureEffectsFillThePictureFormat) {
+  ThemeColours theme;
+  KwpPictureEffectDesc effects[3];
+  effects[0].kind = 9;
+  effects[0].value = 50000;
+  effects[1].kind = 22;
+  effects[1].brightness = -20;
+  effects[1].contrast = 40;
+  effects[2].kind = 77;  // unknown kinds are passed over
+  KwpPictureDesc desc;
+  desc.cropLeft = 0.25;
+  desc.cropBottom = 0.5;
+  desc.gray = true;
+  desc.effects = effects;
+  desc.effectCount = 3;
+  KrPictureFormat f;
+  ASSERT_TRUE(ImportPictureEffects(&desc, &f, &theme));
+  EXPECT_EQ(f.cropRect().set, 1);
+  EXPECT_DOUBLE_EQ(f.cropRect().left, 0.25);
+  EXPECT_DOUBLE_EQ(f.cropRect().bottom, 0.5);
+  EXPECT_EQ(f.m_bGrayscale, 1);
+  EXPECT_EQ(f.m_bBilevel, 1);
+  EXPECT_EQ(f.m_nThreshold, 50);
+  EXPECT_EQ(f.m_nBrightness, -20);
+  EXPECT_EQ(f.m_nContrast, 40);
+
+  KrPictureFormat plain;
+  KwpPictureDesc empty;
+  ASSERT_TRUE(ImportPictureEffects(&empty, &plain, &theme));
+  EXPECT_EQ(plain.cropRect().set, 0);
+  EXPECT_FALSE(ImportPictureEffects(nullptr, &plain, &theme));
+  EXPECT_FALSE(ImportPictureEffects(&empty, nullptr, &theme));
+
+  struct Change {
+    int32_t fromKind;
+    const char* fromName;
+    int32_t toKind;
+    bool toScheme;
+    uint32_t black, white, change;
+  };
+  const uint32_t kUnset = 0xDEADBEEFu;
+  const Change changes[] = {
+      {2, "black", 3, false, 0xFF0000, kUnset, 0xFF0000},
+      {2, "white", 5, true, kUnset, 0x123456, 0x123456},
+      {2, "red", 3, false, kUnset, kUnset, kUnset},
+      {3, nullptr, 3, false, kUnset, kUnset, kUnset},
+  };
+  for (const Change& c : changes) {
+    KwpPictureEffectDesc e;
+    e.kind = 15;
+    e.from.kind = c.fromKind;
+    e.from.name = c.fromName;
+    e.to.kind = c.toKind;
+    e.to.colour.rgb = 0xFF0000;
+    e.to.colour.schemeIndex = 3;
+    KwpPictureDesc d;
+    d.effects = &e;
+    d.effectCount = 1;
+    KrPictureFormat p;
+    p.m_crExtra1 = p.m_crExtra2 = p.m_crExtra3 = kUnset;
+    ASSERT_TRUE(ImportPictureEffects(&d, &p, &theme));
+    EXPECT_EQ(p.m_crExtra2, c.black) << (c.fromName ? c.fromName : "plain");
+    EXPECT_EQ(p.m_crExtra3, c.white) << (c.fromName ? c.fromName : "plain");
+    EXPECT_EQ(p.m_crExtra1, c.change) << (c.fromName ? c.fromName : "plain");
+  }
+}
+
+namespace {
+
+struct Counted {
+  explicit Counted(int* deaths) : m_deaths(deaths) {}
+  virtual ~Counted() { ++*m_deaths; }
+  int* m_deaths;
+};
+
+std::string tempName(const char* tag) {
+  return std::string("/tmp/kwp-copy-") + std::to_string(getpid()) + "-" + tag;
+}
+
+void writeFile(const std::string& name, const std::string& text) {
+  FILE* f = std::fopen(name.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+std::string readFile(const std::string& name) {
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (f == nullptr) return "<missing>";
+  std::string text;
+  char buffer[256];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+}  // namespace
+
+TEST_F(KwpImportChecksTest, OwnedVectorsDeleteTheirItems) {
+  int deaths = 0;
+  KrVector v;
+  ASSERT_TRUE(v.resize(4));
+  ASSERT_TRUE(v.setAt(0, new Counted(&deaths)));
+  ASSERT_TRUE(v.setAt(2, new Counted(&deaths)));
+  ASSERT_TRUE(v.setAt(3, new Counted(&deaths)));
+  clearOwnedVector<Counted>(&v);
+  EXPECT_EQ(deaths, 3);
+  EXPECT_EQ(v.size(), 0u);
+  clearOwnedVector<Counted>(&v);
+  clearOwnedVector<Counted>(nullptr);
+  EXPECT_EQ(deaths, 3);
+}
+
+// Copies keep the kept file unless asked to replace it: an equal
+// destination gets ".qbk" appended; replacing moves the copy over the kept
+// name and makes it the document's path.
+TEST_F(KwpImportChecksTest, FileCopiesKeepOrReplaceTheKeptFile) {
+  const std::string source = tempName("source");
+  const std::string kept = tempName("kept");
+  const std::string other = tempName("other");
+  std::string big(300000, 'x');
+  for (size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  writeFile(source, big);
+  writeFile(kept, "old");
+  KrGetContext()->m_status.nStatus = 1;  // no failure recorded yet
+
+  EXPECT_EQ(CopyFileWithBackup(source.c_str(), kept.c_str(), other.c_str(), false),
+            static_cast<int32_t>(big.size()));
+  EXPECT_EQ(readFile(other), big);
+  EXPECT_EQ(readFile(kept), "old");
+
+  EXPECT_EQ(CopyFileWithBackup(source.c_str(), kept.c_str(), kept.c_str(), false),
+            static_cast<int32_t>(big.size()));
+  EXPECT_EQ(readFile(kept), "old");
+  EXPECT_EQ(readFile(kept + ".qbk"), big);
+
+  EXPECT_EQ(CopyFileWithBackup(source.c_str(), kept.c_str(), other.c_str(), true),
+            static_cast<int32_t>(big.size()));
+  EXPECT_EQ(readFile(kept), big);
+  EXPECT_EQ(readFile(other), "<missing>");
+  EXPECT_EQ(doc()->m_path, KrString(kept.c_str()));
+
+  // An empty or missing source copies nothing and leaves the status alone.
+  const std::string empty = tempName("empty");
+  writeFile(empty, "");
+  EXPECT_EQ(CopyFileWithBackup(empty.c_str(), nullptr, other.c_str(), false), 0);
+  EXPECT_EQ(CopyFileWithBackup(tempName("none").c_str(), nullptr, other.c_str(), false), 0);
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, 1);
+  // A destination that cannot be written fails with -17.
+  EXPECT_EQ(CopyFileWithBackup(source.c_str(), nullptr, "/nonexistent-dir/x", false), 0);
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, -17);
+  KrGetContext()->m_status.nStatus = 1;
+
+  for (const std::string& n : {source, kept, kept + ".qbk", other, empty}) std::remove(n.c_str());
+}
