@@ -4,6 +4,8 @@
 // pointer of the state outlives its part.
 #include "kwp/KwpTableSelection.h"
 
+#include <new>
+
 #include <algorithm>
 #include <utility>
 
@@ -50,6 +52,7 @@ bool partBefore(const KwpTable* a, const KwpTable* b) {
 }  // namespace
 
 KwpTableSelection::~KwpTableSelection() {
+  setPenStroke(nullptr);
   clearRings();
   delete m_pStyles;
 }
@@ -70,7 +73,23 @@ void KwpTableSelection::clear() {
   m_nCounter = 0;
   m_nRectangular = -1;
   m_rect = KrRect();
+  m_drag.cell = m_drag.second = nullptr;
+  m_drag.page = nullptr;
+  m_pSavedAnchor = m_pSavedFocus = nullptr;
+  m_pending = PendingSize();
+  setPenStroke(nullptr);
   clearRings();
+}
+
+KwpTablePenStroke* KwpTableSelection::penStroke() {
+  if (m_pPenStroke == nullptr) m_pPenStroke = new (std::nothrow) KwpTablePenStroke();
+  return m_pPenStroke;
+}
+
+void KwpTableSelection::setPenStroke(KwpTablePenStroke* stroke) {
+  if (stroke == m_pPenStroke) return;
+  delete m_pPenStroke;
+  m_pPenStroke = stroke;
 }
 
 KwpDoc* KwpTableSelection::document() const {
@@ -150,6 +169,17 @@ void KwpTableSelection::dropCells(Pred gone) {
   }
   m_refit.erase(std::remove_if(m_refit.begin(), m_refit.end(), gone), m_refit.end());
   m_nRefitNext = std::min(m_nRefitNext - removedBefore, m_refit.size());
+  // Nothing else keeps naming a cell that goes.
+  if (gone(m_drag.cell)) m_drag.cell = nullptr;
+  if (gone(m_drag.second)) m_drag.second = nullptr;
+  if (gone(m_pSavedAnchor)) m_pSavedAnchor = nullptr;
+  if (gone(m_pSavedFocus)) m_pSavedFocus = nullptr;
+  if (m_pPenStroke != nullptr) {
+    if (gone(m_pPenStroke->startCell)) m_pPenStroke->startCell = nullptr;
+    if (gone(m_pPenStroke->currentCell)) m_pPenStroke->currentCell = nullptr;
+    std::vector<KwpCell*>& r = m_pPenStroke->removed;
+    r.erase(std::remove_if(r.begin(), r.end(), gone), r.end());
+  }
 }
 
 // ---- blocks ----

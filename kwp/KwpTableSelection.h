@@ -18,7 +18,27 @@ class KwpRow;
 class KwpTable;
 class KwpTableStyleList;
 class KwpTableStylePart;
+class KwpPage;
 class KwpView;
+
+// A stroke of the table pen: its two ends (device pixels as the view fills
+// them), the row and cell index of its start cell and of the cell under its
+// end, what it draws and how, and the cells an erase merged away.
+struct KwpTablePenStroke {
+  int32_t x1 = 0, y1 = 0;
+  int32_t x2 = 0, y2 = 0;
+  int32_t startRow = 0, startCellIndex = 0;
+  int32_t currentRow = 0, currentCellIndex = 0;
+  KwpCell* startCell = nullptr;    // borrowed
+  KwpCell* currentCell = nullptr;  // borrowed
+  // 0 none, 1 vertical line, 2 horizontal line, 3 diagonal from top-left,
+  // 4 diagonal from top-right, 6 all four sides.
+  uint8_t kind = 0;
+  // 0 erase, 1 draw, 2 restyle an existing line.
+  uint8_t mode = 0;
+  uint8_t nearSide = 0;  // snapped to the left or top edge
+  std::vector<KwpCell*> removed;  // borrowed
+};
 
 class KwpTableSelection {
  public:
@@ -51,6 +71,44 @@ class KwpTableSelection {
   // A cell about to be destroyed leaves the block and the refit list.
   void forgetCell(KwpCell* cell);
   KwpDoc* document() const;
+
+  // The table pen's stroke, made on first use (null when it cannot be);
+  // setting one destroys the stroke held before (null only destroys it).
+  KwpTablePenStroke* penStroke();
+  void setPenStroke(KwpTablePenStroke* stroke);
+
+  // A border or handle drag: its kind (0 none, 1 selection handle, 2 row
+  // border, 3 column border), the gesture state (0 armed, 1 moving, 2 no
+  // drag, 3 corner extension, 4 and 5 whole-column and whole-row extension,
+  // 6 re-anchoring), the column-drag variant, its coordinates in document
+  // units and page, and the cells whose border moves.
+  struct Drag {
+    int32_t kind = 0;
+    int32_t gesture = 2;
+    int32_t scope = 0, mode = 0;
+    int32_t start = 0, position = 0, lower = 0, upper = 0;
+    KwpPage* page = nullptr;     // borrowed
+    KwpCell* cell = nullptr;     // borrowed
+    KwpCell* second = nullptr;   // borrowed
+  };
+  Drag& drag() { return m_drag; }
+  const Drag& drag() const { return m_drag; }
+  // The block's ends kept across a key extension.
+  KwpCell* savedAnchor() const { return m_pSavedAnchor; }
+  KwpCell* savedFocus() const { return m_pSavedFocus; }
+  void saveEnds() {
+    m_pSavedAnchor = m_pAnchorCell;
+    m_pSavedFocus = m_pFocusCell;
+  }
+  // The table the insert-pending-table command makes: width and height
+  // modes, width and least height (all 0 until set).
+  struct PendingSize {
+    int32_t widthMode = 0, heightMode = 0, width = 0, minHeight = 0;
+  };
+  PendingSize& pendingSize() { return m_pending; }
+  // Rows and columns of the next table the view creates.
+  int32_t m_nNextRows = 1;
+  int32_t m_nNextColumns = 1;
 
   // Block states of buildRings: 4 whole columns, 5 whole rows, 7 whole
   // table (the stored parts and rectangle are used); others build the
@@ -261,4 +319,9 @@ class KwpTableSelection {
   std::vector<int32_t> m_rowLines;         // sorted, distinct
   std::vector<int32_t> m_columnLines;      // sorted, distinct
   size_t m_nRefitNext = 0;                 // where an interrupted refit resumes
+  KwpTablePenStroke* m_pPenStroke = nullptr;  // owned
+  Drag m_drag;
+  KwpCell* m_pSavedAnchor = nullptr;  // borrowed
+  KwpCell* m_pSavedFocus = nullptr;   // borrowed
+  PendingSize m_pending;
 };

@@ -606,3 +606,49 @@ TEST_F(KwpTableSelectionTest, NewTableFramesHoldAGridFillingTheirRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+class KwpTablePenStateTest : public KwpTableSelectionTest {};
+
+// The pen stroke is made once and owned; a cell that goes leaves the drag,
+// the saved ends and the stroke; clearing forgets them all.
+TEST_F(KwpTablePenStateTest, StrokeAndDragStateForgetCellsThatGo) {
+  KwpFrame* f = grid(2, 2);
+  sel().selectTable(f->table());
+  KwpTablePenStroke* stroke = sel().penStroke();
+  ASSERT_NE(stroke, nullptr);
+  EXPECT_EQ(sel().penStroke(), stroke);  // made on first use only
+  stroke->startCell = at(f, 0, 0);
+  stroke->currentCell = at(f, 1, 1);
+  stroke->removed = {at(f, 0, 0), at(f, 0, 1)};
+  sel().drag().kind = 3;
+  sel().drag().gesture = 1;
+  sel().drag().cell = at(f, 0, 0);
+  sel().drag().second = at(f, 0, 1);
+  ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
+  sel().saveEnds();
+  EXPECT_EQ(sel().savedAnchor(), at(f, 0, 0));
+
+  sel().forgetCell(at(f, 0, 0));
+  EXPECT_EQ(sel().drag().cell, nullptr);
+  EXPECT_EQ(sel().drag().second, at(f, 0, 1));
+  EXPECT_EQ(sel().savedAnchor(), nullptr);
+  EXPECT_EQ(stroke->startCell, nullptr);
+  EXPECT_EQ(stroke->currentCell, at(f, 1, 1));
+  EXPECT_EQ(stroke->removed, (std::vector<KwpCell*>{at(f, 0, 1)}));
+
+  // A new stroke replaces (and destroys) the old one; clearing drops it.
+  auto* other = new KwpTablePenStroke();
+  other->kind = 4;
+  sel().setPenStroke(other);
+  EXPECT_EQ(sel().penStroke(), other);
+  sel().pendingSize().width = 5000;
+  sel().clear();
+  EXPECT_EQ(sel().drag().second, nullptr);
+  EXPECT_EQ(sel().pendingSize().width, 0);
+  ASSERT_NE(sel().penStroke(), nullptr);
+  EXPECT_EQ(sel().penStroke()->kind, 0);  // a fresh one
+}
+
+}  // namespace
