@@ -316,7 +316,10 @@ class KwpDoc {
   KrString m_path;
   uint8_t m_nViewKind;  // 1 documents, 3 presentations
   uint8_t m_state[4];
+  // Bit 0 memos, bit 3 very large tables (kOptionLargeTables), bit 4 text
+  // box guide lines drawn.
   uint8_t m_docOptions;
+  static constexpr uint8_t kOptionLargeTables = 0x08;
   int16_t m_nPageSizeCode;
   int32_t m_nLoadStatus;
   // Protection: read-only (a Word 97 file is then read in place, without

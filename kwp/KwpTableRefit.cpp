@@ -34,6 +34,11 @@ namespace {
 constexpr int32_t kMinCellHeight = 20;
 constexpr int32_t kMeasureBound = 168380000;
 constexpr int32_t kCheckEvery = 20;
+// The preparation after loading checks the slice every kLoadCheckEvery
+// cells of an importer-placed document, and calls its tables large past
+// kLargeTableCells cells.
+constexpr int32_t kLoadCheckEvery = 200;
+constexpr int32_t kLargeTableCells = 500;
 
 // The height the laid-out lines of a frame take, insets included; 0 when
 // none is placed.
@@ -320,6 +325,11 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
     }
   }
   int32_t prepared = 0;
+  // Documents whose importer lays out the pages itself (type 20) measure
+  // only the cells left without a place; past kLargeTableCells of them the
+  // document is marked as holding very large tables.
+  const bool placedByImporter = doc->m_nDocType == 20;
+  int32_t importedCells = 0;
   for (KwpFrame* f : frames) {
     KwpTable* t = f->table();
     t->m_nAnchorsInCells = -1;
@@ -339,8 +349,16 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
       for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
         if (c->m_pFrame == nullptr) continue;
         KwpLayout::relayoutLinkedFrames(doc, c->m_pFrame, false);
-        addToRefit(c);
         KwpLinkedText* text = c->m_pFrame->linkedText();
+        if (placedByImporter) {
+          // The importer placed the cells' text: only cells whose text did
+          // not get a place are measured again.
+          KwpLine* first = text != nullptr ? text->first() : nullptr;
+          if (first != nullptr && first->m_nTop == kKwpLineUnplaced) addToRefit(c);
+          if (++importedCells % kLoadCheckEvery == 0) KwpCheckTimeSlice();
+          continue;
+        }
+        addToRefit(c);
         if (text != nullptr && text->getCount() > 1) ++multiLine;
       }
     }
@@ -352,6 +370,7 @@ int32_t KwpTableSelection::prepareTablesAfterLoad(KwpDoc* doc, KwpLine** firstCh
     }
     ++prepared;
   }
+  if (placedByImporter && importedCells > kLargeTableCells) doc->m_docOptions |= KwpDoc::kOptionLargeTables;
   if (firstChanged != nullptr && !changedAt.empty()) {
     // The first of them in the text flow.
     std::sort(changedAt.begin(), changedAt.end(), std::less<KwpLine*>());

@@ -378,6 +378,38 @@ TEST_F(KwpTableRefitTest, LoadedTablesArePreparedOnce) {
   EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 0);  // already prepared
 }
 
+// Documents whose importer placed the pages (type 20) keep the heights
+// of cells whose text found a place; past 500 such cells the document is
+// marked as holding very large tables.
+TEST_F(KwpTableRefitTest, ImporterPlacedTablesRefitOnlyUnplacedCells) {
+  doc()->m_nDocType = 20;
+  KwpTable* placed = cells(3, 2000, "a");
+  EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 1);
+  for (KwpRow* r = placed->m_pFirstRow; r != nullptr; r = r->m_pNext)
+    EXPECT_EQ(r->m_pFirstCell->getHeight(), 2000);
+  EXPECT_EQ(doc()->m_docOptions & KwpDoc::kOptionLargeTables, 0);
+  // Cells too low for their first line are measured again.
+  KwpTable* low = cells(1, 10, "a");
+  EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 1);
+  EXPECT_GT(low->firstCell()->getHeight(), 10);
+
+  struct Case {
+    int32_t rows;
+    bool large;
+  };
+  for (const Case& c : {Case{250, false}, Case{251, true}}) {
+    doc()->m_docOptions = 0;
+    cells(c.rows, 300, "a");
+    EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 1);
+    EXPECT_EQ((doc()->m_docOptions & KwpDoc::kOptionLargeTables) != 0, c.large) << c.rows;
+  }
+  // Other documents fit every cell to its text.
+  doc()->m_nDocType = 0;
+  KwpTable* fitted = cells(2, 2000, "a");
+  EXPECT_EQ(sel().prepareTablesAfterLoad(doc()), 1);
+  EXPECT_LT(fitted->firstCell()->getHeight(), 2000);
+}
+
 TEST_F(KwpTableRefitTest, UnplacedCellsOfAnAnchoredTableAreRefitted) {
   KwpTable* t = cells(2, 2000, "a");
   table->m_nFlags1 = static_cast<uint8_t>(table->m_nFlags1 | 0x01);
