@@ -288,6 +288,8 @@ class KwpDoc {
   KwpOptionWord m_options;  // the document's own option word (GetPropFlag)
   KwpTableSelection m_tableSel;
   KwpCaret m_caret;
+  // Where the next field cell goes: past the last field mark written.
+  int32_t m_nFieldCursor = 0;
   KwpObjRing m_selFrames;  // selected frames, not owned
   KwpUndoManager m_undo;
   uint8_t m_flags[4];

@@ -8,6 +8,7 @@
 #include "common/KrString.h"
 #include "kwp/KwpHeapNew.h"
 
+class KwpDoc;
 class KwpLine;
 
 class KwpFieldBase {
@@ -15,16 +16,31 @@ class KwpFieldBase {
   KWP_ENGINE_HEAP_NEW
 
   static constexpr int32_t kKind = 28;
+  static constexpr int32_t kResultKind = 43;
+  static constexpr int32_t kFormKind = 58;
 
   KwpFieldBase();
   virtual ~KwpFieldBase();
   KwpFieldBase(const KwpFieldBase&) = delete;
   KwpFieldBase& operator=(const KwpFieldBase&) = delete;
 
-  // Writes the field's marker (or text) into the line at the offset; 0 when
-  // the line is shorter than the offset. The writing of field runs belongs
-  // to the text-editing code; until it lands this refuses.
+  // Writes the field's text into the line at the offset (insertText without
+  // a mark); 0 when the line is shorter than the offset.
   virtual int32_t insertIntoLine(KwpLine* line, int32_t offset);
+
+  // The field's text written into the line at the position as a field run
+  // (marker cells of kind 4 whose flags say text, plus bits 7 and 6 of the
+  // field's marker tests). With mark the caret selects the run. 1, or 0 when
+  // the line is shorter than the position or memory fails.
+  int32_t insertText(KwpDoc* doc, KwpLine* line, int32_t position, bool mark, bool flags);
+  // One field-start cell (kind 4, flags 1) whose code is the field's id at
+  // the position; the document's field cursor goes past it.
+  int32_t insertStartMark(KwpDoc* doc, KwpLine* line, int32_t position);
+  // Result fields (kind 43) only: a field-end cell (kind 4, flags 2) at the
+  // position; the cells back to the field's start mark (over earlier lines
+  // too) become field-run cells and the field's text (a no-break space
+  // read as a space). The field cursor goes past the end cell.
+  int32_t insertResult(KwpDoc* doc, KwpLine* line, int32_t position);
   // Whether the field's marker cells carry flag bit 7 / bit 6.
   virtual bool markerBit7() const { return false; }
   virtual bool markerBit6() const { return true; }

@@ -9,7 +9,9 @@
 #include "kwp/KwpFontList.h"
 #include "kwp/KwpFontTable.h"
 #include "kwp/KwpFrameVector.h"
+#include "kwp/KwpFrame.h"
 #include "kwp/KwpHtmlControl.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpRangeList.h"
 #include "kwp/KwpViewProps.h"
 #include "kwp/KwpViewport.h"
@@ -235,3 +237,87 @@ TEST_F(KwpFieldsTest, SmallClassesOwnOnlyWhatTheySay) {
 }
 
 }  // namespace
+
+namespace {
+
+uint8_t kindOf(KwpDoc* doc, const KwpChar* c) {
+  return KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind;
+}
+uint8_t flagsOf(KwpDoc* doc, const KwpChar* c) {
+  return KwpChar::recordIn(&doc->m_charProps, c->propIndex).kindFlags;
+}
+
+}  // namespace
+
+// A field's text goes into a line as a run of marker cells whose flags say
+// text (20 or 28 for form fields) plus the field's marker bits.
+TEST_F(KwpFieldsTest, FieldTextIsWrittenAsARun) {
+  struct Case {
+    bool form;
+    bool flags;
+    uint8_t run;
+  };
+  for (const Case& c : {Case{false, false, 4 | 64}, Case{true, false, 20 | 64},
+                        Case{true, true, 28 | 64}}) {
+    KwpFrame holder;
+    KwpLinkedText text;
+    text.setOwnerFrame(&holder);
+    KwpLine* line = makeLine("abcd");
+    text.append(line);
+    KwpFieldBase plain;
+    KwpField58 form;
+    form.fieldKind = KwpField58::kKind;
+    KwpFieldBase& f = c.form ? static_cast<KwpFieldBase&>(form) : plain;
+    const uint16_t xy[] = {'X', 'Y'};
+    ASSERT_TRUE(f.setText(xy, 2));
+    EXPECT_EQ(f.insertText(doc(), line, 9, false, c.flags), 0);  // past the line's end
+    ASSERT_EQ(f.insertText(doc(), line, 2, true, c.flags), 1);
+    ASSERT_EQ(line->getCount(), 6);
+    EXPECT_EQ(line->getAt(2)->code, 'X');
+    EXPECT_EQ(line->getAt(3)->code, 'Y');
+    for (int32_t i : {2, 3}) {
+      EXPECT_EQ(kindOf(doc(), line->getAt(i)), 4);
+      EXPECT_EQ(flagsOf(doc(), line->getAt(i)), c.run) << c.form << c.flags;
+    }
+    EXPECT_EQ(kindOf(doc(), line->getAt(4)), 0);  // "c" keeps its record
+    EXPECT_EQ(doc()->m_caret.caretLine, line);
+    EXPECT_EQ(doc()->m_caret.caretOffset, 4);
+    EXPECT_EQ(doc()->m_caret.anchorOffset, 2);
+    doc()->m_caret.reset();
+  }
+}
+
+// A result field: its start mark, then the end mark written later; the
+// cells between (over two lines) become its run and its text.
+TEST_F(KwpFieldsTest, ResultFieldsCollectTheirTextBackToTheStartMark) {
+  KwpLinkedText text;
+  KwpLine* first = makeLine("ab");
+  KwpLine* second = makeLine("c\xA0" "d");
+  text.append(first);
+  text.append(second);
+  KwpFieldBase f;
+  f.fieldKind = KwpFieldBase::kResultKind;
+  f.fieldId = 5;
+  ASSERT_EQ(f.insertStartMark(doc(), first, 1), 1);
+  EXPECT_EQ(doc()->m_nFieldCursor, 2);
+  ASSERT_EQ(first->getCount(), 3);
+  EXPECT_EQ(first->getAt(1)->code, 5);
+  EXPECT_EQ(kindOf(doc(), first->getAt(1)), 4);
+  EXPECT_EQ(flagsOf(doc(), first->getAt(1)), 1 | 64);
+
+  ASSERT_EQ(f.insertResult(doc(), second, 3), 1);
+  EXPECT_EQ(doc()->m_nFieldCursor, 4);
+  ASSERT_EQ(second->getCount(), 4);
+  EXPECT_EQ(flagsOf(doc(), second->getAt(3)), 2 | 64);
+  ASSERT_EQ(f.fieldTextLength, 4);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(f.fieldText), 4), u"bc d");
+  for (const KwpChar* c : {first->getAt(2), second->getAt(0), second->getAt(1), second->getAt(2)})
+    EXPECT_EQ(flagsOf(doc(), c), 4 | 64);
+  EXPECT_EQ(kindOf(doc(), first->getAt(0)), 0);  // before the start mark
+
+  // Only result fields write an end mark; a short line refuses.
+  KwpFieldBase other;
+  EXPECT_EQ(other.insertResult(doc(), second, 0), 0);
+  EXPECT_EQ(f.insertResult(doc(), second, 10), 0);
+  EXPECT_EQ(f.insertStartMark(doc(), first, 10), 0);
+}
