@@ -78,6 +78,23 @@ bool KwpCaret::isEditingLockedPresentation() const {
          (m_pDoc->m_flags[1] & 0x08) != 0;
 }
 
+void KwpCaret::highlightFrame(KwpFrame* f) {
+  if (f == highlightedFrame) return;
+  // The frame left shows its text as laid out again; the one entered shows
+  // it for editing.
+  KwpFrame* previous = highlightedFrame;
+  highlightedFrame = nullptr;
+  if (previous != nullptr) previous->setTextEditing(false);
+  highlightedFrame = f;
+  if (f != nullptr) f->setTextEditing(true);
+}
+
+void KwpCaret::forgetFrame(const KwpFrame* f) {
+  if (f == nullptr) return;
+  if (highlightedFrame == f) highlightedFrame = nullptr;
+  if (frame == f) frame = nullptr;
+}
+
 void KwpCaret::setLine(KwpLine* line, int32_t offset, uint8_t newMode, bool updateProps,
                        bool notify) {
   KwpLinkedText* text = line != nullptr ? line->m_pOwner : nullptr;
@@ -95,9 +112,8 @@ void KwpCaret::setLine(KwpLine* line, int32_t offset, uint8_t newMode, bool upda
   lineSlot = 1;
   if (newMode != kKwpCaretKeepMode) mode = newMode;
   if (!isEditingLockedPresentation()) {
-    highlightedFrame = nullptr;
     highlightedWord = 0;
-    if (mode == kKwpCaretText) highlightedFrame = owner;
+    highlightFrame(mode == kKwpCaretText ? owner : nullptr);
   }
   if (mode != kKwpCaretText) anchorLine = nullptr;
   if (updateProps) updatePosition();
@@ -139,7 +155,7 @@ void KwpCaret::setMode(uint8_t requested) {
     mode = requested;
   }
   if (requested == kKwpCaretNone && !isEditingLockedPresentation()) {
-    highlightedFrame = nullptr;
+    highlightFrame(nullptr);
     highlightedWord = 0;
   }
   if (requested == kKwpCaretText) editTarget = 1;
@@ -338,7 +354,7 @@ void KwpCaret::computeCaretRect() {
 void KwpCaret::syncToView() {
   if (m_pDoc == nullptr || (m_pDoc->m_nViewKind != 1 && m_pDoc->m_nViewKind != 3)) return;
   if (caretLine == nullptr || mode != kKwpCaretInsert) return;
-  if (!isEditingLockedPresentation()) highlightedFrame = caretLine->ownerFrame();
+  if (!isEditingLockedPresentation()) highlightFrame(caretLine->ownerFrame());
   if (caretLine->m_nTop == kKwpLineUnplaced) return;
   caretShown = 1;
   computeCaretRect();

@@ -50,6 +50,11 @@ class KwpCaret : public KwpObject {
   void setFromTextPos(const KwpTextPos& pos, uint8_t mode, bool updateProps, bool notify);
   void setSelection(KwpLine* line, int32_t offset, int32_t index);
   void setMode(uint8_t mode);
+  // The frame whose text is being edited: the one marked before is told it
+  // is left (KwpFrame::setTextEditing), the new one that it is entered.
+  void highlightFrame(KwpFrame* frame);
+  // A frame about to be destroyed is no longer named by the caret.
+  void forgetFrame(const KwpFrame* frame);
   void setFrame(KwpFrame* frame);
   void setFrameStart(KwpFrame* frame, bool notify);
   // Before the text changes under the caret: the caret is hidden until it

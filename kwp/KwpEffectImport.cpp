@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "common/KrMath.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
 
 namespace {
 
@@ -274,6 +276,188 @@ bool ImportPictureEffects(const KwpPictureDesc* desc, KrPictureFormat* format,
       default:
         break;
     }
+  }
+  return true;
+}
+
+KwpShape3D::~KwpShape3D() {
+  delete style;
+  delete extrusion;
+  delete view;
+}
+
+namespace {
+
+// A slot of the camera presets' table left as it is.
+constexpr double kKeep = 1e300;
+constexpr int32_t kKeepWord = INT32_MIN;
+
+// How a camera preset sets up the view. Rotations (degrees) apply only when
+// the camera gave none; the origin values are fractions and the skew angle
+// degrees (the first presets state them as 16.16 values).
+struct CameraPreset {
+  int32_t preset;
+  double rotation[3];
+  int32_t viewpoint[2];
+  double plane[3];
+  int32_t skewAmount;
+  uint32_t styleFlags;  // 0: unchanged
+  bool perspective;     // needs the style part
+  int32_t fieldOfView;  // replaces a camera's -1; 0 none
+};
+
+constexpr double K = kKeep;
+constexpr int32_t W = kKeepWord;
+constexpr double kFixed = 65536.0;
+
+const CameraPreset kCameraPresets[] = {
+    {1, {-35.4, -45.3, 60.2}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {3, {-35.0, 45.0, K}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {5, {-18.0, 64.0, K}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {6, {-18.0, -26.0, K}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {7, {58.7, -53.5, -57.6}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {8, {-18.0, 26.0, K}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {9, {-18.0, -64.0, K}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {10, {58.7, 53.5, 57.6}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {18, {-35.0, -45.0, K}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {20, {35.4, -45.3, -60.2}, {W, W}, {K, K, K}, W, 0, false, 0},
+    {22, {K, K, K}, {-1250000, 1250000}, {-32768 / kFixed, 32768 / kFixed, 2949120 / kFixed}, W, 0,
+     false, 0},
+    {28, {K, K, K}, {-1250000, W}, {-32768 / kFixed, K, -2949120 / kFixed}, W, 0, false, 0},
+    {30, {K, K, K}, {0, 1250000}, {0, 32768 / kFixed, 5898240 / kFixed}, W, 0x40000, false, 0},
+    {31, {K, K, K}, {-1250000, 1250000}, {-32768 / kFixed, 32768 / kFixed, 2949120 / kFixed}, W,
+     0x40000, false, 0},
+    {33, {K, K, K}, {0, 0}, {0, 0, 0}, 0, 0, false, 0},
+    {36, {K, K, K}, {0, -1250000}, {0, K, -5898240 / kFixed}, W, 0x40000, false, 0},
+    {38, {K, K, K}, {1250000, -1250000}, {K, K, -5898240 / kFixed}, W, 0x40000, false, 0},
+    {40, {K, K, K}, {-1250000, 1250000}, {K, K, 45}, 50, 0, false, 0},
+    {41, {K, K, K}, {1250000, 1250000}, {K, K, 135}, 50, 0, false, 0},
+    {45, {K, K, K}, {-1250000, -1250000}, {K, K, -45}, 50, 0, false, 0},
+    {46, {K, K, K}, {1250000, -1250000}, {K, K, -135}, 50, 0, false, 0},
+    {48, {20.0, K, K}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {51, {-20.0, K, K}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {52, {-10.4, 43.9, 3.6}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {53, {-10.4, -43.9, -3.6}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {54, {K, K, K}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {55, {-8.1, 34.5, 2.9}, {W, W}, {K, K, K}, W, 0, true, 80},
+    {56, {-8.1, -34.5, -2.9}, {W, W}, {K, K, K}, W, 0, true, 80},
+    {59, {K, 20.0, K}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {60, {50.4, K, K}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {61, {35.2, K, K}, {W, W}, {K, K, K}, W, 0, true, 45},
+    {62, {K, -20.0, K}, {W, W}, {K, K, K}, W, 0, true, 45},
+};
+
+// The camera preset that shows the body's material as wire lines.
+constexpr int32_t kWirePreset = 29;
+constexpr int32_t kWireMaterial = 7;
+
+void keepOr(double* slot, double v) {
+  if (v != kKeep) *slot = v;
+}
+void keepOr(int32_t* slot, int32_t v) {
+  if (v != kKeepWord) *slot = v;
+}
+
+// A scene rotation as the view keeps it: (-latitude, longitude, -revolution)
+// in degrees.
+void rotationOf(const KwpSceneRotation& r, double* x, double* y, double* z) {
+  *x = -r.latitude / 60000.0;
+  *y = r.longitude / 60000.0;
+  *z = -r.revolution / 60000.0;
+}
+
+uint32_t resolved(const KwpEffectColour& c, KwpColourContext* context) {
+  uint32_t rgb = 0;
+  uint8_t alpha = 0;
+  ResolveEffectColour(c, context, &rgb, &alpha);
+  return rgb;
+}
+
+}  // namespace
+
+bool ImportExtrusion(KwpShape3D* holder, const KwpExtrusionDesc* body, const KwpSceneDesc* scene,
+                     KwpColourContext* context) {
+  if (holder == nullptr) return false;
+  if (body == nullptr && scene == nullptr) return true;
+  if (holder->extrusion == nullptr) holder->extrusion = new (std::nothrow) ShapeExtrusion();
+  if (holder->extrusion == nullptr) return false;
+  ShapeExtrusion& e = *holder->extrusion;
+  e.m_nFlags |= kExtrusionOn;
+  if (body != nullptr) {
+    e.m_nBackDepth = body->depth == -1 ? 0 : body->depth;
+    if (body->contourWidth != -1) e.m_nContourWidth = body->contourWidth;
+    if (body->hasExtrusionColour)
+      e.m_nExtrusionColor = static_cast<int32_t>(resolved(body->extrusionColour, context));
+    if (body->hasContourColour)
+      e.m_nContourColor = static_cast<int32_t>(resolved(body->contourColour, context));
+    if (body->z != 0) e.m_nZ = body->z;
+    if (body->material != 0) e.m_nMaterial = body->material;
+    if (body->top.present) {
+      e.m_nBevelTopWidth = body->top.width;
+      e.m_nBevelTopHeight = body->top.height;
+      e.m_nBevelTopPreset = body->top.preset;
+    }
+    if (body->bottom.present) {
+      e.m_nBevelBottomWidth = body->bottom.width;
+      e.m_nBevelBottomHeight = body->bottom.height;
+      e.m_nBevelBottomPreset = body->bottom.preset;
+    }
+  } else {
+    e.m_nBackDepth = 0;
+  }
+
+  if (holder->view == nullptr) holder->view = new (std::nothrow) ShapeExtrusionView();
+  if (holder->view == nullptr) return false;
+  holder->flags |= KwpShape3D::kHasView;
+  ShapeExtrusionView& v = *holder->view;
+  v.m_nStyleFlags = 0x40004;
+  bool cameraRotation = false;
+  int32_t preset = 0;
+  int32_t fieldOfView = -1;
+  if (scene != nullptr) {
+    if (scene->lightRig != 0) v.m_nLightRig = scene->lightRig;
+    if (scene->lightDirection != 0) v.m_nLightDirection = scene->lightDirection;
+    if (scene->lightRotation.present)
+      rotationOf(scene->lightRotation, &v.m_dLightRotX, &v.m_dLightRotY, &v.m_dLightRotZ);
+    if (scene->cameraRotation.present) {
+      rotationOf(scene->cameraRotation, &v.m_dRotationX, &v.m_dRotationY, &v.m_dRotationZ);
+      cameraRotation = true;
+    }
+    preset = scene->cameraPreset;
+    v.m_nCamera = preset;
+    fieldOfView = scene->fieldOfView;
+    if (fieldOfView != -1) v.m_nFieldOfView = fieldOfView / 60000;
+  }
+  v.m_nViewpointX = 0;
+  v.m_nViewpointY = 0;
+  v.m_dSkewAngle = 0;
+  v.m_nSkewAmount = 0;
+
+  if (preset == kWirePreset && body != nullptr && body->material == kWireMaterial)
+    v.m_nRenderMode = 1;
+  for (const CameraPreset& p : kCameraPresets) {
+    if (p.preset != preset) continue;
+    if (!cameraRotation) {
+      keepOr(&v.m_dRotationX, p.rotation[0]);
+      keepOr(&v.m_dRotationY, p.rotation[1]);
+      keepOr(&v.m_dRotationZ, p.rotation[2]);
+    }
+    keepOr(&v.m_nViewpointX, p.viewpoint[0]);
+    keepOr(&v.m_nViewpointY, p.viewpoint[1]);
+    keepOr(&v.m_dOriginX, p.plane[0]);
+    keepOr(&v.m_dOriginY, p.plane[1]);
+    keepOr(&v.m_dSkewAngle, p.plane[2]);
+    keepOr(&v.m_nSkewAmount, p.skewAmount);
+    if (p.styleFlags != 0) v.m_nStyleFlags = p.styleFlags;
+    if (p.perspective && holder->style == nullptr) {
+      holder->style = new (std::nothrow) ShapePerspective();
+      if (holder->style == nullptr) return false;
+      holder->flags |= KwpShape3D::kHasStyle;
+      v.m_bParallel = 0;
+      v.m_nStyleFlags = 0x40000;
+    }
+    if (p.fieldOfView != 0 && fieldOfView == -1) v.m_nFieldOfView = p.fieldOfView;
+    break;
   }
   return true;
 }

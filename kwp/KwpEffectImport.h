@@ -145,3 +145,71 @@ struct KwpPictureDesc {
 // False for null arguments.
 bool ImportPictureEffects(const KwpPictureDesc* desc, KrPictureFormat* format,
                           KwpColourContext* context);
+
+class ShapeExtrusion;
+class ShapeExtrusionView;
+class ShapePerspective;
+
+// The 3-D parts of a shape: the perspective (style) part, the extruded
+// body and how it is seen. flags bit 1: a style part is present; bit 2: a
+// view part is present. Owns its parts.
+class KwpShape3D {
+ public:
+  KwpShape3D() = default;
+  ~KwpShape3D();
+  KwpShape3D(const KwpShape3D&) = delete;
+  KwpShape3D& operator=(const KwpShape3D&) = delete;
+
+  enum : uint32_t { kHasStyle = 0x02, kHasView = 0x04 };
+  uint32_t flags = 0;
+  ShapePerspective* style = nullptr;    // owned
+  ShapeExtrusion* extrusion = nullptr;  // owned
+  ShapeExtrusionView* view = nullptr;   // owned
+};
+
+// A bevel of a 3-D description: width, height (EMU) and profile code.
+struct KwpBevelDesc {
+  bool present = false;
+  int32_t width = 0, height = 0, preset = 0;
+};
+
+// The 3-D body of a description: depth and contour width (-1 none), the
+// extrusion and contour colours, the body's z offset and material code (0
+// none) and its two bevels.
+struct KwpExtrusionDesc {
+  int32_t depth = -1;
+  int32_t contourWidth = -1;
+  bool hasExtrusionColour = false;
+  KwpEffectColour extrusionColour;
+  bool hasContourColour = false;
+  KwpEffectColour contourColour;
+  int32_t z = 0;
+  int32_t material = 0;
+  KwpBevelDesc top, bottom;
+};
+
+// A rotation of a scene description, 1/60000 degree.
+struct KwpSceneRotation {
+  bool present = false;
+  int32_t latitude = 0, longitude = 0, revolution = 0;
+};
+
+// The scene of a description: light rig (rig and direction codes, 0 none)
+// and camera (preset 1..62, field of view 1/60000 degree or -1).
+struct KwpSceneDesc {
+  int32_t lightRig = 0;
+  int32_t lightDirection = 0;
+  KwpSceneRotation lightRotation;
+  int32_t cameraPreset = 0;
+  KwpSceneRotation cameraRotation;
+  int32_t fieldOfView = -1;
+};
+
+// Fills the holder's extrusion and view from the descriptions: the body
+// from the 3-D description (depth 0 with only a scene), the light rig and
+// camera from the scene, and the camera preset's view (rotation when the
+// camera gives none, viewpoint, origin, skew and perspective). Nothing
+// without either description; false for a null holder or when a part
+// cannot be made (the parts made so far stay).
+bool ImportExtrusion(KwpShape3D* holder, const KwpExtrusionDesc* body, const KwpSceneDesc* scene,
+                     KwpColourContext* context);

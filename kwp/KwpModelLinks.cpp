@@ -60,7 +60,10 @@ int32_t KwpLinkCompatLevel(KwpDoc* doc) { return doc != nullptr ? doc->m_nCompat
 int32_t KwpLinkDocType(KwpDoc* doc) { return doc != nullptr ? doc->m_nDocType : 0; }
 
 // The caret does not track a highlighted frame yet.
-void KwpLinkForgetFrame(KwpDoc* /*doc*/, KwpFrame* /*frame*/) {}
+void KwpLinkForgetFrame(KwpDoc* doc, KwpFrame* frame) {
+  if (doc == nullptr) doc = KwpLinkCurrentDoc();
+  if (doc != nullptr) doc->m_caret.forgetFrame(frame);
+}
 
 // The view does not report its current page yet.
 KwpPage* KwpLinkViewPage(KwpDoc* /*doc*/) { return nullptr; }

@@ -232,3 +232,52 @@ TEST_F(KwpFrameViewStateTest, EditingTextOfEffectsAndWarpedShapes) {
 }
 
 }  // namespace
+
+namespace {
+
+// In presentation-like documents the caret tells the frame whose text it
+// enters and the one it leaves; a destroyed frame is forgotten.
+TEST_F(KwpFrameViewStateTest, TheCaretMarksTheFrameWhoseTextItEdits) {
+  TextEditNeighbours n;
+  n.effect = true;
+  KwpNeighbours::install(&n);
+  doc()->m_nDocType = 20;
+  KwpLine* a = makeLine("ab");
+  KwpLine* b = makeLine("cd");
+  KwpFrame* first = makeFrame(kKwpFrameTextBox, {a});
+  KwpFrame* second = makeFrame(kKwpFrameTextBox, {b});
+  KwpCaret& caret = doc()->m_caret;
+
+  caret.setLine(a, 1, kKwpCaretText, false, false);
+  EXPECT_EQ(caret.highlightedFrame, first);
+  EXPECT_EQ(n.edits, (std::vector<bool>{true}));
+  caret.setLine(a, 2, kKwpCaretText, false, false);  // same frame: no news
+  EXPECT_EQ(n.edits.size(), 1u);
+  caret.setLine(b, 0, kKwpCaretText, false, false);
+  EXPECT_EQ(caret.highlightedFrame, second);
+  EXPECT_EQ(n.edits, (std::vector<bool>{true, false, true}));
+  caret.setMode(kKwpCaretNone);
+  EXPECT_EQ(caret.highlightedFrame, nullptr);
+  EXPECT_EQ(n.edits.size(), 4u);
+  EXPECT_FALSE(n.edits.back());
+
+  caret.setLine(a, 0, kKwpCaretText, false, false);
+  ASSERT_EQ(caret.highlightedFrame, first);
+  delete first;
+  EXPECT_EQ(caret.highlightedFrame, nullptr);
+  EXPECT_EQ(caret.frame, nullptr);
+  caret.setLine(b, 0, kKwpCaretText, false, false);  // nothing left to unmark
+  EXPECT_EQ(caret.highlightedFrame, second);
+
+  // Locked documents and other kinds mark nothing.
+  caret.reset();
+  n.edits.clear();
+  doc()->m_nDocType = 0;
+  caret.setLine(b, 0, kKwpCaretText, false, false);
+  EXPECT_TRUE(n.edits.empty());
+  caret.reset();
+  delete second;
+  KwpNeighbours::install(nullptr);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "kwp/KwpEffectImport.h"
 #include "kwp/KwpImportChecks.h"
 #include "kwp/KwpPenStroke.h"
@@ -563,4 +564,93 @@ TEST_F(KwpImportChecksTest, FileCopiesKeepOrReplaceTheKeptFile) {
   KrGetContext()->m_status.nStatus = 1;
 
   for (const std::string& n : {source, kept, kept + ".qbk", other, empty}) std::remove(n.c_str());
+}
+
+// The 3-D parts from a body and a scene: the body's words and colours, the
+// light rig and camera, and the camera preset's view where the camera gave
+// no rotation; perspective presets add the style part.
+TEST_F(KwpImportChecksTest, ExtrusionsFromBodyAndScene) {
+  ThemeColours theme;
+  {
+    KwpShape3D nothing;
+    ASSERT_TRUE(ImportExtrusion(&nothing, nullptr, nullptr, &theme));
+    EXPECT_EQ(nothing.extrusion, nullptr);
+    EXPECT_EQ(nothing.view, nullptr);
+    EXPECT_FALSE(ImportExtrusion(nullptr, nullptr, nullptr, &theme));
+  }
+  KwpExtrusionDesc body;
+  body.depth = 76200;
+  body.hasExtrusionColour = true;
+  body.extrusionColour.scheme = true;
+  body.extrusionColour.schemeIndex = 3;
+  body.material = 9;
+  body.top = {true, 1000, 2000, 4};
+  KwpSceneDesc scene;
+  scene.lightRig = 12;
+  scene.lightRotation = {true, 600000, 1200000, 1800000};
+  scene.cameraPreset = 1;
+  KwpShape3D h;
+  ASSERT_TRUE(ImportExtrusion(&h, &body, &scene, &theme));
+  ASSERT_NE(h.extrusion, nullptr);
+  ASSERT_NE(h.view, nullptr);
+  EXPECT_EQ(h.flags, static_cast<uint32_t>(KwpShape3D::kHasView));
+  EXPECT_EQ(h.extrusion->m_nFlags & kExtrusionOn, kExtrusionOn);
+  EXPECT_EQ(h.extrusion->m_nBackDepth, 76200);
+  EXPECT_EQ(h.extrusion->m_nExtrusionColor, 0x123456);
+  EXPECT_EQ(h.extrusion->m_nMaterial, 9);
+  EXPECT_EQ(h.extrusion->m_nBevelTopPreset, 4);
+  EXPECT_EQ(h.extrusion->m_nBevelTopHeight, 2000);
+  EXPECT_EQ(h.view->m_nLightRig, 12);
+  EXPECT_DOUBLE_EQ(h.view->m_dLightRotX, -10.0);
+  EXPECT_DOUBLE_EQ(h.view->m_dLightRotY, 20.0);
+  EXPECT_DOUBLE_EQ(h.view->m_dLightRotZ, -30.0);
+  EXPECT_EQ(h.view->m_nCamera, 1);
+  EXPECT_DOUBLE_EQ(h.view->m_dRotationX, -35.4);  // the preset's rotation
+  EXPECT_DOUBLE_EQ(h.view->m_dRotationZ, 60.2);
+  EXPECT_EQ(h.view->m_nStyleFlags, 0x40004u);
+  EXPECT_EQ(h.view->m_nViewpointX, 0);  // cleared, the preset sets none
+
+  struct Case {
+    int32_t preset;
+    bool cameraRotation;
+    int32_t fov;
+    double rotX, rotY;
+    int32_t viewX, viewY;
+    double skew;
+    int32_t skewAmount;
+    uint32_t styleFlags;
+    bool style;
+    int32_t viewFov;
+  };
+  const Case cases[] = {
+      // A camera rotation wins over the preset's.
+      {1, true, -1, -1.0, 2.0, 0, 0, 0, 0, 0x40004, false, 0},
+      {22, false, -1, 0, 0, -1250000, 1250000, 45.0, 0, 0x40004, false, 0},
+      {30, false, -1, 0, 0, 0, 1250000, 90.0, 0, 0x40000, false, 0},
+      {41, false, -1, 0, 0, 1250000, 1250000, 135.0, 50, 0x40004, false, 0},
+      {52, false, -1, -10.4, 43.9, 0, 0, 0, 0, 0x40000, true, 45},
+      // A camera's own field of view stays.
+      {55, false, 1800000, -8.1, 34.5, 0, 0, 0, 0, 0x40000, true, 30},
+      {2, false, -1, 0, 0, 0, 0, 0, 0, 0x40004, false, 0},  // not in the table
+  };
+  for (const Case& c : cases) {
+    KwpSceneDesc s;
+    s.cameraPreset = c.preset;
+    s.fieldOfView = c.fov;
+    if (c.cameraRotation) s.cameraRotation = {true, 60000, 120000, 0};
+    KwpShape3D x;
+    ASSERT_TRUE(ImportExtrusion(&x, nullptr, &s, &theme));
+    ASSERT_NE(x.view, nullptr);
+    EXPECT_EQ(x.extrusion->m_nBackDepth, 0) << c.preset;  // a scene alone: depth 0
+    EXPECT_DOUBLE_EQ(x.view->m_dRotationX, c.rotX) << c.preset;
+    EXPECT_DOUBLE_EQ(x.view->m_dRotationY, c.rotY) << c.preset;
+    EXPECT_EQ(x.view->m_nViewpointX, c.viewX) << c.preset;
+    EXPECT_EQ(x.view->m_nViewpointY, c.viewY) << c.preset;
+    EXPECT_DOUBLE_EQ(x.view->m_dSkewAngle, c.skew) << c.preset;
+    EXPECT_EQ(x.view->m_nSkewAmount, c.skewAmount) << c.preset;
+    EXPECT_EQ(x.view->m_nStyleFlags, c.styleFlags) << c.preset;
+    EXPECT_EQ(x.style != nullptr, c.style) << c.preset;
+    EXPECT_EQ((x.flags & KwpShape3D::kHasStyle) != 0, c.style) << c.preset;
+    EXPECT_EQ(x.view->m_nFieldOfView, c.viewFov) << c.preset;
+  }
 }
