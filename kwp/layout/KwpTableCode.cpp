@@ -2,8 +2,12 @@
 
 #include <new>
 
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 
@@ -168,6 +172,29 @@ bool KwpTableCode::moveRowsToContinuation(KwpFrame* table, int32_t row, KwpFrame
   if (t == nullptr || c == nullptr) return false;
   KwpDoc* doc = table->getDoc();
   return t->moveRowsTo(row, c, doc != nullptr ? doc : KwpDoc::current());
+}
+
+int32_t KwpTableCode::firstNoteMark(KwpFrame* table, int32_t rows) {
+  KwpTable* t = tableOf(table);
+  KwpDoc* doc = table != nullptr ? table->getDoc() : nullptr;
+  if (doc == nullptr) doc = KwpDoc::current();
+  if (t == nullptr || doc == nullptr) return -1;
+  int32_t r = 0;
+  for (KwpRow* row = t->m_pFirstRow; row != nullptr && r < rows; row = row->m_pNext, ++r) {
+    for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+      if (text == nullptr) continue;
+      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+        if (l->getFlag(kKwpLineHasNoteRefs) == 0) continue;
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const KwpChar* ch = l->getAt(i);
+          const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, ch->propIndex);
+          if (p.kind == kKwpCharMark && p.kindFlags == 1) return ch->code;
+        }
+      }
+    }
+  }
+  return -1;
 }
 
 int32_t KwpTableCode::moveRowsBack(KwpFrame* table, KwpFrame* continuation, int32_t* room) {

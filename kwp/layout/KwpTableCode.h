@@ -79,4 +79,8 @@ class KwpTableCode {
   // After a cell's text was laid out again: the cell gets the height its
   // text needs and its row follows. True when the table changed height.
   virtual bool refitCell(KwpFrame* cellFrame);
+  // The code of the first note reference (in text order: row by row, cell
+  // by cell, line by line) in the first `rows` rows of the table; -1 when
+  // they hold none.
+  virtual int32_t firstNoteMark(KwpFrame* table, int32_t rows);
 };

@@ -15,6 +15,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpLayoutDocState.h"
+#include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpPageFlow.h"
@@ -190,6 +191,7 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
   }
 
   setTableBits(line, kContinuesBit, 0);
+  const int32_t moved = tables.rowCount(table) - row;
   if (!tables.moveRowsToContinuation(table, row, continuation)) {
     setTableBits(line, 0, kContinuesBit);
     if (created) {
@@ -216,6 +218,13 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
   continuation->setPage(nextPage != nullptr ? nextPage : page, 1);
   tableMoved = 1;
   followMovedRows(caret, table, row, continuation);
+  // A note whose reference went with the rows follows it to its page.
+  if (isBodyFrame()) {
+    const int32_t note = tables.firstNoteMark(continuation, moved);
+    if (note >= 0 && KwpLayout::relocateNote(doc, page, frame, note) != 0) {
+      availHeight = availableHeight();
+    }
+  }
   KrRect area = table->m_rect;
   if (continuation->m_rect.bottom > area.bottom) area.bottom = continuation->m_rect.bottom;
   invalidate(doc, page, area);

@@ -410,6 +410,21 @@ TEST_F(KwpTableRefitTest, ImporterPlacedTablesRefitOnlyUnplacedCells) {
   EXPECT_LT(fitted->firstCell()->getHeight(), 2000);
 }
 
+// The first note reference of the rows that moved, in text order: what a
+// split hands to the note placement.
+TEST_F(KwpTableRefitTest, TheFirstNoteReferenceOfMovedRows) {
+  KwpTable* t = cells(3, 300, "a");
+  KwpCell* second = t->getRowAt(1)->getCellAt(1);
+  KwpCell* third = t->getRowAt(2)->getCellAt(0);
+  line(third->m_pFrame, {text('x'), noteRef(7, 1)});
+  line(second->m_pFrame, {text('y'), noteRef(4, 2), noteRef(5, 1)});
+  KwpTableCode code;
+  EXPECT_EQ(code.firstNoteMark(table, 1), -1);
+  EXPECT_EQ(code.firstNoteMark(table, 2), 5);  // flags 2 is no note reference
+  EXPECT_EQ(code.firstNoteMark(table, 3), 5);
+  EXPECT_EQ(code.firstNoteMark(nullptr, 3), -1);
+}
+
 TEST_F(KwpTableRefitTest, UnplacedCellsOfAnAnchoredTableAreRefitted) {
   KwpTable* t = cells(2, 2000, "a");
   table->m_nFlags1 = static_cast<uint8_t>(table->m_nFlags1 | 0x01);
