@@ -6,6 +6,7 @@
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpHyperlinkList.h"
 #include "kwp/KwpLine.h"
@@ -63,6 +64,16 @@ void removeMarker(KwpDoc* doc, KwpLine* line, int32_t at) {
   if (caret.caretLine == line && caret.caretOffset > at) --caret.caretOffset;
   if (caret.anchorLine == line && caret.anchorOffset > at) --caret.anchorOffset;
   KwpLineState::setPending(line, true);
+}
+
+// Records the marker pair for undo; a pair that cannot be recorded leaves
+// a history that no longer matches the text, which is dropped.
+void recordPair(KwpDoc* doc, int32_t kind, KwpLine* startLine, int32_t from, KwpLine* endLine,
+                int32_t to) {
+  const KwpEnvState* env = KwpEnvState::current();
+  if (env != nullptr && env->m_bUndoOff != 0) return;
+  KwpUndoCharPair* pair = KwpUndoManager::captureCharPair(doc, startLine, from, endLine, to);
+  if (pair == nullptr || !doc->m_undo.record(kind, pair)) doc->m_undo.resetUndoData();
 }
 
 }  // namespace
@@ -225,6 +236,7 @@ int32_t KwpHyperlinkList::insertLink(KwpDoc* doc, int32_t id) {
   endLine->setFlag(kKwpLineHasLinks, 1);
   KwpLineState::setPending(startLine, true);
   KwpLineState::setPending(endLine, true);
+  recordPair(doc, kKwpUndoMarkerPairInserted, startLine, from, endLine, to);
   return 1;
 }
 
@@ -237,6 +249,7 @@ int32_t KwpHyperlinkList::removeLink(KwpDoc* doc, int32_t id) {
   int32_t endAt = r->end.offset;
   if (!isMarker(startLine->getAt(startAt), id, 1) || !isMarker(endLine->getAt(endAt), id, 2))
     return 0;
+  recordPair(doc, kKwpUndoMarkerPairRemoved, startLine, startAt, endLine, endAt);
   if (startLine == endLine && startAt == endAt) {
     // One cell marks both ends.
     removeMarker(doc, startLine, startAt);

@@ -1,18 +1,224 @@
-// KwpUndoManager: undo and redo, each capped at 300 records. The undo code fills
-// this in; the document resets its history.
+// Undo and redo of the word-processor document: bounded stacks of entries,
+// each entry owning the record of one edit, grouped into user-visible
+// steps; saved edit positions that survive relayout; the text-span,
+// marker-pair and replaced-string records with their capture functions and
+// undo and redo routines.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "kwp/KwpChar.h"
+#include "kwp/KwpObject.h"
+
+class KwpDoc;
+class KwpFrame;
+class KwpItemList;
+class KwpLine;
+class KwpView;
+struct KwpTextPos;
+
+// A stack of owned polymorphic objects with a limit: pushing onto a full
+// stack deletes the oldest (bottom) element first. Index 0 is the bottom.
+class BoundedStack {
+ public:
+  BoundedStack() = default;
+  ~BoundedStack() { deleteAll(); }
+  BoundedStack(const BoundedStack&) = delete;
+  BoundedStack& operator=(const BoundedStack&) = delete;
+
+  void setLimit(int32_t n) { m_nLimit = n > 0 ? n : 1; }
+  int32_t limit() const { return m_nLimit; }
+  int32_t count() const { return static_cast<int32_t>(m_items.size()); }
+  bool isEmpty() const { return m_items.empty(); }
+  KwpObject* at(int32_t i) const {
+    return i >= 0 && i < count() ? m_items[static_cast<size_t>(i)] : nullptr;
+  }
+  KwpObject* top() const { return m_items.empty() ? nullptr : m_items.back(); }
+  // Null is ignored; the element is answered (null when it could not be
+  // stored, in which case it was deleted).
+  KwpObject* push(KwpObject* element);
+  // Removes the top; with deleteIt it is deleted and the answer must not be
+  // used. Null when empty.
+  KwpObject* pop(bool deleteIt);
+  // Removes slots without deleting them.
+  void removeRange(int32_t index, int32_t count);
+  void deleteAll();
+
+ private:
+  std::vector<KwpObject*> m_items;  // owned
+  int32_t m_nLimit = 100;
+};
+
+// The saved position of an edit, free of object addresses: the frame by
+// type, page and id, the line by its paragraph within the frame's text and
+// the offset from that paragraph's start.
+struct KwpUndoItem {
+  uint8_t frameType = 0;
+  int32_t pageNumber = 0;
+  int32_t frameId = 0;
+  int32_t lineKey = 0;    // the line's group reference
+  int32_t lineIndex = 0;  // paragraph within the frame's text
+  int32_t charOffset = 0; // offset from the paragraph's start
+
+  KwpUndoItem() = default;
+  void clear() { *this = KwpUndoItem(); }
+  void copy(const KwpUndoItem& other) { *this = other; }
+  bool isSet() const { return frameType != 0 && pageNumber >= 1; }
+  // 1, or 0 for a missing document, frame or line or a line outside the
+  // frame's text.
+  int32_t init(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index);
+  // Finds the line and offset again; 1, or 0 when any step finds nothing.
+  int32_t resolve(KwpDoc* doc, KwpTextPos* out, int32_t flags) const;
+  bool equals(const KwpUndoItem& other) const;
+  // 0 for length above 29999 or another line; otherwise by this offset o
+  // against other's p: 1 o = p, 2 o = p + length, 3 inside, 4 o = p - length.
+  int32_t compareSpan(const KwpUndoItem& other, int32_t length) const;
+};
+
+// One recorded edit: its kind, whether it continues the step below it, and
+// its record (owned).
+class KwpUndoEntry : public KwpObject {
+ public:
+  KwpUndoEntry(int32_t k, KwpObject* r) : kind(k), record(r) {}
+  ~KwpUndoEntry() override { delete record; }
+  KwpUndoEntry(const KwpUndoEntry&) = delete;
+  KwpUndoEntry& operator=(const KwpUndoEntry&) = delete;
+
+  int32_t kind;
+  int8_t continues = 0;
+  KwpObject* record;
+};
+
+// Typed, inserted or deleted characters (kinds 2000 and 2003): the
+// position, the count and, while the characters are out of the text, their
+// copy.
+class KwpUndoTextSpan : public KwpObject {
+ public:
+  KwpUndoTextSpan() = default;
+  ~KwpUndoTextSpan() override;
+  KwpUndoTextSpan(const KwpUndoTextSpan&) = delete;
+  KwpUndoTextSpan& operator=(const KwpUndoTextSpan&) = delete;
+
+  KwpUndoItem position;
+  int32_t count = 0;
+  uint8_t mergeable = 1;  // for deletions: 1 forward, 0 backward
+  KwpItemList* text = nullptr;  // owned
+};
+
+// A marker pair inserted or removed (kinds 2048, 2049): both positions,
+// copies of both marker cells, and the index of the start marker's item in
+// the document's link list (-1 when it has none).
+class KwpUndoCharPair : public KwpObject {
+ public:
+  KwpUndoCharPair() = default;
+  KwpUndoItem start;
+  KwpUndoItem end;
+  KwpChar startChar{0, 0};
+  KwpChar endChar{0, 0};
+  int32_t namedIndex = -1;
+  uint8_t single = 0;  // one cell marks both ends
+};
+
+// A string replaced at a position (kind 2069): the string now in the text
+// and the one it replaced, each at most 260 units.
+class KwpUndoReplaceString : public KwpObject {
+ public:
+  static constexpr int32_t kMaxUnits = 260;
+  KwpUndoReplaceString() = default;
+  KwpUndoItem position;
+  uint16_t oldText[kMaxUnits + 1] = {};
+  uint16_t newText[kMaxUnits + 1] = {};
+  int32_t oldLength = 0;
+  int32_t newLength = 0;
+};
+
+// A record without data of its own (markers, step records).
+class KwpUndoMark : public KwpObject {};
+
+enum : int32_t {
+  kKwpUndoTyping = 2000,
+  kKwpUndoPaste = 2001,
+  kKwpUndoDeleteChars = 2003,
+  kKwpUndoObjectMove = 2008,
+  kKwpUndoMarkerPairInserted = 2048,
+  kKwpUndoMarkerPairRemoved = 2049,
+  kKwpUndoReplaceString = 2069,
+  kKwpUndoStepMarker = 2115,
+};
 
 class KwpUndoManager {
  public:
   static constexpr int32_t kCap = 300;
+  static constexpr int32_t kMaxSteps = 10;
 
-  KwpUndoManager() = default;
-  ~KwpUndoManager() = default;
+  explicit KwpUndoManager(int32_t limit = kCap);
+  ~KwpUndoManager();
   KwpUndoManager(const KwpUndoManager&) = delete;
   KwpUndoManager& operator=(const KwpUndoManager&) = delete;
 
-  // Forgets every undo and redo step.
-  void resetUndoData() {}
+  // Forgets every undo and redo step; while an undo or redo runs only asks
+  // for the reset, which makes that undo or redo fail.
+  void resetUndoData();
+  // Stores a record as a new entry (the manager owns it from now on, also
+  // when it answers false). False for a null record.
+  bool record(int32_t kind, KwpObject* record);
+  // The provisional push of drags: replaces the previous provisional entry.
+  bool push(int32_t kind, KwpObject* record);
+  // Answers the previous value.
+  bool setGrouping(bool on);
+  bool grouping() const { return m_bGrouping != 0; }
+  void setDiscardMode(bool on) { m_bDiscard = on ? 1 : 0; }
+  bool canUndo() const { return !m_undo.isEmpty() && isIdle(); }
+  bool canRedo() const { return !m_redo.isEmpty() && isIdle(); }
+  bool canCancel() const;
+  // 1 on success, 0 otherwise (nothing to undo, busy, no routine for the
+  // kind, or a routine that failed); doc is the document whose edits these
+  // are, view may be null.
+  int32_t undo(KwpDoc* doc, KwpView* view);
+  int32_t redo(KwpDoc* doc, KwpView* view);
+
+  // ---- capture functions ----
+  // Typing: merges into the top typing record when the new characters
+  // follow it directly; a count dropping to 0 removes the entry.
+  bool recordTyping(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index, int32_t count,
+                    bool mayMerge);
+  bool recordInsert(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index, int32_t count);
+  // Removes count characters at the index (into the following lines too)
+  // and records them, merging with the top deletion record when the delete
+  // continues it in the same direction. False with nothing removed.
+  bool recordDeleteChars(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index, int32_t count,
+                         bool forward);
+  // The string now at the position and the one it replaced (each cut to
+  // 260 units).
+  bool recordReplaceString(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
+                           const uint16_t* oldText, int32_t oldLength, const uint16_t* newText,
+                           int32_t newLength);
+  // A marker pair: the start marker at (startLine, startIndex), the end
+  // marker at (endLine, endIndex) (the same cell for a one-cell pair).
+  static KwpUndoCharPair* captureCharPair(KwpDoc* doc, KwpLine* startLine, int32_t startIndex,
+                                          KwpLine* endLine, int32_t endIndex);
+
+  // ---- inspection ----
+  const BoundedStack& undoStack() const { return m_undo; }
+  const BoundedStack& redoStack() const { return m_redo; }
+  KwpUndoEntry* topUndo() const { return static_cast<KwpUndoEntry*>(m_undo.top()); }
+  KwpUndoEntry* topRedo() const { return static_cast<KwpUndoEntry*>(m_redo.top()); }
+  bool isIdle() const { return m_bBusy == 0 && m_bResetRequested == 0; }
+
+ private:
+  BoundedStack m_undo;
+  BoundedStack m_redo;
+  uint8_t m_bBusy = 0;
+  uint8_t m_bResetRequested = 0;
+  uint8_t m_bProvisionalTop = 0;
+  uint8_t m_bGrouping = 0;
+  uint8_t m_bGroupStartPending = 0;
+  uint8_t m_bDiscard = 0;
+  uint8_t m_bRedoMark = 0;
+
+  void trimHistory();
+  int32_t apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, bool redo);
+  void markChanged(KwpDoc* doc);
+  void finishView(KwpDoc* doc, KwpView* view);
 };

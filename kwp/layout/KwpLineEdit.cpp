@@ -7,6 +7,7 @@
 
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
@@ -14,6 +15,12 @@
 #include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
+
+// Recording is switched off for the engine (imports, scripted edits).
+bool undoOff() {
+  const KwpEnvState* env = KwpEnvState::current();
+  return env != nullptr && env->m_bUndoOff != 0;
+}
 
 KwpItemList* cellsOf(KwpLine* line) {
   if (line->cells() == nullptr) line->setCells(new KwpItemList());
@@ -59,13 +66,16 @@ void appendCells(KwpItemList* destination, const KwpItemList* source) {
 }
 
 int32_t insertChar(KwpDoc* doc, KwpLine* line, int32_t index, const KwpChar& cell, bool record) {
-  (void)doc;
-  (void)record;
   if (line == nullptr) return 0;
   KwpItemList* list = cellsOf(line);
   if (index < 0 || index > static_cast<int32_t>(list->count())) return 0;
   if (!insertCells(list, index, &cell, 1)) return 0;
   markPending(line);
+  if (record && doc != nullptr && !undoOff() &&
+      !doc->m_undo.recordInsert(doc, line->ownerFrame(), line, index, 1)) {
+    // An insertion the history does not know would make its positions wrong.
+    doc->m_undo.resetUndoData();
+  }
   return 1;
 }
 
@@ -94,11 +104,20 @@ int32_t extractChars(KwpLine* line, int32_t index, int32_t count, KwpItemList* o
   return left == 0 ? 1 : 0;
 }
 
-int32_t deleteChars(KwpDoc* doc, KwpLine* line, int32_t index, int32_t count, bool notify,
+int32_t deleteChars(KwpDoc* doc, KwpLine* line, int32_t index, int32_t count, bool forward,
                     bool record) {
-  (void)doc;
-  (void)notify;
-  (void)record;
+  if (record && doc != nullptr && !undoOff()) {
+    if (doc->m_undo.recordDeleteChars(doc, line != nullptr ? line->ownerFrame() : nullptr, line,
+                                      index, count, forward)) {
+      return 1;
+    }
+    // Not recorded (no saved position): removed all the same, and the
+    // history, which no longer matches the text, is dropped.
+    if (extractChars(line, index, count, nullptr, true) == 0) return 0;
+    doc->m_undo.resetUndoData();
+    return 1;
+  }
+  if (doc != nullptr && undoOff()) doc->m_undo.resetUndoData();
   return extractChars(line, index, count, nullptr, true);
 }
 

@@ -26,11 +26,14 @@ struct KwpCloneContext {
 
 namespace KwpLayout {
 
+// With record the insertion is recorded for undo unless recording is off.
 int32_t insertChar(KwpDoc* doc, KwpLine* line, int32_t index, const KwpChar& cell, bool record);
 // Copies count cells from the index on (into the following lines too) into
 // out; with remove they leave their lines, which become pending.
 int32_t extractChars(KwpLine* line, int32_t index, int32_t count, KwpItemList* out, bool remove);
-int32_t deleteChars(KwpDoc* doc, KwpLine* line, int32_t index, int32_t count, bool notify,
+// With record the removal is recorded for undo (forward: a delete after the
+// caret, else before it; consecutive ones merge) unless recording is off.
+int32_t deleteChars(KwpDoc* doc, KwpLine* line, int32_t index, int32_t count, bool forward,
                     bool record);
 // Moves the cells from the index on into target (in front of its cells) or a
 // new line inserted after the line; the line that received them, or null.

@@ -30,6 +30,7 @@ class KwpLinkedText;
 class KwpPage;
 class KwpPageArray;
 class KwpParaPropsPool;
+class KwpUndoManager;
 struct KwpViewerScroll;
 
 class KwpView {
@@ -207,6 +208,17 @@ class KwpView {
   // The same without a view (the HTML reader), appended to the anchored frames.
   static int32_t anchorFrameInline(KwpDoc* doc, KwpLine* line, int32_t position, KwpFrame* frame);
 
+  // ---- undo and redo ----
+  // The undo manager of the view's document, null without a document.
+  KwpUndoManager* undoManager() const;
+  // Undo, redo and cancel (undo of the top cancellable step, dropped
+  // instead of kept for redo): 1 done; 0 nothing to do, or failed, which
+  // wipes the history. A current page beyond the pages left is lowered to
+  // the last page and the whole surface redrawn.
+  int32_t undoCommand();
+  int32_t redoCommand();
+  int32_t cancelCommand();
+
   // ---- fields (read and written by the viewer painters too) ----
   // Document links: null between reset and attach.
   KwpDoc* m_pDoc = nullptr;                   // borrowed
@@ -318,4 +330,6 @@ class KwpView {
   KwpLinkedText* buildLineSet(const std::vector<std::vector<uint16_t>>& pieces, uint16_t propIndex,
                               bool plain);
   void finishInsertion(KwpLine* first, KwpLine* last, bool relayout, int32_t kind, bool full);
+  // Runs one history command (0 undo, 1 redo, 2 cancel).
+  int32_t runHistoryCommand(int32_t which);
 };

@@ -1,0 +1,684 @@
+// Undo and redo: the bounded stacks, step grouping and the ten-step
+// history, saved positions, the capture functions of text spans, marker
+// pairs and replaced strings, and the routines that take those edits back
+// and do them again.
+#include "kwp/KwpUndoManager.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpHyperlinkList.h"
+#include "kwp/KwpItemList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTextPos.h"
+#include "kwp/layout/KwpAnchorSearch.h"
+#include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpTextPositions.h"
+#include "kwp/view/KwpView.h"
+#include "platform/BTrace.h"
+
+namespace {
+
+// A flow holds far fewer lines; the count ends a ring that loops.
+constexpr int32_t kMaxFlowLines = 1 << 22;
+// One recorded character span; larger edits are not merged or copied.
+constexpr int32_t kMaxSpan = 1 << 24;
+
+// The first line of the text a saved position counts from.
+KwpLine* firstLineOf(KwpDoc* doc, uint8_t type, KwpFrame* frame) {
+  if (type == kKwpFrameBody && doc != nullptr) {
+    if (KwpLine* l = doc->getFirstBodyLine()) return l;
+  }
+  if (frame == nullptr) return nullptr;
+  if (frame->m_nType == kKwpFrameCell && frame->m_pCell != nullptr) {
+    if (KwpLine* l = frame->m_pCell->firstTextLine()) return l;
+  }
+  return KwpFrame::firstLine(frame);
+}
+
+// Paragraph and offset of (line, index) counted from first; 0 when line is
+// not in first's flow.
+int32_t paragraphOffsetFrom(KwpLine* first, KwpLine* line, int32_t index, int32_t* para,
+                            int32_t* offset) {
+  int32_t p = 0, o = 0, budget = kMaxFlowLines;
+  KwpLine* l = first;
+  for (; l != nullptr && l != line && budget-- > 0; l = l->nextInFlow()) {
+    if (l->isParaEnd()) {
+      ++p;
+      o = 0;
+    } else {
+      o += l->getCount();
+    }
+  }
+  if (l != line || l == nullptr) return 0;
+  *para = p;
+  *offset = o + index;
+  return 1;
+}
+
+KwpFrame* frameOfPosition(KwpDoc* doc, const KwpUndoItem& item) {
+  KwpFrame* f = nullptr;
+  if (KwpPage* page = doc->getPageAt(item.pageNumber)) f = page->findFrameById(item.frameId);
+  if (f == nullptr) f = KwpLayout::findFrameById(doc, item.frameId);
+  return f;
+}
+
+bool isTextFrameType(uint8_t type) {
+  return type == kKwpFrameBody || type == kKwpFrameTextBox || type == kKwpFrameCell ||
+         type == kKwpFrameNotes || type == kKwpFrameHeader || type == kKwpFrameFooter;
+}
+
+// A new model object, null when the engine heap refuses it.
+template <class T, class... Args>
+T* make(Args&&... args) {
+  try {
+    return new T(std::forward<Args>(args)...);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+void dropFindAll() { KwpEnvState::dropPendingInputOf(KwpEnvState::current()); }
+
+// Inserts the cells at the position, in order; the number inserted.
+int32_t insertCellsAt(KwpDoc* doc, const KwpTextPos& pos, const KwpItemList* cells) {
+  if (cells == nullptr || pos.line == nullptr) return 0;
+  const int32_t n = static_cast<int32_t>(cells->count());
+  int32_t done = 0;
+  for (; done < n; ++done) {
+    if (KwpLayout::insertChar(doc, pos.line, pos.offset + done, *cells->cellAt(done), false) == 0)
+      break;
+  }
+  return done;
+}
+
+void placeCaret(KwpDoc* doc, KwpLine* line, int32_t offset) {
+  if (line == nullptr) return;
+  doc->m_caret.setLine(line, std::min(offset, line->getCount()), kKwpCaretInsert, false, false);
+}
+
+// Takes the span's characters out of the text into its copy.
+int32_t takeSpanOut(KwpDoc* doc, KwpUndoTextSpan* span) {
+  KwpTextPos pos;
+  if (span->count <= 0 || span->position.resolve(doc, &pos, 0) == 0) return 0;
+  KwpItemList* out = make<KwpItemList>();
+  if (out == nullptr) return 0;
+  if (KwpLayout::extractChars(pos.line, pos.offset, span->count, out, false) == 0 ||
+      KwpLayout::extractChars(pos.line, pos.offset, span->count, nullptr, true) == 0) {
+    delete out;
+    return 0;
+  }
+  delete span->text;
+  span->text = out;
+  KwpLineState::setPending(pos.line, true);
+  placeCaret(doc, pos.line, pos.offset);
+  return 1;
+}
+
+// Puts the span's saved characters back at its position and forgets them.
+int32_t redoInsertChar(KwpDoc* doc, KwpUndoTextSpan* span) {
+  KwpTextPos pos;
+  if (span->text == nullptr || span->position.resolve(doc, &pos, 0) == 0) return 0;
+  const int32_t n = static_cast<int32_t>(span->text->count());
+  const int32_t done = insertCellsAt(doc, pos, span->text);
+  if (done != n) {
+    if (done > 0) KwpLayout::extractChars(pos.line, pos.offset, done, nullptr, true);
+    return 0;
+  }
+  bool links = false;
+  for (int32_t i = 0; i < n; ++i) links |= span->text->cellAt(i)->getKind() == kKwpCharHyperlink;
+  if (links) pos.line->setFlag(kKwpLineHasLinks, 1);
+  delete span->text;
+  span->text = nullptr;
+  placeCaret(doc, pos.line, pos.offset + n);
+  return 1;
+}
+
+int32_t removeCellAt(KwpDoc* doc, const KwpUndoItem& at, const KwpChar& expect) {
+  KwpTextPos pos;
+  if (at.resolve(doc, &pos, 0) == 0) return 0;
+  const KwpChar* c = pos.line->getAt(pos.offset);
+  if (c == nullptr || c->code != expect.code || c->getKind() != expect.getKind()) return 0;
+  if (KwpLayout::deleteChars(doc, pos.line, pos.offset, 1, false, false) == 0) return 0;
+  KwpCaret& caret = doc->m_caret;
+  if (caret.caretLine == pos.line && caret.caretOffset > pos.offset) --caret.caretOffset;
+  if (caret.anchorLine == pos.line && caret.anchorOffset > pos.offset) --caret.anchorOffset;
+  return 1;
+}
+
+int32_t insertCellAt(KwpDoc* doc, const KwpUndoItem& at, const KwpChar& cell) {
+  KwpTextPos pos;
+  if (at.resolve(doc, &pos, 0) == 0) return 0;
+  if (KwpLayout::insertChar(doc, pos.line, pos.offset, cell, false) == 0) return 0;
+  if (cell.getKind() == kKwpCharHyperlink) pos.line->setFlag(kKwpLineHasLinks, 1);
+  KwpCaret& caret = doc->m_caret;
+  if (caret.caretLine == pos.line && caret.caretOffset >= pos.offset) ++caret.caretOffset;
+  if (caret.anchorLine == pos.line && caret.anchorOffset >= pos.offset) ++caret.anchorOffset;
+  return 1;
+}
+
+// Takes both markers out (the end first, so the start's place holds).
+int32_t removePair(KwpDoc* doc, const KwpUndoCharPair* pair) {
+  if (pair->single != 0) return removeCellAt(doc, pair->start, pair->startChar);
+  KwpTextPos endPos;
+  if (pair->end.resolve(doc, &endPos, 0) == 0 || pair->start.resolve(doc, &endPos, 0) == 0)
+    return 0;
+  if (removeCellAt(doc, pair->end, pair->endChar) == 0) return 0;
+  if (removeCellAt(doc, pair->start, pair->startChar) == 0) {
+    insertCellAt(doc, pair->end, pair->endChar);
+    return 0;
+  }
+  return 1;
+}
+
+// Puts both markers back (the start first: the end's place was saved with
+// the start in the text).
+int32_t insertPair(KwpDoc* doc, const KwpUndoCharPair* pair) {
+  if (pair->single != 0) return insertCellAt(doc, pair->start, pair->startChar);
+  if (insertCellAt(doc, pair->start, pair->startChar) == 0) return 0;
+  if (insertCellAt(doc, pair->end, pair->endChar) == 0) {
+    removeCellAt(doc, pair->start, pair->startChar);
+    return 0;
+  }
+  return 1;
+}
+
+// Exchanges the string now at the position with the saved one.
+int32_t exchangeString(KwpDoc* doc, KwpUndoReplaceString* r) {
+  KwpTextPos pos;
+  if (r->position.resolve(doc, &pos, 0) == 0) return 0;
+  KwpItemList present;
+  if (r->newLength > 0 &&
+      KwpLayout::extractChars(pos.line, pos.offset, r->newLength, &present, false) == 0)
+    return 0;
+  KwpChar look{0, 0};
+  if (present.count() > 0) {
+    look = *present.cellAt(0);
+  } else if (const KwpChar* before = pos.offset > 0 ? pos.line->getAt(pos.offset - 1) : nullptr) {
+    look = *before;
+  }
+  KwpItemList replacement(r->oldLength);
+  for (int32_t i = 0; i < r->oldLength; ++i) {
+    KwpChar* c = replacement.cellAt(i);
+    *c = look;
+    c->code = r->oldText[i];
+  }
+  if (r->newLength > 0 &&
+      KwpLayout::extractChars(pos.line, pos.offset, r->newLength, nullptr, true) == 0)
+    return 0;
+  insertCellsAt(doc, pos, &replacement);
+  uint16_t keep[KwpUndoReplaceString::kMaxUnits + 1] = {};
+  const int32_t keepLength = r->newLength;
+  std::copy(r->newText, r->newText + keepLength, keep);
+  std::copy(r->oldText, r->oldText + r->oldLength, r->newText);
+  r->newLength = r->oldLength;
+  std::copy(keep, keep + keepLength, r->oldText);
+  r->oldLength = keepLength;
+  r->newText[r->newLength] = 0;
+  r->oldText[r->oldLength] = 0;
+  placeCaret(doc, pos.line, pos.offset + r->newLength);
+  return 1;
+}
+
+int32_t copyUnits(uint16_t* to, const uint16_t* from, int32_t length) {
+  const int32_t n = from == nullptr ? 0 : std::clamp(length, 0, KwpUndoReplaceString::kMaxUnits);
+  if (n > 0) std::copy(from, from + n, to);
+  to[n] = 0;
+  return n;
+}
+
+}  // namespace
+
+// ---- BoundedStack ----
+
+KwpObject* BoundedStack::push(KwpObject* element) {
+  if (element == nullptr) return nullptr;
+  while (count() >= m_nLimit && !m_items.empty()) {
+    delete m_items.front();
+    m_items.erase(m_items.begin());
+  }
+  try {
+    m_items.push_back(element);
+  } catch (const std::bad_alloc&) {
+    delete element;
+    return nullptr;
+  }
+  return element;
+}
+
+KwpObject* BoundedStack::pop(bool deleteIt) {
+  if (m_items.empty()) return nullptr;
+  KwpObject* e = m_items.back();
+  m_items.pop_back();
+  if (deleteIt) delete e;
+  return e;
+}
+
+void BoundedStack::removeRange(int32_t index, int32_t n) {
+  if (index < 0 || index >= count() || n <= 0) return;
+  const int32_t end = std::min(count(), index + n);
+  m_items.erase(m_items.begin() + index, m_items.begin() + end);
+}
+
+void BoundedStack::deleteAll() {
+  std::vector<KwpObject*> items;
+  items.swap(m_items);
+  for (KwpObject* e : items) delete e;
+}
+
+// ---- KwpUndoItem ----
+
+int32_t KwpUndoItem::init(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index) {
+  clear();
+  if (doc == nullptr || frame == nullptr || line == nullptr || index < 0) return 0;
+  KwpFrame* idFrame = frame;
+  if (frame->m_nType == kKwpFrameCell && frame->m_pCell != nullptr &&
+      (frame->m_pCell->m_nPieceState == 2 || frame->m_pCell->m_nPieceState == 3)) {
+    KwpCell* master = frame->m_pCell->findMasterPiece();
+    if (master == nullptr || master->m_pFrame == nullptr) return 0;
+    idFrame = master->m_pFrame;
+  }
+  KwpPage* page = idFrame->storedPage();
+  int32_t para = 0, offset = 0;
+  if (paragraphOffsetFrom(firstLineOf(doc, frame->m_nType, idFrame), line, index, &para,
+                          &offset) == 0) {
+    return 0;
+  }
+  frameType = frame->m_nType;
+  pageNumber = page != nullptr && page->m_nPageNumber > 0 ? page->m_nPageNumber : 1;
+  frameId = idFrame->m_nId;
+  lineKey = line->m_nGroupRef;
+  lineIndex = para;
+  charOffset = offset;
+  return 1;
+}
+
+int32_t KwpUndoItem::resolve(KwpDoc* doc, KwpTextPos* out, int32_t flags) const {
+  (void)flags;
+  if (doc == nullptr || out == nullptr || frameType == 0) return 0;
+  KwpLine* first = nullptr;
+  if (frameType == kKwpFrameBody) {
+    first = doc->getFirstBodyLine();
+  } else {
+    KwpFrame* f = frameOfPosition(doc, *this);
+    if (f == nullptr || !isTextFrameType(f->m_nType)) return 0;
+    first = firstLineOf(doc, f->m_nType, f);
+  }
+  if (first == nullptr) return 0;
+  KwpTextPos pos;
+  if (KwpLayout::paragraphOffsetToPosition(first, lineIndex, charOffset, &pos, true) == 0 ||
+      pos.line == nullptr) {
+    return 0;
+  }
+  *out = pos;
+  return 1;
+}
+
+bool KwpUndoItem::equals(const KwpUndoItem& o) const {
+  return frameType == o.frameType && pageNumber == o.pageNumber && frameId == o.frameId &&
+         lineKey == o.lineKey && lineIndex == o.lineIndex;
+}
+
+int32_t KwpUndoItem::compareSpan(const KwpUndoItem& other, int32_t length) const {
+  if (length > 29999 || !equals(other)) return 0;
+  const int64_t o = charOffset, p = other.charOffset;
+  if (o == p) return 1;
+  if (o == p + length) return 2;
+  if (p < o && o < p + length) return 3;
+  if (o == p - length) return 4;
+  return 0;
+}
+
+// ---- records ----
+
+KwpUndoTextSpan::~KwpUndoTextSpan() { delete text; }
+
+// ---- KwpUndoManager ----
+
+KwpUndoManager::KwpUndoManager(int32_t limit) {
+  m_undo.setLimit(limit);
+  m_redo.setLimit(limit);
+}
+
+KwpUndoManager::~KwpUndoManager() = default;
+
+void KwpUndoManager::resetUndoData() {
+  BTrace("PALTREN resetUndoData");
+  if (m_bBusy != 0) {
+    m_bResetRequested = 1;
+    return;
+  }
+  m_undo.deleteAll();
+  m_redo.deleteAll();
+  m_bProvisionalTop = 0;
+}
+
+void KwpUndoManager::trimHistory() {
+  int32_t steps = 0;
+  for (int32_t i = 0; i < m_undo.count(); ++i) {
+    if (static_cast<KwpUndoEntry*>(m_undo.at(i))->continues == 0) ++steps;
+  }
+  if (m_undo.count() <= kMaxSteps - 1 || steps <= kMaxSteps - 1) return;
+  // The oldest step: its first entry and those continuing it.
+  int32_t n = 1;
+  while (n < m_undo.count() && static_cast<KwpUndoEntry*>(m_undo.at(n))->continues == 1) ++n;
+  for (int32_t i = 0; i < n; ++i) delete m_undo.at(i);
+  m_undo.removeRange(0, n);
+}
+
+bool KwpUndoManager::record(int32_t kind, KwpObject* rec) {
+  dropFindAll();
+  if (rec == nullptr) return false;
+  KwpUndoEntry* entry = make<KwpUndoEntry>(kind, rec);
+  if (entry == nullptr) {
+    delete rec;
+    return false;
+  }
+  m_redo.deleteAll();
+  entry->continues = m_bGrouping != 0 && m_bGroupStartPending == 0 ? 1 : 0;
+  m_bGroupStartPending = 0;
+  m_bProvisionalTop = 0;
+  if (entry->continues == 0) trimHistory();
+  return m_undo.push(entry) != nullptr;
+}
+
+bool KwpUndoManager::push(int32_t kind, KwpObject* rec) {
+  if (rec == nullptr) return false;
+  if (m_bProvisionalTop != 0) m_undo.pop(true);
+  KwpUndoEntry* entry = make<KwpUndoEntry>(kind, rec);
+  if (entry == nullptr) {
+    delete rec;
+    return false;
+  }
+  m_redo.deleteAll();
+  m_bProvisionalTop = 1;
+  return m_undo.push(entry) != nullptr;
+}
+
+bool KwpUndoManager::setGrouping(bool on) {
+  const bool previous = m_bGrouping != 0;
+  if (!previous) m_bGroupStartPending = on ? 1 : 0;
+  m_bGrouping = on ? 1 : 0;
+  return previous;
+}
+
+bool KwpUndoManager::canCancel() const {
+  const KwpUndoEntry* top = topUndo();
+  if (top == nullptr || !isIdle() || top->record == nullptr) return false;
+  switch (top->kind) {
+    case 2025:
+    case 2034:
+    case 2035:
+    case 2065:
+    case 2075:
+    case 2080:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, bool redo) {
+  KwpObject* rec = entry->record;
+  switch (entry->kind) {
+    case 2102:
+    case 2103:
+    case 2104:
+      return 1;
+    case kKwpUndoStepMarker:
+      return view != nullptr ? 1 : 0;
+    default:
+      break;
+  }
+  if (doc == nullptr) return 0;
+  switch (entry->kind) {
+    case kKwpUndoTyping: {
+      auto* span = static_cast<KwpUndoTextSpan*>(rec);
+      return redo ? redoInsertChar(doc, span) : takeSpanOut(doc, span);
+    }
+    case kKwpUndoDeleteChars: {
+      auto* span = static_cast<KwpUndoTextSpan*>(rec);
+      return redo ? takeSpanOut(doc, span) : redoInsertChar(doc, span);
+    }
+    case kKwpUndoMarkerPairInserted: {
+      auto* pair = static_cast<KwpUndoCharPair*>(rec);
+      return redo ? insertPair(doc, pair) : removePair(doc, pair);
+    }
+    case kKwpUndoMarkerPairRemoved: {
+      auto* pair = static_cast<KwpUndoCharPair*>(rec);
+      return redo ? removePair(doc, pair) : insertPair(doc, pair);
+    }
+    case kKwpUndoReplaceString:
+      return exchangeString(doc, static_cast<KwpUndoReplaceString*>(rec));
+    default:
+      return 0;
+  }
+}
+
+void KwpUndoManager::markChanged(KwpDoc* doc) {
+  if (doc == nullptr) return;
+  if (doc->m_nViewKind == 3) {
+    KwpFrame* f = doc->m_caret.mode != kKwpCaretNone ? doc->m_caret.currentFrame() : nullptr;
+    if (f == nullptr) f = doc->m_selFrames.firstItem();
+    if (f == nullptr && doc->m_tableSel.currentTable() != nullptr)
+      f = KwpLayout::findFrameById(doc, doc->m_tableSel.currentTableId());
+    if (KwpPage* page = f != nullptr ? f->storedPage() : nullptr) {
+      page->setContentChanged(true);
+      return;
+    }
+  }
+  doc->setModified(true);
+}
+
+void KwpUndoManager::finishView(KwpDoc* doc, KwpView* view) {
+  (void)view;
+  if (doc != nullptr) doc->m_caret.composeLength = 0;
+}
+
+int32_t KwpUndoManager::undo(KwpDoc* doc, KwpView* view) {
+  if (!canUndo()) return 0;
+  if (view != nullptr && view->pointerMode != 0) view->pointerMode = 0;
+  dropFindAll();
+  KwpUndoEntry* entry = topUndo();
+  if (entry == nullptr || entry->record == nullptr) return 0;
+  m_bBusy = 1;
+  m_bProvisionalTop = 0;
+  const int32_t ok = apply(doc, view, entry, false);
+  m_bBusy = 0;
+  if (ok == 0 || m_bResetRequested != 0) {
+    m_bResetRequested = 0;
+    return 0;
+  }
+  markChanged(doc);
+  const bool continued = entry->continues == 1;
+  if (m_bDiscard != 0) {
+    m_undo.pop(true);
+    if (continued && canCancel()) undo(doc, view);
+  } else {
+    m_undo.pop(false);
+    m_redo.push(entry);
+    if (continued && canUndo()) undo(doc, view);
+  }
+  finishView(doc, view);
+  return 1;
+}
+
+int32_t KwpUndoManager::redo(KwpDoc* doc, KwpView* view) {
+  if (!canRedo()) return 0;
+  if (view != nullptr && view->pointerMode != 0) view->pointerMode = 0;
+  dropFindAll();
+  KwpUndoEntry* entry = topRedo();
+  if (entry == nullptr || entry->record == nullptr) return 0;
+  m_bBusy = 1;
+  m_bProvisionalTop = 0;
+  m_bRedoMark = 1;
+  const int32_t ok = apply(doc, view, entry, true);
+  m_bBusy = 0;
+  if (ok == 0 || m_bResetRequested != 0) {
+    m_bResetRequested = 0;
+    return 0;
+  }
+  markChanged(doc);
+  m_redo.pop(false);
+  m_undo.push(entry);
+  const KwpUndoEntry* next = topRedo();
+  if (next != nullptr && isIdle() && next->record != nullptr && next->continues == 1)
+    redo(doc, view);
+  finishView(doc, view);
+  return 1;
+}
+
+// ---- capture functions ----
+
+bool KwpUndoManager::recordTyping(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
+                                  int32_t count, bool mayMerge) {
+  KwpUndoItem at;
+  if (count == 0 || at.init(doc, frame, line, index) == 0) return false;
+  KwpUndoEntry* top = topUndo();
+  if (mayMerge && top != nullptr && top->kind == kKwpUndoTyping && top->record != nullptr) {
+    auto* span = static_cast<KwpUndoTextSpan*>(top->record);
+    if (span->mergeable != 0 && at.compareSpan(span->position, span->count) == 2 &&
+        static_cast<int64_t>(span->count) + count <= kMaxSpan) {
+      dropFindAll();
+      m_redo.deleteAll();
+      span->count += count;
+      if (span->count <= 0) m_undo.pop(true);
+      return true;
+    }
+  }
+  if (count < 0) return false;
+  KwpUndoTextSpan* span = make<KwpUndoTextSpan>();
+  if (span == nullptr) return false;
+  span->position = at;
+  span->count = count;
+  span->mergeable = 1;
+  return record(kKwpUndoTyping, span);
+}
+
+bool KwpUndoManager::recordInsert(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
+                                  int32_t count) {
+  KwpUndoItem at;
+  if (count <= 0 || at.init(doc, frame, line, index) == 0) return false;
+  KwpUndoTextSpan* span = make<KwpUndoTextSpan>();
+  if (span == nullptr) return false;
+  span->position = at;
+  span->count = count;
+  span->mergeable = 0;
+  return record(kKwpUndoTyping, span);
+}
+
+bool KwpUndoManager::recordDeleteChars(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
+                                       int32_t count, bool forward) {
+  if (line == nullptr || count <= 0 || count > kMaxSpan || index < 0 || index > line->getCount())
+    return false;
+  KwpUndoItem at;
+  if (at.init(doc, frame, line, index) == 0) return false;
+  KwpItemList* copy = make<KwpItemList>();
+  if (copy == nullptr) return false;
+  if (KwpLayout::extractChars(line, index, count, copy, false) == 0) {
+    delete copy;
+    return false;
+  }
+  KwpUndoEntry* top = topUndo();
+  auto* span = top != nullptr && top->kind == kKwpUndoDeleteChars
+                   ? static_cast<KwpUndoTextSpan*>(top->record)
+                   : nullptr;
+  bool merged = false;
+  if (span != nullptr && span->text != nullptr &&
+      static_cast<int64_t>(span->count) + count <= kMaxSpan) {
+    if (forward && span->mergeable == 1 && at.compareSpan(span->position, count) == 1) {
+      KwpLayout::appendCells(span->text, copy);
+      span->count += count;
+      merged = true;
+    } else if (!forward && span->mergeable == 0 && at.compareSpan(span->position, count) == 4) {
+      KwpItemList* joined = make<KwpItemList>();
+      if (joined != nullptr) {
+        KwpLayout::appendCells(joined, copy);
+        KwpLayout::appendCells(joined, span->text);
+        delete span->text;
+        span->text = joined;
+        span->position.charOffset -= count;
+        span->count += count;
+        merged = true;
+      }
+    }
+  }
+  if (KwpLayout::extractChars(line, index, count, nullptr, true) == 0) {
+    // Not removed: a merge would claim characters still in the text.
+    delete copy;
+    if (merged) resetUndoData();
+    return false;
+  }
+  if (merged) {
+    dropFindAll();
+    m_redo.deleteAll();
+    delete copy;
+    return true;
+  }
+  span = make<KwpUndoTextSpan>();
+  if (span == nullptr) {
+    delete copy;
+    resetUndoData();  // the characters are gone without a record
+    return true;
+  }
+  span->position = at;
+  span->count = count;
+  span->mergeable = forward ? 1 : 0;
+  span->text = copy;
+  if (!record(kKwpUndoDeleteChars, span)) resetUndoData();
+  return true;
+}
+
+bool KwpUndoManager::recordReplaceString(KwpDoc* doc, KwpFrame* frame, KwpLine* line,
+                                         int32_t index, const uint16_t* oldText,
+                                         int32_t oldLength, const uint16_t* newText,
+                                         int32_t newLength) {
+  KwpUndoReplaceString* r = make<KwpUndoReplaceString>();
+  if (r == nullptr) return false;
+  if (r->position.init(doc, frame, line, index) == 0) {
+    delete r;
+    return false;
+  }
+  r->oldLength = copyUnits(r->oldText, oldText, oldLength);
+  r->newLength = copyUnits(r->newText, newText, newLength);
+  return record(kKwpUndoReplaceString, r);
+}
+
+KwpUndoCharPair* KwpUndoManager::captureCharPair(KwpDoc* doc, KwpLine* startLine,
+                                                 int32_t startIndex, KwpLine* endLine,
+                                                 int32_t endIndex) {
+  if (doc == nullptr || startLine == nullptr || endLine == nullptr) return nullptr;
+  const KwpChar* s = startLine->getAt(startIndex);
+  const KwpChar* e = endLine->getAt(endIndex);
+  if (s == nullptr || e == nullptr) return nullptr;
+  KwpUndoCharPair* pair = make<KwpUndoCharPair>();
+  if (pair == nullptr) return nullptr;
+  if (pair->start.init(doc, startLine->ownerFrame(), startLine, startIndex) == 0 ||
+      pair->end.init(doc, endLine->ownerFrame(), endLine, endIndex) == 0) {
+    delete pair;
+    return nullptr;
+  }
+  pair->startChar = *s;
+  pair->endChar = *e;
+  pair->single = startLine == endLine && startIndex == endIndex ? 1 : 0;
+  if (s->getKind() == kKwpCharHyperlink) {
+    const KwpHyperlinkList& links = doc->m_linkStore.m_hyperlinks;
+    for (int32_t i = 0; i < links.count(); ++i) {
+      if (links.at(i)->id == s->code) {
+        pair->namedIndex = i;
+        break;
+      }
+    }
+  }
+  return pair;
+}

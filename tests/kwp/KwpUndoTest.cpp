@@ -1,0 +1,323 @@
+// Undo and redo of the word-processor document: bounded stacks, steps and
+// the ten-step history, grouping, provisional entries, saved positions that
+// survive relayout, merged typing and deletion records, replaced strings,
+// link marker pairs and the view's history commands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout/KwpFrameFixture.h"
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpHyperlinkList.h"
+#include "kwp/KwpTextPos.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/layout/KwpLineEdit.h"
+
+namespace {
+
+// Counts its live instances, so that the tests see what the stacks delete.
+class Tracked : public KwpObject {
+ public:
+  explicit Tracked(int32_t* live) : m_live(live) { ++*m_live; }
+  ~Tracked() override { --*m_live; }
+
+ private:
+  int32_t* m_live;
+};
+
+class KwpUndoTest : public KwpFrameTest {
+ protected:
+  KwpUndoManager& undo() { return doc()->m_undo; }
+  KwpHyperlinkList& links() { return doc()->m_linkStore.m_hyperlinks; }
+  KwpLine* textLine(const std::string& s) {
+    KwpLine* l = line(body(), {});
+    for (char ch : s) KwpLayout::insertChar(doc(), l, l->getCount(), text(ch), false);
+    return l;
+  }
+  static std::string textOf(const KwpLine* l) {
+    std::string s;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      s += c->getKind() == kKwpCharHyperlink ? ((c->getFlags() & 1) ? '[' : ']')
+                                              : static_cast<char>(c->code);
+    }
+    return s;
+  }
+  // Types s at the index as the typing path does: cells in, then recorded.
+  void type(KwpLine* l, int32_t at, const std::string& s) {
+    for (size_t i = 0; i < s.size(); ++i)
+      KwpLayout::insertChar(doc(), l, at + static_cast<int32_t>(i), text(s[i]), false);
+    undo().recordTyping(doc(), body(), l, at, static_cast<int32_t>(s.size()), true);
+  }
+  void TearDown() override {
+    undo().resetUndoData();
+    doc()->m_caret.reset();
+    KwpFrameTest::TearDown();
+  }
+};
+
+class BoundedStackTest : public KrTestHeap {};
+
+TEST_F(BoundedStackTest, FullStackDropsItsOldestElement) {
+  int32_t live = 0;
+  {
+    BoundedStack stack;
+    EXPECT_EQ(stack.limit(), 100);
+    EXPECT_EQ(stack.push(nullptr), nullptr);
+    KwpObject* first = stack.push(new Tracked(&live));
+    KwpObject* second = stack.push(new Tracked(&live));
+    for (int32_t i = 2; i < 100; ++i) stack.push(new Tracked(&live));
+    EXPECT_EQ(live, 100);
+    EXPECT_EQ(stack.at(0), first);
+    KwpObject* last = stack.push(new Tracked(&live));  // the 101st
+    EXPECT_EQ(stack.count(), 100);
+    EXPECT_EQ(live, 100);
+    EXPECT_EQ(stack.at(0), second);
+    EXPECT_EQ(stack.top(), last);
+    // Slots removed without deleting, then popped with and without delete.
+    KwpObject* bottom = stack.at(0);
+    stack.removeRange(0, 1);
+    stack.removeRange(500, 1);
+    EXPECT_EQ(stack.count(), 99);
+    delete bottom;
+    EXPECT_EQ(stack.pop(false), last);
+    delete last;
+    stack.pop(true);
+    EXPECT_EQ(live, 97);
+  }
+  EXPECT_EQ(live, 0);  // the stack deletes what it holds
+}
+
+TEST_F(KwpUndoTest, StepsGroupingAndTheTenStepHistory) {
+  // Eleven ungrouped records: the oldest step goes.
+  for (int32_t i = 0; i < 11; ++i) ASSERT_TRUE(undo().record(2102, new KwpUndoMark()));
+  EXPECT_EQ(undo().undoStack().count(), 10);
+  undo().resetUndoData();
+  EXPECT_FALSE(undo().canUndo());
+
+  // Three grouped records form one step: undone and redone at once, redone
+  // in the order they were made.
+  EXPECT_FALSE(undo().setGrouping(true));
+  KwpObject* r[3];
+  for (KwpObject*& x : r) {
+    x = new KwpUndoMark();
+    ASSERT_TRUE(undo().record(2103, x));
+  }
+  EXPECT_TRUE(undo().setGrouping(false));
+  EXPECT_EQ(undo().undoStack().count(), 3);
+  EXPECT_EQ(undo().topUndo()->continues, 1);
+  EXPECT_EQ(static_cast<KwpUndoEntry*>(undo().undoStack().at(0))->continues, 0);
+  ASSERT_EQ(undo().undo(doc(), nullptr), 1);
+  EXPECT_EQ(undo().undoStack().count(), 0);
+  EXPECT_EQ(undo().redoStack().count(), 3);
+  ASSERT_EQ(undo().redo(doc(), nullptr), 1);
+  ASSERT_EQ(undo().undoStack().count(), 3);
+  for (int32_t i = 0; i < 3; ++i)
+    EXPECT_EQ(static_cast<KwpUndoEntry*>(undo().undoStack().at(i))->record, r[i]);
+  EXPECT_TRUE(doc()->isModified());
+
+  // Older steps of ten grouped entries each still count as one step.
+  undo().resetUndoData();
+  for (int32_t step = 0; step < 12; ++step) {
+    const bool before = undo().setGrouping(true);
+    for (int32_t i = 0; i < 3; ++i) undo().record(2104, new KwpUndoMark());
+    undo().setGrouping(before);
+  }
+  EXPECT_EQ(undo().undoStack().count(), 30);
+
+  // Recording after an undo empties the redo stack.
+  ASSERT_EQ(undo().undo(doc(), nullptr), 1);
+  EXPECT_EQ(undo().redoStack().count(), 3);
+  undo().record(2102, new KwpUndoMark());
+  EXPECT_EQ(undo().redoStack().count(), 0);
+  EXPECT_FALSE(undo().record(2102, nullptr));
+}
+
+TEST_F(KwpUndoTest, ProvisionalEntriesAndFailingRoutines) {
+  ASSERT_TRUE(undo().push(kKwpUndoObjectMove, new KwpUndoMark()));
+  ASSERT_TRUE(undo().push(kKwpUndoObjectMove, new KwpUndoMark()));
+  EXPECT_EQ(undo().undoStack().count(), 1);
+  undo().record(2102, new KwpUndoMark());
+  EXPECT_EQ(undo().undoStack().count(), 2);
+  undo().push(kKwpUndoObjectMove, new KwpUndoMark());
+  EXPECT_EQ(undo().undoStack().count(), 3);  // the record is no provisional top
+
+  // A step marker needs a view; a kind without routine fails; both leave
+  // the stacks as they are.
+  undo().resetUndoData();
+  undo().record(kKwpUndoStepMarker, new KwpUndoMark());
+  EXPECT_EQ(undo().undo(doc(), nullptr), 0);
+  EXPECT_EQ(undo().undoStack().count(), 1);
+  EXPECT_EQ(undo().undo(doc(), &doc()->m_view), 1);
+  undo().record(2010, new KwpUndoMark());
+  EXPECT_EQ(undo().undo(doc(), &doc()->m_view), 0);
+  EXPECT_EQ(undo().undoStack().count(), 1);
+  EXPECT_FALSE(undo().canCancel());
+  // The view's command wipes the history after a failure.
+  EXPECT_EQ(doc()->m_view.undoCommand(), 0);
+  EXPECT_FALSE(undo().canUndo());
+  EXPECT_FALSE(undo().canRedo());
+  EXPECT_EQ(doc()->m_view.redoCommand(), 0);
+  EXPECT_EQ(doc()->m_view.cancelCommand(), 0);
+}
+
+TEST_F(KwpUndoTest, SavedPositionsCompareAndSurviveRelayout) {
+  KwpLine* l = textLine("abcdef");
+  KwpUndoItem at;
+  EXPECT_EQ(at.init(nullptr, body(), l, 4), 0);
+  EXPECT_EQ(at.init(doc(), body(), nullptr, 4), 0);
+  ASSERT_EQ(at.init(doc(), body(), l, 4), 1);
+  EXPECT_EQ(at.frameType, kKwpFrameBody);
+  EXPECT_EQ(at.pageNumber, 1);
+  // The line breaks after "abc": the position still finds the 'e'.
+  KwpLine* tail = KwpLayout::splitLine(l, 3, nullptr, nullptr);
+  ASSERT_NE(tail, nullptr);
+  KwpTextPos pos;
+  ASSERT_EQ(at.resolve(doc(), &pos, 0), 1);
+  EXPECT_EQ(pos.line, tail);
+  EXPECT_EQ(pos.offset, 1);
+  KwpUndoItem none;
+  EXPECT_EQ(none.resolve(doc(), &pos, 0), 0);
+
+  KwpUndoItem other = at;
+  struct Case {
+    int32_t offset;
+    int32_t length;
+    int32_t answer;
+  };
+  const Case cases[] = {{4, 2, 1}, {6, 2, 2}, {5, 2, 3}, {2, 2, 4},
+                        {9, 2, 0}, {4, 30000, 0}, {34004, 30000, 0}};
+  for (const Case& k : cases) {
+    KwpUndoItem self = at;
+    self.charOffset = k.offset;
+    EXPECT_EQ(self.compareSpan(other, k.length), k.answer) << k.offset << " " << k.length;
+  }
+  other.lineIndex = 1;
+  EXPECT_EQ(at.compareSpan(other, 2), 0);
+}
+
+TEST_F(KwpUndoTest, TypingMergesAndIsTakenBackAndRedone) {
+  KwpLine* l = textLine("ab");
+  type(l, 2, "cde");
+  type(l, 5, "fg");  // directly after: one record
+  ASSERT_EQ(undo().undoStack().count(), 1);
+  auto* span = static_cast<KwpUndoTextSpan*>(undo().topUndo()->record);
+  EXPECT_EQ(undo().topUndo()->kind, kKwpUndoTyping);
+  EXPECT_EQ(span->count, 5);
+  type(l, 0, "x");  // elsewhere: a new record
+  EXPECT_EQ(undo().undoStack().count(), 2);
+  EXPECT_EQ(textOf(l), "xabcdefg");
+
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "abcdefg");
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "ab");
+  EXPECT_EQ(doc()->m_caret.caretOffset, 2);
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "abcdefg");
+  EXPECT_EQ(doc()->m_caret.caretOffset, 7);
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "xabcdefg");
+
+  // Typed characters erased again through typing leave no record.
+  undo().resetUndoData();
+  type(l, 8, "hi");
+  undo().recordTyping(doc(), body(), l, 10, -2, true);
+  EXPECT_EQ(undo().undoStack().count(), 0);
+}
+
+TEST_F(KwpUndoTest, DeletionsMergeByDirection) {
+  KwpLine* l = textLine("abcdefgh");
+  // Three Backspace presses at the end: the position moves back, the text
+  // grows at the front.
+  for (int32_t at = 7; at >= 5; --at)
+    ASSERT_EQ(KwpLayout::deleteChars(doc(), l, at, 1, false, true), 1);
+  EXPECT_EQ(textOf(l), "abcde");
+  ASSERT_EQ(undo().undoStack().count(), 1);
+  auto* span = static_cast<KwpUndoTextSpan*>(undo().topUndo()->record);
+  EXPECT_EQ(undo().topUndo()->kind, kKwpUndoDeleteChars);
+  EXPECT_EQ(span->count, 3);
+  EXPECT_EQ(span->position.charOffset, 5);
+  // Three Delete presses at one place: a new record growing at its end.
+  for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(KwpLayout::deleteChars(doc(), l, 1, 1, true, true), 1);
+  EXPECT_EQ(textOf(l), "ae");
+  ASSERT_EQ(undo().undoStack().count(), 2);
+  span = static_cast<KwpUndoTextSpan*>(undo().topUndo()->record);
+  EXPECT_EQ(span->count, 3);
+  ASSERT_NE(span->text, nullptr);
+  EXPECT_EQ(span->text->cellAt(0)->code, 'b');
+  EXPECT_EQ(span->text->cellAt(2)->code, 'd');
+
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "abcde");
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "abcdefgh");
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "abcde");
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "ae");
+
+  // Bad ranges record nothing and change nothing.
+  EXPECT_EQ(KwpLayout::deleteChars(doc(), l, 5, 1, true, true), 0);
+  EXPECT_EQ(textOf(l), "ae");
+  EXPECT_EQ(undo().undoStack().count(), 2);
+}
+
+TEST_F(KwpUndoTest, ReplacedStringsAreCutAndExchanged) {
+  KwpLine* l = textLine("a12z");
+  const uint16_t now[] = {'1', '2'};
+  const uint16_t before[] = {'x', 'y', 'w'};
+  ASSERT_TRUE(undo().recordReplaceString(doc(), body(), l, 1, before, 3, now, 2));
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "axywz");
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "a12z");
+
+  std::u16string longText(300, u'q');
+  ASSERT_TRUE(undo().recordReplaceString(
+      doc(), body(), l, 1, reinterpret_cast<const uint16_t*>(longText.data()), 300, now, 2));
+  auto* r = static_cast<KwpUndoReplaceString*>(undo().topUndo()->record);
+  EXPECT_EQ(r->oldLength, 260);
+  EXPECT_EQ(r->oldText[260], 0);
+  EXPECT_FALSE(undo().recordReplaceString(doc(), body(), nullptr, 0, now, 2, now, 2));
+}
+
+TEST_F(KwpUndoTest, LinkMarkersAreUndoneAndRedone) {
+  KwpLine* l = textLine("abcd");
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(l, 3, kKwpCaretInsert, false, false);
+  caret.setSelection(l, 1, -1);
+  caret.mode = kKwpCaretText;
+  KwpLinkRecord* r = links().add(KrString("#x"), {}, {});
+  ASSERT_EQ(links().insertLink(doc(), r->id), 1);
+  EXPECT_EQ(textOf(l), "a[bc]d");
+  ASSERT_EQ(undo().topUndo()->kind, kKwpUndoMarkerPairInserted);
+  EXPECT_EQ(static_cast<KwpUndoCharPair*>(undo().topUndo()->record)->namedIndex, 0);
+
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "abcd");
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "a[bc]d");
+  ASSERT_TRUE(links().locateMarkers(l, r));
+
+  ASSERT_EQ(links().removeLink(doc(), r->id), 1);
+  EXPECT_EQ(textOf(l), "abcd");
+  ASSERT_EQ(undo().topUndo()->kind, kKwpUndoMarkerPairRemoved);
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "a[bc]d");
+  EXPECT_TRUE(links().locateMarkers(l, r));
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "abcd");
+
+  // Markers that are no longer where the record says make the undo fail,
+  // and the command drops the history.
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  KwpLayout::deleteChars(doc(), l, 1, 1, false, false);
+  EXPECT_EQ(textOf(l), "abc]d");
+  ASSERT_TRUE(undo().canUndo());
+  EXPECT_EQ(doc()->m_view.undoCommand(), 0);
+  EXPECT_FALSE(undo().canUndo());
+  EXPECT_EQ(textOf(l), "abc]d");
+}
+
+}  // namespace
