@@ -91,10 +91,22 @@ KwpLine* splitAtParagraphEnds(KwpLine* line, int32_t from, int32_t to, int32_t* 
   return line;
 }
 
-// No undo record can be made yet: the history would no longer match the
-// text, so it is dropped (the command still runs).
+// An edit the history cannot take back: the history would no longer match
+// the text, so it is dropped (the command still runs).
 void dropUndoHistory(KwpDoc* doc, bool undo) {
   if (doc != nullptr && undo && !undoSuppressed()) doc->m_undo.resetUndoData();
+}
+
+// Cells inserted into one line (no paragraph end among them) are recorded
+// as typed text, merging with the typing just before; anything else drops
+// the history.
+void recordLineInsert(KwpDoc* doc, bool undo, KwpLine* line, KwpLine* end, int32_t pos,
+                      int32_t count, bool typing) {
+  if (doc == nullptr || !undo || undoSuppressed()) return;
+  const bool ok = end == line && count > 0 &&
+                  (typing ? doc->m_undo.recordTyping(doc, line->ownerFrame(), line, pos, count, true)
+                          : doc->m_undo.recordInsert(doc, line->ownerFrame(), line, pos, count));
+  if (!ok) doc->m_undo.resetUndoData();
 }
 
 }  // namespace
@@ -161,7 +173,6 @@ int32_t KwpView::insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, i
   int32_t pos = c->caretOffset < 0 ? 0 : c->caretOffset > count ? count : c->caretOffset;
   // A Thai combining mark stays with the character it sits on.
   if (pos < count && isThaiCombining(line->getAt(pos)->code)) ++pos;
-  dropUndoHistory(m_pDoc, undo);
 
   KwpFrame* frame = line->ownerFrame();
   bool full = !(cellFlag && frame != nullptr && frame->m_nType == kKwpFrameCell);
@@ -174,10 +185,12 @@ int32_t KwpView::insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, i
     refreshParaPos(line);
     int32_t at = 0;
     KwpLine* end = splitAtParagraphEnds(line, pos, pos + n, &at);
+    recordLineInsert(m_pDoc, undo, line, end, pos, n, relayoutKind == 6);
     c->setLine(end, at, kKwpCaretInsert, false, false);
     finishInsertion(line, end, relayout, relayoutKind, full);
     return 1;
   }
+  dropUndoHistory(m_pDoc, undo);
 
   KwpLine* firstNew = lines->first();
   KwpLine* lastNew = lines->last();
@@ -278,8 +291,7 @@ int32_t KwpView::insertTextFast(const uint16_t* text, int32_t length, bool undo,
       line->getCount() > kFastLineLimit) {
     return 0;
   }
-  dropUndoHistory(m_pDoc, true);
-  (void)undo;  // recorded or not, the history no longer matches
+  if (undoSuppressed()) undo = false;
   std::vector<std::vector<uint16_t>> pieces = KwpTextCutter::cutWide(text, length);
   std::vector<uint16_t> codes;
   for (const std::vector<uint16_t>& p : pieces) codes.insert(codes.end(), p.begin(), p.end());
@@ -299,6 +311,9 @@ int32_t KwpView::insertTextFast(const uint16_t* text, int32_t length, bool undo,
   refreshParaPos(line);
   int32_t at = 0;
   KwpLine* end = splitAtParagraphEnds(line, pos, pos + static_cast<int32_t>(codes.size()), &at);
+  // Unrecorded, the insertion still leaves a history that no longer fits.
+  recordLineInsert(m_pDoc, true, line, end, pos, undo ? static_cast<int32_t>(codes.size()) : 0,
+                   true);
   c->setLine(end, at, kKwpCaretInsert, false, false);
   if (relayout) {
     KwpLayout::relayoutEdit(m_pDoc, line, end, 6, 0, 0);

@@ -320,4 +320,32 @@ TEST_F(KwpUndoTest, LinkMarkersAreUndoneAndRedone) {
   EXPECT_EQ(textOf(l), "abc]d");
 }
 
+TEST_F(KwpUndoTest, TextTypedThroughTheViewIsUndoneAsOneStep) {
+  KwpLine* l = paragraph("PQ");
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(l, 1, kKwpCaretInsert, false, false);
+  KwpView& view = doc()->m_view;
+  const std::u16string ab = u"ab", c = u"c";
+  ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(ab.data()), 2, true, false, 0), 1);
+  ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(c.data()), 1, true, false, 0), 1);
+  EXPECT_EQ(textOf(l), "PabcQ\n");
+  ASSERT_EQ(undo().undoStack().count(), 1);
+  EXPECT_EQ(static_cast<KwpUndoTextSpan*>(undo().topUndo()->record)->count, 3);
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_EQ(textOf(l), "PQ\n");
+  ASSERT_EQ(view.redoCommand(), 1);
+  EXPECT_EQ(textOf(l), "PabcQ\n");
+  EXPECT_EQ(caret.caretOffset, 4);
+
+  // Text with a paragraph end splits lines the record cannot join again:
+  // the history is dropped instead.
+  caret.setLine(l, 1, kKwpCaretInsert, false, false);
+  const std::u16string two = u"x\r\ny";
+  ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(two.data()), 4, true, false, 0), 1);
+  EXPECT_FALSE(undo().canUndo());
+  // Without recording asked for, nothing is recorded.
+  ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(c.data()), 1, false, false, 0), 1);
+  EXPECT_FALSE(undo().canUndo());
+}
+
 }  // namespace
