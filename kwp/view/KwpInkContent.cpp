@@ -156,13 +156,19 @@ void KwpInkContent::rebuildPen() {
       m_pen.setWidth(10);
       break;
     case kHighlighter:
-      // The highlighter's own pen kind belongs to the painter; the plain pen
-      // carries its width, colour, alpha and zoom meanwhile.
+      // The highlighter pen (its ink texture when the painter builds one,
+      // else a plain pen of the same width, colour, alpha and zoom).
+      m_pen.setInkPen(width, m_nRed, m_nGreen, m_nBlue, alpha, m_nZoom);
+      break;
+    case kPencil:
+      // The pencil's nib texture; without one the plain pen strokes.
       m_pen.setPenRGB(1, width, m_nRed, m_nGreen, m_nBlue);
       m_pen.setAlpha(alpha);
-      m_pen.setZoom(m_nZoom);
+      m_pen.setBuiltInTexture(0, width,
+                              m_nRed | (static_cast<uint32_t>(m_nGreen) << 8) |
+                                  (static_cast<uint32_t>(m_nBlue) << 16));
       break;
-    default:  // pen and pencil
+    default:
       m_pen.setPenRGB(1, width, m_nRed, m_nGreen, m_nBlue);
       m_pen.setAlpha(alpha);
       break;

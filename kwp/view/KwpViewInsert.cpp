@@ -249,6 +249,8 @@ int32_t KwpView::insertText(const uint16_t* text, int32_t length, bool undo, boo
     KwpLine* a = c->anchorLine;
     int32_t ao = c->anchorOffset;
     if (KwpLayout::deleteRange(m_pDoc, a, c->caretLine, ao, c->caretOffset, false) != 0) {
+      // The range goes unrecorded: the steps before it no longer fit.
+      dropUndoHistory(m_pDoc, undo);
       c->setLine(a, ao, kKwpCaretInsert, false, false);
     } else {
       c->setLine(c->caretLine, c->caretOffset, kKwpCaretInsert, false, false);

@@ -41,6 +41,18 @@ TEST_F(KwpInkContentTest, SettingsFollowTheMode) {
   EXPECT_EQ(ink.m_nAlpha, 128);
   ink.setColorRGBA(1, 2, 3, 200);  // the raw setter keeps what it is given
   EXPECT_EQ(ink.m_nAlpha, 200);
+  // The highlighter pen takes the content's colour, alpha and zoom; the
+  // pencil its colour at full strength when the content ignores its alpha.
+  EXPECT_EQ(ink.m_pen.m_nRed, 1);
+  EXPECT_EQ(ink.m_pen.m_nBlue, 3);
+  EXPECT_EQ(ink.m_pen.m_nAlpha, 200);
+  EXPECT_EQ(ink.m_pen.m_nZoom, ink.m_nZoom);
+  ink.setMode(KwpInkContent::kPencil);
+  ink.setColorRGBA(9, 8, 7, 100);
+  EXPECT_EQ(ink.m_pen.m_nRed, 9);
+  EXPECT_EQ(ink.m_pen.m_nBlue, 7);
+  EXPECT_EQ(ink.m_pen.m_nAlpha, ink.m_bUseOwnAlpha == 1 ? 100 : 255);
+  EXPECT_EQ(ink.m_pen.m_nCap, 2);
   // Lasso and eraser pens: their own colours, width 10, round line ends.
   ink.setMode(KwpInkContent::kLasso);
   EXPECT_EQ(ink.m_pen.m_nRed, 40);
