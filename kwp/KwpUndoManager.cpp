@@ -230,6 +230,43 @@ int32_t exchangeString(KwpDoc* doc, KwpUndoReplaceString* r) {
   return 1;
 }
 
+// Puts the range's lines back at its start through the view's insertion
+// and selects them when asked.
+int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
+  if (!r->start.isSet() || !r->end.isSet() || r->removed == nullptr ||
+      r->removed->first() == nullptr) {
+    return 0;
+  }
+  doc->m_view.resetEditingState();
+  KwpTextPos at;
+  if (r->start.resolve(doc, &at, 0) == 0) return 0;
+  KwpCaret& caret = doc->m_caret;
+  caret.setLine(at.line, at.offset, kKwpCaretInsert, false, false);
+  if (doc->m_view.insertLineSet(r->removed, false, false, 4, true, false) == 0) return 0;
+  delete r->removed;
+  r->removed = nullptr;
+  KwpTextPos from, to;
+  if (select && r->start.resolve(doc, &from, 0) != 0 && r->end.resolve(doc, &to, 0) != 0) {
+    caret.setLine(to.line, to.offset, kKwpCaretText, false, false);
+    caret.setSelection(from.line, from.offset, -1);
+    caret.mode = kKwpCaretText;
+  }
+  return 1;
+}
+
+// Takes the range out again into its record.
+int32_t takeRangeOut(KwpDoc* doc, KwpUndoRange* r) {
+  KwpTextPos from, to;
+  if (r->start.resolve(doc, &from, 0) == 0 || r->end.resolve(doc, &to, 0) == 0) return 0;
+  doc->m_view.resetEditingState();
+  const KwpUndoItem start = r->start, end = r->end;
+  if (!KwpUndoManager::captureRange(doc, from.line, to.line, from.offset, to.offset, r)) return 0;
+  r->start = start;
+  r->end = end;
+  placeCaret(doc, from.line, from.offset);
+  return 1;
+}
+
 int32_t copyUnits(uint16_t* to, const uint16_t* from, int32_t length) {
   const int32_t n = from == nullptr ? 0 : std::clamp(length, 0, KwpUndoReplaceString::kMaxUnits);
   if (n > 0) std::copy(from, from + n, to);
@@ -343,6 +380,8 @@ int32_t KwpUndoItem::compareSpan(const KwpUndoItem& other, int32_t length) const
 
 KwpUndoTextSpan::~KwpUndoTextSpan() { delete text; }
 
+KwpUndoRange::~KwpUndoRange() { delete removed; }
+
 // ---- KwpUndoManager ----
 
 KwpUndoManager::KwpUndoManager(int32_t limit) {
@@ -450,6 +489,10 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       auto* span = static_cast<KwpUndoTextSpan*>(rec);
       return redo ? takeSpanOut(doc, span) : redoInsertChar(doc, span);
     }
+    case kKwpUndoDeleteRange: {
+      auto* range = static_cast<KwpUndoRange*>(rec);
+      return redo ? takeRangeOut(doc, range) : putRangeBack(doc, range, true);
+    }
     case kKwpUndoMarkerPairInserted: {
       auto* pair = static_cast<KwpUndoCharPair*>(rec);
       return redo ? insertPair(doc, pair) : removePair(doc, pair);
@@ -480,6 +523,8 @@ void KwpUndoManager::markChanged(KwpDoc* doc) {
   doc->setModified(true);
 }
 
+// The view keeps no pointer-selection flag or selection display of its
+// own yet; the caret's composition is what undo and redo reset.
 void KwpUndoManager::finishView(KwpDoc* doc, KwpView* view) {
   (void)view;
   if (doc != nullptr) doc->m_caret.composeLength = 0;
@@ -487,7 +532,6 @@ void KwpUndoManager::finishView(KwpDoc* doc, KwpView* view) {
 
 int32_t KwpUndoManager::undo(KwpDoc* doc, KwpView* view) {
   if (!canUndo()) return 0;
-  if (view != nullptr && view->pointerMode != 0) view->pointerMode = 0;
   dropFindAll();
   KwpUndoEntry* entry = topUndo();
   if (entry == nullptr || entry->record == nullptr) return 0;
@@ -515,7 +559,6 @@ int32_t KwpUndoManager::undo(KwpDoc* doc, KwpView* view) {
 
 int32_t KwpUndoManager::redo(KwpDoc* doc, KwpView* view) {
   if (!canRedo()) return 0;
-  if (view != nullptr && view->pointerMode != 0) view->pointerMode = 0;
   dropFindAll();
   KwpUndoEntry* entry = topRedo();
   if (entry == nullptr || entry->record == nullptr) return 0;
@@ -681,4 +724,60 @@ KwpUndoCharPair* KwpUndoManager::captureCharPair(KwpDoc* doc, KwpLine* startLine
     }
   }
   return pair;
+}
+
+bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine,
+                                  int32_t startIndex, int32_t endIndex, KwpUndoRange* record) {
+  if (doc == nullptr || startLine == nullptr || endLine == nullptr || record == nullptr)
+    return false;
+  // The start must come first; an empty range records nothing.
+  if (startLine == endLine ? startIndex >= endIndex
+                           : KwpLayout::comparePositions(startLine, startIndex, endLine,
+                                                         endIndex) == 0) {
+    return false;
+  }
+  KwpUndoItem start, end;
+  if (start.init(doc, startLine->ownerFrame(), startLine, startIndex) == 0 ||
+      end.init(doc, endLine->ownerFrame(), endLine, endIndex) == 0) {
+    return false;
+  }
+  // Objects, link marks and note references need their own records.
+  int32_t budget = kMaxFlowLines;
+  for (KwpLine* l = startLine; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+    const int32_t from = l == startLine ? startIndex : 0;
+    const int32_t to = l == endLine ? std::min(endIndex, l->getCount()) : l->getCount();
+    for (int32_t i = from; i < to; ++i) {
+      const uint8_t kind = l->getAt(i)->getKind();
+      if (kind != kKwpCharText) return false;
+    }
+    if (l == endLine) break;
+    if (budget <= 0) return false;
+  }
+  KwpLinkedText* out = make<KwpLinkedText>();
+  if (out == nullptr) return false;
+  if (KwpLayout::cutRange(startLine, endLine, startIndex, endIndex, out) == 0) {
+    delete out;
+    return false;
+  }
+  KwpLineState::setPending(startLine, true);
+  delete record->removed;
+  record->removed = out;
+  record->start = start;
+  record->end = end;
+  return true;
+}
+
+int32_t KwpUndoManager::deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine,
+                                            int32_t startIndex, int32_t endIndex) {
+  if (doc == nullptr) return 0;
+  KwpUndoRange* r = make<KwpUndoRange>();
+  if (r != nullptr && captureRange(doc, startLine, endLine, startIndex, endIndex, r)) {
+    doc->setModified(true);
+    if (!record(kKwpUndoDeleteRange, r)) resetUndoData();
+    return 1;
+  }
+  delete r;
+  if (KwpLayout::deleteRange(doc, startLine, endLine, startIndex, endIndex, false) == 0) return 0;
+  resetUndoData();
+  return 1;
 }

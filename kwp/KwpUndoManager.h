@@ -15,6 +15,7 @@ class KwpDoc;
 class KwpFrame;
 class KwpItemList;
 class KwpLine;
+class KwpLinkedText;
 class KwpView;
 struct KwpTextPos;
 
@@ -133,6 +134,21 @@ class KwpUndoReplaceString : public KwpObject {
   int32_t newLength = 0;
 };
 
+// A range of text taken out of the document (kind 2004): both ends and,
+// while the text is out, its lines. Ranges holding objects, link marks or
+// note references are not recorded.
+class KwpUndoRange : public KwpObject {
+ public:
+  KwpUndoRange() = default;
+  ~KwpUndoRange() override;
+  KwpUndoRange(const KwpUndoRange&) = delete;
+  KwpUndoRange& operator=(const KwpUndoRange&) = delete;
+
+  KwpUndoItem start;
+  KwpUndoItem end;
+  KwpLinkedText* removed = nullptr;  // owned
+};
+
 // A record without data of its own (markers, step records).
 class KwpUndoMark : public KwpObject {};
 
@@ -140,6 +156,7 @@ enum : int32_t {
   kKwpUndoTyping = 2000,
   kKwpUndoPaste = 2001,
   kKwpUndoDeleteChars = 2003,
+  kKwpUndoDeleteRange = 2004,
   kKwpUndoObjectMove = 2008,
   kKwpUndoMarkerPairInserted = 2048,
   kKwpUndoMarkerPairRemoved = 2049,
@@ -194,6 +211,15 @@ class KwpUndoManager {
   bool recordReplaceString(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t index,
                            const uint16_t* oldText, int32_t oldLength, const uint16_t* newText,
                            int32_t newLength);
+  // Cuts the range from (startLine, startIndex) to (endLine, endIndex) into
+  // the record (its text taken out of the document). False with nothing
+  // changed: a bad range, or one holding objects, link marks or notes.
+  static bool captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine, int32_t startIndex,
+                           int32_t endIndex, KwpUndoRange* record);
+  // Deletes the range recording it (kind 2004); without a record made the
+  // range is deleted all the same and the history dropped. 1 when deleted.
+  int32_t deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine,
+                              int32_t startIndex, int32_t endIndex);
   // A marker pair: the start marker at (startLine, startIndex), the end
   // marker at (endLine, endIndex) (the same cell for a one-cell pair).
   static KwpUndoCharPair* captureCharPair(KwpDoc* doc, KwpLine* startLine, int32_t startIndex,

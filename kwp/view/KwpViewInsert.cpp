@@ -243,19 +243,33 @@ int32_t KwpView::insertText(const uint16_t* text, int32_t length, bool undo, boo
 
   std::vector<std::vector<uint16_t>> pieces = KwpTextCutter::cutWide(text, length);
   if (pieces.empty()) return 0;
-  // A range is replaced by the text.
+  // A range is replaced by the text; the deletion and the typing undo as
+  // one step.
+  KwpUndoManager& history = m_pDoc->m_undo;
+  const bool grouped = undo && c->mode == kKwpCaretText && c->anchorLine != nullptr;
+  const bool wasGrouping = grouped ? history.setGrouping(true) : history.grouping();
   if (c->mode == kKwpCaretText && c->anchorLine != nullptr) {
     c->orderSelection();
     KwpLine* a = c->anchorLine;
     int32_t ao = c->anchorOffset;
-    if (KwpLayout::deleteRange(m_pDoc, a, c->caretLine, ao, c->caretOffset, false) != 0) {
-      // The range goes unrecorded: the steps before it no longer fit.
-      dropUndoHistory(m_pDoc, undo);
+    const int32_t deleted =
+        undo ? history.deleteRangeRecorded(m_pDoc, a, c->caretLine, ao, c->caretOffset)
+             : KwpLayout::deleteRange(m_pDoc, a, c->caretLine, ao, c->caretOffset, false);
+    if (deleted != 0) {
+      // Unrecorded, the steps before the deletion no longer fit.
+      if (!undo) dropUndoHistory(m_pDoc, true);
       c->setLine(a, ao, kKwpCaretInsert, false, false);
     } else {
       c->setLine(c->caretLine, c->caretOffset, kKwpCaretInsert, false, false);
     }
   }
+  struct GroupingRestore {
+    KwpUndoManager& history;
+    bool grouped, previous;
+    ~GroupingRestore() {
+      if (grouped) history.setGrouping(previous);
+    }
+  } restore{history, grouped, wasGrouping};
   if (c->mode != kKwpCaretInsert || c->caretLine == nullptr) return 0;
   c->clearMark();
 

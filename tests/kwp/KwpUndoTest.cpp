@@ -348,4 +348,52 @@ TEST_F(KwpUndoTest, TextTypedThroughTheViewIsUndoneAsOneStep) {
   EXPECT_FALSE(undo().canUndo());
 }
 
+TEST_F(KwpUndoTest, TextTypedOverASelectionUndoesWithTheDeletion) {
+  KwpLine* l1 = paragraph("ab");
+  KwpLine* l2 = paragraph("cd");
+  KwpCaret& caret = doc()->m_caret;
+  KwpView& view = doc()->m_view;
+  auto all = [&]() {
+    std::string s;
+    KwpLinkedText* list = body()->linkedText();
+    // Paragraphs, whatever lines they are cut into before layout.
+    for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l))
+      s += textOf(l) + (l->isParaEnd() ? "|" : "");
+    return s;
+  };
+  const std::string before = all();
+  // From 'b' to 'd' across the paragraph end.
+  caret.setLine(l2, 1, kKwpCaretInsert, false, false);
+  caret.setSelection(l1, 1, -1);
+  caret.mode = kKwpCaretText;
+  const std::u16string x = u"X";
+  ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(x.data()), 1, true, false, 0), 1);
+  const std::string after = all();
+  EXPECT_EQ(after.find('b'), std::string::npos);
+  EXPECT_EQ(after.find('c'), std::string::npos);
+  EXPECT_NE(after.find('X'), std::string::npos);
+  ASSERT_EQ(undo().undoStack().count(), 2);
+  EXPECT_EQ(static_cast<KwpUndoEntry*>(undo().undoStack().at(0))->kind, kKwpUndoDeleteRange);
+
+  // One undo takes back the typing and the deletion, and selects the text.
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_EQ(all(), before);
+  EXPECT_EQ(undo().undoStack().count(), 0);
+  EXPECT_EQ(caret.mode, kKwpCaretText);
+  ASSERT_EQ(view.redoCommand(), 1);
+  EXPECT_EQ(all(), after);
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_EQ(all(), before);
+
+  // A range holding a link mark is deleted unrecorded: the history goes.
+  KwpLine* l3 = line(body(), {text('p'), link(3, 1), text('q'), link(3, 2)});
+  undo().record(2102, new KwpUndoMark());
+  caret.setLine(l3, 3, kKwpCaretInsert, false, false);
+  caret.setSelection(l3, 0, -1);
+  caret.mode = kKwpCaretText;
+  ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(x.data()), 1, true, false, 0), 1);
+  EXPECT_EQ(undo().undoStack().count(), 1) << "only the typing after the deletion";
+  EXPECT_EQ(undo().topUndo()->kind, kKwpUndoTyping);
+}
+
 }  // namespace
