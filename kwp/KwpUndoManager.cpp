@@ -493,6 +493,10 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       auto* range = static_cast<KwpUndoRange*>(rec);
       return redo ? takeRangeOut(doc, range) : putRangeBack(doc, range, true);
     }
+    case kKwpUndoInsertRange: {
+      auto* range = static_cast<KwpUndoRange*>(rec);
+      return redo ? putRangeBack(doc, range, false) : takeRangeOut(doc, range);
+    }
     case kKwpUndoMarkerPairInserted: {
       auto* pair = static_cast<KwpUndoCharPair*>(rec);
       return redo ? insertPair(doc, pair) : removePair(doc, pair);
@@ -780,4 +784,17 @@ int32_t KwpUndoManager::deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, Kwp
   if (KwpLayout::deleteRange(doc, startLine, endLine, startIndex, endIndex, false) == 0) return 0;
   resetUndoData();
   return 1;
+}
+
+bool KwpUndoManager::recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, KwpLine* endLine,
+                                         int32_t endIndex) {
+  if (doc == nullptr || endLine == nullptr || !start.isSet()) return false;
+  KwpUndoRange* r = make<KwpUndoRange>();
+  if (r == nullptr) return false;
+  r->start = start;
+  if (r->end.init(doc, endLine->ownerFrame(), endLine, endIndex) == 0) {
+    delete r;
+    return false;
+  }
+  return record(kKwpUndoInsertRange, r);
 }

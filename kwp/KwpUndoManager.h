@@ -157,6 +157,7 @@ enum : int32_t {
   kKwpUndoPaste = 2001,
   kKwpUndoDeleteChars = 2003,
   kKwpUndoDeleteRange = 2004,
+  kKwpUndoInsertRange = 2007,
   kKwpUndoObjectMove = 2008,
   kKwpUndoMarkerPairInserted = 2048,
   kKwpUndoMarkerPairRemoved = 2049,
@@ -220,6 +221,10 @@ class KwpUndoManager {
   // range is deleted all the same and the history dropped. 1 when deleted.
   int32_t deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine,
                               int32_t startIndex, int32_t endIndex);
+  // Lines inserted from start (saved before the insertion) to (endLine,
+  // endIndex): kind 2007, taken out on undo and put back on redo.
+  bool recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, KwpLine* endLine,
+                           int32_t endIndex);
   // A marker pair: the start marker at (startLine, startIndex), the end
   // marker at (endLine, endIndex) (the same cell for a one-cell pair).
   static KwpUndoCharPair* captureCharPair(KwpDoc* doc, KwpLine* startLine, int32_t startIndex,

@@ -14,6 +14,7 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -97,6 +98,17 @@ void dropUndoHistory(KwpDoc* doc, bool undo) {
   if (doc != nullptr && undo && !undoSuppressed()) doc->m_undo.resetUndoData();
 }
 
+// Only text cells (no objects, marks or notes, which need records of
+// their own).
+bool holdsOnlyText(KwpLinkedText* lines) {
+  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      if (l->getAt(i)->getKind() != kKwpCharText) return false;
+    }
+  }
+  return true;
+}
+
 // Cells inserted into one line (no paragraph end among them) are recorded
 // as typed text, merging with the typing just before; anything else drops
 // the history.
@@ -176,6 +188,15 @@ int32_t KwpView::insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, i
 
   KwpFrame* frame = line->ownerFrame();
   bool full = !(cellFlag && frame != nullptr && frame->m_nType == kKwpFrameCell);
+  // Plain text spanning lines is recorded as an inserted range from here.
+  KwpUndoItem rangeStart;
+  const bool rangeUndo = undo && !undoSuppressed() && holdsOnlyText(lines) &&
+                         rangeStart.init(m_pDoc, frame, line, pos) != 0;
+  auto recordRange = [&](KwpLine* endLine, int32_t endIndex) {
+    if (!undo || undoSuppressed()) return;
+    if (!rangeUndo || !m_pDoc->m_undo.recordInsertedRange(m_pDoc, rangeStart, endLine, endIndex))
+      m_pDoc->m_undo.resetUndoData();
+  };
   if (lines->getCount() == 1 && count < kDirectInsertLimit) {
     KwpLine* src = lines->first();
     int32_t n = src->getCount();
@@ -185,12 +206,15 @@ int32_t KwpView::insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, i
     refreshParaPos(line);
     int32_t at = 0;
     KwpLine* end = splitAtParagraphEnds(line, pos, pos + n, &at);
-    recordLineInsert(m_pDoc, undo, line, end, pos, n, relayoutKind == 6);
+    if (end == line) {
+      recordLineInsert(m_pDoc, undo, line, end, pos, n, relayoutKind == 6);
+    } else {
+      recordRange(end, at);
+    }
     c->setLine(end, at, kKwpCaretInsert, false, false);
     finishInsertion(line, end, relayout, relayoutKind, full);
     return 1;
   }
-  dropUndoHistory(m_pDoc, undo);
 
   KwpLine* firstNew = lines->first();
   KwpLine* lastNew = lines->last();
@@ -216,6 +240,7 @@ int32_t KwpView::insertLineSet(KwpLinkedText* lines, bool relayout, bool undo, i
   } else {
     c->setLine(lastNew, lastNew->getCount(), kKwpCaretInsert, false, false);
   }
+  recordRange(c->caretLine, c->caretOffset);
   finishInsertion(start, after != nullptr ? after : lastNew, relayout, relayoutKind, full);
   return 1;
 }

@@ -337,15 +337,29 @@ TEST_F(KwpUndoTest, TextTypedThroughTheViewIsUndoneAsOneStep) {
   EXPECT_EQ(textOf(l), "PabcQ\n");
   EXPECT_EQ(caret.caretOffset, 4);
 
-  // Text with a paragraph end splits lines the record cannot join again:
-  // the history is dropped instead.
+  // Text with a paragraph end is recorded as an inserted range.
+  auto paragraphs = [&]() {
+    std::string s;
+    KwpLinkedText* list = body()->linkedText();
+    for (KwpLine* p = list->first(); p != nullptr; p = list->nextInList(p))
+      s += textOf(p) + (p->isParaEnd() ? "|" : "");
+    return s;
+  };
+  const std::string before = paragraphs();
   caret.setLine(l, 1, kKwpCaretInsert, false, false);
   const std::u16string two = u"x\r\ny";
   ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(two.data()), 4, true, false, 0), 1);
-  EXPECT_FALSE(undo().canUndo());
+  const std::string after = paragraphs();
+  EXPECT_NE(after, before);
+  ASSERT_EQ(undo().topUndo()->kind, kKwpUndoInsertRange);
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_EQ(paragraphs(), before);
+  ASSERT_EQ(view.redoCommand(), 1);
+  EXPECT_EQ(paragraphs(), after);
   // Without recording asked for, nothing is recorded.
+  const int32_t entries = undo().undoStack().count();
   ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(c.data()), 1, false, false, 0), 1);
-  EXPECT_FALSE(undo().canUndo());
+  EXPECT_EQ(undo().undoStack().count(), entries);
 }
 
 TEST_F(KwpUndoTest, TextTypedOverASelectionUndoesWithTheDeletion) {
