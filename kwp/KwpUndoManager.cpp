@@ -12,6 +12,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpHyperlinkList.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
@@ -64,6 +65,26 @@ int32_t paragraphOffsetFrom(KwpLine* first, KwpLine* line, int32_t index, int32_
   *para = p;
   *offset = o + index;
   return 1;
+}
+
+// Note text moves between the note areas of pages as the body is laid out
+// again: its positions count from the first note line carrying the saved
+// key, searched through the note areas of the pages in order.
+KwpLine* noteLineWithKey(KwpDoc* doc, int32_t key) {
+  const int32_t pages = doc->getPageCount();
+  for (int32_t p = 1; p <= pages; ++p) {
+    KwpPage* page = doc->getPageAt(p);
+    KwpFrameList* ring = page != nullptr ? page->secondRing() : nullptr;
+    if (ring == nullptr) continue;
+    for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+      if (f->m_nType != kKwpFrameNotes) continue;
+      int32_t budget = kMaxFlowLines;
+      for (KwpLine* l = KwpFrame::firstLine(f); l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+        if (l->m_nGroupRef == key) return l;
+      }
+    }
+  }
+  return nullptr;
 }
 
 KwpFrame* frameOfPosition(KwpDoc* doc, const KwpUndoItem& item) {
@@ -327,10 +348,10 @@ int32_t KwpUndoItem::init(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t i
   }
   KwpPage* page = idFrame->storedPage();
   int32_t para = 0, offset = 0;
-  if (paragraphOffsetFrom(firstLineOf(doc, frame->m_nType, idFrame), line, index, &para,
-                          &offset) == 0) {
-    return 0;
-  }
+  KwpLine* first = nullptr;
+  if (frame->m_nType == kKwpFrameNotes) first = noteLineWithKey(doc, line->m_nGroupRef);
+  if (first == nullptr) first = firstLineOf(doc, frame->m_nType, idFrame);
+  if (paragraphOffsetFrom(first, line, index, &para, &offset) == 0) return 0;
   frameType = frame->m_nType;
   pageNumber = page != nullptr && page->m_nPageNumber > 0 ? page->m_nPageNumber : 1;
   frameId = idFrame->m_nId;
@@ -346,6 +367,8 @@ int32_t KwpUndoItem::resolve(KwpDoc* doc, KwpTextPos* out, int32_t flags) const 
   KwpLine* first = nullptr;
   if (frameType == kKwpFrameBody) {
     first = doc->getFirstBodyLine();
+  } else if (frameType == kKwpFrameNotes && (first = noteLineWithKey(doc, lineKey)) != nullptr) {
+    // found by its key
   } else {
     KwpFrame* f = frameOfPosition(doc, *this);
     if (f == nullptr || !isTextFrameType(f->m_nType)) return 0;

@@ -196,6 +196,27 @@ TEST_F(KwpUndoTest, SavedPositionsCompareAndSurviveRelayout) {
   EXPECT_EQ(at.compareSpan(other, 2), 0);
 }
 
+TEST_F(KwpUndoTest, NotePositionsFollowTheirTextToAnotherNoteArea) {
+  const KrRect area(0, 12000, 9000, 14000);
+  KwpFrame* notes = onPage(page(), kKwpFrameNotes, area, true);
+  KwpLine* n1 = line(notes, {text('n'), text('o')});
+  KwpLine* n2 = line(notes, {text('t'), text('e')});
+  n1->m_nGroupRef = 5;
+  n2->m_nGroupRef = 6;
+  KwpUndoItem at;
+  ASSERT_EQ(at.init(doc(), notes, n2, 1), 1);
+  EXPECT_EQ(at.frameType, kKwpFrameNotes);
+  // Relayout moves the second note to the note area of the next page.
+  addPage();
+  KwpFrame* next = onPage(doc()->getPageAt(2), kKwpFrameNotes, area, true);
+  notes->linkedText()->unlink(n2);
+  next->linkedText()->append(n2);
+  KwpTextPos pos;
+  ASSERT_EQ(at.resolve(doc(), &pos, 0), 1);
+  EXPECT_EQ(pos.line, n2);
+  EXPECT_EQ(pos.offset, 1);
+}
+
 TEST_F(KwpUndoTest, TypingMergesAndIsTakenBackAndRedone) {
   KwpLine* l = textLine("ab");
   type(l, 2, "cde");
