@@ -288,6 +288,18 @@ int32_t takeRangeOut(KwpDoc* doc, KwpUndoRange* r) {
   return 1;
 }
 
+// Exchanges the memo's present content with the saved one.
+int32_t exchangeMemo(KwpDoc* doc, KwpUndoMemo* r) {
+  KwpMemo* memo = doc->m_memos.findById(r->memo.id);
+  if (memo == nullptr) return 0;
+  KwpMemo present;
+  present.copyFrom(*memo);
+  memo->copyFrom(r->memo);
+  r->memo.copyFrom(present);
+  doc->setModified(true);
+  return 1;
+}
+
 int32_t copyUnits(uint16_t* to, const uint16_t* from, int32_t length) {
   const int32_t n = from == nullptr ? 0 : std::clamp(length, 0, KwpUndoReplaceString::kMaxUnits);
   if (n > 0) std::copy(from, from + n, to);
@@ -528,6 +540,8 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       auto* pair = static_cast<KwpUndoCharPair*>(rec);
       return redo ? removePair(doc, pair) : insertPair(doc, pair);
     }
+    case kKwpUndoMemo:
+      return exchangeMemo(doc, static_cast<KwpUndoMemo*>(rec));
     case kKwpUndoReplaceString:
       return exchangeString(doc, static_cast<KwpUndoReplaceString*>(rec));
     default:
@@ -820,4 +834,23 @@ bool KwpUndoManager::recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, 
     return false;
   }
   return record(kKwpUndoInsertRange, r);
+}
+
+bool KwpUndoManager::recordMemo(KwpDoc* doc, int32_t memoId) {
+  const KwpMemo* memo = doc != nullptr ? doc->m_memos.findById(memoId) : nullptr;
+  if (memo == nullptr) return false;
+  KwpUndoMemo* r = make<KwpUndoMemo>();
+  if (r == nullptr) return false;
+  r->memo.copyFrom(*memo);
+  const KwpUndoEntry* top = topUndo();
+  bool joins = false;
+  if (top != nullptr && top->record != nullptr && isIdle()) {
+    if (top->kind == kKwpUndoMemo)
+      joins = static_cast<const KwpUndoMemo*>(top->record)->memo.id == memoId;
+  }
+  const bool previous = joins ? setGrouping(true) : grouping();
+  if (joins) m_bGroupStartPending = 0;
+  const bool ok = record(kKwpUndoMemo, r);
+  if (joins) setGrouping(previous);
+  return ok;
 }

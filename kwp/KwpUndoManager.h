@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kwp/KwpChar.h"
+#include "kwp/KwpMemo.h"
 #include "kwp/KwpObject.h"
 
 class KwpDoc;
@@ -149,6 +150,14 @@ class KwpUndoRange : public KwpObject {
   KwpLinkedText* removed = nullptr;  // owned
 };
 
+// A memo's content before an edit (kind 2105), exchanged with the memo's
+// present content by undo and redo.
+class KwpUndoMemo : public KwpObject {
+ public:
+  KwpUndoMemo() = default;
+  KwpMemo memo;
+};
+
 // A record without data of its own (markers, step records).
 class KwpUndoMark : public KwpObject {};
 
@@ -162,6 +171,7 @@ enum : int32_t {
   kKwpUndoMarkerPairInserted = 2048,
   kKwpUndoMarkerPairRemoved = 2049,
   kKwpUndoReplaceString = 2069,
+  kKwpUndoMemo = 2105,
   kKwpUndoStepMarker = 2115,
 };
 
@@ -225,6 +235,9 @@ class KwpUndoManager {
   // endIndex): kind 2007, taken out on undo and put back on redo.
   bool recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, KwpLine* endLine,
                            int32_t endIndex);
+  // The memo with the id as it is before an edit; a change right after
+  // another change of the same memo joins its step.
+  bool recordMemo(KwpDoc* doc, int32_t memoId);
   // A marker pair: the start marker at (startLine, startIndex), the end
   // marker at (endLine, endIndex) (the same cell for a one-cell pair).
   static KwpUndoCharPair* captureCharPair(KwpDoc* doc, KwpLine* startLine, int32_t startIndex,

@@ -431,4 +431,29 @@ TEST_F(KwpUndoTest, TextTypedOverASelectionUndoesWithTheDeletion) {
   EXPECT_EQ(undo().topUndo()->kind, kKwpUndoTyping);
 }
 
+TEST_F(KwpUndoTest, MemoChangesOfOneMemoUndoTogether) {
+  KwpMemo* memo = new KwpMemo(KrString("one"));
+  const int32_t id = doc()->m_memos.insertWithLowestFreeId(memo);
+  KwpMemo* other = new KwpMemo(KrString("x"));
+  const int32_t otherId = doc()->m_memos.insertWithLowestFreeId(other);
+  ASSERT_TRUE(undo().recordMemo(doc(), id));
+  memo->setText(KrString("two"));
+  ASSERT_TRUE(undo().recordMemo(doc(), id));  // joins the step
+  memo->setText(KrString("three"));
+  ASSERT_TRUE(undo().recordMemo(doc(), otherId));  // another memo: a step of its own
+  other->setText(KrString("y"));
+  EXPECT_FALSE(undo().recordMemo(doc(), 999));
+  ASSERT_EQ(undo().undoStack().count(), 3);
+
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_TRUE(other->text == KrString("x"));
+  EXPECT_TRUE(memo->text == KrString("three"));
+  ASSERT_EQ(doc()->m_view.undoCommand(), 1);
+  EXPECT_TRUE(memo->text == KrString("one"));
+  EXPECT_FALSE(undo().canUndo());
+  ASSERT_EQ(doc()->m_view.redoCommand(), 1);
+  EXPECT_TRUE(memo->text == KrString("three"));
+  EXPECT_TRUE(other->text == KrString("x"));
+}
+
 }  // namespace
