@@ -170,7 +170,9 @@ int32_t removeCellAt(KwpDoc* doc, const KwpUndoItem& at, const KwpChar& expect) 
   if (at.resolve(doc, &pos, 0) == 0) return 0;
   const KwpChar* c = pos.line->getAt(pos.offset);
   if (c == nullptr || c->code != expect.code || c->getKind() != expect.getKind()) return 0;
-  if (KwpLayout::deleteChars(doc, pos.line, pos.offset, 1, false, false) == 0) return 0;
+  // Not through deleteChars: with recording off that drops the history,
+  // which would fail this very undo.
+  if (KwpLayout::extractChars(pos.line, pos.offset, 1, nullptr, true) == 0) return 0;
   KwpCaret& caret = doc->m_caret;
   if (caret.caretLine == pos.line && caret.caretOffset > pos.offset) --caret.caretOffset;
   if (caret.anchorLine == pos.line && caret.anchorOffset > pos.offset) --caret.anchorOffset;
