@@ -854,6 +854,18 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   if (secd != nullptr && secd->pageDef) {
     FillSection(*secd->pageDef, cold != nullptr ? cold->columnDef.get() : nullptr, section);
   }
+  m_paperKind = secd != nullptr && secd->pageDef
+                    ? paperKind(secd->pageDef->width, secd->pageDef->height)
+                    : 4;
+  const Hwp50ColumnDef* columns = cold != nullptr ? cold->columnDef.get() : nullptr;
+  m_separatorColour = 0xFFFFFFFFu;
+  m_separatorWidth = 0;
+  m_separatorStyle = 1;
+  if (columns != nullptr && columns->separatorKind != 0 && columns->count() >= 2) {
+    m_separatorStyle = Hwp50LineStyle(columns->separatorKind) & 0xFFu;
+    m_separatorWidth = Hwp50ThicknessTwips(columns->separatorWidth);
+    m_separatorColour = columns->separatorColour & 0x00FFFFFFu;
+  }
   if (secd != nullptr && !secd->masterPages.empty()) placeMasterPage(doc, secd->masterPages, section);
   if (secd != nullptr && m_sectionIndex == 0) {
     // The document keeps one set of note settings: the first section's.
@@ -876,6 +888,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
     if (page == nullptr) return;
     section->applyPageSize(page);
     section->buildPageProps(&page->m_props);
+    applyPageLook(page);
     KwpPage::rebuildBodyFrames(page, doc);
     page->m_bSetupDone = 1;
     m_target = FirstBodyText(page);
@@ -903,6 +916,24 @@ bool Hwp50Importer::nextColumn(KwpDoc* doc) {
   return doc->getPageCount() < kMaxBreakPages && newPage(doc, m_section);
 }
 
+int32_t Hwp50Importer::paperKind(int32_t width, int32_t height) {
+  static const int32_t kSizes[7][2] = {{20183, 15817}, {12246, 15817}, {10318, 14570},
+                                       {14570, 14570}, {11906, 16838}, {16838, 23811},
+                                       {12246, 20126}};
+  for (int32_t i = 0; i < 7; ++i) {
+    if (kSizes[i][0] == width && kSizes[i][1] == height) return i;
+  }
+  return 11;
+}
+
+void Hwp50Importer::applyPageLook(KwpPage* page) const {
+  if (page == nullptr) return;
+  page->m_size.paperKind = static_cast<uint8_t>(m_paperKind);
+  page->m_props.separatorStyle = m_separatorStyle;
+  page->m_props.separatorWidth = m_separatorWidth;
+  page->m_props.separatorColour = m_separatorColour;
+}
+
 bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
   KwpPageArray* set = doc->getPageSet();
   if (set == nullptr || section == nullptr) return false;
@@ -921,6 +952,7 @@ bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
   }
   section->applyPageSize(page);
   section->buildPageProps(&page->m_props);
+  applyPageLook(page);
   KwpPage::rebuildBodyFrames(page, doc);
   page->m_bSetupDone = 1;
   m_target = FirstBodyText(page);
@@ -1269,7 +1301,25 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
   for (const auto& c : p.controls) {
     if (c->id == HwpCtrlId('p', 'g', 'n', 'p')) placePageNumber(doc, *c);
   }
+  uint32_t hides = 0;
+  if (!firstOfSection) {
+    for (const auto& c : p.controls) {
+      if (c->id == HwpCtrlId('p', 'g', 'h', 'd')) hides |= c->property & 0x03;
+    }
+  }
+  KwpLine* before = hides != 0 ? LastBodyLine(doc) : nullptr;
   if (!placeContent(doc, p, Into{nullptr, nullptr})) return false;
+  if (hides != 0) {
+    // A later paragraph hides the bands of the page it starts on.
+    LayoutPending(doc);
+    KwpLine* first = before != nullptr ? before->nextInFlow() : doc->getFirstBodyLine();
+    KwpFrame* frame = first != nullptr ? first->ownerFrame() : nullptr;
+    KwpPage* page = frame != nullptr ? frame->storedPage() : nullptr;
+    if (page != nullptr) {
+      if ((hides & 1) != 0) page->m_nPageFlags |= KwpPage::kHidesHeader;
+      if ((hides & 2) != 0) page->m_nPageFlags |= KwpPage::kHidesFooter;
+    }
+  }
   // A new page number starts with the page the paragraph ends on.
   for (const auto& c : p.controls) {
     if (c->id != HwpCtrlId('n', 'w', 'n', 'o') || c->property != 0) continue;

@@ -53,6 +53,10 @@ class Hwp50Importer : public HwpImporter {
   // the importer of the current document that made the record answers it;
   // 1 when the object's file was written.
   static int32_t ExtractObject(const class HwpObjectRecord& record);
+  // The paper code of a page of width x height twips as the page definition
+  // gives them (before turning it for landscape): 0 to 6 for the known
+  // sizes, 11 for any other.
+  static int32_t paperKind(int32_t width, int32_t height);
 
   // What was read, for the checks of the tests.
   const Hwp50DocInfo& docInfo() const { return m_info; }
@@ -86,6 +90,8 @@ class Hwp50Importer : public HwpImporter {
   // A page of `section` after the last page, its body frames made: the
   // next body line goes there. False when it cannot be made.
   bool newPage(KwpDoc* doc, KwpSection* section);
+  // The section's paper code and column separator onto a page it set up.
+  void applyPageLook(class KwpPage* page) const;
   // The next column of the page for the next body line (after the last
   // one a new page); false when neither can be had.
   bool nextColumn(KwpDoc* doc);
@@ -212,6 +218,12 @@ class Hwp50Importer : public HwpImporter {
   // What the section's first page hides ("pghd"): 1 its header, 2 its
   // footer, 32 its page number.
   uint32_t m_firstPageHides = 0;
+  // The section's paper code and its column separator (pen style, width in
+  // twips, colour; 0xFFFFFFFF none).
+  int32_t m_paperKind = 4;
+  uint32_t m_separatorStyle = 1;
+  int32_t m_separatorWidth = 0;
+  uint32_t m_separatorColour = 0xFFFFFFFFu;
   // The writer's last body line so far in the section (its top and column
   // start): a paragraph starting above it began a page.
   bool m_lastLineSet = false;

@@ -219,6 +219,9 @@ namespace {
 // The header (footer) slot chosen for a page by the section of its first
 // text line, following link-to-previous back through the sections.
 KwpFrame* headerFooterOf(const KwpPage* page, bool header) {
+  if ((page->m_nPageFlags & (header ? KwpPage::kHidesHeader : KwpPage::kHidesFooter)) != 0) {
+    return nullptr;
+  }
   KwpDoc* doc = page->getDoc();
   KwpLine* first = page->getFirstTextLine();
   if (doc == nullptr || first == nullptr) return nullptr;

@@ -32,6 +32,9 @@ class KwpPage : public KwpObject {
   // Page flags.
   static constexpr uint8_t kMasterLink = 0x01;
   static constexpr uint8_t kFollowsMaster = 0x02;
+  // The page shows no header (footer) of its section.
+  static constexpr uint8_t kHidesHeader = 0x04;
+  static constexpr uint8_t kHidesFooter = 0x08;
   static constexpr uint8_t kImagesStale = 0x10;
   static constexpr uint8_t kCachesHeld = 0x20;
 

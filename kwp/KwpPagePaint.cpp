@@ -302,7 +302,14 @@ void KwpPage::drawColumnLines(KrPainter* painter, const KrViewport* viewport) {
   int32_t groups = m_props.groupCount();
   if (groups == 0 || m_props.columnCount[0] == 0) return;
   KwpNeighbours::Separator groupSep, columnSep;
-  if (!nb().pageSeparators(this, &groupSep, &columnSep)) return;
+  if (!nb().pageSeparators(this, &groupSep, &columnSep)) {
+    // Without the layout's own lines, the page's separator between columns.
+    if (m_props.separatorColour == 0xFFFFFFFFu || m_props.separatorWidth <= 0) return;
+    columnSep.style = m_props.separatorStyle;
+    columnSep.width = std::max(1, viewport->toDevice(m_props.separatorWidth, true));
+    columnSep.colour = m_props.separatorColour & 0x00FFFFFFu;
+    columnSep.on = true;
+  }
   KrRect area;
   getTextArea(&area);
   KrRect dev = area;

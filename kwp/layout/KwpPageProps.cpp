@@ -23,6 +23,7 @@ KwpPageProps::KwpPageProps() {
   flagBytes[1] = 1;
   indices[0] = -1;
   indices[1] = -1;
+  separatorColour = 0xFFFFFFFFu;
 }
 
 void KwpPageProps::copy(KwpPageProps* destination, const KwpPageProps* source) {

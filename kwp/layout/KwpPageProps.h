@@ -61,5 +61,10 @@ class KwpPageProps {
   int32_t indices[2];
   uint8_t direction;  // column numbering: 0 left to right, else right to left (see numberColumns)
   uint8_t directionFlag;
+  // The line drawn between the columns of a band: pen style, width in twips
+  // and colour (0xFFFFFFFF: none).
+  uint32_t separatorStyle;
+  int32_t separatorWidth;
+  uint32_t separatorColour;
   int32_t trailingWords[2];  // not taken by copy
 };

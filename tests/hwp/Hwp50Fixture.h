@@ -289,9 +289,11 @@ inline std::string SectionDef(uint32_t level, uint32_t width, uint32_t height, u
 }
 
 // A column definition ("cold"): `count` columns of equal width with the gap
-// (HWPUNITs), or, with `widths`, columns of those fractions of 32,768.
+// (HWPUNITs), or, with `widths`, columns of those fractions of 32,768; the
+// line between them of a kind (0 none), width code and colour.
 inline std::string ColumnDef(uint32_t level, uint32_t count, uint16_t gap,
-                             const std::vector<uint16_t>& widths = {}) {
+                             const std::vector<uint16_t>& widths = {}, uint8_t separatorKind = 0,
+                             uint8_t separatorWidth = 0, uint32_t separatorColour = 0) {
   std::string c;
   Le32(&c, Id('c', 'o', 'l', 'd'));
   const uint32_t property = (count << 2) | (widths.empty() ? 0x1000u : 0u);
@@ -304,7 +306,9 @@ inline std::string ColumnDef(uint32_t level, uint32_t count, uint16_t gap,
     }
   }
   Le16(&c, 0);
-  c.append(6, '\0');
+  c.push_back(static_cast<char>(separatorKind));
+  c.push_back(static_cast<char>(separatorWidth));
+  Le32(&c, separatorColour);
   return Record(71, level, c);
 }
 
