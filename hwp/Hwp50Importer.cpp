@@ -858,6 +858,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
                     ? paperKind(secd->pageDef->width, secd->pageDef->height)
                     : 4;
   const Hwp50ColumnDef* columns = cold != nullptr ? cold->columnDef.get() : nullptr;
+  m_numberBands = 0;
   m_separatorColour = 0xFFFFFFFFu;
   m_separatorWidth = 0;
   m_separatorStyle = 1;
@@ -1058,6 +1059,7 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     const uint32_t hidden = pageNumber ? 32u : footer ? 2u : 1u;
     if ((m_firstPageHides & hidden) == 0) placeHeaderFooter(doc, c, pageNumber, true);
   }
+  if (pageNumber && !firstPage) m_numberBands |= footer ? 2u : 1u;
   KwpFrame* frame = footer ? section->createFooterFrame() : section->createHeaderFrame();
   KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
   if (text == nullptr) {
@@ -1304,7 +1306,10 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
   uint32_t hides = 0;
   if (!firstOfSection) {
     for (const auto& c : p.controls) {
-      if (c->id == HwpCtrlId('p', 'g', 'h', 'd')) hides |= c->property & 0x03;
+      if (c->id != HwpCtrlId('p', 'g', 'h', 'd')) continue;
+      hides |= c->property & 0x03;
+      // The page number hides with the band that holds it.
+      if ((c->property & 32) != 0) hides |= m_numberBands;
     }
   }
   KwpLine* before = hides != 0 ? LastBodyLine(doc) : nullptr;

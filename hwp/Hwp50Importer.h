@@ -218,6 +218,8 @@ class Hwp50Importer : public HwpImporter {
   // What the section's first page hides ("pghd"): 1 its header, 2 its
   // footer, 32 its page number.
   uint32_t m_firstPageHides = 0;
+  // The section's bands made for its page number: 1 a header, 2 a footer.
+  uint32_t m_numberBands = 0;
   // The section's paper code and its column separator (pen style, width in
   // twips, colour; 0xFFFFFFFF none).
   int32_t m_paperKind = 4;
