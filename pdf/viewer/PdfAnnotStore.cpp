@@ -1,5 +1,6 @@
 #include "pdf/viewer/PdfAnnotStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -73,6 +74,46 @@ int32_t LineEndingCode(const char* name) {
     if (std::strcmp(kEndings[i], name) == 0) return i + 1;
   }
   return 0;
+}
+
+// The border style code of a shape: 0 solid, 1 to 6 the dash patterns
+// (2 2, 3 3, 4 4, 4 3 2 3, 4 3 16 3, 8 4 4 4; any other dash array counts
+// as the first), 7 a cloudy border of intensity up to 1, 8 above.
+int32_t BorderStyleOf(PdfDict* dict) {
+  Obj be;
+  dict->lookup("BE", be.get());
+  if (be->isDict()) {
+    Obj style, intensity;
+    be->dict->lookup("S", style.get());
+    be->dict->lookup("I", intensity.get());
+    if (style->isName() && std::strcmp(style->name, "C") == 0) {
+      return intensity->isNum() && intensity->getNum() > 1 ? 8 : 7;
+    }
+  }
+  Obj bs;
+  dict->lookup("BS", bs.get());
+  if (!bs->isDict()) return 0;
+  Obj style;
+  bs->dict->lookup("S", style.get());
+  if (!style->isName() || std::strcmp(style->name, "D") != 0) return 0;
+  static const int32_t kPatterns[6][4] = {{2, 2, 0, 0}, {3, 3, 0, 0}, {4, 4, 0, 0},
+                                          {4, 3, 2, 3}, {4, 3, 16, 3}, {8, 4, 4, 4}};
+  Obj dash;
+  bs->dict->lookup("D", dash.get());
+  if (!dash->isArray()) return 3;  // the default dash is 3 on, 3 off
+  const int32_t n = dash->array->getLength();
+  int32_t v[4] = {0, 0, 0, 0};
+  for (int32_t k = 0; k < n && k < 4; ++k) {
+    Obj item;
+    dash->array->get(k, item.get());
+    v[k] = item->isNum() ? int32_t(std::lround(item->getNum())) : 0;
+  }
+  if (n == 1) v[1] = v[0];
+  for (int32_t p = 0; p < 6; ++p) {
+    const int32_t len = p < 3 ? 2 : 4;
+    if ((n == len || (n == 1 && len == 2)) && std::equal(v, v + len, kPatterns[p])) return p + 1;
+  }
+  return 1;
 }
 
 int32_t NoteIcon(PdfObject* name) {
@@ -781,6 +822,7 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
   }
   if (kind == kPdfAnnotSquare || kind == kPdfAnnotCircle || kind == kPdfAnnotPolygon ||
       kind == kPdfAnnotLine || kind == kPdfAnnotPolyLine) {
+    e->setAttribute(1, BorderStyleOf(dict));
     Obj ic;
     dict->lookup("IC", ic.get());
     e->setAttribute(2, int32_t(DisplayColor(ic.get())));

@@ -24,6 +24,7 @@
 #include "pdf/stream/PdfFileStream.h"
 #include "pdf/stream/PdfMemStream.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfNoteIcon.h"
 #include "pdf/viewer/PdfTextDevice.h"
 #include "pdf/viewer/PdfTextPage.h"
 #include "skia/SkiaBitmap.h"
@@ -144,6 +145,7 @@ PdfDocBackend::PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t ca
 
 PdfDocBackend::~PdfDocBackend() {
   delete m_annotStore;
+  delete m_noteIcons;
   releaseTextPages();
   for (int32_t i = 0; i < m_imageCount; ++i) delete m_images[i].image;
   PdfMem::free(m_images);
@@ -258,6 +260,14 @@ const PdfTextPage* PdfDocBackend::textPage(int32_t page) {
   for (int32_t k = kTextPages - 1; k > 0; --k) m_textPages[k] = m_textPages[k - 1];
   m_textPages[0] = t;
   return t;
+}
+
+PdfNoteIcons* PdfDocBackend::noteIcons() {
+  if (m_noteIcons == nullptr) {
+    m_noteIcons = new PdfNoteIcons();
+    if (m_noteIcons == nullptr) PdfSetError(-1);
+  }
+  return m_noteIcons;
 }
 
 PdfAnnotStore* PdfDocBackend::annotStore() {

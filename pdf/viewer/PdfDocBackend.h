@@ -188,6 +188,9 @@ class PdfDocBackend : public PdfHeapObject {
   // The annotation entries of the open document (made on first ask; null
   // without a document or memory). Closing the document drops them.
   class PdfAnnotStore* annotStore();
+  // The icons of notes drawn by the viewer (made on first use); null when
+  // memory ran out.
+  class PdfNoteIcons* noteIcons();
   void releaseTextPages();
 
   // The main render step (request kind 1) and the page render under it.
@@ -249,4 +252,5 @@ class PdfDocBackend : public PdfHeapObject {
   static constexpr int32_t kTextPages = 4;
   class PdfTextPage* m_textPages[kTextPages] = {};
   class PdfAnnotStore* m_annotStore = nullptr;
+  class PdfNoteIcons* m_noteIcons = nullptr;  // owned
 };

@@ -436,7 +436,9 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
   requestVisiblePages();
 }
 
-bool PdfDocView::hasOverlay() const { return m_selEnd > m_selFirst || currentHit() != nullptr; }
+bool PdfDocView::hasOverlay() const {
+  return m_selEnd > m_selFirst || m_region.kind != 0 || currentHit() != nullptr;
+}
 
 bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
   bool drawn = false;
@@ -451,24 +453,33 @@ bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
       if (r[0] < r[2] && r[1] < r[3]) each(r);
     }
   };
+  // The selection multiplies the page by its tint.
+  const uint32_t tr = 0xA8, tg = 0xCD, tb = 0xF1;
+  auto tint = [&](const int32_t* r) {
+    for (int32_t y = r[1]; y < r[3]; ++y) {
+      uint16_t* row = reinterpret_cast<uint16_t*>(m_bitmap.row(y));
+      for (int32_t x = r[0]; x < r[2]; ++x) {
+        const uint32_t v = row[x];
+        uint32_t cr = (v >> 11) & 31, cg = (v >> 5) & 63, cb = v & 31;
+        cr = (cr << 3) | (cr >> 2), cg = (cg << 2) | (cg >> 4), cb = (cb << 3) | (cb >> 2);
+        row[x] = krskia::SkiaPack565(cr * tr / 255, cg * tg / 255, cb * tb / 255);
+      }
+    }
+    drawn = true;
+  };
+  if (m_region.kind != 0 && m_regionPage > 0 && m_bitmap.config() == SkiaConfig::rgb565) {
+    agg::pod_bvector<float> rects;
+    rects.add(m_region.rect[0]);
+    rects.add(m_region.rect[1]);
+    rects.add(m_region.rect[2] - m_region.rect[0]);
+    rects.add(m_region.rect[3] - m_region.rect[1]);
+    viewRects(m_regionPage, rects, tint);
+  }
   if (m_selEnd > m_selFirst && m_bitmap.config() == SkiaConfig::rgb565) {
     if (const PdfTextPage* t = selectionText()) {
       agg::pod_bvector<float> rects;
       t->lineRects(m_selFirst, m_selEnd, &rects);
-      // The selection multiplies the page by its tint.
-      const uint32_t tr = 0xA8, tg = 0xCD, tb = 0xF1;
-      viewRects(m_selPage, rects, [&](const int32_t* r) {
-        for (int32_t y = r[1]; y < r[3]; ++y) {
-          uint16_t* row = reinterpret_cast<uint16_t*>(m_bitmap.row(y));
-          for (int32_t x = r[0]; x < r[2]; ++x) {
-            const uint32_t v = row[x];
-            uint32_t cr = (v >> 11) & 31, cg = (v >> 5) & 63, cb = v & 31;
-            cr = (cr << 3) | (cr >> 2), cg = (cg << 2) | (cg >> 4), cb = (cb << 3) | (cb >> 2);
-            row[x] = krskia::SkiaPack565(cr * tr / 255, cg * tg / 255, cb * tb / 255);
-          }
-        }
-        drawn = true;
-      });
+      viewRects(m_selPage, rects, tint);
     }
   }
   if (const PdfTextHit* hit = currentHit()) {

@@ -52,6 +52,12 @@ class PdfDocHost : public PdfViewListener {
                                  const struct PdfAnnotInfo* next) {
     (void)current, (void)previous, (void)next;
   }
+  // A finished region selection: the page, the region's rectangle (left,
+  // top, right, bottom in 1/7200 inch) and, for a picture, the number of
+  // its image object (else 0).
+  virtual void reportRegion(int32_t page, const int32_t rect[4], int32_t imageObject) {
+    (void)page, (void)rect, (void)imageObject;
+  }
   // The host call the controller posts after each paint: a pending event
   // code (-1 none); taken and cleared by the controller.
   int32_t pendingEvent = -1;
@@ -296,8 +302,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   static constexpr int32_t kLinkBufferSize = 2083;
   bool findLinkInSelection(char* first, char* second, int32_t* word);
 
-  // Text selection (selectionMode: 0 none, 2 selected, 4 being extended,
-  // 5 a word picked by a long press). Points are view pixels.
+  // Text selection (selectionMode: 0 none, 1 a region selected, 2 text
+  // selected, 3 a region being picked, 4 being extended, 5 a word picked
+  // by a long press). Points are view pixels.
   // A long press picks the word under the point.
   bool longPress(float x, float y);
   // One pointer event: 0 down, 1 up, 2 move, 3 cancel. A press near a
@@ -321,6 +328,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // selection away from where it began; false when nothing moved.
   bool moveSelection(int32_t key);
   int32_t selectionPage() const { return m_selPage; }
+  // The region picked in region selection (kind 0 when none) and its page.
+  const PdfTextRegion& region() const { return m_region; }
+  int32_t regionPage() const { return m_regionPage; }
   int32_t selectionStart() const { return m_selFirst; }
   int32_t selectionEnd() const { return m_selEnd; }
 
@@ -482,6 +492,10 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   int32_t m_selPage = 0, m_selFirst = 0, m_selEnd = 0;
   int32_t m_selAnchor = 0;  // the end where the selection began
   float m_fixed[2] = {0, 0}, m_moving[2] = {0, 0};  // anchors in page units
+  // Region selection: the picture or text block under the pointer.
+  bool pickRegion(int32_t page, float px, float py);
+  PdfTextRegion m_region;
+  int32_t m_regionPage = 0;
   uint8_t m_longPressPending = 0;
   uint8_t m_linkPressed = 0;
   int32_t m_linkPage = 0;  // the page of the hovered link

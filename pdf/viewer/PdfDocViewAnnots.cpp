@@ -10,6 +10,7 @@
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfNoteIcon.h"
 
 namespace {
 
@@ -92,8 +93,9 @@ bool IsShape(int32_t kind) {
   }
 }
 
-// Whether a tap at (x, y) in page units touches `e`.
-bool EntryHit(const PdfAnnotEntry* e, float x, float y) {
+// Whether a tap at (x, y) in page units touches `e`; a note the viewer
+// draws is hit on its icon, `iconSide` page units square.
+bool EntryHit(const PdfAnnotEntry* e, float x, float y, float iconSide) {
   const float radius = PdfDocView::kStrokeHitRadius;
   if (IsShape(e->kind())) {
     const PdfAnnotRect area = {x - radius, y - radius, x + radius, y + radius};
@@ -116,7 +118,9 @@ bool EntryHit(const PdfAnnotEntry* e, float x, float y) {
   }
   if (e->kind() == kPdfAnnotText) {
     const PdfAnnotRect* r = e->rectAt(0);
-    return r != nullptr && x >= r->left && x <= r->right && y >= r->top && y <= r->bottom;
+    if (r == nullptr) return false;
+    if (e->hasAppearance()) return x >= r->left && x <= r->right && y >= r->top && y <= r->bottom;
+    return x >= r->left && x <= r->left + iconSide && y >= r->top && y <= r->top + iconSide;
   }
   // Markups and the rest: only those with a colour.
   if (e->color() <= 0xFFFFFFu) return false;
@@ -234,8 +238,12 @@ bool PdfDocView::hitTestAnnotations(float x, float y, PdfAnnotInfo* hit, PdfAnno
   float px = 0, py = 0;
   if (!pagePoint(x, y, &page, &px, &py)) return false;
   PageEntries entries(backend(), page);
+  // The icon's side in page units (300 dpi).
+  const double resolution =
+      m_doc != nullptr && m_doc->layout != nullptr ? m_doc->layout->resolution() : 0;
+  const float iconSide = resolution > 0 ? float(PdfNoteIcons::kSide * 300.0 / resolution) : 0.0f;
   for (int32_t i = 0; i < entries.count(); ++i) {
-    if (!EntryHit(entries.at(i), px, py)) continue;
+    if (!EntryHit(entries.at(i), px, py, iconSide)) continue;
     fillAnnotInfo(hit, entries.at(i), i);
     PdfAnnotInfo scratch;
     if (!previousAnnot(page, i, previous != nullptr ? previous : &scratch) && previous != nullptr) {

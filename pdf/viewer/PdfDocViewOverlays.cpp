@@ -1,8 +1,9 @@
 // The annotations the viewer draws itself over a page: those whose PDF
 // annotation brings no appearance (the page draws the others). Text markups
 // colour their rectangles (an opaque highlight multiplies the page), shapes
-// and ink are stroked over the page in view pixels, notes get a small
-// marker, and the selected markup a frame.
+// and ink are stroked over the page in view pixels (squares, circles and
+// polygons of cloudy border styles in scallops), notes get their icon, and
+// the selected markup a frame.
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +14,7 @@
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfNoteIcon.h"
 #include "skia/SkiaBitmap.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
@@ -182,6 +184,147 @@ struct Drawer {
     lineEnding((word >> 8) & 0xFF, xs[n - 1], ys[n - 1], end, true, e, stroke);
   }
 
+  // Arc of radius r round (cx, cy) from `start` degrees sweeping `sweep`
+  // (clockwise on the view, y down), as short segments continuing `path`.
+  static void arc(SkiaPath* path, double cx, double cy, double r, double start, double sweep,
+                  bool first) {
+    const int32_t steps = std::max(2, int32_t(std::ceil(std::fabs(sweep) / 6)));
+    for (int32_t k = 0; k <= steps; ++k) {
+      const double a = (start + sweep * k / steps) * kPi / 180.0;
+      const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+      if (first && k == 0) {
+        path->moveTo(x, y);
+      } else {
+        path->lineTo(x, y);
+      }
+    }
+  }
+
+  // A cloudy border round a closed polygon of view points, scallops
+  // facing out: arcs every 2d along each edge (d = r * cos 30), the first
+  // at each vertex turning the corner. `circles` gets a full circle per
+  // arc for the fill.
+  static void cloudPolygon(const double* xs, const double* ys, int32_t n, double r,
+                           SkiaPath* arcs, SkiaPath* circles) {
+    if (n < 3 || !(r > 0)) return;
+    agg::pod_bvector<double> px, py;
+    for (int32_t k = 0; k < n; ++k) px.add(xs[k]), py.add(ys[k]);
+    // Drop a closing point equal to the first.
+    if (std::fabs(px[n - 1] - px[0]) < 1e-6 && std::fabs(py[n - 1] - py[0]) < 1e-6) --n;
+    if (n < 3) return;
+    // Scallops bulge to the left of the way round (y down); when that side
+    // is inside, go round the other way.
+    {
+      const double mx = (px[0] + px[1]) / 2, my = (py[0] + py[1]) / 2;
+      const double dx = px[1] - px[0], dy = py[1] - py[0], len = std::hypot(dx, dy);
+      if (len > 0) {
+        const double tx = mx + 2 * dy / len, ty = my - 2 * dx / len;
+        bool inside = false;
+        for (int32_t i = 0, j = n - 1; i < n; j = i++) {
+          if ((py[i] > ty) != (py[j] > ty) &&
+              tx < (px[j] - px[i]) * (ty - py[i]) / (py[j] - py[i]) + px[i]) {
+            inside = !inside;
+          }
+        }
+        if (inside) {
+          for (int32_t i = 0, j = n - 1; i < j; ++i, --j) {
+            std::swap(px[i], px[j]);
+            std::swap(py[i], py[j]);
+          }
+        }
+      }
+    }
+    const double d = std::sqrt(r * r - (r / 2) * (r / 2));
+    auto direction = [&](int32_t i) {
+      const int32_t j = (i + 1) % n;
+      return std::atan2(py[j] - py[i], px[j] - px[i]) * 180.0 / kPi;
+    };
+    bool first = true;
+    int32_t total = 0;
+    for (int32_t i = 0; i < n && total < 20000; ++i) {
+      const int32_t j = (i + 1) % n;
+      const double len = std::hypot(px[j] - px[i], py[j] - py[i]);
+      if (len <= 0) continue;
+      const double dir = direction(i), prev = direction((i + n - 1) % n);
+      const int32_t count = std::max<int32_t>(1, int32_t(std::lround(len / (2 * d))));
+      const double step = len / count;
+      for (int32_t k = 0; k < count && total < 20000; ++k, ++total) {
+        const double cx = px[i] + (px[j] - px[i]) * step * k / len;
+        const double cy = py[i] + (py[j] - py[i]) * step * k / len;
+        // Every arc ends where the next one along the edge crosses it (30
+        // degrees short of the edge's direction, on the outside); the
+        // first of an edge begins where the last edge's arcs began.
+        double start = dir + 200, sweep = 130;
+        if (k == 0) {
+          start = prev + 200;
+          sweep = std::fmod(dir + 330 - start + 720.0, 360.0);
+          if (sweep < 1) sweep += 360;
+        }
+        arc(arcs, cx, cy, r, start, sweep, first);
+        first = false;
+        AddOval(circles, cx, cy, r, r);
+      }
+    }
+    if (!first) arcs->close();
+  }
+
+  // A cloudy border round an ellipse: arcs of 140 degrees every
+  // 360 / count degrees, count = circumference / (1.8 r).
+  static void cloudEllipse(double cx, double cy, double rx, double ry, double r, SkiaPath* arcs,
+                           SkiaPath* circles) {
+    if (!(r > 0) || !(rx > 0) || !(ry > 0)) return;
+    const double length = 2 * kPi * std::sqrt((rx * rx + ry * ry) / 2);
+    const int32_t count = std::min<int32_t>(20000, std::max<int32_t>(3, int32_t(length / (1.8 * r))));
+    for (int32_t k = 0; k < count; ++k) {
+      const double phi = 360.0 * k / count, a = phi * kPi / 180.0;
+      const double x = cx + rx * std::cos(a), y = cy + ry * std::sin(a);
+      arc(arcs, x, y, r, phi - 70, 140, k == 0);
+      AddOval(circles, x, y, r, r);
+    }
+    arcs->close();
+  }
+
+  // Border styles 7 and 8: scallops of radius 15 or 25 at 100 %.
+  bool cloudy(const PdfAnnotEntry* e, const double* xs, const double* ys, int32_t m,
+              const SkiaPaint& stroke) const {
+    const int32_t style = e->attribute(1);
+    if (style != 7 && style != 8) return false;
+    const double r = std::max(1.0, double(std::lround((style == 7 ? 15 : 25) * zoomScale)));
+    SkiaPath arcs, fill;
+    if (e->kind() == kPdfAnnotCircle) {
+      const double l = std::min(xs[0], xs[1]), rr = std::max(xs[0], xs[1]);
+      const double t = std::min(ys[0], ys[1]), b = std::max(ys[0], ys[1]);
+      cloudEllipse((l + rr) / 2, (t + b) / 2, (rr - l) / 2, (b - t) / 2, r, &arcs, &fill);
+      AddOval(&fill, (l + rr) / 2, (t + b) / 2, (rr - l) / 2, (b - t) / 2);
+    } else if (e->kind() == kPdfAnnotSquare) {
+      const double l = std::min(xs[0], xs[1]), rr = std::max(xs[0], xs[1]);
+      const double t = std::min(ys[0], ys[1]), b = std::max(ys[0], ys[1]);
+      const double cx[4] = {l, rr, rr, l}, cy[4] = {t, t, b, b};
+      cloudPolygon(cx, cy, 4, r, &arcs, &fill);
+      fill.addRect(SkiaRect::make(float(l), float(t), float(rr), float(b)));
+    } else {
+      cloudPolygon(xs, ys, m, r, &arcs, &fill);
+      for (int32_t k = 0; k < m; ++k) {
+        if (k == 0) {
+          fill.moveTo(xs[k], ys[k]);
+        } else {
+          fill.lineTo(xs[k], ys[k]);
+        }
+      }
+      fill.close();
+    }
+    const uint32_t interior = uint32_t(e->attribute(2));
+    if ((interior >> 24) != 0) {
+      SkiaPaint paint;
+      fillPaint(&paint, e, interior);
+      canvas->drawPath(fill, paint);
+    }
+    SkiaPaint line = stroke;
+    line.setStrokeJoin(SkiaJoin::round);
+    canvas->drawPath(arcs, line);
+    return true;
+  }
+
   void shape(const PdfAnnotEntry* e) const {
     SkiaPaint stroke;
     strokePaint(&stroke, e, e->color());
@@ -226,6 +369,7 @@ struct Drawer {
           if (m < 2) break;
           const double l = std::min(xs[0], xs[1]), r = std::max(xs[0], xs[1]);
           const double t = std::min(ys[0], ys[1]), b = std::max(ys[0], ys[1]);
+          if (cloudy(e, xs, ys, m, stroke)) break;
           if (e->kind() == kPdfAnnotSquare) {
             path.addRect(SkiaRect::make(float(l), float(t), float(r), float(b)));
           } else {
@@ -240,6 +384,7 @@ struct Drawer {
           break;
         }
         default: {  // Polygon, PolyLine
+          if (m >= 3 && cloudy(e, xs, ys, m, stroke)) break;
           SkiaPaint line = stroke;
           line.setStrokeJoin(SkiaJoin::miter);
           line.setStrokeCap(SkiaCap::butt);
@@ -363,19 +508,25 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
         break;
       case kPdfAnnotText: {
         if (e->hasAppearance() || e->rectCount() == 0) break;
-        // The note's marker: its rectangle in the note's colour (yellow
-        // without one), framed.
-        int32_t v[4];
-        mapRect(*e->rectAt(0), v);
-        const SkiaRect r = SkiaRect::make(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
-        SkiaPaint fill;
-        fill.setColor(WithOpacity((e->color() >> 24) != 0 ? e->color() : 0xFFFFE066u, e->opacity()));
-        canvas->drawRect(r, fill);
-        SkiaPaint frame;
-        frame.setColor(0xFF505050u);
-        frame.setStyle(SkiaPaintStyle::stroke);
-        frame.setStrokeWidth(1);
-        canvas->drawRect(r, frame);
+        // The note's icon at its rectangle's top-left corner; a selected
+        // note is framed in the inverse of its colour.
+        const krskia::SkiaBitmap* icon =
+            b->noteIcons() != nullptr ? b->noteIcons()->icon(e->attribute(0), e->color()) : nullptr;
+        if (icon == nullptr) break;
+        double x = 0, y = 0;
+        toTarget.map(e->rectAt(0)->left, e->rectAt(0)->top, &x, &y);
+        x = std::floor(x), y = std::floor(y);
+        if (selected) {
+          SkiaPaint frame;
+          frame.setColor(~e->color() | 0x60000000u);
+          frame.setStyle(SkiaPaintStyle::stroke);
+          frame.setStrokeWidth(5);
+          canvas->drawRect(SkiaRect::make(float(x - 2), float(y - 2), float(x + icon->width() - 1),
+                                          float(y + icon->height() - 1)),
+                           frame);
+        }
+        canvas->drawBitmap(*icon, SkiaMatrix::translate(x, y),
+                           uint8_t(std::lround(std::min(1.0f, std::max(0.0f, e->opacity())) * 255)));
         break;
       }
       default:

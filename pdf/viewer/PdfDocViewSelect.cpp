@@ -133,6 +133,17 @@ bool PdfDocView::handlePointer(int32_t action, float x, float y) {
   float px = 0, py = 0;
   const bool onPage = pagePoint(x, y, &page, &px, &py);
   switch (selectionMode) {
+    case 3:
+      if (action == 0) {
+        if (onPage) pickRegion(page, px, py);
+      } else if (action == 2) {
+        if (onPage && pickRegion(page, px, py)) redraw();
+      } else if (action == 1) {
+        finishSelection();
+      } else if (action == 3) {
+        endSelection(true);
+      }
+      return true;
     case 5:
       if (action == 2 && onPage && page == m_selPage) {
         m_fixed[0] = m_moving[0] = px, m_fixed[1] = m_moving[1] = py;
@@ -180,15 +191,47 @@ void PdfDocView::setSelectionMode(int32_t mode) {
   redraw();
 }
 
+bool PdfDocView::pickRegion(int32_t page, float px, float py) {
+  PdfTextRegion r;
+  const PdfTextPage* t = nullptr;
+  if (m_doc != nullptr && m_doc->backend != nullptr) {
+    KIB_TRY(KrGetContext()) { t = m_doc->backend->textPage(page); }
+    KIB_CATCH(failure) {
+      (void)failure;
+      t = nullptr;
+    }
+  }
+  if (t == nullptr || !t->regionAt(px, py, &r)) return false;
+  if (page == m_regionPage && r.kind == m_region.kind && r.index == m_region.index) return false;
+  m_region = r;
+  m_regionPage = page;
+  m_painted.valid = 0;
+  return true;
+}
+
 void PdfDocView::endSelection(bool repaint) {
-  if (selectionMode == 0 && m_selEnd == 0) return;
+  if (selectionMode == 0 && m_selEnd == 0 && m_region.kind == 0) return;
   selectionMode = 0;
   m_selPage = 0, m_selFirst = m_selEnd = 0;
+  m_region = PdfTextRegion();
+  m_regionPage = 0;
   m_painted.valid = 0;
   if (repaint) redraw();
 }
 
 void PdfDocView::finishSelection() {
+  if (selectionMode == 3) {
+    // The region goes to the host in 1/7200 inch (page units are 300 dpi).
+    selectionMode = 1;
+    if (m_region.kind != 0 && m_host != nullptr) {
+      int32_t r[4];
+      for (int k = 0; k < 4; ++k) r[k] = int32_t(std::lround(double(m_region.rect[k]) * 7200 / 300));
+      m_host->reportRegion(m_regionPage, r,
+                           m_region.kind == kPdfFlowPicture ? m_region.object : 0);
+    }
+    redraw();
+    return;
+  }
   if (m_selEnd > m_selFirst) {
     selectionMode = 2;
   } else {

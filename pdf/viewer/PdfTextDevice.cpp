@@ -4,7 +4,9 @@
 #include <new>
 
 #include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfObject.h"
 #include "pdf/gfx/PdfGfxState.h"
+#include "pdf/gfx/PdfPath.h"
 
 void PdfTextDevice::beginTextString(PdfGfxState* state, PdfString* s) { flush(); }
 
@@ -96,4 +98,57 @@ void PdfTextDevice::addGlyph(PdfGfxState* state, float x, float y, float dx, flo
       return;
     }
   }
+}
+
+void PdfTextDevice::addShape(PdfGfxState* state) {
+  if (state == nullptr || state->m_path == nullptr) return;
+  const PdfPath* path = state->m_path;
+  double l = 0, t = 0, r = 0, b = 0;
+  bool any = false;
+  for (int32_t i = 0; i < path->getNumSubpaths(); ++i) {
+    const PdfSubpath* sp = path->getSubpath(i);
+    if (sp == nullptr) continue;
+    for (int32_t k = 0; k < sp->m_count; ++k) {
+      float x = 0, y = 0;
+      state->transform(sp->m_x[k], sp->m_y[k], &x, &y);
+      if (!std::isfinite(x) || !std::isfinite(y)) return;
+      if (!any) {
+        l = r = x, t = b = y, any = true;
+      } else {
+        l = std::fmin(l, x), r = std::fmax(r, x), t = std::fmin(t, y), b = std::fmax(b, y);
+      }
+    }
+  }
+  if (any) m_page->addRule(float(l), float(t), float(r - l), float(b - t));
+}
+
+void PdfTextDevice::addPicture(PdfGfxState* state, PdfObject* ref) {
+  if (state == nullptr) return;
+  // The image fills the unit square of its user space.
+  double l = 0, t = 0, r = 0, b = 0;
+  for (int k = 0; k < 4; ++k) {
+    float x = 0, y = 0;
+    state->transform(float(k & 1), float(k >> 1), &x, &y);
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    if (k == 0) {
+      l = r = x, t = b = y;
+    } else {
+      l = std::fmin(l, x), r = std::fmax(r, x), t = std::fmin(t, y), b = std::fmax(b, y);
+    }
+  }
+  const int32_t object = ref != nullptr && ref->isRef() ? ref->ref.num : 0;
+  m_page->addImage(float(l), float(t), float(r), float(b), object);
+}
+
+void PdfTextDevice::drawStencilMask(PdfGfxState* state, PdfObject* ref, PdfStream* str,
+                                    int32_t width, int32_t height, bool invert, bool inlineImg) {
+  addPicture(state, ref);
+  PdfOutputDevice::drawStencilMask(state, ref, str, width, height, invert, inlineImg);
+}
+
+void PdfTextDevice::drawImage(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
+                              int32_t height, PdfImageColorMap* colorMap,
+                              const int32_t* maskColors, bool inlineImg) {
+  addPicture(state, ref);
+  PdfOutputDevice::drawImage(state, ref, str, width, height, colorMap, maskColors, inlineImg);
 }

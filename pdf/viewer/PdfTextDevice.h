@@ -1,7 +1,8 @@
 // The output device that reads a page's text for search and selection: it
-// runs the text-only operator table and hands every shown string, glyph by
-// glyph in page units (300 dpi), to a page text builder. Invisible text (an
-// OCR layer over a scan) counts like any other.
+// hands every shown string, glyph by glyph in page units (300 dpi), to a
+// page text builder, and with them the boxes of the shapes (rules) and
+// pictures drawn. Invisible text (an OCR layer over a scan) counts like
+// any other.
 #pragma once
 
 #include <agg_array.h>
@@ -20,7 +21,14 @@ class PdfTextDevice : public PdfOutputDevice {
   bool isTopDown() override { return true; }
   bool drawsCharsSeparately() override { return true; }
   bool reservedQueryB() override { return false; }
-  bool wantsNonText() override { return false; }
+  void stroke(PdfGfxState* state) override { addShape(state); }
+  void fill(PdfGfxState* state, int32_t, int32_t) override { addShape(state); }
+  void eoFill(PdfGfxState* state) override { addShape(state); }
+  void drawStencilMask(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
+                       int32_t height, bool invert, bool inlineImg) override;
+  void drawImage(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
+                 int32_t height, PdfImageColorMap* colorMap, const int32_t* maskColors,
+                 bool inlineImg) override;
   void beginTextString(PdfGfxState* state, PdfString* s) override;
   void endTextString(PdfGfxState* state) override;
   void drawGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
@@ -33,6 +41,8 @@ class PdfTextDevice : public PdfOutputDevice {
 
  private:
   void flush();
+  void addShape(PdfGfxState* state);
+  void addPicture(PdfGfxState* state, PdfObject* ref);
   void addGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
                 float originY, const uint32_t* unicode, int32_t unicodeLen);
 

@@ -152,10 +152,12 @@ void PdfTextPage::addChar(const PdfTextGlyph& g, bool wordBreak) {
 
 void PdfTextPage::finish() {
   if (m_finished) return;
+  mergeWords();
   m_finished = true;
   try {
     // Lines join the block above them when they follow closely below it
-    // and overlap it across.
+    // and overlap it across; a drop cap (a block of one capital letter,
+    // taller than the line below) stays a block of its own.
     for (unsigned i = 0; i < m_lines.size(); ++i) {
       PdfTextLine& l = m_lines[i];
       bool join = false;
@@ -165,7 +167,7 @@ void PdfTextPage::finish() {
         float gap = l.top - prev.bottom;
         float fs = std::fmax(l.fontSize, prev.fontSize);
         join = l.mode == prev.mode && l.mode == 0 && gap <= fs * 1.2f && gap >= -fs * 0.5f &&
-               l.left < b.right && l.right > b.left;
+               l.left < b.right && l.right > b.left && !isDropCap(b, l);
       }
       if (!join) {
         PdfTextBlock b;
@@ -179,6 +181,7 @@ void PdfTextPage::finish() {
       b.right = std::fmax(b.right, l.right), b.bottom = std::fmax(b.bottom, l.bottom);
       l.block = int32_t(m_blocks.size()) - 1;
     }
+    buildFlows();
     // The text, one unit per character and one per line break.
     const unsigned n = m_chars.size() + m_lines.size();
     if (n == 0) return;
@@ -203,6 +206,15 @@ void PdfTextPage::finish() {
     m_text = KrString();
     m_charOfIndex.remove_all();
   }
+}
+
+bool PdfTextPage::isDropCap(const PdfTextBlock& b, const PdfTextLine& below) const {
+  if (b.endLine - b.firstLine != 1) return false;
+  const PdfTextLine& l = m_lines[unsigned(b.firstLine)];
+  if (l.endChar - l.firstChar != 1) return false;
+  const uint32_t code = m_chars[unsigned(l.firstChar)].code;
+  // Taller by more than a unit: lines of one size compare equal.
+  return code >= 'A' && code <= 'Z' && l.bottom - l.top > below.bottom - below.top + 1;
 }
 
 const PdfTextChar* PdfTextPage::charOfIndex(int32_t i) const {

@@ -34,6 +34,40 @@ struct PdfTextBlock {
   int32_t firstLine, endLine;
 };
 
+// Thin rectangles of one row (horizontal rules) or one column (vertical
+// rules) that come within 30 units of each other, merged.
+struct PdfTextRuleGroup {
+  float left, top, right, bottom;
+  int32_t id;
+  uint8_t vertical;
+};
+
+// A picture drawn on the page: its box in page units and the number of its
+// image object (0 for an inline image).
+struct PdfTextImage {
+  float left, top, right, bottom;
+  int32_t id;
+  int32_t object;
+};
+
+// The page in reading order: a text flow per block, then a picture flow per
+// picture large enough to be one.
+enum : int32_t { kPdfFlowText = 1, kPdfFlowPicture = 2 };
+struct PdfTextFlow {
+  float left, top, right, bottom;
+  int32_t kind;
+  int32_t member;  // the block (text) or the image (picture)
+};
+
+// What a press picks in region selection: a picture flow or a text block,
+// its box in page units and, for a picture, its image object.
+struct PdfTextRegion {
+  int32_t kind = 0;  // 0 none, kPdfFlowText, kPdfFlowPicture
+  int32_t index = -1;
+  float rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
+  int32_t object = 0;
+};
+
 // A glyph as the text device hands it over: its box in page units, its
 // baseline and size, and its Unicode value (0 when it has none).
 struct PdfTextGlyph {
@@ -66,7 +100,18 @@ class PdfTextPage : public PdfHeapObject {
   // One character; a space closes the current word, a gap of at least
   // `wordGap` before it opens a new one.
   void addChar(const PdfTextGlyph& g, bool wordBreak);
-  // Lines into blocks; after this the text and the queries answer.
+  // A filled or stroked shape with its box (x, y, w, h) in page units:
+  // thin ones become rules (grouped per row or column), others are kept as
+  // graphics. 1 for a horizontal rule, 2 for a vertical one, 0 otherwise.
+  int32_t addRule(float x, float y, float w, float h);
+  // A picture with its box in page units.
+  void addImage(float left, float top, float right, float bottom, int32_t object);
+  // Within each line, a word follows the word before it without a gap when
+  // the two lie at most a seventh of the size apart and agree in size and
+  // baseline to that much. Run by finish().
+  void mergeWords();
+  // Words merged, lines into blocks, blocks and pictures into flows; after
+  // this the text and the queries answer.
   void finish();
 
   int32_t page() const { return m_page; }
@@ -134,8 +179,36 @@ class PdfTextPage : public PdfHeapObject {
   // The text index of character c (in the character list), -1 when none.
   int32_t indexOfChar(int32_t c) const;
 
+  int32_t ruleGroupCount() const { return int32_t(m_rules.size()); }
+  const PdfTextRuleGroup& ruleGroupAt(int32_t i) const { return m_rules[unsigned(i)]; }
+  int32_t graphicCount() const { return int32_t(m_graphics.size() / 4); }
+  int32_t imageCount() const { return int32_t(m_images.size()); }
+  const PdfTextImage& imageAt(int32_t i) const { return m_images[unsigned(i)]; }
+  int32_t flowCount() const { return int32_t(m_flows.size()); }
+  const PdfTextFlow& flowAt(int32_t i) const { return m_flows[unsigned(i)]; }
+
+  // The first block whose rectangle holds (x, y) strictly inside; -1 when
+  // none.
+  int32_t findBlockAt(float x, float y) const;
+  // Of the picture flows, the one whose box clipped to `clip` (x, y, w, h)
+  // is largest (the first on ties): its box (x, y, w, h) in `out`. False
+  // without picture flows.
+  bool getLargestPicture(const float clip[4], float out[4]) const;
+  // What lies at or after (x, y) in reading order: the text index of the
+  // first character whose left edge is at or beyond x (kind 3), unless a
+  // picture flow at or beyond x (or across it) comes first (kind 2, its
+  // flow index, its box (x, y, w, h) in `rect`); -1 when neither.
+  int32_t findPosition(float x, float y, int32_t* kind, float rect[4]) const;
+  // The box (x, y, w, h) of text index `index` (kind 3) or of flow `index`
+  // (kind 2); false when there is none.
+  bool getItemRect(int32_t kind, int32_t index, float rect[4]) const;
+  // The picture flow under (x, y), else the text block; false when neither.
+  bool regionAt(float x, float y, PdfTextRegion* out) const;
+
  private:
   void startLine(const PdfTextGlyph& g);
+  void buildFlows();
+  bool isDropCap(const PdfTextBlock& b, const PdfTextLine& below) const;
   bool appendChar(const PdfTextGlyph& g, uint32_t code, bool synthetic);
 
   int32_t m_page, m_width, m_height;
@@ -143,6 +216,13 @@ class PdfTextPage : public PdfHeapObject {
   agg::pod_bvector<PdfTextLine> m_lines;
   agg::pod_bvector<PdfTextBlock> m_blocks;
   agg::pod_bvector<int32_t> m_charOfIndex;  // character of each text index, -1 for breaks
+  agg::pod_bvector<PdfTextRuleGroup> m_rules;
+  agg::pod_bvector<float> m_graphics;  // x, y, w, h of other shapes
+  agg::pod_bvector<PdfTextImage> m_images;
+  agg::pod_bvector<PdfTextFlow> m_flows;
+  // The last rule group of each row (horizontal) and column (vertical) by
+  // its integer coordinate, -1 for none; sized on the first rule.
+  agg::pod_array<int32_t> m_rowGroup, m_columnGroup;
   KrString m_text;
   // The previous string, for overprint suppression.
   uintptr_t m_prevFont = 0;
@@ -151,6 +231,10 @@ class PdfTextPage : public PdfHeapObject {
   bool m_wordOpen = false;
   bool m_finished = false;
 };
+
+// Clips rectangle a (x, y, w, h) to b in place; a negative width or height
+// becomes 0.
+void PdfIntersectRect(float a[4], const float b[4]);
 
 // Frees the hits and empties the list.
 void PdfFreeTextHits(agg::pod_bvector<PdfTextHit*>* hits);

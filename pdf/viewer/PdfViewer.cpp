@@ -129,11 +129,11 @@ int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
   // A selection being made takes the pointer: handle drags, word picks and
   // extended ranges.
   const int32_t mode = c->selectionMode;
-  if (mode == 4 || mode == 5 || (mode == 2 && code == 0)) {
+  if (mode == 3 || mode == 4 || mode == 5 || (mode == 2 && code == 0)) {
     const int32_t action = code == 0 ? 0 : code == 1 ? 1 : code == 2 ? 2 : code == 3 ? 3 : -1;
     if (action >= 0) {
       c->handlePointer(action, fx, fy);
-      if (c->selectionMode == 4 || c->selectionMode == 5) return 1;
+      if (c->selectionMode >= 3 && c->selectionMode <= 5) return 1;
       if (mode == 2 && code == 0 && c->selectionMode == 2) {
         // A press away from the handles lets the selection go.
         c->endSelection(true);

@@ -372,13 +372,30 @@ TEST_F(PdfAnnotStoreTest, EntriesWithoutAppearancesAreDrawnOverThePage) {
       {"the ink stroke", 100, 150, {255, 0, 0}},
       {"beside the ink stroke", 100, 170, {255, 255, 255}},
       {"the underline without colour draws nothing", 70, 101, {255, 255, 255}},
-      {"the half-opaque blue note", 160, 30, {128, 128, 255}},
       {"the link draws nothing", 125, 210, {255, 255, 255}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<int> got = rgb(c.x, c.y);
     EXPECT_TRUE(near(got, c.want)) << got[0] << "," << got[1] << "," << got[2];
+  }
+  // The half-opaque blue note shows its icon (a comment bubble) at the top
+  // left of its rectangle: blue over paper inside the bubble, its outline
+  // dark, and nothing beyond the icon.
+  {
+    double nx, ny;
+    m_view->pageToView(1, 150 * kUnit, (300 - 40) * kUnit, &nx, &ny);
+    auto at = [&](int32_t dx, int32_t dy) {
+      const uint16_t v = reinterpret_cast<const uint16_t*>(
+          bitmap->row(int32_t(std::floor(ny)) + dy))[int32_t(std::floor(nx)) + dx];
+      return std::vector<int>{((v >> 11) & 31) * 255 / 31, ((v >> 5) & 63) * 255 / 63,
+                              (v & 31) * 255 / 31};
+    };
+    EXPECT_TRUE(near(at(12, 6), {128, 128, 255})) << "inside the bubble";
+    EXPECT_TRUE(near(at(1, 1), {255, 255, 255})) << "the icon's transparent corner";
+    const std::vector<int> outline = at(12, 4);
+    EXPECT_LT(outline[0] + outline[1], 400) << "the bubble's outline";
+    EXPECT_TRUE(near(at(12, 30), {255, 255, 255})) << "below the icon";
   }
   // The selected markup gets its frame; its inside keeps the highlight.
   m_view->selectAnnotation(1, 0);
