@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "image/KrDibSplit.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfColorSpace.h"
 #include "pdf/gfx/PdfImageColorMap.h"
@@ -19,11 +20,9 @@ constexpr int32_t kRowsPerBudgetCheck = 64;
 // Frees what it holds on every way out (the time budget raises).
 struct Rows {
   PdfImageStream* reader = nullptr;
-  uint32_t* argb = nullptr;
   ~Rows() {
     if (reader != nullptr) reader->close();
     delete reader;
-    PdfMem::free(argb);
   }
 };
 
@@ -85,6 +84,116 @@ void WalkRows(PdfImageStream* reader, PdfStream* str, int32_t height, int32_t oh
   }
 }
 
+// Sample rows are read in order on the calling thread (the stream and its
+// filters are sequential); turning them into pixels goes through the colour
+// map alone, whose tables and colour-space conversions read their space and
+// write nothing, so the rows of a batch are converted in two halves, one on
+// the engine's worker thread, when the batch is large enough. Each row's
+// pixels are the same whichever thread converts it.
+constexpr int32_t kConvertKind = 14;  // the thread-use rule of picture decoding
+constexpr int64_t kBatchBytes = 1 << 20;
+constexpr int32_t kBatchRows = 64;
+enum : int32_t { kToArgb = 0, kTo565 = 1, kToGrey = 2 };
+
+struct ConvertTask {
+  KrWorkerRange range;  // rows [first, end) of the batch; mode: the pixel format
+  WorkerThread* worker;
+  PdfImageColorMap* map;
+  const uint8_t* samples;  // the batch's sample rows, `stride` bytes apart
+  int64_t stride;
+  int32_t ow, n;
+  SkiaBitmap* out;
+  int32_t outRow;        // the output row of batch row 0
+  const int32_t* lo;     // colour-key ranges per component (kToArgb), or null
+  const int32_t* hi;
+};
+
+int32_t RunConvert(void* job) {
+  const ConvertTask* t = static_cast<const ConvertTask*>(job);
+  for (int32_t r = t->range.first; r < t->range.end; ++r) {
+    const uint8_t* src = t->samples + int64_t(r) * t->stride;
+    uint8_t* row = t->out->row(t->outRow + r);
+    switch (t->range.mode) {
+      case kToArgb: {
+        uint32_t* dst = reinterpret_cast<uint32_t*>(row);
+        t->map->convertARGBLine(src, dst, t->ow);
+        if (t->lo == nullptr) break;
+        for (int32_t x = 0; x < t->ow; ++x) {
+          const uint8_t* p = src + int64_t(x) * t->n;
+          bool keyed = true;
+          for (int32_t k = 0; k < t->n && keyed; ++k) keyed = p[k] >= t->lo[k] && p[k] <= t->hi[k];
+          if (keyed) dst[x] = 0;
+        }
+        break;
+      }
+      case kTo565: {
+        // Through 32-bit pixels a piece at a time.
+        uint16_t* dst = reinterpret_cast<uint16_t*>(row);
+        uint32_t argb[256];
+        for (int32_t x = 0; x < t->ow; x += 256) {
+          const int32_t len = t->ow - x < 256 ? t->ow - x : 256;
+          t->map->convertARGBLine(src + int64_t(x) * t->n, argb, len);
+          for (int32_t i = 0; i < len; ++i) {
+            const uint32_t v = argb[i];
+            dst[x + i] = krskia::SkiaPack565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+          }
+        }
+        break;
+      }
+      default:
+        t->map->convertGrayLine(src, row, t->ow);
+        break;
+    }
+  }
+  return 1;
+}
+
+// Gathers picked sample rows and converts them batch by batch.
+class RowBatch {
+ public:
+  ~RowBatch() { PdfMem::free(m_samples); }
+  // False (error -1 set) when the batch cannot be had.
+  bool make(PdfImageColorMap* map, int32_t mode, int32_t ow, int32_t n, SkiaBitmap* out,
+            const int32_t* lo = nullptr, const int32_t* hi = nullptr) {
+    const int64_t stride = int64_t(ow) * n;
+    int64_t rows = stride > 0 ? kBatchBytes / stride : 1;
+    m_rows = int32_t(rows < 1 ? 1 : rows > kBatchRows ? kBatchRows : rows);
+    m_samples = static_cast<uint8_t*>(PdfMem::allocArray(stride * m_rows, 1));
+    if (m_samples == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    m_task.range = KrWorkerRange{kConvertKind, 0, mode, 0, 0};
+    m_task.worker = nullptr;
+    m_task.map = map;
+    m_task.samples = m_samples;
+    m_task.stride = stride;
+    m_task.ow = ow, m_task.n = n;
+    m_task.out = out;
+    m_task.outRow = 0;
+    m_task.lo = lo, m_task.hi = hi;
+    return true;
+  }
+  // Output row oy's samples (`ow` pixels of n components).
+  void add(const uint8_t* src, int32_t oy) {
+    if (m_count == 0) m_task.outRow = oy;
+    std::memcpy(m_samples + int64_t(m_count) * m_task.stride, src, size_t(m_task.stride));
+    if (++m_count == m_rows) flush();
+  }
+  void flush() {
+    if (m_count == 0) return;
+    ConvertTask task = m_task;
+    task.range.first = 0, task.range.end = m_count;
+    KrDibRunTask(&task, &RunConvert, m_task.ow, m_count);
+    m_count = 0;
+  }
+
+ private:
+  uint8_t* m_samples = nullptr;  // owned (PdfMem)
+  int32_t m_rows = 1, m_count = 0;
+  ConvertTask m_task{};
+};
+
 }  // namespace
 
 int32_t PdfImageDecoder::fitStep(int32_t width, int32_t height, int32_t bytesPerPixel,
@@ -112,13 +221,8 @@ bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
   Rows rows;
   rows.reader = new PdfImageStream(str, width, n, map->getBits());
   if (rows.reader == nullptr || !rows.reader->isOk()) return false;
-  rows.argb = static_cast<uint32_t*>(PdfMem::allocArray(width, 4));
   PickBuffer picked;
-  if (rows.argb == nullptr) {
-    PdfSetError(-1);
-    return false;
-  }
-  if (!picked.make(ow, n, step, true)) return false;
+  if (!picked.make(ow, n, step)) return false;
   // Colour keys compare the raw samples (16-bit keys by their high byte).
   int32_t lo[32], hi[32];
   if (maskColors != nullptr) {
@@ -128,19 +232,12 @@ bool PdfImageDecoder::decodeColor(PdfStream* str, int32_t width, int32_t height,
       hi[k] = maskColors[2 * k + 1] >> shift;
     }
   }
+  RowBatch batch;
+  if (!batch.make(map, kToArgb, ow, n, out, maskColors != nullptr ? lo : nullptr, hi)) return false;
   WalkRows(rows.reader, str, height, oh, step, progress, [&](uint8_t* line, int32_t oy) {
-    const uint8_t* src = Pick(line, picked.p, ow, n, step);
-    uint32_t* dst = reinterpret_cast<uint32_t*>(out->row(oy));
-    map->convertARGBLine(src, dst, ow);
-    if (maskColors != nullptr) {
-      for (int32_t x = 0; x < ow; ++x) {
-        const uint8_t* p = src + int64_t(x) * n;
-        bool keyed = true;
-        for (int32_t k = 0; k < n && keyed; ++k) keyed = p[k] >= lo[k] && p[k] <= hi[k];
-        if (keyed) dst[x] = 0;
-      }
-    }
+    batch.add(Pick(line, picked.p, ow, n, step), oy);
   });
+  batch.flush();
   return true;
 }
 
@@ -193,28 +290,21 @@ bool PdfImageDecoder::decode565(PdfStream* str, int32_t width, int32_t height,
                                        uint32_t(PdfColorToByte(PdfClampColor(rgb.g))),
                                        uint32_t(PdfColorToByte(PdfClampColor(rgb.b))));
     }
-  } else {
-    rows.argb = static_cast<uint32_t*>(PdfMem::allocArray(ow, 4));
-    if (rows.argb == nullptr) {
-      PdfSetError(-1);
-      return false;
-    }
   }
   PickBuffer picked;
   if (!picked.make(ow, n, step)) return false;
+  RowBatch batch;
+  if (!indexed && !batch.make(map, kTo565, ow, n, out)) return false;
   WalkRows(rows.reader, str, height, oh, step, progress, [&](uint8_t* line, int32_t oy) {
     const uint8_t* src = Pick(line, picked.p, ow, n, step);
-    uint16_t* dst = reinterpret_cast<uint16_t*>(out->row(oy));
     if (indexed) {
+      uint16_t* dst = reinterpret_cast<uint16_t*>(out->row(oy));
       for (int32_t x = 0; x < ow; ++x) dst[x] = palette[src[x] & ((1 << bits) - 1)];
     } else {
-      map->convertARGBLine(src, rows.argb, ow);
-      for (int32_t x = 0; x < ow; ++x) {
-        uint32_t v = rows.argb[x];
-        dst[x] = krskia::SkiaPack565((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-      }
+      batch.add(src, oy);
     }
   });
+  batch.flush();
   return true;
 }
 
@@ -233,9 +323,12 @@ bool PdfImageDecoder::decodeGrey(PdfStream* str, int32_t width, int32_t height,
   if (rows.reader == nullptr || !rows.reader->isOk()) return false;
   PickBuffer picked;
   if (!picked.make(ow, n, step)) return false;
+  RowBatch batch;
+  if (!batch.make(map, kToGrey, ow, n, out)) return false;
   WalkRows(rows.reader, str, height, oh, step, progress, [&](uint8_t* line, int32_t oy) {
-    map->convertGrayLine(Pick(line, picked.p, ow, n, step), out->row(oy), ow);
+    batch.add(Pick(line, picked.p, ow, n, step), oy);
   });
+  batch.flush();
   return true;
 }
 

@@ -3,12 +3,14 @@
 // ends early (abort, empty stream).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "PdfTestPdf.h"
 #include "common/KrTestHeap.h"
+#include "image/KrDibSplit.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfColorSpace.h"
 #include "pdf/gfx/PdfImageColorMap.h"
@@ -22,6 +24,7 @@ namespace {
 class PdfDecodedImageTest : public KrTestHeap {
  protected:
   void TearDown() override {
+    KrDibSetSplitPolicy(KrDibSplitPolicy::kByThreadUse);
     for (PdfStream* s : streams) delete s;
     for (PdfImageColorMap* m : maps) delete m;
     KrTestHeap::TearDown();
@@ -265,6 +268,74 @@ TEST_F(PdfDecodedImageTest, MatchingRecordsShareADecode) {
   freeDecodedImage(a);
   freeDecodedImage(b);
   freeDecodedImage(c);
+}
+
+}  // namespace
+
+namespace {
+
+// Converting rows in two halves (one on the worker thread) gives the pixels
+// of converting them on one thread, for every kind of output and colour
+// spaces with and without functions.
+TEST_F(PdfDecodedImageTest, RowsConvertedOnTheWorkerMatchOneThread) {
+  struct Case {
+    const char* name;
+    std::string space;
+    int32_t components;
+    bool keyed;
+  } const cases[] = {
+      {"RGB to 5-6-5", "/DeviceRGB", 3, false},
+      {"CMYK to 5-6-5", "/DeviceCMYK", 4, false},
+      {"a spot colour through its function",
+       "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] "
+       "/C1 [0.2 0.4 0.9] /N 1.5 >>]",
+       1, false},
+      {"grey", "/DeviceGray", 1, false},
+      {"keyed RGB to 32-bit pixels", "/DeviceRGB", 3, true},
+  };
+  const int32_t w = 300, h = 150;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string data(size_t(w) * h * size_t(c.components), '\0');
+    uint32_t seed = 12345;
+    for (char& ch : data) {
+      seed = seed * 1103515245u + 12345u;
+      ch = char(seed >> 24);
+    }
+    const int32_t keys[6] = {0, 40, 0, 255, 0, 255};
+    std::vector<std::vector<uint8_t>> pixels;
+    for (KrDibSplitPolicy policy : {KrDibSplitPolicy::kNever, KrDibSplitPolicy::kAlways}) {
+      KrDibSetSplitPolicy(policy);
+      const uint32_t splits = KrDibSplitCount();
+      PdfImageDecodeRequest r;
+      r.stream = stream(data);
+      r.width = w, r.height = h;
+      r.colourMap = map(c.space, 8);
+      ASSERT_TRUE(r.colourMap->isOk());
+      if (c.keyed) r.maskColours = keys;
+      PdfDecodedImage* d = decodePdfImage(r);
+      ASSERT_NE(d, nullptr);
+      ASSERT_NE(d->image, nullptr);
+      if (policy == KrDibSplitPolicy::kAlways) {
+        EXPECT_GT(KrDibSplitCount(), splits) << "the rows went to both threads";
+      } else {
+        EXPECT_EQ(KrDibSplitCount(), splits);
+      }
+      const krskia::SkiaBitmap& b = *d->image;
+      std::vector<uint8_t> bytes;
+      for (int32_t y = 0; y < b.height(); ++y) {
+        const int32_t rowLength = b.width() * krskia::SkiaBitmap::bytesPerPixel(b.config());
+        bytes.insert(bytes.end(), b.row(y), b.row(y) + rowLength);
+      }
+      pixels.push_back(bytes);
+      freeDecodedImage(d);
+    }
+    ASSERT_EQ(pixels.size(), 2u);
+    EXPECT_EQ(pixels[0], pixels[1]);
+    // Not every pixel alike: the rows really were converted.
+    EXPECT_NE(std::count(pixels[0].begin(), pixels[0].end(), pixels[0][0]),
+              std::ptrdiff_t(pixels[0].size()));
+  }
 }
 
 }  // namespace
