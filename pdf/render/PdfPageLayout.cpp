@@ -1,5 +1,6 @@
 #include "pdf/render/PdfPageLayout.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -331,4 +332,75 @@ void PdfPageLayout::setPageState(int32_t page, uint8_t state) {
 
 void PdfPageLayout::clearPageStates() {
   if (m_pageStates != nullptr) std::memset(m_pageStates, 0, size_t(m_pageCount) + 1);
+}
+
+namespace {
+
+bool IsEmpty(const PdfLayoutRect& r) { return r.left >= r.right || r.top >= r.bottom; }
+
+PdfLayoutRect Clip(PdfLayoutRect r, int32_t w, int32_t h) {
+  r.left = std::max(r.left, 0), r.top = std::max(r.top, 0);
+  r.right = std::min(r.right, w), r.bottom = std::min(r.bottom, h);
+  return r;
+}
+
+}  // namespace
+
+void PdfPageLayout::invalidate() {
+  m_valid = {0, 0, 0, 0};
+  m_dirtyCount = 0;
+  addDirty({0, 0, m_viewWidth, m_viewHeight});
+}
+
+void PdfPageLayout::setViewValid() {
+  m_valid = {0, 0, m_viewWidth, m_viewHeight};
+}
+
+void PdfPageLayout::addDirty(const PdfLayoutRect& in) {
+  const PdfLayoutRect r = Clip(in, m_viewWidth, m_viewHeight);
+  if (IsEmpty(r)) return;
+  for (int32_t i = 0; i < m_dirtyCount; ++i) {
+    const PdfLayoutRect& d = m_dirty[i];
+    if (d.left <= r.left && d.top <= r.top && d.right >= r.right && d.bottom >= r.bottom) return;
+  }
+  if (m_dirtyCount == kMaxDirty) {
+    // Too many apart: one rectangle round them all.
+    PdfLayoutRect u = r;
+    for (int32_t i = 0; i < m_dirtyCount; ++i) {
+      u.left = std::min(u.left, m_dirty[i].left), u.top = std::min(u.top, m_dirty[i].top);
+      u.right = std::max(u.right, m_dirty[i].right), u.bottom = std::max(u.bottom, m_dirty[i].bottom);
+    }
+    m_dirty[0] = u;
+    m_dirtyCount = 1;
+    return;
+  }
+  m_dirty[m_dirtyCount++] = r;
+}
+
+void PdfPageLayout::removeDirty(int32_t i) {
+  if (i < 0 || i >= m_dirtyCount) return;
+  for (int32_t k = i + 1; k < m_dirtyCount; ++k) m_dirty[k - 1] = m_dirty[k];
+  --m_dirtyCount;
+}
+
+void PdfPageLayout::scrollContent(int32_t dx, int32_t dy) {
+  if ((dx == 0 && dy == 0) || IsEmpty(m_valid)) return;
+  const int32_t w = m_viewWidth, h = m_viewHeight;
+  m_valid = Clip({m_valid.left + dx, m_valid.top + dy, m_valid.right + dx, m_valid.bottom + dy}, w, h);
+  // What was still to draw moves with the pixels (kept, not dropped: a
+  // part of the view left undrawn stays to be drawn).
+  PdfLayoutRect moved[kMaxDirty];
+  const int32_t count = m_dirtyCount;
+  for (int32_t i = 0; i < count; ++i) {
+    const PdfLayoutRect& d = m_dirty[i];
+    moved[i] = {d.left + dx, d.top + dy, d.right + dx, d.bottom + dy};
+  }
+  m_dirtyCount = 0;
+  for (int32_t i = 0; i < count; ++i) addDirty(moved[i]);
+  // The strips the move uncovered.
+  if (dx < 0) addDirty({w + dx, 0, w, h});
+  if (dx > 0) addDirty({0, 0, dx, h});
+  if (dy < 0) addDirty({0, h + dy, w, h});
+  if (dy > 0) addDirty({0, 0, w, dy});
+  if (IsEmpty(m_valid)) invalidate();
 }

@@ -90,6 +90,23 @@ class PdfPageLayout : public PdfHeapObject {
   void setPageState(int32_t page, uint8_t state);
   void clearPageStates();
 
+  // What of the view bitmap holds drawn pixels: the valid rectangle and
+  // the dirty rectangles still to draw (view pixels). invalidate() makes
+  // the whole view dirty; a scroll by (dx, dy) (the pixels moved by the
+  // caller the same way) moves the valid rectangle and the dirty ones with
+  // the pixels and dirties the strips it uncovers; a dirty rectangle drawn
+  // completely is removed. At most kMaxDirty rectangles are kept apart;
+  // beyond that they merge into their bounds.
+  static constexpr int32_t kMaxDirty = 16;
+  void invalidate();
+  void scrollContent(int32_t dx, int32_t dy);
+  void addDirty(const PdfLayoutRect& r);
+  void removeDirty(int32_t i);
+  void setViewValid();
+  int32_t dirtyCount() const { return m_dirtyCount; }
+  const PdfLayoutRect& dirtyAt(int32_t i) const { return m_dirty[i]; }
+  const PdfLayoutRect& validRect() const { return m_valid; }
+
   // The flow-axis coordinate of a layout point.
   int32_t flowOf(int32_t x, int32_t y) const { return isHorizontal() ? x : y; }
 
@@ -126,4 +143,7 @@ class PdfPageLayout : public PdfHeapObject {
   uint32_t m_gapSetting = 0xFFDADADAu;
   double m_resolution = 72;
   uint8_t* m_pageStates = nullptr;  // owned, pageCount + 1 entries (PdfMem)
+  PdfLayoutRect m_valid = {0, 0, 0, 0};
+  PdfLayoutRect m_dirty[kMaxDirty];
+  int32_t m_dirtyCount = 0;
 };

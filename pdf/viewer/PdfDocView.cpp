@@ -409,21 +409,26 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
                         m_painted.width == w && m_painted.height == h && m_painted.docW == docW &&
                         m_painted.docH == docH && std::abs(dx) < w &&
                         std::abs(dy) < h && !m_overlayDrawn && !hasOverlay();
-  SkiaIRect dirty[2];
-  int32_t dirtyCount = 0;
+  // The layout's dirty list says what is left to draw: everything after a
+  // change, the uncovered strips after a scroll, and whatever a previous
+  // paint could not finish (a page not recorded yet), moved with the pixels.
   if (!reusable) {
-    dirty[dirtyCount++] = SkiaIRect::make(0, 0, w, h);
+    l->invalidate();
   } else if (dx != 0 || dy != 0) {
     shiftPixels(-dx, -dy);
-    if (dy > 0) dirty[dirtyCount++] = SkiaIRect::make(0, h - dy, w, h);
-    if (dy < 0) dirty[dirtyCount++] = SkiaIRect::make(0, 0, w, -dy);
-    if (dx > 0) dirty[dirtyCount++] = SkiaIRect::make(w - dx, 0, w, h);
-    if (dx < 0) dirty[dirtyCount++] = SkiaIRect::make(0, 0, -dx, h);
+    l->scrollContent(-dx, -dy);
   }
   m_lastPaintPartial = reusable ? 1 : 0;
-  bool complete = true;
-  for (int32_t i = 0; i < dirtyCount; ++i) complete = drawRegion(canvas, dirty[i], background) && complete;
-  m_painted.valid = complete ? 1 : 0;
+  for (int32_t i = 0; i < l->dirtyCount();) {
+    const PdfLayoutRect d = l->dirtyAt(i);
+    if (drawRegion(canvas, SkiaIRect::make(d.left, d.top, d.right, d.bottom), background)) {
+      l->removeDirty(i);
+    } else {
+      ++i;
+    }
+  }
+  l->setViewValid();
+  m_painted.valid = 1;
   m_painted.layout = l;
   m_painted.resolution = l->resolution();
   m_painted.mode = m_doc->viewMode;

@@ -1,6 +1,7 @@
 // The page text beyond characters (rules, pictures, merged words, drop
 // caps, flows and the queries over them), region selection in the
-// controller, and the cloudy borders and note icons the viewer draws.
+// controller, the cloudy borders and note icons the viewer draws, and the
+// page layout's dirty list.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "common/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/annot/PdfAnnot.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfNoteIcon.h"
@@ -472,6 +474,73 @@ TEST_F(PdfTextFlowsTest, NoteIconsAreMadeOnceAndEveryCodeDraws) {
   // More icons than slots: the oldest go, the newest stay.
   for (uint32_t c = 0; c < 40; ++c) ASSERT_NE(icons.icon(2, 0xFF000000u | c), nullptr);
   EXPECT_NE(icons.icon(2, 0xFF000000u | 39), nullptr);
+}
+
+class OnePage : public PdfPageSizeSource {
+ public:
+  int32_t layoutPageCount() const override { return 1; }
+  void layoutPageSize(int32_t, int32_t dpiX, int32_t dpiY, int32_t* w, int32_t* h) const override {
+    *w = 2550 * dpiX / 300, *h = 3300 * dpiY / 300;
+  }
+};
+
+std::vector<std::vector<int32_t>> Dirty(const PdfPageLayout& l) {
+  std::vector<std::vector<int32_t>> out;
+  for (int32_t i = 0; i < l.dirtyCount(); ++i) {
+    const PdfLayoutRect& r = l.dirtyAt(i);
+    out.push_back({r.left, r.top, r.right, r.bottom});
+  }
+  return out;
+}
+
+TEST_F(PdfTextFlowsTest, TheDirtyListFollowsScrollsAndKeepsWhatIsLeftToDraw) {
+  OnePage pages;
+  PdfPageLayout l(&pages, 400, 300, 160, 0, kPdfLayoutContinuous, 0);
+  l.invalidate();
+  EXPECT_EQ(Dirty(l), (std::vector<std::vector<int32_t>>{{0, 0, 400, 300}}));
+  EXPECT_EQ(l.validRect().right, 0);
+  // Drawn: all valid, nothing dirty; a scroll of an empty valid view
+  // changes nothing.
+  l.removeDirty(0);
+  l.scrollContent(0, -10);
+  EXPECT_TRUE(Dirty(l).empty());
+  l.setViewValid();
+  struct Case {
+    const char* what;
+    int32_t dx, dy;
+    std::vector<std::vector<int32_t>> dirty;
+  } const cases[] = {
+      {"pixels up by 10: the bottom strip", 0, -10, {{0, 290, 400, 300}}},
+      {"pixels down by 20: the top strip", 0, 20, {{0, 0, 400, 20}}},
+      {"left by 30: the right strip", -30, 0, {{370, 0, 400, 300}}},
+      {"right and down: both strips", 5, 7, {{0, 0, 5, 300}, {0, 0, 400, 7}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    l.setViewValid();
+    while (l.dirtyCount() > 0) l.removeDirty(0);
+    l.scrollContent(c.dx, c.dy);
+    EXPECT_EQ(Dirty(l), c.dirty);
+  }
+  // A part left undrawn moves with the pixels and stays dirty.
+  l.setViewValid();
+  while (l.dirtyCount() > 0) l.removeDirty(0);
+  l.addDirty({100, 100, 150, 150});
+  l.scrollContent(0, -40);
+  EXPECT_EQ(Dirty(l), (std::vector<std::vector<int32_t>>{{100, 60, 150, 110}, {0, 260, 400, 300}}));
+  EXPECT_EQ(l.validRect().bottom, 260);
+  // Rectangles inside one already dirty add nothing; too many merge.
+  l.addDirty({110, 70, 120, 80});
+  EXPECT_EQ(l.dirtyCount(), 2);
+  for (int32_t i = 0; i < PdfPageLayout::kMaxDirty; ++i) l.addDirty({i * 20, 0, i * 20 + 5, 5});
+  EXPECT_EQ(l.dirtyCount(), 1);
+  EXPECT_EQ(l.dirtyAt(0).left, 0);
+  EXPECT_EQ(l.dirtyAt(0).bottom, 300);
+  // A scroll past the whole view leaves everything dirty.
+  l.setViewValid();
+  while (l.dirtyCount() > 0) l.removeDirty(0);
+  l.scrollContent(0, -500);
+  EXPECT_EQ(Dirty(l), (std::vector<std::vector<int32_t>>{{0, 0, 400, 300}}));
 }
 
 }  // namespace
