@@ -57,6 +57,26 @@ void AddOval(SkiaPath* p, double cx, double cy, double rx, double ry) {
   p->close();
 }
 
+// A closed polygon turning the way AddOval's ellipses do (clockwise on the
+// view), so that filled together under the winding rule they add up.
+void AddPolygon(SkiaPath* p, const double* xs, const double* ys, int32_t n) {
+  if (n < 3) return;
+  double area = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t j = (i + 1) % n;
+    area += xs[i] * ys[j] - xs[j] * ys[i];
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t i = area >= 0 ? k : n - 1 - k;
+    if (k == 0) {
+      p->moveTo(xs[i], ys[i]);
+    } else {
+      p->lineTo(xs[i], ys[i]);
+    }
+  }
+  p->close();
+}
+
 // Multiplies the 5-6-5 pixels of `r` (view pixels, already clipped) by the
 // colour.
 void MultiplyRect(SkiaBitmap* bitmap, const int32_t r[4], uint32_t argb) {
@@ -239,6 +259,15 @@ struct Drawer {
       const int32_t j = (i + 1) % n;
       return std::atan2(py[j] - py[i], px[j] - px[i]) * 180.0 / kPi;
     };
+    // Arcs every 2d at most along an edge; `beta` is where two neighbours
+    // cross, seen from either centre (30 degrees off the edge at 2d).
+    auto layout = [&](int32_t i, int32_t* count, double* step, double* beta) {
+      const int32_t j = (i + 1) % n;
+      const double len = std::hypot(px[j] - px[i], py[j] - py[i]);
+      *count = std::max<int32_t>(1, int32_t(std::ceil(len / (2 * d) - 1e-9)));
+      *step = len / *count;
+      *beta = std::acos(std::min(1.0, *step / (2 * r))) * 180.0 / kPi;
+    };
     bool first = true;
     int32_t total = 0;
     for (int32_t i = 0; i < n && total < 20000; ++i) {
@@ -246,20 +275,20 @@ struct Drawer {
       const double len = std::hypot(px[j] - px[i], py[j] - py[i]);
       if (len <= 0) continue;
       const double dir = direction(i), prev = direction((i + n - 1) % n);
-      const int32_t count = std::max<int32_t>(1, int32_t(std::lround(len / (2 * d))));
-      const double step = len / count;
+      int32_t count, prevCount;
+      double step, beta, prevStep, prevBeta;
+      layout(i, &count, &step, &beta);
+      layout((i + n - 1) % n, &prevCount, &prevStep, &prevBeta);
       for (int32_t k = 0; k < count && total < 20000; ++k, ++total) {
         const double cx = px[i] + (px[j] - px[i]) * step * k / len;
         const double cy = py[i] + (py[j] - py[i]) * step * k / len;
-        // Every arc ends where the next one along the edge crosses it (30
-        // degrees short of the edge's direction, on the outside); the
-        // first of an edge begins where the last edge's arcs began.
-        double start = dir + 200, sweep = 130;
-        if (k == 0) {
-          start = prev + 200;
-          sweep = std::fmod(dir + 330 - start + 720.0, 360.0);
-          if (sweep < 1) sweep += 360;
-        }
+        // Each arc runs from where it crosses the arc before it to where
+        // it crosses the next one, on the outside; the first of an edge
+        // turns the corner from the last arc of the edge before.
+        const double end = dir + 360 - beta;
+        const double start = k == 0 ? prev + 180 + prevBeta : dir + 180 + beta;
+        double sweep = std::fmod(end - start + 720.0, 360.0);
+        if (sweep < 1) sweep += 360;
         arc(arcs, cx, cy, r, start, sweep, first);
         first = false;
         AddOval(circles, cx, cy, r, r);
@@ -301,17 +330,10 @@ struct Drawer {
       const double t = std::min(ys[0], ys[1]), b = std::max(ys[0], ys[1]);
       const double cx[4] = {l, rr, rr, l}, cy[4] = {t, t, b, b};
       cloudPolygon(cx, cy, 4, r, &arcs, &fill);
-      fill.addRect(SkiaRect::make(float(l), float(t), float(rr), float(b)));
+      AddPolygon(&fill, cx, cy, 4);
     } else {
       cloudPolygon(xs, ys, m, r, &arcs, &fill);
-      for (int32_t k = 0; k < m; ++k) {
-        if (k == 0) {
-          fill.moveTo(xs[k], ys[k]);
-        } else {
-          fill.lineTo(xs[k], ys[k]);
-        }
-      }
-      fill.close();
+      AddPolygon(&fill, xs, ys, m);
     }
     const uint32_t interior = uint32_t(e->attribute(2));
     if ((interior >> 24) != 0) {
