@@ -140,7 +140,7 @@ void PdfGfx::runShading(PdfShading* sh) {
 // ---- "sh" and pattern fills ----------------------------------------------------------------
 
 void PdfGfx::opShFill(PdfObject* args, int32_t numArgs) {
-  if (!args[0].isName() || m_res == nullptr) return;
+  if (!args[0].isName() || m_res == nullptr || !m_out->wantsPatternContent()) return;
   PdfShading* sh = m_res->findShading(args[0].name);
   if (sh == nullptr) return;
   PdfPath* saved = m_state->m_path != nullptr ? m_state->m_path->copy() : nullptr;
@@ -168,6 +168,14 @@ void PdfGfx::opShFill(PdfObject* args, int32_t numArgs) {
 
 void PdfGfx::fillWithPattern(bool evenOdd) {
   if (!m_out->wantsNonText() || m_state->m_fillPattern == nullptr) return;
+  if (!m_out->wantsPatternContent()) {
+    if (evenOdd) {
+      m_out->eoFill(m_state);
+    } else {
+      m_out->fill(m_state, 0, 0);
+    }
+    return;
+  }
   PdfPattern* p = m_state->m_fillPattern;
   if (p->getType() == 1) {
     paintTilingPattern(static_cast<PdfTilingPattern*>(p), false, evenOdd);
@@ -178,6 +186,10 @@ void PdfGfx::fillWithPattern(bool evenOdd) {
 
 void PdfGfx::strokeWithPattern() {
   if (!m_out->wantsNonText() || m_state->m_strokePattern == nullptr) return;
+  if (!m_out->wantsPatternContent()) {
+    m_out->stroke(m_state);
+    return;
+  }
   PdfPattern* p = m_state->m_strokePattern;
   if (p->getType() == 1) {
     paintTilingPattern(static_cast<PdfTilingPattern*>(p), true, false);

@@ -40,6 +40,10 @@ class PdfOutputDevice : public PdfHeapObject {
   virtual bool reservedQueryB() = 0;
   // False selects the text-only operator table.
   virtual bool wantsNonText() { return true; }
+  // False: a shape filled or stroked with a pattern reaches the device as a
+  // plain fill or stroke, and shadings painted with `sh` not at all (the
+  // device wants shapes, not what patterns paint in them).
+  virtual bool wantsPatternContent() { return true; }
   virtual bool clipsTextForPattern(PdfGfxState* state) { return false; }
   virtual bool clipsImageMaskForPattern(PdfGfxState* state) { return false; }
   virtual void endImageMaskClip(PdfGfxState* state) {}

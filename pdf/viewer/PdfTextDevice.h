@@ -21,6 +21,7 @@ class PdfTextDevice : public PdfOutputDevice {
   bool isTopDown() override { return true; }
   bool drawsCharsSeparately() override { return true; }
   bool reservedQueryB() override { return false; }
+  bool wantsPatternContent() override { return false; }
   void stroke(PdfGfxState* state) override { addShape(state); }
   void fill(PdfGfxState* state, int32_t, int32_t) override { addShape(state); }
   void eoFill(PdfGfxState* state) override { addShape(state); }

@@ -255,6 +255,48 @@ std::string WritePictureFile() {
   return path;
 }
 
+// A page whose rectangle is filled with a tiling pattern of thin lines
+// (20 x 10 tiles) and painted over with a shading.
+class RegionHostPlain : public PdfDocHost {};
+
+std::string WritePatternFile() {
+  PdfTestFile f;
+  f.bytes = "%PDF-1.4\n";
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Pattern << /P1 5 0 R "
+        ">> /Shading << /S1 6 0 R >> >> /Contents 4 0 R >>");
+  const std::string content = "/Pattern cs /P1 scn 20 20 200 100 re f /S1 sh";
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  const std::string tile = "0 0 10 0.5 re f";
+  f.add("<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+        "/Resources << >> /Length " +
+        std::to_string(tile.size()) + " >>\nstream\n" + tile + "\nendstream");
+  f.add("<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 300 0] /Function << "
+        "/FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> >>");
+  f.finish();
+  const std::string path =
+      ::testing::TempDir() + "/pdf-pattern-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << f.bytes;
+  return path;
+}
+
+TEST_F(PdfTextFlowsTest, PatternFilledShapesCountOnceInThePageText) {
+  const std::string path = WritePatternFile();
+  RegionHostPlain host;
+  PdfDocView* view = new PdfDocView(400, 300);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  const PdfTextPage* t = view->backend()->textPage(1);
+  ASSERT_NE(t, nullptr);
+  // The filled rectangle, not the 200 lines its pattern paints; the
+  // shading adds nothing.
+  EXPECT_EQ(t->ruleGroupCount(), 0);
+  EXPECT_EQ(t->graphicCount(), 1);
+  delete view;
+  std::remove(path.c_str());
+}
+
 class RegionHost : public PdfDocHost {
  public:
   void reportRegion(int32_t page, const int32_t rect[4], int32_t image) override {
