@@ -5,6 +5,7 @@
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/font/PdfFont.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
 
@@ -61,6 +62,38 @@ void PdfTextDevice::addGlyph(PdfGfxState* state, float x, float y, float dx, flo
   const double size = std::hypot(ux, uy);
   if (!std::isfinite(gx) || !std::isfinite(gy) || !std::isfinite(ax) || !std::isfinite(ay) ||
       !(size > 0.01) || size > 1e6) {
+    return;
+  }
+  // Vertical writing (a font of writing mode 1): glyphs hang below their
+  // pen position, centred on it across the column, one advance tall.
+  if (state->m_font != nullptr && state->m_font->getWMode() == 1) {
+    const double vx = x * c[0] + y * c[2] + c[4], vy = x * c[1] + y * c[3] + c[5];
+    const double wx = fs * (tm[0] * c[0] + tm[1] * c[2]), wy = fs * (tm[0] * c[1] + tm[1] * c[3]);
+    if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(wx) || !std::isfinite(wy)) return;
+    const int32_t n = unicodeLen > 8 ? 8 : unicodeLen;
+    for (int32_t i = 0; i < n; ++i) {
+      const double y0 = vy + ay * i / n, y1 = vy + ay * (i + 1) / n;
+      const double x0 = vx + ax * i / n, x1 = vx + ax * (i + 1) / n;
+      const double xs[4] = {x0 - wx / 2, x0 + wx / 2, x1 - wx / 2, x1 + wx / 2};
+      const double ys[4] = {y0 - wy / 2, y0 + wy / 2, y1 - wy / 2, y1 + wy / 2};
+      double l = xs[0], r = xs[0], t = ys[0], b = ys[0];
+      for (int k = 1; k < 4; ++k) {
+        l = std::fmin(l, xs[k]), r = std::fmax(r, xs[k]);
+        t = std::fmin(t, ys[k]), b = std::fmax(b, ys[k]);
+      }
+      PdfTextGlyph g;
+      g.unicode = unicode[i];
+      g.fontSize = float(size);
+      g.left = float(l), g.right = float(r), g.top = float(t), g.bottom = float(b);
+      g.baseline = float(b);
+      g.mode = 14;
+      try {
+        m_glyphs.add(g);
+      } catch (const std::bad_alloc&) {
+        PdfSetError(-1);
+        return;
+      }
+    }
     return;
   }
   // Upright text runs to the right with its up vector pointing up the page.

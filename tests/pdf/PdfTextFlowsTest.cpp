@@ -259,6 +259,57 @@ std::string WritePictureFile() {
 // (20 x 10 tiles) and painted over with a shading.
 class RegionHostPlain : public PdfDocHost {};
 
+// Two characters of a vertically written composite font (Identity-V).
+std::string WriteVerticalFile() {
+  PdfTestFile f;
+  f.bytes = "%PDF-1.4\n";
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R "
+        ">> >> /Contents 4 0 R >>");
+  const std::string content = "BT /F1 20 Tf 100 180 Td <00410042> Tj ET";
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.add("<< /Type /Font /Subtype /Type0 /BaseFont /Vert /Encoding /Identity-V "
+        "/DescendantFonts [6 0 R] /ToUnicode 7 0 R >>");
+  f.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Vert /CIDSystemInfo << /Registry "
+        "(Adobe) /Ordering (Identity) /Supplement 0 >> /DW 1000 >>");
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /V def "
+      "1 begincodespacerange <0000> <FFFF> endcodespacerange 2 beginbfchar <0041> <0041> "
+      "<0042> <0042> endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  f.add("<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream");
+  f.finish();
+  const std::string path =
+      ::testing::TempDir() + "/pdf-vertical-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << f.bytes;
+  return path;
+}
+
+TEST_F(PdfTextFlowsTest, VerticalWritingMakesAColumnOfCharacters) {
+  const std::string path = WriteVerticalFile();
+  RegionHostPlain host;
+  PdfDocView* view = new PdfDocView(400, 300);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  const PdfTextPage* t = view->backend()->textPage(1);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(Utf8(t->text()), "AB\n");
+  const PdfTextChar* a = t->charOfIndex(0);
+  const PdfTextChar* b = t->charOfIndex(1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->mode, 14);
+  // 20 points a character, one below the other, centred on x = 100 pt.
+  const double unit = 300 / 72.0;
+  EXPECT_NEAR(a->right - a->left, 20 * unit, 1);
+  EXPECT_NEAR((a->left + a->right) / 2, 100 * unit, 1);
+  EXPECT_NEAR(a->top, 20 * unit, 1);
+  EXPECT_NEAR(b->top, a->bottom, 1);
+  EXPECT_GT(b->top, a->top + 10 * unit);
+  delete view;
+  std::remove(path.c_str());
+}
+
 std::string WritePatternFile() {
   PdfTestFile f;
   f.bytes = "%PDF-1.4\n";
