@@ -172,6 +172,8 @@ class xlsSheetObj : public xlsObj {
   uint8_t hasText = 0;
   uint8_t printsWithSheet = 1;
   uint8_t isTextBoxShape = 0;
+  // Passed over by the object walks (xlsSheetObjIterator).
+  uint8_t skipInWalks = 0;
   // Picture cache id of the object's picture (0: none).
   uint32_t pictureId = 0;
   // The object's kept image (16 bits, owned) and whether it is made; a copy

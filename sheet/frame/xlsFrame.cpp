@@ -101,6 +101,7 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
 void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
   m_charts.reset();
+  m_viewState = xlsFrameViewState();
   shPivotTableEventProcessor::onBookUnload(m_pBook);
   delete m_pBook;
   m_pBook = nullptr;

@@ -12,6 +12,7 @@
 
 #include "common/KrString.h"
 #include "sheet/frame/xlsFrameChartState.h"
+#include "sheet/frame/xlsFrameViewState.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsRange.h"
 
@@ -101,6 +102,8 @@ class xlsFrame {
   // The host's chart commands: the request, the selected objects, the data
   // range pick and the edits recorded (emptied when the document closes).
   xlsFrameChartState& charts() { return m_charts; }
+  // The viewer's zoom and fling state of the sheet on view.
+  xlsFrameViewState& viewState() { return m_viewState; }
   // The document was changed since it was opened (its listener says so).
   void setDocChanged(bool changed) { m_bDocChanged = changed; }
   bool isDocChanged() const { return m_bDocChanged; }
@@ -154,6 +157,7 @@ class xlsFrame {
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
   xlsFrameChartState m_charts;
+  xlsFrameViewState m_viewState;
 };
 
 // The sheet-frame slot's frame, or null.
