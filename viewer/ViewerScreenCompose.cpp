@@ -8,6 +8,7 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "viewer/ContinuousLayout.h"
+#include "viewer/SheetViewZoom.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KwpSession.h"
 #include "viewer/PageCache.h"
@@ -235,7 +236,12 @@ KrDib* ViewerComposeZoomPreview(KrDocView* view, int32_t zoom, int32_t* width, i
   if (width) *width = 0;
   if (height) *height = 0;
   if (view == nullptr || zoom <= 0) return nullptr;
-  if (view->m_nViewKind == 2) return nullptr;  // the sheet painter's preview: not in this build
+  if (view->m_nViewKind == 2) {
+    // A workbook's pinch: its page image scaled about the anchor.
+    KrDib* preview = SheetZoomPreview(view);
+    if (preview != nullptr) ReportSize(preview, width, height);
+    return preview;
+  }
   KrDib* output = ViewerOutputImage(view);
   int32_t ow = 0, oh = 0;
   if (!ViewerImageSize(output, &ow, &oh)) return nullptr;

@@ -326,6 +326,13 @@ int32_t xlsFrame::getActiveCol() const {
   return selection != nullptr ? selection->getActiveCell().col : 0;
 }
 
+int32_t xlsFrame::handlePointer(int32_t, int32_t, int32_t code, int32_t modifier, int32_t, int32_t,
+                                int32_t) {
+  m_viewState.lastPointerCode = code;
+  m_viewState.lastPointerModifier = modifier;
+  return 0;
+}
+
 int32_t xlsFrame::getZoomPercent() const {
   xlsSheet* sheet = getCurrentSheet();
   xlsSheetWindow* window = sheet != nullptr ? sheet->getWindow() : nullptr;

@@ -104,6 +104,11 @@ class xlsFrame {
   xlsFrameChartState& charts() { return m_charts; }
   // The viewer's zoom and fling state of the sheet on view.
   xlsFrameViewState& viewState() { return m_viewState; }
+  // A pointer action on the sheet on view (pixels of the screen, the
+  // pointer code and modifier): what it did, 0 when nothing. The page view
+  // selects nothing yet: the action is noted and 0 answered.
+  int32_t handlePointer(int32_t x, int32_t y, int32_t code, int32_t modifier, int32_t clicks,
+                        int32_t value1, int32_t value2);
   // The document was changed since it was opened (its listener says so).
   void setDocChanged(bool changed) { m_bDocChanged = changed; }
   bool isDocChanged() const { return m_bDocChanged; }
