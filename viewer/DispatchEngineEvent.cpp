@@ -26,6 +26,7 @@
 #include "viewer/KrJobProcessor.h"
 #include "viewer/KrSearchControl.h"
 #include "viewer/KrWorkerThreads.h"
+#include "viewer/SheetViewZoom.h"
 
 using namespace kr_commands;
 
@@ -734,7 +735,17 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
     case 64:
       if (IsPdf()) {
         if (doc) PdfFitWidth(doc, command);
-      } else if (cls != 2 && KrFitToWidth(command)) {
+      } else if (cls == 2) {
+        // A workbook fits the record's width (x, y, width in twips).
+        SheetZoomRecord record;
+        record.x = Word(command, 1);
+        record.y = Word(command, 2);
+        record.width = Word(command, 3);
+        if (doc && SheetZoomEvent(doc, &record)) {
+          PostEngineCall(type, 57, 0, callback, nullptr);
+          AnswerHost(command);
+        }
+      } else if (KrFitToWidth(command)) {
         PostEngineCall(type, 57, 0, callback, nullptr);
         AnswerHost(command);
       }

@@ -197,10 +197,12 @@ void xlsGraphics::drawLineIfVisible(int32_t x1, int32_t y1, int32_t x2, int32_t 
   moveTo(x2, y2);
 }
 
-void xlsGraphics::frameRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+void xlsGraphics::frameRect(int32_t x, int32_t y, int32_t w, int32_t h) { frameRectWidth(x, y, w, h, penWidth()); }
+
+void xlsGraphics::frameRectWidth(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width) {
   if (m_pDevice == nullptr || !lineVisible() || w <= 0 || h <= 0) return;
   const int32_t l = x + m_nOrgX, t = y + m_nOrgY;
-  const int32_t pw = std::min({penWidth(), w, h});
+  const int32_t pw = std::min({width, w, h});
   const uint32_t c = tinted(mapColor(static_cast<uint32_t>(m_pLineFormat->color)));
   if (m_pLineFormat->style <= 1) {
     // Solid frames are filled exactly, inside the rectangle.
@@ -228,6 +230,28 @@ void xlsGraphics::fillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
               uint32_t v = DeviceColour(mapColor(static_cast<uint32_t>(c)));
               return tint != 0 ? ScaleColorBrightness(v, tint) : v;
             });
+}
+
+int32_t xlsGraphics::simpleFillKind(int32_t kind) {
+  // Kinds 2-18 take these pattern entries; the others fill solid.
+  static constexpr int32_t kEntries[] = {6, 7, 3, 9, 10, 38, 39, 13, 14, 15, 16, 17, 18, 19, 4, 2, 1};
+  if (kind <= 0) return 0;
+  if (kind >= 2 && kind <= 18) return kEntries[kind - 2] + 2;
+  return 1;
+}
+
+void xlsGraphics::fillRectFormat(int32_t x, int32_t y, int32_t w, int32_t h) {
+  if (m_pDevice == nullptr || w <= 0 || h <= 0) return;
+  if (fillVisible()) {
+    xlsFillFormat saved;
+    saved.copyFrom(m_pFillFormat.get(), nullptr);
+    m_pFillFormat->pattern = static_cast<decltype(m_pFillFormat->pattern)>(std::max(1, simpleFillKind(saved.pattern)));
+    fillRect(x, y, w, h);
+    m_pFillFormat->copyFrom(&saved, nullptr);
+  }
+  // The simple pen is as wide as at 100 %, whatever the zoom.
+  const int32_t pw = ScaleToPixels(std::max(0, m_pLineFormat->weight), 10000, m_nResX);
+  frameRectWidth(x, y, w, h, std::clamp<int32_t>(pw, 1, KrPen::kMaxWidth));
 }
 
 void xlsGraphics::drawRect(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -653,8 +677,8 @@ bool IsRichWhite(uint16_t c) { return c == 0x20 || c == 9 || c == 0x3000; }
 }  // namespace
 
 int32_t xlsGraphics::selectMeasureFont(int32_t index) {
-  const xlsFont* f = nullptr;
-  if (m_pBook != nullptr) {
+  const xlsFont* f = fontTableEntry(index);
+  if (f == nullptr && m_pBook != nullptr) {
     if (index < 0 || index >= m_pBook->getFontCount()) index = 0;
     f = m_pBook->getFontAt(index);
   }
@@ -679,6 +703,7 @@ void xlsGraphics::layoutRichText(std::vector<xlsRichTextLine>* lines,
                                  const std::vector<uint32_t>& runs, const KrString& text,
                                  const KrRect& box, int32_t defaultFont, int32_t flags) {
   if (lines == nullptr) return;
+  syncFontTable();
   const uint16_t* u = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t n = text.length();
   if (u == nullptr || n <= 0) return;
@@ -937,8 +962,43 @@ std::vector<xlsRichTextLine> xlsGraphics::positionRichText(const xlsRichTextSour
   return lines;
 }
 
+bool xlsFontTableBuilder::appendFont(std::vector<std::unique_ptr<xlsFont>>* table, const xlsFont& font) {
+  if (table == nullptr || table->size() >= static_cast<size_t>(xlsGraphics::kMaxFontTable)) return false;
+  auto entry = std::make_unique<xlsFont>();
+  entry->copyFrom(&font, nullptr);
+  table->push_back(std::move(entry));
+  return true;
+}
+
+void xlsGraphics::syncFontTable() {
+  if (m_pBook == nullptr) return;
+  const int32_t count = std::min(m_pBook->getFontCount(), kMaxFontTable);
+  if (getFontTableCount() >= count) return;
+  // The current font may be an entry: it is kept by value meanwhile.
+  const bool current = m_pFont != nullptr && std::any_of(m_aFontTable.begin(), m_aFontTable.end(),
+                                                          [&](const auto& f) { return f.get() == m_pFont; });
+  if (current) m_pFont = nullptr;
+  if (m_pPrevFont != nullptr &&
+      std::any_of(m_aFontTable.begin(), m_aFontTable.end(), [&](const auto& f) { return f.get() == m_pPrevFont; }))
+    m_pPrevFont = nullptr;
+  m_aFontTable.clear();
+  m_aFontTable.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const xlsFont* f = m_pBook->getFontAt(i);
+    xlsFont blank;
+    if (!xlsFontTableBuilder::appendFont(&m_aFontTable, f != nullptr ? *f : blank)) break;
+  }
+}
+
+const xlsFont* xlsGraphics::fontTableEntry(int32_t index) const {
+  if (m_aFontTable.empty()) return nullptr;
+  if (index < 0 || index >= getFontTableCount()) index = 0;
+  return m_aFontTable[static_cast<size_t>(index)].get();
+}
+
 int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1,
                                   int32_t x2, int32_t y2) {
+  syncFontTable();
   if (object == nullptr || object->text.length() == 0) return 0;
   // The text box: the insets, then in twips at the zoom less the margins.
   auto part = [](int32_t span, double fraction) {
@@ -963,8 +1023,7 @@ int32_t xlsGraphics::drawRichText(const xlsRichTextSource* object, int32_t x1, i
     int32_t x = KrLogToPixel(l.x, m_nResX, m_nZoomX);
     const int32_t bottom = KrLogToPixel(l.y, m_nResY, m_nZoomX) + dy;
     for (const xlsRichTextRun& r : l.runs) {
-      const xlsFont* f = m_pBook != nullptr ? m_pBook->getFontAt(r.fontIndex) : nullptr;
-      setFont(f);
+      setFont(fontTableEntry(r.fontIndex));
       std::vector<uint16_t> units;
       for (uint16_t c : r.units)
         if (c != 0) units.push_back(c);  // the break marks of hanging white space

@@ -147,6 +147,12 @@ class xlsGraphics {
   void frameRect(int32_t x, int32_t y, int32_t w, int32_t h);
   void fillRect(int32_t x, int32_t y, int32_t w, int32_t h);
   void fillSolidRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+  // The plain rectangle fill: the simple brush (solid, or for fill kinds
+  // 2-18 the pattern simpleFillKind gives; gradient and picture kinds solid)
+  // and a frame whose width is the line's at 100 %.
+  void fillRectFormat(int32_t x, int32_t y, int32_t w, int32_t h);
+  // The fill kind the simple brush draws for `kind` (0 none, 1 solid).
+  static int32_t simpleFillKind(int32_t kind);
   void drawRoundRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry);
   void fillEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void draw3DFrame(int32_t x, int32_t y, int32_t w, int32_t h, bool sunken);
@@ -211,6 +217,17 @@ class xlsGraphics {
   int32_t drawRichText(const xlsRichTextSource* object, int32_t x1, int32_t y1, int32_t x2,
                        int32_t y2);
 
+  // The fonts rich text is drawn with: one copy of each workbook font, in
+  // font order, at most kMaxFontTable. Brought in step with the workbook
+  // when it holds more fonts than the table (fonts added since), before rich
+  // text is drawn or measured.
+  static constexpr int32_t kMaxFontTable = 32767;
+  void syncFontTable();
+  int32_t getFontTableCount() const { return static_cast<int32_t>(m_aFontTable.size()); }
+  // Entry `index` (entry 0 for an index outside the table), or null while
+  // the table is empty.
+  const xlsFont* fontTableEntry(int32_t index) const;
+
   // The text in display order (mode as the reordering takes it), or the
   // text itself when nothing needs reordering.
   KrString shapeText(const KrString& text, int32_t mode);
@@ -253,6 +270,7 @@ class xlsGraphics {
   bool fillVisible() const;
   void setDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void strokePoints(const std::vector<KrPoint>& points);
+  void frameRectWidth(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width);
 
   xlsBook* m_pBook;
   KrPainter* m_pDevice;
@@ -282,6 +300,15 @@ class xlsGraphics {
   std::vector<SavedClip> m_aClipStack;
   std::vector<int32_t> m_aLineStart, m_aLineEnd, m_aLineWidth;
   std::vector<int32_t> m_aPolyX, m_aPolyY;
+  std::vector<std::unique_ptr<xlsFont>> m_aFontTable;
+};
+
+// Fills the drawing context's font table: one entry made from a workbook
+// font (its face, height, weight, slant, lines, script and colour).
+class xlsFontTableBuilder {
+ public:
+  // False (nothing appended) once the table holds xlsGraphics::kMaxFontTable.
+  static bool appendFont(std::vector<std::unique_ptr<xlsFont>>* table, const xlsFont& font);
 };
 
 // Turns (px, py) about (cx, cy) by `angle` radians.

@@ -86,6 +86,7 @@ void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
   m_pSheet = sheet;
   m_condEvaluator.reset();
   m_layouts.clear();
+  m_nCachedGlyphs = 0;
 }
 
 void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
@@ -97,6 +98,13 @@ void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
   if (m_nResX < 1) m_nResX = 1;
   if (m_nResY < 1) m_nResY = 1;
   m_layouts.clear();
+  m_nCachedGlyphs = 0;
+}
+
+const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_t col, int32_t line) const {
+  const auto hit = m_layouts.find((static_cast<int64_t>(row) << 16) | col);
+  if (hit == m_layouts.end() || line < 0 || line >= static_cast<int32_t>(hit->second.glyphX.size())) return nullptr;
+  return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
 xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
@@ -572,6 +580,7 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
     return;
   }
   std::vector<std::pair<int32_t, int32_t>> lines;
+  std::vector<int32_t> lineWidths;  // from the glyph positions, when known
   if (rotation == 255) {
     // Stacked: one character a line, top to bottom.
     for (int32_t i = 0; i < n && i < kMaxCellLines; ++i) {
@@ -599,15 +608,45 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
     if (hit != m_layouts.end() && hit->second.key == key) {
       lines = hit->second.lines;
       widest = hit->second.widest;
+      for (const auto& g : hit->second.glyphX) lineWidths.push_back(g.empty() ? 0 : g.back());
       ++m_layoutHits;
     } else {
       breakLines(units, n, wrapWidth, kMaxCellLines, measure, &lines);
-      for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
-      if (m_layouts.size() >= kMaxCachedLayouts) m_layouts.clear();
-      CachedLayout& entry = m_layouts[slot];
-      entry.key = key;
-      entry.lines = lines;
-      entry.widest = widest;
+      // Each line's glyph positions, measured once: repaints take the
+      // line widths from them.
+      std::vector<std::vector<int32_t>> glyphX;
+      glyphX.reserve(lines.size());
+      size_t glyphs = 0;
+      for (const auto& l : lines) {
+        std::vector<int32_t> xs;
+        xs.reserve(static_cast<size_t>(l.second) + 1);
+        int32_t x = 0;
+        for (int32_t i = 0; i < l.second; ++i) {
+          xs.push_back(x);
+          x += measure(l.first + i, 1);
+        }
+        xs.push_back(x);
+        widest = std::max(widest, x);
+        lineWidths.push_back(x);
+        glyphs += xs.size();
+        glyphX.push_back(std::move(xs));
+      }
+      if (hit != m_layouts.end()) {
+        for (const auto& g : hit->second.glyphX) m_nCachedGlyphs -= g.size();
+        m_layouts.erase(hit);
+      }
+      if (m_layouts.size() >= kMaxCachedLayouts || m_nCachedGlyphs + glyphs > kMaxCachedGlyphs) {
+        m_layouts.clear();
+        m_nCachedGlyphs = 0;
+      }
+      if (glyphs <= kMaxCachedGlyphs) {
+        CachedLayout& entry = m_layouts[slot];
+        entry.key = key;
+        entry.lines = lines;
+        entry.widest = widest;
+        entry.glyphX = std::move(glyphX);
+        m_nCachedGlyphs += glyphs;
+      }
     }
   }
 
@@ -694,12 +733,13 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   if (textClip.right > textClip.left && textClip.bottom > textClip.top) {
     const KrRect saved = painter->getClipRect();
     painter->setClipRect(&textClip);
-    for (const auto& l : lines) {
+    for (size_t li = 0; li < lines.size(); ++li) {
+      const auto& l = lines[li];
       const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
                           static_cast<uint32_t>(l.second));
       int32_t w = 0;
       const bool rich = l.second > 0 && drawRichLine(painter, cell, part, format, 0, 0, &w);
-      if (!rich) w = measure(l.first, l.second);
+      if (!rich) w = li < lineWidths.size() ? lineWidths[li] : measure(l.first, l.second);
       int32_t x = textBox.left + margin;
       if (h == kAlignLeft || h == kAlignJustify) x += indentPx;
       if (h == kAlignRight) x = textBox.right - 1 - margin - w - indentPx;

@@ -155,6 +155,13 @@ class xlsPainter {
   // `widthPx` pixels (broken there when the cell wraps); 0 for an empty cell.
   int32_t textHeight(int32_t row, int32_t col, int32_t widthPx) const;
   size_t cachedLayouts() const { return m_layouts.size(); }
+  // The glyph positions the cache holds for cells, at most this many in all
+  // (the cache empties when a layout would pass it).
+  static constexpr size_t kMaxCachedGlyphs = size_t{1} << 21;
+  size_t cachedGlyphs() const { return m_nCachedGlyphs; }
+  // Line `line` of a cell's cached layout: where its glyphs start and, last,
+  // its width (pixels); null when the cell's layout is not cached.
+  const std::vector<int32_t>* cachedGlyphPositions(int32_t row, int32_t col, int32_t line) const;
   int64_t layoutHits() const { return m_layoutHits; }
 
   // Painter colour (0x00BBGGRR) of a colour reference of the model (a
@@ -241,7 +248,11 @@ class xlsPainter {
     uint64_t key = 0;  // the text, the room and the font it was made for
     std::vector<std::pair<int32_t, int32_t>> lines;
     int32_t widest = 0;
+    // Per line, where each glyph starts (pixels from the line's start) and,
+    // last, where the line ends: its width.
+    std::vector<std::vector<int32_t>> glyphX;
   };
   std::unordered_map<int64_t, CachedLayout> m_layouts;
+  size_t m_nCachedGlyphs = 0;
   int64_t m_layoutHits = 0;
 };

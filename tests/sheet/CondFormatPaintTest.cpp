@@ -205,6 +205,25 @@ TEST_F(CondFormatPaint, RepaintsTakeCachedLayouts) {
   ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
   EXPECT_EQ(painter.cachedLayouts(), 20u);
   EXPECT_EQ(painter.layoutHits(), 0);
+  // Each cached line keeps where its glyphs start and, last, its width:
+  // the lines of "word 4 and more words to wrap" hold its characters (the
+  // break's spaces aside), each glyph right of the one before.
+  size_t glyphs = 0;
+  int32_t linesOfRow3 = 0;
+  for (int32_t line = 0; const std::vector<int32_t>* xs = painter.cachedGlyphPositions(3, 0, line); ++line) {
+    ASSERT_GE(xs->size(), 1u);
+    EXPECT_EQ(xs->front(), 0);
+    for (size_t i = 1; i < xs->size(); ++i) EXPECT_GE((*xs)[i], (*xs)[i - 1]);
+    EXPECT_GT(xs->back(), 0);
+    glyphs += xs->size() - 1;
+    ++linesOfRow3;
+  }
+  EXPECT_GE(linesOfRow3, 2);
+  EXPECT_GE(glyphs, std::string("word4andmorewordstowrap").size());
+  EXPECT_LE(glyphs, std::string("word 4 and more words to wrap").size());
+  EXPECT_EQ(painter.cachedGlyphPositions(3, 1, 0), nullptr);  // an empty cell
+  const size_t cachedGlyphs = painter.cachedGlyphs();
+  EXPECT_GT(cachedGlyphs, 20 * glyphs / 2);
   const int32_t stride = m_dib->bytesPerLine(32);
   const std::vector<uint8_t> first(m_dib->bits(), m_dib->bits() + static_cast<size_t>(stride) * h);
   clear();
@@ -215,9 +234,15 @@ TEST_F(CondFormatPaint, RepaintsTakeCachedLayouts) {
   s->getOrCreateCell(3, 0)->setString(KrString("x"));
   ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
   EXPECT_EQ(painter.layoutHits(), 39);
+  // Its old glyphs left the count, its new one came in.
+  EXPECT_EQ(painter.cachedGlyphs(), cachedGlyphs - (glyphs + static_cast<size_t>(linesOfRow3)) + 2);
+  ASSERT_NE(painter.cachedGlyphPositions(3, 0, 0), nullptr);
+  EXPECT_EQ(painter.cachedGlyphPositions(3, 0, 0)->size(), 2u);
+  EXPECT_EQ(painter.cachedGlyphPositions(3, 0, 1), nullptr);
   // Another zoom starts over.
   painter.setDevice(96, 96, 20000);
   EXPECT_EQ(painter.cachedLayouts(), 0u);
+  EXPECT_EQ(painter.cachedGlyphs(), 0u);
 }
 
 }  // namespace

@@ -593,3 +593,90 @@ TEST_F(GraphicsContext, TextBoxesPlaceTheirLines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RichTextLayout, TheFontTableFollowsTheWorkbooksFonts) {
+  xlsGraphics g(book_.get(), nullptr, 96, 10000);
+  EXPECT_EQ(g.getFontTableCount(), 0);
+  EXPECT_EQ(g.fontTableEntry(0), nullptr);
+  g.syncFontTable();
+  ASSERT_EQ(g.getFontTableCount(), book_->getFontCount());
+  const xlsFont* first = g.fontTableEntry(1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->height, 400);
+  EXPECT_NE(first, book_->getFontAt(1));  // a copy
+  // Indexes outside the table take entry 0.
+  EXPECT_EQ(g.fontTableEntry(-1), g.fontTableEntry(0));
+  EXPECT_EQ(g.fontTableEntry(book_->getFontCount()), g.fontTableEntry(0));
+  // In step: nothing is made again.
+  g.syncFontTable();
+  EXPECT_EQ(g.fontTableEntry(1), first);
+  // A font added since: the table is made anew and holds it; laying rich
+  // text out brings it in step.
+  auto* big = new xlsFont();
+  big->set(600, KrString("Arial"), 1, 0);
+  const int32_t added = book_->addFont(big);
+  ASSERT_GT(added, 1);
+  std::vector<xlsRichTextLine> lines;
+  g.layoutRichText(&lines, {static_cast<uint32_t>(added), 0, 0}, KrString("x"), KrRect(0, 0, 100000, 100000), 0, 0);
+  ASSERT_EQ(g.getFontTableCount(), book_->getFontCount());
+  EXPECT_EQ(g.fontTableEntry(added)->height, 600);
+  EXPECT_EQ(g.fontTableEntry(added)->bold, 1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].height, 600);
+}
+
+TEST_F(RichTextLayout, TheFontTableStopsAtItsLargestSize) {
+  std::vector<std::unique_ptr<xlsFont>> table;
+  xlsFont font;
+  font.set(200, KrString("Arial"), 0, 0);
+  for (int32_t i = 0; i < xlsGraphics::kMaxFontTable; ++i) ASSERT_TRUE(xlsFontTableBuilder::appendFont(&table, font));
+  EXPECT_FALSE(xlsFontTableBuilder::appendFont(&table, font));
+  EXPECT_EQ(table.size(), static_cast<size_t>(xlsGraphics::kMaxFontTable));
+  EXPECT_FALSE(xlsFontTableBuilder::appendFont(nullptr, font));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GraphicsContext, ThePlainFillDrawsTheSimpleBrushAndAFullSizeFrame) {
+  const struct {
+    int32_t kind, simple;
+  } kinds[] = {{0, 0}, {1, 1}, {2, 8}, {4, 5}, {17, 4}, {18, 3}, {19, 1}, {62, 1}, {76, 1}, {-3, 0}};
+  for (const auto& k : kinds) EXPECT_EQ(xlsGraphics::simpleFillKind(k.kind), k.simple) << k.kind;
+  // Kind 17 draws the pattern kind 4 draws with the full brush.
+  auto pixels = [this](int32_t kind, bool simple) {
+    KrPainter& p = target(24, 24);
+    xlsGraphics g(book_.get(), &p, 96, 10000);
+    g.fillFormat()->set(kind, 0x1000000, 0x1FFFFFF, 0);
+    g.lineFormat()->set(255, 0, 0, 0);  // no frame
+    if (simple) {
+      g.fillRectFormat(0, 0, 24, 24);
+    } else {
+      g.fillRect(0, 0, 24, 24);
+    }
+    EXPECT_EQ(g.fillFormat()->pattern, kind);  // the format is left as it was
+    std::vector<uint16_t> out;
+    for (int32_t y = 0; y < 24; ++y)
+      for (int32_t x = 0; x < 24; ++x) out.push_back(raw(x, y));
+    return out;
+  };
+  EXPECT_EQ(pixels(17, true), pixels(4, false));
+  EXPECT_NE(pixels(17, true), pixels(17, false));
+  // A gradient kind fills solid.
+  for (uint16_t v : pixels(62, true)) EXPECT_EQ(v, 0);
+  // The frame keeps its 100 % width at 50 %: 60 twips are 4 px at 96 dpi.
+  KrPainter& p = target(40, 40);
+  xlsGraphics g(book_.get(), &p, 96, 5000);
+  g.fillFormat()->set(0, 0, 0, 0);
+  g.lineFormat()->set(1, 0x1000000, 60, 0);
+  g.fillRectFormat(0, 0, 40, 40);
+  int32_t top = 0;
+  while (top < 40 && raw(20, top) != 0xFFFF) ++top;
+  EXPECT_EQ(top, 4);
+  EXPECT_EQ(raw(20, 20), 0xFFFF);  // no fill inside
+}
+
+}  // namespace
