@@ -177,6 +177,47 @@ void XlsxReadCondFormattingExtensions(const XlsxXmlNode& extLst, xlsBook* book, 
   }
 }
 
+namespace {
+
+bool Answer(void** out, void* table) {
+  if (out != nullptr) *out = table;
+  return table != nullptr;
+}
+
+// The item at the walk's position (the one `next` answers next) goes; the
+// later ones move down, so the position then holds the one after it.
+template <typename Items>
+void RemoveAt(Items* items, const size_t* position) {
+  if (*position >= items->size()) return;
+  items->erase(items->begin() + static_cast<std::ptrdiff_t>(*position));
+}
+
+}  // namespace
+
+bool xlsxCondRule::query(int32_t id, void** out) {
+  if (id == kXlsxCondSelf) return Answer(out, this);
+  if (id == kXlsxCondPartFill && hasPart()) return Answer(out, this);
+  return Answer(out, nullptr);
+}
+
+bool xlsxCondFormat::query(int32_t id, void** out) {
+  return Answer(out, id == kXlsxCondSelf || id == kXlsxCondIterator ? this : nullptr);
+}
+
+void xlsxCondFormat::removeCurrent() { RemoveAt(&rules, &position); }
+
+bool xlsxCondFormatSet::query(int32_t id, void** out) {
+  return Answer(out, id == kXlsxCondSelf || id == kXlsxCondList || id == kXlsxCondIterator ? this : nullptr);
+}
+
+bool xlsxCondFormatSet::add(std::unique_ptr<xlsxCondFormat> item) {
+  if (item == nullptr || items.size() >= kMaxFormats) return false;
+  items.push_back(std::move(item));
+  return true;
+}
+
+void xlsxCondFormatSet::removeCurrent() { RemoveAt(&items, &position); }
+
 void XlsxConvertCondFormats(xlsSheet* sheet, xlsxCondFormatSet* main, xlsxCondFormatSet* extension) {
   if (sheet == nullptr || (main == nullptr && extension == nullptr)) return;
   xlsxCondFormatSet own(false);
@@ -205,8 +246,7 @@ void XlsxConvertCondFormats(xlsSheet* sheet, xlsxCondFormatSet* main, xlsxCondFo
       for (auto& r : ef->rules) {
         if (r->type == kCondIconSet && RuleComplete(*r)) copy->rules.push_back(std::move(r));
       }
-      if (!copy->rules.empty() && main->items.size() < xlsxCondFormatSet::kMaxFormats)
-        main->items.push_back(std::move(copy));
+      if (!copy->rules.empty()) main->add(std::move(copy));
     }
   }
   xlsBook* book = sheet->getBook();

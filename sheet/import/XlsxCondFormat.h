@@ -22,6 +22,18 @@ struct XlsxXmlNode;
 class xlsBook;
 class xlsSheet;
 
+// Interface numbers a record's `query` answers: the record itself, its
+// add/list operations, its iterator, its children's iterator and a part's
+// fill operations. A record without the interface stores null and answers
+// false.
+enum : int32_t {
+  kXlsxCondSelf = 1,
+  kXlsxCondList = 2,
+  kXlsxCondIterator = 3,
+  kXlsxCondChildIterator = 4,
+  kXlsxCondPartFill = 5,
+};
+
 struct xlsxCondValue {
   int32_t kind = kCondValueOther;
   double value = 0;
@@ -49,6 +61,10 @@ struct xlsxCondRule {
   uint8_t gradient = 1;
   int32_t iconSetCode = kCondIconSetNone;
   uint8_t reverse = 0;
+  // 1 (the rule) and, for a colour scale, data bar or icon set, 5 (the
+  // rule, whose part fills the model's).
+  bool query(int32_t id, void** out);
+  bool hasPart() const { return hasColorScale || hasDataBar || hasIconSet; }
 };
 
 struct xlsxCondFormat {
@@ -58,6 +74,17 @@ struct xlsxCondFormat {
   // The sqref text into ranges: "A1:B2 D4" gives two; corners outside the
   // grid are cut to it.
   void parseRanges();
+  // 1 (the format) and 3 (the walk over its rules, below).
+  bool query(int32_t id, void** out);
+  // The walk over the rules: next answers the rule at the position and
+  // moves on (null at the end); removeCurrent deletes the rule at the
+  // position, the later ones moving down.
+  int32_t ruleCount() const { return static_cast<int32_t>(rules.size()); }
+  bool hasNext() const { return position < rules.size(); }
+  xlsxCondRule* next() { return hasNext() ? rules[position++].get() : nullptr; }
+  void removeCurrent();
+  void reset() { position = 0; }
+  size_t position = 0;
 };
 
 struct xlsxCondFormatSet {
@@ -68,6 +95,17 @@ struct xlsxCondFormatSet {
   bool extension;
   std::vector<std::unique_ptr<xlsxCondFormat>> items;
   size_t rangeCount = 0;
+  // 1 (the set), 2 (add and count) and 3 (the walk over its formats).
+  bool query(int32_t id, void** out);
+  // Takes ownership; false (the format deleted) once the set is full.
+  bool add(std::unique_ptr<xlsxCondFormat> item);
+  int32_t count() const { return static_cast<int32_t>(items.size()); }
+  // The walk: as the format's walk over its rules.
+  bool hasNext() const { return position < items.size(); }
+  xlsxCondFormat* next() { return hasNext() ? items[position++].get() : nullptr; }
+  void removeCurrent();
+  void reset() { position = 0; }
+  size_t position = 0;
 };
 
 // A `conditionalFormatting` element (of the worksheet, or the extension
