@@ -126,6 +126,22 @@ int32_t SheetGetScreenPos(int32_t* x, int32_t* y, int32_t* width, int32_t* heigh
   return 1;
 }
 
+int32_t SheetScrollViewTo(KrDocView* view, int32_t x, int32_t y) {
+  if (FrameOf(view) == nullptr) return 0;
+  const int64_t zoom = ZoomOf(view);
+  return ScrollTo(view, int64_t{x} * zoom / 10000, int64_t{y} * zoom / 10000);
+}
+
+int32_t SheetGetPaneExtent(KrDocView* view, int32_t direction) {
+  xlsFrame* frame = FrameOf(view);
+  SheetPageRequest page;
+  if (frame == nullptr || frame->getCurrentSheet() == nullptr ||
+      frame->readPage(frame->getCurrentPage(), &page) != 1)
+    return 0;
+  return direction == 0 ? Sat32(TwipsToPx(page.widthTwips, ZoomOf(view), ResolutionX(view, frame)))
+                        : Sat32(TwipsToPx(page.heightTwips, ZoomOf(view), ResolutionY(view, frame)));
+}
+
 void SheetRefreshAfterZoom(KrDocView* view, int32_t) {
   if (FrameOf(view) == nullptr) return;
   ViewerUpdatePageExtent(view);

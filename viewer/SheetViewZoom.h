@@ -44,6 +44,13 @@ int32_t SheetGetScrollOrigin(KrDocView* view, KrPoint* origin);
 // zoom: 1, or 0 without a workbook on the engine's view.
 int32_t SheetGetScreenPos(int32_t* x, int32_t* y, int32_t* width, int32_t* height);
 
+// Scrolls the view so that (x, y), pixels at 100 %, is at the screen's
+// top-left (scaled by the view's zoom first): 1 when the view moved.
+int32_t SheetScrollViewTo(KrDocView* view, int32_t x, int32_t y);
+// The width (direction 0) or height (1) of the sheet's page area in pixels
+// at the view's zoom, headings included; 0 without a sheet.
+int32_t SheetGetPaneExtent(KrDocView* view, int32_t direction);
+
 // Kinetic scrolling: a fling with a velocity (pixels a second), driven on by
 // the engine's timer. The step answers 1 while it moves, 2 once stopped.
 int32_t SheetFlingEvent(KrDocView* view, double vx, double vy);

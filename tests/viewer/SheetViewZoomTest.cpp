@@ -216,6 +216,25 @@ TEST_F(SheetViewZoom, TheViewersZoomsReachTheWorkbook) {
   EXPECT_EQ(y, 40);
 }
 
+TEST_F(SheetViewZoom, ScrollingToAPositionAt100AndTheAreasExtent) {
+  EXPECT_EQ(SheetScrollViewTo(view.get(), 10, 10), 0);
+  EXPECT_EQ(SheetGetPaneExtent(view.get(), 0), 0);
+  open();
+  const int32_t w100 = SheetGetPaneExtent(view.get(), 0), h100 = SheetGetPaneExtent(view.get(), 1);
+  // 26 columns (A to Z) and 40 rows, the first ones larger.
+  EXPECT_GT(w100, 26 * sheet()->getColumnWidth(1) / 15);
+  EXPECT_GT(h100, 40 * sheet()->getRowHeight(1) / 15);
+  ASSERT_EQ(SheetSetZoom(view.get(), 20000, 0, 0), 1);
+  EXPECT_NEAR(SheetGetPaneExtent(view.get(), 0), 2 * w100, 1);
+  EXPECT_NEAR(SheetGetPaneExtent(view.get(), 1), 2 * h100, 1);
+  view->m_nScrollX = view->m_nScrollY = 0;
+  // (50, 120) at 100 % is (100, 240) at 200 %.
+  EXPECT_EQ(SheetScrollViewTo(view.get(), 50, 120), 1);
+  EXPECT_EQ(view->m_nScrollX, 100);
+  EXPECT_EQ(view->m_nScrollY, 240);
+  EXPECT_EQ(SheetScrollViewTo(view.get(), 50, 120), 0);  // already there
+}
+
 TEST_F(SheetViewZoom, PointerActionsMapToTheFrameCodesAndStopAFling) {
   const struct {
     int32_t action, code;
