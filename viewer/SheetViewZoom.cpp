@@ -12,7 +12,6 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
-#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsSheet.h"
 #include "viewer/KrContextAccess.h"
