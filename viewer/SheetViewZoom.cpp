@@ -358,7 +358,12 @@ KrDib* SheetZoomPreview(KrDocView* view) {
 
 // ---- The viewer's sheet zoom and origin.
 
-void ViewerSheetSetZoom(KrDocView* view, int32_t zoom) { SheetSetZoom(view, zoom, 0, 0); }
+void ViewerSheetSetZoom(KrDocView* view, int32_t zoom) {
+  if (view == nullptr) return;
+  // As on the viewer's other pages, zooming out stops at the whole page.
+  if (zoom < view->m_nZoom) zoom = std::max(zoom, ViewerGetFitZoom(view, kViewerFitPage));
+  SheetSetZoom(view, zoom, 0, 0);
+}
 
 void ViewerSheetGetOrigin(KrDocView* view, int32_t* x, int32_t* y) {
   KrPoint origin(0, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -204,9 +205,12 @@ TEST_F(SheetViewZoom, TheViewersZoomsReachTheWorkbook) {
   EXPECT_EQ(view->m_nScrollX, 100);
   EXPECT_EQ(view->m_nScrollY, 200);
   EXPECT_EQ(GetSheetFrame()->viewState().anchorX, -1);  // used and forgotten
-  // Its plain zoom is held within the engine's range.
+  // Its plain zoom stops at the whole page when zooming out, and within
+  // the engine's range.
   ASSERT_EQ(ViewerSetZoom(view.get(), 100), 1);
-  EXPECT_EQ(view->m_nZoom, 2500);
+  EXPECT_EQ(view->m_nZoom, std::max(2500, ViewerGetFitZoom(view.get(), kViewerFitPage)));
+  ASSERT_EQ(ViewerSetZoom(view.get(), 90000), 1);
+  EXPECT_EQ(view->m_nZoom, 40000);
   // The origin as the viewer reads and sets it is the scroll position.
   ASSERT_EQ(ViewerSetZoom(view.get(), 20000), 1);
   ViewerSheetSetOrigin(view.get(), 30, 40);
