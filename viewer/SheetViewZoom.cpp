@@ -18,7 +18,6 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrFlickMotion.h"
 #include "viewer/SheetPage.h"
-#include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerDibOps.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerPaintAccess_p.h"
@@ -354,24 +353,4 @@ KrDib* SheetZoomPreview(KrDocView* view) {
   // The page view pins no headings and has no frozen part.
   SheetPreviewPanes panes;
   return SheetDrawZoomPreview(target, source, scale, panes, state.anchorX, state.anchorY) ? target : nullptr;
-}
-
-// ---- The viewer's sheet zoom and origin.
-
-void ViewerSheetSetZoom(KrDocView* view, int32_t zoom) {
-  if (view == nullptr) return;
-  // As on the viewer's other pages, zooming out stops at the whole page.
-  if (zoom < view->m_nZoom) zoom = std::max(zoom, ViewerGetFitZoom(view, kViewerFitPage));
-  SheetSetZoom(view, zoom, 0, 0);
-}
-
-void ViewerSheetGetOrigin(KrDocView* view, int32_t* x, int32_t* y) {
-  KrPoint origin(0, 0);
-  SheetGetScrollOrigin(view, &origin);
-  if (x != nullptr) *x = -origin.x;
-  if (y != nullptr) *y = -origin.y;
-}
-
-void ViewerSheetSetOrigin(KrDocView* view, int32_t x, int32_t y) {
-  if (FrameOf(view) != nullptr) ScrollTo(view, x, y);
 }

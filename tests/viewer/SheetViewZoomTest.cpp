@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -18,12 +17,9 @@
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxFixture.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrViewEntryNeeds.h"
 #include "viewer/SheetPage.h"
 #include "viewer/SheetViewZoom.h"
-#include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerLifecycle.h"
-#include "viewer/ViewerZoom.h"
 #include "viewer/ViewerDibOps.h"
 
 namespace {
@@ -193,31 +189,6 @@ TEST_F(SheetViewZoom, PinchZoomKeepsThePointUnderTheAnchorAndEndsItsMode) {
   EXPECT_EQ(w, 3600);
   EXPECT_EQ(h, 6400);
   EXPECT_EQ(x, view->m_nScrollX * 5);
-}
-
-TEST_F(SheetViewZoom, TheViewersZoomsReachTheWorkbook) {
-  open();
-  // The viewer's zoom about a point keeps that point where it is.
-  view->m_nScrollX = view->m_nScrollY = 0;
-  ASSERT_EQ(ViewerZoomAbout(view.get(), 20000, 100, 200), 1);
-  EXPECT_EQ(view->m_nZoom, 20000);
-  EXPECT_EQ(GetSheetFrame()->getZoomPercent(), 20000);
-  EXPECT_EQ(view->m_nScrollX, 100);
-  EXPECT_EQ(view->m_nScrollY, 200);
-  EXPECT_EQ(GetSheetFrame()->viewState().anchorX, -1);  // used and forgotten
-  // Its plain zoom stops at the whole page when zooming out, and within
-  // the engine's range.
-  ASSERT_EQ(ViewerSetZoom(view.get(), 100), 1);
-  EXPECT_EQ(view->m_nZoom, std::max(2500, ViewerGetFitZoom(view.get(), kViewerFitPage)));
-  ASSERT_EQ(ViewerSetZoom(view.get(), 90000), 1);
-  EXPECT_EQ(view->m_nZoom, 40000);
-  // The origin as the viewer reads and sets it is the scroll position.
-  ASSERT_EQ(ViewerSetZoom(view.get(), 20000), 1);
-  ViewerSheetSetOrigin(view.get(), 30, 40);
-  int32_t x = 0, y = 0;
-  ViewerSheetGetOrigin(view.get(), &x, &y);
-  EXPECT_EQ(x, 30);
-  EXPECT_EQ(y, 40);
 }
 
 TEST_F(SheetViewZoom, ScrollingToAPositionAt100AndTheAreasExtent) {
