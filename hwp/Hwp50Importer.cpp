@@ -887,13 +887,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   if (LastBodyLine(doc) == nullptr) {
     KwpPage* page = doc->getPageAt(1);
     if (page == nullptr) return;
-    section->applyPageSize(page);
-    section->buildPageProps(&page->m_props);
-    applyPageLook(page);
-    KwpPage::rebuildBodyFrames(page, doc);
-    page->m_bSetupDone = 1;
-    m_target = FirstBodyText(page);
-    m_writerColumn = page->getFirstFrame() != nullptr ? page->getFirstFrame()->m_nId : -1;
+    setUpPage(doc, section, page);
     return;
   }
   newPage(doc, section);
@@ -951,6 +945,11 @@ bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
     delete page;
     return false;
   }
+  setUpPage(doc, section, page);
+  return m_target != nullptr;
+}
+
+void Hwp50Importer::setUpPage(KwpDoc* doc, KwpSection* section, KwpPage* page) {
   section->applyPageSize(page);
   section->buildPageProps(&page->m_props);
   applyPageLook(page);
@@ -958,7 +957,6 @@ bool Hwp50Importer::newPage(KwpDoc* doc, KwpSection* section) {
   page->m_bSetupDone = 1;
   m_target = FirstBodyText(page);
   m_writerColumn = page->getFirstFrame() != nullptr ? page->getFirstFrame()->m_nId : -1;
-  return m_target != nullptr;
 }
 
 void Hwp50Importer::placeMasterPage(KwpDoc* doc,

@@ -90,6 +90,9 @@ class Hwp50Importer : public HwpImporter {
   // A page of `section` after the last page, its body frames made: the
   // next body line goes there. False when it cannot be made.
   bool newPage(KwpDoc* doc, KwpSection* section);
+  // Gives a page the section's size, properties, look and body frames and
+  // makes its first body text the target of the next lines.
+  void setUpPage(KwpDoc* doc, KwpSection* section, class KwpPage* page);
   // The section's paper code and column separator onto a page it set up.
   void applyPageLook(class KwpPage* page) const;
   // The next column of the page for the next body line (after the last

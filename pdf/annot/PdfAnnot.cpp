@@ -8,15 +8,7 @@
 
 namespace {
 
-struct Obj {
-  PdfObject o;
-  Obj() { o.initNull(); }
-  ~Obj() { o.free(); }
-  Obj(const Obj&) = delete;
-  Obj& operator=(const Obj&) = delete;
-  PdfObject* operator->() { return &o; }
-  PdfObject* get() { return &o; }
-};
+using Obj = PdfObjectHolder;
 
 struct KindName {
   const char* name;

@@ -130,3 +130,14 @@ struct PdfObject {
     return this;
   }
 };
+
+// A PdfObject that frees what it holds when it goes out of scope.
+struct PdfObjectHolder {
+  PdfObject o;
+  PdfObjectHolder() { o.initNull(); }
+  ~PdfObjectHolder() { o.free(); }
+  PdfObjectHolder(const PdfObjectHolder&) = delete;
+  PdfObjectHolder& operator=(const PdfObjectHolder&) = delete;
+  PdfObject* operator->() { return &o; }
+  PdfObject* get() { return &o; }
+};

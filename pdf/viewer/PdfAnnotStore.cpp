@@ -24,15 +24,7 @@
 
 namespace {
 
-struct Obj {
-  PdfObject o;
-  Obj() { o.initNull(); }
-  ~Obj() { o.free(); }
-  Obj(const Obj&) = delete;
-  Obj& operator=(const Obj&) = delete;
-  PdfObject* operator->() { return &o; }
-  PdfObject* get() { return &o; }
-};
+using Obj = PdfObjectHolder;
 
 // Points a path may hold, and points an annotation may bring in all.
 constexpr int32_t kMaxPointsPerAnnot = 1 << 16;

@@ -31,15 +31,7 @@ constexpr int32_t kMaxLinksPerPage = 1000;
 // Web addresses longer than this are cut (the host's buffers hold 2,083 bytes).
 constexpr int32_t kMaxUriBytes = 2082;
 
-struct Obj {
-  PdfObject o;
-  Obj() { o.initNull(); }
-  ~Obj() { o.free(); }
-  Obj(const Obj&) = delete;
-  Obj& operator=(const Obj&) = delete;
-  PdfObject* get() { return &o; }
-  PdfObject* operator->() { return &o; }
-};
+using Obj = PdfObjectHolder;
 
 bool StartsWithNoCase(const KrString& s, const char* prefix) {
   const int32_t n = int32_t(std::strlen(prefix));
