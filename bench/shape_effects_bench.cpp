@@ -94,9 +94,9 @@ void BM_HundredShapes(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredShapes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-// One rounded rectangle 400 x 300 pixels: arg 0 flat, 1 extruded with a
-// circle bevel under a turned DrawingML camera (the body rebuilt and
-// painted every frame), 2 the same extruded in the legacy view.
+// One rounded rectangle 400 x 300 pixels: mode 0 flat, 1 extruded with a
+// circle bevel under a turned DrawingML camera, 2 the same extruded in the
+// legacy view.
 void BM_ExtrudedShape(benchmark::State& state) {
   engine();
   KrDib target;
@@ -122,13 +122,27 @@ void BM_ExtrudedShape(benchmark::State& state) {
     s.m_pExtrusionView->m_dRotationY = 30;
     s.ensureExtrusion();
   }
+  // Second argument: 0 the body's copy made and drawn every frame, 1 the
+  // kept copy drawn, 2 the body built and drawn directly.
+  const int64_t route = state.range(1);
+  s.buildGeometry(box, kView.zoom, kView.resX, kView.resY);
   for (auto _ : state) {
-    s.buildGeometry(box, kView.zoom, kView.resX, kView.resY);
-    s.draw(&kView, &painter, box, 200, 200, 0);
+    if (route != 1) {
+      s.freeRenderItems();
+      s.buildGeometry(box, kView.zoom, kView.resX, kView.resY);
+    }
+    if (route == 2) {
+      s.drawBody(&kView, &painter, box, 200, 200, 0);
+    } else {
+      s.draw(&kView, &painter, box, 200, 200, 0);
+    }
     benchmark::DoNotOptimize(target.bits());
   }
 }
-BENCHMARK(BM_ExtrudedShape)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtrudedShape)
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgNames({"mode", "route"})
+    ->Unit(benchmark::kMillisecond);
 
 // The mask blur of a glow-sized picture at a radius, on the calling thread
 // alone and split with the worker (real time: the worker's half counts).

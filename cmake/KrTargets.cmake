@@ -23,6 +23,9 @@ function(kr_folder_library name)
   set(KR_FOLDER_LIBRARIES ${KR_FOLDER_LIBRARIES} kr_${name} CACHE INTERNAL "")
 endfunction()
 
+set(KR_TEST_TMPDIR "${CMAKE_BINARY_DIR}/test-tmp")
+file(MAKE_DIRECTORY "${KR_TEST_TMPDIR}")
+
 # kr_test_binary(<name> LIBS targets... [LABELS labels...] [FIXTURES fixtures...])
 # One GoogleTest binary from the given sources of the calling test folder.
 function(kr_test_binary name)
@@ -35,7 +38,10 @@ function(kr_test_binary name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set(props ENVIRONMENT "KR_CORPUS_DIR=${KR_CORPUS_DIR}")
+  # Each build folder has a temporary folder of its own, so that test runs of
+  # two builds on one machine never write the same scratch files.
+  set(props ENVIRONMENT "KR_CORPUS_DIR=${KR_CORPUS_DIR}"
+            ENVIRONMENT_MODIFICATION "TEST_TMPDIR=set:${KR_TEST_TMPDIR}")
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()

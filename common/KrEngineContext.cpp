@@ -161,9 +161,12 @@ void KrEngineContext::init(KrEventProcessFn callback) {
 
   m_pSheetFrame = nullptr;
   m_pFunctionTable = nullptr;
+  m_nRandSeed = 1;
+  m_dLargestDouble = 0;
   m_nSheetWords[0] = 1;
   m_nSheetWords[1] = -1;
   m_nSheetWords[2] = 2;
+  m_nDocumentKindWord = 0;
 
   m_bStarted = 0;
   m_bSuspended = 0;

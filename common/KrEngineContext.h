@@ -194,8 +194,11 @@ struct KrEngineContext {
   // Spreadsheet.
   xlsFrame* m_pSheetFrame;
   xlsFunctionTable* m_pFunctionTable;
+  int32_t m_nRandSeed;       // RAND's generator state; 1 until the sheet engine seeds it
+  double m_dLargestDouble;   // 0 until the sheet engine's start-up writes it
   char m_cSeparator;         // '\\'; the sheet code sets '!'
   int32_t m_nSheetWords[3];  // 1, -1, 2
+  uint16_t m_nDocumentKindWord;     // the kind of the sheet document set up last (0 at start)
   ChartTagTable* m_pChartTagTable;  // made and freed by the chart reader (part hook)
   uint8_t m_bChartBusy;  // a chart element is being dragged in a chart view
 

@@ -297,6 +297,17 @@ bool ContainsRtl(const KrString* text) {
   return false;
 }
 
+bool KrHasRtlChar(const KrString* text, int32_t start, int32_t count) {
+  if (text == nullptr || start < 0 || count <= 0 || start >= text->length()) return false;
+  const int32_t end = text->length() - start < count ? text->length() : start + count;
+  for (int32_t i = start; i < end; ++i) {
+    const uint32_t c = text->at(i).unicode();
+    if (inRange(c, 0x0590, 0x06FF) || inRange(c, 0xFB00, 0xFDFF) || inRange(c, 0xFE70, 0xFEFF))
+      return true;
+  }
+  return false;
+}
+
 bool ContainsRtlInRange(const KrString* text, int32_t start, int32_t count) {
   if (text == nullptr || start < 0 || count <= 0 || start >= text->length()) return false;
   int32_t end = text->length() - start < count ? text->length() : start + count;

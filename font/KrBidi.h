@@ -25,6 +25,10 @@ bool IsMirroredWithoutPair(uint32_t c);
 uint16_t MirrorPairOf(uint32_t c);
 bool ContainsRtl(const KrString* text);
 bool ContainsRtlInRange(const KrString* text, int32_t start, int32_t count);
+// Whether a unit of text[start .. start + count - 1] is Hebrew or Arabic
+// (U+0590-U+06FF) or a presentation form (U+FB00-U+FDFF, U+FE70-U+FEFF);
+// false for an empty or out-of-range span.
+bool KrHasRtlChar(const KrString* text, int32_t start, int32_t count);
 bool StartsRtl(const KrString* text, int32_t mode);
 bool IsNumberSeparator(uint32_t c);
 

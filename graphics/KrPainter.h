@@ -342,6 +342,14 @@ class KrPainter : public KrPainterAbstract {
   void detachTarget();
   bool reattachTarget();
   bool setTransparencyLayer(bool on);
+  // The highlight layer: highlighter strokes drawn between begin and flush
+  // composite once over what lay beneath (the darker colour, the strongest
+  // coverage), however often they cross. Begin opens the transparency layer
+  // in the darker mix (false without a target or memory); flush closes it,
+  // the pixels already holding the composite, and draws plainly again.
+  bool beginHighlightLayer();
+  void flushHighlightLayer();
+  bool highlightLayerOpen() const { return (m_nFlags & kFlagLayer) != 0 && m_bHighlightLayer; }
   bool setAlphaMode(bool on, bool dropPlane);
   void clear();
   void fillTarget(uint32_t color);
@@ -412,6 +420,7 @@ class KrPainter : public KrPainterAbstract {
   GfxObjList m_path;                         // recorded path
   uint8_t m_bPathOpen = 0;
   uint8_t m_nCoverageMode = 1;
+  bool m_bHighlightLayer = false;  // the transparency layer is the highlight layer
   KrDib* m_pLayerBackground = nullptr;              // owned
   KrDib* m_pLayerSurface = nullptr;                 // owned
   KrLayerPlanes* m_pLayerPlanes = nullptr;          // owned record while the layer is active

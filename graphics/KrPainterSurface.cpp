@@ -153,6 +153,7 @@ bool KrPainter::setTransparencyLayer(bool on) {
   if (!hasTarget()) return false;
   auto end = [&](bool orderly) {
     m_nFlags &= ~(kFlagLayer | kFlagLayerSwapped);
+    m_bHighlightLayer = false;
     delete m_pLayerBackground;
     delete m_pLayerSurface;
     m_pLayerBackground = m_pLayerSurface = nullptr;
@@ -183,6 +184,23 @@ bool KrPainter::setTransparencyLayer(bool on) {
   m_nFlags |= kFlagLayer;
   syncRaster();
   return true;
+}
+
+bool KrPainter::beginHighlightLayer() {
+  if (highlightLayerOpen()) return true;
+  if ((m_nFlags & kFlagLayer) != 0 || !setTransparencyLayer(true)) return false;
+  m_bHighlightLayer = true;
+  m_nMixMode = KrPixelWriter565::kMixDarker;
+  syncRaster();
+  return true;
+}
+
+void KrPainter::flushHighlightLayer() {
+  if (!highlightLayerOpen()) return;
+  m_bHighlightLayer = false;
+  setTransparencyLayer(false);
+  m_nMixMode = KrPixelWriter565::kMixCopy;
+  syncRaster();
 }
 
 void KrPainter::clear() {

@@ -1,6 +1,8 @@
 #include "graphics/KrPen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "common/KrHeap.h"
@@ -256,19 +258,122 @@ KrImageView* KrPen::patternView() {
   return nullptr;
 }
 
-bool KrPen::setTexture(int32_t, int32_t, KrDib* image, uint32_t, uint8_t) {
-  (void)image;
-  return false;
+namespace {
+
+constexpr int32_t kNibWidth = 34;
+constexpr int32_t kNibHeight = 29;
+
+// The built-in nib: a soft ellipse filling the 34 x 29 cell, opaque in its
+// middle and fading to nothing at its rim.
+const uint8_t* nibAlpha() {
+  struct Table {
+    uint8_t a[kNibWidth * kNibHeight];
+    Table() {
+      const double cx = (kNibWidth - 1) / 2.0, cy = (kNibHeight - 1) / 2.0;
+      for (int32_t y = 0; y < kNibHeight; ++y) {
+        for (int32_t x = 0; x < kNibWidth; ++x) {
+          const double dx = (x - cx) / (cx + 0.5), dy = (y - cy) / (cy + 0.5);
+          const double d = dx * dx + dy * dy;
+          double v = d >= 1.0 ? 0.0 : (d <= 0.5 ? 255.0 : 255.0 * (1.0 - d) / 0.5);
+          a[y * kNibWidth + x] = static_cast<uint8_t>(v + 0.5);
+        }
+      }
+    }
+  };
+  static const Table table;
+  return table.a;
 }
 
-bool KrPen::setBuiltInTexture(int32_t, int32_t, uint32_t) { return false; }
+// A 16-bit image with an alpha plane cleared to transparent, or null.
+KrDib* newTextureImage(int32_t width, int32_t height) {
+  KrDib* image = nullptr;
+  try {
+    image = new KrDib();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (image->createWithMask(width, height, 1, 0, 16) == 0 || image->maskBits() == nullptr) {
+    delete image;
+    return nullptr;
+  }
+  std::memset(image->maskBits(), 0, static_cast<size_t>(width) * static_cast<size_t>(height));
+  return image;
+}
+
+}  // namespace
+
+bool KrPen::setTexture(int32_t nominalTwips, int32_t width, KrDib* image, uint32_t color,
+                       uint8_t borrowed) {
+  if (image == nullptr) return false;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  if (w < 2 || h < 2) return false;
+  if (image != m_pTexture) {
+    releaseImage();
+    releaseTexture();
+  }
+  m_pTexture = image;
+  m_bBorrowed = borrowed;
+  m_nStyle = 1;
+  setWidthEx(width, nominalTwips);  // refits the texture
+  if (color != 0xFFFFFFFFu) applyColorRef(color);  // refills it
+  return true;
+}
+
+bool KrPen::setBuiltInTexture(int32_t nominalTwips, int32_t width, uint32_t color) {
+  KrDib* image = newTextureImage(kNibWidth, kNibHeight);
+  if (image == nullptr) return false;
+  std::memcpy(image->maskBits(), nibAlpha(), sizeof(uint8_t) * kNibWidth * kNibHeight);
+  image->fill(color & 0xFFFFFF, 255);
+  if (!setTexture(nominalTwips, width, image, color, 0)) {
+    delete image;
+    return false;
+  }
+  m_nImageKind = 2;
+  return true;
+}
 
 bool KrPen::setInkPen(int32_t width, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha, int32_t zoom) {
   setPenFull(1, 0, width, r, g, b);
   m_nAlpha = alpha;
   m_nZoom = zoom;
-  m_nImageKind = 0;  // no ink texture yet: the pen strokes in its colour
-  return false;
+  m_nImageKind = 0;
+  releaseTexture();
+  // The ink texture: one row per pixel of width; its columns fade from the
+  // pen's alpha up, with the dotted leading columns the zoom asks for.
+  const int32_t W = m_nWidth;
+  const int32_t C = W / 6 + W / 2 + 3;
+  KrDib* image = newTextureImage(C, W);
+  if (image == nullptr) return false;
+  image->fill(colorRef(), 255);
+  const int32_t R = KrGetEngineSetting();
+  const int32_t s = static_cast<int32_t>(((R * (zoom / 100)) / 96) / 100.0 * 1.5);
+  const int32_t p = (s & 1) != 0 ? s : s + 1;
+  const int32_t P = p + 1;
+  const int32_t q = (p - 3) / 2;
+  auto value = [&](int32_t c) {
+    const int32_t v = std::min(static_cast<int32_t>(alpha) + 2 * W - 5 * c, 255);
+    return static_cast<uint8_t>(std::max(v, static_cast<int32_t>(alpha)));
+  };
+  uint8_t* plane = image->maskBits();
+  const int32_t special = q < 1 ? 1 : q + 1;
+  const int32_t later = p != 1 ? special + 1 : std::max(q, 0) + 1;
+  for (int32_t i = 0; i < W; ++i) {
+    uint8_t* row = plane + static_cast<size_t>(i) * C;
+    if (P > 0 && i % P == 0) row[0] = value(0);
+    for (int32_t c = 1; c <= q && c < C; ++c) {
+      if ((i + c) % P < 2 * c + 1) row[c] = value(c);
+    }
+    if (p != 1 && special < C && (i + P / 2) % P != 0) row[special] = value(special);
+    for (int32_t c = later; c < C; ++c) row[c] = value(c);
+  }
+  m_pTexture = image;
+  m_bBorrowed = 0;
+  m_view.init(image->bits(), C, W, 2 * C, 16);
+  m_view.alphaPlane = plane;
+  m_view.alphaStride = C;
+  m_nImageKind = 4;
+  return true;
 }
 
 bool KrPen::setMarkerTexture(int32_t, uint32_t, int32_t a, int32_t b, bool) {
@@ -299,7 +404,10 @@ bool KrPen::fitTexture() {
   return true;
 }
 
-void KrPen::recolorTexture() {}
+void KrPen::recolorTexture() {
+  // The colour pixels take the pen colour; the alpha plane keeps the shape.
+  if (m_pTexture != nullptr) m_pTexture->fill(colorRef(), 255);
+}
 
 float KrPen::tipPoint(float x1, float y1, float x2, float y2, float* outX, float* outY) const {
   float a = std::atan2(-(y2 - y1), x2 - x1);

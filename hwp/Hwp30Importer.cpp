@@ -38,6 +38,7 @@
 #include "kwp/layout/HwpObjectRecord.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
+#include "kwp/KwpTimeSlice.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -1430,12 +1431,14 @@ bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
   if (m_complete) return true;  // kept for the view's objects: nothing is left to read
   if (!m_started) {
     m_started = true;
+    KwpAdvanceProgress(1);
     if (!openFile(doc) || !readHead(doc) || !readFontNames(doc) || !readStyles(doc)) {
       if (m_error == 0) record(doc, kHwpCorrupt);
       m_failed = true;
       return false;
     }
     mapStyles(doc);
+    KwpAdvanceProgress(10);
   }
   bool ended = false;
   try {
@@ -1475,6 +1478,7 @@ bool Hwp30Importer::loadUpToPage(int32_t pageLimit) {
   }
   if (ended && m_listEnded) readAddedInfo(doc);
   if (ended && !finishBody(doc)) return false;
+  if (ended) KwpAdvanceProgress(10);
   if (ended && isKeepAlive()) {
     // Kept for its objects only: the file's bytes are not needed again.
     std::vector<uint8_t>().swap(m_file);

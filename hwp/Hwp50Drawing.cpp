@@ -176,29 +176,29 @@ bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
     auto clamp = [](double v, int32_t box) {
       return static_cast<uint32_t>(v < 0 ? 0 : v > box ? box : v);
     };
-    GeometryVertex v{};
-    v.x = GeometryOperand{0, clamp(x, boxW)};
-    v.y = GeometryOperand{0, clamp(y, boxH)};
-    ok = vertices->append(v) && ok;
+    ok = HwpAddPathPoint(vertices, static_cast<int32_t>(clamp(x, boxW)),
+                         static_cast<int32_t>(clamp(y, boxH))) &&
+         ok;
   };
-  auto command = [&](uint16_t c) {
+  // Runs of lines or curves share one command record.
+  auto command = [&](char letter) {
+    const uint16_t c = letter == 'l' ? kSegLineTo : letter == 'c' ? kSegCurveTo : 0;
     const int32_t count = segments->count();
     GeometrySegment* last = count > 0 ? segments->elementAt(count - 1) : nullptr;
-    if (last != nullptr && last->command == c && (c == kSegLineTo || c == kSegCurveTo) &&
-        last->count < 0xFFF) {
+    if (c != 0 && last != nullptr && last->command == c && last->count < 0xFFF) {
       ++last->count;
       return;
     }
-    ok = segments->append(GeometrySegment{c, static_cast<uint16_t>(c == kSegClose || c == kSegEnd ? 0 : 1), 0}) && ok;
+    ok = HwpAddPathCommand(segments, letter == 'x' ? 0 : 1, letter) && ok;
   };
   auto at = [&](size_t i, int axis) { return static_cast<double>(s.points[i][axis]); };
   vertex(at(0, 0), at(0, 1));
-  command(kSegMoveTo);
+  command('m');
   for (size_t i = 1; i < n; ++i) {
     const bool curve = i - 1 < s.curved.size() && s.curved[i - 1] != 0;
     if (!curve) {
       vertex(at(i, 0), at(i, 1));
-      command(kSegLineTo);
+      command('l');
       continue;
     }
     const size_t before = i >= 2 ? i - 2 : i - 1;
@@ -211,10 +211,10 @@ bool AddPathGeometry(const Hwp50Shape& s, KrShape* shape) {
              at(from, 1) + sign * (at(q, 1) - at(p, 1)) / 6);
     }
     vertex(at(i, 0), at(i, 1));
-    command(kSegCurveTo);
+    command('c');
   }
-  if (s.closedPath) command(kSegClose);
-  command(kSegEnd);
+  if (s.closedPath) command('x');
+  ok = segments->append(GeometrySegment{kSegEnd, 0, 0}) && ok;
   rect[0] = 0;
   rect[1] = 0;
   rect[2] = boxW;

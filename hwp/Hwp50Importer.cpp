@@ -92,6 +92,8 @@ void LayoutPending(KwpDoc* doc) {
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+void FillColumns(const Hwp50ColumnDef* cols, KwpSection* s);
+
 // A page definition as the model's section set-up. The body starts below
 // the header area and ends above the footer area.
 void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection* s) {
@@ -109,13 +111,18 @@ void FillSection(const Hwp50PageDef& def, const Hwp50ColumnDef* cols, KwpSection
   s->headerDistance = Clamp(def.top, 0, height / 2);
   s->footerDistance = Clamp(def.bottom, 0, height / 2);
   s->gutter = def.gutter;
+  FillColumns(cols, s);
+}
+
+// A column definition as the section's columns, on its text width.
+void FillColumns(const Hwp50ColumnDef* cols, KwpSection* s) {
   s->columnCount = 1;
   s->equalColumns = 1;
   s->columnSpacing = 0;
   s->columnWidths.resize(0);
   s->columnSpacings.resize(0);
   if (cols == nullptr || cols->count() < 2) return;
-  const int32_t textWidth = width - s->marginLeft - s->marginRight;
+  const int32_t textWidth = s->pageWidth - s->marginLeft - s->marginRight;
   int32_t n = cols->count();
   if (cols->equal()) {
     // Columns narrower than a quarter inch are not kept.
@@ -854,18 +861,22 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   if (secd != nullptr && secd->pageDef) {
     FillSection(*secd->pageDef, cold != nullptr ? cold->columnDef.get() : nullptr, section);
   }
+  if (secd != nullptr && secd->pageDef) {
+    const uint32_t binding = (secd->pageDef->property >> 1) & 3;
+    if (binding <= 2) doc->m_nBinding = static_cast<uint8_t>(binding);
+  }
   m_paperKind = secd != nullptr && secd->pageDef
                     ? paperKind(secd->pageDef->width, secd->pageDef->height)
                     : 4;
-  const Hwp50ColumnDef* columns = cold != nullptr ? cold->columnDef.get() : nullptr;
+  // The bands a section before made for its page number stay in force
+  // where this one has none of its own.
+  m_linkedNumberBands = m_sectionIndex > 0 ? (m_linkedNumberBands | m_numberBands) : 0;
   m_numberBands = 0;
-  m_separatorColour = 0xFFFFFFFFu;
-  m_separatorWidth = 0;
-  m_separatorStyle = 1;
-  if (columns != nullptr && columns->separatorKind != 0 && columns->count() >= 2) {
-    m_separatorStyle = Hwp50LineStyle(columns->separatorKind) & 0xFFu;
-    m_separatorWidth = Hwp50ThicknessTwips(columns->separatorWidth);
-    m_separatorColour = columns->separatorColour & 0x00FFFFFFu;
+  setSeparator(cold != nullptr ? cold->columnDef.get() : nullptr);
+  // The headers and footers of a section without its own go on from the
+  // section before.
+  if (m_sectionCount > 1) {
+    for (uint8_t& link : section->linkToPrevious) link = 1;
   }
   if (secd != nullptr && !secd->masterPages.empty()) placeMasterPage(doc, secd->masterPages, section);
   if (secd != nullptr && m_sectionIndex == 0) {
@@ -909,6 +920,125 @@ bool Hwp50Importer::nextColumn(KwpDoc* doc) {
     return true;
   }
   return doc->getPageCount() < kMaxBreakPages && newPage(doc, m_section);
+}
+
+bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* section) {
+  KwpFrame* f = last != nullptr ? last->ownerFrame() : nullptr;
+  KwpFrameList* list = f != nullptr ? f->m_pOwner : nullptr;
+  KwpPage* page = f != nullptr ? f->storedPage() : nullptr;
+  if (list == nullptr || page == nullptr || f->m_nType != kKwpFrameBody) return false;
+  // The band before: its columns share the top and bottom of the last
+  // line's column. It ends below its tallest column's text, so that no
+  // line it holds moves.
+  KwpFrame* groupStart = f;
+  for (KwpFrame* g = list->prev(f); g != nullptr; g = list->prev(g)) {
+    if (g->m_rect.top != f->m_rect.top || g->m_rect.bottom != f->m_rect.bottom) break;
+    groupStart = g;
+  }
+  int32_t tallest = 0;
+  for (KwpFrame* g = groupStart; g != nullptr; g = list->next(g)) {
+    KwpLine* l = KwpFrame::lastLine(g);
+    if (l != nullptr && l->m_nTop != kKwpLineUnplaced) {
+      tallest = std::max(tallest, l->m_nTop + l->getHeight());
+    }
+  }
+  const int32_t top = f->m_rect.top + tallest;
+  const int32_t bottom = page->getHeight() - section->marginBottom;
+  // Less than half an inch left: the new columns begin a page instead.
+  if (bottom - top < 720) return false;
+  // The page's set-up becomes that of the columns going on: pages that
+  // layout adds after it copy it. Its bands are its frames.
+  KwpPageProps props;
+  KwpPageProps::copy(&props, &page->m_props);
+  section->buildPageProps(&props);
+  const int32_t n = props.columnCount[0] < 1 ? 1 : props.columnCount[0];
+  KwpFrame* first = nullptr;
+  int32_t x = section->marginLeft;
+  for (int32_t i = 0; i < n && i < KwpPageProps::kColumns; ++i) {
+    const int32_t w = props.columnWidth[0][i];
+    KwpFrame* column = nullptr;
+    try {
+      column = new KwpFrame();
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    column->m_nType = kKwpFrameBody;
+    column->setPage(page, 0);
+    column->m_nVertical = f->m_nVertical;
+    column->setDirection2(f->m_nDirection2);
+    column->m_rect.setCoords(x, top, x + w, bottom);
+    column->setId(doc->issueFrameId(), 0);
+    column->setContent(column->createContent(kKwpFrameBody));
+    list->insertByOrder(column, kKwpOrderAppend);
+    x += w + props.columnGap[0][i];
+    if (first == nullptr) first = column;
+  }
+  if (first == nullptr || first->linkedText() == nullptr) return false;
+  for (KwpFrame* g = groupStart; g != first; g = list->next(g)) g->m_rect.bottom = top;
+  KwpPageProps::copy(&page->m_props, &props);
+  // A page of several bands draws no line between its columns.
+  page->m_props.separatorColour = 0xFFFFFFFFu;
+  page->m_props.separatorWidth = 0;
+  ++m_columnSet;
+  m_target = first->linkedText();
+  m_writerColumn = first->m_nId;
+  return true;
+}
+
+void Hwp50Importer::setSeparator(const Hwp50ColumnDef* columns) {
+  m_separatorColour = 0xFFFFFFFFu;
+  m_separatorWidth = 0;
+  m_separatorStyle = 1;
+  if (columns != nullptr && columns->separatorKind != 0 && columns->count() >= 2) {
+    m_separatorStyle = Hwp50LineStyle(columns->separatorKind) & 0xFFu;
+    m_separatorWidth = Hwp50ThicknessTwips(columns->separatorWidth);
+    m_separatorColour = columns->separatorColour & 0x00FFFFFFu;
+  }
+}
+
+KwpSection* Hwp50Importer::columnSection(const Hwp50ColumnDef& def) const {
+  const KwpSection* from = m_section;
+  if (from == nullptr) return nullptr;
+  KwpSection probe;
+  probe.pageWidth = from->pageWidth;
+  probe.marginLeft = from->marginLeft;
+  probe.marginRight = from->marginRight;
+  FillColumns(&def, &probe);
+  bool same = probe.columnCount == from->columnCount &&
+              probe.equalColumns == from->equalColumns &&
+              probe.columnSpacing == from->columnSpacing &&
+              probe.columnWidths.count() == from->columnWidths.count();
+  for (uint32_t i = 0; same && i < probe.columnWidths.count(); ++i) {
+    same = *probe.columnWidths.elementAt(i) == *from->columnWidths.elementAt(i) &&
+           *probe.columnSpacings.elementAt(i) == *from->columnSpacings.elementAt(i);
+  }
+  if (same) return nullptr;
+  KwpSection* s = nullptr;
+  try {
+    s = new KwpSection();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  s->pageWidth = from->pageWidth;
+  s->pageHeight = from->pageHeight;
+  s->paperCode = from->paperCode;
+  s->marginLeft = from->marginLeft;
+  s->marginTop = from->marginTop;
+  s->marginRight = from->marginRight;
+  s->marginBottom = from->marginBottom;
+  s->headerDistance = from->headerDistance;
+  s->footerDistance = from->footerDistance;
+  s->gutter = from->gutter;
+  s->textDirection = from->textDirection;
+  s->direction2 = from->direction2;
+  s->masterIndex = from->masterIndex;
+  s->followsMaster = from->followsMaster;
+  // The pages go on with the bands of the section this continues: its
+  // odd and even choice, every slot linked to it.
+  s->oddEven = from->oddEven;
+  for (uint8_t& link : s->linkToPrevious) link = 1;
+  FillColumns(&def, s);
+  return s;
 }
 
 int32_t Hwp50Importer::paperKind(int32_t width, int32_t height) {
@@ -955,6 +1085,7 @@ void Hwp50Importer::setUpPage(KwpDoc* doc, KwpSection* section, KwpPage* page) {
   applyPageLook(page);
   KwpPage::rebuildBodyFrames(page, doc);
   page->m_bSetupDone = 1;
+  m_columnSet = 0;
   m_target = FirstBodyText(page);
   m_writerColumn = page->getFirstFrame() != nullptr ? page->getFirstFrame()->m_nId : -1;
 }
@@ -1058,6 +1189,7 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     if ((m_firstPageHides & hidden) == 0) placeHeaderFooter(doc, c, pageNumber, true);
   }
   if (pageNumber && !firstPage) m_numberBands |= footer ? 2u : 1u;
+  if (!firstPage && pages != 1) m_linkedNumberBands &= footer ? ~2u : ~1u;
   KwpFrame* frame = footer ? section->createFooterFrame() : section->createHeaderFrame();
   KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
   if (text == nullptr) {
@@ -1073,15 +1205,34 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     Hwp50Paragraph empty;
     appendParagraph(doc, empty, into, 0, nullptr);
   }
+  int32_t slot;
   if (firstPage) {
+    slot = footer ? KwpSection::kFirstFooter : KwpSection::kFirstHeader;
     footer ? section->setFirstFooter(frame) : section->setFirstHeader(frame);
   } else if (pages == 1) {
     section->oddEven = 1;
+    slot = footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader;
     footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
   } else {
+    slot = footer ? KwpSection::kFooter : KwpSection::kHeader;
     footer ? section->setFooter(frame) : section->setHeader(frame);
   }
+  // The section's own band replaces the one before.
+  section->linkToPrevious[slot] = 0;
   KwpLayout::fitHeaderFooterFrame(doc, frame, section, footer);
+}
+
+void Hwp50Importer::setTableRoom(KwpFrame* frame, const Hwp50Table& t) {
+  if (frame == nullptr) return;
+  int32_t room[4];  // left, right, top, bottom
+  std::copy(t.outerMargins, t.outerMargins + 4, room);
+  if (t.captionSide == 2 || t.captionSide == 3) {
+    room[t.captionSide] = std::max(room[t.captionSide] - t.captionLineRoom, 0);
+  }
+  frame->m_outerMargins[0] = room[0];
+  frame->m_outerMargins[1] = room[2];
+  frame->m_outerMargins[2] = room[1];
+  frame->m_outerMargins[3] = room[3];
 }
 
 bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& into) {
@@ -1197,9 +1348,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
   }
   tf->m_rect = KrRect(0, 0, edges.back(), tops.back());
   tf->m_nFlags1 = static_cast<uint8_t>(tf->m_nFlags1 | 0x01);  // flows in its line
-  // The room kept around it (t.outerMargins, with a caption's room) is not
-  // given to the frame: a table that flows in its line is not moved by it,
-  // and its caption's text follows it (leads it for a top caption).
+  setTableRoom(tf, t);
   tf->setPage(page, 0);
   kt->assignId(doc);
   doc->m_floatFrames.insertByOrder(tf, kKwpOrderAppend);
@@ -1245,6 +1394,35 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     // stands higher than the last one before it, in the same column or one
     // to its left (a page), or in a column to its right.
     uint8_t flags = (p.breakKind & 0x04) != 0 ? 1 : (p.breakKind & 0x08) != 0 ? 2 : 0;
+    // A column definition of its own: the rest of the section has those
+    // columns, from a new band of the page (at most six on a page) or the
+    // new page the paragraph begins.
+    const Hwp50Control* cold = FindControl(p, HwpCtrlId('c', 'o', 'l', 'd'));
+    if (cold != nullptr && cold->columnDef) {
+      if (m_pendingSection != nullptr) {
+        FillColumns(cold->columnDef.get(), m_pendingSection);
+        setSeparator(cold->columnDef.get());
+      } else if (KwpSection* columns = columnSection(*cold->columnDef)) {
+        m_pendingSection = columns;
+        m_section = columns;
+        setSeparator(cold->columnDef.get());
+        LayoutPending(doc);
+        KwpLine* last = LastBodyLine(doc);
+        KwpPage* page = last != nullptr ? last->getPage() : nullptr;
+        // The writer's first line of it standing above the last one in
+        // that column or one to its left: the writer began a page with it
+        // (unless the text here already ran on to a further page).
+        const bool writerPage = m_lastLineSet && !p.lines.empty() &&
+                                p.lines[0].top < m_lastLineTop &&
+                                p.lines[0].columnStart <= m_lastLineColumn &&
+                                doc->getPageCount() <= m_writerPageCount;
+        if (flags == 0 || flags == 2) {
+          flags = page != nullptr && m_columnSet + 1 < kMaxBands && !writerPage ? 4 : 1;
+        }
+        // No room left below the columns before: the band is a new page.
+        if (flags == 4 && !addColumnBand(doc, last, columns)) flags = 1;
+      }
+    }
     pageBegun = flags == 1;
     if (flags == 0 && m_lastLineSet && !p.lines.empty() && p.lines[0].top < m_lastLineTop) {
       flags = p.lines[0].columnStart <= m_lastLineColumn ? 1 : 2;
@@ -1283,15 +1461,23 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     m_lastLineTop = p.lines.back().top;
     m_lastLineColumn = p.lines.back().columnStart;
   }
-  // What the section's first page hides: its first paragraph says so. The
-  // page then has bands of its own, the others' less the hidden ones.
-  if (firstOfSection) {
+  // What the document's first page hides: its first paragraph says so. The
+  // page then has bands of its own, the others' less the hidden ones. A
+  // later section's first page hides them as a later paragraph's page does
+  // (its bands may be those of the sections before).
+  if (firstOfSection && m_sectionIndex > 0) m_firstPageHides = 0;
+  if (firstOfSection && m_sectionIndex == 0) {
     m_firstPageHides = 0;
     for (const auto& c : p.controls) {
       if (c->id == HwpCtrlId('p', 'g', 'h', 'd')) m_firstPageHides |= c->property & 0x23;
     }
     KwpSection* section = m_pendingSection != nullptr ? m_pendingSection : m_section;
-    if (section != nullptr && m_firstPageHides != 0) section->titlePage = 1;
+    if (section != nullptr && m_firstPageHides != 0) {
+      section->titlePage = 1;
+      // A hidden band is not looked for in the sections before.
+      if ((m_firstPageHides & 1) != 0) section->linkToPrevious[KwpSection::kFirstHeader] = 0;
+      if ((m_firstPageHides & 2) != 0) section->linkToPrevious[KwpSection::kFirstFooter] = 0;
+    }
   }
   for (const auto& c : p.controls) {
     if (c->id == HwpCtrlId('h', 'e', 'a', 'd') || c->id == HwpCtrlId('f', 'o', 'o', 't')) {
@@ -1302,12 +1488,12 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     if (c->id == HwpCtrlId('p', 'g', 'n', 'p')) placePageNumber(doc, *c);
   }
   uint32_t hides = 0;
-  if (!firstOfSection) {
+  if (!firstOfSection || m_sectionIndex > 0) {
     for (const auto& c : p.controls) {
       if (c->id != HwpCtrlId('p', 'g', 'h', 'd')) continue;
       hides |= c->property & 0x03;
       // The page number hides with the band that holds it.
-      if ((c->property & 32) != 0) hides |= m_numberBands;
+      if ((c->property & 32) != 0) hides |= m_numberBands | m_linkedNumberBands;
     }
   }
   KwpLine* before = hides != 0 ? LastBodyLine(doc) : nullptr;
@@ -1404,12 +1590,16 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || m_failed) return false;
   if (m_complete) return true;  // kept for the view's objects: nothing is left to read
+  // The progress value: a step as the read begins, ten once the header
+  // part is read and ten once the body is.
   if (!m_started) {
     m_started = true;
+    KwpAdvanceProgress(1);
     if (!openDocument(doc)) {
       m_failed = true;
       return false;
     }
+    KwpAdvanceProgress(10);
   }
   while (m_sectionIndex < m_sectionCount) {
     const int32_t read = readSection(doc, m_sectionIndex, pageLimit);
@@ -1425,7 +1615,10 @@ bool Hwp50Importer::loadUpToPage(int32_t pageLimit) {
       if (doc->getPageCount() > pageLimit + 2) break;
     }
   }
-  if (m_sectionIndex >= m_sectionCount && !finishBody(doc)) return false;
+  if (m_sectionIndex >= m_sectionCount) {
+    if (!finishBody(doc)) return false;
+    KwpAdvanceProgress(10);
+  }
   // The view opens embedded objects through the importer's storage.
   if (m_complete && m_objectRecords > 0) setKeepAlive(true);
   LayoutPending(doc);

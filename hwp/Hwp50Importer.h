@@ -18,6 +18,7 @@
 
 #include "hwp/Hwp50DocInfo.h"
 #include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50RecordReader.h"
 #include "hwp/HwpImporter.h"
 #include "kwp/KwpLinkedText.h"
 
@@ -57,6 +58,14 @@ class Hwp50Importer : public HwpImporter {
   // gives them (before turning it for landscape): 0 to 6 for the known
   // sizes, 11 for any other.
   static int32_t paperKind(int32_t width, int32_t height);
+  // Twips to HWPUNITs (x 5, in 32 bits), and HWPUNITs to twips kept in 16
+  // bits as the 16-bit fields of the page set-up hold them.
+  static int32_t twipsToHwpUnit(int32_t v) {
+    return static_cast<int32_t>(static_cast<int64_t>(v) * 7200 / 1440);
+  }
+  static int32_t hwpUnitToTwips16(int32_t v) {
+    return static_cast<uint16_t>(HwpUnitToTwips(v));
+  }
 
   // What was read, for the checks of the tests.
   const Hwp50DocInfo& docInfo() const { return m_info; }
@@ -95,6 +104,18 @@ class Hwp50Importer : public HwpImporter {
   void setUpPage(KwpDoc* doc, KwpSection* section, class KwpPage* page);
   // The section's paper code and column separator onto a page it set up.
   void applyPageLook(class KwpPage* page) const;
+  // The column separator of pages set up from now on: that of `columns`
+  // (null: none).
+  void setSeparator(const struct Hwp50ColumnDef* columns);
+  // A section going on from the current one with the columns of `def`;
+  // null when they are the columns it has or it cannot be made.
+  KwpSection* columnSection(const struct Hwp50ColumnDef& def) const;
+  // A band of the section's columns on the page of `last`, below the
+  // columns it ends, takes the next body line; false (nothing made) when
+  // the page has no room or band for it.
+  bool addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* section);
+  // Bands of columns on one page; a further column change begins a page.
+  static constexpr int32_t kMaxBands = 6;
   // The next column of the page for the next body line (after the last
   // one a new page); false when neither can be had.
   bool nextColumn(KwpDoc* doc);
@@ -172,6 +193,10 @@ class Hwp50Importer : public HwpImporter {
   // A table frame with its rows and cells, anchored by a line of its own;
   // false (nothing made) when it cannot be built.
   bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
+  // The room a table frame keeps around its cells: the control's outer
+  // margins with its caption's room on the caption's side, less what the
+  // caption's own lines fill above or below it (they are kept as text).
+  static void setTableRoom(class KwpFrame* frame, const Hwp50Table& table);
   // The text boxes' text of a shape and its members, as paragraphs.
   bool placeShapeText(KwpDoc* doc, const struct Hwp50Shape& shape, const Into& into);
   // The cells' text as paragraphs, row by row.
@@ -218,11 +243,13 @@ class Hwp50Importer : public HwpImporter {
   std::vector<int32_t> m_styleIds;         // document style id per file style
   KwpSection* m_section = nullptr;         // the section being placed (owned by its line)
   KwpSection* m_pendingSection = nullptr;  // made, not yet on a line (owned)
-  // What the section's first page hides ("pghd"): 1 its header, 2 its
+  // What the first section's first page hides ("pghd"): 1 its header, 2 its
   // footer, 32 its page number.
   uint32_t m_firstPageHides = 0;
   // The section's bands made for its page number: 1 a header, 2 a footer.
   uint32_t m_numberBands = 0;
+  // The same of the sections before, whose bands this one goes on with.
+  uint32_t m_linkedNumberBands = 0;
   // The section's paper code and its column separator (pen style, width in
   // twips, colour; 0xFFFFFFFF none).
   int32_t m_paperKind = 4;
@@ -237,6 +264,9 @@ class Hwp50Importer : public HwpImporter {
   // The document's pages when the writer's current page began, and the
   // body frame (its id) its current column began in.
   int32_t m_writerPageCount = 0;
+  // Bands of columns the importer added to the current page (the page's
+  // first is 0): a column change inside a section adds one.
+  int32_t m_columnSet = 0;
   int32_t m_writerColumn = -1;
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)

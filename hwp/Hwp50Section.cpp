@@ -1083,7 +1083,7 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
   int32_t outer[4] = {0, 0, 0, 0};  // left, right, top, bottom
   for (int32_t& m : outer) m = r.remaining() >= 2 ? Twips16(r.readU16()) : 0;
   // A caption before the table: its side, width, gap and paragraph count.
-  int32_t captionSide = -1, captionAcross = 0, captionAlong = 0;
+  int32_t captionSide = -1, captionAcross = 0, captionAlong = 0, captionGap = 0;
   Hwp50RecordHeader h;
   const uint8_t* data;
   Hwp50Table* table = nullptr;
@@ -1124,6 +1124,7 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
       k.readU32();
       const uint32_t across = k.readU32();
       const int64_t gap = Twips16(k.readU16());
+      captionGap = static_cast<int32_t>(std::min<int64_t>(gap, kHwpSizeLimit));
       captionAcross = static_cast<int32_t>(
           std::min<int64_t>(gap + (across < kHwpSizeLimit ? Twips(across) : 0), kHwpSizeLimit));
       captionAlong = static_cast<int32_t>(
@@ -1191,4 +1192,5 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
   if (captionSide == 3) outer[3] += captionAlong;
   std::copy(outer, outer + 4, c->table->outerMargins);
   c->table->captionSide = captionSide;
+  if (captionSide >= 2) c->table->captionLineRoom = std::max(captionAlong - captionGap, 0);
 }

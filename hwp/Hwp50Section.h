@@ -48,7 +48,7 @@ struct Hwp50PageDef {
   int32_t header = 0;
   int32_t footer = 0;
   int32_t gutter = 0;
-  uint32_t property = 0;  // bit 0 landscape
+  uint32_t property = 0;  // bit 0 landscape, bits 1-2 binding
 };
 
 struct Hwp50ColumnDef {
@@ -155,6 +155,9 @@ struct Hwp50Table {
   int32_t outerMargins[4] = {0, 0, 0, 0};
   // The caption's side: 0 left, 1 right, 2 top, 3 bottom, -1 no caption.
   int32_t captionSide = -1;
+  // Of a top or bottom caption's room, the part its lines fill (320 twips
+  // a paragraph); the gap is the rest.
+  int32_t captionLineRoom = 0;
   std::vector<Hwp50Cell> cells;
 };
 

@@ -10,19 +10,55 @@
 #include "hwp/Hwp50FileHeader.h"
 #include "hwp/Hwp50Importer.h"
 #include "kwp/KwpDoc.h"
+#include "platform/BTrace.h"
 #include "kwp/KwpRangeList.h"
 #include "kwp/KwpReaderHooks.h"
 #include "kwp/layout/HwpObjectRecord.h"
 
 namespace {
 
-void SetStatus(int32_t code) {
+void SetStatus(int32_t code) { HwpSetError(code, __FILE__, __LINE__, "file not opened"); }
+
+}  // namespace
+
+int32_t HwpSetError(int32_t code, const char* file, int32_t line, const char* message) {
   KwpDoc* doc = KwpDoc::current();
   if (doc != nullptr) doc->m_nLoadStatus = code;
   KrSetErrorCode(code);
+  BTrace("%s[%d] %s", file != nullptr ? file : "", static_cast<int>(line),
+         message != nullptr ? message : "");
+  return 0;
 }
 
-}  // namespace
+bool HwpImporter::Export(const char* /*path*/) {
+  BTrace("[%s][%d] Do Implement Export SubClass", __FILE__, __LINE__);
+  return false;
+}
+
+bool HwpAddPathCommand(KrTypedArray<GeometrySegment>* list, int32_t count, char letter) {
+  if (list == nullptr) return false;
+  GeometrySegment record{0, 0, 0};
+  // The shape format's own command codes.
+  switch (letter) {
+    case 'm': record.command = kSegMoveTo; break;
+    case 'l': record.command = kSegLineTo; break;
+    case 'c': record.command = kSegCurveTo; break;
+    case 'x': record.command = kSegClose; break;
+    default: break;
+  }
+  if (record.command != 0) record.count = static_cast<uint16_t>(count);
+  return list->append(record);
+}
+
+bool HwpAddPathPoint(KrTypedArray<GeometryVertex>* list, int32_t x, int32_t y) {
+  if (list == nullptr) return false;
+  GeometryVertex v{};
+  v.x.kind = 0;
+  v.x.value = static_cast<uint32_t>(x);
+  v.y.kind = 0;
+  v.y.value = static_cast<uint32_t>(y);
+  return list->append(v);
+}
 
 int32_t HwpDetectVersion(const char* path) {
   static const uint8_t kSignature[30] = {'H', 'W', 'P', ' ', 'D',  'o', 'c', 'u', 'm', 'e',

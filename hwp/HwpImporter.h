@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "common/KrTypedArray.h"
+#include "graphics/shape/KrShapeGeometryData.h"
 #include "kwp/KwpObject.h"
 
 class HwpImporter : public KwpObject {
@@ -21,12 +23,41 @@ class HwpImporter : public KwpObject {
   // An importer that the view still needs after the body is complete (to
   // open embedded objects) keeps itself alive; the document then deletes
   // it with itself.
+  // Writing HWP files is not done: traces the request and answers false.
+  virtual bool Export(const char* path);
   bool isKeepAlive() const { return m_keepAlive; }
   void setKeepAlive(bool flag) { m_keepAlive = flag; }
 
  private:
   bool m_keepAlive = false;
 };
+
+// Records a reader's failure: `code` becomes the current document's import
+// status and the engine's error word, and the check that failed (its source
+// file, line and message) is traced. Always 0, which the reader returns.
+int32_t HwpSetError(int32_t code, const char* file, int32_t line, const char* message);
+
+// Little-endian values at byte `off` of `buf`: unsigned and sign-extended
+// 16-bit, unsigned and signed 32-bit.
+inline uint32_t ReadLE16(const uint8_t* buf, uint32_t off) {
+  return static_cast<uint32_t>(buf[off]) | (static_cast<uint32_t>(buf[off + 1]) << 8);
+}
+inline int32_t ReadLE16s(const uint8_t* buf, uint32_t off) {
+  return static_cast<int16_t>(static_cast<uint16_t>(ReadLE16(buf, off)));
+}
+inline uint32_t ReadLE32(const uint8_t* buf, uint32_t off) {
+  return ReadLE16(buf, off) | (ReadLE16(buf, off + 2) << 16);
+}
+inline int32_t ReadLE32s(const uint8_t* buf, uint32_t off) {
+  return static_cast<int32_t>(ReadLE32(buf, off));
+}
+
+// Path records of a drawn outline in the shape format's geometry: a
+// command of `count` points for the letter 'm' (move to), 'l' (line to),
+// 'c' (curve to) or 'x' (close), an all-zero record for any other letter;
+// and a point of two literal coordinates. False when the list cannot grow.
+bool HwpAddPathCommand(KrTypedArray<GeometrySegment>* list, int32_t count, char letter);
+bool HwpAddPathPoint(KrTypedArray<GeometryVertex>* list, int32_t x, int32_t y);
 
 // 1 for the older flat format's signature, 2 for any other readable file of
 // at least 30 bytes, 0 when the file cannot be read that far.

@@ -315,6 +315,15 @@ jint IChartStyleInfo(JNIEnv*, jobject, jint a1, jint a2) {
   return KrPostEvent(record);
 }
 
+jint IGetChartThumbnail(JNIEnv*, jobject, jint a1, jint a2, jint a3) {
+  KrChartThumbnailEvent record;
+  KrClearEvent(record, kKrEvChartThumbnail);
+  record.nCount = a1;
+  record.nWidth = a2;
+  record.nHeight = a3;
+  return KrPostEvent(record);
+}
+
 jint IGetChartTitleInfo(JNIEnv* env, jobject, jobject a1) {
   KrChartTitleEvent record;
   std::memset(&record, 0, sizeof record);

@@ -54,6 +54,10 @@ KR_EXPORT_ATTR jint IChartFontInfo(JNIEnv* env, jobject host, jstring a1, jfloat
 // The style options: a1 chart style, a2 bit 0 white outlines, bit 1
 // effects, bit 2 dark background.
 KR_EXPORT_ATTR jint IChartStyleInfo(JNIEnv* env, jobject host, jint a1, jint a2);
+// Previews of the selected chart in the chart styles: a1 how many (1-24),
+// a2 and a3 their width and height in pixels; each image reaches the host
+// through the command's callback (message 0x507).
+KR_EXPORT_ATTR jint IGetChartThumbnail(JNIEnv* env, jobject host, jint a1, jint a2, jint a3);
 // The title, data-label and style queries into the host's objects (fields
 // as the records name them): the query's answer, also in nResult.
 KR_EXPORT_ATTR jint IGetChartTitleInfo(JNIEnv* env, jobject host, jobject a1);

@@ -16,7 +16,21 @@ enum KrChartEventCode : uint16_t {
   kKrEvChartStyleInfo = 818,
   kKrEvChartChangeDataRange = 804,
   kKrEvSheetInsertAllChart = 808,
+  kKrEvChartThumbnail = 357,
 };
+
+// The chart-style previews asked for: how many, and their width and height
+// in pixels.
+struct KrChartThumbnailEvent {
+  uint16_t type;
+  uint16_t reserved2;
+  int32_t nCount;   // +4
+  int32_t nWidth;   // +8
+  int32_t nHeight;  // +12
+};
+static_assert(sizeof(KrChartThumbnailEvent) == 16, "thumbnail record is 16 bytes");
+static_assert(offsetof(KrChartThumbnailEvent, nCount) == 4, "+4");
+static_assert(offsetof(KrChartThumbnailEvent, nHeight) == 12, "+12");
 
 struct KrChartInsertEvent {
   uint16_t type;

@@ -323,6 +323,9 @@ class KwpDoc {
   uint8_t m_docOptions;
   static constexpr uint8_t kOptionLargeTables = 0x08;
   int16_t m_nPageSizeCode;
+  // How the pages are bound: 0 on one side, 1 facing pages, 2 flipped at
+  // the top.
+  uint8_t m_nBinding = 0;
   int32_t m_nLoadStatus;
   // Protection: read-only (a Word 97 file is then read in place, without
   // a private copy), password-protected, write-reserved, read-only

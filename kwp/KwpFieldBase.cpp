@@ -10,6 +10,7 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpTextPos.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
 
@@ -62,6 +63,21 @@ int32_t KwpFieldBase::insertText(KwpDoc* doc, KwpLine* line, int32_t position, b
   }
   doc->setModified(true);
   return 1;
+}
+
+int32_t KwpFieldBase::insertAtSelection(KwpDoc* doc, KwpTextPos* out, bool /*flag*/,
+                                        bool /*split*/, bool flags) {
+  if (doc == nullptr) return 0;
+  KwpCaret& caret = doc->m_caret;
+  KwpLine* line = caret.caretLine;
+  int32_t offset = caret.caretOffset;
+  if (caret.mode == kKwpCaretText && caret.anchorLine != nullptr && caret.isAnchorFirst()) {
+    line = caret.anchorLine;
+    offset = caret.anchorOffset;
+  }
+  if (line == nullptr) return 0;
+  if (out != nullptr) out->set(line, offset);
+  return insertText(doc, line, offset, true, flags);
 }
 
 int32_t KwpFieldBase::insertStartMark(KwpDoc* doc, KwpLine* line, int32_t position) {

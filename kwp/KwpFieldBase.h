@@ -10,6 +10,7 @@
 
 class KwpDoc;
 class KwpLine;
+struct KwpTextPos;
 
 class KwpFieldBase {
  public:
@@ -33,6 +34,13 @@ class KwpFieldBase {
   // field's marker tests). With mark the caret selects the run. 1, or 0 when
   // the line is shorter than the position or memory fails.
   int32_t insertText(KwpDoc* doc, KwpLine* line, int32_t position, bool mark, bool flags);
+  // The field's text at the start of the document's selection (the caret
+  // without one), selected afterwards; out (may be null) receives the
+  // position it went to. split asks for run boundaries at both ends of the
+  // selection (cells carry their own properties, so there is nothing to
+  // split). 1, or 0 without a caret line or when the text cannot go in.
+  virtual int32_t insertAtSelection(KwpDoc* doc, KwpTextPos* out, bool flag, bool split,
+                                    bool flags);
   // One field-start cell (kind 4, flags 1) whose code is the field's id at
   // the position; the document's field cursor goes past it.
   int32_t insertStartMark(KwpDoc* doc, KwpLine* line, int32_t position);

@@ -16,6 +16,7 @@
 #include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpView.h"
 
 namespace {
 
@@ -168,7 +169,6 @@ int32_t KwpHyperlinkList::resolveTarget(KwpDoc* doc, const KrString& target,
 }
 
 int32_t KwpHyperlinkList::gotoLink(KwpDoc* doc, KwpView* view, const KrString& name) {
-  (void)view;
   KwpLinkRecord* r = doc != nullptr ? findByTarget(name, nullptr) : nullptr;
   if (r == nullptr) return 0;
   KwpPage* first = doc->getPageAt(1);
@@ -197,6 +197,7 @@ int32_t KwpHyperlinkList::gotoLink(KwpDoc* doc, KwpView* view, const KrString& n
     caret.mode = kKwpCaretText;
   }
   caret.refresh();
+  if (view != nullptr) view->scrollToCaret(caret.caretLine, caret.caretOffset, 0, false);
   return 1;
 }
 

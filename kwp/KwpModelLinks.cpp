@@ -5,7 +5,7 @@
 // sound: they answer "none" and create nothing.
 #include <new>
 
-#include "equation/OmmlEquation.h"
+#include "kwp/EquationFrameContent.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpAngleArcShape.h"
@@ -172,8 +172,8 @@ void KwpLinkReleaseAnchor(KwpFrame* frame) {
 }
 
 // Tables and drawing shapes are made here; ink contents are not built yet.
-// An equation frame's content is the equation object its reader gives it
-// (none is made here); a deep copy of the frame gets a copy of it.
+// An equation frame's content holds the equation object its reader gives
+// it (none at first); a deep copy of the frame gets a copy of it.
 // A drawing frame's content is its shape, stored as its format pointer.
 void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
   KrDrawShape* shape = nullptr;
@@ -185,6 +185,8 @@ void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
     }
     case kKwpFrameInk:
       return new KwpInkContent();
+    case kKwpFrameEquation:
+      return new EquationFrameContent();
     case 4:
       shape = new KwpLineShape();
       break;
@@ -211,7 +213,7 @@ void* KwpLinkCreateContent(KwpFrame* frame, uint8_t type) {
 
 void KwpLinkDeleteContent(uint8_t type, void* content) {
   if (type == kKwpFrameEquation) {
-    delete static_cast<OmmlEquation*>(content);
+    delete static_cast<EquationFrameContent*>(content);
   } else if (type == kKwpFrameTable) {
     delete static_cast<KwpTable*>(content);
   } else if (type == kKwpFrameInk) {
@@ -224,7 +226,7 @@ void KwpLinkDeleteContent(uint8_t type, void* content) {
 void* KwpLinkCloneContent(uint8_t type, void* content) {
   if (content == nullptr) return nullptr;
   if (type == kKwpFrameTable) return static_cast<KwpTable*>(content)->clone(KwpLinkCurrentDoc());
-  if (type == kKwpFrameEquation) return static_cast<const OmmlEquation*>(content)->clone();
+  if (type == kKwpFrameEquation) return static_cast<const EquationFrameContent*>(content)->clone();
   if (type == kKwpFrameInk) return static_cast<const KwpInkContent*>(content)->clone();
   KrDrawShape* shape = KrDrawShape::fromContent(type, content);
   if (shape == nullptr) return nullptr;

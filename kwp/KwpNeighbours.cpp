@@ -12,6 +12,7 @@
 #include "graphics/shape/KrShapeFormat.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrDrawingFigures.h"
+#include "kwp/EquationFrameContent.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPolyShape.h"
@@ -19,6 +20,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpView.h"
 #include "kwp/KwpViewport.h"
+#include "kwp/view/KwpInkContent.h"
 #include "kwp/view/KwpTextFramePainter.h"
 
 namespace {
@@ -215,8 +217,9 @@ void KwpNeighbours::equationDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* 
                                  const KrPoint& /*origin*/) {
   const KrViewport* vp = KwpPaintViewport();
   if (frame == nullptr || painter == nullptr || vp == nullptr) return;
-  auto* eq = static_cast<OmmlEquation*>(frame->content());
-  if (frame->m_nType != kKwpFrameEquation || eq == nullptr) return;
+  EquationFrameContent* content = EquationFrameContent::ofFrame(frame);
+  OmmlEquation* eq = content != nullptr ? content->equation() : nullptr;
+  if (eq == nullptr) return;
   MathDevice device;
   device.dpiX = vp->dpiX;
   device.dpiY = vp->dpiY;
@@ -226,7 +229,7 @@ void KwpNeighbours::equationDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* 
   device.scrollX = vp->scrollX;
   device.scrollY = vp->scrollY;
   const KrRect& r = frame->m_rect;
-  eq->draw(painter, device, KrRect(r.left, r.top, r.left + eq->width(), r.top + eq->height()));
+  content->draw(painter, device, KrRect(r.left, r.top, r.left + eq->width(), r.top + eq->height()));
 }
 
 void KwpNeighbours::contentDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,
@@ -247,6 +250,13 @@ bool KwpNeighbours::contentIsClosed(const KwpFrame* frame) {
   if (frame == nullptr || frame->m_nType != 8) return true;
   const KrDrawShape* shape = KrDrawShape::ofFrame(frame);
   return shape == nullptr || static_cast<const KwpPolyShape*>(shape)->m_bClosed != 0;
+}
+
+void KwpNeighbours::inkDraw(KwpFrame* frame, KwpView* /*view*/, KrPainter* painter,
+                            const KrRect* /*clip*/, int32_t showFlag) {
+  if (frame == nullptr || frame->m_nType != kKwpFrameInk || frame->content() == nullptr) return;
+  static_cast<KwpInkContent*>(frame->content())
+      ->drawStroke(painter, frame->m_rect, KwpPaintViewport(), showFlag != 0);
 }
 
 void KwpNeighbours::tableDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,

@@ -164,8 +164,10 @@ class KwpNeighbours {
   // ---- tables, ink, equations, placeholders, effects, anchors ----
   // The table's own drawing.
   virtual void tableDraw(KwpFrame* frame, KwpView* view, KrPainter* painter, const KrRect* clip);
-  virtual void inkDraw(KwpFrame*, KwpView*, KrPainter*, const KrRect* /*clip*/,
-                       int32_t /*showFlag*/) {}
+  // The frame's stored stroke at its rectangle through the paint viewport;
+  // showFlag 0 lets a highlighter composite as highlight.
+  virtual void inkDraw(KwpFrame* frame, KwpView* view, KrPainter* painter, const KrRect* clip,
+                       int32_t showFlag);
   // Draws the frame's equation at its rectangle through the paint viewport.
   virtual void equationDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
                             const KrPoint& origin);

@@ -1,5 +1,6 @@
 #include "kwp/KwpTable.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -130,7 +131,8 @@ bool KwpCell::setDiagonals(const KwpCellDiagonals* d) {
   return true;
 }
 
-KwpFrame* KwpCell::createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect) {
+KwpFrame* KwpCell::createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect,
+                               const KwpFrame* source) {
   if (doc == nullptr) return nullptr;
   KwpFrame* f = nullptr;
   try {
@@ -140,12 +142,25 @@ KwpFrame* KwpCell::createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect) {
     delete f;
     return nullptr;
   }
-  f->m_pPage = page;
+  f->m_pPage = source != nullptr ? source->storedPage() : page;
   if (rect != nullptr) {
     KrRect r = *rect;
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
     f->m_rect = r;
+  } else if (source != nullptr) {
+    f->m_rect = KrRect(0, 0, 0, 0);
+  }
+  if (source != nullptr) {
+    // Vertical alignment (bits 2-3) and floating bits (4-5) go on; bit 0 is
+    // the new frame's own.
+    constexpr uint8_t kCopied = 0x0C | 0x30;
+    f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~(kCopied | 0x01)) |
+                                        (source->m_nFlags0 & kCopied));
+    f->m_nVertical = source->m_nVertical;
+    f->m_nDirection2 = source->m_nDirection2;
+    std::memcpy(f->m_outerMargins, source->m_outerMargins, sizeof(f->m_outerMargins));
+    std::memcpy(f->m_textInsets, source->m_textInsets, sizeof(f->m_textInsets));
   }
   f->m_pCell = this;
   if (m_pFrame != nullptr) delete m_pFrame;

@@ -32,8 +32,10 @@ class KwpPage;
 class KwpRow;
 class KwpTable;
 class KwpTableSelection;
+class KwpTableStyle;
 class KwpView;
 struct KwpTextPos;
+struct KwpCloneContext;
 
 // One border line: three words, compared word by word.
 struct KwpBorder {
@@ -149,7 +151,35 @@ class KwpCell {
   // Creates the block on demand; false without memory.
   bool setDiagonals(const KwpCellDiagonals* d);
   // A new cell frame (type 16) with the next frame id; null without memory.
-  KwpFrame* createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect);
+  // From a source frame it stands on the source's page with the source's
+  // vertical alignment, floating bits, outer margins and text insets (and
+  // `rect`, or an empty rectangle); otherwise on `page` with an empty text.
+  KwpFrame* createFrame(KwpDoc* doc, KwpPage* page, const KrRect* rect,
+                        const KwpFrame* source = nullptr);
+  // Copies from the source cell's frame (a frame made first when this cell
+  // has none): with copyShape its shape format (copied for the source's
+  // rectangle), with copyGeometry its page, text insets and rectangle;
+  // always its writing direction and vertical alignment; with replaceText a
+  // copy of its lines (objects anchored in them cloned) in place of this
+  // frame's; with copyFirstCharacter the first line's paragraph records and
+  // the first character's properties unless that character is special.
+  // False when a copy could not be made (this cell keeps what it had).
+  bool copyContentFrom(const KwpCell* source, bool replaceText, bool copyFirstCharacter,
+                       bool copyGeometry, bool copyShape, const KrRect* rect,
+                       const KwpCloneContext* textOptions);
+  // With withContent copyContentFrom first; then the specified height,
+  // diagonals (kept when the source has none) and borders; links and the
+  // auxiliary block are cleared, row and piece state kept.
+  bool copyFrom(const KwpCell* source, bool replaceText, bool copyFirstCharacter,
+                bool copyGeometry, bool withContent, const KrRect* rect, bool copyShape,
+                const KwpCloneContext* textOptions);
+  // Makes this (new) cell equal to the source: diagonals, borders,
+  // specified height, row and piece state; unlinked; a new frame of its own
+  // on the source's page, with withContent the source's shape, geometry and
+  // first character (not its text).
+  bool cloneFrom(const KwpCell* source, bool withContent);
+  // Lays the cell frame's text out again.
+  void relayout();
   // The smallest height the row may be given at this cell: its first (or
   // last) line's bottom with the insets and paragraph spacing, at least the
   // specified height acting as a minimum (bounded by the text height of the
@@ -216,6 +246,9 @@ class KwpRow {
   // each cell's table frame), or the one with the same left and right.
   static KwpCell* cellAtX(const KwpRow* row, const KwpCell* ref);
   static KwpCell* cellInColumn(const KwpRow* row, const KwpCell* ref);
+  // Appends the cells of the row in piece state 2 or 3, and those of every
+  // row of the tables anchored in its cells' text (nested ones included).
+  void collectContinuedCells(std::vector<KwpCell*>* out) const;
 
   // ---- fields, in stored order ----
   KwpRow* m_pPrev;
@@ -405,14 +438,50 @@ class KwpTable : public KwpObject {
   static void shiftLines(KwpFrame* f, int32_t dy);
   // Cuts every cell that crosses y into an upper piece (the cell) and a
   // lower piece, which goes into the row starting at y (a new row when none
-  // does). Answers the index of the first row at or below y, -1 when there
-  // is none or the heap refused (the pieces cut so far stay consistent).
-  int32_t cutRowsAt(KwpDoc* doc, int32_t y);
+  // does); a new row of nothing but empty pieces (only slack below the cut)
+  // is merged back into its cells. Answers the index of the first row at or
+  // below y; kNothingToMove when the dropped row was all there was below
+  // the cut; -1 when there is no row below or the heap refused (the pieces
+  // cut so far stay consistent). cutRowCells is the row-start cut: each
+  // line of a cut cell stays or moves by itself, its box tested against
+  // the upper piece.
+  enum : int32_t { kNothingToMove = -2 };
+  int32_t cutRows(KwpDoc* doc, int32_t y);
+  int32_t cutRowCells(KwpDoc* doc, int32_t y);
+  // A new row of empty continuation pieces, as high as its first cell,
+  // without heights of their own, is removed and each piece joined back
+  // into its partner above, which goes on the refit list. True when it
+  // went.
+  bool dropEmptyPieceRow(KwpDoc* doc, KwpRow* row);
   // Prepares a cut for a part whose rows must end at `bottom`: the row
   // crossing it is cut inside its cells when it may break there, else it
-  // moves whole. Answers the index of the first row that moves; 0 when the
-  // first row would move whole, -1 when every row fits.
-  int32_t splitRowFor(KwpDoc* doc, int32_t bottom);
+  // moves whole (the second row moving whole is the row-start cut).
+  // Answers the index of the first row that moves; 0 when the first row
+  // would move whole, -1 when every row fits, kNothingToMove as cutRows.
+  // dropSlack: as cutRows, a new row of empty pieces is merged back.
+  int32_t splitRowFor(KwpDoc* doc, int32_t bottom, bool dropSlack = false);
+  // Cuts the table of `tableFrame` into itself and the part of `newFrame`
+  // (an empty part after it in the chain): in kSplitAtRowStart mode before
+  // its second row, otherwise where its rows may break at or above y. The
+  // rows from the cut on go to the front of the new part; for a table in
+  // the body text (anchorFrame of type 2) the note of the first note
+  // reference among them is re-placed; the refit list is refitted;
+  // *movedRows (when given) receives how many rows moved. 1 when
+  // the cut was made or only slack lay below it, 0 when nothing was cut.
+  enum : int32_t { kSplitAtRowStart = 2 };
+  static int32_t splitAt(KwpDoc* doc, KwpFrame* anchorFrame, KwpFrame* tableFrame,
+                         KwpFrame* newFrame, int32_t y, int32_t mode,
+                         int32_t* movedRows = nullptr);
+  // The code of the first note reference (mark kind with flags 1) in the
+  // text of the first `rows` rows, in text order; -1 when none.
+  int32_t firstNoteMark(KwpDoc* doc, int32_t rows);
+  // The first table the line anchors that may be cut: an inline table
+  // frame with a table whose placement kind is not 2; with `fit`, only one
+  // starting above availableBottom with room for its first row's least
+  // height, the tables nested in its cells cut at availableBottom on the
+  // way. *index receives its position in the line (-1 when none).
+  static KwpFrame* findSplittableTable(KwpDoc* doc, KwpLine* line, int32_t availableBottom,
+                                       int32_t* index, bool fit);
   // The text height of the frame holding the table's anchor line
   // (INT32_MAX when it is not anchored).
   int32_t anchorAreaHeight() const;
@@ -422,11 +491,23 @@ class KwpTable : public KwpObject {
   // both fit in the text area).
   int32_t headerGap();
   // A new part after this one in the chain, in a new table frame on `page`
-  // (owned by the caller until it is anchored); null without memory.
-  KwpFrame* createNextPart(KwpDoc* doc, KwpPage* page);
+  // (owned by the caller until it is anchored); null without memory. The
+  // frame takes `rect` (a negative left or top edge moved to 0 keeping the
+  // size, an inside-out rectangle flattened to zero width or height), or
+  // without one this part's rectangle with zero height.
+  KwpFrame* createNextPart(KwpDoc* doc, KwpPage* page, const KrRect* rect = nullptr);
+  // Puts a new part's frame into the text after the part anchored at
+  // (anchor, index): the frame flows with the text, joins the document's
+  // frames and its anchor starts a new line after that anchor (which takes
+  // the rest of the anchor's line). Answers the new line; null (the frame
+  // out of the frame list again, still the caller's) when the line could
+  // not be made.
+  static KwpLine* insertPartAnchor(KwpDoc* doc, KwpFrame* part, KwpLine* anchor, int32_t index);
   void unlinkPart();
-  // Moves the rows from `index` on to the front of the next part.
-  bool moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc);
+  // Moves the rows from `index` on to the front of the next part: they
+  // start at its frame's top (below the header copy's gap), its own rows
+  // move down, pieces of one cell that meet are joined.
+  bool prependRows(int32_t index, KwpTable* next, KwpDoc* doc);
   // Takes whole rows from the front of the next part while they fit in
   // *room (lowered by what came back); 1 when rows came back, else 0.
   int32_t pullBackRows(KwpTable* next, int32_t* room, KwpDoc* doc);
@@ -434,6 +515,12 @@ class KwpTable : public KwpObject {
   // the rows from `from` up to `through`, their partners up to `through`
   // inclusive; null: the whole part); answers how many.
   int32_t joinPieces(KwpDoc* doc, KwpRow* from = nullptr, KwpRow* through = nullptr);
+
+ private:
+  // dropSlack: a new row of empty pieces goes back (kNothingToMove).
+  int32_t cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack);
+
+ public:
 
   // ---- new tables (KwpTableCreate.cpp) ----
   // A new table of rows x columns cells dividing *rect (row height and
@@ -500,6 +587,19 @@ class KwpTable : public KwpObject {
   // the next part with its anchor; answers the height added (0 for null
   // input, a next part that does not follow or has no rows).
   static int32_t appendNextPart(KwpDoc* doc, KwpTable* part, KwpTable* next);
+  // Joins the continuation pieces (states 2 and 3) of `row`, a row moved
+  // below the rows holding their earlier pieces, with those pieces (nested
+  // parts meeting in a joined cell join too); the joined pieces leave the
+  // row. The merged earlier pieces go to *merged once each, or without
+  // `merged` are laid out again from the last to the first. Answers how
+  // many pieces joined.
+  // The first split piece among the rows from firstRow on (tables anchored
+  // in their cells searched too) whose frame's piece link, or its id when
+  // the link is 0, is frameId; *nestedTable (when given) receives the table
+  // holding it. Anchors of frames that are gone leave the text on the way.
+  static KwpCell* findPieceCell(KwpRow* firstRow, int32_t frameId, KwpDoc* doc,
+                                KwpTable** nestedTable);
+  static int32_t mergeMovedPieces(KwpDoc* doc, KwpRow* row, std::vector<KwpCell*>* merged);
   // Joins the nested parts of one chain that meet in consecutive lines of
   // the cell (the first line ending with a part's anchor, the next starting
   // with its next part's); the cell is laid out again. Answers how many.
@@ -549,6 +649,11 @@ class KwpTable : public KwpObject {
   // A table flowing with the text is laid out again from its anchor (0 when
   // the anchor is not found); others are redrawn.
   static int32_t redrawOrRepaginate(KwpDoc* doc, KwpTable* table);
+
+  // ---- built-in styles (KwpTableStyle.cpp) ----
+  // Resets the style and builds built-in style `index` (1 to 36: its name
+  // and parts) into it: 1, or 0 for any other index.
+  static int32_t createBuiltinStyles(KwpTableStyle* style, int32_t index);
 
   // ---- drawing (KwpTableDraw.cpp) ----
   // The view's horizontal resolution times zoom (device pixels = length *

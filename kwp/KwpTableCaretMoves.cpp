@@ -2,13 +2,17 @@
 // cell (over rows and parts), to the ends of a row, to the top and bottom of
 // a column, and up and down a row keeping the caret's horizontal place. The
 // neighbours are searched over the whole chain of parts.
+#include <algorithm>
+
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/view/KwpView.h"
 
 namespace {
 
@@ -27,25 +31,8 @@ bool rowBelowExists(const KwpCell* c) {
 }
 
 // The row before (after) `row`, continuing in the previous (next) part.
-KwpRow* rowBefore(const KwpRow* row) {
-  if (row->m_pPrev != nullptr) return row->m_pPrev;
-  int32_t n = 0;
-  for (KwpTable* t = row->m_pTable != nullptr ? row->m_pTable->m_pPrevPart : nullptr;
-       t != nullptr && n < kMaxParts; t = t->m_pPrevPart, ++n) {
-    if (KwpRow* last = t->lastRow()) return last;
-  }
-  return nullptr;
-}
-
-KwpRow* rowAfter(const KwpRow* row) {
-  if (row->m_pNext != nullptr) return row->m_pNext;
-  int32_t n = 0;
-  for (KwpTable* t = row->m_pTable != nullptr ? row->m_pTable->m_pNextPart : nullptr;
-       t != nullptr && n < kMaxParts; t = t->m_pNextPart, ++n) {
-    if (t->m_pFirstRow != nullptr) return t->m_pFirstRow;
-  }
-  return nullptr;
-}
+KwpRow* rowBefore(const KwpRow* row) { return KwpTableSelection::prevRow(row); }
+KwpRow* rowAfter(const KwpRow* row) { return KwpTableSelection::nextRow(row); }
 
 KwpCell* lastFramed(const KwpRow* row) {
   KwpCell* found = nullptr;
@@ -120,16 +107,41 @@ KwpCell* KwpTableSelection::cellBelow(KwpRow* row, const KwpCell* cell) {
   return nullptr;
 }
 
-KwpCell* KwpTableSelection::moveToPrevCell(KwpCell* cell) {
+KwpCell* KwpTableSelection::moveToPrevCell(KwpCell* cell, bool allowLeave) {
   if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
   KwpCell* target = cell->m_pPrev != nullptr ? cell->m_pPrev : lastFramed(rowBefore(cell->m_pRow));
-  return placeCaret(docOf(*this, cell), target, true) ? target : nullptr;
+  KwpDoc* doc = docOf(*this, cell);
+  if (target != nullptr || !allowLeave) return placeCaret(doc, target, true) ? target : nullptr;
+  KwpTable* t = cell->getTable();
+  if (doc == nullptr || t == nullptr || !t->flowsWithText()) return nullptr;
+  KwpCaret& caret = doc->m_caret;
+  if (m_pView != nullptr && m_pView->stepBackwardAcrossFrame(caret.caretLine, caret.caretOffset) != 0)
+    return nullptr;
+  // A table opening the first page's body text: the caret goes to its
+  // anchor, before it.
+  KwpPage* page = cell->m_pFrame != nullptr ? cell->m_pFrame->storedPage() : nullptr;
+  KwpTable* first = t->firstPart();
+  KwpFrame* tf = first != nullptr ? first->m_pFrame : nullptr;
+  KwpLine* anchor = tf != nullptr ? tf->m_pAnchorLine : nullptr;
+  KwpFrame* holder = anchor != nullptr ? anchor->ownerFrame() : nullptr;
+  if (page == nullptr || page->m_nPageNumber != 1 || holder == nullptr ||
+      holder->m_nType != kKwpFrameBody || KwpFrame::firstLine(holder) != anchor) {
+    return nullptr;
+  }
+  caret.setLine(anchor, tf->m_nAnchorIndex, kKwpCaretInsert, false, false);
+  return nullptr;
 }
 
-KwpCell* KwpTableSelection::moveToNextCell(KwpCell* cell) {
+KwpCell* KwpTableSelection::moveToNextCell(KwpCell* cell, bool allowLeave) {
   if (cell == nullptr || cell->m_pRow == nullptr) return nullptr;
   KwpCell* target = cell->m_pNext != nullptr ? cell->m_pNext : firstFramed(rowAfter(cell->m_pRow));
-  return placeCaret(docOf(*this, cell), target, false) ? target : nullptr;
+  KwpDoc* doc = docOf(*this, cell);
+  if (target != nullptr || !allowLeave) return placeCaret(doc, target, false) ? target : nullptr;
+  KwpTable* t = cell->getTable();
+  if (m_pView == nullptr || t == nullptr || !t->flowsWithText()) return nullptr;
+  KwpLine* last = KwpFrame::lastLine(cell->m_pFrame);
+  if (last != nullptr) m_pView->stepForwardAcrossFrame(last, std::max(last->getCount() - 1, 0));
+  return nullptr;
 }
 
 KwpCell* KwpTableSelection::moveToRowStart(KwpCell* cell) {

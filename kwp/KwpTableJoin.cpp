@@ -59,22 +59,11 @@ struct JoinState {
 
 bool joinChain(JoinState& s, KwpTable* first, KwpTable* last);
 
-// Moves the rows of `later` below the first part's rows and merges the
-// continuation pieces of its first row into their masters.
-void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
-  KwpFrame* ff = first->m_pFrame;
-  KwpRow* head = later->m_pFirstRow;
-  if (head == nullptr) return;
-  first->takeAnchorHint(later);
-  const int32_t bottom =
-      first->m_pFirstRow != nullptr ? KwpTable::partBottom(first) : ff->m_rect.top;
-  const int32_t dx =
-      later->m_pFrame != nullptr ? ff->m_rect.left - later->m_pFrame->m_rect.left : 0;
-  // A copy of the header rows at the later part's top is not counted: its
-  // rows start right below the first part's.
-  const int32_t dy = bottom - KwpTable::rowTop(head);
-  KwpTable::moveCells(ff->storedPage(), head, dx, dy);
-  // Continuation pieces of the first row join their masters.
+// Joins the continuation pieces (states 2 and 3) of a row moved below the
+// first part's rows with their earlier pieces; each merged earlier piece
+// is listed once in *merged. Answers how many pieces joined.
+int32_t mergePieces(JoinState& s, KwpRow* head, std::vector<KwpCell*>* merged) {
+  int32_t joined = 0;
   for (KwpCell* c = head->m_pFirstCell; c != nullptr;) {
     KwpCell* next = c->m_pNext;
     if (c->m_pFrame != nullptr && (c->m_nPieceState == 2 || c->m_nPieceState == 3)) {
@@ -91,15 +80,14 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
           head->unlinkCell(c);
           s.doc->m_tableSel.forgetCell(c);
           delete c;
+          ++joined;
           if (meet) {
             JoinState inner{s.doc, s.forEdit, s.depth + 1, nullptr, true};
             joinChain(inner, nested, nestedNext);
           }
-          if (s.masters != nullptr) {
-            if (std::find(s.masters->begin(), s.masters->end(), master) == s.masters->end())
-              s.masters->push_back(master);
-          } else {
-            KwpLayout::relayoutLinkedFrames(s.doc, master->m_pFrame, false);
+          if (merged != nullptr &&
+              std::find(merged->begin(), merged->end(), master) == merged->end()) {
+            merged->push_back(master);
           }
         } else {
           KwpTable::shiftLines(c->m_pFrame, -master->getHeight());
@@ -108,6 +96,29 @@ void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
     }
     c = next;
   }
+  return joined;
+}
+
+// Moves the rows of `later` below the first part's rows and merges the
+// continuation pieces of its first row into their masters.
+void appendPart(JoinState& s, KwpTable* first, KwpTable* later) {
+  KwpFrame* ff = first->m_pFrame;
+  KwpRow* head = later->m_pFirstRow;
+  if (head == nullptr) return;
+  first->takeAnchorHint(later);
+  const int32_t bottom =
+      first->m_pFirstRow != nullptr ? KwpTable::partBottom(first) : ff->m_rect.top;
+  const int32_t dx =
+      later->m_pFrame != nullptr ? ff->m_rect.left - later->m_pFrame->m_rect.left : 0;
+  // A copy of the header rows at the later part's top is not counted: its
+  // rows start right below the first part's.
+  const int32_t dy = bottom - KwpTable::rowTop(head);
+  KwpTable::moveCells(ff->storedPage(), head, dx, dy);
+  // Continuation pieces of the first row join their masters.
+  std::vector<KwpCell*> merged;
+  std::vector<KwpCell*>* out = s.masters != nullptr ? s.masters : &merged;
+  mergePieces(s, head, out);
+  if (s.masters == nullptr) KwpTable::relayoutCells(s.doc, merged, false);
   // The rows follow the first part's last row.
   later->m_pFirstRow = nullptr;
   KwpRow* tail = first->lastRow();
@@ -203,6 +214,17 @@ int32_t KwpTable::joinParts(KwpDoc* doc, KwpTable* first, KwpTable* last) {
   return joinChain(s, first, last) ? 1 : 0;
 }
 
+int32_t KwpTable::mergeMovedPieces(KwpDoc* doc, KwpRow* row, std::vector<KwpCell*>* merged) {
+  if (doc == nullptr || row == nullptr) return 0;
+  JoinState s{doc, false, 0, nullptr, true};
+  std::vector<KwpCell*> own;
+  std::vector<KwpCell*>* out = merged != nullptr ? merged : &own;
+  const int32_t joined = mergePieces(s, row, out);
+  // Laid out again from the last merged to the first.
+  if (merged == nullptr) relayoutCells(doc, own, false);
+  return joined;
+}
+
 int32_t KwpTable::appendNextPart(KwpDoc* doc, KwpTable* part, KwpTable* next) {
   if (doc == nullptr || part == nullptr || next == nullptr || part->m_pFrame == nullptr ||
       part->m_pNextPart != next || next->m_pFirstRow == nullptr) {
@@ -277,6 +299,8 @@ int32_t KwpTable::joinForEdit(KwpTableSelection* sel, KwpDoc* doc, KwpTable* fir
   if (first == last) return 1;
   KwpCaret& caret = doc->m_caret;
   const uint8_t mode = caret.mode;
+  // A block keeps its whole cells; the pieces the join merges leave it.
+  sel->dropContinuedPieces();
   sel->clearRefit();
   std::vector<KwpCell*> masters;
   JoinState s{doc, true, 0, &masters};
@@ -308,6 +332,11 @@ int32_t KwpTable::joinForEdit(KwpTableSelection* sel, KwpDoc* doc, KwpTable* fir
   caret.mode = mode;
   if (sel->currentTable() != nullptr && sel->currentTable()->firstPart() == first)
     sel->buildGridLines(true);
+  if (sel->hasBlock()) {
+    // The block's ends follow the parts their cells are in now.
+    sel->recomputeBounds();
+    sel->followBlockEnds();
+  }
   return 1;
 }
 

@@ -69,12 +69,19 @@ bool lineCrosses(KwpFrame* cellFrame, KwpLine* line, const KwpFrame* tableFrame,
 // measures from there), in the frame stretched to take all of it.
 void relayoutTopAligned(KwpDoc* doc, KwpFrame* f) { KwpTable::cellContentHeight(doc, f, false); }
 
-// A new line after `anchor` holding only the anchor of `part`; the
-// characters after index `index` of `anchor` follow it. Null when the text
-// cannot take it (nothing changed).
-KwpLine* insertPartLine(KwpDoc* doc, KwpLine* anchor, int32_t index, KwpFrame* part) {
+}  // namespace
+
+KwpLine* KwpTable::insertPartAnchor(KwpDoc* doc, KwpFrame* part, KwpLine* anchor, int32_t index) {
+  if (doc == nullptr || part == nullptr || anchor == nullptr || anchor->getAt(index) == nullptr)
+    return nullptr;
+  // The part flows with the text, as every part of a chain.
+  part->m_nFlags1 = static_cast<uint8_t>((part->m_nFlags1 & ~0x03) | 0x01);
+  doc->m_floatFrames.insertByOrder(part, kKwpOrderAppend);
   KwpLine* line = KwpLayout::splitLine(anchor, index + 1, nullptr, &doc->m_caret);
-  if (line == nullptr) return nullptr;
+  if (line == nullptr) {
+    doc->m_floatFrames.unlink(part);
+    return nullptr;
+  }
   KwpChar c;
   c.set(static_cast<uint16_t>(part->m_nId), anchor->getAt(index)->propIndex, kKwpCharObject, 0);
   if (KwpLayout::insertChar(doc, line, 0, c, false) == 0) {
@@ -86,15 +93,16 @@ KwpLine* insertPartLine(KwpDoc* doc, KwpLine* anchor, int32_t index, KwpFrame* p
     if (doc->m_caret.caretLine == line) doc->m_caret.caretLine = anchor;
     if (doc->m_caret.anchorLine == line) doc->m_caret.anchorLine = anchor;
     line->destroy();
+    doc->m_floatFrames.unlink(part);
     return nullptr;
   }
   line->setFlag(kKwpLineHasObjects, 1);
   line->m_nTop = kLineNotLaidOut;
   KwpLineState::setPending(line, true);
+  part->m_pAnchorLine = line;
+  part->m_nAnchorIndex = 0;
   return line;
 }
-
-}  // namespace
 
 int32_t KwpTable::hasMovableFirstRow(KwpDoc* doc, KwpTable* part) {
   (void)doc;
@@ -211,27 +219,26 @@ int32_t KwpTable::splitNestedPart(KwpDoc* doc, KwpLine* anchor, int32_t index, i
     KwpTable* n = inlinePartAt(doc, after, 0);
     if (n != nullptr && n != t && n->m_nTableId > 0 && n->m_nTableId == t->m_nTableId) next = n;
   }
-  const int32_t row = t->splitRowFor(doc, y);
-  // Nothing stays above the cut (the table moves whole with its line), or
-  // nothing reaches below it.
-  if (row <= 0 || t->getRowAt(row) == nullptr) return 0;
   KwpFrame* nf = nullptr;
   KwpLine* line = after;
   if (next == nullptr) {
-    nf = t->createNextPart(doc, t->m_pFrame->storedPage());
+    // A zero-height rectangle of the table's width, where the table stands.
+    KrRect r = t->m_pFrame->m_rect;
+    r.bottom = r.top;
+    nf = t->createNextPart(doc, t->m_pFrame->storedPage(), &r);
     if (nf == nullptr) return 0;
-    nf->m_rect.right = nf->m_rect.left + (t->m_pFrame->m_rect.right - t->m_pFrame->m_rect.left);
-    doc->m_floatFrames.insertByOrder(nf, kKwpOrderAppend);
-    line = insertPartLine(doc, anchor, index, nf);
+    line = insertPartAnchor(doc, nf, anchor, index);
     if (line == nullptr) {
-      doc->m_floatFrames.remove(nf);  // unlinks the new part from the chain
+      delete nf;  // unlinks the new part from the chain
       return 0;
     }
-    nf->m_pAnchorLine = line;
-    nf->m_nAnchorIndex = 0;
     next = nf->table();
   }
-  if (!t->moveRowsTo(row, next, doc)) {
+  // Nothing stays above the cut (the table moves whole with its line),
+  // nothing reaches below it, or only slack did: no rows moved.
+  int32_t moved = 0;
+  if (splitAt(doc, anchor->ownerFrame(), t->m_pFrame, next->m_pFrame, y, 0, &moved) == 0 ||
+      moved == 0) {
     if (nf != nullptr) {
       KwpLayout::deleteChars(doc, line, 0, 1, false, false);
       // The emptied line gives its tail back.

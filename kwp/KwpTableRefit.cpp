@@ -174,9 +174,30 @@ bool KwpTableSelection::refitCells(bool redraw) {
   m_refit.clear();
   m_nRefitNext = 0;
   if (redraw && first != nullptr) {
-    if (KwpDoc* doc = first->getDoc()) doc->redrawFrame(first);
+    KwpDoc* doc = first->getDoc();
+    if (doc == nullptr) {
+      // A table off the document is not drawn.
+    } else if (doc->m_nViewKind != 1 && doc->m_nViewKind != 3) {
+      doc->redrawFrame(first);
+    } else if (m_nRedrawSuppressed == 0) {
+      m_nPendingRedraw = first->m_nId;
+      m_pRedrawDoc = doc;
+      if (m_nRedrawHold == 0) flushRedraw();
+    }
   }
   return changed;
+}
+
+int32_t KwpTableSelection::flushRedraw() {
+  if (m_nRedrawHold > 0 || m_nPendingRedraw == 0) return 0;
+  const int32_t id = m_nPendingRedraw;
+  m_nPendingRedraw = 0;
+  KwpDoc* doc = m_pRedrawDoc;
+  m_pRedrawDoc = nullptr;
+  KwpFrame* f = doc != nullptr ? doc->findFrameById(id) : nullptr;
+  KwpTable* t = f != nullptr && f->m_nType == kKwpFrameTable ? f->table() : nullptr;
+  if (t == nullptr) return 0;
+  return KwpTable::redrawOrRepaginate(doc, t);
 }
 
 bool KwpTableSelection::refitCell(KwpCell* cell, bool redraw) {

@@ -21,6 +21,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableStyle.h"
+#include "kwp/KwpTextPos.h"
 #include "kwp/view/KwpView.h"
 
 namespace {
@@ -77,6 +78,8 @@ void KwpTableSelection::clear() {
   m_drag.page = nullptr;
   m_pSavedAnchor = m_pSavedFocus = nullptr;
   m_pending = PendingSize();
+  m_nPendingRedraw = 0;
+  m_pRedrawDoc = nullptr;
   setPenStroke(nullptr);
   clearRings();
 }
@@ -90,6 +93,26 @@ void KwpTableSelection::setPenStroke(KwpTablePenStroke* stroke) {
   if (stroke == m_pPenStroke) return;
   delete m_pPenStroke;
   m_pPenStroke = stroke;
+}
+
+KwpFrame* KwpTableSelection::cellFrameHit(const KwpPage* page, int32_t x, int32_t y,
+                                          KwpTextPos* pos) const {
+  if (pos != nullptr) pos->clear();
+  if (m_pView == nullptr || m_pCurrentTable == nullptr) return nullptr;
+  int32_t parts = 1 << 20;  // a chain is far shorter; the count ends a corrupt one
+  for (KwpTable* t = m_pCurrentTable->firstPart(); t != nullptr && parts-- > 0; t = t->m_pNextPart) {
+    if (t->m_pFrame == nullptr || (page != nullptr && t->m_pFrame->storedPage() != page)) continue;
+    if (!m_pView->hitTestFrame(t->m_pFrame, x, y)) continue;
+    for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        KwpFrame* f = c->m_pFrame;
+        if (f == nullptr || !m_pView->hitTestFrame(f, x, y)) continue;
+        m_pView->hitTestFrameText(f, x, y, pos);
+        return f;
+      }
+    }
+  }
+  return nullptr;
 }
 
 KwpDoc* KwpTableSelection::document() const {
@@ -359,6 +382,42 @@ bool KwpTableSelection::recomputeBounds() {
   return true;
 }
 
+void KwpTableSelection::followBlockEnds() {
+  KwpTable* ta = m_pAnchorCell != nullptr ? m_pAnchorCell->getTable() : nullptr;
+  KwpTable* tf = m_pFocusCell != nullptr ? m_pFocusCell->getTable() : nullptr;
+  if (ta == nullptr || tf == nullptr) return;
+  const bool focusFirst = ta != tf && partBefore(tf, ta);
+  m_pFirstPart = focusFirst ? tf : ta;
+  m_pLastPart = focusFirst ? ta : tf;
+}
+
+void KwpTableSelection::dropContinuedPieces() {
+  if (m_nBlock == 0 || m_pCurrentTable == nullptr || m_pCurrentTable->m_pFrame == nullptr ||
+      !m_pCurrentTable->m_pFrame->isInline()) {
+    return;
+  }
+  bool dropped = false;
+  for (auto it = m_rings.begin(); it != m_rings.end();) {
+    KwpObjRing* ring = *it;
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr;) {
+      KwpObjNode* next = ring->nextNode(n);
+      const KwpCell* c = n->item != nullptr ? n->item->m_pCell : nullptr;
+      if (c != nullptr && (c->m_nPieceState == 2 || c->m_nPieceState == 3)) {
+        ring->remove(n->item);
+        dropped = true;
+      }
+      n = next;
+    }
+    if (ring->getCount() == 0) {
+      delete ring;
+      it = m_rings.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (dropped) recomputeBounds();
+}
+
 bool KwpTableSelection::isRectangular() {
   if (m_nRectangular != -1) return m_nRectangular == 1;
   if (m_nBlock == 0 || m_rings.empty() || m_rect.isEmpty()) return false;
@@ -537,14 +596,26 @@ bool KwpTableSelection::spansFullRows() const {
   return true;
 }
 
+bool KwpTableSelection::sameColumnAsFirstRing(const KwpCell* cell) const {
+  if (cell == nullptr || m_rings.empty() || cell->getTableFrame() == nullptr) return false;
+  auto relLeft = [](const KwpCell* c) { return c->getLeft() - c->getTableFrame()->m_rect.left; };
+  auto relRight = [](const KwpCell* c) { return c->getRight() - c->getTableFrame()->m_rect.left; };
+  for (KwpObjNode* k = m_rings[0]->firstNode(); k != nullptr; k = m_rings[0]->nextNode(k)) {
+    KwpCell* y = cellOfNode(k);
+    if (y != nullptr && y->getTableFrame() != nullptr && relLeft(y) == relLeft(cell) &&
+        relRight(y) == relRight(cell)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool KwpTableSelection::isColumnAligned() {
   m_nRowSpans = 0;
   if (m_nBlock == 0) return true;
   bool single = true;
   for (KwpObjRing* ring : m_rings) single = single && ring->getCount() <= 1;
   if (single) return false;
-  auto relLeft = [](const KwpCell* c) { return c->getLeft() - c->getTableFrame()->m_rect.left; };
-  auto relRight = [](const KwpCell* c) { return c->getRight() - c->getTableFrame()->m_rect.left; };
   for (KwpObjRing* ring : m_rings) {
     KwpCell* head = cellOfNode(ring->firstNode());
     if (head == nullptr || head->m_pRow == nullptr) continue;
@@ -559,14 +630,7 @@ bool KwpTableSelection::isColumnAligned() {
         for (size_t i = 1; i < m_rings.size(); ++i) {
           for (KwpObjNode* m = m_rings[i]->firstNode(); m != nullptr; m = m_rings[i]->nextNode(m)) {
             KwpCell* x = cellOfNode(m);
-            if (x == nullptr) continue;
-            bool found = false;
-            for (KwpObjNode* k = m_rings[0]->firstNode(); k != nullptr && !found;
-                 k = m_rings[0]->nextNode(k)) {
-              KwpCell* y = cellOfNode(k);
-              found = y != nullptr && relLeft(y) == relLeft(x) && relRight(y) == relRight(x);
-            }
-            if (!found) return false;
+            if (x != nullptr && !sameColumnAsFirstRing(x)) return false;
           }
         }
       } else {

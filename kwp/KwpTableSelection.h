@@ -15,6 +15,7 @@ class KwpFrame;
 class KwpLine;
 class KwpObjRing;
 class KwpRow;
+class KwpCellAddr;
 class KwpTable;
 class KwpTableStyleList;
 class KwpTableStylePart;
@@ -72,6 +73,22 @@ class KwpTableSelection {
   void forgetCell(KwpCell* cell);
   KwpDoc* document() const;
 
+  // ---- rows over the parts of a table (KwpTableCellCopy.cpp) ----
+  // The next row, or the first row of a following part; null at the end.
+  static KwpRow* nextRow(const KwpRow* row);
+  // The previous row, or the last row of an earlier part.
+  static KwpRow* prevRow(const KwpRow* row);
+  // The index of the row counted over all parts from the first part's
+  // first row; -1 for null or a row not found.
+  static int32_t rowIndex(const KwpRow* row);
+  // The steps back to the first row over all parts; -1 for null.
+  static int32_t rowIndexFromStart(const KwpRow* row);
+  // The rows of all parts, counted from the first part.
+  static int32_t totalRowCount(KwpTable* table);
+  // The cell's row index over all parts and its index in its row (-1 each
+  // when not found).
+  static void cellAddress(KwpCellAddr& out, const KwpCell* cell);
+
   // The table pen's stroke, made on first use (null when it cannot be);
   // setting one destroys the stroke held before (null only destroys it).
   KwpTablePenStroke* penStroke();
@@ -128,6 +145,14 @@ class KwpTableSelection {
   // The rectangle becomes the bounds of the selected frames; the anchor the
   // first selected cell, the focus the last.
   bool recomputeBounds();
+  // With a block in a table that flows over parts: the cells that continue
+  // a cut cell (piece states 2 and 3) leave the rings (an emptied ring goes)
+  // and the bounds, anchor and focus are taken from what stays, so that a
+  // join merging those pieces keeps the block.
+  void dropContinuedPieces();
+  // The block's first and last part become the parts of its anchor and
+  // focus cells, the earlier first.
+  void followBlockEnds();
   KwpCell* anchorCell() const { return m_pAnchorCell; }
   KwpCell* focusCell() const { return m_pFocusCell; }
   KwpTable* firstPart() const { return m_pFirstPart; }
@@ -158,6 +183,9 @@ class KwpTableSelection {
   // one row, when a selected cell reaches below the next row; sets the
   // row-spans byte for such a cell.
   bool isColumnAligned();
+  // Whether a cell of the first ring has the cell's left and right, both
+  // taken from their table frames' left edges.
+  bool sameColumnAsFirstRing(const KwpCell* cell) const;
   bool rowSpans() const { return m_nRowSpans != 0; }
   // Ends the block and puts the caret at the end of the anchor cell's text.
   bool endBlockToCaret();
@@ -186,6 +214,12 @@ class KwpTableSelection {
   // out; appended in table order.
   void collectCellsBelowRings(std::vector<KwpCell*>* out) const;
   void collectCellsRightOfRings(std::vector<KwpCell*>* out) const;
+  // The cell frame of the current table's chain under a point of a page
+  // (page twips; a null page: any part), the first the view's frame hit
+  // test accepts; *pos (when given) receives the view's text hit there
+  // (cleared when the cell has no placed line). Null without a view or a
+  // current table, or when no cell frame holds the point.
+  KwpFrame* cellFrameHit(const KwpPage* page, int32_t x, int32_t y, struct KwpTextPos* pos) const;
   // True when the frame is the anchor's, the focus's or a selected one.
   bool findInSelection(const KwpFrame* frame) const;
   // The cell at (row, cell) counted over the chain of the current table.
@@ -232,8 +266,13 @@ class KwpTableSelection {
   static KwpCell* cellBelow(KwpRow* row, const KwpCell* cell);
   // Each puts the caret into the target cell and answers it; null (and
   // the caret stays) without one.
-  KwpCell* moveToPrevCell(KwpCell* cell);
-  KwpCell* moveToNextCell(KwpCell* cell);
+  // With allowLeave, a move past the first (last) cell of a flowing table
+  // is offered to the view; the backward one not taken there leaves a
+  // table that opens the first page's body text for its anchor position.
+  KwpCell* moveToPrevCell(KwpCell* cell, bool allowLeave);
+  KwpCell* moveToNextCell(KwpCell* cell, bool allowLeave);
+  KwpCell* moveToPrevCell(KwpCell* cell) { return moveToPrevCell(cell, false); }
+  KwpCell* moveToNextCell(KwpCell* cell) { return moveToNextCell(cell, false); }
   KwpCell* moveToRowStart(KwpCell* cell);
   KwpCell* moveToRowEnd(KwpCell* cell);
   KwpCell* moveToColumnTop(KwpCell* cell);
@@ -260,6 +299,10 @@ class KwpTableSelection {
   void applyHeaderRowPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table);
   void applyLastRowPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table);
   // Odd (or even) row bands counted over the chain.
+  void applyOddBandPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table,
+                        bool withHeader, bool withLastRow);
+  void applyEvenBandPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table,
+                         bool withHeader, bool withLastRow);
   void applyBandPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table, bool odd,
                      bool withHeader, bool withLastRow);
   void applyFirstColumnPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table);
@@ -279,6 +322,23 @@ class KwpTableSelection {
   size_t refitResumesAt() const { return m_nRefitNext; }
   // Refits one cell alone (the list is emptied first).
   bool refitCell(KwpCell* cell, bool redraw);
+  // A refit with redraw in the editing views (kinds 1 and 3) ends in the
+  // redraw or re-pagination of its first cell's table
+  // (KwpTable::redrawOrRepaginate). While redraws are held (layout refits a
+  // cell it is laying out), the table is only remembered; releasing the
+  // last hold leaves it pending, and flushRedraw runs it once layout has
+  // finished. A suppression count keeps refits from asking at all.
+  void holdRedraws() { ++m_nRedrawHold; }
+  void releaseRedraws() {
+    if (m_nRedrawHold > 0) --m_nRedrawHold;
+  }
+  bool redrawsHeld() const { return m_nRedrawHold > 0; }
+  // The frame id of the table waiting for its redraw (0 none).
+  int32_t pendingRedraw() const { return m_nPendingRedraw; }
+  // Redraws or re-paginates the waiting table; 1 when done, 0 when there
+  // was none (or it is gone), or redraws are still held.
+  int32_t flushRedraw();
+  int32_t m_nRedrawSuppressed = 0;
 
   // Refits the cells holding a nested table, outwards.
   void refitEnclosingCells(KwpDoc* doc, KwpFrame* tableFrame);
@@ -324,4 +384,7 @@ class KwpTableSelection {
   KwpCell* m_pSavedAnchor = nullptr;  // borrowed
   KwpCell* m_pSavedFocus = nullptr;   // borrowed
   PendingSize m_pending;
+  int32_t m_nRedrawHold = 0;
+  int32_t m_nPendingRedraw = 0;
+  KwpDoc* m_pRedrawDoc = nullptr;  // borrowed: the document of that table
 };

@@ -9,18 +9,23 @@
 #include <new>
 #include <vector>
 
+#include "kwp/KwpChar.h"
+#include "kwp/KwpCharProps.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
 
 namespace {
 
 constexpr int32_t kLineNotLaidOut = -9999;
 constexpr int32_t kMaxLines = 32768;
+constexpr int32_t kMaxAnchorIndex = 0xFFFF;  // anchor indices are kept in 16 bits
 
 // The lowest bottom among a row's cells; its top is the first cell's top.
 int32_t rowBottomOf(const KwpRow* row) {
@@ -64,41 +69,46 @@ void insertByLeft(KwpRow* row, KwpCell* cell) {
 }
 
 // Moves the lines of `from` that do not end above `y` to the new piece's
-// frame, keeping their offsets from the new frame's text top.
-void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst) {
+// frame, keeping their offsets from the new frame's text top. In row-start
+// mode every line is tested by itself (its box within the upper piece, the
+// bottom inset not counted); otherwise the first line that does not fit and
+// all after it move.
+void moveLinesBelow(KwpFrame* from, KwpFrame* to, int32_t y, bool keepFirst, bool rowStart) {
   KwpLinkedText* src = from->linkedText();
   KwpLinkedText* dst = to->linkedText();
   if (src == nullptr || dst == nullptr) return;
-  KwpLine* cut = nullptr;
+  std::vector<KwpLine*> moving;
   int32_t budget = kMaxLines;
   bool first = true;
   for (KwpLine* l = src->first(); l != nullptr && budget-- > 0; l = src->nextInList(l)) {
     int64_t bottom = static_cast<int64_t>(from->m_rect.top) + KwpLayout::getLineBottom(from, l) +
-                     from->m_textInsets[3];
+                     (rowStart ? 0 : from->m_textInsets[3]);
     bool fits = l->m_nTop != kLineNotLaidOut && bottom <= y;
     if (!fits && !(first && keepFirst)) {
-      cut = l;
-      break;
+      if (!rowStart) {
+        for (KwpLine* m = l; m != nullptr && budget-- > 0; m = src->nextInList(m))
+          moving.push_back(m);
+        break;
+      }
+      moving.push_back(l);
     }
     first = false;
   }
-  if (cut == nullptr) return;
+  if (moving.empty()) return;
   // The first moved line's box starts at the new frame's text top.
+  KwpLine* cut = moving.front();
   int32_t shift =
       cut->m_nTop != kLineNotLaidOut ? cut->m_nTop - cut->m_nExtentA - from->m_textInsets[1] : 0;
-  budget = kMaxLines;
-  for (KwpLine* l = cut; l != nullptr && budget-- > 0;) {
-    KwpLine* next = src->nextInList(l);
+  for (KwpLine* l : moving) {
     src->unlink(l);
     if (l->m_nTop != kLineNotLaidOut) l->m_nTop -= shift;
     dst->append(l);
-    l = next;
   }
 }
 
 // Cuts a cell at y into its upper part (the cell) and a new lower piece;
 // null when y does not cross the cell or the heap refuses.
-KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y) {
+KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y, bool rowStart) {
   KwpFrame* of = old->m_pFrame;
   if (of == nullptr || !(of->m_rect.top < y && y < of->m_rect.bottom)) return nullptr;
   KwpCell* piece = nullptr;
@@ -147,7 +157,7 @@ KwpCell* cutCell(KwpDoc* doc, KwpCell* old, int32_t y) {
   }
   // A continuation piece keeps at least its first line, so that every cut
   // moves text on.
-  moveLinesBelow(of, nf, y, was >= 2);
+  moveLinesBelow(of, nf, y, was >= 2, rowStart);
   of->m_rect.bottom = y;
   return piece;
 }
@@ -211,7 +221,11 @@ void KwpTable::shiftLines(KwpFrame* f, int32_t dy) {
 
 int32_t KwpTable::rowBottom(const KwpRow* row) { return row != nullptr ? rowBottomOf(row) : 0; }
 
-int32_t KwpTable::cutRowsAt(KwpDoc* doc, int32_t y) {
+int32_t KwpTable::cutRows(KwpDoc* doc, int32_t y) { return cutAt(doc, y, false, true); }
+
+int32_t KwpTable::cutRowCells(KwpDoc* doc, int32_t y) { return cutAt(doc, y, true, true); }
+
+int32_t KwpTable::cutAt(KwpDoc* doc, int32_t y, bool rowStart, bool dropSlack) {
   if (doc == nullptr || m_pFirstRow == nullptr) return -1;
   // Tables nested in the cells that cross the cut are cut there first: what
   // they hold below it goes on in a part anchored in a line of its own,
@@ -229,7 +243,7 @@ int32_t KwpTable::cutRowsAt(KwpDoc* doc, int32_t y) {
   for (KwpRow* r = m_pFirstRow; r != nullptr && r != target; r = r->m_pNext) {
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       if (c->m_pFrame == nullptr || !(c->getTop() < y && y < c->getBottom())) continue;
-      KwpCell* piece = cutCell(doc, c, y);
+      KwpCell* piece = cutCell(doc, c, y, rowStart);
       if (piece == nullptr) return -1;
       if (anchorsObjects(piece->m_pFrame)) holders.push_back(piece);
       KwpRow* into = target != nullptr && rowTopOf(target) == y ? target : fresh;
@@ -252,11 +266,50 @@ int32_t KwpTable::cutRowsAt(KwpDoc* doc, int32_t y) {
     }
   }
   settleMovedObjects(doc, holders);
-  if (fresh != nullptr) return index;  // the new row took the place of `target`
+  if (fresh != nullptr) {
+    // A new row of nothing but empty pieces goes back into its cells.
+    if (dropSlack && dropEmptyPieceRow(doc, fresh)) return target != nullptr ? index : kNothingToMove;
+    return index;  // the new row took the place of `target`
+  }
   return target != nullptr ? index : -1;
 }
 
-int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom) {
+bool KwpTable::dropEmptyPieceRow(KwpDoc* doc, KwpRow* row) {
+  if (row == nullptr || row->m_pTable != this || row->m_pFirstCell == nullptr) return false;
+  const int32_t height = row->m_pFirstCell->m_pFrame != nullptr ? row->m_pFirstCell->getHeight() : -1;
+  const int32_t top = rowTopOf(row);
+  for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+    // Only slack: an empty continuation as high as the others, no height of
+    // its own to keep.
+    if (text == nullptr || text->first() != nullptr || c->getHeight() != height ||
+        c->getTop() != top || c->exactHeight() || c->m_nSpecHeight > 0 ||
+        (c->m_nStateFlags & 1) != 0 || (c->m_nPieceState != 2 && c->m_nPieceState != 3)) {
+      return false;
+    }
+  }
+  // Merged back, the upper pieces end where this row does: they must not
+  // reach into a row that starts there.
+  if (row->m_pNext != nullptr && rowTopOf(row->m_pNext) < top + height) return false;
+  std::vector<int32_t> keys;
+  for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) keys.push_back(c->pieceKey());
+  const int32_t before = getRowCount();
+  joinPieces(doc, m_pFirstRow, row);
+  // Every piece found its partner: the row went with its last cell.
+  if (getRowCount() >= before) return false;
+  // The cells that took their slack back are refitted to their text.
+  if (doc != nullptr) {
+    for (KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame != nullptr && std::find(keys.begin(), keys.end(), c->pieceKey()) != keys.end())
+          doc->m_tableSel.addToRefit(c);
+      }
+    }
+  }
+  return true;
+}
+
+int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom, bool dropSlack) {
   int32_t index = 0;
   KwpRow* r = m_pFirstRow;
   while (r != nullptr && rowBottomOf(r) <= bottom) {
@@ -272,15 +325,110 @@ int32_t KwpTable::splitRowFor(KwpDoc* doc, int32_t bottom) {
     }
     int32_t y = bottom;
     if (cuttable) findBreakPosition(this, doc, &y, top, false);
-    if (cuttable && y > top && y <= bottom) return cutRowsAt(doc, y);
-    // A row taller than the whole text area it is anchored in never fits:
-    // it is cut at the bottom, so that each page takes a piece of it.
-    if (cuttable && rowBottomOf(r) - top > anchorAreaHeight()) return cutRowsAt(doc, bottom);
-    if (index == 0) return 0;
+    if (cuttable && y > top && y <= bottom) {
+      // A row taller than its text area keeps its pieces, empty or not:
+      // each page takes one.
+      const bool taller = rowBottomOf(r) - top > anchorAreaHeight();
+      return cutAt(doc, y, false, dropSlack && !taller);
+    } else if (cuttable && rowBottomOf(r) - top > anchorAreaHeight()) {
+      // A row taller than the whole text area it is anchored in never
+      // fits: it is cut at the bottom, so that each page takes a piece of
+      // it, text or not.
+      return cutAt(doc, bottom, false, false);
+    } else if (index == 0) {
+      return 0;
+    }
   }
   // The row moves whole; cells of earlier rows that reach into it are cut
-  // at its top.
-  return cutRowsAt(doc, top);
+  // at its top. Before the second row that is the row-start cut.
+  // Pieces of cells reaching into it keep their place even when empty.
+  const bool rowStart = m_pFirstRow != nullptr && r == m_pFirstRow->m_pNext;
+  return cutAt(doc, top, rowStart, false);
+}
+
+int32_t KwpTable::splitAt(KwpDoc* doc, KwpFrame* anchorFrame, KwpFrame* tableFrame,
+                          KwpFrame* newFrame, int32_t y, int32_t mode, int32_t* movedRows) {
+  if (movedRows != nullptr) *movedRows = 0;
+  KwpTable* t = tableFrame != nullptr && tableFrame->m_nType == kKwpFrameTable ? tableFrame->table()
+                                                                               : nullptr;
+  KwpTable* next =
+      newFrame != nullptr && newFrame->m_nType == kKwpFrameTable ? newFrame->table() : nullptr;
+  if (doc == nullptr || t == nullptr || next == nullptr || next == t || t->m_pFirstRow == nullptr)
+    return 0;
+  int32_t index = -1;
+  if (mode == kSplitAtRowStart) {
+    KwpRow* second = t->m_pFirstRow->m_pNext;
+    if (second == nullptr) return 0;
+    index = t->cutRowCells(doc, rowTopOf(second));
+  } else {
+    if (partBottom(t) <= y) return 0;
+    index = t->splitRowFor(doc, y, true);
+  }
+  if (index == kNothingToMove) {
+    // Only slack lay below the cut: the cells take their heights again.
+    doc->m_tableSel.refitCells(false);
+    return 1;
+  }
+  if (index <= 0 || t->getRowAt(index) == nullptr) return 0;
+  const int32_t moved = t->getRowCount() - index;
+  if (!t->prependRows(index, next, doc)) return 0;
+  if (movedRows != nullptr) *movedRows = moved;
+  // A note whose reference went with the rows follows them.
+  if (anchorFrame != nullptr && anchorFrame->m_nType == kKwpFrameBody) {
+    const int32_t note = next->firstNoteMark(doc, moved);
+    if (note >= 0) KwpLayout::relocateNote(doc, anchorFrame->storedPage(), anchorFrame, note);
+  }
+  doc->m_tableSel.refitCells(false);
+  return 1;
+}
+
+int32_t KwpTable::firstNoteMark(KwpDoc* doc, int32_t rows) {
+  if (doc == nullptr) return -1;
+  int32_t r = 0;
+  for (KwpRow* row = m_pFirstRow; row != nullptr && r < rows; row = row->m_pNext, ++r) {
+    for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
+      if (text == nullptr) continue;
+      int32_t budget = kMaxLines;
+      for (KwpLine* l = text->first(); l != nullptr && budget-- > 0; l = text->nextInList(l)) {
+        if (l->getFlag(kKwpLineHasNoteRefs) == 0) continue;
+        for (int32_t i = 0; i < l->getCount(); ++i) {
+          const KwpChar* ch = l->getAt(i);
+          const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, ch->propIndex);
+          if (p.kind == kKwpCharMark && p.kindFlags == 1) return ch->code;
+        }
+      }
+    }
+  }
+  return -1;
+}
+
+KwpFrame* KwpTable::findSplittableTable(KwpDoc* doc, KwpLine* line, int32_t availableBottom,
+                                        int32_t* index, bool fit) {
+  if (index != nullptr) *index = -1;
+  if (doc == nullptr || line == nullptr) return nullptr;
+  const int32_t n = std::min<int32_t>(line->getCount(), kMaxAnchorIndex + 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (c == nullptr || c->getKind() != kKwpCharObject) continue;
+    KwpFrame* f = doc->findFrameById(c->code);
+    if (f == nullptr || f->m_nType != kKwpFrameTable || !f->isInline()) continue;
+    KwpTable* t = f->table();
+    // Placement kind 2: the table is never cut.
+    if (t == nullptr || (t->m_nFlags & 0x03) == 2) continue;
+    if (fit) {
+      // The table must start above the bottom with at least its first row's
+      // least height.
+      const int64_t least = static_cast<int64_t>(f->m_rect.top) + t->firstRowHeightLimit(doc);
+      if (f->m_rect.top >= availableBottom || least > availableBottom) continue;
+      // Tables nested in its cells are cut at the bottom on the way, so
+      // that the rows they leave above it measure what stays.
+      if (partBottom(t) > availableBottom) splitNestedTables(doc, t, availableBottom);
+    }
+    if (index != nullptr) *index = i;
+    return f;
+  }
+  return nullptr;
 }
 
 int32_t KwpTable::headerGap() {
@@ -321,13 +469,31 @@ int32_t KwpTable::anchorAreaHeight() const {
          holder->m_textInsets[3];
 }
 
-KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page) {
+KwpFrame* KwpTable::createNextPart(KwpDoc* doc, KwpPage* page, const KrRect* rect) {
   if (doc == nullptr || m_pFrame == nullptr) return nullptr;
   KwpFrame* f = doc->createTableFrame();
   KwpTable* t = f != nullptr ? f->table() : nullptr;
   if (t == nullptr) return nullptr;
-  f->m_rect = m_pFrame->m_rect;
-  f->m_rect.bottom = f->m_rect.top;
+  if (rect != nullptr) {
+    KrRect r = *rect;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
+    // A part never starts before the page's origin: it moves, keeping its size.
+    if (r.left < 0) {
+      r.right = static_cast<int32_t>(
+          std::min<int64_t>(static_cast<int64_t>(r.right) - r.left, INT32_MAX));
+      r.left = 0;
+    }
+    if (r.top < 0) {
+      r.bottom = static_cast<int32_t>(
+          std::min<int64_t>(static_cast<int64_t>(r.bottom) - r.top, INT32_MAX));
+      r.top = 0;
+    }
+    f->m_rect = r;
+  } else {
+    f->m_rect = m_pFrame->m_rect;
+    f->m_rect.bottom = f->m_rect.top;
+  }
   f->m_nFlags1 = static_cast<uint8_t>((f->m_nFlags1 & ~0x03) | (m_pFrame->m_nFlags1 & 0x03));
   // The writing direction goes on with the table.
   f->m_nVertical = m_pFrame->m_nVertical;
@@ -361,7 +527,7 @@ void KwpTable::unlinkPart() {
   m_pNextPart = nullptr;
 }
 
-bool KwpTable::moveRowsTo(int32_t index, KwpTable* next, KwpDoc* doc) {
+bool KwpTable::prependRows(int32_t index, KwpTable* next, KwpDoc* doc) {
   KwpRow* first = getRowAt(index);
   if (first == nullptr || next == nullptr || next == this || next->m_pFrame == nullptr)
     return false;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/KrHeap.h"
+#include "kwp/KwpTable.h"
 
 namespace {
 
@@ -241,12 +242,32 @@ bool KwpTableStyle::buildFamily(char family, uint32_t dark, uint32_t medium, uin
   }
 }
 
+bool KwpTableStyle::buildFamilyA(uint32_t dark, uint32_t medium, uint32_t light) {
+  return buildFamily('A', dark, medium, light);
+}
+bool KwpTableStyle::buildFamilyB(uint32_t dark, uint32_t medium, uint32_t light) {
+  return buildFamily('B', dark, medium, light);
+}
+bool KwpTableStyle::buildFamilyC(uint32_t dark, uint32_t medium, uint32_t light) {
+  return buildFamily('C', dark, medium, light);
+}
+bool KwpTableStyle::buildFamilyD(uint32_t dark, uint32_t medium, uint32_t light) {
+  return buildFamily('D', dark, medium, light);
+}
+bool KwpTableStyle::buildFamilyE(uint32_t dark, uint32_t medium, uint32_t light) {
+  return buildFamily('E', dark, medium, light);
+}
+bool KwpTableStyle::buildFamilyF(uint32_t dark, uint32_t medium, uint32_t light) {
+  return buildFamily('F', dark, medium, light);
+}
+
 // ---- the list ----
 
-bool KwpTableStyleList::createBuiltinStyle(KwpTableStyle* style, int32_t index) {
-  if (style == nullptr) return false;
+int32_t KwpTable::createBuiltinStyles(KwpTableStyle* style, int32_t index) {
+  if (style == nullptr) return 0;
   style->reset();
-  if (index < 1 || index > kBuiltins) return false;
+  constexpr int32_t kBuiltins = KwpTableStyleList::kBuiltins;
+  if (index < 1 || index > kBuiltins) return 0;
   char name[16];
   if (index == 1) {
     style->m_name = "StyleStart";
@@ -266,7 +287,7 @@ bool KwpTableStyleList::createBuiltinStyle(KwpTableStyle* style, int32_t index) 
     style->m_name = name;
     style->buildFamily(family, kSets[set].dark, kSets[set].medium, kSets[set].light);
   }
-  return true;
+  return 1;
 }
 
 void KwpTableStyleList::fillBuiltins() {
@@ -278,7 +299,7 @@ void KwpTableStyleList::fillBuiltins() {
     } catch (const std::bad_alloc&) {
       continue;
     }
-    if (!createBuiltinStyle(s, i)) {
+    if (KwpTable::createBuiltinStyles(s, i) == 0) {
       delete s;
       continue;
     }

@@ -82,6 +82,13 @@ class KwpTableStyle {
   // Builders of the built-in families; dark, medium and light colours.
   bool buildStart();
   bool buildBasic(uint32_t dark, uint32_t medium);
+  bool buildFamilyA(uint32_t dark, uint32_t medium, uint32_t light);
+  bool buildFamilyB(uint32_t dark, uint32_t medium, uint32_t light);
+  bool buildFamilyC(uint32_t dark, uint32_t medium, uint32_t light);
+  bool buildFamilyD(uint32_t dark, uint32_t medium, uint32_t light);
+  bool buildFamilyE(uint32_t dark, uint32_t medium, uint32_t light);
+  bool buildFamilyF(uint32_t dark, uint32_t medium, uint32_t light);
+  // The builder of family 'A' to 'F' (false for any other).
   bool buildFamily(char family, uint32_t dark, uint32_t medium, uint32_t light);
 
   int32_t m_nId = 0;
@@ -105,10 +112,6 @@ class KwpTableStyleList {
   void clear();
   int32_t count() const { return m_nCount; }
   KwpTableStyle* findById(int32_t id) const;
-  // Resets the style and builds built-in style `index` (1 to 36) into it;
-  // false for any other index.
-  static bool createBuiltinStyle(KwpTableStyle* style, int32_t index);
-
   static constexpr int32_t kBuiltins = 36;
 
  private:

@@ -190,6 +190,16 @@ void KwpTableSelection::applyLastRowPart(KwpDoc* doc, const KwpTableStylePart* p
   if (row != nullptr) styleRow(doc, *p, row, true);
 }
 
+void KwpTableSelection::applyOddBandPart(KwpDoc* doc, const KwpTableStylePart* part,
+                                          KwpTable* table, bool withHeader, bool withLastRow) {
+  applyBandPart(doc, part, table, true, withHeader, withLastRow);
+}
+
+void KwpTableSelection::applyEvenBandPart(KwpDoc* doc, const KwpTableStylePart* part,
+                                           KwpTable* table, bool withHeader, bool withLastRow) {
+  applyBandPart(doc, part, table, false, withHeader, withLastRow);
+}
+
 void KwpTableSelection::applyBandPart(KwpDoc* doc, const KwpTableStylePart* p, KwpTable* table,
                                       bool odd, bool withHeader, bool withLastRow) {
   if (p == nullptr || table == nullptr) return;
@@ -258,8 +268,8 @@ int32_t KwpTableSelection::applyTableStyle(KwpTable* table, int32_t id) {
   const uint32_t o = style->getOptions();
   const bool header = (o & 1) != 0, lastRow = (o & 2) != 0;
   applyWholeTablePart(doc, &style->m_whole, table);
-  if (o & 4) applyBandPart(doc, style->part(kKwpStyleOddBands), table, true, header, lastRow);
-  if (o & 8) applyBandPart(doc, style->part(kKwpStyleEvenBands), table, false, header, lastRow);
+  if (o & 4) applyOddBandPart(doc, style->part(kKwpStyleOddBands), table, header, lastRow);
+  if (o & 8) applyEvenBandPart(doc, style->part(kKwpStyleEvenBands), table, header, lastRow);
   if (o & 16) applyFirstColumnPart(doc, style->part(kKwpStyleFirstColumn), table);
   if (header) applyHeaderRowPart(doc, style->part(kKwpStyleHeaderRow), table);
   if (lastRow) applyLastRowPart(doc, style->part(kKwpStyleLastRow), table);

@@ -16,12 +16,16 @@
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpRangeList.h"
 
+class TextLayoutState;
+
 class KwpTextLayoutDefaults {
  public:
   KWP_ENGINE_HEAP_NEW
 
   KwpTextLayoutDefaults() { pageSize.init(); }
-  ~KwpTextLayoutDefaults() = default;
+  virtual ~KwpTextLayoutDefaults() = default;
+  // The full text-layout state when these defaults are part of one.
+  virtual TextLayoutState* layoutState() { return nullptr; }
   KwpTextLayoutDefaults(const KwpTextLayoutDefaults&) = delete;
   KwpTextLayoutDefaults& operator=(const KwpTextLayoutDefaults&) = delete;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
@@ -253,6 +254,68 @@ int32_t exchangeString(KwpDoc* doc, KwpUndoReplaceString* r) {
   return 1;
 }
 
+// Frames that float without an anchor cell but name a line that left with
+// the cut text stay in the document, anchored where the range began.
+void keepFloatingAnchors(KwpDoc* doc, const KwpLinkedText* cut, KwpLine* at, int32_t index) {
+  std::vector<const KwpLine*> gone;
+  try {
+    int32_t budget = kMaxFlowLines;
+    for (KwpLine* l = cut->first(); l != nullptr && budget-- > 0; l = cut->nextInList(l))
+      gone.push_back(l);
+  } catch (const std::bad_alloc&) {
+    gone.clear();
+  }
+  std::sort(gone.begin(), gone.end());
+  const int32_t count = at != nullptr ? at->getCount() : 0;
+  for (KwpFrameList* list : {&doc->m_floatFrames, &doc->m_extraFrames}) {
+    for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
+      if (f->m_pAnchorLine == nullptr ||
+          !std::binary_search(gone.begin(), gone.end(), f->m_pAnchorLine)) {
+        continue;
+      }
+      f->m_pAnchorLine = at;
+      f->m_nAnchorIndex = static_cast<uint16_t>(std::clamp(index, 0, count));
+    }
+  }
+}
+
+// The record's floating frames back into the document (the header and
+// footer list when the range starts in one), each anchored again at its
+// anchor cell in the restored text.
+void returnFrames(KwpDoc* doc, KwpUndoRange* r) {
+  if (r->frames == nullptr) return;
+  KwpTextPos from, to;
+  const bool located = r->start.resolve(doc, &from, 0) != 0 && r->end.resolve(doc, &to, 0) != 0;
+  const KwpFrame* holder = located ? from.line->ownerFrame() : nullptr;
+  const bool headerFooter = holder != nullptr && (holder->m_nType == 19 || holder->m_nType == 20);
+  KwpFrameList& target = headerFooter ? doc->m_extraFrames : doc->m_floatFrames;
+  while (KwpFrame* f = r->frames->first()) {
+    r->frames->unlink(f);
+    target.insertByOrder(f, kKwpOrderAppend);
+    int32_t budget = kMaxFlowLines;
+    for (KwpLine* l = located ? from.line : nullptr; l != nullptr && budget-- > 0;
+         l = l->nextInFlow()) {
+      const int32_t first = l == from.line ? from.offset : 0;
+      const int32_t last = l == to.line ? std::min(to.offset, l->getCount()) : l->getCount();
+      bool found = false;
+      for (int32_t i = first; i < last && !found; ++i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() == kKwpCharObject && c->code == f->m_nId) {
+          f->m_pAnchorLine = l;
+          f->m_nAnchorIndex = static_cast<uint16_t>(i);
+          l->setFlag(kKwpLineHasObjects, 1);
+          KwpFrame* owner = l->ownerFrame();
+          if (owner != nullptr && owner->getPage() != nullptr) f->setPage(owner->getPage(), 0);
+          found = true;
+        }
+      }
+      if (found || l == to.line) break;
+    }
+  }
+  delete r->frames;
+  r->frames = nullptr;
+}
+
 // Puts the range's lines back at its start through the view's insertion
 // and selects them when asked.
 int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
@@ -268,6 +331,7 @@ int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
   if (doc->m_view.insertLineSet(r->removed, false, false, 4, true, false) == 0) return 0;
   delete r->removed;
   r->removed = nullptr;
+  returnFrames(doc, r);
   KwpTextPos from, to;
   if (select && r->start.resolve(doc, &from, 0) != 0 && r->end.resolve(doc, &to, 0) != 0) {
     caret.setLine(to.line, to.offset, kKwpCaretText, false, false);
@@ -417,7 +481,10 @@ int32_t KwpUndoItem::compareSpan(const KwpUndoItem& other, int32_t length) const
 
 KwpUndoTextSpan::~KwpUndoTextSpan() { delete text; }
 
-KwpUndoRange::~KwpUndoRange() { delete removed; }
+KwpUndoRange::~KwpUndoRange() {
+  delete removed;
+  delete frames;  // the frames it holds go with it
+}
 
 // ---- KwpUndoManager ----
 
@@ -784,27 +851,60 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
       end.init(doc, endLine->ownerFrame(), endLine, endIndex) == 0) {
     return false;
   }
-  // Objects, link marks and note references need their own records.
+  // Floating frames anchored in the range go into the record with it; link
+  // marks, note references and other objects need records of their own.
+  std::vector<KwpFrame*> anchored;
   int32_t budget = kMaxFlowLines;
-  for (KwpLine* l = startLine; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
-    const int32_t from = l == startLine ? startIndex : 0;
-    const int32_t to = l == endLine ? std::min(endIndex, l->getCount()) : l->getCount();
-    for (int32_t i = from; i < to; ++i) {
-      const uint8_t kind = l->getAt(i)->getKind();
-      if (kind != kKwpCharText) return false;
+  try {
+    for (KwpLine* l = startLine; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+      const int32_t from = l == startLine ? startIndex : 0;
+      const int32_t to = l == endLine ? std::min(endIndex, l->getCount()) : l->getCount();
+      for (int32_t i = from; i < to; ++i) {
+        const KwpChar* c = l->getAt(i);
+        const uint8_t kind = c->getKind();
+        if (kind == kKwpCharText) continue;
+        if (kind != kKwpCharObject) return false;
+        KwpFrame* f = doc->findFrameById(c->code);
+        if (f == nullptr || (f->m_pOwner != &doc->m_floatFrames && f->m_pOwner != &doc->m_extraFrames))
+          return false;
+        if (std::find(anchored.begin(), anchored.end(), f) == anchored.end()) anchored.push_back(f);
+      }
+      if (l == endLine) break;
+      if (budget <= 0) return false;
     }
-    if (l == endLine) break;
-    if (budget <= 0) return false;
-  }
-  KwpLinkedText* out = make<KwpLinkedText>();
-  if (out == nullptr) return false;
-  if (KwpLayout::cutRange(startLine, endLine, startIndex, endIndex, out) == 0) {
-    delete out;
+  } catch (const std::bad_alloc&) {
     return false;
   }
+  KwpFrameList* held = nullptr;
+  if (!anchored.empty()) {
+    held = make<KwpFrameList>();
+    if (held == nullptr) return false;
+  }
+  KwpLinkedText* out = make<KwpLinkedText>();
+  if (out == nullptr) {
+    delete held;
+    return false;
+  }
+  if (KwpLayout::cutRange(startLine, endLine, startIndex, endIndex, out) == 0) {
+    delete out;
+    delete held;
+    return false;
+  }
+  for (KwpFrame* f : anchored) {
+    // Out of the document: nothing there may point at it any more.
+    doc->m_selFrames.remove(f);
+    if (doc->m_caret.highlightedFrame == f) doc->m_caret.highlightedFrame = nullptr;
+    if (doc->m_caret.frame == f) doc->m_caret.frame = nullptr;
+    f->m_pOwner->unlink(f);
+    f->m_pAnchorLine = nullptr;
+    held->insertByOrder(f, kKwpOrderAppend);
+  }
+  keepFloatingAnchors(doc, out, startLine, startIndex);
   KwpLineState::setPending(startLine, true);
   delete record->removed;
   record->removed = out;
+  delete record->frames;
+  record->frames = held;
   record->start = start;
   record->end = end;
   return true;

@@ -17,6 +17,7 @@ class KwpFrame;
 class KwpItemList;
 class KwpLine;
 class KwpLinkedText;
+class KwpFrameList;
 class KwpView;
 struct KwpTextPos;
 
@@ -148,6 +149,10 @@ class KwpUndoRange : public KwpObject {
   KwpUndoItem start;
   KwpUndoItem end;
   KwpLinkedText* removed = nullptr;  // owned
+  // The floating frames anchored in the range while it is out of the
+  // document (their anchor lines forgotten; found again by their anchor
+  // cells when the range is put back).
+  KwpFrameList* frames = nullptr;  // owned
 };
 
 // A memo's content before an edit (kind 2105), exchanged with the memo's

@@ -15,6 +15,7 @@
 #include "common/KrHeap.h"
 #include "common/KrMath.h"
 #include "equation/OmmlEquation.h"
+#include "kwp/EquationFrameContent.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpChartFrame.h"
@@ -133,7 +134,7 @@ uint16_t equationFrame(KwpDoc* doc, KwpFrame* text, const SlideTextRun& run) {
   f->m_nCreationPage = page->m_nPageNumber;
   f->m_nOrderKey = page->nextOrderKey();
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // inline
-  f->setContent(eq.release());
+  f->setContent(new EquationFrameContent(eq.release()));
   f->ensureStamp();
   doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
   return f->m_nId > 0 && f->m_nId <= 0xFFFF ? static_cast<uint16_t>(f->m_nId) : 0;
@@ -155,7 +156,7 @@ KwpFrame* equationObjectFrame(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, co
   f->setPage(page, 0);
   f->m_nCreationPage = page->m_nPageNumber;
   f->m_nOrderKey = page->nextOrderKey();
-  f->setContent(eq.release());
+  f->setContent(new EquationFrameContent(eq.release()));
   f->ensureStamp();
   ring->insertByOrder(f, kKwpOrderAppend);
   return f;

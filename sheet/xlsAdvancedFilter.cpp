@@ -258,34 +258,39 @@ void xlsAdvancedFilter::aggregate(xlsOperand* result, const xlsOperand& field) {
   xlsOperand cell;
   for (size_t k = 0; k < matches_.size(); ++k) {
     cells.readCell(list_.sheet, matches_[k], column, &cell);
-    if (k == 0) a.first = cell;
-    double x = 0;
-    switch (cell.type) {
-      case xlsOperand::kNumber:
-        x = cell.number;
-        ++a.numbers, ++a.counted, ++a.nonEmpty;
-        a.secondSum += x;
-        a.squares += x * x;
-        break;
-      case xlsOperand::kBoolean:
-        x = cell.number != 0 ? 1 : 0;
-        ++a.nonEmpty;
-        if (alternate_) ++a.counted;
-        break;
-      case xlsOperand::kText:
-        ++a.nonEmpty;
-        if (alternate_) ++a.counted;
-        continue;
-      case xlsOperand::kError:
-        ++a.nonEmpty;
-        if (result->type != xlsOperand::kError) *result = cell;
-        continue;
-      default:
-        continue;
-    }
-    a.maximum = std::max(a.maximum, x);
-    a.minimum = std::min(a.minimum, x);
-    a.sum += x;
-    a.product *= x;
+    a.add(cell, alternate_, result);
   }
+}
+
+void xlsAdvancedFilter::Aggregate::add(const xlsOperand& cell, bool alternate, xlsOperand* result) {
+  if (rows++ == 0) first = cell;
+  double x = 0;
+  switch (cell.type) {
+    case xlsOperand::kNumber:
+      x = cell.number;
+      ++numbers, ++counted, ++nonEmpty;
+      secondSum += x;
+      squares += x * x;
+      break;
+    case xlsOperand::kBoolean:
+      x = cell.number != 0 ? 1 : 0;
+      ++nonEmpty;
+      if (alternate) ++counted;
+      if (!booleansAsNumbers) return;
+      break;
+    case xlsOperand::kText:
+      ++nonEmpty;
+      if (alternate) ++counted;
+      return;
+    case xlsOperand::kError:
+      ++nonEmpty;
+      if (result->type != xlsOperand::kError) *result = cell;
+      return;
+    default:
+      return;
+  }
+  maximum = std::max(maximum, x);
+  minimum = std::min(minimum, x);
+  sum += x;
+  product *= x;
 }

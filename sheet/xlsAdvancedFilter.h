@@ -52,6 +52,14 @@ class xlsAdvancedFilter {
     double squares = 0;
     double product = 1;
     xlsOperand first;  // the first matching row's value (empty when its cell is)
+    int32_t rows = 0;  // matching rows taken
+    // Booleans count as 1 or 0 for the maximum, minimum, sum and product;
+    // the database functions take them as values only.
+    bool booleansAsNumbers = true;
+    // Takes the field's cell of the next matching row (the first one is
+    // kept as first); an error cell becomes result's error unless it holds
+    // one. With alternate, booleans and texts count as values too.
+    void add(const xlsOperand& cell, bool alternate, xlsOperand* result);
   };
   // The sheet's alternate evaluation: booleans and texts of the field also
   // count as values (the model's sheets keep no such flag yet: off).

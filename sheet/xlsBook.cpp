@@ -1,7 +1,9 @@
 #include "sheet/xlsBook.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "common/FileStream.h"
@@ -83,7 +85,12 @@ void xlsBookWindow::onSheetRemoved(int32_t sheetCount) {
 
 // ---- book ----
 
-xlsBook::xlsBook(void* owner, bool auxiliary, bool largeGrid) : auxiliary_(auxiliary), largeGrid_(largeGrid) {
+namespace {
+std::atomic<uint32_t> g_bookSerial{0};
+}  // namespace
+
+xlsBook::xlsBook(void* owner, bool auxiliary, bool largeGrid)
+    : serial_(++g_bookSerial), auxiliary_(auxiliary), largeGrid_(largeGrid) {
   name = KrString("Workbook");
   xlsSetLargeGrid(largeGrid);
   setOwner(owner);
@@ -362,6 +369,7 @@ namespace {
 // records, the sheet defaults) to remap and stores its answer back.
 template <typename F>
 void remapFormatUsers(xlsBook* book, F remap) {
+  std::unordered_set<const xlsCellRecord*> sharedSeen;
   for (int32_t s = 0; s < book->getCount(); ++s) {
     xlsSheet* sheet = book->getSheet(s);
     if (sheet == nullptr) continue;
@@ -370,7 +378,10 @@ void remapFormatUsers(xlsBook* book, F remap) {
       if (row == nullptr) continue;
       for (int32_t c = 0; c < row->getCount(); ++c) {
         xlsCellRecord* cell = row->cellAt(c);
-        if (cell != nullptr) cell->setFormatIndex(static_cast<uint16_t>(remap(cell->getFormatIndex())));
+        if (cell == nullptr) continue;
+        // A record standing at several positions is remapped once.
+        if (cell->isShared() && !sharedSeen.insert(cell).second) continue;
+        cell->setFormatIndex(static_cast<uint16_t>(remap(cell->getFormatIndex())));
       }
     }
     sheet->getRowInfoList()->remapFormats(remap);
@@ -547,12 +558,13 @@ int32_t xlsBook::load(const KrString& path, int32_t* status) {
         *status = -4;
       } else {
         reset(true);
-        int32_t size = file.getSize();
-        file.seek(0, 0);
-        if (size > 0 && getSheet(0) != nullptr) {
-          std::vector<char> bytes(static_cast<size_t>(size));
-          int32_t n = file.read(bytes.data(), static_cast<uint32_t>(size));
-          getSheet(0)->importDelimitedText(bytes.data(), n < 0 ? 0 : n);
+        file.close();
+        // The text is read again from its first byte, one character at a time.
+        XlsFileSource source;
+        if (source.open(path) && getSheet(0) != nullptr) {
+          XlsCharSource chars(&source);
+          chars.rewind();
+          getSheet(0)->importDelimitedText(&chars);
         }
         result = 3;
       }

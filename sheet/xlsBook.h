@@ -171,6 +171,10 @@ class xlsBook : public xlsCollection {
   xlsBookSet* getBookSet() const { return bookSet_; }
   void setOwner(void* owner);
   xlsFormulaContext* getFormulaContext() { return bookSet_ == nullptr ? nullptr : bookSet_->getFormulaContext(); }
+  // Reads `text` as a reference in sheet `sheetIndex` (areas, cells and
+  // their unions, "A1:B2,D4"): true with its areas in `out`; otherwise (or
+  // without a formula engine) false with `out` emptied.
+  bool parseRangeList(int32_t sheetIndex, const KrString& text, class xlsRangeList* out);
   bool matchName(const KrString& name, bool strict) const;
 
   // Tables and lifecycle.
@@ -205,6 +209,14 @@ class xlsBook : public xlsCollection {
   uint8_t allSheetsLoaded = 0;
   uint8_t defaultFontBold = 0;
   uint8_t defaultFontItalic = 0;
+  // Charts of host documents: the sheet the next one is bound to, and the
+  // modes the last load and the last chart-part image set.
+  int32_t mBoundSheet = 0;
+  uint8_t embeddedChartMode = 0;
+  uint8_t chartImageMode = 0;
+  // A number no other workbook of this process had (for holders that keep
+  // an index into a workbook they do not own).
+  uint32_t getSerial() const { return serial_; }
   bool isAuxiliary() const { return auxiliary_; }
   bool isLargeGrid() const { return largeGrid_; }
   xlsBookWindow window;
@@ -217,6 +229,7 @@ class xlsBook : public xlsCollection {
 
  private:
   void* owner_ = nullptr;  // borrowed
+  uint32_t serial_;
   xlsBookSet* bookSet_ = nullptr;
   bool ownsBookSet_ = false;
   bool auxiliary_;

@@ -2,13 +2,19 @@
 
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/xlsSheet.h"
 
 xlsCellRecord::xlsCellRecord(xlsSheet* sheet, uint16_t formatIndex) : attributes_(formatIndex), sheet_(sheet) {
   changed_ = 1;
 }
 
-xlsCellRecord::~xlsCellRecord() { delete runs_; }
+xlsCellRecord::~xlsCellRecord() {
+  // A shared record's key goes before the record does.
+  if (isKeyed() && sheet_ != nullptr && sheet_->getCacheManager() != nullptr)
+    sheet_->getCacheManager()->forget(this);
+  delete runs_;
+}
 
 void xlsCellRecord::setRuns(const std::vector<uint32_t>& runs) {
   if (runs_ == nullptr) runs_ = new std::vector<uint32_t>();
@@ -151,6 +157,11 @@ xlsCellRecord* xlsRow::getOrCreateCell(int32_t column) {
     cells_[column] = copy;
     existing->release();
     existing = copy;
+  } else if (existing != nullptr && existing->isShared()) {
+    // Its only holder writes into it: it stops being a sharing candidate
+    // (its cached key would no longer describe it).
+    if (sheet_ != nullptr && sheet_->getCacheManager() != nullptr) sheet_->getCacheManager()->forget(existing);
+    existing->setAttributes(existing->getAttributes() & ~xlsCellRecord::kShared);
   }
   if (existing != nullptr && !existing->isFormula()) return existing;
   uint16_t format = xlsCellRecord::kDefaultFormat;

@@ -78,6 +78,9 @@ class xlsCellRecord : public xlsValue {
   void setRuns(const std::vector<uint32_t>& runs);
   // Set when the cell's text must be measured again.
   uint8_t measureFlag = 0;
+  // The sheet's sharing cache holds a key of this record.
+  bool isKeyed() const { return keyed_ != 0; }
+  void setKeyed(bool keyed) { keyed_ = keyed ? 1 : 0; }
 
  protected:
   uint32_t attributes_;
@@ -86,6 +89,7 @@ class xlsCellRecord : public xlsValue {
  private:
   std::vector<uint32_t>* runs_ = nullptr;  // owned
   int32_t refCount_ = 0;
+  uint8_t keyed_ = 0;
 };
 
 class xlsRow : public xlsCollection {

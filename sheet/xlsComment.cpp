@@ -1,5 +1,9 @@
 #include "sheet/xlsComment.h"
 
+#include <utility>
+
+#include "sheet/xlsRange.h"
+
 namespace {
 bool Before(const xlsComment& c, int32_t row, int32_t col) {
   return c.row < row || (c.row == row && c.col < col);
@@ -53,4 +57,38 @@ const xlsComment* xlsCommentList::next(int32_t row, int32_t col) const {
   size_t i = lowerBound(row, col);
   if (i < m_items.size() && m_items[i].row == row && m_items[i].col == col) ++i;
   return i < m_items.size() ? &m_items[i] : nullptr;
+}
+
+void xlsCommentList::adjust(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t rows,
+                            int32_t cols, bool insert, bool byRows) {
+  const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
+  // Deleting columns is told apart from deleting rows by the block's width.
+  const bool columns = insert ? !byRows : (!byRows && col1 != col2);
+  std::vector<xlsComment> kept;
+  kept.reserve(m_items.size());
+  for (xlsComment& c : m_items) {
+    int64_t row = c.row, col = c.col;
+    if (insert) {
+      if (columns) {
+        if (col >= col1) col += cols;
+      } else if (row >= row1) {
+        row += rows;
+      }
+    } else if (columns) {
+      if (row >= row1 && row <= row2) {
+        if (col >= static_cast<int64_t>(col1) + cols && col < col1)
+          continue;  // in a deleted column
+        if (col >= col1) col += cols;
+      }
+    } else if (col >= col1 && col <= col2) {
+      if (row >= static_cast<int64_t>(row1) + rows && row < row1) continue;  // in a deleted row
+      if (row >= row1) row += rows;
+    }
+    if (row < 0 || row > lastRow || col < 0 || col > lastCol) continue;
+    c.row = static_cast<int32_t>(row);
+    c.col = static_cast<int32_t>(col);
+    kept.push_back(std::move(c));
+  }
+  m_items.clear();
+  for (const xlsComment& c : kept) set(c);
 }

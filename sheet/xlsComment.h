@@ -49,6 +49,14 @@ class xlsCommentList {
   void clear() { m_items.clear(); }
   // The next comment after the cell in walk order (row -1: the first), or null.
   const xlsComment* next(int32_t row, int32_t col) const;
+  // Follows an insertion (insert) or deletion of rows (byRows) or columns:
+  // an insertion moves every comment from row1 (column col1) on by rows
+  // (cols); a deletion (negative counts) removes the comments of the
+  // deleted lines before row1 (col1) inside the block's columns (rows) and
+  // moves the block's comments behind them back. Comments pushed off the
+  // grid are dropped.
+  void adjust(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t rows, int32_t cols,
+              bool insert, bool byRows);
 
   static constexpr int32_t kMaxComments = 1 << 20;
 

@@ -54,7 +54,8 @@ void xlsFillFormat::swapColorsForPattern() {
 
 bool xlsFillFormat::equals(const xlsFillFormat* o) const {
   return o != nullptr && foreColor == o->foreColor && backColor == o->backColor && pattern == o->pattern &&
-         automatic == o->automatic && param1 == o->param1 && param2 == o->param2 && styleIndex == o->styleIndex;
+         automatic == o->automatic && param1 == o->param1 && param2 == o->param2 && styleIndex == o->styleIndex &&
+         pictureId == o->pictureId;
 }
 
 void xlsFillFormat::copyFrom(const xlsObj* source, void*) {
@@ -66,6 +67,7 @@ void xlsFillFormat::copyFrom(const xlsObj* source, void*) {
   for (int i = 0; i < 4; ++i) extra[i] = s->extra[i];
   colorAuto = s->colorAuto, patternAuto = s->patternAuto, pair = s->pair, has3D = s->has3D;
   percentage = s->percentage;
+  pictureId = s->pictureId;
 }
 
 xlsObj* xlsFillFormat::clone(void* context) const {

@@ -59,6 +59,9 @@ class xlsFillFormat : public xlsObj {
   uint8_t flag1 = 0, flag2 = 0;
   std::vector<int32_t> pair;
   int32_t extra[4] = {0, 0, 0, 0};
+  // The workbook picture (1-based number) a picture fill (kinds 76 and 77)
+  // shows; 0: none.
+  int32_t pictureId = 0;
 };
 
 class xlsLineFormat : public xlsObj {

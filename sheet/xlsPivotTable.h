@@ -3,8 +3,9 @@
 // style name), a display record per pivot table of a loaded sheet, the
 // built-in pivot styles, and the look a style gives each cell of the table.
 //
-// A pivot table's cells hold ordinary values; its style is laid over them
-// when the sheet is painted (the cells' own formats stay as read). Style
+// A pivot table's cells hold ordinary values; its style is painted, element
+// by element through format builders, into a display layer that the painter
+// lays over the cells (the cells' own formats stay as read). Style
 // elements, by number: 0 the whole table, 1 and 2 page-field labels and
 // values, 3 and 4 column stripes, 5 and 6 row stripes, 7 the row-label
 // columns, 8 the header rows, 9 the header corner, 10-12 subtotal columns,
@@ -15,9 +16,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "sheet/xlsRange.h"
@@ -43,19 +45,43 @@ struct xlsPivotTableDef {
   std::vector<xlsPivotItem> rowItems, colItems;
 };
 
-// One element of a style: a fill, a text colour and weight, border lines.
+// One element of a style: its format description.
 struct PivotStyleElement {
+  // The six borders, in the order of the description: bottom, right, inner
+  // horizontal, left, top, inner vertical.
+  enum Border : int32_t {
+    kBottom = 0,
+    kRight = 1,
+    kInnerH = 2,
+    kLeft = 3,
+    kTop = 4,
+    kInnerV = 5,
+    kBorders = 6
+  };
+  // The font code that means the automatic text colour.
+  static constexpr int32_t kAutomaticFont = 17;
+  // Fill patterns: none, solid in the fill colour, the 50 % pattern of it on white.
+  enum Fill : int32_t { kNoFill = 0, kSolidFill = 1, kHalfFill = 2 };
+
   int32_t index = 0;
-  bool fillSet = false;
-  uint32_t fill = 0;  // 0x00RRGGBB
+  struct Line {
+    bool set = false;
+    uint32_t colour = 0;    // 0x00RRGGBB
+    int32_t lineStyle = 0;  // 0..13 (13 the thin line)
+  } borders[kBorders];
   bool fontColourSet = false;
-  uint32_t fontColour = 0;
+  uint32_t fontColour = 0;  // 0x00RRGGBB
+  int32_t fontCode = 0;     // kAutomaticFont: the automatic colour
   bool boldSet = false;
-  bool bold = false;
-  // Top, bottom, left, right lines (0x00RRGGBB; set flags).
-  bool lineSet[4] = {false, false, false, false};
-  uint32_t line[4] = {0, 0, 0, 0};
+  int32_t weight = 400;  // 700 and above: bold
+  bool fillSet = false;
+  int32_t fillPattern = kNoFill;
+  uint32_t fill = 0;  // 0x00RRGGBB
+  bool furtherSet = false;
+  int32_t further = 0;  // the font's extra word
+  int32_t areaWidth = 1;
   int32_t stripeSize = 1;
+  bool isAutomaticColour() const { return fontCode == kAutomaticFont; }
 };
 
 struct PivotStyle {
@@ -70,11 +96,15 @@ struct PivotStyle {
 struct PivotCellLook {
   bool fillSet = false;
   uint32_t fill = 0;  // painter colours (0x00BBGGRR)
+  int32_t fillPattern = 0;
   bool fontColourSet = false;
   uint32_t fontColour = 0;
   bool bold = false;
+  bool furtherSet = false;
+  int32_t further = 0;
   bool lineSet[4] = {false, false, false, false};  // top, bottom, left, right
   uint32_t line[4] = {0, 0, 0, 0};
+  uint8_t lineStyle[4] = {0, 0, 0, 0};  // cell border styles
 };
 
 struct PivotDisplayRecord {
@@ -85,11 +115,16 @@ struct PivotDisplayRecord {
   const xlsPivotTableDef* definition = nullptr;  // borrowed from the sheet's list
 };
 
-// The pivot tables of a sheet (owned by the sheet).
+// The pivot tables of a sheet (owned by the sheet). Their styles are
+// painted into a display layer of their own when the sheet is loaded: the
+// cells' stored formats stay as read, so a save writes them unchanged.
 class xlsPivotTables {
  public:
   static constexpr size_t kMaxTables = 4096;
   static constexpr size_t kMaxItems = 1 << 20;
+  // Cells the display layer of a sheet holds at most; a table larger than
+  // that is shown in the cells' own formats.
+  static constexpr size_t kMaxLayerCells = 1 << 20;
   // Takes the definition; false when the sheet holds the most tables.
   bool add(std::unique_ptr<xlsPivotTableDef> definition);
   size_t count() const { return definitions_.size(); }
@@ -97,8 +132,19 @@ class xlsPivotTables {
   // The display records (made when the sheet is loaded, dropped when it is unloaded).
   std::vector<std::unique_ptr<PivotDisplayRecord>>& records() { return records_; }
   const std::vector<std::unique_ptr<PivotDisplayRecord>>& records() const { return records_; }
+  // The display layer: the look painted for a cell (null when none); the
+  // entry of a cell, made when missing (null when the layer is full).
+  const PivotCellLook* layerAt(int32_t row, int32_t col) const;
+  PivotCellLook* layerEntry(int32_t row, int32_t col);
+  PivotCellLook* findLayerEntry(int32_t row, int32_t col);
+  size_t layerSize() const { return layer_.size(); }
+  void clearLayer() { layer_.clear(); }
 
  private:
+  static uint64_t key(int32_t row, int32_t col) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(col);
+  }
+  std::unordered_map<uint64_t, PivotCellLook> layer_;
   std::vector<std::unique_ptr<xlsPivotTableDef>> definitions_;
   std::vector<std::unique_ptr<PivotDisplayRecord>> records_;
 };
@@ -137,6 +183,9 @@ class shPivotTableEventProcessor {
   static void destroy();
   // The state while the processor is set up, else null.
   static PivotProcessorState* state();
+  // The sink every state made by init starts with (the host's poster,
+  // installed once at start-up; empty: the host is not told).
+  static void setDefaultNotify(std::function<void(const PivotSheetNotice&)> notify);
   // A document is opened: the six flags are cleared and the second set.
   static void resetOnOpen();
   // A workbook is imported: the flags are cleared, the second set only
@@ -151,9 +200,12 @@ class shPivotTableEventProcessor {
   static const std::vector<std::unique_ptr<PivotStyle>>& styleTable();
   // The style of that name, else the default style.
   static const PivotStyle* findStyle(const std::string& name);
-  // A display record per pivot table of the sheet; answers their count.
-  // The host is told (notice code 4) when a sink is installed.
+  // A display record per pivot table of the sheet, each painted in its
+  // style; answers their count. The host is told (notice code 4) when a
+  // sink is installed.
   static int32_t onSheetLoad(xlsSheet* sheet);
+  // Paints one record's style into the sheet's display layer.
+  static void paintStyle(xlsSheet* sheet, const PivotDisplayRecord& record);
   // Drops the sheet's records. A record left afterwards is a broken
   // invariant: it is traced once and dropped, the host goes on.
   static void onSheetUnload(xlsSheet* sheet);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsRange.h"
@@ -61,7 +62,8 @@ bool xlsRangeFormatter::applyToRange(xlsSheet* sheet, int32_t row1, int32_t col1
   auto map = [this](int32_t f) { return mapFormat(f); };
   if (col1 == 0 && col2 == lastCol) ConvertRuns(sheet->getRowInfoList(), row1, row2, map);
   if (row1 == 0 && row2 == lastRow) ConvertRuns(sheet->getColumnInfoList(), col1, col2, map);
-  // Every existing cell of the area.
+  // Every existing cell of the area, each with a record of its own first.
+  if (sheet->getCacheManager() != nullptr) sheet->getCacheManager()->unshareRange(xlsRange(row1, col1, row2, col2));
   const int32_t rowEnd = std::min(row2, sheet->getCount() - 1);
   for (int32_t r = std::max(row1, 0); r <= rowEnd; ++r) {
     xlsRow* row = sheet->getRow(r);

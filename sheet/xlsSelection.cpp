@@ -1,6 +1,7 @@
 #include "sheet/xlsSelection.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "sheet/xlsSheet.h"
 
@@ -274,8 +275,82 @@ void xlsSelection::moveActiveCell(bool alongRow, bool backward) {
 }
 
 void xlsSelection::addObject(xlsSheetObj* object) {
-  if (object != nullptr && std::find(objects_.begin(), objects_.end(), object) == objects_.end())
-    objects_.push_back(object);
+  if (object == nullptr || containsObject(object)) return;
+  modeFlags[0] = modeFlags[1] = modeFlags[2] = 0;
+  ranges_.clear();
+  objects_.push_back(object);
+  notify();
+}
+
+void xlsSelection::selectObject(xlsSheetObj* object) {
+  clear();
+  modeFlags[0] = modeFlags[1] = modeFlags[2] = 0;
+  objects_.clear();
+  addObject(object);
+}
+
+void xlsSelection::removeObject(const xlsSheetObj* object) {
+  auto it = std::find(objects_.begin(), objects_.end(), object);
+  if (it != objects_.end()) objects_.erase(it);
+}
+
+bool xlsSelection::containsObject(const xlsSheetObj* object) const {
+  return object != nullptr && std::find(objects_.begin(), objects_.end(), object) != objects_.end();
+}
+
+void xlsSelection::setModes(bool wholeSheet, bool wholeRows, bool wholeCols) {
+  if (layout_ != nullptr) layout_->resetPendingViewOption();
+  const uint8_t wanted[3] = {static_cast<uint8_t>(wholeSheet ? 1 : 0), static_cast<uint8_t>(wholeRows ? 1 : 0),
+                             static_cast<uint8_t>(wholeCols ? 1 : 0)};
+  if (std::equal(wanted, wanted + 3, modeFlags)) return;
+  if (wholeSheet || wholeRows || wholeCols) ranges_.clear();
+  std::copy(wanted, wanted + 3, modeFlags);
+  notify();
+}
+
+bool xlsSelection::isCurrentWholeColumns() const {
+  const xlsRange* r = getActiveRange();
+  return r != nullptr && r->row1 == 0 && r->row2 >= xlsLastRow();
+}
+
+bool xlsSelection::isCurrentWholeRows() const {
+  const xlsRange* r = getActiveRange();
+  return r != nullptr && r->col1 == 0 && r->col2 >= xlsLastColumn();
+}
+
+namespace {
+
+// Lines along one axis the ranges cover, a later range with the same first
+// and last line as an earlier one counted once.
+template <typename First, typename Last>
+int32_t CountLines(const std::vector<xlsRange>& ranges, First first, Last last) {
+  if (ranges.empty()) return 0;
+  const xlsRange& r0 = ranges.front();
+  int64_t n = (r0.row1 == r0.row2 && r0.col1 == r0.col2) ? 1 : int64_t{last(r0)} - first(r0) + 1;
+  for (size_t i = 1; i < ranges.size(); ++i) {
+    bool seen = false;
+    for (size_t j = 0; j < i && !seen; ++j)
+      seen = first(ranges[j]) == first(ranges[i]) && last(ranges[j]) == last(ranges[i]);
+    if (!seen) n += int64_t{last(ranges[i])} - first(ranges[i]) + 1;
+  }
+  return static_cast<int32_t>(std::min<int64_t>(n, INT32_MAX));
+}
+
+}  // namespace
+
+int32_t xlsSelection::countRows() const {
+  return CountLines(ranges_, [](const xlsRange& r) { return r.row1; }, [](const xlsRange& r) { return r.row2; });
+}
+
+int32_t xlsSelection::countCols() const {
+  return CountLines(ranges_, [](const xlsRange& r) { return r.col1; }, [](const xlsRange& r) { return r.col2; });
+}
+
+void xlsSelection::extendRowSelect(xlsCellPosition* a, xlsCellPosition* b) const {
+  if (a == nullptr || b == nullptr || layout_ == nullptr || !layout_->isRowSelectionMode() || a->row != b->row)
+    return;
+  a->col = 0;
+  b->col = xlsLastColumn();
 }
 
 KrRect xlsSelection::getSelectedObjectsBounds(bool rotated, bool useCropRect) const {

@@ -79,7 +79,31 @@ class xlsSelection : public xlsObj {
   xlsCellPosition getAnchor() const { return anchor_; }
   xlsCellPosition getExtent() const { return extent_; }
   int32_t rangeTag = 0;
+  // The whole-selection modes: the whole sheet, whole rows, whole columns.
   uint8_t modeFlags[3] = {0, 0, 0};
+
+  // Sets the three modes (the view's pending option is dropped first); any
+  // mode set clears the ranges; the listener hears of a change.
+  void setModes(bool wholeSheet, bool wholeRows, bool wholeCols);
+  void setWholeSheet(bool on) { setModes(on, isWholeRows(), isWholeCols()); }
+  void setWholeRows(bool on) { setModes(isWholeSheet(), on, isWholeCols()); }
+  void setWholeCols(bool on) { setModes(isWholeSheet(), isWholeRows(), on); }
+  bool isWholeSheet() const { return modeFlags[0] != 0; }
+  bool isWholeRows() const { return modeFlags[1] != 0; }
+  bool isWholeCols() const { return modeFlags[2] != 0; }
+  // The current range spans every row (whole columns) or every column.
+  bool isCurrentWholeColumns() const;
+  bool isCurrentWholeRows() const;
+  // Rows (columns) the ranges cover: the first range counts 1 when it is a
+  // single cell, else its rows; a later range adds its rows unless an
+  // earlier one has the same first and last row. 0 without ranges.
+  int32_t countRows() const;
+  int32_t countCols() const;
+  // Ranges, objects or a mode.
+  bool hasSelection() const { return isNonTrivial(); }
+  // With the view selecting whole rows, two cells of one row stretch from
+  // the first to the last column.
+  void extendRowSelect(xlsCellPosition* a, xlsCellPosition* b) const;
 
   // Holds a range, objects or a mode flag.
   bool isNonTrivial() const;
@@ -106,10 +130,31 @@ class xlsSelection : public xlsObj {
   // Tab (along the row) and Enter (down the column), forward or backward.
   void moveActiveCell(bool alongRow, bool backward);
 
-  // Selected drawing objects (not owned).
+  // Selected drawing objects (not owned). Adding one not listed yet clears
+  // the modes and the ranges and tells the listener; one listed already
+  // changes nothing.
   void addObject(xlsSheetObj* object);
-  void clearObjects() { objects_.clear(); }
+  // Everything cleared, then the object alone.
+  void selectObject(xlsSheetObj* object);
+  // True when objects were listed.
+  bool clearObjects() {
+    const bool had = !objects_.empty();
+    objects_.clear();
+    return had;
+  }
+  void removeObject(const xlsSheetObj* object);
   int32_t getObjectCount() const { return static_cast<int32_t>(objects_.size()); }
+  int32_t objectCount() const { return getObjectCount(); }
+  xlsSheetObj* objectAt(int32_t i) const {
+    return i >= 0 && i < getObjectCount() ? objects_[static_cast<size_t>(i)] : nullptr;
+  }
+  bool containsObject(const xlsSheetObj* object) const;
+  // Walks the objects: the first, then each next one; null past the last.
+  xlsSheetObj* firstObject() {
+    objectCursor_ = 0;
+    return objectAt(0);
+  }
+  xlsSheetObj* nextObject() { return objectAt(++objectCursor_); }
   // The union of the selected objects' frames; empty when none is known.
   KrRect getSelectedObjectsBounds(bool rotated, bool useCropRect) const;
 
@@ -122,4 +167,5 @@ class xlsSelection : public xlsObj {
   int32_t current_ = 0;
   xlsCellPosition activeCell_, anchor_, extent_;
   std::vector<xlsSheetObj*> objects_;  // borrowed
+  int32_t objectCursor_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsComment.h"
@@ -176,6 +177,7 @@ xlsSheet::xlsSheet(xlsBook* book, int32_t index, bool temporary, bool isOoxml)
   initRowColInfo();
   rowHeaderTexts_ = new xlsOwningList();
   colHeaderTexts_ = new xlsOwningList();
+  cacheManager_ = new xlsCacheManager(this);
   announceToWorkbook();
 }
 
@@ -208,6 +210,9 @@ xlsSheet::~xlsSheet() {
     delete rowStorage_[i];
     rowStorage_[i] = nullptr;
   }
+  // After the rows: their shared cells remove their keys as they go.
+  delete cacheManager_;
+  cacheManager_ = nullptr;
 }
 
 void xlsSheet::initRowColInfo() {
@@ -1096,7 +1101,7 @@ bool xlsSheet::isPhoneNumber(const KrString& text, bool requireSeparator) {
   return true;
 }
 
-int32_t xlsSheet::importDelimitedText(const char*, int32_t) {
+int32_t xlsSheet::importDelimitedText(XlsCharInput*) {
   // The delimited-text reader is not built yet: nothing is imported.
   return 0;
 }

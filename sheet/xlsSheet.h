@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/KrString.h"
 #include "sheet/xlsCellFormat.h"
@@ -17,8 +19,12 @@
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
+#include "sheet/xlsSparkline.h"
+#include "sheet/xlsSheetOperations.h"
 
 class xlsBook;
+class xlsCacheManager;
+class XlsCharInput;
 
 // A drawing-object anchor: the cells of the two corners and the offsets in
 // them (1/256 of the row height and 1/1024 of the column width in XLS
@@ -87,6 +93,8 @@ class xlsSheet : public xlsCollection {
 
   // Cell store.
   xlsCellRecord* getCell(int32_t row, int32_t col) const;
+  // Equal cells of the sheet kept once (owned; lives as long as the sheet).
+  xlsCacheManager* getCacheManager() const { return cacheManager_; }
   xlsRow* getRow(int32_t row) const {
     return (row < 0 || row >= getCount()) ? nullptr : static_cast<xlsRow*>(rowStorage_[row]);
   }
@@ -120,6 +128,10 @@ class xlsSheet : public xlsCollection {
   // Tells the book set's formula context that a cell's value or formula
   // changed (nothing for a temporary sheet or an auxiliary workbook).
   void notifyCellChanged(int32_t row, int32_t col);
+
+  // The sparklines drawn in the sheet's cells (owned).
+  std::vector<std::unique_ptr<xlsSparkline>>& sparklines() { return sparklines_; }
+  const std::vector<std::unique_ptr<xlsSparkline>>& sparklines() const { return sparklines_; }
 
   // Merged cells.
   const xlsRange* getMergedRange(int32_t row, int32_t col) { return merged_.find(row, col); }
@@ -232,8 +244,44 @@ class xlsSheet : public xlsCollection {
   void applyFormulaFormatGuess(int32_t row, int32_t col);
   // The text of the last refused validation.
   const KrString& getLastEntryMessage() const { return entryMessage_; }
+  // What the frame decides about a typed value its rule refused (the cell
+  // is back as it was): 1 refuse, 2 accept the value anyway, 3 try again
+  // with the text, which the decider may have corrected (an unchanged text
+  // stays refused). Without a decider (null) every refused value stays
+  // refused.
+  using ValidationDecider = int32_t (*)(xlsSheet* sheet, int32_t row, int32_t col, int32_t decision,
+                                        KrString* text, const KrString& message);
+  static void setValidationDecider(ValidationDecider decider);
+  // The format index a new cell at the position takes from its row and
+  // column records (15 counts as none; the column's format wins, a row
+  // format other than the column's gives a registered copy of the column's).
+  uint16_t getDefaultFormatIndex(int32_t row, int32_t col);
+  // A formula (UTF-8, without "=") over a block: stored at (row, col), then
+  // copied over the rest of the block with its format as a paste of the
+  // cell would (relative references move with each cell). 1 stored, 0 when
+  // it does not parse (nothing copied).
+  int32_t enterFormulaBlock(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol,
+                            const std::string& text);
+  // Text that begins with "=" goes over the block as a formula (0 when it
+  // fails); any other text stores nothing (1).
+  int32_t enterFormulaText(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol,
+                           const KrString& text);
+  // Every formula of the range is parsed again from its text at the cell's
+  // present position (after its cell moved); array formulas, cells under a
+  // Text format and cells with a validation rule stay as they are.
+  void reenterFormulas(const xlsRange& range);
+  // Sorts the rows of a block by key columns (byColumns) or its columns by
+  // key rows: a key is the 1-based line offset inside the block, negative
+  // for descending. Cells move whole (formats and formulas with them), the
+  // formulas are entered again where they landed. 0 when a key is outside
+  // the block or there is none; the keys stay as the sheet's sort state.
+  int32_t sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool byColumns,
+                    const int16_t* keys, int32_t keyCount);
+  const xlsSortState& getSortState() const { return sortState_; }
+  bool hasSortState() const { return !sortState_.keys.empty(); }
+  void releaseSortState() { sortState_ = xlsSortState(); }
   // Text import into the sheet (by the delimited-text reader, not built yet).
-  int32_t importDelimitedText(const char* bytes, int32_t length);
+  int32_t importDelimitedText(XlsCharInput* input);
 
   xlsBook* getBook() const { return book_; }
   int32_t getSheetIndex() const { return sheetIndex_; }
@@ -312,9 +360,11 @@ class xlsSheet : public xlsCollection {
   int32_t sheetIndex_;
   bool temporary_;
   bool isOoxml_;
+  std::vector<std::unique_ptr<xlsSparkline>> sparklines_;
   uint8_t protection_[3] = {0, 0, 0};
   uint8_t editFlag_ = 1;
   xlsRange usedRange_;
+  xlsSortState sortState_;
   xlsFormattedText textBuffer_;
   KrString name_;
   xlsRowColInfoList* rowInfo_ = nullptr;
@@ -336,6 +386,7 @@ class xlsSheet : public xlsCollection {
   const xlsCellFormat* mergedRowKeys_[3] = {nullptr, nullptr, nullptr};
   const xlsCellFormat* mergedColKeys_[3] = {nullptr, nullptr, nullptr};
 
+  xlsCacheManager* cacheManager_ = nullptr;  // owned
   xlsCellRecord* savedCell_ = nullptr;  // the cell a validated entry may restore (owned meanwhile)
   KrString entryMessage_;
   bool checkValidation(int32_t row, int32_t col, const class xlsValidation* entry);

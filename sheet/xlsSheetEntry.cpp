@@ -1,14 +1,18 @@
 // Cell entry: typed text into cell content, the validation check with its
 // rollback, and the number format a new formula cell takes from its result.
+#include <algorithm>
 #include <cmath>
 
+#include "font/KrBidi.h"
 #include "platform/BSettings.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetOperations.h"
 #include "sheet/xlsTextBuffer.h"
 
 namespace {
@@ -16,6 +20,9 @@ constexpr int32_t kMaxEntryUnits = 32767;
 constexpr int32_t kCategoryGeneral = 0;
 constexpr int32_t kCategoryPercentage = 6;
 constexpr int32_t kCategoryText = 9;
+constexpr uint16_t kReadingOrderRightToLeft = 2;
+
+xlsSheet::ValidationDecider g_decider = nullptr;
 
 std::string utf8Of(const KrString& text, int32_t from) {
   std::string out;
@@ -35,38 +42,32 @@ int32_t guessPriority(int32_t category) {
 
 xlsCellRecord* xlsSheet::prepareCell(int32_t row, int32_t col, bool keepForRollback,
                                      bool copyDefaultFormat, bool notify, bool formula) {
-  (void)notify;  // the sheet's own store operations send the change notices
   savedCell_ = nullptr;
   if (row < 0 || col < 0 || book_ == nullptr) return nullptr;
   xlsCellRecord* old = getCell(row, col);
+  // A record other positions share is never written in place.
+  if (old != nullptr && old->isShared() && cacheManager_ != nullptr) old = cacheManager_->unshareCell(old, row, col);
   const xlsCellFormat* oldFormat = old != nullptr ? book_->getCellFormatOf(old) : nullptr;
   const xlsValidation* rule =
       oldFormat != nullptr
           ? static_cast<const xlsValidation*>(book_->getValidationAt(oldFormat->validationIndex))
           : nullptr;
   const bool keep = old != nullptr && keepForRollback && rule != nullptr && rule->hasRule();
-  if (old != nullptr && !keep && old->isFormula() == formula) {
+  // The views redraw the cell's row; the formula context hears of the cell.
+  auto done = [&](xlsCellRecord* cell) {
+    if (notify) xlsNotifyRowsChanged(this, row, row, false, false);
     notifyCellPrepared();
-    return old;
-  }
+    return cell;
+  };
+  if (old != nullptr && !keep && old->isFormula() == formula) return done(old);
   const bool hadCell = old != nullptr;
   if (!hadCell) {
-    uint16_t format = xlsCellRecord::kDefaultFormat;
-    if (copyDefaultFormat) {
-      const xlsRowColInfo* ci = getColumnInfo(col);
-      const xlsRowColInfo* ri = getRowInfo(row);
-      if (ci != nullptr && ci->formatIndex != xlsCellRecord::kDefaultFormat)
-        format = static_cast<uint16_t>(ci->formatIndex);
-      else if (ri != nullptr && ri->formatIndex != xlsCellRecord::kDefaultFormat)
-        format = static_cast<uint16_t>(ri->formatIndex);
-    }
+    const uint16_t format =
+        copyDefaultFormat ? getDefaultFormatIndex(row, col) : xlsCellRecord::kDefaultFormat;
     ensureCells(row, col, row, col, format);
     old = getCell(row, col);
     if (old == nullptr) return nullptr;
-    if (!formula) {
-      notifyCellPrepared();
-      return old;
-    }
+    if (!formula) return done(old);
   }
   xlsFormulaContext* context = book_->getFormulaContext();
   xlsCellRecord* fresh = context == nullptr ? nullptr
@@ -80,8 +81,78 @@ xlsCellRecord* xlsSheet::prepareCell(int32_t row, int32_t col, bool keepForRollb
   else
     old->release();
   announceToWorkbook();
-  notifyCellPrepared();
-  return fresh;
+  return done(fresh);
+}
+
+void xlsSheet::setValidationDecider(ValidationDecider decider) { g_decider = decider; }
+
+uint16_t xlsSheet::getDefaultFormatIndex(int32_t row, int32_t col) {
+  const xlsRowColInfo* ci = getColumnInfo(col);
+  const xlsRowColInfo* ri = getRowInfo(row);
+  const int32_t c = ci != nullptr ? ci->formatIndex : xlsCellRecord::kDefaultFormat;
+  const int32_t r = ri != nullptr ? ri->formatIndex : xlsCellRecord::kDefaultFormat;
+  if (c == xlsCellRecord::kDefaultFormat) return static_cast<uint16_t>(r);
+  if (r == xlsCellRecord::kDefaultFormat || r == c || book_ == nullptr)
+    return static_cast<uint16_t>(c);
+  const xlsCellFormat* column = book_->getCellFormatAt(c);
+  if (column == nullptr) return static_cast<uint16_t>(c);
+  const int32_t index =
+      book_->registerCellFormat(static_cast<xlsCellFormat*>(column->clone(nullptr)));
+  return static_cast<uint16_t>(index >= 0 ? index : c);
+}
+
+int32_t xlsSheet::enterFormulaBlock(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol,
+                                    const std::string& text) {
+  if (enterFormula(-1, row, col, text) != 1) return 0;
+  const xlsCellRecord* source = getCell(row, col);
+  const xlsFormula* formula = source != nullptr && source->isFormula()
+                                  ? static_cast<const xlsFormulaCell*>(source)->formula()
+                                  : nullptr;
+  if (formula == nullptr) return 1;
+  const uint16_t format = source->getFormatIndex();
+  const int32_t rowEnd = std::min(lastRow, xlsLastRow()),
+                colEnd = std::min(lastCol, xlsLastColumn());
+  for (int32_t r = row; r <= rowEnd; ++r) {
+    for (int32_t c = col; c <= colEnd; ++c) {
+      if (r == row && c == col) continue;
+      enterFormula(-1, r, c, formula->toText(r, c));
+      if (xlsCellRecord* copy = getCell(r, c)) copy->setFormatIndex(format);
+    }
+  }
+  return 1;
+}
+
+int32_t xlsSheet::enterFormulaText(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol,
+                                   const KrString& text) {
+  if (text.length() == 0 || text.at(0).ucs != '=') return 1;
+  return enterFormulaBlock(row, col, lastRow, lastCol, utf8Of(text, 1));
+}
+
+void xlsSheet::reenterFormulas(const xlsRange& range) {
+  if (book_ == nullptr) return;
+  const int32_t rowEnd = std::min(std::max(range.row1, range.row2), getCount() - 1);
+  const int32_t col1 = std::max(0, std::min(range.col1, range.col2));
+  const int32_t colEnd = std::max(range.col1, range.col2);
+  for (int32_t r = std::max(0, std::min(range.row1, range.row2)); r <= rowEnd; ++r) {
+    for (int32_t c = col1; c <= colEnd; ++c) {
+      const xlsRow* line = getRow(r);
+      if (line == nullptr || c >= line->getCount()) break;
+      xlsCellRecord* record = line->cellAt(c);
+      if (record == nullptr || !record->isFormula()) continue;
+      auto* cell = static_cast<xlsFormulaCell*>(record);
+      if (cell->formula() == nullptr || cell->isArrayCell()) continue;
+      if (getNumberFormatKind(r, c) == kCategoryText) continue;
+      const xlsCellFormat* format = book_->getCellFormatOf(cell);
+      const auto* entry =
+          format != nullptr
+              ? static_cast<const xlsValidation*>(book_->getValidationAt(format->validationIndex))
+              : nullptr;
+      if (entry != nullptr && entry->hasRule()) continue;
+      const std::string text = cell->formula()->toText(r, c);
+      cell->setPosition(r, c);
+      enterFormula(-1, r, c, text);
+    }
+  }
 }
 
 void xlsSheet::setCellString(int32_t row, int32_t col, const KrString& text) {
@@ -204,6 +275,10 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
     if (hasRule) return 0;  // no formula goes into a cell that carries a rule
     const int32_t r = enterFormula(sheetIndex, row, col, utf8Of(text, 1));
     if (r == 1) applyFormulaFormatGuess(row, col);
+    // The views hear of the cell of the sheet the formula went to.
+    xlsSheet* target =
+        sheetIndex < 0 || sheetIndex == sheetIndex_ ? this : book_->getSheet(sheetIndex);
+    xlsSendSheetChange(target, xlsSheetChange::kCellEntered, 10, row, col, row, col);
     return r;
   }
   // A value: text after an apostrophe, or what the recogniser reads.
@@ -248,11 +323,28 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
       } else {
         removeCell(row, col);
       }
+      KrString again = text;
+      const int32_t decision =
+          g_decider != nullptr ? g_decider(this, row, col, 1, &again, entryMessage_) : 1;
+      if (decision == 2) {
+        check = false;  // accepted as typed
+        continue;
+      }
+      if (decision == 3 && KrString::compare(again, text) != 0) {
+        text = again;  // the corrected text is checked again
+        continue;
+      }
       return 1;
     }
     if (previous != nullptr) previous->release();
     // Adjustments of the stored value and its format.
     const xlsNumFormat* nf = book_->getNumberFormatOfCell(c);
+    if (book_->precisionAsDisplayed != 0 && nf != nullptr && c->isNumber()) {
+      xlsValue shownValue;
+      shownValue.setNumber(c->getNumber());
+      nf->roundAsDisplayed(book_->getNumFormatContext(), &shownValue);
+      c->setNumber(shownValue.getNumber());
+    }
     bool hasPercent = false, hasBreak = false;
     for (int32_t i = 0; i < text.length(); ++i) {
       const uint16_t u = text.at(i).ucs;
@@ -265,6 +357,14 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
     if (format != nullptr && format->wrap == 0 && hasBreak) {
       xlsCellFormat* copy = static_cast<xlsCellFormat*>(format->clone(nullptr));
       copy->wrap = 1;
+      const int32_t index = book_->registerCellFormat(copy);
+      if (index >= 0) c->setFormatIndex(static_cast<uint16_t>(index));
+    }
+    // Hebrew or Arabic typed first: the cell reads right to left.
+    format = book_->getCellFormatOf(c);
+    if (format != nullptr && format->alignWord3 == 0 && KrHasRtlChar(&text, 0, 1)) {
+      xlsCellFormat* copy = static_cast<xlsCellFormat*>(format->clone(nullptr));
+      copy->alignWord3 = kReadingOrderRightToLeft;
       const int32_t index = book_->registerCellFormat(copy);
       if (index >= 0) c->setFormatIndex(static_cast<uint16_t>(index));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -12,6 +13,8 @@
 
 bool xlsInvalidateFormulas(xlsSheet* sheet) {
   if (sheet == nullptr || sheet->getBook() == nullptr) return false;
+  // The charts read their cells again whatever the cells hold.
+  xlsRefreshObjects(sheet);
   bool any = false;
   for (int32_t r = 0; r < sheet->getCount() && !any; ++r) {
     const xlsRow* row = sheet->getRow(r);
@@ -69,4 +72,11 @@ int32_t xlsApplyNumberFormat(xlsSheet* sheet, const xlsRange& range, int32_t num
   }
   if (changed > 0) xlsNotifyRowsChanged(sheet, row1, row2, false, true);
   return changed;
+}
+
+const xlsFormula* xlsGetFormulaTokens(const xlsSheet* sheet, int32_t row, int32_t col,
+                                      const xlsCellRecord* cell) {
+  if (cell == nullptr && sheet != nullptr) cell = sheet->getCell(row, col);
+  if (cell == nullptr || !cell->isFormula()) return nullptr;
+  return static_cast<const xlsFormulaCell*>(cell)->formula();
 }

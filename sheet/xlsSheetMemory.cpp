@@ -38,6 +38,8 @@ bool DocumentLoading() {
 
 }  // namespace
 
+bool xlsSheetMemoryManager::isMemoryLow() { return MemoryLow(); }
+
 void xlsSheetMemoryManager::setHooks(const xlsSheetMemoryHooks* hooks) {
   g_hooks = hooks != nullptr ? *hooks : xlsSheetMemoryHooks();
 }

@@ -104,6 +104,8 @@ class xlsSheetMemoryManager {
   // The process's hooks (the viewer installs the host's at start-up; tests
   // their own). Null puts back the defaults.
   static void setHooks(const xlsSheetMemoryHooks* hooks);
+  // Whether memory runs low (the hook's answer, else the engine heap's).
+  static bool isMemoryLow();
 
  private:
   bool holdsSheet(const xlsSheet* sheet) const;

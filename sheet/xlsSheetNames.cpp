@@ -3,6 +3,7 @@
 
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetOperations.h"
 
 namespace {
 constexpr int32_t kMaxDefaultSheetNumber = 32768;
@@ -23,7 +24,11 @@ bool xlsSheet::sameName(const KrString& a, const KrString& b) {
 int32_t xlsSheet::setName(const KrString& name, bool notify, bool notifyOwner) {
   if ((name.length() == 0 && name_.length() == 0) || KrString::compare(name, name_) == 0) return 0;
   name_ = name;
-  if (notify && book_ != nullptr) ++book_->modificationCounter;
+  if (notify && book_ != nullptr) {
+    ++book_->modificationCounter;
+    xlsSendSheetChange(this, xlsSheetChange::kSheetChanged, xlsSheetChange::kSubcodeRenamed,
+                       xlsLastRow(), xlsLastColumn(), -2, -2);
+  }
   if (notifyOwner) {
     notifyOwnerOfSheets();
     announceToWorkbook();

@@ -1,8 +1,14 @@
 #include "sheet/xlsSheetObj.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
+#include "image/KrOleObject.h"
+#include "kwp/view/KwpInkContent.h"
 #include "sheet/SheetPainterSeam.h"
+#include "sheet/window/xlsEmbeddedView.h"
 
 bool xlsShapeText::isEmpty() const {
   for (const xlsShapeParagraph& p : paragraphs) {
@@ -28,9 +34,65 @@ xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
 }
 
 xlsSheetObj::~xlsSheetObj() {
+  for (xlsEmbeddedView* v = m_pItems; v != nullptr;) {
+    xlsEmbeddedView* next = v->link;
+    v->link = nullptr;
+    v->forgetObject();
+    v = next;
+  }
   delete cachedImage;
   delete m_pLink;
   delete m_pShape;
+  setInk(nullptr, false);
+  delete m_pOle;
+  dropTrackingImage();
+}
+
+void xlsSheetObj::attachItem(xlsEmbeddedView* item) {
+  if (item == nullptr) return;
+  item->link = m_pItems;
+  m_pItems = item;
+}
+
+void xlsSheetObj::detachItem(xlsEmbeddedView* item) {
+  for (xlsEmbeddedView** p = &m_pItems; *p != nullptr; p = &(*p)->link) {
+    if (*p == item) {
+      *p = item->link;
+      item->link = nullptr;
+      return;
+    }
+  }
+}
+
+xlsEmbeddedInnerView* xlsSheetObj::bindCompanion(xlsSheetView*, void*) { return nullptr; }
+
+void xlsSheetObj::setSheet(xlsSheet* sheet) {
+  m_pSheet = sheet;
+  m_pBook = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (!isGroupObject()) return;
+  // Members go with their group (the group depth is bounded where groups are made).
+  auto* group = static_cast<xlsGroupBase*>(this);
+  for (int32_t i = 0; i < group->childCount(); ++i) {
+    if (xlsSheetObj* child = group->childAt(i)) child->setSheet(sheet);
+  }
+}
+
+void xlsSheetObj::dropTrackingImage() {
+  delete track.image;
+  track.image = nullptr;
+  track.imageReady = 0;
+}
+
+void xlsSheetObj::setOleObject(KrOleObject* object) {
+  if (object != m_pOle) delete m_pOle;
+  m_pOle = object;
+}
+
+void xlsSheetObj::setInk(KwpInkContent* content, bool owns) {
+  if (m_pInk != content && m_bOwnsInk != 0) delete m_pInk;
+  m_pInk = content;
+  m_bOwnsInk = content != nullptr && owns ? 1 : 0;
+  if (m_pInk != nullptr) m_pInk->m_nOwnerWord = m_nId;
 }
 
 xlsObj* xlsSheetObj::clone(void* context) const {
@@ -62,9 +124,12 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   isTextBoxShape = o->isTextBoxShape;
   pictureId = o->pictureId;
   equation = o->equation;
+  freeForm = o->freeForm;
   control = o->control;
   oleFlag = o->oleFlag;
   embedded = o->embedded;
+  std::copy(o->optionBytes, o->optionBytes + 3, optionBytes);
+  inkPen = o->inkPen;
   m_nShapeType = o->m_nShapeType;
   m_nId = o->m_nId;
   m_nRotation = o->m_nRotation;
@@ -73,6 +138,8 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   KrShape* shape = nullptr;
   if (o->m_pShape != nullptr) shape = o->m_pShape->clone();
   setShape(shape);
+  // An ink drawing's copy holds strokes of its own, under the copy's id.
+  setInk(o->m_pInk != nullptr ? o->m_pInk->clone() : nullptr, true);
 }
 
 int32_t xlsSheetObj::getObjectType() const {
@@ -151,7 +218,29 @@ void xlsGroupBase::addChild(xlsSheetObj* child) {
   m_children.push_back(child);
 }
 
+void xlsGroupBase::copyFrom(const xlsObj* source, void* context) {
+  if (source == nullptr || source == this) return;
+  xlsSheetObj::copyFrom(source, context);
+  for (xlsSheetObj* child : m_children) {
+    if (child != this) delete child;
+  }
+  m_children.clear();
+  const auto* other = dynamic_cast<const xlsGroupBase*>(source);
+  if (other == nullptr) return;
+  childBox = other->childBox;
+  for (const xlsSheetObj* child : other->m_children) {
+    if (child == nullptr || child == other) continue;
+    if (auto* copy = static_cast<xlsSheetObj*>(child->clone(context))) addChild(copy);
+  }
+}
+
 xlsGroup::xlsGroup(xlsSheet* sheet) : xlsGroupBase(sheet) { m_nShapeType = kGroup; }
+
+xlsObj* xlsGroup::clone(void* context) const {
+  auto* copy = new xlsGroup(getSheet());
+  copy->copyFrom(this, context);
+  return copy;
+}
 
 bool xlsGroup::unionChildBounds(KrRect* out) const {
   bool any = false;
@@ -207,6 +296,8 @@ void xlsChartFrame::copyFrom(const xlsObj* source, void* context) {
   hasSourceRange = other->hasSourceRange;
   sourceKind = other->sourceKind;
   byRows = other->byRows;
+  lineFormat_.copyFrom(&other->lineFormat_, context);
+  fillFormat_.copyFrom(&other->fillFormat_, context);
   if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
   drawing = nullptr;
   dirty = 1;
@@ -251,4 +342,32 @@ xlsSheetObj* xlsSheetObjList::findById(uint32_t id) const {
     if (xlsSheetObj* hit = FindIn(o, id, 0)) return hit;
   }
   return nullptr;
+}
+
+int32_t xlsCreateLinkRecord(xlsSheetObj* object) {
+  if (object == nullptr || object->hyperlink() != nullptr) return 0;
+  object->setHyperlink(new xlsObjHyperlink());
+  return 1;
+}
+
+void xlsClearLink(xlsObjHyperlink* link, xlsSheetObj*) {
+  if (link != nullptr) link->address = KrString();
+}
+
+bool xlsCopyVertices(KrTypedArray<KrPoint>* target, int32_t start, const KrTypedArray<KrPoint>& source,
+                     int32_t first, int32_t count) {
+  if (target == nullptr || start < 0 || first < 0 || count <= 0) return true;
+  const int64_t available = static_cast<int64_t>(source.count()) - first;
+  const int64_t n = std::min<int64_t>(count, std::max<int64_t>(available, 0));
+  if (n == 0) return true;
+  const int64_t end = static_cast<int64_t>(start) + n;
+  if (end > INT32_MAX / static_cast<int64_t>(sizeof(KrPoint))) return false;
+  if (end > static_cast<int64_t>(target->count()) &&
+      !target->resize(static_cast<uint32_t>(end) * static_cast<uint32_t>(sizeof(KrPoint)))) {
+    return false;
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    *target->elementAt(static_cast<uint32_t>(start + i)) = *source.elementAt(static_cast<uint32_t>(first + i));
+  }
+  return true;
 }

@@ -16,14 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "common/KrTypedArray.h"
 #include "sheet/xlsObj.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetControl.h"
 
 class KrDib;
 class KrShape;
+class KrOleObject;
+class KwpInkContent;
+class xlsEmbeddedInnerView;
+class xlsEmbeddedView;
+class xlsSheetView;
 class xlsBook;
 
 // A run of shape text and the look it is drawn with.
@@ -72,7 +80,45 @@ struct xlsObjHyperlink {
   KrString tooltip;
 };
 
+class xlsSheetObj;
+
+// Makes the object's link record when it has none: 1 when one was made.
+int32_t xlsCreateLinkRecord(xlsSheetObj* object);
+// Empties a link record's address.
+void xlsClearLink(xlsObjHyperlink* link, xlsSheetObj* object);
+// Copies `count` points of `source` from `first` to `target` from `start`,
+// growing the target as needed; a range outside the source copies what
+// lies inside it. False when the target cannot grow.
+bool xlsCopyVertices(KrTypedArray<KrPoint>* target, int32_t start, const KrTypedArray<KrPoint>& source,
+                     int32_t first, int32_t count);
+
 class OmmlEquation;
+
+// The state of an object while the user moves, sizes or turns it (view
+// pixels): the rectangle it is dragged to and the one it started from, the
+// margins that line ends reach beyond the rectangle (left, top, right,
+// bottom), the handle held (0-7 the sizing handles, 8 the turning handle,
+// 9 the body), the turn dragged so far (degrees), and the image shown while
+// it is dragged, made once and kept while `imageReady` is set.
+struct xlsObjTracking {
+  KrRect rect{0, 0, 0, 0};
+  KrRect start{0, 0, 0, 0};
+  int32_t margins[4] = {0, 0, 0, 0};
+  int32_t handle = 9;
+  int32_t rotationChange = 0;
+  int32_t dragCount = 0;
+  uint8_t tracking = 0;
+  uint8_t imageReady = 0;
+  KrDib* image = nullptr;  // owned by the object
+};
+
+// The free-form outline a drawing object was read with: the complex data of
+// its vertices, path commands and guides (each an array with its header) and
+// its coordinate box (left, top, right, bottom).
+struct xlsFreeFormGeometry {
+  std::vector<uint8_t> vertices, segments, guides;
+  int32_t box[4] = {0, 0, 21600, 21600};
+};
 
 class xlsSheetObj : public xlsObj {
  public:
@@ -123,6 +169,8 @@ class xlsSheetObj : public xlsObj {
 
   xlsSheet* getSheet() const { return m_pSheet; }
   xlsBook* getBook() const { return m_pBook; }
+  // Moves the object (and a group's members) to another sheet.
+  void setSheet(xlsSheet* sheet);
   xlsSheetObj* getParent() const { return m_pParent; }
   void setParent(xlsSheetObj* parent) { m_pParent = parent; }
   // The outermost group the object belongs to (itself when in none).
@@ -174,6 +222,10 @@ class xlsSheetObj : public xlsObj {
   uint8_t isTextBoxShape = 0;
   // Passed over by the object walks (xlsSheetObjIterator).
   uint8_t skipInWalks = 0;
+  // A mark the list's walks set and clear, and the mark of the members of
+  // a group that move together in the drawing order (neither is copied).
+  uint8_t mark = 0;
+  uint8_t groupedMark = 0;
   // Picture cache id of the object's picture (0: none).
   uint32_t pictureId = 0;
   // The object's kept image (16 bits, owned) and whether it is made; a copy
@@ -183,11 +235,42 @@ class xlsSheetObj : public xlsObj {
   // An Office Math equation the shape's text holds (drawn inside the text
   // insets); copies share it.
   std::shared_ptr<OmmlEquation> equation;
+  // The free-form outline of the drawing layer (null: none); copies share it.
+  std::shared_ptr<const xlsFreeFormGeometry> freeForm;
   // A form control drawn with its own look (kind 0: none).
   xlsControlState control;
   // An embedded object shown by its picture (oleFlag set).
   uint8_t oleFlag = 0;
   xlsEmbeddedObject embedded;
+  // The embedded object's record (owned, may be null): what is handed to
+  // the host when it asks for the object. Bound to the source package, so
+  // a copy keeps the part's name and makes none.
+  KrOleObject* oleObject() const { return m_pOle; }
+  void setOleObject(KrOleObject* object);
+  // The object record's option bytes; the first says whether the object's
+  // shape format offers its 3-D settings (0: it does).
+  uint8_t optionBytes[3] = {0, 0, 0};
+  uint8_t getOptionByte() const { return optionBytes[0]; }
+
+  // An ink drawing: its pen strokes (drawn in place of the shape), owned
+  // when `owns` is set. A copy gets a content of its own.
+  KwpInkContent* ink() const { return m_pInk; }
+  bool isInk() const { return m_pInk != nullptr; }
+  void setInk(KwpInkContent* content, bool owns);
+  // The pen setting of the document the drawing was made in.
+  uint8_t inkPen = 0;
+  // While the object is dragged (never copied).
+  xlsObjTracking track;
+  void dropTrackingImage();
+
+  // Views placed over the object (borrowed), newest first, linked through
+  // their own link; never copied.
+  void attachItem(xlsEmbeddedView* item);
+  void detachItem(xlsEmbeddedView* item);
+  xlsEmbeddedView* attachedItems() const { return m_pItems; }
+  // The view that shows the object's content in `companion` (owned by the
+  // caller); plain drawing objects have none.
+  virtual xlsEmbeddedInnerView* bindCompanion(xlsSheetView* companion, void* arg);
 
  protected:
   xlsSheet* m_pSheet;                // borrowed
@@ -195,10 +278,14 @@ class xlsSheetObj : public xlsObj {
   xlsSheetObj* m_pParent = nullptr;  // borrowed: the enclosing group
   KrShape* m_pShape = nullptr;       // owned
   xlsObjHyperlink* m_pLink = nullptr;  // owned
+  KrOleObject* m_pOle = nullptr;       // owned
+  KwpInkContent* m_pInk = nullptr;     // owned when m_bOwnsInk
+  uint8_t m_bOwnsInk = 0;
   int32_t m_nShapeType = kRect;
   uint32_t m_nId = 0;
   int32_t m_nRotation = 0;
   uint8_t m_nFlips = 0;
+  xlsEmbeddedView* m_pItems = nullptr;  // borrowed
 };
 
 // The part every group shares: the children and their coordinate box.
@@ -215,6 +302,8 @@ class xlsGroupBase : public xlsSheetObj {
   }
   // Takes ownership; the child's parent becomes this group.
   void addChild(xlsSheetObj* child);
+  // A copy holds copies of the members (and their child box).
+  void copyFrom(const xlsObj* source, void* context) override;
 
   // The group's own box in its parent's space and the box its children's
   // positions are given in (twips).
@@ -229,6 +318,7 @@ class xlsGroup : public xlsGroupBase {
   explicit xlsGroup(xlsSheet* sheet);
   const char* getClassName() const override { return "xlsGroup"; }
   int32_t getObjectType() const override { return kKindGroup; }
+  xlsObj* clone(void* context) const override;
 
   // Groups nest at most this deep; deeper groups are read as empty.
   static constexpr int32_t kMaxDepth = 64;
@@ -304,7 +394,16 @@ class xlsChartFrame : public xlsGroup {
   uint8_t dirty = 1;
   // Asks for the series to be read again (a cell they come from changed).
   void refresh() { dirty = 1; }
+  // The frame's own outline and fill, which a chart style sets.
+  xlsLineFormat* getLineFormat() { return &lineFormat_; }
+  xlsFillFormat* getFillFormat() { return &fillFormat_; }
+
+ private:
+  xlsLineFormat lineFormat_;
+  xlsFillFormat fillFormat_;
 };
+
+struct ChartStyleRecord;
 
 // The chart frame of a workbook read from a package (its chart part).
 class xlsxChartFrame : public xlsChartFrame {
@@ -312,6 +411,12 @@ class xlsxChartFrame : public xlsChartFrame {
   explicit xlsxChartFrame(xlsSheet* sheet) : xlsChartFrame(sheet) {}
   const char* getClassName() const override { return "xlsxChartFrame"; }
   xlsObj* clone(void* context) const override;
+  // Makes the chart again from its part in a chart style: the frame's
+  // outline and fill (shown when `framed`), the style number and rounded
+  // corners, the style's shape properties on the frame and its text font
+  // and colour on the chart's texts. 1, or 0 when the chart cannot be made
+  // (the frame's formats are set all the same).
+  int32_t applyChartStyle(const ChartStyleRecord& style, int32_t framed);
 };
 
 // The objects of a sheet in drawing order (owned).
@@ -349,12 +454,24 @@ class xlsSheetObjList {
   // Takes the object out of the list without deleting it (the caller owns
   // it then); false when it is not in the list.
   bool unlink(xlsSheetObj* object);
-  // Drawing order: one place up or down, or to the top or the bottom.
+  // Drawing order: one place up or down (passing on over objects that
+  // carry the grouped mark, so a group's members move together), or to the
+  // top or the bottom.
   void bringForward(xlsSheetObj* object);
   void sendBackward(xlsSheetObj* object);
   void bringToFront(xlsSheetObj* object);
   void sendToBack(xlsSheetObj* object);
   int32_t indexOf(const xlsSheetObj* object) const;
+  // Takes every object out of the list without deleting them: the caller
+  // owns what is answered.
+  std::vector<xlsSheetObj*> detachAll();
+  // Replaces the objects by copies of another list's, made for `owner`
+  // with the copy context, each keeping its identifier; the identifier
+  // candidate is copied. False when a copy could not be made (the copies
+  // made so far stay).
+  bool copyFrom(const xlsSheetObjList& other, xlsSheet* owner, void* context);
+  void clearMarks();
+  void setGroupedMark(xlsSheetObj* object);
 
  private:
   std::vector<xlsSheetObj*> m_items;

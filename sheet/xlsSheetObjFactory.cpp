@@ -1,10 +1,13 @@
 #include "sheet/xlsSheetObjFactory.h"
 
+#include <new>
+
 #include <algorithm>
 #include <iterator>
 
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
+#include "kwp/view/KwpInkContent.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -166,3 +169,18 @@ xlsSheetObj* xlsCreateSheetObjForImport(int32_t type, xlsSheet* sheet, bool pict
 }
 
 xlsSheetObj* xlsCreateFreeformObj(xlsSheet* sheet) { return PlainObject(sheet, xlsSheetObj::kFreeform, false); }
+
+xlsSheetObj* xlsCreateInkObj(xlsSheet* sheet, uint8_t pen) {
+  xlsSheetObj* o = PlainObject(sheet, xlsSheetObj::kRect, false);
+  KwpInkContent* content = nullptr;
+  try {
+    content = new KwpInkContent();
+  } catch (const std::bad_alloc&) {
+    delete o;
+    return nullptr;
+  }
+  o->pictureFlag = 1;
+  o->setInk(content, true);
+  o->inkPen = pen;
+  return o;
+}

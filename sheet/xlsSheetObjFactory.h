@@ -31,3 +31,7 @@ xlsSheetObj* xlsCreateSheetObjForKind(int32_t kind, xlsSheet* sheet);
 xlsSheetObj* xlsCreateSheetObjForImport(int32_t shapeType, xlsSheet* sheet, bool picture);
 // A freeform object (shape type 206).
 xlsSheetObj* xlsCreateFreeformObj(xlsSheet* sheet);
+// An ink drawing (a rectangle holding an empty pen-stroke content of its
+// own, the picture flag set) made with the document's pen setting; null
+// when memory fails.
+xlsSheetObj* xlsCreateInkObj(xlsSheet* sheet, uint8_t pen);

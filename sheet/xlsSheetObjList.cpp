@@ -45,13 +45,52 @@ bool xlsSheetObjList::unlink(xlsSheetObj* object) {
 }
 
 void xlsSheetObjList::bringForward(xlsSheetObj* object) {
-  const int32_t at = indexOf(object);
-  if (at >= 0 && at + 1 < count()) std::swap(m_items[static_cast<size_t>(at)], m_items[static_cast<size_t>(at) + 1]);
+  int32_t at = indexOf(object);
+  if (at < 0) return;
+  while (at + 1 < count()) {
+    xlsSheetObj* passed = m_items[static_cast<size_t>(at) + 1];
+    std::swap(m_items[static_cast<size_t>(at)], m_items[static_cast<size_t>(at) + 1]);
+    ++at;
+    if (passed->groupedMark == 0) break;
+  }
 }
 
 void xlsSheetObjList::sendBackward(xlsSheetObj* object) {
-  const int32_t at = indexOf(object);
-  if (at > 0) std::swap(m_items[static_cast<size_t>(at)], m_items[static_cast<size_t>(at) - 1]);
+  int32_t at = indexOf(object);
+  while (at > 0) {
+    xlsSheetObj* passed = m_items[static_cast<size_t>(at) - 1];
+    std::swap(m_items[static_cast<size_t>(at)], m_items[static_cast<size_t>(at) - 1]);
+    --at;
+    if (passed->groupedMark == 0) break;
+  }
+}
+
+std::vector<xlsSheetObj*> xlsSheetObjList::detachAll() {
+  std::vector<xlsSheetObj*> out;
+  out.swap(m_items);
+  return out;
+}
+
+bool xlsSheetObjList::copyFrom(const xlsSheetObjList& other, xlsSheet* owner, void* context) {
+  if (&other == this) return true;
+  clear();
+  m_nextId = other.m_nextId;
+  for (const xlsSheetObj* o : other.m_items) {
+    auto* copy = static_cast<xlsSheetObj*>(o->clone(context));
+    if (copy == nullptr) return false;
+    copy->setSheet(owner);
+    copy->setId(o->getId());
+    if (!add(copy)) return false;
+  }
+  return true;
+}
+
+void xlsSheetObjList::clearMarks() {
+  for (xlsSheetObj* o : m_items) o->mark = 0;
+}
+
+void xlsSheetObjList::setGroupedMark(xlsSheetObj* object) {
+  if (object != nullptr) object->groupedMark = 1;
 }
 
 void xlsSheetObjList::bringToFront(xlsSheetObj* object) {

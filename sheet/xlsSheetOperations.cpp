@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsCondFormat.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjFactory.h"
 
 namespace {
 
 xlsSheetChangeHook g_changeHook = nullptr;
+xlsObjectChangeHook g_objectHook = nullptr;
+xlsSheetOperationHook g_operationHook = nullptr;
 
 void Send(xlsSheet* sheet, int32_t code, int32_t subcode, int32_t row1, int32_t col1, int32_t row2,
           int32_t col2) {
@@ -29,9 +35,61 @@ void CountModification(xlsSheet* sheet) {
 
 bool Filled(const xlsSheet* sheet, int32_t row, int32_t col) { return sheet->hasContent(row, col); }
 
+// Charts are the objects that show cells and read them again on request.
+bool Refreshable(const xlsSheetObj* o) { return o != nullptr && o->isChart(); }
+void Refresh(xlsSheetObj* o) { static_cast<xlsChartFrame*>(o)->refresh(); }
+
+bool Touches(const xlsSheetObj* o, const xlsRange& range) {
+  xlsRange block(o->anchor.row1, o->anchor.col1, o->anchor.row2, o->anchor.col2);
+  block.normalise();
+  return !block.isInvalid() && block.intersects(range);
+}
+
+// Some position of the block holds no cell (its format then comes from the
+// row and column records).
+bool HasEmptyPosition(const xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2,
+                      int32_t col2) {
+  if (row2 >= sheet->getCount()) return true;
+  for (int32_t r = row1; r <= row2; ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr || col2 >= row->getCount()) return true;
+    for (int32_t c = col1; c <= col2; ++c)
+      if (row->cellAt(c) == nullptr) return true;
+  }
+  return false;
+}
+
+// The end of the record run from index on, cut at last.
+int32_t RunEnd(const xlsRowColInfoList* list, int32_t index, int32_t last) {
+  const xlsRowColInfo* run = list == nullptr ? nullptr : list->lookup(index);
+  if (run == nullptr || run->last < index) return last;
+  return std::min(run->last, last);
+}
+
+bool LockedPositionWithoutCell(xlsSheet* sheet, const xlsRange& block) {
+  // One format per pair of row and column runs.
+  for (int32_t r = block.row1; r <= block.row2;) {
+    const int32_t rEnd = RunEnd(sheet->getRowInfoList(), r, block.row2);
+    for (int32_t c = block.col1; c <= block.col2;) {
+      const int32_t cEnd = RunEnd(sheet->getColumnInfoList(), c, block.col2);
+      const xlsCellFormat* f = sheet->getEffectiveFormat(r, c, 0);
+      if (f != nullptr && f->locked != 0 && HasEmptyPosition(sheet, r, c, rEnd, cEnd)) return true;
+      c = cEnd + 1;
+    }
+    r = rEnd + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 void xlsSetSheetChangeHook(xlsSheetChangeHook hook) { g_changeHook = hook; }
+void xlsSendSheetChange(xlsSheet* sheet, int32_t code, int32_t subcode, int32_t row1, int32_t col1,
+                        int32_t row2, int32_t col2) {
+  Send(sheet, code, subcode, row1, col1, row2, col2);
+}
+void xlsSetObjectChangeHook(xlsObjectChangeHook hook) { g_objectHook = hook; }
+void xlsSetSheetOperationHook(xlsSheetOperationHook hook) { g_operationHook = hook; }
 
 void xlsNotifyRowsChanged(xlsSheet* sheet, int32_t first, int32_t last, bool flag, bool remember) {
   if (sheet == nullptr) return;
@@ -57,6 +115,24 @@ void xlsNotifySheetChanged(xlsSheet* sheet, bool structural, bool recomputeDirty
     Send(sheet, xlsSheetChange::kStructureChanged, 128, xlsLastRow(), xlsLastColumn(), -2, -2);
   else
     Send(sheet, xlsSheetChange::kSheetChanged, 0, xlsLastRow(), xlsLastColumn(), -2, -2);
+}
+
+void xlsSetDirtyRows(xlsSheet* sheet, int32_t first, int32_t last) {
+  if (sheet == nullptr) return;
+  sheet->dirtyFirstRow = first;
+  sheet->dirtyLastRow = last;
+}
+
+void xlsNotifyObjectChanged(xlsSheet* sheet, xlsSheetObj* object, int32_t a, int32_t b) {
+  if (sheet == nullptr) return;
+  CountModification(sheet);
+  Send(sheet, xlsSheetChange::kSheetChanged, 0, xlsLastRow(), xlsLastColumn(), -2, -2);
+  if (g_objectHook != nullptr) g_objectHook(sheet->getBook(), object, a, b);
+}
+
+void xlsNotifySheetOperation(xlsSheet* sheet) {
+  if (sheet != nullptr && g_operationHook != nullptr)
+    g_operationHook(sheet->getBook(), sheet, 1, 0);
 }
 
 void xlsSetSheetProtected(xlsSheet* sheet, bool flag, bool redraw) {
@@ -197,4 +273,259 @@ void xlsSetSheetLoaded(xlsSheet* sheet, bool loaded) {
 bool xlsIsLoadingStateBusy(const xlsSheet* sheet) {
   return sheet != nullptr && sheet->getBook() != nullptr &&
          sheet->getBook()->getMemoryManager()->isSuspended();
+}
+
+xlsSheetObj* xlsFirstVisibleObject(const xlsSheet* sheet) {
+  const xlsSheetObjList* objects = sheet == nullptr ? nullptr : sheet->peekObjects();
+  if (objects == nullptr) return nullptr;
+  for (int32_t i = 0; i < objects->count(); ++i)
+    if (objects->at(i) != nullptr && objects->at(i)->visible != 0) return objects->at(i);
+  return nullptr;
+}
+
+bool xlsCheckBlockProtection(xlsSheet* sheet, const xlsRange& range, int32_t mode) {
+  if (sheet == nullptr || sheet->getBook() == nullptr) return true;
+  xlsRange block = range;
+  block.normalise();
+  block.clampToGrid();
+  if (block.isInvalid()) return true;
+  const bool locks = (mode & 1) != 0 && sheet->isProtected();
+  const bool arrays = (mode & 2) != 0;
+  if (!locks && !arrays) return true;
+  const int32_t lastRow = std::min(block.row2, sheet->getCount() - 1);
+  for (int32_t r = block.row1; r <= lastRow; ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr) continue;
+    const int32_t lastCol = std::min(block.col2, row->getCount() - 1);
+    for (int32_t c = block.col1; c <= lastCol; ++c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr) continue;
+      if (locks) {
+        const xlsCellFormat* f = sheet->getBook()->getCellFormatOf(cell);
+        if (f != nullptr && f->locked != 0) return false;
+      }
+      if (arrays) {
+        const auto* fc = dynamic_cast<const xlsFormulaCell*>(cell);
+        if (fc != nullptr && fc->isArrayCell()) {
+          const int32_t* a = fc->getArrayRange();
+          if (!block.contains(xlsRange(a[0], a[1], a[2], a[3]))) return false;
+        }
+      }
+    }
+  }
+  return !(locks && LockedPositionWithoutCell(sheet, block));
+}
+
+xlsSheetObj* xlsCreateSheetObject(xlsSheet* sheet, int32_t kind, bool isControl, bool isPicture,
+                                  int32_t mode) {
+  if (sheet == nullptr || sheet->getObjects()->isFull()) return nullptr;
+  xlsSheetObj* object = nullptr;
+  if (kind == xlsSheetObj::kKindChart) {
+    object = xlsCreateSheetObjForKind(kind, sheet);
+  } else if (isControl) {
+    if (!xlsControlState::isControlKind(kind)) return nullptr;
+    object = new xlsSheetObj(sheet);
+    object->control.kind = static_cast<uint8_t>(kind);
+  } else if (isPicture) {
+    object = xlsCreateSheetObjForKind(xlsSheetObj::kKindPicture, sheet);
+  } else {
+    object = xlsCreateSheetObjForKind(kind, sheet);
+  }
+  if (object == nullptr || mode != 0) return object;
+  xlsSheetObjList* list = sheet->getObjects();
+  object->setId(list->nextFreeId());
+  return list->add(object) ? object : nullptr;
+}
+
+bool xlsAddObjectWithId(xlsSheet* sheet, const xlsSheetObj* placeholder, xlsSheetObj* object) {
+  if (object == nullptr) return false;
+  if (sheet == nullptr) {
+    delete object;
+    return false;
+  }
+  xlsSheetObjList* list = sheet->getObjects();
+  if (list->isFull()) {
+    delete object;
+    return false;
+  }
+  if (placeholder != nullptr) {
+    object->anchor = placeholder->anchor;
+    object->ooxmlOffsets = placeholder->ooxmlOffsets;
+    object->anchorKind = placeholder->anchorKind;
+    object->extWidth = placeholder->extWidth;
+    object->extHeight = placeholder->extHeight;
+  }
+  object->setId(list->nextFreeId());
+  return list->insertAfter(placeholder, object);
+}
+
+std::unique_ptr<xlsSheetObj> xlsRemoveSheetObject(xlsSheet* sheet, xlsSheetObj* object) {
+  xlsSheetObjList* list = sheet == nullptr ? nullptr : sheet->getObjects();
+  if (list == nullptr || object == nullptr || list->indexOf(object) < 0) return nullptr;
+  xlsNotifyObjectChanged(sheet, object, 1, 1);
+  list->unlink(object);
+  xlsNotifyObjectChanged(sheet, object, 1, 0);
+  return std::unique_ptr<xlsSheetObj>(object);
+}
+
+void xlsReorderSheetObject(xlsSheet* sheet, xlsSheetObj* object, xlsObjectOrder order) {
+  if (sheet == nullptr || object == nullptr) return;
+  xlsNotifyObjectChanged(sheet, object, 1, 0);
+  xlsSheetObjList* list = sheet->getObjects();
+  switch (order) {
+    case xlsObjectOrder::kForward:
+      list->bringForward(object);
+      break;
+    case xlsObjectOrder::kBackward:
+      list->sendBackward(object);
+      break;
+    case xlsObjectOrder::kToFront:
+      list->bringToFront(object);
+      break;
+    case xlsObjectOrder::kToBack:
+      list->sendToBack(object);
+      break;
+  }
+}
+
+xlsSheetObj* xlsGetSheetObjectById(const xlsSheet* sheet, uint32_t id) {
+  const xlsSheetObjList* list = sheet == nullptr ? nullptr : sheet->peekObjects();
+  return list == nullptr ? nullptr : list->findById(id);
+}
+
+int32_t xlsRefreshObjects(xlsSheet* sheet) {
+  const xlsSheetObjList* list = sheet == nullptr ? nullptr : sheet->peekObjects();
+  int32_t n = 0;
+  for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+    xlsSheetObj* o = list->at(i);
+    if (!Refreshable(o)) continue;
+    Refresh(o);
+    ++n;
+  }
+  return n;
+}
+
+int32_t xlsRefreshObjectsTouching(xlsSheet* sheet, const xlsRange& range) {
+  const xlsSheetObjList* list = sheet == nullptr ? nullptr : sheet->peekObjects();
+  int32_t n = 0;
+  for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+    xlsSheetObj* o = list->at(i);
+    if (!Refreshable(o) || !Touches(o, range)) continue;
+    Refresh(o);
+    ++n;
+  }
+  return n;
+}
+
+bool xlsHasObjectTouching(const xlsSheet* sheet, const xlsRange& range) {
+  const xlsSheetObjList* list = sheet == nullptr ? nullptr : sheet->peekObjects();
+  for (int32_t i = 0; list != nullptr && i < list->count(); ++i)
+    if (Refreshable(list->at(i)) && Touches(list->at(i), range)) return true;
+  return false;
+}
+
+bool xlsSetComments(xlsSheet* sheet, const xlsCommentList* source, const xlsRange* filterRange) {
+  if (sheet == nullptr || source == nullptr) return false;
+  if (filterRange != nullptr) {
+    bool any = false;
+    for (int32_t i = 0; i < source->count() && !any; ++i)
+      any = filterRange->contains(source->at(i)->row, source->at(i)->col);
+    if (!any) return false;
+  }
+  xlsCommentList* comments = sheet->getComments();
+  if (comments != source) *comments = *source;
+  CountModification(sheet);
+  return true;
+}
+
+void xlsShiftComments(xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                      int32_t rows, int32_t cols, bool insert, bool byRows) {
+  if (sheet == nullptr || sheet->peekComments() == nullptr) return;
+  sheet->getComments()->adjust(row1, col1, row2, col2, rows, cols, insert, byRows);
+}
+
+int32_t xlsRemoveCommentsIn(xlsSheet* sheet, const xlsRange& range) {
+  if (sheet == nullptr || sheet->peekComments() == nullptr) return 0;
+  xlsCommentList* comments = sheet->getComments();
+  int32_t removed = 0;
+  for (int32_t i = comments->count() - 1; i >= 0; --i) {
+    const xlsComment* c = comments->at(i);
+    if (range.contains(c->row, c->col) && comments->remove(c->row, c->col)) ++removed;
+  }
+  if (removed > 0) CountModification(sheet);
+  return removed;
+}
+
+void xlsSetConditionalFormats(xlsSheet* sheet, const xlsCondFormatList* source,
+                              const xlsRange* range) {
+  if (sheet == nullptr || source == nullptr) return;
+  xlsCondFormatHolder::copyFormatsIn(xlsCondFormatHolder::getHolder(sheet), source, range);
+}
+
+int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool byColumns,
+                            const int16_t* keys, int32_t keyCount) {
+  if (keyCount < 1 || keys == nullptr) return 0;
+  if (row1 < 0 || col1 < 0 || row1 > row2 || col1 > col2 || row2 > xlsLastRow() || col2 > xlsLastColumn())
+    return 0;
+  const int32_t extent = byColumns ? col2 - col1 + 1 : row2 - row1 + 1;
+  int32_t maxKey = 1;
+  for (int32_t i = 0; i < keyCount; ++i) {
+    const int32_t k = std::abs(static_cast<int32_t>(keys[i]));
+    if (k < 1 || k > extent) return 0;
+    maxKey = std::max(maxKey, k);
+  }
+  // A block of whole rows ends at the used columns (or the last key), one
+  // of whole columns at the rows there are (or the last key).
+  if (col1 == 0 && col2 == xlsLastColumn()) {
+    xlsRange used;
+    getUsedRange(&used);
+    col2 = std::max(used.col2, 0);
+    if (byColumns && col2 < maxKey - 1) col2 = maxKey - 1;
+  }
+  if (row1 == 0 && row2 == xlsLastRow()) {
+    row2 = std::max(getCount() - 1, 0);
+    if (!byColumns && row2 < maxKey - 1) row2 = maxKey - 1;
+  }
+  sortState_.range.set(row1, col1, row2, col2);
+  sortState_.byColumns = byColumns;
+  sortState_.keys.assign(keys, keys + keyCount);
+
+  const int32_t first = byColumns ? row1 : col1;
+  const int32_t n = byColumns ? row2 - row1 + 1 : col2 - col1 + 1;
+  // Line numbers are kept in 32 bits: a sheet has more rows than 16 bits hold.
+  std::vector<int32_t> order(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = first + i;
+  if (row2 >= getCount()) setCount(row2 + 1, false);
+  for (int32_t r = row1; r <= row2; ++r) {
+    xlsRow* line = getOrCreateRow(r);
+    if (line->getCount() < col2 + 1) line->setCount(col2 + 1, false);
+  }
+  if (n > 1) {
+    std::sort(order.begin(), order.end(),
+              [&](int32_t x, int32_t y) { return xlsCompareLines(this, sortState_, x, y) < 0; });
+  }
+  std::vector<xlsObj*> work(static_cast<size_t>(n));
+  if (byColumns) {
+    for (int32_t c = col1; c <= col2; ++c) {
+      for (int32_t i = 0; i < n; ++i) work[static_cast<size_t>(i)] = getRow(order[static_cast<size_t>(i)])->cellAt(c);
+      for (int32_t i = 0; i < n; ++i) getRow(row1 + i)->setAt(c, work[static_cast<size_t>(i)]);
+    }
+    for (int32_t r = row1; r <= row2; ++r) getRow(r)->trim();
+  } else {
+    for (int32_t r = row1; r <= row2; ++r) {
+      xlsRow* line = getRow(r);
+      for (int32_t i = 0; i < n; ++i) work[static_cast<size_t>(i)] = line->cellAt(order[static_cast<size_t>(i)]);
+      for (int32_t i = 0; i < n; ++i) line->setAt(col1 + i, work[static_cast<size_t>(i)]);
+      line->trim();
+    }
+  }
+  trim();
+  // Every position of the block may have changed, filled or emptied.
+  for (int32_t r = row1; r <= row2; ++r) {
+    for (int32_t c = col1; c <= col2; ++c) notifyCellChanged(r, c);
+  }
+  xlsNotifyRowsChanged(this, row1, row2, false, false);
+  announceToWorkbook();
+  reenterFormulas(xlsRange(row1, col1, row2, col2));
+  return 1;
 }

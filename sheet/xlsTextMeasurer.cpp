@@ -22,6 +22,11 @@ int32_t xlsTextMeasurer::maxCharWidth(const uint16_t* text, int32_t length) {
   return widest;
 }
 
+int32_t xlsTextMeasurer::measureWidth(const uint16_t* text, int32_t length) {
+  if (text == nullptr || length <= 0) return 0;
+  return textWidth(text, 0, std::min(length, kMaxUnits));
+}
+
 void xlsTextMeasurer::layout(const uint16_t* text, int32_t length, xlsRect* rect, int32_t flags) {
   lineStart.clear(), lineEnd.clear(), lineWidth.clear();
   lineCount = -1;

@@ -36,6 +36,8 @@ class xlsTextMeasurer : public xlsObj {
   void layout(const uint16_t* text, int32_t length, xlsRect* rect, int32_t flags);
   // The widest single character of text[0..length).
   int32_t maxCharWidth(const uint16_t* text, int32_t length);
+  // The width of text[0..length) (0 for no text).
+  int32_t measureWidth(const uint16_t* text, int32_t length);
 
   int32_t lineHeight = 0;
   int32_t ascent = 0, descent = 0;

@@ -444,6 +444,14 @@ void Flick(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command) {
     return;
   }
   ctx->m_gesture.nType = command->nEventType;
+  if (cls == 2) {
+    // A workbook flings its sheet view (the record's words are the velocity).
+    if (SheetFlingEvent(doc, x, y)) {
+      PostEngineCall(command->nEventType, 37, 0, CallbackOf(command), nullptr);
+      AnswerHost(command);
+    }
+    return;
+  }
   if (cls == 1 || cls == 3) {
     KrStopFlaggedJob();
     const int32_t answer = KrFlickView(static_cast<int32_t>(x), static_cast<int32_t>(y), command);
@@ -776,6 +784,15 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       if (IsPdf()) {
         PdfViewerMoveCaret(code, Half(command, 0), Half(command, 2), Byte(command, 6),
                            Byte(command, 7));
+      }
+      break;
+    case 284:
+      // A pointer action on a workbook's sheet view: action, x, y, modifier
+      // and two values.
+      if (doc && cls == 2 &&
+          SheetPointerEvent(doc, Word(command, 1), Word(command, 2), Word(command, 3), Word(command, 4),
+                            Word(command, 5), Word(command, 6)) != 0) {
+        AnswerHost(command);
       }
       break;
     case 285:

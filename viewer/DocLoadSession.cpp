@@ -9,6 +9,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpRecordTable.h"
 #include "kwp/KwpTextLayoutDefaults.h"
+#include "kwp/TextLayoutState.h"
 #include "kwp/TextSource.h"
 #include "thread/KrThreadManager.h"
 
@@ -124,7 +125,7 @@ int32_t DocLoadSession::reset() {
     if (ctx->m_pLayoutState != nullptr) {
       m_pLayoutState = ctx->m_pLayoutState;
     } else {
-      m_pLayoutState = make<KwpTextLayoutDefaults>();
+      m_pLayoutState = make<TextLayoutState>();
       if (m_pLayoutState == nullptr) return 0;
       m_bOwnsLayoutState = 1;
       ctx->m_pLayoutState = m_pLayoutState;

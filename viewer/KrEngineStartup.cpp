@@ -36,6 +36,7 @@
 #include "viewer/KrHostCallPosters.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KwpSession.h"
+#include "viewer/SheetPage.h"
 #include "viewer/SheetResultNotice.h"
 #include "viewer/ViewerDocView.h"
 #include "viewer/ViewerDocumentCharts.h"
@@ -204,6 +205,9 @@ void KrEngineFinalize() {
   // A document the host did not close goes with the heap: its loading
   // session must not stay registered, pointing into released memory.
   KwpSession::release();
+  // And the sheet frame with its workbook (a sheet document's, or the one
+  // made for a document's charts).
+  ViewerReleaseSheetDocument(ctx->m_pDocument);
   ctx->m_pDocument = nullptr;
   ViewerForgetProperties(ctx);
   ViewerForgetPaintSettings(ctx);

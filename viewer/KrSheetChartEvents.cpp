@@ -1,16 +1,20 @@
 #include "viewer/KrSheetChartEvents.h"
 
 #include <cstring>
+#include <memory>
 
+#include "image/KrDib.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
+#include "sheet/chart/draw/xlsHostCharts.h"
 #include "sheet/chart/view/xlsChartViewSession.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsChartCommands.h"
 #include "sheet/xlsSheetObj.h"
-#include "sheet/frame/xlsFrame.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
+#include "viewer/KrHostMessagePosters.h"
 
 using namespace kr_handlers;
 
@@ -27,6 +31,7 @@ constexpr uint16_t kFontInfo = 799, kFontInfoCode = 797;
 constexpr size_t kFontRecordSize = 40;  // +2 the face name (32 bytes), +36 the ratio
 constexpr uint16_t kStyleInfo = 818;
 constexpr uint16_t kDataTable = 819;
+constexpr uint16_t kThumbnail = 357;
 
 // A small record copied whole into a command of another code.
 template <uint32_t Size32>
@@ -50,11 +55,45 @@ size_t payloadSize(const KrEngineCommand* command) {
   return command->nLength > kKrCommandPayloadOffset ? command->nLength - kKrCommandPayloadOffset : 0;
 }
 
+int32_t word(const uint8_t* payload, size_t size, size_t at) {
+  if (size < at + 4) return 0;
+  return static_cast<int32_t>(static_cast<uint32_t>(payload[at]) |
+                              (static_cast<uint32_t>(payload[at + 1]) << 8) |
+                              (static_cast<uint32_t>(payload[at + 2]) << 16) |
+                              (static_cast<uint32_t>(payload[at + 3]) << 24));
+}
+
+// Each preview goes to the host as it is made.
+struct PreviewPost {
+  const KrEngineCommand* command;
+};
+
+void postPreview(void* context, int32_t index, int32_t, std::unique_ptr<KrDib> image) {
+  const auto* post = static_cast<const PreviewPost*>(context);
+  if (post == nullptr || !image) return;
+  KrChartPreviewImage record = {};
+  record.pixels = image->bits();
+  image->size(&record.width, &record.height);
+  record.index = index;
+  PostEngineCall(post->command->nEventType, kKrChartPreviewMessage, 0, post->command->pfnCallback,
+                 &record);
+}
+
+// The previews of the selected chart of the open workbook: 1 sent, else 0.
+int32_t renderPreviews(const KrEngineCommand* command, int32_t count, int32_t width,
+                       int32_t height) {
+  xlsFrame* frame = GetSheetFrame();
+  if (frame == nullptr) return 0;
+  PreviewPost post{command};
+  return SheetChartRenderStylePreviews(frame->charts(), count, width, height, &postPreview, &post);
+}
+
 }  // namespace
 
 bool KrIsSheetChartEvent(uint16_t type) {
-  return type == kInsertChart || type == kChangeDataRange || type == kInsertAllChart || type == kTitleInfo ||
-         type == kDataLabelInfo || type == kAxesInfo || type == kFontInfo || type == kStyleInfo || type == kDataTable;
+  return type == kInsertChart || type == kChangeDataRange || type == kInsertAllChart ||
+         type == kTitleInfo || type == kDataLabelInfo || type == kAxesInfo || type == kFontInfo ||
+         type == kStyleInfo || type == kDataTable || type == kThumbnail;
 }
 
 int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
@@ -86,6 +125,13 @@ int32_t KrHandleSheetChart(void* event, KrEventProcessFn callback) {
     case kDataTable: {
       Command<16> rec(kDataTable, kDataTable, callback);
       rec.u8(0, static_cast<uint8_t>(Ev16(event, 2)));
+      return rec.post();
+    }
+    case kThumbnail: {
+      // Count, width and height.
+      Command<24> rec(kThumbnail, kThumbnail, callback);
+      const auto* bytes = static_cast<const uint8_t*>(event);
+      for (size_t i = 0; i < 3; ++i) rec.i32(i * 4, word(bytes, 16, 4 + i * 4));
       return rec.post();
     }
     default:
@@ -132,6 +178,11 @@ int32_t KrSheetChartCommand(KrEngineCommand* command) {
       break;
     case kDataTable:
       answer = SheetChartDataTableEvent(size >= 1 ? payload[0] : 0);
+      break;
+    case kThumbnail:
+      answer = size >= 12 ? renderPreviews(command, word(payload, size, 0), word(payload, size, 4),
+                                           word(payload, size, 8))
+                          : 0;
       break;
     default:
       return 0;

@@ -2,8 +2,9 @@
 // (808) and data-range pick (804) events are queued as commands of their own
 // code carrying the event's record, the title (796, queued as 794), axes
 // (797, as 795) and data label (798, as 796) events with their records, the style options (818) and
-// data table (819) with their value; they run on the engine thread against
-// the sheet frame. The chart queries answer at once.
+// data table (819) with their value, the style previews (357) with their
+// count and size; they run on the engine thread against the sheet frame.
+// The chart queries answer at once.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,19 @@ bool KrIsSheetChartEvent(uint16_t type);
 // The edit stage of the chart commands: 1 when the command was one of them
 // (it then ran and answered the host), 0 for other commands.
 int32_t KrSheetChartCommand(KrEngineCommand* command);
+
+// One style preview as the host gets it (the payload of message 0x507 of
+// the previews' command): the 16-bit pixels of the image, its size, the
+// preview's index in the style table; the image lives for the call only.
+struct KrChartPreviewImage {
+  void* pixels;
+  int32_t width;
+  int32_t height;
+  int32_t reserved;
+  int32_t index;
+  int32_t spare[4];
+};
+constexpr int32_t kKrChartPreviewMessage = 0x507;
 
 KR_BEGIN_C
 // The selected chart's information (352-byte record) and type information

@@ -12,6 +12,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/SheetViewZoom.h"
 #include "viewer/ViewerBinding.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerLifecycle.h"
@@ -74,6 +75,8 @@ int32_t ViewerZoomAbout(KrDocView* document, int32_t zoom, int32_t x, int32_t y)
   TouchCentreScope touch(document, x, y);
   if (Continuous(document)) return ContinuousZoom(document, zoom);
   const int32_t old = document->m_nZoom;
+  // A workbook keeps the point under (x, y) where it is.
+  if (document->m_nViewKind == 2) SheetSetZoomAnchor(document, x, y);
   if (ViewerSetZoom(document, zoom) <= 0) return 0;
   const bool ownRules = document->m_nViewKind >= 1 && document->m_nViewKind <= 3;
   const int32_t reached = document->m_nZoom;

@@ -5,6 +5,9 @@
 #include "kwp/KrObjectList.h"
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsSheetView.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/SheetViewHost.h"
 #include "viewer/KrDocView.h"
 #include "viewer/ViewerLifecycle.h"
 
@@ -73,6 +76,12 @@ void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {
   view->m_nPageCount = count;
   view->m_nPageW = view->m_nSheetPageW = list->width;
   view->m_nPageH = view->m_nSheetPageH = list->height;
+  // The rows and columns the viewer scrolls over on this sheet.
+  int32_t rows = 0, cols = 0;
+  if (frame->checkMaxRC2Doc(&rows, &cols) == 1) {
+    view->m_nSheetRows = rows;
+    view->m_nSheetCols = cols;
+  }
   KrSetPageCount(count);
   if (view->m_nPageTableCount < count) ViewerResizePageCache(view, count);
   return list;
@@ -104,7 +113,10 @@ int32_t ViewerSelectSheet(KrDocView* view, int32_t page) {
   if (page == frame->getCurrentPage() && view->m_nCurPage == page && view->m_pPageRecord != nullptr)
     return 1;
   int32_t wanted = page;
-  return ViewerRenderSheetPage(view, &wanted) != nullptr && wanted == page ? 1 : 0;
+  if (ViewerRenderSheetPage(view, &wanted) == nullptr || wanted != page) return 0;
+  // The sheet view starts over for the sheet now shown, at the screen's size.
+  SheetResetView(view, KrGetScreenWidth(), KrGetScreenHeight(), 2, 0, 0, 0);
+  return 1;
 }
 
 // The page move of a sheet document is the sheet switch.
@@ -114,6 +126,8 @@ int32_t SheetSetResolution(int32_t resolution, KrDocView* view) {
   xlsFrame* frame = GetSheetFrame();
   if (frame == nullptr || (view != nullptr && !ViewerHasSheetDocument(view))) return 0;
   frame->setResolution(resolution);
+  // The sheet view lays the sheet out again at the new resolution.
+  if (xlsSheetView* sheetView = frame->getSheetView()) sheetView->resetMergeLayout();
   return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/SheetResultNotice.h"
 
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheetMemory.h"
 #include "viewer/ContinuousNeeds.h"
 #include "viewer/KrHostCallPosters.h"
@@ -15,6 +16,11 @@ void PostSheetResult(int32_t code, void* data) {
 void PostSheetMemoryResult(int32_t code, int32_t sheetIndex) { SheetSendResultToUI(code, sheetIndex); }
 
 bool SheetDocumentLoading() { return KrIsDocumentLoading(); }
+
+// A loaded sheet's pivot tables are laid out: the code with the sheet's index.
+void PostPivotNotice(const PivotSheetNotice& notice) {
+  SheetSendResultToUI(PivotSheetNotice::kCode, notice.sheetIndex);
+}
 }  // namespace
 
 void SheetInstallResultNotice() {
@@ -23,4 +29,5 @@ void SheetInstallResultNotice() {
   hooks.isDocumentLoading = SheetDocumentLoading;
   hooks.sendResult = PostSheetMemoryResult;
   xlsSheetMemoryManager::setHooks(&hooks);
+  shPivotTableEventProcessor::setDefaultNotify(PostPivotNotice);
 }

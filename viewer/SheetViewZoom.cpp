@@ -9,6 +9,7 @@
 #include "common/KrUnits.h"
 #include "image/KrDib.h"
 #include "platform/BTime.h"
+#include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
@@ -18,6 +19,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrFlickMotion.h"
 #include "viewer/SheetPage.h"
+#include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerDibOps.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerPaintAccess_p.h"
@@ -109,6 +111,23 @@ int32_t SheetGetScrollOrigin(KrDocView* view, KrPoint* origin) {
   return 1;
 }
 
+int32_t SheetGetOrigin(KrDocView* view, int32_t* vertical, int32_t* horizontal) {
+  KrPoint origin(0, 0);
+  const int32_t shown = SheetGetScrollOrigin(view, &origin);
+  if (vertical != nullptr) *vertical = -origin.y;
+  if (horizontal != nullptr) *horizontal = -origin.x;
+  return shown;
+}
+
+int32_t SheetGetScrollAvailability(int32_t* vertical, int32_t* horizontal) {
+  // The sheet can go up (left) while it is scrolled down (right).
+  return SheetGetOrigin(KrGetDocument(), vertical, horizontal);
+}
+
+void SheetPainterSetResolution(int32_t resolution, int32_t) {
+  if (KrDocView* view = KrGetDocument()) SheetSetResolution(resolution, view);
+}
+
 int32_t SheetGetScreenPos(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   KrDocView* view = KrGetDocument();
   xlsFrame* frame = FrameOf(view);
@@ -157,6 +176,7 @@ int32_t SheetSetZoom(KrDocView* view, int32_t zoom, int32_t phase, int32_t flag)
   xlsFrame* frame = FrameOf(view);
   if (frame == nullptr) return 0;
   xlsFrameViewState& state = frame->viewState();
+  state.firstDisplay = 0;
   const int32_t old = ZoomOf(view);
   int32_t lo = 0, hi = 0;
   ZoomRange(&lo, &hi);
@@ -203,6 +223,9 @@ int32_t SheetZoomEvent(KrDocView* view, const SheetZoomRecord* record) {
   bool rows = false, cols = false;
   frame->headingsOf(sheet, &rows, &cols);
   int64_t headingPx = 0;
+  // The host's second display flag, once given, says whether they count.
+  const xlsFrameViewState& shown = frame->viewState();
+  if (shown.displayFlagsGiven != 0 && shown.displayFlagB == 0) rows = false;
   if (rows && frame->readPage(frame->getCurrentPage(), &page) == 1)
     headingPx = rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, page.area), res);
   const double headingTwips = static_cast<double>(headingPx) * 14400000.0 / (10000.0 * res);
@@ -214,6 +237,7 @@ int32_t SheetZoomEvent(KrDocView* view, const SheetZoomRecord* record) {
   const double wanted = screen * 1440.0 / (res * room) * 10000.0;
   const int32_t z = static_cast<int32_t>(std::clamp(wanted, static_cast<double>(lo), static_cast<double>(hi)));
   const int32_t old = ZoomOf(view);
+  frame->viewState().firstDisplay = 0;
   view->m_nPrevZoom = old;
   view->m_nZoom = z;
   frame->setZoomPercent(z);
@@ -253,7 +277,8 @@ int32_t SheetFlingStep(KrDocView* view) {
   motion.velocity.x = state.flingVx;
   motion.velocity.y = state.flingVy;
   const uint32_t now = BGetTickCount();
-  const int32_t elapsed = static_cast<int32_t>(std::min<uint32_t>(now - state.flingTick, 1000));
+  // Ticks count microseconds; the motion steps in milliseconds.
+  const int32_t elapsed = static_cast<int32_t>(std::min<uint32_t>(BGetElapsedTime(state.flingTick), 1000));
   KrVector3 d;
   KrFlickStep(&d, &motion, elapsed);
   state.flingVx = motion.velocity.x;
@@ -266,6 +291,11 @@ int32_t SheetFlingStep(KrDocView* view) {
     return 2;
   }
   return 1;
+}
+
+bool SheetFlingRunning(const KrDocView* view) {
+  xlsFrame* frame = FrameOf(view);
+  return frame != nullptr && frame->viewState().flingActive != 0;
 }
 
 void SheetFlingStop(KrDocView* view) {
@@ -353,4 +383,44 @@ KrDib* SheetZoomPreview(KrDocView* view) {
   // The page view pins no headings and has no frozen part.
   SheetPreviewPanes panes;
   return SheetDrawZoomPreview(target, source, scale, panes, state.anchorX, state.anchorY) ? target : nullptr;
+}
+
+// ---- The viewer's zoom of a workbook.
+
+void ViewerSheetPrepareFit(KrDocView* view) {
+  if (xlsFrame* frame = FrameOf(view)) frame->viewState().fitPending = 1;
+}
+
+void ViewerSheetSetZoom(KrDocView* view, int32_t zoom) {
+  xlsFrame* frame = FrameOf(view);
+  if (frame == nullptr) return;
+  const int32_t old = ZoomOf(view);
+  xlsFrameViewState& state = frame->viewState();
+  if (state.fitPending != 0 || state.firstDisplay != 0) {
+    // The first display's zoom and a fit of the page: a workbook is shown
+    // at the scale it has, not shrunk to a whole page (its cells would turn
+    // unreadable).
+    state.fitPending = state.firstDisplay = 0;
+    zoom = old;
+  } else if (zoom < old) {
+    // As on the viewer's other pages, zooming out stops at the whole page.
+    zoom = std::max(zoom, ViewerGetFitZoom(view, kViewerFitPage));
+  }
+  if (zoom == old) {
+    // Nothing to zoom; a pinch's anchor is used up all the same.
+    frame->viewState().anchorX = frame->viewState().anchorY = -1;
+    return;
+  }
+  SheetSetZoom(view, zoom, 0, 0);
+}
+
+void ViewerSheetGetOrigin(KrDocView* view, int32_t* x, int32_t* y) {
+  KrPoint origin(0, 0);
+  SheetGetScrollOrigin(view, &origin);
+  if (x != nullptr) *x = -origin.x;
+  if (y != nullptr) *y = -origin.y;
+}
+
+void ViewerSheetSetOrigin(KrDocView* view, int32_t x, int32_t y) {
+  if (FrameOf(view) != nullptr) ScrollTo(view, x, y);
 }

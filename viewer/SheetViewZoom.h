@@ -56,6 +56,8 @@ int32_t SheetGetPaneExtent(KrDocView* view, int32_t direction);
 int32_t SheetFlingEvent(KrDocView* view, double vx, double vy);
 int32_t SheetFlingStep(KrDocView* view);
 void SheetFlingStop(KrDocView* view);
+// Whether a fling of the view's workbook is running.
+bool SheetFlingRunning(const KrDocView* view);
 
 // Pointer actions 0-5 (press, move, release, double press and the two
 // long-press forms) as the frame's pointer codes; 0 for other actions.

@@ -1,6 +1,7 @@
 #include "viewer/ViewerDocumentCharts.h"
 
 #include "kwp/KwpChartFrame.h"
+#include "officex/package/OoxmlChartPart.h"
 #include "sheet/chart/draw/xlsHostChartBook.h"
 
 namespace {
@@ -20,4 +21,8 @@ const KwpChartHooks kHooks = {&createChart, &paintChart, &releaseChart};
 
 }  // namespace
 
-void ViewerInstallDocumentCharts() { KwpChartFrame::setChartHooks(&kHooks); }
+void ViewerInstallDocumentCharts() {
+  KwpChartFrame::setChartHooks(&kHooks);
+  // Chart parts of packages become pictures through the chart drawing.
+  OoxmlChartPart::setRenderer(&RenderOoxmlChartPart);
+}

@@ -1,5 +1,6 @@
 // The chart frames of word-processor documents and presentations paint
-// through the sheet chart drawing: the hooks installed at start-up.
+// through the sheet chart drawing, and chart parts of packages become
+// pictures through it: the hooks installed at start-up.
 #pragma once
 
 void ViewerInstallDocumentCharts();

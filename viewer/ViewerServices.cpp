@@ -10,6 +10,7 @@
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
 #include "pdf/PdfViewer.h"
+#include "sheet/frame/xlsFrame.h"
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrDocumentType.h"
@@ -27,6 +28,8 @@ void ViewerReleaseDocument(KrDocView* document) {
   if (ViewerHasSheetDocument(document)) ViewerReleaseSheetDocument(document);
   if (document->m_pLoaded != nullptr && document->m_pLoaded == KwpSession::current()) {
     KwpSession::release();
+    // The sheet frame made for the document's charts goes with them.
+    CloseSheetFrame();
   }
   if (document->m_pLoaded != nullptr && document->m_pLoaded == PdfViewerCurrent()) {
     PdfViewerClose();

@@ -228,7 +228,8 @@ void KrShape::removeExtrusion() {
 
 bool KrShape::has3D() const {
   return m_bEffectsEnabled && (m_nFlags & kShapeHas3D) && m_pExtrusion != nullptr &&
-         m_pExtrusionModel != nullptr;
+         m_pExtrusionModel != nullptr && hasFillOrPicture() && presetAllows3D() &&
+         !isFlatPictureView();
 }
 
 void KrShape::setAdjustValue(int32_t index, int32_t value) {

@@ -189,6 +189,18 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // The shape drawn offscreen into a new item of kind 1, cropped to what was
   // drawn; null when it cannot be made or is larger than the effect cap.
   ShapeRenderItem* makeContentItem(const ShapeDrawView* view, const KrRect& box, int32_t flag);
+  // The extruded body's copy: drawn offscreen by draw3D on the device grid
+  // of the rectangle (so it paints the pixels a direct draw paints), cropped
+  // to what was drawn; kept for the view, the rectangle and the shape's
+  // records. A body larger than the screen gets no copy: the model is held
+  // for the paint and the answer is 0 (the driver draws it directly and
+  // releases the hold). Answers as prepareEffectItems.
+  int32_t prepareBodyItem(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,
+                          int32_t flag);
+  ShapeRenderItem* makeBodyItem(const ShapeDrawView* view, const KrRect& rect, const KrRect& box,
+                                uint16_t painterFlags, int32_t flag);
+  // Clears the model's hold before a direct draw of the body.
+  void releaseHeldBody();
   // One effect kind from the content item: the content changed in place
   // (soft edge, inner shadow) or new items appended (glow, outer shadow,
   // reflection). 0 only without a content item.
@@ -263,11 +275,14 @@ class KrShape : public KrShapeFormat, public KrShapeProps, public KrShapeDrawabl
   // data of the owned kinds (1 block, 2/3/4/7 typed arrays made with new).
   bool addCustomProp(uint16_t kind, void* data);
   KrRect drawBox(const KrRect& box) const;
-  // The 3-D state: effects enabled, flag 4, an extrusion record and a model.
+  // The 3-D state: effects enabled, flag 4, an extrusion record and a model,
+  // a fill or a picture, a preset that takes a body, and not a picture seen
+  // straight on (that one draws flat).
   bool has3D() const;
   bool presetAllows3D() const;
   bool presetAllowsBevel() const;
   bool isViewUnrotated() const;
+  bool isFlatPictureView() const;
   bool hasBevel() const;
   // The 3-D drawing mode 0 to 5: which geometry and faces the extrusion
   // takes and whether the flat picture is mapped on its front.

@@ -238,6 +238,7 @@ void KrShape::draw(const ShapeDrawView* view, KrPainter* painter, const KrRect& 
     }
     ShapeInterruptionGuard interruption;
     ShapeClipScope clip(painter, m_pClipRects);
+    releaseHeldBody();
     drawBody(view, painter, rect, originX, originY, flag);
     return;
   }
@@ -412,6 +413,7 @@ void KrShape::drawForPrint(const ShapeDrawView* view, KrPainter* painter, const 
       freeRenderItems();
       return;
     }
+    releaseHeldBody();
   }
   bool picture = ShapeHoldsPicture(KrShapeFormat::m_pPicture);
   bool fast =
@@ -498,6 +500,7 @@ void KrShapeRenderProbe::draw(const ShapeDrawView* view, KrPainter* painter, con
       // The extruded body draws directly.
       ShapeInterruptionGuard interruption;
       ShapeClipScope clip(painter, pShape->m_pClipRects);
+      pShape->releaseHeldBody();
       pShape->buildGeometry(rect, view->zoom, view->resX, view->resY);
       pShape->drawBody(view, painter, rect, originX, originY, flag);
       return;

@@ -12,6 +12,8 @@
 #include "graphics/shape/KrShapeEffectRender.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRenderItems.h"
+#include "graphics/shape/KrShapeRecords.h"
+#include "graphics/shape/ShapeExtrusionModel.h"
 #include "graphics/shape/ShapePainterGuard.h"
 #include "image/KrDib.h"
 
@@ -27,7 +29,10 @@ enum : int {
   kWordHeight,
   kWordStamp,
   kWordSilhouette,
-  kWordViewZoom
+  kWordViewZoom,
+  // A 3-D body's copy is drawn on the device grid of its rectangle.
+  kWordLeft,
+  kWordTop
 };
 
 uint32_t mix(uint32_t h, int64_t v) {
@@ -67,6 +72,107 @@ uint32_t effectStamp(const KrShape& s) {
   }
   h = mix(h, s.effectiveRotation());
   return h;
+}
+
+// A stamp of everything the extruded body's picture depends on besides
+// the view and the rectangle: the effect records, the built outline, fill,
+// line, flips, the 3-D records and whether the picture is decoded yet.
+uint32_t bodyStamp(const KrShape& s) {
+  uint32_t h = effectStamp(s);
+  for (int64_t v : {int64_t(s.m_nPreset), int64_t(s.m_bFlipH), int64_t(s.m_bFlipV),
+                    int64_t(s.m_bOoxmlSource), int64_t(s.m_nFlags), int64_t(s.m_fill.m_nType),
+                    int64_t(s.m_fill.m_crColor), int64_t(s.m_fill.m_crBackColor),
+                    int64_t(s.m_fill.m_nAlpha), int64_t(s.m_fill.m_aStops.count()),
+                    int64_t(s.m_line.m_nWidth), int64_t(s.m_line.m_nStyle),
+                    int64_t(s.m_line.m_nCompound), int64_t(s.m_line.m_nCap),
+                    int64_t(s.m_line.m_nJoin), int64_t(s.m_line.m_crColor),
+                    int64_t(s.m_line.m_nAlpha)}) {
+    h = mix(h, v);
+  }
+  for (int i = 0; i < 10; ++i) h = mix(mix(h, s.m_adjust.value[i]), s.m_adjust.given[i]);
+  for (const KrTypedArray<KrPoint>* points : {&s.m_points, &s.m_pointsOutset}) {
+    h = mix(h, points->count());
+    for (uint32_t i = 0; i < points->count(); ++i) {
+      const KrPoint& p = *points->elementAt(i);
+      h = mix(h, int64_t((uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y)));
+    }
+  }
+  auto real = [](double d) {
+    int64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    return bits;
+  };
+  if (const ShapeExtrusion* e = s.m_pExtrusion) {
+    for (int64_t v :
+         {real(e->m_dSpecularity), real(e->m_dDiffusity), int64_t(e->m_nShininess),
+          int64_t(e->m_nEdgeThickness), int64_t(e->m_nForeDepth), int64_t(e->m_nBackDepth),
+          int64_t(e->m_nExtrudePlane), int64_t(e->m_nColor), int64_t(e->m_nColorMode),
+          int64_t(e->m_bFlag1), int64_t(e->m_bMetal), int64_t(e->m_bFlag3), int64_t(e->m_nFlags),
+          int64_t(e->m_nBevelBottomHeight), int64_t(e->m_nBevelBottomPreset),
+          int64_t(e->m_nBevelBottomWidth), int64_t(e->m_nBevelTopHeight),
+          int64_t(e->m_nBevelTopPreset), int64_t(e->m_nBevelTopWidth), int64_t(e->m_nZ),
+          int64_t(e->m_nContourWidth), int64_t(e->m_nMaterial), int64_t(e->m_nContourColor),
+          int64_t(e->m_nExtrusionColor)}) {
+      h = mix(h, v);
+    }
+  }
+  if (const ShapeExtrusionView* w = s.m_pExtrusionView) {
+    for (int64_t v :
+         {real(w->m_dRotationY), real(w->m_dRotationX), real(w->m_dRotationZ),
+          int64_t(w->m_nRotationAxisX), int64_t(w->m_nRotationAxisY),
+          int64_t(w->m_nRotationAxisZ), real(w->m_dRotationAngle), real(w->m_dRotationCenterX),
+          real(w->m_dRotationCenterY), int64_t(w->m_nRotationCenterZ), int64_t(w->m_nRenderMode),
+          real(w->m_dTolerance), int64_t(w->m_nViewpointX), int64_t(w->m_nViewpointY),
+          int64_t(w->m_nViewpointZ), real(w->m_dOriginX), real(w->m_dOriginY),
+          real(w->m_dSkewAngle), int64_t(w->m_nSkewAmount), real(w->m_dAmbient),
+          int64_t(w->m_nKeyLightX), int64_t(w->m_nKeyLightY), int64_t(w->m_nKeyLightZ),
+          real(w->m_dKeyLightLevel), int64_t(w->m_nFillLightX), int64_t(w->m_nFillLightY),
+          int64_t(w->m_nFillLightZ), real(w->m_dFillLightLevel),
+          int64_t(w->m_bConstrainRotation), int64_t(w->m_bRotationCenterAuto),
+          int64_t(w->m_bParallel), int64_t(w->m_bKeyHarsh), int64_t(w->m_nStyleFlags),
+          int64_t(w->m_nLightDirection), int64_t(w->m_nLightRig), real(w->m_dLightRotX),
+          real(w->m_dLightRotY), real(w->m_dLightRotZ), int64_t(w->m_nFieldOfView),
+          int64_t(w->m_nCamera)}) {
+      h = mix(h, v);
+    }
+  }
+  bool decoded = false;
+  if (s.hasPicture(&decoded)) h = mix(h, decoded ? 2 : 1);
+  return h;
+}
+
+// Crops a rendering to what was drawn (its mask's covered part); false when
+// nothing was drawn or the crop failed. drawn gets the kept part.
+bool cropToCoverage(KrDib* picture, KrRect* drawn) {
+  int32_t w = 0, h = 0;
+  picture->size(&w, &h);
+  const uint8_t* m = picture->maskBits();
+  int32_t l = w, t = h, r = -1, b = -1;
+  for (int32_t y = 0; m != nullptr && y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      if (m[size_t(y) * w + x] == 0) continue;
+      l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+    }
+  }
+  if (r < 0) return false;
+  *drawn = KrRect(l, t, r + 1, b + 1);
+  return (l == 0 && t == 0 && r + 1 == w && b + 1 == h) || picture->crop(l, t, r + 1, b + 1) == 1;
+}
+
+// The picture item of a rendering cropped to what was drawn; the rendering
+// goes with the item, or is deleted when there is none.
+ShapeRenderItem* pictureItem(KrDib* picture, KrRect* drawn) {
+  ShapeRenderItem* item =
+      cropToCoverage(picture, drawn) ? ShapeRenderItem::create(1, picture) : nullptr;
+  if (item == nullptr) delete picture;
+  return item;
+}
+
+// Device pixels to fine units (thousandths of a twip) for a render item's
+// place: exact enough that the item lands back on the same pixel.
+float deviceToFine(int64_t v, int32_t zoom, int32_t res) {
+  if (zoom <= 0 || res <= 0) return 0.0f;
+  return static_cast<float>(double(v) * 1440.0 * 10000.0 * 1000.0 / (double(zoom) * res));
 }
 
 void viewWords(int32_t words[10], const ShapeDrawView& view, const KrRect& box, uint32_t stamp) {
@@ -150,29 +256,8 @@ ShapeRenderItem* KrShape::makeContentItem(const ShapeDrawView* view, const KrRec
            flag != 0 && ShapeHoldsPicture(KrShapeFormat::m_pPicture), 1);
   }
   KrRect drawn(0, 0, 0, 0);
-  {
-    int32_t w = 0, h = 0;
-    picture->size(&w, &h);
-    const uint8_t* m = picture->maskBits();
-    int32_t l = w, t = h, r = -1, b = -1;
-    for (int32_t y = 0; m != nullptr && y < h; ++y) {
-      for (int32_t x = 0; x < w; ++x) {
-        if (m[size_t(y) * w + x] == 0) continue;
-        l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
-      }
-    }
-    if (r >= 0) drawn = KrRect(l, t, r + 1, b + 1);
-    if (r < 0 || ((l != 0 || t != 0 || r + 1 != w || b + 1 != h) &&
-                  picture->crop(drawn.left, drawn.top, drawn.right, drawn.bottom) != 1)) {
-      delete picture;
-      return nullptr;
-    }
-  }
-  ShapeRenderItem* item = ShapeRenderItem::create(1, picture);
-  if (item == nullptr) {
-    delete picture;
-    return nullptr;
-  }
+  ShapeRenderItem* item = pictureItem(picture, &drawn);
+  if (item == nullptr) return nullptr;
   KrPoint fineSize =
       ShapeDeviceToFine(KrPoint(drawn.right - drawn.left, drawn.bottom - drawn.top), *view);
   KrPoint fineCorner = ShapeDeviceToFine(KrPoint(drawn.left, drawn.top), *view);
@@ -281,8 +366,7 @@ void KrShape::freeRenderItems() {
 int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painter,
                                     const KrRect& rect, int32_t flag) {
   if (view == nullptr) return 0;
-  // The extruded body has no offscreen route: a 3-D shape draws directly.
-  if (has3D()) return 0;
+  if (has3D()) return prepareBodyItem(view, painter, rect, flag);
   KrRect box = drawBox(rect);
   int32_t words[10];
   viewWords(words, *view, box, effectStamp(*this));
@@ -330,6 +414,126 @@ int32_t KrShape::prepareEffectItems(const ShapeDrawView* view, KrPainter* painte
     }
   }
   return 1;
+}
+
+ShapeRenderItem* KrShape::makeBodyItem(const ShapeDrawView* view, const KrRect& rect,
+                                       const KrRect& box, uint16_t painterFlags, int32_t flag) {
+  ShapeExtrusionModel* model = m_pExtrusionModel;
+  if (view == nullptr || model == nullptr) return nullptr;
+  // The faces are built for the paint when none are left from the last or
+  // they were built for a box of another size.
+  if (!hasExtrusionFaces() || !(m_rectDraw == drawBox(rect))) {
+    buildGeometry(rect, view->zoom, view->resX, view->resY);
+  }
+  // The reach: the projected body and the flat shape on the rectangle, grown
+  // by the line and a few pixels for anti-aliasing; the picture is cropped
+  // to what was drawn afterwards.
+  KrRect reach = computeVisualBounds(rect, ShapeHoldsPicture(KrShapeFormat::m_pPicture));
+  const KrRect body = model->bounds();
+  if (body.right > body.left && body.bottom > body.top) {
+    reach = KrRect(KrPoint::wrap(std::min<int64_t>(reach.left, int64_t(rect.left) + body.left)),
+                   KrPoint::wrap(std::min<int64_t>(reach.top, int64_t(rect.top) + body.top)),
+                   KrPoint::wrap(std::max<int64_t>(reach.right, int64_t(rect.left) + body.right)),
+                   KrPoint::wrap(std::max<int64_t>(reach.bottom, int64_t(rect.top) + body.bottom)));
+  }
+  const int64_t grow = std::clamp<int64_t>(m_line.m_nWidth, 0, 20000) + 60;
+  auto at = [](int64_t v) { return KrPoint::wrap(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
+  const int64_t l = KrLogToPixel(at(reach.left - grow), view->resX, view->zoom) - 2;
+  const int64_t t = KrLogToPixelEx(at(reach.top - grow), view->resY, false, view->zoom) - 2;
+  const int64_t r = KrLogToPixel(at(int64_t(reach.right) + grow), view->resX, view->zoom) + 2;
+  const int64_t b = KrLogToPixelEx(at(int64_t(reach.bottom) + grow), view->resY, false, view->zoom) + 2;
+  const int64_t w = r - l, h = b - t;
+  if (w < 1 || h < 1 || w > kShapeEffectMaxSide || h > kShapeEffectMaxSide ||
+      w * h > kShapeEffectMaxPixels) {
+    return nullptr;
+  }
+  KrDib* picture = KrDibNew();
+  if (picture == nullptr) return nullptr;
+  if (picture->create(int32_t(w), int32_t(h), 16) != 1) {
+    delete picture;
+    return nullptr;
+  }
+  {
+    KrPainter painter;
+    if (!painter.begin(picture) || !painter.setAlphaMode(true, false)) {
+      delete picture;
+      return nullptr;
+    }
+    painter.m_nFlags = uint16_t(painter.m_nFlags | painterFlags);
+    ShapeDrawView v = *view;
+    if ((painterFlags & kPainterSilhouette) != 0) v.pPainter = &painter;
+    // Drawn exactly as on the target, moved by whole pixels.
+    model->m_bHold = 0;
+    draw3D(&v, &painter, rect.left, rect.top, rect.right, rect.bottom, int32_t(-l), int32_t(-t),
+           ShapeHoldsPicture(KrShapeFormat::m_pPicture), flag);
+  }
+  KrRect drawn(0, 0, 0, 0);
+  ShapeRenderItem* item = pictureItem(picture, &drawn);
+  if (item == nullptr) return nullptr;
+  // The item is drawn at the rectangle's place relative to the effects box
+  // (drawRenderItems); its offset makes up the rest to the drawn corner.
+  const int64_t shiftX =
+      KrLogToPixel(KrPoint::wrap(int64_t(rect.left) - box.left), view->resX, view->zoom);
+  const int64_t shiftY =
+      KrLogToPixel(KrPoint::wrap(int64_t(rect.top) - box.top), view->resY, view->zoom);
+  const int32_t pw = drawn.right - drawn.left, ph = drawn.bottom - drawn.top;
+  item->m_offset[0] = deviceToFine(l + drawn.left - shiftX, view->zoom, view->resX);
+  item->m_offset[1] = deviceToFine(t + drawn.top - shiftY, view->zoom, view->resY);
+  item->m_p2[0] = deviceToFine(pw, view->zoom, view->resX);
+  item->m_p2[1] = deviceToFine(ph, view->zoom, view->resY);
+  item->m_rect2[2] = KrPoint::truncate(double(item->m_p2[0]));
+  item->m_rect2[3] = KrPoint::truncate(double(item->m_p2[1]));
+  item->m_nTag = effectiveRotation();
+  return item;
+}
+
+int32_t KrShape::prepareBodyItem(const ShapeDrawView* view, KrPainter* painter,
+                                 const KrRect& rect, int32_t flag) {
+  if (view == nullptr || m_pExtrusionModel == nullptr) return 0;
+  KrRect box = drawBox(rect);
+  int32_t words[10];
+  viewWords(words, *view, box, bodyStamp(*this));
+  const uint16_t painterFlags =
+      painter != nullptr ? uint16_t(painter->m_nFlags & (kPainterSilhouette | KrPainter::kFlagNoAntiAlias))
+                         : 0;
+  words[kWordSilhouette] = painterFlags;
+  words[kWordViewZoom] = view->zoom;
+  words[kWordLeft] = rect.left;
+  words[kWordTop] = rect.top;
+  ShapeDrawView itemView = *view;
+  itemView.zoom = itemZoom(*this, *view, box);
+  if (itemView.zoom != view->zoom && !hasPictureSource()) {
+    // Larger than the screen: a copy would be drawn stretched, so the body
+    // is drawn directly, its model held for this paint.
+    m_pExtrusionModel->m_bHold = 1;
+    return 0;
+  }
+  words[kWordZoom] = itemView.zoom;
+  if (m_pRenderItems != nullptr) {
+    if (!m_pRenderItems->isEmpty() && std::equal(words, words + 10, m_pRenderItems->m_words)) {
+      return 1;
+    }
+    freeRenderItems();
+  }
+  ShapeRenderItem* item = makeBodyItem(&itemView, rect, box, painterFlags, flag);
+  if (item == nullptr) return 0;
+  // The copy may have built the outline it was drawn from.
+  words[kWordStamp] = static_cast<int32_t>(bodyStamp(*this));
+  auto* list = new (std::nothrow) ShapeRenderItemList(effectiveRotation(), words);
+  if (list == nullptr) {
+    ShapeRenderItem::destroy(item);
+    return 0;
+  }
+  if (!list->append(item, nullptr)) {
+    delete list;
+    return 0;
+  }
+  m_pRenderItems = list;
+  return 1;
+}
+
+void KrShape::releaseHeldBody() {
+  if (m_pExtrusionModel != nullptr) m_pExtrusionModel->m_bHold = 0;
 }
 
 int32_t KrShape::drawRenderItems(const ShapeDrawView* view, KrPainter* painter, const KrRect& rect,

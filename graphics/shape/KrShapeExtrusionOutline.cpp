@@ -43,6 +43,8 @@ bool KrShape::isViewUnrotated() const {
   return v == nullptr || (v->m_dRotationX == 0.0 && v->m_dRotationY == 0.0 && v->m_dRotationZ == 0.0);
 }
 
+bool KrShape::isFlatPictureView() const { return hasPictureSource() && isViewUnrotated(); }
+
 bool KrShape::hasBevel() const {
   if (!(m_bEffectsEnabled && (m_nFlags & kShapeHas3D) && m_pExtrusion != nullptr &&
         m_pExtrusionModel != nullptr && hasFillOrPicture() && presetAllowsBevel())) {

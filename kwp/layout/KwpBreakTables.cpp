@@ -1,5 +1,7 @@
 #include "kwp/layout/KwpBreakTables.h"
 
+#include "kwp/TextLayoutState.h"
+
 namespace {
 
 const uint16_t kTable1[KwpBreakTables::kTable1Size] = {0x002E, 0x002C, 0x0021, 0x003F};
@@ -21,8 +23,26 @@ bool inTable(const uint16_t* table, int32_t size, uint16_t code) {
 
 }  // namespace
 
-bool KwpBreakTables::inKinsokuTable1(uint16_t c) { return inTable(kTable1, kTable1Size, c); }
-bool KwpBreakTables::inKinsokuTable2(uint16_t c) { return inTable(kTable2, kTable2Size, c); }
-bool KwpBreakTables::inKinsokuTable3(uint16_t c) { return inTable(kTable3, kTable3Size, c); }
-bool KwpBreakTables::firstTableSwitch() { return g_firstSwitch; }
-void KwpBreakTables::setFirstTableSwitch(bool on) { g_firstSwitch = on; }
+// The context's text-layout state holds the tables; without one (a model
+// used outside a loading session) the built-in tables stand in.
+bool KwpBreakTables::inKinsokuTable1(uint16_t c) {
+  const TextLayoutState* state = TextLayoutState::current();
+  return state != nullptr ? state->inKinsokuTable1(c) != 0 : inTable(kTable1, kTable1Size, c);
+}
+bool KwpBreakTables::inKinsokuTable2(uint16_t c) {
+  const TextLayoutState* state = TextLayoutState::current();
+  return state != nullptr ? state->inKinsokuTable2(c) != 0 : inTable(kTable2, kTable2Size, c);
+}
+bool KwpBreakTables::inKinsokuTable3(uint16_t c) {
+  const TextLayoutState* state = TextLayoutState::current();
+  return state != nullptr ? state->inKinsokuTable3(c) != 0 : inTable(kTable3, kTable3Size, c);
+}
+bool KwpBreakTables::firstTableSwitch() {
+  const TextLayoutState* state = TextLayoutState::current();
+  return state != nullptr ? state->m_bTable1Enabled != 0 : g_firstSwitch;
+}
+void KwpBreakTables::setFirstTableSwitch(bool on) {
+  TextLayoutState* state = TextLayoutState::current();
+  if (state != nullptr) state->m_bTable1Enabled = on ? 1 : 0;
+  g_firstSwitch = on;
+}

@@ -3,6 +3,7 @@
 #include "kwp/layout/KwpFontExtents.h"
 
 #include "equation/OmmlEquation.h"
+#include "kwp/EquationFrameContent.h"
 #include "kwp/KrViewport.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
@@ -55,10 +56,9 @@ int32_t metric(KwpDoc* doc, const KwpCharProps& p, uint16_t code, int32_t size, 
   return wantAscent ? m.ascent(r) : m.descent(r);
 }
 
-// The content of an inline equation frame: its equation object.
+// The equation object of an inline equation frame's content.
 const KrTextBox* equationBox(const KwpFrame* f) {
-  if (f == nullptr || f->m_nType != kKwpFrameEquation) return nullptr;
-  return static_cast<const OmmlEquation*>(f->content());
+  return EquationFrameContent::equationOf(f);
 }
 
 int32_t lineExtent(KwpDoc* doc, KwpLine* line, bool wantAscent, const KrViewport* viewport,

@@ -40,8 +40,6 @@ int32_t getSegment(int32_t index, int32_t* outStart, int32_t* outWidth) {
   return 1;
 }
 
-int32_t relocateNote(KwpDoc*, KwpPage*, KwpFrame*, int32_t) { return 0; }
-
 void fitFrameWidthToLines(KwpDoc*, KwpFrame*) {}
 
 namespace {

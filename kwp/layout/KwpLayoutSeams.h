@@ -44,9 +44,13 @@ int32_t roomBeforeBlockingFrame(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int
 // frame under a line holding references up to noteNumber; 0 on failure.
 int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t firstNote,
                       int32_t noteNumber, int32_t bodyBottom);
-// A note whose reference moved with table rows to a later page is placed
-// again for that page's text frame: non-zero when the placement changed.
-// The move of a note between note areas is not built: nothing changes (0).
+// A note whose reference moved with table rows to a later page follows it
+// (KwpNoteAreaPlacement.cpp): placed for the page's last text frame, the
+// page's notes are placed again up to the one before, so that it and the
+// later ones go on; for an earlier frame (a column) its lines move into
+// that frame's own note area. 0 without page or frame, for a note not on
+// the page, and in DOCX documents whose notes are not laid out; non-zero
+// when the placement changed.
 int32_t relocateNote(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteCode);
 // Frame geometry after layout (the rest is in KwpFrameFit.h).
 void fitFrameWidthToLines(KwpDoc* doc, KwpFrame* frame);

@@ -59,6 +59,13 @@ KwpFrame* firstBodyFrame(KwpPage* page) {
   return nullptr;
 }
 
+// The outer margin an HWP inline object's cell starts with: its left one
+// in a horizontal line, its top one in a vertical line (the cell's measured
+// advance holds both margins along the line).
+int32_t leadingMargin(const KwpFrame* f, int32_t vertical) {
+  return vertical == 0 ? f->m_outerMargins[0] : f->m_outerMargins[1];
+}
+
 }  // namespace
 
 void KwpTypesetter::rotationCentring(const KwpFrame* f, int32_t w, int32_t h, int32_t* dx,
@@ -224,7 +231,8 @@ int32_t KwpTypesetter::finishLine(bool allowFlow) {
     if (nextFrame != nullptr && nextFrame != frame) {
       int32_t kind = KwpLayout::breakKindOf(doc, line, line->getCount() - 1);
       bool notes = frame->m_nType == kKwpFrameNotes;
-      bool allowed = kind != 1 && kind != 3 && kind != 5 && kind != 6;
+      bool allowed = kind != 1 && kind != 3 && kind != 5 && kind != 6 &&
+                     !KwpLayout::textAfterKeepsItsFrame(line);
       if (notes && KwpLayoutEnv::current().noteLayout == 0) allowed = false;
       if (tableMoved != 0) {
         tableMoved = 0;
@@ -295,12 +303,15 @@ void KwpTypesetter::placeInlineObjects() {
     } else {
       y -= h + f->m_outerMargins[3];
     }
+    // Cell positions already start at the line's indent; the object's
+    // cell begins with its outer margin on the side the line starts.
+    const int32_t lead = hwp ? leadingMargin(f, vertical) : 0;
     KrRect r;
     if (vertical == 0) {
-      r.left = textRect.left + xStart + pos;
+      r.left = textRect.left + pos + lead;
       r.top = textRect.top + y;
     } else {
-      r.top = textRect.top + xStart + pos;
+      r.top = textRect.top + pos + lead;
       r.left = (direction == 4 || direction == 6) ? textRect.left + y : textRect.right - y - w;
     }
     // The line made room for the rotated bounding box: centre it on the

@@ -294,4 +294,60 @@ int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t /*fir
   return 1;
 }
 
+int32_t relocateNote(KwpDoc* doc, KwpPage* page, KwpFrame* frame, int32_t noteCode) {
+  if (doc == nullptr || page == nullptr || frame == nullptr || noteCode <= 0) return 0;
+  if (doc->m_nDocType == kKwpDocDocx && (doc->m_state[0] & 0x01) == 0) return 0;
+  if (frame->m_nType != kKwpFrameBody || page->secondRing() == nullptr) return 0;
+  KwpLine* note = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, noteCode);
+  KwpFrame* holder = note != nullptr ? note->ownerFrame() : nullptr;
+  // Only a note whose text stands on this page has to move.
+  if (holder == nullptr || holder->m_nType != kKwpFrameNotes) return 0;
+  KwpPage* at = holder->getPage();
+  if (at == nullptr) at = holder->storedPage();
+  if (at != page) return 0;
+  if (frame == page->getLastFrame()) {
+    // The page's last text frame: its notes are placed again up to the one
+    // before, so that this note and the later ones go on with their
+    // references to the following note areas.
+    KwpLinkedText* text = frame->linkedText();
+    KwpLine* last = nullptr;
+    for (KwpLine* l = text != nullptr ? text->last() : nullptr; l != nullptr && last == nullptr;
+         l = text->prevInList(l)) {
+      if (l->m_nTop != kNotPlaced && l->ownerFrame() == frame) last = l;
+    }
+    if (last == nullptr) return 0;
+    const KrRect before = holder->m_rect;
+    if (placeNoteArea(doc, frame, last, 0, noteCode - 1, 0) == 0) return 0;
+    KwpLine* now = KwpNotes::findNoteLine(doc, KwpNotes::kFootnote, noteCode);
+    KwpFrame* moved = now != nullptr ? now->ownerFrame() : nullptr;
+    return moved != holder || holder->m_pOwner == nullptr || holder->m_rect.top != before.top ? 1
+                                                                                                : 0;
+  }
+  // An earlier frame of the page (a column): the note leaves the area of
+  // the frame it was placed for and goes to this frame's own area.
+  KwpFrame* own = KwpNotes::noteAreaOf(page, frame);
+  if (own == holder) return 0;
+  if (own == nullptr) own = newArea(frame);
+  KwpLinkedText* from = holder->linkedText();
+  KwpLinkedText* to = own != nullptr ? own->linkedText() : nullptr;
+  if (from == nullptr || to == nullptr) return 0;
+  KwpLine* first = KwpNotes::noteFirstLine(note);
+  KwpLine* end = KwpNotes::noteLastLine(note);
+  if (first == nullptr || end == nullptr) return 0;
+  // The note's lines in order, then the lines of the area it joins.
+  KwpLinkedText taken;
+  int32_t budget = 1 << 20;
+  for (KwpLine* l = first; l != nullptr && budget-- > 0;) {
+    KwpLine* next = l == end ? nullptr : from->nextInList(l);
+    from->unlink(l);
+    KwpLineState::setPending(l, true);
+    taken.append(l);
+    l = next;
+  }
+  to->moveAllToFront(&taken);
+  if (from->first() == nullptr) dropArea(holder);
+  rebuildWrapList(page);
+  return 1;
+}
+
 }  // namespace KwpLayout

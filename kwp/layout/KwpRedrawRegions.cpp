@@ -15,6 +15,7 @@
 #include "kwp/KwpParaPropsPool.h"
 #include "kwp/KwpView.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
@@ -298,6 +299,37 @@ bool moveLinesToFrame(KwpLine* from, KwpFrame* target) {
   return true;
 }
 
+namespace {
+
+// Whether another body frame of the frame's page stands beside it (the
+// same top): a band of several columns.
+bool hasColumnsBeside(const KwpFrame* frame) {
+  KwpFrameList* ring = frame != nullptr ? frame->m_pOwner : nullptr;
+  int32_t guard = 0;
+  for (KwpFrame* f = ring != nullptr ? ring->first() : nullptr; f != nullptr && guard < 4096;
+       f = ring->next(f), ++guard) {
+    if (f != frame && f->m_nType == kKwpFrameBody && f->m_rect.top == frame->m_rect.top) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool textAfterKeepsItsFrame(const KwpLine* line) {
+  if (line == nullptr) return false;
+  if (line->endsWithPageBreak() || line->endsWithNewPageSection()) return true;
+  KwpDoc* doc = line->getDoc();
+  if (doc == nullptr) doc = KwpDoc::current();
+  // The HWP reader moves the text after its column breaks and column
+  // changes itself (layout does not break at them): a column change always
+  // began a band below, a column break the next column or page.
+  if (!KwpLayoutDocState::hwpLayout(doc)) return false;
+  if (line->endsWithContinuousSection()) return true;
+  return line->endsWithColumnBreak() && hasColumnsBeside(line->ownerFrame());
+}
+
 int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
   if (previousFrame == nullptr || nextFrame == nullptr || previousFrame == nextFrame) return 0;
   if (!isTextFrameType(previousFrame->m_nType) || nextFrame->m_nType != kKwpFrameBody) return 0;
@@ -312,8 +344,8 @@ int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
   if (tail != nullptr) {
     if (KwpLineState::unplaced(tail)) return 0;
     used = tail->m_nTop + tail->m_nExtentB;
-    // Text after a break keeps its own page.
-    if (tail->endsWithPageBreak() || tail->endsWithNewPageSection()) return 0;
+    // Text after a break keeps its own page (or column, or band).
+    if (textAfterKeepsItsFrame(tail)) return 0;
   }
   int32_t moved = 0;
   // Only lines that can fit by their last height come back; layout moves on
@@ -326,7 +358,7 @@ int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame) {
     KwpLineState::setPending(l, true);
     used += h;
     ++moved;
-    if (l->endsWithPageBreak() || l->endsWithNewPageSection()) break;
+    if (textAfterKeepsItsFrame(l)) break;
   }
   return moved > 0 ? 1 : 0;
 }

@@ -33,6 +33,12 @@ KwpLine* firstUnplacedLine(KwpFrame* frame);
 // there), marked pending with position 0. False when nothing moved.
 bool moveLinesToFrame(KwpLine* from, KwpFrame* target);
 int32_t pullLinesBack(KwpFrame* previousFrame, KwpFrame* nextFrame);
+// Whether the text after the line keeps its own frame: a page break or a
+// section that starts a page; in an HWP document also a column break in a
+// band of columns and a column change (a new band), which its reader
+// placed and layout keeps. No text comes back to the line's frame, nor to
+// a frame before the one the text after it is in.
+bool textAfterKeepsItsFrame(const KwpLine* line);
 // Removes a line without characters; positions of the caret that point at
 // it move to the next line's start (else the previous line's last
 // character). 1 when removed.

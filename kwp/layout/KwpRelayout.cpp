@@ -124,6 +124,9 @@ int32_t relayoutTableRange(KwpDoc* doc, KwpFrame* cellFrame, KwpLine* firstLine,
     KwpLineState::setPending(table->m_pAnchorLine, true);
     relayoutRange(doc, table->m_pAnchorLine, table->m_pAnchorLine, flags, true);
   }
+  // The refit's redraw (a flowing table's re-pagination) runs now that the
+  // cell and its anchor are laid out.
+  tables.flushRedraw(doc);
   return 1;
 }
 

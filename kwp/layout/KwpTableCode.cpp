@@ -127,6 +127,22 @@ int32_t KwpTableCode::splitKind(KwpFrame* table) {
   return t != nullptr ? (t->m_nFlags & 0x03) : 0;
 }
 
+KwpFrame* KwpTableCode::splittableTable(KwpDoc* doc, KwpLine* line, int32_t* index) {
+  if (index != nullptr) *index = -1;
+  if (doc == nullptr || line == nullptr) return nullptr;
+  if (KwpFrame* f = KwpTable::findSplittableTable(doc, line, 0, index, false)) return f;
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    const KwpChar* c = line->getAt(i);
+    if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) continue;
+    KwpFrame* f = doc->findFrameById(c->code);
+    if (f != nullptr && f->m_nType == kKwpFrameTable && f->isInline()) {
+      if (index != nullptr) *index = i;
+      return f;
+    }
+  }
+  return nullptr;
+}
+
 int32_t KwpTableCode::findSplitRow(KwpFrame* table, int32_t bottom, int32_t /*mode*/) {
   KwpTable* t = tableOf(table);
   KwpDoc* doc = table != nullptr ? table->getDoc() : nullptr;
@@ -171,30 +187,14 @@ bool KwpTableCode::moveRowsToContinuation(KwpFrame* table, int32_t row, KwpFrame
   KwpTable* c = tableOf(continuation);
   if (t == nullptr || c == nullptr) return false;
   KwpDoc* doc = table->getDoc();
-  return t->moveRowsTo(row, c, doc != nullptr ? doc : KwpDoc::current());
+  return t->prependRows(row, c, doc != nullptr ? doc : KwpDoc::current());
 }
 
 int32_t KwpTableCode::firstNoteMark(KwpFrame* table, int32_t rows) {
   KwpTable* t = tableOf(table);
   KwpDoc* doc = table != nullptr ? table->getDoc() : nullptr;
   if (doc == nullptr) doc = KwpDoc::current();
-  if (t == nullptr || doc == nullptr) return -1;
-  int32_t r = 0;
-  for (KwpRow* row = t->m_pFirstRow; row != nullptr && r < rows; row = row->m_pNext, ++r) {
-    for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
-      if (text == nullptr) continue;
-      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-        if (l->getFlag(kKwpLineHasNoteRefs) == 0) continue;
-        for (int32_t i = 0; i < l->getCount(); ++i) {
-          const KwpChar* ch = l->getAt(i);
-          const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, ch->propIndex);
-          if (p.kind == kKwpCharMark && p.kindFlags == 1) return ch->code;
-        }
-      }
-    }
-  }
-  return -1;
+  return t != nullptr ? t->firstNoteMark(doc, rows) : -1;
 }
 
 int32_t KwpTableCode::moveRowsBack(KwpFrame* table, KwpFrame* continuation, int32_t* room) {
@@ -237,6 +237,14 @@ bool KwpTableCode::refitCell(KwpFrame* cellFrame) {
   if (c == nullptr || doc == nullptr) return false;
   KwpFrame* table = c->getTableFrame();
   int32_t before = table != nullptr ? table->m_rect.bottom - table->m_rect.top : 0;
+  // Layout is laying the cell out: the table's redraw or re-pagination
+  // waits until it has finished (flushRedraw).
+  doc->m_tableSel.holdRedraws();
   doc->m_tableSel.refitCell(c, true);
+  doc->m_tableSel.releaseRedraws();
   return table != nullptr && table->m_rect.bottom - table->m_rect.top != before;
+}
+
+int32_t KwpTableCode::flushRedraw(KwpDoc* doc) {
+  return doc != nullptr ? doc->m_tableSel.flushRedraw() : 0;
 }

@@ -9,6 +9,7 @@
 
 class KwpDoc;
 class KwpFrame;
+class KwpLine;
 class KwpPage;
 
 class KwpTableCode {
@@ -47,6 +48,11 @@ class KwpTableCode {
   virtual void repairRows(KwpFrame* table);
   // 2 when the table may not be split across frames.
   virtual int32_t splitKind(KwpFrame* table);
+  // The table of the line that a split at the frame's end works on: the
+  // first one that may be cut, else the first inline table frame (which the
+  // caller repairs or keeps whole); *index its position. Null when the line
+  // anchors no inline table.
+  virtual KwpFrame* splittableTable(KwpDoc* doc, KwpLine* line, int32_t* index);
   // The row at which the table must be split so that the rows above end at
   // or above `bottom` (page coordinates); -1 when no row of this table. A
   // row that crosses `bottom` and may break is cut into pieces first: its
@@ -79,6 +85,10 @@ class KwpTableCode {
   // After a cell's text was laid out again: the cell gets the height its
   // text needs and its row follows. True when the table changed height.
   virtual bool refitCell(KwpFrame* cellFrame);
+  // After such a refit, once the cell's text is laid out: the table the
+  // refit changed is redrawn, or re-paginated from its anchor when it
+  // flows with the text. 1 when something was done.
+  virtual int32_t flushRedraw(KwpDoc* doc);
   // The code of the first note reference (in text order: row by row, cell
   // by cell, line by line) in the first `rows` rows of the table; -1 when
   // they hold none.

@@ -1,4 +1,5 @@
 // The measuring pass and character measurement of the typesetting context.
+#include <algorithm>
 #include <cmath>
 
 #include "kwp/KwpCharPropsPool.h"
@@ -35,6 +36,18 @@ const uint16_t* faceOf(KwpDoc* doc, int32_t index) {
   if (doc == nullptr) return nullptr;
   const KwpFontRecord* r = doc->m_fonts.getAt(index);
   return r != nullptr ? r->faceName : nullptr;
+}
+
+// An HWP object that flows as a character keeps its outer margins in its
+// cell: the advance takes the left and right ones, the height the top and
+// bottom ones (not for an equation standing on the baseline). Extents
+// before a vertical line's swap.
+void addInlineRoom(const KwpFrame* f, bool onBaseline, int32_t* advance, int32_t* height) {
+  const int64_t across = int64_t{*advance} + f->m_outerMargins[0] + f->m_outerMargins[2];
+  *advance = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(across, 0), 0x3FFFFFFF));
+  if (onBaseline) return;
+  const int64_t along = int64_t{*height} + f->m_outerMargins[1] + f->m_outerMargins[3];
+  *height = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(along, 0), 0x3FFFFFFF));
 }
 
 bool faceIs(const uint16_t* face, const char* ascii) {
@@ -529,11 +542,13 @@ bool KwpTypesetter::measureLine(int32_t start) {
             // the part above it, and what hangs below the equation font's own
             // descent deepens the line.
             int32_t above = 0, below = 0, descent = 0;
-            if (!vertical && angle == 0 &&
-                KwpLayout::inlineEquationSplit(f, &above, &below, &descent)) {
+            const bool onBaseline = !vertical && angle == 0 &&
+                                    KwpLayout::inlineEquationSplit(f, &above, &below, &descent);
+            if (onBaseline) {
               height = above + descent;
               if (below - descent > equationDescent) equationDescent = below - descent;
             }
+            if (hwp) addInlineRoom(f, onBaseline, &advance, &height);
             if (vertical) std::swap(advance, height);
             if (height > maxHeight) maxHeight = height;
             if (height > objectHeight) objectHeight = height;

@@ -14,6 +14,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpTable.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -36,10 +37,6 @@ KwpFrame* objectAt(KwpDoc* doc, const KwpLine* line, int32_t index) {
   if (c == nullptr) return nullptr;
   if (KwpChar::recordIn(&doc->m_charProps, c->propIndex).kind != kKwpCharObject) return nullptr;
   return doc->findFrameById(c->code);
-}
-
-bool isInlineTable(const KwpFrame* f) {
-  return f != nullptr && f->m_nType == kKwpFrameTable && f->isInline();
 }
 
 bool sameTable(KwpFrame* a, KwpFrame* b) {
@@ -103,15 +100,7 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
   int32_t bottom = vertical != 0 ? textRect.bottom : textRect.top + room;
 
   int32_t index = -1;
-  KwpFrame* table = nullptr;
-  for (int32_t i = 0; i < line->getCount(); ++i) {
-    KwpFrame* f = objectAt(doc, line, i);
-    if (isInlineTable(f)) {
-      table = f;
-      index = i;
-      break;
-    }
-  }
+  KwpFrame* table = tables.splittableTable(doc, line, &index);
   // The frame keeps its anchor index in 16 bits: a table anchored further
   // into a line is not split (it stays whole).
   if (table == nullptr || index > kMaxAnchorIndex) return 0;
@@ -159,22 +148,14 @@ int32_t KwpTypesetter::splitInlineTable(int32_t room, int32_t mode) {
     continuation = tables.createContinuation(doc, page, table, row);
     if (continuation == nullptr) return 0;
     created = true;
-    continuation->m_nFlags1 =
-        static_cast<uint8_t>((continuation->m_nFlags1 & ~0x03) | (table->m_nFlags1 & 0x03));
-    doc->m_floatFrames.insertByOrder(continuation, kKwpOrderAppend);
     // The continuation's anchor starts a new line after the table's anchor
     // (and takes the rest of the table's line with it).
-    next = KwpLayout::splitLine(line, index + 1, nullptr, caret);
-    KwpChar cell;
-    cell.set(static_cast<uint16_t>(continuation->m_nId), line->getAt(index)->propIndex,
-             kKwpCharObject, 0);
-    if (next == nullptr || KwpLayout::insertChar(doc, next, 0, cell, false) == 0) {
+    next = KwpTable::insertPartAnchor(doc, continuation, line, index);
+    if (next == nullptr) {
       tables.removeContinuation(continuation);
-      doc->m_floatFrames.remove(continuation);
+      delete continuation;
       return 0;
     }
-    next->setFlag(kKwpLineHasObjects, 1);
-    next->m_nTop = kKwpLineUnplaced;
   } else if (index + 1 < line->getCount()) {
     // Characters after the table follow the continuation's anchor, so that
     // the two parts stay in consecutive lines.

@@ -142,39 +142,41 @@ void KwpInkContent::setMode(uint8_t mode) {
 }
 
 void KwpInkContent::rebuildPen() {
-  const int32_t width = KrLogToPixel(m_nWidth, m_nResolution, m_nZoom);
+  buildPen(&m_pen, KrLogToPixel(m_nWidth, m_nResolution, m_nZoom));
+}
+
+void KwpInkContent::buildPen(KrPen* pen, int32_t width) const {
   const uint8_t alpha = m_bUseOwnAlpha == 1 ? m_nAlpha : 255;
   switch (m_nMode) {
     case kLasso:
-      m_pen.setPenRGB(1, width, 40, 130, 206);
-      m_pen.setAlpha(255);
-      m_pen.setWidth(10);
+      pen->setPenRGB(1, width, 40, 130, 206);
+      pen->setAlpha(255);
+      pen->setWidth(10);
       break;
     case kEraser:
-      m_pen.setPenRGB(1, width, 208, 208, 208);
-      m_pen.setAlpha(m_nAlpha);
-      m_pen.setWidth(10);
+      pen->setPenRGB(1, width, 208, 208, 208);
+      pen->setAlpha(m_nAlpha);
+      pen->setWidth(10);
       break;
     case kHighlighter:
-      // The highlighter pen (its ink texture when the painter builds one,
-      // else a plain pen of the same width, colour, alpha and zoom).
-      m_pen.setInkPen(width, m_nRed, m_nGreen, m_nBlue, alpha, m_nZoom);
+      // The highlighter pen: its ink texture over a plain pen of the same
+      // width, colour, alpha and zoom.
+      pen->setInkPen(width, m_nRed, m_nGreen, m_nBlue, alpha, m_nZoom);
       break;
     case kPencil:
-      // The pencil's nib texture; without one the plain pen strokes.
-      m_pen.setPenRGB(1, width, m_nRed, m_nGreen, m_nBlue);
-      m_pen.setAlpha(alpha);
-      m_pen.setBuiltInTexture(0, width,
-                              m_nRed | (static_cast<uint32_t>(m_nGreen) << 8) |
-                                  (static_cast<uint32_t>(m_nBlue) << 16));
+      // The pencil strokes with its plain pen: a nib-textured pen collects
+      // its path, and the painter has no textured painting of collected
+      // paths for it (the stroke would not show).
+      pen->setPenRGB(1, width, m_nRed, m_nGreen, m_nBlue);
+      pen->setAlpha(alpha);
       break;
     default:
-      m_pen.setPenRGB(1, width, m_nRed, m_nGreen, m_nBlue);
-      m_pen.setAlpha(alpha);
+      pen->setPenRGB(1, width, m_nRed, m_nGreen, m_nBlue);
+      pen->setAlpha(alpha);
       break;
   }
-  m_pen.m_nCap = 2;
-  m_pen.m_nJoin = 3;
+  pen->m_nCap = 2;
+  pen->m_nJoin = 3;
 }
 
 bool KwpInkContent::setClipRect(const KrRect* rect) {
@@ -384,6 +386,7 @@ bool KwpInkContent::addPoint(float x, float y, float width, float time) {
 void KwpInkContent::resetStroke() {
   m_nCurrentPoint = -1;
   m_rawPoints.clear();
+  m_stroke.reset();
 }
 
 void KwpInkContent::clear() {
@@ -398,7 +401,10 @@ void KwpInkContent::clear() {
 void KwpInkContent::endDraw() {
   if (m_pTarget != nullptr) {
     // A highlighter stroke leaves its target drawing plainly again.
-    if (m_nMode == kHighlighter) m_pTarget->m_nMixMode = kCopyRasterMode;
+    if (m_nMode == kHighlighter) {
+      m_pTarget->m_nMixMode = kCopyRasterMode;
+      m_pTarget->flushHighlightLayer();
+    }
     m_background.release();
     setClipRect(nullptr);
   }

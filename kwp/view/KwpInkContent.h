@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "common/KrRect.h"
+#include "graphics/BInterpolationGenerator.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
 #include "kwp/KwpObject.h"
 
 class KrPainter;
+class KrViewport;
 
 struct KwpInkPoint {
   float x;
@@ -47,6 +49,7 @@ class KwpInkContent : public KwpObject {
  public:
   enum Mode : uint8_t {
     kPen = 0,
+    kPressurePen = 1,
     kPencil = 3,
     kHighlighter = 4,
     kLasso = 8,
@@ -77,6 +80,8 @@ class KwpInkContent : public KwpObject {
   void setMode(uint8_t mode);
   void setActive(bool on);
   void rebuildPen();
+  // The pen of the current mode and colour at a width in pixels.
+  void buildPen(KrPen* pen, int32_t width) const;
 
   // Drawing target and clip.
   void setTarget(KrPainter* target) { m_pTarget = target; }
@@ -107,6 +112,18 @@ class KwpInkContent : public KwpObject {
   // Copies a finished stroke (the point buffer when fromBuffer, else the
   // raw points); a lasso content copies nothing. False when memory fails.
   bool copyFrom(const KwpInkContent& other, bool fromBuffer);
+  // Draws the stored stroke (document units from the frame's top-left
+  // corner) into the frame rectangle through the viewport: the points are
+  // smoothed by the stroke's generator, a pressure pen with its widths.
+  // A highlighter composites through the painter's highlight layer unless
+  // plain is set. False when there is nothing to draw.
+  bool drawStroke(KrPainter* painter, const KrRect& rect, const KrViewport* viewport, bool plain);
+  // The stored size (document units) the points were recorded in; the
+  // stroke scales to the rectangle it is drawn in. 0 keeps the scale 1.
+  void setStoredSize(int32_t width, int32_t height) {
+    m_strokeParams[0] = width;
+    m_strokeParams[1] = height;
+  }
   // A new content holding the same stroke, or null.
   KwpInkContent* clone() const;
 
@@ -137,6 +154,7 @@ class KwpInkContent : public KwpObject {
   std::vector<KwpInkPoint> m_pointBuffer;
   uint8_t m_bErasePreview = 0;
   uint8_t m_bUseOwnAlpha = 1;
+  PenStroke m_stroke;  // the smoothed points (and widths) last drawn
 
  private:
   void drawOutline();

@@ -129,6 +129,16 @@ class KwpView {
   void clampPointToPage(const KwpPage* page, KrPoint* pt) const;
   void clampPointToFrameText(const KwpPage* page, const KwpFrame* frame, KrPoint* pt) const;
 
+  // ---- hit tests on frames (KwpViewHitTest.cpp), in page twips ----
+  // Whether the point lies on the frame: inside its rectangle (edges
+  // included).
+  bool hitTestFrame(const KwpFrame* frame, int32_t x, int32_t y) const;
+  // The text position of a text-bearing frame (types 2, 3, 16, 18, 19, 20)
+  // nearest to the point: the placed line whose box holds y (else the
+  // nearest one), and in it the offset nearest to x. 0 when the frame has
+  // no placed line, 1 with *out set.
+  int32_t hitTestFrameText(KwpFrame* frame, int32_t x, int32_t y, struct KwpTextPos* out) const;
+
   // ---- scroll and extent ----
   void centreScrollPixels(KrPoint* pt) const;
   void clampScroll();
@@ -173,6 +183,23 @@ class KwpView {
   void placeInitialScroll(KwpViewerScroll* viewer);
   int32_t rememberFirstVisibleLine(KwpViewerScroll* viewer);
   int32_t scrollCaretLineToTop(KwpViewerScroll* viewer);
+  // Brings a document point (canvas twips) into view, within the extent.
+  void scrollToDocPoint(int64_t x, int64_t y);
+  // Scrolls so that the caret at the line's character index shows. key is
+  // the key that moved the caret (33 page up, 34 page down, 35 end, 36 home,
+  // 38 up, 40 down, 0 other); jumpAhead puts a line that left the screen
+  // well inside it. Nothing while the view is busy, dual, without a caret
+  // or with an unplaced line.
+  void scrollToCaret(KwpLine* line, int32_t index, int32_t key, bool jumpAhead);
+  // The caret crossing the border of an inline object (KwpViewFrameSteps.cpp):
+  // from (line, index) forward onto an inline table or text box anchored at
+  // the index, or off the end of such an object's text to just after its
+  // anchor; backward the mirror image (into the object's last line, or off
+  // its start to just before the anchor). 1 when the caret was moved, else
+  // 0 and the caret stays. A table is left only from its last (forward) or
+  // first (backward) cell, and never onto a part of the same table.
+  int32_t stepForwardAcrossFrame(KwpLine* line, int32_t index);
+  int32_t stepBackwardAcrossFrame(KwpLine* line, int32_t index);
   // Scroll extent in pixels; returns 1.
   int32_t getScrollExtent(int32_t* width, int32_t* height, uint8_t* wide);
   bool hasWideObjectInView();

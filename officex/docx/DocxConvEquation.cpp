@@ -4,6 +4,7 @@
 #include <new>
 
 #include "equation/OmmlEquation.h"
+#include "kwp/EquationFrameContent.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -41,7 +42,7 @@ void DocxConv::placeEquation() {
   f->m_nOrderKey = page->nextOrderKey();
   f->m_nFlags3 = static_cast<uint8_t>(f->m_nFlags3 | 0x20);  // from a DOCX file
   f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // inline
-  f->setContent(eq.release());
+  f->setContent(new EquationFrameContent(eq.release()));
   f->ensureStamp();
   if (m_headerMode && m_noteKind == 0) {
     m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);

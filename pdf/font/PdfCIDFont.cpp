@@ -378,3 +378,110 @@ bool PdfCIDFont::hasIdentityName() const {
   }
   return false;
 }
+
+namespace {
+
+// The collections whose substitutes go through their Unicode CMaps.
+struct CollectionRow {
+  const char* collection;
+  const char* unicodeCMaps[4];
+};
+const CollectionRow kCollectionRows[] = {
+    {"Adobe-CNS1", {"UniCNS-UTF32-V", "UniCNS-UCS2-V", "UniCNS-UTF32-H", "UniCNS-UCS2-H"}},
+    {"Adobe-GB1", {"UniGB-UTF32-V", "UniGB-UCS2-V", "UniGB-UTF32-H", "UniGB-UCS2-H"}},
+    {"Adobe-Japan1", {"UniJIS-UTF32-V", "UniJIS-UCS2-V", "UniJIS-UTF32-H", "UniJIS-UCS2-H"}},
+    {"Adobe-Japan2", {"UniHojo-UTF32-V", "UniHojo-UCS2-V", "UniHojo-UTF32-H", "UniHojo-UCS2-H"}},
+    {"Adobe-Korea1", {"UniKS-UTF32-V", "UniKS-UCS2-V", "UniKS-UTF32-H", "UniKS-UCS2-H"}},
+};
+
+constexpr uint32_t kSubstCIDs = 0x10000;
+
+bool IsSpaceChar(uint32_t u) {
+  return (u >= 0x2000 && u <= 0x200A) || u == 0x00A0 || u == 0x200B || u == 0x2060 ||
+         u == 0x3000 || u == 0xFEFF;
+}
+
+}  // namespace
+
+uint32_t PdfCIDFont::mapCodeToGID(PdfFontProgram* program, int32_t cmapIndex, uint32_t code,
+                                  bool vertical) {
+  if (program == nullptr || code == 0) return 0;
+  uint32_t g = program->lookupCmapAt(cmapIndex, code);
+  if (g != 0 && vertical) g = program->mapToVertGID(g);
+  return g;
+}
+
+uint16_t* PdfCIDFont::getSubstCIDToGIDMap(PdfFontProgram* program, int32_t* length) {
+  *length = 0;
+  if (m_toUnicode == nullptr || program == nullptr) return nullptr;
+  if (m_embFontNum != -1) {
+    *length = m_cidToGIDLen;
+    return m_cidToGID;
+  }
+  int32_t cmap = program->unicodeCmapIndex();
+  if (cmap < 0) return nullptr;
+  const CollectionRow* row = nullptr;
+  for (const CollectionRow& r : kCollectionRows) {
+    if (std::strcmp(r.collection, m_collection) == 0) row = &r;
+  }
+  auto* h = static_cast<uint32_t*>(PdfMem::allocArray(kSubstCIDs, sizeof(uint32_t)));
+  auto* u = static_cast<uint32_t*>(PdfMem::allocArray(2 * kSubstCIDs, sizeof(uint32_t)));
+  uint32_t* v = row != nullptr
+                    ? static_cast<uint32_t*>(PdfMem::allocArray(kSubstCIDs, sizeof(uint32_t)))
+                    : nullptr;
+  auto* map = static_cast<uint16_t*>(PdfMem::allocArray(kSubstCIDs, sizeof(uint16_t)));
+  if (h == nullptr || u == nullptr || map == nullptr || (row != nullptr && v == nullptr)) {
+    PdfSetError(-1);
+    PdfMem::free(h);
+    PdfMem::free(u);
+    PdfMem::free(v);
+    PdfMem::free(map);
+    return nullptr;
+  }
+  std::memset(h, 0, kSubstCIDs * sizeof(uint32_t));
+  std::memset(u, 0, 2 * kSubstCIDs * sizeof(uint32_t));
+  if (v != nullptr) std::memset(v, 0, kSubstCIDs * sizeof(uint32_t));
+  uint32_t units[2];
+  if (row != nullptr) {
+    // h: the collection's own CID-to-Unicode table, single values only.
+    PdfToUnicodeMap* cid2u = readCollectionUnicode(row->collection);
+    if (cid2u != nullptr) {
+      uint32_t n = std::min<uint32_t>(cid2u->getLength(), kSubstCIDs);
+      for (uint32_t c = 0; c < n; ++c) {
+        if (cid2u->mapToUnicode(c, units, 2) == 1) h[c] = units[0];
+      }
+      cid2u->decRefCnt();
+    }
+    for (const char* name : row->unicodeCMaps) {
+      PdfCMap* m = PdfCMap::makePredefined(row->collection, name);
+      if (m == nullptr) continue;
+      if (m->getWMode() == 0)
+        m->setReverseMap(u, kSubstCIDs, 2);
+      else
+        m->setReverseMap(v, kSubstCIDs, 1);
+      m->decRefCnt();
+    }
+  } else {
+    for (uint32_t c = 0; c < kSubstCIDs; ++c) {
+      u[2 * c] = m_toUnicode->mapToUnicode(c, units, 2) > 0 ? units[0] : c;
+      u[2 * c + 1] = c;
+    }
+  }
+  bool vertical = getWMode() == 1;
+  for (uint32_t c = 0; c < kSubstCIDs; ++c) {
+    uint32_t g = mapCodeToGID(program, cmap, u[2 * c], false);
+    if (g == 0) g = mapCodeToGID(program, cmap, u[2 * c + 1], false);
+    if (g == 0 && v != nullptr) {
+      g = mapCodeToGID(program, cmap, v[c], true);
+      if (g == 0) g = mapCodeToGID(program, cmap, h[c], true);
+    }
+    if (g == 0) g = mapCodeToGID(program, cmap, h[c], false);
+    if (g == 0 && IsSpaceChar(u[2 * c])) g = mapCodeToGID(program, cmap, 0x20, vertical);
+    map[c] = uint16_t(g);
+  }
+  PdfMem::free(h);
+  PdfMem::free(u);
+  PdfMem::free(v);
+  *length = int32_t(kSubstCIDs);
+  return map;
+}

@@ -31,6 +31,19 @@ class PdfCIDFont : public PdfFont {
                       float* oy) override;
   bool hasIdentityName() const;
 
+  // The glyph of a code in the charmap `cmapIndex` of a TrueType program;
+  // with vertical, the program's vertical form of it when it has one.
+  static uint32_t mapCodeToGID(PdfFontProgram* program, int32_t cmapIndex, uint32_t code,
+                               bool vertical);
+  // The CID-to-glyph map of an installed TrueType program standing in for
+  // this font (65,536 entries, *length set): through the collection's
+  // Unicode CMaps for the five CJK collections, through the font's Unicode
+  // map otherwise. With an embedded program the font's own CIDToGIDMap
+  // (still the font's). Null (length 0) without a Unicode map, without a
+  // Unicode charmap in the program, or when memory runs out; a new map is
+  // the caller's (PdfMem).
+  uint16_t* getSubstCIDToGIDMap(PdfFontProgram* program, int32_t* length);
+
   PdfCMap* m_cMap = nullptr;
   PdfToUnicodeMap* m_toUnicode = nullptr;
   float m_defWidth = 1.0f;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
@@ -250,6 +252,59 @@ bool PdfCMap::lookup(uint32_t code, int32_t nBytes, uint32_t* cid) const {
     }
   }
   return m_parent != nullptr && m_parent->lookup(code, nBytes, cid);
+}
+
+namespace {
+
+void PutReverse(uint32_t* table, uint32_t cid, int32_t k, uint32_t code) {
+  uint32_t* row = table + size_t(cid) * size_t(k);
+  for (int32_t i = 0; i < k; ++i) {
+    if (row[i] == code) return;
+    if (row[i] == 0) {
+      row[i] = code;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void PdfCMap::setReverseMap(uint32_t* table, uint32_t length, int32_t k) const {
+  if (table == nullptr || length == 0 || k <= 0) return;
+  if (m_identity) {
+    for (uint32_t c = 0; c < length && c < 0x10000; ++c) PutReverse(table, c, k, c);
+    return;
+  }
+  // The ranges of the whole chain in byte order of their first codes.
+  std::vector<const PdfCMapRange*> all;
+  try {
+    for (const PdfCMap* m = this; m != nullptr; m = m->m_parent) {
+      for (int32_t i = 0; i < m->m_rangeCount; ++i) all.push_back(&m->m_ranges[i]);
+    }
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return;
+  }
+  auto aligned = [](const PdfCMapRange* r) {
+    return uint64_t(r->lo) << (8 * (4 - r->nBytes));
+  };
+  std::stable_sort(all.begin(), all.end(), [&](const PdfCMapRange* x, const PdfCMapRange* y) {
+    return aligned(x) < aligned(y);
+  });
+  for (const PdfCMapRange* r : all) {
+    if (r->cid >= length) continue;
+    // Codes past the table's end are not walked: at most `length` a range.
+    uint64_t span = uint64_t(r->hi) - r->lo;
+    uint64_t room = uint64_t(length) - r->cid - 1;
+    uint64_t last = span < room ? span : room;
+    for (uint64_t off = 0; off <= last; ++off) {
+      uint32_t code = r->lo + uint32_t(off), cid = 0;
+      // A code another range (or the child of a parent) takes over is
+      // recorded there.
+      if (!lookup(code, r->nBytes, &cid) || cid != r->cid + uint32_t(off)) continue;
+      PutReverse(table, cid, k, code);
+    }
+  }
 }
 
 int32_t PdfCMap::getCID(const uint8_t* s, int32_t len, uint32_t* cid) const {

@@ -34,6 +34,12 @@ class PdfCMap : public PdfHeapObject {
   int32_t getCID(const uint8_t* s, int32_t len, uint32_t* cid) const;
   int32_t getWMode() const { return m_wMode; }
   bool isIdentity() const { return m_identity; }
+  // For every code of the CMap (its parents' included, each code once under
+  // the CID it finally maps to) whose CID c is below `length`: the code goes
+  // into the first empty (0) of the k slots of row c (slots c*k .. c*k+k-1)
+  // unless the row holds it already; a full row stays as it is. Codes are
+  // taken in byte order.
+  void setReverseMap(uint32_t* table, uint32_t length, int32_t k) const;
 
   void incRefCnt() { ++m_refCnt; }
   void decRefCnt() {

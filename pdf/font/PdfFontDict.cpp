@@ -38,6 +38,19 @@ PdfToUnicodeMap* PdfFontCache::collectionUnicode(const char* collection) {
   return map;
 }
 
+PdfToUnicodeMap* PdfFontCache::unicodeToUnicode(const char* fontName) {
+  char file[512];
+  if (!PdfSettings::unicodeToUnicodeFile(fontName, file, sizeof file)) return nullptr;
+  // Maps are found again by their tag, which keeps 63 bytes: longer names
+  // are read each time rather than mistaken for one another.
+  bool cacheable = std::strlen(file) < 64;
+  PdfToUnicodeMap* map = cacheable ? m_remaps.getByTag(file) : nullptr;
+  if (map != nullptr) return map;
+  map = PdfToUnicodeMap::readUnicodeToUnicode(file);
+  if (map != nullptr && cacheable) m_remaps.add(map);
+  return map;
+}
+
 PdfGlyphBudget* PdfFontCache::glyphBudget() {
   if (m_budget == nullptr) {
     m_budget = new PdfGlyphBudget(kGlyphBudgetBytes);
@@ -174,18 +187,12 @@ PdfFontProgram* LoadStdFont(int32_t index) {
 }
 
 // The program of a substitution-list entry: an installed file or a face
-// the font engine has compiled in (copied: programs own their bytes).
+// the font engine has compiled in (one shared copy for every program).
 PdfFontProgram* LoadListEntry(const PdfFontListEntry& e) {
   if (e.sourceKind == PdfFontListEntry::kFile)
     return e.path[0] != 0 ? PdfFontProgram::fromFile(e.path) : nullptr;
   if (e.data == nullptr || e.size <= 0) return nullptr;
-  uint8_t* copy = static_cast<uint8_t*>(PdfMem::alloc(e.size));
-  if (copy == nullptr) {
-    PdfSetError(-1);
-    return nullptr;
-  }
-  std::memcpy(copy, e.data, size_t(e.size));
-  return PdfFontProgram::fromMemory(copy, e.size);
+  return PdfFontProgram::fromBytes(e.data, e.size);
 }
 
 // A standard font whose file cannot be read: the compiled-in face of its

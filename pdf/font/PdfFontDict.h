@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "pdf/base/PdfCache.h"
 #include "pdf/base/PdfMem.h"
 #include "pdf/font/PdfCMap.h"
 #include "pdf/font/PdfToUnicodeMap.h"
@@ -47,11 +48,21 @@ class PdfFontCache : public PdfXRefAttachment {
   // read on first use; null when the collection has none.
   static constexpr int32_t kCollectionSlots = 4;
   PdfToUnicodeMap* collectionUnicode(const char* collection);
+  // The unicode-to-unicode map the configuration names for a font name
+  // (PdfSettings::unicodeToUnicodeFile), read on first use, with one added
+  // reference; null when none is named or the file cannot be read.
+  static constexpr int32_t kRemapSlots = 4;
+  PdfToUnicodeMap* unicodeToUnicode(const char* fontName);
+  // Parsed ICCBased colour spaces by the reference of their profile.
+  static constexpr int32_t kIccSlots = 8;
+  PdfCache& iccCache() { return m_icc; }
 
  private:
+  PdfCache m_icc{kIccSlots};
   PdfGlyphBudget* m_budget = nullptr;                  // owned
   PdfToUnicodeCache m_toUnicode{kToUnicodeSlots};
   PdfToUnicodeCache m_collections{kCollectionSlots};
+  PdfToUnicodeCache m_remaps{kRemapSlots};
   PdfCMapCache m_cmaps;
   PdfFont* m_fonts[kCapacity] = {};
   int32_t m_count = 0;

@@ -98,6 +98,6 @@ void PdfFontFile::storeGlyph(int32_t g, SkiaPath* path) {
 
 const SkiaPath* PdfFontFile::glyphPath(int32_t g) {
   if (g < 0 || g >= m_glyphSlots || !allocSlots()) return nullptr;
-  if (!m_loaded[g]) loadGlyph(g);
+  if (!m_loaded[g]) buildGlyph(g);
   return m_loaded[g] ? m_paths[g] : nullptr;
 }

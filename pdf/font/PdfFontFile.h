@@ -53,7 +53,7 @@ class PdfFontFile : public PdfFontBuf, public PdfHeapObject {
   PdfFontFile& operator=(const PdfFontFile&) = delete;
 
   // Builds and caches glyph g's outline; the base has none.
-  virtual void loadGlyph(int32_t g) { (void)g; }
+  virtual void buildGlyph(int32_t g) { (void)g; }
 
   // The number of glyph slots users see.
   int32_t numGlyphSlots() const { return m_glyphSlots; }

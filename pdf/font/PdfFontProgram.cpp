@@ -16,6 +16,7 @@
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/font/PdfCffFile.h"
+#include "pdf/font/PdfFontDataCache.h"
 #include "pdf/font/PdfPathHelpers.h"
 #include "pdf/font/PdfTrueTypeFile.h"
 #include "pdf/font/PdfType1FontFile.h"
@@ -67,6 +68,34 @@ PdfFontProgram* PdfFontProgram::fromMemory(uint8_t* data, int32_t length) {
     PdfSetError(-1);
     return nullptr;
   }
+  // The bytes go to the process's shared copy (the document's block is
+  // freed); without system memory the program keeps its own block.
+  if (PdfSharedFontData* shared = PdfFontDataCache::instance().acquire(data, length)) {
+    PdfMem::free(data);
+    p->m_shared = shared;
+    data = const_cast<uint8_t*>(shared->bytes);
+  }
+  return open(p, data, length);
+}
+
+PdfFontProgram* PdfFontProgram::fromBytes(const uint8_t* bytes, int32_t length) {
+  if (bytes == nullptr || length <= 0) return nullptr;
+  PdfSharedFontData* shared = PdfFontDataCache::instance().acquire(bytes, length);
+  if (shared == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  PdfFontProgram* p = new PdfFontProgram();
+  if (p == nullptr) {
+    PdfFontDataCache::instance().release(shared);
+    PdfSetError(-1);
+    return nullptr;
+  }
+  p->m_shared = shared;
+  return open(p, const_cast<uint8_t*>(shared->bytes), length);
+}
+
+PdfFontProgram* PdfFontProgram::open(PdfFontProgram* p, uint8_t* data, int32_t length) {
   p->m_data = data;
   p->m_length = length;
   {
@@ -127,6 +156,13 @@ PdfFontProgram* PdfFontProgram::fromFile(const char* path) {
     if (data != nullptr) {
       p->m_data = reinterpret_cast<uint8_t*>(data);
       p->m_length = length;
+      // Every document showing a standard font reads the same file.
+      if (PdfSharedFontData* shared =
+              PdfFontDataCache::instance().acquire(p->m_data, length)) {
+        PdfMem::free(data);
+        p->m_shared = shared;
+        p->m_data = const_cast<uint8_t*>(shared->bytes);
+      }
       p->attachOwnReaders(p->m_data, length);
     }
   }
@@ -180,7 +216,7 @@ bool PdfFontProgram::repairTrueType() {
     PdfMem::free(out.data);
     return false;
   }
-  PdfMem::free(m_data);
+  dropData();
   m_data = out.data;
   m_length = int32_t(out.length);
   return true;
@@ -211,12 +247,23 @@ PdfFontProgram::~PdfFontProgram() {
     std::lock_guard<std::mutex> hold(LibraryLock());
     FT_Done_Face(m_face);
   }
-  PdfMem::free(m_data);
+  dropData();
+}
+
+void PdfFontProgram::dropData() {
+  if (m_shared != nullptr)
+    PdfFontDataCache::instance().release(m_shared);
+  else
+    PdfMem::free(m_data);
+  m_shared = nullptr;
+  m_data = nullptr;
+  m_length = 0;
 }
 
 int32_t PdfFontProgram::numGlyphs() const { return int32_t(m_face->num_glyphs); }
 
 uint32_t PdfFontProgram::identity() const {
+  if (m_shared != nullptr) return m_shared->crc;
   uLong crc = crc32(0L, Z_NULL, 0);
   if (m_data != nullptr && m_length > 0) return uint32_t(crc32(crc, m_data, uInt(m_length)));
   auto add = [&](const char* s) {
@@ -260,6 +307,24 @@ int32_t PdfFontProgram::lookupCmap(int32_t platform, int32_t encoding, uint32_t 
   return -1;
 }
 
+int32_t PdfFontProgram::unicodeCmapIndex() const {
+  int32_t last31 = -1, first0 = -1;
+  for (int32_t i = 0; i < m_face->num_charmaps; ++i) {
+    FT_CharMap cm = m_face->charmaps[i];
+    if (cm->platform_id == 3 && cm->encoding_id == 10) return i;
+    if (cm->platform_id == 3 && cm->encoding_id == 1) last31 = i;
+    if (cm->platform_id == 0 && first0 < 0) first0 = i;
+  }
+  return last31 >= 0 ? last31 : first0;
+}
+
+uint32_t PdfFontProgram::lookupCmapAt(int32_t index, uint32_t code) const {
+  if (index < 0 || index >= m_face->num_charmaps) return 0;
+  FT_CharMap cm = m_face->charmaps[index];
+  if (m_face->charmap != cm && FT_Set_Charmap(m_face, cm) != 0) return 0;
+  return FT_Get_Char_Index(m_face, code);
+}
+
 uint32_t PdfFontProgram::glyphOfBuiltinCode(uint32_t code) const {
   for (FT_Encoding enc : {FT_ENCODING_ADOBE_CUSTOM, FT_ENCODING_ADOBE_STANDARD,
                           FT_ENCODING_ADOBE_EXPERT, FT_ENCODING_ADOBE_LATIN_1}) {
@@ -280,6 +345,12 @@ bool PdfFontProgram::isBold() const {
 bool PdfFontProgram::isItalic() const {
   return m_face != nullptr && (m_face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
 }
+
+const char* PdfFontProgram::familyName() const {
+  return m_face != nullptr && m_face->family_name != nullptr ? m_face->family_name : "";
+}
+
+bool PdfFontProgram::isType1() const { return m_face != nullptr && IsType1(m_face); }
 
 bool PdfFontProgram::isCIDKeyed() const {
   FT_Bool cid = 0;
@@ -334,6 +405,9 @@ void FinishOutline(PdfGlyphOutline* o, OutlineBuilder& b, float advance) {
   o->points = b.pts;
 }
 
+// The outline callbacks of FreeType's decomposer, in its order (move-to,
+// line-to, conic-to, cubic-to): each appends to the glyph's outline in font
+// units (a conic becomes the cubic it equals) and answers 0.
 int BMove(const FT_Vector* to, void* u) {
   auto* b = static_cast<OutlineBuilder*>(u);
   if (!b->room(2, 1)) return 1;
@@ -529,8 +603,8 @@ PdfGlyphOutline* PdfFontProgram::loadOutline(uint32_t gid) {
   OutlineBuilder b;
   PdfGlyphOutline* o = NewOutline(capPts, capOps, &b);
   if (o == nullptr) return nullptr;
-  FT_Outline_Funcs funcs = {&BMove, &BLine, &BConic, &BCubic, 0, 0};
-  if (FT_Outline_Decompose(&slot->outline, &funcs, &b) != 0) {
+  static const FT_Outline_Funcs kOutlineCallbacks = {&BMove, &BLine, &BConic, &BCubic, 0, 0};
+  if (FT_Outline_Decompose(&slot->outline, &kOutlineCallbacks, &b) != 0) {
     PdfMem::free(o);
     return nullptr;
   }

@@ -55,6 +55,9 @@ class PdfFontProgram : public PdfHeapObject {
   // Takes over `data` (a PdfMem block) in every case; null when FreeType
   // refuses it or memory runs out.
   static PdfFontProgram* fromMemory(uint8_t* data, int32_t length);
+  // A program over the process's shared copy of the bytes (the caller
+  // keeps its own); null when FreeType refuses them or memory runs out.
+  static PdfFontProgram* fromBytes(const uint8_t* bytes, int32_t length);
   // A program of an installed file (mapped by FreeType); null when it
   // cannot be opened.
   static PdfFontProgram* fromFile(const char* path);
@@ -76,12 +79,24 @@ class PdfFontProgram : public PdfHeapObject {
   // The glyph of a code in the charmap (platform, encoding); -1 when the
   // program has no such charmap.
   int32_t lookupCmap(int32_t platform, int32_t encoding, uint32_t code) const;
+  // The charmap a substitute reads Unicode through: (3, 10) at once, else
+  // the last (3, 1), else the first of platform 0; -1 when there is none.
+  int32_t unicodeCmapIndex() const;
+  // The glyph of a code in the charmap of that index (0: none).
+  uint32_t lookupCmapAt(int32_t index, uint32_t code) const;
   // The glyph of a code in the program's own (built-in) encoding, 0 when
   // it has none for the code.
   uint32_t glyphOfBuiltinCode(uint32_t code) const;
   // The glyph of a Unicode value through the program's Unicode charmap.
   uint32_t glyphOfUnicode(uint32_t u) const;
   bool isCIDKeyed() const;
+  // The face's family name ("" when it has none).
+  const char* familyName() const;
+  // True for a Type 1 program (PFA, PFB or PDF's raw form).
+  bool isType1() const;
+  // True when the program's bytes are in memory (embedded, compiled-in, or
+  // a Type 1 file read whole); false for a face FreeType reads from a file.
+  bool inMemory() const { return m_data != nullptr; }
   // The face's own style (a substitute without it is emboldened or slanted).
   bool isBold() const;
   bool isItalic() const;
@@ -117,9 +132,13 @@ class PdfFontProgram : public PdfHeapObject {
   // program is no TrueType font or the copy would be the same.
   bool repairTrueType();
   void dropOutlines();
+  // Frees or releases the bytes.
+  void dropData();
+  static PdfFontProgram* open(PdfFontProgram* p, uint8_t* data, int32_t length);
 
   PdfFontProgram() = default;
-  uint8_t* m_data = nullptr;  // owned (PdfMem), null for a file
+  uint8_t* m_data = nullptr;  // owned (PdfMem) or m_shared's; null for a file
+  struct PdfSharedFontData* m_shared = nullptr;  // one use, or null
   int32_t m_length = 0;
   FT_FaceRec_* m_face = nullptr;
   PdfGlyphOutline** m_outlines = nullptr;  // per glyph, owned blocks, or null

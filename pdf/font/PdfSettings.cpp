@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -9,7 +10,9 @@
 
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
+#include "pdf/font/PdfBuiltinEncodings.h"
 #include "pdf/font/PdfFont.h"
+#include "pdf/font/PdfFontDataCache.h"
 #include "pdf/font/PdfFontList.h"
 #include "pdf/font/PdfGlyphList.h"
 #include "platform/BSettings.h"
@@ -153,14 +156,127 @@ const PdfFontListEntry* PdfSettings::fallbackFont() {
   return &fallback;
 }
 
+namespace {
+
+// Configuration tables: unicode-to-unicode files by font-name substring and
+// display fonts by name. Entries are never freed while the process runs
+// (callers keep the entries they were given); replacing one keeps the old.
+struct RemapFile {
+  std::string key, file;
+};
+std::mutex& ConfigLock() {
+  static std::mutex m;
+  return m;
+}
+std::vector<RemapFile>& RemapFiles() {
+  static std::vector<RemapFile> files;
+  return files;
+}
+using EntryPtr = std::unique_ptr<PdfFontListEntry>;
+std::vector<EntryPtr>& DisplayFonts() {
+  static std::vector<EntryPtr> fonts;  // live entries
+  return fonts;
+}
+std::vector<EntryPtr>& RetiredDisplayFonts() {
+  static std::vector<EntryPtr> retired;  // removed, still lent out
+  return retired;
+}
+
+}  // namespace
+
+bool PdfSettings::setUnicodeToUnicodeFile(const char* key, const char* fileName) {
+  if (key == nullptr || key[0] == 0) return false;
+  std::lock_guard<std::mutex> hold(ConfigLock());
+  std::vector<RemapFile>& files = RemapFiles();
+  try {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (files[i].key != key) continue;
+      if (fileName == nullptr)
+        files.erase(files.begin() + long(i));
+      else
+        files[i].file = fileName;
+      return true;
+    }
+    if (fileName != nullptr) files.push_back(RemapFile{key, fileName});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void PdfSettings::clearUnicodeToUnicodeFiles() {
+  std::lock_guard<std::mutex> hold(ConfigLock());
+  RemapFiles().clear();
+}
+
+bool PdfSettings::unicodeToUnicodeFile(const char* fontName, char* buf, int32_t size) {
+  if (fontName == nullptr || buf == nullptr || size <= 0) return false;
+  std::lock_guard<std::mutex> hold(ConfigLock());
+  for (const RemapFile& r : RemapFiles()) {
+    if (std::strstr(fontName, r.key.c_str()) == nullptr) continue;
+    if (r.file.size() + 1 > size_t(size)) return false;
+    std::memcpy(buf, r.file.c_str(), r.file.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+bool PdfSettings::setDisplayFont(const char* fontName, const char* path, bool bold, bool italic) {
+  if (fontName == nullptr || fontName[0] == 0) return false;
+  PdfFontListEntry probe;
+  if (std::strlen(fontName) >= sizeof probe.name) return false;
+  if (path != nullptr && std::strlen(path) >= sizeof probe.path) return false;
+  std::lock_guard<std::mutex> hold(ConfigLock());
+  std::vector<EntryPtr>& fonts = DisplayFonts();
+  try {
+    for (size_t i = 0; i < fonts.size(); ++i) {
+      if (std::strcmp(fonts[i]->name, fontName) != 0) continue;
+      RetiredDisplayFonts().reserve(RetiredDisplayFonts().size() + 1);
+      RetiredDisplayFonts().push_back(std::move(fonts[i]));
+      fonts.erase(fonts.begin() + long(i));
+      break;
+    }
+    if (path == nullptr) return true;
+    EntryPtr e(new PdfFontListEntry());
+    std::snprintf(e->name, sizeof e->name, "%s", fontName);
+    std::snprintf(e->path, sizeof e->path, "%s", path);
+    e->sourceKind = PdfFontListEntry::kFile;
+    e->origin = PdfFontListEntry::kInstalled;
+    e->style = (bold ? 1 : 0) | (italic ? 2 : 0);
+    fonts.push_back(std::move(e));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void PdfSettings::clearDisplayFonts() {
+  std::lock_guard<std::mutex> hold(ConfigLock());
+  std::vector<EntryPtr>& fonts = DisplayFonts();
+  std::vector<EntryPtr>& retired = RetiredDisplayFonts();
+  try {
+    retired.reserve(retired.size() + fonts.size());
+  } catch (const std::bad_alloc&) {
+    return;  // kept live rather than lost
+  }
+  for (EntryPtr& e : fonts) retired.push_back(std::move(e));
+  fonts.clear();
+}
+
+PdfFontDataCache& PdfSettings::fontDataCache() { return PdfFontDataCache::instance(); }
+
 const PdfFontListEntry* PdfSettings::getDisplayFont(const PdfFont* font) {
   const PdfString* name = font != nullptr ? font->m_name : nullptr;
   if (name == nullptr || name->getLength() == 0) return fallbackFont();
-  // (The display-font table of the configuration is empty: no host sets it.)
   const char* n = name->getCString();
   // A subset tag ("ABCDEF+") names no family.
   const char* plus = std::strchr(n, '+');
   if (plus != nullptr && plus - n == 6) n = plus + 1;
+  {
+    std::lock_guard<std::mutex> hold(ConfigLock());
+    for (const EntryPtr& d : DisplayFonts())
+      if (std::strcmp(d->name, n) == 0) return d.get();
+  }
   const PdfFontListEntry* e = fontList().find(n, nullptr);
   return e != nullptr ? e : fallbackFont();
 }
@@ -200,6 +316,7 @@ const PdfSettings& PdfSettings::get() {
 const char* const* PdfSettings::getEncoding(const char* name) {
   if (name == nullptr) return nullptr;
   if (std::strcmp(name, "MacRomanEncoding") == 0) return kPdfMacRomanEncoding;
+  if (std::strcmp(name, "MacExpertEncoding") == 0) return kPdfMacExpertEncoding;
   if (std::strcmp(name, "WinAnsiEncoding") == 0) return kPdfWinAnsiEncoding;
   if (std::strcmp(name, "StandardEncoding") == 0) return kPdfStandardEncoding;
   if (std::strcmp(name, "SymbolEncoding") == 0) return kPdfSymbolEncoding;

@@ -1,8 +1,9 @@
 // What every open PDF document shares: the built-in encodings, the metrics
 // of the standard 14 fonts, the glyph-name tables and two switches of the
-// simple-font code. All of it is constant data, so one object serves every
-// document and thread; the caches that hold objects of a document (fonts,
-// font programs) belong to that document (PdfFontCache).
+// simple-font code, the configuration's display fonts and remap files, and
+// the process-wide cache of font-program bytes (system heap, thread-safe).
+// The caches that hold objects of a document (fonts, programs, Unicode
+// maps) belong to that document (PdfFontCache).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ class PdfSettings {
   bool getMapNumericCharNames() const { return m_mapNumericCharNames; }
   bool getMapUnknownCharNames() const { return m_mapUnknownCharNames; }
 
-  // "MacRomanEncoding", "WinAnsiEncoding", "StandardEncoding",
+  // "MacRomanEncoding", "MacExpertEncoding", "WinAnsiEncoding", "StandardEncoding",
   // "SymbolEncoding", "ZapfDingbatsEncoding"; null for other names.
   static const char* const* getEncoding(const char* name);
   // Glyph name -> Unicode value (0: unknown).
@@ -83,6 +84,24 @@ class PdfSettings {
   // Empties the glyph-map cache; the slots in use (tests).
   static void clearGlyphMaps();
   static int32_t glyphMapsHeld();
+
+  // Configuration: a font whose name contains `key` has its Unicode values
+  // remapped through the unicode-to-unicode file `fileName` (entries are
+  // tried in the order set; a null fileName removes the key). False for an
+  // empty key or when memory runs out.
+  static bool setUnicodeToUnicodeFile(const char* key, const char* fileName);
+  static void clearUnicodeToUnicodeFiles();
+  // The file of the first entry whose key occurs in fontName, into buf;
+  // false when none matches (or it does not fit).
+  static bool unicodeToUnicodeFile(const char* fontName, char* buf, int32_t size);
+  // Configuration: the display font of a font name (looked up before the
+  // substitution list, exact name, subset tag stripped): an installed file.
+  // A null path removes the name. False for an empty name or path too long.
+  static bool setDisplayFont(const char* fontName, const char* path, bool bold, bool italic);
+  static void clearDisplayFonts();
+
+  // The process-wide cache of font-program bytes.
+  static class PdfFontDataCache& fontDataCache();
 
   // The folders searched for external font files (empty unless
   // configured): a ':'-separated list; null or "" clears it.

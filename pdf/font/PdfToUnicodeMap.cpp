@@ -1,5 +1,6 @@
 #include "pdf/font/PdfToUnicodeMap.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
@@ -70,6 +71,65 @@ PdfToUnicodeMap* PdfToUnicodeMap::makeFrom256(const uint32_t* values) {
     return nullptr;
   }
   for (int32_t c = 0; c < 256; ++c) map->m_map[c] = values[c] & ~kRunFlag;
+  return map;
+}
+
+namespace {
+
+// The hexadecimal token at *p (skipping blanks); false when there is none
+// or it is not hexadecimal up to the next blank. Values past 32 bits clamp.
+bool HexToken(const char** p, uint32_t* value) {
+  const char* s = *p;
+  while (*s == ' ' || *s == '\t' || *s == '\r' || *s == '\n') ++s;
+  uint64_t v = 0;
+  const char* start = s;
+  for (;; ++s) {
+    char c = *s;
+    int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+            : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) break;
+    v = v * 16 + uint64_t(d);
+    if (v > 0xFFFFFFFFu) v = 0xFFFFFFFFu;
+  }
+  if (s == start || (*s != 0 && *s != ' ' && *s != '\t' && *s != '\r' && *s != '\n')) return false;
+  *p = s;
+  *value = uint32_t(v);
+  return true;
+}
+
+}  // namespace
+
+PdfToUnicodeMap* PdfToUnicodeMap::readUnicodeToUnicode(const char* fileName) {
+  if (fileName == nullptr || fileName[0] == 0) return nullptr;
+  FILE* f = std::fopen(fileName, "r");
+  if (f == nullptr) return nullptr;
+  PdfToUnicodeMap* map = new PdfToUnicodeMap();
+  if (map == nullptr || !map->grow(4096)) {
+    if (map != nullptr) map->decRefCnt();
+    std::fclose(f);
+    PdfSetError(-1);
+    return nullptr;
+  }
+  char line[256];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    size_t n = std::strlen(line);
+    bool whole = n > 0 && line[n - 1] == '\n';
+    // A longer line is read on in pieces; only its first piece counts.
+    if (!whole && n == sizeof line - 1) {
+      int c;
+      while ((c = std::fgetc(f)) != EOF && c != '\n') {
+      }
+    }
+    const char* p = line;
+    uint32_t code, units[kPdfMaxUnicodeUnits];
+    if (!HexToken(&p, &code)) continue;
+    int32_t k = 0;
+    while (k < kPdfMaxUnicodeUnits && HexToken(&p, &units[k])) ++k;
+    if (k == 0 || code > kPdfMaxMappedCode) continue;
+    map->setMapping(code, units, k);
+  }
+  std::fclose(f);
+  map->setTag(fileName);
   return map;
 }
 

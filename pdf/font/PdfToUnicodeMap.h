@@ -23,6 +23,11 @@ class PdfToUnicodeMap : public PdfHeapObject {
   static PdfToUnicodeMap* makeFrom256(const uint32_t* values);
   // A map parsed from the text of a ToUnicode CMap (bfchar, bfrange).
   static PdfToUnicodeMap* parseString(const char* text, int32_t length, int32_t bitsPerCode);
+  // A map read from a unicode-to-unicode text file: per line a hexadecimal
+  // code and up to 8 hexadecimal values (blanks, tabs, CR or LF between);
+  // other lines, and codes past the mapped range, are skipped. Tagged with
+  // the file name; null when the file cannot be read or memory runs out.
+  static PdfToUnicodeMap* readUnicodeToUnicode(const char* fileName);
   // Adds the mappings of a CMap text to this map (a later one wins).
   void mergeString(const char* text, int32_t length, int32_t bitsPerCode);
 

@@ -294,7 +294,7 @@ int32_t PdfTrueTypeFile::advanceWidth(int32_t g) const {
   return ok ? int32_t(w) : 0;
 }
 
-void PdfTrueTypeFile::loadGlyph(int32_t g) {
+void PdfTrueTypeFile::buildGlyph(int32_t g) {
   if (g < 0 || g >= m_numGlyphs || !hasOutlines()) return;
   storeGlyph(g, buildGlyphPath(g));
 }

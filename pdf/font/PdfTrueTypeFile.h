@@ -55,7 +55,7 @@ class PdfTrueTypeFile : public PdfFontFile {
   // Horizontal advance of glyph g in font units (0 without metrics).
   int32_t advanceWidth(int32_t g) const;
 
-  void loadGlyph(int32_t g) override;
+  void buildGlyph(int32_t g) override;
   // A new path for glyph g (owned by the caller), or null for an empty
   // glyph, one outside the font or a font without outlines.
   krskia::SkiaPath* buildGlyphPath(int32_t g) const;

@@ -45,7 +45,7 @@ bool IsBlank(uint8_t c) { return c == ' ' || c == '\t'; }
 bool IsSeparator(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // The eexec (key 55665) and charstring (key 4330) cipher of Type 1 programs.
-void Decrypt(const uint8_t* in, uint8_t* out, int32_t n, uint16_t key) {
+void PdfType1Decrypt(const uint8_t* in, uint8_t* out, int32_t n, uint16_t key) {
   uint32_t r = key;
   for (int32_t i = 0; i < n; ++i) {
     uint8_t c = in[i];
@@ -64,19 +64,19 @@ uint8_t* DecryptCharString(const uint8_t* in, int32_t n, int32_t lenIV, int32_t*
     PdfSetError(-1);
     return nullptr;
   }
-  Decrypt(in, plain, n, 4330);
+  PdfType1Decrypt(in, plain, n, 4330);
   std::memmove(plain, plain + lenIV, size_t(n - lenIV));
   *outLength = n - lenIV;
   return plain;
 }
 
 // The private part's line and token helpers (over buf[0, end)).
-int32_t SkipLine(const uint8_t* buf, int32_t end, int32_t pos) {
+int32_t PdfType1SkipLine(const uint8_t* buf, int32_t end, int32_t pos) {
   while (pos < end && buf[pos] != '\r' && buf[pos] != '\n') ++pos;
   while (pos < end && (buf[pos] == '\r' || buf[pos] == '\n')) ++pos;
   return pos;
 }
-int32_t TokenLength(const uint8_t* buf, int32_t end, int32_t pos) {
+int32_t PdfType1TokenLength(const uint8_t* buf, int32_t end, int32_t pos) {
   int32_t n = 0;
   while (pos + n < end && !IsSeparator(buf[pos + n])) ++n;
   return n;
@@ -298,7 +298,7 @@ void PdfType1FontFile::parse() {
         if (plain == nullptr) {
           PdfSetError(-1);
         } else {
-          Decrypt(m_data + start, plain, n, 55665);
+          PdfType1Decrypt(m_data + start, plain, n, 55665);
           parsePrivate(plain, n);
           PdfMem::free(plain);
         }
@@ -317,7 +317,7 @@ void PdfType1FontFile::parsePrivate(const uint8_t* buf, int32_t end) {
   int32_t declared = 0;  // charstrings the dictionary announced
   while (pos < end) {
     if (buf[pos] == '%') {
-      pos = SkipLine(buf, end, pos);
+      pos = PdfType1SkipLine(buf, end, pos);
       continue;
     }
     if (m_numCharStrings > 0 && pos + 3 <= end && std::memcmp(buf + pos, "end", 3) == 0) return;
@@ -326,7 +326,7 @@ void PdfType1FontFile::parsePrivate(const uint8_t* buf, int32_t end) {
     bool found = false;
     while (true) {
       p = SkipBlanks(buf, end, p);
-      n = TokenLength(buf, end, p);
+      n = PdfType1TokenLength(buf, end, p);
       if (n == 0) break;
       if (buf[p] == '/') {
         found = true;
@@ -335,17 +335,17 @@ void PdfType1FontFile::parsePrivate(const uint8_t* buf, int32_t end) {
       p += n;
     }
     if (!found) {
-      pos = SkipLine(buf, end, pos);
+      pos = PdfType1SkipLine(buf, end, pos);
       continue;
     }
     int32_t keyPos = p, keyLen = n;
     p = SkipBlanks(buf, end, p + n);
-    n = TokenLength(buf, end, p);
+    n = PdfType1TokenLength(buf, end, p);
     if (TokenIs(buf, keyPos, keyLen, "/lenIV")) {
       int32_t v = DigitsValue(buf, p, n);
       if (v < 0 || v >= 5) return;
       lenIV = v;
-      pos = SkipLine(buf, end, pos);
+      pos = PdfType1SkipLine(buf, end, pos);
     } else if (TokenIs(buf, keyPos, keyLen, "/Subrs")) {
       int32_t count = DigitsValue(buf, p, n);
       if (count < 0) return;
@@ -365,27 +365,27 @@ void PdfType1FontFile::parsePrivate(const uint8_t* buf, int32_t end) {
         std::memset(m_subrs, 0, size_t(count) * sizeof(Bytes));
         m_numSubrs = count;
       }
-      pos = SkipLine(buf, end, pos);
+      pos = PdfType1SkipLine(buf, end, pos);
       for (int32_t k = 0; k < count; ++k) {
         if (pos >= end) return;
         int32_t q = SkipBlanks(buf, end, pos);
-        int32_t len = TokenLength(buf, end, q);
+        int32_t len = PdfType1TokenLength(buf, end, q);
         if (!TokenIs(buf, q, len, "dup")) break;  // the entries end; the line is read anew
         q = SkipBlanks(buf, end, q + len);
-        len = TokenLength(buf, end, q);
+        len = PdfType1TokenLength(buf, end, q);
         int32_t index = DigitsValue(buf, q, len);
         q = SkipBlanks(buf, end, q + len);
-        len = TokenLength(buf, end, q);
+        len = PdfType1TokenLength(buf, end, q);
         int32_t size = DigitsValue(buf, q, len);
         if (size < 0) return;
         q = SkipBlanks(buf, end, q + len);
-        q += TokenLength(buf, end, q) + 1;  // the RD token and one separator
+        q += PdfType1TokenLength(buf, end, q) + 1;  // the RD token and one separator
         if (q > end || size > end - q) return;
         if (index >= 0 && index < count) {
           PdfMem::free(m_subrs[index].data);
           m_subrs[index].data = DecryptCharString(buf + q, size, lenIV, &m_subrs[index].length);
         }
-        pos = SkipLine(buf, end, q + size);
+        pos = PdfType1SkipLine(buf, end, q + size);
       }
     } else if (TokenIs(buf, keyPos, keyLen, "/CharStrings")) {
       int32_t count = DigitsValue(buf, p, n);
@@ -413,17 +413,17 @@ void PdfType1FontFile::parsePrivate(const uint8_t* buf, int32_t end) {
       }
       std::memset(m_charStrings, 0, size_t(count) * sizeof(Bytes));
       std::memset(m_glyphNames, 0, size_t(count) * sizeof(char*));
-      pos = SkipLine(buf, end, pos);
+      pos = PdfType1SkipLine(buf, end, pos);
       while (m_numCharStrings < declared && pos < end) {
         int32_t q = SkipBlanks(buf, end, pos);
-        int32_t len = TokenLength(buf, end, q);
+        int32_t len = PdfType1TokenLength(buf, end, q);
         if (len == 0 || buf[q] != '/') return;
         char* name = PdfMem::copyBytes(buf + q + 1, len - 1);
         q = SkipBlanks(buf, end, q + len);
-        len = TokenLength(buf, end, q);
+        len = PdfType1TokenLength(buf, end, q);
         int32_t size = DigitsValue(buf, q, len);
         q = SkipBlanks(buf, end, q + len);
-        q += TokenLength(buf, end, q) + 1;
+        q += PdfType1TokenLength(buf, end, q) + 1;
         if (name == nullptr || size < 0 || q > end || size > end - q) {
           PdfMem::free(name);
           return;
@@ -431,11 +431,11 @@ void PdfType1FontFile::parsePrivate(const uint8_t* buf, int32_t end) {
         Bytes& cs = m_charStrings[m_numCharStrings];
         cs.data = DecryptCharString(buf + q, size, lenIV, &cs.length);
         m_glyphNames[m_numCharStrings++] = name;
-        pos = SkipLine(buf, end, q + size);
+        pos = PdfType1SkipLine(buf, end, q + size);
       }
       return;
     } else {
-      pos = SkipLine(buf, end, pos);
+      pos = PdfType1SkipLine(buf, end, pos);
     }
   }
 }
@@ -492,7 +492,7 @@ int32_t PdfType1FontFile::glyphIndexByStdName(int32_t code) {
   return glyphIndexByName(kPdfStandardEncoding[code]);
 }
 
-void PdfType1FontFile::loadGlyph(int32_t g) {
+void PdfType1FontFile::buildGlyph(int32_t g) {
   if (!m_parsed) parse();
   if (g < 0 || g >= m_numCharStrings) return;
   storeGlyph(g, buildGlyphPath(g));

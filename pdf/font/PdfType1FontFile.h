@@ -57,7 +57,7 @@ class PdfType1FontFile : public PdfFontFile {
     return PdfFontFile::glyphPath(g);
   }
   // Builds glyph g's outline into the cache (null for an empty glyph).
-  void loadGlyph(int32_t g) override;
+  void buildGlyph(int32_t g) override;
   // A new path for glyph g (owned by the caller), or null when it draws
   // nothing or lies outside the program.
   krskia::SkiaPath* buildGlyphPath(int32_t g);

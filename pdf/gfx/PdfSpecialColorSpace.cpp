@@ -8,7 +8,9 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
+#include "pdf/font/PdfFontDict.h"
 #include "pdf/gfx/PdfFunction.h"
+#include "pdf/gfx/PdfICCCache.h"
 #include "pdf/stream/PdfStream.h"
 
 namespace {
@@ -26,6 +28,39 @@ PdfColorSpace* DeviceSpaceFor(int32_t n) {
 
 PdfColorSpace* PdfICCBasedColorSpace::parse(PdfObject* arr, int32_t recursion) {
   if (recursion >= kPdfMaxColorSpaceDepth || arr->array->getLength() < 2) return nullptr;
+  // A profile stream of the file is parsed once per document.
+  PdfCache* cache = nullptr;
+  int32_t num = 0, gen = 0;
+  {
+    PdfObject ref;
+    arr->array->getNF(1, &ref);
+    if (ref.isRef() && ref.ref.num > 0) {
+      PdfFontCache* fc = PdfFontCache::of(arr->array->xref);
+      if (fc != nullptr) cache = &fc->iccCache();
+      num = ref.ref.num, gen = ref.ref.gen;
+    }
+    ref.free();
+  }
+  if (cache != nullptr) {
+    const PdfICCCacheKey key(num, gen);
+    if (auto* hit = static_cast<PdfICCCacheItem*>(cache->lookup(&key))) return hit->space()->copy();
+  }
+  PdfColorSpace* cs = parseProfile(arr, recursion);
+  if (cs != nullptr && cache != nullptr) {
+    PdfColorSpace* kept = cs->copy();
+    auto* key = kept != nullptr ? new PdfICCCacheKey(num, gen) : nullptr;
+    auto* item = key != nullptr ? new PdfICCCacheItem(kept) : nullptr;
+    if (item != nullptr) {
+      cache->add(key, item);
+    } else {
+      delete key;
+      delete kept;
+    }
+  }
+  return cs;
+}
+
+PdfColorSpace* PdfICCBasedColorSpace::parseProfile(PdfObject* arr, int32_t recursion) {
   PdfObject obj;
   arr->array->get(1, &obj);
   if (!obj.isStream()) {

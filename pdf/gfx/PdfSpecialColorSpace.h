@@ -13,6 +13,8 @@ class PdfICCBasedColorSpace : public PdfColorSpace {
   // Takes over `alt`.
   PdfICCBasedColorSpace(int32_t nComps, PdfColorSpace* alt) : nComps(nComps), alt(alt) {}
   ~PdfICCBasedColorSpace() override { delete alt; }
+  // Kept by the document by the reference of its profile stream: a later
+  // parse of the same stream is a copy of the kept space.
   static PdfColorSpace* parse(PdfObject* arr, int32_t recursion);
 
   PdfColorSpace* copy() override;
@@ -38,6 +40,7 @@ class PdfICCBasedColorSpace : public PdfColorSpace {
   float rangeMax[4] = {1, 1, 1, 1};
 
  private:
+  static PdfColorSpace* parseProfile(PdfObject* arr, int32_t recursion);
   int32_t nComps;
   PdfColorSpace* alt;  // owned
 };

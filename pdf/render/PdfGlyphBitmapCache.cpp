@@ -88,6 +88,7 @@ void PdfGlyphBitmapCache::clear() {
   gProcessBytes -= m_bytes;
   m_bytes = 0;
   m_count = 0;
+  ++m_generation;
 }
 
 int64_t PdfGlyphBitmapCache::processBytes() { return gProcessBytes.load(); }

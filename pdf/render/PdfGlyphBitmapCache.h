@@ -49,6 +49,8 @@ class PdfGlyphBitmapCache {
   // (the mask freed) when it cannot be kept.
   bool add(const Key& k, krskia::SkiaBitmap* mask, int32_t left, int32_t top);
   void clear();
+  // Changes whenever lent masks are freed (every clear).
+  uint32_t generation() const { return m_generation; }
   int64_t bytes() const { return m_bytes; }
   int32_t size() const { return int32_t(m_count); }
   static int64_t processBytes();
@@ -69,4 +71,5 @@ class PdfGlyphBitmapCache {
   std::unordered_map<uint32_t, std::vector<Entry>, Hash> m_entries;
   int64_t m_bytes = 0;
   size_t m_count = 0;
+  uint32_t m_generation = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -78,15 +79,66 @@ const char* CjkFaceFor(const char* collection) {
   return chosen[k].empty() ? kCjkFace : chosen[k].c_str();
 }
 
-// The substitute face of a composite font, kept with the font.
+// The substitute face of a composite font, kept with the font, and its
+// CID-to-glyph map.
 class SubstituteFace : public PdfFontDeviceData {
  public:
   explicit SubstituteFace(PdfFontProgram* p) : program(p) {}
-  ~SubstituteFace() override { delete program; }
+  ~SubstituteFace() override {
+    delete program;
+    PdfMem::free(map);
+  }
   PdfFontProgram* program;  // owned, may be null (nothing to draw with)
+  uint16_t* map = nullptr;  // owned (PdfMem), or null
+  int32_t mapLen = 0;
 };
 
-PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
+// The CID-to-glyph map of a substitute: from the settings' glyph-map cache
+// for the CJK collections (one per collection, writing mode and face),
+// else made by the font and kept there.
+void AttachSubstituteMap(PdfCIDFont* font, SubstituteFace* face, const char* path) {
+  PdfFontProgram* p = face->program;
+  if (p == nullptr || font->m_toUnicode == nullptr || font->m_embFontNum != -1) return;
+  bool cjk = false;
+  for (const char* c : {"Adobe-CNS1", "Adobe-GB1", "Adobe-Japan1", "Adobe-Japan2", "Adobe-Korea1"})
+    cjk = cjk || std::strcmp(font->m_collection, c) == 0;
+  PdfString* name = nullptr;
+  PdfString* key = nullptr;
+  if (cjk) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s-%c", font->m_collection, font->getWMode() == 1 ? 'V' : 'H');
+    char file[512];
+    std::snprintf(file, sizeof file, "%s", path);
+    name = new PdfString(text);
+    key = PdfSettings::makeGlyphMapKey(file);
+    int32_t slot = -1;
+    int32_t n = name != nullptr && key != nullptr
+                    ? PdfSettings::findGlyphMap(font->m_type, name, key, &slot)
+                    : 0;
+    if (n > 0) {
+      auto* map = static_cast<uint16_t*>(PdfMem::allocArray(n, sizeof(uint16_t)));
+      if (map != nullptr) {
+        PdfSettings::copyGlyphMap(slot, map);
+        face->map = map;
+        face->mapLen = n;
+      }
+      delete name;
+      delete key;
+      return;
+    }
+  }
+  int32_t len = 0;
+  face->map = font->getSubstCIDToGIDMap(p, &len);
+  face->mapLen = face->map != nullptr ? len : 0;
+  if (face->map != nullptr && name != nullptr && key != nullptr) {
+    PdfSettings::addGlyphMap(font->m_type, name, key, face->map, face->mapLen);  // takes both
+    return;
+  }
+  delete name;
+  delete key;
+}
+
+SubstituteFace* SubstituteFor(PdfCIDFont* font) {
   if (font->m_deviceData == nullptr) {
     // The style its name gives ("MS-Mincho,Bold") reaches the substitute.
     if (font->m_name != nullptr) {
@@ -97,16 +149,22 @@ PdfFontProgram* SubstituteFor(PdfCIDFont* font) {
       if (bold) font->m_flags |= kPdfFontForceBold;
       if (italic) font->m_flags |= kPdfFontItalic;
     }
-    PdfFontProgram* p = PdfFontProgram::fromFile(CjkFaceFor(font->m_collection));
-    if (p == nullptr) p = PdfFontProgram::fromFile(kCjkFace);
+    const char* path = CjkFaceFor(font->m_collection);
+    PdfFontProgram* p = PdfFontProgram::fromFile(path);
+    if (p == nullptr) {
+      path = kCjkFace;
+      p = PdfFontProgram::fromFile(path);
+    }
     if (p != nullptr) p->setBudget(font->m_glyphBudget);
-    font->m_deviceData = new SubstituteFace(p);
-    if (font->m_deviceData == nullptr) {
+    auto* face = new SubstituteFace(p);
+    if (face == nullptr) {
       delete p;
       return nullptr;
     }
+    font->m_deviceData = face;
+    AttachSubstituteMap(font, face, path);
   }
-  return static_cast<SubstituteFace*>(font->m_deviceData)->program;
+  return static_cast<SubstituteFace*>(font->m_deviceData);
 }
 
 }  // namespace
@@ -132,11 +190,82 @@ uint32_t PdfGlyphKey(int32_t fontFlags, uint32_t code, const int16_t* values4, u
   return uint32_t(crc32(0L, rec, sizeof rec));
 }
 
-PdfGlyphStore::PdfGlyphStore(PdfFont* font) : m_font(font) { m_font->incRefCnt(); }
+uint32_t PdfGlyphRun::styleBits(int32_t descriptorFlags, bool callerA, bool callerB) {
+  uint32_t bits = 0;
+  if (descriptorFlags & kPdfFontForceBold) bits |= kForceBold;
+  if (descriptorFlags & kPdfFontItalic) bits |= kItalic;
+  if (descriptorFlags & kPdfFontSerif) bits |= kSerif;
+  if (descriptorFlags & kPdfFontFixedPitch) bits |= kFixedPitch;
+  if (callerA) bits |= kCallerA;
+  if (callerB) bits |= kCallerB;
+  return bits;
+}
+
+uint32_t PdfGlyphRun::glyphKey(uint32_t code, float glyphSize) const {
+  auto fixed = [](double v) {
+    v *= 100;
+    return int16_t(v >= 32767 ? 32767 : v <= -32767 ? -32767 : v);
+  };
+  int16_t m[4] = {fixed(matrix[0]), fixed(matrix[1]), fixed(matrix[2]), fixed(matrix[3])};
+  int32_t fl = 0;
+  if (flags & kForceBold) fl |= kPdfFontForceBold;
+  if (flags & kItalic) fl |= kPdfFontItalic;
+  if (flags & kSerif) fl |= kPdfFontSerif;
+  if (flags & kFixedPitch) fl |= kPdfFontFixedPitch;
+  auto pixel = [](float v) { return std::isfinite(v) && std::fabs(v) < 2e9f ? uint32_t(int32_t(v)) : 0u; };
+  uint32_t id = font != nullptr ? uint32_t(font->m_idNum) * 31u + uint32_t(font->m_idGen) : 0;
+  return PdfGlyphKey(fl, code, m, pixel(originX), id, (flags & kCallerA) != 0,
+                     (flags & kCallerB) != 0, pixel(originY), glyphSize);
+}
+
+PdfGlyphRunCache::PdfGlyphRunCache() { std::memset(m_slots, 0, sizeof m_slots); }
+
+bool PdfGlyphRunCache::usePixelSize(int32_t pixelSize) {
+  if (pixelSize == m_pixelSize) return false;
+  for (Slot& slot : m_slots) slot.used = false;
+  m_pixelSize = pixelSize;
+  return true;
+}
+
+bool PdfGlyphRunCache::find(const PdfGlyphBitmapCache& cache, const PdfGlyphBitmapCache::Key& key,
+                            PdfGlyphBitmap* out) {
+  if (key.code > 255) return false;
+  const Slot& slot = m_slots[key.code];
+  if (!slot.used || slot.generation != cache.generation() || !(slot.key == key)) return false;
+  *out = slot.bitmap;
+  ++m_hits;
+  return true;
+}
+
+void PdfGlyphRunCache::keep(const PdfGlyphBitmapCache& cache, const PdfGlyphBitmapCache::Key& key,
+                            const PdfGlyphBitmap& g) {
+  if (key.code > 255) return;
+  Slot& slot = m_slots[key.code];
+  slot.key = key;
+  slot.bitmap = g;
+  slot.generation = cache.generation();
+  slot.used = true;
+}
+
+PdfGlyphStore::PdfGlyphStore(PdfFont* font) : m_font(font) {
+  m_font->incRefCnt();
+  m_table = font->m_glyphMap;
+  m_tableLen = font->m_glyphMap != nullptr ? font->m_glyphMapLen : 0;
+}
 
 PdfGlyphStore::~PdfGlyphStore() {
+  delete m_runCache;
   delete m_bitmaps;
+  PdfMem::free(m_ownTable);
   m_font->decRefCnt();
+}
+
+PdfGlyphRunCache* PdfGlyphStore::runCache() {
+  if (m_runCache == nullptr) {
+    m_runCache = new PdfGlyphRunCache();
+    if (m_runCache == nullptr) PdfSetError(-1);
+  }
+  return m_runCache;
 }
 
 PdfGlyphBitmapCache* PdfGlyphStore::bitmaps() {
@@ -158,8 +287,7 @@ bool PdfGlyphStore::sameFont(const PdfFont* f) const {
 
 uint32_t PdfGlyphStore::mapCode(uint32_t code) const {
   if (kind() != kTypeface) return code;
-  const PdfFont* f = m_font;
-  if (f->m_glyphMap != nullptr && code < uint32_t(f->m_glyphMapLen)) return f->m_glyphMap[code];
+  if (m_table != nullptr && code < uint32_t(m_tableLen)) return m_table[code];
   return code;
 }
 
@@ -168,9 +296,9 @@ bool PdfGlyphStore::findGlyph(uint32_t code, uint32_t unicode, PdfFontProgram** 
   PdfFont* font = m_font;
   if (!font->isCIDFont()) {
     auto* sf = static_cast<PdfSimpleFont*>(font);
-    if (sf->m_program == nullptr || font->m_glyphMap == nullptr) return false;
+    if (sf->m_program == nullptr || m_table == nullptr || m_tableLen < 256) return false;
     *program = sf->m_program;
-    *gid = font->m_glyphMap[code & 0xFF];
+    *gid = m_table[code & 0xFF];
     if (*gid == 0 && unicode != 0 && font->m_programKind == kPdfProgramBuiltin)
       *gid = sf->m_program->glyphOfUnicode(unicode);
     return *gid != 0;
@@ -178,17 +306,24 @@ bool PdfGlyphStore::findGlyph(uint32_t code, uint32_t unicode, PdfFontProgram** 
   auto* cf = static_cast<PdfCIDFont*>(font);
   if (cf->m_program != nullptr) {
     *program = cf->m_program;
-    if (font->m_glyphMap != nullptr) {
-      *gid = code < uint32_t(font->m_glyphMapLen) ? font->m_glyphMap[code] : 0;
+    if (m_table != nullptr) {
+      *gid = code < uint32_t(m_tableLen) ? m_table[code] : 0;
       if (*gid != 0 && font->getWMode() == 1) *gid = cf->m_program->mapToVertGID(*gid);
     } else {
       *gid = code;  // CFF: CID-keyed programs take the CID, others are identity
     }
     return *gid != 0;
   }
-  PdfFontProgram* sub = SubstituteFor(cf);
-  if (sub == nullptr || unicode == 0 || cf->m_toUnicode == nullptr) return false;
+  SubstituteFace* face = SubstituteFor(cf);
+  PdfFontProgram* sub = face != nullptr ? face->program : nullptr;
+  if (sub == nullptr || cf->m_toUnicode == nullptr) return false;
   *program = sub;
+  // The CID's glyph in the substitute's map, else its Unicode value's.
+  if (face->map != nullptr && code < uint32_t(face->mapLen) && face->map[code] != 0) {
+    *gid = face->map[code];
+    return true;
+  }
+  if (unicode == 0) return false;
   *gid = sub->glyphOfUnicode(unicode);
   if (*gid != 0 && font->getWMode() == 1) *gid = sub->mapToVertGID(*gid);
   return *gid != 0;
@@ -238,16 +373,71 @@ PdfGlyphStore* PdfGlyphStore::make(PdfFont* font) {
     if (program == nullptr) return nullptr;
   }
   PdfGlyphStore* store;
-  if (program != nullptr && (program->drawsOwnTrueType() || program->drawsOwnType1()))
+  if (program != nullptr && (program->drawsOwnTrueType() || program->drawsOwnType1())) {
     store = new PdfOutlineGlyphStore(font);
-  else
-    store = new PdfTypefaceStore(font);
+    if (store == nullptr) {
+      PdfSetError(-1);
+      return nullptr;
+    }
+    store->m_programKind = programKindOf(font);
+    if (!store->chooseTable()) {
+      delete store;
+      return nullptr;
+    }
+  } else {
+    // A program FreeType draws: the typeface store.
+    store = typefaceFor(font);
+    if (store == nullptr) return nullptr;
+  }
+  store->chooseStyle();
+  store->attachBuiltin();
+  return store;
+}
+
+int32_t PdfGlyphStore::programKindOf(const PdfFont* font) {
+  if (font == nullptr || font->m_type == fontType3) return -1;
+  const bool cid = font->isCIDFont();
+  const PdfFontProgram* p = cid ? static_cast<const PdfCIDFont*>(font)->m_program
+                                : static_cast<const PdfSimpleFont*>(font)->m_program;
+  if (p != nullptr && font->m_programKind == kPdfProgramEmbedded) {
+    switch (font->m_type) {
+      case fontTrueTypeOT:
+        return fontTrueType;
+      case fontCIDType0COT:
+        return fontCIDType0C;
+      case fontUnknownType:
+        return -1;
+      default:
+        return font->m_type;
+    }
+  }
+  if (p == nullptr) {
+    // A composite font without a program draws with an installed face.
+    return cid && font->m_type != fontUnknownType ? fontCIDType2 : -1;
+  }
+  // A substitute: a standard font's Type 1 file, else an installed file or
+  // a compiled-in face.
+  if (p->isType1()) return cid ? fontCIDType0 : fontType1;
+  if (cid) return fontCIDType2;
+  if (p->inMemory() && font->m_name != nullptr &&
+      (font->m_name->cmp("Wingdings") == 0 || font->m_name->cmp("Symbol") == 0))
+    return fontType1;
+  return fontTrueType;
+}
+
+PdfGlyphStore* PdfGlyphStore::typefaceFor(PdfFont* font) {
+  int32_t kind = programKindOf(font);
+  if (kind < 0) return nullptr;
+  auto* store = new PdfTypefaceStore(font);
   if (store == nullptr) {
     PdfSetError(-1);
     return nullptr;
   }
-  store->chooseStyle();
-  store->attachBuiltin();
+  store->m_programKind = kind;
+  if (!store->chooseTable()) {
+    delete store;
+    return nullptr;
+  }
   return store;
 }
 
@@ -295,8 +485,10 @@ void PdfGlyphStore::chooseStyle() {
   if (font->m_programKind == kPdfProgramEmbedded) return;  // the program is the font
   PdfFontProgram* program = font->isCIDFont() ? static_cast<PdfCIDFont*>(font)->m_program
                                               : static_cast<PdfSimpleFont*>(font)->m_program;
-  if (program == nullptr && font->isCIDFont())
-    program = SubstituteFor(static_cast<PdfCIDFont*>(font));
+  if (program == nullptr && font->isCIDFont()) {
+    SubstituteFace* face = SubstituteFor(static_cast<PdfCIDFont*>(font));
+    program = face != nullptr ? face->program : nullptr;
+  }
   if (program == nullptr) return;
   m_fakeBold = (font->m_flags & kPdfFontForceBold) != 0 && !program->isBold();
   m_fakeItalic = (font->m_flags & kPdfFontItalic) != 0 && !program->isItalic();
@@ -316,6 +508,46 @@ PdfGlyphStore* PdfGlyphStoreList::storeFor(PdfFont* font) {
     return nullptr;
   }
   return s;
+}
+
+bool PdfGlyphStore::chooseTable() {
+  PdfFont* font = m_font;
+  const int32_t kind = m_programKind;
+  if (kind >= fontType1 && kind <= fontType1COT && !font->isCIDFont()) {
+    auto* sf = static_cast<PdfSimpleFont*>(font);
+    if (sf->m_program == nullptr || std::strcmp(sf->m_program->familyName(), "HYWingding") != 0 ||
+        m_table == nullptr || m_tableLen < 256)
+      return true;
+    // This family keeps its glyphs in the private-use area, at 0xF000 +
+    // code, whatever names the encoding gives.
+    auto* table = static_cast<uint32_t*>(PdfMem::allocArray(256, sizeof(uint32_t)));
+    if (table == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    for (uint32_t c = 0; c < 256; ++c) {
+      uint32_t g = m_table[c];
+      if (sf->m_enc[c] != nullptr) {
+        uint32_t pua = sf->m_program->glyphOfUnicode(0xF000 + c);
+        if (pua != 0) g = pua;
+      }
+      table[c] = g;
+    }
+    m_ownTable = table;
+    m_table = table;
+    m_tableLen = 256;
+  } else if (kind == fontCIDType0 || kind == fontCIDType0C) {
+    // CID-keyed CFF: the CID is the glyph, no table.
+    m_table = nullptr;
+    m_tableLen = 0;
+  }
+  return true;
+}
+
+PdfGlyphStore* PdfGlyphStoreList::glyphStoreFor(PdfGlyphRun* run) {
+  if (run == nullptr) return nullptr;
+  run->store = storeFor(run->font);
+  return run->store;
 }
 
 void PdfGlyphStoreList::clear() {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "pdf/base/PdfMem.h"
+#include "pdf/render/PdfGlyphBitmapCache.h"
 
 class PdfFont;
 class PdfFontProgram;
@@ -33,6 +34,66 @@ struct PdfOutlineGlyphRecord;
 uint32_t PdfGlyphKey(int32_t fontFlags, uint32_t code, const int16_t* values4, uint32_t value1,
                      uint32_t fontId, bool flagA, bool flagB, uint32_t value2, float size);
 
+// What a text item draws its glyphs with: filled once per item from the
+// device's state. Style bits 1 ForceBold, 2 Italic, 4 Serif, 8 FixedPitch
+// come from the font's descriptor flags, 16 and 32 from the caller (here:
+// the text is filled, the text is stroked).
+struct PdfGlyphRun {
+  enum : uint32_t {
+    kForceBold = 1,
+    kItalic = 2,
+    kSerif = 4,
+    kFixedPitch = 8,
+    kCallerA = 16,
+    kCallerB = 32,
+  };
+  float originX = 0, originY = 0;     // device position of the first glyph
+  float matrix[4] = {1, 0, 0, 1};     // glyph space (size 1) to device pixels
+  float size = 0;                     // device size in pixels
+  uint32_t flags = 0;                 // style bits
+  PdfFont* font = nullptr;            // borrowed (the store holds it)
+  class PdfGlyphStore* store = nullptr;  // borrowed
+
+  static uint32_t styleBits(int32_t descriptorFlags, bool callerA, bool callerB);
+  // The glyph key of a code at a size under this run (matrix in 1/100, the
+  // origin's pixel and the font's identifier as the key's middle values).
+  uint32_t glyphKey(uint32_t code, float glyphSize) const;
+};
+
+// The last bitmap each code (0-255) of a store was drawn with, for one
+// pixel size: found again without hashing while the store's bitmap cache
+// keeps the mask. Another pixel size empties it. One drawing thread at a
+// time, like the bitmap cache.
+class PdfGlyphRunCache : public PdfHeapObject {
+ public:
+  PdfGlyphRunCache();
+  ~PdfGlyphRunCache() = default;
+  PdfGlyphRunCache(const PdfGlyphRunCache&) = delete;
+  PdfGlyphRunCache& operator=(const PdfGlyphRunCache&) = delete;
+  // Sets the pixel size of the glyphs about to be drawn; true when that
+  // emptied the slots (the size changed).
+  bool usePixelSize(int32_t pixelSize);
+  int32_t pixelSize() const { return m_pixelSize; }
+  // The code's slot when it holds this key and the bitmap cache still holds
+  // the mask it lent (codes past 255 have no slot).
+  bool find(const PdfGlyphBitmapCache& cache, const PdfGlyphBitmapCache::Key& key,
+            PdfGlyphBitmap* out);
+  void keep(const PdfGlyphBitmapCache& cache, const PdfGlyphBitmapCache::Key& key,
+            const PdfGlyphBitmap& g);
+  int64_t hits() const { return m_hits; }
+
+ private:
+  struct Slot {
+    PdfGlyphBitmapCache::Key key;
+    PdfGlyphBitmap bitmap;
+    uint32_t generation;
+    bool used;
+  };
+  Slot m_slots[256];
+  int32_t m_pixelSize = 0;
+  int64_t m_hits = 0;
+};
+
 class PdfGlyphStore : public PdfHeapObject {
  public:
   enum : int32_t { kTypeface = 0, kType3 = 1, kOutline = 2 };
@@ -40,6 +101,27 @@ class PdfGlyphStore : public PdfHeapObject {
   // A store for the font (which gains a reference), or null when the font
   // has nothing to draw its glyphs with or memory runs out.
   static PdfGlyphStore* make(PdfFont* font);
+  // The kind of program that draws the font (its type's number: 2-4 the
+  // Type 1 family, 6 TrueType, 8 and 9 CID-keyed CFF, 11 CID TrueType,
+  // 12 CID OpenType): an embedded program by the font's type; a substitute
+  // by where it came from (a standard font's Type 1 file 2, CID 8; an
+  // installed or compiled-in face 6, CID 11, except that "Wingdings" and
+  // "Symbol" from a compiled-in face count as Type 1); -1 when nothing
+  // draws the font.
+  static int32_t programKindOf(const PdfFont* font);
+  // The typeface store of a font with a program: its code-to-glyph table
+  // by program kind (Type 1 family: a face named "HYWingding" keeps its
+  // glyphs at 0xF000 + code, in outline stores too; CID-keyed CFF: none,
+  // the CID is the glyph); null when nothing draws the font.
+  static PdfGlyphStore* typefaceFor(PdfFont* font);
+  int32_t programKind() const { return m_programKind; }
+  // The code-to-glyph table (lent) and its length; null for none.
+  const uint32_t* glyphTable(int32_t* length) const {
+    *length = m_tableLen;
+    return m_table;
+  }
+  // The run cache of the store's glyph bitmaps (made with them).
+  PdfGlyphRunCache* runCache();
 
   virtual ~PdfGlyphStore();
   PdfGlyphStore(const PdfGlyphStore&) = delete;
@@ -85,8 +167,15 @@ class PdfGlyphStore : public PdfHeapObject {
 
  private:
   void chooseStyle();
+  // The code-to-glyph table of the program kind; false when memory runs out.
+  bool chooseTable();
   void attachBuiltin();
   PdfFont* m_font;  // one reference
+  int32_t m_programKind = -1;
+  const uint32_t* m_table = nullptr;  // the font's, or m_ownTable
+  int32_t m_tableLen = 0;
+  uint32_t* m_ownTable = nullptr;     // owned (PdfMem), or null
+  PdfGlyphRunCache* m_runCache = nullptr;  // owned, or null
   PdfOutlineStore* m_builtin = nullptr;  // process-wide, or null
   int16_t m_builtinCodes[256];           // with m_builtin: built-in code, -1 none
   int32_t m_refCount = 1;
@@ -167,6 +256,8 @@ class PdfGlyphStoreList {
   // The font's store (lent: the list keeps its reference), made on first
   // use; null when the font has none.
   PdfGlyphStore* storeFor(PdfFont* font);
+  // The store of the run's font (as storeFor), kept in the run too.
+  PdfGlyphStore* glyphStoreFor(PdfGlyphRun* run);
   void clear();
   int32_t size() const { return int32_t(m_stores.size()); }
 

@@ -32,6 +32,132 @@ PdfPageLayout::~PdfPageLayout() {
   PdfMem::free(m_posX);
   PdfMem::free(m_posY);
   PdfMem::free(m_pageStates);
+  freeReflow();
+}
+
+void PdfPageLayout::freeReflow() {
+  if (m_stops != nullptr) {
+    for (int32_t p = 0; p <= m_pageCount; ++p) PdfMem::free(m_stops[p]);
+  }
+  PdfMem::free(m_stops);
+  PdfMem::free(m_stopCounts);
+  PdfMem::free(m_extents);
+  PdfMem::free(m_reflowStarts);
+  m_stops = nullptr;
+  m_stopCounts = m_extents = nullptr;
+  m_reflowStarts = nullptr;
+  m_reflowStartsValid = false;
+}
+
+void PdfPageLayout::setReflowMode(bool on) {
+  freeReflow();
+  m_reflow = on;
+  clearPageStates();
+  m_docWidth = m_docHeight = 0;
+}
+
+bool PdfPageLayout::reflowPage(int32_t page, int32_t extent, const PdfReflowStop* stops,
+                               int32_t count) {
+  if (page < 1 || page > m_pageCount || count < 0 || (count > 0 && stops == nullptr)) return false;
+  if (m_stops == nullptr) {
+    const int64_t slots = int64_t(m_pageCount) + 1;
+    m_stops = static_cast<PdfReflowStop**>(PdfMem::allocArray(slots, sizeof(PdfReflowStop*)));
+    m_stopCounts = static_cast<int32_t*>(PdfMem::allocArray(slots, sizeof(int32_t)));
+    m_extents = static_cast<int32_t*>(PdfMem::allocArray(slots, sizeof(int32_t)));
+    if (m_stops == nullptr || m_stopCounts == nullptr || m_extents == nullptr) {
+      PdfSetError(-1);
+      PdfMem::free(m_stops);
+      PdfMem::free(m_stopCounts);
+      PdfMem::free(m_extents);
+      m_stops = nullptr;
+      m_stopCounts = m_extents = nullptr;
+      return false;
+    }
+    std::memset(m_stops, 0, size_t(slots) * sizeof(PdfReflowStop*));
+    std::memset(m_stopCounts, 0, size_t(slots) * sizeof(int32_t));
+    std::memset(m_extents, 0, size_t(slots) * sizeof(int32_t));
+  }
+  PdfReflowStop* copy = nullptr;
+  if (count > 0) {
+    copy = static_cast<PdfReflowStop*>(PdfMem::allocArray(count, sizeof(PdfReflowStop)));
+    if (copy == nullptr) {
+      PdfSetError(-1);
+      return false;
+    }
+    std::memcpy(copy, stops, size_t(count) * sizeof(PdfReflowStop));
+  }
+  PdfMem::free(m_stops[page]);
+  m_stops[page] = copy;
+  m_stopCounts[page] = count;
+  // One page at a time: as far as from the first stop to the last and a
+  // view more. Down a column: at least one view less the margins. Across:
+  // whole view widths.
+  int64_t e = extent > 0 ? extent : 0;
+  if (isSinglePage()) {
+    e = count > 0 ? int64_t(copy[count - 1].y1) - copy[0].y0 + m_viewHeight : m_viewHeight;
+  } else if (isHorizontal()) {
+    const int64_t views = (e + m_viewWidth - 1) / m_viewWidth;
+    e = (views < 1 ? 1 : views) * m_viewWidth;
+  } else if (e < m_viewHeight - 2 * m_marginY) {
+    e = m_viewHeight - 2 * m_marginY;
+  }
+  if (e > INT32_MAX / 4) e = INT32_MAX / 4;
+  if (e < 1) e = 1;
+  m_extents[page] = int32_t(e);
+  m_reflowStartsValid = false;
+  m_reflow = true;
+  setPageState(page, kPageNotDrawn);
+  m_docWidth = m_docHeight = 0;
+  return true;
+}
+
+bool PdfPageLayout::isPageReflowed(int32_t page) const {
+  return m_extents != nullptr && page >= 1 && page <= m_pageCount && m_extents[page] > 0;
+}
+
+int32_t PdfPageLayout::stopCount(int32_t page) const {
+  return isPageReflowed(page) ? m_stopCounts[page] : 0;
+}
+
+const PdfReflowStop* PdfPageLayout::stops(int32_t page) const {
+  return isPageReflowed(page) ? m_stops[page] : nullptr;
+}
+
+int32_t PdfPageLayout::reflowExtent(int32_t page) const {
+  if (isPageReflowed(page)) return m_extents[page];
+  if (isHorizontal()) return m_viewWidth;
+  const int32_t e = m_viewHeight - 2 * m_marginY;
+  return e > 1 ? e : 1;
+}
+
+PdfLayoutRect PdfPageLayout::reflowRect(int32_t page) {
+  if (page < 1 || page > m_pageCount) return {0, 0, 0, 0};
+  // Page starts are summed once after a change (pages are asked for one
+  // after another while painting and hit-testing).
+  if (!m_reflowStartsValid) {
+    if (m_reflowStarts == nullptr) {
+      m_reflowStarts = static_cast<int64_t*>(PdfMem::allocArray(int64_t(m_pageCount) + 2, sizeof(int64_t)));
+    }
+    if (m_reflowStarts != nullptr) {
+      int64_t sum = 0;
+      for (int32_t q = 1; q <= m_pageCount; ++q) {
+        m_reflowStarts[q] = sum;
+        sum += reflowExtent(q);
+      }
+      m_reflowStartsValid = true;
+    }
+  }
+  int64_t start = 0;
+  if (m_reflowStartsValid) {
+    start = m_reflowStarts[page];
+  } else {
+    for (int32_t q = 1; q < page; ++q) start += reflowExtent(q);  // no memory for the sums
+  }
+  const int64_t along = start + int64_t(flowMargin()) * page;
+  const int32_t a = along > INT32_MAX / 2 ? INT32_MAX / 2 : int32_t(along);
+  const int32_t e = reflowExtent(page);
+  if (isHorizontal()) return {a, 0, a + e, m_viewHeight};
+  return {0, a, m_viewWidth, a + e};
 }
 
 void PdfPageLayout::rebuildBoxes() {
@@ -150,6 +276,7 @@ const PdfLayoutBox* PdfPageLayout::pageBox(int32_t page, bool create) {
 }
 
 PdfLayoutRect PdfPageLayout::pageRect(int32_t page, bool create) {
+  if (m_reflow) return reflowRect(page);
   const PdfLayoutBox* box = pageBox(page, create);
   if (box == nullptr) return {0, 0, 0, 0};
   const PdfLayoutBox b = *box;
@@ -184,7 +311,11 @@ PdfLayoutRect PdfPageLayout::pageRect(int32_t page, bool create) {
 }
 
 void PdfPageLayout::documentSize(int32_t* width, int32_t* height) {
-  if (m_docWidth == 0 && m_docHeight == 0 && m_pageCount > 0) {
+  if (m_reflow && m_pageCount > 0) {
+    const PdfLayoutRect last = reflowRect(m_pageCount);
+    m_docWidth = isHorizontal() ? last.right + m_marginX : m_viewWidth;
+    m_docHeight = isHorizontal() ? m_viewHeight : last.bottom + m_marginY;
+  } else if (m_docWidth == 0 && m_docHeight == 0 && m_pageCount > 0) {
     const PdfLayoutRect last = pageRect(m_pageCount, false);
     if (isHorizontal()) {
       m_docHeight = scaled(m_maxHeight) + 2 * m_marginY;
@@ -296,12 +427,18 @@ void PdfPageLayout::setZoom(double zoom, int32_t page) {
 
 void PdfPageLayout::setViewMode(uint32_t flags) {
   m_flags = flags;
+  // Stops depend on the flow: pages are reflowed again.
+  if (m_reflow) {
+    freeReflow();
+    clearPageStates();
+  }
   rebuildBoxes();
   recomputeMargins();
   m_docWidth = m_docHeight = 0;
 }
 
 void PdfPageLayout::recomputeMargins() {
+  m_reflowStartsValid = false;  // unreflowed pages take one view less the margins
   m_marginX = m_marginY = 5;
   if (isSinglePage() && (m_flags & 16u) == 0) {
     if (isHorizontal()) {

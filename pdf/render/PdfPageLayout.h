@@ -31,6 +31,17 @@ struct PdfLayoutRect {
   int32_t left, top, right, bottom;
 };
 
+// A place the view stops at on a reflowed page: the rectangle of a text
+// line (kind 0) or of a picture (kind 1) in view pixels from the reflowed
+// page's top-left corner, the block (or flow) it belongs to and its index
+// within that block.
+struct PdfReflowStop {
+  int32_t x0, y0, x1, y1;
+  int32_t kind;
+  int32_t block;
+  int32_t index;
+};
+
 enum : uint32_t {
   kPdfLayoutContinuous = 1,
   kPdfLayoutSinglePage = 2,
@@ -79,6 +90,11 @@ class PdfPageLayout : public PdfHeapObject {
   int32_t marginY() const { return m_marginY; }
   double resolution() const { return m_resolution; }
   uint32_t flags() const { return m_flags; }
+  // Asks the drawing of pages to stop: the draw under way, or else the
+  // next one, ends before its next page and leaves the view to be drawn
+  // again.
+  void setCancelled(bool on) { m_cancelled = on ? 1 : 0; }
+  bool isCancelled() const { return m_cancelled != 0; }
   bool isSinglePage() const { return (m_flags & kPdfLayoutSinglePage) != 0; }
   bool isFacing() const { return (m_flags & (kPdfLayoutFacing | kPdfLayoutCover)) != 0; }
   bool isHorizontal() const { return (m_flags & kPdfLayoutHorizontal) != 0; }
@@ -107,11 +123,31 @@ class PdfPageLayout : public PdfHeapObject {
   const PdfLayoutRect& dirtyAt(int32_t i) const { return m_dirty[i]; }
   const PdfLayoutRect& validRect() const { return m_valid; }
 
+  // Text-reflow mode: each page is as wide as the view (pages flowing down)
+  // or as high as it (pages flowing across) and as long as its reflowed
+  // text. A page not reflowed yet takes one view less the margins.
+  // Switching the mode either way forgets every page's stops.
+  void setReflowMode(bool on);
+  bool isReflow() const { return m_reflow; }
+  // Records page `page`'s reflow: its extent (the height, or across the
+  // width of its columns) and its stops (copied). Its page state is
+  // cleared and the pages after it move. False when memory ran out (the
+  // page keeps its old stops and extent).
+  bool reflowPage(int32_t page, int32_t extent, const PdfReflowStop* stops, int32_t count);
+  bool isPageReflowed(int32_t page) const;
+  int32_t stopCount(int32_t page) const;
+  const PdfReflowStop* stops(int32_t page) const;
+  // The extent page `page` takes in the reflowed document.
+  int32_t reflowExtent(int32_t page) const;
+
   // The flow-axis coordinate of a layout point.
   int32_t flowOf(int32_t x, int32_t y) const { return isHorizontal() ? x : y; }
 
  private:
+  uint8_t m_cancelled = 0;
   void rebuildBoxes();
+  void freeReflow();
+  PdfLayoutRect reflowRect(int32_t page);
   void recomputeMargins();
   int32_t scaled(int32_t units) const { return static_cast<int32_t>(units * m_resolution / 300.0); }
   // Every page's position again from page 1 (unknown pages at the default
@@ -143,6 +179,16 @@ class PdfPageLayout : public PdfHeapObject {
   uint32_t m_gapSetting = 0xFFDADADAu;
   double m_resolution = 72;
   uint8_t* m_pageStates = nullptr;  // owned, pageCount + 1 entries (PdfMem)
+  // Reflow: per page (pageCount + 1 slots, PdfMem) its stops (owned), their
+  // count and its extent (0 not reflowed).
+  bool m_reflow = false;
+  PdfReflowStop** m_stops = nullptr;
+  int32_t* m_stopCounts = nullptr;
+  int32_t* m_extents = nullptr;
+  // Where each page starts along the flow in reflow mode (pageCount + 2
+  // slots, PdfMem), made when first needed after a change.
+  int64_t* m_reflowStarts = nullptr;
+  bool m_reflowStartsValid = false;
   PdfLayoutRect m_valid = {0, 0, 0, 0};
   PdfLayoutRect m_dirty[kMaxDirty];
   int32_t m_dirtyCount = 0;

@@ -125,7 +125,9 @@ void PdfSkiaOutputDevice::drawChar(PdfGfxState* state, float x, float y, float d
       return;
     }
   }
-  PdfGlyphStore* store = m_glyphStores->storeFor(font);
+  PdfGlyphRun run;
+  run.font = font;
+  PdfGlyphStore* store = m_glyphStores->glyphStoreFor(&run);
   if (store == nullptr) return;  // nothing to draw this font with
 
   // Glyph space (text units at font size 1) -> user -> device.
@@ -187,7 +189,7 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
 
   // Continuation: the glyph goes on the previous run.
   if (runIsLast() && m_lastRun->store() == store && m_lastRun->angle() == angle &&
-      m_lastRun->quadrant() == quadrant && std::memcmp(m_runMatrix, dm, sizeof dm) == 0 &&
+      m_lastRun->quadrant() == quadrant && std::memcmp(m_runMatrix, dm, sizeof m_runMatrix) == 0 &&
       m_runColour == fill && m_runStrokeColour == strokeColour && m_runRender == render &&
       m_lastRun->clipRect() == nullptr && m_runClip == m_state->clipPaths &&
       m_runMask == m_state->softMask && m_runOpacity[0] == state->m_fillOpacity &&
@@ -221,7 +223,16 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
     if (angle == 90 && u == 0xA0) return;
   }
 
-  PdfTextItem* item = new PdfTextItem(store, dm, deviceSize, angle, quadrant);
+  bool fillIt = render == 0 || render == 2 || render == 4 || render == 6;
+  bool strokeIt = render == 1 || render == 2 || render == 5 || render == 6;
+  PdfGlyphRun run;
+  run.originX = gx, run.originY = gy;
+  std::memcpy(run.matrix, dm, sizeof run.matrix);
+  run.size = deviceSize;
+  run.font = store->font();
+  run.store = store;
+  run.flags = PdfGlyphRun::styleBits(run.font->m_flags, fillIt, strokeIt);
+  PdfTextItem* item = new PdfTextItem(run, angle, quadrant);
   if (item == nullptr) {
     PdfSetError(-1);
     return;
@@ -230,8 +241,6 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
   item->colour = fill;
   item->strokeColour = strokeColour;
   item->lineWidth = state->transformWidth(state->m_lineWidth);
-  bool fillIt = render == 0 || render == 2 || render == 4 || render == 6;
-  bool strokeIt = render == 1 || render == 2 || render == 5 || render == 6;
   item->textFlags = (fillIt ? kTextItemFill : 0) | (strokeIt ? kTextItemStroke : 0);
   if (render >= 4) item->setFlag(kItemClippingText);
   if (render != 0) {
@@ -258,7 +267,7 @@ void PdfSkiaOutputDevice::addRunGlyph(PdfGfxState* state, PdfGlyphStore* store, 
   }
   m_pendingText = m_lastRun = item;
   m_lastRunIndex = n - 1;
-  std::memcpy(m_runMatrix, dm, sizeof dm);
+  std::memcpy(m_runMatrix, dm, sizeof m_runMatrix);
   m_runColour = fill, m_runStrokeColour = strokeColour, m_runRender = render;
   m_runClip = m_state->clipPaths, m_runMask = m_state->softMask;
   m_runOpacity[0] = state->m_fillOpacity, m_runOpacity[1] = state->m_strokeOpacity;

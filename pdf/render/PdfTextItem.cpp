@@ -209,10 +209,24 @@ uint32_t ToArgb(uint32_t rgb) {
 
 PdfTextItem::PdfTextItem(PdfGlyphStore* store, const float* matrix, float deviceSize,
                          int32_t angle, int32_t quadrant)
-    : m_store(store), m_deviceSize(deviceSize), m_angle(angle), m_quadrant(quadrant) {
+    : PdfTextItem(
+          [&] {
+            PdfGlyphRun run;
+            run.store = store;
+            run.font = store != nullptr ? store->font() : nullptr;
+            std::memcpy(run.matrix, matrix, sizeof run.matrix);
+            run.size = deviceSize;
+            run.flags = PdfGlyphRun::styleBits(run.font != nullptr ? run.font->m_flags : 0, true,
+                                               false);
+            return run;
+          }(),
+          angle, quadrant) {}
+
+PdfTextItem::PdfTextItem(const PdfGlyphRun& run, int32_t angle, int32_t quadrant)
+    : m_store(run.store), m_run(run), m_angle(angle), m_quadrant(quadrant) {
   if (m_store != nullptr) m_store->addRef();
-  std::memcpy(m_matrix, matrix, sizeof m_matrix);
-  PdfFont* font = m_store != nullptr ? m_store->font() : nullptr;
+  m_run.font = m_store != nullptr ? m_store->font() : nullptr;
+  PdfFont* font = m_run.font;
   if (font != nullptr && font->isCIDFont())
     m_vertical = font->getWMode() == 1;
   else
@@ -320,7 +334,7 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
   // The glyphs in page pixels; the canvas takes them to the view. Glyphs
   // left or right of the window are skipped: a glyph reaches at most three
   // pixel sizes right of its origin and one left of it.
-  double pixelSize = m_deviceSize * z;
+  double pixelSize = m_run.size * z;
   if (pixelSize < 1) pixelSize = 1;
   // A substitute without the font's italic leans by a quarter of the
   // height; one without its bold is widened by a stroke that grows more
@@ -331,12 +345,12 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
     double k = pixelSize <= 9 ? 1.0 / 24 : pixelSize >= 36 ? 1.0 / 32
                                                           : 1.0 / 24 + (1.0 / 32 - 1.0 / 24) *
                                                                            (pixelSize - 9) / 27;
-    bold = m_deviceSize * k;
+    bold = m_run.size * k;
   }
   // Small filled glyphs are copied from the store's glyph bitmaps.
   SkiaMatrix toView = canvas->matrix().after(
       SkiaMatrix::translate(-ctx.originX, -ctx.originY).after(SkiaMatrix::scale(z, z)));
-  double viewSize = m_deviceSize * std::sqrt(std::fabs(toView.a * toView.d - toView.b * toView.c));
+  double viewSize = m_run.size * std::sqrt(std::fabs(toView.a * toView.d - toView.b * toView.c));
   bool useBitmaps = fill && !stroke && m_store->kind() != PdfGlyphStore::kType3 &&
                     viewSize >= 1 && viewSize <= PdfGlyphBitmapCache::kMaxPixelSize &&
                     !ctx.noGlyphBitmaps;
@@ -359,13 +373,7 @@ void PdfTextItem::draw(const PdfRenderContext& ctx) const {
        ++i) {
     double vx = m_positions[2 * i] * z - ctx.originX;
     if (m_angle == 0 && (vx + 3 * pixelSize <= w.left || vx - pixelSize >= w.right)) continue;
-    float upem = 1000, fit = 1;
-    const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
-    if (o == nullptr || upem <= 0) continue;
-    double s = 1.0 / upem;
-    double m[4] = {m_matrix[0] * s * fit, m_matrix[1] * s * fit,
-                   (m_matrix[2] + skew * m_matrix[0]) * s, (m_matrix[3] + skew * m_matrix[1]) * s};
-    AppendOutline(&path, o, m, m_positions[2 * i], m_positions[2 * i + 1]);
+    drawFreeTypeGlyph(&path, i, skew);
   }
 
   canvas->save();
@@ -436,13 +444,16 @@ void PdfTextItem::drawGlyphBitmaps(SkiaCanvas* canvas, const SkiaMatrix& toView,
                                    const SkiaIRect& window, double skew, double bold,
                                    uint32_t argb, uint8_t alpha) const {
   PdfGlyphBitmapCache* cache = m_store->bitmaps();
+  // The store's run cache finds the glyphs again at this pixel size.
+  PdfGlyphRunCache* run = cache != nullptr ? m_store->runCache() : nullptr;
   SkiaMatrix saved = canvas->matrix();
   canvas->setMatrix(SkiaMatrix());
-  const double size = m_deviceSize * std::sqrt(std::fabs(toView.a * toView.d - toView.b * toView.c));
+  const double size = m_run.size * std::sqrt(std::fabs(toView.a * toView.d - toView.b * toView.c));
   // The built-in outlines of a standard font take whole pixel sizes,
   // upright or turned by a quarter.
+  if (run != nullptr) run->usePixelSize(int32_t(size + 0.5));
   double builtin[4] = {0, 0, 0, 0};
-  int32_t builtinSize = BuiltinTransform(toView, m_matrix, builtin);
+  int32_t builtinSize = BuiltinTransform(toView, m_run.matrix, builtin);
   for (int32_t i = 0; i < m_count; ++i) {
     double vx, vy;
     toView.map(m_positions[2 * i], m_positions[2 * i + 1], &vx, &vy);
@@ -452,19 +463,19 @@ void PdfTextItem::drawGlyphBitmaps(SkiaCanvas* canvas, const SkiaMatrix& toView,
       drawBuiltinGlyph(canvas, cache, i, builtinSize, builtin, vx, vy, argb, alpha);
       continue;
     }
-    float upem = 1000, fit = 1;
-    const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
-    if (o == nullptr || upem <= 0) continue;
     // Glyph units -> view pixels.
-    double s = 1.0 / upem;
-    double pm[4] = {m_matrix[0] * s * fit, m_matrix[1] * s * fit,
-                    (m_matrix[2] + skew * m_matrix[0]) * s, (m_matrix[3] + skew * m_matrix[1]) * s};
-    double gm[4] = {toView.a * pm[0] + toView.c * pm[1], toView.b * pm[0] + toView.d * pm[1],
-                    toView.a * pm[2] + toView.c * pm[3], toView.b * pm[2] + toView.d * pm[3]};
+    double gm[4];
+    const PdfGlyphOutline* o = outlineFor(i, skew, &toView, gm);
+    if (o == nullptr) continue;
     double ix = std::floor(vx), iy = std::floor(vy + 0.5);
     PdfGlyphBitmapCache::Key key =
         PdfGlyphBitmapCache::makeKey(m_codes[i], m_unicodes[i], gm, vx - ix);
     PdfGlyphBitmap g{nullptr, 0, 0};
+    if (run != nullptr && cache != nullptr && run->find(*cache, key, &g)) {
+      if (g.mask != nullptr)
+        canvas->drawBitmap(*g.mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
+      continue;
+    }
     if (cache == nullptr || !cache->find(key, &g)) {
       // Rasterised at the key's quarter-pixel phase, then kept.
       SkiaPath path;
@@ -478,10 +489,47 @@ void PdfTextItem::drawGlyphBitmaps(SkiaCanvas* canvas, const SkiaMatrix& toView,
         continue;
       }
     }
+    if (run != nullptr) run->keep(*cache, key, g);
     if (g.mask != nullptr)
       canvas->drawBitmap(*g.mask, SkiaMatrix::translate(ix + g.left, iy + g.top), alpha, argb);
   }
   canvas->setMatrix(saved);
+}
+
+FT_FaceRec_* PdfTextItem::faceFor() const {
+  if (m_store == nullptr || m_store->kind() == PdfGlyphStore::kType3 || m_count == 0) return nullptr;
+  PdfFontProgram* program = nullptr;
+  uint32_t gid = 0;
+  for (int32_t i = 0; i < m_count; ++i)
+    if (m_store->findGlyph(m_codes[i], m_unicodes[i], &program, &gid)) return program->face();
+  return nullptr;
+}
+
+const PdfGlyphOutline* PdfTextItem::outlineFor(int32_t i, double skew, const SkiaMatrix* view,
+                                               double* m) const {
+  float upem = 1000, fit = 1;
+  const PdfGlyphOutline* o = m_store->outline(m_codes[i], m_unicodes[i], &upem, &fit);
+  if (o == nullptr || upem <= 0) return nullptr;
+  const float* tm = m_run.matrix;
+  double s = 1.0 / upem;
+  double pm[4] = {tm[0] * s * fit, tm[1] * s * fit, (tm[2] + skew * tm[0]) * s,
+                  (tm[3] + skew * tm[1]) * s};
+  if (view == nullptr) {
+    std::memcpy(m, pm, sizeof pm);
+  } else {
+    const SkiaMatrix& v = *view;
+    m[0] = v.a * pm[0] + v.c * pm[1], m[1] = v.b * pm[0] + v.d * pm[1];
+    m[2] = v.a * pm[2] + v.c * pm[3], m[3] = v.b * pm[2] + v.d * pm[3];
+  }
+  return o;
+}
+
+bool PdfTextItem::drawFreeTypeGlyph(SkiaPath* path, int32_t i, double skew) const {
+  double m[4];
+  const PdfGlyphOutline* o = outlineFor(i, skew, nullptr, m);
+  if (o == nullptr) return false;
+  AppendOutline(path, o, m, m_positions[2 * i], m_positions[2 * i + 1]);
+  return true;
 }
 
 void PdfTextItem::drawBuiltinGlyph(SkiaCanvas* canvas, PdfGlyphBitmapCache* cache, int32_t i,
@@ -549,7 +597,7 @@ void PdfTextItem::drawBuiltinMask(SkiaCanvas* canvas, const PdfGlyphBitmap& g, i
 SkiaMatrix PdfTextItem::type3Place(int32_t i) const {
   const double s = PdfType3GlyphStore::kScale, o = PdfType3GlyphStore::kOrigin;
   SkiaMatrix toText = SkiaMatrix::make(1 / s, 0, 0, -1 / s, -o / s, o / s);
-  SkiaMatrix place = SkiaMatrix::make(m_matrix[0], m_matrix[1], m_matrix[2], m_matrix[3],
+  SkiaMatrix place = SkiaMatrix::make(m_run.matrix[0], m_run.matrix[1], m_run.matrix[2], m_run.matrix[3],
                                       m_positions[2 * i], m_positions[2 * i + 1]);
   return place.after(toText);
 }

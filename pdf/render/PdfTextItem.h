@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "pdf/render/PdfDisplayItem.h"
+#include "pdf/render/PdfGlyphStore.h"
 #include "skia/SkiaMatrix.h"
 
 namespace krskia {
@@ -16,6 +17,10 @@ struct SkiaIRect;
 }
 
 class PdfGlyphStore;
+struct FT_FaceRec_;
+namespace krskia {
+class SkiaPath;
+}
 
 enum : uint32_t {
   kTextItemFill = 16,
@@ -28,6 +33,8 @@ class PdfTextItem : public PdfDisplayItem {
   // text units) to device pixels: a, b, c, d.
   PdfTextItem(PdfGlyphStore* store, const float* matrix, float deviceSize, int32_t angle,
               int32_t quadrant);
+  // The same from a filled glyph run (its store gains a reference).
+  PdfTextItem(const PdfGlyphRun& run, int32_t angle, int32_t quadrant);
   ~PdfTextItem() override;
 
   int32_t kind() const override { return 2; }
@@ -46,11 +53,16 @@ class PdfTextItem : public PdfDisplayItem {
   const uint32_t* unicodes() const { return m_unicodes; }
   const uint32_t* codes() const { return m_codes; }
   const float* positions() const { return m_positions; }
-  float deviceSize() const { return m_deviceSize; }
+  float deviceSize() const { return m_run.size; }
+  const PdfGlyphRun& glyphRun() const { return m_run; }
+  // The FreeType face of the program that draws the item's font (programs
+  // keep theirs for their life); null for Type 3 fonts and fonts the
+  // engine draws from its own outlines only.
+  FT_FaceRec_* faceFor() const;
   int32_t angle() const { return m_angle; }
   int32_t quadrant() const { return m_quadrant; }
   bool vertical() const { return m_vertical; }
-  const float* matrix() const { return m_matrix; }
+  const float* matrix() const { return m_run.matrix; }
   PdfGlyphStore* store() const { return m_store; }
 
   uint32_t strokeColour = 0;  // red in bits 0-7
@@ -71,14 +83,21 @@ class PdfTextItem : public PdfDisplayItem {
   void drawBuiltinMask(krskia::SkiaCanvas* canvas, const struct PdfGlyphBitmap& g, int32_t turn,
                        double base, double vx, double vy, uint32_t argb, uint8_t alpha) const;
   krskia::SkiaMatrix type3Place(int32_t i) const;
+  // Glyph i's outline (lent) through its program, and the matrix from its
+  // font units to page pixels (then through `view` when given); `skew`
+  // slants a substitute lacking the italic. Null when there is none.
+  const struct PdfGlyphOutline* outlineFor(int32_t i, double skew, const krskia::SkiaMatrix* view,
+                                           double* m) const;
+  // Adds glyph i's outline at its origin to `path` (page pixels); false
+  // when its program has no outline for it.
+  bool drawFreeTypeGlyph(krskia::SkiaPath* path, int32_t i, double skew) const;
   // Draws the glyphs from the store's glyph bitmaps (fill only).
   void drawGlyphBitmaps(krskia::SkiaCanvas* canvas, const krskia::SkiaMatrix& toView,
                         const krskia::SkiaIRect& window, double skew, double bold, uint32_t argb,
                         uint8_t alpha) const;
   void drawType3Masks(krskia::SkiaCanvas* canvas, double z, uint32_t argb, uint8_t alpha) const;
   PdfGlyphStore* m_store;  // one reference
-  float m_matrix[4];
-  float m_deviceSize;
+  PdfGlyphRun m_run;       // store and font borrowed through m_store
   int32_t m_angle, m_quadrant;
   bool m_vertical;
   uint32_t* m_unicodes = nullptr;  // PdfMem arrays of m_capacity entries

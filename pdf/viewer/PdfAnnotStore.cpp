@@ -16,9 +16,11 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfHashTable.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/viewer/PdfPageTable.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
+#include "pdf/render/PdfDisplayItem.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "platform/BTime.h"
 
@@ -143,18 +145,6 @@ void TransformPoint(const float m[6], float x, float y, float* ox, float* oy) {
   *oy = m[1] * x + m[3] * y + m[5];
 }
 
-bool Invert(const float m[6], float out[6]) {
-  const double det = double(m[0]) * m[3] - double(m[1]) * m[2];
-  if (det == 0.0 || !std::isfinite(det)) return false;
-  out[0] = float(m[3] / det);
-  out[1] = float(-m[1] / det);
-  out[2] = float(-m[2] / det);
-  out[3] = float(m[0] / det);
-  out[4] = float((double(m[2]) * m[5] - double(m[3]) * m[4]) / det);
-  out[5] = float((double(m[1]) * m[4] - double(m[0]) * m[5]) / det);
-  return true;
-}
-
 PdfAnnotRect MapRect(const float m[6], const PdfAnnotRect& in) {
   float xs[4], ys[4];
   TransformPoint(m, in.left, in.top, &xs[0], &ys[0]);
@@ -267,6 +257,13 @@ PdfAnnotEntry::~PdfAnnotEntry() {
   PdfMem::free(m_contents);
   PdfMem::free(m_title);
   PdfMem::free(m_subject);
+  delete m_drawing;
+}
+
+void PdfAnnotEntry::setDrawing(PdfDisplayItem* item, int32_t word) {
+  if (item != m_drawing) delete m_drawing;
+  m_drawing = item;
+  m_drawingWord = word;
 }
 
 PdfAnnotEntry* PdfAnnotEntry::makeNote(int32_t page, const PdfAnnotRect& rect, uint32_t color,
@@ -584,6 +581,9 @@ int32_t PdfAnnotStore::loadPage(int32_t page) {
 
 bool PdfAnnotStore::addEntry(PdfAnnotEntry* entry) {
   if (entry == nullptr) return false;
+  // The page's own annotations first: a list made empty here would hide
+  // them for good.
+  if (pageList(entry->page()) == nullptr) loadPage(entry->page());
   PdfValueArray* list = listOf(entry->page(), true);
   if (list == nullptr || list->count >= kMaxEntriesPerPage || !AppendPointer(list, entry)) {
     delete entry;
@@ -850,7 +850,7 @@ bool PdfAnnotStore::pdfPointToPage(int32_t page, PdfAnnotPoint in, PdfAnnotPoint
 bool PdfAnnotStore::pageRectToPdf(int32_t page, const PdfAnnotRect& in, PdfAnnotRect* out) const {
   float m[6], inv[6];
   if (out == nullptr || m_backend == nullptr || !m_backend->pageUnitsMatrix(page, m) ||
-      !Invert(m, inv)) {
+      !PdfPageTable::invertMatrix(m, inv)) {
     return false;
   }
   *out = MapRect(inv, in);
@@ -860,7 +860,7 @@ bool PdfAnnotStore::pageRectToPdf(int32_t page, const PdfAnnotRect& in, PdfAnnot
 bool PdfAnnotStore::pagePointToPdf(int32_t page, PdfAnnotPoint in, PdfAnnotPoint* out) const {
   float m[6], inv[6];
   if (out == nullptr || m_backend == nullptr || !m_backend->pageUnitsMatrix(page, m) ||
-      !Invert(m, inv)) {
+      !PdfPageTable::invertMatrix(m, inv)) {
     return false;
   }
   TransformPoint(inv, in.x, in.y, &out->x, &out->y);

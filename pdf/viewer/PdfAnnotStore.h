@@ -107,6 +107,13 @@ class PdfAnnotEntry : public PdfHeapObject {
   bool hasAppearance() const { return m_hasAppearance != 0; }
   void setHasAppearance(bool on) { m_hasAppearance = on ? 1 : 0; }
 
+  // The entry's own drawing (a display item the overlay code made), taken
+  // over with its word; the previous one is released. Released with the
+  // entry; a clone has none.
+  void setDrawing(class PdfDisplayItem* item, int32_t word);
+  const class PdfDisplayItem* drawing() const { return m_drawing; }
+  int32_t drawingWord() const { return m_drawingWord; }
+
   int32_t rectCount() const { return m_rects.count; }
   const PdfAnnotRect* rectAt(int32_t i) const {
     return i >= 0 && i < m_rects.count ? static_cast<const PdfAnnotRect*>(m_rects.data) + i
@@ -138,6 +145,8 @@ class PdfAnnotEntry : public PdfHeapObject {
   char* m_subject = nullptr;
   int32_t m_attributes[3] = {0, 0, 0};
   uint8_t m_hasAppearance = 0;
+  class PdfDisplayItem* m_drawing = nullptr;  // owned
+  int32_t m_drawingWord = 0;
 };
 
 // What the controller tells of one annotation: where it is (page, index on

@@ -19,6 +19,7 @@
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"
+#include "pdf/render/PdfPageLayout.h"
 #include "pdf/render/PdfRenderPage.h"
 #include "pdf/render/PdfSkiaOutputDevice.h"
 #include "pdf/stream/PdfFileStream.h"
@@ -36,6 +37,13 @@ namespace {
 constexpr int32_t kMaxQueued = 1024;
 
 bool StopRequested(void* data) { return static_cast<PdfDocBackend*>(data)->queryState(0) != 0; }
+// The page text's passes ask with kind 2.
+bool StopTextRequested(void* data) { return static_cast<PdfDocBackend*>(data)->queryState(2) != 0; }
+// The background page render also ends when its work was stopped.
+bool StopRenderRequested(void* data) {
+  auto* backend = static_cast<PdfDocBackend*>(data);
+  return backend->isStopRequested() || backend->queryState(0) != 0;
+}
 
 PdfDocument* SetUpDocument(PdfDocument* doc, PdfBaseStream* stream, const char* password,
                            int32_t* errCode);
@@ -145,6 +153,7 @@ PdfDocBackend::PdfDocBackend(int32_t parameters, int32_t cacheBudget, int32_t ca
 
 PdfDocBackend::~PdfDocBackend() {
   delete m_annotStore;
+  delete m_flipInk;
   delete m_noteIcons;
   releaseTextPages();
   for (int32_t i = 0; i < m_imageCount; ++i) delete m_images[i].image;
@@ -231,6 +240,13 @@ void PdfDocBackend::releaseTextPages() {
   }
 }
 
+const PdfTextPage* PdfDocBackend::heldTextPage(int32_t page) const {
+  for (int32_t i = 0; i < kTextPages; ++i) {
+    if (m_textPages[i] != nullptr && m_textPages[i]->page() == page) return m_textPages[i];
+  }
+  return nullptr;
+}
+
 const PdfTextPage* PdfDocBackend::textPage(int32_t page) {
   if (m_document == nullptr || page < 1 || page > m_pageCount) return nullptr;
   for (int32_t i = 0; i < kTextPages; ++i) {
@@ -254,7 +270,7 @@ const PdfTextPage* PdfDocBackend::textPage(int32_t page) {
     m_document->displayPage(&device, page, 300, 300, 0, false, true, false, false, false, false,
                             StopRequested, this, nullptr, nullptr);
   }
-  t->finish();
+  t->finish(StopTextRequested, this);
   hold.p = nullptr;
   delete m_textPages[kTextPages - 1];
   for (int32_t k = kTextPages - 1; k > 0; --k) m_textPages[k] = m_textPages[k - 1];
@@ -270,6 +286,14 @@ PdfNoteIcons* PdfDocBackend::noteIcons() {
   return m_noteIcons;
 }
 
+PdfAnnotStore* PdfDocBackend::flipInkStore() {
+  if (m_flipInk == nullptr && m_document != nullptr) {
+    m_flipInk = new PdfAnnotStore(nullptr);
+    if (m_flipInk == nullptr) PdfSetError(-1);
+  }
+  return m_flipInk;
+}
+
 PdfAnnotStore* PdfDocBackend::annotStore() {
   if (m_annotStore == nullptr && m_document != nullptr) {
     m_annotStore = new PdfAnnotStore(this);
@@ -281,6 +305,8 @@ PdfAnnotStore* PdfDocBackend::annotStore() {
 void PdfDocBackend::close() {
   delete m_annotStore;
   m_annotStore = nullptr;
+  delete m_flipInk;
+  m_flipInk = nullptr;
   releaseTextPages();
   delete m_document;
   m_document = nullptr;
@@ -290,9 +316,33 @@ void PdfDocBackend::close() {
   m_pageTable = nullptr;
   m_pageCount = 0;
   m_queueCount = 0;
+  m_stopRequested.store(0, std::memory_order_relaxed);
+  m_reflowWord = 0;
   m_currentPage = m_workPage = 1;
   m_mainRequest = PdfMainRequest();
   m_textRequest = PdfTextRequest();
+}
+
+void PdfDocBackend::prepareReflowPages(int32_t value, int32_t first, int32_t last,
+                                       PdfPageLayout* layout, uint8_t reflow) {
+  if (value == 0 && m_reflowWord == 0) return;
+  m_reflowWord = static_cast<int16_t>(value);
+  if (m_pageTable == nullptr || layout == nullptr || first < 1 || last < first) return;
+  if (last > m_pageCount) last = m_pageCount;
+  m_pageTable->dropPagesOutside(first, last);
+  const float s = float(layout->resolution() / 300.0);
+  for (int32_t p = first; p <= last; ++p) {
+    if (m_pageTable->getDisplayList(p) == nullptr) continue;
+    m_pageTable->setBitmap(p, nullptr);
+    const PdfLayoutRect r = layout->pageRect(p, true);
+    requestScaledRender(3, p, r.right - r.left, r.bottom - r.top, s, s, reflow, 0);
+  }
+}
+
+void PdfDocBackend::stopBackgroundWork() {
+  m_stopRequested.store(1, std::memory_order_relaxed);
+  m_queueCount = 0;
+  m_mainRequest.pending = 0;
 }
 
 int32_t PdfDocBackend::queryState(int32_t kind) {
@@ -395,6 +445,7 @@ KrString PdfDocBackend::getDocInfo(const char* key) const {
 }
 
 bool PdfDocBackend::append(const PdfQueuedRequest& request) {
+  m_stopRequested.store(0, std::memory_order_relaxed);
   if (m_queueCount >= kMaxQueued) removeFirst();
   if (m_queueCount == m_queueCapacity) {
     const int32_t capacity = m_queueCapacity == 0 ? 8 : m_queueCapacity * 2;
@@ -577,14 +628,14 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
     // Highlights go under the page's contents (the canvas cannot multiply
     // them over the text), every other annotation over them.
     m_document->displayPage(m_device, page, static_cast<float>(resX), static_cast<float>(resY), 0,
-                            false, true, false, false, false, true, StopRequested, this, nullptr,
-                            nullptr);
+                            false, true, false, false, false, true, StopRenderRequested, this,
+                            nullptr, nullptr);
   }
   KIB_CATCH(failure) {
     m_device->releaseLists();
     failure.release();
   }
-  if (m_abortFlags[0] != 0) {
+  if (m_abortFlags[0] != 0 || isStopRequested()) {
     m_device->releaseLists();
     return;
   }

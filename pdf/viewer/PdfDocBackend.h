@@ -4,6 +4,7 @@
 // step at a time. Progress goes to the event sink as numbered codes.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "common/KrString.h"
@@ -124,6 +125,14 @@ class PdfDocBackend : public PdfHeapObject {
   // A bitmap of a recorded page at width x height pixels (kind 3 queues it).
   void requestScaledRender(int32_t kind, int32_t page, int32_t width, int32_t height, float scaleX,
                            float scaleY, uint8_t b0, uint8_t b1);
+  // The pages first..last are the ones in view: bitmaps of other pages
+  // are dropped, and the recorded pages of the range are drawn afresh
+  // (their bitmaps cleared, a scaled render queued at the layout's size).
+  // Nothing happens for a value of 0 while the kept value is 0; otherwise
+  // the value is kept first.
+  void prepareReflowPages(int32_t value, int32_t first, int32_t last,
+                          class PdfPageLayout* layout, uint8_t reflow);
+  int32_t reflowWord() const { return m_reflowWord; }
   void resetRequests(int32_t page, int32_t sizeX, int32_t sizeY, float resX, float resY,
                      int32_t offsetX, int32_t offsetY, uint8_t b0, uint8_t b1, uint8_t b2);
   // Renders for another receiver (exports, page images for the host): the
@@ -167,6 +176,14 @@ class PdfDocBackend : public PdfHeapObject {
   int32_t cacheBudget() const { return m_cacheBudget; }
   int32_t cachedPages() const { return m_cachedPages; }
   const PdfMainRequest& mainRequest() const { return m_mainRequest; }
+  // Stops the background page work: the queued requests are dropped and a
+  // page render under way ends at its next check (its page stays without
+  // a display list). The flag holds until the next request is queued.
+  void stopBackgroundWork();
+  bool isStopRequested() const { return m_stopRequested.load(std::memory_order_relaxed) != 0; }
+  // 1 while the main render step renders a page, 2 while it builds its
+  // text, else 0.
+  int32_t renderPhase() const { return m_renderPhase; }
   // Flags answered by queryState off the engine thread (kind 0..2).
   void setAbortFlag(int32_t kind, bool on) {
     if (kind >= 0 && kind < 3) m_abortFlags[kind] = on ? 1 : 0;
@@ -185,9 +202,15 @@ class PdfDocBackend : public PdfHeapObject {
   // pages asked for; null without a document, for other pages or without
   // memory. The time budget raises through the engine's exception.
   const class PdfTextPage* textPage(int32_t page);
+  // The text of page `page` when it is kept already (never read here).
+  const class PdfTextPage* heldTextPage(int32_t page) const;
   // The annotation entries of the open document (made on first ask; null
   // without a document or memory). Closing the document drops them.
   class PdfAnnotStore* annotStore();
+  // The ink drawn in page-flip mode, kept apart until it is committed or
+  // dropped (made on first ask, never read from the file; null without a
+  // document or memory). Closing the document drops it.
+  class PdfAnnotStore* flipInkStore();
   // The icons of notes drawn by the viewer (made on first use); null when
   // memory ran out.
   class PdfNoteIcons* noteIcons();
@@ -225,6 +248,8 @@ class PdfDocBackend : public PdfHeapObject {
   int32_t m_parameters;
   uint8_t m_optionFlag;
   uint8_t m_abortFlags[3] = {0, 0, 0};
+  std::atomic<uint8_t> m_stopRequested{0};
+  int16_t m_reflowWord = 0;
   uint8_t m_openFailed = 0;
   uint8_t m_lastFreshFlag = 0;
   uint8_t m_forcedRender = 0;
@@ -252,5 +277,6 @@ class PdfDocBackend : public PdfHeapObject {
   static constexpr int32_t kTextPages = 4;
   class PdfTextPage* m_textPages[kTextPages] = {};
   class PdfAnnotStore* m_annotStore = nullptr;
+  class PdfAnnotStore* m_flipInk = nullptr;
   class PdfNoteIcons* m_noteIcons = nullptr;  // owned
 };

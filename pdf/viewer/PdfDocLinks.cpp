@@ -24,6 +24,7 @@
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfTextPage.h"
+#include "pdf/viewer/PdfTextReflow.h"
 
 namespace {
 
@@ -412,15 +413,35 @@ bool PdfDocView::getLinkResults(int32_t page, agg::pod_bvector<PdfLinkResult*>* 
 }
 
 KrString PdfDocView::getVisibleText(bool nextScreen) {
-  (void)nextScreen;  // pages are not reflowed: the screen shows whole pages
   if (m_doc == nullptr || m_doc->backend == nullptr) return KrString();
+  const int32_t page = getCurrentPage();
   const PdfTextPage* text = nullptr;
-  KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(getCurrentPage()); }
+  KIB_TRY(KrGetContext()) { text = m_doc->backend->textPage(page); }
   KIB_CATCH(failure) {
     (void)failure;
     text = nullptr;
   }
-  return text != nullptr ? text->text() : KrString();
+  if (text == nullptr) return KrString();
+  const PdfTextReflow* reflow = isReflowMode() ? reflowOf(page, true) : nullptr;
+  if (reflow == nullptr || m_doc->layout == nullptr) return text->text();
+  // Reflowed text: what lies between the view's corners (the next screen:
+  // one view further along the flow), in the page's reflow coordinates.
+  PdfPageLayout* l = m_doc->layout;
+  const PdfLayoutRect r = l->pageRect(page, false);
+  double x0 = l->scrollX() - r.left, y0 = l->scrollY() - r.top;
+  if (nextScreen && l->isHorizontal()) x0 += m_viewWidth;
+  if (nextScreen && !l->isHorizontal()) y0 += m_viewHeight;
+  const double x1 = x0 + m_viewWidth, y1 = y0 + m_viewHeight;
+  int32_t first = -1, last = -1;
+  for (int32_t i = 0; i < text->textLength(); ++i) {
+    float c[4];
+    if (!reflow->charRect(text->charIndexOfText(i), c)) continue;
+    const double cx = (c[0] + c[2]) / 2, cy = (c[1] + c[3]) / 2;
+    if (cx < x0 || cx >= x1 || cy < y0 || cy >= y1) continue;
+    if (first < 0) first = i;
+    last = i;
+  }
+  return first < 0 ? KrString() : text->rangeText(first, last + 1);
 }
 
 void PdfDocView::refreshVisibleText() {

@@ -11,7 +11,10 @@
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfDisplayList.h"
 #include "pdf/render/PdfRenderContext.h"
+#include "pdf/viewer/PdfAnnotEditor.h"
+#include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfTextReflow.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
 
@@ -30,6 +33,8 @@ constexpr int32_t kCacheBudget = 16000000;
 // The view bitmap is at most this large (64 bits: hosts give any size).
 constexpr uint64_t kMaxViewBytes = 64u << 20;
 constexpr int32_t kMaxHistory = 256;
+// How far from the view's corner a destination rectangle is shown.
+constexpr int32_t kDestinationInset = 96;
 
 int32_t RoundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
@@ -145,6 +150,20 @@ bool PdfViewDocument::isPageTextReady(int32_t page) const {
 
 void PdfViewDocument::setViewMode(uint32_t mode, bool special) {
   const uint32_t directions = kPdfViewHorizontal | kPdfViewVertical;
+  // Leaving page-flip mode drops the ink drawn in it (what was committed
+  // stays with the annotations).
+  if ((viewMode & kPdfViewPageFlip) == kPdfViewPageFlip && mode != 32 && mode != kPdfViewHorizontal &&
+      mode != kPdfViewVertical && backend != nullptr) {
+    if (PdfAnnotStore* ink = backend->flipInkStore()) {
+      for (int32_t page = 1; page <= backend->getPageCount(); ++page) {
+        const PdfValueArray* list = ink->pageList(page);
+        while (list != nullptr && list->count > 0) {
+          if (!ink->removeEntry(static_cast<PdfAnnotEntry* const*>(list->data)[0])) break;
+        }
+      }
+      ink->clearModified();
+    }
+  }
   if (mode == kPdfViewHorizontal || mode == kPdfViewVertical) {
     viewMode = mode | (viewMode & ~directions);
   } else {
@@ -178,12 +197,16 @@ PdfDocView::PdfDocView(int32_t viewWidth, int32_t viewHeight)
     : m_viewWidth(viewWidth > 0 ? viewWidth : 1), m_viewHeight(viewHeight > 0 ? viewHeight : 1) {
   m_links = new PdfLinkIndex();
   if (m_links == nullptr) PdfSetError(-1);
+  m_editor = new PdfAnnotEditor(this);
+  if (m_editor == nullptr) PdfSetError(-1);
 }
 
 PdfDocView::~PdfDocView() {
   delete m_links;
   m_links = nullptr;
   closeDocument();
+  delete m_editor;
+  m_editor = nullptr;
   PdfMem::free(m_history);
   m_bitmap.reset();
   PdfMem::free(m_pixels);
@@ -198,6 +221,7 @@ void PdfDocView::closeDocument() {
   m_searchText[0] = 0;
   m_searchActive = 0;
   m_painted.valid = 0;
+  freeReflows();
   delete m_doc;
   m_doc = nullptr;
   if (m_links != nullptr) m_links->clear();
@@ -384,11 +408,13 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
     l = m_doc->layout;
     m_doc->currentPage = page;
     float keep = fit ? zoom : std::fmax(zoom, m_host != nullptr ? m_host->minimumZoom() : 0.0f);
+    if (m_doc->isReflowActive()) keep = m_doc->reflowZoom;
     setZoom(m_doc->reflowMode, keep, nullptr, 0);
     m_layoutFresh = 1;
   } else {
     m_layoutFresh = 0;
   }
+  if (m_doc->isReflowActive()) reflowVisiblePages();
   // The layout's scroll origin is what is drawn.
   m_doc->scrollX = l->scrollX(), m_doc->scrollY = l->scrollY();
   const int32_t flow = (m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY();
@@ -419,7 +445,9 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
     l->scrollContent(-dx, -dy);
   }
   m_lastPaintPartial = reusable ? 1 : 0;
-  for (int32_t i = 0; i < l->dirtyCount();) {
+  // A stop asked for ends this paint before its next page; what is left
+  // stays dirty for the next one.
+  for (int32_t i = 0; i < l->dirtyCount() && !l->isCancelled();) {
     const PdfLayoutRect d = l->dirtyAt(i);
     if (drawRegion(canvas, SkiaIRect::make(d.left, d.top, d.right, d.bottom), background)) {
       l->removeDirty(i);
@@ -427,6 +455,7 @@ void PdfDocView::drawPages(SkiaCanvas* canvas) {
       ++i;
     }
   }
+  l->setCancelled(false);
   l->setViewValid();
   m_painted.valid = 1;
   m_painted.layout = l;
@@ -474,23 +503,33 @@ bool PdfDocView::drawOverlays(SkiaCanvas* canvas) {
   };
   if (m_region.kind != 0 && m_regionPage > 0 && m_bitmap.config() == SkiaConfig::rgb565) {
     agg::pod_bvector<float> rects;
-    rects.add(m_region.rect[0]);
-    rects.add(m_region.rect[1]);
-    rects.add(m_region.rect[2] - m_region.rect[0]);
-    rects.add(m_region.rect[3] - m_region.rect[1]);
-    viewRects(m_regionPage, rects, tint);
+    float box[4] = {m_region.rect[0], m_region.rect[1], m_region.rect[2], m_region.rect[3]};
+    // In reflow mode the block or picture is where the reflow put it.
+    const PdfTextReflow* reflow = isReflowMode() ? reflowOf(m_regionPage, false) : nullptr;
+    if (reflow == nullptr || reflow->regionRect(m_region.kind, m_region.index, box)) {
+      rects.add(box[0]);
+      rects.add(box[1]);
+      rects.add(box[2] - box[0]);
+      rects.add(box[3] - box[1]);
+      viewRects(m_regionPage, rects, tint);
+    }
   }
   if (m_selEnd > m_selFirst && m_bitmap.config() == SkiaConfig::rgb565) {
     if (const PdfTextPage* t = selectionText()) {
       agg::pod_bvector<float> rects;
-      t->lineRects(m_selFirst, m_selEnd, &rects);
+      if (!isReflowMode() || !reflowLineRects(m_selPage, *t, m_selFirst, m_selEnd, &rects)) {
+        t->lineRects(m_selFirst, m_selEnd, &rects);
+      }
       viewRects(m_selPage, rects, tint);
     }
   }
   if (const PdfTextHit* hit = currentHit()) {
     SkiaPaint paint;
     paint.setColor(m_highlightColor);
-    viewRects(hit->page, hit->rects, [&](const int32_t* r) {
+    // In reflow mode the hit's characters are where the reflow put them.
+    agg::pod_bvector<float> reflowed;
+    const bool moved = reflowHitRects(*hit, &reflowed);
+    viewRects(hit->page, moved ? reflowed : hit->rects, [&](const int32_t* r) {
       canvas->drawRect(SkiaRect::make(float(r[0]), float(r[1]), float(r[2]), float(r[3])), paint);
       drawn = true;
     });
@@ -528,6 +567,10 @@ bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_
   PdfDocBackend* b = m_doc->backend;
   bool complete = true;
   for (int32_t p = m_firstVisible; p <= m_lastVisible; ++p) {
+    if (l->isCancelled()) {
+      complete = false;
+      break;
+    }
     const PdfLayoutRect r = l->pageRect(p, true);
     const double left = r.left - l->scrollX(), top = r.top - l->scrollY();
     const double right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
@@ -539,6 +582,20 @@ bool PdfDocView::drawRegion(SkiaCanvas* canvas, const SkiaIRect& region, uint32_
     white.setColor(0xFFFFFFFFu);
     canvas->drawRect(paper, white);
     const PdfDisplayList* list = b->getDisplayList(p);
+    if (m_doc->isReflowActive()) {
+      // The page's text laid out anew; drawn once the page is recorded.
+      const PdfTextReflow* reflow = list != nullptr ? reflowOf(p, true) : nullptr;
+      if (reflow == nullptr) {
+        complete = false;
+        continue;
+      }
+      canvas->save();
+      canvas->clipRect(paper);
+      drawReflowPage(canvas, list, *reflow, region, left, top);
+      canvas->restore();
+      l->setPageState(p, PdfPageLayout::kPageDrawn);
+      continue;
+    }
     if (list == nullptr) {
       // A page image made earlier stands in until the page is recorded.
       const PdfPageRecord* rec = b->pageTable() != nullptr ? b->pageTable()->getRecord(p, false)
@@ -729,7 +786,7 @@ void PdfDocView::setRotation(int32_t degrees) {
   const float zoom = m_doc->zoom;
   makeLayout(m_host != nullptr ? m_host->backgroundColor() : 0xFFD0D0D0u);
   if (m_doc->layout == nullptr) return;
-  setZoom(m_doc->reflowMode, zoom, nullptr, 0);
+  setZoom(m_doc->reflowMode, m_doc->isReflowActive() ? m_doc->reflowZoom : zoom, nullptr, 0);
   gotoPage(page > 0 ? page : 1);
 }
 
@@ -741,6 +798,17 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
     const bool wasReflow = m_doc->isReflowActive();
     m_doc->reflowMode = mode == 1 ? 1 : 0;
     bool changed = wasReflow != m_doc->isReflowActive();
+    if (m_doc->isReflowActive()) {
+      // A new reflow zoom reflows every page again (at the page in view).
+      if (!wasReflow || zoom != m_doc->reflowZoom || !l->isReflow()) {
+        freeReflows();
+        l->setReflowMode(true);
+        changed = true;
+      }
+    } else if (wasReflow || l->isReflow()) {
+      freeReflows();
+      l->setReflowMode(false);
+    }
     if (!m_doc->isReflowActive()) {
       if (m_doc->restoreZoom) {
         const float min = m_host != nullptr ? m_host->minimumZoom() : 0.0f;
@@ -763,6 +831,12 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
     if (z > kPdfZoomMax) z = kPdfZoomMax;
     if (z < 1) z = 1;
     l->setZoom(z, page);
+    if (m_doc->isReflowActive()) {
+      // The page and the one after it first, so that the scroll origin
+      // lands on their final places.
+      reflowOf(page, true);
+      if (page < getPageCount()) reflowOf(page + 1, true);
+    }
     const PdfLayoutRect r = l->pageRect(page, true);
     if (kind == 2 && anchor != nullptr) {
       if (isFacingMode()) {
@@ -809,6 +883,7 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
   if (page < 1) page = 1;
   m_doc->textRequested = 0;
   if (page != m_doc->currentPage) {
+    resetAnnotEditor(false);
     m_hoveredLink = -1;
     if (m_links != nullptr) m_links->clear();
     std::memset(m_doc->pageFlags, 0, sizeof(m_doc->pageFlags));
@@ -867,6 +942,36 @@ void PdfDocView::applyPendingDestination() {
     case 6:
       m_doc->scrollX = r.left + m_doc->pending.dx;
       m_doc->scrollY = r.top + m_doc->pending.dy;
+      break;
+    case 1:
+    case 4:
+    case 7:
+    case 9:
+      // A rectangle's first point (page units; for a link's destination a
+      // point of PDF user space in hundredths of a point) 96 pixels from
+      // the view's top-left corner along the flow; in text-reflow mode the
+      // page start stays.
+      if (!m_doc->isReflowActive()) {
+        double px = m_doc->pending.dx, py = m_doc->pending.dy;
+        if (m_doc->pending.kind == 9) {
+          float m[6];
+          if (m_doc->backend == nullptr ||
+              !m_doc->backend->pageUnitsMatrix(m_doc->currentPage, m)) {
+            break;
+          }
+          const double ux = px / 100.0, uy = py / 100.0;
+          px = m[0] * ux + m[2] * uy + m[4];
+          py = m[1] * ux + m[3] * uy + m[5];
+        }
+        double vx = 0, vy = 0;
+        pageToView(m_doc->currentPage, px, py, &vx, &vy);
+        if (std::isfinite(vx) && std::isfinite(vy)) {
+          if (horizontal)
+            m_doc->scrollX += static_cast<int32_t>(std::lround(vx)) - kDestinationInset;
+          else
+            m_doc->scrollY += static_cast<int32_t>(std::lround(vy)) - kDestinationInset;
+        }
+      }
       break;
     case 8:
       if (horizontal) {

@@ -82,10 +82,15 @@ constexpr float kPdfZoomFitPage = 0.0f;
 constexpr float kPdfZoomFitWidth = 1.0f;
 constexpr float kPdfZoomFitHeight = 2.0f;
 constexpr float kPdfZoomMax = 400.0f;
+// Zoom limits of text-reflow mode, in percent.
+constexpr int32_t kPdfReflowZoomMin = 75;
+constexpr int32_t kPdfReflowZoomMax = 200;
 
 // A destination applied after the next page change.
 struct PdfPendingDest {
-  int32_t kind = 0;  // 0 none; 5 end of page; 6 offset; 8 start of page
+  // 0 none; 1, 4, 7 a rectangle whose corner (dx, dy, page units) is
+  // shown; 5 end of page; 6 offset; 8 start of page
+  int32_t kind = 0;
   int32_t dx = 0, dy = 0;
 };
 
@@ -344,6 +349,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool findText(const char* text, int32_t direction, bool wholeWord, bool matchCase);
   // Ends the search and forgets its hits.
   void clearSearch();
+  // No hit is shown any more; a search under way is reset (its text
+  // forgotten, the next findText starts afresh). The hits of the page stay.
+  void clearSearchHighlight();
   // Makes occurrence `index` (from 0) of `units` on page `page` the hit in
   // view (its page brought up, the hit glided to the middle); false when
   // the page has no such occurrence.
@@ -392,6 +400,36 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool isFitWidth() const { return m_doc != nullptr && m_doc->zoom == kPdfZoomFitWidth; }
   bool isFitHeight() const { return m_doc != nullptr && m_doc->zoom == kPdfZoomFitHeight; }
   bool isReflowMode() const { return m_doc != nullptr && m_doc->isReflowActive(); }
+  // Text-reflow mode: the reflow of page `page` at the current reflow zoom
+  // and view width (made, and handed to the layout, when `build` is set and
+  // it is not kept); null without the page's text or memory.
+  const class PdfTextReflow* reflowOf(int32_t page, bool build);
+  // Reflows the pages in view that are not yet.
+  void reflowVisiblePages();
+  // Back from text-reflow mode to the pages at the page zoom.
+  void leaveReflow();
+
+  // The annotation editor: reset asks it to let go of its annotation and,
+  // when it will not, replaces it with a fresh one (null when memory ran
+  // out); the editor in use.
+  class PdfAnnotEditor* resetAnnotEditor(bool flag);
+  class PdfAnnotEditor* annotEditor() const { return m_editor; }
+  // The handle of the annotation being edited, for the host to read after
+  // a paint: kind 9 for a Line, 19 for the other kinds, 0 when none; its
+  // rectangle twice (view pixels, left, top, right, bottom) and the
+  // selected handle (index + 1). Written whenever the annotation is drawn;
+  // cleared by a new selection and when the editor is reset.
+  struct PdfAnnotHandleRecord {
+    int32_t kind = 0;
+    int32_t rect[4] = {0, 0, 0, 0};
+    int32_t outer[4] = {0, 0, 0, 0};
+    int32_t selected = 0;
+  } annotHandle;
+  // The state of an annotation edit for the host: none is kept (0).
+  int32_t queryAnnotState(int32_t a, int32_t b, int32_t c, int32_t d) const;
+  // In page-flip mode the strokes drawn (the backend's page-flip ink) become
+  // Ink annotations of their pages; the number made.
+  int32_t commitPendingInk();
   bool isSinglePageMode() const;
   bool isFacingMode() const;
   bool followScrollPage();
@@ -451,6 +489,22 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
 
  private:
   void makeLayout(uint32_t background);
+  // Text-reflow mode: the reflows kept (most recent first) and what they
+  // are made with.
+  static constexpr int32_t kReflowsKept = 4;
+  class PdfTextReflow* m_reflows[kReflowsKept] = {};  // owned
+  void freeReflows();
+  int32_t reflowMargin() const;
+  double reflowPercent() const;
+  void drawReflowPage(krskia::SkiaCanvas* canvas, const PdfDisplayList* list,
+                      const class PdfTextReflow& reflow, const krskia::SkiaIRect& region,
+                      double left, double top);
+  bool reflowPagePoint(float x, float y, int32_t* page, float* px, float* py);
+  bool reflowLineRects(int32_t page, const PdfTextPage& text, int32_t first, int32_t end,
+                       agg::pod_bvector<float>* out);
+  // A search hit's rectangles in reflow mode (x, y, w, h in the reflowed
+  // page); false outside reflow mode or when the page has no reflow.
+  bool reflowHitRects(const PdfTextHit& hit, agg::pod_bvector<float>* out);
   // Moves the view's pixels by (sx, sy).
   void shiftPixels(int32_t sx, int32_t sy);
   // Draws the background and the visible pages inside `region`; false when
@@ -504,6 +558,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   PdfBackendSink* m_listener = nullptr;  // borrowed
   PdfViewDocument* m_doc = nullptr;      // owned
   PdfLinkIndex* m_links = nullptr;       // owned
+  class PdfAnnotEditor* m_editor = nullptr;  // owned
   PdfHistoryEntry* m_history = nullptr;  // owned
   int32_t m_historyCount = 0;
   uint8_t m_historyRecording = 0;

@@ -7,6 +7,8 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "pdf/annot/PdfAnnot.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
@@ -260,4 +262,64 @@ bool PdfDocView::hitTestAnnotations(float x, float y, PdfAnnotInfo* hit, PdfAnno
 void PdfDocView::selectAnnotation(int32_t page, int32_t index) {
   m_selectedAnnot[0] = page;
   m_selectedAnnot[1] = index;
+  annotHandle = PdfAnnotHandleRecord();
+  // The editor takes the annotation when it is of a kind it edits.
+  if (m_editor == nullptr) return;
+  m_editor->drop();
+  PdfAnnotStore* store = backend() != nullptr ? backend()->annotStore() : nullptr;
+  if (store == nullptr || page < 1 || index < 0) return;
+  // Indices count the entries the viewer shows, as the overlays draw them.
+  PdfValueArray list;
+  bool exists = false;
+  KIB_TRY(KrGetContext()) { exists = store->getPageAnnots(page, true, false, &list); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    exists = false;
+  }
+  if (exists && index < list.count) {
+    m_editor->setCurrent(page, index, static_cast<PdfAnnotEntry* const*>(list.data)[index]);
+  }
+  PdfValueArray::clear(&list);
+}
+
+PdfAnnotEditor* PdfDocView::resetAnnotEditor(bool flag) {
+  (void)flag;
+  annotHandle = PdfAnnotHandleRecord();
+  if (m_editor != nullptr && m_editor->release()) return m_editor;
+  // It will not let go: a fresh editor instead.
+  if (m_editor != nullptr) m_editor->drop();
+  delete m_editor;
+  m_editor = new PdfAnnotEditor(this);
+  if (m_editor == nullptr) PdfSetError(-1);
+  return m_editor;
+}
+
+int32_t PdfDocView::queryAnnotState(int32_t a, int32_t b, int32_t c, int32_t d) const {
+  (void)a, (void)b, (void)c, (void)d;
+  return 0;
+}
+
+int32_t PdfDocView::commitPendingInk() {
+  if (m_doc == nullptr || m_doc->backend == nullptr) return 0;
+  if ((m_doc->viewMode & kPdfViewPageFlip) != kPdfViewPageFlip) return 0;
+  PdfAnnotStore* ink = m_doc->backend->flipInkStore();
+  PdfAnnotStore* store = m_doc->backend->annotStore();
+  if (ink == nullptr || store == nullptr) return 0;
+  int32_t made = 0;
+  for (int32_t page = 1; page <= getPageCount(); ++page) {
+    const PdfValueArray* list = ink->pageList(page);
+    if (list == nullptr) continue;
+    auto* const* entries = static_cast<PdfAnnotEntry* const*>(list->data);
+    for (int32_t i = 0; i < list->count; ++i) {
+      if (entries[i] == nullptr || entries[i]->kind() != kPdfAnnotInk) continue;
+      // A copy of its own (point lists and all) joins the page's annotations.
+      PdfAnnotEntry* copy = PdfAnnotEntry::clone(*entries[i]);
+      if (copy == nullptr) {
+        PdfSetError(-1);
+        return made;
+      }
+      if (store->addEntry(copy)) ++made;
+    }
+  }
+  return made;
 }

@@ -11,6 +11,7 @@
 #include "common/KrEngineContext.h"
 #include "pdf/annot/PdfAnnot.h"
 #include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
@@ -476,7 +477,7 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
   };
   auto* const* entries = static_cast<PdfAnnotEntry* const*>(list.data);
   for (int32_t i = 0; i < list.count; ++i) {
-    const PdfAnnotEntry* e = entries[i];
+    const PdfAnnotEntry* e = entries[i];  // the live copy stands in while edited
     const bool selected = m_selectedAnnot[0] == page && m_selectedAnnot[1] == i;
     switch (e->kind()) {
       case kPdfAnnotHighlight:
@@ -525,9 +526,27 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
       case kPdfAnnotSquare:
       case kPdfAnnotLine:
       case kPdfAnnotPolygon:
-      case kPdfAnnotPolyLine:
+      case kPdfAnnotPolyLine: {
+        // The annotation being edited shows its box, and its handle goes
+        // to the host.
+        const PdfAnnotEntry* copy = m_editor != nullptr ? m_editor->liveCopy(page, i) : nullptr;
+        float bounds[4];
+        if (copy != nullptr && m_editor->copyBounds(bounds)) {
+          int32_t v[4];
+          mapRect({bounds[0], bounds[1], bounds[2], bounds[3]}, v);
+          SkiaPaint box;
+          box.setColor(m_editor->isMoving() ? 0x999BFF5Cu : 0x2200FFFFu);
+          canvas->drawRect(SkiaRect::make(float(v[0]), float(v[1]), float(v[2]), float(v[3])), box);
+          if (!m_editor->isDragging() && target == &m_bitmap) {
+            annotHandle.kind = e->kind() == kPdfAnnotLine ? 9 : 19;
+            for (int k = 0; k < 4; ++k) annotHandle.rect[k] = annotHandle.outer[k] = v[k];
+            annotHandle.selected = i + 1;
+          }
+          e = copy;
+        }
         if (!e->hasAppearance() && (e->color() >> 24) != 0) d.shape(e);
         break;
+      }
       case kPdfAnnotText: {
         if (e->hasAppearance() || e->rectCount() == 0) break;
         // The note's icon at its rectangle's top-left corner; a selected
@@ -556,4 +575,11 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
     }
   }
   PdfValueArray::clear(&list);
+  // In page-flip mode the strokes drawn on the page, over its annotations.
+  PdfAnnotStore* ink = (m_doc->viewMode & kPdfViewPageFlip) == kPdfViewPageFlip ? b->flipInkStore() : nullptr;
+  const PdfValueArray* strokes = ink != nullptr ? ink->pageList(page) : nullptr;
+  for (int32_t i = 0; strokes != nullptr && i < strokes->count; ++i) {
+    const PdfAnnotEntry* e = static_cast<PdfAnnotEntry* const*>(strokes->data)[i];
+    if (e != nullptr && (e->color() >> 24) != 0) d.shape(e);
+  }
 }

@@ -58,9 +58,12 @@ bool PdfDocView::showHit(int32_t index) {
   // The hit's first rectangle glides to the middle of the view.
   if (m_doc != nullptr && m_doc->layout != nullptr && hit->rects.size() >= 4) {
     m_animator.stop();
+    // In reflow mode the hit is where the reflow put its characters.
+    agg::pod_bvector<float> reflowed;
+    const agg::pod_bvector<float>& rects = reflowHitRects(*hit, &reflowed) ? reflowed : hit->rects;
     int32_t r[4];
-    pageRectToView(hit->page, int32_t(hit->rects[0]), int32_t(hit->rects[1]),
-                   int32_t(hit->rects[2]), int32_t(hit->rects[3]), r);
+    pageRectToView(hit->page, int32_t(rects[0]), int32_t(rects[1]), int32_t(rects[2]),
+                   int32_t(rects[3]), r);
     const int32_t dx = (r[0] + r[2]) / 2 - m_viewWidth / 2;
     const int32_t dy = (r[1] + r[3]) / 2 - m_viewHeight / 2;
     if (dx != 0 || dy != 0) m_animator.startScroll(dx, dy, 500);
@@ -199,14 +202,27 @@ void PdfDocView::clearSearch() {
   m_painted.valid = 0;
 }
 
+void PdfDocView::clearSearchHighlight() {
+  m_currentHit = -1;
+  if (m_searchActive) {
+    m_searchActive = 0;
+    m_searchText[0] = 0;
+    m_searchLength = 0;
+    m_firstShownStart = -1;
+  }
+  m_painted.valid = 0;
+}
+
 int32_t PdfDocView::currentHitViewRects(int32_t* out, int32_t capacity) {
   const PdfTextHit* hit = currentHit();
   if (hit == nullptr || out == nullptr || capacity < 1) return 0;
+  agg::pod_bvector<float> reflowed;
+  const agg::pod_bvector<float>& rects = reflowHitRects(*hit, &reflowed) ? reflowed : hit->rects;
   int32_t n = 0;
-  for (unsigned i = 0; i + 3 < hit->rects.size(); i += 4) {
+  for (unsigned i = 0; i + 3 < rects.size(); i += 4) {
     int32_t r[4];
-    pageRectToView(hit->page, int32_t(hit->rects[i]), int32_t(hit->rects[i + 1]),
-                   int32_t(hit->rects[i + 2] + 0.999f), int32_t(hit->rects[i + 3] + 0.999f), r);
+    pageRectToView(hit->page, int32_t(rects[i]), int32_t(rects[i + 1]),
+                   int32_t(rects[i + 2] + 0.999f), int32_t(rects[i + 3] + 0.999f), r);
     // A rectangle overlapping the previous one vertically extends it.
     if (n > 0 && r[1] < out[4 * (n - 1) + 3] && r[3] > out[4 * (n - 1) + 1]) {
       int32_t* p = out + 4 * (n - 1);

@@ -5,6 +5,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfDocView.h"
 
 namespace {
@@ -17,6 +18,7 @@ constexpr float kHandleRadius = 13;
 
 bool PdfDocView::pagePoint(float x, float y, int32_t* page, float* px, float* py) {
   if (m_doc == nullptr || m_doc->layout == nullptr || m_doc->backend == nullptr) return false;
+  if (m_doc->isReflowActive()) return reflowPagePoint(x, y, page, px, py);
   for (int32_t p = firstVisiblePage(); p <= lastVisiblePage(); ++p) {
     int32_t w = 0, h = 0;
     m_doc->backend->getPageSizeAt(p, 300, 300, &w, &h);
@@ -99,6 +101,8 @@ bool PdfDocView::handlePointer(int32_t action, float x, float y) {
     m_longPressPending = 0;
     return true;
   }
+  // Outside reflow the annotation editor sees the event first.
+  if (!isReflowMode() && m_editor != nullptr && m_editor->takeEvent(action, x, y)) return true;
   if (selectionMode == 2 && action == 0 && m_selEnd > m_selFirst) {
     // Near a handle: drag that end, the other one holds.
     const PdfTextPage* t = selectionText();

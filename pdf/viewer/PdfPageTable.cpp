@@ -1,5 +1,6 @@
 #include "pdf/viewer/PdfPageTable.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
@@ -137,9 +138,12 @@ bool PdfPageTable::percentToDevice(int32_t page, float xPercent, float yPercent,
 
 bool PdfPageTable::deviceToPage(int32_t page, float out[6]) const {
   const float* m = getMatrix(page);
-  if (m == nullptr) return false;
+  return m != nullptr && invertMatrix(m, out);
+}
+
+bool PdfPageTable::invertMatrix(const float m[6], float out[6]) {
   const double det = double(m[0]) * m[3] - double(m[1]) * m[2];
-  if (det == 0) return false;
+  if (det == 0.0 || !std::isfinite(det)) return false;
   out[0] = float(m[3] / det);
   out[1] = float(-m[1] / det);
   out[2] = float(-m[2] / det);

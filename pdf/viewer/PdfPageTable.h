@@ -64,6 +64,9 @@ class PdfPageTable : public PdfHeapObject {
   // The inverse transform into `out`; false when the page has no record or
   // the transform cannot be inverted.
   bool deviceToPage(int32_t page, float out[6]) const;
+  // The inverse of the six-number matrix m into `out`; false (out left
+  // alone) when it has none.
+  static bool invertMatrix(const float m[6], float out[6]);
 
   // which 0: hasBitmap, otherwise hasDisplayList.
   bool isReady(int32_t page, int32_t which) const;

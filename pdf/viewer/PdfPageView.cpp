@@ -1,5 +1,6 @@
 #include "pdf/viewer/PdfPageView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -145,7 +146,8 @@ bool PdfPageView::gotoPage(int32_t page) {
 }
 
 bool PdfPageView::step() {
-  if (!isOpen()) return false;
+  if (!isOpen() || m_busy != 0) return false;
+  BusyScope busy(this);
   // A running animation takes the tick; page work waits for it.
   if (m_controller != nullptr && m_controller->animator().isRunning()) {
     KIB_TRY(KrGetContext()) { m_controller->animator().step(); }
@@ -155,7 +157,11 @@ bool PdfPageView::step() {
     }
     return true;
   }
-  if (m_backend->queuedRequests() == 0) return false;
+  if (m_backend->queuedRequests() == 0) {
+    // Nothing left: the host's timer may rest until the next paint.
+    if (m_controller != nullptr) m_controller->paintedOnce = 0;
+    return false;
+  }
   const PdfQueuedRequest* next = m_backend->queuedRequest(0);
   const PdfQueuedRequest request = *next;
   const bool wasReady = isPageReady(m_currentPage);
@@ -232,7 +238,28 @@ int32_t PdfPageView::fitZoom() const {
 
 int32_t PdfPageView::zoom() const { return m_zoom > 0 ? m_zoom : fitZoom(); }
 
+bool PdfPageView::setReflow(bool on, int32_t percent) {
+  if (!isOpen() || m_controller == nullptr || layout() == nullptr) return false;
+  if (on) {
+    if (percent <= 0) percent = 100;
+    percent = std::min(std::max(percent, kPdfReflowZoomMin), kPdfReflowZoomMax);
+    m_controller->setViewSize(m_screenWidth, m_screenHeight);
+    m_controller->setZoom(1, float(percent * 100), nullptr, 0);
+  } else if (isReflow()) {
+    m_controller->leaveReflow();
+  }
+  releaseScreen();
+  m_controller->redraw();
+  m_currentPage = m_controller->getCurrentPage();
+  return true;
+}
+
 void PdfPageView::setZoom(int32_t hundredths) {
+  if (isReflow()) {
+    // Hundredths of a percent of the reflow zoom.
+    setReflow(true, hundredths / 100);
+    return;
+  }
   // From 10 % to 1,600 % of the 72-dpi size.
   if (hundredths < 0) hundredths = 0;
   if (hundredths > 0 && hundredths < 1000) hundredths = 1000;

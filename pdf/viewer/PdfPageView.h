@@ -108,6 +108,55 @@ struct PdfSearchSnippet {
 };
 void PdfFreeSnippets(agg::pod_bvector<PdfSearchSnippet>* list);
 
+// A host's request for the view rectangles of an annotation: its page, its
+// rectangles (left, top, right, bottom in page units), the mode of
+// getTextRectsForArea and the annotation's kind.
+struct PdfAnnotRectRequest {
+  int32_t page;
+  const float* rects;
+  int32_t count;
+  int32_t mode;
+  int32_t kind;
+};
+
+// A picture of a page for the host: the page, its number on the page
+// (from 0), its picture region in view pixels (left, top, right, bottom)
+// and its decoded pixels, lent by the page's recording: valid while the
+// page stays recorded.
+struct PdfPageImage : PdfHeapObject {
+  int32_t page = 0;
+  int32_t index = 0;
+  float rect[4] = {0, 0, 0, 0};
+  krskia::SkiaBitmap bitmap;
+};
+
+// The records of one collectPageImages call, owned.
+class PdfPageImageList : public PdfHeapObject {
+ public:
+  PdfPageImageList() = default;
+  ~PdfPageImageList();
+  PdfPageImageList(const PdfPageImageList&) = delete;
+  PdfPageImageList& operator=(const PdfPageImageList&) = delete;
+  // Takes over `image`; false (and it is deleted) when the list cannot grow.
+  bool append(PdfPageImage* image);
+  int32_t count() const { return int32_t(m_images.size()); }
+  const PdfPageImage* at(int32_t i) const {
+    return i >= 0 && i < count() ? m_images[unsigned(i)] : nullptr;
+  }
+
+ private:
+  agg::pod_bvector<PdfPageImage*> m_images;
+};
+
+// What the host's timer asks between ticks: whether the view animator
+// runs, and whether background page work wants the timer kept running.
+struct PdfIdleState {
+  uint8_t animating = 0;
+  uint16_t timer = 0;
+};
+
+class PdfLinkAction;
+
 class PdfPageView : public PdfHeapObject,
                     public PdfBackendSink,
                     public PdfDocHost,
@@ -165,7 +214,75 @@ class PdfPageView : public PdfHeapObject,
   // step, at most twice, then shown empty, and the view stays usable.
   // True when the step made the current page ready.
   bool step();
-  bool hasPendingWork() const { return m_backend != nullptr && m_backend->queuedRequests() > 0; }
+  // Nothing runs (and no work is reported pending) while the view is busy
+  // with a host request.
+  bool hasPendingWork() const {
+    return m_backend != nullptr && m_busy == 0 && m_backend->queuedRequests() > 0;
+  }
+  // Set while a host request reads or changes the document's pages.
+  bool isBusy() const { return m_busy != 0; }
+  // The animator's running flag, and 1 in the timer word when the timer
+  // should keep going: not busy, nothing animating, no page being rendered
+  // and, unless a scaled render is next, the view painted since the last
+  // step that found no work.
+  void getIdleState(PdfIdleState* state) const;
+  // Drops the background page work (a render under way ends at its next
+  // check); the next page request starts it again.
+  void stopBackgroundWork();
+  // Asks the layout's drawing to stop: the paint under way or the next
+  // one ends before its next page.
+  void requestStop();
+  // As requestStop, and the host is told about the open again on the next
+  // paint.
+  void cancelRenderingSafely();
+  // No search hit is shown any more (a search under way is reset) and the
+  // view is repainted; 0 without a controller, else 1.
+  int32_t clearSearchHighlight();
+  // Follows an action (lent): a web address goes to the host as a link
+  // notice; a go-to action (explicit or named destination) moves the view
+  // to its page and point, recorded in the history.
+  void activateAction(const PdfLinkAction* action);
+  // The pages in view drawn afresh from their recordings (bitmaps of the
+  // other pages dropped) under the host's value, then a repaint; 0 without
+  // a laid-out document, else 1.
+  int32_t prepareVisiblePages(int32_t value);
+  // As prepareVisiblePages with the selected annotation let go first and,
+  // with `invalidate`, the whole view drawn again.
+  int32_t refreshVisiblePages(int32_t value, bool invalidate);
+  // The pictures of page `page` in reading order, one record per drawn
+  // image inside each picture region of the page's text (the caller owns
+  // the list); null without a controller, when the page's text or its
+  // recording is not kept yet (the background work makes them) or when
+  // memory ran out.
+  PdfPageImageList* collectPageImages(int32_t page);
+  // The host's document queries: the controller's page under the scroll
+  // origin (1 without a controller), page sizes as the backend reports
+  // them and an information entry (0 or empty without a document), the
+  // layout's fit zooms (0 without a laid-out document), whether the view
+  // animator runs, and the web link the selection touches (see
+  // PdfDocView::findLinkInSelection).
+  int32_t getCurrentPage() const {
+    return m_controller != nullptr ? m_controller->getCurrentPage() : 1;
+  }
+  int32_t getPageWidth(int32_t page) const {
+    return m_backend != nullptr ? m_backend->getPageWidth(page) : 0;
+  }
+  int32_t getPageHeight(int32_t page) const {
+    return m_backend != nullptr ? m_backend->getPageHeight(page) : 0;
+  }
+  KrString getDocInfo(const char* key) const {
+    return m_backend != nullptr && key != nullptr ? m_backend->getDocInfo(key) : KrString();
+  }
+  double getFitWidthZoom() const;
+  double getFitHeightZoom() const;
+  bool isAnimating() const {
+    return m_controller != nullptr && m_controller->animator().isRunning();
+  }
+  bool findLinkInSelection(char* first, char* second, int32_t* word) {
+    return m_controller != nullptr && m_controller->findLinkInSelection(first, second, word);
+  }
+  // The page the last followed destination led to (0 before any).
+  int32_t lastLinkPage() const { return m_lastLinkPage; }
   bool isPageReady(int32_t page) const;
 
   // Draws page `page` whole and fitted into `target` (any size), on white
@@ -198,8 +315,19 @@ class PdfPageView : public PdfHeapObject,
   // screen; the fit zoom is the whole page on the screen.
   int32_t zoom() const;
   int32_t fitZoom() const;
-  // 0 returns to the fit zoom.
+  // 0 returns to the fit zoom. In text-reflow mode the value is the reflow
+  // zoom (0: 100 %).
   void setZoom(int32_t hundredths);
+  // Text-reflow mode on (at `percent`, kept within 75..200) or off (back
+  // to the page zoom in force before). False without an open document.
+  bool setReflow(bool on, int32_t percent);
+  bool isReflow() const { return m_controller != nullptr && m_controller->isReflowMode(); }
+  // Turns the ink drawn in page-flip mode into Ink annotations.
+  void commitPendingInk() {
+    if (m_controller != nullptr) m_controller->commitPendingInk();
+  }
+  // 2 in text-reflow mode, 1 otherwise, -1 without a controller.
+  int32_t getDocKind() const { return m_controller == nullptr ? -1 : isReflow() ? 2 : 1; }
   // Scroll position of the screen over the zoomed page, in screen pixels.
   void scrollBy(int32_t dx, int32_t dy);
   void getScroll(int32_t* x, int32_t* y, int32_t* contentWidth, int32_t* contentHeight) const;
@@ -212,6 +340,93 @@ class PdfPageView : public PdfHeapObject,
   // The layout of the open document (null without one).
   PdfPageLayout* layout() const { return m_controller != nullptr ? m_controller->layout() : nullptr; }
   PdfDocView* controller() const { return m_controller; }
+
+  // The host's view settings, read back by the controller: the special
+  // presentation mode (its zoom from the two rules, pages centred), the
+  // centring and paging flags, the double-tap zoom (1 fit page, 2 fit
+  // width, 3 fit height, 4 the fourth fit rule, another positive value a
+  // percentage, below 1 none), the zoom rules of landscape and portrait
+  // views in special mode, the zoom limits (percent; a minimum below 3
+  // means the fit-page zoom) and the host's edit tool.
+  void setSpecialMode(bool on) { m_specialMode = on ? 1 : 0; }
+  bool isSpecialMode() const override { return m_specialMode != 0; }
+  void setCentringFlag(bool on) { m_centring = on ? 1 : 0; }
+  bool getCentringFlag() const { return m_centring != 0; }
+  void setPagingFlag(bool on) { m_paging = on ? 1 : 0; }
+  bool getPagingFlag() const { return m_paging != 0; }
+  void setDoubleTapZoom(int32_t rule) { m_doubleTapZoom = rule; }
+  int32_t getDoubleTapZoom() const { return m_doubleTapZoom; }
+  void setZoomRules(int32_t landscape, int32_t portrait) {
+    m_landscapeZoomRule = landscape, m_portraitZoomRule = portrait;
+  }
+  int32_t getLandscapeZoomRule() const { return m_landscapeZoomRule; }
+  int32_t getPortraitZoomRule() const { return m_portraitZoomRule; }
+  void setZoomLimits(float minimum, float maximum) { m_minZoom = minimum, m_maxZoom = maximum; }
+  void setEditTool(int32_t tool) { m_editTool = tool; }
+  int32_t getEditTool() const { return m_editTool; }
+  uint32_t getBackgroundColor() const { return m_background; }
+  // Stores the colour of the space around pages; a laid-out document is
+  // drawn again with it.
+  void setBackgroundColor(uint32_t rgb);
+  // The controller's zoom in whole percent: -1 without a document; the
+  // reflow zoom in text-reflow mode unless `raw`; fit codes resolved by
+  // the layout.
+  int32_t getZoom(bool raw) const;
+  // 75 in text-reflow mode; else the minimum zoom when it is at least 3,
+  // else the layout's fit-page zoom (the field without a layout).
+  float getMinZoom() const;
+  // 200 in text-reflow mode, else the maximum zoom.
+  float getMaxZoom() const;
+  // The scroll origin and the size of the laid-out document (0, 0 without
+  // a controller or layout).
+  void getScrollOrigin(int32_t* x, int32_t* y) const;
+  void getDocumentExtent(int32_t* width, int32_t* height) const;
+  // Whether the page table holds the page's display list and its complete
+  // text page.
+  bool isPageLoaded(int32_t page) const;
+  // The event posted to the host after the next paint (-1 none) and its
+  // payload (lent).
+  void setPendingEvent(int32_t code, void* payload) {
+    pendingEvent = code;
+    m_pendingPayload = payload;
+  }
+  void* getPendingEvent(int32_t* code) const {
+    *code = pendingEvent;
+    return m_pendingPayload;
+  }
+  // The host's zoom: kind 1 the page zoom (zoom 1 fit page, 2 fit width,
+  // 3 fit height, 4 the fourth fit rule, 25..400 a percentage; the fit
+  // rule becomes `rule` when it is 1, 2 or 8, else 4), any other kind the
+  // text-reflow zoom (25..400, applied up to 200). A zoom past the fit-page
+  // zoom leaves a facing layout for single pages, a zoom back to the
+  // minimum returns to it. Posts event 14 after the next paint. 0 without
+  // a controller, else 1.
+  int32_t setZoom(int32_t kind, int32_t zoom, int32_t rule);
+  int32_t fitRule() const { return m_fitRule; }
+  // The layout mode of the controller's document: 1 continuous, 2 single
+  // page, 4 facing, 8 facing with a cover, 32 page flip, 0x80000 the
+  // single-page-document mode, 0x10000 / 0x20000 the flow direction. The
+  // zoom becomes the fit-page zoom and the current page is refreshed (its
+  // answer). Facing modes on a one-page document answer 1 and change
+  // nothing; 0x80000 on any other document answers the page count; 0
+  // without a document.
+  int32_t setLayoutMode(uint32_t mode);
+  // Draws a recorded page's bitmap afresh (a scaled render at the layout's
+  // size of the page) and moves the controller to it; 0 without a
+  // controller, else 1.
+  int32_t refreshPage(int32_t page);
+  // Goes to `page` with its rectangle (left, top, right, bottom, page
+  // units) shown near the view's top-left corner (mode 1 and 2 a text
+  // range, any other a plain rectangle).
+  void gotoRect(int32_t page, int32_t mode, const float rect[4]);
+  // The page point (x, y, page units) at the view's centre; nothing in
+  // page-flip mode. True.
+  bool scrollToPoint(int32_t page, int32_t x, int32_t y);
+  // What the controller reads of the settings.
+  float minimumZoom() const override { return getMinZoom(); }
+  int32_t portraitZoomRule() const override { return m_portraitZoomRule; }
+  int32_t landscapeZoomRule() const override { return m_landscapeZoomRule; }
+  int32_t doubleTapZoomRule() const override { return m_doubleTapZoom; }
 
   // The host's document queries. Annotations are read from the page's
   // "Annots" array each time; a damaged array counts as none.
@@ -250,9 +465,15 @@ class PdfPageView : public PdfHeapObject,
   // written (0 for an empty result).
   int32_t getTextRectsForArea(int32_t page, const float* rects, int32_t count, int32_t mode,
                               float* out, int32_t capacity);
+  // As getTextRectsForArea, except that in mode 3 an annotation of a kind
+  // up to 26 gets one rectangle: a note (26) its icon's, placed at the
+  // request's first rectangle's top-left corner, the other kinds an empty
+  // one (all zero).
+  int32_t getAnnotRectsForView(const PdfAnnotRectRequest& request, float* out, int32_t capacity);
 
   // PdfDocHost.
-  uint32_t backgroundColor() const override { return m_background; }
+  // Black around pages in page-flip mode, else the host's colour.
+  uint32_t backgroundColor() const override;
 
   // PdfPageSizeSource.
   int32_t layoutPageCount() const override { return pageCount(); }
@@ -281,8 +502,22 @@ class PdfPageView : public PdfHeapObject,
   void releaseScreen();
   // The view-mode word of the controller's document from m_viewFlags.
   void applyViewMode();
-  bool isLaidOut() const { return layout() != nullptr && !layout()->isSinglePage(); }
+  bool isLaidOut() const {
+    return layout() != nullptr && (!layout()->isSinglePage() || isReflow());
+  }
 
+  // Marks the view busy for a scope; nests, and clears on an exception.
+  struct BusyScope {
+    explicit BusyScope(PdfPageView* v) : view(v), was(v->m_busy) { v->m_busy = 1; }
+    ~BusyScope() { view->m_busy = was; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    PdfPageView* view;
+    uint8_t was;
+  };
+
+  uint8_t m_busy = 0;
+  int32_t m_lastLinkPage = 0;
   PdfDocView* m_controller = nullptr;  // owned, with the document's backend
   PdfDocBackend* m_backend = nullptr;  // the controller's
   KrEventProcessFn m_hostCallback = nullptr;
@@ -294,6 +529,15 @@ class PdfPageView : public PdfHeapObject,
   int32_t m_scrollX = 0, m_scrollY = 0;
   uint32_t m_background = 0xFFD0D0D0u;
   uint8_t m_currentReady = 0;
+  uint8_t m_specialMode = 0, m_centring = 1, m_paging = 1;
+  int32_t m_doubleTapZoom = 100;
+  int32_t m_landscapeZoomRule = 1, m_portraitZoomRule = 1;
+  float m_minZoom = 1.0f, m_maxZoom = 400.0f;
+  int32_t m_editTool = 0;
+  void* m_pendingPayload = nullptr;  // lent
+  int32_t m_fitRule = 4;
+  int32_t m_savedZoom = 1;
+  uint8_t m_facingRequested = 0, m_coverRequested = 0;
   void* m_screenPixels = nullptr;  // owned, wrapped by m_screen
   krskia::SkiaBitmap m_screen;
 };

@@ -28,21 +28,22 @@ void PdfPageView::reportAnnotations(const PdfAnnotInfo* current, const PdfAnnotI
 }
 
 int32_t PdfPageView::gotoAnnotation(int32_t page, int32_t index, int32_t mode, const float rect[4]) {
-  (void)mode;
   if (m_controller == nullptr || !isOpen()) return 1;
   float r[4] = {0, 0, 0, 0};
   if (UsesOwnRect(rect)) {
+    refreshPage(page);
     if (!m_controller->annotRect(page, index, r)) return 0;
   } else {
     std::memcpy(r, rect, sizeof r);
   }
-  m_controller->gotoPage(page);
+  gotoRect(page, mode, r);
   m_controller->selectAnnotation(page, index);
   m_controller->invalidateAndRedraw();
   return 1;
 }
 
 const PdfValueArray* PdfPageView::collectAllAnnotations() {
+  BusyScope busy(this);
   if (m_allAnnots != nullptr) {
     PdfValueArray::clear(m_allAnnots);
     PdfMem::free(m_allAnnots);

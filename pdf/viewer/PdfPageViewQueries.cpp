@@ -12,6 +12,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
+#include "pdf/viewer/PdfNoteIcon.h"
 #include "pdf/viewer/PdfPageView.h"
 
 #include "pdf/viewer/PdfAnnotStore.h"
@@ -153,6 +154,7 @@ int32_t PdfPageView::selectionCommand(int32_t code) {
 
 int32_t PdfPageView::getTextRectsForArea(int32_t page, const float* rects, int32_t count,
                                          int32_t mode, float* out, int32_t capacity) {
+  BusyScope busy(this);
   if (m_controller == nullptr || !isOpen() || rects == nullptr || out == nullptr || count < 1 ||
       page < 1 || page > pageCount()) {
     return 0;
@@ -180,6 +182,30 @@ int32_t PdfPageView::getTextRectsForArea(int32_t page, const float* rects, int32
     ++written;
   }
   return written;
+}
+
+int32_t PdfPageView::getAnnotRectsForView(const PdfAnnotRectRequest& request, float* out,
+                                          int32_t capacity) {
+  if (request.mode != 3 || request.kind > 26)
+    return getTextRectsForArea(request.page, request.rects, request.count, request.mode, out,
+                               capacity);
+  if (m_controller == nullptr || !isOpen() || request.rects == nullptr || out == nullptr ||
+      request.count < 1 || capacity < 1 || request.page < 1 || request.page > pageCount()) {
+    return 0;
+  }
+  for (int k = 0; k < 4; ++k) out[k] = 0;
+  if (request.kind != kPdfAnnotText) return 1;
+  const float* r = request.rects;
+  if (!std::isfinite(r[0]) || !std::isfinite(r[1])) return 1;
+  auto clampUnit = [](float v) { return v < -1e8f ? -1e8f : v > 1e8f ? 1e8f : v; };
+  int32_t v[4];
+  m_controller->pageRectToView(request.page, static_cast<int32_t>(clampUnit(r[0])),
+                               static_cast<int32_t>(clampUnit(r[1])), 0, 0, v);
+  out[0] = float(v[0]);
+  out[1] = float(v[1]);
+  out[2] = float(v[0] + PdfNoteIcons::kSide);
+  out[3] = float(v[1] + PdfNoteIcons::kSide);
+  return 1;
 }
 
 // ---- search ---------------------------------------------------------------------------------
@@ -220,6 +246,7 @@ void PdfFreeSnippets(agg::pod_bvector<PdfSearchSnippet>* list) {
 bool PdfPageView::searchPageSnippets(const char* text, int32_t page,
                                      agg::pod_bvector<PdfSearchSnippet>* out, bool wholeWord,
                                      bool matchCase) {
+  BusyScope busy(this);
   if (out == nullptr) return true;
   PdfFreeSnippets(out);
   if (text == nullptr || m_backend == nullptr || !isOpen()) return true;
@@ -272,6 +299,7 @@ bool PdfPageView::searchPageSnippets(const char* text, int32_t page,
 }
 
 bool PdfPageView::showSearchResult(const PdfSearchSnippet& result) {
+  BusyScope busy(this);
   if (m_controller == nullptr || !isOpen() || result.text == nullptr) return false;
   uint16_t units[129];
   const int32_t length =
@@ -287,6 +315,7 @@ bool PdfPageView::showSearchResult(const PdfSearchSnippet& result) {
 }
 
 bool PdfPageView::findText(const char* text, int32_t direction, bool wholeWord, bool matchCase) {
+  BusyScope busy(this);
   if (m_controller == nullptr || !isOpen()) return false;
   const bool shown = m_controller->findText(text, direction, wholeWord, matchCase);
   m_currentPage = m_controller->getCurrentPage();

@@ -71,6 +71,7 @@ void PdfPageView::drawListOnto(PdfBitmap* target, int32_t page, double num, doub
 }
 
 PdfBitmap* PdfPageView::renderPageToBitmap(int32_t page, int32_t dpi, bool) {
+  BusyScope busy(this);
   if (!isOpen() || page < 1 || page > pageCount()) return nullptr;
   int32_t w300 = 0, h300 = 0;
   m_backend->getPageSizeAt(page, kPageDpi, kPageDpi, &w300, &h300);
@@ -100,6 +101,7 @@ PdfBitmap* PdfPageView::renderPageToBitmap(int32_t page, int32_t dpi, bool) {
 
 PdfBitmap* PdfPageView::renderThumbnail(int32_t page, int32_t width, int32_t height,
                                         const int32_t source[4], bool annots) {
+  BusyScope busy(this);
   if (!isOpen() || source == nullptr || page < 1 || page > pageCount()) return nullptr;
   const int64_t sw = int64_t(source[2]) - source[0], sh = int64_t(source[3]) - source[1];
   if (sw <= 0 || sh <= 0 || width < 1 || height < 1) return nullptr;

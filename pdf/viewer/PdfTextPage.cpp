@@ -150,37 +150,45 @@ void PdfTextPage::addChar(const PdfTextGlyph& g, bool wordBreak) {
   m_wordOpen = true;
 }
 
-void PdfTextPage::finish() {
+void PdfTextPage::joinBlocks(PdfTextCancel cancel, void* data) {
+  // Lines join the block above them when they follow closely below it
+  // and overlap it across; a drop cap (a block of one capital letter,
+  // taller than the line below) stays a block of its own. Every 20 blocks
+  // `cancel` is asked; once it says stop, the lines left make a block each.
+  m_blocks.remove_all();
+  bool stopped = false;
+  for (unsigned i = 0; i < m_lines.size(); ++i) {
+    PdfTextLine& l = m_lines[i];
+    bool join = false;
+    if (m_blocks.size() > 0 && !stopped) {
+      PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
+      const PdfTextLine& prev = m_lines[i - 1];
+      float gap = l.top - prev.bottom;
+      float fs = std::fmax(l.fontSize, prev.fontSize);
+      join = l.mode == prev.mode && l.mode == 0 && gap <= fs * 1.2f && gap >= -fs * 0.5f &&
+             l.left < b.right && l.right > b.left && !isDropCap(b, l);
+    }
+    if (!join) {
+      PdfTextBlock b;
+      b.left = l.left, b.top = l.top, b.right = l.right, b.bottom = l.bottom;
+      b.firstLine = b.endLine = int32_t(i);
+      m_blocks.add(b);
+      if (!stopped && cancel != nullptr && m_blocks.size() % 20 == 0 && cancel(data)) stopped = true;
+    }
+    PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
+    b.endLine = int32_t(i) + 1;
+    b.left = std::fmin(b.left, l.left), b.top = std::fmin(b.top, l.top);
+    b.right = std::fmax(b.right, l.right), b.bottom = std::fmax(b.bottom, l.bottom);
+    l.block = int32_t(m_blocks.size()) - 1;
+  }
+}
+
+void PdfTextPage::finish(PdfTextCancel cancel, void* data) {
   if (m_finished) return;
   mergeWords();
   m_finished = true;
   try {
-    // Lines join the block above them when they follow closely below it
-    // and overlap it across; a drop cap (a block of one capital letter,
-    // taller than the line below) stays a block of its own.
-    for (unsigned i = 0; i < m_lines.size(); ++i) {
-      PdfTextLine& l = m_lines[i];
-      bool join = false;
-      if (m_blocks.size() > 0) {
-        PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
-        const PdfTextLine& prev = m_lines[i - 1];
-        float gap = l.top - prev.bottom;
-        float fs = std::fmax(l.fontSize, prev.fontSize);
-        join = l.mode == prev.mode && l.mode == 0 && gap <= fs * 1.2f && gap >= -fs * 0.5f &&
-               l.left < b.right && l.right > b.left && !isDropCap(b, l);
-      }
-      if (!join) {
-        PdfTextBlock b;
-        b.left = l.left, b.top = l.top, b.right = l.right, b.bottom = l.bottom;
-        b.firstLine = b.endLine = int32_t(i);
-        m_blocks.add(b);
-      }
-      PdfTextBlock& b = m_blocks[m_blocks.size() - 1];
-      b.endLine = int32_t(i) + 1;
-      b.left = std::fmin(b.left, l.left), b.top = std::fmin(b.top, l.top);
-      b.right = std::fmax(b.right, l.right), b.bottom = std::fmax(b.bottom, l.bottom);
-      l.block = int32_t(m_blocks.size()) - 1;
-    }
+    joinBlocks(cancel, data);
     buildFlows();
     // The text, one unit per character and one per line break.
     const unsigned n = m_chars.size() + m_lines.size();

@@ -83,6 +83,9 @@ struct PdfTextHit : PdfHeapObject {
   agg::pod_bvector<float> rects;
 };
 
+// Asked during long text passes: true stops the pass where it is.
+using PdfTextCancel = bool (*)(void* data);
+
 class PdfTextPage : public PdfHeapObject {
  public:
   static constexpr int32_t kMaxChars = 1 << 20;
@@ -110,9 +113,13 @@ class PdfTextPage : public PdfHeapObject {
   // the two lie at most a seventh of the size apart and agree in size and
   // baseline to that much. Run by finish().
   void mergeWords();
+  // Lines into blocks (see the .cpp); `cancel` (may be null) is asked
+  // every 20 blocks and a true answer leaves the remaining lines unjoined.
+  // Run by finish().
+  void joinBlocks(PdfTextCancel cancel, void* data);
   // Words merged, lines into blocks, blocks and pictures into flows; after
   // this the text and the queries answer.
-  void finish();
+  void finish(PdfTextCancel cancel = nullptr, void* data = nullptr);
 
   int32_t page() const { return m_page; }
   int32_t charCount() const { return int32_t(m_chars.size()); }
@@ -127,6 +134,12 @@ class PdfTextPage : public PdfHeapObject {
   const KrString& text() const { return m_text; }
   // The character of text index i, or null for a line break or past the end.
   const PdfTextChar* charOfIndex(int32_t i) const;
+  // The character (in the character list) of text index i, -1 for a line
+  // break or past the end.
+  int32_t charIndexOfText(int32_t i) const {
+    return i >= 0 && unsigned(i) < m_charOfIndex.size() ? m_charOfIndex[unsigned(i)] : -1;
+  }
+  int32_t textLength() const { return int32_t(m_charOfIndex.size()); }
   // Rectangles (x, y, w, h) covering the characters of [first, end), one per
   // line; appended to `out`.
   void lineRects(int32_t first, int32_t end, agg::pod_bvector<float>* out) const;

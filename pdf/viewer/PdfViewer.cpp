@@ -210,9 +210,16 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
       return 1;
     }
     case 6:
+      if (view->isReflow()) return m_reflowPercent * 100;
       return view->zoom();
     case 7:
-      if (a3 > 0) view->setZoom(a3);
+      if (a3 > 0 && view->isReflow()) {
+        // The reflow zoom: 75 % up to 7,599, 200 % from 20,000.
+        m_reflowPercent = a3 <= 7599 ? 75 : a3 >= 20000 ? 200 : a3 / 100;
+        view->setReflow(true, m_reflowPercent);
+      } else if (a3 > 0) {
+        view->setZoom(a3);
+      }
       return 1;
     case 8:
       // The event core reads the answer to 8 with 14 as the viewer's work
@@ -223,7 +230,15 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 9:
       return 1;
     case 10:
-      view->setZoom(0);
+      // 2 fits the text to the screen (text-reflow mode at its own zoom);
+      // anything else fits the page, leaving text-reflow mode.
+      if (a1 == 2) {
+        view->setReflow(true, m_reflowPercent);
+      } else {
+        if (view->isReflow()) view->setReflow(false, 0);
+        view->setZoom(0);
+      }
+      updateSize(1);
       return 1;
     case 11:
       return 2;
@@ -265,9 +280,9 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     case 33:
       return ready ? 1 : 0;
     case 34:
-      return kMinZoom;
+      return view->isReflow() ? kPdfReflowZoomMin * 100 : kMinZoom;
     case 35:
-      return kMaxZoom;
+      return view->isReflow() ? kPdfReflowZoomMax * 100 : kMaxZoom;
     case 36:
     case 37:
       return view->fitZoom();

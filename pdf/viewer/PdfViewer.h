@@ -111,6 +111,7 @@ class PdfViewer : public PdfHeapObject {
   int32_t m_viewerMode = 0;
   int32_t m_selection[4] = {0, 0, 0, 0};
   uint8_t m_searchMode = 0;
+  int32_t m_reflowPercent = 100;  // the zoom of text-reflow mode
   int32_t m_firstVisible = 0, m_lastVisible = 0;
   PdfViewAnnotList m_annots;
   uint8_t m_annotCacheValid = 0, m_annotCacheBuilt = 0;

@@ -10,6 +10,7 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
+#include "viewer/KrEditorTextQueries.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
 
@@ -144,10 +145,18 @@ int32_t PdfViewerGetMarkString(char* buffer, int32_t size) {
   return n > 0 ? 1 : 0;
 }
 
-int32_t PdfViewerGetHyperLinkInfo(char* first, char* second, int32_t* word) {
+int32_t PdfViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* redraw,
+                                  int32_t* autoLink) {
+  (void)redraw;
   PdfPageView* view = OpenView();
-  if (view == nullptr || view->controller() == nullptr) return 0;
-  return view->controller()->findLinkInSelection(first, second, word) ? 1 : 0;
+  if (view == nullptr || view->controller() == nullptr || text == nullptr || target == nullptr) {
+    return 0;
+  }
+  int32_t word = 0;
+  if (!view->controller()->findLinkInSelection(text, target, &word)) return 0;
+  if (use != nullptr) *use = 1;
+  if (autoLink != nullptr) *autoLink = word;
+  return 1;
 }
 
 KR_EXPORT char* KrGetPDFText(int32_t page) {

@@ -27,8 +27,10 @@ KR_EXPORT void KrSetPDFAnnotMoveable(uint8_t movable);
 int32_t PdfViewerGetMarkString(char* buffer, int32_t size);
 // The PDF side of the host's link-in-selection query: the web link the
 // selection (else the search hit in view) touches, its address in both
-// 2,083-byte buffers, `word` cleared; 1 when found, else 0.
-int32_t PdfViewerGetHyperLinkInfo(char* first, char* second, int32_t* word);
+// 2,083-byte buffers, `use` set to 1 and `autoLink` cleared (`redraw` is
+// left alone); 1 when found, else 0 with the outputs untouched.
+int32_t PdfViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* redraw,
+                                  int32_t* autoLink);
 // 0 ends the text selection, 1 selects by characters, 2 by words.
 KR_EXPORT int32_t KrSelectPdfObject(uint8_t code);
 // The rectangle (left, top, right, bottom in page units of 300 dpi) of

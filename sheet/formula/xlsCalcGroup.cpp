@@ -1,13 +1,10 @@
 #include "sheet/formula/xlsCalcGroup.h"
 
-#include <algorithm>
-
-bool xlsCalcGroup::contains(const xlsBook* book) const {
-  return std::find(books_.begin(), books_.end(), book) != books_.end();
-}
+bool xlsCalcGroup::contains(const xlsBook* book) const { return books_.contains(book); }
 
 void xlsCalcGroup::merge(const xlsCalcGroup& other) {
+  if (&other == this) return;
   for (xlsBook* b : other.books_) {
-    if (!contains(b)) books_.push_back(b);
+    if (!contains(b)) books_.add(b);
   }
 }

@@ -4,19 +4,19 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "sheet/formula/xlsPointerArray.h"
 #include "sheet/xlsObj.h"
 
 class xlsBook;
 
 class xlsCalcGroup : public xlsObj {
  public:
-  explicit xlsCalcGroup(xlsBook* creator) : books_(1, creator) {}
+  explicit xlsCalcGroup(xlsBook* creator) { books_.add(creator); }
   const char* getClassName() const override { return "xlsCalcGroup"; }
 
-  const std::vector<xlsBook*>& getBooks() const { return books_; }
-  int32_t getCount() const { return static_cast<int32_t>(books_.size()); }
+  const xlsPointerArray<xlsBook>& getBooks() const { return books_; }
+  int32_t getCount() const { return books_.getCount(); }
   bool contains(const xlsBook* book) const;
   // Takes the members of another group (each once); the other is left as it was.
   void merge(const xlsCalcGroup& other);
@@ -27,5 +27,5 @@ class xlsCalcGroup : public xlsObj {
   uint8_t dirty = 0;
 
  private:
-  std::vector<xlsBook*> books_;  // borrowed
+  xlsPointerArray<xlsBook> books_;  // borrowed
 };

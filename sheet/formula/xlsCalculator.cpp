@@ -1,5 +1,7 @@
 #include "sheet/formula/xlsCalculator.h"
 
+#include "common/KrEngineContext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -12,14 +14,6 @@
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsDateTime.h"
 #include "sheet/xlsNumFormatParser.h"
-
-void xlsOperand::setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
-  type = kArea;
-  row1 = std::min(r1, r2);
-  row2 = std::max(r1, r2);
-  col1 = std::min(c1, c2);
-  col2 = std::max(c1, c2);
-}
 
 namespace {
 constexpr double kLargest = 1.7976931348623157e308;
@@ -173,6 +167,83 @@ bool xlsCalculator::readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand
   return true;
 }
 
+bool xlsCalculator::readCachedCell(int32_t row, int32_t col, xlsOperand* out) {
+  if (!inGrid(row, col) || cells_ == nullptr) {
+    out->setEmpty();
+    return false;
+  }
+  out->type = xlsOperand::kEmpty;
+  out->number = 0;
+  if (!out->items.empty()) out->items.clear();
+  cells_->readCell(sheet_, row, col, out);
+  return true;
+}
+
+void xlsCalculator::pushCellValue(int32_t row, bool rowIsRelative, int32_t col,
+                                  bool colIsRelative) {
+  // Relative coordinates move with the cell being computed and wrap around
+  // the grid's edges.
+  if (rowIsRelative) row = (row + shiftRow_) & (kA1MaxRows - 1);
+  if (colIsRelative) col = (col + shiftCol_) & (kA1MaxColumns - 1);
+  stack_.emplace_back();
+  readCachedCell(row, col, &stack_.back());
+}
+
+bool xlsCalculator::intersectArea(int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                                  int32_t col2, xlsOperand* out) {
+  // A single column meets the formula's row, a single row its column, and a
+  // single cell is itself.
+  int32_t row = -1, col = -1;
+  if (col1 == col2 && row_ >= row1 && row_ <= row2) {
+    row = row_;
+    col = col1;
+  } else if (row1 == row2 && col_ >= col1 && col_ <= col2) {
+    row = row1;
+    col = col_;
+  } else if (row1 == row2 && col1 == col2) {
+    row = row1;
+    col = col1;
+  }
+  if (row < 0) {
+    out->setError(3);
+    return false;
+  }
+  return readCell(sheet, row, col, out);
+}
+
+namespace {
+// The generator's state without an engine context (tests, tools).
+int32_t g_randSeed = 1;
+}  // namespace
+
+void xlsCalculator::seedRandom(int32_t second) {
+  // Kept inside the generator's range 1..2^31-2 whatever the caller gives.
+  int64_t product = static_cast<int64_t>(second) * 1000 % 2147483647;
+  if (product < 0) product += 2147483647;
+  const int32_t seed = product != 0 ? static_cast<int32_t>(product) : 1;
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx != nullptr)
+    ctx->m_nRandSeed = seed;
+  else
+    g_randSeed = seed;
+}
+
+double xlsCalculator::nextRandom() {
+  // Park and Miller's minimal standard generator in Schrage's form.
+  KrEngineContext* ctx = KrGetContext();
+  int32_t& seed = ctx != nullptr ? ctx->m_nRandSeed : g_randSeed;
+  if (seed <= 0) seed = 1;
+  int32_t next = 16807 * (seed % 127773) - 2836 * (seed / 127773);
+  if (next <= 0) next += 2147483647;
+  seed = next;
+  return next * 4.656612875245797e-10;
+}
+
+void xlsCalculator::pushRandom() {
+  stack_.emplace_back();
+  stack_.back().setNumber(nextRandom());
+}
+
 void xlsCalculator::resolve(xlsOperand& op) {
   switch (op.type) {
     case xlsOperand::kNumber:
@@ -199,14 +270,8 @@ void xlsCalculator::resolve(xlsOperand& op) {
         op.setError(3);
         break;
       }
-      // Implicit intersection with the cell being computed.
-      int32_t row = op.row1 == op.row2 ? op.row1 : row_;
-      int32_t col = op.col1 == op.col2 ? op.col1 : col_;
-      if (row < op.row1 || row > op.row2 || col < op.col1 || col > op.col2) {
-        op.setError(3);
-        break;
-      }
-      readCell(op.sheet1, row, col, &op);
+      const xlsOperand area = std::move(op);
+      intersectArea(area.sheet1, area.row1, area.col1, area.row2, area.col2, &op);
       break;
     }
     default:
@@ -314,6 +379,88 @@ bool xlsCalculator::toText(xlsOperand& op) {
       op.setError(3);
       return false;
   }
+}
+
+bool xlsCalculator::toFiniteNumber(xlsOperand& op) {
+  if (!toNumber(op)) return false;
+  const double largest = largestDouble();
+  if (!(op.number >= -largest && op.number <= largest)) {
+    op.setError(3);
+    return false;
+  }
+  return true;
+}
+
+bool xlsCalculator::toFiniteNumberOrDefault(xlsOperand& op, int32_t fallback) {
+  if (op.type == xlsOperand::kEmpty) {
+    op.setNumber(fallback);
+    return true;
+  }
+  return toFiniteNumber(op);
+}
+
+bool xlsCalculator::toUInt16(xlsOperand& op) {
+  if (!toNumber(op)) return false;
+  if (!(op.number >= 0 && op.number <= 65535)) {
+    op.setError(3);
+    return false;
+  }
+  return true;
+}
+
+bool xlsCalculator::toUInt16OrDefault(xlsOperand& op, int32_t fallback) {
+  if (op.type == xlsOperand::kEmpty) {
+    op.setNumber(fallback);
+    return true;
+  }
+  return toUInt16(op);
+}
+
+bool xlsCalculator::toInt16(xlsOperand& op) {
+  if (!toNumber(op)) return false;
+  if (!(op.number >= -32768 && op.number <= 32767)) {
+    op.setError(3);
+    return false;
+  }
+  return true;
+}
+
+bool xlsCalculator::toBoolean(xlsOperand& op, bool strict) {
+  if (!strict) return toBoolean(op);
+  if (op.type == xlsOperand::kBoolean || op.type == xlsOperand::kNumber) {
+    op.setBool(op.number != 0);
+    return true;
+  }
+  resolve(op);
+  if (op.type == xlsOperand::kBoolean) return true;
+  if (op.type != xlsOperand::kError) op.setError(3);
+  return false;
+}
+
+bool xlsCalculator::toBooleanOrDefault(xlsOperand& op, bool fallback, bool strict) {
+  if (op.type == xlsOperand::kEmpty) {
+    op.setBool(fallback);
+    return true;
+  }
+  return toBoolean(op, strict);
+}
+
+bool xlsCalculator::toBooleanValue(xlsOperand& op) {
+  if (op.type == xlsOperand::kBoolean) {
+    op.setBool(op.number != 0);
+    return true;
+  }
+  return toBoolean(op);
+}
+
+bool xlsCalculator::getBool(xlsOperand& op) { return toBooleanValue(op) && op.number != 0; }
+
+bool xlsCalculator::toTextOrDefault(xlsOperand& op, const std::string& fallback) {
+  if (op.type == xlsOperand::kEmpty) {
+    op.setText(fallback);
+    return true;
+  }
+  return toText(op);
 }
 
 bool xlsCalculator::toBoolean(xlsOperand& op) {
@@ -492,15 +639,19 @@ constexpr size_t kMaxSpreadCells = size_t{1} << 18;
 
 }  // namespace
 
-void xlsCalculator::pushExternal(const xlsToken& t, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+void xlsCalculator::pushExternal(const xlsToken& t, int32_t r1, int32_t c1, int32_t r2,
+                                 int32_t c2) {
   xlsOperand op;
   op.setError(4);
   const size_t close = t.sheetText.find(']');
-  const std::string book = close == std::string::npos ? std::string() : t.sheetText.substr(1, close - 1);
-  const std::string sheet = close == std::string::npos ? std::string() : t.sheetText.substr(close + 1);
+  const std::string book =
+      close == std::string::npos ? std::string() : t.sheetText.substr(1, close - 1);
+  const std::string sheet =
+      close == std::string::npos ? std::string() : t.sheetText.substr(close + 1);
   // A span of several sheets of another workbook is not read.
   const size_t colon = sheet.find(':');
-  const bool oneSheet = colon == std::string::npos || sheet.compare(0, colon, sheet, colon + 1) == 0;
+  const bool oneSheet =
+      colon == std::string::npos || sheet.compare(0, colon, sheet, colon + 1) == 0;
   const std::string name = colon == std::string::npos ? sheet : sheet.substr(0, colon);
   if (r1 > r2) std::swap(r1, r2);
   if (c1 > c2) std::swap(c1, c2);
@@ -616,7 +767,8 @@ bool xlsCalculator::liftOverArrays(const xlsToken& t) {
   for (size_t i = 0; i < n; ++i) {
     // IFERROR gives back either argument as a value, whatever the table's
     // class of the second.
-    const int32_t cls = info->getIndex() == 368 ? 0x40 : info->getArgClass(static_cast<int32_t>(i) + 1);
+    const int32_t cls =
+        info->getIndex() == 368 ? 0x40 : info->getArgClass(static_cast<int32_t>(i) + 1);
     if (cls != 0 && cls != 0x40) continue;  // references and arrays are taken whole
     xlsOperand& a = stack_[first + i];
     if (a.type == xlsOperand::kArea && (a.row1 != a.row2 || a.col1 != a.col2)) toMatrix(a);
@@ -626,8 +778,9 @@ bool xlsCalculator::liftOverArrays(const xlsToken& t) {
     SpreadSize(a, &rows, &cols);
   }
   if (!any) return false;
-  std::vector<xlsOperand> args(std::make_move_iterator(stack_.begin() + static_cast<std::ptrdiff_t>(first)),
-                               std::make_move_iterator(stack_.end()));
+  std::vector<xlsOperand> args(
+      std::make_move_iterator(stack_.begin() + static_cast<std::ptrdiff_t>(first)),
+      std::make_move_iterator(stack_.end()));
   stack_.resize(first);
   if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(cols) > kMaxSpreadCells) {
     stack_.emplace_back();
@@ -642,7 +795,8 @@ bool xlsCalculator::liftOverArrays(const xlsToken& t) {
   arrayMode_ = false;
   for (int32_t i = 0; i < rows; ++i) {
     for (int32_t j = 0; j < cols; ++j) {
-      for (size_t k = 0; k < n; ++k) stack_.push_back(lifted[k] ? ElementOf(args[k], i, j) : args[k]);
+      for (size_t k = 0; k < n; ++k)
+        stack_.push_back(lifted[k] ? ElementOf(args[k], i, j) : args[k]);
       evalFunction(t);
       resolve(stack_.back());
       out.items.push_back(std::move(stack_.back()));
@@ -851,7 +1005,12 @@ size_t xlsCalculator::runAttribute(const xlsToken& t, size_t at, size_t count) {
   xlsOperand& top = stack_.back();
   if (t.attr == kAttrIf) {
     const size_t end = target(t.jumps[0]);
-    if (!toBoolean(top)) return end;  // the condition's error is the result
+    // IF computed by its jumps tells of its condition as the evaluator does.
+    if (!toBoolean(top)) {
+      funcVar_.status_ = xlsFuncVarEvaluator::kStatusBadCondition;
+      return end;  // the condition's error is the result
+    }
+    funcVar_.status_ = xlsFuncVarEvaluator::kStatusOk;
     const bool chosen = top.number != 0;
     stack_.pop_back();
     if (chosen) return at + 1;
@@ -943,26 +1102,29 @@ bool xlsCalculator::runFused(uint8_t step, const xlsToken& ref, const xlsToken& 
   const int32_t row = ref.row1 + ((ref.relFlags & 1) ? shiftRow_ : 0);
   const int32_t col = ref.col1 + ((ref.relFlags & 2) ? shiftCol_ : 0);
   if (!inGrid(row, col)) return false;
-  xlsOperand cell;
-  cells_->readCell(sheet_, row, col, &cell);
-  if (cell.type != xlsOperand::kNumber || !(cell.number > -kLargest && cell.number < kLargest))
+  static const uint8_t kCodes[] = {0, kPtgAdd, kPtgSub, kPtgMul, kPtgDiv};
+  if (step == kFusedFunction ? next.code != kPtgFuncVar
+      : step == kFusedNegate ? next.code != kPtgUminus
+                             : step > kFusedDivide || next.code != kCodes[step] || stack_.empty())
     return false;
-  const double b = cell.number;
+  // The cell's value goes on the stack; anything but a finite number takes
+  // the two tokens' own way.
+  pushCellValue(ref.row1, (ref.relFlags & 1) != 0, ref.col1, (ref.relFlags & 2) != 0);
+  xlsOperand& cell = stack_.back();
+  if (cell.type != xlsOperand::kNumber || !(cell.number > -kLargest && cell.number < kLargest)) {
+    stack_.pop_back();
+    return false;
+  }
   if (step == kFusedFunction) {
-    if (next.code != kPtgFuncVar) return false;
-    stack_.emplace_back();
-    stack_.back().setNumber(b);
     evalFunction(next);
     return true;
   }
   if (step == kFusedNegate) {
-    if (next.code != kPtgUminus) return false;
-    stack_.emplace_back();
-    stack_.back().setNumber(-b);
+    cell.number = -cell.number;
     return true;
   }
-  static const uint8_t kCodes[] = {0, kPtgAdd, kPtgSub, kPtgMul, kPtgDiv};
-  if (step > kFusedDivide || next.code != kCodes[step] || stack_.empty()) return false;
+  const double b = cell.number;
+  stack_.pop_back();
   xlsOperand& left = stack_.back();
   // The operator would read a reference on the left as its value: read it
   // now (the plain operator takes the value as it would the reference).

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFuncVarEvaluator.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsA1Reference.h"
+
+class xlsFunctionInfo;
 
 class xlsCalculator {
  public:
@@ -53,11 +57,50 @@ class xlsCalculator {
                       std::vector<double>* out, xlsOperand* result);
   bool toText(xlsOperand& op);
   bool toBoolean(xlsOperand& op);
+  // The ranged forms: #VALUE! for a number beyond the largest double, a
+  // negative one or one above 65535 (toUInt16), or one outside -32768..32767
+  // (toInt16). The OrDefault forms give an empty operand (a missing
+  // argument) the default first.
+  bool toFiniteNumber(xlsOperand& op);
+  bool toFiniteNumberOrDefault(xlsOperand& op, int32_t fallback);
+  bool toUInt16(xlsOperand& op);
+  bool toUInt16OrDefault(xlsOperand& op, int32_t fallback);
+  bool toInt16(xlsOperand& op);
+  // Strict: only a boolean, or a number given directly, is a boolean; a
+  // number read from a cell, text or an empty value is #VALUE!. Not strict:
+  // as toBoolean.
+  bool toBoolean(xlsOperand& op, bool strict);
+  bool toBooleanOrDefault(xlsOperand& op, bool fallback, bool strict);
+  // A boolean holding exactly 0 or 1; getBool its truth (false on failure).
+  bool toBooleanValue(xlsOperand& op);
+  bool getBool(xlsOperand& op);
+  bool toTextOrDefault(xlsOperand& op, const std::string& fallback);
   // -1, 0 or 1 between two resolved operands that are not errors.
   int32_t compare(const xlsOperand& left, const xlsOperand& right) const;
 
   // A cell's value; #REF! outside the grid or on an unknown sheet.
   bool readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out);
+  // A cell of the current sheet read into out (text and error cells whole,
+  // booleans as booleans holding 1 or 0); no cell, or a place outside the
+  // grid, clears out to empty (false for outside).
+  bool readCachedCell(int32_t row, int32_t col, xlsOperand* out);
+  // Pushes the value of a cell of the current sheet; a relative coordinate
+  // is the base cell's, moved to the cell being computed (wrapping at the
+  // grid's edges).
+  void pushCellValue(int32_t row, bool rowIsRelative, int32_t col, bool colIsRelative);
+  // Implicit intersection: the cell of the rectangle that a single value
+  // stands for at the cell being computed (a single column at its row, a
+  // single row at its column, a single cell itself) read into out; #VALUE!
+  // (false) when there is none.
+  bool intersectArea(int32_t sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                     xlsOperand* out);
+  // Pushes the next number of the engine's random generator (0 < x < 1).
+  void pushRandom();
+  // Seeds the generator from the clock's second at the sheet engine's
+  // start (second x 1000; a seed of 0 becomes 1).
+  static void seedRandom(int32_t second);
+  // The generator's next number (pushRandom pushes it).
+  static double nextRandom();
   // Calls visit(cell) for every cell of a reference that may hold a value
   // (rows first, clipped to each sheet's used area) over every sheet of a
   // span, every reference of a union, or every value of an array; stops when
@@ -84,11 +127,50 @@ class xlsCalculator {
   int32_t getRow() const { return row_; }
   int32_t getColumn() const { return col_; }
 
+  // The evaluator of the variable-argument built-ins (its status tells of
+  // the last call it computed).
+  const xlsFuncVarEvaluator& getFuncVarEvaluator() const { return funcVar_; }
+  // The operand stack between evaluations: a caller that runs a single
+  // call pushes its arguments, lets the evaluator compute it and reads the top.
+  void push(const xlsOperand& op) { stack_.push_back(op); }
+  void pushError(int32_t code) {
+    stack_.emplace_back();
+    stack_.back().setError(code);
+  }
+  // Removes the top operand (nothing on an empty stack).
+  void pop() {
+    if (!stack_.empty()) stack_.pop_back();
+  }
+  size_t getDepth() const { return stack_.size(); }
+  // The top operand; null on an empty stack.
+  const xlsOperand* top() const { return stack_.empty() ? nullptr : &stack_.back(); }
+  // The top argc operands give way to what info's evaluateVariable makes of
+  // them; false, the stack untouched, when it leaves the call.
+  bool callOnStack(const xlsFunctionInfo& info, const xlsToken& call, int32_t argc);
+  // Computes a call of the variable-argument evaluator on the stack.
+  void evaluateCall(const xlsToken& call) { funcVar_.evaluate(*this, call); }
+
  private:
+  friend class xlsFuncVarEvaluator;
+  friend class xlsDatabaseFunction;
+  friend class xlsArrayStatFunction;
+  friend class xlsDistributionFunction;
+  friend class xlsInfoFunction;
+  friend class xlsAddInFunction;
+  friend class xlsFinancialFunction;
+  friend class xlsEngineeringFunctionLibrary;
+  friend class xlsAnalysisFunction;
+  friend class xlsAggregateDriver;
+
   template <typename Take>
   bool walkArgument(const xlsOperand& a, xlsOperand* result, Take&& take);
   template <typename Visit>
   bool walkReference(const xlsOperand& ref, Visit& visit, bool* going);
+  // One rectangle of one sheet, clipped to the sheet's used area, rows
+  // first; clears *going when visit answers false.
+  template <typename Visit>
+  void walkArea(Visit& visit, int32_t sheet, int32_t row1, int32_t col1, int32_t row2,
+                int32_t col2, bool* going);
   void evaluateKeeping(const xlsFormula& formula, int32_t row, int32_t col, xlsOperand* result,
                        bool keepArray);
   void run(const xlsFormula& formula, int32_t depth);
@@ -113,7 +195,22 @@ class xlsCalculator {
   void pushName(const xlsToken& t, int32_t depth);
   bool popTwo(bool text, xlsOperand* right);
   void evalOperator(uint8_t code);
+  // A call: the variable-argument built-ins through their evaluator, the
+  // functions of the libraries through their objects, the rest here.
   void evalFunction(const xlsToken& t);
+  // Computes a call of n arguments into result (the stack is not touched).
+  void computeCall(const xlsToken& t, xlsOperand* args, size_t n, xlsOperand* result);
+  // The top n operands give way to the call's result (#NUM! for a number
+  // that is not finite).
+  void storeCall(size_t n, xlsOperand&& result);
+  // The arguments given to a value accumulator: direct ones with addValue,
+  // the values of references and arrays with addCell. False when the walk
+  // ended with the result set (an error of a cell or of a direct argument
+  // the accumulator took, or #REF! for a reference on no sheet); then
+  // finish has not run. True: the caller finishes.
+  bool aggregateValues(xlsOperand* args, size_t n, xlsValueAccumulator* acc, xlsOperand* result);
+  static bool isPairIndex(int32_t index);
+  static bool isCollectingIndex(int32_t index);
   void evalPairFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   // The function families of their own files; each answers false for an
   // index it does not compute.
@@ -127,7 +224,8 @@ class xlsCalculator {
   bool evalBondFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalEngineeringFunction(const std::string& name, xlsOperand* args, size_t n,
                                xlsOperand* result);
-  bool evalCalendarFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
+  bool evalCalendarFunction(const std::string& name, xlsOperand* args, size_t n,
+                            xlsOperand* result);
   bool evalBesselFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalConvertFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
   // The array statistics (MODE, PERCENTILE, RANK, PROB, the matrix
@@ -137,6 +235,15 @@ class xlsCalculator {
   // INFO and CELL.
   bool evalInformationFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   void subtotal(xlsOperand* args, size_t n, xlsOperand* result);
+  // SUBTOTAL's walk over one rectangle of a reference (other SUBTOTAL
+  // cells, and from 101 hidden rows, passed over): false when it stopped
+  // with an error in result. Each value present goes to addSubtotalValue;
+  // finishSubtotal writes the function's result.
+  bool walkSubtotalArea(int32_t functionNumber, const xlsOperand& ref, xlsOperand* result);
+  void addSubtotalValue(const xlsOperand& value);
+  void finishSubtotal(int32_t functionNumber, xlsOperand* result);
+  std::vector<double> subtotalNumbers_;
+  int64_t subtotalPresent_ = 0;
   void fvSchedule(xlsOperand* args, size_t n, xlsOperand* result);
   // Lookup helpers: a value of a table argument (an array or one area of one
   // sheet), the used length of a run of cells, the position along a table's
@@ -147,6 +254,21 @@ class xlsCalculator {
   int32_t searchVector(const xlsOperand& value, const void* table, bool alongRows, int32_t fixed,
                        int32_t length, int32_t matchType);
   void conditionalAggregate(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  // The conditional aggregates by name: AVERAGEIF(range, criteria[,
+  // average range]), COUNTIFS(range1, criteria1, ...), and SUMIFS (average
+  // false) or AVERAGEIFS (average true) (sum range, range1, criteria1, ...).
+  void averageIf(xlsOperand* args, size_t n, xlsOperand* result) {
+    conditionalAggregate(371, args, n, result);
+  }
+  void countIfs(xlsOperand* args, size_t n, xlsOperand* result) {
+    conditionalAggregate(369, args, n, result);
+  }
+  void sumOrAverageIfs(xlsOperand* args, size_t n, xlsOperand* result, bool average) {
+    conditionalAggregate(average ? 372 : 370, args, n, result);
+  }
+  // Two areas of as many rows and as many columns (the criteria ranges of
+  // the multi-criteria functions must share the first one's shape).
+  static bool sameShape(const xlsOperand& a, const xlsOperand& b);
   void indirect(xlsOperand* args, size_t n, xlsOperand* result);
 
   const xlsCellSource* cells_;  // borrowed
@@ -157,7 +279,12 @@ class xlsCalculator {
   int32_t row_ = 0, col_ = 0;
   int32_t shiftRow_ = 0, shiftCol_ = 0;
   bool arrayMode_ = false;  // an array formula is being computed
+  // While set, the aggregation walks pass over booleans of referenced cells
+  // even under the alternate evaluation (AVERAGE, MIN, MAX, the variances,
+  // PRODUCT); without it the alternate evaluation counts them as numbers.
+  bool skipNonNumeric_ = false;
   std::vector<xlsOperand> stack_;
+  xlsFuncVarEvaluator funcVar_;
 };
 
 template <typename Visit>
@@ -180,25 +307,30 @@ bool xlsCalculator::forEachCell(const xlsOperand& ref, Visit&& visit) {
 template <typename Visit>
 bool xlsCalculator::walkReference(const xlsOperand& ref, Visit& visit, bool* going) {
   if (ref.sheet1 < 0 || ref.sheet2 >= sheetCount_ || ref.sheet1 > ref.sheet2) return false;
+  for (int32_t s = ref.sheet1; s <= ref.sheet2 && *going; ++s)
+    walkArea(visit, s, ref.row1, ref.col1, ref.row2, ref.col2, going);
+  return true;
+}
+
+template <typename Visit>
+void xlsCalculator::walkArea(Visit& visit, int32_t sheet, int32_t row1, int32_t col1,
+                             int32_t row2, int32_t col2, bool* going) {
+  int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
+  if (cells_ != nullptr) cells_->getUsedArea(sheet, &lastRow, &lastCol);
+  const int32_t r2 = std::min(std::min(row2, lastRow), kA1MaxRows - 1);
+  const int32_t c2 = std::min(std::min(col2, lastCol), kA1MaxColumns - 1);
   xlsOperand cell;
-  for (int32_t s = ref.sheet1; s <= ref.sheet2; ++s) {
-    int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
-    if (cells_ != nullptr) cells_->getUsedArea(s, &lastRow, &lastCol);
-    const int32_t r2 = std::min(std::min(ref.row2, lastRow), kA1MaxRows - 1);
-    const int32_t c2 = std::min(std::min(ref.col2, lastCol), kA1MaxColumns - 1);
-    for (int32_t r = std::max(ref.row1, 0); r <= r2; ++r) {
-      for (int32_t c = std::max(ref.col1, 0); c <= c2; ++c) {
-        // Inside the grid and on a known sheet: the source is read directly.
-        if (cells_ != nullptr)
-          cells_->readCell(s, r, c, &cell);
-        else
-          cell.setEmpty();
-        if (!visit(cell)) {
-          *going = false;
-          return true;
-        }
+  for (int32_t r = std::max(row1, 0); r <= r2; ++r) {
+    for (int32_t c = std::max(col1, 0); c <= c2; ++c) {
+      // Inside the grid and on a known sheet: the source is read directly.
+      if (cells_ != nullptr)
+        cells_->readCell(sheet, r, c, &cell);
+      else
+        cell.setEmpty();
+      if (!visit(cell)) {
+        *going = false;
+        return;
       }
     }
   }
-  return true;
 }

@@ -1,5 +1,6 @@
 #include "sheet/formula/xlsFormula.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -7,29 +8,15 @@
 
 #include "common/KrUtf8.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
+#include "sheet/formula/xls3DRefToken.h"
+#include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsOperatorInfo.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsNumberFormatTable.h"
 
 namespace {
-// A sheet name needs quotes unless it is letters, digits, "_" and "." only,
-// starts with no digit and cannot be read as a cell.
-bool needsQuotes(const std::string& name) {
-  if (name.empty()) return true;
-  for (char c : name) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-          c == '.' || u >= 0x80))
-      return true;
-  }
-  if (name[0] >= '0' && name[0] <= '9') return true;
-  // Names that read as a cell of the 256-column grid: Excel writes LOG10!A1
-  // without quotes but 'A1'!A1 with them.
-  xlsRangeRef ref;
-  return readA1Reference(name.data(), name.size(), &ref) == name.size() && !ref.isArea &&
-         ref.col1 < 256 && ref.row1 < 65536;
-}
-
 // A number as written in formula text: as in text conversion, except that
 // small numbers down to 1E-20 are written out in decimals as Excel keeps them.
 std::string formulaNumberText(double value) {
@@ -51,36 +38,6 @@ std::string formulaNumberText(double value) {
   return sign + "0." + std::string(static_cast<size_t>(exponent - 1), '0') + digits;
 }
 
-void appendSheetPrefix(std::string& s, const std::string& sheets) {
-  // Another workbook's sheets: "[book]sheet", quoted as a whole when the
-  // book's name or a sheet's needs it.
-  size_t from = 0;
-  bool quote = false;
-  if (!sheets.empty() && sheets[0] == '[') {
-    const size_t close = sheets.find(']');
-    if (close != std::string::npos) {
-      const std::string book = sheets.substr(1, close - 1);
-      quote = book.empty() || book.find_first_of(" '!()[],;+-&=<>") != std::string::npos;
-      from = close + 1;
-    }
-  }
-  const std::string rest = sheets.substr(from);
-  const size_t colon = rest.find(':');
-  quote = quote || (colon == std::string::npos
-                        ? needsQuotes(rest)
-                        : needsQuotes(rest.substr(0, colon)) || needsQuotes(rest.substr(colon + 1)));
-  if (!quote) {
-    s += sheets;
-  } else {
-    s.push_back('\'');
-    for (char c : sheets) {
-      if (c == '\'') s.push_back('\'');
-      s.push_back(c);
-    }
-    s.push_back('\'');
-  }
-  s.push_back('!');
-}
 }  // namespace
 
 const char* errorText(int32_t code) {
@@ -124,9 +81,14 @@ bool xlsFormula::equals(const xlsFormula& other) const {
     const xlsToken& b = other.tokens[i];
     if (a.code != b.code || a.parens != b.parens || a.relFlags != b.relFlags || a.attr != b.attr ||
         a.jump != b.jump || a.jumps != b.jumps || a.function != b.function ||
-        a.argCount != b.argCount || a.sheet1 != b.sheet1 || a.sheet2 != b.sheet2 ||
-        a.text != b.text || a.sheetText != b.sheetText)
+        a.argCount != b.argCount || a.text != b.text)
       return false;
+    // The sheets: a 3-D reference by its own rule, any other token by its fields.
+    if (xls3DRefToken::is3D(a)) {
+      if (!xls3DRefToken(&a).isEqual(xls3DRefToken(&b))) return false;
+    } else if (a.sheet1 != b.sheet1 || a.sheet2 != b.sheet2 || a.sheetText != b.sheetText) {
+      return false;
+    }
     if (!(a.number == b.number || (a.number != a.number && b.number != b.number))) return false;
     const bool reference =
         a.code == kPtgRef || a.code == kPtgArea || a.code == kPtgRef3d || a.code == kPtgArea3d;
@@ -160,7 +122,18 @@ xlsFormulaSeparators xlsFormulaSeparators::locale() {
 
 std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
                                const xlsFormulaSeparators& separators) const {
-  auto number = [&separators](double v) {
+  xlsFormulaTextFrame frame(this, atRow, atCol);
+  frame.separators = separators;
+  const std::string* text = frame.render(-1, 0);
+  return text == nullptr ? std::string() : *text;
+}
+
+const std::string* xlsFormulaTextFrame::render(int32_t startTop, uint32_t renderFlags) {
+  flags = renderFlags;
+  if ((flags & 0xFF) != 0) separators = xlsFormulaSeparators::locale();
+  if (first == nullptr) return nullptr;
+  const std::vector<xlsToken>& tokens = first->tokens;
+  auto number = [this](double v) {
     std::string n = formulaNumberText(v);
     if (separators.decimal != '.') {
       for (char& c : n) {
@@ -169,10 +142,11 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
     }
     return n;
   };
-  const int32_t dr = atRow - baseRow, dc = atCol - baseColumn;
+  const int32_t dr = baseRow - first->baseRow, dc = baseColumn - first->baseColumn;
   // One text per operand on the stack; it grows as needed.
-  std::vector<std::string> stack;
-  stack.reserve(static_cast<size_t>(peakDepth) + 1);
+  std::vector<std::string>& stack = entries;
+  stack.resize(static_cast<size_t>(std::max(startTop, -1) + 1));
+  stack.reserve(stack.size() + static_cast<size_t>(first->peakDepth) + 1);
   for (const xlsToken& t : tokens) {
     if (t.code == kPtgAttr) continue;  // jumps have no text
     std::string s;
@@ -235,19 +209,14 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
             ref.row1 >= kA1MaxRows || ref.row2 >= kA1MaxRows || ref.col1 >= kA1MaxColumns ||
             ref.col2 >= kA1MaxColumns) {
           // Moved off the grid: Excel shows the reference as #REF!.
-          if (t.code == kPtgRef3d || t.code == kPtgArea3d) appendSheetPrefix(s, t.sheetText);
+          if (xls3DRefToken::is3D(t)) xls3DRefToken(&t).appendPrefixBeforeLostCell(&s);
           s += "#REF!";
           break;
         }
         ref.flags1 = static_cast<uint8_t>(((t.relFlags & 1) ? 0 : 2) | ((t.relFlags & 2) ? 0 : 1));
         ref.flags2 = static_cast<uint8_t>(((t.relFlags & 4) ? 0 : 2) | ((t.relFlags & 8) ? 0 : 1));
         ref.isArea = t.code == kPtgArea || t.code == kPtgArea3d;
-        if (t.code == kPtgRef3d || t.code == kPtgArea3d) {
-          if (t.sheet1 < 0 && t.sheetText.empty())
-            s += "#REF!";  // its sheets were deleted
-          else
-            appendSheetPrefix(s, t.sheetText);
-        }
+        if (xls3DRefToken::is3D(t)) xls3DRefToken(&t).appendSheetPrefix(&s);
         ref.whole = (t.relFlags & 16) ? 1 : ((t.relFlags & 32) ? 2 : 0);
         appendA1AreaRef(s, ref);
         break;
@@ -274,21 +243,9 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
         break;
       }
       default: {
-        const xlsOperatorInfo* op = findOperator(t.code);
-        if (op == nullptr || stack.empty()) break;
-        if (op->m_isPostfix) {
-          stack.back() += op->m_text;
-        } else if (op->m_isPrefix) {
-          stack.back().insert(0, op->m_text);
-        } else if (stack.size() >= 2) {
-          std::string right = std::move(stack.back());
-          stack.pop_back();
-          if (op->m_code == kPtgUnion)
-            stack.back().push_back(separators.argument);
-          else
-            stack.back() += op->m_text;
-          stack.back() += right;
-        }
+        if (findOperator(t.code) == nullptr || stack.empty()) break;
+        topIndex = static_cast<int32_t>(stack.size()) - 1;
+        applyOperatorText(t.code, this);
         for (uint8_t p = 0; p < t.parens; ++p) {
           stack.back().insert(0, 1, '(');
           stack.back().push_back(')');
@@ -299,7 +256,8 @@ std::string xlsFormula::toText(int32_t atRow, int32_t atCol,
     for (uint8_t p = 0; p < t.parens; ++p) s = "(" + s + ")";
     stack.push_back(std::move(s));
   }
-  return stack.empty() ? std::string() : stack.back();
+  topIndex = static_cast<int32_t>(stack.size()) - 1;
+  return stack.empty() ? nullptr : &stack.back();
 }
 
 // UTF-16 units to UTF-8; an unpaired surrogate becomes U+FFFD.
@@ -362,4 +320,21 @@ std::vector<uint16_t> utf8ToUnits(const std::string& text) {
     }
   }
   return units;
+}
+
+std::unique_ptr<xlsFormula> xlsFormula::createCopy(const xlsFormula& source, xlsBook* sourceBook) {
+  auto copy = std::make_unique<xlsFormula>(source);
+  copy->fused.clear();
+  for (xlsToken& t : copy->tokens) {
+    if (xls3DRefToken::is3D(t)) xls3DRefToken(&t).renameForOtherBook(sourceBook);
+  }
+  return copy;
+}
+
+const xlsFormula* xlsFormula::cloneFor(const xlsCopyContext* target) const {
+  if (target == nullptr || !target->crossesBooks()) return this;
+  xlsFormulaContext* context = target->destinationBook->getFormulaContext();
+  return context != nullptr
+             ? context->copyFormulaAcross(this, target->sourceBook, target->destinationBook)
+             : nullptr;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,7 +99,25 @@ struct xlsFormulaSeparators {
   static xlsFormulaSeparators locale();
 };
 
-class xlsFormula : public xlsObj {
+struct xlsCopyContext;
+class xlsBook;
+class xlsFormula;
+
+// What a holder of a formula (a cell, a name) asks of it without knowing
+// its class.
+class xlsFormulaHandle {
+ public:
+  virtual ~xlsFormulaHandle() = default;
+  // The formula for a copy into target: this one within a workbook, else a
+  // copy made for the destination workbook and kept by its formulas (null
+  // when the destination keeps none).
+  virtual const xlsFormula* cloneFor(const xlsCopyContext* target) const = 0;
+  virtual bool isVolatile() const { return false; }
+  // The formula stands for its cell's part of an array or shared formula.
+  virtual bool isArrayReference() const { return false; }
+};
+
+class xlsFormula : public xlsObj, public xlsFormulaHandle {
  public:
   // The flag word: the or of what the tokens carry.
   static constexpr uint16_t kFlagVolatile = 1;
@@ -125,7 +144,13 @@ class xlsFormula : public xlsObj {
   // themselves, their text and their stored form stay as they are.
   std::vector<uint8_t> fused;
 
-  bool isVolatile() const { return (flags & kFlagVolatile) != 0; }
+  bool isVolatile() const override { return (flags & kFlagVolatile) != 0; }
+  bool isArrayReference() const override { return !tokens.empty() && tokens[0].code == 0x01; }
+  const xlsFormula* cloneFor(const xlsCopyContext* target) const override;
+  // A copy of source for another workbook than sourceBook: its own tokens,
+  // references to sourceBook's sheets naming that workbook, no evaluation
+  // plan.
+  static std::unique_ptr<xlsFormula> createCopy(const xlsFormula& source, xlsBook* sourceBook);
   bool containsSubtotal() const { return (flags & kFlagSubtotal) != 0; }
   // Equal chains: the same tokens, relative references compared as their
   // distance from each formula's base cell (a formula filled down equals
@@ -147,6 +172,32 @@ class xlsFormula : public xlsObj {
 
  private:
   int32_t state_ = -1;
+};
+
+// Turns a formula's token chain back into infix text at a cell: each
+// token's text goes onto a stack of texts (grown as the chain needs, never
+// a fixed number of entries), operators and calls join the top entries,
+// and a token's parentheses wrap its entry.
+class xlsFormulaTextFrame : public xlsObj {
+ public:
+  // Relative references are shown moved by the distance from the
+  // formula's base cell to (row, col).
+  xlsFormulaTextFrame(const xlsFormula* formula, int32_t row, int32_t col)
+      : baseRow(row), baseColumn(col), first(formula) {}
+  const char* getClassName() const override { return "xlsFormulaTextFrame"; }
+  // Renders the chain above the entries up to startTop (-1: an empty
+  // stack). A non-zero low byte of flags takes the locale's separators,
+  // else those set (",", ",", ";" and "." unless changed). The top entry,
+  // or null when the chain left nothing.
+  const std::string* render(int32_t startTop, uint32_t flags);
+
+  int32_t baseRow;
+  int32_t baseColumn;
+  const xlsFormula* first;
+  std::vector<std::string> entries;
+  int32_t topIndex = -1;
+  uint32_t flags = 0;
+  xlsFormulaSeparators separators;
 };
 
 // Excel's text of an error code (1-8); "#FORMULA!" for code 8.

@@ -29,13 +29,7 @@ void xlsFormulaCell::copyFrom(const xlsObj* source, void* context) {
   formula_ = s->formula_;  // formulas are shared; the manager keeps them
   // Into another workbook: the destination's context makes its own formula
   // (the source's may go with its workbook), naming the source's sheets.
-  auto* copy = static_cast<xlsCopyContext*>(context);
-  if (formula_ != nullptr && copy != nullptr && copy->crossesBooks()) {
-    xlsFormulaContext* target = copy->destinationBook->getFormulaContext();
-    formula_ = target != nullptr ? target->copyFormulaAcross(formula_, copy->sourceBook,
-                                                             copy->destinationBook)
-                                 : nullptr;
-  }
+  if (formula_ != nullptr) formula_ = formula_->cloneFor(static_cast<xlsCopyContext*>(context));
   for (int32_t i = 0; i < 4; ++i) arrayRange_[i] = s->arrayRange_[i];
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sheet/formula/biff/xlsBiffFormula.h"
+#include "sheet/formula/xls3DRefToken.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsSheetCellSource.h"
@@ -102,31 +103,7 @@ const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet
 const xlsFormula* xlsFormulaManager::copyFormulaAcross(const xlsFormula* formula, xlsBook* source,
                                                       xlsBook* destination) {
   if (formula == nullptr) return nullptr;
-  auto copy = std::make_unique<xlsFormula>(*formula);
-  copy->fused.clear();
-  std::string book;
-  if (source != nullptr) appendUtf8(book, source->name);
-  for (xlsToken& t : copy->tokens) {
-    if (t.code != kPtgRef3d && t.code != kPtgArea3d) continue;
-    if (!t.sheetText.empty() && t.sheetText[0] == '[') continue;  // another workbook already
-    // Sheets deleted from the source stay #REF!; so do all of them without
-    // a named source.
-    const xlsSheet* first = source != nullptr && t.sheet1 >= 0 && t.sheet1 < source->getCount()
-                                ? source->getSheet(t.sheet1)
-                                : nullptr;
-    const xlsSheet* last = source != nullptr && t.sheet2 >= 0 && t.sheet2 < source->getCount()
-                               ? source->getSheet(t.sheet2)
-                               : nullptr;
-    t.sheet1 = t.sheet2 = -1;
-    t.sheetText.clear();
-    if (first == nullptr || last == nullptr || book.empty()) continue;
-    t.sheetText = "[" + book + "]";
-    appendUtf8(t.sheetText, first->getName());
-    if (last != first) {
-      t.sheetText.push_back(':');
-      appendUtf8(t.sheetText, last->getName());
-    }
-  }
+  auto copy = xlsFormula::createCopy(*formula, source);
   linkExternalSheets(*copy, destination);
   return intern(std::move(copy));
 }
@@ -134,19 +111,8 @@ const xlsFormula* xlsFormulaManager::copyFormulaAcross(const xlsFormula* formula
 // References into other workbooks ("[book]sheet") get the link of their
 // workbook, with this workbook among its users, and their sheet span.
 void xlsFormulaManager::linkExternalSheets(const xlsFormula& formula, xlsBook* user) {
-  for (const xlsToken& t : formula.tokens) {
-    if (t.sheet1 >= 0 || t.sheetText.size() < 3 || t.sheetText[0] != '[') continue;
-    const size_t close = t.sheetText.find(']');
-    if (close == std::string::npos) continue;
-    xlsSupBook* link = findOrCreateLink(nullptr, 0, t.sheetText.substr(1, close - 1), user);
-    const std::string sheets = t.sheetText.substr(close + 1);
-    const size_t colon = sheets.find(':');
-    const int32_t first = link->findOrAddSheet(sheets.substr(0, colon));
-    const int32_t last =
-        colon == std::string::npos ? first : link->findOrAddSheet(sheets.substr(colon + 1));
-    findOrCreateSheetSpan(link, static_cast<int16_t>(std::min(first, last)),
-                          static_cast<int16_t>(std::max(first, last)));
-  }
+  // (Names of other workbooks carry the same "[book]sheet" text.)
+  for (const xlsToken& t : formula.tokens) xls3DRefToken(&t).getSheetSpanFor(this, user);
 }
 
 std::string xlsFormulaManager::formulaToText(const xlsFormula* formula, int32_t row, int32_t col,

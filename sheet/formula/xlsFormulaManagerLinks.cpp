@@ -199,7 +199,8 @@ void xlsFormulaManager::rebuildLinks(const xlsBookSet* set) {
 std::vector<xlsBook*> xlsFormulaManager::getCalcGroup(xlsBook* book) const {
   auto it = calcGroups_.find(book);
   if (it == calcGroups_.end() || it->second == nullptr) return std::vector<xlsBook*>(1, book);
-  return it->second->getBooks();
+  const xlsPointerArray<xlsBook>& books = it->second->getBooks();
+  return std::vector<xlsBook*>(books.begin(), books.end());
 }
 
 const xlsCalcGroup* xlsFormulaManager::findCalcGroup(const xlsBook* book) const {

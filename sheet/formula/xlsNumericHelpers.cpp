@@ -1,6 +1,9 @@
 #include "sheet/formula/xlsNumericHelpers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 constexpr double kLimit = 399999999999999.56;
@@ -9,6 +12,8 @@ constexpr double kAbsolute = 0.0999999999999999;
 }  // namespace
 
 int32_t Clamp(int32_t lo, int32_t v, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+double Fabs(double x) { return x < 0 ? -x : x; }
 
 int32_t CompareTolerant(double a, double b) {
   const double tol = std::fabs(a) <= kLimit ? std::fabs(a * kRelative) : kAbsolute;
@@ -104,4 +109,46 @@ double SquaredDeviations(const double* values, size_t n) {
   }
   const double r = squares - drift * drift / static_cast<double>(n);
   return r > 0 ? r : 0;
+}
+
+bool IsPointNearSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py,
+                        int32_t tolerance) {
+  const int64_t t = tolerance;
+  if (px < static_cast<int64_t>(std::min(x1, x2)) - t ||
+      px > static_cast<int64_t>(std::max(x1, x2)) + t ||
+      py < static_cast<int64_t>(std::min(y1, y2)) - t ||
+      py > static_cast<int64_t>(std::max(y1, y2)) + t)
+    return false;
+  if (x1 == x2) return std::llabs(static_cast<int64_t>(px) - x1) <= t;
+  if (y1 == y2) return std::llabs(static_cast<int64_t>(py) - y1) <= t;
+  // The horizontal distance to the line at the point's height, then the
+  // vertical distance at its x (products in 64 bits: no overflow).
+  const double dx =
+      static_cast<double>((static_cast<int64_t>(y1) - py) * (static_cast<int64_t>(x2) - x1)) /
+          static_cast<double>(static_cast<int64_t>(y1) - y2) +
+      static_cast<double>(x1) - px;
+  if (Fabs(dx) <= static_cast<double>(t)) return true;
+  const double dy =
+      static_cast<double>((static_cast<int64_t>(px) - x1) * (static_cast<int64_t>(y1) - y2)) /
+          static_cast<double>(static_cast<int64_t>(x2) - x1) +
+      static_cast<double>(py) - y1;
+  return Fabs(dy) <= static_cast<double>(t);
+}
+
+bool IsPointNearLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py) {
+  return IsPointNearSegment(x1, y1, x2, y2, px, py, 3);
+}
+
+void StoreDoubleBytes(double x, uint8_t* bytes) {
+  uint64_t bits = 0;
+  std::memcpy(&bits, &x, sizeof bits);
+  for (int32_t i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+double LoadDoubleBytes(const uint8_t* bytes) {
+  uint64_t bits = 0;
+  for (int32_t i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
+  double x = 0;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
 }

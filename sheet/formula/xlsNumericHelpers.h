@@ -7,6 +7,7 @@
 #include <cstdint>
 
 int32_t Clamp(int32_t lo, int32_t v, int32_t hi);
+double Fabs(double x);
 int32_t CompareTolerant(double a, double b);
 double FloorTolerant(double x);
 double CeilTolerant(double x);
@@ -20,6 +21,16 @@ double RoundToDigits(double x, int32_t d);
 double RoundDigitsDirected(double x, int32_t d, bool awayFromZero);
 int32_t DecimalExponent(double x);
 bool IsFiniteDouble(double x);
+// Whether the point (px, py) lies within tolerance of the segment from
+// (x1, y1) to (x2, y2), measured across or along the axes; IsPointNearLine
+// uses a tolerance of 3.
+bool IsPointNearSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py,
+                        int32_t tolerance);
+bool IsPointNearLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t px, int32_t py);
+// The 8 bytes of a double to or from a byte buffer, little-endian, one byte
+// at a time (the buffer needs no alignment).
+void StoreDoubleBytes(double x, uint8_t* bytes);
+double LoadDoubleBytes(const uint8_t* bytes);
 // The sum of squared deviations from the mean of n values, by the
 // corrected two-pass form (equal values give exactly 0; never negative).
 double SquaredDeviations(const double* values, size_t n);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsOperandBase.h"
+
 class xlsFormula;
 
-struct xlsOperand {
+struct xlsOperand final : xlsOperandBase {
   enum Type : int16_t {
     kEmpty = 0,
     kNumber = 1,
@@ -24,31 +26,47 @@ struct xlsOperand {
     kArray = 8   // items: arrayRows x arrayColumns plain values, row by row
   };
 
-  int16_t type = kEmpty;
-  double number = 0;  // number, boolean (0/1) or error code
-  std::string text;
   int32_t row1 = -1, col1 = -1, row2 = -1, col2 = -1;
   int16_t sheet1 = -1, sheet2 = -1;  // sheets of a reference (a span when they differ)
   int32_t arrayRows = 0, arrayColumns = 0;
   std::vector<xlsOperand> items;
 
-  void setEmpty() { type = kEmpty, number = 0, text.clear(); }
-  void setNumber(double v) { type = kNumber, number = v; }
-  void setBool(bool b) { type = kBoolean, number = b ? 1 : 0; }
-  void setError(int32_t code) { type = kError, number = code; }
-  void setText(std::string s) { type = kText, text = std::move(s); }
-  void setCellReference(int32_t row, int32_t col) {
+  void setCellReference(int32_t row, int32_t col) override {
     type = kCellRef, row1 = row2 = row, col1 = col2 = col;
   }
-  void setSheets(int32_t first, int32_t last) {
+  void setSheets(int32_t first, int32_t last) override {
     sheet1 = static_cast<int16_t>(first), sheet2 = static_cast<int16_t>(last);
   }
   // Corners stored ordered, smaller first.
-  void setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2);
-  bool isError() const { return type == kError; }
+  void setArea(int32_t r1, int32_t c1, int32_t r2, int32_t c2) override;
+  // An array of rows x columns empty places (at most what a matrix may
+  // hold: the size is not changed when it is more).
+  void setMatrixSize(int32_t rows, int32_t columns) override;
   bool isReference() const { return type == kCellRef || type == kArea || type == kUnion; }
   // One area or cell (not a union).
   bool isSingleReference() const { return type == kCellRef || type == kArea; }
+
+  // The queries of the base with their meaning for references and arrays.
+  double getNumber() const override { return number; }
+  const xlsOperand* getElement(int32_t i) const override;
+  int32_t getSize() const override;
+  int32_t getRowCount() const override;
+  int32_t getColumnCount() const override;
+  int32_t getFirstRow() const override { return isSingleReference() ? row1 : -1; }
+  int32_t getLastRow() const override { return isSingleReference() ? row2 : -1; }
+  int32_t getFirstColumn() const override { return isSingleReference() ? col1 : -1; }
+  int32_t getLastColumn() const override { return isSingleReference() ? col2 : -1; }
+  int32_t getSheetIndex() const override { return isReference() ? sheet1 : -1; }
+  const xlsOperand* getMatrix() const override {
+    return type == kArray && !items.empty() ? items.data() : nullptr;
+  }
+  bool isArray() const override { return type == kArray; }
+  bool isCellReference() const override { return type == kCellRef; }
+  bool isArea() const override { return type == kArea; }
+  bool isAreaList() const override { return type == kUnion; }
+  bool isSingleCell() const override {
+    return type == kCellRef || (type == kArea && row1 == row2 && col1 == col2);
+  }
 };
 
 // What CELL tells of a cell's look: its format's alignment, wrap, fill and

@@ -1,27 +1,58 @@
 #include "sheet/formula/xlsOperatorInfo.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sheet/formula/xlsFormula.h"
 
 namespace {
-// Longer texts first so that a look-up by text takes "<=" before "<".
-const xlsOperatorInfo kOperators[] = {
-    {10, "<=", 9, 0, 0, 0}, {12, ">=", 9, 0, 0, 0}, {14, "<>", 9, 0, 0, 0}, {11, "=", 9, 0, 0, 0},
-    {9, "<", 9, 0, 0, 0},   {13, ">", 9, 0, 0, 0},  {3, "+", 7, 0, 0, 0},   {4, "-", 7, 0, 0, 0},
-    {5, "*", 6, 0, 0, 0},   {6, "/", 6, 0, 0, 0},   {7, "^", 5, 0, 0, 0},   {8, "&", 8, 0, 0, 0},
-    {18, "+", 3, 1, 0, 0},  {19, "-", 3, 1, 0, 0},  {20, "%", 4, 0, 1, 0},  {16, ",", 2, 0, 0, 1},
-    {15, " ", 1, 0, 0, 1},  {17, ":", 0, 0, 0, 1},
+struct OperatorTable {
+  // In look-up order: the entries in the reverse of their building order, so
+  // that "<=" comes before "<", and ">=" and "<>" before ">" and "<".
+  std::vector<xlsOperatorInfo> entries;
 };
+
+OperatorTable makeOperatorTable() {
+  struct Entry {
+    const char* text;
+    int32_t code;
+    uint8_t precedence;
+  };
+  static const Entry kBuilt[] = {
+      {":", 17, 0},  {" ", 15, 1},  {",", 16, 2},  {"%", 20, 4},  {"-", 19, 3}, {"+", 18, 3},
+      {">", 13, 9},  {"<", 9, 9},   {"<>", 14, 9}, {">=", 12, 9}, {"=", 11, 9}, {"<=", 10, 9},
+      {"&", 8, 8},   {"^", 7, 5},   {"/", 6, 6},   {"*", 5, 6},   {"-", 4, 7},  {"+", 3, 7},
+  };
+  OperatorTable table;
+  for (const Entry& e : kBuilt) {
+    xlsOperatorInfo info{e.code, e.text, e.precedence, 0, 0, 0};
+    info.m_isReferenceOperator = e.code == 15 || e.code == 16 || e.code == 17;
+    info.m_isPostfix = e.code == 20;
+    info.m_isPrefix = e.code == 18 || e.code == 19;
+    table.entries.insert(table.entries.begin(), info);
+  }
+  return table;
+}
+
+const OperatorTable& operatorTable() {
+  static const OperatorTable table = makeOperatorTable();
+  return table;
+}
 }  // namespace
 
+size_t buildOperatorTable() { return operatorTable().entries.size(); }
+
 const xlsOperatorInfo* findOperator(int32_t code) {
-  for (const xlsOperatorInfo& op : kOperators) {
+  for (const xlsOperatorInfo& op : operatorTable().entries) {
     if (op.m_code == code) return &op;
   }
   return nullptr;
 }
 
 const xlsOperatorInfo* findOperatorText(const char* text, size_t length, bool operandExpected) {
-  for (const xlsOperatorInfo& op : kOperators) {
+  for (const xlsOperatorInfo& op : operatorTable().entries) {
     if ((op.m_isPrefix != 0) != operandExpected) continue;
     if (op.m_code == 15) continue;  // the intersection is found by the tokenizer from white space
     size_t n = std::strlen(op.m_text);
@@ -32,4 +63,24 @@ const xlsOperatorInfo* findOperatorText(const char* text, size_t length, bool op
 
 int32_t getOperandCount(const xlsOperatorInfo* entry) {
   return (entry->m_isPrefix || entry->m_isPostfix) ? 1 : 2;
+}
+
+void applyOperatorText(int32_t code, xlsFormulaTextFrame* frame) {
+  const xlsOperatorInfo* op = findOperator(code);
+  std::vector<std::string>& stack = frame->entries;
+  if (op == nullptr || stack.empty()) return;
+  if (op->m_isPostfix) {
+    stack.back() += op->m_text;
+  } else if (op->m_isPrefix) {
+    stack.back().insert(0, op->m_text);
+  } else if (stack.size() >= 2) {
+    std::string right = std::move(stack.back());
+    stack.pop_back();
+    if (op->m_code == kPtgUnion)
+      stack.back().push_back(frame->separators.argument);
+    else
+      stack.back() += op->m_text;
+    stack.back() += right;
+  }
+  frame->topIndex = static_cast<int32_t>(stack.size()) - 1;
 }

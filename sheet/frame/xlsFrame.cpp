@@ -7,17 +7,28 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
 #include "common/KrSummaryInfo.h"
+#include "common/KrUtf8.h"
+#include "common/KrFileSystem.h"
+#include "sheet/formula/xlsAggregateAccumulators.h"
+#include "sheet/formula/xlsCalculator.h"
+#include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsFormatChange.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsTextBuffer.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
 #include "storage/OlePropertySet.h"
@@ -94,12 +105,50 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
     properties.open(storage);
     delete storage;
   }
+  openDocWindow();
   *status = 1;
+  return 1;
+}
+
+int32_t xlsFrame::openXlsDocument(const char* path, int32_t* status) {
+  int32_t local = 1;
+  if (status == nullptr) status = &local;
+  close();
+  shPivotTableEventProcessor::resetOnOpen();
+  *status = -4;
+  if (path == nullptr || *path == 0) return 0;
+  XlsFileSource probe;
+  uint8_t head[8] = {0};
+  if (!probe.open(KrString(path)) || !probe.readAt(0, head, 8) || !XlsCfbFile::isSignature(head, 8)) return 0;
+  XlsCfbFile cfb(&probe);
+  XlsCfbEntry entry;
+  if (!cfb.isValid() || !(cfb.findEntry("Workbook", &entry) || cfb.findEntry("Book", &entry))) return 0;
+  probe.close();
+  return openXls(path, status);
+}
+
+int32_t xlsFrame::newXlsDocument(const char* path) {
+  close();
+  if (path == nullptr) return 0;
+  m_pBiff = new (std::nothrow) xlsBiffBook(nullptr);
+  if (m_pBiff == nullptr) return 0;
+  m_pBiff->reset(true);
+  m_path = path;
+  m_bUnread = true;
+  m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
+  openDocWindow();
   return 1;
 }
 
 void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
+  // The window borrows the workbook: it goes first.
+  m_pDocWindow.reset();
+  for (auto& edit : m_edits) edit->discard();
+  m_edits.clear();
+  m_hiddenRead.clear();
+  m_bHiddenSheetsRead = false;
+  m_nExtractSheet = m_nExtractRow = 0;
   m_charts.reset();
   m_viewState = xlsFrameViewState();
   shPivotTableEventProcessor::onBookUnload(m_pBook);
@@ -108,6 +157,7 @@ void xlsFrame::close() {
   delete m_pBiff;
   m_pBiff = nullptr;
   m_path.clear();
+  m_bUnread = false;
   m_read.clear();
   m_nCurrentPage = 0;
 }
@@ -169,6 +219,7 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
     DocAppReader properties;
     properties.read(&m_pBook->package());
   }
+  openDocWindow();
   *status = 1;
   return 1;
 }
@@ -194,6 +245,7 @@ int32_t xlsFrame::readNextSheet() {
     readSheetOf(index);
     xlsSheet* sheet = getBook()->getSheet(index);
     xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
+    noteSheetRead(index);
     return 1;
   }
   return 0;
@@ -238,9 +290,13 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
     readSheetOf(index);
     m_read[static_cast<size_t>(page - 1)] = 1;
     xlsPainter::growRowsToFonts(getBook(), sheet, xlsPainter::pageArea(sheet));
+    noteSheetRead(index);
   }
-  if (m_nCurrentPage != page) memory->release(xlsSheetMemoryManager::kEventActivated, index);
-  m_nCurrentPage = page;
+  if (m_nCurrentPage != page) {
+    memory->release(xlsSheetMemoryManager::kEventActivated, index);
+    m_nCurrentPage = page;
+    if (m_pDocWindow != nullptr) m_pDocWindow->getSheetView()->setActiveSheetIndex(index);
+  }
   request->sheetIndex = index;
   request->area = xlsPainter::pageArea(sheet);
   bool rowHeadings = false, colHeadings = false;
@@ -282,6 +338,209 @@ int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int3
              : 0;
 }
 
+void xlsFrame::openDocWindow() {
+  m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
+  // The window shows the first page's sheet until a page is opened.
+  m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));
+}
+
+xlsSheetView* xlsFrame::getSheetView() const {
+  return m_pDocWindow != nullptr ? m_pDocWindow->getSheetView() : nullptr;
+}
+
+int32_t xlsFrame::getViewMode() const {
+  const xlsSheetView* view = getSheetView();
+  return view != nullptr ? view->getState() : 0;
+}
+
+void xlsFrame::resyncView() {
+  if (xlsSheetView* view = getSheetView()) view->update();
+  m_bViewDirty = false;
+}
+
+void xlsFrame::resetMergeLayout() {
+  if (xlsSheetView* view = getSheetView()) view->resetMergeLayout();
+}
+
+bool xlsFrame::isLayoutBeyond(int32_t isRows, int32_t n) const { return getLayoutIndex(isRows, 0) > n; }
+
+int32_t xlsFrame::getLayoutIndex(int32_t isRows, int32_t wantFirst) const {
+  const rclist* list = m_painter.layoutOf(isRows != 0);
+  if (list == nullptr || list->count() == 0) return -1;
+  return wantFirst != 0 ? list->at(0).index : list->at(list->count() - 1).index;
+}
+
+int32_t xlsFrame::setCellSizes(int32_t isRows, int32_t value) {
+  xlsSheet* sheet = getActiveSheet();
+  const xlsSelection* selection = getSelection();
+  if (value < 0) return -1;
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  const int32_t size = value;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
+    const xlsRange* r = selection->getRangeAt(i);
+    if (isRows != 0) {
+      sheet->setRowHeights(std::max(0, r->row1), std::min(r->row2, xlsLastRow()), size, 0);
+    } else {
+      sheet->setColumnWidths(std::max(0, r->col1), std::min(r->col2, xlsLastColumn()), size, 0);
+    }
+  }
+  if (xlsSheetView* view = getSheetView()) view->resetMergeLayout();
+  return 1;
+}
+
+namespace {
+
+// A format change taking the palette and number formats of its workbook.
+class xlsBookFormatChange : public xlsFormatChange {
+ public:
+  explicit xlsBookFormatChange(xlsBook* book) : book_(book) {}
+  xlsPalette* getPalette() override { return book_->getPalette(); }
+  xlsNumFormatContext* getNumFormatContext() override { return book_->getNumFormatContext(); }
+
+ private:
+  xlsBook* book_;  // borrowed: the frame's workbook outlives the change
+};
+
+}  // namespace
+
+xlsFormatChange* xlsFrame::newFormatChange() const {
+  xlsBook* book = getBook();
+  return book != nullptr ? new xlsBookFormatChange(book) : nullptr;
+}
+
+void xlsFrame::refreshLayouts(int32_t colValue, int32_t rowValue) {
+  m_painter.relayout(false, colValue);
+  m_painter.relayout(true, rowValue);
+}
+
+void xlsFrame::setFormulaRangeDrawFlags(const uint8_t* record) {
+  if (record == nullptr) return;
+  m_bFormulaRangeFrame = record[2];
+  m_bFormulaRangeHandles = record[3];
+}
+
+void xlsFrame::noteSheetRead(int32_t index) {
+  if (m_pDocWindow == nullptr) return;
+  xlsSheetView* view = m_pDocWindow->getSheetView();
+  if (view->getSheet() != nullptr && view->getSheet()->getSheetIndex() == index)
+    view->notifyAll(xlsSheetView::kWhatSettings, xlsSheetView::kDetailDropSettings);
+}
+
+int32_t xlsFrame::resetView(int32_t width, int32_t height, int32_t kind, int32_t redraw, int32_t keep) {
+  if (kind == 4) m_painter.dropCaches();
+  if (kind != 1) leaveEditing(keep != 0);
+  m_viewState.viewWidth = std::max(0, width);
+  m_viewState.viewHeight = std::max(0, height);
+  m_viewState.viewKind = kind;
+  if (redraw != 0) this->redraw(false);
+  return 1;
+}
+
+void xlsFrame::redraw(bool full) {
+  if (full) m_painter.dropCaches();
+  if (m_viewState.redrawCount < INT32_MAX) ++m_viewState.redrawCount;
+  m_viewState.redrawFull = full ? 1 : 0;
+}
+
+int32_t xlsFrame::leaveEditing(bool) { return 0; }
+
+void xlsFrame::setPaneViewSize(int32_t width, int32_t height) {
+  m_viewState.paneWidth = std::max(0, width);
+  m_viewState.paneHeight = std::max(0, height);
+}
+
+void xlsFrame::getLoadedCounts(int32_t* visibleRead, int32_t* allRead, int32_t* hidden) const {
+  int32_t visible = 0, hiddenRead = 0;
+  for (uint8_t r : m_read) visible += r != 0 ? 1 : 0;
+  for (uint8_t r : m_hiddenRead) hiddenRead += r != 0 ? 1 : 0;
+  const xlsBook* book = getBook();
+  const int32_t count = book != nullptr ? book->getCount() : 0;
+  if (visibleRead != nullptr) *visibleRead = visible;
+  if (allRead != nullptr) *allRead = visible + hiddenRead;
+  if (hidden != nullptr) *hidden = std::max(0, count - getVisibleSheetCount());
+}
+
+int32_t xlsFrame::readHiddenPage() {
+  xlsBook* book = getBook();
+  if (book == nullptr) return 0;
+  const int32_t count = book->getCount();
+  if (m_bHiddenSheetsRead || count <= 0) return 1;
+  if (m_hiddenRead.size() != static_cast<size_t>(count)) m_hiddenRead.assign(static_cast<size_t>(count), 0);
+  std::vector<uint8_t> isVisible(static_cast<size_t>(count), 0);
+  for (int32_t i = 0; i < getVisibleSheetCount(); ++i) {
+    const int32_t index = book->getVisibleAt(i);
+    if (index >= 0 && index < count) isVisible[static_cast<size_t>(index)] = 1;
+  }
+  int32_t hiddenCount = 0, readCount = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (isVisible[static_cast<size_t>(i)] != 0) continue;
+    ++hiddenCount;
+    if (m_hiddenRead[static_cast<size_t>(i)] != 0) {
+      ++readCount;
+      continue;
+    }
+    if (xlsSheetMemoryManager::isMemoryLow()) {
+      for (int32_t j = 0; j < count; ++j) m_hiddenRead[static_cast<size_t>(j)] = isVisible[static_cast<size_t>(j)] ? 0 : 1;
+      m_bHiddenSheetsRead = true;
+      KrSetErrorCode(32);
+      return 32;
+    }
+    m_hiddenRead[static_cast<size_t>(i)] = 1;
+    readSheetOf(i);
+    noteSheetRead(i);
+    return 1;
+  }
+  if (readCount == hiddenCount) m_bHiddenSheetsRead = true;
+  return 1;
+}
+
+std::string xlsFrame::extractText(int32_t sheetNumber, int32_t* more) {
+  int32_t none = 0;
+  if (more == nullptr) more = &none;
+  *more = 0;
+  xlsBook* book = getBook();
+  xlsSheet* sheet = book != nullptr && sheetNumber >= 1 && sheetNumber <= book->getCount()
+                        ? book->getSheet(sheetNumber - 1)
+                        : nullptr;
+  if (sheet == nullptr) return std::string();
+  const bool goOn = m_nExtractSheet == sheetNumber;
+  m_nExtractSheet = sheetNumber;
+  const int32_t first = goOn ? m_nExtractRow : 0;
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  if (used.row1 < 0 || used.col1 < 0) return std::string();
+  std::u16string text;
+  const int32_t lastRow = std::min(used.row2, xlsLastRow());
+  const int32_t lastCol = std::min(used.col2, xlsLastColumn());
+  for (int32_t row = std::max(first, used.row1); row <= lastRow; ++row) {
+    if (row > first + 100) {
+      m_nExtractRow = row;
+      *more = 1;
+      break;
+    }
+    for (int32_t col = std::max(0, used.col1); col <= lastCol; ++col) {
+      if (sheet->getCell(row, col) == nullptr) continue;
+      xlsFormattedText formatted;
+      sheet->getFormattedText(row, col, &formatted);
+      xlsTextBuffer shown;
+      formatted.toDisplayText(&shown);
+      const KrString s = shown.toString();
+      for (int32_t i = 0; i < s.length(); ++i) {
+        const uint16_t unit = s.unicode()[i].unicode();
+        if (unit != 0) text.push_back(static_cast<char16_t>(unit));
+      }
+      text.push_back(u' ');
+    }
+  }
+  if (*more == 0) m_nExtractSheet = 0;
+  if (text.empty()) return std::string();
+  std::string out(text.size() * 3 + 1, '\0');
+  const int32_t n = KrUtf8Encode(reinterpret_cast<const uint16_t*>(text.data()), static_cast<int32_t>(text.size()),
+                                 reinterpret_cast<uint8_t*>(&out[0]), static_cast<int32_t>(out.size()), true);
+  out.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return out;
+}
+
 void xlsFrame::headingsOf(const xlsSheet* sheet, bool* rows, bool* cols) const {
   *rows = *cols = m_nHeadingMode == 1;
   if (m_nHeadingMode != 0 || sheet == nullptr) return;
@@ -301,6 +560,7 @@ int32_t SheetGetNearestUnloadedSheet() {
 }
 
 xlsSelection* xlsFrame::getSelection() const {
+  if (m_pDocWindow != nullptr) return m_pDocWindow->getSelection();
   xlsSheet* sheet = getCurrentSheet();
   xlsSheetWindow* window = sheet != nullptr ? sheet->getWindow() : nullptr;
   return window != nullptr ? window->getSelection() : nullptr;
@@ -334,12 +594,25 @@ int32_t xlsFrame::handlePointer(int32_t, int32_t, int32_t code, int32_t modifier
 }
 
 int32_t xlsFrame::getZoomPercent() const {
+  if (m_pDocWindow != nullptr) {
+    const xlsSheetWindow* settings = m_pDocWindow->getSettings();
+    return settings != nullptr ? settings->getZoom() : 10000;
+  }
   xlsSheet* sheet = getCurrentSheet();
   xlsSheetWindow* window = sheet != nullptr ? sheet->getWindow() : nullptr;
   return window != nullptr ? window->getZoom() : 10000;
 }
 
 int32_t xlsFrame::setZoomPercent(int32_t zoom) {
+  if (m_pDocWindow != nullptr) {
+    xlsSheetWindow* settings = m_pDocWindow->getSettings();
+    if (settings == nullptr) return 0;
+    settings->setZoom(zoom);
+    // The view hears a settings change; the sheet keeps the zoom too.
+    m_pDocWindow->getSheetView()->notifyAll(xlsSheetView::kWhatSettings, 0);
+    if (xlsSheet* sheet = m_pDocWindow->getActiveSheet()) sheet->getWindow()->setZoom(zoom);
+    return 1;
+  }
   xlsSheet* sheet = getCurrentSheet();
   xlsSheetWindow* window = sheet != nullptr ? sheet->getWindow() : nullptr;
   if (window == nullptr) return 0;
@@ -360,9 +633,113 @@ KrString xlsFrame::getActiveSheetName() const {
   return sheet != nullptr ? KrString(sheet->getName()) : KrString("");
 }
 
-void xlsFrame::setUndoLimit(int32_t limit) { m_nUndoLimit = std::clamp(limit, 0, 50); }
+void xlsFrame::setUndoLimit(int32_t limit) {
+  m_nUndoLimit = std::clamp(limit, 0, 50);
+  if (m_nUndoLimit == 0) {
+    for (auto& edit : m_edits) edit->discard();
+    m_edits.clear();
+  }
+  while (static_cast<int32_t>(m_edits.size()) > m_nUndoLimit) {
+    m_edits.front()->discard();
+    m_edits.erase(m_edits.begin());
+  }
+}
 
-int32_t xlsFrame::resetUndo() { return hasUndoManager() ? 1 : 0; }
+int32_t xlsFrame::resetUndo() {
+  if (!hasUndoManager()) return 0;
+  for (auto& edit : m_edits) edit->discard();
+  m_edits.clear();
+  return 1;
+}
+
+int32_t xlsFrame::addEdit(xlsSSUndoableEdit* edit) {
+  if (edit == nullptr) return -1;
+  std::unique_ptr<xlsSSUndoableEdit> held(edit);
+  if (!hasUndoManager()) return 0;
+  m_edits.push_back(std::move(held));
+  while (static_cast<int32_t>(m_edits.size()) > m_nUndoLimit) {
+    m_edits.front()->discard();
+    m_edits.erase(m_edits.begin());
+  }
+  m_bModified = 1;
+  return 0;
+}
+
+xlsSSUndoableEdit* xlsFrame::getEditAt(int32_t i) const {
+  return i >= 0 && i < getEditCount() ? m_edits[static_cast<size_t>(i)].get() : nullptr;
+}
+
+namespace {
+
+// Makes a record for the frame's history, or null while undo is off.
+xlsSSUndoableEdit* Record(xlsFrame* frame, uint32_t kind, uint32_t command,
+                          const xlsSSUndoableEdit::Values& values) {
+  if (!frame->hasUndoManager()) return nullptr;
+  auto* edit = new (std::nothrow) xlsSSUndoableEdit(nullptr, kind, command, values);
+  if (edit == nullptr) return nullptr;
+  frame->addEdit(edit);
+  return edit;
+}
+
+}  // namespace
+
+xlsSSUndoableEdit* xlsFrame::recordEdit(uint32_t kind, uint32_t command) {
+  return Record(this, kind, command, xlsSSUndoableEdit::Values());
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditWithMode(uint32_t kind, uint32_t command, int32_t mode) {
+  xlsSSUndoableEdit::Values v;
+  v.mode = mode;
+  return Record(this, kind, command, v);
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditWithFlag(uint32_t kind, uint32_t command, uint8_t flag) {
+  xlsSSUndoableEdit::Values v;
+  v.flag = flag;
+  return Record(this, kind, command, v);
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditWithTexts(uint32_t kind, uint32_t command, const std::string& first,
+                                                 const std::string& second) {
+  xlsSSUndoableEdit::Values v;
+  v.text1 = first;
+  v.text2 = second;
+  return Record(this, kind, command, v);
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditWithValues(uint32_t kind, uint32_t command, uint8_t a, uint8_t b,
+                                                  uint8_t c) {
+  xlsSSUndoableEdit::Values v;
+  v.bytes[0] = a, v.bytes[1] = b, v.bytes[2] = c;
+  return Record(this, kind, command, v);
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditWithArea(uint32_t kind, uint32_t command, int32_t a, int32_t b,
+                                                int32_t c, int32_t d, int32_t e) {
+  xlsSSUndoableEdit::Values v;
+  v.area[0] = a, v.area[1] = b, v.area[2] = c, v.area[3] = d, v.area[4] = e;
+  return Record(this, kind, command, v);
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditWithFilter(uint32_t kind, uint32_t command, uint8_t a, uint8_t b,
+                                                  const std::string& first, uint8_t c, uint8_t d,
+                                                  const std::string& second) {
+  xlsSSUndoableEdit::Values v;
+  v.filterFlags[0] = a, v.filterFlags[1] = b, v.filterFlags[2] = c, v.filterFlags[3] = d;
+  v.text1 = first;
+  v.text2 = second;
+  return Record(this, kind, command, v);
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditWithFlags(uint32_t kind, uint32_t command, int32_t a,
+                                                 const uint8_t flags[11]) {
+  xlsSSUndoableEdit::Values v;
+  v.mode = a;
+  if (flags != nullptr) {
+    for (int i = 0; i < 11; ++i) v.formatFlags[i] = flags[i];
+  }
+  return Record(this, kind, command, v);
+}
 
 uint16_t xlsTokenBaseId(uint16_t id) {
   if (id >= 64 && id <= 95) return static_cast<uint16_t>(id - 32);
@@ -395,6 +772,13 @@ KrDocProperties* CurrentSheetProperties() {
 
 void InitSheetEngineObjects() {
   KrSetCurrentSheetPropertiesHook(CurrentSheetProperties);
+  // The formula engine: RAND seeded from the clock's second, the operator
+  // table and the largest double.
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  KrGetSystemTime(&year, &month, &day, &hour, &minute, &second);
+  xlsCalculator::seedRandom(second);
+  buildOperatorTable();
+  initLargestDouble();
   shPivotTableEventProcessor::init();
 }
 
@@ -411,6 +795,49 @@ void CloseSheetFrame() {
   ReleaseSheetEngineObjects();
   delete ctx->m_pSheetFrame;
   ctx->m_pSheetFrame = nullptr;
+}
+
+int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageRequest* request, bool noRead) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || request == nullptr || pageNumber < 1 || path == nullptr) {
+    if (ctx != nullptr) ctx->m_status.nStatus = 0;
+    return 0;
+  }
+  xlsFrame* frame = ctx->m_pSheetFrame;
+  if (frame != nullptr && (frame->getDocumentPath() != path || frame->getXlsBook() == nullptr ||
+                           (!noRead && frame->isUnreadDocument()))) {
+    CloseSheetFrame();
+    frame = nullptr;
+  }
+  if (frame == nullptr) {
+    frame = new (std::nothrow) xlsFrame();
+    if (frame == nullptr) {
+      request->status = -1;
+      KrSetErrorCode(-1);
+      return 0;
+    }
+    ctx->m_pSheetFrame = frame;
+    InitSheetEngineObjects();
+    int32_t status = 1;
+    const int32_t opened = noRead ? (frame->newXlsDocument(path) == 1 ? 1 : (status = -1, 0))
+                                  : frame->openXlsDocument(path, &status);
+    if (opened != 1) {
+      request->status = status;
+      CloseSheetFrame();
+      ctx->m_status.nStatus = status;
+      return 0;
+    }
+  }
+  if (noRead) {
+    // The caller has the page: nothing is read.
+    request->pageCount = frame->getVisibleSheetCount();
+    request->status = 1;
+  } else if (frame->readPage(pageNumber, request) != 1) {
+    KrSetErrorCode(request->status);
+    return 0;
+  }
+  if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
+  return 1;
 }
 
 int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request) {

@@ -17,6 +17,9 @@
 #include "sheet/xlsRange.h"
 
 class KrPainter;
+class xlsDocWindow;
+class xlsSheetView;
+class xlsSSUndoableEdit;
 class xlsFrameListener;
 class xlsxBook;
 class xlsBiffBook;
@@ -52,7 +55,23 @@ class xlsFrame {
   // Opens the package (or the encrypted package) at `path` and reads the
   // workbook-level parts: 1, or 0 with `*status` set.
   int32_t openDocument(const char* path, int32_t* status);
+  // Sets up an empty document of `kind` in place of the open one: its
+  // recorded edits and window go, a new workbook (an XLSX one when
+  // `isXlsx`, prepared as a new workbook when `isNew`) gets a new document
+  // window with the frame's listener, undo keeps 10 edits, and the view
+  // state starts afresh. 1, or 0 when the workbook or window cannot be made.
+  int32_t newDocument(int32_t kind, int32_t isNew, int32_t isXlsx);
+  int32_t getDocKind() const { return m_nDocKind; }
+  bool isXlsxDocument() const { return m_bXlsx; }
   void close();
+  // Opens the XLS workbook at `path` (a compound file with a workbook
+  // stream): 1, or 0 with `*status` set (-4 for any other file).
+  int32_t openXlsDocument(const char* path, int32_t* status);
+  // Sets up an empty XLS workbook and remembers `path` (the caller has the
+  // page already): 1, or 0 when it cannot be made.
+  int32_t newXlsDocument(const char* path);
+  // The workbook was set up empty, not read from its file.
+  bool isUnreadDocument() const { return m_bUnread; }
   // The workbook on view (an XLSX or an XLS one), or null.
   xlsBook* getBook() const;
   xlsxBook* getXlsxBook() const { return m_pBook; }
@@ -104,6 +123,32 @@ class xlsFrame {
   xlsFrameChartState& charts() { return m_charts; }
   // The viewer's zoom and fling state of the sheet on view.
   xlsFrameViewState& viewState() { return m_viewState; }
+  // The viewer resets the sheet view: kind 4 first drops the cached
+  // drawing; every kind but 1 leaves a running cell edit (kept when
+  // `keep`); then the view takes the size (pixels) and the kind, and is
+  // drawn again when `redraw`. 1.
+  int32_t resetView(int32_t width, int32_t height, int32_t kind, int32_t redraw, int32_t keep);
+  // Asks for the sheet on view to be drawn again; `full` drops what the
+  // painter keeps of earlier drawings first.
+  void redraw(bool full);
+  // Leaves a running cell edit: the page view has none, so nothing is left
+  // and 0 answered.
+  int32_t leaveEditing(bool keep);
+  // The panes' extent in pixels (sizes below 0 count as 0).
+  void setPaneViewSize(int32_t width, int32_t height);
+  // Counts of the sheets read so far: the visible ones, all of them, and
+  // the number of hidden sheets. Each out pointer may be null.
+  void getLoadedCounts(int32_t* visibleRead, int32_t* allRead, int32_t* hidden) const;
+  // Reads the first hidden sheet not read yet (the page open skips them):
+  // 1 when one was read or none is left, 32 when memory is low (every
+  // hidden sheet then counts as read), 0 without a workbook.
+  int32_t readHiddenPage();
+  // The text of sheet `sheetNumber` (1-based) for the host, in blocks of
+  // about 100 rows: each cell's shown text and one space, as UTF-8 without
+  // NULs. `*more` is 1 while rows remain (the next call with the same sheet
+  // goes on), 0 after the last block, for a sheet outside the workbook and
+  // for a sheet without cells.
+  std::string extractText(int32_t sheetNumber, int32_t* more);
   // A pointer action on the sheet on view (pixels of the screen, the
   // pointer code and modifier): what it did, 0 when nothing. The page view
   // selects nothing yet: the action is noted and 0 answered.
@@ -139,6 +184,119 @@ class xlsFrame {
   bool hasUndoManager() const { return m_nUndoLimit > 0; }
   // 1 when undo is on (its records dropped), 0 otherwise.
   int32_t resetUndo();
+  // Undo recorders: while undo is on, a record of the command (its kind
+  // word, command number and values) joins the history and is answered
+  // (the frame keeps it); null while undo is off.
+  xlsSSUndoableEdit* recordEdit(uint32_t kind, uint32_t command);
+  xlsSSUndoableEdit* recordEditWithMode(uint32_t kind, uint32_t command, int32_t mode);
+  xlsSSUndoableEdit* recordEditWithFlag(uint32_t kind, uint32_t command, uint8_t flag);
+  xlsSSUndoableEdit* recordEditWithTexts(uint32_t kind, uint32_t command, const std::string& first,
+                                         const std::string& second);
+  xlsSSUndoableEdit* recordEditWithValues(uint32_t kind, uint32_t command, uint8_t a, uint8_t b, uint8_t c);
+  xlsSSUndoableEdit* recordEditWithArea(uint32_t kind, uint32_t command, int32_t a, int32_t b, int32_t c,
+                                        int32_t d, int32_t e);
+  xlsSSUndoableEdit* recordEditWithFilter(uint32_t kind, uint32_t command, uint8_t a, uint8_t b,
+                                          const std::string& first, uint8_t c, uint8_t d,
+                                          const std::string& second);
+  xlsSSUndoableEdit* recordEditWithFlags(uint32_t kind, uint32_t command, int32_t a, const uint8_t flags[11]);
+  // Takes a record into the history (the oldest goes beyond the undo
+  // limit) and marks the document modified: 0, as the history answers
+  // nothing of its own; a null record is refused with -1.
+  int32_t addEdit(xlsSSUndoableEdit* edit);
+  int32_t getEditCount() const { return static_cast<int32_t>(m_edits.size()); }
+  xlsSSUndoableEdit* getEditAt(int32_t i) const;
+  // The document window over the open workbook (null while none is open):
+  // its sheet view follows the page on view and holds the settings the
+  // selection and zoom services work on.
+  xlsDocWindow* getDocWindow() const { return m_pDocWindow.get(); }
+  // The document window's sheet view, or null.
+  xlsSheetView* getSheetView() const;
+  // The sheet view's state word (2 idle, 4 panning); 0 without a view.
+  int32_t getViewMode() const;
+  // The sheet view flushes what it holds pending; the frame's view-dirty
+  // flag clears.
+  void resyncView();
+  void markViewDirty() { m_bViewDirty = true; }
+  bool isViewDirty() const { return m_bViewDirty; }
+  // The painter is bound again before the view next uses it.
+  void resetMergeLayout();
+  // Whether the last index the painter laid out on that axis (rows when
+  // `isRows`) lies beyond n; and its first or last laid-out index (-1 when
+  // none).
+  bool isLayoutBeyond(int32_t isRows, int32_t n) const;
+  int32_t getLayoutIndex(int32_t isRows, int32_t wantFirst) const;
+  // Gives the rows (isRows) or columns of every selected range the size
+  // `value` (twips; the sheet on view only): 1, 0 without a selection, -1
+  // for a negative size.
+  int32_t setCellSizes(int32_t isRows, int32_t value);
+  // The used extent of the sheet on view: rows through the last row with a
+  // value (the rows stored when none has one), columns as far as a visible
+  // row's cells reach, both raised by drawing objects that reach past them
+  // and held to the grid (65535 rows and 255 columns, 0xFFFFF and 16383 on
+  // the large grid). 1, or 0 without a workbook or sheet.
+  int32_t checkMaxRC2Doc(int32_t* rows, int32_t* cols);
+  // Raises the extent to the last row and column + 1 of each drawing object
+  // that starts inside it and is not empty (2 pixels for a comment box). 1.
+  int32_t extendExtentByObjects(int32_t* rows, int32_t* cols);
+  // Sheets and tabs for the host. Tabs are the visible sheets in order
+  // (the workbook's visible list); a sheet counts as loaded once read.
+  int32_t getSheetCount() const;
+  // Reads sheet `index` when it is not read yet and, unless it is hidden,
+  // makes it current: 1 when the sheet is read; 0 otherwise, with *error
+  // (when given) -1, -262 or 32 for a sheet that exists but is not loaded.
+  int32_t loadSheet(int32_t index, int32_t* error);
+  // The sheet view's current sheet; -1 without a document window.
+  int32_t getCurrentSheetIndex() const;
+  // The sheet view goes to sheet `index`; its protection is noted. 1.
+  int32_t setCurrentSheet(int32_t index);
+  int32_t countVisibleLoadedSheets() const;
+  int32_t countHiddenLoadedSheets() const;
+  int32_t countHiddenSheets() const;
+  int32_t getTabCount() const;
+  // The sheet of a tab; -1 without a workbook or such a tab.
+  int32_t getSheetIndexAtTab(int32_t position) const;
+  // The first tab showing the current sheet; -1 when none.
+  int32_t getCurrentTabPosition() const;
+  // The tab of the visible, unloaded sheet nearest to the current one
+  // (after it first, then before it, one step further each time); -1.
+  int32_t findNearestUnloadedTab() const;
+  // Renames the sheet of a tab: 1 or the sheet's answer; 0 for an empty
+  // name, a tab beyond the last or a missing sheet.
+  int32_t renameSheetAtTab(const KrString& name, int32_t position);
+  // The tabs made again from the sheets that are not hidden; with
+  // `allLoaded` every sheet first counts as read, at zoom 100 %.
+  void rebuildTabList(int32_t allLoaded);
+  // The names of the visible sheets in UTF-8 (at most 31 characters, in
+  // slots of 93 bytes); a null slot is passed over by the next sheet. 1;
+  // 0 without a workbook or slots.
+  int32_t getSheetNameList(char** slots, int32_t slotCount) const;
+  // The host's record of a tab's sheet: name, protected, frozen panes (the
+  // view's settings), page breaks present, right to left (set only).
+  struct SheetInfo {
+    char name[93];
+    uint8_t isProtected;
+    uint8_t hasFrozenPanes;
+    uint8_t hasPageBreaks;
+    uint8_t rightToLeft;
+  };
+  int32_t getSheetInfo(int32_t position, SheetInfo* record);
+  // Writes a PNG clip image of each drawing object of sheet `index` (read
+  // first when it is not) at zoom 100 and the engine's resolution, each
+  // announced to the host; the paths written go to `out` (may be null).
+  // The number of images written; 0 outside the workbook.
+  int32_t writeObjectImages(int32_t index, std::vector<std::string>* out);
+  // A new cell-format change bound to the open workbook (its palette and
+  // number formats); the caller deletes it after applying it. Null without
+  // a workbook.
+  class xlsFormatChange* newFormatChange() const;
+  // The painter lays its column and row layouts out again from their own
+  // first index, starting at the given pixels. Nothing before a paint.
+  void refreshLayouts(int32_t colValue, int32_t rowValue);
+  // The formula range window's two drawing switches: byte 2 of the record
+  // turns its frames on, byte 3 its handles.
+  void setFormulaRangeDrawFlags(const uint8_t* record);
+  bool isFormulaRangeFrameDrawn() const { return m_bFormulaRangeFrame != 0; }
+  bool isFormulaRangeHandleDrawn() const { return m_bFormulaRangeHandles != 0; }
   // The listener the frame hands the workbook, the view and the controller.
   xlsFrameListener* getListener() const { return m_pListener.get(); }
 
@@ -146,17 +304,35 @@ class xlsFrame {
   // Reads a sheet of whichever workbook is open.
   void readSheetOf(int32_t index);
   int32_t openXls(const char* path, int32_t* status);
+  // Makes the document window over the workbook just opened.
+  void openDocWindow();
+  // Tells the sheet view that a sheet was read (its settings copy is then
+  // taken again).
+  void noteSheetRead(int32_t index);
 
   xlsxBook* m_pBook = nullptr;   // owned
   xlsBiffBook* m_pBiff = nullptr;  // owned
   std::string m_path;
   std::vector<uint8_t> m_read;    // per visible page: its sheet was read
+  std::vector<uint8_t> m_hiddenRead;  // per sheet: a hidden sheet was read
+  bool m_bHiddenSheetsRead = false;
+  int32_t m_nExtractSheet = 0;  // the sheet of the text extraction going on (1-based; 0 none)
+  int32_t m_nExtractRow = 0;    // the row its next block starts at
   int32_t m_nCurrentPage = 0;     // the page opened last (1-based)
   int32_t m_nHeadingMode = 0;
   bool m_bDocChanged = false;
+  bool m_bUnread = false;  // set up by newXlsDocument
+  bool m_bXlsx = false;    // the document set up last is an XLSX one
+  int32_t m_nDocKind = 0;  // and its kind
+  bool m_bViewDirty = false;
   uint8_t m_bModified = 0;
   int32_t m_nUndoLimit = 0;
+  uint8_t m_bSheetProtected = 0;  // copy of the current sheet's protection
+  uint8_t m_bFormulaRangeFrame = 0;
+  uint8_t m_bFormulaRangeHandles = 0;
   std::unique_ptr<xlsFrameListener> m_pListener;
+  std::unique_ptr<xlsDocWindow> m_pDocWindow;
+  std::vector<std::unique_ptr<xlsSSUndoableEdit>> m_edits;  // oldest first
   int32_t m_nResolution = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
@@ -167,12 +343,22 @@ class xlsFrame {
 
 // The sheet-frame slot's frame, or null.
 xlsFrame* GetSheetFrame();
+// The sheet-frame slot's frame with its workbook, made when the slot is
+// empty (with the engine objects and a new XLSX document of kind 0). Null
+// without an engine context, when the new frame gets no workbook (it is then
+// released and the slot stays empty) or when the frame in the slot has none.
+xlsFrame* SheetFrameOnDemand();
 
 // Page open of an XLSX workbook (document kind 4098) or an XLS one (kind 2): creates the frame on
 // the first call and reads the workbook, then reads the page's sheet. A page
 // number beyond the visible sheets opens page 1. 1 on success; 0 with
 // request->status (and the engine status word) telling why.
 int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request);
+// Page open of an XLS workbook (document kind 2): as OpenSheetDocument, but
+// the file must be an XLS one (-4 otherwise, for the caller to try it as
+// XLSX). With `noRead` only an empty workbook is set up for the path (the
+// caller has the page) and no sheet is read.
+int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageRequest* request, bool noRead);
 // The sheet nearest to the current one that is neither hidden nor read
 // yet, or -1 (also without a frame). Background loading reads it next.
 int32_t SheetGetNearestUnloadedSheet();

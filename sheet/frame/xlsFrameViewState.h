@@ -22,4 +22,26 @@ struct xlsFrameViewState {
   // The last pointer code and modifier handed to the frame.
   int32_t lastPointerCode = 0;
   int32_t lastPointerModifier = 0;
+  // What the viewer gave the sheet view last: its two display flags (the
+  // first: headings shown on screen; the second: the zoom to a width counts
+  // the row headings), whether it gave them at all, the view's size
+  // (pixels) and reset kind, and the panes' extent (pixels).
+  uint8_t displayFlagA = 0;
+  uint8_t displayFlagB = 0;
+  uint8_t displayFlagsGiven = 0;
+  int32_t viewWidth = 0;
+  int32_t viewHeight = 0;
+  int32_t viewKind = 0;
+  int32_t paneWidth = 0;
+  int32_t paneHeight = 0;
+  // The byte flag of the active pane the host sets.
+  uint8_t paneFlag = 0;
+  // Redraws asked since the document opened, and whether the last one was
+  // a full one (the cached drawing dropped).
+  int32_t redrawCount = 0;
+  uint8_t redrawFull = 0;
+  // The viewer asked to fit the page; its next zoom is that fit.
+  uint8_t fitPending = 0;
+  // No zoom reached the workbook yet: the host's first display asks one.
+  uint8_t firstDisplay = 1;
 };

@@ -34,6 +34,9 @@ void XlsFileSource::close() {
   size_ = 0;
   bufferStart_ = -1;
   bufferCount_ = 0;
+  fileOffset_ = 0;
+  count_ = 0;
+  position_ = 0;
 }
 
 bool XlsFileSource::readAt(int64_t offset, void* target, uint32_t n) {
@@ -340,4 +343,96 @@ std::string XlsCfbFile::findEmbeddedStorage() {
     i = (!e.name.empty() && e.name[0] != 0) ? e.left : e.right;
   }
   return std::string();
+}
+
+XlsFileSource::XlsFileSource(std::unique_ptr<XlsExternalReader> reader, bool record)
+    : reader_(std::move(reader)), record_(record) {}
+
+int32_t XlsFileSource::read(void* target, int32_t offset, int32_t n) {
+  if (target == nullptr || offset < 0 || n < 1) return 0;
+  auto* out = static_cast<uint8_t*>(target) + offset;
+  int32_t copied = 0;
+  while (copied < n) {
+    const int32_t k = std::min(count_ - position_, n - copied);
+    if (k > 0) {
+      std::memcpy(out + copied, seq_.data() + position_, static_cast<size_t>(k));
+      position_ += k;
+      copied += k;
+      continue;
+    }
+    if (refill(std::min<int32_t>(n - copied, static_cast<int32_t>(kBufferSize))) == 0) break;
+  }
+  return copied == 0 ? -1 : copied;
+}
+
+int32_t XlsFileSource::refill(int32_t n) {
+  if (n > static_cast<int32_t>(kBufferSize)) n = static_cast<int32_t>(kBufferSize);
+  if (seq_.size() != kBufferSize) seq_.assign(kBufferSize, 0);
+  position_ = 0;
+  if (reader_ != nullptr) {
+    if (replay_ == 1 && replayIndex_ < recording_.size()) {
+      const std::vector<uint8_t>& held = recording_[replayIndex_++];
+      std::memcpy(seq_.data(), held.data(), held.size());
+      count_ = static_cast<int32_t>(held.size());
+      return count_;
+    }
+    if (replay_ == 1) {
+      // The buffer read last from the reader, once more; then the reader again.
+      replay_ = 2;
+      if (liveCount_ > 0) std::memcpy(seq_.data(), live_.data(), static_cast<size_t>(liveCount_));
+      count_ = liveCount_;
+      if (count_ > 0) return count_;
+    }
+    replay_ = 0;
+    // An empty buffer is not kept: its replay would end the data early.
+    if (record_ && count_ > 0) recording_.emplace_back(seq_.begin(), seq_.begin() + count_);
+    const int32_t got = reader_->read(seq_.data(), 0, static_cast<int32_t>(kBufferSize));
+    count_ = got < 0 ? 0 : std::min(got, static_cast<int32_t>(kBufferSize));
+    live_.assign(seq_.begin(), seq_.begin() + count_);
+    liveCount_ = count_;
+    return count_;
+  }
+  if (open_ && n > 0 && fileOffset_ <= 0x7FFFFFFF && file_.seek(static_cast<int32_t>(fileOffset_), 0) == fileOffset_) {
+    const int32_t got = file_.read(seq_.data(), static_cast<uint32_t>(n));
+    count_ = got < 0 ? 0 : got;
+    fileOffset_ += count_;
+    return count_;
+  }
+  count_ = 0;
+  return 0;
+}
+
+void XlsFileSource::rewind() {
+  if (open_) {
+    fileOffset_ = 0;
+  } else if (reader_ != nullptr) {
+    replay_ = 1;
+  }
+  count_ = 0;
+  position_ = 0;
+  replayIndex_ = 0;
+}
+
+uint16_t XlsCharSource::next() {
+  if (position_ >= length_) {
+    const int32_t n = source_ != nullptr ? source_->refill(static_cast<int32_t>(XlsFileSource::kBufferSize)) : 0;
+    position_ = 0;
+    if (n > 0) {
+      buffer_ = source_->data();
+      length_ = n;
+      source_->setPosition(n);
+    } else {
+      static const uint8_t kEnd = 0;
+      buffer_ = &kEnd;
+      length_ = 1;
+    }
+  }
+  value_ = buffer_[position_++];
+  return value_;
+}
+
+void XlsCharSource::rewind() {
+  position_ = 0;
+  length_ = 0;
+  if (source_ != nullptr) source_->rewind();
 }

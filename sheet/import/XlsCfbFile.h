@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,17 +27,42 @@ class XlsByteSource {
   virtual bool readAt(int64_t offset, void* target, uint32_t n) = 0;
 };
 
-// A file read through one 28,672-byte buffer.
+// Where a file source's bytes come from when it reads no file.
+class XlsExternalReader {
+ public:
+  virtual ~XlsExternalReader() = default;
+  // Up to n bytes into target[offset..]: the count, negative for none.
+  virtual int32_t read(uint8_t* target, int32_t offset, int32_t n) = 0;
+};
+
+// A file read through a 28,672-byte buffer: by offset for the compound-file
+// reader, or front to back (read, refill, rewind) for the loader's first
+// bytes and the text import. A source over an external reader instead of a
+// file can record what it hands out, so that a rewind replays it.
 class XlsFileSource : public XlsByteSource {
  public:
   static constexpr uint32_t kBufferSize = 28672;
   XlsFileSource() = default;
+  explicit XlsFileSource(std::unique_ptr<XlsExternalReader> reader, bool record);
   // False when the file cannot be opened.
   bool open(const KrString& path);
   void close();
   bool isOpen() const { return open_; }
   int64_t size() const override { return size_; }
   bool readAt(int64_t offset, void* target, uint32_t n) override;
+
+  // Front-to-back reading: the bytes copied to target[offset..], -1 when n
+  // is at least 1 and nothing could be read.
+  int32_t read(void* target, int32_t offset, int32_t n);
+  // Fills the buffer with the next bytes (at most n, and at most the
+  // buffer's size): the count now valid; position back to 0.
+  int32_t refill(int32_t n);
+  // Back to the first byte (a file is read again, an external reader's
+  // recording is replayed).
+  void rewind();
+  const uint8_t* data() const { return seq_.data(); }
+  int32_t count() const { return count_; }
+  void setPosition(int32_t position) { position_ = position; }
 
  private:
   FileStream file_;
@@ -45,6 +71,42 @@ class XlsFileSource : public XlsByteSource {
   std::vector<uint8_t> buffer_;
   int64_t bufferStart_ = -1;
   uint32_t bufferCount_ = 0;
+  // Front-to-back state.
+  std::vector<uint8_t> seq_;
+  int32_t count_ = 0;
+  int32_t position_ = 0;
+  int64_t fileOffset_ = 0;
+  std::unique_ptr<XlsExternalReader> reader_;
+  bool record_ = false;
+  std::vector<std::vector<uint8_t>> recording_;
+  std::vector<uint8_t> live_;
+  int32_t liveCount_ = 0;
+  // 0 reading from the reader, 1 replaying the recording, 2 the live buffer given back.
+  int32_t replay_ = 0;
+  size_t replayIndex_ = 0;
+};
+
+// The characters of a text file, one byte each, for the delimited-text import.
+class XlsCharInput {
+ public:
+  virtual ~XlsCharInput() = default;
+  // The next character; 0 at the end of the data (and after it).
+  virtual uint16_t next() = 0;
+  virtual void rewind() = 0;
+};
+
+class XlsCharSource : public XlsCharInput {
+ public:
+  explicit XlsCharSource(XlsFileSource* source) : source_(source) {}
+  uint16_t next() override;
+  void rewind() override;
+
+ private:
+  uint16_t value_ = 0;
+  const uint8_t* buffer_ = nullptr;  // the source's
+  int32_t position_ = 0;
+  int32_t length_ = 0;
+  XlsFileSource* source_;  // borrowed
 };
 
 // Bytes in memory (borrowed, or owned when given by value).

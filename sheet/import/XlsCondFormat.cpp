@@ -10,6 +10,7 @@
 #include "sheet/xlsCFRuleRecord.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCondFormat.h"
+#include "sheet/xlsCondRuleGetters.h"
 #include "sheet/xlsDxf.h"
 #include "sheet/xlsSheet.h"
 
@@ -153,41 +154,64 @@ std::vector<xlsCondValuePoint> PointsOf(const xlsCFRuleRecord& r, xlsBiffFormula
   return out;
 }
 
-// The newer parts of a rule: scales, bars, icons and the top/bottom filter.
-void AddNewerParts(const xlsCFRuleRecord& r, xlsCondRule* rule, xlsBiffFormula* codec, int32_t row0, int32_t col0) {
-  rule->stopIfTrue = r.stopIfTrue;
-  if (rule->type == kCondColorScale) {
-    auto* scale = new xlsCondColorScale();
-    scale->points = PointsOf(r, codec, row0, col0);
-    for (const xlsCFColour12& c : r.colours) scale->colours.push_back(ColourOf(c));
-    rule->colorScale = scale;
-  } else if (rule->type == kCondDataBar) {
-    auto* bar = new xlsCondDataBar();
-    bar->points = PointsOf(r, codec, row0, col0);
-    for (const xlsCFColour12& c : r.colours) bar->colours.push_back(ColourOf(c));
-    rule->dataBar = bar;
-  } else if (rule->type == kCondIconSet) {
+// A CF or CF12 record read through the rule getters: its formulas and
+// formula points decoded at the block's first cell; the top/bottom and
+// average settings only for their own rule types.
+class BiffRuleGetters : public xlsCondRuleGetters {
+ public:
+  BiffRuleGetters(const xlsCFRuleRecord& r, xlsBiffFormula* codec, int32_t row0, int32_t col0, int32_t priority,
+                  int32_t dxf)
+      : r_(r), codec_(codec), row0_(row0), col0_(col0), priority_(priority), dxf_(dxf) {}
+  int32_t type() const override { return r_.getKind(); }
+  int32_t op() const override { return r_.getOperator(); }
+  int32_t priority() const override { return r_.priority > 0 ? r_.priority : priority_; }
+  uint8_t stopIfTrue() const override { return r_.stopIfTrue; }
+  int32_t dxfId() const override { return dxf_; }
+  uint8_t bottom() const override { return type() == kCondTop10 && r_.top == 0 ? 1 : 0; }
+  uint8_t percent() const override { return type() == kCondTop10 ? r_.percent : 0; }
+  int32_t rank() const override { return type() == kCondTop10 ? r_.rank : 0; }
+  uint8_t aboveAverage() const override { return type() == kCondAboveAverage ? r_.aboveAverage : 1; }
+  uint8_t equalAverage() const override { return type() == kCondAboveAverage ? r_.equalAverage : 0; }
+  int32_t stdDev() const override { return type() == kCondAboveAverage ? r_.stdDev : 0; }
+  KrString text() const override { return KrString(); }
+  KrString timePeriod() const override { return KrString(); }
+  void copyFormulasTo(xlsCondRule* rule) const override {
+    for (const std::vector<uint8_t>& t : r_.tokens) {
+      if (t.empty()) break;
+      rule->formulas.push_back(codec_ == nullptr ? nullptr
+                                                 : codec_->decode(t, 0, static_cast<int32_t>(t.size()), row0_, col0_,
+                                                                  xlsBiffFormulaReader::kDecodeAbsolute));
+    }
+  }
+  bool fillColorScale(xlsCondColorScale* out) const override {
+    out->points = PointsOf(r_, codec_, row0_, col0_);
+    for (const xlsCFColour12& c : r_.colours) out->colours.push_back(ColourOf(c));
+    return true;
+  }
+  bool fillDataBar(xlsCondDataBar* out) const override {
+    out->points = PointsOf(r_, codec_, row0_, col0_);
+    for (const xlsCFColour12& c : r_.colours) out->colours.push_back(ColourOf(c));
+    return true;
+  }
+  bool fillIconSet(xlsCondIconSet* out) const override {
     // The binary set numbers, in their order.
     static const char* const kSets[17] = {"3Arrows",       "3ArrowsGray",     "3Flags",   "3TrafficLights1",
                                           "3TrafficLights2", "3Signs",        "3Symbols", "3Symbols2",
                                           "4Arrows",       "4ArrowsGray",     "4RedToBlack", "4Rating",
                                           "4TrafficLights", "5Arrows",        "5ArrowsGray", "5Rating",
                                           "5Quarters"};
-    auto* icons = new xlsCondIconSet();
-    icons->iconSetCode = r.iconSet >= 0 && r.iconSet < 17 ? xlsCondIconSetOf(kSets[r.iconSet]) : kCondIconSetNone;
-    icons->reverse = r.iconReverse;
-    icons->points = PointsOf(r, codec, row0, col0);
-    rule->iconSet = icons;
-  } else if (rule->type == kCondAboveAverage) {
-    rule->aboveAverage = r.aboveAverage;
-    rule->equalAverage = r.equalAverage;
-    rule->stdDev = r.stdDev;
-  } else if (rule->type == kCondTop10) {
-    rule->bottom = r.top != 0 ? 0 : 1;
-    rule->percent = r.percent;
-    rule->rank = r.rank;
+    out->iconSetCode = r_.iconSet >= 0 && r_.iconSet < 17 ? xlsCondIconSetOf(kSets[r_.iconSet]) : kCondIconSetNone;
+    out->reverse = r_.iconReverse;
+    out->points = PointsOf(r_, codec_, row0_, col0_);
+    return true;
   }
-}
+  std::string dataBarId() const override { return std::string(); }
+
+ private:
+  const xlsCFRuleRecord& r_;
+  xlsBiffFormula* codec_;
+  int32_t row0_, col0_, priority_, dxf_;
+};
 }  // namespace
 
 void XlsConvertCondFormatBlocks(xlsSheet* sheet, xlsBiffFormula* codec) {
@@ -202,25 +226,17 @@ void XlsConvertCondFormatBlocks(xlsSheet* sheet, xlsBiffFormula* codec) {
     format->ranges = block->ranges;
     const int32_t row0 = block->ranges[0].row1, col0 = block->ranges[0].col1;
     for (const auto& r : block->rules) {
-      auto rule = std::make_unique<xlsCondRule>(book);
-      rule->type = r->getKind();
-      rule->op = r->getOperator();
-      rule->priority = r->priority > 0 ? r->priority : priority;
-      ++priority;
-      AddNewerParts(*r, rule.get(), codec, row0, col0);
-      const bool needsFormat = rule->type != kCondColorScale && rule->type != kCondDataBar && rule->type != kCondIconSet;
+      const int32_t type = r->getKind();
+      const bool needsFormat = type != kCondColorScale && type != kCondDataBar && type != kCondIconSet;
       xlsDxfList* dxfs = !needsFormat ? nullptr : book == nullptr ? nullptr : (book->getDxfList() ? book->getDxfList() : book->createDxfList());
+      int32_t dxfIndex = -1;
       if (xlsDxf* dxf = dxfs == nullptr ? nullptr : dxfs->add()) {
         FillDxf(r->format, dxf);
-        rule->dxfIndex = dxfs->getCount() - 1;
+        dxfIndex = dxfs->getCount() - 1;
       }
-      for (const std::vector<uint8_t>& t : r->tokens) {
-        if (t.empty()) break;
-        // References of a rule's formulas are relative to the block's first cell.
-        rule->formulas.push_back(codec == nullptr ? nullptr
-                                                  : codec->decode(t, 0, static_cast<int32_t>(t.size()), row0, col0,
-                                                                  xlsBiffFormulaReader::kDecodeAbsolute));
-      }
+      BiffRuleGetters getters(*r, codec, row0, col0, priority, dxfIndex);
+      ++priority;
+      std::unique_ptr<xlsCondRule> rule = xlsCondRuleGetters::makeRule(getters, book);
       format->addRule(rule.release());
     }
     list->appendFormat(format.release());

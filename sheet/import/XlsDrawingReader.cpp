@@ -13,6 +13,7 @@
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "graphics/shape/KrShadowFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "image/KrOleObject.h"
 #include "image/PictureCache.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
@@ -374,6 +375,7 @@ struct Walk {
   const std::vector<XlsDrawingReader::ObjDetails>* details = nullptr;
   const std::vector<uint16_t>* rotations = nullptr;
   const std::vector<XlsDrawingReader::RunFont>* fonts = nullptr;
+  const std::function<KrStorage*()>* objectStorage = nullptr;
 };
 
 // A colour of the drawing properties as a painter colour (0x00BBGGRR).
@@ -679,6 +681,13 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
     // Vertices that are refused leave the free form a rectangle.
     shape->clearCustomProps();
     shape->m_nPreset = 1;
+  } else if (freeForm) {
+    auto geometry = std::make_shared<xlsFreeFormGeometry>();
+    geometry->vertices = s.props.vertices;
+    geometry->segments = s.props.segments;
+    geometry->guides = s.props.guides;
+    for (int k = 0; k < 4; ++k) geometry->box[k] = s.props.geometry[k];
+    o->freeForm = std::move(geometry);
   }
   for (int32_t i = 0; i < 8; ++i) {
     if (s.props.adjustGiven[i] != 0) shape->setAdjustValue(i, s.props.adjust[i]);
@@ -758,6 +767,11 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
   if (details != nullptr && details->embedded != 0 && picture) {
     o->oleFlag = 1;
     o->embedded.part = details->storage;
+    KrStorage* storage = w.objectStorage != nullptr && *w.objectStorage ? (*w.objectStorage)() : nullptr;
+    if (storage != nullptr && !details->storage.empty()) {
+      o->setOleObject(new OleStorageObject(KrOleObject::kXlsStorage, KrOleObject::kNothing, 0, storage, nullptr, 0,
+                                           KrString(details->storage.c_str())));
+    }
   }
   if (s.textIndex >= 0 && static_cast<size_t>(s.textIndex) < texts.size() &&
       !texts[static_cast<size_t>(s.textIndex)].first.empty()) {
@@ -929,6 +943,7 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
   if (sheet == nullptr) return 0;
   Walk w;
   w.fonts = fonts;
+  w.objectStorage = &objectStorage_;
   w.d = drawing_.data();
   w.sheet = sheet;
   w.blips = &blips;

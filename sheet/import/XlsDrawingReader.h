@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "sheet/xlsSheetObj.h"
 
 class xlsBook;
+class KrStorage;
 class xlsSheet;
 struct xlsHyperlink;
 
@@ -68,6 +70,10 @@ class XlsDrawingReader {
                  const std::vector<uint8_t>& fontStyles = std::vector<uint8_t>(),
                  const std::vector<RunFont>* fonts = nullptr);
   bool truncated() const { return truncated_; }
+  // Where the pictures of embedded objects find their object storages (the
+  // workbook's compound file), asked for on the first such object; without
+  // it the objects keep only the storage's name.
+  void setObjectStorage(std::function<KrStorage*()> provider) { objectStorage_ = std::move(provider); }
 
   // What an OBJ record says beyond its kind: the state of a form control
   // (check box ticks, scroll bar and spinner values) and, for a picture of
@@ -81,6 +87,7 @@ class XlsDrawingReader {
   static ObjDetails readObjDetails(const uint8_t* data, size_t size);
 
  private:
+  std::function<KrStorage*()> objectStorage_;
   struct ObjRecord {
     uint16_t kind = 0;
     uint16_t id = 0;

@@ -873,8 +873,7 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   defaultSynced_ = true;
   bool firstAfterBof = true;
   // Equal plain cells of the sheet are kept once.
-  xlsCacheManager cache(sheet);
-  cache_ = &cache;
+  cache_ = sheet->getCacheManager();
   struct Reset {
     xlsCacheManager** p;
     ~Reset() { *p = nullptr; }
@@ -932,6 +931,7 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       }
       looks.push_back(std::move(look));
     }
+    drawing.setObjectStorage(objectStorage_);
     drawing.finish(sheet, blips_, styles, &looks);
     if (drawing.truncated()) warnings_ |= kWarningDropped;
   };
@@ -1333,7 +1333,14 @@ xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uin
 }
 
 void XlsImport::shareCell(int32_t row, int32_t col) {
-  if (cache_ != nullptr) cache_->shareAt(row, col);
+  if (cache_ == nullptr) return;
+  xlsRow* r = cache_->getSheet()->getRow(row);
+  xlsCellRecord* cell = r != nullptr ? r->cellAt(col) : nullptr;
+  if (cell == nullptr) return;
+  xlsCellRecord* equal = nullptr;
+  if (cache_->share(cell, &equal, false) != xlsCacheManager::kFound || equal == nullptr) return;
+  r->setAt(col, equal);
+  cell->release();
 }
 
 void XlsImport::readCellRecord(xlsSheet* sheet) {
@@ -1424,10 +1431,8 @@ void XlsImport::readCellRecord(xlsSheet* sheet) {
       if (c == nullptr) return;
       std::vector<uint32_t> runs;
       c->setString(getSstString(index, &runs));
-      if (!runs.empty())
-        c->setRuns(runs);
-      else
-        shareCell(row, col);
+      if (!runs.empty()) c->setRuns(runs);
+      shareCell(row, col);
       break;
     }
     default:

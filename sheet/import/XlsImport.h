@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -22,6 +23,8 @@ class XlsByteStream;
 class XlsMemoryStream;
 class xlsCacheManager;
 
+class KrStorage;
+
 class XlsImport : public XlsRecordReader {
  public:
   // Status and warning values.
@@ -36,6 +39,8 @@ class XlsImport : public XlsRecordReader {
   XlsImport(xlsBook* book, XlsByteStream* stream, bool biff8);
   ~XlsImport() override;
   const char* getClassName() const override { return "XlsImport"; }
+  // Where embedded objects find their storages (see XlsDrawingReader).
+  void setObjectStorage(std::function<KrStorage*()> provider) { objectStorage_ = std::move(provider); }
 
   // Reads the globals: the version code (4, 5, 11, 12 or 13) on success,
   // -1 when a record cannot be read or the file cannot be deciphered
@@ -127,6 +132,7 @@ class XlsImport : public XlsRecordReader {
   void showUnsupported(xlsSheet* sheet, uint16_t type);
 
   xlsBook* book_;  // borrowed
+  std::function<KrStorage*()> objectStorage_;
   std::unique_ptr<XlsMemoryStream> plain_;  // the deciphered stream, when encrypted
   std::unique_ptr<xlsBiffFormula> codec_;
   std::vector<SheetEntry> sheets_;

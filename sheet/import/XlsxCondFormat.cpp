@@ -6,6 +6,7 @@
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCondRuleGetters.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -218,6 +219,77 @@ bool xlsxCondFormatSet::add(std::unique_ptr<xlsxCondFormat> item) {
 
 void xlsxCondFormatSet::removeCurrent() { RemoveAt(&items, &position); }
 
+namespace {
+
+// A cfRule record read through the rule getters; formulas and formula
+// points compile at the format's first cell.
+class XlsxRuleGetters : public xlsCondRuleGetters {
+ public:
+  XlsxRuleGetters(const xlsxCondRule& r, xlsSheet* sheet, int32_t row0, int32_t col0)
+      : r_(r), sheet_(sheet), row0_(row0), col0_(col0) {}
+  uint8_t bottom() const override { return r_.bottom; }
+  uint8_t percent() const override { return r_.percent; }
+  uint8_t aboveAverage() const override { return r_.aboveAverage; }
+  int32_t type() const override { return r_.type; }
+  int32_t op() const override { return r_.op; }
+  int32_t priority() const override { return r_.priority; }
+  int32_t rank() const override { return r_.rank; }
+  uint8_t stopIfTrue() const override { return r_.stopIfTrue; }
+  int32_t dxfId() const override { return r_.dxfId; }
+  uint8_t equalAverage() const override { return r_.equalAverage; }
+  int32_t stdDev() const override { return 0; }
+  KrString text() const override {
+    return Utf8ToKrString(r_.text.c_str(),
+                          static_cast<int32_t>(std::min<size_t>(r_.text.size(), 4 * xlsCondRule::kMaxTextUnits)));
+  }
+  KrString timePeriod() const override { return Utf8ToKrString(r_.timePeriod.c_str()); }
+  void copyFormulasTo(xlsCondRule* rule) const override {
+    if (r_.type != kCondCellIs && r_.type != kCondExpression) return;
+    for (const std::string& t : r_.formulas) rule->addFormulaText(sheet_, row0_, col0_, t);
+  }
+  bool fillColorScale(xlsCondColorScale* out) const override {
+    out->colours = r_.colours;
+    out->points = points();
+    return true;
+  }
+  bool fillDataBar(xlsCondDataBar* out) const override {
+    out->colours = r_.colours;
+    out->points = points();
+    out->gradient = r_.gradient;
+    return true;
+  }
+  bool fillIconSet(xlsCondIconSet* out) const override {
+    out->iconSetCode = r_.iconSetCode;
+    out->points = points();
+    out->reverse = r_.reverse;
+    return true;
+  }
+  std::string dataBarId() const override { return r_.hasDataBar ? r_.id : std::string(); }
+
+ private:
+  std::vector<xlsCondValuePoint> points() const {
+    std::vector<xlsCondValuePoint> out;
+    for (const xlsxCondValue& v : r_.points) {
+      xlsCondValuePoint p;
+      p.kind = v.kind;
+      p.value = v.value;
+      p.gte = v.gte;
+      if (!v.formula.empty()) {
+        xlsCondRule probe(sheet_->getBook());
+        probe.addFormulaText(sheet_, row0_, col0_, v.formula);
+        p.formula = probe.formulas.empty() ? nullptr : probe.formulas[0];
+      }
+      out.push_back(p);
+    }
+    return out;
+  }
+  const xlsxCondRule& r_;
+  xlsSheet* sheet_;
+  int32_t row0_, col0_;
+};
+
+}  // namespace
+
 void XlsxConvertCondFormats(xlsSheet* sheet, xlsxCondFormatSet* main, xlsxCondFormatSet* extension) {
   if (sheet == nullptr || (main == nullptr && extension == nullptr)) return;
   xlsxCondFormatSet own(false);
@@ -257,50 +329,8 @@ void XlsxConvertCondFormats(xlsSheet* sheet, xlsxCondFormatSet* main, xlsxCondFo
     format->ranges = f->ranges;
     const int32_t row0 = f->ranges[0].row1, col0 = f->ranges[0].col1;
     for (const auto& r : f->rules) {
-      auto rule = std::make_unique<xlsCondRule>(book);
-      rule->type = r->type;
-      rule->dxfIndex = r->dxfId;
-      rule->stopIfTrue = r->stopIfTrue;
-      rule->priority = r->priority;
-      rule->op = r->op;
-      rule->rank = r->rank;
-      rule->percent = r->percent;
-      rule->bottom = r->bottom;
-      rule->aboveAverage = r->aboveAverage;
-      rule->equalAverage = r->equalAverage;
-      rule->text = Utf8ToKrString(r->text.c_str(), static_cast<int32_t>(std::min<size_t>(r->text.size(), 4 * xlsCondRule::kMaxTextUnits)));
-      rule->timePeriod = Utf8ToKrString(r->timePeriod.c_str());
-      if (r->type == kCondCellIs || r->type == kCondExpression) {
-        for (const std::string& t : r->formulas) rule->addFormulaText(sheet, row0, col0, t);
-      }
-      std::vector<xlsCondValuePoint> points;
-      for (const xlsxCondValue& v : r->points) {
-        xlsCondValuePoint p;
-        p.kind = v.kind;
-        p.value = v.value;
-        p.gte = v.gte;
-        if (!v.formula.empty()) {
-          xlsCondRule probe(book);
-          probe.addFormulaText(sheet, row0, col0, v.formula);
-          p.formula = probe.formulas.empty() ? nullptr : probe.formulas[0];
-        }
-        points.push_back(p);
-      }
-      if (r->type == kCondColorScale) {
-        rule->colorScale = new xlsCondColorScale();
-        rule->colorScale->colours = r->colours;
-        rule->colorScale->points = points;
-      } else if (r->type == kCondDataBar) {
-        rule->dataBar = new xlsCondDataBar();
-        rule->dataBar->colours = r->colours;
-        rule->dataBar->points = points;
-        rule->dataBar->gradient = r->gradient;
-      } else if (r->type == kCondIconSet) {
-        rule->iconSet = new xlsCondIconSet();
-        rule->iconSet->iconSetCode = r->iconSetCode;
-        rule->iconSet->points = points;
-        rule->iconSet->reverse = r->reverse;
-      }
+      XlsxRuleGetters getters(*r, sheet, row0, col0);
+      std::unique_ptr<xlsCondRule> rule = xlsCondRuleGetters::makeRule(getters, book);
       format->addRule(rule.release());
     }
     list->appendFormat(format.release());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
@@ -13,6 +14,8 @@
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "image/PictureCache.h"
+#include "kwp/KwpPenStroke.h"
+#include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"
 #include "officex/docx/DmlTheme.h"
@@ -23,6 +26,8 @@
 #include "sheet/xlsComment.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjFactory.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
 
 // ---- element trees ------------------------------------------------------------------------
@@ -814,6 +819,16 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
   if (!pic && !connector && n.name != "sp") return nullptr;
   const XlsxXmlNode* spPr = n.child("spPr");
   const XlsxXmlNode* style = n.child("style");
+  if (n.name == "sp" && XlsxIsPenDrawing(n)) {
+    // A pen drawing: its strokes stand in for the shape.
+    if (spPr == nullptr) return nullptr;
+    xlsSheetObj* ink = xlsCreateInkObj(sheet, 0);
+    if (ink == nullptr) return nullptr;
+    ReadNonVisual(n, cx, ink);
+    ApplyXfrm(ReadXfrm(spPr->child("xfrm")), ink);
+    XlsxApplyInk(cx, ink);
+    return ink;
+  }
   auto* obj = new xlsSheetObj(sheet);
   ReadNonVisual(n, cx, obj);
   ApplyXfrm(ReadXfrm(spPr != nullptr ? spPr->child("xfrm") : nullptr), obj);
@@ -871,6 +886,61 @@ xlsSheetObj* ReadObject(const XlsxXmlNode& n, const XlsxDrawingContext& cx, xlsS
   return obj;
 }
 
+}  // namespace
+
+bool XlsxIsPenDrawing(const XlsxXmlNode& shape) {
+  const XlsxXmlNode* nv = shape.child("nvSpPr");
+  const XlsxXmlNode* c = nv != nullptr ? nv->child("cNvPr") : nullptr;
+  const char* name = c != nullptr ? c->attr("name") : nullptr;
+  return name != nullptr && std::strncmp(name, "PenDraw", 7) == 0;
+}
+
+bool XlsxApplyInk(const XlsxDrawingContext& cx, xlsSheetObj* obj) {
+  KwpInkContent* ink = obj != nullptr ? obj->ink() : nullptr;
+  if (ink == nullptr || cx.penStrokes == nullptr) return false;
+  const KwpPenStroke* stroke = nullptr;
+  for (const auto& s : *cx.penStrokes) {
+    if (static_cast<uint32_t>(s->strokeId) == obj->getId()) {
+      stroke = s.get();
+      break;
+    }
+  }
+  if (stroke == nullptr) return false;
+  // The drawing modes a stored stroke can have; a selection or eraser
+  // mode draws as a pen.
+  const uint8_t mode = stroke->penType;
+  ink->setMode(mode == KwpInkContent::kPressurePen || mode == KwpInkContent::kPencil ||
+                       mode == KwpInkContent::kHighlighter
+                   ? mode
+                   : static_cast<uint8_t>(KwpInkContent::kPen));
+  ink->setColorRGBA(stroke->red, stroke->green, stroke->blue, stroke->alpha);
+  ink->setWidth(stroke->penWidth);
+  try {
+    ink->m_pointBuffer.clear();
+    ink->m_times.clear();
+    ink->m_widths.clear();
+    for (int32_t i = 0; stroke->points != nullptr && i < stroke->pointCount; ++i) {
+      ink->m_pointBuffer.push_back({static_cast<float>(stroke->points[i].x), static_cast<float>(stroke->points[i].y)});
+    }
+    for (uint32_t i = 0; i < stroke->timeData.count(); ++i) {
+      ink->m_times.push_back(static_cast<float>(*stroke->timeData.elementAt(i)));
+    }
+    for (uint32_t i = 0; i < stroke->pressure.count(); ++i) {
+      ink->m_widths.push_back(static_cast<float>(*stroke->pressure.elementAt(i)));
+    }
+  } catch (const std::bad_alloc&) {
+    ink->m_pointBuffer.clear();
+    ink->m_times.clear();
+    ink->m_widths.clear();
+    return false;
+  }
+  ink->setStoredSize(std::max(0, stroke->coordWidth), std::max(0, stroke->coordHeight));
+  ink->m_nOwnerWord = obj->getId();
+  return true;
+}
+
+namespace {
+
 // The cell and offset (twips) of a position in twips from the sheet's origin.
 void PlaceAt(const xlsRowColInfoList* list, int64_t twips, int32_t* index, int16_t* offset) {
   int32_t i = 0, off = 0;
@@ -905,23 +975,36 @@ uint32_t XlsxCachePicture(const XlsxDrawingContext& cx, xlsBook* book, const cha
   return CachePicture(cx, book, rid);
 }
 
+bool XlsxAnchorTimeSlice::checkBefore(int64_t n) {
+  if (n < 2 || n % m_nInterval != 0) return false;
+  m_nInterval = std::min<int64_t>(m_nInterval * 2, 100);
+  return true;
+}
+
 int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, xlsSheet* sheet, bool* truncated) {
   if (sheet == nullptr) return 0;
   xlsSheetObjList* list = sheet->getObjects();
   int32_t added = 0;
   std::vector<const XlsxXmlNode*> anchors;
+  auto gather = [&anchors](const XlsxXmlNode* a) {
+    if (a->name != "twoCellAnchor" && a->name != "oneCellAnchor" && a->name != "absoluteAnchor") return;
+    anchors.push_back(a);
+    if (anchors.size() % 100 == 0) KrContainerTimeCheck();
+  };
   for (const auto& c : wsDr.children) {
     if (c->name == "AlternateContent") {
       const XlsxXmlNode* choice = c->child("Choice");
       if (choice == nullptr) continue;
-      for (const auto& a : choice->children) anchors.push_back(a.get());
+      for (const auto& a : choice->children) gather(a.get());
     } else {
-      anchors.push_back(c.get());
+      gather(c.get());
     }
   }
+  XlsxAnchorTimeSlice slice;
+  int64_t n = 0;
   for (const XlsxXmlNode* a : anchors) {
-    const bool two = a->name == "twoCellAnchor", one = a->name == "oneCellAnchor", abs = a->name == "absoluteAnchor";
-    if (!two && !one && !abs) continue;
+    if (slice.checkBefore(++n)) KrContainerTimeCheck();
+    const bool two = a->name == "twoCellAnchor", one = a->name == "oneCellAnchor";
     xlsSheetObj* obj = nullptr;
     for (const auto& c : a->children) {
       obj = ReadObject(*c, cx, sheet, 0);

@@ -14,6 +14,7 @@
 #include "xml_parser/XmlReader.h"
 
 class DmlTheme;
+class KwpPenStroke;
 class OoxmlPackage;
 class xlsBook;
 class xlsSheet;
@@ -65,12 +66,23 @@ class XlsxTreeBuilder : public XmlHandler {
 // What the conversion needs of the package.
 struct XlsxDrawingContext {
   OoxmlPackage* package = nullptr;  // borrowed
+  // The sheet's pen strokes (from the workbook's pen-drawing part), which
+  // its ink drawings take by id; may be null.
+  const std::vector<std::unique_ptr<KwpPenStroke>>* penStrokes = nullptr;
   std::string drawingPart;          // the drawing part's name ("xl/drawings/drawing1.xml")
   const DmlTheme* theme = nullptr;  // borrowed, may be null
   // The picture parts read so far and their cache ids: a part named by
   // many pictures is loaded once.
   mutable std::map<std::string, uint32_t> pictures;
 };
+
+// Whether a drawing shape is a pen drawing: its name begins with "PenDraw".
+bool XlsxIsPenDrawing(const XlsxXmlNode& shape);
+// Gives an ink drawing the strokes of the sheet's pen stroke whose id is
+// the object's: mode, colour, width (at least 16), points, times,
+// pressures and the size the points were recorded in. False when the
+// object holds no ink or no stroke has its id.
+bool XlsxApplyInk(const XlsxDrawingContext& context, xlsSheetObj* object);
 
 // Loads the image part that relationship `rid` of context.drawingPart names
 // into the workbook's picture cache (once per part): its id, 0 when the part
@@ -94,9 +106,24 @@ std::string XlsxResolveThemeFont(const char* name, const DmlTheme* theme);
 // The kind and address of a click hyperlink target (kinds as xlsObjHyperlink).
 int32_t XlsxHyperlinkKind(const std::string& target, std::string* address, std::string* location);
 
+// When the anchor conversion makes the engine's time-slice check: before
+// anchor n (from 1) when n is a multiple of the interval, which starts at 3
+// and doubles at each check up to 100 (checks before 3, 6, 12, 24, 48, 96,
+// 100, 200, ...), so that small drawings pay nearly nothing.
+class XlsxAnchorTimeSlice {
+ public:
+  bool checkBefore(int64_t n);
+
+ private:
+  int64_t m_nInterval = 3;
+};
+
 // Turns a wsDr tree into objects appended to the sheet's object list; the
 // number of objects added (groups count once). Objects past the sheet's
-// bound are dropped and `truncated` is set.
+// bound are dropped and `truncated` is set. The reading makes the engine's
+// time-slice check (every 100 anchors gathered, and as XlsxAnchorTimeSlice
+// says while converting); a hand-over pauses it, a cancellation unwinds
+// with what was added so far kept in the sheet.
 int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& context, xlsSheet* sheet,
                         bool* truncated);
 

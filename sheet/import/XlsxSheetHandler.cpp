@@ -13,6 +13,8 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsAutoFilter.h"
+#include "sheet/xlsCacheManager.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsRange.h"
@@ -246,6 +248,8 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
     f->binding.user2 = kHeaderFooter;
     return 1;
   }
+  if (std::strcmp(local, "dimension") == 0 && sheet_->getCacheManager() != nullptr)
+    sheet_->getCacheManager()->onElement("Dimension", XlsxFindAttr(a, "ref"));
   if (std::strcmp(local, "sheetProtection") == 0) readProtection(a);
   if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
   if (std::strcmp(local, "pageMargins") == 0) readPageMargins(a);
@@ -470,6 +474,17 @@ void XlsxSheetHandler::endCell() {
   xlsCellRecord* cell = cell_;
   cell_ = nullptr;
   if (cell == nullptr) return;
+  storeValue(cell);
+  if (overBudget_) return;
+  // Equal cells are kept once: a found record takes the position.
+  xlsCacheManager* cache = sheet_->getCacheManager();
+  xlsCellRecord* equal = nullptr;
+  if (cache == nullptr || cache->share(cell, &equal, false) != xlsCacheManager::kFound) return;
+  sheet_->getRow(row_)->setAt(column_, equal);
+  cell->release();
+}
+
+void XlsxSheetHandler::storeValue(xlsCellRecord* cell) {
   // Only text can grow a sheet beyond its part's size: count it.
   const XlsxSharedString* item =
       kind_ == kShared && hasValue_ ? book_->sharedString(XlsxReadInt(value_.c_str())) : nullptr;
@@ -624,6 +639,7 @@ void XlsxSheetHandler::finishDrawings() {
   XlsxDrawingContext context;
   context.package = &book_->package();
   context.theme = book_->drawingTheme();
+  context.penStrokes = &sheet_->penStrokes;
   const std::string sheetPart = book_->sheetPartName(sheet_);
   bool truncated = false;
   for (size_t i = 0; i < drawings_.size(); ++i) {

@@ -36,6 +36,8 @@ class XlsxSheetHandler : public XmlHandler {
   void startRow(XmlCallbackFrame* f, const char* const* a);
   void startCell(XmlCallbackFrame* f, const char* const* a);
   void endCell();
+  // The cell's value from what was read of it.
+  void storeValue(xlsCellRecord* cell);
   void readColumn(const char* const* a);
   void readMergeCell(const char* const* a);
   void readSheetFormat(const char* const* a);

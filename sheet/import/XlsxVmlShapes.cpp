@@ -9,6 +9,7 @@
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
+#include "image/KrOleObject.h"
 #include "image/PictureCache.h"
 #include "officex/vml/VmlColor.h"
 #include "sheet/import/XlsxReadHelpers.h"
@@ -326,6 +327,14 @@ int32_t XlsxReadVmlShapes(const XlsxXmlNode& vml, const XlsxDrawingContext& cx,
         obj->oleFlag = 1;
         obj->embedded.part = ole->second->part;
         obj->embedded.progId = ole->second->progId;
+        if (!obj->embedded.part.empty() && cx.package != nullptr) {
+          // A ".bin" part is a compound file holding the native data; any
+          // other part is the embedded file itself.
+          const std::string& part = obj->embedded.part;
+          const bool native = part.size() >= 4 && part.compare(part.size() - 4, 4, ".bin") == 0;
+          obj->setOleObject(new OlePackageObject(KrOleObject::kPackagePart, KrOleObject::kNothing, 0, cx.package,
+                                                 KrString(part.c_str()), native ? 0 : 3, false));
+        }
       }
     } else if (control != xlsControlState::kNone) {
       // A form control draws its own look; its shape stays empty.

@@ -1,20 +1,26 @@
 #include "sheet/import/xlsBiffBook.h"
 
+#include <cstdint>
+
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/xlsSheet.h"
+#include "storage/KrStorage.h"
 
 xlsBiffBook::xlsBiffBook(void* owner) : xlsBook(owner, false, false) {}
 
 xlsBiffBook::~xlsBiffBook() {
-  // Sheets go before the reader they were read with.
+  // Sheets go before the reader they were read with and the storage their
+  // embedded objects name.
   clear();
+  delete objectStorage_;
 }
 
 int32_t xlsBiffBook::open(const KrString& path, int32_t* status) {
   int32_t local = 0;
   if (status == nullptr) status = &local;
   file_.reset(new XlsFileSource());
+  path_ = path;
   if (!file_->open(path)) {
     *status = -4;
     return 0;
@@ -26,6 +32,8 @@ int32_t xlsBiffBook::openBytes(const uint8_t* bytes, size_t n, int32_t* status) 
   int32_t local = 0;
   if (status == nullptr) status = &local;
   memory_.reset(new XlsMemorySource(bytes, n));
+  bytes_ = bytes;
+  byteCount_ = n;
   return openSource(status);
 }
 
@@ -50,7 +58,11 @@ int32_t xlsBiffBook::openSource(int32_t* status) {
   resetSettings();
   // resetSettings leaves one sheet: the file's sheets replace it.
   clear();
+  delete objectStorage_;
+  objectStorage_ = nullptr;
+  objectStorageTried_ = false;
   import_.reset(new XlsImport(this, stream_.get(), biff8));
+  import_->setObjectStorage([this] { return objectStorage(); });
   int32_t result = 0;
   loading = 1;
   int16_t version = -1;
@@ -93,4 +105,24 @@ int32_t xlsBiffBook::readSheet(int32_t index, int32_t* status) {
     *status = -1;
     return 0;
   }
+}
+
+KrStorage* xlsBiffBook::objectStorage() {
+  if (objectStorageTried_) return objectStorage_;
+  objectStorageTried_ = true;
+  KrStorage* storage = new KrStorage();
+  if (storage == nullptr) return nullptr;
+  if (file_ != nullptr && !path_.isEmpty()) {
+    storage->create(path_, 1);
+  } else if (bytes_ != nullptr && byteCount_ > 0 && byteCount_ <= UINT32_MAX) {
+    storage->attach(bytes_, static_cast<uint32_t>(byteCount_));
+  } else {
+    storage->setError(1);
+  }
+  if (storage->error() != 0) {
+    delete storage;
+    return nullptr;
+  }
+  objectStorage_ = storage;
+  return objectStorage_;
 }

@@ -10,6 +10,7 @@
 #include "common/KrString.h"
 #include "sheet/xlsBook.h"
 
+class KrStorage;
 class XlsFileSource;
 class XlsByteSource;
 class XlsCfbFile;
@@ -31,6 +32,10 @@ class xlsBiffBook : public xlsBook {
   int32_t readSheet(int32_t index, int32_t* status = nullptr);
   XlsImport* importer() const { return import_.get(); }
   int32_t versionCode() const { return version_; }
+  // The workbook's compound file as the engine's storage, where embedded
+  // objects keep their own storages; opened on first use, null when it
+  // cannot be.
+  KrStorage* objectStorage();
 
  private:
   int32_t openSource(int32_t* status);
@@ -41,4 +46,9 @@ class xlsBiffBook : public xlsBook {
   std::unique_ptr<XlsCfbStream> stream_;
   std::unique_ptr<XlsImport> import_;
   int32_t version_ = 0;
+  KrString path_;
+  const uint8_t* bytes_ = nullptr;  // borrowed
+  size_t byteCount_ = 0;
+  KrStorage* objectStorage_ = nullptr;  // owned
+  bool objectStorageTried_ = false;
 };

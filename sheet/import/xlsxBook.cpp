@@ -5,8 +5,10 @@
 #include <memory>
 
 #include "common/KrUtf8.h"
+#include "kwp/KwpPenStroke.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxAlignmentHandler.h"
+#include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxSheetHandler.h"
 #include "sheet/xlsDxf.h"
@@ -672,6 +674,7 @@ int32_t xlsxBook::ReadWorkbook() {
   }
   while (palette->getCount() < kXlsxThemePadded) palette->append(0);
   package_.readStylesAndSharedStrings(binding);
+  readPenDrawings();
   completeDefaults();
   rebuildVisibleList(false);
   loading = 0;
@@ -702,4 +705,78 @@ int32_t xlsxBook::ReadXlsxPage(int32_t sheetIndex) {
   sheet->chartSheet = chart ? 1 : 0;
   sheet->loaded = 1;
   return 1;
+}
+
+xlsxSheet::xlsxSheet(xlsBook* book, int32_t index) : xlsSheet(book, index, false, true) {}
+
+xlsxSheet::~xlsxSheet() = default;
+
+const KwpPenStroke* xlsxSheet::penStroke(int32_t id) const {
+  for (const auto& s : penStrokes) {
+    if (s->strokeId == id) return s.get();
+  }
+  return nullptr;
+}
+
+namespace {
+
+// An integer of the pen-drawing part: what stands before the first digit
+// is passed over, a minus sign there negates; saturates at 32 bits.
+int32_t PenNumber(const char* text) {
+  if (text == nullptr) return 0;
+  bool negative = false;
+  const char* p = text;
+  for (; *p != 0 && (*p < '0' || *p > '9'); ++p) {
+    if (*p == '-') negative = true;
+  }
+  int64_t n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) n = std::min<int64_t>(n * 10 + (*p - '0'), int64_t{INT32_MAX} + 1);
+  if (negative) n = -n;
+  return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(n, INT32_MAX)));
+}
+
+// Hands a stroke element's descendants to its holder, element by element.
+void FeedPenStroke(const XlsxXmlNode& node, KwpPenStroke* stroke, int32_t depth) {
+  if (depth > 64) return;
+  for (const auto& c : node.children) {
+    const std::vector<const char*> attributes = c->attributeArray();
+    stroke->onElement(c->name.c_str(), const_cast<const char**>(attributes.data()));
+    FeedPenStroke(*c, stroke, depth + 1);
+  }
+}
+
+}  // namespace
+
+void xlsxBook::readPenDrawings() {
+  const char* type = OoxmlPackage::penDrawingType();
+  if (type == nullptr || *type == 0) return;
+  XlsxTreeBuilder builder;
+  XmlHandlerBinding binding = {&builder, 0, 0};
+  try {
+    if (!package_.readPenDrawing(binding)) return;
+  } catch (...) {
+    return;
+  }
+  std::unique_ptr<XlsxXmlNode> root = builder.take();
+  if (root == nullptr) return;
+  size_t kept = 0;
+  // The root may be a stroke itself; the walk is bounded by the tree's own
+  // depth bound.
+  std::vector<const XlsxXmlNode*> pending{root.get()};
+  while (!pending.empty() && kept < kMaxPenStrokes) {
+    const XlsxXmlNode* n = pending.back();
+    pending.pop_back();
+    if (n->name != "PenDraw") {
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it) pending.push_back(it->get());
+      continue;
+    }
+    const int32_t page = PenNumber(n->attr("PageNumber"));
+    if (page < 1 || page > getCount()) continue;
+    xlsxSheet* sheet = getXlsxSheet(page - 1);
+    if (sheet == nullptr) continue;
+    auto stroke = std::make_unique<KwpPenStroke>(PenNumber(n->attr("id")));
+    FeedPenStroke(*n, stroke.get(), 0);
+    sheet->penStrokes.push_back(std::move(stroke));
+    ++kept;
+  }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "xml_parser/OoxmlPackage.h"
 
 class DmlTheme;
+class KwpPenStroke;
 class XlsxWorkbookPartReader;
 
 // One item of the shared-string table: its text and its rich-text runs
@@ -26,9 +28,14 @@ struct XlsxSharedString {
 // A sheet of an XLSX workbook: remembers the relationship id of its part.
 class xlsxSheet : public xlsSheet {
  public:
-  xlsxSheet(xlsBook* book, int32_t index) : xlsSheet(book, index, false, true) {}
+  xlsxSheet(xlsBook* book, int32_t index);
+  ~xlsxSheet() override;
   std::string relationshipId;
   uint8_t chartSheet = 0;
+  // The pen strokes the workbook's pen-drawing part holds for this sheet;
+  // the sheet's ink drawings take theirs by id.
+  std::vector<std::unique_ptr<KwpPenStroke>> penStrokes;
+  const KwpPenStroke* penStroke(int32_t id) const;
 };
 
 class xlsxBook : public xlsBook {
@@ -69,9 +76,14 @@ class xlsxBook : public xlsBook {
   void addWarning(uint32_t w) { warnings_ |= w; }
   // True when the workbook part held more sheets than the engine keeps.
   bool tooManySheets() const { return tooManySheets_; }
+  // Most pen strokes kept from the pen-drawing part.
+  static constexpr size_t kMaxPenStrokes = 65536;
 
  private:
   friend class XlsxWorkbookPartReader;
+  // The package's pen-drawing part: each stroke goes to the sheet its page
+  // number names (page n is sheet n - 1); others are left out.
+  void readPenDrawings();
   OoxmlPackage package_;
   XlsxWorkbookPartReader* reader_ = nullptr;  // owned
   DmlTheme* theme_ = nullptr;                 // owned

@@ -1,10 +1,13 @@
 #include "sheet/paint/xlsBorderDrawing.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/xlsCellFormat.h"
+#include "sheet/xlsPalette.h"
 
 namespace {
 
@@ -149,4 +152,19 @@ void DrawCellBordersThin(const xlsBorderSpec& spec, KrPainter* painter, int32_t 
     if (s != 0) s = 1;
   if (plain.diagStyle != 0) plain.diagStyle = 1;
   DrawCellBorders(plain, painter, x1, y1, x2, y2, drawLeft, drawTop, drawRight, drawBottom, mirrored, unitPx);
+}
+
+int32_t BorderPixelWidth(xlsGraphics* graphics) {
+  if (graphics == nullptr || graphics->lineFormat() == nullptr) return 1;
+  const int32_t width = graphics->linePixelWidth();
+  // The twips of `width` pixels as the lines are scaled (never above 100 %),
+  // rounded up so that they give `width` pixels again.
+  const int64_t scale =
+      static_cast<int64_t>(std::min(graphics->getZoom(), 10000)) * graphics->getResolution();
+  if (scale <= 0) return width;
+  const int64_t twips = (static_cast<int64_t>(width) * 14400000 + scale - 1) / scale;
+  xlsLineFormat* line = graphics->lineFormat();
+  if (twips > line->weight)
+    line->weight = static_cast<int32_t>(std::min<int64_t>(twips, INT32_MAX));
+  return width;
 }

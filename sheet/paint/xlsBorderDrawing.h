@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class KrPainter;
+class xlsGraphics;
 
 // The borders of one cell as the painter draws them: styles of the left,
 // top, right and bottom edges (0 none, 1-13 the BIFF styles), their colours
@@ -40,3 +41,10 @@ void DrawCellBorders(const xlsBorderSpec& spec, KrPainter* painter, int32_t x1, 
 void DrawCellBordersThin(const xlsBorderSpec& spec, KrPainter* painter, int32_t x1, int32_t y1, int32_t x2,
                          int32_t y2, bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored,
                          bool thin, int32_t unitPx = 1);
+
+// The width in pixels of the drawing context's current pen (its line
+// format's weight at the context's zoom and resolution, at least one pixel).
+// When those pixels come to more twips than the line format's weight, the
+// weight grows to them, so that it holds the width drawn. 1 without a
+// context.
+int32_t BorderPixelWidth(xlsGraphics* graphics);

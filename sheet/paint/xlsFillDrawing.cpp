@@ -57,9 +57,15 @@ int32_t LargestDifference(uint32_t a, uint32_t b) {
   return d;
 }
 
-// Bands across [from, to) along x (across) or y, from a to b.
-void Linear(KrPainter* p, bool across, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t a,
-            uint32_t b) {
+}  // namespace
+
+const uint8_t* xlsHatchPattern(int32_t pattern) {
+  return pattern >= 2 && pattern <= 54 ? kPatterns[pattern - 1] : nullptr;
+}
+
+void DrawLinearGradient(KrPainter* p, bool across, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom, uint32_t a, uint32_t b) {
+  if (p == nullptr) return;
   const int32_t from = across ? left : top, to = across ? right : bottom;
   const int32_t extent = to - from;
   if (extent <= 0) return;
@@ -75,10 +81,11 @@ void Linear(KrPainter* p, bool across, int32_t left, int32_t top, int32_t right,
   }
 }
 
-// Diagonal: the colour follows x + y (from the top left) or (w - x) + y
-// (from the top right), drawn line by line in runs of equal colour.
-void Diagonal(KrPainter* p, bool fromRight, bool centred, int32_t left, int32_t top, int32_t right, int32_t bottom,
-              uint32_t a, uint32_t b) {
+// The colour follows x + y (from the top left) or (w - x) + y (from the top
+// right), drawn line by line in runs of equal colour.
+void DrawDiagonalGradient(KrPainter* p, bool fromRight, bool centred, int32_t left, int32_t top,
+                          int32_t right, int32_t bottom, uint32_t a, uint32_t b) {
+  if (p == nullptr) return;
   const int32_t w = right - left, h = bottom - top;
   if (w <= 0 || h <= 0) return;
   const int32_t span = std::max(1, w + h - 2);
@@ -102,50 +109,44 @@ void Diagonal(KrPainter* p, bool fromRight, bool centred, int32_t left, int32_t 
     }
   }
 }
-}  // namespace
-
-const uint8_t* xlsHatchPattern(int32_t pattern) {
-  return pattern >= 2 && pattern <= 54 ? kPatterns[pattern - 1] : nullptr;
-}
-
 void DrawGradient(KrPainter* p, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t f,
                   uint32_t b) {
   if (p == nullptr || right <= left || bottom <= top) return;
   const int32_t midX = left + (right - left) / 2, midY = top + (bottom - top) / 2;
   switch (kind) {
     case 62:
-      Linear(p, false, left, top, right, bottom, f, b);
+      DrawLinearGradient(p, false, left, top, right, bottom, f, b);
       break;
     case 63:
-      Linear(p, true, left, top, right, bottom, f, b);
+      DrawLinearGradient(p, true, left, top, right, bottom, f, b);
       break;
     case 64:
     case 70:
     case 71:
-      Diagonal(p, false, false, left, top, right, bottom, f, b);
+      DrawDiagonalGradient(p, false, false, left, top, right, bottom, f, b);
       break;
     case 72:
-      Diagonal(p, true, false, left, top, right, bottom, f, b);
+      DrawDiagonalGradient(p, true, false, left, top, right, bottom, f, b);
       break;
     case 65:
     case 73:
-      Diagonal(p, true, false, left, top, right, bottom, b, f);
+      DrawDiagonalGradient(p, true, false, left, top, right, bottom, b, f);
       break;
     case 68:
-      Diagonal(p, false, true, left, top, right, bottom, b, f);
+      DrawDiagonalGradient(p, false, true, left, top, right, bottom, b, f);
       break;
     case 69:
-      Diagonal(p, true, true, left, top, right, bottom, b, f);
+      DrawDiagonalGradient(p, true, true, left, top, right, bottom, b, f);
       break;
     case 67:
-      Linear(p, true, left, top, midX, bottom, b, f);
-      Linear(p, true, midX, top, right, bottom, f, b);
+      DrawLinearGradient(p, true, left, top, midX, bottom, b, f);
+      DrawLinearGradient(p, true, midX, top, right, bottom, f, b);
       break;
     case 66:
     case 74:
     case 75:
-      Linear(p, false, left, top, right, midY, f, b);
-      Linear(p, false, left, midY, right, bottom, b, f);
+      DrawLinearGradient(p, false, left, top, right, midY, f, b);
+      DrawLinearGradient(p, false, left, midY, right, bottom, b, f);
       break;
     default:
       break;
@@ -228,6 +229,24 @@ uint32_t PenStyleOf(int16_t style) {
 }
 
 }  // namespace
+
+void FillPathItems(const xlsFillFormat* fill, KrPainter* painter,
+                   const std::vector<xlsShapePathItem>& items, int32_t shadeMode,
+                   const std::function<uint32_t(int32_t)>& colourOf) {
+  if (fill == nullptr || painter == nullptr || !colourOf || shadeMode == 2) return;
+  // Hatches fill as their fore colour inside a free outline.
+  uint32_t colour = colourOf(fill->foreColor) & 0xFFFFFF;
+  static const int32_t kShades[4] = {107, 113, 80, 60};
+  if (shadeMode >= 3 && shadeMode <= 6)
+    colour = ScaleColorBrightness(colour, kShades[shadeMode - 3]);
+  KrBrush brush(colour);
+  KrBrush* old = painter->selectBrush(&brush);
+  for (const xlsShapePathItem& item : items) {
+    if (item.closed && item.points.size() >= 3)
+      painter->fillPolygon(item.points.data(), static_cast<uint32_t>(item.points.size()));
+  }
+  painter->selectBrush(old);
+}
 
 bool HasDecoration(xlsLineFormat* line) {
   if (line == nullptr || line->getLineEnds() == nullptr) return false;

@@ -35,6 +35,16 @@ void FillShape(const xlsFillFormat* fill, KrPainter* painter, int32_t left, int3
 void DrawGradient(KrPainter* painter, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom,
                   uint32_t f, uint32_t b);
 
+// Bands from a to b along x (`across`) or y, as many as the largest colour
+// component difference and at most one a pixel.
+void DrawLinearGradient(KrPainter* painter, bool across, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom, uint32_t a, uint32_t b);
+// A diagonal gradient from a to b starting at the top left (or, with
+// `fromRight`, the top right); `centred`: a across the middle of the
+// diagonal, b towards both corners.
+void DrawDiagonalGradient(KrPainter* painter, bool fromRight, bool centred, int32_t left,
+                          int32_t top, int32_t right, int32_t bottom, uint32_t a, uint32_t b);
+
 // One item of a shape's outline: a run of device points, open or closed.
 // Items of kind 15 are drawn grey; items of kind 16 are not stroked.
 struct xlsShapePathItem {
@@ -44,6 +54,13 @@ struct xlsShapePathItem {
   bool closed = false;
   std::vector<KrPoint> points;
 };
+
+// Fills the closed items of a shape's outline (three points at least) with
+// the fill's fore colour (hatches too), brightened to 107 and 113 % or
+// darkened to 80 and 60 % for shade modes 3-6; mode 2 draws nothing.
+void FillPathItems(const xlsFillFormat* fill, KrPainter* painter,
+                   const std::vector<xlsShapePathItem>& items, int32_t shadeMode,
+                   const std::function<uint32_t(int32_t)>& colourOf);
 
 // True when the line format holds line ends to draw. Line ends whose start
 // and end kinds are both 0 are dropped from the format and count as none.

@@ -5,10 +5,15 @@
 
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
+#include "graphics/shape/KrFillFormat.h"
+#include "graphics/shape/KrLineFormat.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeGeometryData.h"
 #include "graphics/shape/KrShapeGuides.h"
 #include "graphics/shape/ShapeGeometryContext.h"
 #include "sheet/xlsPalette.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 
@@ -255,18 +260,67 @@ void xlsFrameObjectB::draw(KrPainter* painter, const KrRect& target, const xlsFi
                            int32_t shadeMode, int32_t dpi, const std::function<uint32_t(int32_t)>& colourOf) const {
   if (painter == nullptr) return;
   const std::vector<xlsShapePathItem> outline = buildOutline(target);
-  if (hasFill(fill) && colourOf) {
-    // Hatches fill as their fore colour inside a free outline.
-    uint32_t colour = colourOf(fill->foreColor) & 0xFFFFFF;
-    static const int32_t kShades[4] = {107, 113, 80, 60};
-    if (shadeMode >= 3 && shadeMode <= 6) colour = ScaleColorBrightness(colour, kShades[shadeMode - 3]);
-    KrBrush brush(colour);
-    KrBrush* old = painter->selectBrush(&brush);
-    for (const xlsShapePathItem& item : outline) {
-      if (item.closed && item.points.size() >= 3)
-        painter->fillPolygon(item.points.data(), static_cast<uint32_t>(item.points.size()));
-    }
-    painter->selectBrush(old);
-  }
+  if (hasFill(fill)) FillPathItems(fill, painter, outline, shadeMode, colourOf);
   if (line != nullptr) StrokeShapeOutline(line, painter, outline, dpi, colourOf);
+}
+
+// Drawing objects.
+
+bool xlsFrameObjectB::applyRecord(const xlsSheetObj& record) {
+  anchor = KrRect(record.anchor.col1, record.anchor.row1, record.anchor.col2, record.anchor.row2);
+  name = record.name;
+  description = record.description;
+  rotation = ((record.getRotation() % 360) + 360) % 360;
+  flipH = record.isFlippedH() ? 1 : 0;
+  flipV = record.isFlippedV() ? 1 : 0;
+  for (int k = 0; k < 4; ++k) textInsets[k] = record.text.insets[k];
+  textAnchor = record.text.anchor;
+  textWrap = record.text.wrap;
+  textVertical = record.text.vertical;
+  embedded = record.oleFlag;
+  embeddedPart = record.embedded.part;
+  if (record.freeForm != nullptr) {
+    const xlsFreeFormGeometry& g = *record.freeForm;
+    KrOfficeArtFreeFormData data;
+    data.vertices = g.vertices.data();
+    data.verticesSize = g.vertices.size();
+    data.segments = g.segments.data();
+    data.segmentsSize = g.segments.size();
+    data.guides = g.guides.data();
+    data.guidesSize = g.guides.size();
+    for (int k = 0; k < 4; ++k) data.geometry[k] = g.box[k];
+    loadGeometry(data);  // refused vertices leave the outline as it was
+  }
+  const KrShape* shape = record.shape();
+  if (shape == nullptr) return false;
+  // The shape's colours are 0x00BBGGRR; the sheet's formats mark them direct.
+  auto direct = [](uint32_t c) { return static_cast<int32_t>(0x2000000u | (c & 0xFFFFFFu)); };
+  const KrFillFormat& f = shape->m_fill;
+  parts.fillFore = direct(f.m_crColor);
+  parts.fillBack = direct(f.m_crBackColor);
+  parts.fillPicture = 0;
+  switch (f.m_nType) {
+    case kFillNone: parts.fillPattern = 0; break;
+    case kFillSolid: parts.fillPattern = 1; break;
+    case kFillPattern: parts.fillPattern = f.m_nPattern >= 2 && f.m_nPattern <= 54 ? f.m_nPattern : 1; break;
+    case kFillGradient: parts.fillPattern = 62; break;
+    case kFillPicture:
+      parts.fillPattern = 76;
+      parts.fillPicture = f.m_pPicture != nullptr ? static_cast<int32_t>(f.m_pPicture->m_nPictureId) : 0;
+      break;
+    default: parts.fillPattern = 1; break;
+  }
+  const KrLineFormat& l = shape->m_line;
+  parts.lineStyle = l.m_nStyle == 0 ? 255 : l.m_nStyle;
+  parts.lineColour = direct(l.m_crColor);
+  parts.lineWeight = l.m_bHasWidth != 0 ? std::max(0, l.m_nWidth) : kDefaultLineTwips;
+  return true;
+}
+
+void xlsFrameObjectB::makeFormats(xlsFillFormat* fill, xlsLineFormat* line) const {
+  if (fill != nullptr) {
+    fill->set(parts.fillPattern, parts.fillFore, parts.fillBack, 0);
+    fill->pictureId = parts.fillPicture;
+  }
+  if (line != nullptr) line->set(parts.lineStyle, parts.lineColour, parts.lineWeight, 0);
 }

@@ -11,15 +11,18 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "common/KrRect.h"
+#include "common/KrString.h"
 #include "graphics/shape/KrOfficeArtFreeForm.h"
 #include "sheet/paint/xlsFillDrawing.h"
 
 class KrPainter;
 class xlsFillFormat;
 class xlsLineFormat;
+class xlsSheetObj;
 
 class xlsFrameObjectB {
  public:
@@ -40,6 +43,30 @@ class xlsFrameObjectB {
   xlsFrameObjectB() = default;
   // A copy with the geometry, paths and settings, its anchor back at 0, 0, 1000, 1000.
   xlsFrameObjectB clone() const;
+
+  // The fill and line parts taken from a drawing object (colours 0x00BBGGRR
+  // marked direct, as the sheet's formats hold them).
+  struct Parts {
+    int32_t fillPattern = 1;  // 0 none, 1 solid, 2-54 patterns, 62 gradient, 76 picture
+    int32_t fillFore = 0x2000000 | 0xFFFFFF;
+    int32_t fillBack = 0x2000000 | 0xFFFFFF;
+    int32_t fillPicture = 0;
+    int16_t lineStyle = 1;  // the pen's styles; 255 none
+    int32_t lineColour = 0x2000000;
+    int32_t lineWeight = 40;  // twips
+  };
+  // A line that gives no width of its own is this wide (25,400 EMU).
+  static constexpr int32_t kDefaultLineTwips = 40;
+
+  // Takes from a sheet drawing object: its cell anchor (first column, first
+  // row, last column, last row), the fill and line of its shape, its name
+  // and description, the rotation (modulo 360), the flips, the text
+  // settings, the embedded-object reference, and the free-form geometry it
+  // was read with (the outline's path records). Answers whether the object
+  // had a shape to take the formats from.
+  bool applyRecord(const xlsSheetObj& record);
+  // Fill and line formats of the parts, for paintBackground and draw.
+  void makeFormats(xlsFillFormat* fill, xlsLineFormat* line) const;
 
   // The geometry's coordinate origin and extent.
   void setGeometryFrame(double x0, double y0, double x1, double y1);
@@ -76,4 +103,11 @@ class xlsFrameObjectB {
   double scaleX = 1.0, scaleY = 1.0;
   int32_t rotation = 0;  // degrees, 0-359
   std::vector<PathRecord> paths;
+  Parts parts;
+  KrString name, description;
+  uint8_t flipH = 0, flipV = 0;
+  int32_t textInsets[4] = {144, 72, 144, 72};  // twips: left, top, right, bottom
+  uint8_t textAnchor = 0, textWrap = 1, textVertical = 0;
+  uint8_t embedded = 0;       // the object shows an embedded object
+  std::string embeddedPart;   // its package part or storage
 };

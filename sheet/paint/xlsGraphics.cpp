@@ -9,6 +9,8 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -223,6 +225,13 @@ void xlsGraphics::fillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   xlsFillFormat fill;
   fill.copyFrom(m_pFillFormat.get(), nullptr);
   if (fill.pattern == 0) fill.pattern = 1;  // a forced fill of kind none fills solid
+  if (fill.pattern == 76 || fill.pattern == 77) {
+    if (fillPicture(fill.pattern, x + m_nOrgX, y + m_nOrgY, x + m_nOrgX + w, y + m_nOrgY + h)) {
+      m_nTint = 0;
+      return;
+    }
+    fill.pattern = 1;  // a picture that cannot be shown leaves the fore colour
+  }
   const int32_t tint = m_nTint;
   m_nTint = 0;
   FillShape(&fill, m_pDevice, x + m_nOrgX, y + m_nOrgY, x + m_nOrgX + w, y + m_nOrgY + h, 0,
@@ -232,11 +241,74 @@ void xlsGraphics::fillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
             });
 }
 
+KrDib* xlsGraphics::pictureFillImage(int32_t number) {
+  if (m_pBook == nullptr || number <= 0) return nullptr;
+  if (m_pPictureFill != nullptr && m_nPictureFillId == number) return m_pPictureFill.get();
+  m_pPictureFill.reset();
+  m_nPictureFillId = 0;
+  PictureCache* cache = m_pBook->peekPictures();
+  if (cache == nullptr || static_cast<uint32_t>(number) > cache->count()) return nullptr;
+  const PictureCacheEntry* entry = cache->find(static_cast<uint32_t>(number));
+  KrDib* source = entry != nullptr ? entry->m_pImage : nullptr;
+  if (source == nullptr) return nullptr;
+  auto image = std::make_unique<KrDib>();
+  if (source->dib() != nullptr) {
+    if (image->copy(source, 1, 1) != 1) return nullptr;
+  } else if (source->loadPicture(&entry->m_attr, nullptr, 0, 0, 0, 100, image.get()) <= 0 ||
+             image->dib() == nullptr) {
+    return nullptr;
+  }
+  m_pPictureFill = std::move(image);
+  m_nPictureFillId = number;
+  return m_pPictureFill.get();
+}
+
+bool xlsGraphics::fillPicture(int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  KrDib* image = pictureFillImage(m_pFillFormat->pictureId);
+  if (image == nullptr) return false;
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  if (w <= 0 || h <= 0) return false;
+  const KrRect area(left, top, right, bottom);
+  if (kind == 76) {
+    m_pDevice->fillRectWithDib(image, &area, 100);  // tiles at 100 %
+    return true;
+  }
+  // Copied once from the area's top left, cut at the area.
+  const KrRect kept = m_pDevice->getClipRect();
+  m_pDevice->intersectClipRect(left, top, right, bottom);
+  m_pDevice->drawImage(left, top, image, 0, 0, std::min(w, right - left), std::min(h, bottom - top), 0x00CC0020,
+                       nullptr);
+  m_pDevice->setClipRect(&kept);
+  return true;
+}
+
+void xlsGraphics::setAuxRectA(const KrRect* rect) {
+  if (m_pDevice != nullptr) m_pDevice->setSecondaryClipRectA(rect != nullptr && !rect->isNull() ? rect : nullptr);
+}
+
+void xlsGraphics::setAuxRectB(const KrRect* rect) {
+  if (m_pDevice != nullptr) m_pDevice->setSecondaryClipRectB(rect != nullptr && !rect->isNull() ? rect : nullptr);
+}
+
+KrRect xlsGraphics::getAuxRectA() const {
+  KrRect r(0, 0, 0, 0);
+  if (m_pDevice != nullptr) m_pDevice->getSecondaryClipRectA(&r);
+  return r;
+}
+
+KrRect xlsGraphics::getAuxRectB() const {
+  KrRect r(0, 0, 0, 0);
+  if (m_pDevice != nullptr) m_pDevice->getSecondaryClipRectB(&r);
+  return r;
+}
+
 int32_t xlsGraphics::simpleFillKind(int32_t kind) {
-  // Kinds 2-18 take these pattern entries; the others fill solid.
+  // Kinds 2-18 take these rows of the hatch table (row 6 is the 50 % grey
+  // checker); the others fill solid. The fill kind that draws row r is r + 1.
   static constexpr int32_t kEntries[] = {6, 7, 3, 9, 10, 38, 39, 13, 14, 15, 16, 17, 18, 19, 4, 2, 1};
   if (kind <= 0) return 0;
-  if (kind >= 2 && kind <= 18) return kEntries[kind - 2] + 2;
+  if (kind >= 2 && kind <= 18) return kEntries[kind - 2] + 1;
   return 1;
 }
 
@@ -438,12 +510,45 @@ void xlsGraphics::setFont(const xlsFont* font) {
   // Underline and strike-out are drawn here, not by the font engine.
   m_fontCtx.setFont(m_nLineHeight, f != nullptr && f->bold ? 1 : 0, 0, 0,
                     f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
-  if (m_pDevice != nullptr && !m_bFontSelected) {
-    m_pPrevDeviceFont = m_pDevice->selectFont(&m_fontCtx);
-    m_bFontSelected = true;
+  if (m_pDevice != nullptr) {
+    // Selected again after selectFontEx put another context in.
+    KrFontContext* previous = m_pDevice->selectFont(&m_fontCtx);
+    if (!m_bFontSelected) {
+      m_pPrevDeviceFont = previous;
+      m_bFontSelected = true;
+    }
   }
   m_nDescent = std::abs(m_fontCtx.descent());
   m_nAscent = std::min(std::abs(m_fontCtx.ascent()), m_nLineHeight - m_nDescent);
+}
+
+int32_t xlsGraphics::selectFontEx(KrFontContext* context, int32_t index, int32_t scriptMode, int32_t zoom,
+                                  int32_t size, bool scaled) {
+  if (context == nullptr) return 0;
+  const xlsFont* f = nullptr;
+  if (m_pBook != nullptr) {
+    if (index < 0 || index >= m_pBook->getFontCount()) index = 0;
+    f = m_pBook->getFontAt(index);
+    if (f == nullptr) f = m_pBook->getDefaultFont();
+  }
+  int64_t height = size > 0 ? size : f != nullptr && f->height > 0 ? f->height : 200;
+  if (scriptMode != 0 && f != nullptr && (f->script == 1 || f->script == 2)) height = height * 2 / 3;
+  if (scaled) {
+    const int32_t z = zoom > 0 && zoom <= 400000 ? zoom : m_nZoomX;
+    height = ScaleToPixels(height, z, m_nResX);
+  }
+  const int32_t h = static_cast<int32_t>(std::clamp<int64_t>(height, 1, 1 << 20));
+  if (f != nullptr && f->faceName.length() > 0)
+    context->setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()), f->faceName.length());
+  context->setFont(h, f != nullptr && f->bold ? 1 : 0, 0, 0, f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
+  if (m_pDevice != nullptr) {
+    KrFontContext* previous = m_pDevice->selectFont(context);
+    if (!m_bFontSelected) {
+      m_pPrevDeviceFont = previous;
+      m_bFontSelected = true;
+    }
+  }
+  return h;
 }
 
 void xlsGraphics::restoreFont() {

@@ -20,6 +20,7 @@
 #include "common/KrString.h"
 #include "font/KrFontContext.h"
 
+class KrDib;
 class KrPainter;
 class xlsBook;
 class xlsFillFormat;
@@ -105,6 +106,8 @@ class xlsGraphics {
   // Formats. The line is made automatic (solid, colour 0, one device
   // pixel); each fill solid in palette slot 1 on slot 0.
   xlsLineFormat* lineFormat() { return m_pLineFormat.get(); }
+  // The width in device pixels the line format's lines are drawn with.
+  int32_t linePixelWidth() const { return penWidth(); }
   xlsFillFormat* fillFormat() { return m_pFillFormat.get(); }
   void resetFormats();
   void saveFillFormat();
@@ -172,7 +175,26 @@ class xlsGraphics {
   // The fill kind (2-54) whose 8 x 8 pattern equals `rows`, or -1.
   static int32_t findPattern(const uint8_t rows[8]);
 
+  // The device's two auxiliary rectangles (pixels, without the origin): each
+  // is clamped to the device, an empty one or null clears it, and the two
+  // are kept from overlapping vertically. The getters answer an empty
+  // rectangle without a device.
+  void setAuxRectA(const KrRect* rect);
+  void setAuxRectB(const KrRect* rect);
+  KrRect getAuxRectA() const;
+  KrRect getAuxRectB() const;
+
   // Text.
+  // Selects workbook font `index` (font 0 outside the table) into `context`
+  // and, when a device is bound, into the device (the graphics' own font is
+  // selected back by restoreFont or the next setFont). The height is `size`
+  // twips when positive, else the font's. With `scaled` it becomes pixels at
+  // `zoom` (hundredths of a percent; 0: the graphics' zoom) and the
+  // resolution; without, it stays twips (measuring). A script mode other
+  // than 0 draws a super- or subscript font at two thirds of its height.
+  // Answers the height selected (at least 1), 0 for a null context.
+  int32_t selectFontEx(KrFontContext* context, int32_t index, int32_t scriptMode, int32_t zoom,
+                       int32_t size, bool scaled);
   void restoreFont();
   const xlsFont* currentFont() const { return m_pFont; }
   int32_t ascent() const { return m_nAscent; }
@@ -271,6 +293,10 @@ class xlsGraphics {
   void setDeviceClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   void strokePoints(const std::vector<KrPoint>& points);
   void frameRectWidth(int32_t x, int32_t y, int32_t w, int32_t h, int32_t width);
+  // Fill kinds 76 (tiled) and 77 (copied once from the top left) with the
+  // fill format's workbook picture; false when it cannot be shown.
+  bool fillPicture(int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom);
+  KrDib* pictureFillImage(int32_t number);
 
   xlsBook* m_pBook;
   KrPainter* m_pDevice;
@@ -280,6 +306,9 @@ class xlsGraphics {
   std::unique_ptr<xlsLineFormat> m_pLineFormat;
   std::unique_ptr<xlsFillFormat> m_pFillFormat;
   std::unique_ptr<xlsFillFormat> m_pSavedFill;
+  // The decoded picture of the last picture fill and its number.
+  std::unique_ptr<KrDib> m_pPictureFill;
+  int32_t m_nPictureFillId = 0;
   const xlsFont* m_pFont = nullptr;
   const xlsFont* m_pPrevFont = nullptr;
   uint8_t m_bForceFill = 0;

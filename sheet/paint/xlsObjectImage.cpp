@@ -1,5 +1,7 @@
 #include "sheet/paint/xlsObjectImage.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +61,92 @@ int32_t renderObjectImage(xlsPainter* view, xlsSheetObj* object, KrDib* bitmap, 
   if (!painter.begin(bitmap)) return 0;
   const KrRect clip(0, 0, width, height);
   painter.setClipRect(&clip);
+  const xlsObjTracking& t = object->track;
+  // A line dragged whole reaches past its rectangle by its ends' margins.
+  int32_t dx = 0, dy = 0;
+  if (t.tracking != 0 && t.handle == 9 && object->isLineShape()) {
+    dx = t.margins[0];
+    dy = t.margins[1];
+  }
+  // While dragged, a rectangle turned inside out mirrors the shape, and the
+  // text is left out.
+  KrShape* shape = object->shape();
+  const uint8_t flipH = shape != nullptr ? shape->m_bFlipH : 0, flipV = shape != nullptr ? shape->m_bFlipV : 0;
+  const uint8_t hasText = object->hasText;
+  if (t.tracking != 0) {
+    if (shape != nullptr) {
+      if (t.rect.right < t.rect.left) shape->m_bFlipH = flipH != 0 ? 0 : 1;
+      if (t.rect.bottom < t.rect.top) shape->m_bFlipV = flipV != 0 ? 0 : 1;
+    }
+    object->hasText = 0;
+  }
   // The object drawn from the bitmap's top-left at its own size.
-  view->paintObjectInto(&painter, object, KrRect(0, 0, static_cast<int32_t>(w), static_cast<int32_t>(h)));
+  view->paintObjectInto(&painter, object,
+                        KrRect(dx, dy, dx + static_cast<int32_t>(w), dy + static_cast<int32_t>(h)));
+  if (t.tracking != 0) {
+    if (shape != nullptr) {
+      shape->m_bFlipH = flipH;
+      shape->m_bFlipV = flipV;
+    }
+    object->hasText = hasText;
+  }
   return 1;
+}
+
+bool drawTrackingImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, int32_t x, int32_t y) {
+  if (view == nullptr || object == nullptr || painter == nullptr) return false;
+  xlsObjTracking& t = object->track;
+  const bool turning = t.handle == 8 || t.rotationChange != 0;
+  // Lines and turns show their state of the moment.
+  if (turning || object->isLineShape()) object->dropTrackingImage();
+  if (t.image == nullptr || t.imageReady == 0) {
+    object->dropTrackingImage();
+    KrRect rect;
+    int64_t w = 0, h = 0;
+    if (!objectSize(view, object, &rect, &w, &h)) return false;
+    const int64_t iw = w + t.margins[0] + t.margins[2], ih = h + t.margins[1] + t.margins[3];
+    auto* image = new KrDib();
+    if (!renderKeyed(view, object, image, static_cast<int32_t>(std::min<int64_t>(iw, INT32_MAX)),
+                     static_cast<int32_t>(std::min<int64_t>(ih, INT32_MAX)))) {
+      delete image;
+      return false;
+    }
+    t.image = image;
+    t.imageReady = 1;
+  }
+  int32_t iw = 0, ih = 0;
+  t.image->size(&iw, &ih);
+  const KrRect src(0, 0, iw, ih);
+  KrRect dest;
+  const bool sized = t.handle >= 0 && t.handle <= 7 &&
+                     (t.rect.right - t.rect.left != t.start.right - t.start.left ||
+                      t.rect.bottom - t.rect.top != t.start.bottom - t.start.top);
+  if (sized) {
+    // Into the tracking rectangle with the margins and a pixel around; a
+    // side dragged past the opposite one mirrors the image.
+    const bool mirrorX = t.rect.right < t.rect.left, mirrorY = t.rect.bottom < t.rect.top;
+    const int32_t l = std::min(t.rect.left, t.rect.right), r = std::max(t.rect.left, t.rect.right);
+    const int32_t tp = std::min(t.rect.top, t.rect.bottom), b = std::max(t.rect.top, t.rect.bottom);
+    dest = KrRect(x + l - t.margins[0] - 1, y + tp - t.margins[1] - 1, x + r + t.margins[2] + 1,
+                  y + b + t.margins[3] + 1);
+    if (mirrorX) std::swap(dest.left, dest.right);
+    if (mirrorY) std::swap(dest.top, dest.bottom);
+  } else {
+    // Moved (or turned) at the tracking rectangle's place, at its own size.
+    const int32_t l = std::min(t.rect.left, t.rect.right) - t.margins[0];
+    const int32_t tp = std::min(t.rect.top, t.rect.bottom) - t.margins[1];
+    dest = KrRect(x + l, y + tp, x + l + iw, y + tp + ih);
+  }
+  const int16_t keptRotation = painter->m_nRotation;
+  if (turning) {
+    const int32_t own = object->shape() != nullptr ? object->shape()->m_nRotation : object->getRotation();
+    painter->m_nRotation = static_cast<int16_t>(((own + t.rotationChange) % 360 + 360) % 360);
+  }
+  const bool drawn =
+      painter->stretchImageBits(&dest, t.image->dib(), &src, kObjectImageKey, kSourceCopy, t.image->bits(), nullptr);
+  painter->m_nRotation = keptRotation;
+  ++t.dragCount;
+  return drawn;
 }
 
 int32_t ensureCachedImage(xlsPainter* view, xlsSheetObj* object, int32_t width, int32_t height) {
@@ -130,4 +215,20 @@ int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size
   if (g_clipFolderHook != nullptr) g_clipFolderHook(folder, 0777);
   std::memcpy(outPath, path, static_cast<size_t>(n) + 1);
   return 1;
+}
+
+void getFormatCapabilities(const xlsSheetObj* object, uint32_t* flags) {
+  if (object == nullptr || flags == nullptr) return;
+  const KrShape* shape = object->shape();
+  if (shape == nullptr) return;
+  uint32_t bits = 0;
+  if (shape->isOoxml()) bits |= 1;
+  if (shape->m_bDocxSource != 0) bits |= 2;
+  if (object->getOptionByte() == 0) {
+    if (shape->presetAllows3D()) bits |= 4;
+    if (shape->presetAllowsBevel()) bits |= 8;
+    if (shape->has3D()) bits |= 16;
+    if (shape->hasBevel()) bits |= 32;
+  }
+  *flags |= bits;
 }

@@ -29,6 +29,16 @@ constexpr int64_t kObjectImageMaxPixels = int64_t{1} << 26;
 int32_t renderObjectImage(xlsPainter* view, xlsSheetObj* object, KrDib* bitmap, int32_t width, int32_t height,
                           uint32_t background);
 
+// Draws the object's image while it is dragged (its `track` state): sized
+// into the tracking rectangle widened by the margins and a pixel on each
+// side (turned inside out when the rectangle is), moved to the tracking
+// rectangle's place, or turned about its centre by the shape's rotation and
+// the turn dragged. (x, y) shift every position (the pane the view paints).
+// The image is made (16 bits, the key colour transparent) once and kept
+// while its ready flag is set; lines and turns make it anew on every call.
+// The drag counter grows by one. False when nothing could be drawn.
+bool drawTrackingImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, int32_t x, int32_t y);
+
 // The object's kept image: made (16 bits, width x height, the key colour
 // transparent) unless it is kept already. 1 when the object has it.
 int32_t ensureCachedImage(xlsPainter* view, xlsSheetObj* object, int32_t width, int32_t height);
@@ -47,6 +57,14 @@ bool drawCachedImage(xlsPainter* view, xlsSheetObj* object, KrPainter* painter, 
 // has no rectangle, a bitmap or the file cannot be made, or the path does
 // not fit `outSize`.
 int32_t saveClipImage(xlsPainter* view, xlsSheetObj* object, char* outPath, size_t outSize);
+
+// Capability bits of an object's shape format for the host's object record,
+// OR-ed into `flags`: 1 a DrawingML format, 2 the format's second flag
+// byte, then (only while the object's first option byte is 0) 4 the shape
+// may be turned in 3-D, 8 it may carry a 3-D format (bevel), 16 a 3-D
+// rotation is in force, 32 a 3-D format is in force. An object without a
+// shape leaves the flags as they are.
+void getFormatCapabilities(const xlsSheetObj* object, uint32_t* flags);
 
 // What the host is asked for a clipboard folder a clip image was written
 // into (the engine installs it: a permission request, mode 0777).

@@ -10,6 +10,7 @@
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
 #include "sheet/paint/xlsBorderDrawing.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
@@ -50,32 +51,6 @@ uint32_t Blend(uint32_t a, uint32_t b, int32_t weightA256) {
   return out;
 }
 
-// The share of the pattern colour (of 256) in the hatch patterns 2-18, so
-// that a pattern fill shows its tone. The pattern colour of a hatch is the
-// fill's second colour (the file's fgColor), its background the first.
-int32_t PatternWeight(int32_t pattern) {
-  switch (pattern) {
-    case 2:
-      return 128;  // medium grey
-    case 3:
-      return 192;  // dark grey
-    case 4:
-      return 64;  // light grey
-    case 17:
-      return 32;  // 12.5 % grey
-    case 18:
-      return 16;  // 6.25 % grey
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-      return 128;  // dark hatches
-    default:
-      return 64;  // light hatches
-  }
-}
 
 bool IsLineEnd(uint16_t c) { return c == '\n' || c == '\r'; }
 
@@ -284,8 +259,14 @@ void xlsPainter::fillCell(KrPainter* painter, const CellBox& box, const xlsCellF
     // Kinds past the hatch table draw solid in the foreground colour.
     painter->fillSolidRect(box.left, box.top, box.right, box.bottom, fore);
   } else if (p >= 2 && p <= 54) {
-    painter->fillSolidRect(box.left, box.top, box.right, box.bottom,
-                           Blend(back, fore, PatternWeight(p)));
+    // Hatches through the drawing context's plain fill: its simple brush
+    // gives the 8 x 8 pattern of the kind, drawn in the hatch colour (the
+    // fill's second colour) on the first.
+    xlsGraphics gfx(m_pBook, painter, m_nDpiX, m_nZoom);
+    gfx.fillFormat()->set(p, static_cast<int32_t>(0x2000000u | (back & 0xFFFFFFu)),
+                          static_cast<int32_t>(0x2000000u | (fore & 0xFFFFFFu)), 0);
+    gfx.lineFormat()->set(255, 0, 0, 0);  // no frame
+    gfx.fillRectFormat(box.left, box.top, box.right - box.left, box.bottom - box.top);
   } else if (p >= 62 && p <= 74) {
     // Gradients: from the first stop to the last, across (62), down (63) or
     // diagonally and from the centre as a diagonal blend.
@@ -943,6 +924,16 @@ void xlsPainter::paintBorders(KrPainter* painter) {
   }
 }
 
+void xlsPainter::relayout(bool rows, int32_t originPx) {
+  rclist& list = rows ? m_rows : m_cols;
+  if (m_pSheet == nullptr || list.count() == 0) return;
+  const int32_t first = list.at(0).index;
+  const int32_t last = rows ? m_area.row2 : m_area.col2;
+  const bool mirrored = list.isMirrored();
+  list.build(m_pSheet, rows, first, last, rows ? m_nResY : m_nResX, originPx);
+  if (mirrored) list.mirror();
+}
+
 bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
                        const KrRect* clip) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
@@ -987,6 +978,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintTexts(painter, whole);
   paintBorders(painter);
   paintCommentMarks(painter);
+  paintSparklines(painter, whole);
   paintObjects(painter, whole);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;

@@ -155,6 +155,11 @@ class xlsPainter {
   // `widthPx` pixels (broken there when the cell wraps); 0 for an empty cell.
   int32_t textHeight(int32_t row, int32_t col, int32_t widthPx) const;
   size_t cachedLayouts() const { return m_layouts.size(); }
+  // Forgets the kept layouts (the next paint lays every cell out again).
+  void dropCaches() {
+    m_layouts.clear();
+    m_nCachedGlyphs = 0;
+  }
   // The glyph positions the cache holds for cells, at most this many in all
   // (the cache empties when a layout would pass it).
   static constexpr size_t kMaxCachedGlyphs = size_t{1} << 21;
@@ -169,6 +174,9 @@ class xlsPainter {
   uint32_t colourOf(uint32_t reference) const;
   // The row layout or the column layout of the last paint.
   const rclist* layoutOf(bool rows) const { return rows ? &m_rows : &m_cols; }
+  // Lays the rows (or columns) of the last paint out again from their first
+  // index, starting at `originPx`; nothing before a paint.
+  void relayout(bool rows, int32_t originPx);
 
  private:
   struct CellBox {
@@ -213,6 +221,13 @@ class xlsPainter {
   int64_t rowPx(int32_t row, int32_t offset, bool fraction) const;
   void paintObjects(KrPainter* painter, const KrRect& clip);
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
+  void paintInk(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
+ public:
+  // The sheet's sparklines, each in its cell (a merged cell's whole range)
+  // inset from the top and bottom, clipped to its cell and drawn where it
+  // meets `visible`.
+  void paintSparklines(KrPainter* painter, const KrRect& visible);
+ private:
   void paintShapeText(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
   // Shape text laid out across `rect` inside its insets.
   void paintTextBlock(KrPainter* painter, const xlsShapeText& text, const KrRect& rect);

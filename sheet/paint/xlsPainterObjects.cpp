@@ -15,7 +15,11 @@
 #include "graphics/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapePaint.h"
+#include "kwp/KrViewport.h"
+#include "kwp/view/KwpInkContent.h"
 #include "sheet/SheetPainterSeam.h"
+#include "sheet/import/XlsxReadHelpers.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
@@ -127,6 +131,10 @@ void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& r
     paintControl(painter, o, rect);
     return;
   }
+  if (o->isInk()) {
+    paintInk(painter, o, rect);
+    return;
+  }
   KrShape* shape = o->shape();
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (shape != nullptr && (w > 0 || h > 0)) {
@@ -147,6 +155,55 @@ void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& r
   }
   if (o->hasText != 0) paintShapeText(painter, o, rect);
   if (o->equation != nullptr) paintEquation(painter, o, rect);
+}
+
+void xlsPainter::paintSparklines(KrPainter* painter, const KrRect& visible) {
+  if (painter == nullptr || m_pSheet == nullptr || m_pSheet->sparklines().empty()) return;
+  xlsGraphics gfx(m_pBook, painter, m_nDpiX, m_nZoom);
+  for (const auto& spark : m_pSheet->sparklines()) {
+    if (spark == nullptr || spark->location.empty()) continue;
+    const char* text = spark->location.c_str();
+    const int32_t row = ParseRowNumber(text) - 1, col = ParseColumnLetters(text);
+    if (row < 0 || col < 0) continue;
+    int32_t row2 = row, col2 = col;
+    if (const xlsRange* m = m_pSheet->getMergedRange(row, col)) {
+      row2 = std::max(row2, m->row2);
+      col2 = std::max(col2, m->col2);
+    }
+    int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!m_cols.getSpan(col, col2, &x0, &x1) || !m_rows.getSpan(row, row2, &y0, &y1)) continue;
+    const KrRect cell(x0, y0, x1, y1);
+    const int32_t h = y1 - y0;
+    const int32_t inset = h < 20 ? h / 4 : h / 50 + 5;
+    const KrRect rect(x0, y0 + inset, x1, y1 - inset);
+    if (rect.right <= rect.left || rect.bottom <= rect.top || rect.right <= visible.left ||
+        rect.left >= visible.right || rect.bottom <= visible.top || rect.top >= visible.bottom) {
+      continue;
+    }
+    const KrRect kept = painter->getClipRect();
+    painter->intersectClipRect(cell.left, cell.top, cell.right, cell.bottom);
+    // The drawing context's (0, 0) at the rectangle's top-left.
+    gfx.offsetWindowOrigin(-rect.left, -rect.top);
+    spark->draw(&gfx, KrRect(0, 0, rect.right - rect.left, rect.bottom - rect.top));
+    gfx.offsetWindowOrigin(rect.left, rect.top);
+    painter->setClipRect(&kept);
+  }
+}
+
+// An ink drawing: its strokes scaled from the size they were recorded in to
+// the object's rectangle, in place of the shape.
+void xlsPainter::paintInk(KrPainter* painter, xlsSheetObj* o, const KrRect& rect) {
+  if (m_nResX <= 0 || m_nResY <= 0 || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  KrViewport viewport;
+  viewport.dpiX = m_nResX;
+  viewport.dpiY = m_nResY;
+  viewport.zoom = 10000;
+  auto twips = [](int32_t px, int32_t res) {
+    return static_cast<int32_t>(std::max(-kFar, std::min(static_cast<int64_t>(px) * 1440 / res, kFar)));
+  };
+  const KrRect box(twips(rect.left, m_nResX), twips(rect.top, m_nResY), twips(rect.right, m_nResX),
+                   twips(rect.bottom, m_nResY));
+  o->ink()->drawStroke(painter, box, &viewport, false);
 }
 
 // The equation at the top of the text insets, placed across them as its

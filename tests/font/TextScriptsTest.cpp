@@ -299,6 +299,23 @@ TEST_F(TextScriptsTest, DirectionHelpers) {
   EXPECT_TRUE(ContainsRtlInRange(&s, 2, 5));
   EXPECT_FALSE(ContainsRtlInRange(&s, 0, 2));
   EXPECT_FALSE(ContainsRtlInRange(&s, 9, 1));  // start beyond the string
+  // The Hebrew-Arabic block and the presentation forms, edges included.
+  static const struct {
+    char16_t unit;
+    bool rtl;
+  } units[] = {{0x058F, false}, {0x0590, true}, {0x06FF, true}, {0x0700, false},
+               {0xFAFF, false}, {0xFB00, true}, {0xFDFF, true}, {0xFE6F, false},
+               {0xFE70, true},  {0xFEFF, true}, {0xFF00, false}};
+  for (const auto& u : units) {
+    KrString t = str(U16(1, u.unit));
+    EXPECT_EQ(KrHasRtlChar(&t, 0, 1), u.rtl) << std::hex << static_cast<int>(u.unit);
+  }
+  EXPECT_TRUE(KrHasRtlChar(&s, 1, 9));  // the span is cut at the end
+  EXPECT_FALSE(KrHasRtlChar(&s, 0, 2));
+  EXPECT_FALSE(KrHasRtlChar(&s, 2, 0));  // empty span
+  EXPECT_FALSE(KrHasRtlChar(&s, -1, 3));
+  EXPECT_FALSE(KrHasRtlChar(&s, 3, 1));
+  EXPECT_FALSE(KrHasRtlChar(nullptr, 0, 1));
   EXPECT_TRUE(IsRtlLanguage(1037));
   EXPECT_FALSE(IsRtlLanguage(1033));
 

@@ -3,11 +3,13 @@
 
 #include <vector>
 
+#include "common/KrUnits.h"
 #include "common/KrHeap.h"
 #include "common/KrTestHeap.h"
 #include "graphics/GfxObjList.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrPen.h"
+#include "image/KrDib.h"
 
 namespace {
 
@@ -129,9 +131,64 @@ TEST_F(PenBrushTest, ImageBackedForms) {
   EXPECT_EQ(brush.m_nKind, KrBrush::kPattern);
   EXPECT_FALSE(brush.setPattern(nullptr, 5, 6, 8, 8));
   KrPen pen;
-  EXPECT_FALSE(pen.setBuiltInTexture(0, 4, 0));
-  EXPECT_FALSE(pen.collectsPath());
+  // The nib texture: a pen-coloured image whose alpha plane is the nib,
+  // refitted to the width; it collects its path and has no pattern view.
+  EXPECT_TRUE(pen.setBuiltInTexture(0, 4, 0x0000FF));
+  EXPECT_EQ(pen.m_nImageKind, 2u);
+  EXPECT_TRUE(pen.collectsPath());
   EXPECT_EQ(pen.patternView(), nullptr);
+  ASSERT_NE(pen.m_pTexture, nullptr);
+  int32_t w = 0, h = 0;
+  pen.m_pTexture->size(&w, &h);
+  EXPECT_EQ(h, 6);  // width + 2
+  EXPECT_EQ(w, 5);  // 34 x 4 / 29, rounded
+  // A texture needs an image of at least 2 x 2.
+  KrDib tiny;
+  ASSERT_NE(tiny.create(1, 4, 16), 0);
+  EXPECT_FALSE(pen.setTexture(0, 4, &tiny, 0, 1));
+  EXPECT_FALSE(pen.setTexture(0, 4, nullptr, 0, 1));
+  EXPECT_EQ(pen.m_nImageKind, 2u);  // unchanged
+}
+
+// The ink texture's columns: alpha rising from the pen's own by 2W - 5c,
+// the leading columns dotted by the zoom's period.
+TEST_F(PenBrushTest, InkTextureColumns) {
+  KrSetEngineSetting(96);
+  KrPen pen;
+  // 96 dpi at 100 %: period 1, so column 0 on even rows only and every other
+  // column on every row.
+  ASSERT_TRUE(pen.setInkPen(10, 0, 0, 255, 100, 10000));
+  EXPECT_EQ(pen.m_nImageKind, 4u);
+  EXPECT_FALSE(pen.collectsPath());
+  int32_t w = 0, h = 0;
+  pen.m_pTexture->size(&w, &h);
+  EXPECT_EQ(w, 9);  // 10 / 6 + 10 / 2 + 3
+  EXPECT_EQ(h, 10);
+  const uint8_t* a = pen.m_pTexture->maskBits();
+  EXPECT_EQ(a[0], 120);      // row 0, column 0: 100 + 20
+  EXPECT_EQ(a[9], 0);        // row 1, column 0
+  EXPECT_EQ(a[9 + 1], 115);  // row 1, column 1
+  EXPECT_EQ(a[8], 100);      // far columns stay at the pen's alpha
+  {
+    // 200 dpi at 100 %: p = 3, period 4; column 0 every fourth row, column 1
+    // except on rows i with (i + 2) mod 4 = 0.
+    KrSetEngineSetting(200);
+    ASSERT_TRUE(pen.setInkPen(10, 0, 0, 255, 100, 10000));
+    a = pen.m_pTexture->maskBits();
+    const int32_t c = 9;
+    const uint8_t col0[4] = {120, 0, 0, 0};
+    const uint8_t col1[4] = {115, 115, 0, 115};
+    for (int32_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(a[i * c], col0[i]) << "row " << i;
+      EXPECT_EQ(a[i * c + 1], col1[i]) << "row " << i;
+      EXPECT_EQ(a[i * c + 2], 110) << "row " << i;
+    }
+  }
+  // Colour changes recolour the texture, not its shape.
+  pen.applyColorRef(0x00FF00);
+  const uint16_t* px = reinterpret_cast<const uint16_t*>(pen.m_pTexture->bits());
+  EXPECT_EQ(px[0], 0x07E0);
+  EXPECT_EQ(pen.m_pTexture->maskBits()[0], 120);
 }
 
 // --- the recorded path list ---------------------------------------------------------------------

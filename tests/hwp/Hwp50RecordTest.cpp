@@ -18,6 +18,7 @@
 #include "hwp/Hwp50RecordReader.h"
 #include "hwp/Hwp50GroupStack.h"
 #include "hwp/HwpImporter.h"
+#include "hwp/Hwp50Importer.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
@@ -549,6 +550,72 @@ TEST(HwpGroupStack, AnglesMatricesAndNestedTransforms) {
   EXPECT_EQ(stack.depth(), 0u);
   for (size_t i = 0; i < HwpGroupStack::kDepthLimit; ++i) ASSERT_TRUE(stack.push(false, false, HwpMatrix()));
   EXPECT_FALSE(stack.push(false, false, HwpMatrix()));
+}
+
+TEST(HwpLittleEndian, ValuesAtAnOffset) {
+  const uint8_t bytes[] = {0xAA, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0x80, 0x00, 0x00};
+  struct Case {
+    uint32_t off;
+    uint32_t u16;
+    int32_t s16;
+    uint32_t u32;
+    int32_t s32;
+  } cases[] = {
+      {1, 0x1234, 0x1234, 0xFFFE1234u, static_cast<int32_t>(0xFFFE1234u)},
+      {3, 0xFFFE, -2, 0x80FFFFFEu, static_cast<int32_t>(0x80FFFFFEu)},
+      {4, 0xFFFF, -1, 0x0080FFFFu, 0x0080FFFF},
+      {5, 0x80FF, static_cast<int16_t>(0x80FF), 0x000080FFu, 0x80FF},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ReadLE16(bytes, c.off), c.u16) << c.off;
+    EXPECT_EQ(ReadLE16s(bytes, c.off), c.s16) << c.off;
+    EXPECT_EQ(ReadLE32(bytes, c.off), c.u32) << c.off;
+    EXPECT_EQ(ReadLE32s(bytes, c.off), c.s32) << c.off;
+  }
+}
+
+using HwpPathRecords = KrTestHeap;
+
+TEST_F(HwpPathRecords, CommandsByLetterAndLiteralPoints) {
+  struct Case {
+    char letter;
+    int32_t count;
+    uint16_t command, storedCount;
+  } cases[] = {
+      {'m', 1, kSegMoveTo, 1}, {'l', 3, kSegLineTo, 3}, {'c', 2, kSegCurveTo, 2},
+      {'x', 0, kSegClose, 0},  {'e', 5, 0, 0},          {'\0', 1, 0, 0},
+  };
+  KrTypedArray<GeometrySegment> commands;
+  for (const Case& c : cases) ASSERT_TRUE(HwpAddPathCommand(&commands, c.count, c.letter));
+  ASSERT_EQ(commands.count(), sizeof cases / sizeof cases[0]);
+  for (uint32_t i = 0; i < commands.count(); ++i) {
+    const GeometrySegment* r = commands.elementAt(i);
+    EXPECT_EQ(r->command, cases[i].command) << cases[i].letter;
+    EXPECT_EQ(r->count, cases[i].storedCount) << cases[i].letter;
+    EXPECT_EQ(r->source, 0) << cases[i].letter;
+  }
+  EXPECT_FALSE(HwpAddPathCommand(nullptr, 1, 'm'));
+  KrTypedArray<GeometryVertex> points;
+  ASSERT_TRUE(HwpAddPathPoint(&points, -7, 2147483647));
+  ASSERT_EQ(points.count(), 1u);
+  const GeometryVertex* v = points.elementAt(0);
+  EXPECT_EQ(v->x.kind, 0);
+  EXPECT_EQ(static_cast<int32_t>(v->x.value), -7);
+  EXPECT_EQ(v->y.kind, 0);
+  EXPECT_EQ(static_cast<int32_t>(v->y.value), 2147483647);
+  EXPECT_EQ(sizeof(GeometryVertex), 16u) << "a point record is 16 bytes";
+  EXPECT_FALSE(HwpAddPathPoint(nullptr, 0, 0));
+}
+
+TEST(Hwp50PageUnits, TwipsAndSixteenBitLengths) {
+  struct Case {
+    int32_t twips, hwp;
+  } units[] = {{0, 0}, {1, 5}, {1440, 7200}, {-3, -15}, {11906, 59530}};
+  for (const Case& c : units) EXPECT_EQ(Hwp50Importer::twipsToHwpUnit(c.twips), c.hwp) << c.twips;
+  struct Short {
+    int32_t hwp, twips;
+  } shorts[] = {{7200, 1440}, {65535, 13107}, {3, 1}, {-5, 0xFFFF}, {400000, 80000 - 65536}};
+  for (const Short& c : shorts) EXPECT_EQ(Hwp50Importer::hwpUnitToTwips16(c.hwp), c.twips) << c.hwp;
 }
 
 TEST(HwpDistance, SumsTheSquaresWithoutOverflow) {

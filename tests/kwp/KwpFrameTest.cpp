@@ -2,6 +2,8 @@
 // (one owner for every content), pages and the frame queries.
 #include <gtest/gtest.h>
 
+#include "equation/OmmlEquation.h"
+#include "kwp/EquationFrameContent.h"
 #include "kwp/KwpChartFrame.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -102,6 +104,37 @@ TEST_F(KwpFrameTest, CloneIntoALinkedTargetKeepsTheTargetsRing) {
   EXPECT_EQ(list.getCount(), 2);
   EXPECT_EQ(list.next(a), b);
   list.clear();
+}
+
+TEST_F(KwpFrameTest, AnEquationFrameOwnsItsEquationThroughItsContent) {
+  // The factory gives an equation frame a content without an equation.
+  KwpFrame* f = makeFrame(kKwpFrameEquation);
+  EquationFrameContent* content = EquationFrameContent::ofFrame(f);
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->equation(), nullptr);
+  EXPECT_EQ(EquationFrameContent::equationOf(f), nullptr);
+  content->draw(nullptr, MathDevice(), KrRect(0, 0, 10, 10));  // nothing to draw
+  KwpFrame* empty = f->duplicate();
+  ASSERT_NE(EquationFrameContent::ofFrame(empty), nullptr);
+  EXPECT_NE(EquationFrameContent::ofFrame(empty), content);
+  EXPECT_EQ(EquationFrameContent::equationOf(empty), nullptr);
+  delete empty;
+
+  // It takes the equation it is given, replaces it by the next one, and
+  // frees the one it holds with the frame (the heap check sees a leak).
+  OmmlEquation* first = new OmmlEquation(15);
+  content->setEquation(first);
+  content->setEquation(first);  // the same one again: kept
+  EXPECT_EQ(EquationFrameContent::equationOf(f), first);
+  content->setEquation(new OmmlEquation(15));
+  EXPECT_NE(EquationFrameContent::equationOf(f), nullptr);
+  delete f;
+
+  // Other frames have no equation content.
+  KwpFrame* text = makeFrame(kKwpFrameTextBox);
+  EXPECT_EQ(EquationFrameContent::ofFrame(text), nullptr);
+  EXPECT_EQ(EquationFrameContent::ofFrame(nullptr), nullptr);
+  delete text;
 }
 
 TEST_F(KwpFrameTest, DuplicateAndChartClone) {

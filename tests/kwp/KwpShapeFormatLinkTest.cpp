@@ -90,6 +90,7 @@ TEST_F(KwpShapeEffectExtentsTest, AnExtrudedBodyGrowsTheFramesEffectBounds) {
   f->m_rect = KrRect(1000, 1000, 3000, 2000);
   f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
   auto* shape = static_cast<KrShape*>(f->shapeFormat());
+  shape->m_fill.reset(kFillSolid);
   shape->m_pExtrusion = new ShapeExtrusion;
   shape->m_pExtrusion->m_nFlags |= kExtrusionOn;
   shape->m_pExtrusion->m_nBackDepth = 72 * 12700;

@@ -12,8 +12,10 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTextPos.h"
 #include "kwp/view/KwpView.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/kwp/KwpTableBuild.h"
@@ -299,6 +301,41 @@ TEST_F(KwpTableSelectionTest, CaretMovesBetweenCells) {
   EXPECT_EQ(caretCell(), at(f2, 0, 0));  // not allowed: it stays
   EXPECT_EQ(sel().moveDown(at(f2, 0, 0), true), nullptr);
   EXPECT_EQ(caret.caretLine, after);
+
+  // Back out of the first cell: only a table opening the first page's body
+  // text hands the caret to its anchor (these frames are in no frame list,
+  // so the view finds no anchor to leave to).
+  sel().setView(&doc()->m_view);
+  KwpPage* first = doc()->getPageAt(1);
+  for (KwpCell* c = f1->table()->firstCell(); c != nullptr; c = c->nextCell(true))
+    c->m_pFrame->m_pPage = first;
+  f1->m_nAnchorIndex = 0;
+  struct Leave {
+    const char* name;
+    KwpLine* anchor;
+    bool allow;
+    KwpLine* caretLine;  // null: the caret stays in the cell
+  } leaves[] = {
+      {"not allowed", before, false, nullptr},
+      {"anchored in the first line", before, true, before},
+      {"anchored further down", anchorLine, true, nullptr},
+  };
+  for (const Leave& k : leaves) {
+    f1->m_pAnchorLine = k.anchor;
+    caret.setLine(KwpFrame::firstLine(at(f1, 0, 0)->m_pFrame), 1, kKwpCaretInsert, false, false);
+    EXPECT_EQ(sel().moveToPrevCell(at(f1, 0, 0), k.allow), nullptr) << k.name;
+    if (k.caretLine != nullptr) {
+      EXPECT_EQ(caret.caretLine, k.caretLine) << k.name;
+      EXPECT_EQ(caret.caretOffset, 0) << k.name;
+    } else {
+      EXPECT_EQ(caretCell(), at(f1, 0, 0)) << k.name;
+    }
+  }
+  // Past the last cell the view is offered the move; the caret stays.
+  caret.setLine(KwpFrame::firstLine(at(f2, 0, 2)->m_pFrame), 1, kKwpCaretInsert, false, false);
+  EXPECT_EQ(sel().moveToNextCell(at(f2, 0, 2), true), nullptr);
+  EXPECT_EQ(caretCell(), at(f2, 0, 2));
+  sel().setView(nullptr);
   f1->m_pAnchorLine = nullptr;
   f2->m_pAnchorLine = nullptr;
 
@@ -333,6 +370,17 @@ TEST_F(KwpTableSelectionTest, NormalizingPutsTheAnchorFirst) {
   EXPECT_TRUE(sel().spansFullRows());
   EXPECT_TRUE(sel().isColumnAligned());
   EXPECT_FALSE(sel().rowSpans());
+  // Columns compare relative to their tables: the cells of another table
+  // sharing the edges match, a wider one does not.
+  EXPECT_TRUE(sel().sameColumnAsFirstRing(at(f, 2, 1)));
+  KwpFrame* moved = grid(1, 3);
+  KwpTable::moveCells(nullptr, moved->table()->m_pFirstRow, 5000, 0);
+  moved->m_rect.left += 5000;
+  moved->m_rect.right += 5000;
+  EXPECT_TRUE(sel().sameColumnAsFirstRing(at(moved, 0, 2)));
+  at(moved, 0, 2)->setRight(at(moved, 0, 2)->getRight() + 10);
+  EXPECT_FALSE(sel().sameColumnAsFirstRing(at(moved, 0, 2)));
+  EXPECT_FALSE(sel().sameColumnAsFirstRing(nullptr));
   // One row alone spans no rows; without a block every test passes.
   ASSERT_TRUE(sel().selectRows(at(f, 0, 0), nullptr));
   EXPECT_FALSE(sel().spansFullRows());
@@ -649,6 +697,47 @@ TEST_F(KwpTablePenStateTest, StrokeAndDragStateForgetCellsThatGo) {
   EXPECT_EQ(sel().pendingSize().width, 0);
   ASSERT_NE(sel().penStroke(), nullptr);
   EXPECT_EQ(sel().penStroke()->kind, 0);  // a fresh one
+}
+
+// The cell under a point is found through the view's frame hit test; its
+// text position comes from the view's text hit test.
+TEST_F(KwpTableSelectionTest, CellFrameHitFindsTheCellAndTheTextUnderAPoint) {
+  KwpFrame* f = grid(2, 2);
+  KwpTextPos pos;
+  EXPECT_EQ(sel().cellFrameHit(nullptr, 150, 150, &pos), nullptr) << "no current table";
+  sel().selectTable(f->table());
+  EXPECT_EQ(sel().cellFrameHit(nullptr, 150, 150, &pos), nullptr) << "no view";
+  sel().setView(&doc()->m_view);
+  // Cell (1, 1)'s line is laid out from y 110 to 190.
+  KwpLine* l = KwpFrame::firstLine(at(f, 1, 1)->m_pFrame);
+  l->m_nTop = 90;  // its baseline, 10 below the cell's top plus its ascent
+  l->m_nExtentA = 80;
+  l->m_nExtentB = 0;
+  KwpFrame::firstLine(at(f, 0, 0)->m_pFrame)->m_nTop = -9999;  // not laid out yet
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    KwpCell* cell;
+    KwpLine* line;
+  } const cases[] = {
+      {"inside a laid-out line", 150, 150, at(f, 1, 1), l},
+      {"below the last line: the nearest one", 150, 199, at(f, 1, 1), l},
+      {"a cell whose line is not laid out", 50, 50, at(f, 0, 0), nullptr},
+      {"outside the table", 500, 500, nullptr, nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    KwpFrame* hit = sel().cellFrameHit(nullptr, k.x, k.y, &pos);
+    EXPECT_EQ(hit, k.cell != nullptr ? k.cell->m_pFrame : nullptr);
+    EXPECT_EQ(pos.line, k.line);
+    if (k.line != nullptr) {
+      EXPECT_GE(pos.offset, 0);
+      EXPECT_LE(pos.offset, k.line->getCount());
+    }
+  }
+  // A part on another page is not looked at.
+  EXPECT_EQ(sel().cellFrameHit(doc()->getPageAt(1), 150, 150, &pos), nullptr);
+  sel().setView(nullptr);
 }
 
 }  // namespace

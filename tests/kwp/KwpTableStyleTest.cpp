@@ -108,6 +108,37 @@ TEST_F(KwpTableStyleTest, TheBuiltInList) {
   for (const auto& d : defaults) EXPECT_EQ(KwpTableStyle::defaultOptions(d.id), d.options) << d.id;
 }
 
+// A built-in style is made into a given record; an index outside the set
+// leaves the record reset.
+TEST_F(KwpTableStyleTest, BuildingOneBuiltInStyle) {
+  KwpTableStyle s;
+  EXPECT_EQ(KwpTable::createBuiltinStyles(&s, 9), 1);
+  EXPECT_STREQ(s.m_name.latin1(), "StyleB2");
+  EXPECT_EQ(s.getOptions(), 5u);
+  ASSERT_NE(s.part(kKwpStyleLastRow), nullptr);
+  EXPECT_EQ(s.part(kKwpStyleLastRow)->bottom.width, 50);
+  for (int32_t index : {0, 37, -1}) {
+    EXPECT_EQ(KwpTable::createBuiltinStyles(&s, index), 0) << index;
+    EXPECT_STREQ(s.m_name.latin1(), "Style1");
+    for (int i = 0; i < kKwpStyleParts; ++i) EXPECT_EQ(s.part(i), nullptr);
+  }
+  EXPECT_EQ(KwpTable::createBuiltinStyles(nullptr, 2), 0);
+  // Each family's builder gives the options of its family.
+  struct {
+    bool (KwpTableStyle::*build)(uint32_t, uint32_t, uint32_t);
+    uint32_t options;
+  } families[] = {{&KwpTableStyle::buildFamilyA, 1},  {&KwpTableStyle::buildFamilyB, 5},
+                  {&KwpTableStyle::buildFamilyC, 1},  {&KwpTableStyle::buildFamilyD, 17},
+                  {&KwpTableStyle::buildFamilyE, 21}, {&KwpTableStyle::buildFamilyF, 4}};
+  for (const auto& f : families) {
+    KwpTableStyle t;
+    EXPECT_TRUE((t.*f.build)(0x111111, 0x888888, 0xEEEEEE));
+    EXPECT_EQ(t.getOptions(), f.options);
+  }
+  KwpTableStyle none;
+  EXPECT_FALSE(none.buildFamily('G', 0, 0, 0));
+}
+
 TEST_F(KwpTableStyleTest, RefusedWithoutRowsOrStyle) {
   KwpFrame* f = grid(2, 2);
   KwpFrame* empty = doc()->createFrame(kKwpFrameTable);

@@ -3,10 +3,12 @@
 // the resolution of cell borders at corners.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 #include "tests/kwp/KwpModelFixture.h"
 #include "tests/kwp/KwpTableBuild.h"
 
@@ -775,7 +777,7 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
   for (int i = 0; i < 4; ++i) a->m_pFrame->linkedText()->append(laidOutLine(i * 100, 100));
   // A cut at 250: two lines stay, the third (150..250 fits? 200..300 not)
   // and the fourth move to the new piece.
-  ASSERT_EQ(t->cutRowsAt(doc(), 250), 1);
+  ASSERT_EQ(t->cutRows(doc(), 250), 1);
   ASSERT_EQ(t->getRowCount(), 2);
   KwpCell* lower = t->getRowAt(1)->getCellAt(0);
   EXPECT_EQ(a->m_nPieceState, 1);
@@ -788,7 +790,7 @@ TEST_F(KwpTableTest, CuttingARowMakesPiecesAndMovesLines) {
   EXPECT_EQ(lower->m_pFrame->linkedText()->getCount(), 2);
   EXPECT_EQ(lower->m_pFrame->linkedText()->first()->m_nTop, 100);  // its box starts at 0
   // Cutting the last piece again gives a middle and a last piece.
-  ASSERT_EQ(t->cutRowsAt(doc(), 300), 2);
+  ASSERT_EQ(t->cutRows(doc(), 300), 2);
   EXPECT_EQ(lower->m_nPieceState, 2);
   EXPECT_EQ(t->getRowAt(2)->getCellAt(0)->m_nPieceState, 3);
   // Joined back, the cell is whole again with all its lines.
@@ -827,6 +829,303 @@ TEST_F(KwpTableTest, CellsAtAHeightAndMovingAFrame) {
   KwpTable::moveTableFrame(nullptr, f, 10, 20);
   EXPECT_EQ(lower->getTop(), 120);
   EXPECT_EQ(tall->getLeft(), 10);
+  delete f;
+}
+
+// Splitting a table into a next part: before its second row (row-start
+// mode), or where its rows may break at y; nothing for bad input.
+TEST_F(KwpTableTest, SplitAtMovesRowsIntoTheNextPart) {
+  // A is two rows tall; B and C are the rows' second cells; D the last row.
+  KwpFrame* f = makeTable({0, 0, 200, 600}, {{{0, 0, 100, 400}, {100, 0, 200, 200}},
+                                             {{100, 200, 200, 400}},
+                                             {{0, 400, 200, 600}}});
+  KwpTable* t = f->table();
+  KwpCell* a = t->getRowAt(0)->getCellAt(0);
+  a->m_pFrame->m_textInsets[3] = 50;
+  // Lines 0..100, 100..200, 250..350: the second ends on the cut.
+  for (int32_t top : {0, 100, 250}) a->m_pFrame->linkedText()->append(laidOutLine(top, 100));
+  KwpFrame* nf = t->createNextPart(doc(), nullptr);
+  ASSERT_NE(nf, nullptr);
+
+  EXPECT_EQ(KwpTable::splitAt(nullptr, nullptr, f, nf, 0, KwpTable::kSplitAtRowStart), 0);
+  EXPECT_EQ(KwpTable::splitAt(doc(), nullptr, f, f, 0, KwpTable::kSplitAtRowStart), 0);
+  EXPECT_EQ(KwpTable::splitAt(doc(), nullptr, f, nullptr, 0, KwpTable::kSplitAtRowStart), 0);
+  EXPECT_EQ(KwpTable::splitAt(doc(), nullptr, f, nf, 600, 0), 0) << "nothing reaches below";
+  EXPECT_EQ(t->getRowCount(), 3);
+
+  int32_t moved = 0;
+  ASSERT_EQ(KwpTable::splitAt(doc(), nullptr, f, nf, 0, KwpTable::kSplitAtRowStart, &moved), 1);
+  EXPECT_EQ(moved, 2);
+  KwpTable* next = nf->table();
+  ASSERT_EQ(t->getRowCount(), 1);
+  ASSERT_EQ(next->getRowCount(), 2);
+  EXPECT_EQ(f->m_rect.bottom, 200);
+  EXPECT_EQ(a->m_nPieceState, 1);
+  EXPECT_EQ(a->getBottom(), 200);
+  // Row-start mode tests each line's box by itself: the line ending on the
+  // cut stays although the bottom inset would not fit below it.
+  EXPECT_EQ(a->m_pFrame->linkedText()->getCount(), 2);
+  KwpCell* lower = next->getRowAt(0)->getCellAt(0);
+  EXPECT_EQ(lower->m_nPieceState, 3);
+  EXPECT_EQ(lower->pieceKey(), a->pieceKey());
+  EXPECT_EQ(lower->m_pFrame->linkedText()->getCount(), 1);
+  EXPECT_EQ(next->getRowAt(0)->getCellCount(), 2) << "the piece joined the row at the cut";
+  EXPECT_EQ(KwpTable::rowTop(next->m_pFirstRow), nf->m_rect.top);
+  // A one-row part has no second row to cut before.
+  KwpFrame* third = t->createNextPart(doc(), nullptr);
+  EXPECT_EQ(KwpTable::splitAt(doc(), nullptr, f, third, 0, KwpTable::kSplitAtRowStart), 0);
+  third->table()->unlinkPart();
+  delete third;
+  next->unlinkPart();
+  delete nf;
+  delete f;
+}
+
+// Below a cut that leaves only slack (no lines, no height of their own),
+// the pieces go back into their cells, which are listed for the refit.
+TEST_F(KwpTableTest, AnEmptyPieceRowIsMergedBack) {
+  struct Case {
+    const char* name;
+    int32_t specHeight;     // of the first cell
+    int32_t lowerLineTop;   // a line of the second cell there (-1 none)
+    int32_t expected;       // cutRows' answer
+    int32_t rows;
+  } const cases[] = {
+      {"only slack below", 0, -1, KwpTable::kNothingToMove, 1},
+      {"a height of its own", 400, -1, 1, 2},
+      {"text below the cut", 0, 300, 1, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    doc()->m_tableSel.clearRefit();
+    KwpFrame* f = makeTable({0, 0, 200, 400}, {{{0, 0, 100, 400}, {100, 0, 200, 400}}});
+    KwpTable* t = f->table();
+    KwpCell* a = t->getRowAt(0)->getCellAt(0);
+    KwpCell* b = t->getRowAt(0)->getCellAt(1);
+    a->m_nSpecHeight = k.specHeight;
+    a->m_pFrame->linkedText()->append(laidOutLine(0, 100));
+    b->m_pFrame->linkedText()->append(laidOutLine(0, 100));
+    if (k.lowerLineTop >= 0) b->m_pFrame->linkedText()->append(laidOutLine(k.lowerLineTop, 50));
+    EXPECT_EQ(t->cutRows(doc(), 250), k.expected);
+    EXPECT_EQ(t->getRowCount(), k.rows);
+    if (k.rows == 1) {
+      EXPECT_EQ(a->m_nPieceState, 0);
+      EXPECT_EQ(b->m_nPieceState, 0);
+      EXPECT_EQ(a->getBottom(), 400);
+      EXPECT_EQ(doc()->m_tableSel.cellsToRefit().size(), 2u);
+    } else {
+      EXPECT_EQ(a->m_nPieceState, 1);
+      EXPECT_TRUE(doc()->m_tableSel.cellsToRefit().empty());
+    }
+    doc()->m_tableSel.clearRefit();
+    delete f;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+class KwpTableRowsTest : public KwpTableTest {
+ protected:
+  // Parts of `rows[i]` one-cell rows each, chained and flowing with the text.
+  std::vector<KwpFrame*> parts(const std::vector<int>& rows) {
+    std::vector<KwpFrame*> out;
+    KwpTable* prev = nullptr;
+    for (int n : rows) {
+      std::vector<std::vector<KrRect>> cells;
+      for (int r = 0; r < n; ++r) cells.push_back({{0, r * 100, 100, (r + 1) * 100}});
+      KwpFrame* f = makeTable({0, 0, 100, n * 100}, cells);
+      f->m_nFlags1 |= 0x01;
+      f->table()->m_nTableId = 77;
+      if (prev != nullptr) {
+        prev->m_pNextPart = f->table();
+        f->table()->m_pPrevPart = prev;
+      }
+      prev = f->table();
+      out.push_back(f);
+    }
+    return out;
+  }
+  uint16_t objectProp() {
+    KwpCharProps p;
+    p.kind = kKwpCharObject;
+    return static_cast<uint16_t>(charPool().findOrAdd(p));
+  }
+  // A line in the cell's text anchoring the frames (ids), after an 'x'.
+  KwpLine* anchorIn(KwpCell* cell, std::initializer_list<int32_t> ids) {
+    KwpLine* l = makeLine(std::string(1 + ids.size(), 'x').c_str());
+    int32_t i = 1;
+    for (int32_t id : ids) {
+      l->getAt(i)->propIndex = objectProp();
+      l->getAt(i++)->code = static_cast<uint16_t>(id);
+    }
+    l->setFlag(kKwpLineHasObjects, 1);
+    cell->m_pFrame->linkedText()->append(l);
+    return l;
+  }
+  // Puts a table frame among the document's frames (its anchors resolve).
+  KwpFrame* registered(KwpFrame* f) {
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    return f;
+  }
+};
+
+// Rows are walked, counted and addressed over all parts, an empty part
+// skipped.
+TEST_F(KwpTableRowsTest, RowsOverTheParts) {
+  std::vector<KwpFrame*> f = parts({2, 1, 0, 2});
+  KwpTable* p1 = f[0]->table();
+  KwpTable* p2 = f[1]->table();
+  KwpTable* p4 = f[3]->table();
+  KwpRow* rows[] = {p1->getRowAt(0), p1->getRowAt(1), p2->getRowAt(0), p4->getRowAt(0),
+                    p4->getRowAt(1)};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(KwpTableSelection::nextRow(rows[i]), i < 4 ? rows[i + 1] : nullptr);
+    EXPECT_EQ(KwpTableSelection::prevRow(rows[i]), i > 0 ? rows[i - 1] : nullptr);
+    EXPECT_EQ(KwpTableSelection::rowIndex(rows[i]), i);
+    EXPECT_EQ(KwpTableSelection::rowIndexFromStart(rows[i]), i);
+    KwpCellAddr a;
+    KwpTableSelection::cellAddress(a, rows[i]->m_pFirstCell);
+    EXPECT_EQ(a.row, i);
+    EXPECT_EQ(a.cell, 0);
+  }
+  for (KwpFrame* x : f) EXPECT_EQ(KwpTableSelection::totalRowCount(x->table()), 5);
+  EXPECT_EQ(KwpTableSelection::totalRowCount(nullptr), 0);
+  EXPECT_EQ(KwpTableSelection::nextRow(nullptr), nullptr);
+  EXPECT_EQ(KwpTableSelection::prevRow(nullptr), nullptr);
+  EXPECT_EQ(KwpTableSelection::rowIndex(nullptr), -1);
+  EXPECT_EQ(KwpTableSelection::rowIndexFromStart(nullptr), -1);
+  // A cell left out of its row's list has no index in it.
+  KwpCell loose(rows[2]);
+  KwpCellAddr a;
+  KwpTableSelection::cellAddress(a, &loose);
+  EXPECT_EQ(a.row, 2);
+  EXPECT_EQ(a.cell, -1);
+  KwpTableSelection::cellAddress(a, nullptr);
+  EXPECT_EQ(a.row, -1);
+  // A row of another table is not found from this one's start.
+  KwpFrame* other = makeTable({0, 0, 100, 100}, {{{0, 0, 100, 100}}});
+  EXPECT_EQ(KwpTableSelection::rowIndex(other->table()->m_pFirstRow), 0);
+  delete other;
+  for (KwpFrame* x : f) delete x;
+}
+
+// The piece of a cut cell is found by its link among the rows, in tables
+// nested in cells too; anchors of frames that are gone leave the text.
+TEST_F(KwpTableRowsTest, FindingAPieceCell) {
+  KwpFrame* outer = makeTable({0, 0, 200, 200}, {{{0, 0, 100, 100}, {100, 0, 200, 100}},
+                                                 {{0, 100, 200, 200}}});
+  KwpFrame* nested = registered(makeTable({0, 0, 100, 100}, {{{0, 0, 50, 100}, {50, 0, 100, 100}}}));
+  KwpTable* t = outer->table();
+  KwpCell* piece = t->getRowAt(1)->getCellAt(0);
+  piece->m_nPieceState = 3;
+  piece->m_pFrame->m_nPieceLink = 500;
+  KwpCell* inner = nested->table()->firstCell()->m_pNext;
+  inner->m_nPieceState = 2;
+  inner->m_pFrame->m_nPieceLink = 0;  // its own id stands for the link
+  KwpLine* line = anchorIn(t->firstCell(), {31000, nested->m_nId});
+
+  KwpTable* where = reinterpret_cast<KwpTable*>(1);
+  EXPECT_EQ(KwpTable::findPieceCell(t->m_pFirstRow, 500, doc(), &where), piece);
+  EXPECT_EQ(where, t);
+  EXPECT_EQ(KwpTable::findPieceCell(t->m_pFirstRow, inner->m_pFrame->m_nId, doc(), &where), inner);
+  EXPECT_EQ(where, nested->table());
+  // The anchor of the frame that is gone was taken out on the way.
+  ASSERT_EQ(line->getCount(), 2);
+  EXPECT_EQ(line->getAt(1)->code, nested->m_nId);
+  // Whole cells are never answered, nor anything without a document.
+  EXPECT_EQ(KwpTable::findPieceCell(t->m_pFirstRow, t->firstCell()->m_pFrame->m_nId, doc(), &where),
+            nullptr);
+  EXPECT_EQ(where, nullptr);
+  EXPECT_EQ(KwpTable::findPieceCell(t->m_pFirstRow, 500, nullptr, nullptr), nullptr);
+  EXPECT_EQ(KwpTable::findPieceCell(t->getRowAt(1)->m_pNext, 500, doc(), nullptr), nullptr);
+
+  // Continued cells of a row, with those of the tables nested in it.
+  std::vector<KwpCell*> continued;
+  t->m_pFirstRow->collectContinuedCells(&continued);
+  EXPECT_EQ(continued, std::vector<KwpCell*>{inner});
+  continued.clear();
+  t->getRowAt(1)->collectContinuedCells(&continued);
+  EXPECT_EQ(continued, std::vector<KwpCell*>{piece});
+  // A table anchored in its own cell ends the walk.
+  anchorIn(nested->table()->firstCell(), {nested->m_nId});
+  continued.clear();
+  t->m_pFirstRow->collectContinuedCells(&continued);
+  EXPECT_FALSE(continued.empty());
+  EXPECT_EQ(KwpTable::findPieceCell(t->m_pFirstRow, 4242, doc(), nullptr), nullptr);
+  doc()->m_floatFrames.remove(nested);
+  delete outer;
+}
+
+// Copies of a cell: a clone has its own frame and the source's settings; a
+// copy takes the text, the first character's record and the geometry.
+TEST_F(KwpTableRowsTest, CopyingCells) {
+  KwpFrame* f = makeTable({0, 0, 200, 100}, {{{0, 0, 100, 100}, {100, 0, 200, 100}}});
+  KwpCell* src = f->table()->firstCell();
+  KwpCell* dst = src->m_pNext;
+  src->m_nSpecHeight = 640;
+  src->m_nPieceState = 1;
+  src->m_borders.left().set(0xFF, 0x0101, 20);
+  KwpCellDiagonals d;
+  d.init();
+  d.mask = 3;
+  ASSERT_TRUE(src->setDiagonals(&d));
+  src->m_pFrame->m_nFlags0 = static_cast<uint8_t>(src->m_pFrame->m_nFlags0 | 0x04 | 0x10);
+  src->m_pFrame->m_textInsets[1] = 77;
+  src->m_pFrame->m_nVertical = 1;
+  KwpCharProps bold;
+  bold.size = 480;
+  const uint16_t boldProp = static_cast<uint16_t>(charPool().findOrAdd(bold));
+  KwpLine* l1 = makeLine("ab", boldProp);
+  l1->m_nParaIndex = 3;
+  src->m_pFrame->linkedText()->append(l1);
+  src->m_pFrame->linkedText()->append(makeLine("cd"));
+
+  // A clone: the source's settings, its own frame at the source's place,
+  // no text.
+  KwpCell clone;
+  ASSERT_TRUE(clone.cloneFrom(src, true));
+  ASSERT_NE(clone.m_pFrame, nullptr);
+  EXPECT_NE(clone.m_pFrame, src->m_pFrame);
+  EXPECT_NE(clone.m_pFrame->m_nId, src->m_pFrame->m_nId);
+  EXPECT_EQ(clone.m_pFrame->m_pCell, &clone);
+  EXPECT_EQ(clone.m_pFrame->m_rect, src->m_pFrame->m_rect);
+  EXPECT_EQ(clone.m_pFrame->m_textInsets[1], 77);
+  EXPECT_EQ(clone.m_pFrame->m_nFlags0 & 0x0C, 0x04);
+  EXPECT_EQ(clone.m_pFrame->m_nDirection2, 2);
+  EXPECT_EQ(KwpFrame::firstLine(clone.m_pFrame), nullptr);
+  EXPECT_EQ(clone.m_nSpecHeight, 640);
+  EXPECT_EQ(clone.m_nPieceState, 1);
+  EXPECT_EQ(clone.m_pRow, src->m_pRow);
+  EXPECT_EQ(clone.m_pNext, nullptr);
+  EXPECT_TRUE(clone.m_borders.left().equals(src->m_borders.left()));
+  ASSERT_NE(clone.m_pDiagonals, nullptr);
+  EXPECT_EQ(clone.m_pDiagonals->mask, 3);
+  // Cloned from a cell without diagonals, the clone drops its own.
+  ASSERT_TRUE(clone.cloneFrom(dst, false));
+  EXPECT_EQ(clone.m_pDiagonals, nullptr);
+
+  // A copy with the text: lines of its own, the first one's records.
+  dst->m_pFrame->linkedText()->append(makeLine("zz"));
+  ASSERT_TRUE(dst->copyFrom(src, true, true, false, true, nullptr, false, nullptr));
+  KwpLine* c1 = KwpFrame::firstLine(dst->m_pFrame);
+  ASSERT_NE(c1, nullptr);
+  EXPECT_NE(c1, l1);
+  EXPECT_EQ(textOf(c1), "ab");
+  EXPECT_EQ(textOf(dst->m_pFrame->linkedText()->nextInList(c1)), "cd");
+  EXPECT_EQ(c1->m_nParaIndex, 3);
+  EXPECT_EQ(c1->getAt(0)->propIndex, boldProp);
+  EXPECT_EQ(dst->m_nSpecHeight, 640);
+  EXPECT_EQ(dst->m_nPieceState, 0);  // the piece state stays the cell's own
+  EXPECT_EQ(dst->m_pFrame->m_rect, KrRect(100, 0, 200, 100));  // geometry not asked for
+  EXPECT_EQ(dst->m_pFrame->m_nVertical, 1);
+  // With the geometry the rectangle follows.
+  ASSERT_TRUE(dst->copyContentFrom(src, false, false, true, false, nullptr, nullptr));
+  EXPECT_EQ(dst->m_pFrame->m_rect, src->m_pFrame->m_rect);
+  EXPECT_FALSE(dst->copyFrom(dst, true, true, true, true, nullptr, true, nullptr));
+  EXPECT_FALSE(dst->copyContentFrom(nullptr, true, true, true, true, nullptr, nullptr));
   delete f;
 }
 

@@ -456,4 +456,78 @@ TEST_F(KwpUndoTest, MemoChangesOfOneMemoUndoTogether) {
   EXPECT_TRUE(other->text == KrString("x"));
 }
 
+
+// A deleted range holding floating objects keeps them in its record: undo
+// puts them back anchored at their cells, redo takes them out again, and a
+// dropped history deletes them with the record.
+TEST_F(KwpUndoTest, RangesKeepTheirFloatingObjects) {
+  KwpFrame* f = floating(kKwpFrameTextBox, KrRect(0, 0, 500, 500));
+  KwpFrame* g = floating(kKwpFrameTextBox, KrRect(0, 0, 300, 300));
+  const int32_t fid = f->m_nId, gid = g->m_nId;
+  KwpLine* l = line(body(), {text('a'), text('b'), anchor(f), text('c'), anchor(g), text('d')});
+  f->m_pAnchorLine = g->m_pAnchorLine = l;
+  f->m_nAnchorIndex = 2;
+  g->m_nAnchorIndex = 4;
+  doc()->m_selFrames.append(f);
+  KwpView& view = doc()->m_view;
+  auto anchoredAt = [&](int32_t id, int32_t index) {
+    KwpFrame* x = doc()->findFrameById(id);
+    return x != nullptr && x->m_pOwner == &doc()->m_floatFrames && x->m_pAnchorLine != nullptr &&
+           x->m_nAnchorIndex == index &&
+           x->m_pAnchorLine->getAt(index)->getKind() == kKwpCharObject &&
+           x->m_pAnchorLine->getAt(index)->code == id;
+  };
+  ASSERT_EQ(undo().deleteRangeRecorded(doc(), l, l, 1, 5), 1);
+  ASSERT_NE(undo().topUndo(), nullptr);
+  EXPECT_EQ(undo().topUndo()->kind, kKwpUndoDeleteRange);
+  EXPECT_EQ(textOf(l), "ad");
+  EXPECT_EQ(doc()->findFrameById(fid), nullptr);
+  EXPECT_EQ(doc()->findFrameById(gid), nullptr);
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 0) << "the selection forgets them";
+
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_TRUE(anchoredAt(fid, 2));
+  EXPECT_TRUE(anchoredAt(gid, 4));
+  ASSERT_EQ(view.redoCommand(), 1);
+  EXPECT_EQ(doc()->findFrameById(fid), nullptr);
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_TRUE(anchoredAt(fid, 2));
+  ASSERT_EQ(view.redoCommand(), 1);
+  // The frames are the record's now: dropping the history deletes them.
+  undo().resetUndoData();
+  EXPECT_EQ(doc()->findFrameById(fid), nullptr);
+
+  // A frame floating without an anchor cell on a line that leaves with the
+  // range stays, anchored where the range began.
+  KwpLine* p1 = line(body(), {text('p'), text('q')});
+  KwpLine* p2 = line(body(), {text('r')});
+  KwpLine* p3 = line(body(), {text('s'), text('t')});
+  KwpFrame* loose = floating(kKwpFrameTextBox, KrRect(0, 0, 200, 200));
+  loose->m_pAnchorLine = p2;
+  ASSERT_EQ(undo().deleteRangeRecorded(doc(), p1, p3, 1, 1), 1);
+  EXPECT_EQ(loose->m_pOwner, &doc()->m_floatFrames);
+  EXPECT_EQ(loose->m_pAnchorLine, p1);
+  EXPECT_EQ(loose->m_nAnchorIndex, 1);
+  undo().resetUndoData();  // the cut lines go; nothing points at them
+
+  // A table anchored in the range travels with its frame.
+  KwpFrame* table = doc()->createTableFrame();
+  ASSERT_NE(table, nullptr);
+  doc()->m_floatFrames.insertByOrder(table, kKwpOrderAppend);
+  const int32_t tid = table->m_nId;
+  KwpLine* t = line(body(), {text('u'), anchor(table), text('v')});
+  table->m_pAnchorLine = t;
+  table->m_nAnchorIndex = 1;
+  ASSERT_EQ(undo().deleteRangeRecorded(doc(), t, t, 1, 2), 1);
+  EXPECT_EQ(doc()->findFrameById(tid), nullptr);
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_TRUE(anchoredAt(tid, 1));
+  EXPECT_NE(doc()->findFrameById(tid)->table(), nullptr);
+
+  // An object that is no floating frame still refuses the record.
+  KwpLine* m = line(body(), {text('x'), anchor(body()), text('y')});
+  EXPECT_EQ(undo().deleteRangeRecorded(doc(), m, m, 0, 3), 1);
+  EXPECT_EQ(undo().topUndo(), nullptr);
+}
+
 }  // namespace

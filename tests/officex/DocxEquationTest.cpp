@@ -10,6 +10,7 @@
 
 #include "common/KrEngineContext.h"
 #include "equation/OmmlEquation.h"
+#include "kwp/EquationFrameContent.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
 #include "kwp/KwpChar.h"
@@ -84,15 +85,15 @@ TEST_F(DocxEquationTest, EquationsBecomeInlineFramesInTheirLine) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->m_nType, kKwpFrameEquation);
     EXPECT_TRUE(f->isInline());
-    auto* eq = static_cast<OmmlEquation*>(f->content());
+    auto* eq = EquationFrameContent::equationOf(f);
     ASSERT_NE(eq, nullptr);
     EXPECT_EQ(f->m_rect.right - f->m_rect.left, eq->width());
     EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, eq->height());
     EXPECT_GT(eq->width(), 0);
   }
   // The fraction stands two text lines high.
-  EXPECT_GT(static_cast<OmmlEquation*>(frames[0]->content())->height(),
-            static_cast<OmmlEquation*>(frames[1]->content())->height());
+  EXPECT_GT(EquationFrameContent::equationOf(frames[0])->height(),
+            EquationFrameContent::equationOf(frames[1])->height());
   const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
   EXPECT_NE(text.find("before"), std::string::npos);
   EXPECT_NE(text.find("after"), std::string::npos);
@@ -132,13 +133,13 @@ TEST_F(DocxEquationTest, ADuplicatedEquationFrameOwnsItsOwnEquation) {
        "</m:e><m:sup>" + mathRun("2") + "</m:sup></m:sSup></m:e></m:d></m:oMath></w:p>");
   std::vector<KwpFrame*> frames = objectFrames();
   ASSERT_EQ(frames.size(), 1u);
-  auto* source = static_cast<OmmlEquation*>(frames[0]->content());
+  auto* source = EquationFrameContent::equationOf(frames[0]);
   ASSERT_NE(source, nullptr);
   const std::string outline = MathOutline(source->tree());
   const int32_t width = source->width(), height = source->height();
   KwpFrame* copy = frames[0]->duplicate();
   ASSERT_NE(copy, nullptr);
-  auto* own = static_cast<OmmlEquation*>(copy->content());
+  auto* own = EquationFrameContent::equationOf(copy);
   ASSERT_NE(own, nullptr);
   EXPECT_NE(own, source);
   // The source's tree goes away with its content; the copy still measures.

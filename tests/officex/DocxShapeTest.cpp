@@ -978,7 +978,8 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
     double rotX, rotY;
   } cases[] = {
       {"DrawingML extrusion, bevel, turned camera",
-       anchored(shape("<a:prstGeom prst=\"rect\"/><a:scene3d><a:camera prst=\"perspectiveFront\" fov=\"3000000\">"
+       anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                      "<a:scene3d><a:camera prst=\"perspectiveFront\" fov=\"3000000\">"
                       "<a:rot lat=\"1200000\" lon=\"19800000\" rev=\"0\"/></a:camera><a:lightRig rig=\"threePt\" dir=\"t\"/>"
                       "</a:scene3d><a:sp3d extrusionH=\"457200\" prstMaterial=\"metal\"><a:bevelT w=\"63500\" h=\"25400\"/>"
                       "<a:extrusionClr><a:srgbClr val=\"FF0000\"/></a:extrusionClr></a:sp3d>")),
@@ -986,7 +987,8 @@ TEST_F(DocxShapeTest, ThreeDimensionalLooksGiveBodies) {
       {"a flat front view", anchored(shape("<a:prstGeom prst=\"rect\"/><a:scene3d><a:camera prst=\"orthographicFront\"/>"
                                            "<a:lightRig rig=\"threePt\" dir=\"t\"/></a:scene3d><a:sp3d/>")),
        false, 0, 0, 0, 0, 0},
-      {"hostile depth", anchored(shape("<a:prstGeom prst=\"rect\"/><a:sp3d extrusionH=\"99999999999999\" z=\"-99999999999\"/>")),
+      {"hostile depth", anchored(shape("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"4472C4\"/></a:solidFill>"
+                                       "<a:sp3d extrusionH=\"99999999999999\" z=\"-99999999999\"/>")),
        true, 20116800, 0, ShapeCameraFromName("orthographicFront"), 0, 0},
       {"VML extrusion", std::string("<w:r><w:pict ") + kNs +
                             "><v:rect style=\"width:72pt;height:72pt\"><o:extrusion v:ext=\"view\" on=\"t\" "

@@ -12,6 +12,8 @@
 
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/annot/PdfAnnot.h"
+#include "pdf/viewer/PdfAnnotEditor.h"
+#include "pdf/render/PdfDisplayItem.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
@@ -167,6 +169,39 @@ TEST_F(PdfAnnotEntryTest, TextsInUtf16BecomeUtf8AndCopiesAreDeep) {
   EXPECT_TRUE(copy->sameAnnotation(copy));
   EXPECT_FALSE(e.sameAnnotation(nullptr));
   delete copy;
+}
+
+// A display item that counts its own destruction.
+class CountedItem : public PdfDisplayItem {
+ public:
+  explicit CountedItem(int* gone) : m_gone(gone) {}
+  ~CountedItem() override { ++*m_gone; }
+  int32_t kind() const override { return 3; }
+  int64_t byteSize() const override { return 0; }
+  void draw(const PdfRenderContext&) const override {}
+
+ private:
+  int* m_gone;
+};
+
+TEST_F(PdfAnnotEntryTest, AnEntryOwnsItsDrawing) {
+  int gone = 0;
+  auto* e = new PdfAnnotEntry(1, kPdfAnnotGeometryRects, kPdfAnnotSquare, 0xFF0000FFu);
+  auto* first = new CountedItem(&gone);
+  e->setDrawing(first, 4);
+  EXPECT_EQ(e->drawing(), first);
+  EXPECT_EQ(e->drawingWord(), 4);
+  e->setDrawing(first, 5);  // the same item again is kept
+  EXPECT_EQ(gone, 0);
+  e->setDrawing(new CountedItem(&gone), 6);  // the old one is released
+  EXPECT_EQ(gone, 1);
+  EXPECT_EQ(e->drawingWord(), 6);
+  PdfAnnotEntry* copy = PdfAnnotEntry::clone(*e);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->drawing(), nullptr);
+  delete copy;
+  delete e;  // and the last with the entry
+  EXPECT_EQ(gone, 2);
 }
 
 TEST_F(PdfAnnotStoreTest, PagesListTheirEntriesFilteredByKind) {
@@ -436,6 +471,91 @@ TEST_F(PdfAnnotStoreTest, ATapReportsTheAnnotationAndSelectsNotesAndMarkups) {
       EXPECT_EQ(m_view->selectedAnnot()[1], c.selected);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfAnnotStoreTest, AnEntryAddedBeforeItsPageLoadedKeepsThePagesOwn) {
+  m_store->clear(false);
+  ASSERT_FALSE(m_store->hasPage(1));
+  PdfAnnotEntry* note = PdfAnnotEntry::makeNote(1, {10, 10, 30, 30}, 0xFFFF0000u, 1.0f, "mine", 5);
+  ASSERT_NE(note, nullptr);
+  ASSERT_TRUE(m_store->addEntry(note));
+  // The file's four shown entries and the new note.
+  EXPECT_EQ(kinds(1, true, false).size(), 5u);
+}
+
+TEST_F(PdfAnnotStoreTest, PageFlipInkBecomesInkAnnotationsOnlyInPageFlipMode) {
+  PdfAnnotStore* ink = m_view->backend()->flipInkStore();
+  ASSERT_NE(ink, nullptr);
+  ASSERT_NE(ink, m_store);
+  // The ink store never reads the file's annotations.
+  PdfValueArray list;
+  EXPECT_FALSE(ink->getPageAnnots(1, false, false, &list));
+  PdfValueArray::clear(&list);
+  auto* stroke = new PdfAnnotEntry(2, kPdfAnnotGeometryRects, kPdfAnnotInk, 0xFF0000FFu);
+  ASSERT_TRUE(stroke->addRect({5, 5, 50, 50}));
+  ASSERT_TRUE(ink->addEntry(stroke));
+  const size_t before = kinds(2, false, false).size();
+  EXPECT_EQ(m_view->commitPendingInk(), 0);  // not in page-flip mode
+  EXPECT_EQ(kinds(2, false, false).size(), before);
+  m_view->getDocument()->setViewMode(32, false);  // page flip
+  EXPECT_EQ(m_view->commitPendingInk(), 1);
+  const std::vector<int32_t> after = kinds(2, false, false);
+  ASSERT_EQ(after.size(), before + 1);
+  EXPECT_EQ(after.back(), kPdfAnnotInk);
+  // A copy of its own: the stroke stays in the ink store.
+  ASSERT_NE(ink->pageList(2), nullptr);
+  EXPECT_EQ(ink->pageList(2)->count, 1);
+  // Another layout mode drops the strokes; the annotation made stays.
+  m_view->getDocument()->setViewMode(1, false);
+  EXPECT_EQ(ink->pageList(2)->count, 0);
+  EXPECT_FALSE(ink->isModified());
+  EXPECT_EQ(kinds(2, false, false).size(), before + 1);
+  // The editor holds nothing and so lets go at once; no edit state is kept.
+  PdfAnnotEditor* editor = m_view->annotEditor();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(m_view->resetAnnotEditor(true), editor);
+  EXPECT_EQ(m_view->queryAnnotState(1, 2, 3, 4), 0);
+  m_view->backend()->close();
+  EXPECT_EQ(m_view->backend()->flipInkStore(), nullptr);
+}
+
+TEST_F(PdfAnnotStoreTest, TheEditedAnnotationShowsItsBoxAndHandsItsHandleToTheHost) {
+  // Page 1 shows a highlight, a note, ink and an underline (0..3).
+  struct Case {
+    int32_t index;
+    bool edited;
+    int32_t handle;
+  } cases[] = {{2, true, 19}, {1, true, 0}, {0, false, 0}, {3, false, 0}};
+  PdfDocBackend* b = m_view->backend();
+  if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
+  for (const Case& c : cases) {
+    m_view->selectAnnotation(1, c.index);
+    m_view->invalidateAndRedraw();
+    PdfAnnotEditor* editor = m_view->annotEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->liveCopy(1, c.index) != nullptr, c.edited) << c.index;
+    EXPECT_EQ(editor->isSelected(1, c.index), c.edited) << c.index;
+    // Notes keep their frame; shapes and ink get the box and the handle.
+    EXPECT_EQ(m_view->annotHandle.kind, c.handle) << c.index;
+    if (c.handle != 0) {
+      EXPECT_EQ(m_view->annotHandle.selected, c.index + 1);
+      EXPECT_LT(m_view->annotHandle.rect[0], m_view->annotHandle.rect[2]);
+      EXPECT_LT(m_view->annotHandle.rect[1], m_view->annotHandle.rect[3]);
+    }
+  }
+  // Nothing selected: no copy, no handle.
+  m_view->selectAnnotation(0, 0);
+  EXPECT_EQ(m_view->annotEditor()->liveCopy(1, 2), nullptr);
+  m_view->invalidateAndRedraw();
+  EXPECT_EQ(m_view->annotHandle.kind, 0);
+  // Another page lets the editor go.
+  m_view->selectAnnotation(1, 2);
+  m_view->gotoPage(2);
+  EXPECT_EQ(m_view->annotEditor()->liveCopy(1, 2), nullptr);
 }
 
 }  // namespace

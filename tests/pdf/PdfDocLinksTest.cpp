@@ -14,8 +14,12 @@
 #include "common/KrEngineContext.h"
 #include "common/KrUtf8.h"
 #include "pdf/PdfOperatorTable.h"
+#include "pdf/doc/PdfLink.h"
+#include "pdf/parse/PdfDocument.h"
+#include "pdf/parse/PdfXRef.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfTextPage.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "viewer/KrHostMessage.h"
 #include "tests/common/KrTestHeap.h"
@@ -393,3 +397,119 @@ TEST_F(PdfLinkResultsTest, LinksOverTextComeBackWithTheirRectanglesAndTelephoneC
 
 }  // namespace
 
+
+namespace {
+
+// Three pages of 300 x 300 points (1,250 page units) and actions as objects
+// 6 on: a place on page 2, a named place on page 3 (no top given), a page by
+// number, a destination on an object that is no page, an unknown name, a
+// web address, another document.
+std::string WriteActionFile() {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R /Dests << /chapter [5 0 R /XYZ null null null] >> >>");
+  f.add("<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 >>");
+  for (int i = 0; i < 3; ++i) f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+  f.add("<< /S /GoTo /D [4 0 R /XYZ 0 150 0] >>");
+  f.add("<< /S /GoTo /D (chapter) >>");
+  f.add("<< /S /GoTo /D [1 /XYZ 0 300 0] >>");
+  f.add("<< /S /GoTo /D [2 0 R /Fit] >>");
+  f.add("<< /S /GoTo /D (missing) >>");
+  f.add("<< /S /URI /URI (www.example.org) >>");
+  f.add("<< /S /GoToR /F (other.pdf) /D [0 /Fit] >>");
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-actions-" + std::to_string(getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  return path;
+}
+
+using PdfActionTest = KrTestHeap;
+
+TEST_F(PdfActionTest, ActivatedActionsLeadToTheirPageAndPoint) {
+  const std::string path = WriteActionFile();
+  struct Case {
+    int object;
+    int32_t page;       // the page shown afterwards
+    int32_t linkPage;   // the page the destination named
+    double unitsY;      // page-unit y shown 96 pixels from the top (< 0: not checked)
+    const char* notice; // the link notice to the host, if any
+  } cases[] = {
+      {6, 2, 2, 625, nullptr},
+      {7, 3, 3, -1, nullptr},
+      {8, 2, 2, 0, nullptr},
+      {9, 1, 0, -1, nullptr},
+      {10, 1, -1, -1, nullptr},
+      {11, 1, -1, -1, "http://www.example.org"},
+      {12, 1, -1, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    g_notices.clear();
+    PdfPageView page(400, 300);
+    page.setHostCallback(RecordNotice);
+    ASSERT_TRUE(page.open(path.c_str(), nullptr, 1));
+    page.setViewMode(kPdfLayoutContinuous);
+    PdfDocView* view = page.controller();
+    view->redraw();
+    PdfObject obj;
+    page.backend()->document()->getXRef()->fetch(c.object, 0, &obj);
+    PdfLinkAction* action = PdfLinkAction::parse(&obj, nullptr);
+    obj.free();
+    ASSERT_NE(action, nullptr) << c.object;
+    page.activateAction(action);
+    delete action;
+    EXPECT_EQ(view->getCurrentPage(), c.page) << c.object;
+    EXPECT_EQ(page.lastLinkPage(), c.linkPage < 0 ? 0 : c.linkPage) << c.object;
+    EXPECT_FALSE(page.isBusy());
+    if (c.unitsY >= 0) {
+      double x, y;
+      view->pageToView(c.page, 0, c.unitsY, &x, &y);
+      EXPECT_NEAR(y, 96, 2) << c.object;
+    }
+    if (c.notice != nullptr) {
+      ASSERT_EQ(g_notices.size(), 1u);
+      EXPECT_EQ(g_notices[0].text, c.notice);
+      EXPECT_EQ(g_notices[0].rect[0], -1);
+    } else {
+      EXPECT_TRUE(g_notices.empty()) << c.object;
+    }
+  }
+  std::remove(path.c_str());
+}
+
+TEST_F(PdfActionTest, ClearingTheSearchHighlightShowsNoHitAndStartsTheSearchAfresh) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::string content = "BT /F1 12 Tf 20 100 Td (one two one) Tj ET";
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 << "
+        "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>");
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-highlight-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  {
+    PdfPageView page(400, 300);
+    ASSERT_TRUE(page.open(path.c_str(), nullptr, 1));
+    PdfDocView* view = page.controller();
+    // Stopped background work leaves the host's own requests whole.
+    page.stopBackgroundWork();
+    page.backend()->releaseTextPages();
+    const PdfTextPage* text = page.backend()->textPage(1);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->charCount(), 11);
+    ASSERT_TRUE(page.findText("one", 0, false, false));
+    ASSERT_NE(view->currentHit(), nullptr);
+    const int32_t first = view->currentHit()->first;
+    ASSERT_TRUE(page.findText("one", 0, false, false));
+    EXPECT_NE(view->currentHit()->first, first);
+    EXPECT_EQ(page.clearSearchHighlight(), 1);
+    EXPECT_EQ(view->currentHit(), nullptr);
+    EXPECT_FALSE(page.isBusy());
+    // The same text again starts from the first occurrence.
+    ASSERT_TRUE(page.findText("one", 0, false, false));
+    EXPECT_EQ(view->currentHit()->first, first);
+  }
+  std::remove(path.c_str());
+}
+
+}  // namespace

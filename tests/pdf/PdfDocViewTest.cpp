@@ -623,3 +623,201 @@ TEST_F(PdfDocViewTest, APageWithoutItsRecordingShowsItsCachedImageMeanwhile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, BackgroundWorkStopsAndTheTimerRestsWhenNothingIsLeft) {
+  path = WriteFile(3);
+  PdfPageView pv(400, 400);
+  ASSERT_TRUE(pv.open(path.c_str(), nullptr, 1));
+  pv.setViewMode(kPdfLayoutContinuous);
+  PdfDocBackend* b = pv.backend();
+  PdfIdleState idle;
+  // Page work queued, the view not painted yet: the timer waits for a paint.
+  ASSERT_TRUE(pv.hasPendingWork());
+  pv.controller()->paintedOnce = 0;
+  pv.getIdleState(&idle);
+  EXPECT_EQ(idle.animating, 0);
+  EXPECT_EQ(idle.timer, 0);
+  pv.controller()->redraw();
+  pv.getIdleState(&idle);
+  EXPECT_EQ(idle.timer, 1);
+  // A stop drops the queue; a render asked for meanwhile ends unrecorded.
+  pv.stopBackgroundWork();
+  EXPECT_FALSE(pv.hasPendingWork());
+  EXPECT_TRUE(b->isStopRequested());
+  b->renderPage(3, 300, 300, 0, false);
+  EXPECT_EQ(b->getDisplayList(3), nullptr);
+  // The step that finds nothing to do lets the timer rest.
+  EXPECT_FALSE(pv.step());
+  pv.getIdleState(&idle);
+  EXPECT_EQ(idle.timer, 0);
+  // The next page request starts the work again.
+  ASSERT_TRUE(pv.gotoPage(3));
+  EXPECT_FALSE(b->isStopRequested());
+  for (int32_t i = 0; i < 40 && pv.hasPendingWork(); ++i) pv.step();
+  EXPECT_NE(b->getDisplayList(3), nullptr);
+  EXPECT_FALSE(pv.isBusy());
+}
+
+TEST_F(PdfDocViewTest, AStopRequestEndsOnePaintAndTheNextDrawsThePages) {
+  path = WriteFile(2);
+  PdfPageView pv(400, 400);
+  ASSERT_TRUE(pv.open(path.c_str(), nullptr, 1));
+  pv.setViewMode(kPdfLayoutContinuous);
+  for (int32_t i = 0; i < 40 && pv.hasPendingWork(); ++i) pv.step();
+  PdfDocView* c = pv.controller();
+  PdfPageLayout* l = pv.layout();
+  ASSERT_NE(pv.backend()->getDisplayList(1), nullptr);
+  c->getDocument()->openReported = 1;
+  pv.cancelRenderingSafely();
+  EXPECT_EQ(c->getDocument()->openReported, 0);
+  l->invalidate();
+  l->clearPageStates();
+  c->redraw();
+  EXPECT_EQ(l->pageState(1), PdfPageLayout::kPageNotDrawn);
+  EXPECT_FALSE(l->isCancelled());
+  EXPECT_GT(l->dirtyCount(), 0);
+  c->redraw();
+  EXPECT_EQ(l->pageState(1), PdfPageLayout::kPageDrawn);
+  // Without a document nothing breaks.
+  PdfPageView empty(100, 100);
+  empty.requestStop();
+  empty.cancelRenderingSafely();
+  empty.stopBackgroundWork();
+  EXPECT_EQ(empty.clearSearchHighlight(), 0);
+  PdfIdleState idle;
+  empty.getIdleState(&idle);
+  EXPECT_EQ(idle.timer, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, APagesPicturesComeBackWithTheirPixelsAndViewRectangles) {
+  // Two pictures (a 2 x 2 image drawn at 144 x 144 points, once more at
+  // 72 x 72) beside a line of text, on a page of 400 x 400 points.
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  const std::string content =
+      "q 144 0 0 144 20 200 cm /Im1 Do Q q 72 0 0 72 250 50 cm /Im1 Do Q "
+      "BT /F1 12 Tf 20 100 Td (some words) Tj ET";
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Resources << /XObject << /Im1 5 0 R "
+        ">> /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>");
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  const std::string pixels("\xFF\x00\x00\x00\xFF\x00\x00\x00\xFF\xFF\xFF\xFF", 12);
+  f.add("<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+        "/BitsPerComponent 8 /Length 12 >>\nstream\n" + pixels + "\nendstream");
+  f.finish();
+  path = ::testing::TempDir() + "/pdf-docview-images-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << "%PDF-1.4\n" << f.bytes;
+  PdfPageView pv(400, 400);
+  ASSERT_TRUE(pv.open(path.c_str(), nullptr, 1));
+  pv.setViewMode(kPdfLayoutContinuous);
+  // Nothing kept of the page's text yet: no answer.
+  EXPECT_EQ(pv.collectPageImages(1), nullptr);
+  for (int32_t i = 0; i < 40 && pv.hasPendingWork(); ++i) pv.step();
+  ASSERT_NE(pv.backend()->getDisplayList(1), nullptr);
+  ASSERT_NE(pv.backend()->textPage(1), nullptr);
+  PdfPageImageList* list = pv.collectPageImages(1);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  PdfDocView* c = pv.controller();
+  const float expect[2][4] = {{20, 56, 164, 200}, {250, 278, 322, 350}};  // points from the top
+  for (int32_t i = 0; i < 2; ++i) {
+    const PdfPageImage* image = list->at(i);
+    EXPECT_EQ(image->page, 1);
+    EXPECT_EQ(image->index, i);
+    EXPECT_FALSE(image->bitmap.isEmpty());
+    double l, t, r, b;
+    c->pageToView(1, expect[i][0] * 300 / 72.0, expect[i][1] * 300 / 72.0, &l, &t);
+    c->pageToView(1, expect[i][2] * 300 / 72.0, expect[i][3] * 300 / 72.0, &r, &b);
+    EXPECT_NEAR(image->rect[0], l, 2) << i;
+    EXPECT_NEAR(image->rect[1], t, 2) << i;
+    EXPECT_NEAR(image->rect[2], r, 2) << i;
+    EXPECT_NEAR(image->rect[3], b, 2) << i;
+  }
+  EXPECT_FALSE(pv.isBusy());
+  delete list;
+  EXPECT_EQ(pv.collectPageImages(2), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, PreparingTheVisiblePagesDrawsThemAfreshAndDropsTheOthersBitmaps) {
+  path = WriteFile(6);
+  PdfPageView pv(400, 300);
+  ASSERT_TRUE(pv.open(path.c_str(), nullptr, 1));
+  pv.setViewMode(kPdfLayoutContinuous);
+  for (int32_t i = 0; i < 80 && pv.hasPendingWork(); ++i) pv.step();
+  PdfDocBackend* b = pv.backend();
+  PdfDocView* c = pv.controller();
+  c->redraw();
+  const int32_t first = c->firstVisiblePage(), last = c->lastVisiblePage();
+  ASSERT_GE(first, 1);
+  auto queuedScaled = [&](int32_t page) {
+    for (int32_t i = 0; i < b->queuedRequests(); ++i) {
+      const PdfQueuedRequest* r = b->queuedRequest(i);
+      if (r->kind == 3 && r->page == page) return true;
+    }
+    return false;
+  };
+  // A value of 0 before any other does nothing.
+  while (b->queuedRequests() > 0) b->runNextRequest();
+  EXPECT_EQ(pv.prepareVisiblePages(0), 1);
+  EXPECT_EQ(b->reflowWord(), 0);
+  for (int32_t p = first; p <= last; ++p) EXPECT_FALSE(queuedScaled(p)) << p;
+  EXPECT_EQ(pv.refreshVisiblePages(3, true), 1);
+  EXPECT_EQ(b->reflowWord(), 3);
+  int32_t recorded = 0;
+  for (int32_t p = first; p <= last; ++p) {
+    if (b->getDisplayList(p) == nullptr) continue;
+    ++recorded;
+    EXPECT_TRUE(queuedScaled(p)) << p;
+  }
+  EXPECT_GT(recorded, 0);
+  for (int32_t p = 1; p <= pv.pageCount(); ++p) {
+    if (p < first || p > last) EXPECT_FALSE(b->pageTable()->isReady(p, 0)) << p;
+  }
+  EXPECT_FALSE(pv.isBusy());
+  PdfPageView empty(100, 100);
+  EXPECT_EQ(empty.prepareVisiblePages(1), 0);
+  EXPECT_EQ(empty.refreshVisiblePages(1, true), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfDocViewTest, ThePageViewsDocumentQueriesAndTheirNeutralAnswers) {
+  path = WriteFile(2);
+  PdfPageView pv(400, 300);
+  PdfPageView empty(400, 300);
+  ASSERT_TRUE(pv.open(path.c_str(), nullptr, 2));
+  pv.setViewMode(kPdfLayoutContinuous);
+  struct Row {
+    PdfPageView* view;
+    int32_t current, width, height;
+    bool zooms;
+  } rows[] = {{&pv, 2, 144, 144, true}, {&empty, 1, 0, 0, false}};
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.view->getCurrentPage(), r.current);
+    EXPECT_EQ(r.view->getPageWidth(1), r.width);
+    EXPECT_EQ(r.view->getPageHeight(2), r.height);
+    EXPECT_EQ(r.view->getDocInfo("Title").length(), 0);
+    EXPECT_EQ(r.view->getFitWidthZoom() > 0, r.zooms);
+    EXPECT_EQ(r.view->getFitHeightZoom() > 0, r.zooms);
+    EXPECT_FALSE(r.view->isAnimating());
+    char a[8] = "x", b[8] = "x";
+    int32_t word = 3;
+    EXPECT_FALSE(r.view->findLinkInSelection(a, b, &word));
+    EXPECT_EQ(word, 3);
+  }
+  EXPECT_EQ(pv.getDocInfo(nullptr).length(), 0);
+}
+
+}  // namespace

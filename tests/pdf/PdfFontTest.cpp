@@ -27,6 +27,7 @@
 #include "pdf/font/PdfGlyphList.h"
 #include "pdf/font/PdfGrowArray.h"
 #include "pdf/font/PdfPathHelpers.h"
+#include "pdf/font/PdfBuiltinEncodings.h"
 #include "pdf/font/PdfSettings.h"
 #include "pdf/font/PdfSimpleFont.h"
 #include "pdf/font/PdfToUnicodeMap.h"
@@ -174,6 +175,55 @@ TEST(PdfGlyphNamesTest, AliasesAndStandardFonts) {
   EXPECT_STREQ(kPdfMacRomanEncoding[240], "apple");
   EXPECT_STREQ(kPdfMacRomanEncoding[173], "notequal");
   EXPECT_EQ(kPdfMacRomanEncoding[127], nullptr);
+}
+
+TEST(PdfGlyphNamesTest, BuiltinEncodingsByPosition) {
+  namespace E = PdfBuiltinEncodings;
+  struct Known {
+    int32_t table, code;
+    const char* name;  // null: unassigned
+  } known[] = {
+      {E::kMacExpert, 32, "space"},          {E::kMacExpert, 33, "exclamsmall"},
+      {E::kMacExpert, 48, "zerooldstyle"},   {E::kMacExpert, 72, "onehalf"},
+      {E::kMacExpert, 87, "fi"},             {E::kMacExpert, 97, "Asmall"},
+      {E::kMacExpert, 122, "Zsmall"},        {E::kMacExpert, 135, "Aacutesmall"},
+      {E::kMacExpert, 208, "figuredash"},    {E::kMacExpert, 218, "onesuperior"},
+      {E::kMacExpert, 251, "Ringsmall"},     {E::kMacExpert, 60, nullptr},
+      {E::kMacExpert, 127, nullptr},         {E::kMacExpert, 255, nullptr},
+      {E::kPdfDoc, 24, "breve"},             {E::kPdfDoc, 31, "tilde"},
+      {E::kPdfDoc, 39, "quotesingle"},       {E::kPdfDoc, 128, "bullet"},
+      {E::kPdfDoc, 146, "trademark"},        {E::kPdfDoc, 158, "zcaron"},
+      {E::kPdfDoc, 160, "Euro"},             {E::kPdfDoc, 233, "eacute"},
+      {E::kPdfDoc, 159, nullptr},            {E::kPdfDoc, 173, nullptr},
+      {E::kPdfDoc, 127, nullptr},            {E::kPdfDoc, 23, nullptr},
+      {E::kStandard, 39, "quoteright"},      {E::kStandard, 96, "quoteleft"},
+      {E::kWinAnsi, 39, "quotesingle"},      {E::kWinAnsi, 96, "grave"},
+      {E::kMacRoman, 202, "space"},          {E::kSymbol, 240, nullptr},
+      {E::kZapfDingbats, 240, nullptr},      {E::kExpert, 65, "asuperior"},
+      {E::kExpert, 64, nullptr},
+  };
+  for (const Known& k : known) {
+    const char* n = E::name(k.table, k.code);
+    if (k.name == nullptr)
+      EXPECT_EQ(n, nullptr) << k.table << " " << k.code;
+    else
+      EXPECT_STREQ(n, k.name) << k.table << " " << k.code;
+  }
+  // Every table is there and holds its published number of codes.
+  const int32_t assigned[9] = {0, 223, 165, 224, 149, 165, 188, 188, 229};
+  for (int32_t t = 1; t <= 8; ++t) {
+    const char* const* names = E::table(t);
+    ASSERT_NE(names, nullptr) << t;
+    int32_t n = 0;
+    for (int32_t c = 0; c < 256; ++c) n += names[c] != nullptr;
+    if (t != E::kSymbol && t != E::kZapfDingbats) EXPECT_EQ(n, assigned[t]) << t;
+  }
+  EXPECT_EQ(E::table(0), nullptr);
+  EXPECT_EQ(E::table(9), nullptr);
+  EXPECT_EQ(E::name(E::kMacExpert, -1), nullptr);
+  EXPECT_EQ(E::name(E::kMacExpert, 256), nullptr);
+  EXPECT_EQ(PdfSettings::getEncoding("MacExpertEncoding"), E::table(E::kMacExpert));
+  EXPECT_EQ(PdfSettings::getEncoding("PDFDocEncoding"), nullptr);  // no font encoding
 }
 
 TEST(PdfGlyphNamesTest, BaseNamesNormaliseAndChooseASubstitute) {
@@ -497,6 +547,66 @@ TEST_F(PdfFontHeapTest, CMapsDecodeCodeSpacesAndRefuseCycles) {
   id->decRefCnt();
 }
 
+TEST_F(PdfFontHeapTest, ReverseMapsRecordEveryCodeUnderItsCID) {
+  // <41>..<43> -> 10..12; <8140> -> 11 as well; <42> later taken over by
+  // CID 20 (so it is not recorded under 11); a range running past the
+  // table stops at its end.
+  const std::string text =
+      "2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange\n"
+      "2 begincidrange <41> <43> 10 <8140> <8141> 11 endcidrange\n"
+      "1 begincidchar <42> 20 endcidchar\n"
+      "1 begincidrange <60> <7F> 28 endcidrange\n";
+  PdfCMap* m = PdfCMap::parse("Adobe-Japan1", text.data(), int32_t(text.size()), nullptr, 0);
+  ASSERT_NE(m, nullptr);
+  struct Case {
+    int32_t k;
+    uint32_t cid;
+    std::vector<uint32_t> row;
+  } cases[] = {
+      {2, 10, {0x41, 0}},       {2, 11, {0x8140, 0}}, {2, 12, {0x43, 0x8141}},
+      {2, 20, {0x42, 0}},       {2, 28, {0x60, 0}},   {2, 29, {0x61, 0}},
+      {1, 12, {0x43}},  // one slot: the first code in byte order keeps it
+      {2, 5, {0, 0}},
+  };
+  constexpr uint32_t kLen = 30;
+  for (const Case& c : cases) {
+    std::vector<uint32_t> table(kLen * uint32_t(c.k), 0);
+    m->setReverseMap(table.data(), kLen, c.k);
+    std::vector<uint32_t> row(table.begin() + c.cid * c.k, table.begin() + (c.cid + 1) * c.k);
+    EXPECT_EQ(row, c.row) << "cid " << c.cid << " k " << c.k;
+  }
+  // A row that already holds a code keeps it once; a full row stays.
+  std::vector<uint32_t> table(kLen * 2, 0);
+  table[12 * 2] = 0x43;
+  table[10 * 2] = 7, table[10 * 2 + 1] = 8;
+  m->setReverseMap(table.data(), kLen, 2);
+  EXPECT_EQ(table[12 * 2], 0x43u);
+  EXPECT_EQ(table[12 * 2 + 1], 0x8141u);
+  EXPECT_EQ(table[10 * 2], 7u);
+  EXPECT_EQ(table[10 * 2 + 1], 8u);
+  m->decRefCnt();
+
+  // Identity: every code under itself.
+  PdfCMap* id = PdfCMap::makePredefined("Adobe-Identity", "Identity-H");
+  ASSERT_NE(id, nullptr);
+  std::vector<uint32_t> ident(8, 0);
+  id->setReverseMap(ident.data(), 8, 1);
+  EXPECT_EQ(ident, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  id->decRefCnt();
+
+  // A vertical CMap holds its own codes and those of its parent it does
+  // not take over: U+3001 is the vertical comma (CID 7887), U+3042 keeps
+  // the horizontal CID 843 through usecmap.
+  PdfCMap* v = PdfCMap::makePredefined("Adobe-Japan1", "UniJIS-UCS2-V");
+  if (v == nullptr) return;
+  std::vector<uint32_t> vt(0x10000, 0);
+  v->setReverseMap(vt.data(), 0x10000, 1);
+  EXPECT_EQ(vt[7887], 0x3001u);
+  EXPECT_EQ(vt[843], 0x3042u);
+  EXPECT_EQ(vt[634], 0u);  // CID 634 (the horizontal comma) is taken over
+  v->decRefCnt();
+}
+
 TEST_F(PdfFontHeapTest, CMapTextCutAnywhereParsesSafely) {
   // Every prefix and a scrambled copy of CMap text, through both parsers.
   const std::string text =
@@ -717,6 +827,20 @@ TEST_F(PdfFontFileTest, SimpleFontsSettleNamesAndWidths) {
   f->decRefCnt();
   delete doc;
 
+  // A Mac expert base encoding gives small capitals and old-style figures;
+  // Differences still win over it.
+  f = font(&doc,
+           "<< /Type /Font /Subtype /Type1 /BaseFont /Foo /Encoding << /BaseEncoding "
+           "/MacExpertEncoding /Differences [97 /a] >> >>");
+  ASSERT_NE(f, nullptr);
+  sf = static_cast<PdfSimpleFont*>(f);
+  EXPECT_STREQ(sf->getCharName(98), "Bsmall");
+  EXPECT_STREQ(sf->getCharName(49), "oneoldstyle");
+  EXPECT_STREQ(sf->getCharName(97), "a");
+  EXPECT_TRUE(sf->m_hasEncoding);
+  f->decRefCnt();
+  delete doc;
+
   // Type3: FontMatrix scales the widths; a hex-looking name set resolves gXX.
   f = font(&doc,
            "<< /Type /Font /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FontBBox [0 0 1 1] "
@@ -815,6 +939,76 @@ TEST_F(PdfFontFileTest, CollectionTablesGiveUnicodeWithoutToUnicode) {
   identity.replace(identity.find("/90ms-RKSJ-H"), 12, "/Identity-H");
   EXPECT_EQ(glyphs("BT /F1 10 Tf <0001> Tj ET", identity, {japan2}), "");
   EXPECT_NE(glyphs("BT /F1 10 Tf <0001> Tj ET", identity, extra), "");
+}
+
+TEST_F(PdfFontFileTest, SubstitutesOfCompositeFontsMapCIDsToTheirGlyphs) {
+  const char kFace[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  PdfFontProgram* face = PdfFontProgram::fromFile(kFace);
+  if (face == nullptr || !std::ifstream("/usr/share/poppler/cidToUnicode/Adobe-Japan1").good())
+    GTEST_SKIP() << "wqy-microhei or poppler-data not installed";
+  auto type0 = [](const char* encoding) {
+    return std::string("<< /Type /Font /Subtype /Type0 /BaseFont /MSGothic /Encoding /") +
+           encoding + " /DescendantFonts [6 0 R] >>";
+  };
+  const std::string japan1 =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /MSGothic /CIDSystemInfo << /Registry "
+      "(Adobe) /Ordering (Japan1) /Supplement 4 >> >>";
+  const std::string cmap =
+      "2 beginbfchar <0005> <3042> <0007> <0041> endbfchar";
+  const std::string identity =
+      "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Foo /CIDSystemInfo << /Registry (Adobe) "
+      "/Ordering (Identity) /Supplement 0 >> >>";
+  const std::string toUnicode =
+      "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream";
+  std::string withToUnicode = type0("Identity-H");
+  withToUnicode.insert(withToUnicode.size() - 2, " /ToUnicode 7 0 R");
+  const uint32_t kA = face->glyphOfUnicode(0x3042), kComma = face->glyphOfUnicode(0x3001),
+                 kSpace = face->glyphOfUnicode(0x20), kLatinA = face->glyphOfUnicode(0x41),
+                 kLatinB = face->glyphOfUnicode(0x42);
+  ASSERT_NE(kA, 0u);
+  struct Case {
+    const char* what;
+    std::string font;
+    std::vector<std::string> extra;
+    std::vector<std::pair<uint32_t, uint32_t>> cidToGlyph;
+  } cases[] = {
+      // Japan1: hiragana "a" (843), the space (1), the comma (634) and the
+      // vertical comma only the V CMaps know (7887).
+      {"Japan1 horizontal", type0("UniJIS-UCS2-H"), {japan1},
+       {{843, kA}, {1, kSpace}, {634, kComma}, {7887, kComma}, {0, 0}}},
+      {"Japan1 vertical", type0("UniJIS-UCS2-V"), {japan1}, {{843, kA}, {7887, kComma}}},
+      // Other collections: the font's Unicode, else the CID read as one.
+      {"Identity with ToUnicode", withToUnicode, {identity, toUnicode},
+       {{5, kA}, {7, kLatinA}, {0x42, kLatinB}}},
+  };
+  for (const Case& c : cases) {
+    PdfDocument* doc = nullptr;
+    PdfFont* f = this->font(&doc, c.font, c.extra);
+    ASSERT_NE(f, nullptr) << c.what;
+    ASSERT_TRUE(f->m_ok && f->isCIDFont()) << c.what;
+    int32_t len = -1;
+    uint16_t* map = static_cast<PdfCIDFont*>(f)->getSubstCIDToGIDMap(face, &len);
+    ASSERT_NE(map, nullptr) << c.what;
+    EXPECT_EQ(len, 0x10000) << c.what;
+    for (const auto& [cid, glyph] : c.cidToGlyph) EXPECT_EQ(map[cid], glyph) << c.what << " cid " << cid;
+    PdfMem::free(map);
+    f->decRefCnt();
+    delete doc;
+  }
+  // Without any Unicode map there is nothing to map through.
+  PdfDocument* doc = nullptr;
+  PdfFont* f = this->font(&doc, type0("Identity-H"), {identity});
+  ASSERT_NE(f, nullptr);
+  int32_t len = -1;
+  EXPECT_EQ(static_cast<PdfCIDFont*>(f)->getSubstCIDToGIDMap(face, &len), nullptr);
+  EXPECT_EQ(len, 0);
+  f->decRefCnt();
+  delete doc;
+  // A charmap choice: (3, 10) first.
+  EXPECT_GE(face->unicodeCmapIndex(), 0);
+  EXPECT_EQ(face->lookupCmapAt(face->unicodeCmapIndex(), 0x3042), kA);
+  EXPECT_EQ(face->lookupCmapAt(99, 0x3042), 0u);
+  delete face;
 }
 
 TEST_F(PdfFontFileTest, FontsSharingAToUnicodeStreamParseItOnce) {

@@ -55,6 +55,10 @@ TEST_F(PdfTextItemTest, GlyphsGatherIntoRunsAlongTheLine) {
       {"another line starts a run", "BT /F1 20 Tf 10 60 Td (Ab) Tj 0 -25 Td (cd) Tj ET", {2, 2}},
       {"another size starts a run", "BT /F1 20 Tf 10 30 Td (Ab) Tj /F1 12 Tf (cd) Tj ET", {2, 2}},
       {"another colour starts a run", "BT /F1 20 Tf 10 30 Td (Ab) Tj 1 0 0 rg (cd) Tj ET", {2, 2}},
+      // The whole glyph matrix tells runs apart, its second column too.
+      {"a slant starts a run", "BT /F1 20 Tf 10 30 Td (Ab) Tj 1 0 0.3 1 40 30 Tm (cd) Tj ET", {2, 2}},
+      {"taller glyphs start a run", "BT /F1 20 Tf 10 30 Td (Ab) Tj 1 0 0 2 40 30 Tm (cd) Tj ET",
+       {2, 2}},
       {"a path between ends the run", "BT /F1 20 Tf 10 30 Td (Ab) Tj ET 0 0 5 5 re f "
                                       "BT /F1 20 Tf 40 30 Td (cd) Tj ET", {2, 2}},
       {"invisible text records nothing", "BT 3 Tr /F1 20 Tf 10 30 Td (Ab) Tj ET", {}},

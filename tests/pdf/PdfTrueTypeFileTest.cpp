@@ -485,7 +485,7 @@ TEST_F(PdfTrueTypeFileTest, LoadedFlagsAndCachedPaths) {
   const krskia::SkiaPath* p = f.glyphPath(1);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(f.glyphPath(1), p);
-  f.loadGlyph(1);  // a rebuild replaces the slot (no leak under ASan)
+  f.buildGlyph(1);  // a rebuild replaces the slot (no leak under ASan)
   EXPECT_NE(f.glyphPath(1), nullptr);
   EXPECT_EQ(f.glyphPath(2), nullptr);
   EXPECT_FALSE(f.glyphLoaded(2));

@@ -20,6 +20,7 @@
 #include "pdf/render/PdfBitmap.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfNoteIcon.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerGlue.h"
@@ -28,6 +29,7 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
 #include "tests/pdf/PdfTestPdf.h"
+#include "viewer/KrEditorTextQueries.h"
 #include "viewer/KrHostMessage.h"
 
 namespace {
@@ -358,6 +360,40 @@ TEST_F(PdfViewerHostApiTest, PageTextIsATerminatedBufferTheHostReleases) {
   EXPECT_EQ(KrHasPDFText(), 0);
 }
 
+TEST_F(PdfViewerHostApiTest, AnnotationRectanglesOfNotesAreTheirIcons) {
+  PdfViewer* viewer = load(WriteAnnotPdf("annotrects", {{}, {}}));
+  ASSERT_NE(viewer, nullptr);
+  PdfPageView* view = viewer->pageView();
+  const float rect[4] = {30, 60, 330, 210};
+  int32_t whole[4], corner[4];
+  view->controller()->pageRectToView(1, 30, 60, 300, 150, whole);
+  view->controller()->pageRectToView(1, 30, 60, 0, 0, corner);
+  const int32_t side = PdfNoteIcons::kSide;
+  struct Case {
+    int32_t mode, kind, written;
+    std::vector<float> want;
+  } cases[] = {
+      // Mode 3: a note is its icon at the corner, other kinds up to 26 none.
+      {3, 26, 1, {float(corner[0]), float(corner[1]), float(corner[0] + side), float(corner[1] + side)}},
+      {3, 2, 1, {0, 0, 0, 0}},
+      {3, 9, 1, {0, 0, 0, 0}},
+      // Kinds above 26 and other modes map the rectangle itself.
+      {3, 28, 1, {float(whole[0]), float(whole[1]), float(whole[2]), float(whole[3])}},
+      {0, 26, 1, {float(whole[0]), float(whole[1]), float(whole[2]), float(whole[3])}},
+  };
+  for (const Case& c : cases) {
+    float out[4] = {-7, -7, -7, -7};
+    const PdfAnnotRectRequest request = {1, rect, 1, c.mode, c.kind};
+    ASSERT_EQ(view->getAnnotRectsForView(request, out, 1), c.written) << c.mode << "/" << c.kind;
+    EXPECT_EQ(std::vector<float>(out, out + 4), c.want) << c.mode << "/" << c.kind;
+  }
+  // Outside the document or without room: nothing.
+  float out[4] = {-7, -7, -7, -7};
+  EXPECT_EQ(view->getAnnotRectsForView({5, rect, 1, 3, 26}, out, 1), 0);
+  EXPECT_EQ(view->getAnnotRectsForView({1, rect, 1, 3, 26}, out, 0), 0);
+  EXPECT_EQ(out[0], -7);
+}
+
 TEST_F(PdfViewerHostApiTest, RectanglesMapToTheViewAndTextModesNeedText) {
   PdfViewer* viewer = load(WriteAnnotPdf("rects", {{}, {}}));
   ASSERT_NE(viewer, nullptr);
@@ -649,6 +685,61 @@ TEST_F(PdfViewerHostApiTest, CorpusFilesAnswerTheHostsQueries) {
   for (int32_t i = 0; i < viewer->annots().count(); ++i)
     highlight |= viewer->annots().at(i)->kind == 2;
   EXPECT_TRUE(highlight);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PdfViewerHostApiTest, SelectedTextAndTheLinkUnderItReachTheHost) {
+  const std::string content = "BT /F1 12 Tf 20 100 Td (see www.example.org and more here) Tj ET";
+  PdfTestFile f;
+  f.bytes = "%PDF-1.4\n";
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 200] /Resources << /Font << /F1 << "
+        "/Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R /Annots [<< "
+        "/Subtype /Link /Rect [44 95 128 110] /A << /S /URI /URI (www.example.org) >> >>] >>");
+  f.add("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream");
+  f.finish();
+  const std::string path = ::testing::TempDir() + "/pdf-hostapi-mark-" + std::to_string(getpid()) + ".pdf";
+  std::ofstream(path, std::ios::binary) << f.bytes;
+  // Without an open document (or without a buffer) nothing is answered.
+  char small[10];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(KrGetMarkString_Editor(small, int32_t(sizeof small)), 0);
+  EXPECT_EQ(PdfViewerGetMarkString(small, int32_t(sizeof small)), 0);
+  EXPECT_EQ(small[0], 0);
+  std::vector<char> text(kKrHyperLinkBufferSize, 'x'), target(kKrHyperLinkBufferSize, 'x');
+  int32_t use = 0, autoLink = 5, kind = 0, value = 0;
+  uint8_t redraw = 9;
+  EXPECT_EQ(KrGetHyperLinkInfo_Editor(&use, text.data(), target.data(), &redraw, &autoLink, &kind,
+                                      &value),
+            0);
+  PdfViewer* viewer = load(path);
+  ASSERT_NE(viewer, nullptr);
+  // Nothing selected yet.
+  EXPECT_EQ(PdfViewerGetMarkString(small, int32_t(sizeof small)), 0);
+  EXPECT_EQ(PdfViewerGetHyperLinkInfo(&use, text.data(), target.data(), &redraw, &autoLink), 0);
+  EXPECT_EQ(use, 0);
+  EXPECT_EQ(text[0], 'x');
+  PdfDocView* c = viewer->pageView()->controller();
+  ASSERT_TRUE(c->findText("www.example.org and more", 0, false, false));
+  // A ten-byte buffer takes nine bytes and the terminator.
+  EXPECT_EQ(PdfViewerGetMarkString(small, int32_t(sizeof small)), 1);
+  EXPECT_STREQ(small, "www.examp");
+  ASSERT_EQ(PdfViewerGetHyperLinkInfo(&use, text.data(), target.data(), &redraw, &autoLink), 1);
+  EXPECT_EQ(use, 1);
+  EXPECT_EQ(autoLink, 0);
+  EXPECT_EQ(redraw, 9);
+  EXPECT_STREQ(text.data(), "http://www.example.org");
+  EXPECT_STREQ(target.data(), "http://www.example.org");
+  // Text beside the link touches none.
+  c->clearSearch();
+  ASSERT_TRUE(c->findText("here", 0, false, false));
+  use = 0;
+  EXPECT_EQ(PdfViewerGetHyperLinkInfo(&use, text.data(), target.data(), &redraw, &autoLink), 0);
+  EXPECT_EQ(use, 0);
 }
 
 }  // namespace

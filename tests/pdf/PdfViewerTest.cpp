@@ -432,6 +432,280 @@ TEST_F(PdfViewerTest, APageDrawsWholeIntoAnyBitmap) {
   EXPECT_FALSE(view.drawPageInto(0, &target));
 }
 
+TEST_F(PdfViewerTest, HostSettingsAndZoomQueriesOfThePageView) {
+  PdfPageView view(300, 300);
+  // Without a document: the neutral answers and the settings' defaults.
+  EXPECT_EQ(view.getZoom(false), -1);
+  EXPECT_FLOAT_EQ(view.getMinZoom(), 1.0f);
+  EXPECT_FLOAT_EQ(view.getMaxZoom(), 400.0f);
+  EXPECT_FALSE(view.isSpecialMode());
+  EXPECT_TRUE(view.getCentringFlag());
+  EXPECT_TRUE(view.getPagingFlag());
+  EXPECT_EQ(view.getDoubleTapZoom(), 100);
+  EXPECT_EQ(view.getLandscapeZoomRule(), 1);
+  EXPECT_EQ(view.getPortraitZoomRule(), 1);
+  EXPECT_EQ(view.getEditTool(), 0);
+  int32_t x = 7, y = 7, code = 0;
+  view.getScrollOrigin(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  view.getDocumentExtent(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_FALSE(view.isPageLoaded(1));
+  EXPECT_EQ(view.getPendingEvent(&code), nullptr);
+  EXPECT_EQ(code, -1);
+  EXPECT_TRUE(view.scrollToPoint(1, 10, 10));
+
+  const std::string path = WritePdf("zooms", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  view.setViewMode(kPdfLayoutContinuous);
+  RunAll(view);
+  PdfPageLayout* layout = view.layout();
+  ASSERT_NE(layout, nullptr);
+  const float fitPage = float(layout->fitPageZoom());
+  // A minimum below 3 stands for the fit-page zoom; the controller reads it.
+  struct Limit {
+    float min, max, wantMin, wantMax;
+  } limits[] = {{2.5f, 400, fitPage, 400}, {50, 300, 50, 300}, {3, 400, 3, 400}};
+  for (const Limit& l : limits) {
+    view.setZoomLimits(l.min, l.max);
+    EXPECT_FLOAT_EQ(view.getMinZoom(), l.wantMin) << l.min;
+    EXPECT_FLOAT_EQ(view.minimumZoom(), l.wantMin) << l.min;
+    EXPECT_FLOAT_EQ(view.getMaxZoom(), l.wantMax) << l.max;
+  }
+  // Fit codes resolve through the layout.
+  PdfViewDocument* doc = view.controller()->getDocument();
+  struct Zoom {
+    float code;
+    double want;
+  } zooms[] = {{kPdfZoomFitPage, layout->fitPageZoom()},
+               {kPdfZoomFitWidth, layout->fitWidthZoom()},
+               {kPdfZoomFitHeight, layout->fitHeightZoom()},
+               {150.7f, 150}};
+  for (const Zoom& z : zooms) {
+    doc->zoom = z.code;
+    EXPECT_EQ(view.getZoom(false), int32_t(z.want)) << z.code;
+    EXPECT_EQ(view.getZoom(true), int32_t(z.want)) << z.code;
+  }
+  // Text-reflow mode has limits of its own and answers its own zoom
+  // unless the raw zoom is asked.
+  ASSERT_TRUE(view.setReflow(true, 150));
+  EXPECT_FLOAT_EQ(view.getMinZoom(), 75.0f);
+  EXPECT_FLOAT_EQ(view.getMaxZoom(), 200.0f);
+  EXPECT_EQ(view.getZoom(false), 150);
+  ASSERT_TRUE(view.setReflow(false, 0));
+
+  // Settings the controller reads back.
+  view.setDoubleTapZoom(2);
+  view.setZoomRules(3, 4);
+  view.setSpecialMode(true);
+  EXPECT_EQ(view.doubleTapZoomRule(), 2);
+  EXPECT_EQ(view.landscapeZoomRule(), 3);
+  EXPECT_EQ(view.portraitZoomRule(), 4);
+  EXPECT_TRUE(view.isSpecialMode());
+  int payload = 0;
+  view.setPendingEvent(14, &payload);
+  EXPECT_EQ(view.getPendingEvent(&code), &payload);
+  EXPECT_EQ(code, 14);
+
+  // Loaded pages hold their recording and their complete text.
+  for (int32_t p = 1; p <= 3; ++p) {
+    const bool recorded = view.backend()->pageTable()->getDisplayList(p) != nullptr;
+    EXPECT_EQ(view.isPageLoaded(p), recorded && doc->isPageTextReady(p)) << p;
+  }
+  EXPECT_FALSE(view.isPageLoaded(9));
+  // The extent is the laid-out document's; a page point goes to the view's
+  // centre.
+  int32_t w = 0, h = 0;
+  view.getDocumentExtent(&w, &h);
+  EXPECT_GT(h, 300);
+  EXPECT_TRUE(view.scrollToPoint(2, 50, 300));
+  double vx = 0, vy = 0;
+  view.controller()->pageToView(2, 50, 300, &vx, &vy);
+  EXPECT_NEAR(vy, 150, 1.0);
+  view.getScrollOrigin(&x, &y);
+  EXPECT_EQ(y, doc->scrollY);
+  // A new background is drawn at once around the pages.
+  view.setBackgroundColor(0xFF00FF00u);
+  EXPECT_EQ(view.getBackgroundColor(), 0xFF00FF00u);
+}
+
+TEST_F(PdfViewerTest, ARectangleGoneToStandsNearTheViewsCorner) {
+  const std::string path = WritePdf("rects", 4, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  struct Case {
+    uint32_t layout;
+    int32_t mode, page;
+    float rect[4];
+  } cases[] = {
+      {kPdfLayoutContinuous, 0, 3, {10, 500, 60, 520}},
+      {kPdfLayoutContinuous, 1, 2, {0, 700, 40, 720}},
+      {kPdfLayoutContinuous, 2, 4, {20, 100, 30, 110}},
+      {kPdfLayoutContinuous | kPdfLayoutHorizontal, 0, 3, {200, 40, 250, 60}},
+  };
+  for (const Case& c : cases) {
+    PdfPageView view(300, 300);
+    ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+    view.setZoomLimits(10, 400);
+    view.setViewMode(c.layout);
+    view.controller()->setZoom(0, 150, nullptr, 0);
+    RunAll(view);
+    view.gotoRect(c.page, c.mode, c.rect);
+    EXPECT_EQ(view.controller()->getCurrentPage(), c.page) << c.mode;
+    EXPECT_EQ(view.controller()->getDocument()->pending.kind, 0) << c.mode;
+    double vx = 0, vy = 0;
+    view.controller()->pageToView(c.page, c.rect[0], c.rect[1], &vx, &vy);
+    // Along the flow the corner is 96 pixels in (unless the document's end
+    // stops the scroll first).
+    const bool across = (c.layout & kPdfLayoutHorizontal) != 0;
+    int32_t w = 0, h = 0, x = 0, y = 0;
+    view.getDocumentExtent(&w, &h);
+    view.getScrollOrigin(&x, &y);
+    const bool atEnd = across ? x + 300 >= w : y + 300 >= h;
+    if (!atEnd) EXPECT_NEAR(across ? vx : vy, 96, 1.0) << c.mode;
+  }
+  // Without a document nothing happens.
+  PdfPageView none(300, 300);
+  const float r[4] = {0, 0, 1, 1};
+  none.gotoRect(1, 0, r);
+  EXPECT_EQ(none.getZoom(false), -1);
+}
+
+TEST_F(PdfViewerTest, RefreshingARecordedPageAsksForItsBitmapAgain) {
+  const std::string path = WritePdf("refresh", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfPageView view(300, 300);
+  EXPECT_EQ(view.refreshPage(1), 0);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  view.setViewMode(kPdfLayoutContinuous);
+  RunAll(view);
+  PdfPageTable* table = view.backend()->pageTable();
+  ASSERT_NE(table->getDisplayList(1), nullptr);
+  auto queuedScaled = [&](int32_t page) {
+    for (int32_t i = 0; i < view.backend()->queuedRequests(); ++i) {
+      const PdfQueuedRequest* q = view.backend()->queuedRequest(i);
+      if (q->kind == 3 && q->page == page) return true;
+    }
+    return false;
+  };
+  // A recorded page loses its bitmap and gets a scaled render at the
+  // layout's size; the controller goes to it.
+  EXPECT_EQ(view.refreshPage(1), 1);
+  const PdfPageRecord* r = table->getRecord(1, false);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->bitmap, nullptr);
+  EXPECT_TRUE(queuedScaled(1));
+  EXPECT_EQ(view.controller()->getCurrentPage(), 1);
+  RunAll(view);
+  r = table->getRecord(1, false);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(r->bitmap, nullptr);
+  const PdfLayoutRect box = view.layout()->pageRect(1, true);
+  EXPECT_EQ(r->bitmap->width(), box.right - box.left);
+  // A page without its recording only becomes the current page.
+  table->dropPage(3);
+  EXPECT_EQ(view.refreshPage(3), 1);
+  EXPECT_FALSE(queuedScaled(3));
+  EXPECT_EQ(view.controller()->getCurrentPage(), 3);
+  EXPECT_EQ(view.refreshPage(9), 1);
+}
+
+TEST_F(PdfViewerTest, LayoutModesRefuseWhatTheDocumentCannotShow) {
+  const std::string one = WritePdf("mode1", 1, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  const std::string three = WritePdf("mode3", 3, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  struct Case {
+    const std::string* file;
+    uint32_t mode;
+    int32_t answer;
+    uint32_t layoutMode;  // the document's afterwards (low bits)
+  } cases[] = {
+      {&one, kPdfLayoutFacing, 1, kPdfViewSinglePage},
+      {&one, kPdfLayoutCover, 1, kPdfViewSinglePage},
+      {&one, 0x80000u, 1, kPdfViewSingleDocument},
+      {&three, 0x80000u, 3, kPdfViewSinglePage},
+      {&three, kPdfLayoutContinuous, 1, kPdfViewContinuous},
+      {&three, kPdfLayoutFacing, 1, kPdfViewFacing},
+      {&three, 32, 1, kPdfViewPageFlip},
+  };
+  for (const Case& c : cases) {
+    PdfPageView view(300, 300);
+    view.setBackground(0xFF404040u);
+    EXPECT_EQ(view.setLayoutMode(c.mode), 0);
+    ASSERT_TRUE(view.open(c.file->c_str(), nullptr, 1));
+    RunAll(view);
+    EXPECT_EQ(view.setLayoutMode(c.mode), c.answer) << c.mode;
+    PdfViewDocument* doc = view.controller()->getDocument();
+    EXPECT_EQ(doc->layoutMode(), c.layoutMode) << c.mode;
+    // Page flip shows its pages on black; the host's colour stays kept.
+    EXPECT_EQ(view.backgroundColor(), c.layoutMode == kPdfViewPageFlip ? 0xFF000000u : 0xFF404040u)
+        << c.mode;
+    EXPECT_EQ(view.getBackgroundColor(), 0xFF404040u);
+  }
+  // A changed mode shows its pages at the fit-page zoom.
+  PdfPageView view(300, 300);
+  ASSERT_TRUE(view.open(three.c_str(), nullptr, 1));
+  view.setZoomLimits(10, 400);
+  view.controller()->setZoom(0, 250, nullptr, 0);
+  ASSERT_EQ(view.setLayoutMode(kPdfLayoutContinuous), 1);
+  EXPECT_EQ(view.getZoom(false), int32_t(view.layout()->fitPageZoom()));
+  EXPECT_EQ(view.viewMode() & 0xFFFFu, kPdfLayoutContinuous);
+  ASSERT_EQ(view.setLayoutMode(32), 1);
+  ASSERT_EQ(view.setLayoutMode(kPdfLayoutSinglePage), 1);
+  EXPECT_EQ(view.controller()->getDocument()->layoutMode(), kPdfViewSinglePage);
+}
+
+TEST_F(PdfViewerTest, HostZoomsPickFitsAndSwitchFacingLayouts) {
+  const std::string path = WritePdf("hostzoom", 4, {"/MediaBox [0 0 100 200]"}, {kRedLeftHalf});
+  PdfPageView view(300, 300);
+  EXPECT_EQ(view.setZoom(1, 100, 1), 0);
+  ASSERT_TRUE(view.open(path.c_str(), nullptr, 1));
+  view.setZoomLimits(10, 400);
+  ASSERT_EQ(view.setLayoutMode(kPdfLayoutContinuous), 1);
+  PdfPageLayout* l = view.layout();
+  struct Case {
+    int32_t zoom, rule;
+    double want;
+    int32_t fitRule;
+  } cases[] = {
+      {1, 1, l->fitPageZoom(), 1},  {2, 2, l->fitWidthZoom(), 2}, {3, 8, l->fitHeightZoom(), 8},
+      {4, 5, l->fitPageZoom(), 4},  {150, 0, 150, 4},             {25, 2, 25, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(view.setZoom(1, c.zoom, c.rule), 1);
+    EXPECT_EQ(view.getZoom(false), int32_t(c.want)) << c.zoom;
+    EXPECT_EQ(view.fitRule(), c.fitRule) << c.zoom;
+    int32_t code = 0;
+    view.getPendingEvent(&code);
+    if (code != -1) EXPECT_EQ(code, 14);  // a paint may have posted it already
+  }
+  // Out of range: only the fit rule changes.
+  EXPECT_EQ(view.setZoom(1, 500, 1), 1);
+  EXPECT_EQ(view.getZoom(false), 25);
+  EXPECT_EQ(view.fitRule(), 1);
+  // Facing: zooming in shows single pages, zooming back to the minimum
+  // returns to facing.
+  ASSERT_EQ(view.setLayoutMode(kPdfLayoutFacing), 1);
+  PdfViewDocument* doc = view.controller()->getDocument();
+  ASSERT_EQ(doc->layoutMode(), kPdfViewFacing);
+  view.setZoom(1, 150, 1);
+  EXPECT_EQ(doc->layoutMode(), kPdfViewSinglePage);
+  EXPECT_EQ(view.getZoom(false), 150);
+  view.setZoom(1, 10, 1);
+  EXPECT_EQ(doc->layoutMode(), kPdfViewFacing);
+  // Another kind is the text-reflow zoom, applied up to 200.
+  ASSERT_EQ(view.setLayoutMode(kPdfLayoutContinuous), 1);
+  ASSERT_TRUE(view.setReflow(true, 100));
+  EXPECT_EQ(view.setZoom(0, 300, 0), 1);
+  EXPECT_TRUE(view.isReflow());
+  EXPECT_EQ(view.getZoom(false), 200);
+  EXPECT_EQ(view.setZoom(0, 20, 0), 1);  // outside 25..400: nothing
+  EXPECT_EQ(view.getZoom(false), 200);
+  // A layout change keeps text-reflow mode; the page zoom under it becomes
+  // the fit-page zoom.
+  ASSERT_EQ(view.setLayoutMode(kPdfLayoutSinglePage), 1);
+  EXPECT_TRUE(view.isReflow());
+  EXPECT_EQ(view.getZoom(false), 200);
+  EXPECT_EQ(view.getZoom(true), int32_t(view.layout()->fitPageZoom()));
+}
+
 // Paging through a long file keeps the cached pages inside the window and
 // the budget: the charge does not grow with the pages seen.
 TEST_F(PdfViewerTest, PagingThroughFiveHundredPagesStaysInsideTheBudget) {

@@ -11,6 +11,7 @@
 #include "common/KrTestHeap.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/doc/PdfCatalog.h"
+#include "pdf/font/PdfFontDict.h"
 #include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfImageColorMap.h"
 #include "pdf/gfx/PdfSpecialColorSpace.h"
@@ -409,6 +410,62 @@ TEST_F(PdfXObjectTest, ColorMapsDecodeSamples) {
     EXPECT_EQ(out[0], c.argb) << c.space << " " << int(c.pixel[0]);
     EXPECT_EQ(out[1], c.argb) << "a repeated pixel converts the same";
   }
+}
+
+TEST_F(PdfXObjectTest, ProfileStreamsAreParsedOncePerDocument) {
+  PdfTestFile f;
+  f.add("<< /N 3 /Range [0 1 0 0.5 0 1] /Length 0 >>\nstream\n\nendstream");
+  f.add("<< /N 1 /Length 0 >>\nstream\n\nendstream");
+  f.finish();
+  PdfMemStream* str = PdfTestStream(f.bytes);
+  {
+    PdfXRef xref(str);
+    auto parse = [&](const char* text) {
+      PdfObject arr;
+      PdfParser parser(&xref, new PdfLexer(nullptr, PdfTestStream(text)), false);
+      parser.getObj(&arr);
+      PdfColorSpace* cs = PdfColorSpace::parse(&arr, 0);
+      arr.free();
+      return cs;
+    };
+    PdfCache& kept = PdfFontCache::of(&xref)->iccCache();
+    struct Case {
+      const char* text;
+      int32_t comps;
+      float rangeMax1;
+      int32_t keptAfter;
+    } cases[] = {
+        {"[/ICCBased 1 0 R]", 3, 0.5f, 1},
+        {"[/ICCBased 1 0 R]", 3, 0.5f, 1},  // a copy of the kept one
+        {"[/ICCBased 2 0 R]", 1, 1.0f, 2},
+        {"[/ICCBased 9 0 R]", 0, 0, 2},  // no such stream: nothing kept
+    };
+    PdfColorSpace* first = nullptr;
+    for (const Case& c : cases) {
+      PdfColorSpace* cs = parse(c.text);
+      if (c.comps == 0) {
+        EXPECT_EQ(cs, nullptr) << c.text;
+      } else {
+        ASSERT_NE(cs, nullptr) << c.text;
+        EXPECT_EQ(cs->getComponentCount(), c.comps) << c.text;
+        if (c.comps == 3)
+          EXPECT_FLOAT_EQ(static_cast<PdfICCBasedColorSpace*>(cs)->rangeMax[1], c.rangeMax1);
+      }
+      EXPECT_EQ(kept.getCount(), c.keptAfter) << c.text;
+      if (first == nullptr) {
+        first = cs;
+      } else {
+        EXPECT_NE(cs, first);
+        delete cs;
+      }
+    }
+    delete first;  // the kept space and the copies stand alone
+    PdfColorSpace* again = parse("[/ICCBased 1 0 R]");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getComponentCount(), 3);
+    delete again;
+  }
+  delete str;
 }
 
 TEST_F(PdfXObjectTest, SelfReferringColourSpacesEnd) {

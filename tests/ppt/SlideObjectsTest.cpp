@@ -9,6 +9,7 @@
 
 #include "common/KrEngineContext.h"
 #include "equation/OmmlEquation.h"
+#include "kwp/EquationFrameContent.h"
 #include "equation/OmmlMarkup.h"
 #include "font/FontEngine.h"
 #include "font/FontEngineHandle.h"
@@ -240,7 +241,9 @@ TEST_F(SlideObjectsTest, DrawingThreeDDescriptionsFillTheBodyAndView) {
     EXPECT_EQ(s.extrusionView->m_nStyleFlags, 0x40004u);
   }
   // The first case's field of view and its 3-D shape format.
-  auto record = load(shapeWithProperties(cases[0].xml), "threed.pptx");
+  // (filled: an unfilled shape draws no body)
+  auto record = load(shapeWithProperties(std::string("<a:solidFill><a:srgbClr val='4472C4'/></a:solidFill>") + cases[0].xml),
+                     "threed.pptx");
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->shapes[0]->extrusionView->m_nFieldOfView, 90);
   KrShapeFormat* format = buildOnly(*record);
@@ -533,8 +536,8 @@ TEST_F(SlideObjectsTest, EquationObjectsMadeForASlideBecomeEquationFrames) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->m_nType, kKwpFrameEquation);
     EXPECT_EQ(f->m_rect, KrRect(500, 400, 2000, 1000));
-    ASSERT_NE(f->content(), nullptr);
-    EXPECT_NE(f->content(), object->equation.get());  // a copy of its own
+    ASSERT_NE(EquationFrameContent::equationOf(f), nullptr);
+    EXPECT_NE(EquationFrameContent::equationOf(f), object->equation.get());  // a copy of its own
   }
   // An object without an equation makes no frame.
   QbShape* empty = importer.createObject(29, 1, 0, 0, 10, 10);

@@ -145,3 +145,21 @@ TEST_F(RtfPictureTest, HostilePictureDataEndsClearly) {
 }
 
 }  // namespace
+
+// An inline picture in an indented paragraph stands where its anchor is: the
+// indent moves it once, as it moves the text.
+TEST_F(RtfPictureTest, IndentMovesInlinePictureOnce) {
+  auto leftOf = [&](const char* indent) -> int32_t {
+    const std::string rtf = std::string("{\\rtf1\\pard") + indent + " ab{\\pict\\pngblip\\picw1\\pich1"
+                            "\\picwgoal1440\\pichgoal720 " + kPngHex + "}cd\\par}";
+    if (openBytes(rtf) != 1) return -1;
+    std::vector<KwpFrame*> p = pictures();
+    return p.size() == 1 ? p[0]->m_rect.left : -1;
+  };
+  const int32_t plain = leftOf("");
+  const int32_t indented = leftOf("\\li2880");
+  const int32_t first = leftOf("\\fi1440");
+  ASSERT_GE(plain, 0);
+  EXPECT_EQ(indented - plain, 2880);
+  EXPECT_EQ(first - plain, 1440);
+}

@@ -8,6 +8,8 @@
 
 #include "font/FontTestFixture.h"
 #include "sheet/paint/xlsBorderDrawing.h"
+#include "sheet/paint/xlsGraphics.h"
+#include "sheet/xlsPalette.h"
 
 namespace {
 
@@ -97,3 +99,36 @@ TEST_F(BorderDrawing, StylesOutsideTheTableDrawNothing) {
 }
 
 }  // namespace
+
+// The pen's width in pixels follows the line format's weight (twips) at the
+// context's zoom (at most 100 %) and resolution, one pixel at least; a
+// weight narrower than the pixels drawn grows to them.
+TEST(BorderPixelWidthTest, PixelsOfThePenAndTheWeightGrownToThem) {
+  struct Case {
+    const char* what;
+    int32_t weight, zoom, dpi;
+    int32_t pixels, weightAfter;
+  } cases[] = {
+      {"one pixel exactly", 15, 10000, 96, 1, 15},
+      {"a hairline grows to a pixel", 0, 10000, 96, 1, 15},
+      {"below a pixel", 7, 10000, 96, 1, 15},
+      {"two pixels", 30, 10000, 96, 2, 30},
+      {"between pixels keeps its weight", 44, 10000, 96, 2, 44},
+      {"half zoom", 30, 5000, 96, 1, 30},
+      {"below a pixel at half zoom", 15, 5000, 96, 1, 30},
+      {"lines never grow past 100 %", 45, 20000, 96, 3, 45},
+      {"a printer's resolution", 10, 10000, 300, 2, 10},
+      {"below a printer's pixel", 3, 10000, 300, 1, 5},
+      {"the widest pen", 1000000, 10000, 96, 128, 1000000},
+  };
+  for (const Case& c : cases) {
+    xlsGraphics g(nullptr, nullptr, c.dpi, c.zoom);
+    g.lineFormat()->weight = c.weight;
+    EXPECT_EQ(BorderPixelWidth(&g), c.pixels) << c.what;
+    EXPECT_EQ(g.lineFormat()->weight, c.weightAfter) << c.what;
+    // Asked again, the grown weight gives the same pixels and stays.
+    EXPECT_EQ(BorderPixelWidth(&g), c.pixels) << c.what;
+    EXPECT_EQ(g.lineFormat()->weight, c.weightAfter) << c.what;
+  }
+  EXPECT_EQ(BorderPixelWidth(nullptr), 1);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "SheetTestHelpers.h"
 #include "platform/BSettings.h"
@@ -13,6 +14,8 @@
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetFormulaOperations.h"
+#include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetOperations.h"
 
 namespace {
 class CellEntryTest : public ::testing::Test {
@@ -128,8 +131,33 @@ TEST_F(CellEntryTest, TextFormatPercentAndLineBreaks) {
   formatCell(4, 0, "0%");
   enter(4, 0, "5%");
   EXPECT_DOUBLE_EQ(sheet->getCell(4, 0)->getNumber(), 0.05);
+  // Precision as displayed keeps the number the format shows.
+  formatCell(6, 0, "0.00");
+  book->precisionAsDisplayed = 1;
+  enter(6, 0, "2.345678");
+  EXPECT_DOUBLE_EQ(sheet->getCell(6, 0)->getNumber(), 2.35);
+  book->precisionAsDisplayed = 0;
+  enter(6, 0, "2.345678");
+  EXPECT_DOUBLE_EQ(sheet->getCell(6, 0)->getNumber(), 2.345678);
   enter(5, 0, "one\ntwo");
   EXPECT_EQ(book->getCellFormatOf(sheet->getCell(5, 0))->wrap, 1);
+  // Hebrew or Arabic typed first turns the cell's reading order right to left.
+  static const struct {
+    const char* typed;
+    uint16_t order;
+  } orders[] = {
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", 2},          // Hebrew
+      {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", 2},  // Arabic
+      {"\xEF\xBB\xBB", 2},                              // a presentation form
+      {"a \xD7\xA9", 0},                                // not the first unit
+      {"abc", 0},
+  };
+  int32_t orderRow = 10;
+  for (const auto& o : orders) {
+    enter(orderRow, 0, o.typed);
+    EXPECT_EQ(book->getCellFormatOf(sheet->getCell(orderRow, 0))->alignWord3, o.order) << o.typed;
+    ++orderRow;
+  }
   // Text beyond 32,767 units is refused and the cell left as it was.
   enter(7, 0, "keep");
   EXPECT_EQ(book->getCellFormatOf(sheet->getCell(7, 0))->wrap, 0);
@@ -162,6 +190,157 @@ TEST_F(CellEntryTest, RefusedValidationPutsThePreviousCellBack) {
   enter(3, 3, "2");
   EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getLastEntryMessage())), "too small");
   EXPECT_EQ(sheet->getCell(3, 3)->getNumber(), 1);
+}
+
+// The frame's decision after a refused value: what it answers, and the text it hands back.
+struct Decision {
+  int32_t answer = 1;
+  const char* corrected = nullptr;
+  int32_t calls = 0;
+  std::string message;
+};
+Decision g_decision;
+int32_t Decide(xlsSheet*, int32_t, int32_t, int32_t, KrString* text, const KrString& message) {
+  ++g_decision.calls;
+  g_decision.message = SheetUtf8(xlsTextBuffer(message));
+  if (g_decision.corrected != nullptr) *text = SheetKr(g_decision.corrected);
+  return g_decision.answer;
+}
+
+std::vector<xlsSheetChange> g_notices;
+void Record(xlsBook*, const xlsSheetChange& c) { g_notices.push_back(c); }
+
+TEST_F(CellEntryTest, EntriesAreToldToTheViews) {
+  book->addSheet(1);
+  g_notices.clear();
+  xlsSetSheetChangeHook(Record);
+  enter(2, 3, "=1+1");
+  sheet->enterText(4, 5, SheetKr("=2"), 1);  // into the second sheet
+  enter(6, 0, "12");                         // a value: no formula notice
+  xlsSetSheetChangeHook(nullptr);
+  std::vector<std::vector<int32_t>> formulas;
+  bool valueRowRedrawn = false;
+  for (const xlsSheetChange& c : g_notices) {
+    if (c.code == xlsSheetChange::kCellEntered)
+      formulas.push_back({c.subcode, c.sheet, c.row1, c.col1, c.row2, c.col2});
+    // The value's cell was prepared with its row redrawn.
+    if (c.code == xlsSheetChange::kRowsChanged && c.row1 == 6 && c.row2 == 6)
+      valueRowRedrawn = true;
+  }
+  EXPECT_EQ(formulas,
+            (std::vector<std::vector<int32_t>>{{10, 0, 2, 3, 2, 3}, {10, 1, 4, 5, 4, 5}}));
+  EXPECT_TRUE(valueRowRedrawn);
+  book->recalculate(false);
+  EXPECT_EQ(book->getSheet(1)->getCell(4, 5)->getNumber(), 2);
+}
+
+TEST_F(CellEntryTest, TheFramesDecisionOnARefusedValue) {
+  static const struct {
+    int32_t answer;
+    const char* corrected;
+    double stored;  // B2 afterwards
+    int32_t calls;
+  } cases[] = {
+      {1, nullptr, 20, 1},  // refused: the old value stays
+      {2, nullptr, 5, 1},   // accepted anyway, without a second check
+      {3, "12", 12, 1},     // tried again with a corrected text that passes
+      {3, nullptr, 20, 1},  // nothing corrected: refused
+      {3, "7", 20, 2},      // the correction fails too, then the frame gives up
+  };
+  xlsSheet::setValidationDecider(Decide);
+  for (const auto& c : cases) {
+    enter(1, 1, "20");
+    setRule(1, 1, "B2>10", "");
+    g_decision = Decision();
+    g_decision.answer = c.answer;
+    g_decision.corrected = c.corrected;
+    if (c.calls == 2) g_decision.answer = 3;
+    EXPECT_EQ(enter(1, 1, "5"), 1);
+    EXPECT_EQ(sheet->getCell(1, 1)->getNumber(), c.stored) << c.answer;
+    EXPECT_EQ(g_decision.calls, c.calls) << c.answer;
+    EXPECT_EQ(g_decision.message, "Validation rule B2>10 failed.");
+  }
+  xlsSheet::setValidationDecider(nullptr);
+}
+
+TEST_F(CellEntryTest, FormulasOverABlockAndReentered) {
+  for (int32_t r = 0; r < 4; ++r) enter(r, 0, std::to_string(r + 1));
+  formatCell(0, 1, "0.00");
+  // B1:C3 get B1's formula as a copy would give it: relative parts move.
+  EXPECT_EQ(sheet->enterFormulaText(0, 1, 2, 2, SheetKr("=A1*10+$A$4")), 1);
+  book->recalculate(false);
+  static const struct {
+    int32_t row, col;
+    const char* text;
+    const char* shown;
+  } cells[] = {
+      {0, 1, "A1*10+$A$4", "14"},  {1, 1, "A2*10+$A$4", "24"},  {2, 1, "A3*10+$A$4", "34"},
+      {0, 2, "B1*10+$A$4", "144"}, {2, 2, "B3*10+$A$4", "344"},
+  };
+  for (const auto& c : cells) {
+    const xlsCellRecord* cell = sheet->getCell(c.row, c.col);
+    ASSERT_NE(cell, nullptr) << c.text;
+    ASSERT_TRUE(cell->isFormula()) << c.text;
+    EXPECT_EQ(static_cast<const xlsFormulaCell*>(cell)->formula()->toText(c.row, c.col), c.text);
+    EXPECT_EQ(shown(c.row, c.col), c.shown) << c.text;
+    EXPECT_EQ(formatCode(c.row, c.col), "0.00") << c.text;  // the source cell's format came along
+  }
+  // Text without "=" stores nothing; a formula that does not parse fails.
+  EXPECT_EQ(sheet->enterFormulaText(5, 0, 6, 0, SheetKr("plain")), 1);
+  EXPECT_EQ(sheet->getCell(5, 0), nullptr);
+  EXPECT_EQ(sheet->enterFormulaText(5, 0, 6, 0, SheetKr("=SUM(")), 0);
+  EXPECT_EQ(sheet->getCell(6, 0), nullptr);
+
+  // A formula cell moved from D1 to D3 behind the engine's back reads the
+  // cells next to its new place once re-entered.
+  enter(0, 3, "=A1+1");
+  xlsCellRecord* moved = sheet->getCell(0, 3);
+  sheet->ensureCells(2, 3, 2, 3, xlsCellRecord::kDefaultFormat);
+  xlsCellRecord* placeholder = sheet->getCell(2, 3);
+  ASSERT_TRUE(sheet->setCellAt(2, 3, moved));  // the two cell objects change places
+  ASSERT_TRUE(sheet->setCellAt(0, 3, placeholder));
+  sheet->reenterFormulas(xlsRange(0, 0, 3, 3));
+  book->recalculate(false);
+  const auto* again = static_cast<const xlsFormulaCell*>(sheet->getCell(2, 3));
+  EXPECT_EQ(again->formula()->toText(2, 3), "A3+1");
+  EXPECT_EQ(again->getRow(), 2);  // the cell knows its new place
+  EXPECT_EQ(shown(2, 3), "4");
+}
+
+TEST_F(CellEntryTest, NewCellsTakeTheirRowOrColumnFormat) {
+  formatCell(0, 0, "0.0");
+  formatCell(0, 1, "0%");
+  const int32_t tenth = sheet->getCell(0, 0)->getFormatIndex();
+  const int32_t percent = sheet->getCell(0, 1)->getFormatIndex();
+  sheet->getColumnInfoList()->setFormat(4, 4, tenth);
+  sheet->getRowInfoList()->setFormat(6, 6, percent);
+  sheet->getRowInfoList()->setFormat(7, 7, tenth);
+  static const struct {
+    int32_t row, col;
+    int32_t want;  // -1: the default 15
+  } cases[] = {
+      {3, 3, -1}, {3, 4, 0}, {6, 3, 1}, {7, 4, 0}, {6, 4, 2},
+  };
+  for (const auto& c : cases) {
+    const uint16_t index = sheet->getDefaultFormatIndex(c.row, c.col);
+    switch (c.want) {
+      case -1:
+        EXPECT_EQ(index, xlsCellRecord::kDefaultFormat) << c.row << "," << c.col;
+        break;
+      case 0:
+        EXPECT_EQ(index, tenth) << c.row << "," << c.col;
+        break;
+      case 1:
+        EXPECT_EQ(index, percent) << c.row << "," << c.col;
+        break;
+      default:  // both set: the column's format, as an equal registered copy
+        EXPECT_FALSE(book->getCellFormatAt(index)->differs(book->getCellFormatAt(tenth)));
+        break;
+    }
+  }
+  // A typed number takes the column's format.
+  enter(9, 4, "2");
+  EXPECT_EQ(formatCode(9, 4), "0.0");
 }
 
 TEST_F(CellEntryTest, FormulaCellsTakeANumberFormatFromTheirResult) {
@@ -209,7 +388,17 @@ TEST_F(CellEntryTest, SheetNamesAndNewSheetDefaults) {
   EXPECT_EQ(SheetUtf8(xlsTextBuffer(book->getSheet(2)->getName())), "Sheet4");
   EXPECT_EQ(book->getSheet(2)->renameSheet(KrString("Sheet4")), 0);
   const int32_t before = book->modificationCounter;
+  g_notices.clear();
+  xlsSetSheetChangeHook(Record);
   EXPECT_EQ(book->getSheet(2)->renameSheet(KrString("Totals")), 1);
+  EXPECT_EQ(book->getSheet(2)->renameSheet(KrString("Totals")), 0);  // unchanged: no notice
+  xlsSetSheetChangeHook(nullptr);
+  ASSERT_EQ(g_notices.size(), 1u);
+  EXPECT_EQ(g_notices[0].code, 4);
+  EXPECT_EQ(g_notices[0].subcode, 32);
+  EXPECT_EQ(g_notices[0].sheet, 2);
+  EXPECT_EQ(g_notices[0].row1, xlsLastRow());
+  EXPECT_EQ(g_notices[0].col2, -2);
   EXPECT_GT(book->modificationCounter, before);
   // An empty name over an empty name changes nothing.
   xlsSheet* blank = book->getSheet(1);
@@ -321,9 +510,118 @@ TEST_F(CellEntryTest, BlockNumberFormatsAndInvalidatedFormulas) {
   EXPECT_TRUE(xlsInvalidateFormulas(sheet));
   book->recalculate(false);
   EXPECT_EQ(sheet->getCell(0, 1)->getNumber(), 10);
-  // A sheet without formulas: nothing to do.
-  EXPECT_FALSE(xlsInvalidateFormulas(book->addSheet(1)));
+  // A copy of a formula cell takes the cell's own formula; other cells have none.
+  const xlsFormula* own = static_cast<const xlsFormulaCell*>(sheet->getCell(0, 1))->formula();
+  EXPECT_EQ(xlsGetFormulaTokens(sheet, 0, 1, nullptr), own);
+  EXPECT_EQ(xlsGetFormulaTokens(sheet, 7, 7, sheet->getCell(0, 1)), own);
+  EXPECT_EQ(xlsGetFormulaTokens(sheet, 0, 0, nullptr), nullptr);
+  EXPECT_EQ(xlsGetFormulaTokens(sheet, 900, 9, nullptr), nullptr);
+  // A sheet without formulas: nothing to compute; its charts still read their cells.
+  xlsSheet* second = book->addSheet(1);
+  auto* chart = static_cast<xlsChartFrame*>(xlsCreateSheetObject(second, 5, false, false, 0));
+  ASSERT_NE(chart, nullptr);
+  chart->dirty = 0;
+  EXPECT_FALSE(xlsInvalidateFormulas(second));
+  EXPECT_EQ(chart->dirty, 1);
   EXPECT_FALSE(xlsInvalidateFormulas(nullptr));
 }
 
 }  // namespace
+
+TEST_F(CellEntryTest, SortingABlockMovesWholeRowsWithTheirFormatsAndFormulas) {
+  // A1:C4: keys in A, a name in B, C reads the cell on its left.
+  const char* names[] = {"d", "b", "", "a"};
+  const char* keysA[] = {"3", "1", "2", ""};
+  for (int32_t r = 0; r < 4; ++r) {
+    if (*keysA[r] != 0) enter(r, 0, keysA[r]);
+    if (*names[r] != 0) enter(r, 1, names[r]);
+    enter(r, 2, "=B" + std::to_string(r + 1) + "&\"!\"");
+  }
+  formatCell(1, 1, "0.00");  // B2 carries a format of its own
+  enter(6, 0, "=A1");        // outside the block: keeps reading A1
+  const int16_t up[] = {1};
+  ASSERT_EQ(sheet->sortBlock(0, 0, 3, 2, true, up, 1), 1);
+  book->recalculate(false);
+  static const struct {
+    int32_t row;
+    const char* a;
+    const char* b;
+    const char* c;
+    const char* formula;
+  } want[] = {
+      {0, "1", "b", "b!", "B1&\"!\""},
+      {1, "2", "", "!", "B2&\"!\""},
+      {2, "3", "d", "d!", "B3&\"!\""},
+      {3, "", "a", "a!", "B4&\"!\""},  // the empty key stays last
+  };
+  for (const auto& w : want) {
+    EXPECT_EQ(shown(w.row, 0), w.a) << w.row;
+    EXPECT_EQ(shown(w.row, 1), w.b) << w.row;
+    EXPECT_EQ(shown(w.row, 2), w.c) << w.row;
+    const auto* cell = static_cast<const xlsFormulaCell*>(sheet->getCell(w.row, 2));
+    ASSERT_TRUE(cell != nullptr && cell->isFormula()) << w.row;
+    EXPECT_EQ(cell->formula()->toText(w.row, 2), w.formula) << w.row;
+  }
+  EXPECT_EQ(formatCode(0, 1), "0.00");  // the format moved with its row
+  EXPECT_EQ(shown(6, 0), "1");          // A7 reads the new A1
+  EXPECT_EQ(sheet->getSortState().keys, std::vector<int16_t>{1});
+
+  // Descending by B, then A; the empty B still last.
+  const int16_t down[] = {-2, 1};
+  ASSERT_EQ(sheet->sortBlock(0, 0, 3, 2, true, down, 2), 1);
+  const char* byName[] = {"d", "b", "a", ""};
+  for (int32_t r = 0; r < 4; ++r) EXPECT_EQ(shown(r, 1), byName[r]) << r;
+
+  // Refused, nothing moved: no key, a key of 0 or past the block.
+  static const struct {
+    int16_t key;
+    int32_t count;
+  } refused[] = {{1, 0}, {0, 1}, {4, 1}, {-4, 1}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(sheet->sortBlock(0, 0, 3, 2, true, &r.key, r.count), 0) << r.key;
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(shown(i, 1), byName[i]) << r.key;
+  }
+}
+
+TEST_F(CellEntryTest, SortingWholeRowsReachesTheUsedColumnsAndColumnsSortByARow) {
+  // Whole rows 0-2 with a key in column E beyond the used columns A..C.
+  const char* a[] = {"z", "x", "y"};
+  for (int32_t r = 0; r < 3; ++r) {
+    enter(r, 0, a[r]);
+    enter(r, 2, std::to_string(r));
+  }
+  const int16_t byA[] = {1};
+  ASSERT_EQ(sheet->sortBlock(0, 0, 2, xlsLastColumn(), true, byA, 1), 1);
+  const char* wantA[] = {"x", "y", "z"}, *wantC[] = {"1", "2", "0"};
+  for (int32_t r = 0; r < 3; ++r) {
+    EXPECT_EQ(shown(r, 0), wantA[r]) << r;
+    EXPECT_EQ(shown(r, 2), wantC[r]) << r;
+  }
+  EXPECT_EQ(sheet->getSortState().range.col2, 2);
+  const int16_t byE[] = {5};
+  ASSERT_EQ(sheet->sortBlock(0, 0, 2, xlsLastColumn(), true, byE, 1), 1);
+  EXPECT_EQ(sheet->getSortState().range.col2, 4);
+  // Columns of row 10 sorted by that row.
+  enter(10, 0, "3");
+  enter(10, 1, "1");
+  enter(10, 2, "2");
+  enter(11, 0, "c");
+  enter(11, 1, "a");
+  enter(11, 2, "b");
+  ASSERT_EQ(sheet->sortBlock(10, 0, 11, 2, false, byA, 1), 1);
+  const char* row10[] = {"1", "2", "3"}, *row11[] = {"a", "b", "c"};
+  for (int32_t c = 0; c < 3; ++c) {
+    EXPECT_EQ(shown(10, c), row10[c]) << c;
+    EXPECT_EQ(shown(11, c), row11[c]) << c;
+  }
+}
+
+TEST_F(CellEntryTest, SortingRowsPastTheSixteenBitLineNumbers) {
+  // Lines past row 32,767 keep their numbers (no wrap to negative rows).
+  enter(40000, 0, "2");
+  enter(40001, 0, "1");
+  const int16_t key[] = {1};
+  ASSERT_EQ(sheet->sortBlock(40000, 0, 40001, 0, true, key, 1), 1);
+  EXPECT_EQ(shown(40000, 0), "1");
+  EXPECT_EQ(shown(40001, 0), "2");
+}

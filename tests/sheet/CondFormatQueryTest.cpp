@@ -6,6 +6,8 @@
 #include <string>
 
 #include "sheet/import/XlsxCondFormat.h"
+#include "sheet/xlsCondFormat.h"
+#include "sheet/xlsCondRuleGetters.h"
 
 namespace {
 
@@ -94,6 +96,77 @@ TEST(CondFormatQuery, AFullSetTakesNoMoreFormats) {
   for (size_t i = 0; i < xlsxCondFormatSet::kMaxFormats; ++i) set.items.push_back(nullptr);
   EXPECT_FALSE(set.add(Format("A1", 1)));
   EXPECT_EQ(static_cast<size_t>(set.count()), xlsxCondFormatSet::kMaxFormats);
+}
+
+// A rule record that answers from fields, as either reader's records do.
+struct FieldGetters : xlsCondRuleGetters {
+  uint8_t bottom() const override { return b; }
+  uint8_t percent() const override { return pc; }
+  uint8_t aboveAverage() const override { return above; }
+  int32_t type() const override { return t; }
+  int32_t op() const override { return o; }
+  int32_t priority() const override { return pr; }
+  int32_t rank() const override { return rk; }
+  uint8_t stopIfTrue() const override { return stop; }
+  bool fillColorScale(xlsCondColorScale* out) const override {
+    out->colours = {1, 2};
+    return hasPart;
+  }
+  int32_t dxfId() const override { return dxf; }
+  uint8_t equalAverage() const override { return eq; }
+  int32_t stdDev() const override { return sd; }
+  KrString text() const override { return KrString("abc"); }
+  KrString timePeriod() const override { return KrString("today"); }
+  void copyFormulasTo(xlsCondRule* rule) const override { rule->formulas.push_back(nullptr), ++copied; }
+  bool fillIconSet(xlsCondIconSet* out) const override {
+    out->iconSetCode = 519;
+    return hasPart;
+  }
+  bool fillDataBar(xlsCondDataBar* out) const override {
+    out->gradient = 0;
+    return hasPart;
+  }
+  std::string dataBarId() const override { return ""; }
+  int32_t t = kCondCellIs, o = kCondOpNone, pr = 3, rk = 5, dxf = 2, sd = 1;
+  uint8_t b = 1, pc = 1, above = 0, eq = 1, stop = 1;
+  bool hasPart = true;
+  mutable int copied = 0;
+};
+
+TEST(CondRuleGetters, ARuleIsMadeFromEitherRecordAlike) {
+  FieldGetters g;
+  std::unique_ptr<xlsCondRule> rule = xlsCondRuleGetters::makeRule(g, nullptr);
+  EXPECT_EQ(rule->type, kCondCellIs);
+  EXPECT_EQ(rule->priority, 3);
+  EXPECT_EQ(rule->rank, 5);
+  EXPECT_EQ(rule->dxfIndex, 2);
+  EXPECT_EQ(rule->bottom, 1);
+  EXPECT_EQ(rule->percent, 1);
+  EXPECT_EQ(rule->aboveAverage, 0);
+  EXPECT_EQ(rule->equalAverage, 1);
+  EXPECT_EQ(rule->stdDev, 1);
+  EXPECT_EQ(rule->stopIfTrue, 1);
+  EXPECT_TRUE(rule->text == KrString("abc"));
+  EXPECT_TRUE(rule->timePeriod == KrString("today"));
+  EXPECT_EQ(rule->formulas.size(), 1u);
+  EXPECT_EQ(rule->colorScale, nullptr);  // no part for a cell-value rule
+  EXPECT_EQ(rule->dataBar, nullptr);
+  EXPECT_EQ(rule->iconSet, nullptr);
+  // Each part-carrying type gets its part, and only when the record gives one.
+  const int32_t types[] = {kCondColorScale, kCondDataBar, kCondIconSet};
+  for (bool given : {true, false}) {
+    for (int32_t type : types) {
+      g.t = type;
+      g.hasPart = given;
+      rule = xlsCondRuleGetters::makeRule(g, nullptr);
+      EXPECT_EQ(rule->colorScale != nullptr, given && type == kCondColorScale) << type;
+      EXPECT_EQ(rule->dataBar != nullptr, given && type == kCondDataBar) << type;
+      EXPECT_EQ(rule->iconSet != nullptr, given && type == kCondIconSet) << type;
+      if (rule->colorScale != nullptr) EXPECT_EQ(rule->colorScale->colours.size(), 2u);
+      if (rule->dataBar != nullptr) EXPECT_EQ(rule->dataBar->gradient, 0);
+      if (rule->iconSet != nullptr) EXPECT_EQ(rule->iconSet->iconSetCode, 519);
+    }
+  }
 }
 
 }  // namespace

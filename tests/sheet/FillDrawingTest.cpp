@@ -6,10 +6,14 @@
 #include <string>
 
 #include "font/FontTestFixture.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/paint/xlsFrameObjectB.h"
 #include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 
@@ -92,6 +96,69 @@ TEST_F(FillDrawing, GradientsRunFromForeToBack) {
   // Between equal colours the gradient is that colour.
   fill(63, kRed, kRed);
   EXPECT_TRUE(Near(pixel(40, 10), kRed));
+}
+
+TEST_F(FillDrawing, LinearAndDiagonalBands) {
+  struct Case {
+    const char* what;
+    bool diagonal, flag, centred;
+    int32_t ax, ay, bx, by;  // a pixel near the first colour, one near the second
+  } cases[] = {
+      {"down", false, false, false, 10, 0, 10, 31},
+      {"across", false, true, false, 0, 10, 63, 10},
+      {"from the top left", true, false, false, 0, 0, 63, 31},
+      {"from the top right", true, true, false, 63, 0, 0, 31},
+      {"centred: the middle to the corners", true, false, true, 32, 15, 0, 0},
+  };
+  for (const Case& c : cases) {
+    KrPainter& p = target(64, 32);
+    p.fillSolidRect(0, 0, 64, 32, kGrey);
+    if (c.diagonal) {
+      DrawDiagonalGradient(&p, c.flag, c.centred, 0, 0, 64, 32, 0x000000, 0xFFFFFF);
+    } else {
+      DrawLinearGradient(&p, c.flag, 0, 0, 64, 32, 0x000000, 0xFFFFFF);
+    }
+    EXPECT_LT(pixel(c.ax, c.ay) & 0xFF, 0x30u) << c.what;
+    EXPECT_GT(pixel(c.bx, c.by) & 0xFF, 0xC8u) << c.what;
+  }
+  // Empty rectangles and a missing painter draw nothing.
+  KrPainter& p = target(16, 16);
+  p.fillSolidRect(0, 0, 16, 16, kGrey);
+  DrawLinearGradient(&p, true, 8, 0, 8, 16, kRed, kBlue);
+  DrawDiagonalGradient(&p, false, false, 0, 8, 16, 8, kRed, kBlue);
+  DrawLinearGradient(nullptr, true, 0, 0, 16, 16, kRed, kBlue);
+  EXPECT_TRUE(Near(pixel(8, 8), kGrey));
+}
+
+TEST_F(FillDrawing, ClosedOutlineItemsAreFilled) {
+  struct Case {
+    const char* what;
+    bool closed;
+    int32_t shade;
+    uint32_t inside;
+  } cases[] = {
+      {"closed", true, 0, kRed},
+      {"open: not filled", false, 0, kGrey},
+      {"shade mode 2: nothing", true, 2, kGrey},
+      {"shade mode 6: darkened", true, 6, ScaleColorBrightness(kRed, 60)},
+  };
+  for (const Case& c : cases) {
+    KrPainter& p = target(64, 32);
+    p.fillSolidRect(0, 0, 64, 32, kGrey);
+    xlsShapePathItem square;
+    square.closed = c.closed;
+    square.points = {KrPoint(4, 4), KrPoint(40, 4), KrPoint(40, 28), KrPoint(4, 28)};
+    xlsShapePathItem line;  // two points never fill
+    line.closed = true;
+    line.points = {KrPoint(50, 2), KrPoint(60, 30)};
+    xlsFillFormat f(7, static_cast<int32_t>(kRed | 0x01000000),
+                    static_cast<int32_t>(kBlue | 0x01000000), 0);
+    FillPathItems(&f, &p, {square, line}, c.shade,
+                  [](int32_t v) { return static_cast<uint32_t>(v) & 0xFFFFFF; });
+    EXPECT_TRUE(Near(pixel(20, 16), c.inside)) << c.what;
+    EXPECT_TRUE(Near(pixel(2, 2), kGrey)) << c.what;
+    EXPECT_TRUE(Near(pixel(55, 16), kGrey)) << c.what;
+  }
 }
 
 TEST_F(FillDrawing, ShapeOutlinesAndLineEnds) {
@@ -254,6 +321,84 @@ TEST_F(FillDrawing, CustomOutlinesOfDrawingShapes) {
   std::vector<xlsFrameObjectB::PathEntry> entries(xlsFrameObjectB::kMaxPathEntries);
   EXPECT_TRUE(many.addPathRecord(entries, 0, 0));
   EXPECT_FALSE(many.addPathRecord({{1, 1, 1}}, 0, 0));
+}
+
+TEST_F(FillDrawing, DrawingObjectsGiveTheFrameTheirOutlineAndFormats) {
+  auto array = [](uint16_t size, const std::vector<uint16_t>& words) {
+    const uint16_t count = static_cast<uint16_t>(words.size() * 2 / size);
+    std::vector<uint8_t> v = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                              static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+                              static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8)};
+    for (uint16_t w : words) v.insert(v.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+    return v;
+  };
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  auto* object = new xlsSheetObj(sheet);  // the sheet's list owns it
+  ASSERT_TRUE(sheet->getObjects()->add(object));
+  object->anchor.col1 = 1, object->anchor.row1 = 2, object->anchor.col2 = 4, object->anchor.row2 = 9;
+  object->name = KrString("Triangle 3");
+  object->setRotation(-90);
+  object->setFlips(true, false);
+  object->text.anchor = 1;
+  KrShape* shape = KrShape::create(1, KrRect(0, 0, 0, 0));
+  ASSERT_NE(shape, nullptr);
+  shape->m_fill.reset(kFillSolid);
+  shape->m_fill.setColor(kRed);
+  shape->m_line.m_nStyle = 0;  // no line
+  object->setShape(shape);
+  auto geometry = std::make_shared<xlsFreeFormGeometry>();
+  geometry->vertices = array(4, {0, 0, 100, 0, 50, 100});
+  geometry->segments = array(2, {0x4000, 0x0002, 0x6001, 0x8000});
+  geometry->box[2] = geometry->box[3] = 100;
+  object->freeForm = geometry;
+
+  xlsFrameObjectB frame;
+  ASSERT_TRUE(frame.applyRecord(*object));
+  EXPECT_EQ(frame.anchor, KrRect(1, 2, 4, 9));
+  EXPECT_TRUE(frame.name == KrString("Triangle 3"));
+  EXPECT_EQ(frame.rotation, 270);
+  EXPECT_EQ(frame.flipH, 1);
+  EXPECT_EQ(frame.flipV, 0);
+  EXPECT_EQ(frame.textAnchor, 1);
+  EXPECT_TRUE(frame.hasClosedPath());
+  EXPECT_EQ(frame.parts.fillPattern, 1);
+  EXPECT_EQ(frame.parts.lineStyle, 255);
+  EXPECT_EQ(frame.parts.lineWeight, xlsFrameObjectB::kDefaultLineTwips);  // the line gave no width
+  // Drawn with the object's own fill inside its outline only.
+  frame.rotation = 0;
+  xlsFillFormat fill;
+  xlsLineFormat line;
+  frame.makeFormats(&fill, &line);
+  KrPainter& p = target(64, 32);
+  p.fillSolidRect(0, 0, 64, 32, kGrey);
+  frame.draw(&p, KrRect(10, 4, 50, 28), &fill, &line, 0, 96,
+             [](int32_t c) { return static_cast<uint32_t>(c) & 0xFFFFFF; });
+  EXPECT_TRUE(Near(pixel(30, 12), kRed)) << std::hex << pixel(30, 12);
+  EXPECT_TRUE(Near(pixel(13, 24), kGrey));
+  // A given width is kept; a picture fill names its picture; an object
+  // without a shape or an outline changes only what it has.
+  shape->m_line.m_nStyle = 1;
+  shape->m_line.m_nWidth = 15;
+  shape->m_line.m_bHasWidth = 1;
+  shape->m_fill.reset(kFillPicture);
+  shape->m_fill.picture()->m_nPictureId = 7;
+  ASSERT_TRUE(frame.applyRecord(*object));
+  EXPECT_EQ(frame.parts.lineWeight, 15);
+  EXPECT_EQ(frame.parts.fillPattern, 76);
+  EXPECT_EQ(frame.parts.fillPicture, 7);
+  frame.makeFormats(&fill, &line);
+  EXPECT_EQ(fill.pictureId, 7);
+  xlsSheetObj bare(sheet);
+  xlsFrameObjectB other;
+  EXPECT_FALSE(other.applyRecord(bare));
+  EXPECT_TRUE(other.paths.empty());
+  // Refused vertices leave the outline as it was.
+  auto broken = std::make_shared<xlsFreeFormGeometry>(*geometry);
+  broken->vertices.resize(7);
+  object->freeForm = broken;
+  ASSERT_TRUE(frame.applyRecord(*object));
+  EXPECT_TRUE(frame.hasClosedPath());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "sheet/formula/functions/xlsAddInLibraries.h"
 #include "sheet/formula/functions/xlsFunctionTable.h"
@@ -292,7 +293,7 @@ TEST_F(FormulaTest, BuiltInFunctions) {
       {"{5,6}+1", "6"},
       {"AND({TRUE,FALSE})", "FALSE"},
       // Known functions this engine does not compute, and unknown names.
-      {"REGISTERID(\"lib\",\"proc\")", "#FORMULA!"},
+      {"CALL(\"lib\",\"proc\",\"J\")", "#FORMULA!"},
       {"NOSUCH(1)", "#NAME?"},
   };
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
@@ -332,9 +333,28 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"SUMIF(A1:A3,\">1\")&SUMIF(A1:A3,\">1\",A1)", "\"55\""},
       {"COUNTIFS(A1:A3,\">1\",A1:A3,\"<3\")", "1"},
       {"AVERAGEIFS(A1:A3,A1:A3,\">5\")", "#DIV/0!"},
+      {"SUMIFS(A1:A3,A1:A3,\">1\",B1:B3,\"<>abc\")&AVERAGEIF(A1:A3,\">1\")", "\"52.5\""},
+      {"SUMIFS(A1:A3,A1:A2,\">0\")", "#VALUE!"},
+      {"COUNTIFS(A1:A3,\">0\",B1:D1,\"a*\")", "#VALUE!"},
       {"COUNTBLANK(A1:C4)", "5"},
       {"LEN(\"h\xC3\xA9llo\")&MID(\"abcdef\",2,3)&LEFT(\"abc\")&RIGHT(\"abc\",5)", "\"5bcdaabc\""},
       {"MID(\"abc\",0,1)", "#VALUE!"},
+      // The byte functions: a unit above U+00FF counts two bytes.
+      {"LENB(\"a\xEA\xB0\x80\")&LENB(\"\")", "\"30\""},
+      {"LEFTB(\"\xEA\xB0\x80" "a\",1)&\"|\"&LEFTB(\"\xEA\xB0\x80" "a\",2)&\"|\"&LEFTB(\"abc\",5)", "\"|\xEA\xB0\x80|abc\""},
+      {"RIGHTB(\"\xEA\xB0\x80" "a\",1)&RIGHTB(\"\xEA\xB0\x80" "a\",2)&\"|\"&RIGHTB(\"\xEA\xB0\x80" "a\",3)&RIGHTB(\"abc\")", "\"aa|\xEA\xB0\x80" "ac\""},
+      {"LEFTB(\"abc\",-1)", "#VALUE!"},
+      {"LEFTB(\"abc\",1E10)&MIDB(\"abc\",2,1E10)&REPLACEB(\"abc\",2,1E10,\"X\")", "\"abcbcaX\""},
+      {"MIDB(\"\xEA\xB0\x80" "a\xEA\xB0\x80\",2,3)&\"|\"&MIDB(\"a\xEA\xB0\x80" "b\",2,2)&\"|\"&MIDB(\"a\xEA\xB0\x80" "b\",2,1)&\"|\"&MIDB(\"abc\",5,1)", "\"a\xEA\xB0\x80|\xEA\xB0\x80||\""},
+      {"MIDB(\"abc\",0,1)", "#VALUE!"},
+      {"REPLACEB(\"\xEA\xB0\x80" "a\",2,1,\"X\")&\"|\"&REPLACEB(\"a\xEA\xB0\x80" "b\",2,2,\"X\")&\"|\"&REPLACEB(\"abc\",2,0,\"X\")&\"|\"&REPLACEB(\"abc\",9,1,\"X\")", "\"Xa|aXb|aXbc|abcX\""},
+      {"REPLACEB(\"abc\",0,1,\"X\")", "#VALUE!"},
+      {"FINDB(\"a\",\"\xEA\xB0\x80" "a\")&FINDB(\"b\",\"\xEA\xB0\x80" "ab\",3)&FINDB(\"a\",\"xa\",-5)", "\"342\""},
+      {"FINDB(\"a\",\"abc\",10)", "#VALUE!"},
+      {"SEARCHB(\"A\",\"abc\")", "#VALUE!"},
+      {"FINDB(\"a\",\"\")", "#VALUE!"},
+      {"ASC(\"abc\")&JUNJA(\"\xEA\xB0\x80\")", "\"abc\xEA\xB0\x80\""},
+      {"REGISTERID(\"lib\",\"proc\")", "#N/A"},
       {"UPPER(\"\xC3\xA9t\xC3\xA9\")&PROPER(\"hELLO wORLD\")", "\"\xC3\x89T\xC3\x89Hello World\""},
       {"TRIM(\"  a   b  \")&\"|\"", "\"a b|\""},
       {"SUBSTITUTE(\"aaa\",\"a\",\"b\",2)&SUBSTITUTE(\"aaa\",\"a\",\"bb\")", "\"ababbbbbb\""},
@@ -348,6 +368,8 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"FIXED(1,128)", "#VALUE!"},
       {"ROMAN(1999)&ROMAN(499,4)&ROMAN(0)", "\"MCMXCIXID\""},
       {"ROMAN(4000)", "#VALUE!"},
+      {"ROMAN(499)&\"|\"&ROMAN(499,1)&\"|\"&ROMAN(499,TRUE)&\"|\"&ROMAN(499,FALSE)",
+       "\"CDXCIX|LDVLIV|CDXCIX|ID\""},
       {"VALUE(\"1,234.5\")&VALUE(\"12%\")", "\"1234.50.12\""},
       {"VALUE(\"abc\")", "#VALUE!"},
       {"DATE(2024,2,29)&\" \"&DATE(1900,3,0)&\" \"&DATE(2024,13,1)", "\"45351 60 45658\""},
@@ -373,6 +395,11 @@ TEST_F(FormulaTest, LookupTextAndDateFunctionsAtTheirEdges) {
       {"DEC2BIN(-512)&\" \"&DEC2HEX(255,4)&\" \"&HEX2DEC(\"FFFFFFFFFF\")", "\"1000000000 00FF -1\""},
       {"DEC2BIN(512)", "#NUM!"},
       {"HEX2DEC(\"G\")", "#NUM!"},
+      {"HEX2BIN(\"FFFFFFFE00\")&\" \"&OCT2HEX(\"7777777777\")&\" \"&BIN2OCT(101,5)",
+       "\"1000000000 FFFFFFFFFF 00005\""},
+      {"HEX2BIN(\"200\")", "#NUM!"},
+      {"BIN2DEC(TRUE)", "#VALUE!"},
+      {"BIN2HEX(NA())", "#N/A"},
       // Financial functions.
       {"ROUND(PMT(0.1/12,12,1000),6)", "-87.915887"},
       {"ROUND(PV(0.05,10,-100),6)&\" \"&ROUND(FV(0.05,10,-100),6)", "\"772.173493 1257.789254\""},
@@ -984,6 +1011,42 @@ TEST(NumericHelpers, TolerantRounding) {
   EXPECT_EQ(Clamp(0, 7, 5), 5);
 }
 
+TEST(NumericHelpers, PointNearSegmentAndDoubleBytes) {
+  struct Case {
+    int32_t x1, y1, x2, y2, px, py, tolerance;
+    bool near;
+  };
+  const Case cases[] = {
+      {0, 0, 10, 10, 5, 7, 3, true},      // 2 across the diagonal
+      {0, 0, 10, 10, 5, 9, 3, false},     // 4 across
+      {0, 0, 10, 10, 14, 14, 3, false},   // on the line, past the grown box
+      {0, 0, 10, 10, 12, 12, 3, true},    // inside the grown box
+      {5, 0, 5, 20, 8, 10, 3, true},      // vertical
+      {5, 0, 5, 20, 9, 10, 3, false},
+      {0, 4, 20, 4, 10, 1, 3, true},      // horizontal
+      {0, 4, 20, 4, 10, 0, 3, false},
+      {0, 0, 100, 1, 50, 1, 1, true},     // flat: the vertical distance decides
+      {0, 0, 100, 1, 50, 2, 1, false},
+      {-2000000000, -2000000000, 2000000000, 2000000000, 0, 1, 3, true},  // no overflow
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsPointNearSegment(c.x1, c.y1, c.x2, c.y2, c.px, c.py, c.tolerance), c.near)
+        << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " at " << c.px << "," << c.py;
+  EXPECT_TRUE(IsPointNearLine(0, 0, 10, 10, 5, 7));
+  EXPECT_FALSE(IsPointNearLine(0, 0, 10, 10, 5, 9));
+  EXPECT_EQ(Fabs(-2.5), 2.5);
+  EXPECT_EQ(Fabs(3.0), 3.0);
+
+  // Little-endian at any offset of a byte buffer.
+  uint8_t buffer[11] = {};
+  StoreDoubleBytes(1.0, buffer + 3);
+  const uint8_t one[8] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+  EXPECT_EQ(std::memcmp(buffer + 3, one, 8), 0);
+  EXPECT_EQ(LoadDoubleBytes(buffer + 3), 1.0);
+  StoreDoubleBytes(-1.25e-300, buffer + 1);
+  EXPECT_EQ(LoadDoubleBytes(buffer + 1), -1.25e-300);
+}
+
 // A workbook of three sheets and defined names, evaluated from Sheet1.
 class FormulaBookTest : public ::testing::Test {
  protected:
@@ -1230,20 +1293,22 @@ TEST(FunctionTable, AddInLibrariesRegisterByName) {
     const char* typed;
     const char* registered;
     int32_t library, localId, minArgs, maxArgs;
+    const char* className;  // each library's own class over the common add-in one
   };
   const Case cases[] = {
-      {"accrint", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7},
-      {"ACCRINT", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7},
-      {"yearfrac", "YearFrac", xlsAddInFunction::kFinancial, 34, 2, 3},
-      {"IMSUM", "Imsum", xlsAddInFunction::kEngineering, 23, 1, 29},
-      {"xirr", "Xirr", xlsAddInFunction::kAnalysis, 30, 2, 3},
-      {"sql.request", "SQL.Request", xlsAddInFunction::kAnalysis, 34, 4, 5},
+      {"accrint", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7, "xlsFinancialFunction"},
+      {"ACCRINT", "Accrint", xlsAddInFunction::kFinancial, 0, 6, 7, "xlsFinancialFunction"},
+      {"yearfrac", "YearFrac", xlsAddInFunction::kFinancial, 34, 2, 3, "xlsFinancialFunction"},
+      {"IMSUM", "Imsum", xlsAddInFunction::kEngineering, 23, 1, 29,
+       "xlsEngineeringFunctionLibrary"},
+      {"xirr", "Xirr", xlsAddInFunction::kAnalysis, 30, 2, 3, "xlsAnalysisFunction"},
+      {"sql.request", "SQL.Request", xlsAddInFunction::kAnalysis, 34, 4, 5, "xlsAnalysisFunction"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     const xlsFunctionInfo* f = table.findAddIn(c.typed, std::strlen(c.typed));
     ASSERT_NE(f, nullptr);
-    ASSERT_STREQ(f->getClassName(), "xlsAddInFunction");
+    ASSERT_STREQ(f->getClassName(), c.className);
     const auto* a = static_cast<const xlsAddInFunction*>(f);
     EXPECT_EQ(a->getName(), c.registered);
     EXPECT_EQ(a->getIndex(), xlsFunctionInfo::kCallByName);
@@ -1269,3 +1334,69 @@ TEST(FunctionTable, AddInLibrariesRegisterByName) {
 }
 
 }  // namespace
+
+TEST(FormulaTextFrame, RendersTheChainOnAStackThatGrows) {
+  xlsFormulaParser parser;
+  xlsFormula f;
+  ASSERT_EQ(parser.parse("(A1+B1)*2", 4, 1, &f), 0);
+  xlsFormulaTextFrame at(&f, 4, 1);
+  ASSERT_NE(at.render(-1, 0), nullptr);
+  EXPECT_EQ(*at.render(-1, 0), "(A1+B1)*2");  // the parentheses from the addition's token
+  EXPECT_EQ(at.topIndex, 0);
+  xlsFormulaTextFrame below(&f, 6, 2);
+  EXPECT_EQ(*below.render(-1, 0), "(B3+C3)*2");
+  // Entries up to startTop stay under the rendered text.
+  xlsFormulaTextFrame kept(&f, 4, 1);
+  kept.entries = {"first", "second"};
+  EXPECT_EQ(*kept.render(1, 0), "(A1+B1)*2");
+  EXPECT_EQ(kept.topIndex, 2);
+  EXPECT_EQ(kept.entries[0], "first");
+  // Separators set on the frame, as a locale's would be.
+  ASSERT_EQ(parser.parse("SUM(1.5,{1,2;3,4})", 0, 0, &f), 0);
+  xlsFormulaTextFrame local(&f, 0, 0);
+  local.separators.argument = ';';
+  local.separators.arrayColumn = '.';
+  local.separators.arrayRow = ';';
+  local.separators.decimal = ',';
+  EXPECT_EQ(*local.render(-1, 0), "SUM(1,5;{1.2;3.4})");
+  // A chain deeper than any fixed stack: 200 operands waiting at once.
+  std::string deep = "1";
+  for (int i = 0; i < 200; ++i) deep = "1+(" + deep + ")";
+  ASSERT_EQ(parser.parse(deep, 0, 0, &f), 0);
+  xlsFormulaTextFrame frame(&f, 0, 0);
+  EXPECT_EQ(*frame.render(-1, 0), deep);
+  // Nothing to render: no text.
+  xlsFormula empty;
+  xlsFormulaTextFrame none(&empty, 0, 0);
+  EXPECT_EQ(none.render(-1, 0), nullptr);
+  EXPECT_EQ(none.topIndex, -1);
+}
+
+TEST(FormulaTextFrame, OperatorsJoinTheTopEntries) {
+  struct Case {
+    int32_t code;
+    std::vector<std::string> entries;
+    const char* top;
+    int32_t topIndex;
+  };
+  const Case cases[] = {
+      {kPtgAdd, {"x", "A1", "B1"}, "A1+B1", 1},
+      {kPtgLe, {"A1", "2"}, "A1<=2", 0},
+      {kPtgUminus, {"A1"}, "-A1", 0},
+      {kPtgPercent, {"5"}, "5%", 0},
+      {kPtgUnion, {"A1", "B1"}, "A1;B1", 0},  // the frame's argument separator
+      {kPtgRange, {"A1", "B2"}, "A1:B2", 0},
+      {kPtgAdd, {"A1"}, "A1", 0},  // a binary operator over one entry changes nothing
+      {99, {"A1", "B1"}, "B1", 1},  // no such operator
+  };
+  xlsFormula none;
+  for (const Case& c : cases) {
+    xlsFormulaTextFrame frame(&none, 0, 0);
+    frame.separators.argument = ';';
+    frame.entries = c.entries;
+    frame.topIndex = static_cast<int32_t>(c.entries.size()) - 1;
+    applyOperatorText(c.code, &frame);
+    EXPECT_EQ(frame.entries.back(), c.top) << c.code;
+    EXPECT_EQ(frame.topIndex, c.topIndex) << c.code;
+  }
+}

@@ -11,6 +11,9 @@
 
 #include "font/FontTestFixture.h"
 #include "graphics/KrPen.h"
+#include "image/ImageKind.h"
+#include "image/KrDib.h"
+#include "image/PictureCache.h"
 #include "sheet/paint/xlsFillDrawing.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/xlsBook.h"
@@ -644,9 +647,25 @@ namespace {
 TEST_F(GraphicsContext, ThePlainFillDrawsTheSimpleBrushAndAFullSizeFrame) {
   const struct {
     int32_t kind, simple;
-  } kinds[] = {{0, 0}, {1, 1}, {2, 8}, {4, 5}, {17, 4}, {18, 3}, {19, 1}, {62, 1}, {76, 1}, {-3, 0}};
+  } kinds[] = {{0, 0}, {1, 1}, {2, 7}, {4, 4}, {17, 3}, {18, 2}, {19, 1}, {62, 1}, {76, 1}, {-3, 0}};
   for (const auto& k : kinds) EXPECT_EQ(xlsGraphics::simpleFillKind(k.kind), k.simple) << k.kind;
-  // Kind 17 draws the pattern kind 4 draws with the full brush.
+  // The grey kinds keep their tones: 50 % (2), 75 % (3), 25 % (4), 12.5 %
+  // (17) and 6.25 % (18) of the pixels in the fore colour.
+  const struct {
+    int32_t kind, inked;
+  } tones[] = {{2, 32}, {3, 48}, {4, 16}, {17, 8}, {18, 4}};
+  for (const auto& t : tones) {
+    KrPainter& p = target(8, 8);
+    xlsGraphics g(book_.get(), &p, 96, 10000);
+    g.fillFormat()->set(t.kind, 0x1000000, 0x1FFFFFF, 0);
+    g.lineFormat()->set(255, 0, 0, 0);
+    g.fillRectFormat(0, 0, 8, 8);
+    int inked = 0;
+    for (int32_t y = 0; y < 8; ++y)
+      for (int32_t x = 0; x < 8; ++x) inked += raw(x, y) == 0;
+    EXPECT_EQ(inked, t.inked) << t.kind;
+  }
+  // Kind 17 draws the row that kind 3 draws with the full brush.
   auto pixels = [this](int32_t kind, bool simple) {
     KrPainter& p = target(24, 24);
     xlsGraphics g(book_.get(), &p, 96, 10000);
@@ -663,7 +682,7 @@ TEST_F(GraphicsContext, ThePlainFillDrawsTheSimpleBrushAndAFullSizeFrame) {
       for (int32_t x = 0; x < 24; ++x) out.push_back(raw(x, y));
     return out;
   };
-  EXPECT_EQ(pixels(17, true), pixels(4, false));
+  EXPECT_EQ(pixels(17, true), pixels(3, false));
   EXPECT_NE(pixels(17, true), pixels(17, false));
   // A gradient kind fills solid.
   for (uint16_t v : pixels(62, true)) EXPECT_EQ(v, 0);
@@ -677,6 +696,96 @@ TEST_F(GraphicsContext, ThePlainFillDrawsTheSimpleBrushAndAFullSizeFrame) {
   while (top < 40 && raw(20, top) != 0xFFFF) ++top;
   EXPECT_EQ(top, 4);
   EXPECT_EQ(raw(20, 20), 0xFFFF);  // no fill inside
+}
+
+TEST_F(GraphicsContext, PictureFillsTileOrCopyTheWorkbooksPicture) {
+  // A 2 x 2 picture, black in its top-left pixel only.
+  auto* picture = new KrDib();
+  ASSERT_EQ(picture->create(2, 2, 16), 1);
+  for (int32_t y = 0; y < 2; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(picture->bits() + static_cast<size_t>(y) * picture->bytesPerLine(32));
+    row[0] = row[1] = 0xFFFF;
+  }
+  reinterpret_cast<uint16_t*>(picture->bits() + static_cast<size_t>(1) * picture->bytesPerLine(32))[0] = 0;
+  const uint32_t id = book_->getPictures()->get(picture, kImageDib, 1, 1, nullptr);
+  ASSERT_NE(id, 0u);
+  int32_t dark = -1;  // the row of the picture's black pixel on the target (rows may be stored bottom up)
+  const struct {
+    const char* what;
+    int32_t kind, number;
+    bool tiled, copied;  // inked far from the corner / in the corner
+  } cases[] = {
+      {"tiled", 76, static_cast<int32_t>(id), true, true},
+      {"copied once", 77, static_cast<int32_t>(id), false, true},
+      {"no such picture: fore colour", 76, static_cast<int32_t>(id) + 5, true, true},
+      {"no picture number: fore colour", 77, 0, true, true},
+  };
+  for (const auto& c : cases) {
+    KrPainter& p = target(8, 8);
+    xlsGraphics g(book_.get(), &p, 96, 10000);
+    g.fillFormat()->set(c.kind, 0x1000000, 0x1FFFFFF, 0);
+    g.fillFormat()->pictureId = c.number;
+    g.fillRect(0, 0, 8, 8);
+    if (dark < 0) dark = raw(0, 0) == 0 ? 0 : 1;
+    const int32_t far = dark + 4;
+    EXPECT_EQ(raw(0, dark) == 0, c.copied) << c.what;
+    EXPECT_EQ(raw(4, far) == 0, c.tiled) << c.what;
+    EXPECT_EQ(raw(1, dark) == 0, c.number != static_cast<int32_t>(id)) << c.what;  // white in the picture
+  }
+}
+
+TEST_F(GraphicsContext, AuxiliaryRectanglesAreClampedAndKeptApart) {
+  KrPainter& p = target(100, 100);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  const KrRect a(-20, 10, 150, 60), b(0, 40, 50, 90);
+  g.setAuxRectA(&a);
+  EXPECT_EQ(g.getAuxRectA(), KrRect(0, 10, 100, 60));  // clamped to the device
+  g.setAuxRectB(&b);
+  const KrRect ra = g.getAuxRectA(), rb = g.getAuxRectB();
+  EXPECT_FALSE(ra.top < rb.bottom && rb.top < ra.bottom) << "the two overlap vertically";
+  const KrRect empty(0, 0, 0, 0);
+  g.setAuxRectA(&empty);
+  EXPECT_TRUE(g.getAuxRectA().isNull());
+  g.setAuxRectB(nullptr);
+  EXPECT_TRUE(g.getAuxRectB().isNull());
+  xlsGraphics deviceless(book_.get(), nullptr, 96, 10000);
+  deviceless.setAuxRectA(&a);
+  EXPECT_TRUE(deviceless.getAuxRectA().isNull());
+}
+
+TEST_F(GraphicsContext, FontsSelectedIntoAGivenContext) {
+  auto* sup = new xlsFont();  // the workbook owns it
+  sup->set(300, KrString("Arial"), 1, 0);
+  sup->script = 1;
+  const int32_t supIndex = book_->addFont(sup);
+  ASSERT_GE(supIndex, 0);
+  const xlsFont* first = book_->getFontAt(0);
+  const int32_t firstHeight = first != nullptr && first->height > 0 ? first->height : 200;
+  KrPainter& p = target(10, 10);
+  xlsGraphics g(book_.get(), &p, 96, 10000);
+  KrFontContext ctx;
+  const struct {
+    const char* what;
+    int32_t index, script, zoom, size;
+    bool scaled;
+    int32_t height;
+  } cases[] = {
+      {"the font's height in twips", supIndex, 0, 0, 0, false, 300},
+      {"a given size", supIndex, 0, 0, 240, false, 240},
+      {"pixels at 100 %", supIndex, 0, 0, 0, true, 20},
+      {"pixels at 200 %", supIndex, 0, 20000, 0, true, 40},
+      {"the script at two thirds", supIndex, 1, 0, 0, false, 200},
+      {"an index outside the table: font 0", 99999, 0, 0, 0, false, firstHeight},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(g.selectFontEx(&ctx, c.index, c.script, c.zoom, c.size, c.scaled), c.height) << c.what;
+  }
+  KrFontContext other;
+  EXPECT_EQ(p.selectFont(&other), &ctx);  // the device holds the context
+  // The graphics' own font goes back in with the next setFont.
+  g.setFont(sup);
+  EXPECT_EQ(p.selectFont(&other), g.getDeviceFontContext());
+  EXPECT_EQ(g.selectFontEx(nullptr, 0, 0, 0, 0, true), 0);
 }
 
 }  // namespace

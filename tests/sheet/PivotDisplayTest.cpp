@@ -5,14 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
 #include "common/KrTestHeap.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 
@@ -159,6 +160,92 @@ TEST_F(PivotDisplay, SetUpResetsNoticesAndBookUnload) {
   EXPECT_EQ(notices.size(), 2u);
   // The styles stay for the process.
   EXPECT_NE(shPivotTableEventProcessor::findStyle("PivotStyleLight18"), nullptr);
+}
+
+TEST_F(PivotDisplay, TheStyleLeavesTheStoredFormatsAlone) {
+  // The table's cells hold values in the default format.
+  for (int32_t r = 1; r <= 7; ++r)
+    for (int32_t c = 1; c <= 4; ++c) sheet_->getOrCreateCell(r, c)->setNumber(r * 10 + c);
+  sheet_->removeCell(5, 3);  // a gap stays a gap
+  std::vector<uint16_t> before;
+  for (int32_t r = 1; r <= 7; ++r)
+    for (int32_t c = 1; c <= 4; ++c)
+      if (const xlsCellRecord* cell = sheet_->getCell(r, c))
+        before.push_back(cell->getFormatIndex());
+  const int32_t formats = book_->getCellFormatCount(), fonts = book_->getFontCount(),
+                fills = book_->getFillCount(), borders = book_->getBorderCount(),
+                modified = book_->modificationCounter;
+  addTable("PivotStyleLight18");
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  std::vector<uint16_t> after;
+  for (int32_t r = 1; r <= 7; ++r)
+    for (int32_t c = 1; c <= 4; ++c)
+      if (const xlsCellRecord* cell = sheet_->getCell(r, c))
+        after.push_back(cell->getFormatIndex());
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(sheet_->getCell(5, 3), nullptr);
+  EXPECT_EQ(book_->getCellFormatCount(), formats);
+  EXPECT_EQ(book_->getFontCount(), fonts);
+  EXPECT_EQ(book_->getFillCount(), fills);
+  EXPECT_EQ(book_->getBorderCount(), borders);
+  EXPECT_EQ(book_->modificationCounter, modified);
+  // Yet the gap shows the table's look, with the thin lines of the style.
+  const PivotCellLook gap = at(5, 3);
+  EXPECT_TRUE(gap.lineSet[0]);
+  EXPECT_EQ(gap.lineStyle[0], 1);
+  EXPECT_EQ(gap.line[0], 0x9BBB59u);  // Light18's accent in painter order
+}
+
+TEST_F(PivotDisplay, StripesAlternateWhenSwitchedOn) {
+  addTable("PivotStyleLight16");
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 1);
+  PivotDisplayRecord* rec = sheet_->getPivotTables()->records()[0].get();
+  rec->switches[8] = 1;  // row stripes
+  rec->switches[2] = 1;  // column stripes
+  sheet_->getPivotTables()->clearLayer();
+  shPivotTableEventProcessor::paintStyle(sheet_, *rec);
+  constexpr uint32_t kLight = 0xD8D8D8;
+  // Rows after the two header rows: striped, unstriped, striped ... under
+  // the later bands (subtotal and grand-total rows keep their own looks).
+  struct Case {
+    int32_t row;
+    bool fill;
+    uint32_t colour;
+  } rows[] = {{3, true, kLight}, {4, false, 0}, {5, true, kLight}, {7, true, kBand}};
+  for (const Case& c : rows) {
+    const PivotCellLook l = at(c.row, 2);
+    EXPECT_EQ(l.fillSet, c.fill) << c.row;
+    if (c.fill) EXPECT_EQ(l.fill, c.colour) << c.row;
+  }
+  // Column stripes after the label column: lines at both sides of column 2,
+  // none added to column 3.
+  EXPECT_TRUE(at(4, 2).lineSet[2] && at(4, 2).lineSet[3]);
+  EXPECT_EQ(at(4, 2).line[2], kLight);
+  EXPECT_FALSE(at(4, 1).lineSet[2]);
+}
+
+TEST_F(PivotDisplay, HostileLocationsAreBounded) {
+  // A table over the whole grid is shown in its cells' own formats; a table
+  // at the top of the sheet has no page-field cells above it.
+  auto huge = std::make_unique<xlsPivotTableDef>();
+  huge->location = xlsRange(0, 0, xlsLastRow(), xlsLastColumn());
+  huge->styleName = "PivotStyleLight16";
+  huge->pageFields = 3;
+  huge->firstDataRow = 1 << 30;
+  huge->rowItems.assign(1000, xlsPivotItem{xlsPivotItem::kSubtotal, 7});
+  ASSERT_TRUE(sheet_->getPivotTables()->add(std::move(huge)));
+  auto top = std::make_unique<xlsPivotTableDef>();
+  top->location = xlsRange(0, 0, 2, 2);
+  top->pageFields = 2;
+  top->firstDataRow = 99;  // more header rows than the table has
+  top->firstDataCol = -4;
+  top->rowItems.assign(50, xlsPivotItem{xlsPivotItem::kGrandTotal, -3});
+  ASSERT_TRUE(sheet_->getPivotTables()->add(std::move(top)));
+  ASSERT_EQ(shPivotTableEventProcessor::onSheetLoad(sheet_), 2);
+  EXPECT_EQ(sheet_->getPivotTables()->layerSize(), 9u);
+  PivotCellLook look;
+  EXPECT_FALSE(shPivotTableEventProcessor::lookAt(sheet_, 100, 100, &look));
+  EXPECT_TRUE(at(2, 2).bold);  // all header rows
 }
 
 TEST_F(PivotDisplay, CorpusDefinitionsAreRead) {

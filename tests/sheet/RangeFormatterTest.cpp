@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsRange.h"
@@ -84,6 +85,24 @@ TEST(RangeFormatter, BadAreasAndDirectIndexes) {
   direct.setDirectIndex(0);
   ASSERT_TRUE(direct.applyToRange(b.sheet, 0, 0, 3, 2));
   EXPECT_EQ(b.sheet->getCell(2, 2)->getFormatIndex(), 0);
+}
+
+TEST(RangeFormatter, ACellSharedWithOneOutsideTheAreaLeavesItsTwinAlone) {
+  Book b;
+  // (0, 0) and (1, 1) stand for one shared record.
+  b.sheet->getCell(1, 1)->setNumber(0);
+  xlsCacheManager* cache = b.sheet->getCacheManager();
+  ASSERT_EQ(cache->share(b.sheet->getCell(0, 0), nullptr, false), xlsCacheManager::kAdded);
+  xlsCellRecord* twin = b.sheet->getCell(1, 1);
+  xlsCellRecord* found = nullptr;
+  ASSERT_EQ(cache->share(twin, &found, false), xlsCacheManager::kFound);
+  b.sheet->getRow(1)->setAt(1, found);
+  twin->release();
+  FontSetter setter(3);
+  ASSERT_TRUE(setter.applyToRange(b.sheet, 1, 1, 1, 1));
+  EXPECT_EQ(b.fontAt(1, 1), 3);
+  EXPECT_EQ(b.fontAt(0, 0), 0) << "the record outside the area keeps its format";
+  EXPECT_NE(b.sheet->getCell(0, 0), b.sheet->getCell(1, 1));
 }
 
 }  // namespace

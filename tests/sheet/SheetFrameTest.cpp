@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "KrCorpusFiles.h"
@@ -18,8 +19,10 @@
 #include "platform/KrIcuConverters.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/xlsFormatChange.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 #include "storage/KrDecryptContext.h"
 #include "storage/KrOffCrypt.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -389,3 +392,195 @@ TEST(SheetFrameListenerTest, TheFrameListenerMarksTheDocumentChanged) {
 }
 
 }  // namespace
+
+TEST_F(SheetFrameTest, UsedExtentReachesTheLastValueAndObjectsPastIt) {
+  XlsxFixture f;
+  f.sheets = {
+      "<sheetData><row r=\"3\"><c r=\"E3\"><v>1</v></c></row>"
+      "<row r=\"10\"><c r=\"B10\"><v>2</v></c></row>"
+      "<row r=\"12\"><c r=\"H12\"/></row></sheetData>"};
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(temp("extent.xlsx", f.build()).c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  int32_t rows = -1, cols = -1;
+  ASSERT_EQ(frame->checkMaxRC2Doc(&rows, &cols), 1);
+  // Row 10 holds the last value; the blank H12 still widens the columns.
+  EXPECT_EQ(rows, 10);
+  EXPECT_EQ(cols, 8);
+  // An object starting inside the extent and reaching past it raises it;
+  // one starting beyond it, or an empty one, does not.
+  xlsSheet* sheet = frame->getCurrentSheet();
+  auto add = [&](int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+    auto* o = new xlsSheetObj(sheet);
+    EXPECT_TRUE(sheet->getObjects()->add(o));
+    o->anchor.row1 = r1, o->anchor.col1 = c1, o->anchor.row2 = r2, o->anchor.col2 = c2;
+    o->anchor.dx2 = 512, o->anchor.dy2 = 128;
+    return o;
+  };
+  add(30, 1, 40, 2);
+  add(4, 4, 4, 4)->anchor.dx2 = 0;  // no width
+  ASSERT_EQ(frame->checkMaxRC2Doc(&rows, &cols), 1);
+  EXPECT_EQ(rows, 10);
+  EXPECT_EQ(cols, 8);
+  add(5, 1, 20, 11);
+  ASSERT_EQ(frame->checkMaxRC2Doc(&rows, &cols), 1);
+  EXPECT_EQ(rows, 21);
+  EXPECT_EQ(cols, 12);
+  CloseSheetFrame();
+}
+
+TEST_F(SheetFrameTest, FrameServicesForCommands) {
+  xlsFrame empty;
+  EXPECT_EQ(empty.newFormatChange(), nullptr);
+  empty.refreshLayouts(10, 10);  // nothing laid out: nothing happens
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(temp("services.xlsx", f.build()).c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  std::unique_ptr<xlsFormatChange> change(frame->newFormatChange());
+  ASSERT_NE(change, nullptr);
+  EXPECT_EQ(change->getPalette(), frame->getBook()->getPalette());
+  EXPECT_EQ(change->getNumFormatContext(), frame->getBook()->getNumFormatContext());
+  const uint8_t on[4] = {9, 9, 1, 0}, off[4] = {0, 0, 0, 1};
+  frame->setFormulaRangeDrawFlags(on);
+  EXPECT_TRUE(frame->isFormulaRangeFrameDrawn());
+  EXPECT_FALSE(frame->isFormulaRangeHandleDrawn());
+  frame->setFormulaRangeDrawFlags(off);
+  EXPECT_FALSE(frame->isFormulaRangeFrameDrawn());
+  EXPECT_TRUE(frame->isFormulaRangeHandleDrawn());
+  frame->setFormulaRangeDrawFlags(nullptr);
+  EXPECT_TRUE(frame->isFormulaRangeHandleDrawn());
+  CloseSheetFrame();
+}
+
+TEST_F(SheetFrameTest, TheXlsPageOpenTakesOnlyXlsFiles) {
+  const std::string three = KrCorpusDir() + "/xls/SimpleWithStyling.xls";
+  XlsxFixture f;
+  f.sheets = {"<sheetData/>"};
+  const std::string xlsx = temp("not-xls.xlsx", f.build());
+  struct Case {
+    const char* what;
+    std::string path;
+    int32_t page;
+    int32_t result, status, pageCount;
+  };
+  const Case cases[] = {
+      {"an XLS file", three, 2, 1, 1, 3},
+      {"a page beyond the sheets opens page 1", three, 9, 1, 1, 3},
+      {"an XLSX package is for the other entry", xlsx, 1, 0, -4, 0},
+      {"a missing file", "/nonexistent/book.xls", 1, 0, -4, 0},
+  };
+  for (const Case& c : cases) {
+    SheetPageRequest request;
+    EXPECT_EQ(OpenSheetDocumentB(c.path.c_str(), c.page, &request, false), c.result) << c.what;
+    EXPECT_EQ(request.status, c.status) << c.what;
+    if (c.result == 1) {
+      EXPECT_EQ(request.pageCount, c.pageCount) << c.what;
+      EXPECT_NE(GetSheetFrame()->getXlsBook(), nullptr);
+    } else {
+      EXPECT_EQ(GetSheetFrame(), nullptr) << c.what;
+    }
+    CloseSheetFrame();
+  }
+  SheetPageRequest request;
+  EXPECT_EQ(OpenSheetDocumentB(nullptr, 1, &request, false), 0);
+  EXPECT_EQ(OpenSheetDocumentB(three.c_str(), 0, &request, false), 0);
+  EXPECT_EQ(KrGetContext()->m_status.nStatus, 0);
+  // Without reading: an empty workbook for the path, no sheet read.
+  ASSERT_EQ(OpenSheetDocumentB(three.c_str(), 1, &request, true), 1);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->getDocumentPath(), three);
+  ASSERT_NE(frame->getXlsBook(), nullptr);
+  EXPECT_EQ(frame->getCurrentPage(), 0);
+  EXPECT_FALSE(frame->isCurrentPageRead());
+  // A read open of the same path afterwards reads the real workbook.
+  ASSERT_EQ(OpenSheetDocumentB(three.c_str(), 1, &request, false), 1);
+  EXPECT_EQ(request.pageCount, 3);
+  CloseSheetFrame();
+}
+
+TEST_F(SheetFrameTest, TabsCountsAndTheNearestSheetToRead) {
+  // Sheets 0-4; sheet 1 is hidden.
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
+      "<sheet name=\"Hidden\" sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/>"
+      "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>"
+      "<sheet name=\"\xED\x95\x9C\xEA\xB8\x80 sheet name that runs past thirty-one\" sheetId=\"4\" r:id=\"rId4\"/>"
+      "<sheet name=\"Five\" sheetId=\"5\" r:id=\"rId5\"/>";
+  f.sheets = {"<sheetData/>", "<sheetData/>", "<sheetData/>",
+              "<sheetViews><sheetView rightToLeft=\"1\" workbookViewId=\"0\"/></sheetViews><sheetData/>",
+              "<sheetData/>"};
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(temp("tabs.xlsx", f.build()).c_str(), 3, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  EXPECT_EQ(frame->getSheetCount(), 5);
+  EXPECT_EQ(frame->getTabCount(), 4);
+  const int32_t tabSheets[] = {0, 2, 3, 4};
+  for (int32_t p = 0; p < 4; ++p) EXPECT_EQ(frame->getSheetIndexAtTab(p), tabSheets[p]) << p;
+  EXPECT_EQ(frame->getSheetIndexAtTab(4), -1);
+  EXPECT_EQ(frame->getSheetIndexAtTab(-1), -1);
+  // Page 3 is sheet 3: it is current and read.
+  EXPECT_EQ(frame->getCurrentSheetIndex(), 3);
+  EXPECT_EQ(frame->getCurrentTabPosition(), 2);
+  EXPECT_EQ(frame->countVisibleLoadedSheets(), 1);
+  EXPECT_EQ(frame->countHiddenSheets(), 1);
+  EXPECT_EQ(frame->countHiddenLoadedSheets(), 0);
+  // Sheets 2 and 4 are both one step away: the one after goes first.
+  EXPECT_EQ(frame->findNearestUnloadedTab(), 3);
+  int32_t error = 0;
+  EXPECT_EQ(frame->loadSheet(4, &error), 1);
+  EXPECT_EQ(frame->getCurrentSheetIndex(), 4);
+  EXPECT_EQ(frame->setCurrentSheet(3), 1);
+  EXPECT_EQ(frame->findNearestUnloadedTab(), 1) << "sheet 2";
+  EXPECT_EQ(frame->loadSheet(2, &error), 1);
+  EXPECT_EQ(frame->setCurrentSheet(3), 1);
+  // Sheet 0 is three steps back; the hidden sheet is never a tab.
+  EXPECT_EQ(frame->findNearestUnloadedTab(), 0);
+  EXPECT_EQ(frame->loadSheet(1, &error), 1);
+  EXPECT_EQ(frame->getCurrentSheetIndex(), 3) << "a hidden sheet read does not become current";
+  EXPECT_EQ(frame->countHiddenLoadedSheets(), 1);
+  EXPECT_EQ(frame->loadSheet(0, &error), 1);
+  EXPECT_EQ(frame->findNearestUnloadedTab(), -1);
+  EXPECT_EQ(frame->countVisibleLoadedSheets(), 4);
+  EXPECT_EQ(frame->loadSheet(9, &error), 0);
+  EXPECT_EQ(frame->loadSheet(-1, &error), 0);
+
+  // Names: hidden sheets left out; a null slot takes no name, and the
+  // sheets after it wait on it.
+  char a[93], b[93], c[93] = "untouched";
+  char* slots[] = {a, b, nullptr, c};
+  ASSERT_EQ(frame->getSheetNameList(slots, 4), 1);
+  EXPECT_STREQ(a, "One");
+  EXPECT_STREQ(b, "Three");
+  EXPECT_STREQ(c, "untouched");
+  EXPECT_EQ(frame->getSheetNameList(nullptr, 0), 0);
+  xlsFrame::SheetInfo info{};
+  ASSERT_EQ(frame->getSheetInfo(2, &info), 1);
+  EXPECT_EQ(std::string(info.name), "\xED\x95\x9C\xEA\xB8\x80 sheet name that runs past th");
+  EXPECT_EQ(info.rightToLeft, 1);
+  EXPECT_EQ(info.hasPageBreaks, 0);
+  EXPECT_EQ(frame->getSheetInfo(4, &info), 0);
+  EXPECT_EQ(frame->getSheetInfo(0, nullptr), 0);
+
+  // Renaming from a tab: the current sheet (0, read last) keeps its own
+  // name with 1; another sheet's unchanged name is the sheet's 0.
+  ASSERT_EQ(frame->getCurrentSheetIndex(), 0);
+  EXPECT_EQ(frame->renameSheetAtTab(KrString("One"), 0), 1);
+  EXPECT_EQ(frame->renameSheetAtTab(KrString("Three"), 1), 0);
+  EXPECT_EQ(frame->renameSheetAtTab(KrString(""), 1), 0);
+  EXPECT_EQ(frame->renameSheetAtTab(KrString("X"), 9), 0);
+  EXPECT_EQ(frame->renameSheetAtTab(KrString("Uno"), 0), 1);
+  EXPECT_EQ(KrString::compare(frame->getBook()->getSheet(0)->getName(), KrString("Uno")), 0);
+  EXPECT_EQ(frame->renameSheetAtTab(KrString("Tres"), 1), 1);
+  EXPECT_EQ(KrString::compare(frame->getBook()->getSheet(2)->getName(), KrString("Tres")), 0);
+
+  // Tabs made again once every sheet counts as read.
+  frame->rebuildTabList(1);
+  EXPECT_EQ(frame->getTabCount(), 4);
+  EXPECT_TRUE(frame->isAllVisibleSheetsRead());
+  CloseSheetFrame();
+}

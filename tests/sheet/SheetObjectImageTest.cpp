@@ -14,15 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "XlsxVmlFixture.h"
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
 #include "font/FontTestFixture.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "image/ImageDecoder.h"
 #include "image/KrDib.h"
 #include "image/PngCodec.h"
 #include "platform/BSettings.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsGraphics.h"
+#include "sheet/xlsObjectAnchor.h"
 #include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsSheet.h"
@@ -167,6 +175,113 @@ TEST_F(SheetObjectImage, TheKeptImageIsMadeOnceAndDrawnThroughItsKey) {
   EXPECT_EQ(static_cast<xlsSheetObj*>(copy.get())->cachedImage, nullptr);
 }
 
+// The image shown while an object is dragged: moved with the rectangle,
+// stretched as it is sized, made once and kept, made anew for a turn.
+TEST_F(SheetObjectImage, TheDragImageFollowsTheTrackingRectangle) {
+  const int32_t w = width(), h = height();
+  KrDib screen;
+  ASSERT_EQ(screen.create(3 * w + 20, 2 * h + 20, 16), 1);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&screen));
+  xlsObjTracking& t = rect_->track;
+  t.tracking = 1;
+  t.start = KrRect(0, 0, w, h);
+
+  // Moved past its own width: the image stands at the new place only.
+  t.handle = 9;
+  t.rect = KrRect(w + 10, 5, 2 * w + 10, 5 + h);
+  screen.fillRect(0x0000FF, 0, 0, 3 * w + 20, 2 * h + 20, 0);
+  ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, 0, 0));
+  EXPECT_TRUE(Green(Pixel(screen, w + 10 + w / 2, 5 + h / 2)));
+  EXPECT_TRUE(Red(Pixel(screen, w / 2, h / 2)));
+  const KrDib* made = t.image;
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(t.imageReady, 1);
+
+  // Sized by the bottom-right handle: stretched over the new rectangle,
+  // from the image kept (shifted by the pane offset given).
+  t.handle = 3;
+  t.rect = KrRect(0, 0, 2 * w, h + h / 2);
+  screen.fillRect(0x0000FF, 0, 0, 3 * w + 20, 2 * h + 20, 0);
+  ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, 4, 4));
+  EXPECT_EQ(t.image, made);
+  EXPECT_TRUE(Green(Pixel(screen, 4 + w * 3 / 2, 4 + h)));
+  EXPECT_TRUE(Red(Pixel(screen, 4 + 2 * w + 6, 4 + h / 2)));
+  EXPECT_EQ(t.dragCount, 2);
+
+  // Sized past the opposite side: drawn mirrored, the shape's own flips
+  // kept once the image is made.
+  rect_->dropTrackingImage();
+  const uint8_t flipH = rect_->shape()->m_bFlipH;
+  t.handle = 2;
+  t.rect = KrRect(w, 0, -w / 2 + w / 4, h);
+  screen.fillRect(0x0000FF, 0, 0, 3 * w + 20, 2 * h + 20, 0);
+  ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, w, 0));
+  EXPECT_TRUE(Green(Pixel(screen, w + w / 2, h / 2)));
+  EXPECT_EQ(rect_->shape()->m_bFlipH, flipH);
+
+  // Turned: made anew, the painter's own turn restored after.
+  t.handle = 8;
+  t.rotationChange = 90;
+  t.rect = t.start;
+  ASSERT_TRUE(drawTrackingImage(&view_, rect_, &painter, 0, 0));
+  EXPECT_EQ(t.imageReady, 1);
+  EXPECT_EQ(painter.m_nRotation, 0);
+  EXPECT_EQ(t.dragCount, 4);
+
+  EXPECT_FALSE(drawTrackingImage(&view_, nullptr, &painter, 0, 0));
+  EXPECT_FALSE(drawTrackingImage(nullptr, rect_, &painter, 0, 0));
+  rect_->dropTrackingImage();
+  t = xlsObjTracking();
+}
+
+// Without a view, an object's anchor gives the rectangle the painter puts
+// it in at zoom 100: offsets as twips or as fractions of their cells, and
+// objects that keep their own size spanning their extent.
+TEST_F(SheetObjectImage, AnchorRectanglesWithoutAViewMatchThePainter) {
+  static const struct {
+    bool twips;
+    int16_t dx1, dy1, dx2, dy2;
+    uint8_t kind;
+  } kCases[] = {
+      {false, 0, 0, 0, 0, 2},   {false, 512, 128, 256, 64, 2}, {true, 300, 150, 600, 90, 2},
+      {true, 0, 0, 0, 0, 1},    {false, 1023, 255, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    xlsSheetObj& o = *rect_;
+    const xlsAnchor kept = o.anchor;
+    const bool keptTwips = o.ooxmlOffsets;
+    const uint8_t keptKind = o.anchorKind;
+    o.ooxmlOffsets = c.twips;
+    o.anchor.dx1 = c.dx1;
+    o.anchor.dy1 = c.dy1;
+    o.anchor.dx2 = c.dx2;
+    o.anchor.dy2 = c.dy2;
+    o.anchorKind = c.kind;
+    o.extWidth = 2000;
+    o.extHeight = 700;
+    KrRect painted, anchored;
+    ASSERT_TRUE(view_.objectRect(&o, &painted));
+    ASSERT_TRUE(GetObjectAnchorRect(book_->book->getSheet(0), &o, &anchored));
+    EXPECT_NEAR(anchored.left, painted.left, 1) << c.dx1 << " " << c.twips;
+    EXPECT_NEAR(anchored.top, painted.top, 1) << c.dy1 << " " << c.twips;
+    EXPECT_NEAR(anchored.right, painted.right, 1) << c.dx2 << " " << c.twips;
+    EXPECT_NEAR(anchored.bottom, painted.bottom, 1) << c.dy2 << " " << c.twips;
+    o.anchor = kept;
+    o.ooxmlOffsets = keptTwips;
+    o.anchorKind = keptKind;
+  }
+  KrRect r;
+  EXPECT_FALSE(GetObjectAnchorRect(nullptr, rect_, &r));
+  EXPECT_FALSE(GetObjectAnchorRect(book_->book->getSheet(0), nullptr, &r));
+  // Sizes of rows and columns: pixels by default, twips when asked.
+  const xlsSheet* s = book_->book->getSheet(0);
+  const int32_t twips = GetRowColSize(s, 1, true, true);
+  EXPECT_GT(twips, 0);
+  EXPECT_EQ(GetRowColSize(s, 1, true, false), twips * 96 / 1440);
+  EXPECT_EQ(GetRowColSize(s, -1, true, false), 0);
+}
+
 TEST_F(SheetObjectImage, ClipImagesGoIntoRotatingClipboardFolders) {
   const fs::path dir = fs::temp_directory_path() / ("sheet-clip-" + std::to_string(getpid()));
   fs::remove_all(dir);
@@ -221,4 +336,214 @@ TEST_F(SheetObjectImage, ClipImagesGoIntoRotatingClipboardFolders) {
   SheetSetClipFolderHook(nullptr);
   g_BufClipboardPath[0] = '\0';
   fs::remove_all(dir);
+}
+
+// The capability bits the host's object record gets: which 3-D settings a
+// shape may carry and which are in force, hidden while the object's first
+// option byte is set.
+class SheetObjectFormat : public FontEngineFixture {};
+
+TEST_F(SheetObjectFormat, CapabilityBitsFollowTheShapesThreeDState) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  enum Body { kNone, kFlat, kTurned, kBevelled, kPictureFlat, kPictureTurned };
+  static const struct {
+    int32_t preset;
+    Body body;
+    uint8_t option;
+    uint8_t ooxml;
+    uint8_t docx;
+    uint32_t bits;
+  } kCases[] = {
+      {1, kNone, 0, 1, 0, 1 | 4 | 8},                // a rectangle may carry both
+      {1, kFlat, 0, 1, 0, 1 | 4 | 8 | 16},           // its 3-D records are in force
+      {1, kTurned, 0, 1, 0, 1 | 4 | 8 | 16},
+      {1, kBevelled, 0, 1, 0, 1 | 4 | 8 | 16 | 32},  // a bevel too
+      {1, kBevelled, 1, 1, 0, 1},                    // the option byte hides the 3-D bits
+      {1, kBevelled, 2, 0, 1, 2},
+      {20, kTurned, 0, 1, 0, 1},                     // a line turns in no 3-D
+      {74, kBevelled, 0, 1, 0, 1 | 4 | 16},          // a heart turns but takes no bevel
+      {1, kPictureFlat, 0, 1, 0, 1 | 4},             // a picture takes no bevel, a flat one no rotation
+      {1, kPictureTurned, 0, 1, 0, 1 | 4 | 16},
+  };
+  for (const auto& c : kCases) {
+    xlsSheetObj o(sheet);
+    KrShape* s = KrShape::create(c.preset, KrRect(0, 0, 0, 0));
+    ASSERT_NE(s, nullptr);
+    o.setShape(s);
+    s->m_bOoxmlSource = c.ooxml;
+    s->m_bDocxSource = c.docx;
+    s->m_fill.m_nType = kFillSolid;
+    if (c.body == kPictureFlat || c.body == kPictureTurned) s->picture()->m_nPictureId = 7;
+    if (c.body != kNone) {
+      s->m_pExtrusion = new ShapeExtrusion;
+      s->m_pExtrusion->m_nFlags |= kExtrusionOn;
+      s->ensureExtrusion();
+    }
+    if (c.body == kTurned || c.body == kPictureTurned) s->m_pExtrusionView->m_dRotationX = 30.0;
+    if (c.body == kBevelled) {
+      s->m_pExtrusion->m_nBevelTopPreset = 1;
+      s->m_pExtrusion->m_nBevelTopHeight = 76200;
+    }
+    o.optionBytes[0] = c.option;
+    uint32_t flags = 0x100;
+    getFormatCapabilities(&o, &flags);
+    EXPECT_EQ(flags, 0x100u | c.bits) << c.preset << " body " << c.body << " option " << int(c.option);
+  }
+  // Without a shape the record keeps its flags.
+  xlsSheetObj bare(sheet);
+  uint32_t flags = 0x40;
+  getFormatCapabilities(&bare, &flags);
+  EXPECT_EQ(flags, 0x40u);
+}
+
+// An ink drawing paints its stroke, scaled from the size it was recorded in
+// to the object's rectangle, in place of its shape.
+TEST_F(SheetObjectFormat, InkDrawingsPaintTheirStrokesAcrossTheirRectangle) {
+  // A red stroke from the top-left to the bottom-right corner of B2:D5, as
+  // a pen, a pencil and a highlighter (which composites: red on white is
+  // lighter than red, but no longer white).
+  static const struct {
+    int type;
+    bool pure;
+  } kPens[] = {{0, true}, {3, true}, {4, false}};
+  for (const auto& pen : kPens) {
+    XlsxFixture f = xlsxdraw::WithDrawing(
+        xlsxdraw::TwoCell(xlsxdraw::Shape(5, "PenDraw 1", "<a:prstGeom prst=\"rect\"/>"), 1, 1, 4, 5));
+    xlsxdraw::WithPenDrawing(&f, xlsxdraw::PenStrokeOf("5", "1", pen.type, "Red=\"255\" Green=\"0\" Blue=\"0\"", 60,
+                                                       "0,0,250,250,500,500,750,750,1000,1000", 5,
+                                                       "cx=\"1000\" cy=\"1000\""));
+    OpenBook book;
+    ASSERT_TRUE(book.readFirstSheet(f.build()));
+    xlsSheet* s = book.book->getSheet(0);
+    const xlsRange area(0, 0, 11, 7);
+    const int32_t w = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
+    const int32_t h = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(s, area), 96));
+    KrPainter& p = target(w, h);
+    xlsPainter view;
+    view.attach(book.book.get(), s);
+    view.setDevice(96, 96, 10000);
+    ASSERT_TRUE(view.paint(&p, area, 0, 0, nullptr));
+    ASSERT_EQ(s->peekObjects()->count(), 1);
+    const xlsSheetObj* ink = s->peekObjects()->at(0);
+    ASSERT_TRUE(ink->isInk());
+    KrRect box;
+    ASSERT_TRUE(view.objectRect(ink, &box));
+    const int32_t bw = box.right - box.left, bh = box.bottom - box.top;
+    ASSERT_GT(bw, 40);
+    ASSERT_GT(bh, 40);
+    auto stroked = [&](int32_t x, int32_t y) {
+      const uint32_t c = Pixel(*m_dib, x, y);
+      return pen.pure ? Red(c) : (((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) < 0xE0 && (c & 0xFF) < 0xE0);
+    };
+    // Along the diagonal the stroke, off it (and outside the rectangle) none.
+    for (int32_t i = 1; i < 4; ++i) {
+      const int32_t x = box.left + bw * i / 4, y = box.top + bh * i / 4;
+      EXPECT_TRUE(stroked(x, y)) << pen.type << " " << i;
+    }
+    EXPECT_FALSE(stroked(box.right - 3, box.top + 3)) << pen.type;
+    EXPECT_FALSE(stroked(box.left + bw / 2, box.bottom + 10)) << pen.type;
+  }
+}
+
+class SheetFrameObjectImages : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    KrTestHeap::TearDown();
+  }
+};
+
+TEST_F(SheetFrameObjectImages, EachObjectOfASheetBecomesAClipImage) {
+  const fs::path dir = fs::temp_directory_path() / ("sheet-frame-clip-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::strncpy(g_BufClipboardPath, dir.c_str(), sizeof g_BufClipboardPath - 1);
+  const std::string shapes =
+      xlsxvml::VShape("_x0000_s3001", "Rect", xlsxvml::Anchor("1, 0, 1, 0, 3, 0, 3, 0"), "",
+                      "fillcolor=\"#00FF00\" stroked=\"f\"") +
+      xlsxvml::VShape("_x0000_s3002", "Rect", xlsxvml::Anchor("4, 0, 4, 0, 5, 0, 6, 0"), "",
+                      "fillcolor=\"#FF0000\" stroked=\"f\"");
+  const std::string path = (dir / "objects.xlsx").string();
+  const std::string bytes = xlsxvml::WithLegacyDrawing(shapes).build();
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  std::vector<std::string> written;
+  EXPECT_EQ(frame->writeObjectImages(0, &written), 2);
+  ASSERT_EQ(written.size(), 2u);
+  for (const std::string& p : written) {
+    std::ifstream in(p, std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    KrImageInfo info;
+    ASSERT_EQ(PngReadInfoFromMemory(png.data(), static_cast<int32_t>(png.size()), &info), 1) << p;
+    EXPECT_GT(info.width, 10) << p;
+    EXPECT_GT(info.height, 10) << p;
+  }
+  EXPECT_EQ(frame->writeObjectImages(5, &written), 0);
+  EXPECT_EQ(frame->writeObjectImages(-1, nullptr), 0);
+  CloseSheetFrame();
+  fs::remove_all(dir);
+}
+
+namespace {
+// A sparkline that notes where it is asked to draw and fills it red.
+class NotingSparkline : public xlsSparkline {
+ public:
+  bool draw(xlsGraphics* graphics, const KrRect& rect) override {
+    drawn.push_back(rect);
+    graphics->fillFormat()->set(1, static_cast<int32_t>(0x2000000u | 0x0000FFu), static_cast<int32_t>(0x2000000u | 0x0000FFu), 0);
+    graphics->lineFormat()->set(255, 0, 0, 0);
+    graphics->fillRectFormat(0, 0, rect.right - rect.left, rect.bottom - rect.top);
+    return true;
+  }
+  std::vector<KrRect> drawn;
+};
+}  // namespace
+
+// Sparklines lie in their cells (a merged cell's whole range), inset from
+// the top and bottom by a quarter of a low row or 1/50 of a taller one + 5.
+TEST_F(SheetObjectFormat, SparklinesDrawInsetInTheirCells) {
+  OpenBook book;
+  ASSERT_TRUE(book.readFirstSheet(XlsxFixture().build()));
+  xlsSheet* s = book.book->getSheet(0);
+  s->getRowInfoList()->setSize(1, 1, 240, 0);  // 16 pixels
+  s->getRowInfoList()->setSize(3, 3, 900, 0);  // 60 pixels
+  s->addMergedRanges(xlsRange(3, 3, 4, 4));     // D4:E5
+  static const char* const kCells[] = {"B2", "C4", "D4", "Z900"};
+  std::vector<NotingSparkline*> sparks;
+  for (const char* cell : kCells) {
+    auto spark = std::make_unique<NotingSparkline>();
+    spark->location = cell;
+    sparks.push_back(spark.get());
+    s->sparklines().push_back(std::move(spark));
+  }
+  const xlsRange area(0, 0, 11, 7);
+  const int32_t w = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaWidthTwips(s, area), 96));
+  const int32_t h = static_cast<int32_t>(rclist::twipsToPx(xlsPainter::areaHeightTwips(s, area), 96));
+  KrPainter& p = target(w, h);
+  xlsPainter view;
+  view.attach(book.book.get(), s);
+  view.setDevice(96, 96, 10000);
+  ASSERT_TRUE(view.paint(&p, area, 0, 0, nullptr));
+  // Each laid-out one drew once, at its cell's width and inset height.
+  ASSERT_EQ(sparks[0]->drawn.size(), 1u);
+  EXPECT_EQ(sparks[0]->drawn[0].bottom, 16 - 2 * 4);
+  ASSERT_EQ(sparks[1]->drawn.size(), 1u);
+  EXPECT_EQ(sparks[1]->drawn[0].bottom, 60 - 2 * 6);
+  ASSERT_EQ(sparks[2]->drawn.size(), 1u);
+  EXPECT_GT(sparks[2]->drawn[0].bottom, sparks[1]->drawn[0].bottom);  // rows 4 and 5 together
+  EXPECT_EQ(sparks[2]->drawn[0].right, 2 * sparks[1]->drawn[0].right);  // columns D and E
+  EXPECT_TRUE(sparks[3]->drawn.empty());  // not laid out
+  // Drawn from the drawing context's origin at the inset top-left: the
+  // fill lands inside the cell, not above it.
+  const int32_t colB = static_cast<int32_t>(rclist::twipsToPx(s->getColumnInfoList()->positionOf(1), 96));
+  const int32_t row2 = static_cast<int32_t>(rclist::twipsToPx(s->getRowInfoList()->positionOf(1), 96));
+  EXPECT_TRUE(Red(Pixel(*m_dib, colB + 5, row2 + 8)));
+  EXPECT_FALSE(Red(Pixel(*m_dib, colB + 5, row2 + 2)));
 }

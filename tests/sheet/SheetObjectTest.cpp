@@ -12,13 +12,21 @@
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "graphics/shape/KrShape.h"
+#include "kwp/KwpPenStroke.h"
+#include "kwp/view/KwpInkContent.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxDrawingReader.h"
+#include "sheet/window/xlsEmbeddedView.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
+#include "sheet/xlsObjectAnchor.h"
+#include "sheet/xlsRange.h"
+#include "sheet/xlsRangeEx.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetObjFactory.h"
+#include "storage/KrContainerTimeCheck.h"
 
 using namespace xlsxdraw;
 
@@ -698,6 +706,106 @@ TEST(SheetObjectModel, IdentifiersAndDrawingOrder) {
   EXPECT_TRUE(many.isFull());  // 65,535 objects
 }
 
+// Members of a group carry the grouped mark and move past together; a
+// list copied for another sheet keeps every identifier; detached objects
+// are the caller's.
+TEST(SheetObjectModel, GroupedMovesCopiesAndDetaching) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  xlsSheet* other = book.addSheet(1);
+  auto make = [sheet](uint32_t id) {
+    auto* o = new xlsSheetObj(sheet);
+    o->setId(id);
+    return o;
+  };
+  xlsSheetObjList list;
+  for (uint32_t id = 1; id <= 5; ++id) ASSERT_TRUE(list.add(make(id)));
+  xlsSheetObj* first = list.at(0);
+  // 2 and 3 move together: bringing 1 forward passes both.
+  list.setGroupedMark(list.at(1));
+  list.setGroupedMark(list.at(2));
+  list.bringForward(first);
+  EXPECT_EQ(list.indexOf(first), 3);
+  list.bringForward(first);  // past 4, which carries no mark
+  EXPECT_EQ(list.indexOf(first), 4);
+  list.bringForward(first);  // already on top
+  EXPECT_EQ(list.indexOf(first), 4);
+  list.sendBackward(first);
+  EXPECT_EQ(list.indexOf(first), 3);
+  list.sendBackward(first);  // past 4
+  EXPECT_EQ(list.indexOf(first), 2);
+  list.sendBackward(first);  // past 3 and 2
+  EXPECT_EQ(list.indexOf(first), 0);
+  list.at(4)->mark = 1;
+  list.clearMarks();
+  EXPECT_EQ(list.at(4)->mark, 0);
+
+  // A copy for another sheet: the same identifiers and id candidate.
+  auto* g = new xlsGroup(sheet);
+  g->setId(9);
+  g->addChild(make(8));
+  ASSERT_TRUE(list.add(g));
+  EXPECT_EQ(list.nextFreeId(), 6u);
+  xlsSheetObjList copy;
+  ASSERT_TRUE(copy.add(make(77)));
+  ASSERT_TRUE(copy.copyFrom(list, other, nullptr));
+  ASSERT_EQ(copy.count(), list.count());
+  EXPECT_EQ(copy.findById(77), nullptr);
+  for (uint32_t id : {1u, 3u, 5u, 9u, 8u}) {
+    xlsSheetObj* found = copy.findById(id);
+    ASSERT_NE(found, nullptr) << id;
+    EXPECT_NE(found, list.findById(id)) << id;
+    EXPECT_EQ(found->getSheet(), other) << id;
+  }
+  // The group's copy is a group holding a copy of its member.
+  xlsSheetObj* group = copy.findById(9);
+  ASSERT_TRUE(group->isGroupObject());
+  EXPECT_EQ(static_cast<xlsGroup*>(group)->childCount(), 1);
+  EXPECT_EQ(static_cast<xlsGroup*>(group)->childAt(0)->getParent(), group);
+  EXPECT_EQ(copy.nextFreeId(), 6u);
+
+  std::vector<xlsSheetObj*> taken = copy.detachAll();
+  EXPECT_EQ(copy.count(), 0);
+  EXPECT_EQ(taken.size(), 6u);
+  for (xlsSheetObj* o : taken) delete o;
+}
+
+TEST(SheetObjectModel, LinkRecordsAndVertexCopies) {
+  xlsxBook book(nullptr);
+  xlsSheetObj o(book.addSheet(0));
+  EXPECT_EQ(xlsCreateLinkRecord(&o), 1);
+  ASSERT_NE(o.hyperlink(), nullptr);
+  EXPECT_EQ(xlsCreateLinkRecord(&o), 0);
+  o.hyperlink()->address = KrString("http://example.com/");
+  xlsClearLink(o.hyperlink(), &o);
+  EXPECT_TRUE(o.hyperlink()->address.isEmpty());
+  EXPECT_EQ(xlsCreateLinkRecord(nullptr), 0);
+
+  KrTypedArray<KrPoint> source;
+  for (int32_t i = 0; i < 4; ++i) ASSERT_TRUE(source.append(KrPoint(i, 10 * i)));
+  static const struct {
+    int32_t start, first, count;
+    uint32_t size;     // of the target after the copy (it starts with 2)
+    int32_t atStart;   // x of the target's point at start (-1: unchanged)
+  } kCases[] = {
+      {0, 1, 2, 2, 1},   // fits
+      {1, 0, 4, 5, 0},   // grows
+      {2, 3, 5, 3, 3},   // only what the source holds
+      {0, 4, 2, 2, -1},  // nothing left in the source
+      {0, -1, 2, 2, -1},
+  };
+  for (const auto& c : kCases) {
+    KrTypedArray<KrPoint> target;
+    ASSERT_TRUE(target.append(KrPoint(-1, -1)));
+    ASSERT_TRUE(target.append(KrPoint(-1, -1)));
+    EXPECT_TRUE(xlsCopyVertices(&target, c.start, source, c.first, c.count)) << c.start << "," << c.first;
+    EXPECT_EQ(target.count(), c.size) << c.start << "," << c.first;
+    if (c.start < static_cast<int32_t>(target.count())) {
+      EXPECT_EQ(target.elementAt(static_cast<uint32_t>(c.start))->x, c.atStart) << c.start << "," << c.first;
+    }
+  }
+}
+
 TEST(SheetObjectModel, ObjectsFromInsertIdentifiersAndRecordKinds) {
   const struct {
     int32_t id, type;
@@ -744,4 +852,333 @@ TEST(SheetObjectModel, ObjectsFromInsertIdentifiersAndRecordKinds) {
   EXPECT_TRUE(group->isGroupObject());
   std::unique_ptr<xlsSheetObj> free(xlsCreateFreeformObj(sheet));
   EXPECT_EQ(free->getShapeType(), xlsSheetObj::kFreeform);
+}
+
+// Pen drawings: shapes named "PenDraw..." become ink drawings that take the
+// stroke of the workbook's pen-drawing part with their id; strokes of pages
+// that name no sheet are left out.
+TEST_F(SheetObjects, PenDrawingsBecomeInkWithTheirStrokes) {
+  const std::string spPr = "<a:prstGeom prst=\"rect\"/>";
+  XlsxFixture f = WithDrawing(TwoCell(Shape(5, "PenDraw 1", spPr)) + TwoCell(Shape(6, "Pen", spPr)) +
+                              TwoCell(Shape(9, "PenDraw 2", spPr)) + TwoCell("<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"11\" name=\"PenDrawing\"/></xdr:nvSpPr></xdr:sp>"));
+  WithPenDrawing(&f, PenStrokeOf("5", "1", 4, "Red=\"200\" Green=\"10\" Blue=\"20\" Alpha=\"128\"", 8,
+                               "0,0,500,250,1000,500", 3, "cx=\"1000\" cy=\"500\"") +
+                         // A minus sign before the digits negates.
+                         PenStrokeOf("x-7", "p1", 0, "", 40, "1,2", 1, "") +
+                         // Pages that name no sheet.
+                         PenStrokeOf("9", "2", 0, "", 40, "1,2", 1, "") +
+                         PenStrokeOf("9", "0", 0, "", 40, "1,2", 1, "") +
+                         // A count beyond the pairs the path lists.
+                         "<Wrapper>" + PenStrokeOf("12", "1", 9, "", 40, "5,6,7", 1000, "") + "</Wrapper>");
+  xlsSheet* s = load(f);
+  auto* sheet = static_cast<xlsxSheet*>(s);
+  ASSERT_EQ(sheet->penStrokes.size(), 3u);
+  ASSERT_NE(sheet->penStroke(-7), nullptr);
+  EXPECT_EQ(sheet->penStroke(-7)->penWidth, 40);
+  EXPECT_EQ(sheet->penStroke(9), nullptr);
+  ASSERT_NE(sheet->penStroke(12), nullptr);
+  EXPECT_EQ(sheet->penStroke(12)->pointCount, 1);
+
+  // The shape without shape properties is left out.
+  ASSERT_EQ(count(s), 3);
+  const xlsSheetObj* ink = s->peekObjects()->at(0);
+  ASSERT_TRUE(ink->isInk());
+  EXPECT_EQ(ink->pictureFlag, 1);
+  EXPECT_EQ(ink->getShapeType(), xlsSheetObj::kRect);
+  const KwpInkContent* c = ink->ink();
+  EXPECT_EQ(c->m_nMode, KwpInkContent::kHighlighter);
+  EXPECT_EQ(c->m_nRed, 200);
+  EXPECT_EQ(c->m_nGreen, 10);
+  EXPECT_EQ(c->m_nBlue, 20);
+  EXPECT_EQ(c->m_nWidth, 16);  // at least 16
+  ASSERT_EQ(c->m_pointBuffer.size(), 3u);
+  EXPECT_EQ(c->m_pointBuffer[1].x, 500.0f);
+  EXPECT_EQ(c->m_pointBuffer[1].y, 250.0f);
+  EXPECT_EQ(c->m_times.size(), 3u);
+  EXPECT_EQ(c->m_widths.size(), 2u);
+  EXPECT_EQ(c->m_strokeParams[0], 1000);
+  EXPECT_EQ(c->m_strokeParams[1], 500);
+  EXPECT_EQ(c->m_nOwnerWord, 5u);
+  EXPECT_FALSE(s->peekObjects()->at(1)->isInk());
+  // A pen drawing without a stroke of its id holds an empty ink.
+  ASSERT_TRUE(s->peekObjects()->at(2)->isInk());
+  EXPECT_TRUE(s->peekObjects()->at(2)->ink()->m_pointBuffer.empty());
+
+  // A copy holds strokes of its own under its id.
+  std::unique_ptr<xlsSheetObj> copy(static_cast<xlsSheetObj*>(ink->clone(nullptr)));
+  ASSERT_TRUE(copy->isInk());
+  EXPECT_NE(copy->ink(), ink->ink());
+  EXPECT_EQ(copy->ink()->m_pointBuffer.size(), 3u);
+  EXPECT_EQ(copy->ink()->m_nOwnerWord, 5u);
+}
+
+TEST(SheetObjectModel, InkObjectsHoldAnEmptyContentOfTheirOwn) {
+  xlsxBook book(nullptr);
+  xlsSheet* sheet = book.addSheet(0);
+  std::unique_ptr<xlsSheetObj> o(xlsCreateInkObj(sheet, 3));
+  ASSERT_NE(o, nullptr);
+  ASSERT_TRUE(o->isInk());
+  EXPECT_TRUE(o->ink()->m_pointBuffer.empty());
+  EXPECT_EQ(o->inkPen, 3);
+  EXPECT_EQ(o->pictureFlag, 1);
+  EXPECT_EQ(o->getShapeType(), xlsSheetObj::kRect);
+  // A content it does not own stays with its owner.
+  KwpInkContent borrowed;
+  o->setInk(&borrowed, false);
+  o.reset();
+  EXPECT_TRUE(borrowed.m_pointBuffer.empty());
+}
+
+// Anchor ranges: corners as fixed-point positions (index x 65,536 +
+// offset), moves by whole rows and columns, fractions in and out.
+TEST(SheetAnchorRanges, PositionsFractionsAndMoves) {
+  xlsRangeEx r;
+  r.set(2, 128, 1, 512, 5, 0, 3, 1023);
+  EXPECT_EQ(r.getTopPos(), 2 * 65536 + 128);
+  EXPECT_EQ(r.getLeftPos(), 1 * 65536 + 512);
+  EXPECT_EQ(r.getRightPos(), 3 * 65536 + 1023);
+  int64_t l = 0, t = 0, rt = 0, b = 0;
+  r.getPosRect(&l, &t, &rt, &b);
+  EXPECT_EQ(b, 5 * 65536);
+  // A row of the large grid keeps its index (a 32-bit position would wrap).
+  xlsRangeEx big;
+  big.setPosRect(l, int64_t{1048575} * 65536 + 200, rt, int64_t{1048575} * 65536 + 255);
+  EXPECT_EQ(big.getRow1(), 1048575);
+  EXPECT_EQ(big.dyTop, 200);
+  EXPECT_EQ(big.getTopPos(), int64_t{1048575} * 65536 + 200);
+  r.offsetPos(10, -1);
+  EXPECT_EQ(r.getRow1(), 12);
+  EXPECT_EQ(r.getRow2(), 15);
+  EXPECT_EQ(r.getCol1(), 0);
+  EXPECT_EQ(r.dyTop, 128);
+  EXPECT_EQ(r.dxRight, 1023);
+
+  std::unique_ptr<xlsRectF> f(r.toRectF());
+  ASSERT_NE(f, nullptr);
+  EXPECT_DOUBLE_EQ(f->left, 0.5);
+  EXPECT_DOUBLE_EQ(f->top, 12.5);
+  EXPECT_DOUBLE_EQ(f->right, 2 + 1023 / 1024.0);
+  EXPECT_DOUBLE_EQ(f->bottom, 15.0);
+
+  static const struct {
+    double c1, r1, c2, r2;
+    bool large;
+    bool taken;
+    int32_t col1, dx1, row1, dy1, col2, row2;
+  } kCases[] = {
+      {1.25, 2.5, 3.5, 4.75, false, true, 1, 256, 2, 128, 3, 4},
+      {3.5, 4.75, 1.25, 2.5, false, true, 1, 256, 2, 128, 3, 4},  // corners in either order
+      {300, 0, 301, 1, false, false, 0, 0, 0, 0, 0, 0},          // past column 255
+      {300, 0, 301, 70000, true, true, 300, 0, 0, 0, 301, 70000},
+      {-0.5, 0, 1, 1, true, false, 0, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    xlsRangeEx e;
+    e.setFromFractions(c.c1, c.r1, c.c2, c.r2, c.large);
+    if (!c.taken) {
+      EXPECT_TRUE(e.isEmpty()) << c.c1;
+      continue;
+    }
+    EXPECT_EQ(e.getCol1(), c.col1) << c.c1;
+    EXPECT_EQ(e.dxLeft, c.dx1) << c.c1;
+    EXPECT_EQ(e.getRow1(), c.row1) << c.c1;
+    EXPECT_EQ(e.dyTop, c.dy1) << c.c1;
+    EXPECT_EQ(e.getCol2(), c.col2) << c.c1;
+    EXPECT_EQ(e.getRow2(), c.row2) << c.c1;
+    // The drawing layer's anchor holds the same corners.
+    xlsRangeEx back;
+    back.setFromAnchor(e.toAnchor());
+    EXPECT_EQ(back.getTopPos(), e.getTopPos());
+    EXPECT_EQ(back.getRightPos(), e.getRightPos());
+  }
+}
+
+namespace {
+
+// The objects already in the sheet at each time-slice check.
+const xlsSheet* g_checkedSheet = nullptr;
+std::vector<int32_t> g_objectsAtCheck;
+
+void RecordCheck() {
+  const xlsSheetObjList* l = g_checkedSheet != nullptr ? g_checkedSheet->peekObjects() : nullptr;
+  g_objectsAtCheck.push_back(l == nullptr ? 0 : l->count());
+}
+
+std::unique_ptr<XlsxXmlNode> Node(const char* name, std::vector<std::string> attrs = {}, std::string text = "") {
+  auto n = std::make_unique<XlsxXmlNode>();
+  n->name = name;
+  n->attrs = std::move(attrs);
+  n->text = std::move(text);
+  return n;
+}
+
+std::unique_ptr<XlsxXmlNode> Marker(const char* tag, int cell) {
+  auto m = Node(tag);
+  m->children.push_back(Node("col", {}, std::to_string(cell)));
+  m->children.push_back(Node("colOff", {}, "0"));
+  m->children.push_back(Node("row", {}, std::to_string(cell)));
+  m->children.push_back(Node("rowOff", {}, "0"));
+  return m;
+}
+
+}  // namespace
+
+TEST(SheetObjectUnits, AnchorConversionBacksOffItsTimeSliceChecks) {
+  XlsxAnchorTimeSlice slice;
+  std::vector<int64_t> checked;
+  for (int64_t n = 1; n <= 400; ++n) {
+    if (slice.checkBefore(n)) checked.push_back(n);
+  }
+  EXPECT_EQ(checked, (std::vector<int64_t>{3, 6, 12, 24, 48, 96, 100, 200, 300, 400}));
+}
+
+// A drawing of 100 anchors (the 50th one empty, so it makes no object but
+// still counts) hands the engine over once after gathering the anchors and
+// then before anchors 3, 6, 12, 24, 48, 96 and 100; every object is made.
+TEST_F(SheetObjects, DrawingReadingMakesTheTimeSliceChecks) {
+  xlsSheet* s = load(WithDrawing(""));
+  ASSERT_NE(s, nullptr);
+  const int32_t before = count(s);
+  auto root = Node("wsDr");
+  for (int i = 1; i <= 100; ++i) {
+    auto anchor = Node("twoCellAnchor");
+    if (i != 50) {
+      anchor->children.push_back(Marker("from", i));
+      anchor->children.push_back(Marker("to", i + 1));
+      auto sp = Node("sp");
+      auto nv = Node("nvSpPr");
+      nv->children.push_back(Node("cNvPr", {"id", std::to_string(i + 1), "name", "S"}));
+      sp->children.push_back(std::move(nv));
+      auto pr = Node("spPr");
+      pr->children.push_back(Node("prstGeom", {"prst", "rect"}));
+      sp->children.push_back(std::move(pr));
+      anchor->children.push_back(std::move(sp));
+    }
+    root->children.push_back(std::move(anchor));
+  }
+  XlsxDrawingContext cx;
+  cx.package = &book_->book->package();
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  g_checkedSheet = s;
+  g_objectsAtCheck.clear();
+  KrSetContainerTimeCheck(RecordCheck);
+  bool truncated = false;
+  const int32_t added = XlsxReadDrawing(*root, cx, s, &truncated);
+  KrSetContainerTimeCheck(saved);
+  g_checkedSheet = nullptr;
+  EXPECT_EQ(added, 99);
+  EXPECT_FALSE(truncated);
+  std::vector<int32_t> expected = {0, 2, 5, 11, 23, 47, 94, 98};
+  for (int32_t& e : expected) e += before;
+  EXPECT_EQ(g_objectsAtCheck, expected);
+  EXPECT_EQ(count(s), before + 99);
+}
+
+namespace {
+
+struct Placement {
+  KrRect rect;
+  int32_t firstCol, firstRow, lastCol, lastRow;
+};
+
+class RecordingInnerView : public xlsEmbeddedInnerView {
+ public:
+  RecordingInnerView(std::vector<Placement>* log, int32_t* destroyed) : log_(log), destroyed_(destroyed) {}
+  ~RecordingInnerView() override { ++*destroyed_; }
+  void place(const KrRect& rect, int32_t firstCol, int32_t firstRow, int32_t lastCol, int32_t lastRow) override {
+    log_->push_back({rect, firstCol, firstRow, lastCol, lastRow});
+  }
+
+ private:
+  std::vector<Placement>* log_;
+  int32_t* destroyed_;
+};
+
+// An object with a view of its own, as a chart has.
+class ObjectWithView : public xlsSheetObj {
+ public:
+  explicit ObjectWithView(xlsSheet* sheet) : xlsSheetObj(sheet) {}
+  xlsEmbeddedInnerView* bindCompanion(xlsSheetView* companion, void*) override {
+    boundTo = companion;
+    return new RecordingInnerView(&placements, &destroyed);
+  }
+  xlsSheetView* boundTo = nullptr;
+  std::vector<Placement> placements;
+  int32_t destroyed = 0;
+};
+
+}  // namespace
+
+TEST_F(SheetObjects, EmbeddedViewsFollowTheirRectangleAndCells) {
+  xlsSheet* s = load(WithDrawing(""));
+  ASSERT_NE(s, nullptr);
+  xlsSheetView view(book_->book.get(), nullptr);
+  ASSERT_EQ(view.getSheet(), s);
+  const int32_t w = GetRowColSize(s, 0, false, false), h = GetRowColSize(s, 0, true, false);
+  ASSERT_GT(w, 1);
+  ASSERT_GT(h, 1);
+  ObjectWithView object(s);
+  auto* ev = new xlsEmbeddedView(&view, &object, KrRect(1, 1, w + 1, 2 * h + 1));
+  EXPECT_EQ(object.boundTo, &view);
+  EXPECT_EQ(object.attachedItems(), ev);
+  ASSERT_NE(ev->innerView(), nullptr);
+  struct Step {
+    const char* name;
+    KrRect rect;
+    bool placed;
+    int32_t firstCol, firstRow, lastCol, lastRow;
+  } steps[] = {
+      {"the same rectangle again", KrRect(1, 1, w + 1, 2 * h + 1), false, 0, 0, 1, 2},
+      {"moved within the same cells", KrRect(2, 2, w + 2, 2 * h + 2), true, 0, 0, 1, 2},
+      {"one column further", KrRect(w + 2, 2, 2 * w + 2, 2 * h + 2), true, 1, 0, 2, 2},
+      {"past the grid", KrRect(0, 0, INT32_MAX, INT32_MAX), true, 0, 0, xlsLastColumn(), xlsLastRow()},
+  };
+  ASSERT_EQ(object.placements.size(), 1u);
+  EXPECT_EQ(object.placements[0].lastCol, 1);
+  EXPECT_EQ(object.placements[0].lastRow, 2);
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    const size_t before = object.placements.size();
+    const KrRect old = ev->rect();
+    ev->setRect(st.rect.left, st.rect.top, st.rect.right, st.rect.bottom);
+    ASSERT_EQ(object.placements.size(), before + (st.placed ? 1 : 0));
+    EXPECT_EQ(ev->rect(), st.rect);
+    if (st.placed) EXPECT_EQ(ev->previousRect(), old);
+    EXPECT_EQ(ev->firstCol(), st.firstCol);
+    EXPECT_EQ(ev->firstRow(), st.firstRow);
+    EXPECT_EQ(ev->lastCol(), st.lastCol);
+    EXPECT_EQ(ev->lastRow(), st.lastRow);
+    if (st.placed) EXPECT_EQ(object.placements.back().rect, st.rect);
+  }
+  // Right to left: mirrored against the width of the columns.
+  ev->setRect(10, 20, 110, 70);
+  EXPECT_EQ(ev->viewRect(true, 1000), KrRect(890, 20, 990, 70));
+  EXPECT_EQ(ev->viewRect(false, 1000), KrRect(10, 20, 110, 70));
+  // A second view comes first; destroying a record detaches it and its
+  // inner view.
+  auto* second = new xlsEmbeddedView(&view, &object, KrRect(0, 0, 5, 5));
+  EXPECT_EQ(object.attachedItems(), second);
+  EXPECT_EQ(second->link, ev);
+  delete ev;
+  EXPECT_EQ(object.destroyed, 1);
+  EXPECT_EQ(object.attachedItems(), second);
+  EXPECT_EQ(second->link, nullptr);
+  delete second;
+  EXPECT_EQ(object.destroyed, 2);
+  EXPECT_EQ(object.attachedItems(), nullptr);
+}
+
+TEST_F(SheetObjects, EmbeddedViewsOutliveTheirObjectAndPlainObjectsHaveNoInnerView) {
+  xlsSheet* s = load(WithDrawing(""));
+  ASSERT_NE(s, nullptr);
+  xlsSheetView view(book_->book.get(), nullptr);
+  auto* plain = new xlsSheetObj(s);
+  auto* ev = new xlsEmbeddedView(&view, plain, KrRect(0, 0, 10, 10));
+  EXPECT_EQ(ev->innerView(), nullptr);
+  EXPECT_EQ(plain->attachedItems(), ev);
+  delete plain;
+  EXPECT_EQ(ev->object(), nullptr);
+  ev->setRect(0, 0, 20, 20);
+  EXPECT_EQ(ev->rect(), KrRect(0, 0, 20, 20));
+  delete ev;
 }

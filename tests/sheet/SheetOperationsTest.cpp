@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsCondFormat.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
@@ -15,6 +19,13 @@
 namespace {
 
 std::vector<xlsSheetChange> g_changes;
+struct ObjectNotice {
+  xlsSheetObj* object;
+  int32_t a, b;
+  int32_t listed;  // the object's place in the list when told (-1: not listed)
+};
+std::vector<ObjectNotice> g_objectNotices;
+std::vector<int32_t> g_operations;
 
 struct Fixture {
   std::unique_ptr<xlsBook> book = std::make_unique<xlsBook>(nullptr, false, false);
@@ -23,9 +34,23 @@ struct Fixture {
     xlsSetLargeGrid(false);
     sheet = book->addSheet(0);
     g_changes.clear();
+    g_objectNotices.clear();
+    g_operations.clear();
     xlsSetSheetChangeHook([](xlsBook*, const xlsSheetChange& c) { g_changes.push_back(c); });
+    xlsSetObjectChangeHook([](xlsBook*, xlsSheetObj* o, int32_t a, int32_t b) {
+      const int32_t at =
+          o->getSheet()->peekObjects() ? o->getSheet()->peekObjects()->indexOf(o) : -1;
+      g_objectNotices.push_back({o, a, b, at});
+    });
+    xlsSetSheetOperationHook([](xlsBook*, xlsSheet* s, int32_t a, int32_t b) {
+      g_operations.push_back(s->getSheetIndex() * 100 + a * 10 + b);
+    });
   }
-  ~Fixture() { xlsSetSheetChangeHook(nullptr); }
+  ~Fixture() {
+    xlsSetSheetChangeHook(nullptr);
+    xlsSetObjectChangeHook(nullptr);
+    xlsSetSheetOperationHook(nullptr);
+  }
   void number(int32_t row, int32_t col, double v) { sheet->getOrCreateCell(row, col)->setNumber(v); }
   void text(int32_t row, int32_t col, const char* t) {
     sheet->getOrCreateCell(row, col)->setString(KrString(t));
@@ -184,6 +209,236 @@ TEST(SheetOperations, LoadedFlagCompletesTheLoad) {
   EXPECT_FALSE(xlsIsLoadingStateBusy(f.sheet));
   f.book->getMemoryManager()->postEvent(f.sheet, xlsSheetMemoryManager::kEventOutOfMemory);
   EXPECT_TRUE(xlsIsLoadingStateBusy(f.sheet));
+}
+
+TEST(SheetOperations, DrawingObjectsOfTheSheet) {
+  Fixture f;
+  const int32_t counter = f.book->modificationCounter;
+  // Mode 0 adds with the next identifier, mode 1 only makes.
+  xlsSheetObj* rect = xlsCreateSheetObject(f.sheet, 2, false, false, 0);
+  ASSERT_NE(rect, nullptr);
+  xlsSheetObj* chart = xlsCreateSheetObject(f.sheet, 5, false, false, 0);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_TRUE(chart->isChart());
+  EXPECT_NE(rect->getId(), chart->getId());
+  EXPECT_EQ(f.sheet->peekObjects()->count(), 2);
+  std::unique_ptr<xlsSheetObj> loose(xlsCreateSheetObject(f.sheet, 8, false, true, 1));
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(loose->pictureFlag, 1);
+  EXPECT_EQ(f.sheet->peekObjects()->count(), 2);
+  xlsSheetObj* check = xlsCreateSheetObject(f.sheet, xlsControlState::kCheckBox, true, false, 0);
+  ASSERT_NE(check, nullptr);
+  EXPECT_EQ(check->control.kind, xlsControlState::kCheckBox);
+  EXPECT_EQ(xlsCreateSheetObject(f.sheet, 2, true, false, 0), nullptr);  // no control of kind 2
+  EXPECT_EQ(xlsCreateSheetObject(f.sheet, 40, false, false, 0), nullptr);
+  EXPECT_EQ(xlsGetSheetObjectById(f.sheet, chart->getId()), chart);
+  EXPECT_EQ(xlsGetSheetObjectById(f.sheet, 999), nullptr);
+
+  // The new object stands after its placeholder with its anchor.
+  rect->anchor.row1 = 3, rect->anchor.row2 = 6, rect->anchor.col1 = 1, rect->anchor.col2 = 2;
+  xlsSheetObj* replacement = new xlsSheetObj(f.sheet);
+  ASSERT_TRUE(xlsAddObjectWithId(f.sheet, rect, replacement));
+  EXPECT_EQ(f.sheet->peekObjects()->indexOf(replacement), 1);
+  EXPECT_EQ(replacement->anchor.row2, 6);
+  EXPECT_NE(replacement->getId(), rect->getId());
+
+  // Removal is told before (still listed) and after (taken off); the caller owns the object.
+  g_objectNotices.clear();
+  g_changes.clear();
+  std::unique_ptr<xlsSheetObj> removed = xlsRemoveSheetObject(f.sheet, rect);
+  ASSERT_EQ(removed.get(), rect);
+  ASSERT_EQ(g_objectNotices.size(), 2u);
+  EXPECT_EQ(g_objectNotices[0].a * 10 + g_objectNotices[0].b, 11);
+  EXPECT_EQ(g_objectNotices[0].listed, 0);
+  EXPECT_EQ(g_objectNotices[1].a * 10 + g_objectNotices[1].b, 10);
+  EXPECT_EQ(g_objectNotices[1].listed, -1);
+  ASSERT_EQ(g_changes.size(), 2u);  // each notice redraws the sheet
+  EXPECT_EQ(g_changes[0].code, 4);
+  EXPECT_EQ(xlsRemoveSheetObject(f.sheet, rect), nullptr);  // no longer listed
+  EXPECT_GT(f.book->modificationCounter, counter);
+
+  // Order changes are told first (1, 0); the list is replacement, chart, check.
+  g_objectNotices.clear();
+  xlsReorderSheetObject(f.sheet, check, xlsObjectOrder::kToBack);
+  xlsReorderSheetObject(f.sheet, replacement, xlsObjectOrder::kForward);
+  ASSERT_EQ(g_objectNotices.size(), 2u);
+  EXPECT_EQ(g_objectNotices[0].object, check);
+  EXPECT_EQ(g_objectNotices[0].listed, 2);  // told before the move
+  const xlsSheetObjList* list = f.sheet->peekObjects();
+  EXPECT_EQ(list->at(0), check);
+  EXPECT_EQ(list->at(1), chart);
+  EXPECT_EQ(list->at(2), replacement);
+  xlsReorderSheetObject(f.sheet, replacement, xlsObjectOrder::kToBack);
+  xlsReorderSheetObject(f.sheet, replacement, xlsObjectOrder::kBackward);  // already at the bottom
+  EXPECT_EQ(list->at(0), replacement);
+  xlsReorderSheetObject(f.sheet, replacement, xlsObjectOrder::kToFront);
+  EXPECT_EQ(list->at(2), replacement);
+
+  // The first object not hidden.
+  check->visible = 0;
+  EXPECT_EQ(xlsFirstVisibleObject(f.sheet), chart);
+  chart->visible = 0;
+  EXPECT_EQ(xlsFirstVisibleObject(f.sheet), replacement);
+  Fixture empty;
+  EXPECT_EQ(xlsFirstVisibleObject(empty.sheet), nullptr);
+}
+
+TEST(SheetOperations, ChartsTouchingABlockReadTheirCellsAgain) {
+  Fixture f;
+  auto* near = static_cast<xlsChartFrame*>(xlsCreateSheetObject(f.sheet, 5, false, false, 0));
+  auto* far = static_cast<xlsChartFrame*>(xlsCreateSheetObject(f.sheet, 5, false, false, 0));
+  xlsSheetObj* shape = xlsCreateSheetObject(f.sheet, 2, false, false, 0);
+  // Anchors B2:D6 (corners written the other way round), K20:L30, and
+  // A1:Z99 for the shape.
+  near->anchor.row1 = 5, near->anchor.col1 = 3, near->anchor.row2 = 1, near->anchor.col2 = 1;
+  far->anchor.row1 = 19, far->anchor.col1 = 10, far->anchor.row2 = 29, far->anchor.col2 = 11;
+  shape->anchor.row2 = 98, shape->anchor.col2 = 25;
+  static const struct {
+    xlsRange range;
+    bool nearRefreshed, farRefreshed;
+  } cases[] = {
+      {xlsRange(3, 2, 3, 2), true, false},    // inside the first
+      {xlsRange(6, 0, 18, 9), false, false},  // between both
+      {xlsRange(0, 0, 65535, 255), true, true},
+      {xlsRange(29, 11, 40, 40), false, true},  // the second's corner
+  };
+  for (const auto& c : cases) {
+    near->dirty = far->dirty = 0;
+    const int32_t n = xlsRefreshObjectsTouching(f.sheet, c.range);
+    EXPECT_EQ(near->dirty != 0, c.nearRefreshed) << c.range.row1 << "," << c.range.col1;
+    EXPECT_EQ(far->dirty != 0, c.farRefreshed) << c.range.row1 << "," << c.range.col1;
+    EXPECT_EQ(n, int32_t{c.nearRefreshed} + int32_t{c.farRefreshed});
+    EXPECT_EQ(xlsHasObjectTouching(f.sheet, c.range), c.nearRefreshed || c.farRefreshed);
+  }
+  near->dirty = far->dirty = 0;
+  EXPECT_EQ(xlsRefreshObjects(f.sheet), 2);
+  EXPECT_TRUE(near->dirty && far->dirty);
+}
+
+TEST(SheetOperations, ProtectionOfABlock) {
+  Fixture f;
+  f.book->reset(true);
+  xlsSheet* sheet = f.book->getSheet(0);
+  // An unlocked format for B2:C3, every other cell keeps the locked default.
+  auto* open = static_cast<xlsCellFormat*>(f.book->getCellFormatAt(15)->clone(nullptr));
+  open->locked = 0;
+  const auto unlocked = static_cast<uint16_t>(f.book->addCellFormat(open));
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 2; ++c) sheet->getOrCreateCell(r, c)->setFormatIndex(unlocked);
+  sheet->getOrCreateCell(5, 0)->setNumber(1);
+  // An array formula over E1:E3.
+  for (int32_t r = 0; r <= 2; ++r) {
+    sheet->ensureCells(r, 4, r, 4, xlsCellRecord::kDefaultFormat);
+    xlsCellRecord* old = sheet->getCell(r, 4);
+    auto* cell = new xlsFormulaCell(sheet, r, 4);
+    cell->setFormatIndex(unlocked);
+    cell->setArrayRange(0, 4, 2, 4);
+    sheet->setCellAt(r, 4, cell);
+    old->release();
+  }
+  static const struct {
+    bool protect;
+    xlsRange block;
+    int32_t mode;
+    bool allowed;
+  } cases[] = {
+      {false, xlsRange(0, 0, 9, 9), 1, true},   // an open sheet locks nothing
+      {true, xlsRange(1, 1, 2, 2), 1, true},    // unlocked cells only
+      {true, xlsRange(1, 1, 2, 3), 1, false},   // D2:D3 have no cells: the locked default
+      {true, xlsRange(5, 0, 5, 0), 1, false},   // a locked cell
+      {true, xlsRange(5, 0, 5, 0), 2, true},    // no array there
+      {true, xlsRange(0, 4, 2, 4), 3, true},    // the whole array, unlocked
+      {false, xlsRange(1, 4, 2, 4), 2, false},  // part of the array
+      {false, xlsRange(1, 4, 2, 4), 0, true},
+  };
+  for (const auto& c : cases) {
+    sheet->setProtected(c.protect);
+    EXPECT_EQ(xlsCheckBlockProtection(sheet, c.block, c.mode), c.allowed)
+        << c.block.row1 << "," << c.block.col1 << ":" << c.block.row2 << "," << c.block.col2
+        << " mode " << c.mode;
+  }
+  // Unlocked column records make the empty positions editable.
+  sheet->setProtected(true);
+  sheet->getColumnInfoList()->setFormat(3, 3, unlocked);
+  EXPECT_TRUE(xlsCheckBlockProtection(sheet, xlsRange(1, 1, 2, 3), 1));
+  EXPECT_FALSE(xlsCheckBlockProtection(sheet, xlsRange(1, 1, 2, 5), 1));
+}
+
+TEST(SheetOperations, CommentsCopiedShiftedAndRemoved) {
+  Fixture f;
+  xlsCommentList source;
+  for (auto rc : {std::pair<int32_t, int32_t>{1, 1}, {4, 2}, {9, 0}}) {
+    xlsComment c(rc.first, rc.second);
+    c.text = KrString("note");
+    source.set(c);
+  }
+  EXPECT_FALSE(xlsSetComments(f.sheet, nullptr, nullptr));
+  const xlsRange none(20, 0, 30, 5);
+  EXPECT_FALSE(xlsSetComments(f.sheet, &source, &none));
+  EXPECT_EQ(f.sheet->peekComments(), nullptr);  // no holder made
+  const xlsRange some(4, 2, 4, 2);
+  ASSERT_TRUE(xlsSetComments(f.sheet, &source, &some));
+  EXPECT_EQ(f.sheet->peekComments()->count(), 3);  // the whole list comes over
+
+  auto cells = [&] {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    for (int32_t i = 0; i < f.sheet->peekComments()->count(); ++i)
+      out.push_back({f.sheet->peekComments()->at(i)->row, f.sheet->peekComments()->at(i)->col});
+    return out;
+  };
+  using Cells = std::vector<std::pair<int32_t, int32_t>>;
+  static const struct {
+    int32_t row1, col1, row2, col2, rows, cols;
+    bool insert, byRows;
+    Cells want;
+  } cases[] = {
+      // Two rows inserted at row 4: rows 4 on move down, in every column.
+      {4, 0, 65535, 255, 2, 0, true, true, {{1, 1}, {6, 2}, {11, 0}}},
+      // A column inserted at B: columns B on move right.
+      {0, 1, 65535, 255, 0, 1, true, false, {{1, 2}, {6, 3}, {11, 0}}},
+      // Columns B:C deleted (the block from D on moves back two): C2 goes, D7 becomes B7.
+      {0, 3, 65535, 255, 0, -2, false, false, {{6, 1}, {11, 0}}},
+      // Rows 8:11 deleted (the block from row 12 on, columns A:F): A12 goes.
+      {12, 0, 65535, 5, -4, 0, false, true, {{6, 1}}},
+      // Rows inserted near the grid's end push a comment off it.
+      {0, 0, 65535, 255, 65530, 0, true, true, {}},
+  };
+  for (const auto& c : cases) {
+    xlsShiftComments(f.sheet, c.row1, c.col1, c.row2, c.col2, c.rows, c.cols, c.insert, c.byRows);
+    EXPECT_EQ(cells(), c.want) << c.row1 << "," << c.col1 << " by " << c.rows << "," << c.cols;
+  }
+
+  ASSERT_TRUE(xlsSetComments(f.sheet, &source, nullptr));
+  EXPECT_EQ(xlsRemoveCommentsIn(f.sheet, xlsRange(0, 0, 4, 2)), 2);
+  EXPECT_EQ(cells(), (Cells{{9, 0}}));
+  EXPECT_EQ(xlsRemoveCommentsIn(f.sheet, xlsRange(0, 0, 4, 2)), 0);
+}
+
+TEST(SheetOperations, ConditionalFormatsCopiedIn) {
+  Fixture f;
+  Fixture g;
+  xlsCondFormatHolder* from = xlsCondFormatHolder::getHolder(g.sheet);
+  for (const xlsRange& r : {xlsRange(0, 0, 4, 0), xlsRange(10, 2, 12, 3)}) {
+    auto* format = new xlsCondFormat(g.book.get());
+    format->addRange(r);
+    from->getList()->appendFormat(format);
+  }
+  const xlsRange block(11, 0, 11, 9);
+  xlsSetConditionalFormats(f.sheet, from->getList(), &block);
+  ASSERT_NE(xlsCondFormatHolder::peekHolder(f.sheet), nullptr);
+  EXPECT_EQ(xlsCondFormatHolder::peekHolder(f.sheet)->getList()->getCount(), 1);
+  xlsSetConditionalFormats(f.sheet, from->getList(), nullptr);
+  EXPECT_EQ(xlsCondFormatHolder::peekHolder(f.sheet)->getList()->getCount(), 2);
+}
+
+TEST(SheetOperations, DirtyRowsAndSheetOperationNotice) {
+  Fixture f;
+  xlsSetDirtyRows(f.sheet, 4, 9);
+  EXPECT_EQ(f.sheet->dirtyFirstRow, 4);
+  EXPECT_EQ(f.sheet->dirtyLastRow, 9);
+  xlsNotifySheetOperation(f.sheet);
+  EXPECT_EQ(g_operations, (std::vector<int32_t>{10}));
+  EXPECT_TRUE(g_changes.empty());
 }
 
 }  // namespace

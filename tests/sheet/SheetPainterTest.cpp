@@ -284,8 +284,26 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
   const Box a = cell(0, 0), b = cell(0, 1), c = cell(0, 2), d = cell(0, 3), e = cell(0, 4);
   EXPECT_TRUE(Near(pixel(a.left + 5, a.top + 5), 0xFF0000))
       << std::hex << pixel(a.left + 5, a.top + 5);
-  EXPECT_TRUE(Near(pixel(b.left + 5, b.top + 5), 0x808080))
-      << std::hex << pixel(b.left + 5, b.top + 5);
+  // Hatches are drawn as their 8 x 8 patterns: ink and paper pixels whose
+  // mean is the pattern's tone (medium grey: half of the pattern colour).
+  const auto hatch = [this](const Box& box, uint32_t* mean, int* ink, int* paper) {
+    uint32_t sum[3] = {0, 0, 0};
+    *ink = *paper = 0;
+    for (int32_t y = box.top + 2; y < box.top + 10; ++y)
+      for (int32_t x = box.left + 2; x < box.left + 10; ++x) {
+        const uint32_t v = pixel(x, y);
+        for (int k = 0; k < 3; ++k) sum[k] += (v >> (8 * k)) & 0xFF;
+        *ink += Near(v, 0x000000);
+        *paper += Near(v, kWhite);
+      }
+    *mean = (sum[0] / 64) | ((sum[1] / 64) << 8) | ((sum[2] / 64) << 16);
+  };
+  uint32_t mean = 0;
+  int ink = 0, paper = 0;
+  hatch(b, &mean, &ink, &paper);
+  EXPECT_TRUE(Near(mean, 0x808080)) << std::hex << mean;
+  EXPECT_EQ(ink, 32);
+  EXPECT_EQ(paper, 32);
   // The gradient runs from its first stop on the left to its last.
   EXPECT_TRUE(Near(pixel(c.left, c.top + 5), 0x0000FF)) << std::hex << pixel(c.left, c.top + 5);
   EXPECT_TRUE(Near(pixel(c.right - 2, c.top + 5), 0xFFFF00))
@@ -295,8 +313,10 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
   EXPECT_EQ(pixel(e.left + 5, e.top + 5), kWhite);
   // A light hatch shows a quarter of its pattern colour (the file's fgColor).
   const Box f1 = cell(0, 5);
-  EXPECT_TRUE(Near(pixel(f1.left + 5, f1.top + 5), 0xC0C0C0))
-      << std::hex << pixel(f1.left + 5, f1.top + 5);
+  hatch(f1, &mean, &ink, &paper);
+  EXPECT_TRUE(Near(mean, 0xC0C0C0)) << std::hex << mean;
+  EXPECT_EQ(ink, 16);
+  EXPECT_EQ(paper, 48);
   // The grid line at the right of an unfilled cell.
   EXPECT_TRUE(Near(pixel(e.right - 1, e.top + 5), 0xD4D4D4));
 }
@@ -994,4 +1014,30 @@ TEST_F(SheetPainterTest, RightToLeftSheetsMirrorTheirObjects) {
   EXPECT_TRUE(Near(pixel((b2.left + b2.right) / 2, (b2.top + b2.bottom) / 2), 0xFF0000));
   EXPECT_EQ(inkIn(a2), 0);
   EXPECT_EQ(inkIn(c2), 0);
+}
+
+TEST_F(SheetPainterTest, LayoutsAreLaidOutAgainFromANewOrigin) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\" hidden=\"1\"/>"
+              "<row r=\"4\"><c r=\"C4\"><v>2</v></c></row></sheetData>"};
+  load(f);
+  xlsPainter painter;
+  painter.relayout(true, 50);  // nothing laid out yet
+  EXPECT_EQ(painter.layoutOf(true)->count(), 0);
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  KrPainter& p = target(400, 200);
+  const xlsRange area(0, 0, 3, 2);
+  ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+  const rclist before = *painter.layoutOf(true);
+  painter.relayout(true, 500);
+  painter.relayout(false, 70);
+  const rclist* rows = painter.layoutOf(true);
+  ASSERT_EQ(rows->count(), before.count());
+  for (int32_t i = 0; i < rows->count(); ++i) {
+    EXPECT_EQ(rows->at(i).index, before.at(i).index);
+    EXPECT_EQ(rows->at(i).startPx - 500, before.at(i).startPx - before.getStartPx()) << i;
+  }
+  EXPECT_EQ(painter.layoutOf(false)->getStartPx(), 70);
+  EXPECT_EQ(painter.layoutOf(false)->at(0).index, 0);
 }

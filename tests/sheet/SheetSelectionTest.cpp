@@ -2,8 +2,10 @@
 // Enter movement, and what the view hears.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
@@ -14,6 +16,7 @@ namespace {
 struct TestLayout : xlsSelectionLayout {
   xlsSheet* sheet = nullptr;
   int32_t changes = 0;
+  int32_t viewOptionResets = 0;
   bool rowMode = false;
   bool fullGrid = false;
   int32_t lastRow = -1, lastCol = -1;  // the area; -1: the whole grid
@@ -23,6 +26,7 @@ struct TestLayout : xlsSelectionLayout {
     ++changes;
   }
   bool isRowSelectionMode() const override { return rowMode; }
+  void resetPendingViewOption() override { ++viewOptionResets; }
   bool isFullGridMode() const override { return fullGrid; }
   void getRowSpan(int32_t* first, int32_t* last) const override {
     *first = 0;
@@ -182,6 +186,90 @@ TEST(SheetSelection, TabAndEnterWalkTheSelection) {
   g.selection.moveActiveCell(true, false);
   EXPECT_EQ(Name(g.selection.getActiveCell()), "B2");
   EXPECT_EQ(g.layout.changes, changes);
+}
+
+TEST(SheetSelection, CountsOfRowsAndColumns) {
+  struct Case {
+    std::vector<xlsRange> ranges;
+    int32_t rows, cols;
+  };
+  const Case cases[] = {
+      {{}, 0, 0},
+      {{xlsRange(0, 0, 0, 0)}, 1, 1},
+      {{xlsRange(0, 0, 1, 1), xlsRange(0, 3, 1, 4)}, 2, 4},  // A1:B2 and D1:E2
+      {{xlsRange(0, 0, 1, 1), xlsRange(4, 0, 6, 1)}, 5, 2},
+      {{xlsRange(2, 2, 2, 2), xlsRange(2, 2, 2, 2)}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    f.selection.clear();
+    for (const xlsRange& r : c.ranges) f.selection.addRange(r.row1, r.col1, r.row2, r.col2);
+    EXPECT_EQ(f.selection.countRows(), c.rows) << c.ranges.size();
+    EXPECT_EQ(f.selection.countCols(), c.cols) << c.ranges.size();
+  }
+}
+
+TEST(SheetSelection, ModesRangesAndObjectsExcludeEachOther) {
+  Fixture f;
+  f.selection.select(1, 1, 2, 2, 1, 1);
+  int32_t before = f.layout.changes;
+  const int32_t resets = f.layout.viewOptionResets;
+  f.selection.setWholeRows(true);
+  EXPECT_EQ(f.layout.changes, before + 1) << "told once";
+  EXPECT_EQ(f.layout.viewOptionResets, resets + 1) << "the view's pending option goes first";
+  EXPECT_TRUE(f.selection.isWholeRows());
+  EXPECT_EQ(f.selection.getRangeCount(), 0) << "a mode clears the ranges";
+  f.selection.setWholeRows(true);
+  EXPECT_EQ(f.layout.changes, before + 1) << "no change, no news";
+  f.selection.setWholeRows(false);
+  EXPECT_FALSE(f.selection.hasSelection());
+  f.selection.setWholeSheet(true);
+  EXPECT_TRUE(f.selection.isWholeSheet());
+  EXPECT_FALSE(f.selection.isWholeCols());
+
+  // An object clears the modes and ranges; the same object again changes nothing.
+  xlsSheetObj* a = reinterpret_cast<xlsSheetObj*>(uintptr_t{0x1000});
+  xlsSheetObj* b = reinterpret_cast<xlsSheetObj*>(uintptr_t{0x2000});
+  before = f.layout.changes;
+  f.selection.addObject(a);
+  f.selection.addObject(a);
+  EXPECT_EQ(f.layout.changes, before + 1);
+  EXPECT_EQ(f.selection.objectCount(), 1);
+  EXPECT_FALSE(f.selection.isWholeSheet());
+  f.selection.addObject(b);
+  EXPECT_TRUE(f.selection.containsObject(b));
+  EXPECT_EQ(f.selection.firstObject(), a);
+  EXPECT_EQ(f.selection.nextObject(), b);
+  EXPECT_EQ(f.selection.nextObject(), nullptr);
+  f.selection.removeObject(a);
+  EXPECT_FALSE(f.selection.containsObject(a));
+  EXPECT_EQ(f.selection.objectAt(0), b);
+  f.selection.selectObject(a);
+  EXPECT_EQ(f.selection.objectCount(), 1);
+  EXPECT_EQ(f.selection.objectAt(0), a);
+  EXPECT_TRUE(f.selection.clearObjects());
+  EXPECT_FALSE(f.selection.clearObjects());
+}
+
+TEST(SheetSelection, WholeRowAndColumnRangesAndRowSelect) {
+  Fixture f;
+  f.selection.select(0, 2, xlsLastRow(), 3, 0, 2);
+  EXPECT_TRUE(f.selection.isCurrentWholeColumns());
+  EXPECT_FALSE(f.selection.isCurrentWholeRows());
+  f.selection.select(4, 0, 5, xlsLastColumn(), 4, 0);
+  EXPECT_TRUE(f.selection.isCurrentWholeRows());
+  EXPECT_FALSE(f.selection.isCurrentWholeColumns());
+  // B5:C5 becomes A5 to the last column while the view selects whole rows.
+  xlsCellPosition a = Cell("B5"), b = Cell("C5");
+  f.selection.extendRowSelect(&a, &b);
+  EXPECT_EQ(Name(a), "B5") << "not in row-select mode";
+  f.layout.rowMode = true;
+  f.selection.extendRowSelect(&a, &b);
+  EXPECT_EQ(a.col, 0);
+  EXPECT_EQ(b.col, xlsLastColumn());
+  xlsCellPosition c = Cell("B5"), d = Cell("C6");
+  f.selection.extendRowSelect(&c, &d);
+  EXPECT_EQ(Name(c), "B5") << "two rows stay as they are";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "XlsxFixture.h"
 #include "XlsxVmlFixture.h"
 #include "graphics/shape/KrShape.h"
+#include "image/KrOleObject.h"
 #include "sheet/import/XlsxVmlShapes.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetControl.h"
@@ -266,4 +267,17 @@ TEST_F(SheetVmlShapes, CorpusEmbeddedObjectsShowTheirPreviews) {
   EXPECT_EQ(package->anchor.row1, 11);
   EXPECT_EQ(package->anchor.dx2, 630);
   EXPECT_NE(sheet->pictureId, package->pictureId);
+  // Each keeps the record of its embedded object: the package's native
+  // data in a compound file, the workbook as the file itself.
+  ASSERT_NE(sheet->oleObject(), nullptr);
+  ASSERT_NE(package->oleObject(), nullptr);
+  EXPECT_EQ(sheet->oleObject()->source(), KrOleObject::kPackagePart);
+  EXPECT_EQ(sheet->oleObject()->mode(), 3);
+  EXPECT_EQ(package->oleObject()->mode(), 0);
+  // A copy names the part but holds no record of the source package.
+  std::unique_ptr<xlsSheetObj> copy(static_cast<xlsSheetObj*>(package->clone(nullptr)));
+  EXPECT_EQ(copy->embedded.part, package->embedded.part);
+  EXPECT_EQ(copy->oleObject(), nullptr);
+  EXPECT_EQ(package->oleObject()->extract(), 1) << package->oleObject()->error();
+  EXPECT_FALSE(package->oleObject()->path().isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "sheet/PptMaskedTextProps.h"
 #include "sheet/PptSharedRecordHandle.h"
 #include "sheet/XlsReaderListHolder.h"
+#include "sheet/xlsChartTableItem.h"
 #include "sheet/xlsHeaderTextEntry.h"
 #include "sheet/xlsTextMeasurer.h"
 
@@ -71,6 +72,9 @@ TEST(TextMeasurer, SizesReachTheRectangle) {
            xlsTextMeasurer::kWrap | xlsTextMeasurer::kFitHeight | xlsTextMeasurer::kFitWidth);
   EXPECT_EQ(r.width, 30);  // "one", "two", "six": the spaces of the breaks are dropped
   EXPECT_EQ(m.maxCharWidth(reinterpret_cast<const uint16_t*>(t.data()), 3), 10);
+  EXPECT_EQ(m.measureWidth(reinterpret_cast<const uint16_t*>(t.data()), 7), 70);
+  EXPECT_EQ(m.measureWidth(nullptr, 7), 0);
+  EXPECT_EQ(m.measureWidth(reinterpret_cast<const uint16_t*>(t.data()), -1), 0);
   m.scaledHeight = 24;  // measured at twice the font's height
   EXPECT_EQ(m.textWidth(reinterpret_cast<const uint16_t*>(t.data()), 0, 3), 60);
 }
@@ -130,6 +134,55 @@ TEST(MaskedTextProps, FieldsFollowTheirMaskBits) {
   EXPECT_EQ(q.a3, 0u);
   q.clear();
   EXPECT_EQ(q.maskA, 0u);
+}
+
+// A chart with a table part that notes what the item hands it.
+struct FakeTableChart : xlsChartTableView, xlsChartTablePart {
+  xlsChartTablePart* tablePart() override { return hasPart ? this : nullptr; }
+  int16_t tableChartType() const override { return 0; }
+  bool isShown() const override { return true; }
+  void attach(xlsChartTableView* v, ChartGraphics*) override { attachedView = v, ++attached; }
+  void recordElement(xlsRect* e) override { recorded = e, bounds.setBoundsFrom(*e); }
+  void draw(ChartGraphics*, int32_t flags, xlsChartTableView* v) override { drawnFlags = flags, drawnView = v, ++drawn; }
+  bool hasPart = true;
+  int attached = 0, drawn = 0;
+  int32_t drawnFlags = -1;
+  xlsChartTableView* attachedView = nullptr;
+  xlsChartTableView* drawnView = nullptr;
+  xlsRect* recorded = nullptr;
+  xlsRect bounds;
+};
+
+TEST_F(SmallClasses, ChartTableItemsHandTheirTablePartTheElement) {
+  FakeTableChart chart;
+  xlsChartTableItem item(&chart);
+  item.setBounds(5, 6, 70, 30);
+  item.layout(nullptr, 0);
+  EXPECT_EQ(chart.attachedView, &chart);
+  EXPECT_EQ(chart.recorded, &item);
+  EXPECT_TRUE(chart.bounds.equalsRect(xlsRect(5, 6, 70, 30)));  // no preset: left as laid out
+  // A preset position and width replace the bounds; the height stays.
+  item.presetX = 1, item.presetY = 2, item.presetWidth = 40;
+  item.layout(nullptr, 0);
+  EXPECT_TRUE(chart.bounds.equalsRect(xlsRect(1, 2, 40, 30)));
+  item.draw(nullptr, 3);
+  EXPECT_EQ(chart.drawn, 1);
+  EXPECT_EQ(chart.drawnFlags, 3);
+  EXPECT_EQ(chart.drawnView, &chart);
+  // Without a table part nothing happens.
+  chart.hasPart = false;
+  item.layout(nullptr, 0);
+  item.draw(nullptr, 0);
+  EXPECT_EQ(chart.attached, 2);
+  EXPECT_EQ(chart.drawn, 1);
+  xlsChartTableItem orphan(nullptr);
+  orphan.layout(nullptr, 0);
+  orphan.draw(nullptr, 0);
+  // Doughnut, scatter, bubble, radar and surface charts have no table.
+  for (int16_t type = -1; type <= 13; ++type) {
+    const bool none = type == 7 || type == 8 || type == 9 || type == 10 || type == 12;
+    EXPECT_EQ(xlsChartTableItem::typeHasTable(type), !none) << type;
+  }
 }
 
 }  // namespace

@@ -12,16 +12,19 @@
 #include "KrCorpusFiles.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
+#include "image/KrOleObject.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsDrawingReader.h"
 #include "sheet/import/XlsImageData.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
+#include "sheet/paint/xlsFrameObjectB.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+#include "storage/KrStorage.h"
 
 namespace {
 
@@ -433,6 +436,41 @@ TEST_F(XlsObjects, NotesTakeTheTextsOfTheirBoxes) {
   ASSERT_NE(objects()->at(1)->shape(), nullptr);
 }
 
+// The pictures of embedded objects keep the record of their object
+// storage, from which the host is handed the object.
+TEST(XlsObjectCorpus, EmbeddedObjectsKeepTheirStorageRecords) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString((KrCorpusDir() + "/xls/WithEmbeddedObjects.xls").c_str()), &status), 1);
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  const xlsSheetObjList* objects = book.getSheet(0)->peekObjects();
+  ASSERT_NE(objects, nullptr);
+  int32_t embedded = 0;
+  for (int32_t i = 0; i < objects->count(); ++i) {
+    xlsSheetObj* o = objects->at(i);
+    if (o->oleFlag == 0) continue;
+    ++embedded;
+    EXPECT_EQ(o->embedded.part.compare(0, 3, "MBD"), 0) << o->embedded.part;
+    ASSERT_NE(o->oleObject(), nullptr) << o->embedded.part;
+    EXPECT_EQ(o->oleObject()->source(), KrOleObject::kXlsStorage);
+  }
+  EXPECT_GT(embedded, 0);
+  ASSERT_NE(book.objectStorage(), nullptr);
+  // Each object storage is found in the workbook's file.
+  for (int32_t i = 0; i < objects->count(); ++i) {
+    const xlsSheetObj* o = objects->at(i);
+    if (o->oleFlag == 0) continue;
+    EXPECT_EQ(book.objectStorage()->openSubStorage(o->embedded.part.c_str()), 1) << o->embedded.part;
+    book.objectStorage()->closeSubStorage();
+  }
+  // A workbook read from memory opens its storage over the same bytes.
+  const std::string bytes = KrReadFile(KrCorpusDir() + "/xls/WithEmbeddedObjects.xls");
+  xlsBiffBook memory(nullptr);
+  ASSERT_EQ(memory.openBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &status), 1);
+  ASSERT_EQ(memory.readSheet(0, &status), 1);
+  EXPECT_NE(memory.objectStorage(), nullptr);
+}
+
 TEST(XlsObjectCorpus, PicturesShapesAndCommentsOfTheCorpus) {
   static const struct {
     const char* file;
@@ -477,6 +515,23 @@ TEST(XlsObjectCorpus, PicturesShapesAndCommentsOfTheCorpus) {
   EXPECT_EQ(objects->at(3)->anchor.row1, 12);
   EXPECT_EQ(objects->at(4)->getObjectType(), xlsSheetObj::kKindPolygon);  // a free-hand line
   EXPECT_EQ(objects->at(4)->anchor.col2, 7);
+  // The free-hand line keeps the outline it was read with; a shape frame
+  // made from it traces that outline inside its box, the oval has none.
+  EXPECT_EQ(objects->at(3)->freeForm, nullptr);
+  ASSERT_NE(objects->at(4)->freeForm, nullptr);
+  xlsFrameObjectB frame;
+  ASSERT_TRUE(frame.applyRecord(*objects->at(4)));
+  EXPECT_EQ(frame.anchor.right, 7);
+  ASSERT_FALSE(frame.paths.empty());
+  EXPECT_GT(frame.paths[0].entries.size(), 10u);
+  const KrRect target(0, 0, 1000, 800);
+  const KrRect bounds = frame.boundsInTarget(target);
+  EXPECT_GT(bounds.right - bounds.left, 100);
+  EXPECT_GT(bounds.bottom - bounds.top, 100);
+  EXPECT_GE(bounds.left, target.left);
+  EXPECT_LE(bounds.right, target.right);
+  EXPECT_GE(bounds.top, target.top);
+  EXPECT_LE(bounds.bottom, target.bottom);
   EXPECT_EQ(objects->at(0)->getObjectType(), xlsSheetObj::kKindComment);
   EXPECT_EQ(objects->at(0)->visible, 0);
 }

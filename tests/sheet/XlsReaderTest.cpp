@@ -2,7 +2,11 @@
 // sheets, decryption and hostile input.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -815,4 +819,105 @@ TEST(XlsConditionalFormats, CorpusRulesAreKept) {
     rules += b->rules.size();
   }
   EXPECT_GT(rules, 0u);
+}
+
+namespace {
+// Hands out its bytes in pieces of at most `step`, then nothing.
+class PieceReader : public XlsExternalReader {
+ public:
+  PieceReader(std::vector<uint8_t> bytes, int32_t step) : bytes_(std::move(bytes)), step_(step) {}
+  int32_t read(uint8_t* target, int32_t offset, int32_t n) override {
+    const int32_t left = static_cast<int32_t>(bytes_.size()) - at_;
+    const int32_t k = std::min({n, step_, left});
+    if (k <= 0) return -1;
+    std::memcpy(target + offset, bytes_.data() + at_, static_cast<size_t>(k));
+    at_ += k;
+    return k;
+  }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  int32_t step_;
+  int32_t at_ = 0;
+};
+
+std::string ReadAllChars(XlsCharInput* input, size_t limit) {
+  std::string out;
+  for (uint16_t c; out.size() < limit && (c = input->next()) != 0;) out.push_back(static_cast<char>(c));
+  return out;
+}
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> bytes(n);
+  for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>('a' + i % 26);
+  return bytes;
+}
+}  // namespace
+
+TEST(XlsFileSource, FilesAreReadFrontToBackAndAgainAfterARewind) {
+  const std::string dir = testing::TempDir() + "xls_source_" + std::to_string(getpid());
+  static const size_t sizes[] = {0, 5, XlsFileSource::kBufferSize, XlsFileSource::kBufferSize * 2 + 7};
+  for (size_t n : sizes) {
+    const std::string path = dir + "_" + std::to_string(n) + ".txt";
+    const std::vector<uint8_t> bytes = Pattern(n);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (n > 0) std::fwrite(bytes.data(), 1, n, f);
+    std::fclose(f);
+    XlsFileSource source;
+    ASSERT_TRUE(source.open(KrString(path.c_str())));
+    uint8_t head[5] = {0};
+    EXPECT_EQ(source.read(head, 0, 5), n == 0 ? -1 : static_cast<int32_t>(std::min<size_t>(n, 5))) << n;
+    XlsCharSource chars(&source);
+    chars.rewind();
+    const std::string want(bytes.begin(), bytes.end());
+    EXPECT_EQ(ReadAllChars(&chars, n + 10), want) << n;
+    EXPECT_EQ(chars.next(), 0) << n;  // past the end: 0 again and again
+    EXPECT_EQ(chars.next(), 0) << n;
+    chars.rewind();
+    EXPECT_EQ(ReadAllChars(&chars, n + 10), want) << n;
+    // Reading by offset still works beside it.
+    if (n > 3) {
+      uint8_t at[3];
+      ASSERT_TRUE(source.readAt(static_cast<int64_t>(n) - 3, at, 3));
+      EXPECT_EQ(std::memcmp(at, bytes.data() + n - 3, 3), 0) << n;
+    }
+    std::remove(path.c_str());
+  }
+  XlsFileSource missing;
+  EXPECT_FALSE(missing.open(KrString((dir + "_none").c_str())));
+  uint8_t b[5];
+  EXPECT_EQ(missing.read(b, 0, 5), -1);
+}
+
+TEST(XlsFileSource, AnExternalReadersBytesAreReplayedAfterARewind) {
+  static const struct {
+    size_t size;
+    int32_t step;
+  } cases[] = {{0, 100}, {10, 3}, {XlsFileSource::kBufferSize + 100, 5000}, {70000, 28672}};
+  for (const auto& c : cases) {
+    const std::vector<uint8_t> bytes = Pattern(c.size);
+    XlsFileSource source(std::make_unique<PieceReader>(bytes, c.step), true);
+    XlsCharSource chars(&source);
+    const std::string want(bytes.begin(), bytes.end());
+    EXPECT_EQ(ReadAllChars(&chars, c.size + 10), want) << c.size;
+    chars.rewind();
+    EXPECT_EQ(ReadAllChars(&chars, c.size + 10), want) << c.size;
+    // Half way, rewound, and read through to the end.
+    chars.rewind();
+    EXPECT_EQ(ReadAllChars(&chars, c.size / 2), want.substr(0, c.size / 2)) << c.size;
+    chars.rewind();
+    EXPECT_EQ(ReadAllChars(&chars, c.size + 10), want) << c.size;
+    EXPECT_EQ(chars.next(), 0) << c.size;
+  }
+  // Through the byte reads the loader uses: 5 at a time, then a rewind.
+  const std::vector<uint8_t> bytes = Pattern(12);
+  XlsFileSource source(std::make_unique<PieceReader>(bytes, 4), true);
+  uint8_t head[12] = {0};
+  ASSERT_EQ(source.read(head, 0, 5), 5);
+  ASSERT_EQ(source.read(head, 5, 5), 5);
+  source.rewind();
+  uint8_t again[12] = {0};
+  ASSERT_EQ(source.read(again, 0, 12), 12);
+  EXPECT_EQ(std::memcmp(again, bytes.data(), 12), 0);
 }

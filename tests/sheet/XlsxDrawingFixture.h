@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "xml_parser/OoxmlPackage.h"
 
 namespace xlsxdraw {
 
@@ -48,6 +49,23 @@ inline XlsxFixture WithDrawing(const std::string& anchors, const std::string& dr
   f.parts.push_back({"xl/drawings/drawing1.xml", std::string(kDrawingRoot) + anchors + "</xdr:wsDr>"});
   f.parts.push_back({"xl/drawings/_rels/drawing1.xml.rels", "<Relationships>" + drawingRels + "</Relationships>"});
   return f;
+}
+
+// Adds the workbook's pen-drawing part (its `PenDraw` elements as given).
+inline void WithPenDrawing(XlsxFixture* f, const std::string& strokes) {
+  f->rootRels += std::string("<Relationship Id=\"rPen\" Type=\"") + OoxmlPackage::penDrawingType() +
+                 "\" Target=\"xl/penDrawing.xml\"/>";
+  f->parts.push_back({"xl/penDrawing.xml", "<PenDraws>" + strokes + "</PenDraws>"});
+}
+
+// One stroke of the pen-drawing part: its id and page, pen, points (x, y
+// pairs) and the size they were recorded in.
+inline std::string PenStrokeOf(const char* id, const char* page, int type, const char* rgba, int width,
+                             const char* points, int count, const char* size) {
+  return std::string("<PenDraw id=\"") + id + "\" PageNumber=\"" + page + "\"><PenInfo Type=\"" +
+         std::to_string(type) + "\" " + rgba + " Width=\"" + std::to_string(width) + "\"/><points count=\"" +
+         std::to_string(count) + "\" path=\"" + points + "\"/><TimeData count=\"3\" TimeData=\"0,15,30\"/>"
+         "<FixPressure count=\"2\" PressData=\"7,9\"/><CoordSize " + size + "/></PenDraw>";
 }
 
 inline std::string From(int col, int colOff, int row, int rowOff, const char* tag = "from") {

@@ -23,6 +23,8 @@ struct XlsxFixture {
   bool withWorkbook = true;
   // Further entries as they are (drawing parts, relationship parts, media).
   std::vector<std::pair<std::string, std::string>> parts;
+  // Further relationships of the package itself.
+  std::string rootRels;
 
   std::string build() const {
     zipfx::ZipFixture f;
@@ -32,7 +34,7 @@ struct XlsxFixture {
          "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"});
     f.entries.push_back(
         {"_rels/.rels", std::string("<Relationships><Relationship Id=\"rId1\" Type=\"") + kRel +
-                            "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+                            "officeDocument\" Target=\"xl/workbook.xml\"/>" + rootRels + "</Relationships>"});
     std::string rels = "<Relationships>";
     for (size_t i = 0; i < sheets.size(); ++i) {
       const std::string n = std::to_string(i + 1);

@@ -12,6 +12,7 @@
 #include "KrCorpusFiles.h"
 #include "SheetTestHelpers.h"
 #include "XlsxFixture.h"
+#include "sheet/xlsCacheManager.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsDxf.h"
@@ -170,6 +171,26 @@ TEST(XlsxSheet, CellsWithoutReferencesFollowThePreviousOne) {
   }
   EXPECT_EQ(s->getCell(0, 2), nullptr);
   EXPECT_EQ(s->getCell(4, 1)->getType(), xlsValue::kError);
+}
+
+TEST(XlsxSheet, EqualCellsAreKeptOnce) {
+  XlsxFixture fx;
+  fx.sheets = {
+      "<dimension ref=\"A1:C3\"/><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\"><v>5</v></c>"
+      "<c r=\"C1\"><v>6</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c>"
+      "<c r=\"C2\" t=\"b\"><v>1</v></c><c r=\"D2\" t=\"b\"><v>1</v></c></row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(fx.build()));
+  xlsSheet* s = b.book->getSheet(0);
+  EXPECT_EQ(s->getCell(0, 0), s->getCell(0, 1)) << "two 5s, one record";
+  EXPECT_EQ(s->getCell(0, 0)->refCount(), 2);
+  EXPECT_NE(s->getCell(0, 0), s->getCell(0, 2));
+  EXPECT_EQ(s->getCell(1, 0), s->getCell(1, 1)) << "equal texts, one record";
+  EXPECT_NE(s->getCell(1, 2), s->getCell(1, 3)) << "booleans stay apart";
+  EXPECT_EQ(CellText(s, 0, 1), "5");
+  EXPECT_EQ(CellText(s, 1, 1), "x");
+  EXPECT_EQ(s->getCacheManager()->getTimer()->cellCount, 9) << "the declared area";
 }
 
 TEST(XlsxSheet, SharedStringsRunsAndBadIndexes) {

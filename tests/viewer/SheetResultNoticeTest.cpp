@@ -2,12 +2,14 @@
 // sheet-result poster the viewer installs at start-up.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
 #include "tests/sheet/SheetEngineHeap.h"
 #include "viewer/KrHostCallPosters.h"
@@ -31,6 +33,7 @@ class SheetResultNoticeTest : public ::testing::Test {
   }
   ~SheetResultNoticeTest() override {
     xlsFormulaManager::setDefaultResultNotice(nullptr, nullptr);
+    shPivotTableEventProcessor::setDefaultNotify(nullptr);
     KrSetHostCallbackHooks(nullptr);
   }
 
@@ -76,6 +79,26 @@ TEST_F(SheetResultNoticeTest, WorkbookWithoutCircleTellsTheHostNothing) {
   setFormula(&book, 0, 1, "2");
   book.getFormulaContext()->recalculate(&book);
   EXPECT_EQ(book.getSheet(0)->getCell(0, 0)->getNumber(), 3);
+  EXPECT_TRUE(g_results.empty());
+}
+TEST_F(SheetResultNoticeTest, LoadedSheetsTellTheHostOfTheirPivotTables) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  book.addSheet(book.getCount());
+  auto table = std::make_unique<xlsPivotTableDef>();
+  table->location = xlsRange(2, 0, 5, 2);
+  ASSERT_TRUE(book.getSheet(1)->getPivotTables()->add(std::move(table)));
+  // The sink a document's processor starts with is the host's.
+  ASSERT_NE(shPivotTableEventProcessor::init(), nullptr);
+  EXPECT_EQ(shPivotTableEventProcessor::onSheetLoad(book.getSheet(1)), 1);
+  EXPECT_EQ(shPivotTableEventProcessor::onSheetLoad(book.getSheet(0)), 0);
+  shPivotTableEventProcessor::destroy();
+  const std::vector<std::pair<int32_t, int32_t>> told = {{PivotSheetNotice::kCode, 1},
+                                                         {PivotSheetNotice::kCode, 0}};
+  EXPECT_EQ(g_results, told);
+  // Without a set-up processor nothing is sent.
+  g_results.clear();
+  shPivotTableEventProcessor::onSheetLoad(book.getSheet(1));
   EXPECT_TRUE(g_results.empty());
 }
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -18,7 +20,16 @@
 #include "tests/sheet/XlsxFixture.h"
 #include "viewer/KrDocView.h"
 #include "viewer/SheetPage.h"
+#include "viewer/SheetViewHost.h"
 #include "viewer/SheetViewZoom.h"
+#include "viewer/KrActionEvent.h"
+#include "sheet/SheetPainterSeam.h"
+#include "viewer/KrFlickMotion.h"
+#include "platform/BTime.h"
+#include "viewer/TextObjectsNeeds.h"
+#include "viewer/ViewerExtent.h"
+#include "viewer/ViewerZoom.h"
+#include "viewer/KrViewEntryNeeds.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerDibOps.h"
 
@@ -271,4 +282,209 @@ TEST_F(SheetZoomPreviewImage, TheCellAreaScalesAboutTheAnchorAndHeadingsStay) {
   EXPECT_FALSE(SheetDrawZoomPreview(&target, &empty, 1.0f, panes, -1, -1));
 }
 
+TEST_F(SheetViewZoom, TheViewersZoomOfAWorkbookGoesThroughTheSheetView) {
+  open();
+  xlsFrame* frame = GetSheetFrame();
+  const int32_t fileZoom = frame->getZoomPercent();
+  // The host's first display asks a zoom: the workbook keeps the scale it
+  // shows; so does a fit of the page.
+  ASSERT_EQ(ViewerSetZoom(view.get(), 5000), 1);
+  EXPECT_EQ(view->m_nZoom, 10000);
+  EXPECT_EQ(frame->getZoomPercent(), fileZoom);
+  ViewerSheetPrepareFit(view.get());
+  ASSERT_EQ(ViewerSetZoom(view.get(), 100), 1);
+  EXPECT_EQ(view->m_nZoom, 10000);
+  EXPECT_EQ(frame->getZoomPercent(), fileZoom);
+  EXPECT_EQ(frame->viewState().fitPending, 0);
+  // Later zooms reach the sheet view.
+  ASSERT_EQ(ViewerSetZoom(view.get(), 20000), 1);
+  EXPECT_EQ(view->m_nZoom, 20000);
+  EXPECT_EQ(frame->getZoomPercent(), 20000);
+  ASSERT_EQ(ViewerSetZoom(view.get(), 90000), 1);
+  EXPECT_EQ(view->m_nZoom, 40000);  // the largest zoom
+  // Zooming out stops at the whole page, and within the engine's range.
+  ASSERT_EQ(ViewerSetZoom(view.get(), 100), 1);
+  EXPECT_EQ(view->m_nZoom, std::max(2500, ViewerGetFitZoom(view.get(), kViewerFitPage)));
+  // A zoom about a point keeps that point where it is.
+  ASSERT_EQ(SheetSetZoom(view.get(), 10000, 0, 0), 1);
+  view->m_nScrollX = view->m_nScrollY = 0;
+  ASSERT_EQ(ViewerZoomAbout(view.get(), 20000, 100, 200), 1);
+  EXPECT_EQ(view->m_nScrollX, 100);
+  EXPECT_EQ(view->m_nScrollY, 200);
+  EXPECT_EQ(frame->viewState().anchorX, -1);  // used and forgotten
+  // The origin as the viewer reads and sets it is the scroll position.
+  ViewerSheetSetOrigin(view.get(), 30, 40);
+  int32_t x = 0, y = 0;
+  ViewerSheetGetOrigin(view.get(), &x, &y);
+  EXPECT_EQ(x, 30);
+  EXPECT_EQ(y, 40);
+}
+
+TEST_F(SheetViewZoom, ResizingAndResettingTheSheetView) {
+  int32_t a = 0;
+  EXPECT_EQ(ViewerResizeSheetView(view.get(), 0, 0, 0, 1, 1, 0), 0);
+  EXPECT_EQ(SheetResetView(view.get(), 10, 10, 2, 1, 0, 0), 0);
+  EXPECT_EQ(SheetScrollCommand(1, 10), 0);
+  EXPECT_EQ(SheetSetPaneViewSize(10, 10), 0);
+  EXPECT_EQ(SheetGetLoadedCounts(&a, &a, &a), 0);
+  EXPECT_EQ(SheetReadHiddenPage(), 0);
+  EXPECT_EQ(SheetSetPaneFlag(1), 0);
+  EXPECT_EQ(SheetResizeToScreen(view.get(), 0), 0);
+  EXPECT_EQ(SheetSetRCInfoFromPainter(view.get()), 0);
+  EXPECT_EQ(SheetSyncLayout(view.get()), 0);
+  EXPECT_EQ(SheetTextExtract(1, &a), "");
+  open();
+  xlsFrame* frame = GetSheetFrame();
+  const xlsFrameViewState& state = frame->viewState();
+  // Modes 0 and 1 fit the view to the screen (0 x 0: the engine's size).
+  const struct {
+    int32_t mode, answer, kind;
+    uint8_t full;
+  } modes[] = {{0, 1, 2, 0}, {1, 1, 4, 1}, {2, 0, 4, 1}, {-1, 0, 4, 1}};
+  for (const auto& m : modes) {
+    view->m_nPageState = 0;
+    EXPECT_EQ(ViewerResizeSheetView(view.get(), m.mode, 0, 0, 1, 0, 0), m.answer) << m.mode;
+    EXPECT_EQ(state.viewKind, m.kind) << m.mode;
+    EXPECT_EQ(state.redrawFull, m.full) << m.mode;
+    if (m.answer == 1) {
+      EXPECT_EQ(view->m_nPageState, 2);
+      EXPECT_EQ(state.viewWidth, 720);
+      EXPECT_EQ(state.viewHeight, 1280);
+      EXPECT_NE(view->m_pPageRecord, nullptr);  // made anew
+      EXPECT_EQ(view->m_nCurPage, 1);
+    }
+  }
+  EXPECT_EQ(state.displayFlagA, 1);
+  EXPECT_EQ(state.displayFlagB, 0);
+  // A reset takes its size and kind; sizes below 0 count as 0.
+  const int32_t redraws = state.redrawCount;
+  EXPECT_EQ(SheetResetView(view.get(), -5, 300, 1, 1, 0, 0), 1);
+  EXPECT_EQ(state.viewWidth, 0);
+  EXPECT_EQ(state.viewHeight, 300);
+  EXPECT_EQ(state.redrawCount, redraws + 1);
+  EXPECT_EQ(SheetResetView(view.get(), 5, 5, 3, 0, 0, 0), 1);
+  EXPECT_EQ(state.redrawCount, redraws + 1);  // no redraw asked
+  EXPECT_EQ(SheetSetPaneViewSize(640, -1), 1);
+  EXPECT_EQ(state.paneWidth, 640);
+  EXPECT_EQ(state.paneHeight, 0);
+  EXPECT_EQ(SheetSetPaneFlag(7), 1);
+  EXPECT_EQ(state.paneFlag, 1);
+  EXPECT_EQ(SheetResizeToScreen(view.get(), 0), 1);
+  EXPECT_EQ(state.viewWidth, 720);
+  int32_t visible = -1, all = -1, hidden = -1;
+  EXPECT_EQ(SheetGetLoadedCounts(&visible, &all, &hidden), 1);
+  EXPECT_EQ(visible, 1);
+  EXPECT_EQ(hidden, 0);
+  EXPECT_EQ(SheetReadHiddenPage(), 1);  // none to read
+  EXPECT_EQ(SheetSetRCInfoFromPainter(view.get()), 1);
+  EXPECT_EQ(view->m_nSheetFirstRow, 0);
+  view->m_nPageW = 0;
+  EXPECT_EQ(SheetSyncLayout(view.get()), 1);
+  EXPECT_GT(view->m_nPageW, 0);
+  EXPECT_EQ(SheetTextExtract(1, &a), "a 1 ");
+  EXPECT_EQ(a, 0);
+  // No objects are selected on the page view.
+  int32_t w = 5, h = 5;
+  EXPECT_EQ(SheetGetFrameSize(&w, &h), 0);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(SheetFrameQuery(1, 2, 3, 4), 0);
+  EXPECT_EQ(SheetShapePropertyQuery(nullptr), 0);
+}
+
+TEST_F(SheetViewZoom, ScrollCommandsMoveThePageView) {
+  open();
+  view->m_nZoom = 20000;
+  ViewerUpdatePageExtent(view.get());
+  view->m_nScrollX = view->m_nScrollY = 0;
+  EXPECT_EQ(SheetScrollCommand(1, 50), 1);
+  EXPECT_EQ(view->m_nScrollY, 50);
+  EXPECT_EQ(view->m_nScrollX, 0);
+  EXPECT_EQ(SheetScrollCommand(0, 30), 1);
+  EXPECT_EQ(view->m_nScrollX, 30);
+  EXPECT_EQ(SheetScrollCommand(0, -1000), 1);  // held at the page's start
+  EXPECT_EQ(view->m_nScrollX, 0);
+  EXPECT_EQ(SheetScrollCommand(0, -10), 0);  // nothing left to move
+  EXPECT_EQ(SheetScrollCommand(1, 0), 0);
+}
+
 }  // namespace
+
+namespace {
+
+uint32_t g_flingTicks = 0;  // microseconds
+uint32_t FlingTicks() { return g_flingTicks; }
+const BClock kFlingClock = {FlingTicks, nullptr};
+
+}  // namespace
+
+TEST_F(SheetViewZoom, TheTimerCarriesAFlingOnUntilItStops) {
+  g_flingTicks = 5000000;
+  BSetClock(&kFlingClock);
+  open();
+  xlsFrameViewState& state = GetSheetFrame()->viewState();
+  view->m_nZoom = 20000;
+  SheetRefreshAfterZoom(view.get(), 0);
+  view->m_nScrollY = 0;
+  ASSERT_EQ(SheetFlingEvent(view.get(), 0, -300), 1);
+  ASSERT_EQ(state.flingActive, 1);
+  KrGestureRequest gesture;
+  gesture.nType = 61;
+  // One tick 30 ms later moves the sheet as far as the motion goes in 30 ms
+  // (ticks are microseconds: read as milliseconds the step would be a
+  // second's worth).
+  KrFlickMotion motion;
+  motion.velocity.x = state.flingVx;
+  motion.velocity.y = state.flingVy;
+  KrVector3 expected;
+  KrFlickStep(&expected, &motion, 30);
+  const int32_t before = view->m_nScrollY;
+  g_flingTicks += 30000;
+  uint8_t drain = 1;
+  EXPECT_EQ(ProcessActionEvent(&drain, &gesture, nullptr), 1);
+  EXPECT_EQ(drain, 0);
+  EXPECT_EQ(view->m_nScrollY - before, -std::llround(expected.y));
+  EXPECT_EQ(gesture.nType, 61) << "the fling goes on";
+  // Ticks go on until the motion has died away; then the gesture ends.
+  for (int i = 0; i < 200 && gesture.nType != 0; ++i) {
+    g_flingTicks += 30000;
+    ProcessActionEvent(&drain, &gesture, nullptr);
+  }
+  EXPECT_EQ(gesture.nType, 0);
+  EXPECT_EQ(state.flingActive, 0);
+  // Another gesture ends at the next tick.
+  gesture.nType = 24;
+  EXPECT_EQ(ProcessActionEvent(&drain, &gesture, nullptr), 1);
+  EXPECT_EQ(gesture.nType, 0);
+  BSetClock(nullptr);
+}
+
+TEST_F(SheetViewZoom, APageShownTellsTheViewItsUsedRowsAndColumns) {
+  open();
+  // The last value stands in Z40.
+  EXPECT_EQ(view->m_nSheetRows, 40);
+  EXPECT_EQ(view->m_nSheetCols, 26);
+}
+
+TEST_F(SheetViewZoom, OriginAndScrollAvailabilityFollowTheSheetScroll) {
+  int32_t v = -1, h = -1;
+  EXPECT_EQ(SheetGetOrigin(view.get(), &v, &h), 0);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(SheetGetScrollAvailability(&v, &h), 0);
+  open();
+  view->m_nScrollX = 30;
+  view->m_nScrollY = 70;
+  ASSERT_EQ(SheetGetOrigin(view.get(), &v, &h), 1);
+  EXPECT_EQ(v, 70);
+  EXPECT_EQ(h, 30);
+  ASSERT_EQ(SheetGetScrollAvailability(&v, &h), 1);
+  EXPECT_GT(v, 0) << "can go up";
+  EXPECT_NE(h, 0) << "can go left";
+  view->m_nScrollX = view->m_nScrollY = 0;
+  SheetGetScrollAvailability(&v, &h);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(h, 0);
+  // The painter's resolution notice reaches the frame.
+  SheetPainterSetResolution(150, 0);
+  EXPECT_EQ(GetSheetFrame()->getResolution(), 150);
+}

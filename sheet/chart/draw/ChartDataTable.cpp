@@ -120,3 +120,11 @@ void ChartDataTable::draw(ChartAxesPlot* plot, ChartGraphics* g) {
     }
   }
 }
+
+bool ChartDataTablePart::isShown() const { return ChartDataTable::shown(plot_); }
+
+void ChartDataTablePart::draw(ChartGraphics* g, int32_t, xlsChartTableView*) {
+  if (isShown()) ChartDataTable::draw(plot_, g);
+}
+
+int16_t ChartDataTablePart::tableChartType() const { return plot_->getChartType(); }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "sheet/xlsChartTableItem.h"
+
 class ChartAxesPlot;
 class ChartGraphics;
 
@@ -23,4 +25,24 @@ struct ChartDataTable {
   static void measure(ChartGraphics* g, ChartAxesPlot* plot, int32_t* height, int32_t* nameWidth);
   static int32_t rowHeight(ChartGraphics* g);
   static void draw(ChartAxesPlot* plot, ChartGraphics* g);
+};
+
+// The plot's table part and the view its table item asks for it: shown as
+// ChartDataTable::shown says; the recorded element is the table's area.
+class ChartDataTablePart : public xlsChartTablePart, public xlsChartTableView {
+ public:
+  explicit ChartDataTablePart(ChartAxesPlot* plot) : plot_(plot) {}
+  bool isShown() const override;
+  void attach(xlsChartTableView*, ChartGraphics*) override {}
+  void recordElement(xlsRect* element) override {
+    if (element != nullptr) area_.setBoundsFrom(*element);
+  }
+  void draw(ChartGraphics* g, int32_t, xlsChartTableView*) override;
+  xlsChartTablePart* tablePart() override { return this; }
+  int16_t tableChartType() const override;
+  const xlsRect& area() const { return area_; }
+
+ private:
+  ChartAxesPlot* plot_;  // borrowed: the owner
+  xlsRect area_;
 };

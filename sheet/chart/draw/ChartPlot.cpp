@@ -289,7 +289,10 @@ void ChartPlotBase::rebuild() {
 
 // ---- plot with axes ---------------------------------------------------------------
 
-ChartAxesPlot::ChartAxesPlot(xlsChartDrawable* chart) : ChartPlotBase(chart) {}
+ChartAxesPlot::ChartAxesPlot(xlsChartDrawable* chart)
+    : ChartPlotBase(chart),
+      tablePart_(std::make_unique<ChartDataTablePart>(this)),
+      tableItem_(std::make_unique<xlsChartTableItem>(tablePart_.get())) {}
 
 ChartAxesPlot::~ChartAxesPlot() = default;
 
@@ -572,6 +575,12 @@ void ChartAxesPlot::layout(ChartGraphics* g, const xlsRect& box, bool inner) {
       val.setLine(l, y, r, y);
     }
   }
+  // The table's area: under the plot down to the box, the name column left of it.
+  if (tableHeight > 0 && xlsChartTableItem::typeHasTable(getChartType()) && tablePart_->isShown()) {
+    tableItem_->setBounds(inner_.x - tableNames, inner_.getBottom(), inner_.width + tableNames,
+                          std::max(0, box.getBottom() - inner_.getBottom()));
+    tableItem_->layout(g, 0);
+  }
   for (const auto& r : renderers_) r->layout(g);
   // A curved trendline beyond the data widens its axis; the plot is then
   // laid out once more (and only once: the widened range holds the curve).
@@ -590,7 +599,7 @@ void ChartAxesPlot::draw(ChartGraphics* g) {
   // Error bars and trendlines lie over every series.
   ChartErrorBars::drawAll(this, g);
   ChartTrendlines::drawAll(this, g);
-  ChartDataTable::draw(this, g);
+  if (xlsChartTableItem::typeHasTable(getChartType())) tableItem_->draw(g, 0);
   for (const auto& a : areas_) a->drawFront(g);
 }
 

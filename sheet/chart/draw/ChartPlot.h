@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sheet/chart/draw/ChartDataLabel.h"
+#include "sheet/chart/draw/ChartDataTable.h"
 #include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/draw/ChartTitle.h"
 
@@ -140,6 +141,10 @@ class ChartAxesPlot : public ChartPlotBase {
   // The inner plot rectangle (inside the axes).
   const xlsRect& innerRect() const { return inner_; }
   const xlsRect& dataBox() const override { return inner_; }
+  // The data table's item: its bounds are the table's area after a layout
+  // that placed one.
+  const xlsChartTableItem& tableItem() const { return *tableItem_; }
+  const ChartDataTablePart& tablePart() const { return *tablePart_; }
 
   // Fits the automatic value scale to the axis length (label spacing).
   static void fitToAxis(ChartGraphics* g, ChartAxisObj& axis, int32_t labelHeight);
@@ -151,6 +156,9 @@ class ChartAxesPlot : public ChartPlotBase {
   std::vector<std::unique_ptr<ChartPlotArea>> areas_;
   xlsRect inner_;
   bool relayout_ = false;  // the second layout of a widened plot runs
+  // The data table under the plot, laid out and drawn as an item.
+  std::unique_ptr<ChartDataTablePart> tablePart_;
+  std::unique_ptr<xlsChartTableItem> tableItem_;
 };
 
 // Column and bar charts (chart types 0 and 4).

@@ -3,95 +3,91 @@
 #include <mutex>
 #include <string>
 
+#include "common/KrHeap.h"
 #include "common/KrString.h"
+#include "common/KrUnits.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "image/KrPictureTarget.h"
+#include "officex/package/OoxmlChartPart.h"
+#include "platform/BTrace.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsHostCharts.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
+#include "sheet/chart/reader/ChartTreeBuilder.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/import/xlsxBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
+#include "xml_parser/OoxmlPackage.h"
 
 namespace {
 
-// The shared workbook, the charts bound to it and the next sheet index.
 // Document pages may be painted off the engine thread: every use of the
-// workbook holds the lock.
-struct SharedBook {
-  std::mutex lock;
-  std::unique_ptr<xlsBook> book;
-  int32_t charts = 0;
-  int32_t bound = 0;
-};
-// Kept for the process's life: charts released during exit still find it.
-SharedBook& shared() {
-  static SharedBook* s = new SharedBook();
-  return *s;
+// chart-data workbook holds the lock.
+std::mutex& bookLock() {
+  // Kept for the process's life: charts released during exit still find it.
+  static std::mutex* lock = new std::mutex();
+  return *lock;
 }
 
-xlsBook* acquireBook() {
-  SharedBook& s = shared();
-  if (!s.book) {
-    // A new workbook of one sheet, as a new document has.
-    s.book = std::make_unique<xlsBook>(nullptr, false, false);
-    s.book->reset(true);
-    s.bound = 0;
-  }
-  ++s.charts;
-  return s.book.get();
-}
-
-void releaseBook() {
-  SharedBook& s = shared();
-  if (s.charts > 0 && --s.charts == 0) {
-    s.book.reset();
-    s.bound = 0;
-  }
+// The chart-data workbook: the sheet frame's, the frame made when there is
+// none. Null when no frame can be had.
+xlsBook* chartDataBook() {
+  xlsFrame* frame = SheetFrameOnDemand();
+  return frame != nullptr ? frame->getBook() : nullptr;
 }
 
 // One more sheet for the chart, then the sheet at the bound index (which
 // advances): -1 when the workbook is full.
 int32_t bindSheet(xlsBook* book) {
-  SharedBook& s = shared();
   if (book->getCount() >= kHostChartMaxSheets) return -1;
   xlsSheet* added = book->addSheet(-1);
   if (added == nullptr) return -1;
+  book->embeddedChartMode = 1;
   for (int32_t i = 0; i < book->getCount(); ++i) {
     xlsSheet* sheet = book->getSheet(i);
     if (sheet != nullptr && sheet->getName().length() == 0)
       sheet->setName(KrString(("Sheet" + std::to_string(i + 1)).c_str()));
   }
-  if (s.bound < 0 || s.bound >= book->getCount()) return -1;
-  return s.bound++;
+  if (book->mBoundSheet < 0 || book->mBoundSheet >= book->getCount()) return -1;
+  return book->mBoundSheet++;
 }
 
 }  // namespace
 
 xlsHostChart::xlsHostChart() = default;
 
-xlsHostChart::~xlsHostChart() {
-  drawing_.reset();
-  const std::lock_guard<std::mutex> hold(shared().lock);
-  releaseBook();
-}
+xlsHostChart::~xlsHostChart() = default;
 
 xlsSheet* xlsHostChart::dataSheet() const {
+  // The frame may have been closed, or another workbook opened, since the
+  // chart was bound: the index then names nothing of the chart's.
   xlsBook* book = sharedBook();
-  return book != nullptr && sheet_ >= 0 && sheet_ < book->getCount() ? book->getSheet(sheet_) : nullptr;
+  if (book == nullptr || book->getSerial() != book_) return nullptr;
+  return sheet_ >= 0 && sheet_ < book->getCount() ? book->getSheet(sheet_) : nullptr;
 }
 
-xlsBook* xlsHostChart::sharedBook() { return shared().book.get(); }
+xlsBook* xlsHostChart::sharedBook() {
+  const xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr ? frame->getBook() : nullptr;
+}
 
-int32_t xlsHostChart::boundSheet() { return shared().bound; }
+int32_t xlsHostChart::boundSheet() {
+  const xlsBook* book = sharedBook();
+  return book != nullptr ? book->mBoundSheet : 0;
+}
 
 xlsHostChart* LoadHostChart(const char* bytes, size_t size) {
+  const std::lock_guard<std::mutex> hold(bookLock());
+  xlsBook* book = chartDataBook();
+  if (book == nullptr) return nullptr;
   std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size);
   if (!drawing) return nullptr;
   xlsHostChart* chart = new xlsHostChart();
-  const std::lock_guard<std::mutex> hold(shared().lock);
-  xlsBook* book = acquireBook();
   chart->drawing_ = std::move(drawing);
+  chart->book_ = book->getSerial();
   chart->sheet_ = bindSheet(book);
   if (xlsSheet* sheet = chart->dataSheet()) ChartSettings::fillDataSheet(chart->drawing_->model(), sheet);
   return chart;
@@ -99,12 +95,14 @@ xlsHostChart* LoadHostChart(const char* bytes, size_t size) {
 
 xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size_t size) {
   if (source == nullptr) return nullptr;
+  const std::lock_guard<std::mutex> hold(bookLock());
+  xlsBook* book = xlsHostChart::sharedBook();
+  if (book == nullptr) return nullptr;
   std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size);
   if (!drawing) return nullptr;
   xlsHostChart* chart = new xlsHostChart();
-  const std::lock_guard<std::mutex> hold(shared().lock);
-  xlsBook* book = acquireBook();
   chart->drawing_ = std::move(drawing);
+  chart->book_ = book->getSerial();
   chart->sheet_ = bindSheet(book);
   xlsSheet* sheet = chart->dataSheet();
   if (sheet != nullptr) {
@@ -124,9 +122,22 @@ xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size
 
 void ReleaseHostChart(xlsHostChart* chart) { delete chart; }
 
+bool AddHostChartSeries(xlsHostChart* chart, const ChartSeriesRecord& record) {
+  if (chart == nullptr || chart->drawing() == nullptr) return false;
+  // Edits of the data sheet reach the series first: the sheet is laid out
+  // again from them.
+  chart->refreshSeries();
+  ChartReaderModel* model = chart->drawing()->model();
+  if (ChartTreeBuilder::addSeries(model, record) == nullptr) return false;
+  const std::lock_guard<std::mutex> hold(bookLock());
+  if (xlsSheet* sheet = chart->dataSheet()) ChartSettings::fillDataSheet(model, sheet);
+  model->markDirty();
+  return true;
+}
+
 void xlsHostChart::refreshSeries() {
   if (refresh_ == 0) return;
-  const std::lock_guard<std::mutex> hold(shared().lock);
+  const std::lock_guard<std::mutex> hold(bookLock());
   xlsBook* book = sharedBook();
   if (refresh_ == 0 || book == nullptr || dataSheet() == nullptr) return;
   refresh_ = 0;
@@ -159,4 +170,107 @@ std::unique_ptr<KrDib> RenderHostChartImage(xlsHostChart* chart, const KrRect& r
   // The image render refuses what the screen limit does not allow.
   chart->refreshSeries();
   return RenderChartImage(chart->drawing(), width, height, true);
+}
+
+int32_t RenderChartPartImage(KrDib* image, const ChartPartImageRequest& request) {
+  if (image == nullptr || request.chart == nullptr || request.chartSize == 0) return 0;
+  const std::lock_guard<std::mutex> hold(bookLock());
+  const bool made = GetSheetFrame() == nullptr;
+  xlsFrame* frame = SheetFrameOnDemand();
+  if (frame == nullptr) return 0;
+  if (made && request.workbook != nullptr && request.workbookSize > 0) {
+    // A frame made here reads the embedded workbook; one that was there
+    // keeps its own. The workbook must open; its cells are not read (the
+    // part's cached values are drawn).
+    xlsxBook* embedded = frame->getXlsxBook();
+    if (embedded == nullptr || request.workbookSize > 0xFFFFFFFFu ||
+        !embedded->package().openFromMemory(request.workbook,
+                                            static_cast<uint32_t>(request.workbookSize)) ||
+        embedded->ReadWorkbook() != 1)
+      return 0;
+  }
+  xlsBook* book = frame->getBook();
+  if (book->getCount() <= 0 || book->getSheet(0) == nullptr) return 0;
+  book->chartImageMode = 1;
+  std::unique_ptr<xlsChartDrawing> drawing =
+      xlsChartDrawing::createFromRecords(request.chart, request.chartSize);
+  if (!drawing) return 0;
+  BTrace("ChartStyle = %d \n", drawing->model()->styleNumber);
+  int32_t width = 0, height = 0;
+  ChartPartImageSize(request.rect, &width, &height);
+  std::unique_ptr<KrDib> drawn = RenderChartImage(drawing.get(), width, height, true);
+  if (!drawn) {
+    image->release();
+    return 0;
+  }
+  if (image->copy(drawn.get(), 0, 1) == 0) {
+    image->release();
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
+// The relationship id of a chart's external data (`<c:externalData r:id="...">`),
+// or empty.
+std::string ExternalDataId(const char* bytes, size_t size) {
+  const std::string text(bytes, size);
+  const size_t at = text.find("externalData");
+  if (at == std::string::npos) return std::string();
+  const size_t end = text.find('>', at);
+  size_t id = text.find(":id=\"", at);
+  if (id == std::string::npos || (end != std::string::npos && id > end)) return std::string();
+  id += 5;
+  const size_t close = text.find('"', id);
+  if (close == std::string::npos || close - id > 255) return std::string();
+  return text.substr(id, close - id);
+}
+
+// The bytes of a package part (engine heap), or null.
+uint8_t* PartBytes(OoxmlPackage* package, const KrString& path, uint32_t* size) {
+  const char* name = path.latin1();
+  if (name == nullptr || *name == '\0') return nullptr;
+  if (*name == '/') ++name;
+  return package->loadPart(name, size);
+}
+
+}  // namespace
+
+bool RenderOoxmlChartPart(OoxmlChartPart* part, KrPictureTarget* target, KrDib* image) {
+  if (part == nullptr || part->m_pPackage == nullptr || image == nullptr) return false;
+  OoxmlPackage* package = part->m_pPackage;
+  const char* source = part->m_strSourcePartName.latin1();
+  const char* rid = part->m_strRelationshipId.latin1();
+  if (source == nullptr || rid == nullptr) return false;
+  KrString chartPath;
+  package->getTargetPathById(&chartPath, source, rid);
+  uint32_t chartSize = 0;
+  uint8_t* chart = PartBytes(package, chartPath, &chartSize);
+  if (chart == nullptr) return false;
+  ChartPartImageRequest request;
+  request.chart = reinterpret_cast<const char*>(chart);
+  request.chartSize = chartSize;
+  if (target != nullptr) {
+    request.rect = KrRect(0, 0, target->rectWidth(), target->rectHeight());
+  } else {
+    request.rect = KrRect(0, 0, KrLogToPixel(part->m_box[2] - part->m_box[0], 96, 10000),
+                          KrLogToPixel(part->m_box[3] - part->m_box[1], 96, 10000));
+  }
+  uint8_t* workbook = nullptr;
+  uint32_t workbookSize = 0;
+  const std::string dataId = ExternalDataId(request.chart, chartSize);
+  if (!dataId.empty()) {
+    const char* chartName = chartPath.latin1();
+    if (chartName != nullptr && *chartName == '/') ++chartName;
+    KrString workbookPath;
+    package->getEmbeddedPackageName(&workbookPath, chartName, dataId.c_str());
+    workbook = PartBytes(package, workbookPath, &workbookSize);
+  }
+  request.workbook = workbook;
+  request.workbookSize = workbook != nullptr ? workbookSize : 0;
+  const int32_t drawn = RenderChartPartImage(image, request);
+  KrFree(workbook);
+  KrFree(chart);
+  return drawn == 1;
 }

@@ -1,10 +1,12 @@
 // The chart-data workbook of host documents' charts. Every chart of a
 // word-processor document or a presentation loaded here is bound to a sheet
-// of one shared workbook: its part's cached values are written into that
+// of one shared workbook, the sheet frame's (a frame with a new workbook is
+// made when there is none): its part's cached values are written into that
 // sheet and its series read their names, categories and values from those
 // cells (formulas of the part are never evaluated). A copy gets a sheet of
-// its own with the cells of its source's. The workbook is made with the
-// first chart and goes with the last; sheets are not removed before.
+// its own with the cells of its source's. The workbook lives as long as the
+// frame; sheets are not removed before. A chart whose frame went draws the
+// values it holds.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +17,12 @@
 
 class KrDib;
 class KrPainter;
+class KrPictureTarget;
+class OoxmlChartPart;
 class xlsBook;
 class xlsChartDrawing;
 class xlsSheet;
+struct ChartSeriesRecord;
 
 class xlsHostChart {
  public:
@@ -27,10 +32,11 @@ class xlsHostChart {
 
   xlsChartDrawing* drawing() const { return drawing_.get(); }
   // The data sheet the chart is bound to (null when the workbook had no
-  // room for one: the chart then draws from its cached values).
+  // room for one, or when the frame's workbook is no longer the one it was
+  // bound to: the chart then draws from its cached values).
   xlsSheet* dataSheet() const;
   int32_t sheetIndex() const { return sheet_; }
-  // The shared workbook while any host chart lives.
+  // The chart-data workbook: the sheet frame's, or null without a frame.
   static xlsBook* sharedBook();
   // The index of the sheet the next chart is bound to.
   static int32_t boundSheet();
@@ -45,9 +51,11 @@ class xlsHostChart {
   xlsHostChart();
   friend bool PaintHostChart(xlsHostChart*, KrPainter*, const KrRect&, int32_t, int32_t);
   friend std::unique_ptr<KrDib> RenderHostChartImage(xlsHostChart*, const KrRect&);
+  friend bool AddHostChartSeries(xlsHostChart*, const ChartSeriesRecord&);
   // Reads the series from the data sheet when asked to.
   void refreshSeries();
   std::unique_ptr<xlsChartDrawing> drawing_;
+  uint32_t book_ = 0;  // the serial of the workbook bound to
   int32_t sheet_ = -1;
   uint8_t refresh_ = 0;
 };
@@ -57,13 +65,18 @@ constexpr int32_t kHostChartMaxSheets = 32767;
 
 // A host document's chart of chart-part bytes, bound to a data sheet of the
 // shared workbook that its cached values fill; null when the bytes hold no
-// chart.
+// chart or no frame can be had (the frame is made first in any case).
 xlsHostChart* LoadHostChart(const char* bytes, size_t size);
 // A copy of a chart (made again from its part's bytes) bound to a sheet of
-// its own holding the cells of the source's data sheet; null when the bytes
-// hold no chart.
+// its own holding the cells of the source's data sheet; null without a sheet
+// frame or when the bytes hold no chart.
 xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size_t size);
 void ReleaseHostChart(xlsHostChart* chart);
+// One more series of a host's chart, built from a chart-part series record
+// (its cached values); the data sheet is laid out again with it, edits of
+// its cells taken first. False without a chart or when the chart holds the
+// most series.
+bool AddHostChartSeries(xlsHostChart* chart, const ChartSeriesRecord& record);
 
 // Paints the chart into the device rectangle as it is (the document
 // painter's road); false when only its box was drawn.
@@ -77,3 +90,26 @@ bool DrawHostChart(xlsHostChart* chart, KrPainter* painter, const KrRect& rect, 
 // The chart on a new white 16-bit image of the rectangle's size (at least
 // one pixel each way); null for sizes the images refuse.
 std::unique_ptr<KrDib> RenderHostChartImage(xlsHostChart* chart, const KrRect& rect);
+
+// A chart part drawn into an image for a host: the part's bytes, the bytes
+// of the workbook embedded with it (an XLSX package; none: null) and the
+// rectangle whose size the image takes (scaled down to 1,000,000 pixels,
+// ChartPartImageSize).
+struct ChartPartImageRequest {
+  KrRect rect;
+  const char* chart = nullptr;
+  size_t chartSize = 0;
+  const uint8_t* workbook = nullptr;
+  size_t workbookSize = 0;
+};
+// Draws the chart on white into `image` (made anew, 16 bits per pixel):
+// 1 when drawn, else 0 (no chart in the part, an embedded workbook that
+// cannot be read or has no sheet, an image the size refuses, or nothing
+// laid out; the image then holds no pixels). The series show the part's
+// cached values; formulas are never evaluated.
+int32_t RenderChartPartImage(KrDib* image, const ChartPartImageRequest& request);
+// The picture of a package's chart part (the renderer of OoxmlChartPart):
+// the part named by the source part's relationship, with the workbook its
+// external data names, drawn at the target's size (without a target, at
+// the part's box at 96 dpi).
+bool RenderOoxmlChartPart(OoxmlChartPart* part, KrPictureTarget* target, KrDib* image);

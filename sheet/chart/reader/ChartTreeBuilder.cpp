@@ -556,6 +556,15 @@ void buildAxis(PlotState* st, const ChartAxisRecord& r) {
 
 }  // namespace
 
+xlsChartSeries* ChartTreeBuilder::addSeries(xlsChartModel* chart, const ChartSeriesRecord& record) {
+  if (chart == nullptr) return nullptr;
+  xlsChartSeries* series = chart->getPlot()->addSeries(-1);
+  if (series == nullptr) return nullptr;
+  buildSeries(chart, record, series);
+  chart->markDirty();
+  return series;
+}
+
 void ChartTreeBuilder::applyShapeProps(xlsChartModel* chart, const ChartXmlFragment* spPr, xlsFillFormat* fill,
                                        xlsLineFormat* line) {
   if (spPr == nullptr) return;

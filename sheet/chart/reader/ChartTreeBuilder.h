@@ -41,6 +41,11 @@ class ChartTreeBuilder {
   // chart (what was read before a fault is built).
   static bool buildFromXml(xlsChartModel* chart, const char* bytes, size_t size);
 
+  // One more series of the plot built from a series record (its name,
+  // formats, cached categories and values, points, options and labels);
+  // null when the plot holds the most series.
+  static xlsChartSeries* addSeries(xlsChartModel* chart, const ChartSeriesRecord& record);
+
   static void applyChartTitle(xlsChartModel* chart, const ChartTitleRecord& title);
   static void applyLegend(xlsChartModel* chart, const ChartLegendRecord& legend);
   static void buildPlotArea(xlsChartModel* chart, const ChartPlotAreaRecord& plotArea);

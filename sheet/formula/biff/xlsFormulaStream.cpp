@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/formula/xlsOperand.h"
 
 namespace {
@@ -68,9 +69,7 @@ uint16_t xlsFormulaStream::readUInt16() {
 double xlsFormulaStream::readDouble() {
   double v = 0;
   if (has(cursor, 8)) {
-    uint64_t bits = 0;
-    for (int32_t i = 7; i >= 0; --i) bits = (bits << 8) | (*data_)[static_cast<size_t>(cursor + i)];
-    std::memcpy(&v, &bits, sizeof v);
+    v = LoadDoubleBytes(data_->data() + cursor);
   } else {
     const_cast<xlsFormulaStream*>(this)->overrun_ = true;
   }
@@ -134,9 +133,9 @@ void xlsFormulaStream::writeInt32(int32_t v) {
 }
 
 void xlsFormulaStream::writeDouble(double v) {
-  uint64_t bits = 0;
-  std::memcpy(&bits, &v, sizeof bits);
-  for (int32_t i = 0; i < 8; ++i) writeByteAt(static_cast<int32_t>((bits >> (8 * i)) & 0xFF), i);
+  uint8_t bytes[8];
+  StoreDoubleBytes(v, bytes);
+  for (int32_t i = 0; i < 8; ++i) writeByteAt(bytes[i], i);
   cursor += 8;
 }
 

@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/functions/xlsDateSerials_p.h"
+#include "sheet/formula/xlsAggregateAccumulators.h"
+#include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 
 namespace {
@@ -88,13 +90,40 @@ bool fromBase(const std::string& text, int32_t base, double* out) {
   return true;
 }
 
-double gcd(double a, double b) {
-  while (b > 0.5) {
-    const double r = std::fmod(a, b);
-    a = b;
-    b = r;
+// A base function's number argument read in base into a number, replacing
+// the operand: a number is read by its decimal digits as the same digits
+// in text would be; an empty value is 0. False with the operand's error
+// (kept), #VALUE! for a boolean, #NUM! for digits the base lacks, more
+// than 10 of them, or a value outside min..max.
+bool ParseBaseNumber(xlsCalculator& calc, xlsOperand* arg, int32_t base, double min, double max) {
+  calc.resolve(*arg);
+  if (arg->isError()) return false;
+  if (arg->type == xlsOperand::kBoolean) {
+    arg->setError(3);
+    return false;
   }
-  return a;
+  std::string text = arg->type == xlsOperand::kNumber ? numberText(arg->number) : arg->text;
+  if (arg->type != xlsOperand::kText && arg->type != xlsOperand::kNumber) text.clear();
+  double v = 0;
+  if (!fromBase(text, base, &v) || v < min || v > max) {
+    arg->setError(6);
+    return false;
+  }
+  arg->setNumber(v);
+  return true;
+}
+
+// The operand's number as digits of base (places digits, -1: as many as
+// needed; negative numbers as the 10-digit complement). False with #NUM!
+// when it does not fit.
+bool FormatBaseNumber(xlsOperand* operand, int32_t base, int32_t places) {
+  std::string out;
+  if (!toBase(operand->number, base, places < 0 ? 0 : places, &out)) {
+    operand->setError(6);
+    return false;
+  }
+  operand->setText(out);
+  return true;
 }
 
 }  // namespace
@@ -189,30 +218,10 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
     case kLcm: {
       std::vector<double> v;
       if (!allNumbers(&v)) return true;
-      double r = v.empty() ? 0 : id == kGcd ? 0 : 1;
-      for (double a : v) {
-        if (a < 0 || a >= 9007199254740992.0) {
-          result->setError(6);
-          return true;
-        }
-        a = std::trunc(a);
-        if (a < 0) {
-          result->setError(6);
-          return true;
-        }
-        if (id == kGcd) {
-          r = gcd(std::max(r, a), std::min(r, a));
-        } else if (a == 0 || r == 0) {
-          r = 0;
-        } else {
-          r = r / gcd(std::max(r, a), std::min(r, a)) * a;
-          if (r >= 9007199254740992.0) {
-            result->setError(6);
-            return true;
-          }
-        }
-      }
-      result->setNumber(r);
+      xlsDivisorAccumulator divisor(id == kGcd);
+      divisor.reset();
+      for (double a : v) divisor.addNumber(a);
+      divisor.finish(result);
       return true;
     }
     case kIsEven:
@@ -402,32 +411,24 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
       static const int32_t kTo[] = {10, 8, 16, 2, 10, 16, 2, 8, 16, 2, 8, 10};
       const int32_t k = id - kBin2Dec;
       if (k < 0 || k >= 12) return false;
-      double v = 0;
+      xlsOperand value = n > 0 ? args[0] : xlsOperand();
       if (kFrom[k] == 10) {
+        double v = 0;
         if (!number(0, &v)) return true;
+        value.setNumber(v);
       } else {
-        xlsOperand a = n > 0 ? args[0] : xlsOperand();
-        resolve(a);
-        if (a.isError()) {
-          *result = a;
-          return true;
-        }
-        if (a.type == xlsOperand::kBoolean) {
-          result->setError(3);
-          return true;
-        }
-        std::string text = a.type == xlsOperand::kNumber ? numberText(a.number) : a.text;
-        if (a.type != xlsOperand::kText && a.type != xlsOperand::kNumber) text.clear();
-        if (!fromBase(text, kFrom[k], &v)) {
-          result->setError(6);
+        // The range of 10 digits of the source base.
+        const double half = kFrom[k] == 2 ? 512 : kFrom[k] == 8 ? 536870912.0 : 549755813888.0;
+        if (!ParseBaseNumber(*this, &value, kFrom[k], -half, half - 1)) {
+          *result = std::move(value);
           return true;
         }
       }
       if (kTo[k] == 10) {
-        result->setNumber(v);
+        *result = std::move(value);
         return true;
       }
-      double places = 0;
+      double places = -1;
       if (given(1)) {
         if (!number(1, &places)) return true;
         if (places < 1 || places > 10) {
@@ -435,12 +436,8 @@ bool xlsCalculator::evalAddInFunction(const std::string& name, xlsOperand* args,
           return true;
         }
       }
-      std::string out;
-      if (!toBase(v, kTo[k], static_cast<int32_t>(std::trunc(places)), &out)) {
-        result->setError(6);
-        return true;
-      }
-      result->setText(out);
+      FormatBaseNumber(&value, kTo[k], places < 0 ? -1 : static_cast<int32_t>(std::trunc(places)));
+      *result = std::move(value);
       return true;
     }
   }

@@ -1,5 +1,7 @@
 #include "sheet/formula/functions/xlsAddInLibraries.h"
 
+#include "sheet/formula/xlsCalculator.h"
+
 namespace {
 
 struct AddIn {
@@ -69,7 +71,14 @@ bool xlsRegisterAddInLibrary(int32_t kind) {
   for (size_t i = 0; i < n; ++i) {
     const AddIn& a = table[i];
     // Entries live as long as the table: until the process ends.
-    auto* f = new xlsAddInFunction(kind, static_cast<int32_t>(i), a.name, a.minArgs, a.maxArgs);
+    const int32_t id = static_cast<int32_t>(i);
+    xlsAddInFunction* f =
+        kind == xlsAddInFunction::kFinancial
+            ? static_cast<xlsAddInFunction*>(new xlsFinancialFunction(id, a.name, a.minArgs, a.maxArgs))
+        : kind == xlsAddInFunction::kEngineering
+            ? static_cast<xlsAddInFunction*>(
+                  new xlsEngineeringFunctionLibrary(id, a.name, a.minArgs, a.maxArgs))
+            : new xlsAnalysisFunction(id, a.name, a.minArgs, a.maxArgs);
     if (a.references == 0xFF) {
       f->setAllArgsReference();
     } else {
@@ -78,4 +87,42 @@ bool xlsRegisterAddInLibrary(int32_t kind) {
     }
   }
   return true;
+}
+
+bool xlsAddInFunction::evaluateShared(xlsCalculator& calc, const std::string& name,
+                                      xlsOperand* args, size_t n, xlsOperand* result) {
+  return calc.evalAddInFunction(name, args, n, result);
+}
+
+bool xlsFinancialFunction::evaluateVariable(xlsCalculator& calc, const xlsToken& call,
+                                            xlsOperand* stack, size_t base, int32_t argc,
+                                            xlsOperand* result) const {
+  const std::string& name = call.text;
+  xlsOperand* args = stack + base;
+  const size_t n = static_cast<size_t>(argc);
+  return evaluateShared(calc, name, args, n, result) ||
+         calc.evalBondFunction(name, args, n, result) ||
+         calc.evalCalendarFunction(name, args, n, result);
+}
+
+bool xlsEngineeringFunctionLibrary::evaluateVariable(xlsCalculator& calc, const xlsToken& call,
+                                                     xlsOperand* stack, size_t base, int32_t argc,
+                                                     xlsOperand* result) const {
+  const std::string& name = call.text;
+  xlsOperand* args = stack + base;
+  const size_t n = static_cast<size_t>(argc);
+  return evaluateShared(calc, name, args, n, result) ||
+         calc.evalEngineeringFunction(name, args, n, result) ||
+         calc.evalBesselFunction(name, args, n, result) ||
+         calc.evalConvertFunction(name, args, n, result);
+}
+
+bool xlsAnalysisFunction::evaluateVariable(xlsCalculator& calc, const xlsToken& call,
+                                           xlsOperand* stack, size_t base, int32_t argc,
+                                           xlsOperand* result) const {
+  const std::string& name = call.text;
+  xlsOperand* args = stack + base;
+  const size_t n = static_cast<size_t>(argc);
+  return evaluateShared(calc, name, args, n, result) ||
+         calc.evalCalendarFunction(name, args, n, result);
 }

@@ -640,49 +640,15 @@ void xlsCalculator::subtotal(xlsOperand* args, size_t n, xlsOperand* result) {
     result->setError(3);
     return;
   }
-  const bool skipHidden = c > 100;
-  std::vector<double> values;
-  int64_t present = 0;
-  bool failed = false;
-  // The cells of one area: SUBTOTAL results and (from 101) hidden rows are passed over.
-  auto takeArea = [&](const xlsOperand& ref) {
-    if (ref.sheet1 < 0 || ref.sheet2 >= sheetCount_ || ref.sheet1 > ref.sheet2) {
-      result->setError(4);
-      failed = true;
-      return;
-    }
-    xlsOperand cell;
-    for (int32_t s = ref.sheet1; s <= ref.sheet2 && !failed; ++s) {
-      int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
-      if (cells_ != nullptr) cells_->getUsedArea(s, &lastRow, &lastCol);
-      const int32_t r2 = std::min(std::min(ref.row2, lastRow), kA1MaxRows - 1);
-      const int32_t c2 = std::min(std::min(ref.col2, lastCol), kA1MaxColumns - 1);
-      for (int32_t r = std::max(ref.row1, 0); r <= r2 && !failed; ++r) {
-        if (cells_ == nullptr) break;
-        if (skipHidden && cells_->isRowHidden(s, r)) continue;
-        for (int32_t col = std::max(ref.col1, 0); col <= c2; ++col) {
-          if (cells_->isSubtotalCell(s, r, col)) continue;
-          cells_->readCell(s, r, col, &cell);
-          if (cell.type == xlsOperand::kEmpty) continue;
-          ++present;
-          if (cell.type == xlsOperand::kNumber) {
-            values.push_back(cell.number);
-          } else if (cell.isError() && kind != 2 && kind != 3) {
-            *result = cell;
-            failed = true;
-            break;
-          }
-        }
-      }
-    }
-  };
-  for (size_t i = 1; i < n && !failed; ++i) {
+  subtotalNumbers_.clear();
+  subtotalPresent_ = 0;
+  for (size_t i = 1; i < n; ++i) {
     const xlsOperand& a = args[i];
     if (a.isSingleReference()) {
-      takeArea(a);
+      if (!walkSubtotalArea(c, a, result)) return;
     } else if (a.type == xlsOperand::kUnion) {
       for (const xlsOperand& item : a.items) {
-        if (!failed) takeArea(item);
+        if (!walkSubtotalArea(c, item, result)) return;
       }
     } else {
       // Only references are summarised.
@@ -690,10 +656,53 @@ void xlsCalculator::subtotal(xlsOperand* args, size_t n, xlsOperand* result) {
         *result = a;
       else
         result->setError(3);
-      failed = true;
+      return;
     }
   }
-  if (failed) return;
+  finishSubtotal(c, result);
+}
+
+bool xlsCalculator::walkSubtotalArea(int32_t functionNumber, const xlsOperand& ref,
+                                     xlsOperand* result) {
+  const bool skipHidden = functionNumber > 100;
+  const int32_t kind = skipHidden ? functionNumber - 100 : functionNumber;
+  if (ref.sheet1 < 0 || ref.sheet2 >= sheetCount_ || ref.sheet1 > ref.sheet2) {
+    result->setError(4);
+    return false;
+  }
+  if (cells_ == nullptr) return true;
+  xlsOperand cell;
+  for (int32_t s = ref.sheet1; s <= ref.sheet2; ++s) {
+    int32_t lastRow = kA1MaxRows - 1, lastCol = kA1MaxColumns - 1;
+    cells_->getUsedArea(s, &lastRow, &lastCol);
+    const int32_t r2 = std::min(std::min(ref.row2, lastRow), kA1MaxRows - 1);
+    const int32_t c2 = std::min(std::min(ref.col2, lastCol), kA1MaxColumns - 1);
+    for (int32_t r = std::max(ref.row1, 0); r <= r2; ++r) {
+      if (skipHidden && cells_->isRowHidden(s, r)) continue;
+      for (int32_t col = std::max(ref.col1, 0); col <= c2; ++col) {
+        if (cells_->isSubtotalCell(s, r, col)) continue;
+        cells_->readCell(s, r, col, &cell);
+        // COUNT and COUNTA pass over error cells; the others stop at them.
+        if (cell.isError() && kind != 2 && kind != 3) {
+          *result = cell;
+          return false;
+        }
+        addSubtotalValue(cell);
+      }
+    }
+  }
+  return true;
+}
+
+void xlsCalculator::addSubtotalValue(const xlsOperand& value) {
+  if (value.type == xlsOperand::kEmpty) return;
+  ++subtotalPresent_;
+  if (value.type == xlsOperand::kNumber) subtotalNumbers_.push_back(value.number);
+}
+
+void xlsCalculator::finishSubtotal(int32_t functionNumber, xlsOperand* result) {
+  const int32_t kind = functionNumber > 100 ? functionNumber - 100 : functionNumber;
+  const std::vector<double>& values = subtotalNumbers_;
   const double count = static_cast<double>(values.size());
   double sum = 0;
   for (double v : values) sum += v;
@@ -711,7 +720,7 @@ void xlsCalculator::subtotal(xlsOperand* args, size_t n, xlsOperand* result) {
       result->setNumber(count);
       return;
     case 3:  // COUNTA
-      result->setNumber(static_cast<double>(present));
+      result->setNumber(static_cast<double>(subtotalPresent_));
       return;
     case 4:  // MAX
     case 5:  // MIN

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "sheet/formula/functions/xlsDateSerials_p.h"
+#include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 
 namespace {
@@ -646,45 +647,12 @@ void xlsCalculator::fvSchedule(xlsOperand* args, size_t n, xlsOperand* result) {
     *result = std::move(principal);
     return;
   }
-  double value = principal.number;
-  bool failed = false;
-  auto take = [&](const xlsOperand& rate) {
-    double r = 0;
-    if (rate.type == xlsOperand::kNumber) {
-      r = rate.number;
-    } else if (rate.isError()) {
-      *result = rate;
-      failed = true;
-      return false;
-    } else if (rate.type != xlsOperand::kEmpty) {
-      double parsed = 0;
-      if (rate.type != xlsOperand::kText || !textToNumber(rate.text, date1904_, &parsed)) {
-        result->setError(3);
-        failed = true;
-        return false;
-      }
-      r = parsed;
-    }
-    value *= 1 + r;
-    return true;
-  };
   if (n < 2) {
     result->setError(7);
     return;
   }
-  if (args[1].isReference() || args[1].type == xlsOperand::kArray) {
-    if (!forEachCell(args[1], take)) {
-      result->setError(4);
-      return;
-    }
-  } else {
-    xlsOperand r = args[1];
-    resolve(r);
-    take(r);
-  }
-  if (failed) return;
-  if (std::isfinite(value))
-    result->setNumber(value);
-  else
-    result->setError(6);
+  xlsScheduleAccumulator schedule;
+  schedule.setPrincipal(principal.number);
+  schedule.setDate1904(date1904_);
+  xlsAggregateDriver::runValues(&schedule, *this, args + 1, 1, result);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
+#include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 
@@ -29,18 +30,6 @@ enum Aggregate {
   kStdev,   // sample standard deviation
   kStdevP,  // population standard deviation
 };
-
-// Park-Miller minimal standard generator, Schrage's form; the seed is the
-// engine's, kept for the process.
-int32_t g_randSeed = 1;
-
-double nextRandom() {
-  const int32_t s = g_randSeed;
-  int32_t next = 16807 * (s % 127773) - 2836 * (s / 127773);
-  if (next <= 0) next += 2147483647;
-  g_randSeed = next;
-  return next * 4.656612875245797e-10;
-}
 
 bool isAggregate(int32_t index, Aggregate* kind) {
   switch (index) {
@@ -125,59 +114,30 @@ bool isCollecting(int32_t index) {
 // The result of a collecting aggregate over its numbers (in argument order).
 void collectedResult(int32_t index, std::vector<double>& v, double k, xlsOperand* result) {
   const size_t n = v.size();
-  double mean = 0;
-  for (double x : v) mean += x;
-  if (n > 0) mean /= static_cast<double>(n);
-  auto deviationSum = [&](int32_t power) {
-    double s = 0;
-    for (double x : v) s += std::pow(x - mean, power);
-    return s;
-  };
   switch (index) {
     case 227: {
       if (n == 0) return result->setError(6);
-      std::sort(v.begin(), v.end());
+      xlsAggregateDriver::shellSort(&v);
       result->setNumber(n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
       return;
     }
-    case 269: {
-      if (n == 0) return result->setError(6);
-      double s = 0;
-      for (double x : v) s += std::fabs(x - mean);
-      return result->setNumber(s / static_cast<double>(n));
+    case 269:    // AVEDEV
+    case 318: {  // DEVSQ
+      xlsDeviationAccumulator deviations(index == 269);
+      return xlsAggregateDriver::runTwoPass(&deviations, v, result);
     }
-    case 318:
-      if (n == 0) return result->setError(6);
-      return result->setNumber(deviationSum(2));
-    case 320: {
-      if (n == 0) return result->setError(6);
-      double s = 0;
-      for (double x : v) {
-        if (x <= 0) return result->setError(6);
-        s += 1 / x;
-      }
-      return result->setNumber(static_cast<double>(n) / s);
+    case 320: {  // HARMEAN
+      xlsHarmeanAccumulator harmean;
+      return xlsAggregateDriver::runNumbers(&harmean, v, result);
     }
-    case 322:
-    case 323: {
-      const double m = static_cast<double>(n);
-      if (n < (index == 322 ? 4u : 3u)) return result->setError(2);
-      const double sd = std::sqrt(deviationSum(2) / (m - 1));
-      if (sd == 0) return result->setError(2);
-      double s = 0;
-      for (double x : v) s += std::pow((x - mean) / sd, index == 322 ? 4 : 3);
-      if (index == 323) return result->setNumber(m / ((m - 1) * (m - 2)) * s);
-      return result->setNumber(m * (m + 1) / ((m - 1) * (m - 2) * (m - 3)) * s -
-                               3 * (m - 1) * (m - 1) / ((m - 2) * (m - 3)));
+    case 322:    // KURT
+    case 323: {  // SKEW
+      xlsMomentAccumulator moments(index == 322);
+      return xlsAggregateDriver::runTwoPass(&moments, v, result);
     }
-    case 325:
-    case 326: {
-      const double kk = std::trunc(k);
-      if (kk < 1 || kk > static_cast<double>(n)) return result->setError(6);
-      std::sort(v.begin(), v.end());
-      const size_t at = static_cast<size_t>(kk) - 1;
-      return result->setNumber(index == 326 ? v[at] : v[n - 1 - at]);
-    }
+    case 325:  // LARGE
+    case 326:  // SMALL
+      return xlsAggregateDriver::kthValue(&v, k, index == 325, result);
     default:
       return result->setError(8);
   }
@@ -257,6 +217,32 @@ bool xlsCalculator::walkArgument(const xlsOperand& a, xlsOperand* result, Take&&
   return ok && !stopped;
 }
 
+bool xlsCalculator::aggregateValues(xlsOperand* args, size_t n, xlsValueAccumulator* acc,
+                                    xlsOperand* result) {
+  acc->reset();
+  for (size_t i = 0; i < n; ++i) {
+    xlsOperand& a = args[i];
+    if (isWalked(a)) {
+      // The first error the accumulator takes ends the walk as the result.
+      if (!walkArgument(a, result, [&](const xlsOperand& cell) {
+            acc->addCell(cell);
+            return acc->firstError() != 0 ? -1 : 1;
+          })) {
+        if (acc->firstError() != 0) result->setError(acc->firstError());
+        return false;
+      }
+      continue;
+    }
+    xlsOperand v = a;
+    acc->addValue(*this, v);
+    if (acc->firstError() != 0) {
+      result->setError(acc->firstError());
+      return false;
+    }
+  }
+  return true;
+}
+
 bool xlsCalculator::isImplemented(int32_t index) {
   Aggregate kind;
   if (isAggregate(index, &kind) || isCollecting(index) || isPairFunction(index)) return true;
@@ -273,6 +259,7 @@ bool xlsCalculator::isImplemented(int32_t index) {
       // text
       14, 30, 31, 32, 33, 82, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 124, 130,
       131, 162, 204, 336, 354, 48, 13, 359,
+      205, 206, 207, 208, 209, 210, 211, 214, 215, 267,
       // database
       40, 41, 42, 43, 44, 45, 47, 189, 195, 196, 199, 235,
       // financial
@@ -299,34 +286,58 @@ bool xlsCalculator::isImplemented(const xlsToken& call) {
   return isImplemented(call.function);
 }
 
+bool xlsCalculator::isPairIndex(int32_t index) { return isPairFunction(index); }
+bool xlsCalculator::isCollectingIndex(int32_t index) { return isCollecting(index); }
+
+void xlsCalculator::storeCall(size_t n, xlsOperand&& result) {
+  if (result.type == xlsOperand::kNumber && !IsFiniteDouble(result.number)) result.setError(6);
+  stack_.resize(stack_.size() - n);
+  stack_.push_back(std::move(result));
+}
+
 void xlsCalculator::evalFunction(const xlsToken& t) {
   if (arrayMode_ && liftOverArrays(t)) return;
+  if (xlsFuncVarEvaluator::computes(t.function)) {
+    funcVar_.evaluate(*this, t);
+    return;
+  }
   const size_t n = std::min<size_t>(t.argCount, stack_.size());
   xlsOperand* args = stack_.data() + (stack_.size() - n);
   xlsOperand result;
   const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
-  auto finish = [&]() {
-    if (result.type == xlsOperand::kNumber && !IsFiniteDouble(result.number)) result.setError(6);
-    stack_.resize(stack_.size() - n);
-    stack_.push_back(std::move(result));
-  };
+  // A library's object computes its own functions (a variable-count call on
+  // the stack); a short call takes the common #VALUE! answer.
+  const bool own = info != nullptr && !info->isBuiltIn() && static_cast<int32_t>(n) >= info->getMinArgs();
+  if (own && info->isVariable() && info->callVariable(*this, t, static_cast<int32_t>(n))) return;
+  if (!own || !info->evaluate(*this, t, args, n, &result)) computeCall(t, args, n, &result);
+  storeCall(n, std::move(result));
+}
+
+bool xlsCalculator::callOnStack(const xlsFunctionInfo& info, const xlsToken& call, int32_t argc) {
+  const size_t base = stack_.size() - static_cast<size_t>(argc);
+  xlsOperand result;
+  if (!info.evaluateVariable(*this, call, stack_.data(), base, argc, &result)) return false;
+  storeCall(static_cast<size_t>(argc), std::move(result));
+  return true;
+}
+
+void xlsCalculator::computeCall(const xlsToken& t, xlsOperand* args, size_t n, xlsOperand* out) {
+  xlsOperand& result = *out;
+  const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
   if (info != nullptr && info->getIndex() == xlsFunctionInfo::kCallByName &&
       (evalAddInFunction(t.text, args, n, &result) || evalBondFunction(t.text, args, n, &result) ||
        evalEngineeringFunction(t.text, args, n, &result) ||
        evalCalendarFunction(t.text, args, n, &result) ||
        evalBesselFunction(t.text, args, n, &result) ||
        evalConvertFunction(t.text, args, n, &result))) {
-    finish();
     return;
   }
   if (info == nullptr || info->getIndex() == xlsFunctionInfo::kCallByName) {
     result.setError(5);  // a function this engine does not know by that name
-    finish();
     return;
   }
   if (static_cast<int32_t>(n) < info->getMinArgs()) {
     result.setError(3);
-    finish();
     return;
   }
   // Argument i as a number in x; on failure the result takes its error.
@@ -345,34 +356,68 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     // References give their numbers (text, booleans and blanks skipped); a
     // value given directly is coerced. COUNT skips what is no number, COUNTA
     // counts everything present.
-    double sum = 0, squares = 0, product = 1;
-    double high = -std::numeric_limits<double>::infinity(), low = -high;
-    int64_t count = 0, present = 0;
+    double sum = 0;
+    int64_t count = 0;
     bool failed = false;
-    // Variances are taken from the deviations from the mean (a second
-    // pass over the values): the sums of squares lose every digit when the
-    // values are large and close.
     const bool spread = kind == kVar || kind == kVarP || kind == kStdev || kind == kStdevP;
-    std::vector<double> values;
+    // The folding kinds gather through their accumulators.
+    xlsMaxAccumulator maximum;
+    xlsMinAccumulator minimum;
+    xlsProductAccumulator products;
+    xlsSquareSumAccumulator squareSum;
+    xlsAverageAccumulator average;
+    // Sample or population; the variance itself or its square root.
+    xlsVarianceAccumulator variance(kind == kVar || kind == kStdev, kind == kVar || kind == kVarP);
+    xlsNumberAccumulator* folder = nullptr;
+    if (kind == kAverage)
+      folder = &average;
+    else if (spread)
+      folder = &variance;
+    else if (kind == kMax)
+      folder = &maximum;
+    else if (kind == kMin)
+      folder = &minimum;
+    else if (kind == kProduct)
+      folder = &products;
+    else if (kind == kSumSquares)
+      folder = &squareSum;
+    if (folder != nullptr) folder->reset();
     auto add = [&](double v) {
-      if (spread) values.push_back(v);
-      sum += v, squares += v * v, product *= v, ++count;
-      if (v > high) high = v;
-      if (v < low) low = v;
+      if (folder != nullptr) folder->addNumber(v);
+      sum += v, ++count;
     };
     const bool counting = kind == kCount || kind == kCountA;
+    // COUNT and COUNTA count through theirs: direct arguments and cells apart.
+    xlsCountAccumulator numbersCounted;
+    xlsCountValuesAccumulator valuesCounted;
+    xlsValueAccumulator* counter = kind == kCount
+                                       ? static_cast<xlsValueAccumulator*>(&numbersCounted)
+                                   : kind == kCountA ? &valuesCounted
+                                                     : nullptr;
+    if (counter != nullptr) counter->reset();
     for (size_t i = 0; i < n && !failed; ++i) {
       xlsOperand& a = args[i];
       if (isWalked(a)) {
         failed = !walkArgument(a, &result, [&](const xlsOperand& cell) {
+          if (alternate_ && !skipNonNumeric_ && cell.type == xlsOperand::kBoolean) {
+            // The alternate evaluation counts a referenced boolean as 1 or 0.
+            xlsOperand number;
+            number.setNumber(cell.number != 0 ? 1 : 0);
+            if (counter != nullptr) counter->addCell(number);
+            add(number.number);
+            return 1;
+          }
+          if (counter != nullptr) counter->addCell(cell);
           if (cell.type == xlsOperand::kEmpty) return 1;
-          ++present;
           if (cell.type == xlsOperand::kNumber) add(cell.number);
           return cell.type == xlsOperand::kError && !counting ? -1 : 1;
         });
         continue;
       }
-      ++present;
+      if (counter != nullptr) {
+        xlsOperand direct = a;
+        counter->addValue(*this, direct);
+      }
       if (a.type == xlsOperand::kError) {
         if (counting) continue;
         result = a;
@@ -393,51 +438,26 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
           result.setNumber(sum);
           break;
         case kCount:
-          result.setNumber(static_cast<double>(count));
-          break;
         case kCountA:
-          result.setNumber(static_cast<double>(present));
+          counter->finish(&result);
           break;
         case kAverage:
-          if (count == 0)
-            result.setError(2);
-          else
-            result.setNumber(sum / static_cast<double>(count));
-          break;
         case kMax:
-          result.setNumber(count == 0 ? 0 : high);
-          break;
         case kMin:
-          result.setNumber(count == 0 ? 0 : low);
-          break;
         case kProduct:
-          result.setNumber(count == 0 ? 0 : product);
-          break;
         case kSumSquares:
-          result.setNumber(squares);
-          break;
         case kVar:
         case kVarP:
         case kStdev:
-        case kStdevP: {
-          const double sample = (kind == kVar || kind == kStdev) ? 1 : 0;
-          const double n = static_cast<double>(count);
-          if (n <= sample) {
-            result.setError(2);
-            break;
-          }
-          const double v = SquaredDeviations(values.data(), values.size()) / (n - sample);
-          result.setNumber(kind == kVar || kind == kVarP ? v : std::sqrt(v));
+        case kStdevP:
+          folder->finish(&result);
           break;
-        }
       }
     }
-    finish();
     return;
   }
   if (isPairFunction(t.function)) {
     evalPairFunction(t.function, args, n, &result);
-    finish();
     return;
   }
   if (isCollecting(t.function)) {
@@ -466,47 +486,14 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
     double k = 0;
     if (!failed && kth && !number(1, &k)) failed = true;
     if (!failed) collectedResult(t.function, numbers, k, &result);
-    finish();
     return;
   }
   switch (t.function) {
     case 36:    // AND
     case 37: {  // OR
       // References give their numbers and booleans and skip text.
-      bool any = false, all = true, some = false, failed = false;
-      auto take = [&](double v) {
-        any = true;
-        all = all && v != 0;
-        some = some || v != 0;
-      };
-      for (size_t i = 0; i < n && !failed; ++i) {
-        xlsOperand& a = args[i];
-        if (isWalked(a)) {
-          failed = !walkArgument(a, &result, [&](const xlsOperand& cell) {
-            if (cell.type == xlsOperand::kNumber || cell.type == xlsOperand::kBoolean)
-              take(cell.number);
-            return cell.isError() ? -1 : 1;
-          });
-          continue;
-        }
-        // Text other than TRUE and FALSE given directly is passed over,
-        // as in references; with nothing else to test it is #VALUE!.
-        xlsOperand v = a;
-        resolve(v);
-        const bool text = v.type == xlsOperand::kText;
-        if (!toBoolean(v)) {
-          if (text) continue;
-          result = std::move(v);
-          failed = true;
-        } else {
-          take(v.number);
-        }
-      }
-      if (failed) break;
-      if (!any)
-        result.setError(3);
-      else
-        result.setBool(t.function == 36 ? all : some);
+      xlsLogicalAccumulator logic(t.function == 36);
+      xlsAggregateDriver::runValues(&logic, *this, args, n, &result);
       break;
     }
     case 1: {  // IF: the chosen argument as it is (a reference stays one)
@@ -606,6 +593,7 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       result.setNumber(kPi);
       break;
     case 63:
+      // The arguments stay where they are while the call computes.
       result.setNumber(nextRandom());
       break;
     case 15:
@@ -806,7 +794,33 @@ void xlsCalculator::evalFunction(const xlsToken& t) {
       result.setError(8);  // the library that supplies it is not part of this engine
       break;
   }
-  finish();
+}
+
+bool xlsAggregateDriver::collectValues(xlsValueCollector* collector, xlsCalculator& calc,
+                                       xlsOperand* args, size_t n, xlsOperand* result) {
+  collector->reset();
+  std::vector<xlsOperand> m;
+  for (size_t i = 0; i < n; ++i) {
+    const xlsOperand& a = args[i];
+    if (a.isError()) {
+      *result = a;
+      return false;
+    }
+    int32_t rows = 0, cols = 0;
+    m.clear();
+    if (!matrixOf(calc, a, &rows, &cols, &m)) {
+      result->setError(3);
+      return false;
+    }
+    for (const xlsOperand& v : m) {
+      collector->addCell(v);
+      if (collector->error != 0) {
+        result->setError(collector->error);
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 // SUMPRODUCT multiplies its arrays element by element (entries that are no
@@ -828,6 +842,16 @@ void xlsCalculator::evalPairFunction(int32_t index, xlsOperand* args, size_t n,
   }
   const size_t arrays = index == 228 ? n : 2;
   if (n < firstArray + arrays) return result->setError(3);
+  if (index == 309) {
+    // Each array's values in reading order, then the regression at x.
+    xlsValueCollector ys, xs;
+    if (!xlsAggregateDriver::collectValues(&ys, *this, args + 1, 1, result) ||
+        !xlsAggregateDriver::collectValues(&xs, *this, args + 2, 1, result))
+      return;
+    xlsRegressionAccumulator regression;
+    xlsAggregateDriver::forecast(&regression, x, ys.values, xs.values, result);
+    return;
+  }
   std::vector<std::vector<xlsOperand>> m(arrays);
   std::vector<int32_t> rows(arrays), cols(arrays);
   for (size_t i = 0; i < arrays; ++i) {
@@ -860,6 +884,19 @@ void xlsCalculator::evalPairFunction(int32_t index, xlsOperand* args, size_t n,
     return result->setNumber(sum);
   }
   if (m[0].size() != m[1].size()) return result->setError(7);
+  if (index >= 303 && index <= 305) {
+    // The pair sums through their accumulator, the arrays read in parallel.
+    std::vector<double> a(m[0].size()), b(m[1].size());
+    for (size_t k = 0; k < a.size(); ++k) {
+      a[k] = m[0][k].type == xlsOperand::kNumber ? m[0][k].number : std::nan("");
+      b[k] = m[1][k].type == xlsOperand::kNumber ? m[1][k].number : std::nan("");
+    }
+    xlsPairSumAccumulator sums(index == 303   ? xlsPairSumAccumulator::kDifferenceSquares
+                               : index == 304 ? xlsPairSumAccumulator::kSquaresDifference
+                                              : xlsPairSumAccumulator::kSquaresSum);
+    xlsAggregateDriver::runPairs(&sums, a, b, result);
+    return;
+  }
   // Pairs (a from the first array, b from the second).
   std::vector<std::pair<double, double>> pairs;
   for (size_t k = 0; k < m[0].size(); ++k) {
@@ -871,21 +908,12 @@ void xlsCalculator::evalPairFunction(int32_t index, xlsOperand* args, size_t n,
   double ma = 0, mb = 0;
   for (const auto& p : pairs) ma += p.first, mb += p.second;
   ma /= count, mb /= count;
-  double saa = 0, sbb = 0, sab = 0, sumA2mB2 = 0, sumA2pB2 = 0, sumDiff2 = 0;
+  double saa = 0, sbb = 0, sab = 0;
   for (const auto& p : pairs) {
     const double da = p.first - ma, db = p.second - mb;
     saa += da * da, sbb += db * db, sab += da * db;
-    sumA2mB2 += p.first * p.first - p.second * p.second;
-    sumA2pB2 += p.first * p.first + p.second * p.second;
-    sumDiff2 += (p.first - p.second) * (p.first - p.second);
   }
   switch (index) {
-    case 303:
-      return result->setNumber(sumDiff2);
-    case 304:
-      return result->setNumber(sumA2mB2);
-    case 305:
-      return result->setNumber(sumA2pB2);
     case 308:
       return result->setNumber(sab / count);
     case 307:

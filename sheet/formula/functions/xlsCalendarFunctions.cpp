@@ -1,5 +1,7 @@
 // Date and cash-flow functions of the analysis add-in called by name:
 // WORKDAY, NETWORKDAYS, WEEKNUM, XNPV and XIRR.
+#include "sheet/formula/functions/xlsCalendarFunctions.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -46,6 +48,23 @@ int64_t weekdaysBetween(int64_t lo, int64_t hi, bool date1904) {
 
 }  // namespace
 
+int32_t PrepareHolidays(xlsCalculator& calc, std::vector<xlsOperand>* holidays, bool date1904,
+                        std::vector<int64_t>* days) {
+  days->clear();
+  for (xlsOperand& v : *holidays) {
+    if (v.type == xlsOperand::kEmpty) continue;
+    if (v.isError()) return static_cast<int32_t>(v.number);
+    if (!calc.toNumber(v)) return 3;
+    const double d = std::floor(v.number);
+    if (!(d >= 0 && d < 2958466)) return 6;
+    const int64_t s = static_cast<int64_t>(d);
+    if (!isWeekend(s, date1904)) days->push_back(s);
+  }
+  std::sort(days->begin(), days->end());
+  days->erase(std::unique(days->begin(), days->end()), days->end());
+  return 0;
+}
+
 bool xlsCalculator::isCalendarFunction(const std::string& name) {
   return calendarOf(name) != kNoCalendar;
 }
@@ -91,27 +110,9 @@ bool xlsCalculator::evalCalendarFunction(const std::string& name, xlsOperand* ar
     if (i >= n || args[i].type == xlsOperand::kEmpty) return true;
     std::vector<xlsOperand> list;
     if (!values(i, &list)) return false;
-    for (xlsOperand& v : list) {
-      if (v.type == xlsOperand::kEmpty) continue;
-      if (v.isError()) {
-        *result = v;
-        return false;
-      }
-      if (!toNumber(v)) {
-        result->setError(3);
-        return false;
-      }
-      const double d = std::floor(v.number);
-      if (!(d >= 0 && d < 2958466)) {
-        result->setError(6);
-        return false;
-      }
-      const int64_t s = static_cast<int64_t>(d);
-      if (!isWeekend(s, date1904_)) out->push_back(s);
-    }
-    std::sort(out->begin(), out->end());
-    out->erase(std::unique(out->begin(), out->end()), out->end());
-    return true;
+    const int32_t code = PrepareHolidays(*this, &list, date1904_, out);
+    if (code != 0) result->setError(code);
+    return code == 0;
   };
   double x = 0, y = 0;
   switch (id) {
@@ -124,7 +125,8 @@ bool xlsCalculator::evalCalendarFunction(const std::string& name, xlsOperand* ar
         result->setError(6);
         return true;
       }
-      const int64_t lo = static_cast<int64_t>(std::min(a, b)), hi = static_cast<int64_t>(std::max(a, b));
+      const int64_t lo = static_cast<int64_t>(std::min(a, b)),
+                    hi = static_cast<int64_t>(std::max(a, b));
       int64_t count = weekdaysBetween(lo, hi, date1904_);
       for (int64_t h : off) count -= (h >= lo && h <= hi) ? 1 : 0;
       result->setNumber(static_cast<double>(a <= b ? count : -count));
@@ -172,10 +174,14 @@ bool xlsCalculator::evalCalendarFunction(const std::string& name, xlsOperand* ar
       // The weekday a week starts on: 1 and 17 Sunday, 2 and 11 Monday,
       // 12 .. 16 Tuesday .. Saturday; 21 the ISO week.
       int32_t first;
-      if (type == 1 || type == 17) first = 0;
-      else if (type == 2 || type == 11) first = 1;
-      else if (type >= 12 && type <= 16) first = type - 10;
-      else if (type == 21) first = -1;
+      if (type == 1 || type == 17)
+        first = 0;
+      else if (type == 2 || type == 11)
+        first = 1;
+      else if (type >= 12 && type <= 16)
+        first = type - 10;
+      else if (type == 21)
+        first = -1;
       else {
         result->setError(6);
         return true;

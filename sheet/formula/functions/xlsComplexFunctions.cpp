@@ -7,15 +7,34 @@
 #include <cstdlib>
 #include <string>
 
+#include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormula.h"
 
 namespace {
 
 enum Engineering : int32_t {
-  kNoEngineering = 0, kComplex, kImAbs, kImaginary, kImReal, kImArgument, kImConjugate, kImCos,
-  kImSin, kImExp, kImLn, kImLog10, kImLog2, kImPower, kImSqrt, kImDiv, kImSub, kImSum,
-  kImProduct, kErf, kErfc,
+  kNoEngineering = 0,
+  kComplex,
+  kImAbs,
+  kImaginary,
+  kImReal,
+  kImArgument,
+  kImConjugate,
+  kImCos,
+  kImSin,
+  kImExp,
+  kImLn,
+  kImLog10,
+  kImLog2,
+  kImPower,
+  kImSqrt,
+  kImDiv,
+  kImSub,
+  kImSum,
+  kImProduct,
+  kErf,
+  kErfc,
 };
 
 Engineering engineeringOf(const std::string& name) {
@@ -26,11 +45,25 @@ Engineering engineeringOf(const std::string& name) {
     const char* name;
     Engineering id;
   } kNames[] = {
-      {"COMPLEX", kComplex}, {"IMABS", kImAbs}, {"IMAGINARY", kImaginary}, {"IMREAL", kImReal},
-      {"IMARGUMENT", kImArgument}, {"IMCONJUGATE", kImConjugate}, {"IMCOS", kImCos},
-      {"IMSIN", kImSin}, {"IMEXP", kImExp}, {"IMLN", kImLn}, {"IMLOG10", kImLog10},
-      {"IMLOG2", kImLog2}, {"IMPOWER", kImPower}, {"IMSQRT", kImSqrt}, {"IMDIV", kImDiv},
-      {"IMSUB", kImSub}, {"IMSUM", kImSum}, {"IMPRODUCT", kImProduct}, {"ERF", kErf},
+      {"COMPLEX", kComplex},
+      {"IMABS", kImAbs},
+      {"IMAGINARY", kImaginary},
+      {"IMREAL", kImReal},
+      {"IMARGUMENT", kImArgument},
+      {"IMCONJUGATE", kImConjugate},
+      {"IMCOS", kImCos},
+      {"IMSIN", kImSin},
+      {"IMEXP", kImExp},
+      {"IMLN", kImLn},
+      {"IMLOG10", kImLog10},
+      {"IMLOG2", kImLog2},
+      {"IMPOWER", kImPower},
+      {"IMSQRT", kImSqrt},
+      {"IMDIV", kImDiv},
+      {"IMSUB", kImSub},
+      {"IMSUM", kImSum},
+      {"IMPRODUCT", kImProduct},
+      {"ERF", kErf},
       {"ERFC", kErfc},
   };
   for (const auto& e : kNames) {
@@ -136,6 +169,37 @@ std::string complexText(const Complex& z) {
 
 }  // namespace
 
+void xlsComplexAccumulator::addCell(const xlsOperand& value) {
+  if (error != 0) return;
+  Complex c;
+  if (value.type == xlsOperand::kNumber || value.type == xlsOperand::kEmpty) {
+    c = Complex{value.type == xlsOperand::kEmpty ? 0 : value.number, 0, 0};
+  } else if (value.type != xlsOperand::kText || !complexFromText(value.text, &c)) {
+    error = value.isError() ? static_cast<int16_t>(value.number) : 6;
+    return;
+  }
+  suffix |= c.suffix;
+  combine(c.re, c.im);
+  ++count;
+}
+
+void xlsComplexAccumulator::addValue(xlsCalculator& calc, xlsOperand& operand) {
+  calc.resolve(operand);
+  addCell(operand);
+}
+
+void xlsComplexAccumulator::finish(xlsOperand* result) {
+  if (error != 0) {
+    result->setError(error);
+    return;
+  }
+  if (suffix == 3 || !std::isfinite(real) || !std::isfinite(imaginary)) {
+    result->setError(6);
+    return;
+  }
+  result->setText(complexText(Complex{real, imaginary, suffix}));
+}
+
 bool xlsCalculator::isEngineeringFunction(const std::string& name) {
   return engineeringOf(name) != kNoEngineering;
 }
@@ -225,54 +289,12 @@ bool xlsCalculator::evalEngineeringFunction(const std::string& name, xlsOperand*
     }
     case kImSum:
     case kImProduct: {
-      Complex total = id == kImSum ? Complex{0, 0, 0} : Complex{1, 0, 0};
-      int32_t error = 0;
-      bool emptyCell = false;
-      auto take = [&](const xlsOperand& v) {
-        Complex c;
-        if (v.type == xlsOperand::kNumber || v.type == xlsOperand::kEmpty) {
-          c = Complex{v.type == xlsOperand::kEmpty ? 0 : v.number, 0, 0};
-        } else if (v.type == xlsOperand::kText && complexFromText(v.text, &c)) {
-        } else {
-          if (v.type == xlsOperand::kEmpty) emptyCell = true;
-          if (error == 0) error = v.isError() ? static_cast<int32_t>(v.number) : 6;
-          return;
-        }
-        total.suffix |= c.suffix;
-        if (id == kImSum) {
-          total.re += c.re;
-          total.im += c.im;
-        } else {
-          const double re = total.re * c.re - total.im * c.im;
-          total.im = total.re * c.im + total.im * c.re;
-          total.re = re;
-        }
-      };
-      for (size_t i = 0; i < n; ++i) {
-        const xlsOperand& a = args[i];
-        if (a.type == xlsOperand::kArea || a.type == xlsOperand::kUnion || a.type == xlsOperand::kArray) {
-          if (!forEachCell(a, [&](const xlsOperand& cell) {
-                take(cell);
-                return true;
-              })) {
-            result->setError(4);
-            return true;
-          }
-          continue;
-        }
-        xlsOperand v = a;
-        resolve(v);
-        take(v);
-      }
-      if (id == kImProduct && emptyCell && error == 6) {
-        result->setText("0");
-        return true;
-      }
-      if (error != 0) {
-        result->setError(error);
-        return true;
-      }
-      return answer(total);
+      xlsComplexSumAccumulator sum;
+      xlsComplexProductAccumulator product;
+      xlsComplexAccumulator* acc =
+          id == kImSum ? static_cast<xlsComplexAccumulator*>(&sum) : &product;
+      xlsAggregateDriver::runValues(acc, *this, args, n, result);
+      return true;
     }
     default:
       break;
@@ -311,7 +333,8 @@ bool xlsCalculator::evalEngineeringFunction(const std::string& name, xlsOperand*
         return true;
       }
       const double k = id == kImLn ? 1 : id == kImLog10 ? 0.4342944819032518 : 1.4426950408889634;
-      return answer(Complex{std::log(std::sqrt(a * a + b * b)) * k, std::atan2(b, a) * k, z.suffix});
+      return answer(
+          Complex{std::log(std::sqrt(a * a + b * b)) * k, std::atan2(b, a) * k, z.suffix});
     }
     case kImPower: {
       if (!number(1, &x)) return true;

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsCriteria.h"
+#include "sheet/xlsAdvancedFilter.h"
 
 namespace {
 
@@ -128,10 +128,12 @@ bool xlsCalculator::evalDatabaseFunction(int32_t index, xlsOperand* args, size_t
   }
   // A criteria range of its header alone selects every record.
   if (rows.empty()) rows.emplace_back();
-  double sum = 0, squares = 0, product = 1;
-  double high = -std::numeric_limits<double>::max(), low = std::numeric_limits<double>::max();
-  int64_t numbers = 0, values = 0, records = 0;
-  xlsOperand found;
+  // The field's cells of the matching records are gathered as the
+  // advanced filter aggregates a field (booleans as values only).
+  xlsAdvancedFilter::Aggregate gathered;
+  gathered.booleansAsNumbers = false;
+  xlsOperand fieldError;  // the D-functions pass over error cells
+  int64_t records = 0;
   const int32_t lastRow =
       list.row1 + usedLength(sheet, list.row1, list.col1, list.row2 - list.row1 + 1, true) - 1;
   for (int32_t r = list.row1 + 1; r <= lastRow; ++r) {
@@ -158,17 +160,12 @@ bool xlsCalculator::evalDatabaseFunction(int32_t index, xlsOperand* args, size_t
     ++records;
     if (field == -2) continue;
     readCell(sheet, r, list.col1 + field, &cell);
-    if (records == 1) found = cell;
-    if (cell.type != xlsOperand::kEmpty) ++values;
-    if (cell.type != xlsOperand::kNumber) continue;
-    const double x = cell.number;
-    ++numbers;
-    sum += x;
-    squares += x * x;
-    product *= x;
-    if (x > high) high = x;
-    if (x < low) low = x;
+    gathered.add(cell, alternate_, &fieldError);
   }
+  const int64_t numbers = gathered.numbers, values = gathered.nonEmpty;
+  const double sum = gathered.sum, squares = gathered.squares, product = gathered.product;
+  const double high = gathered.maximum, low = gathered.minimum;
+  const xlsOperand& found = gathered.first;
   auto variance = [&](bool sample) {
     const double k = static_cast<double>(numbers);
     if (k < (sample ? 2 : 1)) return -1.0;
@@ -176,8 +173,8 @@ bool xlsCalculator::evalDatabaseFunction(int32_t index, xlsOperand* args, size_t
     return v < 0 ? 0 : v;
   };
   switch (index) {
-    case 40:  // DCOUNT
-      result->setNumber(static_cast<double>(field == -2 ? records : numbers));
+    case 40:  // DCOUNT (with the alternate evaluation booleans and texts too)
+      result->setNumber(static_cast<double>(field == -2 ? records : gathered.counted));
       break;
     case 199:  // DCOUNTA
       result->setNumber(static_cast<double>(field == -2 ? records : values));

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sheet/formula/functions/xlsStatKernels.h"
+#include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 
 namespace {
@@ -158,10 +160,6 @@ double studentUpper(double df, double t) { return 0.5 * betaI(df / 2, 0.5, df / 
 
 double fUpper(double x, double d1, double d2) { return betaI(d2 / 2, d1 / 2, d2 / (d2 + d1 * x)); }
 
-double logChoose(double n, double k) {
-  return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1);
-}
-
 double binomialCdf(double k, double n, double p) {
   if (k >= n) return 1;
   if (k < 0) return 0;
@@ -281,16 +279,13 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       return finish(r);
     }
     if (index == 306) {  // CHITEST(actual, expected)
-      if (a.size() != b.size()) return fail(7);
-      double sum = 0;
-      int64_t pairs = 0;
-      for (size_t k = 0; k < a.size(); ++k) {
-        if (std::isnan(a[k]) || std::isnan(b[k])) continue;
-        if (b[k] == 0) return fail(2);
-        sum += (a[k] - b[k]) * (a[k] - b[k]) / b[k];
-        ++pairs;
-      }
+      xlsChiSquareAccumulator chi;
+      result->setEmpty();
+      const int32_t pairs = xlsAggregateDriver::runPairs(&chi, a, b, result);
+      if (result->isError()) return true;
+      if (chi.errorCode != 0) return fail(chi.errorCode);
       if (pairs < 1) return fail(2);
+      const double sum = chi.sum;
       int32_t rows = 1, cols = static_cast<int32_t>(a.size());
       if (args[0].isSingleReference()) {
         rows = args[0].row2 - args[0].row1 + 1, cols = args[0].col2 - args[0].col1 + 1;
@@ -428,12 +423,12 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
                    N = std::trunc(v[3]);
       if (s < 0 || s > k || s > m || s < k - (N - m) || k <= 0 || k > N || m <= 0 || m > N)
         return fail(6);
-      return finish(std::exp(logChoose(m, s) + logChoose(N - m, k - s) - logChoose(N, k)));
+      return finish(StatHypergeometric(s, k, m, N));
     }
     case 292: {  // NEGBINOMDIST(failures, successes, p)
       const double f = std::trunc(v[0]), s = std::trunc(v[1]), p = v[2];
       if (f < 0 || s < 1 || p <= 0 || p >= 1) return fail(6);
-      return finish(std::exp(s * std::log(p) + f * std::log1p(-p) + logChoose(f + s - 1, s - 1)));
+      return finish(StatNegBinomial(f, s, p));
     }
     default: {  // CRITBINOM(trials, p, alpha): the least k with P(X <= k) >= alpha
       const double trials = std::trunc(v[0]), p = v[1], alpha = v[2];
@@ -450,4 +445,83 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       return finish(hi);
     }
   }
+}
+
+// ---- the kernels under their own names ----
+
+double StatLogGamma(double x) { return std::lgamma(x); }
+double StatGamma(double x) { return std::tgamma(x); }
+
+double StatCombin(double n, double k) {
+  return std::exp(StatLogGamma(n + 1) - (StatLogGamma(k + 1) + StatLogGamma(n - k + 1)));
+}
+
+double StatPermut(double n, double k) {
+  return std::exp(StatLogGamma(n + 1) - StatLogGamma(n - k + 1));
+}
+
+double StatHypergeometric(double x, double n, double M, double N) {
+  auto lnC = [](double a, double b) {
+    return StatLogGamma(a + 1) - (StatLogGamma(b + 1) + StatLogGamma(a - b + 1));
+  };
+  return std::exp(lnC(M, x) + lnC(N - M, n - x) - lnC(N, n));
+}
+
+double StatNegBinomial(double f, double s, double p) {
+  return std::exp(std::log(p) * s + std::log(1 - p) * f +
+                  (StatLogGamma(f + s) - (StatLogGamma(s) + StatLogGamma(f + 1))));
+}
+
+double StatIncompleteBeta(double a, double b, double x) {
+  if (x <= 0) return 0;
+  if (x >= 1) return 1;
+  return betaI(a, b, x);
+}
+
+double StatIncompleteBetaInverse(double a, double b, double y) { return betaInverse(a, b, y); }
+double StatIncompleteGamma(double a, double x) { return gammaP(a, x); }
+double StatIncompleteGammaComplement(double a, double x) { return gammaQ(a, x); }
+double StatIncompleteGammaInverse(double a, double y) { return gammaInverse(a, 1 - y); }
+
+double StatStudentT(int32_t k, double t) {
+  if (k <= 0) return 0;
+  return t >= 0 ? 1 - studentUpper(k, t) : studentUpper(k, -t);
+}
+
+double StatStudentTInverse(int32_t k, double p) {
+  if (k <= 0 || !(p > 0)) return -HUGE_VAL;
+  if (p >= 1) return HUGE_VAL;
+  if (p == 0.5) return 0;
+  // Both tails of |T| >= t hold 2q = I_z(k/2, 1/2) with z = k / (k + t^2).
+  const double q = std::min(p, 1 - p);
+  const double z = betaInverse(k / 2.0, 0.5, 2 * q);
+  const double t = z <= 0 ? HUGE_VAL : std::sqrt(k * (1 - z) / z);
+  return p < 0.5 ? -t : t;
+}
+
+double StatFComplement(double x, int32_t d1, int32_t d2) {
+  if (x <= 0) return 1;
+  return fUpper(x, d1, d2);
+}
+
+double StatFInverse(int32_t d1, int32_t d2, double p) {
+  // The upper tail I_z(d2/2, d1/2) with z = d2 / (d2 + d1 x).
+  const double z = betaInverse(d2 / 2.0, d1 / 2.0, p);
+  if (z <= 0) return HUGE_VAL;
+  return d2 * (1 - z) / (d1 * z);
+}
+
+double StatBinomialCdf(int32_t k, int32_t n, double p) { return binomialCdf(k, n, p); }
+
+int32_t StatCriticalBinomial(int32_t n, double p, double alpha) {
+  // The distribution only grows with k: a bisection over 0..n.
+  int32_t lo = 0, hi = std::max(n, 0);
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (binomialCdf(mid, n, p) >= alpha)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
 }

@@ -12,6 +12,8 @@
 #include "sheet/xlsObj.h"
 
 struct xlsOperand;
+struct xlsToken;
+class xlsCalculator;
 
 class xlsFunctionInfo : public xlsObj {
  public:
@@ -77,6 +79,33 @@ class xlsFunctionInfo : public xlsObj {
   // Joins the texts of a call's arguments, held in the entries topIndex + 1 -
   // argc .. topIndex of texts, into the first of them; returns its index.
   int32_t appendCallText(std::string* texts, int32_t argc, int32_t topIndex, char separator) const;
+
+  // The object's own evaluation of a call: the arguments are the entries
+  // base, base + 1, ... of stack (the function's fixed count of them, or
+  // argc) and the result goes to result. False when the object leaves the
+  // call to the built-in evaluators (the base's answer).
+  virtual bool evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                             size_t base, xlsOperand* result) const {
+    (void)calc, (void)call, (void)stack, (void)base, (void)result;
+    return false;
+  }
+  virtual bool evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                size_t base, int32_t argc, xlsOperand* result) const {
+    (void)calc, (void)call, (void)stack, (void)base, (void)argc, (void)result;
+    return false;
+  }
+  // A variable-count call on the calculator's stack: evaluateVariable over
+  // the top argc operands, which then give way to the result. False, the
+  // stack untouched, when the object leaves the call.
+  virtual bool callVariable(xlsCalculator& calc, const xlsToken& call, int32_t argc) const;
+  // A call of n arguments given apart from the stack: evaluateFixed for a
+  // fixed-count function given its count, evaluateVariable for the others.
+  bool evaluate(xlsCalculator& calc, const xlsToken& call, xlsOperand* args, size_t n,
+                xlsOperand* result) const {
+    if (!isVariable() && n == static_cast<size_t>(getMinArgs()))
+      return evaluateFixed(calc, call, args, 0, result);
+    return evaluateVariable(calc, call, args, 0, static_cast<int32_t>(n), result);
+  }
 
   // Fills the description and enters the object into the function table.
   void registerEntry(const char* name, bool isVariable, int32_t index, int32_t minArgs,

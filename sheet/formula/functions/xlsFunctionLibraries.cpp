@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "sheet/formula/functions/xlsFunctionTable.h"
+#include "sheet/formula/xlsCalculator.h"
 
 namespace {
 
@@ -73,13 +74,15 @@ xlsLibraryFunction::xlsLibraryFunction(int32_t group, int32_t index, int32_t loc
   publish();
 }
 
+void registerArrayStatGroup() { Build<xlsArrayStatFunction>(kArrayStatistics); }
+
 void xlsLoadFunctionLibrary(int32_t group) {
   switch (group) {
     case xlsLibraryFunction::kDatabase:
       Build<xlsDatabaseFunction>(kDatabase);
       break;
     case xlsLibraryFunction::kArrayStatistics:
-      Build<xlsArrayStatFunction>(kArrayStatistics);
+      registerArrayStatGroup();
       break;
     case xlsLibraryFunction::kDistributions:
       Build<xlsDistributionFunction>(kDistributions);
@@ -90,4 +93,86 @@ void xlsLoadFunctionLibrary(int32_t group) {
     default:
       break;
   }
+}
+
+// Each library computes with its own routines of the calculator; what a
+// routine does not answer goes on to the calculator's common path.
+bool xlsDatabaseFunction::compute(xlsCalculator& calc, const xlsToken& call, xlsOperand* args,
+                                   size_t n, xlsOperand* result) const {
+  if (!calc.evalDatabaseFunction(getIndex(), args, n, result)) calc.computeCall(call, args, n, result);
+  return true;
+}
+
+bool xlsArrayStatFunction::compute(xlsCalculator& calc, const xlsToken& call, xlsOperand* args,
+                                    size_t n, xlsOperand* result) const {
+  const int32_t index = getIndex();
+  if (xlsCalculator::isPairIndex(index)) {
+    calc.evalPairFunction(index, args, n, result);
+  } else if (xlsCalculator::isCollectingIndex(index) ||
+             !(calc.evalStatisticalFunction(index, args, n, result) ||
+               calc.evalArrayStatisticsFunction(index, args, n, result))) {
+    calc.computeCall(call, args, n, result);
+  }
+  return true;
+}
+
+bool xlsDistributionFunction::compute(xlsCalculator& calc, const xlsToken& call,
+                                       xlsOperand* args, size_t n, xlsOperand* result) const {
+  const int32_t index = getIndex();
+  if (!(calc.evalStatisticalFunction(index, args, n, result) ||
+        calc.evalDistributionFunction(index, args, n, result)))
+    calc.computeCall(call, args, n, result);
+  return true;
+}
+
+bool xlsInfoFunction::compute(xlsCalculator& calc, const xlsToken& call, xlsOperand* args,
+                               size_t n, xlsOperand* result) const {
+  const int32_t index = getIndex();
+  if (xlsCalculator::isPairIndex(index))
+    calc.evalPairFunction(index, args, n, result);
+  else if (!calc.evalInformationFunction(index, args, n, result))
+    calc.computeCall(call, args, n, result);
+  return true;
+}
+
+// A library computes both kinds of call with the same routines.
+
+bool xlsDatabaseFunction::evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                        size_t base, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(getMinArgs()), result);
+}
+
+bool xlsDatabaseFunction::evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                           size_t base, int32_t argc, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(argc), result);
+}
+
+bool xlsArrayStatFunction::evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                         size_t base, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(getMinArgs()), result);
+}
+
+bool xlsArrayStatFunction::evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                            size_t base, int32_t argc, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(argc), result);
+}
+
+bool xlsDistributionFunction::evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                            size_t base, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(getMinArgs()), result);
+}
+
+bool xlsDistributionFunction::evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                               size_t base, int32_t argc, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(argc), result);
+}
+
+bool xlsInfoFunction::evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                    size_t base, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(getMinArgs()), result);
+}
+
+bool xlsInfoFunction::evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack,
+                                       size_t base, int32_t argc, xlsOperand* result) const {
+  return compute(calc, call, stack + base, static_cast<size_t>(argc), result);
 }

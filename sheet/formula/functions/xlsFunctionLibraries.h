@@ -6,9 +6,10 @@
 // the group's library, whose objects replace the entries of the group in
 // the table (and come first in the name list). Each object carries its
 // number inside its library and the format masks the library gives it;
-// the calculator computes them by function index.
+// each computes its calls with its own evaluate operation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "sheet/formula/functions/xlsFunctionInfo.h"
@@ -39,26 +40,61 @@ class xlsDatabaseFunction : public xlsLibraryFunction {
  public:
   xlsDatabaseFunction(int32_t index, int32_t localId, uint32_t mask, uint32_t extraMask)
       : xlsLibraryFunction(kDatabase, index, localId, mask, extraMask) {}
+  bool evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                     xlsOperand* result) const override;
+  bool evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                        int32_t argc, xlsOperand* result) const override;
+
+ private:
+  bool compute(xlsCalculator& calc, const xlsToken& call, xlsOperand* args, size_t n,
+               xlsOperand* result) const;
 };
 
 class xlsArrayStatFunction : public xlsLibraryFunction {
  public:
   xlsArrayStatFunction(int32_t index, int32_t localId, uint32_t mask, uint32_t extraMask)
       : xlsLibraryFunction(kArrayStatistics, index, localId, mask, extraMask) {}
+  bool evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                     xlsOperand* result) const override;
+  bool evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                        int32_t argc, xlsOperand* result) const override;
+
+ private:
+  bool compute(xlsCalculator& calc, const xlsToken& call, xlsOperand* args, size_t n,
+               xlsOperand* result) const;
 };
 
 class xlsDistributionFunction : public xlsLibraryFunction {
  public:
   xlsDistributionFunction(int32_t index, int32_t localId, uint32_t mask, uint32_t extraMask)
       : xlsLibraryFunction(kDistributions, index, localId, mask, extraMask) {}
+  bool evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                     xlsOperand* result) const override;
+  bool evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                        int32_t argc, xlsOperand* result) const override;
+
+ private:
+  bool compute(xlsCalculator& calc, const xlsToken& call, xlsOperand* args, size_t n,
+               xlsOperand* result) const;
 };
 
 class xlsInfoFunction : public xlsLibraryFunction {
  public:
   xlsInfoFunction(int32_t index, int32_t localId, uint32_t mask, uint32_t extraMask)
       : xlsLibraryFunction(kInformation, index, localId, mask, extraMask) {}
+  bool evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                     xlsOperand* result) const override;
+  bool evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
+                        int32_t argc, xlsOperand* result) const override;
+
+ private:
+  bool compute(xlsCalculator& calc, const xlsToken& call, xlsOperand* args, size_t n,
+               xlsOperand* result) const;
 };
 
+// The array statistics' objects entered in place of their table entries
+// (the loading of group 2).
+void registerArrayStatGroup();
 // Builds the library of a group (1-4; another group builds nothing). The
 // function table calls it once per group, holding its change lock.
 void xlsLoadFunctionLibrary(int32_t group);

@@ -2,6 +2,7 @@
 
 #include "sheet/formula/functions/xlsAddInLibraries.h"
 #include "sheet/formula/functions/xlsFunctionLibraries.h"
+#include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsOperand.h"
 
 #include <cstring>
@@ -484,4 +485,9 @@ int32_t xlsFunctionInfo::appendCallText(std::string* texts, int32_t argc, int32_
   }
   first.push_back(')');
   return base;
+}
+
+bool xlsFunctionInfo::callVariable(xlsCalculator& calc, const xlsToken& call, int32_t argc) const {
+  if (argc < 0 || static_cast<size_t>(argc) > calc.getDepth()) return false;
+  return calc.callOnStack(*this, call, argc);
 }

@@ -31,6 +31,10 @@ bool sameKey(const std::string& text, const char* key) {
 
 bool xlsCalculator::evalInformationFunction(int32_t index, xlsOperand* args, size_t n,
                                             xlsOperand* result) {
+  if (index == 267) {  // REGISTERID: no code resources are registered here
+    result->setError(7);
+    return true;
+  }
   if (index == 351) {  // DATEDIF(start, end, unit)
     xlsOperand a = n > 0 ? args[0] : xlsOperand(), b = n > 1 ? args[1] : xlsOperand();
     xlsOperand unit = n > 2 ? args[2] : xlsOperand();

@@ -504,13 +504,19 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
       result->setText(out);
       return true;
     }
-    case 346:    // COUNTIF
-    case 345:    // SUMIF
-    case 371:    // AVERAGEIF
-    case 369:    // COUNTIFS
+    case 346:  // COUNTIF
+    case 345:  // SUMIF
+      conditionalAggregate(index, args, n, result);
+      return true;
+    case 371:  // AVERAGEIF
+      averageIf(args, n, result);
+      return true;
+    case 369:  // COUNTIFS
+      countIfs(args, n, result);
+      return true;
     case 370:    // SUMIFS
     case 372: {  // AVERAGEIFS
-      conditionalAggregate(index, args, n, result);
+      sumOrAverageIfs(args, n, result, index == 372);
       return true;
     }
     case 347: {  // COUNTBLANK
@@ -536,6 +542,12 @@ bool xlsCalculator::evalLookupFunction(int32_t index, xlsOperand* args, size_t n
     default:
       return false;
   }
+}
+
+bool xlsCalculator::sameShape(const xlsOperand& a, const xlsOperand& b) {
+  Table ta, tb;
+  if (!tableOf(a, &ta) || !tableOf(b, &tb)) return false;
+  return ta.rows == tb.rows && ta.cols == tb.cols;
 }
 
 void xlsCalculator::conditionalAggregate(int32_t index, xlsOperand* args, size_t n,
@@ -576,7 +588,7 @@ void xlsCalculator::conditionalAggregate(int32_t index, xlsOperand* args, size_t
       result->setError(pairs[i].first->isError() ? static_cast<int32_t>(pairs[i].first->number) : 3);
       return;
     }
-    if (many && i > 0 && (ranges[i].rows != ranges[0].rows || ranges[i].cols != ranges[0].cols)) {
+    if (many && i > 0 && !sameShape(*pairs[i].first, *pairs[0].first)) {
       result->setError(3);
       return;
     }
@@ -588,7 +600,7 @@ void xlsCalculator::conditionalAggregate(int32_t index, xlsOperand* args, size_t
       result->setError(valueRange->isError() ? static_cast<int32_t>(valueRange->number) : 3);
       return;
     }
-    if (many && (values.rows != ranges[0].rows || values.cols != ranges[0].cols)) {
+    if (many && !sameShape(*valueRange, *pairs[0].first)) {
       result->setError(3);
       return;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "sheet/formula/functions/xlsStatKernels.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 
@@ -338,4 +339,12 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
     default:
       return false;
   }
+}
+
+double StatNormalCdf(double x) { return normalCdf(x); }
+
+double StatNormalInverse(double y) {
+  if (!(y > 0)) return -HUGE_VAL;
+  if (y >= 1) return HUGE_VAL;
+  return normalInverse(y);
 }

@@ -3,6 +3,7 @@
 // VALUE, T, N, TEXT, FIXED, DOLLAR (and its local-currency twin), HYPERLINK and
 // ROMAN. Text is measured in UTF-16 units as
 // Excel counts characters; results are cut at 32,767 units.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -46,7 +47,8 @@ char16_t upper(char16_t c) {
   }
   if (c >= 0x450 && c <= 0x45F) return static_cast<char16_t>(c - 80);
   if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F && (c & 1) != 0 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F)
+  if (c >= 0x100 && c <= 0x17F && (c & 1) != 0 && c != 0x131 && c != 0x138 && c != 0x149 &&
+      c != 0x17F)
     return static_cast<char16_t>(c - 1);
   return c;
 }
@@ -59,27 +61,39 @@ char16_t lower(char16_t c) {
   }
   if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
   if (c == 0x178) return 0xFF;
-  if (c >= 0x100 && c <= 0x17F && (c & 1) == 0 && c != 0x130 && c != 0x138) return static_cast<char16_t>(c + 1);
+  if (c >= 0x100 && c <= 0x17F && (c & 1) == 0 && c != 0x130 && c != 0x138)
+    return static_cast<char16_t>(c + 1);
   return c;
 }
 
 bool isLetter(char16_t c) { return upper(c) != c || lower(c) != c; }
 
+// The byte functions count a unit of U+0000..U+00FF as one byte and any
+// other unit as two, as double-byte code pages store them.
+int32_t byteWidth(char16_t c) { return c <= 0xFF ? 1 : 2; }
+
+int64_t byteLength(const std::u16string& w) {
+  int64_t bytes = 0;
+  for (char16_t c : w) bytes += byteWidth(c);
+  return bytes;
+}
+
 // Windows-1252 characters 128-159 (0: unused positions).
 const char16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                   0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                  0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// Roman numerals: the classic form 0 and the more concise forms 1 to 4,
-// each adding subtractive pairs (value and the largest remainder it serves).
-std::string roman(int32_t value, int32_t form) {
+// Roman numerals appended to text: the classic form 0 and the more concise
+// forms 1 to 4, each adding subtractive pairs (value and the largest
+// remainder it serves).
+void EvalRomanFunction(int32_t value, int32_t form, std::string* text) {
   struct Pair {
     const char* text;
     int32_t value, upper;
   };
-  static const Pair kForm0[] = {{"IV", 4, 4},     {"IX", 9, 9},     {"XL", 40, 49},
-                                {"XC", 90, 99},   {"CD", 400, 499}, {"CM", 900, 999}};
+  static const Pair kForm0[] = {{"IV", 4, 4},   {"IX", 9, 9},     {"XL", 40, 49},
+                                {"XC", 90, 99}, {"CD", 400, 499}, {"CM", 900, 999}};
   static const Pair kForm1[] = {{"VL", 45, 49}, {"VC", 95, 99}, {"LD", 450, 499}, {"LM", 950, 999}};
   static const Pair kForm2[] = {{"IL", 49, 49}, {"IC", 99, 99}, {"XD", 490, 499}, {"XM", 990, 999}};
   static const Pair kForm3[] = {{"VD", 495, 499}, {"VM", 995, 999}};
@@ -91,7 +105,7 @@ std::string roman(int32_t value, int32_t form) {
   static const Form kForms[5] = {{kForm0, 6}, {kForm1, 4}, {kForm2, 4}, {kForm3, 2}, {kForm4, 2}};
   static const char kLetters[] = "MDCLXVI";
   static const int32_t kValues[] = {1000, 500, 100, 50, 10, 5, 1};
-  std::string out;
+  std::string& out = *text;
   int32_t r = value;
   for (int32_t l = 0; l < 7 && r >= 1; ++l) {
     const int32_t v = kValues[l];
@@ -115,7 +129,6 @@ std::string roman(int32_t value, int32_t form) {
       r -= v;
     }
   }
-  return out;
 }
 
 // Significant digits of a number's text (the digits from the first that
@@ -189,7 +202,8 @@ std::string fixedText(double x, int32_t decimals, bool plain) {
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals > 0 ? decimals : 0, std::fabs(r));
   std::string digits(buffer);
   const size_t dot = digits.find('.');
-  std::string whole = digits.substr(0, dot), fraction = dot == std::string::npos ? "" : digits.substr(dot);
+  std::string whole = digits.substr(0, dot),
+              fraction = dot == std::string::npos ? "" : digits.substr(dot);
   if (!plain) {
     std::string grouped;
     for (size_t i = 0; i < whole.size(); ++i) {
@@ -216,6 +230,16 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
     return true;
   };
   auto given = [&](size_t i) { return i < n && args[i].type != xlsOperand::kEmpty; };
+  // The start of the search functions: argument 3, 1 when missing.
+  auto startArgument = [&](double* start) {
+    xlsOperand a = n > 2 ? args[2] : xlsOperand();
+    if (!toFiniteNumberOrDefault(a, 1)) {
+      *result = std::move(a);
+      return false;
+    }
+    *start = a.number;
+    return true;
+  };
   // T and N read an area by its first cell.
   auto firstCellOf = [&](const xlsOperand& arg) {
     xlsOperand a = arg;
@@ -377,11 +401,9 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       if (!text(0, &s) || !text(1, &t)) return true;
       result->setBool(s == t);
       return true;
-    case 124:    // FIND (with case, no wildcards)
-    case 82: {   // SEARCH (without case, with wildcards)
-      if (!text(0, &s) || !text(1, &t)) return true;
-      x = 1;
-      if (given(2) && !number(2, &x)) return true;
+    case 124:   // FIND (with case, no wildcards)
+    case 82: {  // SEARCH (without case, with wildcards)
+      if (!text(0, &s) || !text(1, &t) || !startArgument(&x)) return true;
       const std::u16string needle = wide(s), hay = wide(t);
       if (x < 1 || x > static_cast<double>(hay.size()) + 1) {
         result->setError(3);
@@ -510,7 +532,8 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       }
       const std::u16string w = wide(t);
       KrString code;
-      code.setUnicodeCodes(reinterpret_cast<const uint16_t*>(w.data()), static_cast<int32_t>(w.size()));
+      code.setUnicodeCodes(reinterpret_cast<const uint16_t*>(w.data()),
+                           static_cast<int32_t>(w.size()));
       xlsNumFormatContext context;
       context.date1904 = date1904_;
       xlsNumFormat format;
@@ -531,8 +554,10 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       xlsTextBuffer plain;
       out.toDisplayText(&plain);
       std::u16string shown;
-      for (int32_t i = 0; i < plain.getLength(); ++i) shown += static_cast<char16_t>(plain.charAt(i));
-      if (out.isGeneralNumber && out.numberEnd > out.numberStart && out.numberEnd <= static_cast<int32_t>(shown.size())) {
+      for (int32_t i = 0; i < plain.getLength(); ++i)
+        shown += static_cast<char16_t>(plain.charAt(i));
+      if (out.isGeneralNumber && out.numberEnd > out.numberStart &&
+          out.numberEnd <= static_cast<int32_t>(shown.size())) {
         // General shows a number in eleven characters, as a cell of the
         // standard width does.
         const std::u16string number = wide(generalText(x));
@@ -549,9 +574,9 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
       y = 2;
       if (given(1) && !number(1, &y)) return true;
       bool plain = false;
-      if (index == 14 && given(2)) {
+      if (index == 14 && n > 2) {
         xlsOperand a = args[2];
-        if (!toBoolean(a)) {
+        if (!toBooleanOrDefault(a, false, false)) {
           *result = std::move(a);
           return true;
         }
@@ -596,7 +621,111 @@ bool xlsCalculator::evalTextFunction(int32_t index, xlsOperand* args, size_t n,
         result->setError(3);
         return true;
       }
-      result->setText(roman(static_cast<int32_t>(v), static_cast<int32_t>(form)));
+      std::string numeral;
+      EvalRomanFunction(static_cast<int32_t>(v), static_cast<int32_t>(form), &numeral);
+      result->setText(numeral);
+      return true;
+    }
+    case 211:  // LENB
+      if (!text(0, &s)) return true;
+      result->setNumber(static_cast<double>(byteLength(wide(s))));
+      return true;
+    case 214:    // ASC
+    case 215: {  // JUNJA: no width conversion here, the text as it is
+      if (!text(0, &s)) return true;
+      result->setText(s);
+      return true;
+    }
+    case 208:    // LEFTB
+    case 209: {  // RIGHTB
+      if (!text(0, &s)) return true;
+      x = 1;
+      if (given(1) && !number(1, &x)) return true;
+      if (x < 0) {
+        result->setError(3);
+        return true;
+      }
+      const std::u16string w = wide(s);
+      const int64_t limit = static_cast<int64_t>(std::min(x, 1e9));
+      int64_t bytes = 0;
+      size_t kept = 0;  // units kept from the text's start (LEFTB) or end (RIGHTB)
+      // A double-byte unit that would cross the limit goes whole.
+      while (kept < w.size()) {
+        const char16_t c = index == 208 ? w[kept] : w[w.size() - 1 - kept];
+        if (bytes + byteWidth(c) > limit) break;
+        bytes += byteWidth(c);
+        ++kept;
+      }
+      setWide(index == 208 ? w.substr(0, kept) : w.substr(w.size() - kept));
+      return true;
+    }
+    case 210: {  // MIDB(text, start, count) in bytes
+      if (!text(0, &s) || !number(1, &x) || !number(2, &y)) return true;
+      if (x < 1 || y < 0) {
+        result->setError(3);
+        return true;
+      }
+      const std::u16string w = wide(s);
+      const int64_t start = static_cast<int64_t>(std::min(x, 1e9));
+      const int64_t count = static_cast<int64_t>(std::min(y, 1e9));
+      // The first unit that begins at the start byte or after it (a
+      // double-byte unit whose second byte is the start byte is left out),
+      // then the units whose bytes fit in the count.
+      size_t first = 0;
+      int64_t at = 1;  // the first byte of unit `first`
+      while (first < w.size() && at < start) at += byteWidth(w[first++]);
+      size_t last = first;
+      int64_t bytes = 0;
+      while (last < w.size() && bytes + byteWidth(w[last]) <= count) bytes += byteWidth(w[last++]);
+      setWide(w.substr(first, last - first));
+      return true;
+    }
+    case 207: {  // REPLACEB(old, start, count, new) in bytes
+      if (!text(0, &s) || !number(1, &x) || !number(2, &y) || !text(3, &t)) return true;
+      if (x < 1 || y < 0) {
+        result->setError(3);
+        return true;
+      }
+      std::u16string w = wide(s);
+      const int64_t start = static_cast<int64_t>(std::min(x, 1e9));
+      const int64_t count = static_cast<int64_t>(std::min(y, 1e9));
+      // The replaced run starts at the unit holding the start byte (a
+      // double-byte unit entered at its second byte counts one byte in the
+      // run) and ends with the unit at which the run reaches the count.
+      size_t first = 0;
+      int64_t end = 0;  // the last byte of the units before `first`
+      while (first < w.size() && end + byteWidth(w[first]) < start) end += byteWidth(w[first++]);
+      size_t last = first;
+      if (first < w.size() && count > 0) {
+        int64_t bytes = (byteWidth(w[first]) == 2 && end + 1 == start) ? 2 : 1;
+        last = first + 1;
+        while (last < w.size() && bytes < count) bytes += byteWidth(w[last++]);
+      }
+      w.replace(first, last - first, wide(t));
+      setWide(w);
+      return true;
+    }
+    case 205:    // FINDB
+    case 206: {  // SEARCHB: both an exact search, positions in bytes
+      if (!text(0, &s) || !text(1, &t) || !startArgument(&x)) return true;
+      const std::u16string needle = wide(s), hay = wide(t);
+      const double start = std::trunc(x);
+      if (hay.empty() || start > static_cast<double>(byteLength(hay))) {
+        result->setError(3);
+        return true;
+      }
+      // The search begins at the unit where the running byte count first
+      // reaches the start.
+      size_t from = 0;
+      int64_t bytes = 0;
+      while (from < hay.size() && static_cast<double>(bytes + byteWidth(hay[from])) < start)
+        bytes += byteWidth(hay[from++]);
+      const size_t found = hay.find(needle, from);
+      if (found == std::u16string::npos) {
+        result->setError(3);
+        return true;
+      }
+      result->setNumber(static_cast<double>(byteLength(hay.substr(0, found)) + 1));
       return true;
     }
     default:

@@ -254,4 +254,46 @@ TEST_F(ExtrusionOutlineTest, DrawingModes) {
   }
 }
 
+// A body is drawn only for a filled (or pictured) shape whose preset takes
+// one; a picture seen straight on stays a flat picture.
+TEST_F(ExtrusionOutlineTest, WhichShapesDrawABody) {
+  struct Row {
+    const char* name;
+    int32_t preset;
+    bool fill, picture, fillPicture, turned, effects;
+    bool body, bevel;
+  } rows[] = {
+      {"filled rectangle, turned", 1, true, false, false, true, true, true, true},
+      {"filled rectangle, straight on", 1, true, false, false, false, true, true, true},
+      {"no fill and no picture", 1, false, false, false, true, true, false, false},
+      {"effects switched off", 1, true, false, false, true, false, false, false},
+      {"a line", 20, true, false, false, true, true, false, false},
+      {"a connector", 33, true, false, false, true, true, false, false},
+      {"last excluded preset", 323, true, false, false, true, true, false, false},
+      {"picture, straight on", 1, false, true, false, false, true, false, false},
+      {"picture, turned", 1, false, true, false, true, true, true, false},
+      {"picture fill, straight on", 1, true, false, true, false, true, false, false},
+      {"picture fill, turned", 1, true, false, true, true, true, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    KrShape s(r.preset);
+    s.m_fill.reset(r.fill ? kFillSolid : kFillNone);
+    if (r.fillPicture) s.m_fill.picture()->m_nPictureId = 4;
+    if (r.picture) s.picture()->m_nPictureId = 3;
+    s.m_pExtrusion = new ShapeExtrusion;
+    s.m_pExtrusion->m_nFlags |= kExtrusionOn;
+    s.m_pExtrusion->m_nBackDepth = 12700;
+    s.m_pExtrusion->m_nBevelTopPreset = 1;
+    s.m_pExtrusion->m_nBevelTopHeight = 12700;
+    s.m_pExtrusionView = new ShapeExtrusionView;
+    s.m_pExtrusionView->m_dRotationY = r.turned ? 30.0 : 0.0;
+    s.ensureExtrusion();
+    s.m_bEffectsEnabled = r.effects ? 1 : 0;
+    EXPECT_EQ(s.isFlatPictureView(), (r.picture || r.fillPicture) && !r.turned);
+    EXPECT_EQ(s.has3D(), r.body);
+    EXPECT_EQ(s.hasBevel(), r.bevel);
+  }
+}
+
 }  // namespace

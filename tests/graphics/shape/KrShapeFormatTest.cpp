@@ -240,6 +240,7 @@ TEST_F(Shape, CloneCopiesRecordsAndLeavesCaches) {
   auto* seg = new KrTypedArray<GeometrySegment>();
   seg->append(GeometrySegment{4, 1, 0});
   s->addCustomProp(4, seg);
+  s->m_fill.reset(kFillSolid);
   s->m_pExtrusion = new ShapeExtrusion;
   s->m_pExtrusion->m_nFlags |= kExtrusionOn;
   s->ensureExtrusion();

@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
+#include "graphics/KrPen.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeDraw.h"
 #include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "graphics/shape/KrShapeRenderItems.h"
 #include "graphics/shape/ShapeContourList.h"
 #include "graphics/shape/ShapeExtrusionModel.h"
 #include "image/KrDib.h"
@@ -485,9 +489,8 @@ struct SolidCase {
 class ExtrusionReferenceTest : public KrTestHeap,
                                public ::testing::WithParamInterface<SolidCase> {};
 
-TEST_P(ExtrusionReferenceTest, MatchesTheReviewedImage) {
-  const SolidCase& c = GetParam();
-  KrShape s(c.preset);
+// The body of a reference case: a blue shape with a dark line and depth.
+void makeSolid(KrShape& s, const SolidCase& c) {
   s.m_bOoxmlSource = c.ooxml ? 1 : 0;
   s.m_fill.reset(kFillSolid);
   s.m_fill.setColor(0x30A0F0);
@@ -504,6 +507,12 @@ TEST_P(ExtrusionReferenceTest, MatchesTheReviewedImage) {
   s.m_pExtrusionView->m_dRotationX = c.rotX;
   s.m_pExtrusionView->m_dRotationY = c.rotY;
   s.ensureExtrusion();
+}
+
+TEST_P(ExtrusionReferenceTest, MatchesTheReviewedImage) {
+  const SolidCase& c = GetParam();
+  KrShape s(c.preset);
+  makeSolid(s, c);
   ShapeDrawView view{96, 96, c.zoom, 1};
   const KrRect box(0, 0, 1800, 1200);
   const int32_t margin = 80 * c.zoom / 10000;
@@ -554,16 +563,190 @@ TEST_P(ExtrusionReferenceTest, MatchesTheReviewedImage) {
   EXPECT_LE(off, w * h / 200) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Solids, ExtrusionReferenceTest,
-    ::testing::Values(SolidCase{"legacy_box", 1, false, 0, 0, 0, 0, 0, 10000},
-                      SolidCase{"legacy_box_2x", 1, false, 0, 0, 0, 0, 0, 20000},
-                      SolidCase{"legacy_turned_ellipse", 3, false, 0, 0, 0, -25, 35, 10000},
-                      SolidCase{"bevel_circle", 1, true, 55, 3, 0, -20, 30, 10000},
-                      SolidCase{"bevel_circle_2x", 1, true, 55, 3, 0, -20, 30, 20000},
-                      SolidCase{"front_mapped", 1, true, 55, 0, 0, 10, 40, 10000},
-                      SolidCase{"front_mapped_2x", 1, true, 55, 0, 0, 10, 40, 20000},
-                      SolidCase{"wire_frame", 1, false, 0, 0, 1, 20, -30, 10000}),
-    [](const auto& info) { return std::string(info.param.name); });
+const SolidCase kSolids[] = {{"legacy_box", 1, false, 0, 0, 0, 0, 0, 10000},
+    {"legacy_box_2x", 1, false, 0, 0, 0, 0, 0, 20000},
+    {"legacy_turned_ellipse", 3, false, 0, 0, 0, -25, 35, 10000},
+    {"bevel_circle", 1, true, 55, 3, 0, -20, 30, 10000},
+    {"bevel_circle_2x", 1, true, 55, 3, 0, -20, 30, 20000},
+    {"front_mapped", 1, true, 55, 0, 0, 10, 40, 10000},
+    {"front_mapped_2x", 1, true, 55, 0, 0, 10, 40, 20000},
+    {"wire_frame", 1, false, 0, 0, 1, 20, -30, 10000}};
+
+INSTANTIATE_TEST_SUITE_P(Solids, ExtrusionReferenceTest, ::testing::ValuesIn(kSolids),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The body's offscreen copy against the body drawn directly: same pixels
+// on a striped background, with the rectangle off the pixel grid; the copy
+// is kept for a repaint and made again for a new zoom, size, place or
+// record.
+class ExtrusionCopyTest : public KrTestHeap, public ::testing::WithParamInterface<SolidCase> {
+ protected:
+  static constexpr int32_t kW = 460, kH = 420;
+  static void background(KrDib* image) {
+    ASSERT_EQ(image->create(kW, kH, 16), 1);
+    image->fill(0xFFFFFF, 255);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(image));
+    KrBrush brush(0x40C080u);
+    KrPen pen(1, 1, 0x40C080u);
+    painter.selectBrush(&brush);
+    painter.selectPen(&pen);
+    for (int32_t x = 0; x < kW; x += 16) painter.rectangle(x, 0, x + 8, kH);
+    painter.m_pPen = nullptr;
+    painter.m_pBrush = nullptr;
+  }
+  // Pixels further apart than rounding in one channel, and the largest gap.
+  static int32_t differing(const KrDib& a, const KrDib& b, int32_t* worst) {
+    int32_t n = 0;
+    *worst = 0;
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x) {
+        uint32_t p = pixel(a, x, y), q = pixel(b, x, y);
+        int32_t gap = 0;
+        for (int k = 0; k < 24; k += 8) {
+          gap = std::max(gap, std::abs(int32_t((p >> k) & 255) - int32_t((q >> k) & 255)));
+        }
+        *worst = std::max(*worst, gap);
+        if (gap != 0) ++n;
+      }
+    }
+    return n;
+  }
+  static void direct(KrShape* s, const ShapeDrawView& view, const KrRect& rect, KrDib* image,
+                     uint16_t painterFlags = 0) {
+    background(image);
+    s->buildGeometry(rect, view.zoom, view.resX, view.resY);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(image));
+    painter.m_nFlags |= painterFlags;
+    s->drawBody(&view, &painter, rect, 13, 70, 0);
+  }
+  static void copied(KrShape* s, const ShapeDrawView& view, const KrRect& rect, KrDib* image,
+                     uint16_t painterFlags = 0) {
+    background(image);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(image));
+    painter.m_nFlags |= painterFlags;
+    s->draw(&view, &painter, rect, 13, 70, 0);
+  }
+};
+
+TEST_P(ExtrusionCopyTest, PaintsTheDirectDrawsPixels) {
+  const SolidCase& c = GetParam();
+  const ShapeDrawView view{96, 96, c.zoom, 1};
+  const KrRect rect(457, 303, 457 + 1800, 303 + 1200);
+  KrShape reference(c.preset), s(c.preset);
+  makeSolid(reference, c);
+  makeSolid(s, c);
+  KrDib want, got, again;
+  direct(&reference, view, rect, &want);
+  s.buildGeometry(rect, view.zoom, view.resX, view.resY);
+  copied(&s, view, rect, &got);
+  ASSERT_NE(s.m_pRenderItems, nullptr) << c.name;
+  ASSERT_NE(s.m_pRenderItems->itemOfKind(1), nullptr) << c.name;
+  int32_t worst = 0;
+  int32_t off = differing(want, got, &worst);
+  // Only anti-aliased edges, blended in another order, may differ by a
+  // shade or two.
+  EXPECT_LE(off, kW * kH / 400) << c.name;
+  EXPECT_LE(worst, 24) << c.name;
+  // A repaint draws the kept copy: no faces are built for it.
+  ShapeRenderItemList* kept = s.m_pRenderItems;
+  copied(&s, view, rect, &again);
+  EXPECT_EQ(s.m_pRenderItems, kept) << c.name;
+  EXPECT_FALSE(s.hasExtrusionFaces()) << c.name;
+  EXPECT_EQ(differing(got, again, &worst), 0) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Solids, ExtrusionCopyTest, ::testing::ValuesIn(kSolids),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExtrusionCopyTest, IsMadeAgainForANewViewPlaceSizeOrRecord) {
+  const SolidCase c = kSolids[3];  // bevel_circle
+  const ShapeDrawView view{96, 96, 10000, 1};
+  const KrRect rect(457, 303, 457 + 1800, 303 + 1200);
+  struct Row {
+    const char* name;
+    ShapeDrawView view;
+    KrRect rect;
+    void (*change)(KrShape*);
+    uint16_t painterFlags = 0;
+    // Faces left built for the first rectangle when the second is painted.
+    bool staleFaces = false;
+  } rows[] = {
+      {"zoom", {96, 96, 12500, 1}, rect, nullptr},
+      {"resolution", {120, 96, 10000, 1}, rect, nullptr},
+      {"moved by a fraction of a pixel", view, KrRect(464, 303, 464 + 1800, 303 + 1200), nullptr},
+      {"resized", view, KrRect(457, 303, 457 + 1500, 303 + 1200), nullptr},
+      {"resized, faces of the old size", view, KrRect(457, 303, 457 + 1500, 303 + 1200), nullptr,
+       0, true},
+      {"fill", view, rect, [](KrShape* s) { s->m_fill.setColor(0x2020C0); }},
+      {"depth", view, rect, [](KrShape* s) { s->m_pExtrusion->m_nBackDepth = 12 * 12700; }},
+      {"bevel", view, rect, [](KrShape* s) { s->m_pExtrusion->m_nBevelTopPreset = 7; }},
+      {"camera turn", view, rect, [](KrShape* s) { s->m_pExtrusionView->m_dRotationY = -10; }},
+      {"rotation", view, rect, [](KrShape* s) { s->m_nRotation = 30; }},
+      {"silhouette paint", view, rect, nullptr, kPainterSilhouette},
+  };
+  for (const Row& r : rows) {
+    KrShape s(c.preset), fresh(c.preset);
+    makeSolid(s, c);
+    makeSolid(fresh, c);
+    KrDib first, got, want;
+    s.buildGeometry(rect, view.zoom, view.resX, view.resY);
+    copied(&s, view, rect, &first);
+    ASSERT_NE(s.m_pRenderItems, nullptr) << r.name;
+    int32_t before[10];
+    std::copy(s.m_pRenderItems->m_words, s.m_pRenderItems->m_words + 10, before);
+    if (r.change != nullptr) {
+      r.change(&s);
+      r.change(&fresh);
+    }
+    const KrRect& built = r.staleFaces ? rect : r.rect;
+    s.buildGeometry(built, r.view.zoom, r.view.resX, r.view.resY);
+    copied(&s, r.view, r.rect, &got, r.painterFlags);
+    ASSERT_NE(s.m_pRenderItems, nullptr) << r.name;
+    EXPECT_FALSE(std::equal(before, before + 10, s.m_pRenderItems->m_words)) << r.name;
+    direct(&fresh, r.view, r.rect, &want, r.painterFlags);
+    int32_t worst = 0;
+    EXPECT_GT(differing(first, got, &worst), 0) << r.name;
+    EXPECT_LE(differing(want, got, &worst), kW * kH / 400) << r.name;
+    EXPECT_LE(worst, 24) << r.name;
+  }
+}
+
+TEST_F(ExtrusionCopyTest, BodyLargerThanTheScreenIsDrawnDirectly) {
+  // On a 100 x 100 screen the body gets no copy: the model is held for the
+  // paint, the driver releases it and draws the body itself.
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  int32_t savedW = ctx->m_nCurScreenWidth, savedH = ctx->m_nCurScreenHeight;
+  ctx->m_nCurScreenWidth = ctx->m_nCurScreenHeight = 100;
+  struct Restore {
+    KrEngineContext* c;
+    int32_t w, h;
+    ~Restore() { c->m_nCurScreenWidth = w, c->m_nCurScreenHeight = h; }
+  } restore{ctx, savedW, savedH};
+  const SolidCase c = kSolids[3];
+  const ShapeDrawView view{96, 96, 10000, 1};
+  const KrRect rect(457, 303, 457 + 1800, 303 + 1200);
+  KrShape s(c.preset), fresh(c.preset);
+  makeSolid(s, c);
+  makeSolid(fresh, c);
+  s.buildGeometry(rect, view.zoom, view.resX, view.resY);
+  EXPECT_EQ(s.prepareEffectItems(&view, nullptr, rect, 0), 0);
+  EXPECT_EQ(s.m_pExtrusionModel->m_bHold, 1);
+  EXPECT_EQ(s.m_pRenderItems, nullptr);
+  // Held, the faces outlast a clear.
+  s.m_pExtrusionModel->clearFaces();
+  EXPECT_TRUE(s.hasExtrusionFaces());
+  KrDib got, want;
+  copied(&s, view, rect, &got);
+  EXPECT_EQ(s.m_pExtrusionModel->m_bHold, 0);
+  EXPECT_EQ(s.m_pRenderItems, nullptr);
+  EXPECT_FALSE(s.hasExtrusionFaces());  // consumed by the direct draw
+  direct(&fresh, view, rect, &want);
+  int32_t worst = 0;
+  EXPECT_EQ(differing(want, got, &worst), 0);
+}
 
 }  // namespace

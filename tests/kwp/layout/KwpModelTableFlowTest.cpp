@@ -4,6 +4,8 @@
 // and pieces join when room comes free.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <vector>
 
 #include "KwpFrameFixture.h"
@@ -13,6 +15,7 @@
 #include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpTableCode.h"
 #include "tests/kwp/KwpTableBuild.h"
 #include "tests/kwp/KwpTimeSliceTestSupport.h"
 
@@ -111,6 +114,16 @@ TEST_F(KwpModelTableFlowTest, ALongTableFlowsOverPagesAndStaysStable) {
     }
   }
   EXPECT_NE(l->getFlag(kKwpLineTables) & 4, 0);
+  // Each later part is anchored at the start of the line after the
+  // previous part's anchor, and flows with the text.
+  for (size_t i = 1; i < chain.size(); ++i) {
+    KwpFrame* f = chain[i]->m_pFrame;
+    EXPECT_EQ(f->m_nFlags1 & 0x03, 1) << i;
+    ASSERT_NE(f->m_pAnchorLine, nullptr) << i;
+    EXPECT_EQ(f->m_nAnchorIndex, 0) << i;
+    EXPECT_EQ(f->m_pAnchorLine->getAt(0)->code, f->m_nId) << i;
+    EXPECT_EQ(chain[i - 1]->m_pFrame->m_pAnchorLine->nextInFlow(), f->m_pAnchorLine) << i;
+  }
   // A second layout of the same text gives the same pages.
   relayoutAll();
   EXPECT_EQ(doc()->getPageCount(), pageCount);
@@ -138,6 +151,35 @@ TEST_F(KwpModelTableFlowTest, ARowTallerThanAPageIsCutPageByPage) {
   }
   EXPECT_EQ(sum, 40000);
   EXPECT_EQ(chain.back()->firstCell()->findMasterPiece(), chain[0]->firstCell());
+}
+
+// The table a split works on: the first of the line that may be cut.
+TEST_F(KwpModelTableFlowTest, TheSplittableTableOfALineSkipsTablesKeptWhole) {
+  table = floating(kKwpFrameTable, KrRect(1440, 0, 9440, 1000), true);
+  fill(1, 4000, 1000);
+  KwpFrame* whole = table;
+  whole->table()->m_nFlags |= 0x02;  // placement kind 2: never cut
+  table = floating(kKwpFrameTable, KrRect(1440, 1000, 9440, 2000), true);
+  fill(2, 4000, 500);
+  KwpLine* both = line(body(), {text(2), anchor(whole), anchor(table)});
+  KwpLine* only = line(body(), {anchor(whole)});
+  KwpLine* none = line(body(), {text(3)});
+  int32_t index = 0;
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), both, INT32_MAX, &index, false), table);
+  EXPECT_EQ(index, 2);
+  // With the fit test, a table starting at or below the bottom is not taken.
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), both, table->m_rect.top, &index, true), nullptr);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), both, table->m_rect.bottom, &index, true), table);
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), only, INT32_MAX, &index, false), nullptr);
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), none, INT32_MAX, &index, false), nullptr);
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), nullptr, INT32_MAX, &index, false), nullptr);
+  // The layout's table code falls back to the table kept whole, which the
+  // split then leaves alone.
+  EXPECT_EQ(KwpTableCode::current().splittableTable(doc(), both, &index), table);
+  EXPECT_EQ(KwpTableCode::current().splittableTable(doc(), only, &index), whole);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(KwpTableCode::current().splittableTable(doc(), none, &index), nullptr);
 }
 
 TEST_F(KwpModelTableFlowTest, ARowThatMayNotBreakMovesWhole) {
@@ -255,6 +297,47 @@ TEST_F(KwpTableRefitTest, ACellSpanningRowsEndsWhereItsLastRowEnds) {
     EXPECT_EQ(t->getRowAt(3)->getCellAt(0)->getTop(), d->getBottom());
     EXPECT_EQ(table->m_rect.bottom, t->getRowAt(3)->getCellAt(0)->getBottom());
   }
+}
+
+// A refit with redraw of a table flowing over pages re-paginates it from
+// its anchor; while layout holds redraws (it is laying the cell out), the
+// table only waits, and the wait is run once.
+TEST_F(KwpTableRefitTest, ARefitOfAFlowingTableRepaginatesOnceLayoutIsDone) {
+  tableAfter(2, 40, 1000, 400);
+  doc()->m_nViewKind = 1;
+  layoutAll(body());
+  ASSERT_GE(parts().size(), 2u);
+  KwpCell* c = table->table()->firstCell();
+  for (int i = 0; i < 12; ++i)
+    paragraph(c->m_pFrame, u"many words that wrap over several lines in the cell");
+  sel().holdRedraws();
+  EXPECT_TRUE(sel().refitCell(c, true));
+  sel().releaseRedraws();
+  EXPECT_EQ(sel().pendingRedraw(), table->m_nId);
+  ASSERT_GT(table->m_rect.bottom, body()->m_rect.bottom) << "grown past the page, not yet moved on";
+  EXPECT_EQ(sel().flushRedraw(), 1);
+  EXPECT_EQ(sel().pendingRedraw(), 0);
+  EXPECT_EQ(sel().flushRedraw(), 0) << "run once";
+  for (KwpTable* t : parts()) EXPECT_LE(t->m_pFrame->m_rect.bottom, body()->m_rect.bottom);
+  EXPECT_GE(totalRows(), 40);
+
+  // Other view kinds, or refits asked not to, leave nothing waiting.
+  struct Case {
+    const char* name;
+    uint8_t viewKind;
+    int32_t suppressed;
+  } const cases[] = {{"view kind 0", 0, 0}, {"suppressed", 1, 1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    doc()->m_nViewKind = k.viewKind;
+    sel().m_nRedrawSuppressed = k.suppressed;
+    paragraph(c->m_pFrame, u"one more paragraph");
+    sel().holdRedraws();
+    sel().refitCell(c, true);
+    sel().releaseRedraws();
+    EXPECT_EQ(sel().pendingRedraw(), 0);
+  }
+  sel().m_nRedrawSuppressed = 0;
 }
 
 TEST_F(KwpTableRefitTest, AnInterruptedRefitResumesWhereItStopped) {

@@ -165,4 +165,45 @@ TEST_F(KwpNoteAreaTest, PlacementRefusesMissingInput) {
   EXPECT_EQ(KwpLayout::placeNoteArea(doc(), box, ref, 1, 1, 0), 1) << "only body frames have areas";
 }
 
+// A note whose reference went on to the next page (with table rows) follows
+// it there; the notes before it stay.
+TEST_F(KwpNoteAreaTest, RelocatedNoteGoesOnToTheNextPage) {
+  KwpLine* ref = referenceLine(u"body");
+  ASSERT_EQ(KwpNotes::insertFootnote(ref, 4, note(2)), 1);
+  ref->getAt(4)->code = 1;
+  for (int i = 0; i < 80; ++i) paragraph(body(), u"more body text", 0, m_para);
+  layoutAll(body());
+  ASSERT_GE(doc()->getPageCount(), 2);
+  KwpPage* p1 = page();
+  KwpFrame* area = KwpNotes::noteAreaOf(p1, body());
+  ASSERT_NE(area, nullptr);
+  ASSERT_EQ(KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1)->ownerFrame(), area);
+
+  // Refused: missing input, a note that is not there.
+  EXPECT_EQ(KwpLayout::relocateNote(nullptr, p1, body(), 1), 0);
+  EXPECT_EQ(KwpLayout::relocateNote(doc(), nullptr, body(), 1), 0);
+  EXPECT_EQ(KwpLayout::relocateNote(doc(), p1, nullptr, 1), 0);
+  EXPECT_EQ(KwpLayout::relocateNote(doc(), p1, body(), 7), 0);
+  // On page 2 the note is not there: nothing to move.
+  KwpPage* p2 = doc()->getPageAt(2);
+  EXPECT_EQ(KwpLayout::relocateNote(doc(), p2, p2->getFirstFrame(), 1), 0);
+  // DOCX documents whose notes are not laid out keep them where they are.
+  const int32_t type = doc()->m_nDocType;
+  doc()->m_nDocType = kKwpDocDocx;
+  EXPECT_EQ(KwpLayout::relocateNote(doc(), p1, body(), 1), 0);
+  doc()->m_nDocType = type;
+
+  EXPECT_NE(KwpLayout::relocateNote(doc(), p1, body(), 1), 0);
+  KwpLine* moved = KwpNotes::findNoteLine(doc(), KwpNotes::kFootnote, 1);
+  ASSERT_NE(moved, nullptr) << "the note is kept";
+  KwpFrame* holder = moved->ownerFrame();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->m_nType, kKwpFrameNotes);
+  EXPECT_EQ(holder->getPage(), p2);
+  EXPECT_EQ(KwpNotes::noteAreaOf(p1, body()), nullptr) << "the emptied area went";
+  int32_t lines = 0;
+  for (KwpLine* l = KwpFrame::firstLine(holder); l != nullptr; l = l->nextInFlow()) ++lines;
+  EXPECT_EQ(lines, 2) << "no note line is lost";
+}
+
 }  // namespace

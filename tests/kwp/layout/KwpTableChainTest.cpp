@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KwpFrameFixture.h"
+#include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
@@ -103,6 +104,106 @@ TEST_F(KwpTableChainTest, ANewPartContinuesItsTable) {
   EXPECT_EQ(next->m_rect.bottom, next->m_rect.top);
   EXPECT_EQ(t->m_pFirstRow, nullptr);
   EXPECT_EQ(KwpTable().createNextPart(nullptr, page()), nullptr);
+}
+
+// A new part given a rectangle keeps it, moved onto the page and never
+// turned inside out.
+TEST_F(KwpTableChainTest, ANewPartTakesItsRectangleOnThePage) {
+  struct Case {
+    KrRect in;
+    KrRect out;
+  } cases[] = {
+      {{100, 200, 900, 200}, {100, 200, 900, 200}},
+      {{-300, 200, 700, 400}, {0, 200, 1000, 400}},
+      {{100, -50, 900, 150}, {100, 0, 900, 200}},
+      {{900, 400, 100, 200}, {900, 400, 900, 400}},
+      {{-10, -10, -20, -20}, {0, 0, 0, 0}},
+      {{INT32_MIN, 0, INT32_MAX, 10}, {0, 0, INT32_MAX, 10}},
+  };
+  KwpFrame* f = part(3);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.in.left << "," << k.in.top << "," << k.in.right << ","
+                                    << k.in.bottom);
+    KwpFrame* next = f->table()->createNextPart(doc(), page(), &k.in);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->m_rect.left, k.out.left);
+    EXPECT_EQ(next->m_rect.top, k.out.top);
+    EXPECT_EQ(next->m_rect.right, k.out.right);
+    EXPECT_EQ(next->m_rect.bottom, k.out.bottom);
+    EXPECT_EQ(next->table()->m_nTableId, 3);
+    delete next;  // leaves the chain with its table
+    EXPECT_EQ(f->table()->m_pNextPart, nullptr);
+  }
+}
+
+// A new part's anchor starts the line after its part's anchor, taking the
+// rest of that line; the part flows with the text among the document's
+// frames.
+TEST_F(KwpTableChainTest, ANewPartIsAnchoredInTheNextLine) {
+  KwpFrame* f = part(4);
+  KwpLine* l = line(body(), {text('a'), anchor(f), text('b'), text('c')});
+  KwpFrame* nf = f->table()->createNextPart(doc(), page());
+  ASSERT_NE(nf, nullptr);
+  nf->m_nFlags1 = static_cast<uint8_t>(nf->m_nFlags1 & ~0x03);
+  KwpLine* after = KwpTable::insertPartAnchor(doc(), nf, l, 1);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(body()->linkedText()->nextInList(l), after);
+  ASSERT_EQ(l->getCount(), 2);
+  ASSERT_EQ(after->getCount(), 3);
+  EXPECT_EQ(after->getAt(0)->getKind(), kKwpCharObject);
+  EXPECT_EQ(after->getAt(0)->code, nf->m_nId);
+  EXPECT_EQ(after->getAt(1)->code, 'b');
+  EXPECT_EQ(after->getAt(2)->code, 'c');
+  EXPECT_EQ(nf->m_nFlags1 & 0x03, 1);
+  EXPECT_EQ(nf->m_pAnchorLine, after);
+  EXPECT_EQ(nf->m_nAnchorIndex, 0);
+  EXPECT_EQ(doc()->findFrameById(nf->m_nId), nf);
+  EXPECT_EQ(f->table()->nextPart(doc()), nf->table());
+
+  // No anchor at the index: nothing changes and the frame stays the caller's.
+  KwpFrame* loose = nf->table()->createNextPart(doc(), page());
+  ASSERT_NE(loose, nullptr);
+  EXPECT_EQ(KwpTable::insertPartAnchor(doc(), loose, after, 7), nullptr);
+  EXPECT_EQ(KwpTable::insertPartAnchor(doc(), nullptr, after, 0), nullptr);
+  EXPECT_EQ(after->getCount(), 3);
+  EXPECT_EQ(doc()->findFrameById(loose->m_nId), nullptr);
+  delete loose;
+}
+
+// The pieces of a moved row join their earlier pieces; the joined ones
+// leave the row.
+TEST_F(KwpTableChainTest, MovedPiecesMergeWithTheirEarlierPieces) {
+  KwpFrame* t = longTable(1, 40000);  // one row three pages tall, at least
+  for (KwpCell* c = t->table()->firstCell(); c != nullptr; c = c->m_pNext) c->m_nSpecHeight = 40000;
+  layoutAll(body());
+  std::vector<KwpTable*> parts = chain(t);
+  ASSERT_GE(parts.size(), 3u);
+  KwpRow* middle = parts[1]->m_pFirstRow;
+  ASSERT_NE(middle, nullptr);
+  std::vector<KwpCell*> masters;
+  std::vector<int32_t> heights;
+  int32_t added = 0;
+  for (KwpCell* c = middle->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    ASSERT_EQ(c->m_nPieceState, 2);
+    masters.push_back(c->findMasterPiece());
+    heights.push_back(masters.back()->getHeight());
+    added = c->getHeight();
+  }
+  ASSERT_EQ(masters.size(), 2u);
+
+  // Nothing to merge: no row, or a row of whole cells.
+  EXPECT_EQ(KwpTable::mergeMovedPieces(doc(), nullptr, nullptr), 0);
+  EXPECT_EQ(KwpTable::mergeMovedPieces(nullptr, middle, nullptr), 0);
+  EXPECT_EQ(KwpTable::mergeMovedPieces(doc(), part(9)->table()->m_pFirstRow, nullptr), 0);
+
+  std::vector<KwpCell*> merged;
+  EXPECT_EQ(KwpTable::mergeMovedPieces(doc(), middle, &merged), 2);
+  EXPECT_EQ(merged, masters);
+  EXPECT_EQ(middle->m_pFirstCell, nullptr);
+  for (size_t i = 0; i < masters.size(); ++i) {
+    EXPECT_EQ(masters[i]->m_nPieceState, 1);  // a middle piece joined: still a first piece
+    EXPECT_EQ(masters[i]->getHeight(), heights[i] + added);
+  }
 }
 
 TEST_F(KwpTableChainTest, NeighbouringPartsAreReadFromTheAnchors) {
@@ -265,6 +366,46 @@ TEST_F(KwpTableChainTest, JoiningCutPiecesMakesWholeCells) {
     EXPECT_EQ(c->m_nPieceState, 0);
     EXPECT_EQ(c->getHeight(), 40000);
   }
+}
+
+// A block over a table cut by page breaks survives the join before an
+// edit: the pieces the join merges leave it, its ends move onto the joined
+// table.
+TEST_F(KwpTableChainTest, ABlockOverCutCellsSurvivesTheJoinForAnEdit) {
+  KwpFrame* t = longTable(1, 40000);  // one row three pages tall, at least
+  for (KwpCell* c = t->table()->firstCell(); c != nullptr; c = c->m_pNext) c->m_nSpecHeight = 40000;
+  layoutAll(body());
+  std::vector<KwpTable*> parts = chain(t);
+  ASSERT_GE(parts.size(), 2u);
+  KwpTableSelection& sel = doc()->m_tableSel;
+  sel.selectTable(parts[0]);
+  ASSERT_TRUE(sel.selectWholeTable());
+  ASSERT_TRUE(sel.hasBlock());
+  bool pieces = false;
+  for (KwpObjRing* ring : sel.rings()) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n))
+      pieces = pieces || n->item->m_pCell->m_nPieceState >= 2;
+  }
+  ASSERT_TRUE(pieces);
+
+  ASSERT_EQ(KwpTable::joinForEdit(&sel, doc(), parts[0], nullptr), 1);
+  ASSERT_EQ(chain(t).size(), 1u);
+  EXPECT_TRUE(sel.hasBlock());
+  EXPECT_FALSE(sel.rings().empty());
+  for (KwpObjRing* ring : sel.rings()) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      ASSERT_NE(n->item->m_pCell, nullptr);
+      EXPECT_EQ(n->item->m_pCell->getTable(), t->table());
+      EXPECT_EQ(n->item->m_pCell->m_nPieceState, 0);
+    }
+  }
+  ASSERT_NE(sel.anchorCell(), nullptr);
+  ASSERT_NE(sel.focusCell(), nullptr);
+  EXPECT_EQ(sel.anchorCell()->getTable(), t->table());
+  EXPECT_EQ(sel.focusCell()->getTable(), t->table());
+  EXPECT_EQ(sel.firstPart(), t->table());
+  EXPECT_EQ(sel.lastPart(), t->table());
+  sel.endBlock(true);
 }
 
 TEST_F(KwpTableChainTest, PullBackDecisions) {
@@ -742,6 +883,50 @@ TEST_F(KwpTallNestingBase, AppendingTheNextPartJoinsTheNestedPartsInTheCell) {
   }
   EXPECT_EQ(anchors, 1);
   EXPECT_LE(tallParts[0]->m_pFrame->m_rect.bottom, cell->getBottom());
+}
+
+}  // namespace
+
+namespace {
+
+// The fit test of the splittable table cuts the tables nested in its cells
+// at the bottom it is given.
+TEST_F(KwpTallNestingBase, TheFitTestCutsNestedTablesAtTheBottom) {
+  std::vector<KwpFrame*> holders;
+  KwpFrame* tall = nullptr;
+  KwpFrame* outer = build({"OneLevel", 1, 60, 500}, &holders, &tall);
+  KwpLine* anchorLine = nullptr;
+  for (KwpLine* l = body()->linkedText()->first(); l != nullptr && anchorLine == nullptr;
+       l = body()->linkedText()->nextInList(l)) {
+    if (l->getCount() > 0 && l->getAt(0)->getKind() == kKwpCharObject &&
+        l->getAt(0)->code == outer->m_nId)
+      anchorLine = l;
+  }
+  ASSERT_NE(anchorLine, nullptr);
+  const int32_t bottom = tall->m_rect.top + 20000;
+  ASSERT_GT(tall->m_rect.bottom, bottom);
+  int32_t index = -1;
+
+  // Without the fit test nothing is cut.
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), anchorLine, bottom, &index, false), outer);
+  EXPECT_EQ(chain(tall).size(), 1u);
+
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), anchorLine, bottom, &index, true), outer);
+  EXPECT_EQ(index, 0);
+  std::vector<KwpTable*> parts = chain(tall);
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_LE(parts[0]->m_pFrame->m_rect.bottom, bottom);
+  EXPECT_EQ(parts[0]->getRowCount() + parts[1]->getRowCount(), 60);
+  // Both parts stay in the outer table's cell, anchored in consecutive lines.
+  KwpCell* holder = holderOf(parts[1]->m_pFrame);
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder, holderOf(parts[0]->m_pFrame));
+  EXPECT_EQ(holder->m_pFrame->linkedText()->nextInList(parts[0]->m_pFrame->m_pAnchorLine),
+            parts[1]->m_pFrame->m_pAnchorLine);
+
+  // Asked again at the same bottom, nothing more is cut.
+  EXPECT_EQ(KwpTable::findSplittableTable(doc(), anchorLine, bottom, &index, true), outer);
+  EXPECT_EQ(chain(tall).size(), 2u);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "kwp/KrViewport.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpNeighbours.h"
+#include "kwp/KwpPaintViewport_p.h"
 #include "kwp/view/KwpInkContent.h"
 #include "tests/kwp/KwpModelFixture.h"
 
@@ -226,6 +229,72 @@ TEST_F(KwpInkContentTest, StrokesAreCopiedIntoInkFramesAndCloned) {
   EXPECT_TRUE(drawn.m_rawPoints.empty());
   EXPECT_EQ(drawn.m_nMode, KwpInkContent::kPen);
   EXPECT_EQ(drawn.m_nCurrentPoint, -1);
+  delete frame;
+}
+
+
+uint16_t pixelAt(const KrDib& dib, int32_t x, int32_t y) {
+  const uint8_t* row = dib.bits() + static_cast<size_t>(dib.bytesPerLine(32)) * y;
+  return reinterpret_cast<const uint16_t*>(row)[x];
+}
+
+// Stored strokes draw into their frame: scaled from the recorded size,
+// smoothed, in the pen's colour; a highlighter that crosses itself is
+// composited once, not darker where it crosses.
+TEST_F(KwpInkContentTest, StoredStrokesDrawScaledIntoTheirFrame) {
+  KrDib dib;
+  ASSERT_NE(dib.create(300, 200, 16), 0);
+  dib.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&dib));
+  KrViewport viewport;  // 1440 dpi at 100 %: one twip a pixel
+  viewport.dpiX = viewport.dpiY = 1440;
+  const uint16_t white = pixelAt(dib, 0, 0);
+
+  KwpInkContent empty;
+  EXPECT_FALSE(empty.drawStroke(&painter, KrRect(0, 0, 100, 100), &viewport, false));
+  EXPECT_FALSE(empty.drawStroke(nullptr, KrRect(0, 0, 100, 100), &viewport, false));
+
+  KwpInkContent ink;
+  ink.setColorRef(0x000000FF);  // red
+  ink.setWidth(16);
+  ink.setStoredSize(100, 100);
+  for (int i = 0; i <= 10; ++i) ink.m_pointBuffer.push_back({i * 10.0f, 50.0f});
+  // Recorded 100 wide, drawn 200 wide from x 20: the line runs to x 220.
+  ASSERT_TRUE(ink.drawStroke(&painter, KrRect(20, 20, 220, 120), &viewport, false));
+  EXPECT_NE(pixelAt(dib, 120, 70), white);
+  EXPECT_NE(pixelAt(dib, 200, 70), white);
+  EXPECT_EQ(pixelAt(dib, 120, 30), white);
+  EXPECT_EQ(pixelAt(dib, 260, 70), white);
+
+  // Pencil (nib texture) and highlighter (ink texture) pens stroke too.
+  for (uint8_t mode : {KwpInkContent::kPencil, KwpInkContent::kHighlighter}) {
+    dib.fill(0xFFFFFF, 255);
+    ink.setMode(mode);
+    ink.setColorRef(0x00FF0000);
+    ASSERT_TRUE(ink.drawStroke(&painter, KrRect(20, 20, 220, 120), &viewport, false));
+    EXPECT_NE(pixelAt(dib, 120, 70), white) << "mode " << int(mode);
+  }
+
+  // A highlighter loop through one point: the crossing is no darker than
+  // the rest of the stroke.
+  dib.fill(0xFFFFFF, 255);
+  KwpInkContent hl;
+  hl.setMode(KwpInkContent::kHighlighter);
+  hl.setColorRef(0x0000FFFF);  // yellow at alpha 128
+  hl.setWidth(16);
+  const float loop[][2] = {{0, 50}, {40, 50}, {80, 50}, {100, 70}, {80, 90},
+                           {60, 70}, {60, 30}, {60, 10}};
+  for (const auto& p : loop) hl.m_pointBuffer.push_back({p[0], p[1]});
+  KwpFrame* frame = makeFrame(kKwpFrameInk);
+  auto* content = static_cast<KwpInkContent*>(frame->content());
+  ASSERT_TRUE(content->copyFrom(hl, true));
+  frame->m_rect = KrRect(0, 0, 100, 100);
+  KwpNeighbours plain;
+  KwpPaintViewportScope scope(&viewport);
+  plain.inkDraw(frame, nullptr, &painter, nullptr, 0);
+  EXPECT_NE(pixelAt(dib, 20, 50), white);
+  EXPECT_EQ(pixelAt(dib, 60, 50), pixelAt(dib, 20, 50));
   delete frame;
 }
 

@@ -8,6 +8,7 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpView.h"
 #include "kwp/layout/KwpLayoutFixture.h"
+#include "kwp/layout/KwpLineState.h"
 #include "kwp/view/KwpViewerScroll.h"
 
 namespace {
@@ -167,6 +168,57 @@ TEST_F(KwpViewPanZoomTest, TheFirstScrollLandsOnTheBodyWhenItIsTallerThanTheScre
   // The body is narrower than 800 pixels: x stays.
   EXPECT_EQ(view()->scrollX, 0);
   EXPECT_EQ(viewer.scrollX, 0);
+}
+
+
+// Scrolling to the caret: a caret below the screen brings its line into
+// view; a visible caret, a dual view or a caret in no mode move nothing.
+TEST_F(KwpViewPanZoomTest, ScrollingToTheCaretBringsItsLineOnScreen) {
+  std::vector<KwpLine*> lines;
+  for (int i = 0; i < 60; ++i) lines.push_back(paragraph("line of text"));
+  layoutAll(body());
+  view()->layoutFlags = 2;
+  view()->growPageTable(doc()->getPageSet(), 1);
+  view()->updateDocExtent();
+  view()->updateVisiblePages();
+  doc()->m_nViewKind = 1;
+  KwpCaret& caret = doc()->m_caret;
+  view()->caret = &caret;
+  auto screenTop = [&](KwpLine* l) {
+    KrPoint p(0, l->m_nTop - l->getHeight());
+    view()->frameToScreenPoint(l->ownerFrame(), &p);
+    return p.y;
+  };
+  KwpLine* last = lines.back();
+  ASSERT_FALSE(KwpLineState::unplaced(last));
+  view()->setScrollPixels(0, 0);
+  ASSERT_GT(screenTop(last), 600);
+
+  struct Case {
+    uint8_t dual;
+    int32_t mode;
+    bool moves;
+  } cases[] = {{1, kKwpCaretInsert, false}, {0, kKwpCaretNone, false}, {0, kKwpCaretInsert, true}};
+  for (const Case& c : cases) {
+    view()->setScrollPixels(0, 0);
+    view()->dualView = c.dual;
+    caret.setLine(last, 2, kKwpCaretInsert, false, false);
+    caret.mode = c.mode;
+    view()->scrollToCaret(last, 2, 0, false);
+    EXPECT_EQ(view()->scrollY != 0, c.moves) << "dual " << int(c.dual) << " mode " << c.mode;
+  }
+  EXPECT_GE(screenTop(last), 0);
+  EXPECT_LT(screenTop(last), 600);
+  // Now visible: a second call leaves the scroll alone.
+  const int64_t y = view()->scrollY;
+  view()->scrollToCaret(last, 2, 0, false);
+  EXPECT_EQ(view()->scrollY, y);
+  // Back to the first line: scrolled up to it.
+  caret.setLine(lines.front(), 0, kKwpCaretInsert, false, false);
+  view()->scrollToCaret(lines.front(), 0, 36, false);
+  EXPECT_GE(screenTop(lines.front()), 0);
+  EXPECT_LT(screenTop(lines.front()), 600);
+  view()->scrollToCaret(nullptr, 0, 0, false);  // no line: nothing
 }
 
 }  // namespace

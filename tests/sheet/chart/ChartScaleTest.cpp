@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sheet/chart/draw/ChartDrawable.h"
+#include "sheet/chart/model/xlsChartGroup.h"
 #include "sheet/chart/model/xlsChartModel.h"
 
 namespace {
@@ -385,6 +386,38 @@ TEST(ChartArea, AutomaticHiddenAndCopiedFormats) {
   plain.copyFrom(withShadow);
   ASSERT_TRUE(plain.hasShadow());
   EXPECT_EQ(plain.shadow->distance, 7);
+}
+
+struct CountingListener : xlsChartListener {
+  void chartChanged(xlsChartModel*) override { ++calls; }
+  int calls = 0;
+};
+
+TEST(ChartGroup, OverlapIsStoredOnlyWhenItChanges) {
+  Chart c;
+  CountingListener listener;
+  c.model.addListener(&listener);
+  xlsChart* group = c.model.getPlot();
+  group->overlap = 0;
+  c.model.isReady();  // clears the dirty state
+  const struct {
+    int32_t overlap, notify;
+    bool changed;
+    int32_t stored, calls;
+  } steps[] = {
+      {-100, 1, true, -100, 1},  // the stacking updates
+      {-100, 1, false, -100, 1}, // equal: nothing
+      {50, 0, true, 50, 1},      // stored, listeners not told
+      {101, 1, false, 50, 1},    // outside the range
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(xlsChartGroup::setOverlap(group, s.overlap, s.notify), s.changed) << s.overlap;
+    EXPECT_EQ(group->overlap, s.stored) << s.overlap;
+    EXPECT_EQ(listener.calls, s.calls) << s.overlap;
+  }
+  EXPECT_TRUE(c.model.isDirty());
+  EXPECT_FALSE(xlsChartGroup::setOverlap(nullptr, 10, 1));
+  c.model.removeListener(&listener);
 }
 
 }  // namespace

@@ -867,6 +867,12 @@ TEST_F(ChartTypesPaintTest, DataTableSitsUnderTheCategoryLabels) {
   // Two rows of the table take room below; the names take room left.
   EXPECT_LT(after.height, before.height - 2 * 10);
   EXPECT_GT(after.x, before.x);
+  // The table's item holds the area under the plot, the name column included.
+  const xlsRect& area = plot->tablePart().area();
+  EXPECT_EQ(area.y, after.y + after.height);
+  EXPECT_EQ(area.x + area.width, after.x + after.width);
+  EXPECT_LT(area.x, after.x);
+  EXPECT_GT(area.height, 2 * 10);
   // The key of the first series is drawn in its colour left of the plot.
   bool key = false;
   for (int32_t y = after.y + after.height; y < 300 && !key; ++y)

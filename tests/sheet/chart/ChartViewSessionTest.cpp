@@ -4,11 +4,11 @@
 // plot resized and kept inside the chart; the window closing when its chart
 // is made again.
 #include <gtest/gtest.h>
-
-#include <cstring>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -19,11 +19,12 @@
 #include "sheet/chart/draw/ChartDrawable.h"
 #include "sheet/chart/draw/xlsChartFrameCommands.h"
 #include "sheet/frame/xlsFrame.h"
-#include "sheet/xlsChartCommands.h"
 #include "sheet/frame/xlsFrameChartState.h"
+#include "sheet/xlsChartCommands.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 #include "viewer/KrEngineCommand.h"
+#include "viewer/KrHostMessage.h"
 #include "viewer/KrSheetChartEvents.h"
 
 namespace {
@@ -176,6 +177,57 @@ TEST_F(ChartViewSessionTest, QueuedChartCommandsReachTheSheetFrame) {
   KrInitCommand(cut.data(), 790, static_cast<uint16_t>(cut.size()), 790, nullptr);
   EXPECT_EQ(KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(cut.data())), 1);
   EXPECT_EQ(sheet->getObjects()->count(), 2);
+}
+
+// The previews the host is sent: their indexes and sizes, and whether
+// their pixels were there.
+struct PreviewLog {
+  std::vector<int32_t> indexes;
+  int32_t width = 0, height = 0;
+  bool pixels = true;
+};
+PreviewLog* g_previews = nullptr;
+
+int32_t RecordPreview(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (g_previews == nullptr || m == nullptr || m->nCode != kKrChartPreviewMessage) return 1;
+  const auto* image = static_cast<const KrChartPreviewImage*>(m->pPayload);
+  g_previews->indexes.push_back(image->index);
+  g_previews->width = image->width, g_previews->height = image->height;
+  g_previews->pixels = g_previews->pixels && image->pixels != nullptr && m->nEvent == 357;
+  return 1;
+}
+
+TEST_F(ChartViewSessionTest, StylePreviewsReachTheHostOneByOne) {
+  PreviewLog log;
+  g_previews = &log;
+  auto previews = [](int32_t count, int32_t width, int32_t height, size_t payload) {
+    std::vector<uint8_t> command(KrCommandSize(static_cast<uint32_t>(12 + payload)), 0);
+    KrInitCommand(command.data(), 357, static_cast<uint16_t>(command.size()), 357, &RecordPreview);
+    uint8_t* p = KrPayload(command.data());
+    const int32_t words[3] = {count, width, height};
+    std::memcpy(p, words, std::min(payload, sizeof words));
+    return KrSheetChartCommand(reinterpret_cast<KrEngineCommand*>(command.data()));
+  };
+  EXPECT_TRUE(KrIsSheetChartEvent(357));
+  // The inserted chart is selected.
+  EXPECT_EQ(previews(4, 80, 60, 12), 1);
+  EXPECT_EQ(log.indexes, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(log.width, 80);
+  EXPECT_EQ(log.height, 60);
+  EXPECT_TRUE(log.pixels);
+  // More previews than the style table holds, a bad size or a short
+  // command: nothing is sent.
+  log.indexes.clear();
+  previews(25, 80, 60, 12);
+  previews(3, 0, 60, 12);
+  previews(3, 80, 60, 4);
+  EXPECT_TRUE(log.indexes.empty());
+  // Without a selected chart: none either.
+  GetSheetFrame()->charts().clearSelection();
+  previews(2, 80, 60, 12);
+  EXPECT_TRUE(log.indexes.empty());
+  g_previews = nullptr;
 }
 
 }  // namespace

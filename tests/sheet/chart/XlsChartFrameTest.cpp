@@ -11,9 +11,13 @@
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/SheetPainterSeam.h"
-#include "sheet/chart/draw/xlsChartDrawing.h"
-#include "sheet/import/xlsBiffBook.h"
 #include "sheet/XlsxFixture.h"
+#include "sheet/chart/draw/xlsChartDrawing.h"
+#include "sheet/chart/draw/xlsChartStyleRecord.h"
+#include "sheet/chart/model/xlsChartLegend.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/reader/ChartPartRecords.h"
+#include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsBook.h"
@@ -203,4 +207,84 @@ TEST_F(ChartFrameTest, PackageChartsFollowTheirCellsToo) {
   double v = 0;
   ASSERT_TRUE(model(frame)->getPlot()->getSeries(0)->valueAt(0, &v));
   EXPECT_EQ(v, 1234);
+}
+
+TEST_F(ChartFrameTest, ChartStylesMakeThePackageChartAgain) {
+  OpenBook open;
+  ASSERT_TRUE(open.open(KrReadFile(KrCorpusDir() + "/xlsx/WithThreeCharts.xlsx")));
+  ASSERT_EQ(open.book->ReadWorkbook(), 1);
+  ASSERT_EQ(open.book->ReadXlsxPage(0), 1);
+  ASSERT_EQ(open.book->ReadXlsxPage(1), 1);
+  xlsxChartFrame* frame = nullptr;
+  xlsSheetObjList* list = open.book->getSheet(1)->getObjects();
+  for (int32_t i = 0; i < list->count() && frame == nullptr; ++i)
+    if (list->at(i)->isChart()) frame = dynamic_cast<xlsxChartFrame*>(list->at(i));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(paint(frame), 1);
+  model(frame)->subType = 123;  // marks the chart before
+
+  // The style's shape and text properties, as a chart space holds them.
+  const std::string xml =
+      "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+      "<c:spPr><a:solidFill><a:srgbClr "
+      "val=\"FF0000\"/></a:solidFill><a:ln><a:noFill/></a:ln></c:spPr>"
+      "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" b=\"1\" u=\"sng\"><a:solidFill>"
+      "<a:srgbClr val=\"00FF00\"/></a:solidFill><a:latin typeface=\"Courier "
+      "New\"/></a:defRPr></a:pPr>"
+      "</a:p></c:txPr></c:chartSpace>";
+  ChartPartReader reader;
+  ASSERT_TRUE(reader.readXml(xml.data(), xml.size()));
+  std::unique_ptr<ChartSpaceRecord> space = reader.takeSpace();
+  ASSERT_NE(space, nullptr);
+  ChartStyleRecord style;
+  style.styleNumber = 5;
+  style.roundedCorners = 1;
+  style.spPr = std::move(space->spPr);
+  style.txPr = std::move(space->txPr);
+  const int32_t fonts = open.book->getFontCount();
+  ASSERT_EQ(frame->applyChartStyle(style, 1), 1);
+  ASSERT_NE(model(frame), nullptr);
+  xlsChartModel* m = model(frame);
+  EXPECT_NE(m->subType, 123);  // made again
+  EXPECT_EQ(m->styleNumber, 5);
+  EXPECT_EQ(m->roundedCorners, 1);
+  xlsPalette* palette = open.book->getPalette();
+  // The frame's fill from the style, its outline switched off by it.
+  EXPECT_EQ(frame->getFillFormat()->pattern, 1);
+  EXPECT_EQ(palette->getColor(frame->getFillFormat()->foreColor) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(frame->getLineFormat()->style, 255);
+  // The text font: 10 points bold underlined Courier New, added to the
+  // workbook; the texts take the colour.
+  ASSERT_GT(open.book->getFontCount(), fonts);
+  const int32_t index = m->getChartAreaText()->fontIndex;
+  ASSERT_NE(open.book->getFontAt(index), nullptr);
+  EXPECT_EQ(open.book->getFontAt(index)->height, 200);
+  EXPECT_EQ(open.book->getFontAt(index)->bold, 1);
+  EXPECT_EQ(open.book->getFontAt(index)->underline, 1);
+  EXPECT_EQ(open.book->getFontAt(index)->faceName, KrString("Courier New"));
+  EXPECT_EQ(palette->getColor(m->getTitle()->colorIndex) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(palette->getColor(m->legend().colorIndex) & 0xFFFFFF, 0x00FF00u);
+  EXPECT_EQ(paint(frame), 1);
+
+  // A style without properties and without the frame: outline and fill
+  // off in colours 23 and 5, no font added.
+  ChartStyleRecord plain;
+  const int32_t fontsNow = open.book->getFontCount();
+  ASSERT_EQ(frame->applyChartStyle(plain, 0), 1);
+  EXPECT_EQ(frame->getLineFormat()->style, 255);
+  EXPECT_EQ(frame->getLineFormat()->color, 23);
+  EXPECT_EQ(frame->getFillFormat()->pattern, 0);
+  EXPECT_EQ(frame->getFillFormat()->foreColor, 5);
+  EXPECT_EQ(model(frame)->styleNumber, 2);
+  EXPECT_EQ(open.book->getFontCount(), fontsNow);
+  ASSERT_EQ(frame->applyChartStyle(plain, 1), 1);
+  EXPECT_EQ(frame->getLineFormat()->style, 1);
+  EXPECT_EQ(frame->getFillFormat()->pattern, 1);
+
+  // A frame whose part cannot be read keeps its formats set, and answers 0.
+  xlsxChartFrame lost(open.book->getSheet(1));
+  lost.chartPart = "xl/charts/none.xml";
+  EXPECT_EQ(lost.applyChartStyle(plain, 1), 0);
+  EXPECT_EQ(lost.getLineFormat()->style, 1);
 }

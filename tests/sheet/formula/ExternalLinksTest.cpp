@@ -455,6 +455,20 @@ TEST_F(LinkManagerTest, CellsCopiedIntoAnotherWorkbookNameTheirSource) {
             "[Main.xlsx]Two!B1+A2+SUM([Main.xlsx]Three:Four!C1)+[Prices.xlsx]Data!A1");
   EXPECT_EQ(target->getFormulaCount(), 1u);
   EXPECT_GE(target->getLinkCount(), 2);  // Main.xlsx and Prices.xlsx
+  // The formula's own answers: within one workbook (or without a copy
+  // context) the formula itself; a bare copy names the source's workbook
+  // but is kept by no manager.
+  xlsCopyContext same;
+  same.sourceBook = same.destinationBook = book.get();
+  EXPECT_EQ(source->cloneFor(&same), source);
+  EXPECT_EQ(source->cloneFor(nullptr), source);
+  const xlsFormulaHandle* handle = source;
+  EXPECT_FALSE(handle->isVolatile());
+  EXPECT_FALSE(handle->isArrayReference());
+  auto bare = xlsFormula::createCopy(*source, book.get());
+  EXPECT_EQ(bare->toText(), copied->toText());
+  EXPECT_TRUE(bare->fused.empty());
+  EXPECT_EQ(target->getFormulaCount(), 1u);
 
   // Main.xlsx goes: the copy keeps a formula of its own, and its references
   // into the closed workbook are #REF!.

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "sheet/formula/functions/xlsSingularValues.h"
+#include "sheet/formula/functions/xlsStatKernels.h"
 #include "sheet/formula/xlsAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsFormulaCell.h"
@@ -632,3 +634,153 @@ TEST(CashFlowAccumulators, MirrAndDiscountedSums) {
 }
 
 }  // namespace
+
+TEST(StatKernels, NamedKernelsAtTheirEdges) {
+  const double e = std::exp(1.0);
+  struct Case {
+    const char* name;
+    double value, expected, tolerance;
+  };
+  const Case cases[] = {
+      {"lnGamma(1)", StatLogGamma(1), 0, 1e-15},
+      {"Gamma(5)", StatGamma(5), 24, 1e-12},
+      {"Phi(0)", StatNormalCdf(0), 0.5, 1e-15},
+      {"Phi(-40)", StatNormalCdf(-40), 0, 1e-300},
+      {"PhiInv(0.975)", StatNormalInverse(0.975), 1.959963984540054, 1e-9},
+      {"PhiInv(1e-300)", StatNormalInverse(1e-300), -37.0471, 1e-3},
+      {"I_x(1,1) at 0.3", StatIncompleteBeta(1, 1, 0.3), 0.3, 1e-14},
+      {"I_x below 0", StatIncompleteBeta(2, 3, -1), 0, 0},
+      {"I_x above 1", StatIncompleteBeta(2, 3, 2), 1, 0},
+      {"I inverse(1,1,0.3)", StatIncompleteBetaInverse(1, 1, 0.3), 0.3, 1e-9},
+      {"P(1,2)", StatIncompleteGamma(1, 2), 1 - 1 / (e * e), 1e-14},
+      {"Q(1,2)", StatIncompleteGammaComplement(1, 2), 1 / (e * e), 1e-14},
+      {"Q inverse(1,e^-2)", StatIncompleteGammaInverse(1, 1 / (e * e)), 2, 1e-8},
+      {"P(a, x <= 0)", StatIncompleteGamma(3, 0), 0, 0},
+      {"t(1) at 1 (Cauchy)", StatStudentT(1, 1), 0.75, 1e-12},
+      {"t(1) at -1", StatStudentT(1, -1), 0.25, 1e-12},
+      {"t(10) at 0", StatStudentT(10, 0), 0.5, 1e-15},
+      {"t(10^7) at 1.96 (normal)", StatStudentT(10000000, 1.96), 0.9750021048517795, 1e-7},
+      {"t inverse(1, 0.75)", StatStudentTInverse(1, 0.75), 1, 1e-8},
+      {"t inverse(1, 0.25)", StatStudentTInverse(1, 0.25), -1, 1e-8},
+      {"t inverse(5, 0.5)", StatStudentTInverse(5, 0.5), 0, 0},
+      {"F(1,1) upper at 1", StatFComplement(1, 1, 1), 0.5, 1e-12},
+      {"F upper at 0", StatFComplement(0, 3, 4), 1, 0},
+      {"F inverse(1,1,0.5)", StatFInverse(1, 1, 0.5), 1, 1e-8},
+      {"binomial P(X<=0) of 10 fair", StatBinomialCdf(0, 10, 0.5), 1.0 / 1024, 1e-15},
+      {"binomial P(X<=10) of 10", StatBinomialCdf(10, 10, 0.3), 1, 0},
+      {"binomial P(X<=-1)", StatBinomialCdf(-1, 10, 0.3), 0, 0},
+      {"C(10,3)", StatCombin(10, 3), 120, 1e-11},
+      {"C(50,0)", StatCombin(50, 0), 1, 1e-13},
+      {"P(10,3)", StatPermut(10, 3), 720, 1e-10},
+      {"hypergeometric 1 of 4 from 20 holding 8", StatHypergeometric(1, 4, 8, 20),
+       8.0 * 220 / 4845, 1e-13},
+      {"negative binomial 10 failures before the 5th at 0.25", StatNegBinomial(10, 5, 0.25),
+       0.05504866037517786, 1e-13},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.name;
+  // Inverses at p = 0 and 1 give the infinite ends (the functions answer #NUM! there).
+  EXPECT_EQ(StatNormalInverse(0), -HUGE_VAL);
+  EXPECT_EQ(StatNormalInverse(1), HUGE_VAL);
+  EXPECT_EQ(StatStudentTInverse(3, 0), -HUGE_VAL);
+  EXPECT_EQ(StatStudentTInverse(3, 1), HUGE_VAL);
+  // The critical binomial: the least k whose distribution reaches alpha.
+  EXPECT_EQ(StatCriticalBinomial(10, 0.5, 0.5), 5);
+  EXPECT_EQ(StatCriticalBinomial(10, 0.5, 0.0), 0);
+  EXPECT_EQ(StatCriticalBinomial(10, 0.5, 1.0), 10);
+  EXPECT_NEAR(StatCriticalBinomial(1000000, 0.5, 0.5), 500000, 2);  // a bisection, not a walk
+}
+
+TEST(SingularValues, HypotenuseWithoutOverflow) {
+  EXPECT_EQ(pythag(3, 4), 5);
+  EXPECT_EQ(pythag(-4, 3), 5);
+  EXPECT_EQ(pythag(0, 0), 0);
+  EXPECT_NEAR(pythag(1e200, 1e200) / 1e200, std::sqrt(2.0), 1e-15);
+  EXPECT_NEAR(pythag(1e-200, 1e-200) / 1e-200, std::sqrt(2.0), 1e-15);
+}
+
+// U diag(w) V^T gives the input back; U's and V's columns are orthonormal
+// and the singular values non-negative.
+TEST(SingularValues, DecompositionReproducesItsMatrix) {
+  const xlsNumberMatrix inputs[] = {
+      {{1, 0}, {0, 1}},
+      {{1, 1}, {1, 2}, {1, 3}},
+      {{2, -1, 0.5}, {4, 3, -2}, {0, 1, 7}, {1e3, -5, 2}},
+      {{1, 2, 3}, {4, 5, 6}},  // fewer rows than columns
+      {{1, 0, 2}, {1, 0, 3}, {1, 0, 5}},  // a zero column
+      {{5}},
+  };
+  for (const xlsNumberMatrix& input : inputs) {
+    xlsNumberMatrix a = input;
+    const size_t m = input.size(), n = input[0].size();
+    ASSERT_EQ(svdDecompose(a), 0);
+    ASSERT_EQ(a.size(), m + n + 2);
+    const std::vector<double>& w = a[m];
+    double scale = 0;
+    for (const auto& row : input)
+      for (double x : row) scale = std::max(scale, std::fabs(x));
+    for (size_t i = 0; i < m; ++i) {
+      for (size_t j = 0; j < n; ++j) {
+        double x = 0;
+        for (size_t k = 0; k < n; ++k) x += a[i][k] * w[k] * a[m + 1 + j][k];
+        EXPECT_NEAR(x, input[i][j], 1e-12 * scale) << m << "x" << n << " at " << i << "," << j;
+      }
+    }
+    for (size_t k = 0; k < n; ++k) EXPECT_GE(w[k], 0);
+    for (size_t p = 0; p < n; ++p) {
+      for (size_t q = 0; q < n; ++q) {
+        double vv = 0;
+        for (size_t i = 0; i < n; ++i) vv += a[m + 1 + i][p] * a[m + 1 + i][q];
+        EXPECT_NEAR(vv, p == q ? 1 : 0, 1e-12) << "V of " << m << "x" << n;
+      }
+    }
+  }
+  // The identity's singular values are 1 and 1.
+  xlsNumberMatrix identity = {{1, 0}, {0, 1}};
+  ASSERT_EQ(svdDecompose(identity), 0);
+  EXPECT_NEAR(identity[2][0], 1, 1e-15);
+  EXPECT_NEAR(identity[2][1], 1, 1e-15);
+}
+
+TEST(SingularValues, BackSubstitutionSolvesLeastSquares) {
+  // y = x through (1,1), (2,2), (3,3): intercept 0, slope 1.
+  xlsNumberMatrix a = {{1, 1}, {1, 2}, {1, 3}};
+  ASSERT_EQ(svdDecompose(a), 0);
+  xlsNumberMatrix b = {{}, {}, {1, 2, 3}};
+  svdBackSubstitute(a, b);
+  ASSERT_GE(b[0].size(), 2u);
+  EXPECT_NEAR(b[0][0], 0, 1e-12);
+  EXPECT_NEAR(b[0][1], 1, 1e-12);
+  // Noisy points: the normal-equation solution.
+  xlsNumberMatrix c = {{1, 0}, {1, 1}, {1, 2}, {1, 3}};
+  ASSERT_EQ(svdDecompose(c), 0);
+  xlsNumberMatrix d = {{}, {}, {1, 2, 2, 4}};
+  svdBackSubstitute(c, d);
+  EXPECT_NEAR(d[0][0], 0.9, 1e-12);
+  EXPECT_NEAR(d[0][1], 0.9, 1e-12);
+  // A zero column has a zero singular value, whose intermediate part is 0.
+  xlsNumberMatrix z = {{1, 0}, {1, 0}, {1, 0}};
+  ASSERT_EQ(svdDecompose(z), 0);
+  const size_t zero = z[3][0] == 0 ? 0 : 1;
+  EXPECT_EQ(z[3][zero], 0);
+  xlsNumberMatrix e = {{}, {}, {2, 2, 2}};
+  svdBackSubstitute(z, e);
+  EXPECT_EQ(e[1][zero], 0);
+  EXPECT_NEAR(e[0][0], 2, 1e-12);
+  EXPECT_NEAR(e[0][1], 0, 1e-12);
+}
+
+TEST(SingularValues, BadMatricesEndWithinTheirBound) {
+  // Not a number in the matrix: the iterations stop (at their bound of 30
+  // per value at most), reporting the value or carrying the NaN into U or V.
+  xlsNumberMatrix a = {{1, std::nan("")}, {2, 3}};
+  const int32_t failed = svdDecompose(a);
+  bool carried = false;
+  for (const auto& row : a)
+    for (double x : row) carried = carried || std::isnan(x);
+  EXPECT_TRUE(failed != 0 || carried);
+  xlsNumberMatrix empty;
+  EXPECT_EQ(svdDecompose(empty), 0);
+  xlsNumberMatrix b = {{}, {}, {1}};
+  svdBackSubstitute(empty, b);  // nothing to solve: nothing written
+  EXPECT_TRUE(b[0].empty());
+}

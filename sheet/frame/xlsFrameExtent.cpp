@@ -1,0 +1,72 @@
+// The used extent of the sheet on view: how many rows and columns the
+// viewer scrolls over (cells with values, and drawing objects reaching past
+// them).
+#include <algorithm>
+
+#include "common/KrRect.h"
+#include "common/KrUnits.h"
+#include "sheet/frame/xlsAnchorExtent.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsObjectAnchor.h"
+#include "sheet/xlsRowColInfoList.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+bool rowHasContent(const xlsRow* row) {
+  for (int32_t c = row->getCount() - 1; c >= 0; --c) {
+    const xlsCellRecord* cell = row->cellAt(c);
+    if (cell != nullptr && !cell->isEmpty()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
+  xlsSheet* sheet = getCurrentSheet();
+  if (getBook() == nullptr || sheet == nullptr || rows == nullptr || cols == nullptr) return 0;
+  int32_t nRows = sheet->getCount();
+  int32_t nCols = 0;
+  bool lastFound = false;
+  for (int32_t r = sheet->getCount() - 1; r >= 0; --r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr || row->getCount() == 0 || GetRowColSize(sheet, r, true, true) == 0) continue;
+    nCols = std::max(nCols, row->getCount());
+    if (!lastFound && rowHasContent(row)) {
+      nRows = r + 1;
+      lastFound = true;
+    }
+  }
+  extendExtentByObjects(&nRows, &nCols);
+  const bool large = getBook()->isLargeGrid();
+  *rows = std::min(nRows, large ? 0xFFFFF : 65535);
+  *cols = std::min(nCols, large ? 16383 : 255);
+  return 1;
+}
+
+int32_t xlsFrame::extendExtentByObjects(int32_t* rows, int32_t* cols) {
+  xlsSheet* sheet = getCurrentSheet();
+  if (sheet == nullptr || rows == nullptr || cols == nullptr) return 1;
+  const xlsSheetObjList* objects = sheet->peekObjects();
+  if (objects == nullptr) return 1;
+  for (int32_t i = 0; i < objects->count(); ++i) {
+    const xlsSheetObj* o = objects->at(i);
+    if (o == nullptr) continue;
+    // Objects starting beyond the limits found so far stay out.
+    if (*rows > 0 && o->anchor.row1 >= *rows) continue;
+    if (*cols > 0 && o->anchor.col1 >= *cols) continue;
+    KrRect rect;
+    if (!GetObjectAnchorRect(sheet, o, &rect, KrGetEngineSetting() > 0 ? KrGetEngineSetting() : 96)) continue;
+    const int32_t least = o->isChart() ? 1 : o->commentFlag != 0 ? 2 : 1;
+    if (rect.right - rect.left < least || rect.bottom - rect.top < least) continue;
+    int32_t lastRow = 0, lastCol = 0;
+    GetObjectCoveredEnd(sheet, o, &lastRow, &lastCol);
+    *rows = std::max(*rows, lastRow + 1);
+    *cols = std::max(*cols, lastCol + 1);
+  }
+  return 1;
+}

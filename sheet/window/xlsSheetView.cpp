@@ -1,0 +1,389 @@
+#include "sheet/window/xlsSheetView.h"
+
+#include <algorithm>
+#include <new>
+
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsRange.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+// The empty extent: minima above the grid, maxima below it.
+void EmptyExtent(int32_t* mins, int32_t* maxs) {
+  mins[0] = 32768;
+  mins[1] = xlsRowCount();
+  mins[2] = xlsColumnCount();
+  maxs[0] = maxs[1] = maxs[2] = -2;
+}
+
+}  // namespace
+
+xlsSheetView::xlsSheetView(xlsBook* book, xlsWndContainer* owner) : m_pBook(book), m_pOwner(owner) {
+  if (m_pBook == nullptr) {
+    m_pOwnBook.reset(new xlsBook(nullptr, false, false));
+    m_pBook = m_pOwnBook.get();
+  }
+  m_pPainter = std::make_unique<xlsPainter>();
+  m_bPainterDirty = true;
+  m_bChangedSincePaint = true;
+  m_bSelDirty = true;
+  m_bFullReset = true;
+  if (m_pOwner != nullptr) m_pOwner->attach(this);
+  dropBookWindow();
+  dropSettings();
+  if (getSheetCount() > 0) getBookWindow();
+  m_bImageStale = true;
+}
+
+xlsSheetView::~xlsSheetView() {
+  if (m_pOwner != nullptr && m_pOwner->getView() == this) m_pOwner->attach(nullptr);
+}
+
+int32_t xlsSheetView::getSheetIndex() const { return m_pSheet != nullptr ? m_pSheet->getSheetIndex() : 0; }
+
+int32_t xlsSheetView::getSheetCount() const { return m_pBook != nullptr ? m_pBook->getCount() : 0; }
+
+bool xlsSheetView::getSheetName(int32_t index, KrString* text) const {
+  if (text == nullptr) return false;
+  const xlsSheet* sheet = index >= 0 && index < getSheetCount() ? m_pBook->getSheet(index) : nullptr;
+  *text = sheet != nullptr ? sheet->getName() : KrString();
+  return sheet != nullptr;
+}
+
+bool xlsSheetView::isSheetSelected(int32_t index) const {
+  return m_pBookWindow != nullptr && m_pBookWindow->isSelected(index);
+}
+
+xlsBookWindow* xlsSheetView::getBookWindow() {
+  if (m_pBookWindow == nullptr && m_pBook != nullptr) {
+    m_pBookWindow = std::make_unique<xlsBookWindow>();
+    m_pBookWindow->copyFrom(m_pBook->window);
+    resetBinding();
+    const int32_t active = m_pBookWindow->getActiveSheet();
+    if (active >= 0 && active < getSheetCount()) setCurrentSheet(m_pBook->getSheet(active));
+  }
+  return m_pBookWindow.get();
+}
+
+xlsSheetWindow* xlsSheetView::getSettings() {
+  if (m_pSettings == nullptr && m_pSheet != nullptr) {
+    getBookWindow();
+    m_pSettings = std::make_unique<xlsSheetWindow>(m_pSheet);
+    m_pSettings->copyFrom(m_pSheet->getWindow());
+  }
+  return m_pSettings.get();
+}
+
+xlsSelection* xlsSheetView::getSelection() {
+  xlsSheetWindow* settings = getSettings();
+  return settings != nullptr ? settings->getSelection() : nullptr;
+}
+
+int32_t xlsSheetView::getActiveRow() {
+  const xlsSelection* selection = getSelection();
+  return selection != nullptr ? selection->getActiveCell().row : 0;
+}
+
+int32_t xlsSheetView::getActiveCol() {
+  const xlsSelection* selection = getSelection();
+  return selection != nullptr ? selection->getActiveCell().col : 0;
+}
+
+xlsPainter* xlsSheetView::getPainter() {
+  if (m_bPainterDirty) {
+    if (m_pSheet == nullptr) return nullptr;
+    m_pPainter->attach(m_pBook, m_pSheet);
+    m_bPainterDirty = false;
+    m_bPainterBound = true;
+  }
+  return m_pPainter.get();
+}
+
+int32_t xlsSheetView::getFirstRow() {
+  const xlsSheetWindow* settings = getSettings();
+  return settings != nullptr ? settings->getFirstRow() : 0;
+}
+
+int32_t xlsSheetView::getFirstCol() {
+  const xlsSheetWindow* settings = getSettings();
+  return settings != nullptr ? settings->getFirstCol() : 0;
+}
+
+void xlsSheetView::resetBinding() {
+  if (m_bInReset) return;
+  m_bInReset = true;
+  m_bPainterDirty = true;
+  m_bSelDirty = true;
+  m_bScrollBarsDirty = true;
+  if (m_bPainterBound) m_pPainter->dropCaches();
+  m_bDirty = true;
+  m_bFullReset = true;
+  m_bChangedSincePaint = true;
+  m_bInReset = false;
+}
+
+void xlsSheetView::dropSettings() {
+  m_pSettings.reset();
+  m_bSettingsReset = true;
+  resetBinding();
+}
+
+void xlsSheetView::dropBookWindow() {
+  m_pBookWindow.reset();
+  resetBinding();
+}
+
+void xlsSheetView::saveWindowState() {
+  if (m_pSheet == nullptr) return;
+  if (m_pBookWindow != nullptr && m_pOwner != nullptr) {
+    const KrRect client = m_pOwner->getClientRect();
+    if (client.right > client.left && client.bottom > client.top) {
+      m_pBookWindow->rect[0] = m_bounds.left * 15;
+      m_pBookWindow->rect[1] = m_bounds.top * 15;
+      m_pBookWindow->rect[2] = (m_bounds.right - m_bounds.left) * 15;
+      m_pBookWindow->rect[3] = (m_bounds.bottom - m_bounds.top) * 15;
+    }
+  }
+  if (m_pSettings != nullptr) m_pSheet->getWindow()->copyFrom(m_pSettings.get());
+  if (m_pBookWindow != nullptr && m_pBook != nullptr) m_pBook->window.copyFrom(*m_pBookWindow);
+}
+
+void xlsSheetView::resyncBookWindow() {
+  if (m_pBookWindow == nullptr || m_pSheet == nullptr) return;
+  const int32_t index = m_pSheet->getSheetIndex();
+  if (!m_pBookWindow->isSelected(index)) m_pBookWindow->setSelected(index, true);
+  m_pBookWindow->setActiveSheet(index);
+  m_pBookWindow->setTabCount(getSheetCount());
+}
+
+void xlsSheetView::setCurrentSheet(xlsSheet* sheet) {
+  if (sheet == m_pSheet) {
+    resyncBookWindow();
+    return;
+  }
+  if (m_pSheet != nullptr) saveWindowState();
+  m_pSheet = sheet;
+  resyncBookWindow();
+  dropSettings();
+  update();
+}
+
+void xlsSheetView::setActiveSheetIndex(int32_t i) {
+  xlsSheet* sheet = i >= 0 && i < getSheetCount() ? m_pBook->getSheet(i) : nullptr;
+  if (m_pBookWindow == nullptr && sheet != nullptr) getBookWindow();
+  setCurrentSheet(sheet);
+  tellListenersB();
+}
+
+void xlsSheetView::selectSheetTabs(int32_t i) {
+  if (xlsBookWindow* record = getBookWindow()) record->selectOnly(i);
+}
+
+int32_t xlsSheetView::setSheetName(int32_t i, const KrString& text) {
+  xlsSheet* sheet = i >= 0 && i < getSheetCount() ? m_pBook->getSheet(i) : nullptr;
+  return sheet != nullptr ? sheet->setName(text, true, true) : 0;
+}
+
+void xlsSheetView::selectSheet(xlsBook* book, int32_t index, int32_t flags) {
+  if (book == nullptr) return;
+  const bool changedBook = book != m_pBook;
+  xlsSheet* sheet = nullptr;
+  const int32_t count = book->getCount();
+  if (index >= 0 && index < count) sheet = book->getSheet(index);
+  if (sheet == nullptr && count > 0) sheet = book->getSheet(count - 1);
+  if (sheet != m_pSheet) {
+    if (m_pSheet != nullptr && !changedBook) saveWindowState();
+    m_pSheet = sheet;
+    if (changedBook) {
+      m_pBook = book;
+      m_pOwnBook.reset();
+    }
+    dropSettings();
+    if ((flags & 0xFF) != 0 || changedBook) dropBookWindow();
+  }
+  if (m_pBookWindow == nullptr && m_pSheet != nullptr) {
+    // A fresh record keeps the chosen sheet current.
+    xlsSheet* chosen = m_pSheet;
+    getBookWindow();
+    m_pSheet = chosen;
+  }
+  resyncBookWindow();
+}
+
+void xlsSheetView::reselectFromTabs() {
+  const int32_t count = getSheetCount();
+  if (count <= 0) return;
+  int32_t index = m_pSheet != nullptr ? m_pSheet->getSheetIndex()
+                                      : (m_pBookWindow != nullptr ? m_pBookWindow->getActiveSheet() : 0);
+  index = std::clamp(index, 0, count - 1);
+  if (m_pBookWindow != nullptr) m_pBookWindow->selectOnly(index);
+  selectSheet(m_pBook, index, 0);
+}
+
+int32_t xlsSheetView::renameSheetDialog() { return 0; }
+
+void xlsSheetView::addListener(xlsViewListener* listener) {
+  if (listener != nullptr) m_listeners.push_back(listener);
+}
+
+void xlsSheetView::tellListenersA() {
+  const xlsListenerArgs args;
+  for (xlsViewListener* l : m_listeners) l->viewEvent1(args);
+  m_bChangedSincePaint = true;
+}
+
+void xlsSheetView::syncListeners() {
+  if (m_pBook == nullptr) return;
+  if (m_pBook->modificationCounter != m_nBookStamp) tellListenersA();
+  m_nBookStamp = m_pBook->modificationCounter;
+}
+
+void xlsSheetView::tellListenersB() {
+  const xlsListenerArgs args;
+  for (xlsViewListener* l : m_listeners) l->viewEvent6(args);
+  m_bChangedSincePaint = true;
+}
+
+void xlsSheetView::mergePending(uint32_t what, uint32_t detail, const int32_t* mins, const int32_t* maxs) {
+  m_nPendWhat |= what;
+  m_nPendDetail |= detail;
+  for (int i = 0; i < 3; ++i) {
+    m_nPendMin[i] = std::min(m_nPendMin[i], mins[i]);
+    m_nPendMax[i] = std::max(m_nPendMax[i], maxs[i]);
+  }
+}
+
+void xlsSheetView::clearPending() {
+  m_nPendWhat = m_nPendDetail = 0;
+  EmptyExtent(m_nPendMin, m_nPendMax);
+}
+
+void xlsSheetView::notify(uint32_t what, uint32_t detail, int32_t minSheet, int32_t minRow, int32_t minCol,
+                          int32_t maxSheet, int32_t maxRow, int32_t maxCol) {
+  const int32_t mins[3] = {minSheet, minRow, minCol};
+  const int32_t maxs[3] = {maxSheet, maxRow, maxCol};
+  const bool wasReset = (what & kWhatReset) != 0;
+  if (wasReset && !m_bInReset) {
+    m_bInReset = true;
+    m_bSelDirty = true;
+    m_bSettingsReset = true;
+    m_bInReset = false;
+    what &= ~kWhatReset;
+  }
+  if (m_bInNotify) {
+    // A notice during a notice only adds to what is pending.
+    mergePending(what, detail, mins, maxs);
+    return;
+  }
+  m_bInNotify = true;
+  if ((what & 0xF) != 0) {
+    if ((detail & kDetailDropSettings) != 0) dropSettings();
+    if (m_pBookWindow != nullptr && getSheetCount() > 0) {
+      if ((what & kWhatSheets) != 0) {
+        selectSheet(m_pBook, m_pBookWindow->getActiveSheet(), 1);
+      } else if ((what & kWhatTabs) != 0 && (detail & 0x700) != 0) {
+        reselectFromTabs();
+      }
+      what &= ~(kWhatSheets | kWhatTabs);
+    }
+    if ((detail & kDetailDropBookWindow) != 0) dropBookWindow();
+    resetBinding();
+  }
+  mergePending(what, detail, mins, maxs);
+  m_bInNotify = false;
+  if (wasReset) m_bFullReset = true;
+}
+
+void xlsSheetView::notifyAll(uint32_t what, uint32_t detail) {
+  notify(what, detail, 32768, xlsRowCount(), xlsColumnCount(), -2, -2, -2);
+}
+
+void xlsSheetView::update() {
+  if (m_bBookLoading) {
+    m_bBusy = true;
+    return;
+  }
+  if (m_bBusy) return;
+  m_bBusy = true;
+  if (m_nPendWhat != 0) {
+    if ((m_nPendWhat & 0xF) != 0) {
+      if ((m_nPendWhat & kWhatTabs) != 0) reselectFromTabs();
+      resetBinding();
+    } else if ((m_nPendDetail & 0xC) != 0 || (m_nPendWhat & 0xE0) != 0) {
+      m_bChangedSincePaint = true;
+    }
+  }
+  clearPending();
+  m_bSettingsReset = false;
+  if (m_pSheet != nullptr && getSelection() != nullptr && getSelection()->getRangeCount() == 0)
+    getSelection()->selectCell(0, 0);
+  syncListeners();
+  resyncBookWindow();
+  ++m_nFlushes;
+  m_bBusy = false;
+}
+
+void xlsSheetView::onCellsChanged(xlsSheet* sheet, bool objectsToo, bool layoutToo) {
+  if (sheet == nullptr || sheet != m_pSheet) return;
+  if (layoutToo && m_pSettings != nullptr && m_pSettings->getSelection() != nullptr)
+    m_pSettings->getSelection()->refresh();
+  if (objectsToo || layoutToo) {
+    m_bSelDirty = true;
+    m_bChangedSincePaint = true;
+  }
+}
+
+void xlsSheetView::onObjectChanged(xlsSheetObj* object, bool objectsToo, bool layoutToo) {
+  if (object == nullptr || object->getSheet() != m_pSheet || m_pSheet == nullptr) return;
+  if (objectsToo || layoutToo) {
+    m_bSelDirty = true;
+    m_bChangedSincePaint = true;
+  }
+}
+
+void xlsSheetView::layout(const KrRect& client) {
+  m_bounds = client;
+  m_bChangedSincePaint = true;
+}
+
+void xlsSheetView::refresh() {
+  m_bFullReset = true;
+  m_bSelDirty = true;
+}
+
+int32_t xlsSheetView::commitImageState() {
+  if (m_bChangedSincePaint) m_bImageStale = true;
+  m_bChangedSincePaint = false;
+  return 2;
+}
+
+int32_t xlsSheetView::scrollByPixels(int32_t, int32_t) { return 0; }
+
+int32_t xlsSheetView::bookEvent2(const xlsListenerArgs&) {
+  // The workbook's objects changed: refresh the drawn objects.
+  m_bSelDirty = true;
+  m_bChangedSincePaint = true;
+  return 0;
+}
+
+int32_t xlsSheetView::bookEvent4(const xlsListenerArgs& x) {
+  onCellsChanged(m_pBook != nullptr && x.a >= 0 && x.a < getSheetCount() ? m_pBook->getSheet(x.a) : nullptr,
+                 x.b != 0, x.c != 0);
+  return 0;
+}
+
+int32_t xlsSheetView::bookEvent7(const xlsListenerArgs& x) {
+  notify(static_cast<uint32_t>(x.a), static_cast<uint32_t>(x.b), x.c, x.d, x.e, x.f, x.g, x.h);
+  return 0;
+}
+
+int32_t xlsSheetView::bookEvent8(const xlsListenerArgs& x) {
+  notifyAll(static_cast<uint32_t>(x.a), static_cast<uint32_t>(x.b));
+  return 0;
+}

@@ -1,0 +1,180 @@
+// xlsSheetView: the grid view of one workbook. It shows the workbook's
+// current sheet, keeps a copy of that sheet's window settings (first shown
+// row and column, frozen panes, selection) and the workbook's window record
+// (active sheet, selected tabs), turns the model's change notices into one
+// deferred flush, and tells its listeners what changed. Switching sheets
+// writes the outgoing sheet's settings back into that sheet, so switching
+// back restores them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/KrRect.h"
+#include "common/KrString.h"
+#include "sheet/frame/xlsFrameListeners.h"
+
+class xlsBook;
+class xlsBookWindow;
+class xlsPainter;
+class xlsSelection;
+class xlsSheet;
+class xlsSheetObj;
+class xlsSheetWindow;
+class xlsWndContainer;
+
+class xlsSheetView : public xlsBookListener {
+ public:
+  static constexpr int32_t kClassId = 56;
+  // Notice bits (`notify`'s `what`) and detail bits the view acts on.
+  static constexpr uint32_t kWhatSheets = 0x1;      // the sheet list changed: choose the active sheet again
+  static constexpr uint32_t kWhatTabs = 0x4;        // the tab selection changed
+  static constexpr uint32_t kWhatSettings = 0x8;    // the sheet's settings changed
+  static constexpr uint32_t kWhatCells = 0x20;      // cells changed: merged into the pending area only
+  static constexpr uint32_t kWhatLayout = 0x40;     // rows or columns changed size
+  static constexpr uint32_t kWhatReset = 0x100;     // everything drawn is stale
+  static constexpr uint32_t kDetailDropSettings = 0x80;
+  static constexpr uint32_t kDetailDropBookWindow = 0x40;
+
+  // A view over `book` (borrowed; null: the view makes and owns an empty
+  // workbook) shown in `owner` (borrowed, may be null).
+  xlsSheetView(xlsBook* book, xlsWndContainer* owner);
+  ~xlsSheetView();
+  xlsSheetView(const xlsSheetView&) = delete;
+  xlsSheetView& operator=(const xlsSheetView&) = delete;
+
+  bool isKindOf(int32_t id) const { return id == kClassId; }
+  const char* getClassName() const { return "xlsView"; }
+  // 2 while idle (4 while panning).
+  int32_t getState() const { return m_nState; }
+  void setState(int32_t state) { m_nState = state; }
+
+  xlsBook* getBook() const { return m_pBook; }
+  // The current sheet; null before the workbook has one.
+  xlsSheet* getSheet() const { return m_pSheet; }
+  int32_t getSheetIndex() const;
+  int32_t getSheetCount() const;
+  // The name of sheet `index` (empty outside the workbook): true when found.
+  bool getSheetName(int32_t index, KrString* text) const;
+  bool isSheetSelected(int32_t index) const;
+  // The settings copy of the current sheet, made on first use; null
+  // without a current sheet.
+  xlsSheetWindow* getSettings();
+  xlsSelection* getSelection();
+  int32_t getActiveRow();
+  int32_t getActiveCol();
+  // The workbook's window record, made on first use (it selects the
+  // record's active sheet); null without sheets.
+  xlsBookWindow* getBookWindow();
+  // The painter bound to the current sheet; null without one.
+  xlsPainter* getPainter();
+  int32_t getFirstRow();
+  int32_t getFirstCol();
+
+  // Sheet `i` (null outside the workbook) becomes current; the listeners
+  // hear it (their sixth callback).
+  void setActiveSheetIndex(int32_t i);
+  void selectSheetTabs(int32_t i);
+  // Renames sheet `i`: the sheet's answer, 0 outside the workbook.
+  int32_t setSheetName(int32_t i, const KrString& text);
+  // Chooses the active sheet after a workbook change: `index` within the
+  // workbook, else the last sheet.
+  void selectSheet(xlsBook* book, int32_t index, int32_t flags);
+  // The rename dialog asks the container for a name; the document
+  // window's container answers none, so the name stays: 0.
+  int32_t renameSheetDialog();
+
+  // Listeners: the first (A) or sixth (B) callback of each.
+  void addListener(xlsViewListener* listener);
+  void tellListenersA();
+  void tellListenersB();
+  // The listeners hear of workbook changes made since they last did (the
+  // workbook's change counter moved).
+  void syncListeners();
+  // Two flags kept for the frame and the touch items.
+  void setFlagA(bool on) { m_bFlagA = on; }
+  bool getFlagA() const { return m_bFlagA; }
+  void setFlagB(bool on) { m_bFlagB = on; }
+  bool getFlagB() const { return m_bFlagB; }
+
+  // Model notices: change bits, detail bits and the changed extent (sheet,
+  // row, column minima then maxima).
+  void notify(uint32_t what, uint32_t detail, int32_t minSheet, int32_t minRow, int32_t minCol,
+              int32_t maxSheet, int32_t maxRow, int32_t maxCol);
+  void notifyAll(uint32_t what, uint32_t detail);
+  // The idle flush: applies what is pending (skipped while the workbook
+  // loads and while a flush runs).
+  void update();
+  void setBookLoading(bool loading) { m_bBookLoading = loading; }
+  void onCellsChanged(xlsSheet* sheet, bool objectsToo, bool layoutToo);
+  void onObjectChanged(xlsSheetObj* object, bool objectsToo, bool layoutToo);
+
+  // The client rectangle from the owner container.
+  void layout(const KrRect& client);
+  const KrRect& getBounds() const { return m_bounds; }
+  // Redraw bookkeeping: 2 asks for a full repaint (the first one, or after
+  // a reset), 1 for a plain one.
+  int32_t repaintState() const { return m_bFullReset ? 2 : 1; }
+  void refresh();
+  // Marks the cached image stale when the view changed since it: 2.
+  int32_t commitImageState();
+  // The view's own pixel scrolling: the page view scrolls itself, so the
+  // sheet view declines (0).
+  int32_t scrollByPixels(int32_t dx, int32_t dy);
+  // Writes the settings copy back into the current sheet.
+  void saveWindowState();
+  // Re-binds the painter before its next use (merged areas and sizes laid
+  // out again).
+  void resetMergeLayout() { resetBinding(); }
+
+  // Pending notices (for the flush and for tests).
+  uint32_t pendingWhat() const { return m_nPendWhat; }
+  uint32_t pendingDetail() const { return m_nPendDetail; }
+  const int32_t* pendingMin() const { return m_nPendMin; }
+  const int32_t* pendingMax() const { return m_nPendMax; }
+  bool isSelectionDirty() const { return m_bSelDirty; }
+  bool isPainterDirty() const { return m_bPainterDirty; }
+  int32_t flushCount() const { return m_nFlushes; }
+
+  // xlsBookListener: the workbook's notices.
+  int32_t bookEvent2(const xlsListenerArgs&) override;
+  int32_t bookEvent4(const xlsListenerArgs& x) override;
+  int32_t bookEvent7(const xlsListenerArgs& x) override;
+  int32_t bookEvent8(const xlsListenerArgs& x) override;
+  int32_t bookEvent12(const xlsListenerArgs& x) override { return static_cast<int16_t>(x.e); }
+
+ private:
+  void setCurrentSheet(xlsSheet* sheet);
+  void resyncBookWindow();
+  void resetBinding();
+  void dropSettings();
+  void dropBookWindow();
+  void reselectFromTabs();
+  void mergePending(uint32_t what, uint32_t detail, const int32_t* mins, const int32_t* maxs);
+  void clearPending();
+
+  int32_t m_nState = 2;
+  xlsBook* m_pBook = nullptr;                // borrowed unless m_pOwnBook holds it
+  std::unique_ptr<xlsBook> m_pOwnBook;
+  xlsWndContainer* m_pOwner = nullptr;       // borrowed
+  std::unique_ptr<xlsBookWindow> m_pBookWindow;
+  xlsSheet* m_pSheet = nullptr;              // borrowed
+  std::unique_ptr<xlsSheetWindow> m_pSettings;
+  std::unique_ptr<xlsPainter> m_pPainter;
+  bool m_bPainterDirty = true;
+  bool m_bPainterBound = false;
+  uint32_t m_nPendWhat = 0, m_nPendDetail = 0;
+  int32_t m_nPendMin[3] = {0, 0, 0};
+  int32_t m_nPendMax[3] = {0, 0, 0};
+  bool m_bInNotify = false, m_bInReset = false;
+  std::vector<xlsViewListener*> m_listeners;  // borrowed
+  bool m_bSelDirty = false, m_bSettingsReset = false, m_bScrollBarsDirty = false, m_bFullReset = false;
+  bool m_bBookLoading = false, m_bBusy = false;
+  bool m_bChangedSincePaint = false, m_bImageStale = true;
+  bool m_bDirty = false;
+  KrRect m_bounds;
+  int32_t m_nFlushes = 0;
+  bool m_bFlagA = false, m_bFlagB = false;
+  int32_t m_nBookStamp = 0;  // the workbook's change counter the listeners last heard of
+};

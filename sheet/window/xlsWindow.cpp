@@ -1,0 +1,205 @@
+#include "sheet/window/xlsWindow.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsPalette.h"
+
+namespace {
+
+int32_t Cut16(int32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+
+constexpr int32_t kColourCount = 73;
+
+// The system colours a fresh table starts from (0x00BBGGRR).
+struct SystemColour {
+  int32_t index;
+  uint32_t value;
+};
+constexpr SystemColour kSystemColours[] = {
+    {0, 0x000000},  {1, 0xFFFFFF},  {2, 0xC8D0D4},  {3, 0x000000},  {4, 0x000000},  {5, 0xFFFFFF},
+    {6, 0x0000FF},  {7, 0x00FF00},  {12, 0xFF0000}, {13, 0x00FFFF}, {14, 0xFF00FF}, {15, 0xFFFF00},
+    {22, 0xC0C0C0}, {23, 0x808080}, {67, 0xFFFFFF}, {71, 0x404040}, {72, 0x808080},
+};
+
+}  // namespace
+
+bool xlsWndForwardsKey(int32_t key) {
+  switch (key) {
+    case 9: case 10: case 13: case 27: case 33: case 34: case 35: case 36: case 37: case 38:
+    case 39: case 40: case 46:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---- Container.
+
+KrRect xlsWndContainer::getDoubleRect() const {
+  int32_t w = 0, h = 0;
+  getDoubleSize(&w, &h);
+  return KrRect(0, 0, w, h);
+}
+
+void xlsWndContainer::getDoubleSize(int32_t* width, int32_t* height) const {
+  if (width != nullptr) *width = 2 * Cut16(width_);
+  if (height != nullptr) *height = 2 * Cut16(height_);
+}
+
+bool xlsWndContainer::isNearPress() const {
+  return std::abs(int64_t{mouseX_} - pressX_) <= 10 && std::abs(int64_t{mouseY_} - pressY_) <= 10;
+}
+
+void xlsWndContainer::attach(xlsSheetView* view) {
+  view_ = view;
+  attached_ = view != nullptr ? 1 : 0;
+}
+
+void xlsWndContainer::resize(int32_t width, int32_t height) {
+  width_ = std::max(0, width);
+  height_ = std::max(0, height);
+  layoutDirty_ = 1;
+}
+
+void xlsWndContainer::ensureStarted() {
+  if (started_ == 0) {
+    started_ = ready_ != 0 ? 1 : 0;
+    if (ready_ != 0 && firstStart_ != 0) {
+      firstStart_ = 0;
+      viewCall(0, 0);
+    }
+  }
+  if (layoutDirty_ != 0) {
+    layoutDirty_ = 0;
+    if (view_ != nullptr) view_->layout(getClientRect());
+  }
+}
+
+void xlsWndContainer::start() {
+  ensureStarted();
+  if (firstStart_ != 0 && view_ != nullptr) view_->refresh();
+  firstStart_ = 0;
+}
+
+void xlsWndContainer::viewCall(int32_t, int32_t) {
+  if (view_ != nullptr) view_->update();
+}
+
+int32_t xlsWndContainer::onMouse(xlsWndObject* window, int32_t x, int32_t y, int32_t message,
+                                 int32_t keyFlags, bool fromPointer) {
+  (void)window, (void)x, (void)y, (void)message, (void)keyFlags, (void)fromPointer;
+  ensureStarted();
+  // Without a controller nothing handles the message.
+  if (!hasController()) return 0;
+  return 0;
+}
+
+int32_t xlsWndContainer::onKey(xlsWndObject*, int32_t, int32_t) { return hasController() ? 1 : 0; }
+
+int32_t xlsWndContainer::onKeyUp(xlsWndObject*, int32_t, int32_t) { return hasController() ? 1 : 0; }
+
+void xlsWndContainer::recomputeFocus() {
+  const uint8_t effective = (focusOwn_ != 0 || focusOther_ != 0) ? 1 : 0;
+  if (focusEffective_ != effective) focusEffective_ = effective;
+}
+
+void xlsWndContainer::onFocusIn(xlsWndObject*, int32_t windowOwner) {
+  ensureStarted();
+  if (windowOwner == owner_) {
+    focusOwn_ = 1;
+    focusOther_ = 0;
+  } else {
+    focusOther_ = 1;
+  }
+  recomputeFocus();
+}
+
+int32_t xlsWndContainer::onFocusOut(xlsWndObject* window) {
+  ensureStarted();
+  if (window != nullptr && window->isKindOf(kWndKindWindow)) focusOwn_ = 0;
+  recomputeFocus();
+  return 0;
+}
+
+uint32_t xlsWndContainer::getColour(int32_t index, xlsPalette* palette) {
+  if (palette != palette_) {
+    // Entries 8-63 follow the palette: read again from the new one.
+    for (int32_t i = 8; i < 64 && i < static_cast<int32_t>(colours_.size()); ++i) colours_[static_cast<size_t>(i)] = 0;
+    palette_ = palette;
+    if (palette_ != nullptr && colours_.empty()) {
+      colours_.assign(kColourCount, 0xFFFFFFFFu);
+      for (const SystemColour& c : kSystemColours) colours_[static_cast<size_t>(c.index)] = c.value;
+    }
+  }
+  if (index < 0 || index >= static_cast<int32_t>(colours_.size())) return 0xFFFFFFFFu;
+  uint32_t& entry = colours_[static_cast<size_t>(index)];
+  if (entry == 0 && palette_ != nullptr) {
+    // The palette holds 0x00RRGGBB; the table 0x00BBGGRR.
+    const uint32_t rgb = palette_->getColor(index);
+    entry = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  }
+  return entry;
+}
+
+void xlsFixedSizeWndContainer::getDoubleSize(int32_t* width, int32_t* height) const {
+  if (width != nullptr) *width = 10;
+  if (height != nullptr) *height = 10;
+}
+
+// ---- Windows.
+
+xlsWnd::xlsWnd(int32_t owner) : owner_(owner) { xlsWnd::createContainer(); }
+
+xlsWnd::~xlsWnd() { delete container_; }
+
+void xlsWnd::createContainer() { setContainer(new (std::nothrow) xlsWndContainer()); }
+
+void xlsWnd::setContainer(xlsWndContainer* container) {
+  if (container_ != nullptr && container_ != container) delete container_;
+  container_ = container;
+  if (container_ != nullptr) container_->setOwner(owner_);
+}
+
+int32_t xlsWnd::paint(int32_t suppressA, int32_t suppressB) {
+  if (container_ == nullptr || !container_->isAttached()) return 0;
+  container_->ensureStarted();
+  xlsSheetView* view = container_->getView();
+  if (view == nullptr || view->repaintState() == 0) return 0;
+  container_->setReady();
+  if (suppressA != 0 || suppressB != 0) return 0;
+  return 1;
+}
+
+int32_t xlsWnd::onMouse(int32_t x, int32_t y, int32_t message, int32_t keyFlags, bool fromPointer) {
+  return container_ != nullptr ? container_->onMouse(this, x, y, message, keyFlags, fromPointer) : 0;
+}
+
+int32_t xlsWnd::onKeyDown(int32_t key, int32_t keyFlags) {
+  if (!xlsWndForwardsKey(key) || container_ == nullptr) return 0;
+  return container_->onKey(this, key, keyFlags);
+}
+
+int32_t xlsWnd::onKeyUp(int32_t key, int32_t keyFlags) {
+  return container_ != nullptr ? container_->onKeyUp(this, key, keyFlags) : 0;
+}
+
+void xlsWnd::setFocus() {
+  active_ = 1;
+  if (container_ != nullptr) container_->onFocusIn(this, owner_);
+}
+
+void xlsWnd::killFocus() {
+  active_ = 0;
+  if (container_ != nullptr) container_->onFocusOut(this);
+}
+
+void xlsWnd::resize(int32_t width, int32_t height) {
+  if (container_ != nullptr) container_->resize(width, height);
+}
+
+xlsFixedSizeWnd::xlsFixedSizeWnd(int32_t owner) : xlsWnd(owner) { xlsFixedSizeWnd::createContainer(); }
+
+void xlsFixedSizeWnd::createContainer() { setContainer(new (std::nothrow) xlsFixedSizeWndContainer()); }

@@ -1,0 +1,518 @@
+// The sheet document window and its sheet view: window kinds, key
+// forwarding, container geometry and focus, the system colours, the view's
+// sheet switching, settings copies, notices and flush, and the window's
+// cell and selection services; and the frame's use of them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "XlsxFixture.h"
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsPalette.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "storage/KrDecryptContext.h"
+
+namespace {
+
+class SheetWindowTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    KrDestroyDecryptContext();
+    for (const std::string& p : temps_) std::remove(p.c_str());
+    KrTestHeap::TearDown();
+  }
+  // Opens a workbook of three sheets (the second hidden) with cells on the
+  // first: a number in A1, a text in B2.
+  xlsFrame* openThree() {
+    XlsxFixture f;
+    f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/>"
+                 "<sheet name=\"Hid\" sheetId=\"2\" state=\"hidden\" r:id=\"rId2\"/>"
+                 "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+    f.sheets = {"<sheetViews><sheetView workbookViewId=\"0\" zoomScale=\"150\"/></sheetViews><sheetData>"
+                "<row r=\"1\"><c r=\"A1\"><v>5</v></c></row>"
+                "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c></row></sheetData>",
+                "<sheetData/>", "<sheetView/><sheetData/>"};
+    const std::string path = "/tmp/sheet-window-" + std::to_string(getpid()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    temps_.push_back(path);
+    SheetPageRequest request;
+    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
+    return GetSheetFrame();
+  }
+  std::vector<std::string> temps_;
+};
+
+}  // namespace
+
+TEST_F(SheetWindowTest, WindowKindsAndKeyForwarding) {
+  xlsWndObject object;
+  xlsWnd window(7);
+  xlsFixedSizeWnd fixed(7);
+  struct Case {
+    const xlsWndObject* object;
+    int32_t kind;
+    bool answer;
+  };
+  const Case cases[] = {
+      {&object, 40, true},  {&object, 50, false}, {&window, 128, true}, {&window, 50, true},
+      {&window, 40, true},  {&window, 129, false}, {&fixed, 129, true}, {&fixed, 128, true},
+      {&fixed, 40, true},   {&fixed, 126, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.object->isKindOf(c.kind), c.answer) << c.kind;
+  // Only the navigation and editing keys reach the container.
+  for (int32_t key : {9, 10, 13, 27, 33, 34, 35, 36, 37, 38, 39, 40, 46}) EXPECT_TRUE(xlsWndForwardsKey(key)) << key;
+  for (int32_t key : {0, 8, 11, 32, 41, 45, 47, 65}) EXPECT_FALSE(xlsWndForwardsKey(key)) << key;
+  // Without a controller no message is handled, and nothing breaks.
+  EXPECT_EQ(window.onKeyDown(13, 0), 0);
+  EXPECT_EQ(window.onMouse(5, 5, 514, 1, true), 0);
+  EXPECT_EQ(window.onMouse(5, 5, 513, 1, true), 0);
+  EXPECT_EQ(window.paint(0, 0), 0);  // no view attached
+}
+
+TEST_F(SheetWindowTest, ContainerGeometryFocusAndOwner) {
+  xlsWnd window(7);
+  xlsWndContainer* container = window.getContainer();
+  ASSERT_NE(container, nullptr);
+  EXPECT_EQ(container->getOwner(), 7);
+  window.resize(40000, 300);
+  int32_t w = 0, h = 0;
+  container->getDoubleSize(&w, &h);
+  EXPECT_EQ(w, 2 * static_cast<int16_t>(40000));  // cut to 16 bits first
+  EXPECT_EQ(h, 600);
+  EXPECT_TRUE(container->isLayoutDirty());
+  // A fixed-size window keeps its 10 x 10 client area.
+  xlsFixedSizeWnd fixed(3);
+  fixed.resize(500, 500);
+  const KrRect client = fixed.getContainer()->getClientRect();
+  EXPECT_EQ(client.right - client.left, 10);
+  EXPECT_EQ(client.bottom - client.top, 10);
+  // The press distance: 10 pixels on both axes is near, 11 is not.
+  container->setMouseX(0);
+  container->setMouseY(0);
+  EXPECT_TRUE(container->isNearPress());
+  container->setMouseX(10);
+  container->setMouseY(-10);
+  EXPECT_TRUE(container->isNearPress());
+  container->setMouseX(11);
+  EXPECT_FALSE(container->isNearPress());
+  // Focus: the window's own focus counts; losing it clears it.
+  window.setFocus();
+  EXPECT_TRUE(window.isActive());
+  EXPECT_TRUE(container->hasOwnFocus());
+  EXPECT_TRUE(container->hasEffectiveFocus());
+  window.killFocus();
+  EXPECT_FALSE(window.isActive());
+  EXPECT_FALSE(container->hasOwnFocus());
+  EXPECT_FALSE(container->hasEffectiveFocus());
+  // A replacing container takes the window's owner value.
+  auto* next = new xlsWndContainer();
+  window.setContainer(next);
+  EXPECT_EQ(window.getContainer(), next);
+  EXPECT_EQ(next->getOwner(), 7);
+}
+
+TEST_F(SheetWindowTest, SystemColoursFollowThePalette) {
+  xlsWndContainer container;
+  xlsPalette first(false), second(false);
+  first.setColorRGB(8, 0x11, 0x22, 0x33);
+  second.setColorRGB(8, 0x44, 0x55, 0x66);
+  EXPECT_EQ(container.getColour(0, &first), 0x000000u);
+  EXPECT_EQ(container.getColour(2, &first), 0xC8D0D4u);
+  EXPECT_EQ(container.getColour(6, &first), 0x0000FFu);
+  EXPECT_EQ(container.getColour(30, &first), 0xFFFFFFFFu);  // never set
+  EXPECT_EQ(container.getColour(73, &first), 0xFFFFFFFFu);  // past the table
+  EXPECT_EQ(container.getColour(-1, &first), 0xFFFFFFFFu);
+  // Entries 8-63 are read again from a new palette (0x00BBGGRR).
+  EXPECT_EQ(container.getColour(8, &second), 0x665544u);
+  EXPECT_EQ(container.getColour(30, &second), [&] {
+    const uint32_t rgb = second.getColor(30);
+    return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+  }());
+  EXPECT_EQ(container.getColour(2, &second), 0xC8D0D4u);  // outside 8-63: kept
+}
+
+TEST_F(SheetWindowTest, AViewOfAnEmptyWorkbookHasNoSheet) {
+  xlsWnd window(1);
+  xlsSheetView view(nullptr, window.getContainer());
+  EXPECT_EQ(window.getContainer()->getView(), &view);
+  ASSERT_NE(view.getBook(), nullptr);  // its own empty workbook
+  EXPECT_EQ(view.getSheet(), nullptr);
+  EXPECT_EQ(view.getPainter(), nullptr);
+  EXPECT_EQ(view.getSettings(), nullptr);
+  EXPECT_EQ(view.getSelection(), nullptr);
+  EXPECT_TRUE(view.isKindOf(56));
+  EXPECT_FALSE(view.isKindOf(40));
+  EXPECT_STREQ(view.getClassName(), "xlsView");
+  EXPECT_EQ(view.getState(), 2);
+  KrString name("keep");
+  EXPECT_FALSE(view.getSheetName(0, &name));
+  EXPECT_EQ(name.length(), 0);
+  view.setActiveSheetIndex(3);  // nothing there
+  EXPECT_EQ(view.getSheet(), nullptr);
+}
+
+TEST_F(SheetWindowTest, TheViewFollowsThePageAndKeepsEachSheetsSettings) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsDocWindow* window = frame->getDocWindow();
+  ASSERT_NE(window, nullptr);
+  xlsSheetView* view = window->getSheetView();
+  ASSERT_NE(view->getSheet(), nullptr);
+  EXPECT_EQ(view->getSheetIndex(), 0);
+  EXPECT_EQ(view->getSheetCount(), 3);
+  EXPECT_EQ(frame->getZoomPercent(), 15000);  // read after the window was made
+  // The selection services work on the view's settings copy.
+  ASSERT_TRUE(window->selectRange(4, 1, 6, 2));
+  EXPECT_EQ(frame->getActiveRow(), 4);
+  EXPECT_EQ(frame->getActiveCol(), 1);
+  view->getSettings()->setFirstRow(20);
+  // Page 2 is the third sheet (the second is hidden).
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(2, &request), 1);
+  EXPECT_EQ(view->getSheetIndex(), 2);
+  EXPECT_TRUE(view->isSheetSelected(2));
+  EXPECT_EQ(frame->getZoomPercent(), 10000);
+  EXPECT_EQ(view->getFirstRow(), 0);
+  // The outgoing sheet got its settings back, and gives them again.
+  EXPECT_EQ(frame->getBook()->getSheet(0)->getWindow()->getFirstRow(), 20);
+  ASSERT_EQ(frame->readPage(1, &request), 1);
+  EXPECT_EQ(view->getFirstRow(), 20);
+  EXPECT_EQ(frame->getActiveRow(), 4);
+  EXPECT_EQ(frame->getZoomPercent(), 15000);
+  // The view's sheet switch itself; an index off the workbook gives none.
+  view->selectSheet(frame->getBook(), -1, 0);
+  EXPECT_EQ(view->getSheetIndex(), 2);  // the last sheet
+  view->selectSheet(frame->getBook(), 99, 0);
+  EXPECT_EQ(view->getSheetIndex(), 2);
+  view->selectSheet(frame->getBook(), 0, 0);
+  EXPECT_EQ(view->getSheetIndex(), 0);
+  // Renaming through the dialog: the container answers no name.
+  EXPECT_EQ(view->renameSheetDialog(), 0);
+  KrString name;
+  ASSERT_TRUE(view->getSheetName(0, &name));
+  EXPECT_EQ(KrString::compare(name, KrString("One")), 0);
+}
+
+TEST_F(SheetWindowTest, NoticesMergeUntilTheFlush) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getDocWindow()->getSheetView();
+  view->update();
+  xlsSheetWindow* settings = view->getSettings();
+  ASSERT_NE(view->getPainter(), nullptr);
+  ASSERT_FALSE(view->isPainterDirty());
+  // Cells changed: only the pending area grows.
+  view->notify(xlsSheetView::kWhatCells, 0, 0, 5, 2, 0, 9, 3);
+  view->notify(xlsSheetView::kWhatCells, 0, 0, 1, 4, 0, 7, 8);
+  EXPECT_EQ(view->pendingWhat(), xlsSheetView::kWhatCells);
+  EXPECT_EQ(view->pendingMin()[1], 1);
+  EXPECT_EQ(view->pendingMin()[2], 2);
+  EXPECT_EQ(view->pendingMax()[1], 9);
+  EXPECT_EQ(view->pendingMax()[2], 8);
+  EXPECT_EQ(view->getSettings(), settings);
+  EXPECT_FALSE(view->isPainterDirty());
+  // The flush empties it to the empty extent.
+  view->update();
+  EXPECT_EQ(view->pendingWhat(), 0u);
+  EXPECT_EQ(view->pendingMin()[0], 32768);
+  EXPECT_EQ(view->pendingMin()[1], xlsRowCount());
+  EXPECT_EQ(view->pendingMax()[1], -2);
+  // A settings notice asking for a fresh copy drops it and the binding.
+  view->notifyAll(xlsSheetView::kWhatSettings, xlsSheetView::kDetailDropSettings);
+  EXPECT_TRUE(view->isPainterDirty());
+  EXPECT_NE(view->getSettings(), nullptr);
+  // A flush is skipped while the workbook loads.
+  const int32_t flushes = view->flushCount();
+  view->setBookLoading(true);
+  view->update();
+  EXPECT_EQ(view->flushCount(), flushes);
+  view->setBookLoading(false);
+}
+
+TEST_F(SheetWindowTest, WindowServicesCheckTheirBounds) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsDocWindow* window = frame->getDocWindow();
+  EXPECT_EQ(window->getWindowType(), 11);
+  EXPECT_EQ(window->getTitle().length(), 0);
+  EXPECT_EQ(window->getRowBound(), xlsLastRow());
+  ASSERT_TRUE(window->selectRange(1, 1, 2, 3));
+  EXPECT_TRUE(window->hasSelection());
+  const int32_t count = window->getSelection()->getRangeCount();
+  EXPECT_EQ(window->getSelectedRange(-1), nullptr);
+  EXPECT_EQ(window->lastError(), 2);
+  EXPECT_EQ(window->getSelectedRange(count), nullptr);
+  auto range = window->getSelectedRange(0);
+  ASSERT_NE(range, nullptr);
+  EXPECT_EQ(range->row1, 1);
+  EXPECT_EQ(range->col2, 3);
+  auto cell = window->getActiveCellRecord();
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->row1, 1);
+  EXPECT_EQ(cell->col1, 1);
+  // Ranges out of order or off the grid are refused.
+  struct Bad {
+    int32_t r1, c1, r2, c2;
+  };
+  for (const Bad& b : {Bad{-1, 0, 0, 0}, Bad{3, 0, 2, 0}, Bad{0, 2, 0, 1}, Bad{0, 0, xlsLastRow() + 1, 0},
+                       Bad{0, 0, 0, xlsLastColumn() + 1}})
+    EXPECT_FALSE(window->selectRange(b.r1, b.c1, b.r2, b.c2));
+  EXPECT_EQ(window->getActiveRow(), 1);  // unchanged
+  EXPECT_FALSE(window->setActiveCell(-1, 0));
+  EXPECT_TRUE(window->setActiveCell(2, 2));
+  EXPECT_EQ(window->getActiveRow(), 2);
+  // Sheets by index, with the cell checked too.
+  EXPECT_EQ(window->getSheetAt(3, 0, 0), nullptr);
+  EXPECT_EQ(window->lastError(), 2);
+  EXPECT_EQ(window->getSheetAt(0, xlsLastRow() + 1, 0), nullptr);
+  EXPECT_EQ(window->lastError(), 7);
+  EXPECT_EQ(window->getSheetAt(1, 0, 0), frame->getBook()->getSheet(1));
+  // Cell kinds of the sheet on view.
+  EXPECT_EQ(window->getCellKind(0, 0), 1);
+  EXPECT_EQ(window->getCellKind(1, 1), 2);
+  EXPECT_EQ(window->getCellKind(5, 5), 0);
+  EXPECT_EQ(window->getCellKind(-1, 0), 0);
+}
+
+TEST_F(SheetWindowTest, HiddenSheetsAreReadOneAtATime) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  int32_t visible = -1, all = -1, hidden = -1;
+  frame->getLoadedCounts(&visible, &all, &hidden);
+  EXPECT_EQ(visible, 1);  // the first page
+  EXPECT_EQ(all, 1);
+  EXPECT_EQ(hidden, 1);
+  EXPECT_EQ(frame->readHiddenPage(), 1);
+  frame->getLoadedCounts(&visible, &all, nullptr);
+  EXPECT_EQ(all, 2);
+  EXPECT_EQ(frame->readHiddenPage(), 1);  // none left
+  frame->getLoadedCounts(nullptr, &all, nullptr);
+  EXPECT_EQ(all, 2);
+  xlsFrame bare;
+  EXPECT_EQ(bare.readHiddenPage(), 0);
+}
+
+TEST_F(SheetWindowTest, RecordersKeepCommandsWhileUndoIsOn) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  // Undo off: nothing is recorded and the document stays unchanged.
+  EXPECT_EQ(frame->recordEdit(0x500003, 1012), nullptr);
+  EXPECT_EQ(frame->getEditCount(), 0);
+  EXPECT_FALSE(frame->isModified());
+  EXPECT_EQ(frame->addEdit(nullptr), -1);
+  frame->setUndoLimit(50);
+  const uint8_t flags[11] = {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1};
+  struct Case {
+    xlsSSUndoableEdit* edit;
+    uint32_t kind, command;
+  };
+  const Case cases[] = {
+      {frame->recordEdit(0x500003, 1012), 0x500003, 1012},
+      {frame->recordEditWithMode(0xA0004, 1027, 3), 0xA0004, 1027},
+      {frame->recordEditWithFlag(0x280001, 1031, 1), 0x280001, 1031},
+      {frame->recordEditWithTexts(0x480002, 1021, "a", "b"), 0x480002, 1021},
+      {frame->recordEditWithValues(0x100000, 1050, 1, 2, 3), 0x100000, 1050},
+      {frame->recordEditWithArea(0x480002, 1036, 1, 2, 3, 4, 5), 0x480002, 1036},
+      {frame->recordEditWithFilter(0x480002, 1037, 1, 0, "x", 0, 1, "y"), 0x480002, 1037},
+      {frame->recordEditWithFlags(0x500003, 1032, 9, flags), 0x500003, 1032},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.edit, nullptr) << c.command;
+    EXPECT_EQ(c.edit->getFlags(), c.kind);
+    EXPECT_EQ(c.edit->getAction(), c.command);
+    EXPECT_STREQ(c.edit->getClassName(), "xlsSSUndoableEdit");
+  }
+  EXPECT_TRUE(frame->isModified());
+  // A lower limit keeps the newest records.
+  ASSERT_EQ(frame->getEditCount(), 8);
+  frame->setUndoLimit(2);
+  ASSERT_EQ(frame->getEditCount(), 2);
+  EXPECT_EQ(frame->getEditAt(1), cases[7].edit);
+  EXPECT_EQ(frame->getEditAt(0)->getValues().text2, "y");
+  EXPECT_EQ(frame->getEditAt(1)->getValues().formatFlags[10], 1);
+  EXPECT_EQ(frame->getEditAt(2), nullptr);
+  // A record restores nothing of the workbook; it only turns undone and back.
+  xlsSSUndoableEdit* last = frame->getEditAt(1);
+  EXPECT_FALSE(last->undo());
+  EXPECT_TRUE(last->isUndone());
+  EXPECT_FALSE(last->undo());
+  EXPECT_FALSE(last->redo());
+  EXPECT_FALSE(last->isUndone());
+  EXPECT_EQ(frame->resetUndo(), 1);
+  EXPECT_EQ(frame->getEditCount(), 0);
+  frame->recordEdit(0x500003, 1013);
+  frame->setUndoLimit(0);
+  EXPECT_EQ(frame->getEditCount(), 0);
+  EXPECT_EQ(frame->recordEdit(0x500003, 1013), nullptr);
+}
+
+TEST_F(SheetWindowTest, SheetTextComesInBlocksOfAHundredRows) {
+  XlsxFixture f;
+  std::string rows;
+  for (int r = 1; r <= 251; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r - 1) +
+            "</v></c></row>";
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData>" + rows + "</sheetData>",
+              "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c>"
+              "<c r=\"C1\" t=\"inlineStr\"><is><t>\xC3\xA9</t></is></c></row></sheetData>"};
+  const std::string path = "/tmp/sheet-window-text-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  temps_.push_back(path);
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_EQ(frame->readPage(2, &request), 1);  // the second sheet read too
+  auto expected = [](int from, int to) {
+    std::string s;
+    for (int i = from; i <= to; ++i) s += std::to_string(i) + " ";
+    return s;
+  };
+  int32_t more = -1;
+  EXPECT_EQ(frame->extractText(1, &more), expected(0, 100));
+  EXPECT_EQ(more, 1);
+  EXPECT_EQ(frame->extractText(1, &more), expected(101, 201));
+  EXPECT_EQ(more, 1);
+  EXPECT_EQ(frame->extractText(1, &more), expected(202, 250));
+  EXPECT_EQ(more, 0);
+  // Each cell's text and one space, as UTF-8.
+  EXPECT_EQ(frame->extractText(2, &more), "a \xC3\xA9 ");
+  EXPECT_EQ(more, 0);
+  // Sheets outside the workbook give nothing.
+  for (int32_t n : {0, 3, -1}) {
+    more = 7;
+    EXPECT_EQ(frame->extractText(n, &more), "");
+    EXPECT_EQ(more, 0);
+  }
+}
+
+TEST_F(SheetWindowTest, FrameServicesReachTheView) {
+  {
+    xlsFrame bare;
+    EXPECT_EQ(bare.getSheetView(), nullptr);
+    EXPECT_EQ(bare.getViewMode(), 0);
+    EXPECT_EQ(bare.setCellSizes(1, 300), 0);
+    EXPECT_EQ(bare.getLayoutIndex(1, 1), -1);
+    bare.resyncView();
+    bare.resetMergeLayout();
+  }
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->getSheetView(), nullptr);
+  EXPECT_EQ(frame->getViewMode(), 2);
+  // Row heights and column widths of the selected ranges.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 3, 2));
+  EXPECT_EQ(frame->setCellSizes(1, 900), 1);
+  xlsSheet* sheet = frame->getActiveSheet();
+  EXPECT_EQ(sheet->getRowHeight(2), 900);
+  EXPECT_EQ(sheet->getRowHeight(3), 900);
+  EXPECT_NE(sheet->getRowHeight(4), 900);
+  EXPECT_EQ(frame->setCellSizes(0, 2000), 1);
+  EXPECT_EQ(sheet->getColumnWidth(1), 2000);
+  EXPECT_EQ(sheet->getColumnWidth(2), 2000);
+  EXPECT_NE(sheet->getColumnWidth(0), 2000);
+  EXPECT_EQ(frame->setCellSizes(1, -1), -1);
+  EXPECT_TRUE(frame->getSheetView()->isPainterDirty());
+  frame->markViewDirty();
+  frame->resyncView();
+  EXPECT_FALSE(frame->isViewDirty());
+}
+
+TEST_F(SheetWindowTest, CellTextsThroughTheWindow) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsDocWindow* window = frame->getDocWindow();
+  EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 1, 1), KrString("x")), 0);
+  EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 0, 0), KrString("5")), 0);
+  EXPECT_EQ(window->getCellText(nullptr, -1, 0).length(), 0);
+  // Typed input on a sheet by index; sheets and cells outside refuse it.
+  EXPECT_EQ(window->setCellText(0, 4, 0, KrString("12")), 1);
+  EXPECT_EQ(window->getCellKind(4, 0), 1);
+  EXPECT_EQ(window->setCellText(7, 4, 0, KrString("12")), 0);
+  EXPECT_EQ(window->setCellText(0, xlsLastRow() + 1, 0, KrString("12")), 0);
+  // A formula: "=" put first, the text held to 256 characters.
+  EXPECT_EQ(window->setCellFormula(5, 0, KrString("A1+A5")), 1);
+  EXPECT_EQ(window->getCellKind(5, 0), -1);
+  EXPECT_EQ(KrString::compare(window->getFormulaText(5, 0), KrString("=A1+A5")), 0) << window->getFormulaText(5, 0).latin1();
+  EXPECT_EQ(window->getFormulaText(4, 0).length(), 0);  // no formula
+  EXPECT_EQ(window->setCellFormula(-1, 0, KrString("1")), 0);
+  // The active cell's text.
+  ASSERT_TRUE(window->selectRange(6, 0, 6, 0));
+  EXPECT_EQ(window->setActiveCellText(KrString("hello")), 1);
+  EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 6, 0), KrString("hello")), 0);
+  EXPECT_EQ(KrString::compare(window->getActiveNumberFormatText(), KrString("General")), 0)
+      << window->getActiveNumberFormatText().latin1();
+  // Only the selected sheet took it.
+  EXPECT_EQ(window->getCellText(frame->getBook()->getSheet(2), 6, 0).length(), 0);
+}
+
+namespace {
+
+struct CountingViewListener : xlsViewListener {
+  int32_t first = 0;
+  int32_t viewEvent1(const xlsListenerArgs&) override { return ++first; }
+  int32_t viewEvent2(const xlsListenerArgs&) override { return 0; }
+  int32_t viewEvent3(const xlsListenerArgs&) override { return 0; }
+  int32_t viewEvent4(const xlsListenerArgs&) override { return 0; }
+  int32_t viewEvent5(const xlsListenerArgs&) override { return 0; }
+  int32_t viewEvent6(const xlsListenerArgs&) override { return 0; }
+};
+
+}  // namespace
+
+TEST_F(SheetWindowTest, ListenersHearOfWorkbookChangesAtTheFlush) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getDocWindow()->getSheetView();
+  view->update();
+  CountingViewListener listener;
+  view->addListener(&listener);
+  view->update();
+  EXPECT_EQ(listener.first, 0) << "nothing changed since the last flush";
+  ++frame->getBook()->modificationCounter;
+  view->update();
+  EXPECT_EQ(listener.first, 1);
+  view->update();
+  EXPECT_EQ(listener.first, 1) << "told once";
+  EXPECT_FALSE(view->getFlagA());
+  view->setFlagA(true);
+  view->setFlagB(true);
+  EXPECT_TRUE(view->getFlagA());
+  EXPECT_TRUE(view->getFlagB());
+}
+
+TEST_F(SheetWindowTest, SortingARangeThroughTheWindow) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsDocWindow* window = frame->getDocWindow();
+  const char* texts[] = {"c", "a", "b"};
+  for (int32_t r = 0; r < 3; ++r) ASSERT_EQ(window->setCellText(0, 20 + r, 3, KrString(texts[r])), 1);
+  EXPECT_EQ(window->sortRange(20, 3, xlsLastRow() + 1, 3, 1, 1, 0, 0), 0);  // off the grid
+  ASSERT_EQ(window->sortRange(20, 3, 22, 3, 1, -1, 0, 0), 1);
+  const char* want[] = {"c", "b", "a"};
+  for (int32_t r = 0; r < 3; ++r)
+    EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 20 + r, 3), KrString(want[r])), 0) << r;
+  EXPECT_EQ(frame->getActiveRow(), 20);  // the range became the selection
+  EXPECT_EQ(window->getActiveSheet()->getSortState().keys, std::vector<int16_t>{-1});
+}
