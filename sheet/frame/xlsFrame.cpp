@@ -797,6 +797,20 @@ void CloseSheetFrame() {
   ctx->m_pSheetFrame = nullptr;
 }
 
+// A new frame in the context's sheet slot, its engine objects ready; on
+// failure the request and the error word say -1 and the slot stays empty.
+static xlsFrame* attachNewFrame(KrEngineContext* ctx, SheetPageRequest* request) {
+  xlsFrame* frame = new (std::nothrow) xlsFrame();
+  if (frame == nullptr) {
+    request->status = -1;
+    KrSetErrorCode(-1);
+    return nullptr;
+  }
+  ctx->m_pSheetFrame = frame;
+  InitSheetEngineObjects();
+  return frame;
+}
+
 int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageRequest* request, bool noRead) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr || request == nullptr || pageNumber < 1 || path == nullptr) {
@@ -810,14 +824,8 @@ int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageReques
     frame = nullptr;
   }
   if (frame == nullptr) {
-    frame = new (std::nothrow) xlsFrame();
-    if (frame == nullptr) {
-      request->status = -1;
-      KrSetErrorCode(-1);
-      return 0;
-    }
-    ctx->m_pSheetFrame = frame;
-    InitSheetEngineObjects();
+    frame = attachNewFrame(ctx, request);
+    if (frame == nullptr) return 0;
     int32_t status = 1;
     const int32_t opened = noRead ? (frame->newXlsDocument(path) == 1 ? 1 : (status = -1, 0))
                                   : frame->openXlsDocument(path, &status);
@@ -852,14 +860,8 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
     frame = nullptr;
   }
   if (frame == nullptr) {
-    frame = new (std::nothrow) xlsFrame();
-    if (frame == nullptr) {
-      request->status = -1;
-      KrSetErrorCode(-1);
-      return 0;
-    }
-    ctx->m_pSheetFrame = frame;
-    InitSheetEngineObjects();
+    frame = attachNewFrame(ctx, request);
+    if (frame == nullptr) return 0;
     int32_t status = 1;
     if (frame->openDocument(path, &status) != 1) {
       request->status = status;
