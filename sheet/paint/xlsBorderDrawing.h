@@ -24,23 +24,27 @@ struct xlsBorderSpec {
 };
 
 // The band [lo, hi) across the grid line `at` that a border of the style
-// covers at `unitPx` device pixels a point-pixel; answers its width (0 for
-// no border).
-int32_t xlsBorderBand(int32_t style, int32_t at, int32_t unitPx, int32_t* lo, int32_t* hi);
+// covers when its pen is `penPx` device pixels wide (a double border: its
+// two lines and the gap, three pen widths); answers its width (0 for no
+// border).
+int32_t xlsBorderBand(int32_t style, int32_t at, int32_t penPx, int32_t* lo, int32_t* hi);
 
 // Draws the requested edges of the cell whose grid lines are x1, x2 and
-// y1, y2 (the first pixel column and row of the lines), and its diagonals.
+// y1, y2 (the first pixel column and row of the lines, relative to the
+// graphics' origin), and its diagonals, on the graphics' device. Before
+// each edge the pen of its style and colour is selected into the graphics'
+// line format (the style's minimum width in pixels at the graphics' zoom and
+// resolution); the edge is as wide as BorderPixelWidth then answers.
 // Mirrored (right-to-left sheets): the left edge's style and colour are
 // drawn at x2 and the right edge's at x1.
-void DrawCellBorders(const xlsBorderSpec& spec, KrPainter* painter, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                     bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored,
-                     int32_t unitPx = 1);
+void DrawCellBorders(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1, int32_t x2,
+                     int32_t y2, bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored);
 
 // As DrawCellBorders; with `thin` every present edge is drawn as a thin
 // line. The specification itself is left as given.
-void DrawCellBordersThin(const xlsBorderSpec& spec, KrPainter* painter, int32_t x1, int32_t y1, int32_t x2,
+void DrawCellBordersThin(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1, int32_t x2,
                          int32_t y2, bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored,
-                         bool thin, int32_t unitPx = 1);
+                         bool thin);
 
 // The width in pixels of the drawing context's current pen (its line
 // format's weight at the context's zoom and resolution, at least one pixel).

@@ -894,7 +894,9 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
 
 void xlsPainter::paintBorders(KrPainter* painter) {
   if (m_pBook == nullptr) return;
-  const int32_t unitPx = std::max(1, m_nResX / 96);
+  // The border pens are selected into one drawing context at the device's
+  // resolution and zoom.
+  xlsGraphics graphics(m_pBook, painter, m_nDpiX, m_nZoom);
   for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
     const int32_t row = m_rows.at(ri).index;
     for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
@@ -918,8 +920,8 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       spec.diagStyle = static_cast<uint8_t>(border->diagStyle);
       spec.diagColour = colourOf(border->diagColour);
       spec.gapColour = kCellColour;
-      DrawCellBorders(spec, painter, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1, onLeft, onTop,
-                      onRight, onBottom, m_cols.isMirrored(), unitPx);
+      DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1, onLeft, onTop,
+                      onRight, onBottom, m_cols.isMirrored());
     }
   }
 }

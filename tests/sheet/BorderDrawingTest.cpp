@@ -78,10 +78,46 @@ TEST_F(BorderDrawing, CornersAndVariants) {
     // Vertical edges blue, horizontal ones red.
     spec.colours[0] = spec.colours[2] = kBlue;
     spec.colours[1] = spec.colours[3] = kRed;
-    DrawCellBordersThin(spec, &p, 10, 10, 40, 30, true, true, true, true, c.mirrored, c.thin);
+    xlsGraphics graphics(nullptr, &p, 96, 10000);
+    DrawCellBordersThin(spec, &graphics, 10, 10, 40, 30, true, true, true, true, c.mirrored, c.thin);
     for (const Spot& s : c.spots)
       EXPECT_TRUE(Near(pixel(s.x, s.y), s.colour))
           << c.what << " at " << s.x << "," << s.y << ": " << std::hex << pixel(s.x, s.y);
+  }
+}
+
+// The edges take the width of the pen selected for them: the style's
+// minimum width at the drawing context's zoom and resolution; the cell
+// stands at the context's origin.
+TEST_F(BorderDrawing, EdgeWidthsFollowThePenOfTheContext) {
+  struct Case {
+    const char* what;
+    uint8_t top;
+    int32_t dpi, zoom, originY;
+    int32_t firstRed, lastRed;  // rows of the top edge at x = 20
+  } cases[] = {
+      {"thin at 100 %", 1, 96, 10000, 0, 10, 10},
+      {"thin at 200 %", 1, 96, 20000, 0, 10, 11},
+      {"medium at 100 %", 2, 96, 10000, 0, 10, 11},
+      {"medium at 200 %", 2, 96, 20000, 0, 9, 12},
+      {"thick at 200 %", 5, 96, 20000, 0, 8, 13},
+      {"thick at 192 dpi", 5, 192, 10000, 0, 8, 13},
+      {"thick below 100 % stays three pixels", 5, 96, 5000, 0, 9, 11},
+      {"the origin moves the cell", 2, 96, 10000, 4, 14, 15},
+  };
+  for (const Case& c : cases) {
+    KrPainter& p = target(64, 48);
+    p.fillSolidRect(0, 0, 64, 48, kGrey);
+    xlsBorderSpec spec;
+    spec.styles[1] = c.top;
+    spec.colours[1] = kRed;
+    xlsGraphics graphics(nullptr, &p, c.dpi, c.zoom);
+    graphics.setOrigin(0, c.originY);
+    DrawCellBorders(spec, &graphics, 10, 10, 40, 30, true, true, true, true, false);
+    for (int32_t y = 4; y < 20; ++y) {
+      const bool red = y >= c.firstRed && y <= c.lastRed;
+      EXPECT_TRUE(Near(pixel(20, y), red ? kRed : kGrey)) << c.what << " at row " << y;
+    }
   }
 }
 
@@ -92,7 +128,8 @@ TEST_F(BorderDrawing, StylesOutsideTheTableDrawNothing) {
   spec.styles[0] = 14;
   spec.styles[1] = 200;
   spec.colours[0] = spec.colours[1] = kRed;
-  DrawCellBorders(spec, &p, 10, 10, 40, 30, true, true, true, true, false);
+  xlsGraphics graphics(nullptr, &p, 96, 10000);
+  DrawCellBorders(spec, &graphics, 10, 10, 40, 30, true, true, true, true, false);
   for (int32_t y = 0; y < 48; ++y)
     for (int32_t x = 0; x < 64; ++x) ASSERT_TRUE(Near(pixel(x, y), kGrey)) << x << "," << y;
   DrawCellBorders(spec, nullptr, 10, 10, 40, 30, true, true, true, true, false);
