@@ -48,8 +48,8 @@ enum xlsCondRuleType : int32_t {
   kCondUniqueValues = 18
 };
 
-// Operators.
-enum xlsCondOperator : int32_t {
+// Operator codes (the evaluators of cellIs rules are xlsCondOperator).
+enum xlsCondOperatorCode : int32_t {
   kCondOpNone = 256,
   kCondOpBeginsWith = 257,
   kCondOpBetween = 258,

@@ -37,29 +37,6 @@ int32_t CompareTexts(const std::u16string& a, const std::u16string& b) {
   return x < y ? -1 : (x == y ? 0 : 1);
 }
 
-bool Compare(int32_t op, int32_t order, int32_t order2) {
-  switch (op) {
-    case kCondOpEqual:
-      return order == 0;
-    case kCondOpNotEqual:
-      return order != 0;
-    case kCondOpGreaterThan:
-      return order > 0;
-    case kCondOpGreaterThanOrEqual:
-      return order >= 0;
-    case kCondOpLessThan:
-      return order < 0;
-    case kCondOpLessThanOrEqual:
-      return order <= 0;
-    case kCondOpBetween:
-      return order >= 0 && order2 <= 0;
-    case kCondOpNotBetween:
-      return order < 0 || order2 > 0;
-    default:
-      return false;
-  }
-}
-
 int32_t Order(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
 
 // The threshold the sorted values give a percentile p (0..100).
@@ -125,17 +102,80 @@ std::u16string xlsCondFormatEvaluator::displayText(int32_t row, int32_t col) {
   return UnitsOf(display.toString());
 }
 
-bool xlsCondFormatEvaluator::applyDxf(int32_t dxfIndex, xlsCondPaint* out) {
-  const xlsDxfList* list = book_ == nullptr ? nullptr : book_->getDxfList();
+bool xlsCondFormatEvaluator::fillWithDifferentialFormat(int32_t dxfIndex, xlsCondPaint* out) {
+  const xlsDxfList* list = book_ == nullptr || dxfIndex < 0 ? nullptr : book_->getDxfList();
   const xlsDxf* dxf = list == nullptr ? nullptr : list->getAt(dxfIndex);
   if (dxf == nullptr) return false;
-  out->dxf = dxf;
   const xlsCellFill* fill = dxf->getFill();
   if (fill != nullptr && (fill->pattern == 0 || fill->pattern == 1 || (fill->pattern >= 2 && fill->pattern <= 18))) {
     out->hasFill = true;
     out->fillColour = colourOf(fill->foreColour);
   }
   return true;
+}
+
+bool xlsCondFormatEvaluator::useRuleStyle(int32_t dxfIndex, xlsCondPaint* out) {
+  const xlsDxfList* list = book_ == nullptr || dxfIndex < 0 ? nullptr : book_->getDxfList();
+  const xlsDxf* dxf = list == nullptr ? nullptr : list->getAt(dxfIndex);
+  if (dxf == nullptr) return false;
+  out->dxf = dxf;
+  return true;
+}
+
+bool xlsCondFormatEvaluator::applyDxf(int32_t dxfIndex, xlsCondPaint* out) {
+  const bool filled = fillWithDifferentialFormat(dxfIndex, out);
+  return useRuleStyle(dxfIndex, out) && filled;
+}
+
+std::unique_ptr<xlsCondOperator> xlsCondOperator::make(int32_t code) {
+  switch (code) {
+    case kCondOpBetween:
+    case kCondOpNotBetween:
+      return std::make_unique<xlsCondOpBetween>(code == kCondOpNotBetween);
+    case kCondOpEqual:
+    case kCondOpNotEqual:
+      return std::make_unique<xlsCondOpEqual>(code == kCondOpNotEqual);
+    case kCondOpGreaterThan:
+    case kCondOpGreaterThanOrEqual:
+      return std::make_unique<xlsCondOpGreater>(code == kCondOpGreaterThanOrEqual);
+    case kCondOpLessThan:
+    case kCondOpLessThanOrEqual:
+      return std::make_unique<xlsCondOpLess>(code == kCondOpLessThanOrEqual);
+    default:
+      return std::make_unique<xlsCondOpNone>();
+  }
+}
+
+bool xlsCondOperator::matches(xlsCondFormatEvaluator*, const xlsCondRule*, int32_t, int32_t, double v,
+                              double f) const {
+  return holds(Order(v, f), 0);
+}
+
+bool xlsCondOperator::matchAndFill(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row,
+                                   int32_t col, double v, double f, int32_t dxfIndex, xlsCondPaint* out) const {
+  if (!matches(context, rule, row, col, v, f)) return false;
+  return out == nullptr || context->fillWithDifferentialFormat(dxfIndex, out);
+}
+
+int32_t xlsCondOperator::matchAndDrawContent(xlsCondFormatEvaluator* context, const xlsCondRule* rule,
+                                             int32_t row, int32_t col, double v, double f, int32_t dxfIndex,
+                                             xlsCondPaint* out) const {
+  if (!matches(context, rule, row, col, v, f)) return 0;
+  if (out != nullptr && !context->useRuleStyle(dxfIndex, out)) return 0;
+  return 2;
+}
+
+bool xlsCondOpBetween::holds(int32_t order, int32_t order2) const {
+  const bool inside = order >= 0 && order2 <= 0;
+  return inside != outside_;
+}
+
+bool xlsCondOpBetween::matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col,
+                               double v, double f) const {
+  double f1 = 0;
+  if (rule == nullptr || !rule->evaluateNumber(context->sheet(), 1, row, col, &f1)) return false;
+  const double lo = std::min(f, f1), hi = std::max(f, f1);
+  return holds(Order(v, lo), Order(v, hi));
 }
 
 int32_t xlsCondFormatEvaluator::evaluate(int32_t row, int32_t col, int32_t cellWidth, xlsCondPaint* out) {
@@ -177,6 +217,8 @@ int32_t xlsCondFormatEvaluator::evaluate(int32_t row, int32_t col, int32_t cellW
           out->fillColour = colour;
           drew = true;
         }
+      } else if (rule->type == kCondCellIs) {
+        drew = cellIsMatches(rule, row, col, out);
       } else if (ruleMatches(format, rule, row, col)) {
         drew = applyDxf(rule->dxfIndex, out);
       }
@@ -259,33 +301,34 @@ bool xlsCondFormatEvaluator::ruleMatches(const xlsCondFormat* format, const xlsC
   }
 }
 
-bool xlsCondFormatEvaluator::cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col) {
+bool xlsCondFormatEvaluator::cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col, xlsCondPaint* out) {
   if (rule->formulas.empty()) return false;
   const xlsCellRecord* cell = sheet_->getCell(row, col);
+  const std::unique_ptr<xlsCondOperator> op = xlsCondOperator::make(rule->op);
   if (cell != nullptr && cell->isNumber()) {
-    double f0 = 0, f1 = 0;
+    double f0 = 0;
     if (!rule->evaluateNumber(sheet_, 0, row, col, &f0)) return false;
     const double v = cell->getNumber();
-    if (rule->op == kCondOpBetween || rule->op == kCondOpNotBetween) {
-      if (!rule->evaluateNumber(sheet_, 1, row, col, &f1)) return false;
-      const double lo = std::min(f0, f1), hi = std::max(f0, f1);
-      return Compare(rule->op, Order(v, lo), Order(v, hi));
-    }
-    return Compare(rule->op, Order(v, f0), 0);
+    const bool filled = op->matchAndFill(this, rule, row, col, v, f0, rule->dxfIndex, out);
+    const bool drawn = op->matchAndDrawContent(this, rule, row, col, v, f0, rule->dxfIndex, out) != 0;
+    return filled || drawn;
   }
   if (cell == nullptr || !cell->isString()) return false;
   KrString operand;
   if (!rule->evaluateText(sheet_, row, col, &operand)) return false;
   const std::u16string text = displayText(row, col);
-  if (rule->op == kCondOpBetween || rule->op == kCondOpNotBetween) {
+  bool match = false;
+  if (op->operandCount() == 2) {
     KrString second;
     if (rule->formulas.size() < 2) return false;
     xlsCondRule probe;
     probe.formulas.assign(1, rule->formulas[1]);
     if (!probe.evaluateText(sheet_, row, col, &second)) return false;
-    return Compare(rule->op, CompareTexts(text, UnitsOf(operand)), CompareTexts(text, UnitsOf(second)));
+    match = op->holds(CompareTexts(text, UnitsOf(operand)), CompareTexts(text, UnitsOf(second)));
+  } else {
+    match = op->holds(CompareTexts(text, UnitsOf(operand)), 0);
   }
-  return Compare(rule->op, CompareTexts(text, UnitsOf(operand)), 0);
+  return match && (out == nullptr || applyDxf(rule->dxfIndex, out));
 }
 
 bool xlsCondFormatEvaluator::top10Matches(const xlsCondFormat* format, const xlsCondRule* rule, double v,

@@ -53,6 +53,88 @@ struct xlsCondPaint {
   int32_t iconNumber = -1;
 };
 
+class xlsCondFormatEvaluator;
+
+// The operator of a cellIs rule on a numeric cell: one evaluator per
+// evaluation, made from the rule's operator code. Each compares the cell's
+// number v with the rule's first operand f (the number formula 0 gives).
+// With `out` null the operations only test; otherwise a match applies the
+// rule's differential format: matchAndFill its fill, matchAndDrawContent its
+// style for the cell's text (the painter draws the text with the style's
+// font), answering 2 on a match.
+class xlsCondOperator {
+ public:
+  static std::unique_ptr<xlsCondOperator> make(int32_t code);
+  virtual ~xlsCondOperator() = default;
+  bool matchAndFill(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col, double v,
+                    double f, int32_t dxfIndex, xlsCondPaint* out) const;
+  int32_t matchAndDrawContent(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col,
+                              double v, double f, int32_t dxfIndex, xlsCondPaint* out) const;
+  // Whether a value stands to the operands as the operator asks, given the
+  // order of the value to the first operand and to the second (-1, 0, 1);
+  // text comparisons ask it too.
+  virtual bool holds(int32_t order, int32_t order2) const = 0;
+  // The operands the operator compares with (between: two).
+  virtual int32_t operandCount() const { return 1; }
+
+ protected:
+  // The comparison of v with the rule's operands (f the first).
+  virtual bool matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col, double v,
+                       double f) const;
+};
+
+// Between (258) evaluates the second operand itself and takes the two in
+// either order; with `outside`, not between (266).
+class xlsCondOpBetween : public xlsCondOperator {
+ public:
+  explicit xlsCondOpBetween(bool outside = false) : outside_(outside) {}
+  bool holds(int32_t order, int32_t order2) const override;
+  int32_t operandCount() const override { return 2; }
+
+ protected:
+  bool matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col, double v,
+               double f) const override;
+
+ private:
+  bool outside_;
+};
+
+// Equal (261); with `negated`, not equal (268).
+class xlsCondOpEqual : public xlsCondOperator {
+ public:
+  explicit xlsCondOpEqual(bool negated = false) : negated_(negated) {}
+  bool holds(int32_t order, int32_t) const override { return (order == 0) != negated_; }
+
+ private:
+  bool negated_;
+};
+
+// Greater than (262); with `orEqual`, greater than or equal (263).
+class xlsCondOpGreater : public xlsCondOperator {
+ public:
+  explicit xlsCondOpGreater(bool orEqual = false) : orEqual_(orEqual) {}
+  bool holds(int32_t order, int32_t) const override { return order > 0 || (orEqual_ && order == 0); }
+
+ private:
+  bool orEqual_;
+};
+
+// Less than (264); with `orEqual`, less than or equal (265).
+class xlsCondOpLess : public xlsCondOperator {
+ public:
+  explicit xlsCondOpLess(bool orEqual = false) : orEqual_(orEqual) {}
+  bool holds(int32_t order, int32_t) const override { return order < 0 || (orEqual_ && order == 0); }
+
+ private:
+  bool orEqual_;
+};
+
+// Every other operator code: never matches.
+class xlsCondOpNone : public xlsCondOperator {
+ public:
+  bool holds(int32_t, int32_t) const override { return false; }
+};
+
 class xlsCondFormatEvaluator {
  public:
   explicit xlsCondFormatEvaluator(xlsSheet* sheet);
@@ -74,9 +156,18 @@ class xlsCondFormatEvaluator {
   // The icon position (bucket) of a number; -1 when the rule shows none.
   int32_t iconPosition(const xlsCondFormat* format, const xlsCondRule* rule, double v);
 
+  xlsSheet* sheet() const { return sheet_; }
+  // The fill of differential format `dxfIndex` into `out`; false when the
+  // workbook has no such format (nothing is drawn).
+  bool fillWithDifferentialFormat(int32_t dxfIndex, xlsCondPaint* out);
+  // The differential format's style for the cell's text (its font); false
+  // when there is no such format.
+  bool useRuleStyle(int32_t dxfIndex, xlsCondPaint* out);
+
  private:
   bool ruleMatches(const xlsCondFormat* format, const xlsCondRule* rule, int32_t row, int32_t col);
-  bool cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col);
+  // With `out`, a match also applies the rule's format.
+  bool cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col, xlsCondPaint* out = nullptr);
   bool top10Matches(const xlsCondFormat* format, const xlsCondRule* rule, double v, int32_t col);
   bool duplicateMatches(const xlsCondFormat* format, const xlsCondRule* rule, int32_t row, int32_t col);
   bool textRuleMatches(const xlsCondFormat* format, const xlsCondRule* rule, int32_t row, int32_t col);

@@ -154,6 +154,44 @@ TEST_F(CondFormatSheet, CellIsComparesEachOperator) {
   }
 }
 
+// The operator evaluators apart: the fill operation applies only the
+// differential format's fill, the content operation only its style for the
+// text (answering 2); a rule without a differential format applies nothing,
+// and without a paint record the operations only test.
+TEST_F(CondFormatSheet, OperatorEvaluatorsFillAndStyleApart) {
+  number(0, 0, 7);
+  struct Case {
+    int32_t op;
+    double v, f;
+    bool match;
+  } cases[] = {
+      {kCondOpEqual, 7, 7, true},    {kCondOpEqual, 7, 8, false},   {kCondOpGreaterThan, 7, 6, true},
+      {kCondOpGreaterThan, 7, 7, false}, {kCondOpLessThan, 7, 8, true}, {kCondOpLessThan, 7, 7, false},
+      {kCondOpBetween, 7, 9, true},  {kCondOpBetween, 10, 9, false}, {kCondOpBetween, 4, 9, true},
+      {kCondOpBeginsWith, 7, 7, false}, {12345, 7, 7, false},
+  };
+  xlsCondFormatEvaluator e(sheet_);
+  xlsCondRule* r = rule(kCondCellIs);
+  format(xlsRange(0, 0, 0, 0), r);
+  r->addFormulaText(sheet_, 0, 0, "9");
+  r->addFormulaText(sheet_, 0, 0, "4");  // between's second operand, evaluated by the operator
+  for (const Case& c : cases) {
+    const std::unique_ptr<xlsCondOperator> op = xlsCondOperator::make(c.op);
+    xlsCondPaint fill, content;
+    EXPECT_EQ(op->matchAndFill(&e, r, 0, 0, c.v, c.f, r->dxfIndex, &fill), c.match) << c.op << " " << c.v;
+    EXPECT_EQ(fill.hasFill, c.match) << c.op;
+    EXPECT_EQ(fill.dxf, nullptr) << c.op;
+    EXPECT_EQ(op->matchAndDrawContent(&e, r, 0, 0, c.v, c.f, r->dxfIndex, &content), c.match ? 2 : 0) << c.op;
+    EXPECT_FALSE(content.hasFill) << c.op;
+    EXPECT_EQ(content.dxf != nullptr, c.match) << c.op;
+    EXPECT_EQ(op->matchAndFill(&e, r, 0, 0, c.v, c.f, r->dxfIndex, nullptr), c.match) << c.op;
+    xlsCondPaint none;
+    EXPECT_FALSE(op->matchAndFill(&e, r, 0, 0, c.v, c.f, -1, &none)) << c.op;
+    EXPECT_EQ(op->matchAndDrawContent(&e, r, 0, 0, c.v, c.f, -1, &none), 0) << c.op;
+    EXPECT_FALSE(none.hasFill || none.dxf != nullptr) << c.op;
+  }
+}
+
 TEST_F(CondFormatSheet, CellIsComparesTextIgnoringCase) {
   text(0, 0, "apple");
   text(1, 0, "Pear");
