@@ -178,7 +178,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
                              static_cast<int32_t>(font->faceName.length()));
       measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
       std::vector<std::pair<int32_t, int32_t>> lines;
-      breakLines(units, n, widthPx, kMaxCellLines,
+      BreakLines(units, n, widthPx, kMaxCellLines,
                  [&](int32_t start, int32_t count) {
                    const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
                    return measurer.textWidth(&part);
@@ -366,7 +366,7 @@ int32_t xlsPainter::textHeight(int32_t row, int32_t col, int32_t widthPx) const 
   const int32_t indentPx = insets.indentPx;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   std::vector<std::pair<int32_t, int32_t>> lines;
-  breakLines(units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
+  BreakLines(units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
              [&](int32_t start, int32_t count) { return count <= 0 ? 0 : font.rangeWidth(units, start, count); },
              &lines);
   return lineHeightOf(std::max(1, font.height())) * static_cast<int32_t>(lines.size());
@@ -404,16 +404,16 @@ void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText
   }
 }
 
-bool xlsPainter::breaksAfter(uint16_t c) {
+bool xlsPainter::breaksAround(uint16_t c) {
   // Compared unsigned: the upper ideographs, the Hangul syllables and the
-  // fullwidth forms break like the characters below U+8000.
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || c == 0x3001 ||
-         c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x3040 && c <= 0x9FFF) ||
-         (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x2190 && c <= 0x2193) ||
+  // compatibility and fullwidth forms break like the characters below U+8000.
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3040 && c <= 0xD7A3) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) ||
+         c == 0x3001 || c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x2190 && c <= 0x2193) ||
          c == 0x2502 || c == 0x25A0 || c == 0x25CB;
 }
 
-void xlsPainter::breakLines(const uint16_t* units, int32_t length, int32_t wrapWidth,
+void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapWidth,
                             int32_t maxLines,
                             const std::function<int32_t(int32_t, int32_t)>& measure,
                             std::vector<std::pair<int32_t, int32_t>>* out) {
@@ -434,8 +434,10 @@ void xlsPainter::breakLines(const uint16_t* units, int32_t length, int32_t wrapW
           cut = i;
           break;
         }
-        // After a CJK, kana or Hangul character the line may end without a space.
-        if (breaksAfter(units[i - 1]) && units[i] != ' ' && measure(from, i - from) <= wrapWidth) {
+        // Before and after a CJK, kana or Hangul character the line may end
+        // without a space.
+        if ((breaksAround(units[i - 1]) || breaksAround(units[i])) && units[i] != ' ' &&
+            measure(from, i - from) <= wrapWidth) {
           cut = i;
           afterBreakChar = true;
           break;
@@ -592,7 +594,7 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
       for (const auto& g : hit->second.glyphX) lineWidths.push_back(g.empty() ? 0 : g.back());
       ++m_layoutHits;
     } else {
-      breakLines(units, n, wrapWidth, kMaxCellLines, measure, &lines);
+      BreakLines(units, n, wrapWidth, kMaxCellLines, measure, &lines);
       // Each line's glyph positions, measured once: repaints take the
       // line widths from them.
       std::vector<std::vector<int32_t>> glyphX;

@@ -102,14 +102,15 @@ class xlsPainter {
 
   // The text lines of a cell text: LF, CR LF and a lone CR end a line (the
   // character after a lone CR stays); with `wrapWidth` > 0 lines are also
-  // broken at spaces, after CJK, kana and Hangul characters (or, for a word
-  // longer than the width, anywhere) so
-  // that each fits `wrapWidth` pixels as `measure` counts them. Each line is
-  // (start, length) in UTF-16 units. Lines are capped at `maxLines`.
-  // True for a character after which a line may end although no space
-  // follows (CJK ideographs, kana, Hangul, fullwidth forms, a few symbols).
-  static bool breaksAfter(uint16_t unit);
-  static void breakLines(const uint16_t* units, int32_t length, int32_t wrapWidth, int32_t maxLines,
+  // broken at spaces, before and after CJK, kana and Hangul characters (or,
+  // for a word longer than the width, anywhere) so that each fits
+  // `wrapWidth` pixels as `measure` counts them. Each line is (start,
+  // length) in UTF-16 units. Lines are capped at `maxLines`.
+  // True for a character before and after which a line may end although no
+  // space is there (CJK ideographs, kana, Hangul, compatibility and
+  // fullwidth forms, a few punctuation marks and symbols).
+  static bool breaksAround(uint16_t unit);
+  static void BreakLines(const uint16_t* units, int32_t length, int32_t wrapWidth, int32_t maxLines,
                          const std::function<int32_t(int32_t start, int32_t count)>& measure,
                          std::vector<std::pair<int32_t, int32_t>>* out);
 

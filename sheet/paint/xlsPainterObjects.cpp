@@ -305,7 +305,7 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
     if (para.units.empty()) {
       para.lines.emplace_back(0, 0);
     } else {
-      breakLines(units, static_cast<int32_t>(para.units.size()), t.wrap != 0 ? width : 0, kMaxLines - lineCount,
+      BreakLines(units, static_cast<int32_t>(para.units.size()), t.wrap != 0 ? width : 0, kMaxLines - lineCount,
                  measure, &para.lines);
       if (para.lines.empty()) para.lines.emplace_back(0, 0);
     }

@@ -203,7 +203,7 @@ TEST(SheetLineBreaking, HardBreaksAndWrapping) {
     std::u16string u;
     for (const char* p = c.text; *p; ++p) u += static_cast<char16_t>(*p);
     std::vector<std::pair<int32_t, int32_t>> lines;
-    xlsPainter::breakLines(
+    xlsPainter::BreakLines(
         reinterpret_cast<const uint16_t*>(u.data()), static_cast<int32_t>(u.size()), c.width, 100,
         [](int32_t, int32_t n) { return n * 10; }, &lines);
     std::string joined;
@@ -215,7 +215,7 @@ TEST(SheetLineBreaking, HardBreaksAndWrapping) {
   }
   std::vector<std::pair<int32_t, int32_t>> lines;
   const std::u16string many(3000, u'\n');
-  xlsPainter::breakLines(
+  xlsPainter::BreakLines(
       reinterpret_cast<const uint16_t*>(many.data()), 3000, 0, 512,
       [](int32_t, int32_t n) { return n; }, &lines);
   EXPECT_EQ(lines.size(), 512u);
@@ -233,10 +233,18 @@ TEST(SheetLineBreaking, CjkAndHangulBreakWithoutSpaces) {
       {u"\u9F8D\u9F8D\u9F8D\u9F8D", 20, {u"\u9F8D\u9F8D", u"\u9F8D\u9F8D"}},  // upper ideographs
       {u"\uFF21\uFF22\uFF23", 20, {u"\uFF21\uFF22", u"\uFF23"}},  // fullwidth forms
       {u"abcdef", 30, {u"abc", u"def"}},
+      // Before an ideograph too: the space is not the last break.
+      {u"ab cd\u6F22", 50, {u"ab cd", u"\u6F22"}},
+      {u"a \uA000\uA001", 30, {u"a \uA000", u"\uA001"}},              // Yi syllables
+      {u"a \uF900\uF901", 30, {u"a \uF900", u"\uF901"}},              // compatibility ideographs
+      {u"a \uFE31\uFE31", 30, {u"a \uFE31", u"\uFE31"}},              // vertical forms
+      {u"a \uFF71\uFF72", 30, {u"a", u"\uFF71\uFF72"}},               // halfwidth katakana break at spaces only
+      {u"ab\u3002cd", 30, {u"ab\u3002", u"cd"}},                       // after the ideographic full stop
+      {u"a \u2192b", 30, {u"a \u2192", u"b"}},                         // around an arrow
   };
   for (const auto& c : kCases) {
     std::vector<std::pair<int32_t, int32_t>> lines;
-    xlsPainter::breakLines(
+    xlsPainter::BreakLines(
         reinterpret_cast<const uint16_t*>(c.text.data()), static_cast<int32_t>(c.text.size()), c.width,
         100, [](int32_t, int32_t n) { return n * 10; }, &lines);
     ASSERT_EQ(lines.size(), c.lines.size()) << c.width;
@@ -245,9 +253,9 @@ TEST(SheetLineBreaking, CjkAndHangulBreakWithoutSpaces) {
                   c.lines[i])
           << i;
   }
-  EXPECT_FALSE(xlsPainter::breaksAfter('a'));
-  EXPECT_TRUE(xlsPainter::breaksAfter(0xD7A3));
-  EXPECT_FALSE(xlsPainter::breaksAfter(0xD7A4));
+  EXPECT_FALSE(xlsPainter::breaksAround('a'));
+  EXPECT_TRUE(xlsPainter::breaksAround(0xD7A3));
+  EXPECT_FALSE(xlsPainter::breaksAround(0xD7A4));
 }
 
 TEST_F(SheetPainterTest, FillsShowTheirColours) {
