@@ -345,7 +345,7 @@ xlsPainter::TextInsets xlsPainter::textInsets(const xlsCellFormat* format, uint1
   return t;
 }
 
-int32_t xlsPainter::textHeight(int32_t row, int32_t col, int32_t widthPx) const {
+int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const {
   if (m_pSheet == nullptr) return 0;
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);
   if (cell == nullptr || cell->isEmpty()) return 0;
@@ -466,8 +466,80 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
   }
 }
 
-void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
-                               const CellBox& box, bool merged, const KrRect& clip) {
+int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)>& measure,
+                                   const std::pair<int32_t, int32_t>& line, std::vector<int32_t>* positions) {
+  positions->clear();
+  positions->reserve(static_cast<size_t>(std::max(0, line.second)) + 1);
+  int32_t x = 0;
+  for (int32_t i = 0; i < line.second; ++i) {
+    positions->push_back(x);
+    x += measure(line.first + i, 1);
+  }
+  positions->push_back(x);
+  return x;
+}
+
+int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n, int32_t wrapWidth,
+                                   uint64_t look, const std::function<int32_t(int32_t, int32_t)>& measure,
+                                   std::vector<std::pair<int32_t, int32_t>>* lines,
+                                   std::vector<int32_t>* lineWidths, int32_t* widest) {
+  lines->clear();
+  lineWidths->clear();
+  *widest = 0;
+  // Broken lines and their widths come from the layout cache while the
+  // text, the room and the font stay the same.
+  uint64_t key = 1469598103934665603ull;
+  auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
+  for (int32_t i = 0; i < n; ++i) mix(units[i]);
+  mix(static_cast<uint64_t>(n));
+  mix(static_cast<uint64_t>(static_cast<uint32_t>(wrapWidth)));
+  mix(look);
+  const int64_t slot = (static_cast<int64_t>(row) << 16) | col;
+  auto hit = m_layouts.find(slot);
+  if (hit != m_layouts.end() && hit->second.key == key) {
+    *lines = hit->second.lines;
+    *widest = hit->second.widest;
+    for (const auto& g : hit->second.glyphX) lineWidths->push_back(g.empty() ? 0 : g.back());
+    ++m_layoutHits;
+    return lines->empty() ? 0 : 1;
+  }
+  BreakLines(units, n, wrapWidth, kMaxCellLines, measure, lines);
+  // Each line's glyph positions, measured once: repaints take the line
+  // widths from them.
+  std::vector<std::vector<int32_t>> glyphX(lines->size());
+  size_t glyphs = 0;
+  for (size_t li = 0; li < lines->size(); ++li) {
+    const int32_t width = PositionGlyphs(measure, (*lines)[li], &glyphX[li]);
+    *widest = std::max(*widest, width);
+    lineWidths->push_back(width);
+    glyphs += glyphX[li].size();
+  }
+  if (hit != m_layouts.end()) {
+    for (const auto& g : hit->second.glyphX) m_nCachedGlyphs -= g.size();
+    m_layouts.erase(hit);
+  }
+  if (m_layouts.size() >= kMaxCachedLayouts || m_nCachedGlyphs + glyphs > kMaxCachedGlyphs) {
+    m_layouts.clear();
+    m_nCachedGlyphs = 0;
+  }
+  if (glyphs <= kMaxCachedGlyphs) {
+    CachedLayout& entry = m_layouts[slot];
+    entry.key = key;
+    entry.lines = *lines;
+    entry.widest = *widest;
+    entry.glyphX = std::move(glyphX);
+    m_nCachedGlyphs += glyphs;
+  }
+  return lines->empty() ? 0 : 1;
+}
+
+void xlsPainter::DrawCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol, const CellBox& box,
+                              bool merged, const KrRect& clip) {
+  DrawCellTextWithRule(painter, row, col, itemCol, box, merged, clip, nullptr);
+}
+
+void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
+                                      const CellBox& box, bool merged, const KrRect& clip, const xlsFont* rule) {
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);
   if (cell == nullptr || cell->isEmpty()) return;
   if (!m_bShowZeros && cell->isNumber() && cell->isZero()) return;
@@ -488,7 +560,7 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
     if (pivot.bold) font.setBold(1);
     if (pivot.fontColourSet && !formatted.colourGiven) font.setColor(pivot.fontColour);
   }
-  if (const xlsFont* rule = condFontAt(row, col)) {
+  if (rule != nullptr) {
     // The rule's font adds its styles and colour to the cell's font.
     if (rule->bold) font.setBold(1);
     if (rule->italic) font.setItalic(1);
@@ -574,63 +646,14 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   if (rotation == 255) {
     for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
   } else {
-    // Broken lines and their widths come from the layout cache while the
-    // text, the room and the font stay the same.
-    const int32_t wrapWidth = wrap ? std::max(1, cellWidth) : 0;
-    uint64_t key = 1469598103934665603ull;
-    auto mix = [&key](uint64_t v) { key = (key ^ v) * 1099511628211ull; };
-    for (int32_t i = 0; i < n; ++i) mix(units[i]);
-    mix(static_cast<uint64_t>(n));
-    mix(static_cast<uint64_t>(static_cast<uint32_t>(wrapWidth)));
+    uint64_t look = 1469598103934665603ull;
+    auto mix = [&look](uint64_t v) { look = (look ^ v) * 1099511628211ull; };
     mix(static_cast<uint64_t>(font.height()));
     mix(reinterpret_cast<uintptr_t>(cellFont));
-    mix(reinterpret_cast<uintptr_t>(condFontAt(row, col)));
+    mix(reinterpret_cast<uintptr_t>(rule));
     mix(pivot.bold ? 1 : 0);
-    const int64_t slot = (static_cast<int64_t>(row) << 16) | col;
-    auto hit = m_layouts.find(slot);
-    if (hit != m_layouts.end() && hit->second.key == key) {
-      lines = hit->second.lines;
-      widest = hit->second.widest;
-      for (const auto& g : hit->second.glyphX) lineWidths.push_back(g.empty() ? 0 : g.back());
-      ++m_layoutHits;
-    } else {
-      BreakLines(units, n, wrapWidth, kMaxCellLines, measure, &lines);
-      // Each line's glyph positions, measured once: repaints take the
-      // line widths from them.
-      std::vector<std::vector<int32_t>> glyphX;
-      glyphX.reserve(lines.size());
-      size_t glyphs = 0;
-      for (const auto& l : lines) {
-        std::vector<int32_t> xs;
-        xs.reserve(static_cast<size_t>(l.second) + 1);
-        int32_t x = 0;
-        for (int32_t i = 0; i < l.second; ++i) {
-          xs.push_back(x);
-          x += measure(l.first + i, 1);
-        }
-        xs.push_back(x);
-        widest = std::max(widest, x);
-        lineWidths.push_back(x);
-        glyphs += xs.size();
-        glyphX.push_back(std::move(xs));
-      }
-      if (hit != m_layouts.end()) {
-        for (const auto& g : hit->second.glyphX) m_nCachedGlyphs -= g.size();
-        m_layouts.erase(hit);
-      }
-      if (m_layouts.size() >= kMaxCachedLayouts || m_nCachedGlyphs + glyphs > kMaxCachedGlyphs) {
-        m_layouts.clear();
-        m_nCachedGlyphs = 0;
-      }
-      if (glyphs <= kMaxCachedGlyphs) {
-        CachedLayout& entry = m_layouts[slot];
-        entry.key = key;
-        entry.lines = lines;
-        entry.widest = widest;
-        entry.glyphX = std::move(glyphX);
-        m_nCachedGlyphs += glyphs;
-      }
-    }
+    LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, measure, &lines, &lineWidths,
+                   &widest);
   }
 
   if (align == kAlignCentreAcross && !merged) {
@@ -716,28 +739,39 @@ void xlsPainter::paintCellText(KrPainter* painter, int32_t row, int32_t col, int
   if (textClip.right > textClip.left && textClip.bottom > textClip.top) {
     const KrRect saved = painter->getClipRect();
     painter->setClipRect(&textClip);
+    const LinePlace place{h, textBox.left, textBox.right, margin, indentPx, fontPx};
     for (size_t li = 0; li < lines.size(); ++li) {
       const auto& l = lines[li];
       const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
                           static_cast<uint32_t>(l.second));
-      int32_t w = 0;
-      const bool rich = l.second > 0 && drawRichLine(painter, cell, part, format, 0, 0, &w);
-      if (!rich) w = li < lineWidths.size() ? lineWidths[li] : measure(l.first, l.second);
-      int32_t x = textBox.left + margin;
-      if (h == kAlignLeft || h == kAlignJustify) x += indentPx;
-      if (h == kAlignRight) x = textBox.right - 1 - margin - w - indentPx;
-      if (h == kAlignCentre) x = textBox.left + (textBox.right - textBox.left - w) / 2;
-      if (rich) {
-        drawRichLine(painter, cell, part, format, x, y, nullptr);
-      } else if (l.second > 0) {
-        font.drawString(painter, x, y, &part, l.second, nullptr);
-        drawTextLines(painter, cellFont, x, y, w, fontPx, font.colorRGB());
-      }
+      const int32_t w = li < lineWidths.size() ? lineWidths[li] : measure(l.first, l.second);
+      DrawLine(painter, &font, cellFont, cell, format, part, w, place, y);
       y += lineHeight;
     }
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   }
   painter->selectFont(previous);
+}
+
+void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
+                          const xlsCellRecord* cell, const xlsCellFormat* format, const KrString& line,
+                          int32_t width, const LinePlace& place, int32_t top) const {
+  const int32_t length = static_cast<int32_t>(line.length());
+  // A line of rich text is drawn run by run, at its runs' width.
+  int32_t w = 0;
+  const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w);
+  if (!rich) w = width;
+  const uint16_t h = place.align;
+  int32_t x = place.left + place.margin;
+  if (h == kAlignLeft || h == kAlignJustify) x += place.indentPx;
+  if (h == kAlignRight) x = place.right - 1 - place.margin - w - place.indentPx;
+  if (h == kAlignCentre) x = place.left + (place.right - place.left - w) / 2;
+  if (rich) {
+    drawRichLine(painter, cell, line, format, x, top, nullptr);
+  } else if (length > 0) {
+    font->drawString(painter, x, top, &line, length, nullptr);
+    DrawRunDecorations(painter, cellFont, x, top, w, place.fontPx, font->colorRGB());
+  }
 }
 
 // Rotated text: the font engine turns the run; where its ink lands is found
@@ -853,7 +887,7 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
     const int32_t runPx = std::max(1, font.height());
     font.drawString(painter, at, top + cellPx - runPx, &part, to - from, nullptr);
     const int32_t w = font.textWidth(&part);
-    drawTextLines(painter, segments[k].second, at, top + cellPx - runPx, w, runPx, font.colorRGB());
+    DrawRunDecorations(painter, segments[k].second, at, top + cellPx - runPx, w, runPx, font.colorRGB());
     at += w;
     painter->selectFont(previous);
   }
@@ -864,8 +898,8 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
 // The font engine draws glyphs only: underlines (single, double and their
 // accounting forms) and the strike-through line are drawn here, under and
 // through a line of text that starts at (x, top) and is `width` wide.
-void xlsPainter::drawTextLines(KrPainter* painter, const xlsFont* f, int32_t x, int32_t top,
-                               int32_t width, int32_t fontPx, uint32_t rgb) const {
+void xlsPainter::DrawRunDecorations(KrPainter* painter, const xlsFont* f, int32_t x, int32_t top,
+                                    int32_t width, int32_t fontPx, uint32_t rgb) const {
   if (f == nullptr || width <= 0 || (f->underline == 0 && f->strikeout == 0)) return;
   const uint32_t colour = rgb & 0xFFFFFF;  // the text's colour, red in the low byte
   const int32_t thick = std::max(1, fontPx / 14);
@@ -887,9 +921,17 @@ void xlsPainter::paintTexts(KrPainter* painter, const KrRect& clip) {
   forEachCellBox(
       [&](int32_t row, int32_t col, int32_t ci, const CellBox& box, const xlsRange* merged) {
         if (merged == nullptr) {
-          paintCellText(painter, row, col, ci, box, false, clip);
+          const xlsFont* rule = condFontAt(row, col);
+          if (rule != nullptr)
+            DrawCellTextWithRule(painter, row, col, ci, box, false, clip, rule);
+          else
+            DrawCellText(painter, row, col, ci, box, false, clip);
         } else if (merged->row1 >= m_area.row1 && merged->col1 >= m_area.col1) {
-          paintCellText(painter, merged->row1, merged->col1, ci, box, true, clip);
+          const xlsFont* rule = condFontAt(merged->row1, merged->col1);
+          if (rule != nullptr)
+            DrawCellTextWithRule(painter, merged->row1, merged->col1, ci, box, true, clip, rule);
+          else
+            DrawCellText(painter, merged->row1, merged->col1, ci, box, true, clip);
         }
       });
 }

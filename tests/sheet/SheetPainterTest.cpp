@@ -638,18 +638,18 @@ TEST_F(SheetPainterTest, TextHeightAndIndentLevels) {
   xlsPainter painter;
   painter.attach(book_->book.get(), sheet());
   painter.setDevice(96, 96, 10000);
-  const int32_t line = painter.textHeight(1, 0, 200);
+  const int32_t line = painter.TextHeight(1, 0, 200);
   ASSERT_GT(line, 0);
   // A line is the font's height and a tenth: 11 points (15 px and 4 for the
   // descenders) give 20 px.
   EXPECT_EQ(line, xlsPainter::lineHeightOf(15));
   EXPECT_EQ(line, 20);
   // Wrapped text: whole lines, more in a narrower column; an empty cell has none.
-  const int32_t wide = painter.textHeight(0, 0, 200), narrow = painter.textHeight(0, 0, 80);
+  const int32_t wide = painter.TextHeight(0, 0, 200), narrow = painter.TextHeight(0, 0, 80);
   EXPECT_EQ(wide % line, 0);
   EXPECT_GE(wide, 2 * line);
   EXPECT_GT(narrow, wide);
-  EXPECT_EQ(painter.textHeight(9, 0, 100), 0);
+  EXPECT_EQ(painter.TextHeight(9, 0, 100), 0);
   // Three indent levels are 450 twips: 30 px at 96 dpi.
   paint(xlsRange(0, 0, 3, 0), "indent");
   EXPECT_NEAR(inkCentreX(cell(3, 0)) - inkCentreX(cell(2, 0)), 30, 1.5);
