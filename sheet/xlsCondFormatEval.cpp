@@ -146,19 +146,21 @@ std::unique_ptr<xlsCondOperator> xlsCondOperator::make(int32_t code) {
   }
 }
 
-bool xlsCondOperator::matches(xlsCondFormatEvaluator*, const xlsCondRule*, int32_t, int32_t, double v,
-                              double f) const {
+bool xlsCondOperator::matches(xlsCondFormatEvaluator*, const xlsCondRule*, int32_t, int32_t,
+                              double v, double f) const {
   return holds(Order(v, f), 0);
 }
 
-bool xlsCondOperator::matchAndFill(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row,
-                                   int32_t col, double v, double f, int32_t dxfIndex, xlsCondPaint* out) const {
+bool xlsCondOperator::matchAndFill(xlsCondFormatEvaluator* context, const xlsCondRule* rule,
+                                   int32_t row, int32_t col, double v, double f, int32_t dxfIndex,
+                                   xlsCondPaint* out) const {
   if (!matches(context, rule, row, col, v, f)) return false;
   return out == nullptr || context->fillWithDifferentialFormat(dxfIndex, out);
 }
 
-int32_t xlsCondOperator::matchAndDrawContent(xlsCondFormatEvaluator* context, const xlsCondRule* rule,
-                                             int32_t row, int32_t col, double v, double f, int32_t dxfIndex,
+int32_t xlsCondOperator::matchAndDrawContent(xlsCondFormatEvaluator* context,
+                                             const xlsCondRule* rule, int32_t row, int32_t col,
+                                             double v, double f, int32_t dxfIndex,
                                              xlsCondPaint* out) const {
   if (!matches(context, rule, row, col, v, f)) return 0;
   if (out != nullptr && !context->useRuleStyle(dxfIndex, out)) return 0;
@@ -170,8 +172,8 @@ bool xlsCondOpBetween::holds(int32_t order, int32_t order2) const {
   return inside != outside_;
 }
 
-bool xlsCondOpBetween::matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col,
-                               double v, double f) const {
+bool xlsCondOpBetween::matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule,
+                               int32_t row, int32_t col, double v, double f) const {
   double f1 = 0;
   if (rule == nullptr || !rule->evaluateNumber(context->sheet(), 1, row, col, &f1)) return false;
   const double lo = std::min(f, f1), hi = std::max(f, f1);
@@ -301,7 +303,8 @@ bool xlsCondFormatEvaluator::ruleMatches(const xlsCondFormat* format, const xlsC
   }
 }
 
-bool xlsCondFormatEvaluator::cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col, xlsCondPaint* out) {
+bool xlsCondFormatEvaluator::cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col,
+                                           xlsCondPaint* out) {
   if (rule->formulas.empty()) return false;
   const xlsCellRecord* cell = sheet_->getCell(row, col);
   const std::unique_ptr<xlsCondOperator> op = xlsCondOperator::make(rule->op);
@@ -310,7 +313,8 @@ bool xlsCondFormatEvaluator::cellIsMatches(const xlsCondRule* rule, int32_t row,
     if (!rule->evaluateNumber(sheet_, 0, row, col, &f0)) return false;
     const double v = cell->getNumber();
     const bool filled = op->matchAndFill(this, rule, row, col, v, f0, rule->dxfIndex, out);
-    const bool drawn = op->matchAndDrawContent(this, rule, row, col, v, f0, rule->dxfIndex, out) != 0;
+    const bool drawn =
+        op->matchAndDrawContent(this, rule, row, col, v, f0, rule->dxfIndex, out) != 0;
     return filled || drawn;
   }
   if (cell == nullptr || !cell->isString()) return false;

@@ -66,10 +66,11 @@ class xlsCondOperator {
  public:
   static std::unique_ptr<xlsCondOperator> make(int32_t code);
   virtual ~xlsCondOperator() = default;
-  bool matchAndFill(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col, double v,
-                    double f, int32_t dxfIndex, xlsCondPaint* out) const;
-  int32_t matchAndDrawContent(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col,
-                              double v, double f, int32_t dxfIndex, xlsCondPaint* out) const;
+  bool matchAndFill(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row,
+                    int32_t col, double v, double f, int32_t dxfIndex, xlsCondPaint* out) const;
+  int32_t matchAndDrawContent(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row,
+                              int32_t col, double v, double f, int32_t dxfIndex,
+                              xlsCondPaint* out) const;
   // Whether a value stands to the operands as the operator asks, given the
   // order of the value to the first operand and to the second (-1, 0, 1);
   // text comparisons ask it too.
@@ -79,8 +80,8 @@ class xlsCondOperator {
 
  protected:
   // The comparison of v with the rule's operands (f the first).
-  virtual bool matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col, double v,
-                       double f) const;
+  virtual bool matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row,
+                       int32_t col, double v, double f) const;
 };
 
 // Between (258) evaluates the second operand itself and takes the two in
@@ -92,8 +93,8 @@ class xlsCondOpBetween : public xlsCondOperator {
   int32_t operandCount() const override { return 2; }
 
  protected:
-  bool matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col, double v,
-               double f) const override;
+  bool matches(xlsCondFormatEvaluator* context, const xlsCondRule* rule, int32_t row, int32_t col,
+               double v, double f) const override;
 
  private:
   bool outside_;
@@ -113,7 +114,9 @@ class xlsCondOpEqual : public xlsCondOperator {
 class xlsCondOpGreater : public xlsCondOperator {
  public:
   explicit xlsCondOpGreater(bool orEqual = false) : orEqual_(orEqual) {}
-  bool holds(int32_t order, int32_t) const override { return order > 0 || (orEqual_ && order == 0); }
+  bool holds(int32_t order, int32_t) const override {
+    return order > 0 || (orEqual_ && order == 0);
+  }
 
  private:
   bool orEqual_;
@@ -123,7 +126,9 @@ class xlsCondOpGreater : public xlsCondOperator {
 class xlsCondOpLess : public xlsCondOperator {
  public:
   explicit xlsCondOpLess(bool orEqual = false) : orEqual_(orEqual) {}
-  bool holds(int32_t order, int32_t) const override { return order < 0 || (orEqual_ && order == 0); }
+  bool holds(int32_t order, int32_t) const override {
+    return order < 0 || (orEqual_ && order == 0);
+  }
 
  private:
   bool orEqual_;
@@ -167,7 +172,8 @@ class xlsCondFormatEvaluator {
  private:
   bool ruleMatches(const xlsCondFormat* format, const xlsCondRule* rule, int32_t row, int32_t col);
   // With `out`, a match also applies the rule's format.
-  bool cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col, xlsCondPaint* out = nullptr);
+  bool cellIsMatches(const xlsCondRule* rule, int32_t row, int32_t col,
+                     xlsCondPaint* out = nullptr);
   bool top10Matches(const xlsCondFormat* format, const xlsCondRule* rule, double v, int32_t col);
   bool duplicateMatches(const xlsCondFormat* format, const xlsCondRule* rule, int32_t row, int32_t col);
   bool textRuleMatches(const xlsCondFormat* format, const xlsCondRule* rule, int32_t row, int32_t col);

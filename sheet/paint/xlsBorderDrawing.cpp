@@ -51,9 +51,9 @@ void Strip(KrPainter* painter, bool horizontal, int32_t s, int32_t e, int32_t l,
 // that the cell lies towards the larger coordinates across the line.
 // `penPx`, `startPx` and `endPx` are the pen widths of the edge and of
 // its neighbours.
-void Edge(KrPainter* painter, bool horizontal, int32_t at, int32_t a, int32_t b, int32_t style, uint32_t colour,
-          uint32_t gapColour, int32_t penPx, int32_t startStyle, int32_t startAt, int32_t startPx, int32_t endStyle,
-          int32_t endAt, int32_t endPx, bool outerLow) {
+void Edge(KrPainter* painter, bool horizontal, int32_t at, int32_t a, int32_t b, int32_t style,
+          uint32_t colour, uint32_t gapColour, int32_t penPx, int32_t startStyle, int32_t startAt,
+          int32_t startPx, int32_t endStyle, int32_t endAt, int32_t endPx, bool outerLow) {
   int32_t lo = 0, hi = 0;
   if (xlsBorderBand(style, at, penPx, &lo, &hi) == 0) return;
   // The dashes scale with the pen's unit: its width over the style's minimum.
@@ -98,8 +98,10 @@ void Edge(KrPainter* painter, bool horizontal, int32_t at, int32_t a, int32_t b,
     innerB = elo + endPx;
   }
   Strip(painter, horizontal, gapA, gapB, lo + penPx, hi - penPx, gapColour);
-  Strip(painter, horizontal, outerLow ? outerA : innerA, outerLow ? outerB : innerB, lo, lo + penPx, colour);
-  Strip(painter, horizontal, outerLow ? innerA : outerA, outerLow ? innerB : outerB, hi - penPx, hi, colour);
+  Strip(painter, horizontal, outerLow ? outerA : innerA, outerLow ? outerB : innerB, lo, lo + penPx,
+        colour);
+  Strip(painter, horizontal, outerLow ? innerA : outerA, outerLow ? innerB : outerB, hi - penPx, hi,
+        colour);
 }
 
 }  // namespace
@@ -154,17 +156,20 @@ int32_t SelectBorderPen(xlsGraphics* graphics, int32_t style, uint32_t colour) {
   int32_t minWidth = 1;
   if (style != 6) xlsBorderPen(style, nullptr, &minWidth);
   const int64_t px = static_cast<int64_t>(std::max(1, minWidth)) * BorderUnitPx(graphics);
-  const int64_t scale = static_cast<int64_t>(std::min(graphics->getZoom(), 10000)) * graphics->getResolution();
+  const int64_t scale =
+      static_cast<int64_t>(std::min(graphics->getZoom(), 10000)) * graphics->getResolution();
   const int64_t twips = scale > 0 ? (px * 14400000 + scale - 1) / scale : px * 15;
-  graphics->lineFormat()->set(LineStyleOf(style), static_cast<int32_t>(kXlsDirectColourMask | (colour & 0xFFFFFF)),
+  graphics->lineFormat()->set(LineStyleOf(style),
+                              static_cast<int32_t>(kXlsDirectColourMask | (colour & 0xFFFFFF)),
                               static_cast<int32_t>(std::min<int64_t>(twips, INT32_MAX)), 0);
   return BorderPixelWidth(graphics);
 }
 
 }  // namespace
 
-void DrawCellBorders(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1, int32_t x2,
-                     int32_t y2, bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored) {
+void DrawCellBorders(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1,
+                     int32_t x2, int32_t y2, bool drawLeft, bool drawTop, bool drawRight,
+                     bool drawBottom, bool mirrored) {
   if (graphics == nullptr || graphics->getDevice() == nullptr) return;
   KrPainter* painter = graphics->getDevice();
   // Device pixels: the graphics' origin moves the cell.
@@ -178,8 +183,10 @@ void DrawCellBorders(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x
   const uint32_t cy1 = spec.colours[1], cy2 = spec.colours[3];
   // The pen widths of the four edges, which also give the neighbours' bands
   // at the corners.
-  const int32_t wx1 = SelectBorderPen(graphics, sx1, cx1), wy1 = SelectBorderPen(graphics, sy1, cy1);
-  const int32_t wx2 = SelectBorderPen(graphics, sx2, cx2), wy2 = SelectBorderPen(graphics, sy2, cy2);
+  const int32_t wx1 = SelectBorderPen(graphics, sx1, cx1),
+                wy1 = SelectBorderPen(graphics, sy1, cy1);
+  const int32_t wx2 = SelectBorderPen(graphics, sx2, cx2),
+                wy2 = SelectBorderPen(graphics, sy2, cy2);
   const uint32_t gap = spec.gapColour;
   // Each edge with its own pen selected.
   SelectBorderPen(graphics, sx1, cx1);
@@ -207,11 +214,12 @@ void DrawCellBorders(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x
   }
 }
 
-void DrawCellBordersThin(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1, int32_t x2,
-                         int32_t y2, bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored,
-                         bool thin) {
+void DrawCellBordersThin(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1,
+                         int32_t x2, int32_t y2, bool drawLeft, bool drawTop, bool drawRight,
+                         bool drawBottom, bool mirrored, bool thin) {
   if (!thin) {
-    DrawCellBorders(spec, graphics, x1, y1, x2, y2, drawLeft, drawTop, drawRight, drawBottom, mirrored);
+    DrawCellBorders(spec, graphics, x1, y1, x2, y2, drawLeft, drawTop, drawRight, drawBottom,
+                    mirrored);
     return;
   }
   // Drawn from a copy, so the caller's specification stays as it was.
@@ -219,7 +227,8 @@ void DrawCellBordersThin(const xlsBorderSpec& spec, xlsGraphics* graphics, int32
   for (uint8_t& s : plain.styles)
     if (s != 0) s = 1;
   if (plain.diagStyle != 0) plain.diagStyle = 1;
-  DrawCellBorders(plain, graphics, x1, y1, x2, y2, drawLeft, drawTop, drawRight, drawBottom, mirrored);
+  DrawCellBorders(plain, graphics, x1, y1, x2, y2, drawLeft, drawTop, drawRight, drawBottom,
+                  mirrored);
 }
 
 int32_t BorderPixelWidth(xlsGraphics* graphics) {

@@ -37,14 +37,15 @@ int32_t xlsBorderBand(int32_t style, int32_t at, int32_t penPx, int32_t* lo, int
 // resolution); the edge is as wide as BorderPixelWidth then answers.
 // Mirrored (right-to-left sheets): the left edge's style and colour are
 // drawn at x2 and the right edge's at x1.
-void DrawCellBorders(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1, int32_t x2,
-                     int32_t y2, bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored);
+void DrawCellBorders(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1,
+                     int32_t x2, int32_t y2, bool drawLeft, bool drawTop, bool drawRight,
+                     bool drawBottom, bool mirrored);
 
 // As DrawCellBorders; with `thin` every present edge is drawn as a thin
 // line. The specification itself is left as given.
-void DrawCellBordersThin(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1, int32_t x2,
-                         int32_t y2, bool drawLeft, bool drawTop, bool drawRight, bool drawBottom, bool mirrored,
-                         bool thin);
+void DrawCellBordersThin(const xlsBorderSpec& spec, xlsGraphics* graphics, int32_t x1, int32_t y1,
+                         int32_t x2, int32_t y2, bool drawLeft, bool drawTop, bool drawRight,
+                         bool drawBottom, bool mirrored, bool thin);
 
 // The width in pixels of the drawing context's current pen (its line
 // format's weight at the context's zoom and resolution, at least one pixel).

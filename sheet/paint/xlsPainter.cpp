@@ -178,12 +178,13 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
                              static_cast<int32_t>(font->faceName.length()));
       measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
       std::vector<std::pair<int32_t, int32_t>> lines;
-      BreakLines(units, n, widthPx, kMaxCellLines,
-                 [&](int32_t start, int32_t count) {
-                   const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
-                   return measurer.textWidth(&part);
-                 },
-                 &lines);
+      BreakLines(
+          units, n, widthPx, kMaxCellLines,
+          [&](int32_t start, int32_t count) {
+            const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
+            return measurer.textWidth(&part);
+          },
+          &lines);
       // One line is as tall as unwrapped text.
       if (lines.size() <= 1) {
         needed = std::max(needed, font->height * 136 / 100);
@@ -366,9 +367,12 @@ int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const 
   const int32_t indentPx = insets.indentPx;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   std::vector<std::pair<int32_t, int32_t>> lines;
-  BreakLines(units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
-             [&](int32_t start, int32_t count) { return count <= 0 ? 0 : font.rangeWidth(units, start, count); },
-             &lines);
+  BreakLines(
+      units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
+      [&](int32_t start, int32_t count) {
+        return count <= 0 ? 0 : font.rangeWidth(units, start, count);
+      },
+      &lines);
   return lineHeightOf(std::max(1, font.height())) * static_cast<int32_t>(lines.size());
 }
 
@@ -407,10 +411,11 @@ void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText
 bool xlsPainter::breaksAround(uint16_t c) {
   // Compared unsigned: the upper ideographs, the Hangul syllables and the
   // compatibility and fullwidth forms break like the characters below U+8000.
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) || (c >= 0x3040 && c <= 0xD7A3) ||
-         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) ||
-         c == 0x3001 || c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x2190 && c <= 0x2193) ||
-         c == 0x2502 || c == 0x25A0 || c == 0x25CB;
+  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x2FDF) ||
+         (c >= 0x3040 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) ||
+         (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) || c == 0x3001 ||
+         c == 0x3002 || c == 0x300C || c == 0x300D || (c >= 0x2190 && c <= 0x2193) || c == 0x2502 ||
+         c == 0x25A0 || c == 0x25CB;
 }
 
 void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapWidth,
@@ -467,7 +472,8 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
 }
 
 int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)>& measure,
-                                   const std::pair<int32_t, int32_t>& line, std::vector<int32_t>* positions) {
+                                   const std::pair<int32_t, int32_t>& line,
+                                   std::vector<int32_t>* positions) {
   positions->clear();
   positions->reserve(static_cast<size_t>(std::max(0, line.second)) + 1);
   int32_t x = 0;
@@ -479,8 +485,9 @@ int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)
   return x;
 }
 
-int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n, int32_t wrapWidth,
-                                   uint64_t look, const std::function<int32_t(int32_t, int32_t)>& measure,
+int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n,
+                                   int32_t wrapWidth, uint64_t look,
+                                   const std::function<int32_t(int32_t, int32_t)>& measure,
                                    std::vector<std::pair<int32_t, int32_t>>* lines,
                                    std::vector<int32_t>* lineWidths, int32_t* widest) {
   lines->clear();
@@ -533,13 +540,14 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
   return lines->empty() ? 0 : 1;
 }
 
-void xlsPainter::DrawCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol, const CellBox& box,
-                              bool merged, const KrRect& clip) {
+void xlsPainter::DrawCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
+                              const CellBox& box, bool merged, const KrRect& clip) {
   DrawCellTextWithRule(painter, row, col, itemCol, box, merged, clip, nullptr);
 }
 
 void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
-                                      const CellBox& box, bool merged, const KrRect& clip, const xlsFont* rule) {
+                                      const CellBox& box, bool merged, const KrRect& clip,
+                                      const xlsFont* rule) {
   const xlsCellRecord* cell = m_pSheet->getCell(row, col);
   if (cell == nullptr || cell->isEmpty()) return;
   if (!m_bShowZeros && cell->isNumber() && cell->isZero()) return;
@@ -652,8 +660,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     mix(reinterpret_cast<uintptr_t>(cellFont));
     mix(reinterpret_cast<uintptr_t>(rule));
     mix(pivot.bold ? 1 : 0);
-    LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, measure, &lines, &lineWidths,
-                   &widest);
+    LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, measure, &lines,
+                   &lineWidths, &widest);
   }
 
   if (align == kAlignCentreAcross && !merged) {
@@ -754,8 +762,9 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 }
 
 void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
-                          const xlsCellRecord* cell, const xlsCellFormat* format, const KrString& line,
-                          int32_t width, const LinePlace& place, int32_t top) const {
+                          const xlsCellRecord* cell, const xlsCellFormat* format,
+                          const KrString& line, int32_t width, const LinePlace& place,
+                          int32_t top) const {
   const int32_t length = static_cast<int32_t>(line.length());
   // A line of rich text is drawn run by run, at its runs' width.
   int32_t w = 0;
@@ -887,7 +896,8 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
     const int32_t runPx = std::max(1, font.height());
     font.drawString(painter, at, top + cellPx - runPx, &part, to - from, nullptr);
     const int32_t w = font.textWidth(&part);
-    DrawRunDecorations(painter, segments[k].second, at, top + cellPx - runPx, w, runPx, font.colorRGB());
+    DrawRunDecorations(painter, segments[k].second, at, top + cellPx - runPx, w, runPx,
+                       font.colorRGB());
     at += w;
     painter->selectFont(previous);
   }
@@ -964,8 +974,8 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       spec.diagStyle = static_cast<uint8_t>(border->diagStyle);
       spec.diagColour = colourOf(border->diagColour);
       spec.gapColour = kCellColour;
-      DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1, onLeft, onTop,
-                      onRight, onBottom, m_cols.isMirrored());
+      DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
+                      onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
     }
   }
 }

@@ -205,25 +205,28 @@ class xlsPainter {
   // A cell's formatted text in its box (a merged range's whole box): its
   // lines broken, aligned, indented, spilled into empty neighbours or
   // rotated, and clipped to the box and `clip`.
-  void DrawCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol, const CellBox& box, bool merged,
-                    const KrRect& clip);
+  void DrawCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
+                    const CellBox& box, bool merged, const KrRect& clip);
   // The same with the font of a conditional format's matching rule, whose
   // styles and colour go over the cell's font.
-  void DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol, const CellBox& box,
-                            bool merged, const KrRect& clip, const xlsFont* rule);
+  void DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
+                            const CellBox& box, bool merged, const KrRect& clip,
+                            const xlsFont* rule);
   // The lines of a cell's text (wrapped at `wrapWidth` pixels when
   // positive) and their widths, from the layout cache while the text, the
   // room and `look` (what else changes the glyphs: font, rule, pivot style)
   // stay the same; otherwise broken and measured again, and kept. 1 when
   // there is at least one line.
-  int32_t LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n, int32_t wrapWidth, uint64_t look,
+  int32_t LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n,
+                         int32_t wrapWidth, uint64_t look,
                          const std::function<int32_t(int32_t, int32_t)>& measure,
-                         std::vector<std::pair<int32_t, int32_t>>* lines, std::vector<int32_t>* lineWidths,
-                         int32_t* widest);
+                         std::vector<std::pair<int32_t, int32_t>>* lines,
+                         std::vector<int32_t>* lineWidths, int32_t* widest);
   // Where each glyph of a line starts (pixels from the line's start) and,
   // last, where the line ends; answers the line's width.
   static int32_t PositionGlyphs(const std::function<int32_t(int32_t, int32_t)>& measure,
-                                const std::pair<int32_t, int32_t>& line, std::vector<int32_t>* positions);
+                                const std::pair<int32_t, int32_t>& line,
+                                std::vector<int32_t>* positions);
   // How the lines of a cell stand: the horizontal alignment (as drawn), the
   // text box's left and right, the margin and indent, the font's pixels.
   struct LinePlace {
@@ -233,15 +236,15 @@ class xlsPainter {
   // One line of a cell's text from `top`, `width` pixels wide (a rich-text
   // line is measured run by run), placed by its alignment, with its
   // underlines and strike-out.
-  void DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont, const xlsCellRecord* cell,
-                const xlsCellFormat* format, const KrString& line, int32_t width, const LinePlace& place,
-                int32_t top) const;
+  void DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
+                const xlsCellRecord* cell, const xlsCellFormat* format, const KrString& line,
+                int32_t width, const LinePlace& place, int32_t top) const;
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
   void applyFont(KrFontContext* font, const xlsFont* f) const;
   // The underlines (single, double and their accounting forms) and the
   // strike-out of a run of `width` pixels from (x, top), in the run's colour.
-  void DrawRunDecorations(KrPainter* painter, const xlsFont* f, int32_t x, int32_t top, int32_t width,
-                          int32_t fontPx, uint32_t rgb) const;
+  void DrawRunDecorations(KrPainter* painter, const xlsFont* f, int32_t x, int32_t top,
+                          int32_t width, int32_t fontPx, uint32_t rgb) const;
   // A line of a cell with rich-text runs, each run in its font (or, with
   // `width`, its width only): false when it does not apply (the caller
   // draws the line in the cell's font).

@@ -305,8 +305,8 @@ void xlsPainter::paintTextBlock(KrPainter* painter, const xlsShapeText& t, const
     if (para.units.empty()) {
       para.lines.emplace_back(0, 0);
     } else {
-      BreakLines(units, static_cast<int32_t>(para.units.size()), t.wrap != 0 ? width : 0, kMaxLines - lineCount,
-                 measure, &para.lines);
+      BreakLines(units, static_cast<int32_t>(para.units.size()), t.wrap != 0 ? width : 0,
+                 kMaxLines - lineCount, measure, &para.lines);
       if (para.lines.empty()) para.lines.emplace_back(0, 0);
     }
     for (const auto& l : para.lines) {

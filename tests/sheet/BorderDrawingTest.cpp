@@ -79,7 +79,8 @@ TEST_F(BorderDrawing, CornersAndVariants) {
     spec.colours[0] = spec.colours[2] = kBlue;
     spec.colours[1] = spec.colours[3] = kRed;
     xlsGraphics graphics(nullptr, &p, 96, 10000);
-    DrawCellBordersThin(spec, &graphics, 10, 10, 40, 30, true, true, true, true, c.mirrored, c.thin);
+    DrawCellBordersThin(spec, &graphics, 10, 10, 40, 30, true, true, true, true, c.mirrored,
+                        c.thin);
     for (const Spot& s : c.spots)
       EXPECT_TRUE(Near(pixel(s.x, s.y), s.colour))
           << c.what << " at " << s.x << "," << s.y << ": " << std::hex << pixel(s.x, s.y);

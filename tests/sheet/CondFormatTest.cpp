@@ -165,10 +165,17 @@ TEST_F(CondFormatSheet, OperatorEvaluatorsFillAndStyleApart) {
     double v, f;
     bool match;
   } cases[] = {
-      {kCondOpEqual, 7, 7, true},    {kCondOpEqual, 7, 8, false},   {kCondOpGreaterThan, 7, 6, true},
-      {kCondOpGreaterThan, 7, 7, false}, {kCondOpLessThan, 7, 8, true}, {kCondOpLessThan, 7, 7, false},
-      {kCondOpBetween, 7, 9, true},  {kCondOpBetween, 10, 9, false}, {kCondOpBetween, 4, 9, true},
-      {kCondOpBeginsWith, 7, 7, false}, {12345, 7, 7, false},
+      {kCondOpEqual, 7, 7, true},
+      {kCondOpEqual, 7, 8, false},
+      {kCondOpGreaterThan, 7, 6, true},
+      {kCondOpGreaterThan, 7, 7, false},
+      {kCondOpLessThan, 7, 8, true},
+      {kCondOpLessThan, 7, 7, false},
+      {kCondOpBetween, 7, 9, true},
+      {kCondOpBetween, 10, 9, false},
+      {kCondOpBetween, 4, 9, true},
+      {kCondOpBeginsWith, 7, 7, false},
+      {12345, 7, 7, false},
   };
   xlsCondFormatEvaluator e(sheet_);
   xlsCondRule* r = rule(kCondCellIs);
@@ -178,10 +185,13 @@ TEST_F(CondFormatSheet, OperatorEvaluatorsFillAndStyleApart) {
   for (const Case& c : cases) {
     const std::unique_ptr<xlsCondOperator> op = xlsCondOperator::make(c.op);
     xlsCondPaint fill, content;
-    EXPECT_EQ(op->matchAndFill(&e, r, 0, 0, c.v, c.f, r->dxfIndex, &fill), c.match) << c.op << " " << c.v;
+    EXPECT_EQ(op->matchAndFill(&e, r, 0, 0, c.v, c.f, r->dxfIndex, &fill), c.match)
+        << c.op << " " << c.v;
     EXPECT_EQ(fill.hasFill, c.match) << c.op;
     EXPECT_EQ(fill.dxf, nullptr) << c.op;
-    EXPECT_EQ(op->matchAndDrawContent(&e, r, 0, 0, c.v, c.f, r->dxfIndex, &content), c.match ? 2 : 0) << c.op;
+    EXPECT_EQ(op->matchAndDrawContent(&e, r, 0, 0, c.v, c.f, r->dxfIndex, &content),
+              c.match ? 2 : 0)
+        << c.op;
     EXPECT_FALSE(content.hasFill) << c.op;
     EXPECT_EQ(content.dxf != nullptr, c.match) << c.op;
     EXPECT_EQ(op->matchAndFill(&e, r, 0, 0, c.v, c.f, r->dxfIndex, nullptr), c.match) << c.op;

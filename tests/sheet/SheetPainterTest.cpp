@@ -231,22 +231,22 @@ TEST(SheetLineBreaking, CjkAndHangulBreakWithoutSpaces) {
       {u"\u6F22\u5B57abcd", 40, {u"\u6F22\u5B57", u"abcd"}},  // ideographs below U+8000
       {u"\uAC00\uB098\uB2E4\uB77C\uB9C8", 30, {u"\uAC00\uB098\uB2E4", u"\uB77C\uB9C8"}},  // Hangul
       {u"\u9F8D\u9F8D\u9F8D\u9F8D", 20, {u"\u9F8D\u9F8D", u"\u9F8D\u9F8D"}},  // upper ideographs
-      {u"\uFF21\uFF22\uFF23", 20, {u"\uFF21\uFF22", u"\uFF23"}},  // fullwidth forms
+      {u"\uFF21\uFF22\uFF23", 20, {u"\uFF21\uFF22", u"\uFF23"}},              // fullwidth forms
       {u"abcdef", 30, {u"abc", u"def"}},
       // Before an ideograph too: the space is not the last break.
       {u"ab cd\u6F22", 50, {u"ab cd", u"\u6F22"}},
-      {u"a \uA000\uA001", 30, {u"a \uA000", u"\uA001"}},              // Yi syllables
-      {u"a \uF900\uF901", 30, {u"a \uF900", u"\uF901"}},              // compatibility ideographs
-      {u"a \uFE31\uFE31", 30, {u"a \uFE31", u"\uFE31"}},              // vertical forms
-      {u"a \uFF71\uFF72", 30, {u"a", u"\uFF71\uFF72"}},               // halfwidth katakana break at spaces only
-      {u"ab\u3002cd", 30, {u"ab\u3002", u"cd"}},                       // after the ideographic full stop
-      {u"a \u2192b", 30, {u"a \u2192", u"b"}},                         // around an arrow
+      {u"a \uA000\uA001", 30, {u"a \uA000", u"\uA001"}},  // Yi syllables
+      {u"a \uF900\uF901", 30, {u"a \uF900", u"\uF901"}},  // compatibility ideographs
+      {u"a \uFE31\uFE31", 30, {u"a \uFE31", u"\uFE31"}},  // vertical forms
+      {u"a \uFF71\uFF72", 30, {u"a", u"\uFF71\uFF72"}},   // halfwidth katakana break at spaces only
+      {u"ab\u3002cd", 30, {u"ab\u3002", u"cd"}},          // after the ideographic full stop
+      {u"a \u2192b", 30, {u"a \u2192", u"b"}},            // around an arrow
   };
   for (const auto& c : kCases) {
     std::vector<std::pair<int32_t, int32_t>> lines;
     xlsPainter::BreakLines(
-        reinterpret_cast<const uint16_t*>(c.text.data()), static_cast<int32_t>(c.text.size()), c.width,
-        100, [](int32_t, int32_t n) { return n * 10; }, &lines);
+        reinterpret_cast<const uint16_t*>(c.text.data()), static_cast<int32_t>(c.text.size()),
+        c.width, 100, [](int32_t, int32_t n) { return n * 10; }, &lines);
     ASSERT_EQ(lines.size(), c.lines.size()) << c.width;
     for (size_t i = 0; i < lines.size(); ++i)
       EXPECT_TRUE(c.text.substr(static_cast<size_t>(lines[i].first), static_cast<size_t>(lines[i].second)) ==
