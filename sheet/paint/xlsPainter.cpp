@@ -786,6 +786,17 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
 // Rotated text: the font engine turns the run; where its ink lands is found
 // by drawing it once into a scratch image, and the ink box is then placed in
 // the cell by the alignment. Rotated text stays inside its cell.
+void xlsPainter::DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const KrString& text, int32_t x,
+                                  int32_t y, int32_t angle) {
+  const int32_t n = static_cast<int32_t>(text.length());
+  if (painter == nullptr || font == nullptr || n <= 0) return;
+  KrFontContext* old = painter->selectFont(font);
+  font->setRotation(angle);
+  font->drawString(painter, x, y, &text, n, nullptr);
+  font->setRotation(0);
+  painter->selectFont(old);
+}
+
 void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                                   uint16_t rotation, uint16_t h, uint16_t valign,
                                   const CellBox& box, int32_t margin, const KrRect& clip) {
@@ -800,14 +811,9 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   if (scratch.create(size, size, 16) != 1 || scratch.bits() == nullptr) return;
   const int32_t stride = scratch.bytesPerLine(32);
   std::memset(scratch.bits(), 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(size));
-  font->setRotation(angle);
   {
     KrPainter measuring;
-    if (measuring.begin(&scratch)) {
-      KrFontContext* old = measuring.selectFont(font);
-      font->drawString(&measuring, size / 2, size / 2, &text, n, nullptr);
-      measuring.selectFont(old);
-    }
+    if (measuring.begin(&scratch)) DrawRotatedGlyph(&measuring, font, text, size / 2, size / 2, angle);
   }
   int32_t minX = size, minY = size, maxX = -1, maxY = -1;
   for (int32_t y = 0; y < size; ++y) {
@@ -833,11 +839,10 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
     if (cellClip.right > cellClip.left && cellClip.bottom > cellClip.top) {
       const KrRect saved = painter->getClipRect();
       painter->setClipRect(&cellClip);
-      font->drawString(painter, x - (minX - size / 2), y - (minY - size / 2), &text, n, nullptr);
+      DrawRotatedGlyph(painter, font, text, x - (minX - size / 2), y - (minY - size / 2), angle);
       painter->setClipRect(saved.isNull() ? nullptr : &saved);
     }
   }
-  font->setRotation(0);
 }
 
 // A one-line text of a cell with rich-text runs: each run in its own font

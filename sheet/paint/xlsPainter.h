@@ -253,6 +253,10 @@ class xlsPainter {
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip);
+  // Text turned `angle` degrees clockwise by the font engine, drawn from
+  // (x, y) on the painter (the font selected for the call only).
+  static void DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const KrString& text, int32_t x,
+                               int32_t y, int32_t angle);
   bool isBlank(int32_t row, int32_t col);
   // Drawing objects over the cells, in drawing order, and the comment marks.
   int64_t columnPx(int32_t col, int32_t offset, bool fraction) const;
