@@ -62,6 +62,32 @@ KwpLinkedText* FirstBodyText(KwpPage* page) {
   return frame != nullptr ? frame->linkedText() : nullptr;
 }
 
+// Where the writer began a page (kind 1) or a column (kind 2) inside a
+// paragraph: the text indexes of its lines flagged as the first of a page
+// (bit 0) or, with `columns`, of a column (bit 1), past the first line (a
+// break there is the paragraph's own). A line whose start is not inside the
+// paragraph or not past the one broken before is passed over; a line may
+// begin with the end mark alone.
+struct WriterBreak {
+  size_t at;  // text index of the line's first character
+  uint8_t kind;
+};
+
+std::vector<WriterBreak> WriterBreaks(const Hwp50Paragraph& p, bool columns) {
+  std::vector<WriterBreak> out;
+  for (size_t i = 1; i < p.lines.size(); ++i) {
+    const Hwp50LineSegment& s = p.lines[i];
+    const uint8_t kind = (s.flags & 0x01) != 0 ? 1 : (columns && (s.flags & 0x02) != 0) ? 2 : 0;
+    if (kind == 0 || s.textStart >= p.charCount) continue;
+    const size_t at = static_cast<size_t>(
+        std::lower_bound(p.positions.begin(), p.positions.end(), s.textStart) -
+        p.positions.begin());
+    if (at == 0 || at > p.text.size() || (!out.empty() && at <= out.back().at)) continue;
+    out.push_back({at, kind});
+  }
+  return out;
+}
+
 // The last line of the body: pages left empty at the end are passed over.
 KwpLine* LastBodyLine(KwpDoc* doc) {
   KwpPageArray* set = doc->getPageSet();
@@ -585,6 +611,24 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       cells.push_back(mark);
     }
   };
+  // The writer's pages and columns begun inside a body paragraph: the
+  // cell each begins at, its kind and the properties of the text there.
+  struct Cut {
+    size_t cell;
+    uint8_t kind;
+    uint16_t props;
+  };
+  std::vector<Cut> cuts;
+  const std::vector<WriterBreak> breaks =
+      body ? WriterBreaks(p, m_section != nullptr && m_section->columnCount >= 2)
+           : std::vector<WriterBreak>();
+  size_t nextBreak = 0;
+  auto cutAt = [&](size_t at) {
+    if (nextBreak < breaks.size() && breaks[nextBreak].at == at) {
+      cuts.push_back({cells.size(), breaks[nextBreak].kind, props});
+      ++nextBreak;
+    }
+  };
   for (size_t at = 0; at < p.text.size(); ++at) {
     const uint32_t pos = p.positions[at];
     while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
@@ -592,6 +636,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       props = charProps(doc, p.runs[run].charShapeId);
     }
     closeLinks(at);
+    cutAt(at);
     marksBefore(at);
     KwpChar c;
     if (linkOpen) {
@@ -603,18 +648,23 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     cells.push_back(c);
   }
   closeLinks(p.text.size());
+  cutAt(p.text.size());
   marksBefore(p.text.size());
   closeLinks(p.text.size());
   KwpChar end;
   end.set(10, props, kKwpCharText, breakFlags);
   cells.push_back(end);
   const size_t n = cells.size();
-  if (m_cellCount + static_cast<int64_t>(n) > kMaxDocumentCells) {
+  if (m_cellCount + static_cast<int64_t>(n + cuts.size()) > kMaxDocumentCells) {
     fail(doc, kHwpNoMemory);
     return false;
   }
-  for (size_t begin = 0; begin < n; begin += kPieceCells) {
-    const size_t stop = n - begin > kPieceCells ? begin + kPieceCells : n;
+  // The text up to each of the writer's breaks, then the break; the last
+  // part ends the paragraph.
+  size_t cut = 0;
+  for (size_t begin = 0; begin < n;) {
+    const size_t partEnd = cut < cuts.size() ? cuts[cut].cell : n;
+    const size_t stop = partEnd - begin > kPieceCells ? begin + kPieceCells : partEnd;
     const int32_t count = static_cast<int32_t>(stop - begin);
     KwpItemList* list = new KwpItemList(count);
     if (static_cast<int32_t>(list->count()) != count) {
@@ -638,6 +688,11 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     if (marks) line->setFlag(kKwpLineHasNoteRefs, 1);
     m_cellCount += count;
     emitLine(doc, line, into);
+    begin = stop;
+    if (stop == partEnd && cut < cuts.size()) {
+      breakInParagraph(doc, cuts[cut].kind, cuts[cut].props);
+      ++cut;
+    }
   }
   if (body) placeFootnotes(doc);
   return true;
@@ -920,6 +975,39 @@ bool Hwp50Importer::nextColumn(KwpDoc* doc) {
     return true;
   }
   return doc->getPageCount() < kMaxBreakPages && newPage(doc, m_section);
+}
+
+void Hwp50Importer::breakInParagraph(KwpDoc* doc, uint8_t kind, uint16_t props) {
+  LayoutPending(doc);
+  KwpLine* last = LastBodyLine(doc);
+  KwpFrame* column = last != nullptr ? last->ownerFrame() : nullptr;
+  KwpItemList* cells = last != nullptr ? last->cells() : nullptr;
+  if (column == nullptr || cells == nullptr) return;
+  if (kind == 1 ? doc->getPageCount() > m_writerPageCount : column->m_nId != m_writerColumn) {
+    if (kind == 1) {
+      m_writerPageCount = doc->getPageCount();
+    } else {
+      m_writerColumn = column->m_nId;
+    }
+    return;
+  }
+  if (kind == 1 && doc->getPageCount() >= kMaxBreakPages) return;
+  // Layout keeps the text after a page or column break out of the frame
+  // the break ends.
+  KwpChar mark;
+  mark.set(10, props, kKwpCharText, kind);
+  if (!cells->append(mark)) {
+    fail(doc, kHwpNoMemory);
+    return;
+  }
+  ++m_cellCount;
+  last->setFlag(kKwpLineNeedsLayout, 1);
+  if (kind == 1) {
+    newPage(doc, m_section);
+    m_writerPageCount = doc->getPageCount();
+  } else {
+    nextColumn(doc);
+  }
 }
 
 bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* section) {

@@ -5,7 +5,8 @@
 // their character and paragraph properties, the section's page set-up and
 // its headers and footers. A paragraph that its writer began on a new page
 // or column (a break, or line segments going back to the top) opens that
-// page or column here; layout pages the rest.
+// page or column here, and so does a line inside a paragraph that the
+// writer flagged as the first of a page or column; layout pages the rest.
 //
 // A call reads until the document holds more than pageLimit + 2 pages (the
 // pages are counted every hundred paragraphs and between sections) or the
@@ -119,6 +120,13 @@ class Hwp50Importer : public HwpImporter {
   // The next column of the page for the next body line (after the last
   // one a new page); false when neither can be had.
   bool nextColumn(KwpDoc* doc);
+  // The writer began a page (kind 1) or column (kind 2) inside the body
+  // paragraph being placed, after the last body line: that line ends with
+  // the break (a cell of the text properties `props`) and the rest of the
+  // paragraph goes to the new page or column. Nothing changes when the text
+  // before already ran on to a further page or column here: that one
+  // stands for the writer's.
+  void breakInParagraph(KwpDoc* doc, uint8_t kind, uint16_t props);
   // `pageNumber`: the band holds the section's page number; `firstPage`:
   // the band goes to the section's first-page slot.
   void placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool pageNumber = false,

@@ -254,26 +254,46 @@ inline std::string Paragraph(uint32_t level, const std::u16string& text,
   return s + extra;
 }
 
-// A paragraph like Paragraph()'s whose writer laid it out in lines: one
-// line segment for each (top, column start) given, in HWPUNITs.
-inline std::string LinedParagraph(uint32_t level, const std::u16string& text,
-                                  const std::vector<std::pair<int32_t, int32_t>>& lines,
-                                  const std::string& extra = "") {
-  std::string p = Paragraph(level, text, {{0, 0}}, 0, 0);
+// One line of a paragraph as its writer laid it out: the position of its
+// first character, its top and column start (HWPUNITs) and its flags (bit 0
+// the first line of a page, bit 1 of a column).
+struct Segment {
+  uint32_t textStart;
+  int32_t top;
+  int32_t column;
+  uint32_t flags;
+};
+
+// A paragraph like Paragraph()'s, with a break kind, laid out in the lines
+// given.
+inline std::string SegmentedParagraph(uint32_t level, const std::u16string& text,
+                                      const std::vector<Segment>& lines, uint8_t breakKind = 0,
+                                      const std::string& extra = "") {
+  std::string p = Paragraph(level, text, {{0, 0}}, 0, breakKind);
   // The header's line-segment count, then the segments after the runs.
   const size_t at = 4 + 16;  // past the record header
   p[at] = static_cast<char>(lines.size() & 0xFF);
   p[at + 1] = static_cast<char>(lines.size() >> 8);
   std::string seg;
-  for (const auto& l : lines) {
-    Le32(&seg, 0);  // text start
-    Le32(&seg, static_cast<uint32_t>(l.first));
+  for (const Segment& l : lines) {
+    Le32(&seg, l.textStart);
+    Le32(&seg, static_cast<uint32_t>(l.top));
     for (int i = 0; i < 4; ++i) Le32(&seg, 1000);  // heights, baseline, spacing
-    Le32(&seg, static_cast<uint32_t>(l.second));
+    Le32(&seg, static_cast<uint32_t>(l.column));
     Le32(&seg, 20000);  // width
-    Le32(&seg, 0);      // flags
+    Le32(&seg, l.flags);
   }
   return p + Record(69, level + 1, seg) + extra;
+}
+
+// A paragraph like Paragraph()'s whose writer laid it out in lines: one
+// line segment for each (top, column start) given, in HWPUNITs.
+inline std::string LinedParagraph(uint32_t level, const std::u16string& text,
+                                  const std::vector<std::pair<int32_t, int32_t>>& lines,
+                                  const std::string& extra = "") {
+  std::vector<Segment> segments;
+  for (const auto& l : lines) segments.push_back({0, l.first, l.second, 0});
+  return SegmentedParagraph(level, text, segments, 0, extra);
 }
 
 // The section definition control with its page definition (HWPUNITs).
