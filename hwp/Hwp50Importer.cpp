@@ -1002,12 +1002,14 @@ void Hwp50Importer::breakInParagraph(KwpDoc* doc, uint8_t kind, uint16_t props) 
   }
   ++m_cellCount;
   last->setFlag(kKwpLineNeedsLayout, 1);
+  const int32_t pages = doc->getPageCount();
   if (kind == 1) {
     newPage(doc, m_section);
-    m_writerPageCount = doc->getPageCount();
   } else {
     nextColumn(doc);
   }
+  // A column after the page's last one began a page too.
+  if (kind == 1 || doc->getPageCount() > pages) m_writerPageCount = doc->getPageCount();
 }
 
 bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* section) {
