@@ -16,6 +16,7 @@
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsDecrypt.h"
 #include "sheet/import/XlsImageData.h"
+#include "sheet/import/SheetTimeSlice.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
@@ -36,6 +37,7 @@
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 enum : uint16_t {
@@ -826,6 +828,23 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   xlsSheet* sheet = book_->getSheet(index);
   if (sheet == nullptr) return 0;
   if (sheet->loaded != 0) return 1;
+  try {
+    return readSheetRecords(sheet, index, status);
+  } catch (...) {
+    // Out of memory, or the load cancelled during a time-slice hand-over:
+    // what was read of the sheet goes, and it is read from its start the
+    // next time it is needed.
+    sheet->reset(false);
+    sheet->loaded = 0;
+    throw;
+  }
+}
+
+void XlsImport::yieldAtRow(int32_t row) {
+  if (row % 100 == 0) KrContainerTimeCheck();
+}
+
+int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* status) {
   const SheetEntry& entry = sheets_[static_cast<size_t>(index)];
   sheet->getPageSetup()->m_sHeader = KrString();
   sheet->getPageSetup()->m_sFooter = KrString();
@@ -941,6 +960,9 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
   // A chart substream that cannot be read to its end ends the sheet there
   // too: what follows the unreadable record is not read as records.
   bool cut = false;
+  // The time slice is checked after a growing number of records.
+  SheetTimeSlicePeriod slice(50);
+  int64_t records = 0;
   while (true) {
     if (cut || nextRecord() != 1) {
       if (biff8_) finishDrawing();
@@ -949,6 +971,7 @@ int32_t XlsImport::readSheet(int32_t index, int32_t* status) {
       sheet->loaded = 1;
       return 1;
     }
+    if (slice.checkBefore(++records)) KrContainerTimeCheck();
     const uint16_t id = recordId();
     // A text result's STRING record follows its FORMULA, after the shared or
     // array formula's own record when the cell is the block's host.
@@ -1310,13 +1333,21 @@ xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uin
   if (row >= nextCheckRow_) {
     // The sheet has taken more of the heap than it may: the rest of its
     // cells are left out.
-    nextCheckRow_ = row + 50;
     book_->getMemoryManager()->checkMemory(sheet, row - row % 50);
     if (reserve_ < 0 || heapAtStart_ - KrHeapFreeTotal() > reserve_) {
       outOfMemory_ = true;
       sheetStatus_ = kStatusMemory;
       KrSetErrorCode(kStatusMemory);
       return nullptr;
+    }
+    // Text cells take the next memory check 100 rows on, with a time-slice
+    // check when the row is a multiple of 100.
+    const uint16_t id = recordId();
+    if (id == kLabel || id == kRString || id == kLabelSst) {
+      yieldAtRow(row);
+      nextCheckRow_ += 100;
+    } else {
+      nextCheckRow_ += 50;
     }
   }
   if (cellBudget_ > 0 && cellsStored_ >= cellBudget_) {
@@ -1425,6 +1456,7 @@ void XlsImport::readCellRecord(xlsSheet* sheet) {
       break;
     }
     case kLabelSst: {
+      yieldAtRow(row);
       const uint32_t index = readU32();
       if (!lastReadComplete()) return;
       xlsCellRecord* c = cellFor(sheet, row, col, xf);
@@ -1552,6 +1584,8 @@ void XlsImport::readRow(xlsSheet* sheet) {
   const uint16_t format = readU16();
   if (!lastReadComplete()) return;
   (void)colMic;
+  // Every ROW record with cells checks the time slice.
+  if (colMac > 0) yieldAtRow(100);
   if (row > maxRow_ || colMac > maxColumn_ + 1) {
     warnings_ |= kWarningDropped;
     return;

@@ -48,7 +48,11 @@ class XlsImport : public XlsRecordReader {
   int16_t readWorkbookGlobals(int32_t* status);
   // Reads sheet `index`: 1 when loaded (now or before), 0 when it cannot be
   // read; status 48 for a substream without EOF or BOF, 16 when the sheet
-  // was cut (memory), -4 when its position cannot be reached.
+  // was cut (memory), -4 when its position cannot be reached. The reading
+  // makes the engine's time-slice check after 3, 6, 12, 24 and 48 records,
+  // then every 50, and at rows that are multiples of 100 (text cells and
+  // ROW records); a load cancelled during a hand-over leaves the sheet
+  // emptied and not loaded, and the unwind goes on to the caller.
   int32_t readSheet(int32_t index, int32_t* status);
 
   // The text of a shared string (empty outside the table) and its runs.
@@ -113,8 +117,12 @@ class XlsImport : public XlsRecordReader {
   bool readChartSubstream(xlsChartStream* out);
   // A chart sheet's chart: one chart frame over the sheet's first cells.
   void readChartSheet(xlsSheet* sheet);
+  int32_t readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* status);
   xlsCellRecord* cellFor(xlsSheet* sheet, int32_t row, int32_t col, uint16_t xf);
   void shareCell(int32_t row, int32_t col);
+  // The time-slice check of a cell or row record at `row`: made when the
+  // row is a multiple of 100.
+  void yieldAtRow(int32_t row);
   void readCellRecord(xlsSheet* sheet);
   void readFormula(xlsSheet* sheet);
   void readRow(xlsSheet* sheet);

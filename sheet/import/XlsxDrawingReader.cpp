@@ -975,12 +975,6 @@ uint32_t XlsxCachePicture(const XlsxDrawingContext& cx, xlsBook* book, const cha
   return CachePicture(cx, book, rid);
 }
 
-bool XlsxAnchorTimeSlice::checkBefore(int64_t n) {
-  if (n < 2 || n % m_nInterval != 0) return false;
-  m_nInterval = std::min<int64_t>(m_nInterval * 2, 100);
-  return true;
-}
-
 int32_t XlsxReadDrawing(const XlsxXmlNode& wsDr, const XlsxDrawingContext& cx, xlsSheet* sheet, bool* truncated) {
   if (sheet == nullptr) return 0;
   xlsSheetObjList* list = sheet->getObjects();

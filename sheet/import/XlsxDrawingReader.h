@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/import/SheetTimeSlice.h"
 #include "xml_parser/XmlReader.h"
 
 class DmlTheme;
@@ -110,12 +111,9 @@ int32_t XlsxHyperlinkKind(const std::string& target, std::string* address, std::
 // anchor n (from 1) when n is a multiple of the interval, which starts at 3
 // and doubles at each check up to 100 (checks before 3, 6, 12, 24, 48, 96,
 // 100, 200, ...), so that small drawings pay nearly nothing.
-class XlsxAnchorTimeSlice {
+class XlsxAnchorTimeSlice : public SheetTimeSlicePeriod {
  public:
-  bool checkBefore(int64_t n);
-
- private:
-  int64_t m_nInterval = 3;
+  XlsxAnchorTimeSlice() : SheetTimeSlicePeriod(100) {}
 };
 
 // Turns a wsDr tree into objects appended to the sheet's object list; the

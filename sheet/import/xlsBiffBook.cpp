@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/KibTry.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/xlsSheet.h"
@@ -95,6 +96,13 @@ int32_t xlsBiffBook::readSheet(int32_t index, int32_t* status) {
   if (import_ == nullptr) return 0;
   try {
     return import_->readSheet(index, status);
+  } catch (const KibUnwind&) {
+    // The engine's own unwinds (a load cancelled during a time-slice
+    // hand-over, memory exhausted) go on to their frames; the reader has
+    // emptied the sheet already.
+    throw;
+  } catch (const KrRecoveryUnwind&) {
+    throw;
   } catch (...) {
     // A sheet that failed half-way is emptied and read again from its
     // start next time.

@@ -27,7 +27,10 @@
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsSheet.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
 
 namespace {
 std::string Text(xlsSheet* s, int32_t r, int32_t c) {
@@ -920,4 +923,136 @@ TEST(XlsFileSource, AnExternalReadersBytesAreReplayedAfterARewind) {
   uint8_t again[12] = {0};
   ASSERT_EQ(source.read(again, 0, 12), 12);
   EXPECT_EQ(std::memcmp(again, bytes.data(), 12), 0);
+}
+
+namespace {
+// Counts the time-slice checks the reader makes (the containers' hook the
+// scheduler installs); with `raiseAt`, the check of that number raises the
+// engine unwind a cancelled load gets at a hand-over.
+struct CountedTimeChecks {
+  static int32_t count;
+  static int32_t raiseAt;
+  static void check() {
+    ++count;
+    if (raiseAt > 0 && count == raiseAt) KibRaise(KrGetContext(), 2);
+  }
+  CountedTimeChecks() : old(KrGetContainerTimeCheck()) {
+    count = 0;
+    raiseAt = 0;
+    KrSetContainerTimeCheck(&CountedTimeChecks::check);
+  }
+  ~CountedTimeChecks() { KrSetContainerTimeCheck(old); }
+  KrContainerTimeCheckFn old;
+};
+int32_t CountedTimeChecks::count = 0;
+int32_t CountedTimeChecks::raiseAt = 0;
+
+// The checks made for the record count alone over `records` records: after
+// the 3rd, 6th, 12th, 24th and 48th, then every 50th.
+int32_t RecordChecks(int32_t records) {
+  int32_t n = 0;
+  for (int32_t i : {3, 6, 12, 24, 48}) n += records >= i ? 1 : 0;
+  return n + records / 50;
+}
+
+// Reads sheet 0 of `bytes` with the checks counted from the sheet's start.
+int32_t ChecksReadingSheet(const std::vector<uint8_t>& bytes, xlsBook* book) {
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(book, &stream, true);
+  int32_t status = 0;
+  EXPECT_EQ(reader.readWorkbookGlobals(&status), 11);
+  CountedTimeChecks checks;
+  EXPECT_EQ(reader.readSheet(0, &status), 1);
+  return CountedTimeChecks::count;
+}
+
+std::vector<uint8_t> LabelText(uint16_t row, uint16_t col, const std::string& text) {
+  std::vector<uint8_t> d = Words({row, col, 15, static_cast<uint32_t>(text.size())});
+  d.push_back(0);
+  d.insert(d.end(), text.begin(), text.end());
+  return d;
+}
+std::vector<uint8_t> NumberAt(uint16_t row, uint16_t col) {
+  std::vector<uint8_t> d = Words({row, col, 15});
+  for (int i = 0; i < 6; ++i) d.push_back(0);
+  d.push_back(0xF0);
+  d.push_back(0x3F);
+  return d;
+}
+}  // namespace
+
+TEST(XlsImportTimeSlice, ChecksAfterAGrowingNumberOfRecords) {
+  // Blank cells on row 0 only: the record count alone decides. The sheet's
+  // EOF is a record too; its BOF is not.
+  for (int32_t blanks : {1, 2, 5, 11, 46, 47, 48, 49, 99, 148, 149}) {
+    std::vector<uint8_t> sheet;
+    for (int32_t c = 0; c < blanks; ++c) Record(&sheet, 0x0201, Words({0, static_cast<uint32_t>(c), 15}));
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    EXPECT_EQ(ChecksReadingSheet(Workbook({"a"}, sheet), &book), RecordChecks(blanks + 1)) << blanks << " blanks";
+    EXPECT_NE(book.getSheet(0)->getCell(0, blanks - 1), nullptr) << blanks << " blanks";
+  }
+}
+
+TEST(XlsImportTimeSlice, TextCellsAndRowRecordsCheckAtRowsOfHundreds) {
+  enum Kind { kSst, kLabel, kNumber, kRow, kEmptyRow };
+  const struct {
+    const char* what;
+    std::vector<std::pair<Kind, uint16_t>> cells;  // record kind and row
+    int32_t rowChecks;
+  } kCases[] = {
+      {"shared strings off the hundreds", {{kSst, 1}, {kSst, 2}, {kSst, 51}}, 0},
+      // Every shared-string cell of such a row checks.
+      {"shared strings on row 0", {{kSst, 0}, {kSst, 0}, {kSst, 0}}, 3},
+      // Past the memory-check row a text cell checks once more.
+      {"shared strings on rows 100 and 200", {{kSst, 100}, {kSst, 200}}, 4},
+      // Text cells move the memory-check row on by 100: from 150 to 250.
+      {"labels on 100, 160, 200", {{kLabel, 100}, {kLabel, 160}, {kLabel, 200}}, 1},
+      // Other cells move it by 50 and never check.
+      {"numbers on 100 and 200", {{kNumber, 100}, {kNumber, 200}}, 0},
+      {"a number at 60, labels at 100 and 200", {{kNumber, 60}, {kLabel, 100}, {kLabel, 200}}, 2},
+      {"row records with cells", {{kRow, 1}, {kRow, 2}, {kRow, 3}}, 3},
+      {"row records without cells", {{kEmptyRow, 1}, {kEmptyRow, 100}}, 0},
+  };
+  for (const auto& c : kCases) {
+    std::vector<uint8_t> sheet;
+    uint16_t col = 0;
+    for (const auto& [kind, row] : c.cells) {
+      switch (kind) {
+        case kSst: Record(&sheet, 0x00FD, Label(row, col++, 0)); break;
+        case kLabel: Record(&sheet, 0x0204, LabelText(row, col++, "t")); break;
+        case kNumber: Record(&sheet, 0x0203, NumberAt(row, col++)); break;
+        case kRow: Record(&sheet, 0x0208, Words({row, 0, 4, 255, 0, 0, 0x100, 15})); break;
+        case kEmptyRow: Record(&sheet, 0x0208, Words({row, 0, 0, 255, 0, 0, 0x100, 15})); break;
+      }
+    }
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    const int32_t records = static_cast<int32_t>(c.cells.size()) + 1;
+    EXPECT_EQ(ChecksReadingSheet(Workbook({"a"}, sheet), &book), RecordChecks(records) + c.rowChecks) << c.what;
+  }
+}
+
+TEST(XlsImportTimeSlice, ALoadCancelledAtAHandOverLeavesTheSheetUnreadAndReadable) {
+  xlsBiffBook book(nullptr);
+  int32_t status = 0;
+  ASSERT_EQ(book.open(KrString(Xls("SimpleWithStyling.xls").c_str()), &status), 1) << status;
+  int32_t caught = 0;
+  {
+    CountedTimeChecks checks;
+    CountedTimeChecks::raiseAt = 1;
+    KIB_TRY(KrGetContext()) {
+      book.readSheet(0, &status);
+      ADD_FAILURE() << "the cancellation did not reach its frame";
+    }
+    KIB_CATCH(failure) { caught = failure.code(); }
+  }
+  EXPECT_EQ(caught, 2);
+  xlsSheet* s = book.getSheet(0);
+  EXPECT_EQ(s->loaded, 0);
+  EXPECT_EQ(Text(s, 0, 0), "");
+  // Read again from its start, the sheet is whole.
+  ASSERT_EQ(book.readSheet(0, &status), 1);
+  EXPECT_EQ(s->loaded, 1);
+  EXPECT_EQ(Text(s, 0, 0), "replaceMe");
 }
