@@ -6,6 +6,7 @@
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsSelection.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/SheetViewHost.h"
 #include "viewer/KrDocView.h"
@@ -112,10 +113,23 @@ int32_t ViewerSelectSheet(KrDocView* view, int32_t page) {
   }
   if (page == frame->getCurrentPage() && view->m_nCurPage == page && view->m_pPageRecord != nullptr)
     return 1;
+  // The active pane's selection: its current range (none: the first cell).
+  xlsRange kept(0, 0, 0, 0);
+  if (const xlsSelection* selection = frame->getSelection()) {
+    if (const xlsRange* range = selection->getActiveRange()) kept = *range;
+  }
   int32_t wanted = page;
   if (ViewerRenderSheetPage(view, &wanted) == nullptr || wanted != page) return 0;
-  // The sheet view starts over for the sheet now shown, at the screen's size.
-  SheetResetView(view, KrGetScreenWidth(), KrGetScreenHeight(), 2, 0, 0, 0);
+  const xlsSheetActivation activation = frame->activation();
+  if (frame->viewState().compactMode == 0) {
+    // The sheet view starts over for the sheet now shown, at the screen's size.
+    SheetResetView(view, KrGetScreenWidth(), KrGetScreenHeight(), activation.loadState, activation.redraw, 0, 0);
+  } else if (xlsSelection* selection = frame->getSelection()) {
+    // The compact view stays as it is and selects on the new sheet what was
+    // selected on the old one.
+    selection->select(kept.row1, kept.col1, kept.row2, kept.col2, kept.row1, kept.col1);
+  }
+  if (activation.recalc != 0) frame->recalculate();
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
+#include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
@@ -84,6 +85,25 @@ void xlsFrame::readSheetOf(int32_t index) {
     if (m_pBiff != nullptr) return m_pBiff->readSheet(index);
     return m_pBook->ReadXlsxPage(index);
   });
+  // A workbook saved without recalculating: the cached values just read
+  // may be stale.
+  if (m_pBiff != nullptr && m_pBiff->importer() != nullptr && m_pBiff->importer()->wantsRecalc())
+    m_bRecalcDue = true;
+}
+
+xlsSheetActivation xlsFrame::activation() const {
+  xlsSheetActivation a;
+  a.recalc = m_bRecalcDue ? 1 : 0;
+  return a;
+}
+
+int32_t xlsFrame::recalculate() {
+  xlsBook* book = getBook();
+  if (book == nullptr) return 0;
+  m_bRecalcDue = false;
+  if (m_viewState.recalcCount < INT32_MAX) ++m_viewState.recalcCount;
+  book->recalculate(false);
+  return 1;
 }
 
 int32_t xlsFrame::openXls(const char* path, int32_t* status) {
@@ -158,6 +178,7 @@ void xlsFrame::close() {
   m_pBiff = nullptr;
   m_path.clear();
   m_bUnread = false;
+  m_bRecalcDue = false;
   m_read.clear();
   m_nCurrentPage = 0;
 }

@@ -40,6 +40,12 @@ struct xlsFrameViewState {
   // a full one (the cached drawing dropped).
   int32_t redrawCount = 0;
   uint8_t redrawFull = 0;
+  // Recalculations the frame ran since the document opened.
+  int32_t recalcCount = 0;
+  // The sheet view's compact mode: a sheet switch keeps the view as it is
+  // (no reset) and carries the active pane's selection over to the sheet
+  // now shown.
+  uint8_t compactMode = 0;
   // The viewer asked to fit the page; its next zoom is that fit.
   uint8_t fitPending = 0;
   // No zoom reached the workbook yet: the host's first display asks one.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -15,6 +17,8 @@
 #include "common/KrTestHeap.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsTextBuffer.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxFixture.h"
@@ -487,4 +491,212 @@ TEST_F(SheetViewZoom, OriginAndScrollAvailabilityFollowTheSheetScroll) {
   // The painter's resolution notice reaches the frame.
   SheetPainterSetResolution(150, 0);
   EXPECT_EQ(GetSheetFrame()->getResolution(), 150);
+}
+
+namespace {
+
+void Le16(std::string* out, uint32_t v) {
+  out->push_back(static_cast<char>(v & 0xFF));
+  out->push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void Le32(std::string* out, uint32_t v) {
+  Le16(out, v & 0xFFFF);
+  Le16(out, v >> 16);
+}
+void Biff(std::string* out, uint16_t id, const std::string& data) {
+  Le16(out, id);
+  Le16(out, static_cast<uint32_t>(data.size()));
+  *out += data;
+}
+std::string BiffBof(uint16_t type) {
+  std::string d;
+  Le16(&d, 0x0600);
+  Le16(&d, type);
+  d.append(12, '\0');
+  return d;
+}
+std::string BiffNumber(uint16_t row, uint16_t col, double v) {
+  std::string d;
+  Le16(&d, row);
+  Le16(&d, col);
+  Le16(&d, 15);
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, 8);
+  Le32(&d, static_cast<uint32_t>(bits));
+  Le32(&d, static_cast<uint32_t>(bits >> 32));
+  return d;
+}
+
+// A BIFF8 workbook stream of two sheets ("S1", "S2", a number in A1 of
+// each, the second with a formula in B1), with an UNCALCED record in its
+// globals when `uncalced`.
+std::string TwoSheetBook(bool uncalced) {
+  std::string g;
+  Biff(&g, 0x0809, BiffBof(0x0005));
+  if (uncalced) Biff(&g, 0x005E, std::string(2, '\0'));
+  size_t bound[2];
+  for (int i = 0; i < 2; ++i) {
+    bound[i] = g.size() + 4;
+    std::string b;
+    Le32(&b, 0);
+    b += std::string("\0\0\2\0S", 5);
+    b.push_back(static_cast<char>('1' + i));
+    Biff(&g, 0x0085, b);
+  }
+  Biff(&g, 0x000A, "");
+  for (int i = 0; i < 2; ++i) {
+    const uint32_t at = static_cast<uint32_t>(g.size());
+    for (int k = 0; k < 4; ++k) g[bound[i] + k] = static_cast<char>((at >> (8 * k)) & 0xFF);
+    Biff(&g, 0x0809, BiffBof(0x0010));
+    Biff(&g, 0x0203, BiffNumber(0, 0, i + 1));
+    if (i == 1) {
+      // B1 = $A$1+1, with a stale cached 99.
+      std::string f = BiffNumber(0, 1, 99);
+      Le16(&f, 0);
+      Le32(&f, 0);
+      Le16(&f, 9);
+      f += std::string("\x24\0\0\0\0\x1E\x01\0\x03", 9);
+      Biff(&g, 0x0006, f);
+    }
+    Biff(&g, 0x000A, "");
+  }
+  return g;
+}
+
+// A compound file (512-byte sectors) holding `stream` as its "Workbook"
+// stream: the header, one FAT sector, one directory sector, then the
+// stream's sectors (the stream padded to at least 4096 bytes so that it
+// lies in the regular sectors).
+std::string CompoundFile(std::string stream) {
+  if (stream.size() < 4096) stream.resize(4096, '\0');
+  if (stream.size() % 512 != 0) stream.resize(stream.size() + 512 - stream.size() % 512, '\0');
+  const uint32_t sectors = static_cast<uint32_t>(stream.size() / 512);
+  std::string h("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  h.append(16, '\0');
+  Le16(&h, 0x003E);
+  Le16(&h, 3);
+  Le16(&h, 0xFFFE);
+  Le16(&h, 9);
+  Le16(&h, 6);
+  h.append(6, '\0');
+  Le32(&h, 0);            // directory sectors (version 3)
+  Le32(&h, 1);            // FAT sectors
+  Le32(&h, 1);            // first directory sector
+  Le32(&h, 0);
+  Le32(&h, 4096);         // mini-stream cut-off
+  Le32(&h, 0xFFFFFFFE);   // no mini FAT
+  Le32(&h, 0);
+  Le32(&h, 0xFFFFFFFE);   // no DIFAT sectors
+  Le32(&h, 0);
+  Le32(&h, 0);            // the FAT is sector 0
+  for (int i = 1; i < 109; ++i) Le32(&h, 0xFFFFFFFF);
+  std::string fat;
+  Le32(&fat, 0xFFFFFFFD);
+  Le32(&fat, 0xFFFFFFFE);
+  for (uint32_t s = 0; s < sectors; ++s) Le32(&fat, s + 1 < sectors ? s + 3 : 0xFFFFFFFE);
+  while (fat.size() < 512) Le32(&fat, 0xFFFFFFFF);
+  auto entry = [](const char* name, uint8_t type, uint32_t child, uint32_t start, uint32_t size) {
+    std::string e;
+    const size_t n = std::strlen(name);
+    for (size_t i = 0; i < n; ++i) Le16(&e, static_cast<uint8_t>(name[i]));
+    e.resize(64, '\0');
+    Le16(&e, n > 0 ? static_cast<uint32_t>(2 * (n + 1)) : 0);
+    e.push_back(static_cast<char>(type));
+    e.push_back(1);
+    Le32(&e, 0xFFFFFFFF);
+    Le32(&e, 0xFFFFFFFF);
+    Le32(&e, child);
+    e.append(36, '\0');
+    Le32(&e, start);
+    Le32(&e, size);
+    Le32(&e, 0);
+    return e;
+  };
+  std::string dir = entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) +
+                    entry("Workbook", 2, 0xFFFFFFFF, 2, static_cast<uint32_t>(stream.size())) +
+                    entry("", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0) + entry("", 0, 0xFFFFFFFF, 0xFFFFFFFF, 0);
+  return h + fat + dir + stream;
+}
+
+}  // namespace
+
+class SheetViewSwitch : public SheetViewZoom {
+ protected:
+  void openXls(bool uncalced) {
+    path_ = "/tmp/sheet-view-switch-" + std::to_string(getpid()) + ".xls";
+    const std::string bytes = CompoundFile(TwoSheetBook(uncalced));
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_EQ(ViewerLoadSheetDocument(view.get(), path_.c_str()), 1);
+    int32_t page = 1;
+    ASSERT_NE(ViewerRenderSheetPage(view.get(), &page), nullptr);
+    ASSERT_EQ(GetSheetFrame()->getVisibleSheetCount(), 2);
+    view->m_nViewKind = 2;
+  }
+  static std::string Shown(int32_t row, int32_t col) {
+    xlsTextBuffer b;
+    GetSheetFrame()->getCurrentSheet()->getPlainText(row, col, &b);
+    std::string out;
+    for (int32_t i = 0; i < b.getLength(); ++i) out += static_cast<char>(b.charAt(i));
+    return out;
+  }
+  static std::array<int32_t, 4> Selected() {
+    const xlsRange* r = GetSheetFrame()->getSelection()->getActiveRange();
+    return r != nullptr ? std::array<int32_t, 4>{r->row1, r->col1, r->row2, r->col2} : std::array<int32_t, 4>{};
+  }
+};
+
+TEST_F(SheetViewSwitch, TheCompactViewCarriesTheSelectionOverToTheSheetShown) {
+  openXls(false);
+  xlsFrame* frame = GetSheetFrame();
+  const xlsFrameViewState& state = frame->viewState();
+  // The full view starts over on each sheet: the sheet shows its own
+  // selection, and the one left on the other sheet stays with that sheet.
+  frame->getSelection()->select(2, 1, 4, 3, 2, 1);
+  frame->viewState().viewKind = 0;
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  EXPECT_EQ(frame->getCurrentPage(), 2);
+  EXPECT_EQ(state.viewKind, 2);
+  EXPECT_EQ(Selected(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 1), 1);
+  EXPECT_EQ(Selected(), (std::array<int32_t, 4>{2, 1, 4, 3}));
+  // The compact view is not reset and selects the same cells on the new sheet.
+  frame->viewState().compactMode = 1;
+  frame->viewState().viewKind = 0;
+  frame->getSelection()->select(5, 2, 6, 4, 5, 2);
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  EXPECT_EQ(frame->getCurrentPage(), 2);
+  EXPECT_EQ(state.viewKind, 0);
+  EXPECT_EQ(Selected(), (std::array<int32_t, 4>{5, 2, 6, 4}));
+  EXPECT_EQ(frame->getActiveRow(), 5);
+  EXPECT_EQ(frame->getActiveCol(), 2);
+  // The sheet already shown keeps what it has.
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  EXPECT_EQ(Selected(), (std::array<int32_t, 4>{5, 2, 6, 4}));
+}
+
+TEST_F(SheetViewSwitch, AStaleWorkbookIsRecalculatedOnceASheetIsRead) {
+  const struct {
+    bool uncalced;
+    int32_t afterFirstSwitch, afterAll;
+    const char* formula;  // B1 of sheet 2 as shown
+  } kCases[] = {
+      // Saved without recalculating: the switch that read sheet 2 (after
+      // sheet 1 was read) recalculates once; switches to sheets already
+      // read do not.
+      {true, 1, 1, "3"},
+      {false, 0, 0, "99"},
+  };
+  for (const auto& c : kCases) {
+    openXls(c.uncalced);
+    xlsFrame* frame = GetSheetFrame();
+    EXPECT_EQ(frame->activation().recalc, c.uncalced ? 1 : 0) << c.uncalced;
+    ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+    EXPECT_EQ(frame->viewState().recalcCount, c.afterFirstSwitch) << c.uncalced;
+    EXPECT_EQ(Shown(0, 1), c.formula) << c.uncalced;
+    EXPECT_EQ(frame->activation().recalc, 0) << c.uncalced;
+    ASSERT_EQ(ViewerSelectSheet(view.get(), 1), 1);
+    ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+    EXPECT_EQ(frame->viewState().recalcCount, c.afterAll) << c.uncalced;
+    ViewerReleaseSheetDocument(view.get());
+  }
 }
