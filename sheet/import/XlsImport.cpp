@@ -1340,8 +1340,8 @@ xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uin
       KrSetErrorCode(kStatusMemory);
       return nullptr;
     }
-    // Text cells take the next memory check 100 rows on, with a time-slice
-    // check when the row is a multiple of 100.
+    // The memory-check row moves on by 100 for text cells (which first make
+    // the time-slice check of their row), by 50 for the others.
     const uint16_t id = recordId();
     if (id == kLabel || id == kRString || id == kLabelSst) {
       yieldAtRow(row);
