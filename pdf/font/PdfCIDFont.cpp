@@ -107,6 +107,9 @@ PdfCIDFont::PdfCIDFont(PdfXRef* xref, const char* tag, int32_t num, int32_t gen,
       }
     }
   }
+  // A remap the configuration names for the font: CIDs it has nothing for
+  // keep their values.
+  remapUnicode(xref, &m_toUnicode, kPdfMaxMappedCode + 1, true);
 
   // The encoding CMap.
   PdfObject enc;

@@ -277,6 +277,43 @@ PdfToUnicodeMap* PdfFont::readToUnicode(PdfXRef* xref, PdfDict* dict, int32_t bi
   return map;
 }
 
+void PdfFont::remapUnicode(PdfXRef* xref, PdfToUnicodeMap** map, uint32_t count,
+                           bool keepUnremapped) {
+  if (m_name == nullptr) return;
+  PdfFontCache* cache = PdfFontCache::of(xref);
+  PdfToUnicodeMap* remap = cache != nullptr ? cache->unicodeToUnicode(m_name->getCString()) : nullptr;
+  if (remap == nullptr) return;
+  PdfToUnicodeMap* from = *map;
+  if (from == nullptr) {
+    *map = remap;  // the remap's reference passes to the font
+    return;
+  }
+  PdfToUnicodeMap* to = from;
+  if (!keepUnremapped) {
+    to = new PdfToUnicodeMap();
+    if (to != nullptr) to->m_refNum = from->m_refNum, to->m_refGen = from->m_refGen;
+  } else if (from->isShared()) {
+    to = from->copy();
+  }
+  if (to == nullptr) {
+    PdfSetError(-1);
+    remap->decRefCnt();
+    return;
+  }
+  if (count > from->getLength()) count = from->getLength();
+  uint32_t units[kPdfMaxUnicodeUnits], out[kPdfMaxUnicodeUnits];
+  for (uint32_t c = 0; c < count; ++c) {
+    if (from->mapToUnicode(c, units, kPdfMaxUnicodeUnits) <= 0) continue;
+    int32_t n = remap->mapToUnicode(units[0], out, kPdfMaxUnicodeUnits);
+    if (n > 0) to->setMapping(c, out, n);
+  }
+  if (to != from) {
+    from->decRefCnt();
+    *map = to;
+  }
+  remap->decRefCnt();
+}
+
 uint8_t* PdfFont::readEmbFontFile(PdfXRef* xref, int32_t* length) {
   *length = 0;
   if (m_embFontNum < 0) return nullptr;

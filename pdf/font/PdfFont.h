@@ -116,6 +116,13 @@ class PdfFont : public PdfHeapObject {
   void readFontDescriptor(PdfXRef* xref, PdfDict* dict);
   // The ToUnicode stream of dict parsed or merged into `map`; null when absent.
   PdfToUnicodeMap* readToUnicode(PdfXRef* xref, PdfDict* dict, int32_t bits, PdfToUnicodeMap* map);
+  // Applies the unicode-to-unicode remap the configuration names for the
+  // font's name to *map: each code below `count` with values takes the
+  // remap's values for its first one when the remap has any. Codes the
+  // remap has nothing for keep their values with `keepUnremapped` (a map
+  // others hold is copied before it changes), else they lose them. Without
+  // a map the remap becomes the map. No name or no remap: nothing changes.
+  void remapUnicode(PdfXRef* xref, PdfToUnicodeMap** map, uint32_t count, bool keepUnremapped);
 
  private:
   int32_t m_refCnt = 1;

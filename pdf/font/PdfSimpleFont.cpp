@@ -257,32 +257,8 @@ void PdfSimpleFont::buildUnicode(PdfXRef* xref, PdfDict* fontDict) {
     }
   }
   readToUnicode(xref, fontDict, 8, m_toUnicode);
-  remapUnicode(xref);
-}
-
-void PdfSimpleFont::remapUnicode(PdfXRef* xref) {
-  // A remap the configuration names for the font's name replaces each
-  // code's first value; codes it has no value for lose theirs.
-  if (m_name == nullptr || m_toUnicode == nullptr) return;
-  PdfFontCache* cache = PdfFontCache::of(xref);
-  PdfToUnicodeMap* remap = cache != nullptr ? cache->unicodeToUnicode(m_name->getCString()) : nullptr;
-  if (remap == nullptr) return;
-  const uint32_t none[256] = {};
-  PdfToUnicodeMap* next = PdfToUnicodeMap::makeFrom256(none);
-  if (next == nullptr) {
-    remap->decRefCnt();
-    return;
-  }
-  uint32_t units[kPdfMaxUnicodeUnits], out[kPdfMaxUnicodeUnits];
-  for (uint32_t c = 0; c < 256; ++c) {
-    if (m_toUnicode->mapToUnicode(c, units, kPdfMaxUnicodeUnits) <= 0) continue;
-    int32_t n = remap->mapToUnicode(units[0], out, kPdfMaxUnicodeUnits);
-    if (n > 0) next->setMapping(c, out, n);
-  }
-  next->m_refNum = m_toUnicode->m_refNum, next->m_refGen = m_toUnicode->m_refGen;
-  m_toUnicode->decRefCnt();
-  m_toUnicode = next;
-  remap->decRefCnt();
+  // Codes the configured remap has no value for are left unmapped.
+  remapUnicode(xref, &m_toUnicode, 256, false);
 }
 
 void PdfSimpleFont::readWidths(PdfDict* fontDict, int32_t builtin) {

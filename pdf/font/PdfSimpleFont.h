@@ -54,6 +54,5 @@ class PdfSimpleFont : public PdfFont {
  private:
   void readProgramEncoding(PdfXRef* xref, const char* const** base);
   void buildUnicode(PdfXRef* xref, PdfDict* fontDict);
-  void remapUnicode(PdfXRef* xref);
   void readWidths(PdfDict* fontDict, int32_t builtin);
 };

@@ -162,6 +162,28 @@ void PdfToUnicodeMap::setMapping(uint32_t code, const uint32_t* units, int32_t n
   m_runsLen += uint32_t(n);
 }
 
+PdfToUnicodeMap* PdfToUnicodeMap::copy() const {
+  PdfToUnicodeMap* map = new PdfToUnicodeMap();
+  if (map == nullptr || !map->grow(m_length)) {
+    if (map != nullptr) map->decRefCnt();
+    PdfSetError(-1);
+    return nullptr;
+  }
+  if (m_length > 0) std::memcpy(map->m_map, m_map, m_length * sizeof(uint32_t));
+  if (m_runsLen > 0) {
+    map->m_runs = static_cast<uint32_t*>(PdfMem::reallocArray(nullptr, m_runsLen, sizeof(uint32_t)));
+    if (map->m_runs == nullptr) {
+      map->decRefCnt();
+      PdfSetError(-1);
+      return nullptr;
+    }
+    std::memcpy(map->m_runs, m_runs, m_runsLen * sizeof(uint32_t));
+    map->m_runsLen = map->m_runsCap = m_runsLen;
+  }
+  map->m_refNum = m_refNum, map->m_refGen = m_refGen;
+  return map;
+}
+
 int32_t PdfToUnicodeMap::mapToUnicode(uint32_t code, uint32_t* out, int32_t capacity) const {
   if (code >= m_length) return 0;
   uint32_t e = m_map[code];

@@ -36,6 +36,12 @@ class PdfToUnicodeMap : public PdfHeapObject {
   // Up to `capacity` values into out; answers how many the code has.
   int32_t mapToUnicode(uint32_t code, uint32_t* out, int32_t capacity) const;
   uint32_t getLength() const { return m_length; }
+  // A private map with the same values and reference pair (no tag); null
+  // when memory runs out.
+  PdfToUnicodeMap* copy() const;
+  // Held by more than one owner (a cache, other fonts): not to be changed
+  // in place.
+  bool isShared() const { return m_refCnt > 1; }
 
   void incRefCnt() { ++m_refCnt; }
   void decRefCnt() {

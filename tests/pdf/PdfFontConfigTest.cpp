@@ -171,4 +171,83 @@ TEST_F(PdfFontConfigTest, DisplayFontsOfTheConfigurationComeFirst) {
   delete doc;
 }
 
+TEST_F(PdfFontConfigTest, CompositeFontsRemapTheirUnicodeWithoutTouchingSharedMaps) {
+  std::string path = TempFile("cid", "0041 3042\n0043 0066 0069\n");
+  m_files.push_back(path);
+  ASSERT_TRUE(PdfSettings::setUnicodeToUnicodeFile("Remap", path.c_str()));
+  std::string cmap =
+      "3 beginbfchar <0001> <0041> <0002> <0042> <0003> <0043> endbfchar";
+  auto type0 = [](const char* name, int desc, bool toUnicode) {
+    return std::string("<< /Type /Font /Subtype /Type0 /BaseFont /") + name +
+           " /Encoding /Identity-H /DescendantFonts [" + std::to_string(desc) + " 0 R]" +
+           (toUnicode ? " /ToUnicode 7 0 R" : "") + " >>";
+  };
+  PdfDocument* doc = PdfTestTextPage(
+      "", "0 0 200 100",
+      {type0("CidRemapSans", 6, true),  // 5
+       "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Cid /CIDSystemInfo << /Registry "
+       "(Adobe) /Ordering (Identity) /Supplement 0 >> >>",  // 6
+       "<< /Length " + std::to_string(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream",  // 7
+       type0("CidSans", 6, true),                 // 8: the same ToUnicode stream
+       type0("BareRemapSans", 6, false),          // 9: no Unicode but the remap
+       type0("JapanRemapMincho", 11, false),      // 10
+       "<< /Type /Font /Subtype /CIDFontType0 /BaseFont /Mincho /CIDSystemInfo << /Registry "
+       "(Adobe) /Ordering (Japan1) /Supplement 2 >> >>",  // 11
+       type0("JapanMincho", 11, false)},          // 12: the collection's table, unremapped
+      "font-config");
+  ASSERT_NE(doc, nullptr);
+  PdfXRef* xref = doc->getXRef();
+  // Every font is made before any is read, so that maps the document's
+  // fonts share are all alive at once.
+  const int nums[] = {5, 8, 9, 10, 12};
+  PdfFont* fonts[5] = {};
+  for (int i = 0; i < 5; ++i) {
+    PdfObject r, d;
+    r.initRef(nums[i], 0);
+    ASSERT_TRUE(r.fetch(xref, &d)->isDict());
+    fonts[i] = PdfFont::makeFont(xref, "F1", nums[i], 0, d.dict);
+    d.free();
+    ASSERT_NE(fonts[i], nullptr);
+    ASSERT_TRUE(fonts[i]->m_ok) << nums[i];
+  }
+  struct Case {
+    int font;
+    uint32_t cid;
+    const char* units;
+    const char* why;
+  } cases[] = {
+      {0, 1, "3042", "a remapped first value"},
+      {0, 2, "0042", "a CID the remap has nothing for keeps its value"},
+      {0, 3, "0066 0069", "a remap to two values"},
+      {0, 4, "", "an unmapped CID stays unmapped"},
+      {1, 1, "0041", "a font sharing the ToUnicode stream is not remapped"},
+      {1, 3, "0043", "a font sharing the ToUnicode stream is not remapped"},
+      {2, 0x41, "3042", "without a Unicode map the remap is the map"},
+      {2, 0x43, "0066 0069", "without a Unicode map the remap is the map"},
+      {2, 0x42, "", "without a Unicode map the remap is the map"},
+      {3, 34, "3042", "the collection's A, remapped"},
+      {3, 35, "0042", "the collection's B, which the remap lacks, is kept"},
+      {3, 36, "0066 0069", "the collection's C, remapped to two values"},
+      {4, 34, "0041", "the collection's table itself is not remapped"},
+  };
+  for (const Case& c : cases) {
+    PdfToUnicodeMap* m = fonts[c.font]->getToUnicode();
+    ASSERT_NE(m, nullptr) << c.why;
+    EXPECT_EQ(Units(m, c.cid), c.units) << c.why << " (font " << nums[c.font] << ", CID " << c.cid
+                                        << ")";
+    m->decRefCnt();
+  }
+  // And the text of a string decodes through the remapped map.
+  uint32_t code, u[8];
+  int32_t n = 0;
+  float dx, dy, ox, oy;
+  const uint8_t s[] = {0, 1};
+  EXPECT_EQ(fonts[0]->getNextChar(s, 2, &code, u, 8, &n, &dx, &dy, &ox, &oy), 2);
+  EXPECT_EQ(code, 1u);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(u[0], 0x3042u);
+  for (PdfFont* f : fonts) f->decRefCnt();
+  delete doc;
+}
+
 }  // namespace
