@@ -500,6 +500,12 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
                       const class PdfTextReflow& reflow, const krskia::SkiaIRect& region,
                       double left, double top);
   bool reflowPagePoint(float x, float y, int32_t* page, float* px, float* py);
+  // The reflowed page under view point (x, y): its number, the point in
+  // reflow pixels, its reflow and text page. False off the pages.
+  bool reflowPointAt(float x, float y, int32_t* page, float* rx, float* ry,
+                     const class PdfTextReflow** reflow, const PdfTextPage** text);
+  // Whether view point (x, y) lies on a reflowed character.
+  bool reflowHitsText(float x, float y);
   bool reflowLineRects(int32_t page, const PdfTextPage& text, int32_t first, int32_t end,
                        agg::pod_bvector<float>* out);
   // A search hit's rectangles in reflow mode (x, y, w, h in the reflowed

@@ -180,7 +180,8 @@ bool PdfDocView::reflowHitRects(const PdfTextHit& hit, agg::pod_bvector<float>* 
   return reflowLineRects(hit.page, *t, hit.first, hit.end, out) && out->size() >= 4;
 }
 
-bool PdfDocView::reflowPagePoint(float x, float y, int32_t* page, float* px, float* py) {
+bool PdfDocView::reflowPointAt(float x, float y, int32_t* page, float* rx, float* ry,
+                               const PdfTextReflow** reflow, const PdfTextPage** text) {
   PdfPageLayout* l = m_doc->layout;
   const double vx = x + double(l->scrollX()), vy = y + double(l->scrollY());
   for (int32_t p = firstVisiblePage(); p <= lastVisiblePage(); ++p) {
@@ -194,10 +195,29 @@ bool PdfDocView::reflowPagePoint(float x, float y, int32_t* page, float* px, flo
       t = nullptr;
     }
     if (rf == nullptr || t == nullptr) return false;
-    // The point of the page drawn there (else the nearest character's).
-    if (!rf->pagePointAt(*t, float(vx - r.left), float(vy - r.top), px, py)) return false;
-    *page = p;
+    *page = p, *rx = float(vx - r.left), *ry = float(vy - r.top);
+    *reflow = rf, *text = t;
     return true;
   }
   return false;
+}
+
+bool PdfDocView::reflowPagePoint(float x, float y, int32_t* page, float* px, float* py) {
+  int32_t p = 0;
+  float rx = 0, ry = 0;
+  const PdfTextReflow* rf = nullptr;
+  const PdfTextPage* t = nullptr;
+  if (!reflowPointAt(x, y, &p, &rx, &ry, &rf, &t)) return false;
+  // The point of the page drawn there (else the nearest character's).
+  if (!rf->pagePointAt(*t, rx, ry, px, py)) return false;
+  *page = p;
+  return true;
+}
+
+bool PdfDocView::reflowHitsText(float x, float y) {
+  int32_t p = 0;
+  float rx = 0, ry = 0;
+  const PdfTextReflow* rf = nullptr;
+  const PdfTextPage* t = nullptr;
+  return reflowPointAt(x, y, &p, &rx, &ry, &rf, &t) && rf->hitTest(rx, ry) != 0;
 }

@@ -81,7 +81,10 @@ bool PdfDocView::longPress(float x, float y) {
   if (!pagePoint(x, y, &page, &px, &py)) return true;
   m_selPage = page;
   const PdfTextPage* t = selectionText();
-  if (t == nullptr || t->hitTest(px, py) == 0) {
+  // In reflow mode the press must be on a character where the reflow put
+  // it: the page point found for it is only the nearest text.
+  const bool onText = t != nullptr && (isReflowMode() ? reflowHitsText(x, y) : t->hitTest(px, py) != 0);
+  if (!onText) {
     m_selPage = 0;
     return true;
   }

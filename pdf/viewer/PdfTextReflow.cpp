@@ -485,3 +485,76 @@ bool PdfTextReflow::regionRect(int32_t kind, int32_t index, float out[4]) const 
   }
   return any;
 }
+
+int32_t PdfTextReflow::hitTest(float x, float y) const {
+  for (int32_t c = 0; unsigned(c) < m_flags.size(); ++c) {
+    float r[4];
+    if (charRect(c, r) && x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]) return 1;
+  }
+  return 0;
+}
+
+bool PdfTextReflow::getLargestPicture(const PdfTextPage& text, const float clip[4],
+                                      float out[4]) const {
+  int32_t best = -1;
+  double bestArea = -1;
+  float box[4] = {0, 0, 0, 0};
+  for (int32_t i = 0; i < text.flowCount(); ++i) {
+    float f[4];
+    if (text.flowAt(i).kind != kPdfFlowPicture || !flowRect(i, f)) continue;
+    float r[4] = {f[0], f[1], f[2] - f[0], f[3] - f[1]};
+    if (clip != nullptr) PdfIntersectRect(r, clip);
+    const double area = double(r[2]) * r[3];
+    if (area > bestArea) {
+      bestArea = area, best = i;
+      box[0] = f[0], box[1] = f[1], box[2] = f[2] - f[0], box[3] = f[3] - f[1];
+    }
+  }
+  if (best < 0) return false;
+  for (int k = 0; k < 4; ++k) out[k] = box[k];
+  return true;
+}
+
+int32_t PdfTextReflow::findPosition(const PdfTextPage& text, float x, float y, int32_t* kind,
+                                    float rect[4]) const {
+  (void)x;  // the reflowed page reads from the top down: only the height counts
+  int32_t candidate = -1;
+  float candidateTop = 0;
+  for (int32_t i = 0; i < text.textLength(); ++i) {
+    const int32_t c = text.charIndexOfText(i);
+    float r[4];
+    if (c < 0 || text.charAt(c).synthetic || !charRect(c, r) || r[1] < y) continue;
+    candidate = i, candidateTop = r[1];
+    break;
+  }
+  for (int32_t i = 0; i < text.flowCount(); ++i) {
+    float f[4];
+    if (text.flowAt(i).kind != kPdfFlowPicture || !flowRect(i, f)) continue;
+    if (!(f[1] >= y || f[3] >= y)) continue;
+    if (candidate >= 0 && candidateTop <= f[1]) break;
+    if (kind != nullptr) *kind = 2;
+    if (rect != nullptr) rect[0] = f[0], rect[1] = f[1], rect[2] = f[2] - f[0], rect[3] = f[3] - f[1];
+    return i;
+  }
+  if (candidate < 0) return -1;
+  if (kind != nullptr) *kind = 3;
+  if (rect != nullptr) getItemRect(text, 3, candidate, rect);
+  return candidate;
+}
+
+bool PdfTextReflow::getItemRect(const PdfTextPage& text, int32_t kind, int32_t index,
+                                float rect[4]) const {
+  float r[4];
+  if (kind == 3) {
+    if (!charRect(text.charIndexOfText(index), r)) return false;
+  } else if (kind == 2) {
+    if (index < 0 || index >= text.flowCount() || text.flowAt(index).kind != kPdfFlowPicture ||
+        !flowRect(index, r)) {
+      return false;
+    }
+  } else {
+    return false;
+  }
+  rect[0] = r[0], rect[1] = r[1], rect[2] = r[2] - r[0], rect[3] = r[3] - r[1];
+  return true;
+}

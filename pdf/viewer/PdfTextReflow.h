@@ -92,6 +92,23 @@ class PdfTextReflow : public PdfHeapObject {
   // The rectangle (left, top, right, bottom) the reflow gives a text block
   // (kind 1) or a picture flow (kind 2); false when it has none.
   bool regionRect(int32_t kind, int32_t index, float out[4]) const;
+  // 1 when (x, y) lies in a reflowed character's rectangle, edges
+  // included; characters the reflow left out never hit.
+  int32_t hitTest(float x, float y) const;
+  // Of the picture flows the reflow placed, the one whose reflowed box
+  // clipped to `clip` (x, y, w, h, reflow pixels) is largest (the first on
+  // ties): its reflowed box (x, y, w, h) in `out`. False without any.
+  bool getLargestPicture(const PdfTextPage& text, const float clip[4], float out[4]) const;
+  // What lies at or below y in reading order on the reflowed page: the text
+  // index of the first character whose reflowed top is at or below y (kind
+  // 3, its reflowed box in `rect`), unless a placed picture reaching y or
+  // further down starts no lower than that character (kind 2, the flow
+  // index, its reflowed box); -1 when neither.
+  int32_t findPosition(const PdfTextPage& text, float x, float y, int32_t* kind,
+                       float rect[4]) const;
+  // The reflowed box (x, y, w, h) of text index `index` (kind 3) or of
+  // picture flow `index` (kind 2); false when the reflow did not place it.
+  bool getItemRect(const PdfTextPage& text, int32_t kind, int32_t index, float rect[4]) const;
   // The block of the reflow line under (x, y), -1 when none.
   int32_t findBlockAt(float x, float y) const;
   // The characters whose reflowed centre lies in one of `count` rectangles

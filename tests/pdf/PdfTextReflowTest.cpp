@@ -307,6 +307,125 @@ TEST_F(PdfTextReflowTest, QueriesAnswerInReflowCoordinates) {
   EXPECT_EQ(end, 10);
 }
 
+// A line of text above two pictures, the second the smaller.
+struct TextAndPictures {
+  PdfTextPage text{1, 2000, 2000};
+  PdfTextReflow reflow;
+  int32_t pictures[2] = {-1, -1};  // their flows, top first
+  float boxes[2][4] = {};          // their reflowed boxes (left, top, right, bottom)
+  TextAndPictures() {
+    Add(&text, Set("alpha beta", 100, 200));
+    text.addImage(100, 400, 700, 700, 7);
+    text.addImage(100, 900, 500, 1200, 8);
+    text.finish();
+    reflow.reflowPage(text, 1000, 2000, 5, 100, 0);
+    int32_t n = 0;
+    for (int32_t i = 0; i < text.flowCount() && n < 2; ++i) {
+      if (text.flowAt(i).kind == kPdfFlowPicture && reflow.flowRect(i, boxes[n])) pictures[n++] = i;
+    }
+  }
+};
+
+TEST_F(PdfTextReflowTest, PointsAndItemsAnswerInReflowCoordinates) {
+  TextAndPictures f;
+  const PdfTextPage& t = f.text;
+  const PdfTextReflow& r = f.reflow;
+  ASSERT_EQ(Lines(t, r), "alpha beta|[picture]|[picture]|");
+  ASSERT_GE(f.pictures[1], 0);
+  const float* big = f.boxes[0];
+  const float* small = f.boxes[1];
+  ASSERT_LE(big[3], small[1]);  // the pictures follow the text down the column
+  float b[4];
+  ASSERT_TRUE(r.charRect(t.charIndexOfText(6), b));  // the "b" of "beta"
+  const PdfTextChar& pageB = t.charAt(t.charIndexOfText(6));
+
+  // Hit test: on reflowed characters, edges included; where the page had
+  // the character, or beside the reflowed line, nothing.
+  struct Hit {
+    float x, y;
+    int32_t hit;
+    const char* what;
+  } hits[] = {
+      {(b[0] + b[2]) / 2, (b[1] + b[3]) / 2, 1, "the middle of the reflowed b"},
+      {b[0], b[1], 1, "its top-left corner"},
+      {b[2], b[3], 1, "its bottom-right corner"},
+      {(pageB.left + pageB.right) / 2, (pageB.top + pageB.bottom) / 2, 0, "the b's place on the page"},
+      {float(r.lineAt(0).right) + 5, (b[1] + b[3]) / 2, 0, "past the reflowed line"},
+      {(big[0] + big[2]) / 2, (big[1] + big[3]) / 2, 0, "a picture"},
+  };
+  for (const Hit& h : hits) EXPECT_EQ(r.hitTest(h.x, h.y), h.hit) << h.what;
+
+  // Item rectangles are the reflowed boxes as x, y, width, height.
+  float item[4];
+  ASSERT_TRUE(r.getItemRect(t, 3, 6, item));
+  EXPECT_FLOAT_EQ(item[0], b[0]);
+  EXPECT_FLOAT_EQ(item[1], b[1]);
+  EXPECT_FLOAT_EQ(item[2], b[2] - b[0]);
+  EXPECT_FLOAT_EQ(item[3], b[3] - b[1]);
+  ASSERT_TRUE(r.getItemRect(t, 2, f.pictures[1], item));
+  EXPECT_FLOAT_EQ(item[1], small[1]);
+  EXPECT_FLOAT_EQ(item[3], small[3] - small[1]);
+  EXPECT_FALSE(r.getItemRect(t, 3, -1, item));
+  EXPECT_FALSE(r.getItemRect(t, 3, t.textLength(), item));
+  EXPECT_FALSE(r.getItemRect(t, 2, t.flowCount(), item));
+  EXPECT_FALSE(r.getItemRect(t, 1, 0, item));
+  for (int32_t i = 0; i < t.flowCount(); ++i) {
+    if (t.flowAt(i).kind != kPdfFlowPicture) EXPECT_FALSE(r.getItemRect(t, 2, i, item)) << i;
+  }
+
+  // Reading position: down the reflowed column, not across the page.
+  struct Position {
+    float y;
+    int32_t index, kind;
+    const float* box;  // expected box top (pictures), or null
+    const char* what;
+  } positions[] = {
+      {0, 0, 3, nullptr, "above everything: the first character"},
+      {b[3] + 1, f.pictures[0], 2, big, "below the text: the first picture"},
+      {(big[1] + big[3]) / 2, f.pictures[0], 2, big, "inside the first picture"},
+      {big[3] + 1, f.pictures[1], 2, small, "past the first picture: the second"},
+      {small[3] + 1, -1, 0, nullptr, "below everything: nothing"},
+  };
+  for (const Position& p : positions) {
+    int32_t kind = 0;
+    float rect[4] = {};
+    EXPECT_EQ(r.findPosition(t, 500, p.y, &kind, rect), p.index) << p.what;
+    if (p.index < 0) continue;
+    EXPECT_EQ(kind, p.kind) << p.what;
+    if (p.box != nullptr) {
+      EXPECT_FLOAT_EQ(rect[1], p.box[1]) << p.what;
+      EXPECT_FLOAT_EQ(rect[3], p.box[3] - p.box[1]) << p.what;
+    } else {
+      EXPECT_FLOAT_EQ(rect[1], b[1]) << p.what;  // the first line's top
+    }
+  }
+
+  // The largest picture, clipped to an area of the reflowed page.
+  struct Largest {
+    float clip[4];
+    const float* box;
+    const char* what;
+  } largest[] = {
+      {{0, 0, 1000, 5000}, big, "both whole: the bigger"},
+      {{0, small[1], 1000, 5000}, small, "only the smaller in the area"},
+      {{0, big[3] - 2, 1000, small[1] - big[3] + 10}, small, "more of the smaller in the area"},
+      {{5000, 5000, 10, 10}, big, "neither: the first"},
+  };
+  for (const Largest& l : largest) {
+    float out[4];
+    ASSERT_TRUE(r.getLargestPicture(t, l.clip, out)) << l.what;
+    EXPECT_FLOAT_EQ(out[1], l.box[1]) << l.what;
+    EXPECT_FLOAT_EQ(out[3], l.box[3] - l.box[1]) << l.what;
+  }
+  PdfTextPage none(1, 2000, 2000);
+  Add(&none, Set("text", 100, 200));
+  none.finish();
+  PdfTextReflow nr;
+  nr.reflowPage(none, 1000, 2000, 5, 100, 0);
+  float out[4];
+  EXPECT_FALSE(nr.getLargestPicture(none, nullptr, out));
+}
+
 TEST_F(PdfTextReflowTest, BlockJoiningAsksToStopEveryTwentyBlocks) {
   // Twenty lines far apart (a block each), then ten set close (one block).
   auto build = [](PdfTextPage* t) {
@@ -505,6 +624,48 @@ TEST_F(PdfTextReflowTest, TheControllerShowsReflowedTextAndComesBack) {
   const PdfLayoutRect back = view->layout()->pageRect(1, true);
   EXPECT_EQ(back.right - back.left, page.right - page.left);
   EXPECT_EQ(back.bottom - back.top, page.bottom - page.top);
+  delete view;
+  std::remove(path.c_str());
+}
+
+TEST_F(PdfTextReflowTest, ALongPressPicksAWordOnlyOnReflowedText) {
+  const std::string path = WriteTextFile(1);
+  Host host;
+  PdfDocView* view = new PdfDocView(240, 400);
+  ASSERT_NE(view->open(&host, nullptr, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+            nullptr);
+  view->setZoom(1, 10000, nullptr, 0);
+  ASSERT_TRUE(view->isReflowMode());
+  const PdfTextReflow* r = view->reflowOf(1, false);
+  ASSERT_NE(r, nullptr);
+  ASSERT_GT(r->lineCount(), 1);
+  const PdfLayoutRect rp = view->layout()->pageRect(1, false);
+  const int32_t sx = view->getDocument()->scrollX, sy = view->getDocument()->scrollY;
+  const PdfReflowLine& first = r->lineAt(0);
+  float c[4];
+  ASSERT_TRUE(r->charRect(first.firstChar, c));  // the R of "Reflowed"
+  const float midY = rp.top + (c[1] + c[3]) / 2 - sy;
+  struct Press {
+    float x, y;
+    bool picks;
+    const char* what;
+  } presses[] = {
+      {rp.left + (c[0] + c[2]) / 2 - sx, midY, true, "on the first reflowed letter"},
+      {float(rp.left + 1 - sx), midY, false, "in the margin beside it"},
+      {rp.left + (c[0] + c[2]) / 2 - sx, rp.top + float(r->lineAt(r->lineCount() - 1).bottom) + 4 - sy,
+       false, "below the last line, still on the page"},
+  };
+  for (const Press& p : presses) {
+    ASSERT_LT(p.y, rp.bottom - sy) << p.what;
+    view->endSelection(false);
+    EXPECT_TRUE(view->longPress(p.x, p.y)) << p.what;
+    EXPECT_EQ(view->selectionMode == 5, p.picks) << p.what;
+    EXPECT_EQ(view->selectionPage(), p.picks ? 1 : 0) << p.what;
+    if (p.picks) {
+      EXPECT_EQ(view->selectionStart(), 0) << p.what;
+      EXPECT_EQ(Utf8(view->getSelectedText()), "Reflowed") << p.what;
+    }
+  }
   delete view;
   std::remove(path.c_str());
 }
