@@ -17,6 +17,7 @@ void PdfAnnotEditor::drop() {
   delete m_copy;
   m_copy = nullptr;
   m_page = 0, m_index = -1;
+  m_dragging = m_moving = false;
 }
 
 bool PdfAnnotEditor::takeEvent(int32_t action, float x, float y) {

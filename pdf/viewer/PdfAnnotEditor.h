@@ -42,8 +42,13 @@ class PdfAnnotEditor : public PdfHeapObject {
   // being edited) and its bounds (left, top, right, bottom, page units).
   const PdfAnnotEntry* liveCopy(int32_t page, int32_t index) const;
   bool copyBounds(float out[4]) const;
-  bool isDragging() const { return false; }
-  bool isMoving() const { return false; }
+  // Whether the copy is being dragged (moved or reshaped by the pointer)
+  // and, of a drag, whether it moves the whole annotation. The pointer
+  // handling that drags is not built yet: nothing but setDragState starts
+  // a drag.
+  bool isDragging() const { return m_dragging; }
+  bool isMoving() const { return m_dragging && m_moving; }
+  void setDragState(bool dragging, bool moving) { m_dragging = dragging, m_moving = moving; }
   bool isSelected(int32_t page, int32_t index) const { return liveCopy(page, index) != nullptr; }
   void drawHandles(krskia::SkiaCanvas* canvas) const { (void)canvas; }
   PdfDocView* view() const { return m_view; }
@@ -52,4 +57,5 @@ class PdfAnnotEditor : public PdfHeapObject {
   PdfDocView* m_view;  // borrowed
   int32_t m_page = 0, m_index = -1;
   PdfAnnotEntry* m_copy = nullptr;  // owned
+  bool m_dragging = false, m_moving = false;
 };

@@ -43,6 +43,8 @@ class PdfDocHost : public PdfViewListener {
   virtual int32_t landscapeZoomRule() const { return 1; }
   virtual int32_t doubleTapZoomRule() const { return 2; }
   virtual bool isSpecialMode() const { return false; }
+  // The host's current edit tool (9 the pen; 0 none).
+  virtual int32_t editTool() const { return 0; }
   // A web link the user followed: its address (UTF-8) and its rectangle in
   // view pixels (left, top, right, bottom).
   virtual void reportLink(const char* uri, const int32_t rect[4]) { (void)uri, (void)rect; }

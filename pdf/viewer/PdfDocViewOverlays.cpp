@@ -98,6 +98,15 @@ struct Drawer {
   SkiaMatrix toView;
   double zoomScale;  // zoom / 100
   double pointToView;
+  // The pen tool shows the annotation being edited in the inverse of its
+  // stroke and interior colours (alpha kept).
+  bool inverted = false;
+
+  uint32_t strokeOf(const PdfAnnotEntry* e) const { return colorOf(e->color()); }
+  uint32_t interiorOf(const PdfAnnotEntry* e) const { return colorOf(uint32_t(e->attribute(2))); }
+  uint32_t colorOf(uint32_t argb) const {
+    return inverted ? (argb & 0xFF000000u) | (~argb & 0x00FFFFFFu) : argb;
+  }
 
   void map(double x, double y, double* vx, double* vy) const { toView.map(x, y, vx, vy); }
 
@@ -125,7 +134,7 @@ struct Drawer {
       *px = x + length * std::cos(a);
       *py = y - length * std::sin(a);
     };
-    const uint32_t interior = uint32_t(e->attribute(2));
+    const uint32_t interior = interiorOf(e);
     SkiaPath path;
     bool closed = false;
     SkiaPaint paint = stroke;
@@ -336,7 +345,7 @@ struct Drawer {
       cloudPolygon(xs, ys, m, r, &arcs, &fill);
       AddPolygon(&fill, xs, ys, m);
     }
-    const uint32_t interior = uint32_t(e->attribute(2));
+    const uint32_t interior = interiorOf(e);
     if ((interior >> 24) != 0) {
       SkiaPaint paint;
       fillPaint(&paint, e, interior);
@@ -350,8 +359,8 @@ struct Drawer {
 
   void shape(const PdfAnnotEntry* e) const {
     SkiaPaint stroke;
-    strokePaint(&stroke, e, e->color());
-    const uint32_t interior = uint32_t(e->attribute(2));
+    strokePaint(&stroke, e, strokeOf(e));
+    const uint32_t interior = interiorOf(e);
     const int32_t style = e->attribute(1);
     for (int32_t i = 0; i < e->pathCount(); ++i) {
       int32_t n = 0;
@@ -530,21 +539,36 @@ void PdfDocView::drawPageAnnotations(SkiaCanvas* canvas, SkiaBitmap* target, int
         // The annotation being edited shows its box, and its handle goes
         // to the host.
         const PdfAnnotEntry* copy = m_editor != nullptr ? m_editor->liveCopy(page, i) : nullptr;
-        float bounds[4];
-        if (copy != nullptr && m_editor->copyBounds(bounds)) {
-          int32_t v[4];
-          mapRect({bounds[0], bounds[1], bounds[2], bounds[3]}, v);
-          SkiaPaint box;
-          box.setColor(m_editor->isMoving() ? 0x999BFF5Cu : 0x2200FFFFu);
-          canvas->drawRect(SkiaRect::make(float(v[0]), float(v[1]), float(v[2]), float(v[3])), box);
-          if (!m_editor->isDragging() && target == &m_bitmap) {
-            annotHandle.kind = e->kind() == kPdfAnnotLine ? 9 : 19;
-            for (int k = 0; k < 4; ++k) annotHandle.rect[k] = annotHandle.outer[k] = v[k];
-            annotHandle.selected = i + 1;
+        if (copy != nullptr) {
+          const bool dragging = m_editor->isDragging();
+          // Lines and open or closed polylines are dragged without a box.
+          const bool lineLike = copy->kind() == kPdfAnnotLine || copy->kind() == kPdfAnnotPolygon ||
+                                copy->kind() == kPdfAnnotPolyLine;
+          float bounds[4];
+          if (!(dragging && lineLike) && m_editor->copyBounds(bounds)) {
+            int32_t v[4];
+            mapRect({bounds[0], bounds[1], bounds[2], bounds[3]}, v);
+            const SkiaRect r = SkiaRect::make(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+            SkiaPaint box;
+            box.setColor(m_editor->isMoving() ? 0x999BFF5Cu : 0x2200FFFFu);
+            canvas->drawRect(r, box);
+            if (!dragging && target == &m_bitmap) {
+              annotHandle.kind = copy->kind() == kPdfAnnotLine ? 9 : 19;
+              for (int k = 0; k < 4; ++k) annotHandle.rect[k] = annotHandle.outer[k] = v[k];
+              annotHandle.selected = i + 1;
+            }
+            if (dragging) {
+              SkiaPaint edge;
+              edge.setColor(0xFF808080u);
+              edge.setStyle(SkiaPaintStyle::stroke);
+              canvas->drawRect(r, edge);
+            }
           }
           e = copy;
         }
+        d.inverted = copy != nullptr && m_host != nullptr && m_host->editTool() == 9;
         if (!e->hasAppearance() && (e->color() >> 24) != 0) d.shape(e);
+        d.inverted = false;
         break;
       }
       case kPdfAnnotText: {

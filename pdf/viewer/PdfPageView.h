@@ -364,6 +364,7 @@ class PdfPageView : public PdfHeapObject,
   void setZoomLimits(float minimum, float maximum) { m_minZoom = minimum, m_maxZoom = maximum; }
   void setEditTool(int32_t tool) { m_editTool = tool; }
   int32_t getEditTool() const { return m_editTool; }
+  int32_t editTool() const override { return m_editTool; }
   uint32_t getBackgroundColor() const { return m_background; }
   // Stores the colour of the space around pages; a laid-out document is
   // drawn again with it.

@@ -76,8 +76,25 @@ class NeighbourHost : public PdfDocHost {
     previousPage = p != nullptr ? p->page : 0;
     nextPage = n != nullptr ? n->page : 0;
   }
+  int32_t editTool() const override { return tool; }
   int calls = 0, current = -1, previousPage = -1, nextPage = -1;
+  int32_t tool = 0;
 };
+
+// A shape annotation of one path through `points` (page units).
+PdfAnnotEntry* Shape(int32_t page, int32_t kind, std::vector<PdfAnnotPoint> points, uint32_t color,
+                     int32_t width) {
+  PdfValueArray paths;
+  PdfValueArray::init(&paths, kPdfValueObjects);
+  auto* list = static_cast<PdfValueArray*>(PdfMem::alloc(sizeof(PdfValueArray)));
+  if (list == nullptr) return nullptr;
+  PdfValueArray::init(list, kPdfValueBlock);
+  for (const PdfAnnotPoint& p : points) PdfValueArray::append(list, &p, sizeof p);
+  PdfValueArray::append(&paths, &list, sizeof list);
+  PdfAnnotEntry* e = PdfAnnotEntry::makePaths(page, &paths, kind, color, width, 1.0f, "shape", 0, 0);
+  PdfValueArray::destroy(&paths);
+  return e;
+}
 
 class PdfAnnotStoreTest : public KrTestHeap {
  protected:
@@ -521,6 +538,105 @@ TEST_F(PdfAnnotStoreTest, PageFlipInkBecomesInkAnnotationsOnlyInPageFlipMode) {
   EXPECT_EQ(m_view->queryAnnotState(1, 2, 3, 4), 0);
   m_view->backend()->close();
   EXPECT_EQ(m_view->backend()->flipInkStore(), nullptr);
+}
+
+TEST_F(PdfAnnotStoreTest, TheEditedShapeShowsThePenToolAndTheDragInItsBox) {
+  // A blue circle with a yellow inside, 4 points wide, and a blue line, on
+  // page 1 (page units).
+  PdfAnnotEntry* circle = Shape(1, kPdfAnnotCircle, {{200, 300}, {600, 700}}, 0xFF0000FFu, 4);
+  ASSERT_NE(circle, nullptr);
+  circle->setAttribute(2, int32_t(0xFFFFFF00u));
+  ASSERT_TRUE(m_store->addEntry(circle));
+  PdfAnnotEntry* line = Shape(1, kPdfAnnotLine, {{200, 800}, {600, 1100}}, 0xFF0000FFu, 1);
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(m_store->addEntry(line));
+  int32_t circleAt = -1, lineAt = -1;
+  const std::vector<const PdfAnnotEntry*> shown = entries(1, true, false);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i]->kind() == kPdfAnnotCircle) circleAt = int32_t(i);
+    if (shown[i]->kind() == kPdfAnnotLine) lineAt = int32_t(i);
+  }
+  ASSERT_GE(circleAt, 0);
+  ASSERT_GE(lineAt, 0);
+  PdfDocBackend* b = m_view->backend();
+  if (!b->pageTable()->isReady(1, 1)) b->renderPage(1, 300, 300, 0, false);
+  krskia::SkiaBitmap* bitmap = m_view->viewBitmap();
+  auto pixel = [&](int32_t px, int32_t py) {
+    const uint16_t v = reinterpret_cast<const uint16_t*>(bitmap->row(py))[px];
+    return std::vector<int>{int((v >> 11) & 31) * 255 / 31, int((v >> 5) & 63) * 255 / 63,
+                            int(v & 31) * 255 / 31};
+  };
+  auto at = [&](double x, double y) {
+    double vx, vy;
+    m_view->pageToView(1, x, y, &vx, &vy);
+    return pixel(int32_t(vx), int32_t(vy));
+  };
+  auto near = [](const std::vector<int>& got, const std::vector<int>& want) {
+    for (int k = 0; k < 3; ++k) {
+      if (std::abs(got[k] - want[k]) > 24) return false;
+    }
+    return true;
+  };
+  // Any pixel of the box's top edge row (or one either side of it) grey.
+  auto greyTopEdge = [&]() {
+    double vx, vy;
+    m_view->pageToView(1, 230, 300, &vx, &vy);
+    for (int32_t dy = -1; dy <= 1; ++dy) {
+      if (near(pixel(int32_t(vx), int32_t(std::floor(vy)) + dy), {128, 128, 128})) return true;
+    }
+    return false;
+  };
+  const std::vector<int> yellow = {255, 255, 0}, blue = {0, 0, 255};
+  const std::vector<int> box = {221, 255, 255};     // 0x2200FFFF over paper
+  const std::vector<int> moving = {195, 255, 157};  // 0x999BFF5C over paper
+  struct Case {
+    const char* what;
+    int32_t tool;
+    bool dragging, moving;
+    std::vector<int> inside, stroke, corner;  // the circle's middle and left edge, inside the box's corner
+    bool grey;
+    int32_t handle;
+  } const cases[] = {
+      {"edited", 0, false, false, yellow, blue, box, false, 19},
+      {"edited with the pen: colours inverted", 9, false, false, blue, yellow, box, false, 19},
+      {"another tool keeps the colours", 10, false, false, yellow, blue, box, false, 19},
+      {"dragged: a grey edge and no handle", 0, true, false, yellow, blue, box, true, 0},
+      {"moved: the moving box", 0, true, true, yellow, blue, moving, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_host.tool = c.tool;
+    m_view->selectAnnotation(1, circleAt);
+    PdfAnnotEditor* editor = m_view->annotEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->liveCopy(1, circleAt), nullptr);
+    editor->setDragState(c.dragging, c.moving);
+    m_view->invalidateAndRedraw();
+    std::vector<int> got = at(400, 500);
+    EXPECT_TRUE(near(got, c.inside)) << got[0] << "," << got[1] << "," << got[2];
+    got = at(200, 500);
+    EXPECT_TRUE(near(got, c.stroke)) << got[0] << "," << got[1] << "," << got[2];
+    got = at(240, 340);
+    EXPECT_TRUE(near(got, c.corner)) << got[0] << "," << got[1] << "," << got[2];
+    EXPECT_EQ(greyTopEdge(), c.grey);
+    EXPECT_EQ(m_view->annotHandle.kind, c.handle);
+  }
+  // A line being dragged has no box at all.
+  m_host.tool = 0;
+  for (bool dragging : {false, true}) {
+    SCOPED_TRACE(dragging ? "line dragged" : "line edited");
+    m_view->selectAnnotation(1, lineAt);
+    ASSERT_NE(m_view->annotEditor()->liveCopy(1, lineAt), nullptr);
+    m_view->annotEditor()->setDragState(dragging, false);
+    m_view->invalidateAndRedraw();
+    const std::vector<int> got = at(560, 850);  // in the line's box, off the line
+    EXPECT_TRUE(near(got, dragging ? std::vector<int>{255, 255, 255} : box))
+        << got[0] << "," << got[1] << "," << got[2];
+    EXPECT_EQ(m_view->annotHandle.kind, dragging ? 0 : 9);
+  }
+  // Letting the annotation go ends its drag.
+  m_view->selectAnnotation(0, 0);
+  EXPECT_FALSE(m_view->annotEditor()->isDragging());
 }
 
 TEST_F(PdfAnnotStoreTest, TheEditedAnnotationShowsItsBoxAndHandsItsHandleToTheHost) {
