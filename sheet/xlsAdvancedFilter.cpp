@@ -261,36 +261,3 @@ void xlsAdvancedFilter::aggregate(xlsOperand* result, const xlsOperand& field) {
     a.add(cell, alternate_, result);
   }
 }
-
-void xlsAdvancedFilter::Aggregate::add(const xlsOperand& cell, bool alternate, xlsOperand* result) {
-  if (rows++ == 0) first = cell;
-  double x = 0;
-  switch (cell.type) {
-    case xlsOperand::kNumber:
-      x = cell.number;
-      ++numbers, ++counted, ++nonEmpty;
-      secondSum += x;
-      squares += x * x;
-      break;
-    case xlsOperand::kBoolean:
-      x = cell.number != 0 ? 1 : 0;
-      ++nonEmpty;
-      if (alternate) ++counted;
-      if (!booleansAsNumbers) return;
-      break;
-    case xlsOperand::kText:
-      ++nonEmpty;
-      if (alternate) ++counted;
-      return;
-    case xlsOperand::kError:
-      ++nonEmpty;
-      if (result->type != xlsOperand::kError) *result = cell;
-      return;
-    default:
-      return;
-  }
-  maximum = std::max(maximum, x);
-  minimum = std::min(minimum, x);
-  sum += x;
-  product *= x;
-}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sheet/formula/xlsDatabaseQuery.h"
 #include "sheet/formula/xlsOperand.h"
 #include "sheet/xlsRange.h"
 
@@ -39,28 +40,9 @@ class xlsAdvancedFilter {
   // Forgets the conditions and matches of the last run (the ranges stay).
   void clear();
 
-  // What aggregate gathers over one field of the matching rows.
-  struct Aggregate {
-    int32_t column = -1;  // the list column of the field, -1 without one
-    int32_t numbers = 0;  // numeric cells
-    int32_t counted = 0;  // cells that count as values
-    int32_t nonEmpty = 0;
-    double maximum = -1.7976931348623157e308;
-    double minimum = 1.7976931348623157e308;
-    double sum = 0;
-    double secondSum = 0;
-    double squares = 0;
-    double product = 1;
-    xlsOperand first;  // the first matching row's value (empty when its cell is)
-    int32_t rows = 0;  // matching rows taken
-    // Booleans count as 1 or 0 for the maximum, minimum, sum and product;
-    // the database functions take them as values only.
-    bool booleansAsNumbers = true;
-    // Takes the field's cell of the next matching row (the first one is
-    // kept as first); an error cell becomes result's error unless it holds
-    // one. With alternate, booleans and texts count as values too.
-    void add(const xlsOperand& cell, bool alternate, xlsOperand* result);
-  };
+  // What aggregate gathers over one field of the matching rows: the
+  // database query's aggregate (booleans as numbers).
+  using Aggregate = xlsDatabaseQuery::Aggregate;
   // The sheet's alternate evaluation: booleans and texts of the field also
   // count as values (the model's sheets keep no such flag yet: off).
   void setAlternateEvaluation(bool on) { alternate_ = on; }

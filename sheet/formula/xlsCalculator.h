@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sheet/formula/xlsAggregateAccumulators.h"
+#include "sheet/formula/xlsDatabaseQuery.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFuncVarEvaluator.h"
 #include "sheet/formula/xlsOperand.h"
@@ -153,6 +155,7 @@ class xlsCalculator {
  private:
   friend class xlsFuncVarEvaluator;
   friend class xlsDatabaseFunction;
+  friend class xlsDatabaseQuery;
   friend class xlsArrayStatFunction;
   friend class xlsDistributionFunction;
   friend class xlsInfoFunction;
@@ -218,6 +221,11 @@ class xlsCalculator {
   bool evalDateFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalTextFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalDatabaseFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
+  // The database query of the database functions, made on the first call.
+  xlsDatabaseQuery& databaseQuery();
+  // The areas of a reference argument appended to out (a union gives each of
+  // its references); false for an argument that is no reference.
+  static bool collectAreas(const xlsOperand& arg, std::vector<xlsOperand>* out);
   bool evalFinancialFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalStatisticalFunction(int32_t index, xlsOperand* args, size_t n, xlsOperand* result);
   bool evalAddInFunction(const std::string& name, xlsOperand* args, size_t n, xlsOperand* result);
@@ -285,6 +293,9 @@ class xlsCalculator {
   bool skipNonNumeric_ = false;
   std::vector<xlsOperand> stack_;
   xlsFuncVarEvaluator funcVar_;
+  std::unique_ptr<xlsDatabaseQuery> databaseQuery_;
+  // The area lists of the database and criteria arguments of the last call.
+  std::vector<xlsOperand> databaseAreas_, criteriaAreas_;
 };
 
 template <typename Visit>
