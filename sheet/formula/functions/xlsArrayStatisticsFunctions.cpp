@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 
+#include "sheet/formula/functions/xlsFunctionLibraries.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 
@@ -159,6 +160,16 @@ bool leastSquares(std::vector<double>& a, std::vector<double>& y, int32_t n, int
 
 bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args, size_t n,
                                                 xlsOperand* result) {
+  // The functions that answer arrays (MINVERSE, MMULT, LINEST, TREND,
+  // LOGEST, GROWTH) report a failure as a 1 x 1 error array.
+  struct ErrorAsArray {
+    xlsOperand* result;
+    bool on;
+    ~ErrorAsArray() {
+      if (on && result->isError())
+        xlsArrayStatFunction::setErrorArray(result, static_cast<int32_t>(result->number));
+    }
+  } errorAsArray{result, index == 164 || index == 165 || (index >= 49 && index <= 52)};
   auto number = [&](size_t i, double* x) { return numberArgument(args, n, i, x, result); };
   // The numbers of arguments from..to-1: references and arrays give their
   // numbers (other values passed over), direct values are coerced; the

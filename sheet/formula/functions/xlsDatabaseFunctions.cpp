@@ -51,8 +51,10 @@ bool xlsCalculator::evalDatabaseFunction(int32_t index, xlsOperand* args, size_t
   xlsDatabaseQuery& query = databaseQuery();
   databaseAreas_.clear();
   criteriaAreas_.clear();
-  const bool areasRead = collectAreas(list, &databaseAreas_) && collectAreas(criteriaRange, &criteriaAreas_);
-  if (!areasRead || !query.setDatabaseArea(databaseAreas_) || !query.setCriteriaArea(criteriaAreas_)) {
+  const bool areasRead =
+      collectAreas(list, &databaseAreas_) && collectAreas(criteriaRange, &criteriaAreas_);
+  if (!areasRead || !query.setDatabaseArea(databaseAreas_) ||
+      !query.setCriteriaArea(criteriaAreas_)) {
     if (list.isError())
       *result = list;
     else if (criteriaRange.isError())

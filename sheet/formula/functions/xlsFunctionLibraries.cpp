@@ -176,3 +176,9 @@ bool xlsInfoFunction::evaluateVariable(xlsCalculator& calc, const xlsToken& call
                                        size_t base, int32_t argc, xlsOperand* result) const {
   return compute(calc, call, stack + base, static_cast<size_t>(argc), result);
 }
+
+void xlsArrayStatFunction::setErrorArray(xlsOperand* operand, int32_t code) {
+  operand->setEmpty();
+  operand->setMatrixSize(1, 1);
+  operand->items[0].setError(code);
+}

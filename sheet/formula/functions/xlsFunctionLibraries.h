@@ -54,6 +54,9 @@ class xlsArrayStatFunction : public xlsLibraryFunction {
  public:
   xlsArrayStatFunction(int32_t index, int32_t localId, uint32_t mask, uint32_t extraMask)
       : xlsLibraryFunction(kArrayStatistics, index, localId, mask, extraMask) {}
+  // Makes operand a 1 x 1 array whose single place holds the error code:
+  // how the functions that answer arrays report a failure.
+  static void setErrorArray(xlsOperand* operand, int32_t code);
   bool evaluateFixed(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
                      xlsOperand* result) const override;
   bool evaluateVariable(xlsCalculator& calc, const xlsToken& call, xlsOperand* stack, size_t base,
