@@ -10,6 +10,7 @@
 #include "sheet/formula/functions/xlsFunctionTable.h"
 #include "sheet/formula/xls3DRefToken.h"
 #include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -337,4 +338,51 @@ const xlsFormula* xlsFormula::cloneFor(const xlsCopyContext* target) const {
   return context != nullptr
              ? context->copyFormulaAcross(this, target->sourceBook, target->destinationBook)
              : nullptr;
+}
+
+namespace {
+
+// What the first token answers for the anchor: 0 none, 1 a cell, 2 an area.
+int32_t AnchorKind(const std::vector<xlsToken>& tokens) {
+  if (tokens.empty()) return 0;
+  switch (tokens[0].code) {
+    case 0x01:
+    case kPtgRef:
+    case kPtgRef3d:
+      return 1;
+    case kPtgArea:
+    case kPtgArea3d:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void xlsFormula::setAnchor(xlsFormulaManager* manager, int32_t firstRow, int32_t firstColumn,
+                           int32_t secondRow, int32_t secondColumn) {
+  if (tokens.empty()) return;
+  // Taken out of the manager's index while its coordinates change.
+  std::unique_ptr<xlsFormula> held = manager != nullptr ? manager->withdraw(this) : nullptr;
+  xlsToken& t = tokens[0];
+  t.row1 = firstRow;
+  t.col1 = static_cast<int16_t>(firstColumn);
+  t.row2 = secondRow;
+  t.col2 = static_cast<int16_t>(secondColumn);
+  if (held != nullptr) manager->refile(std::move(held));
+}
+
+int32_t xlsFormula::getFirstRow() const { return AnchorKind(tokens) != 0 ? tokens[0].row1 : -1; }
+
+int32_t xlsFormula::getFirstColumn() const { return AnchorKind(tokens) != 0 ? tokens[0].col1 : -1; }
+
+int32_t xlsFormula::getLastRow() const {
+  const int32_t kind = AnchorKind(tokens);
+  return kind == 2 ? tokens[0].row2 : (kind == 1 ? tokens[0].row1 : -1);
+}
+
+int32_t xlsFormula::getLastColumn() const {
+  const int32_t kind = AnchorKind(tokens);
+  return kind == 2 ? tokens[0].col2 : (kind == 1 ? tokens[0].col1 : -1);
 }

@@ -102,6 +102,7 @@ struct xlsFormulaSeparators {
 struct xlsCopyContext;
 class xlsBook;
 class xlsFormula;
+class xlsFormulaManager;
 
 // What a holder of a formula (a cell, a name) asks of it without knowing
 // its class.
@@ -115,6 +116,21 @@ class xlsFormulaHandle {
   virtual bool isVolatile() const { return false; }
   // The formula stands for its cell's part of an array or shared formula.
   virtual bool isArrayReference() const { return false; }
+  // Sets the anchor: the cell (first pair) and extent (second pair) of the
+  // block the formula stands for; manager, when it holds the formula, files
+  // it again under its new coordinates.
+  virtual void setAnchor(xlsFormulaManager* manager, int32_t firstRow, int32_t firstColumn,
+                         int32_t secondRow, int32_t secondColumn) {
+    (void)manager, (void)firstRow, (void)firstColumn, (void)secondRow, (void)secondColumn;
+  }
+  // The anchor's bounds; -1 when there is none.
+  virtual int32_t getFirstRow() const { return -1; }
+  virtual int32_t getFirstColumn() const { return -1; }
+  virtual int32_t getLastRow() const { return -1; }
+  virtual int32_t getLastColumn() const { return -1; }
+  // Marks the formula as in use once; its state word tells the mark.
+  virtual void markUsed() = 0;
+  virtual int32_t getState() const = 0;
 };
 
 class xlsFormula : public xlsObj, public xlsFormulaHandle {
@@ -157,10 +173,22 @@ class xlsFormula : public xlsObj, public xlsFormulaHandle {
   // its source).
   bool equals(const xlsFormula& other) const;
   // Marks the formula as in use once; -1 unmarked, -2 marked.
-  void markUsed() {
+  void markUsed() override {
     if (state_ == -1) state_ = -2;
   }
-  int32_t getState() const { return state_; }
+  int32_t getState() const override { return state_; }
+  // The anchor lives in the first token: a cell reference (or the base-cell
+  // token, 0x01) answers its cell for both corners, an area its corners;
+  // any other first token, or none, answers -1. setAnchor writes the two
+  // pairs into the first token (columns kept to 16 bits) and, when manager
+  // holds this formula, moves it to the end of its formulas, filed under
+  // the new coordinates. An empty chain takes no anchor.
+  void setAnchor(xlsFormulaManager* manager, int32_t firstRow, int32_t firstColumn,
+                 int32_t secondRow, int32_t secondColumn) override;
+  int32_t getFirstRow() const override;
+  int32_t getFirstColumn() const override;
+  int32_t getLastRow() const override;
+  int32_t getLastColumn() const override;
 
   // The formula as text at its base cell (no leading "=").
   std::string toText() const { return toText(baseRow, baseColumn); }

@@ -79,6 +79,28 @@ const xlsFormula* xlsFormulaManager::intern(std::unique_ptr<xlsFormula> formula)
   return kept;
 }
 
+std::unique_ptr<xlsFormula> xlsFormulaManager::withdraw(const xlsFormula* formula) {
+  auto held =
+      std::find_if(formulas_.begin(), formulas_.end(),
+                   [formula](const std::unique_ptr<xlsFormula>& f) { return f.get() == formula; });
+  if (held == formulas_.end()) return nullptr;
+  std::unique_ptr<xlsFormula> out = std::move(*held);
+  formulas_.erase(held);
+  for (auto it = index_.begin(); it != index_.end(); ++it) {
+    if (it->second == formula) {
+      index_.erase(it);
+      break;
+    }
+  }
+  return out;
+}
+
+void xlsFormulaManager::refile(std::unique_ptr<xlsFormula> formula) {
+  if (formula == nullptr) return;
+  index_.emplace(hashFormula(*formula), formula.get());
+  formulas_.push_back(std::move(formula));
+}
+
 const xlsFormula* xlsFormulaManager::compileFormula(xlsBook* book, int32_t sheet, int32_t row,
                                                     int32_t col, const std::string& text,
                                                     int16_t* error) {

@@ -60,6 +60,16 @@ class xlsFormulaManager : public xlsFormulaContext {
   std::unique_ptr<xlsBiffFormulaWriter> createBiffFormulaWriter(xlsBook* book, int32_t mode);
   // Formulas held (each distinct chain once).
   size_t getFormulaCount() const { return formulas_.size(); }
+  // The held formula at position i (in the order taken; null past the end).
+  const xlsFormula* getFormulaAt(size_t i) const {
+    return i < formulas_.size() ? formulas_[i].get() : nullptr;
+  }
+  // A held formula whose tokens are about to change in place: withdraw
+  // takes it out of the held formulas and their index (null, nothing done,
+  // when the manager does not hold it); refile takes it back at the end,
+  // filed under what its tokens are then (never merged with an equal one).
+  std::unique_ptr<xlsFormula> withdraw(const xlsFormula* formula);
+  void refile(std::unique_ptr<xlsFormula> formula);
 
   // Change notices: the workbook changed as a whole (every formula cell is
   // computed again), or one cell of a sheet changed (the formula cells that
