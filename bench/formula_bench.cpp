@@ -174,7 +174,7 @@ void BM_SumLongColumnPlainLoop(benchmark::State& state) {
 BENCHMARK(BM_SumLongColumnPlainLoop)->Unit(benchmark::kMillisecond);
 
 // Evaluates "A1*2+B1" down the column, as parsed or through the optimizing
-// manager's plan (B1 and + fused).
+// manager's typed tokens (B1 and + fused).
 void RowFormulaCells(benchmark::State& state, bool optimized) {
   ColumnCells cells;
   xlsFormulaParser parser;

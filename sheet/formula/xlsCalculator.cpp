@@ -1097,60 +1097,31 @@ void xlsCalculator::run(const xlsFormula& formula, int32_t depth) {
   runRange(formula, 0, formula.tokens.size(), depth);
 }
 
-bool xlsCalculator::runFused(uint8_t step, const xlsToken& ref, const xlsToken& next) {
-  if (ref.code != kPtgRef || cells_ == nullptr) return false;
-  const int32_t row = ref.row1 + ((ref.relFlags & 1) ? shiftRow_ : 0);
-  const int32_t col = ref.col1 + ((ref.relFlags & 2) ? shiftCol_ : 0);
-  if (!inGrid(row, col)) return false;
-  static const uint8_t kCodes[] = {0, kPtgAdd, kPtgSub, kPtgMul, kPtgDiv};
-  if (step == kFusedFunction ? next.code != kPtgFuncVar
-      : step == kFusedNegate ? next.code != kPtgUminus
-                             : step > kFusedDivide || next.code != kCodes[step] || stack_.empty())
+bool xlsCalculator::cellInGrid(int32_t row, bool rowIsRelative, int32_t col,
+                              bool colIsRelative) const {
+  return inGrid(row + (rowIsRelative ? shiftRow_ : 0), col + (colIsRelative ? shiftCol_ : 0));
+}
+
+bool xlsCalculator::readOperandCellAt(int32_t row, bool rowIsRelative, int32_t col,
+                                      bool colIsRelative, double* out) {
+  if (cells_ == nullptr || !cellInGrid(row, rowIsRelative, col, colIsRelative)) return false;
+  xlsOperand cell;
+  readCachedCell(row + (rowIsRelative ? shiftRow_ : 0), col + (colIsRelative ? shiftCol_ : 0),
+                 &cell);
+  if (cell.type != xlsOperand::kNumber || !(cell.number > -kLargest && cell.number < kLargest))
     return false;
-  // The cell's value goes on the stack; anything but a finite number takes
-  // the two tokens' own way.
-  pushCellValue(ref.row1, (ref.relFlags & 1) != 0, ref.col1, (ref.relFlags & 2) != 0);
-  xlsOperand& cell = stack_.back();
-  if (cell.type != xlsOperand::kNumber || !(cell.number > -kLargest && cell.number < kLargest)) {
-    stack_.pop_back();
-    return false;
-  }
-  if (step == kFusedFunction) {
-    evalFunction(next);
-    return true;
-  }
-  if (step == kFusedNegate) {
-    cell.number = -cell.number;
-    return true;
-  }
-  const double b = cell.number;
-  stack_.pop_back();
-  xlsOperand& left = stack_.back();
-  // The operator would read a reference on the left as its value: read it
-  // now (the plain operator takes the value as it would the reference).
-  if (left.isSingleReference()) resolve(left);
-  if (left.type != xlsOperand::kNumber || !(left.number > -kLargest && left.number < kLargest))
-    return false;
-  const double a = left.number;
-  switch (step) {
-    case kFusedAdd:
-      left.number = a + b;
-      break;
-    case kFusedSubtract:
-      left.number = a - b;
-      break;
-    case kFusedMultiply:
-      left.number = a * b;
-      break;
-    default:
-      if (b == 0)
-        left.setError(2);
-      else
-        left.number = a / b;
-      break;
-  }
-  if (left.type == xlsOperand::kNumber && !std::isfinite(left.number)) left.setError(6);
+  *out = cell.number;
   return true;
+}
+
+xlsOperand* xlsCalculator::numberTop() {
+  if (stack_.empty()) return nullptr;
+  xlsOperand& top = stack_.back();
+  // An operator reads a reference as its value: read it now.
+  if (top.isSingleReference()) resolve(top);
+  if (top.type != xlsOperand::kNumber || !(top.number > -kLargest && top.number < kLargest))
+    return nullptr;
+  return &top;
 }
 
 void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, int32_t depth) {
@@ -1171,51 +1142,61 @@ void xlsCalculator::runRange(const xlsFormula& formula, size_t from, size_t to, 
       i = std::max(runAttribute(t, i, count), i + 1);
       continue;
     }
-    if (!arrayMode_ && i + 1 < to && formula.fused.size() == count &&
-        formula.fused[i] != kFusedNone && runFused(formula.fused[i], t, formula.tokens[i + 1])) {
-      i += 2;
-      continue;
+    // A typed token runs in its place (not in an array formula, whose
+    // operands are computed place by place).
+    if (!arrayMode_ && formula.typed.size() == count) {
+      const xlsTypedToken* typed = formula.typed[i].get();
+      if (typed != nullptr && typed->getSpan() <= to - i) {
+        i = std::max(typed->evaluate(*this, formula, i), i + 1);
+        continue;
+      }
     }
     ++i;
-    switch (t.code) {
-      case kPtgNum:
-        stack_.emplace_back();
-        stack_.back().setNumber(t.number);
-        break;
-      case kPtgStr:
-        stack_.emplace_back();
-        stack_.back().setText(t.text);
-        break;
-      case kPtgBool:
-        stack_.emplace_back();
-        stack_.back().setBool(t.number != 0);
-        break;
-      case kPtgErr:
-        stack_.emplace_back();
-        stack_.back().setError(static_cast<int32_t>(t.number));
-        break;
-      case kPtgName:
-        pushName(t, depth);
-        break;
-      case kPtgRef:
-      case kPtgArea:
-      case kPtgRef3d:
-      case kPtgArea3d:
-        pushReference(t);
-        break;
-      case kPtgArray:
-        stack_.emplace_back();
-        stack_.back().type = xlsOperand::kArray;
-        stack_.back().arrayRows = t.row2 + 1;
-        stack_.back().arrayColumns = t.col2 + 1;
-        stack_.back().items = t.array;
-        break;
-      case kPtgFuncVar:
-        evalFunction(t);
-        break;
-      default:
-        evalOperator(t.code);
-        break;
-    }
+    runToken(t, depth);
+  }
+}
+
+void xlsCalculator::runToken(const xlsToken& t, int32_t depth) {
+  switch (t.code) {
+    case kPtgAttr:
+      break;
+    case kPtgNum:
+      stack_.emplace_back();
+      stack_.back().setNumber(t.number);
+      break;
+    case kPtgStr:
+      stack_.emplace_back();
+      stack_.back().setText(t.text);
+      break;
+    case kPtgBool:
+      stack_.emplace_back();
+      stack_.back().setBool(t.number != 0);
+      break;
+    case kPtgErr:
+      stack_.emplace_back();
+      stack_.back().setError(static_cast<int32_t>(t.number));
+      break;
+    case kPtgName:
+      pushName(t, depth);
+      break;
+    case kPtgRef:
+    case kPtgArea:
+    case kPtgRef3d:
+    case kPtgArea3d:
+      pushReference(t);
+      break;
+    case kPtgArray:
+      stack_.emplace_back();
+      stack_.back().type = xlsOperand::kArray;
+      stack_.back().arrayRows = t.row2 + 1;
+      stack_.back().arrayColumns = t.col2 + 1;
+      stack_.back().items = t.array;
+      break;
+    case kPtgFuncVar:
+      evalFunction(t);
+      break;
+    default:
+      evalOperator(t.code);
+      break;
   }
 }

@@ -152,6 +152,38 @@ class xlsCalculator {
   // Computes a call of the variable-argument evaluator on the stack.
   void evaluateCall(const xlsToken& call) { funcVar_.evaluate(*this, call); }
 
+  // What typed tokens run on the stack.
+  // One token of a chain in the generic way (an attribute token does nothing).
+  void runToken(const xlsToken& t, int32_t depth = 0);
+  // An operator's routine (token codes 3-20 and the missing argument).
+  void runOperator(uint8_t code) { evalOperator(code); }
+  // A function call's routine, on its arguments at the top of the stack.
+  void runCall(const xlsToken& call) { evalFunction(call); }
+  // Pushes an empty operand and gives it for filling in.
+  xlsOperand& pushEmpty() {
+    stack_.emplace_back();
+    return stack_.back();
+  }
+  // The top operand for change; null on an empty stack.
+  xlsOperand* topOperand() { return stack_.empty() ? nullptr : &stack_.back(); }
+  // The top operand as a finite number, a single-cell reference read first;
+  // null (the operand as it was, or read) when it is no finite number.
+  xlsOperand* numberTop();
+  // The cell at (row, col), relative coordinates moved to the cell being
+  // computed, lies on the grid.
+  bool cellInGrid(int32_t row, bool rowIsRelative, int32_t col, bool colIsRelative) const;
+  // pushCellValue with both coordinates relative.
+  void pushCellValueRel(int32_t row, int32_t col) { pushCellValue(row, true, col, true); }
+  // A cell of the current sheet read as a finite number into *out (relative
+  // coordinates moved as for pushCellValue); false, nothing pushed, when it
+  // is off the grid or holds anything else. readOperandCell takes both
+  // coordinates relative.
+  bool readOperandCellAt(int32_t row, bool rowIsRelative, int32_t col, bool colIsRelative,
+                         double* out);
+  bool readOperandCell(int32_t row, int32_t col, double* out) {
+    return readOperandCellAt(row, true, col, true, out);
+  }
+
  private:
   friend class xlsFuncVarEvaluator;
   friend class xlsDatabaseFunction;
@@ -178,9 +210,6 @@ class xlsCalculator {
                        bool keepArray);
   void run(const xlsFormula& formula, int32_t depth);
   void runRange(const xlsFormula& formula, size_t from, size_t to, int32_t depth);
-  // A fused step of the plan: true when it ran (the reference held a number
-  // and the operand on the stack is one), false to run the two tokens.
-  bool runFused(uint8_t step, const xlsToken& ref, const xlsToken& next);
   // Array formulas: an area becomes the matrix of its values (false, with
   // #VALUE!, past the size limit); operators apply place by place; IF with
   // a matrix condition chooses place by place.

@@ -70,7 +70,9 @@ xlsFormula& xlsFormula::operator=(const xlsFormula& other) {
   peakDepth = other.peakDepth;
   flags = other.flags;
   tag = other.tag;
-  fused = other.fused;
+  typed.clear();
+  typed.reserve(other.typed.size());
+  for (const auto& t : other.typed) typed.push_back(t ? t->clone() : nullptr);
   return *this;
 }
 
@@ -325,7 +327,7 @@ std::vector<uint16_t> utf8ToUnits(const std::string& text) {
 
 std::unique_ptr<xlsFormula> xlsFormula::createCopy(const xlsFormula& source, xlsBook* sourceBook) {
   auto copy = std::make_unique<xlsFormula>(source);
-  copy->fused.clear();
+  copy->typed.clear();
   for (xlsToken& t : copy->tokens) {
     if (xls3DRefToken::is3D(t)) xls3DRefToken(&t).renameForOtherBook(sourceBook);
   }
@@ -358,6 +360,25 @@ int32_t AnchorKind(const std::vector<xlsToken>& tokens) {
   }
 }
 
+bool isOperandCode(uint8_t code) {
+  switch (code) {
+    case kPtgMissArg:
+    case kPtgStr:
+    case kPtgErr:
+    case kPtgBool:
+    case kPtgNum:
+    case kPtgArray:
+    case kPtgName:
+    case kPtgRef:
+    case kPtgArea:
+    case kPtgRef3d:
+    case kPtgArea3d:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void xlsFormula::setAnchor(xlsFormulaManager* manager, int32_t firstRow, int32_t firstColumn,
@@ -370,6 +391,8 @@ void xlsFormula::setAnchor(xlsFormulaManager* manager, int32_t firstRow, int32_t
   t.col1 = static_cast<int16_t>(firstColumn);
   t.row2 = secondRow;
   t.col2 = static_cast<int16_t>(secondColumn);
+  // Typed tokens copy the coordinates they were laid over: they go with them.
+  typed.clear();
   if (held != nullptr) manager->refile(std::move(held));
 }
 
@@ -385,4 +408,51 @@ int32_t xlsFormula::getLastRow() const {
 int32_t xlsFormula::getLastColumn() const {
   const int32_t kind = AnchorKind(tokens);
   return kind == 2 ? tokens[0].col2 : (kind == 1 ? tokens[0].col1 : -1);
+}
+
+std::vector<uint8_t> xlsTokenClasses(const xlsFormula& f) {
+  const size_t n = f.tokens.size();
+  std::vector<uint8_t> classes(n, 0x20);
+  std::vector<int32_t> roots;
+  const xlsFunctionTable& table = xlsFunctionTable::instance();
+  auto assign = [&](int32_t root, uint8_t cls) {
+    if (root < 0) return;
+    const xlsToken& t = f.tokens[static_cast<size_t>(root)];
+    if (t.code == kPtgFuncVar) {
+      const xlsFunctionInfo* info = table.getByIndex(t.function);
+      const bool reference = info != nullptr && info->getReturnClass() == 0x20;
+      classes[static_cast<size_t>(root)] = reference ? cls : (cls == 0x60 ? 0x60 : 0x40);
+    } else if (t.code == kPtgArray) {
+      classes[static_cast<size_t>(root)] = cls == 0x40 ? 0x40 : 0x60;
+    } else {
+      classes[static_cast<size_t>(root)] = cls == 0 ? 0x40 : cls;
+    }
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const xlsToken& t = f.tokens[i];
+    if (t.code == kPtgAttr) continue;
+    if (isOperandCode(t.code)) {
+      roots.push_back(static_cast<int32_t>(i));
+      continue;
+    }
+    if (t.code == kPtgFuncVar) {
+      const xlsFunctionInfo* info = table.getByIndex(t.function);
+      const size_t argc = std::min<size_t>(t.argCount, roots.size());
+      for (size_t k = 0; k < argc; ++k) {
+        const int32_t cls = info != nullptr ? info->getArgClass(static_cast<int32_t>(k) + 1) : 0x40;
+        assign(roots[roots.size() - argc + k], static_cast<uint8_t>(cls == 0 ? 0x40 : cls));
+      }
+      roots.resize(roots.size() - argc);
+      roots.push_back(static_cast<int32_t>(i));
+      continue;
+    }
+    const bool unary = t.code == kPtgUplus || t.code == kPtgUminus || t.code == kPtgPercent;
+    const size_t need = std::min<size_t>(unary ? 1 : 2, roots.size());
+    const uint8_t cls = t.code >= kPtgIsect && t.code <= kPtgRange ? 0x20 : 0x40;
+    for (size_t k = 0; k < need; ++k) assign(roots[roots.size() - need + k], cls);
+    roots.resize(roots.size() - need);
+    roots.push_back(static_cast<int32_t>(i));
+  }
+  if (!roots.empty()) assign(roots.back(), 0x40);
+  return classes;
 }

@@ -10,6 +10,7 @@
 
 #include "common/KrString.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/formula/xlsTypedToken.h"
 #include "sheet/xlsObj.h"
 
 // Token codes (the value-class forms of the XLS token scheme).
@@ -45,18 +46,6 @@ enum xlsTokenCode : uint8_t {
   kPtgArea = 0x25,
   kPtgRef3d = 0x3A,
   kPtgArea3d = 0x3B,
-};
-
-// Fused steps of an evaluation plan: a value reference followed by
-// +, -, *, /, unary minus, SQRT or NORMSDIST.
-enum xlsFusedStep : uint8_t {
-  kFusedNone = 0,
-  kFusedAdd = 1,
-  kFusedSubtract = 2,
-  kFusedMultiply = 3,
-  kFusedDivide = 4,
-  kFusedNegate = 5,
-  kFusedFunction = 6,
 };
 
 // Kinds of an attribute token (kPtgAttr): the jumps of IF and CHOOSE.
@@ -154,11 +143,12 @@ class xlsFormula : public xlsObj, public xlsFormulaHandle {
   int32_t peakDepth = 0;
   uint16_t flags = 0;
   int16_t tag = -1;
-  // The evaluation plan of the optimizing manager: a nonzero entry at token
-  // i fuses the value reference at i with the operator or function at i + 1
-  // (xlsFusedStep); empty when the formula was not optimized. The tokens
-  // themselves, their text and their stored form stay as they are.
-  std::vector<uint8_t> fused;
+  // The typed tokens of the optimizing manager, one place per token: a
+  // typed token at i runs instead of the token at i (a fused one instead of
+  // the tokens at i and i + 1, the place i + 1 left empty). Empty when the
+  // formula was not optimized. The tokens themselves, their text and their
+  // stored form stay as they are.
+  std::vector<std::unique_ptr<xlsTypedToken>> typed;
 
   bool isVolatile() const override { return (flags & kFlagVolatile) != 0; }
   bool isArrayReference() const override { return !tokens.empty() && tokens[0].code == 0x01; }
@@ -227,6 +217,12 @@ class xlsFormulaTextFrame : public xlsObj {
   uint32_t flags = 0;
   xlsFormulaSeparators separators;
 };
+
+// The class each token of the chain is stored with (0x20 reference, 0x40
+// value, 0x60 array), from the operand structure: a function's argument
+// takes the class of its table entry, arithmetic takes values, the
+// reference operators take references, and the formula's result is a value.
+std::vector<uint8_t> xlsTokenClasses(const xlsFormula& f);
 
 // Excel's text of an error code (1-8); "#FORMULA!" for code 8.
 const char* errorText(int32_t code);

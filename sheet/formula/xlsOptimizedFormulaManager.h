@@ -1,8 +1,10 @@
-// The formula manager a workbook set makes: every formula it keeps gets an
-// evaluation plan that runs a value reference and the operator or function
-// taking it (A1+B1, A1*2's A1 ... B1, -A1, SQRT(A1), NORMSDIST(A1)) as one
-// step, straight from the cell's number. Parsing, text, the stored form,
-// dependencies and results are those of the plain manager.
+// The formula manager a workbook set makes: every formula it keeps gets
+// typed tokens over its chain, which run their one operation straight on
+// the operand stack: constants, operators, SQRT, EXP, LN, ABS, SIGN, RAND
+// and NORMSDIST, value references, and a value reference fused with the
+// +, -, *, / or unary minus taking it (A1+B1, -A1) or, when fully
+// relative, with SQRT or NORMSDIST (SQRT(A1)). Parsing, text, the stored
+// form, dependencies and results are those of the plain manager.
 #pragma once
 
 #include "sheet/formula/xlsFormulaManager.h"
@@ -11,6 +13,6 @@ class xlsOptimizedFormulaManager : public xlsFormulaManager {
  public:
   void prepareFormula(xlsFormula* formula) override { optimize(formula); }
 
-  // Builds the formula's plan (replacing any earlier one).
+  // Lays the typed tokens over the formula's chain (replacing any earlier ones).
   static void optimize(xlsFormula* formula);
 };

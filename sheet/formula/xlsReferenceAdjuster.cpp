@@ -221,7 +221,7 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
     w.col2 = single ? written[kC1] : written[kC2];
   }
   // The evaluation plan belongs to the old chain; the manager makes one anew.
-  if (copy) copy->fused.clear();
+  if (copy) copy->typed.clear();
   return copy;
 }
 

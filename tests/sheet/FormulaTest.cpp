@@ -585,13 +585,29 @@ TEST_F(FormulaTest, OptimizedPlansComputeAsThePlainTokens) {
   cells.setNumber("D1", 0);
   cells.setNumber("D2", 1e308);
   cells.setNumber("D3", -1e308);
-  // Which tokens fuse: a value reference and the operator or function after it.
+  // The typed token laid over each token of the chain, by class id ("-":
+  // the generic token runs, or the place is taken by the fused token before it).
   const std::pair<const char*, const char*> plans[] = {
-      {"A1+B1", "0,1,0"},   {"A1+2", ""},       {"-A1", "5,0"},  // constants never fuse
-      {"SQRT(A1)", "6,0"},  {"SQRT(A1+1)", ""}, {"SQRT($A$1)", "6,0"},
-      {"A1*A2/A3-D1", "0,3,0,4,0,2,0"},
-      {"IF(A1,A2,A3)+A1", "0,0,0,0,0,0,0,1,0"},  // A3 ends a branch; A1 + fuses
-      {"$A$1:A2+A1", "0,1,0"},  // the area is no value reference; A1 and + fuse
+      {"A1+B1", "17,116,-"},           // B1 and + fused, fully relative
+      {"A1+2", "17,101,71"},           // constants are not fused
+      {"-A1", "119,-"},                //
+      {"-$A$1", "111,-"},              // the general form
+      {"A1+$B$1", "17,108,-"},         //
+      {"SQRT(A1)", "120,-"},           //
+      {"NORMSDIST(B2)", "121,-"},      //
+      {"SQRT(A1+1)", "17,101,71,95"},  // the last token before SQRT is no reference
+      {"SQRT($A$1)", "107,95"},        // a function takes only a fully relative reference
+      {"A1*A2/A3-D1", "17,117,-,122,-,118,-"},
+      // IF takes its operands as given (it may hand on a reference); A1 and + fuse
+      {"IF(A1,A2,A3)+A1", "-,-,-,-,-,-,-,116,-"},
+      {"$A$1:A2+A1", "-,116,-"},  // the area is no value reference
+      {"A1+(B1)", "17,17,71"},    // the parentheses stay between reference and operator
+      {"SUM(A1)", ""},            // a reference argument stays: nothing typed
+      {"ABS(A1)&\"a\"\"b\"", "17,91,85,78"},
+      {"IF(A1,,TRUE)", "-,-,83,-,84,-,-"},
+      {"ISBLANK(A1)", ""},  // tells an empty cell from an empty value: A1 stays a reference
+      {"RAND()*#DIV/0!", "93,86,73"},
+      {"2^3%", "101,101,81,75"},
   };
   xlsFormulaParser parser;
   for (const auto& p : plans) {
@@ -599,8 +615,34 @@ TEST_F(FormulaTest, OptimizedPlansComputeAsThePlainTokens) {
     ASSERT_EQ(parser.parse(p.first, 4, 1, &f), 0) << p.first;
     xlsOptimizedFormulaManager::optimize(&f);
     std::string plan;
-    for (size_t i = 0; i < f.fused.size(); ++i) plan += (i ? "," : "") + std::to_string(f.fused[i]);
+    for (size_t i = 0; i < f.typed.size(); ++i) {
+      plan += i ? "," : "";
+      plan += f.typed[i] ? std::to_string(f.typed[i]->getClassId()) : "-";
+    }
     EXPECT_EQ(plan, p.second) << p.first;
+  }
+  // The edge cases of the fused tokens, through the fused token itself.
+  cells.setNumber("E1", 0);
+  cells.setNumber("E2", -4);
+  const struct {
+    const char* text;
+    int32_t classId;
+    const char* value;
+  } edges[] = {
+      {"A1/E1", 122, "#DIV/0!"}, {"A1/$E$1", 112, "#DIV/0!"}, {"SQRT(E2)", 120, "#NUM!"},
+      {"-E2", 119, "4"},         {"A1-$E$2", 110, "5"},      {"NORMSDIST(E1)", 121, "0.5"},
+  };
+  for (const auto& e : edges) {
+    xlsFormula f;
+    ASSERT_EQ(parser.parse(e.text, 0, 0, &f), 0) << e.text;
+    xlsOptimizedFormulaManager::optimize(&f);
+    bool found = false;
+    for (const auto& t : f.typed) found = found || (t && t->getClassId() == e.classId);
+    EXPECT_TRUE(found) << e.text;
+    xlsCalculator c(&cells);
+    xlsOperand r;
+    c.evaluate(f, 0, 0, &r);
+    EXPECT_EQ(show(r), e.value) << e.text;
   }
   // Over every kind of value the optimized chain gives the plain chain's result.
   const char* const refs[] = {"A1", "A2", "B1", "B2", "B3", "C1", "D1", "D2", "D3", "Z9"};

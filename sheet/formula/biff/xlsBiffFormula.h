@@ -100,6 +100,9 @@ class xlsBiffFormula : public xlsFormulaStream,
   bool hasRangeError() const override { return errorFlag != 0; }
   int32_t encode(const xlsFormula* formula, int32_t baseRow, int32_t baseCol, int32_t flags,
                  uint32_t formatMask) override;
+  // The stored form of the chain token f.tokens[i] with token class cls,
+  // as encode writes it (typed tokens write their references through it).
+  bool emitChainToken(const xlsFormula& f, size_t i, uint8_t cls) { return emitToken(f, i, cls); }
 
   // The link tables (the writer's additions included).
   const std::vector<xlsBiffSupBook>& getSupBooks() const { return supBooks_; }

@@ -19,71 +19,6 @@
 namespace {
 constexpr int32_t kMaxBiffArgs = 30;
 
-bool isOperandCode(uint8_t code) {
-  switch (code) {
-    case kPtgMissArg:
-    case kPtgStr:
-    case kPtgErr:
-    case kPtgBool:
-    case kPtgNum:
-    case kPtgArray:
-    case kPtgName:
-    case kPtgRef:
-    case kPtgArea:
-    case kPtgRef3d:
-    case kPtgArea3d:
-      return true;
-    default:
-      return false;
-  }
-}
-
-std::vector<uint8_t> tokenClasses(const xlsFormula& f) {
-  const size_t n = f.tokens.size();
-  std::vector<uint8_t> classes(n, 0x20);
-  std::vector<int32_t> roots;
-  const xlsFunctionTable& table = xlsFunctionTable::instance();
-  auto assign = [&](int32_t root, uint8_t cls) {
-    if (root < 0) return;
-    const xlsToken& t = f.tokens[static_cast<size_t>(root)];
-    if (t.code == kPtgFuncVar) {
-      const xlsFunctionInfo* info = table.getByIndex(t.function);
-      const bool reference = info != nullptr && info->getReturnClass() == 0x20;
-      classes[static_cast<size_t>(root)] = reference ? cls : (cls == 0x60 ? 0x60 : 0x40);
-    } else if (t.code == kPtgArray) {
-      classes[static_cast<size_t>(root)] = cls == 0x40 ? 0x40 : 0x60;
-    } else {
-      classes[static_cast<size_t>(root)] = cls == 0 ? 0x40 : cls;
-    }
-  };
-  for (size_t i = 0; i < n; ++i) {
-    const xlsToken& t = f.tokens[i];
-    if (t.code == kPtgAttr) continue;
-    if (isOperandCode(t.code)) {
-      roots.push_back(static_cast<int32_t>(i));
-      continue;
-    }
-    if (t.code == kPtgFuncVar) {
-      const xlsFunctionInfo* info = table.getByIndex(t.function);
-      const size_t argc = std::min<size_t>(t.argCount, roots.size());
-      for (size_t k = 0; k < argc; ++k) {
-        const int32_t cls = info != nullptr ? info->getArgClass(static_cast<int32_t>(k) + 1) : 0x40;
-        assign(roots[roots.size() - argc + k], static_cast<uint8_t>(cls == 0 ? 0x40 : cls));
-      }
-      roots.resize(roots.size() - argc);
-      roots.push_back(static_cast<int32_t>(i));
-      continue;
-    }
-    const bool unary = t.code == kPtgUplus || t.code == kPtgUminus || t.code == kPtgPercent;
-    const size_t need = std::min<size_t>(unary ? 1 : 2, roots.size());
-    const uint8_t cls = t.code >= kPtgIsect && t.code <= kPtgRange ? 0x20 : 0x40;
-    for (size_t k = 0; k < need; ++k) assign(roots[roots.size() - need + k], cls);
-    roots.resize(roots.size() - need);
-    roots.push_back(static_cast<int32_t>(i));
-  }
-  if (!roots.empty()) assign(roots.back(), 0x40);
-  return classes;
-}
 }  // namespace
 
 // The sheet part of a 3-D reference: the XTI index (BIFF8 and the wide
@@ -314,12 +249,18 @@ int32_t xlsBiffFormula::encode(const xlsFormula* formula, int32_t row, int32_t c
     writeUInt16(0);
   }
   int32_t result = kWritten;
-  const std::vector<uint8_t> classes = tokenClasses(*formula);
+  const std::vector<uint8_t> classes = xlsTokenClasses(*formula);
   const std::vector<xlsToken>& tokens = formula->tokens;
+  const bool typed = formula->typed.size() == tokens.size();
   for (size_t i = 0; i < tokens.size(); ++i) {
-    const xlsToken& t = tokens[i];
+    // A typed token writes the tokens it stands for (a fused one two).
+    const xlsTypedToken* typedToken = typed ? formula->typed[i].get() : nullptr;
+    if (typedToken != nullptr && typedToken->getSpan() > tokens.size() - i) typedToken = nullptr;
+    const size_t span = typedToken != nullptr ? typedToken->getSpan() : 1;
     bool fallback = false;
-    if (t.code == kPtgFuncVar) {
+    for (size_t k = i; k < i + span; ++k) {
+      const xlsToken& t = tokens[k];
+      if (t.code != kPtgFuncVar) continue;
       const xlsFunctionInfo* info = xlsFunctionTable::instance().getByIndex(t.function);
       if (info != nullptr && (info->getFormatMask() & formatMask) != 0) {
         result = kWrittenMasked;
@@ -327,7 +268,10 @@ int32_t xlsBiffFormula::encode(const xlsFormula* formula, int32_t row, int32_t c
       }
     }
     ensureCapacity(256);
-    if (!fallback) fallback = !emitToken(*formula, i, classes[i]);
+    if (!fallback) {
+      fallback = typedToken != nullptr ? !typedToken->emit(*this, *formula, i, &classes[i])
+                                       : !emitToken(*formula, i, classes[i]);
+    }
     if (fallback) {
       // Everything written is dropped: the formula is the constant #N/A.
       cursor = 0;
@@ -339,10 +283,14 @@ int32_t xlsBiffFormula::encode(const xlsFormula* formula, int32_t row, int32_t c
       result = kWrittenFallback;
       break;
     }
-    ensureCapacity(t.parens);
-    for (uint8_t p = 0; p < t.parens; ++p) writeByte(0x15);
-    parenCount += t.parens;
-    resolveJumpFixups(static_cast<int32_t>(i) + 1);
+    for (size_t k = i; k < i + span; ++k) {
+      const xlsToken& t = tokens[k];
+      ensureCapacity(t.parens);
+      for (uint8_t p = 0; p < t.parens; ++p) writeByte(0x15);
+      parenCount += t.parens;
+      resolveJumpFixups(static_cast<int32_t>(k) + 1);
+    }
+    i += span - 1;
   }
   tokenEnd_ = totalSize_ = cursor;
   if (extra() != nullptr && extra()->cursor > 0) {

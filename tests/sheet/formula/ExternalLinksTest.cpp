@@ -467,7 +467,7 @@ TEST_F(LinkManagerTest, CellsCopiedIntoAnotherWorkbookNameTheirSource) {
   EXPECT_FALSE(handle->isArrayReference());
   auto bare = xlsFormula::createCopy(*source, book.get());
   EXPECT_EQ(bare->toText(), copied->toText());
-  EXPECT_TRUE(bare->fused.empty());
+  EXPECT_TRUE(bare->typed.empty());
   EXPECT_EQ(target->getFormulaCount(), 1u);
 
   // Main.xlsx goes: the copy keeps a formula of its own, and its references
