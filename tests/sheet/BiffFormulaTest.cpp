@@ -349,6 +349,52 @@ TEST_F(BiffFormulaTest, RoundTripsRenderAndComputeAlike) {
   }
 }
 
+// The optimizing manager's typed and fused tokens write the very bytes of
+// the generic chain, and the generic decoder reads them back into the same
+// tokens and text.
+TEST_F(BiffFormulaTest, TypedTokensWriteTheBytesOfTheGenericChain) {
+  const char* texts[] = {
+      "A1+B2",           "A1-$B$2*C3/$A$4", "-C3+-$B1",     "SQRT(B2)+NORMSDIST(C1)",
+      "SQRT($B$2)",      "A1/(B1)",         "2^A1%&\"a\"\"b\"", "IF(A1>1,TRUE,#N/A)-B1",
+      "ABS(-A2)*EXP(0)", "LN(B3)+SIGN(A1)", "A1=B1",
+  };
+  struct Where {
+    int32_t mode, flags, row, col;
+  } places[] = {{2, 2, 0, 0}, {2, 0, 3, 1}, {1, 0, 2, 2}, {3, 2, 4, 2}};
+  for (const Where& w : places) {
+    auto c = codec(w.mode);
+    for (const char* text : texts) {
+      const xlsFormula* f = compile(text, w.row, w.col);
+      ASSERT_NE(f, nullptr) << text;
+      ASSERT_EQ(f->typed.size(), f->tokens.size()) << text;  // typed tokens are laid over it
+      xlsFormula plain(*f);
+      plain.typed.clear();
+      ASSERT_EQ(c->encode(&plain, w.row, w.col, w.flags, 0), 0) << text;
+      const std::vector<uint8_t> generic(c->getBytes()->begin(),
+                                         c->getBytes()->begin() + c->getTotalSize());
+      ASSERT_EQ(c->encode(f, w.row, w.col, w.flags, 0), 0) << text;
+      const std::vector<uint8_t> b(c->getBytes()->begin(),
+                                   c->getBytes()->begin() + c->getTotalSize());
+      EXPECT_EQ(hexOf(b, static_cast<int32_t>(b.size())),
+                hexOf(generic, static_cast<int32_t>(generic.size())))
+          << text << " mode " << w.mode;
+      const xlsFormula* g = c->decode(b, 0, c->getTokenSize(), w.row, w.col, w.flags);
+      ASSERT_NE(g, nullptr) << text;
+      EXPECT_EQ(g->toText(w.row, w.col), f->toText(w.row, w.col)) << text;
+      ASSERT_EQ(g->tokens.size(), plain.tokens.size()) << text;
+      for (size_t i = 0; i < plain.tokens.size(); ++i) {
+        const xlsToken &x = g->tokens[i], &y = plain.tokens[i];
+        EXPECT_TRUE(x.code == y.code && x.row1 == y.row1 && x.col1 == y.col1 &&
+                    x.relFlags == y.relFlags && x.function == y.function &&
+                    x.argCount == y.argCount && x.number == y.number && x.text == y.text)
+            << text << " token " << i;
+      }
+      EXPECT_EQ(valueText(g, w.row, w.col), valueText(&plain, w.row, w.col)) << text;
+      EXPECT_EQ(valueText(f, w.row + 1, w.col), valueText(&plain, w.row + 1, w.col)) << text;
+    }
+  }
+}
+
 TEST_F(BiffFormulaTest, TruncatedAndRandomStreamsStayInsideTheirBytes) {
   auto c = codec(2);
   c->addExternSheet(0, 0, 1, 2);
