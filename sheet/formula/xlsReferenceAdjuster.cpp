@@ -220,7 +220,7 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
     w.row2 = single ? written[kR1] : written[kR2];
     w.col2 = single ? written[kC1] : written[kC2];
   }
-  // The evaluation plan belongs to the old chain; the manager makes one anew.
+  // The typed tokens belong to the old chain; the manager lays them anew.
   if (copy) copy->typed.clear();
   return copy;
 }
