@@ -316,6 +316,10 @@ class xlsSheet : public xlsCollection {
   int32_t dirtyLastRow = -1;
   uint8_t hidden = 0;
   uint8_t loaded = 1;
+  void setLoadState(uint8_t state) { loaded = state; }
+  // The index under which a host document's chart was bound to this sheet
+  // (-1: none).
+  int32_t boundChartIndex = -1;
   KrString cornerText;
 
   // The settings of the window showing the sheet (made on first use; owned).

@@ -66,6 +66,11 @@ xlsFrame::xlsFrame() : m_pListener(std::make_unique<xlsFrameListener>(this)) {}
 
 xlsFrame::~xlsFrame() { close(); }
 
+void xlsFrame::createListeners() {
+  m_pListener = std::make_unique<xlsFrameListener>(this);
+  m_pTextBuffer = std::make_unique<xlsTextBuffer>();
+}
+
 void xlsFrame::attachPageObject(void* object, void (*release)(void*)) {
   if (m_pPageObject != nullptr && m_pPageObject != object && m_pReleasePage != nullptr)
     m_pReleasePage(m_pPageObject);
@@ -829,6 +834,7 @@ static xlsFrame* attachNewFrame(KrEngineContext* ctx, SheetPageRequest* request)
   }
   ctx->m_pSheetFrame = frame;
   InitSheetEngineObjects();
+  frame->createListeners();
   return frame;
 }
 

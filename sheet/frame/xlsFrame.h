@@ -21,6 +21,7 @@ class xlsDocWindow;
 class xlsSheetView;
 class xlsSSUndoableEdit;
 class xlsFrameListener;
+class xlsTextBuffer;
 class xlsxBook;
 class xlsBiffBook;
 class xlsBook;
@@ -72,6 +73,11 @@ class xlsFrame {
   // window with the frame's listener, undo keeps 10 edits, and the view
   // state starts afresh. 1, or 0 when the workbook or window cannot be made.
   int32_t newDocument(int32_t kind, int32_t isNew, int32_t isXlsx);
+  // A fresh listener adapter bound to this frame and an empty text buffer,
+  // in place of the ones it had (run when the frame is put in the slot,
+  // before its first document).
+  void createListeners();
+  xlsTextBuffer* getTextBuffer() const { return m_pTextBuffer.get(); }
   int32_t getDocKind() const { return m_nDocKind; }
   bool isXlsxDocument() const { return m_bXlsx; }
   void close();
@@ -349,6 +355,7 @@ class xlsFrame {
   uint8_t m_bFormulaRangeFrame = 0;
   uint8_t m_bFormulaRangeHandles = 0;
   std::unique_ptr<xlsFrameListener> m_pListener;
+  std::unique_ptr<xlsTextBuffer> m_pTextBuffer;
   std::unique_ptr<xlsDocWindow> m_pDocWindow;
   std::vector<std::unique_ptr<xlsSSUndoableEdit>> m_edits;  // oldest first
   int32_t m_nResolution = 0;

@@ -55,6 +55,7 @@ xlsFrame* SheetFrameOnDemand() {
   if (frame == nullptr) return nullptr;
   ctx->m_pSheetFrame = frame;
   InitSheetEngineObjects();
+  frame->createListeners();
   if (frame->newDocument(0, 1, 1) != 1 || frame->getBook() == nullptr) {
     CloseSheetFrame();
     return nullptr;

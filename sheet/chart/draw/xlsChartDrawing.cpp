@@ -1,6 +1,7 @@
 #include "sheet/chart/draw/xlsChartDrawing.h"
 
 #include <cstring>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 xlsChartDrawing::xlsChartDrawing(xlsPalette* palette) : palette_(palette), drawable_(&model_) { model_.setHost(this); }
 
 xlsChartDrawing::~xlsChartDrawing() { model_.setHost(nullptr); }
+
+void xlsChartDrawing::setDataSheet(std::unique_ptr<xlsSheet> sheet) { dataSheet_ = std::move(sheet); }
 
 xlsPalette* xlsChartDrawing::getPalette() { return palette_; }
 

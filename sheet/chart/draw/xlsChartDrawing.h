@@ -14,6 +14,7 @@ class KrPainter;
 class OoxmlPackage;
 class xlsBook;
 class xlsPalette;
+class xlsSheet;
 struct KrRect;
 
 class xlsChartDrawing : public xlsChartHost {
@@ -56,8 +57,14 @@ class xlsChartDrawing : public xlsChartHost {
   // context carries it while the chart is painted.
   uint8_t embedded = 0;
 
+  // The sheet that holds the cells of a chart made outside any sheet (the
+  // gallery's samples); owned, null for charts of a sheet's own.
+  xlsSheet* dataSheet() const { return dataSheet_.get(); }
+  void setDataSheet(std::unique_ptr<xlsSheet> sheet);
+
  private:
   xlsPalette* palette_;  // borrowed, may be null
+  std::unique_ptr<xlsSheet> dataSheet_;
   ChartReaderModel model_;
   xlsChartDrawable drawable_;
 };

@@ -13,12 +13,15 @@
 #include "platform/BTrace.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsHostCharts.h"
+#include "sheet/chart/model/xlsChartModel.h"
+#include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/ChartTreeBuilder.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -52,7 +55,23 @@ int32_t bindSheet(xlsBook* book) {
       sheet->setName(KrString(("Sheet" + std::to_string(i + 1)).c_str()));
   }
   if (book->mBoundSheet < 0 || book->mBoundSheet >= book->getCount()) return -1;
+  if (xlsSheet* bound = book->getSheet(book->mBoundSheet)) bound->boundChartIndex = book->mBoundSheet;
   return book->mBoundSheet++;
+}
+
+// The clone's references follow its own sheet where the source's named the
+// source's sheet; the others stay as the source has them.
+void repointSeries(const xlsChartModel* source, const xlsSheet* from, xlsChartModel* clone, const xlsSheet* to) {
+  const xlsChart* sourcePlot = source->getPlot();
+  xlsChart* plot = clone->getPlot();
+  for (int32_t i = 0; i < plot->getSeriesCount() && i < sourcePlot->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = sourcePlot->getSeries(i);
+    xlsChartSeries* c = plot->getSeries(i);
+    if (s == nullptr || c == nullptr) continue;
+    c->nameRef = ChartRepointReference(s->nameRef, from, to);
+    c->categoryRef = ChartRepointReference(s->categoryRef, from, to);
+    c->valueRef = ChartRepointReference(s->valueRef, from, to);
+  }
 }
 
 }  // namespace
@@ -98,6 +117,7 @@ xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size
   const std::lock_guard<std::mutex> hold(bookLock());
   xlsBook* book = xlsHostChart::sharedBook();
   if (book == nullptr) return nullptr;
+  BTrace("pBook->getSheetCount() = %d || mBoundSheet = %d ", book->getCount(), book->mBoundSheet);
   std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size);
   if (!drawing) return nullptr;
   xlsHostChart* chart = new xlsHostChart();
@@ -105,18 +125,27 @@ xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size
   chart->book_ = book->getSerial();
   chart->sheet_ = bindSheet(book);
   xlsSheet* sheet = chart->dataSheet();
-  if (sheet != nullptr) {
-    // Bound to the new sheet, which then takes the source sheet's cells (the
-    // data as the source has them now, edits included).
+  if (sheet == nullptr) return chart;
+  const xlsSheet* from = source->dataSheet();
+  if (from == nullptr) {
+    // The source's sheet is gone with its workbook: the copy lays its own
+    // out from the values it holds.
     ChartSettings::fillDataSheet(chart->drawing_->model(), sheet);
-    if (const xlsSheet* from = source->dataSheet()) {
-      // The copy keeps its own name: the series name it.
-      const KrString name = sheet->getName();
-      sheet->copyFrom(from, nullptr);
-      sheet->setName(name);
-      ChartRefreshSeries(chart->drawing_->model(), book);
-    }
+    sheet->setLoadState(1);
+    return chart;
   }
+  // The new sheet takes the source sheet's cells as they are now (edits
+  // included), copied within the workbook; it keeps its own name, which its
+  // series then name.
+  xlsCopyContext context;
+  context.sourceBook = book;
+  context.destinationBook = book;
+  const KrString name = sheet->getName();
+  sheet->copyFrom(from, &context);
+  sheet->setName(name);
+  sheet->setLoadState(1);
+  repointSeries(source->drawing_->model(), from, chart->drawing_->model(), sheet);
+  ChartRefreshSeries(chart->drawing_->model(), book);
   return chart;
 }
 

@@ -1,14 +1,20 @@
 #include "sheet/chart/draw/xlsHostCharts.h"
 
 #include <cstddef>
+#include <new>
+#include <utility>
 
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/reader/ChartSettings.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameChartState.h"
+#include "sheet/xlsBook.h"
 #include "sheet/xlsChartCommands.h"
+#include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -55,6 +61,13 @@ void fill(xlsChartModel* chart, int32_t seriesCount, int32_t points, const int32
 }  // namespace
 
 std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, xlsPalette* palette) {
+  // The sample is a chart of the sheet frame's workbook (the frame made
+  // when there is none) over a data sheet of its own.
+  xlsFrame* frame = SheetFrameOnDemand();
+  xlsBook* book = frame != nullptr ? frame->getBook() : nullptr;
+  if (book == nullptr) return nullptr;
+  std::unique_ptr<xlsSheet> sheet(new (std::nothrow) xlsSheet(book, -1, true, true));
+  if (sheet == nullptr) return nullptr;
   auto chart = std::make_unique<xlsChartDrawing>(palette);
   xlsChartModel* model = chart->model();
   int16_t kind = xlsChartModel::kColumn;
@@ -63,6 +76,8 @@ std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, xlsPalette* pal
   model->setChartType(kind);
   const Sample sample = sampleOf(type);
   fill(model, sample.series, sample.categories, sample.values, nullptr);
+  ChartSettings::fillDataSheet(model, sheet.get());
+  chart->setDataSheet(std::move(sheet));
   model->showTitle = 0;
   model->getTitle()->setText("");
   model->legend().visible = 0;

@@ -16,7 +16,10 @@ class xlsPalette;
 // A chart of the gallery's sample data for a request type (0 columns, 1
 // bars, 2 pie, 3 line, 4 scatter, 5 area, 6 doughnut, 7 radar, 8 surface,
 // 9 bubble; other types give the two-by-two sample as columns). Its names
-// and title are empty.
+// and title are empty. The sample belongs to the sheet frame's workbook
+// (the frame is made when the slot is empty and kept) and holds its values
+// in a data sheet of its own (`xlsChartDrawing::dataSheet`); null when no
+// frame with a workbook can be had.
 std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, xlsPalette* palette);
 
 // The chart drawn at 100 % into a new 16-bit image of width x height pixels

@@ -165,7 +165,10 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book) {
   return read;
 }
 
-std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+namespace {
+
+// A sheet's name as a reference writes it (quoted when it needs to be).
+std::string sheetPrefix(const xlsSheet* sheet) {
   std::string name = sheet != nullptr ? utf8Of(sheet->getName()) : std::string();
   bool plain = !name.empty() && !(name[0] >= '0' && name[0] <= '9');
   for (char c : name) {
@@ -174,17 +177,48 @@ std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col
           c == '.'))
       plain = false;
   }
-  std::string out;
-  if (plain) {
-    out = name;
-  } else {
-    out = "'";
-    for (char c : name) {
-      out += c;
-      if (c == '\'') out += c;
-    }
-    out += "'";
+  if (plain) return name;
+  std::string out = "'";
+  for (char c : name) {
+    out += c;
+    if (c == '\'') out += c;
   }
+  out += "'";
+  return out;
+}
+
+// The sheet name a reference's text starts with (unquoted), and where its
+// area starts; false without a sheet part.
+bool referenceSheet(const std::string& reference, std::string* name, size_t* areaAt) {
+  const size_t bang = reference.rfind('!');
+  if (bang == std::string::npos || bang == 0) return false;
+  size_t from = reference[0] == '=' ? 1 : 0;
+  std::string sheetName = reference.substr(from, bang - from);
+  if (sheetName.size() >= 2 && sheetName.front() == '\'' && sheetName.back() == '\'') {
+    std::string unquoted;
+    for (size_t i = 1; i + 1 < sheetName.size(); ++i) {
+      unquoted += sheetName[i];
+      if (sheetName[i] == '\'' && sheetName[i + 1] == '\'') ++i;
+    }
+    sheetName = unquoted;
+  }
+  *name = sheetName;
+  *areaAt = bang + 1;
+  return true;
+}
+
+}  // namespace
+
+std::string ChartRepointReference(const std::string& reference, const xlsSheet* from, const xlsSheet* to) {
+  if (from == nullptr || to == nullptr) return reference;
+  std::string name;
+  size_t areaAt = 0;
+  if (!referenceSheet(reference, &name, &areaAt) || !sameName(name, utf8Of(from->getName()))) return reference;
+  return (reference[0] == '=' ? "=" : "") + sheetPrefix(to) + "!" + reference.substr(areaAt);
+}
+
+std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  std::string out = sheetPrefix(sheet);
   out += '!';
   appendA1CellRef(out, row1, col1, true, true);
   if (row2 != row1 || col2 != col1) {

@@ -38,6 +38,10 @@ int32_t ChartRefreshSeries(xlsChartModel* chart, xlsBook* book);
 // The reference text of a block of cells of a sheet ("Sheet1!$B$2:$B$9",
 // the sheet name quoted when it needs to be).
 std::string ChartRangeReference(const xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+// The reference moved onto sheet `to` when it names sheet `from` (its area
+// kept, the name quoted when it needs to be); otherwise the reference as it
+// is.
+std::string ChartRepointReference(const std::string& reference, const xlsSheet* from, const xlsSheet* to);
 
 // Makes the series of `chart` from a block of cells of `sheet`, its earlier
 // series and formats gone. A first row and a first column without numbers

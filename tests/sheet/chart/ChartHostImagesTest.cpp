@@ -13,6 +13,7 @@
 #include "sheet/chart/draw/xlsHostCharts.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -22,7 +23,14 @@
 
 namespace {
 
-class ChartHostImagesTest : public FontEngineFixture {};
+class ChartHostImagesTest : public FontEngineFixture {
+ protected:
+  // Sample charts make the sheet frame they belong to; it goes with the test.
+  void TearDown() override {
+    CloseSheetFrame();
+    FontEngineFixture::TearDown();
+  }
+};
 
 int32_t inkOf(const KrDib& image) {
   int32_t w = 0, h = 0;
