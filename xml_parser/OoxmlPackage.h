@@ -167,6 +167,11 @@ class OoxmlPackage {
   bool readChartThemeOverride(const XmlHandlerBinding& binding, const char* partName,
                               const char* chartId);
   void getEmbeddedPackageName(KrString* out, const char* partName, const char* id);
+  // The chart that the chart relationship `id` of part `partName` names:
+  // 1 when its relationships name a target in the embeddings folder of the
+  // "word" or "ppt" part tree (an embedded workbook), else 0; the target's
+  // part name (no leading "/") in `out` when given.
+  int32_t chartHasEmbeddedWorkbook(const char* partName, const char* id, KrString* out = nullptr);
   bool readPartByName(const XmlHandlerBinding& binding, const char* name);
   bool readPenDrawing(const XmlHandlerBinding& binding);
   // Needs the sheet frame, which is not built yet: answers false.

@@ -497,6 +497,26 @@ void OoxmlPackage::getEmbeddedPackageName(KrString* out, const char* partName, c
   *out = name->text();
 }
 
+int32_t OoxmlPackage::chartHasEmbeddedWorkbook(const char* partName, const char* id, KrString* out) {
+  if (out != nullptr) *out = KrString();
+  OoxmlPart* chart = id != nullptr ? step(partNamed(partName), "chart", id) : nullptr;
+  OoxmlRelationships* rels = chart != nullptr ? chart->getRelationships() : nullptr;
+  for (int32_t i = 0; rels != nullptr && i < rels->count(); ++i) {
+    OoxmlRelationship* r = rels->at(i);
+    if (r == nullptr || r->isExternal()) continue;
+    std::unique_ptr<OoxmlPartName> name(OoxmlUri::normalize(r->target().cleanPath(true)));
+    const KrString text = name != nullptr ? name->text() : KrString();
+    const char* target = text.latin1();
+    if (target == nullptr) continue;
+    if (*target == '/') ++target;
+    if (std::strncmp(target, "word/embeddings/", 16) != 0 && std::strncmp(target, "ppt/embeddings/", 15) != 0)
+      continue;
+    if (out != nullptr) *out = KrString(target);
+    return 1;
+  }
+  return 0;
+}
+
 bool OoxmlPackage::readPartByName(const XmlHandlerBinding& b, const char* name) {
   return readPart(name, b, false);
 }

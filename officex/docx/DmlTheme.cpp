@@ -191,7 +191,9 @@ int32_t DmlTheme::CallbackStartElement(XmlCallbackFrame* frame) {
         m_capture->begin(frame);
         return 1;
       }
+      // A theme override part (a chart's) holds the scheme under its root.
       DocxEnterChild(frame, {{"a:theme", kRoot},
+                             {"a:themeOverride", kRoot},
                              {"a:themeElements", kRoot},
                              {"a:clrScheme", kScheme},
                              {"a:fontScheme", kFonts}});

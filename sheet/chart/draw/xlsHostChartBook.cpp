@@ -12,6 +12,7 @@
 #include "officex/package/OoxmlChartPart.h"
 #include "platform/BTrace.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "officex/docx/DmlTheme.h"
 #include "sheet/chart/draw/xlsHostCharts.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
@@ -19,9 +20,11 @@
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/ChartTreeBuilder.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
 #include "xml_parser/OoxmlPackage.h"
 
@@ -42,22 +45,35 @@ xlsBook* chartDataBook() {
   return frame != nullptr ? frame->getBook() : nullptr;
 }
 
-// One more sheet for the chart, then the sheet at the bound index (which
-// advances): -1 when the workbook is full.
-int32_t bindSheet(xlsBook* book) {
-  if (book->getCount() >= kHostChartMaxSheets) return -1;
-  xlsSheet* added = book->addSheet(-1);
-  if (added == nullptr) return -1;
-  book->embeddedChartMode = 1;
+// Sheets without a name are named after their place.
+void nameSheets(xlsBook* book) {
   for (int32_t i = 0; i < book->getCount(); ++i) {
     xlsSheet* sheet = book->getSheet(i);
     if (sheet != nullptr && sheet->getName().length() == 0)
       sheet->setName(KrString(("Sheet" + std::to_string(i + 1)).c_str()));
   }
+}
+
+// One more sheet at the workbook's end for the charts: false when the
+// workbook is full.
+bool appendChartSheet(xlsBook* book) {
+  if (book->getCount() >= kHostChartMaxSheets || book->addSheet(-1) == nullptr) return false;
+  book->embeddedChartMode = 1;
+  nameSheets(book);
+  return true;
+}
+
+// The sheet at the bound index, which records it and advances: -1 when
+// there is none.
+int32_t bindBoundSheet(xlsBook* book) {
   if (book->mBoundSheet < 0 || book->mBoundSheet >= book->getCount()) return -1;
   if (xlsSheet* bound = book->getSheet(book->mBoundSheet)) bound->boundChartIndex = book->mBoundSheet;
   return book->mBoundSheet++;
 }
+
+// One more sheet for the chart, then the sheet at the bound index (which
+// advances): -1 when the workbook is full.
+int32_t bindSheet(xlsBook* book) { return appendChartSheet(book) ? bindBoundSheet(book) : -1; }
 
 // The clone's references follow its own sheet where the source's named the
 // source's sheet; the others stay as the source has them.
@@ -109,6 +125,167 @@ xlsHostChart* LoadHostChart(const char* bytes, size_t size) {
   chart->book_ = book->getSerial();
   chart->sheet_ = bindSheet(book);
   if (xlsSheet* sheet = chart->dataSheet()) ChartSettings::fillDataSheet(chart->drawing_->model(), sheet);
+  return chart;
+}
+
+namespace {
+
+// The bytes of a package part (engine heap), or null.
+uint8_t* PartBytes(OoxmlPackage* package, const KrString& path, uint32_t* size);
+
+// The twelve colours of a theme (0x00RRGGBB), in the order the chart styles
+// number them, after the indexed colours of a new palette; null without a
+// theme or when it has no colour.
+std::unique_ptr<xlsPalette> themePalette(const DmlTheme* theme) {
+  if (theme == nullptr) return nullptr;
+  static const char* const kNames[] = {"lt1",     "dk1",     "lt2",     "dk2",     "accent1", "accent2",
+                                       "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
+  auto palette = std::make_unique<xlsPalette>(false);
+  while (palette->getCount() < kXlsxThemeBase) palette->append(0);
+  bool any = false;
+  for (int32_t i = 0; i < 12; ++i) {
+    uint32_t ref = 0;  // 0x00BBGGRR
+    const bool has = theme->schemeColour(kNames[i], &ref);
+    any = any || has;
+    const uint32_t rgb = has ? ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF) : 0;
+    if (kXlsxThemeBase + i < palette->getCount())
+      palette->setColor(kXlsxThemeBase + i, rgb);
+    else
+      palette->append(rgb);
+  }
+  return any ? std::move(palette) : nullptr;
+}
+
+// The sheets of the embedded workbook `name` copied into the shared
+// workbook from the bound index on (appended where the workbook ends), each
+// keeping its own name there and marked loaded; the bound index advances
+// past them. The embedded workbook stays in `embedded` (its sheets name the
+// chart's references). The number of sheets brought.
+int32_t bringEmbeddedSheets(xlsBook* book, OoxmlPackage* package, const KrString& name,
+                            std::unique_ptr<xlsxBook>* embedded, uint8_t** bytes) {
+  uint32_t size = 0;
+  *bytes = PartBytes(package, name, &size);
+  if (*bytes == nullptr) return 0;
+  embedded->reset(new xlsxBook(nullptr));
+  xlsxBook* from = embedded->get();
+  if (!from->package().openFromMemory(*bytes, size) || from->ReadWorkbook() != 1) return 0;
+  xlsCopyContext context;
+  context.sourceBook = from;
+  context.destinationBook = book;
+  int32_t brought = 0;
+  for (int32_t i = 0; i < from->getCount(); ++i) {
+    if (book->mBoundSheet < 0 || book->mBoundSheet >= kHostChartMaxSheets) break;
+    xlsSheet* source = from->getSheet(i);
+    if (source == nullptr) break;
+    // A sheet whose part does not read comes without its cells.
+    from->ReadXlsxPage(i);
+    while (book->getCount() <= book->mBoundSheet)
+      if (book->addSheet(-1) == nullptr) return brought;
+    nameSheets(book);
+    xlsSheet* sheet = book->getSheet(book->mBoundSheet);
+    if (sheet == nullptr) break;
+    const KrString own = sheet->getName();
+    sheet->copyFrom(source, &context);
+    sheet->setName(own);
+    sheet->setLoadState(1);
+    sheet->boundChartIndex = book->mBoundSheet;
+    ++book->mBoundSheet;
+    ++brought;
+  }
+  return brought;
+}
+
+}  // namespace
+
+bool HostChartSheetName(const std::string& formula, std::string* name) {
+  const size_t bang = formula.find('!');
+  if (bang == std::string::npos || bang == 0) return false;
+  const std::string prefix = formula.substr(0, bang);
+  if (prefix.size() > 2 && prefix.front() == '\'' && prefix.back() == '\'')
+    *name = prefix.substr(1, prefix.size() - 2);
+  else
+    *name = prefix;
+  return true;
+}
+
+xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, const char* relationshipId,
+                            const DmlTheme* theme) {
+  if (package == nullptr || hostPartPath == nullptr || relationshipId == nullptr) return nullptr;
+  const std::lock_guard<std::mutex> hold(bookLock());
+  xlsBook* book = chartDataBook();
+  if (book == nullptr) return nullptr;
+  KrString chartPath;
+  package->getTargetPathById(&chartPath, hostPartPath, relationshipId);
+  uint32_t size = 0;
+  uint8_t* part = PartBytes(package, chartPath, &size);
+  if (part == nullptr) return nullptr;
+  // The chart's theme: its part's override, else the host's.
+  DmlTheme override;
+  bool overridden = false;
+  try {
+    XmlHandlerBinding binding = {&override, 0, 0};
+    overridden = package->readChartThemeOverride(binding, hostPartPath, relationshipId);
+  } catch (...) {
+    overridden = false;
+  }
+  std::unique_ptr<xlsPalette> palette = overridden ? themePalette(&override) : nullptr;
+  if (palette == nullptr) palette = themePalette(theme);
+  std::unique_ptr<xlsChartDrawing> drawing =
+      xlsChartDrawing::createFromRecords(reinterpret_cast<const char*>(part), size, palette.get());
+  KrFree(part);
+  if (!drawing) return nullptr;
+  xlsHostChart* chart = new xlsHostChart();
+  chart->palette_ = std::move(palette);
+  chart->drawing_ = std::move(drawing);
+  chart->book_ = book->getSerial();
+  KrString workbookName;
+  const bool embedded = package->chartHasEmbeddedWorkbook(hostPartPath, relationshipId, &workbookName) == 1;
+  int32_t brought = 0;
+  std::unique_ptr<xlsxBook> from;
+  uint8_t* workbook = nullptr;
+  const int32_t first = book->mBoundSheet;
+  if (!embedded) {
+    chart->sheet_ = bindSheet(book);
+  } else if (appendChartSheet(book)) {
+    brought = bringEmbeddedSheets(book, package, workbookName, &from, &workbook);
+    // A workbook that gives no sheet leaves the chart its cached values, on
+    // the sheet at the bound index (as without a workbook).
+    chart->sheet_ = brought > 0 ? first : bindBoundSheet(book);
+  }
+  xlsChart* plot = chart->drawing_->model()->getPlot();
+  if (brought == 0) {
+    if (xlsSheet* sheet = chart->dataSheet()) ChartSettings::fillDataSheet(chart->drawing_->model(), sheet);
+  } else {
+    // The sheet the first series' name comes from, else the first brought.
+    std::string name;
+    if (brought >= 2 && plot->getSeriesCount() > 0 && HostChartSheetName(plot->getSeries(0)->nameRef, &name)) {
+      const KrString wanted = KrString::fromCodePage(65001, name.c_str());
+      for (int32_t i = 0; i < brought; ++i) {
+        const xlsSheet* s = from->getSheet(i);
+        if (s != nullptr && s->getName() == wanted) {
+          chart->sheet_ = first + i;
+          break;
+        }
+      }
+    }
+    // The references follow the sheets as the shared workbook names them.
+    const auto follow = [&](const std::string& ref) {
+      for (int32_t i = 0; i < brought; ++i) {
+        const std::string moved = ChartRepointReference(ref, from->getSheet(i), book->getSheet(first + i));
+        if (moved != ref) return moved;
+      }
+      return ref;
+    };
+    for (int32_t k = 0; k < plot->getSeriesCount(); ++k) {
+      xlsChartSeries* series = plot->getSeries(k);
+      if (series == nullptr) continue;
+      series->nameRef = follow(series->nameRef);
+      series->categoryRef = follow(series->categoryRef);
+      series->valueRef = follow(series->valueRef);
+    }
+  }
+  from.reset();
+  KrFree(workbook);
   return chart;
 }
 

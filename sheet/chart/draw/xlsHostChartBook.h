@@ -12,15 +12,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "common/KrRect.h"
 
+class DmlTheme;
 class KrDib;
 class KrPainter;
 class KrPictureTarget;
 class OoxmlChartPart;
+class OoxmlPackage;
 class xlsBook;
 class xlsChartDrawing;
+class xlsPalette;
 class xlsSheet;
 struct ChartSeriesRecord;
 
@@ -47,6 +51,7 @@ class xlsHostChart {
 
  private:
   friend xlsHostChart* LoadHostChart(const char*, size_t);
+  friend xlsHostChart* LoadHostChart(OoxmlPackage*, const char*, const char*, const DmlTheme*);
   friend xlsHostChart* CloneHostChart(const xlsHostChart*, const char*, size_t);
   xlsHostChart();
   friend bool PaintHostChart(xlsHostChart*, KrPainter*, const KrRect&, int32_t, int32_t);
@@ -54,6 +59,9 @@ class xlsHostChart {
   friend bool AddHostChartSeries(xlsHostChart*, const ChartSeriesRecord&);
   // Reads the series from the data sheet when asked to.
   void refreshSeries();
+  // The chart's theme colours (null: the standard ones); before the
+  // drawing, which borrows it.
+  std::unique_ptr<xlsPalette> palette_;
   std::unique_ptr<xlsChartDrawing> drawing_;
   uint32_t book_ = 0;  // the serial of the workbook bound to
   int32_t sheet_ = -1;
@@ -67,6 +75,22 @@ constexpr int32_t kHostChartMaxSheets = 32767;
 // shared workbook that its cached values fill; null when the bytes hold no
 // chart or no frame can be had (the frame is made first in any case).
 xlsHostChart* LoadHostChart(const char* bytes, size_t size);
+// A host document's chart read from its package: the chart part that the
+// chart relationship `relationshipId` of the host part `hostPartPath` names.
+// The chart's theme is its part's theme override, else `theme` (may be
+// null: the standard colours). A chart whose part names an embedded
+// workbook gets that workbook's sheets in the shared workbook, from the
+// bound index on (its series then name them): the sheet its first series'
+// name comes from, else the first of them, is its data sheet. Otherwise,
+// or when the embedded workbook gives no sheet, it is bound to a sheet
+// filled with its cached values. Null when the part is missing or holds no
+// chart, or no frame can be had (the frame is made first in any case).
+xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, const char* relationshipId,
+                            const DmlTheme* theme);
+// The sheet name a series reference's formula names: the text before its
+// first "!" (between single quotes when it is longer than two characters
+// and starts and ends with one). False when it has no "!" or starts with it.
+bool HostChartSheetName(const std::string& formula, std::string* name);
 // A copy of a chart (made again from its part's bytes) bound to a sheet of
 // its own holding the cells of the source's data sheet; null without a sheet
 // frame or when the bytes hold no chart.

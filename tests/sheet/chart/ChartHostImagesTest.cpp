@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "common/KrString.h"
 #include "font/FontTestFixture.h"
 #include "image/KrDib.h"
@@ -109,6 +110,44 @@ TEST_F(ChartHostImagesTest, SampleChartsCarryTheGallerysDataAndDraw) {
   }
   EXPECT_EQ(RenderChartImage(chart.get(), 40000, 10, true), nullptr);
   EXPECT_EQ(RenderChartImage(nullptr, 10, 10, true), nullptr);
+}
+
+TEST_F(ChartHostImagesTest, SampleChartsBelongToTheSheetFramesWorkbook) {
+  // The first sample makes the frame (listeners, text buffer, a new
+  // workbook) and the frame stays for the next.
+  ASSERT_EQ(GetSheetFrame(), nullptr);
+  std::unique_ptr<xlsChartDrawing> line = CreateSampleChart(3, nullptr);
+  ASSERT_NE(line, nullptr);
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->getBook(), nullptr);
+  EXPECT_NE(frame->getTextBuffer(), nullptr);
+  EXPECT_NE(frame->getListener(), nullptr);
+  // Its values are in a data sheet of its own, of that workbook but not
+  // among its sheets.
+  xlsSheet* sheet = line->dataSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->getBook(), frame->getBook());
+  for (int32_t i = 0; i < frame->getBook()->getCount(); ++i) EXPECT_NE(frame->getBook()->getSheet(i), sheet);
+  ASSERT_NE(sheet->getCell(1, 1), nullptr);
+  EXPECT_EQ(sheet->getCell(1, 1)->getNumber(), 20);
+  EXPECT_EQ(sheet->getCell(2, 1)->getNumber(), 10);
+  EXPECT_EQ(sheet->getCell(1, 2)->getNumber(), 40);
+  std::unique_ptr<xlsChartDrawing> pie = CreateSampleChart(2, nullptr);
+  ASSERT_NE(pie, nullptr);
+  EXPECT_EQ(GetSheetFrame(), frame);
+  EXPECT_NE(pie->dataSheet(), sheet);
+  pie.reset();
+  line.reset();
+
+  // A frame in the slot without a workbook gives no sample and stays.
+  CloseSheetFrame();
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_NE(ctx, nullptr);
+  auto* empty = new xlsFrame();
+  ctx->m_pSheetFrame = empty;
+  EXPECT_EQ(CreateSampleChart(0, nullptr), nullptr);
+  EXPECT_EQ(GetSheetFrame(), empty);
 }
 
 struct Previews {

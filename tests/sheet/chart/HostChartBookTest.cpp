@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "KrCorpusFiles.h"
 #include "common/KrHeap.h"
@@ -15,6 +16,7 @@
 #include "font/FontTestFixture.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
+#include "officex/docx/DmlTheme.h"
 #include "officex/package/OoxmlChartPart.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/chart/draw/xlsHostChartBook.h"
@@ -25,6 +27,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
+#include "tests/officex/DocxTestPackage.h"
 #include "xml_parser/OoxmlPackage.h"
 
 namespace {
@@ -353,4 +356,323 @@ TEST_F(HostChartBookTest, AddedSeriesJoinTheChartAndItsDataSheet) {
   EXPECT_DOUBLE_EQ(value(chart.get(), before, 0), 5);
   EXPECT_DOUBLE_EQ(value(chart.get(), 0, 0), 77);
   EXPECT_FALSE(AddHostChartSeries(nullptr, record));
+}
+
+namespace {
+
+// Every entry of a package, with some replaced or added.
+DocxTestEntries PackageEntries(OoxmlPackage& package, const DocxTestEntries& changes) {
+  DocxTestEntries out;
+  for (int32_t i = 0; i < package.entryCount(); ++i) {
+    const ZipEntryInfo* e = package.entryInfo(i);
+    if (e == nullptr) continue;
+    uint32_t size = 0;
+    uint8_t* data = package.loadPart(e->name, &size);
+    std::string bytes = data != nullptr ? std::string(reinterpret_cast<const char*>(data), size) : std::string();
+    KrFree(data);
+    for (const auto& c : changes)
+      if (c.first == e->name) bytes = c.second;
+    out.emplace_back(e->name, bytes);
+  }
+  for (const auto& c : changes) {
+    bool found = false;
+    for (const auto& e : out) found = found || e.first == c.first;
+    if (!found) out.push_back(c);
+  }
+  return out;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+// The slide's relationship that names its chart.
+std::string ChartRelationship(OoxmlPackage& package, const char* slide) {
+  for (int32_t i = 1; i < 20; ++i) {
+    const std::string id = "rId" + std::to_string(i);
+    KrString path;
+    package.getTargetPathById(&path, slide, id.c_str());
+    if (path.latin1() != nullptr && std::strstr(path.latin1(), "charts/chart") != nullptr) return id;
+  }
+  return std::string();
+}
+
+class HostChartPackageTest : public HostChartBookTest {
+ protected:
+  void SetUp() override {
+    HostChartBookTest::SetUp();
+    deck_ = KrReadFile(KrCorpusDir() + "/pptx/bar-chart.pptx");
+    ASSERT_TRUE(corpus_.openFromMemory(reinterpret_cast<const uint8_t*>(deck_.data()),
+                                       static_cast<uint32_t>(deck_.size())));
+    rid_ = ChartRelationship(corpus_, kSlide);
+    ASSERT_FALSE(rid_.empty());
+  }
+  void TearDown() override {
+    corpus_.close();
+    HostChartBookTest::TearDown();
+  }
+  // The deck rebuilt with `changes`, opened.
+  std::unique_ptr<OoxmlPackage> rebuilt(const DocxTestEntries& changes) {
+    zips_.push_back(DocxStoredZip(PackageEntries(corpus_, changes)));
+    auto package = std::make_unique<OoxmlPackage>();
+    const std::string& z = zips_.back();
+    if (!package->openFromMemory(reinterpret_cast<const uint8_t*>(z.data()), static_cast<uint32_t>(z.size())))
+      return nullptr;
+    return package;
+  }
+  static constexpr const char* kSlide = "ppt/slides/slide1.xml";
+  std::string deck_, rid_;
+  OoxmlPackage corpus_;
+  std::vector<std::string> zips_;
+};
+
+using HostChart = std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)>;
+
+}  // namespace
+
+TEST_F(HostChartPackageTest, PackageChartsBringTheirEmbeddedWorkbooksSheets) {
+  // A chart without data of its package's takes the first sheet.
+  HostChart first(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  ASSERT_NE(first, nullptr);
+  const double cached = value(first.get(), 0, 0);
+  xlsBook* book = xlsHostChart::sharedBook();
+  ASSERT_EQ(xlsHostChart::boundSheet(), 1);
+
+  // The slide's chart names its embedded workbook: its one sheet comes into
+  // the next sheet, which the chart's references then name.
+  HostChart chart(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->sheetIndex(), 1);
+  EXPECT_EQ(xlsHostChart::boundSheet(), 2);
+  xlsSheet* sheet = chart->dataSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->loaded, 1);
+  EXPECT_EQ(sheet->boundChartIndex, 1);
+  const xlsChartSeries* series = chart->drawing()->model()->getPlot()->getSeries(0);
+  ASSERT_NE(series, nullptr);
+  EXPECT_EQ(series->valueRef, "Sheet2!$B$2:$B$5");
+  EXPECT_EQ(series->nameRef, "Sheet2!$B$1");
+  ASSERT_NE(sheet->getCell(1, 1), nullptr);
+  EXPECT_DOUBLE_EQ(sheet->getCell(1, 1)->getNumber(), 8.2);
+  EXPECT_DOUBLE_EQ(value(chart.get(), 0, 0), 8.2);  // the part's cached value
+  // The first chart's sheet keeps its cells; the chart follows its own.
+  EXPECT_DOUBLE_EQ(first->dataSheet()->getCell(1, 1)->getNumber(), cached);
+  sheet->getOrCreateCell(1, 1)->setNumber(5);
+  chart->dataChanged();
+  EXPECT_GT(ink(chart.get()), 500);
+  EXPECT_DOUBLE_EQ(value(chart.get(), 0, 0), 5);
+  first->dataChanged();
+  ink(first.get());
+  EXPECT_DOUBLE_EQ(value(first.get(), 0, 0), cached);
+
+  // A later chart takes a sheet of its own again.
+  HostChart third(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->sheetIndex(), 2);
+  EXPECT_NE(third->dataSheet(), sheet);
+  EXPECT_EQ(book, xlsHostChart::sharedBook());
+}
+
+TEST_F(HostChartPackageTest, TheSheetTheFirstSeriesNamesIsTheChartsAmongSeveral) {
+  // The embedded workbook holds "Other" before "Data 2", which the series
+  // name; "Other" has a different number where the values start.
+  const std::string workbook = EntryBytes(corpus_, "embeddings/");
+  OoxmlPackage inner;
+  ASSERT_TRUE(inner.openFromMemory(reinterpret_cast<const uint8_t*>(workbook.data()),
+                                   static_cast<uint32_t>(workbook.size())));
+  const std::string books = EntryBytes(inner, "xl/workbook.xml");
+  uint32_t relsSize = 0;
+  uint8_t* relsData = inner.loadPart("xl/_rels/workbook.xml.rels", &relsSize);
+  ASSERT_NE(relsData, nullptr);
+  const std::string rels(reinterpret_cast<const char*>(relsData), relsSize);
+  KrFree(relsData);
+  const std::string types = EntryBytes(inner, "[Content_Types].xml");
+  ASSERT_NE(books.find("<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>"), std::string::npos);
+  const std::string twoSheets = DocxStoredZip(PackageEntries(
+      inner, {{"xl/workbook.xml", Replaced(books, "<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>",
+                                           "<sheet name=\"Other\" sheetId=\"2\" r:id=\"rId99\"/>"
+                                           "<sheet name=\"Data 2\" sheetId=\"1\" r:id=\"rId1\"/>")},
+              {"xl/_rels/workbook.xml.rels",
+               Replaced(rels, "</Relationships>",
+                        "<Relationship Id=\"rId99\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                        "relationships/worksheet\" Target=\"worksheets/sheet9.xml\"/></Relationships>")},
+              {"[Content_Types].xml",
+               Replaced(types, "</Types>",
+                        "<Override PartName=\"/xl/worksheets/sheet9.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/></Types>")},
+              {"xl/worksheets/sheet9.xml",
+               "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+               "<row r=\"2\"><c r=\"B2\"><v>99</v></c></row></sheetData></worksheet>"}}));
+  std::string embeddedName;
+  for (int32_t i = 0; i < corpus_.entryCount(); ++i)
+    if (std::strstr(corpus_.entryInfo(i)->name, "embeddings/") != nullptr) embeddedName = corpus_.entryInfo(i)->name;
+  std::unique_ptr<OoxmlPackage> package =
+      rebuilt({{embeddedName, twoSheets}, {"ppt/charts/chart1.xml", Replaced(part_, "Sheet1!", "'Data 2'!")}});
+  ASSERT_NE(package, nullptr);
+  HostChart chart(LoadHostChart(package.get(), kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  ASSERT_NE(chart, nullptr);
+  // Both sheets came (indexes 0 and 1); the chart's is the second.
+  EXPECT_EQ(xlsHostChart::boundSheet(), 2);
+  EXPECT_EQ(chart->sheetIndex(), 1);
+  xlsBook* book = xlsHostChart::sharedBook();
+  ASSERT_NE(book->getSheet(0)->getCell(1, 1), nullptr);
+  EXPECT_DOUBLE_EQ(book->getSheet(0)->getCell(1, 1)->getNumber(), 99);
+  const xlsChartSeries* series = chart->drawing()->model()->getPlot()->getSeries(0);
+  EXPECT_EQ(series->valueRef, "Sheet2!$B$2:$B$5");
+  chart->dataChanged();
+  ink(chart.get());
+  EXPECT_DOUBLE_EQ(value(chart.get(), 0, 0), 8.2);
+
+  // The sheet names a formula gives.
+  struct Case {
+    const char* formula;
+    bool found;
+    const char* name;
+  } cases[] = {
+      {"'Data 2'!$B$1", true, "Data 2"}, {"Sheet1!$A$1", true, "Sheet1"}, {"''!$A$1", true, "''"},
+      {"'x!$A$1", true, "'x"},           {"!$A$1", false, ""},            {"$A$1", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    EXPECT_EQ(HostChartSheetName(c.formula, &name), c.found) << c.formula;
+    if (c.found) EXPECT_EQ(name, c.name) << c.formula;
+  }
+}
+
+TEST_F(HostChartPackageTest, AMissingPartOrWorkbookFailsCleanly) {
+  EXPECT_EQ(LoadHostChart(nullptr, kSlide, rid_.c_str(), nullptr), nullptr);
+  EXPECT_EQ(GetSheetFrame(), nullptr);
+  // No such relationship: nothing is loaded and no sheet is taken (the
+  // frame is made first).
+  EXPECT_EQ(LoadHostChart(&corpus_, kSlide, "rId999", nullptr), nullptr);
+  ASSERT_NE(GetSheetFrame(), nullptr);
+  EXPECT_EQ(xlsHostChart::sharedBook()->getCount(), 1);
+  // A chart part missing from the package.
+  std::unique_ptr<OoxmlPackage> partless = rebuilt({{"ppt/charts/chart1.xml", ""}});
+  ASSERT_NE(partless, nullptr);
+  EXPECT_EQ(LoadHostChart(partless.get(), kSlide, rid_.c_str(), nullptr), nullptr);
+  EXPECT_EQ(xlsHostChart::sharedBook()->getCount(), 1);
+  EXPECT_EQ(xlsHostChart::boundSheet(), 0);
+  // An embedded workbook that does not read: the chart keeps its cached
+  // values on a sheet of its own, and the next chart gets another.
+  std::string embeddedName;
+  for (int32_t i = 0; i < corpus_.entryCount(); ++i)
+    if (std::strstr(corpus_.entryInfo(i)->name, "embeddings/") != nullptr) embeddedName = corpus_.entryInfo(i)->name;
+  std::unique_ptr<OoxmlPackage> broken = rebuilt({{embeddedName, std::string(64, 'x')}});
+  ASSERT_NE(broken, nullptr);
+  HostChart chart(LoadHostChart(broken.get(), kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  ASSERT_NE(chart, nullptr);
+  EXPECT_EQ(chart->sheetIndex(), 0);
+  ASSERT_NE(chart->dataSheet(), nullptr);
+  EXPECT_DOUBLE_EQ(chart->dataSheet()->getCell(1, 1)->getNumber(), 8.2);
+  HostChart next(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->sheetIndex(), 1);
+}
+
+TEST_F(HostChartPackageTest, TheChartsThemeOverrideOrTheHostsThemeColoursItsSeries) {
+  std::string rels;
+  for (int32_t i = 0; i < corpus_.entryCount(); ++i)
+    if (std::strstr(corpus_.entryInfo(i)->name, "charts/_rels/") != nullptr) rels = corpus_.entryInfo(i)->name;
+  ASSERT_FALSE(rels.empty());
+  uint32_t size = 0;
+  uint8_t* data = corpus_.loadPart(rels.c_str(), &size);
+  ASSERT_NE(data, nullptr);
+  const std::string relsText(reinterpret_cast<const char*>(data), size);
+  KrFree(data);
+  const auto scheme = [](const char* root, const char* accent) {
+    std::string s = std::string("<a:") + root +
+                    " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">";
+    if (std::strcmp(root, "theme") == 0) s += "<a:themeElements>";
+    s += "<a:clrScheme name=\"T\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/>"
+         "</a:lt1><a:dk2><a:srgbClr val=\"000000\"/></a:dk2><a:lt2><a:srgbClr val=\"FFFFFF\"/></a:lt2>";
+    for (int i = 1; i <= 6; ++i)
+      s += "<a:accent" + std::to_string(i) + "><a:srgbClr val=\"" + accent + "\"/></a:accent" + std::to_string(i) + ">";
+    s += "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
+         "</a:clrScheme>";
+    if (std::strcmp(root, "theme") == 0) s += "</a:themeElements>";
+    return s + "</a:" + root + ">";
+  };
+  std::unique_ptr<OoxmlPackage> package = rebuilt(
+      {{rels, Replaced(relsText, "</Relationships>",
+                       "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                       "relationships/themeOverride\" Target=\"../theme/themeOverride1.xml\"/></Relationships>")},
+       {"ppt/theme/themeOverride1.xml", scheme("themeOverride", "FF0000")},
+       {"[Content_Types].xml",
+        Replaced(EntryBytes(corpus_, "[Content_Types].xml"), "</Types>",
+                 "<Override PartName=\"/ppt/theme/themeOverride1.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.themeOverride+xml\"/></Types>")}});
+  ASSERT_NE(package, nullptr);
+  // The host's theme: green accents.
+  const std::string host = scheme("theme", "00FF00");
+  DmlTheme theme;
+  {
+    std::unique_ptr<OoxmlPackage> holder = rebuilt({{"ppt/theme/theme1.xml", host}});
+    ASSERT_NE(holder, nullptr);
+    XmlHandlerBinding binding = {&theme, 0, 0};
+    ASSERT_TRUE(holder->readPartByName(binding, "ppt/theme/theme1.xml"));
+  }
+  // Pixels near pure red, green: 16-bit 5-6-5.
+  const auto count = [](const KrDib& image, uint16_t want) {
+    int32_t w = 0, h = 0, n = 0;
+    image.size(&w, &h);
+    const int32_t stride = image.bytesPerLine(8) / 2;
+    const auto* p = reinterpret_cast<const uint16_t*>(image.bits());
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) n += p[y * stride + x] == want;
+    return n;
+  };
+  constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
+  HostChart overridden(LoadHostChart(package.get(), kSlide, rid_.c_str(), &theme), ReleaseHostChart);
+  HostChart hosted(LoadHostChart(&corpus_, kSlide, rid_.c_str(), &theme), ReleaseHostChart);
+  HostChart plain(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  ASSERT_NE(overridden, nullptr);
+  ASSERT_NE(hosted, nullptr);
+  ASSERT_NE(plain, nullptr);
+  std::unique_ptr<KrDib> a = RenderHostChartImage(overridden.get(), KrRect(0, 0, 320, 200));
+  std::unique_ptr<KrDib> b = RenderHostChartImage(hosted.get(), KrRect(0, 0, 320, 200));
+  std::unique_ptr<KrDib> c = RenderHostChartImage(plain.get(), KrRect(0, 0, 320, 200));
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_GT(count(*a, kRed), 500);
+  EXPECT_EQ(count(*a, kGreen) + count(*a, kBlue), 0);
+  EXPECT_GT(count(*b, kGreen), 500);
+  EXPECT_EQ(count(*b, kRed), 0);
+  EXPECT_EQ(count(*c, kRed) + count(*c, kGreen), 0);
+}
+
+TEST_F(HostChartBookTest, ACopyTakesItsSourcesCellsAndReferencesOntoItsOwnLoadedSheet) {
+  HostChart first(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  ASSERT_NE(first, nullptr);
+  first->dataSheet()->getOrCreateCell(1, 1)->setNumber(42);
+  xlsChartSeries* series = first->drawing()->model()->getPlot()->getSeries(0);
+  ASSERT_EQ(series->valueRef, "Sheet1!$B$2:$B$5");
+  // A reference to another sheet stays one in the copy.
+  series->categoryRef = "'Else where'!$A$2:$A$5";
+  // The sheet the copy gets had its cells released: the copy's are loaded.
+  xlsBook* book = xlsHostChart::sharedBook();
+  book->getSheet(xlsHostChart::boundSheet())->setLoadState(0);
+  HostChart copy(CloneHostChart(first.get(), part_.data(), part_.size()), ReleaseHostChart);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->sheetIndex(), 1);
+  xlsSheet* sheet = copy->dataSheet();
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_NE(sheet, first->dataSheet());
+  EXPECT_EQ(sheet->loaded, 1);
+  EXPECT_EQ(sheet->boundChartIndex, 1);
+  EXPECT_EQ(sheet->getName(), KrString("Sheet2"));
+  const xlsChartSeries* copied = copy->drawing()->model()->getPlot()->getSeries(0);
+  EXPECT_EQ(copied->valueRef, "Sheet2!$B$2:$B$5");
+  EXPECT_EQ(copied->nameRef, "Sheet2!$B$1");
+  EXPECT_EQ(copied->categoryRef, "'Else where'!$A$2:$A$5");
+  // Its values come from its own cells, the source's edits included.
+  EXPECT_DOUBLE_EQ(value(copy.get(), 0, 0), 42);
+  sheet->getOrCreateCell(1, 1)->setNumber(7);
+  EXPECT_DOUBLE_EQ(first->dataSheet()->getCell(1, 1)->getNumber(), 42);
+  copy->dataChanged();
+  ink(copy.get());
+  EXPECT_DOUBLE_EQ(value(copy.get(), 0, 0), 7);
 }
