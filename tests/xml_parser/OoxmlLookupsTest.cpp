@@ -204,3 +204,41 @@ TEST_F(OoxmlLookupsTest, StrictPackagesFindTheirMainPart) {
 }
 
 }  // namespace
+
+TEST_F(OoxmlLookupsTest, ChartsNameTheirEmbeddedWorkbooks) {
+  OoxmlPackage package;
+  ASSERT_TRUE(open(package,
+                   {{"_rels/.rels", Rels({{"rId1", "officeDocument", "ppt/presentation.xml"}})},
+                    {"ppt/presentation.xml", "<p:presentation/>"},
+                    {"ppt/slides/_rels/slide1.xml.rels",
+                     Rels({{"rId1", "chart", "../charts/chart1.xml"},
+                           {"rId2", "chart", "../charts/chart2.xml"},
+                           {"rId3", "chart", "../charts/chart3.xml"},
+                           {"rId4", "image", "../charts/chart1.xml"}})},
+                    {"ppt/slides/slide1.xml", "<p:sld/>"},
+                    {"ppt/charts/_rels/chart1.xml.rels",
+                     Rels({{"rId1", "themeOverride", "../theme/themeOverride1.xml"},
+                           {"rId2", "package", "../embeddings/Book1.xlsx"}})},
+                    {"ppt/charts/chart1.xml", "<c:chartSpace/>"},
+                    // A workbook outside the embeddings folder, or external.
+                    {"ppt/charts/_rels/chart2.xml.rels",
+                     Rels({{"rId1", "package", "../media/Book2.xlsx"},
+                           {"rId2", "oleObject", "!file:///C:/embeddings/Book3.xlsx"}})},
+                    {"ppt/charts/chart2.xml", "<c:chartSpace/>"},
+                    {"ppt/charts/chart3.xml", "<c:chartSpace/>"}}));
+  struct Case {
+    const char* id;
+    int32_t answer;
+    const char* name;
+  } cases[] = {
+      {"rId1", 1, "ppt/embeddings/Book1.xlsx"}, {"rId2", 0, ""}, {"rId3", 0, ""},
+      {"rId4", 0, ""} /* not a chart relationship */, {"rId9", 0, ""},
+  };
+  for (const Case& c : cases) {
+    KrString name("stale");
+    EXPECT_EQ(package.chartHasEmbeddedWorkbook("ppt/slides/slide1.xml", c.id, &name), c.answer) << c.id;
+    EXPECT_EQ(Latin(name), c.name) << c.id;
+  }
+  EXPECT_EQ(package.chartHasEmbeddedWorkbook("ppt/slides/slide1.xml", nullptr), 0);
+  EXPECT_EQ(package.chartHasEmbeddedWorkbook(nullptr, "rId1"), 0);
+}
