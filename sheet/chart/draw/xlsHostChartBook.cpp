@@ -295,9 +295,21 @@ xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size
   xlsBook* book = xlsHostChart::sharedBook();
   if (book == nullptr) return nullptr;
   BTrace("pBook->getSheetCount() = %d || mBoundSheet = %d ", book->getCount(), book->mBoundSheet);
-  std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size);
+  // The copy is drawn with its source's theme colours.
+  std::unique_ptr<xlsPalette> palette;
+  if (source->palette_ != nullptr) {
+    palette = std::make_unique<xlsPalette>(false);
+    for (int32_t i = 0; i < source->palette_->getCount(); ++i) {
+      if (i < palette->getCount())
+        palette->setColor(i, source->palette_->getColor(i));
+      else
+        palette->append(source->palette_->getColor(i));
+    }
+  }
+  std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size, palette.get());
   if (!drawing) return nullptr;
   xlsHostChart* chart = new xlsHostChart();
+  chart->palette_ = std::move(palette);
   chart->drawing_ = std::move(drawing);
   chart->book_ = book->getSerial();
   chart->sheet_ = bindSheet(book);

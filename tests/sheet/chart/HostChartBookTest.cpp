@@ -642,6 +642,12 @@ TEST_F(HostChartPackageTest, TheChartsThemeOverrideOrTheHostsThemeColoursItsSeri
   EXPECT_GT(count(*b, kGreen), 500);
   EXPECT_EQ(count(*b, kRed), 0);
   EXPECT_EQ(count(*c, kRed) + count(*c, kGreen), 0);
+  // A copy keeps its source's colours.
+  HostChart copy(CloneHostChart(overridden.get(), part_.data(), part_.size()), ReleaseHostChart);
+  ASSERT_NE(copy, nullptr);
+  std::unique_ptr<KrDib> d = RenderHostChartImage(copy.get(), KrRect(0, 0, 320, 200));
+  ASSERT_NE(d, nullptr);
+  EXPECT_GT(count(*d, kRed), 500);
 }
 
 TEST_F(HostChartBookTest, ACopyTakesItsSourcesCellsAndReferencesOntoItsOwnLoadedSheet) {
