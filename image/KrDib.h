@@ -120,6 +120,11 @@ class KrDib {
   // Hands out the packed DIB (and the mask through `mask`), then empties the
   // image; the caller owns what it was given. Null in host-heap mode.
   KrBitmapInfoHeader* detach(KrBitmapInfoHeader** mask);
+  // Hands over the pixel rows alone (biSizeImage bytes, their size to
+  // outSize) as an engine-heap block the caller frees with KrFree, and
+  // empties the image. Null, the image untouched, when it owns no pixels
+  // (none, borrowed, or in host-heap mode).
+  uint8_t* detachBits(int32_t* outSize);
   // Marks the packed DIB, the mask and the source data as borrowed.
   void markBorrowed();
   // Takes other's packed DIB: moved (share 0; a borrowed one is duplicated) or

@@ -20,6 +20,7 @@
 #include "image/BmpCodec.h"
 #include "image/GifDecoder.h"
 #include "image/GzInputStream.h"
+#include "image/KrBudgetOff_p.h"
 #include "image/ImageKind.h"
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"
@@ -306,30 +307,6 @@ int32_t LoadFromStream(KrDib* image, int32_t kind, KrStream* stream, int32_t len
   }
   return status;
 }
-
-// Switches the calling thread's time budget off for a load (unless mode
-// flag 0x4000 asks to keep it) and back on afterwards.
-class BudgetOff {
- public:
-  BudgetOff() {
-    KrEngineContext* ctx = KrGetContext();
-    if (!ctx || KrHasModeFlags(0x4000)) return;
-    m_pState = KrFindThreadState(ctx);
-    if (m_pState && m_pState->m_bTimeSliced) {
-      m_pState->m_bTimeSliced = 0;
-    } else {
-      m_pState = nullptr;
-    }
-  }
-  ~BudgetOff() {
-    if (m_pState) m_pState->m_bTimeSliced = 1;
-  }
-  BudgetOff(const BudgetOff&) = delete;
-  BudgetOff& operator=(const BudgetOff&) = delete;
-
- private:
-  KrThreadState* m_pState = nullptr;
-};
 
 int32_t HeaderInfoFromMemory(int32_t kind, const uint8_t* data, int32_t length, KrImageInfo* info) {
   switch (kind == kImageUnknown ? KindClass::kMetafile : ClassOf(kind)) {
@@ -728,26 +705,26 @@ int KrDib::decodeStreamFitted(KrStream* stream, int32_t length, int32_t kind,
 
 int KrDib::loadFile(const char* path, int32_t offset, int32_t width, int32_t height,
                     int32_t percent, const ObjDataAttr* attributes, KrPictureTarget* target) {
-  BudgetOff off;
+  KrBudgetOff off;
   return decodeFile(path, offset, width, height, percent, attributes, target);
 }
 
 int KrDib::loadMemory(const uint8_t* data, int32_t length, int32_t width, int32_t height,
                       int32_t percent, const ObjDataAttr* attributes, KrPictureTarget* target) {
-  BudgetOff off;
+  KrBudgetOff off;
   return decodeMemory(data, length, width, height, percent, attributes, target);
 }
 
 int KrDib::loadStreamRange(KrStream* stream, int32_t length, int32_t position, int32_t width,
                            int32_t height, int32_t percent, const ObjDataAttr* attributes,
                            KrPictureTarget* target) {
-  BudgetOff off;
+  KrBudgetOff off;
   return decodeStream(stream, length, position, width, height, percent, attributes, target);
 }
 
 int KrDib::loadStream(KrStream* stream, int32_t length, int32_t kind,
                       const ObjDataAttr* attributes, KrPictureTarget* target) {
-  BudgetOff off;
+  KrBudgetOff off;
   return decodeStreamFitted(stream, length, kind, attributes, target);
 }
 

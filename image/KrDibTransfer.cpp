@@ -107,6 +107,27 @@ KrBitmapInfoHeader* KrDib::detach(KrBitmapInfoHeader** mask) {
   return dib;
 }
 
+uint8_t* KrDib::detachBits(int32_t* outSize) {
+  if (outSize) *outSize = 0;
+  if (!m_pDib || m_bHostHeap || (m_nFlags & kDibBorrowed) ||
+      (m_pDib->biClrImportant & kDibHostHeap)) {
+    return nullptr;
+  }
+  const int32_t size = imageSize();
+  // The rows move to the front of the packed DIB's own block, which then
+  // goes to the caller: no second block of the picture's size is needed.
+  auto* block = reinterpret_cast<uint8_t*>(m_pDib);
+  if (size > 0) std::memmove(block, bits(), static_cast<size_t>(size));
+  m_pDib = nullptr;
+  clear();
+  if (size <= 0) {
+    KrFree(block);
+    return nullptr;
+  }
+  if (outSize) *outSize = size;
+  return block;
+}
+
 void KrDib::markBorrowed() {
   if (m_bHostHeap) return;
   if (m_pDib) m_nFlags |= kDibBorrowed;

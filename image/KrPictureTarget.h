@@ -12,6 +12,9 @@ class KrPainter;
 struct KrPictureTarget {
   // mode value: metafiles are rendered into the image.
   static constexpr int32_t kRenderMetafiles = 2;
+  // mode value: the caller takes no metafiles; WMF and EMF pictures of the
+  // stream and file picture objects are refused.
+  static constexpr int32_t kNoMetafiles = 1;
 
   KrPainter* painter = nullptr;  // borrowed
   int32_t left = 0, top = 0, right = 0, bottom = 0;  // destination in the painter

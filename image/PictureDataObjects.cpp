@@ -14,6 +14,7 @@
 #include "image/DibFill.h"
 #include "image/ImageDecoder.h"
 #include "image/ImageKind.h"
+#include "image/KrBudgetOff_p.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "image/KrPictureTarget.h"
@@ -63,6 +64,12 @@ bool EndsWithOle(const char* name) {
 
 int64_t RoundHalfUp(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
 
+// The request asks for no metafiles and the picture is one it refuses.
+bool RefusedMetafile(const KrPictureTarget* request, int32_t kind) {
+  return request != nullptr && request->mode == KrPictureTarget::kNoMetafiles &&
+         (kind == kImageWmf || kind == kImageEmf);
+}
+
 }  // namespace
 
 // ---- DOC BLIP records -------------------------------------------------------------
@@ -98,13 +105,27 @@ bool DocBlipData::body(uint32_t* offset, uint32_t* length, int32_t* kind) const 
   uint32_t skip = 0;
   int32_t found = 0;
   switch (instance & ~1) {
-    case 0x46A: found = kImageJpeg, skip = uids + 1; break;
-    case 0x6E0: found = kImagePng, skip = uids + 1; break;
-    case 0x7A8: found = kImageDib, skip = uids + 1; break;
-    case 0x216: found = kImageWmf, skip = uids + 34; break;
-    case 0x3D4: found = kImageEmf, skip = uids + 34; break;
-    case 0x542: found = 1346, skip = uids + 34; break;
-    default: return false;
+    case 0x46A:
+      found = kImageJpeg, skip = uids + 1;
+      break;
+    case 0x6E0:
+      found = kImagePng, skip = uids + 1;
+      break;
+    case 0x7A8:
+      found = kImageDib, skip = uids + 1;
+      break;
+    case 0x216:
+      found = kImageWmf, skip = uids + 34;
+      break;
+    case 0x3D4:
+      found = kImageEmf, skip = uids + 34;
+      break;
+    case 0x542:
+      found = 1346, skip = uids + 34;
+      break;
+    default:
+      skip = uids;
+      break;  // the picture bytes follow the ids
   }
   if (recordLength <= skip) return false;
   if (offset) *offset = static_cast<uint32_t>(m_nOffset) + 8 + skip;
@@ -143,6 +164,7 @@ uint8_t* DocBlipData::rawData(int32_t* size) {
   if (size) *size = 0;
   uint32_t offset = 0, length = 0;
   if (!body(&offset, &length, nullptr)) return nullptr;
+  KrBudgetOff off;
   const uint32_t saved = src->tell();
   uint8_t* bytes = ReadStream(src, offset, length);
   src->seek(saved);
@@ -155,11 +177,18 @@ int32_t DocBlipData::decode(KrDib* image, KrPictureTarget* request, const ObjDat
   uint32_t offset = 0, length = 0;
   int32_t kind = 0;
   if (!image || !body(&offset, &length, &kind) || length > INT32_MAX) return 0;
+  if (RefusedMetafile(request, kind)) return 0;
   const uint32_t saved = src->tell();
   // Metafiles render into the image here; the request only gives the size.
-  const int32_t ok = image->decodeStream(src, static_cast<int32_t>(length),
-                                         static_cast<int32_t>(offset), RequestWidth(request),
-                                         RequestHeight(request), 100, attributes, nullptr);
+  int32_t ok = 0;
+  try {
+    ok = image->decodeStream(src, static_cast<int32_t>(length), static_cast<int32_t>(offset),
+                             RequestWidth(request), RequestHeight(request), 100, attributes,
+                             nullptr);
+  } catch (...) {
+    src->seek(saved);
+    throw;
+  }
   src->seek(saved);
   if (request) {
     request->kind = kind;
@@ -235,8 +264,8 @@ uint8_t* HwpBinData::rawData(int32_t* size) {
       struct Choice {
         const char* name;
         uint32_t skip;
-      } const choices[] = {{"\002OlePres000", 40}, {"\001Ole10Native", 4}, {"CONTENTS", 0},
-                           {"Contents", 0}};
+      } const choices[] = {
+          {"\002OlePres000", 40}, {"\001Ole10Native", 4}, {"CONTENTS", 0}, {"Contents", 0}};
       if (ole->error() == 0) {
         for (const Choice& c : choices) {
           KrStream* s = ole->openStream(c.name);
@@ -292,8 +321,8 @@ int32_t HwpBinData::decode(KrDib* image, KrPictureTarget* request, const ObjData
   }
   int32_t ok = 0;
   try {
-    ok = image->decodeMemory(bytes, size, RequestWidth(request), RequestHeight(request), 100,
-                             &attr, nullptr);
+    ok = image->decodeMemory(bytes, size, RequestWidth(request), RequestHeight(request), 100, &attr,
+                             nullptr);
   } catch (...) {
     KrFree(bytes);
     throw;
@@ -327,7 +356,48 @@ int32_t FilePictureData::info(KrImageInfo* info) {
   return KrImageInfoFromFile(m_strPath.latin1(), info);
 }
 
+void FilePictureData::reset() {
+  KrFree(m_pData);
+  m_pData = nullptr;
+  m_shown.colour = 0xFFFFFFFFu;
+}
+
 uint8_t* FilePictureData::rawData(int32_t* size) {
+  if (!m_bPixelData) return readFile(size);
+  if (size) *size = 0;
+  if (m_strPath.isEmpty()) return nullptr;
+  KrBudgetOff off;
+  KrImageInfo natural;
+  if (!KrImageInfoFromFile(m_strPath.latin1(), &natural) || natural.width <= 0 ||
+      natural.height <= 0) {
+    return nullptr;
+  }
+  // Never larger than kDataSide on either side; smaller pictures keep their
+  // size.
+  KrSize32 fitted{natural.width, natural.height};
+  if (natural.width > kDataSide || natural.height > kDataSide) {
+    const double k = std::min(static_cast<double>(kDataSide) / natural.width,
+                              static_cast<double>(kDataSide) / natural.height);
+    fitted.width = std::max<int32_t>(1, static_cast<int32_t>(natural.width * k));
+    fitted.height = std::max<int32_t>(1, static_cast<int32_t>(natural.height * k));
+  }
+  KrDib decoded;
+  const ObjDataAttr plain;
+  KrPictureTarget render;
+  render.mode = KrPictureTarget::kRenderMetafiles;
+  if (!decoded.loadFile(m_strPath.latin1(), 0, fitted.width, fitted.height, 100, &plain, &render)) {
+    return nullptr;
+  }
+  // The decoders stop at the nearest reduction at or above the size asked.
+  int32_t w = 0, h = 0;
+  decoded.size(&w, &h);
+  if ((w > fitted.width || h > fitted.height) && !decoded.scaleTo(fitted.width, fitted.height)) {
+    return nullptr;
+  }
+  return decoded.detachBits(size);
+}
+
+uint8_t* FilePictureData::readFile(int32_t* size) const {
   if (size) *size = 0;
   const char* path = m_strPath.latin1();
   KrFile* f = path ? KrFileOpen(path, "rb", 0, 0, 0) : nullptr;
@@ -349,10 +419,12 @@ int32_t FilePictureData::decode(KrDib* image, KrPictureTarget* request,
                                 const ObjDataAttr* attributes) {
   KrImageInfo natural;
   if (!image || !KrImageInfoFromFile(m_strPath.latin1(), &natural)) return 0;
+  if (RefusedMetafile(request, natural.kind)) return 0;
   KrEngineContext* ctx = KrGetContext();
   const int32_t sw = ctx ? ctx->m_nCurScreenWidth : 0, sh = ctx ? ctx->m_nCurScreenHeight : 0;
   KrSize32 fitted{natural.width, natural.height};
-  if (sw > 0 && sh > 0) FitSizeKeepAspect(&fitted, natural.width, natural.height, std::max(sw, sh), std::min(sw, sh));
+  if (sw > 0 && sh > 0)
+    FitSizeKeepAspect(&fitted, natural.width, natural.height, std::max(sw, sh), std::min(sw, sh));
   if (request) {
     request->width = natural.width;
     request->height = natural.height;
@@ -360,7 +432,7 @@ int32_t FilePictureData::decode(KrDib* image, KrPictureTarget* request,
   }
   if (natural.width < 2 * fitted.width && natural.height < 2 * fitted.height) {
     int32_t size = 0;
-    uint8_t* bytes = rawData(&size);
+    uint8_t* bytes = readFile(&size);
     if (!bytes) return 0;
     if (!m_bDecodeNow) {
       image->clear();
@@ -511,7 +583,9 @@ uint32_t CachedPicture::storeInCache(KrDib* image) {
   } else if (m_nSourceId && image->hasSourceData()) {
     uint32_t size = 0;
     const uint8_t* data = image->sourceData(&size, 0);
-    auto* own = size && size <= INT32_MAX ? static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(size))) : nullptr;
+    auto* own = size && size <= INT32_MAX
+                    ? static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(size)))
+                    : nullptr;
     if (own) {
       std::memcpy(own, data, size);
       copy->setSourceData(own, size, 0xFFFFFFFF, 0, 0);
@@ -589,7 +663,8 @@ int32_t CachedPicture::fitToTarget(KrDib* image, const KrPictureTarget* request)
   return image->scaleTo(w, h);
 }
 
-int32_t CachedPicture::decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) {
+int32_t CachedPicture::decode(KrDib* image, KrPictureTarget* request,
+                              const ObjDataAttr* attributes) {
   PictureCacheEntry* entry = m_pCache ? m_pCache->find(m_nSourceId) : nullptr;
   if (!image || !entry || !entry->m_pImage) return 0;
   KrDib* cached = entry->m_pImage;

@@ -71,12 +71,18 @@ class DocBlipData : public ObjDataBase {
   int32_t objectKind() const override { return 0; }
   KrString key() const override;
   int32_t info(KrImageInfo* info) override;
+  // A request whose mode is KrPictureTarget::kNoMetafiles refuses WMF and
+  // EMF records; the stream position is kept, also when the decoder raises.
   int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
+  // The record's picture bytes (engine heap), read with the calling thread's
+  // time-slice switch off unless mode flag 0x4000 is set.
   uint8_t* rawData(int32_t* size) override;
 
   // Where the record's picture bytes lie: offset and length in the stream and
-  // the picture kind (1 JPEG, 3 PNG, 12 DIB, 10 WMF, 11 EMF, 1346 PICT);
-  // false when there is no record, it is no BLIP or it passes the stream.
+  // the picture kind (1 JPEG, 3 PNG, 12 DIB, 10 WMF, 11 EMF, 1346 PICT, 0 for
+  // another instance, whose bytes follow the ids directly); false when there
+  // is no record, it is no BLIP, it holds no picture bytes or it passes the
+  // stream.
   bool body(uint32_t* offset, uint32_t* length, int32_t* kind) const;
 
   KrStream* m_pStream;  // borrowed from the reader; null: the source stream
@@ -120,19 +126,40 @@ class FilePictureData : public ObjDataBase {
                       int32_t f, int32_t g) const {
     return m_shown.same(colour, a, b, c, d, e, f, g);
   }
-  void reset() { m_shown.colour = 0xFFFFFFFFu; }
+  // Frees the data block and forgets the colour (-1).
+  void reset();
   void getCrop(double* a, double* b, double* c, double* d) const { m_shown.getCrop(a, b, c, d); }
+  double cropB() const { return m_shown.cropB; }
+  double cropD() const { return m_shown.cropD; }
+  double cropA() const { return m_shown.cropA; }
+  double cropC() const { return m_shown.cropC; }
+  int32_t valueE() const { return m_shown.valueE; }
+  int32_t valueG() const { return m_shown.valueG; }
+  int32_t valueF() const { return m_shown.valueF; }
   int32_t objectKind() const override { return 0; }
   KrString key() const override;
   int32_t info(KrImageInfo* info) override;
+  // As DocBlipData::decode for metafiles the request refuses.
   int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
+  // A reader's picture (the owner constructor): the pixel rows of the file
+  // decoded at most kDataSide x kDataSide (KrDib::detachBits), with the
+  // calling thread's time-slice switch off unless mode flag 0x4000 is set.
+  // A document's picture file: the file's bytes.
   uint8_t* rawData(int32_t* size) override;
+
+  static constexpr int32_t kDataSide = 320;
 
   KrString m_strPath;
   bool m_bDecodeNow;
   bool m_bTemporary = false;  // the file is this picture's own
+  bool m_bPixelData = false;  // rawData answers decoded pixels (reader pictures)
   ObjDataBase* m_pOwner = nullptr;  // borrowed
   PictureSourceAttributes m_shown;
+  uint8_t* m_pData = nullptr;  // owned (KrFree): freed by reset and the destructor
+
+ private:
+  // The file's bytes (engine heap), or null.
+  uint8_t* readFile(int32_t* size) const;
 };
 
 // The cached picture: its source object decodes, the cache keeps the result.

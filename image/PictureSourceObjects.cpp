@@ -5,6 +5,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrFileObject.h"
+#include "common/KrHeap.h"
 #include "common/KrString.h"
 #include "image/ObjDataAttr.h"
 #include "image/PictureDataObjects.h"
@@ -41,8 +42,8 @@ void PictureSourceAttributes::set(uint32_t c, double a, double b, double cc, dou
   valueG = g;
 }
 
-bool PictureSourceAttributes::same(uint32_t c, double a, double b, double cc, double d,
-                                   int32_t e, int32_t f, int32_t g) const {
+bool PictureSourceAttributes::same(uint32_t c, double a, double b, double cc, double d, int32_t e,
+                                   int32_t f, int32_t g) const {
   return colour == c && cropA == a && cropB == b && cropC == cc && cropD == d && valueE == e &&
          valueF == f && valueG == g;
 }
@@ -103,7 +104,11 @@ DocBlipData* DocBlipData::findOrCreate(ObjDataBase* owner, int32_t source, int32
 
 FilePictureData::FilePictureData(ObjDataBase* owner, const char* path, uint32_t colour, double a,
                                  double b, double c, double d, int32_t e, int32_t f, int32_t g)
-    : m_strPath(path), m_bDecodeNow(false), m_bTemporary(true), m_pOwner(owner) {
+    : m_strPath(path),
+      m_bDecodeNow(false),
+      m_bTemporary(true),
+      m_bPixelData(true),
+      m_pOwner(owner) {
   m_shown.set(colour, a, b, c, d, e, f, g);
   m_shown.applyTo(&m_attr);
 }
@@ -112,6 +117,8 @@ FilePictureData::~FilePictureData() {
   // Only the temporary file made for this picture; a document's own picture
   // files stay.
   if (m_bTemporary && !m_strPath.isEmpty()) KrFileObject::remove(m_strPath);
+  KrFree(m_pData);
+  m_pData = nullptr;
 }
 
 FilePictureData* FilePictureData::findOrCreate(ObjDataBase* owner, const char* path,

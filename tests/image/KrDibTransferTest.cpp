@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "common/KrHeap.h"
 #include "common/KrTestHeap.h"
@@ -153,6 +154,42 @@ TEST_F(KrDibTransferTest, BorrowDetachTakeAndMasks) {
   delete maskImage;
   KrFree(mask);
   KrFree(dib);
+}
+
+// detachBits hands over the pixel rows alone, in their order, and empties the
+// image; an image that owns no pixels keeps them.
+TEST_F(KrDibTransferTest, DetachBitsHandsOverThePixelRows) {
+  for (int32_t bitCount : {8, 16, 24, 32}) {
+    KrDib image;
+    ASSERT_EQ(image.createWithMask(7, 3, 1, 1, bitCount), 1) << bitCount;
+    Paint(&image, static_cast<uint8_t>(bitCount));
+    const int32_t expectedSize = image.imageSize();
+    std::string rows(reinterpret_cast<const char*>(image.bits()), expectedSize);
+    int32_t size = 0;
+    uint8_t* bits = image.detachBits(&size);
+    ASSERT_NE(bits, nullptr) << bitCount;
+    EXPECT_EQ(size, expectedSize);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bits), size), rows) << bitCount;
+    EXPECT_EQ(image.dib(), nullptr);
+    EXPECT_EQ(image.maskDib(), nullptr);
+    KrFree(bits);  // the heap fixture fails the test on a second free or a leak
+  }
+  KrDib owner;
+  ASSERT_EQ(owner.create(4, 2, 24), 1);
+  KrDib view;
+  ASSERT_EQ(view.borrow(&owner), 1);
+  KrDib host;
+  host.init(1);
+  ASSERT_EQ(host.create(4, 2, 16), 1);
+  KrDib empty;
+  for (KrDib* refused : {&view, &host, &empty}) {
+    const KrBitmapInfoHeader* before = refused->dib();
+    int32_t size = -1;
+    EXPECT_EQ(refused->detachBits(&size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(refused->dib(), before);
+  }
+  view.release();
 }
 
 TEST_F(KrDibTransferTest, HostHeapModeRefusesBorrowing) {
