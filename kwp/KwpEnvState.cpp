@@ -1,9 +1,12 @@
 #include "kwp/KwpEnvState.h"
 
+#include <new>
+
 #include "common/KrEngineContext.h"
 #include "common/KrMath.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEngineLinks.h"
+#include "kwp/KwpLineShape.h"
 #include "kwp/KwpObject.h"
 
 namespace {
@@ -28,9 +31,14 @@ KwpEnvState::KwpEnvState() {
   m_nOneMm = KrMulDiv(1, 14400, 254);
   m_defaultFontName = kGulim;
   for (int32_t i = 0; i < 32; ++i) m_cp1252High[i] = kCp1252High[i];
+  m_pLineShape = new (std::nothrow) KwpLineShape();
 }
 
-KwpEnvState::~KwpEnvState() { delete m_pFindAll; }
+KwpEnvState::~KwpEnvState() {
+  delete m_pFindAll;
+  delete m_pLineShape;
+  m_pLineShape = nullptr;
+}
 
 KwpEnvState* KwpEnvState::current() {
   KrEngineContext* ctx = KrGetContext();

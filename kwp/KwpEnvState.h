@@ -1,7 +1,8 @@
 // KwpEnvState: the environment beside the document: editing defaults and
 // switches, the surface size of page rendering, the device resolution, the
-// document serial counter and the pending find-all search. One per engine
-// context, in the context's environment slot.
+// document serial counter, the pending find-all search and the line shape
+// every table border segment is drawn through. One per engine context, in
+// the context's environment slot.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "common/KrString.h"
 #include "kwp/KwpHeapNew.h"
 
+class KwpLineShape;
 class KwpObject;
 
 class KwpEnvState {
@@ -66,6 +68,10 @@ class KwpEnvState {
   KrString m_str2;
   KrString m_defaultFontName;  // Gulim in EUC-KR
   uint16_t m_cp1252High[32];
+  // Made with the environment and deleted with it (null when memory ran
+  // out); table borders set its points and line format before each segment
+  // and draw it plain.
+  KwpLineShape* m_pLineShape = nullptr;  // owned
 
  private:
   KwpObject* m_pFindAll = nullptr;  // owned

@@ -85,7 +85,8 @@ KrPoint* KwpPolyShape::copyPoints(int32_t* outCount) const {
   if (outCount != nullptr) *outCount = m_nCount;
   if (m_pPoints == nullptr || m_nCount < 1) return nullptr;
   KrPoint* copy = newPoints(m_nCount);
-  if (copy != nullptr) std::memcpy(copy, m_pPoints, static_cast<size_t>(m_nCount) * sizeof(KrPoint));
+  if (copy != nullptr)
+    std::memcpy(copy, m_pPoints, static_cast<size_t>(m_nCount) * sizeof(KrPoint));
   return copy;
 }
 
@@ -125,6 +126,44 @@ void KwpPolyShape::controlPoints(int32_t x0, int32_t y0, int32_t x1, int32_t y1,
   out[2] = c2;
 }
 
+KrPoint* KwpPolyShape::curveFromDrawn(const KrPoint* drawn, int32_t n, int32_t* outCount) {
+  if (outCount != nullptr) *outCount = 0;
+  if (drawn == nullptr || n < 3) return nullptr;
+  const int64_t total = 3 * (int64_t{n} - 1) + 1;
+  if (total > kMaxPoints) return nullptr;
+  KrPoint* out = newPoints(static_cast<int32_t>(total));
+  if (out == nullptr) return nullptr;
+  int32_t at = 0;
+  KrPoint from = drawn[0];
+  for (int32_t k = 0; k + 1 < n; ++k) {
+    const KrPoint& through = drawn[k];
+    const KrPoint to = midpoint(drawn[k].x, drawn[k].y, drawn[k + 1].x, drawn[k + 1].y);
+    controlPoints(from.x, from.y, through.x, through.y, to.x, to.y, out + at, k == 0);
+    at += k == 0 ? 3 : 2;
+    out[at++] = to;
+    from = to;
+  }
+  if (outCount != nullptr) *outCount = at;
+  return out;
+}
+
+bool KwpPolyShape::setDrawnCurve(const KrPoint* drawn, int32_t n) {
+  int32_t count = 0;
+  PointsHolder chain{curveFromDrawn(drawn, n, &count)};
+  if (chain.p == nullptr) return false;
+  const KrRect box = pointsBounds(chain.p, count);
+  for (int32_t i = 0; i < count; ++i) {
+    chain.p[i] = KrPoint(chain.p[i].x - box.left, chain.p[i].y - box.top);
+  }
+  KrFree(m_pPoints);
+  m_pPoints = chain.p;
+  chain.p = nullptr;
+  m_nCount = count;
+  m_drawnRect = box;
+  m_bCurve = 1;
+  return true;
+}
+
 void KwpPolyShape::fillStep(const KrFillFormat& fill, KrPainter* painter, const KrRect& device,
                             const KrRect&, const KrViewport*) {
   PointsHolder mapped{mapPoints(device.left, device.top, device.right, device.bottom)};
@@ -137,8 +176,8 @@ void KwpPolyShape::fillStep(const KrFillFormat& fill, KrPainter* painter, const 
   }
 }
 
-void KwpPolyShape::outlineStep(const KrLineFormat& line, KrPainter* painter,
-                               const KrRect& device, const KrRect&, const KrViewport*) {
+void KwpPolyShape::outlineStep(const KrLineFormat& line, KrPainter* painter, const KrRect& device,
+                               const KrRect&, const KrViewport*) {
   PointsHolder mapped{mapPoints(device.left, device.top, device.right, device.bottom)};
   if (mapped.p == nullptr) return;
   DrawingFigureParams params;

@@ -45,8 +45,21 @@ class KwpPolyShape : public KrDrawShape {
   // out[1]; with withStart also the start point halfway from p0 to the first
   // control point first (out[0] start, out[1], out[2] controls); a start
   // coordinate that comes out as 0 takes the first control point's.
-  static void controlPoints(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2,
-                            int32_t y2, KrPoint* out, bool withStart);
+  static void controlPoints(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                            KrPoint* out, bool withStart);
+  // The Bezier chain of a curve drawn through n >= 3 points: one cubic
+  // segment per drawn point but the last, 3 (n - 1) + 1 points in a new array
+  // (KrFree), the count to outCount. Segment k is the quadratic from the
+  // previous segment's end (the first drawn point for k = 0) through drawn
+  // point k to the midpoint of drawn points k and k + 1, made cubic by
+  // controlPoints (the first with its start point); so the last segment ends
+  // at the midpoint of the last two drawn points. Null (count 0) for fewer
+  // than three points, a count whose chain passes kMaxPoints, or no memory.
+  static KrPoint* curveFromDrawn(const KrPoint* drawn, int32_t n, int32_t* outCount);
+  // The shape becomes that curve: drawnRect the bounding box of its points,
+  // the points relative to drawnRect's top-left corner, the curve flag set.
+  // False, nothing changed, when there is no chain.
+  bool setDrawnCurve(const KrPoint* drawn, int32_t n);
 
   bool hitTest(int32_t x, int32_t y, const KwpFrame* frame) const override;
   KrShape* clone() const override;

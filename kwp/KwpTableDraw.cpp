@@ -3,7 +3,8 @@
 // left or top side of the following cell, with the border the shared-edge
 // rules pick; right and bottom sides only at the table's outer edges or
 // where no neighbour follows. Every segment goes through one line object,
-// set immediately before it is stroked, so segments are drawn one at a time.
+// set immediately before it is stroked, so segments are drawn one at a time;
+// the environment's line shape strokes it.
 #include <cstdint>
 
 #include "common/KibTry.h"
@@ -11,8 +12,10 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLineShape.h"
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPaintViewport_p.h"
@@ -35,14 +38,44 @@ struct LineObject {
   uint32_t dash = 1;
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 
-  // Strokes the segment in device pixels. Multi-stroke kinds are drawn as
-  // one line of the full width; the stroke extensions stay on the line.
-  void draw(KrPainter* painter, KwpView* view) const {
-    const KrViewport* vp = KwpPaintViewport();
+  // Width in device pixels: at least one, at most the pen's limit.
+  int32_t devicePixels(KwpView* view) const {
     int32_t scale = KwpTable::deviceScale(view);
     int64_t px = scale > 0 ? static_cast<int64_t>(width) * scale / kPixelUnits : 1;
     if (px < 1) px = 1;
     if (px > KrPen::kMaxWidth) px = KrPen::kMaxWidth;
+    return static_cast<int32_t>(px);
+  }
+
+  // Strokes the segment through the environment's line shape: its line
+  // format takes the colour, the width and the dash kind, its points the
+  // ends, and it draws plain (no turn, no arrowheads). Multi-stroke kinds are
+  // drawn as one line of the full width; the stroke extensions stay on the
+  // line. Without an environment the segment is stroked here.
+  void draw(KrPainter* painter, KwpView* view) const {
+    KwpEnvState* env = KwpEnvState::current();
+    KwpLineShape* shape = env != nullptr ? env->m_pLineShape : nullptr;
+    if (shape == nullptr) {
+      strokeHere(painter, view);
+      return;
+    }
+    KrLineFormat& line = shape->m_line;
+    line.m_crColor = colour;
+    line.m_nStyle = static_cast<uint8_t>(dash == 0 ? 1 : dash);
+    line.m_nCompound = 1;
+    line.m_bHasWidth = 1;
+    // With the painting viewport the shape converts the points and the
+    // width itself; without one they are given in device pixels.
+    const KrViewport* vp = KwpPaintViewport();
+    line.m_nWidth = vp != nullptr ? width : devicePixels(view);
+    shape->setPoints(KrPoint(static_cast<int32_t>(x1), static_cast<int32_t>(y1)),
+                     KrPoint(static_cast<int32_t>(x2), static_cast<int32_t>(y2)));
+    shape->drawPlain(painter, vp);
+  }
+
+  void strokeHere(KrPainter* painter, KwpView* view) const {
+    const KrViewport* vp = KwpPaintViewport();
+    const int32_t px = devicePixels(view);
     KrRect r(static_cast<int32_t>(x1), static_cast<int32_t>(y1), static_cast<int32_t>(x2),
              static_cast<int32_t>(y2));
     if (vp != nullptr) {
@@ -53,7 +86,7 @@ struct LineObject {
       r = KrRect(a.left, a.top, b.left, b.top);
     }
     KrPen pen;
-    pen.setPen(dash == 0 ? 1 : dash, static_cast<int32_t>(px), colour);
+    pen.setPen(dash == 0 ? 1 : dash, px, colour);
     KrPen* old = painter->selectPen(&pen);
     painter->drawLine(r.left, r.top, r.right, r.bottom);
     painter->selectPen(old);

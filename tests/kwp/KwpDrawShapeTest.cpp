@@ -8,14 +8,15 @@
 
 #include "KwpModelFixture.h"
 #include "common/KrHeap.h"
-#include "image/KrDib.h"
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
+#include "image/KrDib.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KrViewport.h"
 #include "kwp/KwpAngleArcShape.h"
 #include "kwp/KwpArcShape.h"
 #include "kwp/KwpEllipseShape.h"
+#include "kwp/KwpEnvState.h"
 #include "kwp/KwpLineShape.h"
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPolyShape.h"
@@ -32,7 +33,8 @@ class ShapeRecorder : public RecordingPainter {
     return true;
   }
   bool roundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t cw, int32_t ch) override {
-    log("roundRect", KrRect(l, t, r, b), (" " + std::to_string(cw) + "x" + std::to_string(ch)).c_str());
+    log("roundRect", KrRect(l, t, r, b),
+        (" " + std::to_string(cw) + "x" + std::to_string(ch)).c_str());
     return true;
   }
   bool ellipse(int32_t l, int32_t t, int32_t r, int32_t b) override {
@@ -118,8 +120,8 @@ TEST_F(KwpDrawShapeTest, HitBoundsWidenByHalfTheLineWidthAtLeast500) {
     int32_t x, y;
     bool hit;
   } cases[] = {
-      {0, -500, -500, true},   {0, -501, 0, false},    {900, -500, 0, true},
-      {900, 1499, 0, true},    {900, 1500, 0, false},  {0, 0, 1500, false},
+      {0, -500, -500, true},    {0, -501, 0, false},      {900, -500, 0, true},
+      {900, 1499, 0, true},     {900, 1500, 0, false},    {0, 0, 1500, false},
       {1400, -700, -700, true}, {1400, 1699, 1699, true}, {1400, 1700, 0, false},
   };
   KwpRectShape s;
@@ -226,8 +228,8 @@ TEST_F(KwpDrawShapeTest, AngleArcGeometry) {
   struct Dir {
     int32_t x0, y0, x1, y1;
     double angle;
-  } dirs[] = {{0, 0, 10, 0, 0},  {0, 0, -10, 0, 180}, {0, 0, 0, -10, 90},
-              {0, 0, 0, 10, 270}, {0, 0, 0, 0, 180},  {0, 0, 10, 10, 315}};
+  } dirs[] = {{0, 0, 10, 0, 0},   {0, 0, -10, 0, 180}, {0, 0, 0, -10, 90},
+              {0, 0, 0, 10, 270}, {0, 0, 0, 0, 180},   {0, 0, 10, 10, 315}};
   for (const Dir& d : dirs) {
     EXPECT_NEAR(KwpAngleArcShape::angleOf(d.x0, d.y0, d.x1, d.y1), d.angle, 1e-3);
   }
@@ -355,6 +357,104 @@ TEST_F(KwpDrawShapeTest, LineShapeFitFlipAndHit) {
   EXPECT_FALSE(s->hitTest(5000, 2001, f));
   EXPECT_FALSE(s->hitTest(5000, 1999, nullptr));
   delete f;
+}
+
+// The environment's line shape: made with the environment, freed with it
+// (the heap fixture fails a leak), and drawn plain: its points become device
+// coordinates in place, no arrowheads even when the format has them.
+TEST_F(KwpDrawShapeTest, EnvironmentLineShapeIsOwnedAndDrawsPlain) {
+  const int32_t before = static_cast<int32_t>(bytesTaken());
+  KwpEnvState* env = new KwpEnvState();
+  KwpEnvState* other = new KwpEnvState();
+  ASSERT_NE(env->m_pLineShape, nullptr);
+  EXPECT_NE(other->m_pLineShape, env->m_pLineShape);
+  delete other;
+
+  KwpLineShape* shape = env->m_pLineShape;
+  shape->m_line.m_crColor = 0x0000FF;
+  shape->m_line.m_nWidth = 30;  // twips: 3 pixels at 144 dpi
+  shape->m_line.setEndKinds(1, 1);
+  KrViewport vp;
+  vp.dpiX = vp.dpiY = 144;
+  vp.offsetX = 7;
+  vp.scrollY = 2;
+  shape->setPoints(KrPoint(100, 200), KrPoint(1100, 200));
+  // The pen the line is drawn with.
+  struct PenRecorder : RecordingPainter {
+    int32_t lines = 0, width = -1, startKind = -1, endKind = -1;
+    void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
+      RecordingPainter::drawLine(x1, y1, x2, y2);
+      ++lines;
+      width = m_pPen->m_nWidth;
+      startKind = m_pPen->m_startEnd.kind;
+      endKind = m_pPen->m_endEnd.kind;
+    }
+  } p;
+  shape->drawPlain(&p, &vp);
+  EXPECT_EQ(shape->m_start.x, 17);  // 100 twips are 10 pixels, plus the offset
+  EXPECT_EQ(shape->m_start.y, 18);
+  EXPECT_EQ(shape->m_end.x, 117);
+  EXPECT_EQ(p.calls, std::vector<std::string>{"line 17,18,117,18"});
+  EXPECT_EQ(p.width, 3);
+  EXPECT_EQ(p.startKind, 0);
+  EXPECT_EQ(p.endKind, 0);
+  delete env;
+  EXPECT_EQ(static_cast<int32_t>(bytesTaken()), before);
+}
+
+// A curve drawn through n points: a cubic per drawn point but the last,
+// from the first point, through each drawn point to the next midpoint.
+TEST_F(KwpDrawShapeTest, CurvePointsFromADrawnPolygon) {
+  const KrPoint drawn[] = {{0, 0}, {300, 300}, {600, 0}, {900, 300}};
+  struct Row {
+    int32_t n;
+    std::vector<KrPoint> chain;
+  } const rows[] = {
+      // Segment 0 runs straight from the first point to the first midpoint.
+      {3, {{0, 0}, {0, 0}, {50, 50}, {150, 150}, {250, 250}, {350, 250}, {450, 150}}},
+      {4,
+       {{0, 0},
+        {0, 0},
+        {50, 50},
+        {150, 150},
+        {250, 250},
+        {350, 250},
+        {450, 150},
+        {550, 50},
+        {650, 50},
+        {750, 150}}},
+  };
+  for (const Row& r : rows) {
+    int32_t count = 0;
+    KrPoint* chain = KwpPolyShape::curveFromDrawn(drawn, r.n, &count);
+    ASSERT_NE(chain, nullptr);
+    ASSERT_EQ(count, 3 * (r.n - 1) + 1);
+    ASSERT_EQ(static_cast<size_t>(count), r.chain.size());
+    for (int32_t i = 0; i < count; ++i) {
+      EXPECT_EQ(chain[i].x, r.chain[i].x) << r.n << " point " << i;
+      EXPECT_EQ(chain[i].y, r.chain[i].y) << r.n << " point " << i;
+    }
+    KrFree(chain);
+  }
+  // The shape keeps the chain relative to the box it was drawn in.
+  const KrPoint onPage[] = {{1000, 2000}, {1300, 2300}, {1600, 2000}};
+  KwpPolyShape shape;
+  ASSERT_TRUE(shape.setDrawnCurve(onPage, 3));
+  EXPECT_EQ(shape.m_bCurve, 1);
+  EXPECT_EQ(shape.count(), 7);
+  EXPECT_EQ(shape.m_drawnRect, KrRect(1000, 2000, 1450, 2250));
+  EXPECT_EQ(shape.points()[6].x, 450);
+  EXPECT_EQ(shape.points()[6].y, 150);
+  EXPECT_EQ(shape.points()[0].x, 0);
+  // Too few points, none, and a chain past the point limit change nothing.
+  int32_t count = -1;
+  EXPECT_EQ(KwpPolyShape::curveFromDrawn(drawn, 2, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(KwpPolyShape::curveFromDrawn(nullptr, 3, &count), nullptr);
+  const int32_t tooMany = (KwpPolyShape::kMaxPoints - 1) / 3 + 2;
+  EXPECT_EQ(KwpPolyShape::curveFromDrawn(drawn, tooMany, &count), nullptr);
+  EXPECT_FALSE(shape.setDrawnCurve(drawn, 2));
+  EXPECT_EQ(shape.count(), 7);
 }
 
 TEST_F(KwpDrawShapeTest, DrawingOrderShadowFillOutline) {

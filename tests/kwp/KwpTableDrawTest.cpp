@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "image/KrDib.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpLineShape.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTimeSlice.h"
@@ -99,6 +101,36 @@ TEST_F(KwpTableDrawTest, InteriorEdgesAreDrawnOnce) {
   // right edges and two bottoms at the table's outer edges.
   EXPECT_EQ(l.size(), 12u) << ::testing::PrintToString(l);
   for (const std::string& s : l) EXPECT_NE(s.find(" w5 #000000"), std::string::npos) << s;
+  delete f;
+}
+
+// Every border segment is stroked through the environment's line shape: it
+// ends holding the last segment's ends and pen colour; without the shape the
+// table draws the very same lines.
+TEST_F(KwpTableDrawTest, BordersAreStrokedThroughTheEnvironmentsLineShape) {
+  KwpFrame* f = makeTable(
+      page(1), {0, 0, 200, 200},
+      {{{0, 0, 100, 100}, {100, 0, 200, 100}}, {{0, 100, 100, 200}, {100, 100, 200, 200}}});
+  KwpLineShape* shape = env()->m_pLineShape;
+  ASSERT_NE(shape, nullptr);
+  shape->setPoints(KrPoint(-1, -1), KrPoint(-1, -1));
+  shape->m_line.m_crColor = 0x123456;
+  LinePainter through;
+  ASSERT_TRUE(KwpTable::draw(f, &through, &doc()->m_view, nullptr, 0));
+  ASSERT_FALSE(through.lines.empty());
+  int x1, y1, x2, y2;
+  ASSERT_EQ(std::sscanf(through.lines.back().c_str(), "%d,%d,%d,%d", &x1, &y1, &x2, &y2), 4);
+  EXPECT_EQ(shape->m_start.x, x1);
+  EXPECT_EQ(shape->m_start.y, y1);
+  EXPECT_EQ(shape->m_end.x, x2);
+  EXPECT_EQ(shape->m_end.y, y2);
+  EXPECT_EQ(shape->m_line.m_crColor, 0u);  // the border's black
+
+  env()->m_pLineShape = nullptr;
+  LinePainter here;
+  EXPECT_TRUE(KwpTable::draw(f, &here, &doc()->m_view, nullptr, 0));
+  env()->m_pLineShape = shape;
+  EXPECT_EQ(here.lines, through.lines);
   delete f;
 }
 
