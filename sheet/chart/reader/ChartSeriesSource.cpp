@@ -32,6 +32,17 @@ bool sameName(const std::string& a, const std::string& b) {
   return true;
 }
 
+// A sheet name as a reference writes it, without its quotes ('' stands for ').
+std::string unquotedSheetName(const std::string& sheetName) {
+  if (sheetName.size() < 2 || sheetName.front() != '\'' || sheetName.back() != '\'') return sheetName;
+  std::string unquoted;
+  for (size_t i = 1; i + 1 < sheetName.size(); ++i) {
+    unquoted += sheetName[i];
+    if (sheetName[i] == '\'' && sheetName[i + 1] == '\'') ++i;
+  }
+  return unquoted;
+}
+
 }  // namespace
 
 bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t limit,
@@ -46,14 +57,7 @@ bool ChartReadSourceRange(xlsBook* book, const std::string& reference, int32_t l
   const size_t bang = ref.rfind('!');
   if (bang == std::string::npos) return false;
   std::string sheetName = ref.substr(0, bang);
-  if (sheetName.size() >= 2 && sheetName.front() == '\'' && sheetName.back() == '\'') {
-    std::string unquoted;
-    for (size_t i = 1; i + 1 < sheetName.size(); ++i) {
-      unquoted += sheetName[i];
-      if (sheetName[i] == '\'' && sheetName[i + 1] == '\'') ++i;
-    }
-    sheetName = unquoted;
-  }
+  sheetName = unquotedSheetName(sheetName);
   xlsSheet* sheet = nullptr;
   for (int32_t i = 0; i < book->getCount() && sheet == nullptr; ++i) {
     xlsSheet* s = book->getSheet(i);
@@ -194,14 +198,7 @@ bool referenceSheet(const std::string& reference, std::string* name, size_t* are
   if (bang == std::string::npos || bang == 0) return false;
   size_t from = reference[0] == '=' ? 1 : 0;
   std::string sheetName = reference.substr(from, bang - from);
-  if (sheetName.size() >= 2 && sheetName.front() == '\'' && sheetName.back() == '\'') {
-    std::string unquoted;
-    for (size_t i = 1; i + 1 < sheetName.size(); ++i) {
-      unquoted += sheetName[i];
-      if (sheetName[i] == '\'' && sheetName[i + 1] == '\'') ++i;
-    }
-    sheetName = unquoted;
-  }
+  sheetName = unquotedSheetName(sheetName);
   *name = sheetName;
   *areaAt = bang + 1;
   return true;
