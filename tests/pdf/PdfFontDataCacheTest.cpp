@@ -115,9 +115,13 @@ TEST(PdfFontDataCacheBounds, IdleBlocksAreBoundedAndBlocksInUseStay) {
 TEST(PdfFontDataCacheBounds, ThreadsShareBlocksSafely) {
   PdfFontDataCache cache;
   std::atomic<int32_t> wrong{0};
+  // Fifty patterns go round more often than the idle blocks can hold them,
+  // so idle blocks are dropped while other threads use theirs; every tenth
+  // round comes back to one pattern, which an idle block still holds.
   auto work = [&](int32_t seed) {
     for (int32_t i = 0; i < 400; ++i) {
-      std::vector<uint8_t> v(256, uint8_t((seed * 7 + i) % 50));
+      const int32_t pattern = i % 10 == 9 ? 0 : (seed * 7 + i) % 50;
+      std::vector<uint8_t> v(256, uint8_t(pattern));
       PdfSharedFontData* b = cache.acquire(v.data(), int32_t(v.size()));
       if (b == nullptr || b->length != 256 || std::memcmp(b->bytes, v.data(), v.size()) != 0)
         ++wrong;
