@@ -190,6 +190,16 @@ class xlsBook : public xlsCollection {
   // -1 (no compound-file reader) on failure; result 3 for text.
   int32_t load(const KrString& path, int32_t* status);
   void recalculate(bool onlyWhenAutomatic);
+  // The loader's request for a recalculation (a file saved without
+  // recalculating), ignored by a workbook that takes no part in
+  // calculation. The sheets are read on demand, so nothing can be computed
+  // when the globals end: the request stays until the viewer has read a
+  // sheet, which then recalculates once and clears it (clearRecalcRequest).
+  void requestRecalc() {
+    if (!auxiliary_) recalcRequested_ = true;
+  }
+  bool isRecalcRequested() const { return recalcRequested_; }
+  void clearRecalcRequest() { recalcRequested_ = false; }
   void setAutomaticCalculation(uint8_t on);
 
   KrString name;
@@ -233,6 +243,7 @@ class xlsBook : public xlsCollection {
   xlsBookSet* bookSet_ = nullptr;
   bool ownsBookSet_ = false;
   bool auxiliary_;
+  bool recalcRequested_ = false;
   bool largeGrid_;
   xlsPalette* palette_ = nullptr;
   class xlsDxfList* dxfs_ = nullptr;  // owned

@@ -10,6 +10,7 @@
 #include "viewer/KrContextAccess.h"
 #include "viewer/SheetViewHost.h"
 #include "viewer/KrDocView.h"
+#include "viewer/ViewerExtent.h"
 #include "viewer/ViewerLifecycle.h"
 
 namespace {
@@ -44,13 +45,20 @@ int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path) {
   return 1;
 }
 
-void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {
+namespace {
+
+// ViewerRenderSheetPage, with the frame's status when the page cannot be
+// opened.
+void* RenderSheetPage(KrDocView* view, int32_t* page, int32_t* status) {
   xlsFrame* frame = GetSheetFrame();
   if (view == nullptr || page == nullptr || frame == nullptr) return nullptr;
   SheetPageRequest request;
   const int32_t count = frame->getVisibleSheetCount();
   int32_t wanted = *page < 1 ? 1 : (*page > count ? count : *page);
-  if (OpenSheetDocument(frame->getDocumentPath().c_str(), wanted, &request) != 1) return nullptr;
+  if (OpenSheetDocument(frame->getDocumentPath().c_str(), wanted, &request) != 1) {
+    *status = request.status;
+    return nullptr;
+  }
   auto* list = new KrObjectList();
   auto* record = new SheetPageRecord();
   if (list == nullptr || record == nullptr) {
@@ -88,6 +96,13 @@ void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {
   return list;
 }
 
+}  // namespace
+
+void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {
+  int32_t status = 0;
+  return RenderSheetPage(view, page, &status);
+}
+
 void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record) {
   const auto* sheet = dynamic_cast<const SheetPageRecord*>(record);
   xlsFrame* frame = GetSheetFrame();
@@ -106,20 +121,31 @@ void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record) {
 
 int32_t ViewerSelectSheet(KrDocView* view, int32_t page) {
   xlsFrame* frame = GetSheetFrame();
-  if (view == nullptr || frame == nullptr || !ViewerHasSheetDocument(view)) return 0;
-  if (page < 1 || page > frame->getVisibleSheetCount()) {
-    if (KrEngineContext* ctx = KrGetContext()) ctx->m_nLoadError = ctx->m_nOpenResult = 0;
+  if (frame == nullptr) return 0;
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t count = frame->getVisibleSheetCount();
+  // The largest page number asks for the first sheet (see below).
+  if (view == nullptr || !ViewerHasSheetDocument(view) || page < 1 ||
+      (page > count && page != kSheetFirstPageRequest)) {
+    if (ctx != nullptr) ctx->m_nLoadError = ctx->m_nOpenResult = 0;
     return 0;
   }
   if (page == frame->getCurrentPage() && view->m_nCurPage == page && view->m_pPageRecord != nullptr)
     return 1;
+  // A page past the workbook's sheets wraps to the first.
+  if (page > count) page = 1;
   // The active pane's selection: its current range (none: the first cell).
   xlsRange kept(0, 0, 0, 0);
   if (const xlsSelection* selection = frame->getSelection()) {
     if (const xlsRange* range = selection->getActiveRange()) kept = *range;
   }
   int32_t wanted = page;
-  if (ViewerRenderSheetPage(view, &wanted) == nullptr || wanted != page) return 0;
+  int32_t status = 0;
+  if (RenderSheetPage(view, &wanted, &status) == nullptr || wanted != page) {
+    // The frame refused the sheet: its status is the load status.
+    if (ctx != nullptr && status != 0) ctx->m_nLoadError = status;
+    return status;
+  }
   const xlsSheetActivation activation = frame->activation();
   if (frame->viewState().compactMode == 0) {
     // The sheet view starts over for the sheet now shown, at the screen's size.
@@ -130,6 +156,14 @@ int32_t ViewerSelectSheet(KrDocView* view, int32_t page) {
     selection->select(kept.row1, kept.col1, kept.row2, kept.col2, kept.row1, kept.col1);
   }
   if (activation.recalc != 0) frame->recalculate();
+  // The sheet is current (the page open made it so): the view takes its
+  // used rows and columns (the page open stored them) and its extent, and
+  // shows it from its first row and column.
+  ViewerUpdatePageExtent(view);
+  view->m_nScrollX = view->m_nScrollY = 0;
+  view->m_nCurPage = page;
+  ViewerResetPageState(view, 0);
+  view->m_nFindWords[0] = view->m_nFindWords[1] = 0;
   return 1;
 }
 

@@ -34,9 +34,15 @@ int32_t ViewerReadNextSheet(KrDocView* view);
 bool ViewerSheetsPending(const KrDocView* view);
 // True while the view shows the sheet frame's workbook.
 bool ViewerHasSheetDocument(const KrDocView* view);
-// Shows page `page` (visible sheet `page`, 1-based) of the open workbook:
-// 1 when it is shown (now or already), 0 for a page outside the workbook or
-// without a workbook (the engine's load status then cleared).
+// The page number that asks ViewerSelectSheet for the first sheet.
+constexpr int32_t kSheetFirstPageRequest = 0x7FFFFFFF;
+// Shows page `page` (visible sheet `page`, 1-based; kSheetFirstPageRequest
+// for the first) of the open workbook: 1 when it is shown (now or already),
+// 0 for a page outside the workbook or without a workbook (the engine's
+// load status then cleared). When the frame cannot open the page its status
+// is answered and becomes the engine's load status. The view shown starts
+// at the sheet's first row and column (scroll origin 0, 0), with the page
+// marks reset.
 int32_t ViewerSelectSheet(KrDocView* view, int32_t page);
 // The resolution sheet pages paint at from now on (dots per inch); 1, or 0
 // without a workbook.

@@ -90,22 +90,21 @@ void xlsFrame::readSheetOf(int32_t index) {
     if (m_pBiff != nullptr) return m_pBiff->readSheet(index);
     return m_pBook->ReadXlsxPage(index);
   });
-  // A workbook saved without recalculating: the cached values just read
-  // may be stale.
-  if (m_pBiff != nullptr && m_pBiff->importer() != nullptr && m_pBiff->importer()->wantsRecalc())
-    m_bRecalcDue = true;
 }
 
 xlsSheetActivation xlsFrame::activation() const {
   xlsSheetActivation a;
-  a.recalc = m_bRecalcDue ? 1 : 0;
+  // The workbook's loader asked for a recalculation (a file saved without
+  // recalculating): it is done once the sheet on view is read.
+  const xlsBook* book = getBook();
+  a.recalc = book != nullptr && book->isRecalcRequested() && isCurrentPageRead() ? 1 : 0;
   return a;
 }
 
 int32_t xlsFrame::recalculate() {
   xlsBook* book = getBook();
   if (book == nullptr) return 0;
-  m_bRecalcDue = false;
+  book->clearRecalcRequest();
   if (m_viewState.recalcCount < INT32_MAX) ++m_viewState.recalcCount;
   book->recalculate(false);
   return 1;
@@ -183,7 +182,6 @@ void xlsFrame::close() {
   m_pBiff = nullptr;
   m_path.clear();
   m_bUnread = false;
-  m_bRecalcDue = false;
   m_read.clear();
   m_nCurrentPage = 0;
 }

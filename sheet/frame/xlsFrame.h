@@ -48,9 +48,9 @@ struct SheetPageRequest {
 
 // What the frame asks of the viewer after it activated a page: the kind of
 // view reset (2: the sheet view starts over at its size), whether the view
-// is to be drawn again, and whether the workbook is to be recalculated (a
-// sheet of a workbook saved without recalculating was read since the last
-// recalculation, so the cached values shown are stale).
+// is to be drawn again, and whether the workbook is to be recalculated (its
+// loader asked for it, the file being saved without recalculating, and the
+// sheet on view is read, so the cached values shown may be stale).
 struct xlsSheetActivation {
   int32_t loadState = 2;
   uint8_t redraw = 0;
@@ -109,7 +109,7 @@ class xlsFrame {
   // What the last page open asks of the viewer (see xlsSheetActivation).
   xlsSheetActivation activation() const;
   // The host's recalculation command: the workbook's formulas are computed
-  // again and the recalculation asked by reading stale sheets is done. 1, or
+  // again, which carries out the recalculation the loader asked for. 1, or
   // 0 without a workbook.
   int32_t recalculate();
   // The page opened last (1-based; 0 before any).
@@ -345,7 +345,6 @@ class xlsFrame {
   int32_t m_nHeadingMode = 0;
   bool m_bDocChanged = false;
   bool m_bUnread = false;  // set up by newXlsDocument
-  bool m_bRecalcDue = false;  // a sheet with stale cached values was read since the last recalculation
   bool m_bXlsx = false;    // the document set up last is an XLSX one
   int32_t m_nDocKind = 0;  // and its kind
   bool m_bViewDirty = false;

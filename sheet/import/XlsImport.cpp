@@ -171,10 +171,27 @@ int16_t XlsImport::readWorkbookGlobals(int32_t* status) {
   int32_t dummy = 0;
   if (status == nullptr) status = &dummy;
   if (book_ == nullptr) return -1;
+  try {
+    return readGlobalRecords(status);
+  } catch (...) {
+    // Out of memory, or the open cancelled during a time-slice hand-over:
+    // no sheet of the half-read globals stays.
+    for (int32_t i = book_->getCount(); i-- > 0;) book_->deleteAt(i);
+    book_->setCount(0);
+    sheets_.clear();
+    throw;
+  }
+}
+
+int16_t XlsImport::readGlobalRecords(int32_t* status) {
   bool first = true;
   bool inDrawingGroup = false;
+  // The time slice is checked after a growing number of records.
+  SheetTimeSlicePeriod slice(50);
+  int64_t records = 0;
   while (true) {
     if (nextRecord() != 1) return -1;
+    if (slice.checkBefore(++records)) KrContainerTimeCheck();
     const uint16_t id = recordId();
     // The workbook's pictures: MSODRAWINGGROUP and the CONTINUE records after it.
     if (biff8_ && (id == kMsoDrawingGroup || (inDrawingGroup && rawId() == kContinue))) {
@@ -446,6 +463,8 @@ bool XlsImport::readSst(int32_t* status) {
   const uint32_t count = static_cast<uint32_t>(std::min<int64_t>(unique, held / 3));
   if (count < unique) warnings_ |= kWarningDropped;
   sstCount_ = count;
+  // The time slice is checked after a growing number of strings.
+  SheetTimeSlicePeriod slice(100);
   if (count < eagerLimit_ || plain_ != nullptr) {
     strings_.reserve(count);
     stringRuns_.reserve(count);
@@ -453,6 +472,7 @@ bool XlsImport::readSst(int32_t* status) {
       std::vector<uint32_t> runs;
       strings_.push_back(ReplaceNoBreakSpaces(readString16(&runs)));
       stringRuns_.push_back(std::move(runs));
+      if (slice.checkBefore(int64_t{i} + 1)) KrContainerTimeCheck();
     }
     return true;
   }
@@ -474,6 +494,7 @@ bool XlsImport::readSst(int32_t* status) {
       KrSetErrorCode(-4);
       return false;
     }
+    if (slice.checkBefore(int64_t{i} + 1)) KrContainerTimeCheck();
   }
   return true;
 }
@@ -793,8 +814,10 @@ void XlsImport::finishGlobals() {
     drawingGroup_.clear();
     drawingGroup_.shrink_to_fit();
   }
-  // Macro sheets and modules have no place among the sheets shown.
+  // Macro sheets and modules have no place among the sheets shown. The time
+  // slice is checked at every fifth sheet of the walk.
   for (int32_t i = static_cast<int32_t>(sheets_.size()); i-- > 0;) {
+    if (i % 5 == 0) KrContainerTimeCheck();
     SheetEntry& e = sheets_[static_cast<size_t>(i)];
     if (e.position <= 0 || !seekToRecord(e.position) || nextRecord() != 1 || rawId() != kBof) continue;
     readU16();
@@ -808,6 +831,8 @@ void XlsImport::finishGlobals() {
   }
   if (book_->window.getActiveSheet() >= book_->getCount()) book_->window.setActiveSheet(0);
   book_->rebuildVisibleList(false);
+  // Saved without recalculating: the cached values may be stale.
+  if (uncalced_) book_->requestRecalc();
 }
 
 // ---------------------------------------------------------------- sheets

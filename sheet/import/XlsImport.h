@@ -45,6 +45,12 @@ class XlsImport : public XlsRecordReader {
   // Reads the globals: the version code (4, 5, 11, 12 or 13) on success,
   // -1 when a record cannot be read or the file cannot be deciphered
   // (status -5, -22, -25 or -4), 0 when a sheet's BOF cannot be reached.
+  // The time-slice check is made after 3, 6, 12, 24 and 48 records, then
+  // every 50 (the shared strings likewise by string, then every 100), and
+  // at every fifth sheet of the closing walk over the sheets; a workbook
+  // saved without recalculating asks its recalculation (requestRecalc). An
+  // open cancelled during a hand-over leaves no sheet in the workbook and
+  // the unwind goes on to the caller.
   int16_t readWorkbookGlobals(int32_t* status);
   // Reads sheet `index`: 1 when loaded (now or before), 0 when it cannot be
   // read; status 48 for a substream without EOF or BOF, 16 when the sheet
@@ -105,6 +111,7 @@ class XlsImport : public XlsRecordReader {
   void readPalette();
   void readName();
   void readLinkRecord();
+  int16_t readGlobalRecords(int32_t* status);
   void finishGlobals();
   int32_t fillIndex(int32_t pattern, int32_t fore, int32_t back);
   int32_t borderIndex(const uint8_t styles[5], const uint16_t colours[5], uint8_t kind);
