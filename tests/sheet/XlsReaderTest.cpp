@@ -1056,3 +1056,113 @@ TEST(XlsImportTimeSlice, ALoadCancelledAtAHandOverLeavesTheSheetUnreadAndReadabl
   EXPECT_EQ(s->loaded, 1);
   EXPECT_EQ(Text(s, 0, 0), "replaceMe");
 }
+
+namespace {
+// A BIFF8 stream whose globals hold `fillers` CALCCOUNT records, an SST of
+// `strings` one-letter strings (none when 0) and `sheets` BOUNDSHEETs, each
+// sheet an empty worksheet substream.
+std::vector<uint8_t> GlobalsBook(int32_t fillers, int32_t strings, int32_t sheets) {
+  std::vector<uint8_t> g;
+  Record(&g, 0x0809, Bof(0x0005));
+  for (int32_t i = 0; i < fillers; ++i) Record(&g, 0x000C, Words({100}));
+  if (strings > 0) {
+    std::vector<uint8_t> sst;
+    Put32(&sst, static_cast<uint32_t>(strings));
+    Put32(&sst, static_cast<uint32_t>(strings));
+    for (int32_t i = 0; i < strings; ++i) {
+      Put16(&sst, 1);
+      sst.push_back(0);
+      sst.push_back(static_cast<uint8_t>('a' + i % 26));
+    }
+    Record(&g, 0x00FC, sst);
+  }
+  std::vector<size_t> bound;
+  for (int32_t i = 0; i < sheets; ++i) {
+    bound.push_back(g.size() + 4);
+    std::vector<uint8_t> b;
+    Put32(&b, 0);
+    b.insert(b.end(), {0, 0, 1, 0, static_cast<uint8_t>('A' + i % 26)});
+    Record(&g, 0x0085, b);
+  }
+  Record(&g, 0x000A, {});
+  for (int32_t i = 0; i < sheets; ++i) {
+    const uint32_t at = static_cast<uint32_t>(g.size());
+    for (int k = 0; k < 4; ++k) g[bound[static_cast<size_t>(i)] + k] = static_cast<uint8_t>(at >> (8 * k));
+    Record(&g, 0x0809, Bof(0x0010));
+    Record(&g, 0x000A, {});
+  }
+  return g;
+}
+}  // namespace
+
+TEST(XlsImportTimeSlice, TheGlobalsCheckByRecordsStringsAndEveryFifthSheet) {
+  const struct {
+    const char* what;
+    int32_t fillers, strings, sheets;
+    uint32_t eagerLimit;
+    int32_t checks;
+  } kCases[] = {
+      // BOF, BOUNDSHEET, EOF: the third record checks; the walk over the
+      // sheets checks at sheet 0.
+      {"one sheet", 0, 0, 1, 1001, 1 + 1},
+      // Eight records check at 3 and 6; the walk at sheets 5 and 0.
+      {"six sheets", 0, 0, 6, 1001, 2 + 2},
+      {"eleven sheets", 0, 0, 11, 1001, 3 + 3},
+      // 101 records: 3, 6, 12, 24, 48, then 50 and 100.
+      {"a hundred records", 98, 0, 1, 1001, 7 + 1},
+      // Four records (one check); 100 strings check at 3, 6, 12, 24, 48, 96
+      // and 100, read at once or on demand alike.
+      {"a table read at once", 0, 100, 1, 1001, 1 + 7 + 1},
+      {"a table read on demand", 0, 100, 1, 10, 1 + 7 + 1},
+      {"a short table", 0, 5, 1, 1001, 1 + 1 + 1},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<uint8_t> bytes = GlobalsBook(c.fillers, c.strings, c.sheets);
+    XlsMemoryStream stream(bytes);
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsImport reader(&book, &stream, true);
+    reader.setEagerStringLimit(c.eagerLimit);
+    int32_t status = 0;
+    CountedTimeChecks checks;
+    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11) << c.what;
+    EXPECT_EQ(CountedTimeChecks::count, c.checks) << c.what;
+    EXPECT_EQ(book.getCount(), c.sheets) << c.what;
+    EXPECT_EQ(reader.isLazySst(), c.strings >= static_cast<int32_t>(c.eagerLimit)) << c.what;
+  }
+}
+
+TEST(XlsImportTimeSlice, AnOpenCancelledAtAHandOverLeavesNoSheetsAndCanBeRepeated) {
+  const std::vector<uint8_t> bytes = GlobalsBook(60, 0, 7);
+  // Checks 1 to 6 fall in the 69 records (after the 3rd to the 50th), 7
+  // and 8 in the closing walk (at sheets 5 and 0), after every sheet was
+  // made.
+  for (int32_t at : {1, 7, 8}) {
+    XlsMemoryStream stream(bytes);
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    int32_t caught = 0;
+    {
+      CountedTimeChecks checks;
+      CountedTimeChecks::raiseAt = at;
+      KIB_TRY(KrGetContext()) {
+        reader.readWorkbookGlobals(&status);
+        ADD_FAILURE() << "the cancellation did not reach its frame: " << at;
+      }
+      KIB_CATCH(failure) { caught = failure.code(); }
+    }
+    EXPECT_EQ(caught, 2) << at;
+    EXPECT_EQ(book.getCount(), 0) << at;
+    EXPECT_EQ(reader.readSheet(0, &status), 0) << at;
+    // The same file opens whole afterwards.
+    XlsMemoryStream again(bytes);
+    xlsBook whole(nullptr, false, false);
+    whole.clear();
+    XlsImport next(&whole, &again, true);
+    ASSERT_EQ(next.readWorkbookGlobals(&status), 11) << at;
+    EXPECT_EQ(whole.getCount(), 7) << at;
+    EXPECT_EQ(next.readSheet(6, &status), 1) << at;
+  }
+}
