@@ -1060,10 +1060,11 @@ TEST(XlsImportTimeSlice, ALoadCancelledAtAHandOverLeavesTheSheetUnreadAndReadabl
 namespace {
 // A BIFF8 stream whose globals hold `fillers` CALCCOUNT records, an SST of
 // `strings` one-letter strings (none when 0) and `sheets` BOUNDSHEETs, each
-// sheet an empty worksheet substream.
-std::vector<uint8_t> GlobalsBook(int32_t fillers, int32_t strings, int32_t sheets) {
+// sheet an empty worksheet substream; with `uncalced`, an UNCALCED record.
+std::vector<uint8_t> GlobalsBook(int32_t fillers, int32_t strings, int32_t sheets, bool uncalced = false) {
   std::vector<uint8_t> g;
   Record(&g, 0x0809, Bof(0x0005));
+  if (uncalced) Record(&g, 0x005E, Words({0}));
   for (int32_t i = 0; i < fillers; ++i) Record(&g, 0x000C, Words({100}));
   if (strings > 0) {
     std::vector<uint8_t> sst;
@@ -1164,5 +1165,29 @@ TEST(XlsImportTimeSlice, AnOpenCancelledAtAHandOverLeavesNoSheetsAndCanBeRepeate
     ASSERT_EQ(next.readWorkbookGlobals(&status), 11) << at;
     EXPECT_EQ(whole.getCount(), 7) << at;
     EXPECT_EQ(next.readSheet(6, &status), 1) << at;
+  }
+}
+
+TEST(XlsImportGlobals, AFileSavedWithoutRecalculatingRequestsItOfItsWorkbook) {
+  const struct {
+    bool uncalced, auxiliary, requested;
+  } kCases[] = {
+      {true, false, true},
+      {false, false, false},
+      // A workbook that takes no part in calculation ignores the request.
+      {true, true, false},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<uint8_t> bytes = GlobalsBook(0, 0, 2, c.uncalced);
+    XlsMemoryStream stream(bytes);
+    xlsBook book(nullptr, c.auxiliary, false);
+    book.clear();
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+    EXPECT_EQ(book.isRecalcRequested(), c.requested) << c.uncalced << c.auxiliary;
+    // Reading a sheet leaves the request to the viewer.
+    ASSERT_EQ(reader.readSheet(1, &status), 1);
+    EXPECT_EQ(book.isRecalcRequested(), c.requested) << c.uncalced << c.auxiliary;
   }
 }

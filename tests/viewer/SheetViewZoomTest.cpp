@@ -700,3 +700,86 @@ TEST_F(SheetViewSwitch, AStaleWorkbookIsRecalculatedOnceASheetIsRead) {
     ViewerReleaseSheetDocument(view.get());
   }
 }
+
+TEST_F(SheetViewSwitch, TheLoadersRecalculationRequestIsCarriedOutOnce) {
+  openXls(true);
+  xlsFrame* frame = GetSheetFrame();
+  xlsBook* book = frame->getBook();
+  // The globals asked for it; the host's recalculation command does it, and
+  // reading the second sheet afterwards asks nothing more.
+  EXPECT_TRUE(book->isRecalcRequested());
+  ASSERT_EQ(frame->recalculate(), 1);
+  EXPECT_FALSE(book->isRecalcRequested());
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  EXPECT_EQ(frame->viewState().recalcCount, 1);
+  EXPECT_EQ(frame->activation().recalc, 0);
+  ViewerReleaseSheetDocument(view.get());
+  // A file saved after recalculating asks for none.
+  openXls(false);
+  EXPECT_FALSE(GetSheetFrame()->getBook()->isRecalcRequested());
+}
+
+TEST_F(SheetViewSwitch, TheLargestPageNumberSelectsTheFirstSheet) {
+  openXls(false);
+  xlsFrame* frame = GetSheetFrame();
+  KrEngineContext* ctx = KrGetContext();
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  ASSERT_EQ(frame->getCurrentPage(), 2);
+  EXPECT_EQ(ViewerSelectSheet(view.get(), kSheetFirstPageRequest), 1);
+  EXPECT_EQ(frame->getCurrentPage(), 1);
+  EXPECT_EQ(view->m_nCurPage, 1);
+  EXPECT_EQ(Shown(0, 0), "1");
+  // Other pages past the sheets are refused, the load status cleared.
+  for (int32_t page : {0, 3, -1, kSheetFirstPageRequest - 1}) {
+    ctx->m_nLoadError = ctx->m_nOpenResult = 1;
+    EXPECT_EQ(ViewerSelectSheet(view.get(), page), 0) << page;
+    EXPECT_EQ(ctx->m_nLoadError, 0) << page;
+    EXPECT_EQ(ctx->m_nOpenResult, 0) << page;
+    EXPECT_EQ(frame->getCurrentPage(), 1) << page;
+  }
+}
+
+TEST_F(SheetViewSwitch, ARefusedSheetGivesTheFramesStatusAsTheLoadStatus) {
+  openXls(false);
+  xlsFrame* frame = GetSheetFrame();
+  KrEngineContext* ctx = KrGetContext();
+  // The second sheet is gone from under the frame: it cannot be shown.
+  xlsBook* book = frame->getBook();
+  xlsObj* second = book->getAt(1);
+  book->setAt(1, nullptr);
+  ctx->m_nLoadError = 1;
+  EXPECT_EQ(ViewerSelectSheet(view.get(), 2), -1);
+  EXPECT_EQ(ctx->m_nLoadError, -1);
+  EXPECT_EQ(frame->getCurrentPage(), 1);
+  book->setAt(1, second);
+  // With the sheet back, the switch works.
+  EXPECT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  EXPECT_EQ(Shown(0, 0), "2");
+}
+
+TEST_F(SheetViewSwitch, TheSheetShownStartsAtItsOriginWithItsMarksReset) {
+  for (int32_t compact : {0, 1}) {
+    openXls(false);
+    xlsFrame* frame = GetSheetFrame();
+    frame->viewState().compactMode = compact;
+    // Scrolled and searched on the first sheet.
+    view->m_nScrollX = 700;
+    view->m_nScrollY = 1200;
+    view->m_nFindWords[0] = 3;
+    view->m_nFindWords[1] = 4;
+    view->m_nSheetRows = view->m_nSheetCols = 0;
+    ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1) << compact;
+    EXPECT_EQ(view->m_nScrollX, 0) << compact;
+    EXPECT_EQ(view->m_nScrollY, 0) << compact;
+    EXPECT_EQ(view->m_nFindWords[0], 0) << compact;
+    EXPECT_EQ(view->m_nFindWords[1], 0) << compact;
+    EXPECT_EQ(view->m_nCurPage, 2) << compact;
+    // The used rows and columns of the sheet shown (A1:B1).
+    int32_t rows = 0, cols = 0;
+    ASSERT_EQ(frame->checkMaxRC2Doc(&rows, &cols), 1);
+    EXPECT_EQ(view->m_nSheetRows, rows) << compact;
+    EXPECT_EQ(view->m_nSheetCols, cols) << compact;
+    EXPECT_GT(view->m_nSheetCols, 0) << compact;
+    ViewerReleaseSheetDocument(view.get());
+  }
+}
