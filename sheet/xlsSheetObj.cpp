@@ -34,6 +34,10 @@ xlsSheetObj::xlsSheetObj(xlsSheet* sheet)
 }
 
 xlsSheetObj::~xlsSheetObj() {
+  // The embedded view goes first (it detaches itself); the other attached
+  // records belong to their views and only forget the object.
+  delete m_pEmbedded;
+  m_pEmbedded = nullptr;
   for (xlsEmbeddedView* v = m_pItems; v != nullptr;) {
     xlsEmbeddedView* next = v->link;
     v->link = nullptr;
@@ -55,6 +59,7 @@ void xlsSheetObj::attachItem(xlsEmbeddedView* item) {
 }
 
 void xlsSheetObj::detachItem(xlsEmbeddedView* item) {
+  if (item != nullptr && item == m_pEmbedded) m_pEmbedded = nullptr;
   for (xlsEmbeddedView** p = &m_pItems; *p != nullptr; p = &(*p)->link) {
     if (*p == item) {
       *p = item->link;

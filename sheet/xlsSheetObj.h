@@ -21,6 +21,7 @@
 #include "common/KrString.h"
 #include "common/KrTypedArray.h"
 #include "sheet/xlsObj.h"
+#include "sheet/xlsObjectRecord.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetControl.h"
@@ -271,6 +272,42 @@ class xlsSheetObj : public xlsObj {
   // The view that shows the object's content in `companion` (owned by the
   // caller); plain drawing objects have none.
   virtual xlsEmbeddedInnerView* bindCompanion(xlsSheetView* companion, void* arg);
+  // Places the object's own view over it in the sheet view at x, y (view
+  // pixels) with the size w x h: the first call makes the record (owned,
+  // also the first of the attached items), later calls move it.
+  void setEmbeddedView(xlsSheetView* view, int32_t x, int32_t y, int32_t w, int32_t h);
+  xlsEmbeddedView* embeddedView() const { return m_pEmbedded; }
+
+  // Reads the common object data of a BIFF OBJ record (xlsObjectRecord.h).
+  // A BIFF8 object whose reader carries the drawing layer's properties
+  // takes its anchor, names, turn, flips and formats from them; the object
+  // keeps the drawing layer's shape identifier (which the shape tree and
+  // the sheet's walks use) and the record's own goes to recordId. A BIFF5
+  // object takes identifier, options and anchor from the record. False,
+  // with the object as it was, when the record is too short.
+  virtual bool readObjectRecord(xlsObjectRecordReader& reader);
+  bool usesEscherProperties(const xlsObjectRecordReader& reader) const {
+    return reader.biff8() && reader.drawingProps != nullptr;
+  }
+  // The record's identifier, options and (BIFF5) anchor.
+  void applyObjectCommonData(const xlsObjectCommonData& data);
+  // Everything the drawing layer's properties give the object, for an
+  // object of `kind` (0xFFFF: no object record known).
+  virtual void readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind);
+  // The drawing-property readers. A colour of the properties as a painter
+  // colour (0x00BBGGRR): palette indexes through the workbook's palette.
+  uint32_t paletteColorToRgb(uint32_t value, bool fill) const;
+  void readFillPropsEx(const xlsDrawingProps& props, const std::vector<uint32_t>* blips);
+  void readLinePropsEx(const xlsDrawingProps& props);
+  void readShadowProps(const xlsDrawingProps& props);
+  // Hands the shape the free-form outline; false when refused.
+  bool readGeometryProps(const xlsDrawingProps& props);
+  void readPictureRef(const xlsDrawingProps& props, const std::vector<uint32_t>* blips);
+  // The object record's identifier and option word, the option bits one a
+  // byte (xlsObjectCommonData::states).
+  uint16_t recordId = 0;
+  uint16_t recordOptions = 0;
+  uint8_t recordStates[8] = {};
 
  protected:
   xlsSheet* m_pSheet;                // borrowed
@@ -286,6 +323,9 @@ class xlsSheetObj : public xlsObj {
   int32_t m_nRotation = 0;
   uint8_t m_nFlips = 0;
   xlsEmbeddedView* m_pItems = nullptr;  // borrowed
+  xlsEmbeddedView* m_pEmbedded = nullptr;  // owned, also in m_pItems
+  // The members of the drawing layer's properties every object takes.
+  void readCommonDrawingProps(const xlsDrawingProps& props);
 };
 
 // The part every group shares: the children and their coordinate box.
@@ -304,6 +344,9 @@ class xlsGroupBase : public xlsSheetObj {
   void addChild(xlsSheetObj* child);
   // A copy holds copies of the members (and their child box).
   void copyFrom(const xlsObj* source, void* context) override;
+  // A group has no shape of its own: it takes its place, names, turn and
+  // flips, and the box of its members.
+  void readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind) override;
 
   // The group's own box in its parent's space and the box its children's
   // positions are given in (twips).
@@ -375,6 +418,9 @@ class xlsChartFrame : public xlsGroup {
   xlsObj* clone(void* context) const override;
   void copyFrom(const xlsObj* source, void* context) override;
   int32_t getObjectType() const override { return kKindChart; }
+  // The group's reader; the frame then takes the chart records the reader
+  // carries.
+  bool readObjectRecord(xlsObjectRecordReader& reader) override;
   // The package part of the chart ("xl/charts/chart1.xml"), empty for a
   // chart of a binary workbook.
   std::string chartPart;

@@ -214,10 +214,15 @@ void XlsDrawingReader::addDrawing(const uint8_t* data, size_t size) {
 
 void XlsDrawingReader::addObject(const uint8_t* data, size_t size) {
   ObjRecord o;
-  // The first sub-record is the common object data: ft 0x15, then kind and id.
-  if (size >= 8 && U16(data) == 0x15) {
-    o.kind = U16(data + 4);
-    o.id = U16(data + 6);
+  // The first sub-record is the common object data (ft 0x15, its length,
+  // then kind, id and options); the object reads it when it is made.
+  xlsObjectCommonData common;
+  const size_t cb = size >= 4 ? std::min<size_t>(U16(data + 2), size - 4) : 0;
+  xlsObjectRecordReader reader(size >= 4 ? data + 4 : nullptr, cb, true);
+  if (size >= 4 && U16(data) == 0x15 && xlsReadObjectCommonData(reader, &common)) {
+    o.kind = common.kind;
+    o.id = common.id;
+    o.common.assign(data + 4, data + 4 + cb);
     o.details = readObjDetails(data, size);
     if (!xlsControlState::isControlKind(o.kind)) o.details.control = xlsControlState();
     else o.details.control.kind = static_cast<uint8_t>(o.kind);
@@ -373,70 +378,16 @@ struct Walk {
   std::vector<std::pair<size_t, std::unique_ptr<xlsChartStream>>>* charts = nullptr;
   // What each OBJ record says beyond its kind, and each TXO's text direction.
   const std::vector<XlsDrawingReader::ObjDetails>* details = nullptr;
+  // The common object data of each OBJ record (from its kind on).
+  const std::vector<std::vector<uint8_t>>* commons = nullptr;
   const std::vector<uint16_t>* rotations = nullptr;
   const std::vector<XlsDrawingReader::RunFont>* fonts = nullptr;
   const std::function<KrStorage*()>* objectStorage = nullptr;
 };
 
-// A colour of the drawing properties as a painter colour (0x00BBGGRR).
-uint32_t ColourOf(uint32_t v, const xlsSheet* sheet, bool fill) {
-  const uint8_t flags = static_cast<uint8_t>(v >> 24);
-  if ((flags & 0x08) != 0 || (flags & 0x01) != 0) {
-    const int32_t index = static_cast<int32_t>(v & 0xFF);
-    const xlsPalette* palette = sheet != nullptr && sheet->getBook() != nullptr ? sheet->getBook()->getPalette() : nullptr;
-    if (index == 0x40 || index == 0x51) return 0x000000;  // window text, tooltip text
-    if (index == 0x41) return 0xFFFFFF;                   // window background
-    if (index == 0x50) return 0xE1FFFF;                   // tooltip background
-    if (palette != nullptr && index < palette->getCount()) return palette->getColor(index) & 0xFFFFFF;
-    return fill ? 0xFFFFFF : 0x000000;
-  }
-  if ((flags & 0x10) != 0) return fill ? 0xFFFFFF : 0x000000;  // a system colour
-  return v & 0xFFFFFF;
-}
-
-struct Props {
-  bool filled = true, lined = true, hidden = false;
-  bool fillSet = false, lineSet = false;
-  uint32_t fillColour = 0xFFFFFF, lineColour = 0x000000;
-  uint32_t fillType = 0;
-  int32_t fillAlpha = 255;
-  int64_t lineWidth = 9525;
-  int32_t dash = 0;
-  int32_t rotation = 0;
-  uint32_t blip = 0;
-  int32_t adjust[8] = {};
-  uint8_t adjustGiven[8] = {};
-  int32_t insets[4] = {91440, 45720, 91440, 45720};
-  std::u16string name, description;
-  // The outline of a free form: its coordinate box and the complex data of
-  // its vertices, segments and guides (each an array with its header).
-  int32_t geometry[4] = {0, 0, 21600, 21600};
-  // The picture's crop from the top, bottom, left and right (16.16 fractions).
-  int32_t crop[4] = {0, 0, 0, 0};
-  // The classic shadow: on, colour, offsets in EMU.
-  bool shadow = false;
-  uint32_t shadowColour = 0x808080;
-  int32_t shadowX = 25400, shadowY = 25400;
-  std::vector<uint8_t> vertices, segments, guides;
-};
-
-// Hands the shape the free-form outline of the properties; false (nothing
-// handed) when the vertices are missing or refused.
-bool AddFreeForm(const Props& p, KrShape* shape) {
-  KrOfficeArtFreeFormData d;
-  d.vertices = p.vertices.data();
-  d.verticesSize = p.vertices.size();
-  d.segments = p.segments.data();
-  d.segmentsSize = p.segments.size();
-  d.guides = p.guides.data();
-  d.guidesSize = p.guides.size();
-  for (int k = 0; k < 4; ++k) d.geometry[k] = p.geometry[k];
-  return KrShapeSetOfficeArtFreeForm(shape, d);
-}
-
 // The property table: simple values, then the complex data in property
 // order. A table whose complex data passes the record is refused whole.
-bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
+bool ReadProps(const uint8_t* d, const Rec& r, xlsDrawingProps* out) {
   const size_t count = r.inst;
   const size_t table = count * 6;
   if (table > r.end - r.body) return false;
@@ -549,14 +500,11 @@ bool ReadProps(const uint8_t* d, const Rec& r, Props* out) {
   return true;
 }
 
+// One shape of the tree: its records as read, and which object and text
+// records of the sheet are its own.
 struct ShapeRecord {
-  bool have = false, group = false, patriarch = false, flipH = false, flipV = false;
-  uint16_t type = 0;
-  uint32_t id = 0;
-  bool anchored = false, childAnchored = false, groupBox = false;
-  xlsAnchor anchor;
-  KrRect child{0, 0, 0, 0}, box{0, 0, 0, 0};
-  Props props;
+  bool have = false, patriarch = false;
+  xlsDrawingProps props;
   bool propsRead = false;
   int32_t objIndex = -1, textIndex = -1;
 };
@@ -573,42 +521,42 @@ void ReadShapeRecords(Walk& w, const Rec& sp, ShapeRecord* s) {
       case kFsp:
         if (n >= 8) {
           s->have = true;
-          s->type = r.inst;
-          s->id = U32(b);
+          s->props.type = r.inst;
+          s->props.id = U32(b);
           const uint32_t f = U32(b + 4);
-          s->group = (f & 0x1) != 0;
+          s->props.group = (f & 0x1) != 0;
           s->patriarch = (f & 0x4) != 0;
-          s->flipH = (f & 0x40) != 0;
-          s->flipV = (f & 0x80) != 0;
+          s->props.flipH = (f & 0x40) != 0;
+          s->props.flipV = (f & 0x80) != 0;
         }
         break;
       case kFspgr:
         if (n >= 16) {
-          s->groupBox = true;
-          s->box = KrRect(I32(b), I32(b + 4), I32(b + 8), I32(b + 12));
+          s->props.groupBox = true;
+          s->props.box = KrRect(I32(b), I32(b + 4), I32(b + 8), I32(b + 12));
         }
         break;
       case kFopt:
         s->propsRead = ReadProps(d, r, &s->props);
-        if (!s->propsRead) s->props = Props();
+        if (!s->propsRead) s->props.resetTable();
         break;
       case kClientAnchor:
         if (n >= 18) {
-          s->anchored = true;
-          s->anchor.col1 = U16(b + 2);
-          s->anchor.dx1 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 4), 1024));
-          s->anchor.row1 = U16(b + 6);
-          s->anchor.dy1 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 8), 256));
-          s->anchor.col2 = U16(b + 10);
-          s->anchor.dx2 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 12), 1024));
-          s->anchor.row2 = U16(b + 14);
-          s->anchor.dy2 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 16), 256));
+          s->props.anchored = true;
+          s->props.anchor.col1 = U16(b + 2);
+          s->props.anchor.dx1 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 4), 1024));
+          s->props.anchor.row1 = U16(b + 6);
+          s->props.anchor.dy1 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 8), 256));
+          s->props.anchor.col2 = U16(b + 10);
+          s->props.anchor.dx2 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 12), 1024));
+          s->props.anchor.row2 = U16(b + 14);
+          s->props.anchor.dy2 = static_cast<int16_t>(std::min<uint16_t>(U16(b + 16), 256));
         }
         break;
       case kChildAnchor:
         if (n >= 16) {
-          s->childAnchored = true;
-          s->child = KrRect(I32(b), I32(b + 4), I32(b + 8), I32(b + 12));
+          s->props.childAnchored = true;
+          s->props.child = KrRect(I32(b), I32(b + 4), I32(b + 8), I32(b + 12));
         }
         break;
       case kClientData:
@@ -623,12 +571,6 @@ void ReadShapeRecords(Walk& w, const Rec& sp, ShapeRecord* s) {
   }
 }
 
-int32_t DashStyle(int32_t dash) {
-  // Solid, dash, dot, dash dot, dash dot dot, then the long forms.
-  static const int32_t kStyles[] = {1, 4, 2, 6, 11, 5, 8, 9, 10};
-  return dash >= 0 && dash < 9 ? kStyles[dash] : 1;
-}
-
 xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pair<uint16_t, uint16_t>>& objs,
                         const std::vector<std::pair<std::u16string, uint16_t>>& texts,
                         const std::vector<std::vector<std::pair<uint16_t, uint16_t>>>& runs,
@@ -637,122 +579,39 @@ xlsSheetObj* MakeObject(Walk& w, const ShapeRecord& s, const std::vector<std::pa
                             ? objs[static_cast<size_t>(s.objIndex)].first
                             : 0xFFFF;
   xlsSheetObj* o = nullptr;
+  std::unique_ptr<xlsChartStream> chart;
   if (kind == 5) {
-    auto* frame = new xlsChartFrame(w.sheet);
+    o = new xlsChartFrame(w.sheet);
     if (w.charts != nullptr) {
       for (auto& c : *w.charts) {
-        if (static_cast<int32_t>(c.first) == s.objIndex && c.second) frame->chartStream = std::move(c.second);
+        if (static_cast<int32_t>(c.first) == s.objIndex && c.second) chart = std::move(c.second);
       }
     }
-    o = frame;
-  } else if (s.group) {
+  } else if (s.props.group) {
     o = new xlsGroup(w.sheet);
   } else {
     o = new xlsSheetObj(w.sheet);
   }
-  o->setId(s.id);
-  if (s.anchored) o->anchor = s.anchor;
-  o->ooxmlOffsets = false;
-  if (s.childAnchored) o->logical = s.child;
-  o->setRotation(s.props.rotation);
-  o->setFlips(s.flipH, s.flipV);
-  if (s.props.hidden) o->visible = 0;
-  if (!s.props.name.empty()) {
-    o->name = KrString(reinterpret_cast<const KrChar*>(s.props.name.data()), static_cast<uint32_t>(s.props.name.size()));
+  // The object record's common data, with the shape's properties; a shape
+  // whose record is missing or cut short still takes its properties.
+  const std::vector<uint8_t>* common =
+      w.commons != nullptr && s.objIndex >= 0 && static_cast<size_t>(s.objIndex) < w.commons->size()
+          ? &(*w.commons)[static_cast<size_t>(s.objIndex)]
+          : nullptr;
+  xlsObjectRecordReader reader(common != nullptr ? common->data() : nullptr, common != nullptr ? common->size() : 0,
+                               true);
+  reader.drawingProps = &s.props;
+  reader.blips = w.blips;
+  reader.chart = &chart;
+  if (!o->readObjectRecord(reader)) {
+    o->readDrawingProps(reader, kind);
+    if (kind == 5 && chart) static_cast<xlsChartFrame*>(o)->chartStream = std::move(chart);
   }
-  if (!s.props.description.empty()) {
-    o->description = KrString(reinterpret_cast<const KrChar*>(s.props.description.data()),
-                              static_cast<uint32_t>(s.props.description.size()));
-  }
-  if (s.group) {
-    auto* g = static_cast<xlsGroup*>(o);
-    g->childBox = s.box;
-    return o;
-  }
-  if (kind == 5) return o;
-  const bool picture = s.type == 75 || kind == 8;
-  const int32_t type = s.type;
-  const bool freeForm = !picture && (type == 0 || type == 100) && !s.props.vertices.empty();
-  const int32_t preset = freeForm ? 0 : type > 0 && type != 202 && type != 75 && IsSupportedPresetNumber(type) ? type : 1;
-  KrShape* shape = KrShape::create(preset, KrRect(0, 0, 0, 0));
+  if (s.props.group || kind == 5) return o;
+  KrShape* shape = o->shape();
   if (shape == nullptr) return o;
-  shape->m_bOoxmlSource = 0;
-  if (freeForm && !AddFreeForm(s.props, shape)) {
-    // Vertices that are refused leave the free form a rectangle.
-    shape->clearCustomProps();
-    shape->m_nPreset = 1;
-  } else if (freeForm) {
-    auto geometry = std::make_shared<xlsFreeFormGeometry>();
-    geometry->vertices = s.props.vertices;
-    geometry->segments = s.props.segments;
-    geometry->guides = s.props.guides;
-    for (int k = 0; k < 4; ++k) geometry->box[k] = s.props.geometry[k];
-    o->freeForm = std::move(geometry);
-  }
-  for (int32_t i = 0; i < 8; ++i) {
-    if (s.props.adjustGiven[i] != 0) shape->setAdjustValue(i, s.props.adjust[i]);
-  }
-  shape->m_nRotation = o->getRotation();
-  shape->m_bFlipH = s.flipH ? 1 : 0;
-  shape->m_bFlipV = s.flipV ? 1 : 0;
-  o->setShape(shape);
-  o->setShapeType(freeForm ? xlsSheetObj::kFreeform : type == 0 ? xlsSheetObj::kRect : type);
-  const Props& p = s.props;
-  if (picture) {
-    o->pictureFlag = 1;
-    shape->m_fill.reset(kFillNone);
-    const uint32_t id = p.blip >= 1 && p.blip <= w.blips->size() ? (*w.blips)[p.blip - 1] : 0;
-    if (id != 0) {
-      o->pictureId = id;
-      shape->picture()->m_nPictureId = id;
-      shape->picture()->m_nMode = 0;
-      if (p.crop[0] != 0 || p.crop[1] != 0 || p.crop[2] != 0 || p.crop[3] != 0) {
-        // Fractions past the picture are left out.
-        auto fraction = [](int32_t v) { return std::max(-1.0, std::min(1.0, v / 65536.0)); };
-        KrCropRect crop{};
-        crop.set = 1;
-        crop.top = fraction(p.crop[0]);
-        crop.bottom = fraction(p.crop[1]);
-        crop.left = fraction(p.crop[2]);
-        crop.right = fraction(p.crop[3]);
-        shape->picture()->setCrop(&crop);
-      }
-      shape->preparePictures(w.sheet->getBook()->getPictures());
-    }
-  } else if (p.filled && (p.fillType == 0 || !p.fillSet || p.fillType != 3)) {
-    shape->m_fill.reset(kFillSolid);
-    shape->m_fill.setColor(ColourOf(p.fillColour, w.sheet, true));
-    shape->m_fill.m_nAlpha = p.fillAlpha;
-  } else if (p.filled && p.fillType == 3 && p.blip >= 1 && p.blip <= w.blips->size() &&
-             (*w.blips)[p.blip - 1] != 0) {
-    shape->m_fill.reset(kFillPicture);
-    shape->m_fill.picture()->m_nPictureId = (*w.blips)[p.blip - 1];
-    shape->preparePictures(w.sheet->getBook()->getPictures());
-  } else {
-    shape->m_fill.reset(kFillNone);
-  }
-  const bool lined = picture ? (p.lineSet && p.lined) : p.lined;
-  if (lined) {
-    shape->m_line.m_nStyle = static_cast<uint8_t>(DashStyle(p.dash));
-    shape->m_line.m_crColor = ColourOf(p.lineColour, w.sheet, false);
-    shape->m_line.m_nWidth = std::max<int32_t>(1, static_cast<int32_t>((p.lineWidth + 317) / 635));
-    shape->m_line.m_bHasWidth = 1;
-  } else {
-    shape->m_line.m_nStyle = 0;
-  }
-  if (p.shadow) {
-    KrShadowFormat shadow;
-    shadow.reset(kFillSolid);
-    shadow.setColor(ColourOf(p.shadowColour, w.sheet, false));
-    shadow.m_nShadowType = 0;
-    auto twips = [](int32_t emu) {
-      const int64_t v = std::max<int64_t>(-1828800, std::min<int64_t>(emu, 1828800));
-      return static_cast<int32_t>(v >= 0 ? (v + 317) / 635 : -((-v + 317) / 635));
-    };
-    shadow.m_nOffsetX = twips(p.shadowX);
-    shadow.m_nOffsetY = twips(p.shadowY);
-    shape->setShadow(shadow);
-  }
+  const bool picture = s.props.type == 75 || kind == 8;
+  const xlsDrawingProps& p = s.props;
   if (kind == 25) o->commentFlag = 1;
   const XlsDrawingReader::ObjDetails* details =
       w.details != nullptr && s.objIndex >= 0 && static_cast<size_t>(s.objIndex) < w.details->size()
@@ -910,7 +769,7 @@ void ReadGroupInto(Tree& t, const Rec& grp, int32_t depth, xlsGroup* into, std::
       if (!ReadRec(d, r.body, r.end, &head) || head.type != kSpContainer) continue;
       ShapeRecord s;
       ReadShapeRecords(*t.w, head, &s);
-      s.group = true;
+      s.props.group = true;
       o = MakeObject(*t.w, s, *t.objs, *t.texts, *t.runs, *t.fontStyles);
       if (o != nullptr && depth + 1 < XlsDrawingReader::kMaxDepth) {
         ReadGroupInto(t, r, depth + 1, static_cast<xlsGroup*>(o), nullptr, truncated);
@@ -950,9 +809,11 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
   w.charts = &charts_;
   std::vector<std::pair<uint16_t, uint16_t>> objs;
   std::vector<ObjDetails> details;
+  std::vector<std::vector<uint8_t>> commons;
   for (const ObjRecord& o : objects_) {
     objs.emplace_back(o.kind, o.id);
     details.push_back(o.details);
+    commons.push_back(o.common);
   }
   std::vector<std::pair<std::u16string, uint16_t>> texts;
   std::vector<std::vector<std::pair<uint16_t, uint16_t>>> runs;
@@ -963,6 +824,7 @@ int32_t XlsDrawingReader::finish(xlsSheet* sheet, const std::vector<uint32_t>& b
     rotations.push_back(t.rotation);
   }
   w.details = &details;
+  w.commons = &commons;
   w.rotations = &rotations;
   Tree tree{&w, &objs, &texts, &runs, &fontStyles, {}};
   std::vector<xlsSheetObj*> top;

@@ -91,6 +91,7 @@ class XlsDrawingReader {
   struct ObjRecord {
     uint16_t kind = 0;
     uint16_t id = 0;
+    std::vector<uint8_t> common;  // the common object data, from the kind on
     ObjDetails details;
   };
   struct TextRecord {

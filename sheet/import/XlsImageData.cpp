@@ -150,27 +150,18 @@ bool MetafileFile(const uint8_t* d, size_t n, std::vector<uint8_t>* file) {
 }  // namespace
 
 bool XlsReadBiff5Object(const uint8_t* d, size_t n, XlsBiff5Object* out) {
-  if (d == nullptr || out == nullptr || n < 26) return false;
-  out->kind = U16(d + 4);
-  out->id = U16(d + 6);
-  out->options = U16(d + 8);
-  auto offset = [](uint16_t v, int32_t most) { return static_cast<int16_t>(std::min<int32_t>(v, most)); };
-  out->anchor.col1 = U16(d + 10);
-  out->anchor.dx1 = offset(U16(d + 12), 1024);
-  out->anchor.row1 = U16(d + 14);
-  out->anchor.dy1 = offset(U16(d + 16), 256);
-  out->anchor.col2 = U16(d + 18);
-  out->anchor.dx2 = offset(U16(d + 20), 1024);
-  out->anchor.row2 = U16(d + 22);
-  out->anchor.dy2 = offset(U16(d + 24), 256);
-  if (out->kind == 1 && n >= 41) {
+  if (d == nullptr || out == nullptr || n < 4) return false;
+  xlsObjectRecordReader reader(d + 4, n - 4, false);
+  if (!xlsReadObjectCommonData(reader, &out->common)) return false;
+  const uint16_t kind = out->common.kind;
+  if (kind == 1 && n >= 41) {
     out->lineColour = d[34];
     out->lineStyle = d[35];
     out->lineWeight = d[36];
     out->autoLine = (d[37] & 1) != 0;
     out->direction = static_cast<uint8_t>(d[40] & 3);
   }
-  if ((out->kind == 2 || out->kind == 3) && n >= 42) {
+  if ((kind == 2 || kind == 3) && n >= 42) {
     out->fillColour = d[34];
     out->pattern = d[36];
     out->autoFill = (d[37] & 1) != 0;
@@ -224,17 +215,14 @@ void XlsImageDataReader::reset() {
 
 xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32_t pictureId) {
   if (sheet == nullptr || sheet->getBook() == nullptr) return nullptr;
-  const bool picture = r.kind == 8;
-  if (!picture && r.kind != 1 && r.kind != 2 && r.kind != 3) return nullptr;
+  const bool picture = r.kind() == 8;
+  if (!picture && r.kind() != 1 && r.kind() != 2 && r.kind() != 3) return nullptr;
   if (picture && pictureId == 0) return nullptr;
-  KrShape* shape = KrShape::create(r.kind == 3 ? 3 : r.kind == 1 ? 20 : 1, KrRect(0, 0, 0, 0));
+  KrShape* shape = KrShape::create(r.kind() == 3 ? 3 : r.kind() == 1 ? 20 : 1, KrRect(0, 0, 0, 0));
   if (shape == nullptr) return nullptr;
   shape->m_bOoxmlSource = 0;
   auto* o = new xlsSheetObj(sheet);
-  o->setId(r.id);
-  o->anchor = r.anchor;
-  o->ooxmlOffsets = false;
-  o->anchorKind = 2;
+  o->applyObjectCommonData(r.common);
   o->setShape(shape);
   const xlsPalette* palette = sheet->getBook()->getPalette();
   // 0x00RRGGBB palette entries to the painter's 0x00BBGGRR.
@@ -253,7 +241,7 @@ xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32
     shape->preparePictures(sheet->getBook()->getPictures());
     return o;
   }
-  if (r.kind == 1) {
+  if (r.kind() == 1) {
     // A line runs between two corners of its box: the direction flips it.
     o->setShapeType(xlsSheetObj::kLine);
     const bool h = r.direction == 1 || r.direction == 2, v = r.direction == 2 || r.direction == 3;
@@ -262,10 +250,10 @@ xlsSheetObj* XlsMakeBiff5Object(const XlsBiff5Object& r, xlsSheet* sheet, uint32
     shape->m_bFlipV = v ? 1 : 0;
     shape->m_fill.reset(kFillNone);
   } else {
-    o->setShapeType(r.kind == 3 ? xlsSheetObj::kEllipse : xlsSheetObj::kRect);
+    o->setShapeType(r.kind() == 3 ? xlsSheetObj::kEllipse : xlsSheetObj::kRect);
   }
   // Automatic fill: the window colour; pattern 0: none.
-  if (r.kind == 1) {
+  if (r.kind() == 1) {
   } else if (r.autoFill) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(0xFFFFFF);

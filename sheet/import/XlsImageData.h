@@ -28,10 +28,9 @@
 #include "sheet/xlsSheetObj.h"
 
 struct XlsBiff5Object {
-  uint16_t kind = 0;
-  uint16_t id = 0;
-  uint16_t options = 0;
-  xlsAnchor anchor;
+  // Kind, identifier, options and anchor, which the object reads.
+  xlsObjectCommonData common;
+  uint16_t kind() const { return common.kind; }
   // Rectangles and ovals: palette indexes of the fill and the line, the
   // fill pattern (0 none) and the line style (5 none) and weight (0-3).
   uint8_t fillColour = 0, lineColour = 0, pattern = 0, lineStyle = 0, lineWeight = 0;
@@ -39,7 +38,8 @@ struct XlsBiff5Object {
   uint8_t direction = 0;  // lines
 };
 
-// Reads a BIFF5 OBJ record; false when it is too short for its anchor.
+// Reads a BIFF5 OBJ record; false when it is too short for its common
+// object data.
 bool XlsReadBiff5Object(const uint8_t* data, size_t size, XlsBiff5Object* out);
 
 // The picture file (a Windows metafile with its placeable header, or a

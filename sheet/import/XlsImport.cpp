@@ -1054,15 +1054,17 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       if (id == kObj) {
         XlsBiff5Object o;
         if (XlsReadBiff5Object(data.data(), data.size(), &o)) {
-          if (o.kind == 8) {
+          if (o.kind() == 8) {
             picture5 = o;
             picturePending = true;
-          } else if (o.kind == 5) {
+          } else if (o.kind() == 5) {
             // A chart over its anchor; its chart substream comes next.
             auto* frame = new xlsChartFrame(sheet);
-            frame->anchor = o.anchor;
+            xlsObjectRecordReader reader(data.data() + 4, data.size() - 4, false);
+            frame->readObjectRecord(reader);
             xlsSheetObjList* list = sheet->getObjects();
-            frame->setId(o.id != 0 && list->findById(o.id) == nullptr ? o.id : list->nextFreeId());
+            const uint16_t wanted = o.common.id;
+            frame->setId(wanted != 0 && list->findById(wanted) == nullptr ? wanted : list->nextFreeId());
             const uint32_t frameId = frame->getId();
             chart5 = list->add(frame) ? frameId : 0;
             if (chart5 == 0) warnings_ |= kWarningDropped;
