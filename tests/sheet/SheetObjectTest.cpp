@@ -1182,3 +1182,63 @@ TEST_F(SheetObjects, EmbeddedViewsOutliveTheirObjectAndPlainObjectsHaveNoInnerVi
   EXPECT_EQ(ev->rect(), KrRect(0, 0, 20, 20));
   delete ev;
 }
+
+namespace {
+
+// An object whose companion views are counted outside it (the object's own
+// counters are gone by the time its base destroys the embedded view).
+class ObjectWithCountedView : public xlsSheetObj {
+ public:
+  ObjectWithCountedView(xlsSheet* sheet, int32_t* bound, std::vector<Placement>* log, int32_t* destroyed)
+      : xlsSheetObj(sheet), bound_(bound), log_(log), destroyed_(destroyed) {}
+  xlsEmbeddedInnerView* bindCompanion(xlsSheetView*, void*) override {
+    ++*bound_;
+    return new RecordingInnerView(log_, destroyed_);
+  }
+
+ private:
+  int32_t* bound_;
+  std::vector<Placement>* log_;
+  int32_t* destroyed_;
+};
+
+}  // namespace
+
+TEST_F(SheetObjects, SetEmbeddedViewMakesItsRecordOnceThenMovesIt) {
+  xlsSheet* s = load(WithDrawing(""));
+  ASSERT_NE(s, nullptr);
+  xlsSheetView view(book_->book.get(), nullptr);
+  int32_t bound = 0, destroyed = 0;
+  std::vector<Placement> log;
+  auto* object = new ObjectWithCountedView(s, &bound, &log, &destroyed);
+  object->setEmbeddedView(&view, 10, 20, 100, 50);
+  xlsEmbeddedView* ev = object->embeddedView();
+  ASSERT_NE(ev, nullptr);
+  EXPECT_EQ(object->attachedItems(), ev);
+  EXPECT_EQ(ev->rect(), KrRect(10, 20, 110, 70));
+  EXPECT_EQ(bound, 1);
+  ASSERT_EQ(log.size(), 1u);
+  // Moved: the same record and inner view; the same place again tells nobody.
+  object->setEmbeddedView(&view, 30, 40, 100, 50);
+  EXPECT_EQ(object->embeddedView(), ev);
+  EXPECT_EQ(bound, 1);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log.back().rect, KrRect(30, 40, 130, 90));
+  object->setEmbeddedView(&view, 30, 40, 100, 50);
+  EXPECT_EQ(log.size(), 2u);
+  // A size that runs past the coordinates stops at their end.
+  object->setEmbeddedView(&view, INT32_MAX - 5, 0, 100, 100);
+  EXPECT_EQ(object->embeddedView()->rect(), KrRect(INT32_MAX - 5, 0, INT32_MAX, 100));
+  // A record destroyed by someone else is no longer the object's: the next
+  // call makes a new one.
+  delete ev;
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(object->embeddedView(), nullptr);
+  EXPECT_EQ(object->attachedItems(), nullptr);
+  object->setEmbeddedView(&view, 0, 0, 10, 10);
+  ASSERT_NE(object->embeddedView(), nullptr);
+  EXPECT_EQ(bound, 2);
+  // The object destroys its record and the record its inner view.
+  delete object;
+  EXPECT_EQ(destroyed, 2);
+}

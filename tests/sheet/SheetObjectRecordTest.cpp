@@ -1,0 +1,244 @@
+// Sheet objects read from the common object data of their OBJ record: a
+// plain object, a group and a chart frame with the drawing layer's
+// properties (BIFF8), an object of the older record (BIFF5), and records
+// cut short, which leave the object as it was.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "graphics/shape/KrShape.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsObjectRecord.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put16(Bytes* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+
+// The BIFF8 common object data from its kind on (18 bytes).
+Bytes Common8(uint16_t kind, uint16_t id, uint16_t options) {
+  Bytes b;
+  for (uint32_t v : {uint32_t{kind}, uint32_t{id}, uint32_t{options}}) Put16(&b, v);
+  b.resize(18, 0xEE);  // the reserved bytes are skipped, whatever they hold
+  return b;
+}
+
+// The BIFF5 common object data from its kind on (30 bytes): kind, id,
+// options, anchor (column, x offset, row, y offset, twice), macro length.
+Bytes Common5(uint16_t kind, uint16_t id, uint16_t options, const std::vector<uint16_t>& anchor) {
+  Bytes b;
+  for (uint32_t v : {uint32_t{kind}, uint32_t{id}, uint32_t{options}}) Put16(&b, v);
+  for (uint16_t v : anchor) Put16(&b, v);
+  Put16(&b, 0);
+  b.resize(30, 0);
+  return b;
+}
+
+// A rectangle's properties: red fill, 2-pt blue line (palette index 12),
+// turned 270 degrees (written as -90), flipped across, anchored B3:D6.
+xlsDrawingProps RectangleProps() {
+  xlsDrawingProps p;
+  p.type = 1;
+  p.id = 1025;
+  p.flipH = true;
+  p.anchored = true;
+  p.anchor.col1 = 1;
+  p.anchor.dx1 = 512;
+  p.anchor.row1 = 2;
+  p.anchor.dy1 = 128;
+  p.anchor.col2 = 3;
+  p.anchor.row2 = 5;
+  p.fillSet = true;
+  p.fillColour = 0x0000FF;
+  p.lineSet = true;
+  p.lineColour = 0x0800000C;
+  p.lineWidth = 25400;
+  p.rotation = -90;
+  p.name = u"Box";
+  p.description = u"A red box";
+  return p;
+}
+
+class ObjectRecords : public ::testing::Test {
+ protected:
+  void SetUp() override { sheet_ = book_.addSheet(0); }
+  xlsBook book_{nullptr, false, false};
+  xlsSheet* sheet_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ObjectRecords, PlainObjectTakesRecordAndDrawingProperties) {
+  // Options: bit 0 locked, bit 4 printed.
+  const Bytes record = Common8(2, 7, 0x0011);
+  const xlsDrawingProps props = RectangleProps();
+  xlsObjectRecordReader reader(record.data(), record.size(), true);
+  reader.drawingProps = &props;
+  xlsSheetObj o(sheet_);
+  ASSERT_TRUE(o.readObjectRecord(reader));
+  EXPECT_EQ(reader.remaining(), 0u);
+  // The drawing layer's identifier stays the object's; the record's is kept.
+  EXPECT_EQ(o.getId(), 1025u);
+  EXPECT_EQ(o.recordId, 7);
+  EXPECT_EQ(o.recordOptions, 0x0011);
+  EXPECT_EQ(o.recordStates[0], 1);
+  EXPECT_EQ(o.recordStates[1], 1);
+  EXPECT_EQ(o.anchor.col1, 1);
+  EXPECT_EQ(o.anchor.dx1, 512);
+  EXPECT_EQ(o.anchor.row1, 2);
+  EXPECT_EQ(o.anchor.dy1, 128);
+  EXPECT_EQ(o.anchor.col2, 3);
+  EXPECT_EQ(o.anchor.row2, 5);
+  EXPECT_FALSE(o.ooxmlOffsets);
+  EXPECT_EQ(o.getRotation(), 270);
+  EXPECT_TRUE(o.isFlippedH());
+  EXPECT_FALSE(o.isFlippedV());
+  EXPECT_EQ(o.name, KrString("Box"));
+  EXPECT_EQ(o.description, KrString("A red box"));
+  EXPECT_EQ(o.getObjectType(), xlsSheetObj::kKindRectangle);
+  ASSERT_NE(o.shape(), nullptr);
+  EXPECT_EQ(o.shape()->m_fill.m_crColor, 0x0000FFu);
+  const uint32_t blue = book_.getPalette()->getColor(12) & 0xFFFFFF;
+  EXPECT_EQ(o.shape()->m_line.m_crColor, blue);
+  EXPECT_EQ(o.shape()->m_line.m_nWidth, 40);  // 2 pt
+  EXPECT_EQ(o.shape()->m_nRotation, 270);
+}
+
+TEST_F(ObjectRecords, PaletteColoursOfTheProperties) {
+  xlsSheetObj o(sheet_);
+  const uint32_t index10 = book_.getPalette()->getColor(10) & 0xFFFFFF;
+  struct Case {
+    uint32_t value;
+    bool fill;
+    uint32_t expected;
+  } cases[] = {
+      {0x00123456, true, 0x123456},     // a colour
+      {0x0800000A, false, index10},     // a palette index
+      {0x01000040, true, 0x000000},     // window text
+      {0x01000041, false, 0xFFFFFF},    // window background
+      {0x080000FE, true, 0xFFFFFF},     // past the palette: the fill's default
+      {0x080000FE, false, 0x000000},    // ... and the line's
+      {0x10000005, true, 0xFFFFFF},     // a system colour
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(o.paletteColorToRgb(c.value, c.fill), c.expected);
+  }
+}
+
+TEST_F(ObjectRecords, GroupTakesItsBoxAndNoShape) {
+  const Bytes record = Common8(0, 3, 0);
+  xlsDrawingProps props = RectangleProps();
+  props.group = true;
+  props.id = 2048;
+  props.box = KrRect(0, 0, 21600, 10800);
+  xlsObjectRecordReader reader(record.data(), record.size(), true);
+  reader.drawingProps = &props;
+  xlsGroup g(sheet_);
+  ASSERT_TRUE(g.readObjectRecord(reader));
+  EXPECT_EQ(g.getId(), 2048u);
+  EXPECT_EQ(g.recordId, 3);
+  EXPECT_EQ(g.childBox, KrRect(0, 0, 21600, 10800));
+  EXPECT_EQ(g.anchor.col2, 3);
+  EXPECT_EQ(g.name, KrString("Box"));
+  EXPECT_EQ(g.shape(), nullptr);
+  EXPECT_EQ(g.getObjectType(), xlsSheetObj::kKindGroup);
+}
+
+TEST_F(ObjectRecords, ChartFrameTakesItsChartRecords) {
+  const Bytes record = Common8(5, 4, 0);
+  xlsDrawingProps props = RectangleProps();
+  props.type = 201;
+  auto chart = std::make_unique<xlsChartStream>();
+  const uint8_t units[2] = {0, 0};
+  ASSERT_TRUE(chart->add(0x1001, units, 2));
+  const xlsChartStream* given = chart.get();
+  xlsObjectRecordReader reader(record.data(), record.size(), true);
+  reader.drawingProps = &props;
+  reader.chart = &chart;
+  xlsChartFrame frame(sheet_);
+  ASSERT_TRUE(frame.readObjectRecord(reader));
+  EXPECT_EQ(frame.chartStream.get(), given);
+  EXPECT_EQ(chart, nullptr);
+  EXPECT_EQ(frame.recordId, 4);
+  EXPECT_EQ(frame.anchor.row2, 5);
+  // Not a group in the drawing layer: no member box, and no shape.
+  EXPECT_EQ(frame.childBox, KrRect(0, 0, 0, 0));
+  EXPECT_EQ(frame.shape(), nullptr);
+  EXPECT_TRUE(frame.isChart());
+}
+
+TEST_F(ObjectRecords, OlderRecordGivesIdentifierOptionsAndAnchor) {
+  struct Case {
+    uint16_t options;
+    int state;  // the state byte the one option bit sets
+  } cases[] = {{0x0001, 0}, {0x0002, 1}, {0x0004, 2}, {0x0010, 3},
+               {0x0080, 4}, {0x0100, 5}, {0x0200, 6}, {0x0400, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    // Offsets past the cell read as the whole cell.
+    const Bytes record = Common5(2, 9, c.options, {1, 256, 2, 64, 3, 2000, 4, 300});
+    xlsObjectRecordReader reader(record.data(), record.size(), false);
+    xlsSheetObj o(sheet_);
+    ASSERT_TRUE(o.readObjectRecord(reader));
+    EXPECT_EQ(reader.remaining(), 0u);
+    EXPECT_EQ(o.getId(), 9u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(o.recordStates[i], i == c.state ? 1 : 0) << i;
+    EXPECT_EQ(o.anchor.col1, 1);
+    EXPECT_EQ(o.anchor.dx1, 256);
+    EXPECT_EQ(o.anchor.row1, 2);
+    EXPECT_EQ(o.anchor.dy1, 64);
+    EXPECT_EQ(o.anchor.col2, 3);
+    EXPECT_EQ(o.anchor.dx2, 1024);
+    EXPECT_EQ(o.anchor.row2, 4);
+    EXPECT_EQ(o.anchor.dy2, 256);
+    EXPECT_EQ(o.shape(), nullptr);
+  }
+}
+
+TEST_F(ObjectRecords, RecordsCutShortLeaveTheObjectAsItWas) {
+  const xlsDrawingProps props = RectangleProps();
+  struct Case {
+    const char* name;
+    Bytes record;
+    bool biff8;
+  } cases[] = {
+      {"BIFF8", Common8(2, 7, 0x0011), true},
+      {"BIFF5", Common5(2, 9, 0x0400, {1, 0, 2, 0, 3, 0, 4, 0}), false},
+  };
+  for (const Case& c : cases) {
+    for (size_t n = 0; n < c.record.size(); ++n) {
+      SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(n));
+      // An exact copy, so that a read past the cut is a read past the block.
+      std::unique_ptr<uint8_t[]> bytes(new uint8_t[n + 1]);
+      std::copy(c.record.begin(), c.record.begin() + static_cast<std::ptrdiff_t>(n), bytes.get());
+      xlsObjectRecordReader reader(n == 0 ? nullptr : bytes.get(), n, c.biff8);
+      reader.drawingProps = c.biff8 ? &props : nullptr;
+      xlsSheetObj o(sheet_);
+      o.setId(77);
+      o.anchor.col1 = 12;
+      EXPECT_FALSE(o.readObjectRecord(reader));
+      EXPECT_TRUE(reader.failed());
+      EXPECT_EQ(o.getId(), 77u);
+      EXPECT_EQ(o.recordId, 0);
+      EXPECT_EQ(o.anchor.col1, 12);
+      EXPECT_EQ(o.shape(), nullptr);
+      EXPECT_EQ(o.name, KrString(""));
+    }
+  }
+  // A group cut short keeps its box too.
+  const Bytes cut(5, 0);
+  xlsObjectRecordReader reader(cut.data(), cut.size(), true);
+  reader.drawingProps = &props;
+  xlsGroup g(sheet_);
+  g.childBox = KrRect(1, 2, 3, 4);
+  EXPECT_FALSE(g.readObjectRecord(reader));
+  EXPECT_EQ(g.childBox, KrRect(1, 2, 3, 4));
+}
