@@ -1099,3 +1099,34 @@ TEST_F(XlsObjects, TextRunsTakeTheLookOfTheirFonts) {
   EXPECT_EQ(got[1].hasColour, 0);
   EXPECT_EQ(got[1].italic, 1);
 }
+
+// An OBJ record whose common object data are cut short: its shape still
+// takes what the drawing layer says of it (it reads as no kind), and the
+// next shape keeps its own record.
+TEST_F(XlsObjects, ObjectRecordCutShortKeepsTheShapeAndTheNextRecord) {
+  XlsDrawingReader r;
+  const Bytes drawing = Drawing({
+      Container(0xF004, {Fsp(1, 1025, 0xA00), Opt({{0x181, 0x0000FF, {}}}), Anchor(0, 0, 0, 0, 1, 0, 1, 0),
+                         ClientData()}),
+      Container(0xF004, {Fsp(3, 1026, 0xA00), Anchor(2, 0, 2, 0, 3, 0, 3, 0), ClientData()}),
+  });
+  r.addDrawing(drawing.data(), drawing.size());
+  Bytes cut = Obj(25, 1);
+  cut[2] = 6;  // the sub-record claims 6 bytes: kind, id and options only
+  cut.resize(10);
+  const Bytes whole = Obj(3, 2);
+  r.addObject(cut.data(), cut.size());
+  r.addObject(whole.data(), whole.size());
+  read(r);
+  ASSERT_EQ(objects()->count(), 2);
+  const xlsSheetObj* a = objects()->at(0);
+  EXPECT_EQ(a->getId(), 1025u);
+  EXPECT_EQ(a->recordId, 0);
+  EXPECT_EQ(a->commentFlag, 0);
+  ASSERT_NE(a->shape(), nullptr);
+  EXPECT_EQ(a->shape()->m_fill.m_crColor, 0x0000FFu);
+  const xlsSheetObj* b = objects()->at(1);
+  EXPECT_EQ(b->recordId, 2);
+  EXPECT_EQ(b->getObjectType(), xlsSheetObj::kKindOval);
+  EXPECT_EQ(b->anchor.col1, 2);
+}
