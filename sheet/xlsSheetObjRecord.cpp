@@ -140,6 +140,7 @@ void xlsSheetObj::readCommonDrawingProps(const xlsDrawingProps& p) {
   if (p.hidden) visible = 0;
   if (!p.name.empty()) {
     name = KrString(reinterpret_cast<const KrChar*>(p.name.data()), static_cast<uint32_t>(p.name.size()));
+    recordName = name;
   }
   if (!p.description.empty()) {
     description =

@@ -101,6 +101,7 @@ TEST_F(ObjectRecords, PlainObjectTakesRecordAndDrawingProperties) {
   EXPECT_TRUE(o.isFlippedH());
   EXPECT_FALSE(o.isFlippedV());
   EXPECT_EQ(o.name, KrString("Box"));
+  EXPECT_EQ(o.recordName, KrString("Box"));
   EXPECT_EQ(o.description, KrString("A red box"));
   EXPECT_EQ(o.getObjectType(), xlsSheetObj::kKindRectangle);
   ASSERT_NE(o.shape(), nullptr);
