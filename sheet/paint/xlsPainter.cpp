@@ -178,13 +178,15 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
                              static_cast<int32_t>(font->faceName.length()));
       measurer.setFont(fontPx, font->bold ? 1 : 0, 0, 0, font->italic ? 1 : 0, -1, 0, 0);
       std::vector<std::pair<int32_t, int32_t>> lines;
+      BreakRoom all{};
+      all.halfAdvance = font->script != 0;
       BreakLines(
           units, n, widthPx, kMaxCellLines,
           [&](int32_t start, int32_t count) {
             const KrString part(text.unicode() + start, static_cast<uint32_t>(count));
             return measurer.textWidth(&part);
           },
-          &lines);
+          &lines, all);
       // One line is as tall as unwrapped text.
       if (lines.size() <= 1) {
         needed = std::max(needed, font->height * 136 / 100);
@@ -367,12 +369,16 @@ int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const 
   const int32_t indentPx = insets.indentPx;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   std::vector<std::pair<int32_t, int32_t>> lines;
+  // Every line counts here (the rows are fitted to them), broken as drawn.
+  const xlsFont* cellFont = m_pBook != nullptr && format != nullptr ? m_pBook->getFontOf(format) : nullptr;
+  BreakRoom all{};
+  all.halfAdvance = cellFont != nullptr && cellFont->script != 0;
   BreakLines(
       units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
       [&](int32_t start, int32_t count) {
         return count <= 0 ? 0 : font.rangeWidth(units, start, count);
       },
-      &lines);
+      &lines, all);
   return lineHeightOf(std::max(1, font.height())) * static_cast<int32_t>(lines.size());
 }
 
@@ -420,18 +426,32 @@ bool xlsPainter::breaksAround(uint16_t c) {
 
 void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapWidth,
                             int32_t maxLines,
-                            const std::function<int32_t(int32_t, int32_t)>& measure,
-                            std::vector<std::pair<int32_t, int32_t>>* out) {
+                            const std::function<int32_t(int32_t, int32_t)>& measureFull,
+                            std::vector<std::pair<int32_t, int32_t>>* out, const BreakRoom& room) {
   out->clear();
   if (units == nullptr || length <= 0) return;
+  // A raised or lowered font takes half the advance of each character.
+  const std::function<int32_t(int32_t, int32_t)> halved = [&measureFull](int32_t start, int32_t count) {
+    return measureFull(start, count) / 2;
+  };
+  const std::function<int32_t(int32_t, int32_t)>& measure = room.halfAdvance ? halved : measureFull;
+  // Lines past the bottom of the room are left out, unless the caller asks
+  // for all of them: a new line starts only while the lines above it end
+  // inside the room, so the one that crosses the bottom still shows in part.
+  const bool allLines =
+      room.height <= 0 || room.lineHeight <= 0 || (room.flags & (kTextSpills | kTextIconRoom)) != 0;
+  auto roomLeft = [&]() {
+    if (static_cast<int32_t>(out->size()) >= maxLines) return false;
+    if (allLines || out->empty()) return true;
+    return static_cast<int64_t>(out->size()) * room.lineHeight < room.height;
+  };
   int32_t start = 0;
-  while (start <= length && static_cast<int32_t>(out->size()) < maxLines) {
+  while (start <= length && roomLeft()) {
     int32_t end = start;
     while (end < length && !IsLineEnd(units[end])) ++end;
     // One hard line: start..end; broken further when it is too wide.
     int32_t from = start;
-    while (wrapWidth > 0 && from < end && measure(from, end - from) > wrapWidth &&
-           static_cast<int32_t>(out->size()) < maxLines) {
+    while (wrapWidth > 0 && from < end && measure(from, end - from) > wrapWidth && roomLeft()) {
       int32_t cut = -1;
       bool afterBreakChar = false;
       for (int32_t i = end - 1; i > from; --i) {
@@ -462,7 +482,7 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
       out->emplace_back(from, cut - from);
       from = next;
     }
-    if (static_cast<int32_t>(out->size()) >= maxLines) break;
+    if (!roomLeft()) break;
     out->emplace_back(from, end - from);
     if (end >= length) break;
     // CR LF ends one line; a lone CR or LF ends it too, and what follows stays.
@@ -473,25 +493,67 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
 
 int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)>& measure,
                                    const std::pair<int32_t, int32_t>& line,
-                                   std::vector<int32_t>* positions) {
+                                   std::vector<int32_t>* positions, const uint16_t* units,
+                                   int32_t spread, int32_t fitWidth, bool lastOfParagraph) {
   positions->clear();
-  positions->reserve(static_cast<size_t>(std::max(0, line.second)) + 1);
+  const int32_t count = std::max(0, line.second);
+  positions->reserve(static_cast<size_t>(count) + 1);
   int32_t x = 0;
-  for (int32_t i = 0; i < line.second; ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     positions->push_back(x);
     x += measure(line.first + i, 1);
   }
   positions->push_back(x);
-  return x;
+  if (units == nullptr || spread == kSpreadNone || fitWidth <= 0 || count == 0) return x;
+  if (spread == kSpreadJustify && lastOfParagraph) return x;
+  // Trailing spaces take no room; the glyphs up to `used` share it.
+  int32_t used = count;
+  while (used > 0 && (units[line.first + used - 1] == ' ' || units[line.first + used - 1] == 0x3000)) --used;
+  if (used == 0) return x;
+  const int32_t inner = (*positions)[static_cast<size_t>(used)];
+  const int32_t extra = fitWidth - inner;
+  if (extra <= 0) return x;
+  // The gaps that take the room: after each space between words, else
+  // between any two characters of East Asian text.
+  std::vector<int32_t> gaps;  // glyph indexes that move right by one more share
+  for (int32_t i = 1; i < used; ++i) {
+    const uint16_t c = units[line.first + i - 1];
+    if ((c == ' ' || c == 0x3000) && units[line.first + i] != ' ' && units[line.first + i] != 0x3000)
+      gaps.push_back(i);
+  }
+  if (gaps.empty()) {
+    bool eastAsian = false;
+    for (int32_t i = 0; i < used && !eastAsian; ++i) eastAsian = breaksAround(units[line.first + i]);
+    if (eastAsian)
+      for (int32_t i = 1; i < used; ++i) gaps.push_back(i);
+  }
+  if (gaps.empty()) return x;  // one word: drawn as it is (a distributed one centred)
+  // Gap k moves everything after it by extra * (k + 1) / gaps, rounded down,
+  // so the last glyph ends on fitWidth exactly.
+  const int64_t n = static_cast<int64_t>(gaps.size());
+  size_t k = 0;
+  int32_t shift = 0;
+  for (int32_t i = 1; i <= count; ++i) {
+    while (k < gaps.size() && gaps[k] == i) {
+      ++k;
+      shift = static_cast<int32_t>(static_cast<int64_t>(extra) * static_cast<int64_t>(k) / n);
+    }
+    (*positions)[static_cast<size_t>(i)] += shift;
+  }
+  // Trailing spaces stay at the line's end, past fitWidth they are not drawn.
+  for (int32_t i = used; i <= count; ++i) (*positions)[static_cast<size_t>(i)] = fitWidth;
+  return fitWidth;
 }
 
 int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n,
                                    int32_t wrapWidth, uint64_t look,
                                    const std::function<int32_t(int32_t, int32_t)>& measure,
                                    std::vector<std::pair<int32_t, int32_t>>* lines,
-                                   std::vector<int32_t>* lineWidths, int32_t* widest) {
+                                   std::vector<int32_t>* lineWidths, int32_t* widest, int32_t spread,
+                                   const BreakRoom& room, std::vector<std::vector<int32_t>>* glyphOut) {
   lines->clear();
   lineWidths->clear();
+  if (glyphOut != nullptr) glyphOut->clear();
   *widest = 0;
   // Broken lines and their widths come from the layout cache while the
   // text, the room and the font stay the same.
@@ -501,22 +563,32 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
   mix(static_cast<uint64_t>(n));
   mix(static_cast<uint64_t>(static_cast<uint32_t>(wrapWidth)));
   mix(look);
+  mix(static_cast<uint64_t>(spread));
+  mix(static_cast<uint64_t>(static_cast<uint32_t>(room.height)));
+  mix(static_cast<uint64_t>(static_cast<uint32_t>(room.lineHeight)));
+  mix(room.flags);
+  mix(room.halfAdvance ? 1 : 0);
   const int64_t slot = (static_cast<int64_t>(row) << 16) | col;
   auto hit = m_layouts.find(slot);
   if (hit != m_layouts.end() && hit->second.key == key) {
     *lines = hit->second.lines;
     *widest = hit->second.widest;
     for (const auto& g : hit->second.glyphX) lineWidths->push_back(g.empty() ? 0 : g.back());
+    if (glyphOut != nullptr) *glyphOut = hit->second.glyphX;
     ++m_layoutHits;
     return lines->empty() ? 0 : 1;
   }
-  BreakLines(units, n, wrapWidth, kMaxCellLines, measure, lines);
+  BreakLines(units, n, wrapWidth, kMaxCellLines, measure, lines, room);
   // Each line's glyph positions, measured once: repaints take the line
-  // widths from them.
+  // widths from them. Justified and distributed lines are spread over the
+  // room across.
   std::vector<std::vector<int32_t>> glyphX(lines->size());
   size_t glyphs = 0;
   for (size_t li = 0; li < lines->size(); ++li) {
-    const int32_t width = PositionGlyphs(measure, (*lines)[li], &glyphX[li]);
+    const auto& l = (*lines)[li];
+    const int32_t after = l.first + l.second;
+    const bool last = after >= n || IsLineEnd(units[after]);
+    const int32_t width = PositionGlyphs(measure, l, &glyphX[li], units, spread, wrapWidth, last);
     *widest = std::max(*widest, width);
     lineWidths->push_back(width);
     glyphs += glyphX[li].size();
@@ -529,6 +601,7 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
     m_layouts.clear();
     m_nCachedGlyphs = 0;
   }
+  if (glyphOut != nullptr) *glyphOut = glyphX;
   if (glyphs <= kMaxCachedGlyphs) {
     CachedLayout& entry = m_layouts[slot];
     entry.key = key;
@@ -651,6 +724,19 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     }
   }
   int32_t widest = 0;
+  // Text flags: a text that does not wrap is one line that may spill; a cell
+  // with an icon or a data bar leaves room for it. Either keeps all lines.
+  uint32_t textFlags = wrap ? 0 : kTextSpills;
+  if (m_condIconCells.count((static_cast<int64_t>(row) << 16) | col) != 0) textFlags |= kTextIconRoom;
+  // Text is drawn from the top of its em box (the baseline one size lower).
+  const int32_t fontPx = std::max(1, font.height());
+  const int32_t lineHeight = lineHeightOf(fontPx);
+  const int32_t room = box.bottom - box.top - 1;
+  std::vector<std::vector<int32_t>> glyphX;  // per line, when spread over the cell
+  const int32_t spread = rotation != 0 ? kSpreadNone
+                         : align == kAlignJustify   ? kSpreadJustify
+                         : align == kAlignDistributed ? kSpreadDistribute
+                                                      : kSpreadNone;
   if (rotation == 255) {
     for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
   } else {
@@ -660,8 +746,13 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     mix(reinterpret_cast<uintptr_t>(cellFont));
     mix(reinterpret_cast<uintptr_t>(rule));
     mix(pivot.bold ? 1 : 0);
+    BreakRoom breakRoom{};
+    breakRoom.height = room;
+    breakRoom.lineHeight = lineHeight;
+    breakRoom.flags = textFlags;
+    breakRoom.halfAdvance = cellFont != nullptr && cellFont->script != 0;
     LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, measure, &lines,
-                   &lineWidths, &widest);
+                   &lineWidths, &widest, spread, breakRoom, spread != kSpreadNone ? &glyphX : nullptr);
   }
 
   if (align == kAlignCentreAcross && !merged) {
@@ -729,15 +820,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     }
   }
 
-  // Text is drawn from the top of its em box (the baseline one size lower).
-  const int32_t fontPx = std::max(1, font.height());
-  const int32_t lineHeight = lineHeightOf(fontPx);
   const int32_t total = lineHeight * static_cast<int32_t>(lines.size());
   int32_t y = textBox.top + margin / 2;
-  const int32_t room = box.bottom - box.top - 1;
-  if (valign == 1) y = box.top + (room - total) / 2;
-  if (valign == 2 || valign > 2) y = box.bottom - 1 - total - margin / 2;
-  if (total > room && valign != 0)
+  // Lines taller than the cell stand from its top, unless the text is one
+  // spilling line, which keeps its vertical alignment.
+  const bool aligned = (textFlags & kTextSpills) != 0 || total < room;
+  if (aligned && valign == 1) y = box.top + (room - total) / 2;
+  if (aligned && (valign == 2 || valign > 2)) y = box.bottom - 1 - total - margin / 2;
+  if (aligned && total > room && valign != 0)
     y = std::max(y, box.top - (total - room) * (valign == 1 ? 1 : 2) / 2);
 
   KrRect textClip(std::max<int32_t>(textBox.left, clip.left),
@@ -753,7 +843,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
                           static_cast<uint32_t>(l.second));
       const int32_t w = li < lineWidths.size() ? lineWidths[li] : measure(l.first, l.second);
-      DrawLine(painter, &font, cellFont, cell, format, part, w, place, y);
+      DrawLine(painter, &font, cellFont, cell, format, part, w, place, y,
+               li < glyphX.size() ? &glyphX[li] : nullptr);
       y += lineHeight;
     }
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
@@ -764,12 +855,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                           const xlsCellRecord* cell, const xlsCellFormat* format,
                           const KrString& line, int32_t width, const LinePlace& place,
-                          int32_t top) const {
+                          int32_t top, const std::vector<int32_t>* glyphX) const {
   const int32_t length = static_cast<int32_t>(line.length());
   // A line of rich text is drawn run by run, at its runs' width.
   int32_t w = 0;
   const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w);
   if (!rich) w = width;
+  // A line spread over its cell: its positions say where each glyph goes.
+  const bool spread = !rich && glyphX != nullptr && glyphX->size() == static_cast<size_t>(length) + 1;
   const uint16_t h = place.align;
   int32_t x = place.left + place.margin;
   if (h == kAlignLeft || h == kAlignJustify) x += place.indentPx;
@@ -777,6 +870,28 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   if (h == kAlignCentre) x = place.left + (place.right - place.left - w) / 2;
   if (rich) {
     drawRichLine(painter, cell, line, format, x, top, nullptr);
+  } else if (spread && length > 0) {
+    // Words whose glyphs kept their own advances are drawn whole (the font
+    // shapes them); where the room went between characters each glyph is
+    // drawn alone.
+    const uint16_t* u = reinterpret_cast<const uint16_t*>(line.unicode());
+    const std::vector<int32_t>& gx = *glyphX;
+    int32_t from = 0;
+    while (from < length) {
+      if (u[from] == ' ' || u[from] == 0x3000) {
+        ++from;
+        continue;
+      }
+      int32_t to = from + 1;
+      while (to < length && u[to] != ' ' && u[to] != 0x3000 &&
+             gx[static_cast<size_t>(to)] - gx[static_cast<size_t>(to - 1)] == font->rangeWidth(u, to - 1, 1))
+        ++to;
+      const KrString piece(line.unicode() + from, static_cast<uint32_t>(to - from));
+      if (gx[static_cast<size_t>(from)] < w)
+        font->drawString(painter, x + gx[static_cast<size_t>(from)], top, &piece, to - from, nullptr);
+      from = to;
+    }
+    DrawRunDecorations(painter, cellFont, x, top, w, place.fontPx, font->colorRGB());
   } else if (length > 0) {
     font->drawString(painter, x, top, &line, length, nullptr);
     DrawRunDecorations(painter, cellFont, x, top, w, place.fontPx, font->colorRGB());
@@ -1000,6 +1115,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   if (painter == nullptr || m_pSheet == nullptr) return false;
   m_area = area;
   m_condFonts.clear();
+  m_condIconCells.clear();
   if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
   const xlsSheetWindow* window = m_pSheet->peekWindow();
   const bool rtl = window != nullptr && window->isRightToLeft();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -110,9 +111,28 @@ class xlsPainter {
   // space is there (CJK ideographs, kana, Hangul, compatibility and
   // fullwidth forms, a few punctuation marks and symbols).
   static bool breaksAround(uint16_t unit);
+  // What a cell's text is drawn with besides its room across: its text
+  // flags, 0x80 for a single line that may spill over its neighbours (not
+  // wrapped) and 0x200 for a cell that leaves room for a conditional-format
+  // icon or data bar.
+  static constexpr uint32_t kTextSpills = 0x80;
+  static constexpr uint32_t kTextIconRoom = 0x200;
+  // The room down a cell for its lines: with `height` > 0, a new line is
+  // started only while the lines above it end inside that height (the line
+  // that crosses the bottom is kept and shows in part); the flags above ask
+  // for all lines. `halfAdvance`: the font is raised or lowered
+  // (superscript, subscript) and each character counts half its advance.
+  // Value-initialised (BreakRoom{}) it asks for nothing of this.
+  struct BreakRoom {
+    int32_t height;
+    int32_t lineHeight;
+    uint32_t flags;
+    bool halfAdvance;
+  };
   static void BreakLines(const uint16_t* units, int32_t length, int32_t wrapWidth, int32_t maxLines,
                          const std::function<int32_t(int32_t start, int32_t count)>& measure,
-                         std::vector<std::pair<int32_t, int32_t>>* out);
+                         std::vector<std::pair<int32_t, int32_t>>* out,
+                         const BreakRoom& room = BreakRoom{});
 
   // A General number wider than `width` pixels loses digits, then turns to
   // the exponent form, until it fits (or one character is left); `display`
@@ -217,16 +237,34 @@ class xlsPainter {
   // room and `look` (what else changes the glyphs: font, rule, pivot style)
   // stay the same; otherwise broken and measured again, and kept. 1 when
   // there is at least one line.
+  // `spread` and `room` as PositionGlyphs and BreakLines take them; the
+  // glyph positions of the lines go to `glyphX` when given.
   int32_t LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n,
                          int32_t wrapWidth, uint64_t look,
                          const std::function<int32_t(int32_t, int32_t)>& measure,
                          std::vector<std::pair<int32_t, int32_t>>* lines,
-                         std::vector<int32_t>* lineWidths, int32_t* widest);
+                         std::vector<int32_t>* lineWidths, int32_t* widest, int32_t spread = kSpreadNone,
+                         const BreakRoom& room = BreakRoom{},
+                         std::vector<std::vector<int32_t>>* glyphX = nullptr);
+
+ public:
+  // How the glyphs of a line share the room left over in its cell: not at
+  // all; justified (every line but a paragraph's last spreads the room over
+  // its spaces, or between its characters when it has none and is East
+  // Asian text); distributed (every line so, the last one too; a single
+  // word stays whole and is centred).
+  enum : int32_t { kSpreadNone = 0, kSpreadJustify = 1, kSpreadDistribute = 2 };
   // Where each glyph of a line starts (pixels from the line's start) and,
-  // last, where the line ends; answers the line's width.
+  // last, where the line ends; answers the line's width. With a spread and
+  // `fitWidth` > 0 the line is spread over `fitWidth` pixels (never wider):
+  // `lastOfParagraph` says the line ends at a line break or the text's end.
   static int32_t PositionGlyphs(const std::function<int32_t(int32_t, int32_t)>& measure,
                                 const std::pair<int32_t, int32_t>& line,
-                                std::vector<int32_t>* positions);
+                                std::vector<int32_t>* positions, const uint16_t* units = nullptr,
+                                int32_t spread = kSpreadNone, int32_t fitWidth = 0,
+                                bool lastOfParagraph = true);
+
+ private:
   // How the lines of a cell stand: the horizontal alignment (as drawn), the
   // text box's left and right, the margin and indent, the font's pixels.
   struct LinePlace {
@@ -236,9 +274,13 @@ class xlsPainter {
   // One line of a cell's text from `top`, `width` pixels wide (a rich-text
   // line is measured run by run), placed by its alignment, with its
   // underlines and strike-out.
+  // With `glyphX` (the line's glyph positions, spread over the cell) each
+  // word, or each glyph of a line spread between its characters, is drawn
+  // at its own position.
   void DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                 const xlsCellRecord* cell, const xlsCellFormat* format, const KrString& line,
-                int32_t width, const LinePlace& place, int32_t top) const;
+                int32_t width, const LinePlace& place, int32_t top,
+                const std::vector<int32_t>* glyphX = nullptr) const;
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
   void applyFont(KrFontContext* font, const xlsFont* f) const;
   // The underlines (single, double and their accounting forms) and the
@@ -301,6 +343,7 @@ class xlsPainter {
   xlsRange m_area;
   std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
   std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)
+  std::unordered_set<int64_t> m_condIconCells;  // this paint's cells with an icon or a data bar
   struct CachedLayout {
     uint64_t key = 0;  // the text, the room and the font it was made for
     std::vector<std::pair<int32_t, int32_t>> lines;

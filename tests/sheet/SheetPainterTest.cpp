@@ -258,6 +258,88 @@ TEST(SheetLineBreaking, CjkAndHangulBreakWithoutSpaces) {
   EXPECT_FALSE(xlsPainter::breaksAround(0xD7A4));
 }
 
+TEST(SheetLineBreaking, LinesStopAtTheBottomUnlessAllAreAsked) {
+  // Each character is 10 px wide, each line 20 px high.
+  using Room = xlsPainter::BreakRoom;
+  static const struct {
+    const char* text;
+    int32_t wrap, height;
+    uint32_t flags;
+    bool half;
+    const char* lines;
+  } kCases[] = {
+      {"a b c d e", 10, 0, 0, false, "a|b|c|d|e"},  // no room given: all lines
+      // The third line starts at 40 px, inside 50: it shows in part; no fourth.
+      {"a b c d e", 10, 50, 0, false, "a|b|c"},
+      {"a b c d e", 10, 60, 0, false, "a|b|c"},  // three lines fill 60 px exactly
+      {"a b c d e", 10, 61, 0, false, "a|b|c|d"},
+      {"a b c d e", 10, 5, 0, false, "a"},  // the first line is always there
+      {"a b c d e", 10, 50, xlsPainter::kTextSpills, false, "a|b|c|d|e"},
+      {"a b c d e", 10, 50, xlsPainter::kTextIconRoom, false, "a|b|c|d|e"},
+      {"a\nb\nc\nd", 0, 30, 0, false, "a|b"},  // line breaks stop there too
+      {"a\nb\nc\nd", 0, 30, xlsPainter::kTextSpills, false, "a|b|c|d"},
+      // A raised or lowered font counts half of each advance.
+      {"aa bb cc", 50, 0, 0, false, "aa bb|cc"},
+      {"aa bb cc", 50, 0, 0, true, "aa bb cc"},
+      {"aa bb cc dd ee ff", 30, 0, 0, true, "aa bb|cc dd|ee ff"},
+  };
+  for (const auto& c : kCases) {
+    std::u16string u;
+    for (const char* p = c.text; *p; ++p) u += static_cast<char16_t>(*p);
+    Room room{};
+    room.height = c.height;
+    room.lineHeight = 20;
+    room.flags = c.flags;
+    room.halfAdvance = c.half;
+    std::vector<std::pair<int32_t, int32_t>> lines;
+    xlsPainter::BreakLines(
+        reinterpret_cast<const uint16_t*>(u.data()), static_cast<int32_t>(u.size()), c.wrap, 100,
+        [](int32_t, int32_t n) { return n * 10; }, &lines, room);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i) joined += '|';
+      joined += std::string(c.text + lines[i].first, static_cast<size_t>(lines[i].second));
+    }
+    EXPECT_EQ(joined, c.lines) << c.text << " in " << c.height << " px, flags " << c.flags;
+  }
+}
+
+TEST(SheetLineBreaking, JustifiedAndDistributedLinesSpreadOverTheirWidth) {
+  // Each character is 10 px wide; the positions of the glyphs and, last, the line's end.
+  static const struct {
+    std::u16string text;
+    int32_t spread, fit;
+    bool last;
+    std::vector<int32_t> positions;
+  } kCases[] = {
+      {u"aa bb cc", xlsPainter::kSpreadNone, 100, false, {0, 10, 20, 30, 40, 50, 60, 70, 80}},
+      // 20 px left over, shared by the two spaces.
+      {u"aa bb cc", xlsPainter::kSpreadJustify, 100, false, {0, 10, 20, 40, 50, 60, 80, 90, 100}},
+      // A paragraph's last line is not justified, but distributed.
+      {u"aa bb cc", xlsPainter::kSpreadJustify, 100, true, {0, 10, 20, 30, 40, 50, 60, 70, 80}},
+      {u"aa bb cc", xlsPainter::kSpreadDistribute, 100, true, {0, 10, 20, 40, 50, 60, 80, 90, 100}},
+      // One word stays as it is (a distributed one is centred by the cell).
+      {u"abc", xlsPainter::kSpreadDistribute, 100, true, {0, 10, 20, 30}},
+      // East Asian text without spaces spreads between its characters.
+      {u"\u6F22\u5B57\u6F22", xlsPainter::kSpreadJustify, 60, false, {0, 25, 50, 60}},
+      // Trailing spaces take no room and stay at the end.
+      {u"aa bb ", xlsPainter::kSpreadJustify, 100, false, {0, 10, 20, 80, 90, 100, 100}},
+      // A line as wide as its room, or wider, keeps its advances.
+      {u"aa bb", xlsPainter::kSpreadJustify, 40, false, {0, 10, 20, 30, 40, 50}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<int32_t> positions;
+    const int32_t width = xlsPainter::PositionGlyphs(
+        [](int32_t, int32_t n) { return n * 10; }, {0, static_cast<int32_t>(c.text.size())}, &positions,
+        reinterpret_cast<const uint16_t*>(c.text.data()), c.spread, c.fit, c.last);
+    EXPECT_EQ(positions, c.positions) << c.spread << " over " << c.fit;
+    EXPECT_EQ(width, c.positions.back());
+    // Never past the room it was spread over.
+    if (c.spread != xlsPainter::kSpreadNone && width <= c.fit)
+      for (int32_t x : positions) EXPECT_LE(x, c.fit);
+  }
+}
+
 TEST_F(SheetPainterTest, FillsShowTheirColours) {
   XlsxFixture f;
   f.styles =
@@ -363,6 +445,107 @@ TEST_F(SheetPainterTest, TextIsPlacedByItsAlignment) {
     return -1;
   };
   EXPECT_LT(inkTop(cell(2, 0)), inkTop(cell(2, 1)) - 4);
+}
+
+TEST_F(SheetPainterTest, JustifiedAndDistributedTextSpreadsAcrossTheCell) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"4\"><xf/><xf><alignment horizontal=\"justify\" vertical=\"top\"/></xf>"
+      "<xf><alignment horizontal=\"left\" vertical=\"top\" wrapText=\"1\"/></xf>"
+      "<xf><alignment horizontal=\"distributed\" vertical=\"top\"/></xf></cellXfs>";
+  const char* words = "ab cd ef gh ij kl mn op qr st";
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"120\" customHeight=\"1\">" + Str("A1", words, 1) +
+              Str("B1", words, 2) + Str("C1", "ab cd", 3) + Str("D1", "abc", 3) + "</row></sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 3), "justified");
+  // The first and last ink columns of a band of rows in a cell.
+  auto span = [&](const Box& b, int32_t y0, int32_t y1) {
+    std::pair<int32_t, int32_t> out{-1, -1};
+    for (int32_t y = std::max(b.top + 1, y0); y < std::min(b.bottom - 1, y1); ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x) {
+        if (pixel(x, y) == kWhite) continue;
+        if (out.first < 0 || x < out.first) out.first = x;
+        out.second = std::max(out.second, x);
+      }
+    return out;
+  };
+  const Box justified = cell(0, 0), left = cell(0, 1);
+  const int32_t line = xlsPainter::lineHeightOf(15);
+  // Find the lines: the middle bands of the left-aligned cell's lines that hold ink.
+  std::vector<int32_t> bands;
+  for (int32_t y = left.top + 4; y + line <= left.bottom; y += line)
+    if (span(left, y, y + line - 8).first >= 0) bands.push_back(y);
+  ASSERT_GE(bands.size(), 3u) << "the words take several lines";
+  const int32_t w = left.right - left.left;
+  for (size_t i = 0; i < bands.size(); ++i) {
+    const auto j = span(justified, bands[i], bands[i] + line - 8);
+    const auto l = span(left, bands[i], bands[i] + line - 8);
+    const int32_t jl = j.first - justified.left, jr = j.second - justified.left;
+    const int32_t ll = l.first - left.left, lr = l.second - left.left;
+    EXPECT_NEAR(jl, ll, 1) << "line " << i << " starts at the left margin";
+    if (i + 1 < bands.size()) {
+      // Every line but the last reaches the right margin.
+      EXPECT_GE(jr, w - 8) << "line " << i;
+      EXPECT_GE(jr, lr) << "line " << i;
+    } else {
+      EXPECT_NEAR(jr, lr, 1) << "the last line is left-aligned";
+    }
+  }
+  // Distributed: two words stand at both margins, one word is centred.
+  const Box two = cell(0, 2), one = cell(0, 3);
+  const auto d = span(two, two.top, two.top + line);
+  EXPECT_LE(d.first - two.left, 5);
+  EXPECT_GE(d.second - two.left, (two.right - two.left) - 8);
+  EXPECT_NEAR(inkCentreX(one) - one.left, (one.right - one.left) / 2.0, 3);
+}
+
+TEST_F(SheetPainterTest, WrappedTextTallerThanItsCellStandsFromTheTop) {
+  XlsxFixture f;
+  f.styles =
+      "<cellXfs count=\"5\"><xf/><xf><alignment vertical=\"top\" wrapText=\"1\"/></xf>"
+      "<xf><alignment vertical=\"bottom\" wrapText=\"1\"/></xf><xf><alignment vertical=\"center\" wrapText=\"1\"/></xf>"
+      "<xf><alignment vertical=\"top\"/></xf></cellXfs>";
+  const char* words = "one two three four five six seven eight";
+  // Row 1 is lower than one line; row 2 holds two lines and part of a third.
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"9\" customHeight=\"1\">" + Str("A1", "ab", 1) +
+              Str("B1", "ab", 2) + Str("C1", "ab", 3) + Str("D1", "ab", 4) + Str("E1", "ab", 0) +
+              "</row><row r=\"2\" ht=\"36\" customHeight=\"1\">" + Str("A2", words, 1) + Str("B2", words, 2) +
+              "</row></sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 1, 4), "tall-text");
+  // The ink of a cell as a picture relative to its box.
+  auto ink = [&](const Box& b) {
+    std::vector<int32_t> out;
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if (pixel(x, y) != kWhite) out.push_back((y - b.top) * 1000 + (x - b.left));
+    return out;
+  };
+  const std::vector<int32_t> top = ink(cell(0, 0));
+  ASSERT_FALSE(top.empty());
+  // Wrapped text too tall for its cell stands from the top whatever its
+  // vertical alignment.
+  EXPECT_EQ(ink(cell(0, 1)), top);
+  EXPECT_EQ(ink(cell(0, 2)), top);
+  // A text that does not wrap keeps its alignment: bottom shows another part.
+  EXPECT_EQ(ink(cell(0, 3)), top);
+  EXPECT_NE(ink(cell(0, 4)), top);
+  EXPECT_EQ(ink(cell(1, 1)), ink(cell(1, 0)));
+
+  // Row 2: the third line crosses the bottom and shows in part; no line
+  // after it is laid out.
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  ASSERT_TRUE(painter.paint(&target(400, 200), xlsRange(0, 0, 1, 4), 0, 0, nullptr));
+  const Box b = cell(1, 0);
+  const int32_t line = xlsPainter::lineHeightOf(15);
+  ASSERT_LT(2 * line, b.bottom - b.top - 1);
+  ASSERT_GT(3 * line, b.bottom - b.top - 1);
+  EXPECT_NE(painter.cachedGlyphPositions(1, 0, 2), nullptr);
+  EXPECT_EQ(painter.cachedGlyphPositions(1, 0, 3), nullptr);
+  // The row measure still counts every line.
+  EXPECT_GT(painter.TextHeight(1, 0, b.right - b.left), 3 * line);
 }
 
 TEST_F(SheetPainterTest, LongTextSpillsAndLongNumberShowsHashes) {
