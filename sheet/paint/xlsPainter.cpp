@@ -826,7 +826,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // spilling line, which keeps its vertical alignment.
   const bool aligned = (textFlags & kTextSpills) != 0 || total < room;
   if (aligned && valign == 1) y = box.top + (room - total) / 2;
-  if (aligned && (valign == 2 || valign > 2)) y = box.bottom - 1 - total - margin / 2;
+  // Vertically justified and distributed text stands from the top as well.
+  if (aligned && valign == 2) y = box.bottom - 1 - total - margin / 2;
   if (aligned && total > room && valign != 0)
     y = std::max(y, box.top - (total - room) * (valign == 1 ? 1 : 2) / 2);
 
@@ -871,21 +872,26 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   if (rich) {
     drawRichLine(painter, cell, line, format, x, top, nullptr);
   } else if (spread && length > 0) {
-    // Words whose glyphs kept their own advances are drawn whole (the font
-    // shapes them); where the room went between characters each glyph is
-    // drawn alone.
+    // The room went to the spaces between words (each word is drawn whole,
+    // the font shaping it) or, in East Asian text without them, between
+    // the characters (each glyph is drawn alone), as the positions were made.
     const uint16_t* u = reinterpret_cast<const uint16_t*>(line.unicode());
     const std::vector<int32_t>& gx = *glyphX;
+    auto isSpace = [](uint16_t c) { return c == ' ' || c == 0x3000; };
+    bool words = false, eastAsian = false;
+    for (int32_t i = 0; i < length; ++i) {
+      if (i > 0 && isSpace(u[i - 1]) && !isSpace(u[i])) words = true;
+      eastAsian = eastAsian || breaksAround(u[i]);
+    }
+    const bool glyphByGlyph = !words && eastAsian;
     int32_t from = 0;
     while (from < length) {
-      if (u[from] == ' ' || u[from] == 0x3000) {
+      if (isSpace(u[from])) {
         ++from;
         continue;
       }
       int32_t to = from + 1;
-      while (to < length && u[to] != ' ' && u[to] != 0x3000 &&
-             gx[static_cast<size_t>(to)] - gx[static_cast<size_t>(to - 1)] == font->rangeWidth(u, to - 1, 1))
-        ++to;
+      while (!glyphByGlyph && to < length && !isSpace(u[to])) ++to;
       const KrString piece(line.unicode() + from, static_cast<uint32_t>(to - from));
       if (gx[static_cast<size_t>(from)] < w)
         font->drawString(painter, x + gx[static_cast<size_t>(from)], top, &piece, to - from, nullptr);

@@ -414,17 +414,24 @@ TEST_F(SheetPainterTest, FillsShowTheirColours) {
 TEST_F(SheetPainterTest, TextIsPlacedByItsAlignment) {
   XlsxFixture f;
   f.styles =
-      "<cellXfs count=\"6\"><xf/><xf><alignment horizontal=\"left\"/></xf>"
+      "<cellXfs count=\"8\"><xf/><xf><alignment horizontal=\"left\"/></xf>"
       "<xf><alignment horizontal=\"center\"/></xf><xf><alignment horizontal=\"right\"/></xf>"
       "<xf><alignment horizontal=\"left\" indent=\"2\"/></xf><xf><alignment "
-      "vertical=\"top\"/></xf></cellXfs>";
+      "vertical=\"top\"/></xf><xf><alignment vertical=\"center\"/></xf>"
+      "<xf><alignment vertical=\"bottom\" horizontal=\"left\"/></xf></cellXfs>";
   f.sheets = {std::string(kCols) + "<sheetData>" +
               Row(1, Str("A1", "ab", 1) + Str("B1", "ab", 2) + Str("C1", "ab", 3)) +
               Row(2, Str("A2", "ab", 0) + Num("B2", "12", 0) + Str("C2", "ab", 4)) +
               "<row r=\"3\" ht=\"40\" customHeight=\"1\">" + Str("A3", "ab", 5) + Str("B3", "ab", 0) +
-              "</row></sheetData>"};
+              Str("C3", "ab", 6) + Str("D3", "ab", 7) + "</row></sheetData>"};
   load(f);
-  paint(xlsRange(0, 0, 2, 2), "align");
+  // Vertically justified and distributed (as binary workbooks keep them).
+  for (int32_t col : {2, 3}) {
+    xlsCellFormat* format = book_->book->getCellFormatAt(sheet()->getCell(2, col)->getFormatIndex());
+    ASSERT_NE(format, nullptr);
+    format->vAlign = static_cast<uint16_t>(col + 1);
+  }
+  paint(xlsRange(0, 0, 2, 3), "align");
   const double left = inkCentreX(cell(0, 0)) - cell(0, 0).left;
   const double centre = inkCentreX(cell(0, 1)) - cell(0, 1).left;
   const double right = inkCentreX(cell(0, 2)) - cell(0, 2).left;
@@ -445,6 +452,9 @@ TEST_F(SheetPainterTest, TextIsPlacedByItsAlignment) {
     return -1;
   };
   EXPECT_LT(inkTop(cell(2, 0)), inkTop(cell(2, 1)) - 4);
+  // Vertically justified and distributed text stands at the top too.
+  EXPECT_EQ(inkTop(cell(2, 2)), inkTop(cell(2, 0)));
+  EXPECT_EQ(inkTop(cell(2, 3)), inkTop(cell(2, 0)));
 }
 
 TEST_F(SheetPainterTest, JustifiedAndDistributedTextSpreadsAcrossTheCell) {
