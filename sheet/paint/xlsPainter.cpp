@@ -370,7 +370,8 @@ int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const 
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   std::vector<std::pair<int32_t, int32_t>> lines;
   // Every line counts here (the rows are fitted to them), broken as drawn.
-  const xlsFont* cellFont = m_pBook != nullptr && format != nullptr ? m_pBook->getFontOf(format) : nullptr;
+  const xlsFont* cellFont =
+      m_pBook != nullptr && format != nullptr ? m_pBook->getFontOf(format) : nullptr;
   BreakRoom all{};
   all.halfAdvance = cellFont != nullptr && cellFont->script != 0;
   BreakLines(
@@ -431,9 +432,8 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
   out->clear();
   if (units == nullptr || length <= 0) return;
   // A raised or lowered font takes half the advance of each character.
-  const std::function<int32_t(int32_t, int32_t)> halved = [&measureFull](int32_t start, int32_t count) {
-    return measureFull(start, count) / 2;
-  };
+  const std::function<int32_t(int32_t, int32_t)> halved =
+      [&measureFull](int32_t start, int32_t count) { return measureFull(start, count) / 2; };
   const std::function<int32_t(int32_t, int32_t)>& measure = room.halfAdvance ? halved : measureFull;
   // Lines past the bottom of the room are left out, unless the caller asks
   // for all of them: a new line starts only while the lines above it end
@@ -508,7 +508,9 @@ int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)
   if (spread == kSpreadJustify && lastOfParagraph) return x;
   // Trailing spaces take no room; the glyphs up to `used` share it.
   int32_t used = count;
-  while (used > 0 && (units[line.first + used - 1] == ' ' || units[line.first + used - 1] == 0x3000)) --used;
+  while (used > 0 &&
+         (units[line.first + used - 1] == ' ' || units[line.first + used - 1] == 0x3000))
+    --used;
   if (used == 0) return x;
   const int32_t inner = (*positions)[static_cast<size_t>(used)];
   const int32_t extra = fitWidth - inner;
@@ -518,12 +520,14 @@ int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)
   std::vector<int32_t> gaps;  // glyph indexes that move right by one more share
   for (int32_t i = 1; i < used; ++i) {
     const uint16_t c = units[line.first + i - 1];
-    if ((c == ' ' || c == 0x3000) && units[line.first + i] != ' ' && units[line.first + i] != 0x3000)
+    if ((c == ' ' || c == 0x3000) && units[line.first + i] != ' ' &&
+        units[line.first + i] != 0x3000)
       gaps.push_back(i);
   }
   if (gaps.empty()) {
     bool eastAsian = false;
-    for (int32_t i = 0; i < used && !eastAsian; ++i) eastAsian = breaksAround(units[line.first + i]);
+    for (int32_t i = 0; i < used && !eastAsian; ++i)
+      eastAsian = breaksAround(units[line.first + i]);
     if (eastAsian)
       for (int32_t i = 1; i < used; ++i) gaps.push_back(i);
   }
@@ -549,8 +553,9 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
                                    int32_t wrapWidth, uint64_t look,
                                    const std::function<int32_t(int32_t, int32_t)>& measure,
                                    std::vector<std::pair<int32_t, int32_t>>* lines,
-                                   std::vector<int32_t>* lineWidths, int32_t* widest, int32_t spread,
-                                   const BreakRoom& room, std::vector<std::vector<int32_t>>* glyphOut) {
+                                   std::vector<int32_t>* lineWidths, int32_t* widest,
+                                   int32_t spread, const BreakRoom& room,
+                                   std::vector<std::vector<int32_t>>* glyphOut) {
   lines->clear();
   lineWidths->clear();
   if (glyphOut != nullptr) glyphOut->clear();
@@ -727,14 +732,15 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // Text flags: a text that does not wrap is one line that may spill; a cell
   // with an icon or a data bar leaves room for it. Either keeps all lines.
   uint32_t textFlags = wrap ? 0 : kTextSpills;
-  if (m_condIconCells.count((static_cast<int64_t>(row) << 16) | col) != 0) textFlags |= kTextIconRoom;
+  if (m_condIconCells.count((static_cast<int64_t>(row) << 16) | col) != 0)
+    textFlags |= kTextIconRoom;
   // Text is drawn from the top of its em box (the baseline one size lower).
   const int32_t fontPx = std::max(1, font.height());
   const int32_t lineHeight = lineHeightOf(fontPx);
   const int32_t room = box.bottom - box.top - 1;
   std::vector<std::vector<int32_t>> glyphX;  // per line, when spread over the cell
-  const int32_t spread = rotation != 0 ? kSpreadNone
-                         : align == kAlignJustify   ? kSpreadJustify
+  const int32_t spread = rotation != 0                ? kSpreadNone
+                         : align == kAlignJustify     ? kSpreadJustify
                          : align == kAlignDistributed ? kSpreadDistribute
                                                       : kSpreadNone;
   if (rotation == 255) {
@@ -752,7 +758,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     breakRoom.flags = textFlags;
     breakRoom.halfAdvance = cellFont != nullptr && cellFont->script != 0;
     LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, measure, &lines,
-                   &lineWidths, &widest, spread, breakRoom, spread != kSpreadNone ? &glyphX : nullptr);
+                   &lineWidths, &widest, spread, breakRoom,
+                   spread != kSpreadNone ? &glyphX : nullptr);
   }
 
   if (align == kAlignCentreAcross && !merged) {
@@ -855,15 +862,16 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
 void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                           const xlsCellRecord* cell, const xlsCellFormat* format,
-                          const KrString& line, int32_t width, const LinePlace& place,
-                          int32_t top, const std::vector<int32_t>* glyphX) const {
+                          const KrString& line, int32_t width, const LinePlace& place, int32_t top,
+                          const std::vector<int32_t>* glyphX) const {
   const int32_t length = static_cast<int32_t>(line.length());
   // A line of rich text is drawn run by run, at its runs' width.
   int32_t w = 0;
   const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w);
   if (!rich) w = width;
   // A line spread over its cell: its positions say where each glyph goes.
-  const bool spread = !rich && glyphX != nullptr && glyphX->size() == static_cast<size_t>(length) + 1;
+  const bool spread =
+      !rich && glyphX != nullptr && glyphX->size() == static_cast<size_t>(length) + 1;
   const uint16_t h = place.align;
   int32_t x = place.left + place.margin;
   if (h == kAlignLeft || h == kAlignJustify) x += place.indentPx;
@@ -894,7 +902,8 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
       while (!glyphByGlyph && to < length && !isSpace(u[to])) ++to;
       const KrString piece(line.unicode() + from, static_cast<uint32_t>(to - from));
       if (gx[static_cast<size_t>(from)] < w)
-        font->drawString(painter, x + gx[static_cast<size_t>(from)], top, &piece, to - from, nullptr);
+        font->drawString(painter, x + gx[static_cast<size_t>(from)], top, &piece, to - from,
+                         nullptr);
       from = to;
     }
     DrawRunDecorations(painter, cellFont, x, top, w, place.fontPx, font->colorRGB());

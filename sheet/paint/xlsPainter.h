@@ -243,8 +243,8 @@ class xlsPainter {
                          int32_t wrapWidth, uint64_t look,
                          const std::function<int32_t(int32_t, int32_t)>& measure,
                          std::vector<std::pair<int32_t, int32_t>>* lines,
-                         std::vector<int32_t>* lineWidths, int32_t* widest, int32_t spread = kSpreadNone,
-                         const BreakRoom& room = BreakRoom{},
+                         std::vector<int32_t>* lineWidths, int32_t* widest,
+                         int32_t spread = kSpreadNone, const BreakRoom& room = BreakRoom{},
                          std::vector<std::vector<int32_t>>* glyphX = nullptr);
 
  public:

@@ -235,7 +235,8 @@ bool xlsPainter::paintCondFormat(KrPainter* painter, int32_t row, int32_t col, i
     const int32_t size = std::min(bottom - top - 3, std::max(8, static_cast<int32_t>(m_nResY / 6)));
     drawCondIcon(painter, paint.iconNumber, left + margin + 1, top + (bottom - top - size) / 2, size);
   }
-  if (paint.barLength > 0 || paint.iconNumber >= 0) m_condIconCells.insert((static_cast<int64_t>(row) << 16) | col);
+  if (paint.barLength > 0 || paint.iconNumber >= 0)
+    m_condIconCells.insert((static_cast<int64_t>(row) << 16) | col);
   if (paint.dxf != nullptr && paint.dxf->getFont() != nullptr) {
     m_condFonts[(static_cast<int64_t>(row) << 16) | col] = paint.dxf->getFont();
   }

@@ -185,7 +185,8 @@ TEST_F(CondFormatPaint, RepaintsTakeCachedLayouts) {
   for (int32_t r = 1; r <= 20; ++r) {
     const std::string n = std::to_string(r);
     // Rows tall enough for all the lines (those past a cell's bottom are not laid out).
-    rows += "<row r=\"" + n + "\" ht=\"100\" customHeight=\"1\"><c r=\"A" + n + "\" t=\"inlineStr\" s=\"1\"><is><t>word " + n +
+    rows += "<row r=\"" + n + "\" ht=\"100\" customHeight=\"1\"><c r=\"A" + n +
+            "\" t=\"inlineStr\" s=\"1\"><is><t>word " + n +
             " and more words to wrap</t></is></c></row>";
   }
   f.sheets = {rows + "</sheetData>"};

@@ -330,8 +330,8 @@ TEST(SheetLineBreaking, JustifiedAndDistributedLinesSpreadOverTheirWidth) {
   for (const auto& c : kCases) {
     std::vector<int32_t> positions;
     const int32_t width = xlsPainter::PositionGlyphs(
-        [](int32_t, int32_t n) { return n * 10; }, {0, static_cast<int32_t>(c.text.size())}, &positions,
-        reinterpret_cast<const uint16_t*>(c.text.data()), c.spread, c.fit, c.last);
+        [](int32_t, int32_t n) { return n * 10; }, {0, static_cast<int32_t>(c.text.size())},
+        &positions, reinterpret_cast<const uint16_t*>(c.text.data()), c.spread, c.fit, c.last);
     EXPECT_EQ(positions, c.positions) << c.spread << " over " << c.fit;
     EXPECT_EQ(width, c.positions.back());
     // Never past the room it was spread over.
@@ -422,12 +422,13 @@ TEST_F(SheetPainterTest, TextIsPlacedByItsAlignment) {
   f.sheets = {std::string(kCols) + "<sheetData>" +
               Row(1, Str("A1", "ab", 1) + Str("B1", "ab", 2) + Str("C1", "ab", 3)) +
               Row(2, Str("A2", "ab", 0) + Num("B2", "12", 0) + Str("C2", "ab", 4)) +
-              "<row r=\"3\" ht=\"40\" customHeight=\"1\">" + Str("A3", "ab", 5) + Str("B3", "ab", 0) +
-              Str("C3", "ab", 6) + Str("D3", "ab", 7) + "</row></sheetData>"};
+              "<row r=\"3\" ht=\"40\" customHeight=\"1\">" + Str("A3", "ab", 5) +
+              Str("B3", "ab", 0) + Str("C3", "ab", 6) + Str("D3", "ab", 7) + "</row></sheetData>"};
   load(f);
   // Vertically justified and distributed (as binary workbooks keep them).
   for (int32_t col : {2, 3}) {
-    xlsCellFormat* format = book_->book->getCellFormatAt(sheet()->getCell(2, col)->getFormatIndex());
+    xlsCellFormat* format =
+        book_->book->getCellFormatAt(sheet()->getCell(2, col)->getFormatIndex());
     ASSERT_NE(format, nullptr);
     format->vAlign = static_cast<uint16_t>(col + 1);
   }
@@ -464,8 +465,9 @@ TEST_F(SheetPainterTest, JustifiedAndDistributedTextSpreadsAcrossTheCell) {
       "<xf><alignment horizontal=\"left\" vertical=\"top\" wrapText=\"1\"/></xf>"
       "<xf><alignment horizontal=\"distributed\" vertical=\"top\"/></xf></cellXfs>";
   const char* words = "ab cd ef gh ij kl mn op qr st";
-  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"120\" customHeight=\"1\">" + Str("A1", words, 1) +
-              Str("B1", words, 2) + Str("C1", "ab cd", 3) + Str("D1", "abc", 3) + "</row></sheetData>"};
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"120\" customHeight=\"1\">" +
+              Str("A1", words, 1) + Str("B1", words, 2) + Str("C1", "ab cd", 3) +
+              Str("D1", "abc", 3) + "</row></sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 0, 3), "justified");
   // The first and last ink columns of a band of rows in a cell.
@@ -513,14 +515,15 @@ TEST_F(SheetPainterTest, WrappedTextTallerThanItsCellStandsFromTheTop) {
   XlsxFixture f;
   f.styles =
       "<cellXfs count=\"5\"><xf/><xf><alignment vertical=\"top\" wrapText=\"1\"/></xf>"
-      "<xf><alignment vertical=\"bottom\" wrapText=\"1\"/></xf><xf><alignment vertical=\"center\" wrapText=\"1\"/></xf>"
+      "<xf><alignment vertical=\"bottom\" wrapText=\"1\"/></xf><xf><alignment vertical=\"center\" "
+      "wrapText=\"1\"/></xf>"
       "<xf><alignment vertical=\"top\"/></xf></cellXfs>";
   const char* words = "one two three four five six seven eight";
   // Row 1 is lower than one line; row 2 holds two lines and part of a third.
-  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"9\" customHeight=\"1\">" + Str("A1", "ab", 1) +
-              Str("B1", "ab", 2) + Str("C1", "ab", 3) + Str("D1", "ab", 4) + Str("E1", "ab", 0) +
-              "</row><row r=\"2\" ht=\"36\" customHeight=\"1\">" + Str("A2", words, 1) + Str("B2", words, 2) +
-              "</row></sheetData>"};
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"9\" customHeight=\"1\">" +
+              Str("A1", "ab", 1) + Str("B1", "ab", 2) + Str("C1", "ab", 3) + Str("D1", "ab", 4) +
+              Str("E1", "ab", 0) + "</row><row r=\"2\" ht=\"36\" customHeight=\"1\">" +
+              Str("A2", words, 1) + Str("B2", words, 2) + "</row></sheetData>"};
   load(f);
   paint(xlsRange(0, 0, 1, 4), "tall-text");
   // The ink of a cell as a picture relative to its box.
