@@ -177,6 +177,37 @@ TEST_F(CondFormatPaint, ColourScaleAndRuleFontColour) {
 
 namespace {
 
+// A wrapped cell lower than its text keeps only the lines that reach into
+// it, unless it shows an icon: then every line is laid out.
+TEST_F(CondFormatPaint, IconCellsKeepAllTheirLines) {
+  XlsxFixture f;
+  f.sheets = {"<cols><col min=\"1\" max=\"2\" width=\"3\" customWidth=\"1\"/></cols><sheetData>"
+              "<row r=\"1\" ht=\"12\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>123456789</v></c>"
+              "<c r=\"B1\" s=\"1\"><v>123456789</v></c></row>"
+              "<row r=\"2\" ht=\"12\" customHeight=\"1\"><c r=\"A2\" s=\"1\"><v>987654321</v></c></row></sheetData>"
+              "<conditionalFormatting sqref=\"A1:A2\"><cfRule type=\"iconSet\" priority=\"1\"><iconSet iconSet=\"3Arrows\">"
+              "<cfvo type=\"percent\" val=\"0\"/><cfvo type=\"percent\" val=\"33\"/><cfvo type=\"percent\" val=\"67\"/>"
+              "</iconSet></cfRule></conditionalFormatting>"};
+  f.styles = kStyles;
+  const size_t end = f.styles.find("</cellXfs>");
+  f.styles.insert(end, "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>");
+  book_ = std::make_unique<OpenBook>();
+  ASSERT_TRUE(book_->readFirstSheet(f.build()));
+  xlsSheet* s = book_->book->getSheet(0);
+  const xlsRange area(0, 0, 1, 1);
+  xlsPainter painter;
+  painter.attach(book_->book.get(), s);
+  painter.setDevice(96, 96, 10000);
+  ASSERT_TRUE(painter.paint(&target(120, 60), area, 0, 0, nullptr));
+  // The digits take several lines of the narrow column; one line is taller than the row.
+  for (int32_t row : {0, 1}) {
+    EXPECT_NE(painter.cachedGlyphPositions(row, 0, 0), nullptr) << row;
+    EXPECT_NE(painter.cachedGlyphPositions(row, 0, 1), nullptr) << row;
+  }
+  EXPECT_NE(painter.cachedGlyphPositions(0, 1, 0), nullptr);
+  EXPECT_EQ(painter.cachedGlyphPositions(0, 1, 1), nullptr);
+}
+
 // Wrapped cells laid out once: a repaint takes the cached lines and draws
 // the same pixels; a changed text is laid out again.
 TEST_F(CondFormatPaint, RepaintsTakeCachedLayouts) {
