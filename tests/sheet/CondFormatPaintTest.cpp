@@ -181,16 +181,22 @@ namespace {
 // it, unless it shows an icon: then every line is laid out.
 TEST_F(CondFormatPaint, IconCellsKeepAllTheirLines) {
   XlsxFixture f;
-  f.sheets = {"<cols><col min=\"1\" max=\"2\" width=\"3\" customWidth=\"1\"/></cols><sheetData>"
-              "<row r=\"1\" ht=\"12\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>123456789</v></c>"
-              "<c r=\"B1\" s=\"1\"><v>123456789</v></c></row>"
-              "<row r=\"2\" ht=\"12\" customHeight=\"1\"><c r=\"A2\" s=\"1\"><v>987654321</v></c></row></sheetData>"
-              "<conditionalFormatting sqref=\"A1:A2\"><cfRule type=\"iconSet\" priority=\"1\"><iconSet iconSet=\"3Arrows\">"
-              "<cfvo type=\"percent\" val=\"0\"/><cfvo type=\"percent\" val=\"33\"/><cfvo type=\"percent\" val=\"67\"/>"
-              "</iconSet></cfRule></conditionalFormatting>"};
+  f.sheets = {
+      "<cols><col min=\"1\" max=\"2\" width=\"3\" customWidth=\"1\"/></cols><sheetData>"
+      "<row r=\"1\" ht=\"12\" customHeight=\"1\"><c r=\"A1\" s=\"1\"><v>123456789</v></c>"
+      "<c r=\"B1\" s=\"1\"><v>123456789</v></c></row>"
+      "<row r=\"2\" ht=\"12\" customHeight=\"1\"><c r=\"A2\" "
+      "s=\"1\"><v>987654321</v></c></row></sheetData>"
+      "<conditionalFormatting sqref=\"A1:A2\"><cfRule type=\"iconSet\" priority=\"1\"><iconSet "
+      "iconSet=\"3Arrows\">"
+      "<cfvo type=\"percent\" val=\"0\"/><cfvo type=\"percent\" val=\"33\"/><cfvo type=\"percent\" "
+      "val=\"67\"/>"
+      "</iconSet></cfRule></conditionalFormatting>"};
   f.styles = kStyles;
   const size_t end = f.styles.find("</cellXfs>");
-  f.styles.insert(end, "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>");
+  f.styles.insert(end,
+                  "<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+                  "applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>");
   book_ = std::make_unique<OpenBook>();
   ASSERT_TRUE(book_->readFirstSheet(f.build()));
   xlsSheet* s = book_->book->getSheet(0);
