@@ -454,10 +454,49 @@ void Hwp50Importer::emitLine(KwpDoc* doc, KwpLine* line, const Into& into) {
   if (into.text != nullptr) return;
   // Later body lines follow the last body line wherever layout put it.
   m_target = nullptr;
-  if (m_pendingSection != nullptr) {
-    line->setSection(m_pendingSection);
-    m_pendingSection = nullptr;
+  if (m_pendingSection != nullptr) addSectionProps(line);
+}
+
+int8_t Hwp50Importer::sectionBreakKind(uint8_t paragraphBreakKind, bool inTable) {
+  switch (paragraphBreakKind) {
+    case 3:
+    case 6:
+    case 7:
+      return inTable ? 0 : 1;
+    case 2:
+    case 10:
+      return 2;
+    default:
+      return -1;
   }
+}
+
+void Hwp50Importer::addSectionProps(KwpLine* line) {
+  KwpSection* s = m_pendingSection;
+  if (s == nullptr || line == nullptr) return;
+  m_pendingSection = nullptr;
+  s->paperCode = m_paperKind;
+  s->sourceFlag = static_cast<uint8_t>((m_sectionProperty >> 19) & 1);
+  const int8_t kind = sectionBreakKind(m_paraBreakKind, false);
+  if (kind >= 0) s->pageBreakKind = kind;
+  if (m_sectionCount > 1) s->sectionFlags = KwpSection::kAllSectionFlags;
+  // The width and gap of every column, also where layout shares the width
+  // out itself (it reads them only for columns of their own widths): one
+  // column is as wide as the paper.
+  if (s->equalColumns != 0 || s->columnCount < 2) {
+    s->columnWidths.resize(0);
+    s->columnSpacings.resize(0);
+    const int32_t n = s->columnCount < 2 ? 1 : s->columnCount;
+    const int32_t gap = n > 1 ? s->columnSpacing : 0;
+    const int32_t width =
+        n > 1 ? (s->pageWidth - s->marginLeft - s->marginRight - gap * (n - 1)) / n : s->pageWidth;
+    for (int32_t i = 0; i < n; ++i) {
+      s->columnWidths.append(width);
+      s->columnSpacings.append(gap);
+    }
+  }
+  line->setSection(s);
+  m_section = s;
 }
 
 bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const Into& into,
@@ -916,6 +955,7 @@ void Hwp50Importer::startSection(KwpDoc* doc, const Hwp50Control* secd, const Hw
   if (secd != nullptr && secd->pageDef) {
     FillSection(*secd->pageDef, cold != nullptr ? cold->columnDef.get() : nullptr, section);
   }
+  m_sectionProperty = secd != nullptr ? secd->property : 0;
   if (secd != nullptr && secd->pageDef) {
     const uint32_t binding = (secd->pageDef->property >> 1) & 3;
     if (binding <= 2) doc->m_nBinding = static_cast<uint8_t>(binding);
@@ -1096,9 +1136,12 @@ KwpSection* Hwp50Importer::columnSection(const Hwp50ColumnDef& def) const {
   FillColumns(&def, &probe);
   bool same = probe.columnCount == from->columnCount &&
               probe.equalColumns == from->equalColumns &&
-              probe.columnSpacing == from->columnSpacing &&
-              probe.columnWidths.count() == from->columnWidths.count();
-  for (uint32_t i = 0; same && i < probe.columnWidths.count(); ++i) {
+              probe.columnSpacing == from->columnSpacing;
+  // Shared-out columns carry their widths for the record only: the count,
+  // the flag and the gap say all of them.
+  const bool own = probe.equalColumns == 0 && probe.columnCount >= 2;
+  if (own) same = same && probe.columnWidths.count() == from->columnWidths.count();
+  for (uint32_t i = 0; same && own && i < probe.columnWidths.count(); ++i) {
     same = *probe.columnWidths.elementAt(i) == *from->columnWidths.elementAt(i) &&
            *probe.columnSpacings.elementAt(i) == *from->columnSpacings.elementAt(i);
   }
@@ -1474,6 +1517,7 @@ bool Hwp50Importer::buildTable(KwpDoc* doc, const Hwp50Table& t, const Into& int
 
 bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool firstOfSection) {
   bool pageBegun = firstOfSection;  // the writer began a page with this paragraph
+  m_paraBreakKind = p.breakKind;
   if (firstOfSection) {
     startSection(doc, FindControl(p, HwpCtrlId('s', 'e', 'c', 'd')),
                  FindControl(p, HwpCtrlId('c', 'o', 'l', 'd')));

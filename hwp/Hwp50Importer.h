@@ -67,6 +67,10 @@ class Hwp50Importer : public HwpImporter {
   static int32_t hwpUnitToTwips16(int32_t v) {
     return static_cast<uint16_t>(HwpUnitToTwips(v));
   }
+  // How a section begins, from the break kind of the paragraph header that
+  // starts it: 3, 6 and 7 (a new section or columns with a page) a new page,
+  // 0 inside a table; 2 and 10 (columns going on) 2; -1 for the others.
+  static int8_t sectionBreakKind(uint8_t paragraphBreakKind, bool inTable);
 
   // What was read, for the checks of the tests.
   const Hwp50DocInfo& docInfo() const { return m_info; }
@@ -198,6 +202,10 @@ class Hwp50Importer : public HwpImporter {
   // The footnotes of the paragraph just placed go to their references.
   void placeFootnotes(KwpDoc* doc);
   void emitLine(KwpDoc* doc, KwpLine* line, const Into& into);
+  // The section record made for the lines to come gets what the file says
+  // of how it begins (from the paragraph being placed) and the section's
+  // marks, then hangs on `line` and is the current one.
+  void addSectionProps(KwpLine* line);
   // A table frame with its rows and cells, anchored by a line of its own;
   // false (nothing made) when it cannot be built.
   bool buildTable(KwpDoc* doc, const Hwp50Table& table, const Into& into);
@@ -261,6 +269,10 @@ class Hwp50Importer : public HwpImporter {
   // The section's paper code and its column separator (pen style, width in
   // twips, colour; 0xFFFFFFFF none).
   int32_t m_paperKind = 4;
+  // The section definition's property, and the break kind of the paragraph
+  // being placed.
+  uint32_t m_sectionProperty = 0;
+  uint8_t m_paraBreakKind = 0;
   uint32_t m_separatorStyle = 1;
   int32_t m_separatorWidth = 0;
   uint32_t m_separatorColour = 0xFFFFFFFFu;

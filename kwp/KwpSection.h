@@ -88,6 +88,17 @@ class KwpSection : public KwpObject {
   int32_t masterIndex;
   // Set when the section's pages show their master page's frames.
   uint8_t followsMaster = 0;
+  // How the section begins, as its file says: 0 where it is (inside a
+  // table), 1 on a new page, 2 with new columns on the page it is on; -1
+  // not said. Layout does not read it.
+  int8_t pageBreakKind = -1;
+  // A bit of the section definition that its file format keeps without a
+  // use of ours (HWP 5.0: bit 19 of the section property); kept as read.
+  uint8_t sourceFlag = 0;
+  // Six marks (bits 0-5) that the HWP importers set on every section of a
+  // document of more than one section; kept, nothing reads them.
+  uint8_t sectionFlags = 0;
+  static constexpr uint8_t kAllSectionFlags = 0x3F;
   uint8_t textDirection;
   uint8_t direction2;
   uint8_t titlePage;
