@@ -1072,7 +1072,19 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
       tallest = std::max(tallest, l->m_nTop + l->getHeight());
     }
   }
-  const int32_t top = f->m_rect.top + tallest;
+  // The writer's lines say how high it is; it never ends above the text
+  // laid out in it here.
+  int32_t columnsBefore = 0;
+  for (KwpFrame* g = groupStart; g != nullptr; g = list->next(g)) {
+    if (g->m_rect.top == f->m_rect.top && g->m_rect.bottom == f->m_rect.bottom) ++columnsBefore;
+  }
+  if (m_bandPage == page) {
+    const int32_t nextColumns = section->columnCount < 1 ? 1 : section->columnCount;
+    tallest = std::max(tallest, bandHeightOfLines(m_bandLineTotal, m_bandLineCount, m_bandLastLine,
+                                                  columnsBefore, nextColumns));
+  }
+  const int32_t top = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{f->m_rect.top} + tallest, page->getHeight()));
   const int32_t bottom = page->getHeight() - section->marginBottom;
   // Less than half an inch left: the new columns begin a page instead.
   if (bottom - top < 720) return false;
@@ -1112,7 +1124,45 @@ bool Hwp50Importer::addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* 
   ++m_columnSet;
   m_target = first->linkedText();
   m_writerColumn = first->m_nId;
+  startBandLines(page);
   return true;
+}
+
+int32_t Hwp50Importer::bandHeightOfLines(int64_t total, int32_t count, int32_t lastHeight,
+                                         int32_t columns, int32_t nextColumns) {
+  if (count <= 0 || total <= 0) return 0;
+  if ((count & 1) != 0 && nextColumns > 1) total += lastHeight;
+  const int64_t h = total / (columns < 1 ? 1 : columns);
+  return static_cast<int32_t>(std::min<int64_t>(h, 0x7FFFFFFF));
+}
+
+void Hwp50Importer::startBandLines(KwpPage* page) {
+  m_bandLineTotal = 0;
+  m_bandLineCount = 0;
+  m_bandLastLine = 0;
+  m_bandPage = page;
+  m_columnHeight = 0;
+  if (page == nullptr) return;
+  for (KwpFrame* g = page->bodyRing()->first(); g != nullptr; g = page->bodyRing()->next(g)) {
+    m_columnHeight += g->m_rect.bottom - g->m_rect.top;
+  }
+}
+
+void Hwp50Importer::countBandLines(KwpDoc* doc, const Hwp50Paragraph& p) {
+  if (p.lines.empty()) return;
+  const KwpParaProps& pp = doc->m_paraProps.getAt(paraProps(doc, p.paraShapeId));
+  for (const Hwp50LineSegment& l : p.lines) {
+    // A line as high as its text, with the paragraph's room before and
+    // after where its flags say so; the spacing below it unless that
+    // reaches past the page's columns.
+    int64_t h = std::max(l.textHeight, 0);
+    if ((l.flags & (1u << 17)) != 0) h += std::max(pp.spaceBefore, 0);
+    if ((l.flags & (1u << 18)) != 0) h += std::max(pp.spaceAfter, 0);
+    m_bandLastLine = static_cast<int32_t>(std::min<int64_t>(h, 0x7FFFFFFF));
+    m_bandLineTotal += h;
+    if (m_bandLineTotal + std::max(l.spacing, 0) < m_columnHeight) m_bandLineTotal += std::max(l.spacing, 0);
+    if (m_bandLineCount < 0x7FFFFFFF) ++m_bandLineCount;
+  }
 }
 
 void Hwp50Importer::setSeparator(const Hwp50ColumnDef* columns) {
@@ -1219,6 +1269,7 @@ void Hwp50Importer::setUpPage(KwpDoc* doc, KwpSection* section, KwpPage* page) {
   KwpPage::rebuildBodyFrames(page, doc);
   page->m_bSetupDone = 1;
   m_columnSet = 0;
+  startBandLines(page);
   m_target = FirstBodyText(page);
   m_writerColumn = page->getFirstFrame() != nullptr ? page->getFirstFrame()->m_nId : -1;
 }
@@ -1631,6 +1682,7 @@ bool Hwp50Importer::placeParagraph(KwpDoc* doc, const Hwp50Paragraph& p, bool fi
     }
   }
   KwpLine* before = hides != 0 ? LastBodyLine(doc) : nullptr;
+  countBandLines(doc, p);
   if (!placeContent(doc, p, Into{nullptr, nullptr})) return false;
   if (hides != 0) {
     // A later paragraph hides the bands of the page it starts on.

@@ -119,6 +119,17 @@ class Hwp50Importer : public HwpImporter {
   // columns it ends, takes the next body line; false (nothing made) when
   // the page has no room or band for it.
   bool addColumnBand(KwpDoc* doc, KwpLine* last, const KwpSection* section);
+  // The writer's lines of a body paragraph counted into the band of
+  // columns they stand in (their heights, spacing and count).
+  void countBandLines(KwpDoc* doc, const Hwp50Paragraph& p);
+  // The band's running totals start again on `page`.
+  void startBandLines(class KwpPage* page);
+  // Of a band of `columns` columns ending where a band of `nextColumns`
+  // begins, the height its writer's lines fill: their total shared out over
+  // its columns, an odd count's last line taken once more when the next
+  // band has columns; 0 without lines.
+  static int32_t bandHeightOfLines(int64_t total, int32_t count, int32_t lastHeight, int32_t columns,
+                                   int32_t nextColumns);
   // Bands of columns on one page; a further column change begins a page.
   static constexpr int32_t kMaxBands = 6;
   // The next column of the page for the next body line (after the last
@@ -287,6 +298,14 @@ class Hwp50Importer : public HwpImporter {
   // Bands of columns the importer added to the current page (the page's
   // first is 0): a column change inside a section adds one.
   int32_t m_columnSet = 0;
+  // The writer's lines of the current band: their total height (with line
+  // spacing), count and the last one's height; the page they are counted
+  // on and the height of that page's body frames.
+  int64_t m_bandLineTotal = 0;
+  int32_t m_bandLineCount = 0;
+  int32_t m_bandLastLine = 0;
+  class KwpPage* m_bandPage = nullptr;
+  int64_t m_columnHeight = 0;
   int32_t m_writerColumn = -1;
   KwpLinkedText* m_target = nullptr;       // where the next body line goes
   uint8_t* m_sectionBytes = nullptr;       // the section being read (KrFree)

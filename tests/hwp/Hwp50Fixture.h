@@ -268,8 +268,8 @@ struct Segment {
 // given.
 inline std::string SegmentedParagraph(uint32_t level, const std::u16string& text,
                                       const std::vector<Segment>& lines, uint8_t breakKind = 0,
-                                      const std::string& extra = "") {
-  std::string p = Paragraph(level, text, {{0, 0}}, 0, breakKind);
+                                      const std::string& extra = "", uint16_t paraShape = 0) {
+  std::string p = Paragraph(level, text, {{0, 0}}, paraShape, breakKind);
   // The header's line-segment count, then the segments after the runs.
   const size_t at = 4 + 16;  // past the record header
   p[at] = static_cast<char>(lines.size() & 0xFF);
