@@ -1186,7 +1186,12 @@ void Hwp50SectionReader::readTable(const Hwp50RecordHeader& header, int32_t dept
   }
   if (c->table == nullptr) return;
   // The caption's room widens the margin on its side.
-  if (captionSide == 0) outer[0] += captionAcross;
+  if (captionSide == 0) {
+    // A caption on the left also widens the object by its room.
+    outer[0] += captionAcross;
+    c->table->width = static_cast<int32_t>(
+        std::min<int64_t>(int64_t{c->table->width} + captionAcross, kHwpSizeLimit));
+  }
   if (captionSide == 1) outer[1] += captionAcross;
   if (captionSide == 2) outer[2] += captionAlong;
   if (captionSide == 3) outer[3] += captionAlong;
