@@ -1,6 +1,6 @@
 // Statistics over whole arrays: MODE, PERCENTILE, QUARTILE, PERCENTRANK,
 // RANK, PROB, FREQUENCY, the regressions LINEST, LOGEST, TREND and GROWTH
-// (least squares by Householder reflections), the matrix functions MDETERM,
+// (least squares through a singular value decomposition), the matrix functions MDETERM,
 // MINVERSE, MMULT and TRANSPOSE,
 // and SUBTOTAL (which passes over the results of other SUBTOTALs and, for
 // the codes from 101, over hidden rows).
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sheet/formula/functions/xlsFunctionLibraries.h"
+#include "sheet/formula/functions/xlsSingularValues.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 
@@ -97,61 +98,43 @@ double percentileOf(const std::vector<double>& v, double k) {
   return v[i] + (at - static_cast<double>(i)) * (v[i + 1] - v[i]);
 }
 
-// Least squares by Householder reflections: the n x p matrix a (row by
-// row) and the n values y are overwritten; coefficients in beta, the
-// diagonal of (A'A)^-1 in inverseDiagonal. False when a column depends on
-// the others (the fit has no unique solution).
-bool leastSquares(std::vector<double>& a, std::vector<double>& y, int32_t n, int32_t p,
-                  std::vector<double>* beta, std::vector<double>* inverseDiagonal) {
-  auto at = [&](int32_t i, int32_t j) -> double& { return a[static_cast<size_t>(i) * p + j]; };
-  std::vector<double> diagonal(static_cast<size_t>(p));
+// Least squares through the singular value decomposition of the design
+// matrix (count rows of p columns; it is overwritten by the decomposition).
+// Singular values below 1e-12 of the largest count as 0, so a column that
+// depends on the others gets no weight instead of an unbounded one.
+// Coefficients in beta, the diagonal of the (pseudo-)inverse of A'A in
+// inverseDiagonal. False when the decomposition does not converge or
+// overflows.
+bool fitBySingularValues(xlsNumberMatrix& design, const std::vector<double>& target,
+                         std::vector<double>* beta, std::vector<double>* inverseDiagonal) {
+  const size_t m = design.size();
+  const size_t p = m == 0 ? 0 : design[0].size();
+  if (p == 0 || svdDecompose(design) != 0) return false;
+  // A design whose sums overflow leaves no meaningful decomposition.
+  for (size_t i = 0; i <= m + p; ++i) {
+    for (double v : design[i]) {
+      if (!std::isfinite(v)) return false;
+    }
+  }
+  std::vector<double>& w = design[m];
   double largest = 0;
-  for (double v : a) largest = std::max(largest, std::fabs(v));
-  for (int32_t k = 0; k < p; ++k) {
-    double norm = 0;
-    for (int32_t i = k; i < n; ++i) norm += at(i, k) * at(i, k);
-    norm = std::sqrt(norm);
-    if (norm <= 1e-13 * std::max(1.0, largest) * std::sqrt(static_cast<double>(n))) return false;
-    const double alpha = at(k, k) > 0 ? -norm : norm;
-    at(k, k) -= alpha;
-    const double vv = -at(k, k) * alpha;  // v'v / 2
-    for (int32_t j = k + 1; j < p; ++j) {
-      double dot = 0;
-      for (int32_t i = k; i < n; ++i) dot += at(i, k) * at(i, j);
-      const double f = dot / vv;
-      for (int32_t i = k; i < n; ++i) at(i, j) -= f * at(i, k);
+  for (double v : w) largest = std::max(largest, std::fabs(v));
+  for (double& v : w) {
+    if (std::fabs(v) < 1e-12 * largest) v = 0;
+  }
+  xlsNumberMatrix rhs(3);
+  rhs[2] = target;
+  svdBackSubstitute(design, rhs);
+  rhs[0].resize(p);
+  *beta = std::move(rhs[0]);
+  inverseDiagonal->assign(p, 0);
+  for (size_t i = 0; i < p; ++i) {
+    const std::vector<double>& v = design[m + 1 + i];
+    double c = 0;
+    for (size_t j = 0; j < p; ++j) {
+      if (w[j] != 0) c += (v[j] / w[j]) * (v[j] / w[j]);
     }
-    double dot = 0;
-    for (int32_t i = k; i < n; ++i) dot += at(i, k) * y[static_cast<size_t>(i)];
-    const double f = dot / vv;
-    for (int32_t i = k; i < n; ++i) y[static_cast<size_t>(i)] -= f * at(i, k);
-    diagonal[static_cast<size_t>(k)] = alpha;
-  }
-  // R holds alpha on its diagonal and the reduced columns above it.
-  auto r = [&](int32_t i, int32_t j) {
-    return i == j ? diagonal[static_cast<size_t>(i)] : at(i, j);
-  };
-  beta->assign(static_cast<size_t>(p), 0);
-  for (int32_t i = p - 1; i >= 0; --i) {
-    double v = y[static_cast<size_t>(i)];
-    for (int32_t j = i + 1; j < p; ++j) v -= r(i, j) * (*beta)[static_cast<size_t>(j)];
-    (*beta)[static_cast<size_t>(i)] = v / r(i, i);
-  }
-  // (A'A)^-1 = R^-1 R^-T: its diagonal is the squared row norms of R^-1.
-  std::vector<double> inverse(static_cast<size_t>(p) * p, 0);
-  for (int32_t j = 0; j < p; ++j) {
-    for (int32_t i = j; i >= 0; --i) {
-      double v = i == j ? 1 : 0;
-      for (int32_t m = i + 1; m <= j; ++m) v -= r(i, m) * inverse[static_cast<size_t>(m) * p + j];
-      inverse[static_cast<size_t>(i) * p + j] = v / r(i, i);
-    }
-  }
-  inverseDiagonal->assign(static_cast<size_t>(p), 0);
-  for (int32_t i = 0; i < p; ++i) {
-    double v = 0;
-    for (int32_t j = i; j < p; ++j)
-      v += inverse[static_cast<size_t>(i) * p + j] * inverse[static_cast<size_t>(i) * p + j];
-    (*inverseDiagonal)[static_cast<size_t>(i)] = v;
+    (*inverseDiagonal)[i] = c;
   }
   return true;
 }
@@ -522,14 +505,18 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         }
       }
       const int32_t p = k + (withConstant ? 1 : 0);
-      if (count < p || count < 1) return fail(6);
-      std::vector<double> design(static_cast<size_t>(count) * p);
+      if (count < 1) return fail(6);
+      // The design matrix, one row per observation (the variables, then the
+      // constant's column); the decomposition works on a copy and the
+      // statistics read the original.
+      xlsNumberMatrix design(static_cast<size_t>(count), std::vector<double>(static_cast<size_t>(p)));
       for (int32_t i = 0; i < count; ++i) {
-        for (int32_t j = 0; j < k; ++j) design[static_cast<size_t>(i) * p + j] = xAt(xs, xc, i, j);
-        if (withConstant) design[static_cast<size_t>(i) * p + k] = 1;
+        for (int32_t j = 0; j < k; ++j) design[static_cast<size_t>(i)][static_cast<size_t>(j)] = xAt(xs, xc, i, j);
+        if (withConstant) design[static_cast<size_t>(i)][static_cast<size_t>(k)] = 1;
       }
-      std::vector<double> work(design), residual(target), beta, inverseDiagonal;
-      if (!leastSquares(work, residual, count, p, &beta, &inverseDiagonal)) return fail(6);
+      xlsNumberMatrix work(design);
+      std::vector<double> beta, inverseDiagonal;
+      if (!fitBySingularValues(work, target, &beta, &inverseDiagonal)) return fail(6);
       const double intercept = withConstant ? beta[static_cast<size_t>(k)] : 0;
       auto predict = [&](const double* point) {
         double v = intercept;
@@ -579,14 +566,14 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         for (int32_t i = 0; i < count; ++i) {
           double fit = intercept;
           for (int32_t j = 0; j < k; ++j)
-            fit += beta[static_cast<size_t>(j)] * design[static_cast<size_t>(i) * p + j];
+            fit += beta[static_cast<size_t>(j)] * design[static_cast<size_t>(i)][static_cast<size_t>(j)];
           const double t = target[static_cast<size_t>(i)];
           ssResid += (t - fit) * (t - fit);
           ssTotal += withConstant ? (t - mean) * (t - mean) : t * t;
         }
         const double df = count - p;
         const double ssReg = ssTotal - ssResid;
-        const double variance = df > 0 ? ssResid / df : NAN;
+        const double variance = df > 0 ? ssResid / df : 0;
         for (int32_t j = 0; j < k; ++j)
           out[static_cast<size_t>(cols + j)] =
               std::sqrt(inverseDiagonal[static_cast<size_t>(k - 1 - j)] * variance);

@@ -343,7 +343,18 @@ TEST_F(FunctionKernelTest, ArrayStatistics) {
       {"INDEX(FREQUENCY({79,85,78,85,50,81,95,88,97},{70,79,89}),3,1)", 4, nullptr, 0},
       {"INDEX(FREQUENCY({79,85,78,85,50,81,95,88,97},{70,79,89}),4,1)", 2, nullptr, 0},
       {"LINEST({1,2,3},{1,2})", kNaN, "#REF!", 0},
-      {"LINEST({1;2;3},{1,1;2,2;3,3})", kNaN, "#NUM!", 0},  // dependent columns
+      // Dependent columns: the vanishing singular value is cut, and the
+      // coefficients share the weight (the shortest solution).
+      {"INDEX(LINEST({1;2;3},{1,1;2,2;3,3}),1,1)", 0.5, nullptr, 1e-12},
+      {"INDEX(LINEST({1;2;3},{1,1;2,2;3,3}),1,2)", 0.5, nullptr, 1e-12},
+      {"INDEX(TREND({1;2;3},{1,1;2,2;3,3},{4,4}),1,1)", 4, nullptr, 1e-12},
+      // Fewer observations than coefficients: a fit through them, no spread.
+      {"INDEX(LINEST({4}),1,1)", 2, nullptr, 1e-12},
+      {"INDEX(LINEST({4},,TRUE,TRUE),2,1)", 0, nullptr, 0},
+      // A design whose decomposition cannot settle answers #NUM!, never
+      // coefficients read from a partial decomposition.
+      {"LINEST({1;2;3},{1E308;-1E308;1E308})", kNaN, "#NUM!", 0},
+      {"TREND({1;2;3},{1E308;-1E308;1E308},{1})", kNaN, "#NUM!", 0},
       {"LOGEST({1,-2,3})", kNaN, "#NUM!", 0},
       {"PERCENTILE({1,2},1.5)", kNaN, "#NUM!", 0},
       {"QUARTILE({1,2},5)", kNaN, "#NUM!", 0},
