@@ -155,15 +155,19 @@ double gammaInverse(double a, double p) {
                          std::min(a, hi / 2));
 }
 
-// The upper tail of Student's t for t >= 0.
-double studentUpper(double df, double t) { return 0.5 * betaI(df / 2, 0.5, df / (df + t * t)); }
+// The upper tail of Student's t at t >= 0 for whole degrees of freedom
+// (at most 10^7), and for any degrees of freedom.
+double studentUpper(double df, double t) {
+  return StatStudentT(static_cast<int32_t>(std::min(df, 1e7)), -t);
+}
+double studentUpperAnyDegrees(double df, double t) {
+  return 0.5 * StatIncompleteBeta(df / 2, 0.5, df / (df + t * t));
+}
 
-double fUpper(double x, double d1, double d2) { return betaI(d2 / 2, d1 / 2, d2 / (d2 + d1 * x)); }
-
-double binomialCdf(double k, double n, double p) {
-  if (k >= n) return 1;
-  if (k < 0) return 0;
-  return betaI(n - k, k + 1, 1 - p);
+// The upper tail of F; the degrees of freedom may pass the whole numbers
+// of the kernel's arguments.
+double fUpper(double x, double d1, double d2) {
+  return StatIncompleteBeta(d2 / 2, d1 / 2, d2 / (d2 + d1 * x));
 }
 
 struct Moments {
@@ -339,7 +343,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
         df = (wa + wb) * (wa + wb) / (wa * wa / (ma.n - 1) + wb * wb / (mb.n - 1));
       }
     }
-    return finish(studentUpper(df, t) * tails);
+    return finish((type == 3 ? studentUpperAnyDegrees(df, t) : studentUpper(df, t)) * tails);
   }
   double v[5] = {0, 0, 0, 0, 0};
   bool given[5] = {false, false, false, false, false};
@@ -359,15 +363,13 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
     case 301: {  // TDIST(x, df, tails)
       const double df = std::trunc(v[1]), tails = std::trunc(v[2]);
       if (x < 0 || df < 1 || (tails != 1 && tails != 2)) return fail(6);
-      return finish(studentUpper(std::min(df, 1e7), x) * tails);
+      return finish(studentUpper(df, x) * tails);
     }
     case 332: {  // TINV(p, df): the two-tailed inverse
       const double df = std::trunc(v[1]);
       if (x <= 0 || x > 1 || df < 1) return fail(6);
       if (x == 1) return finish(0);
-      const double d = std::min(df, 1e8);
-      const double w = betaInverse(d / 2, 0.5, x);
-      return finish(std::sqrt(d * (1 - w) / w));
+      return finish(-StatStudentTInverse(static_cast<int32_t>(std::min(df, 1e8)), x / 2));
     }
     case 281: {  // FDIST(x, d1, d2)
       const double d1 = std::trunc(v[1]), d2 = std::trunc(v[2]);
@@ -378,6 +380,8 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       const double d1 = std::trunc(v[1]), d2 = std::trunc(v[2]);
       if (x <= 0 || x > 1 || v[1] < 1 || v[1] > 1e10 || v[2] < 1 || v[2] > 1e10) return fail(6);
       if (x == 1) return finish(0);
+      if (d1 <= 2147483647.0 && d2 <= 2147483647.0)
+        return finish(StatFInverse(static_cast<int32_t>(d1), static_cast<int32_t>(d2), x));
       const double w = betaInverse(d2 / 2, d1 / 2, x);
       return finish(d2 * (1 - w) / (d1 * w));
     }
@@ -434,15 +438,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       const double trials = std::trunc(v[0]), p = v[1], alpha = v[2];
       if (trials < 0 || trials > 2147483647.0 || p <= 0 || p >= 1 || alpha <= 0 || alpha >= 1)
         return fail(6);
-      double lo = -1, hi = trials;  // P(X <= lo) < alpha <= P(X <= hi)
-      for (int32_t i = 0; i < 100 && hi - lo > 1; ++i) {
-        const double mid = std::floor((lo + hi) / 2);
-        if (binomialCdf(mid, trials, p) >= alpha)
-          hi = mid;
-        else
-          lo = mid;
-      }
-      return finish(hi);
+      return finish(StatCriticalBinomial(static_cast<int32_t>(trials), p, alpha));
     }
   }
 }
@@ -482,46 +478,3 @@ double StatIncompleteBetaInverse(double a, double b, double y) { return betaInve
 double StatIncompleteGamma(double a, double x) { return gammaP(a, x); }
 double StatIncompleteGammaComplement(double a, double x) { return gammaQ(a, x); }
 double StatIncompleteGammaInverse(double a, double y) { return gammaInverse(a, 1 - y); }
-
-double StatStudentT(int32_t k, double t) {
-  if (k <= 0) return 0;
-  return t >= 0 ? 1 - studentUpper(k, t) : studentUpper(k, -t);
-}
-
-double StatStudentTInverse(int32_t k, double p) {
-  if (k <= 0 || !(p > 0)) return -HUGE_VAL;
-  if (p >= 1) return HUGE_VAL;
-  if (p == 0.5) return 0;
-  // Both tails of |T| >= t hold 2q = I_z(k/2, 1/2) with z = k / (k + t^2).
-  const double q = std::min(p, 1 - p);
-  const double z = betaInverse(k / 2.0, 0.5, 2 * q);
-  const double t = z <= 0 ? HUGE_VAL : std::sqrt(k * (1 - z) / z);
-  return p < 0.5 ? -t : t;
-}
-
-double StatFComplement(double x, int32_t d1, int32_t d2) {
-  if (x <= 0) return 1;
-  return fUpper(x, d1, d2);
-}
-
-double StatFInverse(int32_t d1, int32_t d2, double p) {
-  // The upper tail I_z(d2/2, d1/2) with z = d2 / (d2 + d1 x).
-  const double z = betaInverse(d2 / 2.0, d1 / 2.0, p);
-  if (z <= 0) return HUGE_VAL;
-  return d2 * (1 - z) / (d1 * z);
-}
-
-double StatBinomialCdf(int32_t k, int32_t n, double p) { return binomialCdf(k, n, p); }
-
-int32_t StatCriticalBinomial(int32_t n, double p, double alpha) {
-  // The distribution only grows with k: a bisection over 0..n.
-  int32_t lo = 0, hi = std::max(n, 0);
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (binomialCdf(mid, n, p) >= alpha)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}

@@ -23,15 +23,17 @@ double StatIncompleteGamma(double a, double x);
 double StatIncompleteGammaComplement(double a, double x);
 double StatIncompleteGammaInverse(double a, double y);
 // Student's t with k degrees of freedom: P(T <= t), and the t with
-// P(T <= t) = p (±inf at p 0 and 1).
+// P(T <= t) = p (±DBL_MAX at p 0 and 1).
 double StatStudentT(int32_t k, double t);
 double StatStudentTInverse(int32_t k, double p);
 // The upper tail of F with d1 and d2 degrees of freedom (1 at x <= 0), and
-// the x whose upper tail is p.
+// the x whose upper tail is p (taken from the nearer tail).
 double StatFComplement(double x, int32_t d1, int32_t d2);
 double StatFInverse(int32_t d1, int32_t d2, double p);
 // P(X <= k) of a binomial variable of n trials (1 for k >= n, 0 for k < 0),
-// and the least k with P(X <= k) >= alpha (n when none is smaller).
+// and the least k with P(X <= k) >= alpha (n when none is smaller), found
+// by a secant search over whole numbers of at most 100 rounds (0 when it
+// does not settle).
 double StatBinomialCdf(int32_t k, int32_t n, double p);
 int32_t StatCriticalBinomial(int32_t n, double p, double alpha);
 // Closed forms over ln Γ: the binomial coefficient, the permutations of k

@@ -297,13 +297,11 @@ bool xlsCalculator::evalStatisticalFunction(int32_t index, xlsOperand* args, siz
         finish(mass(k));
         return true;
       }
-      if (trials > 1e7) {
+      if (trials > 2147483647.0) {
         result->setError(6);
         return true;
       }
-      double sum = 0;
-      for (double i = 0; i <= k; ++i) sum += mass(i);
-      finish(std::min(1.0, sum));
+      finish(StatBinomialCdf(static_cast<int32_t>(k), static_cast<int32_t>(trials), z));
       return true;
     }
     case 277:  // CONFIDENCE(alpha, deviation, size)

@@ -221,6 +221,12 @@ TEST_F(FunctionKernelTest, DistributionsAndInverses) {
       {"HYPGEOMDIST(1,4,8,20)", 0.363261093911249, nullptr, 1e-12},
       {"NEGBINOMDIST(10,5,0.25)", 0.0550486603, nullptr, 1e-8},
       {"CRITBINOM(6,0.5,0.75)", 4, nullptr, 0},
+      // The cumulative binomial is an integral, not a sum of 10^7 masses (its
+      // front factor, a difference of logarithms near 3e8, keeps about 8 digits).
+      {"BINOMDIST(10000000,20000000,0.5,TRUE)", 0.5000892062022886, nullptr, 1e-7},
+      {"BINOMDIST(0,10,0.25,TRUE)", 0.056313514709472656, nullptr, 1e-14},
+      {"BINOMDIST(3,10,0,TRUE)", 1, nullptr, 0},
+      {"BINOMDIST(3,10,1,TRUE)", 0, nullptr, 0},
       // Degrees of freedom 1 and 10^7: the t distribution meets the normal one.
       {"TDIST(1,10000000,2)", 0.317310507862914, nullptr, 1e-6},
       {"TDIST(1,1E12,2)", 0.317310507862914, nullptr, 1e-6},
@@ -264,6 +270,8 @@ TEST_F(FunctionKernelTest, DistributionsAndInverses) {
       "TINV(TDIST(2.5,7,2),7)-2.5",
       "CHIINV(CHIDIST(4.2,6),6)-4.2",
       "FINV(FDIST(3.1,4,9),4,9)-3.1",
+      "FINV(FDIST(0.3,6,4),6,4)-0.3",  // an upper tail above the median's
+      "TINV(TDIST(0.2,5,2),5)-0.2",
       "GAMMAINV(GAMMADIST(3,2.5,1.5,TRUE),2.5,1.5)-3",
       "BETAINV(BETADIST(0.7,0.5,0.5),0.5,0.5)-0.7",
       "BETAINV(BETADIST(0.01,30,2),30,2)-0.01",
@@ -689,16 +697,20 @@ TEST(StatKernels, NamedKernelsAtTheirEdges) {
        0.05504866037517786, 1e-13},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.value, c.expected, c.tolerance) << c.name;
-  // Inverses at p = 0 and 1 give the infinite ends (the functions answer #NUM! there).
+  // Inverses at p = 0 and 1 give their end values (the functions answer #NUM! there).
   EXPECT_EQ(StatNormalInverse(0), -HUGE_VAL);
   EXPECT_EQ(StatNormalInverse(1), HUGE_VAL);
-  EXPECT_EQ(StatStudentTInverse(3, 0), -HUGE_VAL);
-  EXPECT_EQ(StatStudentTInverse(3, 1), HUGE_VAL);
+  EXPECT_EQ(StatStudentTInverse(3, 0), -DBL_MAX);
+  EXPECT_EQ(StatStudentTInverse(3, 1), DBL_MAX);
   // The critical binomial: the least k whose distribution reaches alpha.
   EXPECT_EQ(StatCriticalBinomial(10, 0.5, 0.5), 5);
   EXPECT_EQ(StatCriticalBinomial(10, 0.5, 0.0), 0);
   EXPECT_EQ(StatCriticalBinomial(10, 0.5, 1.0), 10);
   EXPECT_NEAR(StatCriticalBinomial(1000000, 0.5, 0.5), 500000, 2);  // a bisection, not a walk
+  // The search steps down from an overshoot as well as up from below.
+  EXPECT_EQ(StatCriticalBinomial(6, 0.5, 0.75), 4);
+  EXPECT_EQ(StatCriticalBinomial(20, 0.3, 0.9), 9);
+  EXPECT_EQ(StatCriticalBinomial(20, 0.3, 0.1), 3);
 }
 
 TEST(SingularValues, HypotenuseWithoutOverflow) {
