@@ -64,50 +64,12 @@ double gammaQ(double a, double x) {
   return x < a + 1 ? 1 - gammaSeries(a, x) : gammaFraction(a, x);
 }
 
-// I_x(a, b), the regularized incomplete beta integral.
-double betaFraction(double a, double b, double x) {
-  const double qab = a + b, qap = a + 1, qam = a - 1;
-  double c = 1, d = 1 - qab * x / qap;
-  if (std::fabs(d) < kTiny) d = kTiny;
-  d = 1 / d;
-  double h = d;
-  const int32_t bound = termBound(a + b);
-  for (int32_t m = 1; m < bound; ++m) {
-    const int32_t m2 = 2 * m;
-    double aa = m * (b - m) * x / ((qam + m2) * (a + m2));
-    d = 1 + aa * d;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = 1 + aa / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1 / d;
-    h *= d * c;
-    aa = -(a + m) * (qab + m) * x / ((a + m2) * (qap + m2));
-    d = 1 + aa * d;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = 1 + aa / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1 / d;
-    const double delta = d * c;
-    h *= delta;
-    if (std::fabs(delta - 1) < kEpsilon) break;
-  }
-  return h;
-}
-
 double logBetaFront(double a, double b, double x) {
   return std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
          b * std::log1p(-x);
 }
 
-double betaI(double a, double b, double x) {
-  if (x <= 0) return 0;
-  if (x >= 1) return 1;
-  const double front = std::exp(logBetaFront(a, b, x));
-  if (x < (a + 1) / (a + b + 2)) return front * betaFraction(a, b, x) / a;
-  return 1 - front * betaFraction(b, a, 1 - x) / b;
-}
-
-// The density of the beta distribution, the derivative of betaI.
+// The density of the beta distribution, the derivative of I_x(a, b).
 double betaDensity(double a, double b, double x) {
   if (x <= 0 || x >= 1) return 0;
   return std::exp(logBetaFront(a, b, x) - std::log(x) - std::log1p(-x));
@@ -139,7 +101,7 @@ double betaInverse(double a, double b, double p) {
   if (p <= 0) return 0;
   if (p >= 1) return 1;
   const double mean = a / (a + b);
-  return solveIncreasing([&](double x) { return betaI(a, b, x); },
+  return solveIncreasing([&](double x) { return StatIncompleteBeta(a, b, x); },
                          [&](double x) { return betaDensity(a, b, x); }, p, 0, 1, mean);
 }
 
@@ -417,7 +379,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       if (a <= 0 || b <= 0 || !(lo < hi)) return fail(6);
       if (index == 270) {
         if (x < lo || x > hi) return fail(6);
-        return finish(betaI(a, b, (x - lo) / (hi - lo)));
+        return finish(StatIncompleteBeta(a, b, (x - lo) / (hi - lo)));
       }
       if (x <= 0 || x > 1) return fail(6);
       return finish(lo + (hi - lo) * betaInverse(a, b, x));
@@ -466,12 +428,6 @@ double StatHypergeometric(double x, double n, double M, double N) {
 double StatNegBinomial(double f, double s, double p) {
   return std::exp(std::log(p) * s + std::log(1 - p) * f +
                   (StatLogGamma(f + s) - (StatLogGamma(s) + StatLogGamma(f + 1))));
-}
-
-double StatIncompleteBeta(double a, double b, double x) {
-  if (x <= 0) return 0;
-  if (x >= 1) return 1;
-  return betaI(a, b, x);
 }
 
 double StatIncompleteBetaInverse(double a, double b, double y) { return betaInverse(a, b, y); }

@@ -1,18 +1,142 @@
 // The distribution kernels built on the incomplete beta integral and its
 // inverse: Student's t and its inverse, the F tail and its inverse, the
 // cumulative binomial and the critical binomial search.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "sheet/formula/functions/xlsStatKernels.h"
 
 namespace {
 
+constexpr double kMachineEpsilon = 1.1102230246251565e-16;  // 2^-53
+constexpr double kMaxLog = 709.782712893384;
+constexpr double kMinLog = -708.3964185322641;
+// Above this argument the gamma function overflows.
+constexpr double kMaxGamma = 171.6243769563027;
+// Continued fractions rescale their convergents past this (2^52).
+constexpr double kBig = 4503599627370496.0;
+constexpr double kBigInverse = 2.220446049250313e-16;
 // Two units in the last place below DBL_MAX: the end value of the inverses.
 constexpr double kMaxNumber = 1.7976931348623153e308;
+// The beta continued fractions stop at this relative change, or after
+// fractionRounds(a + b) rounds of two terms: 300, or near the mean of
+// large parameters (where the fraction needs a multiple of their square
+// root) up to two million.
+constexpr double kFractionThreshold = 3.3306690738754696e-16;
+int32_t fractionRounds(double parameters) {
+  return static_cast<int32_t>(std::min(2.0e6, std::max(300.0, 12 * std::sqrt(parameters))));
+}
+// The power series converge geometrically; this only bounds a pathological
+// argument.
+constexpr int32_t kSeriesTerms = 10000000;
+
+// Gamma(a + b) / (Gamma(a) Gamma(b)) x^a (1 - x)^b / a times w, directly
+// while the gamma function and the powers stay finite, else through
+// logarithms (0 below the smallest exponent). bTerm says whether the
+// (1 - x)^b factor belongs to it.
+double betaFront(double a, double b, double x, double w, bool bTerm) {
+  const double y = a * std::log(x);
+  const double t = bTerm ? b * std::log1p(-x) : 0;
+  if (a + b < kMaxGamma && std::fabs(y) < kMaxLog && std::fabs(t) < kMaxLog) {
+    double v = std::pow(x, a) * w;
+    if (bTerm) v *= std::pow(1 - x, b);
+    // Divided one at a time: Gamma(a) Gamma(b) alone may overflow.
+    return v * (StatGamma(a + b) / StatGamma(a) / StatGamma(b)) / a;
+  }
+  const double l = y + t + StatLogGamma(a + b) - StatLogGamma(a) - StatLogGamma(b) + std::log(w / a);
+  return l < kMinLog ? 0 : std::exp(l);
+}
+
+// The power series of I_x(a, b) for small b x:
+// x^a / (a B(a, b)) * sum over n of (1 - b)_n / n! * a / (a + n) * x^n.
+double betaSeries(double a, double b, double x) {
+  double t = 1, sum = 1 / a, v = 1 / a;
+  const double small = kMachineEpsilon / a;
+  for (int32_t n = 1; n < kSeriesTerms && std::fabs(v) > small; ++n) {
+    t *= (n - b) * x / n;
+    v = t / (a + n);
+    sum += v;
+  }
+  return betaFront(a, b, x, sum * a, false);
+}
+
+// The value of g = 1 + d1 / (1 + d2 / (1 + d3 / ...)), whose partial
+// numerators come in pairs: term(m, &odd, &even) gives d(2m+1) and d(2m+2).
+// The convergents A/B follow A(n) = A(n-1) + d(n) A(n-2) from A(-1) = 1,
+// A(0) = 1, B(-1) = 0, B(0) = 1, rescaled when they leave 2^-52 .. 2^52.
+template <typename Terms>
+double betaFraction(int32_t rounds, Terms term) {
+  double aBefore = 1, bBefore = 0, aLast = 1, bLast = 1;
+  double value = 1;
+  for (int32_t m = 0; m < rounds; ++m) {
+    double odd = 0, even = 0;
+    term(m, &odd, &even);
+    const double aOdd = aLast + odd * aBefore, bOdd = bLast + odd * bBefore;
+    const double aEven = aOdd + even * aLast, bEven = bOdd + even * bLast;
+    aBefore = aOdd, bBefore = bOdd, aLast = aEven, bLast = bEven;
+    if (bLast != 0) {
+      const double next = aLast / bLast;
+      const double change = next != 0 ? std::fabs((value - next) / next) : 1;
+      value = next;
+      if (change < kFractionThreshold) break;
+    }
+    // Rescaled both ways: near the mean of a large-parameter integral the
+    // convergents shrink by a factor of about 1e6 per round.
+    const double size = std::fabs(aLast) + std::fabs(bLast);
+    if (size > kBig) {
+      aBefore *= kBigInverse, bBefore *= kBigInverse;
+      aLast *= kBigInverse, bLast *= kBigInverse;
+    } else if (size < kBigInverse) {
+      aBefore *= kBig, bBefore *= kBig;
+      aLast *= kBig, bLast *= kBig;
+    }
+  }
+  return value;
+}
 
 }  // namespace
+
+double StatIncompleteBeta(double a, double b, double x) {
+  if (a < 0 || b < 0 || x <= 0) return 0;
+  if (x >= 1) return 1;
+  if (b * x <= 1 && x <= 0.95) return betaSeries(a, b, x);
+  // Past the mean the complementary integral converges faster.
+  bool flipped = false;
+  if (x > a / (a + b)) {
+    flipped = true;
+    std::swap(a, b);
+    x = 1 - x;
+    if (b * x <= 1 && x <= 0.95) {
+      const double t = betaSeries(a, b, x);
+      return t <= kMachineEpsilon ? 1 - kMachineEpsilon : 1 - t;
+    }
+  }
+  const double xc = 1 - x;
+  double w = 0;
+  if (x * (a + b - 2) - (a - 1) < 0) {
+    // In x: d(2m+1) = -(a+m)(a+b+m)x / ((a+2m)(a+2m+1)),
+    //       d(2m+2) = (m+1)(b-m-1)x / ((a+2m+1)(a+2m+2)).
+    w = 1 / betaFraction(fractionRounds(a + b), [&](int32_t m, double* odd, double* even) {
+      *odd = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+      *even = (m + 1) * (b - m - 1) * x / ((a + 2 * m + 1) * (a + 2 * m + 2));
+    });
+  } else {
+    // In z = x / (1 - x): d(2m+1) = -(a+m)(b-m-1)z / ((a+2m)(a+2m+1)),
+    //                     d(2m+2) = (m+1)(a+b+m)z / ((a+2m+1)(a+2m+2)).
+    const double z = x / xc;
+    w = 1 / betaFraction(fractionRounds(a + b), [&](int32_t m, double* odd, double* even) {
+          *odd = -(a + m) * (b - m - 1) * z / ((a + 2 * m) * (a + 2 * m + 1));
+          *even = (m + 1) * (a + b + m) * z / ((a + 2 * m + 1) * (a + 2 * m + 2));
+        }) /
+        xc;
+  }
+  const double t = betaFront(a, b, x, w, true);
+  if (!flipped) return t;
+  return t <= kMachineEpsilon ? 1 - kMachineEpsilon : 1 - t;
+}
 
 double StatStudentT(int32_t k, double t) {
   if (k <= 0) return 0;

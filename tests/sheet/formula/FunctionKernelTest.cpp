@@ -670,6 +670,20 @@ TEST(StatKernels, NamedKernelsAtTheirEdges) {
       {"I_x(1,1) at 0.3", StatIncompleteBeta(1, 1, 0.3), 0.3, 1e-14},
       {"I_x below 0", StatIncompleteBeta(2, 3, -1), 0, 0},
       {"I_x above 1", StatIncompleteBeta(2, 3, 2), 1, 0},
+      {"I_x(2,3) at 0 and 1", StatIncompleteBeta(2, 3, 0) + StatIncompleteBeta(2, 3, 1), 1, 0},
+      // Each way through the integral: the power series, the series of the
+      // complement, the fraction in x and the one in x / (1 - x).
+      {"I_0.9(3,1) series", StatIncompleteBeta(3, 1, 0.9), 0.729, 1e-15},
+      {"I_0.97(1,5) complement's series", StatIncompleteBeta(1, 5, 0.97), 1 - std::pow(0.03, 5),
+       1e-15},
+      {"I_0.4(2,3) fraction", StatIncompleteBeta(2, 3, 0.4), 0.5248, 1e-15},
+      {"I_0.5(5,5) at the mean", StatIncompleteBeta(5, 5, 0.5), 0.5, 1e-15},
+      {"I_0.3(4,9) complement's fraction", StatIncompleteBeta(9, 4, 0.7),
+       1 - StatIncompleteBeta(4, 9, 0.3), 1e-15},
+      // Gamma(a) Gamma(b) alone overflows here though the ratio does not.
+      {"I_x(171.2,0.0063) tail", StatIncompleteBeta(171.21384250225276, 0.0062847928630436999,
+                                                    0.26342173461256124) * 1e104,
+       3.3031723049715539, 1e-9},
       {"I inverse(1,1,0.3)", StatIncompleteBetaInverse(1, 1, 0.3), 0.3, 1e-9},
       {"P(1,2)", StatIncompleteGamma(1, 2), 1 - 1 / (e * e), 1e-14},
       {"Q(1,2)", StatIncompleteGammaComplement(1, 2), 1 / (e * e), 1e-14},
