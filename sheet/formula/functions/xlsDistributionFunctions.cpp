@@ -1,8 +1,8 @@
 // The distributions of Student's t, F, chi-square, gamma and beta with their
 // inverses, the hypergeometric and negative binomial masses, CRITBINOM, and
-// the tests CHITEST, FTEST, TTEST and ZTEST. The incomplete gamma and beta
-// integrals are summed as series or continued fractions with bounded loops;
-// the inverses search a bracket with Newton steps kept inside it.
+// the tests CHITEST, FTEST, TTEST and ZTEST, over the kernels of
+// xlsStatKernels.h; the beta inverse searches a bracket with Newton steps
+// kept inside it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,55 +15,6 @@
 namespace {
 
 constexpr double kEpsilon = 1.1102230246251565e-16;
-constexpr double kTiny = 1e-300;
-// Series and continued fractions need about the square root of their
-// parameters in terms near the centre; the bound follows it (a million
-// terms at the largest parameters the functions admit).
-int32_t termBound(double parameter) {
-  return static_cast<int32_t>(std::min(2.0e6, 2000 + 12 * std::sqrt(std::fabs(parameter))));
-}
-
-// P(a, x), the regularized lower incomplete gamma integral, and Q = 1 - P.
-double gammaSeries(double a, double x) {
-  double term = 1.0 / a, sum = term;
-  const int32_t bound = termBound(a);
-  for (int32_t k = 1; k < bound; ++k) {
-    term *= x / (a + k);
-    sum += term;
-    if (std::fabs(term) < std::fabs(sum) * kEpsilon) break;
-  }
-  return sum * std::exp(-x + a * std::log(x) - std::lgamma(a));
-}
-
-double gammaFraction(double a, double x) {
-  // Lentz's method for the continued fraction of Q.
-  double b = x + 1 - a, c = 1 / kTiny, d = 1 / b, h = d;
-  const int32_t bound = termBound(a);
-  for (int32_t i = 1; i < bound; ++i) {
-    const double an = -i * (i - a);
-    b += 2;
-    d = an * d + b;
-    if (std::fabs(d) < kTiny) d = kTiny;
-    c = b + an / c;
-    if (std::fabs(c) < kTiny) c = kTiny;
-    d = 1 / d;
-    const double delta = d * c;
-    h *= delta;
-    if (std::fabs(delta - 1) < kEpsilon) break;
-  }
-  return std::exp(-x + a * std::log(x) - std::lgamma(a)) * h;
-}
-
-double gammaP(double a, double x) {
-  if (x <= 0 || a <= 0) return 0;
-  return x < a + 1 ? gammaSeries(a, x) : 1 - gammaFraction(a, x);
-}
-
-double gammaQ(double a, double x) {
-  if (x <= 0 || a <= 0) return 1;
-  return x < a + 1 ? 1 - gammaSeries(a, x) : gammaFraction(a, x);
-}
-
 double logBetaFront(double a, double b, double x) {
   return std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
          b * std::log1p(-x);
@@ -103,18 +54,6 @@ double betaInverse(double a, double b, double p) {
   const double mean = a / (a + b);
   return solveIncreasing([&](double x) { return StatIncompleteBeta(a, b, x); },
                          [&](double x) { return betaDensity(a, b, x); }, p, 0, 1, mean);
-}
-
-// x with P(a, x) = p.
-double gammaInverse(double a, double p) {
-  if (p <= 0) return 0;
-  double hi = std::max(1.0, a);
-  for (int32_t i = 0; i < 2000 && gammaP(a, hi) < p; ++i) hi *= 2;
-  auto density = [&](double x) {
-    return x <= 0 ? 0 : std::exp(-x + (a - 1) * std::log(x) - std::lgamma(a));
-  };
-  return solveIncreasing([&](double x) { return gammaP(a, x); }, density, p, 0, hi,
-                         std::min(a, hi / 2));
 }
 
 // The upper tail of Student's t at t >= 0 for whole degrees of freedom
@@ -262,7 +201,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
                         : rows >= 2            ? rows - 1
                                                : cols - 1;
       if (df < 1) return fail(7);
-      return finish(gammaQ(df / 2, sum / 2));
+      return finish(StatIncompleteGammaComplement(df / 2, sum / 2));
     }
     // TTEST(array1, array2, tails, type)
     xlsOperand tailsOp = n > 2 ? args[2] : xlsOperand(), typeOp = n > 3 ? args[3] : xlsOperand();
@@ -349,11 +288,11 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
     }
     case 274: {  // CHIDIST(x, df)
       if (x < 0 || v[1] < 1 || v[1] >= 1e10) return fail(6);
-      return finish(gammaQ(std::trunc(v[1]) / 2, x / 2));
+      return finish(StatIncompleteGammaComplement(std::trunc(v[1]) / 2, x / 2));
     }
     case 275: {  // CHIINV(p, df)
       if (x <= 0 || x > 1 || v[1] < 1 || v[1] >= 1e10) return fail(6);
-      return finish(2 * gammaInverse(std::trunc(v[1]) / 2, 1 - x));
+      return finish(2 * StatIncompleteGammaInverse(std::trunc(v[1]) / 2, x));
     }
     case 286: {  // GAMMADIST(x, alpha, beta, cumulative)
       xlsOperand c = n > 3 ? args[3] : xlsOperand();
@@ -363,14 +302,14 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       }
       const double a = v[1], b = v[2];
       if (x < 0 || a <= 0 || b <= 0) return fail(6);
-      if (c.number != 0) return finish(gammaP(a, x / b));
+      if (c.number != 0) return finish(StatIncompleteGamma(a, x / b));
       if (x == 0) return finish(a == 1 ? 1 / b : a < 1 ? NAN : 0);
       return finish(std::exp(-x / b + (a - 1) * std::log(x) - (a * std::log(b) + std::lgamma(a))));
     }
     case 287: {  // GAMMAINV(p, alpha, beta)
       const double a = v[1], b = v[2];
       if (x < 0 || x >= 1 || a <= 0 || b <= 0) return fail(6);
-      return finish(b * gammaInverse(a, x));
+      return finish(b * StatIncompleteGammaInverse(a, 1 - x));
     }
     case 270:    // BETADIST(x, alpha, beta, A, B)
     case 272: {  // BETAINV(p, alpha, beta, A, B)
@@ -431,6 +370,3 @@ double StatNegBinomial(double f, double s, double p) {
 }
 
 double StatIncompleteBetaInverse(double a, double b, double y) { return betaInverse(a, b, y); }
-double StatIncompleteGamma(double a, double x) { return gammaP(a, x); }
-double StatIncompleteGammaComplement(double a, double x) { return gammaQ(a, x); }
-double StatIncompleteGammaInverse(double a, double y) { return gammaInverse(a, 1 - y); }

@@ -1,13 +1,13 @@
 // The distribution kernels built on the incomplete beta integral and its
 // inverse: Student's t and its inverse, the F tail and its inverse, the
 // cumulative binomial and the critical binomial search.
+#include "sheet/formula/functions/xlsStatKernels.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <utility>
-
-#include "sheet/formula/functions/xlsStatKernels.h"
 
 namespace {
 
@@ -46,7 +46,8 @@ double betaFront(double a, double b, double x, double w, bool bTerm) {
     // Divided one at a time: Gamma(a) Gamma(b) alone may overflow.
     return v * (StatGamma(a + b) / StatGamma(a) / StatGamma(b)) / a;
   }
-  const double l = y + t + StatLogGamma(a + b) - StatLogGamma(a) - StatLogGamma(b) + std::log(w / a);
+  const double l =
+      y + t + StatLogGamma(a + b) - StatLogGamma(a) - StatLogGamma(b) + std::log(w / a);
   return l < kMinLog ? 0 : std::exp(l);
 }
 
@@ -120,17 +121,19 @@ double StatIncompleteBeta(double a, double b, double x) {
     // In x: d(2m+1) = -(a+m)(a+b+m)x / ((a+2m)(a+2m+1)),
     //       d(2m+2) = (m+1)(b-m-1)x / ((a+2m+1)(a+2m+2)).
     w = 1 / betaFraction(fractionRounds(a + b), [&](int32_t m, double* odd, double* even) {
-      *odd = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
-      *even = (m + 1) * (b - m - 1) * x / ((a + 2 * m + 1) * (a + 2 * m + 2));
-    });
+          *odd = -(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1));
+          *even = (m + 1) * (b - m - 1) * x / ((a + 2 * m + 1) * (a + 2 * m + 2));
+        });
   } else {
     // In z = x / (1 - x): d(2m+1) = -(a+m)(b-m-1)z / ((a+2m)(a+2m+1)),
     //                     d(2m+2) = (m+1)(a+b+m)z / ((a+2m+1)(a+2m+2)).
     const double z = x / xc;
-    w = 1 / betaFraction(fractionRounds(a + b), [&](int32_t m, double* odd, double* even) {
-          *odd = -(a + m) * (b - m - 1) * z / ((a + 2 * m) * (a + 2 * m + 1));
-          *even = (m + 1) * (a + b + m) * z / ((a + 2 * m + 1) * (a + 2 * m + 2));
-        }) /
+    w = 1 /
+        betaFraction(fractionRounds(a + b),
+                     [&](int32_t m, double* odd, double* even) {
+                       *odd = -(a + m) * (b - m - 1) * z / ((a + 2 * m) * (a + 2 * m + 1));
+                       *even = (m + 1) * (a + b + m) * z / ((a + 2 * m + 1) * (a + 2 * m + 2));
+                     }) /
         xc;
   }
   const double t = betaFront(a, b, x, w, true);
@@ -211,4 +214,127 @@ int32_t StatCriticalBinomial(int32_t n, double p, double alpha) {
     k = next;
   }
   return 0;
+}
+
+namespace {
+
+// ln of x^a e^-x / Gamma(a), the front of both incomplete gamma integrals.
+double gammaFront(double a, double x) { return a * std::log(x) - x - StatLogGamma(a); }
+
+// P(a, x) by its power series x^a e^-x / Gamma(a + 1) (1 + x/(a+1) + ...).
+double gammaSeries(double a, double x) {
+  const double front = gammaFront(a, x);
+  if (front < -kMaxLog) return 0;
+  double r = a, c = 1, sum = 1;
+  for (int32_t n = 0; n < kSeriesTerms; ++n) {
+    r += 1;
+    c *= x / r;
+    sum += c;
+    if (!(c / sum > kMachineEpsilon)) break;
+  }
+  return sum * std::exp(front) / a;
+}
+
+// Q(a, x) by its continued fraction
+// x^a e^-x / Gamma(a) / (x + 1 - a - 1(1 - a) / (x + 3 - a - 2(2 - a) / ...)).
+double gammaFraction(double a, double x) {
+  const double front = gammaFront(a, x);
+  if (front < -kMaxLog) return 0;
+  // Convergents A/B of the denominator, A(-1) = 1, B(-1) = 0.
+  double aBefore = 1, bBefore = 0, aLast = x + 1 - a, bLast = 1;
+  double value = aLast;
+  for (int32_t n = 1; n < kSeriesTerms; ++n) {
+    const double an = -n * (n - a), bn = x + 2 * n + 1 - a;
+    const double aNext = bn * aLast + an * aBefore, bNext = bn * bLast + an * bBefore;
+    aBefore = aLast, bBefore = bLast, aLast = aNext, bLast = bNext;
+    if (bLast != 0) {
+      const double next = aLast / bLast;
+      const double change = next != 0 ? std::fabs((value - next) / next) : 1;
+      value = next;
+      if (!(change > kMachineEpsilon)) break;
+    }
+    const double size = std::fabs(aLast) + std::fabs(bLast);
+    if (size > kBig) {
+      aBefore *= kBigInverse, bBefore *= kBigInverse;
+      aLast *= kBigInverse, bLast *= kBigInverse;
+    } else if (size < kBigInverse) {
+      aBefore *= kBig, bBefore *= kBig;
+      aLast *= kBig, bLast *= kBig;
+    }
+  }
+  return std::exp(front) / value;
+}
+
+}  // namespace
+
+double StatIncompleteGamma(double a, double x) {
+  if (x <= 0 || a <= 0) return 0;
+  if (x > 1 && x > a) return 1 - gammaFraction(a, x);
+  return gammaSeries(a, x);
+}
+
+double StatIncompleteGammaComplement(double a, double x) {
+  if (x <= 0 || a <= 0) return 1;
+  if (x < 1 || x < a) return 1 - gammaSeries(a, x);
+  return gammaFraction(a, x);
+}
+
+double StatIncompleteGammaInverse(double a, double y0) {
+  if (y0 < 1e-20) return DBL_MAX;
+  if (y0 >= 1) return 0;
+  constexpr double kThreshold = 5 * kMachineEpsilon;
+  // Q falls with x: Q(lower) = yHigh >= y0 >= yLow = Q(upper).
+  double upper = kMaxNumber, yLow = 0, lower = 0, yHigh = 1;
+  // The Wilson-Hilferty start, then Newton steps kept in the bracket.
+  const double d = 1 / (9 * a);
+  const double w = 1 - d - StatNormalInverse(y0) * std::sqrt(d);
+  double x = a * w * w * w;
+  const double logGamma = StatLogGamma(a);
+  for (int32_t i = 0; i < 10; ++i) {
+    if (!(x > lower && x < upper)) break;
+    const double y = StatIncompleteGammaComplement(a, x);
+    if (y < yLow || y > yHigh) break;
+    if (y < y0) {
+      upper = x, yLow = y;
+    } else {
+      lower = x, yHigh = y;
+    }
+    const double logSlope = (a - 1) * std::log(x) - x - logGamma;
+    if (logSlope < -kMaxLog) break;
+    const double step = (y - y0) / -std::exp(logSlope);
+    if (std::fabs(step / x) < kThreshold) return x;
+    x -= step;
+  }
+  // Without an upper end yet, grow x by 1.0625, 1.125, 1.25, ... until Q
+  // falls below y0.
+  if (upper == kMaxNumber) {
+    if (x <= 0) x = 1;
+    for (double grow = 0.0625; upper == kMaxNumber && std::isfinite(x); grow += grow) {
+      x *= 1 + grow;
+      const double y = StatIncompleteGammaComplement(a, x);
+      if (y < y0) upper = x, yLow = y;
+    }
+    if (upper == kMaxNumber) return DBL_MAX;
+  }
+  // Bracket-adaptive halving: the secant point while the ends alternate,
+  // halving when one end keeps moving.
+  double fraction = 0.5;
+  int32_t side = 0;
+  for (int32_t i = 0; i < 400; ++i) {
+    x = lower + fraction * (upper - lower);
+    const double y = StatIncompleteGammaComplement(a, x);
+    if (std::fabs((upper - lower) / (upper + lower)) < kThreshold) break;
+    if (std::fabs((y - y0) / y0) < kThreshold) break;
+    if (x <= 0) break;
+    if (y >= y0) {
+      lower = x, yHigh = y;
+      fraction = side < 0 ? 0.5 : side > 1 ? 0.5 * fraction + 0.5 : (yHigh - y0) / (yHigh - yLow);
+      side = side < 0 ? 0 : side + 1;
+    } else {
+      upper = x, yLow = y;
+      fraction = side > 0 ? 0.5 : side < -1 ? 0.5 * fraction : (yHigh - y0) / (yHigh - yLow);
+      side = side > 0 ? 0 : side - 1;
+    }
+  }
+  return x;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -680,6 +681,22 @@ TEST(StatKernels, NamedKernelsAtTheirEdges) {
       {"I_0.5(5,5) at the mean", StatIncompleteBeta(5, 5, 0.5), 0.5, 1e-15},
       {"I_0.3(4,9) complement's fraction", StatIncompleteBeta(9, 4, 0.7),
        1 - StatIncompleteBeta(4, 9, 0.3), 1e-15},
+      // P and Q by the series below a and by the fraction above it.
+      {"P + Q at 3, 1.5", StatIncompleteGamma(3, 1.5) + StatIncompleteGammaComplement(3, 1.5), 1,
+       1e-15},
+      {"P + Q at 3, 7", StatIncompleteGamma(3, 7) + StatIncompleteGammaComplement(3, 7), 1, 1e-15},
+      {"Q(3, 7) = e^-7 (1 + 7 + 49/2)", StatIncompleteGammaComplement(3, 7), 0.029636163880521777,
+       1e-13},
+      {"P(0.5, 2) = erf(sqrt 2)", StatIncompleteGamma(0.5, 2), std::erf(std::sqrt(2.0)), 1e-15},
+      {"Q inverse at y 1", StatIncompleteGammaInverse(4, 1), 0, 0},
+      {"Q inverse below 1e-20", StatIncompleteGammaInverse(4, 1e-21), DBL_MAX, 0},
+      // The inverse found from both sides of its start, far into the tail.
+      {"Q(Q inverse(3, 1e-15))", StatIncompleteGammaComplement(3, StatIncompleteGammaInverse(3, 1e-15)) * 1e15,
+       1, 1e-12},
+      {"Q(Q inverse(0.1, 0.999))", StatIncompleteGammaComplement(0.1, StatIncompleteGammaInverse(0.1, 0.999)),
+       0.999, 1e-14},
+      {"Q(Q inverse(1e6, 0.3))", StatIncompleteGammaComplement(1e6, StatIncompleteGammaInverse(1e6, 0.3)),
+       0.3, 1e-9},
       // Gamma(a) Gamma(b) alone overflows here though the ratio does not.
       {"I_x(171.2,0.0063) tail", StatIncompleteBeta(171.21384250225276, 0.0062847928630436999,
                                                     0.26342173461256124) * 1e104,
