@@ -509,9 +509,11 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
       // The design matrix, one row per observation (the variables, then the
       // constant's column); the decomposition works on a copy and the
       // statistics read the original.
-      xlsNumberMatrix design(static_cast<size_t>(count), std::vector<double>(static_cast<size_t>(p)));
+      xlsNumberMatrix design(static_cast<size_t>(count),
+                             std::vector<double>(static_cast<size_t>(p)));
       for (int32_t i = 0; i < count; ++i) {
-        for (int32_t j = 0; j < k; ++j) design[static_cast<size_t>(i)][static_cast<size_t>(j)] = xAt(xs, xc, i, j);
+        for (int32_t j = 0; j < k; ++j)
+          design[static_cast<size_t>(i)][static_cast<size_t>(j)] = xAt(xs, xc, i, j);
         if (withConstant) design[static_cast<size_t>(i)][static_cast<size_t>(k)] = 1;
       }
       xlsNumberMatrix work(design);
@@ -566,7 +568,8 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         for (int32_t i = 0; i < count; ++i) {
           double fit = intercept;
           for (int32_t j = 0; j < k; ++j)
-            fit += beta[static_cast<size_t>(j)] * design[static_cast<size_t>(i)][static_cast<size_t>(j)];
+            fit += beta[static_cast<size_t>(j)] *
+                   design[static_cast<size_t>(i)][static_cast<size_t>(j)];
           const double t = target[static_cast<size_t>(i)];
           ssResid += (t - fit) * (t - fit);
           ssTotal += withConstant ? (t - mean) * (t - mean) : t * t;
