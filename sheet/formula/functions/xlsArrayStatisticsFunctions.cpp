@@ -583,9 +583,13 @@ bool xlsCalculator::evalArrayStatisticsFunction(int32_t index, xlsOperand* args,
         if (withConstant)
           out[static_cast<size_t>(cols + k)] =
               std::sqrt(inverseDiagonal[static_cast<size_t>(k)] * variance);
-        out[static_cast<size_t>(2 * cols)] = ssTotal > 0 ? ssReg / ssTotal : 1;
+        const double rSquared = ssTotal > 0 ? ssReg / ssTotal : 1;
+        out[static_cast<size_t>(2 * cols)] = rSquared;
         out[static_cast<size_t>(2 * cols + 1)] = std::sqrt(variance);
-        out[static_cast<size_t>(3 * cols)] = (ssReg / k) / variance;
+        // A fit within rounding of perfect leaves F without a value (#NUM!),
+        // not the quotient of a rounding residue.
+        out[static_cast<size_t>(3 * cols)] =
+            std::fabs(1 - rSquared) <= 1e-12 ? HUGE_VAL : (ssReg / k) / variance;
         out[static_cast<size_t>(3 * cols + 1)] = df;
         out[static_cast<size_t>(4 * cols)] = ssReg;
         out[static_cast<size_t>(4 * cols + 1)] = ssResid;

@@ -357,6 +357,12 @@ TEST_F(FunctionKernelTest, ArrayStatistics) {
       {"INDEX(LINEST({1;2;3},{1,1;2,2;3,3}),1,1)", 0.5, nullptr, 1e-12},
       {"INDEX(LINEST({1;2;3},{1,1;2,2;3,3}),1,2)", 0.5, nullptr, 1e-12},
       {"INDEX(TREND({1;2;3},{1,1;2,2;3,3},{4,4}),1,1)", 4, nullptr, 1e-12},
+      // A perfect fit: no spread, and F has no value.
+      {"INDEX(LINEST({1;2;3},{1;2;3},1,1),1,1)", 1, nullptr, 1e-12},
+      {"INDEX(LINEST({1;2;3},{1;2;3},1,1),3,1)", 1, nullptr, 1e-12},
+      {"INDEX(LINEST({1;2;3},{1;2;3},1,1),4,1)", kNaN, "#NUM!", 0},
+      {"INDEX(LINEST({1;2;3},{1;2;3},1,1),4,2)", 1, nullptr, 0},
+      {"INDEX(LINEST({1;2;3},{1;2;3},1,1),5,1)", 2, nullptr, 1e-12},
       // Fewer observations than coefficients: a fit through them, no spread.
       {"INDEX(LINEST({4}),1,1)", 2, nullptr, 1e-12},
       {"INDEX(LINEST({4},,TRUE,TRUE),2,1)", 0, nullptr, 0},
