@@ -289,8 +289,8 @@ xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, con
   return chart;
 }
 
-xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size_t size) {
-  if (source == nullptr) return nullptr;
+xlsHostChart* CloneHostChart(const xlsHostChart* source) {
+  if (source == nullptr || source->drawing_ == nullptr) return nullptr;
   const std::lock_guard<std::mutex> hold(bookLock());
   xlsBook* book = xlsHostChart::sharedBook();
   if (book == nullptr) return nullptr;
@@ -306,8 +306,11 @@ xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size
         palette->append(source->palette_->getColor(i));
     }
   }
-  std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size, palette.get());
-  if (!drawing) return nullptr;
+  // The copy's chart is its source's as it is now, series added since the
+  // load included.
+  auto drawing = std::make_unique<xlsChartDrawing>(palette.get());
+  drawing->model()->copyReader(*source->drawing_->model());
+  drawing->embedded = source->drawing_->embedded;
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);
   chart->drawing_ = std::move(drawing);

@@ -52,7 +52,7 @@ class xlsHostChart {
  private:
   friend xlsHostChart* LoadHostChart(const char*, size_t);
   friend xlsHostChart* LoadHostChart(OoxmlPackage*, const char*, const char*, const DmlTheme*);
-  friend xlsHostChart* CloneHostChart(const xlsHostChart*, const char*, size_t);
+  friend xlsHostChart* CloneHostChart(const xlsHostChart*);
   xlsHostChart();
   friend bool PaintHostChart(xlsHostChart*, KrPainter*, const KrRect&, int32_t, int32_t);
   friend std::unique_ptr<KrDib> RenderHostChartImage(xlsHostChart*, const KrRect&);
@@ -91,10 +91,11 @@ xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, con
 // first "!" (between single quotes when it is longer than two characters
 // and starts and ends with one). False when it has no "!" or starts with it.
 bool HostChartSheetName(const std::string& formula, std::string* name);
-// A copy of a chart (made again from its part's bytes) bound to a sheet of
-// its own holding the cells of the source's data sheet; null without a sheet
-// frame or when the bytes hold no chart.
-xlsHostChart* CloneHostChart(const xlsHostChart* source, const char* bytes, size_t size);
+// A copy of a chart (a deep copy of its chart: every series, added ones
+// included, with its formats, axes and texts) bound to a sheet of its own
+// holding the cells of the source's data sheet; null without a source or a
+// sheet frame.
+xlsHostChart* CloneHostChart(const xlsHostChart* source);
 void ReleaseHostChart(xlsHostChart* chart);
 // One more series of a host's chart, built from a chart-part series record
 // (its cached values); the data sheet is laid out again with it, edits of

@@ -43,6 +43,9 @@ class ChartAxisScale : public xlsObj {
   bool isReversed() const { return reversed != 0; }
   virtual void resetScale();
   virtual void scaleChanged();
+  // The settings and computed ticks of a scale of the same kind (of another
+  // kind: the shared settings only); the axis stays.
+  virtual void copyScale(const ChartAxisScale& source);
   xlsChartAxis* axisElement() const { return axisElement_; }
   // The context the scale sits in (defaults without an axis element).
   ChartScaleContext context() const;
@@ -63,6 +66,7 @@ class xlsChartValueScale : public ChartAxisScale {
   void setLogBase(double b) override;
   void resetScale() override;
   void scaleChanged() override;
+  void copyScale(const ChartAxisScale& source) override;
 
   // Display units 1 (hundreds) to 9 (trillions); -1 keeps the stored unit;
   // anything else removes them.
@@ -135,6 +139,7 @@ class xlsChartCategoryScale : public ChartAxisScale {
   explicit xlsChartCategoryScale(xlsChartAxis* axis) : ChartAxisScale(axis) {}
   int32_t getScaleKind() const override { return 0; }
   void resetScale() override;
+  void copyScale(const ChartAxisScale& source) override;
   // The number of intervals the axis is divided into: the category count
   // when categories lie between the ticks (or the chart shows a data
   // table), else the count - 1; never below 1.

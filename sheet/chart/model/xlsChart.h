@@ -65,6 +65,10 @@ class xlsChart : public xlsObj {
   ~xlsChart() override;
 
   xlsChartModel* model() const { return model_; }
+  // A deep copy of another plot: its series (points, formats, labels), its
+  // axes with their scales and titles, the group settings and formats;
+  // what this plot held goes.
+  void copyPlot(const xlsChart& source);
   // Series in data order.
   int32_t getSeriesCount() const { return static_cast<int32_t>(series_.size()); }
   xlsChartSeries* getSeries(int32_t i) const;

@@ -62,6 +62,9 @@ class xlsChartText : public xlsObj {
   // Back to the default text: the element's own default, font and colour
   // automatic, rotation automatic.
   virtual void resetAsDefault();
+  // Takes the text, font, colour, rotation and frame of another element
+  // (its shadow or none); the chart it belongs to stays.
+  void copyText(const xlsChartText& source);
   // The text shown when none was set.
   virtual std::string getDefaultText() const { return std::string(); }
   const std::string& getText() const { return text_; }
@@ -116,6 +119,8 @@ class xlsChartTitle : public xlsChartText {
   xlsChartTitle(xlsChartModel* chart, int32_t kind) : xlsChartText(chart), kind_(kind) {}
   std::string getDefaultText() const override;
   int32_t getKind() const { return kind_; }
+  // The text and place of another title; the kind stays.
+  void copyTitle(const xlsChartTitle& source);
   // The display unit whose name a units label shows by default.
   void setDisplayUnit(int32_t unit) { unit_ = unit; }
   // Manual position in 1/4000 of the chart; -1 automatic.

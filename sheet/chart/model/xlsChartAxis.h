@@ -33,6 +33,9 @@ class xlsChartAxis : public xlsObj {
 
   // Back to a new axis of the same type (a scale of the type's kind).
   void reset();
+  // The settings, scale and titles of another axis of the same type; the
+  // chart stays.
+  void copyAxis(const xlsChartAxis& source);
   int32_t getAxisType() const { return type_; }
   xlsChartModel* chart() const { return chart_; }
   ChartAxisScale* getScale() const { return scale_.get(); }

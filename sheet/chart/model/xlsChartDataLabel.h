@@ -41,6 +41,9 @@ class xlsChartDataLabel : public xlsChartText {
   xlsChartDataLabel(xlsChartModel* chart, xlsChartSeries* series, xlsChartDataPoint* point);
   void init();
   void copyFrom(const xlsChartDataLabel& other);
+  // Everything of another label as it is (items replaced, not added); the
+  // series and point it belongs to stay.
+  void copyLabel(const xlsChartDataLabel& other);
   std::string getDefaultText() const override { return std::string(); }
 
   void setCustomText(const std::string& text, bool clear) { customText = clear ? std::string() : text; }

@@ -16,6 +16,9 @@ class xlsChartLegend : public xlsChartText {
   // Hidden, at the right, 72 by 72 points, placed automatically.
   void init();
   void copyFrom(const xlsChartLegend& source);
+  // Everything of another legend (its text, place, layout and deleted
+  // entries); the chart stays.
+  void copyLegend(const xlsChartLegend& source);
   // Showing a hidden legend puts it back at the right, placed automatically.
   void setVisible(bool on);
   bool isVisible() const { return visible != 0; }

@@ -56,6 +56,10 @@ class xlsChartModel : public xlsObj {
   // Back to a new column chart bound to `host`.
   void resetState(xlsChartHost* host);
   void setHost(xlsChartHost* host);
+  // A deep copy of another chart: type, style, texts, title, legend and the
+  // plot with every series, format and axis. The host and the listeners
+  // stay; the colours the source added to its own palette come along.
+  void copyChart(const xlsChartModel& source);
   xlsChartHost* getOwner() const { return host_; }
   // The host's palette, or the chart's own standard palette without a host.
   xlsPalette* getPalette();

@@ -12,6 +12,7 @@
 #include "sheet/chart/model/xlsChartDataLabel.h"
 
 class xlsChart;
+class xlsChartModel;
 
 // A marker: its shape, size (twips), fill and outline colours and whether it
 // follows the automatic marker of its series.
@@ -33,6 +34,9 @@ class xlsChartMarker : public xlsObj {
 class xlsChartDataPoint : public xlsObj {
  public:
   explicit xlsChartDataPoint(int32_t index) : index_(index) {}
+  // The value, category, flags, own format and own label of another point
+  // (the label then belongs to `series` and this point); the index stays.
+  void copyPoint(const xlsChartDataPoint& source, xlsChartModel* chart, xlsChartSeries* series);
   int32_t getIndex() const { return index_; }
   // A finite value makes the point present; anything else leaves it empty.
   void setValue(double v);
@@ -66,6 +70,9 @@ class xlsChartSeries : public xlsObj {
   ~xlsChartSeries() override;
 
   xlsChart* owner() const { return owner_; }
+  // Everything of another series: data index, points, name, references,
+  // formats, options and labels, the copies belonging to this series.
+  void copySeries(const xlsChartSeries& source);
   int32_t dataIndex() const { return dataIndex_; }
   void setDataIndex(int32_t i) { dataIndex_ = i; }
 

@@ -37,6 +37,17 @@ class ChartReaderModel : public xlsChartModel {
   bool readXml(const char* bytes, size_t size);
   // Called when c:chartSpace starts: the model back to its defaults.
   void beginChart();
+  // A deep copy of another read chart: its chart tree and what was read
+  // of its title and first series.
+  void copyReader(const ChartReaderModel& source) {
+    copyChart(source);
+    plotChartType = source.plotChartType;
+    titleElement = source.titleElement;
+    hasFirstSeriesCache = source.hasFirstSeriesCache;
+    firstSeriesText = source.firstSeriesText;
+    firstSeriesCache = source.firstSeriesCache;
+    firstGroupSeries = source.firstGroupSeries;
+  }
   // The plot type of the last chart-type element (-1 before one).
   int16_t plotChartType = -1;
   // For a title without text of its own: whether the part has a title, the

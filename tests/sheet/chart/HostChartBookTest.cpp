@@ -77,7 +77,7 @@ class HostChartBookTest : public FontEngineFixture {
 
 TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedValues) {
   ASSERT_EQ(xlsHostChart::sharedBook(), nullptr);
-  EXPECT_EQ(CloneHostChart(nullptr, part_.data(), part_.size()), nullptr);
+  EXPECT_EQ(CloneHostChart(nullptr), nullptr);
   EXPECT_EQ(LoadHostChart("<c:chartSpace/>", 15), nullptr);  // no chart, but the frame is made
   ASSERT_NE(GetSheetFrame(), nullptr);
   EXPECT_EQ(xlsHostChart::sharedBook(), GetSheetFrame()->getBook());
@@ -120,7 +120,7 @@ TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedVa
   EXPECT_DOUBLE_EQ(value(second.get(), 0, 0), cached);
 
   // A copy has a sheet of its own with the source's cells as they are now.
-  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> copy(CloneHostChart(first.get(), part_.data(), part_.size()),
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> copy(CloneHostChart(first.get()),
                                                                ReleaseHostChart);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(copy->sheetIndex(), 2);
@@ -133,7 +133,7 @@ TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedVa
   first->dataChanged();
   ink(first.get());
   EXPECT_DOUBLE_EQ(value(first.get(), 0, 0), cached * 3 + 10);
-  EXPECT_EQ(CloneHostChart(nullptr, part_.data(), part_.size()), nullptr);
+  EXPECT_EQ(CloneHostChart(nullptr), nullptr);
 
   // Drawn into a host's painter at full size or the part on its screen.
   KrPainter& p = target(400, 300);
@@ -162,7 +162,7 @@ TEST_F(HostChartBookTest, ChartsBindToSheetsOfOneWorkbookFilledWithTheirCachedVa
   first->dataChanged();
   EXPECT_GT(ink(first.get()), 500);
   EXPECT_DOUBLE_EQ(value(first.get(), 0, 0), cached * 3 + 10);
-  EXPECT_EQ(CloneHostChart(first.get(), part_.data(), part_.size()),
+  EXPECT_EQ(CloneHostChart(first.get()),
             nullptr);  // no frame to copy into
   std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> again(LoadHostChart(part_.data(), part_.size()),
                                                                 ReleaseHostChart);
@@ -643,7 +643,7 @@ TEST_F(HostChartPackageTest, TheChartsThemeOverrideOrTheHostsThemeColoursItsSeri
   EXPECT_EQ(count(*b, kRed), 0);
   EXPECT_EQ(count(*c, kRed) + count(*c, kGreen), 0);
   // A copy keeps its source's colours.
-  HostChart copy(CloneHostChart(overridden.get(), part_.data(), part_.size()), ReleaseHostChart);
+  HostChart copy(CloneHostChart(overridden.get()), ReleaseHostChart);
   ASSERT_NE(copy, nullptr);
   std::unique_ptr<KrDib> d = RenderHostChartImage(copy.get(), KrRect(0, 0, 320, 200));
   ASSERT_NE(d, nullptr);
@@ -661,7 +661,7 @@ TEST_F(HostChartBookTest, ACopyTakesItsSourcesCellsAndReferencesOntoItsOwnLoaded
   // The sheet the copy gets had its cells released: the copy's are loaded.
   xlsBook* book = xlsHostChart::sharedBook();
   book->getSheet(xlsHostChart::boundSheet())->setLoadState(0);
-  HostChart copy(CloneHostChart(first.get(), part_.data(), part_.size()), ReleaseHostChart);
+  HostChart copy(CloneHostChart(first.get()), ReleaseHostChart);
   ASSERT_NE(copy, nullptr);
   ASSERT_EQ(copy->sheetIndex(), 1);
   xlsSheet* sheet = copy->dataSheet();
@@ -681,4 +681,63 @@ TEST_F(HostChartBookTest, ACopyTakesItsSourcesCellsAndReferencesOntoItsOwnLoaded
   copy->dataChanged();
   ink(copy.get());
   EXPECT_DOUBLE_EQ(value(copy.get(), 0, 0), 7);
+}
+
+TEST_F(HostChartBookTest, ACopyHasEverySeriesOfItsSourceWithItsOwnFormatsAndAxes) {
+  HostChart first(LoadHostChart(part_.data(), part_.size()), ReleaseHostChart);
+  ASSERT_NE(first, nullptr);
+  ChartSeriesRecord record;
+  record.tx.present = 1;
+  record.tx.hasV = 1;
+  record.tx.v = "Added";
+  record.val.kind = ChartDataSourceRecord::kNumLit;
+  record.val.hasPtCount = 1;
+  record.val.ptCount = 2;
+  record.val.points = {{0, "5"}, {1, "6.5"}};
+  ASSERT_TRUE(AddHostChartSeries(first.get(), record));
+  xlsChartModel* model = first->drawing()->model();
+  xlsChart* plot = model->getPlot();
+  const int32_t count = plot->getSeriesCount();
+  xlsChartSeries* added = plot->getSeries(count - 1);
+  // Formats, labels, axis settings and texts changed after the load.
+  added->area.setSolidFill(10);
+  added->getOrCreateLabel()->flags = xlsChartDataLabel::kValue;
+  added->pointAt(1)->createArea(added->area)->setSolidFill(12);
+  plot->getValueAxis(0)->addTitle(false)->setText("Amount");
+  plot->getValueAxis(0)->valueScale()->setFixedMaximum(80);
+  model->getTitle()->setText("Sales");
+  model->legend().position = xlsChartLegend::kTop;
+
+  HostChart copy(CloneHostChart(first.get()), ReleaseHostChart);
+  ASSERT_NE(copy, nullptr);
+  const xlsChartModel* cm = copy->drawing()->model();
+  const xlsChart* cp = cm->getPlot();
+  ASSERT_EQ(cp->getSeriesCount(), count);
+  const xlsChartSeries* c = cp->getSeries(count - 1);
+  EXPECT_EQ(c->displayName(), "Added");
+  EXPECT_EQ(c->owner(), cp);
+  EXPECT_DOUBLE_EQ(value(copy.get(), count - 1, 1), 6.5);
+  EXPECT_TRUE(c->area.equals(added->area));
+  ASSERT_NE(c->dataLabel, nullptr);
+  EXPECT_EQ(c->dataLabel->flags, xlsChartDataLabel::kValue);
+  EXPECT_EQ(c->dataLabel->series(), c);
+  const xlsChartDataPoint* point = c->findPoint(1);
+  ASSERT_NE(point, nullptr);
+  ASSERT_NE(point->ownArea(), nullptr);
+  EXPECT_NE(point->ownArea(), added->findPoint(1)->ownArea());
+  ASSERT_NE(cp->getValueAxis(0)->getTitle(), nullptr);
+  EXPECT_EQ(cp->getValueAxis(0)->getTitle()->getText(), "Amount");
+  EXPECT_EQ(cp->getValueAxis(0)->getTitle()->chart(), cm);
+  EXPECT_EQ(cp->getValueAxis(0)->getScale()->axisElement(), cp->getValueAxis(0));
+  EXPECT_DOUBLE_EQ(cp->getValueAxis(0)->valueScale()->scaleMax, 80);
+  EXPECT_EQ(cm->getTitle()->getText(), "Sales");
+  EXPECT_EQ(cm->legend().position, xlsChartLegend::kTop);
+  EXPECT_EQ(cm->getChartType(), model->getChartType());
+
+  // The copy is its own: changing it leaves the source as it was, and the
+  // source may go first.
+  copy->drawing()->model()->getPlot()->getSeries(count - 1)->setName("Mine");
+  EXPECT_EQ(added->displayName(), "Added");
+  first.reset();
+  EXPECT_GT(ink(copy.get()), 500);
 }
