@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "graphics/KrPainter.h"
@@ -60,7 +61,23 @@ void fill(xlsChartModel* chart, int32_t seriesCount, int32_t points, const int32
 
 }  // namespace
 
-std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, xlsPalette* palette) {
+ChartSettingsRecord SampleChartRecord(int32_t type, int32_t variant, int32_t extra) {
+  ChartSettingsRecord record;
+  record.typeIndex = static_cast<int16_t>(type);
+  record.legendCode = 0;
+  record.threeD = static_cast<int16_t>(variant);
+  record.stacking = static_cast<int16_t>(extra);
+  const Sample sample = sampleOf(type);
+  record.seriesCount = static_cast<int16_t>(sample.series);
+  record.itemCount = static_cast<uint16_t>(sample.categories);
+  record.seriesNames.assign(static_cast<size_t>(sample.series), std::string());
+  record.itemNames.assign(static_cast<size_t>(sample.categories), std::string());
+  for (int32_t i = 0; i < sample.series * sample.categories; ++i) record.values.push_back(std::to_string(sample.values[i]));
+  return record;
+}
+
+std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, int32_t variant, int32_t extra, int32_t hostValue,
+                                                   xlsPalette* palette) {
   // The sample is a chart of the sheet frame's workbook (the frame made
   // when there is none) over a data sheet of its own.
   xlsFrame* frame = SheetFrameOnDemand();
@@ -70,17 +87,25 @@ std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, xlsPalette* pal
   if (sheet == nullptr) return nullptr;
   auto chart = std::make_unique<xlsChartDrawing>(palette);
   xlsChartModel* model = chart->model();
-  int16_t kind = xlsChartModel::kColumn;
-  int32_t kept = 1;
-  if (!SheetChartTypeForRequest(type, 1, &kind, &kept)) kind = xlsChartModel::kColumn;
-  model->setChartType(kind);
-  const Sample sample = sampleOf(type);
-  fill(model, sample.series, sample.categories, sample.values, nullptr);
-  ChartSettings::fillDataSheet(model, sheet.get());
-  chart->setDataSheet(std::move(sheet));
+  model->hostValue = hostValue;
+  ChartSettings::applyNew(model, SampleChartRecord(type, variant, extra), 1);
+  // The sample shows the gallery's style alone: every series takes the
+  // automatic formats of the style set on it, and nothing is named.
+  xlsChart* plot = model->getPlot();
+  for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+    xlsChartSeries* series = plot->getSeries(i);
+    series->area.makeAutomatic(false);
+    series->autoFill = 1;
+    series->autoLine = 1;
+  }
   model->showTitle = 0;
   model->getTitle()->setText("");
+  if (xlsChartSeries* first = plot->getSeries(0)) first->setName("");
   model->legend().visible = 0;
+  // A pie's variant is seen from a steeper angle.
+  if (type == 2 && variant != 0) plot->elevation = 30;
+  ChartSettings::fillDataSheet(model, sheet.get());
+  chart->setDataSheet(std::move(sheet));
   model->markDirty();
   return chart;
 }

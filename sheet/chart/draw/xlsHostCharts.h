@@ -7,20 +7,30 @@
 #include <memory>
 
 #include "common/KrRect.h"
+#include "sheet/chart/reader/ChartSettings.h"
 
 class KrDib;
 class xlsChartDrawing;
 class xlsFrameChartState;
 class xlsPalette;
 
-// A chart of the gallery's sample data for a request type (0 columns, 1
-// bars, 2 pie, 3 line, 4 scatter, 5 area, 6 doughnut, 7 radar, 8 surface,
-// 9 bubble; other types give the two-by-two sample as columns). Its names
-// and title are empty. The sample belongs to the sheet frame's workbook
-// (the frame is made when the slot is empty and kept) and holds its values
-// in a data sheet of its own (`xlsChartDrawing::dataSheet`); null when no
-// frame with a workbook can be had.
-std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, xlsPalette* palette);
+// The chart data record of a sample chart: the gallery's sample data for a
+// chart-type list index (0 columns, 1 bars, 2 pie, 3 line, 4 scatter, 5
+// area, 6 doughnut, 7 radar, 8 surface, 9 bubble; other types the
+// two-by-two sample), `variant` as its 3-D choice and `extra` as its
+// stacking choice, no legend, empty titles and names, the values as
+// decimal texts series by series.
+ChartSettingsRecord SampleChartRecord(int32_t type, int32_t variant, int32_t extra);
+// A chart built from that record (types without a chart kind of their own
+// stay columns). Its series take the automatic formats of the chart style
+// set on it afterwards; its names and title are empty; a pie with a
+// non-zero variant has an elevation of 30 degrees. The chart holds
+// `hostValue` for its host. The sample belongs to the sheet frame's
+// workbook (the frame is made when the slot is empty and kept) and holds
+// its values in a data sheet of its own (`xlsChartDrawing::dataSheet`);
+// null when no frame with a workbook can be had.
+std::unique_ptr<xlsChartDrawing> CreateSampleChart(int32_t type, int32_t variant, int32_t extra, int32_t hostValue,
+                                                   xlsPalette* palette);
 
 // The chart drawn at 100 % into a new 16-bit image of width x height pixels
 // (at least one each way; white first when `white`). Null for sizes beyond

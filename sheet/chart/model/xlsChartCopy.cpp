@@ -295,6 +295,7 @@ void xlsChartModel::copyChart(const xlsChartModel& source) {
   showTitle = source.showTitle;
   roundedCorners = source.roundedCorners;
   date1904 = source.date1904;
+  hostValue = source.hostValue;
   // Colour slots the source added to a palette of its own are what its
   // formats name.
   if (source.ownPalette_) {

@@ -3,7 +3,9 @@
 // style previews of the selected chart.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KrEngineContext.h"
@@ -84,7 +86,7 @@ TEST_F(ChartHostImagesTest, SampleChartsCarryTheGallerysDataAndDraw) {
       {3, xlsChartModel::kLine, 2, 4, 20},    {42, xlsChartModel::kColumn, 2, 2, 35},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<xlsChartDrawing> chart = CreateSampleChart(c.type, nullptr);
+    std::unique_ptr<xlsChartDrawing> chart = CreateSampleChart(c.type, 0, 0, 0, nullptr);
     ASSERT_NE(chart, nullptr) << c.type;
     xlsChart* plot = chart->model()->getPlot();
     EXPECT_EQ(chart->model()->getChartType(), c.kind) << c.type;
@@ -95,7 +97,7 @@ TEST_F(ChartHostImagesTest, SampleChartsCarryTheGallerysDataAndDraw) {
     EXPECT_EQ(v, c.first) << c.type;
     EXPECT_EQ(chart->model()->getTitle()->getText(), "") << c.type;
   }
-  std::unique_ptr<xlsChartDrawing> chart = CreateSampleChart(0, nullptr);
+  std::unique_ptr<xlsChartDrawing> chart = CreateSampleChart(0, 0, 0, 0, nullptr);
   std::unique_ptr<KrDib> image = RenderChartImage(chart.get(), 160, 120, true);
   ASSERT_NE(image, nullptr);
   EXPECT_GT(inkOf(*image), 0);
@@ -112,11 +114,73 @@ TEST_F(ChartHostImagesTest, SampleChartsCarryTheGallerysDataAndDraw) {
   EXPECT_EQ(RenderChartImage(nullptr, 10, 10, true), nullptr);
 }
 
+TEST_F(ChartHostImagesTest, SampleChartRecordsCarryTypeVariantExtraAndTheSampleValues) {
+  const ChartSettingsRecord r = SampleChartRecord(7, 1, 2);
+  EXPECT_EQ(r.typeIndex, 7);
+  EXPECT_EQ(r.threeD, 1);
+  EXPECT_EQ(r.stacking, 2);
+  EXPECT_EQ(r.legendCode, 0);
+  EXPECT_EQ(r.seriesCount, 2);
+  EXPECT_EQ(r.itemCount, 4);
+  EXPECT_EQ(r.values, (std::vector<std::string>{"32", "32", "28", "12", "12", "12", "12", "28"}));
+  EXPECT_EQ(r.seriesNames, (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(r.itemNames, (std::vector<std::string>(4, "")));
+  EXPECT_TRUE(r.title.empty() && r.axisTitleX.empty() && r.axisTitleY.empty());
+}
+
+TEST_F(ChartHostImagesTest, SampleChartsTakeTheirVariantAndStackingAndDrawInTheStylesOwnFormats) {
+  struct Case {
+    int32_t type, variant, extra;
+    int16_t kind;
+    uint8_t is3D, stacked, percent;
+    int16_t elevation;
+  } cases[] = {
+      {0, 0, 0, xlsChartModel::kColumn, 0, 0, 0, 15}, {0, 1, 0, xlsChartModel::kColumn, 1, 0, 0, 15},
+      {0, 0, 1, xlsChartModel::kColumn, 0, 1, 0, 15}, {1, 0, 2, xlsChartModel::kBar, 0, 1, 1, 15},
+      {3, 0, 1, xlsChartModel::kLine, 0, 1, 0, 15},   {2, 0, 0, xlsChartModel::kPie, 0, 0, 0, 15},
+      {2, 1, 0, xlsChartModel::kPie, 0, 0, 0, 30},    {6, 1, 0, xlsChartModel::kDoughnut, 0, 0, 0, 15},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::to_string(c.type) + "/" + std::to_string(c.variant) + "/" + std::to_string(c.extra);
+    std::unique_ptr<xlsChartDrawing> chart = CreateSampleChart(c.type, c.variant, c.extra, 77, nullptr);
+    ASSERT_NE(chart, nullptr) << what;
+    xlsChartModel* model = chart->model();
+    const xlsChart* plot = model->getPlot();
+    EXPECT_EQ(model->getChartType(), c.kind) << what;
+    EXPECT_EQ(plot->is3D, c.is3D) << what;
+    EXPECT_EQ(plot->stacked, c.stacked) << what;
+    EXPECT_EQ(plot->percent, c.percent) << what;
+    EXPECT_EQ(plot->elevation, c.elevation) << what;
+    EXPECT_EQ(model->hostValue, 77) << what;
+    EXPECT_FALSE(model->legend().isVisible()) << what;
+    EXPECT_FALSE(model->hasTitle()) << what;
+    // Every series is in the automatic formats the chart style colours,
+    // with no name of its own to show.
+    for (int32_t i = 0; i < plot->getSeriesCount(); ++i) {
+      const xlsChartSeries* s = plot->getSeries(i);
+      EXPECT_TRUE(s->area.isAutomatic()) << what << " series " << i;
+      EXPECT_EQ(s->autoFill, 1) << what;
+    }
+    EXPECT_EQ(plot->getSeries(0)->displayName(), "") << what;
+  }
+  // Styles then colour the sample differently.
+  std::unique_ptr<xlsChartDrawing> chart = CreateSampleChart(0, 0, 0, 0, nullptr);
+  chart->model()->styleNumber = 2;
+  chart->model()->markDirty();
+  std::unique_ptr<KrDib> plain = RenderChartImage(chart.get(), 120, 90, true);
+  chart->model()->styleNumber = 42;
+  chart->model()->markDirty();
+  std::unique_ptr<KrDib> dark = RenderChartImage(chart.get(), 120, 90, true);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(dark, nullptr);
+  EXPECT_NE(std::memcmp(plain->bits(), dark->bits(), static_cast<size_t>(plain->bytesPerLine(8)) * 90), 0);
+}
+
 TEST_F(ChartHostImagesTest, SampleChartsBelongToTheSheetFramesWorkbook) {
   // The first sample makes the frame (listeners, text buffer, a new
   // workbook) and the frame stays for the next.
   ASSERT_EQ(GetSheetFrame(), nullptr);
-  std::unique_ptr<xlsChartDrawing> line = CreateSampleChart(3, nullptr);
+  std::unique_ptr<xlsChartDrawing> line = CreateSampleChart(3, 0, 0, 0, nullptr);
   ASSERT_NE(line, nullptr);
   xlsFrame* frame = GetSheetFrame();
   ASSERT_NE(frame, nullptr);
@@ -133,7 +197,7 @@ TEST_F(ChartHostImagesTest, SampleChartsBelongToTheSheetFramesWorkbook) {
   EXPECT_EQ(sheet->getCell(1, 1)->getNumber(), 20);
   EXPECT_EQ(sheet->getCell(2, 1)->getNumber(), 10);
   EXPECT_EQ(sheet->getCell(1, 2)->getNumber(), 40);
-  std::unique_ptr<xlsChartDrawing> pie = CreateSampleChart(2, nullptr);
+  std::unique_ptr<xlsChartDrawing> pie = CreateSampleChart(2, 0, 0, 0, nullptr);
   ASSERT_NE(pie, nullptr);
   EXPECT_EQ(GetSheetFrame(), frame);
   EXPECT_NE(pie->dataSheet(), sheet);
@@ -146,7 +210,7 @@ TEST_F(ChartHostImagesTest, SampleChartsBelongToTheSheetFramesWorkbook) {
   ASSERT_NE(ctx, nullptr);
   auto* empty = new xlsFrame();
   ctx->m_pSheetFrame = empty;
-  EXPECT_EQ(CreateSampleChart(0, nullptr), nullptr);
+  EXPECT_EQ(CreateSampleChart(0, 0, 0, 0, nullptr), nullptr);
   EXPECT_EQ(GetSheetFrame(), empty);
 }
 
