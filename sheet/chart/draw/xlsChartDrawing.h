@@ -15,6 +15,7 @@ class OoxmlPackage;
 class xlsBook;
 class xlsPalette;
 class xlsSheet;
+struct ChartSettingsRecord;
 struct KrRect;
 
 class xlsChartDrawing : public xlsChartHost {
@@ -38,6 +39,11 @@ class xlsChartDrawing : public xlsChartHost {
   // as an embedded chart. Null when the bytes hold no chart.
   static std::unique_ptr<xlsChartDrawing> createFromRecords(const char* bytes, size_t size,
                                                            xlsPalette* palette = nullptr);
+  // The same built with a host's chart data record (null: none): a title
+  // and legend place the record gives apply, and with `fillRecord` the
+  // built chart's type, stacking, title and legend go back into it.
+  static std::unique_ptr<xlsChartDrawing> createFromRecords(const char* bytes, size_t size, xlsPalette* palette,
+                                                           ChartSettingsRecord* chartData, bool fillRecord);
 
   xlsPalette* getPalette() override;
   // Series without cached values (or names, categories) read them from the

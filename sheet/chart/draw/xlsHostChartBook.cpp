@@ -209,7 +209,7 @@ bool HostChartSheetName(const std::string& formula, std::string* name) {
 }
 
 xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, const char* relationshipId,
-                            const DmlTheme* theme) {
+                            ChartSettingsRecord* chartData, const DmlTheme* theme, int32_t hostValue) {
   if (package == nullptr || hostPartPath == nullptr || relationshipId == nullptr) return nullptr;
   const std::lock_guard<std::mutex> hold(bookLock());
   xlsBook* book = chartDataBook();
@@ -230,10 +230,11 @@ xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, con
   }
   std::unique_ptr<xlsPalette> palette = overridden ? themePalette(&override) : nullptr;
   if (palette == nullptr) palette = themePalette(theme);
-  std::unique_ptr<xlsChartDrawing> drawing =
-      xlsChartDrawing::createFromRecords(reinterpret_cast<const char*>(part), size, palette.get());
+  std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(
+      reinterpret_cast<const char*>(part), size, palette.get(), chartData, chartData != nullptr);
   KrFree(part);
   if (!drawing) return nullptr;
+  drawing->model()->hostValue = hostValue;
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);
   chart->drawing_ = std::move(drawing);

@@ -27,6 +27,7 @@ class xlsChartDrawing;
 class xlsPalette;
 class xlsSheet;
 struct ChartSeriesRecord;
+struct ChartSettingsRecord;
 
 class xlsHostChart {
  public:
@@ -51,7 +52,8 @@ class xlsHostChart {
 
  private:
   friend xlsHostChart* LoadHostChart(const char*, size_t);
-  friend xlsHostChart* LoadHostChart(OoxmlPackage*, const char*, const char*, const DmlTheme*);
+  friend xlsHostChart* LoadHostChart(OoxmlPackage*, const char*, const char*, ChartSettingsRecord*, const DmlTheme*,
+                                     int32_t);
   friend xlsHostChart* CloneHostChart(const xlsHostChart*);
   xlsHostChart();
   friend bool PaintHostChart(xlsHostChart*, KrPainter*, const KrRect&, int32_t, int32_t);
@@ -85,8 +87,12 @@ xlsHostChart* LoadHostChart(const char* bytes, size_t size);
 // or when the embedded workbook gives no sheet, it is bound to a sheet
 // filled with its cached values. Null when the part is missing or holds no
 // chart, or no frame can be had (the frame is made first in any case).
+// `chartData` (may be null) is the host's chart data record: a title and a
+// legend place it gives apply to the chart, and the chart's type,
+// stacking, title and legend are written back into it. The chart holds
+// `hostValue` for the host.
 xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, const char* relationshipId,
-                            const DmlTheme* theme);
+                            ChartSettingsRecord* chartData, const DmlTheme* theme, int32_t hostValue);
 // The sheet name a series reference's formula names: the text before its
 // first "!" (between single quotes when it is longer than two characters
 // and starts and ends with one). False when it has no "!" or starts with it.

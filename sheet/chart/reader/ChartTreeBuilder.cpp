@@ -803,6 +803,11 @@ void ChartTreeBuilder::fillSettingsFrom(const xlsChartModel* chart, bool hasLege
 }
 
 bool ChartTreeBuilder::buildFromXml(xlsChartModel* chart, const char* bytes, size_t size) {
+  return buildFromXml(chart, bytes, size, nullptr, false);
+}
+
+bool ChartTreeBuilder::buildFromXml(xlsChartModel* chart, const char* bytes, size_t size,
+                                    ChartSettingsRecord* settings, bool fillSettings) {
   if (chart == nullptr) return false;
   bool ok = false;
   std::unique_ptr<ChartSpaceRecord> space;
@@ -817,6 +822,6 @@ bool ChartTreeBuilder::buildFromXml(xlsChartModel* chart, const char* bytes, siz
     chart->markDirty();
     return false;
   }
-  const bool built = build(chart, *space);
+  const bool built = build(chart, *space, settings, fillSettings);
   return ok && built;
 }

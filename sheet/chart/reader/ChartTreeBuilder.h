@@ -40,6 +40,10 @@ class ChartTreeBuilder {
   // drops the tree. False when the XML could not be read whole or held no
   // chart (what was read before a fault is built).
   static bool buildFromXml(xlsChartModel* chart, const char* bytes, size_t size);
+  // The same with a host's chart data record (may be null), as `build`
+  // with the record takes it.
+  static bool buildFromXml(xlsChartModel* chart, const char* bytes, size_t size, ChartSettingsRecord* settings,
+                           bool fillSettings);
 
   // One more series of the plot built from a series record (its name,
   // formats, cached categories and values, points, options and labels);

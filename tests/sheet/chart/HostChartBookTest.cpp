@@ -23,6 +23,7 @@
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartPartRecords.h"
+#include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -442,7 +443,7 @@ TEST_F(HostChartPackageTest, PackageChartsBringTheirEmbeddedWorkbooksSheets) {
 
   // The slide's chart names its embedded workbook: its one sheet comes into
   // the next sheet, which the chart's references then name.
-  HostChart chart(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  HostChart chart(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr, nullptr, 0), ReleaseHostChart);
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->sheetIndex(), 1);
   EXPECT_EQ(xlsHostChart::boundSheet(), 2);
@@ -511,7 +512,7 @@ TEST_F(HostChartPackageTest, TheSheetTheFirstSeriesNamesIsTheChartsAmongSeveral)
   std::unique_ptr<OoxmlPackage> package =
       rebuilt({{embeddedName, twoSheets}, {"ppt/charts/chart1.xml", Replaced(part_, "Sheet1!", "'Data 2'!")}});
   ASSERT_NE(package, nullptr);
-  HostChart chart(LoadHostChart(package.get(), kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  HostChart chart(LoadHostChart(package.get(), kSlide, rid_.c_str(), nullptr, nullptr, 0), ReleaseHostChart);
   ASSERT_NE(chart, nullptr);
   // Both sheets came (indexes 0 and 1); the chart's is the second.
   EXPECT_EQ(xlsHostChart::boundSheet(), 2);
@@ -542,17 +543,17 @@ TEST_F(HostChartPackageTest, TheSheetTheFirstSeriesNamesIsTheChartsAmongSeveral)
 }
 
 TEST_F(HostChartPackageTest, AMissingPartOrWorkbookFailsCleanly) {
-  EXPECT_EQ(LoadHostChart(nullptr, kSlide, rid_.c_str(), nullptr), nullptr);
+  EXPECT_EQ(LoadHostChart(nullptr, kSlide, rid_.c_str(), nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(GetSheetFrame(), nullptr);
   // No such relationship: nothing is loaded and no sheet is taken (the
   // frame is made first).
-  EXPECT_EQ(LoadHostChart(&corpus_, kSlide, "rId999", nullptr), nullptr);
+  EXPECT_EQ(LoadHostChart(&corpus_, kSlide, "rId999", nullptr, nullptr, 0), nullptr);
   ASSERT_NE(GetSheetFrame(), nullptr);
   EXPECT_EQ(xlsHostChart::sharedBook()->getCount(), 1);
   // A chart part missing from the package.
   std::unique_ptr<OoxmlPackage> partless = rebuilt({{"ppt/charts/chart1.xml", ""}});
   ASSERT_NE(partless, nullptr);
-  EXPECT_EQ(LoadHostChart(partless.get(), kSlide, rid_.c_str(), nullptr), nullptr);
+  EXPECT_EQ(LoadHostChart(partless.get(), kSlide, rid_.c_str(), nullptr, nullptr, 0), nullptr);
   EXPECT_EQ(xlsHostChart::sharedBook()->getCount(), 1);
   EXPECT_EQ(xlsHostChart::boundSheet(), 0);
   // An embedded workbook that does not read: the chart keeps its cached
@@ -562,7 +563,7 @@ TEST_F(HostChartPackageTest, AMissingPartOrWorkbookFailsCleanly) {
     if (std::strstr(corpus_.entryInfo(i)->name, "embeddings/") != nullptr) embeddedName = corpus_.entryInfo(i)->name;
   std::unique_ptr<OoxmlPackage> broken = rebuilt({{embeddedName, std::string(64, 'x')}});
   ASSERT_NE(broken, nullptr);
-  HostChart chart(LoadHostChart(broken.get(), kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  HostChart chart(LoadHostChart(broken.get(), kSlide, rid_.c_str(), nullptr, nullptr, 0), ReleaseHostChart);
   ASSERT_NE(chart, nullptr);
   EXPECT_EQ(chart->sheetIndex(), 0);
   ASSERT_NE(chart->dataSheet(), nullptr);
@@ -625,9 +626,9 @@ TEST_F(HostChartPackageTest, TheChartsThemeOverrideOrTheHostsThemeColoursItsSeri
     return n;
   };
   constexpr uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
-  HostChart overridden(LoadHostChart(package.get(), kSlide, rid_.c_str(), &theme), ReleaseHostChart);
-  HostChart hosted(LoadHostChart(&corpus_, kSlide, rid_.c_str(), &theme), ReleaseHostChart);
-  HostChart plain(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr), ReleaseHostChart);
+  HostChart overridden(LoadHostChart(package.get(), kSlide, rid_.c_str(), nullptr, &theme, 0), ReleaseHostChart);
+  HostChart hosted(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr, &theme, 0), ReleaseHostChart);
+  HostChart plain(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr, nullptr, 0), ReleaseHostChart);
   ASSERT_NE(overridden, nullptr);
   ASSERT_NE(hosted, nullptr);
   ASSERT_NE(plain, nullptr);
@@ -740,4 +741,27 @@ TEST_F(HostChartBookTest, ACopyHasEverySeriesOfItsSourceWithItsOwnFormatsAndAxes
   EXPECT_EQ(added->displayName(), "Added");
   first.reset();
   EXPECT_GT(ink(copy.get()), 500);
+}
+
+TEST_F(HostChartPackageTest, TheHostsChartDataRecordGivesTheTitleAndTakesTheBuiltChartsType) {
+  ChartSettingsRecord record;
+  record.mask = ChartSettingsRecord::kTitle;
+  record.typeIndex = ChartSettingsRecord::kNone;
+  record.stacking = 3;
+  record.title = "From the host";
+  HostChart chart(LoadHostChart(&corpus_, kSlide, rid_.c_str(), &record, nullptr, 123), ReleaseHostChart);
+  ASSERT_NE(chart, nullptr);
+  const xlsChartModel* model = chart->drawing()->model();
+  EXPECT_EQ(model->hostValue, 123);
+  EXPECT_TRUE(model->hasTitle());
+  EXPECT_EQ(model->getTitle()->getText(), "From the host");
+  // The slide's chart is a clustered bar chart with a legend.
+  EXPECT_EQ(record.typeIndex, ChartSettingsRecord::kBar);
+  EXPECT_EQ(record.stacking, 0);
+  EXPECT_NE(record.legendCode, 0);
+  // Without a record the part's own title stays.
+  HostChart plain(LoadHostChart(&corpus_, kSlide, rid_.c_str(), nullptr, nullptr, 0), ReleaseHostChart);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_NE(plain->drawing()->model()->getTitle()->shownText(), "From the host");
+  EXPECT_EQ(plain->drawing()->model()->hostValue, 0);
 }
