@@ -48,6 +48,11 @@ bool SheetPaintChartDrawing(void* frame, KrPainter* painter, const KrRect* rect,
   return g_chartHooks->paint(frame, painter, rect, dpi, zoom);
 }
 
+void* SheetCopyChartDrawing(const void* frame) {
+  if (frame == nullptr || g_chartHooks == nullptr || g_chartHooks->copy == nullptr) return nullptr;
+  return g_chartHooks->copy(frame);
+}
+
 void SheetReleaseChartDrawing(void* frame) {
   if (frame != nullptr && g_chartHooks != nullptr && g_chartHooks->release != nullptr) g_chartHooks->release(frame);
 }

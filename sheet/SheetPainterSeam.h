@@ -48,9 +48,14 @@ struct SheetChartHooks {
   // Lays the chart out in `rect` and paints it; false when only its box was drawn.
   bool (*paint)(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
   void (*release)(void* frame);
+  // A deep copy of a chart frame's chart (owned by the caller), or null;
+  // it takes its palette when it is next used.
+  void* (*copy)(const void* frame);
 };
 // `hooks` must outlive their use (a static table); null removes them.
 void SheetSetChartHooks(const SheetChartHooks* hooks);
 void* SheetCreateChartDrawing(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette);
 bool SheetPaintChartDrawing(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi, int32_t zoom);
 void SheetReleaseChartDrawing(void* frame);
+// Null without the hooks.
+void* SheetCopyChartDrawing(const void* frame);

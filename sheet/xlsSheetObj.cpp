@@ -304,7 +304,10 @@ void xlsChartFrame::copyFrom(const xlsObj* source, void* context) {
   lineFormat_.copyFrom(&other->lineFormat_, context);
   fillFormat_.copyFrom(&other->fillFormat_, context);
   if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
-  drawing = nullptr;
+  // The copy holds the chart its source holds now, edits included; a
+  // source whose chart was not made yet is made again from the copied
+  // part, records or cells.
+  drawing = other->drawing != nullptr ? SheetCopyChartDrawing(other->drawing) : nullptr;
   dirty = 1;
 }
 

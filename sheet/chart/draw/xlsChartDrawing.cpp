@@ -30,6 +30,12 @@ void xlsChartDrawing::setDataSheet(std::unique_ptr<xlsSheet> sheet) { dataSheet_
 
 xlsPalette* xlsChartDrawing::getPalette() { return palette_; }
 
+void xlsChartDrawing::setPalette(xlsPalette* palette) {
+  if (palette == palette_) return;
+  palette_ = palette;
+  model_.markDirty();
+}
+
 bool xlsChartDrawing::getThemeColour(int32_t n, uint32_t* rgb) const {
   // The workbook reader keeps the twelve theme colours from this slot on;
   // a workbook without a theme leaves them all black.
@@ -127,7 +133,15 @@ bool paintHook(void* frame, KrPainter* painter, const KrRect* rect, int32_t dpi,
 
 void releaseHook(void* frame) { delete static_cast<xlsChartDrawing*>(frame); }
 
-const SheetChartHooks kHooks = {&createHook, &paintHook, &releaseHook};
+void* copyHook(const void* frame) {
+  const auto* source = static_cast<const xlsChartDrawing*>(frame);
+  auto copy = std::make_unique<xlsChartDrawing>(nullptr);
+  copy->model()->copyReader(*source->model());
+  copy->embedded = source->embedded;
+  return copy.release();
+}
+
+const SheetChartHooks kHooks = {&createHook, &paintHook, &releaseHook, &copyHook};
 
 }  // namespace
 
@@ -168,7 +182,10 @@ xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
     if (frame->sourceKind >= 0) chart->model()->setChartType(frame->sourceKind);
     frame->drawing = chart.release();
   }
-  return static_cast<xlsChartDrawing*>(frame->drawing);
+  // A copied chart takes the palette of the workbook its frame stands in.
+  auto* drawing = static_cast<xlsChartDrawing*>(frame->drawing);
+  drawing->setPalette(book->getPalette());
+  return drawing;
 }
 
 int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect, int32_t resX,

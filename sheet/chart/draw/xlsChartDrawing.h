@@ -46,10 +46,12 @@ class xlsChartDrawing : public xlsChartHost {
                                                            ChartSettingsRecord* chartData, bool fillRecord);
 
   xlsPalette* getPalette() override;
+  void setPalette(xlsPalette* palette);
   // Series without cached values (or names, categories) read them from the
   // sheet ranges their formulas name. Answers the number of series filled.
   int32_t resolveSources(xlsBook* book);
   ChartReaderModel* model() { return &model_; }
+  const ChartReaderModel* model() const { return &model_; }
   xlsChartDrawable* drawable() { return &drawable_; }
 
   // Lays the chart out in the device rectangle and paints it (the painter

@@ -572,3 +572,35 @@ TEST_F(ChartCommandsTest, AxesAreReadAndWrittenThroughTheirRecord) {
 }
 
 }  // namespace
+
+TEST_F(ChartCommandsTest, ACopiedChartFrameHoldsItsSourcesChartAsEdited) {
+  ASSERT_EQ(insert(0, xlsRange(1, 1, 5, 3)), 1);
+  xlsChartModel* source = model();
+  source->getTitle()->setText("Edited");
+  source->showTitle = 1;
+  source->getPlot()->getSeries(1)->setName("Sleet");
+  source->getPlot()->gapWidth = 40;
+  std::unique_ptr<xlsObj> copy(chart()->clone(nullptr));
+  ASSERT_NE(copy, nullptr);
+  auto* frame = static_cast<xlsChartFrame*>(copy.get());
+  xlsChartDrawing* drawing = SheetChartDrawingOfFrame(frame);
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_NE(drawing, SheetChartDrawingOfFrame(chart()));
+  const xlsChartModel* copied = drawing->model();
+  EXPECT_EQ(copied->getTitle()->getText(), "Edited");
+  EXPECT_TRUE(copied->hasTitle());
+  ASSERT_EQ(copied->getPlot()->getSeriesCount(), 2);
+  EXPECT_EQ(copied->getPlot()->getSeries(1)->displayName(), "Sleet");
+  EXPECT_EQ(copied->getPlot()->gapWidth, 40);
+  EXPECT_EQ(drawing->getPalette(), owned->getPalette());
+  // A source whose chart was never made gives a copy made from its cells.
+  xlsChartFrame bare(sheet);
+  bare.hasSourceRange = 1;
+  bare.sourceRange = chart()->sourceRange;
+  bare.byRows = chart()->byRows;
+  xlsChartFrame again(sheet);
+  again.copyFrom(&bare, nullptr);
+  EXPECT_EQ(again.drawing, nullptr);
+  ASSERT_NE(SheetChartDrawingOfFrame(&again), nullptr);
+  EXPECT_EQ(SheetChartDrawingOfFrame(&again)->model()->getPlot()->getSeriesCount(), 2);
+}
