@@ -127,12 +127,14 @@ TEST_F(ChartFrameTest, BinaryWorkbookChartsPaintOnTheirSheets) {
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(paint(frame), 1);
   ASSERT_NE(model(frame), nullptr);
-  // A copy of the frame is a chart frame of the same chart, made anew.
+  // A copy of the frame is a chart frame holding a copy of the same chart
+  // (a chart of its own).
   std::unique_ptr<xlsObj> copy(frame->clone(nullptr));
   auto* copied = dynamic_cast<xlsChartFrame*>(copy.get());
   ASSERT_NE(copied, nullptr);
   EXPECT_TRUE(copied->isChart());
-  EXPECT_EQ(copied->drawing, nullptr);
+  ASSERT_NE(copied->drawing, nullptr);
+  EXPECT_NE(copied->drawing, frame->drawing);
   ASSERT_NE(copied->chartStream, nullptr);
   EXPECT_NE(copied->chartStream.get(), frame->chartStream.get());
   EXPECT_EQ(paint(copied), 1);
