@@ -13,21 +13,15 @@ int64_t rclist::twipsToPx(int64_t twips, int32_t resolution) {
   return (twips * resolution + 720) / 1440;
 }
 
-void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
-                   int32_t resolution, int32_t originPx) {
-  items_.clear();
-  first_ = first;
-  origin_ = originPx;
-  startPx_ = endPx_ = originPx;
-  mirrored_ = false;
-  if (sheet == nullptr || first < 0 || last < first) return;
+int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
+                    int64_t start) {
   int64_t twips = 0;
-  int64_t start = originPx;
+  const int64_t origin = start;
   for (int32_t i = first; i <= last; ++i) {
     const int32_t size = rows ? sheet->getRowHeight(i) : sheet->getColumnWidth(i);
     if (size <= 0) continue;
     twips += size;
-    const int64_t end = originPx + twipsToPx(twips, resolution);
+    const int64_t end = origin + twipsToPx(twips, resolution);
     if (end > kMaxPx) break;
     rcitem item;
     item.index = i;
@@ -36,7 +30,45 @@ void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last
     items_.push_back(item);
     start = end;
   }
-  endPx_ = static_cast<int32_t>(start);
+  return start;
+}
+
+void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
+                   int32_t resolution, int32_t originPx) {
+  items_.clear();
+  first_ = first;
+  origin_ = originPx;
+  startPx_ = endPx_ = originPx;
+  frozenFirst_ = frozenCount_ = frozenRecords_ = 0;
+  frozenEndPx_ = originPx;
+  mirrored_ = false;
+  if (sheet == nullptr || first < 0 || last < first) return;
+  endPx_ = static_cast<int32_t>(lay(sheet, rows, first, last, resolution, originPx));
+}
+
+void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
+                         int32_t first, int32_t last, int32_t resolution, int32_t originPx,
+                         int32_t shiftPx) {
+  if (frozenCount <= 0 || frozenFirst < 0 || sheet == nullptr || last < frozenFirst) {
+    // Nothing frozen on this axis: the scrolling records alone, moved back
+    // by the shift; the area still starts at the origin.
+    build(sheet, rows, first, last, resolution, originPx - std::max(shiftPx, 0));
+    startPx_ = frozenEndPx_ = originPx;
+    endPx_ = std::max(endPx_, originPx);
+    return;
+  }
+  const int32_t frozenLast =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{frozenFirst} + frozenCount - 1, last));
+  build(sheet, rows, frozenFirst, frozenLast, resolution, originPx);
+  frozenFirst_ = frozenFirst;
+  frozenCount_ = frozenLast - frozenFirst + 1;
+  frozenRecords_ = count();
+  frozenEndPx_ = endPx_;
+  const int32_t from = std::max(first, frozenFirst_ + frozenCount_);
+  if (from > last) return;
+  const int64_t start = int64_t{frozenEndPx_} - std::max(shiftPx, 0);
+  const int64_t end = lay(sheet, rows, from, last, resolution, start);
+  endPx_ = static_cast<int32_t>(std::max<int64_t>(end, frozenEndPx_));
 }
 
 void rclist::mirror() {

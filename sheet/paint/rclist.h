@@ -24,6 +24,20 @@ class rclist {
   // Pixels saturate at 2^30; an area that would pass it ends there.
   void build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
              int32_t originPx);
+  // The layout of a view with a frozen part: the frozen indexes
+  // frozenFirst .. frozenFirst + frozenCount - 1 (those up to `last`) first,
+  // from `originPx`; then the scrolling indexes from `first` (raised past
+  // the frozen ones) to `last`, the first of them starting `shiftPx` pixels
+  // before the frozen part's end. A frozen count of 0 is `build`.
+  void buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
+                   int32_t first, int32_t last, int32_t resolution, int32_t originPx, int32_t shiftPx);
+  // The records of the frozen part (they come first) and the pixel one
+  // past its end (the origin when nothing is frozen), before mirroring.
+  int32_t getFrozenRecords() const { return frozenRecords_; }
+  int32_t getFrozenEndPx() const { return frozenEndPx_; }
+  // The first index after the frozen indexes (0 when nothing is frozen).
+  int32_t getFirstScrollIndex() const { return frozenFirst_ + frozenCount_; }
+  bool hasFrozen() const { return frozenRecords_ > 0; }
   int32_t count() const { return static_cast<int32_t>(items_.size()); }
   const rcitem& at(int32_t i) const { return items_[static_cast<size_t>(i)]; }
   // The position of a sheet index in the list, or -1 (hidden, outside).
@@ -43,7 +57,15 @@ class rclist {
   static int64_t twipsToPx(int64_t twips, int32_t resolution);
 
  private:
+  // Lays first..last from `start` onto items_; answers the end pixel.
+  int64_t lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
+              int64_t start);
+
   std::vector<rcitem> items_;
+  int32_t frozenFirst_ = 0;
+  int32_t frozenCount_ = 0;
+  int32_t frozenRecords_ = 0;
+  int32_t frozenEndPx_ = 0;
   int32_t first_ = 0;
   int32_t origin_ = 0;
   int32_t startPx_ = 0;

@@ -54,6 +54,29 @@ uint32_t Blend(uint32_t a, uint32_t b, int32_t weightA256) {
 
 bool IsLineEnd(uint16_t c) { return c == '\n' || c == '\r'; }
 
+// The first index of records lo..hi (every record when lo < 0) within a..b;
+// -1 when none.
+int32_t firstLaidIn(const rclist& list, int32_t lo, int32_t hi, int32_t a, int32_t b) {
+  if (lo < 0) lo = 0, hi = list.count() - 1;
+  for (int32_t i = lo; i <= hi; ++i) {
+    const int32_t index = list.at(i).index;
+    if (index > b) break;
+    if (index >= a) return index;
+  }
+  return -1;
+}
+
+// The records a pane range covers (every record when first < 0).
+void RecordRange(const rclist& list, int32_t first, int32_t last, int32_t* lo, int32_t* hi) {
+  if (first < 0) {
+    *lo = 0;
+    *hi = list.count() - 1;
+  } else {
+    *lo = first;
+    *hi = last;
+  }
+}
+
 }  // namespace
 
 void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
@@ -240,9 +263,17 @@ bool xlsPainter::cellRect(int32_t row, int32_t col, CellBox* box, const xlsRange
   int32_t r1 = row, r2 = row, c1 = col, c2 = col;
   if (m != nullptr) {
     // A merged range paints once, from its first cell inside the area.
-    const int32_t firstRow = std::max(m->row1, m_area.row1),
-                  firstCol = std::max(m->col1, m_area.col1);
-    if (row != firstRow || col != firstCol) return false;
+    if (m_bPanes) {
+      // With frozen panes, from its first cell laid out in the pane.
+      if (row != firstLaidIn(m_rows, m_pane.row0, m_pane.row1, m->row1, m->row2) ||
+          col != firstLaidIn(m_cols, m_pane.col0, m_pane.col1, m->col1, m->col2)) {
+        return false;
+      }
+    } else {
+      const int32_t firstRow = std::max(m->row1, m_area.row1),
+                    firstCol = std::max(m->col1, m_area.col1);
+      if (row != firstRow || col != firstCol) return false;
+    }
     r1 = m->row1, r2 = m->row2, c1 = m->col1, c2 = m->col2;
   }
   int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
@@ -289,9 +320,12 @@ void xlsPainter::fillCell(KrPainter* painter, const CellBox& box, const xlsCellF
 
 void xlsPainter::forEachCellBox(
     const std::function<void(int32_t, int32_t, int32_t, const CellBox&, const xlsRange*)>& visit) {
-  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
+  int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  RecordRange(m_rows, m_pane.row0, m_pane.row1, &r0, &r1);
+  RecordRange(m_cols, m_pane.col0, m_pane.col1, &c0, &c1);
+  for (int32_t ri = r0; ri <= r1; ++ri) {
     const int32_t row = m_rows.at(ri).index;
-    for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+    for (int32_t ci = c0; ci <= c1; ++ci) {
       const int32_t col = m_cols.at(ci).index;
       CellBox box;
       const xlsRange* merged = nullptr;
@@ -321,19 +355,30 @@ void xlsPainter::paintFills(KrPainter* painter) {
 
 void xlsPainter::paintGrid(KrPainter* painter) {
   if (!m_bShowGridNow || m_rows.count() == 0 || m_cols.count() == 0) return;
-  const int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
-  const int32_t left = m_cols.getStartPx(), right = m_cols.getEndPx();
-  for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+  int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
+  int32_t left = m_cols.getStartPx(), right = m_cols.getEndPx();
+  int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  RecordRange(m_rows, m_pane.row0, m_pane.row1, &r0, &r1);
+  RecordRange(m_cols, m_pane.col0, m_pane.col1, &c0, &c1);
+  if (m_pane.row0 >= 0) {
+    // One pane's lines: over its own records.
+    top = m_rows.at(r0).startPx, bottom = m_rows.at(r1).endPx;
+    left = std::min(m_cols.at(c0).startPx, m_cols.at(c1).startPx);
+    right = std::max(m_cols.at(c0).endPx, m_cols.at(c1).endPx);
+  }
+  for (int32_t ci = c0; ci <= c1; ++ci) {
     const int32_t x = m_cols.at(ci).endPx - 1;
     painter->fillSolidRect(x, top, x + 1, bottom, kGridColour);
   }
-  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
+  for (int32_t ri = r0; ri <= r1; ++ri) {
     const int32_t y = m_rows.at(ri).endPx - 1;
     painter->fillSolidRect(left, y, right, y + 1, kGridColour);
   }
   // The top and left edges of the area.
-  painter->fillSolidRect(left, top, right, top + 1, kGridColour);
-  painter->fillSolidRect(left, top, left + 1, bottom, kGridColour);
+  painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getStartPx() + 1,
+                         kGridColour);
+  painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getStartPx() + 1, m_rows.getEndPx(),
+                         kGridColour);
 }
 
 xlsPainter::TextInsets xlsPainter::textInsets(const xlsCellFormat* format, uint16_t align) const {
@@ -1086,9 +1131,12 @@ void xlsPainter::paintBorders(KrPainter* painter) {
   // The border pens are selected into one drawing context at the device's
   // resolution and zoom.
   xlsGraphics graphics(m_pBook, painter, m_nDpiX, m_nZoom);
-  for (int32_t ri = 0; ri < m_rows.count(); ++ri) {
+  int32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  RecordRange(m_rows, m_pane.row0, m_pane.row1, &r0, &r1);
+  RecordRange(m_cols, m_pane.col0, m_pane.col1, &c0, &c1);
+  for (int32_t ri = r0; ri <= r1; ++ri) {
     const int32_t row = m_rows.at(ri).index;
-    for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+    for (int32_t ci = c0; ci <= c1; ++ci) {
       const int32_t col = m_cols.at(ci).index;
       const xlsCellFormat* format = formatAt(row, col);
       const xlsCellBorder* border =
@@ -1109,6 +1157,7 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       spec.diagStyle = static_cast<uint8_t>(border->diagStyle);
       spec.diagColour = colourOf(border->diagColour);
       spec.gapColour = kCellColour;
+      if (m_bPanes) fixFrozenEdge(row, col, &spec);
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
     }
@@ -1125,24 +1174,8 @@ void xlsPainter::relayout(bool rows, int32_t originPx) {
   if (mirrored) list.mirror();
 }
 
-bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
-                       const KrRect* clip) {
-  if (painter == nullptr || m_pSheet == nullptr) return false;
-  m_area = area;
-  m_condFonts.clear();
-  m_condIconCells.clear();
-  if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
+void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRect* clip) {
   const xlsSheetWindow* window = m_pSheet->peekWindow();
-  const bool rtl = window != nullptr && window->isRightToLeft();
-  // Room for the heading bands before the cells.
-  const int32_t bandW = m_bRowHeadings
-                            ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, area), m_nResX))
-                            : 0;
-  const int32_t bandH =
-      m_bColHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY)) : 0;
-  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
-  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
-  if (rtl) m_cols.mirror();
   if (xlsCondFormatHolder* holder = xlsCondFormatHolder::peekHolder(m_pSheet)) {
     xlsCondPaintState state;
     state.context = painter;
@@ -1160,6 +1193,29 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   }
   m_bShowGridNow = m_bShowGrid && (window == nullptr || window->isShowGrid());
   m_bShowZeros = window == nullptr || window->isShowZeros();
+}
+
+bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
+                       const KrRect* clip) {
+  if (painter == nullptr || m_pSheet == nullptr) return false;
+  m_area = area;
+  m_pane = PaneRecords();
+  m_bPanes = false;
+  m_condFonts.clear();
+  m_condIconCells.clear();
+  if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
+  const xlsSheetWindow* window = m_pSheet->peekWindow();
+  const bool rtl = window != nullptr && window->isRightToLeft();
+  // Room for the heading bands before the cells.
+  const int32_t bandW = m_bRowHeadings
+                            ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, area), m_nResX))
+                            : 0;
+  const int32_t bandH =
+      m_bColHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY)) : 0;
+  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
+  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
+  if (rtl) m_cols.mirror();
+  beginPaint(painter, area, clip);
   const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
   const KrRect saved = painter->getClipRect();
   if (clip != nullptr) painter->setClipRect(clip);
@@ -1172,6 +1228,157 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintCommentMarks(painter);
   paintSparklines(painter, whole);
   paintObjects(painter, whole);
+  if (m_bRowHeadings || m_bColHeadings) {
+    const int32_t left = rtl ? m_cols.getEndPx() : x;
+    paintHeadings(painter, left, y, left + bandW, y + bandH);
+  }
+  painter->setClipRect(saved.isNull() ? nullptr : &saved);
+  return true;
+}
+
+bool xlsPainter::paneRecords(int32_t pane, PaneRecords* out) const {
+  // Rows (columns) before the frozen record count are the frozen part.
+  const bool scrollingRows = pane == 2 || pane == 3, scrollingCols = pane == 1 || pane == 3;
+  const int32_t fr = m_rows.getFrozenRecords(), fc = m_cols.getFrozenRecords();
+  PaneRecords p;
+  p.scrollingRows = scrollingRows;
+  p.scrollingCols = scrollingCols;
+  p.row0 = scrollingRows ? fr : 0;
+  p.row1 = scrollingRows ? m_rows.count() - 1 : fr - 1;
+  p.col0 = scrollingCols ? fc : 0;
+  p.col1 = scrollingCols ? m_cols.count() - 1 : fc - 1;
+  if (p.row1 < p.row0 || p.col1 < p.col0) return false;
+  *out = p;
+  return true;
+}
+
+bool xlsPainter::inPane(int32_t rowRecord, int32_t colRecord) const {
+  if (m_pane.row0 < 0) return true;
+  return rowRecord >= m_pane.row0 && rowRecord <= m_pane.row1 && colRecord >= m_pane.col0 &&
+         colRecord <= m_pane.col1;
+}
+
+bool xlsPainter::getPaneRect(int32_t pane, KrRect* out) const {
+  PaneRecords p;
+  if (out == nullptr || pane < 0 || pane > 3 || !paneRecords(pane, &p)) return false;
+  // The scrolling part starts after the frozen one (its first record may
+  // start under it).
+  const int32_t top = p.scrollingRows ? m_rows.getFrozenEndPx() : m_rows.getStartPx();
+  const int32_t bottom = p.scrollingRows ? m_rows.getEndPx() : m_rows.getFrozenEndPx();
+  int32_t left = p.scrollingCols ? m_cols.getFrozenEndPx() : m_cols.getStartPx();
+  int32_t right = p.scrollingCols ? m_cols.getEndPx() : m_cols.getFrozenEndPx();
+  if (m_cols.isMirrored()) {
+    const int32_t both = m_cols.getStartPx() + m_cols.getEndPx();
+    const int32_t l = both - right;
+    right = both - left;
+    left = l;
+  }
+  if (right <= left || bottom <= top) return false;
+  *out = KrRect(left, top, right, bottom);
+  return true;
+}
+
+void xlsPainter::fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const {
+  if (!m_rows.hasFrozen() || !m_cols.hasFrozen() || col != m_cols.getFirstScrollIndex() || m_pBook == nullptr)
+    return;
+  // The last frozen column's cell of the row decides the shared line.
+  const int32_t lastFrozen = m_cols.at(m_cols.getFrozenRecords() - 1).index;
+  const xlsCellRecord* cell = m_pSheet->getCell(row, lastFrozen);
+  const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, lastFrozen, 0);
+  const xlsCellBorder* border = format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
+  spec->styles[0] = border != nullptr ? static_cast<uint8_t>(border->styles[2]) : 0;
+  spec->colours[0] = border != nullptr ? colourOf(border->colours[2]) : 0;
+}
+
+void xlsPainter::paintSectionLines(KrPainter* painter) {
+  // The frozen boundary shows in palette colour 0 over everything else,
+  // with grid lines switched off too.
+  const uint32_t colour = colourOf(0);
+  const int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
+  const int32_t left = m_cols.getStartPx(), right = m_cols.getEndPx();
+  if (m_cols.hasFrozen()) {
+    int32_t x = m_cols.getFrozenEndPx() - 1;
+    if (m_cols.isMirrored()) x = left + right - m_cols.getFrozenEndPx();
+    painter->fillSolidRect(x, top, x + 1, bottom, colour);
+  }
+  if (m_rows.hasFrozen()) {
+    const int32_t y = m_rows.getFrozenEndPx() - 1;
+    painter->fillSolidRect(left, y, right, y + 1, colour);
+  }
+}
+
+bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
+                            const KrRect* clip, const PaneOrigin& origin) {
+  if (painter == nullptr || m_pSheet == nullptr) return false;
+  const xlsSheetWindow* window = m_pSheet->peekWindow();
+  const int32_t frozenRows = window != nullptr ? window->getFrozenRows() : 0;
+  const int32_t frozenCols = window != nullptr ? window->getFrozenCols() : 0;
+  if (frozenRows <= 0 && frozenCols <= 0) {
+    xlsRange from = area;
+    from.row1 = std::min(std::max(area.row1, origin.firstRow), area.row2);
+    from.col1 = std::min(std::max(area.col1, origin.firstCol), area.col2);
+    return paint(painter, from, x - origin.shiftX, y - origin.shiftY, clip);
+  }
+  m_area = area;
+  m_pane = PaneRecords();
+  m_bPanes = true;
+  m_condFonts.clear();
+  m_condIconCells.clear();
+  if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
+  const bool rtl = window->isRightToLeft();
+  const int32_t bandW = m_bRowHeadings
+                            ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, area), m_nResX))
+                            : 0;
+  const int32_t bandH =
+      m_bColHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY)) : 0;
+  // Frozen records first, then the scrolling ones from the view's origin.
+  m_rows.buildFrozen(m_pSheet, true, frozenRows > 0 ? std::max(window->getFrozenFirstRow(), area.row1) : 0,
+                     std::max(frozenRows, 0), std::max(origin.firstRow, area.row1), area.row2, m_nResY, y + bandH,
+                     origin.shiftY);
+  m_cols.buildFrozen(m_pSheet, false, frozenCols > 0 ? std::max(window->getFrozenFirstCol(), area.col1) : 0,
+                     std::max(frozenCols, 0), std::max(origin.firstCol, area.col1), area.col2, m_nResX,
+                     rtl ? x : x + bandW, origin.shiftX);
+  if (rtl) m_cols.mirror();
+  beginPaint(painter, area, clip);
+  const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
+  const KrRect saved = painter->getClipRect();
+  auto clipTo = [&](const KrRect& r) {
+    KrRect c(std::max(r.left, whole.left), std::max(r.top, whole.top), std::min(r.right, whole.right),
+             std::min(r.bottom, whole.bottom));
+    if (c.right < c.left) c.right = c.left;
+    if (c.bottom < c.top) c.bottom = c.top;
+    painter->setClipRect(&c);
+    return c;
+  };
+  clipTo(whole);
+  painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getEndPx(),
+                         kCellColour);
+  // The cells pane by pane, each clipped to itself.
+  auto eachPane = [&](const std::function<void(const KrRect&)>& paintOne) {
+    for (int32_t pane = 0; pane < 4; ++pane) {
+      PaneRecords records;
+      KrRect rect;
+      if (!paneRecords(pane, &records) || !getPaneRect(pane, &rect)) continue;
+      m_pane = records;
+      paintOne(clipTo(rect));
+    }
+    m_pane = PaneRecords();
+  };
+  eachPane([&](const KrRect& paneClip) {
+    paintGrid(painter);
+    paintFills(painter);
+    paintTexts(painter, paneClip);
+    paintBorders(painter);
+  });
+  // Marks, sparklines and objects: each pane places them in its own
+  // frame, so what is scrolled away hides under the frozen part.
+  eachPane([&](const KrRect& paneClip) {
+    paintCommentMarks(painter);
+    paintSparklines(painter, paneClip);
+    paintObjects(painter, paneClip);
+  });
+  clipTo(whole);
+  paintSectionLines(painter);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
     paintHeadings(painter, left, y, left + bandW, y + bandH);

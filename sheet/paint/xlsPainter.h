@@ -33,6 +33,7 @@ class xlsTextBuffer;
 class xlsSheet;
 class xlsSheetObj;
 struct xlsShapeText;
+struct xlsBorderSpec;
 struct KrRect;
 
 class xlsPainter {
@@ -141,6 +142,27 @@ class xlsPainter {
                                xlsTextBuffer* display, int32_t width, int32_t digitWidth,
                                const std::function<int32_t(const KrString&)>& measure);
 
+  // A screen view of a sheet with frozen panes: the frozen rows and columns
+  // of the sheet window stay at the area's top left, the scrolling panes
+  // show the rows from `firstRow` and the columns from `firstCol` (raised
+  // past the frozen ones) after them, moved back by `shiftY` (`shiftX`)
+  // pixels under the frozen part. Four panes, each clipped to itself:
+  // frozen rows and columns (0), frozen rows (1), frozen columns (2) and
+  // the scrolling cells (3); a pane without records is skipped. A dark
+  // section line marks the frozen boundary. Without frozen panes this is
+  // `paint` of the area from (firstRow, firstCol), moved by the shifts.
+  struct PaneOrigin {
+    int32_t firstRow = 0;
+    int32_t firstCol = 0;
+    int32_t shiftX = 0;
+    int32_t shiftY = 0;
+  };
+  bool paintPanes(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip,
+                  const PaneOrigin& origin);
+  // The pixel rectangle (left, top, right, bottom; one past the end) of
+  // pane 0-3 of the last pane paint; false when the pane has no records.
+  bool getPaneRect(int32_t pane, KrRect* out) const;
+
   // The rectangle (device pixels of the last paint's layout) an object's
   // anchor gives it; false when the sheet has no row or column records.
   bool objectRect(const xlsSheetObj* object, KrRect* out) const;
@@ -209,6 +231,23 @@ class xlsPainter {
   // the laid-out area that paints (a merged range once, at its first cell).
   void forEachCellBox(
       const std::function<void(int32_t, int32_t, int32_t, const CellBox&, const xlsRange*)>& visit);
+  // The record ranges (first, last) of the pane being painted; -1 as first
+  // means every record.
+  struct PaneRecords {
+    int32_t row0 = -1, row1 = -1, col0 = -1, col1 = -1;
+    bool scrollingRows = false, scrollingCols = false;
+  };
+  bool paneRecords(int32_t pane, PaneRecords* out) const;
+  bool inPane(int32_t rowRecord, int32_t colRecord) const;
+  // The shared set-up of a paint: the conditional formats' state and the
+  // window's switches.
+  void beginPaint(KrPainter* painter, const xlsRange& area, const KrRect* clip);
+  // Dark lines along the frozen boundary.
+  void paintSectionLines(KrPainter* painter);
+  // The left side of a cell in the first scrolling column takes the right
+  // side of the last frozen column's cell of its row (both share the line
+  // at the boundary).
+  void fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const;
   void paintFills(KrPainter* painter);
   void paintGrid(KrPainter* painter);
   void paintTexts(KrPainter* painter, const KrRect& clip);
@@ -340,6 +379,8 @@ class xlsPainter {
   bool m_bShowZeros = true;
   rclist m_rows;
   rclist m_cols;
+  PaneRecords m_pane;            // the pane being painted (every record outside a pane paint)
+  bool m_bPanes = false;         // the last paint laid frozen panes out
   xlsRange m_area;
   std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
   std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)

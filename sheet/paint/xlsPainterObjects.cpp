@@ -33,12 +33,36 @@ constexpr int64_t kFar = int64_t{1} << 29;
 int32_t ClampPx(int64_t v) { return static_cast<int32_t>(std::max(-kFar, std::min(v, kFar))); }
 }  // namespace
 
+// Where an index starts in the frame of a pane (left to right): in the
+// frozen part its own record, else the pixels from the frozen end; in the
+// scrolling part its own record, else the pixels from the first scrolling
+// record (negative sizes for indexes scrolled away under the frozen part).
+static int64_t PaneFramePx(const rclist& rc, const xlsRowColInfoList* info, int32_t index, bool scrolling,
+                           int32_t resolution) {
+  auto startOf = [&](int32_t i) -> int64_t {
+    return rc.isMirrored() ? int64_t{rc.getStartPx()} + rc.getEndPx() - rc.at(i).endPx : rc.at(i).startPx;
+  };
+  const int32_t frozen = rc.getFrozenRecords();
+  const int32_t i = rc.find(index);
+  if (i >= 0 && (scrolling ? i >= frozen : i < frozen)) return startOf(i);
+  int64_t base = rc.getFrozenEndPx();
+  int32_t baseIndex = rc.getFirstScrollIndex();
+  if (scrolling && frozen < rc.count()) {
+    base = startOf(frozen);
+    baseIndex = rc.at(frozen).index;
+  }
+  const int64_t twips = info->positionOf(index) - info->positionOf(baseIndex);
+  return base + (twips < 0 ? -rclist::twipsToPx(-twips, resolution) : rclist::twipsToPx(twips, resolution));
+}
+
 int64_t xlsPainter::columnPx(int32_t col, int32_t offset, bool fraction) const {
   const xlsRowColInfoList* list = m_pSheet->getColumnInfoList();
   if (list == nullptr) return 0;
   int64_t start;
   const int32_t i = m_cols.find(col);
-  if (i >= 0) {
+  if (m_bPanes) {
+    start = PaneFramePx(m_cols, list, col, m_pane.scrollingCols, m_nResX);
+  } else if (i >= 0) {
     // Places are worked out left to right; objectRect mirrors them back.
     start = m_cols.isMirrored() ? int64_t{m_cols.getStartPx()} + m_cols.getEndPx() - m_cols.at(i).endPx
                                 : m_cols.at(i).startPx;
@@ -56,7 +80,9 @@ int64_t xlsPainter::rowPx(int32_t row, int32_t offset, bool fraction) const {
   if (list == nullptr) return 0;
   int64_t start;
   const int32_t i = m_rows.find(row);
-  if (i >= 0) {
+  if (m_bPanes) {
+    start = PaneFramePx(m_rows, list, row, m_pane.scrollingRows, m_nResY);
+  } else if (i >= 0) {
     start = m_rows.at(i).startPx;
   } else {
     start = m_rows.getStartPx() +
@@ -170,6 +196,7 @@ void xlsPainter::paintSparklines(KrPainter* painter, const KrRect& visible) {
       row2 = std::max(row2, m->row2);
       col2 = std::max(col2, m->col2);
     }
+    if (!inPane(m_rows.find(row), m_cols.find(col))) continue;
     int32_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     if (!m_cols.getSpan(col, col2, &x0, &x1) || !m_rows.getSpan(row, row2, &y0, &y1)) continue;
     const KrRect cell(x0, y0, x1, y1);
@@ -396,7 +423,7 @@ void xlsPainter::paintCommentMarks(KrPainter* painter) {
   for (int32_t i = 0; i < comments->count(); ++i) {
     const xlsComment* c = comments->at(i);
     const int32_t ri = m_rows.find(c->row), ci = m_cols.find(c->col);
-    if (ri < 0 || ci < 0) continue;
+    if (ri < 0 || ci < 0 || !inPane(ri, ci)) continue;
     int32_t top = m_rows.at(ri).startPx, right = m_cols.at(ci).endPx - 1, left = m_cols.at(ci).startPx;
     if (const xlsRange* merged = m_pSheet->getMergedRange(c->row, c->col)) {
       int32_t s = 0, e = 0;

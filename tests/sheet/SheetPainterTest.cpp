@@ -1245,3 +1245,167 @@ TEST_F(SheetPainterTest, LayoutsAreLaidOutAgainFromANewOrigin) {
   EXPECT_EQ(painter.layoutOf(false)->getStartPx(), 70);
   EXPECT_EQ(painter.layoutOf(false)->at(0).index, 0);
 }
+
+// Frozen panes in a scrolled view: 2 frozen rows and 1 frozen column, the
+// scrolling panes from J50.
+namespace {
+
+const char* const kPaneFills =
+    "<fills count=\"6\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF00FF00\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF0000FF\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF00FF\"/></patternFill></fill></fills>"
+    "<cellXfs count=\"5\"><xf fillId=\"0\"/><xf fillId=\"2\"/><xf fillId=\"3\"/><xf fillId=\"4\"/>"
+    "<xf fillId=\"5\"/></cellXfs>";
+// A1 red (both frozen), J1 green (frozen row), A50 blue (frozen column),
+// J50 red (scrolling); C1, A3 and C3 magenta are scrolled away.
+std::string PaneSheet(const char* views) {
+  return std::string("<sheetViews><sheetView>") + views + "</sheetView></sheetViews>" +
+         "<cols><col min=\"1\" max=\"16\" width=\"10.5\" customWidth=\"1\"/></cols><sheetData>" +
+         Row(1, Str("A1", "", 1) + Str("C1", "", 4) + Str("J1", "", 2)) +
+         Row(3, Str("A3", "", 4) + Str("C3", "", 4)) + Row(50, Str("A50", "", 3) + Str("J50", "", 1)) +
+         "</sheetData>";
+}
+const char* const kFrozenJ50 = "<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"J50\" state=\"frozen\"/>";
+
+}  // namespace
+
+class SheetPanesTest : public SheetPainterTest {
+ protected:
+  // Paints the view from the window's first row and column into 600 x 300.
+  void paintView(bool withHeadings = false) {
+    KrPainter& p = target(600, 300);
+    painter_.attach(book_->book.get(), sheet());
+    painter_.setDevice(96, 96, 10000);
+    painter_.setHeadings(withHeadings, withHeadings);
+    xlsPainter::PaneOrigin origin;
+    origin.firstRow = sheet()->getWindow()->getFirstRow();
+    origin.firstCol = sheet()->getWindow()->getFirstCol();
+    ASSERT_TRUE(painter_.paintPanes(&p, xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+    rows_ = *painter_.layoutOf(true);
+    cols_ = *painter_.layoutOf(false);
+  }
+  uint32_t centre(int32_t row, int32_t col) const {
+    const Box b = cell(row, col);
+    return pixel((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  }
+  xlsPainter painter_;
+};
+
+TEST_F(SheetPanesTest, FrozenRowsAndColumnsStayWhileTheRestShowsTheOrigin) {
+  XlsxFixture f;
+  f.styles = kPaneFills;
+  f.sheets = {PaneSheet(kFrozenJ50)};
+  load(f);
+  ASSERT_EQ(sheet()->getWindow()->getFirstRow(), 49);
+  ASSERT_EQ(sheet()->getWindow()->getFirstCol(), 9);
+  paintView(true);
+  dump("panes");
+  // Rows 1-2 and column A first, row 50 and column J right after them.
+  EXPECT_EQ(rows_.at(0).index, 0);
+  EXPECT_EQ(rows_.at(2).index, 49);
+  EXPECT_EQ(rows_.at(2).startPx, cell(1, 0).bottom);
+  EXPECT_EQ(cols_.at(1).index, 9);
+  EXPECT_EQ(cols_.at(1).startPx, cell(0, 0).right);
+  EXPECT_EQ(rows_.find(2), -1);
+  EXPECT_EQ(cols_.find(2), -1);
+  EXPECT_TRUE(Near(centre(0, 0), 0xFF0000));
+  EXPECT_TRUE(Near(centre(0, 9), 0x00FF00));
+  EXPECT_TRUE(Near(centre(49, 0), 0x0000FF));
+  EXPECT_TRUE(Near(centre(49, 9), 0xFF0000));
+  // Nothing scrolled away shows.
+  int32_t magenta = 0;
+  for (int32_t y = 0; y < 300; y += 2)
+    for (int32_t x = 0; x < 600; x += 2) magenta += Near(pixel(x, y), 0xFF00FF);
+  EXPECT_EQ(magenta, 0);
+  // Each pane is clipped: each has its own rectangle.
+  KrRect pane0, pane3;
+  ASSERT_TRUE(painter_.getPaneRect(0, &pane0));
+  ASSERT_TRUE(painter_.getPaneRect(3, &pane3));
+  EXPECT_EQ(pane0.right, pane3.left);
+  EXPECT_EQ(pane0.bottom, pane3.top);
+}
+
+TEST_F(SheetPanesTest, TheFrozenBoundaryIsADarkLineWithOrWithoutGrid) {
+  static const char* const kViews[] = {"", " showGridLines=\"0\""};
+  for (const char* grid : kViews) {
+    XlsxFixture f;
+    f.styles = kPaneFills;
+    f.sheets = {PaneSheet(kFrozenJ50)};
+    f.sheets[0].replace(f.sheets[0].find("<sheetView>"), 11, std::string("<sheetView") + grid + ">");
+    load(f);
+    paintView();
+    const Box a2 = cell(1, 0), k51 = cell(50, 10), b55 = cell(54, 10);
+    // The line under row 2 and the one after column A, over empty cells.
+    EXPECT_TRUE(Near(pixel((k51.left + k51.right) / 2, a2.bottom - 1), 0x000000)) << grid;
+    EXPECT_TRUE(Near(pixel(a2.right - 1, (b55.top + b55.bottom) / 2), 0x000000)) << grid;
+    // An ordinary grid line elsewhere is not dark.
+    EXPECT_FALSE(Near(pixel((k51.left + k51.right) / 2, k51.bottom - 1), 0x000000)) << grid;
+    book_.reset();
+  }
+}
+
+TEST_F(SheetPanesTest, WithoutFrozenPanesTheViewIsThePlainPaint) {
+  XlsxFixture f;
+  f.styles = kPaneFills;
+  f.sheets = {PaneSheet("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"split\"/>")};
+  load(f);
+  ASSERT_EQ(sheet()->getWindow()->getFrozenRows(), 0);
+  const xlsRange area(0, 0, 60, 14);
+  std::vector<uint16_t> plain;
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    KrPainter& p = target(600, 300);
+    xlsPainter painter;
+    painter.attach(book_->book.get(), sheet());
+    painter.setDevice(96, 96, 10000);
+    painter.setHeadings(true, true);
+    if (pass == 0) {
+      ASSERT_TRUE(painter.paint(&p, area, 0, 0, nullptr));
+    } else {
+      ASSERT_TRUE(painter.paintPanes(&p, area, 0, 0, nullptr, xlsPainter::PaneOrigin()));
+    }
+    std::vector<uint16_t> pixels;
+    for (int32_t y = 0; y < 300; ++y)
+      for (int32_t x = 0; x < 600; ++x) pixels.push_back(static_cast<uint16_t>(pixel(x, y) >> 3));
+    if (pass == 0) {
+      plain = pixels;
+    } else {
+      EXPECT_TRUE(pixels == plain);
+    }
+  }
+}
+
+TEST_F(SheetPanesTest, ObjectsStayInTheFrozenPartAndScrollClippedElsewhere) {
+  using namespace xlsxdraw;
+  auto rect = [](int id, const char* rgb) {
+    return Shape(id, "r", std::string("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"") + rgb +
+                              "\"/></a:solidFill>");
+  };
+  // Cyan over A1 (frozen), yellow over K52:K53 (scrolling), grey from K46
+  // to K51 (partly scrolled away under the frozen rows), orange over C50
+  // (scrolled away to the left of the frozen column).
+  XlsxFixture f = WithDrawing(TwoCell(rect(2, "00FFFF"), 0, 0, 1, 1) + TwoCell(rect(3, "FFFF00"), 10, 51, 11, 53) +
+                              TwoCell(rect(4, "808080"), 10, 45, 11, 51) +
+                              TwoCell(rect(5, "FF8000"), 2, 49, 4, 51));
+  f.styles = kPaneFills;
+  const std::string sheetXml = PaneSheet(kFrozenJ50);
+  f.sheets[0].replace(0, std::string("<sheetData/>").size(), sheetXml);
+  load(f);
+  paintView();
+  dump("panes-objects");
+  EXPECT_TRUE(Near(centre(0, 0), 0x00FFFF));
+  EXPECT_TRUE(Near(centre(51, 10), 0xFFFF00));
+  EXPECT_TRUE(Near(centre(52, 10), 0xFFFF00));
+  // The grey one shows from row 50 down, not over the frozen rows.
+  EXPECT_TRUE(Near(centre(49, 10), 0x808080));
+  EXPECT_FALSE(Near(centre(0, 10), 0x808080));
+  EXPECT_FALSE(Near(centre(1, 10), 0x808080));
+  // The orange one is hidden under column A.
+  int32_t orange = 0;
+  for (int32_t y = 0; y < 300; ++y)
+    for (int32_t x = 0; x < 600; ++x) orange += Near(pixel(x, y), 0xFF8000);
+  EXPECT_EQ(orange, 0);
+  EXPECT_TRUE(Near(centre(49, 0), 0x0000FF));
+}
