@@ -114,9 +114,17 @@ void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record) {
   const int32_t resY = frame->getResolution() > 0 ? frame->getResolution()
                        : view->m_nResY > 0          ? view->m_nResY
                                                     : resX;
-  frame->paintPage(sheet->page, view->m_pPainter, resX, resY,
-                   view->m_nZoom > 0 ? view->m_nZoom : 10000, -view->m_nScrollX, -view->m_nScrollY,
-                   nullptr);
+  const int32_t zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  // A tile is a piece of the page image; the screen itself keeps a sheet's
+  // frozen panes in place while it scrolls.
+  const bool tile = view->m_nViewKind == 5 && view->m_bPageImageMode == 0;
+  if (tile) {
+    frame->paintPage(sheet->page, view->m_pPainter, resX, resY, zoom, -view->m_nScrollX, -view->m_nScrollY,
+                     nullptr);
+  } else {
+    frame->paintScreen(sheet->page, view->m_pPainter, resX, resY, zoom, view->m_nScrollX, view->m_nScrollY,
+                       nullptr);
+  }
 }
 
 int32_t ViewerSelectSheet(KrDocView* view, int32_t page) {

@@ -1,6 +1,7 @@
 #include "sheet/frame/xlsFrame.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "common/KrEngineContext.h"
@@ -358,6 +359,36 @@ int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int3
   const int64_t dy = rclist::twipsToPx(m.top, m_painter.getResY());
   return m_painter.paint(painter, xlsPainter::pageArea(sheet), static_cast<int32_t>(x + dx),
                          static_cast<int32_t>(y + dy), clip)
+             ? 1
+             : 0;
+}
+
+int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
+                              int32_t scrollX, int32_t scrollY, const KrRect* clip) {
+  const int32_t index = getSheetOfPage(page);
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
+  if (window == nullptr || (window->getFrozenRows() <= 0 && window->getFrozenCols() <= 0)) {
+    return paintPage(page, painter, dpiX, dpiY, zoom, -scrollX, -scrollY, clip);
+  }
+  if (painter == nullptr) return 0;
+  m_painter.attach(getBook(), sheet);
+  m_painter.setDevice(dpiX, dpiY, zoom);
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  m_painter.setHeadings(rowHeadings, colHeadings);
+  const PageMargins m = MarginsOf(sheet);
+  const int64_t dx = rclist::twipsToPx(m.left, m_painter.getResX());
+  const int64_t dy = rclist::twipsToPx(m.top, m_painter.getResY());
+  // The fixed part moves with the page until it reaches the screen's edge;
+  // from there the scrolling panes take the rest of the scroll.
+  const int64_t x = std::max<int64_t>(dx - scrollX, 0), y = std::max<int64_t>(dy - scrollY, 0);
+  xlsPainter::PaneOrigin origin;
+  origin.shiftX = static_cast<int32_t>(std::clamp<int64_t>(int64_t{scrollX} - dx, 0, INT32_MAX / 2));
+  origin.shiftY = static_cast<int32_t>(std::clamp<int64_t>(int64_t{scrollY} - dy, 0, INT32_MAX / 2));
+  const xlsRange area = xlsPainter::pageArea(sheet);
+  return m_painter.paintPanes(painter, area, static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX / 2)),
+                              static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX / 2)), clip, origin)
              ? 1
              : 0;
 }

@@ -130,6 +130,13 @@ class xlsFrame {
   // one margin in): 1, or 0 when the page is not read.
   int32_t paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                     int32_t x, int32_t y, const KrRect* clip);
+  // The page as a screen shows it scrolled by (scrollX, scrollY) pixels:
+  // a sheet with frozen panes keeps its frozen rows and columns (and the
+  // headings) at the screen's top left, at most a margin in, while the
+  // rest scrolls under them; any other sheet is `paintPage` at (-scrollX,
+  // -scrollY).
+  int32_t paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
+                      int32_t scrollX, int32_t scrollY, const KrRect* clip);
   // The viewer's object of the page on view (its page record), owned by the
   // frame from here on and released by `release` when another replaces it
   // or the frame closes.

@@ -15,6 +15,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsSelection.h"
@@ -74,6 +75,9 @@ class SheetViewZoom : public KrTestHeap {
     f.sheets = {"<cols><col min=\"1\" max=\"1\" width=\"20\" customWidth=\"1\"/></cols><sheetData>"
                 "<row r=\"1\" ht=\"30\" customHeight=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>"
                 "<row r=\"40\"><c r=\"Z40\"><v>1</v></c></row></sheetData>"};
+    open(f);
+  }
+  void open(const XlsxFixture& f) {
     path_ = "/tmp/sheet-view-zoom-" + std::to_string(getpid()) + ".xlsx";
     const std::string bytes = f.build();
     std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -781,5 +785,59 @@ TEST_F(SheetViewSwitch, TheSheetShownStartsAtItsOriginWithItsMarksReset) {
     EXPECT_EQ(view->m_nSheetCols, cols) << compact;
     EXPECT_GT(view->m_nSheetCols, 0) << compact;
     ViewerReleaseSheetDocument(view.get());
+
+// The screen keeps a sheet's frozen rows and columns in place while it
+// scrolls; a tile of the page image and a sheet without them scroll whole.
+TEST_F(SheetViewZoom, TheScreenKeepsFrozenPanesInPlace) {
+  static const struct {
+    const char* pane;
+    int32_t viewKind;
+    bool frozenShows;
+  } kCases[] = {
+      {"<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>", 2, true},
+      {"<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>", 5, false},
+      {"", 2, false},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.styles =
+        "<fills count=\"4\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+        "patternType=\"gray125\"/></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/>"
+        "</patternFill></fill><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF0000FF\"/></patternFill>"
+        "</fill></fills><cellXfs count=\"3\"><xf fillId=\"0\"/><xf fillId=\"2\"/><xf fillId=\"3\"/></cellXfs>";
+    // A1 red; every cell of row 80 from B blue.
+    std::string row80;
+    for (char col = 'B'; col <= 'L'; ++col)
+      row80 += std::string("<c r=\"") + col + "80\" s=\"2\"><v>1</v></c>";
+    f.sheets = {std::string("<sheetViews><sheetView>") + c.pane + "</sheetView></sheetViews><sheetData>"
+                "<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row><row r=\"80\">" + row80 +
+                "</row></sheetData>"};
+    open(f);
+    KrDib dib;
+    ASSERT_EQ(dib.create(300, 200, 16), 1);
+    ViewerDibFillRect(&dib, KrRect(0, 0, 300, 200), 0);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&dib));
+    KrPainter* kept = view->m_pPainter;
+    view->m_pPainter = &painter;
+    view->m_nViewKind = c.viewKind;
+    // Row 80 lies about 1,580 pixels down the page.
+    view->m_nScrollX = 0;
+    view->m_nScrollY = 1500;
+    SheetPageRecord record;
+    record.page = 1;
+    ViewerPaintSheetRecord(view.get(), &record);
+    view->m_pPainter = kept;
+    int32_t red = 0, blue = 0;
+    for (int32_t y = 0; y < 200; ++y)
+      for (int32_t x = 0; x < 300; ++x) {
+        red += Pixel(dib, x, y) == Rgb565(kRed);
+        blue += Pixel(dib, x, y) == Rgb565(kBlue);
+      }
+    EXPECT_EQ(red > 0, c.frozenShows) << c.pane << " kind " << c.viewKind;
+    // Row 80 shows either way (under the frozen rows or not).
+    EXPECT_GT(blue, 0) << c.pane << " kind " << c.viewKind;
+    ViewerReleaseSheetDocument(view.get());
+    std::remove(path_.c_str());
   }
 }
