@@ -1141,7 +1141,10 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       const xlsCellFormat* format = formatAt(row, col);
       const xlsCellBorder* border =
           format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
-      if (border == nullptr || !border->hasBorder()) continue;
+      // The first scrolling column also draws the frozen edge's line.
+      const bool frozenEdge = m_bPanes && m_rows.hasFrozen() && m_cols.hasFrozen() &&
+                              col == m_cols.getFirstScrollIndex();
+      if (!frozenEdge && (border == nullptr || !border->hasBorder())) continue;
       const rcitem& r = m_rows.at(ri);
       const rcitem& c = m_cols.at(ci);
       // Inside a merged range only the sides on the range's edge show.
@@ -1149,15 +1152,17 @@ void xlsPainter::paintBorders(KrPainter* painter) {
       const bool onLeft = m == nullptr || col == m->col1, onRight = m == nullptr || col == m->col2;
       const bool onTop = m == nullptr || row == m->row1, onBottom = m == nullptr || row == m->row2;
       xlsBorderSpec spec;
-      for (int32_t k = 0; k < 4; ++k) {
-        spec.styles[k] = static_cast<uint8_t>(border->styles[k]);
-        spec.colours[k] = colourOf(border->colours[k]);
+      if (border != nullptr) {
+        for (int32_t k = 0; k < 4; ++k) {
+          spec.styles[k] = static_cast<uint8_t>(border->styles[k]);
+          spec.colours[k] = colourOf(border->colours[k]);
+        }
+        spec.diagKind = static_cast<uint8_t>(border->diagKind);
+        spec.diagStyle = static_cast<uint8_t>(border->diagStyle);
+        spec.diagColour = colourOf(border->diagColour);
       }
-      spec.diagKind = static_cast<uint8_t>(border->diagKind);
-      spec.diagStyle = static_cast<uint8_t>(border->diagStyle);
-      spec.diagColour = colourOf(border->diagColour);
       spec.gapColour = kCellColour;
-      if (m_bPanes) fixFrozenEdge(row, col, &spec);
+      if (frozenEdge) fixFrozenEdge(row, col, &spec);
       DrawCellBorders(spec, &graphics, c.startPx - 1, r.startPx - 1, c.endPx - 1, r.endPx - 1,
                       onLeft, onTop, onRight, onBottom, m_cols.isMirrored());
     }
@@ -1286,8 +1291,10 @@ void xlsPainter::fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) co
   const xlsCellRecord* cell = m_pSheet->getCell(row, lastFrozen);
   const xlsCellFormat* format = m_pSheet->getFormatOf(cell, row, lastFrozen, 0);
   const xlsCellBorder* border = format != nullptr ? m_pBook->getBorderAt(format->borderIndex) : nullptr;
-  spec->styles[0] = border != nullptr ? static_cast<uint8_t>(border->styles[2]) : 0;
-  spec->colours[0] = border != nullptr ? colourOf(border->colours[2]) : 0;
+  // A cell whose neighbour draws no line there keeps its own left side.
+  if (border == nullptr || border->styles[2] == 0) return;
+  spec->styles[0] = static_cast<uint8_t>(border->styles[2]);
+  spec->colours[0] = colourOf(border->colours[2]);
 }
 
 void xlsPainter::paintSectionLines(KrPainter* painter) {

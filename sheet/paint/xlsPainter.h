@@ -245,8 +245,9 @@ class xlsPainter {
   // Dark lines along the frozen boundary.
   void paintSectionLines(KrPainter* painter);
   // The left side of a cell in the first scrolling column takes the right
-  // side of the last frozen column's cell of its row (both share the line
-  // at the boundary).
+  // side of the last frozen column's cell of its row when that has one
+  // (both share the line at the boundary, and each pane clips the other's
+  // half of it).
   void fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const;
   void paintFills(KrPainter* painter);
   void paintGrid(KrPainter* painter);

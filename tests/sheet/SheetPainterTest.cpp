@@ -1409,3 +1409,31 @@ TEST_F(SheetPanesTest, ObjectsStayInTheFrozenPartAndScrollClippedElsewhere) {
   EXPECT_EQ(orange, 0);
   EXPECT_TRUE(Near(centre(49, 0), 0x0000FF));
 }
+
+// A thick line on the frozen edge shows whole although the panes clip each
+// other: the last frozen column's right side (row 1) and, where that has
+// none, the first scrolling column's left side (row 2).
+TEST_F(SheetPanesTest, ABorderOnTheFrozenEdgeShowsWhole) {
+  XlsxFixture f;
+  f.styles =
+      "<borders count=\"3\"><border/><border><right style=\"thick\"><color rgb=\"FF0000FF\"/></right></border>"
+      "<border><left style=\"thick\"><color rgb=\"FF00FF00\"/></left></border>"
+      "</borders><cellXfs count=\"3\"><xf/><xf borderId=\"1\"/><xf borderId=\"2\"/></cellXfs>";
+  f.sheets = {std::string("<sheetViews><sheetView><pane xSplit=\"1\" ySplit=\"1\" topLeftCell=\"B2\" "
+                          "state=\"frozen\"/></sheetView></sheetViews>") +
+              kCols + "<sheetData>" + Row(1, Str("A1", "", 1)) + Row(2, Str("B2", "", 2)) + "</sheetData>"};
+  load(f);
+  paintView();
+  static const struct {
+    int32_t row;
+    uint32_t colour;
+  } kCases[] = {{0, 0x0000FF}, {1, 0x00FF00}};
+  for (const auto& c : kCases) {
+    const Box a = cell(c.row, 0);
+    const int32_t y = (a.top + a.bottom) / 2;
+    EXPECT_TRUE(Near(pixel(a.right, y), c.colour)) << c.row;
+    EXPECT_TRUE(Near(pixel(a.right + 1, y), kWhite)) << c.row;
+  }
+  const Box a1 = cell(0, 0);
+  EXPECT_TRUE(Near(pixel(a1.right - 2, (a1.top + a1.bottom) / 2), 0x0000FF));
+}
