@@ -1437,3 +1437,29 @@ TEST_F(SheetPanesTest, ABorderOnTheFrozenEdgeShowsWhole) {
   const Box a1 = cell(0, 0);
   EXPECT_TRUE(Near(pixel(a1.right - 2, (a1.top + a1.bottom) / 2), 0x0000FF));
 }
+
+// Right to left the frozen column stands at the right edge and the
+// scrolling columns follow it leftwards.
+TEST_F(SheetPanesTest, RightToLeftPanesAreMirrored) {
+  XlsxFixture f;
+  f.styles = kPaneFills;
+  f.sheets = {PaneSheet(kFrozenJ50)};
+  f.sheets[0].replace(f.sheets[0].find("<sheetView>"), 11, "<sheetView rightToLeft=\"1\">");
+  load(f);
+  paintView();
+  dump("panes-rtl");
+  const Box a1 = cell(0, 0), j1 = cell(0, 9), a50 = cell(49, 0), k55 = cell(54, 10);
+  EXPECT_EQ(a1.right, cols_.getEndPx());
+  EXPECT_EQ(j1.right, a1.left);
+  EXPECT_EQ(a50.left, a1.left);
+  EXPECT_TRUE(Near(centre(0, 0), 0xFF0000));
+  EXPECT_TRUE(Near(centre(0, 9), 0x00FF00));
+  EXPECT_TRUE(Near(centre(49, 0), 0x0000FF));
+  EXPECT_TRUE(Near(centre(49, 9), 0xFF0000));
+  // The boundary line lies between A and J.
+  EXPECT_TRUE(Near(pixel(a1.left, (k55.top + k55.bottom) / 2), 0x000000));
+  KrRect frozen;
+  ASSERT_TRUE(painter_.getPaneRect(0, &frozen));
+  EXPECT_EQ(frozen.left, a1.left);
+  EXPECT_EQ(frozen.right, a1.right);
+}
