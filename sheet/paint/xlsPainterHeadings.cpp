@@ -81,9 +81,21 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
   if (m_bColHeadings && bandH > 0) {
     painter->fillSolidRect(m_cols.getStartPx(), bandTop, m_cols.getEndPx(), bandBottom, kColumnBandColour);
     int32_t previousIndex = -2;
+    bool scrollShown = false;
     for (int32_t i = 0; i < m_cols.count(); ++i) {
       const rcitem& c = m_cols.at(i);
-      const int32_t l = std::min(c.startPx, c.endPx), r = std::max(c.startPx, c.endPx);
+      int32_t l = std::min(c.startPx, c.endPx), r = std::max(c.startPx, c.endPx);
+      // A scrolling column partly under the frozen ones shows its visible part.
+      const bool scrolling = m_cols.hasFrozen() && i >= m_cols.getFrozenRecords();
+      if (scrolling && m_cols.isMirrored()) {
+        r = std::min(r, m_cols.getStartPx() + m_cols.getEndPx() - m_cols.getFrozenEndPx());
+      } else if (scrolling) {
+        l = std::max(l, m_cols.getFrozenEndPx());
+      }
+      if (r <= l) continue;
+      // The frozen columns and the scrolling ones meet without a gap mark.
+      if (scrolling && !scrollShown) previousIndex = c.index - 1;
+      scrollShown = scrollShown || scrolling;
       const bool selected = m_bHighlightSelection && isIndexSelected(c.index, false);
       if (selected) {
         // Light to deeper blue down the heading.
@@ -116,8 +128,16 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
   if (m_bRowHeadings && bandW > 0) {
     painter->fillSolidRect(bandLeft, m_rows.getStartPx(), bandRight, m_rows.getEndPx(), kRowBandColour);
     int32_t previousIndex = -2;
+    bool scrollShown = false;
     for (int32_t i = 0; i < m_rows.count(); ++i) {
-      const rcitem& r = m_rows.at(i);
+      rcitem r = m_rows.at(i);
+      // A scrolling row partly under the frozen ones shows its visible part.
+      if (m_rows.hasFrozen() && i >= m_rows.getFrozenRecords()) {
+        r.startPx = std::max(r.startPx, m_rows.getFrozenEndPx());
+        if (r.endPx <= r.startPx) continue;
+        if (!scrollShown) previousIndex = r.index - 1;
+        scrollShown = true;
+      }
       const bool selected = m_bHighlightSelection && isIndexSelected(r.index, true);
       if (selected) painter->fillSolidRect(bandLeft, r.startPx, bandRight, r.endPx, kSelectedRowColour);
       centred(RowLabel(m_pSheet, r.index), bandLeft, r.startPx, bandRight - point, r.endPx, selected);

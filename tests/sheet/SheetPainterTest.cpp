@@ -1463,3 +1463,39 @@ TEST_F(SheetPanesTest, RightToLeftPanesAreMirrored) {
   EXPECT_EQ(frozen.left, a1.left);
   EXPECT_EQ(frozen.right, a1.right);
 }
+
+// The heading bands of a view scrolled by pixels: the frozen rows' headings
+// stay as they are, the row partly under them shows only below them, and
+// the scrolled-away columns leave no hidden-column mark.
+TEST_F(SheetPanesTest, HeadingsOfPartlyScrolledRecordsStayOutOfTheFrozenPart) {
+  XlsxFixture f;
+  f.styles = kPaneFills;
+  f.sheets = {PaneSheet(kFrozenJ50)};
+  load(f);
+  std::vector<uint32_t> still;
+  for (int32_t shift : {0, 10}) {
+    KrPainter& p = target(600, 300);
+    painter_.attach(book_->book.get(), sheet());
+    painter_.setDevice(96, 96, 10000);
+    painter_.setHeadings(true, true);
+    xlsPainter::PaneOrigin origin;
+    origin.firstRow = 49;
+    origin.firstCol = 9;
+    origin.shiftY = shift;
+    ASSERT_TRUE(painter_.paintPanes(&p, xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+    rows_ = *painter_.layoutOf(true);
+    cols_ = *painter_.layoutOf(false);
+    const Box a1 = cell(0, 0), a2 = cell(1, 0), j1 = cell(0, 9);
+    std::vector<uint32_t> band;
+    for (int32_t y = a1.top; y < a2.bottom; ++y)
+      for (int32_t x = 0; x < a1.left; ++x) band.push_back(pixel(x, y));
+    if (shift == 0) {
+      still = band;
+      // Column J follows A without the doubled line of a hidden column.
+      EXPECT_TRUE(Near(pixel(j1.left + 1, a1.top / 2), xlsPainter::kColumnBandColour)) << shift;
+    } else {
+      EXPECT_TRUE(band == still);
+      EXPECT_EQ(cell(49, 0).top, a2.bottom - 10);
+    }
+  }
+}
