@@ -1499,3 +1499,39 @@ TEST_F(SheetPanesTest, HeadingsOfPartlyScrolledRecordsStayOutOfTheFrozenPart) {
     }
   }
 }
+
+// Only the panes an axis's frozen part gives are painted; with frozen rows
+// only (or columns only) the other axis scrolls from the origin in both.
+TEST_F(SheetPanesTest, PanesWithoutFrozenPartsAreSkipped) {
+  static const struct {
+    const char* pane;
+    bool panes[4];
+    int32_t firstLaidRow, firstLaidCol;  // the first records' indexes
+  } kCases[] = {
+      {"<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"J50\" state=\"frozen\"/>", {true, true, true, true}, 0, 0},
+      {"<pane ySplit=\"2\" topLeftCell=\"A50\" state=\"frozen\"/>", {false, true, false, true}, 0, 9},
+      {"<pane xSplit=\"1\" topLeftCell=\"J1\" state=\"frozen\"/>", {false, false, true, true}, 49, 0},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.styles = kPaneFills;
+    f.sheets = {PaneSheet(c.pane)};
+    load(f);
+    // The view is at J50 on both axes (the reader takes the pane's corner
+    // on frozen axes only).
+    sheet()->getWindow()->setFirstRow(49);
+    sheet()->getWindow()->setFirstCol(9);
+    paintView();
+    for (int32_t pane = 0; pane < 4; ++pane) {
+      KrRect r;
+      EXPECT_EQ(painter_.getPaneRect(pane, &r), c.panes[pane]) << c.pane << " pane " << pane;
+    }
+    EXPECT_EQ(rows_.at(0).index, c.firstLaidRow) << c.pane;
+    EXPECT_EQ(cols_.at(0).index, c.firstLaidCol) << c.pane;
+    EXPECT_EQ(rows_.at(0).startPx, 0) << c.pane;
+    EXPECT_EQ(cols_.at(0).startPx, 0) << c.pane;
+    // J50 shows in the scrolling pane whichever axis is frozen.
+    EXPECT_TRUE(Near(centre(49, 9), 0xFF0000)) << c.pane;
+    book_.reset();
+  }
+}
