@@ -785,6 +785,8 @@ TEST_F(SheetViewSwitch, TheSheetShownStartsAtItsOriginWithItsMarksReset) {
     EXPECT_EQ(view->m_nSheetCols, cols) << compact;
     EXPECT_GT(view->m_nSheetCols, 0) << compact;
     ViewerReleaseSheetDocument(view.get());
+  }
+}
 
 // The screen keeps a sheet's frozen rows and columns in place while it
 // scrolls; a tile of the page image and a sheet without them scroll whole.
