@@ -213,6 +213,7 @@ void KrEngineContext::init(KrEventProcessFn callback) {
   std::memset(m_nOpenValues, 0, sizeof m_nOpenValues);
   std::memset(m_nOpenParams, 0, sizeof m_nOpenParams);
   m_nMemoryBudget = 0;
+  m_nDecodedCopyLimit = kKrDecodedCopyLimit;
   m_nSavedScreenWidth = 0;
   m_nSavedScreenHeight = 0;
   m_nPageCounter = 0;

@@ -50,6 +50,8 @@ typedef int32_t (*KrEventProcessFn)(void* message, intptr_t value, void* data);
 
 constexpr int kKrQueueSlots = 32;
 constexpr int kKrPathSize = 1024;
+// 16 MiB: a 2048 x 2048 picture at 32 bits.
+constexpr int32_t kKrDecodedCopyLimit = 16 * 1024 * 1024;
 
 // View settings; their readers live in the view and painter code.
 struct KrViewSettings {
@@ -258,6 +260,9 @@ struct KrEngineContext {
   int32_t m_nOpenValues[2];     // the job's two 32-bit values after the flags
   int32_t m_nOpenParams[5];     // the job's five open parameters
   int32_t m_nMemoryBudget;      // a tenth of the available memory at open
+  // Largest pixel block (bytes) of a decoded picture that a picture object
+  // keeps as its own copy; 0 or less: kKrDecodedCopyLimit.
+  int32_t m_nDecodedCopyLimit;
   int32_t m_nSavedScreenWidth;  // the screen size restored before each load
   int32_t m_nSavedScreenHeight;
   int32_t m_nPageCounter;

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
 #include "image/KrDib.h"
 #include "image/KrDibSource.h"
@@ -43,6 +44,12 @@ constexpr int32_t kDocumentScale = 100;
 int32_t ObjDataBase::load(KrPictureTarget* request, KrDib* out, int32_t keep) {
   if (!out) return 0;
   if (m_pOwned) return keep == 0 ? out->copy(m_pOwned, 0, 1) : copyDibTo(out);
+  const int32_t result = decodeNoted(request, out);
+  if (result && keep) setDib(out);
+  return result;
+}
+
+int32_t ObjDataBase::decodeNoted(KrPictureTarget* request, KrDib* out) {
   const int32_t result = decode(out, request, &m_attr);
   if (request) {
     m_nDecodeWidth = request->width;
@@ -51,8 +58,13 @@ int32_t ObjDataBase::load(KrPictureTarget* request, KrDib* out, int32_t keep) {
   }
   const KrBitmapInfoHeader* dib = out->dib();
   m_bFlag = out->maskDib() != nullptr || (dib && (dib->biClrImportant & 0x04)) ? 1 : 0;
-  if (result && keep) setDib(out);
   return result;
+}
+
+int32_t KrGetDecodedCopyLimit() {
+  const KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr && ctx->m_nDecodedCopyLimit > 0 ? ctx->m_nDecodedCopyLimit
+                                                        : kKrDecodedCopyLimit;
 }
 
 int32_t ObjDataBase::setDib(const KrDib* image) {

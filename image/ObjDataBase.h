@@ -54,6 +54,9 @@ class ObjDataBase {
   // Deletes the owned image and forgets it; 1 when there was one.
   virtual int32_t takeOwned();
 
+  // The decode of load: the object's attributes into out, noting the
+  // request's decoded size and kind and whether the picture has a mask.
+  int32_t decodeNoted(KrPictureTarget* request, KrDib* out);
   // The owned image becomes a copy of image (pixels and mask, no source);
   // 0 when image has no pixels or memory ran out.
   int32_t setDib(const KrDib* image);
@@ -80,3 +83,7 @@ class ObjDataBase {
   KrString m_strName;
   uint8_t m_bFlag = 0;  // the last decoded picture has a mask
 };
+
+// The largest pixel block (bytes) a picture object keeps as its own decoded
+// copy: the engine context's setting, kKrDecodedCopyLimit without one.
+int32_t KrGetDecodedCopyLimit();

@@ -70,6 +70,23 @@ bool RefusedMetafile(const KrPictureTarget* request, int32_t kind) {
          (kind == kImageWmf || kind == kImageEmf);
 }
 
+// The load of the reader's stream and file pictures: a kept copy is given
+// first; a new decode is kept only when asked and not larger than the limit
+// for kept copies.
+int32_t LoadKeepingCopy(ObjDataBase* picture, KrPictureTarget* request, KrDib* out,
+                        int32_t keepCopy) {
+  if (!out) return 0;
+  if (picture->m_pOwned)
+    return keepCopy ? out->copy(picture->m_pOwned, 0, 1) : picture->copyDibTo(out);
+  const int32_t result = picture->decodeNoted(request, out);
+  if (!result || !keepCopy) return result;
+  // Data kept undecoded has no pixel block and nothing to store.
+  if (!out->dib()) return result;
+  if (out->imageSize() > KrGetDecodedCopyLimit()) return 0;
+  picture->setDib(out);
+  return result;
+}
+
 }  // namespace
 
 // ---- DOC BLIP records -------------------------------------------------------------
@@ -170,6 +187,10 @@ uint8_t* DocBlipData::rawData(int32_t* size) {
   src->seek(saved);
   if (bytes && size) *size = static_cast<int32_t>(length);
   return bytes;
+}
+
+int32_t DocBlipData::load(KrPictureTarget* request, KrDib* out, int32_t keepCopy) {
+  return LoadKeepingCopy(this, request, out, keepCopy);
 }
 
 int32_t DocBlipData::decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) {
@@ -413,6 +434,10 @@ uint8_t* FilePictureData::readFile(int32_t* size) const {
   KrFileClose(f);
   if (bytes && size) *size = length;
   return bytes;
+}
+
+int32_t FilePictureData::load(KrPictureTarget* request, KrDib* out, int32_t keepCopy) {
+  return LoadKeepingCopy(this, request, out, keepCopy);
 }
 
 int32_t FilePictureData::decode(KrDib* image, KrPictureTarget* request,

@@ -71,6 +71,11 @@ class DocBlipData : public ObjDataBase {
   int32_t objectKind() const override { return 0; }
   KrString key() const override;
   int32_t info(KrImageInfo* info) override;
+  // The kept copy when the picture has one: a copy of it when keepCopy is
+  // set, else lent to out. Otherwise a decode, kept when keepCopy is set and
+  // its pixel block is within KrGetDecodedCopyLimit; a larger one is not kept
+  // and answers 0.
+  int32_t load(KrPictureTarget* request, KrDib* out, int32_t keepCopy) override;
   // A request whose mode is KrPictureTarget::kNoMetafiles refuses WMF and
   // EMF records; the stream position is kept, also when the decoder raises.
   int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
@@ -139,6 +144,8 @@ class FilePictureData : public ObjDataBase {
   int32_t objectKind() const override { return 0; }
   KrString key() const override;
   int32_t info(KrImageInfo* info) override;
+  // As DocBlipData::load.
+  int32_t load(KrPictureTarget* request, KrDib* out, int32_t keepCopy) override;
   // As DocBlipData::decode for metafiles the request refuses.
   int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
   // A reader's picture (the owner constructor): the pixel rows of the file

@@ -368,4 +368,67 @@ TEST_F(PictureSourceObjectsTest, FilePictureDataBlockIsFreedByResetAndDestructio
   delete owner;  // the heap fixture fails the test when the block leaks
 }
 
+// A picture asked to keep its decode keeps it while the pixel block is
+// within the engine's limit for kept copies; past it nothing is kept and the
+// load fails. A kept copy is then given out: an own copy for a caller that
+// keeps one, else lent.
+TEST_F(PictureSourceObjectsTest, KeptCopiesStayWithinTheLimit) {
+  const std::string png = KrReadFile(KrCorpusDir() + "/images/basn6a08.png");
+  ASSERT_FALSE(png.empty());
+  KrStream* stream = firstSource(blipRecord(0xF01E, 0x6E0, 16 + 1, png));
+  const std::string path = writeTemp("kr_picture_keep.png", png);
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t savedLimit = ctx->m_nDecodedCopyLimit;
+  KrDib decoded;
+  ASSERT_EQ(decoded.decodeFile(path.c_str(), 0, 0, 0, 100, nullptr, nullptr), 1);
+  const int32_t pixels = decoded.imageSize();  // the picture's pixel block
+  ASSERT_GT(pixels, 0);
+  struct Row {
+    int32_t limit;
+    int32_t keepCopy;
+    int32_t result;
+    bool kept;
+  } const rows[] = {
+      {0, 1, 1, true},            // the engine's own limit
+      {pixels, 1, 1, true},       // exactly at the limit
+      {pixels - 1, 1, 0, false},  // one byte over it
+      {pixels - 1, 0, 1, false},  // not asked to keep
+  };
+  for (const Row& r : rows) {
+    ctx->m_nDecodedCopyLimit = r.limit;
+    Owner owner;
+    FilePictureData file(path.c_str(), true);
+    ObjDataBase* pictures[] = {
+        DocBlipData::findOrCreate(&owner, 1, 0, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0), &file};
+    for (ObjDataBase* picture : pictures) {
+      ASSERT_NE(picture, nullptr);
+      SCOPED_TRACE(testing::Message() << (picture == &file ? "file" : "stream") << " limit "
+                                      << r.limit << " keep " << r.keepCopy);
+      KrDib image;
+      EXPECT_EQ(picture->load(nullptr, &image, r.keepCopy), r.result);
+      ASSERT_NE(image.dib(), nullptr);
+      EXPECT_EQ(image.imageSize(), pixels);
+      EXPECT_EQ(picture->m_pOwned != nullptr, r.kept);
+      if (!r.kept) continue;
+      // Given out again without a decode: lent, or an own copy.
+      ctx->m_docSources.pFirst = nullptr;
+      std::rename(path.c_str(), (path + ".away").c_str());
+      KrDib lent, own;
+      EXPECT_EQ(picture->load(nullptr, &lent, 0), 1);
+      EXPECT_EQ(lent.bits(), picture->m_pOwned->bits());
+      EXPECT_EQ(picture->load(nullptr, &own, 1), 1);
+      ASSERT_NE(own.bits(), nullptr);
+      EXPECT_NE(own.bits(), picture->m_pOwned->bits());
+      EXPECT_EQ(std::memcmp(own.bits(), image.bits(), static_cast<size_t>(pixels)), 0);
+      lent.clear();
+      std::rename((path + ".away").c_str(), path.c_str());
+      ctx->m_docSources.pFirst = stream;
+    }
+  }
+  ctx->m_nDecodedCopyLimit = savedLimit;
+  ctx->m_docSources.pFirst = nullptr;
+  delete stream;
+  std::remove(path.c_str());
+}
+
 }  // namespace
