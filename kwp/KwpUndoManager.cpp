@@ -279,41 +279,111 @@ void keepFloatingAnchors(KwpDoc* doc, const KwpLinkedText* cut, KwpLine* at, int
   }
 }
 
+// The state a frame anchored at the cell (line, index) is put back in; null
+// when a position cannot be saved or memory ran out.
+KwpUndoFrameState* captureFrameState(KwpDoc* doc, const KwpFrame* f, KwpLine* line,
+                                     int32_t index) {
+  KwpUndoFrameState* s = make<KwpUndoFrameState>();
+  if (s == nullptr) return nullptr;
+  s->frameId = f->m_nId;
+  s->anchored = 1;
+  if (s->anchor.init(doc, line->ownerFrame(), line, index) == 0) {
+    delete s;
+    return nullptr;
+  }
+  s->wrap = static_cast<uint8_t>((f->m_nFlags0 >> 4) & 0x03);
+  KwpLine* named = f->m_pAnchorLine;
+  if ((s->wrap == 1 || s->wrap == 2) && named != nullptr && named->ownerFrame() != nullptr) {
+    // Unset when the named line or offset cannot be saved: the cell serves.
+    s->second.init(doc, named->ownerFrame(), named, f->m_nAnchorIndex);
+  }
+  const KwpPage* page = f->storedPage();
+  s->pageNumber = page != nullptr ? page->m_nPageNumber : 0;
+  s->paragraphOffsetY = f->m_nParagraphOffsetY;
+  s->anchorOffsetX = f->m_nAnchorOffsetX;
+  s->anchorOffsetY = f->m_nAnchorOffsetY;
+  s->rect = f->m_rect;
+  return s;
+}
+
+// The anchor cell of the frame id at a resolved position, or at the start of
+// the next line when the position is the end of its line.
+bool anchorCellAt(const KwpTextPos& at, int32_t id, KwpLine** line, int32_t* index) {
+  KwpLine* l = at.line;
+  int32_t i = at.offset;
+  if (l != nullptr && i >= l->getCount()) {
+    l = l->nextInFlow();
+    i = 0;
+  }
+  if (l == nullptr || i < 0 || i >= l->getCount()) return false;
+  const KwpChar* c = l->getAt(i);
+  if (c->getKind() != kKwpCharObject || c->code != id) return false;
+  *line = l;
+  *index = i;
+  return true;
+}
+
+// A frame back where its state says: anchored at its cell (a wrapping frame
+// at the line and offset it named), on its page (the page of its anchor
+// text when that page is gone), with its offsets, rectangle and wrap bits.
+void restoreFrameState(KwpDoc* doc, KwpFrame* f, const KwpUndoFrameState& s) {
+  KwpTextPos at;
+  KwpLine* cellLine = nullptr;
+  int32_t cellIndex = 0;
+  if (s.anchored != 0 && s.anchor.resolve(doc, &at, 0) != 0)
+    anchorCellAt(at, f->m_nId, &cellLine, &cellIndex);
+  KwpLine* anchorLine = cellLine;
+  int32_t anchorIndex = cellIndex;
+  if ((s.wrap == 1 || s.wrap == 2) && s.second.isSet() && s.second.resolve(doc, &at, 0) != 0) {
+    anchorLine = at.line;
+    anchorIndex = at.offset;
+  }
+  if (cellLine != nullptr) cellLine->setFlag(kKwpLineHasObjects, 1);
+  if (anchorLine != nullptr) {
+    f->m_pAnchorLine = anchorLine;
+    f->m_nAnchorIndex = static_cast<uint16_t>(std::clamp(anchorIndex, 0, anchorLine->getCount()));
+  }
+  KwpPage* page = s.pageNumber > 0 ? doc->getPageAt(s.pageNumber) : nullptr;
+  if (page == nullptr && anchorLine != nullptr && anchorLine->ownerFrame() != nullptr)
+    page = anchorLine->ownerFrame()->getPage();
+  f->setPage(page, 0);
+  f->m_nParagraphOffsetY = s.paragraphOffsetY;
+  f->m_nAnchorOffsetX = s.anchorOffsetX;
+  f->m_nAnchorOffsetY = s.anchorOffsetY;
+  f->m_rect = s.rect;
+  f->m_nFlags0 = static_cast<uint8_t>((f->m_nFlags0 & ~0x30) | ((s.wrap & 0x03) << 4));
+}
+
+void deleteFrameStates(std::vector<KwpUndoFrameState*>* states) {
+  std::vector<KwpUndoFrameState*> gone;
+  gone.swap(*states);
+  for (KwpUndoFrameState* s : gone) delete s;
+}
+
 // The record's floating frames back into the document (the header and
-// footer list when the range starts in one), each anchored again at its
-// anchor cell in the restored text.
+// footer list when the range starts in one), each as its state says.
 void returnFrames(KwpDoc* doc, KwpUndoRange* r) {
-  if (r->frames == nullptr) return;
-  KwpTextPos from, to;
-  const bool located = r->start.resolve(doc, &from, 0) != 0 && r->end.resolve(doc, &to, 0) != 0;
-  const KwpFrame* holder = located ? from.line->ownerFrame() : nullptr;
-  const bool headerFooter = holder != nullptr && (holder->m_nType == 19 || holder->m_nType == 20);
+  if (r->frames == nullptr) {
+    deleteFrameStates(&r->frameStates);
+    return;
+  }
+  KwpTextPos from;
+  const KwpFrame* holder = r->start.resolve(doc, &from, 0) != 0 ? from.line->ownerFrame() : nullptr;
+  const bool headerFooter = holder != nullptr && (holder->m_nType == kKwpFrameHeader ||
+                                                  holder->m_nType == kKwpFrameFooter);
   KwpFrameList& target = headerFooter ? doc->m_extraFrames : doc->m_floatFrames;
   while (KwpFrame* f = r->frames->first()) {
     r->frames->unlink(f);
     target.insertByOrder(f, kKwpOrderAppend);
-    int32_t budget = kMaxFlowLines;
-    for (KwpLine* l = located ? from.line : nullptr; l != nullptr && budget-- > 0;
-         l = l->nextInFlow()) {
-      const int32_t first = l == from.line ? from.offset : 0;
-      const int32_t last = l == to.line ? std::min(to.offset, l->getCount()) : l->getCount();
-      bool found = false;
-      for (int32_t i = first; i < last && !found; ++i) {
-        const KwpChar* c = l->getAt(i);
-        if (c->getKind() == kKwpCharObject && c->code == f->m_nId) {
-          f->m_pAnchorLine = l;
-          f->m_nAnchorIndex = static_cast<uint16_t>(i);
-          l->setFlag(kKwpLineHasObjects, 1);
-          KwpFrame* owner = l->ownerFrame();
-          if (owner != nullptr && owner->getPage() != nullptr) f->setPage(owner->getPage(), 0);
-          found = true;
-        }
-      }
-      if (found || l == to.line) break;
+    for (const KwpUndoFrameState* s : r->frameStates) {
+      if (s->frameId != f->m_nId) continue;
+      restoreFrameState(doc, f, *s);
+      break;
     }
   }
   delete r->frames;
   r->frames = nullptr;
+  deleteFrameStates(&r->frameStates);
 }
 
 // Puts the range's lines back at its start through the view's insertion
@@ -484,6 +554,7 @@ KwpUndoTextSpan::~KwpUndoTextSpan() { delete text; }
 KwpUndoRange::~KwpUndoRange() {
   delete removed;
   delete frames;  // the frames it holds go with it
+  deleteFrameStates(&frameStates);
 }
 
 // ---- KwpUndoManager ----
@@ -853,7 +924,12 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
   }
   // Floating frames anchored in the range go into the record with it; link
   // marks, note references and other objects need records of their own.
-  std::vector<KwpFrame*> anchored;
+  struct Anchored {
+    KwpFrame* frame;
+    KwpLine* line;  // its anchor cell
+    int32_t index;
+  };
+  std::vector<Anchored> anchored;
   int32_t budget = kMaxFlowLines;
   try {
     for (KwpLine* l = startLine; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
@@ -867,7 +943,10 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
         KwpFrame* f = doc->findFrameById(c->code);
         if (f == nullptr || (f->m_pOwner != &doc->m_floatFrames && f->m_pOwner != &doc->m_extraFrames))
           return false;
-        if (std::find(anchored.begin(), anchored.end(), f) == anchored.end()) anchored.push_back(f);
+        if (std::none_of(anchored.begin(), anchored.end(),
+                         [f](const Anchored& a) { return a.frame == f; })) {
+          anchored.push_back({f, l, i});
+        }
       }
       if (l == endLine) break;
       if (budget <= 0) return false;
@@ -875,28 +954,41 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // Their states are saved while their cells are still in the document.
+  std::vector<KwpUndoFrameState*> states;
   KwpFrameList* held = nullptr;
+  KwpLinkedText* out = nullptr;
+  auto fail = [&]() {
+    deleteFrameStates(&states);
+    delete held;
+    delete out;
+    return false;
+  };
+  try {
+    for (const Anchored& a : anchored) {
+      KwpUndoFrameState* state = captureFrameState(doc, a.frame, a.line, a.index);
+      if (state == nullptr) return fail();
+      states.push_back(state);
+    }
+  } catch (const std::bad_alloc&) {
+    return fail();
+  }
   if (!anchored.empty()) {
     held = make<KwpFrameList>();
-    if (held == nullptr) return false;
+    if (held == nullptr) return fail();
   }
-  KwpLinkedText* out = make<KwpLinkedText>();
-  if (out == nullptr) {
-    delete held;
-    return false;
-  }
-  if (KwpLayout::cutRange(startLine, endLine, startIndex, endIndex, out) == 0) {
-    delete out;
-    delete held;
-    return false;
-  }
-  for (KwpFrame* f : anchored) {
+  out = make<KwpLinkedText>();
+  if (out == nullptr) return fail();
+  if (KwpLayout::cutRange(startLine, endLine, startIndex, endIndex, out) == 0) return fail();
+  for (const Anchored& a : anchored) {
+    KwpFrame* f = a.frame;
     // Out of the document: nothing there may point at it any more.
     doc->m_selFrames.remove(f);
     if (doc->m_caret.highlightedFrame == f) doc->m_caret.highlightedFrame = nullptr;
     if (doc->m_caret.frame == f) doc->m_caret.frame = nullptr;
     f->m_pOwner->unlink(f);
     f->m_pAnchorLine = nullptr;
+    f->setPage(nullptr, 0);
     held->insertByOrder(f, kKwpOrderAppend);
   }
   keepFloatingAnchors(doc, out, startLine, startIndex);
@@ -905,6 +997,8 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
   record->removed = out;
   delete record->frames;
   record->frames = held;
+  deleteFrameStates(&record->frameStates);
+  record->frameStates.swap(states);
   record->start = start;
   record->end = end;
   return true;

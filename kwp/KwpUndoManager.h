@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/KrRect.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpMemo.h"
 #include "kwp/KwpObject.h"
@@ -136,9 +137,30 @@ class KwpUndoReplaceString : public KwpObject {
   int32_t newLength = 0;
 };
 
+// Where a floating frame stood, to put it back there: its id, whether it
+// has an anchor cell and that cell's position, for a frame that wraps text
+// the anchor line and offset it named, the page number, the offset below
+// its paragraph, its anchor offsets, rectangle and the two wrap bits of
+// flags0.
+class KwpUndoFrameState : public KwpObject {
+ public:
+  KwpUndoFrameState() = default;
+  int32_t frameId = 0;
+  uint8_t anchored = 0;
+  KwpUndoItem anchor;  // the anchor cell
+  KwpUndoItem second;  // the anchor line and offset of a wrapping frame
+  int32_t pageNumber = 0;
+  int32_t paragraphOffsetY = 0;
+  int32_t anchorOffsetX = 0;
+  int32_t anchorOffsetY = 0;
+  KrRect rect;
+  uint8_t wrap = 0;  // flags0 bits 4-5
+};
+
 // A range of text taken out of the document (kind 2004): both ends and,
-// while the text is out, its lines. Ranges holding objects, link marks or
-// note references are not recorded.
+// while the text is out, its lines and the floating frames anchored in it,
+// each with the state it is put back in. Ranges holding other objects, link
+// marks or note references are not recorded.
 class KwpUndoRange : public KwpObject {
  public:
   KwpUndoRange() = default;
@@ -150,9 +172,10 @@ class KwpUndoRange : public KwpObject {
   KwpUndoItem end;
   KwpLinkedText* removed = nullptr;  // owned
   // The floating frames anchored in the range while it is out of the
-  // document (their anchor lines forgotten; found again by their anchor
-  // cells when the range is put back).
+  // document (their anchor lines and pages forgotten; put back as their
+  // states say).
   KwpFrameList* frames = nullptr;  // owned
+  std::vector<KwpUndoFrameState*> frameStates;  // owned: one per frame held
 };
 
 // A memo's content before an edit (kind 2105), exchanged with the memo's

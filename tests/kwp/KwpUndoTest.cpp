@@ -530,4 +530,65 @@ TEST_F(KwpUndoTest, RangesKeepTheirFloatingObjects) {
   EXPECT_EQ(undo().topUndo(), nullptr);
 }
 
+// A floating frame that leaves with a cut range loses its anchor line and
+// page while it is out; undo puts it back on the page it was shown on (not
+// the page of its anchor text), at its cell, with its wrap bits, offsets
+// and rectangle; redo takes it out again.
+TEST_F(KwpUndoTest, CutFramesComeBackWhereTheyStood) {
+  KwpFrame* secondBody = addPage();
+  ASSERT_NE(secondBody, nullptr);
+  KwpPage* shownOn = doc()->getPageAt(2);
+  ASSERT_NE(shownOn, nullptr);
+  ASSERT_NE(shownOn, page());
+  KwpFrame* f = floating(kKwpFrameTextBox, KrRect(100, 200, 900, 700));
+  const int32_t id = f->m_nId;
+  f->setPage(shownOn, 0);
+  f->m_nFlags0 = static_cast<uint8_t>(f->m_nFlags0 | 0x20);  // top and bottom
+  f->m_nAnchorOffsetX = 120;
+  f->m_nAnchorOffsetY = -340;
+  KwpLine* l = line(body(), {text('a'), text('b'), anchor(f), text('c')});
+  f->m_pAnchorLine = l;
+  f->m_nAnchorIndex = 2;
+  KwpView& view = doc()->m_view;
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    if (round == 0) {
+      ASSERT_EQ(undo().deleteRangeRecorded(doc(), l, l, 1, 3), 1);
+    } else {
+      ASSERT_EQ(view.redoCommand(), 1);
+    }
+    EXPECT_EQ(textOf(l), "ac");
+    EXPECT_EQ(doc()->findFrameById(id), nullptr);
+    const auto* held = static_cast<const KwpUndoRange*>(undo().topUndo()->record);
+    ASSERT_NE(held->frames, nullptr);
+    ASSERT_EQ(held->frames->first(), f);
+    EXPECT_EQ(f->m_pAnchorLine, nullptr);
+    EXPECT_EQ(f->storedPage(), nullptr) << "no page is kept while the frame is out";
+    ASSERT_EQ(held->frameStates.size(), 1u);
+    EXPECT_EQ(held->frameStates[0]->frameId, id);
+
+    ASSERT_EQ(view.undoCommand(), 1);
+    ASSERT_EQ(doc()->findFrameById(id), f);
+    EXPECT_EQ(f->m_pOwner, &doc()->m_floatFrames);
+    ASSERT_NE(f->m_pAnchorLine, nullptr);
+    ASSERT_LT(f->m_nAnchorIndex, f->m_pAnchorLine->getCount());
+    const KwpChar* cell = f->m_pAnchorLine->getAt(f->m_nAnchorIndex);
+    EXPECT_EQ(cell->getKind(), kKwpCharObject);
+    EXPECT_EQ(cell->code, id);
+    EXPECT_EQ(f->m_nAnchorIndex, 2);
+    EXPECT_EQ(f->storedPage(), shownOn);
+    EXPECT_EQ((f->m_nFlags0 >> 4) & 0x03, 2);
+    EXPECT_EQ(f->m_nAnchorOffsetX, 120);
+    EXPECT_EQ(f->m_nAnchorOffsetY, -340);
+    EXPECT_TRUE(f->m_rect == KrRect(100, 200, 900, 700));
+    EXPECT_EQ(textOf(f->m_pAnchorLine).size(), 4u);
+    // Back in the document the record holds nothing.
+    const auto* back = static_cast<const KwpUndoRange*>(undo().topRedo()->record);
+    EXPECT_EQ(back->frames, nullptr);
+    EXPECT_TRUE(back->frameStates.empty());
+  }
+}
+
+
 }  // namespace
