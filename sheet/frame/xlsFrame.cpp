@@ -21,6 +21,7 @@
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsWindow.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -63,7 +64,8 @@ int32_t DecryptionStatus() {
 
 }  // namespace
 
-xlsFrame::xlsFrame() : m_pListener(std::make_unique<xlsFrameListener>(this)) {}
+xlsFrame::xlsFrame()
+    : m_pListener(std::make_unique<xlsFrameListener>(this)), m_pGraphicsHolder(std::make_unique<xlsGraphicsHolder>()) {}
 
 xlsFrame::~xlsFrame() { close(); }
 

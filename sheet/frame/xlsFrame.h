@@ -18,6 +18,7 @@
 
 class KrPainter;
 class xlsDocWindow;
+class xlsGraphicsHolder;
 class xlsSheetView;
 class xlsSSUndoableEdit;
 class xlsFrameListener;
@@ -241,6 +242,9 @@ class xlsFrame {
   xlsDocWindow* getDocWindow() const { return m_pDocWindow.get(); }
   // The document window's sheet view, or null.
   xlsSheetView* getSheetView() const;
+  // The drawing context the window containers share (made empty with the
+  // frame).
+  xlsGraphicsHolder* getGraphicsHolder() const { return m_pGraphicsHolder.get(); }
   // The sheet view's state word (2 idle, 4 panning); 0 without a view.
   int32_t getViewMode() const;
   // The sheet view flushes what it holds pending; the frame's view-dirty
@@ -363,6 +367,7 @@ class xlsFrame {
   std::unique_ptr<xlsFrameListener> m_pListener;
   std::unique_ptr<xlsTextBuffer> m_pTextBuffer;
   std::unique_ptr<xlsDocWindow> m_pDocWindow;
+  std::unique_ptr<xlsGraphicsHolder> m_pGraphicsHolder;
   std::vector<std::unique_ptr<xlsSSUndoableEdit>> m_edits;  // oldest first
   int32_t m_nResolution = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage

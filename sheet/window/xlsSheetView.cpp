@@ -197,21 +197,28 @@ void xlsSheetView::selectSheet(xlsBook* book, int32_t index, int32_t flags) {
   const int32_t count = book->getCount();
   if (index >= 0 && index < count) sheet = book->getSheet(index);
   if (sheet == nullptr && count > 0) sheet = book->getSheet(count - 1);
-  if (sheet != m_pSheet) {
+  if (sheet != m_pSheet || changedBook) {
     if (m_pSheet != nullptr && !changedBook) saveWindowState();
+    // The old sheet's settings copy and painter binding go while their
+    // workbook still exists.
+    dropSettings();
+    if ((flags & 0xFF) != 0 || changedBook) dropBookWindow();
     m_pSheet = sheet;
     if (changedBook) {
       m_pBook = book;
       m_pOwnBook.reset();
     }
-    dropSettings();
-    if ((flags & 0xFF) != 0 || changedBook) dropBookWindow();
   }
   if (m_pBookWindow == nullptr && m_pSheet != nullptr) {
     // A fresh record keeps the chosen sheet current.
     xlsSheet* chosen = m_pSheet;
     getBookWindow();
-    m_pSheet = chosen;
+    if (m_pSheet != chosen) {
+      // The record made its own active sheet current on the way: the
+      // settings copy made for that one does not belong to the chosen one.
+      m_pSheet = chosen;
+      dropSettings();
+    }
   }
   resyncBookWindow();
 }
@@ -357,10 +364,85 @@ void xlsSheetView::refresh() {
   m_bSelDirty = true;
 }
 
+void xlsSheetView::beginDrawing(xlsGraphics* graphics) {
+  if (m_nPaintDepth++ == 0) m_pDevice = graphics;
+}
+
+void xlsSheetView::endDrawing() {
+  if (m_nPaintDepth <= 0) return;
+  if (--m_nPaintDepth == 0) m_pDevice = nullptr;
+}
+
+void xlsSheetView::repaint(xlsGraphics* graphics, int32_t x, int32_t y, int32_t width, int32_t height) {
+  beginDrawing(graphics);
+  m_rcUpdate = KrRect(x, y, x + width, y + height);
+  m_bFullReset = false;
+  endDrawing();
+}
+
+void xlsSheetView::drawContent(xlsGraphics* graphics, const KrRect& client) {
+  beginDrawing(graphics);
+  m_rcUpdate = client;
+  endDrawing();
+}
+
+void xlsSheetView::drawOverlay(xlsGraphics* graphics) {
+  beginDrawing(graphics);
+  endDrawing();
+}
+
 int32_t xlsSheetView::commitImageState() {
   if (m_bChangedSincePaint) m_bImageStale = true;
   m_bChangedSincePaint = false;
   return 2;
+}
+
+bool xlsSheetView::storeImage(const KrDib* image) {
+  if (image == nullptr || image->dib() == nullptr) return false;
+  if (m_image.copy(image, 0, 1) == 0) {
+    // A failed copy leaves no image to reuse.
+    m_image.clear();
+    m_bImageStale = true;
+    return false;
+  }
+  m_bImageStale = false;
+  return true;
+}
+
+xlsSheetObj* xlsSheetView::getDrawnObject(int32_t) const { return nullptr; }
+
+void xlsSheetView::detach() {
+  if (m_pBook != nullptr) {
+    if (m_pSettings != nullptr && m_pSettings->getSelection() != nullptr &&
+        m_pSettings->getSelection()->clearObjects())
+      m_bSelDirty = true;
+  }
+  if (m_pOwner != nullptr && m_pOwner->getView() == this) m_pOwner->attach(nullptr);
+  m_pOwner = nullptr;
+}
+
+int32_t xlsSheetView::setScrollBarState(int32_t, int32_t) {
+  // Neither bar exists: the owner container gave none.
+  return 0;
+}
+
+int32_t xlsSheetView::isBookWindowFlag() {
+  return m_pBookWindow == nullptr ? 1 : (m_pBookWindow->flags[0] == 0 ? 1 : 0);
+}
+
+bool xlsSheetView::isBookWindowVisible() { return isBookWindowFlag() != 0; }
+
+void* xlsSheetView::createTextMeasurer(int32_t arg) {
+  return m_pOwner != nullptr ? m_pOwner->createTextMeasurer(arg) : nullptr;
+}
+
+void xlsSheetView::onNamesChanged() { refreshNameBox(); }
+
+void xlsSheetView::refreshNameBox() {}
+
+void xlsSheetView::setModel(xlsBook* book) {
+  if (book == nullptr || book == m_pBook) return;
+  selectSheet(book, book->window.getActiveSheet(), 1);
 }
 
 int32_t xlsSheetView::scrollByPixels(int32_t, int32_t) { return 0; }

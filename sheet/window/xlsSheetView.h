@@ -13,10 +13,12 @@
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrameListeners.h"
 
 class xlsBook;
 class xlsBookWindow;
+class xlsGraphics;
 class xlsPainter;
 class xlsSelection;
 class xlsSheet;
@@ -117,8 +119,53 @@ class xlsSheetView : public xlsBookListener {
   // a reset), 1 for a plain one.
   int32_t repaintState() const { return m_bFullReset ? 2 : 1; }
   void refresh();
+  // Drawing passes nest: the context is bound only by the outermost begin
+  // and let go by its end.
+  void beginDrawing(xlsGraphics* graphics);
+  void endDrawing();
+  int32_t drawingDepth() const { return m_nPaintDepth; }
+  xlsGraphics* drawingContext() const { return m_pDevice; }
+  // The window's paint steps. The full repaint takes the view as drawn
+  // (the full-reset mark is spent); the content and overlay passes draw
+  // through the selection overlay, which this view does not keep, so they
+  // only balance their drawing pass.
+  void repaint(xlsGraphics* graphics, int32_t x, int32_t y, int32_t width, int32_t height);
+  void drawContent(xlsGraphics* graphics, const KrRect& client);
+  void drawOverlay(xlsGraphics* graphics);
   // Marks the cached image stale when the view changed since it: 2.
   int32_t commitImageState();
+  // The cached image of the last painted view. `storeImage` copies `image`
+  // in (null is ignored) and, once the copy holds, makes the cache
+  // reusable: true then. The cache is reusable until a change of the view
+  // reaches `commitImageState`.
+  bool storeImage(const KrDib* image);
+  bool isImageValid() const { return !m_bImageStale && m_image.dib() != nullptr; }
+  const KrDib* getImage() const { return &m_image; }
+  bool hasChangedSincePaint() const { return m_bChangedSincePaint; }
+
+  // The drawn object registered under `key`: the painter keeps no
+  // drawn-object entries in this engine, so there is none (null).
+  xlsSheetObj* getDrawnObject(int32_t key) const;
+  // Lets go of the workbook's selection objects and of the owner
+  // container; the view keeps its workbook and sheet and stays usable.
+  void detach();
+  xlsWndContainer* getOwner() const { return m_pOwner; }
+  // Scroll bar `which` (0 vertical, 1 horizontal) shows `value`: 1 when
+  // the bar took it. The document window's container supplies no bars: 0.
+  int32_t setScrollBarState(int32_t which, int32_t value);
+  // The workbook window record's hidden flag: 1 (shown) without a record.
+  int32_t isBookWindowFlag();
+  bool isBookWindowVisible();
+  // A text measurer from the owner container (null without one).
+  void* createTextMeasurer(int32_t arg);
+  // The defined names changed: the name box, when shown, reads them again.
+  void onNamesChanged();
+  // Recomputes the name box text when the name box exists (it is made on
+  // first use by the name box view, which this engine does not show).
+  void refreshNameBox();
+  // The view shows `book` (borrowed) from now on: its active sheet becomes
+  // current.
+  void setModel(xlsBook* book);
   // The view's own pixel scrolling: the page view scrolls itself, so the
   // sheet view declines (0).
   int32_t scrollByPixels(int32_t dx, int32_t dy);
@@ -174,7 +221,11 @@ class xlsSheetView : public xlsBookListener {
   bool m_bChangedSincePaint = false, m_bImageStale = true;
   bool m_bDirty = false;
   KrRect m_bounds;
+  KrRect m_rcUpdate;  // the area of the current paint step
   int32_t m_nFlushes = 0;
   bool m_bFlagA = false, m_bFlagB = false;
   int32_t m_nBookStamp = 0;  // the workbook's change counter the listeners last heard of
+  xlsGraphics* m_pDevice = nullptr;  // borrowed while a drawing pass runs
+  int32_t m_nPaintDepth = 0;
+  KrDib m_image;             // the last painted view
 };

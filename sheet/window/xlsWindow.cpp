@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsPalette.h"
 
@@ -36,7 +40,69 @@ bool xlsWndForwardsKey(int32_t key) {
   }
 }
 
+// ---- The shared drawing context.
+
+xlsGraphicsHolder::xlsGraphicsHolder() = default;
+
+xlsGraphicsHolder::~xlsGraphicsHolder() { delete graphics_; }
+
+xlsGraphics* xlsGraphicsHolder::take(xlsBook* book, int32_t owner, const xlsPaintEvent* event,
+                                     xlsWndContainer* container) {
+  if (graphics_ != nullptr && book_ != book) {
+    // Built for a workbook that has gone: build it again for this one.
+    delete graphics_;
+    graphics_ = nullptr;
+  }
+  if (graphics_ == nullptr) {
+    graphics_ = new (std::nothrow) xlsGraphics(book, nullptr, 96, 10000);
+    if (graphics_ == nullptr) return nullptr;
+    book_ = book;
+  }
+  owner_ = owner;
+  event_ = event;
+  container_ = container;
+  return graphics_;
+}
+
+void xlsGraphicsHolder::release(xlsGraphics* graphics) {
+  if (graphics == nullptr || graphics != graphics_) return;
+  event_ = nullptr;
+  container_ = nullptr;
+}
+
 // ---- Container.
+
+xlsGraphics* xlsWndContainer::getGraphics(const xlsPaintEvent* event) {
+  xlsFrame* frame = KrGetContext()->m_pSheetFrame;
+  if (frame == nullptr || frame->getGraphicsHolder() == nullptr) return nullptr;
+  return frame->getGraphicsHolder()->take(frame->getBook(), owner_, event, this);
+}
+
+void xlsWndContainer::releaseGraphics(xlsGraphics* graphics) {
+  xlsFrame* frame = KrGetContext()->m_pSheetFrame;
+  if (frame != nullptr && frame->getGraphicsHolder() != nullptr) frame->getGraphicsHolder()->release(graphics);
+}
+
+xlsWndObject* xlsWndContainer::createChartWindow(void*) { return nullptr; }
+xlsWndObject* xlsWndContainer::createFormulaField(int32_t) { return nullptr; }
+xlsWndObject* xlsWndContainer::createRectObject() { return nullptr; }
+xlsWndObject* xlsWndContainer::createPictureObject() { return nullptr; }
+xlsWndObject* xlsWndContainer::createTextField() { return nullptr; }
+xlsWndObject* xlsWndContainer::createTextField(int32_t) { return nullptr; }
+
+xlsWnd* xlsWndContainer::createWindow(int32_t owner, xlsSheetView* view) {
+  xlsWnd* window = new (std::nothrow) xlsWnd(owner);
+  if (window != nullptr && window->getContainer() != nullptr) window->getContainer()->attach(view);
+  return window;
+}
+
+xlsWnd* xlsWndContainer::createFixedSizeWindow(int32_t owner, xlsSheetView* view) {
+  xlsWnd* window = new (std::nothrow) xlsFixedSizeWnd(owner);
+  if (window != nullptr && window->getContainer() != nullptr) window->getContainer()->attach(view);
+  return window;
+}
+
+void* xlsWndContainer::createTextMeasurer(int32_t) { return nullptr; }
 
 KrRect xlsWndContainer::getDoubleRect() const {
   int32_t w = 0, h = 0;
@@ -163,13 +229,43 @@ void xlsWnd::setContainer(xlsWndContainer* container) {
   if (container_ != nullptr) container_->setOwner(owner_);
 }
 
-int32_t xlsWnd::paint(int32_t suppressA, int32_t suppressB) {
+int32_t xlsWnd::paint(const xlsPaintEvent* event, int32_t suppressA, int32_t suppressB) {
   if (container_ == nullptr || !container_->isAttached()) return 0;
   container_->ensureStarted();
   xlsSheetView* view = container_->getView();
-  if (view == nullptr || view->repaintState() == 0) return 0;
-  container_->setReady();
-  if (suppressA != 0 || suppressB != 0) return 0;
+  const int32_t state = view != nullptr ? view->repaintState() : 0;
+  if (state == 0) return 0;
+  const bool screenSize = event != nullptr && event->screenSize;
+  if (state == 2) {
+    // Full repaint. A failure inside leaves the view's drawing passes as
+    // they were before and goes on to the enclosing frame.
+    const int32_t depth = view->drawingDepth();
+    xlsGraphics* graphics = nullptr;
+    KIB_TRY(KrGetContext()) {
+      const KrRect client = container_->getClientRect();
+      const int32_t width = screenSize ? event->screenWidth : client.right - client.left;
+      const int32_t height = screenSize ? event->screenHeight : client.bottom - client.top;
+      // The cached image stands in for the view only when the controller
+      // asks for it; without a controller the view is drawn anew.
+      container_->setReady();
+      graphics = container_->getGraphics(event);
+      view->repaint(graphics, 0, 0, width, height);
+      container_->releaseGraphics(graphics);
+    } KIB_CATCH(failure) {
+      if (depth < view->drawingDepth()) {
+        while (view->drawingDepth() > depth) view->endDrawing();
+        container_->releaseGraphics(graphics);
+      }
+      failure.release();
+    }
+  }
+  if (suppressA != 0 || suppressB != 0 || screenSize) return 1;
+  xlsGraphics* graphics = container_->getGraphics(event);
+  view->drawContent(graphics, container_->getClientRect());
+  container_->releaseGraphics(graphics);
+  graphics = container_->getGraphics(event);
+  view->drawOverlay(graphics);
+  container_->releaseGraphics(graphics);
   return 1;
 }
 

@@ -11,8 +11,12 @@
 
 #include "common/KrRect.h"
 
+class KrDib;
+class xlsBook;
+class xlsGraphics;
 class xlsPalette;
 class xlsSheetView;
+class xlsWnd;
 
 // Window kinds answered by `isKindOf`.
 enum : int32_t {
@@ -35,6 +39,41 @@ class xlsWndObject {
 };
 
 class xlsWndContainer;
+
+// What a paint request hands the window: the bitmap the view is drawn into
+// (borrowed, may be null) and whether the viewer's screen size stands for
+// the client size.
+struct xlsPaintEvent {
+  KrDib* target = nullptr;
+  bool screenSize = false;
+  int32_t screenWidth = 0, screenHeight = 0;
+};
+
+// The drawing context every window container of an engine context shares.
+// The frame makes the holder empty at its set-up; the context itself is
+// built on first use for the frame's workbook and bound, on every take, to
+// the taker.
+class xlsGraphicsHolder {
+ public:
+  xlsGraphicsHolder();
+  ~xlsGraphicsHolder();
+  xlsGraphicsHolder(const xlsGraphicsHolder&) = delete;
+  xlsGraphicsHolder& operator=(const xlsGraphicsHolder&) = delete;
+  // The context, built for `book` on first use, bound to the taker.
+  xlsGraphics* take(xlsBook* book, int32_t owner, const xlsPaintEvent* event, xlsWndContainer* container);
+  // Back from the taker: the binding is dropped, the context kept.
+  void release(xlsGraphics* graphics);
+  int32_t boundOwner() const { return owner_; }
+  xlsWndContainer* boundContainer() const { return container_; }
+  const xlsPaintEvent* boundEvent() const { return event_; }
+
+ private:
+  xlsGraphics* graphics_ = nullptr;  // owned
+  xlsBook* book_ = nullptr;          // the workbook graphics_ was built for
+  int32_t owner_ = 0;
+  const xlsPaintEvent* event_ = nullptr;
+  xlsWndContainer* container_ = nullptr;
+};
 
 class xlsWndBase : public xlsWndObject {
  public:
@@ -97,6 +136,27 @@ class xlsWndContainer {
   void onFocusIn(xlsWndObject* window, int32_t windowOwner);
   int32_t onFocusOut(xlsWndObject* window);
 
+  // The shared drawing context bound to this container (null while no
+  // sheet frame is set up), and its return.
+  xlsGraphics* getGraphics(const xlsPaintEvent* event);
+  void releaseGraphics(xlsGraphics* graphics);
+
+  // Child windows. A window or a fixed-size window is made for `owner`
+  // with `view` (borrowed) attached to its container; the caller owns it.
+  // The chart window, the formula field, the rectangle and picture objects
+  // and the text fields are children this engine does not make: null.
+  virtual xlsWndObject* createChartWindow(void* chartModel);
+  virtual xlsWndObject* createFormulaField(int32_t arg);
+  virtual xlsWndObject* createRectObject();
+  virtual xlsWndObject* createPictureObject();
+  virtual xlsWndObject* createTextField();
+  virtual xlsWndObject* createTextField(int32_t owner);
+  virtual xlsWnd* createWindow(int32_t owner, xlsSheetView* view);
+  virtual xlsWnd* createFixedSizeWindow(int32_t owner, xlsSheetView* view);
+  // A text measurer for the view: the document window's container has
+  // none (null).
+  virtual void* createTextMeasurer(int32_t arg);
+
   // System colour `index` (0-72), bound to the view's palette: entries
   // never set answer 0xFFFFFFFF; an entry cleared by a palette change is
   // read again from the palette. 0xFFFFFFFF for an index outside the table.
@@ -153,9 +213,12 @@ class xlsWnd : public xlsWndBase {
   // Takes `container` (the previous one is destroyed) and gives it the
   // window's owner value.
   void setContainer(xlsWndContainer* container);
-  // Draws the view when its container is attached and nothing suppresses
-  // it: 1 when the view was drawn, 0 otherwise.
-  int32_t paint(int32_t suppressA, int32_t suppressB);
+  // Paints the view of an attached container: a full repaint when the
+  // view asks for one, then the content and the overlay unless suppressed
+  // (or the screen size stands for the client size). 1 when the view was
+  // asked to draw, 0 otherwise.
+  int32_t paint(const xlsPaintEvent* event, int32_t suppressA, int32_t suppressB);
+  int32_t paint(int32_t suppressA, int32_t suppressB) { return paint(nullptr, suppressA, suppressB); }
   int32_t onMouse(int32_t x, int32_t y, int32_t message, int32_t keyFlags, bool fromPointer);
   // Only keys 9, 10, 13, 27, 33-40 and 46 reach the container; 0 for others.
   int32_t onKeyDown(int32_t key, int32_t keyFlags);
