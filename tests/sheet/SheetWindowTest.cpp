@@ -13,6 +13,7 @@
 #include "XlsxFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -515,4 +516,180 @@ TEST_F(SheetWindowTest, SortingARangeThroughTheWindow) {
     EXPECT_EQ(KrString::compare(window->getCellText(nullptr, 20 + r, 3), KrString(want[r])), 0) << r;
   EXPECT_EQ(frame->getActiveRow(), 20);  // the range became the selection
   EXPECT_EQ(window->getActiveSheet()->getSortState().keys, std::vector<int16_t>{-1});
+}
+
+TEST_F(SheetWindowTest, TheCachedImageServesUntilTheViewChanges) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->isImageValid());  // nothing painted yet
+  KrDib image;
+  EXPECT_FALSE(view->storeImage(nullptr));
+  EXPECT_FALSE(view->storeImage(&image));  // an empty image is no cache
+  EXPECT_FALSE(view->isImageValid());
+  ASSERT_EQ(image.allocate(8, 4, 24, 0, 0), 1);
+  image.bits()[0] = 0x5A;
+  EXPECT_EQ(view->commitImageState(), 2);
+  ASSERT_TRUE(view->storeImage(&image));
+  EXPECT_TRUE(view->isImageValid());
+  // The cache is a copy: the painted bitmap may be reused by its owner.
+  image.bits()[0] = 0;
+  int32_t w = 0, h = 0;
+  view->getImage()->size(&w, &h);
+  EXPECT_EQ(w, 8);
+  EXPECT_EQ(h, 4);
+  EXPECT_EQ(view->getImage()->bits()[0], 0x5A);
+  // Nothing changed: the cache stays good however often it is committed.
+  EXPECT_EQ(view->commitImageState(), 2);
+  EXPECT_EQ(view->commitImageState(), 2);
+  EXPECT_TRUE(view->isImageValid());
+  // Another page on view makes the picture stale at the next commit.
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(2, &request), 1);
+  EXPECT_TRUE(view->hasChangedSincePaint());
+  view->commitImageState();
+  EXPECT_FALSE(view->isImageValid());
+  EXPECT_FALSE(view->hasChangedSincePaint());
+  // A fresh picture serves again; a notice that drops the settings spoils it.
+  ASSERT_TRUE(view->storeImage(&image));
+  EXPECT_TRUE(view->isImageValid());
+  view->notifyAll(xlsSheetView::kWhatSettings, xlsSheetView::kDetailDropSettings);
+  view->commitImageState();
+  EXPECT_FALSE(view->isImageValid());
+}
+
+TEST_F(SheetWindowTest, ContainersMakeChildWindowsOfTheRightKind) {
+  xlsWnd parent(3);
+  xlsSheetView view(nullptr, parent.getContainer());
+  xlsWndContainer* container = parent.getContainer();
+  struct Case {
+    bool fixed;
+    int32_t owner;
+  };
+  for (const Case& c : {Case{false, 7}, Case{true, 9}}) {
+    SCOPED_TRACE(c.fixed);
+    xlsWnd* child = c.fixed ? container->createFixedSizeWindow(c.owner, &view)
+                            : container->createWindow(c.owner, &view);
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->isKindOf(kWndKindWindow));
+    EXPECT_TRUE(child->isKindOf(kWndKindBase));
+    EXPECT_TRUE(child->isKindOf(kWndKindObject));
+    EXPECT_EQ(child->isKindOf(kWndKindFixedSize), c.fixed);
+    EXPECT_FALSE(child->isKindOf(kWndKindChart));
+    ASSERT_NE(child->getContainer(), nullptr);
+    EXPECT_NE(child->getContainer(), container);
+    EXPECT_EQ(child->getOwner(), c.owner);
+    EXPECT_EQ(child->getContainer()->getOwner(), c.owner);
+    EXPECT_EQ(child->getView(), &view);
+    EXPECT_TRUE(child->getContainer()->isAttached());
+    child->resize(300, 200);
+    const KrRect client = child->getContainer()->getClientRect();
+    EXPECT_EQ(client.right, c.fixed ? 10 : 300);
+    EXPECT_EQ(client.bottom, c.fixed ? 10 : 200);
+    delete child;
+    // The parent keeps its view.
+    EXPECT_EQ(container->getView(), &view);
+  }
+  // Children of kinds this engine does not show are not made.
+  EXPECT_EQ(container->createChartWindow(nullptr), nullptr);
+  EXPECT_EQ(container->createTextField(), nullptr);
+  EXPECT_EQ(container->createTextMeasurer(0), nullptr);
+  EXPECT_EQ(view.createTextMeasurer(0), nullptr);
+}
+
+TEST_F(SheetWindowTest, PaintingSharesOneDrawingContextAndLeavesPassesBalanced) {
+  xlsWnd bare(1);
+  EXPECT_EQ(bare.getContainer()->getGraphics(nullptr), nullptr);  // no frame set up
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsDocWindow* window = frame->getDocWindow();
+  xlsSheetView* view = window->getSheetView();
+  xlsWndContainer* container = window->getContainer();
+  EXPECT_EQ(bare.paint(0, 0), 0);  // not attached
+  window->resize(200, 100);
+  ASSERT_EQ(view->repaintState(), 2);
+  xlsPaintEvent event;
+  EXPECT_EQ(window->paint(&event, 0, 0), 1);
+  EXPECT_TRUE(container->isReady());
+  EXPECT_EQ(view->repaintState(), 1);  // the full repaint was spent
+  EXPECT_EQ(view->drawingDepth(), 0);
+  EXPECT_EQ(view->drawingContext(), nullptr);
+  // The context is one for every container, bound to whoever takes it.
+  xlsGraphicsHolder* holder = frame->getGraphicsHolder();
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder->boundContainer(), nullptr);  // handed back after the paint
+  xlsGraphics* first = container->getGraphics(&event);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(holder->boundContainer(), container);
+  EXPECT_EQ(holder->boundEvent(), &event);
+  EXPECT_EQ(bare.getContainer()->getGraphics(nullptr), first);
+  EXPECT_EQ(holder->boundContainer(), bare.getContainer());
+  EXPECT_EQ(holder->boundOwner(), 1);
+  bare.getContainer()->releaseGraphics(first);
+  EXPECT_EQ(holder->boundContainer(), nullptr);
+  // Nested passes bind the context once and let it go with the outermost.
+  view->beginDrawing(first);
+  view->beginDrawing(nullptr);
+  EXPECT_EQ(view->drawingContext(), first);
+  view->endDrawing();
+  EXPECT_EQ(view->drawingContext(), first);
+  view->endDrawing();
+  view->endDrawing();  // one end too many changes nothing
+  EXPECT_EQ(view->drawingDepth(), 0);
+  EXPECT_EQ(view->drawingContext(), nullptr);
+}
+
+TEST_F(SheetWindowTest, ADetachedViewStaysUsable) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsDocWindow* window = frame->getDocWindow();
+  xlsSheetView* view = window->getSheetView();
+  xlsWndContainer* container = window->getContainer();
+  ASSERT_TRUE(window->selectRange(1, 1, 2, 2));
+  view->detach();
+  EXPECT_EQ(view->getOwner(), nullptr);
+  EXPECT_EQ(container->getView(), nullptr);
+  EXPECT_FALSE(container->isAttached());
+  EXPECT_EQ(window->paint(0, 0), 0);  // nothing to paint any more
+  EXPECT_EQ(view->createTextMeasurer(0), nullptr);
+  // The view still keeps its workbook, sheet and settings.
+  EXPECT_EQ(view->getBook(), frame->getBook());
+  EXPECT_EQ(view->getActiveRow(), 1);
+  view->setActiveSheetIndex(2);
+  EXPECT_EQ(view->getSheetIndex(), 2);
+  view->notifyAll(xlsSheetView::kWhatCells, 0);
+  view->update();
+  EXPECT_EQ(view->pendingWhat(), 0u);
+  view->setActiveSheetIndex(0);
+  EXPECT_EQ(view->getActiveRow(), 1);
+  EXPECT_EQ(view->getDrawnObject(0), nullptr);
+  EXPECT_EQ(view->setScrollBarState(0, 5), 0);  // the container gave no bars
+  EXPECT_EQ(view->setScrollBarState(1, 5), 0);
+  view->detach();  // twice is harmless
+}
+
+TEST_F(SheetWindowTest, ANewModelIsTakenEvenWithoutSheets) {
+  xlsBook empty(nullptr, false, false);
+  xlsWnd window(1);
+  xlsSheetView view(nullptr, window.getContainer());
+  EXPECT_EQ(view.isBookWindowFlag(), 1);  // no record: shown
+  EXPECT_TRUE(view.isBookWindowVisible());
+  // Another empty workbook: there is no sheet either way, but the view
+  // must show the new one (and let go of its own).
+  view.setModel(&empty);
+  EXPECT_EQ(view.getBook(), &empty);
+  EXPECT_EQ(view.getSheet(), nullptr);
+  // A workbook with sheets: its active sheet becomes current.
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  view.setModel(frame->getBook());
+  EXPECT_EQ(view.getBook(), frame->getBook());
+  ASSERT_NE(view.getSheet(), nullptr);
+  EXPECT_EQ(view.getSheetIndex(), frame->getBook()->window.getActiveSheet());
+  EXPECT_TRUE(view.isSheetSelected(view.getSheetIndex()));
+  EXPECT_TRUE(view.isBookWindowVisible());
+  view.setModel(&empty);
+  EXPECT_EQ(view.getSheet(), nullptr);
+  EXPECT_EQ(view.getBook(), &empty);
 }
