@@ -158,9 +158,13 @@ int32_t xlsWndContainer::onMouse(xlsWndObject* window, int32_t x, int32_t y, int
                                  int32_t keyFlags, bool fromPointer) {
   (void)window, (void)x, (void)y, (void)message, (void)keyFlags, (void)fromPointer;
   ensureStarted();
+  xlsGraphics* graphics = getGraphics(nullptr);
+  if (view_ != nullptr) view_->beginDrawing(graphics);
   // Without a controller nothing handles the message.
-  if (!hasController()) return 0;
-  return 0;
+  const int32_t result = 0;
+  if (view_ != nullptr) view_->endDrawing();
+  releaseGraphics(graphics);
+  return result;
 }
 
 int32_t xlsWndContainer::onKey(xlsWndObject*, int32_t, int32_t) { return hasController() ? 1 : 0; }

@@ -628,6 +628,12 @@ TEST_F(SheetWindowTest, PaintingSharesOneDrawingContextAndLeavesPassesBalanced) 
   EXPECT_EQ(holder->boundOwner(), 1);
   bare.getContainer()->releaseGraphics(first);
   EXPECT_EQ(holder->boundContainer(), nullptr);
+  // A pointer message without a controller is a balanced pass that hands
+  // the context back.
+  EXPECT_EQ(window->onMouse(20, 20, 513, 1, true), 0);
+  EXPECT_EQ(view->drawingDepth(), 0);
+  EXPECT_EQ(view->drawingContext(), nullptr);
+  EXPECT_EQ(holder->boundContainer(), nullptr);
   // Nested passes bind the context once and let it go with the outermost.
   view->beginDrawing(first);
   view->beginDrawing(nullptr);
