@@ -16,6 +16,7 @@
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObjIterator.h"
 
 class xlsFormulaContext;
 class xlsBook;
@@ -230,6 +231,9 @@ class xlsBook : public xlsCollection {
   bool isAuxiliary() const { return auxiliary_; }
   bool isLargeGrid() const { return largeGrid_; }
   xlsBookWindow window;
+  // The walk over one sheet's drawing objects that the formula engine
+  // uses (xlsBindObjectList points it at a sheet).
+  xlsSheetObjIterator objectCursor;
   // The pictures of the workbook's drawing objects (made on first use; owned).
   class PictureCache* getPictures();
   class PictureCache* peekPictures() const { return pictures_; }

@@ -17,7 +17,9 @@
 #include "sheet/xlsCondFormat.h"
 #include "sheet/xlsHyperlink.h"
 #include "sheet/xlsPivotTable.h"
+#include "sheet/xlsSheetFormulaList.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetProperties.h"
 
 // ---- merged cells ----
 
@@ -193,10 +195,15 @@ xlsPageSetup* xlsSheet::getPageSetup() {
 
 xlsSheet::~xlsSheet() {
   delete summary_;
+  delete properties_;
+  delete formulaList_;
   delete condFormats_;
   delete condHolder_;
   delete autoFilter_;
   delete pivots_;
+  // The workbook's object cursor must not keep walking a list that goes.
+  if (book_ != nullptr && objects_ != nullptr && book_->objectCursor.list() == objects_)
+    book_->objectCursor.init(nullptr);
   delete objects_;
   delete comments_;
   delete hyperlinks_;
@@ -470,6 +477,16 @@ void xlsSheet::dropCondFormatBlocks() {
 xlsCondFormatHolder* xlsSheet::getCondFormatHolder() {
   if (condHolder_ == nullptr) condHolder_ = new xlsCondFormatHolder(this);
   return condHolder_;
+}
+
+xlsSheetProperties* xlsSheet::getProperties() {
+  if (properties_ == nullptr) properties_ = new xlsSheetProperties();
+  return properties_;
+}
+
+xlsSheetFormulaList* xlsSheet::getFormulaList() {
+  if (formulaList_ == nullptr) formulaList_ = new xlsSheetFormulaList();
+  return formulaList_;
 }
 
 xlsPivotTables* xlsSheet::getPivotTables() {

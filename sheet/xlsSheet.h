@@ -336,6 +336,18 @@ class xlsSheet : public xlsCollection {
   const class xlsCommentList* peekComments() const { return comments_; }
   // The sheet-side data of the frame's objects.
   xlsFrameDataList frameData;
+  // The reference items of the sheet's frame (the frame keeps the list and
+  // takes it away before it goes; null: none).
+  class xlsRefList* getRefList() const { return refList_; }
+  void setRefList(class xlsRefList* list) { refList_ = list; }
+  // Named properties of the sheet ("Dimension": the area a reader declared)
+  // (made on first use; owned).
+  class xlsSheetProperties* getProperties();
+  const class xlsSheetProperties* peekProperties() const { return properties_; }
+  // Formulas the sheet keeps outside its cells; they follow moved cells as
+  // cell formulas do (made on first use; owned).
+  class xlsSheetFormulaList* getFormulaList();
+  class xlsSheetFormulaList* peekFormulaList() const { return formulaList_; }
   // The hyperlinks of cells (made on first use; owned).
   class xlsHyperlinkList* getHyperlinks();
   const class xlsHyperlinkList* peekHyperlinks() const { return hyperlinks_; }
@@ -383,6 +395,9 @@ class xlsSheet : public xlsCollection {
   class xlsCondFormatHolder* condHolder_ = nullptr;   // owned
   class xlsAutoFilter* autoFilter_ = nullptr;         // owned
   class xlsPivotTables* pivots_ = nullptr;            // owned
+  class xlsRefList* refList_ = nullptr;               // borrowed from the frame
+  class xlsSheetProperties* properties_ = nullptr;    // owned
+  class xlsSheetFormulaList* formulaList_ = nullptr;  // owned
   xlsOwningList* rowHeaderTexts_ = nullptr;
   xlsOwningList* colHeaderTexts_ = nullptr;
   xlsMergedCells merged_;

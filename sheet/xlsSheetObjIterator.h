@@ -33,6 +33,7 @@ class xlsSheetObjIterator {
   int32_t next();
   int32_t prev();
   xlsSheetObj* current() const { return m_pCurrent; }
+  xlsSheetObjList* list() const { return m_pList; }
   // Forgets the current object; the list stays bound.
   void reset() {
     m_pCurrent = nullptr;

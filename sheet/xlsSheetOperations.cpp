@@ -11,6 +11,9 @@
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetObjFactory.h"
+#include "sheet/xlsSheetObjIterator.h"
+#include "sheet/xlsSheetProperties.h"
+#include "sheet/xlsRefList.h"
 
 namespace {
 
@@ -436,6 +439,40 @@ bool xlsSetComments(xlsSheet* sheet, const xlsCommentList* source, const xlsRang
   if (comments != source) *comments = *source;
   CountModification(sheet);
   return true;
+}
+
+void xlsShiftReferences(xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                        int32_t rows, int32_t cols, bool insert, bool byRows) {
+  xlsRefList* list = sheet == nullptr ? nullptr : sheet->getRefList();
+  if (list != nullptr) list->shift(row1, col1, row2, col2, rows, cols, insert, byRows);
+}
+
+int32_t xlsRefreshReferencesTouching(xlsSheet* sheet, const xlsRange& range) {
+  xlsRefList* list = sheet == nullptr ? nullptr : sheet->getRefList();
+  if (list == nullptr) return 0;
+  xlsRange area = range;
+  area.normalise();
+  int32_t marked = 0;
+  for (int32_t i = 0; i < list->count(); ++i) {
+    xlsRange block(-1, -1, -1, -1);
+    if (!list->parse(list->textAt(i), &block) || block.isInvalid() || !block.intersects(area))
+      continue;
+    list->markForUpdate(i);
+    ++marked;
+  }
+  return marked;
+}
+
+xlsSheetObjIterator* xlsBindObjectList(xlsSheet* sheet) {
+  if (sheet == nullptr || sheet->getBook() == nullptr) return nullptr;
+  xlsSheetObjIterator* cursor = &sheet->getBook()->objectCursor;
+  cursor->init(sheet->getObjects());
+  return cursor;
+}
+
+void xlsSetDimension(xlsSheet* sheet, const char* value) {
+  if (sheet == nullptr) return;
+  sheet->getProperties()->set("Dimension", value != nullptr ? value : "");
 }
 
 void xlsShiftComments(xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,

@@ -16,6 +16,7 @@ class xlsCommentList;
 class xlsCondFormatList;
 class xlsSheet;
 class xlsSheetObj;
+class xlsSheetObjIterator;
 
 // A change notice: code 32 rows changed (subcode 19 or 3), 4 the sheet
 // changed (subcode 0), 12 the sheet changed with its structure (subcode
@@ -125,6 +126,21 @@ xlsSheetObj* xlsGetSheetObjectById(const xlsSheet* sheet, uint32_t id);
 int32_t xlsRefreshObjects(xlsSheet* sheet);
 int32_t xlsRefreshObjectsTouching(xlsSheet* sheet, const xlsRange& range);
 bool xlsHasObjectTouching(const xlsSheet* sheet, const xlsRange& range);
+
+// The frame's reference items follow an insertion or deletion (the
+// arguments as xlsShiftComments takes them); nothing without a list.
+void xlsShiftReferences(xlsSheet* sheet, int32_t row1, int32_t col1, int32_t row2, int32_t col2,
+                        int32_t rows, int32_t cols, bool insert, bool byRows);
+// Every reference item whose text names a block that meets the range is
+// marked for update; the number marked.
+int32_t xlsRefreshReferencesTouching(xlsSheet* sheet, const xlsRange& range);
+// The workbook's object cursor, pointed at this sheet's drawing objects
+// (the formula engine walks a sheet's objects with it); null without a
+// workbook.
+xlsSheetObjIterator* xlsBindObjectList(xlsSheet* sheet);
+
+// The sheet's "Dimension" property: the area declared for its cells.
+void xlsSetDimension(xlsSheet* sheet, const char* value);
 
 // Comments. The sheet's comments become a copy of the source's (false, and
 // nothing changes, without a source or when the filter range holds none of

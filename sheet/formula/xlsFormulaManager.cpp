@@ -18,6 +18,7 @@
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetFormulaList.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -661,6 +662,20 @@ void xlsFormulaManager::adjustReferences(const xlsCellBlock& source,
     }
     if ((flags & xlsReferenceAdjuster::kKeepObjects) == 0 && adjustObjects(adjuster, book, listener))
       changed = true;
+    // Formulas the sheets keep outside their cells: references without a
+    // sheet lie on the owning sheet.
+    for (int32_t s = book->getCount() - 1; s >= 0; --s) {
+      xlsSheet* sheet = book->getSheet(s);
+      xlsSheetFormulaList* list = sheet == nullptr ? nullptr : sheet->peekFormulaList();
+      for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+        const xlsFormula* f = list->at(i);
+        if (f == nullptr) continue;
+        std::unique_ptr<xlsFormula> copy = adjuster.adjustFreeFormula(*f, book, s);
+        if (!copy) continue;
+        list->replace(i, std::move(copy));
+        changed = true;
+      }
+    }
     if (changed || book == source.book || book == destination.book) markBookDirty(book);
   }
 }

@@ -5,6 +5,7 @@
 // copied, never changed in place.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "sheet/xlsName.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetFormulaList.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -289,6 +291,41 @@ TEST_F(ReferenceAdjusterTest, ManagerAdjustsCellsAndNamesOfTheWorkbook) {
   EXPECT_EQ(cellText("E1"), "5+#REF!");
   manager->recalculate(book);
   EXPECT_EQ(formulaCell("E1")->getType(), xlsValue::kError);
+}
+
+// Formulas a sheet keeps outside its cells follow moved cells: references
+// without a sheet lie on the owning sheet, a changed formula replaces its
+// entry, an untouched one stays the same object.
+TEST_F(ReferenceAdjusterTest, SheetFormulaListFollowsItsSheet) {
+  auto own = [&](const std::string& text, int32_t sheet) {
+    return std::make_unique<xlsFormula>(*compile(text, "A1", sheet));
+  };
+  xlsSheetFormulaList* second = book->getSheet(1)->getFormulaList();
+  second->add(own("$A$5:$A$6", 1));
+  second->add(own("Sheet1!$A$5", 1));
+  second->add(own("$B$2", 1));
+  second->add(nullptr);
+  xlsSheetFormulaList* first = book->getSheet(0)->getFormulaList();
+  first->add(own("Sheet2!$A$6+$A$6", 0));
+  const xlsFormula* untouched = second->at(1);
+  const xlsFormula* above = second->at(2);
+
+  // Three rows inserted before row 5 of Sheet2.
+  manager->adjustReferences(block(book, "A5:IV" + std::to_string(xlsRowCount() - 3), 1),
+                            block(book, "A8:IV" + std::to_string(xlsRowCount()), 1), 0);
+  EXPECT_EQ(second->at(0)->toText(0, 0), "$A$8:$A$9");
+  EXPECT_EQ(second->at(1), untouched);
+  EXPECT_EQ(second->at(2), above);
+  EXPECT_EQ(second->at(3), nullptr);
+  EXPECT_EQ(first->at(0)->toText(0, 0), "Sheet2!$A$9+$A$6");
+
+  // Rows 8 and 9 of Sheet2 deleted: what lay only there is cut.
+  manager->adjustReferences(block(book, "A10:IV" + std::to_string(xlsRowCount()), 1),
+                            block(book, "A8:IV" + std::to_string(xlsRowCount() - 2), 1),
+                            xlsReferenceAdjuster::kDelete);
+  EXPECT_EQ(second->at(0)->toText(0, 0), "#REF!");
+  EXPECT_EQ(first->at(0)->toText(0, 0), "#REF!+$A$6");
+  EXPECT_EQ(second->at(2)->toText(0, 0), "$B$2");
 }
 
 // An array block pushed down by inserted rows: every cell of the block gets
