@@ -15,6 +15,9 @@
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetOperations.h"
+#include "sheet/xlsRefList.h"
+#include "sheet/xlsSheetObjIterator.h"
+#include "sheet/xlsSheetProperties.h"
 
 namespace {
 
@@ -439,6 +442,96 @@ TEST(SheetOperations, DirtyRowsAndSheetOperationNotice) {
   xlsNotifySheetOperation(f.sheet);
   EXPECT_EQ(g_operations, (std::vector<int32_t>{10}));
   EXPECT_TRUE(g_changes.empty());
+}
+
+// The frame's reference items as a table: the texts it watches, the items
+// it was told to update and the shifts it was handed.
+struct RefItems : xlsRefList {
+  std::vector<const char*> texts;
+  std::vector<int32_t> marked;
+  std::vector<std::vector<int32_t>> shifts;
+  int32_t count() const override { return static_cast<int32_t>(texts.size()); }
+  const char* textAt(int32_t i) const override { return texts[static_cast<size_t>(i)]; }
+  void markForUpdate(int32_t i) override { marked.push_back(i); }
+  void shift(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t rows, int32_t cols,
+             bool insert, bool byRows) override {
+    shifts.push_back({row1, col1, row2, col2, rows, cols, insert, byRows});
+  }
+};
+
+TEST(SheetOperations, ReferenceItemsTouchingABlockAreMarked) {
+  Fixture f;
+  // Nothing to do (and nothing to trip over) before the frame gives a list.
+  EXPECT_EQ(xlsRefreshReferencesTouching(f.sheet, xlsRange(0, 0, 10, 10)), 0);
+  xlsShiftReferences(f.sheet, 0, 0, 5, 5, 1, 0, true, true);
+
+  RefItems items;
+  items.texts = {"B2",       "Sheet1!$C$3:$D$8", "'It''s!here'!E5", "", nullptr,
+                 "no block", "D8:C3",            "B2+1"};
+  f.sheet->setRefList(&items);
+  struct Case {
+    xlsRange range;
+    std::vector<int32_t> want;
+  };
+  const Case cases[] = {
+      {xlsRange(3, 2, 3, 2), {1, 6}},            // C4: inside both spellings of C3:D8
+      {xlsRange(0, 0, 4, 4), {0, 1, 2, 6}},      // A1:E5
+      {xlsRange(4, 4, 0, 0), {0, 1, 2, 6}},      // the same block given backwards
+      {xlsRange(9, 0, 20, 20), {}},              // below every item
+      {xlsRange(1, 1, 1, 1), {0}},               // exactly B2; "B2+1" names no block
+  };
+  for (const Case& c : cases) {
+    items.marked.clear();
+    EXPECT_EQ(xlsRefreshReferencesTouching(f.sheet, c.range), static_cast<int32_t>(c.want.size()));
+    EXPECT_EQ(items.marked, c.want) << c.range.row1 << "," << c.range.col1;
+  }
+
+  xlsShiftReferences(f.sheet, 4, 0, 9, 255, -2, 0, false, true);
+  EXPECT_EQ(items.shifts, (std::vector<std::vector<int32_t>>{{4, 0, 9, 255, -2, 0, 0, 1}}));
+  f.sheet->setRefList(nullptr);
+}
+
+TEST(SheetOperations, ObjectCursorWalksTheBoundSheet) {
+  Fixture f;
+  xlsSheet* other = f.book->addSheet(1);
+  xlsSheetObj* mine = xlsCreateSheetObject(f.sheet, 2, false, false, 0);
+  xlsSheetObj* theirs = xlsCreateSheetObject(other, 2, false, false, 0);
+  xlsSheetObj* theirsToo = xlsCreateSheetObject(other, 3, false, false, 0);
+  ASSERT_NE(mine, nullptr);
+  ASSERT_NE(theirsToo, nullptr);
+
+  xlsSheetObjIterator* cursor = xlsBindObjectList(f.sheet);
+  ASSERT_EQ(cursor, &f.book->objectCursor);
+  ASSERT_EQ(cursor->first(), 1);
+  EXPECT_EQ(cursor->current(), mine);
+  EXPECT_EQ(cursor->next(), 0);
+
+  ASSERT_EQ(xlsBindObjectList(other), cursor);
+  std::vector<xlsSheetObj*> walked;
+  for (int32_t more = cursor->first(); more != 0; more = cursor->next())
+    walked.push_back(cursor->current());
+  EXPECT_EQ(walked, (std::vector<xlsSheetObj*>{theirs, theirsToo}));
+
+  // The bound sheet goes: the cursor walks nothing rather than freed objects.
+  f.book->deleteAt(1);
+  EXPECT_EQ(cursor->list(), nullptr);
+  EXPECT_EQ(cursor->first(), 0);
+  EXPECT_EQ(xlsBindObjectList(nullptr), nullptr);
+}
+
+TEST(SheetOperations, DimensionIsANamedProperty) {
+  Fixture f;
+  EXPECT_EQ(f.sheet->peekProperties(), nullptr);
+  xlsSetDimension(f.sheet, "A1:D20");
+  xlsSetDimension(f.sheet, "B2:C3");
+  f.sheet->getProperties()->set("Other", "x");
+  ASSERT_NE(f.sheet->peekProperties()->get("Dimension"), nullptr);
+  EXPECT_EQ(*f.sheet->peekProperties()->get("Dimension"), "B2:C3");
+  EXPECT_EQ(*f.sheet->peekProperties()->get("Other"), "x");
+  EXPECT_EQ(f.sheet->peekProperties()->get("dimension"), nullptr);
+  EXPECT_EQ(f.sheet->peekProperties()->count(), 2u);
+  xlsSetDimension(f.sheet, nullptr);
+  EXPECT_EQ(*f.sheet->peekProperties()->get("Dimension"), "");
 }
 
 }  // namespace
