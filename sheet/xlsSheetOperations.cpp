@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
 #include "sheet/xlsCondFormat.h"
@@ -468,6 +469,13 @@ xlsSheetObjIterator* xlsBindObjectList(xlsSheet* sheet) {
   xlsSheetObjIterator* cursor = &sheet->getBook()->objectCursor;
   cursor->init(sheet->getObjects());
   return cursor;
+}
+
+xlsSheetWindow* xlsCopyLayout(xlsSheet* sheet, const xlsSheetWindow* source) {
+  if (sheet == nullptr) return nullptr;
+  xlsSheetWindow* window = sheet->getWindow();
+  window->copyFrom(source);
+  return window;
 }
 
 void xlsSetDimension(xlsSheet* sheet, const char* value) {

@@ -17,6 +17,7 @@ class xlsCondFormatList;
 class xlsSheet;
 class xlsSheetObj;
 class xlsSheetObjIterator;
+class xlsSheetWindow;
 
 // A change notice: code 32 rows changed (subcode 19 or 3), 4 the sheet
 // changed (subcode 0), 12 the sheet changed with its structure (subcode
@@ -138,6 +139,11 @@ int32_t xlsRefreshReferencesTouching(xlsSheet* sheet, const xlsRange& range);
 // (the formula engine walks a sheet's objects with it); null without a
 // workbook.
 xlsSheetObjIterator* xlsBindObjectList(xlsSheet* sheet);
+
+// The sheet's window (its row and column layout and selection) is made when
+// missing and takes the source's settings and a copy of its selection;
+// the sheet's own window. Null without a sheet.
+xlsSheetWindow* xlsCopyLayout(xlsSheet* sheet, const xlsSheetWindow* source);
 
 // The sheet's "Dimension" property: the area declared for its cells.
 void xlsSetDimension(xlsSheet* sheet, const char* value);

@@ -15,6 +15,7 @@
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetOperations.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsRefList.h"
 #include "sheet/xlsSheetObjIterator.h"
 #include "sheet/xlsSheetProperties.h"
@@ -532,6 +533,35 @@ TEST(SheetOperations, DimensionIsANamedProperty) {
   EXPECT_EQ(f.sheet->peekProperties()->count(), 2u);
   xlsSetDimension(f.sheet, nullptr);
   EXPECT_EQ(*f.sheet->peekProperties()->get("Dimension"), "");
+}
+
+TEST(SheetOperations, LayoutCopiedFromAnotherSheet) {
+  Fixture f;
+  Fixture g;
+  xlsSheetWindow* source = g.sheet->getWindow();
+  source->setZoom(15000);
+  source->setFrozenRows(2);
+  source->setShowGrid(false);
+  source->getSelection()->select(3, 1, 5, 2, 4, 1);
+
+  EXPECT_EQ(f.sheet->peekWindow(), nullptr);
+  xlsSheetWindow* window = xlsCopyLayout(f.sheet, source);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(f.sheet->peekWindow(), window);
+  EXPECT_EQ(window->getSheet(), f.sheet);  // still this sheet's window
+  EXPECT_EQ(window->getZoom(), 15000);
+  EXPECT_EQ(window->getFrozenRows(), 2);
+  EXPECT_FALSE(window->isShowGrid());
+  ASSERT_EQ(window->peekSelection()->getRangeCount(), 1);
+  EXPECT_EQ(window->peekSelection()->getActiveCell(), (xlsCellPosition{4, 1}));
+
+  // The copied selection is the sheet's own: changing it leaves the source's.
+  window->getSelection()->selectCell(9, 9);
+  EXPECT_EQ(source->peekSelection()->getActiveCell(), (xlsCellPosition{4, 1}));
+  // No source: the window is there and keeps what it has.
+  EXPECT_EQ(xlsCopyLayout(f.sheet, nullptr), window);
+  EXPECT_EQ(window->getZoom(), 15000);
+  EXPECT_EQ(xlsCopyLayout(nullptr, source), nullptr);
 }
 
 }  // namespace
