@@ -381,6 +381,7 @@ void FilePictureData::reset() {
   KrFree(m_pData);
   m_pData = nullptr;
   m_shown.colour = 0xFFFFFFFFu;
+  m_attr.setColor(m_shown.colour);
 }
 
 uint8_t* FilePictureData::rawData(int32_t* size) {
@@ -389,10 +390,16 @@ uint8_t* FilePictureData::rawData(int32_t* size) {
   if (m_strPath.isEmpty()) return nullptr;
   KrBudgetOff off;
   KrImageInfo natural;
-  if (!KrImageInfoFromFile(m_strPath.latin1(), &natural) || natural.width <= 0 ||
-      natural.height <= 0) {
-    return nullptr;
-  }
+  if (!KrImageInfoFromFile(m_strPath.latin1(), &natural)) return nullptr;
+  KrDib decoded;
+  const ObjDataAttr plain;
+  if (!decodeBounded(&decoded, &plain, natural)) return nullptr;
+  return decoded.detachBits(size);
+}
+
+int32_t FilePictureData::decodeBounded(KrDib* image, const ObjDataAttr* attributes,
+                                       const KrImageInfo& natural) const {
+  if (natural.width <= 0 || natural.height <= 0) return 0;
   // Never larger than kDataSide on either side; smaller pictures keep their
   // size.
   KrSize32 fitted{natural.width, natural.height};
@@ -402,20 +409,22 @@ uint8_t* FilePictureData::rawData(int32_t* size) {
     fitted.width = std::max<int32_t>(1, static_cast<int32_t>(natural.width * k));
     fitted.height = std::max<int32_t>(1, static_cast<int32_t>(natural.height * k));
   }
-  KrDib decoded;
-  const ObjDataAttr plain;
   KrPictureTarget render;
   render.mode = KrPictureTarget::kRenderMetafiles;
-  if (!decoded.loadFile(m_strPath.latin1(), 0, fitted.width, fitted.height, 100, &plain, &render)) {
-    return nullptr;
+  if (!image->loadFile(m_strPath.latin1(), 0, fitted.width, fitted.height, 100, attributes,
+                       &render) ||
+      !image->dib()) {
+    image->clear();
+    return 0;
   }
   // The decoders stop at the nearest reduction at or above the size asked.
   int32_t w = 0, h = 0;
-  decoded.size(&w, &h);
-  if ((w > fitted.width || h > fitted.height) && !decoded.scaleTo(fitted.width, fitted.height)) {
-    return nullptr;
+  image->size(&w, &h);
+  if ((w > fitted.width || h > fitted.height) && !image->scaleTo(fitted.width, fitted.height)) {
+    image->clear();
+    return 0;
   }
-  return decoded.detachBits(size);
+  return 1;
 }
 
 uint8_t* FilePictureData::readFile(int32_t* size) const {
@@ -445,16 +454,23 @@ int32_t FilePictureData::decode(KrDib* image, KrPictureTarget* request,
   KrImageInfo natural;
   if (!image || !KrImageInfoFromFile(m_strPath.latin1(), &natural)) return 0;
   if (RefusedMetafile(request, natural.kind)) return 0;
-  KrEngineContext* ctx = KrGetContext();
-  const int32_t sw = ctx ? ctx->m_nCurScreenWidth : 0, sh = ctx ? ctx->m_nCurScreenHeight : 0;
-  KrSize32 fitted{natural.width, natural.height};
-  if (sw > 0 && sh > 0)
-    FitSizeKeepAspect(&fitted, natural.width, natural.height, std::max(sw, sh), std::min(sw, sh));
   if (request) {
     request->width = natural.width;
     request->height = natural.height;
     request->kind = natural.kind;
   }
+  if (m_bPixelData) {
+    // A reader's picture: decoded from its file at most kDataSide x
+    // kDataSide, keyed by its colour only.
+    ObjDataAttr coloured;
+    coloured.setColor(m_shown.colour);
+    return decodeBounded(image, &coloured, natural);
+  }
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t sw = ctx ? ctx->m_nCurScreenWidth : 0, sh = ctx ? ctx->m_nCurScreenHeight : 0;
+  KrSize32 fitted{natural.width, natural.height};
+  if (sw > 0 && sh > 0)
+    FitSizeKeepAspect(&fitted, natural.width, natural.height, std::max(sw, sh), std::min(sw, sh));
   if (natural.width < 2 * fitted.width && natural.height < 2 * fitted.height) {
     int32_t size = 0;
     uint8_t* bytes = readFile(&size);

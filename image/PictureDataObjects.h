@@ -56,8 +56,11 @@ class DocBlipData : public ObjDataBase {
                       int32_t f, int32_t g) const {
     return m_shown.same(colour, a, b, c, d, e, f, g);
   }
-  // Forgets the colour (-1).
-  void reset() { m_shown.colour = 0xFFFFFFFFu; }
+  // Forgets the colour (-1), also for the decodes that follow.
+  void reset() {
+    m_shown.colour = 0xFFFFFFFFu;
+    m_attr.setColor(m_shown.colour);
+  }
   void getCrop(double* a, double* b, double* c, double* d) const { m_shown.getCrop(a, b, c, d); }
   double cropB() const { return m_shown.cropB; }
   double cropD() const { return m_shown.cropD; }
@@ -146,7 +149,10 @@ class FilePictureData : public ObjDataBase {
   int32_t info(KrImageInfo* info) override;
   // As DocBlipData::load.
   int32_t load(KrPictureTarget* request, KrDib* out, int32_t keepCopy) override;
-  // As DocBlipData::decode for metafiles the request refuses.
+  // As DocBlipData::decode for metafiles the request refuses. A reader's
+  // picture is decoded from its file at most kDataSide x kDataSide with only
+  // its colour in the attribute record (the attributes given are not used);
+  // a document's picture file is fitted to the screen.
   int32_t decode(KrDib* image, KrPictureTarget* request, const ObjDataAttr* attributes) override;
   // A reader's picture (the owner constructor): the pixel rows of the file
   // decoded at most kDataSide x kDataSide (KrDib::detachBits), with the
@@ -167,6 +173,10 @@ class FilePictureData : public ObjDataBase {
  private:
   // The file's bytes (engine heap), or null.
   uint8_t* readFile(int32_t* size) const;
+  // The file (of that natural size) decoded into image with the attributes,
+  // at most kDataSide x kDataSide; 0 with image emptied on failure.
+  int32_t decodeBounded(KrDib* image, const ObjDataAttr* attributes,
+                        const KrImageInfo& natural) const;
 };
 
 // The cached picture: its source object decodes, the cache keeps the result.

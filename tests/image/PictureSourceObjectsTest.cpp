@@ -431,4 +431,64 @@ TEST_F(PictureSourceObjectsTest, KeptCopiesStayWithinTheLimit) {
   std::remove(path.c_str());
 }
 
+// A reader's file picture decodes from its file at most 320 x 320 whatever
+// the screen, keyed by its colour alone: its crop values do not cut the
+// decode.
+TEST_F(PictureSourceObjectsTest, ReaderFilePictureDecodesBoundedWithItsColour) {
+  KrDib wide;
+  ASSERT_EQ(wide.create(800, 200, 24), 1);
+  wide.fill(0x3366CC, 255);
+  int32_t encodedSize = 0;
+  uint8_t* encoded = wide.encode(kImagePng, &encodedSize, 0);
+  ASSERT_NE(encoded, nullptr);
+  const std::string bytes(reinterpret_cast<char*>(encoded), encodedSize);
+  KrFree(encoded);
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t savedWidth = ctx->m_nCurScreenWidth, savedHeight = ctx->m_nCurScreenHeight;
+  ctx->m_nCurScreenWidth = 1280;  // the whole picture would fit this screen
+  ctx->m_nCurScreenHeight = 800;
+  struct Row {
+    uint32_t colour;
+    double crop;
+    bool keyed;
+  } const rows[] = {
+      {0x123456, 0, true},
+      {0x123456, 0.25, true},
+      {ObjDataAttr::kNoColor, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "colour " << r.colour << " crop " << r.crop);
+    const std::string path = writeTemp("kr_picture_reader.png", bytes);
+    Owner owner;
+    FilePictureData* picture = FilePictureData::findOrCreate(
+        &owner, path.c_str(), r.colour, r.crop, r.crop, 1 - r.crop, 1 - r.crop, 0, 0, 0);
+    ASSERT_NE(picture, nullptr);
+    KrPictureTarget request;
+    request.right = 1000;
+    request.bottom = 1000;
+    KrDib image;
+    ASSERT_EQ(picture->load(&request, &image, 0), 1);
+    int32_t w = 0, h = 0;
+    image.size(&w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 80);
+    EXPECT_EQ(request.width, 800);
+    EXPECT_EQ(request.height, 200);
+    EXPECT_EQ(image.maskDib() != nullptr || picture->isTransparent() != 0, r.keyed);
+  }
+  ctx->m_nCurScreenWidth = savedWidth;
+  ctx->m_nCurScreenHeight = savedHeight;
+}
+
+// reset forgets a stream picture's colour for the decodes after it too.
+TEST_F(PictureSourceObjectsTest, StreamPictureResetForgetsTheDecodeColour) {
+  Owner owner;
+  DocBlipData* picture = DocBlipData::findOrCreate(&owner, 1, 0, 0x123456, 0, 0, 0, 0, 0, 0, 0);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->m_attr.getColor(), 0x123456u);
+  picture->reset();
+  EXPECT_EQ(picture->m_attr.getColor(), 0xFFFFFFFFu);
+  EXPECT_TRUE(picture->sameAttributes(0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0));
+}
+
 }  // namespace
