@@ -181,7 +181,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       if (font == nullptr) continue;
       const bool wraps = format->wrap != 0 || format->hAlign == kAlignJustify;
       if (!wraps) {
-        needed = std::max(needed, font->height * 136 / 100);
+        needed = std::max(needed, lineTwipsOf(font) * 136 / 100);
         continue;
       }
       // Wrapped text: its lines at the column's width (less the margins) at
@@ -195,7 +195,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
       const int32_t n = static_cast<int32_t>(text.length());
       if (n == 0) continue;
       KrFontContext measurer;
-      const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(font->height > 0 ? font->height : 220, 96)));
+      const int32_t fontPx = std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(font), 96)));
       if (font->faceName.length() > 0)
         measurer.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
                              static_cast<int32_t>(font->faceName.length()));
@@ -212,7 +212,7 @@ void xlsPainter::growRowsToFonts(xlsBook* book, xlsSheet* sheet, const xlsRange&
           &lines, all);
       // One line is as tall as unwrapped text.
       if (lines.size() <= 1) {
-        needed = std::max(needed, font->height * 136 / 100);
+        needed = std::max(needed, lineTwipsOf(font) * 136 / 100);
         continue;
       }
       const int32_t linePx = lineHeightOf(std::max(1, measurer.height()));
@@ -434,7 +434,7 @@ void xlsPainter::selectFont(KrFontContext* font, const xlsCellFormat* format) co
 
 void xlsPainter::applyFont(KrFontContext* font, const xlsFont* f) const {
   if (f == nullptr && m_pBook != nullptr) f = m_pBook->getDefaultFont();
-  int32_t heightTwips = f != nullptr && f->height > 0 ? f->height : 220;
+  const int32_t heightTwips = lineTwipsOf(f);
   const int32_t px = std::max(1, static_cast<int32_t>(rclist::twipsToPx(heightTwips, m_nResY)));
   if (f != nullptr && f->faceName.length() > 0) {
     font->setFaceName(reinterpret_cast<const uint16_t*>(f->faceName.unicode()),
@@ -443,6 +443,29 @@ void xlsPainter::applyFont(KrFontContext* font, const xlsFont* f) const {
   font->setFont(px, f != nullptr && f->bold ? 1 : 0, f != nullptr && f->underline ? 1 : 0,
                 f != nullptr && f->strikeout ? 1 : 0, f != nullptr && f->italic ? 1 : 0, -1, 0, 0);
   font->setColor(f != nullptr ? colourOf(f->colourIndex) : 0);
+}
+
+int32_t xlsPainter::lineTwipsOf(const xlsFont* f) {
+  const int32_t twips = f != nullptr && f->height > 0 ? f->height : 220;
+  return f != nullptr && f->script != 0 ? std::min(twips, 1 << 24) * 2 : twips;
+}
+
+xlsPainter::ScriptPlace xlsPainter::enterScript(KrFontContext* font, const xlsFont* f, int32_t top) {
+  ScriptPlace place{top, std::max(1, font->height()), std::max(1, font->height())};
+  if (f == nullptr || (f->script != 1 && f->script != 2)) return place;
+  // The glyphs of a raised or lowered font are half the size of its line
+  // (their advance is the half advance the line was broken with). They sit
+  // on the line's baseline, moved up (superscript) or down (subscript) by
+  // half their own height.
+  place.px = std::max(1, place.linePx / 2);
+  font->setSize(place.px, font->sizeUnit);
+  const int32_t shift = (font->ascent() + font->descent()) / 2;
+  place.top = top + place.linePx - place.px + (f->script == 1 ? -shift : shift);
+  return place;
+}
+
+void xlsPainter::leaveScript(KrFontContext* font, const ScriptPlace& place) {
+  if (place.px != place.linePx) font->setSize(place.linePx, font->sizeUnit);
 }
 
 void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
@@ -629,6 +652,9 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
     return lines->empty() ? 0 : 1;
   }
   BreakLines(units, n, wrapWidth, kMaxCellLines, measure, lines, room);
+  // A raised or lowered font's glyphs stand at half their advance, as
+  // broken: the line is placed at full size over twice the room and halved.
+  const int32_t scale = room.halfAdvance ? 2 : 1;
   // Each line's glyph positions, measured once: repaints take the line
   // widths from them. Justified and distributed lines are spread over the
   // room across.
@@ -638,7 +664,10 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
     const auto& l = (*lines)[li];
     const int32_t after = l.first + l.second;
     const bool last = after >= n || IsLineEnd(units[after]);
-    const int32_t width = PositionGlyphs(measure, l, &glyphX[li], units, spread, wrapWidth, last);
+    int32_t width =
+        PositionGlyphs(measure, l, &glyphX[li], units, spread, wrapWidth * scale, last) / scale;
+    if (scale != 1)
+      for (int32_t& x : glyphX[li]) x /= scale;
     *widest = std::max(*widest, width);
     lineWidths->push_back(width);
     glyphs += glyphX[li].size();
@@ -937,6 +966,7 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
       eastAsian = eastAsian || breaksAround(u[i]);
     }
     const bool glyphByGlyph = !words && eastAsian;
+    const ScriptPlace script = enterScript(font, cellFont, top);
     int32_t from = 0;
     while (from < length) {
       if (isSpace(u[from])) {
@@ -947,14 +977,17 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
       while (!glyphByGlyph && to < length && !isSpace(u[to])) ++to;
       const KrString piece(line.unicode() + from, static_cast<uint32_t>(to - from));
       if (gx[static_cast<size_t>(from)] < w)
-        font->drawString(painter, x + gx[static_cast<size_t>(from)], top, &piece, to - from,
-                         nullptr);
+        font->drawString(painter, x + gx[static_cast<size_t>(from)], script.top, &piece,
+                         to - from, nullptr);
       from = to;
     }
-    DrawRunDecorations(painter, cellFont, x, top, w, place.fontPx, font->colorRGB());
+    leaveScript(font, script);
+    DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
   } else if (length > 0) {
-    font->drawString(painter, x, top, &line, length, nullptr);
-    DrawRunDecorations(painter, cellFont, x, top, w, place.fontPx, font->colorRGB());
+    const ScriptPlace script = enterScript(font, cellFont, top);
+    font->drawString(painter, x, script.top, &line, length, nullptr);
+    leaveScript(font, script);
+    DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
   }
 }
 
@@ -1064,19 +1097,22 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
     const KrString part(reinterpret_cast<const KrChar*>(units) + from,
                         static_cast<uint32_t>(to - from));
     if (width != nullptr) {
-      // Measuring only.
+      // Measuring only, at the size drawn.
+      const ScriptPlace script = enterScript(&font, segments[k].second, top);
       at += font.textWidth(&part);
+      leaveScript(&font, script);
       continue;
     }
     KrFontContext* previous = painter->selectFont(&font);
     // Every run stands on the baseline of the cell's font.
-    const int32_t cellPx = std::max(
-        1, static_cast<int32_t>(rclist::twipsToPx(
-               cellFont != nullptr && cellFont->height > 0 ? cellFont->height : 220, m_nResY)));
+    const int32_t cellPx =
+        std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(cellFont), m_nResY)));
     const int32_t runPx = std::max(1, font.height());
-    font.drawString(painter, at, top + cellPx - runPx, &part, to - from, nullptr);
+    const ScriptPlace script = enterScript(&font, segments[k].second, top + cellPx - runPx);
+    font.drawString(painter, at, script.top, &part, to - from, nullptr);
     const int32_t w = font.textWidth(&part);
-    DrawRunDecorations(painter, segments[k].second, at, top + cellPx - runPx, w, runPx,
+    leaveScript(&font, script);
+    DrawRunDecorations(painter, segments[k].second, at, script.top, w, script.px,
                        font.colorRGB());
     at += w;
     painter->selectFont(previous);

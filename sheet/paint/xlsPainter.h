@@ -322,6 +322,18 @@ class xlsPainter {
                 int32_t width, const LinePlace& place, int32_t top,
                 const std::vector<int32_t>* glyphX = nullptr) const;
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
+  // The height (twips) a font's lines are measured and broken at: its own,
+  // or twice it for a raised or lowered font, whose glyphs are drawn at its
+  // own (half the line's) size and counted at half their line advance.
+  static int32_t lineTwipsOf(const xlsFont* f);
+  // Where the glyphs of a line from `top`, measured with `font`, are drawn
+  // and at which size: a raised or lowered `f` selects half the size into
+  // `font` until leaveScript, and moves up or down by half its height.
+  struct ScriptPlace {
+    int32_t top, px, linePx;
+  };
+  static ScriptPlace enterScript(KrFontContext* font, const xlsFont* f, int32_t top);
+  static void leaveScript(KrFontContext* font, const ScriptPlace& place);
   void applyFont(KrFontContext* font, const xlsFont* f) const;
   // The underlines (single, double and their accounting forms) and the
   // strike-out of a run of `width` pixels from (x, top), in the run's colour.

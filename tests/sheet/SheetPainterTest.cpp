@@ -1003,6 +1003,79 @@ TEST_F(SheetPainterTest, UnderlinedAndStruckText) {
   EXPECT_EQ(lineRows(strike, inkBottom + 1, last), 0);  // and nothing under them
 }
 
+// Raised and lowered fonts: their glyphs are drawn at half the size of the
+// line they are broken in (the reader keeps half the point size), at half
+// the advance the breaking counted, above and below the plain text.
+TEST_F(SheetPainterTest, SuperscriptAndSubscriptDrawSmallRaisedAndLowered) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"3\"><font><sz val=\"11\"/></font>"
+      "<font><vertAlign val=\"superscript\"/><sz val=\"11\"/></font>"
+      "<font><vertAlign val=\"subscript\"/><sz val=\"11\"/></font></fonts>"
+      "<cellXfs count=\"5\"><xf fontId=\"0\"/><xf fontId=\"1\"/><xf fontId=\"2\"/>"
+      "<xf fontId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>"
+      "<xf fontId=\"1\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>";
+  // Rows of 40 points so that the raised and lowered glyphs have room.
+  auto tall = [](int32_t r, const std::string& cells) {
+    return "<row r=\"" + std::to_string(r) + "\" ht=\"40\" customHeight=\"1\">" + cells +
+           "</row>";
+  };
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              tall(1, Str("A1", "oooo", 0) + Str("B1", "oooo", 1) + Str("C1", "oooo", 2)) +
+              tall(2, Str("A2", "oooooo oooooo oooooo", 3) + Str("B2", "oooooo oooooo oooooo", 4)) +
+              "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 1, 2), "scripts");
+  struct Ink {
+    int32_t left = 1 << 30, right = -1, top = 1 << 30, bottom = -1;
+  };
+  auto inkOf = [&](const Box& b) {
+    Ink k;
+    for (int32_t y = b.top + 1; y < b.bottom - 1; ++y)
+      for (int32_t x = b.left + 1; x < b.right - 1; ++x)
+        if ((pixel(x, y) & 0x808080) == 0) {
+          k.left = std::min(k.left, x), k.right = std::max(k.right, x);
+          k.top = std::min(k.top, y), k.bottom = std::max(k.bottom, y);
+        }
+    return k;
+  };
+  const Box a1 = cell(0, 0), b1 = cell(0, 1), c1 = cell(0, 2);
+  const Ink plain = inkOf(a1), sup = inkOf(b1), sub = inkOf(c1);
+  ASSERT_GE(plain.right, 0);
+  ASSERT_GE(sup.right, 0);
+  ASSERT_GE(sub.right, 0);
+  const int32_t plainW = plain.right - plain.left + 1, plainH = plain.bottom - plain.top + 1;
+  // Half the size: about half as wide and as tall as the plain text.
+  EXPECT_LE(sup.right - sup.left + 1, plainW * 6 / 10);
+  EXPECT_LE(sub.right - sub.left + 1, plainW * 6 / 10);
+  EXPECT_LE(sup.bottom - sup.top + 1, plainH * 7 / 10);
+  // Raised above the plain letters' baseline, lowered below it.
+  EXPECT_LT(sup.bottom - b1.top, plain.bottom - a1.top);
+  EXPECT_GT(sub.bottom - c1.top, plain.bottom - a1.top);
+  EXPECT_LT(sup.top - b1.top, sub.top - c1.top);
+  // Drawn where the layout placed them: the glyph positions are half those
+  // of the same text in the plain font.
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  ASSERT_TRUE(
+      painter.paint(&target(c1.right + 1, cell(1, 0).bottom + 1), xlsRange(0, 0, 1, 2), 0, 0, nullptr));
+  const std::vector<int32_t>* wide = painter.cachedGlyphPositions(1, 0, 0);
+  const std::vector<int32_t>* half = painter.cachedGlyphPositions(1, 1, 0);
+  ASSERT_NE(wide, nullptr);
+  ASSERT_NE(half, nullptr);
+  // The plain text wraps a word a line; at half the advance the whole text
+  // fits on one.
+  EXPECT_EQ(wide->size(), 7u);
+  EXPECT_EQ(half->size(), 21u);
+  for (size_t i = 0; i < 7 && i < half->size(); ++i)
+    EXPECT_EQ((*half)[i], (*wide)[i] / 2) << "glyph " << i;
+  // The wrapped superscript text stays inside its cell.
+  const Ink b2 = inkOf(cell(1, 1));
+  ASSERT_GE(b2.right, 0);
+  EXPECT_LT(b2.right, cell(1, 1).right - 1);
+}
+
 // A shared string of rich runs paints each run in its own font.
 TEST_F(SheetPainterTest, RichTextRunsKeepTheirFonts) {
   XlsxFixture f;
