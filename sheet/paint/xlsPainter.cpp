@@ -79,6 +79,30 @@ void RecordRange(const rclist& list, int32_t first, int32_t last, int32_t* lo, i
 
 }  // namespace
 
+// The runs of a cell's rich text: where each starts and its font (the text
+// before the first run in the cell's), with a font context selected for
+// each, at the size its lines are measured at.
+struct xlsPainter::RichSegments {
+  std::vector<int32_t> start;
+  std::vector<const xlsFont*> font;
+  std::vector<std::unique_ptr<KrFontContext>> context;
+  int32_t length = 0;
+  // The width of units [from, from + count) of the text, each run in its
+  // font (a raised or lowered one at half its advance).
+  int32_t width(const uint16_t* units, int32_t from, int32_t count) const {
+    int32_t w = 0;
+    const int32_t to = std::min(length, from + count);
+    for (size_t k = 0; k < start.size(); ++k) {
+      const int32_t a = std::max(from, start[k]);
+      const int32_t b = std::min(to, k + 1 < start.size() ? start[k + 1] : length);
+      if (b <= a) continue;
+      const int32_t part = context[k]->rangeWidth(units, a, b - a);
+      w += font[k] != nullptr && font[k]->script != 0 ? part / 2 : part;
+    }
+    return w;
+  }
+};
+
 void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
   m_pBook = book;
   m_pSheet = sheet;
@@ -419,10 +443,14 @@ int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const 
       m_pBook != nullptr && format != nullptr ? m_pBook->getFontOf(format) : nullptr;
   BreakRoom all{};
   all.halfAdvance = cellFont != nullptr && cellFont->script != 0;
+  RichSegments rich;
+  const bool runs = richSegmentsOf(cell, format, units, n, &rich);
+  if (runs) all.halfAdvance = false;
   BreakLines(
       units, n, wrap ? std::max(1, widthPx - 2 * margin - indentPx) : 0, kMaxCellLines,
       [&](int32_t start, int32_t count) {
-        return count <= 0 ? 0 : font.rangeWidth(units, start, count);
+        if (count <= 0) return 0;
+        return runs ? rich.width(units, start, count) : font.rangeWidth(units, start, count);
       },
       &lines, all);
   return lineHeightOf(std::max(1, font.height())) * static_cast<int32_t>(lines.size());
@@ -831,8 +859,19 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     breakRoom.lineHeight = lineHeight;
     breakRoom.flags = textFlags;
     breakRoom.halfAdvance = cellFont != nullptr && cellFont->script != 0;
-    LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, measure, &lines,
-                   &lineWidths, &widest, spread, breakRoom,
+    // Rich text is broken with each run's own font (and its half advance
+    // when raised or lowered).
+    RichSegments rich;
+    std::function<int32_t(int32_t, int32_t)> lineMeasure = measure;
+    if (richSegmentsOf(cell, format, units, n, &rich)) {
+      breakRoom.halfAdvance = false;
+      lineMeasure = [&rich, units](int32_t start, int32_t count) {
+        return count <= 0 ? 0 : rich.width(units, start, count);
+      };
+      for (const uint32_t v : *cell->runs()) mix(v);
+    }
+    LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, lineMeasure,
+                   &lines, &lineWidths, &widest, spread, breakRoom,
                    spread != kSpreadNone ? &glyphX : nullptr);
   }
 
@@ -926,7 +965,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
                           static_cast<uint32_t>(l.second));
       const int32_t w = li < lineWidths.size() ? lineWidths[li] : measure(l.first, l.second);
       DrawLine(painter, &font, cellFont, cell, format, part, w, place, y,
-               li < glyphX.size() ? &glyphX[li] : nullptr);
+               li < glyphX.size() ? &glyphX[li] : nullptr, l.first);
       y += lineHeight;
     }
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
@@ -937,11 +976,11 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                           const xlsCellRecord* cell, const xlsCellFormat* format,
                           const KrString& line, int32_t width, const LinePlace& place, int32_t top,
-                          const std::vector<int32_t>* glyphX) const {
+                          const std::vector<int32_t>* glyphX, int32_t lineStart) const {
   const int32_t length = static_cast<int32_t>(line.length());
   // A line of rich text is drawn run by run, at its runs' width.
   int32_t w = 0;
-  const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w);
+  const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w, lineStart);
   if (!rich) w = width;
   // A line spread over its cell: its positions say where each glyph goes.
   const bool spread =
@@ -952,7 +991,7 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   if (h == kAlignRight) x = place.right - 1 - place.margin - w - place.indentPx;
   if (h == kAlignCentre) x = place.left + (place.right - place.left - w) / 2;
   if (rich) {
-    drawRichLine(painter, cell, line, format, x, top, nullptr);
+    drawRichLine(painter, cell, line, format, x, top, nullptr, lineStart);
   } else if (spread && length > 0) {
     // The room went to the spaces between words (each word is drawn whole,
     // the font shaping it) or, in East Asian text without them, between
@@ -1053,69 +1092,92 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   }
 }
 
-// A one-line text of a cell with rich-text runs: each run in its own font
-// (the text before the first run in the cell's), from (x, top); with
-// `width` given nothing is drawn and the line's width is stored. False, with
-// nothing drawn, when the cell has no runs or the line is not the cell's
-// whole text; the caller then draws it in the cell's font.
-bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, const KrString& line,
-                              const xlsCellFormat* format, int32_t x, int32_t top,
-                              int32_t* width) const {
-  const std::vector<uint32_t>* runs = cell->runs();
-  const xlsTextBuffer* own = cell->getText();
+bool xlsPainter::richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* format,
+                                const uint16_t* units, int32_t length, RichSegments* out) const {
+  out->start.clear();
+  out->font.clear();
+  out->context.clear();
+  const std::vector<uint32_t>* runs = cell != nullptr ? cell->runs() : nullptr;
+  const xlsTextBuffer* own = cell != nullptr ? cell->getText() : nullptr;
   if (runs == nullptr || runs->size() < 3 || own == nullptr || m_pBook == nullptr ||
-      own->getLength() != line.length()) {
+      length <= 0 || own->getLength() != length) {
     return false;
   }
-  for (int32_t i = 0; i < own->getLength(); ++i) {
-    if (own->charAt(i) != line.at(i)) return false;
+  for (int32_t i = 0; i < length; ++i) {
+    if (own->charAt(i) != units[i]) return false;
   }
-  const int32_t length = static_cast<int32_t>(line.length());
   const xlsFont* cellFont = format != nullptr ? m_pBook->getFontOf(format) : nullptr;
-  // Segment k runs from its start to the next start; -1 is the cell's font.
-  std::vector<std::pair<int32_t, const xlsFont*>> segments;
-  segments.emplace_back(0, cellFont);
+  out->length = length;
+  out->start.push_back(0);
+  out->font.push_back(cellFont);
   for (size_t k = 0; k + 2 < runs->size(); k += 3) {
     const int32_t start = static_cast<int32_t>((*runs)[k + 1]);
     if (start < 0 || start >= length) continue;
     const xlsFont* f = m_pBook->getFontAt(static_cast<int32_t>((*runs)[k]));
-    if (start == segments.back().first)
-      segments.back().second = f;
-    else if (start > segments.back().first)
-      segments.emplace_back(start, f);
+    if (start == out->start.back()) {
+      out->font.back() = f;
+    } else if (start > out->start.back()) {
+      out->start.push_back(start);
+      out->font.push_back(f);
+    }
   }
-  const uint16_t* units = reinterpret_cast<const uint16_t*>(line.unicode());
-  int32_t at = x;
-  for (size_t k = 0; k < segments.size(); ++k) {
-    const int32_t from = segments[k].first;
-    const int32_t to = k + 1 < segments.size() ? segments[k + 1].first : length;
-    if (to <= from) continue;
-    KrFontContext font;
+  for (const xlsFont* f : out->font) {
+    auto font = std::make_unique<KrFontContext>();
     // A run without a face of its own keeps the cell's.
-    applyFont(&font, cellFont);
-    applyFont(&font, segments[k].second);
+    applyFont(font.get(), cellFont);
+    applyFont(font.get(), f);
+    out->context.push_back(std::move(font));
+  }
+  return true;
+}
+
+// A line of a cell with rich-text runs: units [lineStart, lineStart + the
+// line's length) of the cell's text, each run in its own font (the text
+// before the first run in the cell's), from (x, top); with `width` given
+// nothing is drawn and the line's width is stored. False, with nothing
+// drawn, when the cell has no runs or the line is not part of the cell's
+// text; the caller then draws it in the cell's font.
+bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, const KrString& line,
+                              const xlsCellFormat* format, int32_t x, int32_t top,
+                              int32_t* width, int32_t lineStart) const {
+  const xlsTextBuffer* own = cell->getText();
+  if (own == nullptr || m_pBook == nullptr || lineStart < 0) return false;
+  const int32_t ownLength = own->getLength();
+  const int32_t length = static_cast<int32_t>(line.length());
+  if (lineStart + length > ownLength) return false;
+  std::u16string text(static_cast<size_t>(ownLength), u' ');
+  for (int32_t i = 0; i < ownLength; ++i) text[static_cast<size_t>(i)] = own->charAt(i);
+  for (int32_t i = 0; i < length; ++i) {
+    if (text[static_cast<size_t>(lineStart + i)] != line.at(i)) return false;
+  }
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.data());
+  RichSegments segments;
+  if (!richSegmentsOf(cell, format, units, ownLength, &segments)) return false;
+  const xlsFont* cellFont = format != nullptr ? m_pBook->getFontOf(format) : nullptr;
+  // Every run stands on the baseline of the cell's font.
+  const int32_t cellPx =
+      std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(cellFont), m_nResY)));
+  int32_t at = x;
+  for (size_t k = 0; k < segments.start.size(); ++k) {
+    const int32_t from = std::max(lineStart, segments.start[k]);
+    const int32_t to = std::min(lineStart + length,
+                                k + 1 < segments.start.size() ? segments.start[k + 1] : ownLength);
+    if (to <= from) continue;
+    KrFontContext& font = *segments.context[k];
     const KrString part(reinterpret_cast<const KrChar*>(units) + from,
                         static_cast<uint32_t>(to - from));
-    if (width != nullptr) {
-      // Measuring only, at the size drawn.
-      const ScriptPlace script = enterScript(&font, segments[k].second, top);
-      at += font.textWidth(&part);
-      leaveScript(&font, script);
-      continue;
-    }
-    KrFontContext* previous = painter->selectFont(&font);
-    // Every run stands on the baseline of the cell's font.
-    const int32_t cellPx =
-        std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(cellFont), m_nResY)));
     const int32_t runPx = std::max(1, font.height());
-    const ScriptPlace script = enterScript(&font, segments[k].second, top + cellPx - runPx);
-    font.drawString(painter, at, script.top, &part, to - from, nullptr);
+    const ScriptPlace script = enterScript(&font, segments.font[k], top + cellPx - runPx);
     const int32_t w = font.textWidth(&part);
+    if (width == nullptr) {
+      KrFontContext* previous = painter->selectFont(&font);
+      font.drawString(painter, at, script.top, &part, to - from, nullptr);
+      DrawRunDecorations(painter, segments.font[k], at, script.top, w, script.px,
+                         font.colorRGB());
+      painter->selectFont(previous);
+    }
     leaveScript(&font, script);
-    DrawRunDecorations(painter, segments[k].second, at, script.top, w, script.px,
-                       font.colorRGB());
     at += w;
-    painter->selectFont(previous);
   }
   if (width != nullptr) *width = at - x;
   return true;

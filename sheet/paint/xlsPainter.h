@@ -320,7 +320,7 @@ class xlsPainter {
   void DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
                 const xlsCellRecord* cell, const xlsCellFormat* format, const KrString& line,
                 int32_t width, const LinePlace& place, int32_t top,
-                const std::vector<int32_t>* glyphX = nullptr) const;
+                const std::vector<int32_t>* glyphX = nullptr, int32_t lineStart = 0) const;
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
   // The height (twips) a font's lines are measured and broken at: its own,
   // or twice it for a raised or lowered font, whose glyphs are drawn at its
@@ -342,8 +342,16 @@ class xlsPainter {
   // A line of a cell with rich-text runs, each run in its font (or, with
   // `width`, its width only): false when it does not apply (the caller
   // draws the line in the cell's font).
+  // `lineStart`: where the line starts in the cell's text.
   bool drawRichLine(KrPainter* painter, const xlsCellRecord* cell, const KrString& line,
-                    const xlsCellFormat* format, int32_t x, int32_t top, int32_t* width) const;
+                    const xlsCellFormat* format, int32_t x, int32_t top, int32_t* width,
+                    int32_t lineStart) const;
+  // The runs of a cell's rich text `units` (the cell's own text), each with
+  // a font selected at its line size; false when the cell has no runs or
+  // the text is not its own.
+  struct RichSegments;
+  bool richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
+                      int32_t length, RichSegments* out) const;
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip);

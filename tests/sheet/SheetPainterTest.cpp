@@ -1110,6 +1110,54 @@ TEST_F(SheetPainterTest, RichTextRunsKeepTheirFonts) {
   EXPECT_LT(darkRight, redLeft);
 }
 
+// Wrapped rich text is broken with each run's own font, and every line is
+// drawn with the fonts of the runs it holds.
+TEST_F(SheetPainterTest, WrappedRichTextBreaksAndDrawsWithItsRunsFonts) {
+  XlsxFixture f;
+  f.strings =
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"1\" "
+      "uniqueCount=\"1\"><si><r><t xml:space=\"preserve\">oo </t></r><r><rPr><color "
+      "rgb=\"FFFF0000\"/><sz val=\"30\"/></rPr><t>ooo</t></r></si></sst>";
+  f.styles =
+      "<fonts count=\"1\"><font><sz val=\"11\"/></font></fonts>"
+      "<cellXfs count=\"2\"><xf fontId=\"0\"/>"
+      "<xf fontId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData>" +
+              "<row r=\"1\" ht=\"90\" customHeight=\"1\"><c r=\"A1\" s=\"1\" "
+              "t=\"s\"><v>0</v></c></row></sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 0), "richwrap");
+  // In the cell's font "oo ooo" fits the cell; the big second run does not
+  // fit beside the first.
+  xlsPainter painter;
+  painter.attach(book_->book.get(), sheet());
+  painter.setDevice(96, 96, 10000);
+  const Box a1 = cell(0, 0);
+  ASSERT_TRUE(painter.paint(&target(a1.right + 1, a1.bottom + 1), xlsRange(0, 0, 0, 0), 0, 0, nullptr));
+  const std::vector<int32_t>* first = painter.cachedGlyphPositions(0, 0, 0);
+  const std::vector<int32_t>* second = painter.cachedGlyphPositions(0, 0, 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->size(), 3u);   // "oo"
+  EXPECT_EQ(second->size(), 4u);  // "ooo", in the big font
+  EXPECT_GT(second->back(), 2 * first->back());
+  // The second line is red and big, below the black first line.
+  int32_t blackBottom = -1, redTop = 1 << 30, redBottom = -1;
+  for (int32_t y = a1.top + 1; y < a1.bottom - 1; ++y)
+    for (int32_t x = a1.left + 1; x < a1.right - 1; ++x) {
+      const uint32_t c = pixel(x, y);
+      if ((c >> 16) > 0xC0 && (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60) {
+        redTop = std::min(redTop, y), redBottom = std::max(redBottom, y);
+      } else if ((c & 0x808080) == 0) {
+        blackBottom = std::max(blackBottom, y);
+      }
+    }
+  ASSERT_GE(blackBottom, 0);
+  ASSERT_GE(redBottom, 0);
+  EXPECT_GT(redTop, blackBottom);
+  EXPECT_GE(redBottom - redTop, 12);  // a 30-point "o" is much taller than an 11-point one
+}
+
 TEST_F(SheetPainterTest, HeadingBandsShowLettersAndNumbers) {
   XlsxFixture f;
   f.sheets = {std::string(kCols) + "<cols><col min=\"2\" max=\"2\" width=\"9\" hidden=\"1\"/></cols>" +
