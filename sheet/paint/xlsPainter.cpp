@@ -6,6 +6,7 @@
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "font/KrFontContext.h"
+#include "font/KrThaiText.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
@@ -587,6 +588,39 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
   }
 }
 
+void xlsPainter::ThaiForms(uint16_t* units, int32_t length, bool faceHasForms) {
+  if (units == nullptr) return;
+  for (int32_t i = 0; i + 1 < length; ++i) {
+    if (units[i] != 0x0E0D && units[i] != 0x0E10) continue;
+    const uint32_t form = ThaiDescenderlessFormFor(faceHasForms, units[i + 1], units[i]);
+    if (form != 0) units[i] = static_cast<uint16_t>(form);
+  }
+}
+
+void xlsPainter::ThaiOffsets(const uint16_t* units, int32_t length, int32_t faceKind,
+                             int32_t cellHeight, std::vector<int32_t>* dx,
+                             std::vector<int32_t>* dy) {
+  const size_t n = static_cast<size_t>(std::max(0, length));
+  dx->assign(n, 0);
+  dy->assign(n, 0);
+  if (units == nullptr || faceKind == kThaiFaceNone) return;
+  auto isThai = [](uint16_t c) { return c >= 0x0E01 && c <= 0x0E5B; };
+  for (int32_t i = 1; i < length; ++i) {
+    const uint16_t m = units[i];
+    if (!isThai(m) || !ThaiIsCombining(m)) continue;
+    // The mark's base: the nearest character before it that is no mark.
+    int32_t b = i - 1;
+    while (b > 0 && ThaiIsCombining(units[b])) --b;
+    const uint32_t next = i + 1 < length ? units[i + 1] : 0;
+    const uint32_t beforeBase = b > 0 ? units[b - 1] : 0;
+    int32_t x = 0, y = 0;
+    ThaiMarkOffsetFor(faceKind, cellHeight, m, units[b], next, beforeBase, nullptr, &x, &y);
+    y += ThaiLowerVowelDropFor(cellHeight, m, units[i - 1]);
+    (*dx)[static_cast<size_t>(i)] = x;
+    (*dy)[static_cast<size_t>(i)] = y;
+  }
+}
+
 int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)>& measure,
                                    const std::pair<int32_t, int32_t>& line,
                                    std::vector<int32_t>* positions, const uint16_t* units,
@@ -814,6 +848,22 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     units = reinterpret_cast<const uint16_t*>(text.unicode());
     h = kAlignLeft;
   }
+  // Thai consonants over a lower vowel take their form without the
+  // descender (rich text keeps its own characters, which its runs index).
+  const std::vector<uint32_t>* cellRuns = cell->runs();
+  if (cellRuns == nullptr || cellRuns->size() < 3) {
+    bool thai = false;
+    for (uint32_t i = 0; i < text.length() && !thai; ++i)
+      thai = text.at(i) == 0x0E0D || text.at(i) == 0x0E10;
+    if (thai) {
+      std::u16string mapped(reinterpret_cast<const char16_t*>(text.unicode()), text.length());
+      ThaiForms(reinterpret_cast<uint16_t*>(&mapped[0]), static_cast<int32_t>(mapped.size()),
+                font.charWidthUnrotated(0xF700) != 0 && font.charWidthUnrotated(0xF70F) != 0);
+      text = KrString(reinterpret_cast<const KrChar*>(mapped.data()),
+                      static_cast<uint32_t>(mapped.size()));
+      units = reinterpret_cast<const uint16_t*>(text.unicode());
+    }
+  }
   const int32_t n = static_cast<int32_t>(text.length());
 
   const uint16_t rotation = format != nullptr ? format->alignWord1 : 0;
@@ -1024,7 +1074,23 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
     DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
   } else if (length > 0) {
     const ScriptPlace script = enterScript(font, cellFont, top);
-    font->drawString(painter, x, script.top, &line, length, nullptr);
+    const uint16_t* u = reinterpret_cast<const uint16_t*>(line.unicode());
+    const int32_t thaiFace = KrFontContext::thaiFaceKind();
+    std::vector<int32_t> dx, dy;
+    if (thaiFace != kThaiFaceNone) ThaiOffsets(u, length, thaiFace, font->cellHeight(), &dx, &dy);
+    bool moved = false;
+    for (size_t i = 0; i < dx.size(); ++i) moved = moved || dx[i] != 0 || dy[i] != 0;
+    if (!moved) {
+      font->drawString(painter, x, script.top, &line, length, nullptr);
+    } else {
+      // Thai marks moved by the face's offsets: the line glyph by glyph.
+      for (int32_t i = 0; i < length; ++i) {
+        const KrString one(line.unicode() + i, 1u);
+        const size_t k = static_cast<size_t>(i);
+        font->drawString(painter, x + font->rangeWidth(u, 0, i) + dx[k], script.top + dy[k], &one,
+                         1, nullptr);
+      }
+    }
     leaveScript(font, script);
     DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
   }

@@ -298,6 +298,16 @@ class xlsPainter {
   // last, where the line ends; answers the line's width. With a spread and
   // `fitWidth` > 0 the line is spread over `fitWidth` pixels (never wider):
   // `lastOfParagraph` says the line ends at a line break or the text's end.
+  // Thai text: a consonant U+0E0D or U+0E10 followed by a lower vowel takes
+  // its form without the descender when the face draws one
+  // (`faceHasForms`), before the text is broken and drawn.
+  static void ThaiForms(uint16_t* units, int32_t length, bool faceHasForms);
+  // How far each glyph of a line moves from its plain place: the Thai marks
+  // (U+0E01-U+0E5B) by the offsets of the engine's Thai face `faceKind` for
+  // a font cell `cellHeight` pixels high, lower vowels under a consonant
+  // with a descender dropped further; 0 elsewhere and without a Thai face.
+  static void ThaiOffsets(const uint16_t* units, int32_t length, int32_t faceKind,
+                          int32_t cellHeight, std::vector<int32_t>* dx, std::vector<int32_t>* dy);
   static int32_t PositionGlyphs(const std::function<int32_t(int32_t, int32_t)>& measure,
                                 const std::pair<int32_t, int32_t>& line,
                                 std::vector<int32_t>* positions, const uint16_t* units = nullptr,

@@ -15,6 +15,7 @@
 #include "XlsxDrawingFixture.h"
 #include "XlsxFixture.h"
 #include "font/FontTestFixture.h"
+#include "font/KrThaiText.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -301,6 +302,56 @@ TEST(SheetLineBreaking, LinesStopAtTheBottomUnlessAllAreAsked) {
       joined += std::string(c.text + lines[i].first, static_cast<size_t>(lines[i].second));
     }
     EXPECT_EQ(joined, c.lines) << c.text << " in " << c.height << " px, flags " << c.flags;
+  }
+}
+
+TEST(SheetLineBreaking, ThaiConsonantsOverLowerVowelsLoseTheirDescender) {
+  static const struct {
+    std::u16string text;
+    bool faceHasForms;
+    std::u16string mapped;
+  } kCases[] = {
+      {u"\u0E10\u0E38", true, u"\uF700\u0E38"},
+      {u"\u0E0D\u0E39", true, u"\uF70F\u0E39"},
+      {u"\u0E01\u0E0D\u0E3A\u0E01", true, u"\u0E01\uF70F\u0E3A\u0E01"},
+      {u"\u0E10\u0E38", false, u"\u0E10\u0E38"},  // the face has no such forms
+      {u"\u0E0D\u0E48", true, u"\u0E0D\u0E48"},   // a tone mark is no lower vowel
+      {u"\u0E38\u0E10", true, u"\u0E38\u0E10"},   // nothing follows the consonant
+  };
+  for (const auto& c : kCases) {
+    std::u16string t = c.text;
+    xlsPainter::ThaiForms(reinterpret_cast<uint16_t*>(&t[0]), static_cast<int32_t>(t.size()),
+                          c.faceHasForms);
+    EXPECT_EQ(t, c.mapped) << "case " << (&c - kCases);
+  }
+}
+
+TEST(SheetLineBreaking, ThaiMarksMoveByTheFacesOffsets) {
+  // A font cell 60 px high: the offsets are sixths of it.
+  static const struct {
+    std::u16string text;
+    int32_t face;
+    std::vector<int32_t> dx, dy;
+  } kCases[] = {
+      // A tone mark over a tall consonant moves left and up.
+      {u"\u0E1B\u0E48", kThaiFaceGsThai, {0, -10}, {0, -10}},
+      // Before SARA AM it only moves left.
+      {u"\u0E1B\u0E48\u0E33", kThaiFaceGsThai, {0, -10, 0}, {0, 0, 0}},
+      // Over an upper vowel the tone mark's base is still the consonant
+      // (the vowel itself moves a twelfth over PO PLA).
+      {u"\u0E1B\u0E34\u0E48", kThaiFaceGsThai, {0, -5, -10}, {0, 0, -10}},
+      // A lower vowel under a consonant with a descender drops.
+      {u"\u0E0E\u0E38", kThaiFaceGsThai, {0, 0}, {0, 10}},
+      // Without a Thai face, and in Latin text, nothing moves.
+      {u"\u0E1B\u0E48", kThaiFaceNone, {0, 0}, {0, 0}},
+      {u"ab", kThaiFaceGsThai, {0, 0}, {0, 0}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<int32_t> dx, dy;
+    xlsPainter::ThaiOffsets(reinterpret_cast<const uint16_t*>(c.text.data()),
+                            static_cast<int32_t>(c.text.size()), c.face, 60, &dx, &dy);
+    EXPECT_EQ(dx, c.dx) << "case " << (&c - kCases);
+    EXPECT_EQ(dy, c.dy) << "case " << (&c - kCases);
   }
 }
 
