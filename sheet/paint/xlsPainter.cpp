@@ -705,7 +705,10 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
   mix(room.halfAdvance ? 1 : 0);
   const int64_t slot = (static_cast<int64_t>(row) << 16) | col;
   auto hit = m_layouts.find(slot);
-  if (hit != m_layouts.end() && hit->second.key == key) {
+  // A cell that leaves room for an icon or a data bar is laid out anew on
+  // every paint.
+  const bool rebuild = (room.flags & kTextIconRoom) != 0;
+  if (!rebuild && hit != m_layouts.end() && hit->second.key == key) {
     *lines = hit->second.lines;
     *widest = hit->second.widest;
     for (const auto& g : hit->second.glyphX) lineWidths->push_back(g.empty() ? 0 : g.back());

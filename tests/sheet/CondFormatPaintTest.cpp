@@ -212,6 +212,11 @@ TEST_F(CondFormatPaint, IconCellsKeepAllTheirLines) {
   }
   EXPECT_NE(painter.cachedGlyphPositions(0, 1, 0), nullptr);
   EXPECT_EQ(painter.cachedGlyphPositions(0, 1, 1), nullptr);
+  // A repaint lays the icon cells out again; B1 comes from the cache.
+  EXPECT_EQ(painter.layoutHits(), 0);
+  ASSERT_TRUE(painter.paint(&target(120, 60), area, 0, 0, nullptr));
+  EXPECT_EQ(painter.layoutHits(), 1);
+  EXPECT_NE(painter.cachedGlyphPositions(1, 0, 1), nullptr);
 }
 
 // Wrapped cells laid out once: a repaint takes the cached lines and draws
