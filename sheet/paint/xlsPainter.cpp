@@ -102,6 +102,16 @@ struct xlsPainter::RichSegments {
     }
     return w;
   }
+  // The tallest font (pixels) of the runs in units [from, from + count).
+  int32_t tallest(int32_t from, int32_t count) const {
+    int32_t px = 0;
+    const int32_t to = std::min(length, from + std::max(count, 1));
+    for (size_t k = 0; k < start.size(); ++k) {
+      const int32_t end = k + 1 < start.size() ? start[k + 1] : length;
+      if (std::max(from, start[k]) < std::min(to, end)) px = std::max(px, context[k]->height());
+    }
+    return px;
+  }
 };
 
 void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
@@ -454,7 +464,15 @@ int32_t xlsPainter::TextHeight(int32_t row, int32_t col, int32_t widthPx) const 
         return runs ? rich.width(units, start, count) : font.rangeWidth(units, start, count);
       },
       &lines, all);
-  return lineHeightOf(std::max(1, font.height())) * static_cast<int32_t>(lines.size());
+  const int32_t plain = lineHeightOf(std::max(1, font.height()));
+  if (!runs || lines.size() < 2) return plain * static_cast<int32_t>(lines.size());
+  // Lines of rich text are as high as their tallest runs, as drawn.
+  int32_t total = 0;
+  for (const auto& l : lines) {
+    const int32_t px = rich.tallest(l.first, l.second);
+    total += px > 0 ? lineHeightOf(px) : plain;
+  }
+  return total;
 }
 
 void xlsPainter::selectFont(KrFontContext* font, const xlsCellFormat* format) const {
@@ -884,6 +902,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     }
   }
   int32_t widest = 0;
+  RichSegments rich;
+  bool hasRich = false;
   // Text flags: a text that does not wrap is one line that may spill; a cell
   // with an icon or a data bar leaves room for it. Either keeps all lines.
   uint32_t textFlags = wrap ? 0 : kTextSpills;
@@ -914,9 +934,9 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     breakRoom.halfAdvance = cellFont != nullptr && cellFont->script != 0;
     // Rich text is broken with each run's own font (and its half advance
     // when raised or lowered).
-    RichSegments rich;
     std::function<int32_t(int32_t, int32_t)> lineMeasure = measure;
-    if (richSegmentsOf(cell, format, units, n, &rich)) {
+    hasRich = richSegmentsOf(cell, format, units, n, &rich);
+    if (hasRich) {
       breakRoom.halfAdvance = false;
       lineMeasure = [&rich, units](int32_t start, int32_t count) {
         return count <= 0 ? 0 : rich.width(units, start, count);
@@ -993,7 +1013,17 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     }
   }
 
-  const int32_t total = lineHeight * static_cast<int32_t>(lines.size());
+  // A line of rich text is as high as its tallest run's font, and stands
+  // on that font's baseline.
+  std::vector<int32_t> heights(lines.size(), lineHeight), basePx(lines.size(), 0);
+  int32_t total = 0;
+  for (size_t li = 0; li < lines.size(); ++li) {
+    if (hasRich && lines.size() > 1) {
+      basePx[li] = rich.tallest(lines[li].first, lines[li].second);
+      if (basePx[li] > 0) heights[li] = lineHeightOf(basePx[li]);
+    }
+    total += heights[li];
+  }
   int32_t y = textBox.top + margin / 2;
   // Lines taller than the cell stand from its top, unless the text is one
   // spilling line, which keeps its vertical alignment.
@@ -1011,15 +1041,16 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (textClip.right > textClip.left && textClip.bottom > textClip.top) {
     const KrRect saved = painter->getClipRect();
     painter->setClipRect(&textClip);
-    const LinePlace place{h, textBox.left, textBox.right, margin, indentPx, fontPx};
+    LinePlace place{h, textBox.left, textBox.right, margin, indentPx, fontPx};
     for (size_t li = 0; li < lines.size(); ++li) {
       const auto& l = lines[li];
+      place.basePx = basePx[li];
       const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
                           static_cast<uint32_t>(l.second));
       const int32_t w = li < lineWidths.size() ? lineWidths[li] : measure(l.first, l.second);
       DrawLine(painter, &font, cellFont, cell, format, part, w, place, y,
                li < glyphX.size() ? &glyphX[li] : nullptr, l.first);
-      y += lineHeight;
+      y += heights[li];
     }
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   }
@@ -1033,7 +1064,7 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   const int32_t length = static_cast<int32_t>(line.length());
   // A line of rich text is drawn run by run, at its runs' width.
   int32_t w = 0;
-  const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w, lineStart);
+  const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w, lineStart, place.basePx);
   if (!rich) w = width;
   // A line spread over its cell: its positions say where each glyph goes.
   const bool spread =
@@ -1044,7 +1075,7 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
   if (h == kAlignRight) x = place.right - 1 - place.margin - w - place.indentPx;
   if (h == kAlignCentre) x = place.left + (place.right - place.left - w) / 2;
   if (rich) {
-    drawRichLine(painter, cell, line, format, x, top, nullptr, lineStart);
+    drawRichLine(painter, cell, line, format, x, top, nullptr, lineStart, place.basePx);
   } else if (spread && length > 0) {
     // The room went to the spaces between words (each word is drawn whole,
     // the font shaping it) or, in East Asian text without them, between
@@ -1208,7 +1239,7 @@ bool xlsPainter::richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* 
 // text; the caller then draws it in the cell's font.
 bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, const KrString& line,
                               const xlsCellFormat* format, int32_t x, int32_t top,
-                              int32_t* width, int32_t lineStart) const {
+                              int32_t* width, int32_t lineStart, int32_t basePx) const {
   const xlsTextBuffer* own = cell->getText();
   if (own == nullptr || m_pBook == nullptr || lineStart < 0) return false;
   const int32_t ownLength = own->getLength();
@@ -1223,9 +1254,10 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
   RichSegments segments;
   if (!richSegmentsOf(cell, format, units, ownLength, &segments)) return false;
   const xlsFont* cellFont = format != nullptr ? m_pBook->getFontOf(format) : nullptr;
-  // Every run stands on the baseline of the cell's font.
+  // Every run stands on the baseline of the cell's font (or of `basePx`).
   const int32_t cellPx =
-      std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(cellFont), m_nResY)));
+      basePx > 0 ? basePx
+                 : std::max(1, static_cast<int32_t>(rclist::twipsToPx(lineTwipsOf(cellFont), m_nResY)));
   int32_t at = x;
   for (size_t k = 0; k < segments.start.size(); ++k) {
     const int32_t from = std::max(lineStart, segments.start[k]);

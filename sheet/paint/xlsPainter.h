@@ -320,6 +320,7 @@ class xlsPainter {
   struct LinePlace {
     uint16_t align;
     int32_t left, right, margin, indentPx, fontPx;
+    int32_t basePx = 0;  // a rich line's tallest font, whose baseline its runs stand on
   };
   // One line of a cell's text from `top`, `width` pixels wide (a rich-text
   // line is measured run by run), placed by its alignment, with its
@@ -355,7 +356,7 @@ class xlsPainter {
   // `lineStart`: where the line starts in the cell's text.
   bool drawRichLine(KrPainter* painter, const xlsCellRecord* cell, const KrString& line,
                     const xlsCellFormat* format, int32_t x, int32_t top, int32_t* width,
-                    int32_t lineStart) const;
+                    int32_t lineStart, int32_t basePx = 0) const;
   // The runs of a cell's rich text `units` (the cell's own text), each with
   // a font selected at its line size; false when the cell has no runs or
   // the text is not its own.

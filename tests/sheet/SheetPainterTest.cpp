@@ -1207,6 +1207,13 @@ TEST_F(SheetPainterTest, WrappedRichTextBreaksAndDrawsWithItsRunsFonts) {
   ASSERT_GE(redBottom, 0);
   EXPECT_GT(redTop, blackBottom);
   EXPECT_GE(redBottom - redTop, 12);  // a 30-point "o" is much taller than an 11-point one
+  // The second line is as high as its 30-point run (40 px): the big letters
+  // stand on its baseline, not on one of the 11-point line.
+  EXPECT_GE(redBottom - blackBottom, 35);
+  // The row-height measure counts the same two lines: the 11-point one and
+  // the 30-point one.
+  EXPECT_EQ(painter.TextHeight(0, 0, a1.right - a1.left),
+            xlsPainter::lineHeightOf(15) + xlsPainter::lineHeightOf(40));
 }
 
 TEST_F(SheetPainterTest, HeadingBandsShowLettersAndNumbers) {
