@@ -1,6 +1,7 @@
 #include "sheet/paint/xlsPainter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/KrRect.h"
@@ -889,7 +890,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
 
   const uint16_t rotation = format != nullptr ? format->alignWord1 : 0;
   if (rotation > 0 && rotation <= 180) {
-    paintRotatedText(painter, &font, text, rotation, h, valign, box, margin, clip);
+    paintRotatedText(painter, &font, text, rotation, h, valign, box, margin, clip, cellFont);
     painter->selectFont(previous);
     return;
   }
@@ -1146,7 +1147,8 @@ void xlsPainter::DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const
 
 void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                                   uint16_t rotation, uint16_t h, uint16_t valign,
-                                  const CellBox& box, int32_t margin, const KrRect& clip) {
+                                  const CellBox& box, int32_t margin, const KrRect& clip,
+                                  const xlsFont* decor) {
   const int32_t n = static_cast<int32_t>(text.length());
   if (n <= 0) return;
   // Counterclockwise 1-90 and clockwise 91-180 (by rotation - 90); the
@@ -1157,22 +1159,97 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   KrDib scratch;
   if (scratch.create(size, size, 16) != 1 || scratch.bits() == nullptr) return;
   const int32_t stride = scratch.bytesPerLine(32);
-  std::memset(scratch.bits(), 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(size));
-  {
-    KrPainter measuring;
-    if (measuring.begin(&scratch)) DrawRotatedGlyph(&measuring, font, text, size / 2, size / 2, angle);
-  }
-  int32_t minX = size, minY = size, maxX = -1, maxY = -1;
-  for (int32_t y = 0; y < size; ++y) {
-    const auto* row =
-        reinterpret_cast<const uint16_t*>(scratch.bits() + static_cast<size_t>(y) * stride);
-    for (int32_t x = 0; x < size; ++x) {
-      if (row[x] == 0xFFFF) continue;
-      minX = std::min(minX, x), maxX = std::max(maxX, x);
-      minY = std::min(minY, y), maxY = std::max(maxY, y);
+  // Where the ink of the text drawn from the scratch's centre at `turn`
+  // lands; false when nothing is inked.
+  auto inkAt = [&](int32_t turn, int32_t* box4) {
+    std::memset(scratch.bits(), 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(size));
+    {
+      KrPainter measuring;
+      if (measuring.begin(&scratch)) DrawRotatedGlyph(&measuring, font, text, size / 2, size / 2, turn);
+    }
+    box4[0] = size, box4[1] = size, box4[2] = -1, box4[3] = -1;
+    for (int32_t y = 0; y < size; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint16_t*>(scratch.bits() + static_cast<size_t>(y) * stride);
+      for (int32_t x = 0; x < size; ++x) {
+        if (row[x] == 0xFFFF) continue;
+        box4[0] = std::min(box4[0], x), box4[2] = std::max(box4[2], x);
+        box4[1] = std::min(box4[1], y), box4[3] = std::max(box4[3], y);
+      }
+    }
+    return box4[2] >= 0;
+  };
+  int32_t ink[4];
+  if (!inkAt(angle, ink)) return;
+  // The underlines and the strike-out, as segments of the unturned line
+  // from the scratch's centre, turned like the glyphs: about the point the
+  // engine turns the text around, found from where the unturned ink goes.
+  struct Segment {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Segment> segments;
+  const int32_t fontPx = std::max(1, font->height());
+  const int32_t thick = std::max(1, fontPx / 14);
+  if (decor != nullptr && (decor->underline != 0 || decor->strikeout != 0)) {
+    const double ox = size / 2, oy = size / 2, baseline = oy + fontPx;
+    std::vector<double> rows;
+    if (decor->underline != 0) {
+      const double under = baseline + std::max(2, fontPx / 7);
+      rows.push_back(under);
+      if (decor->underline == 2 || decor->underline == 4) rows.push_back(under + 2 * thick);
+    }
+    if (decor->strikeout != 0) rows.push_back(baseline - fontPx * 3 / 10);
+    int32_t flat[4];
+    if (inkAt(0, flat)) {
+      const double cux = (flat[0] + flat[2]) / 2.0, cuy = (flat[1] + flat[3]) / 2.0;
+      const double crx = (ink[0] + ink[2]) / 2.0, cry = (ink[1] + ink[3]) / 2.0;
+      const double t = angle * 3.14159265358979323846 / 180.0;
+      // Of the two turning senses, the one that carries the unturned ink
+      // box onto the turned one.
+      double best = 1e300;
+      std::vector<Segment> chosen;
+      for (const double sense : {1.0, -1.0}) {
+        const double c = std::cos(t), sn = sense * std::sin(t);
+        // The fixed point p of q -> p + R (q - p): (I - R) p = cr - R cu.
+        const double bx = crx - (c * cux - sn * cuy), by = cry - (sn * cux + c * cuy);
+        const double a11 = 1 - c, a12 = sn, a21 = -sn, a22 = 1 - c;
+        const double det = a11 * a22 - a12 * a21;
+        if (std::fabs(det) < 1e-9) continue;
+        const double px = (bx * a22 - a12 * by) / det, py = (a11 * by - a21 * bx) / det;
+        auto turn = [&](double x, double y, double* tx, double* ty) {
+          *tx = px + c * (x - px) - sn * (y - py);
+          *ty = py + sn * (x - px) + c * (y - py);
+        };
+        double l = 1e300, tp = 1e300, r = -1e300, bt = -1e300;
+        for (const double qx : {double(flat[0]), double(flat[2])})
+          for (const double qy : {double(flat[1]), double(flat[3])}) {
+            double tx, ty;
+            turn(qx, qy, &tx, &ty);
+            l = std::min(l, tx), r = std::max(r, tx), tp = std::min(tp, ty), bt = std::max(bt, ty);
+          }
+        const double err = std::fabs(l - ink[0]) + std::fabs(r - ink[2]) + std::fabs(tp - ink[1]) +
+                           std::fabs(bt - ink[3]);
+        if (err >= best) continue;
+        best = err;
+        chosen.clear();
+        for (const double y : rows) {
+          Segment g;
+          turn(ox, y, &g.x0, &g.y0);
+          turn(ox + width, y, &g.x1, &g.y1);
+          chosen.push_back(g);
+        }
+      }
+      segments = chosen;
     }
   }
-  if (maxX >= 0) {
+  int32_t minX = ink[0], minY = ink[1], maxX = ink[2], maxY = ink[3];
+  for (const Segment& g : segments) {
+    minX = std::min<int32_t>(minX, static_cast<int32_t>(std::floor(std::min(g.x0, g.x1))));
+    maxX = std::max<int32_t>(maxX, static_cast<int32_t>(std::ceil(std::max(g.x0, g.x1))) + thick - 1);
+    minY = std::min<int32_t>(minY, static_cast<int32_t>(std::floor(std::min(g.y0, g.y1))));
+    maxY = std::max<int32_t>(maxY, static_cast<int32_t>(std::ceil(std::max(g.y0, g.y1))) + thick - 1);
+  }
+  {
     const int32_t inkW = maxX - minX + 1, inkH = maxY - minY + 1;
     int32_t x = box.left + margin;
     if (h == kAlignRight) x = box.right - 1 - margin - inkW;
@@ -1187,6 +1264,18 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
       const KrRect saved = painter->getClipRect();
       painter->setClipRect(&cellClip);
       DrawRotatedGlyph(painter, font, text, x - (minX - size / 2), y - (minY - size / 2), angle);
+      // The turned decorations, stamped along each segment in the text's colour.
+      const uint32_t colour = font->colorRGB() & 0xFFFFFF;
+      for (const Segment& g : segments) {
+        const double len = std::hypot(g.x1 - g.x0, g.y1 - g.y0);
+        const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(len * 2)));
+        for (int32_t i = 0; i <= steps; ++i) {
+          const double f = static_cast<double>(i) / steps;
+          const int32_t dx = static_cast<int32_t>(std::lround(g.x0 + (g.x1 - g.x0) * f)) - minX + x;
+          const int32_t dy = static_cast<int32_t>(std::lround(g.y0 + (g.y1 - g.y0) * f)) - minY + y;
+          painter->fillSolidRect(dx, dy, dx + thick, dy + thick, colour);
+        }
+      }
       painter->setClipRect(saved.isNull() ? nullptr : &saved);
     }
   }

@@ -363,9 +363,11 @@ class xlsPainter {
   struct RichSegments;
   bool richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
                       int32_t length, RichSegments* out) const;
+  // `decor`: the font whose underlines and strike-out turn with the text.
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
-                        int32_t margin, const KrRect& clip);
+                        int32_t margin, const KrRect& clip,
+                        const xlsFont* decor = nullptr);
   // Text turned `angle` degrees clockwise by the font engine, drawn from
   // (x, y) on the painter (the font selected for the call only).
   static void DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const KrString& text, int32_t x,

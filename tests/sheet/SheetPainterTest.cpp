@@ -828,6 +828,50 @@ TEST_F(SheetPainterTest, RotatedAndStackedText) {
   EXPECT_NEAR(slanted.right - slanted.left, slanted.bottom - slanted.top, 12);
 }
 
+// Turned underlined text: the underline turns with the glyphs, a straight
+// line along the text on the side below the letters.
+TEST_F(SheetPainterTest, TurnedTextTurnsItsUnderline) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"2\"><font><sz val=\"11\"/></font><font><u/><sz val=\"11\"/></font></fonts>"
+      "<cellXfs count=\"4\"><xf/><xf fontId=\"1\"><alignment textRotation=\"90\"/></xf>"
+      "<xf fontId=\"1\"><alignment textRotation=\"180\"/></xf>"
+      "<xf fontId=\"0\"><alignment textRotation=\"90\"/></xf></cellXfs>";
+  f.sheets = {std::string(kCols) + "<sheetData><row r=\"1\" ht=\"90\" customHeight=\"1\">" +
+              Str("A1", "mmmm", 1) + Str("B1", "mmmm", 2) + Str("C1", "mmmm", 3) +
+              "</row></sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, 0, 2), "turnedlines");
+  // The longest run of dark pixels down one column of a cell, and where.
+  auto longestColumn = [&](const Box& b, int32_t* at, int32_t* left, int32_t* right) {
+    int32_t best = 0;
+    *left = b.right, *right = -1;
+    for (int32_t x = b.left + 1; x < b.right - 1; ++x) {
+      int32_t run = 0;
+      for (int32_t y = b.top + 1; y < b.bottom - 1; ++y) {
+        const bool dark = (pixel(x, y) & 0x808080) == 0;
+        run = dark ? run + 1 : 0;
+        if (dark) *left = std::min(*left, x), *right = std::max(*right, x);
+        if (run > best) best = run, *at = x;
+      }
+    }
+    return best;
+  };
+  int32_t upAt = -1, upL, upR, downAt = -1, downL, downR, plainAt = -1, plainL, plainR;
+  const int32_t up = longestColumn(cell(0, 0), &upAt, &upL, &upR);
+  const int32_t down = longestColumn(cell(0, 1), &downAt, &downL, &downR);
+  const int32_t plain = longestColumn(cell(0, 2), &plainAt, &plainL, &plainR);
+  // "mmmm" turned is about 40 px long: the underline runs nearly all of it;
+  // the letters alone have no such column.
+  EXPECT_GE(up, 30);
+  EXPECT_GE(down, 30);
+  EXPECT_LT(plain, up * 3 / 4);
+  // Reading upwards the letters' foot is on the right; reading downwards on
+  // the left.
+  EXPECT_GT(upAt, (upL + upR) / 2);
+  EXPECT_LT(downAt, (downL + downR) / 2);
+}
+
 // Rows of automatic height grow to their tallest font; custom heights stay.
 TEST_F(SheetPainterTest, AutomaticRowsGrowToTheirFonts) {
   XlsxFixture f;
