@@ -1521,6 +1521,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintCommentMarks(painter);
   paintSparklines(painter, whole);
   paintObjects(painter, whole);
+  paintObjectSelection(painter, whole);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
     paintHeadings(painter, left, y, left + bandW, y + bandH);
@@ -1672,6 +1673,8 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& area, int32_t x,
     paintSparklines(painter, paneClip);
     paintObjects(painter, paneClip);
   });
+  clipTo(whole);
+  paintObjectSelection(painter, whole);
   clipTo(whole);
   paintSectionLines(painter);
   if (m_bRowHeadings || m_bColHeadings) {

@@ -169,6 +169,19 @@ class xlsPainter {
   // Paints one object (a group with its members) into `rect` as the sheet
   // paint does.
   void paintObjectInto(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
+  // The selection frame of an object: its rectangle outlined and the eight
+  // sizing handles (the corners and the side centres), cut at `clip`.
+  void paintSelectionPart(KrPainter* painter, const KrRect& rect, const KrRect& clip);
+  // A selected object's frame on a view with frozen panes: drawn in every
+  // pane the object reaches, each part placed in that pane's frame (moved
+  // by what is scrolled away there) and cut at the pane's edges.
+  void paintSplitSelection(KrPainter* painter, const xlsSheetObj* object, const KrRect& clip);
+  // The frames of the objects the sheet window's selection lists, over the
+  // objects, when the painter shows the selection.
+  void paintObjectSelection(KrPainter* painter, const KrRect& clip);
+  static constexpr uint32_t kObjectFrameColour = 0x404040;
+  static constexpr uint32_t kObjectHandleColour = 0xFFFFFF;
+  static constexpr int32_t kObjectHandleHalf = 3;
   // The colour of the comment markers (0x00BBGGRR).
   static constexpr uint32_t kCommentMarkColour = 0x0000FF;
 

@@ -25,6 +25,8 @@
 #include "sheet/xlsComment.h"
 #include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -442,5 +444,77 @@ void xlsPainter::paintCommentMarks(KrPainter* painter) {
         painter->fillSolidRect(right - run, top + 1 + k, right, top + 2 + k, kCommentMarkColour);
       }
     }
+  }
+}
+
+void xlsPainter::paintSelectionPart(KrPainter* painter, const KrRect& rect, const KrRect& clip) {
+  if (painter == nullptr) return;
+  const KrRect cut = clip;
+  if (cut.right <= cut.left || cut.bottom <= cut.top) return;
+  const KrRect kept = painter->getClipRect();
+  painter->setClipRect(&cut);
+  const int32_t l = rect.left, t = rect.top, r = std::max(rect.left + 1, rect.right),
+                b = std::max(rect.top + 1, rect.bottom);
+  // The outline on the object's edges.
+  painter->fillSolidRect(l, t, r, t + 1, kObjectFrameColour);
+  painter->fillSolidRect(l, b - 1, r, b, kObjectFrameColour);
+  painter->fillSolidRect(l, t, l + 1, b, kObjectFrameColour);
+  painter->fillSolidRect(r - 1, t, r, b, kObjectFrameColour);
+  // The handles: corners and side centres, light squares with a dark edge.
+  const int32_t xs[3] = {l, l + (r - l) / 2, r - 1}, ys[3] = {t, t + (b - t) / 2, b - 1};
+  const int32_t h = kObjectHandleHalf;
+  for (int32_t yi = 0; yi < 3; ++yi) {
+    for (int32_t xi = 0; xi < 3; ++xi) {
+      if (xi == 1 && yi == 1) continue;
+      const int32_t x = xs[xi], y = ys[yi];
+      painter->fillSolidRect(x - h, y - h, x + h + 1, y + h + 1, kObjectFrameColour);
+      painter->fillSolidRect(x - h + 1, y - h + 1, x + h, y + h, kObjectHandleColour);
+    }
+  }
+  painter->setClipRect(kept.isNull() ? nullptr : &kept);
+}
+
+void xlsPainter::paintSplitSelection(KrPainter* painter, const xlsSheetObj* object, const KrRect& clip) {
+  if (painter == nullptr || object == nullptr || !m_bPanes) return;
+  const PaneRecords kept = m_pane;
+  for (int32_t pane = 0; pane < 4; ++pane) {
+    PaneRecords records;
+    KrRect paneRect;
+    if (!paneRecords(pane, &records) || !getPaneRect(pane, &paneRect)) continue;
+    // The object placed in this pane's frame, where the scrolling part
+    // moves it by the indexes scrolled away.
+    m_pane = records;
+    KrRect rect;
+    const bool placed = objectRect(object, &rect);
+    m_pane = kept;
+    if (!placed) continue;
+    const KrRect cut(std::max(paneRect.left, clip.left), std::max(paneRect.top, clip.top),
+                     std::min(paneRect.right, clip.right), std::min(paneRect.bottom, clip.bottom));
+    // Handles stand out of the rectangle by their half size.
+    const int32_t h = kObjectHandleHalf;
+    if (rect.right + h < cut.left || rect.left - h >= cut.right || rect.bottom + h < cut.top ||
+        rect.top - h >= cut.bottom) {
+      continue;
+    }
+    paintSelectionPart(painter, rect, cut);
+  }
+}
+
+void xlsPainter::paintObjectSelection(KrPainter* painter, const KrRect& clip) {
+  if (!m_bHighlightSelection || painter == nullptr || m_pSheet == nullptr) return;
+  const xlsSheetWindow* w = m_pSheet->peekWindow();
+  const xlsSelection* sel = w != nullptr ? w->peekSelection() : nullptr;
+  if (sel == nullptr || sel->getObjectCount() == 0) return;
+  xlsSheetObjList* list = m_pSheet->getObjects();
+  // In drawing order, so a later object's frame lies over an earlier one's.
+  for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+    const xlsSheetObj* o = list->at(i);
+    if (o == nullptr || o->visible == 0 || !sel->containsObject(o)) continue;
+    if (m_bPanes) {
+      paintSplitSelection(painter, o, clip);
+      continue;
+    }
+    KrRect rect;
+    if (objectRect(o, &rect)) paintSelectionPart(painter, rect, clip);
   }
 }

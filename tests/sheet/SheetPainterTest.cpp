@@ -1633,6 +1633,59 @@ TEST_F(SheetPanesTest, ObjectsStayInTheFrozenPartAndScrollClippedElsewhere) {
   EXPECT_TRUE(Near(centre(49, 0), 0x0000FF));
 }
 
+// Selected objects show their frames over the panes they reach, each part
+// cut at the frozen boundary: one in the frozen corner stays framed, one in
+// the scrolling cells is framed where it lies, one partly scrolled away
+// under the frozen rows shows no top edge there, and one scrolled away to
+// the left of the frozen column leaves no frame over it. Without the
+// selection shown (pages, prints) no frame is drawn.
+TEST_F(SheetPanesTest, SelectedObjectsAreFramedPerPaneAndCutAtTheBoundary) {
+  using namespace xlsxdraw;
+  auto rect = [](int id, const char* rgb) {
+    return Shape(id, "r", std::string("<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"") + rgb +
+                              "\"/></a:solidFill>");
+  };
+  XlsxFixture f = WithDrawing(TwoCell(rect(2, "00FFFF"), 0, 0, 1, 1) + TwoCell(rect(3, "FFFF00"), 10, 51, 11, 53) +
+                              TwoCell(rect(4, "808080"), 10, 45, 11, 51) +
+                              TwoCell(rect(5, "FF8000"), 2, 49, 4, 51));
+  f.styles = kPaneFills;
+  f.sheets[0].replace(0, std::string("<sheetData/>").size(), PaneSheet(kFrozenJ50));
+  load(f);
+  xlsSheetObjList* objects = sheet()->getObjects();
+  ASSERT_EQ(objects->count(), 4);
+  xlsSelection* selection = sheet()->getWindow()->getSelection();
+  ASSERT_NE(selection, nullptr);
+  for (int32_t i = 0; i < 4; ++i) selection->addObject(objects->at(i));
+  const uint32_t frame = xlsPainter::kObjectFrameColour;
+  for (bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "selection shown" : "selection not shown");
+    painter_.setHighlightSelection(shown);
+    paintView();
+    if (shown) dump("panes-object-frames");
+    // Cyan over A1: its top edge, clear of the handles.
+    const Box a1 = cell(0, 0);
+    EXPECT_EQ(Near(pixel(a1.left + (a1.right - a1.left) / 4, a1.top), frame), shown);
+    // Yellow from K52 to L54: top and left edges, its inside untouched.
+    const Box k52 = cell(51, 10), l54 = cell(53, 11);
+    const int32_t yl = k52.left, yt = k52.top, yr = l54.left, yb = l54.top;
+    EXPECT_EQ(Near(pixel(yl + (yr - yl) / 4, yt), frame), shown);
+    EXPECT_EQ(Near(pixel(yl, yt + (yb - yt) / 4), frame), shown);
+    EXPECT_TRUE(Near(pixel((yl + yr) / 2, (yt + yb) / 2), 0xFFFF00));
+    // Grey from K46 to K51: its left edge shows in the scrolling rows only.
+    const Box k50 = cell(49, 10);
+    EXPECT_EQ(Near(pixel(k50.left, (k50.top + k50.bottom) / 2), frame), shown);
+    int32_t overFrozenRows = 0;
+    for (int32_t y = 0; y < rows_.getFrozenEndPx() - 1; ++y)
+      for (int32_t x = k50.left - 4; x <= k50.right; ++x) overFrozenRows += Near(pixel(x, y), frame);
+    EXPECT_EQ(overFrozenRows, 0);
+    // Orange is scrolled away: nothing of its frame over column A.
+    int32_t overFrozenCol = 0;
+    for (int32_t y = rows_.getFrozenEndPx() + 4; y < 300; ++y)
+      for (int32_t x = 0; x < cols_.getFrozenEndPx() - 1; ++x) overFrozenCol += Near(pixel(x, y), frame);
+    EXPECT_EQ(overFrozenCol, 0);
+  }
+}
+
 // A thick line on the frozen edge shows whole although the panes clip each
 // other: the last frozen column's right side (row 1) and, where that has
 // none, the first scrolling column's left side (row 2).
