@@ -87,6 +87,13 @@ int32_t rclist::find(int32_t index) const {
   return static_cast<int32_t>(it - items_.begin());
 }
 
+int32_t rclist::indexAtPixel(int32_t px) const {
+  for (const rcitem& item : items_) {
+    if (px >= item.startPx && px < item.endPx) return item.index;
+  }
+  return -1;
+}
+
 bool rclist::getSpan(int32_t a, int32_t b, int32_t* startPx, int32_t* endPx) const {
   auto lo = std::lower_bound(items_.begin(), items_.end(), a,
                              [](const rcitem& item, int32_t v) { return item.index < v; });

@@ -37,6 +37,10 @@ class rclist {
   int32_t getFrozenEndPx() const { return frozenEndPx_; }
   // The first index after the frozen indexes (0 when nothing is frozen).
   int32_t getFirstScrollIndex() const { return frozenFirst_ + frozenCount_; }
+  int32_t getFrozenCount() const { return frozenCount_; }
+  // The index of the record under a pixel (frozen records first, so one
+  // wins over a scrolling record partly under it); -1 when none.
+  int32_t indexAtPixel(int32_t px) const;
   bool hasFrozen() const { return frozenRecords_ > 0; }
   int32_t count() const { return static_cast<int32_t>(items_.size()); }
   const rcitem& at(int32_t i) const { return items_[static_cast<size_t>(i)]; }

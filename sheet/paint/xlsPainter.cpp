@@ -115,9 +115,15 @@ struct xlsPainter::RichSegments {
   }
 };
 
+const xlsSheetWindow* xlsPainter::windowOf() const {
+  if (m_pWindow != nullptr) return m_pWindow;
+  return m_pSheet != nullptr ? m_pSheet->peekWindow() : nullptr;
+}
+
 void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
   m_pBook = book;
   m_pSheet = sheet;
+  m_pWindow = nullptr;
   m_condEvaluator.reset();
   m_layouts.clear();
   m_nCachedGlyphs = 0;
@@ -1468,7 +1474,7 @@ void xlsPainter::relayout(bool rows, int32_t originPx) {
 }
 
 void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRect* clip) {
-  const xlsSheetWindow* window = m_pSheet->peekWindow();
+  const xlsSheetWindow* window = windowOf();
   if (xlsCondFormatHolder* holder = xlsCondFormatHolder::peekHolder(m_pSheet)) {
     xlsCondPaintState state;
     state.context = painter;
@@ -1497,7 +1503,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   m_condFonts.clear();
   m_condIconCells.clear();
   if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
-  const xlsSheetWindow* window = m_pSheet->peekWindow();
+  const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   // Room for the heading bands before the cells.
   const int32_t bandW = m_bRowHeadings
@@ -1572,6 +1578,92 @@ bool xlsPainter::getPaneRect(int32_t pane, KrRect* out) const {
   return true;
 }
 
+bool xlsPainter::isCellInPane(int32_t row, int32_t col, int32_t pane) const {
+  const int32_t r = m_rows.getFrozenCount(), c = m_cols.getFrozenCount();
+  switch (pane) {
+    case 1: return row < r && col < c;
+    case 2: return row < r && col >= c;
+    case 3: return row >= r && col < c;
+    case 4: return row >= r && col >= c;
+    default: return true;
+  }
+}
+
+bool xlsPainter::getCellPaneRect(int32_t row, int32_t col, KrRect* out) const {
+  const int32_t ri = m_rows.find(row), ci = m_cols.find(col);
+  if (out == nullptr || ri < 0 || ci < 0) return false;
+  KrRect r(m_cols.at(ci).startPx, m_rows.at(ri).startPx, m_cols.at(ci).endPx, m_rows.at(ri).endPx);
+  // The pane the cell's records belong to keeps what of it shows.
+  const bool scrollingRows = ri >= m_rows.getFrozenRecords(), scrollingCols = ci >= m_cols.getFrozenRecords();
+  KrRect pane;
+  if (m_bPanes && getPaneRect((scrollingRows ? 2 : 0) + (scrollingCols ? 1 : 0), &pane)) {
+    r = KrRect(std::max(r.left, pane.left), std::max(r.top, pane.top), std::min(r.right, pane.right),
+               std::min(r.bottom, pane.bottom));
+  }
+  const int32_t areaLeft = m_cols.getStartPx(), areaTop = m_rows.getStartPx();
+  r.left = std::max(r.left, areaLeft);
+  r.top = std::max(r.top, areaTop);
+  r.right = std::min(r.right, m_cols.getEndPx());
+  r.bottom = std::min(r.bottom, m_rows.getEndPx());
+  if (r.right <= r.left || r.bottom <= r.top) return false;
+  *out = r;
+  return true;
+}
+
+int32_t xlsPainter::getRangeRect(int32_t row1, int32_t col1, int32_t row2, int32_t col2, KrRect* out,
+                                 bool rowsFrozen, bool colsFrozen) {
+  if (out == nullptr || m_pSheet == nullptr || m_pSheet->getRowInfoList() == nullptr ||
+      m_pSheet->getColumnInfoList() == nullptr) {
+    return 0;
+  }
+  if (row2 < row1) std::swap(row1, row2);
+  if (col2 < col1) std::swap(col1, col2);
+  // Per axis: a range wholly in the frozen part, when that is asked for,
+  // is placed in the frozen frame; otherwise the laid records it has give
+  // its span (from a frozen record across to a scrolling one), and one
+  // with none is placed in the scrolling frame.
+  const PaneRecords kept = m_pane;
+  m_pane.scrollingRows = !(rowsFrozen && m_rows.hasFrozen() && row2 < m_rows.getFirstScrollIndex());
+  m_pane.scrollingCols = !(colsFrozen && m_cols.hasFrozen() && col2 < m_cols.getFirstScrollIndex());
+  int64_t top = rowPx(row1, 0, false), bottom = rowPx(row2 + 1, 0, false);
+  int64_t left = columnPx(col1, 0, false), right = columnPx(col2 + 1, 0, false);
+  int32_t s0 = 0, s1 = 0;
+  if (m_pane.scrollingRows && m_rows.getSpan(row1, row2, &s0, &s1)) {
+    top = s0;
+    bottom = s1;
+  }
+  if (m_pane.scrollingCols && !m_cols.isMirrored() && m_cols.getSpan(col1, col2, &s0, &s1)) {
+    left = s0;
+    right = s1;
+  }
+  m_pane = kept;
+  auto px = [](int64_t v) { return static_cast<int32_t>(std::max<int64_t>(-(1 << 29), std::min<int64_t>(v, 1 << 29))); };
+  const int32_t l = px(left), t = px(top), r = px(right), b = px(bottom);
+  // Left to right (the frozen end is kept so on a mirrored sheet too): the
+  // scrolling cells start at the frozen end.
+  const int32_t frozenX = m_cols.getFrozenEndPx();
+  const int32_t frozenY = m_rows.getFrozenEndPx();
+  const int32_t endX = m_cols.getEndPx(), endY = m_rows.getEndPx();
+  int32_t answer;
+  if (r <= frozenX || l >= endX || b <= frozenY || t >= endY) {
+    answer = 0;
+  } else if (l >= frozenX && r <= endX && t >= frozenY && b <= endY) {
+    answer = 1;
+  } else {
+    answer = 2;
+  }
+  *out = KrRect(l - 1, t - 1, r, b);
+  return answer;
+}
+
+bool xlsPainter::cellAtPixel(int32_t x, int32_t y, int32_t* row, int32_t* col) const {
+  const int32_t r = m_rows.indexAtPixel(y), c = m_cols.indexAtPixel(x);
+  if (r < 0 || c < 0) return false;
+  if (row != nullptr) *row = r;
+  if (col != nullptr) *col = c;
+  return true;
+}
+
 void xlsPainter::fixFrozenEdge(int32_t row, int32_t col, xlsBorderSpec* spec) const {
   if (!m_rows.hasFrozen() || !m_cols.hasFrozen() || col != m_cols.getFirstScrollIndex() || m_pBook == nullptr)
     return;
@@ -1606,7 +1698,7 @@ void xlsPainter::paintSectionLines(KrPainter* painter) {
 bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
                             const KrRect* clip, const PaneOrigin& origin) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
-  const xlsSheetWindow* window = m_pSheet->peekWindow();
+  const xlsSheetWindow* window = windowOf();
   const int32_t frozenRows = window != nullptr ? window->getFrozenRows() : 0;
   const int32_t frozenCols = window != nullptr ? window->getFrozenCols() : 0;
   if (frozenRows <= 0 && frozenCols <= 0) {

@@ -31,6 +31,7 @@ class xlsFormattedText;
 class xlsNumFormatContext;
 class xlsTextBuffer;
 class xlsSheet;
+class xlsSheetWindow;
 class xlsSheetObj;
 struct xlsShapeText;
 struct xlsBorderSpec;
@@ -52,6 +53,12 @@ class xlsPainter {
 
   // Binds the workbook and the sheet (both borrowed).
   void attach(xlsBook* book, xlsSheet* sheet);
+  // The window settings the painter follows (frozen panes, switches, the
+  // selection): a view's own copy of them when given (borrowed; the view
+  // clears it before it drops the copy), else the sheet's own. `attach`
+  // goes back to the sheet's.
+  void setWindow(const xlsSheetWindow* settings) { m_pWindow = settings; }
+  const xlsSheetWindow* windowOf() const;
   // The device's resolution in pixels per inch and the zoom (10000 = 100 %).
   void setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom);
   int32_t getResX() const { return m_nResX; }
@@ -162,6 +169,28 @@ class xlsPainter {
   // The pixel rectangle (left, top, right, bottom; one past the end) of
   // pane 0-3 of the last pane paint; false when the pane has no records.
   bool getPaneRect(int32_t pane, KrRect* out) const;
+  // Whether a cell belongs to comment-mark pane 1-4 of the last paint (1
+  // frozen rows and columns, 2 frozen rows, 3 frozen columns, 4 the
+  // scrolling cells), by the frozen counts alone; any other pane is the
+  // whole view (true).
+  bool isCellInPane(int32_t row, int32_t col, int32_t pane) const;
+  // The part of a laid-out cell its pane shows: a scrolling cell partly
+  // under the frozen part starts at the frozen end. False when the row or
+  // the column is not laid out or nothing of the cell shows.
+  bool getCellPaneRect(int32_t row, int32_t col, KrRect* out) const;
+  // The rectangle of rows row1..row2 and columns col1..col2 (left to
+  // right, not mirrored), the left and top one pixel early to take the
+  // grid line before the range. With rowsFrozen (colsFrozen) a range
+  // wholly in the frozen rows (columns) is placed there, else in the
+  // scrolling frame. Answers 0 when it lies wholly in the frozen part on
+  // either axis or past the area's end (the rectangle is still filled), 1
+  // when it lies wholly inside the scrolling cells, else 2.
+  int32_t getRangeRect(int32_t row1, int32_t col1, int32_t row2, int32_t col2, KrRect* out, bool rowsFrozen,
+                       bool colsFrozen);
+  // The cell under a pixel of the last paint: a frozen record wins over a
+  // scrolling one partly under it. False when no row or no column record
+  // lies under the pixel.
+  bool cellAtPixel(int32_t x, int32_t y, int32_t* row, int32_t* col) const;
 
   // The rectangle (device pixels of the last paint's layout) an object's
   // anchor gives it; false when the sheet has no row or column records.
@@ -413,6 +442,7 @@ class xlsPainter {
 
   xlsBook* m_pBook = nullptr;    // borrowed
   xlsSheet* m_pSheet = nullptr;  // borrowed
+  const xlsSheetWindow* m_pWindow = nullptr;  // borrowed: a view's settings copy
   int32_t m_nDpiX = 96;
   int32_t m_nDpiY = 96;
   int32_t m_nZoom = 10000;

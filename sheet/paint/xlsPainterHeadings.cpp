@@ -30,7 +30,7 @@ KrString ColumnLabel(const xlsSheet* sheet, int32_t col) {
 }  // namespace
 
 bool xlsPainter::isIndexSelected(int32_t index, bool isRow) const {
-  const xlsSheetWindow* w = m_pSheet != nullptr ? m_pSheet->peekWindow() : nullptr;
+  const xlsSheetWindow* w = m_pSheet != nullptr ? windowOf() : nullptr;
   const xlsSelection* sel = w != nullptr ? w->peekSelection() : nullptr;
   for (int32_t i = 0; sel != nullptr && i < sel->getRangeCount(); ++i) {
     const xlsRange* r = sel->getRangeAt(i);

@@ -502,7 +502,7 @@ void xlsPainter::paintSplitSelection(KrPainter* painter, const xlsSheetObj* obje
 
 void xlsPainter::paintObjectSelection(KrPainter* painter, const KrRect& clip) {
   if (!m_bHighlightSelection || painter == nullptr || m_pSheet == nullptr) return;
-  const xlsSheetWindow* w = m_pSheet->peekWindow();
+  const xlsSheetWindow* w = windowOf();
   const xlsSelection* sel = w != nullptr ? w->peekSelection() : nullptr;
   if (sel == nullptr || sel->getObjectCount() == 0) return;
   xlsSheetObjList* list = m_pSheet->getObjects();

@@ -99,6 +99,8 @@ xlsPainter* xlsSheetView::getPainter() {
   if (m_bPainterDirty) {
     if (m_pSheet == nullptr) return nullptr;
     m_pPainter->attach(m_pBook, m_pSheet);
+    // Frozen panes, switches and selection as this view holds them.
+    m_pPainter->setWindow(getSettings());
     m_bPainterDirty = false;
     m_bPainterBound = true;
   }
@@ -129,6 +131,7 @@ void xlsSheetView::resetBinding() {
 }
 
 void xlsSheetView::dropSettings() {
+  m_pPainter->setWindow(nullptr);
   m_pSettings.reset();
   m_bSettingsReset = true;
   resetBinding();

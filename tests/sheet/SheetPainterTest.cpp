@@ -1686,6 +1686,127 @@ TEST_F(SheetPanesTest, SelectedObjectsAreFramedPerPaneAndCutAtTheBoundary) {
   }
 }
 
+// Pane queries and hit tests on the frozen view scrolled 5 pixels further
+// on both axes, so row 50 and column J start under the frozen part.
+TEST_F(SheetPanesTest, PaneQueriesAndHitTestsFollowTheFrozenPart) {
+  XlsxFixture f;
+  f.styles = kPaneFills;
+  f.sheets = {PaneSheet(kFrozenJ50)};
+  load(f);
+  painter_.attach(book_->book.get(), sheet());
+  painter_.setDevice(96, 96, 10000);
+  xlsPainter::PaneOrigin origin;
+  origin.firstRow = 49;
+  origin.firstCol = 9;
+  origin.shiftX = 5;
+  origin.shiftY = 5;
+  ASSERT_TRUE(painter_.paintPanes(&target(600, 300), xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+  rows_ = *painter_.layoutOf(true);
+  cols_ = *painter_.layoutOf(false);
+  const int32_t frozenX = cols_.getFrozenEndPx(), frozenY = rows_.getFrozenEndPx();
+  ASSERT_EQ(cell(49, 9).top, frozenY - 5);
+  ASSERT_EQ(cell(49, 9).left, frozenX - 5);
+
+  // Comment-mark panes: every cell in exactly one of 1-4; 0 is the view.
+  struct PaneCase {
+    int32_t row, col;
+    int32_t pane;
+  } panes[] = {{0, 0, 1}, {1, 9, 2}, {1, 1, 2}, {49, 0, 3}, {2, 0, 3}, {49, 9, 4}, {2, 1, 4}};
+  for (const PaneCase& c : panes) {
+    for (int32_t pane = 0; pane <= 4; ++pane) {
+      EXPECT_EQ(painter_.isCellInPane(c.row, c.col, pane), pane == 0 || pane == c.pane)
+          << c.row << "," << c.col << " pane " << pane;
+    }
+  }
+
+  // A scrolling cell partly under the frozen part shows from the frozen end.
+  KrRect r;
+  ASSERT_TRUE(painter_.getCellPaneRect(49, 9, &r));
+  EXPECT_EQ(r.left, frozenX);
+  EXPECT_EQ(r.top, frozenY);
+  EXPECT_EQ(r.right, cell(49, 9).right);
+  ASSERT_TRUE(painter_.getCellPaneRect(0, 9, &r));
+  EXPECT_EQ(r.top, cell(0, 9).top);
+  EXPECT_EQ(r.left, frozenX);
+  ASSERT_TRUE(painter_.getCellPaneRect(0, 0, &r));
+  EXPECT_EQ(r.left, cell(0, 0).left);
+  EXPECT_EQ(r.bottom, cell(0, 0).bottom);
+  EXPECT_FALSE(painter_.getCellPaneRect(30, 9, &r));  // not laid out
+
+  // The cell under a pixel: a frozen record wins over the scrolling one
+  // partly under it.
+  struct HitCase {
+    int32_t x, y;
+    bool hit;
+    int32_t row, col;
+  } hits[] = {
+      {frozenX + 1, frozenY - 2, true, 1, 9},
+      {frozenX + 1, frozenY + 1, true, 49, 9},
+      {frozenX - 2, frozenY - 2, true, 1, 0},
+      {frozenX - 2, frozenY + 1, true, 49, 0},
+      {frozenX + 1, cell(0, 0).top, true, 0, 9},
+      {cols_.getEndPx() + 5, frozenY + 1, false, 0, 0},
+  };
+  for (const HitCase& c : hits) {
+    int32_t row = -1, col = -1;
+    EXPECT_EQ(painter_.cellAtPixel(c.x, c.y, &row, &col), c.hit) << c.x << "," << c.y;
+    if (c.hit) {
+      EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+      EXPECT_EQ(col, c.col) << c.x << "," << c.y;
+    }
+  }
+
+  // Range rectangles: 0 wholly in the frozen rows (the rectangle still
+  // filled), 1 wholly in the scrolling cells, 2 across the boundary (from
+  // its first laid cell to its last); the left and the top one pixel early.
+  struct RangeCase {
+    int32_t row1, col1, row2, col2;
+    bool rowsFrozen, colsFrozen;
+    int32_t answer;
+  } ranges[] = {
+      {0, 10, 1, 11, true, false, 0},
+      {50, 10, 52, 11, false, false, 1},
+      {49, 10, 52, 11, false, false, 2},
+      {50, 0, 52, 11, false, true, 2},
+  };
+  for (const RangeCase& c : ranges) {
+    KrRect out;
+    EXPECT_EQ(painter_.getRangeRect(c.row1, c.col1, c.row2, c.col2, &out, c.rowsFrozen, c.colsFrozen), c.answer)
+        << c.row1 << "," << c.col1 << ":" << c.row2 << "," << c.col2;
+    const Box first = cell(c.row1, c.col1), last = cell(c.row2, c.col2);
+    EXPECT_EQ(out.left, first.left - 1);
+    EXPECT_EQ(out.top, first.top - 1);
+    EXPECT_EQ(out.right, last.right);
+    EXPECT_EQ(out.bottom, last.bottom);
+  }
+}
+
+// A painter given a view's settings copy lays its frozen panes out from the
+// copy, not from the sheet's own window.
+TEST_F(SheetPanesTest, ThePainterFollowsTheSettingsCopyItIsGiven) {
+  XlsxFixture f;
+  f.styles = kPaneFills;
+  f.sheets = {PaneSheet(kFrozenJ50)};
+  load(f);
+  xlsSheetWindow copy(*sheet()->getWindow());
+  copy.setFrozenRows(3);
+  copy.setFrozenCols(0);
+  painter_.attach(book_->book.get(), sheet());
+  painter_.setWindow(&copy);
+  painter_.setDevice(96, 96, 10000);
+  xlsPainter::PaneOrigin origin;
+  origin.firstRow = 49;
+  ASSERT_TRUE(painter_.paintPanes(&target(600, 300), xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+  EXPECT_EQ(painter_.layoutOf(true)->getFrozenCount(), 3);
+  EXPECT_FALSE(painter_.layoutOf(false)->hasFrozen());
+  EXPECT_EQ(sheet()->getWindow()->getFrozenRows(), 2);
+  // Attaching again goes back to the sheet's own window.
+  painter_.attach(book_->book.get(), sheet());
+  ASSERT_TRUE(painter_.paintPanes(&target(600, 300), xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+  EXPECT_EQ(painter_.layoutOf(true)->getFrozenCount(), 2);
+  EXPECT_TRUE(painter_.layoutOf(false)->hasFrozen());
+}
+
 // A thick line on the frozen edge shows whole although the panes clip each
 // other: the last frozen column's right side (row 1) and, where that has
 // none, the first scrolling column's left side (row 2).
