@@ -1695,17 +1695,44 @@ void xlsPainter::paintSectionLines(KrPainter* painter) {
   }
 }
 
-bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
+void xlsPainter::paintWindowEnd(KrPainter* painter) {
+  const xlsSheetWindow* window = windowOf();
+  if (window == nullptr || m_rows.count() == 0 || m_cols.count() == 0) return;
+  const uint32_t colour = colourOf(0);
+  const int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
+  const int32_t left = m_cols.getStartPx(), right = m_cols.getEndPx();
+  const rcitem& lastRow = m_rows.at(m_rows.count() - 1);
+  if (lastRow.index >= window->getMaxRow()) painter->fillSolidRect(left, lastRow.endPx - 1, right, lastRow.endPx, colour);
+  const rcitem& lastCol = m_cols.at(m_cols.count() - 1);
+  if (lastCol.index >= window->getMaxCol()) {
+    // The last column's far edge (its left one on a mirrored sheet).
+    const int32_t x = m_cols.isMirrored() ? lastCol.startPx : lastCol.endPx - 1;
+    painter->fillSolidRect(x, top, x + 1, bottom, colour);
+  }
+}
+
+bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32_t x, int32_t y,
                             const KrRect* clip, const PaneOrigin& origin) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
   const xlsSheetWindow* window = windowOf();
   const int32_t frozenRows = window != nullptr ? window->getFrozenRows() : 0;
   const int32_t frozenCols = window != nullptr ? window->getFrozenCols() : 0;
+  // A window limited to fewer rows or columns shows no more of them.
+  xlsRange area = wholeArea;
+  if (window != nullptr) {
+    area.row2 = std::max(area.row1, std::min(area.row2, window->getMaxRow()));
+    area.col2 = std::max(area.col1, std::min(area.col2, window->getMaxCol()));
+  }
   if (frozenRows <= 0 && frozenCols <= 0) {
     xlsRange from = area;
     from.row1 = std::min(std::max(area.row1, origin.firstRow), area.row2);
     from.col1 = std::min(std::max(area.col1, origin.firstCol), area.col2);
-    return paint(painter, from, x - origin.shiftX, y - origin.shiftY, clip);
+    if (!paint(painter, from, x - origin.shiftX, y - origin.shiftY, clip)) return false;
+    const KrRect saved = painter->getClipRect();
+    if (clip != nullptr) painter->setClipRect(clip);
+    paintWindowEnd(painter);
+    painter->setClipRect(saved.isNull() ? nullptr : &saved);
+    return true;
   }
   m_area = area;
   m_pane = PaneRecords();
@@ -1769,6 +1796,7 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& area, int32_t x,
   paintObjectSelection(painter, whole);
   clipTo(whole);
   paintSectionLines(painter);
+  paintWindowEnd(painter);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
     paintHeadings(painter, left, y, left + bandW, y + bandH);

@@ -286,6 +286,9 @@ class xlsPainter {
   void beginPaint(KrPainter* painter, const xlsRange& area, const KrRect* clip);
   // Dark lines along the frozen boundary.
   void paintSectionLines(KrPainter* painter);
+  // Dark lines after the window's last row and column when the view
+  // reaches them (a screen view only).
+  void paintWindowEnd(KrPainter* painter);
   // The left side of a cell in the first scrolling column takes the right
   // side of the last frozen column's cell of its row when that has one
   // (both share the line at the boundary, and each pane clips the other's

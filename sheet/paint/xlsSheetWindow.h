@@ -52,6 +52,9 @@ class xlsSheetWindow : public xlsSelectionLayout {
   void setFirstCol(int32_t v) { m_nFirstCol = v; }
   int32_t getMaxRow() const { return m_nMaxRow; }
   int32_t getMaxCol() const { return m_nMaxCol; }
+  // The last row (column) the window shows; the grid's last by default.
+  void setMaxRow(int32_t v) { m_nMaxRow = v; }
+  void setMaxCol(int32_t v) { m_nMaxCol = v; }
   xlsSheet* getSheet() const override { return m_pSheet; }
   // The selection the file gives (cells or objects); it hears this
   // window as its layout.

@@ -1807,6 +1807,37 @@ TEST_F(SheetPanesTest, ThePainterFollowsTheSettingsCopyItIsGiven) {
   EXPECT_TRUE(painter_.layoutOf(false)->hasFrozen());
 }
 
+// A window limited to row 53 and column L shows nothing past them and ends
+// in dark lines after them, with frozen panes or without.
+TEST_F(SheetPanesTest, AWindowLimitedSheetEndsInSectionLines) {
+  for (const char* views : {kFrozenJ50, ""}) {
+    SCOPED_TRACE(*views != 0 ? "frozen" : "plain");
+    XlsxFixture f;
+    f.styles = kPaneFills;
+    f.sheets = {PaneSheet(views)};
+    load(f);
+    xlsSheetWindow* window = sheet()->getWindow();
+    window->setMaxRow(52);
+    window->setMaxCol(11);
+    KrPainter& p = target(600, 300);
+    painter_.attach(book_->book.get(), sheet());
+    painter_.setDevice(96, 96, 10000);
+    xlsPainter::PaneOrigin origin;
+    origin.firstRow = 49;
+    origin.firstCol = 9;
+    ASSERT_TRUE(painter_.paintPanes(&p, xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+    rows_ = *painter_.layoutOf(true);
+    cols_ = *painter_.layoutOf(false);
+    EXPECT_LT(rows_.find(53), 0);
+    EXPECT_LT(cols_.find(12), 0);
+    const Box last = cell(52, 11), before = cell(50, 10);
+    EXPECT_TRUE(Near(pixel((last.left + last.right) / 2, last.bottom - 1), 0x000000));
+    EXPECT_TRUE(Near(pixel(last.right - 1, (last.top + last.bottom) / 2), 0x000000));
+    EXPECT_FALSE(Near(pixel((before.left + before.right) / 2, before.bottom - 1), 0x000000));
+    EXPECT_FALSE(Near(pixel(before.right - 1, (before.top + before.bottom) / 2), 0x000000));
+  }
+}
+
 // A thick line on the frozen edge shows whole although the panes clip each
 // other: the last frozen column's right side (row 1) and, where that has
 // none, the first scrolling column's left side (row 2).
