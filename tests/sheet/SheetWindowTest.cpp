@@ -16,6 +16,7 @@
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
@@ -212,6 +213,25 @@ TEST_F(SheetWindowTest, TheViewFollowsThePageAndKeepsEachSheetsSettings) {
   KrString name;
   ASSERT_TRUE(view->getSheetName(0, &name));
   EXPECT_EQ(KrString::compare(name, KrString("One")), 0);
+}
+
+// The view's painter follows the view's settings copy of the current
+// sheet (frozen panes, selection), also after a sheet switch replaced it.
+TEST_F(SheetWindowTest, TheViewsPainterFollowsItsSettingsCopy) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getDocWindow()->getSheetView();
+  ASSERT_NE(view->getSheet(), nullptr);
+  xlsPainter* painter = view->getPainter();
+  ASSERT_NE(painter, nullptr);
+  EXPECT_EQ(painter->windowOf(), view->getSettings());
+  EXPECT_NE(painter->windowOf(), view->getSheet()->peekWindow());
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(2, &request), 1);
+  painter = view->getPainter();
+  ASSERT_NE(painter, nullptr);
+  EXPECT_EQ(painter->windowOf(), view->getSettings());
+  EXPECT_EQ(view->getSettings()->getSheet(), view->getSheet());
 }
 
 TEST_F(SheetWindowTest, NoticesMergeUntilTheFlush) {
