@@ -1,8 +1,7 @@
 // The distributions of Student's t, F, chi-square, gamma and beta with their
 // inverses, the hypergeometric and negative binomial masses, CRITBINOM, and
 // the tests CHITEST, FTEST, TTEST and ZTEST, over the kernels of
-// xlsStatKernels.h; the beta inverse searches a bracket with Newton steps
-// kept inside it.
+// xlsStatKernels.h.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,48 +12,6 @@
 #include "sheet/formula/xlsCalculator.h"
 
 namespace {
-
-constexpr double kEpsilon = 1.1102230246251565e-16;
-double logBetaFront(double a, double b, double x) {
-  return std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) + a * std::log(x) +
-         b * std::log1p(-x);
-}
-
-// The density of the beta distribution, the derivative of I_x(a, b).
-double betaDensity(double a, double b, double x) {
-  if (x <= 0 || x >= 1) return 0;
-  return std::exp(logBetaFront(a, b, x) - std::log(x) - std::log1p(-x));
-}
-
-// x in [lo, hi] with f(x) = target for an increasing f; Newton steps that
-// leave the bracket are replaced by halving. At most 300 rounds.
-template <typename F, typename D>
-double solveIncreasing(F f, D derivative, double target, double lo, double hi, double x) {
-  for (int32_t i = 0; i < 300; ++i) {
-    const double e = f(x) - target;
-    if (e == 0) return x;
-    if (e < 0)
-      lo = x;
-    else
-      hi = x;
-    const double slope = derivative(x);
-    double next = slope > 0 ? x - e / slope : 0.5 * (lo + hi);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::fabs(next - x) <= 4 * kEpsilon * std::fabs(next) ||
-        hi - lo <= 4 * kEpsilon * std::fabs(hi))
-      return next;
-    x = next;
-  }
-  return x;
-}
-
-double betaInverse(double a, double b, double p) {
-  if (p <= 0) return 0;
-  if (p >= 1) return 1;
-  const double mean = a / (a + b);
-  return solveIncreasing([&](double x) { return StatIncompleteBeta(a, b, x); },
-                         [&](double x) { return betaDensity(a, b, x); }, p, 0, 1, mean);
-}
 
 // The upper tail of Student's t at t >= 0 for whole degrees of freedom
 // (at most 10^7), and for any degrees of freedom.
@@ -283,7 +240,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
       if (x == 1) return finish(0);
       if (d1 <= 2147483647.0 && d2 <= 2147483647.0)
         return finish(StatFInverse(static_cast<int32_t>(d1), static_cast<int32_t>(d2), x));
-      const double w = betaInverse(d2 / 2, d1 / 2, x);
+      const double w = StatIncompleteBetaInverse(d2 / 2, d1 / 2, x);
       return finish(d2 * (1 - w) / (d1 * w));
     }
     case 274: {  // CHIDIST(x, df)
@@ -321,7 +278,7 @@ bool xlsCalculator::evalDistributionFunction(int32_t index, xlsOperand* args, si
         return finish(StatIncompleteBeta(a, b, (x - lo) / (hi - lo)));
       }
       if (x <= 0 || x > 1) return fail(6);
-      return finish(lo + (hi - lo) * betaInverse(a, b, x));
+      return finish(lo + (hi - lo) * StatIncompleteBetaInverse(a, b, x));
     }
     case 289: {  // HYPGEOMDIST(sample successes, sample size, population successes, population)
       const double s = std::trunc(v[0]), k = std::trunc(v[1]), m = std::trunc(v[2]),
@@ -369,4 +326,3 @@ double StatNegBinomial(double f, double s, double p) {
                   (StatLogGamma(f + s) - (StatLogGamma(s) + StatLogGamma(f + 1))));
 }
 
-double StatIncompleteBetaInverse(double a, double b, double y) { return betaInverse(a, b, y); }

@@ -141,6 +141,190 @@ double StatIncompleteBeta(double a, double b, double x) {
   return t <= kMachineEpsilon ? 1 - kMachineEpsilon : 1 - t;
 }
 
+// The inverse of the incomplete beta integral. Small parameters go straight
+// to the bracket search; larger ones start from a normal approximation and
+// take Newton steps when it lands within 20 % of the target. The search
+// halves the bracket adaptively and moves to the complementary integral
+// once the lower end passes 0.75; Newton steps that fail to converge
+// hand back to the search with a tighter threshold.
+double StatIncompleteBetaInverse(double aa, double bb, double yy0) {
+  if (yy0 <= 0) return 0;
+  if (yy0 >= 1) return 1;
+  double x0 = 0, yl = 0, x1 = 1, yh = 1;
+  double a = aa, b = bb, y0 = yy0;
+  double x = 0, y = 0, threshold = 0;
+  bool reflected = false, newtonDone = false;
+  // The integral being inverted: (a, b, y0) or its reflection (b, a, 1 - y0).
+  auto reflect = [&](bool on) {
+    reflected = on;
+    a = on ? bb : aa;
+    b = on ? aa : bb;
+    y0 = on ? 1 - yy0 : yy0;
+  };
+  // The answer for the original integral from x of the current one.
+  auto done = [&]() {
+    if (!reflected) return x;
+    return x <= kMachineEpsilon ? 1 - kMachineEpsilon : 1 - x;
+  };
+  bool newton = false;
+  if (a <= 1 || b <= 1) {
+    threshold = 1e-6;
+    x = a / (a + b);
+    y = StatIncompleteBeta(a, b, x);
+  } else {
+    threshold = 1e-4;
+    double yp = -StatNormalInverse(yy0);
+    if (yy0 > 0.5) {
+      reflect(true);
+      yp = -yp;
+    }
+    const double lgm = (yp * yp - 3) / 6;
+    x = 2 / (1 / (2 * a - 1) + 1 / (2 * b - 1));
+    double d = yp * std::sqrt(x + lgm) / x -
+               (1 / (2 * b - 1) - 1 / (2 * a - 1)) * (lgm + 5.0 / 6.0 - 2 / (3 * x));
+    d = 2 * d;
+    if (d < kMinLog) {
+      x = 0;
+      return done();
+    }
+    x = a / (a + b * std::exp(d));
+    y = StatIncompleteBeta(a, b, x);
+    newton = std::fabs((y - y0) / y0) < 0.2;
+  }
+  for (;;) {
+    if (!newton) {
+      // The bracket search; its first round uses the current x and y.
+      int32_t dir = 0;
+      double di = 0.5;
+      bool converged = false, restart = false;
+      for (int32_t i = 0; i < 100 && !converged && !restart; ++i) {
+        if (i != 0) {
+          x = x0 + di * (x1 - x0);
+          if (x == 1) x = 1 - kMachineEpsilon;
+          if (x == 0) {
+            di = 0.5;
+            x = x0 + di * (x1 - x0);
+            if (x == 0) {
+              x = 0;  // underflow
+              return done();
+            }
+          }
+          y = StatIncompleteBeta(a, b, x);
+          if (std::fabs((x1 - x0) / (x1 + x0)) < threshold ||
+              std::fabs((y - y0) / y0) < threshold) {
+            converged = true;
+            break;
+          }
+        }
+        if (y < y0) {
+          x0 = x;
+          yl = y;
+          if (dir < 0) {
+            dir = 0;
+            di = 0.5;
+          } else if (dir > 3) {
+            di = 1 - (1 - di) * (1 - di);
+          } else if (dir > 1) {
+            di = 0.5 * di + 0.5;
+          } else {
+            di = (y0 - y) / (yh - yl);
+          }
+          dir += 1;
+          if (x0 > 0.75 && kMachineEpsilon < threshold * y0) {
+            // Past three quarters the complementary integral is better
+            // conditioned: search it from a fresh bracket. Only while
+            // 1 - y0 still holds y0 to the search's threshold: a smaller
+            // target would lose its digits there (1 - 1e-100 is 1), so it
+            // stays, and the last double below 1 ends its search.
+            reflect(!reflected);
+            x = 1 - x;
+            y = StatIncompleteBeta(a, b, x);
+            x0 = 0, yl = 0, x1 = 1, yh = 1;
+            restart = true;
+          }
+        } else {
+          x1 = x;
+          if (reflected && x1 < kMachineEpsilon) {
+            x = 0;
+            return done();
+          }
+          yh = y;
+          if (dir > 0) {
+            dir = 0;
+            di = 0.5;
+          } else if (dir < -3) {
+            di = di * di;
+          } else if (dir < -1) {
+            di = 0.5 * di;
+          } else {
+            di = (y - y0) / (yh - yl);
+          }
+          dir -= 1;
+        }
+      }
+      if (restart) continue;
+      if (!converged) {
+        // The rounds ran out: the nearest end of the bracket.
+        if (x0 >= 1 - kMachineEpsilon) {
+          x = 1 - kMachineEpsilon;
+          return done();
+        }
+        if (x <= 0) {
+          x = 0;
+          return done();
+        }
+      }
+    }
+    newton = false;
+    if (newtonDone) return done();
+    newtonDone = true;
+    // Newton steps on I_x(a, b) - y0, kept inside the bracket.
+    const double lgm = StatLogGamma(a + b) - StatLogGamma(a) - StatLogGamma(b);
+    bool stop = false;
+    for (int32_t i = 0; i < 8; ++i) {
+      if (i != 0) y = StatIncompleteBeta(a, b, x);
+      if (y < yl) {
+        x = x0;
+        y = yl;
+      } else if (y > yh) {
+        x = x1;
+        y = yh;
+      } else if (y < y0) {
+        x0 = x;
+        yl = y;
+      } else {
+        x1 = x;
+        yh = y;
+      }
+      if (x == 1 || x == 0) break;
+      // Where the density under- or overflows the step means nothing:
+      // the search takes over again.
+      const double d0 = (a - 1) * std::log(x) + (b - 1) * std::log(1 - x) + lgm;
+      if (d0 < kMinLog || d0 > kMaxLog) break;
+      double d = d0;
+      d = (y - y0) / std::exp(d);
+      double xt = x - d;
+      if (xt <= x0) {
+        const double r = (x - x0) / (x1 - x0);
+        xt = x0 + 0.5 * r * (x - x0);
+        if (xt <= 0) break;
+      } else if (xt >= x1) {
+        const double r = (x1 - x) / (x1 - x0);
+        xt = x1 - 0.5 * r * (x1 - x);
+        if (xt >= 1) break;
+      }
+      x = xt;
+      if (std::fabs(d / x) < 128 * kMachineEpsilon) {
+        stop = true;
+        break;
+      }
+    }
+    if (stop) return done();
+    // Newton did not settle: search again to a tighter threshold.
+    threshold = 256 * kMachineEpsilon;
+  }
+}
+
 double StatStudentT(int32_t k, double t) {
   if (k <= 0) return 0;
   if (t == 0) return 0.5;

@@ -750,6 +750,64 @@ TEST(StatKernels, NamedKernelsAtTheirEdges) {
   EXPECT_EQ(StatCriticalBinomial(20, 0.3, 0.1), 3);
 }
 
+// The beta inverse read back through the integral, from each starting way
+// (the bracket search for a or b at most 1, the normal start otherwise),
+// with parameters tiny to huge and probabilities close to both ends.
+TEST(StatKernels, BetaInverseRoundTrips) {
+  const double parameters[] = {0.01, 0.5, 1, 2.5, 30, 1e4, 1e6};
+  const double probabilities[] = {1e-100, 1e-12, 1e-6, 0.01, 0.3, 0.5, 0.9, 1 - 1e-6};
+  for (double a : parameters) {
+    for (double b : parameters) {
+      double last = 0;
+      for (double p : probabilities) {
+        const double x = StatIncompleteBetaInverse(a, b, p);
+        SCOPED_TRACE(testing::Message() << "a " << a << " b " << b << " p " << p << " x " << x);
+        ASSERT_TRUE(x >= 0 && x <= 1);
+        EXPECT_GE(x, last);  // increasing in p
+        last = x;
+        // Below the normal doubles and at the last one under 1 the
+        // answer is as near as doubles get.
+        if (x < 1e-300 || x >= 1 - DBL_EPSILON / 2) continue;
+        // The integral on p's side of one half, where its digits are,
+        // allowed the change over one unit of x either side.
+        auto integral = [&](double at) {
+          return p <= 0.5 || at <= 0.5 ? StatIncompleteBeta(a, b, at)
+                                       : 1 - StatIncompleteBeta(b, a, 1 - at);
+        };
+        const double spread = integral(std::nextafter(x, 1.0)) - integral(std::nextafter(x, 0.0));
+        EXPECT_NEAR(integral(x), p, 1e-7 * std::min(p, 1 - p) + 1e-13 + std::fabs(spread));
+      }
+    }
+  }
+}
+
+TEST(StatKernels, BetaInverseAtItsEnds) {
+  struct Case {
+    double a, b, p, expected, tolerance;
+  };
+  const Case cases[] = {
+      {2, 3, 0, 0, 0},
+      {2, 3, -1, 0, 0},
+      {2, 3, 1, 1, 0},
+      {2, 3, 2, 1, 0},
+      {0.5, 0.5, 0.5, 0.5, 1e-12},  // symmetric: the median is the middle
+      {40, 40, 0.5, 0.5, 1e-12},
+      {1, 1, 0.3, 0.3, 1e-12},      // uniform
+      {1, 4, 0.5, 1 - std::pow(0.5, 0.25), 1e-12},  // 1 - (1 - x)^4 = p
+      {3, 1, 0.2, std::cbrt(0.2), 1e-12},           // x^3 = p
+      {1e-3, 1, 1e-6, std::pow(1e-6, 1e3), 0},      // underflows to 0
+      {1, 1e-3, 1 - 1e-6, 1 - 1.1102230246251565e-16, 0},  // the last double below 1
+      {30, 0.01, 0.5, 1 - 1.1102230246251565e-16, 0},      // so from either side
+      // x^a = p with the answer near 1 and p far below it: the search must
+      // not trade p for 1 - p, which keeps none of its digits.
+      {1e6, 1, 1e-100, std::pow(1e-100, 1e-6), 1e-12},
+      {1e4, 1, 1e-12, std::pow(1e-12, 1e-4), 1e-12},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(StatIncompleteBetaInverse(c.a, c.b, c.p), c.expected, c.tolerance)
+        << c.a << " " << c.b << " " << c.p;
+}
+
 TEST(SingularValues, HypotenuseWithoutOverflow) {
   EXPECT_EQ(pythag(3, 4), 5);
   EXPECT_EQ(pythag(-4, 3), 5);
