@@ -98,3 +98,14 @@ bool xlsName::isValidNameText(const KrString& text) {
   }
   return valid;
 }
+
+void xlsName::markUsed(int32_t sheet, xlsFormulaManager* manager) {
+  if (mark_ != -1) return;
+  mark_ = -2;
+  if (formula_ != nullptr) formula_->markUsed(book_, scope_ > 0 ? scope_ - 1 : sheet, manager);
+}
+
+void xlsName::clearMark() {
+  mark_ = -1;
+  if (formula_ != nullptr) formula_->clearMark();
+}

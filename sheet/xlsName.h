@@ -51,6 +51,15 @@ class xlsName : public xlsCellValue {
   // Compiles the pending text at A1 once; 0 when there is none.
   int32_t compilePending(const xlsCellSource* workbook);
 
+  // The mark word of the link cleanup: -1 unmarked, -2 in use.
+  int32_t getMark() const { return mark_; }
+  // Marks the name once and, that first time, what its formula names (seen
+  // from the name's own sheet, or from sheet for a workbook name). A name
+  // still holding only its pending text is marked alone.
+  void markUsed(int32_t sheet, class xlsFormulaManager* manager);
+  // Unmarks the name and its formula.
+  void clearMark();
+
   bool isValid() const;
   static bool isValidNameText(const KrString& text);
 
@@ -61,4 +70,5 @@ class xlsName : public xlsCellValue {
   int32_t scope_ = 0;
   std::string pending_;
   xlsFormula* formula_ = nullptr;  // owned
+  int32_t mark_ = -1;
 };

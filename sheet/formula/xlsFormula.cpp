@@ -12,8 +12,11 @@
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOperatorInfo.h"
+#include "sheet/formula/xlsSheetRange.h"
+#include "sheet/formula/xlsSupBook.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsNumberFormatTable.h"
 
@@ -455,4 +458,24 @@ std::vector<uint8_t> xlsTokenClasses(const xlsFormula& f) {
   }
   if (!roots.empty()) assign(roots.back(), 0x40);
   return classes;
+}
+
+void xlsFormula::markUsed(xlsBook* book, int32_t sheet, xlsFormulaManager* manager) {
+  if (state_ != -1) return;
+  state_ = -2;
+  for (const xlsToken& t : tokens) {
+    if (t.code == kPtgName) {
+      if (book == nullptr) continue;
+      const int32_t scope = t.sheet1 >= 0 ? t.sheet1 : sheet;
+      if (xlsName* name = book->findName(utf8ToKrString(t.text.data(), t.text.size()), scope))
+        name->markUsed(scope, manager);
+    } else if ((t.code == kPtgRef3d || t.code == kPtgArea3d) && manager != nullptr) {
+      for (int32_t i = 0; i < manager->getSheetSpanCount(); ++i) {
+        xlsSheetRange* span = manager->getSheetSpan(i);
+        if (span != nullptr && span->getLink() != nullptr && span->getLink()->getBook() == book &&
+            span->getFirstSheet() == t.sheet1 && span->getLastSheet() == t.sheet2)
+          span->markUsed();
+      }
+    }
+  }
 }

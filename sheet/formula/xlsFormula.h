@@ -167,6 +167,15 @@ class xlsFormula : public xlsObj, public xlsFormulaHandle {
     if (state_ == -1) state_ = -2;
   }
   int32_t getState() const override { return state_; }
+  // Marks the formula once as markUsed does and, that first time, what its
+  // tokens name: each defined name of book as the formula at sheet sees it
+  // (a name written with its sheet from that sheet), with what the name's
+  // own formula names, and each of manager's sheet spans into book that a
+  // 3-D reference covers. Nothing is created; a null book or manager skips
+  // the names or the spans.
+  void markUsed(xlsBook* book, int32_t sheet, xlsFormulaManager* manager);
+  // Back to unmarked for the next walk.
+  void clearMark() { state_ = -1; }
   // The anchor lives in the first token: a cell reference (or the base-cell
   // token, 0x01) answers its cell for both corners, an area its corners;
   // any other first token, or none, answers -1. setAnchor writes the two

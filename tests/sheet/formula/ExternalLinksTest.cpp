@@ -481,3 +481,76 @@ TEST_F(LinkManagerTest, CellsCopiedIntoAnotherWorkbookNameTheirSource) {
   EXPECT_EQ(r.type, xlsOperand::kError);
   EXPECT_EQ(r.number, 4);
 }
+
+// A formula marked in use marks the defined names it reaches (through the
+// names' own formulas too, each name seen from the formula's sheet) and the
+// sheet spans its 3-D references cover, and nothing else.
+TEST(ExternalLinks, MarkedFormulaMarksItsNamesAndSpans) {
+  auto book = makeBook("Main", {"Alpha", "Beta", "Gamma"});
+  xlsFormulaManager manager;
+  auto compiled = [&](int32_t sheet, const char* text) {
+    int16_t error = -1;
+    const xlsFormula* f = manager.compileFormula(book.get(), sheet, 9, 9, text, &error);
+    EXPECT_EQ(error, 0) << text;
+    return f;
+  };
+  auto addName = [&](const char* text, int32_t scope, const char* formula) {
+    xlsName* n = new xlsName(book.get());
+    n->setName(KrString(text));
+    n->setScope(scope);
+    book->addName(n);
+    if (formula != nullptr) n->setFormula(new xlsFormula(*compiled(0, formula)));
+    return n;
+  };
+  xlsName* factor = addName("Factor", 0, "2");
+  xlsName* rate = addName("Rate", 0, "Alpha!$A$1*Factor");
+  xlsName* bookLocal = addName("Local", 0, "3");
+  xlsName* sheetLocal = addName("Local", 2, "4");  // Beta's own
+  xlsName* unused = addName("Unused", 0, "5");
+  xlsName* viaUnused = addName("Deeper", 0, "Unused");
+  xlsSheetRange* used = manager.findOrCreateBookSpan(book.get(), 0, 2, book.get());
+  xlsSheetRange* single = manager.findOrCreateBookSpan(book.get(), 1, 1, book.get());
+  xlsSheetRange* other = manager.findOrCreateBookSpan(book.get(), 0, 1, book.get());
+  xlsSheetRange* first = manager.findOrCreateBookSpan(book.get(), 0, 0, book.get());
+  // The spans' mark words hold the manager's numbers until a walk unmarks
+  // them.
+  for (int32_t i = 0; i < manager.getSheetSpanCount(); ++i) manager.getSheetSpan(i)->mark = -1;
+
+  xlsFormula* f = const_cast<xlsFormula*>(compiled(1, "Rate+Local+SUM(Alpha:Gamma!A1)+Beta!B1"));
+  ASSERT_NE(f, nullptr);
+  f->markUsed(book.get(), 1, &manager);
+  EXPECT_EQ(f->getState(), -2);
+  EXPECT_EQ(rate->getMark(), -2);
+  EXPECT_EQ(factor->getMark(), -2);  // through Rate's formula
+  EXPECT_EQ(sheetLocal->getMark(), -2);
+  EXPECT_EQ(bookLocal->getMark(), -1);  // hidden by Beta's own name
+  EXPECT_EQ(unused->getMark(), -1);
+  EXPECT_EQ(viaUnused->getMark(), -1);
+  EXPECT_EQ(used->mark, -2);
+  EXPECT_EQ(single->mark, -2);
+  EXPECT_EQ(other->mark, -1);
+  // Rate's own Alpha!$A$1 is a 3-D reference to sheet 0 alone.
+  EXPECT_EQ(first->mark, -2);
+
+  // Marked once: a second walk after the names alone were cleared finds
+  // the formula marked and goes no further.
+  rate->clearMark();
+  factor->clearMark();
+  f->markUsed(book.get(), 1, &manager);
+  EXPECT_EQ(rate->getMark(), -1);
+  f->clearMark();
+  f->markUsed(book.get(), 1, &manager);
+  EXPECT_EQ(rate->getMark(), -2);
+  EXPECT_EQ(factor->getMark(), -2);
+
+  // From another sheet the workbook's name answers; no book marks no names.
+  xlsFormula* g = const_cast<xlsFormula*>(compiled(0, "Local*Deeper"));
+  ASSERT_NE(g, nullptr);
+  g->markUsed(nullptr, 0, &manager);
+  EXPECT_EQ(bookLocal->getMark(), -1);
+  g->clearMark();
+  g->markUsed(book.get(), 0, &manager);
+  EXPECT_EQ(bookLocal->getMark(), -2);
+  EXPECT_EQ(viaUnused->getMark(), -2);
+  EXPECT_EQ(unused->getMark(), -2);
+}
