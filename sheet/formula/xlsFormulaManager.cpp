@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -482,9 +483,38 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
     index_.clear();
     for (const std::unique_ptr<xlsFormula>& f : formulas_) index_.emplace(hashFormula(*f), f.get());
   }
+  // What the books use is marked afresh; the marks of links and spans hold
+  // their numbers again at their next look-up.
+  std::vector<xlsBook*> marking;
+  for (const xlsBook* book : books) marking.push_back(const_cast<xlsBook*>(book));
+  clearMarks(marking);
+  for (xlsBook* book : marking) markUsedBy(book);
   chain_.clear();
   chain_.shrink_to_fit();
   return dropped ? 1 : 0;
+}
+
+void xlsFormulaManager::clearMarks(const std::vector<xlsBook*>& books) {
+  for (const std::unique_ptr<xlsFormula>& f : formulas_) f->clearMark();
+  for (const std::unique_ptr<xlsSupBook>& link : links_) link->mark = -1;
+  for (const std::unique_ptr<xlsSheetRange>& span : spans_) span->mark = -1;
+  for (xlsBook* book : books) {
+    if (book == nullptr) continue;
+    for (int32_t i = 0; i < book->getNameCount(); ++i) {
+      xlsObj* o = book->getNameAt(i);
+      if (o != nullptr && std::strcmp(o->getClassName(), "xlsName") == 0)
+        static_cast<xlsName*>(o)->clearMark();
+    }
+  }
+}
+
+void xlsFormulaManager::markUsedBy(xlsBook* book) {
+  if (book == nullptr) return;
+  xlsRecalcWalker::visitFormulaCells(book, [this, book](xlsFormulaCell* cell, int32_t sheet, int32_t,
+                                                        int32_t) {
+    if (cell->formula() != nullptr)
+      const_cast<xlsFormula*>(cell->formula())->markUsed(book, sheet, this);
+  });
 }
 
 namespace {

@@ -85,7 +85,14 @@ class xlsFormulaManager : public xlsFormulaContext {
   // set and the interned formulas that no formula cell holds (a formula
   // taken from the manager must be stored in a cell before this runs).
   // 1 when anything was dropped, else 0.
+  // Afterwards the marks tell what the books still use (see markUsedBy).
   int32_t recalcAll(const xlsBookSet* set);
+  // Unmarks the interned formulas, the links and the sheet spans, and each
+  // defined name of the books given.
+  void clearMarks(const std::vector<xlsBook*>& books);
+  // The workbook marks what it uses: each formula its cells hold, with the
+  // names and sheet spans those reach (xlsFormula::markUsed).
+  void markUsedBy(xlsBook* book);
 
   // 3-D references and sheet-scoped names follow moved and deleted sheets
   // (a span inside the deleted block becomes #REF!); the formulas are

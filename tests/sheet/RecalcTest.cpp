@@ -488,3 +488,34 @@ TEST_F(RecalcTest, InterruptedPassResumesAtItsCell) {
 }
 
 }  // namespace
+
+// After the cleanup of a full recalculation the defined names carry the
+// mark of use exactly when a formula cell reaches them, directly or through
+// another name, and a name whose last user went is unmarked by the next one.
+TEST_F(RecalcTest, CleanupMarksTheNamesTheCellsStillUse) {
+  auto addName = [&](const char* text, const char* formula) {
+    xlsName* n = new xlsName(book);
+    n->setName(KrString(text));
+    n->setScope(0);
+    n->setPendingText(formula);
+    book->addName(n);
+    return n;
+  };
+  xlsName* base = addName("Base", "Sheet1!$B$1");
+  xlsName* total = addName("Total", "Base*2");
+  xlsName* spare = addName("Spare", "Sheet1!$B$2");
+  set("B1", "4");
+  set("B2", "5");
+  set("A1", "=Total+1");
+  set("A2", "=Spare", 1);
+  manager->recalcAll(book->getBookSet());
+  EXPECT_EQ(value("A1"), 9);
+  EXPECT_EQ(total->getMark(), -2);
+  EXPECT_EQ(base->getMark(), -2);  // through Total
+  EXPECT_EQ(spare->getMark(), -2);
+  set("A2", "=1", 1);
+  manager->recalcAll(book->getBookSet());
+  EXPECT_EQ(spare->getMark(), -1);
+  EXPECT_EQ(total->getMark(), -2);
+  EXPECT_EQ(base->getMark(), -2);
+}
