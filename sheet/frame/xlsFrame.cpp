@@ -346,19 +346,27 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
   return 1;
 }
 
-int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY,
-                            int32_t zoom, int32_t x, int32_t y, const KrRect* clip) {
-  const int32_t index = getSheetOfPage(page);
-  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
-  if (sheet == nullptr || painter == nullptr) return 0;
+// The painter on a sheet at a device and zoom, with the sheet's headings;
+// dx, dy: where the cells start after the page's left and top margins.
+void xlsFrame::preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx,
+                              int64_t* dy) {
   m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
   bool rowHeadings = false, colHeadings = false;
   headingsOf(sheet, &rowHeadings, &colHeadings);
   m_painter.setHeadings(rowHeadings, colHeadings);
   const PageMargins m = MarginsOf(sheet);
-  const int64_t dx = rclist::twipsToPx(m.left, m_painter.getResX());
-  const int64_t dy = rclist::twipsToPx(m.top, m_painter.getResY());
+  *dx = rclist::twipsToPx(m.left, m_painter.getResX());
+  *dy = rclist::twipsToPx(m.top, m_painter.getResY());
+}
+
+int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY,
+                            int32_t zoom, int32_t x, int32_t y, const KrRect* clip) {
+  const int32_t index = getSheetOfPage(page);
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (sheet == nullptr || painter == nullptr) return 0;
+  int64_t dx = 0, dy = 0;
+  preparePainter(sheet, dpiX, dpiY, zoom, &dx, &dy);
   return m_painter.paint(painter, xlsPainter::pageArea(sheet), static_cast<int32_t>(x + dx),
                          static_cast<int32_t>(y + dy), clip)
              ? 1
@@ -374,14 +382,8 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     return paintPage(page, painter, dpiX, dpiY, zoom, -scrollX, -scrollY, clip);
   }
   if (painter == nullptr) return 0;
-  m_painter.attach(getBook(), sheet);
-  m_painter.setDevice(dpiX, dpiY, zoom);
-  bool rowHeadings = false, colHeadings = false;
-  headingsOf(sheet, &rowHeadings, &colHeadings);
-  m_painter.setHeadings(rowHeadings, colHeadings);
-  const PageMargins m = MarginsOf(sheet);
-  const int64_t dx = rclist::twipsToPx(m.left, m_painter.getResX());
-  const int64_t dy = rclist::twipsToPx(m.top, m_painter.getResY());
+  int64_t dx = 0, dy = 0;
+  preparePainter(sheet, dpiX, dpiY, zoom, &dx, &dy);
   // The fixed part moves with the page until it reaches the screen's edge;
   // from there the scrolling panes take the rest of the scroll.
   const int64_t x = std::max<int64_t>(dx - scrollX, 0), y = std::max<int64_t>(dy - scrollY, 0);

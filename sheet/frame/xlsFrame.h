@@ -335,6 +335,7 @@ class xlsFrame {
   xlsFrameListener* getListener() const { return m_pListener.get(); }
 
  private:
+  void preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx, int64_t* dy);
   // Reads a sheet of whichever workbook is open.
   void readSheetOf(int32_t index);
   int32_t openXls(const char* path, int32_t* status);

@@ -19,6 +19,19 @@ constexpr double kMaxGamma = 171.6243769563027;
 // Continued fractions rescale their convergents past this (2^52).
 constexpr double kBig = 4503599627370496.0;
 constexpr double kBigInverse = 2.220446049250313e-16;
+// Keeps a continued fraction's last two convergents within range both ways:
+// near the mean of a large-parameter integral they shrink by about 1e6 per
+// round.
+void RescaleConvergents(double& aBefore, double& bBefore, double& aLast, double& bLast) {
+  const double size = std::fabs(aLast) + std::fabs(bLast);
+  if (size > kBig) {
+    aBefore *= kBigInverse, bBefore *= kBigInverse;
+    aLast *= kBigInverse, bLast *= kBigInverse;
+  } else if (size < kBigInverse) {
+    aBefore *= kBig, bBefore *= kBig;
+    aLast *= kBig, bLast *= kBig;
+  }
+}
 // Two units in the last place below DBL_MAX: the end value of the inverses.
 constexpr double kMaxNumber = 1.7976931348623153e308;
 // The beta continued fractions stop at this relative change, or after
@@ -84,16 +97,7 @@ double betaFraction(int32_t rounds, Terms term) {
       value = next;
       if (change < kFractionThreshold) break;
     }
-    // Rescaled both ways: near the mean of a large-parameter integral the
-    // convergents shrink by a factor of about 1e6 per round.
-    const double size = std::fabs(aLast) + std::fabs(bLast);
-    if (size > kBig) {
-      aBefore *= kBigInverse, bBefore *= kBigInverse;
-      aLast *= kBigInverse, bLast *= kBigInverse;
-    } else if (size < kBigInverse) {
-      aBefore *= kBig, bBefore *= kBig;
-      aLast *= kBig, bLast *= kBig;
-    }
+    RescaleConvergents(aBefore, bBefore, aLast, bLast);
   }
   return value;
 }
@@ -437,14 +441,7 @@ double gammaFraction(double a, double x) {
       value = next;
       if (!(change > kMachineEpsilon)) break;
     }
-    const double size = std::fabs(aLast) + std::fabs(bLast);
-    if (size > kBig) {
-      aBefore *= kBigInverse, bBefore *= kBigInverse;
-      aLast *= kBigInverse, bLast *= kBigInverse;
-    } else if (size < kBigInverse) {
-      aBefore *= kBig, bBefore *= kBig;
-      aLast *= kBig, bLast *= kBig;
-    }
+    RescaleConvergents(aBefore, bBefore, aLast, bLast);
   }
   return std::exp(front) / value;
 }
