@@ -321,6 +321,8 @@ class xlsSheet : public xlsCollection {
   // (-1: none).
   int32_t boundChartIndex = -1;
   KrString cornerText;
+  // Set when the frame starts drawing by hand on the sheet.
+  uint8_t drawingFlags[2] = {0, 0};
 
   // The settings of the window showing the sheet (made on first use; owned).
   class xlsSheetWindow* getWindow();

@@ -135,6 +135,7 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   embedded = o->embedded;
   std::copy(o->optionBytes, o->optionBytes + 3, optionBytes);
   inkPen = o->inkPen;
+  keepAspect = o->keepAspect;
   m_nShapeType = o->m_nShapeType;
   m_nId = o->m_nId;
   m_nRotation = o->m_nRotation;

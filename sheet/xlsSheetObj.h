@@ -111,6 +111,10 @@ struct xlsObjTracking {
   uint8_t tracking = 0;
   uint8_t imageReady = 0;
   KrDib* image = nullptr;  // owned by the object
+  // Where the pointer was when the edit started, and whether the object is
+  // a new one being placed (its first drag sizes it).
+  KrPoint pointer{0, 0};
+  uint8_t placing = 0;
 };
 
 // The free-form outline a drawing object was read with: the complex data of
@@ -263,6 +267,38 @@ class xlsSheetObj : public xlsObj {
   // While the object is dragged (never copied).
   xlsObjTracking track;
   void dropTrackingImage();
+  // Resizing keeps the proportions (new pictures); the shape's geometry
+  // changed since it was last drawn (a resize or a new placement).
+  uint8_t keepAspect = 0;
+  uint8_t geometryChanged = 0;
+  void setName(const KrString& text) { name = text; }
+
+  // Placing a new object in a sheet view (pixels of the view's painter).
+  // `placeNew` spans the object over w x h pixels from (x, y); a size of
+  // 0 x 0 takes the default of the object's kind (a chart 5760 x 4320 twips
+  // at a quarter of the screen, a shape its type's default size). 1.
+  int32_t placeNew(xlsSheetView* item, int32_t x, int32_t y, int32_t w, int32_t h);
+  // Anchors the object at the point (both corners there) and readies the
+  // bottom-right handle, so that the next drag sizes it; an unnamed button
+  // or check box is named after its identifier. 0.
+  virtual int32_t startPlacement(xlsSheetView* item, int32_t x, int32_t y);
+  // The object is drawn with the pointer: its bounds in the view, dragged
+  // at the bottom-right corner to a size of x by y pixels under its
+  // rotation, become the object's rectangle. 1.
+  int32_t placeByDrag(xlsSheetView* item, int32_t x, int32_t y);
+  // The interactive edit's steps placement needs: the last step of a drag
+  // of the held handle ending at (x, y), committed into the anchor when
+  // the rectangle changed; a drag by (dx, dy) from the pointer start (the
+  // view's selection becomes this object); the tracked rectangle made the
+  // object's anchor and size.
+  int32_t endTracking(xlsSheetView* item, int32_t x, int32_t y, int32_t pointer, int32_t modifier, int32_t commit);
+  int32_t moveBy(xlsSheetView* item, int32_t dx, int32_t dy);
+  void applyTrackedRect(xlsSheetView* item, const KrRect& rect, int32_t repaint);
+  // The rectangle that resizing `rect` to width x height through `handle`
+  // (0-3 corners, 4-7 edges) gives when the object is turned by `rotation`
+  // degrees: the turned corner (or edge middle) opposite the handle stays
+  // where it is on the screen. Answered unturned.
+  static KrRect resizeRotated(const KrRect& rect, int32_t rotation, int32_t handle, int32_t width, int32_t height);
 
   // Views placed over the object (borrowed), newest first, linked through
   // their own link; never copied.
@@ -418,6 +454,9 @@ class xlsChartFrame : public xlsGroup {
   xlsObj* clone(void* context) const override;
   void copyFrom(const xlsObj* source, void* context) override;
   int32_t getObjectType() const override { return kKindChart; }
+  // Placing a new chart also takes its series from the view's selected
+  // cells.
+  int32_t startPlacement(xlsSheetView* item, int32_t x, int32_t y) override;
   // The group's reader; the frame then takes the chart records the reader
   // carries.
   bool readObjectRecord(xlsObjectRecordReader& reader) override;

@@ -8,6 +8,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "kwp/view/KwpInkContent.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -110,9 +111,16 @@ void xlsGetDefaultShapeSize(int32_t type, int32_t* width, int32_t* height) {
 }
 
 xlsSheetObj* xlsCreateSheetObjForShape(int32_t id, xlsSheet* sheet, bool picture) {
-  // The freehand identifiers switch the editor into drawing by hand.
-  if (id == 13 || (id >= 110 && id <= 112)) return nullptr;
-  if (picture) return PlainObject(sheet, id > 0 && id <= 12 ? id : 1, true);
+  // The freehand identifiers switch the open document into drawing by hand.
+  if (id == 13 || (id >= 110 && id <= 112)) {
+    if (xlsFrame* frame = GetSheetFrame()) frame->startFreehandDrawing(id);
+    return nullptr;
+  }
+  if (picture) {
+    xlsSheetObj* o = PlainObject(sheet, id > 0 && id <= 12 ? id : 1, true);
+    o->keepAspect = 1;
+    return o;
+  }
   int32_t type = 0;
   if (id >= 1 && id <= 12) {
     type = id;
@@ -165,7 +173,9 @@ xlsSheetObj* xlsCreateSheetObjForImport(int32_t type, xlsSheet* sheet, bool pict
     g->setShapeType(xlsSheetObj::kGroup);
     return g;
   }
-  return PlainObject(sheet, type == -1 ? 1 : type, picture);
+  xlsSheetObj* o = PlainObject(sheet, type == -1 ? 1 : type, picture);
+  if (picture) o->keepAspect = 1;
+  return o;
 }
 
 xlsSheetObj* xlsCreateFreeformObj(xlsSheet* sheet) { return PlainObject(sheet, xlsSheetObj::kFreeform, false); }

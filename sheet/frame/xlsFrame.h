@@ -333,6 +333,16 @@ class xlsFrame {
   bool isFormulaRangeHandleDrawn() const { return m_bFormulaRangeHandles != 0; }
   // The listener the frame hands the workbook, the view and the controller.
   xlsFrameListener* getListener() const { return m_pListener.get(); }
+  // Drawing by hand, chosen by a freehand identifier of the insert menu
+  // (13, 110-112): the drawing mode becomes 13, the kind 1 (scribble), 2
+  // (freeform polygon) or 3 (curve) for 110, 111 or 112 (13 keeps it), the
+  // identifier is kept, no point is down yet, and the sheet on view has
+  // its drawing flags set.
+  void startFreehandDrawing(int32_t shapeId);
+  int32_t getDrawMode() const { return m_nDrawMode; }
+  int32_t getDrawKind() const { return m_nDrawKind; }
+  int32_t getDrawShapeId() const { return m_nDrawShapeId; }
+  bool isDrawingStarted() const { return m_bDrawStarted != 0; }
 
  private:
   void preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx, int64_t* dy);
@@ -365,6 +375,10 @@ class xlsFrame {
   uint8_t m_bSheetProtected = 0;  // copy of the current sheet's protection
   uint8_t m_bFormulaRangeFrame = 0;
   uint8_t m_bFormulaRangeHandles = 0;
+  int32_t m_nDrawMode = 0;      // 0 none, 13 drawing by hand
+  int32_t m_nDrawKind = 0;      // 1 scribble, 2 freeform polygon, 3 curve
+  int32_t m_nDrawShapeId = 0;   // the identifier that chose the drawing
+  uint8_t m_bDrawStarted = 0;   // the drawing's first point is down
   std::unique_ptr<xlsFrameListener> m_pListener;
   std::unique_ptr<xlsTextBuffer> m_pTextBuffer;
   std::unique_ptr<xlsDocWindow> m_pDocWindow;

@@ -33,6 +33,7 @@ class xlsTextBuffer;
 class xlsSheet;
 class xlsSheetWindow;
 class xlsSheetObj;
+struct xlsAnchor;
 struct xlsShapeText;
 struct xlsBorderSpec;
 struct KrRect;
@@ -63,6 +64,9 @@ class xlsPainter {
   void setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom);
   int32_t getResX() const { return m_nResX; }
   int32_t getResY() const { return m_nResY; }
+  int32_t getDpiX() const { return m_nDpiX; }
+  int32_t getDpiY() const { return m_nDpiY; }
+  int32_t getZoom() const { return m_nZoom; }
   void setShowGrid(bool on) { m_bShowGrid = on; }
   // Heading bands: the column letters above the area and the row numbers
   // beside it (left, or right on a right-to-left sheet). The cells then
@@ -195,6 +199,14 @@ class xlsPainter {
   // The rectangle (device pixels of the last paint's layout) an object's
   // anchor gives it; false when the sheet has no row or column records.
   bool objectRect(const xlsSheetObj* object, KrRect* out) const;
+  // The other way: the anchor of a pixel rectangle of the last paint's
+  // layout (past the laid-out records the sheet's sizes carry on), its
+  // corners in the cells under them, the offsets in twips (`twipsOffsets`)
+  // or as fractions of the cells (1/1024 of the column, 1/256 of the row).
+  // A corner before the first laid-out record starts that record; one past
+  // the grid's end stays in its last row or column. False when the sheet
+  // has no row or column records.
+  bool anchorFromRect(const KrRect& rect, bool twipsOffsets, xlsAnchor* out) const;
   // Paints one object (a group with its members) into `rect` as the sheet
   // paint does.
   void paintObjectInto(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
