@@ -37,7 +37,10 @@ class KrObjectList {
   void clearItems() {
     for (uint32_t i = 0; i < m_items.count(); ++i) delete *m_items.elementAt(i);
     m_items.resize(0);
+    gridIndex = -1;
   }
+  // The record just appended is the page's cell grid.
+  void markLastItem() { gridIndex = count() - 1; }
 
   // Page header.
   int32_t width = 0;
@@ -47,6 +50,8 @@ class KrObjectList {
   int32_t listId = -1;
   int32_t pageCount = 0;  // pages of the document the list belongs to
   KrString name;
+  // Index of the page's cell grid record (-1: none marked).
+  int32_t gridIndex = -1;
 
  private:
   KrTypedArray<KrDrawRecord*> m_items;  // owned

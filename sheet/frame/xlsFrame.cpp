@@ -13,6 +13,7 @@
 #include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsOperatorInfo.h"
+#include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
@@ -871,6 +872,22 @@ static xlsFrame* attachNewFrame(KrEngineContext* ctx, SheetPageRequest* request)
   return frame;
 }
 
+namespace {
+
+// For a caller that keeps page records: the page just read exported into
+// the request (record view, page list). 1, or 0 with status -1 when the
+// export fails.
+int32_t ExportPageRecords(xlsFrame* frame, SheetPageRequest* request) {
+  if (request->keepPageRecords == 0) return 1;
+  SheetPageExporter exporter(frame->getBook());
+  if (SheetPageExport(&exporter, frame->getCurrentPage() - 1, request) == 1) return 1;
+  request->status = -1;
+  KrSetErrorCode(-1);
+  return 0;
+}
+
+}  // namespace
+
 int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageRequest* request, bool noRead) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr || request == nullptr || pageNumber < 1 || path == nullptr) {
@@ -903,6 +920,8 @@ int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageReques
   } else if (frame->readPage(pageNumber, request) != 1) {
     KrSetErrorCode(request->status);
     return 0;
+  } else if (ExportPageRecords(frame, request) != 1) {
+    return 0;
   }
   if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
   return 1;
@@ -934,6 +953,7 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
     KrSetErrorCode(request->status);
     return 0;
   }
+  if (ExportPageRecords(frame, request) != 1) return 0;
   if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
   return 1;
 }

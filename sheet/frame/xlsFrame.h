@@ -16,7 +16,9 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsRange.h"
 
+class KrObjectList;
 class KrPainter;
+class KrRecordView;
 class xlsDocWindow;
 class xlsGraphicsHolder;
 class xlsSheetView;
@@ -34,7 +36,13 @@ struct KrRect;
 // margins, larger when the area does not fit it), where the area starts on
 // the page, and the status (1 success; -1 set-up failed, -3 not a workbook, -4 neither a workbook
 // package nor an encrypted one, -5/-22/-25 from the package decryption).
+// A caller that keeps page records sets keepPageRecords: the page open then
+// exports the page (SheetPageExport.h) into the record view (made when
+// null) and a new page list; the caller owns both.
 struct SheetPageRequest {
+  KrRecordView* recordView = nullptr;
+  KrObjectList* pageList = nullptr;
+  uint8_t keepPageRecords = 0;
   int32_t status = 1;
   int32_t pageCount = 0;  // visible sheets
   int32_t sheetIndex = -1;
@@ -52,6 +60,25 @@ struct SheetPageRequest {
 // is to be drawn again, and whether the workbook is to be recalculated (its
 // loader asked for it, the file being saved without recalculating, and the
 // sheet on view is read, so the cached values shown may be stale).
+// What the viewer keeps of the sheet on view (plain data the viewer hands
+// the frame): the first and last visible rows and columns and the frozen
+// counts of the view's layout, the page list of the page on view
+// (borrowed; null: none) and the used extent copied from it, and the hook
+// the viewer installs to refresh its page state from these (null: none).
+struct xlsViewerPageState {
+  int32_t firstRow = 0;
+  int32_t lastRow = 0;
+  int32_t firstCol = 0;
+  int32_t lastCol = 0;
+  int32_t frozenRows = 0;
+  int32_t frozenCols = 0;
+  KrObjectList* pageList = nullptr;
+  int32_t usedCols = 0;
+  int32_t usedRows = 0;
+  void (*refreshPageState)(xlsViewerPageState* state) = nullptr;
+  void* owner = nullptr;  // the viewer's, for the hook
+};
+
 struct xlsSheetActivation {
   int32_t loadState = 2;
   uint8_t redraw = 0;
@@ -269,6 +296,13 @@ class xlsFrame {
   // and held to the grid (65535 rows and 255 columns, 0xFFFFF and 16383 on
   // the large grid). 1, or 0 without a workbook or sheet.
   int32_t checkMaxRC2Doc(int32_t* rows, int32_t* cols);
+  // Copies the painter layout's first and last visible rows and columns and
+  // its frozen counts into `document`; with `withExtent` and a page list,
+  // also the used extent (checkMaxRC2Doc) into the list's width (columns)
+  // and height (rows) and from there into the document, then runs the
+  // document's refresh hook. 1, or 0 without a document or without a laid
+  // out row and column layout.
+  int32_t updateViewerPageState(xlsViewerPageState* document, bool withExtent);
   // Raises the extent to the last row and column + 1 of each drawing object
   // that starts inside it and is not empty (2 pixels for a comment box). 1.
   int32_t extendExtentByObjects(int32_t* rows, int32_t* cols);

@@ -5,6 +5,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrUnits.h"
+#include "kwp/KrObjectList.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsBook.h"
@@ -67,6 +68,31 @@ int32_t xlsFrame::extendExtentByObjects(int32_t* rows, int32_t* cols) {
     GetObjectCoveredEnd(sheet, o, &lastRow, &lastCol);
     *rows = std::max(*rows, lastRow + 1);
     *cols = std::max(*cols, lastCol + 1);
+  }
+  return 1;
+}
+
+int32_t xlsFrame::updateViewerPageState(xlsViewerPageState* document, bool withExtent) {
+  const rclist* rowLayout = m_painter.layoutOf(true);
+  const rclist* colLayout = m_painter.layoutOf(false);
+  if (document == nullptr || rowLayout == nullptr || colLayout == nullptr || rowLayout->count() == 0 ||
+      colLayout->count() == 0)
+    return 0;
+  document->firstRow = getLayoutIndex(1, 1);
+  document->lastRow = getLayoutIndex(1, 0);
+  document->firstCol = getLayoutIndex(0, 1);
+  document->lastCol = getLayoutIndex(0, 0);
+  document->frozenRows = rowLayout->getFrozenCount();
+  document->frozenCols = colLayout->getFrozenCount();
+  if (withExtent && document->pageList != nullptr) {
+    int32_t rows = 0, cols = 0;
+    if (checkMaxRC2Doc(&rows, &cols) == 1) {
+      document->pageList->width = cols;
+      document->pageList->height = rows;
+    }
+    document->usedCols = document->pageList->width;
+    document->usedRows = document->pageList->height;
+    if (document->refreshPageState != nullptr) document->refreshPageState(document);
   }
   return 1;
 }
