@@ -13,6 +13,7 @@
 #include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsOperatorInfo.h"
+#include "kwp/KrRecordView.h"
 #include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
@@ -879,8 +880,14 @@ namespace {
 // export fails.
 int32_t ExportPageRecords(xlsFrame* frame, SheetPageRequest* request) {
   if (request->keepPageRecords == 0) return 1;
+  const bool newView = request->recordView == nullptr;
   SheetPageExporter exporter(frame->getBook());
-  if (SheetPageExport(&exporter, frame->getCurrentPage() - 1, request) == 1) return 1;
+  if (SheetPageExport(&exporter, frame->getCurrentPage() - 1, request) == 1) {
+    // XLSX pages are described at 96 dots per inch.
+    if (newView && request->recordView != nullptr && frame->getXlsxBook() != nullptr)
+      request->recordView->tagValue = 96;
+    return 1;
+  }
   request->status = -1;
   KrSetErrorCode(-1);
   return 0;

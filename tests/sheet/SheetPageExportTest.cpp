@@ -453,12 +453,15 @@ TEST_F(SheetPageExportTest, PageOpenExportsForCallersKeepingPageRecords) {
     uint16_t pageNumber;
     int32_t height;
   } kCases[] = {{1, 0, 2}, {2, 1, 41}, {9, 0, 2}};
+  // XLSX pages are described at 96 dots per inch, whatever the engine's.
+  KrSetEngineSetting(120);
   for (const auto& c : kCases) {
     OwnedRequest r;
     r.request.keepPageRecords = 1;
     ASSERT_EQ(OpenSheetDocument(path.c_str(), c.page, &r.request), 1) << c.page;
     ASSERT_NE(r.request.recordView, nullptr) << c.page;
     EXPECT_EQ(r.request.recordView->pageCount, 2) << c.page;
+    EXPECT_EQ(r.request.recordView->tagValue, 96) << c.page;
     EXPECT_EQ(r.request.recordView->fontCount(), GetSheetFrame()->getBook()->getFontCount()) << c.page;
     ASSERT_NE(r.grid(), nullptr) << c.page;
     EXPECT_EQ(r.grid()->pageNumber, c.pageNumber) << c.page;
@@ -517,23 +520,30 @@ TEST_F(SheetPageExportTest, ViewerStateFollowsThePainterLayout) {
   EXPECT_EQ(r.request.pageList->width, 13);
 }
 
-TEST_F(SheetPageExportTest, CorpusWorkbookExportsEveryVisibleSheet) {
-  const std::string path = KrCorpusDir() + "/xlsx/SampleSS.xlsx";
-  if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
-  OwnedRequest first;
-  first.request.keepPageRecords = 1;
-  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &first.request), 1);
-  const int32_t pages = first.request.recordView->pageCount;
-  EXPECT_EQ(pages, 3);
-  xlsBook* book = GetSheetFrame()->getBook();
-  for (int32_t page = 0; page < pages; ++page) {
-    OwnedRequest r;
-    r.request.keepPageRecords = 1;
-    ASSERT_EQ(OpenSheetDocument(path.c_str(), page + 1, &r.request), 1) << page;
-    EXPECT_EQ(r.request.recordView->fontCount(), book->getFontCount()) << page;
-    EXPECT_EQ(r.request.recordView->cellFormatCount(), book->getCellFormatCount()) << page;
-    ASSERT_NE(r.grid(), nullptr) << page;
-    EXPECT_EQ(r.grid()->pageNumber, page) << page;
-    EXPECT_GE(r.request.pageList->height, 1) << page;
+TEST_F(SheetPageExportTest, CorpusWorkbooksExportEveryVisibleSheet) {
+  static const struct {
+    const char* file;
+    int32_t pages;
+    int32_t resolution;  // of the header, at an engine resolution of 120
+  } kCases[] = {{"xlsx/SampleSS.xlsx", 3, 96}, {"xls/SimpleWithStyling.xls", 3, 120}};
+  KrSetEngineSetting(120);
+  for (const auto& c : kCases) {
+    const std::string path = KrCorpusDir() + "/" + c.file;
+    if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+    for (int32_t page = 0; page < c.pages; ++page) {
+      OwnedRequest r;
+      r.request.keepPageRecords = 1;
+      ASSERT_EQ(OpenSheetDocument(path.c_str(), page + 1, &r.request), 1) << c.file << page;
+      xlsBook* book = GetSheetFrame()->getBook();
+      ASSERT_NE(r.request.recordView, nullptr) << c.file;
+      EXPECT_EQ(r.request.recordView->pageCount, c.pages) << c.file;
+      EXPECT_EQ(r.request.recordView->tagValue, c.resolution) << c.file;
+      EXPECT_EQ(r.request.recordView->fontCount(), book->getFontCount()) << c.file << page;
+      EXPECT_EQ(r.request.recordView->cellFormatCount(), book->getCellFormatCount()) << c.file << page;
+      ASSERT_NE(r.grid(), nullptr) << c.file << page;
+      EXPECT_EQ(r.grid()->pageNumber, page) << c.file << page;
+      EXPECT_GE(r.request.pageList->height, 1) << c.file << page;
+    }
+    CloseSheetFrame();
   }
 }
