@@ -319,6 +319,7 @@ bool xlsSheetObjList::add(xlsSheetObj* object) {
     return false;
   }
   m_items.push_back(object);
+  touch();
   return true;
 }
 
@@ -326,11 +327,49 @@ void xlsSheetObjList::removeAt(int32_t i) {
   if (i < 0 || i >= count()) return;
   delete m_items[static_cast<size_t>(i)];
   m_items.erase(m_items.begin() + i);
+  touch();
 }
 
 void xlsSheetObjList::clear() {
   for (xlsSheetObj* o : m_items) delete o;
   m_items.clear();
+  touch();
+}
+
+void xlsSheetObjList::touch() {
+  // One counter for every list, so that a list made again where an old one
+  // stood never repeats the old one's stamp.
+  static uint64_t s_stamps = 0;
+  m_stamp = ++s_stamps;
+}
+
+xlsObjectItem* xlsSheetObj::createItem(const KrRect& rect) {
+  auto* item = new xlsObjectItem;
+  item->object = this;
+  item->key = m_nId;
+  item->rect = rect;
+  item->visible = rect;
+  return item;
+}
+
+void xlsSheetObj::itemReleased(xlsObjectItem*) {}
+
+KrRect xlsSheetObj::getDecoratedBounds(const KrRect& rect) const {
+  KrRect r = rect;
+  if (m_nRotation != 0) {
+    // A turned object reaches the bounds of its turned rectangle.
+    const double angle = m_nRotation * 3.14159265358979323846 / 180.0;
+    const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
+    const double w = static_cast<double>(rect.right) - rect.left, h = static_cast<double>(rect.bottom) - rect.top;
+    const double cx = (static_cast<double>(rect.left) + rect.right) / 2,
+                 cy = (static_cast<double>(rect.top) + rect.bottom) / 2;
+    const double hw = (w * c + h * s) / 2, hh = (w * s + h * c) / 2;
+    auto clamp = [](double v) { return static_cast<int32_t>(std::max(-1e9, std::min(v, 1e9))); };
+    r = KrRect(clamp(std::floor(cx - hw)), clamp(std::floor(cy - hh)), clamp(std::ceil(cx + hw)),
+               clamp(std::ceil(cy + hh)));
+  }
+  // The outline stands half outside the rectangle.
+  return KrRect(r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "common/KrString.h"
 #include "common/KrTypedArray.h"
 #include "sheet/xlsObj.h"
+#include "sheet/xlsObjectItem.h"
 #include "sheet/xlsObjectRecord.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
@@ -314,6 +315,15 @@ class xlsSheetObj : public xlsObj {
   void setEmbeddedView(xlsSheetView* view, int32_t x, int32_t y, int32_t w, int32_t h);
   xlsEmbeddedView* embeddedView() const { return m_pEmbedded; }
 
+  // The painter's item of the object on a screen where it shows, placed at
+  // `rect` (view pixels); the painter owns it and tells the object through
+  // `itemReleased` just before it frees it.
+  virtual xlsObjectItem* createItem(const KrRect& rect);
+  virtual void itemReleased(xlsObjectItem* item);
+  // What the object covers when it is drawn at `rect`, its decorations
+  // (outline, turn) included.
+  virtual KrRect getDecoratedBounds(const KrRect& rect) const;
+
   // Reads the common object data of a BIFF OBJ record (xlsObjectRecord.h).
   // A BIFF8 object whose reader carries the drawing layer's properties
   // takes its anchor, names, turn, flips and formats from them; the object
@@ -557,9 +567,14 @@ class xlsSheetObjList {
   bool copyFrom(const xlsSheetObjList& other, xlsSheet* owner, void* context);
   void clearMarks();
   void setGroupedMark(xlsSheetObj* object);
+  // Changes whenever objects join or leave the list (never the same for two
+  // lists): what a painter's items were made for.
+  uint64_t stamp() const { return m_stamp; }
 
  private:
+  void touch();
   std::vector<xlsSheetObj*> m_items;
+  uint64_t m_stamp = 0;
   uint32_t m_nextId = 1;
 };
 

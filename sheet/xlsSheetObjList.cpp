@@ -34,6 +34,7 @@ bool xlsSheetObjList::insertAfter(const xlsSheetObj* position, xlsSheetObj* obje
   } else {
     m_items.insert(m_items.begin() + at + 1, object);
   }
+  touch();
   return true;
 }
 
@@ -41,6 +42,7 @@ bool xlsSheetObjList::unlink(xlsSheetObj* object) {
   const int32_t at = indexOf(object);
   if (at < 0) return false;
   m_items.erase(m_items.begin() + at);
+  touch();
   return true;
 }
 
@@ -68,6 +70,7 @@ void xlsSheetObjList::sendBackward(xlsSheetObj* object) {
 std::vector<xlsSheetObj*> xlsSheetObjList::detachAll() {
   std::vector<xlsSheetObj*> out;
   out.swap(m_items);
+  touch();
   return out;
 }
 

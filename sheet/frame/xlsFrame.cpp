@@ -352,6 +352,7 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
 // dx, dy: where the cells start after the page's left and top margins.
 void xlsFrame::preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx,
                               int64_t* dy) {
+  m_overlayRects.clear();
   m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
   bool rowHeadings = false, colHeadings = false;
@@ -360,6 +361,21 @@ void xlsFrame::preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32
   const PageMargins m = MarginsOf(sheet);
   *dx = rclist::twipsToPx(m.left, m_painter.getResX());
   *dy = rclist::twipsToPx(m.top, m_painter.getResY());
+}
+
+void xlsFrame::setRowOverlays(bool on) {
+  m_bRowOverlays = on;
+  if (on) {
+    m_painter.setOverlayNote([this](const KrRect& rect) { noteOverlayRect(rect); });
+  } else {
+    m_painter.setOverlayNote(nullptr);
+    m_overlayRects.clear();
+  }
+}
+
+void xlsFrame::noteOverlayRect(const KrRect& rect) {
+  if (!m_bRowOverlays || m_overlayRects.size() >= kMaxOverlayRects) return;
+  m_overlayRects.push_back(rect);
 }
 
 int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrRect.h"
 #include "common/KrString.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/frame/xlsFrameViewState.h"
@@ -165,6 +166,16 @@ class xlsFrame {
   // -scrollY).
   int32_t paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                       int32_t scrollX, int32_t scrollY, const KrRect* clip);
+  // Row-anchored overlay items over the sheet on view (set by their owner):
+  // while there are, every object a paint draws has its rectangle noted
+  // (`noteOverlayRect`), so the overlays can keep clear of them. Each page
+  // or screen paint starts the notes afresh; at most kMaxOverlayRects are
+  // kept.
+  void setRowOverlays(bool on);
+  bool hasRowOverlays() const { return m_bRowOverlays; }
+  void noteOverlayRect(const KrRect& rect);
+  const std::vector<KrRect>& getOverlayRects() const { return m_overlayRects; }
+  static constexpr size_t kMaxOverlayRects = 65536;
   // The viewer's object of the page on view (its page record), owned by the
   // frame from here on and released by `release` when another replaces it
   // or the frame closes.
@@ -422,6 +433,8 @@ class xlsFrame {
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;
   xlsPainter m_painter;
+  bool m_bRowOverlays = false;
+  std::vector<KrRect> m_overlayRects;
   xlsFrameChartState m_charts;
   xlsFrameViewState m_viewState;
 };

@@ -121,6 +121,16 @@ const xlsSheetWindow* xlsPainter::windowOf() const {
 }
 
 void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
+  if (book != m_pBook || sheet != m_pSheet) {
+    // The old sheet's objects may be gone: their items go untold.
+    dropItems();
+    m_bItemsBuilt = false;
+    m_bZoomChanged = false;
+    m_pItemsList = nullptr;
+    m_nUsedLastRow = m_nUsedLastCol = -1;
+  }
+  // Bound again: the objects are placed afresh on the next paint.
+  m_bObjectsDirty = true;
   m_pBook = book;
   m_pSheet = sheet;
   m_pWindow = nullptr;
@@ -130,9 +140,12 @@ void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
 }
 
 void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
+  const int32_t newZoom = zoom > 0 ? zoom : 10000;
+  // Items made at another zoom wait for the next object pass.
+  if (m_bItemsBuilt && newZoom != m_nZoom) m_bZoomChanged = true;
   m_nDpiX = dpiX > 0 ? dpiX : 96;
   m_nDpiY = dpiY > 0 ? dpiY : 96;
-  m_nZoom = zoom > 0 ? zoom : 10000;
+  m_nZoom = newZoom;
   m_nResX = static_cast<int32_t>((static_cast<int64_t>(m_nDpiX) * m_nZoom + 5000) / 10000);
   m_nResY = static_cast<int32_t>((static_cast<int64_t>(m_nDpiY) * m_nZoom + 5000) / 10000);
   if (m_nResX < 1) m_nResX = 1;
@@ -1471,6 +1484,9 @@ void xlsPainter::relayout(bool rows, int32_t originPx) {
   const bool mirrored = list.isMirrored();
   list.build(m_pSheet, rows, first, last, rows ? m_nResY : m_nResX, originPx);
   if (mirrored) list.mirror();
+  // The objects move with the cells.
+  m_bObjectsDirty = true;
+  if (!m_bZoomChanged) buildObjectItems();
 }
 
 void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRect* clip) {
@@ -1526,7 +1542,9 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   paintBorders(painter);
   paintCommentMarks(painter);
   paintSparklines(painter, whole);
+  prepareObjectItems();
   paintObjects(painter, whole);
+  finishObjectPass();
   paintObjectSelection(painter, whole);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
@@ -1787,11 +1805,13 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   });
   // Marks, sparklines and objects: each pane places them in its own
   // frame, so what is scrolled away hides under the frozen part.
+  prepareObjectItems();
   eachPane([&](const KrRect& paneClip) {
     paintCommentMarks(painter);
     paintSparklines(painter, paneClip);
     paintObjects(painter, paneClip);
   });
+  finishObjectPass();
   clipTo(whole);
   paintObjectSelection(painter, whole);
   clipTo(whole);

@@ -18,6 +18,7 @@
 
 #include "sheet/paint/rclist.h"
 #include "sheet/xlsCondFormatEval.h"
+#include "sheet/xlsObjectItem.h"
 #include "sheet/xlsRange.h"
 
 class KrFontContext;
@@ -33,6 +34,8 @@ class xlsTextBuffer;
 class xlsSheet;
 class xlsSheetWindow;
 class xlsSheetObj;
+class xlsSheetObjList;
+class xlsSheetView;
 struct xlsAnchor;
 struct xlsShapeText;
 struct xlsBorderSpec;
@@ -49,6 +52,7 @@ class xlsPainter {
   static constexpr uint32_t kCellColour = 0xFFFFFF;
 
   xlsPainter() = default;
+  ~xlsPainter();
   xlsPainter(const xlsPainter&) = delete;
   xlsPainter& operator=(const xlsPainter&) = delete;
 
@@ -225,6 +229,58 @@ class xlsPainter {
   static constexpr int32_t kObjectHandleHalf = 3;
   // The colour of the comment markers (0x00BBGGRR).
   static constexpr uint32_t kCommentMarkColour = 0x0000FF;
+
+  // ---- the drawing objects of the screen (xlsPainterObjectItems.cpp) ----
+  // The items of the objects the last layout shows, in drawing order (the
+  // first object first); null before a paint and for a screen without one.
+  const xlsObjectItem* objectItems() const { return m_pItems; }
+  const xlsObjectItem* findItemByObject(const xlsSheetObj* object) const;
+  // Makes the items again for the last paint's layout: the sheet's objects
+  // that show on it (or that the window's selection lists), each placed on
+  // its anchor cells, reusing the item an object had; the items of objects
+  // that no longer show are released. Also works out the used extent with
+  // the objects. Nothing before a paint.
+  void buildObjectItems();
+  // Frees a list of items, telling each object still on the sheet.
+  void releaseItems(xlsObjectItem* items);
+  // The objects changed (moved, shown, hidden, added): the items are made
+  // again now when the painter has a layout, else on the next paint.
+  void objectsChanged();
+  bool objectsDirty() const { return m_bObjectsDirty; }
+  // A zoom change is pending for the objects: the next object pass draws
+  // each object from what it keeps and makes the items once after it.
+  bool zoomChanged() const { return m_bZoomChanged; }
+  // The view whose used extent the items report (borrowed; null: none).
+  void setView(xlsSheetView* view) { m_pView = view; }
+  // The last row and column that cells or objects reach, as the last build
+  // worked it out (-1 before one).
+  int32_t usedLastRow() const { return m_nUsedLastRow; }
+  int32_t usedLastCol() const { return m_nUsedLastCol; }
+  // Told each drawn object's rectangle while set (the frame sets it while
+  // the sheet shows row-anchored overlay items).
+  void setOverlayNote(std::function<void(const KrRect&)> note) { m_overlayNote = std::move(note); }
+
+  // The rectangle (left to right) of an anchor's corners: each corner's
+  // cell plus its offset, in twips (`twips`) or in fractions of the cell
+  // (1/1024 of the column, 1/256 of the row). On a view with frozen panes
+  // `rowsFrozen` (`colsFrozen`) places the rows (columns) in the frozen
+  // part's frame, where indexes past it lie unscrolled after it, else in the
+  // scrolling part's. False without row and column tables.
+  bool getAnchorRect(const xlsAnchor& anchor, KrRect* out, bool twips, bool rowsFrozen, bool colsFrozen);
+  // The inverse: the anchor whose corners lie under the rectangle's
+  // top-left and bottom-right pixels, offsets in twips or fractions.
+  bool hitTestAnchorRect(const KrRect& rect, xlsAnchor* out, bool twips, bool rowsFrozen, bool colsFrozen);
+  // Keeps a two-cell object's rectangle on its anchor's cells (offsets in
+  // twips may reach past them): the right and bottom edges at most the
+  // range's, the left and top at most the end of its first column and row
+  // when the range has more than one. Only without frozen panes. True when
+  // the rectangle changed.
+  bool fitRectToRange(KrRect* rect, const xlsRange& range);
+  // True when the range, one row and column wider on each side, meets the
+  // laid-out rows and columns.
+  bool isRangeVisible(const xlsRange& range) const;
+  // True when any index first..last of the rows (columns) is not hidden.
+  bool anyVisible(bool rows, int32_t first, int32_t last) const;
 
   // Draws icon number n of the conditional-format icon sets in a square of
   // `size` pixels at (x, y).
@@ -434,6 +490,30 @@ class xlsPainter {
   int64_t columnPx(int32_t col, int32_t offset, bool fraction) const;
   int64_t rowPx(int32_t row, int32_t offset, bool fraction) const;
   void paintObjects(KrPainter* painter, const KrRect& clip);
+  // The object pass's set-up and end: the items made again when the
+  // layout or the objects changed, and after a zoom change the items made
+  // once the objects are drawn.
+  void prepareObjectItems();
+  void finishObjectPass();
+  // The objects after a zoom change, from the sheet's list (the items
+  // belong to the old zoom): objects clear of the frozen parts that keep an
+  // image are drawn from it.
+  void paintObjectsAfterZoom(KrPainter* painter, const KrRect& clip);
+  // Frees the items without telling their objects (they may be gone).
+  void dropItems();
+  // Where an object lies on the current layout (steps shared by the items
+  // and the zoom pass), left to right, and whether it is placed in the
+  // frozen rows and columns: false without row and column tables. A
+  // two-cell anchor whose corners share a cell with their offsets the
+  // wrong way round is put in order first.
+  bool placeObject(xlsSheetObj* object, KrRect* rect, bool* rowsFrozen, bool* colsFrozen);
+  bool showsOnLayout(const xlsSheetObj* object) const;
+  bool isObjectSelected(const xlsSheetObj* object) const;
+  // A laid-out signature of the rows and columns the items were made for.
+  uint64_t layoutStamp() const;
+  // The index under a pixel of a pane frame and the offset into it (twips,
+  // or a fraction of `scale`).
+  int32_t hitTestIndex(bool rows, int32_t px, bool scrolling, bool twips, int16_t* offset) const;
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintInk(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
  public:
@@ -488,4 +568,16 @@ class xlsPainter {
   std::unordered_map<int64_t, CachedLayout> m_layouts;
   size_t m_nCachedGlyphs = 0;
   int64_t m_layoutHits = 0;
+  // The screen's object items (owned) and what they were made for.
+  xlsObjectItem* m_pItems = nullptr;
+  bool m_bObjectsDirty = true;
+  bool m_bZoomChanged = false;
+  bool m_bItemsBuilt = false;  // a build ran since the painter was bound
+  uint64_t m_nItemsLayout = 0;
+  uint64_t m_nItemsObjects = 0;
+  const xlsSheetObjList* m_pItemsList = nullptr;  // compared only, never followed
+  int32_t m_nUsedLastRow = -1;
+  int32_t m_nUsedLastCol = -1;
+  xlsSheetView* m_pView = nullptr;  // borrowed
+  std::function<void(const KrRect&)> m_overlayNote;
 };

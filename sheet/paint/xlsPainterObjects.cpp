@@ -20,6 +20,7 @@
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/paint/xlsGraphics.h"
+#include "sheet/paint/xlsObjectImage.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
@@ -124,17 +125,64 @@ bool xlsPainter::objectRect(const xlsSheetObj* o, KrRect* out) const {
   return true;
 }
 
+// A rectangle of the layout, left to right, as a right-to-left sheet shows
+// it.
+static KrRect MirroredFor(const rclist& cols, const KrRect& r) {
+  if (!cols.isMirrored()) return r;
+  const int32_t both = cols.getStartPx() + cols.getEndPx();
+  return KrRect(both - r.right, r.top, both - r.left, r.bottom);
+}
+
 void xlsPainter::paintObjects(KrPainter* painter, const KrRect& clip) {
-  xlsSheetObjList* list = m_pSheet->getObjects();
-  for (int32_t i = 0; i < list->count(); ++i) {
-    xlsSheetObj* o = list->at(i);
+  if (m_bZoomChanged) {
+    paintObjectsAfterZoom(painter, clip);
+    return;
+  }
+  for (const xlsObjectItem* item = m_pItems; item != nullptr; item = item->next) {
+    xlsSheetObj* o = item->object;
     KrRect rect;
-    if (o == nullptr || o->visible == 0 || !objectRect(o, &rect)) continue;
+    if (o == nullptr || o->visible == 0) continue;
+    if (m_bPanes) {
+      // Each pane places the object in its own frame.
+      if (!objectRect(o, &rect)) continue;
+    } else {
+      rect = MirroredFor(m_cols, item->rect);
+    }
     if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top || rect.top > clip.bottom) {
       // A turned object may reach out of its rectangle: only far ones are left out.
       if (o->getRotation() == 0) continue;
     }
+    if (m_overlayNote) m_overlayNote(rect);
     if (o->commentFlag != 0 && o->commentRow >= 0) paintCommentLeader(painter, o, rect);
+    paintObjectInto(painter, o, rect);
+  }
+}
+
+void xlsPainter::paintObjectsAfterZoom(KrPainter* painter, const KrRect& clip) {
+  const xlsSheetObjList* list = m_pSheet->peekObjects();
+  for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
+    xlsSheetObj* o = list->at(i);
+    if (!showsOnLayout(o)) continue;
+    KrRect placed;
+    bool rowsFrozen = false, colsFrozen = false;
+    if (!placeObject(o, &placed, &rowsFrozen, &colsFrozen)) continue;
+    KrRect rect;
+    if (m_bPanes) {
+      if (!objectRect(o, &rect)) continue;
+    } else {
+      rect = MirroredFor(m_cols, placed);
+    }
+    if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top || rect.top > clip.bottom) {
+      if (o->getRotation() == 0) continue;
+    }
+    if (m_overlayNote) m_overlayNote(rect);
+    if (o->commentFlag != 0 && o->commentRow >= 0) paintCommentLeader(painter, o, rect);
+    // Clear of the frozen parts, an object that keeps an image of itself
+    // is drawn from it at the new size; the others draw themselves.
+    if (!rowsFrozen && !colsFrozen && o->imageCached != 0 && o->cachedImage != nullptr &&
+        drawCachedImage(this, o, painter, rect, false)) {
+      continue;
+    }
     paintObjectInto(painter, o, rect);
   }
 }

@@ -101,6 +101,7 @@ xlsPainter* xlsSheetView::getPainter() {
     m_pPainter->attach(m_pBook, m_pSheet);
     // Frozen panes, switches and selection as this view holds them.
     m_pPainter->setWindow(getSettings());
+    m_pPainter->setView(this);
     m_bPainterDirty = false;
     m_bPainterBound = true;
   }
@@ -354,7 +355,30 @@ void xlsSheetView::onObjectChanged(xlsSheetObj* object, bool objectsToo, bool la
   if (objectsToo || layoutToo) {
     m_bSelDirty = true;
     m_bChangedSincePaint = true;
+    // The painter places the objects again on its last layout.
+    if (m_pPainter != nullptr && m_bPainterBound && !m_bPainterDirty) m_pPainter->objectsChanged();
   }
+}
+
+int32_t xlsSheetView::getUsedLastRow() const {
+  if (m_pSheet == nullptr) return -1;
+  xlsRange used;
+  m_pSheet->getUsedRange(&used);
+  return used.row2;
+}
+
+int32_t xlsSheetView::getUsedLastCol() const {
+  if (m_pSheet == nullptr) return -1;
+  xlsRange used;
+  m_pSheet->getUsedRange(&used);
+  return used.col2;
+}
+
+void xlsSheetView::setUsedExtent(int32_t lastRow, int32_t lastCol) {
+  if (lastRow == m_nUsedExtentRow && lastCol == m_nUsedExtentCol) return;
+  m_nUsedExtentRow = lastRow;
+  m_nUsedExtentCol = lastCol;
+  m_bScrollBarsDirty = true;
 }
 
 void xlsSheetView::layout(const KrRect& client) {

@@ -112,6 +112,15 @@ class xlsSheetView : public xlsBookListener {
   void onCellsChanged(xlsSheet* sheet, bool objectsToo, bool layoutToo);
   void onObjectChanged(xlsSheetObj* object, bool objectsToo, bool layoutToo);
 
+  // The last row and column the current sheet's cells use (-1 without
+  // cells), and the extent the painter found with its objects: when that
+  // changes the scroll bars are brought up to date on the next flush.
+  int32_t getUsedLastRow() const;
+  int32_t getUsedLastCol() const;
+  void setUsedExtent(int32_t lastRow, int32_t lastCol);
+  int32_t getUsedExtentRow() const { return m_nUsedExtentRow; }
+  int32_t getUsedExtentCol() const { return m_nUsedExtentCol; }
+
   // The client rectangle from the owner container.
   void layout(const KrRect& client);
   const KrRect& getBounds() const { return m_bounds; }
@@ -228,4 +237,5 @@ class xlsSheetView : public xlsBookListener {
   xlsGraphics* m_pDevice = nullptr;  // borrowed while a drawing pass runs
   int32_t m_nPaintDepth = 0;
   KrDib m_image;             // the last painted view
+  int32_t m_nUsedExtentRow = -1, m_nUsedExtentCol = -1;
 };
