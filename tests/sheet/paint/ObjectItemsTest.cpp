@@ -1,0 +1,388 @@
+// The painter's items of the drawing objects on its screen: each object
+// lies on the cells its anchor names (at 100 % and at another zoom), the
+// items keep the drawing order, are reused while the objects stay in view
+// and released when they leave it, the sheet or the zoom changes, and the
+// first paint after a zoom change draws objects from their kept images.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/KrUnits.h"
+#include "font/FontTestFixture.h"
+#include "graphics/shape/KrShape.h"
+#include "image/KrDib.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsRowColInfoList.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+// An object that counts the items made for it and the releases it hears of.
+struct ItemCounts {
+  int32_t created = 0;
+  int32_t released = 0;
+};
+
+class CountingObj : public xlsSheetObj {
+ public:
+  CountingObj(xlsSheet* sheet, ItemCounts* counts) : xlsSheetObj(sheet), counts_(counts) {}
+  xlsObjectItem* createItem(const KrRect& rect) override {
+    ++counts_->created;
+    return xlsSheetObj::createItem(rect);
+  }
+  void itemReleased(xlsObjectItem* item) override {
+    ++counts_->released;
+    xlsSheetObj::itemReleased(item);
+  }
+
+ private:
+  ItemCounts* counts_;
+};
+
+// A bare workbook: rows of 300 twips (20 px at 96 dpi), columns of 1440
+// twips (96 px).
+class ObjectItems : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    saved_ = KrGetEngineSetting();
+    KrSetEngineSetting(96);
+    book_ = std::make_unique<xlsBook>(nullptr, false, false);
+    book_->reset(true);
+    sheet_ = book_->getSheet(0);
+    sheet_->setRowHeights(0, 400, 300, 0);
+    sheet_->setColumnWidths(0, 60, 1440, 0);
+  }
+  void TearDown() override {
+    book_.reset();
+    KrSetEngineSetting(saved_);
+    FontEngineFixture::TearDown();
+  }
+  xlsSheetObj* add(xlsSheetObj* o, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+    o->anchor.row1 = row1, o->anchor.col1 = col1, o->anchor.row2 = row2, o->anchor.col2 = col2;
+    EXPECT_TRUE(sheet_->getObjects()->add(o));
+    return o;
+  }
+  xlsSheetObj* add(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+    return add(new xlsSheetObj(sheet_), row1, col1, row2, col2);
+  }
+  // Paints rows first..first + 19 and columns A..H at the zoom into a
+  // target of the area's size.
+  void paint(xlsPainter& painter, int32_t zoom, int32_t firstRow = 0) {
+    const int32_t w = 8 * 96 * zoom / 10000, h = 20 * 20 * zoom / 10000;
+    KrPainter& p = target(w, h);
+    painter.setDevice(96, 96, zoom);
+    ASSERT_TRUE(painter.paint(&p, xlsRange(firstRow, 0, firstRow + 19, 7), 0, 0, nullptr));
+  }
+  uint16_t pixel565(int32_t x, int32_t y) const {
+    const auto* row = m_dib->bits() + static_cast<size_t>(y) * m_dib->bytesPerLine(32);
+    return reinterpret_cast<const uint16_t*>(row)[x];
+  }
+  std::vector<const xlsSheetObj*> itemOrder(const xlsPainter& painter) const {
+    std::vector<const xlsSheetObj*> out;
+    for (const xlsObjectItem* i = painter.objectItems(); i != nullptr; i = i->next) out.push_back(i->object);
+    return out;
+  }
+
+  std::unique_ptr<xlsBook> book_;
+  xlsSheet* sheet_ = nullptr;
+  int32_t saved_ = 0;
+};
+
+void ExpectRect(const KrRect& r, const KrRect& want, const char* what, int32_t zoom) {
+  EXPECT_EQ(r.left, want.left) << what << " at " << zoom;
+  EXPECT_EQ(r.top, want.top) << what << " at " << zoom;
+  EXPECT_EQ(r.right, want.right) << what << " at " << zoom;
+  EXPECT_EQ(r.bottom, want.bottom) << what << " at " << zoom;
+}
+
+TEST_F(ObjectItems, ObjectsLieOnTheirAnchorCellsAtEachZoom) {
+  // Rows 10-12 hidden.
+  sheet_->getRowInfoList()->hide(10, 12, true);
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int16_t dy1, dx1, dy2, dx2;
+    uint8_t kind;     // 2 two-cell, 1 one-cell (extent below)
+    bool twips;       // offsets in twips, else fractions
+    bool line;        // a line shape
+    int32_t extW, extH;
+    KrRect at100, at200;
+  };
+  const Case kCases[] = {
+      {"B2 to D4", 1, 1, 3, 3, 0, 0, 0, 0, 2, false, false, 0, 0, {96, 20, 288, 60}, {192, 40, 576, 120}},
+      {"half into B2 to a quarter into C3", 1, 1, 2, 2, 128, 512, 64, 256, 2, false, false, 0, 0,
+       {144, 30, 216, 45}, {288, 60, 432, 90}},
+      {"one cell at C5, 1440 x 600 twips", 4, 2, 4, 2, 0, 0, 0, 0, 1, false, false, 1440, 600,
+       {192, 80, 288, 120}, {384, 160, 576, 240}},
+      {"twips offsets inside B2 and C3", 1, 1, 2, 2, 150, 720, 0, 360, 2, true, false, 0, 0,
+       {144, 30, 216, 40}, {288, 60, 432, 80}},
+      // Twips offsets past the last cell stop at the range's end ...
+      {"twips past C3", 1, 1, 2, 2, 0, 0, 900, 3000, 2, true, false, 0, 0, {96, 20, 288, 60},
+       {192, 40, 576, 120}},
+      // ... and a start past the first column stops at its end.
+      {"twips start past B", 1, 1, 3, 3, 0, 2000, 0, 0, 2, true, false, 0, 0, {191, 20, 288, 60},
+       {383, 40, 576, 120}},
+      {"a flat line keeps a pixel", 1, 1, 1, 3, 0, 0, 0, 0, 2, false, true, 0, 0, {96, 20, 288, 21},
+       {192, 40, 576, 41}},
+      {"a line over hidden rows collapses", 10, 1, 10, 3, 0, 0, 128, 0, 2, false, true, 0, 0,
+       {96, 200, 288, 200}, {192, 400, 576, 400}},
+  };
+  std::vector<xlsSheetObj*> objects;
+  for (const Case& c : kCases) {
+    xlsSheetObj* o = add(c.row1, c.col1, c.row2, c.col2);
+    o->anchor.dy1 = c.dy1, o->anchor.dx1 = c.dx1, o->anchor.dy2 = c.dy2, o->anchor.dx2 = c.dx2;
+    o->anchorKind = c.kind;
+    o->ooxmlOffsets = c.twips;
+    o->extWidth = c.extW;
+    o->extHeight = c.extH;
+    if (c.line) {
+      o->setShape(new KrShape(xlsSheetObj::kLine));
+      o->setShapeType(xlsSheetObj::kLine);
+    }
+    objects.push_back(o);
+  }
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  for (int32_t zoom : {10000, 20000}) {
+    paint(painter, zoom);
+    EXPECT_FALSE(painter.zoomChanged());
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const xlsObjectItem* item = painter.findItemByObject(objects[i]);
+      ASSERT_NE(item, nullptr) << kCases[i].what;
+      ExpectRect(item->rect, zoom == 10000 ? kCases[i].at100 : kCases[i].at200, kCases[i].what, zoom);
+    }
+  }
+  // The items follow the sheet's drawing order.
+  EXPECT_EQ(itemOrder(painter), std::vector<const xlsSheetObj*>(objects.begin(), objects.end()));
+}
+
+TEST_F(ObjectItems, CornersInOneCellWithOffsetsTheWrongWayRoundArePutInOrder) {
+  struct Case {
+    bool twips;
+    int16_t dx1, dx2;  // the wrong way round
+    int16_t wantDx1, wantDx2;
+  };
+  const Case kCases[] = {
+      {false, 768, 256, 256, 768},
+      {true, 1080, 360, 360, 1080},
+  };
+  for (const Case& c : kCases) {
+    xlsSheetObj* o = add(1, 1, 1, 1);
+    o->ooxmlOffsets = c.twips;
+    o->anchor.dx1 = c.dx1;
+    o->anchor.dx2 = c.dx2;
+    o->anchor.dy2 = c.twips ? 150 : 128;
+    xlsPainter painter;
+    painter.attach(book_.get(), sheet_);
+    paint(painter, 10000);
+    EXPECT_EQ(o->anchor.col1, 1) << c.twips;
+    EXPECT_EQ(o->anchor.col2, 1) << c.twips;
+    EXPECT_EQ(o->anchor.row1, 1) << c.twips;
+    EXPECT_EQ(o->anchor.row2, 1) << c.twips;
+    EXPECT_EQ(o->anchor.dx1, c.wantDx1) << c.twips;
+    EXPECT_EQ(o->anchor.dx2, c.wantDx2) << c.twips;
+    EXPECT_EQ(o->anchor.dy1, 0) << c.twips;
+    EXPECT_EQ(o->anchor.dy2, c.twips ? 150 : 128) << c.twips;
+    const xlsObjectItem* item = painter.findItemByObject(o);
+    ASSERT_NE(item, nullptr);
+    ExpectRect(item->rect, KrRect(120, 20, 168, 30), c.twips ? "twips" : "fractions", 10000);
+    sheet_->getObjects()->clear();
+  }
+}
+
+TEST_F(ObjectItems, HitTestingARectangleGivesItsAnchorBack) {
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  paint(painter, 10000);
+  struct Case {
+    bool twips;
+    xlsAnchor anchor;
+  };
+  xlsAnchor fractions;
+  fractions.row1 = 2, fractions.col1 = 1, fractions.row2 = 6, fractions.col2 = 4;
+  fractions.dy1 = 64, fractions.dx1 = 512, fractions.dy2 = 192, fractions.dx2 = 256;
+  xlsAnchor twips;
+  twips.row1 = 0, twips.col1 = 0, twips.row2 = 3, twips.col2 = 2;
+  twips.dy1 = 150, twips.dx1 = 360, twips.dy2 = 75, twips.dx2 = 1080;
+  for (const Case& c : {Case{false, fractions}, Case{true, twips}}) {
+    KrRect r;
+    ASSERT_TRUE(painter.getAnchorRect(c.anchor, &r, c.twips, false, false));
+    xlsAnchor back;
+    ASSERT_TRUE(painter.hitTestAnchorRect(r, &back, c.twips, false, false));
+    EXPECT_EQ(std::memcmp(&back, &c.anchor, sizeof back), 0) << c.twips;
+  }
+}
+
+TEST_F(ObjectItems, ItemsAreReusedWhileTheyShowAndReleasedWhenTheyLeave) {
+  ItemCounts counts;
+  xlsSheetObj* a = add(new CountingObj(sheet_, &counts), 1, 1, 2, 2);    // rows 2-3
+  xlsSheetObj* b = add(new CountingObj(sheet_, &counts), 25, 1, 26, 2);  // rows 26-27
+  xlsSheetObj* c = add(new CountingObj(sheet_, &counts), 2, 5, 3, 6);    // rows 3-4
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+
+  // Rows 1-20 show a and c; b lies below them.
+  paint(painter, 10000, 0);
+  EXPECT_EQ(itemOrder(painter), (std::vector<const xlsSheetObj*>{a, c}));
+  EXPECT_EQ(counts.created, 2);
+  EXPECT_EQ(counts.released, 0);
+  const xlsObjectItem* itemA = painter.findItemByObject(a);
+
+  // The same screen again keeps the items.
+  paint(painter, 10000, 0);
+  EXPECT_EQ(painter.findItemByObject(a), itemA);
+  EXPECT_EQ(counts.created, 2);
+  EXPECT_EQ(counts.released, 0);
+
+  // Scrolled down to rows 11-30: a and c leave, b comes.
+  paint(painter, 10000, 10);
+  EXPECT_EQ(itemOrder(painter), (std::vector<const xlsSheetObj*>{b}));
+  EXPECT_EQ(counts.created, 3);
+  EXPECT_EQ(counts.released, 2);
+
+  // A selected object keeps an item out of view (the view announces the
+  // selection change).
+  sheet_->getWindow()->getSelection()->addObject(a);
+  painter.objectsChanged();
+  paint(painter, 10000, 10);
+  EXPECT_EQ(itemOrder(painter), (std::vector<const xlsSheetObj*>{a, b}));
+  EXPECT_EQ(counts.created, 4);
+  sheet_->getWindow()->getSelection()->clearObjects();
+  painter.objectsChanged();
+  EXPECT_EQ(counts.released, 3);
+
+  // An object deleted from the sheet is not told (it is gone).
+  sheet_->getObjects()->removeAt(sheet_->getObjects()->indexOf(b));
+  paint(painter, 10000, 10);
+  EXPECT_EQ(painter.objectItems(), nullptr);
+  EXPECT_EQ(counts.released, 3);
+
+  // Moved into view and announced: placed at once, without a paint.
+  a->anchor.row1 = 15, a->anchor.row2 = 16;
+  painter.objectsChanged();
+  ASSERT_NE(painter.findItemByObject(a), nullptr);
+  EXPECT_EQ(painter.findItemByObject(a)->rect.top, (15 - 10) * 20);
+  EXPECT_FALSE(painter.objectsDirty());
+  EXPECT_EQ(counts.created, 5);
+
+  // A zoom change waits for the next object pass, which places every item
+  // again once (reusing them).
+  painter.setDevice(96, 96, 20000);
+  EXPECT_TRUE(painter.zoomChanged());
+  paint(painter, 20000, 10);
+  EXPECT_FALSE(painter.zoomChanged());
+  ASSERT_NE(painter.findItemByObject(a), nullptr);
+  EXPECT_EQ(painter.findItemByObject(a)->rect.top, (15 - 10) * 40);
+  EXPECT_EQ(counts.created, 5);
+
+  // Bound to another sheet, the items go without a word.
+  painter.attach(book_.get(), nullptr);
+  EXPECT_EQ(painter.objectItems(), nullptr);
+  EXPECT_EQ(counts.released, 3);
+}
+
+TEST_F(ObjectItems, TheFirstPaintAfterAZoomChangeDrawsKeptImages) {
+  // A shapeless object draws nothing of its own; its kept image is green.
+  xlsSheetObj* o = add(1, 1, 3, 3);
+  o->cachedImage = new KrDib();
+  ASSERT_EQ(o->cachedImage->create(8, 8, 16), 1);
+  for (int32_t y = 0; y < 8; ++y) {
+    auto* row = reinterpret_cast<uint16_t*>(o->cachedImage->bits() + static_cast<size_t>(y) * o->cachedImage->bytesPerLine(32));
+    for (int32_t x = 0; x < 8; ++x) row[x] = 0x07E0;
+  }
+  o->imageCached = 1;
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  struct Step {
+    int32_t zoom;
+    bool green;  // the centre of B2:D4 shows the kept image
+  };
+  const Step kSteps[] = {{10000, false}, {20000, true}, {20000, false}, {5000, true}, {5000, false}};
+  for (const Step& s : kSteps) {
+    paint(painter, s.zoom);
+    const int32_t cx = 192 * s.zoom / 10000, cy = 40 * s.zoom / 10000;
+    EXPECT_EQ(pixel565(cx, cy) == 0x07E0, s.green) << s.zoom;
+  }
+}
+
+TEST_F(ObjectItems, OverlaysHearOfEachDrawnObjectInDrawingOrder) {
+  xlsSheetObj* a = add(1, 1, 2, 2);
+  xlsSheetObj* hidden = add(3, 1, 4, 2);
+  hidden->visible = 0;
+  xlsSheetObj* b = add(4, 3, 6, 5);
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  std::vector<KrRect> noted;
+  painter.setOverlayNote([&](const KrRect& r) { noted.push_back(r); });
+  for (int32_t zoom : {10000, 20000}) {
+    noted.clear();
+    paint(painter, zoom);
+    ASSERT_EQ(noted.size(), 2u) << zoom;
+    const int32_t k = zoom / 10000;
+    ExpectRect(noted[0], KrRect(96 * k, 20 * k, 192 * k, 40 * k), "a", zoom);
+    ExpectRect(noted[1], KrRect(288 * k, 80 * k, 480 * k, 120 * k), "b", zoom);
+  }
+  (void)a;
+  (void)b;
+}
+
+TEST_F(ObjectItems, TheUsedExtentReachesTheFarthestObject) {
+  sheet_->setRowHeights(0, 400, 300, 0);
+  xlsSheetView view(book_.get(), nullptr);
+  view.setActiveSheetIndex(0);
+  xlsPainter* painter = view.getPainter();
+  ASSERT_NE(painter, nullptr);
+  xlsSheet* shown = view.getSheet();
+  ASSERT_NE(shown, nullptr);
+  xlsSheetObj* far = new xlsSheetObj(shown);
+  far->anchor.row1 = 2, far->anchor.col1 = 1, far->anchor.row2 = 500, far->anchor.col2 = 30;
+  ASSERT_TRUE(shown->getObjects()->add(far));
+  KrPainter& p = target(200, 100);
+  painter->setDevice(96, 96, 10000);
+  ASSERT_TRUE(painter->paint(&p, xlsRange(0, 0, 4, 1), 0, 0, nullptr));
+  EXPECT_EQ(painter->usedLastRow(), 500);
+  EXPECT_EQ(painter->usedLastCol(), 30);
+  EXPECT_EQ(view.getUsedExtentRow(), 500);
+  EXPECT_EQ(view.getUsedExtentCol(), 30);
+  // Past the grid the extent stops at its last index.
+  far->anchor.row2 = 5000000;
+  painter->objectsChanged();
+  EXPECT_EQ(view.getUsedExtentRow(), shown->getRowInfoList()->maxIndex);
+}
+
+TEST_F(ObjectItems, FrozenRowsKeepTheSizeOfObjectsReachingAcross) {
+  xlsSheetWindow* w = sheet_->getWindow();
+  w->setFrozenRows(2);
+  w->setFrozenFirstRow(0);
+  xlsSheetObj* across = add(1, 1, 4, 2);  // row 2 (frozen) to row 5
+  xlsSheetObj* below = add(11, 1, 12, 2);  // rows 12-13, scrolling
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  KrPainter& p = target(768, 400);
+  painter.setDevice(96, 96, 10000);
+  xlsPainter::PaneOrigin origin;
+  origin.firstRow = 10;  // scrolled: rows 3-10 lie under the frozen rows
+  ASSERT_TRUE(painter.paintPanes(&p, xlsRange(0, 0, 40, 7), 0, 0, nullptr, origin));
+  const xlsObjectItem* a = painter.findItemByObject(across);
+  const xlsObjectItem* b = painter.findItemByObject(below);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_TRUE(a->rowsFrozen);
+  EXPECT_FALSE(b->rowsFrozen);
+  // Three rows high from row 2 of the frozen part, as if not scrolled.
+  ExpectRect(a->rect, KrRect(96, 20, 192, 80), "across", 10000);
+  // Its visible part stays above the frozen end, the other's below it.
+  EXPECT_LE(a->visible.bottom, 40);
+  ExpectRect(b->rect, KrRect(96, 60, 192, 80), "below", 10000);
+  EXPECT_GE(b->visible.top, 40);
+}
+
+}  // namespace
