@@ -8,6 +8,7 @@
 // longer shows is released, and its object told, only while that object is
 // still on the sheet (an object deleted since is never touched).
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "sheet/frame/xlsAnchorExtent.h"
@@ -295,7 +296,15 @@ bool xlsPainter::placeObject(xlsSheetObj* o, KrRect* out, bool* rowsFrozen, bool
 
 void xlsPainter::buildObjectItems() {
   if (m_pSheet == nullptr || m_rows.count() == 0 || m_cols.count() == 0) return;
-  xlsObjectItem* old = m_pItems;
+  // The old items by their objects (compared, never followed: an object
+  // may be gone since).
+  std::unordered_map<const xlsSheetObj*, xlsObjectItem*> oldItems;
+  for (xlsObjectItem* item = m_pItems; item != nullptr;) {
+    xlsObjectItem* next = item->next;
+    item->next = nullptr;
+    if (!oldItems.emplace(item->object, item).second) delete item;
+    item = next;
+  }
   m_pItems = nullptr;
   const xlsSheetObjList* list = m_pSheet->peekObjects();
   const bool anyObjects = list != nullptr && list->count() > 0;
@@ -338,12 +347,10 @@ void xlsPainter::buildObjectItems() {
     if (!Meets(bounds, area) && !isObjectSelected(o) && !m_bZoomChanged) continue;
     // The object's item from the old list, else a new one of its own.
     xlsObjectItem* item = nullptr;
-    for (xlsObjectItem** p = &old; *p != nullptr; p = &(*p)->next) {
-      if ((*p)->object == o) {
-        item = *p;
-        *p = item->next;
-        break;
-      }
+    const auto kept = oldItems.find(o);
+    if (kept != oldItems.end()) {
+      item = kept->second;
+      oldItems.erase(kept);
     }
     if (item == nullptr) item = o->createItem(rect);
     if (item == nullptr) continue;
@@ -375,7 +382,12 @@ void xlsPainter::buildObjectItems() {
     item->next = m_pItems;
     m_pItems = item;
   }
-  releaseItems(old);
+  xlsObjectItem* left = nullptr;
+  for (auto& entry : oldItems) {
+    entry.second->next = left;
+    left = entry.second;
+  }
+  releaseItems(left);
   // The used extent with the objects, within the lists' last indexes.
   if (const xlsRowColInfoList* rows = m_pSheet->getRowInfoList()) {
     if (rows->maxIndex > 0) usedRow = std::min(usedRow, rows->maxIndex);

@@ -348,6 +348,7 @@ void xlsSheetView::onCellsChanged(xlsSheet* sheet, bool objectsToo, bool layoutT
     m_bSelDirty = true;
     m_bChangedSincePaint = true;
   }
+  if (objectsToo && m_pPainter != nullptr && m_bPainterBound && !m_bPainterDirty) m_pPainter->objectsChanged();
 }
 
 void xlsSheetView::onObjectChanged(xlsSheetObj* object, bool objectsToo, bool layoutToo) {
