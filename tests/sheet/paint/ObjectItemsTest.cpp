@@ -4,15 +4,22 @@
 // and released when they leave it, the sheet or the zoom changes, and the
 // first paint after a zoom change draws objects from their kept images.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "common/KrUnits.h"
 #include "font/FontTestFixture.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
+#include "sheet/XlsxFixture.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
@@ -383,6 +390,39 @@ TEST_F(ObjectItems, FrozenRowsKeepTheSizeOfObjectsReachingAcross) {
   EXPECT_LE(a->visible.bottom, 40);
   ExpectRect(b->rect, KrRect(96, 60, 192, 80), "below", 10000);
   EXPECT_GE(b->visible.top, 40);
+}
+
+// The frame notes each object a page paint draws while the sheet shows
+// row-anchored overlays, afresh for each paint, and none without them.
+TEST_F(ObjectItems, TheFrameNotesDrawnObjectsWhileItHasRowOverlays) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
+  const std::string path = "/tmp/sheet-items-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  KrGetContext()->m_status.nStatus = 1;
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  std::remove(path.c_str());
+  xlsFrame* frame = GetSheetFrame();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  for (int32_t row : {1, 4}) {
+    auto* o = new xlsSheetObj(sheet);
+    o->anchor.row1 = row, o->anchor.col1 = 1, o->anchor.row2 = row + 1, o->anchor.col2 = 2;
+    ASSERT_TRUE(sheet->getObjects()->add(o));
+  }
+  KrPainter& p = target(600, 400);
+  struct Step {
+    bool overlays;
+    size_t notes;
+  };
+  for (const Step& s : {Step{true, 2}, Step{true, 2}, Step{false, 0}}) {
+    frame->setRowOverlays(s.overlays);
+    ASSERT_EQ(frame->paintPage(1, &p, 96, 96, 10000, 0, 0, nullptr), 1);
+    EXPECT_EQ(frame->getOverlayRects().size(), s.notes) << s.overlays;
+  }
+  CloseSheetFrame();
 }
 
 }  // namespace
