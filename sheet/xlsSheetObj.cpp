@@ -360,7 +360,8 @@ KrRect xlsSheetObj::getDecoratedBounds(const KrRect& rect) const {
     // A turned object reaches the bounds of its turned rectangle.
     const double angle = m_nRotation * 3.14159265358979323846 / 180.0;
     const double c = std::fabs(std::cos(angle)), s = std::fabs(std::sin(angle));
-    const double w = static_cast<double>(rect.right) - rect.left, h = static_cast<double>(rect.bottom) - rect.top;
+    const double w = static_cast<double>(rect.right) - rect.left;
+    const double h = static_cast<double>(rect.bottom) - rect.top;
     const double cx = (static_cast<double>(rect.left) + rect.right) / 2,
                  cy = (static_cast<double>(rect.top) + rect.bottom) / 2;
     const double hw = (w * c + h * s) / 2, hh = (w * s + h * c) / 2;

@@ -266,10 +266,12 @@ class xlsPainter {
   // `rowsFrozen` (`colsFrozen`) places the rows (columns) in the frozen
   // part's frame, where indexes past it lie unscrolled after it, else in the
   // scrolling part's. False without row and column tables.
-  bool getAnchorRect(const xlsAnchor& anchor, KrRect* out, bool twips, bool rowsFrozen, bool colsFrozen);
+  bool getAnchorRect(const xlsAnchor& anchor, KrRect* out, bool twips, bool rowsFrozen,
+                     bool colsFrozen);
   // The inverse: the anchor whose corners lie under the rectangle's
   // top-left and bottom-right pixels, offsets in twips or fractions.
-  bool hitTestAnchorRect(const KrRect& rect, xlsAnchor* out, bool twips, bool rowsFrozen, bool colsFrozen);
+  bool hitTestAnchorRect(const KrRect& rect, xlsAnchor* out, bool twips, bool rowsFrozen,
+                         bool colsFrozen);
   // Keeps a two-cell object's rectangle on its anchor's cells (offsets in
   // twips may reach past them): the right and bottom edges at most the
   // range's, the left and top at most the end of its first column and row
@@ -511,9 +513,9 @@ class xlsPainter {
   bool isObjectSelected(const xlsSheetObj* object) const;
   // A laid-out signature of the rows and columns the items were made for.
   uint64_t layoutStamp() const;
-  // The index under a pixel of a pane frame and the offset into it (twips,
-  // or a fraction of `scale`).
-  int32_t hitTestIndex(bool rows, int32_t px, bool scrolling, bool twips, int16_t* offset) const;
+  // The index under a pixel of the pane frame in use and the offset into
+  // it (twips, or 1/256 of the row and 1/1024 of the column).
+  int32_t hitTestIndex(bool rows, int32_t px, bool twips, int16_t* offset) const;
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintInk(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
  public:

@@ -23,7 +23,9 @@
 namespace {
 constexpr int64_t kFarPx = int64_t{1} << 29;
 
-int32_t ClampToPx(int64_t v) { return static_cast<int32_t>(std::max(-kFarPx, std::min(v, kFarPx))); }
+int32_t ClampToPx(int64_t v) {
+  return static_cast<int32_t>(std::max(-kFarPx, std::min(v, kFarPx)));
+}
 
 bool Meets(const KrRect& a, const KrRect& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -76,7 +78,8 @@ void xlsPainter::releaseItems(xlsObjectItem* items) {
   for (xlsObjectItem* item = items; item != nullptr;) {
     xlsObjectItem* next = item->next;
     item->next = nullptr;
-    if (item->object != nullptr && present.count(item->object) != 0) item->object->itemReleased(item);
+    if (item->object != nullptr && present.count(item->object) != 0)
+      item->object->itemReleased(item);
     delete item;
     item = next;
   }
@@ -119,14 +122,14 @@ bool xlsPainter::isRangeVisible(const xlsRange& range) const {
   const int64_t c0 = m_cols.at(0).index, c1 = m_cols.at(m_cols.count() - 1).index;
   const int64_t rowA = std::min(range.row1, range.row2), rowB = std::max(range.row1, range.row2);
   const int64_t colA = std::min(range.col1, range.col2), colB = std::max(range.col1, range.col2);
-  return rowA - 1 <= std::max(r0, r1) && rowB + 1 >= std::min(r0, r1) && colA - 1 <= std::max(c0, c1) &&
-         colB + 1 >= std::min(c0, c1);
+  return rowA - 1 <= std::max(r0, r1) && rowB + 1 >= std::min(r0, r1) &&
+         colA - 1 <= std::max(c0, c1) && colB + 1 >= std::min(c0, c1);
 }
 
 bool xlsPainter::anyVisible(bool rows, int32_t first, int32_t last) const {
-  const xlsRowColInfoList* info = m_pSheet == nullptr   ? nullptr
-                                  : rows ? m_pSheet->getRowInfoList()
-                                         : m_pSheet->getColumnInfoList();
+  const xlsRowColInfoList* info = m_pSheet == nullptr ? nullptr
+                                  : rows              ? m_pSheet->getRowInfoList()
+                                                      : m_pSheet->getColumnInfoList();
   if (info == nullptr) return false;
   first = std::max(first, 0);
   if (info->maxIndex > 0) last = std::min(last, info->maxIndex);
@@ -144,11 +147,13 @@ bool xlsPainter::showsOnLayout(const xlsSheetObj* o) const {
   if (o == nullptr || o->visible == 0) return false;
   int32_t lastRow = 0, lastCol = 0;
   RangeEnd(m_pSheet, o, &lastRow, &lastCol);
-  const xlsRange range(std::min(o->anchor.row1, lastRow), std::min(o->anchor.col1, lastCol), lastRow, lastCol);
+  const xlsRange range(std::min(o->anchor.row1, lastRow), std::min(o->anchor.col1, lastCol),
+                       lastRow, lastCol);
   return isRangeVisible(range) || isObjectSelected(o);
 }
 
-bool xlsPainter::getAnchorRect(const xlsAnchor& a, KrRect* out, bool twips, bool rowsFrozen, bool colsFrozen) {
+bool xlsPainter::getAnchorRect(const xlsAnchor& a, KrRect* out, bool twips, bool rowsFrozen,
+                               bool colsFrozen) {
   if (out == nullptr || m_pSheet == nullptr || m_pSheet->getRowInfoList() == nullptr ||
       m_pSheet->getColumnInfoList() == nullptr) {
     return false;
@@ -168,17 +173,17 @@ bool xlsPainter::getAnchorRect(const xlsAnchor& a, KrRect* out, bool twips, bool
   return true;
 }
 
-int32_t xlsPainter::hitTestIndex(bool rows, int32_t px, bool scrolling, bool twips, int16_t* offset) const {
+int32_t xlsPainter::hitTestIndex(bool rows, int32_t px, bool twips, int16_t* offset) const {
   const xlsRowColInfoList* info = rows ? m_pSheet->getRowInfoList() : m_pSheet->getColumnInfoList();
   const int32_t maxIndex = info->maxIndex > 0 ? info->maxIndex : (1 << 20) - 1;
   const int32_t scale = rows ? 256 : 1024;
-  (void)scrolling;  // the caller set the pane frame
   auto startOf = [&](int32_t i) { return rows ? rowPx(i, 0, false) : columnPx(i, 0, false); };
   // The first index whose end lies past the pixel (hidden ones end where
   // they start, so they are passed over).
   int32_t lo = 0, hi = maxIndex;
   if (startOf(maxIndex + 1) <= px) {
-    *offset = static_cast<int16_t>(twips ? std::min<int64_t>(info->sizeOrZero(maxIndex), 32767) : scale);
+    *offset =
+        static_cast<int16_t>(twips ? std::min<int64_t>(info->sizeOrZero(maxIndex), 32767) : scale);
     return maxIndex;
   }
   while (lo < hi) {
@@ -216,10 +221,10 @@ bool xlsPainter::hitTestAnchorRect(const KrRect& rect, xlsAnchor* out, bool twip
     m_pane.scrollingCols = !colsFrozen;
   }
   xlsAnchor a;
-  a.col1 = hitTestIndex(false, rect.left, !colsFrozen, twips, &a.dx1);
-  a.row1 = hitTestIndex(true, rect.top, !rowsFrozen, twips, &a.dy1);
-  a.col2 = hitTestIndex(false, rect.right, !colsFrozen, twips, &a.dx2);
-  a.row2 = hitTestIndex(true, rect.bottom, !rowsFrozen, twips, &a.dy2);
+  a.col1 = hitTestIndex(false, rect.left, twips, &a.dx1);
+  a.row1 = hitTestIndex(true, rect.top, twips, &a.dy1);
+  a.col2 = hitTestIndex(false, rect.right, twips, &a.dx2);
+  a.row2 = hitTestIndex(true, rect.bottom, twips, &a.dy2);
   m_pane = kept;
   *out = a;
   return true;
@@ -252,7 +257,8 @@ bool xlsPainter::placeObject(xlsSheetObj* o, KrRect* out, bool* rowsFrozen, bool
   *rowsFrozen = rf;
   *colsFrozen = cf;
   const xlsAnchor& a = o->anchor;
-  if (o->anchorKind == 2 && ((a.row1 == a.row2 && a.dy2 < a.dy1) || (a.col1 == a.col2 && a.dx2 < a.dx1))) {
+  if (o->anchorKind == 2 &&
+      ((a.row1 == a.row2 && a.dy2 < a.dy1) || (a.col1 == a.col2 && a.dx2 < a.dx1))) {
     // Corners in one cell with their offsets the wrong way round: the
     // rectangle they span, put in order, gives the anchor back.
     KrRect raw;
@@ -261,8 +267,9 @@ bool xlsPainter::placeObject(xlsSheetObj* o, KrRect* out, bool* rowsFrozen, bool
       const KrRect ordered(std::min(raw.left, raw.right), std::min(raw.top, raw.bottom),
                            std::max(raw.left, raw.right), std::max(raw.top, raw.bottom));
       if (hitTestAnchorRect(ordered, &fixed, twips, rf, cf) &&
-          (fixed.row1 != a.row1 || fixed.col1 != a.col1 || fixed.row2 != a.row2 || fixed.col2 != a.col2 ||
-           fixed.dx1 != a.dx1 || fixed.dy1 != a.dy1 || fixed.dx2 != a.dx2 || fixed.dy2 != a.dy2)) {
+          (fixed.row1 != a.row1 || fixed.col1 != a.col1 || fixed.row2 != a.row2 ||
+           fixed.col2 != a.col2 || fixed.dx1 != a.dx1 || fixed.dy1 != a.dy1 || fixed.dx2 != a.dx2 ||
+           fixed.dy2 != a.dy2)) {
         o->anchor = fixed;
       }
     }
@@ -281,7 +288,8 @@ bool xlsPainter::placeObject(xlsSheetObj* o, KrRect* out, bool* rowsFrozen, bool
   }
   // Lines (and objects kept out of prints) keep at least a pixel across,
   // picture frames excepted.
-  if ((o->isLineShape() || o->printsWithSheet == 0) && o->getShapeType() != xlsSheetObj::kPictureFrame) {
+  if ((o->isLineShape() || o->printsWithSheet == 0) &&
+      o->getShapeType() != xlsSheetObj::kPictureFrame) {
     if (r.right == r.left) r.right = r.left + 1;
     if (r.bottom == r.top) r.bottom = r.top + 1;
   }
@@ -359,8 +367,8 @@ void xlsPainter::buildObjectItems() {
     item->rect = rect;
     item->rowsFrozen = rf;
     item->colsFrozen = cf;
-    KrRect v(std::max(bounds.left, area.left), std::max(bounds.top, area.top), std::min(bounds.right, area.right),
-             std::min(bounds.bottom, area.bottom));
+    KrRect v(std::max(bounds.left, area.left), std::max(bounds.top, area.top),
+             std::min(bounds.right, area.right), std::min(bounds.bottom, area.bottom));
     if (rowsScrolled) {
       if (rf) {
         v.bottom = std::min(v.bottom, m_rows.getFrozenEndPx());
@@ -398,7 +406,8 @@ void xlsPainter::buildObjectItems() {
   if (usedRow != m_nUsedLastRow || usedCol != m_nUsedLastCol) {
     m_nUsedLastRow = usedRow;
     m_nUsedLastCol = usedCol;
-    if (m_pView != nullptr && m_pView->getSheet() == m_pSheet) m_pView->setUsedExtent(usedRow, usedCol);
+    if (m_pView != nullptr && m_pView->getSheet() == m_pSheet)
+      m_pView->setUsedExtent(usedRow, usedCol);
   }
   m_nItemsLayout = layoutStamp();
   m_pItemsList = list;

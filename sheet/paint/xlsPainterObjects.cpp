@@ -172,7 +172,8 @@ void xlsPainter::paintObjectsAfterZoom(KrPainter* painter, const KrRect& clip) {
     } else {
       rect = MirroredFor(m_cols, placed);
     }
-    if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top || rect.top > clip.bottom) {
+    if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top ||
+        rect.top > clip.bottom) {
       if (o->getRotation() == 0) continue;
     }
     if (m_overlayNote) m_overlayNote(rect);

@@ -94,7 +94,8 @@ class ObjectItems : public FontEngineFixture {
   }
   std::vector<const xlsSheetObj*> itemOrder(const xlsPainter& painter) const {
     std::vector<const xlsSheetObj*> out;
-    for (const xlsObjectItem* i = painter.objectItems(); i != nullptr; i = i->next) out.push_back(i->object);
+    for (const xlsObjectItem* i = painter.objectItems(); i != nullptr; i = i->next)
+      out.push_back(i->object);
     return out;
   }
 
@@ -117,12 +118,13 @@ TEST_F(ObjectItems, ObjectsLieOnTheirAnchorCellsAtEachZoom) {
     const char* what;
     int32_t row1, col1, row2, col2;
     int16_t dy1, dx1, dy2, dx2;
-    uint8_t kind;     // 2 two-cell, 1 one-cell (extent below)
-    bool twips;       // offsets in twips, else fractions
-    bool line;        // a line shape
+    uint8_t kind;  // 2 two-cell, 1 one-cell (extent below)
+    bool twips;    // offsets in twips, else fractions
+    bool line;     // a line shape
     int32_t extW, extH;
     KrRect at100, at200;
   };
+  // clang-format off
   const Case kCases[] = {
       {"B2 to D4", 1, 1, 3, 3, 0, 0, 0, 0, 2, false, false, 0, 0, {96, 20, 288, 60}, {192, 40, 576, 120}},
       {"half into B2 to a quarter into C3", 1, 1, 2, 2, 128, 512, 64, 256, 2, false, false, 0, 0,
@@ -142,6 +144,7 @@ TEST_F(ObjectItems, ObjectsLieOnTheirAnchorCellsAtEachZoom) {
       {"a line over hidden rows collapses", 10, 1, 10, 3, 0, 0, 128, 0, 2, false, true, 0, 0,
        {96, 200, 288, 200}, {192, 400, 576, 400}},
   };
+  // clang-format on
   std::vector<xlsSheetObj*> objects;
   for (const Case& c : kCases) {
     xlsSheetObj* o = add(c.row1, c.col1, c.row2, c.col2);
@@ -164,7 +167,8 @@ TEST_F(ObjectItems, ObjectsLieOnTheirAnchorCellsAtEachZoom) {
     for (size_t i = 0; i < objects.size(); ++i) {
       const xlsObjectItem* item = painter.findItemByObject(objects[i]);
       ASSERT_NE(item, nullptr) << kCases[i].what;
-      ExpectRect(item->rect, zoom == 10000 ? kCases[i].at100 : kCases[i].at200, kCases[i].what, zoom);
+      ExpectRect(item->rect, zoom == 10000 ? kCases[i].at100 : kCases[i].at200, kCases[i].what,
+                 zoom);
     }
   }
   // The items follow the sheet's drawing order.
@@ -302,7 +306,8 @@ TEST_F(ObjectItems, TheFirstPaintAfterAZoomChangeDrawsKeptImages) {
   o->cachedImage = new KrDib();
   ASSERT_EQ(o->cachedImage->create(8, 8, 16), 1);
   for (int32_t y = 0; y < 8; ++y) {
-    auto* row = reinterpret_cast<uint16_t*>(o->cachedImage->bits() + static_cast<size_t>(y) * o->cachedImage->bytesPerLine(32));
+    auto* row = reinterpret_cast<uint16_t*>(
+        o->cachedImage->bits() + static_cast<size_t>(y) * o->cachedImage->bytesPerLine(32));
     for (int32_t x = 0; x < 8; ++x) row[x] = 0x07E0;
   }
   o->imageCached = 1;
@@ -312,7 +317,8 @@ TEST_F(ObjectItems, TheFirstPaintAfterAZoomChangeDrawsKeptImages) {
     int32_t zoom;
     bool green;  // the centre of B2:D4 shows the kept image
   };
-  const Step kSteps[] = {{10000, false}, {20000, true}, {20000, false}, {5000, true}, {5000, false}};
+  const Step kSteps[] = {
+      {10000, false}, {20000, true}, {20000, false}, {5000, true}, {5000, false}};
   for (const Step& s : kSteps) {
     paint(painter, s.zoom);
     const int32_t cx = 192 * s.zoom / 10000, cy = 40 * s.zoom / 10000;
@@ -369,7 +375,7 @@ TEST_F(ObjectItems, FrozenRowsKeepTheSizeOfObjectsReachingAcross) {
   xlsSheetWindow* w = sheet_->getWindow();
   w->setFrozenRows(2);
   w->setFrozenFirstRow(0);
-  xlsSheetObj* across = add(1, 1, 4, 2);  // row 2 (frozen) to row 5
+  xlsSheetObj* across = add(1, 1, 4, 2);   // row 2 (frozen) to row 5
   xlsSheetObj* below = add(11, 1, 12, 2);  // rows 12-13, scrolling
   xlsPainter painter;
   painter.attach(book_.get(), sheet_);
@@ -399,7 +405,8 @@ TEST_F(ObjectItems, TheFrameNotesDrawnObjectsWhileItHasRowOverlays) {
   f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"};
   const std::string path = "/tmp/sheet-items-" + std::to_string(getpid()) + ".xlsx";
   const std::string bytes = f.build();
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   KrGetContext()->m_status.nStatus = 1;
   SheetPageRequest request;
   ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
