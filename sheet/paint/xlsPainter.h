@@ -235,6 +235,9 @@ class xlsPainter {
   // first object first); null before a paint and for a screen without one.
   const xlsObjectItem* objectItems() const { return m_pItems; }
   const xlsObjectItem* findItemByObject(const xlsSheetObj* object) const;
+  // The object of the item with `key` (its identifier); null when none has
+  // it or the sheet's objects changed since the items were made.
+  xlsSheetObj* findObjectByKey(uint32_t key) const;
   // Makes the items again for the last paint's layout: the sheet's objects
   // that show on it (or that the window's selection lists), each placed on
   // its anchor cells, reusing the item an object had; the items of objects

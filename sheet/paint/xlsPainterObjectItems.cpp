@@ -68,6 +68,16 @@ const xlsObjectItem* xlsPainter::findItemByObject(const xlsSheetObj* object) con
   return nullptr;
 }
 
+xlsSheetObj* xlsPainter::findObjectByKey(uint32_t key) const {
+  const xlsSheetObjList* list = m_pSheet != nullptr ? m_pSheet->peekObjects() : nullptr;
+  // Items older than the list may name objects that are gone.
+  if (list == nullptr || list != m_pItemsList || list->stamp() != m_nItemsObjects) return nullptr;
+  for (const xlsObjectItem* item = m_pItems; item != nullptr; item = item->next) {
+    if (item->key == key) return item->object;
+  }
+  return nullptr;
+}
+
 void xlsPainter::releaseItems(xlsObjectItem* items) {
   if (items == nullptr) return;
   // Only objects still on the sheet hear of it.

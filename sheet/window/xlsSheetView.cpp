@@ -437,7 +437,10 @@ bool xlsSheetView::storeImage(const KrDib* image) {
   return true;
 }
 
-xlsSheetObj* xlsSheetView::getDrawnObject(int32_t) const { return nullptr; }
+xlsSheetObj* xlsSheetView::getDrawnObject(int32_t key) const {
+  if (m_pPainter == nullptr || !m_bPainterBound || m_bPainterDirty) return nullptr;
+  return m_pPainter->findObjectByKey(static_cast<uint32_t>(key));
+}
 
 void xlsSheetView::detach() {
   if (m_pBook != nullptr) {

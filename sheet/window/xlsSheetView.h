@@ -152,8 +152,8 @@ class xlsSheetView : public xlsBookListener {
   const KrDib* getImage() const { return &m_image; }
   bool hasChangedSincePaint() const { return m_bChangedSincePaint; }
 
-  // The drawn object registered under `key`: the painter keeps no
-  // drawn-object entries in this engine, so there is none (null).
+  // The object the painter's last layout shows under `key` (its
+  // identifier), or null.
   xlsSheetObj* getDrawnObject(int32_t key) const;
   // Lets go of the workbook's selection objects and of the owner
   // container; the view keeps its workbook and sheet and stays usable.

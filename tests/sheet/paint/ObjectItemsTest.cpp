@@ -356,6 +356,7 @@ TEST_F(ObjectItems, TheUsedExtentReachesTheFarthestObject) {
   xlsSheet* shown = view.getSheet();
   ASSERT_NE(shown, nullptr);
   xlsSheetObj* far = new xlsSheetObj(shown);
+  far->setId(77);
   far->anchor.row1 = 2, far->anchor.col1 = 1, far->anchor.row2 = 500, far->anchor.col2 = 30;
   ASSERT_TRUE(shown->getObjects()->add(far));
   KrPainter& p = target(200, 100);
@@ -365,6 +366,18 @@ TEST_F(ObjectItems, TheUsedExtentReachesTheFarthestObject) {
   EXPECT_EQ(painter->usedLastCol(), 30);
   EXPECT_EQ(view.getUsedExtentRow(), 500);
   EXPECT_EQ(view.getUsedExtentCol(), 30);
+  // The view finds the drawn object by its identifier while it is on the
+  // sheet, and no longer once it is gone.
+  EXPECT_EQ(view.getDrawnObject(77), far);
+  EXPECT_EQ(view.getDrawnObject(78), nullptr);
+  auto* gone = new xlsSheetObj(shown);
+  gone->setId(78);
+  gone->anchor.row1 = 1, gone->anchor.col1 = 0, gone->anchor.row2 = 2, gone->anchor.col2 = 1;
+  ASSERT_TRUE(shown->getObjects()->add(gone));
+  painter->objectsChanged();
+  EXPECT_EQ(view.getDrawnObject(78), gone);
+  shown->getObjects()->removeAt(shown->getObjects()->indexOf(gone));
+  EXPECT_EQ(view.getDrawnObject(78), nullptr);
   // Past the grid the extent stops at its last index.
   far->anchor.row2 = 5000000;
   painter->objectsChanged();
