@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sheet/xlsRange.h"
+#include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -14,15 +16,19 @@ int64_t rclist::twipsToPx(int64_t twips, int32_t resolution) {
 }
 
 int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
-                    int64_t start) {
+                    int64_t start, bool* complete) {
   int64_t twips = 0;
   const int64_t origin = start;
+  if (complete != nullptr) *complete = true;
   for (int32_t i = first; i <= last; ++i) {
     const int32_t size = rows ? sheet->getRowHeight(i) : sheet->getColumnWidth(i);
     if (size <= 0) continue;
     twips += size;
     const int64_t end = origin + twipsToPx(twips, resolution);
-    if (end > kMaxPx) break;
+    if (end > kMaxPx) {
+      if (complete != nullptr) *complete = false;
+      break;
+    }
     rcitem item;
     item.index = i;
     item.startPx = static_cast<int32_t>(start);
@@ -33,22 +39,49 @@ int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t las
   return start;
 }
 
-void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
-                   int32_t resolution, int32_t originPx) {
+void rclist::begin(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t originPx) {
   items_.clear();
-  first_ = first;
+  sheet_ = sheet;
+  rows_ = rows;
+  resolution_ = resolution;
   origin_ = originPx;
   startPx_ = endPx_ = originPx;
   frozenFirst_ = frozenCount_ = frozenRecords_ = 0;
   frozenEndPx_ = originPx;
   mirrored_ = false;
+  scrollFirst_ = 0;
+  scrollOriginPx_ = originPx;
+}
+
+int64_t rclist::layScrolling(int32_t first, int32_t last, int64_t start) {
+  const int32_t maxIndex = getMaxIndex();
+  const int32_t from = std::max(first, std::min(minIndex_, maxIndex));
+  const int32_t to = std::min(last, maxIndex);
+  scrollFirst_ = from;
+  scrollOriginPx_ = static_cast<int32_t>(start);
+  if (from > to) return start;
+  const int32_t before = count();
+  bool complete = true;
+  const int64_t end = lay(sheet_, rows_, from, to, resolution_, start, &complete);
+  // The walk reached the largest index the view may show: the section
+  // ends after the last record.
+  if (complete && last >= maxIndex && count() > before) items_.back().bLast = 1;
+  return end;
+}
+
+void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
+                   int32_t resolution, int32_t originPx) {
+  begin(sheet, rows, resolution, originPx);
+  first_ = first;
+  scrollFirst_ = first;
   if (sheet == nullptr || first < 0 || last < first) return;
-  endPx_ = static_cast<int32_t>(lay(sheet, rows, first, last, resolution, originPx));
+  endPx_ = static_cast<int32_t>(layScrolling(first, last, originPx));
 }
 
 void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
                          int32_t first, int32_t last, int32_t resolution, int32_t originPx,
                          int32_t shiftPx) {
+  rows_ = rows;  // the axis' limits below are this axis'
   if (frozenCount <= 0 || frozenFirst < 0 || sheet == nullptr || last < frozenFirst) {
     // Nothing frozen on this axis: the scrolling records alone, moved back
     // by the shift; the area still starts at the origin.
@@ -57,17 +90,23 @@ void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, 
     endPx_ = std::max(endPx_, originPx);
     return;
   }
-  const int32_t frozenLast =
-      static_cast<int32_t>(std::min<int64_t>(int64_t{frozenFirst} + frozenCount - 1, last));
-  build(sheet, rows, frozenFirst, frozenLast, resolution, originPx);
+  const int32_t frozenLast = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{frozenFirst} + frozenCount - 1, std::min(last, getMaxIndex())));
+  begin(sheet, rows, resolution, originPx);
+  first_ = frozenFirst;
+  if (frozenLast >= frozenFirst) {
+    endPx_ = static_cast<int32_t>(lay(sheet, rows, frozenFirst, frozenLast, resolution, originPx));
+  }
   frozenFirst_ = frozenFirst;
-  frozenCount_ = frozenLast - frozenFirst + 1;
+  frozenCount_ = std::max(frozenLast - frozenFirst + 1, 0);
   frozenRecords_ = count();
+  if (frozenRecords_ > 0) items_.back().bLast = 1;
   frozenEndPx_ = endPx_;
   const int32_t from = std::max(first, frozenFirst_ + frozenCount_);
+  scrollFirst_ = from;
+  scrollOriginPx_ = frozenEndPx_ - std::max(shiftPx, 0);
   if (from > last) return;
-  const int64_t start = int64_t{frozenEndPx_} - std::max(shiftPx, 0);
-  const int64_t end = lay(sheet, rows, from, last, resolution, start);
+  const int64_t end = layScrolling(from, last, int64_t{frozenEndPx_} - std::max(shiftPx, 0));
   endPx_ = static_cast<int32_t>(std::max<int64_t>(end, frozenEndPx_));
 }
 
@@ -102,5 +141,146 @@ bool rclist::getSpan(int32_t a, int32_t b, int32_t* startPx, int32_t* endPx) con
                              [](int32_t v, const rcitem& item) { return v < item.index; });
   *startPx = std::min(lo->startPx, (hi - 1)->startPx);
   *endPx = std::max(lo->endPx, (hi - 1)->endPx);
+  return true;
+}
+
+void rclist::setLastValid(int32_t index) {
+  lastValid_ = index;
+  maxIndex_ = -1;
+}
+
+int32_t rclist::getLastValid() const {
+  if (lastValid_ >= 0) return lastValid_;
+  return rows_ ? xlsLastRow() : xlsLastColumn();
+}
+
+int32_t rclist::getMaxIndex() const {
+  const int32_t lastValid = getLastValid();
+  return maxIndex_ >= 0 ? std::min(maxIndex_, lastValid) : lastValid;
+}
+
+int32_t rclist::sizeInPixels(int32_t index) const {
+  if (sheet_ == nullptr) return 0;
+  return static_cast<int32_t>(
+      twipsToPx(rows_ ? sheet_->getRowHeight(index) : sheet_->getColumnWidth(index), resolution_));
+}
+
+int64_t rclist::positionPx(int32_t index, int32_t baseIndex, int64_t basePx) const {
+  const xlsRowColInfoList* info = rows_ ? sheet_->getRowInfoList() : sheet_->getColumnInfoList();
+  if (info == nullptr) return basePx;
+  // As the layout places them: rounded from the twips since the base.
+  const int64_t twips = info->positionOf(index) - info->positionOf(baseIndex);
+  return basePx + (twips < 0 ? -twipsToPx(-twips, resolution_) : twipsToPx(twips, resolution_));
+}
+
+int64_t rclist::logicalStart(int32_t record) const {
+  const rcitem& item = items_[static_cast<size_t>(record)];
+  return mirrored_ ? int64_t{startPx_} + endPx_ - item.endPx : item.startPx;
+}
+
+int64_t rclist::logicalEnd(int32_t record) const {
+  const rcitem& item = items_[static_cast<size_t>(record)];
+  return mirrored_ ? int64_t{startPx_} + endPx_ - item.startPx : item.endPx;
+}
+
+int32_t rclist::hitLogical(int64_t px, int16_t scale, bool inFrozen, int32_t* index, int64_t* start,
+                           int64_t* end) const {
+  *index = 0;
+  *start = *end = px;
+  if (sheet_ == nullptr) return 0;
+  const bool frozen = inFrozen && frozenCount_ > 0;
+  const int32_t baseIndex = frozen ? frozenFirst_ : scrollFirst_;
+  const int64_t basePx = frozen ? startPx_ : scrollOriginPx_;
+  const int32_t lastValid = getLastValid();
+  if (px < positionPx(0, baseIndex, basePx)) {
+    *start = *end = positionPx(0, baseIndex, basePx);
+    return 0;
+  }
+  // The last index starting at or before the pixel (positions never fall
+  // with the index; a hidden one starts where the next does).
+  int32_t lo = 0, hi = lastValid;
+  while (lo < hi) {
+    const int32_t mid = lo + (hi - lo + 1) / 2;
+    if (positionPx(mid, baseIndex, basePx) <= px) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  *index = lo;
+  *start = positionPx(lo, baseIndex, basePx);
+  *end = positionPx(lo + 1, baseIndex, basePx);
+  if (px >= *end || *end <= *start) return scale;  // past the grid's last index
+  const int64_t size = *end - *start;
+  return static_cast<int32_t>((size / 2 + int64_t{scale} * (px - *start)) / size);
+}
+
+int32_t rclist::hitTest(int32_t px, int32_t* index, int16_t* fraction, int16_t scale, bool inFrozen) const {
+  const int64_t lp = mirrored_ ? int64_t{startPx_} + endPx_ - 1 - px : px;
+  int32_t i = 0;
+  int64_t s = 0, e = 0;
+  const int32_t f = hitLogical(lp, scale, inFrozen, &i, &s, &e);
+  if (index != nullptr) *index = i;
+  if (fraction != nullptr) *fraction = static_cast<int16_t>(f);
+  return f;
+}
+
+void rclist::hitTestStore(int32_t px, int16_t scale, bool inFrozen) {
+  hitTest(px, &hitIndex_, &hitFraction_, scale, inFrozen);
+}
+
+int32_t rclist::nearestBoundary(int32_t px, int16_t scale) const {
+  if (sheet_ == nullptr) return px;
+  const int64_t lp = mirrored_ ? int64_t{startPx_} + endPx_ - 1 - px : px;
+  int32_t index = 0;
+  int64_t s = 0, e = 0;
+  const int32_t f = hitLogical(lp, scale, false, &index, &s, &e);
+  // Each line lies on the last pixel before the edge it marks (on a
+  // mirrored list the edges swap sides).
+  const int64_t edge = f < scale / 2 ? s : e;
+  const int64_t real = mirrored_ ? int64_t{startPx_} + endPx_ - edge : edge;
+  return static_cast<int32_t>(std::max<int64_t>(-kMaxPx, std::min<int64_t>(real - 1, kMaxPx)));
+}
+
+bool rclist::locateRange(int32_t first, int32_t last, bool enable) {
+  if (!enable || items_.empty()) return false;
+  if (last < first) std::swap(first, last);
+  const int32_t lo = items_.front().index, hi = items_.back().index;
+  if (int64_t{last} < int64_t{lo} - 1 || int64_t{first} > int64_t{hi} + 1) return false;
+  // A scrolling record shows from the frozen part's end (from the area's
+  // start without one).
+  auto visibleStart = [&](int32_t k) {
+    return std::max(logicalStart(k), int64_t{k >= frozenRecords_ ? frozenEndPx_ : startPx_});
+  };
+  int64_t a, b;
+  const int32_t n = count();
+  if (last < lo) {
+    a = visibleStart(0) - 1, b = a + 2;
+  } else if (first > hi) {
+    a = logicalEnd(n - 1) - 1, b = a + 2;
+  } else {
+    auto k1 = std::lower_bound(items_.begin(), items_.end(), first,
+                               [](const rcitem& item, int32_t v) { return item.index < v; }) -
+              items_.begin();
+    auto k2 = std::upper_bound(items_.begin(), items_.end(), last,
+                               [](int32_t v, const rcitem& item) { return v < item.index; }) -
+              items_.begin() - 1;
+    if (k1 > k2) {
+      // Nothing of the range is laid out: the boundary it lies at.
+      a = visibleStart(static_cast<int32_t>(k1)) - 1, b = a + 2;
+    } else {
+      a = visibleStart(static_cast<int32_t>(k1)) - 1;
+      b = logicalEnd(static_cast<int32_t>(k2)) + 1;
+      for (auto k = k1; k <= k2; ++k) b = std::max(b, logicalEnd(static_cast<int32_t>(k)) + 1);
+    }
+  }
+  if (mirrored_) {
+    const int64_t both = int64_t{startPx_} + endPx_;
+    const int64_t m = both - b;
+    b = both - a;
+    a = m;
+  }
+  locStartPx_ = static_cast<int32_t>(a);
+  locEndPx_ = static_cast<int32_t>(b);
   return true;
 }

@@ -1522,11 +1522,9 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   const xlsSheetWindow* window = windowOf();
   const bool rtl = window != nullptr && window->isRightToLeft();
   // Room for the heading bands before the cells.
-  const int32_t bandW = m_bRowHeadings
-                            ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, area), m_nResX))
-                            : 0;
-  const int32_t bandH =
-      m_bColHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY)) : 0;
+  int32_t bandW = 0, bandH = 0;
+  headingBandsPx(&bandW, &bandH);
+  applyIndexLimits();
   m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
   m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
   if (rtl) m_cols.mirror();
@@ -1719,10 +1717,13 @@ void xlsPainter::paintWindowEnd(KrPainter* painter) {
   const uint32_t colour = colourOf(0);
   const int32_t top = m_rows.getStartPx(), bottom = m_rows.getEndPx();
   const int32_t left = m_cols.getStartPx(), right = m_cols.getEndPx();
+  // The layout marks a last record that reached the window's last index
+  // (past hidden ones too); a frozen part's own mark is its section line.
   const rcitem& lastRow = m_rows.at(m_rows.count() - 1);
-  if (lastRow.index >= window->getMaxRow()) painter->fillSolidRect(left, lastRow.endPx - 1, right, lastRow.endPx, colour);
+  if (lastRow.bLast != 0 && m_rows.count() > m_rows.getFrozenRecords())
+    painter->fillSolidRect(left, lastRow.endPx - 1, right, lastRow.endPx, colour);
   const rcitem& lastCol = m_cols.at(m_cols.count() - 1);
-  if (lastCol.index >= window->getMaxCol()) {
+  if (lastCol.bLast != 0 && m_cols.count() > m_cols.getFrozenRecords()) {
     // The last column's far edge (its left one on a mirrored sheet).
     const int32_t x = m_cols.isMirrored() ? lastCol.startPx : lastCol.endPx - 1;
     painter->fillSolidRect(x, top, x + 1, bottom, colour);
@@ -1759,11 +1760,9 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   m_condIconCells.clear();
   if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
   const bool rtl = window->isRightToLeft();
-  const int32_t bandW = m_bRowHeadings
-                            ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, area), m_nResX))
-                            : 0;
-  const int32_t bandH =
-      m_bColHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY)) : 0;
+  int32_t bandW = 0, bandH = 0;
+  headingBandsPx(&bandW, &bandH);
+  applyIndexLimits();
   // Frozen records first, then the scrolling ones from the view's origin.
   m_rows.buildFrozen(m_pSheet, true, frozenRows > 0 ? std::max(window->getFrozenFirstRow(), area.row1) : 0,
                      std::max(frozenRows, 0), std::max(origin.firstRow, area.row1), area.row2, m_nResY, y + bandH,

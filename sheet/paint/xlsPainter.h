@@ -20,6 +20,7 @@
 #include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsObjectItem.h"
 #include "sheet/xlsRange.h"
+#include "sheet/xlsValue.h"
 
 class KrFontContext;
 class KrPainter;
@@ -40,6 +41,8 @@ struct xlsAnchor;
 struct xlsShapeText;
 struct xlsBorderSpec;
 struct KrRect;
+struct KrPoint;
+class xlsRangeEx;
 
 class xlsPainter {
  public:
@@ -336,6 +339,47 @@ class xlsPainter {
   // index, starting at `originPx`; nothing before a paint.
   void relayout(bool rows, int32_t originPx);
 
+  // Pixel questions about the last paint's layout, for the view, the frame
+  // and the editing commands.
+  // The pixels to repaint for rows row1..row2 and columns col1..col2, the
+  // grid lines around them included (mirrored on a right-to-left sheet):
+  // false when the range is not on screen on an enabled axis, or an axis
+  // is not enabled.
+  bool getRepaintRect(int32_t row1, int32_t col1, int32_t row2, int32_t col2, KrRect* out, bool rowsEnable,
+                      bool colsEnable);
+  // The heading bands: the corner box, the row numbers beside the laid
+  // rows and the column letters above the laid columns (the row band on
+  // the right of a right-to-left sheet). False when the band is empty.
+  bool getCornerHeadingRect(KrRect* out) const;
+  bool getRowHeadingRect(KrRect* out) const;
+  bool getColumnHeadingRect(KrRect* out) const;
+  // Moves a point onto the nearest grid lines of the scrolling cells.
+  void snapToGrid(KrPoint* point) const;
+  // The anchor whose corners lie under (x1, y1) and (x2, y2): rows in
+  // 1/256 of their height, columns in 1/1024 of their width, or with
+  // `twips` the offsets in twips; rowsFrozen (colsFrozen) measures from
+  // the frozen part. The corners are ordered first to last. False before
+  // a sheet is bound.
+  bool hitTestAnchor(xlsRangeEx* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool twips,
+                     bool rowsFrozen, bool colsFrozen);
+  // An offset inside one row or column of a list: with toTwips a fraction
+  // (1/scale of its pixel size) becomes twips, else twips become such a
+  // fraction; 0 for a hidden index. Saturates to 16 bits.
+  int16_t pxToFraction(const rclist& list, int32_t index, int32_t value, int32_t scale, bool toTwips) const;
+  // The pixel a fraction of `size` pixels lies at from `start`, rounded.
+  static int32_t fractionToPx(int32_t start, int32_t size, int32_t offset, int32_t scale);
+  // Whether an index lies in the frozen part of a list.
+  static bool isInFrozenPart(const rclist& list, int32_t index);
+  // Repaints the formula cells whose values changed, pane by pane: a call
+  // with compare clear keeps the values of the pane's formula cells, a
+  // later one with compare set hands `invalidate` the band of each cell
+  // whose value differs from the one kept, widened over the empty cells
+  // its text may spill into. The pane is the scrolling or the frozen rows
+  // and columns of the last paint.
+  void refreshChangedValues(const std::function<void(const KrRect&)>& invalidate, bool compare,
+                            bool scrollingRows, bool scrollingCols);
+  void keepValue(const xlsValue* value);
+
  private:
   struct CellBox {
     int32_t left, top, right, bottom;
@@ -585,4 +629,16 @@ class xlsPainter {
   int32_t m_nUsedLastCol = -1;
   xlsSheetView* m_pView = nullptr;  // borrowed
   std::function<void(const KrRect&)> m_overlayNote;
+
+  // The window's limits on both lists before a layout.
+  void applyIndexLimits();
+  // The heading bands' pixel sizes (0 for a band switched off).
+  void headingBandsPx(int32_t* rowBandWidth, int32_t* colBandHeight) const;
+  // Values of formula cells kept by refreshChangedValues: the first
+  // m_nKeptCount are in use, compared in order from m_nKeptCursor; the
+  // nodes are reused by the next keeping pass.
+  std::vector<std::unique_ptr<xlsValue>> m_keptValues;
+  size_t m_nKeptCount = 0;
+  size_t m_nKeptCursor = 0;
+  bool m_bKeptCompared = false;
 };

@@ -55,6 +55,11 @@ class xlsSheetWindow : public xlsSelectionLayout {
   // The last row (column) the window shows; the grid's last by default.
   void setMaxRow(int32_t v) { m_nMaxRow = v; }
   void setMaxCol(int32_t v) { m_nMaxCol = v; }
+  // The smallest first row (column) of the scrolling area; 0 by default.
+  int32_t getMinRow() const { return m_nMinRow; }
+  int32_t getMinCol() const { return m_nMinCol; }
+  void setMinRow(int32_t v) { m_nMinRow = v; }
+  void setMinCol(int32_t v) { m_nMinCol = v; }
   xlsSheet* getSheet() const override { return m_pSheet; }
   // The selection the file gives (cells or objects); it hears this
   // window as its layout.
@@ -83,6 +88,8 @@ class xlsSheetWindow : public xlsSelectionLayout {
   int32_t m_nFrozenRows = 0;
   int32_t m_nMaxCol = 255;
   int32_t m_nMaxRow = 65535;
+  int32_t m_nMinCol = 0;
+  int32_t m_nMinRow = 0;
   int32_t m_nFirstCol = 0;
   int32_t m_nFirstRow = 0;
   uint8_t m_bRowSelect = 0;
