@@ -15,8 +15,8 @@ int64_t rclist::twipsToPx(int64_t twips, int32_t resolution) {
   return (twips * resolution + 720) / 1440;
 }
 
-int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
-                    int64_t start, bool* complete) {
+int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
+                    int32_t resolution, int64_t start, bool* complete) {
   int64_t twips = 0;
   const int64_t origin = start;
   if (complete != nullptr) *complete = true;
@@ -215,7 +215,8 @@ int32_t rclist::hitLogical(int64_t px, int16_t scale, bool inFrozen, int32_t* in
   return static_cast<int32_t>((size / 2 + int64_t{scale} * (px - *start)) / size);
 }
 
-int32_t rclist::hitTest(int32_t px, int32_t* index, int16_t* fraction, int16_t scale, bool inFrozen) const {
+int32_t rclist::hitTest(int32_t px, int32_t* index, int16_t* fraction, int16_t scale,
+                        bool inFrozen) const {
   const int64_t lp = mirrored_ ? int64_t{startPx_} + endPx_ - 1 - px : px;
   int32_t i = 0;
   int64_t s = 0, e = 0;

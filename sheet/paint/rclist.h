@@ -35,7 +35,8 @@ class rclist {
   // the frozen ones) to `last`, the first of them starting `shiftPx` pixels
   // before the frozen part's end. A frozen count of 0 is `build`.
   void buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
-                   int32_t first, int32_t last, int32_t resolution, int32_t originPx, int32_t shiftPx);
+                   int32_t first, int32_t last, int32_t resolution, int32_t originPx,
+                   int32_t shiftPx);
   // The records of the frozen part (they come first) and the pixel one
   // past its end (the origin when nothing is frozen), before mirroring.
   int32_t getFrozenRecords() const { return frozenRecords_; }
@@ -86,7 +87,8 @@ class rclist {
   // answer is index 0, fraction 0; past the grid's last index, that index
   // with fraction = scale. Answers the fraction; a list never laid out
   // answers index 0, fraction 0.
-  int32_t hitTest(int32_t px, int32_t* index, int16_t* fraction, int16_t scale, bool inFrozen) const;
+  int32_t hitTest(int32_t px, int32_t* index, int16_t* fraction, int16_t scale,
+                  bool inFrozen) const;
   // The same, kept for getHitIndex and getHitFraction.
   void hitTestStore(int32_t px, int16_t scale, bool inFrozen);
   int32_t getHitIndex() const { return hitIndex_; }

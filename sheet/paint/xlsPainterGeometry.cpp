@@ -36,7 +36,8 @@ int16_t Saturate16(int64_t v) {
 // Same type and same value (texts unit by unit).
 bool SameValue(const xlsValue& a, const xlsValue& b) {
   if (a.getType() != b.getType()) return false;
-  if (a.getType() != xlsValue::kText) return a.getType() == xlsValue::kEmpty || a.getNumber() == b.getNumber();
+  if (a.getType() != xlsValue::kText)
+    return a.getType() == xlsValue::kEmpty || a.getNumber() == b.getNumber();
   const xlsTextBuffer* ta = a.getText();
   const xlsTextBuffer* tb = b.getText();
   const int32_t na = ta != nullptr ? ta->getLength() : 0, nb = tb != nullptr ? tb->getLength() : 0;
@@ -61,19 +62,23 @@ void xlsPainter::applyIndexLimits() {
 
 void xlsPainter::headingBandsPx(int32_t* rowBandWidth, int32_t* colBandHeight) const {
   *rowBandWidth = m_bRowHeadings && m_pSheet != nullptr
-                      ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_area), m_nResX))
+                      ? static_cast<int32_t>(
+                            rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_area), m_nResX))
                       : 0;
-  *colBandHeight = m_bColHeadings && m_pSheet != nullptr
-                       ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY))
-                       : 0;
+  *colBandHeight =
+      m_bColHeadings && m_pSheet != nullptr
+          ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY))
+          : 0;
 }
 
 bool xlsPainter::getRepaintRect(int32_t row1, int32_t col1, int32_t row2, int32_t col2, KrRect* out,
                                 bool rowsEnable, bool colsEnable) {
   if (out == nullptr || m_pSheet == nullptr) return false;
-  if (!m_rows.locateRange(row1, row2, rowsEnable) || !m_cols.locateRange(col1, col2, colsEnable)) return false;
+  if (!m_rows.locateRange(row1, row2, rowsEnable) || !m_cols.locateRange(col1, col2, colsEnable))
+    return false;
   // The column list is mirrored on a right-to-left sheet: so is its answer.
-  *out = KrRect(m_cols.getLocStartPx(), m_rows.getLocStartPx(), m_cols.getLocEndPx(), m_rows.getLocEndPx());
+  *out = KrRect(m_cols.getLocStartPx(), m_rows.getLocStartPx(), m_cols.getLocEndPx(),
+                m_rows.getLocEndPx());
   return true;
 }
 
@@ -99,7 +104,8 @@ bool xlsPainter::getColumnHeadingRect(KrRect* out) const {
   if (m_pSheet == nullptr) return false;
   int32_t bandW = 0, bandH = 0;
   headingBandsPx(&bandW, &bandH);
-  return SetIfNotEmpty(out, m_cols.getStartPx(), m_rows.getStartPx() - bandH, m_cols.getEndPx(), m_rows.getStartPx());
+  return SetIfNotEmpty(out, m_cols.getStartPx(), m_rows.getStartPx() - bandH, m_cols.getEndPx(),
+                       m_rows.getStartPx());
 }
 
 void xlsPainter::snapToGrid(KrPoint* point) const {
@@ -108,8 +114,8 @@ void xlsPainter::snapToGrid(KrPoint* point) const {
   point->x = m_cols.nearestBoundary(point->x, 1024);
 }
 
-bool xlsPainter::hitTestAnchor(xlsRangeEx* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool twips,
-                               bool rowsFrozen, bool colsFrozen) {
+bool xlsPainter::hitTestAnchor(xlsRangeEx* out, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                               bool twips, bool rowsFrozen, bool colsFrozen) {
   if (out == nullptr || m_pSheet == nullptr) return false;
   struct Corner {
     int32_t index;
@@ -141,7 +147,8 @@ int16_t xlsPainter::pxToFraction(const rclist& list, int32_t index, int32_t valu
   const int32_t dpi = list.isRows() ? m_nDpiY : m_nDpiX;
   if (toTwips) {
     const int64_t px = (scale / 2 + size * value) / scale;
-    return Saturate16(KrPixelToLog(static_cast<int32_t>(std::min<int64_t>(px, 1 << 20)), dpi, m_nZoom));
+    return Saturate16(
+        KrPixelToLog(static_cast<int32_t>(std::min<int64_t>(px, 1 << 20)), dpi, m_nZoom));
   }
   const int64_t px = KrLogToPixel(value, dpi, m_nZoom);
   return Saturate16((px * scale + size / 2) / size);
@@ -168,8 +175,8 @@ void xlsPainter::keepValue(const xlsValue* value) {
   m_keptValues[m_nKeptCount++]->copyValue(value);
 }
 
-void xlsPainter::refreshChangedValues(const std::function<void(const KrRect&)>& invalidate, bool compare,
-                                      bool scrollingRows, bool scrollingCols) {
+void xlsPainter::refreshChangedValues(const std::function<void(const KrRect&)>& invalidate,
+                                      bool compare, bool scrollingRows, bool scrollingCols) {
   if (m_pSheet == nullptr) return;
   if (compare && !m_bKeptCompared) {
     m_nKeptCursor = 0;
@@ -191,7 +198,8 @@ void xlsPainter::refreshChangedValues(const std::function<void(const KrRect&)>& 
         continue;
       }
       // A value with nothing kept for it counts as changed.
-      const bool same = m_nKeptCursor < m_nKeptCount && SameValue(*m_keptValues[m_nKeptCursor], *cell);
+      const bool same =
+          m_nKeptCursor < m_nKeptCount && SameValue(*m_keptValues[m_nKeptCursor], *cell);
       ++m_nKeptCursor;
       if (same || !invalidate) continue;
       // The band the cell's text may cover: its text spills over the empty
@@ -201,14 +209,16 @@ void xlsPainter::refreshChangedValues(const std::function<void(const KrRect&)>& 
       const xlsCellFormat* f = formatAt(r.index, col);
       const uint16_t align = f != nullptr ? f->hAlign : static_cast<uint16_t>(kAlignGeneral);
       const bool spills = f == nullptr || f->wrap == 0;
-      const bool forward = spills && (align == kAlignGeneral || align == kAlignLeft || align == kAlignCentre ||
-                                      align == kAlignCentreAcross);
+      const bool forward = spills && (align == kAlignGeneral || align == kAlignLeft ||
+                                      align == kAlignCentre || align == kAlignCentreAcross);
       const bool backward = spills && (align == kAlignRight || align == kAlignCentre);
-      for (int32_t k = ci + 1; forward && k <= p.col1 && isBlank(r.index, m_cols.at(k).index); ++k) {
+      for (int32_t k = ci + 1; forward && k <= p.col1 && isBlank(r.index, m_cols.at(k).index);
+           ++k) {
         left = std::min(left, m_cols.at(k).startPx);
         right = std::max(right, m_cols.at(k).endPx);
       }
-      for (int32_t k = ci - 1; backward && k >= p.col0 && isBlank(r.index, m_cols.at(k).index); --k) {
+      for (int32_t k = ci - 1; backward && k >= p.col0 && isBlank(r.index, m_cols.at(k).index);
+           --k) {
         left = std::min(left, m_cols.at(k).startPx);
         right = std::max(right, m_cols.at(k).endPx);
       }

@@ -1,0 +1,241 @@
+// The sheet layout lists on their own: the axis limits (largest index,
+// smallest first index) and the section ends they mark, the index and
+// fraction under a pixel, the nearest grid line and the repaint extent of
+// an index range, over rows of 20 pixels (300 twips at 96 dpi).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "common/KrTestHeap.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsRange.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+class LayoutListTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    book_ = std::make_unique<xlsBook>(nullptr, false, false);
+    book_->reset(true);
+    sheet_ = book_->getSheet(0);
+    sheet_->setRowHeights(0, xlsLastRow(), 300, 1);
+  }
+  void TearDown() override {
+    book_.reset();
+    KrTestHeap::TearDown();
+  }
+  // The indexes of the records, with "*" after one marked as a section end.
+  static std::string dump(const rclist& list) {
+    std::string out;
+    for (int32_t i = 0; i < list.count(); ++i) {
+      if (!out.empty()) out += ' ';
+      out += std::to_string(list.at(i).index);
+      if (list.at(i).bLast != 0) out += '*';
+    }
+    return out;
+  }
+
+  std::unique_ptr<xlsBook> book_;
+  xlsSheet* sheet_ = nullptr;
+};
+
+TEST_F(LayoutListTest, SectionEndsAndTheSmallestFirstIndex) {
+  struct Case {
+    const char* name;
+    int32_t hiddenFirst, hiddenLast;  // -1: none
+    int32_t maxIndex, minIndex;       // -1: the default
+    int32_t frozenCount;              // rows 0.. frozen; scrolling from `first`
+    int32_t first, last;
+    std::string records;
+  } cases[] = {
+      {"reaches the largest index", -1, -1, 9, -1, 0, 0, 9, "0 1 2 3 4 5 6 7 8 9*"},
+      {"the area ends first", -1, -1, 20, -1, 0, 0, 9, "0 1 2 3 4 5 6 7 8 9"},
+      {"the largest index cuts the area", -1, -1, 5, -1, 0, 0, 9, "0 1 2 3 4 5*"},
+      {"hidden rows up to the largest index", 4, 5, 5, -1, 0, 0, 9, "0 1 2 3*"},
+      {"hidden rows before the area's end", 4, 5, 20, -1, 0, 0, 9, "0 1 2 3 6 7 8 9"},
+      {"the grid's last row", -1, -1, -1, -1, 0, xlsLastRow() - 2, xlsLastRow() + 5,
+       (std::to_string(xlsLastRow() - 2) + " " + std::to_string(xlsLastRow() - 1) + " " +
+        std::to_string(xlsLastRow()) + "*")},
+      {"a smallest first index", -1, -1, -1, 3, 0, 0, 5, "3 4 5"},
+      {"frozen rows end a section", -1, -1, -1, -1, 2, 6, 8, "0 1* 6 7 8"},
+      {"frozen rows and the largest index", -1, -1, 8, -1, 2, 6, 9, "0 1* 6 7 8*"},
+      {"a smallest first index below the frozen end", -1, -1, -1, 1, 2, 0, 4, "0 1* 2 3 4"},
+      {"a smallest first index after the frozen end", -1, -1, -1, 5, 2, 0, 7, "0 1* 5 6 7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sheet_->setRowsHidden(0, xlsLastRow(), false);
+    if (c.hiddenFirst >= 0) sheet_->setRowsHidden(c.hiddenFirst, c.hiddenLast, true);
+    rclist rows;
+    rows.setLastValid(xlsLastRow());
+    if (c.maxIndex >= 0) rows.setMaxIndex(c.maxIndex);
+    if (c.minIndex >= 0) rows.setMinIndex(c.minIndex);
+    if (c.frozenCount > 0) {
+      rows.buildFrozen(sheet_, true, 0, c.frozenCount, c.first, c.last, 96, 0, 0);
+    } else {
+      rows.build(sheet_, true, c.first, c.last, 96, 0);
+    }
+    EXPECT_EQ(dump(rows), c.records);
+  }
+}
+
+TEST_F(LayoutListTest, IndexesAndFractionsUnderPixels) {
+  sheet_->setRowsHidden(3, 4, true);
+  // Rows 0-9 from pixel 10: 0 [10, 30), 1 [30, 50), 2 [50, 70), 5 [70, 90) ...
+  rclist rows;
+  rows.setLastValid(11);
+  rows.build(sheet_, true, 0, 9, 96, 10);
+  // Rows 0-1 frozen from 0, the scrolling ones from row 6, 5 pixels of it
+  // under the frozen part: 0 [0, 20), 1 [20, 40), 6 [35, 55), 7 [55, 75) ...
+  rclist frozen;
+  frozen.setLastValid(11);
+  frozen.buildFrozen(sheet_, true, 0, 2, 6, 9, 96, 0, 5);
+  struct Case {
+    const rclist* list;
+    int32_t px;
+    bool inFrozen;
+    int32_t index;
+    int16_t fraction;  // of 256
+  } cases[] = {
+      {&rows, 10, false, 0, 0},      {&rows, 20, false, 0, 128},
+      {&rows, 29, false, 0, 243},    {&rows, 30, false, 1, 0},
+      {&rows, 69, false, 2, 243},    {&rows, 70, false, 5, 0},      // past the hidden rows
+      {&rows, 5, false, 0, 0},                                      // before the first index
+      {&rows, 175, false, 10, 64},                                  // after the laid rows
+      {&rows, 209, false, 11, 243},  {&rows, 210, false, 11, 256},  // past the grid's last row
+      {&rows, 5000, false, 11, 256}, {&frozen, 10, true, 0, 128},
+      {&frozen, 45, true, 2, 64},  // measured on from the frozen rows
+      {&frozen, 45, false, 6, 128},  {&frozen, 35, false, 6, 0},
+      {&frozen, 30, false, 5, 192},  // under the frozen part: the row before
+  };
+  for (const Case& c : cases) {
+    int32_t index = -1;
+    int16_t fraction = -1;
+    EXPECT_EQ(c.list->hitTest(c.px, &index, &fraction, 256, c.inFrozen), c.fraction)
+        << (c.list == &rows ? "plain " : "frozen ") << c.px;
+    EXPECT_EQ(index, c.index) << c.px;
+    EXPECT_EQ(fraction, c.fraction) << c.px;
+  }
+  // The stored form answers the same.
+  rows.hitTestStore(20, 256, false);
+  EXPECT_EQ(rows.getHitIndex(), 0);
+  EXPECT_EQ(rows.getHitFraction(), 128);
+  // A list never laid out answers index 0.
+  rclist empty;
+  int32_t index = -1;
+  int16_t fraction = -1;
+  EXPECT_EQ(empty.hitTest(50, &index, &fraction, 256, false), 0);
+  EXPECT_EQ(index, 0);
+}
+
+TEST_F(LayoutListTest, MirroredColumnsAreHitFromTheRight) {
+  sheet_->setColumnWidths(0, xlsLastColumn(), 1500, 1);  // 100 pixels
+  rclist cols;
+  cols.build(sheet_, false, 0, 3, 96, 0);
+  cols.mirror();  // column 0 is [300, 400), column 3 [0, 100)
+  struct Case {
+    int32_t px;
+    int32_t index;
+    int16_t fraction;  // of 1024
+  } cases[] = {{399, 0, 0}, {350, 0, 502}, {300, 0, 1014}, {299, 1, 0}, {0, 3, 1014}};
+  for (const Case& c : cases) {
+    int32_t index = -1;
+    int16_t fraction = -1;
+    cols.hitTest(c.px, &index, &fraction, 1024, false);
+    EXPECT_EQ(index, c.index) << c.px;
+    EXPECT_EQ(fraction, c.fraction) << c.px;
+  }
+}
+
+TEST_F(LayoutListTest, NearestGridLines) {
+  sheet_->setColumnWidths(0, xlsLastColumn(), 1500, 1);
+  rclist rows;
+  rows.build(sheet_, true, 0, 9, 96, 10);
+  rclist cols;
+  cols.build(sheet_, false, 0, 3, 96, 0);
+  rclist mirrored = cols;
+  mirrored.mirror();
+  struct Case {
+    const rclist* list;
+    int16_t scale;
+    int32_t px;
+    int32_t line;
+  } cases[] = {
+      // Lines lie on the last pixel of each index: rows end at 29, 49 ...
+      {&rows, 256, 15, 9},
+      {&rows, 256, 25, 29},
+      {&rows, 256, 19, 9},
+      {&rows, 256, 20, 29},  // the middle goes to the line after
+      {&rows, 256, 185, 189},
+      {&cols, 1024, 130, 99},
+      {&cols, 1024, 170, 199},
+      // Mirrored: each line on the last pixel before a column's right edge.
+      {&mirrored, 1024, 130, 99},
+      {&mirrored, 1024, 170, 199},
+      {&mirrored, 1024, 390, 399},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.list->nearestBoundary(c.px, c.scale), c.line) << (c.list == &rows   ? "rows "
+                                                                  : c.list == &cols ? "columns "
+                                                                                    : "mirrored ")
+                                                              << c.px;
+  }
+  rclist empty;
+  EXPECT_EQ(empty.nearestBoundary(42, 256), 42);
+}
+
+TEST_F(LayoutListTest, RepaintExtentsOfIndexRanges) {
+  sheet_->setRowsHidden(3, 4, true);
+  sheet_->setColumnWidths(0, xlsLastColumn(), 1500, 1);
+  rclist rows;  // 0 [10, 30), 1 [30, 50), 2 [50, 70), 5 [70, 90) ... 9 [150, 170)
+  rows.build(sheet_, true, 0, 9, 96, 10);
+  rclist later;  // rows 2-9 only: 2 [10, 30), 5 [30, 50) ...
+  later.build(sheet_, true, 2, 9, 96, 10);
+  rclist frozen;  // 0 [0, 20), 1 [20, 40), 6 [35, 55), 7 [55, 75) ...
+  frozen.buildFrozen(sheet_, true, 0, 2, 6, 9, 96, 0, 5);
+  rclist mirrored;  // columns 0-3 from the right: 0 [300, 400) ... 3 [0, 100)
+  mirrored.build(sheet_, false, 0, 3, 96, 0);
+  mirrored.mirror();
+  struct Case {
+    const char* name;
+    rclist* list;
+    int32_t first, last;
+    bool enable;
+    bool located;
+    int32_t start, end;
+  } cases[] = {
+      {"one row", &rows, 0, 0, true, true, 9, 31},
+      {"two rows", &rows, 1, 2, true, true, 29, 71},
+      {"reversed", &rows, 2, 1, true, true, 29, 71},
+      {"hidden rows only", &rows, 3, 4, true, true, 69, 71},
+      {"across hidden rows", &rows, 2, 5, true, true, 49, 91},
+      {"touching the end", &rows, 10, 12, true, true, 169, 171},
+      {"past the end", &rows, 11, 12, true, false, 0, 0},
+      {"the whole axis", &rows, 0, xlsLastRow(), true, true, 9, 171},
+      {"not enabled", &rows, 0, 0, false, false, 0, 0},
+      {"touching the start", &later, 0, 1, true, true, 9, 11},
+      {"before the start", &later, 0, 0, true, false, 0, 0},
+      {"from before the start", &later, 0, 5, true, true, 9, 51},
+      {"a scrolling row under the frozen ones", &frozen, 6, 6, true, true, 39, 56},
+      {"from a frozen row on", &frozen, 1, 6, true, true, 19, 56},
+      {"rows scrolled away", &frozen, 3, 5, true, true, 39, 41},
+      {"mirrored columns", &mirrored, 1, 2, true, true, 99, 301},
+      {"a mirrored column", &mirrored, 0, 0, true, true, 299, 401},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool located = c.list->locateRange(c.first, c.last, c.enable);
+    EXPECT_EQ(located, c.located);
+    if (!located || !c.located) continue;
+    EXPECT_EQ(c.list->getLocStartPx(), c.start);
+    EXPECT_EQ(c.list->getLocEndPx(), c.end);
+  }
+  rclist empty;
+  EXPECT_FALSE(empty.locateRange(0, 5, true));
+}
+
+}  // namespace
