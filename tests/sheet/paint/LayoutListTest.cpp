@@ -151,6 +151,38 @@ TEST_F(LayoutListTest, MirroredColumnsAreHitFromTheRight) {
   }
 }
 
+// The grid's last column ends a section, and pixels past it answer it
+// with the whole width; a hidden column has no record and no pixels.
+TEST_F(LayoutListTest, TheGridsLastColumnAndHiddenColumns) {
+  sheet_->setColumnWidths(0, xlsLastColumn(), 1500, 1);
+  sheet_->setColumnsHidden(xlsLastColumn() - 1, xlsLastColumn() - 1, true);
+  const int32_t last = xlsLastColumn();
+  rclist cols;  // last - 3 [0, 100), last - 2 [100, 200), last [200, 300)
+  cols.build(sheet_, false, last - 3, last + 4, 96, 0);
+  ASSERT_EQ(cols.count(), 3);
+  EXPECT_EQ(cols.at(2).index, last);
+  EXPECT_EQ(cols.at(2).bLast, 1);
+  EXPECT_EQ(cols.getLastValid(), last);
+  struct Case {
+    int32_t px;
+    int32_t index;
+    int16_t fraction;  // of 1024
+  } cases[] = {
+      {150, last - 2, 512}, {200, last, 0}, {250, last, 512}, {300, last, 1024}, {900, last, 1024}};
+  for (const Case& c : cases) {
+    int32_t index = -1;
+    int16_t fraction = -1;
+    cols.hitTest(c.px, &index, &fraction, 1024, false);
+    EXPECT_EQ(index, c.index) << c.px;
+    EXPECT_EQ(fraction, c.fraction) << c.px;
+  }
+  EXPECT_EQ(cols.sizeInPixels(last - 1), 0);
+  EXPECT_EQ(cols.sizeInPixels(last), 100);
+  ASSERT_TRUE(cols.locateRange(last - 1, last - 1, true));
+  EXPECT_EQ(cols.getLocStartPx(), 199);
+  EXPECT_EQ(cols.getLocEndPx(), 201);
+}
+
 TEST_F(LayoutListTest, NearestGridLines) {
   sheet_->setColumnWidths(0, xlsLastColumn(), 1500, 1);
   rclist rows;

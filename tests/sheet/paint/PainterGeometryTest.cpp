@@ -35,6 +35,7 @@ struct View {
   int32_t firstRow = 0, firstCol = 0, shift = 0;
   bool headings = false;
   int32_t dpiX = 96, dpiY = 96, zoom = 10000;
+  int32_t hiddenCol = -1;
 };
 
 class PainterGeometryTest : public FontEngineFixture {
@@ -58,6 +59,8 @@ class PainterGeometryTest : public FontEngineFixture {
     w->setRightToLeft(v.rtl);
     w->setFrozenRows(v.frozenRows);
     w->setFrozenCols(v.frozenCols);
+    sheet_->setColumnsHidden(0, xlsLastColumn(), false);
+    if (v.hiddenCol >= 0) sheet_->setColumnsHidden(v.hiddenCol, v.hiddenCol, true);
     painter_ = std::make_unique<xlsPainter>();
     painter_->attach(book_.get(), sheet_);
     painter_->setDevice(v.dpiX, v.dpiY, v.zoom);
@@ -108,6 +111,10 @@ TEST_F(PainterGeometryTest, RepaintRectanglesPlainMirroredAndFrozen) {
   frozen.firstRow = 10;
   frozen.firstCol = 3;
   frozen.shift = 5;
+  View zoomed;  // rows 40 and columns 200 pixels
+  zoomed.zoom = 20000;
+  View hidden;  // column C hidden: D [200, 300)
+  hidden.hiddenCol = 2;
   struct Case {
     const char* name;
     const View* view;
@@ -128,6 +135,9 @@ TEST_F(PainterGeometryTest, RepaintRectanglesPlainMirroredAndFrozen) {
        "99,39,196,56"},
       {"from the frozen part", &frozen, 1, 0, 10, 3, true, true, true, "-1,19,196,56"},
       {"scrolled away", &frozen, 5, 1, 6, 2, true, true, true, "99,39,101,41"},
+      {"zoomed", &zoomed, 1, 1, 2, 2, true, true, true, "199,39,601,121"},
+      {"a hidden column", &hidden, 0, 2, 0, 2, true, true, true, "199,-1,201,21"},
+      {"across a hidden column", &hidden, 0, 1, 0, 3, true, true, true, "99,-1,301,21"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,6 +224,10 @@ TEST_F(PainterGeometryTest, AnchorsUnderPixels) {
   View frozen;  // rows 0-1 frozen, row 10 right after them
   frozen.frozenRows = 2;
   frozen.firstRow = 10;
+  View hidden;  // column C hidden
+  hidden.hiddenCol = 2;
+  View zoomed;
+  zoomed.zoom = 20000;
   struct Case {
     const char* name;
     const View* view;
@@ -245,6 +259,9 @@ TEST_F(PainterGeometryTest, AnchorsUnderPixels) {
        {1, 128, 5, 399, 3, 128, 6, 502}},
       {"scrolling rows", &frozen, 0, 50, 0, 50, false, false, {10, 128, 0, 0, 10, 128, 0, 0}},
       {"from the frozen rows", &frozen, 0, 50, 0, 50, false, true, {2, 128, 0, 0, 2, 128, 0, 0}},
+      {"past a hidden column", &hidden, 200, 0, 250, 0, false, false, {0, 0, 3, 0, 0, 0, 3, 512}},
+      {"zoomed", &zoomed, 300, 60, 300, 60, false, false, {1, 128, 1, 512, 1, 128, 1, 512}},
+      {"zoomed in twips", &zoomed, 300, 60, 300, 60, true, false, {1, 150, 1, 750, 1, 150, 1, 750}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
