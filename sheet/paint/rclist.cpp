@@ -165,11 +165,10 @@ int32_t rclist::sizeInPixels(int32_t index) const {
       twipsToPx(rows_ ? sheet_->getRowHeight(index) : sheet_->getColumnWidth(index), resolution_));
 }
 
-int64_t rclist::positionPx(int32_t index, int32_t baseIndex, int64_t basePx) const {
-  const xlsRowColInfoList* info = rows_ ? sheet_->getRowInfoList() : sheet_->getColumnInfoList();
-  if (info == nullptr) return basePx;
+int64_t rclist::positionPx(const xlsRowColInfoList* info, int32_t index, int64_t baseTwips,
+                           int64_t basePx) const {
   // As the layout places them: rounded from the twips since the base.
-  const int64_t twips = info->positionOf(index) - info->positionOf(baseIndex);
+  const int64_t twips = info->positionOf(index) - baseTwips;
   return basePx + (twips < 0 ? -twipsToPx(-twips, resolution_) : twipsToPx(twips, resolution_));
 }
 
@@ -187,29 +186,32 @@ int32_t rclist::hitLogical(int64_t px, int16_t scale, bool inFrozen, int32_t* in
                            int64_t* end) const {
   *index = 0;
   *start = *end = px;
-  if (sheet_ == nullptr) return 0;
+  const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr
+                                  : rows_           ? sheet_->getRowInfoList()
+                                                    : sheet_->getColumnInfoList();
+  if (info == nullptr) return 0;
   const bool frozen = inFrozen && frozenCount_ > 0;
-  const int32_t baseIndex = frozen ? frozenFirst_ : scrollFirst_;
+  const int64_t baseTwips = info->positionOf(frozen ? frozenFirst_ : scrollFirst_);
   const int64_t basePx = frozen ? startPx_ : scrollOriginPx_;
-  const int32_t lastValid = getLastValid();
-  if (px < positionPx(0, baseIndex, basePx)) {
-    *start = *end = positionPx(0, baseIndex, basePx);
+  auto at = [&](int32_t i) { return positionPx(info, i, baseTwips, basePx); };
+  if (px < at(0)) {
+    *start = *end = at(0);
     return 0;
   }
   // The last index starting at or before the pixel (positions never fall
   // with the index; a hidden one starts where the next does).
-  int32_t lo = 0, hi = lastValid;
+  int32_t lo = 0, hi = getLastValid();
   while (lo < hi) {
     const int32_t mid = lo + (hi - lo + 1) / 2;
-    if (positionPx(mid, baseIndex, basePx) <= px) {
+    if (at(mid) <= px) {
       lo = mid;
     } else {
       hi = mid - 1;
     }
   }
   *index = lo;
-  *start = positionPx(lo, baseIndex, basePx);
-  *end = positionPx(lo + 1, baseIndex, basePx);
+  *start = at(lo);
+  *end = at(lo + 1);
   if (px >= *end || *end <= *start) return scale;  // past the grid's last index
   const int64_t size = *end - *start;
   return static_cast<int32_t>((size / 2 + int64_t{scale} * (px - *start)) / size);

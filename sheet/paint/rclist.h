@@ -11,6 +11,7 @@
 #include <vector>
 
 class xlsSheet;
+class xlsRowColInfoList;
 
 struct rcitem {
   int32_t index = 0;
@@ -117,9 +118,10 @@ class rclist {
   // Lays the scrolling part first..last from `start`, within the axis'
   // limits; marks its last record when the largest index was reached.
   int64_t layScrolling(int32_t first, int32_t last, int64_t start);
-  // Pixel positions measured from a base index at a base pixel (left to
-  // right), as the layout places them.
-  int64_t positionPx(int32_t index, int32_t baseIndex, int64_t basePx) const;
+  // Pixel positions measured from a base index (its twips position) at a
+  // base pixel, left to right, as the layout places them.
+  int64_t positionPx(const xlsRowColInfoList* info, int32_t index, int64_t baseTwips,
+                     int64_t basePx) const;
   // hitTest on a left-to-right pixel; the index's start and end too.
   int32_t hitLogical(int64_t px, int16_t scale, bool inFrozen, int32_t* index, int64_t* start,
                      int64_t* end) const;

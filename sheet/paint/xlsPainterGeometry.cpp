@@ -147,8 +147,9 @@ int16_t xlsPainter::pxToFraction(const rclist& list, int32_t index, int32_t valu
   const int32_t dpi = list.isRows() ? m_nDpiY : m_nDpiX;
   if (toTwips) {
     const int64_t px = (scale / 2 + size * value) / scale;
-    return Saturate16(
-        KrPixelToLog(static_cast<int32_t>(std::min<int64_t>(px, 1 << 20)), dpi, m_nZoom));
+    return Saturate16(KrPixelToLog(
+        static_cast<int32_t>(std::max<int64_t>(-(1 << 20), std::min<int64_t>(px, 1 << 20))), dpi,
+        m_nZoom));
   }
   const int64_t px = KrLogToPixel(value, dpi, m_nZoom);
   return Saturate16((px * scale + size / 2) / size);

@@ -5,6 +5,7 @@
 // 100 %), columns 1500 twips (100 pixels).
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -305,6 +306,8 @@ TEST_F(PainterGeometryTest, OffsetsBetweenFractionsAndTwips) {
       {96, 96, 10000, false, 1, 30000, 1024, false, 20480},
       {96, 96, 10000, false, 1, 32767, 1024, false, 22364},
       {96, 96, 10000, false, 2, 30000, 16384, false, 32767},  // saturates
+      {96, 96, 10000, true, 1, INT32_MIN, 256, true, -32768},
+      {96, 96, 10000, true, 1, INT32_MAX, 256, true, 32767},
   };
   sheet_->setRowsHidden(4, 4, true);
   for (const Case& c : cases) {
