@@ -36,8 +36,7 @@ class rclist {
   // the frozen ones) to `last`, the first of them starting `shiftPx` pixels
   // before the frozen part's end. A frozen count of 0 is `build`.
   void buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
-                   int32_t first, int32_t last, int32_t resolution, int32_t originPx,
-                   int32_t shiftPx);
+                   int32_t first, int32_t last, int32_t resolution, int32_t originPx, int32_t shiftPx);
   // The records of the frozen part (they come first) and the pixel one
   // past its end (the origin when nothing is frozen), before mirroring.
   int32_t getFrozenRecords() const { return frozenRecords_; }
