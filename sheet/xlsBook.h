@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/xlsBookVector.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCollection.h"
 #include "sheet/xlsNumFormat.h"
@@ -166,6 +168,14 @@ class xlsBook : public xlsCollection {
   int32_t getDigitWidth(int32_t formatIndex) const;
 
   xlsPalette* getPalette();
+  // The vector of objects the workbook shares with its views, made on
+  // first use (owned by the workbook).
+  xlsBookVector* getBookVector() {
+    if (bookVector_ == nullptr) bookVector_ = std::make_unique<xlsBookVector>();
+    return bookVector_.get();
+  }
+  // A new, empty vector for the workbook's objects (owned by the caller).
+  std::unique_ptr<xlsBookVector> newBookVector() const { return std::make_unique<xlsBookVector>(); }
   // The differential formats (null until a reader makes the list; owned).
   class xlsDxfList* getDxfList() const { return dxfs_; }
   class xlsDxfList* createDxfList();
@@ -242,6 +252,7 @@ class xlsBook : public xlsCollection {
   class xlsSheetMemoryManager* getMemoryManager();
 
  private:
+  std::unique_ptr<xlsBookVector> bookVector_;
   void* owner_ = nullptr;  // borrowed
   uint32_t serial_;
   xlsBookSet* bookSet_ = nullptr;

@@ -9,6 +9,7 @@
 #include "common/KrString.h"
 #include "common/KrSummaryInfo.h"
 #include "common/KrUtf8.h"
+#include "graphics/KrPainter.h"
 #include "common/KrFileSystem.h"
 #include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
@@ -392,6 +393,78 @@ int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int3
 }
 
 int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
+                              int32_t scrollX, int32_t scrollY, const KrRect* clip) {
+  const int32_t index = getSheetOfPage(page);
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
+  KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
+  // A part of the screen, a screen that keeps no picture or a mirrored
+  // sheet is painted as it stands.
+  if (!m_painter.keepsScreen() || clip != nullptr || target == nullptr || sheet == nullptr ||
+      (window != nullptr && window->isRightToLeft())) {
+    return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip);
+  }
+  xlsScrollPicture::Key key;
+  key.sheet = sheet;
+  key.page = page;
+  key.dpiX = dpiX;
+  key.dpiY = dpiY;
+  key.zoom = zoom;
+  target->size(&key.width, &key.height);
+  key.changes = getBook()->modificationCounter;
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  uint32_t fold = (rowHeadings ? 1u : 0u) | (colHeadings ? 2u : 0u);
+  const bool frozen = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
+  if (window != nullptr) {
+    const int32_t fields[] = {window->getZoom(),          window->getFrozenFirstRow(), window->getFrozenRows(),
+                              window->getFrozenFirstCol(), window->getFrozenCols(),     window->getMaxRow(),
+                              window->getMaxCol(),         window->isShowGrid() ? 1 : 0, window->isShowZeros() ? 1 : 0,
+                              window->isShowFormulas() ? 1 : 0};
+    for (int32_t v : fields) fold = fold * 1000003u + static_cast<uint32_t>(v);
+  }
+  key.settings = fold;
+  const PageMargins m = MarginsOf(sheet);
+  xlsScrollAxis ax, ay;
+  ax.scroll = scrollX;
+  ay.scroll = scrollY;
+  ax.frozen = ay.frozen = frozen;
+  // The margins at the resolution the paint uses.
+  m_painter.setDevice(dpiX, dpiY, zoom);
+  ax.margin = static_cast<int32_t>(std::min<int64_t>(rclist::twipsToPx(m.left, m_painter.getResX()), INT32_MAX));
+  ay.margin = static_cast<int32_t>(std::min<int64_t>(rclist::twipsToPx(m.top, m_painter.getResY()), INT32_MAX));
+  xlsScrollPicture& picture = m_painter.screenPicture();
+  xlsUpdateRecord& record = m_painter.updateRecord();
+  int32_t result = 1;
+  if (picture.plan(key, ax, ay, &record) && picture.copyMovedAreas(record, target)) {
+    // Only the uncovered strips are painted, each over the white a whole
+    // screen starts from.
+    const KrRect saved = painter->getClipRect();
+    for (const KrRect& strip : record.exposed) {
+      painter->setClipRect(&strip);
+      painter->fillSolidRect(strip.left, strip.top, strip.right, strip.bottom, xlsPainter::kCellColour);
+      if (paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, &strip) == 0) result = 0;
+    }
+    painter->setClipRect(saved.isNull() ? nullptr : &saved);
+  } else {
+    record.reset();
+    result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, nullptr);
+  }
+  m_painter.finishScreenStep();
+  // The fixed parts end where the layout of this paint put them. On an
+  // axis without a frozen part the grid line along the cells' edge stays
+  // while the cells drawn over it move: that pixel is painted every step.
+  const rclist* cols = m_painter.layoutOf(false);
+  const rclist* rows = m_painter.layoutOf(true);
+  ax.fixedEnd = cols->getFrozenEndPx();
+  ay.fixedEnd = rows->getFrozenEndPx();
+  ax.edge = cols->hasFrozen() ? 0 : 1;
+  ay.edge = rows->hasFrozen() ? 0 : 1;
+  if (result == 0 || !picture.keep(target, key, ax, ay)) picture.invalidate();
+  return result;
+}
+
+int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                               int32_t scrollX, int32_t scrollY, const KrRect* clip) {
   const int32_t index = getSheetOfPage(page);
   xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;

@@ -164,6 +164,14 @@ class xlsFrame {
   // headings) at the screen's top left, at most a margin in, while the
   // rest scrolls under them; any other sheet is `paintPage` at (-scrollX,
   // -scrollY).
+  // With the painter keeping its screen (`xlsPainter::setKeepScreen`), a
+  // whole screen (no clip) at a scroll a few pixels from the last one
+  // copies the picture the last one left and paints only the strips the
+  // move uncovered (white first, as a whole screen starts); a jump as large
+  // as the moving part, a step across the page margin of a sheet with
+  // frozen panes, a change of sheet, resolution, zoom, target size, window
+  // settings or workbook content, and a right-to-left sheet paint it whole.
+  // Either way the screen is kept for the next one.
   int32_t paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                       int32_t scrollX, int32_t scrollY, const KrRect* clip);
   // Row-anchored overlay items over the sheet on view (set by their owner):
@@ -176,6 +184,8 @@ class xlsFrame {
   void noteOverlayRect(const KrRect& rect);
   const std::vector<KrRect>& getOverlayRects() const { return m_overlayRects; }
   static constexpr size_t kMaxOverlayRects = 65536;
+  // The painter whose screen the frame keeps.
+  xlsPainter* screenPainter() { return &m_painter; }
   // The viewer's object of the page on view (its page record), owned by the
   // frame from here on and released by `release` when another replaces it
   // or the frame closes.
@@ -390,6 +400,9 @@ class xlsFrame {
   bool isDrawingStarted() const { return m_bDrawStarted != 0; }
 
  private:
+  // The screen paint itself (`paintScreen` without reusing a picture).
+  int32_t paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
+                          int32_t scrollX, int32_t scrollY, const KrRect* clip);
   void preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx, int64_t* dy);
   // Reads a sheet of whichever workbook is open.
   void readSheetOf(int32_t index);

@@ -1003,12 +1003,25 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       const bool forward =
           logical == kAlignLeft || logical == kAlignCentre || logical == kAlignJustify;
       const bool backward = logical == kAlignRight || logical == kAlignCentre;
-      for (int32_t ci = itemCol + 1; forward && ci < m_cols.count() && r - l < need; ++ci) {
+      // On a screen with frozen columns a text stays within its own part:
+      // the records of the other part lie elsewhere on screen (scrolling
+      // ones partly under the frozen ones), so crossing into them would
+      // make the frozen part change with the scroll.
+      int32_t segFirst = 0, segLast = m_cols.count() - 1;
+      const int32_t frozenRecords = m_bPanes ? m_cols.getFrozenRecords() : 0;
+      if (frozenRecords > 0) {
+        if (itemCol < frozenRecords) {
+          segLast = frozenRecords - 1;
+        } else {
+          segFirst = frozenRecords;
+        }
+      }
+      for (int32_t ci = itemCol + 1; forward && ci <= segLast && r - l < need; ++ci) {
         if (!isBlank(row, m_cols.at(ci).index)) break;
         l = std::min(l, m_cols.at(ci).startPx);
         r = std::max(r, m_cols.at(ci).endPx);
       }
-      for (int32_t ci = itemCol - 1; backward && ci >= 0 && r - l < need; --ci) {
+      for (int32_t ci = itemCol - 1; backward && ci >= segFirst && r - l < need; --ci) {
         if (!isBlank(row, m_cols.at(ci).index)) break;
         l = std::min(l, m_cols.at(ci).startPx);
         r = std::max(r, m_cols.at(ci).endPx);
@@ -1016,7 +1029,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       textBox.left = l;
       textBox.right = r;
       // The spilled text covers the grid lines between the cells it crosses.
-      for (int32_t ci = 0; ci < m_cols.count(); ++ci) {
+      for (int32_t ci = segFirst; ci <= segLast; ++ci) {
         const rcitem& c = m_cols.at(ci);
         if (c.endPx <= l || c.endPx >= r || !m_bShowGridNow) continue;
         const xlsCellFormat* f = formatAt(row, c.index);

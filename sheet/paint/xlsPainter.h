@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsScrollPicture.h"
 #include "sheet/xlsCondFormatEval.h"
 #include "sheet/xlsObjectItem.h"
 #include "sheet/xlsRange.h"
@@ -320,6 +321,29 @@ class xlsPainter {
   void dropCaches() {
     m_layouts.clear();
     m_nCachedGlyphs = 0;
+    m_screen.invalidate();
+  }
+  // The picture the last screen paint left and the update record of the
+  // blit scroll in progress (see xlsScrollPicture): a screen that keeps
+  // its picture scrolls by copying it and painting the uncovered strips.
+  void setKeepScreen(bool on) {
+    m_bKeepScreen = on;
+    if (!on) m_screen.invalidate();
+  }
+  bool keepsScreen() const { return m_bKeepScreen; }
+  xlsScrollPicture& screenPicture() { return m_screen; }
+  xlsUpdateRecord& updateRecord() { return m_update; }
+  const xlsUpdateRecord& updateRecord() const { return m_update; }
+  // Ends a screen step: its record becomes the last one and the update
+  // record is reset.
+  void finishScreenStep() {
+    m_lastUpdate = m_update;
+    m_update.reset();
+  }
+  const xlsUpdateRecord& lastScreenStep() const { return m_lastUpdate; }
+  // A blit scroll is planned and not painted yet.
+  bool isBlitScrollPending() const {
+    return !m_update.fullRepaint && (m_update.shiftX != 0 || m_update.shiftY != 0);
   }
   // The glyph positions the cache holds for cells, at most this many in all
   // (the cache empties when a layout would pass it).
@@ -641,4 +665,8 @@ class xlsPainter {
   size_t m_nKeptCount = 0;
   size_t m_nKeptCursor = 0;
   bool m_bKeptCompared = false;
+  bool m_bKeepScreen = false;
+  xlsScrollPicture m_screen;
+  xlsUpdateRecord m_update;
+  xlsUpdateRecord m_lastUpdate;
 };

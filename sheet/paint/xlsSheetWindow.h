@@ -69,8 +69,19 @@ class xlsSheetWindow : public xlsSelectionLayout {
   bool isRowSelect() const { return m_bRowSelect != 0; }
   bool isRowSelectionMode() const override { return m_bRowSelect != 0; }
   void setRowSelect(bool on) { m_bRowSelect = on ? 1 : 0; }
+  // Three three-state options: 0 off, 1 on, 2 the window's owner decides.
+  // The second one shows or hides the selection handles.
+  static constexpr uint8_t kOptionOff = 0, kOptionOn = 1, kOptionAskOwner = 2;
+  uint8_t getOptionA() const { return m_nOptionA; }
+  uint8_t getOptionB() const { return m_nOptionB; }
+  uint8_t getOptionC() const { return m_nOptionC; }
+  // A value other than 0, 1 and 2 is stored as 2.
+  void setOptionA(uint8_t v) { m_nOptionA = ThreeState(v); }
+  void setOptionB(uint8_t v) { m_nOptionB = ThreeState(v); }
+  void setOptionC(uint8_t v) { m_nOptionC = ThreeState(v); }
 
  private:
+  static uint8_t ThreeState(uint8_t v) { return v <= kOptionAskOwner ? v : kOptionAskOwner; }
   uint8_t m_bShowFormulas = 0;
   int32_t m_nZoom = 10000;
   uint8_t m_bRightToLeft = 0;
@@ -93,6 +104,9 @@ class xlsSheetWindow : public xlsSelectionLayout {
   int32_t m_nFirstCol = 0;
   int32_t m_nFirstRow = 0;
   uint8_t m_bRowSelect = 0;
+  uint8_t m_nOptionA = kOptionAskOwner;
+  uint8_t m_nOptionB = kOptionAskOwner;
+  uint8_t m_nOptionC = kOptionAskOwner;
   xlsSheet* m_pSheet;  // borrowed: the sheet owns its window
   // Copies of a window copy the selection into their own.
   struct Owned {

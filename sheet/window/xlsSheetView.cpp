@@ -332,6 +332,7 @@ void xlsSheetView::update() {
   }
   clearPending();
   m_bSettingsReset = false;
+  updateHandleVisibility();
   if (m_pSheet != nullptr && getSelection() != nullptr && getSelection()->getRangeCount() == 0)
     getSelection()->selectCell(0, 0);
   syncListeners();
@@ -462,6 +463,35 @@ int32_t xlsSheetView::isBookWindowFlag() {
 }
 
 bool xlsSheetView::isBookWindowVisible() { return isBookWindowFlag() != 0; }
+
+xlsBookVector* xlsSheetView::getBookVector() { return m_pBook != nullptr ? m_pBook->getBookVector() : nullptr; }
+
+std::unique_ptr<xlsBookVector> xlsSheetView::newBookVector() {
+  return m_pBook != nullptr ? m_pBook->newBookVector() : nullptr;
+}
+
+int32_t xlsSheetView::getOptionA() {
+  const xlsSheetWindow* settings = getSettings();
+  return settings != nullptr ? settings->getOptionA() : 0;
+}
+
+int32_t xlsSheetView::getOptionC() {
+  const xlsSheetWindow* settings = getSettings();
+  return settings != nullptr ? settings->getOptionC() : 0;
+}
+
+void xlsSheetView::updateHandleVisibility() {
+  const xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  bool shown = false;
+  if (settings != nullptr) {
+    const uint8_t option = settings->getOptionB();
+    shown = option == xlsSheetWindow::kOptionAskOwner ? m_pOwner != nullptr && m_pOwner->optionAnswer(1) != 0
+                                                      : option == xlsSheetWindow::kOptionOn;
+  }
+  if (shown == m_bHandlesShown) return;
+  m_bHandlesShown = shown;
+  m_bSelDirty = true;
+}
 
 void* xlsSheetView::createTextMeasurer(int32_t arg) {
   return m_pOwner != nullptr ? m_pOwner->createTextMeasurer(arg) : nullptr;

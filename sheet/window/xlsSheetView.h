@@ -17,6 +17,7 @@
 #include "sheet/frame/xlsFrameListeners.h"
 
 class xlsBook;
+class xlsBookVector;
 class xlsBookWindow;
 class xlsGraphics;
 class xlsPainter;
@@ -184,6 +185,19 @@ class xlsSheetView : public xlsBookListener {
   // out again).
   void resetMergeLayout() { resetBinding(); }
 
+  // The workbook's shared object vector (made on first use; null without a
+  // workbook), and a new one for the workbook (owned by the caller).
+  xlsBookVector* getBookVector();
+  std::unique_ptr<xlsBookVector> newBookVector();
+  // The settings' first and third three-state options: 0 off, 1 on, 2 the
+  // owner container decides (0 without settings).
+  int32_t getOptionA();
+  int32_t getOptionC();
+  // Whether the selection handles show: the settings' second option, or
+  // the owner container's answer when that is 2. The idle flush follows
+  // it; a change marks the selection dirty.
+  bool areHandlesShown() const { return m_bHandlesShown; }
+
   // Pending notices (for the flush and for tests).
   uint32_t pendingWhat() const { return m_nPendWhat; }
   uint32_t pendingDetail() const { return m_nPendDetail; }
@@ -209,6 +223,7 @@ class xlsSheetView : public xlsBookListener {
   void reselectFromTabs();
   void mergePending(uint32_t what, uint32_t detail, const int32_t* mins, const int32_t* maxs);
   void clearPending();
+  void updateHandleVisibility();
 
   int32_t m_nState = 2;
   xlsBook* m_pBook = nullptr;                // borrowed unless m_pOwnBook holds it
@@ -233,6 +248,7 @@ class xlsSheetView : public xlsBookListener {
   KrRect m_rcUpdate;  // the area of the current paint step
   int32_t m_nFlushes = 0;
   bool m_bFlagA = false, m_bFlagB = false;
+  bool m_bHandlesShown = false;
   int32_t m_nBookStamp = 0;  // the workbook's change counter the listeners last heard of
   xlsGraphics* m_pDevice = nullptr;  // borrowed while a drawing pass runs
   int32_t m_nPaintDepth = 0;

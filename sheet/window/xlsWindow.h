@@ -156,6 +156,13 @@ class xlsWndContainer {
   // A text measurer for the view: the document window's container has
   // none (null).
   virtual void* createTextMeasurer(int32_t arg);
+  // The container's answer for three-state option `option` (0-2) of the
+  // view's settings when they leave it to the container: 1 on, 0 off. The
+  // document window's container answers 0.
+  virtual int32_t optionAnswer(int32_t option) const {
+    (void)option;
+    return 0;
+  }
 
   // System colour `index` (0-72), bound to the view's palette: entries
   // never set answer 0xFFFFFFFF; an entry cleared by a palette change is

@@ -1,0 +1,389 @@
+// Screen scrolling that reuses the last screen: after a scroll by a few
+// pixels the frame copies the picture the last screen left and paints only
+// the strips the move uncovered. Every step must give the very pixels a
+// whole repaint at the new position gives, with and without frozen panes;
+// big jumps, steps across the page margin and a changed workbook paint
+// the screen whole.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "font/FontTestFixture.h"
+#include "sheet/XlsxFixture.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsScrollPicture.h"
+#include "sheet/xlsBook.h"
+
+namespace {
+
+constexpr int32_t kWidth = 420, kHeight = 300;
+
+std::string Cell(int32_t row, int32_t col, int32_t style) {
+  std::string ref(1, static_cast<char>('A' + col));
+  ref += std::to_string(row + 1);
+  // Every seventh cell a text long enough to spill over its neighbours,
+  // every fifth a number, the rest short texts.
+  if ((row + col) % 5 == 0) {
+    return "<c r=\"" + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + std::to_string(row * 37 + col) +
+           ".25</v></c>";
+  }
+  const std::string text = (row * 3 + col) % 7 == 0 ? "spilling text of " + ref + " over its right side" : ref;
+  return "<c r=\"" + ref + "\" t=\"inlineStr\" s=\"" + std::to_string(style) + "\"><is><t>" + text +
+         "</t></is></c>";
+}
+
+// 80 rows by 20 columns of texts, numbers, fills and borders (thick ones
+// under some rows), two merged ranges, rows and columns of mixed sizes.
+std::string Sheet(const std::string& views) {
+  std::string s = "<sheetViews><sheetView workbookViewId=\"0\">" + views + "</sheetView></sheetViews>";
+  s += "<cols><col min=\"1\" max=\"3\" width=\"9\" customWidth=\"1\"/>"
+       "<col min=\"4\" max=\"4\" width=\"15\" customWidth=\"1\"/>"
+       "<col min=\"5\" max=\"20\" width=\"11\" customWidth=\"1\"/></cols><sheetData>";
+  for (int32_t r = 0; r < 80; ++r) {
+    const int32_t height = r % 4 == 1 ? 24 : 15;
+    s += "<row r=\"" + std::to_string(r + 1) + "\" ht=\"" + std::to_string(height) + "\" customHeight=\"1\">";
+    for (int32_t c = 0; c < 20; ++c) {
+      if ((r + 2 * c) % 3 == 2 && (r * 7 + c) % 4 != 0) continue;  // gaps for texts to spill into
+      s += Cell(r, c, (r * 5 + c * 3) % 4);
+    }
+    s += "</row>";
+  }
+  s += "</sheetData><mergeCells count=\"2\"><mergeCell ref=\"E10:G12\"/><mergeCell ref=\"B30:C33\"/></mergeCells>";
+  return s;
+}
+
+const char* const kStyles =
+    "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+    "<font><b/><sz val=\"14\"/><color rgb=\"FF0000C0\"/><name val=\"Calibri\"/></font></fonts>"
+    "<fills count=\"4\"><fill><patternFill patternType=\"none\"/></fill>"
+    "<fill><patternFill patternType=\"gray125\"/></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFE080\"/></patternFill></fill>"
+    "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FF80C0FF\"/></patternFill></fill></fills>"
+    "<borders count=\"3\"><border/>"
+    "<border><bottom style=\"thick\"><color rgb=\"FF000000\"/></bottom></border>"
+    "<border><left style=\"medium\"><color rgb=\"FFC00000\"/></left><top style=\"thin\"/></border></borders>"
+    "<cellXfs count=\"4\"><xf/><xf fillId=\"2\" borderId=\"1\"/><xf fontId=\"1\" fillId=\"3\"/>"
+    "<xf borderId=\"2\" applyAlignment=\"1\"><alignment horizontal=\"right\"/></xf></cellXfs>";
+
+// A 16-bit target with its own device.
+struct Screen {
+  KrDib dib;
+  KrPainter painter;
+  Screen() {
+    EXPECT_EQ(dib.create(kWidth, kHeight, 16), 1);
+    EXPECT_TRUE(painter.begin(&dib));
+  }
+  void fill(uint16_t value) {
+    auto* p = reinterpret_cast<uint16_t*>(dib.bits());
+    const int32_t stride = dib.bytesPerLine(32) / 2;
+    for (int32_t y = 0; y < kHeight; ++y)
+      for (int32_t x = 0; x < kWidth; ++x) p[y * stride + x] = value;
+  }
+  uint16_t at(int32_t x, int32_t y) const {
+    return reinterpret_cast<const uint16_t*>(dib.bits())[y * (dib.bytesPerLine(32) / 2) + x];
+  }
+};
+
+void DumpPpm(const Screen& s, const std::string& name) {
+  FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint16_t v = s.at(x, y);
+      const unsigned char rgb[3] = {static_cast<unsigned char>((v >> 11) << 3),
+                                    static_cast<unsigned char>(((v >> 5) & 63) << 2),
+                                    static_cast<unsigned char>((v & 31) << 3)};
+      std::fwrite(rgb, 1, 3, f);
+    }
+  std::fclose(f);
+}
+
+// Pixels that differ, and the first of them.
+std::string Differences(const Screen& a, const Screen& b) {
+  int32_t n = 0, fx = -1, fy = -1;
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x)
+      if (a.at(x, y) != b.at(x, y)) {
+        if (n++ == 0) fx = x, fy = y;
+      }
+  if (n == 0) return "";
+  char text[96];
+  std::snprintf(text, sizeof text, "%d pixels differ, first at (%d, %d)", n, fx, fy);
+  return text;
+}
+
+struct Step {
+  int32_t scrollX, scrollY;
+  bool blit;  // the step reuses the last screen
+};
+
+class ScreenScrollTest : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    KrGetContext()->m_status.nStatus = 1;
+    kept_ = std::make_unique<Screen>();
+    whole_ = std::make_unique<Screen>();
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    kept_.reset();
+    whole_.reset();
+    for (const std::string& p : temps_) std::remove(p.c_str());
+    FontEngineFixture::TearDown();
+  }
+  xlsFrame* open(const std::string& views) {
+    XlsxFixture f;
+    f.styles = kStyles;
+    f.sheets = {Sheet(views)};
+    const std::string path = "/tmp/screen-scroll-" + std::to_string(getpid()) + "-" +
+                             std::to_string(temps_.size()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    temps_.push_back(path);
+    SheetPageRequest request;
+    EXPECT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+    xlsFrame* frame = GetSheetFrame();
+    if (frame != nullptr) frame->screenPainter()->setKeepScreen(true);
+    return frame;
+  }
+  // The screen at a scroll position painted whole (a clip of the whole
+  // screen never reuses a picture).
+  void paintWhole(xlsFrame* frame, int32_t x, int32_t y) {
+    whole_->fill(0xFFFF);
+    const KrRect all(0, 0, kWidth, kHeight);
+    ASSERT_EQ(frame->paintScreen(1, &whole_->painter, 96, 96, 10000, x, y, &all), 1);
+  }
+  // Runs the steps on one kept screen; each must match a whole repaint.
+  void run(xlsFrame* frame, const std::vector<Step>& steps, const char* label) {
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const Step& s = steps[i];
+      // What a reused screen does not paint comes from the kept picture,
+      // never from the target: a step that reuses it starts from rubbish.
+      kept_->fill(s.blit ? 0x1234 : 0xFFFF);
+      ASSERT_EQ(frame->paintScreen(1, &kept_->painter, 96, 96, 10000, s.scrollX, s.scrollY, nullptr), 1);
+      const xlsUpdateRecord& step = frame->screenPainter()->lastScreenStep();
+      EXPECT_EQ(!step.fullRepaint, s.blit) << label << " step " << i;
+      if (s.blit && (s.scrollX != last_.scrollX || s.scrollY != last_.scrollY)) {
+        EXPECT_FALSE(step.exposed.empty()) << label << " step " << i;
+      }
+      paintWhole(frame, s.scrollX, s.scrollY);
+      EXPECT_EQ(Differences(*kept_, *whole_), "") << label << " step " << i << " at (" << s.scrollX << ", "
+                                                << s.scrollY << ")";
+      // With KR_SHEET_PAINT_DUMP set, a step that differs leaves both
+      // screens in that folder.
+      const char* dir = std::getenv("KR_SHEET_PAINT_DUMP");
+      if (dir != nullptr && !Differences(*kept_, *whole_).empty()) {
+        const std::string stem = std::string(dir) + "/scroll-" + label + std::to_string(i);
+        DumpPpm(*kept_, stem + "-kept.ppm");
+        DumpPpm(*whole_, stem + "-whole.ppm");
+      }
+      last_ = s;
+    }
+    EXPECT_FALSE(frame->screenPainter()->isBlitScrollPending());
+  }
+
+  std::unique_ptr<Screen> kept_, whole_;
+  Step last_{0, 0, false};
+  std::vector<std::string> temps_;
+};
+
+TEST_F(ScreenScrollTest, StepsWithoutFrozenPanesMatchWholeRepaints) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  run(frame,
+      {{0, 0, false},      // nothing kept yet
+       {0, 0, true},       // the same screen again: all of it copied
+       {0, 9, true},       // down
+       {0, 3, true},       // up
+       {14, 3, true},      // right
+       {6, 3, true},       // left
+       {31, 40, true},     // down and right at once
+       {20, 22, true},     // up and left at once
+       {25, 20, true},     // right and up
+       {20, 27, true},     // left and down
+       {2000, 27, false},  // a jump past the screen's width
+       {2000, 900, false},
+       {1995, 904, true}},
+      "plain");
+}
+
+TEST_F(ScreenScrollTest, StepsWithFrozenPanesKeepTheFrozenPartsInPlace) {
+  // Two frozen rows and one frozen column; the page margin (67 by 72
+  // pixels) first moves everything, then the panes scroll under the frozen
+  // part.
+  xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
+  ASSERT_NE(frame, nullptr);
+  run(frame,
+      {{200, 300, false},
+       {200, 307, true},  // down: the frozen rows and the corner stay
+       {200, 301, true},  // up
+       {211, 301, true},  // right: the frozen column stays
+       {204, 301, true},  // left
+       {219, 313, true},  // both at once
+       {210, 309, true},
+       {90, 309, true},   // a long way left, still less than the moving part
+       {20, 309, false},  // across the margin: the frozen column moves again
+       {12, 309, true},   // inside the margin everything moves
+       {12, 30, false},   // across the top margin
+       {12, 25, true},
+       {12, 2500, false}}, // a jump past the screen's height
+      "frozen");
+}
+
+TEST_F(ScreenScrollTest, FrozenRowsOnlyAndFrozenColumnsOnly) {
+  const struct {
+    const char* pane;
+    const char* label;
+  } cases[] = {
+      {"<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/>", "rows"},
+      {"<pane xSplit=\"2\" topLeftCell=\"C1\" state=\"frozen\"/>", "columns"},
+  };
+  for (const auto& c : cases) {
+    xlsFrame* frame = open(c.pane);
+    ASSERT_NE(frame, nullptr);
+    last_ = Step{0, 0, false};
+    run(frame, {{150, 150, false}, {158, 150, true}, {158, 141, true}, {149, 160, true}, {149, 165, true}},
+        c.label);
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(ScreenScrollTest, ChangesBesidesTheScrollPaintTheScreenWhole) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  run(frame, {{10, 10, false}, {12, 10, true}}, "start");
+  // Another zoom: nothing of the picture is reused.
+  kept_->fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &kept_->painter, 96, 96, 12000, 14, 10, nullptr), 1);
+  EXPECT_TRUE(frame->screenPainter()->lastScreenStep().fullRepaint);
+  // A changed workbook.
+  ++frame->getBook()->modificationCounter;
+  ASSERT_EQ(frame->paintScreen(1, &kept_->painter, 96, 96, 12000, 16, 10, nullptr), 1);
+  EXPECT_TRUE(frame->screenPainter()->lastScreenStep().fullRepaint);
+  // A redraw that drops what the painter keeps.
+  frame->redraw(true);
+  ASSERT_EQ(frame->paintScreen(1, &kept_->painter, 96, 96, 12000, 18, 10, nullptr), 1);
+  EXPECT_TRUE(frame->screenPainter()->lastScreenStep().fullRepaint);
+  // A target of another size.
+  KrDib small;
+  ASSERT_EQ(small.create(kWidth / 2, kHeight, 16), 1);
+  KrPainter device;
+  ASSERT_TRUE(device.begin(&small));
+  ASSERT_EQ(frame->paintScreen(1, &device, 96, 96, 12000, 20, 10, nullptr), 1);
+  EXPECT_TRUE(frame->screenPainter()->lastScreenStep().fullRepaint);
+  // Back on the full-size screen a step is a blit again once it is kept.
+  ASSERT_EQ(frame->paintScreen(1, &kept_->painter, 96, 96, 12000, 20, 10, nullptr), 1);
+  EXPECT_TRUE(frame->screenPainter()->lastScreenStep().fullRepaint);
+  ASSERT_EQ(frame->paintScreen(1, &kept_->painter, 96, 96, 12000, 23, 10, nullptr), 1);
+  EXPECT_FALSE(frame->screenPainter()->lastScreenStep().fullRepaint);
+}
+
+class ScrollPicturePlanTest : public KrTestHeap {};
+
+// The step planning on its own: the blocks and strips of a step cover the
+// screen exactly once.
+TEST_F(ScrollPicturePlanTest, BlocksAndStripsTileTheScreen) {
+  const struct {
+    bool frozen;
+    int32_t fixedX, fixedY, edgeX, edgeY;
+    int32_t fromX, fromY, toX, toY;
+  } cases[] = {
+      {false, 0, 0, 0, 0, 0, 0, 5, 0},         {false, 0, 0, 0, 0, 10, 10, 3, 17},
+      {true, 40, 30, 0, 0, 100, 100, 93, 108}, {true, 40, 30, 0, 0, 100, 100, 100, 80},
+      {true, 0, 30, 1, 0, 100, 100, 120, 100}, {true, 40, 30, 0, 0, 10, 10, 5, 20},
+      {true, 40, 0, 0, 1, 100, 100, 97, 96},   {true, 40, 30, 0, 2, 100, 100, 100, 100},
+  };
+  KrDib dib;
+  ASSERT_EQ(dib.create(200, 120, 16), 1);
+  for (const auto& c : cases) {
+    xlsScrollPicture::Key key;
+    key.width = 200;
+    key.height = 120;
+    xlsScrollAxis ax, ay;
+    ax.frozen = ay.frozen = c.frozen;
+    ax.margin = ay.margin = 50;
+    ax.fixedEnd = c.fixedX;
+    ay.fixedEnd = c.fixedY;
+    ax.edge = c.edgeX;
+    ay.edge = c.edgeY;
+    ax.scroll = c.fromX;
+    ay.scroll = c.fromY;
+    xlsScrollPicture picture;
+    ASSERT_TRUE(picture.keep(&dib, key, ax, ay));
+    ax.scroll = c.toX;
+    ay.scroll = c.toY;
+    xlsUpdateRecord record;
+    ASSERT_TRUE(picture.plan(key, ax, ay, &record)) << c.toX << "," << c.toY;
+    std::vector<int32_t> covered(200 * 120, 0);
+    auto mark = [&](const KrRect& r) {
+      for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) ++covered[static_cast<size_t>(y * 200 + x)];
+    };
+    for (const xlsScrollBlock& b : record.moved)
+      mark(KrRect(b.source.left + b.dx, b.source.top + b.dy, b.source.right + b.dx, b.source.bottom + b.dy));
+    for (const KrRect& r : record.inPlace) mark(r);
+    for (const KrRect& r : record.exposed) mark(r);
+    int32_t wrong = 0;
+    for (int32_t v : covered) wrong += v != 1;
+    EXPECT_EQ(wrong, 0) << c.fromX << "," << c.fromY << " -> " << c.toX << "," << c.toY;
+    EXPECT_EQ(record.shiftX, c.fromX - c.toX);
+    EXPECT_EQ(record.shiftY, c.fromY - c.toY);
+  }
+}
+
+// Steps the picture cannot serve: a full repaint is asked for.
+TEST_F(ScrollPicturePlanTest, RefusedSteps) {
+  KrDib dib;
+  ASSERT_EQ(dib.create(200, 120, 16), 1);
+  xlsScrollPicture::Key key;
+  key.width = 200;
+  key.height = 120;
+  xlsScrollAxis ax, ay;
+  ax.frozen = ay.frozen = true;
+  ax.margin = ay.margin = 50;
+  ax.fixedEnd = 40;
+  ay.fixedEnd = 30;
+  ax.scroll = ay.scroll = 100;
+  xlsScrollPicture picture;
+  xlsUpdateRecord record;
+  EXPECT_FALSE(picture.plan(key, ax, ay, &record));  // nothing kept
+  EXPECT_TRUE(record.fullRepaint);
+  ASSERT_TRUE(picture.keep(&dib, key, ax, ay));
+  const struct {
+    int32_t x, y;
+    const char* why;
+  } cases[] = {
+      {100 + 160, 100, "the whole moving width"},
+      {100, 100 - 90, "the whole moving height"},
+      {40, 100, "across the left margin"},
+      {100, 20, "across the top margin"},
+      {INT32_MIN, 100, "no overflow"},
+  };
+  for (const auto& c : cases) {
+    xlsScrollAxis x = ax, y = ay;
+    x.scroll = c.x;
+    y.scroll = c.y;
+    EXPECT_FALSE(picture.plan(key, x, y, &record)) << c.why;
+    EXPECT_TRUE(record.fullRepaint) << c.why;
+  }
+  xlsScrollPicture::Key other = key;
+  other.changes = 1;
+  EXPECT_FALSE(picture.plan(other, ax, ay, &record));
+  KrDib wrong;
+  ASSERT_EQ(wrong.create(200, 120, 32), 1);
+  EXPECT_FALSE(picture.keep(&wrong, key, ax, ay));
+  EXPECT_FALSE(picture.isValid());
+}
+
+}  // namespace
