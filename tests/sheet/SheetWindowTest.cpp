@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -718,4 +719,115 @@ TEST_F(SheetWindowTest, ANewModelIsTakenEvenWithoutSheets) {
   view.setModel(&empty);
   EXPECT_EQ(view.getSheet(), nullptr);
   EXPECT_EQ(view.getBook(), &empty);
+}
+
+namespace {
+
+// A container whose answer for the settings' options is set by the test.
+class AnsweringContainer : public xlsWndContainer {
+ public:
+  int32_t optionAnswer(int32_t option) const override { return option == 1 ? handles : 0; }
+  int32_t handles = 0;
+};
+
+}  // namespace
+
+TEST_F(SheetWindowTest, ThreeStateOptionsTravelWithTheSheetsSettings) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getDocWindow()->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  ASSERT_NE(settings, nullptr);
+  // Unset options leave the choice to the container.
+  EXPECT_EQ(view->getOptionA(), xlsSheetWindow::kOptionAskOwner);
+  EXPECT_EQ(view->getOptionC(), xlsSheetWindow::kOptionAskOwner);
+  const struct {
+    uint8_t given, stored;
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {255, 2}};
+  for (const auto& c : cases) {
+    settings->setOptionA(c.given);
+    settings->setOptionB(c.given);
+    settings->setOptionC(c.given);
+    EXPECT_EQ(view->getOptionA(), c.stored) << int{c.given};
+    EXPECT_EQ(settings->getOptionB(), c.stored) << int{c.given};
+    EXPECT_EQ(view->getOptionC(), c.stored) << int{c.given};
+  }
+  // The first and the third are told apart, and a sheet switch keeps each
+  // sheet's own.
+  settings->setOptionA(1);
+  settings->setOptionC(0);
+  SheetPageRequest request;
+  ASSERT_EQ(frame->readPage(2, &request), 1);
+  EXPECT_EQ(view->getOptionA(), xlsSheetWindow::kOptionAskOwner);
+  EXPECT_EQ(view->getOptionC(), xlsSheetWindow::kOptionAskOwner);
+  ASSERT_EQ(frame->readPage(1, &request), 1);
+  EXPECT_EQ(view->getOptionA(), 1);
+  EXPECT_EQ(view->getOptionC(), 0);
+  // A view without a sheet answers 0.
+  xlsSheetView empty(nullptr, nullptr);
+  EXPECT_EQ(empty.getOptionA(), 0);
+  EXPECT_EQ(empty.getOptionC(), 0);
+}
+
+TEST_F(SheetWindowTest, TheSecondOptionShowsTheSelectionHandlesAtTheFlush) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  AnsweringContainer container;
+  xlsSheetView view(frame->getBook(), &container);
+  ASSERT_NE(view.getSettings(), nullptr);
+  const struct {
+    uint8_t option;
+    int32_t answer;
+    bool shown;
+  } cases[] = {
+      {2, 0, false}, {2, 1, true}, {0, 1, false}, {1, 0, true}, {1, 1, true}, {2, 0, false}, {0, 0, false},
+  };
+  for (const auto& c : cases) {
+    view.getSettings()->setOptionB(c.option);
+    container.handles = c.answer;
+    view.update();
+    EXPECT_EQ(view.areHandlesShown(), c.shown) << int{c.option} << " " << c.answer;
+  }
+  // Without a container the container's choice is "off".
+  xlsSheetView alone(frame->getBook(), nullptr);
+  alone.getSettings()->setOptionB(xlsSheetWindow::kOptionAskOwner);
+  alone.update();
+  EXPECT_FALSE(alone.areHandlesShown());
+  alone.getSettings()->setOptionB(xlsSheetWindow::kOptionOn);
+  alone.update();
+  EXPECT_TRUE(alone.areHandlesShown());
+}
+
+TEST_F(SheetWindowTest, TheWorkbooksSharedObjectVector) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getDocWindow()->getSheetView();
+  xlsBookVector* shared = view->getBookVector();
+  ASSERT_NE(shared, nullptr);
+  // One vector for the workbook, whichever view asks.
+  xlsSheetView other(frame->getBook(), nullptr);
+  EXPECT_EQ(other.getBookVector(), shared);
+  EXPECT_EQ(frame->getBook()->getBookVector(), shared);
+  xlsObj* a = frame->getBook()->getSheet(0);
+  xlsObj* b = frame->getBook()->getSheet(2);
+  EXPECT_EQ(shared->add(a), 0);
+  EXPECT_EQ(shared->add(b), 1);
+  EXPECT_EQ(shared->add(a), 0) << "held once";
+  EXPECT_EQ(shared->add(nullptr), -1);
+  EXPECT_EQ(shared->count(), 2);
+  EXPECT_EQ(other.getBookVector()->at(1), b);
+  EXPECT_EQ(shared->at(2), nullptr);
+  EXPECT_EQ(shared->at(-1), nullptr);
+  // A new vector is the caller's own and starts empty.
+  std::unique_ptr<xlsBookVector> fresh = view->newBookVector();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh.get(), shared);
+  EXPECT_EQ(fresh->count(), 0);
+  EXPECT_TRUE(shared->remove(a));
+  EXPECT_FALSE(shared->remove(a));
+  EXPECT_EQ(shared->indexOf(b), 0);
+  // A view without a workbook of its own makes an empty one.
+  xlsSheetView empty(nullptr, nullptr);
+  ASSERT_NE(empty.getBookVector(), nullptr);
+  EXPECT_EQ(empty.getBookVector()->count(), 0);
 }
