@@ -398,10 +398,12 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
   const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
   KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
-  // A part of the screen, a screen that keeps no picture or a mirrored
-  // sheet is painted as it stands.
+  const bool frozen = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
+  // A part of the screen, a screen that keeps no picture, and a mirrored
+  // sheet with frozen panes (its frozen part follows the end of the
+  // scrolling columns) are painted as they stand.
   if (!m_painter.keepsScreen() || clip != nullptr || target == nullptr || sheet == nullptr ||
-      (window != nullptr && window->isRightToLeft())) {
+      (frozen && window->isRightToLeft())) {
     return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip);
   }
   xlsScrollPicture::Key key;
@@ -415,12 +417,11 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   bool rowHeadings = false, colHeadings = false;
   headingsOf(sheet, &rowHeadings, &colHeadings);
   uint32_t fold = (rowHeadings ? 1u : 0u) | (colHeadings ? 2u : 0u);
-  const bool frozen = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
   if (window != nullptr) {
     const int32_t fields[] = {window->getZoom(),          window->getFrozenFirstRow(), window->getFrozenRows(),
                               window->getFrozenFirstCol(), window->getFrozenCols(),     window->getMaxRow(),
                               window->getMaxCol(),         window->isShowGrid() ? 1 : 0, window->isShowZeros() ? 1 : 0,
-                              window->isShowFormulas() ? 1 : 0};
+                              window->isShowFormulas() ? 1 : 0, window->isRightToLeft() ? 1 : 0};
     for (int32_t v : fields) fold = fold * 1000003u + static_cast<uint32_t>(v);
   }
   key.settings = fold;
@@ -460,6 +461,14 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   ay.fixedEnd = rows->getFrozenEndPx();
   ax.edge = cols->hasFrozen() ? 0 : 1;
   ay.edge = rows->hasFrozen() ? 0 : 1;
+  ax.hasFrozen = cols->hasFrozen();
+  ay.hasFrozen = rows->hasFrozen();
+  // The bands before the cells: where the cells start less where the
+  // page (or, past its margin, the screen) starts.
+  if (frozen) {
+    ax.band = std::max(0, cols->getStartPx() - std::max(ax.margin - ax.scroll, 0));
+    ay.band = std::max(0, rows->getStartPx() - std::max(ay.margin - ay.scroll, 0));
+  }
   if (result == 0 || !picture.keep(target, key, ax, ay)) picture.invalidate();
   return result;
 }

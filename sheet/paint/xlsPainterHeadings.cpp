@@ -71,8 +71,14 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
     font.setColor(selected ? 0xFFFFFFu : kHeadingTextColour);
     if (text.length() == 0 || r <= l || b <= t) return;
     const int32_t w = font.textWidth(&text);
-    const KrRect clip(l, t, r - 1, b - 1);
+    // The label's box, within what the caller lets the paint reach.
     const KrRect saved = painter->getClipRect();
+    KrRect clip(l, t, r - 1, b - 1);
+    if (!saved.isNull()) {
+      clip = KrRect(std::max(clip.left, saved.left), std::max(clip.top, saved.top), std::min(clip.right, saved.right),
+                    std::min(clip.bottom, saved.bottom));
+      if (clip.right <= clip.left || clip.bottom <= clip.top) return;
+    }
     painter->setClipRect(&clip);
     font.drawString(painter, l + (r - l - w) / 2, t + (b - t - fontPx) / 2, &text,
                     static_cast<int32_t>(text.length()), nullptr);

@@ -131,6 +131,27 @@ bool xlsScrollPicture::plan(const Key& key, const xlsScrollAxis& x, const xlsScr
       }
     }
   }
+  // The heading band over the moving part of an axis with frozen records
+  // (a column band on top, a row band at the left) where the band stands
+  // on the other axis.
+  auto bandAt = [](const xlsScrollAxis& a) {
+    return a.frozen && a.scroll >= a.margin ? 0 : a.margin - a.scroll;
+  };
+  auto addBand = [&](const KrRect& r) {
+    const KrRect c(std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, key.width),
+                   std::min(r.bottom, key.height));
+    if (c.right > c.left && c.bottom > c.top) out->exposed.push_back(c);
+  };
+  // (What the layout says comes from the kept paint: the frozen records
+  // and the bands do not change with the scroll.)
+  if (out->shiftX != 0 && x_.hasFrozen && x.scroll >= x.margin && y_.band > 0) {
+    const int32_t top = bandAt(y);
+    addBand(KrRect(x_.fixedEnd, top, key.width, top + y_.band));
+  }
+  if (out->shiftY != 0 && y_.hasFrozen && y.scroll >= y.margin && x_.band > 0) {
+    const int32_t left = bandAt(x);
+    addBand(KrRect(left, y_.fixedEnd, left + x_.band, key.height));
+  }
   return true;
 }
 

@@ -59,6 +59,14 @@ struct xlsScrollAxis {
   // moves anything: a line drawn at a fixed place under the moving cells
   // (the cells' edge on an axis without a frozen part).
   int32_t edge = 0;
+  // The part has frozen records: the heading labels of a record partly
+  // under them stand in its visible part, so the heading band across the
+  // moving part is painted whole on every step along this axis.
+  bool hasFrozen = false;
+  // The size of the heading band that runs along the other axis: on the
+  // rows' axis the column band's height, on the columns' axis the row
+  // band's width (0: no band).
+  int32_t band = 0;
 };
 
 class xlsScrollPicture {

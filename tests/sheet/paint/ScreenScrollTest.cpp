@@ -43,8 +43,9 @@ std::string Cell(int32_t row, int32_t col, int32_t style) {
 
 // 80 rows by 20 columns of texts, numbers, fills and borders (thick ones
 // under some rows), two merged ranges, rows and columns of mixed sizes.
-std::string Sheet(const std::string& views) {
-  std::string s = "<sheetViews><sheetView workbookViewId=\"0\">" + views + "</sheetView></sheetViews>";
+std::string Sheet(const std::string& views, const std::string& viewAttributes) {
+  std::string s = "<sheetViews><sheetView workbookViewId=\"0\"" + viewAttributes + ">" + views +
+                  "</sheetView></sheetViews>";
   s += "<cols><col min=\"1\" max=\"3\" width=\"9\" customWidth=\"1\"/>"
        "<col min=\"4\" max=\"4\" width=\"15\" customWidth=\"1\"/>"
        "<col min=\"5\" max=\"20\" width=\"11\" customWidth=\"1\"/></cols><sheetData>";
@@ -142,10 +143,10 @@ class ScreenScrollTest : public FontEngineFixture {
     for (const std::string& p : temps_) std::remove(p.c_str());
     FontEngineFixture::TearDown();
   }
-  xlsFrame* open(const std::string& views) {
+  xlsFrame* open(const std::string& views, const std::string& viewAttributes = "") {
     XlsxFixture f;
     f.styles = kStyles;
-    f.sheets = {Sheet(views)};
+    f.sheets = {Sheet(views, viewAttributes)};
     const std::string path = "/tmp/screen-scroll-" + std::to_string(getpid()) + "-" +
                              std::to_string(temps_.size()) + ".xlsx";
     const std::string bytes = f.build();
@@ -257,6 +258,41 @@ TEST_F(ScreenScrollTest, FrozenRowsOnlyAndFrozenColumnsOnly) {
         c.label);
     CloseSheetFrame();
   }
+}
+
+TEST_F(ScreenScrollTest, HeadingBandsMoveWithTheirCells) {
+  // Column letters move sideways with the scrolling columns, row numbers
+  // up and down with the scrolling rows; the corner stays.
+  const struct {
+    const char* pane;
+    const char* label;
+  } cases[] = {
+      {"", "plain headings"},
+      {"<pane xSplit=\"2\" ySplit=\"1\" topLeftCell=\"C2\" state=\"frozen\"/>", "frozen headings"},
+  };
+  for (const auto& c : cases) {
+    xlsFrame* frame = open(c.pane);
+    ASSERT_NE(frame, nullptr);
+    frame->setHeadingMode(1);
+    last_ = Step{0, 0, false};
+    run(frame, {{120, 130, false}, {126, 130, true}, {126, 121, true}, {117, 140, true}, {300, 260, true}},
+        c.label);
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(ScreenScrollTest, RightToLeftSheets) {
+  // Without frozen panes the mirrored page moves as a whole.
+  xlsFrame* frame = open("", " rightToLeft=\"1\"");
+  ASSERT_NE(frame, nullptr);
+  run(frame, {{40, 40, false}, {47, 40, true}, {33, 35, true}, {33, 52, true}}, "mirrored");
+  CloseSheetFrame();
+  // With frozen panes the frozen part follows the scrolling columns' end:
+  // every step is painted whole.
+  frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>", " rightToLeft=\"1\"");
+  ASSERT_NE(frame, nullptr);
+  last_ = Step{0, 0, false};
+  run(frame, {{200, 300, false}, {205, 300, false}, {205, 296, false}}, "mirrored frozen");
 }
 
 TEST_F(ScreenScrollTest, ChangesBesidesTheScrollPaintTheScreenWhole) {
