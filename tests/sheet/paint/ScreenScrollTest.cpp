@@ -17,6 +17,7 @@
 
 #include "common/KrEngineContext.h"
 #include "font/FontTestFixture.h"
+#include "sheet/XlsxDrawingFixture.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
@@ -109,12 +110,23 @@ void DumpPpm(const Screen& s, const std::string& name) {
   std::fclose(f);
 }
 
-// Pixels that differ, and the first of them.
-std::string Differences(const Screen& a, const Screen& b) {
+// Whether two RGB565 pixels differ by more than `step` in a channel.
+bool Apart(uint16_t a, uint16_t b, int32_t step) {
+  const int32_t shifts[3] = {11, 5, 0}, masks[3] = {31, 63, 31};
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t d = ((a >> shifts[i]) & masks[i]) - ((b >> shifts[i]) & masks[i]);
+    if (d > step || d < -step) return true;
+  }
+  return false;
+}
+
+// Pixels that differ (by more than `step` in a channel), and the first of
+// them.
+std::string Differences(const Screen& a, const Screen& b, int32_t step = 0) {
   int32_t n = 0, fx = -1, fy = -1;
   for (int32_t y = 0; y < kHeight; ++y)
     for (int32_t x = 0; x < kWidth; ++x)
-      if (a.at(x, y) != b.at(x, y)) {
+      if (Apart(a.at(x, y), b.at(x, y), step)) {
         if (n++ == 0) fx = x, fy = y;
       }
   if (n == 0) return "";
@@ -143,10 +155,17 @@ class ScreenScrollTest : public FontEngineFixture {
     for (const std::string& p : temps_) std::remove(p.c_str());
     FontEngineFixture::TearDown();
   }
-  xlsFrame* open(const std::string& views, const std::string& viewAttributes = "") {
-    XlsxFixture f;
+  // `anchors`: a drawing part's anchors for the sheet (none when empty).
+  xlsFrame* open(const std::string& views, const std::string& viewAttributes = "",
+                 const std::string& anchors = "") {
+    XlsxFixture f = anchors.empty() ? XlsxFixture() : xlsxdraw::WithDrawing(anchors);
     f.styles = kStyles;
-    f.sheets = {Sheet(views, viewAttributes)};
+    if (anchors.empty()) {
+      f.sheets = {Sheet(views, viewAttributes)};
+    } else {
+      // The drawing element follows the cells.
+      f.sheets[0] = Sheet(views, viewAttributes) + f.sheets[0].substr(std::string("<sheetData/>").size());
+    }
     const std::string path = "/tmp/screen-scroll-" + std::to_string(getpid()) + "-" +
                              std::to_string(temps_.size()) + ".xlsx";
     const std::string bytes = f.build();
@@ -179,12 +198,12 @@ class ScreenScrollTest : public FontEngineFixture {
         EXPECT_FALSE(step.exposed.empty()) << label << " step " << i;
       }
       paintWhole(frame, s.scrollX, s.scrollY);
-      EXPECT_EQ(Differences(*kept_, *whole_), "") << label << " step " << i << " at (" << s.scrollX << ", "
+      EXPECT_EQ(Differences(*kept_, *whole_, tolerance_), "") << label << " step " << i << " at (" << s.scrollX << ", "
                                                 << s.scrollY << ")";
       // With KR_SHEET_PAINT_DUMP set, a step that differs leaves both
       // screens in that folder.
       const char* dir = std::getenv("KR_SHEET_PAINT_DUMP");
-      if (dir != nullptr && !Differences(*kept_, *whole_).empty()) {
+      if (dir != nullptr && !Differences(*kept_, *whole_, tolerance_).empty()) {
         const std::string stem = std::string(dir) + "/scroll-" + label + std::to_string(i);
         DumpPpm(*kept_, stem + "-kept.ppm");
         DumpPpm(*whole_, stem + "-whole.ppm");
@@ -195,6 +214,8 @@ class ScreenScrollTest : public FontEngineFixture {
   }
 
   std::unique_ptr<Screen> kept_, whole_;
+  // Exact unless a test says otherwise.
+  int32_t tolerance_ = 0;
   Step last_{0, 0, false};
   std::vector<std::string> temps_;
 };
@@ -276,6 +297,37 @@ TEST_F(ScreenScrollTest, HeadingBandsMoveWithTheirCells) {
     frame->setHeadingMode(1);
     last_ = Step{0, 0, false};
     run(frame, {{120, 130, false}, {126, 130, true}, {126, 121, true}, {117, 140, true}, {300, 260, true}},
+        c.label);
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(ScreenScrollTest, DrawingObjectsMoveWithTheirCells) {
+  using namespace xlsxdraw;
+  // A rectangle across the frozen boundary and an ellipse (smooth edges)
+  // in the scrolling cells.
+  const std::string anchors =
+      TwoCell(Shape(2, "box", "<a:prstGeom prst=\"rect\"/><a:solidFill><a:srgbClr val=\"30A050\"/></a:solidFill>"
+                              "<a:ln w=\"19050\"><a:solidFill><a:srgbClr val=\"202020\"/></a:solidFill></a:ln>"),
+              0, 1, 4, 12) +
+      TwoCell(Shape(3, "oval", "<a:prstGeom prst=\"ellipse\"/><a:solidFill><a:srgbClr val=\"C04080\"/></a:solidFill>"),
+              5, 8, 9, 20);
+  const struct {
+    const char* pane;
+    const char* label;
+  } cases[] = {
+      {"", "objects"},
+      {"<pane xSplit=\"1\" ySplit=\"3\" topLeftCell=\"B4\" state=\"frozen\"/>", "frozen objects"},
+  };
+  // The shape renderer places a curved outline's smoothed edge with a
+  // rounding of its own at each position: edge pixels of a moved ellipse
+  // may differ from a fresh one by one step of a channel.
+  tolerance_ = 1;
+  for (const auto& c : cases) {
+    xlsFrame* frame = open(c.pane, "", anchors);
+    ASSERT_NE(frame, nullptr);
+    last_ = Step{0, 0, false};
+    run(frame, {{150, 160, false}, {157, 160, true}, {157, 171, true}, {144, 153, true}, {180, 210, true}},
         c.label);
     CloseSheetFrame();
   }
