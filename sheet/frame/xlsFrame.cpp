@@ -451,7 +451,11 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
     record.reset();
     result = paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, nullptr);
   }
+  const bool painted = record.fullRepaint || !record.exposed.empty();
   m_painter.finishScreenStep();
+  // Nothing moved: the kept picture is the screen already (and the
+  // painter's layout may be another paint's).
+  if (!painted) return result;
   // The fixed parts end where the layout of this paint put them. On an
   // axis without a frozen part the grid line along the cells' edge stays
   // while the cells drawn over it move: that pixel is painted every step.

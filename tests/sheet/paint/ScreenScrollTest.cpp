@@ -333,6 +333,17 @@ TEST_F(ScreenScrollTest, DrawingObjectsMoveWithTheirCells) {
   }
 }
 
+TEST_F(ScreenScrollTest, APagePaintedBetweenStepsLeavesTheKeptScreen) {
+  // The frame's painter also paints whole pages; a screen step that moves
+  // nothing keeps the picture as it was rather than what that page laid out.
+  xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
+  ASSERT_NE(frame, nullptr);
+  run(frame, {{200, 300, false}}, "before the page");
+  Screen page;
+  ASSERT_EQ(frame->paintPage(1, &page.painter, 96, 96, 10000, 0, 0, nullptr), 1);
+  run(frame, {{200, 300, true}, {206, 300, true}, {206, 305, true}}, "after the page");
+}
+
 TEST_F(ScreenScrollTest, RightToLeftSheets) {
   // Without frozen panes the mirrored page moves as a whole.
   xlsFrame* frame = open("", " rightToLeft=\"1\"");
