@@ -296,7 +296,12 @@ TEST_F(ScreenScrollTest, HeadingBandsMoveWithTheirCells) {
     ASSERT_NE(frame, nullptr);
     frame->setHeadingMode(1);
     last_ = Step{0, 0, false};
-    run(frame, {{120, 130, false}, {126, 130, true}, {126, 121, true}, {117, 140, true}, {300, 260, true}},
+    // Past both margins, then with the top margin showing (the column band
+    // moves down with the page while its labels scroll sideways), then
+    // inside both margins.
+    run(frame,
+        {{120, 130, false}, {126, 130, true}, {126, 121, true}, {117, 140, true}, {300, 260, true},
+         {800, 40, false}, {806, 40, true}, {806, 36, true}, {799, 44, true}, {30, 44, false}, {35, 40, true}},
         c.label);
     CloseSheetFrame();
   }
