@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "font/KrArabicShaping.h"
 #include "font/KrFontContext.h"
 #include "font/KrThaiText.h"
 #include "graphics/KrPainter.h"
@@ -55,6 +60,12 @@ uint32_t Blend(uint32_t a, uint32_t b, int32_t weightA256) {
 
 
 bool IsLineEnd(uint16_t c) { return c == '\n' || c == '\r'; }
+
+// A character of a cell's own text, or the form without the descender a
+// Thai consonant takes over a lower vowel.
+bool SameOrThaiForm(uint16_t own, uint16_t drawn) {
+  return own == drawn || (own == 0x0E0D && drawn == 0xF70F) || (own == 0x0E10 && drawn == 0xF700);
+}
 
 // The first index of records lo..hi (every record when lo < 0) within a..b;
 // -1 when none.
@@ -573,12 +584,18 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
   // Lines past the bottom of the room are left out, unless the caller asks
   // for all of them: a new line starts only while the lines above it end
   // inside the room, so the one that crosses the bottom still shows in part.
-  const bool allLines =
-      room.height <= 0 || room.lineHeight <= 0 || (room.flags & (kTextSpills | kTextIconRoom)) != 0;
+  const bool allLines = room.height <= 0 || (room.lineHeight <= 0 && !room.heightOf) ||
+                        (room.flags & (kTextSpills | kTextIconRoom)) != 0;
+  // The height of the lines so far, each its own when the room tells it.
+  int64_t used = 0;
+  auto addLine = [&](int32_t from, int32_t count) {
+    out->emplace_back(from, count);
+    if (!allLines) used += room.heightOf ? std::max(0, room.heightOf(from, count)) : room.lineHeight;
+  };
   auto roomLeft = [&]() {
     if (static_cast<int32_t>(out->size()) >= maxLines) return false;
     if (allLines || out->empty()) return true;
-    return static_cast<int64_t>(out->size()) * room.lineHeight < room.height;
+    return used < room.height;
   };
   int32_t start = 0;
   while (start <= length && roomLeft()) {
@@ -614,11 +631,11 @@ void xlsPainter::BreakLines(const uint16_t* units, int32_t length, int32_t wrapW
       } else {
         next = cut + 1;
       }
-      out->emplace_back(from, cut - from);
+      addLine(from, cut - from);
       from = next;
     }
     if (!roomLeft()) break;
-    out->emplace_back(from, end - from);
+    addLine(from, end - from);
     if (end >= length) break;
     // CR LF ends one line; a lone CR or LF ends it too, and what follows stays.
     start = (units[end] == '\r' && end + 1 < length && units[end + 1] == '\n') ? end + 2 : end + 1;
@@ -656,6 +673,107 @@ void xlsPainter::ThaiOffsets(const uint16_t* units, int32_t length, int32_t face
     y += ThaiLowerVowelDropFor(cellHeight, m, units[i - 1]);
     (*dx)[static_cast<size_t>(i)] = x;
     (*dy)[static_cast<size_t>(i)] = y;
+  }
+}
+
+bool xlsPainter::ShapeGlyphs(const uint16_t* units, int32_t length, int32_t faceKind, int32_t cellHeight,
+                             std::vector<ShapedGlyph>* out) {
+  out->clear();
+  if (units == nullptr || length <= 0) return false;
+  out->resize(static_cast<size_t>(length));
+  std::vector<int32_t> dx, dy;
+  ThaiOffsets(units, length, faceKind, cellHeight, &dx, &dy);
+  auto at = [&](int32_t i) -> uint16_t { return i >= 0 && i < length ? units[i] : 0; };
+  bool changed = false;
+  for (int32_t i = 0; i < length; ++i) {
+    ShapedGlyph& g = (*out)[static_cast<size_t>(i)];
+    const uint16_t c = units[i];
+    g.dx = dx[static_cast<size_t>(i)];
+    g.dy = dy[static_cast<size_t>(i)];
+    g.text.assign(1, static_cast<char16_t>(c));
+    if (c >= 0x0590 && c <= 0x06FF && ArabicLetterIndex(c) >= 0) {
+      // The joining form from the neighbours, a mark between them skipped.
+      const uint16_t prev = at(i - 1), next = at(i + 1);
+      const uint16_t before = ArabicIsMark(prev) ? at(i - 2) : prev;
+      const uint16_t after = ArabicIsMark(next) ? at(i + 2) : next;
+      const uint16_t shaped = ArabicContextualForm(c, before, after);
+      if (shaped != 0) g.text.assign(1, static_cast<char16_t>(shaped));
+    } else if (c == 0x0E33 && i > 0 && faceKind != kThaiFaceNone) {
+      // SARA AM over its base (the character before it, a tone mark too):
+      // the face's offset, and the nikhahit form followed by SARA AA.
+      KrString expanded;
+      int32_t mx = 0, my = 0;
+      ThaiMarkOffsetFor(faceKind, cellHeight, c, at(i - 1), at(i + 1), at(i - 2), &expanded, &mx, &my);
+      if (expanded.length() > 0) {
+        g.text.assign(reinterpret_cast<const char16_t*>(expanded.unicode()), expanded.length());
+        g.dx += mx;
+        g.dy += my;
+      }
+    }
+    changed = changed || g.dx != 0 || g.dy != 0 || g.text.size() != 1 || g.text[0] != c;
+  }
+  return changed;
+}
+
+void xlsPainter::PlaceLines(std::vector<CellTextLine>* lines, uint16_t align, int32_t left, int32_t right,
+                            int32_t margin, int32_t indentPx, int32_t top) {
+  int32_t y = top;
+  for (CellTextLine& l : *lines) {
+    uint16_t h = align;
+    if (h == kAlignGeneral) h = l.numeric ? kAlignRight : kAlignLeft;
+    int32_t x = left + margin;
+    if (h == kAlignLeft || h == kAlignJustify) x += indentPx;
+    if (h == kAlignRight) x = right - 1 - margin - l.width - indentPx;
+    if (h == kAlignCentre) x = left + (right - left - l.width) / 2;
+    l.x = x;
+    y += l.height;
+    l.y = y;
+  }
+}
+
+void xlsPainter::setTextClipAreas(const KrRect* first, const KrRect* second) {
+  m_bTextAreaA = first != nullptr;
+  m_bTextAreaB = second != nullptr;
+  if (first != nullptr) m_textAreaA = *first;
+  if (second != nullptr) m_textAreaB = *second;
+}
+
+void xlsPainter::fillInTextAreas(KrPainter* painter, int32_t l, int32_t t, int32_t r, int32_t b,
+                                 uint32_t colour) const {
+  if (m_nDrawAreas < 2) {
+    painter->fillSolidRect(l, t, r, b, colour);
+    return;
+  }
+  for (int32_t k = 0; k < m_nDrawAreas; ++k) {
+    const KrRect& a = m_drawArea[k];
+    // The areas are clip rectangles: right and bottom are not drawn.
+    const int32_t l2 = std::max(l, a.left), t2 = std::max(t, a.top);
+    const int32_t r2 = std::min(r, a.right), b2 = std::min(b, a.bottom);
+    if (r2 > l2 && b2 > t2) painter->fillSolidRect(l2, t2, r2, b2, colour);
+  }
+}
+
+void xlsPainter::drawGlyphs(KrPainter* painter, KrFontContext* font, const uint16_t* units,
+                            const std::vector<ShapedGlyph>& shapes, bool shaped, int32_t from, int32_t to,
+                            int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at) {
+  if (to <= from) return;
+  bool plain = !shaped;
+  if (!plain) {
+    plain = true;
+    for (int32_t i = from; i < to && plain; ++i) {
+      const ShapedGlyph& g = shapes[static_cast<size_t>(i)];
+      plain = g.dx == 0 && g.dy == 0 && g.text.size() == 1 && g.text[0] == units[i];
+    }
+  }
+  if (plain) {
+    const KrString part(reinterpret_cast<const KrChar*>(units) + from, static_cast<uint32_t>(to - from));
+    font->drawString(painter, x + at(from), top, &part, to - from, nullptr);
+    return;
+  }
+  for (int32_t i = from; i < to; ++i) {
+    const ShapedGlyph& g = shapes[static_cast<size_t>(i)];
+    const KrString one(reinterpret_cast<const KrChar*>(g.text.data()), static_cast<uint32_t>(g.text.size()));
+    font->drawString(painter, x + at(i) + g.dx, top + g.dy, &one, static_cast<int32_t>(one.length()), nullptr);
   }
 }
 
@@ -720,13 +838,9 @@ int32_t xlsPainter::PositionGlyphs(const std::function<int32_t(int32_t, int32_t)
 int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n,
                                    int32_t wrapWidth, uint64_t look,
                                    const std::function<int32_t(int32_t, int32_t)>& measure,
-                                   std::vector<std::pair<int32_t, int32_t>>* lines,
-                                   std::vector<int32_t>* lineWidths, int32_t* widest,
-                                   int32_t spread, const BreakRoom& room,
-                                   std::vector<std::vector<int32_t>>* glyphOut) {
-  lines->clear();
-  lineWidths->clear();
-  if (glyphOut != nullptr) glyphOut->clear();
+                                   std::vector<CellTextLine>* out, int32_t* widest, int32_t spread,
+                                   const BreakRoom& room) {
+  out->clear();
   *widest = 0;
   // Broken lines and their widths come from the layout cache while the
   // text, the room and the font stay the same.
@@ -743,38 +857,50 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
   mix(room.halfAdvance ? 1 : 0);
   const int64_t slot = (static_cast<int64_t>(row) << 16) | col;
   auto hit = m_layouts.find(slot);
+  // The lines handed out: characters and widths, the glyph positions of a
+  // line spread over the cell.
+  auto emit = [&](const std::vector<std::pair<int32_t, int32_t>>& lines,
+                  const std::vector<std::vector<int32_t>>& glyphX) {
+    out->resize(lines.size());
+    for (size_t li = 0; li < lines.size(); ++li) {
+      CellTextLine& l = (*out)[li];
+      l.start = lines[li].first;
+      l.end = lines[li].first + lines[li].second;
+      l.width = li < glyphX.size() && !glyphX[li].empty() ? glyphX[li].back() : 0;
+      if (spread != kSpreadNone && li < glyphX.size()) l.glyphX = glyphX[li];
+    }
+  };
   // A cell that leaves room for an icon or a data bar is laid out anew on
   // every paint.
   const bool rebuild = (room.flags & kTextIconRoom) != 0;
   if (!rebuild && hit != m_layouts.end() && hit->second.key == key) {
-    *lines = hit->second.lines;
+    emit(hit->second.lines, hit->second.glyphX);
     *widest = hit->second.widest;
-    for (const auto& g : hit->second.glyphX) lineWidths->push_back(g.empty() ? 0 : g.back());
-    if (glyphOut != nullptr) *glyphOut = hit->second.glyphX;
     ++m_layoutHits;
-    return lines->empty() ? 0 : 1;
+    return out->empty() ? 0 : 1;
   }
-  BreakLines(units, n, wrapWidth, kMaxCellLines, measure, lines, room);
+  std::vector<std::pair<int32_t, int32_t>> lines;
+  BreakLines(units, n, wrapWidth, kMaxCellLines, measure, &lines, room);
   // A raised or lowered font's glyphs stand at half their advance, as
   // broken: the line is placed at full size over twice the room and halved.
   const int32_t scale = room.halfAdvance ? 2 : 1;
   // Each line's glyph positions, measured once: repaints take the line
   // widths from them. Justified and distributed lines are spread over the
   // room across.
-  std::vector<std::vector<int32_t>> glyphX(lines->size());
+  std::vector<std::vector<int32_t>> glyphX(lines.size());
   size_t glyphs = 0;
-  for (size_t li = 0; li < lines->size(); ++li) {
-    const auto& l = (*lines)[li];
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const auto& l = lines[li];
     const int32_t after = l.first + l.second;
     const bool last = after >= n || IsLineEnd(units[after]);
-    int32_t width =
+    const int32_t width =
         PositionGlyphs(measure, l, &glyphX[li], units, spread, wrapWidth * scale, last) / scale;
     if (scale != 1)
       for (int32_t& x : glyphX[li]) x /= scale;
     *widest = std::max(*widest, width);
-    lineWidths->push_back(width);
     glyphs += glyphX[li].size();
   }
+  emit(lines, glyphX);
   if (hit != m_layouts.end()) {
     for (const auto& g : hit->second.glyphX) m_nCachedGlyphs -= g.size();
     m_layouts.erase(hit);
@@ -783,16 +909,15 @@ int32_t xlsPainter::LayoutCellText(int32_t row, int32_t col, const uint16_t* uni
     m_layouts.clear();
     m_nCachedGlyphs = 0;
   }
-  if (glyphOut != nullptr) *glyphOut = glyphX;
   if (glyphs <= kMaxCachedGlyphs) {
     CachedLayout& entry = m_layouts[slot];
     entry.key = key;
-    entry.lines = *lines;
+    entry.lines = std::move(lines);
     entry.widest = *widest;
     entry.glyphX = std::move(glyphX);
     m_nCachedGlyphs += glyphs;
   }
-  return lines->empty() ? 0 : 1;
+  return out->empty() ? 0 : 1;
 }
 
 void xlsPainter::DrawCellText(KrPainter* painter, int32_t row, int32_t col, int32_t itemCol,
@@ -851,11 +976,16 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const int32_t indentPx = insets.indentPx;
 
   const int32_t cellWidth = box.right - box.left - 2 * margin - indentPx;
+  // A raised or lowered font's glyphs are drawn at half the size its line
+  // is measured at: every count of characters across the cell (the
+  // shortened General number, the repeat character, the "#" fill) takes
+  // that half advance.
+  const int32_t advanceDiv = cellFont != nullptr && cellFont->script != 0 ? 2 : 1;
   if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr) {
     const KrString zero(static_cast<KrChar>('0'));
     fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, cellWidth,
-                     std::max(1, font.textWidth(&zero)),
-                     [&](const KrString& t) { return font.textWidth(&t); });
+                     std::max(1, font.textWidth(&zero) / advanceDiv),
+                     [&](const KrString& t) { return font.textWidth(&t) / advanceDiv; });
   }
   KrString text = display.toString();
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
@@ -868,9 +998,9 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // A repeat character fills the cell's room (or the fill alignment repeats
   // the whole text).
   if (formatted.fillPosition >= 0 && formatted.fillChar != 0 && !wrap) {
-    const int32_t before = measure(0, length);
+    const int32_t before = measure(0, length) / advanceDiv;
     const KrString one(static_cast<KrChar>(formatted.fillChar));
-    const int32_t unit = std::max(1, font.textWidth(&one));
+    const int32_t unit = std::max(1, font.textWidth(&one) / advanceDiv);
     const int32_t copies = std::min<int32_t>(std::max(0, (cellWidth - before) / unit), 4096);
     const int32_t at = std::min(formatted.fillPosition, length);
     KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
@@ -880,7 +1010,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     text = filled;
     units = reinterpret_cast<const uint16_t*>(text.unicode());
   } else if (align == kAlignFill && !wrap && length > 0) {
-    const int32_t w = std::max(1, measure(0, length));
+    const int32_t w = std::max(1, measure(0, length) / advanceDiv);
     const int32_t copies = std::min<int32_t>(std::max(1, cellWidth / w), 4096);
     KrString filled;
     const KrString once = text;
@@ -889,23 +1019,35 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     units = reinterpret_cast<const uint16_t*>(text.unicode());
     h = kAlignLeft;
   }
+  int32_t n = static_cast<int32_t>(text.length());
   // Thai consonants over a lower vowel take their form without the
-  // descender (rich text keeps its own characters, which its runs index).
-  const std::vector<uint32_t>* cellRuns = cell->runs();
-  if (cellRuns == nullptr || cellRuns->size() < 3) {
+  // descender when the face draws it: the cell's face, or each rich run's
+  // own (the forms keep the text's length, so the runs' indexes hold).
+  RichSegments rich;
+  const bool hasRich = richSegmentsOf(cell, format, units, n, &rich);
+  {
     bool thai = false;
-    for (uint32_t i = 0; i < text.length() && !thai; ++i)
-      thai = text.at(i) == 0x0E0D || text.at(i) == 0x0E10;
+    for (int32_t i = 0; i < n && !thai; ++i) thai = units[i] == 0x0E0D || units[i] == 0x0E10;
     if (thai) {
-      std::u16string mapped(reinterpret_cast<const char16_t*>(text.unicode()), text.length());
-      ThaiForms(reinterpret_cast<uint16_t*>(&mapped[0]), static_cast<int32_t>(mapped.size()),
-                font.charWidthUnrotated(0xF700) != 0 && font.charWidthUnrotated(0xF70F) != 0);
-      text = KrString(reinterpret_cast<const KrChar*>(mapped.data()),
-                      static_cast<uint32_t>(mapped.size()));
+      std::u16string mapped(reinterpret_cast<const char16_t*>(units), static_cast<size_t>(n));
+      uint16_t* m = reinterpret_cast<uint16_t*>(&mapped[0]);
+      auto hasForms = [](KrFontContext* f) {
+        return f->charWidthUnrotated(0xF700) != 0 && f->charWidthUnrotated(0xF70F) != 0;
+      };
+      if (!hasRich) {
+        ThaiForms(m, n, hasForms(&font));
+      } else {
+        for (size_t k = 0; k < rich.start.size(); ++k) {
+          const int32_t from = rich.start[k];
+          const int32_t to = k + 1 < rich.start.size() ? rich.start[k + 1] : n;
+          // The character after the run is seen (its vowel) but not mapped.
+          ThaiForms(m + from, std::min(n, to + 1) - from, hasForms(rich.context[k].get()));
+        }
+      }
+      text = KrString(reinterpret_cast<const KrChar*>(mapped.data()), static_cast<uint32_t>(mapped.size()));
       units = reinterpret_cast<const uint16_t*>(text.unicode());
     }
   }
-  const int32_t n = static_cast<int32_t>(text.length());
 
   const uint16_t rotation = format != nullptr ? format->alignWord1 : 0;
   if (rotation > 0 && rotation <= 180) {
@@ -913,17 +1055,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     painter->selectFont(previous);
     return;
   }
-  std::vector<std::pair<int32_t, int32_t>> lines;
-  std::vector<int32_t> lineWidths;  // from the glyph positions, when known
-  if (rotation == 255) {
-    // Stacked: one character a line, top to bottom.
-    for (int32_t i = 0; i < n && i < kMaxCellLines; ++i) {
-      if (!IsLineEnd(units[i])) lines.emplace_back(i, 1);
-    }
-  }
+  std::vector<CellTextLine> lines;
   int32_t widest = 0;
-  RichSegments rich;
-  bool hasRich = false;
   // Text flags: a text that does not wrap is one line that may spill; a cell
   // with an icon or a data bar leaves room for it. Either keeps all lines.
   uint32_t textFlags = wrap ? 0 : kTextSpills;
@@ -933,13 +1066,26 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   const int32_t fontPx = std::max(1, font.height());
   const int32_t lineHeight = lineHeightOf(fontPx);
   const int32_t room = box.bottom - box.top - 1;
-  std::vector<std::vector<int32_t>> glyphX;  // per line, when spread over the cell
   const int32_t spread = rotation != 0                ? kSpreadNone
                          : align == kAlignJustify     ? kSpreadJustify
                          : align == kAlignDistributed ? kSpreadDistribute
                                                       : kSpreadNone;
+  // A line of rich text is as high as its tallest run's font.
+  auto richHeight = [&](int32_t start, int32_t count) {
+    const int32_t px = rich.tallest(start, count);
+    return px > 0 ? lineHeightOf(px) : lineHeight;
+  };
   if (rotation == 255) {
-    for (const auto& l : lines) widest = std::max(widest, measure(l.first, l.second));
+    // Stacked: one character a line, top to bottom.
+    for (int32_t i = 0; i < n && static_cast<int32_t>(lines.size()) < kMaxCellLines; ++i) {
+      if (IsLineEnd(units[i])) continue;
+      CellTextLine l;
+      l.start = i;
+      l.end = i + 1;
+      l.width = measure(i, 1);
+      widest = std::max(widest, l.width);
+      lines.push_back(l);
+    }
   } else {
     uint64_t look = 1469598103934665603ull;
     auto mix = [&look](uint64_t v) { look = (look ^ v) * 1099511628211ull; };
@@ -953,20 +1099,20 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     breakRoom.flags = textFlags;
     breakRoom.halfAdvance = cellFont != nullptr && cellFont->script != 0;
     // Rich text is broken with each run's own font (and its half advance
-    // when raised or lowered).
+    // when raised or lowered), each line as high as its tallest run.
     std::function<int32_t(int32_t, int32_t)> lineMeasure = measure;
-    hasRich = richSegmentsOf(cell, format, units, n, &rich);
     if (hasRich) {
       breakRoom.halfAdvance = false;
+      breakRoom.heightOf = richHeight;
       lineMeasure = [&rich, units](int32_t start, int32_t count) {
         return count <= 0 ? 0 : rich.width(units, start, count);
       };
       for (const uint32_t v : *cell->runs()) mix(v);
     }
-    LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, lineMeasure,
-                   &lines, &lineWidths, &widest, spread, breakRoom,
-                   spread != kSpreadNone ? &glyphX : nullptr);
+    LayoutCellText(row, col, units, n, wrap ? std::max(1, cellWidth) : 0, look, lineMeasure, &lines,
+                   &widest, spread, breakRoom);
   }
+  bool richLines = hasRich && rotation != 255;
 
   if (align == kAlignCentreAcross && !merged) {
     // Centred over the run of following cells that are empty and centred
@@ -979,20 +1125,31 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       textBox.right = std::max(textBox.right, m_cols.at(ci).endPx);
     }
   }
+  // The areas the text is drawn in: its box and the paint's clip, cut by
+  // each of the view's text clip areas that is set.
+  KrRect textClip(std::max<int32_t>(textBox.left, clip.left), std::max<int32_t>(textBox.top, clip.top),
+                  std::min<int32_t>(textBox.right - 1, clip.right),
+                  std::min<int32_t>(textBox.bottom - 1, clip.bottom));
+  std::vector<std::function<void()>> eraseGrid;  // grid lines the spill covers, drawn with the text
   if (!wrap && !merged && rotation != 255 && widest > cellWidth &&
       !(align == kAlignCentreAcross && widest <= textBox.right - textBox.left - 2 * margin)) {
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
       const KrString hash(static_cast<KrChar>('#'));
-      const int32_t unit = std::max(1, font.textWidth(&hash));
+      const int32_t unit = std::max(1, font.textWidth(&hash) / advanceDiv);
       const int32_t copies =
           std::min<int32_t>(std::max(1, (box.right - box.left - 2 * margin) / unit), 4096);
       KrString hashes;
       for (int32_t i = 0; i < copies; ++i) hashes += hash;
       text = hashes;
       units = reinterpret_cast<const uint16_t*>(text.unicode());
-      lines.assign(1, {0, copies});
+      n = copies;
       widest = copies * unit;
+      lines.assign(1, CellTextLine());
+      lines[0].start = 0;
+      lines[0].end = copies;
+      lines[0].width = widest;
+      richLines = false;
       h = kAlignCentre;
     } else {
       // A text spills over the empty cells beside it.
@@ -1028,6 +1185,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       }
       textBox.left = l;
       textBox.right = r;
+      textClip.left = std::max<int32_t>(textBox.left, clip.left);
+      textClip.right = std::min<int32_t>(textBox.right - 1, clip.right);
       // The spilled text covers the grid lines between the cells it crosses.
       for (int32_t ci = segFirst; ci <= segLast; ++ci) {
         const rcitem& c = m_cols.at(ci);
@@ -1041,22 +1200,35 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
             nf != nullptr && m_pBook != nullptr ? m_pBook->getFillAt(nf->fillIndex) : nullptr;
         if ((fill != nullptr && fill->pattern > 0) || (nfill != nullptr && nfill->pattern > 0))
           continue;
-        painter->fillSolidRect(c.endPx - 1, box.top, c.endPx, box.bottom - 1, kCellColour);
+        const int32_t gx = c.endPx;
+        eraseGrid.push_back([this, painter, gx, &box] {
+          fillInTextAreas(painter, gx - 1, box.top, gx, box.bottom - 1, kCellColour);
+        });
       }
     }
   }
 
-  // A line of rich text is as high as its tallest run's font, and stands
+  // The lines' widths (a rich line measured run by run, as drawn) and
+  // heights; a line of rich text is as high as its tallest run and stands
   // on that font's baseline.
-  std::vector<int32_t> heights(lines.size(), lineHeight), basePx(lines.size(), 0);
-  int32_t total = 0;
-  for (size_t li = 0; li < lines.size(); ++li) {
-    if (hasRich && lines.size() > 1) {
-      basePx[li] = rich.tallest(lines[li].first, lines[li].second);
-      if (basePx[li] > 0) heights[li] = lineHeightOf(basePx[li]);
+  const bool isNumeric = isNumber && !isText;
+  for (CellTextLine& l : lines) {
+    l.numeric = isNumeric;
+    l.height = lineHeight;
+    if (richLines && lines.size() > 1) {
+      l.basePx = rich.tallest(l.start, l.end - l.start);
+      if (l.basePx > 0) l.height = lineHeightOf(l.basePx);
     }
-    total += heights[li];
+    if (richLines && l.end > l.start) {
+      int32_t w = 0;
+      const KrString part(reinterpret_cast<const KrChar*>(units) + l.start, static_cast<uint32_t>(l.end - l.start));
+      l.rich = drawRichLine(painter, cell, part, format, 0, 0, &w, l.start, l.basePx);
+      if (l.rich) l.width = w;
+    }
+    if (!l.rich && l.glyphX.empty() && l.width == 0 && l.end > l.start) l.width = measure(l.start, l.end - l.start);
   }
+  int32_t total = 0;
+  for (const CellTextLine& l : lines) total += l.height;
   int32_t y = textBox.top + margin / 2;
   // Lines taller than the cell stand from its top, unless the text is one
   // spilling line, which keeps its vertical alignment.
@@ -1066,55 +1238,82 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (aligned && valign == 2) y = box.bottom - 1 - total - margin / 2;
   if (aligned && total > room && valign != 0)
     y = std::max(y, box.top - (total - room) * (valign == 1 ? 1 : 2) / 2);
+  PlaceLines(&lines, h, textBox.left, textBox.right, margin, indentPx, y);
 
-  KrRect textClip(std::max<int32_t>(textBox.left, clip.left),
-                  std::max<int32_t>(textBox.top, clip.top),
-                  std::min<int32_t>(textBox.right - 1, clip.right),
-                  std::min<int32_t>(textBox.bottom - 1, clip.bottom));
-  if (textClip.right > textClip.left && textClip.bottom > textClip.top) {
+  // With both of the view's areas the text is drawn in the two at once;
+  // with one, in the part of its box inside it.
+  auto cut = [](const KrRect& a, const KrRect& b) {
+    return KrRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                  std::min(a.bottom, b.bottom));
+  };
+  auto drawable = [](const KrRect& r) { return r.right > r.left && r.bottom > r.top; };
+  if (m_bTextAreaA && m_bTextAreaB) {
+    m_drawArea[0] = cut(textClip, m_textAreaA);
+    m_drawArea[1] = cut(textClip, m_textAreaB);
+    m_nDrawAreas = 0;
+    for (const KrRect& a : {m_drawArea[0], m_drawArea[1]})
+      if (drawable(a)) m_drawArea[m_nDrawAreas++] = a;
+    if (m_nDrawAreas == 1) textClip = m_drawArea[0];
+    if (m_nDrawAreas == 0) textClip = KrRect(0, 0, 0, 0);
+  } else if (m_bTextAreaA || m_bTextAreaB) {
+    textClip = cut(textClip, m_bTextAreaA ? m_textAreaA : m_textAreaB);
+  }
+  if (m_nDrawAreas == 2) {
+    // Two clip areas: the painter's second and third clip rectangles take
+    // the glyphs, the solid lines are cut to each; the clip rectangle is
+    // the box around both.
+    KrRect secondSaved, thirdSaved;
+    painter->getSecondaryClipRectA(&secondSaved);
+    painter->getSecondaryClipRectB(&thirdSaved);
+    const KrRect saved = painter->getClipRect();
+    const KrRect around(std::min(m_drawArea[0].left, m_drawArea[1].left), std::min(m_drawArea[0].top, m_drawArea[1].top),
+                        std::max(m_drawArea[0].right, m_drawArea[1].right),
+                        std::max(m_drawArea[0].bottom, m_drawArea[1].bottom));
+    painter->setClipRect(&around);
+    painter->setSecondaryClipRectA(&m_drawArea[0]);
+    painter->setSecondaryClipRectB(&m_drawArea[1]);
+    for (const auto& erase : eraseGrid) erase();
+    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l);
+    painter->setSecondaryClipRectB(&thirdSaved);
+    painter->setSecondaryClipRectA(&secondSaved);
+    painter->setClipRect(saved.isNull() ? nullptr : &saved);
+  } else if (drawable(textClip)) {
     const KrRect saved = painter->getClipRect();
     painter->setClipRect(&textClip);
-    LinePlace place{h, textBox.left, textBox.right, margin, indentPx, fontPx};
-    for (size_t li = 0; li < lines.size(); ++li) {
-      const auto& l = lines[li];
-      place.basePx = basePx[li];
-      const KrString part(reinterpret_cast<const KrChar*>(units) + l.first,
-                          static_cast<uint32_t>(l.second));
-      const int32_t w = li < lineWidths.size() ? lineWidths[li] : measure(l.first, l.second);
-      DrawLine(painter, &font, cellFont, cell, format, part, w, place, y,
-               li < glyphX.size() ? &glyphX[li] : nullptr, l.first);
-      y += heights[li];
-    }
+    m_nDrawAreas = 0;
+    for (const auto& erase : eraseGrid) erase();
+    for (const CellTextLine& l : lines) DrawLine(painter, &font, cellFont, cell, format, units, l);
     painter->setClipRect(saved.isNull() ? nullptr : &saved);
   }
+  m_nDrawAreas = 0;
   painter->selectFont(previous);
 }
 
 void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
-                          const xlsCellRecord* cell, const xlsCellFormat* format,
-                          const KrString& line, int32_t width, const LinePlace& place, int32_t top,
-                          const std::vector<int32_t>* glyphX, int32_t lineStart) const {
-  const int32_t length = static_cast<int32_t>(line.length());
-  // A line of rich text is drawn run by run, at its runs' width.
-  int32_t w = 0;
-  const bool rich = length > 0 && drawRichLine(painter, cell, line, format, 0, 0, &w, lineStart, place.basePx);
-  if (!rich) w = width;
+                          const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
+                          const CellTextLine& line) const {
+  const int32_t length = line.end - line.start;
+  if (length <= 0) return;
+  const uint16_t* u = units + line.start;
+  const int32_t top = line.y - line.height;
+  const int32_t x = line.x;
+  const int32_t w = line.width;
+  if (line.rich) {
+    const KrString part(reinterpret_cast<const KrChar*>(u), static_cast<uint32_t>(length));
+    drawRichLine(painter, cell, part, format, x, top, nullptr, line.start, line.basePx);
+    return;
+  }
+  // Each glyph shaped with its neighbours, the Thai marks moved.
+  const ScriptPlace script = enterScript(font, cellFont, top);
+  std::vector<ShapedGlyph> shapes;
+  const bool shaped = ShapeGlyphs(u, length, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
   // A line spread over its cell: its positions say where each glyph goes.
-  const bool spread =
-      !rich && glyphX != nullptr && glyphX->size() == static_cast<size_t>(length) + 1;
-  const uint16_t h = place.align;
-  int32_t x = place.left + place.margin;
-  if (h == kAlignLeft || h == kAlignJustify) x += place.indentPx;
-  if (h == kAlignRight) x = place.right - 1 - place.margin - w - place.indentPx;
-  if (h == kAlignCentre) x = place.left + (place.right - place.left - w) / 2;
-  if (rich) {
-    drawRichLine(painter, cell, line, format, x, top, nullptr, lineStart, place.basePx);
-  } else if (spread && length > 0) {
+  const bool spread = line.glyphX.size() == static_cast<size_t>(length) + 1;
+  if (spread) {
     // The room went to the spaces between words (each word is drawn whole,
     // the font shaping it) or, in East Asian text without them, between
     // the characters (each glyph is drawn alone), as the positions were made.
-    const uint16_t* u = reinterpret_cast<const uint16_t*>(line.unicode());
-    const std::vector<int32_t>& gx = *glyphX;
+    const std::vector<int32_t>& gx = line.glyphX;
     auto isSpace = [](uint16_t c) { return c == ' ' || c == 0x3000; };
     bool words = false, eastAsian = false;
     for (int32_t i = 0; i < length; ++i) {
@@ -1122,7 +1321,6 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
       eastAsian = eastAsian || breaksAround(u[i]);
     }
     const bool glyphByGlyph = !words && eastAsian;
-    const ScriptPlace script = enterScript(font, cellFont, top);
     int32_t from = 0;
     while (from < length) {
       if (isSpace(u[from])) {
@@ -1131,41 +1329,28 @@ void xlsPainter::DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont
       }
       int32_t to = from + 1;
       while (!glyphByGlyph && to < length && !isSpace(u[to])) ++to;
-      const KrString piece(line.unicode() + from, static_cast<uint32_t>(to - from));
-      if (gx[static_cast<size_t>(from)] < w)
-        font->drawString(painter, x + gx[static_cast<size_t>(from)], script.top, &piece,
-                         to - from, nullptr);
+      const int32_t wordX = gx[static_cast<size_t>(from)];
+      if (wordX < w) {
+        // Inside a word the glyphs keep their own advances.
+        drawGlyphs(painter, font, u, shapes, shaped, from, to, x, script.top, [&](int32_t i) {
+          return wordX + (i == from ? 0 : font->rangeWidth(u, from, i - from));
+        });
+      }
       from = to;
     }
-    leaveScript(font, script);
-    DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
-  } else if (length > 0) {
-    const ScriptPlace script = enterScript(font, cellFont, top);
-    const uint16_t* u = reinterpret_cast<const uint16_t*>(line.unicode());
-    const int32_t thaiFace = KrFontContext::thaiFaceKind();
-    std::vector<int32_t> dx, dy;
-    if (thaiFace != kThaiFaceNone) ThaiOffsets(u, length, thaiFace, font->cellHeight(), &dx, &dy);
-    bool moved = false;
-    for (size_t i = 0; i < dx.size(); ++i) moved = moved || dx[i] != 0 || dy[i] != 0;
-    if (!moved) {
-      font->drawString(painter, x, script.top, &line, length, nullptr);
-    } else {
-      // Thai marks moved by the face's offsets: the line glyph by glyph.
-      for (int32_t i = 0; i < length; ++i) {
-        const KrString one(line.unicode() + i, 1u);
-        const size_t k = static_cast<size_t>(i);
-        font->drawString(painter, x + font->rangeWidth(u, 0, i) + dx[k], script.top + dy[k], &one,
-                         1, nullptr);
-      }
-    }
-    leaveScript(font, script);
-    DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
+  } else {
+    drawGlyphs(painter, font, u, shapes, shaped, 0, length, x, script.top,
+               [&](int32_t i) { return i == 0 ? 0 : font->rangeWidth(u, 0, i); });
   }
+  leaveScript(font, script);
+  DrawRunDecorations(painter, cellFont, x, script.top, w, script.px, font->colorRGB());
 }
 
-// Rotated text: the font engine turns the run; where its ink lands is found
-// by drawing it once into a scratch image, and the ink box is then placed in
-// the cell by the alignment. Rotated text stays inside its cell.
+// Turned text: the font engine turns each glyph; where a glyph's ink lands,
+// turned and unturned, is found by drawing it once into a scratch image.
+// Each glyph's ink then goes where the line's rectangle, turned about its
+// centre, carries the unturned glyph's ink, and the turned line's ink box
+// is placed in the cell by the alignment. Turned text stays inside its cell.
 void xlsPainter::DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const KrString& text, int32_t x,
                                   int32_t y, int32_t angle) {
   const int32_t n = static_cast<int32_t>(text.length());
@@ -1184,46 +1369,90 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   const int32_t n = static_cast<int32_t>(text.length());
   if (n <= 0) return;
   // Counterclockwise 1-90 and clockwise 91-180 (by rotation - 90); the
-  // engine turns clockwise.
+  // engine turns clockwise (device pixels, y down).
   const int32_t angle = rotation <= 90 ? 360 - rotation : rotation - 90;
-  const int32_t width = font->textWidth(&text);
-  const int32_t size = std::min<int32_t>(2 * (width + 2 * std::max(1, font->height())) + 8, 1024);
+  const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
+  const int32_t fontPx = std::max(1, font->height());
+  const int32_t width = font->rangeWidth(units, 0, n);
+  std::vector<ShapedGlyph> shapes;
+  ShapeGlyphs(units, n, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
+  const double t = angle * 3.14159265358979323846 / 180.0;
+  // Quarter turns exactly, so glyphs of one line round alike.
+  const double cosT = angle % 90 == 0 ? static_cast<double>(std::lround(std::cos(t))) : std::cos(t);
+  const double sinT = angle % 90 == 0 ? static_cast<double>(std::lround(std::sin(t))) : std::sin(t);
+  // The line's rectangle runs from its pen start at the top of the em box.
+  const double cx = width / 2.0, cy = fontPx / 2.0;
+  auto turn = [&](double x, double y, double* tx, double* ty) {
+    *tx = cx + cosT * (x - cx) - sinT * (y - cy);
+    *ty = cy + sinT * (x - cx) + cosT * (y - cy);
+  };
+  const int32_t size = std::min<int32_t>(6 * fontPx + 16, 1024);
   KrDib scratch;
   if (scratch.create(size, size, 16) != 1 || scratch.bits() == nullptr) return;
   const int32_t stride = scratch.bytesPerLine(32);
-  // Where the ink of the text drawn from the scratch's centre at `turn`
-  // lands; false when nothing is inked.
-  auto inkAt = [&](int32_t turn, int32_t* box4) {
+  struct Ink {
+    bool any = false;
+    int32_t l = 0, t = 0, r = 0, b = 0;  // relative to the draw point
+    double midX() const { return (l + r) / 2.0; }
+    double midY() const { return (t + b) / 2.0; }
+  };
+  // Where the ink of a glyph's text drawn at `turnBy` lands.
+  auto inkOf = [&](const KrString& glyph, int32_t turnBy) {
     std::memset(scratch.bits(), 0xFF, static_cast<size_t>(stride) * static_cast<size_t>(size));
     {
       KrPainter measuring;
-      if (measuring.begin(&scratch)) DrawRotatedGlyph(&measuring, font, text, size / 2, size / 2, turn);
+      if (measuring.begin(&scratch)) DrawRotatedGlyph(&measuring, font, glyph, size / 2, size / 2, turnBy);
     }
-    box4[0] = size, box4[1] = size, box4[2] = -1, box4[3] = -1;
+    Ink ink;
+    int32_t l = size, tp = size, r = -1, bt = -1;
     for (int32_t y = 0; y < size; ++y) {
-      const auto* row =
-          reinterpret_cast<const uint16_t*>(scratch.bits() + static_cast<size_t>(y) * stride);
+      const auto* row = reinterpret_cast<const uint16_t*>(scratch.bits() + static_cast<size_t>(y) * stride);
       for (int32_t x = 0; x < size; ++x) {
         if (row[x] == 0xFFFF) continue;
-        box4[0] = std::min(box4[0], x), box4[2] = std::max(box4[2], x);
-        box4[1] = std::min(box4[1], y), box4[3] = std::max(box4[3], y);
+        l = std::min(l, x), r = std::max(r, x), tp = std::min(tp, y), bt = std::max(bt, y);
       }
     }
-    return box4[2] >= 0;
+    if (r < 0) return ink;
+    ink.any = true;
+    ink.l = l - size / 2, ink.t = tp - size / 2, ink.r = r - size / 2, ink.b = bt - size / 2;
+    return ink;
   };
-  int32_t ink[4];
-  if (!inkAt(angle, ink)) return;
-  // The underlines and the strike-out, as segments of the unturned line
-  // from the scratch's centre, turned like the glyphs: about the point the
-  // engine turns the text around, found from where the unturned ink goes.
+  std::unordered_map<std::u16string, std::pair<Ink, Ink>> inks;  // unturned, turned
+  struct Placed {
+    KrString glyph;
+    int32_t x, y;  // the draw point, before the placement in the cell
+  };
+  std::vector<Placed> placed;
+  int32_t minX = 1 << 30, minY = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
+  for (int32_t i = 0; i < n; ++i) {
+    const ShapedGlyph& g = shapes[static_cast<size_t>(i)];
+    if (IsLineEnd(units[i])) continue;
+    const KrString glyph(reinterpret_cast<const KrChar*>(g.text.data()), static_cast<uint32_t>(g.text.size()));
+    auto hit = inks.find(g.text);
+    if (hit == inks.end()) hit = inks.emplace(g.text, std::make_pair(inkOf(glyph, 0), inkOf(glyph, angle))).first;
+    const Ink& flat = hit->second.first;
+    const Ink& turned = hit->second.second;
+    if (!flat.any || !turned.any) continue;  // a space: nothing to draw
+    // The unturned ink's centre on the line, turned with the line.
+    const double pen = i == 0 ? 0 : font->rangeWidth(units, 0, i);
+    double tx = 0, ty = 0;
+    turn(pen + g.dx + flat.midX(), g.dy + flat.midY(), &tx, &ty);
+    Placed p{glyph, static_cast<int32_t>(std::lround(tx - turned.midX())),
+             static_cast<int32_t>(std::lround(ty - turned.midY()))};
+    minX = std::min(minX, p.x + turned.l), maxX = std::max(maxX, p.x + turned.r);
+    minY = std::min(minY, p.y + turned.t), maxY = std::max(maxY, p.y + turned.b);
+    placed.push_back(p);
+  }
+  if (placed.empty()) return;
+  // The underlines and the strike-out, as segments of the unturned line,
+  // turned like the glyphs.
   struct Segment {
     double x0, y0, x1, y1;
   };
   std::vector<Segment> segments;
-  const int32_t fontPx = std::max(1, font->height());
   const int32_t thick = std::max(1, fontPx / 14);
   if (decor != nullptr && (decor->underline != 0 || decor->strikeout != 0)) {
-    const double ox = size / 2, oy = size / 2, baseline = oy + fontPx;
+    const double baseline = fontPx;
     std::vector<double> rows;
     if (decor->underline != 0) {
       const double under = baseline + std::max(2, fontPx / 7);
@@ -1231,86 +1460,45 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
       if (decor->underline == 2 || decor->underline == 4) rows.push_back(under + 2 * thick);
     }
     if (decor->strikeout != 0) rows.push_back(baseline - fontPx * 3 / 10);
-    int32_t flat[4];
-    if (inkAt(0, flat)) {
-      const double cux = (flat[0] + flat[2]) / 2.0, cuy = (flat[1] + flat[3]) / 2.0;
-      const double crx = (ink[0] + ink[2]) / 2.0, cry = (ink[1] + ink[3]) / 2.0;
-      const double t = angle * 3.14159265358979323846 / 180.0;
-      // Of the two turning senses, the one that carries the unturned ink
-      // box onto the turned one.
-      double best = 1e300;
-      std::vector<Segment> chosen;
-      for (const double sense : {1.0, -1.0}) {
-        const double c = std::cos(t), sn = sense * std::sin(t);
-        // The fixed point p of q -> p + R (q - p): (I - R) p = cr - R cu.
-        const double bx = crx - (c * cux - sn * cuy), by = cry - (sn * cux + c * cuy);
-        const double a11 = 1 - c, a12 = sn, a21 = -sn, a22 = 1 - c;
-        const double det = a11 * a22 - a12 * a21;
-        if (std::fabs(det) < 1e-9) continue;
-        const double px = (bx * a22 - a12 * by) / det, py = (a11 * by - a21 * bx) / det;
-        auto turn = [&](double x, double y, double* tx, double* ty) {
-          *tx = px + c * (x - px) - sn * (y - py);
-          *ty = py + sn * (x - px) + c * (y - py);
-        };
-        double l = 1e300, tp = 1e300, r = -1e300, bt = -1e300;
-        for (const double qx : {double(flat[0]), double(flat[2])})
-          for (const double qy : {double(flat[1]), double(flat[3])}) {
-            double tx, ty;
-            turn(qx, qy, &tx, &ty);
-            l = std::min(l, tx), r = std::max(r, tx), tp = std::min(tp, ty), bt = std::max(bt, ty);
-          }
-        const double err = std::fabs(l - ink[0]) + std::fabs(r - ink[2]) + std::fabs(tp - ink[1]) +
-                           std::fabs(bt - ink[3]);
-        if (err >= best) continue;
-        best = err;
-        chosen.clear();
-        for (const double y : rows) {
-          Segment g;
-          turn(ox, y, &g.x0, &g.y0);
-          turn(ox + width, y, &g.x1, &g.y1);
-          chosen.push_back(g);
-        }
-      }
-      segments = chosen;
+    for (const double y : rows) {
+      Segment g;
+      turn(0, y, &g.x0, &g.y0);
+      turn(width, y, &g.x1, &g.y1);
+      segments.push_back(g);
+      minX = std::min<int32_t>(minX, static_cast<int32_t>(std::floor(std::min(g.x0, g.x1))));
+      maxX = std::max<int32_t>(maxX, static_cast<int32_t>(std::ceil(std::max(g.x0, g.x1))) + thick - 1);
+      minY = std::min<int32_t>(minY, static_cast<int32_t>(std::floor(std::min(g.y0, g.y1))));
+      maxY = std::max<int32_t>(maxY, static_cast<int32_t>(std::ceil(std::max(g.y0, g.y1))) + thick - 1);
     }
   }
-  int32_t minX = ink[0], minY = ink[1], maxX = ink[2], maxY = ink[3];
+  const int32_t inkW = maxX - minX + 1, inkH = maxY - minY + 1;
+  int32_t x = box.left + margin;
+  if (h == kAlignRight) x = box.right - 1 - margin - inkW;
+  if (h == kAlignCentre) x = box.left + (box.right - box.left - inkW) / 2;
+  int32_t y = box.bottom - 1 - margin - inkH;
+  if (valign == 0) y = box.top + margin;
+  if (valign == 1) y = box.top + (box.bottom - box.top - inkH) / 2;
+  KrRect cellClip(std::max<int32_t>(box.left, clip.left), std::max<int32_t>(box.top, clip.top),
+                  std::min<int32_t>(box.right - 1, clip.right),
+                  std::min<int32_t>(box.bottom - 1, clip.bottom));
+  if (cellClip.right <= cellClip.left || cellClip.bottom <= cellClip.top) return;
+  const KrRect saved = painter->getClipRect();
+  painter->setClipRect(&cellClip);
+  for (const Placed& p : placed)
+    DrawRotatedGlyph(painter, font, p.glyph, p.x - minX + x, p.y - minY + y, angle);
+  // The turned decorations, stamped along each segment in the text's colour.
+  const uint32_t colour = font->colorRGB() & 0xFFFFFF;
   for (const Segment& g : segments) {
-    minX = std::min<int32_t>(minX, static_cast<int32_t>(std::floor(std::min(g.x0, g.x1))));
-    maxX = std::max<int32_t>(maxX, static_cast<int32_t>(std::ceil(std::max(g.x0, g.x1))) + thick - 1);
-    minY = std::min<int32_t>(minY, static_cast<int32_t>(std::floor(std::min(g.y0, g.y1))));
-    maxY = std::max<int32_t>(maxY, static_cast<int32_t>(std::ceil(std::max(g.y0, g.y1))) + thick - 1);
-  }
-  {
-    const int32_t inkW = maxX - minX + 1, inkH = maxY - minY + 1;
-    int32_t x = box.left + margin;
-    if (h == kAlignRight) x = box.right - 1 - margin - inkW;
-    if (h == kAlignCentre) x = box.left + (box.right - box.left - inkW) / 2;
-    int32_t y = box.bottom - 1 - margin - inkH;
-    if (valign == 0) y = box.top + margin;
-    if (valign == 1) y = box.top + (box.bottom - box.top - inkH) / 2;
-    KrRect cellClip(std::max<int32_t>(box.left, clip.left), std::max<int32_t>(box.top, clip.top),
-                    std::min<int32_t>(box.right - 1, clip.right),
-                    std::min<int32_t>(box.bottom - 1, clip.bottom));
-    if (cellClip.right > cellClip.left && cellClip.bottom > cellClip.top) {
-      const KrRect saved = painter->getClipRect();
-      painter->setClipRect(&cellClip);
-      DrawRotatedGlyph(painter, font, text, x - (minX - size / 2), y - (minY - size / 2), angle);
-      // The turned decorations, stamped along each segment in the text's colour.
-      const uint32_t colour = font->colorRGB() & 0xFFFFFF;
-      for (const Segment& g : segments) {
-        const double len = std::hypot(g.x1 - g.x0, g.y1 - g.y0);
-        const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(len * 2)));
-        for (int32_t i = 0; i <= steps; ++i) {
-          const double f = static_cast<double>(i) / steps;
-          const int32_t dx = static_cast<int32_t>(std::lround(g.x0 + (g.x1 - g.x0) * f)) - minX + x;
-          const int32_t dy = static_cast<int32_t>(std::lround(g.y0 + (g.y1 - g.y0) * f)) - minY + y;
-          painter->fillSolidRect(dx, dy, dx + thick, dy + thick, colour);
-        }
-      }
-      painter->setClipRect(saved.isNull() ? nullptr : &saved);
+    const double len = std::hypot(g.x1 - g.x0, g.y1 - g.y0);
+    const int32_t steps = std::max(1, static_cast<int32_t>(std::ceil(len * 2)));
+    for (int32_t i = 0; i <= steps; ++i) {
+      const double f = static_cast<double>(i) / steps;
+      const int32_t dx = static_cast<int32_t>(std::lround(g.x0 + (g.x1 - g.x0) * f)) - minX + x;
+      const int32_t dy = static_cast<int32_t>(std::lround(g.y0 + (g.y1 - g.y0) * f)) - minY + y;
+      painter->fillSolidRect(dx, dy, dx + thick, dy + thick, colour);
     }
   }
+  painter->setClipRect(saved.isNull() ? nullptr : &saved);
 }
 
 bool xlsPainter::richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* format,
@@ -1325,7 +1513,7 @@ bool xlsPainter::richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* 
     return false;
   }
   for (int32_t i = 0; i < length; ++i) {
-    if (own->charAt(i) != units[i]) return false;
+    if (!SameOrThaiForm(own->charAt(i), units[i])) return false;
   }
   const xlsFont* cellFont = format != nullptr ? m_pBook->getFontOf(format) : nullptr;
   out->length = length;
@@ -1368,8 +1556,12 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
   if (lineStart + length > ownLength) return false;
   std::u16string text(static_cast<size_t>(ownLength), u' ');
   for (int32_t i = 0; i < ownLength; ++i) text[static_cast<size_t>(i)] = own->charAt(i);
+  // The line is drawn as given: a Thai consonant in it may stand in its
+  // form without the descender.
   for (int32_t i = 0; i < length; ++i) {
-    if (text[static_cast<size_t>(lineStart + i)] != line.at(i)) return false;
+    char16_t& at = text[static_cast<size_t>(lineStart + i)];
+    if (!SameOrThaiForm(at, line.at(i).unicode())) return false;
+    at = static_cast<char16_t>(line.at(i).unicode());
   }
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.data());
   RichSegments segments;
@@ -1393,7 +1585,17 @@ bool xlsPainter::drawRichLine(KrPainter* painter, const xlsCellRecord* cell, con
     const int32_t w = font.textWidth(&part);
     if (width == nullptr) {
       KrFontContext* previous = painter->selectFont(&font);
-      font.drawString(painter, at, script.top, &part, to - from, nullptr);
+      // The run's glyphs shaped with their neighbours on the line (also
+      // across the run's ends) and the Thai marks moved by the run's face.
+      const uint16_t* lineUnits = units + lineStart;
+      std::vector<ShapedGlyph> shapes;
+      const bool shaped =
+          ShapeGlyphs(lineUnits, length, KrFontContext::thaiFaceKind(), font.cellHeight(), &shapes);
+      drawGlyphs(painter, &font, lineUnits, shapes, shaped, from - lineStart, to - lineStart, at, script.top,
+                 [&](int32_t i) {
+                   const int32_t first = from - lineStart;
+                   return i == first ? 0 : font.rangeWidth(lineUnits, first, i - first);
+                 });
       DrawRunDecorations(painter, segments.font[k], at, script.top, w, script.px,
                          font.colorRGB());
       painter->selectFont(previous);
@@ -1416,14 +1618,14 @@ void xlsPainter::DrawRunDecorations(KrPainter* painter, const xlsFont* f, int32_
   const int32_t baseline = top + fontPx;
   if (f->underline != 0) {
     const int32_t under = baseline + std::max(2, fontPx / 7);
-    painter->fillSolidRect(x, under, x + width, under + thick, colour);
+    fillInTextAreas(painter, x, under, x + width, under + thick, colour);
     if (f->underline == 2 || f->underline == 4) {
-      painter->fillSolidRect(x, under + 2 * thick, x + width, under + 3 * thick, colour);
+      fillInTextAreas(painter, x, under + 2 * thick, x + width, under + 3 * thick, colour);
     }
   }
   if (f->strikeout != 0) {
     const int32_t through = baseline - fontPx * 3 / 10;
-    painter->fillSolidRect(x, through, x + width, through + thick, colour);
+    fillInTextAreas(painter, x, through, x + width, through + thick, colour);
   }
 }
 

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "common/KrRect.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsScrollPicture.h"
 #include "sheet/xlsCondFormatEval.h"
@@ -47,6 +49,7 @@ class xlsRangeEx;
 
 class xlsPainter {
  public:
+  struct CellTextLine;  // below
   // The area a sheet page shows: from A1 to its last used cell (merged
   // ranges included), at most this many rows and columns.
   static constexpr int32_t kMaxPageRows = 250;
@@ -140,14 +143,17 @@ class xlsPainter {
   // The room down a cell for its lines: with `height` > 0, a new line is
   // started only while the lines above it end inside that height (the line
   // that crosses the bottom is kept and shows in part); the flags above ask
-  // for all lines. `halfAdvance`: the font is raised or lowered
-  // (superscript, subscript) and each character counts half its advance.
-  // Value-initialised (BreakRoom{}) it asks for nothing of this.
+  // for all lines. Each line above counts `lineHeight`, or, with `heightOf`,
+  // the height it answers for the line's units (start, count): a rich line
+  // is as high as its tallest run. `halfAdvance`: the font is raised or
+  // lowered (superscript, subscript) and each character counts half its
+  // advance. Value-initialised (BreakRoom{}) it asks for nothing of this.
   struct BreakRoom {
     int32_t height;
     int32_t lineHeight;
     uint32_t flags;
     bool halfAdvance;
+    std::function<int32_t(int32_t start, int32_t count)> heightOf;
   };
   static void BreakLines(const uint16_t* units, int32_t length, int32_t wrapWidth, int32_t maxLines,
                          const std::function<int32_t(int32_t start, int32_t count)>& measure,
@@ -459,21 +465,64 @@ class xlsPainter {
                             const CellBox& box, bool merged, const KrRect& clip,
                             const xlsFont* rule);
   // The lines of a cell's text (wrapped at `wrapWidth` pixels when
-  // positive) and their widths, from the layout cache while the text, the
-  // room and `look` (what else changes the glyphs: font, rule, pivot style)
-  // stay the same; otherwise broken and measured again, and kept. 1 when
-  // there is at least one line.
-  // `spread` and `room` as PositionGlyphs and BreakLines take them; the
-  // glyph positions of the lines go to `glyphX` when given.
+  // positive) with their characters and widths (and, for a spread line,
+  // its glyph positions), from the layout cache while the text, the room
+  // and `look` (what else changes the glyphs: font, rule, pivot style) stay
+  // the same; otherwise broken and measured again, and kept. 1 when there
+  // is at least one line. `spread` and `room` as PositionGlyphs and
+  // BreakLines take them. The lines are placed afterwards (PlaceLines).
   int32_t LayoutCellText(int32_t row, int32_t col, const uint16_t* units, int32_t n,
                          int32_t wrapWidth, uint64_t look,
                          const std::function<int32_t(int32_t, int32_t)>& measure,
-                         std::vector<std::pair<int32_t, int32_t>>* lines,
-                         std::vector<int32_t>* lineWidths, int32_t* widest,
-                         int32_t spread = kSpreadNone, const BreakRoom& room = BreakRoom{},
-                         std::vector<std::vector<int32_t>>* glyphX = nullptr);
+                         std::vector<CellTextLine>* lines, int32_t* widest,
+                         int32_t spread = kSpreadNone, const BreakRoom& room = BreakRoom{});
 
  public:
+  // One line of a cell's laid-out text: characters [start, end) of the
+  // text drawn; where it stands (x its left, y its bottom: the heights of
+  // the lines above it and its own from the text's top); its width and
+  // height in pixels; whether it holds a number (a General line of a
+  // number stands right); for a rich line, that it is drawn run by run and
+  // its tallest run font (pixels); for a line spread over its cell, where
+  // each glyph starts and, last, where the line ends.
+  struct CellTextLine {
+    int32_t start = 0, end = 0;
+    int32_t x = 0, y = 0;
+    int32_t width = 0, height = 0;
+    bool numeric = false;
+    bool rich = false;
+    int32_t basePx = 0;
+    std::vector<int32_t> glyphX;
+  };
+  // Places laid-out lines (their widths and heights set) from `top` down in
+  // the room between `left` and `right` by the horizontal alignment: left
+  // and justified lines (and General lines that hold no number) start after
+  // the margin and the indent, right ones (and General numeric lines) end
+  // before them, centred ones stand in the middle of the room, any other
+  // starts after the margin.
+  static void PlaceLines(std::vector<CellTextLine>* lines, uint16_t align, int32_t left, int32_t right,
+                         int32_t margin, int32_t indentPx, int32_t top);
+  // A glyph of a line as it is drawn: its text, shaped with its neighbours
+  // (two before and two after, marks skipped): an Arabic letter takes its
+  // joining form, SARA AM over a base becomes the nikhahit form and SARA
+  // AA (U+F711 U+0E32) with a Thai face; and how far it moves from its
+  // plain place (the Thai marks, see ThaiOffsets). `faceKind` is the
+  // engine's Thai face, `cellHeight` the font cell's height in pixels.
+  // Answers whether any glyph differs from its character or moves (else
+  // the line may be drawn as one string).
+  struct ShapedGlyph {
+    std::u16string text;
+    int32_t dx = 0, dy = 0;
+  };
+  static bool ShapeGlyphs(const uint16_t* units, int32_t length, int32_t faceKind, int32_t cellHeight,
+                          std::vector<ShapedGlyph>* out);
+  // The view's optional clip areas for cell texts (the parts of a view with
+  // frozen panes a text may show in), each used when given: a cell's text
+  // is clipped to its box and the paint's clip, then to each; with both the
+  // text is drawn in the two areas at once, with one only in that one.
+  // Null and null: no such areas.
+  void setTextClipAreas(const KrRect* first, const KrRect* second);
+
   // How the glyphs of a line share the room left over in its cell: not at
   // all; justified (every line but a paragraph's last spreads the room over
   // its spaces, or between its characters when it has none and is East
@@ -501,23 +550,22 @@ class xlsPainter {
                                 bool lastOfParagraph = true);
 
  private:
-  // How the lines of a cell stand: the horizontal alignment (as drawn), the
-  // text box's left and right, the margin and indent, the font's pixels.
-  struct LinePlace {
-    uint16_t align;
-    int32_t left, right, margin, indentPx, fontPx;
-    int32_t basePx = 0;  // a rich line's tallest font, whose baseline its runs stand on
-  };
-  // One line of a cell's text from `top`, `width` pixels wide (a rich-text
-  // line is measured run by run), placed by its alignment, with its
-  // underlines and strike-out.
-  // With `glyphX` (the line's glyph positions, spread over the cell) each
-  // word, or each glyph of a line spread between its characters, is drawn
-  // at its own position.
+  // One placed line of a cell's text `units` (a rich line run by run in
+  // its runs' fonts), each glyph shaped with its neighbours and the Thai
+  // marks moved, with its underlines and strike-out. A spread line (its
+  // glyph positions given) has each word, or each glyph of a line spread
+  // between its characters, drawn at its own position.
   void DrawLine(KrPainter* painter, KrFontContext* font, const xlsFont* cellFont,
-                const xlsCellRecord* cell, const xlsCellFormat* format, const KrString& line,
-                int32_t width, const LinePlace& place, int32_t top,
-                const std::vector<int32_t>* glyphX = nullptr, int32_t lineStart = 0) const;
+                const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
+                const CellTextLine& line) const;
+  // Glyphs [from, to) of a line, glyph i drawn at x + at(i) from `top`:
+  // as one string when none of them is shaped or moved.
+  static void drawGlyphs(KrPainter* painter, KrFontContext* font, const uint16_t* units,
+                         const std::vector<ShapedGlyph>& shapes, bool shaped, int32_t from, int32_t to,
+                         int32_t x, int32_t top, const std::function<int32_t(int32_t)>& at);
+  // A solid rectangle inside the text clip areas of the cell being drawn
+  // (each one when two are set), else as the painter clips it.
+  void fillInTextAreas(KrPainter* painter, int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) const;
   void selectFont(KrFontContext* font, const xlsCellFormat* format) const;
   // The height (twips) a font's lines are measured and broken at: its own,
   // or twice it for a raised or lowered font, whose glyphs are drawn at its
@@ -549,13 +597,16 @@ class xlsPainter {
   struct RichSegments;
   bool richSegmentsOf(const xlsCellRecord* cell, const xlsCellFormat* format, const uint16_t* units,
                       int32_t length, RichSegments* out) const;
+  // Turned text: each glyph (shaped with its neighbours) turned by itself
+  // around the centre of the line's rectangle, the whole placed by its ink
+  // in the cell by the alignment.
   // `decor`: the font whose underlines and strike-out turn with the text.
   void paintRotatedText(KrPainter* painter, KrFontContext* font, const KrString& text,
                         uint16_t rotation, uint16_t h, uint16_t valign, const CellBox& box,
                         int32_t margin, const KrRect& clip,
                         const xlsFont* decor = nullptr);
-  // Text turned `angle` degrees clockwise by the font engine, drawn from
-  // (x, y) on the painter (the font selected for the call only).
+  // A glyph's text turned `angle` degrees clockwise by the font engine,
+  // drawn from (x, y) on the painter (the font selected for the call only).
   static void DrawRotatedGlyph(KrPainter* painter, KrFontContext* font, const KrString& text, int32_t x,
                                int32_t y, int32_t angle);
   bool isBlank(int32_t row, int32_t col);
@@ -639,6 +690,12 @@ class xlsPainter {
     std::vector<std::vector<int32_t>> glyphX;
   };
   std::unordered_map<int64_t, CachedLayout> m_layouts;
+  // The view's text clip areas (see setTextClipAreas) and, while a cell's
+  // text is drawn in two of them, those two.
+  bool m_bTextAreaA = false, m_bTextAreaB = false;
+  KrRect m_textAreaA, m_textAreaB;
+  int32_t m_nDrawAreas = 0;
+  KrRect m_drawArea[2];
   size_t m_nCachedGlyphs = 0;
   int64_t m_layoutHits = 0;
   // The screen's object items (owned) and what they were made for.
