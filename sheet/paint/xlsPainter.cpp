@@ -652,6 +652,18 @@ void xlsPainter::ThaiForms(uint16_t* units, int32_t length, bool faceHasForms) {
   }
 }
 
+void xlsPainter::ThaiFormsInRuns(uint16_t* units, int32_t length, const std::vector<int32_t>& runStarts,
+                                 const std::vector<bool>& hasForms) {
+  if (units == nullptr) return;
+  for (size_t k = 0; k < runStarts.size() && k < hasForms.size(); ++k) {
+    const int32_t from = std::max(0, runStarts[k]);
+    const int32_t to = std::min(length, k + 1 < runStarts.size() ? runStarts[k + 1] : length);
+    if (to <= from) continue;
+    // The character after the run is seen (its vowel) but not mapped.
+    ThaiForms(units + from, std::min(length, to + 1) - from, hasForms[k]);
+  }
+}
+
 void xlsPainter::ThaiOffsets(const uint16_t* units, int32_t length, int32_t faceKind,
                              int32_t cellHeight, std::vector<int32_t>* dx,
                              std::vector<int32_t>* dy) {
@@ -1037,12 +1049,9 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       if (!hasRich) {
         ThaiForms(m, n, hasForms(&font));
       } else {
-        for (size_t k = 0; k < rich.start.size(); ++k) {
-          const int32_t from = rich.start[k];
-          const int32_t to = k + 1 < rich.start.size() ? rich.start[k + 1] : n;
-          // The character after the run is seen (its vowel) but not mapped.
-          ThaiForms(m + from, std::min(n, to + 1) - from, hasForms(rich.context[k].get()));
-        }
+        std::vector<bool> forms;
+        for (const auto& context : rich.context) forms.push_back(hasForms(context.get()));
+        ThaiFormsInRuns(m, n, rich.start, forms);
       }
       text = KrString(reinterpret_cast<const KrChar*>(mapped.data()), static_cast<uint32_t>(mapped.size()));
       units = reinterpret_cast<const uint16_t*>(text.unicode());
@@ -1241,13 +1250,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   PlaceLines(&lines, h, textBox.left, textBox.right, margin, indentPx, y);
 
   // With both of the view's areas the text is drawn in the two at once;
-  // with one, in the part of its box inside it.
+  // with one, in the part of its box inside it. A merged range keeps to
+  // the first area: the pane beside draws its own part of the range.
   auto cut = [](const KrRect& a, const KrRect& b) {
     return KrRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
                   std::min(a.bottom, b.bottom));
   };
   auto drawable = [](const KrRect& r) { return r.right > r.left && r.bottom > r.top; };
-  if (m_bTextAreaA && m_bTextAreaB) {
+  if (m_bTextAreaA && m_bTextAreaB && !merged) {
     m_drawArea[0] = cut(textClip, m_textAreaA);
     m_drawArea[1] = cut(textClip, m_textAreaB);
     m_nDrawAreas = 0;
@@ -1257,6 +1267,7 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     if (m_nDrawAreas == 0) textClip = KrRect(0, 0, 0, 0);
   } else if (m_bTextAreaA || m_bTextAreaB) {
     textClip = cut(textClip, m_bTextAreaA ? m_textAreaA : m_textAreaB);
+    if (!drawable(textClip)) textClip = KrRect(0, 0, 0, 0);
   }
   if (m_nDrawAreas == 2) {
     // Two clip areas: the painter's second and third clip rectangles take
@@ -1373,7 +1384,11 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
   const int32_t angle = rotation <= 90 ? 360 - rotation : rotation - 90;
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t fontPx = std::max(1, font->height());
-  const int32_t width = font->rangeWidth(units, 0, n);
+  // The pen positions along the unturned line, measured before anything is
+  // turned.
+  std::vector<int32_t> pens(static_cast<size_t>(n) + 1, 0);
+  for (int32_t i = 1; i <= n; ++i) pens[static_cast<size_t>(i)] = font->rangeWidth(units, 0, i);
+  const int32_t width = pens[static_cast<size_t>(n)];
   std::vector<ShapedGlyph> shapes;
   ShapeGlyphs(units, n, KrFontContext::thaiFaceKind(), font->cellHeight(), &shapes);
   const double t = angle * 3.14159265358979323846 / 180.0;
@@ -1434,7 +1449,7 @@ void xlsPainter::paintRotatedText(KrPainter* painter, KrFontContext* font, const
     const Ink& turned = hit->second.second;
     if (!flat.any || !turned.any) continue;  // a space: nothing to draw
     // The unturned ink's centre on the line, turned with the line.
-    const double pen = i == 0 ? 0 : font->rangeWidth(units, 0, i);
+    const double pen = pens[static_cast<size_t>(i)];
     double tx = 0, ty = 0;
     turn(pen + g.dx + flat.midX(), g.dy + flat.midY(), &tx, &ty);
     Placed p{glyph, static_cast<int32_t>(std::lround(tx - turned.midX())),
@@ -2011,12 +2026,46 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
     }
     m_pane = PaneRecords();
   };
-  eachPane([&](const KrRect& paneClip) {
+  // The scrolling columns continue the frozen ones when nothing of them is
+  // scrolled away: a frozen column's text may then go on across the
+  // boundary, in the two areas (its pane and the one beside it).
+  bool colsContinue = false;
+  {
+    const int32_t fc = m_cols.getFrozenRecords();
+    if (fc > 0 && fc < m_cols.count() && m_cols.at(fc).startPx == m_cols.at(fc - 1).endPx && !rtl) {
+      colsContinue = true;
+      for (int32_t c = m_cols.at(fc - 1).index + 1; c < m_cols.at(fc).index && colsContinue; ++c)
+        colsContinue = m_pSheet->isColumnHidden(c);
+    }
+  }
+  // Grids and fills of every pane first, then the texts over them (a text
+  // may reach into the pane beside its own), then the borders.
+  eachPane([&](const KrRect&) {
     paintGrid(painter);
     paintFills(painter);
-    paintTexts(painter, paneClip);
-    paintBorders(painter);
   });
+  for (int32_t pane = 0; pane < 4; ++pane) {
+    PaneRecords records;
+    KrRect rect, beside;
+    if (!paneRecords(pane, &records) || !getPaneRect(pane, &rect)) continue;
+    m_pane = records;
+    const KrRect paneClip = clipTo(rect);
+    const bool across = colsContinue && !records.scrollingCols && getPaneRect(pane + 1, &beside);
+    if (across) {
+      const KrRect besideClip(std::max(beside.left, whole.left), std::max(beside.top, whole.top),
+                              std::min(beside.right, whole.right), std::min(beside.bottom, whole.bottom));
+      const KrRect both(paneClip.left, paneClip.top, std::max(paneClip.right, besideClip.right),
+                        std::max(paneClip.bottom, besideClip.bottom));
+      setTextClipAreas(&paneClip, &besideClip);
+      painter->setClipRect(&both);
+      paintTexts(painter, both);
+      setTextClipAreas(nullptr, nullptr);
+    } else {
+      paintTexts(painter, paneClip);
+    }
+  }
+  m_pane = PaneRecords();
+  eachPane([&](const KrRect&) { paintBorders(painter); });
   // Marks, sparklines and objects: each pane places them in its own
   // frame, so what is scrolled away hides under the frozen part.
   prepareObjectItems();

@@ -537,6 +537,11 @@ class xlsPainter {
   // its form without the descender when the face draws one
   // (`faceHasForms`), before the text is broken and drawn.
   static void ThaiForms(uint16_t* units, int32_t length, bool faceHasForms);
+  // The same in rich text: run k (from runStarts[k] to the next run's start)
+  // by whether its own face draws the forms (hasForms[k]); a consonant
+  // ending a run looks at the vowel that starts the next one.
+  static void ThaiFormsInRuns(uint16_t* units, int32_t length, const std::vector<int32_t>& runStarts,
+                              const std::vector<bool>& hasForms);
   // How far each glyph of a line moves from its plain place: the Thai marks
   // (U+0E01-U+0E5B) by the offsets of the engine's Thai face `faceKind` for
   // a font cell `cellHeight` pixels high, lower vowels under a consonant

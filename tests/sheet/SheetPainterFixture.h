@@ -126,7 +126,7 @@ class SheetModelOnHeap : public KrTestHeap {};
 
 constexpr uint32_t kWhite = 0xF8FCF8;  // white after RGB565
 
-bool Near(uint32_t a, uint32_t b) {
+inline bool Near(uint32_t a, uint32_t b) {
   for (int s = 0; s <= 16; s += 8) {
     const int32_t d = static_cast<int32_t>((a >> s) & 0xFF) - static_cast<int32_t>((b >> s) & 0xFF);
     if (d > 12 || d < -12) return false;
@@ -138,14 +138,14 @@ bool Near(uint32_t a, uint32_t b) {
 const char* const kCols =
     "<cols><col min=\"1\" max=\"6\" width=\"10.5\" customWidth=\"1\"/></cols>";
 
-std::string Row(int32_t r, const std::string& cells) {
+inline std::string Row(int32_t r, const std::string& cells) {
   return "<row r=\"" + std::to_string(r) + "\" ht=\"20\" customHeight=\"1\">" + cells + "</row>";
 }
-std::string Str(const char* ref, const char* text, int32_t style = 0) {
+inline std::string Str(const char* ref, const char* text, int32_t style = 0) {
   return std::string("<c r=\"") + ref + "\" t=\"inlineStr\" s=\"" + std::to_string(style) +
          "\"><is><t>" + text + "</t></is></c>";
 }
-std::string Num(const char* ref, const char* value, int32_t style = 0) {
+inline std::string Num(const char* ref, const char* value, int32_t style = 0) {
   return std::string("<c r=\"") + ref + "\" s=\"" + std::to_string(style) + "\"><v>" + value +
          "</v></c>";
 }
