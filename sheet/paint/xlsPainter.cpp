@@ -991,13 +991,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // A raised or lowered font's glyphs are drawn at half the size its line
   // is measured at: every count of characters across the cell (the
   // shortened General number, the repeat character, the "#" fill) takes
-  // that half advance.
+  // that half advance, as the line-size advances against twice the room
+  // (no rounding of each half).
   const int32_t advanceDiv = cellFont != nullptr && cellFont->script != 0 ? 2 : 1;
+  const int32_t roomAcross = cellWidth * advanceDiv;
   if (!merged && format != nullptr && format->wrap == 0 && m_pBook != nullptr) {
     const KrString zero(static_cast<KrChar>('0'));
-    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, cellWidth,
-                     std::max(1, font.textWidth(&zero) / advanceDiv),
-                     [&](const KrString& t) { return font.textWidth(&t) / advanceDiv; });
+    fitGeneralNumber(m_pBook->getNumFormatContext(), &formatted, &display, roomAcross,
+                     std::max(1, font.textWidth(&zero)), [&](const KrString& t) { return font.textWidth(&t); });
   }
   KrString text = display.toString();
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
@@ -1010,10 +1011,10 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   // A repeat character fills the cell's room (or the fill alignment repeats
   // the whole text).
   if (formatted.fillPosition >= 0 && formatted.fillChar != 0 && !wrap) {
-    const int32_t before = measure(0, length) / advanceDiv;
+    const int32_t before = measure(0, length);
     const KrString one(static_cast<KrChar>(formatted.fillChar));
-    const int32_t unit = std::max(1, font.textWidth(&one) / advanceDiv);
-    const int32_t copies = std::min<int32_t>(std::max(0, (cellWidth - before) / unit), 4096);
+    const int32_t unit = std::max(1, font.textWidth(&one));
+    const int32_t copies = std::min<int32_t>(std::max(0, (roomAcross - before) / unit), 4096);
     const int32_t at = std::min(formatted.fillPosition, length);
     KrString filled(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(at));
     for (int32_t i = 0; i < copies; ++i) filled += one;
@@ -1022,8 +1023,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     text = filled;
     units = reinterpret_cast<const uint16_t*>(text.unicode());
   } else if (align == kAlignFill && !wrap && length > 0) {
-    const int32_t w = std::max(1, measure(0, length) / advanceDiv);
-    const int32_t copies = std::min<int32_t>(std::max(1, cellWidth / w), 4096);
+    const int32_t w = std::max(1, measure(0, length));
+    const int32_t copies = std::min<int32_t>(std::max(1, roomAcross / w), 4096);
     KrString filled;
     const KrString once = text;
     for (int32_t i = 0; i < copies; ++i) filled += once;
@@ -1145,19 +1146,25 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
       const KrString hash(static_cast<KrChar>('#'));
-      const int32_t unit = std::max(1, font.textWidth(&hash) / advanceDiv);
+      const int32_t unit = std::max(1, font.textWidth(&hash));
       const int32_t copies =
-          std::min<int32_t>(std::max(1, (box.right - box.left - 2 * margin) / unit), 4096);
+          std::min<int32_t>(std::max(1, (box.right - box.left - 2 * margin) * advanceDiv / unit), 4096);
       KrString hashes;
       for (int32_t i = 0; i < copies; ++i) hashes += hash;
       text = hashes;
       units = reinterpret_cast<const uint16_t*>(text.unicode());
       n = copies;
-      widest = copies * unit;
+      widest = copies * unit / advanceDiv;
       lines.assign(1, CellTextLine());
       lines[0].start = 0;
       lines[0].end = copies;
       lines[0].width = widest;
+      if (advanceDiv != 1) {
+        // Centred by the width the half-size glyphs take as drawn.
+        const ScriptPlace script = enterScript(&font, cellFont, 0);
+        lines[0].width = font.textWidth(&hashes);
+        leaveScript(&font, script);
+      }
       richLines = false;
       h = kAlignCentre;
     } else {

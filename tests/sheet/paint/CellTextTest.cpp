@@ -207,12 +207,18 @@ TEST_F(CellTextTest, RaisedAndLoweredNumbersFillTheirCells) {
       const Box b = cell(row, col);
       const Ink k = inkOf(b);
       ASSERT_GE(k.right, 0) << row << "," << col;
-      // Across the cell (a few pixels of margin and a partial last copy).
-      EXPECT_GE(k.width(), (b.right - b.left) * 4 / 5) << row << "," << col;
+      // Across the cell (a few pixels of margin and a partial last copy;
+      // half-size glyphs come out a little narrower than half their line's).
+      EXPECT_GE(k.width(), (b.right - b.left) * 2 / 3) << row << "," << col;
       EXPECT_LE(k.width(), b.right - b.left - 2) << row << "," << col;
       if (row == 0) {
         // The hashes stand in the cell, not left of its middle.
         EXPECT_NEAR((k.left + k.right) / 2.0, (b.left + b.right) / 2.0, 4) << col;
+      } else {
+        // The digit and its dashes, not "#": the right half holds a thin line.
+        const Ink right = inkOf(Box{(b.left + b.right) / 2, b.top, b.right, b.bottom});
+        ASSERT_GE(right.right, 0) << col;
+        EXPECT_LE(right.height(), 3) << col;
       }
     }
   }
