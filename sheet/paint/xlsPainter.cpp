@@ -1179,12 +1179,14 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
       // On a screen with frozen columns a text stays within its own part:
       // the records of the other part lie elsewhere on screen (scrolling
       // ones partly under the frozen ones), so crossing into them would
-      // make the frozen part change with the scroll.
+      // make the frozen part change with the scroll. Only while the
+      // scrolling columns go straight on from the frozen ones may a frozen
+      // column's text run on into them.
       int32_t segFirst = 0, segLast = m_cols.count() - 1;
       const int32_t frozenRecords = m_bPanes ? m_cols.getFrozenRecords() : 0;
       if (frozenRecords > 0) {
         if (itemCol < frozenRecords) {
-          segLast = frozenRecords - 1;
+          if (!m_bColsContinue) segLast = frozenRecords - 1;
         } else {
           segFirst = frozenRecords;
         }
@@ -2045,6 +2047,7 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
         colsContinue = m_pSheet->isColumnHidden(c);
     }
   }
+  m_bColsContinue = colsContinue;
   // Grids and fills of every pane first, then the texts over them (a text
   // may reach into the pane beside its own), then the borders.
   eachPane([&](const KrRect&) {
@@ -2072,6 +2075,7 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
     }
   }
   m_pane = PaneRecords();
+  m_bColsContinue = false;
   eachPane([&](const KrRect&) { paintBorders(painter); });
   // Marks, sparklines and objects: each pane places them in its own
   // frame, so what is scrolled away hides under the frozen part.

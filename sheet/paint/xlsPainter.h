@@ -682,6 +682,9 @@ class xlsPainter {
   rclist m_cols;
   PaneRecords m_pane;            // the pane being painted (every record outside a pane paint)
   bool m_bPanes = false;         // the last paint laid frozen panes out
+  // The scrolling columns go straight on from the frozen ones (nothing of
+  // them scrolled away), so a frozen column's text may cross the boundary.
+  bool m_bColsContinue = false;
   xlsRange m_area;
   std::unique_ptr<xlsCondFormatEvaluator> m_condEvaluator;
   std::unordered_map<int64_t, const xlsFont*> m_condFonts;  // this paint's rule fonts (borrowed)
