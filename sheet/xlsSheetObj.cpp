@@ -304,6 +304,10 @@ void xlsChartFrame::copyFrom(const xlsObj* source, void* context) {
   byRows = other->byRows;
   lineFormat_.copyFrom(&other->lineFormat_, context);
   fillFormat_.copyFrom(&other->fillFormat_, context);
+  hasShadow = other->hasShadow;
+  shadowDx = other->shadowDx;
+  shadowDy = other->shadowDy;
+  shadowColour = other->shadowColour;
   if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
   // The copy holds the chart its source holds now, edits included; a
   // source whose chart was not made yet is made again from the copied

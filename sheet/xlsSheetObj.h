@@ -492,6 +492,17 @@ class xlsChartFrame : public xlsGroup {
   // The frame's own outline and fill, which a chart style sets.
   xlsLineFormat* getLineFormat() { return &lineFormat_; }
   xlsFillFormat* getFillFormat() { return &fillFormat_; }
+  const xlsLineFormat* peekLineFormat() const { return &lineFormat_; }
+  const xlsFillFormat* peekFillFormat() const { return &fillFormat_; }
+  // The frame's shadow, which a binary workbook's chart object may ask
+  // for: its offsets (twips) and colour (0x00BBGGRR). The sheet painter
+  // draws it behind the frame.
+  uint8_t hasShadow = 0;
+  int32_t shadowDx = 0;
+  int32_t shadowDy = 0;
+  uint32_t shadowColour = 0x808080;
+  // The group's reader, then the shadow of the drawing layer's properties.
+  void readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind) override;
 
  private:
   xlsLineFormat lineFormat_;

@@ -16,6 +16,14 @@
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheetObj.h"
 
+namespace {
+// A shadow offset of the drawing layer (EMU, kept within two inches) in twips.
+int32_t EmuToShadowTwips(int32_t emu) {
+  const int64_t v = std::max<int64_t>(-1828800, std::min<int64_t>(emu, 1828800));
+  return static_cast<int32_t>(v >= 0 ? (v + 317) / 635 : -((-v + 317) / 635));
+}
+}  // namespace
+
 // ---- the cursor -------------------------------------------------------------------------------
 
 uint8_t xlsObjectRecordReader::u8() {
@@ -154,6 +162,17 @@ void xlsGroupBase::readDrawingProps(const xlsObjectRecordReader& reader, uint16_
   if (reader.drawingProps->group) childBox = reader.drawingProps->box;
 }
 
+void xlsChartFrame::readDrawingProps(const xlsObjectRecordReader& reader, uint16_t kind) {
+  xlsGroupBase::readDrawingProps(reader, kind);
+  if (reader.drawingProps == nullptr) return;
+  const xlsDrawingProps& p = *reader.drawingProps;
+  hasShadow = p.shadow ? 1 : 0;
+  if (!p.shadow) return;
+  shadowColour = paletteColorToRgb(p.shadowColour, false);
+  shadowDx = EmuToShadowTwips(p.shadowX);
+  shadowDy = EmuToShadowTwips(p.shadowY);
+}
+
 bool xlsChartFrame::readObjectRecord(xlsObjectRecordReader& reader) {
   const bool ok = xlsGroup::readObjectRecord(reader);
   // The chart records belong to the frame whatever its record says.
@@ -259,12 +278,8 @@ void xlsSheetObj::readShadowProps(const xlsDrawingProps& p) {
   shadow.reset(kFillSolid);
   shadow.setColor(paletteColorToRgb(p.shadowColour, false));
   shadow.m_nShadowType = 0;
-  auto twips = [](int32_t emu) {
-    const int64_t v = std::max<int64_t>(-1828800, std::min<int64_t>(emu, 1828800));
-    return static_cast<int32_t>(v >= 0 ? (v + 317) / 635 : -((-v + 317) / 635));
-  };
-  shadow.m_nOffsetX = twips(p.shadowX);
-  shadow.m_nOffsetY = twips(p.shadowY);
+  shadow.m_nOffsetX = EmuToShadowTwips(p.shadowX);
+  shadow.m_nOffsetY = EmuToShadowTwips(p.shadowY);
   m_pShape->setShadow(shadow);
 }
 

@@ -2077,14 +2077,17 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   m_pane = PaneRecords();
   m_bColsContinue = false;
   eachPane([&](const KrRect&) { paintBorders(painter); });
-  // Marks, sparklines and objects: each pane places them in its own
-  // frame, so what is scrolled away hides under the frozen part.
-  prepareObjectItems();
+  // Marks and sparklines: each pane places them in its own frame, so what
+  // is scrolled away hides under the frozen part.
   eachPane([&](const KrRect& paneClip) {
     paintCommentMarks(painter);
     paintSparklines(painter, paneClip);
-    paintObjects(painter, paneClip);
   });
+  // The objects once each, placed in their own pane (or across the
+  // boundary) and cut at what that shows.
+  clipTo(whole);
+  prepareObjectItems();
+  paintObjects(painter, whole);
   finishObjectPass();
   clipTo(whole);
   paintObjectSelection(painter, whole);

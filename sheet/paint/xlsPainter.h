@@ -227,13 +227,63 @@ class xlsPainter {
   // The selection frame of an object: its rectangle outlined and the eight
   // sizing handles (the corners and the side centres), cut at `clip`.
   void paintSelectionPart(KrPainter* painter, const KrRect& rect, const KrRect& clip);
-  // A selected object's frame on a view with frozen panes: drawn in every
-  // pane the object reaches, each part placed in that pane's frame (moved
-  // by what is scrolled away there) and cut at the pane's edges.
+  // A selected object's frame on a view with frozen panes: drawn where the
+  // object is drawn (placeObject), in every pane the object reaches, each
+  // part cut at the pane's edges and at what the object shows there. A
+  // turned object's frame lies on its turned bounds.
   void paintSplitSelection(KrPainter* painter, const xlsSheetObj* object, const KrRect& clip);
   // The frames of the objects the sheet window's selection lists, over the
   // objects, when the painter shows the selection.
   void paintObjectSelection(KrPainter* painter, const KrRect& clip);
+
+  // Where an object stands on the last pane paint: the pane its anchor
+  // starts in (0-3 as getPaneRect), its rectangle placed in that pane's
+  // frame, whether it reaches past the frozen end across the rows
+  // (columns), and what it is drawn in. An object that stays in its pane
+  // is cut at the pane. One that crosses the boundary is drawn in every
+  // pane it reaches, at one place, keeping its size: its clip is the rows
+  // band and the columns band of the cell area, each kept to the object's
+  // own side of a boundary it does not cross. The two bands are the same
+  // rectangle on a full paint; a pending scroll shift across (shiftX)
+  // keeps the rows band to the frozen columns, one down (shiftY) the
+  // columns band to the frozen rows, and the clip is then their union.
+  // `clip` bounds everything. False without frozen panes or when the
+  // object's pane has no records.
+  struct ObjectPlacement {
+    int32_t pane = -1;
+    KrRect rect{0, 0, 0, 0};
+    bool crossesRows = false;
+    bool crossesCols = false;
+    int32_t bandCount = 0;  // 1 or 2 rectangles in `bands`
+    KrRect bands[2] = {KrRect(0, 0, 0, 0), KrRect(0, 0, 0, 0)};
+    // The box around the bands (empty: nothing of the object shows).
+    KrRect box() const;
+  };
+  // With the painter's items made for this layout the object's item gives
+  // its rectangle and pane.
+  bool placeObject(const xlsSheetObj* object, const KrRect& clip, int32_t shiftX, int32_t shiftY,
+                   ObjectPlacement* out);
+  // The same for an object already placed on the layout at `placed` (left
+  // to right) in the frozen rows (`rowsFrozen`) and columns (`colsFrozen`),
+  // as its item keeps it.
+  bool placeObject(const KrRect& placed, bool rowsFrozen, bool colsFrozen, const KrRect& clip, int32_t shiftX,
+                   int32_t shiftY, ObjectPlacement* out);
+  // A rectangle of the layout (left to right) as the sheet shows it: mirrored
+  // on a right-to-left sheet. Its own inverse.
+  KrRect mirroredForSheet(const KrRect& rect) const;
+  // Sets the placement's clip (a region for two bands) around `draw`, then
+  // restores the painter's own; nothing is drawn when the placement shows
+  // nothing.
+  void withObjectClip(KrPainter* painter, const ObjectPlacement& place, const std::function<void()>& draw);
+  // The spread (pixels across and down) a frame's shadow grows by for the
+  // frame's line `widthPx` wide, at `zoom` (hundredths of a percent).
+  static void ShadowSpread(int32_t widthPx, int32_t zoom, int32_t* across, int32_t* down);
+  // The rectangle of a chart frame's shadow for the frame at `rect`: moved
+  // by the shadow's offsets, grown by the spread and kept inside the cell
+  // area; false for an object without a shadow or when nothing is left.
+  bool shadowRect(const xlsSheetObj* object, const KrRect& rect, KrRect* out) const;
+  // The box around a rectangle turned `degrees` clockwise about its centre.
+  static KrRect RotatedBounds(const KrRect& rect, int32_t degrees);
   static constexpr uint32_t kObjectFrameColour = 0x404040;
   static constexpr uint32_t kObjectHandleColour = 0xFFFFFF;
   static constexpr int32_t kObjectHandleHalf = 3;
@@ -618,7 +668,14 @@ class xlsPainter {
   // Drawing objects over the cells, in drawing order, and the comment marks.
   int64_t columnPx(int32_t col, int32_t offset, bool fraction) const;
   int64_t rowPx(int32_t row, int32_t offset, bool fraction) const;
-  void paintObjects(KrPainter* painter, const KrRect& clip);
+  // `shiftX`, `shiftY`: the scroll shift a paint of the exposed parts only
+  // would be given (0 on a full paint).
+  void paintObjects(KrPainter* painter, const KrRect& clip, int32_t shiftX = 0, int32_t shiftY = 0);
+  // A chart frame's shadow under the frame at `rect`, cut at `clip`.
+  void paintObjectShadow(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect, const KrRect& clip);
+  // The rectangle an object's selection frame is drawn on: its own, or
+  // the box around it turned with the object.
+  static KrRect SelectionBounds(const xlsSheetObj* object, const KrRect& rect);
   // The object pass's set-up and end: the items made again when the
   // layout or the objects changed, and after a zoom change the items made
   // once the objects are drawn.
@@ -627,7 +684,12 @@ class xlsPainter {
   // The objects after a zoom change, from the sheet's list (the items
   // belong to the old zoom): objects clear of the frozen parts that keep an
   // image are drawn from it.
-  void paintObjectsAfterZoom(KrPainter* painter, const KrRect& clip);
+  void paintObjectsAfterZoom(KrPainter* painter, const KrRect& clip, int32_t shiftX, int32_t shiftY);
+  // One object placed on the layout at `placed` (left to right): its
+  // shadow, then the object cut at what its placement shows; `fromImage`
+  // draws it from the image it keeps when it can.
+  void paintPlacedObject(KrPainter* painter, xlsSheetObj* object, const KrRect& placed, bool rowsFrozen,
+                         bool colsFrozen, const KrRect& clip, int32_t shiftX, int32_t shiftY, bool fromImage);
   // Frees the items without telling their objects (they may be gone).
   void dropItems();
   // Where an object lies on the current layout (steps shared by the items
@@ -635,7 +697,7 @@ class xlsPainter {
   // frozen rows and columns: false without row and column tables. A
   // two-cell anchor whose corners share a cell with their offsets the
   // wrong way round is put in order first.
-  bool placeObject(xlsSheetObj* object, KrRect* rect, bool* rowsFrozen, bool* colsFrozen);
+  bool objectItemRect(xlsSheetObj* object, KrRect* rect, bool* rowsFrozen, bool* colsFrozen);
   bool showsOnLayout(const xlsSheetObj* object) const;
   bool isObjectSelected(const xlsSheetObj* object) const;
   // A laid-out signature of the rows and columns the items were made for.

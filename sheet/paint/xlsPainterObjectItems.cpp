@@ -260,7 +260,7 @@ bool xlsPainter::fitRectToRange(KrRect* rect, const xlsRange& range) {
          rect->bottom != before.bottom;
 }
 
-bool xlsPainter::placeObject(xlsSheetObj* o, KrRect* out, bool* rowsFrozen, bool* colsFrozen) {
+bool xlsPainter::objectItemRect(xlsSheetObj* o, KrRect* out, bool* rowsFrozen, bool* colsFrozen) {
   const bool twips = o->ooxmlOffsets;
   const bool rf = m_bPanes && m_rows.hasFrozen() && o->anchor.row1 < m_rows.getFirstScrollIndex();
   const bool cf = m_bPanes && m_cols.hasFrozen() && o->anchor.col1 < m_cols.getFirstScrollIndex();
@@ -360,7 +360,7 @@ void xlsPainter::buildObjectItems() {
     if (!showsOnLayout(o)) continue;
     KrRect rect;
     bool rf = false, cf = false;
-    if (!placeObject(o, &rect, &rf, &cf)) continue;
+    if (!objectItemRect(o, &rect, &rf, &cf)) continue;
     const KrRect bounds = o->getDecoratedBounds(rect);
     if (!Meets(bounds, area) && !isObjectSelected(o) && !m_bZoomChanged) continue;
     // The object's item from the old list, else a new one of its own.

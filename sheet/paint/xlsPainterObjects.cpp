@@ -125,66 +125,62 @@ bool xlsPainter::objectRect(const xlsSheetObj* o, KrRect* out) const {
   return true;
 }
 
-// A rectangle of the layout, left to right, as a right-to-left sheet shows
-// it.
-static KrRect MirroredFor(const rclist& cols, const KrRect& r) {
-  if (!cols.isMirrored()) return r;
-  const int32_t both = cols.getStartPx() + cols.getEndPx();
-  return KrRect(both - r.right, r.top, both - r.left, r.bottom);
-}
-
-void xlsPainter::paintObjects(KrPainter* painter, const KrRect& clip) {
+void xlsPainter::paintObjects(KrPainter* painter, const KrRect& clip, int32_t shiftX, int32_t shiftY) {
   if (m_bZoomChanged) {
-    paintObjectsAfterZoom(painter, clip);
+    paintObjectsAfterZoom(painter, clip, shiftX, shiftY);
     return;
   }
   for (const xlsObjectItem* item = m_pItems; item != nullptr; item = item->next) {
     xlsSheetObj* o = item->object;
-    KrRect rect;
     if (o == nullptr || o->visible == 0) continue;
-    if (m_bPanes) {
-      // Each pane places the object in its own frame.
-      if (!objectRect(o, &rect)) continue;
-    } else {
-      rect = MirroredFor(m_cols, item->rect);
-    }
-    if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top || rect.top > clip.bottom) {
-      // A turned object may reach out of its rectangle: only far ones are left out.
-      if (o->getRotation() == 0) continue;
-    }
-    if (m_overlayNote) m_overlayNote(rect);
-    if (o->commentFlag != 0 && o->commentRow >= 0) paintCommentLeader(painter, o, rect);
-    paintObjectInto(painter, o, rect);
+    paintPlacedObject(painter, o, item->rect, item->rowsFrozen, item->colsFrozen, clip, shiftX, shiftY, false);
   }
 }
 
-void xlsPainter::paintObjectsAfterZoom(KrPainter* painter, const KrRect& clip) {
+void xlsPainter::paintObjectsAfterZoom(KrPainter* painter, const KrRect& clip, int32_t shiftX, int32_t shiftY) {
   const xlsSheetObjList* list = m_pSheet->peekObjects();
   for (int32_t i = 0; list != nullptr && i < list->count(); ++i) {
     xlsSheetObj* o = list->at(i);
     if (!showsOnLayout(o)) continue;
     KrRect placed;
     bool rowsFrozen = false, colsFrozen = false;
-    if (!placeObject(o, &placed, &rowsFrozen, &colsFrozen)) continue;
-    KrRect rect;
-    if (m_bPanes) {
-      if (!objectRect(o, &rect)) continue;
-    } else {
-      rect = MirroredFor(m_cols, placed);
-    }
-    if (rect.right < clip.left || rect.left > clip.right || rect.bottom < clip.top ||
-        rect.top > clip.bottom) {
-      if (o->getRotation() == 0) continue;
-    }
-    if (m_overlayNote) m_overlayNote(rect);
-    if (o->commentFlag != 0 && o->commentRow >= 0) paintCommentLeader(painter, o, rect);
+    if (!objectItemRect(o, &placed, &rowsFrozen, &colsFrozen)) continue;
     // Clear of the frozen parts, an object that keeps an image of itself
     // is drawn from it at the new size; the others draw themselves.
-    if (!rowsFrozen && !colsFrozen && o->imageCached != 0 && o->cachedImage != nullptr &&
-        drawCachedImage(this, o, painter, rect, false)) {
-      continue;
-    }
+    const bool fromImage = !rowsFrozen && !colsFrozen && o->imageCached != 0 && o->cachedImage != nullptr;
+    paintPlacedObject(painter, o, placed, rowsFrozen, colsFrozen, clip, shiftX, shiftY, fromImage);
+  }
+}
+
+void xlsPainter::paintPlacedObject(KrPainter* painter, xlsSheetObj* o, const KrRect& placed, bool rowsFrozen,
+                                   bool colsFrozen, const KrRect& clip, int32_t shiftX, int32_t shiftY,
+                                   bool fromImage) {
+  // With frozen panes the object stands in the pane it belongs to (or
+  // across the boundary) and is cut at what that placement shows.
+  ObjectPlacement place;
+  KrRect rect;
+  if (m_bPanes) {
+    if (!placeObject(placed, rowsFrozen, colsFrozen, clip, shiftX, shiftY, &place)) return;
+    rect = place.rect;
+  } else {
+    rect = mirroredForSheet(placed);
+  }
+  const KrRect shown = m_bPanes ? place.box() : clip;
+  if (rect.right < shown.left || rect.left > shown.right || rect.bottom < shown.top || rect.top > shown.bottom) {
+    // A turned object may reach out of its rectangle: only far ones are left out.
+    if (o->getRotation() == 0) return;
+  }
+  if (m_overlayNote) m_overlayNote(rect);
+  paintObjectShadow(painter, o, rect, shown);
+  auto draw = [&] {
+    if (o->commentFlag != 0 && o->commentRow >= 0) paintCommentLeader(painter, o, rect);
+    if (fromImage && drawCachedImage(this, o, painter, rect, false)) return;
     paintObjectInto(painter, o, rect);
+  };
+  if (m_bPanes) {
+    withObjectClip(painter, place, draw);
+  } else {
+    draw();
   }
 }
 
@@ -525,20 +521,18 @@ void xlsPainter::paintSelectionPart(KrPainter* painter, const KrRect& rect, cons
 
 void xlsPainter::paintSplitSelection(KrPainter* painter, const xlsSheetObj* object, const KrRect& clip) {
   if (painter == nullptr || object == nullptr || !m_bPanes) return;
-  const PaneRecords kept = m_pane;
+  // The frame follows the object: placed where the object is drawn and
+  // cut, pane by pane, at what the object's placement shows there.
+  ObjectPlacement place;
+  if (!placeObject(object, clip, 0, 0, &place)) return;
+  const KrRect rect = SelectionBounds(object, place.rect);
+  const KrRect shown = place.box();
   for (int32_t pane = 0; pane < 4; ++pane) {
-    PaneRecords records;
     KrRect paneRect;
-    if (!paneRecords(pane, &records) || !getPaneRect(pane, &paneRect)) continue;
-    // The object placed in this pane's frame, where the scrolling part
-    // moves it by the indexes scrolled away.
-    m_pane = records;
-    KrRect rect;
-    const bool placed = objectRect(object, &rect);
-    m_pane = kept;
-    if (!placed) continue;
-    const KrRect cut(std::max(paneRect.left, clip.left), std::max(paneRect.top, clip.top),
-                     std::min(paneRect.right, clip.right), std::min(paneRect.bottom, clip.bottom));
+    if (!getPaneRect(pane, &paneRect)) continue;
+    const KrRect cut(std::max(paneRect.left, shown.left), std::max(paneRect.top, shown.top),
+                     std::min(paneRect.right, shown.right), std::min(paneRect.bottom, shown.bottom));
+    if (cut.right <= cut.left || cut.bottom <= cut.top) continue;
     // Handles stand out of the rectangle by their half size.
     const int32_t h = kObjectHandleHalf;
     if (rect.right + h < cut.left || rect.left - h >= cut.right || rect.bottom + h < cut.top ||
@@ -564,6 +558,6 @@ void xlsPainter::paintObjectSelection(KrPainter* painter, const KrRect& clip) {
       continue;
     }
     KrRect rect;
-    if (objectRect(o, &rect)) paintSelectionPart(painter, rect, clip);
+    if (objectRect(o, &rect)) paintSelectionPart(painter, SelectionBounds(o, rect), clip);
   }
 }
