@@ -176,6 +176,49 @@ TEST_F(ObjectRecords, ChartFrameTakesItsChartRecords) {
   EXPECT_TRUE(frame.isChart());
 }
 
+// A chart object's shadow in the drawing layer's properties becomes the
+// frame's own (offsets EMU to twips, within two inches; the colour through
+// the palette); a copy keeps it.
+TEST_F(ObjectRecords, ChartFrameTakesItsShadow) {
+  const uint32_t index10 = book_.getPalette()->getColor(10) & 0xFFFFFF;
+  static const struct {
+    bool shadow;
+    uint32_t colour;
+    int32_t x, y;  // EMU
+    int32_t dx, dy;  // twips
+  } kCases[] = {
+      {true, 0x00808080, 25400, 25400, 40, 40},
+      {true, 0x0800000A, -38100, 12700, -60, 20},
+      {true, 0x00000000, 9144000, -9144000, 2880, -2880},
+      {false, 0x00123456, 25400, 25400, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    const Bytes record = Common8(5, 4, 0);
+    xlsDrawingProps props = RectangleProps();
+    props.type = 201;
+    props.shadow = c.shadow;
+    props.shadowColour = c.colour;
+    props.shadowX = c.x;
+    props.shadowY = c.y;
+    xlsObjectRecordReader reader(record.data(), record.size(), true);
+    reader.drawingProps = &props;
+    xlsChartFrame frame(sheet_);
+    ASSERT_TRUE(frame.readObjectRecord(reader));
+    EXPECT_EQ(frame.hasShadow, c.shadow ? 1 : 0);
+    if (!c.shadow) continue;
+    EXPECT_EQ(frame.shadowDx, c.dx);
+    EXPECT_EQ(frame.shadowDy, c.dy);
+    EXPECT_EQ(frame.shadowColour, (c.colour >> 24) != 0 ? index10 : (c.colour & 0xFFFFFF));
+    xlsChartFrame copy(sheet_);
+    copy.copyFrom(&frame, nullptr);
+    EXPECT_EQ(copy.hasShadow, 1);
+    EXPECT_EQ(copy.shadowDx, c.dx);
+    EXPECT_EQ(copy.shadowDy, c.dy);
+    EXPECT_EQ(copy.shadowColour, frame.shadowColour);
+  }
+}
+
 TEST_F(ObjectRecords, OlderRecordGivesIdentifierOptionsAndAnchor) {
   struct Case {
     uint16_t options;
