@@ -72,10 +72,11 @@ class ObjectPanePaint : public FontEngineFixture {
     book_.reset();
     FontEngineFixture::TearDown();
   }
-  xlsSheet* load(const std::string& anchors, bool frozen) {
+  xlsSheet* load(const std::string& anchors, bool frozen, bool rightToLeft = false) {
     XlsxFixture f = xlsxdraw::WithDrawing(anchors);
     f.styles = kFills;
     if (frozen) f.sheets[0].replace(0, std::string("<sheetData/>").size(), FrozenSheet());
+    if (rightToLeft) f.sheets[0].replace(f.sheets[0].find("<sheetView>"), 11, "<sheetView rightToLeft=\"1\">");
     book_ = std::make_unique<OpenBook>();
     EXPECT_TRUE(book_->readFirstSheet(f.build()));
     return book_->book->getSheet(0);
@@ -162,6 +163,38 @@ TEST_F(ObjectPanePaint, ObjectsAcrossTheFrozenBoundaryKeepTheirSizeOverEveryPane
     EXPECT_EQ(place.crossesRows, c.crossesRows);
     EXPECT_EQ(place.crossesCols, c.crossesCols);
     EXPECT_EQ(place.bandCount, 1);
+    for (const auto& k : c.cells) {
+      EXPECT_EQ(Near(centre(k.row, k.col), 0x00FFFF), k.covered) << k.row << "," << k.col;
+    }
+    book_.reset();
+  }
+}
+
+// Right to left the frozen column stands at the right edge: an object
+// from A1 across the boundary runs on leftwards over J and K, one from I1
+// (scrolled away under A) shows only left of A.
+TEST_F(ObjectPanePaint, RightToLeftCrossingObjectsRunOverTheScrollingColumns) {
+  static const struct {
+    const char* what;
+    int c1, r1, c2, r2;
+    bool crossesCols;
+    struct {
+      int32_t row, col;
+      bool covered;
+    } cells[4];
+  } kCases[] = {
+      {"across from A1", 0, 0, 3, 1, true, {{0, 0, true}, {0, 9, true}, {0, 10, true}, {0, 11, false}}},
+      {"from I1", 8, 0, 10, 1, false, {{0, 0, false}, {0, 9, true}, {0, 10, false}, {49, 9, false}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    load(xlsxdraw::TwoCell(Rect(2, "00FFFF"), c.c1, c.r1, c.c2, c.r2), true, true);
+    paintPanes();
+    ASSERT_TRUE(painter_.layoutOf(false)->isMirrored());
+    xlsPainter::ObjectPlacement place;
+    ASSERT_TRUE(painter_.placeObject(object(0), KrRect(0, 0, 600, 300), 0, 0, &place));
+    EXPECT_EQ(place.crossesCols, c.crossesCols);
+    EXPECT_FALSE(place.crossesRows);
     for (const auto& k : c.cells) {
       EXPECT_EQ(Near(centre(k.row, k.col), 0x00FFFF), k.covered) << k.row << "," << k.col;
     }
