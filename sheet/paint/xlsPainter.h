@@ -702,9 +702,6 @@ class xlsPainter {
   bool isObjectSelected(const xlsSheetObj* object) const;
   // A laid-out signature of the rows and columns the items were made for.
   uint64_t layoutStamp() const;
-  // The index under a pixel of the pane frame in use and the offset into
-  // it (twips, or 1/256 of the row and 1/1024 of the column).
-  int32_t hitTestIndex(bool rows, int32_t px, bool twips, int16_t* offset) const;
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintInk(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
  public:

@@ -15,6 +15,7 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsRangeEx.h"
 #include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
@@ -183,60 +184,23 @@ bool xlsPainter::getAnchorRect(const xlsAnchor& a, KrRect* out, bool twips, bool
   return true;
 }
 
-int32_t xlsPainter::hitTestIndex(bool rows, int32_t px, bool twips, int16_t* offset) const {
-  const xlsRowColInfoList* info = rows ? m_pSheet->getRowInfoList() : m_pSheet->getColumnInfoList();
-  const int32_t maxIndex = info->maxIndex > 0 ? info->maxIndex : (1 << 20) - 1;
-  const int32_t scale = rows ? 256 : 1024;
-  auto startOf = [&](int32_t i) { return rows ? rowPx(i, 0, false) : columnPx(i, 0, false); };
-  // The first index whose end lies past the pixel (hidden ones end where
-  // they start, so they are passed over).
-  int32_t lo = 0, hi = maxIndex;
-  if (startOf(maxIndex + 1) <= px) {
-    *offset =
-        static_cast<int16_t>(twips ? std::min<int64_t>(info->sizeOrZero(maxIndex), 32767) : scale);
-    return maxIndex;
-  }
-  while (lo < hi) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (startOf(mid + 1) > px) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  const int64_t start = startOf(lo), size = startOf(lo + 1) - start;
-  const int64_t d = std::max<int64_t>(0, px - start);
-  int64_t v;
-  if (twips) {
-    const int32_t res = rows ? m_nResY : m_nResX;
-    v = (d * 1440 + res / 2) / res;
-    v = std::min<int64_t>(v, info->sizeOrZero(lo));
-  } else {
-    v = size > 0 ? (d * scale + size / 2) / size : 0;
-    v = std::min<int64_t>(v, scale);
-  }
-  *offset = static_cast<int16_t>(std::min<int64_t>(v, 32767));
-  return lo;
-}
-
 bool xlsPainter::hitTestAnchorRect(const KrRect& rect, xlsAnchor* out, bool twips, bool rowsFrozen,
                                    bool colsFrozen) {
   if (out == nullptr || m_pSheet == nullptr || m_pSheet->getRowInfoList() == nullptr ||
       m_pSheet->getColumnInfoList() == nullptr) {
     return false;
   }
-  const PaneRecords kept = m_pane;
-  if (m_bPanes) {
-    m_pane.scrollingRows = !rowsFrozen;
-    m_pane.scrollingCols = !colsFrozen;
+  // The rectangle is left to right; the hit test takes the pixels a
+  // right-to-left sheet shows.
+  auto shown = [this](int32_t x) {
+    return m_cols.isMirrored() ? ClampToPx(int64_t{m_cols.getStartPx()} + m_cols.getEndPx() - 1 - x) : x;
+  };
+  xlsRangeEx hit;
+  if (!hitTestAnchor(&hit, shown(rect.left), rect.top, shown(rect.right), rect.bottom, twips,
+                     m_bPanes && rowsFrozen, m_bPanes && colsFrozen)) {
+    return false;
   }
-  xlsAnchor a;
-  a.col1 = hitTestIndex(false, rect.left, twips, &a.dx1);
-  a.row1 = hitTestIndex(true, rect.top, twips, &a.dy1);
-  a.col2 = hitTestIndex(false, rect.right, twips, &a.dx2);
-  a.row2 = hitTestIndex(true, rect.bottom, twips, &a.dy2);
-  m_pane = kept;
-  *out = a;
+  *out = hit.toAnchor();
   return true;
 }
 

@@ -73,9 +73,9 @@ int64_t xlsPainter::columnPx(int32_t col, int32_t offset, bool fraction) const {
     start = m_cols.getStartPx() +
             rclist::twipsToPx(list->positionOf(col) - list->positionOf(m_area.col1), m_nResX);
   }
-  int64_t twips = offset;
-  if (fraction) twips = static_cast<int64_t>(list->sizeOrZero(col)) * std::min(offset, 1024) / 1024;
-  return start + rclist::twipsToPx(twips, m_nResX);
+  // A fraction is of the column's pixel size.
+  if (fraction) return start + fractionToPx(0, m_cols.sizeInPixels(col), std::max(0, std::min(offset, 1024)), 1024);
+  return start + rclist::twipsToPx(offset, m_nResX);
 }
 
 int64_t xlsPainter::rowPx(int32_t row, int32_t offset, bool fraction) const {
@@ -91,9 +91,8 @@ int64_t xlsPainter::rowPx(int32_t row, int32_t offset, bool fraction) const {
     start = m_rows.getStartPx() +
             rclist::twipsToPx(list->positionOf(row) - list->positionOf(m_area.row1), m_nResY);
   }
-  int64_t twips = offset;
-  if (fraction) twips = static_cast<int64_t>(list->sizeOrZero(row)) * std::min(offset, 256) / 256;
-  return start + rclist::twipsToPx(twips, m_nResY);
+  if (fraction) return start + fractionToPx(0, m_rows.sizeInPixels(row), std::max(0, std::min(offset, 256)), 256);
+  return start + rclist::twipsToPx(offset, m_nResY);
 }
 
 bool xlsPainter::objectRect(const xlsSheetObj* o, KrRect* out) const {
