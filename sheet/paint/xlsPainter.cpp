@@ -17,6 +17,7 @@
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
 #include "sheet/paint/xlsBorderDrawing.h"
+#include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
@@ -30,18 +31,6 @@
 #include "sheet/xlsSheetObj.h"
 
 namespace {
-
-// Horizontal alignments of a cell format.
-enum : uint16_t {
-  kAlignGeneral = 0,
-  kAlignLeft = 1,
-  kAlignCentre = 2,
-  kAlignRight = 3,
-  kAlignFill = 4,
-  kAlignJustify = 5,
-  kAlignCentreAcross = 6,
-  kAlignDistributed = 7,
-};
 
 // Lines of a cell are capped: a cell holds at most 32,767 characters.
 constexpr int32_t kMaxCellLines = 512;

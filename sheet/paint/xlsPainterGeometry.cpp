@@ -6,6 +6,7 @@
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrUnits.h"
+#include "sheet/paint/xlsCellAlign.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsCellFormat.h"
@@ -14,14 +15,6 @@
 #include "sheet/xlsSheet.h"
 
 namespace {
-
-enum : uint16_t {
-  kAlignGeneral = 0,
-  kAlignLeft = 1,
-  kAlignCentre = 2,
-  kAlignRight = 3,
-  kAlignCentreAcross = 6,
-};
 
 bool SetIfNotEmpty(KrRect* out, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (out == nullptr || right <= left || bottom <= top) return false;

@@ -36,6 +36,12 @@ KrRect Intersect(const KrRect& a, const KrRect& b) {
                 std::min(a.bottom, b.bottom));
 }
 
+// A shadow offset (twips, either way) in pixels.
+int32_t SignedTwipsToPx(int32_t twips, int32_t resolution) {
+  const int64_t px = rclist::twipsToPx(twips < 0 ? -int64_t{twips} : int64_t{twips}, resolution);
+  return static_cast<int32_t>(twips < 0 ? -px : px);
+}
+
 }  // namespace
 
 KrRect xlsPainter::ObjectPlacement::box() const {
@@ -174,10 +180,7 @@ bool xlsPainter::shadowRect(const xlsSheetObj* object, const KrRect& rect, KrRec
   const int32_t widthPx = line->style == 255 ? 0 : KrLogToPixel(std::max(0, line->weight), m_nDpiX, m_nZoom);
   int32_t across = 0, down = 0;
   ShadowSpread(widthPx, m_nZoom, &across, &down);
-  const int32_t dx = static_cast<int32_t>(frame->shadowDx < 0 ? -rclist::twipsToPx(-int64_t{frame->shadowDx}, m_nResX)
-                                                              : rclist::twipsToPx(frame->shadowDx, m_nResX));
-  const int32_t dy = static_cast<int32_t>(frame->shadowDy < 0 ? -rclist::twipsToPx(-int64_t{frame->shadowDy}, m_nResY)
-                                                              : rclist::twipsToPx(frame->shadowDy, m_nResY));
+  const int32_t dx = SignedTwipsToPx(frame->shadowDx, m_nResX), dy = SignedTwipsToPx(frame->shadowDy, m_nResY);
   const KrRect grown(rect.left + dx - across, rect.top + dy - down, rect.right + dx + across,
                      rect.bottom + dy + down);
   // Never over the heading bands.
@@ -195,10 +198,7 @@ void xlsPainter::paintObjectShadow(KrPainter* painter, const xlsSheetObj* object
   const KrRect cut = Intersect(shadow, clip);
   if (IsEmpty(cut)) return;
   const auto* frame = static_cast<const xlsChartFrame*>(object);
-  const int32_t dx = static_cast<int32_t>(frame->shadowDx < 0 ? -rclist::twipsToPx(-int64_t{frame->shadowDx}, m_nResX)
-                                                              : rclist::twipsToPx(frame->shadowDx, m_nResX));
-  const int32_t dy = static_cast<int32_t>(frame->shadowDy < 0 ? -rclist::twipsToPx(-int64_t{frame->shadowDy}, m_nResY)
-                                                              : rclist::twipsToPx(frame->shadowDy, m_nResY));
+  const int32_t dx = SignedTwipsToPx(frame->shadowDx, m_nResX), dy = SignedTwipsToPx(frame->shadowDy, m_nResY);
   const int32_t l = rect.left + dx, t = rect.top + dy, r = rect.right + dx, b = rect.bottom + dy;
   // The frame's outline once more in the shadow's colour: filled when the
   // frame has a fill (then without a line), else as a one-pixel line.
