@@ -232,6 +232,35 @@ TEST_F(ObjectItems, HitTestingARectangleGivesItsAnchorBack) {
   }
 }
 
+// On a right-to-left sheet the rectangles stay left to right, as on a
+// left-to-right one, and hit-test back into the same anchors.
+TEST_F(ObjectItems, HitTestingARectangleGivesItsAnchorBackRightToLeft) {
+  sheet_->getWindow()->setRightToLeft(true);
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  paint(painter, 10000);
+  ASSERT_TRUE(painter.layoutOf(false)->isMirrored());
+  struct Case {
+    bool twips;
+    xlsAnchor anchor;
+    KrRect rect;
+  };
+  xlsAnchor fractions;
+  fractions.row1 = 2, fractions.col1 = 1, fractions.row2 = 6, fractions.col2 = 4;
+  fractions.dy1 = 64, fractions.dx1 = 512, fractions.dy2 = 192, fractions.dx2 = 256;
+  xlsAnchor twips;
+  twips.row1 = 0, twips.col1 = 0, twips.row2 = 3, twips.col2 = 2;
+  twips.dy1 = 150, twips.dx1 = 360, twips.dy2 = 75, twips.dx2 = 1080;
+  for (const Case& c : {Case{false, fractions, KrRect(144, 45, 408, 135)}, Case{true, twips, KrRect(24, 10, 264, 65)}}) {
+    KrRect r;
+    ASSERT_TRUE(painter.getAnchorRect(c.anchor, &r, c.twips, false, false));
+    ExpectRect(r, c.rect, c.twips ? "twips" : "fractions", 10000);
+    xlsAnchor back;
+    ASSERT_TRUE(painter.hitTestAnchorRect(r, &back, c.twips, false, false));
+    EXPECT_EQ(std::memcmp(&back, &c.anchor, sizeof back), 0) << c.twips;
+  }
+}
+
 TEST_F(ObjectItems, ItemsAreReusedWhileTheyShowAndReleasedWhenTheyLeave) {
   ItemCounts counts;
   xlsSheetObj* a = add(new CountingObj(sheet_, &counts), 1, 1, 2, 2);    // rows 2-3

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "font/FontTestFixture.h"
 #include "sheet/XlsxDrawingFixture.h"
@@ -168,6 +170,37 @@ TEST_F(ObjectPanePaint, ObjectsAcrossTheFrozenBoundaryKeepTheirSizeOverEveryPane
     }
     book_.reset();
   }
+}
+
+// The first paint after a zoom change draws from the sheet's objects, not
+// the items: a crossing object is placed and cut there as the next paint
+// (from the items made after it) places it.
+TEST_F(ObjectPanePaint, TheFirstPaintAfterAZoomChangePlacesCrossingObjectsAsTheItemsDo) {
+  load(xlsxdraw::TwoCell(Rect(2, "00FFFF"), 0, 0, 2, 4), true);
+  paintPanes();
+  KrPainter& p = target(600, 300);
+  painter_.setDevice(96, 96, 15000);
+  ASSERT_TRUE(painter_.zoomChanged());
+  xlsPainter::PaneOrigin origin;
+  origin.firstRow = sheet()->getWindow()->getFirstRow();
+  origin.firstCol = sheet()->getWindow()->getFirstCol();
+  auto snapshot = [&] {
+    std::vector<uint32_t> out;
+    for (int32_t y = 0; y < 300; y += 3) {
+      for (int32_t x = 0; x < 600; x += 3) out.push_back(pixel(x, y));
+    }
+    return out;
+  };
+  ASSERT_TRUE(painter_.paintPanes(&p, xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+  EXPECT_FALSE(painter_.zoomChanged());
+  // Over all four panes.
+  for (const auto& k : {std::pair<int32_t, int32_t>{0, 0}, {0, 9}, {49, 0}, {49, 9}}) {
+    EXPECT_TRUE(Near(centre(k.first, k.second), 0x00FFFF)) << k.first << "," << k.second;
+  }
+  const std::vector<uint32_t> afterZoom = snapshot();
+  p.fillSolidRect(0, 0, 600, 300, 0);
+  ASSERT_TRUE(painter_.paintPanes(&p, xlsRange(0, 0, 60, 14), 0, 0, nullptr, origin));
+  EXPECT_TRUE(snapshot() == afterZoom);
 }
 
 // Right to left the frozen column stands at the right edge: an object
