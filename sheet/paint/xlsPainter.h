@@ -702,6 +702,8 @@ class xlsPainter {
   bool isObjectSelected(const xlsSheetObj* object) const;
   // A laid-out signature of the rows and columns the items were made for.
   uint64_t layoutStamp() const;
+  // Whether the items were made for this layout at this zoom.
+  bool itemsCurrent() const;
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintInk(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
  public:

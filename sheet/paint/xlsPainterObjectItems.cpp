@@ -390,6 +390,10 @@ void xlsPainter::buildObjectItems() {
   if (!m_bZoomChanged) m_bObjectsDirty = false;
 }
 
+bool xlsPainter::itemsCurrent() const {
+  return m_bItemsBuilt && !m_bZoomChanged && layoutStamp() == m_nItemsLayout;
+}
+
 void xlsPainter::prepareObjectItems() {
   const xlsSheetObjList* list = m_pSheet != nullptr ? m_pSheet->peekObjects() : nullptr;
   if (list != m_pItemsList || (list != nullptr ? list->stamp() : 0) != m_nItemsObjects ||

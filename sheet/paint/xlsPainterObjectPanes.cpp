@@ -65,10 +65,8 @@ bool xlsPainter::placeObject(const xlsSheetObj* object, const KrRect& clip, int3
                              ObjectPlacement* out) {
   if (object == nullptr || out == nullptr || !m_bPanes || m_pSheet == nullptr) return false;
   // The object's item when the items belong to this layout.
-  if (m_bItemsBuilt && !m_bZoomChanged && layoutStamp() == m_nItemsLayout) {
-    if (const xlsObjectItem* item = findItemByObject(object)) {
-      return placeObject(item->rect, item->rowsFrozen, item->colsFrozen, clip, shiftX, shiftY, out);
-    }
+  if (const xlsObjectItem* item = itemsCurrent() ? findItemByObject(object) : nullptr) {
+    return placeObject(item->rect, item->rowsFrozen, item->colsFrozen, clip, shiftX, shiftY, out);
   }
   const bool rowsFrozen = m_rows.hasFrozen() && object->anchor.row1 < m_rows.getFirstScrollIndex();
   const bool colsFrozen = m_cols.hasFrozen() && object->anchor.col1 < m_cols.getFirstScrollIndex();

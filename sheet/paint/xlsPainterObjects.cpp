@@ -556,7 +556,15 @@ void xlsPainter::paintObjectSelection(KrPainter* painter, const KrRect& clip) {
       paintSplitSelection(painter, o, clip);
       continue;
     }
+    // On the rectangle the object was drawn on: its item's when the items
+    // belong to this layout (two-cell rectangles kept on their range).
     KrRect rect;
-    if (objectRect(o, &rect)) paintSelectionPart(painter, SelectionBounds(o, rect), clip);
+    const xlsObjectItem* item = itemsCurrent() ? findItemByObject(o) : nullptr;
+    if (item != nullptr) {
+      rect = mirroredForSheet(item->rect);
+    } else if (!objectRect(o, &rect)) {
+      continue;
+    }
+    paintSelectionPart(painter, SelectionBounds(o, rect), clip);
   }
 }

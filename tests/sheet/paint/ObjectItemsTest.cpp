@@ -234,6 +234,30 @@ TEST_F(ObjectItems, HitTestingARectangleGivesItsAnchorBack) {
 
 // On a right-to-left sheet the rectangles stay left to right, as on a
 // left-to-right one, and hit-test back into the same anchors.
+// A selected object's frame lies on the rectangle it is drawn on: twips
+// offsets past its range are cut there, for the frame too.
+TEST_F(ObjectItems, TheSelectionFrameLiesOnTheRectangleKeptOnTheRange) {
+  xlsSheetObj* o = add(1, 1, 2, 2);
+  o->ooxmlOffsets = true;
+  o->anchor.dy2 = 900;   // 60 px into a 20 px row
+  o->anchor.dx2 = 3000;  // 200 px into a 96 px column
+  sheet_->getWindow()->getSelection()->addObject(o);
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  painter.setHighlightSelection(true);
+  paint(painter, 10000);
+  const xlsObjectItem* item = painter.findItemByObject(o);
+  ASSERT_NE(item, nullptr);
+  ExpectRect(item->rect, KrRect(96, 20, 288, 60), "kept on B2:C3", 10000);
+  constexpr uint16_t kFrame565 = 0x4208;  // the frame colour in RGB565
+  // The right and bottom edges, away from the handles.
+  EXPECT_EQ(pixel565(287, 30), kFrame565);
+  EXPECT_EQ(pixel565(150, 59), kFrame565);
+  // Not where the offsets alone would reach.
+  EXPECT_NE(pixel565(391, 30), kFrame565);
+  EXPECT_NE(pixel565(150, 99), kFrame565);
+}
+
 TEST_F(ObjectItems, HitTestingARectangleGivesItsAnchorBackRightToLeft) {
   sheet_->getWindow()->setRightToLeft(true);
   xlsPainter painter;
