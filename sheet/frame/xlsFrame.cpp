@@ -437,7 +437,11 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   xlsScrollPicture& picture = m_painter.screenPicture();
   xlsUpdateRecord& record = m_painter.updateRecord();
   int32_t result = 1;
-  if (picture.plan(key, ax, ay, &record) && picture.copyMovedAreas(record, target)) {
+  // An object drawn across the frozen boundary last time stays where it
+  // is while the cells beside it move: that screen is painted whole.
+  const bool crossing = m_painter.drewCrossingObject();
+  m_painter.clearCrossingMark();
+  if (!crossing && picture.plan(key, ax, ay, &record) && picture.copyMovedAreas(record, target)) {
     // Only the uncovered strips are painted, each over the white a whole
     // screen starts from.
     const KrRect saved = painter->getClipRect();

@@ -386,6 +386,10 @@ class xlsPainter {
     m_bKeepScreen = on;
     if (!on) m_screen.invalidate();
   }
+  // Whether the paints since the last `clearCrossingMark` drew an object
+  // across the frozen boundary.
+  bool drewCrossingObject() const { return m_bCrossingDrawn; }
+  void clearCrossingMark() { m_bCrossingDrawn = false; }
   bool keepsScreen() const { return m_bKeepScreen; }
   xlsScrollPicture& screenPicture() { return m_screen; }
   xlsUpdateRecord& updateRecord() { return m_update; }
@@ -704,6 +708,10 @@ class xlsPainter {
   uint64_t layoutStamp() const;
   // Whether the items were made for this layout at this zoom.
   bool itemsCurrent() const;
+  // Set when a paint drew an object across the frozen boundary: such an
+  // object keeps its place while the part beside it scrolls, so a screen
+  // step cannot reuse the picture around it.
+  bool m_bCrossingDrawn = false;
   void paintObject(KrPainter* painter, xlsSheetObj* object, const KrRect& rect, int32_t addRotation);
   void paintInk(KrPainter* painter, xlsSheetObj* object, const KrRect& rect);
  public:

@@ -317,12 +317,16 @@ TEST_F(ScreenScrollTest, DrawingObjectsMoveWithTheirCells) {
               0, 1, 4, 12) +
       TwoCell(Shape(3, "oval", "<a:prstGeom prst=\"ellipse\"/><a:solidFill><a:srgbClr val=\"C04080\"/></a:solidFill>"),
               5, 8, 9, 20);
+  // With frozen panes the rectangle starts in the frozen part and reaches
+  // across the boundary: it stays put while the cells beside it move, so
+  // those screens are painted whole.
   const struct {
     const char* pane;
     const char* label;
+    bool blit;
   } cases[] = {
-      {"", "objects"},
-      {"<pane xSplit=\"1\" ySplit=\"3\" topLeftCell=\"B4\" state=\"frozen\"/>", "frozen objects"},
+      {"", "objects", true},
+      {"<pane xSplit=\"1\" ySplit=\"3\" topLeftCell=\"B4\" state=\"frozen\"/>", "frozen objects", false},
   };
   // The shape renderer places a curved outline's smoothed edge with a
   // rounding of its own at each position: edge pixels of a moved ellipse
@@ -332,7 +336,8 @@ TEST_F(ScreenScrollTest, DrawingObjectsMoveWithTheirCells) {
     xlsFrame* frame = open(c.pane, "", anchors);
     ASSERT_NE(frame, nullptr);
     last_ = Step{0, 0, false};
-    run(frame, {{150, 160, false}, {157, 160, true}, {157, 171, true}, {144, 153, true}, {180, 210, true}},
+    run(frame,
+        {{150, 160, false}, {157, 160, c.blit}, {157, 171, c.blit}, {144, 153, c.blit}, {180, 210, c.blit}},
         c.label);
     CloseSheetFrame();
   }
