@@ -276,6 +276,7 @@ bool xlsChartStream::add(uint16_t id, const uint8_t* data, size_t size) {
 xlsChartFrame::xlsChartFrame(xlsSheet* sheet) : xlsGroup(sheet) { m_nShapeType = kChart; }
 
 xlsChartFrame::~xlsChartFrame() {
+  delete picture;
   if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
 }
 

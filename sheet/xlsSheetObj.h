@@ -489,6 +489,16 @@ class xlsChartFrame : public xlsGroup {
   uint8_t dirty = 1;
   // Asks for the series to be read again (a cell they come from changed).
   void refresh() { dirty = 1; }
+  // The chart as a screen paint last drew it (16 bits, owned, the key
+  // colour of object images transparent) and what it was drawn for: its
+  // size and resolution in pixels, the chart it showed and the workbook's
+  // modification count then. Never copied: a copy draws its own.
+  KrDib* picture = nullptr;
+  int32_t pictureWidth = 0;
+  int32_t pictureHeight = 0;
+  int32_t pictureResolution = 0;
+  int32_t pictureBookStamp = 0;
+  const void* pictureDrawing = nullptr;  // compared only
   // The frame's own outline and fill, which a chart style sets.
   xlsLineFormat* getLineFormat() { return &lineFormat_; }
   xlsFillFormat* getFillFormat() { return &fillFormat_; }

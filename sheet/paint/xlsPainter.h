@@ -36,6 +36,7 @@ class xlsFormattedText;
 class xlsNumFormatContext;
 class xlsTextBuffer;
 class xlsSheet;
+class xlsChartFrame;
 class xlsSheetWindow;
 class xlsSheetObj;
 class xlsSheetObjList;
@@ -310,6 +311,14 @@ class xlsPainter {
   // again now when the painter has a layout, else on the next paint.
   void objectsChanged();
   bool objectsDirty() const { return m_bObjectsDirty; }
+  // A chart frame at `rect`: drawn from the top-left of its own picture,
+  // which is made again when the frame asks for it (its series are to be
+  // read again) or when the size, the resolution, the chart or the
+  // workbook changed since. Exports, and charts too large to keep, draw
+  // straight onto the device.
+  void paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& rect);
+  // Most pixels of a chart picture kept for the screen.
+  static constexpr int64_t kChartPictureMaxPixels = int64_t{1} << 22;
   // A zoom change is pending for the objects: the next object pass draws
   // each object from what it keeps and makes the items once after it.
   bool zoomChanged() const { return m_bZoomChanged; }
@@ -787,6 +796,9 @@ class xlsPainter {
   int32_t m_nUsedLastCol = -1;
   xlsSheetView* m_pView = nullptr;  // borrowed
   std::function<void(const KrRect&)> m_overlayNote;
+  // Set while a paint's object pass makes the items (the view is not told
+  // to paint again then).
+  bool m_bInObjectPass = false;
 
   // The window's limits on both lists before a layout.
   void applyIndexLimits();

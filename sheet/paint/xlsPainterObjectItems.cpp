@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/KrEngineContext.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -122,6 +123,8 @@ uint64_t xlsPainter::layoutStamp() const {
   h = Mix(h, m_nResX);
   h = Mix(h, m_nResY);
   h = Mix(h, m_bPanes ? 1 : 0);
+  // An export leaves out objects the screen shows.
+  h = Mix(h, KrIsExportDrawing() != 0 ? 1 : 0);
   return h;
 }
 
@@ -156,6 +159,8 @@ bool xlsPainter::isObjectSelected(const xlsSheetObj* object) const {
 
 bool xlsPainter::showsOnLayout(const xlsSheetObj* o) const {
   if (o == nullptr || o->visible == 0) return false;
+  // Objects kept out of prints are left out of exports too.
+  if (o->printsWithSheet == 0 && KrIsExportDrawing() != 0) return false;
   int32_t lastRow = 0, lastCol = 0;
   RangeEnd(m_pSheet, o, &lastRow, &lastCol);
   const xlsRange range(std::min(o->anchor.row1, lastRow), std::min(o->anchor.col1, lastCol),
@@ -383,6 +388,9 @@ void xlsPainter::buildObjectItems() {
     if (m_pView != nullptr && m_pView->getSheet() == m_pSheet)
       m_pView->setUsedExtent(usedRow, usedCol);
   }
+  // Items made outside a paint (the objects or the layout changed) ask the
+  // view to paint again; a paint's own object pass draws them anyway.
+  if (!m_bInObjectPass && m_pView != nullptr && m_pView->getSheet() == m_pSheet) m_pView->invalidate();
   m_nItemsLayout = layoutStamp();
   m_pItemsList = list;
   m_nItemsObjects = list != nullptr ? list->stamp() : 0;
@@ -403,12 +411,18 @@ void xlsPainter::prepareObjectItems() {
   // After a zoom change the pass draws from the sheet's list and the items
   // are made once it is done.
   if (m_bZoomChanged) return;
-  if (m_bObjectsDirty) buildObjectItems();
+  if (m_bObjectsDirty) {
+    m_bInObjectPass = true;
+    buildObjectItems();
+    m_bInObjectPass = false;
+  }
 }
 
 void xlsPainter::finishObjectPass() {
   if (!m_bZoomChanged) return;
   m_bZoomChanged = false;
   m_bObjectsDirty = true;
+  m_bInObjectPass = true;
   buildObjectItems();
+  m_bInObjectPass = false;
 }

@@ -185,7 +185,9 @@ void xlsPainter::paintPlacedObject(KrPainter* painter, xlsSheetObj* o, const KrR
 }
 
 void xlsPainter::paintObjectInto(KrPainter* painter, xlsSheetObj* o, const KrRect& rect) {
-  if (painter == nullptr || o == nullptr) return;
+  // An object without width or height (its rows or columns all hidden)
+  // shows nothing.
+  if (painter == nullptr || o == nullptr || rect.right <= rect.left || rect.bottom <= rect.top) return;
   paintObject(painter, o, rect, 0);
   if (o->isGroupObject() && !o->isChart()) {
     const auto* g = static_cast<const xlsGroup*>(o);
@@ -197,7 +199,7 @@ void xlsPainter::paintObjectInto(KrPainter* painter, xlsSheetObj* o, const KrRec
 
 void xlsPainter::paintObject(KrPainter* painter, xlsSheetObj* o, const KrRect& rect, int32_t addRotation) {
   if (o->isChart()) {
-    SheetPaintChartFrame(painter, static_cast<xlsChartFrame*>(o), rect, m_nResX, m_nResY);
+    paintChartFrame(painter, static_cast<xlsChartFrame*>(o), rect);
     return;
   }
   if (o->control.kind != xlsControlState::kNone) {

@@ -152,6 +152,8 @@ class xlsSheetView : public xlsBookListener {
   bool isImageValid() const { return !m_bImageStale && m_image.dib() != nullptr; }
   const KrDib* getImage() const { return &m_image; }
   bool hasChangedSincePaint() const { return m_bChangedSincePaint; }
+  // Something the view shows changed: the cached image is not to be reused.
+  void invalidate() { m_bChangedSincePaint = true; }
 
   // The object the painter's last layout shows under `key` (its
   // identifier), or null.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "sheet/XlsxFixture.h"
+#include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -28,6 +30,26 @@
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+
+// The chart code (not linked here) stands in while a test switches it on:
+// it marks its corner blue and fills the rest red, and counts its draws.
+struct ChartStandIn {
+  bool on = false;
+  int32_t draws = 0;
+  KrRect last{0, 0, 0, 0};
+};
+ChartStandIn g_chart;
+
+int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& rect, int32_t, int32_t) {
+  if (!g_chart.on || painter == nullptr || frame == nullptr) return 0;
+  ++g_chart.draws;
+  g_chart.last = rect;
+  frame->drawing = &g_chart;
+  frame->dirty = 0;
+  painter->fillSolidRect(rect.left, rect.top, rect.right, rect.bottom, 0x0000FF);
+  painter->fillSolidRect(rect.left, rect.top, rect.left + 4, rect.top + 4, 0xFF0000);
+  return 1;
+}
 
 namespace {
 
@@ -496,6 +518,146 @@ TEST_F(ObjectItems, TheFrameNotesDrawnObjectsWhileItHasRowOverlays) {
     EXPECT_EQ(frame->getOverlayRects().size(), s.notes) << s.overlays;
   }
   CloseSheetFrame();
+}
+
+// Objects marked to stay out of prints are left out of exports (and come
+// back on the screen after one); the others are drawn in both.
+TEST_F(ObjectItems, ExportsLeaveOutObjectsKeptOutOfPrints) {
+  xlsSheetObj* printed = add(1, 1, 2, 2);
+  xlsSheetObj* kept = add(4, 1, 5, 2);
+  kept->printsWithSheet = 0;
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  int32_t notes = 0;
+  painter.setOverlayNote([&](const KrRect&) { ++notes; });
+  struct Step {
+    bool exporting;
+    std::vector<const xlsSheetObj*> items;
+  };
+  const Step kSteps[] = {{false, {printed, kept}}, {true, {printed}}, {false, {printed, kept}}};
+  for (const Step& s : kSteps) {
+    KrSetModeFlags(s.exporting ? 1 : 0, 0x0001);
+    notes = 0;
+    paint(painter, 10000);
+    KrSetModeFlags(0, 0x0001);
+    EXPECT_EQ(itemOrder(painter), s.items) << s.exporting;
+    EXPECT_EQ(notes, static_cast<int32_t>(s.items.size())) << s.exporting;
+  }
+}
+
+// A flat line keeps a pixel while its row shows; with all its rows hidden
+// it collapses and is not drawn at all.
+TEST_F(ObjectItems, AnObjectWhoseRowsAreAllHiddenIsNotDrawn) {
+  xlsSheetObj* line = add(10, 1, 10, 3);
+  line->anchor.dy1 = 128, line->anchor.dy2 = 128;
+  line->setShape(new KrShape(xlsSheetObj::kLine));
+  line->setShapeType(xlsSheetObj::kLine);
+  auto blackIn = [&](int32_t top, int32_t bottom) {
+    int32_t n = 0;
+    for (int32_t y = top; y < bottom; ++y) {
+      for (int32_t x = 100; x < 280; ++x) n += pixel565(x, y) == 0;
+    }
+    return n;
+  };
+  struct Case {
+    bool hidden;
+    bool drawn;
+  };
+  for (const Case& c : {Case{false, true}, Case{true, false}}) {
+    sheet_->getRowInfoList()->hide(10, 12, c.hidden);
+    xlsPainter painter;
+    painter.attach(book_.get(), sheet_);
+    paint(painter, 10000);
+    const xlsObjectItem* item = painter.findItemByObject(line);
+    ASSERT_NE(item, nullptr) << c.hidden;
+    EXPECT_EQ(item->rect.bottom - item->rect.top, c.drawn ? 1 : 0) << c.hidden;
+    EXPECT_EQ(blackIn(190, 230) > 0, c.drawn) << c.hidden;
+  }
+}
+
+// Items made again outside a paint ask the view to paint again; the
+// items a paint makes for itself do not.
+TEST_F(ObjectItems, ItemsMadeOutsideAPaintAskTheViewToPaintAgain) {
+  xlsSheetView view(book_.get(), nullptr);
+  view.setActiveSheetIndex(0);
+  xlsPainter* painter = view.getPainter();
+  ASSERT_NE(painter, nullptr);
+  xlsSheet* shown = view.getSheet();
+  ASSERT_NE(shown, nullptr);
+  auto addTo = [&](int32_t row) {
+    auto* o = new xlsSheetObj(shown);
+    o->anchor.row1 = row, o->anchor.col1 = 0, o->anchor.row2 = row + 1, o->anchor.col2 = 1;
+    EXPECT_TRUE(shown->getObjects()->add(o));
+  };
+  KrPainter& p = target(200, 100);
+  painter->setDevice(96, 96, 10000);
+  addTo(1);
+  ASSERT_TRUE(painter->paint(&p, xlsRange(0, 0, 4, 1), 0, 0, nullptr));
+  view.commitImageState();
+  ASSERT_FALSE(view.hasChangedSincePaint());
+  // A paint finding a new object on the sheet makes its items itself.
+  addTo(2);
+  ASSERT_TRUE(painter->paint(&p, xlsRange(0, 0, 4, 1), 0, 0, nullptr));
+  EXPECT_EQ(itemOrder(*painter).size(), 2u);
+  EXPECT_FALSE(view.hasChangedSincePaint());
+  // Told of a change between paints, the painter places the objects and
+  // the view's image is stale.
+  addTo(3);
+  painter->objectsChanged();
+  EXPECT_EQ(itemOrder(*painter).size(), 3u);
+  EXPECT_TRUE(view.hasChangedSincePaint());
+}
+
+// A chart frame is drawn into a picture of its own, from the picture's
+// top-left, and the picture placed at the frame; exports draw the chart
+// itself. The picture is kept while nothing changes and made again when
+// the frame asks, the workbook changes or the size does.
+TEST_F(ObjectItems, ChartFramesAreDrawnFromTheirOwnPicture) {
+  g_chart = ChartStandIn();
+  g_chart.on = true;
+  auto* frame = new xlsChartFrame(sheet_);
+  add(frame, 2, 1, 14, 5);  // B3:F15, (96, 40)-(480, 280) at 100 %
+  xlsPainter painter;
+  painter.attach(book_.get(), sheet_);
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int32_t zoom;
+    bool exporting;
+    int32_t draws;  // the chart drawn this many times by the paint
+    KrRect drawnAt;
+  };
+  const KrRect own100(0, 0, 384, 240), own200(0, 0, 768, 480);
+  const Step kSteps[] = {
+      {"an export", [] {}, 10000, true, 1, KrRect(96, 40, 480, 280)},
+      {"the first screen", [] {}, 10000, false, 1, own100},
+      {"nothing changed", [] {}, 10000, false, 0, own100},
+      {"the frame asks", [&] { frame->refresh(); }, 10000, false, 1, own100},
+      {"the workbook changed", [&] { ++book_->modificationCounter; }, 10000, false, 1, own100},
+      {"another export", [] {}, 10000, true, 1, KrRect(96, 40, 480, 280)},
+      {"back on the screen", [] {}, 10000, false, 1, own100},
+      {"another zoom", [] {}, 20000, false, 1, own200},
+      {"that zoom again", [] {}, 20000, false, 0, own200},
+  };
+  for (const Step& s : kSteps) {
+    s.change();
+    const int32_t before = g_chart.draws;
+    KrSetModeFlags(s.exporting ? 1 : 0, 0x0001);
+    paint(painter, s.zoom);
+    KrSetModeFlags(0, 0x0001);
+    EXPECT_EQ(g_chart.draws - before, s.draws) << s.what;
+    ExpectRect(g_chart.last, s.drawnAt, s.what, s.zoom);
+    EXPECT_EQ(frame->picture == nullptr, s.exporting) << s.what;
+    // Its corner mark at the frame's top-left, its body inside, and the
+    // cells around it untouched.
+    const int32_t k = s.zoom / 10000;
+    EXPECT_EQ(pixel565(96 * k + 1, 40 * k + 1), 0x001F) << s.what;
+    EXPECT_EQ(pixel565(96 * k + 10, 40 * k + 10), 0xF800) << s.what;
+    EXPECT_EQ(pixel565(480 * k - 1, 280 * k - 1), 0xF800) << s.what;
+    EXPECT_NE(pixel565(96 * k - 2, 40 * k + 10), 0xF800) << s.what;
+    EXPECT_NE(pixel565(480 * k + 1, 280 * k - 1), 0xF800) << s.what;
+  }
+  g_chart.on = false;
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+// Chart frames on the screen. Laying a chart out and drawing it takes far
+// longer than copying its pixels, so a screen paint draws each chart once
+// into a picture of its own, from the picture's top-left, and places that
+// picture at the frame's rectangle on the paints after it. The picture is
+// made again when the frame asks (its series are to be read again), when
+// the frame's size or the resolution changed, when the frame shows another
+// chart, and after any change to the workbook (a cell the series read may
+// have changed). Exports draw the chart itself, at the device's quality.
+#include <algorithm>
+#include <memory>
+
+#include "common/KrEngineContext.h"
+#include "common/KrRect.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "sheet/SheetPainterSeam.h"
+#include "sheet/paint/xlsObjectImage.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+constexpr uint32_t kSourceCopy = 0x00CC0020;
+
+void DropPicture(xlsChartFrame* frame) {
+  delete frame->picture;
+  frame->picture = nullptr;
+  frame->pictureWidth = 0;
+  frame->pictureHeight = 0;
+}
+
+int32_t BookStamp(const xlsChartFrame* frame) {
+  const xlsBook* book = frame->getBook();
+  return book != nullptr ? book->modificationCounter : 0;
+}
+}  // namespace
+
+void xlsPainter::paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& rect) {
+  if (painter == nullptr || frame == nullptr) return;
+  const int64_t w = int64_t{rect.right} - rect.left, h = int64_t{rect.bottom} - rect.top;
+  if (w <= 0 || h <= 0) return;
+  if (KrIsExportDrawing() != 0 || w * h > kChartPictureMaxPixels) {
+    DropPicture(frame);
+    SheetPaintChartFrame(painter, frame, rect, m_nResX, m_nResY);
+    return;
+  }
+  const int32_t width = static_cast<int32_t>(w), height = static_cast<int32_t>(h);
+  const bool current = frame->picture != nullptr && frame->dirty == 0 && frame->pictureWidth == width &&
+                       frame->pictureHeight == height && frame->pictureResolution == m_nResX &&
+                       frame->pictureDrawing == frame->drawing && frame->pictureBookStamp == BookStamp(frame);
+  if (!current) {
+    DropPicture(frame);
+    auto image = std::make_unique<KrDib>();
+    if (image->create(width, height, 16) != 1 || image->bits() == nullptr) {
+      // No room for a picture: the chart is drawn where it stands.
+      SheetPaintChartFrame(painter, frame, rect, m_nResX, m_nResY);
+      return;
+    }
+    image->fillRect(kObjectImageKey, 0, 0, width, height, 0);
+    KrPainter into;
+    if (!into.begin(image.get())) return;
+    const KrRect whole(0, 0, width, height);
+    into.setClipRect(&whole);
+    // The chart draws from its own top-left.
+    SheetPaintChartFrame(&into, frame, whole, m_nResX, m_nResY);
+    // Without a chart (no renderer, or one that cannot be made) nothing
+    // is kept, so the next paint tries again.
+    if (frame->drawing == nullptr) return;
+    if (image->setColorKeyMask(kObjectImageKey, 0) != 1) return;
+    frame->picture = image.release();
+    frame->pictureWidth = width;
+    frame->pictureHeight = height;
+    frame->pictureResolution = m_nResX;
+    frame->pictureDrawing = frame->drawing;
+    frame->pictureBookStamp = BookStamp(frame);
+  }
+  const KrRect src(0, 0, width, height);
+  painter->stretchImageBits(&rect, frame->picture->dib(), &src, kObjectImageKey, kSourceCopy,
+                            frame->picture->bits(), nullptr);
+}
