@@ -280,6 +280,13 @@ xlsChartFrame::~xlsChartFrame() {
   if (drawing != nullptr) SheetReleaseChartDrawing(drawing);
 }
 
+void xlsChartFrame::itemReleased(xlsObjectItem* item) {
+  delete picture;
+  picture = nullptr;
+  pictureWidth = pictureHeight = 0;
+  xlsGroup::itemReleased(item);
+}
+
 xlsObj* xlsChartFrame::clone(void* context) const {
   auto* copy = new xlsChartFrame(getSheet());
   copy->copyFrom(this, context);

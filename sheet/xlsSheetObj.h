@@ -499,6 +499,8 @@ class xlsChartFrame : public xlsGroup {
   int32_t pictureResolution = 0;
   int32_t pictureBookStamp = 0;
   const void* pictureDrawing = nullptr;  // compared only
+  // Off the screen the picture is let go of, so only charts in view keep one.
+  void itemReleased(xlsObjectItem* item) override;
   // The frame's own outline and fill, which a chart style sets.
   xlsLineFormat* getLineFormat() { return &lineFormat_; }
   xlsFillFormat* getFillFormat() { return &fillFormat_; }

@@ -317,6 +317,9 @@ class xlsPainter {
   // workbook changed since. Exports, and charts too large to keep, draw
   // straight onto the device.
   void paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& rect);
+  // True when the object at `rect` has no width (height) and all the
+  // columns (rows) of its range are hidden: it shows nothing then.
+  bool isCollapsed(const xlsSheetObj* object, const KrRect& rect) const;
   // Most pixels of a chart picture kept for the screen.
   static constexpr int64_t kChartPictureMaxPixels = int64_t{1} << 22;
   // A zoom change is pending for the objects: the next object pass draws

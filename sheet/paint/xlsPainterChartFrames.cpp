@@ -45,9 +45,11 @@ void xlsPainter::paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const
     return;
   }
   const int32_t width = static_cast<int32_t>(w), height = static_cast<int32_t>(h);
-  const bool current = frame->picture != nullptr && frame->dirty == 0 && frame->pictureWidth == width &&
-                       frame->pictureHeight == height && frame->pictureResolution == m_nResX &&
-                       frame->pictureDrawing == frame->drawing && frame->pictureBookStamp == BookStamp(frame);
+  const bool current = frame->picture != nullptr && frame->dirty == 0 &&
+                       frame->pictureWidth == width && frame->pictureHeight == height &&
+                       frame->pictureResolution == m_nResX &&
+                       frame->pictureDrawing == frame->drawing &&
+                       frame->pictureBookStamp == BookStamp(frame);
   if (!current) {
     DropPicture(frame);
     auto image = std::make_unique<KrDib>();

@@ -151,6 +151,15 @@ bool xlsPainter::anyVisible(bool rows, int32_t first, int32_t last) const {
   return info->positionOf(last + 1) > info->positionOf(first);
 }
 
+bool xlsPainter::isCollapsed(const xlsSheetObj* o, const KrRect& rect) const {
+  if (o == nullptr || m_pSheet == nullptr || (rect.right > rect.left && rect.bottom > rect.top))
+    return false;
+  int32_t lastRow = 0, lastCol = 0;
+  RangeEnd(m_pSheet, o, &lastRow, &lastCol);
+  return (rect.right <= rect.left && !anyVisible(false, o->anchor.col1, lastCol)) ||
+         (rect.bottom <= rect.top && !anyVisible(true, o->anchor.row1, lastRow));
+}
+
 bool xlsPainter::isObjectSelected(const xlsSheetObj* object) const {
   const xlsSheetWindow* w = windowOf();
   const xlsSelection* sel = w != nullptr ? w->peekSelection() : nullptr;
@@ -390,7 +399,8 @@ void xlsPainter::buildObjectItems() {
   }
   // Items made outside a paint (the objects or the layout changed) ask the
   // view to paint again; a paint's own object pass draws them anyway.
-  if (!m_bInObjectPass && m_pView != nullptr && m_pView->getSheet() == m_pSheet) m_pView->invalidate();
+  if (!m_bInObjectPass && m_pView != nullptr && m_pView->getSheet() == m_pSheet)
+    m_pView->invalidate();
   m_nItemsLayout = layoutStamp();
   m_pItemsList = list;
   m_nItemsObjects = list != nullptr ? list->stamp() : 0;

@@ -185,9 +185,7 @@ void xlsPainter::paintPlacedObject(KrPainter* painter, xlsSheetObj* o, const KrR
 }
 
 void xlsPainter::paintObjectInto(KrPainter* painter, xlsSheetObj* o, const KrRect& rect) {
-  // An object without width or height (its rows or columns all hidden)
-  // shows nothing.
-  if (painter == nullptr || o == nullptr || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  if (painter == nullptr || o == nullptr || isCollapsed(o, rect)) return;
   paintObject(painter, o, rect, 0);
   if (o->isGroupObject() && !o->isChart()) {
     const auto* g = static_cast<const xlsGroup*>(o);

@@ -40,7 +40,8 @@ struct ChartStandIn {
 };
 ChartStandIn g_chart;
 
-int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& rect, int32_t, int32_t) {
+int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& rect, int32_t,
+                             int32_t) {
   if (!g_chart.on || painter == nullptr || frame == nullptr) return 0;
   ++g_chart.draws;
   g_chart.last = rect;
@@ -611,7 +612,8 @@ TEST_F(ObjectItems, ItemsMadeOutsideAPaintAskTheViewToPaintAgain) {
 // A chart frame is drawn into a picture of its own, from the picture's
 // top-left, and the picture placed at the frame; exports draw the chart
 // itself. The picture is kept while nothing changes and made again when
-// the frame asks, the workbook changes or the size does.
+// the frame asks, the workbook changes or the size does, and let go of
+// when the frame leaves the screen.
 TEST_F(ObjectItems, ChartFramesAreDrawnFromTheirOwnPicture) {
   g_chart = ChartStandIn();
   g_chart.on = true;
@@ -657,6 +659,15 @@ TEST_F(ObjectItems, ChartFramesAreDrawnFromTheirOwnPicture) {
     EXPECT_NE(pixel565(96 * k - 2, 40 * k + 10), 0xF800) << s.what;
     EXPECT_NE(pixel565(480 * k + 1, 280 * k - 1), 0xF800) << s.what;
   }
+  // Scrolled off the screen the frame lets go of its picture; back in view
+  // it draws a new one.
+  paint(painter, 20000, 40);
+  EXPECT_EQ(painter.findItemByObject(frame), nullptr);
+  EXPECT_EQ(frame->picture, nullptr);
+  const int32_t before = g_chart.draws;
+  paint(painter, 20000);
+  EXPECT_EQ(g_chart.draws - before, 1);
+  EXPECT_NE(frame->picture, nullptr);
   g_chart.on = false;
 }
 
