@@ -74,8 +74,18 @@ void rclist::build(const xlsSheet* sheet, bool rows, int32_t first, int32_t last
   begin(sheet, rows, resolution, originPx);
   first_ = first;
   scrollFirst_ = first;
-  if (sheet == nullptr || first < 0 || last < first) return;
-  endPx_ = static_cast<int32_t>(layScrolling(first, last, originPx));
+  if (sheet != nullptr && first >= 0 && last >= first)
+    endPx_ = static_cast<int32_t>(layScrolling(first, last, originPx));
+  noteBuilt(0);
+}
+
+void rclist::noteBuilt(int32_t shiftPx) {
+  // An area's layout: everything laid is complete (the area, not a view
+  // edge, ended it).
+  firstLaid_ = scrollFirst_;
+  lastLaid_ = lastCompleteRC_ = count() > frozenRecords_ ? items_.back().index : scrollFirst_;
+  lastPx_ = count() > 0 ? items_.back().endPx : startPx_;
+  laidScrollPx_ = shiftPx;
 }
 
 void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, int32_t frozenCount,
@@ -88,6 +98,7 @@ void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, 
     build(sheet, rows, first, last, resolution, originPx - std::max(shiftPx, 0));
     startPx_ = frozenEndPx_ = originPx;
     endPx_ = std::max(endPx_, originPx);
+    noteBuilt(std::max(shiftPx, 0));
     return;
   }
   const int32_t frozenLast = static_cast<int32_t>(
@@ -105,9 +116,11 @@ void rclist::buildFrozen(const xlsSheet* sheet, bool rows, int32_t frozenFirst, 
   const int32_t from = std::max(first, frozenFirst_ + frozenCount_);
   scrollFirst_ = from;
   scrollOriginPx_ = frozenEndPx_ - std::max(shiftPx, 0);
-  if (from > last) return;
-  const int64_t end = layScrolling(from, last, int64_t{frozenEndPx_} - std::max(shiftPx, 0));
-  endPx_ = static_cast<int32_t>(std::max<int64_t>(end, frozenEndPx_));
+  if (from <= last) {
+    const int64_t end = layScrolling(from, last, int64_t{frozenEndPx_} - std::max(shiftPx, 0));
+    endPx_ = static_cast<int32_t>(std::max<int64_t>(end, frozenEndPx_));
+  }
+  noteBuilt(std::max(shiftPx, 0));
 }
 
 void rclist::mirror() {
@@ -246,10 +259,9 @@ int32_t rclist::nearestBoundary(int32_t px, int16_t scale) const {
 }
 
 bool rclist::locateRange(int32_t first, int32_t last, bool enable) {
-  if (!enable || items_.empty()) return false;
   if (last < first) std::swap(first, last);
+  if (!getVisibleRange(&visible_, first, last, enable)) return false;
   const int32_t lo = items_.front().index, hi = items_.back().index;
-  if (int64_t{last} < int64_t{lo} - 1 || int64_t{first} > int64_t{hi} + 1) return false;
   // A scrolling record shows from the frozen part's end (from the area's
   // start without one).
   auto visibleStart = [&](int32_t k) {

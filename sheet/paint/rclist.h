@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class xlsSheet;
@@ -23,8 +24,28 @@ struct rcitem {
   uint8_t bLast = 0;
 };
 
+// What a list shows for a repaint or a scan of its records: the pixels of
+// its cells (start, one past the end), a record cursor, the last record
+// (-1 when not worked out) and the indexes of the first and last records.
+struct rcvisible {
+  int32_t startPx = 0;
+  int32_t endPx = 0;
+  int32_t cursor = 0;
+  int32_t lastRecord = -1;
+  int32_t firstIndex = 0;
+  int32_t lastIndex = 0;
+};
+
 class rclist {
  public:
+  rclist() = default;
+  // A copy takes the layout, not the kept previous one.
+  rclist(const rclist& other) { copyFrom(other); }
+  rclist& operator=(const rclist& other) {
+    if (this != &other) copyFrom(other);
+    return *this;
+  }
+  ~rclist();
   // Lays out first..last (inclusive) of the sheet's rows (or columns) at
   // `resolution` pixels per inch, the first index starting at `originPx`.
   // Pixels saturate at 2^30; an area that would pass it ends there.
@@ -72,9 +93,9 @@ class rclist {
   // smallest first index of the scrolling part (0 by default).
   void setLastValid(int32_t index);
   int32_t getLastValid() const;
-  void setMaxIndex(int32_t index) { maxIndex_ = index; }
+  void setMaxIndex(int32_t index);
   int32_t getMaxIndex() const;
-  void setMinIndex(int32_t index) { minIndex_ = std::max(index, 0); }
+  void setMinIndex(int32_t index);
   int32_t getMinIndex() const { return minIndex_; }
   bool isRows() const { return rows_; }
   // The pixel size of one index at the layout's resolution (0 hidden).
@@ -106,7 +127,115 @@ class rclist {
   int32_t getLocStartPx() const { return locStartPx_; }
   int32_t getLocEndPx() const { return locEndPx_; }
 
+  // ---- a view's layout: requests, then a layout that answers them ----
+  // Requests only set flags; `layout` works them out. The view area runs
+  // from `startPx` to one past `endPx` on this axis; the heading band takes
+  // its first `headerPx` pixels and the cells start after it.
+  // init: print lists, the largest index (the grid's last, also the
+  // largest the view may show) and whether a record cut by the area's end
+  // is dropped; every request is pending afterwards.
+  void init(bool print, int32_t maxIndex, bool completeOnly);
+  void setArea(int32_t startPx, int32_t endPx);
+  int32_t getAreaStartPx() const { return areaStartPx_; }
+  int32_t getAreaEndPx() const { return areaEndPx_; }
+  void setHeaderSize(int32_t px);
+  // The first index of the scrolling part (setFirstIndex), or the index to
+  // end up as the last complete one (setLastIndex).
+  void setFirstIndex(int32_t index);
+  void setLastIndex(int32_t index);
+  // Lays out again from the first laid index unless a request is pending.
+  void invalidate();
+  // The frozen indexes first .. first + count - 1; removing a frozen part
+  // brings its indexes back into the scrolling part.
+  void setFrozen(int32_t first, int32_t count);
+  void clearFrozen();
+  int32_t getRequestedFrozenFirst() const { return reqFrozenFirst_; }
+  int32_t getRequestedFrozenCount() const { return reqFrozenCount_; }
+  bool needsLayout() const { return dirty_ || scrollToLast_; }
+  bool isDirty() const { return dirty_; }
+  int32_t getRequestedFirst() const { return firstRC_; }
+  // Pixels of the first scrolling record hidden under the frozen part or
+  // the heading band: as requested, and as the last layout used them.
+  void setScrollPx(int32_t px) { scrollPx_ = std::max(px, 0); }
+  int32_t getScrollPx() const { return scrollPx_; }
+  int32_t getLaidScrollPx() const { return laidScrollPx_; }
+  void setLaidScrollPx(int32_t px) { laidScrollPx_ = px; }
+  // Print mode: a layout ends its page before the next manual page break
+  // and lays the frozen part only with `setPrintFixed`.
+  void setPrint(bool on) { print_ = on; }
+  bool isPrint() const { return print_; }
+  void setPrintFixed(bool on) { printFixed_ = on; }
+  void setPrintOption(bool on) { printOption_ = on; }
+  bool getPrintOption() const { return printOption_; }
+  void setCompleteOnly(bool on) { completeOnly_ = on; }
+  void setIgnoreBreaks(bool on) { ignoreBreaks_ = on; }
+  // The manual page breaks of this axis (each the first index of a new
+  // page, ascending; borrowed, null: none). They are 16-bit indexes: one at
+  // 32,768 or beyond is never honoured.
+  void setBreaks(const std::vector<int32_t>* breaks) { breaks_ = breaks; }
+  // The layout of the view area over the sheet's rows (or columns) at
+  // `resolution` pixels per inch; the second form keeps the last sheet,
+  // axis and resolution.
+  void layout(const xlsSheet* sheet, bool rows, int32_t resolution);
+  void layout();
+  // The heading band and the frozen part alone.
+  void layoutFixed(const xlsSheet* sheet, bool rows, int32_t resolution);
+  // First and last index laid out in the scrolling part (the last one may
+  // be cut by the area's end) and the last whose record ends inside it.
+  int32_t getFirstIndex() const { return firstLaid_; }
+  int32_t getLastIndex() const { return lastLaid_; }
+  int32_t getLastCompleteIndex() const { return lastCompleteRC_; }
+  // One past the last record's last pixel (the cells' start without one).
+  int32_t getLastPx() const { return lastPx_; }
+  // The smallest first index of the scrolling part: the window's minimum,
+  // 0 while it lies inside a frozen part (not in print mode), at most the
+  // largest index.
+  int32_t getMinFirstIndex() const;
+  bool isVisible(int32_t index) const;
+  // The visible index nearest to `to` in the direction from `from`.
+  int32_t findVisible(int32_t from, int32_t to) const;
+  // True when any index first..last (last - 1 unless inclusive) is shown.
+  bool anyVisible(int32_t first, int32_t last, bool inclusive) const;
+  // Fills `record` with the list's visible extent: true when the range,
+  // one index wider on each side, meets the laid indexes; without enable
+  // the record is marked not worked out and the answer is false.
+  bool getVisibleRange(rcvisible* record, int32_t first, int32_t last, bool enable) const;
+  // Brings an index into view: it becomes the first index when it lies
+  // before the scrolling part, the last complete one when it lies after
+  // it; one under the frozen part is uncovered. True when a layout was
+  // requested.
+  bool scrollTo(int32_t index);
+  // The largest first index that still fills the scrolling part (worked
+  // out again after a change of the area, the limits or the layout).
+  // updateMaxFirst answers whether it changed.
+  bool updateMaxFirst();
+  int32_t getMaxFirst() const { return maxFirst_; }
+  // Lays out again and answers how far the pixels of the old layout moved
+  // (`shift`, set only when true: the view may scroll the picture instead
+  // of repainting) and the band [span[0], span[1]) to repaint.
+  bool relayoutWithShift(int32_t* shift, int32_t span[2]);
+  // The scroll position: the first index after the frozen part's laid
+  // records (withFrozen) or the first laid index, and the pixels scrolled
+  // away before the first laid index, the scroll bar's position.
+  int32_t getFirstIndexEx(bool withFrozen) const;
+  int32_t getScrollOffsetPx(bool withFrozen) const;
+  // A view pixel of this axis as a pixel of the whole sheet (0 at the
+  // first pixel of index 0): what is scrolled away is added. With a frozen
+  // part, the indexes scrolled away between it and the first scrolling
+  // record count unless the index range rangeFirst..rangeLast crosses the
+  // frozen part's end.
+  int32_t toAbsolutePx(int32_t pos, int32_t rangeFirst, int32_t rangeLast) const;
+
  private:
+  void copyFrom(const rclist& other);
+  // An area's build done: its laid indexes and its shift as the view's.
+  void noteBuilt(int32_t shiftPx);
+  // The pixels of indexes first..last-1 (rounded from their twips).
+  int64_t pxBetween(int32_t first, int32_t last) const;
+  int32_t nextBreakAfter(int32_t index) const;
+  // The heading band and the frozen part (steps shared by both layouts);
+  // answers the lower bound of the first scrolling index.
+  int32_t layFixedPart(bool lay);
   // Lays first..last from `start` onto items_; answers the end pixel.
   // `complete` tells whether every index up to last was laid (the pixel
   // limit not passed).
@@ -151,4 +280,30 @@ class rclist {
   int16_t hitFraction_ = 0;
   int32_t locStartPx_ = 0;
   int32_t locEndPx_ = 0;
+  rcvisible visible_;
+
+  // The view's layout state.
+  int32_t areaStartPx_ = 0;
+  int32_t areaEndPx_ = 0;
+  int32_t headerPx_ = 0;
+  int32_t firstRC_ = 0;
+  int32_t firstLaid_ = 0;
+  int32_t lastLaid_ = 0;
+  int32_t lastCompleteRC_ = 0;
+  int32_t lastPx_ = 0;
+  int32_t scrollPx_ = 0;
+  int32_t laidScrollPx_ = 0;
+  int32_t reqFrozenFirst_ = 0;
+  int32_t reqFrozenCount_ = 0;
+  int32_t maxFirst_ = 0;
+  bool dirty_ = true;
+  bool scrollToLast_ = false;
+  bool maxFirstDirty_ = true;
+  bool print_ = false;
+  bool printFixed_ = false;
+  bool printOption_ = true;
+  bool completeOnly_ = false;
+  bool ignoreBreaks_ = false;
+  const std::vector<int32_t>* breaks_ = nullptr;  // borrowed
+  std::unique_ptr<rclist> prev_;  // the layout before the last relayoutWithShift
 };

@@ -74,6 +74,34 @@ class xlsPainter {
   const xlsSheetWindow* windowOf() const;
   // The device's resolution in pixels per inch and the zoom (10000 = 100 %).
   void setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom);
+  // ---- a sheet view's painter (xlsPainterSetup.cpp) ----
+  // Binds the sheet and the view's window settings (null: the sheet's
+  // own) and takes from them the lists' limits, frozen parts and first
+  // indexes and the zoom; `printLists` lays out print pages,
+  // `completeOnly` drops a record cut by the area's end and takes the
+  // switches from the page setup. Built on attach, setWindow and setDevice.
+  void init(xlsSheet* sheet, xlsSheetWindow* window, xlsSheetView* view, bool printLists, bool completeOnly);
+  // A drawing context for a paint or a measure (borrowed; detachDevice
+  // forgets it): the display switches are read again, and the resolution
+  // is taken from it when init asked for it.
+  void attachDevice(class xlsGraphics* gfx);
+  void detachDevice();
+  class xlsGraphics* getDevice() const { return m_pGfx; }
+  // The view window (left, top, right, bottom): the lists' areas.
+  void setViewRect(const KrRect& rect);
+  const KrRect& getViewRect() const { return m_viewRect; }
+  void invalidateLayout();
+  bool needsLayout() const;
+  // Lays out the rows and then the columns that need it, writes their
+  // first indexes back into the window and makes the object items again
+  // when the objects changed. True when a list was laid out.
+  bool relayout();
+  // The first row (column) of the scrolling part: as requested while a
+  // layout is pending, else as laid out.
+  int32_t getFirstRow() const;
+  int32_t getFirstColumn() const;
+  // The row or the column list, for the view's requests.
+  rclist* listOf(bool rows) { return rows ? &m_rows : &m_cols; }
   int32_t getResX() const { return m_nResX; }
   int32_t getResY() const { return m_nResY; }
   int32_t getDpiX() const { return m_nDpiX; }
@@ -818,4 +846,10 @@ class xlsPainter {
   xlsScrollPicture m_screen;
   xlsUpdateRecord m_update;
   xlsUpdateRecord m_lastUpdate;
+  // A sheet view's set-up.
+  class xlsGraphics* m_pGfx = nullptr;       // borrowed, between attachDevice and detachDevice
+  xlsSheetWindow* m_pViewWindow = nullptr;  // borrowed: where the first indexes go back
+  KrRect m_viewRect;
+  bool m_bPageSetupHeadings = false;
+  bool m_bResPending = false;
 };

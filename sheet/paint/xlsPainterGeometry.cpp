@@ -45,8 +45,10 @@ bool SameValue(const xlsValue& a, const xlsValue& b) {
 
 void xlsPainter::applyIndexLimits() {
   const xlsSheetWindow* window = windowOf();
-  m_rows.setLastValid(xlsLastRow());
-  m_cols.setLastValid(xlsLastColumn());
+  // Only a change of the grid resets the largest index (and asks for a
+  // layout).
+  if (m_rows.getLastValid() != xlsLastRow()) m_rows.setLastValid(xlsLastRow());
+  if (m_cols.getLastValid() != xlsLastColumn()) m_cols.setLastValid(xlsLastColumn());
   m_rows.setMaxIndex(window != nullptr ? window->getMaxRow() : xlsLastRow());
   m_cols.setMaxIndex(window != nullptr ? window->getMaxCol() : xlsLastColumn());
   m_rows.setMinIndex(window != nullptr ? window->getMinRow() : 0);

@@ -1,0 +1,136 @@
+// The set-up of a sheet view's painter: the sheet and window it follows,
+// the drawing context of a paint, the view window, and the layout of its
+// row and column lists before the view asks its pixel questions.
+#include <algorithm>
+
+#include "sheet/paint/xlsGraphics.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsRange.h"
+#include "sheet/xlsSheet.h"
+
+void xlsPainter::init(xlsSheet* sheet, xlsSheetWindow* window, xlsSheetView* view, bool printLists,
+                      bool completeOnly) {
+  attach(sheet != nullptr ? sheet->getBook() : nullptr, sheet);
+  setWindow(window);
+  setView(view);
+  m_pViewWindow = window != nullptr ? window : (sheet != nullptr ? sheet->getWindow() : nullptr);
+  m_rows.init(printLists, xlsLastRow(), completeOnly);
+  m_cols.init(printLists, xlsLastColumn(), completeOnly);
+  m_bPageSetupHeadings = completeOnly;
+  if (const xlsSheetWindow* w = m_pViewWindow) {
+    m_rows.setMinIndex(w->getMinRow());
+    m_rows.setMaxIndex(w->getMaxRow());
+    m_rows.setFrozen(w->getFrozenFirstRow(), w->getFrozenRows());
+    m_rows.setFirstIndex(w->getFirstRow());
+    m_cols.setMinIndex(w->getMinCol());
+    m_cols.setMaxIndex(w->getMaxCol());
+    m_cols.setFrozen(w->getFrozenFirstCol(), w->getFrozenCols());
+    m_cols.setFirstIndex(w->getFirstCol());
+    // The window's zoom; the resolution follows from the next context.
+    setDevice(m_nDpiX, m_nDpiY, w->getZoom());
+  }
+  m_bResPending = true;
+  if (m_pGfx != nullptr) attachDevice(m_pGfx);
+}
+
+void xlsPainter::attachDevice(xlsGraphics* gfx) {
+  // The switches: the page setup's print switches, else the window's.
+  const xlsSheetWindow* window = windowOf();
+  const xlsPageSetup* setup = m_pSheet != nullptr ? m_pSheet->peekPageSetup() : nullptr;
+  if (m_bPageSetupHeadings && setup != nullptr) {
+    setShowGrid(setup->m_bPrintGrid != 0);
+    setHeadings(setup->m_bPrintRowHeadings != 0, setup->m_bPrintColHeadings != 0);
+  } else if (m_bPageSetupHeadings) {
+    // A fresh page setup: grid lines printed, no headings.
+    setShowGrid(true);
+    setHeadings(false, false);
+  } else if (window != nullptr) {
+    setShowGrid(window->isShowGrid());
+    setHeadings(window->isShowRowHeadings(), window->isShowColHeadings());
+  }
+  m_pGfx = gfx;
+  if (gfx == nullptr) return;
+  if (gfx->getZoom() != m_nZoom) gfx->attach(gfx->getDevice(), gfx->getResolution(), m_nZoom);
+  if (m_bResPending) {
+    setDevice(gfx->getResolution(), gfx->getResolution(), m_nZoom);
+    m_bResPending = false;
+    invalidateLayout();
+  }
+}
+
+void xlsPainter::detachDevice() {
+  if (m_pGfx != nullptr) m_pGfx->setFont(nullptr);
+  m_pGfx = nullptr;
+}
+
+void xlsPainter::setViewRect(const KrRect& rect) {
+  if (rect == m_viewRect) return;
+  m_viewRect = rect;
+  m_cols.setArea(rect.left, rect.right);
+  m_rows.setArea(rect.top, rect.bottom);
+  invalidateLayout();
+}
+
+void xlsPainter::invalidateLayout() {
+  m_rows.invalidate();
+  m_cols.invalidate();
+}
+
+bool xlsPainter::needsLayout() const {
+  return m_rows.needsLayout() || m_cols.needsLayout() || m_bObjectsDirty;
+}
+
+int32_t xlsPainter::getFirstRow() const {
+  return m_rows.isDirty() ? m_rows.getRequestedFirst() : m_rows.getFirstIndex();
+}
+
+int32_t xlsPainter::getFirstColumn() const {
+  return m_cols.isDirty() ? m_cols.getRequestedFirst() : m_cols.getFirstIndex();
+}
+
+bool xlsPainter::relayout() {
+  if (m_pSheet == nullptr) return false;
+  const xlsPageSetup* setup = m_pSheet->peekPageSetup();
+  m_rows.setBreaks(setup != nullptr ? &setup->m_aRowBreaks : nullptr);
+  m_cols.setBreaks(setup != nullptr ? &setup->m_aColBreaks : nullptr);
+  bool laid = false;
+  // The column band is a row high; the row band holds the last row
+  // number shown, so the columns follow the rows.
+  m_rows.setHeaderSize(m_bColHeadings
+                           ? static_cast<int32_t>(rclist::twipsToPx(headingBandHeightTwips(m_pSheet), m_nResY))
+                           : 0);
+  if (m_rows.needsLayout()) {
+    m_rows.layout(m_pSheet, true, m_nResY);
+    if (m_pViewWindow != nullptr) m_pViewWindow->setFirstRow(m_rows.getFirstIndex());
+    laid = true;
+  }
+  m_area.row1 = m_rows.count() > 0 ? m_rows.at(0).index : m_rows.getFirstIndex();
+  m_area.row2 = std::max(m_area.row1, m_rows.getLastIndex());
+  const int32_t bandW =
+      m_bRowHeadings ? static_cast<int32_t>(rclist::twipsToPx(headingBandWidthTwips(m_pSheet, m_area), m_nResX))
+                     : 0;
+  const xlsSheetWindow* window = windowOf();
+  const bool rtl = window != nullptr && window->isRightToLeft();
+  // The row band lies after the columns of a right-to-left sheet: the
+  // area keeps room for it at its end instead.
+  if (rtl) {
+    m_cols.setHeaderSize(0);
+    m_cols.setArea(m_viewRect.left, m_viewRect.right - bandW);
+  } else {
+    m_cols.setHeaderSize(bandW);
+    m_cols.setArea(m_viewRect.left, m_viewRect.right);
+  }
+  if (m_cols.needsLayout()) {
+    m_cols.layout(m_pSheet, false, m_nResX);
+    if (rtl) m_cols.mirror();
+    if (m_pViewWindow != nullptr) m_pViewWindow->setFirstCol(m_cols.getFirstIndex());
+    laid = true;
+  }
+  m_area.col1 = m_cols.count() > 0 ? m_cols.at(0).index : m_cols.getFirstIndex();
+  m_area.col2 = std::max(m_area.col1, m_cols.getLastIndex());
+  m_bPanes = m_rows.hasFrozen() || m_cols.hasFrozen();
+  if (m_bObjectsDirty) buildObjectItems();
+  return laid;
+}
