@@ -377,7 +377,9 @@ void rclist::layout() {
   if (passedMax && !print_ && count() > frozenRecords_) items_.back().bLast = 1;
   dirty_ = false;
   lastPx_ = count() > 0 ? items_.back().endPx : startPx_;
-  endPx_ = std::max(lastPx_, frozenEndPx_);
+  // A record cut by the area's end reaches past it; the list (and its
+  // mirror image) ends with the area.
+  endPx_ = std::max(frozenEndPx_, std::min(lastPx_, areaEndPx_));
   laidScrollPx_ = scrollPx_;
   maxFirstDirty_ = true;
 }
