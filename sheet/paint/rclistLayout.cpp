@@ -471,7 +471,7 @@ bool rclist::relayoutWithShift(int32_t* shift, int32_t span[2]) {
   layout();
   const rclist& o = *prev_;
   bool answer = false;
-  if (o.firstLaid_ == lastCompleteRC_ && firstLaid_ == o.lastCompleteRC_ && o.firstLaid_ != firstLaid_) {
+  if (o.firstLaid_ == lastCompleteRC_ && firstLaid_ == o.lastCompleteRC_) {
     answer = false;
   } else if (o.firstLaid_ == firstLaid_) {
     if (o.laidScrollPx_ != laidScrollPx_) {

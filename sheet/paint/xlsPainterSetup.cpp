@@ -7,6 +7,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsBook.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
 
@@ -15,6 +16,8 @@ void xlsPainter::init(xlsSheet* sheet, xlsSheetWindow* window, xlsSheetView* vie
   attach(sheet != nullptr ? sheet->getBook() : nullptr, sheet);
   setWindow(window);
   setView(view);
+  // The workbook's palette is made on first use: before any colour is asked.
+  if (m_pBook != nullptr) m_pBook->getPalette();
   m_pViewWindow = window != nullptr ? window : (sheet != nullptr ? sheet->getWindow() : nullptr);
   m_rows.init(printLists, xlsLastRow(), completeOnly);
   m_cols.init(printLists, xlsLastColumn(), completeOnly);

@@ -261,6 +261,13 @@ TEST_F(ViewLayoutTest, ShiftOfANewLayout) {
     EXPECT_EQ(span[1], c.spanEnd);
     EXPECT_EQ(rows.getFirstIndex(), c.newFirst);
   }
+  // A view one row high whose row stays the first and the last complete
+  // one is painted again whole.
+  rclist oneRow = rowsFrom(10, 20);
+  oneRow.setScrollPx(7);
+  int32_t unused = 999, oneSpan[2] = {0, 0};
+  EXPECT_FALSE(oneRow.relayoutWithShift(&unused, oneSpan));
+  EXPECT_EQ(unused, 999);
   // A short sheet: the band to repaint ends a grid line after the rows.
   rclist shortRows;
   shortRows.init(false, xlsLastRow(), false);
