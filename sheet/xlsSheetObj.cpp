@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "common/KrUnits.h"
 #include "graphics/shape/KrShape.h"
 #include "image/KrDib.h"
 #include "image/KrOleObject.h"
@@ -100,6 +101,22 @@ void xlsSheetObj::setInk(KwpInkContent* content, bool owns) {
   if (m_pInk != nullptr) m_pInk->m_nOwnerWord = m_nId;
 }
 
+void xlsSheetObj::setLogicalWidth(int32_t px, int32_t resolution) {
+  m_nLogicalWidth = KrPixelToLog(px, resolution, 10000);
+}
+
+void xlsSheetObj::setLogicalHeight(int32_t px, int32_t resolution) {
+  m_nLogicalHeight = KrPixelToLog(px, resolution, 10000);
+}
+
+int32_t xlsSheetObj::getLogicalWidth(int32_t resolution) const {
+  return KrLogToPixel(m_nLogicalWidth, resolution, 10000);
+}
+
+int32_t xlsSheetObj::getLogicalHeight(int32_t resolution) const {
+  return KrLogToPixel(m_nLogicalHeight, resolution, 10000);
+}
+
 xlsObj* xlsSheetObj::clone(void* context) const {
   auto* copy = new xlsSheetObj(m_pSheet);
   copy->copyFrom(this, context);
@@ -115,6 +132,8 @@ void xlsSheetObj::copyFrom(const xlsObj* source, void*) {
   extWidth = o->extWidth;
   extHeight = o->extHeight;
   logical = o->logical;
+  m_nLogicalWidth = o->m_nLogicalWidth;
+  m_nLogicalHeight = o->m_nLogicalHeight;
   name = o->name;
   description = o->description;
   recordName = o->recordName;

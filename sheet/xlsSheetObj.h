@@ -175,6 +175,7 @@ class xlsSheetObj : public xlsObj {
 
   xlsSheet* getSheet() const { return m_pSheet; }
   xlsBook* getBook() const { return m_pBook; }
+  void setBook(xlsBook* book) { m_pBook = book; }
   // Moves the object (and a group's members) to another sheet.
   void setSheet(xlsSheet* sheet);
   xlsSheetObj* getParent() const { return m_pParent; }
@@ -209,6 +210,14 @@ class xlsSheetObj : public xlsObj {
   int32_t extHeight = 0;
   // The position inside the parent group's space (twips), for group members.
   KrRect logical{0, 0, 0, 0};
+  // The object's size as last laid out on a sheet (twips): set from a
+  // pixel size at `resolution`, given back in pixels at another.
+  void setLogicalWidth(int32_t px, int32_t resolution);
+  void setLogicalHeight(int32_t px, int32_t resolution);
+  int32_t getLogicalWidth(int32_t resolution) const;
+  int32_t getLogicalHeight(int32_t resolution) const;
+  int32_t logicalWidthTwips() const { return m_nLogicalWidth; }
+  int32_t logicalHeightTwips() const { return m_nLogicalHeight; }
 
   KrString name;
   KrString description;
@@ -368,6 +377,8 @@ class xlsSheetObj : public xlsObj {
   uint32_t m_nId = 0;
   int32_t m_nRotation = 0;
   uint8_t m_nFlips = 0;
+  int32_t m_nLogicalWidth = 0;   // twips
+  int32_t m_nLogicalHeight = 0;  // twips
   xlsEmbeddedView* m_pItems = nullptr;  // borrowed
   xlsEmbeddedView* m_pEmbedded = nullptr;  // owned, also in m_pItems
   // The members of the drawing layer's properties every object takes.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
 #include "common/KrRect.h"
 #include "common/KrUnits.h"
 #include "kwp/KrCellGrid.h"
@@ -11,12 +13,14 @@
 #include "kwp/KrRunList.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/import/SheetTimeSlice.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsObjectAnchor.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetObjIterator.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -118,18 +122,39 @@ void WriteFormat(xlsBook* book, const xlsCellFormat& f, KrCellFormat* out) {
   *out = r;
 }
 
-// The sheet's drawing objects that start inside the limits raise them to
-// the last row and column they cover.
-void ExportObjects(xlsSheet* sheet, int32_t* rowLimit, int32_t* colLimit) {
+// Charts read their series from the cells again before they are next
+// drawn (members of groups too).
+void RefreshCharts(xlsSheetObj* o) {
+  if (o->isChart()) static_cast<xlsChartFrame*>(o)->refresh();
+  if (!o->isGroupObject()) return;
+  const auto* group = static_cast<const xlsGroupBase*>(o);
+  for (int32_t i = 0; i < group->childCount(); ++i) {
+    if (xlsSheetObj* child = group->childAt(i)) RefreshCharts(child);
+  }
+}
+
+// The sheet's drawing objects that start inside the limits: each takes its
+// size on the page and raises the limits to the last row and column it
+// covers.
+void ExportObjects(xlsBook* book, xlsSheet* sheet, int32_t* rowLimit, int32_t* colLimit) {
   if (sheet->peekObjects() == nullptr) return;
   xlsSheetObjIterator walk(sheet->getObjects());
-  for (int32_t more = walk.first(); more != 0; more = walk.next()) {
-    const xlsSheetObj* o = walk.current();
+  for (int32_t more = walk.first(); more != 0; more = walk.next()) RefreshCharts(walk.current());
+  const int32_t resolution = EngineResolution();
+  SheetTimeSlicePeriod slice(50);
+  int64_t n = 0;
+  for (int32_t more = walk.first(); more != 0; more = walk.next(), ++n) {
+    if (n == 0 || slice.checkBefore(n)) KrContainerTimeCheck();
+    xlsSheetObj* o = walk.current();
+    if (o == nullptr) break;
     if (*rowLimit > 0 && o->anchor.row1 >= *rowLimit) continue;
     if (*colLimit > 0 && o->anchor.col1 >= *colLimit) continue;
     KrRect rect;
-    if (!GetObjectAnchorRect(sheet, o, &rect, EngineResolution())) continue;
+    if (!GetObjectAnchorRect(sheet, o, &rect, resolution)) continue;
     if (rect.right == rect.left && rect.bottom == rect.top) continue;
+    o->setBook(book);
+    o->setLogicalWidth(rect.right - rect.left, resolution);
+    o->setLogicalHeight(rect.bottom - rect.top, resolution);
     int32_t lastRow = 0, lastCol = 0;
     GetObjectCoveredEnd(sheet, o, &lastRow, &lastCol);
     *rowLimit = std::max(*rowLimit, lastRow + 1);
@@ -170,6 +195,7 @@ int32_t UpdatePageFontTable(SheetPageExporter* exporter, KrRecordView* recordVie
   const int32_t n = std::min(std::max(book->getFontCount(), 0), kMaxPageFonts);
   if (!recordView->resizeFonts(n)) return 0;
   for (int32_t i = 0; i < n; ++i) {
+    if (i > 0 && i % 500 == 0) KrContainerTimeCheck();
     const xlsFont* font = book->getFontAt(i);
     KrFontEntry* entry = recordView->fontEntryAt(i);
     const KrFontEntry wanted = font != nullptr ? EntryOf(book, *font) : KrFontEntry::plainText();
@@ -269,26 +295,42 @@ int32_t SheetPageExport(SheetPageExporter* exporter, int32_t pageIndex, SheetPag
   KrRecordView* view = RecordViewOf(request, pages);
   if (view == nullptr) return 0;
   request->pageList = nullptr;
+  // The viewer's time budget may hand the engine over between the steps;
+  // an export cut short leaves the request without a page list.
+  KrContainerTimeCheck();
   if (UpdatePageFontTable(exporter, view) != 1) return 0;
+  KrContainerTimeCheck();
   if (UpdatePageFormatTable(exporter, view) != 1) return 0;
+  KrContainerTimeCheck();
 
-  auto* list = new KrObjectList();
-  auto* grid = new KrCellGrid();
-  if (list == nullptr || grid == nullptr) {
+  KrObjectList* list = nullptr;
+  int32_t result = 0;
+  KIB_TRY(KrGetContext()) {
+    list = new KrObjectList();
+    auto* grid = new KrCellGrid();
+    if (list != nullptr && grid != nullptr) {
+      WritePageRecord(sheet, pageIndex, grid);
+      if (list->append(grid)) {
+        list->markLastItem();
+        KrContainerTimeCheck();
+        ExportObjects(book, sheet, &rowLimit, &colLimit);
+        grid->emptyFlag = rowLimit == 0 && colLimit == 0 ? 1 : 0;
+        list->width = colLimit + 1;
+        list->height = rowLimit + 1;
+        request->pageList = list;
+        list = nullptr;
+        result = 1;
+      }
+    } else {
+      delete grid;
+    }
     delete list;
-    delete grid;
-    return 0;
+    list = nullptr;
   }
-  WritePageRecord(sheet, pageIndex, grid);
-  if (!list->append(grid)) {
+  KIB_CATCH(failure) {
     delete list;
-    return 0;
+    request->pageList = nullptr;
+    failure.release();
   }
-  list->markLastItem();
-  ExportObjects(sheet, &rowLimit, &colLimit);
-  grid->emptyFlag = rowLimit == 0 && colLimit == 0 ? 1 : 0;
-  list->width = colLimit + 1;
-  list->height = rowLimit + 1;
-  request->pageList = list;
-  return 1;
+  return result;
 }

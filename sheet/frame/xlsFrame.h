@@ -56,16 +56,14 @@ struct SheetPageRequest {
   int32_t marginTopTwips = 0;
 };
 
-// What the frame asks of the viewer after it activated a page: the kind of
-// view reset (2: the sheet view starts over at its size), whether the view
-// is to be drawn again, and whether the workbook is to be recalculated (its
-// loader asked for it, the file being saved without recalculating, and the
-// sheet on view is read, so the cached values shown may be stale).
 // What the viewer keeps of the sheet on view (plain data the viewer hands
 // the frame): the first and last visible rows and columns and the frozen
 // counts of the view's layout, the page list of the page on view
 // (borrowed; null: none) and the used extent copied from it, and the hook
 // the viewer installs to refresh its page state from these (null: none).
+// Before the used extent is measured for the document, the print layout
+// of its view gets ready through `preparePrint` (null: nothing to ready);
+// an answer other than 1 stops the measure with that answer.
 struct xlsViewerPageState {
   int32_t firstRow = 0;
   int32_t lastRow = 0;
@@ -77,9 +75,15 @@ struct xlsViewerPageState {
   int32_t usedCols = 0;
   int32_t usedRows = 0;
   void (*refreshPageState)(xlsViewerPageState* state) = nullptr;
-  void* owner = nullptr;  // the viewer's, for the hook
+  int32_t (*preparePrint)(xlsViewerPageState* state) = nullptr;
+  void* owner = nullptr;  // the viewer's, for the hooks
 };
 
+// What the frame asks of the viewer after it activated a page: the kind of
+// view reset (2: the sheet view starts over at its size), whether the view
+// is to be drawn again, and whether the workbook is to be recalculated (its
+// loader asked for it, the file being saved without recalculating, and the
+// sheet on view is read, so the cached values shown may be stale).
 struct xlsSheetActivation {
   int32_t loadState = 2;
   uint8_t redraw = 0;
@@ -318,6 +322,10 @@ class xlsFrame {
   // and held to the grid (65535 rows and 255 columns, 0xFFFFF and 16383 on
   // the large grid). 1, or 0 without a workbook or sheet.
   int32_t checkMaxRC2Doc(int32_t* rows, int32_t* cols);
+  // The same for the viewer's document, once its print layout is ready
+  // (xlsViewerPageState::preparePrint): 0 without a document, or the
+  // preparation's answer when it is not 1.
+  int32_t checkMaxRC2Doc(xlsViewerPageState* document, int32_t* rows, int32_t* cols);
   // Copies the painter layout's first and last visible rows and columns and
   // its frozen counts into `document`; with `withExtent` and a page list,
   // also the used extent (checkMaxRC2Doc) into the list's width (columns)

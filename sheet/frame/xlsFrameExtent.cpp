@@ -6,14 +6,17 @@
 #include "common/KrRect.h"
 #include "common/KrUnits.h"
 #include "kwp/KrObjectList.h"
+#include "platform/BTrace.h"
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/import/SheetTimeSlice.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsObjectAnchor.h"
 #include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -33,7 +36,12 @@ int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
   int32_t nRows = sheet->getCount();
   int32_t nCols = 0;
   bool lastFound = false;
+  KrContainerTimeCheck();
+  // Long sheets hand the engine over now and then, ever less often.
+  SheetTimeSlicePeriod slice(50);
+  int64_t walked = 0;
   for (int32_t r = sheet->getCount() - 1; r >= 0; --r) {
+    if (slice.checkBefore(++walked)) KrContainerTimeCheck();
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr || row->getCount() == 0 || GetRowColSize(sheet, r, true, true) == 0) continue;
     nCols = std::max(nCols, row->getCount());
@@ -46,7 +54,17 @@ int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
   const bool large = getBook()->isLargeGrid();
   *rows = std::min(nRows, large ? 0xFFFFF : 65535);
   *cols = std::min(nCols, large ? 16383 : 255);
+  BTrace("ozla print checkMaxRC2Doc nMaxRow %d nMaxCol %d", *rows, *cols);
   return 1;
+}
+
+int32_t xlsFrame::checkMaxRC2Doc(xlsViewerPageState* document, int32_t* rows, int32_t* cols) {
+  if (document == nullptr || getBook() == nullptr || getCurrentSheet() == nullptr) return 0;
+  if (document->preparePrint != nullptr) {
+    const int32_t ready = document->preparePrint(document);
+    if (ready != 1) return ready;
+  }
+  return checkMaxRC2Doc(rows, cols);
 }
 
 int32_t xlsFrame::extendExtentByObjects(int32_t* rows, int32_t* cols) {
@@ -54,7 +72,9 @@ int32_t xlsFrame::extendExtentByObjects(int32_t* rows, int32_t* cols) {
   if (sheet == nullptr || rows == nullptr || cols == nullptr) return 1;
   const xlsSheetObjList* objects = sheet->peekObjects();
   if (objects == nullptr) return 1;
+  SheetTimeSlicePeriod slice(50);
   for (int32_t i = 0; i < objects->count(); ++i) {
+    if (i == 0 || slice.checkBefore(i)) KrContainerTimeCheck();
     const xlsSheetObj* o = objects->at(i);
     if (o == nullptr) continue;
     // Objects starting beyond the limits found so far stay out.
@@ -86,7 +106,7 @@ int32_t xlsFrame::updateViewerPageState(xlsViewerPageState* document, bool withE
   document->frozenCols = colLayout->getFrozenCount();
   if (withExtent && document->pageList != nullptr) {
     int32_t rows = 0, cols = 0;
-    if (checkMaxRC2Doc(&rows, &cols) == 1) {
+    if (checkMaxRC2Doc(document, &rows, &cols) == 1) {
       document->pageList->width = cols;
       document->pageList->height = rows;
     }

@@ -13,6 +13,7 @@
 
 #include "KrCorpusFiles.h"
 #include "XlsxFixture.h"
+#include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "common/KrUnits.h"
@@ -27,7 +28,9 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheetObj.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -316,7 +319,9 @@ TEST_F(SheetPageExportTest, DrawingObjectsRaiseTheExtent) {
     sheet = book->getSheet(0);
     sheet->setRowHeights(0, 200, 300, 0);
     sheet->setColumnWidths(0, 50, 1080, 0);
-    if (c.rows > 0) ASSERT_NE(sheet->getOrCreateRow(c.rows - 1), nullptr) << c.what;
+    if (c.rows > 0) {
+      ASSERT_NE(sheet->getOrCreateRow(c.rows - 1), nullptr) << c.what;
+    }
     xlsSheetObj* o = place(c.row1, c.col1, c.row2, c.col2);
     if (c.empty) o->anchor.dx2 = o->anchor.dx1, o->anchor.dy2 = o->anchor.dy1;
     SheetPageExporter exporter(book);
@@ -545,5 +550,218 @@ TEST_F(SheetPageExportTest, CorpusWorkbooksExportEveryVisibleSheet) {
       EXPECT_GE(r.request.pageList->height, 1) << c.file << page;
     }
     CloseSheetFrame();
+  }
+}
+
+namespace {
+
+// Counts the time-budget checks (the hook the scheduler installs); with
+// `raiseAt`, that check raises the unwind a cancelled job gets at a
+// hand-over.
+struct CountedChecks {
+  static int32_t count;
+  static int32_t raiseAt;
+  static void check() {
+    ++count;
+    if (raiseAt > 0 && count == raiseAt) KibRaise(KrGetContext(), 2);
+  }
+  CountedChecks() : old(KrGetContainerTimeCheck()) {
+    count = 0;
+    raiseAt = 0;
+    KrSetContainerTimeCheck(&CountedChecks::check);
+  }
+  ~CountedChecks() { KrSetContainerTimeCheck(old); }
+  KrContainerTimeCheckFn old;
+};
+int32_t CountedChecks::count = 0;
+int32_t CountedChecks::raiseAt = 0;
+
+// An object over the cells (row1, col1)..(row2, col2), whole cells.
+xlsSheetObj* PlaceWhole(xlsSheet* sheet, xlsSheetObj* o, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  EXPECT_TRUE(sheet->getObjects()->add(o));
+  o->anchor.row1 = row1, o->anchor.col1 = col1, o->anchor.row2 = row2, o->anchor.col2 = col2;
+  o->anchor.dx1 = 0, o->anchor.dy1 = 0, o->anchor.dx2 = 1024, o->anchor.dy2 = 256;
+  return o;
+}
+
+}  // namespace
+
+TEST_F(SheetPageExportTest, ExportChecksTheTimeBudgetLessOftenAsObjectsGrow) {
+  // Three checks before the page list, one after the page record; in the
+  // object walk at object 0, then before objects 3, 6, 12, 24, 48 and every
+  // 50th after that.
+  static const struct {
+    int32_t objects;
+    int32_t checks;
+  } kCases[] = {{0, 4}, {1, 5}, {3, 5}, {4, 6}, {7, 7}, {13, 8}, {49, 10}, {50, 10}, {51, 11}, {101, 12}, {400, 17}};
+  for (const auto& c : kCases) {
+    xlsFrame frame;
+    xlsBook* book = newBook(&frame);
+    ASSERT_NE(book, nullptr);
+    xlsSheet* sheet = book->getSheet(0);
+    for (int32_t i = 0; i < c.objects; ++i) PlaceWhole(sheet, new xlsSheetObj(sheet), i % 7, 0, i % 7, 1);
+    SheetPageExporter exporter(book);
+    OwnedRequest r;
+    CountedChecks checks;
+    ASSERT_EQ(SheetPageExport(&exporter, 0, &r.request), 1) << c.objects;
+    EXPECT_EQ(CountedChecks::count, c.checks) << c.objects;
+  }
+}
+
+TEST_F(SheetPageExportTest, AnExportCutShortLeavesNoPageListAndTheNextOneWorks) {
+  xlsFrame frame;
+  xlsBook* book = newBook(&frame);
+  ASSERT_NE(book, nullptr);
+  xlsSheet* sheet = book->getSheet(0);
+  sheet->setColumnWidths(0, 10, 1080, 0);
+  sheet->setRowHeights(0, 40, 300, 0);
+  for (int32_t i = 0; i < 10; ++i) PlaceWhole(sheet, new xlsSheetObj(sheet), i, 0, i + 2, 3);
+  // Cut at each step: the tables, the page record, inside the object walk.
+  for (int32_t at : {1, 2, 3, 4, 5, 6, 7}) {
+    SheetPageExporter exporter(book);
+    OwnedRequest r;
+    int32_t caught = 0;
+    {
+      CountedChecks checks;
+      CountedChecks::raiseAt = at;
+      KIB_TRY(KrGetContext()) {
+        SheetPageExport(&exporter, 0, &r.request);
+        ADD_FAILURE() << "the cut did not reach its frame at check " << at;
+      }
+      KIB_CATCH(failure) { caught = failure.code(); }
+    }
+    EXPECT_EQ(caught, 2) << at;
+    EXPECT_EQ(r.request.pageList, nullptr) << at;
+    // The record view stays the caller's; exported again, the page is whole.
+    ASSERT_NE(r.request.recordView, nullptr) << at;
+    ASSERT_EQ(SheetPageExport(&exporter, 0, &r.request), 1) << at;
+    ASSERT_NE(r.grid(), nullptr) << at;
+    EXPECT_EQ(r.request.pageList->height, 13) << at;
+    EXPECT_EQ(r.request.pageList->width, 5) << at;
+  }
+}
+
+TEST_F(SheetPageExportTest, ObjectsTakeTheirSizeOnThePageAndChartsAreRefreshed) {
+  xlsFrame frame;
+  xlsBook* book = newBook(&frame);
+  ASSERT_NE(book, nullptr);
+  xlsSheet* sheet = book->getSheet(0);
+  sheet->setColumnWidths(0, 20, 1080, 0);  // 72 pixels at 96 dpi
+  sheet->setRowHeights(0, 40, 300, 0);     // 20 pixels
+  sheet->setRowsHidden(4, 4, true);
+  // Rows through 31 set the row limit; the columns have none until the
+  // first object raises it (to column 3).
+  ASSERT_NE(sheet->getOrCreateRow(30), nullptr);
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t dx2, dy2;
+    int32_t widthTwips, heightTwips;  // the logical size after the export
+  } cases[] = {
+      {"one whole cell", 2, 2, 2, 2, 1024, 256, 1080, 300},
+      {"a hidden row inside the anchor adds nothing", 3, 1, 5, 2, 1024, 256, 2160, 600},
+      {"half the last column and row", 1, 1, 2, 2, 512, 128, 1620, 450},
+      {"nothing covered keeps its size", 6, 0, 6, 0, 0, 0, 77, 88},
+  };
+  std::vector<xlsSheetObj*> objects;
+  for (const Case& c : cases) {
+    xlsSheetObj* o = PlaceWhole(sheet, new xlsSheetObj(sheet), c.row1, c.col1, c.row2, c.col2);
+    o->anchor.dx2 = c.dx2, o->anchor.dy2 = c.dy2;
+    o->setLogicalWidth(KrLogToPixel(77, 96, 10000), 96);
+    o->setLogicalHeight(KrLogToPixel(88, 96, 10000), 96);
+    objects.push_back(o);
+  }
+  // The last case's size, as set in pixels, comes back to the nearest twip
+  // the pixels hold.
+  const int32_t keptWidth = objects.back()->logicalWidthTwips();
+  const int32_t keptHeight = objects.back()->logicalHeightTwips();
+  // Charts on the sheet and inside a group.
+  auto* chart = static_cast<xlsChartFrame*>(PlaceWhole(sheet, new xlsChartFrame(sheet), 10, 0, 12, 3));
+  auto* group = static_cast<xlsGroup*>(PlaceWhole(sheet, new xlsGroup(sheet), 14, 0, 16, 3));
+  auto* inner = new xlsChartFrame(sheet);
+  group->addChild(inner);
+  chart->dirty = 0;
+  inner->dirty = 0;
+
+  SheetPageExporter exporter(book);
+  OwnedRequest r;
+  ASSERT_EQ(SheetPageExport(&exporter, 0, &r.request), 1);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const Case& c = cases[i];
+    const int32_t w = i + 1 == objects.size() ? keptWidth : c.widthTwips;
+    const int32_t h = i + 1 == objects.size() ? keptHeight : c.heightTwips;
+    EXPECT_EQ(objects[i]->logicalWidthTwips(), w) << c.what;
+    EXPECT_EQ(objects[i]->logicalHeightTwips(), h) << c.what;
+    EXPECT_EQ(objects[i]->getBook(), book) << c.what;
+  }
+  // One column's width exactly, in pixels at another resolution too.
+  EXPECT_EQ(objects[0]->getLogicalWidth(96), 72);
+  EXPECT_EQ(objects[0]->getLogicalWidth(192), 144);
+  EXPECT_EQ(chart->dirty, 1);
+  EXPECT_EQ(inner->dirty, 1);
+  EXPECT_EQ(chart->logicalWidthTwips(), 4 * 1080);
+  // A copy keeps the size.
+  std::unique_ptr<xlsObj> copy(objects[0]->clone(nullptr));
+  EXPECT_EQ(static_cast<xlsSheetObj*>(copy.get())->logicalWidthTwips(), 1080);
+  EXPECT_EQ(static_cast<xlsSheetObj*>(copy.get())->logicalHeightTwips(), 300);
+}
+
+TEST_F(SheetPageExportTest, UsedExtentForTheDocumentWaitsForItsPrintLayout) {
+  xlsFrame frame;
+  xlsBook* book = newBook(&frame);
+  ASSERT_NE(book, nullptr);
+  ASSERT_NE(frame.getCurrentSheet(), nullptr);
+  xlsSheet* sheet = frame.getCurrentSheet();
+  sheet->getOrCreateCell(9, 4)->setNumber(1.0);
+  struct Prepare {
+    static int32_t answer(xlsViewerPageState* s) {
+      int32_t* a = static_cast<int32_t*>(s->owner);
+      ++a[1];
+      return a[0];
+    }
+  };
+  static const struct {
+    bool hook;
+    int32_t answer;
+    int32_t result;
+  } kCases[] = {{false, 0, 1}, {true, 1, 1}, {true, 0, 0}, {true, -3, -3}, {true, 2, 2}};
+  for (const auto& c : kCases) {
+    int32_t state[2] = {c.answer, 0};
+    xlsViewerPageState document;
+    document.owner = state;
+    if (c.hook) document.preparePrint = Prepare::answer;
+    int32_t rows = -1, cols = -1;
+    EXPECT_EQ(frame.checkMaxRC2Doc(&document, &rows, &cols), c.result) << c.answer;
+    EXPECT_EQ(state[1], c.hook ? 1 : 0) << c.answer;
+    // Row 10 holds the last value.
+    EXPECT_EQ(rows, c.result == 1 ? 10 : -1) << c.answer;
+    EXPECT_EQ(cols, c.result == 1 ? 5 : -1) << c.answer;
+  }
+  int32_t rows = -1, cols = -1;
+  EXPECT_EQ(frame.checkMaxRC2Doc(nullptr, &rows, &cols), 0);
+  EXPECT_EQ(rows, -1);
+}
+
+TEST_F(SheetPageExportTest, UsedExtentChecksTheTimeBudgetLessOftenAsRowsGrow) {
+  // One check first, then over the rows walked from the last: before rows
+  // 3, 6, 12, 24, 48 and every 50th; objects add one at the first.
+  static const struct {
+    int32_t rows;
+    bool object;
+    int32_t checks;
+  } kCases[] = {{1, false, 1}, {2, false, 1}, {3, false, 2}, {11, false, 3}, {50, false, 7},
+                {100, false, 8}, {1000, false, 26}, {1, true, 2}, {100, true, 9}};
+  for (const auto& c : kCases) {
+    xlsFrame frame;
+    ASSERT_NE(newBook(&frame), nullptr);
+    xlsSheet* sheet = frame.getCurrentSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->getOrCreateCell(c.rows - 1, 0)->setNumber(2.0);
+    if (c.object) PlaceWhole(sheet, new xlsSheetObj(sheet), 0, 0, 0, 0);
+    int32_t rows = 0, cols = 0;
+    CountedChecks checks;
+    ASSERT_EQ(frame.checkMaxRC2Doc(&rows, &cols), 1) << c.rows;
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(CountedChecks::count, c.checks) << c.rows << " " << c.object;
   }
 }
