@@ -31,7 +31,11 @@ class SheetPageExporter {
 // workbook without visible sheets gives the empty page. 1 success; 0 for a
 // page index outside the visible sheets, a missing sheet, a null exporter,
 // workbook or request, or when memory runs out (the request's page list is
-// then null).
+// then null). Charts on the sheet are marked to read their series again,
+// and each object the page shows takes its size there as its logical size.
+// Between its steps and along the objects the export checks the time
+// budget; a job cut short there unwinds through it, leaving the request
+// without a page list (its record view stays the caller's).
 int32_t SheetPageExport(SheetPageExporter* exporter, int32_t pageIndex, SheetPageRequest* request);
 // The empty page: one Arial font, sixteen blank cell formats, a page of
 // 1024 x 768 pixels (in twips at the engine's resolution) whose cell grid
