@@ -333,6 +333,10 @@ class xlsFrame {
   // document's refresh hook. 1, or 0 without a document or without a laid
   // out row and column layout.
   int32_t updateViewerPageState(xlsViewerPageState* document, bool withExtent);
+  // Whether row `rowIndex` of `sheet` shows anything in a visible column: a
+  // cell with a value, a format with a fill or a border, or a merged area
+  // that does not run to the grid's last row or column. 1 or 0.
+  int32_t rowHasVisibleContent(xlsSheet* sheet, int32_t rowIndex) const;
   // Raises the extent to the last row and column + 1 of each drawing object
   // that starts inside it and is not empty (2 pixels for a comment box). 1.
   int32_t extendExtentByObjects(int32_t* rows, int32_t* cols);

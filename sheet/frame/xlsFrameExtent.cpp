@@ -11,6 +11,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/SheetTimeSlice.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsObjectAnchor.h"
 #include "sheet/xlsRowColInfoList.h"
@@ -20,15 +21,39 @@
 
 namespace {
 
-bool rowHasContent(const xlsRow* row) {
-  for (int32_t c = row->getCount() - 1; c >= 0; --c) {
-    const xlsCellRecord* cell = row->cellAt(c);
-    if (cell != nullptr && !cell->isEmpty()) return true;
+// A format that shows on an empty cell: a fill pattern or a border line.
+bool formatShows(const xlsBook* book, uint16_t formatIndex) {
+  const xlsCellFormat* format = book->getCellFormatAt(formatIndex);
+  if (format == nullptr) return false;
+  const xlsCellFill* fill = book->getFillAt(format->fillIndex);
+  if (fill != nullptr && fill->pattern != 0) return true;
+  const xlsCellBorder* border = book->getBorderAt(format->borderIndex);
+  if (border == nullptr) return false;
+  for (uint8_t style : border->styles) {
+    if (style != 0) return true;
   }
-  return false;
+  return border->diagStyle != 0;
 }
 
 }  // namespace
+
+int32_t xlsFrame::rowHasVisibleContent(xlsSheet* sheet, int32_t rowIndex) const {
+  const xlsBook* book = getBook();
+  const xlsRow* row = sheet != nullptr ? sheet->getRow(rowIndex) : nullptr;
+  if (book == nullptr || row == nullptr) return 0;
+  const bool large = book->isLargeGrid();
+  const int32_t lastRow = large ? 1048575 : 65535;
+  const int32_t lastCol = large ? 16383 : 255;
+  for (int32_t c = row->getCount() - 1; c >= 0; --c) {
+    const xlsCellRecord* cell = row->cellAt(c);
+    if (cell == nullptr || GetRowColSize(sheet, c, false, true) == 0) continue;
+    if (!cell->isEmpty() || formatShows(book, cell->getFormatIndex())) return 1;
+    // A merged area shows unless it runs over whole rows or columns.
+    const xlsRange* merged = sheet->getMergedRange(rowIndex, c);
+    if (merged != nullptr && merged->getRow2() < lastRow && merged->getCol2() < lastCol) return 1;
+  }
+  return 0;
+}
 
 int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
   xlsSheet* sheet = getCurrentSheet();
@@ -45,7 +70,7 @@ int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr || row->getCount() == 0 || GetRowColSize(sheet, r, true, true) == 0) continue;
     nCols = std::max(nCols, row->getCount());
-    if (!lastFound && rowHasContent(row)) {
+    if (!lastFound && rowHasVisibleContent(sheet, r) == 1) {
       nRows = r + 1;
       lastFound = true;
     }

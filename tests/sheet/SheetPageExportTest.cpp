@@ -27,7 +27,9 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheetObj.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -764,4 +766,70 @@ TEST_F(SheetPageExportTest, UsedExtentChecksTheTimeBudgetLessOftenAsRowsGrow) {
     EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(CountedChecks::count, c.checks) << c.rows << " " << c.object;
   }
+}
+
+TEST_F(SheetPageExportTest, UsedRowsEndAtTheLastRowShowingSomething) {
+  enum Kind { kValue, kValueInHiddenColumn, kBlank, kFilled, kBordered, kMerged, kMergedWholeColumn };
+  static const struct {
+    const char* what;
+    Kind kind;
+    int32_t rows;  // the used rows: row 10 counts, or only row 2
+  } kCases[] = {
+      {"a value", kValue, 10},
+      {"a value in a hidden column", kValueInHiddenColumn, 2},
+      {"a blank cell", kBlank, 2},
+      {"a blank cell with a fill", kFilled, 10},
+      {"a blank cell with a border", kBordered, 10},
+      {"a blank cell in a merged area", kMerged, 10},
+      {"a blank cell in a merged area down to the grid's last row", kMergedWholeColumn, 2},
+  };
+  for (const auto& c : kCases) {
+    xlsFrame frame;
+    xlsBook* book = newBook(&frame);
+    ASSERT_NE(book, nullptr) << c.what;
+    xlsSheet* sheet = frame.getCurrentSheet();
+    ASSERT_NE(sheet, nullptr) << c.what;
+    sheet->getOrCreateCell(1, 0)->setNumber(1.0);
+    xlsCellRecord* cell = sheet->getOrCreateCell(9, 3);
+    auto withFormat = [&](int32_t fill, int32_t border) {
+      auto* format = static_cast<xlsCellFormat*>(book->getCellFormatAt(0)->clone(nullptr));
+      format->fillIndex = fill;
+      format->borderIndex = border;
+      const int32_t index = book->addCellFormat(format);
+      ASSERT_GT(index, 0) << c.what;
+      cell->setFormatIndex(static_cast<uint16_t>(index));
+    };
+    switch (c.kind) {
+      case kValue:
+        cell->setNumber(5.0);
+        break;
+      case kValueInHiddenColumn:
+        cell->setNumber(5.0);
+        sheet->setColumnsHidden(3, 3, true);
+        break;
+      case kBlank:
+        break;
+      case kFilled:
+        withFormat(book->addFill(1, 10, 0), 0);
+        break;
+      case kBordered:
+        withFormat(0, book->addBorder(0, 0, 0, 1, 0, 8, 8, 8, 8, 8, 0));
+        break;
+      case kMerged:
+        sheet->addMergedRanges(xlsRange(9, 2, 10, 4));
+        break;
+      case kMergedWholeColumn:
+        sheet->addMergedRanges(xlsRange(9, 3, book->isLargeGrid() ? 1048575 : 65535, 3));
+        break;
+    }
+    EXPECT_EQ(frame.rowHasVisibleContent(sheet, 9), c.rows == 10 ? 1 : 0) << c.what;
+    int32_t rows = 0, cols = 0;
+    ASSERT_EQ(frame.checkMaxRC2Doc(&rows, &cols), 1) << c.what;
+    EXPECT_EQ(rows, c.rows) << c.what;
+  }
+  xlsFrame frame;
+  ASSERT_NE(newBook(&frame), nullptr);
+  EXPECT_EQ(frame.rowHasVisibleContent(nullptr, 0), 0);
+  EXPECT_EQ(frame.rowHasVisibleContent(frame.getCurrentSheet(), -1), 0);
+  EXPECT_EQ(frame.rowHasVisibleContent(frame.getCurrentSheet(), 5000), 0);
 }
