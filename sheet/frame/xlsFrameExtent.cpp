@@ -17,6 +17,7 @@
 #include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
+#include "sheet/xlsSheetObjIterator.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -95,13 +96,15 @@ int32_t xlsFrame::checkMaxRC2Doc(xlsViewerPageState* document, int32_t* rows, in
 int32_t xlsFrame::extendExtentByObjects(int32_t* rows, int32_t* cols) {
   xlsSheet* sheet = getCurrentSheet();
   if (sheet == nullptr || rows == nullptr || cols == nullptr) return 1;
-  const xlsSheetObjList* objects = sheet->peekObjects();
-  if (objects == nullptr) return 1;
+  if (sheet->peekObjects() == nullptr) return 1;
+  // The walk the page export makes: objects kept out of walks stay out.
+  xlsSheetObjIterator walk(sheet->getObjects());
   SheetTimeSlicePeriod slice(50);
-  for (int32_t i = 0; i < objects->count(); ++i) {
-    if (i == 0 || slice.checkBefore(i)) KrContainerTimeCheck();
-    const xlsSheetObj* o = objects->at(i);
-    if (o == nullptr) continue;
+  int64_t n = 0;
+  for (int32_t more = walk.first(); more != 0; more = walk.next(), ++n) {
+    if (n == 0 || slice.checkBefore(n)) KrContainerTimeCheck();
+    const xlsSheetObj* o = walk.current();
+    if (o == nullptr) break;
     // Objects starting beyond the limits found so far stay out.
     if (*rows > 0 && o->anchor.row1 >= *rows) continue;
     if (*cols > 0 && o->anchor.col1 >= *cols) continue;

@@ -833,3 +833,23 @@ TEST_F(SheetPageExportTest, UsedRowsEndAtTheLastRowShowingSomething) {
   EXPECT_EQ(frame.rowHasVisibleContent(frame.getCurrentSheet(), -1), 0);
   EXPECT_EQ(frame.rowHasVisibleContent(frame.getCurrentSheet(), 5000), 0);
 }
+
+TEST_F(SheetPageExportTest, ObjectsKeptOutOfWalksRaiseNeitherExtent) {
+  for (uint8_t skipped : {0, 1}) {
+    xlsFrame frame;
+    xlsBook* book = newBook(&frame);
+    ASSERT_NE(book, nullptr);
+    xlsSheet* sheet = frame.getCurrentSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->getOrCreateCell(1, 1)->setNumber(1.0);
+    PlaceWhole(sheet, new xlsSheetObj(sheet), 0, 0, 20, 9)->skipInWalks = skipped;
+    int32_t rows = 0, cols = 0;
+    ASSERT_EQ(frame.checkMaxRC2Doc(&rows, &cols), 1);
+    EXPECT_EQ(rows, skipped != 0 ? 2 : 21);
+    EXPECT_EQ(cols, skipped != 0 ? 2 : 10);
+    SheetPageExporter exporter(book);
+    OwnedRequest r;
+    ASSERT_EQ(SheetPageExport(&exporter, 0, &r.request), 1);
+    EXPECT_EQ(r.request.pageList->height, skipped != 0 ? 3 : 22);
+  }
+}
