@@ -316,11 +316,13 @@ class xlsFrame {
   // `value` (twips; the sheet on view only): 1, 0 without a selection, -1
   // for a negative size.
   int32_t setCellSizes(int32_t isRows, int32_t value);
-  // The used extent of the sheet on view: rows through the last row with a
-  // value (the rows stored when none has one), columns as far as a visible
-  // row's cells reach, both raised by drawing objects that reach past them
-  // and held to the grid (65535 rows and 255 columns, 0xFFFFF and 16383 on
-  // the large grid). 1, or 0 without a workbook or sheet.
+  // The used extent of the sheet on view: rows through the last row that
+  // shows something (rowHasVisibleContent; the rows stored when none does),
+  // columns as far as a visible row's cells reach, both raised by drawing
+  // objects that reach past them and held to the grid (65535 rows and 255
+  // columns, 0xFFFFF and 16383 on the large grid). Long sheets check the
+  // time budget along the rows and objects. 1, or 0 without a workbook or
+  // sheet.
   int32_t checkMaxRC2Doc(int32_t* rows, int32_t* cols);
   // The same for the viewer's document, once its print layout is ready
   // (xlsViewerPageState::preparePrint): 0 without a document, or the
