@@ -169,6 +169,9 @@ void xlsPainter::paintPlacedObject(KrPainter* painter, xlsSheetObj* o, const KrR
     // A turned object may reach out of its rectangle: only far ones are left out.
     if (o->getRotation() == 0) return;
   }
+  // An object over hidden rows or columns only shows nothing: no note,
+  // no shadow, no drawing.
+  if (isCollapsed(o, placed)) return;
   if (m_bPanes && (place.crossesRows || place.crossesCols)) m_bCrossingDrawn = true;
   if (m_overlayNote) m_overlayNote(rect);
   paintObjectShadow(painter, o, rect, shown);

@@ -568,11 +568,15 @@ TEST_F(ObjectItems, AnObjectWhoseRowsAreAllHiddenIsNotDrawn) {
     sheet_->getRowInfoList()->hide(10, 12, c.hidden);
     xlsPainter painter;
     painter.attach(book_.get(), sheet_);
+    int32_t noted = 0;
+    painter.setOverlayNote([&](const KrRect&) { ++noted; });
     paint(painter, 10000);
     const xlsObjectItem* item = painter.findItemByObject(line);
     ASSERT_NE(item, nullptr) << c.hidden;
     EXPECT_EQ(item->rect.bottom - item->rect.top, c.drawn ? 1 : 0) << c.hidden;
     EXPECT_EQ(blackIn(190, 230) > 0, c.drawn) << c.hidden;
+    // Nor is it noted for the overlays.
+    EXPECT_EQ(noted, c.drawn ? 1 : 0) << c.hidden;
   }
 }
 
