@@ -403,7 +403,7 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   // sheet with frozen panes (its frozen part follows the end of the
   // scrolling columns) are painted as they stand.
   if (!m_painter.keepsScreen() || clip != nullptr || target == nullptr || sheet == nullptr ||
-      (frozen && window->isRightToLeft())) {
+      m_painter.updateRecord().isBitmapPass() || (frozen && window->isRightToLeft())) {
     return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip);
   }
   xlsScrollPicture::Key key;
@@ -479,6 +479,39 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   }
   if (result == 0 || !picture.keep(target, key, ax, ay)) picture.invalidate();
   return result;
+}
+
+bool xlsFrame::startViewScrolling(int32_t dpiX, int32_t dpiY, int32_t zoom) {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr) return false;
+  m_painter.setDevice(dpiX, dpiY, zoom);
+  view->setPixelScrolling(m_painter.getResX(), m_painter.getResY());
+  return true;
+}
+
+void xlsFrame::getViewScroll(int32_t page, int32_t dpiX, int32_t dpiY, int32_t zoom, int32_t* scrollX,
+                             int32_t* scrollY) {
+  *scrollX = *scrollY = 0;
+  xlsSheetView* view = getSheetView();
+  const int32_t index = getSheetOfPage(page);
+  xlsSheet* sheet = index >= 0 ? getBook()->getSheet(index) : nullptr;
+  if (view == nullptr || sheet == nullptr || view->getSheet() != sheet) return;
+  m_painter.setDevice(dpiX, dpiY, zoom);
+  const PageMargins m = MarginsOf(sheet);
+  // Scrolled at all, the screen starts past the page margin: the frozen
+  // part (or the first index) at its top left.
+  const int64_t x = rclist::twipsToPx(m.left, m_painter.getResX()) + view->getScrollPixels(false);
+  const int64_t y = rclist::twipsToPx(m.top, m_painter.getResY()) + view->getScrollPixels(true);
+  *scrollX = static_cast<int32_t>(std::min<int64_t>(x, INT32_MAX / 2));
+  *scrollY = static_cast<int32_t>(std::min<int64_t>(y, INT32_MAX / 2));
+}
+
+int32_t xlsFrame::paintViewScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom) {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr) return 0;
+  int32_t x = 0, y = 0;
+  getViewScroll(page, dpiX, dpiY, zoom, &x, &y);
+  return paintScreen(page, painter, dpiX, dpiY, zoom, x, y, nullptr);
 }
 
 int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,

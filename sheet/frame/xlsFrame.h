@@ -179,6 +179,16 @@ class xlsFrame {
   // Either way the screen is kept for the next one.
   int32_t paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                       int32_t scrollX, int32_t scrollY, const KrRect* clip);
+  // The sheet view scrolls the screen itself (its `scrollByPixels`) at a
+  // device resolution and zoom: the pixels of its scroll are this screen's.
+  // False without a sheet view.
+  bool startViewScrolling(int32_t dpiX, int32_t dpiY, int32_t zoom);
+  // The scroll position `paintScreen` takes for where the sheet view is
+  // scrolled to: the page margin and the view's scroll on each axis.
+  void getViewScroll(int32_t page, int32_t dpiX, int32_t dpiY, int32_t zoom, int32_t* scrollX, int32_t* scrollY);
+  // The whole screen where the sheet view is scrolled to (`paintScreen`,
+  // so a kept screen is reused): 0 without a sheet view or a read page.
+  int32_t paintViewScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom);
   // Row-anchored overlay items over the sheet on view (set by their owner):
   // while there are, every object a paint draws has its rectangle noted
   // (`noteOverlayRect`), so the overlays can keep clear of them. Each page

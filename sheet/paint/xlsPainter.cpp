@@ -2013,12 +2013,14 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   clipTo(whole);
   painter->fillSolidRect(m_cols.getStartPx(), m_rows.getStartPx(), m_cols.getEndPx(), m_rows.getEndPx(),
                          kCellColour);
-  // The cells pane by pane, each clipped to itself.
+  // The cells pane by pane, each clipped to itself; the headings bitmap
+  // leaves the scrolling cells out.
+  auto paneDrawn = [&](int32_t pane) { return pane != 3 || !m_update.headingsBitmap; };
   auto eachPane = [&](const std::function<void(const KrRect&)>& paintOne) {
     for (int32_t pane = 0; pane < 4; ++pane) {
       PaneRecords records;
       KrRect rect;
-      if (!paneRecords(pane, &records) || !getPaneRect(pane, &rect)) continue;
+      if (!paneDrawn(pane) || !paneRecords(pane, &records) || !getPaneRect(pane, &rect)) continue;
       m_pane = records;
       paintOne(clipTo(rect));
     }
@@ -2046,10 +2048,11 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   for (int32_t pane = 0; pane < 4; ++pane) {
     PaneRecords records;
     KrRect rect, beside;
-    if (!paneRecords(pane, &records) || !getPaneRect(pane, &rect)) continue;
+    if (!paneDrawn(pane) || !paneRecords(pane, &records) || !getPaneRect(pane, &rect)) continue;
     m_pane = records;
     const KrRect paneClip = clipTo(rect);
-    const bool across = colsContinue && !records.scrollingCols && getPaneRect(pane + 1, &beside);
+    const bool across =
+        colsContinue && !records.scrollingCols && paneDrawn(pane + 1) && getPaneRect(pane + 1, &beside);
     if (across) {
       const KrRect besideClip(std::max(beside.left, whole.left), std::max(beside.top, whole.top),
                               std::min(beside.right, whole.right), std::min(beside.bottom, whole.bottom));
@@ -2089,4 +2092,15 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   }
   painter->setClipRect(saved.isNull() ? nullptr : &saved);
   return true;
+}
+
+int32_t xlsPainter::headerEndPx(bool rows) const {
+  const rclist& list = rows ? m_rows : m_cols;
+  return list.count() > 0 ? list.getStartPx() - 1 : -1;
+}
+
+void xlsPainter::paintBlank(xlsGraphics* graphics, const KrRect& viewRect) const {
+  if (graphics == nullptr) return;
+  const int32_t left = headerEndPx(false), top = headerEndPx(true);
+  graphics->fillRectColor(left + 1, top + 1, viewRect.right - left, viewRect.bottom - top, kBlankColour, 100);
 }

@@ -33,6 +33,7 @@ class xlsCellFormat;
 class xlsCellRecord;
 class xlsFont;
 class xlsFormattedText;
+class xlsGraphics;
 class xlsNumFormatContext;
 class xlsTextBuffer;
 class xlsSheet;
@@ -152,6 +153,15 @@ class xlsPainter {
   // Paints the area with its top-left corner at (x, y); nothing is drawn
   // outside `clip` (null: the whole target). False without a sheet.
   bool paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip);
+  // The blank paint a view shows instead of the cells while it pans: the
+  // view rectangle from just after the heading bands of the last layout
+  // (from 0 without a layout) filled in the grid's grey, with no clip
+  // change and no mirroring; headings and grid stay as they are.
+  static constexpr uint32_t kBlankColour = 0x2C6C6C6;
+  void paintBlank(xlsGraphics* graphics, const KrRect& viewRect) const;
+  // Where the heading band of the last layout ends on an axis (the pixel
+  // before its first record), -1 without records.
+  int32_t headerEndPx(bool rows) const;
 
   // The text lines of a cell text: LF, CR LF and a lone CR end a line (the
   // character after a lone CR stays); with `wrapWidth` > 0 lines are also

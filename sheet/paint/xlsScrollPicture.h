@@ -33,6 +33,12 @@ class xlsUpdateRecord {
  public:
   // True until a step is planned: the whole screen is painted.
   bool fullRepaint = true;
+  // Set while the host's sheet bitmaps are rendered: the headings bitmap
+  // (the scrolling cells, pane 3, are left out) and the contents bitmap.
+  // They stay until their setter clears them (a reset keeps them), and a
+  // screen paint under either paints whole, keeping no picture.
+  bool headingsBitmap = false;
+  bool contentsBitmap = false;
   int32_t shiftX = 0;
   int32_t shiftY = 0;
   // The bounds of what the horizontal (vertical) shift uncovered; empty
@@ -43,7 +49,13 @@ class xlsUpdateRecord {
   std::vector<KrRect> inPlace;
   // Every strip to paint, cut at the fixed ends.
   std::vector<KrRect> exposed;
-  void reset() { *this = xlsUpdateRecord(); }
+  void reset() {
+    const bool headings = headingsBitmap, contents = contentsBitmap;
+    *this = xlsUpdateRecord();
+    headingsBitmap = headings;
+    contentsBitmap = contents;
+  }
+  bool isBitmapPass() const { return headingsBitmap || contentsBitmap; }
 };
 
 // One axis of a screen as it was (or is to be) painted.

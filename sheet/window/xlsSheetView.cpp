@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <new>
 
+#include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsRange.h"
+#include "sheet/xlsRowColInfoList.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
@@ -175,6 +177,7 @@ void xlsSheetView::setCurrentSheet(xlsSheet* sheet) {
   m_pSheet = sheet;
   resyncBookWindow();
   dropSettings();
+  m_nScrollOffset[0] = m_nScrollOffset[1] = 0;
   update();
 }
 
@@ -506,7 +509,119 @@ void xlsSheetView::setModel(xlsBook* book) {
   selectSheet(book, book->window.getActiveSheet(), 1);
 }
 
-int32_t xlsSheetView::scrollByPixels(int32_t, int32_t) { return 0; }
+void xlsSheetView::setPixelScrolling(int32_t resX, int32_t resY) {
+  const bool on = resX > 0 && resY > 0;
+  m_nScrollRes[0] = on ? resX : 0;
+  m_nScrollRes[1] = on ? resY : 0;
+  m_nScrollOffset[0] = m_nScrollOffset[1] = 0;
+}
+
+bool xlsSheetView::scrollLimits(bool rows, int32_t* low, int32_t* high) {
+  const xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr) return false;
+  const xlsRange area = xlsPainter::pageArea(m_pSheet);
+  const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
+  const int32_t start = rows ? area.row1 : area.col1;
+  int32_t end = rows ? std::min(area.row2, settings->getMaxRow()) : std::min(area.col2, settings->getMaxCol());
+  int32_t first = start;
+  if (frozen > 0) {
+    const int64_t after =
+        int64_t{std::max(rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol(), start)} + frozen;
+    first = static_cast<int32_t>(std::min<int64_t>(after, INT32_MAX));
+  }
+  end = std::max(end, start);
+  *low = std::min(first, end);
+  *high = end;
+  return true;
+}
+
+int64_t xlsSheetView::scrollPositionPx(bool rows, int32_t low, int32_t index) const {
+  const xlsRowColInfoList* list = rows ? m_pSheet->getRowInfoList() : m_pSheet->getColumnInfoList();
+  // As the layout places them: rounded from the twips since the first
+  // scrolling index.
+  const int64_t twips = xlsSheet::getColumnPosition(list, index) - xlsSheet::getColumnPosition(list, low);
+  return rclist::twipsToPx(twips, m_nScrollRes[rows ? 1 : 0]);
+}
+
+bool xlsSheetView::scrollAxis(bool rows, int32_t delta) {
+  int32_t low = 0, high = 0;
+  if (delta == 0 || !scrollLimits(rows, &low, &high)) return false;
+  xlsSheetWindow* settings = getSettings();
+  const int32_t oldFirst = rows ? settings->getFirstRow() : settings->getFirstCol();
+  int32_t& offset = m_nScrollOffset[rows ? 1 : 0];
+  const int32_t oldOffset = offset;
+  int32_t first = std::clamp(oldFirst, low, high);
+  if (first != oldFirst) offset = 0;
+  auto sizeOf = [&](int32_t i) {
+    return scrollPositionPx(rows, low, i + 1) - scrollPositionPx(rows, low, i);
+  };
+  const int64_t d = delta < 0 ? -int64_t{delta} : int64_t{delta};
+  int64_t o = offset;
+  if (delta < 0) {
+    // Forward: through the rest of the first index, then whole ones.
+    if (sizeOf(first) - o >= d) {
+      o += d;
+    } else {
+      int64_t rest = d - (sizeOf(first) - o);
+      int32_t i = first + 1;
+      while (i < high && rest >= sizeOf(i)) rest -= sizeOf(i++);
+      first = i;
+      o = i >= high ? 0 : rest;
+    }
+  } else if (d <= o) {
+    o -= d;
+  } else {
+    // Back: through the indexes before the first one.
+    int64_t rest = d - o;
+    int32_t i = first - 1;
+    o = 0;
+    first = low;
+    for (; i >= low; --i) {
+      const int64_t size = sizeOf(i);
+      if (rest <= size) {
+        first = i;
+        o = size - rest;
+        break;
+      }
+      rest -= size;
+    }
+  }
+  if (first >= high) first = high, o = 0;
+  offset = static_cast<int32_t>(std::clamp<int64_t>(o, 0, INT32_MAX));
+  if (first == oldFirst && offset == oldOffset) return false;
+  if (rows) {
+    settings->setFirstRow(first);
+  } else {
+    settings->setFirstCol(first);
+  }
+  return true;
+}
+
+int32_t xlsSheetView::scrollByPixels(int32_t dx, int32_t dy) {
+  if (!isPixelScrolling() || m_pSheet == nullptr) return 0;
+  const bool cols = scrollAxis(false, dx);
+  const bool rows = scrollAxis(true, dy);
+  if (!cols && !rows) return 0;
+  // The screen follows on its next paint, from the picture it kept.
+  m_bChangedSincePaint = true;
+  return 1;
+}
+
+int32_t xlsSheetView::getScrollPixels(bool rows) {
+  int32_t low = 0, high = 0;
+  if (!isPixelScrolling() || !scrollLimits(rows, &low, &high)) return 0;
+  const xlsSheetWindow* settings = getSettings();
+  const int32_t first = std::clamp(rows ? settings->getFirstRow() : settings->getFirstCol(), low, high);
+  const int64_t px = scrollPositionPx(rows, low, first) + m_nScrollOffset[rows ? 1 : 0];
+  return static_cast<int32_t>(std::clamp<int64_t>(px, 0, INT32_MAX / 2));
+}
+
+void xlsSheetView::paintBlank(xlsGraphics* graphics) {
+  beginDrawing(graphics);
+  if (xlsPainter* painter = getPainter()) painter->paintBlank(m_pDevice, m_bounds);
+  endDrawing();
+  m_nState = 4;
+}
 
 int32_t xlsSheetView::bookEvent2(const xlsListenerArgs&) {
   // The workbook's objects changed: refresh the drawn objects.

@@ -178,9 +178,29 @@ class xlsSheetView : public xlsBookListener {
   // The view shows `book` (borrowed) from now on: its active sheet becomes
   // current.
   void setModel(xlsBook* book);
-  // The view's own pixel scrolling: the page view scrolls itself, so the
-  // sheet view declines (0).
+  // The view's own pixel scrolling, one list at a time: columns by dx,
+  // rows by dy (negative: the content moves forward). Each list keeps its
+  // first scrolling index (the settings' first row or column) and a pixel
+  // offset into it; a step goes through the indexes' sizes, held between
+  // the first index after the frozen part and the last one the sheet's
+  // page shows (offset 0 at either end). 1 when anything moved. A view that
+  // does not scroll itself (see setPixelScrolling) declines: 0.
   int32_t scrollByPixels(int32_t dx, int32_t dy);
+  // The view scrolls itself by pixels of these resolutions (pixels per
+  // inch, zoom included); 0 stops it. The offsets start again at 0.
+  void setPixelScrolling(int32_t resX, int32_t resY);
+  bool isPixelScrolling() const { return m_nScrollRes[0] > 0 && m_nScrollRes[1] > 0; }
+  // The pixel offset into the first scrolling row (column).
+  int32_t getScrollOffset(bool rows) const { return m_nScrollOffset[rows ? 1 : 0]; }
+  // How far the view is scrolled on an axis: the pixels from the first
+  // index after the frozen part (the first index without one) to the
+  // first scrolling index, plus the offset into it. 0 while the view does
+  // not scroll itself.
+  int32_t getScrollPixels(bool rows);
+  // The blank paint shown instead of the cells while the view pans (the
+  // painter's `paintBlank` over the view's bounds); the view is in state
+  // 4 afterwards.
+  void paintBlank(xlsGraphics* graphics);
   // Writes the settings copy back into the current sheet.
   void saveWindowState();
   // Re-binds the painter before its next use (merged areas and sizes laid
@@ -226,6 +246,12 @@ class xlsSheetView : public xlsBookListener {
   void mergePending(uint32_t what, uint32_t detail, const int32_t* mins, const int32_t* maxs);
   void clearPending();
   void updateHandleVisibility();
+  // The pixel-scroll limits of a list: the lowest and the highest first
+  // index (false without a sheet and its settings).
+  bool scrollLimits(bool rows, int32_t* low, int32_t* high);
+  // The pixel an index starts at from the lowest first index.
+  int64_t scrollPositionPx(bool rows, int32_t low, int32_t index) const;
+  bool scrollAxis(bool rows, int32_t delta);
 
   int32_t m_nState = 2;
   xlsBook* m_pBook = nullptr;                // borrowed unless m_pOwnBook holds it
@@ -256,4 +282,8 @@ class xlsSheetView : public xlsBookListener {
   int32_t m_nPaintDepth = 0;
   KrDib m_image;             // the last painted view
   int32_t m_nUsedExtentRow = -1, m_nUsedExtentCol = -1;
+  // Pixel scrolling per list (0 columns, 1 rows): the resolution and the
+  // offset into the first scrolling index.
+  int32_t m_nScrollRes[2] = {0, 0};
+  int32_t m_nScrollOffset[2] = {0, 0};
 };

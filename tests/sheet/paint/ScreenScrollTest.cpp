@@ -20,8 +20,10 @@
 #include "sheet/XlsxDrawingFixture.h"
 #include "sheet/XlsxFixture.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsScrollPicture.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
 
 namespace {
@@ -396,6 +398,184 @@ TEST_F(ScreenScrollTest, ChangesBesidesTheScrollPaintTheScreenWhole) {
   EXPECT_TRUE(frame->screenPainter()->lastScreenStep().fullRepaint);
   ASSERT_EQ(frame->paintScreen(1, &kept_->painter, 96, 96, 12000, 23, 10, nullptr), 1);
   EXPECT_FALSE(frame->screenPainter()->lastScreenStep().fullRepaint);
+}
+
+// The sheet view scrolling the screen itself: each step of its
+// scrollByPixels goes through the kept screen and gives the pixels of a
+// whole repaint where the view now stands.
+TEST_F(ScreenScrollTest, ViewScrollingGoesThroughTheKeptScreen) {
+  struct Case {
+    const char* pane;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"", "no panes"},
+      {"<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>", "frozen"},
+      {"<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/>", "frozen rows"},
+  };
+  struct Move {
+    int32_t dx, dy;
+    bool blit;
+  };
+  // Negative distances move the content forward.
+  const Move moves[] = {{0, 0, false}, {-7, 0, true},  {0, -11, true}, {-5, -4, true}, {3, 0, true},
+                        {0, 9, true},  {-90, 0, true}, {0, -70, true}, {12, 5, true},  {-1, -1, true}};
+  for (const Case& c : cases) {
+    xlsFrame* frame = open(c.pane);
+    ASSERT_NE(frame, nullptr) << c.label;
+    xlsSheetView* view = frame->getSheetView();
+    ASSERT_NE(view, nullptr) << c.label;
+    // Until the view scrolls the screen, the page view does.
+    EXPECT_EQ(view->scrollByPixels(-5, -5), 0) << c.label;
+    ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+    int32_t x = 0, y = 0;
+    for (size_t i = 0; i < sizeof moves / sizeof moves[0]; ++i) {
+      const Move& m = moves[i];
+      const int32_t beforeX = view->getScrollPixels(false), beforeY = view->getScrollPixels(true);
+      EXPECT_EQ(view->scrollByPixels(m.dx, m.dy), m.dx != 0 || m.dy != 0 ? 1 : 0) << c.label << " move " << i;
+      EXPECT_EQ(view->getScrollPixels(false), beforeX - m.dx) << c.label << " move " << i;
+      EXPECT_EQ(view->getScrollPixels(true), beforeY - m.dy) << c.label << " move " << i;
+      kept_->fill(m.blit ? 0x1234 : 0xFFFF);
+      ASSERT_EQ(frame->paintViewScreen(1, &kept_->painter, 96, 96, 10000), 1);
+      EXPECT_EQ(!frame->screenPainter()->lastScreenStep().fullRepaint, m.blit) << c.label << " move " << i;
+      // Under a frozen part the view's first scrolling index starts its
+      // offset before the part's end.
+      for (bool rows : {false, true}) {
+        const rclist* list = frame->screenPainter()->layoutOf(rows);
+        if (!list->hasFrozen()) continue;
+        const int32_t at = list->find(rows ? view->getFirstRow() : view->getFirstCol());
+        ASSERT_GE(at, list->getFrozenRecords()) << c.label << " move " << i;
+        EXPECT_EQ(list->at(at).startPx, list->getFrozenEndPx() - view->getScrollOffset(rows))
+            << c.label << " move " << i << (rows ? " rows" : " columns");
+      }
+      frame->getViewScroll(1, 96, 96, 10000, &x, &y);
+      paintWhole(frame, x, y);
+      EXPECT_EQ(Differences(*kept_, *whole_), "") << c.label << " move " << i << " at (" << x << ", " << y << ")";
+    }
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(ScreenScrollTest, ViewScrollingHoldsAtTheEndsOfItsLists) {
+  xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+  // Back past the start: the first row after the frozen ones, offset 0.
+  EXPECT_EQ(view->scrollByPixels(0, -30), 1);
+  EXPECT_EQ(view->scrollByPixels(0, 500), 1);
+  EXPECT_EQ(view->getFirstRow(), 2);
+  EXPECT_EQ(view->getScrollOffset(true), 0);
+  EXPECT_EQ(view->getScrollPixels(true), 0);
+  EXPECT_EQ(view->scrollByPixels(0, 5), 0);
+  // A step inside the first row keeps it and moves the offset.
+  EXPECT_EQ(view->scrollByPixels(0, -3), 1);
+  EXPECT_EQ(view->getFirstRow(), 2);
+  EXPECT_EQ(view->getScrollOffset(true), 3);
+  // Forward and back by the same distance comes back to the same place,
+  // across rows of both heights.
+  for (int32_t d : {1, 19, 20, 21, 32, 57, 300}) {
+    const int32_t row = view->getFirstRow(), offset = view->getScrollOffset(true);
+    EXPECT_EQ(view->scrollByPixels(0, -d), 1) << d;
+    EXPECT_EQ(view->getScrollPixels(true), 3 + d) << d;
+    EXPECT_EQ(view->scrollByPixels(0, d), 1) << d;
+    EXPECT_EQ(view->getFirstRow(), row) << d;
+    EXPECT_EQ(view->getScrollOffset(true), offset) << d;
+  }
+  // Far forward: the last row of the page, offset 0; no further.
+  EXPECT_EQ(view->scrollByPixels(-1000000, 0), 1);
+  EXPECT_EQ(view->scrollByPixels(0, -1000000), 1);
+  const xlsRange area = xlsPainter::pageArea(view->getSheet());
+  EXPECT_EQ(view->getFirstRow(), area.row2);
+  EXPECT_EQ(view->getScrollOffset(true), 0);
+  EXPECT_EQ(view->getFirstCol(), area.col2);
+  EXPECT_EQ(view->getScrollOffset(false), 0);
+  EXPECT_EQ(view->scrollByPixels(-4, -4), 0);
+  // Where it stands is still a screen the kept picture scrolls to.
+  kept_->fill(0xFFFF);
+  ASSERT_EQ(frame->paintViewScreen(1, &kept_->painter, 96, 96, 10000), 1);
+  EXPECT_EQ(view->scrollByPixels(6, 6), 1);
+  kept_->fill(0x1234);
+  ASSERT_EQ(frame->paintViewScreen(1, &kept_->painter, 96, 96, 10000), 1);
+  EXPECT_FALSE(frame->screenPainter()->lastScreenStep().fullRepaint);
+  int32_t x = 0, y = 0;
+  frame->getViewScroll(1, 96, 96, 10000, &x, &y);
+  paintWhole(frame, x, y);
+  EXPECT_EQ(Differences(*kept_, *whole_), "");
+  // Stopped, the view declines again and stands at the start.
+  view->setPixelScrolling(0, 0);
+  EXPECT_EQ(view->scrollByPixels(-4, -4), 0);
+  EXPECT_EQ(view->getScrollPixels(true), 0);
+}
+
+TEST_F(ScreenScrollTest, BlankPaintFillsPastTheHeadingBands) {
+  xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
+  ASSERT_NE(frame, nullptr);
+  frame->setHeadingMode(1);
+  paintWhole(frame, 100, 100);
+  const xlsPainter* painter = frame->screenPainter();
+  const int32_t left = painter->headerEndPx(false), top = painter->headerEndPx(true);
+  ASSERT_GT(left, 0);
+  ASSERT_GT(top, 0);
+  ASSERT_LT(left, kWidth / 2);
+  ASSERT_LT(top, kHeight / 2);
+  Screen before;
+  std::memcpy(before.dib.bits(), whole_->dib.bits(), static_cast<size_t>(whole_->dib.bytesPerLine(32)) * kHeight);
+  xlsGraphics graphics(frame->getBook(), &whole_->painter, 96, 10000);
+  painter->paintBlank(&graphics, KrRect(0, 0, kWidth, kHeight));
+  const uint16_t grey = ((198 >> 3) << 11) | ((198 >> 2) << 5) | (198 >> 3);
+  int32_t wrong = 0;
+  for (int32_t yy = 0; yy < kHeight; ++yy)
+    for (int32_t xx = 0; xx < kWidth; ++xx) {
+      const bool blank = xx > left && yy > top;
+      if (whole_->at(xx, yy) != (blank ? grey : before.at(xx, yy))) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  // The view's blank paint leaves it in its panning state; its own
+  // painter has laid nothing out, so the whole view is blank.
+  xlsSheetView* view = frame->getSheetView();
+  ASSERT_NE(view, nullptr);
+  view->layout(KrRect(0, 0, kWidth, kHeight));
+  kept_->fill(0xFFFF);
+  xlsGraphics keptGraphics(frame->getBook(), &kept_->painter, 96, 10000);
+  view->paintBlank(&keptGraphics);
+  EXPECT_EQ(view->getState(), 4);
+  EXPECT_EQ(kept_->at(0, 0), grey);
+  EXPECT_EQ(kept_->at(kWidth - 1, kHeight - 1), grey);
+}
+
+TEST_F(ScreenScrollTest, HeadingsBitmapLeavesTheScrollingCellsOut) {
+  xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
+  ASSERT_NE(frame, nullptr);
+  run(frame, {{200, 300, false}}, "kept");
+  xlsPainter* painter = frame->screenPainter();
+  KrRect scrolling;
+  ASSERT_TRUE(painter->getPaneRect(3, &scrolling));
+  painter->updateRecord().headingsBitmap = true;
+  Screen bitmap;
+  bitmap.fill(0xFFFF);
+  ASSERT_EQ(frame->paintScreen(1, &bitmap.painter, 96, 96, 10000, 204, 300, nullptr), 1);
+  // A reset between the bitmap's paints keeps the flag.
+  painter->updateRecord().reset();
+  EXPECT_TRUE(painter->updateRecord().headingsBitmap);
+  painter->updateRecord().headingsBitmap = false;
+  paintWhole(frame, 204, 300);
+  int32_t drawnInScrolling = 0, otherDiffer = 0;
+  for (int32_t yy = 0; yy < kHeight; ++yy)
+    for (int32_t xx = 0; xx < kWidth; ++xx) {
+      const bool inside = xx > scrolling.left && xx < scrolling.right - 1 && yy > scrolling.top &&
+                          yy < scrolling.bottom - 1;
+      if (inside && bitmap.at(xx, yy) != 0xFFFF) ++drawnInScrolling;
+      const bool outside = xx < scrolling.left - 1 || yy < scrolling.top - 1;
+      if (outside && bitmap.at(xx, yy) != whole_->at(xx, yy)) ++otherDiffer;
+    }
+  EXPECT_EQ(drawnInScrolling, 0);
+  EXPECT_EQ(otherDiffer, 0);
+  // The bitmap did not replace the kept screen: the next step still
+  // scrolls the picture of the last screen.
+  last_ = Step{200, 300, false};
+  run(frame, {{206, 300, true}}, "after the bitmap");
 }
 
 class ScrollPicturePlanTest : public KrTestHeap {};
