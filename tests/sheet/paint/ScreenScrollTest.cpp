@@ -509,6 +509,33 @@ TEST_F(ScreenScrollTest, ViewScrollingHoldsAtTheEndsOfItsLists) {
   EXPECT_EQ(view->getScrollPixels(true), 0);
 }
 
+TEST_F(ScreenScrollTest, ViewScrollingStepsOverHiddenRows) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  frame->getBook()->getSheet(0)->setRowsHidden(4, 6, true);
+  xlsSheetView* view = frame->getSheetView();
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+  kept_->fill(0xFFFF);
+  ASSERT_EQ(frame->paintViewScreen(1, &kept_->painter, 96, 96, 10000), 1);
+  // Seven pixels at a time forward past the hidden rows and back: the
+  // scroll moves by exactly the distance and never stands in a hidden row.
+  for (int32_t step = 0; step < 30; ++step) {
+    const int32_t d = step < 15 ? -7 : 7;
+    const int32_t before = view->getScrollPixels(true);
+    EXPECT_EQ(view->scrollByPixels(0, d), 1);
+    EXPECT_EQ(view->getScrollPixels(true), before - d);
+    EXPECT_TRUE(view->getFirstRow() < 4 || view->getFirstRow() > 6) << view->getFirstRow();
+    kept_->fill(0x1234);
+    ASSERT_EQ(frame->paintViewScreen(1, &kept_->painter, 96, 96, 10000), 1);
+    int32_t x = 0, y = 0;
+    frame->getViewScroll(1, 96, 96, 10000, &x, &y);
+    paintWhole(frame, x, y);
+    EXPECT_EQ(Differences(*kept_, *whole_), "") << "at " << y;
+  }
+  EXPECT_EQ(view->getScrollPixels(true), 0);
+}
+
 TEST_F(ScreenScrollTest, BlankPaintFillsPastTheHeadingBands) {
   xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
   ASSERT_NE(frame, nullptr);
