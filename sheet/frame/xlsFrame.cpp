@@ -399,11 +399,10 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
   KrDib* target = painter != nullptr ? painter->m_pTarget : nullptr;
   const bool frozen = window != nullptr && (window->getFrozenRows() > 0 || window->getFrozenCols() > 0);
-  // A part of the screen, a screen that keeps no picture, and a mirrored
-  // sheet with frozen panes (its frozen part follows the end of the
-  // scrolling columns) are painted as they stand.
+  // A part of the screen and a screen that keeps no picture are painted
+  // as they stand.
   if (!m_painter.keepsScreen() || clip != nullptr || target == nullptr || sheet == nullptr ||
-      m_painter.updateRecord().isBitmapPass() || (frozen && window->isRightToLeft())) {
+      m_painter.updateRecord().isBitmapPass()) {
     return paintScreenArea(page, painter, dpiX, dpiY, zoom, scrollX, scrollY, clip);
   }
   xlsScrollPicture::Key key;
@@ -430,6 +429,9 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   ax.scroll = scrollX;
   ay.scroll = scrollY;
   ax.frozen = ay.frozen = frozen;
+  // Mirrored with frozen panes, the frozen columns follow the end of the
+  // scrolling ones: the cells stay and the frozen part moves.
+  ax.mirrored = frozen && window->isRightToLeft();
   // The margins at the resolution the paint uses.
   m_painter.setDevice(dpiX, dpiY, zoom);
   ax.margin = static_cast<int32_t>(std::min<int64_t>(rclist::twipsToPx(m.left, m_painter.getResX()), INT32_MAX));
@@ -465,9 +467,13 @@ int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, in
   // while the cells drawn over it move: that pixel is painted every step.
   const rclist* cols = m_painter.layoutOf(false);
   const rclist* rows = m_painter.layoutOf(true);
-  ax.fixedEnd = cols->getFrozenEndPx();
+  // (Mirrored: where the frozen columns, or the row band without them,
+  // begin.)
+  ax.fixedEnd = ax.mirrored ? cols->getStartPx() + cols->getEndPx() - cols->getFrozenEndPx()
+                            : cols->getFrozenEndPx();
   ay.fixedEnd = rows->getFrozenEndPx();
-  ax.edge = cols->hasFrozen() ? 0 : 1;
+  ax.edge = cols->hasFrozen() || ax.mirrored ? 0 : 1;
+  if (ax.mirrored) ax.room = cols->getEndPx() - cols->getFrozenEndPx();
   ay.edge = rows->hasFrozen() ? 0 : 1;
   ax.hasFrozen = cols->hasFrozen();
   ay.hasFrozen = rows->hasFrozen();

@@ -18,7 +18,8 @@ struct Segment {
 bool AxisSegments(const xlsScrollAxis& was, const xlsScrollAxis& now, int32_t extent, Segment out[3],
                   int32_t* count) {
   *count = 0;
-  if (extent <= 0 || was.frozen != now.frozen || was.margin != now.margin) return false;
+  if (extent <= 0 || was.frozen != now.frozen || was.margin != now.margin || was.mirrored != now.mirrored)
+    return false;
   const int64_t move64 = int64_t{was.scroll} - now.scroll;
   if (move64 <= -extent || move64 >= extent) return false;
   const int32_t move = static_cast<int32_t>(move64);
@@ -26,6 +27,16 @@ bool AxisSegments(const xlsScrollAxis& was, const xlsScrollAxis& now, int32_t ex
   if (now.frozen) {
     // The frozen part moves with the page while the margin shows and stays
     // once it is scrolled away; a step across the margin moves both.
+    if (was.scroll >= was.margin && now.scroll >= now.margin && now.mirrored) {
+      // The moving part takes, on the new screen, from where it lands (a
+      // step to the left covers cells with it) to the screen's end.
+      if (was.room <= 0 || int64_t{now.scroll} - was.scroll >= was.room) return false;
+      const int32_t start = std::clamp(was.fixedEnd, 0, extent);
+      fixed = std::clamp(start + std::min(move, 0), 0, extent);
+      if (fixed > 0) out[(*count)++] = Segment{0, fixed, 0, false};
+      if (fixed < extent) out[(*count)++] = Segment{fixed, extent, move, false};
+      return true;
+    }
     if (was.scroll >= was.margin && now.scroll >= now.margin) {
       fixed = std::clamp(was.fixedEnd, 0, extent);
       edge = std::clamp(was.edge, 0, extent - fixed);
@@ -144,11 +155,17 @@ bool xlsScrollPicture::plan(const Key& key, const xlsScrollAxis& x, const xlsScr
   };
   // (What the layout says comes from the kept paint: the frozen records
   // and the bands do not change with the scroll.)
-  if (out->shiftX != 0 && x_.hasFrozen && x.scroll >= x.margin && y_.band > 0) {
+  // Mirrored, the record partly under the frozen columns or the row band
+  // is one of the cells that stay: the column band is painted across, and
+  // the row band from where the moving part now starts.
+  if (out->shiftX != 0 && (x_.hasFrozen || x_.mirrored) && x.scroll >= x.margin && y_.band > 0) {
     const int32_t top = bandAt(y);
-    addBand(KrRect(x_.fixedEnd, top, key.width, top + y_.band));
+    addBand(KrRect(x_.mirrored ? 0 : x_.fixedEnd, top, key.width, top + y_.band));
   }
-  if (out->shiftY != 0 && y_.hasFrozen && y.scroll >= y.margin && x_.band > 0) {
+  if (out->shiftY != 0 && y_.hasFrozen && y.scroll >= y.margin && x_.mirrored) {
+    const int32_t left = std::clamp(x_.fixedEnd, 0, key.width) + (x.scroll >= x.margin ? out->shiftX : 0);
+    addBand(KrRect(left, y_.fixedEnd, key.width, key.height));
+  } else if (out->shiftY != 0 && y_.hasFrozen && y.scroll >= y.margin && x_.band > 0) {
     const int32_t left = bandAt(x);
     addBand(KrRect(left, y_.fixedEnd, left + x_.band, key.height));
   }

@@ -75,6 +75,15 @@ struct xlsScrollAxis {
   // under them stand in its visible part, so the heading band across the
   // moving part is painted whole on every step along this axis.
   bool hasFrozen = false;
+  // The columns of a right-to-left sheet with frozen panes: the cells
+  // before `fixedEnd` stay where they are and what starts there (the
+  // frozen columns and the row headings at their right) moves with the
+  // scroll, over the cells or away from them.
+  bool mirrored = false;
+  // Mirrored: how far the scroll may go on with the cells staying (the
+  // scrolling columns past the frozen ones' end); once they run out the
+  // cells move too.
+  int32_t room = 0;
   // The size of the heading band that runs along the other axis: on the
   // rows' axis the column band's height, on the columns' axis the row
   // band's width (0: no band).

@@ -363,11 +363,36 @@ TEST_F(ScreenScrollTest, RightToLeftSheets) {
   run(frame, {{40, 40, false}, {47, 40, true}, {33, 35, true}, {33, 52, true}}, "mirrored");
   CloseSheetFrame();
   // With frozen panes the frozen part follows the scrolling columns' end:
-  // every step is painted whole.
-  frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>", " rightToLeft=\"1\"");
-  ASSERT_NE(frame, nullptr);
-  last_ = Step{0, 0, false};
-  run(frame, {{200, 300, false}, {205, 300, false}, {205, 296, false}}, "mirrored frozen");
+  // the cells stay and the frozen columns with the row band move, over the
+  // cells or away from them.
+  struct Case {
+    const char* pane;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>", "mirrored frozen"},
+      {"<pane xSplit=\"2\" topLeftCell=\"C1\" state=\"frozen\"/>", "mirrored frozen columns"},
+      {"<pane ySplit=\"3\" topLeftCell=\"A4\" state=\"frozen\"/>", "mirrored frozen rows"},
+  };
+  const std::vector<Step> steps = {{200, 300, false}, {205, 300, true}, {205, 296, true}, {190, 290, true},
+                                   {230, 310, true},  {231, 311, true}, {220, 305, true}, {220, 300, true},
+                                   {1200, 300, false}, {1180, 320, true}, {1300, 320, true}, {1700, 320, true},
+                                   {1760, 320, true}, {1745, 325, true}, {1800, 320, true}, {1790, 310, true},
+                                   // Past the scrolling columns' end the cells move too.
+                                   {2600, 300, false}, {2590, 300, false}, {1790, 300, false}, {1795, 302, true}};
+  for (const Case& c : cases) {
+    CloseSheetFrame();
+    frame = open(c.pane, " rightToLeft=\"1\"");
+    ASSERT_NE(frame, nullptr);
+    last_ = Step{0, 0, false};
+    run(frame, steps, c.label);
+    // With the heading bands too.
+    frame->setHeadingMode(1);
+    last_ = Step{0, 0, false};
+    run(frame, {{210, 300, false}, {214, 300, true}, {214, 305, true}, {208, 299, true}, {1790, 340, false},
+                {1800, 340, true}, {1795, 344, true}, {1798, 336, true}},
+        c.label);
+  }
 }
 
 TEST_F(ScreenScrollTest, ChangesBesidesTheScrollPaintTheScreenWhole) {
