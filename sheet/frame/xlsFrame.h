@@ -174,8 +174,10 @@ class xlsFrame {
   // move uncovered (white first, as a whole screen starts); a jump as large
   // as the moving part, a step across the page margin of a sheet with
   // frozen panes, a change of sheet, resolution, zoom, target size, window
-  // settings or workbook content, and a right-to-left sheet with frozen panes
-  // paint it whole.
+  // settings or workbook content, and, on a right-to-left sheet with frozen
+  // panes (its cells stay while the frozen columns and the row band move),
+  // a step past the end of the scrolling columns paint it whole; so does a
+  // paint of the host's sheet bitmaps, which keeps no picture.
   // Either way the screen is kept for the next one.
   int32_t paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                       int32_t scrollX, int32_t scrollY, const KrRect* clip);
