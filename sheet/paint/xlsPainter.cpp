@@ -152,6 +152,7 @@ void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
   if (m_nResY < 1) m_nResY = 1;
   m_layouts.clear();
   m_nCachedGlyphs = 0;
+  updateLineWidths();
 }
 
 const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_t col, int32_t line) const {

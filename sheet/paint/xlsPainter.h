@@ -103,6 +103,28 @@ class xlsPainter {
   int32_t getFirstColumn() const;
   // The row or the column list, for the view's requests.
   rclist* listOf(bool rows) { return rows ? &m_rows : &m_cols; }
+  // Takes the resolution of the bound drawing context (nothing without
+  // one) and works the line widths out again.
+  void setRes();
+  // A print layout: the row list lays out print pages.
+  bool isPrintMode() const { return m_rows.isPrint(); }
+  // Pixels per printer's point and per half point (grid lines are half a
+  // point wide): 1 on screen, from the resolution when printing, never 0.
+  int32_t getPointPxX() const { return m_nPointPxX; }
+  int32_t getPointPxY() const { return m_nPointPxY; }
+  int32_t getHalfPointPxX() const { return m_nHalfPointPxX; }
+  int32_t getHalfPointPxY() const { return m_nHalfPointPxY; }
+  // The view is rendering its heading picture (`setHeadingBitmap`) and the
+  // window freezes neither rows nor columns: only the bands are painted.
+  bool isHeadingsOnly() const;
+  void setHeadingBitmap(bool on) { m_bHeadingBitmap = on; }
+  // The drawing context paints into the host's sheet picture.
+  bool isSheetBitmapMode() const { return m_bSheetBitmap; }
+  void setSheetBitmapMode(bool on) { m_bSheetBitmap = on; }
+  // Set by the view after it made its objects again; the painter keeps it
+  // for the view and reads nothing from it.
+  void setObjectsTouched(uint8_t touched) { m_nObjectsTouched = touched; }
+  uint8_t getObjectsTouched() const { return m_nObjectsTouched; }
   int32_t getResX() const { return m_nResX; }
   int32_t getResY() const { return m_nResY; }
   int32_t getDpiX() const { return m_nDpiX; }
@@ -381,6 +403,15 @@ class xlsPainter {
   // scrolling part's. False without row and column tables.
   bool getAnchorRect(const xlsAnchor& anchor, KrRect* out, bool twips, bool rowsFrozen,
                      bool colsFrozen);
+  // The same from the corners and their offsets, answering what
+  // getRangeRect answers for the anchor's cells (0, 1 or 2; 0 also without
+  // row and column tables); the rectangle is the one above.
+  int32_t getAnchorRect(int32_t row1, int16_t rowOff1, int32_t col1, int16_t colOff1, int32_t row2,
+                        int16_t rowOff2, int32_t col2, int16_t colOff2, KrRect* out, bool twips,
+                        bool rowsFrozen, bool colsFrozen);
+  // An anchor kept as a cell range with offsets.
+  int32_t getRangeExRect(const xlsRangeEx& range, KrRect* out, bool twips, bool rowsFrozen,
+                         bool colsFrozen);
   // The inverse: the anchor whose corners lie under the rectangle's
   // top-left and bottom-right pixels, offsets in twips or fractions.
   bool hitTestAnchorRect(const KrRect& rect, xlsAnchor* out, bool twips, bool rowsFrozen,
@@ -502,6 +533,8 @@ class xlsPainter {
   int16_t pxToFraction(const rclist& list, int32_t index, int32_t value, int32_t scale, bool toTwips) const;
   // The pixel a fraction of `size` pixels lies at from `start`, rounded.
   static int32_t fractionToPx(int32_t start, int32_t size, int32_t offset, int32_t scale);
+  // The same for an end edge: `end` is where the row or column ends.
+  static int32_t fractionToPxEnd(int32_t end, int32_t size, int32_t offset, int32_t scale);
   // Whether an index lies in the frozen part of a list.
   static bool isInFrozenPart(const rclist& list, int32_t index);
   // Repaints the formula cells whose values changed, pane by pane: a call
@@ -862,4 +895,12 @@ class xlsPainter {
   KrRect m_viewRect;
   bool m_bPageSetupHeadings = false;
   bool m_bResPending = false;
+  int32_t m_nPointPxX = 1;
+  int32_t m_nPointPxY = 1;
+  int32_t m_nHalfPointPxX = 1;
+  int32_t m_nHalfPointPxY = 1;
+  bool m_bHeadingBitmap = false;
+  bool m_bSheetBitmap = false;
+  uint8_t m_nObjectsTouched = 0;
+  void updateLineWidths();
 };

@@ -156,6 +156,13 @@ int32_t xlsPainter::fractionToPx(int32_t start, int32_t size, int32_t offset, in
   return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(px, INT32_MAX)));
 }
 
+int32_t xlsPainter::fractionToPxEnd(int32_t end, int32_t size, int32_t offset, int32_t scale) {
+  // The edge is placed from the start of its row or column.
+  const int64_t start = int64_t{end} - size;
+  return fractionToPx(static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(start, INT32_MAX))),
+                      size, offset, scale);
+}
+
 bool xlsPainter::isInFrozenPart(const rclist& list, int32_t index) {
   return index < list.getFirstScrollIndex();
 }

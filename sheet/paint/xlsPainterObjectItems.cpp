@@ -198,6 +198,30 @@ bool xlsPainter::getAnchorRect(const xlsAnchor& a, KrRect* out, bool twips, bool
   return true;
 }
 
+int32_t xlsPainter::getAnchorRect(int32_t row1, int16_t rowOff1, int32_t col1, int16_t colOff1, int32_t row2,
+                                  int16_t rowOff2, int32_t col2, int16_t colOff2, KrRect* out, bool twips,
+                                  bool rowsFrozen, bool colsFrozen) {
+  if (out == nullptr) return 0;
+  KrRect range;
+  const int32_t answer = getRangeRect(row1, col1, row2, col2, &range, rowsFrozen, colsFrozen);
+  xlsAnchor a;
+  a.row1 = row1;
+  a.dy1 = rowOff1;
+  a.col1 = col1;
+  a.dx1 = colOff1;
+  a.row2 = row2;
+  a.dy2 = rowOff2;
+  a.col2 = col2;
+  a.dx2 = colOff2;
+  return getAnchorRect(a, out, twips, rowsFrozen, colsFrozen) ? answer : 0;
+}
+
+int32_t xlsPainter::getRangeExRect(const xlsRangeEx& r, KrRect* out, bool twips, bool rowsFrozen,
+                                   bool colsFrozen) {
+  return getAnchorRect(r.row1, r.dyTop, r.col1, r.dxLeft, r.row2, r.dyBottom, r.col2, r.dxRight, out, twips,
+                       rowsFrozen, colsFrozen);
+}
+
 bool xlsPainter::hitTestAnchorRect(const KrRect& rect, xlsAnchor* out, bool twips, bool rowsFrozen,
                                    bool colsFrozen) {
   if (out == nullptr || m_pSheet == nullptr || m_pSheet->getRowInfoList() == nullptr ||

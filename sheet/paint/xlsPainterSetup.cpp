@@ -56,11 +56,31 @@ void xlsPainter::attachDevice(xlsGraphics* gfx) {
   m_pGfx = gfx;
   if (gfx == nullptr) return;
   if (gfx->getZoom() != m_nZoom) gfx->attach(gfx->getDevice(), gfx->getResolution(), m_nZoom);
-  if (m_bResPending) {
-    setDevice(gfx->getResolution(), gfx->getResolution(), m_nZoom);
-    m_bResPending = false;
-    invalidateLayout();
-  }
+  if (m_bResPending) setRes();
+}
+
+void xlsPainter::setRes() {
+  if (m_pGfx == nullptr) return;
+  setDevice(m_pGfx->getResolution(), m_pGfx->getResolution(), m_nZoom);
+  m_bResPending = false;
+  invalidateLayout();
+}
+
+void xlsPainter::updateLineWidths() {
+  m_nPointPxX = m_nPointPxY = m_nHalfPointPxX = m_nHalfPointPxY = 1;
+  if (!isPrintMode()) return;
+  // A printer's point is 1/72 inch; each width is at least a pixel.
+  auto atLeastOne = [](int32_t v) { return v > 0 ? v : 1; };
+  m_nPointPxX = atLeastOne((m_nResX + 36) / 72);
+  m_nPointPxY = atLeastOne((m_nResY + 36) / 72);
+  m_nHalfPointPxX = atLeastOne((m_nResX + 72) / 144);
+  m_nHalfPointPxY = atLeastOne((m_nResY + 72) / 144);
+}
+
+bool xlsPainter::isHeadingsOnly() const {
+  if (!m_bHeadingBitmap) return false;
+  const xlsSheetWindow* w = windowOf();
+  return w == nullptr || (w->getFrozenRows() == 0 && w->getFrozenCols() == 0);
 }
 
 void xlsPainter::detachDevice() {

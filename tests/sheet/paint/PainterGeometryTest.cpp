@@ -14,6 +14,7 @@
 #include "common/KrRect.h"
 #include "font/FontTestFixture.h"
 #include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
@@ -420,3 +421,142 @@ TEST_F(PainterGeometryTest, ChangedValuesArePaneByPane) {
 }
 
 }  // namespace
+
+TEST_F(PainterGeometryTest, AnchorCornersGiveTheirRectangleAndWhereTheRangeLies) {
+  View plain;
+  // Rows 0-1 and column A frozen; row 10 [35, 55) and column D [95, 195)
+  // scroll in from 5 pixels under them, row 11 [55, 75), column E [195, 295).
+  View frozen;
+  frozen.frozenRows = 2;
+  frozen.frozenCols = 1;
+  frozen.firstRow = 10;
+  frozen.firstCol = 3;
+  frozen.shift = 5;
+  struct Case {
+    const char* name;
+    const View* view;
+    int32_t row1, rowOff1, col1, colOff1, row2, rowOff2, col2, colOff2;
+    bool twips, rowsFrozen, colsFrozen;
+    const char* rect;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      // Half a row is 10.5 pixels rounded to 10, half a column 50.5 to 50.
+      {"fractions", &plain, 1, 128, 1, 512, 2, 64, 3, 256, false, false, false, "150,30,325,45", 1},
+      {"twips", &plain, 1, 150, 1, 750, 2, 75, 3, 375, true, false, false, "150,30,325,45", 1},
+      {"whole cells", &plain, 2, 0, 1, 0, 3, 256, 2, 1024, false, false, false, "100,40,300,80", 1},
+      {"past the area's end", &plain, 30, 0, 0, 0, 31, 256, 0, 1024, false, false, false, "0,600,100,640", 0},
+      {"in the frozen part", &frozen, 0, 0, 0, 0, 1, 256, 0, 1024, false, true, true, "0,0,100,40", 0},
+      {"partly under the frozen columns", &frozen, 10, 0, 3, 0, 10, 256, 3, 1024, false, false, false,
+       "95,35,195,55", 2},
+      {"wholly scrolling", &frozen, 11, 0, 4, 0, 11, 256, 4, 1024, false, false, false, "195,55,295,75", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paint(*c.view);
+    KrRect r;
+    EXPECT_EQ(c.answer, painter_->getAnchorRect(c.row1, c.rowOff1, c.col1, c.colOff1, c.row2, c.rowOff2,
+                                                c.col2, c.colOff2, &r, c.twips, c.rowsFrozen, c.colsFrozen));
+    EXPECT_EQ(c.rect, Str(r));
+    // The same anchor kept as a range with offsets.
+    xlsRangeEx range;
+    range.set(c.row1, static_cast<int16_t>(c.rowOff1), c.col1, static_cast<int16_t>(c.colOff1), c.row2,
+              static_cast<int16_t>(c.rowOff2), c.col2, static_cast<int16_t>(c.colOff2));
+    KrRect e;
+    EXPECT_EQ(c.answer, painter_->getRangeExRect(range, &e, c.twips, c.rowsFrozen, c.colsFrozen));
+    EXPECT_EQ(c.rect, Str(e));
+  }
+  KrRect untouched(1, 2, 3, 4);
+  EXPECT_EQ(0, painter_->getAnchorRect(0, 0, 0, 0, 1, 0, 1, 0, nullptr, false, false, false));
+  xlsPainter unbound;
+  EXPECT_EQ(0, unbound.getAnchorRect(0, 0, 0, 0, 1, 0, 1, 0, &untouched, false, false, false));
+  EXPECT_EQ("1,2,3,4", Str(untouched));
+}
+
+TEST_F(PainterGeometryTest, EndEdgesAreFractionsOfTheirRowOrColumnFromItsStart) {
+  struct Case {
+    int32_t end, size, offset, scale, px;
+  };
+  const Case cases[] = {
+      {100, 20, 0, 256, 80},           // the start of the row
+      {100, 20, 256, 256, 100},        // its end
+      {100, 20, 128, 256, 90},         // half-way
+      {100, 20, 32, 256, 83},          // 2.5 rounds up
+      {300, 100, 512, 1024, 250},      // half a column
+      {300, 100, 5, 1024, 200},        // 0.49 rounds down
+      {40, 0, 200, 256, 40},           // a hidden row
+      {100, 20, 64, 0, 80},            // no scale: the start
+      {INT32_MIN + 10, 20, 0, 256, INT32_MIN},  // saturates
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.end) + "/" + std::to_string(c.size) + "/" + std::to_string(c.offset));
+    EXPECT_EQ(c.px, xlsPainter::fractionToPxEnd(c.end, c.size, c.offset, c.scale));
+  }
+}
+
+TEST_F(PainterGeometryTest, PrintLayoutsDrawLinesAPointOrHalfAPointWide) {
+  struct Case {
+    const char* name;
+    bool print;
+    int32_t dpiX, dpiY, zoom;
+    int32_t pointX, pointY, halfX, halfY;
+  };
+  const Case cases[] = {
+      {"screen", false, 600, 600, 10000, 1, 1, 1, 1},
+      {"print at 96 dpi", true, 96, 96, 10000, 1, 1, 1, 1},
+      {"print at 600 dpi", true, 600, 600, 10000, 8, 8, 4, 4},
+      {"print at 300 dpi, 200 %", true, 300, 300, 20000, 8, 8, 4, 4},
+      {"print at 72 dpi, 50 %: never 0", true, 72, 72, 5000, 1, 1, 1, 1},
+      {"print at 600 x 300 dpi", true, 600, 300, 10000, 8, 4, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xlsSheetWindow window(sheet_);
+    window.setZoom(c.zoom);
+    xlsPainter painter;
+    painter.init(sheet_, &window, nullptr, c.print, false);
+    EXPECT_EQ(c.print, painter.isPrintMode());
+    if (c.dpiX == c.dpiY) {
+      xlsGraphics gfx(book_.get(), nullptr, c.dpiX, 10000);
+      painter.attachDevice(&gfx);
+      painter.detachDevice();
+    } else {
+      painter.setDevice(c.dpiX, c.dpiY, c.zoom);
+    }
+    EXPECT_EQ(c.pointX, painter.getPointPxX());
+    EXPECT_EQ(c.pointY, painter.getPointPxY());
+    EXPECT_EQ(c.halfX, painter.getHalfPointPxX());
+    EXPECT_EQ(c.halfY, painter.getHalfPointPxY());
+  }
+  // A screen layout of the same sheet is back to single pixels.
+  xlsPainter painter;
+  painter.init(sheet_, nullptr, nullptr, true, false);
+  painter.setDevice(600, 600, 10000);
+  EXPECT_EQ(8, painter.getPointPxX());
+  painter.init(sheet_, nullptr, nullptr, false, false);
+  EXPECT_EQ(1, painter.getPointPxX());
+  EXPECT_EQ(1, painter.getHalfPointPxY());
+}
+
+TEST_F(PainterGeometryTest, OnlyTheBandsArePaintedForAHeadingPictureWithoutFrozenPanes) {
+  struct Case {
+    bool headingPicture;
+    int32_t frozenRows, frozenCols;
+    bool headingsOnly;
+  };
+  const Case cases[] = {
+      {false, 0, 0, false}, {true, 0, 0, true}, {true, 2, 0, false},
+      {true, 0, 1, false},  {true, 2, 1, false}, {false, 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.headingPicture) + "/" + std::to_string(c.frozenRows) + "/" +
+                 std::to_string(c.frozenCols));
+    xlsSheetWindow window(sheet_);
+    window.setFrozenRows(c.frozenRows);
+    window.setFrozenCols(c.frozenCols);
+    xlsPainter painter;
+    painter.init(sheet_, &window, nullptr, false, false);
+    painter.setHeadingBitmap(c.headingPicture);
+    EXPECT_EQ(c.headingsOnly, painter.isHeadingsOnly());
+  }
+}
