@@ -21,6 +21,7 @@ class KrObjectList;
 class KrPainter;
 class KrRecordView;
 class xlsDocWindow;
+class xlsGraphics;
 class xlsGraphicsHolder;
 class xlsSheetView;
 class xlsSSUndoableEdit;
@@ -351,6 +352,17 @@ class xlsFrame {
   // cell with a value, a format with a fill or a border, or a merged area
   // that does not run to the grid's last row or column. 1 or 0.
   int32_t rowHasVisibleContent(xlsSheet* sheet, int32_t rowIndex) const;
+  // How far the cells of row `rowIndex` reach across, for the used
+  // extent: 1 + the right-most column whose cell has a value or a format
+  // with a fill or a border, or lies in a merged area short of the grid's
+  // last row and column (a merged area over whole rows or columns is
+  // passed over). 0 when nothing in the row has content.
+  int32_t rowContentEnd(xlsSheet* sheet, int32_t rowIndex) const;
+  // The column the text of the row's right-most text cell reaches when it
+  // spills over its right neighbours (not wrapped, not right-aligned): measured in its font with `gfx`, and the columns from
+  // its own summed in pixels at the context's resolution and zoom until
+  // they hold the text. -1 when no such cell or no context.
+  int32_t textOverflowEnd(xlsSheet* sheet, int32_t rowIndex, xlsGraphics* gfx) const;
   // Raises the extent to the last row and column + 1 of each drawing object
   // that starts inside it and is not empty (2 pixels for a comment box). 1.
   int32_t extendExtentByObjects(int32_t* rows, int32_t* cols);

@@ -10,6 +10,11 @@
 #include "sheet/frame/xlsAnchorExtent.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/import/SheetTimeSlice.h"
+#include "sheet/paint/xlsCellAlign.h"
+#include "sheet/paint/xlsGraphics.h"
+#include "sheet/window/xlsWindow.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsTextBuffer.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
@@ -56,6 +61,62 @@ int32_t xlsFrame::rowHasVisibleContent(xlsSheet* sheet, int32_t rowIndex) const 
   return 0;
 }
 
+int32_t xlsFrame::rowContentEnd(xlsSheet* sheet, int32_t rowIndex) const {
+  const xlsBook* book = getBook();
+  const xlsRow* row = sheet != nullptr ? sheet->getRow(rowIndex) : nullptr;
+  if (book == nullptr || row == nullptr) return 0;
+  const bool large = book->isLargeGrid();
+  const int32_t lastRow = large ? 1048575 : 65535;
+  const int32_t lastCol = large ? 16383 : 255;
+  for (int32_t c = row->getCount() - 1; c >= 0; --c) {
+    const xlsRange* merged = sheet->getMergedRange(rowIndex, c);
+    if (merged != nullptr && (merged->getRow2() >= lastRow || merged->getCol2() >= lastCol)) {
+      // Over whole rows or columns: the scan goes on before the area.
+      c = std::min(c, merged->getCol1());
+      continue;
+    }
+    if (merged != nullptr) return c + 1;
+    const xlsCellRecord* cell = row->cellAt(c);
+    if (cell != nullptr && (!cell->isEmpty() || formatShows(book, cell->getFormatIndex()))) return c + 1;
+  }
+  return 0;
+}
+
+int32_t xlsFrame::textOverflowEnd(xlsSheet* sheet, int32_t rowIndex, xlsGraphics* gfx) const {
+  xlsBook* book = getBook();
+  const xlsRow* row = sheet != nullptr ? sheet->getRow(rowIndex) : nullptr;
+  if (book == nullptr || row == nullptr || gfx == nullptr) return -1;
+  const int32_t lastCol = book->isLargeGrid() ? 16383 : 255;
+  xlsFormattedText formatted;
+  xlsTextBuffer display;
+  for (int32_t c = std::min(row->getCount() - 1, lastCol); c >= 0; --c) {
+    const xlsCellRecord* cell = row->cellAt(c);
+    // Only texts spill: a number too wide for its cell shows shortened or as "#".
+    if (cell == nullptr || !cell->isString()) continue;
+    const xlsCellFormat* format = book->getCellFormatOf(cell);
+    if (format != nullptr && (format->wrap != 0 || format->hAlign == kAlignRight)) continue;
+    sheet->getFormattedText(rowIndex, c, &formatted);
+    formatted.toDisplayText(&display);
+    if (display.getLength() == 0) continue;
+    const xlsFont* before = gfx->currentFont();
+    gfx->setFont(book->getFontOf(format));
+    const int64_t textPx = gfx->textWidth(display.toString());
+    gfx->setFont(before);
+    // Column widths at the context's scale: twips x zoom x dpi / (1440 x 10000).
+    const int64_t scale = int64_t{gfx->getZoom()} * gfx->getResolution();
+    int64_t sum = 0;
+    int32_t reached = c;
+    for (int32_t j = c; j <= lastCol && sum < textPx; ++j) {
+      const int64_t twips = GetRowColSize(sheet, j, false, true);
+      if (twips <= 0) continue;
+      sum += twips * scale / 14400000;
+      reached = j;
+    }
+    return reached;
+  }
+  return -1;
+}
+
 int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
   xlsSheet* sheet = getCurrentSheet();
   if (getBook() == nullptr || sheet == nullptr || rows == nullptr || cols == nullptr) return 0;
@@ -66,11 +127,23 @@ int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
   // Long sheets hand the engine over now and then, ever less often.
   SheetTimeSlicePeriod slice(50);
   int64_t walked = 0;
+  // Spilled texts are measured with the painter's context while it paints,
+  // else with the frame's shared one, left bound as it was.
+  xlsGraphics* gfx = m_painter.getDevice();
+  if (gfx == nullptr && m_pGraphicsHolder != nullptr) {
+    gfx = m_pGraphicsHolder->take(getBook(), m_pGraphicsHolder->boundOwner(), m_pGraphicsHolder->boundEvent(),
+                                  m_pGraphicsHolder->boundContainer());
+  }
   for (int32_t r = sheet->getCount() - 1; r >= 0; --r) {
     if (slice.checkBefore(++walked)) KrContainerTimeCheck();
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr || row->getCount() == 0 || GetRowColSize(sheet, r, true, true) == 0) continue;
-    nCols = std::max(nCols, row->getCount());
+    // The row's cells, down to the last one with content, and on to
+    // where its spilled text ends.
+    int32_t candidate = row->getCount();
+    if (const int32_t end = rowContentEnd(sheet, r); end > 0) candidate = end;
+    if (const int32_t reach = textOverflowEnd(sheet, r, gfx); reach + 1 > candidate) candidate = reach + 1;
+    nCols = std::max(nCols, candidate);
     if (!lastFound && rowHasVisibleContent(sheet, r) == 1) {
       nRows = r + 1;
       lastFound = true;

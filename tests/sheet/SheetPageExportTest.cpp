@@ -25,6 +25,8 @@
 #include "kwp/KrRunList.h"
 #include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFrame.h"
+#include "font/FontTestFixture.h"
+#include "sheet/paint/xlsGraphics.h"
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsRange.h"
@@ -852,4 +854,133 @@ TEST_F(SheetPageExportTest, ObjectsKeptOutOfWalksRaiseNeitherExtent) {
     ASSERT_EQ(SheetPageExport(&exporter, 0, &r.request), 1);
     EXPECT_EQ(r.request.pageList->height, skipped != 0 ? 3 : 22);
   }
+}
+
+TEST_F(SheetPageExportTest, TheUsedColumnsOfARowEndAtItsLastCellWithContent) {
+  enum Kind { kNothing, kBlanksAfterAValue, kFillAfterAValue, kMergedArea, kMergedWholeColumns, kOnlyBlanks };
+  static const struct {
+    const char* what;
+    Kind kind;
+    int32_t end;   // rowContentEnd of row 0
+    int32_t cols;  // the used columns
+  } kCases[] = {
+      {"no row", kNothing, 0, 0},
+      {"blank cells after a value in C", kBlanksAfterAValue, 3, 3},
+      {"a filled blank cell in F after the value", kFillAfterAValue, 6, 6},
+      {"a merged area B:E", kMergedArea, 5, 5},
+      {"a merged area over whole columns G:H", kMergedWholeColumns, 3, 3},
+      {"blank cells only: the cells stored count", kOnlyBlanks, 0, 8},
+  };
+  for (const auto& c : kCases) {
+    xlsFrame frame;
+    xlsBook* book = newBook(&frame);
+    ASSERT_NE(book, nullptr) << c.what;
+    xlsSheet* sheet = frame.getCurrentSheet();
+    ASSERT_NE(sheet, nullptr) << c.what;
+    if (c.kind != kNothing) sheet->getOrCreateCell(0, 7);
+    if (c.kind != kNothing && c.kind != kOnlyBlanks) sheet->getOrCreateCell(0, 2)->setNumber(3.0);
+    if (c.kind == kFillAfterAValue) {
+      auto* format = static_cast<xlsCellFormat*>(book->getCellFormatAt(0)->clone(nullptr));
+      format->fillIndex = book->addFill(1, 10, 0);
+      sheet->getOrCreateCell(0, 5)->setFormatIndex(static_cast<uint16_t>(book->addCellFormat(format)));
+    }
+    if (c.kind == kMergedArea) sheet->addMergedRanges(xlsRange(0, 1, 1, 4));
+    if (c.kind == kMergedWholeColumns)
+      sheet->addMergedRanges(xlsRange(0, 6, book->isLargeGrid() ? 1048575 : 65535, 7));
+    EXPECT_EQ(frame.rowContentEnd(sheet, 0), c.end) << c.what;
+    int32_t rows = 0, cols = 0;
+    ASSERT_EQ(frame.checkMaxRC2Doc(&rows, &cols), 1) << c.what;
+    EXPECT_EQ(cols, c.cols) << c.what;
+  }
+  xlsFrame frame;
+  ASSERT_NE(newBook(&frame), nullptr);
+  EXPECT_EQ(frame.rowContentEnd(nullptr, 0), 0);
+  EXPECT_EQ(frame.rowContentEnd(frame.getCurrentSheet(), -1), 0);
+  EXPECT_EQ(frame.rowContentEnd(frame.getCurrentSheet(), 70000), 0);
+}
+
+namespace {
+
+// Spilled texts are measured with the font engine.
+class SpilledTextTest : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    saved_ = KrGetEngineSetting();
+    KrSetEngineSetting(96);
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    KrSetEngineSetting(saved_ > 0 ? saved_ : 96);
+    FontEngineFixture::TearDown();
+  }
+  int32_t saved_ = 0;
+};
+
+}  // namespace
+
+TEST_F(SpilledTextTest, ARowsTextReachesAsFarAsItsWidthAcrossTheColumns) {
+  enum Kind { kText, kWrapped, kRightAligned, kNumber, kHiddenColumn, kNarrowColumn };
+  static const struct {
+    const char* what;
+    Kind kind;
+    int32_t chars;  // of the text in B1
+    bool spills;
+  } kCases[] = {
+      {"a short text stays in its column", kText, 1, true},
+      {"a long text", kText, 40, true},
+      {"past a hidden column", kHiddenColumn, 40, true},
+      {"over a narrow column", kNarrowColumn, 40, true},
+      {"a wrapped text", kWrapped, 40, false},
+      {"a right-aligned text", kRightAligned, 40, false},
+      {"a number", kNumber, 40, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    xlsFrame frame;
+    ASSERT_EQ(frame.newDocument(0, 1, 1), 1);
+    xlsBook* book = frame.getBook();
+    xlsSheet* sheet = frame.getCurrentSheet();
+    ASSERT_NE(sheet, nullptr);
+    // Columns of 1500 twips: 100 pixels at 96 dpi.
+    sheet->setColumnWidths(0, 255, 1500, 1);
+    if (c.kind == kHiddenColumn) sheet->setColumnsHidden(3, 3, true);
+    if (c.kind == kNarrowColumn) sheet->setColumnWidths(3, 3, 150, 1);
+    xlsCellRecord* cell = sheet->getOrCreateCell(0, 1);
+    const std::string text(static_cast<size_t>(c.chars), 'W');
+    if (c.kind == kNumber) {
+      cell->setNumber(1234567890123.0);
+    } else {
+      cell->setString(KrString(text.c_str()));
+    }
+    if (c.kind == kWrapped || c.kind == kRightAligned) {
+      auto* format = static_cast<xlsCellFormat*>(book->getCellFormatOf(cell)->clone(nullptr));
+      if (c.kind == kWrapped) format->wrap = 1;
+      if (c.kind == kRightAligned) format->hAlign = 3;
+      cell->setFormatIndex(static_cast<uint16_t>(book->registerCellFormat(format)));
+    }
+    xlsGraphics gfx(book, nullptr, 96, 10000);
+    gfx.setFont(book->getFontOf(book->getCellFormatOf(cell)));
+    const int32_t width = gfx.textWidth(KrString(text.c_str()));
+    gfx.setFont(nullptr);
+    ASSERT_GT(width, 0);
+    // The column whose end first holds the text, from B's own start; D
+    // is hidden (0 pixels) or narrow (10 pixels) where the case says so.
+    auto columnPx = [&](int32_t col) {
+      if (col != 3) return 100;
+      return c.kind == kHiddenColumn ? 0 : c.kind == kNarrowColumn ? 10 : 100;
+    };
+    int32_t expected = 1;
+    for (int32_t sum = columnPx(1); sum < width; sum += columnPx(expected)) ++expected;
+    EXPECT_EQ(frame.textOverflowEnd(sheet, 0, &gfx), c.spills ? expected : -1);
+    int32_t rows = 0, cols = 0;
+    ASSERT_EQ(frame.checkMaxRC2Doc(&rows, &cols), 1);
+    EXPECT_EQ(cols, c.spills ? expected + 1 : 2);
+    if (c.chars == 1) EXPECT_EQ(expected, 1);
+    if (c.chars == 40) EXPECT_GT(expected, 2);
+  }
+  xlsFrame frame;
+  ASSERT_EQ(frame.newDocument(0, 1, 1), 1);
+  EXPECT_EQ(frame.textOverflowEnd(frame.getCurrentSheet(), 0, nullptr), -1);
+  EXPECT_EQ(frame.textOverflowEnd(nullptr, 0, nullptr), -1);
 }
