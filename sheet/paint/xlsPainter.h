@@ -257,6 +257,13 @@ class xlsPainter {
   // under the frozen part starts at the frozen end. False when the row or
   // the column is not laid out or nothing of the cell shows.
   bool getCellPaneRect(int32_t row, int32_t col, KrRect* out) const;
+  // The same for an axis that may not be asked (rowsEnable, colsEnable
+  // clear: false). Without frozen panes `fromAreaCorner` stretches the
+  // rectangle from the cell area's corner (its top right on a
+  // right-to-left sheet) to the cell's far corner; with frozen panes the
+  // flag is not read.
+  bool getCellPaneRect(int32_t row, int32_t col, KrRect* out, bool rowsEnable, bool colsEnable,
+                       bool fromAreaCorner) const;
   // The rectangle of rows row1..row2 and columns col1..col2 (left to
   // right, not mirrored), the left and top one pixel early to take the
   // grid line before the range. With rowsFrozen (colsFrozen) a range

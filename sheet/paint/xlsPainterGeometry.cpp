@@ -77,6 +77,22 @@ bool xlsPainter::getRepaintRect(int32_t row1, int32_t col1, int32_t row2, int32_
   return true;
 }
 
+bool xlsPainter::getCellPaneRect(int32_t row, int32_t col, KrRect* out, bool rowsEnable, bool colsEnable,
+                                 bool fromAreaCorner) const {
+  KrRect r;
+  if (out == nullptr || !rowsEnable || !colsEnable || !getCellPaneRect(row, col, &r)) return false;
+  if (fromAreaCorner && !m_rows.hasFrozen() && !m_cols.hasFrozen()) {
+    r.top = m_rows.getStartPx();
+    if (m_cols.isMirrored()) {
+      r.right = m_cols.getEndPx();
+    } else {
+      r.left = m_cols.getStartPx();
+    }
+  }
+  *out = r;
+  return true;
+}
+
 // The bands lie before the lists' first pixels: the column band above the
 // rows, the row band before the columns (after them when mirrored).
 bool xlsPainter::getCornerHeadingRect(KrRect* out) const {

@@ -560,3 +560,40 @@ TEST_F(PainterGeometryTest, OnlyTheBandsArePaintedForAHeadingPictureWithoutFroze
     EXPECT_EQ(c.headingsOnly, painter.isHeadingsOnly());
   }
 }
+
+TEST_F(PainterGeometryTest, ACellsPaneRectangleFromTheCornerOfTheCellArea) {
+  View plain;
+  View mirrored;
+  mirrored.rtl = true;
+  View frozen;  // row 10 [35, 55) and column D [95, 195) under the frozen part
+  frozen.frozenRows = 2;
+  frozen.frozenCols = 1;
+  frozen.firstRow = 10;
+  frozen.firstCol = 3;
+  frozen.shift = 5;
+  struct Case {
+    const char* name;
+    const View* view;
+    int32_t row, col;
+    bool rowsEnable, colsEnable, fromAreaCorner;
+    const char* rect;  // empty: false
+  } cases[] = {
+      {"the cell", &plain, 2, 2, true, true, false, "200,40,300,60"},
+      {"from the corner", &plain, 2, 2, true, true, true, "0,0,300,60"},
+      {"mirrored", &mirrored, 1, 1, true, true, false, "600,20,700,40"},
+      {"mirrored from the corner", &mirrored, 1, 1, true, true, true, "600,0,800,40"},
+      {"frozen panes: the corner is not read", &frozen, 10, 3, true, true, true, "100,40,195,55"},
+      {"rows not asked", &plain, 2, 2, false, true, true, ""},
+      {"columns not asked", &plain, 2, 2, true, false, false, ""},
+      {"not laid out", &plain, 40, 2, true, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paint(*c.view);
+    KrRect out(0, 0, 0, 0);
+    const bool answer =
+        painter_->getCellPaneRect(c.row, c.col, &out, c.rowsEnable, c.colsEnable, c.fromAreaCorner);
+    EXPECT_EQ(answer, c.rect[0] != '\0');
+    if (answer) EXPECT_EQ(Str(out), c.rect);
+  }
+}
