@@ -273,6 +273,11 @@ class xlsPainter {
   // when it lies wholly inside the scrolling cells, else 2.
   int32_t getRangeRect(int32_t row1, int32_t col1, int32_t row2, int32_t col2, KrRect* out, bool rowsFrozen,
                        bool colsFrozen);
+  // The format a cell shows: its own when the row record has a cell at
+  // `col`, else the one an empty cell there takes from its row and column.
+  const xlsCellFormat* getCellFormat(const class xlsRow* rowRecord, int32_t row, int32_t col) const;
+  // A cell whose value is not empty.
+  static bool cellHasValue(const xlsCellRecord* cell);
   // The cell under a pixel of the last paint: a frozen record wins over a
   // scrolling one partly under it. False when no row or no column record
   // lies under the pixel.

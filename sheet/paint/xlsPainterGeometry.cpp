@@ -93,6 +93,14 @@ bool xlsPainter::getCellPaneRect(int32_t row, int32_t col, KrRect* out, bool row
   return true;
 }
 
+const xlsCellFormat* xlsPainter::getCellFormat(const xlsRow* rowRecord, int32_t row, int32_t col) const {
+  if (m_pSheet == nullptr) return nullptr;
+  const xlsCellRecord* cell = rowRecord != nullptr ? rowRecord->cellAt(col) : nullptr;
+  return m_pSheet->getFormatOf(cell, row, col, 0);
+}
+
+bool xlsPainter::cellHasValue(const xlsCellRecord* cell) { return cell != nullptr && !cell->isEmpty(); }
+
 // The bands lie before the lists' first pixels: the column band above the
 // rows, the row band before the columns (after them when mirrored).
 bool xlsPainter::getCornerHeadingRect(KrRect* out) const {

@@ -597,3 +597,36 @@ TEST_F(PainterGeometryTest, ACellsPaneRectangleFromTheCornerOfTheCellArea) {
     if (answer) EXPECT_EQ(Str(out), c.rect);
   }
 }
+
+TEST_F(PainterGeometryTest, ACellShowsItsOwnFormatAndAnEmptyPlaceItsRowsAndColumns) {
+  xlsCellRecord* own = formulaCell(3, 2, 1.0, 3);  // right-aligned, its own format
+  ASSERT_NE(own->getFormatIndex(), xlsCellRecord::kDefaultFormat);
+  sheet_->ensureCells(3, 5, 3, 5, xlsCellRecord::kDefaultFormat);  // a blank cell in F4
+  painter_ = std::make_unique<xlsPainter>();
+  painter_->attach(book_.get(), sheet_);
+  const xlsRow* row = sheet_->getRow(3);
+  ASSERT_NE(row, nullptr);
+  const xlsCellFormat* empty = sheet_->getEffectiveFormat(3, 1, 0);
+  struct Case {
+    const char* name;
+    const xlsRow* record;
+    int32_t row, col;
+    const xlsCellFormat* format;
+    bool hasValue;
+  } cases[] = {
+      {"a cell of the record", row, 3, 2, book_->getCellFormatOf(own), true},
+      {"a blank cell of the record", row, 3, 5, book_->getCellFormatOf(row->cellAt(5)), false},
+      {"no cell at that column", row, 3, 1, empty, false},
+      {"no row record", nullptr, 3, 2, sheet_->getEffectiveFormat(3, 2, 0), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.format, nullptr);
+    const xlsCellFormat* got = painter_->getCellFormat(c.record, c.row, c.col);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->hAlign, c.format->hAlign);
+    EXPECT_EQ(xlsPainter::cellHasValue(c.record != nullptr ? c.record->cellAt(c.col) : nullptr), c.hasValue);
+  }
+  EXPECT_EQ(painter_->getCellFormat(row, 3, 2)->hAlign, 3);
+  EXPECT_EQ(xlsPainter().getCellFormat(row, 3, 2), nullptr);
+}
