@@ -2,6 +2,8 @@
 // viewer scrolls over (cells with values, and drawing objects reaching past
 // them).
 #include <algorithm>
+#include <memory>
+#include <new>
 
 #include "common/KrRect.h"
 #include "common/KrUnits.h"
@@ -128,11 +130,18 @@ int32_t xlsFrame::checkMaxRC2Doc(int32_t* rows, int32_t* cols) {
   SheetTimeSlicePeriod slice(50);
   int64_t walked = 0;
   // Spilled texts are measured with the painter's context while it paints,
-  // else with the frame's shared one, left bound as it was.
+  // else with the frame's shared one when no window holds it (taking it
+  // for another workbook would build it anew under the holder), else with
+  // one of this check's own.
   xlsGraphics* gfx = m_painter.getDevice();
-  if (gfx == nullptr && m_pGraphicsHolder != nullptr) {
-    gfx = m_pGraphicsHolder->take(getBook(), m_pGraphicsHolder->boundOwner(), m_pGraphicsHolder->boundEvent(),
-                                  m_pGraphicsHolder->boundContainer());
+  std::unique_ptr<xlsGraphics> own;
+  if (gfx == nullptr && m_pGraphicsHolder != nullptr && m_pGraphicsHolder->boundContainer() == nullptr &&
+      m_pGraphicsHolder->boundEvent() == nullptr) {
+    gfx = m_pGraphicsHolder->take(getBook(), m_pGraphicsHolder->boundOwner(), nullptr, nullptr);
+  }
+  if (gfx == nullptr) {
+    own.reset(new (std::nothrow) xlsGraphics(getBook(), nullptr, 96, 10000));
+    gfx = own.get();
   }
   for (int32_t r = sheet->getCount() - 1; r >= 0; --r) {
     if (slice.checkBefore(++walked)) KrContainerTimeCheck();
