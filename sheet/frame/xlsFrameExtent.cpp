@@ -104,17 +104,24 @@ int32_t xlsFrame::textOverflowEnd(xlsSheet* sheet, int32_t rowIndex, xlsGraphics
     gfx->setFont(book->getFontOf(format));
     const int64_t textPx = gfx->textWidth(display.toString());
     gfx->setFont(before);
-    // Column widths at the context's scale: twips x zoom x dpi / (1440 x 10000).
-    const int64_t scale = int64_t{gfx->getZoom()} * gfx->getResolution();
-    int64_t sum = 0;
-    int32_t reached = c;
-    for (int32_t j = c; j <= lastCol && sum < textPx; ++j) {
-      const int64_t twips = GetRowColSize(sheet, j, false, true);
-      if (twips <= 0) continue;
-      sum += twips * scale / 14400000;
-      reached = j;
+    // Pixels at the context's scale are twips x zoom x dpi / (1440 x 10000):
+    // the text needs this many twips of columns from its own (hidden ones
+    // count 0). The first column whose end holds them is found by halving.
+    const int64_t scale = std::max<int64_t>(1, int64_t{gfx->getZoom()} * gfx->getResolution());
+    const int64_t needTwips = (textPx * 14400000 + scale - 1) / scale;
+    const xlsRowColInfoList* widths = sheet->getColumnInfoList();
+    if (widths == nullptr) return c;
+    const int64_t from = widths->positionOf(c);
+    int32_t lo = c, hi = lastCol;
+    while (lo < hi) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (widths->positionOf(mid + 1) - from >= needTwips) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
     }
-    return reached;
+    return lo;
   }
   return -1;
 }

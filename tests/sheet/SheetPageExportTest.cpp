@@ -920,7 +920,7 @@ class SpilledTextTest : public FontEngineFixture {
 }  // namespace
 
 TEST_F(SpilledTextTest, ARowsTextReachesAsFarAsItsWidthAcrossTheColumns) {
-  enum Kind { kText, kWrapped, kRightAligned, kNumber, kHiddenColumn, kNarrowColumn };
+  enum Kind { kText, kWrapped, kRightAligned, kNumber, kHiddenColumn, kNarrowColumn, kSheetWidths };
   static const struct {
     const char* what;
     Kind kind;
@@ -931,6 +931,7 @@ TEST_F(SpilledTextTest, ARowsTextReachesAsFarAsItsWidthAcrossTheColumns) {
       {"a long text", kText, 40, true},
       {"past a hidden column", kHiddenColumn, 40, true},
       {"over a narrow column", kNarrowColumn, 40, true},
+      {"over the new sheet's own widths", kSheetWidths, 40, true},
       {"a wrapped text", kWrapped, 40, false},
       {"a right-aligned text", kRightAligned, 40, false},
       {"a number", kNumber, 40, false},
@@ -943,7 +944,7 @@ TEST_F(SpilledTextTest, ARowsTextReachesAsFarAsItsWidthAcrossTheColumns) {
     xlsSheet* sheet = frame.getCurrentSheet();
     ASSERT_NE(sheet, nullptr);
     // Columns of 1500 twips: 100 pixels at 96 dpi.
-    sheet->setColumnWidths(0, 255, 1500, 1);
+    if (c.kind != kSheetWidths) sheet->setColumnWidths(0, 255, 1500, 1);
     if (c.kind == kHiddenColumn) sheet->setColumnsHidden(3, 3, true);
     if (c.kind == kNarrowColumn) sheet->setColumnWidths(3, 3, 150, 1);
     xlsCellRecord* cell = sheet->getOrCreateCell(0, 1);
@@ -964,14 +965,12 @@ TEST_F(SpilledTextTest, ARowsTextReachesAsFarAsItsWidthAcrossTheColumns) {
     const int32_t width = gfx.textWidth(KrString(text.c_str()));
     gfx.setFont(nullptr);
     ASSERT_GT(width, 0);
-    // The column whose end first holds the text, from B's own start; D
-    // is hidden (0 pixels) or narrow (10 pixels) where the case says so.
-    auto columnPx = [&](int32_t col) {
-      if (col != 3) return 100;
-      return c.kind == kHiddenColumn ? 0 : c.kind == kNarrowColumn ? 10 : 100;
-    };
+    // The column whose end first holds the text, from B's own start: D is
+    // hidden (0 pixels) or narrow (10 pixels) where the case says so.
+    auto columnPx = [&](int32_t col) { return sheet->getColumnWidth(col) * 96 / 1440; };
+    ASSERT_GT(columnPx(2), 0);
     int32_t expected = 1;
-    for (int32_t sum = columnPx(1); sum < width; sum += columnPx(expected)) ++expected;
+    for (int32_t sum = columnPx(1); sum < width && expected < 255; sum += columnPx(expected)) ++expected;
     EXPECT_EQ(frame.textOverflowEnd(sheet, 0, &gfx), c.spills ? expected : -1);
     int32_t rows = 0, cols = 0;
     ASSERT_EQ(frame.checkMaxRC2Doc(&rows, &cols), 1);
