@@ -240,6 +240,10 @@ class xlsBook : public xlsCollection {
   uint32_t getSerial() const { return serial_; }
   bool isAuxiliary() const { return auxiliary_; }
   bool isLargeGrid() const { return largeGrid_; }
+  // Column widths are kept in twips (set, as the readers store them) or in
+  // 1/256 of the width of the default font's digit "0" (clear).
+  bool hasTwipsWidths() const { return twipsWidths_; }
+  void setTwipsWidths(bool on) { twipsWidths_ = on; }
   xlsBookWindow window;
   // The walk over one sheet's drawing objects that the formula engine
   // uses (xlsBindObjectList points it at a sheet).
@@ -260,6 +264,7 @@ class xlsBook : public xlsCollection {
   bool auxiliary_;
   bool recalcRequested_ = false;
   bool largeGrid_;
+  bool twipsWidths_ = true;
   xlsPalette* palette_ = nullptr;
   class xlsDxfList* dxfs_ = nullptr;  // owned
   class PictureCache* pictures_ = nullptr;  // owned

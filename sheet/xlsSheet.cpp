@@ -704,9 +704,10 @@ void xlsSheet::ensureDefaultStyle() {
 }
 
 int32_t xlsSheet::toCharacterWidthUnits(int32_t twips, int32_t digitWidth) {
-  // A digit width of 0 (no font measured) gives 0 rather than a division by zero.
-  if (digitWidth <= 0) return 0;
-  return static_cast<int32_t>(0.5 + (96.0 / 1440.0) / (digitWidth / 256.0) * twips);
+  // At 96 dpi; a digit width of 0 (no font measured) gives 0.
+  rcmetrics metrics;
+  metrics.set(nullptr, nullptr, nullptr, 96, 96, digitWidth, false);
+  return metrics.convertWidth(twips, false);
 }
 
 int32_t xlsSheet::toCharacterWidthUnits(int32_t) const {

@@ -327,6 +327,10 @@ class xlsSheet : public xlsCollection {
   // The settings of the window showing the sheet (made on first use; owned).
   class xlsSheetWindow* getWindow();
   const class xlsSheetWindow* peekWindow() const { return window_; }
+  // The heading bands at half their size, where a view keeps them one size
+  // at every zoom.
+  bool isHeadingHalved() const { return headingHalved_ != 0; }
+  void setHeadingHalved(bool on) { headingHalved_ = on ? 1 : 0; }
   // How the sheet is printed (made on first use; owned).
   class xlsPageSetup* getPageSetup();
   const class xlsPageSetup* peekPageSetup() const { return pageSetup_; }
@@ -381,6 +385,7 @@ class xlsSheet : public xlsCollection {
   std::vector<std::unique_ptr<xlsSparkline>> sparklines_;
   uint8_t protection_[3] = {0, 0, 0};
   uint8_t editFlag_ = 1;
+  uint8_t headingHalved_ = 0;
   xlsRange usedRange_;
   xlsSortState sortState_;
   xlsFormattedText textBuffer_;

@@ -4,7 +4,9 @@
 
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 constexpr int64_t kMaxPx = int64_t{1} << 30;
@@ -17,14 +19,15 @@ int64_t rclist::twipsToPx(int64_t twips, int32_t resolution) {
 
 int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
                     int32_t resolution, int64_t start, bool* complete) {
-  int64_t twips = 0;
+  bindMetrics(sheet, rows, resolution);
+  int64_t stored = 0;
   const int64_t origin = start;
   if (complete != nullptr) *complete = true;
   for (int32_t i = first; i <= last; ++i) {
-    const int32_t size = rows ? sheet->getRowHeight(i) : sheet->getColumnWidth(i);
+    const int32_t size = metrics_.getStoredSize(i);
     if (size <= 0) continue;
-    twips += size;
-    const int64_t end = origin + twipsToPx(twips, resolution);
+    stored += size;
+    const int64_t end = origin + metrics_.pixelsOf(stored);
     if (end > kMaxPx) {
       if (complete != nullptr) *complete = false;
       break;
@@ -39,8 +42,20 @@ int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t las
   return start;
 }
 
+void rclist::bindMetrics(const xlsSheet* sheet, bool rows, int32_t resolution) {
+  if (metrics_.getSheet() != sheet || metrics_.isRows() != rows) {
+    const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
+    metrics_.set(sheet, window, nullptr, resolution, resolution, rows ? 0 : xlsSheet::getDefaultDigitWidth(), rows);
+  } else {
+    metrics_.setResolution(resolution);
+  }
+}
+
+void rclist::setMetrics(const rcmetrics& metrics) { metrics_ = metrics; }
+
 void rclist::begin(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t originPx) {
   items_.clear();
+  bindMetrics(sheet, rows, resolution);
   sheet_ = sheet;
   rows_ = rows;
   resolution_ = resolution;
@@ -174,15 +189,14 @@ int32_t rclist::getMaxIndex() const {
 
 int32_t rclist::sizeInPixels(int32_t index) const {
   if (sheet_ == nullptr) return 0;
-  return static_cast<int32_t>(
-      twipsToPx(rows_ ? sheet_->getRowHeight(index) : sheet_->getColumnWidth(index), resolution_));
+  return metrics_.getSizeInPixels(index);
 }
 
 int64_t rclist::positionPx(const xlsRowColInfoList* info, int32_t index, int64_t baseTwips,
                            int64_t basePx) const {
   // As the layout places them: rounded from the twips since the base.
   const int64_t twips = info->positionOf(index) - baseTwips;
-  return basePx + (twips < 0 ? -twipsToPx(-twips, resolution_) : twipsToPx(twips, resolution_));
+  return basePx + metrics_.pixelsOf(twips);
 }
 
 int64_t rclist::logicalStart(int32_t record) const {
@@ -199,9 +213,7 @@ int32_t rclist::hitLogical(int64_t px, int16_t scale, bool inFrozen, int32_t* in
                            int64_t* end) const {
   *index = 0;
   *start = *end = px;
-  const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr
-                                  : rows_           ? sheet_->getRowInfoList()
-                                                    : sheet_->getColumnInfoList();
+  const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr : metrics_.getInfoList();
   if (info == nullptr) return 0;
   const bool frozen = inFrozen && frozenCount_ > 0;
   const int64_t baseTwips = info->positionOf(frozen ? frozenFirst_ : scrollFirst_);
@@ -298,4 +310,137 @@ bool rclist::locateRange(int32_t first, int32_t last, bool enable) {
   locStartPx_ = static_cast<int32_t>(a);
   locEndPx_ = static_cast<int32_t>(b);
   return true;
+}
+
+bool rclist::indexAtPixel(int32_t px, xlsCellPosition* cell, bool orNext) const {
+  int32_t index = indexAtPixel(px);
+  if (index < 0) {
+    if (!orNext) return false;
+    // Before the cells (the heading band): the first index; past the laid
+    // records: the next one.
+    const int64_t lp = mirrored_ ? int64_t{startPx_} + endPx_ - 1 - px : px;
+    index = lp < startPx_ ? 0 : static_cast<int32_t>(std::min<int64_t>(int64_t{lastLaid_} + 1, getMaxIndex()));
+  }
+  if (cell != nullptr) {
+    if (rows_) {
+      cell->row = index;
+    } else {
+      cell->col = index;
+    }
+  }
+  return true;
+}
+
+namespace {
+// The stored sizes of indexes [from, to), a size run at a time. Forward
+// walks can cross a whole grid axis: before each step that starts at a
+// multiple of 50 the engine may be handed over when its slice is spent.
+int64_t WalkSizes(const xlsRowColInfoList* info, int32_t from, int32_t to, bool timeChecked) {
+  int64_t sum = 0;
+  for (int32_t i = from; i < to;) {
+    if (timeChecked && i % 50 == 0) KrContainerTimeCheck();
+    const xlsRowColInfo* run = info->lookup(i);
+    if (run == nullptr) break;  // beyond the axis: nothing more to add
+    const int32_t end = static_cast<int32_t>(std::max<int64_t>(i + int64_t{1}, std::min<int64_t>(int64_t{run->last} + 1, to)));
+    if (run->hidden == 0 && run->size > 0) sum += int64_t{run->size} * (end - i);
+    i = end;
+  }
+  return sum;
+}
+}  // namespace
+
+void rclist::spanLogical(int32_t first, int32_t last, bool laidOnly, bool absolute, int64_t* start,
+                         int64_t* end) const {
+  *start = *end = 0;
+  const xlsRowColInfoList* info = sheet_ != nullptr ? metrics_.getInfoList() : nullptr;
+  if (info == nullptr) return;
+  if (last < first) std::swap(first, last);
+  first = std::max(first, 0);
+  last = std::max(std::min(last, getLastValid()), 0);
+  // The part whose records anchor the walk: [k0, k1) of the records, its
+  // first index a0 starting at pixel p0.
+  int32_t k0 = 0, k1 = frozenRecords_, a0 = frozenFirst_;
+  int64_t p0 = startPx_;
+  if (laidOnly) {
+    k0 = frozenRecords_;
+    k1 = count();
+    if (absolute) {
+      // As if not scrolled: the first index after the frozen part at its end.
+      a0 = frozenRecords_ > 0 ? static_cast<int32_t>(std::min<int64_t>(int64_t{frozenFirst_} + frozenCount_, getLastValid()))
+                              : 0;
+      p0 = frozenEndPx_;
+      k1 = k0;
+    } else {
+      a0 = firstLaid_;
+      p0 = int64_t{frozenEndPx_} - laidScrollPx_;
+    }
+  }
+  const bool laid = k1 > k0;
+  const int32_t partLast = laid ? items_[static_cast<size_t>(k1) - 1].index : a0 - 1;
+  const int64_t a0Pos = info->positionOf(a0);
+  // Pixels from the running sum since a0, as the records were placed.
+  auto at = [&](int64_t storedSinceA0) { return p0 + metrics_.pixelsOf(storedSinceA0); };
+  auto firstRecordFrom = [&](int32_t index) {
+    return static_cast<int32_t>(
+        std::lower_bound(items_.begin() + k0, items_.begin() + k1, index,
+                         [](const rcitem& item, int32_t v) { return item.index < v; }) -
+        items_.begin());
+  };
+  auto lastRecordUpTo = [&](int32_t index) {
+    return static_cast<int32_t>(
+               std::upper_bound(items_.begin() + k0, items_.begin() + k1, index,
+                                [](int32_t v, const rcitem& item) { return v < item.index; }) -
+               items_.begin()) -
+           1;
+  };
+  // Before the part: walked backward from a0.
+  if (first < a0) {
+    const int64_t toFirst = WalkSizes(info, first, a0, false);
+    *start = at(-toFirst);
+    if (last < a0) {
+      *end = at(-(toFirst - WalkSizes(info, first, last + 1, false)));
+      return;
+    }
+  } else if (laid && first <= partLast) {
+    *start = logicalStart(firstRecordFrom(first));
+  }
+  if (laid && last <= partLast) {
+    const int32_t k = lastRecordUpTo(last);
+    *end = k >= k0 ? logicalEnd(k) : logicalStart(k0);
+    return;
+  }
+  // After the part: walked forward from the index after its last one.
+  const int32_t from = partLast + 1;
+  const int64_t base = info->positionOf(from) - a0Pos;
+  const int32_t endIndex = static_cast<int32_t>(std::min<int64_t>(int64_t{last} + 1, getLastValid() + int64_t{1}));
+  if (first >= from) {
+    const int64_t toFirst = WalkSizes(info, from, std::min(first, endIndex), true);
+    *start = at(base + toFirst);
+    *end = at(base + toFirst + WalkSizes(info, std::min(first, endIndex), endIndex, true));
+  } else {
+    *end = at(base + WalkSizes(info, from, endIndex, true));
+  }
+}
+
+void rclist::getSpan(int32_t first, int32_t last, int32_t out[2], bool laidOnly, bool absolute) const {
+  out[0] = out[1] = 0;
+  if (items_.capacity() == 0) return;  // never laid out
+  int64_t s = 0, e = 0;
+  spanLogical(first, last, laidOnly, absolute, &s, &e);
+  if (mirrored_) {
+    const int64_t both = int64_t{startPx_} + endPx_;
+    const int64_t m = both - e;
+    e = both - s;
+    s = m;
+  }
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::max(-kMaxPx, std::min(v, kMaxPx))); };
+  out[0] = clamp(s);
+  out[1] = clamp(e);
+}
+
+void rclist::getSpanStore(int32_t first, int32_t last, bool laidOnly, bool absolute) {
+  int32_t out[2];
+  getSpan(first, last, out, laidOnly, absolute);
+  spanStart_ = out[0];
+  spanEnd_ = out[1];
 }

@@ -1,8 +1,9 @@
 // rclist: the rows or the columns of a sheet area as one paint lays them
 // out: for each visible index (hidden ones have no record) its start and end
-// pixel, from an origin pixel. Sizes come from the sheet's row or column
-// records in twips and turn into pixels at the paint's resolution; the ends
-// are rounded from the running twips sum, so a long area does not drift.
+// pixel, from an origin pixel. Sizes come from the list's metrics (the
+// sheet's row or column sizes at the paint's resolution); the ends are
+// rounded from the running sum of the stored sizes, so a long area does not
+// drift.
 #pragma once
 
 #include <algorithm>
@@ -11,7 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "sheet/paint/rcmetrics.h"
+
 class xlsSheet;
+struct xlsCellPosition;
 class xlsRowColInfoList;
 
 struct rcitem {
@@ -46,6 +50,14 @@ class rclist {
     return *this;
   }
   ~rclist();
+  // Back to a fresh list's state, keeping the record storage, the kept
+  // previous layout, the metrics and the visible-range record.
+  void reset();
+  // What turns this axis' sizes into pixels. A layout over another sheet
+  // or axis than the metrics' makes fresh ones (the sheet's own window, no
+  // heading test); over the same, it only takes the layout's resolution.
+  const rcmetrics& getMetrics() const { return metrics_; }
+  void setMetrics(const rcmetrics& metrics);
   // Lays out first..last (inclusive) of the sheet's rows (or columns) at
   // `resolution` pixels per inch, the first index starting at `originPx`.
   // Pixels saturate at 2^30; an area that would pass it ends there.
@@ -68,6 +80,11 @@ class rclist {
   // The index of the record under a pixel (frozen records first, so one
   // wins over a scrolling record partly under it); -1 when none.
   int32_t indexAtPixel(int32_t px) const;
+  // The same into the row (row list) or column (column list) of `cell`:
+  // false when no record lies under the pixel, unless orNext, which answers
+  // index 0 for a pixel before the cells and otherwise the index after the
+  // last laid one (at most the largest index).
+  bool indexAtPixel(int32_t px, xlsCellPosition* cell, bool orNext) const;
   bool hasFrozen() const { return frozenRecords_ > 0; }
   int32_t count() const { return static_cast<int32_t>(items_.size()); }
   const rcitem& at(int32_t i) const { return items_[static_cast<size_t>(i)]; }
@@ -83,6 +100,18 @@ class rclist {
   // The pixel span of the indexes a..b (inclusive; hidden ones count 0):
   // false when none of them is laid out.
   bool getSpan(int32_t a, int32_t b, int32_t* startPx, int32_t* endPx) const;
+  // The pixels [out[0], out[1]) of the indexes first..last wherever they
+  // lie, measured from the scrolling part (laidOnly) or from the frozen part:
+  // indexes before or after the part's records are walked size run by size
+  // run. `absolute` places the scrolling part as if it were not scrolled:
+  // its first index after the frozen part starts at the frozen part's end.
+  // Long forward walks hand the engine over when the time slice is spent.
+  // A list that never held records answers (0, 0).
+  void getSpan(int32_t first, int32_t last, int32_t out[2], bool laidOnly, bool absolute) const;
+  // The same, kept for getSpanStart and getSpanEnd.
+  void getSpanStore(int32_t first, int32_t last, bool laidOnly, bool absolute);
+  int32_t getSpanStart() const { return spanStart_; }
+  int32_t getSpanEnd() const { return spanEnd_; }
 
   // Twips to pixels at a resolution, rounded to nearest, 64-bit.
   static int64_t twipsToPx(int64_t twips, int32_t resolution);
@@ -228,6 +257,11 @@ class rclist {
 
  private:
   void copyFrom(const rclist& other);
+  // The metrics for a layout over this sheet, axis and resolution.
+  void bindMetrics(const xlsSheet* sheet, bool rows, int32_t resolution);
+  // Left-to-right pixels of getSpan (walks of the size runs included).
+  void spanLogical(int32_t first, int32_t last, bool laidOnly, bool absolute, int64_t* start,
+                   int64_t* end) const;
   // An area's build done: its laid indexes and its shift as the view's.
   void noteBuilt(int32_t shiftPx);
   // The pixels of indexes first..last-1 (rounded from their twips).
@@ -280,7 +314,10 @@ class rclist {
   int16_t hitFraction_ = 0;
   int32_t locStartPx_ = 0;
   int32_t locEndPx_ = 0;
+  int32_t spanStart_ = 0;
+  int32_t spanEnd_ = 0;
   rcvisible visible_;
+  rcmetrics metrics_;
 
   // The view's layout state.
   int32_t areaStartPx_ = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "platform/BTrace.h"
 #include "sheet/paint/rclist.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
@@ -45,7 +46,10 @@ void rclist::copyFrom(const rclist& other) {
   hitFraction_ = other.hitFraction_;
   locStartPx_ = other.locStartPx_;
   locEndPx_ = other.locEndPx_;
+  spanStart_ = other.spanStart_;
+  spanEnd_ = other.spanEnd_;
   visible_ = other.visible_;
+  metrics_ = other.metrics_;
   areaStartPx_ = other.areaStartPx_;
   areaEndPx_ = other.areaEndPx_;
   headerPx_ = other.headerPx_;
@@ -68,6 +72,20 @@ void rclist::copyFrom(const rclist& other) {
   completeOnly_ = other.completeOnly_;
   ignoreBreaks_ = other.ignoreBreaks_;
   breaks_ = other.breaks_;
+}
+
+void rclist::reset() {
+  std::vector<rcitem> items = std::move(items_);
+  items.clear();
+  std::unique_ptr<rclist> prev = std::move(prev_);
+  const rcvisible visible = visible_;
+  const rcmetrics metrics = metrics_;
+  copyFrom(rclist());
+  items_ = std::move(items);
+  prev_ = std::move(prev);
+  visible_ = visible;
+  metrics_ = metrics;
+  printOption_ = true;
 }
 
 void rclist::init(bool print, int32_t maxIndex, bool completeOnly) {
@@ -159,7 +177,7 @@ int32_t rclist::getMinFirstIndex() const {
 
 bool rclist::isVisible(int32_t index) const {
   if (sheet_ == nullptr) return false;
-  return (rows_ ? sheet_->getRowHeight(index) : sheet_->getColumnWidth(index)) > 0;
+  return metrics_.getStoredSize(index) > 0;
 }
 
 int32_t rclist::findVisible(int32_t from, int32_t to) const {
@@ -184,9 +202,7 @@ int32_t rclist::findVisible(int32_t from, int32_t to) const {
   for (int32_t i = to; i <= maxIndex;) {
     if (isVisible(i) || (reqFrozenCount_ > 0 && i <= frozenEnd)) return i;
     // Hidden runs are passed run by run.
-    const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr
-                                    : rows_           ? sheet_->getRowInfoList()
-                                                      : sheet_->getColumnInfoList();
+    const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr : metrics_.getInfoList();
     const xlsRowColInfo* run = info != nullptr ? info->lookup(i) : nullptr;
     if (run == nullptr) return step < 0 ? upward() : downward();
     i = step < 0 ? std::min(i, run->first) - 1 : std::max(i, run->last) + 1;
@@ -200,9 +216,7 @@ bool rclist::anyVisible(int32_t first, int32_t last, bool inclusive) const {
   for (int32_t i = first; i <= to; ++i) {
     if (isVisible(i)) return true;
     // Past a hidden run at once.
-    const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr
-                                    : rows_           ? sheet_->getRowInfoList()
-                                                      : sheet_->getColumnInfoList();
+    const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr : metrics_.getInfoList();
     const xlsRowColInfo* run = info != nullptr ? info->lookup(i) : nullptr;
     if (run == nullptr) return false;
     i = std::max(i, run->last);
@@ -212,9 +226,9 @@ bool rclist::anyVisible(int32_t first, int32_t last, bool inclusive) const {
 
 int64_t rclist::pxBetween(int32_t first, int32_t last) const {
   if (sheet_ == nullptr || last <= first) return 0;
-  const xlsRowColInfoList* info = rows_ ? sheet_->getRowInfoList() : sheet_->getColumnInfoList();
+  const xlsRowColInfoList* info = metrics_.getInfoList();
   if (info == nullptr) return 0;
-  return twipsToPx(info->positionOf(last) - info->positionOf(first), resolution_);
+  return metrics_.pixelsOf(info->positionOf(last) - info->positionOf(first));
 }
 
 int32_t rclist::nextBreakAfter(int32_t index) const {
@@ -250,10 +264,10 @@ int32_t rclist::layFixedPart(bool viewLayout) {
     int64_t twips = 0;
     for (int32_t i = reqFrozenFirst_; i <= last; ++i) {
       if (frozenEndPx_ >= areaEndPx_) break;
-      const int32_t size = rows_ ? sheet_->getRowHeight(i) : sheet_->getColumnWidth(i);
+      const int32_t size = metrics_.getStoredSize(i);
       if (size <= 0) continue;
       twips += size;
-      const int64_t end = int64_t{startPx_} + twipsToPx(twips, resolution_);
+      const int64_t end = int64_t{startPx_} + metrics_.pixelsOf(twips);
       if (end > kMaxPx) break;
       rcitem item;
       item.index = i;
@@ -275,6 +289,7 @@ void rclist::layout(const xlsSheet* sheet, bool rows, int32_t resolution) {
   sheet_ = sheet;
   rows_ = rows;
   resolution_ = resolution > 0 ? resolution : 96;
+  bindMetrics(sheet_, rows_, resolution_);
   layout();
 }
 
@@ -282,15 +297,14 @@ void rclist::layoutFixed(const xlsSheet* sheet, bool rows, int32_t resolution) {
   sheet_ = sheet;
   rows_ = rows;
   resolution_ = resolution > 0 ? resolution : 96;
+  bindMetrics(sheet_, rows_, resolution_);
   layFixedPart(false);
 }
 
 void rclist::layout() {
   const int32_t low = layFixedPart(true);
   const int32_t maxIndex = getMaxIndex();
-  const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr
-                                  : rows_           ? sheet_->getRowInfoList()
-                                                    : sheet_->getColumnInfoList();
+  const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr : metrics_.getInfoList();
   // A request to end on an index: the smallest first index that still
   // shows it whole.
   if (scrollToLast_) {
@@ -299,7 +313,7 @@ void rclist::layout() {
     int32_t best = t;
     int64_t twips = 0;
     for (int32_t i = t; i >= low && info != nullptr; --i) {
-      const int32_t size = info->sizeOrZero(i);
+      const int32_t size = metrics_.getStoredSize(i);
       if (size <= 0) {
         // A hidden run at once.
         const xlsRowColInfo* run = info->lookup(i);
@@ -308,7 +322,7 @@ void rclist::layout() {
         continue;
       }
       twips += size;
-      if (p + twipsToPx(twips, resolution_) > areaEndPx_) break;
+      if (p + metrics_.pixelsOf(twips) > areaEndPx_) break;
       best = i;
     }
     firstRC_ = best;
@@ -333,7 +347,7 @@ void rclist::layout() {
       }
       nextBreak = nextBreakAfter(static_cast<int32_t>(i));
     }
-    const int32_t size = info == nullptr ? 0 : info->sizeOrZero(static_cast<int32_t>(i));
+    const int32_t size = info == nullptr ? 0 : metrics_.getStoredSize(static_cast<int32_t>(i));
     if (size <= 0) {
       // A hidden run at once, up to the largest index at most.
       const xlsRowColInfo* run = info == nullptr ? nullptr : info->lookup(static_cast<int32_t>(i));
@@ -344,7 +358,7 @@ void rclist::layout() {
       continue;
     }
     twips += size;
-    const int64_t end = base + twipsToPx(twips, resolution_);
+    const int64_t end = base + metrics_.pixelsOf(twips);
     if (end > kMaxPx) {
       passedMax = false;
       break;
@@ -382,6 +396,7 @@ void rclist::layout() {
   endPx_ = std::max(frozenEndPx_, std::min(lastPx_, areaEndPx_));
   laidScrollPx_ = scrollPx_;
   maxFirstDirty_ = true;
+  BTrace("rclist layout first %d lastComplete %d", firstLaid_, lastCompleteRC_);
 }
 
 bool rclist::getVisibleRange(rcvisible* record, int32_t first, int32_t last, bool enable) const {
@@ -438,15 +453,13 @@ bool rclist::updateMaxFirst() {
                                    ? static_cast<int32_t>(std::min<int64_t>(
                                          int64_t{reqFrozenFirst_} + reqFrozenCount_, maxIndex))
                                    : 0);
-  const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr
-                                  : rows_           ? sheet_->getRowInfoList()
-                                                    : sheet_->getColumnInfoList();
+  const xlsRowColInfoList* info = sheet_ == nullptr ? nullptr : metrics_.getInfoList();
   int32_t answer = maxIndex;
   if (info != nullptr) {
     const int64_t room = int64_t{areaEndPx_} - frozenEndPx_;
     int64_t twips = 0;
     for (int32_t i = maxIndex; i >= low; --i) {
-      const int32_t size = info->sizeOrZero(i);
+      const int32_t size = metrics_.getStoredSize(i);
       if (size <= 0) {
         // Hidden runs at once: they fit whatever the room.
         const xlsRowColInfo* run = info->lookup(i);
@@ -455,7 +468,7 @@ bool rclist::updateMaxFirst() {
         i = from;
         continue;
       }
-      if (twipsToPx(twips + size, resolution_) > room) break;
+      if (metrics_.pixelsOf(twips + size) > room) break;
       twips += size;
       answer = i;
     }

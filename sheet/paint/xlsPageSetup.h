@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "common/KrString.h"
+#include "sheet/paint/rcmetrics.h"
 
 class xlsSheet;
 
-class xlsPageSetup {
+class xlsPageSetup : public xlsHeadingTest {
  public:
   explicit xlsPageSetup(xlsSheet* sheet) : m_pSheet(sheet) { reset(); }
   // Every setting back to its default.
@@ -23,6 +24,10 @@ class xlsPageSetup {
   double m_dLeft = 1080, m_dRight = 1080, m_dTop = 1440, m_dBottom = 1440;
   double m_dHeader = 720, m_dFooter = 720;
   uint8_t m_bPrintGrid = 1, m_bPrintRowHeadings = 0, m_bPrintColHeadings = 0;
+  // The print switches as the layout asks them.
+  bool showRowHeadings() const override { return m_bPrintRowHeadings != 0; }
+  bool showColHeadings() const override { return m_bPrintColHeadings != 0; }
+  bool showGridlines(const xlsGraphics*) const override { return m_bPrintGrid != 0; }
   uint8_t m_bCenterH = 0, m_bCenterV = 0, m_bAcrossFirst = 0, m_bLandscape = 0;
   uint8_t m_bNoPrinterSettings = 1, m_bBlackWhite = 0, m_bFitToPage = 0, m_bAutoFirstPage = 1;
   int16_t m_nPaper = 9;  // 9 A4, 1 Letter

@@ -1754,6 +1754,7 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   int32_t bandW = 0, bandH = 0;
   headingBandsPx(&bandW, &bandH);
   applyIndexLimits();
+  syncMetrics();
   m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
   m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
   if (rtl) m_cols.mirror();
@@ -1992,6 +1993,7 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   int32_t bandW = 0, bandH = 0;
   headingBandsPx(&bandW, &bandH);
   applyIndexLimits();
+  syncMetrics();
   // Frozen records first, then the scrolling ones from the view's origin.
   m_rows.buildFrozen(m_pSheet, true, frozenRows > 0 ? std::max(window->getFrozenFirstRow(), area.row1) : 0,
                      std::max(frozenRows, 0), std::max(origin.firstRow, area.row1), area.row2, m_nResY, y + bandH,

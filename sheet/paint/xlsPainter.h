@@ -842,6 +842,10 @@ class xlsPainter {
   bool m_bHighlightSelection = false;
   bool m_bShowGridNow = true;  // this paint: also the sheet window's switch
   bool m_bShowZeros = true;
+  // What turns the sheet's row heights and column widths into pixels at
+  // this painter's resolution and zoom; the lists lay out over copies.
+  rcmetrics m_rowMetrics;
+  rcmetrics m_colMetrics;
   rclist m_rows;
   rclist m_cols;
   PaneRecords m_pane;            // the pane being painted (every record outside a pane paint)
@@ -890,6 +894,9 @@ class xlsPainter {
   void applyIndexLimits();
   // The heading bands' pixel sizes (0 for a band switched off).
   void headingBandsPx(int32_t* rowBandWidth, int32_t* colBandHeight) const;
+  // The metrics of both axes from the sheet, the window, the heading
+  // switches and the resolution, handed to the lists.
+  void syncMetrics();
   // Values of formula cells kept by refreshChangedValues: the first
   // m_nKeptCount are in use, compared in order from m_nKeptCursor; the
   // nodes are reused by the next keeping pass.

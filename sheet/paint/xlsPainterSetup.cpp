@@ -83,6 +83,23 @@ bool xlsPainter::isHeadingsOnly() const {
   return w == nullptr || (w->getFrozenRows() == 0 && w->getFrozenCols() == 0);
 }
 
+void xlsPainter::syncMetrics() {
+  // The print switches in print mode, the window's on screen.
+  const xlsPageSetup* setup = m_pSheet != nullptr ? m_pSheet->peekPageSetup() : nullptr;
+  const xlsSheetWindow* window = windowOf();
+  const xlsHeadingTest* headings = m_bPageSetupHeadings && setup != nullptr
+                                       ? static_cast<const xlsHeadingTest*>(setup)
+                                       : static_cast<const xlsHeadingTest*>(window);
+  // The digit "0" of the workbook's first font, as wide as the workbook
+  // measures it; the common 8 pixels while nothing measures.
+  const int32_t measured = m_pBook != nullptr ? m_pBook->getDigitWidth(0) : 0;
+  const int32_t digit = measured > 0 ? measured : xlsSheet::getDefaultDigitWidth();
+  m_rowMetrics.set(m_pSheet, window, headings, m_nResX, m_nResY, digit, true);
+  m_colMetrics.set(m_pSheet, window, headings, m_nResX, m_nResY, digit, false);
+  m_rows.setMetrics(m_rowMetrics);
+  m_cols.setMetrics(m_colMetrics);
+}
+
 void xlsPainter::detachDevice() {
   if (m_pGfx != nullptr) m_pGfx->setFont(nullptr);
   m_pGfx = nullptr;
@@ -115,6 +132,7 @@ int32_t xlsPainter::getFirstColumn() const {
 
 bool xlsPainter::relayout() {
   if (m_pSheet == nullptr) return false;
+  syncMetrics();
   const xlsPageSetup* setup = m_pSheet->peekPageSetup();
   m_rows.setBreaks(setup != nullptr ? &setup->m_aRowBreaks : nullptr);
   m_cols.setBreaks(setup != nullptr ? &setup->m_aColBreaks : nullptr);

@@ -8,11 +8,12 @@
 
 #include <memory>
 
+#include "sheet/paint/rcmetrics.h"
 #include "sheet/xlsSelection.h"
 
 class xlsSheet;
 
-class xlsSheetWindow : public xlsSelectionLayout {
+class xlsSheetWindow : public xlsSelectionLayout, public xlsHeadingTest {
  public:
   explicit xlsSheetWindow(xlsSheet* sheet);
   // A copy's selection belongs to the copy.
@@ -32,6 +33,10 @@ class xlsSheetWindow : public xlsSelectionLayout {
   bool isShowRowHeadings() const { return m_bShowRowHeadings != 0; }
   bool isShowZeros() const { return m_bShowZeros != 0; }
   bool isRightToLeft() const { return m_bRightToLeft != 0; }
+  // The switches as the layout asks them.
+  bool showRowHeadings() const override { return isShowRowHeadings(); }
+  bool showColHeadings() const override { return isShowColHeadings(); }
+  bool showGridlines(const xlsGraphics*) const override { return isShowGrid(); }
   void setShowFormulas(bool on) { m_bShowFormulas = on ? 1 : 0; }
   void setShowGrid(bool on) { m_bShowGrid = on ? 1 : 0; }
   void setShowColHeadings(bool on) { m_bShowColHeadings = on ? 1 : 0; }
