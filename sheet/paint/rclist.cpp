@@ -51,7 +51,11 @@ void rclist::bindMetrics(const xlsSheet* sheet, bool rows, int32_t resolution) {
   }
 }
 
-void rclist::setMetrics(const rcmetrics& metrics) { metrics_ = metrics; }
+void rclist::setMetrics(const rcmetrics& metrics) {
+  metrics_ = metrics;
+  // The records keep the resolution they were laid at until the next layout.
+  if (sheet_ != nullptr && sheet_ == metrics.getSheet() && rows_ == metrics.isRows()) metrics_.setResolution(resolution_);
+}
 
 void rclist::begin(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t originPx) {
   items_.clear();

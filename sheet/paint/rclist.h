@@ -56,6 +56,7 @@ class rclist {
   // What turns this axis' sizes into pixels. A layout over another sheet
   // or axis than the metrics' makes fresh ones (the sheet's own window, no
   // heading test); over the same, it only takes the layout's resolution.
+  // New metrics keep the resolution of the records already laid out.
   const rcmetrics& getMetrics() const { return metrics_; }
   void setMetrics(const rcmetrics& metrics);
   // Lays out first..last (inclusive) of the sheet's rows (or columns) at

@@ -137,6 +137,7 @@ void xlsPainter::attach(xlsBook* book, xlsSheet* sheet) {
   m_condEvaluator.reset();
   m_layouts.clear();
   m_nCachedGlyphs = 0;
+  syncMetrics();
 }
 
 void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
@@ -153,6 +154,7 @@ void xlsPainter::setDevice(int32_t dpiX, int32_t dpiY, int32_t zoom) {
   m_layouts.clear();
   m_nCachedGlyphs = 0;
   updateLineWidths();
+  syncMetrics();
 }
 
 const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_t col, int32_t line) const {

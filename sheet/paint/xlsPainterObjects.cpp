@@ -40,8 +40,7 @@ int32_t ClampPx(int64_t v) { return static_cast<int32_t>(std::max(-kFar, std::mi
 // frozen part its own record, else the pixels from the frozen end; in the
 // scrolling part its own record, else the pixels from the first scrolling
 // record (negative sizes for indexes scrolled away under the frozen part).
-static int64_t PaneFramePx(const rclist& rc, const xlsRowColInfoList* info, int32_t index, bool scrolling,
-                           int32_t resolution) {
+static int64_t PaneFramePx(const rclist& rc, const xlsRowColInfoList* info, int32_t index, bool scrolling) {
   auto startOf = [&](int32_t i) -> int64_t {
     return rc.isMirrored() ? int64_t{rc.getStartPx()} + rc.getEndPx() - rc.at(i).endPx : rc.at(i).startPx;
   };
@@ -55,7 +54,7 @@ static int64_t PaneFramePx(const rclist& rc, const xlsRowColInfoList* info, int3
     baseIndex = rc.at(frozen).index;
   }
   const int64_t twips = info->positionOf(index) - info->positionOf(baseIndex);
-  return base + (twips < 0 ? -rclist::twipsToPx(-twips, resolution) : rclist::twipsToPx(twips, resolution));
+  return base + rc.getMetrics().pixelsOf(twips);
 }
 
 int64_t xlsPainter::columnPx(int32_t col, int32_t offset, bool fraction) const {
@@ -64,14 +63,13 @@ int64_t xlsPainter::columnPx(int32_t col, int32_t offset, bool fraction) const {
   int64_t start;
   const int32_t i = m_cols.find(col);
   if (m_bPanes) {
-    start = PaneFramePx(m_cols, list, col, m_pane.scrollingCols, m_nResX);
+    start = PaneFramePx(m_cols, list, col, m_pane.scrollingCols);
   } else if (i >= 0) {
     // Places are worked out left to right; objectRect mirrors them back.
     start = m_cols.isMirrored() ? int64_t{m_cols.getStartPx()} + m_cols.getEndPx() - m_cols.at(i).endPx
                                 : m_cols.at(i).startPx;
   } else {
-    start = m_cols.getStartPx() +
-            rclist::twipsToPx(list->positionOf(col) - list->positionOf(m_area.col1), m_nResX);
+    start = m_cols.getStartPx() + m_cols.getMetrics().pixelsOf(list->positionOf(col) - list->positionOf(m_area.col1));
   }
   // A fraction is of the column's pixel size.
   if (fraction) return start + fractionToPx(0, m_cols.sizeInPixels(col), std::max(0, std::min(offset, 1024)), 1024);
@@ -84,12 +82,11 @@ int64_t xlsPainter::rowPx(int32_t row, int32_t offset, bool fraction) const {
   int64_t start;
   const int32_t i = m_rows.find(row);
   if (m_bPanes) {
-    start = PaneFramePx(m_rows, list, row, m_pane.scrollingRows, m_nResY);
+    start = PaneFramePx(m_rows, list, row, m_pane.scrollingRows);
   } else if (i >= 0) {
     start = m_rows.at(i).startPx;
   } else {
-    start = m_rows.getStartPx() +
-            rclist::twipsToPx(list->positionOf(row) - list->positionOf(m_area.row1), m_nResY);
+    start = m_rows.getStartPx() + m_rows.getMetrics().pixelsOf(list->positionOf(row) - list->positionOf(m_area.row1));
   }
   if (fraction) return start + fractionToPx(0, m_rows.sizeInPixels(row), std::max(0, std::min(offset, 256)), 256);
   return start + rclist::twipsToPx(offset, m_nResY);
