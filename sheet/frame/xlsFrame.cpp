@@ -650,6 +650,14 @@ void xlsFrame::redraw(bool full) {
 
 int32_t xlsFrame::leaveEditing(bool) { return 0; }
 
+int32_t xlsFrame::getPaneExtent(int32_t direction, int32_t frozenEnd, int32_t relayout) {
+  const bool rows = direction != 0;
+  if (relayout != 0) m_painter.layoutFixedPart(rows);
+  const rclist* list = m_painter.layoutOf(rows);
+  // The cells start where the heading band ends.
+  return frozenEnd != 0 ? list->getFrozenEndPx() : list->getStartPx();
+}
+
 void xlsFrame::setPaneViewSize(int32_t width, int32_t height) {
   m_viewState.paneWidth = std::max(0, width);
   m_viewState.paneHeight = std::max(0, height);

@@ -268,6 +268,12 @@ class xlsFrame {
   int32_t setZoomPercent(int32_t zoom);
   // The painter's row layout (isRows nonzero) or column layout.
   const rclist* getPaneInfo(int32_t isRows) const { return m_painter.layoutOf(isRows != 0); }
+  // Where the painter's column list (direction 0) or row list (1) puts
+  // the end of its frozen part (frozenEnd) or of its heading band (the
+  // cells' start), one past the last pixel, before mirroring; with
+  // relayout a list laid over a view area lays its band and frozen part
+  // out again first (it then holds the frozen records only).
+  int32_t getPaneExtent(int32_t direction, int32_t frozenEnd, int32_t relayout);
   bool isModified() const { return m_bModified != 0; }
   void setModified(bool modified) { m_bModified = modified ? 1 : 0; }
   // Renames the current sheet: 1, 0 for its own name or without a sheet,

@@ -28,6 +28,7 @@
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheetObj.h"
 
 namespace {
@@ -1909,6 +1910,17 @@ bool xlsPainter::cellAtPixel(int32_t x, int32_t y, int32_t* row, int32_t* col) c
   if (r < 0 || c < 0) return false;
   if (row != nullptr) *row = r;
   if (col != nullptr) *col = c;
+  return true;
+}
+
+bool xlsPainter::cellAtPixel(int32_t x, int32_t y, xlsCellPosition* cell, bool rowOrNext, bool colOrNext) const {
+  // Both lookups go to a copy, so a miss leaves the caller's address as
+  // it was.
+  xlsCellPosition found;
+  if (cell != nullptr) found = *cell;
+  if (!m_rows.indexAtPixel(y, &found, rowOrNext)) return false;
+  if (!m_cols.indexAtPixel(x, &found, colOrNext)) return false;
+  if (cell != nullptr) *cell = found;
   return true;
 }
 

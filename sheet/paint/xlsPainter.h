@@ -97,6 +97,10 @@ class xlsPainter {
   // first indexes back into the window and makes the object items again
   // when the objects changed. True when a list was laid out.
   bool relayout();
+  // Lays out the heading band and the frozen part of the rows (or the
+  // columns) again, at the resolution of that axis; nothing for a list
+  // without a view area (setViewRect).
+  void layoutFixedPart(bool rows);
   // The first row (column) of the scrolling part: as requested while a
   // layout is pending, else as laid out.
   int32_t getFirstRow() const;
@@ -282,6 +286,13 @@ class xlsPainter {
   // scrolling one partly under it. False when no row or no column record
   // lies under the pixel.
   bool cellAtPixel(int32_t x, int32_t y, int32_t* row, int32_t* col) const;
+  // The same into a cell address; with rowOrNext (colOrNext) a pixel
+  // outside the row (column) records gives index 0 before the cells and
+  // otherwise the index after the last laid one. False, the address
+  // untouched, unless both lookups answer.
+  bool cellAtPixel(int32_t x, int32_t y, xlsCellPosition* cell, bool rowOrNext, bool colOrNext) const;
+  // The digit width the metrics use (pixels of "0" in the first font).
+  int32_t getDigitWidth() const { return m_colMetrics.getCharWidth(); }
 
   // The rectangle (device pixels of the last paint's layout) an object's
   // anchor gives it; false when the sheet has no row or column records.
@@ -914,6 +925,9 @@ class xlsPainter {
   KrRect m_viewRect;
   bool m_bPageSetupHeadings = false;
   bool m_bResPending = false;
+  // The width of "0" in the workbook's first font as the bound context
+  // measured it at the last resolution (0: not measured).
+  int32_t m_nDigitWidthPx = 0;
   int32_t m_nPointPxX = 1;
   int32_t m_nPointPxY = 1;
   int32_t m_nHalfPointPxX = 1;

@@ -62,6 +62,12 @@ void xlsPainter::attachDevice(xlsGraphics* gfx) {
 void xlsPainter::setRes() {
   if (m_pGfx == nullptr) return;
   setDevice(m_pGfx->getResolution(), m_pGfx->getResolution(), m_nZoom);
+  // The digit "0" of the workbook's first font at this resolution and
+  // zoom; the context's own font is selected back afterwards.
+  const xlsFont* kept = m_pGfx->currentFont();
+  m_pGfx->setFont(m_pBook != nullptr ? m_pBook->getFontAt(0) : nullptr);
+  m_nDigitWidthPx = std::max(0, m_pGfx->charWidth(KrChar('0')));
+  m_pGfx->setFont(kept);
   m_bResPending = false;
   invalidateLayout();
 }
@@ -91,13 +97,28 @@ void xlsPainter::syncMetrics() {
                                        ? static_cast<const xlsHeadingTest*>(setup)
                                        : static_cast<const xlsHeadingTest*>(window);
   // The digit "0" of the workbook's first font, as wide as the workbook
-  // measures it; the common 8 pixels while nothing measures.
-  const int32_t measured = m_pBook != nullptr ? m_pBook->getDigitWidth(0) : 0;
-  const int32_t digit = measured > 0 ? measured : xlsSheet::getDefaultDigitWidth();
+  // measures it, else as the last context measured it; the common 8
+  // pixels while nothing measures.
+  int32_t digit = m_pBook != nullptr ? m_pBook->getDigitWidth(0) : 0;
+  if (digit <= 0) digit = m_nDigitWidthPx;
+  if (digit <= 0) digit = xlsSheet::getDefaultDigitWidth();
   m_rowMetrics.set(m_pSheet, window, headings, m_nResX, m_nResY, digit, true);
   m_colMetrics.set(m_pSheet, window, headings, m_nResX, m_nResY, digit, false);
   m_rows.setMetrics(m_rowMetrics);
   m_cols.setMetrics(m_colMetrics);
+}
+
+void xlsPainter::layoutFixedPart(bool rows) {
+  // Only a list laid out over a view area: one the screen paint built
+  // from its own origin would lose its records to an empty area.
+  const rclist& list = rows ? m_rows : m_cols;
+  if (m_pSheet == nullptr || list.getAreaEndPx() <= list.getAreaStartPx()) return;
+  syncMetrics();
+  if (rows) {
+    m_rows.layoutFixed(m_pSheet, true, m_nResY);
+  } else {
+    m_cols.layoutFixed(m_pSheet, false, m_nResX);
+  }
 }
 
 void xlsPainter::detachDevice() {

@@ -431,4 +431,132 @@ TEST_F(RowColMetricsTest, ThePaintersMetricsReachItsLists) {
   }
 }
 
+// A painter laid out over a 1000 x 200 view of the fixture's sheet (rows
+// 20 px, columns 72 px at 96 dpi), headings on unless switched off.
+struct LaidPainter {
+  LaidPainter(xlsBook* book, xlsSheet* sheet, int32_t zoom, bool headings, int32_t frozenRows,
+              xlsFont* contextFont = nullptr)
+      : window(sheet), gfx(book, nullptr, 96, 10000) {
+    window.setShowRowHeadings(headings);
+    window.setShowColHeadings(headings);
+    window.setZoom(zoom);
+    window.setFrozenRows(frozenRows);
+    if (contextFont != nullptr) gfx.setFont(contextFont);
+    painter.init(sheet, &window, nullptr, false, false);
+    painter.attachDevice(&gfx);
+    painter.setViewRect(KrRect(0, 0, 1000, 200));
+    painter.relayout();
+  }
+  ~LaidPainter() { painter.detachDevice(); }
+  xlsSheetWindow window;
+  xlsGraphics gfx;
+  xlsPainter painter;
+};
+
+TEST_F(RowColMetricsTest, TheDigitWidthIsMeasuredInTheFirstFont) {
+  // Widths in character units show the measured "0", at the context's
+  // resolution and the window's zoom.
+  book_->setTwipsWidths(false);
+  int32_t at100 = 0;
+  for (int32_t zoom : {10000, 20000}) {
+    SCOPED_TRACE(zoom);
+    xlsFont own;
+    LaidPainter laid(book_.get(), sheet_, zoom, false, 0, &own);
+    xlsGraphics probe(book_.get(), nullptr, 96, zoom);
+    probe.setFont(book_->getFontAt(0));
+    const int32_t expected = probe.charWidth(KrChar('0'));
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(laid.painter.getDigitWidth(), expected);
+    EXPECT_EQ(laid.painter.layoutOf(true)->getMetrics().getCharWidth(), expected);
+    // The context's own font is selected back.
+    EXPECT_EQ(laid.gfx.currentFont(), &own);
+    // 1080 / 256 of a digit per column.
+    const rclist* cols = laid.painter.layoutOf(false);
+    ASSERT_GT(cols->count(), 1);
+    EXPECT_EQ(cols->at(0).endPx - cols->at(0).startPx, (1080 * expected + 128) / 256);
+    if (zoom == 10000) at100 = expected;
+  }
+  // Twice the zoom, about twice the digit (the font rounds its size).
+  xlsFont own;
+  LaidPainter doubled(book_.get(), sheet_, 20000, false, 0, &own);
+  EXPECT_NEAR(doubled.painter.getDigitWidth(), 2 * at100, 2);
+  // Without a context nothing is measured: the common 8 pixels.
+  xlsSheetWindow window(sheet_);
+  xlsPainter bare;
+  bare.init(sheet_, &window, nullptr, false, false);
+  bare.relayout();
+  EXPECT_EQ(bare.getDigitWidth(), 8);
+}
+
+TEST_F(RowColMetricsTest, CellUnderAPixelIntoAnAddress) {
+  LaidPainter laid(book_.get(), sheet_, 10000, true, 0);
+  const rclist* rows = laid.painter.layoutOf(true);
+  const rclist* cols = laid.painter.layoutOf(false);
+  const int32_t cx = cols->getStartPx(), cy = rows->getStartPx();
+  ASSERT_GT(cx, 0);  // a row-heading band
+  ASSERT_GT(cy, 0);  // a column-heading band
+  const int32_t nextRow = rows->getLastIndex() + 1, nextCol = cols->getLastIndex() + 1;
+  struct Case {
+    const char* name;
+    int32_t x, y;
+    bool rowOrNext, colOrNext;
+    bool answer;
+    int32_t row, col;  // -1, -1: the address keeps its value
+  } cases[] = {
+      {"a cell", cx + 72 + 5, cy + 2 * 20 + 3, false, false, true, 2, 1},
+      {"first pixel of the first cell", cx, cy, false, false, true, 0, 0},
+      {"column heading band", cx + 5, cy - 1, false, false, false, -1, -1},
+      {"column heading band, or the next", cx + 5, cy - 1, true, false, true, 0, 0},
+      {"row heading band, or the next", cx - 1, cy + 25, false, true, true, 1, 0},
+      {"below the rows, or the next", cx + 5, 10000, true, false, true, nextRow, 0},
+      {"right of the columns, or the next", 10000, cy + 5, false, true, true, 0, nextCol},
+      // One lookup failing leaves the whole address as it was.
+      {"row found, column missing", 10000, cy + 5, false, false, false, -1, -1},
+      {"column found, row missing", cx + 5, 10000, false, false, false, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    xlsCellPosition cell;
+    cell.row = cell.col = -1;
+    EXPECT_EQ(laid.painter.cellAtPixel(c.x, c.y, &cell, c.rowOrNext, c.colOrNext), c.answer);
+    EXPECT_EQ(cell.row, c.row);
+    EXPECT_EQ(cell.col, c.col);
+    if (c.answer && !c.rowOrNext && !c.colOrNext) {
+      // The same cell as the plain lookup.
+      int32_t row = -1, col = -1;
+      EXPECT_TRUE(laid.painter.cellAtPixel(c.x, c.y, &row, &col));
+      EXPECT_EQ(row, c.row);
+      EXPECT_EQ(col, c.col);
+    }
+  }
+}
+
+TEST_F(RowColMetricsTest, TheFixedPartLaidOutAgain) {
+  struct Case {
+    const char* name;
+    bool headings;
+    int32_t frozenRows;
+  } cases[] = {
+      {"headings, three frozen rows", true, 3},
+      {"no headings, three frozen rows", false, 3},
+      {"headings, nothing frozen", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LaidPainter laid(book_.get(), sheet_, 10000, c.headings, c.frozenRows);
+    const rclist* rows = laid.painter.layoutOf(true);
+    const int32_t cellsStart = rows->getStartPx();
+    const int32_t frozenEnd = rows->getFrozenEndPx();
+    EXPECT_EQ(cellsStart > 0, c.headings);
+    EXPECT_EQ(frozenEnd, cellsStart + 20 * c.frozenRows);
+    ASSERT_GT(rows->count(), c.frozenRows);
+    laid.painter.layoutFixedPart(true);
+    // The band and the frozen part land where they were; only the frozen
+    // records are left.
+    EXPECT_EQ(rows->getStartPx(), cellsStart);
+    EXPECT_EQ(rows->getFrozenEndPx(), frozenEnd);
+    EXPECT_EQ(rows->count(), c.frozenRows);
+  }
+}
+
 }  // namespace

@@ -265,6 +265,31 @@ TEST_F(ScreenScrollTest, StepsWithFrozenPanesKeepTheFrozenPartsInPlace) {
       "frozen");
 }
 
+TEST_F(ScreenScrollTest, PaneExtentsOfTheScreensLayout) {
+  // Two frozen rows (20 and 32 pixels) and one frozen column (63 pixels).
+  xlsFrame* frame = open("<pane xSplit=\"1\" ySplit=\"2\" topLeftCell=\"B3\" state=\"frozen\"/>");
+  ASSERT_NE(frame, nullptr);
+  paintWhole(frame, 200, 300);
+  const struct {
+    int32_t direction;
+    int32_t frozenSize;
+  } axes[] = {{1, 52}, {0, 63}};
+  for (const auto& a : axes) {
+    SCOPED_TRACE(a.direction);
+    const rclist* list = frame->getPaneInfo(a.direction);
+    const int32_t count = list->count();
+    ASSERT_GT(count, 2);
+    const int32_t cells = frame->getPaneExtent(a.direction, 0, 0);
+    EXPECT_EQ(cells, list->at(0).startPx);
+    EXPECT_EQ(frame->getPaneExtent(a.direction, 1, 0), cells + a.frozenSize);
+    EXPECT_EQ(list->at(list->getFrozenRecords() - 1).endPx, cells + a.frozenSize);
+    // The screen's lists are built from the paint's own origin: asking for
+    // a fresh fixed part keeps them whole.
+    EXPECT_EQ(frame->getPaneExtent(a.direction, 1, 1), cells + a.frozenSize);
+    EXPECT_EQ(list->count(), count);
+  }
+}
+
 TEST_F(ScreenScrollTest, FrozenRowsOnlyAndFrozenColumnsOnly) {
   const struct {
     const char* pane;
