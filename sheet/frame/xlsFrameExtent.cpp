@@ -43,15 +43,21 @@ bool formatShows(const xlsBook* book, uint16_t formatIndex) {
   return border->diagStyle != 0;
 }
 
+// The workbook's last row and column.
+void GridEnds(const xlsBook* book, int32_t* lastRow, int32_t* lastCol) {
+  const bool large = book->isLargeGrid();
+  *lastRow = large ? 1048575 : 65535;
+  *lastCol = large ? 16383 : 255;
+}
+
 }  // namespace
 
 int32_t xlsFrame::rowHasVisibleContent(xlsSheet* sheet, int32_t rowIndex) const {
   const xlsBook* book = getBook();
   const xlsRow* row = sheet != nullptr ? sheet->getRow(rowIndex) : nullptr;
   if (book == nullptr || row == nullptr) return 0;
-  const bool large = book->isLargeGrid();
-  const int32_t lastRow = large ? 1048575 : 65535;
-  const int32_t lastCol = large ? 16383 : 255;
+  int32_t lastRow = 0, lastCol = 0;
+  GridEnds(book, &lastRow, &lastCol);
   for (int32_t c = row->getCount() - 1; c >= 0; --c) {
     const xlsCellRecord* cell = row->cellAt(c);
     if (cell == nullptr || GetRowColSize(sheet, c, false, true) == 0) continue;
@@ -67,9 +73,8 @@ int32_t xlsFrame::rowContentEnd(xlsSheet* sheet, int32_t rowIndex) const {
   const xlsBook* book = getBook();
   const xlsRow* row = sheet != nullptr ? sheet->getRow(rowIndex) : nullptr;
   if (book == nullptr || row == nullptr) return 0;
-  const bool large = book->isLargeGrid();
-  const int32_t lastRow = large ? 1048575 : 65535;
-  const int32_t lastCol = large ? 16383 : 255;
+  int32_t lastRow = 0, lastCol = 0;
+  GridEnds(book, &lastRow, &lastCol);
   for (int32_t c = row->getCount() - 1; c >= 0; --c) {
     const xlsRange* merged = sheet->getMergedRange(rowIndex, c);
     if (merged != nullptr && (merged->getRow2() >= lastRow || merged->getCol2() >= lastCol)) {

@@ -12,6 +12,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/paint/UniformSheet.h"
 
 namespace {
 
@@ -19,24 +20,11 @@ class LayoutListTest : public KrTestHeap {
  protected:
   void SetUp() override {
     KrTestHeap::SetUp();
-    book_ = std::make_unique<xlsBook>(nullptr, false, false);
-    book_->reset(true);
-    sheet_ = book_->getSheet(0);
-    sheet_->setRowHeights(0, xlsLastRow(), 300, 1);
+    book_ = MakeUniformSheet(300, 0, &sheet_);
   }
   void TearDown() override {
     book_.reset();
     KrTestHeap::TearDown();
-  }
-  // The indexes of the records, with "*" after one marked as a section end.
-  static std::string dump(const rclist& list) {
-    std::string out;
-    for (int32_t i = 0; i < list.count(); ++i) {
-      if (!out.empty()) out += ' ';
-      out += std::to_string(list.at(i).index);
-      if (list.at(i).bLast != 0) out += '*';
-    }
-    return out;
   }
 
   std::unique_ptr<xlsBook> book_;
@@ -79,7 +67,7 @@ TEST_F(LayoutListTest, SectionEndsAndTheSmallestFirstIndex) {
     } else {
       rows.build(sheet_, true, c.first, c.last, 96, 0);
     }
-    EXPECT_EQ(dump(rows), c.records);
+    EXPECT_EQ(DumpRecords(rows), c.records);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRangeEx.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/paint/UniformSheet.h"
 
 namespace {
 
@@ -44,11 +45,7 @@ class PainterGeometryTest : public FontEngineFixture {
  protected:
   void SetUp() override {
     FontEngineFixture::SetUp();
-    book_ = std::make_unique<xlsBook>(nullptr, false, false);
-    book_->reset(true);
-    sheet_ = book_->getSheet(0);
-    sheet_->setRowHeights(0, xlsLastRow(), 300, 1);
-    sheet_->setColumnWidths(0, xlsLastColumn(), 1500, 1);
+    book_ = MakeUniformSheet(300, 1500, &sheet_);
   }
   void TearDown() override {
     painter_.reset();

@@ -23,6 +23,7 @@
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/paint/UniformSheet.h"
 #include "storage/KrContainerTimeCheck.h"
 
 namespace {
@@ -31,11 +32,7 @@ class RowColMetricsTest : public FontEngineFixture {
  protected:
   void SetUp() override {
     FontEngineFixture::SetUp();
-    book_ = std::make_unique<xlsBook>(nullptr, false, false);
-    book_->reset(true);
-    sheet_ = book_->getSheet(0);
-    sheet_->setRowHeights(0, xlsLastRow(), 300, 1);
-    sheet_->setColumnWidths(0, xlsLastColumn(), 1080, 1);
+    book_ = MakeUniformSheet(300, 1080, &sheet_);
   }
   void TearDown() override {
     rcmetricsSetHeadingScaleSource(nullptr);

@@ -19,6 +19,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/paint/UniformSheet.h"
 
 namespace {
 
@@ -26,25 +27,11 @@ class ViewLayoutTest : public FontEngineFixture {
  protected:
   void SetUp() override {
     FontEngineFixture::SetUp();
-    book_ = std::make_unique<xlsBook>(nullptr, false, false);
-    book_->reset(true);
-    sheet_ = book_->getSheet(0);
-    sheet_->setRowHeights(0, xlsLastRow(), 300, 1);
-    sheet_->setColumnWidths(0, xlsLastColumn(), 1500, 1);
+    book_ = MakeUniformSheet(300, 1500, &sheet_);
   }
   void TearDown() override {
     book_.reset();
     FontEngineFixture::TearDown();
-  }
-  // The records' indexes, "*" after a section end.
-  static std::string dump(const rclist& list) {
-    std::string out;
-    for (int32_t i = 0; i < list.count(); ++i) {
-      if (!out.empty()) out += ' ';
-      out += std::to_string(list.at(i).index);
-      if (list.at(i).bLast != 0) out += '*';
-    }
-    return out;
   }
   // A row list over [0, endPx) laid out from `first`.
   rclist rowsFrom(int32_t first, int32_t endPx, int32_t scrollPx = 0, int32_t frozen = 0) {
@@ -140,7 +127,7 @@ TEST_F(ViewLayoutTest, LayoutWithinTheArea) {
     ASSERT_TRUE(rows.needsLayout());
     rows.layout(sheet_, true, c.resolution);
     EXPECT_FALSE(rows.needsLayout());
-    EXPECT_EQ(dump(rows), c.records);
+    EXPECT_EQ(DumpRecords(rows), c.records);
     EXPECT_EQ(rows.getLastCompleteIndex(), c.lastComplete);
     EXPECT_EQ(rows.getLastIndex(), c.lastLaid);
     ASSERT_GT(rows.count(), 0);
@@ -166,10 +153,10 @@ TEST_F(ViewLayoutTest, RequestsWaitForTheLayout) {
   EXPECT_EQ(rows.getRequestedFirst(), 30);
   // Removing the frozen rows brings them back into view.
   rclist frozen = rowsFrom(10, 100, 0, 3);
-  EXPECT_EQ(dump(frozen), "0 1 2* 10 11");
+  EXPECT_EQ(DumpRecords(frozen), "0 1 2* 10 11");
   frozen.setFrozen(0, 0);
   frozen.layout();
-  EXPECT_EQ(dump(frozen), "0 1 2 3 4");
+  EXPECT_EQ(DumpRecords(frozen), "0 1 2 3 4");
 }
 
 TEST_F(ViewLayoutTest, ScrollToAnIndex) {
@@ -399,7 +386,7 @@ TEST_F(ViewLayoutTest, PainterSetUp) {
     EXPECT_TRUE(painter.relayout());
     const rclist* rows = painter.layoutOf(true);
     const rclist* cols = painter.layoutOf(false);
-    EXPECT_EQ(dump(*rows), c.rows);
+    EXPECT_EQ(DumpRecords(*rows), c.rows);
     ASSERT_GT(rows->count(), 0);
     ASSERT_GT(cols->count(), 0);
     EXPECT_EQ(rows->at(0).startPx, band);
