@@ -18,12 +18,12 @@ int64_t rclist::twipsToPx(int64_t twips, int32_t resolution) {
 }
 
 int64_t rclist::lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last,
-                    int32_t resolution, int64_t start, bool* complete) {
+                    int32_t resolution, int64_t start, bool* complete, int64_t stopPx) {
   bindMetrics(sheet, rows, resolution);
   int64_t stored = 0;
   const int64_t origin = start;
   if (complete != nullptr) *complete = true;
-  for (int32_t i = first; i <= last; ++i) {
+  for (int32_t i = first; i <= last && start < stopPx; ++i) {
     const int32_t size = metrics_.getStoredSize(i);
     if (size <= 0) continue;
     stored += size;

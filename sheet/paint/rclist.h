@@ -274,8 +274,9 @@ class rclist {
   // Lays first..last from `start` onto items_; answers the end pixel.
   // `complete` tells whether every index up to last was laid (the pixel
   // limit not passed).
+  // No record starts at or past `stopPx`.
   int64_t lay(const xlsSheet* sheet, bool rows, int32_t first, int32_t last, int32_t resolution,
-              int64_t start, bool* complete = nullptr);
+              int64_t start, bool* complete = nullptr, int64_t stopPx = INT64_MAX);
   // Empties the list for a layout from `originPx`.
   void begin(const xlsSheet* sheet, bool rows, int32_t resolution, int32_t originPx);
   // Lays the scrolling part first..last from `start`, within the axis'

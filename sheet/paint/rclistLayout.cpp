@@ -261,22 +261,10 @@ int32_t rclist::layFixedPart(bool viewLayout) {
     int64_t last = int64_t{reqFrozenFirst_} + reqFrozenCount_ - 1;
     if (viewLayout) last = std::min<int64_t>(last, int64_t{firstRC_} - 1);
     last = std::min<int64_t>(last, getMaxIndex());
-    int64_t twips = 0;
-    for (int32_t i = reqFrozenFirst_; i <= last; ++i) {
-      if (frozenEndPx_ >= areaEndPx_) break;
-      const int32_t size = metrics_.getStoredSize(i);
-      if (size <= 0) continue;
-      twips += size;
-      const int64_t end = int64_t{startPx_} + metrics_.pixelsOf(twips);
-      if (end > kMaxPx) break;
-      rcitem item;
-      item.index = i;
-      item.startPx = frozenEndPx_;
-      item.endPx = static_cast<int32_t>(end);
-      items_.push_back(item);
-      frozenEndPx_ = item.endPx;
-      lastLaid_ = i;
-    }
+    // The fixed records up to the area's end.
+    frozenEndPx_ = static_cast<int32_t>(
+        lay(sheet_, rows_, reqFrozenFirst_, static_cast<int32_t>(last), resolution_, startPx_, nullptr, areaEndPx_));
+    if (count() > 0) lastLaid_ = items_.back().index;
     frozenRecords_ = count();
     if (frozenRecords_ > 0) items_.back().bLast = 1;
   }
