@@ -17,6 +17,7 @@
 #include "font/FontEngine_p.h"
 #include "font/FontFreeType_p.h"
 #include "platform/BSettings.h"
+#include "platform/KrFontStandIns.h"
 #include "platform/KrSystemFontList.h"
 
 namespace {
@@ -98,6 +99,7 @@ FontEngine::~FontEngine() {
   FontAuxFree(charmapIndex);
   FontAuxFree(faceNameW);
   FontAuxFree(fallbackMemo);
+  FontAuxFree(advanceMemo);
 }
 
 FontEngineHandle* FontEngine::Current() {
@@ -198,13 +200,23 @@ int32_t FontEngine::AddOpenedFace(FT_Face face, FontFileStream* stream, const ch
   faces[n] = face;
   faceStreams[n] = stream;
   NoteScriptFace(n);
-  uint16_t family[257];
-  const int32_t len = FontNameToUnicode(face->family_name, family, 257);
+  // The face's own family, or else the first document family it stands in
+  // for that the classification knows.
   const int16_t saved = familyCode;
-  familyCode = 0;
-  knownFamily[n] = ClassifyFamily(family, len, false) != 0;
+  uint16_t family[257];
+  int32_t code = 0;
+  const char* name = face->family_name;
+  for (int32_t k = 0; name != nullptr && code == 0; ++k) {
+    const int32_t len = FontNameToUnicode(name, family, 257);
+    familyCode = 0;
+    code = ClassifyFamily(family, len, false);
+    name = KrFontStandInSourceOf(face->family_name, k);
+  }
   familyCode = saved;
+  knownFamily[n] = code != 0;
   ++faceCount;
+  // A new face may answer the current name.
+  resolvedIsFaceName = 0;
   NewFaceSetSerial();
   return n;
 }
@@ -450,6 +462,20 @@ int32_t FontEngine::GetUsedFontNames(char** names) {
 
 namespace {
 
+bool Listed(KrArray* list, const uint16_t* units, int32_t length) {
+  const uint32_t n = list->size() / sizeof(void*);
+  const int32_t cut = length < 255 ? length : 255;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint16_t* name = nullptr;
+    std::memcpy(&name, list->at(i * sizeof(void*)), sizeof(void*));
+    if (name != nullptr && std::memcmp(name, units, static_cast<size_t>(cut) * 2) == 0 &&
+        name[cut] == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool AppendName(KrArray* list, const uint16_t* units, int32_t length) {
   auto* buffer = static_cast<uint16_t*>(KrMalloc(512));
   if (buffer == nullptr) return false;
@@ -479,7 +505,8 @@ void FontEngine::BuildFaceList(KrArray* list) {
       continue;
     }
     const int32_t n = FontNameToUnicode(faces[i]->family_name, units, 257);
-    if (n <= 0 || IsBuiltinFamilyName(units, n)) continue;
+    // A family of several faces (its styles) is listed once.
+    if (n <= 0 || IsBuiltinFamilyName(units, n) || Listed(list, units, n)) continue;
     AppendName(list, units, n);
   }
 }

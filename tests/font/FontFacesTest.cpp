@@ -225,7 +225,7 @@ TEST_F(FontFaceTableTest, FaceListAndUsedNames) {
 }
 
 TEST_F(FontFaceTableTest, RichestFaceAndItsFile) {
-  EXPECT_STREQ(e->GetFaceFilePath(0x4E2D), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  EXPECT_STREQ(e->GetFaceFilePath(0x4E2D), "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
   EXPECT_STREQ(e->GetFaceFilePath(0x0E01), "/usr/share/fonts/opentype/tlwg/Loma.otf");
   // Every face qualifies for the space: the one with the most glyphs wins.
   const int32_t richest = e->FindRichestFace(0x20);
