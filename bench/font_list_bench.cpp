@@ -6,7 +6,9 @@
 // their ratio (installed / fixed), and the first start of each list apart
 // (fontconfig is asked once per process).
 //
-//   bench_font_list [--lib LIB] [--rounds N]
+//   bench_font_list [--lib LIB] [--rounds N] [--unnamed]
+//
+// --unnamed leaves the runs without font names (the document's defaults).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +24,13 @@
 
 namespace {
 
-std::string prose() {
+std::string prose(bool named) {
   static const char* const kFaces[] = {"Calibri", "Cambria", "Arial"};
   std::string body;
   for (int i = 0; i < 60; ++i) {
     const std::string face = kFaces[i % 3];
-    const std::string fonts = "<w:rFonts w:ascii=\"" + face + "\" w:hAnsi=\"" + face + "\"/>";
+    const std::string fonts =
+        named ? "<w:rFonts w:ascii=\"" + face + "\" w:hAnsi=\"" + face + "\"/>" : std::string();
     body += "<w:p><w:r><w:rPr>" + fonts +
             "</w:rPr><w:t xml:space=\"preserve\">Paragraph " + std::to_string(i) +
             " of the generated prose, set in " + face +
@@ -76,7 +79,10 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
   std::string lib = KR_BENCH_LIBRARY;
   int rounds = 15;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  bool named = true;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--unnamed")) named = false;
+    if (i + 1 >= argc) continue;
     if (!std::strcmp(argv[i], "--lib")) lib = argv[i + 1];
     if (!std::strcmp(argv[i], "--rounds")) rounds = std::max(1, std::atoi(argv[i + 1]));
   }
@@ -85,7 +91,7 @@ int main(int argc, char** argv) {
   std::string fixed;
   for (int32_t i = 0; i < n; ++i) fixed += (i ? ":" : "") + std::string(slots[i]);
   const std::string root = KrBenchTempRoot();
-  const std::string path = DocxWriteTemp(root + "/bench_font_list.docx", DocxPackageBytes(prose()));
+  const std::string path = DocxWriteTemp(root + "/bench_font_list.docx", DocxPackageBytes(prose(named)));
   KmvEngine engine;
   std::string error;
   if (!engine.load(lib.c_str(), error)) {

@@ -180,8 +180,29 @@ class FontEngine {
   static void* Alloc(FontEngine* engine, long size);
   static void* Realloc(FontEngine* engine, void* block, long size);
 
+  // ---- faces opened on first use ----
+  // A host face that the platform describes (family, style, coverage) enters
+  // the table closed: faces[i] stays null until Face(i) opens it, so that a
+  // long font list costs nothing at start-up. Code that walks the table goes
+  // through these accessors.
+  enum : uint8_t { kFaceOpen = 0, kFaceDeferred = 1, kFaceBroken = 2 };
+  FT_Face Face(int32_t i);
+  const char* FaceFamilyName(int32_t i) const;
+  const char* FaceStyleName(int32_t i) const;
+  // Bit 0 bold, bit 1 italic.
+  int32_t FaceStyle(int32_t i) const;
+  // Whether the face maps c, with its recorded charmap selected first when
+  // asked; a closed face the platform says lacks c stays closed.
+  bool FaceMaps(int32_t i, uint32_t c, bool selectCharmap);
+  int32_t AddDeferredFace(const char* path, const char* family, int32_t style);
+  int32_t OpenedFaceCount() const;
+
   // ---- face table ----
   FT_Face faces[kMaxFaces] = {};
+  uint8_t faceState[kMaxFaces] = {};
+  char* facePath[kMaxFaces] = {};        // owned, closed faces
+  char* faceFamilyName[kMaxFaces] = {};  // owned, closed faces
+  uint8_t faceStyleBits[kMaxFaces] = {};
   FontFileStream* faceStreams[kMaxFaces] = {};  // owned, for faces opened from files
   uint8_t knownFamily[kMaxFaces] = {};
   int32_t faceCount = 0;
@@ -321,4 +342,6 @@ class FontEngine {
   FT_Face OpenFileFace(const char* path, FontFileStream** outStream);
   void CloseFace(FT_Face face, FontFileStream* stream);
   int32_t AddOpenedFace(FT_Face face, FontFileStream* stream, const char* path);
+  void NoteFaceFamily(int32_t n, const char* family);
+  void RecordCharmap(int32_t i);
 };

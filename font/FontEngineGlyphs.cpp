@@ -601,7 +601,9 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
     p = next;
   }
   if (rotated) {
-    for (int32_t i = 0; i < faceCount; ++i) FT_Set_Transform(faces[i], nullptr, nullptr);
+    for (int32_t i = 0; i < faceCount; ++i) {
+      if (faces[i] != nullptr) FT_Set_Transform(faces[i], nullptr, nullptr);
+    }
   }
   FontAuxFree(upright);
   baselineOffset = 0;

@@ -149,7 +149,7 @@ namespace {
 int32_t DefaultPpem(const FontEngine* e) {
   if (e->firstHostFace >= e->faceCount) return 0;
   FT_Face f = e->faces[e->firstHostFace];
-  return f->size != nullptr ? f->size->metrics.x_ppem : 0;
+  return f != nullptr && f->size != nullptr ? f->size->metrics.x_ppem : 0;
 }
 }  // namespace
 
@@ -170,8 +170,8 @@ int32_t FontEngine::ReferenceWidthOfFamily(uint32_t c, int32_t code) {
 }
 
 int32_t FontEngine::OwnWidth200(int32_t index, uint32_t c) {
-  FT_Face face = faces[index];
-  if (face->units_per_EM == 0) return -1;
+  FT_Face face = Face(index);
+  if (face == nullptr || face->units_per_EM == 0) return -1;
   AdvanceSlot* slot = nullptr;
   if (advanceMemo == nullptr) {
     advanceMemo = static_cast<AdvanceSlot*>(
@@ -259,7 +259,7 @@ void FontEngine::MeasureDefaultFace() {
   defaultFaceIndex = nameFaceIndex < faceCount ? nameFaceIndex : -1;
   if (nameFaceIndex < faceCount) {
     uint16_t name[257];
-    const int32_t n = FontNameToUnicode(faces[nameFaceIndex]->family_name, name, 257);
+    const int32_t n = FontNameToUnicode(FaceFamilyName(nameFaceIndex), name, 257);
     defaultFamilyCode = familyCode = static_cast<int16_t>(SetFaceName(name, n));
   } else {
     defaultFamilyCode = familyCode;
@@ -288,7 +288,9 @@ int32_t FontEngine::RawAdvance(uint32_t c, bool boldFlag) {
 }
 
 void FontEngine::SetTransformAll(FT_Matrix* matrix, FT_Vector* delta) {
-  for (int32_t i = 0; i < faceCount; ++i) FT_Set_Transform(faces[i], matrix, delta);
+  for (int32_t i = 0; i < faceCount; ++i) {
+    if (faces[i] != nullptr) FT_Set_Transform(faces[i], matrix, delta);
+  }
   if (builtinIndex >= 0 && builtinFaces[builtinIndex] != nullptr) {
     FT_Set_Transform(builtinFaces[builtinIndex], matrix, delta);
   }
@@ -300,7 +302,9 @@ void FontEngine::SetTransformAllSlanted(FT_Matrix matrix, bool slant) {
     m.xy = slant && !IsItalicFace(f) ? 0x4000 : 0;
     FT_Set_Transform(f, &m, nullptr);
   };
-  for (int32_t i = 0; i < faceCount; ++i) apply(faces[i]);
+  for (int32_t i = 0; i < faceCount; ++i) {
+    if (faces[i] != nullptr) apply(faces[i]);
+  }
   if (builtinIndex >= 0 && builtinFaces[builtinIndex] != nullptr) apply(builtinFaces[builtinIndex]);
 }
 

@@ -526,13 +526,12 @@ void FontEngine::ResolveNameFaces() {
   for (int pass = 0; pass < 2 && cachedFaceIndex == -1; ++pass) {
     if (pass == 1 && standIn == nullptr) break;
     for (int32_t i = 0; i < faceCount; ++i) {
-      FT_Face f = faces[i];
-      const bool matches = pass == 0
-                               ? FaceMatchesName(faceName, f->family_name, f->style_name)
-                               : KrFontFamilyEquals(f->family_name, standIn);
-      if (!matches) continue;
+      const char* family = FaceFamilyName(i);
+      const bool matches = pass == 0 ? FaceMatchesName(faceName, family, FaceStyleName(i))
+                                     : KrFontFamilyEquals(family, standIn);
+      if (!matches || faceState[i] == kFaceBroken) continue;
       nameMatch[i] = 1;
-      const int style = (IsBoldFace(f) ? 1 : 0) | (IsItalicFace(f) ? 2 : 0);
+      const int style = FaceStyle(i);
       if (nameFaces[style] == -1) nameFaces[style] = static_cast<int16_t>(i);
       if (cachedFaceIndex == -1) cachedFaceIndex = i;
     }
@@ -572,9 +571,7 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
     if (BuiltinLacksStyle()) {
       if (!resolvedIsFaceName) ResolveNameFaces();
       const int32_t i = NameFaceForStyle(style);
-      const int32_t have = i >= 0 ? (IsBoldFace(faces[i]) ? 1 : 0) | (IsItalicFace(faces[i]) ? 2 : 0)
-                                  : 0;
-      if (i >= 0 && (have & style) != 0 && FT_Get_Char_Index(faces[i], c) != 0) {
+      if (i >= 0 && (FaceStyle(i) & style) != 0 && FaceMaps(i, c, false)) {
         face = faces[i];
         *outIndex = i;
       }
@@ -587,8 +584,9 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
   if (face == nullptr) {
     if (faceCount == 0) return nullptr;
     const int32_t provisional = firstHostFace < faceCount ? firstHostFace : 0;
-    face = faces[provisional];
+    face = Face(provisional);
     *outIndex = provisional;
+    if (face == nullptr) return nullptr;
     bool taken = faceCount == 1;
     const int32_t s = SymbolKind();
     if (!taken) {
@@ -599,7 +597,7 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
       if (s == 2 && wingdingFaceIndex != -1 && (i == -1 || i > wingdingFaceIndex)) {
         i = wingdingFaceIndex;
       }
-      if (i >= 0 && i < faceCount && (s == 1 || s == 2 || FT_Get_Char_Index(faces[i], c) != 0)) {
+      if (i >= 0 && i < faceCount && (s == 1 || s == 2 ? Face(i) != nullptr : FaceMaps(i, c, false))) {
         face = faces[i];
         *outIndex = i;
         taken = true;
@@ -625,9 +623,7 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
       } else {
         ++fallbackScans;
         for (int32_t i = start; i < faceCount; ++i) {
-          FT_Face f = faces[i];
-          if (charmapIndex[i] < f->num_charmaps) FT_Set_Charmap(f, f->charmaps[charmapIndex[i]]);
-          if (FT_Get_Char_Index(f, c) != 0) {
+          if (FaceMaps(i, c, true)) {
             found = i;
             break;
           }
@@ -646,14 +642,13 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
         if (styled == -2) {
           styled = found;
           for (int32_t i = start; style != 0 && i < faceCount; ++i) {
-            if (i == found || faces[i]->family_name == nullptr ||
-                faces[found]->family_name == nullptr ||
-                std::strcmp(faces[i]->family_name, faces[found]->family_name) != 0) {
+            const char* family = FaceFamilyName(i);
+            const char* foundFamily = FaceFamilyName(found);
+            if (i == found || family == nullptr || foundFamily == nullptr ||
+                std::strcmp(family, foundFamily) != 0) {
               continue;
             }
-            const int32_t have =
-                (IsBoldFace(faces[i]) ? 1 : 0) | (IsItalicFace(faces[i]) ? 2 : 0);
-            if (have == style && FT_Get_Char_Index(faces[i], c) != 0) {
+            if (FaceStyle(i) == style && FaceMaps(i, c, false)) {
               styled = i;
               break;
             }
@@ -662,7 +657,8 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
             slot->styled[style] = static_cast<int16_t>(styled);
           }
         }
-        face = faces[styled];
+        face = Face(styled);
+        if (face == nullptr) face = Face(styled = found);
         *outIndex = styled;
         *outFound = 1;
       } else {
@@ -674,7 +670,8 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
   // 8.
   SetFacePixelSize(face, familyCode == 51 && c >= 0x20 && c <= 0xFF);
   // 9. Every face shares the default face's baseline.
-  if (faceCount > firstHostFace && faces[firstHostFace]->size != nullptr) {
+  if (faceCount > firstHostFace && faces[firstHostFace] != nullptr &&
+      faces[firstHostFace]->size != nullptr) {
     const int32_t p = faces[firstHostFace]->size->metrics.x_ppem;
     const int32_t d =
         face->size != nullptr ? static_cast<int32_t>(face->size->metrics.descender) : 0;

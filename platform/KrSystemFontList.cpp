@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/KrFontStandIns.h"
@@ -49,9 +50,11 @@ bool gHasOverride = false;
 struct Face {
   std::string path;
   std::vector<std::string> families;
+  std::string english;  // the family in English, else the first one
   int weight = FC_WEIGHT_REGULAR;
   bool italic = false;
   bool normalWidth = true;
+  FcCharSet* charset = nullptr;  // a reference of its own, or null
 };
 
 bool HasFamily(const Face& f, const char* family) {
@@ -66,8 +69,9 @@ std::vector<Face> ListFaces() {
   FcConfig* config = FcInitLoadConfigAndFonts();
   if (config == nullptr) return faces;
   FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE,
-                                          FC_INDEX, static_cast<char*>(nullptr));
+  FcObjectSet* objects =
+      FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE, FC_INDEX,
+                       FC_CHARSET, static_cast<char*>(nullptr));
   FcFontSet* set = pattern != nullptr && objects != nullptr
                        ? FcFontList(config, pattern, objects)
                        : nullptr;
@@ -82,7 +86,18 @@ std::vector<Face> ListFaces() {
     f.path = reinterpret_cast<const char*>(file);
     FcChar8* family = nullptr;
     for (int n = 0; FcPatternGetString(p, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
-      if (family != nullptr) f.families.emplace_back(reinterpret_cast<const char*>(family));
+      if (family == nullptr) continue;
+      f.families.emplace_back(reinterpret_cast<const char*>(family));
+      FcChar8* lang = nullptr;
+      if (f.english.empty() && FcPatternGetString(p, FC_FAMILYLANG, n, &lang) == FcResultMatch &&
+          lang != nullptr && std::strcmp(reinterpret_cast<const char*>(lang), "en") == 0) {
+        f.english = f.families.back();
+      }
+    }
+    if (f.english.empty() && !f.families.empty()) f.english = f.families.front();
+    FcCharSet* charset = nullptr;
+    if (FcPatternGetCharSet(p, FC_CHARSET, 0, &charset) == FcResultMatch && charset != nullptr) {
+      f.charset = FcCharSetCopy(charset);
     }
     int slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
     FcPatternGetInteger(p, FC_WEIGHT, 0, &f.weight);
@@ -90,7 +105,11 @@ std::vector<Face> ListFaces() {
     FcPatternGetInteger(p, FC_WIDTH, 0, &width);
     f.italic = slant != FC_SLANT_ROMAN;
     f.normalWidth = width == FC_WIDTH_NORMAL;
-    if (!f.families.empty()) faces.push_back(std::move(f));
+    if (!f.families.empty()) {
+      faces.push_back(std::move(f));
+    } else if (f.charset != nullptr) {
+      FcCharSetDestroy(f.charset);
+    }
   }
   if (set != nullptr) FcFontSetDestroy(set);
   if (objects != nullptr) FcObjectSetDestroy(objects);
@@ -137,19 +156,50 @@ std::vector<std::string> SplitList(const std::string& list) {
   return paths;
 }
 
-const std::vector<std::string>& InstalledPaths() {
-  static std::vector<std::string> paths;
+// The installed list, worked out once per process: a machine's fonts do not
+// change while the engine runs.
+struct Installed {
+  std::vector<std::string> paths;
+  std::vector<Face> faces;                          // the listed ones
+  std::unordered_map<std::string, size_t> byPath;  // into faces
+};
+
+const Installed& InstalledList() {
+  static Installed installed;
   static std::once_flag once;
   std::call_once(once, [] {
-    const std::vector<Face> faces = ListFaces();
+    std::vector<Face> faces = ListFaces();
+    std::vector<std::string>& paths = installed.paths;
     AppendFamily(faces, kDefaultFamily, true, paths);
     for (int32_t i = 0; i < KrFontStandInCount(); ++i) {
       AppendFamily(faces, KrFontStandInAt(i)->family, false, paths);
     }
     for (const char* family : kScriptFamilies) AppendFamily(faces, family, false, paths);
+    // Keep what is known of the listed files; give the other charsets back.
+    for (Face& f : faces) {
+      bool keep = false;
+      if (installed.byPath.count(f.path) == 0) {
+        for (const std::string& p : paths) keep = keep || p == f.path;
+      }
+      if (keep) {
+        installed.byPath[f.path] = installed.faces.size();
+        installed.faces.push_back(std::move(f));
+      } else if (f.charset != nullptr) {
+        FcCharSetDestroy(f.charset);
+      }
+    }
     if (paths.empty()) paths = SplitList(kFixedList);
   });
-  return paths;
+  return installed;
+}
+
+const std::vector<std::string>& InstalledPaths() { return InstalledList().paths; }
+
+const Face* Described(const char* path) {
+  if (path == nullptr) return nullptr;
+  const Installed& installed = InstalledList();
+  const auto it = installed.byPath.find(path);
+  return it == installed.byPath.end() ? nullptr : &installed.faces[it->second];
 }
 
 int32_t FillSlots(const std::vector<std::string>& paths, char* slots, int32_t maxCount,
@@ -187,6 +237,25 @@ int32_t KrSystemFontListGet(char* slots, int32_t maxCount, int32_t slotBytes) {
 
 int32_t KrSystemFontListInstalled(char* slots, int32_t maxCount, int32_t slotBytes) {
   return FillSlots(InstalledPaths(), slots, maxCount, slotBytes);
+}
+
+bool KrSystemFontDescribe(const char* path, char* family, int32_t familyBytes, int32_t* style) {
+  const Face* f = Described(path);
+  if (f == nullptr || family == nullptr || familyBytes <= 0 ||
+      f->english.size() >= static_cast<size_t>(familyBytes)) {
+    return false;
+  }
+  std::memcpy(family, f->english.c_str(), f->english.size() + 1);
+  if (style != nullptr) {
+    *style = (f->weight >= FC_WEIGHT_DEMIBOLD ? 1 : 0) | (f->italic ? 2 : 0);
+  }
+  return true;
+}
+
+int32_t KrSystemFontCovers(const char* path, uint32_t c) {
+  const Face* f = Described(path);
+  if (f == nullptr || f->charset == nullptr) return -1;
+  return FcCharSetHasChar(f->charset, c) ? 1 : 0;
 }
 
 int32_t KrSystemFontListFixed(char* slots, int32_t maxCount, int32_t slotBytes) {

@@ -11,8 +11,9 @@
 // (platform/KrFontStandIns.h) in table order, each with its regular, bold,
 // italic and bold-italic faces where installed; then the faces kept for
 // scripts and symbols (DejaVu's other families, Chinese, Thai, Arabic and
-// the equation faces). Other installed families are not listed: the engine
-// opens every listed face at start-up, so the list stays short.
+// the equation faces). Other installed families are not listed. The engine
+// opens a listed face when it first needs it, from what KrSystemFontDescribe
+// and KrSystemFontCovers tell of it.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,14 @@ int32_t KrSystemFontListGet(char* slots, int32_t maxCount, int32_t slotBytes);
 int32_t KrSystemFontListInstalled(char* slots, int32_t maxCount, int32_t slotBytes);
 // The fixed paths alone (the list before fontconfig was asked).
 int32_t KrSystemFontListFixed(char* slots, int32_t maxCount, int32_t slotBytes);
+// What fontconfig says of a file of the installed list, so that the engine
+// can leave it closed until it needs it: the family (its English name where
+// it has several) and the style (bit 0 bold, bit 1 italic). False for a path
+// the installed list does not hold.
+bool KrSystemFontDescribe(const char* path, char* family, int32_t familyBytes, int32_t* style);
+// Whether a file of the installed list maps the character: 1 yes, 0 no, -1
+// not known (a path the installed list does not hold).
+int32_t KrSystemFontCovers(const char* path, uint32_t c);
 // Replaces the setting (a ':'-separated list; null goes back to the
 // environment and the installed list). The text is copied.
 void KrSystemFontListSet(const char* list);

@@ -163,7 +163,7 @@ TEST_P(FontFamiliesTest, MissingCharactersFallBackToAFaceOfTheirScript) {
     setFace(c.name);
     const int32_t named = e->NameFaceForStyle(0);
     ASSERT_GE(named, 0) << c.name;
-    ASSERT_EQ(FT_Get_Char_Index(e->faces[named], c.c), 0u) << c.name << " has U+" << std::hex
+    ASSERT_EQ(FT_Get_Char_Index(e->Face(named), c.c), 0u) << c.name << " has U+" << std::hex
                                                             << c.c;
     int32_t index = -1, found = 0;
     FT_Face f = faceFor(c.c, &index, &found);
@@ -197,6 +197,46 @@ TEST_P(FontFamiliesTest, FontListNamesEachFamilyOnce) {
   if (installed()) {
     EXPECT_NE(std::find(names.begin(), names.end(), u"Carlito"), names.end());
   }
+}
+
+TEST_P(FontFamiliesTest, ListedFacesOpenWhenFirstNeeded) {
+  // The compiled-in faces and the default face are open; the files that
+  // fontconfig describes wait (the fixed paths are installed files too).
+  EXPECT_EQ(e->OpenedFaceCount(), e->firstHostFace + 1);
+  if (!installed()) return;
+  ASSERT_GT(e->faceCount, e->firstHostFace + 20);
+  // Naming a family opens none; drawing with it opens the face drawn.
+  setFace("Calibri");
+  EXPECT_EQ(e->OpenedFaceCount(), e->firstHostFace + 1);
+  faceFor('A');
+  EXPECT_EQ(e->OpenedFaceCount(), e->firstHostFace + 2);
+  // A fallback passes over closed faces that lack the character.
+  setFace("No Such Face");
+  int32_t found = 0;
+  FT_Face thai = faceFor(0x0E01, nullptr, &found);
+  ASSERT_NE(thai, nullptr);
+  EXPECT_EQ(found, 1);
+  EXPECT_STREQ(thai->family_name, "Loma");
+  EXPECT_EQ(e->OpenedFaceCount(), e->firstHostFace + 3);
+}
+
+TEST_P(FontFamiliesTest, AListedFileGoneSinceStartIsSkipped) {
+  if (!installed()) GTEST_SKIP();
+  // A closed face whose file cannot be opened stays unavailable; the name
+  // falls back to another face.
+  int32_t carlito = -1;
+  for (int32_t i = 0; i < e->faceCount && carlito < 0; ++i) {
+    if (std::strcmp(e->FaceFamilyName(i), "Carlito") == 0) carlito = i;
+  }
+  ASSERT_GE(carlito, 0);
+  ASSERT_EQ(e->faces[carlito], nullptr);
+  e->facePath[carlito][0] = 0;  // as if the file had gone
+  setFace("Calibri");
+  int32_t index = -1, found = 0;
+  FT_Face f = faceFor('A', &index, &found);
+  ASSERT_NE(f, nullptr);
+  EXPECT_NE(index, carlito);
+  EXPECT_EQ(e->faceState[carlito], FontEngine::kFaceBroken);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, FontFamiliesTest, ::testing::Values(true, false),
