@@ -1,10 +1,15 @@
 // Start-up cost of the font list: engine start plus the first page of a
 // generated prose DOCX (text in Calibri, Cambria and Arial, with bold and
-// italic runs), through the shipped library as a host drives it, once with
-// the fixed list of ten font paths and once with the installed list from
-// fontconfig, in alternating rounds of one run. Prints the medians and
-// their ratio (installed / fixed), and the first start of each list apart
-// (fontconfig is asked once per process).
+// italic runs), through the shipped library as a host drives it, in
+// alternating rounds of one run:
+// - today's fixed list of ten font paths as the engine took it before the
+//   installed list existed, every face opened at start (the paths are
+//   written with a doubled slash, so that the platform does not recognise
+//   them and the engine opens them at once);
+// - the same paths as they are, which the engine opens when first needed;
+// - the installed list from fontconfig (its faces opened when needed).
+// Prints the medians, the ratios to today's list and the first start of each
+// apart (fontconfig is asked once per process).
 //
 //   bench_font_list [--lib LIB] [--rounds N] [--unnamed]
 //
@@ -88,8 +93,12 @@ int main(int argc, char** argv) {
   }
   static char slots[100][1024];
   const int32_t n = KrSystemFontListFixed(&slots[0][0], 100, 1024);
-  std::string fixed;
-  for (int32_t i = 0; i < n; ++i) fixed += (i ? ":" : "") + std::string(slots[i]);
+  std::string fixed, eager;
+  for (int32_t i = 0; i < n; ++i) {
+    std::string path = slots[i];
+    fixed += (i ? ":" : "") + path;
+    eager += (i ? ":" : "") + path.insert(path.rfind('/'), "/");
+  }
   const std::string root = KrBenchTempRoot();
   const std::string path = DocxWriteTemp(root + "/bench_font_list.docx", DocxPackageBytes(prose(named)));
   KmvEngine engine;
@@ -98,28 +107,41 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
     return 1;
   }
-  std::vector<double> withFixed, withInstalled;
-  double firstFixed = -1, firstInstalled = -1;
+  // Today's list, the fixed paths opened lazily, the installed list.
+  const char* const lists[3] = {eager.c_str(), fixed.c_str(), nullptr};
+  std::vector<double> times[3];
+  double first[3] = {-1, -1, -1};
   for (int r = 0; r <= rounds; ++r) {
-    setenv("KR_SYSTEM_FONTS", fixed.c_str(), 1);
-    const double a = startAndFirstPage(engine, root, path);
-    unsetenv("KR_SYSTEM_FONTS");
-    const double b = startAndFirstPage(engine, root, path);
-    if (a < 0 || b < 0) return 1;
-    if (r == 0) {
-      firstFixed = a;
-      firstInstalled = b;
-      continue;
+    for (int k = 0; k < 3; ++k) {
+      if (lists[k] != nullptr) {
+        setenv("KR_SYSTEM_FONTS", lists[k], 1);
+      } else {
+        unsetenv("KR_SYSTEM_FONTS");
+      }
+      const double t = startAndFirstPage(engine, root, path);
+      if (t < 0) return 1;
+      if (r == 0) {
+        first[k] = t;
+      } else {
+        times[k].push_back(t);
+      }
     }
-    withFixed.push_back(a);
-    withInstalled.push_back(b);
   }
+  unsetenv("KR_SYSTEM_FONTS");
   std::remove(path.c_str());
-  const double f = median(withFixed), i = median(withInstalled);
-  std::printf("| list | faces | first start | median of %d |\n|---|---|---|---|\n", rounds);
-  std::printf("| fixed paths | %d | %.1f ms | %.1f ms |\n", n, firstFixed * 1e3, f * 1e3);
+  const double m[3] = {median(times[0]), median(times[1]), median(times[2])};
   const int32_t installed = KrSystemFontListInstalled(&slots[0][0], 100, 1024);
-  std::printf("| fontconfig | %d | %.1f ms | %.1f ms |\n", installed, firstInstalled * 1e3, i * 1e3);
-  std::printf("ratio (fontconfig / fixed): %.3f\n", f > 0 ? i / f : 0);
+  const char* const names[3] = {"fixed paths, opened at start (today)",
+                                "fixed paths, opened when needed", "fontconfig, opened when needed"};
+  const int32_t counts[3] = {n, n, installed};
+  std::printf("| list | faces | first start | median of %d | / today |\n|---|---|---|---|---|\n",
+              rounds);
+  for (int k = 0; k < 3; ++k) {
+    std::printf("| %s | %d | %.1f ms | %.1f ms | %.3f |\n", names[k], counts[k], first[k] * 1e3,
+                m[k] * 1e3, m[0] > 0 ? m[k] / m[0] : 0);
+  }
+  std::printf("ratio (fontconfig / today's fixed list): %.3f\n", m[0] > 0 ? m[2] / m[0] : 0);
+  std::printf("ratio (fontconfig / fixed list opened when needed): %.3f\n",
+              m[1] > 0 ? m[2] / m[1] : 0);
   return 0;
 }
