@@ -87,6 +87,11 @@ class FontEngine {
   // ---- face selection (FontEngineSelect.cpp) ----
   int32_t SetFaceName(const uint16_t* name, int32_t length);
   int32_t ClassifyFamily(const uint16_t* name, int32_t length, bool select);
+  // For a name the classification does not know: the family code of the
+  // document family whose stand-in draws the name (the first one of the
+  // stand-in that the classification knows), so that the name measures
+  // with the widths of the face that draws it; 0 when none.
+  int32_t StandInFamilyCode();
   static bool MatchNameTail(const uint16_t* name, const char* tail, int32_t count);
   bool FaceMatchesName(const char* faceName8, const char* family, const char* style) const;
   static void NormalizeFaceName(const char* name, char* out, int32_t outSize);

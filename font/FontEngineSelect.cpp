@@ -474,12 +474,34 @@ int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
       }
     }
     familyCode = static_cast<int16_t>(ClassifyFamily(name, n, true));
+    if (familyCode == 0) familyCode = static_cast<int16_t>(StandInFamilyCode());
     return familyCode;
   }
   familyCode = 0;
   cachedRatio = 0;
   builtinIndex = -1;
   return 0;
+}
+
+int32_t FontEngine::StandInFamilyCode() {
+  char normalized[514];
+  NormalizeFaceName(faceName, normalized, sizeof normalized);
+  const char* standIn = KrFontStandInFor(normalized);
+  if (standIn == nullptr) return 0;
+  const int16_t saved = familyCode;
+  int32_t code = 0;
+  uint16_t units[257];
+  for (int32_t k = 0; code == 0; ++k) {
+    const char* source = KrFontStandInSourceOf(standIn, k);
+    if (source == nullptr) break;
+    familyCode = 0;
+    code = ClassifyFamily(units, FontNameToUnicode(source, units, 257), false);
+  }
+  familyCode = saved;
+  // The East Asian width class says nothing of the Latin widths of the
+  // faces that stand in for its families, and a symbol class would remap
+  // the name's characters.
+  return (code >= 1 && code <= 66) || (code >= 100 && code <= 104) || code == 106 ? code : 0;
 }
 
 void FontEngine::SetFacePixelSize(FT_Face face, bool halved) {

@@ -132,6 +132,29 @@ TEST_P(FontFamiliesTest, SubstitutesDrawBoldAndItalicWithTheFamilysFaces) {
   style(0);
 }
 
+TEST_P(FontFamiliesTest, NamesTheClassificationLacksMeasureAsTheirStandIns) {
+  // Before, such a name measured with the default face's widths while its
+  // stand-in drew it, so its glyphs were stretched to another face's widths.
+  struct Case {
+    const char* name;
+    int16_t code;
+  } cases[] = {
+      {"Calibri Light", 30},        // Carlito: Calibri's widths
+      {"Times", 3},                 // Liberation Serif: Times New Roman's
+      {"HCR Batang", 1},            // NanumMyeongjo: Batang's
+      {"\xED\x95\xA8\xEC\xB4\x88\xEB\xA1\xAC\xEB\x8F\x8B\xEC\x9B\x80", 2},  // NanumGothic
+      {"BatangChe", 101},           // NanumGothicCoding: half-width Latin
+      {"Meiryo", 0},                // a CJK stand-in says nothing of Latin widths
+      {"SYMBOL", 0},                // nor does a symbol one
+      {"No Such Face", 0},
+  };
+  for (const Case& c : cases) {
+    setFace("No Such Face Either");
+    EXPECT_EQ(setFace(c.name), c.code) << c.name;
+    EXPECT_EQ(e->builtinIndex, -1) << c.name;
+  }
+}
+
 TEST_P(FontFamiliesTest, SymbolNamesKeepTheCompiledInSymbolFaces) {
   setFace("Symbol");
   int32_t index = -1;
