@@ -155,6 +155,24 @@ TEST_P(FontFamiliesTest, NamesTheClassificationLacksMeasureAsTheirStandIns) {
   }
 }
 
+TEST_P(FontFamiliesTest, FixedPitchCellsHoldTheirGlyphs) {
+  // A fixed-pitch Korean family gives every Latin letter half an em. Before,
+  // a proportional face drawing it kept its own widths on those advances,
+  // so that wide letters overlapped their neighbours.
+  setFace("\xEB\xB0\x94\xED\x83\x95\xEC\xB2\xB4");  // 바탕체
+  e->SetSize(40);
+  const int32_t cell = e->ReferenceWidth('W', false);
+  ASSERT_EQ(cell, 20);
+  for (uint16_t c : {u'W', u'M', u'm'}) {
+    KrPainter& p = target(120, 80);
+    KrString s;
+    s.setUnicodeCodes(&c, 1);
+    e->DrawString(&p, 10, 10, &s, 1, nullptr);
+    EXPECT_GT(inkedWidth(), 0) << static_cast<char>(c);
+    EXPECT_LE(inkedWidth(), cell + 1) << static_cast<char>(c);
+  }
+}
+
 TEST_P(FontFamiliesTest, SymbolNamesKeepTheCompiledInSymbolFaces) {
   setFace("Symbol");
   int32_t index = -1;
