@@ -8,8 +8,9 @@
 //   them and the engine opens them at once);
 // - the same paths as they are, which the engine opens when first needed;
 // - the installed list from fontconfig (its faces opened when needed).
-// Prints the medians, the ratios to today's list and the first start of each
-// apart (fontconfig is asked once per process).
+// Prints the medians and the fastest rounds (steadier on a loaded machine),
+// the ratios to today's list and the first start of each apart (fontconfig
+// is asked once per process).
 //
 //   bench_font_list [--lib LIB] [--rounds N] [--unnamed]
 //
@@ -79,6 +80,10 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
+double least(const std::vector<double>& v) {
+  return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,18 +135,21 @@ int main(int argc, char** argv) {
   unsetenv("KR_SYSTEM_FONTS");
   std::remove(path.c_str());
   const double m[3] = {median(times[0]), median(times[1]), median(times[2])};
+  const double lo[3] = {least(times[0]), least(times[1]), least(times[2])};
   const int32_t installed = KrSystemFontListInstalled(&slots[0][0], 100, 1024);
   const char* const names[3] = {"fixed paths, opened at start (today)",
                                 "fixed paths, opened when needed", "fontconfig, opened when needed"};
   const int32_t counts[3] = {n, n, installed};
-  std::printf("| list | faces | first start | median of %d | / today |\n|---|---|---|---|---|\n",
+  std::printf("| list | faces | first start | median of %d | fastest | median / today |\n"
+              "|---|---|---|---|---|---|\n",
               rounds);
   for (int k = 0; k < 3; ++k) {
-    std::printf("| %s | %d | %.1f ms | %.1f ms | %.3f |\n", names[k], counts[k], first[k] * 1e3,
-                m[k] * 1e3, m[0] > 0 ? m[k] / m[0] : 0);
+    std::printf("| %s | %d | %.1f ms | %.1f ms | %.1f ms | %.3f |\n", names[k], counts[k],
+                first[k] * 1e3, m[k] * 1e3, lo[k] * 1e3, m[0] > 0 ? m[k] / m[0] : 0);
   }
-  std::printf("ratio (fontconfig / today's fixed list): %.3f\n", m[0] > 0 ? m[2] / m[0] : 0);
-  std::printf("ratio (fontconfig / fixed list opened when needed): %.3f\n",
-              m[1] > 0 ? m[2] / m[1] : 0);
+  std::printf("ratio (fontconfig / today's fixed list): %.3f median, %.3f fastest\n",
+              m[0] > 0 ? m[2] / m[0] : 0, lo[0] > 0 ? lo[2] / lo[0] : 0);
+  std::printf("ratio (fontconfig / fixed list opened when needed): %.3f median, %.3f fastest\n",
+              m[1] > 0 ? m[2] / m[1] : 0, lo[1] > 0 ? lo[2] / lo[1] : 0);
   return 0;
 }
