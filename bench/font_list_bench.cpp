@@ -37,16 +37,13 @@ std::string prose(bool named) {
     const std::string face = kFaces[i % 3];
     const std::string fonts =
         named ? "<w:rFonts w:ascii=\"" + face + "\" w:hAnsi=\"" + face + "\"/>" : std::string();
-    body += "<w:p><w:r><w:rPr>" + fonts +
-            "</w:rPr><w:t xml:space=\"preserve\">Paragraph " + std::to_string(i) +
-            " of the generated prose, set in " + face +
-            " so that its advances decide where the lines break, </w:t></w:r><w:r><w:rPr>" +
-            fonts +
-            "<w:b/></w:rPr><w:t xml:space=\"preserve\">with a bold run, </w:t></w:r><w:r><w:rPr>" +
-            fonts +
-            "<w:i/></w:rPr><w:t xml:space=\"preserve\">an italic one</w:t></w:r><w:r><w:rPr>" +
-            fonts +
-            "</w:rPr><w:t xml:space=\"preserve\"> and plain text after them.</w:t></w:r></w:p>";
+    body +=
+        "<w:p><w:r><w:rPr>" + fonts + "</w:rPr><w:t xml:space=\"preserve\">Paragraph " +
+        std::to_string(i) + " of the generated prose, set in " + face +
+        " so that its advances decide where the lines break, </w:t></w:r><w:r><w:rPr>" + fonts +
+        "<w:b/></w:rPr><w:t xml:space=\"preserve\">with a bold run, </w:t></w:r><w:r><w:rPr>" +
+        fonts + "<w:i/></w:rPr><w:t xml:space=\"preserve\">an italic one</w:t></w:r><w:r><w:rPr>" +
+        fonts + "</w:rPr><w:t xml:space=\"preserve\"> and plain text after them.</w:t></w:r></w:p>";
   }
   body +=
       "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
@@ -105,7 +102,8 @@ int main(int argc, char** argv) {
     eager += (i ? ":" : "") + path.insert(path.rfind('/'), "/");
   }
   const std::string root = KrBenchTempRoot();
-  const std::string path = DocxWriteTemp(root + "/bench_font_list.docx", DocxPackageBytes(prose(named)));
+  const std::string path =
+      DocxWriteTemp(root + "/bench_font_list.docx", DocxPackageBytes(prose(named)));
   KmvEngine engine;
   std::string error;
   if (!engine.load(lib.c_str(), error)) {
@@ -138,11 +136,13 @@ int main(int argc, char** argv) {
   const double lo[3] = {least(times[0]), least(times[1]), least(times[2])};
   const int32_t installed = KrSystemFontListInstalled(&slots[0][0], 100, 1024);
   const char* const names[3] = {"fixed paths, opened at start (today)",
-                                "fixed paths, opened when needed", "fontconfig, opened when needed"};
+                                "fixed paths, opened when needed",
+                                "fontconfig, opened when needed"};
   const int32_t counts[3] = {n, n, installed};
-  std::printf("| list | faces | first start | median of %d | fastest | median / today |\n"
-              "|---|---|---|---|---|---|\n",
-              rounds);
+  std::printf(
+      "| list | faces | first start | median of %d | fastest | median / today |\n"
+      "|---|---|---|---|---|---|\n",
+      rounds);
   for (int k = 0; k < 3; ++k) {
     std::printf("| %s | %d | %.1f ms | %.1f ms | %.1f ms | %.3f |\n", names[k], counts[k],
                 first[k] * 1e3, m[k] * 1e3, lo[k] * 1e3, m[0] > 0 ? m[k] / m[0] : 0);

@@ -619,7 +619,8 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
       if (s == 2 && wingdingFaceIndex != -1 && (i == -1 || i > wingdingFaceIndex)) {
         i = wingdingFaceIndex;
       }
-      if (i >= 0 && i < faceCount && (s == 1 || s == 2 ? Face(i) != nullptr : FaceMaps(i, c, false))) {
+      if (i >= 0 && i < faceCount &&
+          (s == 1 || s == 2 ? Face(i) != nullptr : FaceMaps(i, c, false))) {
         face = faces[i];
         *outIndex = i;
         taken = true;

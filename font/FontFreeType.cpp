@@ -146,8 +146,7 @@ FontFileStream* FontStreamOpen(const char* path, FT_Error* error) {
   std::memset(stream, 0, sizeof(FontFileStream));
   stream->path = copy;
   // Without the window the file is read piece by piece, as asked.
-  stream->window =
-      static_cast<uint8_t*>(FontEngine::Alloc(nullptr, FontFileStream::kWindowBytes));
+  stream->window = static_cast<uint8_t*>(FontEngine::Alloc(nullptr, FontFileStream::kWindowBytes));
   stream->rec.descriptor.pointer = file;
   stream->rec.pathname.pointer = copy;
   stream->rec.base = nullptr;

@@ -72,9 +72,8 @@ std::vector<Face> ListFaces() {
   FcObjectSet* objects =
       FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE, FC_INDEX,
                        FC_CHARSET, static_cast<char*>(nullptr));
-  FcFontSet* set = pattern != nullptr && objects != nullptr
-                       ? FcFontList(config, pattern, objects)
-                       : nullptr;
+  FcFontSet* set =
+      pattern != nullptr && objects != nullptr ? FcFontList(config, pattern, objects) : nullptr;
   for (int i = 0; set != nullptr && i < set->nfont; ++i) {
     FcPattern* p = set->fonts[i];
     FcChar8* file = nullptr;
@@ -160,7 +159,7 @@ std::vector<std::string> SplitList(const std::string& list) {
 // change while the engine runs.
 struct Installed {
   std::vector<std::string> paths;
-  std::vector<Face> faces;                          // the listed ones
+  std::vector<Face> faces;                         // the listed ones
   std::unordered_map<std::string, size_t> byPath;  // into faces
 };
 

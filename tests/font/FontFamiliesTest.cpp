@@ -35,8 +35,8 @@ class FontFamiliesTest : public FontEngineFixture, public ::testing::WithParamIn
  protected:
   void SetUp() override {
     KrTestHeap::SetUp();
-    KrSystemFontListSet(Joined(GetParam() ? KrSystemFontListInstalled : KrSystemFontListFixed)
-                            .c_str());
+    KrSystemFontListSet(
+        Joined(GetParam() ? KrSystemFontListInstalled : KrSystemFontListFixed).c_str());
     m_handle = FontEngine::Get();
     ASSERT_NE(m_handle, nullptr);
     e = m_handle->engine;
@@ -139,13 +139,13 @@ TEST_P(FontFamiliesTest, NamesTheClassificationLacksMeasureAsTheirStandIns) {
     const char* name;
     int16_t code;
   } cases[] = {
-      {"Calibri Light", 30},        // Carlito: Calibri's widths
-      {"Times", 3},                 // Liberation Serif: Times New Roman's
-      {"HCR Batang", 1},            // NanumMyeongjo: Batang's
+      {"Calibri Light", 30},  // Carlito: Calibri's widths
+      {"Times", 3},           // Liberation Serif: Times New Roman's
+      {"HCR Batang", 1},      // NanumMyeongjo: Batang's
       {"\xED\x95\xA8\xEC\xB4\x88\xEB\xA1\xAC\xEB\x8F\x8B\xEC\x9B\x80", 2},  // NanumGothic
-      {"BatangChe", 101},           // NanumGothicCoding: half-width Latin
-      {"Meiryo", 0},                // a CJK stand-in says nothing of Latin widths
-      {"SYMBOL", 0},                // nor does a symbol one
+      {"BatangChe", 101},  // NanumGothicCoding: half-width Latin
+      {"Meiryo", 0},       // a CJK stand-in says nothing of Latin widths
+      {"SYMBOL", 0},       // nor does a symbol one
       {"No Such Face", 0},
   };
   for (const Case& c : cases) {
@@ -190,22 +190,21 @@ TEST_P(FontFamiliesTest, MissingCharactersFallBackToAFaceOfTheirScript) {
     const char* name;
     uint32_t c;
   } cases[] = {
-      {"Loma", 0x4E2D},       // Han
-      {"Loma", 0xAC00},       // Hangul
-      {"Loma", 0x3042},       // Hiragana
-      {"Loma", 0x30AB},       // Katakana
+      {"Loma", 0x4E2D},         // Han
+      {"Loma", 0xAC00},         // Hangul
+      {"Loma", 0x3042},         // Hiragana
+      {"Loma", 0x30AB},         // Katakana
       {"DejaVu Sans", 0x0E01},  // Thai
-      {"Loma", 0x0628},       // Arabic
-      {"Loma", 0x05D0},       // Hebrew
-      {"Loma", 0x0416},       // Cyrillic
-      {"Loma", 0x03A9},       // Greek
+      {"Loma", 0x0628},         // Arabic
+      {"Loma", 0x05D0},         // Hebrew
+      {"Loma", 0x0416},         // Cyrillic
+      {"Loma", 0x03A9},         // Greek
   };
   for (const Case& c : cases) {
     setFace(c.name);
     const int32_t named = e->NameFaceForStyle(0);
     ASSERT_GE(named, 0) << c.name;
-    ASSERT_EQ(FT_Get_Char_Index(e->Face(named), c.c), 0u) << c.name << " has U+" << std::hex
-                                                            << c.c;
+    ASSERT_EQ(FT_Get_Char_Index(e->Face(named), c.c), 0u) << c.name << " has U+" << std::hex << c.c;
     int32_t index = -1, found = 0;
     FT_Face f = faceFor(c.c, &index, &found);
     ASSERT_NE(f, nullptr);
@@ -312,8 +311,7 @@ TEST_P(FontStyleFacesTest, BoldAndItalicRunsDrawTheFacesGlyphsUntouched) {
   struct Case {
     int style;
     const char* file;
-  } cases[] = {
-      {1, "Carlito-Bold.ttf"}, {2, "Carlito-Italic.ttf"}, {3, "Carlito-BoldItalic.ttf"}};
+  } cases[] = {{1, "Carlito-Bold.ttf"}, {2, "Carlito-Italic.ttf"}, {3, "Carlito-BoldItalic.ttf"}};
   setFace("Calibri");
   e->SetSize(40);
   for (const Case& c : cases) {

@@ -79,9 +79,9 @@ TEST(KrSystemFontListTest, InstalledListPutsTheStandInFamiliesFirstWithTheirStyl
   EXPECT_EQ(Base(list[0]), "DejaVuSans.ttf");
   // The metric-compatible families follow, regular, bold, italic, bold italic.
   const std::vector<std::string> expected = {
-      "Carlito-Regular.ttf",         "Carlito-Bold.ttf",         "Carlito-Italic.ttf",
-      "Carlito-BoldItalic.ttf",      "Caladea-Regular.ttf",      "Caladea-Bold.ttf",
-      "Caladea-Italic.ttf",          "Caladea-BoldItalic.ttf",   "LiberationSans-Regular.ttf",
+      "Carlito-Regular.ttf",         "Carlito-Bold.ttf",          "Carlito-Italic.ttf",
+      "Carlito-BoldItalic.ttf",      "Caladea-Regular.ttf",       "Caladea-Bold.ttf",
+      "Caladea-Italic.ttf",          "Caladea-BoldItalic.ttf",    "LiberationSans-Regular.ttf",
       "LiberationSans-Bold.ttf",     "LiberationSans-Italic.ttf", "LiberationSans-BoldItalic.ttf",
       "LiberationSerif-Regular.ttf", "LiberationSerif-Bold.ttf",
   };
