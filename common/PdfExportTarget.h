@@ -25,6 +25,14 @@ struct KrPdfExportPoint {
   float y;
 };
 
+// The argument record of the raster device's document begin: the first
+// page's size in pixels and the number of pages the document will hold.
+struct KrPdfExportDocumentInfo {
+  int32_t width;
+  int32_t height;
+  int32_t pageCount;
+};
+
 // The eight font values the output adapter hands over together.
 struct KrPdfFontState {
   int32_t size;

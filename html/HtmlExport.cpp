@@ -1147,9 +1147,9 @@ int32_t HtmlExporter::exportToTempFile(const char* path, KwpDoc* doc, KwpLine* l
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  // Written beside the target under a name of its own, then renamed over it.
+  // Written beside the target as "<target>.qbk", then renamed over it.
   const std::string target(path);
-  const std::string temporary = target + ".~" + std::to_string(static_cast<long>(getpid())) + ".tmp";
+  const std::string temporary = target + ".qbk";
   KrFile* file = KrFileOpen(temporary.c_str(), "wb", 0, 0, 0);
   if (file == nullptr) return 0;
   bool ok = true;

@@ -22,8 +22,6 @@ KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrResetRequests() {}
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
-KR_SEAM int32_t KrSaveBookmarkPosition() { return 0; }
-KR_SEAM int32_t KrDeleteBookmarkLable(int32_t, const char*) { return 0; }
 KR_SEAM void KrRequestPage() {}
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM void KrClearRunState() {}
@@ -37,8 +35,6 @@ KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM void KrReportHitTest(int32_t, int32_t, int32_t, KrEventProcessFn) {}
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrSubViewOperation(int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrBookClipStep(KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrWriteBookClip(const char*, const char*, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
   if (result) result[0] = result[1] = result[2] = result[3] = 0;
   return 0;
