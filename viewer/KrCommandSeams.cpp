@@ -17,8 +17,6 @@ KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrResetRequests() {}
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
@@ -40,7 +38,6 @@ KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
   return 0;
 }
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
-KR_SEAM void KrRequestPrintOutput(int32_t, int32_t, int32_t) {}
 KR_SEAM void KrFreePreviewText() {}
 KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }

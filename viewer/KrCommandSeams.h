@@ -63,7 +63,7 @@ int32_t KrStepAnimation(int32_t elapsedMs);
 int32_t KrSpeechTextJob(int32_t value, KrEventProcessFn callback);
 int32_t KrRunSlideObjectStep(KrEngineCommand* command);
 int32_t KrIsHighlightArea(int32_t x, int32_t y);
-// Print, save and export jobs and the text search (the save job: KrSaveJob.cpp).
+// Print, save and export jobs (KrOutputJobs.cpp) and the text search.
 int32_t KrSaveJob(KrEngineCommand* command);
 int32_t KrExportPdfJob(KrEngineCommand* command);
 int32_t KrPrintJob(KrEngineCommand* command);
