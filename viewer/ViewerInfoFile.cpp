@@ -10,6 +10,7 @@
 #include "common/KrFileSystem.h"
 #include "common/KrUnits.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpPage.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrSavedPosition.h"
@@ -184,9 +185,10 @@ void FillViewRecord(KrDocView* v, uint8_t* r, bool closeSave) {
     x = v->m_nScrollX;
     y = v->m_nScrollY;
   } else if (v->m_nViewKind != 0) {
-    if (kwp != nullptr) {
+    KwpPage* shown = kwp != nullptr ? kwp->getPageAt(kwp->m_view.currentPage) : nullptr;
+    if (shown != nullptr) {
       KrPoint p(0, 0);
-      kwp->m_view.docToScreenPoint(kwp->getPageAt(kwp->m_view.currentPage), &p);
+      kwp->m_view.docToScreenPoint(shown, &p);
       x = -p.x;
       y = -p.y;
     }
