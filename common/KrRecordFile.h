@@ -20,9 +20,11 @@ class KrRecordFile {
   // decompress). Owned by the caller (KrFree); null and 0 when none.
   uint8_t* documentBlock(int32_t* length);
   // Every kind-2 block with id 0, each read whole into the next of
-  // `capacity` slots of `buffers` (owned by the caller); answers the count
-  // and adds the bytes to `total`.
-  uint16_t sharedBlocks(int32_t* total, uint8_t** buffers, int32_t capacity);
+  // `capacity` slots of `buffers` (owned by the caller) with its length in
+  // `lengths` (when given); blocks beyond the capacity are not read. Answers
+  // the count and adds the bytes to `total` (when given).
+  uint16_t sharedBlocks(int32_t* total, uint8_t** buffers, int32_t capacity,
+                        int32_t* lengths = nullptr);
   // The first kind-2 block whose id is `page`, read whole; null and 0 when none.
   uint8_t* pageBlock(int32_t* length, uint32_t page);
 

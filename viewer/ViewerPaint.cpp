@@ -18,7 +18,7 @@
 #include "viewer/ContinuousLayout.h"
 #include "viewer/ContinuousNeeds.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrPathRecord.h"
+#include "kwp/KrDrawRecords.h"
 #include "viewer/PageCache.h"
 #include "viewer/PageEntry.h"
 #include "viewer/SheetPage.h"
@@ -37,6 +37,8 @@
 #include "viewer/ViewerShapePainter.h"
 #include "viewer/ViewerViewServices.h"
 #include "viewer/ViewerZoom.h"
+#include "viewer/RecordPainters.h"
+#include "viewer/TextObjectsNeeds.h"
 
 namespace {
 
@@ -157,6 +159,12 @@ void ViewerDrawPageObjects(KrDocView* view, KrObjectList* list, int32_t layer, i
     KrDrawRecord* object = list->itemAt(i);
     if (object == nullptr) continue;
     const int32_t kind = object->typeId();
+    if (kind == kViewerObjTextBox && (view->m_wFlags & kDocViewAltMode) != 0) {
+      // A reflowed line is drawn at the places the reflow gave it.
+      ViewerCheckTimeSlice();
+      UninterruptibleObject hold;
+      if (ViewerPaintReflowedLine(view, static_cast<KrRunList*>(object))) continue;
+    }
     KrRect bounds;
     if (!ViewerIsObjectVisible(view, kind, object, &bounds, first) &&
         !(secondInUse && ViewerIsObjectVisible(view, kind, object, &bounds, second))) {
@@ -171,15 +179,34 @@ void ViewerDrawPageObjects(KrDocView* view, KrObjectList* list, int32_t layer, i
       }
       case kViewerObjShape: {
         UninterruptibleObject hold;
-        ViewerPaintShape(view, object, nullptr, &bounds, layer);
+        ViewerPaintShape(view, object, ViewerGetRecordDocument(view), &bounds, layer);
         break;
       }
-      case kViewerObjPath:
-      case 56: {  // the page lists' own path records
-        auto* path = dynamic_cast<KrPathRecord*>(object);
+      case kViewerObjPath: {
+        auto* path = dynamic_cast<KrPolygonSet*>(object);
         if (path == nullptr) break;
         UninterruptibleObject hold;
-        PaintPathCommand(view, path, nullptr, origin);
+        PaintPathCommand(view, path, ViewerGetRecordDocument(view), origin);
+        break;
+      }
+      case kViewerObjPicture: {
+        UninterruptibleObject hold;
+        ViewerPaintPicture(view, object);
+        break;
+      }
+      case kViewerObjGlyphText: {
+        UninterruptibleObject hold;
+        ViewerPaintGlyphText(view, object);
+        break;
+      }
+      case kViewerObjPointText: {
+        UninterruptibleObject hold;
+        ViewerPaintPointText(view, object);
+        break;
+      }
+      case kViewerObjGrid: {
+        UninterruptibleObject hold;
+        if (!ViewerIsSheetPainted(view)) ViewerPaintCellGrid(view, object);
         break;
       }
       case kViewerObjObject:
