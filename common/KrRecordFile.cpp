@@ -102,3 +102,20 @@ uint8_t* KrRecordFile::pageBlock(int32_t* length, uint32_t page) {
   }
   return nullptr;
 }
+
+uint32_t KrRecordFile::pageCount() {
+  uint32_t pages = 0;
+  int64_t consumed = 0;
+  const int64_t size = rewindToBlocks(&consumed);
+  while (size >= 0 && consumed + kKrBlockHeaderSize <= size) {
+    KrBlockHeader h;
+    if (KrReadBlockHeader(m_pDevice, &h) != kKrBlockHeaderSize) break;
+    consumed += kKrBlockHeaderSize;
+    if (h.raw == 0) continue;
+    // A block that runs past the end of the file holds no page.
+    if (h.kind == kKrBlockPage && h.id > pages && h.stored <= size - consumed) pages = h.id;
+    consumed += h.stored;
+    m_pDevice->seek(static_cast<int32_t>(consumed < size ? consumed : size));
+  }
+  return pages;
+}

@@ -28,6 +28,9 @@ class KrRecordFile {
   // The first kind-2 block whose id is `page`, read whole; null and 0 when none.
   uint8_t* pageBlock(int32_t* length, uint32_t page);
 
+  // The highest page number among the kind-2 blocks (0: no page).
+  uint32_t pageCount();
+
   KrFileDevice* device() const { return m_pDevice; }
 
  private:

@@ -81,6 +81,7 @@ class KrObjectList : public KrPageHeader {
 
   KrString name;
   int32_t pageCount = 0;  // pages of the document the list belongs to
+  int32_t pageNumber = 0;  // the page the viewer read the list for (0: unknown)
   // Index of the page's cell grid record (-1: none marked).
   int32_t gridIndex = -1;
   int32_t matchCount = 0;  // reset with the search marks

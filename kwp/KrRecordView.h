@@ -17,6 +17,7 @@
 #include "kwp/KrCellFormat.h"
 #include "kwp/KrDocRecords.h"
 #include "kwp/KrFontEntry.h"
+#include "kwp/KrPageText.h"
 #include "kwp/KrViewerHeapNew.h"
 
 class KrIODevice;
@@ -137,6 +138,8 @@ class KrRecordView {
   // indices 0 to 17; words 1, 2, 9 and 10 start at -1).
   int32_t state[kStateWords];
   void resetState();
+  // The page search's companions: pages searched, matches, the selection.
+  KrPageSearch search;
 
  private:
   template <typename T>

@@ -19,6 +19,7 @@
 #include "viewer/KwpSession.h"
 #include "viewer/PageCache.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/V6Needs.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerLifecycle.h"
@@ -212,7 +213,8 @@ void ViewerFitAndPaint(KrDocView* view) {
     }
     if (view->m_nZoom < 1) view->m_nZoom = 1;
   }
-  if (view->m_nViewKind == 5 && !(sheet && view->m_bPageImageMode)) {
+  // Viewer files show their pages through the tile grid, as tiled pages do.
+  if ((view->m_nViewKind == 5 || ViewerIsViewerDocument(view)) && !(sheet && view->m_bPageImageMode)) {
     if (ViewerIsPdfDocument() && (view->m_wFlags & 2)) {
       PdfViewerQuery(10, 2, 0, -1, nullptr);
       return;

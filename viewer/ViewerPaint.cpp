@@ -139,6 +139,14 @@ int32_t ViewerPaintView(KrDocView* view, KrDib* target) {
     }
     KrFontContext* previous = nullptr;
     if (view->m_pPainter != nullptr) previous = view->m_pPainter->selectFont(&font);
+    // Without a clip or an update rectangle the whole target is painted.
+    if (KrPainter* painter = view->m_pPainter) {
+      const KrRect zero(0, 0, 0, 0);
+      if (painter->m_clip == zero && painter->m_clipA == zero && painter->m_clipB == zero &&
+          (view->m_rcUpdate == zero || view->m_rcUpdate.isEmpty())) {
+        ViewerSetUpdateRect(view, KrRect(0, 0, painter->m_nWidth, painter->m_nHeight));
+      }
+    }
     ViewerDrawPageObjects(view, static_cast<KrObjectList*>(view->m_pPageRecord), 0, 1, reset);
     ViewerFreeClipRegions(view);
     KrEngineContext* ctx = KrGetContext();

@@ -20,13 +20,6 @@
 #include "viewer/ViewerTextObject.h"
 
 namespace {
-const KrRecordView* g_document = nullptr;
-}  // namespace
-
-// The record document of the views in this binary.
-const KrRecordView* ViewerGetRecordDocument(KrDocView*) { return g_document; }
-
-namespace {
 
 struct Fill {
   KrRect rect;
@@ -79,8 +72,8 @@ class TextObjectPainter : public FontEngineFixture {
     KrFontEntry superscript = plain;
     superscript.lastByte = 1;
     ASSERT_EQ(document->findOrAddFont(superscript), 2);
-    g_document = document.get();
     view = std::make_unique<KrDocView>();
+    view->m_pPageDocument = document.get();
     view->m_nResX = view->m_nResY = 96;
     view->m_nZoom = 10000;
     m_dib = std::make_unique<KrDib>();
@@ -93,7 +86,6 @@ class TextObjectPainter : public FontEngineFixture {
     painter.reset();
     object.reset();
     view.reset();
-    g_document = nullptr;
     document.reset();
     FontEngineFixture::TearDown();
   }
