@@ -119,11 +119,12 @@ class KrRecordWriter {
 // whose header length is not 0, `visit(type, length)` is called with the
 // device just after the header and a length cut to what the region still
 // holds; the device is then positioned after that body whatever `visit` did.
-// A zero-length header (an absent record) costs its 4 bytes. The walk ends at
-// the region's end, or when a header cannot be read; the device is left at
-// the region's end.
+// A zero-length header (an absent record) costs its 4 bytes; with
+// `visitEmpty` it is visited too (the parts of a cell grid, where an empty
+// part holds a place). The walk ends at the region's end, or when a header
+// cannot be read; the device is left at the region's end.
 template <typename Visit>
-void KrReadRecords(KrIODevice* device, uint32_t regionLength, Visit visit) {
+void KrReadRecords(KrIODevice* device, uint32_t regionLength, Visit visit, bool visitEmpty = false) {
   if (device == nullptr) return;
   const int32_t start = device->tell();
   uint64_t consumed = 0;
@@ -133,7 +134,11 @@ void KrReadRecords(KrIODevice* device, uint32_t regionLength, Visit visit) {
     uint32_t length = 0;
     if (KrReadRecordHeader(device, &type, &length) != kKrRecordHeaderSize) break;
     consumed += kKrRecordHeaderSize;
-    if (length == 0) continue;
+    if (length == 0) {
+      if (visitEmpty) visit(type, 0u);
+      device->seek(at + kKrRecordHeaderSize);
+      continue;
+    }
     const uint64_t room = regionLength - consumed;
     const uint32_t body = length > room ? static_cast<uint32_t>(room) : length;
     visit(type, body);

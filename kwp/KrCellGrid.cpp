@@ -378,6 +378,7 @@ int32_t KrCellGrid::read(KrIODevice* device, uint32_t length) {
         break;
       }
       case kPartSpan: {
+        if (size == 0) break;
         auto* span = new KrGridSpan();
         if (span == nullptr) break;
         body.u8(&span->kind);
@@ -395,7 +396,7 @@ int32_t KrCellGrid::read(KrIODevice* device, uint32_t length) {
         // Rows go to successive slots below the row count; the array is not
         // grown by row parts.
         const int32_t slot = rowsRead++;
-        if (slot >= rowSlots()) break;
+        if (slot >= rowSlots() || size == 0) break;  // an empty row keeps its empty slot
         auto* row = new KrGridRow();
         if (row == nullptr) break;
         uint16_t c = 0;
@@ -433,6 +434,7 @@ int32_t KrCellGrid::read(KrIODevice* device, uint32_t length) {
         break;
       }
       case kPartMerge: {
+        if (size == 0) break;
         auto* range = new KrMergeRange();
         if (range == nullptr) break;
         body.i32(&range->firstColumn);
@@ -445,7 +447,7 @@ int32_t KrCellGrid::read(KrIODevice* device, uint32_t length) {
       default:
         break;
     }
-  });
+  }, true);
   m_merges.build();
   return static_cast<int32_t>(length);
 }

@@ -43,6 +43,8 @@ void MarkLine(KrRunList* line, int32_t start, int32_t length, uint8_t mark) {
     if (!Locate(line, start + i, &r, &o)) break;
     KrTextRun* run = line->runAt(r);
     if (static_cast<int32_t>(run->marks.count()) < run->unitCount()) run->syncArrays();
+    // An overlapping match does not take the current match's mark away.
+    if (mark == kTextMarkHit && run->markAt(o) == kTextMarkCurrent) continue;
     run->setMark(o, mark);
   }
 }
@@ -285,8 +287,11 @@ int32_t KrPageTextFind(KrRecordView* doc, const KrString& text, bool wholeWord, 
   KrCellGrid* grid = doc->docType == kWorkbook && (viewerMode & 2) == 0 ? list->findGrid() : nullptr;
   if (grid != nullptr) {
     const int32_t rows = grid->rowSlots();
-    int32_t row = Word(doc, 7) < 0 ? (forward ? 0 : rows - 1) : Word(doc, 7);
-    int32_t column = Word(doc, 8) < 0 ? (forward ? 0 : -1) : Word(doc, 8) + (forward ? 1 : -1);
+    // A first find walks the whole grid; a later one goes on from the cell
+    // of the current match.
+    const bool fromStart = markAll || Word(doc, 7) < 0 || Word(doc, 8) < 0;
+    int32_t row = fromStart ? (forward ? 0 : rows - 1) : Word(doc, 7);
+    int32_t column = fromStart ? (forward ? 0 : -1) : Word(doc, 8) + (forward ? 1 : -1);
     for (; row >= 0 && row < rows; row += forward ? 1 : -1) {
       KrGridRow* r = grid->rowAt(row);
       const int32_t cells = r != nullptr ? r->count() : 0;
