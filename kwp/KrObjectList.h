@@ -91,6 +91,9 @@ class KrObjectList : public KrPageHeader {
   uint8_t flattened = 0;
   int32_t reflowZoom = 0;
   int32_t reflowScreen[2] = {0, 0};
+  // The page's size as the reflow stacked it (document units).
+  int32_t reflowWidth = 0;
+  int32_t reflowHeight = 0;
 
  private:
   KrTypedArray<KrDrawRecord*> m_items;  // owned

@@ -78,6 +78,8 @@ struct KrPageSearch {
   char* selection = nullptr;  // owned (KrMalloc); UTF-8, zero-terminated
   int32_t selectionLength = 0;
   int32_t page = 0;  // the page the find works on
+  // The found word's identifier: raised at every word found, 0 for none.
+  int32_t foundWord = 0;
 
   KrPageSearch() = default;
   ~KrPageSearch();

@@ -279,3 +279,60 @@ bool ViewerPaintReflowedLine(KrDocView* view, KrRunList* line) {
   painter->selectFont(previous);
   return true;
 }
+
+bool ViewerLayoutReflowedBoxes(KrDocView* view, KrRunList* line) {
+  if (view == nullptr || line == nullptr || line->pieces.count() == 0) return false;
+  KrFontContext ctx;
+  int32_t fontIndex = -1, height = 0;
+  const uint32_t pieces = line->pieces.count();
+  for (int32_t r = 0; r < line->runCount(); ++r) line->runAt(r)->syncArrays();
+  for (uint32_t k = 0; k < pieces; ++k) {
+    const KrReflowPiece* piece = line->pieces.elementAt(k);
+    const KrReflowPiece* next = k + 1 < pieces ? line->pieces.elementAt(k + 1) : nullptr;
+    int64_t x = piece->x;
+    for (int32_t r = piece->run; r < line->runCount(); ++r) {
+      if (next != nullptr && r > next->run) break;
+      KrTextRun* run = line->runAt(r);
+      const int32_t from = r == piece->run ? piece->unit : 0;
+      int32_t to = run->unitCount();
+      if (next != nullptr && r == next->run) to = std::min<int32_t>(to, next->unit);
+      if (run->fontIndex != fontIndex) {
+        fontIndex = run->fontIndex;
+        height = ViewerSelectEntryFont(view, &ctx, FontOf(view, fontIndex), 0);
+      }
+      uint32_t previous = 0;
+      for (int32_t i = from; i < to; ++i) {
+        int32_t w = TextCharWidthThai(&ctx, previous, run->unitAt(i), 0);
+        if (static_cast<uint32_t>(i) < run->widths.count()) w = *run->widths.elementAt(static_cast<uint32_t>(i));
+        *run->charBoxes.elementAt(static_cast<uint32_t>(i)) =
+            KrCharBox{KrPoint::wrap(x), KrPoint::wrap(int64_t{piece->y} - height), KrPoint::wrap(x + w),
+                      KrPoint::wrap(int64_t{piece->y} + height / 4)};
+        x += w;
+        previous = run->unitAt(i);
+      }
+    }
+  }
+  return true;
+}
+
+int32_t ViewerMeasureLine(KrDocView* view, const KrRunList* line, int32_t* lineHeight) {
+  if (lineHeight != nullptr) *lineHeight = 0;
+  if (view == nullptr || line == nullptr) return 0;
+  KrFontContext ctx;
+  int32_t fontIndex = -1, height = 0;
+  int64_t width = 0;
+  for (int32_t r = 0; r < line->runCount(); ++r) {
+    const KrTextRun* run = line->runAt(r);
+    if (run->fontIndex != fontIndex) {
+      fontIndex = run->fontIndex;
+      height = ViewerSelectEntryFont(view, &ctx, FontOf(view, fontIndex), 0);
+      if (lineHeight != nullptr) *lineHeight = std::max(*lineHeight, height);
+    }
+    uint32_t previous = 0;
+    for (int32_t i = 0; i < run->unitCount(); ++i) {
+      width += TextCharWidthThai(&ctx, previous, run->unitAt(i), 0);
+      previous = run->unitAt(i);
+    }
+  }
+  return KrPoint::wrap(width);
+}

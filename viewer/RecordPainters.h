@@ -36,3 +36,10 @@ void ViewerPaintCellGrid(KrDocView* view, const KrDrawRecord* record);
 // places the reflow gave it. False when the line has no reflowed places
 // (it is then painted as laid out).
 bool ViewerPaintReflowedLine(KrDocView* view, KrRunList* line);
+// The character boxes (document units) of a reflowed line's runs, at the
+// places its pieces give: what the word finder compares a point with. False
+// when the line has no pieces.
+bool ViewerLayoutReflowedBoxes(KrDocView* view, KrRunList* line);
+// The natural width of a line's text (document units) and its tallest
+// font size.
+int32_t ViewerMeasureLine(KrDocView* view, const KrRunList* line, int32_t* lineHeight);

@@ -1,0 +1,39 @@
+// The find-word step of record pages (command 18 and the touch-string
+// query): the word under a point of the page, or the next or previous word
+// from the selection, selected and kept as the document's found word. Alone
+// in its file so that a program can give the step a body of its own.
+#include "kwp/KrObjectList.h"
+#include "kwp/KrPageText.h"
+#include "kwp/KrRecordView.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrReflow.h"
+#include "viewer/KrViewEntryNeeds.h"
+#include "viewer/RecordText.h"
+#include "viewer/TextObjectsNeeds.h"
+#include "viewer/ViewerPaintAccess_p.h"
+
+int32_t ViewerFindWordStep(KrDocView* view, uint8_t type, uint8_t value, int32_t a, int32_t b) {
+  if (view == nullptr || view->m_pPageRecord == nullptr || ViewerIsKwpView(view)) return 0;
+  auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
+  KrRecordView* doc = ViewerRecordTextDocument(view);
+  if (doc == nullptr) return 0;
+  int32_t found = 0;
+  if (type == 0) {
+    // The stop: the marks go, so does the found word.
+    KrPageTextClearMarks(doc, list);
+    doc->resetState();
+    doc->search.foundWord = 0;
+    return 1;
+  }
+  if (a != 0 || b != 0) {
+    int32_t page = 0, x = a, y = b;
+    void* record = ViewerScreenToPage(view, &page, &x, &y, 0);
+    if (record != list) return 0;
+    found = ViewerRecordSelectAt(view, list, x, y);
+  } else {
+    found = KrPageTextSelect(doc, list, value == 1 ? 1 : 3, 0, 0, false);
+    if (found) ++doc->search.foundWord;
+  }
+  if (found && KrIsReflowView(view)) KrReflowPage(view, 0, 0);
+  return found;
+}
