@@ -20,7 +20,10 @@
 #include "viewer/KrDocView.h"
 #include "viewer/RecordPainters.h"
 #include "viewer/TextObjectsNeeds.h"
+#include "viewer/V6Needs.h"
+#include "viewer/ViewTile.h"
 #include "viewer/ViewerExtent.h"
+#include "viewer/TileGrid.h"
 
 namespace {
 
@@ -256,9 +259,13 @@ void KrReflowRecords(KrDocView* view, KrObjectList* list, int32_t* pageRight, in
       continue;
     }
     switch (type) {
-      case KrRunList::kType:
-        KrReflowTextLine(view, list, static_cast<KrRunList*>(r), &s.blockRight, &s.y, s.keepX, s.keepY, s.keep);
+      case KrRunList::kType: {
+        // Only a keep block's lines widen the block.
+        int32_t lineRight = 0;
+        KrReflowTextLine(view, list, static_cast<KrRunList*>(r), s.keep ? &s.blockRight : &lineRight, &s.y, s.keepX,
+                         s.keepY, s.keep);
         break;
+      }
       case KrStyledBox::kType: {
         if (r->index == kNone) break;
         if (s.keep) {
@@ -501,4 +508,21 @@ int32_t KrReflowIfNeeded(KrDocView* view) {
   }
   KrReflowPage(view, 0, 0);
   return 1;
+}
+
+// ---- The display-mode services the view's mode switch calls.
+
+int32_t ViewerIsPageReady(KrDocView* view) {
+  return view != nullptr && view->m_pPageRecord != nullptr && ViewerIsDocumentReady(view) ? 1 : 0;
+}
+
+void ViewerRefreshForMode(KrDocView* view) {
+  if (view == nullptr) return;
+  // Tiles drawn for the other view are no use in this one.
+  if (TileGrid* grid = view->m_pPageGrid) {
+    for (int32_t i = 0; i < grid->tileCount(); ++i) {
+      if (ViewTile* tile = grid->tileAt(i)) tile->valid = false;
+    }
+  }
+  KrReflowIfNeeded(view);
 }

@@ -47,6 +47,7 @@ struct Segment {
   int32_t from;
   int32_t to;
   int32_t piece;  // the record's piece that draws it
+  int32_t width;  // its units' advances as measured
 };
 
 struct Layout {
@@ -121,21 +122,33 @@ void Justify(Layout& L, int32_t available, int32_t mode) {
   }
 }
 
-// Moves the pieces of the finished line by the box's alignment.
-void Align(Layout& L) {
-  if (L.justified || L.format.alignment == KrTextBoxFormat::kLeft) return;
-  const int32_t free = L.limit() - L.lineWidth;
-  if (free <= 0) return;
-  const int32_t shift = L.format.alignment == KrTextBoxFormat::kRight ? free : free / 2;
-  int32_t last = -1;
-  KrRunList* lastLine = nullptr;
-  for (const Segment& s : L.segments) {
-    if (s.line == lastLine && s.piece == last) continue;
-    lastLine = s.line;
-    last = s.piece;
-    if (s.piece >= 0 && static_cast<uint32_t>(s.piece) < s.line->pieces.count()) {
-      s.line->pieces.elementAt(static_cast<uint32_t>(s.piece))->x += shift;
+// Places the pieces of the finished line one after the other from the
+// line's start (a justified line's segments take their widened widths),
+// moved by the box's alignment.
+void Place(Layout& L, int32_t lineStart) {
+  int64_t width = 0;
+  for (Segment& s : L.segments) {
+    if (!L.justified) continue;
+    const KrTextRun* run = s.line->runAt(s.run);
+    int64_t w = 0;
+    for (int32_t i = s.from; i < s.to && static_cast<uint32_t>(i) < run->widths.count(); ++i) {
+      w += *run->widths.elementAt(static_cast<uint32_t>(i));
     }
+    s.width = static_cast<int32_t>(w);
+  }
+  for (const Segment& s : L.segments) width += s.width;
+  int32_t shift = 0;
+  const int32_t free = static_cast<int32_t>(L.limit() - width);
+  if (!L.justified && free > 0) {
+    if (L.format.alignment == KrTextBoxFormat::kRight) shift = free;
+    if (L.format.alignment == KrTextBoxFormat::kCentre) shift = free / 2;
+  }
+  int64_t x = int64_t{lineStart} + shift;
+  for (const Segment& s : L.segments) {
+    if (s.piece >= 0 && static_cast<uint32_t>(s.piece) < s.line->pieces.count()) {
+      s.line->pieces.elementAt(static_cast<uint32_t>(s.piece))->x = Sat(x);
+    }
+    x += s.width;
   }
 }
 
@@ -205,7 +218,7 @@ void KrReflowTextBox(KrDocView* view, KrObjectList* list, const KrTextBoxFormat*
   // box height moves on by the spaced line height.
   auto finishLine = [&](int32_t mode) {
     Justify(L, L.limit(), mode);
-    Align(L);
+    Place(L, Sat(int64_t{xOrigin} + (L.firstLine ? L.format.indent : 0)));
     const int32_t spacedHeight = L.spaced(L.lineHeight);
     for (const Segment& s : L.segments) {
       if (s.piece < 0 || static_cast<uint32_t>(s.piece) >= s.line->pieces.count()) continue;
@@ -253,7 +266,7 @@ void KrReflowTextBox(KrDocView* view, KrObjectList* list, const KrTextBoxFormat*
           for (uint32_t k = 0; k < run->widths.count(); ++k) *run->widths.elementAt(k) = 0;
         }
         int32_t piece = newPiece(line, rr, 0, xOffset);
-        Segment seg{line, rr, 0, 0, piece};
+        Segment seg{line, rr, 0, 0, piece, 0};
         int32_t optPos = -1, optWidth = 0;
         bool leadingSpaces = L.lineWidth == 0;
         for (int32_t p = 0; p < run->unitCount(); ++p) {
@@ -273,6 +286,7 @@ void KrReflowTextBox(KrDocView* view, KrObjectList* list, const KrTextBoxFormat*
             int32_t startAt = p;
             if (optPos > 0 && optPos < p && optPos > seg.from) {
               seg.to = optPos;
+              seg.width -= L.lineWidth - optWidth;
               L.lineWidth = optWidth;
               startAt = optPos;
             } else {
@@ -287,8 +301,8 @@ void KrReflowTextBox(KrDocView* view, KrObjectList* list, const KrTextBoxFormat*
             // counts nothing in a justified box and is not drawn).
             const int32_t begin = space ? startAt + 1 : startAt;
             piece = newPiece(line, rr, begin, 0);
-            seg = Segment{line, rr, begin, begin, piece};
             L.lineWidth = space ? 0 : TextCharWidthThai(&ctx, 0, o, 0);
+            seg = Segment{line, rr, begin, begin, piece, L.lineWidth};
             if (L.justified && space) *run->widths.elementAt(static_cast<uint32_t>(startAt)) = 0;
             leadingSpaces = space;
             optPos = -1;
@@ -297,6 +311,7 @@ void KrReflowTextBox(KrDocView* view, KrObjectList* list, const KrTextBoxFormat*
             continue;
           }
           L.lineWidth += counted;
+          seg.width += counted;
           seg.to = p + 1;
         }
         if (seg.to > seg.from) L.segments.push_back(seg);
