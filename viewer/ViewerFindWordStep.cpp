@@ -1,7 +1,8 @@
 // The find-word step of record pages (command 18 and the touch-string
-// query): the word under a point of the page, or the next or previous word
-// from the selection, selected and kept as the document's found word. Alone
-// in its file so that a program can give the step a body of its own.
+// query): with a point (screen pixels) the word under it, without one the
+// word after the selection, selected and kept as the document's found word;
+// a value of 0 (the stop) clears the marks. Alone in its file so that a
+// program can give the step a body of its own.
 #include "kwp/KrObjectList.h"
 #include "kwp/KrPageText.h"
 #include "kwp/KrRecordView.h"
@@ -17,8 +18,9 @@ int32_t ViewerFindWordStep(KrDocView* view, uint8_t type, uint8_t value, int32_t
   auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
   KrRecordView* doc = ViewerRecordTextDocument(view);
   if (doc == nullptr) return 0;
+  (void)type;  // every request of the family comes with the same type
   int32_t found = 0;
-  if (type == 0) {
+  if (value == 0) {
     // The stop: the marks go, so does the found word.
     KrPageTextClearMarks(doc, list);
     doc->resetState();
@@ -31,7 +33,8 @@ int32_t ViewerFindWordStep(KrDocView* view, uint8_t type, uint8_t value, int32_t
     if (record != list) return 0;
     found = ViewerRecordSelectAt(view, list, x, y);
   } else {
-    found = KrPageTextSelect(doc, list, value == 1 ? 1 : 3, 0, 0, false);
+    // The next word from the selection.
+    found = KrPageTextSelect(doc, list, 3, 0, 0, false);
     if (found) ++doc->search.foundWord;
   }
   if (found && KrIsReflowView(view)) KrReflowPage(view, 0, 0);

@@ -16,7 +16,9 @@
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrReflow.h"
+#include "viewer/KrViewEntryNeeds.h"
 #include "viewer/RecordPainters.h"
+#include "viewer/RecordText.h"
 
 namespace {
 
@@ -278,6 +280,57 @@ TEST_F(Reflow, WorkbookPagesFlattenTheirGridsAndJoinShortLines) {
   EXPECT_EQ(rowLine->text().compare(KrString("x y ")), 0);
   for (int32_t i = 0; i < n; ++i) delete order[i];
   list->resize(0);
+}
+
+}  // namespace
+
+// ---- The word under a point of a record page.
+
+namespace {
+
+class RecordWords : public Reflow {
+ protected:
+  void SetUp() override {
+    Reflow::SetUp();
+    view->m_wFlags = 9;  // the page as laid out
+  }
+  std::string selection() const { return doc->search.selection != nullptr ? doc->search.selection : ""; }
+};
+
+TEST_F(RecordWords, ATapSelectsExactlyTheWordUnderIt) {
+  KrRunList* first = KmvTextLine(100, 100, 0, 24, u"premier mot");
+  KrRunList* second = KmvTextLine(100, 200, 0, 24, u"caf\u00e9, cr\u00e8me et sucre");
+  list->append(first);
+  list->append(second);
+  // Points inside the second line's words, between its baselines' bands.
+  ASSERT_EQ(ViewerRecordSelectAt(view.get(), list.get(), 104, 190), 1);
+  EXPECT_EQ(selection(), "caf\xC3\xA9");
+  EXPECT_EQ(second->runAt(0)->markAt(0), kTextMarkCurrent);
+  EXPECT_EQ(second->runAt(0)->markAt(4), 0) << "the comma is not part of the word";
+  const int32_t id = doc->search.foundWord;
+  // A second tap elsewhere moves the selection: the first one's marks go.
+  ASSERT_EQ(ViewerRecordSelectAt(view.get(), list.get(), 104, 90), 1);
+  EXPECT_EQ(selection(), "premier");
+  EXPECT_EQ(second->runAt(0)->markAt(0), 0);
+  EXPECT_GT(doc->search.foundWord, id);
+  // Off every line: nothing.
+  EXPECT_EQ(ViewerRecordSelectAt(view.get(), list.get(), 104, 400), 0);
+  // The find-word stop clears the page.
+  EXPECT_EQ(ViewerFindWordStep(view.get(), 52, 0, 0, 0), 1);
+  EXPECT_EQ(first->runAt(0)->markAt(0), 0);
+  EXPECT_EQ(doc->search.foundWord, 0);
+}
+
+TEST_F(RecordWords, AWrappedWordOnAReflowedPageIsFoundOnEitherLine) {
+  view->m_wFlags = 2;
+  KrRunList* l = line(u"tout petit " + std::u16string(40, u'x'));
+  KrReflowPage(view.get(), 0, 0);
+  ASSERT_GT(l->wrapCount, 0);
+  ASSERT_GE(l->pieces.count(), 2u);
+  // A point on the second output line, at its start.
+  const KrReflowPiece* second = l->pieces.elementAt(1);
+  ASSERT_EQ(ViewerRecordSelectAt(view.get(), list.get(), second->x + 2, second->y - 5), 1);
+  EXPECT_EQ(selection(), std::string(40, 'x'));
 }
 
 }  // namespace
