@@ -2,6 +2,8 @@
 // laid out by the test writer, hostile ones included.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,11 @@ class PageList : public KrTestHeap {
   std::string path(const char* name) { return m_dir.file(name); }
   KrFileTestDir m_dir;
 };
+
+std::string KrReadWholeFile(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 std::unique_ptr<KrObjectList> ReadList(const std::vector<uint8_t>& bytes) {
   return std::unique_ptr<KrObjectList>(KrObjectListFromBytes(bytes.data(), static_cast<int32_t>(bytes.size())));
@@ -328,6 +335,27 @@ TEST_F(PageList, HostileViewerFilesEndClearly) {
     auto read = ReadList(std::vector<uint8_t>(list.begin(), list.begin() + static_cast<long>(cut)));
     ASSERT_NE(read, nullptr);
     EXPECT_LE(read->count(), 2);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fixtures kept in the tree (tests/data/kmv, and the sample viewer file
+// of tools/run.sh) are what the test writer writes today.
+TEST_F(PageList, TheFixturesInTheTreeAreTheWritersOwn) {
+  struct Case {
+    const char* name;
+    const char* file;
+  } cases[] = {{"text", "/tests/data/kmv/text.kmv"},         {"pictures", "/tests/data/kmv/pictures.kmv"},
+               {"shapes", "/tests/data/kmv/shapes.kmv"},     {"grid", "/tests/data/kmv/grid.kmv"},
+               {"mixed", "/tests/data/kmv/mixed.kmv"},       {"mixed", "/tools/samples/sample.kmv"}};
+  for (const Case& k : cases) {
+    const std::string fresh = path("fresh.kmv");
+    ASSERT_TRUE(KmvWriteSample(k.name, fresh));
+    EXPECT_EQ(m_dir.read("fresh.kmv"), KrReadWholeFile(std::string(KR_SOURCE_ROOT) + k.file))
+        << k.file << ": regenerate it with build/plain/tests/kwp/kmv_fixture " << k.name;
   }
 }
 
