@@ -1,11 +1,13 @@
 #include "viewer/RecordText.h"
 
+#include "common/KrCodePage.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrPageText.h"
 #include "kwp/KrRecordView.h"
 #include "kwp/KrRunList.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrReflow.h"
+#include "viewer/PageCache.h"
 #include "viewer/RecordPainters.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerTextObject.h"
@@ -102,4 +104,52 @@ int32_t ViewerRecordMarkText(KrDocView* view, int32_t mode) {
   auto* list = view != nullptr ? static_cast<KrObjectList*>(view->m_pPageRecord) : nullptr;
   if (doc == nullptr || list == nullptr) return 0;
   return KrPageTextSelect(doc, list, mode >= 0 && mode <= 3 ? mode : 0, 0, 0, false);
+}
+
+// ---- The search of record documents.
+
+int32_t ViewerFindGeneric(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward) {
+  KrRecordView* doc = ViewerRecordTextDocument(view);
+  if (doc == nullptr || text == nullptr || *text == 0 || view->m_pPageRecord == nullptr) return 0;
+  uint16_t units[257] = {};
+  const int32_t n = KrMultiByteToWideChar(kKrCodePageUtf8, text, -1, units, 257);
+  if (n <= 0) return 0;
+  KrString needle;
+  needle.setUnicodeCodes(units, n);
+  const int32_t pages = view->m_nPageCount > 0 ? view->m_nPageCount : 1;
+  KrPageSearch& search = doc->search;
+  // Another text or direction is another search: no page is searched yet.
+  if (needle.compare(search.text) != 0 || backward != search.backward) {
+    search.searchedPages.resize(0);
+    search.text = needle;
+    search.backward = backward;
+  }
+  for (int32_t step = 0; step < pages; ++step) {
+    auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
+    search.page = view->m_nCurPage;
+    if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, 0)) {
+      view->m_nHighlightPage = view->m_nCurPage;
+      return 1;
+    }
+    search.pageAlreadySearched(false);
+    if (pages == 1) break;
+    // The next page in the direction, around the end; its search starts
+    // over and the old page's marks go with it.
+    int32_t next = view->m_nCurPage + (backward ? -1 : 1);
+    if (next < 1) next = pages;
+    if (next > pages) next = 1;
+    search.page = next;
+    if (!search.pageAlreadySearched(true)) break;
+    KrPageTextClearMarks(doc, list);
+    int32_t page = next;
+    if (ViewerRenderPage(view, &page, 0, 0) == nullptr) break;
+    doc->resetState();
+  }
+  search.searchedPages.resize(0);
+  return 0;
+}
+
+bool ViewerRecordHasSelection(KrDocView* view) {
+  const KrRecordView* doc = view != nullptr && view->m_pDocModel != nullptr ? ViewerGetRecordDocument(view) : nullptr;
+  return doc != nullptr && doc->state[2] > 0 && doc->state[0] >= 0;
 }

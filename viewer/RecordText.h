@@ -19,3 +19,11 @@ int32_t ViewerRecordLineAt(KrDocView* view, KrObjectList* list, int32_t x, int32
 // cleared first. 1 when a word was found; its text (UTF-8) is then the
 // document's selection.
 int32_t ViewerRecordSelectAt(KrDocView* view, KrObjectList* list, int32_t x, int32_t y);
+
+// The text search of record documents: the next occurrence of the UTF-8
+// text from the position on the current page, then on the following (or,
+// backward, the preceding) pages, each page searched at most once per
+// search. The page of the match becomes the current page. 1 when found.
+int32_t ViewerFindGeneric(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward);
+// Whether the record document holds a current match or selection.
+bool ViewerRecordHasSelection(KrDocView* view);

@@ -17,6 +17,7 @@
 #include "viewer/KrDocumentViewState.h"
 #include "viewer/KwpSession.h"
 #include "viewer/RecordDocument.h"
+#include "viewer/RecordText.h"
 #include "viewer/RecordNeeds.h"
 #include "viewer/SheetPage.h"
 #include "viewer/ViewerDocView.h"
@@ -88,7 +89,7 @@ int32_t ViewerSubViewKind(KrDocView*) { return 0; }
 
 void ViewerStopSubView(KrDocView*) {}
 
-bool ViewerHasSearchSelection(KrDocView*) { return false; }
+bool ViewerHasSearchSelection(KrDocView* document) { return ViewerRecordHasSelection(document); }
 
 void ViewerClearSearchMarks(KrDocView*) {}
 

@@ -27,6 +27,7 @@
 #include "tests/kwp/KmvTestWriter.h"
 #include "viewer/KrDocView.h"
 #include "viewer/PageCache.h"
+#include "viewer/RecordText.h"
 #include "viewer/ViewerPaint.h"
 
 namespace {
@@ -176,6 +177,37 @@ TEST_F(RecordRoundTrip, APagePaintedFromTheCacheEqualsThePagePaintedFresh) {
     for (int32_t i = 0; i < 600 * 800; ++i) inkedPixels += px[i] != 0xFFFF;
     EXPECT_GT(inkedPixels, 100) << "page " << page << " painted something";
   }
+  PageCache::destroy(&view);
+  view.m_pDocModel = nullptr;
+  std::remove(file.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RecordRoundTrip, TheSearchGoesFromPageToPageOfAViewerFile) {
+  const std::string file = testing::TempDir() + "search-mixed.kmv";
+  ASSERT_TRUE(KmvWriteSample("mixed", file));
+  KrRecordView doc("");
+  doc.sourcePath = KrString(file.c_str());
+  doc.pageCount = 4;
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 5000;
+  view.m_pDocModel = &doc;
+  view.m_nPageCount = 4;
+  int32_t page = 1;
+  ASSERT_NE(ViewerRenderPage(&view, &page, 0, 0), nullptr);
+  EXPECT_EQ(ViewerFindGeneric(&view, "Formes", true, false, false), 1);
+  EXPECT_EQ(view.m_nCurPage, 3);
+  EXPECT_TRUE(ViewerRecordHasSelection(&view));
+  // Backward from there, the title of page 2.
+  EXPECT_EQ(ViewerFindGeneric(&view, "Images", true, false, true), 1);
+  EXPECT_EQ(view.m_nCurPage, 2);
+  EXPECT_EQ(ViewerFindGeneric(&view, "introuvable", true, false, false), 0);
+  delete static_cast<KrObjectList*>(view.m_pPageRecord);
+  view.m_pPageRecord = nullptr;
   PageCache::destroy(&view);
   view.m_pDocModel = nullptr;
   std::remove(file.c_str());
