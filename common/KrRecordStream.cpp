@@ -79,9 +79,10 @@ bool KrRecordReader::units(uint16_t* out, uint32_t n) {
     m_bFailed = true;
     return false;
   }
-  for (uint32_t i = 0; i < n; ++i) {
-    if (!u16(&out[i])) return false;
-  }
+  // One read for all of them, then the bytes put in order little-endian.
+  if (n > 0 && !take(out, 2 * n)) return false;
+  auto* bytes = reinterpret_cast<uint8_t*>(out);
+  for (uint32_t i = 0; i < n; ++i) out[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   return true;
 }
 
@@ -92,13 +93,14 @@ bool KrRecordReader::units(KrTypedArray<uint16_t>* out, uint32_t n) {
     m_bFailed = true;
     return false;
   }
-  KrTypedArray<uint16_t> read;
-  if (!read.resize(2 * n)) {
+  if (!out->resize(2 * n)) {
     skip(2 * n);
     return false;
   }
-  if (n > 0 && !units(read.elementAt(0), n)) return false;
-  *out = read;
+  if (n > 0 && !units(out->elementAt(0), n)) {
+    out->resize(0);
+    return false;
+  }
   return true;
 }
 
@@ -181,12 +183,25 @@ void KrRecordWriter::u32(uint32_t value) {
 }
 
 void KrRecordWriter::units(const uint16_t* units, uint32_t n) {
-  for (uint32_t i = 0; i < n && !m_bFailed; ++i) u16(units != nullptr ? units[i] : 0);
+  // In chunks of little-endian bytes rather than a write a unit.
+  uint8_t chunk[512];
+  uint32_t done = 0;
+  while (done < n && !m_bFailed) {
+    const uint32_t k = n - done < 256 ? n - done : 256;
+    for (uint32_t i = 0; i < k; ++i) {
+      const uint16_t v = units != nullptr ? units[done + i] : 0;
+      chunk[2 * i] = static_cast<uint8_t>(v);
+      chunk[2 * i + 1] = static_cast<uint8_t>(v >> 8);
+    }
+    put(chunk, 2 * k);
+    done += k;
+  }
 }
 
 void KrRecordWriter::units(const KrTypedArray<uint16_t>& units, uint32_t n) {
-  const uint32_t have = units.count();
-  for (uint32_t i = 0; i < n && !m_bFailed; ++i) u16(i < have ? *units.elementAt(i) : 0);
+  const uint32_t have = units.count() < n ? units.count() : n;
+  if (have > 0) this->units(units.elementAt(0), have);
+  if (have < n) this->units(nullptr, n - have);
 }
 
 void KrRecordWriter::text(const KrString& text, uint32_t n) {

@@ -30,10 +30,14 @@ int32_t KrTextRun::read(KrRecordReader& body) {
   body.u16(&n);
   body.u16(&value);
   body.u8(&flag);
-  units.resize(0);
-  if (n > 0) body.units(&units, n);
-  // The marks follow the units that were read, all clear.
-  if (marks.resize(units.count())) clearMarks();
+  if (n > 0) {
+    body.units(&units, n);
+  } else {
+    units.resize(0);
+  }
+  // The units read carry no marks: the mark bytes are made when something
+  // is marked (a unit past them reads as unmarked).
+  marks.resize(0);
   return 7 + 2 * static_cast<int32_t>(n);
 }
 

@@ -62,7 +62,7 @@ class KrTextRun {
   void clearMarks();
 
   // The body inside a text line: font index, unit count n, value, flag, n
-  // units; the marks are sized to the units and cleared. Answer 7 + 2n.
+  // units; no unit is marked afterwards. Answer 7 + 2n.
   int32_t read(KrRecordReader& body);
   int32_t write(KrRecordWriter& body) const;
   virtual int64_t serialSize() const { return 7 + 2 * static_cast<int64_t>(unitCount()); }
