@@ -36,86 +36,71 @@ uint8_t* KrRecordFile::readPayload(const KrBlockHeader& header, int64_t remainin
   return KrReadBlockPayload(m_pDevice, header, remaining, length, keepStoredOnFailure);
 }
 
-uint8_t* KrRecordFile::documentBlock(int32_t* length) {
-  if (length != nullptr) *length = 0;
+template <typename Visit>
+void KrRecordFile::walkBlocks(Visit visit) {
   int64_t consumed = 0;
   const int64_t size = rewindToBlocks(&consumed);
   while (size >= 0 && consumed + kKrBlockHeaderSize <= size) {
     KrBlockHeader h;
     if (KrReadBlockHeader(m_pDevice, &h) != kKrBlockHeaderSize) break;
     consumed += kKrBlockHeaderSize;
-    if (h.raw == 0) continue;
-    if (h.kind == 1) {
-      int32_t n = 0;
-      uint8_t* block = readPayload(h, size - consumed, &n, true);
-      if (block != nullptr && length != nullptr) *length = n;
-      return block;
-    }
+    if (h.raw == 0) continue;  // only its header is consumed
+    if (visit(h, size - consumed)) return;
     consumed += h.stored;
     m_pDevice->seek(static_cast<int32_t>(consumed < size ? consumed : size));
   }
-  return nullptr;
+}
+
+uint8_t* KrRecordFile::documentBlock(int32_t* length) {
+  if (length != nullptr) *length = 0;
+  uint8_t* block = nullptr;
+  walkBlocks([&](const KrBlockHeader& h, int64_t remaining) {
+    if (h.kind != kKrBlockDocument) return false;
+    int32_t n = 0;
+    block = readPayload(h, remaining, &n, true);
+    if (block != nullptr && length != nullptr) *length = n;
+    return true;
+  });
+  return block;
 }
 
 uint16_t KrRecordFile::sharedBlocks(int32_t* total, uint8_t** buffers, int32_t capacity,
                                     int32_t* lengths) {
   uint16_t count = 0;
-  int64_t consumed = 0;
-  const int64_t size = rewindToBlocks(&consumed);
-  while (size >= 0 && consumed + kKrBlockHeaderSize <= size) {
-    KrBlockHeader h;
-    if (KrReadBlockHeader(m_pDevice, &h) != kKrBlockHeaderSize) break;
-    consumed += kKrBlockHeaderSize;
-    if (h.raw == 0) continue;
-    if (h.kind == 2 && h.id == 0 && buffers != nullptr && count < capacity && count < 0xFFFF) {
+  walkBlocks([&](const KrBlockHeader& h, int64_t remaining) {
+    if (h.kind == kKrBlockPage && h.id == 0 && buffers != nullptr && count < capacity && count < 0xFFFF) {
       int32_t n = 0;
-      uint8_t* block = readPayload(h, size - consumed, &n, false);
+      uint8_t* block = readPayload(h, remaining, &n, false);
       if (block != nullptr) {
         if (lengths != nullptr) lengths[count] = n;
         buffers[count++] = block;
         if (total != nullptr) *total += n;
       }
     }
-    consumed += h.stored;
-    m_pDevice->seek(static_cast<int32_t>(consumed < size ? consumed : size));
-  }
+    return false;
+  });
   return count;
 }
 
 uint8_t* KrRecordFile::pageBlock(int32_t* length, uint32_t page) {
   if (length != nullptr) *length = 0;
-  int64_t consumed = 0;
-  const int64_t size = rewindToBlocks(&consumed);
-  while (size >= 0 && consumed + kKrBlockHeaderSize <= size) {
-    KrBlockHeader h;
-    if (KrReadBlockHeader(m_pDevice, &h) != kKrBlockHeaderSize) break;
-    consumed += kKrBlockHeaderSize;
-    if (h.raw == 0) continue;
-    if (h.kind == 2 && h.id == page) {
-      int32_t n = 0;
-      uint8_t* block = readPayload(h, size - consumed, &n, false);
-      if (block != nullptr && length != nullptr) *length = n;
-      return block;
-    }
-    consumed += h.stored;
-    m_pDevice->seek(static_cast<int32_t>(consumed < size ? consumed : size));
-  }
-  return nullptr;
+  uint8_t* block = nullptr;
+  walkBlocks([&](const KrBlockHeader& h, int64_t remaining) {
+    if (h.kind != kKrBlockPage || h.id != page) return false;
+    int32_t n = 0;
+    block = readPayload(h, remaining, &n, false);
+    if (block != nullptr && length != nullptr) *length = n;
+    return true;
+  });
+  return block;
 }
 
 uint32_t KrRecordFile::pageCount() {
   uint32_t pages = 0;
-  int64_t consumed = 0;
-  const int64_t size = rewindToBlocks(&consumed);
-  while (size >= 0 && consumed + kKrBlockHeaderSize <= size) {
-    KrBlockHeader h;
-    if (KrReadBlockHeader(m_pDevice, &h) != kKrBlockHeaderSize) break;
-    consumed += kKrBlockHeaderSize;
-    if (h.raw == 0) continue;
+  walkBlocks([&](const KrBlockHeader& h, int64_t remaining) {
     // A block that runs past the end of the file holds no page.
-    if (h.kind == kKrBlockPage && h.id > pages && h.stored <= size - consumed) pages = h.id;
-    consumed += h.stored;
-    m_pDevice->seek(static_cast<int32_t>(consumed < size ? consumed : size));
-  }
+    if (h.kind == kKrBlockPage && h.id > pages && h.stored <= remaining) pages = h.id;
+    return false;
+  });
   return pages;
 }

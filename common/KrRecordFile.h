@@ -36,6 +36,11 @@ class KrRecordFile {
  private:
   // Positions the device on the first block; answers the file size, or -1.
   int64_t rewindToBlocks(int64_t* consumed);
+  // Calls visit(header, bytes left after it) for every block with a raw
+  // length, the device on its payload, until visit answers true; the walk
+  // then goes on after the block's stored bytes.
+  template <typename Visit>
+  void walkBlocks(Visit visit);
   // Reads the payload of the block just passed: stored bytes, decompressed
   // when stored and raw lengths differ. Null when it cannot be read.
   uint8_t* readPayload(const KrBlockHeader& header, int64_t remaining, int32_t* length,
