@@ -162,7 +162,7 @@ void shapeBuffers(ImageDesc* desc, int32_t w, int32_t h) {
 
 int32_t ImageRenderInit(ImageDesc* desc, KrBitmapInfoHeader* target, KrDib* image, int32_t,
                         uint8_t blend) {
-  if (desc == nullptr || target == nullptr) return 0;
+  if (desc == nullptr) return 0;
   releaseHeld(desc, image);
   dropOpaqueMask(image);
   desc->m_pTarget = target;
@@ -171,7 +171,7 @@ int32_t ImageRenderInit(ImageDesc* desc, KrBitmapInfoHeader* target, KrDib* imag
   desc->m_nX = desc->m_nY = 0;
   desc->m_nWidth = desc->m_nHeight = -1;
   // The saved copy has the target's layout; only 16-bit surfaces are drawn.
-  if (!is16(target)) return 0;
+  if (target == nullptr || !is16(target)) return 0;
   desc->m_pSaved = copyOfTarget(target);
   return desc->m_pSaved != nullptr ? 1 : 0;
 }
@@ -187,19 +187,20 @@ int32_t ImageRenderPrepare(ImageDesc* desc, KrBitmapInfoHeader* target, KrDib* i
 
 int32_t ImageRenderInitFromDib(ImageDesc* desc, KrBitmapInfoHeader* target, KrDib* image,
                                const KrRect* rect, uint8_t blend) {
-  if (desc == nullptr || target == nullptr || image == nullptr || rect == nullptr) return 0;
-  if (!is16(target)) return 0;
+  if (desc == nullptr) return 0;
+  releaseHeld(desc, image);
+  desc->m_pTarget = target;
+  desc->m_pImage = image;
+  desc->m_bBlend = blend;
+  desc->m_nWidth = desc->m_nHeight = -1;
+  if (target == nullptr || image == nullptr || rect == nullptr || !is16(target)) return 0;
   KrRect square;
   RotatedBoundsSquare(&square, rect->left, rect->top, edge(int64_t{rect->right} - rect->left),
                       edge(int64_t{rect->bottom} - rect->top));
   const int64_t l = int64_t{square.left} - 2, t = int64_t{square.top} - 2;
   const int64_t r = int64_t{square.right} + 2, b = int64_t{square.bottom} + 2;
   if (r <= 0 || b <= 0 || l >= target->biWidth || t >= target->biHeight) return 0;
-  releaseHeld(desc, image);
   dropOpaqueMask(image);
-  desc->m_pTarget = target;
-  desc->m_pImage = image;
-  desc->m_bBlend = blend;
   desc->m_nX = edge(l);
   desc->m_nY = edge(t);
   desc->m_nWidth = edge(r - l);

@@ -38,7 +38,8 @@ struct ImageDesc {
 };
 
 // Binds target and image and saves a copy of the whole target (a 16-bit
-// surface). 1, or 0 (nothing bound that ImageDescFree cannot release).
+// surface). 1, or 0 (nothing bound that ImageDescFree cannot release). The
+// set-ups take the image over from the call on, also when they fail.
 int32_t ImageRenderInit(ImageDesc* desc, KrBitmapInfoHeader* target, KrDib* image,
                         int32_t ignored, uint8_t blend);
 // ImageRenderInit, then the work buffers; on failure the saved copy is freed.
