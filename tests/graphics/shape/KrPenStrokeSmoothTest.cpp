@@ -178,7 +178,8 @@ TEST_F(KrPenStrokeSmoothTest, FarAndLongBatchesStayBounded) {
   KrPointList raw, chain;
   for (int32_t i = 0; i < 20000; ++i) {
     const int32_t big = (i % 2 == 0) ? INT32_MAX : INT32_MIN;
-    raw.append(KrPoint(i % 3 == 0 ? big : i, i % 5 == 0 ? -big : i));
+    const int32_t other = (i % 2 == 0) ? INT32_MIN : INT32_MAX;
+    raw.append(KrPoint(i % 3 == 0 ? big : i, i % 5 == 0 ? other : i));
   }
   SmoothStrokePoints(&raw, &chain, true);
   EXPECT_GT(chain.count(), 1u);
