@@ -62,14 +62,17 @@ void DibDrawRotated(KrBitmapInfoHeader* target, int32_t centreX, int32_t centreY
   if (y0 >= y1 || x0 >= x1) return;
 
   const uint8_t* maskBits = mask != nullptr ? DibPixels(mask) : nullptr;
+  const double w = W, h = H;
   for (int64_t y = y0; y < y1; ++y) {
     uint16_t* t = reinterpret_cast<uint16_t*>(DibRow(target, static_cast<int32_t>(y)));
     const double v = static_cast<double>(minY + (y - top));
-    for (int64_t x = x0; x < x1; ++x) {
-      const double u = static_cast<double>(minX + (x - left));
-      const int64_t sx = trunc64(c * u + s * v);
-      const int64_t sy = trunc64(c * v - s * u);
-      if (sx < 0 || sx >= W || sy < 0 || sy >= H) continue;
+    double u = static_cast<double>(minX + (x0 - left));  // whole numbers: exact steps
+    for (int64_t x = x0; x < x1; ++x, u += 1.0) {
+      // trunc(f) lies in [0, W) exactly when f lies in (-1, W).
+      const double fx = c * u + s * v;
+      const double fy = c * v - s * u;
+      if (!(fx > -1.0 && fx < w && fy > -1.0 && fy < h)) continue;
+      const int64_t sx = static_cast<int64_t>(fx), sy = static_cast<int64_t>(fy);
       const uint16_t p =
           reinterpret_cast<const uint16_t*>(DibRow(source, static_cast<int32_t>(sy)))[sx];
       uint16_t& px = t[x];
