@@ -149,6 +149,32 @@ TEST_F(KwpInkContentTest, LassoRegionHitsInsideAndIsDroppedWithRegionMode) {
   EXPECT_EQ(px, ((40 >> 3) << 11) | ((130 >> 2) << 5) | (206 >> 3));
 }
 
+// A region is its polygon under the non-zero rule: where an outline
+// crosses itself (a star drawn in one stroke) the middle is inside.
+TEST_F(KwpInkContentTest, RegionsFillTheirPolygonsByWinding) {
+  const KwpInkPoint star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+  PenRegion region;
+  ASSERT_TRUE(region.set(star, 5, KrRect()));
+  EXPECT_TRUE(region.hitTest(50, 50));
+  EXPECT_EQ(region.hitIndex(), 0);
+  EXPECT_TRUE(region.hitTest(50, 10));
+  EXPECT_FALSE(region.hitTest(5, 80));
+  ASSERT_NE(region.getBoundsOrNull(), nullptr);
+  // Limited to a rectangle (edges included), and grown by another polygon.
+  ASSERT_TRUE(region.set(star, 5, KrRect(0, 0, 49, 99)));
+  EXPECT_FALSE(region.hitTest(60, 50));
+  const KwpInkPoint box[] = {{200, 200}, {210, 200}, {210, 210}, {200, 210}};
+  EXPECT_TRUE(region.add(box, 4, KrRect()));
+  EXPECT_TRUE(region.hitTest(205, 205));
+  EXPECT_TRUE(region.hitTest(40, 50));
+  PenRegion other;
+  EXPECT_FALSE(other.set(box, 2, KrRect())) << "fewer than three points";
+  EXPECT_EQ(other.getBoundsOrNull(), nullptr);
+  EXPECT_FALSE(region.intersects(other));
+  ASSERT_TRUE(other.set(box, 4, KrRect()));
+  EXPECT_TRUE(region.intersects(other));
+}
+
 TEST_F(KwpInkContentTest, EraserRegionTakesItsBoundsAndOtherModesBuildNone) {
   KwpInkContent ink;
   ink.setMode(KwpInkContent::kEraser);

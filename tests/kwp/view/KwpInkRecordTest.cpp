@@ -393,8 +393,9 @@ TEST_F(KwpInkRecordTest, InkDrawsTheSameForPrint) {
   EXPECT_GT(print.inked(), 0);
 }
 
-// A million points in one stroke, points at the ends of the 32-bit range
-// and a stroke of one far point stay bounded and leave the content usable.
+// More points in one stroke than a stroke keeps (its last segment then
+// follows the pen), points at the ends of the 32-bit range and a far pen-up
+// point stay bounded and leave the content usable.
 TEST_F(KwpInkRecordTest, HostileStrokesStayBounded) {
   Surface s(64, 64);
   KwpInkContent ink;
@@ -403,16 +404,20 @@ TEST_F(KwpInkRecordTest, HostileStrokesStayBounded) {
   ASSERT_TRUE(ink.beginDraw(s.painter.get(), 100));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(ink.beginStroke(0, 0, 0, 255));
-  for (int32_t i = 1; i < 1000000; ++i) {
+  const int32_t moves = KwpInkContent::kMaxPoints + 50000;
+  for (int32_t i = 1; i < moves; ++i) {
     const bool far = i % 1000 == 0;
     ink.addPoint(far ? (i % 2000 == 0 ? INT32_MAX : INT32_MIN) : 5000 + i % 97,
                  far ? INT32_MIN : 5000 + i % 89, static_cast<uint32_t>(i), i % 300);
   }
-  ASSERT_TRUE(ink.endStroke(INT32_MAX, INT32_MAX, 1000000, 255));
+  ASSERT_TRUE(ink.endStroke(INT32_MAX, INT32_MAX, uint32_t(moves), 255));
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 60.0);
-  EXPECT_LE(ink.m_rawPoints.size(), static_cast<size_t>(KwpInkContent::kMaxPoints));
+  EXPECT_EQ(ink.m_rawPoints.size(), static_cast<size_t>(KwpInkContent::kMaxPoints));
+  EXPECT_EQ(ink.m_times.size(), ink.m_rawPoints.size());
+  EXPECT_EQ(ink.m_rawPoints.back().x, float(1 << 24)) << "the last segment reaches the pen-up point";
+  EXPECT_EQ(ink.m_times.back(), uint32_t(moves));
   EXPECT_LE(ink.m_stroke.points.size(), BInterpolationGenerator::kMaxOutPoints);
   for (const KwpInkPoint& p : {ink.m_rawPoints.front(), ink.m_rawPoints.back()}) {
     EXPECT_LE(std::fabs(p.x), float(1 << 24));
