@@ -80,6 +80,17 @@ struct KrPdfAnnotNotice {
   const struct PdfAnnotInfo* next;
 };
 
+// The text-selection notice (code 1536, subcode 1541): the page, the
+// selection's line rectangles (left, top, right, bottom in page units, four
+// floats each) and its text (UTF-8, terminated), lent for the call.
+struct KrPdfSelectionNotice {
+  int32_t page;
+  int32_t count;
+  const float* rects;
+  const char* text;
+  int32_t length;
+};
+
 // The host's annotation navigation request and the notice that answers it
 // (the request's code and subcode): mode 1 the previous annotation, any
 // other but 0 the next one, from (page, index); a rectangle whose top is 0
@@ -156,6 +167,8 @@ struct PdfIdleState {
 };
 
 class PdfLinkAction;
+class PdfOutlineList;
+struct PdfOutlineEntry;
 
 class PdfPageView : public PdfHeapObject,
                     public PdfBackendSink,
@@ -184,6 +197,9 @@ class PdfPageView : public PdfHeapObject,
   // notice (KrPdfAnnotNotice).
   void reportAnnotations(const PdfAnnotInfo* current, const PdfAnnotInfo* previous,
                          const PdfAnnotInfo* next) override;
+  // A finished text selection goes to the host as the selection notice.
+  void reportTextSelection(int32_t page, const float* rects, int32_t count, const char* text,
+                           int32_t length) override;
   // Shows annotation `index` of `page` (its own rectangle when `rect` is
   // empty), selects it and repaints: 0 when it does not exist, 1 otherwise
   // (also without a document).
@@ -452,6 +468,16 @@ class PdfPageView : public PdfHeapObject,
   // Shows occurrence `index` of the snippet's text on its page as the
   // search hit; false when the page no longer has it.
   bool showSearchResult(const PdfSearchSnippet& result);
+  // The outline, one level: the children of `parent` (read when not yet),
+  // or the top level without one, as a new list of new entries (parent
+  // fields left empty; top-level entries flagged). An entry whose item has
+  // no children gives an empty list. Null without a document.
+  PdfOutlineList* getOutlineItems(const PdfOutlineEntry* parent);
+  // Everything below `parent` (the whole outline without one) appended to
+  // `out` (a new list when null) depth first, each entry followed by its
+  // descendants; entries below the top level point to their parent's entry
+  // in the list. The list appended to.
+  PdfOutlineList* getOutlineFlat(const PdfOutlineEntry* parent, PdfOutlineList* out);
   // The controller's search, for the host.
   bool findText(const char* text, int32_t direction, bool wholeWord, bool matchCase);
   void clearSearch();

@@ -4,7 +4,11 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
+#include "pdf/doc/PdfLink.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/doc/PdfOutline.h"
 #include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfOutlineList.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrContextAccess.h"
@@ -24,6 +28,7 @@ constexpr uint16_t kTypeTimer = 46;
 constexpr uint16_t kTypeHidAction = 284;
 constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
+constexpr uint16_t kCodeGotoOutline = 1539;
 
 // Zoom limits in hundredths of a percent.
 constexpr int32_t kMinZoom = 1000;
@@ -53,6 +58,7 @@ PdfViewer::PdfViewer(KrEventProcessFn callback) : m_callback(callback) {
 }
 
 PdfViewer::~PdfViewer() {
+  delete m_toc;  // its entries lend the page view's items: first
   delete m_bridge;
   delete m_pageView;
   PdfMem::free(m_propString);
@@ -356,6 +362,9 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
     case kCodeBackgroundStep:
       if (m_pageView->step()) PostEngineCall5(command, 0, 0);
       return 1;
+    case kCodeGotoOutline:
+      // The host's outline entry (its handle from KrGetPDFTOCList).
+      return gotoTocEntry(PdfCommandWord(command, 1)) ? 1 : 0;
     default:
       return 0;
   }
@@ -499,4 +508,64 @@ char* PdfViewer::pageTextBuffer(int32_t page) const {
                         static_cast<size_t>(text.length()));
   }
   return PdfMem::copyBytes(utf8.data(), static_cast<int64_t>(utf8.size()));
+}
+
+// ---- the outline for the host --------------------------------------------------------
+
+bool PdfViewer::buildToc() {
+  if (m_toc != nullptr) return true;
+  if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
+  m_toc = m_pageView->getOutlineFlat(nullptr, nullptr);
+  return m_toc != nullptr;
+}
+
+bool PdfViewer::tocChild(int32_t index, int32_t parent) const {
+  const PdfOutlineEntry* e = m_toc->at(index);
+  if (e == nullptr) return false;
+  if (parent == 0) return e->isTopLevel();
+  return !e->isTopLevel() && e->getParent() == m_toc->at(parent - 1);
+}
+
+int32_t PdfViewer::tocCount(int32_t parent) {
+  if (!buildToc() || parent < 0 || parent > m_toc->count()) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < m_toc->count(); ++i) n += tocChild(i, parent) ? 1 : 0;
+  return n;
+}
+
+int32_t PdfViewer::tocList(int32_t parent, KrPdfTocEntry* out) {
+  if (out == nullptr || !buildToc() || parent < 0 || parent > m_toc->count()) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < m_toc->count(); ++i) {
+    if (!tocChild(i, parent)) continue;
+    const PdfOutlineEntry* e = m_toc->at(i);
+    const PdfOutlineItem* item = e->item;
+    KrPdfTocEntry& r = out[n++];
+    std::memset(&r, 0, sizeof r);
+    r.item = i + 1;
+    r.szTitle = PdfUtf16ToUtf8(item->title(), item->titleLength());
+    r.nTitleLen = r.szTitle != nullptr ? int32_t(std::strlen(r.szTitle)) : 0;
+    r.bHasKids = e->hasKids() ? 1 : 0;
+    const PdfLinkAction* action = item->action();
+    r.nBookmarkType = uint16_t(action != nullptr ? action->getKind() : 9);
+    if (action != nullptr && action->getKind() == actionURI) {
+      const PdfString* uri = static_cast<const PdfLinkURI*>(action)->m_uri;
+      if (uri != nullptr) {
+        r.szURL = PdfMem::copyBytes(uri->getCString(), uri->getLength());
+        r.nURLLen = r.szURL != nullptr ? uri->getLength() : 0;
+      }
+    }
+    r.color = item->color();
+    r.font_style = item->style();
+  }
+  return n;
+}
+
+bool PdfViewer::gotoTocEntry(int32_t handle) {
+  if (!buildToc() || m_pageView == nullptr) return false;
+  const PdfOutlineEntry* e = m_toc->at(handle - 1);
+  if (e == nullptr || e->item == nullptr || e->item->action() == nullptr) return false;
+  m_pageView->activateAction(e->item->action());
+  updateSize(1);
+  return true;
 }
