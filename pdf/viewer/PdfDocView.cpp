@@ -15,6 +15,7 @@
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfPageTable.h"
 #include "pdf/viewer/PdfTextReflow.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
 
@@ -371,6 +372,7 @@ void PdfDocView::fillBackground(uint32_t rgb) {
 }
 
 void PdfDocView::redraw() {
+  PdfViewerLock lock;
   if (getViewBitmap(nullptr, nullptr) == nullptr) return;
   paintedOnce = 1;
   KrEngineContext* ctx = KrGetContext();

@@ -60,6 +60,13 @@ class PdfDocHost : public PdfViewListener {
   virtual void reportRegion(int32_t page, const int32_t rect[4], int32_t imageObject) {
     (void)page, (void)rect, (void)imageObject;
   }
+  // A finished text selection: its page, its line rectangles (left, top,
+  // right, bottom in page units, four floats each) and its text (UTF-8,
+  // `length` bytes, terminated); all lent for the call.
+  virtual void reportTextSelection(int32_t page, const float* rects, int32_t count,
+                                   const char* text, int32_t length) {
+    (void)page, (void)rects, (void)count, (void)text, (void)length;
+  }
   // The host call the controller posts after each paint: a pending event
   // code (-1 none); taken and cleared by the controller.
   int32_t pendingEvent = -1;
@@ -322,7 +329,13 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // ends any (0).
   void setSelectionMode(int32_t mode);
   void endSelection(bool repaint);
+  // A finished text selection is kept with its handles (mode 2) and told
+  // to the host (its page, line rectangles and text); a finished region
+  // goes to the host as a region.
   void finishSelection();
+  // The selection keeps its handles once finished (else it ends after
+  // being told); on after opening.
+  uint8_t handlesEnabled = 1;
   // The whole current page.
   void selectAll();
   // The selected text, else the text of the search hit in view; empty
@@ -551,6 +564,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool pagePoint(float x, float y, int32_t* page, float* px, float* py);
   const PdfTextPage* selectionText();
   bool selectRange(bool words);
+  void reportSelection();
   int32_t m_selPage = 0, m_selFirst = 0, m_selEnd = 0;
   int32_t m_selAnchor = 0;  // the end where the selection began
   float m_fixed[2] = {0, 0}, m_moving[2] = {0, 0};  // anchors in page units

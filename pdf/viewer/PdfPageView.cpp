@@ -1,4 +1,5 @@
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,7 @@ bool PdfPageView::gotoPage(int32_t page) {
 }
 
 bool PdfPageView::step() {
+  PdfViewerLock lock;
   if (!isOpen() || m_busy != 0) return false;
   BusyScope busy(this);
   // A running animation takes the tick; page work waits for it.

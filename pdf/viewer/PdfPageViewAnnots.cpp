@@ -27,6 +27,13 @@ void PdfPageView::reportAnnotations(const PdfAnnotInfo* current, const PdfAnnotI
   KrSendHostMessage(m_hostCallback, KrHostMessage{1537, 1541, 0, &notice}, 1541, &notice);
 }
 
+void PdfPageView::reportTextSelection(int32_t page, const float* rects, int32_t count,
+                                      const char* text, int32_t length) {
+  if (m_hostCallback == nullptr) return;
+  KrPdfSelectionNotice notice = {page, count, rects, text != nullptr ? text : "", length};
+  KrSendHostMessage(m_hostCallback, KrHostMessage{1536, 1541, 0, &notice}, 1541, &notice);
+}
+
 int32_t PdfPageView::gotoAnnotation(int32_t page, int32_t index, int32_t mode, const float rect[4]) {
   if (m_controller == nullptr || !isOpen()) return 1;
   float r[4] = {0, 0, 0, 0};

@@ -11,6 +11,7 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "platform/KrExport.h"
 #include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
@@ -32,17 +33,20 @@ void SetCurrent(PdfViewer* viewer) {
 }
 
 void CloseViewer() {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   SetCurrent(nullptr);
   delete viewer;
 }
 
 int32_t HandleEvent(const void* record, KrEventProcessFn callback) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->handleEvent(record, callback) : 0;
 }
 
 int32_t Query(int32_t request, int32_t a, int32_t b, int32_t c, void* out) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->command(request, a, b, c, out) : 0;
 }
@@ -52,6 +56,7 @@ void* CurrentOpaque() { return Current(); }
 // A load always starts without a viewer: a viewer left from an earlier
 // document is closed first, never reused with the old file.
 void* Load(const char* path, const char* password, KrEventProcessFn callback, int32_t* pageCount) {
+  PdfViewerLock lock;
   CloseViewer();
   if (path == nullptr) return nullptr;
   PdfViewer* viewer = new PdfViewer(callback);
@@ -85,6 +90,7 @@ void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
 
 // The event core's engine commands for the open PDF viewer.
 int32_t PdfViewerRunCommand(KrEngineCommand* command) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->runCommand(command) : 0;
 }
@@ -92,6 +98,7 @@ int32_t PdfViewerRunCommand(KrEngineCommand* command) {
 // Caret moves (codes 276 up, 277 down, 278 left, 279 right) move the end of
 // the PDF view's text selection; 1 when it moved.
 int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
+  PdfViewerLock lock;
   (void)half, (void)value, (void)a, (void)b;
   PdfViewer* viewer = Current();
   if (viewer == nullptr || !viewer->pageView()->isOpen()) return 0;
@@ -142,16 +149,19 @@ int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand* request) {
 
 // The host's visible-page queries (a PDF document open, else 0).
 KR_EXPORT int32_t KrGetPageDisplayCount(void) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->countVisiblePages() : 0;
 }
 
 KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->visiblePageRecords(records, count) : 0;
 }
 
 KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   PdfPageLayout* layout = viewer != nullptr ? viewer->pageView()->layout() : nullptr;
   if (layout == nullptr || out == nullptr) return 0;
@@ -164,6 +174,7 @@ KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
 }
 
 KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   if (viewer == nullptr) return 0;
   viewer->setBackground(colour | 0xFF000000u);
@@ -173,6 +184,7 @@ KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
 // The event core's page render for the PDF viewer: moves the view to the
 // page, whose drawing the background work then makes; 0 outside the document.
 int32_t PdfRenderPage(void*, int32_t page) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   if (viewer == nullptr || page < 1 || page > viewer->pageView()->pageCount()) return 0;
   viewer->pageView()->gotoPage(page);
