@@ -755,26 +755,6 @@ int32_t PdfDocView::getVisiblePage() {
   return l->pageAt((m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY());
 }
 
-void PdfDocView::clampScroll() {
-  PdfPageLayout* l = layout();
-  if (l == nullptr) return;
-  int32_t dw = 0, dh = 0;
-  l->documentSize(&dw, &dh);
-  int32_t x = m_doc->scrollX, y = m_doc->scrollY;
-  const int32_t maxX = dw > m_viewWidth ? dw - m_viewWidth : 0;
-  const int32_t maxY = dh > m_viewHeight ? dh - m_viewHeight : 0;
-  x = x < 0 ? 0 : x > maxX ? maxX : x;
-  y = y < 0 ? 0 : y > maxY ? maxY : y;
-  m_doc->scrollX = x, m_doc->scrollY = y;
-  l->setScrollOrigin(x, y);
-}
-
-void PdfDocView::scrollTo(int32_t x, int32_t y) {
-  if (m_doc == nullptr) return;
-  m_doc->scrollX = x, m_doc->scrollY = y;
-  clampScroll();
-}
-
 void PdfDocView::setRotation(int32_t degrees) {
   if (m_doc == nullptr) return;
   degrees %= 360;
@@ -869,7 +849,7 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
       m_doc->scrollY = r.top - l->marginY();
     }
     if (m_links != nullptr && changed) m_links->clear();
-    clampScroll();
+    clampScroll(true);
   }
   KIB_CATCH(failure) {
     failure.release();

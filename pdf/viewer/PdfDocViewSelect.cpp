@@ -103,6 +103,7 @@ bool PdfDocView::longPress(float x, float y) {
 
 bool PdfDocView::handlePointer(int32_t action, float x, float y) {
   if (m_doc == nullptr || m_doc->layout == nullptr) return true;
+  if (action == 0) notePress(x, y);
   // The up that ends a long press only ends it.
   if (action == 1 && m_longPressPending && selectionMode != 5) {
     m_longPressPending = 0;

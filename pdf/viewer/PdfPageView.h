@@ -346,6 +346,13 @@ class PdfPageView : public PdfHeapObject,
   int32_t getDocKind() const { return m_controller == nullptr ? -1 : isReflow() ? 2 : 1; }
   // Scroll position of the screen over the zoomed page, in screen pixels.
   void scrollBy(int32_t dx, int32_t dy);
+  // A fling of the finger at (vx, vy) pixels a second (the controller's
+  // rules in the laid-out modes; on the single-page screen a fast fling
+  // at the page's edge turns the page). True when it was taken.
+  bool fling(int32_t vx, int32_t vy);
+  // To the next or previous page (or scroll stop of a reflowed page);
+  // false at the document's ends or without a document.
+  bool flipPage(bool forward);
   void getScroll(int32_t* x, int32_t* y, int32_t* contentWidth, int32_t* contentHeight) const;
 
   // View modes of the page layout: single page (the default, each page
@@ -370,6 +377,7 @@ class PdfPageView : public PdfHeapObject,
   bool getCentringFlag() const { return m_centring != 0; }
   void setPagingFlag(bool on) { m_paging = on ? 1 : 0; }
   bool getPagingFlag() const { return m_paging != 0; }
+  bool isPaging() const override { return m_paging != 0; }
   void setDoubleTapZoom(int32_t rule) { m_doubleTapZoom = rule; }
   int32_t getDoubleTapZoom() const { return m_doubleTapZoom; }
   void setZoomRules(int32_t landscape, int32_t portrait) {

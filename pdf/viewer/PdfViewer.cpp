@@ -29,6 +29,7 @@ constexpr uint16_t kTypeHidAction = 284;
 constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
 constexpr uint16_t kCodeGotoOutline = 1539;
+constexpr uint16_t kCodeFlick = 30;
 
 // Zoom limits in hundredths of a percent.
 constexpr int32_t kMinZoom = 1000;
@@ -152,7 +153,10 @@ int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
     m_bridge->onTouch(7, x, y, now);
     return 1;
   }
-  if (code == 0) c->pressOnLink(fx, fy);
+  if (code == 0) {
+    c->notePress(fx, fy);
+    c->pressOnLink(fx, fy);
+  }
   return m_bridge->onTouch(code, x, y, now);
 }
 
@@ -173,7 +177,7 @@ void PdfViewer::BridgeEvent(void* self, uint16_t type, int32_t a, int32_t b, int
       break;
     case kPdfEventFlick:
       // The finger's release velocity (a, b): the origin glides against it.
-      doc->animator().fling(-a, -b, -(1 << 20), 1 << 20, -(1 << 20), 1 << 20);
+      view->fling(a, b);
       break;
     case kPdfEventTap:
       doc->tap(float(a), float(b));
@@ -361,6 +365,11 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
     }
     case kCodeBackgroundStep:
       if (m_pageView->step()) PostEngineCall5(command, 0, 0);
+      return 1;
+    case kCodeFlick:
+      // The host's flick: the finger's velocity in the first two words.
+      m_pageView->fling(PdfCommandWord(command, 1), PdfCommandWord(command, 2));
+      updateSize(1);
       return 1;
     case kCodeGotoOutline:
       // The host's outline entry (its handle from KrGetPDFTOCList).
