@@ -209,6 +209,7 @@ PdfDocView::~PdfDocView() {
   delete m_editor;
   m_editor = nullptr;
   PdfMem::free(m_history);
+  PdfMem::free(m_visited);
   m_bitmap.reset();
   PdfMem::free(m_pixels);
 }
@@ -221,6 +222,9 @@ void PdfDocView::closeDocument() {
   m_searchLength = 0;
   m_searchText[0] = 0;
   m_searchActive = 0;
+  PdfMem::free(m_visited);
+  m_visited = nullptr;
+  m_visitedSize = m_visitedCount = 0;
   m_painted.valid = 0;
   freeReflows();
   delete m_doc;

@@ -601,7 +601,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
                       double bottom, double s);
   double resolvedZoom(float zoom);
   // Search helpers.
-  bool searchPages(int32_t direction, int32_t from, int32_t to);
+  bool searchPages(int32_t direction, int32_t from, int32_t unused);
   bool searchPage(int32_t page);
   bool showHit(int32_t index);
   void endSearch();
@@ -613,9 +613,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   uint8_t m_wholeWord = 0, m_matchCase = 0, m_searchActive = 0, m_reversed = 0;
   int32_t m_direction = 0, m_startPage = 1;
   int32_t m_currentHit = -1, m_searchStatus = 0;
-  // The first hit shown since the search began (or turned): meeting it again
-  // means every hit has been seen.
-  int32_t m_firstShownPage = 0, m_firstShownStart = -1;
+  // One flag per page, set when the search leaves the page without a
+  // further hit; the search ends once every page has one (counted afresh
+  // when it turns round).
+  uint8_t* m_visited = nullptr;  // owned
+  int32_t m_visitedSize = 0, m_visitedCount = 0;
+  void resetVisited();
+  // Sets the page's flag; true once every page has one.
+  bool markVisited(int32_t page);
   agg::pod_bvector<PdfTextHit*> m_hits;
   PdfViewAnimator m_animator{this};
   // Search hit and selection highlights over the drawn pages; true when
