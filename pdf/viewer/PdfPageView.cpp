@@ -202,7 +202,10 @@ void PdfPageView::reportLink(const char* uri, const int32_t rect[4]) {
   notice.length = int32_t(std::strlen(uri));
   for (int k = 0; k < 4; ++k) notice.rect[k] = rect[k];
   // The host's code for the engine's link notice (20) is 21.
-  KrSendHostMessage(m_hostCallback, KrHostMessage{21, 53, 0, &notice}, 53, &notice);
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{21, 53, 0, &notice}, 53, &notice);
+  }
 }
 
 void PdfPageView::notify(int32_t code, int32_t argument) {

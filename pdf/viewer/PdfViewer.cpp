@@ -10,6 +10,7 @@
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfOutlineList.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
@@ -327,6 +328,7 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
           code = 278;
         }
       }
+      PdfViewerHostCall host;
       PostEngineCall(cmd->nEventType, code, 0, cmd->pfnCallback,
                      utf8.empty() ? nullptr : const_cast<char*>(utf8.c_str()));
       return 1;
@@ -359,12 +361,18 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
       const int32_t target = PdfCommandWord(command, 1);
       m_pageView->gotoPage(target > 0 ? target : m_pageView->currentPage());
       updateSize(1);
-      PostCallbackMessage(command, 1, m_pageView->currentPage(), m_pageView->pageCount());
-      if (m_pageView->isPageReady(m_pageView->currentPage())) PostEngineCall5(command, 0, 0);
+      const int32_t page = m_pageView->currentPage(), count = m_pageView->pageCount();
+      const bool ready = m_pageView->isPageReady(page);
+      PdfViewerHostCall host;
+      PostCallbackMessage(command, 1, page, count);
+      if (ready) PostEngineCall5(command, 0, 0);
       return 1;
     }
     case kCodeBackgroundStep:
-      if (m_pageView->step()) PostEngineCall5(command, 0, 0);
+      if (m_pageView->step()) {
+        PdfViewerHostCall host;
+        PostEngineCall5(command, 0, 0);
+      }
       return 1;
     case kCodeFlick:
       // The host's flick: the finger's velocity in the first two words.

@@ -130,6 +130,7 @@ KR_EXPORT int32_t KrGetPDFAnnotCount(void) {
   command.nEventType = 0;
   command.pfnCallback = viewer->callback();
   const intptr_t count = viewer->annots().count();
+  PdfViewerHostCall host;
   return PostCommandResult(&command, reinterpret_cast<void*>(count));
 }
 

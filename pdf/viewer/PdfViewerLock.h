@@ -6,18 +6,29 @@
 // the background page step take it too, so a page of text never goes out
 // of the cache under a reader. The lock is recursive: an entry that calls
 // another (a command that paints) takes it again.
+//
+// A call into the host lets go of it: on an engine thread such a call waits
+// for the host's thread to run it, and the host may be waiting for the lock
+// in one of its queries at that moment. Nothing borrowed from the cache is
+// held across a host call.
 #pragma once
-
-#include <mutex>
-
-std::recursive_mutex& PdfViewerMutex();
 
 class PdfViewerLock {
  public:
-  PdfViewerLock() : m_hold(PdfViewerMutex()) {}
+  PdfViewerLock();
+  ~PdfViewerLock();
   PdfViewerLock(const PdfViewerLock&) = delete;
   PdfViewerLock& operator=(const PdfViewerLock&) = delete;
+};
+
+// Releases every hold of the calling thread for its scope.
+class PdfViewerHostCall {
+ public:
+  PdfViewerHostCall();
+  ~PdfViewerHostCall();
+  PdfViewerHostCall(const PdfViewerHostCall&) = delete;
+  PdfViewerHostCall& operator=(const PdfViewerHostCall&) = delete;
 
  private:
-  std::lock_guard<std::recursive_mutex> m_hold;
+  int m_depth;
 };
