@@ -7,22 +7,7 @@
 #include "pdf/viewer/PdfTextPage.h"
 
 int32_t PdfTextPage::indexOfChar(int32_t c) const {
-  // Text indices follow the character order: search for c among them.
-  int32_t lo = 0, hi = int32_t(m_charOfIndex.size()) - 1;
-  while (lo <= hi) {
-    int32_t mid = (lo + hi) / 2;
-    // Line breaks (-1) take the character before them.
-    int32_t probe = mid;
-    while (probe > lo && m_charOfIndex[unsigned(probe)] < 0) --probe;
-    const int32_t at = m_charOfIndex[unsigned(probe)];
-    if (at == c) return probe;
-    if (at < 0 || at < c) {
-      lo = mid + 1;
-    } else {
-      hi = probe - 1;
-    }
-  }
-  return -1;
+  return c >= 0 && unsigned(c) < m_indexOfChar.size() ? m_indexOfChar[unsigned(c)] : -1;
 }
 
 void PdfTextPage::selectRect(float left, float top, float right, float bottom, int32_t* first,

@@ -249,6 +249,24 @@ bool PdfTextReflow::placePicture(const PdfTextPage& text, int32_t flow, double s
   const unsigned at = unsigned(flow) * 4;
   m_flowRects[at] = float(x), m_flowRects[at + 1] = float(m_y);
   m_flowRects[at + 2] = float(x + dw), m_flowRects[at + 3] = float(m_y + dh);
+  // The text of a table moves and scales with its box.
+  if (f.kind == kPdfFlowTable) {
+    const float fs = float(s);
+    for (int32_t k = 0; k < f.memberCount; ++k) {
+      const PdfTextBlock& b = text.blockAt(text.flowMember(flow, k));
+      for (int32_t li = b.firstLine; li < b.endLine; ++li) {
+        const PdfTextLine& line = text.lineAt(li);
+        for (int32_t c = line.firstChar; c < line.endChar; ++c) {
+          const PdfTextChar& ch = text.charAt(c);
+          const unsigned r = unsigned(c) * 4;
+          m_charRects[r] = float(x) + (ch.left - f.left) * fs;
+          m_charRects[r + 1] = float(m_y) + (ch.top - f.top) * fs;
+          m_charRects[r + 2] = float(x) + (ch.right - f.left) * fs;
+          m_charRects[r + 3] = float(m_y) + (ch.bottom - f.top) * fs;
+        }
+      }
+    }
+  }
   m_y += dh;
   m_afterText = false;
   return true;
@@ -274,34 +292,18 @@ int32_t PdfTextReflow::reflowPage(const PdfTextPage& text, int32_t width, int32_
     for (int32_t i = 0; i < text.flowCount(); ++i) {
       for (int k = 0; k < 4; ++k) m_flowRects.add(0);
     }
-    // Reading order: the text flows as the page text orders them, each
-    // picture before the first text below its top.
-    agg::pod_bvector<int32_t> order;
-    agg::pod_bvector<int32_t> pictures;
+    // The flows in the page's reading order: text is laid out anew,
+    // pictures, tables and drawings are scaled as a whole.
     for (int32_t i = 0; i < text.flowCount(); ++i) {
-      (text.flowAt(i).kind == kPdfFlowPicture ? pictures : order).add(i);
-    }
-    for (unsigned p = 0; p < pictures.size(); ++p) {
-      const float top = text.flowAt(pictures[p]).top;
-      unsigned at = order.size();
-      for (unsigned i = 0; i < order.size(); ++i) {
-        const PdfTextFlow& f = text.flowAt(order[i]);
-        if (f.kind != kPdfFlowPicture && f.top > top) {
-          at = i;
-          break;
-        }
-      }
-      order.add(0);
-      for (unsigned i = order.size() - 1; i > at; --i) order[i] = order[i - 1];
-      order[at] = pictures[p];
-    }
-    for (unsigned i = 0; i < order.size(); ++i) {
       PdfCheckTimeBudget();
-      const PdfTextFlow& f = text.flowAt(order[i]);
-      if (f.kind == kPdfFlowPicture) {
-        placePicture(text, order[i], scale);
-      } else if (f.member >= 0 && f.member < text.blockCount()) {
-        layoutBlock(text, f.member, scale);
+      const PdfTextFlow& f = text.flowAt(i);
+      if (f.kind == kPdfFlowText) {
+        for (int32_t k = 0; k < f.memberCount; ++k) {
+          const int32_t block = text.flowMember(i, k);
+          if (block >= 0 && block < text.blockCount()) layoutBlock(text, block, scale);
+        }
+      } else {
+        placePicture(text, i, scale);
       }
     }
   } catch (const std::bad_alloc&) {

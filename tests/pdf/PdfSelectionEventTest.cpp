@@ -71,7 +71,8 @@ TEST_F(PdfSelectionEventTest, ALongPressAndAHandleDragEachTellTheHostOnce) {
   c->redraw();
   const PdfTextPage* t = c->backend()->textPage(1);
   ASSERT_NE(t, nullptr);
-  // The first "world" ("Hello, world!"): its middle in view pixels.
+  // The first "world" of the text (the upper line, "Goodbye, world!"): its
+  // middle in view pixels.
   const std::string text = [&] {
     std::string s;
     for (int32_t i = 0; i < t->text().length(); ++i) s.push_back(char(t->text().unicode()[i].ucs));
@@ -101,8 +102,8 @@ TEST_F(PdfSelectionEventTest, ALongPressAndAHandleDragEachTellTheHostOnce) {
   EXPECT_LT(g_notices[0].rects[1], g_notices[0].rects[3]);
   EXPECT_EQ(c->selectionMode, 2);
 
-  // Drag the end handle (right of and below the word's end) down over the
-  // second line: one more notice, the two lines.
+  // Drag the end handle (right of and below the word's end) down to the end
+  // of the lower line: one more notice, the two lines.
   double ex = 0, ey = 0;
   c->pageToView(1, last->right, last->bottom, &ex, &ey);
   const PdfTextChar* end = t->charOfIndex(t->textLength() - 2);  // the final "!"
@@ -116,7 +117,7 @@ TEST_F(PdfSelectionEventTest, ALongPressAndAHandleDragEachTellTheHostOnce) {
   ASSERT_EQ(g_notices.size(), 2u);
   EXPECT_EQ(g_notices[1].text, copied());
   EXPECT_EQ(g_notices[1].text.rfind("world", 0), 0u);
-  EXPECT_NE(g_notices[1].text.find("Goodbye, world!"), std::string::npos);
+  EXPECT_NE(g_notices[1].text.find("Hello, world!"), std::string::npos);
   EXPECT_EQ(g_notices[1].rects.size(), 8u);  // two lines
   // A press away from the handles lets the selection go without a notice.
   viewer->touch(0, 2, 2, 5000);
@@ -132,7 +133,8 @@ TEST_F(PdfSelectionEventTest, WithoutHandlesTheSelectionEndsOnceTold) {
   c->handlesEnabled = 0;
   c->selectAll();
   ASSERT_EQ(g_notices.size(), 1u);
-  EXPECT_EQ(g_notices[0].text, "Hello, world!\nGoodbye, world!\n");
+  // The page draws "Hello" below "Goodbye": the text reads from the top.
+  EXPECT_EQ(g_notices[0].text, "Goodbye, world!\nHello, world!\n");
   EXPECT_EQ(c->selectionMode, 0);
   EXPECT_EQ(copied(), "");
 }
