@@ -14,6 +14,7 @@
 #include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfPageTool.h"
 #include "pdf/viewer/PdfTextReflow.h"
 #include "pdf/viewer/PdfViewerLock.h"
 #include "skia/SkiaCanvas.h"
@@ -200,6 +201,8 @@ PdfDocView::PdfDocView(int32_t viewWidth, int32_t viewHeight)
   if (m_links == nullptr) PdfSetError(-1);
   m_editor = new PdfAnnotEditor(this);
   if (m_editor == nullptr) PdfSetError(-1);
+  m_pageObj = new PdfPageObj(this);
+  if (m_pageObj == nullptr) PdfSetError(-1);
 }
 
 PdfDocView::~PdfDocView() {
@@ -208,6 +211,8 @@ PdfDocView::~PdfDocView() {
   closeDocument();
   delete m_editor;
   m_editor = nullptr;
+  delete m_pageObj;
+  m_pageObj = nullptr;
   PdfMem::free(m_history);
   PdfMem::free(m_visited);
   m_bitmap.reset();
@@ -215,6 +220,7 @@ PdfDocView::~PdfDocView() {
 }
 
 void PdfDocView::closeDocument() {
+  if (m_pageObj != nullptr) m_pageObj->stop(false);
   selectionMode = 0;
   m_selPage = 0, m_selFirst = m_selEnd = 0;
   freeHits();
@@ -870,6 +876,7 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
   m_doc->textRequested = 0;
   if (page != m_doc->currentPage) {
     resetAnnotEditor(false);
+    if (m_pageObj != nullptr) m_pageObj->stop(false);
     m_hoveredLink = -1;
     if (m_links != nullptr) m_links->clear();
     std::memset(m_doc->pageFlags, 0, sizeof(m_doc->pageFlags));

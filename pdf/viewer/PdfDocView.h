@@ -434,6 +434,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // out); the editor in use.
   class PdfAnnotEditor* resetAnnotEditor(bool flag);
   class PdfAnnotEditor* annotEditor() const { return m_editor; }
+  // The annotations selected on the current page (emptied on a page
+  // change); null when memory ran out.
+  class PdfPageObj* pageObjects() const { return m_pageObj; }
   // The handle of the annotation being edited, for the host to read after
   // a paint: kind 9 for a Line, 19 for the other kinds, 0 when none; its
   // rectangle twice (view pixels, left, top, right, bottom) and the
@@ -650,6 +653,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   PdfViewDocument* m_doc = nullptr;      // owned
   PdfLinkIndex* m_links = nullptr;       // owned
   class PdfAnnotEditor* m_editor = nullptr;  // owned
+  class PdfPageObj* m_pageObj = nullptr;     // owned
   PdfHistoryEntry* m_history = nullptr;  // owned
   int32_t m_historyCount = 0;
   uint8_t m_historyRecording = 0;
