@@ -332,23 +332,38 @@ bool PdfTextPage::findAll(const KrChar* needle, int32_t length, bool matchCase, 
 }
 
 int32_t PdfTextPage::hitTest(float x, float y) const {
-  for (unsigned i = 0; i < m_chars.size(); ++i) {
-    const PdfTextChar& c = m_chars[i];
-    if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) return 1;
+  // A character lies inside its line's box: lines the point misses are
+  // passed over whole.
+  for (unsigned li = 0; li < m_lines.size(); ++li) {
+    const PdfTextLine& l = m_lines[li];
+    if (x < l.left || x > l.right || y < l.top || y > l.bottom) continue;
+    for (int32_t i = l.firstChar; i < l.endChar; ++i) {
+      const PdfTextChar& c = m_chars[unsigned(i)];
+      if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) return 1;
+    }
   }
   return 0;
 }
 
 int32_t PdfTextPage::nearestIndex(float x, float y) const {
+  // The distance to a line's box is at most that to any centre in it: a
+  // line no nearer than the best so far is passed over. Of equal
+  // distances the first in text order wins.
   int32_t best = -1;
   double bestDistance = 1e300;
-  for (unsigned i = 0; i < m_charOfIndex.size(); ++i) {
-    const int32_t c = m_charOfIndex[i];
-    if (c < 0) continue;
-    const PdfTextChar& ch = m_chars[unsigned(c)];
-    const double dx = (ch.left + ch.right) * 0.5 - x, dy = (ch.top + ch.bottom) * 0.5 - y;
-    const double d = dx * dx + dy * dy;
-    if (d < bestDistance) bestDistance = d, best = int32_t(i);
+  for (unsigned li = 0; li < m_lines.size(); ++li) {
+    const PdfTextLine& l = m_lines[li];
+    const double bx = x < l.left ? l.left - x : x > l.right ? x - l.right : 0;
+    const double by = y < l.top ? l.top - y : y > l.bottom ? y - l.bottom : 0;
+    if (bx * bx + by * by > bestDistance) continue;
+    for (int32_t c = l.firstChar; c < l.endChar; ++c) {
+      const int32_t index = indexOfChar(c);
+      if (index < 0) continue;
+      const PdfTextChar& ch = m_chars[unsigned(c)];
+      const double dx = (ch.left + ch.right) * 0.5 - x, dy = (ch.top + ch.bottom) * 0.5 - y;
+      const double d = dx * dx + dy * dy;
+      if (d < bestDistance || (d == bestDistance && index < best)) bestDistance = d, best = index;
+    }
   }
   return best;
 }

@@ -312,6 +312,31 @@ class PdfTextPage : public PdfHeapObject {
   bool m_finished = false;
 };
 
+// The runs of characters a query takes, as rectangles (x, y, w, h) appended
+// to a list and, on request, their text with a space between runs. A run
+// keeps its first character's left edge and grows right, up and down.
+class PdfTextRunCollector {
+ public:
+  PdfTextRunCollector(agg::pod_bvector<float>* out, bool withText) : m_out(out), m_withText(withText) {}
+  // A character of the area (left, top, right, bottom) and its unit; a new
+  // run starts when none is open or `newRun` is set.
+  void take(const float r[4], KrChar unit, bool newRun);
+  // A unit kept inside the open run's text (a word gap).
+  void keep(KrChar unit);
+  void close();
+  bool isOpen() const { return m_open; }
+  const float* run() const { return m_run; }
+  bool any() const { return m_any; }
+  KrString text() const;
+
+ private:
+  agg::pod_bvector<float>* m_out;
+  bool m_withText;
+  bool m_open = false, m_any = false;
+  float m_run[4] = {0, 0, 0, 0};
+  agg::pod_bvector<KrChar> m_units;
+};
+
 // Clips rectangle a (x, y, w, h) to b in place; a negative width or height
 // becomes 0.
 void PdfIntersectRect(float a[4], const float b[4]);

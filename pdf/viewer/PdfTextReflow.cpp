@@ -392,19 +392,8 @@ void PdfTextReflow::getRectsText(const PdfTextPage& text, const float* rects, in
                                  KrString* textOut) const {
   if (textOut != nullptr) *textOut = KrString();
   if (out == nullptr || rects == nullptr || count <= 0) return;
-  agg::pod_bvector<KrChar> units;
   const KrChar* all = text.text().unicode();
-  const unsigned before = out->size();
-  bool open = false;
-  float run[4] = {0, 0, 0, 0};
-  auto close = [&] {
-    if (!open) return;
-    out->add(run[0]);
-    out->add(run[1]);
-    out->add(run[2] - run[0]);
-    out->add(run[3] - run[1]);
-    open = false;
-  };
+  PdfTextRunCollector runs(out, withText && textOut != nullptr && all != nullptr);
   for (int32_t i = 0; i < text.textLength(); ++i) {
     float c[4];
     bool inside = false;
@@ -415,38 +404,27 @@ void PdfTextReflow::getRectsText(const PdfTextPage& text, const float* rects, in
         inside = cx >= q[0] && cx <= q[0] + q[2] && cy >= q[1] && cy <= q[1] + q[3];
       }
     }
+    const KrChar unit = all != nullptr && i < text.text().length() ? all[i] : KrChar(uint16_t(' '));
     if (!inside) {
       // A word gap (kept as a space) or a joined hyphen (dropped) between
       // characters of the area keeps the run going.
       const int32_t ci = text.charIndexOfText(i);
       const bool gap = ci >= 0 && text.charAt(ci).synthetic;
       const bool hidden = ci >= 0 && (charFlags(ci) & kHidden) != 0;
-      if (!gap && !hidden) close();
-      if (open && gap && withText && all != nullptr) units.add(all[i]);
+      if (!gap && !hidden) runs.close();
+      if (gap) runs.keep(unit);
       continue;
     }
     // A step back or down on the reflowed page starts a new run.
-    if (open && (c[0] < run[0] - 0.5f || c[1] >= run[3])) close();
-    if (!open) {
-      if (withText && units.size() > 0) units.add(KrChar(uint16_t(' ')));
-      for (int k = 0; k < 4; ++k) run[k] = c[k];
-      open = true;
-    } else {
-      run[2] = std::fmax(run[2], c[2]);
-      run[1] = std::fmin(run[1], c[1]), run[3] = std::fmax(run[3], c[3]);
-    }
-    if (withText && all != nullptr && i < text.text().length()) units.add(all[i]);
+    const bool newRun = runs.isOpen() && (c[0] < runs.run()[0] - 0.5f || c[1] >= runs.run()[3]);
+    runs.take(c, unit, newRun);
   }
-  close();
-  if (out->size() == before) {
+  runs.close();
+  if (!runs.any()) {
     for (int32_t r = 0; r < 4 * count; ++r) out->add(rects[r]);
     return;
   }
-  if (withText && textOut != nullptr && units.size() > 0) {
-    agg::pod_array<KrChar> flat(units.size());
-    units.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
-    *textOut = KrString(&flat[0], units.size());
-  }
+  if (textOut != nullptr) *textOut = runs.text();
 }
 
 bool PdfTextReflow::pagePointAt(const PdfTextPage& text, float x, float y, float* px,
