@@ -15,6 +15,7 @@
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfHostNotices.h"
 #include "skia/SkiaBitmap.h"
 
 class PdfAnnotList;
@@ -78,17 +79,6 @@ struct KrPdfAnnotNotice {
   const struct PdfAnnotInfo* current;
   const struct PdfAnnotInfo* previous;
   const struct PdfAnnotInfo* next;
-};
-
-// The text-selection notice (code 1536, subcode 1541): the page, the
-// selection's line rectangles (left, top, right, bottom in page units, four
-// floats each) and its text (UTF-8, terminated), lent for the call.
-struct KrPdfSelectionNotice {
-  int32_t page;
-  int32_t count;
-  const float* rects;
-  const char* text;
-  int32_t length;
 };
 
 // The host's annotation navigation request and the notice that answers it

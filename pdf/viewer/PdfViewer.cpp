@@ -84,8 +84,17 @@ void PdfViewer::updateSize(int32_t flags) {
   if (flags & 1) doc->m_nCurPage = m_pageView->currentPage();
 }
 
-int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn) {
+void PdfViewer::adoptCallback(KrEventProcessFn callback) {
+  // A load that named no host callback hears the host through the events
+  // it is given: the notices of an event go where its answer goes.
+  if (m_callback == nullptr && callback != nullptr && m_pageView != nullptr) {
+    m_pageView->setHostCallback(callback);
+  }
+}
+
+int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn callback) {
   if (record == nullptr || m_pageView == nullptr) return 0;
+  adoptCallback(callback);
   const uint16_t type = TypeOf(record);
   if (type >= kTypeScrollFirst && type <= kTypeScrollLast) {
     const auto* bytes = static_cast<const uint8_t*>(record);
@@ -356,6 +365,7 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
 
 int32_t PdfViewer::runCommand(KrEngineCommand* command) {
   if (command == nullptr || m_pageView == nullptr || !m_pageView->isOpen()) return 0;
+  adoptCallback(command->pfnCallback);
   switch (command->nCode) {
     case kCodePageMove: {
       const int32_t target = PdfCommandWord(command, 1);

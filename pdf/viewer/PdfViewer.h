@@ -148,6 +148,8 @@ class PdfViewer : public PdfHeapObject {
   PdfViewAnnotList m_annots;
   uint8_t m_annotCacheValid = 0, m_annotCacheBuilt = 0;
   char* m_propString = nullptr;  // owned
+  // Notices go to the callback of the events given when the load gave none.
+  void adoptCallback(KrEventProcessFn callback);
   // The outline read for the host (built once).
   bool buildToc();
   bool tocChild(int32_t index, int32_t parent) const;
