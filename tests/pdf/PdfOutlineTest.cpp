@@ -381,18 +381,49 @@ TEST_F(PdfOutlineTest, HostEntriesCarryWebAddressesAndColours) {
   EXPECT_FALSE(viewer->gotoTocEntry(1000));
 }
 
-TEST_F(PdfOutlineTest, HostileOutlinesAndDestinationsAreIgnored) {
-  for (const char* name : {"hostile/qpdf-outlines-with-loop.pdf", "pdfium-bookmarks_circular.pdf",
-                           "pdfium-named_dests.pdf"}) {
+TEST_F(PdfOutlineTest, HostileOutlinesLinksAndDestinationsAreIgnored) {
+  // Every hostile corpus file the engine opens: its outline read and each
+  // entry followed, the links of its first page indexed and tapped, a
+  // search run; none of it fails or loops.
+  std::vector<std::string> names = {"pdfium-bookmarks_circular.pdf", "pdfium-named_dests.pdf"};
+  std::ifstream manifest(KrCorpusDir() + "/pdf/MANIFEST.tsv");
+  std::string line;
+  std::getline(manifest, line);
+  while (std::getline(manifest, line)) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name.rfind("hostile/", 0) == 0) names.push_back(name);
+  }
+  ASSERT_GT(names.size(), 10u);
+  int opened = 0;
+  for (const std::string& name : names) {
     SCOPED_TRACE(name);
     PdfViewer* viewer = load(KrCorpusDir() + "/pdf/" + name, false);
     if (viewer == nullptr) continue;  // a file the engine cannot open at all
+    ++opened;
     const std::vector<std::string> all = flat(viewer);
-    std::vector<std::string> sorted = all;
-    std::sort(sorted.begin(), sorted.end());
-    // Every entry is followed without failure.
     for (int32_t h = 1; h <= int32_t(all.size()); ++h) viewer->gotoTocEntry(h);
-    EXPECT_LE(all.size(), 64u);
+    EXPECT_EQ(KrGetPDFTOCCount(0) <= int32_t(all.size()), true);
+    PdfDocView* c = viewer->pageView()->controller();
+    c->buildLinkIndex();
+    for (int32_t i = 0; c->linkIndex() != nullptr && i < c->linkIndex()->itemCount() && i < 50; ++i) {
+      c->activateLink(i, 1);
+    }
+    agg::pod_bvector<PdfLinkResult*> links;
+    c->getLinkResults(1, &links);
+    PdfFreeLinkResults(&links);
+    c->tap(10, 10);
+    c->findText("zanzibar", 0, false, false);
+  }
+  EXPECT_GT(opened, 5);
+  // The outline loop of qpdf-outlines-with-loop.pdf: each item once.
+  PdfViewer* looped = load(KrCorpusDir() + "/pdf/hostile/qpdf-outlines-with-loop.pdf", false);
+  if (looped != nullptr) {
+    std::vector<std::string> all = flat(looped);
+    std::vector<std::string> unique = all;
+    std::sort(unique.begin(), unique.end());
+    unique.erase(std::unique(unique.begin(), unique.end()), unique.end());
+    EXPECT_EQ(unique.size(), all.size());
+    EXPECT_GT(all.size(), 0u);
   }
   // Named destinations of pdfium-named_dests.pdf, in the name tree and the
   // old "Dests" dictionary: a page index (from 0), a page reference, an
