@@ -1,6 +1,7 @@
 // The text of one page as the viewer searches and selects it: characters
-// (in page units, 300 dpi, top-left origin) grouped into lines and the lines
-// into blocks in reading order. Characters are numbered in that order with
+// (in page units, 300 dpi, top-left origin) grouped into lines, the lines
+// into blocks and the blocks into flows in reading order (the layout
+// analysis, PdfTextLayout.cpp). Characters are numbered in that order with
 // one index after every line for the line break, so that index i of the
 // page's plain text is character i.
 #pragma once
