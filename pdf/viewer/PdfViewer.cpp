@@ -164,6 +164,8 @@ int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
     return 1;
   }
   if (code == 0) {
+    // A finger down stops a glide under way and starts a gesture.
+    c->stopAnimationOnTouch(x, y);
     c->notePress(fx, fy);
     c->pressOnLink(fx, fy);
   }
