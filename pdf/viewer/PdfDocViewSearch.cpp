@@ -7,6 +7,7 @@
 #include "common/KrUtf8.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "thread/KrThreadManager.h"
 
 namespace {
@@ -92,7 +93,12 @@ bool PdfDocView::searchPages(int32_t direction, int32_t page, int32_t) {
   freeHits();
   for (int32_t searched = 1; searched <= count + 1; ++searched) {
     if (searched % kPagesPerCheck == 0) {
-      KrCheckTimeSlice();
+      {
+        // Other work (the host's queries among it) gets its turn: the
+        // viewer's lock goes with it, and nothing of the cache is held.
+        PdfViewerHostCall turn;
+        KrCheckTimeSlice();
+      }
       if (m_host != nullptr && m_host->isAborted()) return false;
     }
     if ((m_visited == nullptr || m_visited[page - 1] == 0) && searchPage(page)) {

@@ -473,7 +473,10 @@ bool PdfViewer::hasAnnots() const {
   if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
   const int32_t n = m_pageView->pageCount();
   for (int32_t page = 1; page <= n; ++page) {
-    if (page % 20 == 0) KrCheckTimeSlice();
+    if (page % 20 == 0) {
+      PdfViewerHostCall turn;  // the lock goes with the turn
+      KrCheckTimeSlice();
+    }
     if (m_pageView->hasAnnotsOnPage(page)) return true;
   }
   return false;

@@ -7,10 +7,11 @@
 // of the cache under a reader. The lock is recursive: an entry that calls
 // another (a command that paints) takes it again.
 //
-// A call into the host lets go of it: on an engine thread such a call waits
-// for the host's thread to run it, and the host may be waiting for the lock
-// in one of its queries at that moment. Nothing borrowed from the cache is
-// held across a host call.
+// A call into the host, and a turn given to other work (the time-slice
+// check of long loops), let go of it: on an engine thread either waits for
+// the host's thread to run, and the host may be waiting for the lock in one
+// of its queries at that moment. Nothing borrowed from the cache is held
+// across them.
 #pragma once
 
 class PdfViewerLock {
