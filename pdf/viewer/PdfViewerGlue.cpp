@@ -1,5 +1,7 @@
 #include "pdf/viewer/PdfViewerGlue.h"
 
+#include <algorithm>
+
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "image/KrDib.h"
@@ -19,6 +21,7 @@
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpNeeds.h"
+#include "viewer/ViewerPageQueries.h"
 
 namespace {
 
@@ -147,30 +150,84 @@ int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand* request) {
   return 1;
 }
 
-// The host's visible-page queries (a PDF document open, else 0).
-KR_EXPORT int32_t KrGetPageDisplayCount(void) {
+// The PDF viewer's side of the host's page queries (a PDF document open,
+// else 0): the pages on the screen, their records, and one page's record.
+int32_t PdfViewerGetPageDisplayCount() {
   PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->countVisiblePages() : 0;
 }
 
-KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count) {
+int32_t PdfViewerGetPageDisplayInfo(int32_t* records, int32_t count) {
   PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->visiblePageRecords(records, count) : 0;
 }
 
-KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
+int32_t PdfViewerGetPageInfo(int32_t page, int32_t* out) {
   PdfViewerLock lock;
   PdfViewer* viewer = Current();
   PdfPageLayout* layout = viewer != nullptr ? viewer->pageView()->layout() : nullptr;
   if (layout == nullptr || out == nullptr) return 0;
+  // With a zoom and a resolution given (the record's two inputs, as for
+  // the other documents) the size is that of the page at that resolution:
+  // its crop box, turned by its rotation. Otherwise the page's rectangle in
+  // the layout.
+  PdfDocBackend* backend = viewer->pageView()->backend();
+  if (out[4] != 0 && out[5] != 0 && backend != nullptr) {
+    if (page < 1 || page > viewer->pageView()->pageCount()) return 0;
+    const int64_t dpi = int64_t(out[4]) * out[5] / 10000;
+    const int32_t res = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(dpi, 1), 100000));
+    int32_t w = 0, h = 0;
+    backend->getPageSizeAt(page, res, res, &w, &h);
+    out[0] = out[1] = 0;
+    out[2] = w;
+    out[3] = h;
+    return w > 0 && h > 0 ? 1 : 0;
+  }
   const PdfLayoutRect r = layout->pageRect(page, false);
   out[0] = r.left;
   out[1] = r.top;
   out[2] = r.right - r.left + 1;
   out[3] = r.bottom - r.top + 1;
   return 1;
+}
+
+namespace {
+
+bool IsPdfDocument() {
+  return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6 || Current() != nullptr;
+}
+
+// The documents whose pages the viewer places on the screen.
+bool IsViewerPageFormat(int32_t format) {
+  return format == 2 || format == 3 || format == 11 || format == 15 || format == 20;
+}
+
+// The documents whose page size the viewer answers: those, the other
+// word-processor kinds (HTML, text, RTF, web archives) and the workbooks'
+// sheet pages.
+bool IsViewerSizedFormat(int32_t format) {
+  return IsViewerPageFormat(format) || format == 1 || format == 4 || format == 7 || format == 14 ||
+         format == 17 || format == 10 || format == 19;
+}
+
+}  // namespace
+
+// The host's page queries, routed by the open document's kind.
+KR_EXPORT int32_t KrGetPageDisplayCount(void) {
+  if (IsPdfDocument()) return PdfViewerGetPageDisplayCount();
+  return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayCount() : 0;
+}
+
+KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count) {
+  if (IsPdfDocument()) return PdfViewerGetPageDisplayInfo(records, count);
+  return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayInfo(records, count) : 0;
+}
+
+KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
+  if (IsPdfDocument()) return PdfViewerGetPageInfo(page, out);
+  return IsViewerSizedFormat(KrGetFileFormat()) ? ViewerGetPageInfo(page, out) : 0;
 }
 
 KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
