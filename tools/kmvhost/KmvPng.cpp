@@ -13,13 +13,26 @@ namespace {
 inline uint8_t expand5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 inline uint8_t expand6(unsigned v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
+// The RGB bytes of every RGB565 value, made once (192 KiB).
+const uint8_t* rgbTable() {
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> t(65536 * 3);
+    for (unsigned v = 0; v < 65536; ++v) {
+      t[3 * v] = expand5((v >> 11) & 0x1F);
+      t[3 * v + 1] = expand6((v >> 5) & 0x3F);
+      t[3 * v + 2] = expand5(v & 0x1F);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
 void toRgb(const uint8_t* src, int width, uint8_t* dst) {
+  const uint8_t* table = rgbTable();
   for (int x = 0; x < width; ++x) {
     const unsigned v =
         static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8);
-    dst[3 * x] = expand5((v >> 11) & 0x1F);
-    dst[3 * x + 1] = expand6((v >> 5) & 0x3F);
-    dst[3 * x + 2] = expand5(v & 0x1F);
+    std::memcpy(dst + 3 * x, table + 3 * v, 3);
   }
 }
 
