@@ -34,6 +34,10 @@ std::string KmvEngineStatusText(int32_t status) {
   return what + " (engine status " + std::to_string(status) + ")";
 }
 
+KmvScriptContext::~KmvScriptContext() {
+  if (!m_password.empty()) explicit_bzero(&m_password[0], m_password.size());
+}
+
 KmvActionResult KmvScriptContext::send(void* record) {
   const int32_t status = m_session.sendAndSettle(record);
   if (status == 1) return KmvActionResult::done();

@@ -18,6 +18,9 @@ class KmvScriptContext {
   KmvScriptContext(KmvEngine& engine, KmvSession& session, const KmvPageSettings& pages,
                    std::FILE* out)
       : m_engine(engine), m_session(session), m_pages(pages), m_out(out) {}
+  ~KmvScriptContext();  // wipes a password no open took
+  KmvScriptContext(const KmvScriptContext&) = delete;
+  KmvScriptContext& operator=(const KmvScriptContext&) = delete;
 
   KmvEngine& engine() { return m_engine; }
   KmvSession& session() { return m_session; }
