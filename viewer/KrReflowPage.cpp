@@ -21,9 +21,8 @@
 #include "viewer/RecordPainters.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/V6Needs.h"
-#include "viewer/ViewTile.h"
 #include "viewer/ViewerExtent.h"
-#include "viewer/TileGrid.h"
+#include "viewer/RecordDocument.h"
 
 namespace {
 
@@ -519,10 +518,6 @@ int32_t ViewerIsPageReady(KrDocView* view) {
 void ViewerRefreshForMode(KrDocView* view) {
   if (view == nullptr) return;
   // Tiles drawn for the other view are no use in this one.
-  if (TileGrid* grid = view->m_pPageGrid) {
-    for (int32_t i = 0; i < grid->tileCount(); ++i) {
-      if (ViewTile* tile = grid->tileAt(i)) tile->valid = false;
-    }
-  }
+  ViewerInvalidateTiles(view);
   KrReflowIfNeeded(view);
 }

@@ -18,6 +18,8 @@
 #include "viewer/PageCache.h"
 #include "viewer/RecordNeeds.h"
 #include "viewer/TextObjectsNeeds.h"
+#include "viewer/TileGrid.h"
+#include "viewer/ViewTile.h"
 #include "viewer/ViewerPageFrame.h"
 #include "viewer/ViewerPaintSettings.h"
 
@@ -85,6 +87,13 @@ int32_t ViewerLoadViewerFile(KrDocView* document, const char* path) {
   return 1;
 }
 
+void ViewerInvalidateTiles(KrDocView* view) {
+  TileGrid* grid = view != nullptr ? view->m_pPageGrid : nullptr;
+  for (int32_t i = 0; grid != nullptr && i < grid->tileCount(); ++i) {
+    if (ViewTile* tile = grid->tileAt(i)) tile->valid = false;
+  }
+}
+
 bool ViewerIsViewerDocument(const KrDocView* document) {
   return document != nullptr && document->m_pLoaded == &g_viewerFileMarker;
 }
@@ -120,6 +129,8 @@ void* ViewerRenderRecordPage(KrDocView* view, int32_t* page) {
   list->pageNumber = wanted;
   list->pageCount = count;
   if (shown != nullptr && shown != list) delete shown;
+  // The tiles of the old page show nothing of this one.
+  ViewerInvalidateTiles(view);
   view->m_pPageRecord = list;
   view->m_pPageDocument = nullptr;
   view->m_nCurPage = wanted;

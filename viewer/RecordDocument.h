@@ -25,3 +25,6 @@ void* ViewerRenderRecordPage(KrDocView* view, int32_t* page);
 // The pages of a viewer file: the highest page number among its page
 // blocks (0 when it has none or cannot be read).
 int32_t ViewerViewerFilePageCount(const char* path);
+// Marks every tile of the view's page grid as not drawn: what the page
+// shows changed (another page, new marks, the reflow).
+void ViewerInvalidateTiles(KrDocView* view);

@@ -153,3 +153,10 @@ bool ViewerRecordHasSelection(KrDocView* view) {
   const KrRecordView* doc = view != nullptr && view->m_pDocModel != nullptr ? ViewerGetRecordDocument(view) : nullptr;
   return doc != nullptr && doc->state[2] > 0 && doc->state[0] >= 0;
 }
+
+const char* ViewerRecordFoundWord(KrDocView* view, int32_t* identifier) {
+  const KrRecordView* doc = view != nullptr ? ViewerGetRecordDocument(view) : nullptr;
+  if (identifier != nullptr) *identifier = doc != nullptr ? doc->search.foundWord : 0;
+  if (doc == nullptr || doc->search.foundWord == 0) return nullptr;
+  return doc->search.selection;
+}

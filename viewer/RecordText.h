@@ -27,3 +27,7 @@ int32_t ViewerRecordSelectAt(KrDocView* view, KrObjectList* list, int32_t x, int
 int32_t ViewerFindGeneric(KrDocView* view, const char* text, bool matchCase, bool wholeWord, bool backward);
 // Whether the record document holds a current match or selection.
 bool ViewerRecordHasSelection(KrDocView* view);
+// The record document's found word (the selection the last word step or tap
+// made), UTF-8, and its identifier (raised at every word found, 0 for none);
+// null when there is none.
+const char* ViewerRecordFoundWord(KrDocView* view, int32_t* identifier);

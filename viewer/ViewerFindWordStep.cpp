@@ -9,6 +9,7 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrReflow.h"
 #include "viewer/KrViewEntryNeeds.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/RecordText.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerPaintAccess_p.h"
@@ -25,6 +26,7 @@ int32_t ViewerFindWordStep(KrDocView* view, uint8_t type, uint8_t value, int32_t
     KrPageTextClearMarks(doc, list);
     doc->resetState();
     doc->search.foundWord = 0;
+    ViewerInvalidateTiles(view);
     return 1;
   }
   if (a != 0 || b != 0) {
@@ -38,5 +40,7 @@ int32_t ViewerFindWordStep(KrDocView* view, uint8_t type, uint8_t value, int32_t
     if (found) ++doc->search.foundWord;
   }
   if (found && KrIsReflowView(view)) KrReflowPage(view, 0, 0);
+  // The page shows the new marks when it is drawn next.
+  if (found) ViewerInvalidateTiles(view);
   return found;
 }

@@ -188,6 +188,7 @@ void ViewerSetViewMode(KrDocView*, int32_t) {}
 
 int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t, int32_t) {
   if (ViewerHasSheetDocument(document)) return ViewerRenderSheetPage(document, &page) != nullptr ? 1 : 0;
+  if (ViewerIsViewerDocument(document)) return ViewerRenderRecordPage(document, &page) != nullptr ? 1 : 0;
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session) return 0;
   if (KwpSessionLoadPages(session, page) == 0) return 0;

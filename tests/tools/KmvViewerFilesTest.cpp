@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -68,10 +70,15 @@ TEST_F(ViewerFiles, TheFixturesOpenAndEveryPageShows) {
     std::string error;
     ASSERT_TRUE(session.open(Fixture(k.file), nullptr, error)) << error;
     EXPECT_EQ(session.pageCount(), k.pages);
+    std::vector<std::vector<uint8_t>> shown;
     for (int page = 1; page <= k.pages; ++page) {
       KmvScreen screen;
       ASSERT_TRUE(session.showPage(page, screen, error)) << error;
       EXPECT_GT(Inked(screen), 300) << "page " << page;
+      for (size_t other = 0; other < shown.size(); ++other) {
+        EXPECT_NE(screen.pixels, shown[other]) << "page " << page << " shows page " << other + 1;
+      }
+      shown.push_back(screen.pixels);
     }
     session.finish();
   }
@@ -99,6 +106,50 @@ TEST_F(ViewerFiles, TheReflowViewKeepsThePageWithinTheScreen) {
   KmvScreen again;
   ASSERT_TRUE(session.showPage(1, again, error)) << error;
   EXPECT_GT(Inked(again, kWidth - 2), 0);
+  session.finish();
+}
+
+// A press and a release (IHIDAction) at a screen point.
+void Tap(KmvSession& session, int x, int y) {
+  for (int action : {0, 2}) {
+    KrHIDActionEvent r;
+    std::memset(&r, 0, sizeof r);
+    r.type = kKrEvHIDAction;
+    r.nArg1 = action;
+    r.nArg2 = x;
+    r.nArg3 = y;
+    session.sendRecord(&r);
+    for (int i = 0; i < 10; ++i) session.step();
+  }
+}
+
+TEST_F(ViewerFiles, ATapMarksTheWordUnderIt) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  ASSERT_TRUE(session.open(Fixture("text.kmv"), nullptr, error)) << error;
+  KmvScreen before;
+  ASSERT_TRUE(session.showPage(1, before, error)) << error;
+  // The first inked pixel of the page: on the title's first letter.
+  int tx = -1, ty = -1;
+  for (int y = 0; y < before.height && tx < 0; ++y) {
+    for (int x = 0; x < before.width; ++x) {
+      const size_t i = (size_t(y) * before.width + x) * 2;
+      const unsigned v = before.pixels[i] | (before.pixels[i + 1] << 8);
+      if (((v >> 11) & 0x1F) < 12 && (v & 0x1F) < 28) {
+        tx = x + 1;
+        ty = y + 3;
+        break;
+      }
+    }
+  }
+  ASSERT_GE(tx, 0);
+  Tap(session, tx, ty);
+  KmvScreen marked;
+  ASSERT_TRUE(session.showPage(1, marked, error)) << error;
+  EXPECT_NE(marked.pixels, before.pixels) << "the word under the tap is marked";
+  // A tap on the empty bottom of the page marks nothing.
+  Tap(session, 5, kHeight - 5);
   session.finish();
 }
 

@@ -305,6 +305,9 @@ TEST_F(RecordWords, ATapSelectsExactlyTheWordUnderIt) {
   // Points inside the second line's words, between its baselines' bands.
   ASSERT_EQ(ViewerRecordSelectAt(view.get(), list.get(), 104, 190), 1);
   EXPECT_EQ(selection(), "caf\xC3\xA9");
+  int32_t found = 0;
+  EXPECT_STREQ(ViewerRecordFoundWord(view.get(), &found), "caf\xC3\xA9");
+  EXPECT_GT(found, 0);
   EXPECT_EQ(second->runAt(0)->markAt(0), kTextMarkCurrent);
   EXPECT_EQ(second->runAt(0)->markAt(4), 0) << "the comma is not part of the word";
   const int32_t id = doc->search.foundWord;
@@ -319,6 +322,7 @@ TEST_F(RecordWords, ATapSelectsExactlyTheWordUnderIt) {
   EXPECT_EQ(ViewerFindWordStep(view.get(), 52, 0, 0, 0), 1);
   EXPECT_EQ(first->runAt(0)->markAt(0), 0);
   EXPECT_EQ(doc->search.foundWord, 0);
+  EXPECT_EQ(ViewerRecordFoundWord(view.get(), nullptr), nullptr);
 }
 
 TEST_F(RecordWords, AWrappedWordOnAReflowedPageIsFoundOnEitherLine) {
