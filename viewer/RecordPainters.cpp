@@ -105,6 +105,22 @@ int32_t ViewerSelectEntryFont(KrDocView* view, KrFontContext* ctx, const KrFontE
   return size;
 }
 
+namespace {
+
+// Draws with the document's first font selected into the view's painter,
+// putting back the font the painter had.
+template <typename Draw>
+void DrawInDocumentFont(KrDocView* view, Draw draw) {
+  const Mapper map(view);
+  KrFontContext ctx;
+  ViewerSelectEntryFont(view, &ctx, FontOf(view, 0), 0);
+  KrFontContext* previous = view->m_pPainter->selectFont(&ctx);
+  draw(ctx, map);
+  view->m_pPainter->selectFont(previous);
+}
+
+}  // namespace
+
 void ViewerPaintPicture(KrDocView* view, const KrDrawRecord* record) {
   if (view == nullptr || record == nullptr || view->m_pPainter == nullptr) return;
   const KrRecordView* doc = ViewerGetRecordDocument(view);
@@ -141,16 +157,12 @@ void ViewerPaintPointText(KrDocView* view, const KrDrawRecord* record) {
   const auto* text = static_cast<const KrPointText*>(record);
   if (text->text.isEmpty()) return;
   const bool alt = AltMode(view);
-  const Mapper map(view);
-  KrFontContext ctx;
-  ViewerSelectEntryFont(view, &ctx, FontOf(view, 0), 0);
-  KrFontContext* previous = view->m_pPainter->selectFont(&ctx);
-  const int32_t baseline = map.y(record->top(alt));
   KrTypedArray<uint16_t> units;
   for (int32_t i = 0; i < text->text.length(); ++i) units.append(text->text.at(i).unicode());
-  DrawUnits(view->m_pPainter, &ctx, map, record->left(alt), baseline - ctx.ascent(), units.elementAt(0),
-            static_cast<int32_t>(units.count()), nullptr, 0);
-  view->m_pPainter->selectFont(previous);
+  DrawInDocumentFont(view, [&](KrFontContext& ctx, const Mapper& map) {
+    DrawUnits(view->m_pPainter, &ctx, map, record->left(alt), map.y(record->top(alt)) - ctx.ascent(),
+              units.elementAt(0), static_cast<int32_t>(units.count()), nullptr, 0);
+  });
 }
 
 void ViewerPaintGlyphText(KrDocView* view, const KrDrawRecord* record) {
@@ -161,19 +173,16 @@ void ViewerPaintGlyphText(KrDocView* view, const KrDrawRecord* record) {
   const auto* block = static_cast<const KrGlyphText*>(record);
   if (block->count() == 0) return;
   const bool alt = AltMode(view);
-  const Mapper map(view);
-  KrFontContext ctx;
-  ViewerSelectEntryFont(view, &ctx, FontOf(view, 0), 0);
-  KrFontContext* previous = view->m_pPainter->selectFont(&ctx);
   const int32_t lineHeight = std::max(1, block->height(alt) / block->count());
-  for (int32_t i = 0; i < block->count(); ++i) {
-    const KrGlyphLine* line = block->lineAt(i);
-    if (line->unitCount() == 0) continue;
-    const int64_t baseline = int64_t{block->top(alt)} + static_cast<int64_t>(i + 1) * lineHeight;
-    DrawUnits(view->m_pPainter, &ctx, map, block->left(alt), map.y(baseline) - ctx.ascent(),
-              line->units.elementAt(0), line->unitCount(), nullptr, 0);
-  }
-  view->m_pPainter->selectFont(previous);
+  DrawInDocumentFont(view, [&](KrFontContext& ctx, const Mapper& map) {
+    for (int32_t i = 0; i < block->count(); ++i) {
+      const KrGlyphLine* line = block->lineAt(i);
+      if (line->unitCount() == 0) continue;
+      const int64_t baseline = int64_t{block->top(alt)} + static_cast<int64_t>(i + 1) * lineHeight;
+      DrawUnits(view->m_pPainter, &ctx, map, block->left(alt), map.y(baseline) - ctx.ascent(),
+                line->units.elementAt(0), line->unitCount(), nullptr, 0);
+    }
+  });
 }
 
 void ViewerPaintCellGrid(KrDocView* view, const KrDrawRecord* record) {

@@ -16,6 +16,8 @@
 #include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "kwp/KrDrawRecords.h"
+#include "kwp/KrGlyphText.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRecordView.h"
 #include "kwp/KwpCharsetDetect_p.h"
@@ -133,6 +135,45 @@ std::unique_ptr<KrDib> Paint(KrDocView* view, KrObjectList* list) {
   ViewerDrawPageObjects(view, list, 0, 1, 0);
   view->m_pPainter = nullptr;
   return image;
+}
+
+// Inked pixels of a 600 x 800 image inside a pixel rectangle.
+int32_t InkedIn(const KrDib& image, int32_t l, int32_t t, int32_t r, int32_t b) {
+  const auto* px = reinterpret_cast<const uint16_t*>(image.bits());
+  int32_t n = 0;
+  for (int32_t y = t; y < b; ++y) {
+    for (int32_t x = l; x < r; ++x) n += px[y * 600 + x] != 0xFFFF;
+  }
+  return n;
+}
+
+TEST_F(RecordRoundTrip, PointTextAndGlyphLinesPaintTheirLetters) {
+  // 96 dpi at 100 %: 15 twips a pixel.
+  KrDocView view;
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 10000;
+  KrObjectList list;
+  auto* point = new KrPointText();
+  point->x = 1500;  // 100 px
+  point->y = 1500;  // the baseline, 100 px
+  point->w = 3000;
+  point->h = 300;
+  point->text = KrString("Point");
+  ASSERT_TRUE(list.append(point));
+  auto* glyphs = new KrGlyphText();
+  glyphs->x = 1500;
+  glyphs->y = 4500;  // 300 px
+  glyphs->w = 3000;
+  glyphs->h = 1200;  // two lines of 40 px
+  ASSERT_TRUE(glyphs->resize(2));
+  for (const char16_t c : std::u16string(u"Glyph")) ASSERT_TRUE(glyphs->lineAt(1)->units.append(c));
+  ASSERT_TRUE(list.append(glyphs));
+  std::unique_ptr<KrDib> image = Paint(&view, &list);
+  EXPECT_GT(InkedIn(*image, 100, 80, 300, 104), 30) << "the point text stands on its baseline";
+  EXPECT_EQ(InkedIn(*image, 0, 0, 600, 70), 0);
+  EXPECT_EQ(InkedIn(*image, 100, 300, 300, 320), 0) << "the first glyph line is empty";
+  EXPECT_GT(InkedIn(*image, 100, 320, 300, 384), 30) << "the second line stands on its baseline";
+  EXPECT_EQ(InkedIn(*image, 0, 390, 600, 800), 0);
 }
 
 TEST_F(RecordRoundTrip, APagePaintedFromTheCacheEqualsThePagePaintedFresh) {
