@@ -163,10 +163,17 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries = "pages|page|zoom|kind|modified";
 
+// The table with the output actions (KmvScriptOutput.cpp) after "open".
+std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
+  const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
+  table.insert(table.begin() + 1, output.begin(), output.end());
+  return table;
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvScriptActions() {
-  static const std::vector<KmvScriptAction> table = {
+  static const std::vector<KmvScriptAction> table = WithOutputActions({
       {"open",
        {{A::kText, "PATH"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return run.open(a[0].text); }},
@@ -313,6 +320,6 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          std::fprintf(run.out(), "%s\n", a[0].text.c_str());
          return KmvActionResult::done();
        }},
-  };
+  });
   return table;
 }
