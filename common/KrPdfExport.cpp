@@ -93,7 +93,8 @@ void KrPdfExportEllipse(float left, float top, float right, float bottom, bool f
 }
 void KrPdfExportSetPen(int32_t style, int32_t width, uint32_t colour, int32_t cap, int32_t join,
                        int32_t flagA, int32_t flagB, int32_t flagC) {
-  if (PdfExportTarget* t = Target()) t->setPen(style, width, colour, cap, join, flagA, flagB, flagC);
+  if (PdfExportTarget* t = Target())
+    t->setPen(style, width, colour, cap, join, flagA, flagB, flagC);
 }
 void KrPdfExportSetLineWidth(int32_t width) {
   if (PdfExportTarget* t = Target()) t->setLineWidth(width);
@@ -122,8 +123,8 @@ int32_t KrPdfExportSetPageFrame(const KrRect& frame) {
   PdfExportTarget* t = Target();
   return t != nullptr ? t->setPageFrame(frame) : 0;
 }
-int32_t KrPdfExportDrawTextRun(const uint16_t* text, int32_t count, float x, float y,
-                               int32_t width, float scale) {
+int32_t KrPdfExportDrawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t width,
+                               float scale) {
   PdfExportTarget* t = Target();
   return t != nullptr ? t->drawTextRun(text, count, x, y, width, scale) : 0;
 }

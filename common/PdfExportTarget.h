@@ -99,8 +99,8 @@ class PdfExportTarget {
 
   // Text. A run of UTF-16 units at (x, y) (the top of the text cell), `width`
   // its advance, `scale` a horizontal factor; non-zero when written.
-  virtual int32_t drawTextRun(const uint16_t* text, int32_t count, float x, float y,
-                              int32_t width, float scale);
+  virtual int32_t drawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t width,
+                              float scale);
   // Text placed between two points (start and end of the baseline).
   virtual int8_t drawText(const uint16_t* text, int32_t count, int32_t value,
                           const KrPdfExportPoint& from, const KrPdfExportPoint& to);

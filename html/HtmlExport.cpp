@@ -39,10 +39,10 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpHtmlControl.h"
 #include "kwp/KwpLine.h"
-#include "kwp/KwpSection.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
+#include "kwp/KwpSection.h"
 #include "kwp/KwpTable.h"
 #include "storage/KrContainerTimeCheck.h"
 

@@ -143,8 +143,8 @@ void ToUtf8(const KrString& s, char* out) {
   if (out == nullptr) return;
   std::memset(out, 0, 1024);
   if (s.length() <= 0) return;
-  KrWideCharToMultiByte(kKrCodePageUtf8, reinterpret_cast<const uint16_t*>(s.unicode()),
-                        s.length(), out, 1024);
+  KrWideCharToMultiByte(kKrCodePageUtf8, reinterpret_cast<const uint16_t*>(s.unicode()), s.length(),
+                        out, 1024);
   out[1023] = 0;
 }
 
@@ -155,8 +155,8 @@ bool FromUtf8(const char* text, KrString* out) {
   const int32_t bytes = static_cast<int32_t>(std::strlen(text));
   if (bytes == 0) return false;
   uint16_t units[1025];
-  int32_t n = KrMultiByteToWideChar(kKrCodePageUtf8, text, bytes > 1024 ? 1024 : bytes, units,
-                                    1025);
+  int32_t n =
+      KrMultiByteToWideChar(kKrCodePageUtf8, text, bytes > 1024 ? 1024 : bytes, units, 1025);
   if (n <= 0) n = KrMultiByteToWideChar(0, text, bytes > 1024 ? 1024 : bytes, units, 1025);
   if (n <= 0) return false;
   static_assert(sizeof(KrChar) == sizeof(uint16_t), "UTF-16 units");

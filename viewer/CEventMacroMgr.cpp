@@ -344,10 +344,11 @@ int32_t CEventMacroMgr::BindMacroUsingFiles(const char* path, int32_t unit) {
     const int64_t rest = BytesLeft(in);
     if (ok) ok = size <= kMaxPointerData && rest >= 0 && size <= static_cast<uint64_t>(rest);
     Put32(words, static_cast<uint32_t>(r.size()));
-    if (ok) ok = WriteAll(out, words, 8) && WriteAll(out, r.data(), static_cast<uint32_t>(r.size()));
+    if (ok)
+      ok = WriteAll(out, words, 8) && WriteAll(out, r.data(), static_cast<uint32_t>(r.size()));
     // The pixel data in chunks of the copy unit less the record, at least 128.
-    const uint32_t chunkSize =
-        std::max<uint32_t>(128, unit > static_cast<int32_t>(n) ? static_cast<uint32_t>(unit) - n : 0);
+    const uint32_t chunkSize = std::max<uint32_t>(
+        128, unit > static_cast<int32_t>(n) ? static_cast<uint32_t>(unit) - n : 0);
     std::vector<uint8_t> chunk(chunkSize);
     for (uint64_t done = 0; ok && done < size;) {
       const uint32_t step = static_cast<uint32_t>(std::min<uint64_t>(chunkSize, size - done));

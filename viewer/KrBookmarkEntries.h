@@ -34,10 +34,8 @@ KR_EXPORT_ATTR int32_t KrGetBookClipName(int32_t index, void* record);
 KR_EXPORT_ATTR int32_t KrGetBookClipCount(const void* record);
 KR_EXPORT_ATTR int32_t KrDeleteBookClip(const void* record);
 KR_EXPORT_ATTR int32_t KrDeleteBookclipforFile(const void* record, const char* document);
-KR_EXPORT_ATTR int32_t KrMoveBookclipforFile(const void* record, const char* from,
-                                             const char* to);
-KR_EXPORT_ATTR int32_t KrCopyBookclipforFile(const void* record, const char* from,
-                                             const char* to);
+KR_EXPORT_ATTR int32_t KrMoveBookclipforFile(const void* record, const char* from, const char* to);
+KR_EXPORT_ATTR int32_t KrCopyBookclipforFile(const void* record, const char* from, const char* to);
 KR_END_C
 
 // The bookmark commands of the event core (ready, not restricted):

@@ -15,6 +15,8 @@
 //   then two owned texts (the source path and the page-range text) and six
 //   words: page width and height (0: the quality code's), margins left,
 //   top, right and bottom.
+#include "viewer/KrOutputJobs.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -38,7 +40,6 @@
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/KrOutputFrame_p.h"
-#include "viewer/KrOutputJobs.h"
 #include "viewer/KrViewEntries.h"
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
@@ -62,7 +63,7 @@ constexpr size_t kPathField = 1024;
 struct PrintSize {
   int32_t dpi, width, height;
 };
-constexpr PrintSize kPrintSizes[] = {{72, 595, 841},    {100, 826, 1169}, {150, 1240, 1753},
+constexpr PrintSize kPrintSizes[] = {{72, 595, 841},    {100, 826, 1169},  {150, 1240, 1753},
                                      {200, 1653, 2338}, {300, 2480, 3507}, {600, 4960, 7015}};
 
 std::string PayloadText(const KrEngineCommand* command, size_t offset, size_t capacity) {
@@ -172,18 +173,18 @@ int32_t KrPrintJob(KrEngineCommand* command) {
       view->m_bPrintRender = 0;
       ctx->m_bPageImageMode = pageImage;
     }
-  } saved{ctx,
-          view,
-          {ctx->m_nScreenWidth, ctx->m_nScreenHeight, ctx->m_nCurScreenWidth,
-           ctx->m_nCurScreenHeight},
-          ctx->m_nResolution,
-          view->m_nResX,
-          view->m_nResY,
-          view->m_nZoom,
-          view->m_nCurPage,
-          view->m_nScrollX,
-          view->m_nScrollY,
-          ctx->m_bPageImageMode};
+  } saved{
+      ctx,
+      view,
+      {ctx->m_nScreenWidth, ctx->m_nScreenHeight, ctx->m_nCurScreenWidth, ctx->m_nCurScreenHeight},
+      ctx->m_nResolution,
+      view->m_nResX,
+      view->m_nResY,
+      view->m_nZoom,
+      view->m_nCurPage,
+      view->m_nScrollX,
+      view->m_nScrollY,
+      ctx->m_bPageImageMode};
 
   ctx->m_nResolution = static_cast<uint16_t>(dpi);
   ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = width;
@@ -204,9 +205,9 @@ int32_t KrPrintJob(KrEngineCommand* command) {
     view->m_nResX = view->m_nResY = static_cast<int16_t>(dpi);
     view->m_bPrintRender = 1;
     ctx->m_status.nPrintState = kPrintPrinting;
-    printed = ViewerPrintPages(view, listText, folder.empty() ? nullptr : folder.c_str(),
-                               margins[0], margins[1], margins[2], margins[3],
-                               command->pfnCallback);
+    printed =
+        ViewerPrintPages(view, listText, folder.empty() ? nullptr : folder.c_str(), margins[0],
+                         margins[1], margins[2], margins[3], command->pfnCallback);
   }
   KIB_CATCH(failure) {
     saved.restore();
@@ -243,8 +244,8 @@ int32_t KrWritePageImage(KrDib* image, const void* request) {
     d.nValueB = r->nHeight;
     char path[kPathField + 32];
     uint8_t* buffer = nullptr;
-    const bool folder = std::memchr(t.szFileName, 0, sizeof t.szFileName) != nullptr &&
-                        t.szFileName[0] != 0;
+    const bool folder =
+        std::memchr(t.szFileName, 0, sizeof t.szFileName) != nullptr && t.szFileName[0] != 0;
     static const char* const kNames[] = {nullptr, "%s/thumb_img%03d.png", "%s/thumb_img%03d.jpg",
                                          "%s/thumb_img%03d.bmp"};
     static const int32_t kKinds[] = {0, 3, 1, 4};  // the image kinds of the formats
@@ -285,7 +286,8 @@ int32_t KrSendPageImage(KrEngineCommand* command) {
   if (command == nullptr || view == nullptr || (cls != 1 && cls != 3)) return 0;
   KrEngineContext* ctx = KrGetContext();
   KrDib image;
-  if (!image.create(std::max(ctx->m_nCurScreenWidth, 1), std::max(ctx->m_nCurScreenHeight, 1), 16)) {
+  if (!image.create(std::max(ctx->m_nCurScreenWidth, 1), std::max(ctx->m_nCurScreenHeight, 1),
+                    16)) {
     return 0;
   }
   KrPainter painter;

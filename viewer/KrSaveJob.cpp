@@ -32,7 +32,8 @@ int32_t KrSaveJob(KrEngineCommand* command) {
   if (command == nullptr || ctx == nullptr) return 0;
   const std::string path = TargetPath(command);
   if (path.empty()) return 0;
-  int32_t saved = kr_output::OutputFrame([&] { return SaveDocument_KWP(ctx->m_pDocument, command); });
+  int32_t saved =
+      kr_output::OutputFrame([&] { return SaveDocument_KWP(ctx->m_pDocument, command); });
   if (ctx->m_nLoadError == -18) return -18;
   if (saved != 1) return saved;
   // The saved file becomes the current one, unless a document was exported
@@ -43,4 +44,3 @@ int32_t KrSaveJob(KrEngineCommand* command) {
   }
   return 1;
 }
-

@@ -10,6 +10,8 @@
 //   1032  4096  page list (32-bit page numbers)
 //   5128  4     page-list count (0: every page)
 //   5132  1     keep-modified byte
+#include "viewer/PaintKwpSave.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -35,7 +37,6 @@
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpNeeds.h"
-#include "viewer/PaintKwpSave.h"
 #include "viewer/PaintKwp_p.h"
 
 using namespace kr_commands;

@@ -224,9 +224,8 @@ int32_t ViewerDeleteBookClip(KrDocView* view, const KrBookClipRecord* record) {
   char file[kPathField];
   if (!Arguments(view, record, file)) return 0;
   const char* document = DocumentPath();
-  return Rewrite(file, [&](uint8_t* r) {
-    return !(PathIs(r, document) && NameIs(r, record->szClipName));
-  });
+  return Rewrite(
+      file, [&](uint8_t* r) { return !(PathIs(r, document) && NameIs(r, record->szClipName)); });
 }
 
 int32_t ViewerDeleteBookclipforFile(KrDocView* view, const KrBookClipRecord* record,
@@ -236,8 +235,8 @@ int32_t ViewerDeleteBookclipforFile(KrDocView* view, const KrBookClipRecord* rec
   return Rewrite(file, [&](uint8_t* r) { return !PathIs(r, document); });
 }
 
-int32_t ViewerMoveBookclipforFile(KrDocView* view, const KrBookClipRecord* record,
-                                  const char* from, const char* to) {
+int32_t ViewerMoveBookclipforFile(KrDocView* view, const KrBookClipRecord* record, const char* from,
+                                  const char* to) {
   char file[kPathField];
   if (!Arguments(view, record, file) || from == nullptr || to == nullptr) return 0;
   return Rewrite(file, [&](uint8_t* r) {
@@ -246,8 +245,8 @@ int32_t ViewerMoveBookclipforFile(KrDocView* view, const KrBookClipRecord* recor
   });
 }
 
-int32_t ViewerCopyBookclipforFile(KrDocView* view, const KrBookClipRecord* record,
-                                  const char* from, const char* to) {
+int32_t ViewerCopyBookclipforFile(KrDocView* view, const KrBookClipRecord* record, const char* from,
+                                  const char* to) {
   char file[kPathField];
   if (!Arguments(view, record, file) || from == nullptr || to == nullptr) return 0;
   ClipFile f = ReadClips(file);

@@ -48,10 +48,10 @@ int32_t ViewerGetBookClipCount(KrDocView* view, const KrBookClipRecord* record);
 int32_t ViewerDeleteBookClip(KrDocView* view, const KrBookClipRecord* record);
 int32_t ViewerDeleteBookclipforFile(KrDocView* view, const KrBookClipRecord* record,
                                     const char* document);
-int32_t ViewerMoveBookclipforFile(KrDocView* view, const KrBookClipRecord* record,
-                                  const char* from, const char* to);
-int32_t ViewerCopyBookclipforFile(KrDocView* view, const KrBookClipRecord* record,
-                                  const char* from, const char* to);
+int32_t ViewerMoveBookclipforFile(KrDocView* view, const KrBookClipRecord* record, const char* from,
+                                  const char* to);
+int32_t ViewerCopyBookclipforFile(KrDocView* view, const KrBookClipRecord* record, const char* from,
+                                  const char* to);
 // Fills `out` (found flag set) from the current document's bookclip named
 // in the record: 1 done (found or not; a missing file finds nothing), 0 for
 // bad arguments or a damaged file.

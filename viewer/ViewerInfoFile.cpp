@@ -349,7 +349,8 @@ int32_t ViewerSetBookmarkLabel(KrDocView* view, const KrBookmarkLabel* record,
   } else {
     if (!writePosition) return -259;
     // A new record; the oldest goes when the file is full.
-    if (c.count() >= kInfoMaxRecords) c.records.erase(c.records.begin(), c.records.begin() + kInfoRecordSize);
+    if (c.count() >= kInfoMaxRecords)
+      c.records.erase(c.records.begin(), c.records.begin() + kInfoRecordSize);
     try {
       c.records.resize(c.records.size() + kInfoRecordSize, 0);
     } catch (const std::bad_alloc&) {

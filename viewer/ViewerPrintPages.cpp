@@ -159,7 +159,8 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
           cropped.fill(0xFF0000, 255);
           ViewerDibDrawScaled(&cropped, KrRect(0, 0, cw, ch), image,
                               KrRect(left, top, w - right, h - bottom));
-          result = ViewerPrintPageImage(&cropped, callback, path, folder, &printed, &page, &subPage);
+          result =
+              ViewerPrintPageImage(&cropped, callback, path, folder, &printed, &page, &subPage);
         } else {
           result = ViewerPrintPageImage(nullptr, callback, path, folder, &printed, &page, &subPage);
         }
@@ -201,7 +202,8 @@ int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path
     if (canvas != nullptr) out = canvas.get();
   }
   if ((flags & kPrintPadToScreen) && IsPdfOrPicture() && ctx != nullptr) {
-    const int32_t w = std::max(ctx->m_nCurScreenWidth, iw), h = std::max(ctx->m_nCurScreenHeight, ih);
+    const int32_t w = std::max(ctx->m_nCurScreenWidth, iw),
+                  h = std::max(ctx->m_nCurScreenHeight, ih);
     if (w != iw || h != ih) {
       KrDib* padded = Canvas(image, w, h, flags);
       if (padded != nullptr) {
@@ -230,7 +232,8 @@ int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path
     char dir[1024];
     char local[kNameBuffer];
     char* name = path != nullptr ? path : local;
-    if (!OutputFolder(folder, dir, sizeof dir) || !FileName(name, dir, flags, p, n)) return failed();
+    if (!OutputFolder(folder, dir, sizeof dir) || !FileName(name, dir, flags, p, n))
+      return failed();
     out->setResolution(perMetre, perMetre);
     if (mode == 2) KwpCheckTimeSlice();
     int32_t w = 0, h = 0;
@@ -277,7 +280,8 @@ int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path
   KrEngineContext* c = KrGetContext();
   KrDocView* view = c != nullptr ? c->m_pDocument : nullptr;
   const int32_t margin = ViewerGetProperties()->nPageMargin;
-  const int32_t pageH = view != nullptr && view->m_nPageH100 > 0 ? view->m_nPageH100 : std::max(oh, 1);
+  const int32_t pageH =
+      view != nullptr && view->m_nPageH100 > 0 ? view->m_nPageH100 : std::max(oh, 1);
   const int64_t z1 = int64_t{oh - 2 * margin} * 10000 / pageH;
   const int64_t z2 = view != nullptr && view->m_nPageW100 > 0
                          ? int64_t{ow - 2 * margin} * 10000 / view->m_nPageW100

@@ -25,5 +25,4 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
 // notified), else 1 (a file that could not be written is notified as
 // failed and takes the image counter back).
 int32_t ViewerPrintPageImage(KrDib* image, KrEventProcessFn callback, char* path,
-                             const char* folder, int32_t* printed, int32_t* page,
-                             int32_t* subPage);
+                             const char* folder, int32_t* printed, int32_t* page, int32_t* subPage);

@@ -53,9 +53,7 @@ bool ReplaceFile(const char* path, const uint8_t* bytes, size_t size) {
   return false;
 }
 
-bool SameText(const char* a, const char* b, size_t n) {
-  return std::strncmp(a, b, n) == 0;
-}
+bool SameText(const char* a, const char* b, size_t n) { return std::strncmp(a, b, n) == 0; }
 
 void PutText(uint8_t* field, size_t size, const char* text) {
   std::memset(field, 0, size);

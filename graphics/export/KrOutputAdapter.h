@@ -25,16 +25,16 @@ class KrOutputAdapter : public KrFontListener {
   KrOutputAdapter(const KrOutputAdapter&) = delete;
   KrOutputAdapter& operator=(const KrOutputAdapter&) = delete;
 
-  virtual void setFontName(const uint16_t* name, int32_t length) = 0;  // 2
-  virtual void setTextColor(uint32_t colour) = 0;                      // 3
-  virtual void setTextColor2(uint32_t colour) = 0;                     // 4
-  virtual void setFontSize(int32_t size) = 0;                          // 5
-  virtual void setTextAngle(int32_t degrees) = 0;                      // 6
-  virtual void setFontAttr(int32_t attribute) = 0;                     // 7
-  virtual void setItalic(int32_t flag) = 0;                            // 8
-  virtual void setBold(int32_t flag) = 0;                              // 9
+  virtual void setFontName(const uint16_t* name, int32_t length) = 0;                   // 2
+  virtual void setTextColor(uint32_t colour) = 0;                                       // 3
+  virtual void setTextColor2(uint32_t colour) = 0;                                      // 4
+  virtual void setFontSize(int32_t size) = 0;                                           // 5
+  virtual void setTextAngle(int32_t degrees) = 0;                                       // 6
+  virtual void setFontAttr(int32_t attribute) = 0;                                      // 7
+  virtual void setItalic(int32_t flag) = 0;                                             // 8
+  virtual void setBold(int32_t flag) = 0;                                               // 9
   virtual void selectFontName(const uint16_t* name, int32_t length, int32_t flag) = 0;  // 10
-  virtual void setFontAttributes(const KrPdfFontState& state) = 0;                     // 11
+  virtual void setFontAttributes(const KrPdfFontState& state) = 0;                      // 11
   virtual int32_t drawTextRun(const uint16_t* text, int32_t count, const KrPoint& position,
                               int32_t width, float scale) = 0;  // 12
   virtual int32_t drawText(const uint16_t* text, int32_t count, const KrPoint& position,

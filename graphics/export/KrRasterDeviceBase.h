@@ -77,32 +77,32 @@ class KrRasterDeviceBase : public KrPainter {
   int32_t slot65() override { return getUserWord(); }
   int32_t slot70() override { return getOutputMode(); }
   void slot72() override { markRasterDirty(); }
-  bool flushPending();                                                  // 63
+  bool flushPending();                                                 // 63
   bool flushPendingAt(int32_t dx, int32_t dy, const KrPoint* centre);  // 64
-  int32_t getUserWord() const { return m_nUserWord; }                   // 65
-  void setUserWord(int32_t word) { m_nUserWord = word; }                // 66
-  void getPlacement(KrPlacement* out) const;                            // 67
+  int32_t getUserWord() const { return m_nUserWord; }                  // 65
+  void setUserWord(int32_t word) { m_nUserWord = word; }               // 66
+  void getPlacement(KrPlacement* out) const;                           // 67
   void setPlacement(int32_t x, int32_t y, int32_t width, int32_t height, int32_t angle,
-                    const int32_t* textAngle = nullptr);  // 68
-  void setPlacementRecord(const KrPlacement* record);    // 69
-  int32_t getOutputMode() const;                          // 70
-  int32_t setOutputMode(int32_t mode);                    // 71
+                    const int32_t* textAngle = nullptr);    // 68
+  void setPlacementRecord(const KrPlacement* record);       // 69
+  int32_t getOutputMode() const;                            // 70
+  int32_t setOutputMode(int32_t mode);                      // 71
   void markRasterDirty() { m_nModeFlags |= kRasterDirty; }  // 72
 
   // ---- operations 77 to 90 ----
-  virtual bool beginDocument(const char* name, const void* info, int32_t option) = 0;  // 77
-  virtual int32_t endDocument(intptr_t value) = 0;                                      // 78
-  virtual void abortDocument() = 0;                                                     // 79
-  virtual bool beginPage(int32_t width, int32_t height) = 0;                            // 80
-  virtual void endPage() = 0;                                                           // 81
-  virtual int32_t flushLineRun();                                                       // 82
-  virtual int32_t emitLine(const KrPdfExportPoint& from, const KrPdfExportPoint& to);   // 83
-  virtual void emitRect(int32_t l, int32_t t, int32_t r, int32_t b, int64_t fill);      // 84
+  virtual bool beginDocument(const char* name, const void* info, int32_t option) = 0;        // 77
+  virtual int32_t endDocument(intptr_t value) = 0;                                           // 78
+  virtual void abortDocument() = 0;                                                          // 79
+  virtual bool beginPage(int32_t width, int32_t height) = 0;                                 // 80
+  virtual void endPage() = 0;                                                                // 81
+  virtual int32_t flushLineRun();                                                            // 82
+  virtual int32_t emitLine(const KrPdfExportPoint& from, const KrPdfExportPoint& to);        // 83
+  virtual void emitRect(int32_t l, int32_t t, int32_t r, int32_t b, int64_t fill);           // 84
   virtual void emitFilledRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour);  // 85
   virtual void emitSolidRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour);   // 86
   virtual bool flushRasterLayer(int32_t dx, int32_t dy, bool flushRun, const KrPoint* centre);
   virtual bool emitImageRotated(const KrDib* image, const KrRect& rect, int32_t angle,
-                                const KrPoint* centre);                                  // 88
+                                const KrPoint* centre);                                     // 88
   virtual int32_t emitText(const KrString* text, int32_t x, int32_t y, int32_t flags) = 0;  // 89
   virtual bool emitImage(const KrDib* image, const KrRect& rect, int32_t angle,
                          const KrPoint& centre);  // 90
@@ -113,8 +113,8 @@ class KrRasterDeviceBase : public KrPainter {
  protected:
   // Merges a horizontal segment into the pending run, or ends the run and
   // starts a new one.
-  void extendLineRun(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour,
-                     int32_t width, uint8_t style, uint8_t kind);
+  void extendLineRun(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour, int32_t width,
+                     uint8_t style, uint8_t kind);
   void startLineRun(int32_t x1, int32_t y, int32_t x2, uint32_t colour, int32_t width,
                     uint8_t style, uint8_t kind);
   void takeExportPen();

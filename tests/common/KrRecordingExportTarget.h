@@ -99,7 +99,8 @@ class KrRecordingExportTarget : public PdfExportTarget {
         " c" + std::to_string(c.x) + "," + std::to_string(c.y));
     return 1;
   }
-  int32_t drawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t, float) override {
+  int32_t drawTextRun(const uint16_t* text, int32_t count, float x, float y, int32_t,
+                      float) override {
     std::string s;
     for (int32_t i = 0; i < count; ++i) s += text[i] < 128 ? static_cast<char>(text[i]) : '?';
     add("text " + num(x) + " " + num(y) + " " + s);
@@ -109,7 +110,9 @@ class KrRecordingExportTarget : public PdfExportTarget {
     add("font");
     return 1;
   }
-  void setFontState(const KrPdfFontState& s) override { add("fontstate " + std::to_string(s.size)); }
+  void setFontState(const KrPdfFontState& s) override {
+    add("fontstate " + std::to_string(s.size));
+  }
 
   static PdfExportTarget* make() { return new KrRecordingExportTarget(); }
 

@@ -120,8 +120,8 @@ TEST_F(HtmlSaveJobTest, TargetsNamedAsWebArchivesAreWrittenOthersAnswerZero) {
     const char* name;
     int32_t result;
   } cases[] = {
-      {"out.mht", 1},          {"UPPER.MHT", 1},     {"page.mhtml", 0},
-      {"out.docx", 0},         {"out.txt", 1},       {"missing/out.mht", 0},
+      {"out.mht", 1},  {"UPPER.MHT", 1}, {"page.mhtml", 0},
+      {"out.docx", 0}, {"out.txt", 1},   {"missing/out.mht", 0},
   };
   for (const Case& c : cases) {
     const std::string target = m_dir + c.name;

@@ -311,22 +311,15 @@ TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
   const std::string docx = KrCorpusDir() + "/docx/documentProperties.docx";
   if (KrReadFile(docx).empty()) GTEST_SKIP() << "corpus file missing: " << docx;
   std::ofstream(dir() + "/keep.docx") << "original";
-  std::ofstream(dir() + "/out.kmv") << "open " << docx << "\n"
-                                       "summary\n"
-                                       "save " << dir() << "/out.txt\n"
-                                       "save " << dir() << "/out.mht\n"
-                                       "save " << dir() << "/keep.docx\n"
-                                       "export-pdf " << dir() << "/out.pdf 1\n"
-                                       "print prints png\n"
-                                       "capture " << dir() << "/screen.png png\n"
-                                       "bookclip save first\n"
-                                       "bookclip save first\n"
-                                       "label my document\n"
-                                       "close\n"
-                                       "open " << dir() << "/out.txt\n"
-                                       "query pages\n"
-                                       "open " << dir() << "/out.mht\n"
-                                       "query pages\n";
+  const std::string d = dir();
+  std::ofstream(d + "/out.kmv") << "open " + docx + "\nsummary\n" + "save " + d + "/out.txt\n" +
+                                       "save " + d + "/out.mht\n" + "save " + d + "/keep.docx\n" +
+                                       "export-pdf " + d + "/out.pdf 1\n" + "print prints png\n" +
+                                       "capture " + d + "/screen.png png\n" +
+                                       "bookclip save first\nbookclip save first\n" +
+                                       "label my document\nclose\n" + "open " + d +
+                                       "/out.txt\nquery pages\n" + "open " + d +
+                                       "/out.mht\nquery pages\n";
   const HostRun r = runHost(dir(), "--script out.kmv");
   ASSERT_EQ(r.status, kKmvExitOk) << r.err;
   EXPECT_NE(r.out.find("title Hello World\n"), std::string::npos) << r.out;
@@ -337,7 +330,8 @@ TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
   EXPECT_EQ(KrReadFile(dir() + "/keep.docx"), "original");
   EXPECT_TRUE(KrReadFile(dir() + "/keep.docx.qbk").empty());
   EXPECT_NE(r.err.find("out.kmv:5: save: save failed"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("out.kmv:6: export-pdf: export-pdf failed (engine status -1): this build has no PDF writer"),
+  EXPECT_NE(r.err.find("out.kmv:6: export-pdf: export-pdf failed (engine status -1): this build "
+                       "has no PDF writer"),
             std::string::npos)
       << r.err;
   EXPECT_TRUE(KrReadFile(dir() + "/out.pdf").empty());

@@ -133,7 +133,8 @@ TEST_F(EventMacroTest, HostileMacroFilesLoadNothing) {
   } cases[] = {
       {"short-header", std::string(100, 'e')},
       {"count-too-big", Macro({{Record(2, 1028), ""}}, 100000000)},
-      {"length-past-end", [] {
+      {"length-past-end",
+       [] {
          std::string s = Macro({});
          s.replace(255, 4, std::string("\x01\0\0\0", 4));
          Put32(&s, 5000);  // the record's length
@@ -141,7 +142,8 @@ TEST_F(EventMacroTest, HostileMacroFilesLoadNothing) {
          s += std::string(100, 'r');
          return s;
        }()},
-      {"length-huge", [] {
+      {"length-huge",
+       [] {
          std::string s = Macro({});
          s.replace(255, 4, std::string("\x01\0\0\0", 4));
          Put32(&s, 0xFFFFFFF0u);
@@ -169,7 +171,8 @@ TEST_F(EventMacroTest, BindingCopiesTheNamedFilesWithFreeNames) {
   std::string ra = Record(2, 1100), rb = Record(2, 1100);
   ra.replace(2, a.size(), a);
   rb.replace(2, b.size(), b);
-  const std::string macro = write("run.mac", Macro({{ra, ""}, {rb, ""}, {Picture(2, 2, 2), "pppppppp"}}));
+  const std::string macro =
+      write("run.mac", Macro({{ra, ""}, {rb, ""}, {Picture(2, 2, 2), "pppppppp"}}));
   EXPECT_EQ(control(3, "", macro), 1);
   const std::string bind = m_dir + "/_Bind/";
   EXPECT_EQ(ReadAll(bind + "doc.txt"), "first");

@@ -217,7 +217,8 @@ class OutputFixture : public KrTestHeap {
           if (f != nullptr && f->m_nType == kKwpFrameTable && f->table() != nullptr) {
             KwpCell* firstCell = f->table()->firstCell();
             for (KwpCell* cell = firstCell; cell != nullptr; cell = cell->nextCell(true)) {
-              if (cell->m_pFrame != nullptr) collect(doc, KwpFrame::firstLine(cell->m_pFrame), out, depth + 1);
+              if (cell->m_pFrame != nullptr)
+                collect(doc, KwpFrame::firstLine(cell->m_pFrame), out, depth + 1);
               if (cell->nextCell(true) == firstCell) break;
             }
           } else if (f != nullptr && KwpFrame::firstLine(f) != nullptr &&

@@ -205,8 +205,12 @@ TEST(ViewerPageRange, TextsBecomePageLists) {
     const char* text;
     std::vector<int32_t> pages;
   } cases[] = {
-      {"1,3,5-7", {1, 3, 5, 6, 7}}, {"7-5", {}},   {"2-4-6", {2, 3, 4, 5, 6}},
-      {"1 2", {12}},                {"1a2,3", {1, 3}}, {"", {}},
+      {"1,3,5-7", {1, 3, 5, 6, 7}},
+      {"7-5", {}},
+      {"2-4-6", {2, 3, 4, 5, 6}},
+      {"1 2", {12}},
+      {"1a2,3", {1, 3}},
+      {"", {}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<ViewerPageList> list(ViewerParsePageRange(c.text));

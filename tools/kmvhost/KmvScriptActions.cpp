@@ -18,10 +18,7 @@ using A = KmvArg;
 
 template <typename Record>
 Record cleared(uint16_t type) {
-  Record r;
-  std::memset(&r, 0, sizeof r);
-  r.type = type;
-  return r;
+  return KmvClearedRecord<Record>(type);
 }
 
 // A record of `size` bytes in the engine's little-endian layout.

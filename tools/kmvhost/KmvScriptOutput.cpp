@@ -24,10 +24,7 @@ using A = KmvArg;
 
 template <typename Record>
 Record cleared(uint16_t type) {
-  Record r;
-  std::memset(&r, 0, sizeof r);
-  r.type = type;
-  return r;
+  return KmvClearedRecord<Record>(type);
 }
 
 // Copies `text` into a fixed field; false when it does not fit.
@@ -99,8 +96,8 @@ KmvActionResult saveDocument(KmvScriptContext& run, const std::string& path,
   if (sent.status != KmvActionResult::kDone) return sent;
   if (!watch.saveAnswered) return KmvActionResult::notDone("the engine did not answer");
   if (watch.saveResult != 1) {
-    std::string why = std::string(what) + " failed (engine status " +
-                      std::to_string(watch.saveResult) + ")";
+    std::string why =
+        std::string(what) + " failed (engine status " + std::to_string(watch.saveResult) + ")";
     if (watch.saveResult == -1 && std::string(what) == "export-pdf") {
       why += ": this build has no PDF writer";
     }
@@ -165,7 +162,9 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
        }},
 
       {"print",
-       {{A::kWord, "DIR"}, {A::kWord, "PAGES", true}, {A::kChoice, "jpg|png", true, 0, 0, "jpg|png"}},
+       {{A::kWord, "DIR"},
+        {A::kWord, "PAGES", true},
+        {A::kChoice, "jpg|png", true, 0, 0, "jpg|png"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // PNG unless jpg is asked; a lone format word stands in the pages' place.
          std::string pages = a[1].present ? a[1].text : std::string();
@@ -206,11 +205,13 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          r.nArg6 = 280;
          const int32_t format = a[2].present ? static_cast<int32_t>(a[2].number) + 1 : 1;
          r.nArg4 = format << 8;  // the image format of the request word
-         if (!copyField(r.szImagePath, a[1].text)) return KmvActionResult::failed("the folder is too long");
+         if (!copyField(r.szImagePath, a[1].text))
+           return KmvActionResult::failed("the folder is too long");
          MessageWatch watch(run.session());
          KmvActionResult sent = run.send(&r);
          if (sent.status != KmvActionResult::kDone) return sent;
-         if (watch.thumbnails == 0) return KmvActionResult::notDone("no thumbnail reached the host");
+         if (watch.thumbnails == 0)
+           return KmvActionResult::notDone("no thumbnail reached the host");
          std::fprintf(run.out(), "thumbnail: page %ld", a[0].number);
          for (const std::string& f : watch.files) std::fprintf(run.out(), " %s", f.c_str());
          std::fputc('\n', run.out());
@@ -222,7 +223,8 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          using Capture = int32_t (*)(const char*, int32_t, int32_t, int32_t, int32_t, int32_t);
          auto capture = reinterpret_cast<Capture>(run.engine().symbol("KrSaveScreenCaptureEx"));
-         if (capture == nullptr) return KmvActionResult::notDone("the library has no screen capture");
+         if (capture == nullptr)
+           return KmvActionResult::notDone("the library has no screen capture");
          static const int32_t kKinds[] = {1, 3, 4};  // JPEG, PNG, BMP
          const int32_t kind = kKinds[a[1].present ? a[1].number : 0];
          const int32_t ok = capture(a[0].text.c_str(), kind, 0, 0, run.session().screenWidth(),
@@ -282,7 +284,8 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
            char label[256];
            char path[1024];
          } record = {};
-         if (!copyField(record.label, a[0].text)) return KmvActionResult::failed("the label is too long");
+         if (!copyField(record.label, a[0].text))
+           return KmvActionResult::failed("the label is too long");
          const int32_t answer = set(&record, 1);
          if (answer != 1) {
            return KmvActionResult::notDone("the label was not stored (engine answer " +

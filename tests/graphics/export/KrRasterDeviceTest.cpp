@@ -80,7 +80,8 @@ TEST_F(RasterDeviceTest, ADoublePenDrawsTwoThinLinesAboveAndBelow) {
   m_device->setOutputMode(2);
   m_device->drawLine(0, 20, 0, 60);
   m_device->selectPen(m_pen);
-  EXPECT_EQ(lines(), "stroke 3 000000 1\nmove 0.0 17.0\nlineto 0.0 57.0\nmove 0.0 23.0\nlineto 0.0 63.0\n");
+  EXPECT_EQ(lines(),
+            "stroke 3 000000 1\nmove 0.0 17.0\nlineto 0.0 57.0\nmove 0.0 23.0\nlineto 0.0 63.0\n");
 }
 
 TEST_F(RasterDeviceTest, ModeChangesEmitAPendingRunOnlyWhenLeavingVectorMode) {
