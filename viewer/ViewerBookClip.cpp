@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "common/KrEngineContext.h"
@@ -34,12 +35,24 @@ static_assert(kOffBlock + kBlockSize == static_cast<size_t>(kBookClipRecordSize)
 
 constexpr int32_t kDamaged = 5;
 
-// The bookclip file of the record, in slash form; false when it cannot be
-// named (a path that does not fit).
+// The bookclip file of the record, in slash form: the path the host gives,
+// else "kmvbookclip.dat" beside the engine info file (never in whatever
+// folder the process happens to run in). False when it cannot be named.
 bool FilePath(const KrBookClipRecord* record, char* out) {
   const char* given = record->szFilePath;
   if (std::memchr(given, 0, sizeof record->szFilePath) == nullptr) return false;
-  std::strcpy(out, given[0] != 0 ? given : kDefaultFile);
+  if (given[0] != 0) {
+    std::strcpy(out, given);
+  } else {
+    const char* info = KrGetBookmarkDir();
+    if (info == nullptr || *info == 0) return false;
+    std::string folder(info);
+    for (char& c : folder) c = c == '\\' ? '/' : c;
+    const size_t slash = folder.rfind('/');
+    folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+    if (folder.size() + sizeof kDefaultFile > kPathField) return false;
+    std::strcpy(out, (folder + kDefaultFile).c_str());
+  }
   KrNormalizePath(out);
   return true;
 }

@@ -1,7 +1,7 @@
 // The bookclip store: named places in documents (page, zoom, scroll origin,
 // rotation, layout), all of them in one flat file of fixed-size records at
-// the path the host gives with every call ("kmvbookclip.dat" when it gives
-// none). At most 100 records; adding to a full file drops the oldest.
+// the path the host gives with every call ("kmvbookclip.dat" beside the
+// engine info file when it gives none). At most 100 records; adding to a full file drops the oldest.
 // Every operation reads what it needs and writes the whole file again
 // (beside it first, then one rename).
 //

@@ -233,6 +233,13 @@ TEST_F(ViewerBookClipTest, AFullStoreDropsTheOldestAndCopiesGrowIt) {
   EXPECT_EQ(SizeOf(m_clips), 6 * 1319);
 }
 
+TEST_F(ViewerBookClipTest, WithoutAFileTheStoreLivesBesideTheInfoFile) {
+  KrBookClipRecord r{};
+  std::strncpy(r.szClipName, "here", sizeof r.szClipName - 1);
+  ASSERT_EQ(KrSetBookClip(&r), 0);
+  EXPECT_EQ(SizeOf(m_dir + "/kmvbookclip.dat"), 1319);
+}
+
 TEST_F(ViewerBookClipTest, APlaceComesBackAsStored) {
   m_view->m_nCurPage = 7;
   m_view->m_nZoom = 40000;
