@@ -197,9 +197,10 @@ int32_t KrPrintJob(KrEngineCommand* command) {
   r.pfnCallback = command->pfnCallback;
   state->nPrintPages[0] = r.nFirstPage;
   state->nPrintPages[1] = r.nLastPage;
-  if (r.nFirstPage > 1) r.nCursor = r.nFirstPage;
   const std::string folder = PayloadText(command, 12, kPathField);
   const char* listText = OwnedText(command, kKrPrintJobTextOffset);
+  // Without a page list the run starts at the first page asked for.
+  if (r.nFirstPage > 1 && (listText == nullptr || *listText == 0)) r.nCursor = r.nFirstPage;
   bool printed = false;
   KIB_TRY(ctx) {
     view->m_nResX = view->m_nResY = static_cast<int16_t>(dpi);
