@@ -1119,7 +1119,4 @@ bool xlsSheet::isPhoneNumber(const KrString& text, bool requireSeparator) {
   return true;
 }
 
-int32_t xlsSheet::importDelimitedText(XlsCharInput*) {
-  // The delimited-text reader is not built yet: nothing is imported.
-  return 0;
-}
+

@@ -539,6 +539,9 @@ class xlsSheet : public xlsCollection {
   KrString entryMessage_;
   bool checkValidation(int32_t row, int32_t col, const class xlsValidation* entry);
   void setCellNumberFormat(xlsCellRecord* cell, const KrString& code, int32_t formatIndex);
+  // A number typed in a recognised pattern (the text parser's kind) gives a
+  // General cell the pattern's built-in format.
+  void applyDetectedFormat(xlsCellRecord* cell, int32_t pattern);
 
   // clearBlock, keeping the merged areas when unmerge is false (a deletion
   // shrinks them instead).

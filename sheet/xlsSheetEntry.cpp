@@ -9,6 +9,7 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/import/XlsOleFile.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCacheManager.h"
 #include "sheet/xlsSheet.h"
@@ -306,6 +307,7 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
       c->setError(static_cast<int32_t>(parsed.getNumber()));
     } else {
       c->setNumber(parsed.getNumber());
+      applyDetectedFormat(c, pattern);
     }
     const xlsCellFormat* format = book_->getCellFormatOf(c);
     if (format != nullptr && (format->prefix != 0) != quote) {
@@ -370,6 +372,17 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
     }
     return 1;
   }
+}
+
+void xlsSheet::applyDetectedFormat(xlsCellRecord* cell, int32_t pattern) {
+  const int32_t index = builtInFormatForPattern(pattern);
+  if (index <= 0 || cell == nullptr || book_ == nullptr || book_->getNumberFormatAt(index) == nullptr) return;
+  // Only a General cell takes the pattern's format: a format of the
+  // cell's own (a number or date format) stays.
+  const xlsNumFormat* present = book_->getNumberFormatOfCell(cell);
+  const int32_t presentKind = present != nullptr ? present->getKind() : kCategoryGeneral;
+  if (presentKind != kCategoryGeneral || book_->getNumberFormatAt(index)->getKind() == presentKind) return;
+  setCellNumberFormat(cell, KrString(), index);
 }
 
 void xlsSheet::applyFormulaFormatGuess(int32_t row, int32_t col) {

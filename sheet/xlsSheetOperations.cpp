@@ -1,9 +1,12 @@
 #include "sheet/xlsSheetOperations.h"
 
+#include "sheet/frame/xlsFrame.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
@@ -184,13 +187,13 @@ int32_t xlsCompareLines(const xlsSheet* sheet, const xlsSortState& state, int32_
   return a > b ? 1 : (a < b ? -1 : 0);
 }
 
-void xlsSortIndexes(const xlsSheet* sheet, const xlsSortState& state, int16_t* lines, int32_t lo,
+void xlsSortIndexes(const xlsSheet* sheet, const xlsSortState& state, int32_t* lines, int32_t lo,
                     int32_t hi) {
   if (sheet == nullptr || lines == nullptr || lo >= hi) return;
   // Lines equal on every key compare by their numbers: the order is total,
   // so any sort gives the one result.
   std::sort(lines + lo, lines + hi + 1,
-            [&](int16_t x, int16_t y) { return xlsCompareLines(sheet, state, x, y) < 0; });
+            [&](int32_t x, int32_t y) { return xlsCompareLines(sheet, state, x, y) < 0; });
 }
 
 void xlsReverseValues(xlsSheet* sheet, const xlsRange& range, bool vertical, int32_t row,
@@ -507,6 +510,12 @@ void xlsSetConditionalFormats(xlsSheet* sheet, const xlsCondFormatList* source,
   xlsCondFormatHolder::copyFormatsIn(xlsCondFormatHolder::getHolder(sheet), source, range);
 }
 
+namespace {
+// The sort's undo record: a block edit of the sort command.
+constexpr uint32_t kSortUndoKind = 0x500003;
+constexpr uint32_t kSortUndoCommand = 1025;
+}  // namespace
+
 int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool byColumns,
                             const int16_t* keys, int32_t keyCount) {
   if (keyCount < 1 || keys == nullptr) return 0;
@@ -545,10 +554,10 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
     xlsRow* line = getOrCreateRow(r);
     if (line->getCount() < col2 + 1) line->setCount(col2 + 1, false);
   }
-  if (n > 1) {
-    std::sort(order.begin(), order.end(),
-              [&](int32_t x, int32_t y) { return xlsCompareLines(this, sortState_, x, y) < 0; });
-  }
+  // The record of the sort, before anything moves.
+  if (xlsFrame* frame = GetSheetFrame())
+    frame->recordEditWithArea(kSortUndoKind, kSortUndoCommand, row1, col1, row2, col2, byColumns ? 1 : 0);
+  if (n > 1) xlsSortIndexes(this, sortState_, order.data(), 0, n - 1);
   std::vector<xlsObj*> work(static_cast<size_t>(n));
   if (byColumns) {
     for (int32_t c = col1; c <= col2; ++c) {
