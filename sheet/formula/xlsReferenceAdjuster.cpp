@@ -179,6 +179,10 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
                                       (row ? rowMax_ : colMax_));
       }
     }
+    // A whole-column (whole-row) reference spans the grid's rows (columns),
+    // whatever the grid it was written for.
+    if ((t.relFlags & 16) != 0 && !single) c.v[kR1] = 0, c.v[kR2] = rowMax_;
+    if ((t.relFlags & 32) != 0 && !single) c.v[kC1] = 0, c.v[kC2] = colMax_;
     const int32_t resolved[4] = {c.v[0], c.v[1], c.v[2], c.v[3]};
     // Corners in order (a stored area may have them reversed).
     bool swapped[2] = {false, false};
