@@ -311,7 +311,7 @@ class xlsSheet : public xlsCollection {
   static constexpr uint16_t kPasteWholeBlock = 8;
   // The most cells one paste writes: a larger destination is cut to whole
   // repetitions of the source's rows.
-  static constexpr int64_t kMaxPasteCells = int64_t{1} << 21;
+  static constexpr int64_t kMaxPasteCells = int64_t{1} << 20;
   // Clear modes.
   static constexpr int32_t kClearFormats = 1;
   static constexpr int32_t kClearContents = 2;
