@@ -374,6 +374,9 @@ class xlsSheet : public xlsCollection {
   // (kEditPushedOut, kEditProtected) that changed nothing.
   int32_t insertCells(const xlsRange& range, int32_t mode);
   int32_t deleteCells(const xlsRange& range, int32_t mode);
+  // The checks of the two alone (nothing changes): kEditDone or the refusal.
+  int32_t canInsertCells(const xlsRange& range, int32_t mode);
+  int32_t canDeleteCells(const xlsRange& range, int32_t mode);
   // The fill handle's series (the destination is the newly covered block
   // beside the source): forward (down, right) and backward, stepping every
   // kind of content, or extrapolating numbers with TREND. 1, or 0 when the

@@ -227,17 +227,8 @@ bool xlsSheet::checkValidation(int32_t row, int32_t col, const xlsValidation* en
 void xlsSheet::setCellNumberFormat(xlsCellRecord* cell, const KrString& code, int32_t formatIndex) {
   if (cell == nullptr || book_ == nullptr) return;
   if (formatIndex < 0) {
-    formatIndex = book_->findNumberFormat(code);
-    if (formatIndex < 0) {
-      formatIndex = book_->getNumberFormatCount() < 164 ? 164 : book_->getNumberFormatCount();
-      xlsNumFormat* format = new xlsNumFormat(0, formatIndex);
-      if (!format->parse(book_->getNumFormatContext(), code, nullptr, 0x300)) {
-        delete format;
-        return;
-      }
-      book_->ensureNumberFormatCount(formatIndex + 1);
-      book_->setNumberFormatAt(formatIndex, format);
-    }
+    formatIndex = book_->findOrAddNumberFormat(code);
+    if (formatIndex < 0) return;
   }
   const xlsCellFormat* current = book_->getCellFormatOf(cell);
   if (current == nullptr) return;

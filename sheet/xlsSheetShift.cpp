@@ -345,16 +345,29 @@ int32_t xlsSheet::copyLineFormats(const xlsRange& targetIn, const xlsRange& sour
   return visited ? 1 : 0;
 }
 
-int32_t xlsSheet::insertCells(const xlsRange& range, int32_t mode) {
-  if (mode < kShiftColumns || mode > kWholeColumns) return 0;
+namespace {
+// The range an insertion or deletion acts on, and the cells it moves.
+bool Normalised(const xlsRange& range, int32_t mode, xlsRange* r, xlsRange* moved, bool* vertical, int32_t* n) {
+  if (mode < xlsSheet::kShiftColumns || mode > xlsSheet::kWholeColumns) return false;
   const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
-  xlsRange r = range;
-  r.normalise();
-  r.clampToGrid();
-  if (mode == kWholeRows) r.setCols(0, lastCol);
-  if (mode == kWholeColumns) r.setRows(0, lastRow);
-  const bool vertical = mode == kShiftRows || mode == kWholeRows;
-  const int32_t n = vertical ? r.getRowCount() : r.getColCount();
+  *r = range;
+  r->normalise();
+  r->clampToGrid();
+  if (mode == xlsSheet::kWholeRows) r->setCols(0, lastCol);
+  if (mode == xlsSheet::kWholeColumns) r->setRows(0, lastRow);
+  *vertical = mode == xlsSheet::kShiftRows || mode == xlsSheet::kWholeRows;
+  *n = *vertical ? r->getRowCount() : r->getColCount();
+  *moved = *vertical ? xlsRange(r->row1, r->col1, lastRow, r->col2) : xlsRange(r->row1, r->col1, r->row2, lastCol);
+  return true;
+}
+}  // namespace
+
+int32_t xlsSheet::canInsertCells(const xlsRange& range, int32_t mode) {
+  xlsRange r, moved;
+  bool vertical = false;
+  int32_t n = 0;
+  if (!Normalised(range, mode, &r, &moved, &vertical, &n)) return 0;
+  const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
   // The cells that would leave the grid must be empty.
   const xlsRange out = vertical ? xlsRange(lastRow - n + 1, r.col1, lastRow, r.col2)
                                 : xlsRange(r.row1, lastCol - n + 1, r.row2, lastCol);
@@ -364,8 +377,25 @@ int32_t xlsSheet::insertCells(const xlsRange& range, int32_t mode) {
     for (int32_t c = out.col1; c <= std::min(out.col2, line->getCount() - 1); ++c)
       if (HasContent(line->cellAt(c))) return kEditPushedOut;
   }
-  const xlsRange moved = vertical ? xlsRange(r.row1, r.col1, lastRow, r.col2) : xlsRange(r.row1, r.col1, r.row2, lastCol);
-  if (!xlsCheckBlockProtection(this, moved, 3)) return kEditProtected;
+  return xlsCheckBlockProtection(this, moved, 3) ? kEditDone : kEditProtected;
+}
+
+int32_t xlsSheet::canDeleteCells(const xlsRange& range, int32_t mode) {
+  xlsRange r, moved;
+  bool vertical = false;
+  int32_t n = 0;
+  if (!Normalised(range, mode, &r, &moved, &vertical, &n)) return 0;
+  return xlsCheckBlockProtection(this, moved, 3) ? kEditDone : kEditProtected;
+}
+
+int32_t xlsSheet::insertCells(const xlsRange& range, int32_t mode) {
+  const int32_t allowed = canInsertCells(range, mode);
+  if (allowed != kEditDone) return allowed;
+  xlsRange r, moved;
+  bool vertical = false;
+  int32_t n = 0;
+  Normalised(range, mode, &r, &moved, &vertical, &n);
+  const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
   if (vertical)
     shiftCells(moved.row1, moved.col1, moved.row2, moved.col2, n, 0, true);
   else
@@ -393,17 +423,13 @@ int32_t xlsSheet::insertCells(const xlsRange& range, int32_t mode) {
 }
 
 int32_t xlsSheet::deleteCells(const xlsRange& range, int32_t mode) {
-  if (mode < kShiftColumns || mode > kWholeColumns) return 0;
+  const int32_t allowed = canDeleteCells(range, mode);
+  if (allowed != kEditDone) return allowed;
+  xlsRange r, moved;
+  bool vertical = false;
+  int32_t n = 0;
+  Normalised(range, mode, &r, &moved, &vertical, &n);
   const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
-  xlsRange r = range;
-  r.normalise();
-  r.clampToGrid();
-  if (mode == kWholeRows) r.setCols(0, lastCol);
-  if (mode == kWholeColumns) r.setRows(0, lastRow);
-  const bool vertical = mode == kShiftRows || mode == kWholeRows;
-  const int32_t n = vertical ? r.getRowCount() : r.getColCount();
-  const xlsRange affected = vertical ? xlsRange(r.row1, r.col1, lastRow, r.col2) : xlsRange(r.row1, r.col1, r.row2, lastCol);
-  if (!xlsCheckBlockProtection(this, affected, 3)) return kEditProtected;
   clearCells(r.row1, r.col1, r.row2, r.col2, mode == kWholeRows, 0, kClearAll, false, true, false);
   // The block behind the deleted cells (empty when they reach the grid's end).
   const xlsRange behind = vertical ? xlsRange(r.row2 + 1, r.col1, lastRow, r.col2) : xlsRange(r.row1, r.col2 + 1, r.row2, lastCol);
