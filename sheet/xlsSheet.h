@@ -277,6 +277,10 @@ class xlsSheet : public xlsCollection {
   // fails); any other text stores nothing (1).
   int32_t enterFormulaText(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol,
                            const KrString& text);
+  // An array formula ("=" first, braces allowed) over a block: each cell of
+  // the block holds it and takes its place of the result. 1, 0 when it does
+  // not parse (nothing stored), kEditProtected.
+  int32_t enterArrayFormula(const xlsRange& block, const KrString& text);
   // Every formula of the range is parsed again from its text at the cell's
   // present position (after its cell moved); array formulas, cells under a
   // Text format and cells with a validation rule stay as they are.

@@ -129,6 +129,35 @@ int32_t xlsSheet::enterFormulaText(int32_t row, int32_t col, int32_t lastRow, in
   return enterFormulaBlock(row, col, lastRow, lastCol, utf8Of(text, 1));
 }
 
+int32_t xlsSheet::enterArrayFormula(const xlsRange& blockIn, const KrString& typed) {
+  xlsRange block = blockIn;
+  block.normalise();
+  block.clampToGrid();
+  if (book_ == nullptr || block.isInvalid()) return 0;
+  KrString text = isArrayFormulaText(typed) ? typed.mid(1, typed.length() - 2) : typed;
+  if (text.length() < 2 || text.at(0).ucs != '=') return 0;
+  if (int64_t{block.getRowCount()} * block.getColCount() > kMaxPasteCells) return 0;
+  if (!xlsCheckBlockProtection(this, block, 3)) return kEditProtected;
+  if (enterFormula(-1, block.row1, block.col1, utf8Of(text, 1)) != 1) return 0;
+  const xlsCellRecord* first = getCell(block.row1, block.col1);
+  const xlsFormula* formula =
+      first != nullptr && first->isFormula() ? static_cast<const xlsFormulaCell*>(first)->formula() : nullptr;
+  if (formula == nullptr) return 0;
+  for (int32_t r = block.row1; r <= block.row2; ++r) {
+    for (int32_t c = block.col1; c <= block.col2; ++c) {
+      xlsCellRecord* cell = prepareCell(r, c, false, true, false, true);
+      if (cell == nullptr || !cell->isFormula()) continue;
+      auto* fc = static_cast<xlsFormulaCell*>(cell);
+      fc->setPosition(r, c);
+      fc->swapFormula(formula);
+      fc->setArrayRange(block.row1, block.col1, block.row2, block.col2);
+    }
+  }
+  announceToWorkbook();
+  xlsNotifyRowsChanged(this, block.row1, block.row2, false, false);
+  return 1;
+}
+
 void xlsSheet::reenterFormulas(const xlsRange& range) {
   if (book_ == nullptr) return;
   const int32_t rowEnd = std::min(std::max(range.row1, range.row2), getCount() - 1);
