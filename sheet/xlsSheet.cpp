@@ -286,9 +286,9 @@ xlsRow* xlsSheet::getOrCreateRow(int32_t row) {
   if (row < 0) return nullptr;
   if (row < getCount() && rowStorage_[row] != nullptr) return static_cast<xlsRow*>(rowStorage_[row]);
   xlsRow* r = new xlsRow(this);
-  // The row array grows in the collection's steps (at most 1,024 slots past
-  // the last row), so rows added in ascending order do not copy the whole
-  // array each time; trim and prune bring it back to the exact count.
+  // The row array grows in the collection's geometric steps, so rows added
+  // in ascending order do not copy the whole array each time; trim and
+  // prune bring it back to the exact count.
   if (row >= getCount()) setCount(row + 1, false);
   setAt(row, r);
   return r;
