@@ -9,6 +9,7 @@
 #include "sheet/xlsNumberFormatTable.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 #include "sheet/xlsSheetOperations.h"
 #include "sheet/xlsTextBuffer.h"
 
@@ -328,6 +329,29 @@ int32_t xlsSelectedSheets::setProtected(bool on) {
     xlsSetSheetProtected(s, on, true);
     return 1;
   });
+}
+
+int32_t xlsSelectedSheets::moveObjects(int32_t code) {
+  if (code < 1 || code > 4 || selection_ == nullptr) return 0;
+  static const xlsObjectOrder kOrders[4] = {xlsObjectOrder::kForward, xlsObjectOrder::kBackward,
+                                            xlsObjectOrder::kToFront, xlsObjectOrder::kToBack};
+  // Each object (and a group it belongs to) moves once, whatever it was
+  // reached through.
+  std::vector<const xlsSheetObj*> moved;
+  int32_t count = 0;
+  forEach([&](xlsSheet* s) {
+    for (int32_t i = 0; i < selection_->getObjectCount(); ++i) {
+      xlsSheetObj* o = selection_->objectAt(i);
+      if (o == nullptr || o->getSheet() != s) continue;
+      const xlsSheetObj* top = o->getTopGroup();
+      if (std::find(moved.begin(), moved.end(), top) != moved.end()) continue;
+      moved.push_back(top);
+      xlsReorderSheetObject(s, const_cast<xlsSheetObj*>(top), kOrders[code - 1]);
+      ++count;
+    }
+    return 1;
+  });
+  return count;
 }
 
 // ---- The fill handle ----

@@ -93,6 +93,10 @@ class xlsSelectedSheets {
   int32_t setRowHeaderText(int32_t row, const KrString& text);
   int32_t setColumnHeaderText(int32_t col, const KrString& text);
   int32_t setProtected(bool on);
+  // The selected drawing objects one place up or down, or to the top or
+  // bottom of the drawing order (codes 1-4), each object once; the number
+  // moved.
+  int32_t moveObjects(int32_t code);
 
   // The fill handle: the kind of a source block on the current sheet and
   // the mode the drag of source to target asks for (alternate: the drag's
