@@ -236,9 +236,7 @@ void xlsCollection::setCount(int32_t n, bool exact, bool keep) {
       count_ = n;
       return;
     }
-    // Geometric steps (a sixth of the count, at least 4): a long run of
-    // appends copies the array a few times over, not once per 1,024 slots.
-    newCapacity = c + std::max(4, count_ / 6);
+    newCapacity = c + std::min(1024, std::max(4, count_ / 6));
     if (n > newCapacity) newCapacity = n;
   } else {
     newCapacity = n;

@@ -680,6 +680,10 @@ XlsxSheetHandler::XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet) : book_(boo
 XlsxSheetHandler::~XlsxSheetHandler() = default;
 
 void XlsxSheetHandler::finish() {
+  // The formulas of shared and array blocks belong to this read: a later
+  // read of the sheet finds its own.
+  sharedMasters_.clear();
+  arrays_.clear();
   sheet_->rebuildMergedCells();
   if (!overBudget_) {
     finishLinks();
