@@ -253,6 +253,35 @@ int32_t xlsSelectedSheets::enterText(int32_t row, int32_t col, const KrString& t
   return forEach([&](xlsSheet* s) { return s->enterText(row, col, text); });
 }
 
+int32_t xlsSelectedSheets::enterFormulaText(const xlsRange& block, const KrString& text) {
+  const int32_t checked = checkProtection(block, 3);
+  if (checked != 1) return checked;
+  return forEach([&](xlsSheet* s) { return s->enterFormulaText(block.row1, block.col1, block.row2, block.col2, text); });
+}
+
+int32_t xlsSelectedSheets::setCellString(int32_t row, int32_t col, const KrString& text) {
+  const int32_t checked = checkProtection(xlsRange(row, col), 3);
+  if (checked != 1) return checked;
+  return forEach([&](xlsSheet* s) {
+    s->setCellString(row, col, text);
+    return 1;
+  });
+}
+
+int32_t xlsSelectedSheets::setRowHeaderWidth(int16_t width) {
+  return forEach([&](xlsSheet* s) {
+    s->setRowHeaderWidth(width);
+    return 1;
+  });
+}
+
+int32_t xlsSelectedSheets::setColumnHeaderHeight(int16_t height) {
+  return forEach([&](xlsSheet* s) {
+    s->setColumnHeaderHeight(height);
+    return 1;
+  });
+}
+
 int32_t xlsSelectedSheets::fillSeriesForward(const xlsRange& destination, const xlsRange& source,
                                              bool incrementTexts) {
   return forEach([&](xlsSheet* s) {

@@ -82,6 +82,9 @@ class xlsSelectedSheets {
                      uint16_t options, uint16_t mask, bool tile);
   int32_t clearBlock(const xlsRange& range, int32_t mode, uint16_t flags);
   int32_t enterText(int32_t row, int32_t col, const KrString& text);
+  // A formula ("=" first) over a block, and a plain string, on every sheet.
+  int32_t enterFormulaText(const xlsRange& block, const KrString& text);
+  int32_t setCellString(int32_t row, int32_t col, const KrString& text);
   int32_t fillSeriesForward(const xlsRange& destination, const xlsRange& source, bool incrementTexts);
   int32_t fillSeriesBackward(const xlsRange& destination, const xlsRange& source);
   int32_t fillTrendForward(const xlsRange& destination, const xlsRange& source);
@@ -92,6 +95,8 @@ class xlsSelectedSheets {
   int32_t setColumnsHidden(int32_t first, int32_t last, bool hidden);
   int32_t setRowHeaderText(int32_t row, const KrString& text);
   int32_t setColumnHeaderText(int32_t col, const KrString& text);
+  int32_t setRowHeaderWidth(int16_t width);
+  int32_t setColumnHeaderHeight(int16_t height);
   int32_t setProtected(bool on);
   // The selected drawing objects one place up or down, or to the top or
   // bottom of the drawing order (codes 1-4), each object once; the number

@@ -92,6 +92,13 @@ TEST_F(SelectedSheetsTest, CommandsRunOnEverySelectedSheet) {
   EXPECT_EQ(two.testRange(At("A1:B2")), 1);
   put(2, "B2", "z");
   EXPECT_EQ(two.testRange(At("A1:B2")), 0);
+  // A formula over a block and a plain string, on both.
+  ASSERT_EQ(two.enterFormulaText(At("C1:C3"), SheetKr("=ROW()*2")), 1);
+  book->recalculate(false);
+  EXPECT_EQ(text(2, "C3"), "6");
+  EXPECT_EQ(text(1, "C3"), "");
+  ASSERT_EQ(two.setCellString(0, 3, SheetKr("=not a formula")), 1);
+  EXPECT_EQ(text(0, "D1"), "=not a formula");
 }
 
 TEST_F(SelectedSheetsTest, TheFillHandleChoosesCopyOrSeries) {
