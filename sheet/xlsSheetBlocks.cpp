@@ -303,14 +303,15 @@ int32_t xlsSheet::pasteBlock(xlsRange* destination, xlsSheet* source, const xlsR
       const uint16_t format = (mask & kPasteFormats) != 0 ? SourceFormat(source, x, sr, sc, copy)
                                                           : (y != nullptr ? y->getFormatIndex()
                                                                           : xlsCellRecord::kDefaultFormat);
-      const bool wantFormula = (mask & kPasteFormulas) != 0 && x != nullptr && x->isFormula();
-      const bool yFormula = y != nullptr && y->isFormula();
-      const bool formula = wantFormula || ((mask & (kPasteFormulas | kPasteValues)) == 0 && yFormula);
       const xlsFormula* moved = nullptr;
-      if (wantFormula) {
+      if ((mask & kPasteFormulas) != 0 && x != nullptr && x->isFormula()) {
         const xlsFormula* f = static_cast<const xlsFormulaCell*>(x)->formula();
         moved = f == nullptr ? nullptr : (copy.crossesBooks() ? f->cloneFor(&copy) : f);
       }
+      // A formula the destination cannot hold comes over as its value.
+      const bool wantFormula = moved != nullptr;
+      const bool yFormula = y != nullptr && y->isFormula();
+      const bool formula = wantFormula || ((mask & (kPasteFormulas | kPasteValues)) == 0 && yFormula);
       xlsCellRecord* cell = y;
       if (y == nullptr || yFormula != formula) {
         cell = NewCell(this, r, c, formula);
