@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -305,6 +307,87 @@ TEST(KrGeometryTest, RotatePointDegUsesFiveDigitPiAndRoundsHalfAwayFromZero) {
   int32_t y = 0;
   RotatePointDeg(90, 0, 0, 100, 0, nullptr, &y);  // a missing output is skipped
   EXPECT_EQ(y, 100);
+}
+
+TEST(KrGeometryTest, FloatTurnMovesEachResultHalfAUnitAwayFromZero) {
+  struct Case {
+    int32_t angle;
+    float cx, cy, px, py, x, y;
+  } cases[] = {
+      {0, 0, 0, 10, -20, 10.5f, -20.5f},
+      {0, 0, 0, 0, 0, 0.5f, 0.5f},       // zero counts as not negative
+      {90, 0, 0, 10, 0, 0.5f, 10.5f},    // cos is 1.3e-5 here: 0.0000133 + 0.5
+      {180, 1, 1, 3, 1, -1.5f, 1.5f},    // (-1, 1.00000) moved away from zero
+      {-90, 0, 0, 0, 4, 4.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    float x = 0, y = 0;
+    RotatePointDegF(c.angle, c.cx, c.cy, c.px, c.py, &x, &y);
+    EXPECT_NEAR(x, c.x, 1e-4f) << c.angle;
+    EXPECT_NEAR(y, c.y, 1e-4f) << c.angle;
+  }
+  // Out of range and non-finite inputs give defined floats.
+  float x = 0, y = 0;
+  RotatePointDegF(0, 0, 0, 3.0e38f, -3.0e38f, &x, &y);
+  EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+  RotatePointDegF(45, 0, 0, std::nanf(""), 1, &x, &y);
+  EXPECT_TRUE(std::isnan(x));
+  RotatePointDegF(45, 0, 0, 1, 1, nullptr, nullptr);  // no outputs: nothing written
+}
+
+TEST(KrGeometryTest, TurnedBoxHelpersFollowTheirRules) {
+  // Corners in the order (l, t), (r, t), (l, b), (r, b).
+  KrPoint corners[4];
+  RotateRectCorners(90, 0, 0, 0, 0, 10, 20, corners);
+  const Pt expectedCorners[4] = {{0, 0}, {0, 10}, {-20, 0}, {-20, 10}};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ((Pt{corners[i].x, corners[i].y}), expectedCorners[i]) << i;
+
+  int32_t x = 0, y = 0;
+  KrRotateOffsetPoint(100, 100, 10, 0, 90, &x, &y);  // (90, 100) turned about the centre
+  EXPECT_EQ((Pt{x, y}), (Pt{100, 90}));
+
+  struct MapCase {
+    int32_t x, y, angle1, mirrorX, mirrorY, angle2;
+    Pt out;
+  } maps[] = {
+      {10, 20, 0, 1, 0, 0, {90, 20}},   // mirrored across x = 50 of (0, 0, 100, 50)
+      {10, 20, 0, 0, 1, 0, {10, 30}},   // across y = 25
+      {10, 20, 0, 2, 2, 0, {10, 20}},   // only 1 mirrors
+      {60, 25, 90, 0, 0, 0, {50, 15}},  // turned back a quarter about (50, 25)
+      {60, 25, 90, 0, 0, 90, {60, 25}},
+      {60, 25, 0, 1, 0, 90, {50, 15}},
+  };
+  for (const MapCase& m : maps) {
+    KrPoint p = KrMapPointInShape(m.x, m.y, 0, 0, 100, 50, m.angle1, m.mirrorX, m.mirrorY, m.angle2);
+    EXPECT_EQ((Pt{p.x, p.y}), m.out) << m.x << "," << m.y;
+  }
+
+  struct InCase {
+    int32_t x, y, angle;
+    bool in;
+  } ins[] = {
+      {0, 0, 0, true},   {100, 0, 0, true},  {0, 50, 0, true}, {100, 50, 0, true},
+      {101, 0, 0, false}, {50, -1, 0, false},
+      // Turned a quarter about (50, 25): (50, 75) turns back to (100, 25).
+      {50, 75, 90, true}, {50, 76, 90, false}, {100, 25, 90, false},
+  };
+  for (const InCase& c : ins) {
+    EXPECT_EQ(KrPtInRotatedRect(c.x, c.y, 0, 0, 100, 50, c.angle, 50, 25), c.in)
+        << c.x << "," << c.y << " at " << c.angle;
+    EXPECT_EQ(KrPtInRotatedRect(c.x, c.y, KrRect(0, 0, 100, 50), c.angle, 50, 25), c.in);
+  }
+  EXPECT_TRUE(KrPtNearPointRotated(13, 7, 10, 10, 3, 0, 0, 0));
+  EXPECT_FALSE(KrPtNearPointRotated(14, 7, 10, 10, 3, 0, 0, 0));
+  EXPECT_TRUE(KrPtNearPointRotated(0, 10, 10, 0, 1, 90, 0, 0));
+  // A handle square at the end of the range saturates instead of wrapping.
+  EXPECT_TRUE(KrPtNearPointRotated(INT32_MAX, 0, INT32_MAX, 0, 5, 0, 0, 0));
+
+  EXPECT_EQ(KrRotatedExtentX(0, 0, 100, 50, 90), 50);
+  EXPECT_EQ(KrRotatedExtentY(0, 0, 100, 50, 90), 100);
+  EXPECT_EQ(KrRotatedExtentX(0, 0, 100, 50, 0), 100);
+  EXPECT_EQ(KrRotatedExtentY(0, 0, 100, 50, 0), 50);
+  EXPECT_EQ(KrRotatedExtentX(0, 0, 100, 0, 60), 50);
+  EXPECT_GE(KrRotatedExtentX(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0), 0);
 }
 
 TEST(KrGeometryTest, RotateRectangleGivesTheTurnedBoundingBox) {
