@@ -242,3 +242,72 @@ double KrGeometry::angleOf(const KrPoint& from, const KrPoint& to) {
   if (dx < 0) a += 180;
   return a;
 }
+
+int32_t pointOrder(const KrPoint& a, const KrPoint& b, const KrPoint& c) {
+  if (a.x == b.x && a.y == b.y && c.x == b.x) return c.y == b.y ? 2 : 0;
+  const int64_t ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+  const int64_t d = std::llabs((ax - bx) * (cy - ay) + (cx - ax) * (by - ay));
+  if (d >= std::max(std::llabs(bx - ax), std::llabs(by - ay))) return 0;
+  auto between = [](int64_t lo, int64_t v, int64_t hi) {
+    return (lo < v && v < hi) || (hi < v && v < lo);
+  };
+  if (between(bx, ax, cx) || between(by, ay, cy)) return 1;
+  if (between(ax, bx, cx) || (ay < by && by < cy)) return 3;
+  if (cy < by) return by < ay ? 3 : 2;
+  return 2;
+}
+
+namespace {
+
+// Far more halvings than a curve within the 32-bit range needs to reach one
+// unit; a piece still split at this depth is taken as it is.
+constexpr int32_t kMaxFlattenDepth = 64;
+
+void flattenPiece(float* out, int32_t* count, const float p[8], int32_t capacity,
+                  int32_t depth) {
+  auto put = [&](float x, float y) {
+    if (*count < 0 || *count > capacity - 2) return;
+    out[*count] = x;
+    out[*count + 1] = y;
+    *count += 2;
+  };
+  if (*count > capacity / 2) {
+    if (*count < capacity - 4) {
+      put(p[0], p[1]);
+      put(p[6], p[7]);
+    }
+    return;
+  }
+  float l[8], r[8];
+  {
+    const float m01x = (p[0] + p[2]) / 2, m01y = (p[1] + p[3]) / 2;
+    const float m12x = (p[2] + p[4]) / 2, m12y = (p[3] + p[5]) / 2;
+    const float m23x = (p[4] + p[6]) / 2, m23y = (p[5] + p[7]) / 2;
+    const float m012x = (m01x + m12x) / 2, m012y = (m01y + m12y) / 2;
+    const float m123x = (m12x + m23x) / 2, m123y = (m12y + m23y) / 2;
+    const float mx = (m012x + m123x) / 2, my = (m012y + m123y) / 2;
+    const float left[8] = {p[0], p[1], m01x, m01y, m012x, m012y, mx, my};
+    const float right[8] = {mx, my, m123x, m123y, m23x, m23y, p[6], p[7]};
+    std::copy(left, left + 8, l);
+    std::copy(right, right + 8, r);
+  }
+  KrPoint q[4];
+  for (int i = 0; i < 4; ++i) q[i] = KrPoint(double(p[2 * i]), double(p[2 * i + 1]));
+  auto near = [](int32_t u, int32_t v) { return std::llabs(int64_t(u) - v) <= 1; };
+  const bool small = near(q[1].x, q[0].x) && near(q[1].y, q[0].y) && near(q[2].x, q[0].x) &&
+                     near(q[2].y, q[0].y) && near(q[3].y, q[0].y) && near(q[3].x, q[1].x);
+  if (small || depth >= kMaxFlattenDepth ||
+      (pointOrder(q[0], q[3], q[1]) == 2 && pointOrder(q[0], q[3], q[2]) == 2)) {
+    put(p[0], p[1]);
+    return;
+  }
+  flattenPiece(out, count, l, capacity, depth + 1);
+  flattenPiece(out, count, r, capacity, depth + 1);
+}
+
+}  // namespace
+
+void flattenCubic(float* out, int32_t* count, const float control[8], int32_t capacity) {
+  if (out == nullptr || count == nullptr || control == nullptr || capacity < 2) return;
+  flattenPiece(out, count, control, capacity, 0);
+}

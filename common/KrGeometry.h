@@ -48,6 +48,19 @@ bool KrPtNearPointRotated(int32_t x, int32_t y, int32_t px, int32_t py, int32_t 
 int32_t KrRotatedExtentX(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t angle);
 int32_t KrRotatedExtentY(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t angle);
 
+// Where c lies against the line through a and b: 0 when a unit or more off
+// it; on it, 1 when a lies between b and c, 3 when b lies between a and c,
+// else 2 (c between a and b, or at an end).
+int32_t pointOrder(const KrPoint& a, const KrPoint& b, const KrPoint& c);
+// Flattens the cubic x0, y0 .. x3, y3 (`control`, eight floats) by halving it
+// until a piece is under one unit or straight, appending each piece's start
+// point to `out` (x, y pairs; `*count` floats already there, updated). The
+// curve's end point is the caller's to append, except once the buffer is
+// more than half full: the remaining pieces then add only their two end
+// points while four floats of room are left. Nothing is ever written at or
+// past `capacity` floats.
+void flattenCubic(float* out, int32_t* count, const float control[8], int32_t capacity);
+
 class KrGeometry {
  public:
   KrGeometry() = delete;

@@ -480,3 +480,75 @@ TEST(KrGeometryTest, AngleOfTurnsCounterClockwiseOnScreen) {
 }
 
 }  // namespace
+
+// ---- cubic flattening ----------------------------------------------------------------------
+
+TEST(KrGeometryTest, PointOrderAlongALine) {
+  struct Case {
+    KrPoint a, b, c;
+    int32_t order;
+  } cases[] = {
+      {{0, 0}, {0, 0}, {0, 0}, 2},    // three equal points
+      {{0, 0}, {10, 0}, {5, 0}, 2},   // c between a and b
+      {{5, 0}, {0, 0}, {10, 0}, 1},   // a between
+      {{0, 0}, {5, 0}, {10, 0}, 3},   // b between
+      {{0, 0}, {10, 0}, {5, 3}, 0},   // off the line
+      {{0, 0}, {0, 0}, {0, 4}, 0},    // a = b, c above them
+      {{0, 10}, {0, 5}, {0, 0}, 3},   // falling y: b between by the last rule
+      {{INT32_MIN, 0}, {INT32_MAX, 0}, {0, 0}, 2},  // 64-bit areas
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pointOrder(c.a, c.b, c.c), c.order)
+        << "(" << c.a.x << "," << c.a.y << ") (" << c.b.x << "," << c.b.y << ") (" << c.c.x
+        << "," << c.c.y << ")";
+  }
+}
+
+TEST(KrGeometryTest, FlattenCubicStopsAtSmallOrStraightPiecesAndNeverOverruns) {
+  float out[64] = {};
+  int32_t count = 0;
+  const float tiny[8] = {3, 4, 3.5f, 4.5f, 4, 4, 4, 5};
+  flattenCubic(out, &count, tiny, 64);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(out[0], 3);
+  EXPECT_EQ(out[1], 4);
+
+  count = 0;
+  const float straight[8] = {0, 0, 10, 0, 20, 0, 30, 0};
+  flattenCubic(out, &count, straight, 64);
+  EXPECT_EQ(count, 2);
+
+  // More than half full: two end points while room remains, else nothing.
+  const float curve[8] = {0, 0, 0, 100, 100, 100, 100, 0};
+  count = 6;
+  flattenCubic(out, &count, curve, 8);
+  EXPECT_EQ(count, 6);
+  count = 7;
+  flattenCubic(out, &count, curve, 12);
+  ASSERT_EQ(count, 11);
+  EXPECT_EQ(out[7], 0);
+  EXPECT_EQ(out[9], 100);
+  count = 4;  // not more than half: the curve is split
+  flattenCubic(out, &count, curve, 8);
+  EXPECT_GT(count, 4);
+  EXPECT_LE(count, 8);
+
+  // Every capacity, however small, is respected.
+  for (int32_t capacity = 0; capacity <= 40; ++capacity) {
+    float guarded[48];
+    for (float& g : guarded) g = -7;
+    for (int32_t start = 0; start <= capacity; ++start) {
+      int32_t n = start;
+      flattenCubic(guarded, &n, curve, capacity);
+      EXPECT_LE(n, capacity) << capacity << " from " << start;
+    }
+    for (int32_t i = capacity; i < 48; ++i) ASSERT_EQ(guarded[i], -7) << capacity;
+  }
+
+  // Non-finite and huge control points end.
+  const float nan = std::nanf("");
+  const float wild[8] = {nan, 0, 1e30f, -1e30f, INFINITY, 5, 0, nan};
+  count = 0;
+  flattenCubic(out, &count, wild, 64);
+  EXPECT_LE(count, 64);
+}
