@@ -1,6 +1,9 @@
 #include "image/KrImageAttributes.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "image/KrDib.h"
 
 bool KrImageQuad::isFinite() const {
   for (int i = 0; i < 4; ++i) {
@@ -22,4 +25,16 @@ const KrImageQuad* KrImageAttributes::quadForRect(double x1, double y1, double x
     destQuad.y[i] = cy + s * px + c * py;
   }
   return &destQuad;
+}
+
+int KrPictureAdjustments::apply(KrDib* image) const {
+  if (image == nullptr || image->dib() == nullptr) return 0;
+  const int32_t b = std::clamp(brightness, -100, 100), c = std::clamp(contrast, -100, 100);
+  if (b != 0 || c != 0) image->brightnessContrast(c, b, 0);
+  if (bilevel != 0) {
+    image->blackAndWhite(std::min<int32_t>(threshold, 100));
+  } else if (grey != 0) {
+    image->greyscale();
+  }
+  return 1;
 }

@@ -23,6 +23,24 @@ struct KrImageQuad {
   bool isFinite() const;
 };
 
+class KrDib;
+
+// A picture's colour adjustments as the formats give them: brightness and
+// contrast in percent (-100 .. 100), grey, and black and white at a
+// threshold in percent. Nothing is set by default.
+struct KrPictureAdjustments {
+  int32_t brightness = 0;
+  int32_t contrast = 0;
+  uint8_t grey = 0;
+  uint8_t bilevel = 0;
+  uint8_t threshold = 50;
+
+  bool any() const { return brightness != 0 || contrast != 0 || grey != 0 || bilevel != 0; }
+  // Applies them to the image in place (brightness and contrast first, then
+  // black and white, or else grey); 1, or 0 for an image without pixels.
+  int apply(KrDib* image) const;
+};
+
 struct KrImageAttributes {
   static constexpr uint8_t kQuadSet = 0x01;
   static constexpr uint8_t kSourceQuadSet = 0x02;

@@ -404,10 +404,24 @@ bool KrSkiaImageBlitter::draw(int32_t dx32, int32_t dy32, int32_t dw32, int32_t 
   normalise(&sy, &sh, &dh, &mirror, 2);
   if (sw == 0 || sh == 0 || dw == 0 || dh == 0) return false;
 
+  // The picture's colour adjustments go onto a copy of it.
+  KrDib* adjusted = nullptr;
+  if (m_adjust.any() && source->bitCount() != 8) {
+    adjusted = KrDibNew();
+    if (adjusted == nullptr || adjusted->copy(source, 0, 0) != 1) {
+      delete adjusted;
+      return false;
+    }
+    m_adjust.apply(adjusted);
+    source = adjusted;
+  }
   KrDib* merged = nullptr;
   if (mask != nullptr) {
     merged = mergeMask(source, mask);
-    if (merged == nullptr) return false;
+    if (merged == nullptr) {
+      delete adjusted;
+      return false;
+    }
     source = merged;
   }
   Job job{};
@@ -424,6 +438,7 @@ bool KrSkiaImageBlitter::draw(int32_t dx32, int32_t dy32, int32_t dw32, int32_t 
                   m_nSkewX, m_nSkewY, placement, &job.matrix);
   if (matrix < 0) {
     delete merged;
+    delete adjusted;
     return true;  // a flat quadrilateral: nothing to draw
   }
   job.antiAlias = matrix > 0 && quality && (m_nFlags & kNoAntiAlias) == 0;
@@ -453,6 +468,7 @@ bool KrSkiaImageBlitter::draw(int32_t dx32, int32_t dy32, int32_t dw32, int32_t 
     ok = true;
   }
   delete merged;
+  delete adjusted;
   return ok;
 }
 

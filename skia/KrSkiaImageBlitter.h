@@ -140,6 +140,9 @@ class KrSkiaImageBlitter : public KrImageBlitter {
   // A copy of the placement (null drops it); false without memory.
   bool setPlacement(const KrImageAttributes* placement);
   const KrImageAttributes* placement() const { return m_pPlacement; }
+  // Colour adjustments applied to a copy of every picture before it is
+  // drawn (alpha pictures are drawn as they are).
+  void setAdjustments(const KrPictureAdjustments& adjustments) { m_adjust = adjustments; }
   void setFlags(uint8_t flags) { m_nFlags = flags; }
   void setLowQuality(bool on) { m_bLowQuality = on ? 1 : 0; }
   // Copies the records into the blitter's own list (null empties it).
@@ -170,4 +173,5 @@ class KrSkiaImageBlitter : public KrImageBlitter {
   KrImageAttributes* m_pPlacement = nullptr;  // owned (engine heap)
   uint8_t m_nFlags = 0;
   uint8_t m_bLowQuality = 0;
+  KrPictureAdjustments m_adjust;
 };

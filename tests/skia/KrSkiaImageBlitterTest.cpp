@@ -355,3 +355,32 @@ TEST_F(KrSkiaImageBlitterTest, SplitDrawingsMatchWholeOnes) {
   }
   EXPECT_EQ(differing, 0);
 }
+
+TEST_F(KrSkiaImageBlitterTest, ColourAdjustmentsApplyToADrawnCopy) {
+  std::unique_ptr<KrDib> red = Solid(4, 4, 0xF800);
+  struct Case {
+    KrPictureAdjustments adjust;
+    bool grey;          // the drawn pixel has equal channels
+    bool changed;       // it is not the source's red
+  } cases[] = {
+      {KrPictureAdjustments{0, 0, 1, 0, 50}, true, true},
+      {KrPictureAdjustments{0, 0, 0, 1, 50}, true, true},   // black and white
+      {KrPictureAdjustments{60, 0, 0, 0, 50}, false, true}, // brighter
+      {KrPictureAdjustments{}, false, false},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<KrDib> target = Target(8, 8);
+    KrSkiaImageBlitter b;
+    ASSERT_TRUE(b.setTarget(target.get()));
+    b.setAdjustments(c.adjust);
+    ASSERT_TRUE(b.drawImage(0, 0, red.get(), 0, 0, 4, 4, 0, 0, nullptr));
+    const uint16_t p = Px(*target, 1, 1);
+    const uint32_t r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, bl = (p & 31) << 3;
+    EXPECT_EQ(p != 0xF800, c.changed) << std::hex << p;
+    if (c.grey) {
+      EXPECT_LE(std::abs(int(r) - int(g)), 8) << std::hex << p;
+      EXPECT_LE(std::abs(int(g) - int(bl)), 8) << std::hex << p;
+    }
+    EXPECT_EQ(Px(*red, 1, 1), 0xF800);  // the picture itself is untouched
+  }
+}
