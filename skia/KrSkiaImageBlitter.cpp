@@ -112,7 +112,8 @@ namespace {
 bool clipOfList(const KrBlitClipList* list, int32_t w, int32_t h, SkiaRegion* out) {
   out->setRect(SkiaIRect::make(0, 0, w, h));
   if (list == nullptr) return true;
-  for (const KrBlitClip& c : *list) {
+  for (uint32_t i = 0; i < list->count(); ++i) {
+    const KrBlitClip& c = *list->elementAt(i);
     SkiaIRect r = SkiaIRect::make(c.left, c.top, c.right, c.bottom);
     SkiaRegion piece;
     piece.setRect(r);
@@ -274,12 +275,13 @@ bool KrSkiaImageBlitter::setPlacement(const KrImageAttributes* placement) {
 }
 
 bool KrSkiaImageBlitter::setClip(const KrBlitClip* records, int32_t count) {
-  m_clips.clear();
+  // A list of its own: other holders of the old block keep theirs.
+  m_clips = KrBlitClipList();
   if (records == nullptr || count <= 0) return true;
-  try {
-    m_clips.assign(records, records + count);
-  } catch (const std::bad_alloc&) {
-    m_clips.clear();
+  if (count > (1 << 20)) return false;
+  if (!m_clips.duplicate(reinterpret_cast<const uint8_t*>(records),
+                         static_cast<uint32_t>(count) * sizeof(KrBlitClip))) {
+    m_clips = KrBlitClipList();
     return false;
   }
   return true;

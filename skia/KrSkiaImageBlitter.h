@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "common/KrRect.h"
-#include "graphics/KrHeapVector.h"
+#include "common/KrTypedArray.h"
 #include "image/KrImageAttributes.h"
 
 class KrDib;
@@ -29,7 +29,8 @@ struct KrBlitClip {
   int32_t left, top, right, bottom;
   int32_t op;
 };
-using KrBlitClipList = KrHeapVector<KrBlitClip>;
+// An engine array of clip records (shared explicitly like every KrArray).
+using KrBlitClipList = KrTypedArray<KrBlitClip>;
 
 class KrImageBlitter {
  public:

@@ -275,7 +275,7 @@ TEST_F(KrSkiaImageBlitterTest, ClipListsCombineByTheirOperations) {
   const KrBlitClip own[1] = {{0, 0, 10, 30, 5}};
   ASSERT_TRUE(b.setClip(own, 1));
   KrBlitClipList other;
-  other.push_back(KrBlitClip{20, 0, 30, 30, 5});
+  ASSERT_TRUE(other.append(KrBlitClip{20, 0, 30, 30, 5}));
   const KrBlitClipList* before = b.swapClipList(&other);
   ASSERT_TRUE(b.drawImage(0, 0, red.get(), 0, 0, 30, 30, 0, 0, nullptr));
   EXPECT_EQ(Px(*target, 5, 5), kWhite);
