@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "common/KrString.h"
+#include "viewer/KrFrameImageDescription.h"
 
 struct KrDocView;
 struct KrEngineCommand;
@@ -102,11 +103,3 @@ int32_t ViewerDrawBorderPreview(KrDocView* view, const KrBorderPreviewRequest& r
 KrDib* ViewerPreviewImage(KrDocView* view, int32_t code);
 void ViewerReleasePreviewImage(KrDocView* view, int32_t code);
 
-// What the host receives with the answer: the image's size and its RGB565
-// rows (valid while the answer is being delivered), or zeros.
-struct KrFrameImageDescription {
-  int32_t width;
-  int32_t height;
-  const uint16_t* pixels;
-  int32_t rowBytes;
-};
