@@ -246,8 +246,10 @@ double KrGeometry::angleOf(const KrPoint& from, const KrPoint& to) {
 int32_t pointOrder(const KrPoint& a, const KrPoint& b, const KrPoint& c) {
   if (a.x == b.x && a.y == b.y && c.x == b.x) return c.y == b.y ? 2 : 0;
   const int64_t ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
-  const int64_t d = std::llabs((ax - bx) * (cy - ay) + (cx - ax) * (by - ay));
-  if (d >= std::max(std::llabs(bx - ax), std::llabs(by - ay))) return 0;
+  // Products of 33-bit differences do not fit 64 bits: twice the area in
+  // double, exact for every curve of device size.
+  const double d = std::fabs(double(ax - bx) * double(cy - ay) + double(cx - ax) * double(by - ay));
+  if (d >= double(std::max(std::llabs(bx - ax), std::llabs(by - ay)))) return 0;
   auto between = [](int64_t lo, int64_t v, int64_t hi) {
     return (lo < v && v < hi) || (hi < v && v < lo);
   };

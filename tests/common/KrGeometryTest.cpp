@@ -496,6 +496,7 @@ TEST(KrGeometryTest, PointOrderAlongALine) {
       {{0, 0}, {0, 0}, {0, 4}, 0},    // a = b, c above them
       {{0, 10}, {0, 5}, {0, 0}, 3},   // falling y: b between by the last rule
       {{INT32_MIN, 0}, {INT32_MAX, 0}, {0, 0}, 2},  // 64-bit areas
+      {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}, 0},  // past 64 bits
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pointOrder(c.a, c.b, c.c), c.order)
