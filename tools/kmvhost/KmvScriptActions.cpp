@@ -10,7 +10,9 @@
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
+#include "viewer/KrFrameImageDescription.h"
 
 namespace {
 
@@ -163,6 +165,80 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries = "pages|page|zoom|kind|modified";
 
+// The preview samples a script asks for: the character sample (event 290,
+// answered with message 283), the border sample (291, 284) and the cell
+// sample (359, 320), each with a fixed request that shows its decorations.
+struct PreviewKind {
+  uint16_t event;
+  int32_t message;
+};
+constexpr PreviewKind kPreviews[] = {{290, 283}, {291, 284}, {359, 320}};
+
+// The image of the last preview answer, copied while it is delivered.
+struct PreviewImage {
+  int32_t message = 0;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+PreviewImage g_preview;
+
+KmvActionResult preview(KmvScriptContext& run, int kind, const std::string& path) {
+  const PreviewKind& k = kPreviews[kind];
+  RawRecord r(k.event);
+  const int at = kKrPreviewEventRequestOffset;
+  if (k.event == 291) {
+    r.put16(at + 0, 200);
+    r.put16(at + 2, 120);
+    r.put32(at + 4, 0x100 | 0x400 | 0x800);  // fill, line style and edges given
+    r.put32(at + 8, 0xF0E0D0);
+    r.put32(at + 12, 1 | 2 | 4 | 8 | 16 | 32);
+    r.put32(at + 16, 2);  // thick
+    r.put32(at + 20, 4);
+  } else {
+    r.put16(at + 0, k.event == 290 ? 320 : 200);
+    r.put16(at + 2, k.event == 290 ? 80 : 120);
+    r.put32(at + 4, 18);
+    r.put32(at + 8, k.event == 290 ? 0x1000 | 0x80 | 0x400 : 0x2000);  // underline, strike, bold
+    r.put32(at + 12, 0x000000);
+    r.put32(at + 16, 0xFFFFFF);
+    r.put32(at + 20, 0x0000C0);
+    std::memcpy(r.bytes + at + 28, "Arial", 5);
+    if (k.event == 359) r.bytes[at + 63] = 1;  // "123%"
+  }
+  g_preview = PreviewImage();
+  run.session().setMessageListener([](const KrHostMessageView& m) {
+    if (m.nCode != 283 && m.nCode != 284 && m.nCode != 320) return;
+    if (m.pPayload == nullptr) return;
+    KrFrameImageDescription d;
+    std::memcpy(&d, m.pPayload, sizeof d);
+    g_preview.message = m.nCode;
+    if (d.pixels == nullptr || d.width < 1 || d.height < 1 || d.width > 4096 || d.height > 4096 ||
+        d.rowBytes < d.width * 2) {
+      return;
+    }
+    g_preview.width = d.width, g_preview.height = d.height;
+    const auto* rows = reinterpret_cast<const uint8_t*>(d.pixels);
+    g_preview.pixels.resize(size_t(d.width) * 2 * size_t(d.height));
+    for (int y = 0; y < d.height; ++y) {
+      std::memcpy(g_preview.pixels.data() + size_t(y) * d.width * 2, rows + size_t(y) * d.rowBytes,
+                  size_t(d.width) * 2);
+    }
+  });
+  KmvActionResult sent = run.send(r.bytes);
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (g_preview.message != k.message) return KmvActionResult::notDone("no preview answer arrived");
+  if (g_preview.pixels.empty()) return KmvActionResult::notDone("the preview answer had no image");
+  std::string error;
+  if (!KmvWritePng(path, g_preview.pixels.data(), g_preview.width, g_preview.height,
+                   g_preview.width * 2, error)) {
+    return KmvActionResult::failed(error);
+  }
+  std::fprintf(run.out(), "preview: %dx%d written to %s\n", g_preview.width, g_preview.height,
+               path.c_str());
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvScriptActions() {
@@ -305,6 +381,12 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              break;
          }
          return KmvActionResult::done();
+       }},
+
+      {"preview",
+       {{A::kChoice, "char|border|cell", false, 0, 0, "char|border|cell"}, {A::kWord, "OUT.png"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return preview(run, int(a[0].number), a[1].text);
        }},
 
       {"echo",
