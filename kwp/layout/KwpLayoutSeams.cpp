@@ -40,7 +40,14 @@ int32_t getSegment(int32_t index, int32_t* outStart, int32_t* outWidth) {
   return 1;
 }
 
-void fitFrameWidthToLines(KwpDoc*, KwpFrame*) {}
+// A text box that fits its text (flags3 bit 4) takes the width of its
+// widest line once its lines are laid out, also after typing.
+void fitFrameWidthToLines(KwpDoc*, KwpFrame* frame) {
+  if (frame == nullptr || frame->m_nType != kKwpFrameTextBox || (frame->m_nFlags3 & 0x10) == 0) {
+    return;
+  }
+  frame->fitWidthToText();
+}
 
 namespace {
 
