@@ -172,31 +172,6 @@ int32_t KrTxtEnv(int32_t textColour, int32_t backColour) {
   return 1;
 }
 
-// ---- rotation ----
-
-namespace {
-
-int32_t Rotate(int32_t angle, bool relative) {
-  if (!KrIsDocumentOpen()) return -1;
-  KrDocView* doc = KrGetDocument();
-  if (doc == nullptr || ViewerDocIsRestricted(doc)) return -1;
-  const int32_t ok = Armed(0, [&] { return ViewerRotate(doc, angle, relative ? 1 : 0); });
-  return ok != 0 ? doc->m_nRotation : -1;
-}
-
-}  // namespace
-
-int32_t KrRotateBy90() { return Rotate(90, true); }
-int32_t KrRotateBy270() { return Rotate(270, true); }
-
-int32_t KrRotateTo(int32_t angle) {
-  if (angle == 360) angle = 0;
-  if (angle < 0 || angle > 360) return -1;
-  KrDocView* doc = KrIsDocumentOpen() ? KrGetDocument() : nullptr;
-  if (doc == nullptr || angle == doc->m_nRotation) return -1;
-  return Rotate(angle & 0xFFFF, false);
-}
-
 // ---- engine state operations ----
 
 int32_t KrCanEditDocument() {

@@ -12,12 +12,14 @@
 #include <vector>
 
 #include "interface/IDocumentEvents.h"
+#include "interface/IEditEvents.h"
 #include "interface/ILifecycle.h"
 #include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
 #include "interface/KrHostBinding.h"
 #include "interface/implementNative.h"
 #include "viewer/KrDocumentType.h"
+#include "viewer/KrEditorTextQueries.h"
 #include "viewer/KrEngineHandle.h"
 #include "viewer/KrEngineQueries.h"
 #include "viewer/KrGUIEvent.h"
@@ -149,6 +151,13 @@ jint documentType(JNIEnv* env, jclass, jstring path) {
   return type;
 }
 
+// The selected text (KrGetMarkString_Editor), null when there is none.
+jstring markString(JNIEnv* env, jclass) {
+  std::vector<char> buffer(1 << 16, 0);
+  if (KrGetMarkString_Editor(buffer.data(), static_cast<int32_t>(buffer.size())) != 1) return nullptr;
+  return env->NewStringUTF(buffer.data());
+}
+
 #define KR_NATIVE(name, signature, function) \
   { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function) }
 
@@ -183,6 +192,13 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("IGetChartInfo", "(Ljava/lang/Object;)I", IGetChartInfo),
     KR_NATIVE("IGetAllChartInfo", "(Ljava/lang/Object;)I", IGetAllChartInfo),
     KR_NATIVE("IGetChartTitleInfo", "(Ljava/lang/Object;)I", IGetChartTitleInfo),
+    KR_NATIVE("ICharInsert", "(III)I", ICharInsert),
+    KR_NATIVE("ICaretMove", "(II)I", ICaretMove),
+    KR_NATIVE("ISelectAll", "(I)I", ISelectAll),
+    KR_NATIVE("IRedoUndo", "(I)I", IRedoUndo),
+    KR_NATIVE("ICaretShow", "(I)I", ICaretShow),
+    KR_NATIVE("IInsertString", "(Ljava/lang/String;III)I", IInsertString),
+    KR_NATIVE("IDocumentModified", "()I", IDocumentModified),
     // Engine calls that take C values.
     KR_NATIVE("installHost", "()I", installHost),
     KR_NATIVE("sendEvent", "([BI)I", sendEvent),
@@ -192,6 +208,7 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("deleteHandle", "(JI)V", deleteHandle),
     KR_NATIVE("documentType", "(Ljava/lang/String;)I", documentType),
     KR_NATIVE("pageCount", "()I", pageCount),
+    KR_NATIVE("markString", "()Ljava/lang/String;", markString),
 };
 
 }  // namespace

@@ -108,6 +108,13 @@ public final class EngineBridge {
   public static native int IGetChartInfo(Object info);
   public static native int IGetAllChartInfo(Object info);
   public static native int IGetChartTitleInfo(Object info);
+  public static native int ICharInsert(int mode, int code, int flags);
+  public static native int ICaretMove(int direction, int flags);
+  public static native int ISelectAll(int a1);
+  public static native int IRedoUndo(int undo);
+  public static native int ICaretShow(int show);
+  public static native int IInsertString(String text, int a2, int a3, int a4);
+  public static native int IDocumentModified();
 
   /** SetJNIEnv with callback A and a binding record holding the VM; its answer. */
   public static native int installHost();
@@ -121,6 +128,8 @@ public final class EngineBridge {
   public static native int documentType(String path);
   /** KrGetConfig's page count. */
   public static native int pageCount();
+  /** The selected text of the document (KrGetMarkString_Editor), null when none. */
+  public static native String markString();
 
   /** A zeroed GUI-event record of `size` bytes with its 16-bit type set (little-endian). */
   public static byte[] event(int type, int size) {
