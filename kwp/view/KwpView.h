@@ -294,6 +294,11 @@ class KwpView {
   // overlay marks (find match, drop caret) after them.
   void drawSelection(KrPainter* painter);
   void drawOverlays(KrPainter* painter);
+  // The pointer's selection state (a selection being made by a drag);
+  // undo and redo end it.
+  void setPointerSelection(bool on) { pointerSelection = on ? 1 : 0; }
+  // The selection display follows the first selected frame, or the text.
+  void showSelection(KwpFrame* firstSelected);
   // Deleting selected frames by key: not offered by this view.
   void deleteSelectedObjects() {}
 
@@ -408,6 +413,7 @@ class KwpView {
 
   // Selection state of the editing view.
   uint8_t selectionChanged = 0;      // the caret's selection changed by a key
+  uint8_t pointerSelection = 0;      // a selection made by the pointer is under way
   uint8_t placeholderSelection = 0;  // a tap between "[" and "]" selects both
   KwpSelectionHandles selectionHandles;
   uint8_t findHitShown = 0;

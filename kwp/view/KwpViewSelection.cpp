@@ -515,6 +515,16 @@ void KwpView::repaintRange(KwpLine* a, int32_t aOffset, int32_t aIndex, KwpLine*
   }
 }
 
+void KwpView::showSelection(KwpFrame* firstSelected) {
+  if (m_pDoc == nullptr) return;
+  if (firstSelected != nullptr) {
+    m_pDoc->redrawFrame(firstSelected);
+    redrawKind = 18;
+    return;
+  }
+  refreshSelection();
+}
+
 void KwpView::repaintBetween(KwpLine* a, int32_t aOffset, KwpLine* b, int32_t bOffset) {
   repaintRange(a, aOffset, -1, b, bOffset, -1);
 }

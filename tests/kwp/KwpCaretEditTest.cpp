@@ -297,4 +297,29 @@ TEST_F(KwpCaretEditTest, PositionStepsFollowTheRingAndAnswerTheirCodes) {
   EXPECT_EQ(range.countChars(false, false), 4);
 }
 
+TEST_F(KwpCaretEditTest, DeletingAcrossANoteReferenceIsRecordedAndNumbersFollow) {
+  text({"a*b", "middle", "c*d"});
+  const uint16_t note = charProps(200, kKwpCharMark, 1);
+  KwpLine* first = body()->linkedText()->first();
+  KwpLine* last = body()->linkedText()->last();
+  first->getAt(1)->propIndex = note;
+  first->getAt(1)->code = 1;
+  last->getAt(1)->propIndex = note;
+  last->getAt(1)->code = 2;
+  doc()->m_undo.record(2102, new KwpUndoMark());
+  // Select "a*b" and delete it.
+  caret().setLine(first, 3, kKwpCaretText, true, true);
+  caret().setSelection(first, 0, -1);
+  caret().mode = kKwpCaretText;
+  ASSERT_EQ(caret().deleteChar(true, true), 1);
+  EXPECT_EQ(doc()->m_undo.topUndo()->kind, kKwpUndoDeleteRange) << "recorded, the history kept";
+  EXPECT_EQ(last->getAt(1)->code, 1) << "the later note takes the freed number";
+  ASSERT_EQ(view()->undoCommand(), 1);
+  EXPECT_EQ(all(), std::string("a\x01" "b|middle|c\x02" "d|"));
+  EXPECT_EQ(body()->linkedText()->first()->getAt(1)->getKind(), kKwpCharMark);
+  EXPECT_EQ(last->getAt(1)->code, 2) << "and gives it back on undo";
+  ASSERT_EQ(view()->redoCommand(), 1);
+  EXPECT_EQ(last->getAt(1)->code, 1);
+}
+
 }  // namespace
