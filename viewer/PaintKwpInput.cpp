@@ -23,7 +23,6 @@
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpRelayout.h"
-#include "kwp/view/KwpTextFramePainterState.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEditorTextQueries.h"
@@ -56,26 +55,11 @@ int32_t CaretPage(KwpDoc* doc, KrDocView* view) {
   return p != 0 ? p : view->m_nCurPage;
 }
 
-// The composing range mirrored for the painter.
-void MirrorComposition(KwpDoc* doc) {
-  KwpCaret& c = doc->m_caret;
-  KwpComposition& m = KwpTextFramePainterState::of(doc).composition;
-  m = KwpComposition();
-  if (c.composeLength <= 0 || c.caretLine == nullptr) return;
-  m.active = 1;
-  m.frame = c.caretLine->ownerFrame();
-  m.lastLine = c.caretLine;
-  m.insertionIndex = c.caretOffset;
-  m.totalLength = c.composeLength;
-  m.ranges[0].start = 0;
-  m.ranges[0].end = c.composeLength;
-  m.ranges[0].colour = 0x00E0E0E0;
-}
-
+// The painter mirrors the composing range from the caret when it paints
+// (KwpTextFramePainterState::syncComposition).
 void ClearComposition(KwpDoc* doc) {
   doc->m_caret.composeLength = 0;
   doc->m_caret.composeCursor = -1;
-  MirrorComposition(doc);
 }
 
 // The caret moves into a document that was not in edit mode yet.
@@ -154,7 +138,6 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
       } else {
         caret.deleteChar(true, undo);
       }
-      if (caret.composeLength > 0) MirrorComposition(doc);
       if (doc->getPageCount() != pagesBefore || CaretPage(doc, view) < pageBefore) {
         view->m_nCurPage = CaretPage(doc, view);
         pageChanged = true;
@@ -448,7 +431,6 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
     caret.insertChar(10, 0, 0, undo, true);
     ClearComposition(doc);
   }
-  MirrorComposition(doc);
   SyncPageInfo_KWP(view);
   return 1;
 }
