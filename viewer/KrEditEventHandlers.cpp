@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "viewer/KrGUIEvent.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 
 using namespace kr_handlers;
@@ -374,4 +375,45 @@ int32_t KrHandleEditEvent(void* event, KrEventProcessFn callback) {
     default:
       return 0;
   }
+}
+
+uint32_t KrEditEventLayoutSize(uint16_t type) {
+  if (type >= 272 && type <= 283) return 16;
+  switch (type) {
+    case 263: case 264: case 265: case 266: case 267: case 268: case 269: case 270: case 271:
+    case 288: case 313: case 352: case 520: case 521: case 565: case 529: case 530: case 549:
+    case 539: case 560: case 301: case 302: case 322: case 323: case 327:
+      return 8;
+    case 514: case 561: case 340:
+      return 32;
+    case 515: case 516: case 517: case 518: case 519: case 297: case 324: case 551: case 552:
+    case 578: case 579: case 580:
+      return 4;
+    case 307: return 72;
+    case 534: case 544: return 64;
+    case 538: return 528;
+    case 562: return 28;
+    case 353: return 396;
+    case 354: return 132;
+    case 540: case 577: case 300: case 303: return 12;
+    case 550: return 48;
+    case 294: case 309: case 310: return 68;
+    case 295: return 20;
+    case 296: return 16;
+    case 305: return 60;
+    case 306: return 36;
+    case 342: return 1876;
+    case 512: return 2096;
+    case 513: return 36;
+    case 525: case 526: case 527: case 528: case 546: case 547: case 548: return 8;
+    default:
+      return 0;
+  }
+}
+
+int32_t KrSetGUIEventSized(void* record, uint32_t size, KrEventProcessFn callback) {
+  if (record == nullptr || size < 2) return -259;
+  const uint32_t layout = KrEditEventLayoutSize(KrGetU16(record, 0));
+  if (size < layout) return -259;
+  return KrSetGUIEvent(record, callback);
 }
