@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/KrPoint.h"
+#include "font/KrThaiText.h"
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
@@ -63,6 +64,16 @@ bool isNoStop(const KwpLine* line, int32_t offset) {
 }
 
 bool isVertical(const KwpFrame* f) { return f != nullptr && f->m_nVertical != 0; }
+
+// Whether the place before `offset` is inside a Thai cluster: the
+// character at it combines with the one before.
+bool insideThaiCluster(const KwpLine* line, int32_t offset) {
+  if (line == nullptr || offset <= 0 || offset >= line->getCount()) return false;
+  const KwpChar* at = line->getAt(offset);
+  const KwpChar* before = line->getAt(offset - 1);
+  return at->code >= 0x0E01 && at->code <= 0x0E5B && before->code >= 0x0E01 && before->code <= 0x0E5B &&
+         ThaiCombines(before->code, at->code);
+}
 
 KwpLine* nextLine(const KwpLine* l) { return l != nullptr ? l->nextInFlow() : nullptr; }
 KwpLine* prevLine(const KwpLine* l) { return l != nullptr ? l->prevInFlow() : nullptr; }
@@ -341,7 +352,9 @@ void KwpCaret::moveLeft(bool move, bool extend) {
   for (int32_t repeat = 0; repeat < 2; ++repeat) {
     if (caretOffset > 0) {
       --caretOffset;
-      while (caretOffset > 0 && isNoStop(caretLine, caretOffset)) --caretOffset;
+      while (caretOffset > 0 && (isNoStop(caretLine, caretOffset) || insideThaiCluster(caretLine, caretOffset))) {
+        --caretOffset;
+      }
       if (caretOffset == 0 && isNoStop(caretLine, 0)) {
         if (prevLine(caretLine) != nullptr) {
           stepBackward(true);
@@ -410,7 +423,10 @@ void KwpCaret::moveRight(bool move, bool extend) {
     if (isSectionBreakMark(after) || !lineEnd) {
       const int32_t n = caretLine->getCount();
       ++caretOffset;
-      while (caretOffset < n && !isTextKind(caretLine->getAt(caretOffset))) ++caretOffset;
+      while (caretOffset < n && (!isTextKind(caretLine->getAt(caretOffset)) ||
+                                 insideThaiCluster(caretLine, caretOffset))) {
+        ++caretOffset;
+      }
       if (extend) {
         const KwpChar* here = caretLine->getAt(caretOffset);
         if (here != nullptr && here->getKind() == kKwpCharText && here->code == 10 &&

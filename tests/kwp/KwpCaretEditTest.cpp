@@ -322,4 +322,125 @@ TEST_F(KwpCaretEditTest, DeletingAcrossANoteReferenceIsRecordedAndNumbersFollow)
   EXPECT_EQ(last->getAt(1)->code, 1);
 }
 
+TEST_F(KwpCaretEditTest, TheCaretNeverStopsInsideAThaiCluster) {
+  clearFrame(body());
+  // Two clusters of a consonant, a vowel and a tone mark.
+  paragraph(body(), u"\u0E17\u0E35\u0E48\u0E19\u0E35\u0E48");
+  layoutAll(body());
+  KwpLine* line = body()->linkedText()->first();
+  caret().setLine(line, 0, kKwpCaretInsert, true, true);
+  caret().moveRight(true, false);
+  EXPECT_EQ(caret().caretOffset, 3);
+  caret().moveRight(true, false);
+  EXPECT_EQ(caret().caretOffset, 6);
+  caret().moveLeft(true, false);
+  EXPECT_EQ(caret().caretOffset, 3);
+  caret().moveLeft(true, false);
+  EXPECT_EQ(caret().caretOffset, 0);
+  // Shift+Right selects a whole cluster.
+  caret().extendByKey(kKwpKeyRight, false);
+  EXPECT_EQ(caret().caretOffset, 3);
+}
+
+TEST_F(KwpCaretEditTest, ArrowsEnterAndLeaveAnInlineTextBox) {
+  text({"ab", "after"});
+  KwpLine* line = body()->linkedText()->first();
+  KwpFrame* box = new KwpFrame();
+  box->m_nType = kKwpFrameTextBox;
+  box->setContent(box->createContent(kKwpFrameTextBox));
+  box->setId(doc()->issueFrameId(), 0);
+  box->m_rect = KrRect(0, 0, 2000, 600);
+  box->setPage(page(), 0);
+  paragraph(box, u"box");
+  ASSERT_EQ(view()->anchorFrameAt(line, 1, box, 0, kKwpOrderAppend), 1);
+  ASSERT_TRUE(box->isInline());
+  layoutAll(box);
+  layoutAll(body());
+  caret().setLine(line, 1, kKwpCaretInsert, true, true);
+  caret().moveRight(true, false);
+  ASSERT_EQ(caret().caretLine, box->linkedText()->first()) << "into the box";
+  EXPECT_EQ(caret().caretOffset, 0);
+  caret().moveLeft(true, false);
+  EXPECT_EQ(caret().caretLine, line) << "out before the anchor";
+  EXPECT_EQ(caret().caretOffset, 1);
+  // From the end of the box's text the caret leaves after the anchor.
+  caret().setLine(box->linkedText()->first(), 3, kKwpCaretInsert, true, true);
+  caret().moveRight(true, false);
+  EXPECT_EQ(caret().caretLine, line);
+  EXPECT_EQ(caret().caretOffset, 2);
+}
+
+TEST_F(KwpCaretEditTest, AnEditBeforeAColumnBreakLeavesTheNextColumnsLinesThere) {
+  // Two columns on the page; the first paragraph ends with a column break.
+  body()->m_rect = KrRect(1440, 1701, 5500, 15398);
+  KwpFrame* second = newFrame(kKwpFrameBody, KrRect(6000, 1701, 10466, 15398));
+  clearFrame(body());
+  paragraph("first column");
+  KwpLine* breakLine = paragraph("ends here");
+  breakLine->getLast()->propIndex = charProps(200, kKwpCharText, 2);  // a column break
+  paragraph("second column");
+  paragraph("more");
+  layoutAll(body());
+  auto frameOfText = [&](const char* start) -> KwpFrame* {
+    for (KwpFrame* f : {body(), second}) {
+      KwpLinkedText* list = f->linkedText();
+      for (KwpLine* l = list->first(); l != nullptr; l = list->nextInList(l)) {
+        std::string t;
+        for (int32_t i = 0; i < l->getCount(); ++i) t += static_cast<char>(l->getAt(i)->code);
+        if (t.rfind(start, 0) == 0) return f;
+      }
+    }
+    return nullptr;
+  };
+  ASSERT_EQ(frameOfText("second"), second) << "laid out after the break";
+  caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, true);
+  type("x");
+  EXPECT_EQ(frameOfText("xfirst"), body());
+  EXPECT_EQ(frameOfText("second"), second) << "the edit leaves the next column's lines there";
+  EXPECT_EQ(frameOfText("more"), second);
+  caret().keyChar(kKwpKeyBack, true);
+  EXPECT_EQ(frameOfText("second"), second);
+  // Deleting the first paragraph frees room in the first column: the lines
+  // after the break stay in the second.
+  caret().setLine(body()->linkedText()->first(), 0, kKwpCaretInsert, true, true);
+  caret().extendByKey(kKwpKeyDown, false);
+  ASSERT_EQ(caret().mode, kKwpCaretText);
+  caret().deleteChar(true, true);
+  EXPECT_EQ(frameOfText("ends"), body());
+  EXPECT_EQ(frameOfText("second"), second) << "not pulled back over the break";
+  view()->undoCommand();
+  EXPECT_EQ(frameOfText("second"), second);
+  // Typing on the line of the break itself.
+  KwpLine* ends = nullptr;
+  for (KwpLine* l = body()->linkedText()->first(); l != nullptr; l = body()->linkedText()->nextInList(l)) {
+    if (l->getCount() > 0 && l->getAt(0)->code == 'e') ends = l;
+  }
+  ASSERT_NE(ends, nullptr);
+  caret().setLine(ends, 4, kKwpCaretInsert, true, true);
+  type("yz");
+  EXPECT_EQ(frameOfText("second"), second);
+}
+
+TEST_F(KwpCaretEditTest, TypingAtTheEndOfAThousandPagesLaysOutAFewLines) {
+  clearFrame(body());
+  // About 45 lines a page: a thousand pages.
+  for (int32_t i = 0; i < 45000; ++i) paragraph("line " + std::to_string(i));
+  layoutAll(body());
+  ASSERT_GE(doc()->getPageCount(), 900);
+  KwpLine* last = body()->linkedText()->first()->lastInFlow();
+  caret().setLine(last, last->getCount() - 1, kKwpCaretInsert, true, true);
+  struct Counter {
+    int32_t lines = 0;
+    static void hook(void* user, int32_t site) {
+      if (site == 0) ++static_cast<Counter*>(user)->lines;
+    }
+  } counter;
+  KwpLayout::setTimeCheckHook(&Counter::hook, &counter);
+  type("abc");
+  caret().keyChar(kKwpKeyBack, true);
+  KwpLayout::setTimeCheckHook(nullptr, nullptr);
+  EXPECT_LT(counter.lines, 40) << "the relayout converges at the edited lines";
+  EXPECT_EQ(caret().caretLine->getAt(caret().caretOffset - 1)->code, 'b');
+}
+
 }  // namespace
