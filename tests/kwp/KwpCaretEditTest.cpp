@@ -236,6 +236,17 @@ TEST_F(KwpCaretEditTest, SelectionRectanglesThatDoNotFitAreDroppedAndNotCounted)
   EXPECT_EQ(caret().getSelectionRects(rects, 2), 2) << "at capacity";
   EXPECT_EQ(caret().getSelectionRects(rects, 0), 0);
   EXPECT_EQ(caret().getSelectionRects(nullptr, 8), 0);
+  // The view's 16-bit emitter: a rectangle needs four free values.
+  KwpLine* line = body()->linkedText()->first();
+  KrRect range(1440, 1701, 2440, 1901);
+  int16_t values[8] = {};
+  int32_t used = 5;
+  EXPECT_EQ(view()->getLineSelectionRects(page(), body(), line, range, values, &used, 8), 0);
+  EXPECT_EQ(used, 5) << "not written, not counted";
+  used = 4;
+  EXPECT_EQ(view()->getLineSelectionRects(page(), body(), line, range, values, &used, 8), 1);
+  EXPECT_EQ(used, 8);
+  EXPECT_EQ(view()->getLineSegmentCount(page(), body(), line, range), 1);
 }
 
 TEST_F(KwpCaretEditTest, OvertypeReplacesOnlyACharacterStillBeingComposed) {
