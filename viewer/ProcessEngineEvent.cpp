@@ -70,11 +70,12 @@ int32_t UndoRedo(KrDocView* doc, bool undo) {
 }
 
 // The document's three undo words: whether undo and redo are possible and
-// the number of steps.
+// the number of steps (padded to the four words of a message block).
 struct UndoWords {
   int32_t canUndo = 0;
   int32_t canRedo = 0;
   int32_t steps = 0;
+  int32_t reserved = 0;
 };
 
 }  // namespace
