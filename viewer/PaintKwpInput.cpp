@@ -352,6 +352,8 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
   KwpCaret& caret = doc->m_caret;
   if (caret.mode != kKwpCaretInsert && caret.mode != kKwpCaretText) return 0;
   const int32_t composed = std::max(caret.composeLength, 0);
+  // The host keeps at most what it composed.
+  kept = std::min(std::max(kept, 0), composed);
   if (final != 0 && count == 0) {
     ClearComposition(doc);
     return 0;
@@ -361,7 +363,7 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
   const int32_t units = KrMultiByteToWideChar(65001, utf8, static_cast<int32_t>(bytes), text.data(),
                                               static_cast<int32_t>(bytes + 1));
   if (units <= 0 && count > 0) return 0;
-  int32_t n = std::min(count, units);
+  int32_t n = std::max(0, std::min(count, units));
   const bool undo = !UndoSuppressed();
   if (n == 1 && (text[0] == 10 || text[0] == 32) && composed == 0) {
     caret.insertChar(text[0], 0, 0, undo, true);

@@ -11,8 +11,10 @@
 #include "kwp/KwpParaRange.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/KwpUndoManager.h"
+#include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutFixture.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/view/KwpView.h"
 
 namespace {
@@ -455,3 +457,27 @@ TEST_F(KwpCaretEditTest, TypingAtTheEndOfAThousandPagesLaysOutAFewLines) {
 }
 
 }  // namespace
+
+// An edit that leaves lines without characters at the start of a layout
+// pass: the pass removes them, and its keep rules and the repaint of the
+// relayout start at the first line kept (both read a removed line before).
+TEST_F(KwpCaretEditTest, APassFromEmptiedLinesGoesOnFromTheFirstLineKept) {
+  text({"first", "second", "third"});
+  KwpLinkedText* list = body()->linkedText();
+  KwpLine* emptied = list->first();
+  emptied->setCells(new KwpItemList());
+  KwpLine* second = list->nextInList(emptied);
+  ASSERT_NE(second, nullptr);
+  caret().setLine(second, 0, kKwpCaretInsert, true, true);
+  KwpLayout::layoutText(doc(), emptied, nullptr, false, 0, true, false);
+  EXPECT_EQ(list->first(), second);
+  EXPECT_EQ(all(), "second|third|");
+  // The relayout of an edited range repaints from the first line kept.
+  second->setCells(new KwpItemList());
+  KwpLine* third = list->nextInList(second);
+  ASSERT_NE(third, nullptr);
+  caret().setLine(third, 0, kKwpCaretInsert, true, true);
+  KwpLayout::relayoutRange(doc(), second, third, KwpLayout::kRedrawBelow, true);
+  EXPECT_EQ(list->first(), third);
+  EXPECT_EQ(all(), "third|");
+}
