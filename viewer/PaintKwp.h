@@ -156,6 +156,8 @@ void SetModifiedFlag_KWP(int32_t flag);
 // record[1]: the zoom to remember.
 void PivotScreen_KWP(const int32_t* record);
 int32_t ResetScreenRect_KWP();
+// The document's text guide lines: bit 4 of its options follows bit 0 of `flag`.
+void SetTextGuideLineFlag_KWP(int32_t flag);
 int32_t SetPageLayoutProperty_KWP(int32_t value);
 // record: x, y, width (twips). 1; 0 for a width without pixels.
 int32_t FitWidthAt_KWP(KrDocView* view, const int32_t* record);

@@ -212,10 +212,16 @@ int32_t ViewerChangeScreen(KrDocView* view, int32_t width, int32_t height, int32
   }
   view->m_nRotation = rotation;
   ResetScreenRect(view, rotation);
+  const int32_t zoomBefore = view->m_nZoom;
   const int32_t fit = FitZoom(view);
   if (fitted || fit > view->m_nZoom) view->m_nZoom = fit;
+  // The continuous view's pages were placed and tiled for the old screen.
+  if (InContinuousMode(view)) view->m_pLayout->placeAfterResize(zoomBefore);
   ClampScroll(view);
   RefreshZoomRange(view);
+  // The word-processor view lays its text out for the new screen and
+  // paints it (as after a pivot).
+  if (ViewerIsKwpView(view)) AdaptToScreen_KWP(view);
   if (ViewerIsPdfDocument()) PdfViewerQuery(18, width, height, -1, nullptr);
   view->m_nOldScreenW = oldW;
   view->m_nOldScreenH = oldH;

@@ -696,6 +696,63 @@ public final class HostTestMain {
     return s.length() > 20 ? "..." + s.substring(s.length() - 20) : s;
   }
 
+  // ---- search and selection in a PDF document --------------------------------
+
+  /** The view point (x, y) of a page-unit point of page 1, through the engine. */
+  private static int[] viewPoint(float x, float y) {
+    int[] r = EngineBridge.pdfRectToView(1, x, y, x + 1, y + 1);
+    check(r != null, "page units map to the view");
+    return new int[] {r[0], r[1]};
+  }
+
+  static void pdf() throws java.io.IOException {
+    EngineBridge.hostThread = Thread.currentThread();
+    equal(1, EngineBridge.installHost(), "SetJNIEnv");
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-pdf");
+    String corpus = System.getProperty("kr.corpus");
+    check(corpus != null, "the corpus is given");
+    long handle = EngineBridge.IInitInterfaceHandle();
+    equal(1, EngineBridge.ISetInterfaceHandle(handle), "a current handle");
+    EngineBridge.ISetHeapSize(256);
+    equal(1, start(600, 600), "start-up");
+    equal(1, opened(corpus + "/pdf/pdfium-hello_world.pdf", folder), "the PDF opens");
+    pumpUntilIdle(2000);
+    String text = EngineBridge.pdfText(1);
+    equal("Goodbye, world!\nHello, world!\n", text, "the page's text, read from the top");
+
+    // A word found, the view stays usable; a missing one ends the search.
+    check(EngineBridge.ISearchStart("world", 0, 0, 0, 0) >= 0, "a search for a word");
+    pumpUntilIdle(2000);
+    equal("world", EngineBridge.markString(), "the hit in view is the copied text");
+    check(EngineBridge.ISearchStart("zanzibar", 0, 0, 0, 0) >= 0, "a search for a missing word");
+    pumpUntilIdle(2000);
+    equal("", EngineBridge.markString(), "nothing found, nothing to copy");
+
+    // A long press on "world" of "Hello, world!" (x 53 to 81 pt, baseline
+    // 150 pt from the top: page units of 300 dpi) picks the word and tells
+    // the host once; the copied text is the told one.
+    EngineBridge.selections.clear();
+    int[] p = viewPoint(66 * 300 / 72, 146 * 300 / 72);
+    check(EngineBridge.IHIDAction(0, p[0], p[1], 0, 0, 0) >= 0, "press");
+    check(EngineBridge.IHIDAction(3, p[0], p[1], 0, 0, 0) >= 0, "long press");
+    check(EngineBridge.IHIDAction(2, p[0], p[1], 0, 0, 0) >= 0, "lift");
+    pumpUntilIdle(2000);
+    equal(1, EngineBridge.selections.size(), "one selection notice: " + EngineBridge.selections);
+    if (!EngineBridge.selections.isEmpty()) {
+      equal("1/1/world", EngineBridge.selections.get(0), "the notice: page, one line, the word");
+      equal("world", EngineBridge.markString(), "the copied text is the told one");
+    }
+    for (EngineBridge.Message m : EngineBridge.take()) {
+      check(m.onHostThread, "message " + m + " on the host thread");
+    }
+
+    equal(1, EngineBridge.IClose(0), "IClose");
+    pumpUntilIdle(100);
+    equal(1, EngineBridge.IFinalize(0), "IFinalize");
+    EngineBridge.IDeleteInterfaceHandle(handle);
+    java.nio.file.Files.deleteIfExists(folder);
+  }
+
   // ---- the chart functions of a workbook ------------------------------------
 
   private static QV.RANGE range(int row1, int col1, int row2, int col2) {
@@ -845,6 +902,7 @@ public final class HostTestMain {
           case "document": document(); break;
           case "editing": editing(); break;
           case "charts": charts(); break;
+          case "pdf": pdf(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {
