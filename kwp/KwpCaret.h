@@ -166,6 +166,11 @@ class KwpCaret : public KwpObject {
   // The position nearest to the x (frame twips) inside a placed line,
   // descending into inline tables (firstRow: entering from above).
   bool hitTestLine(KwpLine* line, int32_t x, KwpTextPos* out, bool firstRow);
+  // Lays out the lines next to the caret's and the anchor's line that wait
+  // for layout: a move lays them out when it looks at them, and the pass may
+  // join the caret's line into the one before it, under a move that keeps
+  // the line it started from.
+  void layOutAroundEnds();
   int32_t hitTestOffset(KwpLine* line, int32_t x);
   bool stepLeft();
   bool stepRight();

@@ -462,6 +462,24 @@ void KwpCaret::moveRight(bool move, bool extend) {
 
 // ---- up and down ----
 
+void KwpCaret::layOutAroundEnds() {
+  if (m_pDoc == nullptr) return;
+  auto settle = [this](KwpLine* line) {
+    if (line != nullptr && line->needsLayout() && line->m_pOwner != nullptr &&
+        !KwpLineState::unplaced(line)) {
+      KwpLayout::relayoutFrom(m_pDoc, line);
+    }
+  };
+  // Each pass may move the caret or the anchor onto another line: each end
+  // is read again after the pass before.
+  for (int32_t end = 0; end < 2; ++end) {
+    settle(prevLine(end == 0 ? caretLine : anchorLine));
+    settle(end == 0 ? caretLine : anchorLine);
+    KwpLine* now = end == 0 ? caretLine : anchorLine;
+    settle(now != nullptr ? now->nextInFlow() : nullptr);
+  }
+}
+
 bool KwpCaret::hitTestLine(KwpLine* line, int32_t x, KwpTextPos* out, bool firstRow) {
   if (line == nullptr || out == nullptr || KwpLineState::unplaced(line)) return false;
   KwpDoc* doc = m_pDoc;
@@ -541,6 +559,8 @@ int32_t KwpCaret::hitTestOffset(KwpLine* line, int32_t x) {
 }
 
 void KwpCaret::moveVertical(bool up, bool move, bool extend) {
+  if (caretLine == nullptr) return;
+  layOutAroundEnds();
   if (caretLine == nullptr) return;
   if (move) {
     if (mode == kKwpCaretNone) return;

@@ -54,6 +54,9 @@ int32_t pageNumberOf(const KwpLine* l) {
 
 void KwpCaret::extendByKey(int32_t key, bool ctrl) {
   if (caretLine == nullptr || m_pDoc == nullptr) return;
+  // The lines the move starts from stay where they are while it runs.
+  layOutAroundEnds();
+  if (caretLine == nullptr) return;
   KwpEnvState* e = env();
   const int32_t savedCaretOffset = caretOffset, savedAnchorOffset = anchorOffset;
   const int32_t savedCaretIndex = caretIndex, savedAnchorIndex = anchorIndex;

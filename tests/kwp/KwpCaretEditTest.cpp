@@ -481,3 +481,36 @@ TEST_F(KwpCaretEditTest, APassFromEmptiedLinesGoesOnFromTheFirstLineKept) {
   EXPECT_EQ(list->first(), third);
   EXPECT_EQ(all(), "third|");
 }
+
+// Typing over a selection to the end of the text, then undo: the restored
+// lines wait for layout, and the last of them may take the paragraph mark
+// from the caret's line when it is laid out. A selection by key from there
+// starts from the line the caret is on after that layout (it read the line
+// the layout removed before).
+TEST_F(KwpCaretEditTest, ASelectionByKeyAfterUndoStartsFromALiveLine) {
+  std::string longer;
+  for (int i = 0; i < 40; ++i) longer += "word" + std::to_string(i) + " ";
+  longer += "end";
+  text({"hello", longer});
+  KwpLinkedText* list = body()->linkedText();
+  caret().extendByKey(kKwpKeyEnd, true);
+  ASSERT_EQ(caret().mode, kKwpCaretText);
+  type("x");
+  EXPECT_EQ(all(), "x|");
+  ASSERT_EQ(view()->undoCommand(), 1);
+  EXPECT_EQ(all(), "hello|" + longer + "|");
+  auto live = [&](const KwpLine* l) {
+    if (l == nullptr) return true;
+    for (KwpLine* k = list->first(); k != nullptr; k = list->nextInList(k)) {
+      if (k == l) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(live(caret().caretLine));
+  EXPECT_TRUE(live(caret().anchorLine));
+  caret().extendByKey(kKwpKeyUp, false);
+  EXPECT_TRUE(live(caret().caretLine));
+  EXPECT_TRUE(live(caret().anchorLine));
+  EXPECT_EQ(caret().mode, kKwpCaretText);
+  EXPECT_EQ(all(), "hello|" + longer + "|");
+}
