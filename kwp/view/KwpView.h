@@ -8,6 +8,7 @@
 // coordinates beyond 2^24 twips keep their precision.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -116,8 +117,14 @@ class KwpView {
   void resetEditingState();
 
   // ---- scales ----
-  int32_t scaleX() const { return resX * zoom; }
-  int32_t scaleY() const { return resY * zoom; }
+  // Resolution times zoom, saturated (a zoom from the host has no upper
+  // bound of its own).
+  int32_t scaleX() const { return saturatedScale(resX, zoom); }
+  int32_t scaleY() const { return saturatedScale(resY, zoom); }
+  static int32_t saturatedScale(int32_t res, int32_t zoom) {
+    const int64_t s = static_cast<int64_t>(res) * zoom;
+    return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int32_t>(s);
+  }
   // length * scale / 14,400,000 rounded half away from zero, saturated.
   static int32_t toPixels(int64_t twips, int32_t scale);
   // pixels * 14,400,000 / scale rounded half away from zero; 0 for no scale.
