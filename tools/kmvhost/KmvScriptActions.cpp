@@ -3,8 +3,10 @@
 // An action builds the GUI-event records the host's I* functions would
 // build and hands them to the engine (KmvScriptContext::send steps the
 // timer until the engine is idle), or reads an exported query.
+#include <algorithm>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
@@ -41,14 +43,22 @@ struct RawRecord {
 };
 
 // Record types of the text-input and caret events (16-byte records: +2 the
-// key or character, +8 1 to extend the selection, +12 1 with control).
-constexpr uint16_t kInputChar = 272;
-constexpr uint16_t kCharInsert = 273;
+// key or character, +6 a repeat count, +8 1 to extend the selection (or a
+// line break for Return), +12 1 with control).
+constexpr uint16_t kCharInsert = 273;      // types the character at +2
+constexpr uint16_t kCharDelete = 275;      // +2 8 deletes backward, another key forward
 constexpr uint16_t kCaretMoveFirst = 276;  // up, down, left, right, home, end, page up, page down
+// The editing records (ICaretShow, IRedoUndo, ISelectAll, IInsertString).
+constexpr uint16_t kCaretShow = 514;  // 32 bytes: +20 1 shows the caret, 0 hides it
+constexpr uint16_t kUndo = 263;       // 8 bytes: +4 1
+constexpr uint16_t kRedo = 264;       // 8 bytes: +4 0
+constexpr uint16_t kSelectAll = 288;  // 8 bytes
+constexpr uint16_t kInsertString = 538;  // 528 bytes: UTF-8 from +2, +516 final, +520 kept, +524 units
+constexpr size_t kInsertStringBytes = 512;
 
 // The keys a script names (Windows virtual-key names), in the order of
-// the key choice below: the caret moves go as caret events, the others as
-// key codes.
+// the key choice below: the caret moves go as caret events, Back and Delete
+// as deletions, Return and Tab as typed characters; Escape has no record.
 struct KeyRow {
   uint16_t caretMove;  // 0: sent as a key code
   uint16_t virtualKey;
@@ -72,16 +82,35 @@ constexpr KeyRow kKeys[] = {
 };
 
 KmvActionResult sendKey(KmvScriptContext& run, const KeyRow& key, bool shift, bool ctrl) {
-  RawRecord r(key.caretMove != 0 ? key.caretMove : kCharInsert);
+  if (key.caretMove == 0 && key.virtualKey == 0x1B) {
+    return KmvActionResult::notDone("the engine takes no Escape key");
+  }
+  const bool deletion = key.caretMove == 0 && (key.virtualKey == 0x08 || key.virtualKey == 0x2E);
+  RawRecord r(key.caretMove != 0 ? key.caretMove : deletion ? kCharDelete : kCharInsert);
   if (key.caretMove == 0) r.put16(2, key.virtualKey);
+  if (deletion) r.put16(6, 1);
   // The selection and control flags go with caret moves and with the tab
-  // key, as the host's key functions send them.
+  // key, as the host's key functions send them; shift+Return is a line
+  // break.
   if (key.caretMove != 0 || key.virtualKey == 0x09) {
     r.put32(8, shift ? 1 : 0);
     r.put32(12, ctrl ? 1 : 0);
+  } else if (key.virtualKey == 0x0D && shift) {
+    r.put32(8, 1);
   }
   return run.send(r.bytes);
 }
+
+// A record of a type and size with one 32-bit word set.
+KmvActionResult sendWord(KmvScriptContext& run, uint16_t type, int at, int32_t value) {
+  RawRecord r(type);
+  r.put32(at, value);
+  return run.send(r.bytes);
+}
+
+// The UTF-8 text in records of at most kInsertStringBytes bytes, cut
+// between characters; each is a finished string of its own.
+KmvActionResult insertText(KmvScriptContext& run, const std::string& text);
 
 // One pointer action (IHIDAction): 0 press, 1 move, 2 release.
 KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y) {
@@ -163,7 +192,49 @@ const char* formatName(int code) {
   }
 }
 
-constexpr const char* kQueries = "pages|page|zoom|kind|modified";
+constexpr const char* kQueries = "pages|page|zoom|kind|modified|selection";
+
+// The selected text on one line: a paragraph mark as \n, a backslash as \\.
+std::string oneLine(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != 0; ++c) {
+    if (*c == '\r' && c[1] == '\n') continue;
+    if (*c == '\n' || *c == '\r') {
+      out += "\\n";
+    } else if (*c == '\\') {
+      out += "\\\\";
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+KmvActionResult insertText(KmvScriptContext& run, const std::string& text) {
+  size_t at = 0;
+  do {
+    size_t end = std::min(text.size(), at + kInsertStringBytes);
+    // Never inside a character: back to the start of one.
+    while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      --end;
+    }
+    const std::string piece = text.substr(at, end - at);
+    std::vector<uint8_t> r(528, 0);
+    r[0] = static_cast<uint8_t>(kInsertString);
+    r[1] = static_cast<uint8_t>(kInsertString >> 8);
+    std::memcpy(r.data() + 2, piece.data(), piece.size());
+    auto put32 = [&r](size_t off, int32_t v) {
+      for (int i = 0; i < 4; ++i) r[off + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    };
+    put32(516, 1);
+    put32(520, 0);
+    put32(524, static_cast<int32_t>(utf16(piece).size()));
+    KmvActionResult done = run.send(r.data());
+    if (done.status != KmvActionResult::kDone) return done;
+    at = end;
+  } while (at < text.size());
+  return KmvActionResult::done();
+}
 
 // The preview samples a script asks for: the character sample (event 290,
 // answered with message 283), the border sample (291, 284) and the cell
@@ -335,13 +406,37 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
            if (unit == u'\n') {
              r = sendKey(run, kKeys[8], false, false);  // Return
            } else {
-             RawRecord rec(kInputChar);
+             RawRecord rec(kCharInsert);
              rec.put16(2, static_cast<uint16_t>(unit));
              r = run.send(rec.bytes);
            }
            if (r.status != KmvActionResult::kDone) return r;
          }
          return KmvActionResult::done();
+       }},
+
+      {"insert",
+       {{A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return insertText(run, a[0].text); }},
+
+      {"select-all",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kSelectAll, 4, 0); }},
+
+      {"undo",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kUndo, 4, 1); }},
+
+      {"redo",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kRedo, 4, 0); }},
+
+      {"caret-show",
+       {{A::kInteger, "0|1", false, 0, 1}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         RawRecord r(kCaretShow);
+         r.bytes[20] = static_cast<uint8_t>(a[0].number);
+         return run.send(r.bytes);
        }},
 
       {"wait",
@@ -373,12 +468,24 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              std::fprintf(run.out(), "kind %s (%d)\n", formatName(code), code);
              break;
            }
-           default:
+           case 4:
              if (e.KrDocumentModified_Editor == nullptr) {
                return KmvActionResult::notDone("the library has no KrDocumentModified_Editor");
              }
              std::fprintf(run.out(), "modified %d\n", e.KrDocumentModified_Editor() == 1 ? 1 : 0);
              break;
+           default: {
+             using MarkFn = int32_t (*)(char*, int32_t);
+             auto mark = reinterpret_cast<MarkFn>(e.symbol("KrGetMarkString_Editor"));
+             if (mark == nullptr) {
+               return KmvActionResult::notDone("the library has no KrGetMarkString_Editor");
+             }
+             std::vector<char> text(1 << 20, 0);
+             if (mark(text.data(), static_cast<int32_t>(text.size())) != 1) text[0] = 0;
+             text.back() = 0;
+             std::fprintf(run.out(), "selection %s\n", oneLine(text.data()).c_str());
+             break;
+           }
          }
          return KmvActionResult::done();
        }},
