@@ -2,6 +2,8 @@
 // here: natural sizes, rendered sizes, mapping, and hostile records that
 // must end in bounded time without reading past their record.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <zlib.h>
 
 #include <cstdio>
@@ -11,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "platform/KrSystemFontList.h"
 #include "KrCorpusFiles.h"
 #include "common/KrFile.h"
 #include "common/KrTestHeap.h"
@@ -231,6 +236,80 @@ TEST_F(MetafileTest, EmfHeaderMapsFrameOntoTarget) {
   auto target = playInto(mf, 200, 200);
   EXPECT_EQ(px(target.get(), 50, 50), ColorRefToRgb565(0x00FF00));
   EXPECT_EQ(px(target.get(), 150, 150), ColorRefToRgb565(0xFFFFFF));
+}
+
+// A picture drawn to an image: what the metafile paints is opaque, whatever
+// its colour (the light grey of the background key included), the rest
+// transparent.
+TEST_F(MetafileTest, PaintedPixelsOfTheKeyColourStayOpaque) {
+  for (uint32_t colour : {0xF7F7F7u, 0xF4F5F6u, 0x080808u, 0x0000FFu}) {
+    const std::string mf = EmfBuilder(2540, 2540)
+                               .rec(39, {1, 0, colour, 0})
+                               .rec(37, {1})
+                               .rec(43, {0, 0, 50, 50})
+                               .finish();
+    MetafileRenderer r;
+    std::unique_ptr<KrDib> image(MetafileDraw(&r, bytes(mf), len(mf), 100, 100));
+    ASSERT_NE(image, nullptr);
+    int32_t w = 0, h = 0;
+    image->size(&w, &h);
+    const uint8_t* mask = image->maskBits();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask[(h / 4) * w + w / 4], 255) << std::hex << colour;
+    EXPECT_EQ(mask[(3 * h / 4) * w + 3 * w / 4], 0) << std::hex << colour;
+    EXPECT_EQ(px(image.get(), w / 4, h / 4), ColorRefToRgb565(colour)) << std::hex << colour;
+  }
+}
+
+// Underlined and struck-out fonts draw their lines: a row of one long run
+// of text-coloured pixels below the glyphs, and one through them.
+TEST_F(MetafileTest, FontUnderlineAndStrikeOutAreDrawn) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  ASSERT_NE(fonts, nullptr) << "no host face: are the Debian font packages installed?";
+  auto longestRuns = [&](bool underline, bool strike) {
+    // Font: height -40, weight 400, italic 0 / underline, strike-out /
+    // charset 0, face "Arial".
+    const std::string mf = WmfBuilder()
+                               .rec(0x0103, {8})
+                               .rec(0x020B, {0, 0})
+                               .rec(0x020C, {100, 200})
+                               .rec(0x02FB, {-40, 0, 0, 0, 400, int16_t(underline ? 0x0100 : 0),
+                                             int16_t(strike ? 1 : 0), 0, 0x7241, 0x6169, 0x006C})
+                               .rec(0x012D, {0})
+                               .rec(0x0521, {4, 0x4848, 0x4848, 20, 10})
+                               .finish();
+    auto target = playInto(mf, 200, 100);
+    std::vector<int> runs;
+    for (int y = 0; y < 100; ++y) {
+      int best = 0, run = 0;
+      for (int x = 0; x < 200; ++x) {
+        run = px(target.get(), x, y) != ColorRefToRgb565(0xFFFFFF) ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+      runs.push_back(best);
+    }
+    return runs;
+  };
+  const std::vector<int> plain = longestRuns(false, false);
+  const std::vector<int> under = longestRuns(true, false);
+  const std::vector<int> struck = longestRuns(false, true);
+  const int plainLongest = *std::max_element(plain.begin(), plain.end());
+  // The glyphs' rows: where the plain text has ink.
+  int top = 0, bottom = 99;
+  while (top < 100 && plain[size_t(top)] == 0) ++top;
+  while (bottom > 0 && plain[size_t(bottom)] == 0) --bottom;
+  ASSERT_LT(top, bottom) << "the text is drawn";
+  int underRow = -1, strikeRow = -1;
+  for (int y = 0; y < 100; ++y) {
+    if (under[size_t(y)] > plainLongest * 2 && underRow < 0) underRow = y;
+    if (struck[size_t(y)] > plainLongest * 2 && strikeRow < 0) strikeRow = y;
+  }
+  EXPECT_GT(underRow, bottom - 2) << "the underline runs below the glyphs";
+  EXPECT_GT(strikeRow, top);
+  EXPECT_LT(strikeRow, bottom);
+  FontEngine::Release(fonts);
+  KrSystemFontListSet(nullptr);
 }
 
 TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
