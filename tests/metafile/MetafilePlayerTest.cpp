@@ -127,6 +127,35 @@ int64_t painted(KrDib* image) {
   return n;
 }
 
+// EMF+ records: type, flags, then the data (size fields filled in).
+struct EmfPlus {
+  std::vector<uint8_t> bytes;
+  EmfPlus& rec(uint16_t type, uint16_t flags, const std::vector<uint32_t>& words) {
+    auto put = [&](uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(type, 2), put(flags, 2), put(12 + 4 * uint32_t(words.size()), 4);
+    put(4 * uint32_t(words.size()), 4);
+    for (uint32_t w : words) put(w, 4);
+    return *this;
+  }
+  // The EMR_COMMENT parameters: data size, "EMF+", the records.
+  std::vector<int32_t> comment() const {
+    std::vector<int32_t> out = {int32_t(4 + bytes.size()), 0x2B464D45};
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+      out.push_back(int32_t(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                            uint32_t(bytes[i + 3]) << 24));
+    }
+    return out;
+  }
+};
+
+uint32_t F(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return bits;
+}
+
 class MetafileTest : public KrTestHeap {
  protected:
   // Plays into a w x h target cleared to white; answers the target.
@@ -236,6 +265,46 @@ TEST_F(MetafileTest, EmfHeaderMapsFrameOntoTarget) {
   auto target = playInto(mf, 200, 200);
   EXPECT_EQ(px(target.get(), 50, 50), ColorRefToRgb565(0x00FF00));
   EXPECT_EQ(px(target.get(), 150, 150), ColorRefToRgb565(0xFFFFFF));
+}
+
+// An EMF+-only picture draws its EMF+ records: rectangles, ellipses, paths
+// and lines with brushes and pens given as colours or objects, through the
+// world transform; a dual picture leaves them to its GDI records.
+TEST_F(MetafileTest, EmfPlusOnlyPicturesDrawTheirRecords) {
+  // One device pixel is two target pixels (frame 2540 over 100 device pixels).
+  auto picture = [](bool dual) {
+    EmfPlus plus;
+    plus.rec(0x4001, dual ? 1 : 0, {0xDBC01002, 1, 96, 96})  // header
+        .rec(0x400A, 0x8000, {0xFFFF0000, 1, F(5), F(5), F(20), F(20)})  // red rect 5..25
+        .rec(0x4008, 0x0100 | 1, {0xDBC01002, 0, 0xFF0000FF})  // brush 1: blue
+        .rec(0x400E, 0x0000, {1, F(60), F(5), F(30), F(30)})   // blue ellipse 60..90
+        // Path 2: a triangle (50,60) (90,60) (70,95), closed.
+        .rec(0x4008, 0x0300 | 2,
+             {0xDBC01002, 3, 0, F(50), F(60), F(90), F(60), F(70), F(95), 0x00810100})
+        .rec(0x402D, 0, {F(0), F(0)})  // translate by nothing (prepended)
+        .rec(0x4014, 0x8000 | 2, {0xFF00FF00})  // green path
+        // Pen 3: width 2, solid black brush; a line across y = 50.
+        .rec(0x4008, 0x0200 | 3, {0xDBC01002, 0, 0, 2, F(2), 0xDBC01002, 0, 0xFF000000})
+        .rec(0x400D, 3, {2, F(2), F(50), F(40), F(50)});
+    return EmfBuilder(2540, 2540).rec(70, plus.comment()).finish();
+  };
+  auto target = playInto(picture(false), 200, 200);
+  struct Probe {
+    int x, y;
+    uint32_t colour;
+  } probes[] = {
+      {30, 30, 0x0000FF},   // red (COLORREF)
+      {150, 40, 0xFF0000},  // blue
+      {140, 140, 0x00FF00}, // green
+      {40, 100, 0x000000},  // the line
+      {100, 20, 0xFFFFFF},  // nothing
+      {150, 180, 0xFFFFFF},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(px(target.get(), p.x, p.y), ColorRefToRgb565(p.colour)) << p.x << "," << p.y;
+  }
+  auto dual = playInto(picture(true), 200, 200);
+  EXPECT_EQ(px(dual.get(), 30, 30), ColorRefToRgb565(0xFFFFFF));
 }
 
 // A picture drawn to an image: what the metafile paints is opaque, whatever
@@ -374,6 +443,21 @@ TEST_F(MetafileTest, HostileRecordsEndInBoundedTime) {
                       .rec(37, {0})
                       .rawRec(43, 0, {})
                       .finish());
+  // EMF+: counts past the record, object ids past the table, a path whose
+  // points reach past it, a record size past the comment.
+  {
+    EmfPlus plus;
+    plus.rec(0x4001, 0, {0xDBC01002, 1, 96, 96})
+        .rec(0x400A, 0x8000, {0xFFFF0000, 0x7FFFFFFF, 1, 2})
+        .rec(0x400C, 0xC000, {0xFF00FF00, 1 << 30, 1})
+        .rec(0x4008, 0x0300 | 200, {0xDBC01002, 5, 0})
+        .rec(0x4008, 0x0300 | 4, {0xDBC01002, 1 << 29, 0, 1, 2})
+        .rec(0x4014, 0x8000 | 4, {0xFF000000})
+        .rec(0x4015, 4, {63})
+        .rec(0x4026, 0, {12345});
+    plus.bytes.insert(plus.bytes.end(), {0x0A, 0x40, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0});
+    cases.push_back(EmfBuilder(1000, 1000).rec(70, plus.comment()).rec(70, {3, 0x2B464D45}).finish());
+  }
   for (const auto& mf : cases) {
     MetafileRenderer r;
     KrDib* image = MetafileDraw(&r, bytes(mf), len(mf), 100, 100);
