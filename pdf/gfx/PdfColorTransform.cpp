@@ -3,7 +3,6 @@
 #include <lcms2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -12,7 +11,9 @@ namespace {
 
 std::atomic<bool> g_enabled{true};
 
-// The standard CMYK profiles looked for, in order (after KR_CMYK_PROFILE).
+// The standard CMYK profiles looked for, in order: Ghostscript's default
+// CMYK profile (a SWOP-like press profile; Debian's libgs-common, AGPL-3+,
+// read as data, not shipped with the engine).
 const char* const kCMYKProfiles[] = {
     "/usr/share/color/icc/ghostscript/default_cmyk.icc",
 };
@@ -95,9 +96,6 @@ PdfColorTransform* PdfColorTransform::standardCMYK() {
   static PdfColorTransform* const kStandard = [] {
     std::vector<uint8_t> bytes;
     PdfColorTransform* t = nullptr;
-    if (ReadFile(std::getenv("KR_CMYK_PROFILE"), &bytes)) {
-      t = fromProfile(bytes.data(), bytes.size(), 4);
-    }
     for (const char* path : kCMYKProfiles) {
       if (t == nullptr && ReadFile(path, &bytes)) t = fromProfile(bytes.data(), bytes.size(), 4);
     }

@@ -2,10 +2,10 @@
 // document's ICC profile or from the standard CMYK profile of the system.
 //
 // DeviceRGB is taken as sRGB and needs no conversion. DeviceCMYK goes
-// through the first standard CMYK profile found on the system (the
-// Ghostscript default CMYK profile that Debian's libgs-common installs, or
-// the file KR_CMYK_PROFILE names); without one, and while colour
-// management is switched off, the colour spaces keep their own formulas.
+// through the standard CMYK profile of the system (the Ghostscript default
+// CMYK profile that Debian's libgs-common installs); without it, and while
+// colour management is switched off, the colour spaces keep their own
+// formulas.
 //
 // A transform is shared by reference count between the copies of a colour
 // space; converting reads it only (Little CMS's one-pixel cache is off), so

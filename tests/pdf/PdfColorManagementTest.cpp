@@ -34,8 +34,7 @@ class PdfColorManagementTest : public KrTestHeap {
     return col;
   }
   static bool HaveStandardProfile() {
-    return std::ifstream("/usr/share/color/icc/ghostscript/default_cmyk.icc").good() ||
-           std::getenv("KR_CMYK_PROFILE") != nullptr;
+    return std::ifstream("/usr/share/color/icc/ghostscript/default_cmyk.icc").good();
   }
 };
 
