@@ -6,7 +6,8 @@
 // effect), and the real definitions replace them without touching callers.
 // The engine API's view entries (zoom, scroll, screen size, view modes,
 // thumbnails...) are KrViewEntries.cpp and KrThumbnailEntries.cpp; rotation
-// and page move have working weak bodies in KrViewOperations.cpp.
+// and the editing state operations are KrEditEntries.cpp, and page move has
+// a working weak body in KrViewOperations.cpp.
 #pragma once
 
 #include <cstdint>

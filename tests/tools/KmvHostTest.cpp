@@ -346,4 +346,38 @@ TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
   EXPECT_NE(r.out.find("pages 1\npages 1\n"), std::string::npos) << r.out;
 }
 
+// A script edits a text: typing at the end, a deletion, a selection by key,
+// typing over it, a string from the input method, undo and redo, each read
+// back as the selected text of select-all.
+TEST_F(KmvHost, AScriptEditsATextAndUndoesAndRedoesTheEdits) {
+  const std::string doc = dir() + "/edit.txt";
+  std::ofstream(doc) << "Hello world.\nSecond paragraph here.\n";
+  std::ofstream(dir() + "/edit.kmv") << "query modified\n"
+                                        "select-all\nquery selection\n"
+                                        "key End ctrl\ntype abc\nquery modified\n"
+                                        "key Back\nkey Left shift\nquery selection\n"
+                                        "type Z\nselect-all\nquery selection\n"
+                                        "key Home ctrl\ninsert \"x\\\\y \"\nkey Return\n"
+                                        "select-all\nquery selection\n"
+                                        "undo\nundo\nundo\nundo\nundo\nundo\n"
+                                        "select-all\nquery selection\n"
+                                        "redo\nselect-all\nquery selection\n"
+                                        "caret-show 0\ncaret-show 1\nkey Escape\necho end\n";
+  const HostRun r = runHost(dir(), "--script edit.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "modified 0\n"
+      "selection Hello world.\\nSecond paragraph here.\n"
+      "modified 1\n"
+      "selection b\n"
+      "selection Hello world.\\nSecond paragraph here.aZ\n"
+      "selection x\\\\y \\nHello world.\\nSecond paragraph here.aZ\n"
+      "selection Hello world.\\nSecond paragraph here.\n"
+      "selection Hello world.\\nSecond paragraph here.abc\n"
+      "end\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("edit.kmv:31: key: the engine takes no Escape key"), std::string::npos)
+      << r.err;
+}
+
 }  // namespace

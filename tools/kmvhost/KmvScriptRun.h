@@ -52,8 +52,8 @@ class KmvScriptContext {
                        const std::function<void(int pages)>& progress = nullptr);
   void setPassword(const std::string& password) { m_password = password; }
   // Whether the script has switched the open document to the reflow view.
-  bool reflowOn() const { return m_reflow; }
-  void setReflowOn(bool on) { m_reflow = on; }
+  bool reflowOn() const;
+  void setReflowOn(bool on);
 
  private:
   KmvEngine& m_engine;
@@ -62,7 +62,6 @@ class KmvScriptContext {
   std::FILE* m_out;
   const KmvScriptStep* m_step = nullptr;
   std::string m_password;
-  bool m_reflow = false;
 };
 
 // The engine's GUI-event status in words ("refused in the current state").

@@ -163,6 +163,7 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
 bool KmvSession::open(const std::string& path, const std::function<void(int)>& progress,
                       std::string& error) {
   m_openCode = 0;
+  m_reflowView = false;
   if (access(path.c_str(), R_OK) != 0) {
     error = path + ": cannot read the file";
     return false;
@@ -236,6 +237,7 @@ bool KmvSession::open(const std::string& path, const std::function<void(int)>& p
 }
 
 int32_t KmvSession::fitPage() {
+  if (m_reflowView) return 1;
   m_zoomSet = 0;
   KrZoomEvent fit;
   clear(fit, kKrEvViewModeFirst);
