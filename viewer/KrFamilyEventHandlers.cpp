@@ -6,9 +6,10 @@
 
 #include "common/KrEventQueue.h"
 #include "pdf/PdfViewer.h"
-#include "viewer/KrChartDataRecord.h"
+#include "kwp/KrChartData.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrGuiEventHandlers_p.h"
+#include "viewer/KrSheetEventRecords.h"
 
 using namespace kr_handlers;
 
@@ -23,7 +24,10 @@ enum class Guard : uint8_t {
 };
 
 enum class Copy : uint8_t {
-  kEvent,     // the event record from its first byte
+  kEvent,     // the event record from its first byte (the sheet and chart
+              // commands read the event's own offsets)
+  kArguments, // the event's 32-bit arguments from +4 (payload word n is the
+              // event's word n)
   kNothing,   // no payload
   kCellEdit,  // the cell text cut to 93 bytes on a character
   kTextBox,   // the text only when the event's text flag is set
@@ -75,7 +79,7 @@ constexpr Row kRows[] = {
     {792, 792, 16, 8, Guard::kNone, false, Copy::kEvent},
     {793, 793, 768, 8, Guard::kReadyNoThumb, false, Copy::kEvent},
     {794, 798, 24, 24, Guard::kNone, false, Copy::kEvent},
-    {795, 799, 24, 24, Guard::kNone, false, Copy::kEvent},
+    {795, 799, 24, sizeof(KrSheetFilterCommandEvent), Guard::kNone, false, Copy::kEvent},
     {800, 800, 1552, 1542, Guard::kReadyNoThumb, false, Copy::kEvent},
     {801, 801, 12, 8, Guard::kReadyNoThumb, false, Copy::kNothing},
     {802, 802, 12, 8, Guard::kReadyNoThumb, false, Copy::kNothing},
@@ -95,12 +99,12 @@ constexpr Row kRows[] = {
     {543, 543, 14680, kKrChartDataEventSize, Guard::kNone, true, Copy::kChartData},
     {576, 576, 12, 8, Guard::kNone, true, Copy::kNothing},
     // PDF navigation.
-    {1538, 54, 24, 12, Guard::kNotSuspended, false, Copy::kEvent},
-    {1539, 55, 24, 12, Guard::kNotSuspended, false, Copy::kEvent},
-    {1540, 53, 20, 8, Guard::kReady, false, Copy::kEvent},
-    {1542, 1538, 48, 40, Guard::kReady, false, Copy::kEvent},
-    {1543, 1539, 16, 8, Guard::kNotSuspended, false, Copy::kEvent},
-    {1544, 1540, 16, 8, Guard::kReady, false, Copy::kEvent},
+    {1538, 54, 24, 16, Guard::kNotSuspended, false, Copy::kArguments},
+    {1539, 55, 24, 16, Guard::kNotSuspended, false, Copy::kArguments},
+    {1540, 53, 20, 8, Guard::kReady, false, Copy::kArguments},
+    {1542, 1538, 48, 40, Guard::kReady, false, Copy::kArguments},
+    {1543, 1539, 16, 8, Guard::kNotSuspended, false, Copy::kArguments},
+    {1544, 1540, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1555, 1555, 12, 8, Guard::kReady, false, Copy::kNothing},
 };
 
@@ -156,7 +160,11 @@ int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
   KrInitCommand(record.data(), row.code, length, row.type, callback);
   uint8_t* payload = KrPayload(record.data());
   const size_t room = length - kKrCommandPayloadOffset;
-  if (row.copy != Copy::kNothing) std::memcpy(payload, event, std::min<size_t>(row.eventSize, room));
+  if (row.copy == Copy::kArguments) {
+    if (row.eventSize > 4) std::memcpy(payload, static_cast<const uint8_t*>(event) + 4, std::min<size_t>(row.eventSize - 4, room));
+  } else if (row.copy != Copy::kNothing) {
+    std::memcpy(payload, event, std::min<size_t>(row.eventSize, room));
+  }
   switch (row.copy) {
     case Copy::kFlagged:
       KrPutU16(payload, 2, 1);

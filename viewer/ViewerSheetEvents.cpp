@@ -10,7 +10,9 @@
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrCStr.h"
 #include "viewer/KrHostCall.h"
+#include "viewer/KrSheetEventRecords.h"
 #include "viewer/PageCache.h"
 #include "viewer/SheetViewHost.h"
 
@@ -162,6 +164,19 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 817:
       status = OpenFromStream(command);
       break;
+    case 799: {
+      // The filter command's text is the engine's: freed here. Applying a
+      // filter column's command comes with the autofilter (not done).
+      constexpr size_t at = offsetof(KrSheetFilterCommandEvent, pCommand);
+      if (Fits(command, at, sizeof(void*))) {
+        KrCStr* text = nullptr;
+        std::memcpy(&text, KrPayload(command) + at, sizeof text);
+        delete text;
+        std::memset(KrPayload(command) + at, 0, sizeof text);
+      }
+      status = 0;
+      break;
+    }
     default:
       // Every other command reaches a sheet operation that comes with
       // workbook editing (cells, formats, rows and columns, objects, sort,
