@@ -20,6 +20,20 @@ xlsFrame* WorkbookFrame() {
   return KrGetEditDocument();
 }
 
+// The view the host sees the workbook in, as the sheet page paints it.
+xlsHostView HostViewOf(const xlsFrame* frame) {
+  xlsHostView out;
+  const KrDocView* view = KrGetDocument();
+  if (view == nullptr) return out;
+  out.page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
+  out.dpiX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
+  out.dpiY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : out.dpiX;
+  out.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  out.scrollX = view->m_nScrollX;
+  out.scrollY = view->m_nScrollY;
+  return out;
+}
+
 }  // namespace
 
 int32_t KrGetSheetCount(void) {
@@ -49,7 +63,8 @@ int32_t KrGetSortByInfo(void) { return 0; }
 int32_t KrGetCellInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || record == nullptr) return 0;
-  return frame->getCellInfo(static_cast<KrCellInfo*>(record)) != 0 ? 1 : 0;
+  const xlsHostView view = HostViewOf(frame);
+  return frame->getCellInfo(static_cast<KrCellInfo*>(record), &view) != 0 ? 1 : 0;
 }
 
 int32_t KrGetTopRowLeftColInfo(void* record) {
@@ -144,6 +159,7 @@ int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEventProcessF
   buffer[0] = 0;
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
   return frame->getTouchString(x, y, buffer, kKrTouchStringUsed + 1) > 0 ? 1 : 0;
 }
 

@@ -412,6 +412,8 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
         m_pageView->setZoom(static_cast<int32_t>(percent) * 100);
         updateSize(1);
       }
+      // The document record keeps the zoom the host reads back.
+      if (KrDocView* doc = KrGetDocument()) doc->m_nZoom = m_pageView->zoom();
       return 1;
     }
     case kCodeBookclip:

@@ -33,6 +33,7 @@ class xlsBook;
 class xlsSheet;
 class FilterItemList;
 struct KrCellInfo;
+struct xlsHostView;
 struct KrRect;
 
 // What a page open answers the viewer: the page's sheet, the area it shows,
@@ -455,8 +456,13 @@ class xlsFrame {
   // the selection's first range, the editor area (the active range; the
   // editor does not widen it over the text yet) and the selected rows'
   // height and columns' width. Rectangles are the painter's of the last
-  // paint (the empty rectangle 0, 0, -32767, -32767 before one). 1 filled.
-  int32_t getCellInfo(KrCellInfo* record);
+  // paint (the empty rectangle 0, 0, -32767, -32767 before one); with a
+  // view the painter lays the page out for it first, as its paint would.
+  // 1 filled.
+  int32_t getCellInfo(KrCellInfo* record, const xlsHostView* view = nullptr);
+  // Lays the painter out for the view's page as `paintPage` would place it
+  // (scrolled by the view), drawing nothing. 1, or 0 without the page.
+  int32_t layoutForView(const xlsHostView& view);
   // The selection's first range: 0 when no cell of it holds a value, 256
   // for one, 512 for more; -1 without a range.
   int32_t getCellType() const;

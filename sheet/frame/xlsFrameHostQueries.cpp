@@ -3,7 +3,9 @@
 // the first visible cell, the selection's reference, comments, the touched
 // text, the cursor keys and the filter menu items of a column.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +25,8 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsComment.h"
+#include "sheet/xlsName.h"
+#include "sheet/formula/xlsFormula.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
@@ -64,8 +68,22 @@ int32_t roundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(
 
 }  // namespace
 
-int32_t xlsFrame::getCellInfo(KrCellInfo* record) {
+int32_t xlsFrame::layoutForView(const xlsHostView& view) {
+  const int32_t index = getSheetOfPage(view.page);
+  xlsSheet* sheet = index >= 0 && getBook() != nullptr ? getBook()->getSheet(index) : nullptr;
+  if (sheet == nullptr) return 0;
+  int64_t dx = 0, dy = 0;
+  preparePainter(sheet, view.dpiX, view.dpiY, view.zoom, &dx, &dy);
+  const int64_t x = dx - view.scrollX, y = dy - view.scrollY;
+  return m_painter.layoutArea(xlsPainter::pageArea(sheet), static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
+                              static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2)))
+             ? 1
+             : 0;
+}
+
+int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
   if (record == nullptr) return 0;
+  if (hostView != nullptr) layoutForView(*hostView);
   xlsSheetView* view = getSheetView();
   xlsSheet* sheet = getCurrentSheet();
   xlsBook* book = getBook();
@@ -348,9 +366,8 @@ int32_t xlsFrame::onKey(int32_t key, int32_t modifier) {
   row = std::clamp(row, 0, lastRow);
   col = std::clamp(col, 0, lastCol);
   if (shift) {
-    m_pDocWindow->selectRangeAndRepaint(std::min(anchor.row, row), std::min(anchor.col, col), std::max(anchor.row, row),
-                                        std::max(anchor.col, col), anchor.row, anchor.col, false);
-    selection->extendTo(row, col);
+    // From the anchor to the moved corner; the anchor stays the active cell.
+    m_pDocWindow->selectRangeAndRepaint(anchor.row, anchor.col, row, col, anchor.row, anchor.col, false);
   } else {
     m_pDocWindow->selectRangeAndRepaint(row, col, row, col, row, col, false);
   }
@@ -387,6 +404,24 @@ bool currentRegion(xlsSheet* sheet, int32_t row, int32_t col, xlsRange* out) {
   return true;
 }
 
+// The range the sheet's hidden filter name (_FilterDatabase) holds.
+bool filterDatabaseRange(xlsBook* book, int32_t sheetIndex, xlsRange* out) {
+  for (int32_t i = 0; i < book->getNameCount(); ++i) {
+    const auto* name = static_cast<const xlsName*>(book->getNameAt(i));
+    if (name == nullptr || name->getScope() != sheetIndex + 1 || name->getFormula() == nullptr) continue;
+    if (KrString::compare(name->getName(), KrString("_FilterDatabase")) != 0) continue;
+    const std::string text = name->getFormula()->toText();
+    const size_t bang = text.rfind('!');
+    const std::string ref = bang == std::string::npos ? text : text.substr(bang + 1);
+    xlsRangeRef parsed;
+    if (readA1Reference(ref.c_str(), ref.size(), &parsed) == 0) continue;
+    *out = xlsRange(std::min(parsed.row1, parsed.row2), std::min(parsed.col1, parsed.col2),
+                    std::max(parsed.row1, parsed.row2), std::max(parsed.col1, parsed.col2));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 int32_t xlsFrame::getFilterItems(int32_t column, FilterItemList* out) {
@@ -397,8 +432,12 @@ int32_t xlsFrame::getFilterItems(int32_t column, FilterItemList* out) {
   // the active cell.
   xlsRange area(-1, -1, -1, -1);
   const xlsAutoFilter* filter = sheet->getAutoFilter();
-  if (filter != nullptr && filter->range.row1 >= 0 && filter->range.col1 >= 0) area = filter->range;
-  else if (!currentRegion(sheet, getActiveRow(), getActiveCol(), &area)) return -1;
+  if (filter != nullptr && filter->range.row1 >= 0 && filter->range.col1 >= 0) {
+    area = filter->range;
+  } else if (!filterDatabaseRange(book, getCurrentSheetIndex(), &area) &&
+             !currentRegion(sheet, getActiveRow(), getActiveCol(), &area)) {
+    return -1;
+  }
   if (column < area.col1 || column > area.col2 || column > lastColOf(book)) return -1;
   out->clear();
   // Data rows below the header, as far as the sheet has rows.

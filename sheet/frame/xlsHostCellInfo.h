@@ -45,6 +45,17 @@ static_assert(offsetof(KrCellInfo, tEditTextRange) == 136, "+136");
 static_assert(offsetof(KrCellInfo, nErrorType) == 168, "+168");
 static_assert(offsetof(KrCellInfo, tIndicatorPos) == 172, "+172");
 
+// The view the host's pixel questions are asked for: the page on view, its
+// resolution and zoom (10000 = 100 %) and how far it is scrolled (pixels).
+struct xlsHostView {
+  int32_t page = 1;
+  int32_t dpiX = 96;
+  int32_t dpiY = 96;
+  int32_t zoom = 10000;
+  int32_t scrollX = 0;
+  int32_t scrollY = 0;
+};
+
 // The host's sheet-information record (98 bytes): the name (UTF-8, 94 bytes
 // with its terminator), then protected, frozen panes, page breaks and right
 // to left (bytes).

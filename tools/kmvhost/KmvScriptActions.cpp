@@ -9,6 +9,7 @@
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -161,7 +162,8 @@ const char* formatName(int code) {
   }
 }
 
-constexpr const char* kQueries = "pages|page|zoom|kind|modified";
+constexpr const char* kQueries =
+    "pages|page|zoom|kind|modified|sheets|cell|selection|comment|filter-items|chart-data|pdf-annotations";
 
 }  // namespace
 
@@ -263,7 +265,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"query",
-       {{A::kChoice, "NAME", false, 0, 0, kQueries}},
+       {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "COL", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();
@@ -284,15 +286,98 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              std::fprintf(run.out(), "kind %s (%d)\n", formatName(code), code);
              break;
            }
-           default:
+           case 4:
              if (e.KrDocumentModified_Editor == nullptr) {
                return KmvActionResult::notDone("the library has no KrDocumentModified_Editor");
              }
              std::fprintf(run.out(), "modified %d\n", e.KrDocumentModified_Editor() == 1 ? 1 : 0);
              break;
+           case 5:
+             return KmvQuerySheets(run);
+           case 6:
+             return KmvQueryCell(run);
+           case 7:
+             return KmvQuerySelection(run);
+           case 8:
+             return KmvQueryComment(run, a[1].present && a[1].text == "all");
+           case 9:
+             if (!a[1].present) return KmvActionResult::failed("filter-items needs a column", 2);
+             return KmvQueryFilterItems(run, a[1].text);
+           case 10:
+             return KmvQueryChartData(run);
+           default:
+             return KmvQueryPdfAnnotations(run);
          }
          return KmvActionResult::done();
        }},
+
+      {"sheet",
+       {{A::kInteger, "N", false, 1, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // A workbook's pages are its visible sheets.
+         auto r = cleared<KrMovePageEvent>(kKrEvMovePageTo);
+         r.nPage = static_cast<int32_t>(a[0].number);
+         return run.send(&r);
+       }},
+
+      {"cell",
+       {{A::kWord, "REF[:REF]"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSelectCells(run, a[0].text); }},
+
+      {"pdf-outline", {}, [](KmvScriptContext& run, const KmvArgs&) { return KmvPdfOutline(run); }},
+
+      {"outline-goto",
+       {{A::kInteger, "K", false, 1, INT_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvOutlineGoto(run, a[0].number); }},
+
+      {"find",
+       {{A::kWord, "TEXT"}, {A::kFlag, "back"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // ISearchStart: +2 the text, +132 match case, +136 whole words,
+         // +140 backwards.
+         auto r = cleared<KrSearchEvent>(kKrEvSearch);
+         std::strncpy(r.pStrFind, a[0].text.c_str(), sizeof r.pStrFind - 1);
+         r.nArg2 = a[2].present ? 1 : 0;
+         r.nArg3 = a[3].present ? 1 : 0;
+         r.nArg4 = a[1].present ? 1 : 0;
+         KmvActionResult sent = run.send(&r);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         return KmvReportFind(run);
+       }},
+
+      {"select",
+       {{A::kInteger, "X1", false, 0, 65535},
+        {A::kInteger, "Y1", false, 0, 65535},
+        {A::kInteger, "X2", false, 0, 65535},
+        {A::kInteger, "Y2", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvPdfSelect(run, a[0].number, a[1].number, a[2].number, a[3].number);
+       }},
+
+      {"long-press",
+       {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvLongPress(run, a[0].number, a[1].number); }},
+
+      {"fling",
+       {{A::kInteger, "VX", false, -100000, 100000}, {A::kInteger, "VY", false, -100000, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto r = cleared<KrFlickEvent>(kKrEvFlick);
+         r.nArg1 = static_cast<int32_t>(a[0].number);
+         r.nArg2 = static_cast<int32_t>(a[1].number);
+         return run.send(&r);
+       }},
+
+      {"flip",
+       {{A::kChoice, "next|prev", false, 0, 0, "next|prev"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The host's page turn: IMovePage to the next (8) or previous (6) page.
+         auto r = cleared<KrMovePageEvent>(static_cast<uint16_t>(a[0].number == 0 ? 8 : 6));
+         return run.send(&r);
+       }},
+
+      {"reflow",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvReflow(run, a[0].number == 0); }},
 
       {"echo",
        {{A::kText, "TEXT", true}},

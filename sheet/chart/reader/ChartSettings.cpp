@@ -441,7 +441,12 @@ ChartSettingsRecord ChartSettings::recordOfChart(const xlsChartModel* chart) {
     for (int32_t k = 0; k < items; ++k) {
       double v = 0;
       if (s->valueAt(k, &v)) {
-        std::snprintf(text, sizeof text, "%.17g", v);
+        // The shortest text that reads back as the same value (8.2, not
+        // 8.2000000000000011).
+        for (int precision = 15; precision <= 17; ++precision) {
+          std::snprintf(text, sizeof text, "%.*g", precision, v);
+          if (std::strtod(text, nullptr) == v) break;
+        }
         r.values.emplace_back(text);
       } else {
         r.values.emplace_back();
