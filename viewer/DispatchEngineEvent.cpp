@@ -794,6 +794,10 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
           SheetPointerEvent(doc, Word(command, 1), Word(command, 2), Word(command, 3), Word(command, 4),
                             Word(command, 5), Word(command, 6)) != 0) {
         AnswerHost(command);
+      } else if (doc && cls == 0 && doc->m_pDocModel != nullptr && Half(command, 0) == 2) {
+        // A tap released on a record page selects the word under it (the
+        // action, x and y are the payload's first three halves).
+        if (KrFindWordStep(3, 3, Half(command, 2), Half(command, 4)) != 0) StartJob(command);
       }
       break;
     case 285:

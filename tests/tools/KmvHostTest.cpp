@@ -263,6 +263,20 @@ TEST_F(KmvHost, AScriptThatMovesAndZoomsRendersWhatThePlainRunWrites) {
   }
 }
 
+TEST_F(KmvHost, AScriptSwitchesAViewerFileToTheReflowViewAndBack) {
+  const std::string file = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv";
+  std::ofstream(dir() + "/flow.kmv") << "reflow on\nrender flowed 1\nreflow on\nreflow off\n"
+                                        "render laid 1\nreflow off\ntap 120 120\necho end\n";
+  const HostRun r = runHost(dir(), "--strict --script flow.kmv " + quote(file));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string flowed = KrReadFile(dir() + "/flowed/page-0001.png");
+  const std::string laid = KrReadFile(dir() + "/laid/page-0001.png");
+  ASSERT_FALSE(flowed.empty());
+  ASSERT_FALSE(laid.empty());
+  EXPECT_FALSE(flowed == laid) << "the reflowed page is drawn anew";
+}
+
 TEST_F(KmvHost, ScriptFaultsAndRefusalsAreReportedWithTheirLine) {
   const std::string text = std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt";
   // A bad line stops the script before its first action.

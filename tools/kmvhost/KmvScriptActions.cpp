@@ -211,6 +211,19 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(&r);
        }},
 
+      {"reflow",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The view-mode request of the reflow view (ISetViewMode 5) switches
+         // it on and off in turn.
+         const bool on = a[0].number == 0;
+         if (on == run.reflowOn()) return KmvActionResult::done();
+         auto r = cleared<KrZoomEvent>(static_cast<uint16_t>(kKrEvViewModeFirst + 4));
+         KmvActionResult result = run.send(&r);
+         if (result.status == KmvActionResult::kDone) run.setReflowOn(on);
+         return result;
+       }},
+
       {"tap",
        {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -52,6 +52,7 @@ KmvActionResult KmvScriptContext::open(const std::string& path,
   std::string message;
   const int status = KmvOpenDocument(m_session, path, progress, message);
   if (status != kKmvExitOk) return KmvActionResult::failed(path + ": " + message, status);
+  m_reflow = false;  // a document opens laid out
   return KmvActionResult::done();
 }
 

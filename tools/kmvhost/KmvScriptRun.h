@@ -41,6 +41,9 @@ class KmvScriptContext {
   KmvActionResult open(const std::string& path,
                        const std::function<void(int pages)>& progress = nullptr);
   void setPassword(const std::string& password) { m_password = password; }
+  // Whether the script has switched the open document to the reflow view.
+  bool reflowOn() const { return m_reflow; }
+  void setReflowOn(bool on) { m_reflow = on; }
 
  private:
   KmvEngine& m_engine;
@@ -49,6 +52,7 @@ class KmvScriptContext {
   std::FILE* m_out;
   const KmvScriptStep* m_step = nullptr;
   std::string m_password;
+  bool m_reflow = false;
 };
 
 // The engine's GUI-event status in words ("refused in the current state").
