@@ -19,6 +19,7 @@
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsAutoFilter.h"
@@ -325,7 +326,12 @@ int32_t xlsFrame::getTouchString(int32_t x, int32_t y, char* buffer, int32_t siz
 int32_t xlsFrame::onKey(int32_t key, int32_t modifier) {
   if (m_pDocWindow == nullptr) return 0;
   xlsWndContainer* container = m_pDocWindow->getContainer();
-  if (container != nullptr && container->hasController()) return m_pDocWindow->onKeyDown(key, modifier) != 0 ? 1 : 0;
+  if (container != nullptr && container->hasController()) {
+    // The input controller reads the extension of a selection from its own
+    // flag.
+    const int32_t flags = (modifier & 8) != 0 ? xlsSheetController::kShift : 0;
+    return m_pDocWindow->onKeyDown(key, flags) != 0 ? 1 : 0;
+  }
   xlsSelection* selection = getSelection();
   xlsSheet* sheet = getCurrentSheet();
   if (selection == nullptr || sheet == nullptr) return 0;

@@ -215,7 +215,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // The view-mode request of the reflow view (ISetViewMode 5) switches
-         // it on and off in turn.
+         // it on and off in turn, for every kind of document: record pages
+         // reflow, a PDF fits its text to the screen.
          const bool on = a[0].number == 0;
          if (on == run.reflowOn()) return KmvActionResult::done();
          auto r = cleared<KrZoomEvent>(static_cast<uint16_t>(kKrEvViewModeFirst + 4));
@@ -387,10 +388,6 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          auto r = cleared<KrMovePageEvent>(static_cast<uint16_t>(a[0].number == 0 ? 8 : 6));
          return run.send(&r);
        }},
-
-      {"reflow",
-       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
-       [](KmvScriptContext& run, const KmvArgs& a) { return KmvReflow(run, a[0].number == 0); }},
 
       {"echo",
        {{A::kText, "TEXT", true}},

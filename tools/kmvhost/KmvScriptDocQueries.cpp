@@ -324,8 +324,8 @@ KmvActionResult outlineLevel(KmvScriptContext& run, int32_t parent, int level, i
     const KrPdfTocEntry& e = items[static_cast<size_t>(i)];
     // The page the entry shows: followed, then read back.
     KmvOutlineGoto(run, e.item);
-    std::fprintf(run.out(), "%d %s page %d\n", level, quoted(e.szTitle != nullptr ? e.szTitle : "").c_str(),
-                 run.session().currentPage());
+    std::fprintf(run.out(), "%d %s item %d page %d\n", level, quoted(e.szTitle != nullptr ? e.szTitle : "").c_str(),
+                 e.item, run.session().currentPage());
     ++*entries;
     if (e.bHasKids != 0) outlineLevel(run, e.item, level + 1, entries);
   }
@@ -418,27 +418,3 @@ KmvActionResult KmvReportFind(KmvScriptContext& run) {
   return KmvActionResult::done();
 }
 
-KmvActionResult KmvReflow(KmvScriptContext& run, bool on) {
-  auto docType = run.engine().KrGetDocType;
-  const int kind = docType != nullptr ? docType() : 0;
-  // The reflowed view is each kind's alternate display mode (ISetViewMode:
-  // 20 into it, 29 back to the page view); the row of a kind says which
-  // event turns it on and off.
-  struct Row {
-    int kind;  // KrGetDocType's code; 0 any other
-    uint16_t onType, offType;
-  };
-  static const Row kRows[] = {{12, 20, 29}, {0, 20, 29}};
-  const Row* row = &kRows[1];
-  for (const Row& r : kRows)
-    if (r.kind == kind) row = &r;
-  KrZoomEvent record;
-  std::memset(&record, 0, sizeof record);
-  record.type = on ? row->onType : row->offType;
-  KmvActionResult r = run.send(&record);
-  if (r.status != KmvActionResult::kDone) return r;
-  int32_t config[64] = {};
-  run.engine().KrGetConfig(config);
-  std::fprintf(run.out(), "reflow %d\n", config[11]);
-  return KmvActionResult::done();
-}

@@ -33,4 +33,3 @@ KmvActionResult KmvPdfSelect(KmvScriptContext& run, long x1, long y1, long x2, l
 KmvActionResult KmvLongPress(KmvScriptContext& run, long x, long y);
 // After a search: the page on view and the hit the host would copy.
 KmvActionResult KmvReportFind(KmvScriptContext& run);
-KmvActionResult KmvReflow(KmvScriptContext& run, bool on);
