@@ -90,6 +90,11 @@ void PdfViewer::updateSize(int32_t flags) {
   if (flags & 1) doc->m_nCurPage = m_pageView->currentPage();
 }
 
+KrEventProcessFn PdfViewer::callback() const {
+  if (m_pageView != nullptr && m_pageView->hostCallback() != nullptr) return m_pageView->hostCallback();
+  return m_callback;
+}
+
 void PdfViewer::adoptCallback(KrEventProcessFn callback) {
   // A load that named no host callback hears the host through the events
   // it is given: the notices of an event go where its answer goes.

@@ -29,7 +29,9 @@ class PdfViewer : public PdfHeapObject {
 
   bool isOk() const { return m_pageView != nullptr; }
   PdfPageView* pageView() const { return m_pageView; }
-  KrEventProcessFn callback() const { return m_callback; }
+  // The host callback the page view keeps (the load's, or the one its
+  // events brought), else the load's.
+  KrEventProcessFn callback() const;
 
   bool open(const char* path, const char* password, int32_t initialPage);
   bool setBackground(uint32_t argb);
