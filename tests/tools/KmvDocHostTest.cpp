@@ -256,6 +256,31 @@ TEST_F(DocHost, EveryQueryAnswersWhateverIsOpen) {
   }
 }
 
+// Every event of the sheet, document-chart and PDF families is known
+// whatever is open: a zeroed record is answered, never with -259 (no
+// handler), and the engine goes on.
+TEST_F(DocHost, FamilyEventsAreAnsweredWhateverIsOpen) {
+  const uint16_t types[] = {299, 768, 769, 770, 806, 771, 772, 773, 774, 775, 776, 777, 778, 779,
+                            780, 781, 782, 783, 784, 785, 786, 787, 788, 789, 791, 792, 793, 794,
+                            795, 800, 801, 802, 803, 807, 809, 816, 817, 820, 841, 848, 849, 850,
+                            320, 343, 543, 576, 1538, 1539, 1540, 1542, 1543, 1544, 1555};
+  auto sendAll = [&](const char* what) {
+    for (uint16_t type : types) {
+      SCOPED_TRACE(std::string(what) + " " + std::to_string(type));
+      auto r = eventOf(type, 16384);
+      EXPECT_NE(send(r), -259);
+    }
+  };
+  sendAll("nothing open");
+  for (const char* file : {"text/empty.txt", "xlsx/SampleSS.xlsx", "pdf/pdfium-annots.pdf",
+                           "docx/CU001-Chart-Cached-Data-01.docx"}) {
+    ASSERT_TRUE(open(file));
+    sendAll(file);
+  }
+  ASSERT_TRUE(open("xlsx/SampleSS.xlsx"));
+  EXPECT_EQ(entry<int32_t (*)()>("KrGetSheetCount")(), 3);
+}
+
 std::vector<std::string> filesIn(const std::string& dir, const char* suffix) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
