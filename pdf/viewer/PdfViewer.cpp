@@ -37,6 +37,10 @@ constexpr uint16_t kCodeShowAnnotation = 1540;  // the host's annotation display
 constexpr uint16_t kCodeGotoAnnotation = 1538;
 constexpr uint16_t kCodePointer = 54;            // the viewer's own pointer steps
 constexpr uint16_t kCodeAnnotationCount = 1555;
+// The follow-up steps of the viewer's own events 1540 and 1539: this
+// viewer starts no document operation of its own with them.
+constexpr uint16_t kCodeViewerStepA = 53;
+constexpr uint16_t kCodeViewerStepB = 55;
 
 // Zoom limits in hundredths of a percent.
 constexpr int32_t kMinZoom = 1000;
@@ -462,6 +466,10 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
       updateSize(1);
       return 1;
     }
+    case kCodeViewerStepA:
+    case kCodeViewerStepB:
+      m_pageView->requestStop();
+      return 1;
     case kCodeAnnotationCount: {
       // The annotation list (built when not current) and its count to the
       // command's host.
