@@ -54,6 +54,8 @@ const ScriptCase kCases[] = {
       "1 \"Salad 2 -> 15: /XYZ 66 756 3\" item 11 page 16\n", "pdf-outline 11 entries\n", "page 13\n", "page 2\n"}},
     {"pdf/pdfium-hello_world.pdf", nullptr, "find world\nfind nothing-like-this\nselect 90 500 720 500\n",
      {"find page 1 hit \"world\"\n", "find page 1 hit none\n", "select \"Goodbye, world!\" notice 1536/1541\n"}},
+    // A workbook's search goes as the sheet search's own record.
+    {"xlsx/SampleSS.xlsx", nullptr, "find Testspreadsheet\n", {"find sheet 0 cell "}},
     {"pdf/pdfium-hello_world.pdf", nullptr, "long-press 150 510\n", {"long-press \"Goodbye\" notice 1536/1541\n"}},
     {"pdf/qpdf-20-pages.pdf", "user", "zoom 50\nquery zoom\ngoto 7\nquery page\nflip next\nquery page\nflip prev\nquery page\n",
      {"zoom 50\n", "page 7\n", "page 8\n", "page 7\n"}},

@@ -347,16 +347,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"find",
        {{A::kWord, "TEXT"}, {A::kFlag, "back"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         // ISearchStart: +2 the text, +132 match case, +136 whole words,
-         // +140 backwards.
-         auto r = cleared<KrSearchEvent>(kKrEvSearch);
-         std::strncpy(r.pStrFind, a[0].text.c_str(), sizeof r.pStrFind - 1);
-         r.nArg2 = a[2].present ? 1 : 0;
-         r.nArg3 = a[3].present ? 1 : 0;
-         r.nArg4 = a[1].present ? 1 : 0;
-         KmvActionResult sent = run.send(&r);
-         if (sent.status != KmvActionResult::kDone) return sent;
-         return KmvReportFind(run);
+         return KmvFind(run, a[0].text, a[1].present, a[2].present, a[3].present);
        }},
 
       {"select",

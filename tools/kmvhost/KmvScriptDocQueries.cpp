@@ -408,6 +408,43 @@ KmvActionResult KmvLongPress(KmvScriptContext& run, long x, long y) {
   return reportSelection(run, "long-press", before);
 }
 
+KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool back, bool matchCase, bool word) {
+  auto sheets = entry<int32_t (*)()>(run, "KrGetSheetCount");
+  if (sheets != nullptr && sheets() > 0) {
+    // A workbook reads the search event as the sheet search's record
+    // (ISheetFindReplace): the text, no replacement, both ranges "none";
+    // the word-processor search's options do not apply.
+    KrSheetFindEvent r;
+    std::memset(&r, 0, sizeof r);
+    r.type = kKrEvSearch;
+    std::strncpy(r.szFind, text.c_str(), sizeof r.szFind - 1);
+    r.nAll260 = 0xFFFF;
+    r.nMinus320 = -1;
+    r.nMinus368 = -1;
+    r.nAll380 = 0xFFFF;
+    r.nMinus440 = -1;
+    r.nMinus488 = -1;
+    KmvActionResult sent = run.send(&r);
+    if (sent.status != KmvActionResult::kDone) return sent;
+    KrCellInfo info;
+    std::fprintf(run.out(), "find sheet %d cell %s\n", entry<int32_t (*)()>(run, "KrGetCurrentSheetIndex")(),
+                 activeCell(run, &info) ? rangeName(info.tActiveRange).c_str() : "none");
+    return KmvActionResult::done();
+  }
+  // ISearchStart: +2 the text, +132 match case, +136 whole words, +140
+  // backwards.
+  KrSearchEvent r;
+  std::memset(&r, 0, sizeof r);
+  r.type = kKrEvSearch;
+  std::strncpy(r.pStrFind, text.c_str(), sizeof r.pStrFind - 1);
+  r.nArg2 = matchCase ? 1 : 0;
+  r.nArg3 = word ? 1 : 0;
+  r.nArg4 = back ? 1 : 0;
+  KmvActionResult sent = run.send(&r);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  return KmvReportFind(run);
+}
+
 KmvActionResult KmvReportFind(KmvScriptContext& run) {
   auto mark = entry<int32_t (*)(char*, int32_t)>(run, "KrGetMarkString_Editor");
   if (mark == nullptr) return missing("KrGetMarkString_Editor");

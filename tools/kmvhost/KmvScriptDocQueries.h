@@ -31,5 +31,9 @@ KmvActionResult KmvPdfOutline(KmvScriptContext& run);
 KmvActionResult KmvOutlineGoto(KmvScriptContext& run, long handle);
 KmvActionResult KmvPdfSelect(KmvScriptContext& run, long x1, long y1, long x2, long y2);
 KmvActionResult KmvLongPress(KmvScriptContext& run, long x, long y);
+// A search from the view: a workbook's sheet search (then the sheet and the
+// cell it stopped on), else the document search with its options (then
+// the page on view and the hit the host would copy).
+KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool back, bool matchCase, bool word);
 // After a search: the page on view and the hit the host would copy.
 KmvActionResult KmvReportFind(KmvScriptContext& run);
