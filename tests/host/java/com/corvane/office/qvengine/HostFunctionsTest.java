@@ -218,6 +218,9 @@ final class HostFunctionsTest {
     t.add(new Row("ISetPPTChartBorder", true, () -> EngineBridge.ISetPPTChartBorder(0, 1), () -> EngineBridge.ISetPPTChartBorder(BIG, SMALL)));
     t.add(new Row("ISetPPTChartShowHideData", true, () -> EngineBridge.ISetPPTChartShowHideData(1),
         () -> EngineBridge.ISetPPTChartShowHideData(SMALL)));
+    // The document search, which a workbook reads with its own, longer layout.
+    t.add(new Row("ISearchStart", true, () -> EngineBridge.ISearchStart("Sheet", 0, 0, 0, 0),
+        () -> EngineBridge.ISearchStart(null, BIG, SMALL, BIG, SMALL)));
     // PDF events and setters.
     t.add(new Row("IGotoAnnotation", true, () -> EngineBridge.IGotoAnnotation(0, 0, 2, 0, 0, 0, 0, 0, 0),
         () -> EngineBridge.IGotoAnnotation(BIG, SMALL, BIG, SMALL, BIG, SMALL, BIG, SMALL, BIG)));
