@@ -32,7 +32,6 @@ enum class Copy : uint8_t {
   kCellEdit,  // the cell text cut to 93 bytes on a character
   kTextBox,   // the text only when the event's text flag is set
   kPath,      // a file path, backslashes turned into slashes
-  kFlagged,   // the event record, its flag at +2 set to 1 (the plain variant)
   kChartData, // the event record with its counts cut to 20
 };
 
@@ -51,7 +50,6 @@ struct Row {
 
 constexpr Row kRows[] = {
     // Sheet events.
-    {299, 299, 68, 68, Guard::kNone, false, Copy::kFlagged},
     {768, 768, 24, 12, Guard::kNone, false, Copy::kEvent},
     {769, 769, 24, 8, Guard::kNone, false, Copy::kEvent},
     {770, 770, 32, 24, Guard::kNone, false, Copy::kEvent},
@@ -94,8 +92,6 @@ constexpr Row kRows[] = {
     {849, 823, 4180, 4168, Guard::kNone, false, Copy::kEvent},
     {850, 824, 24, 12, Guard::kNone, false, Copy::kEvent},
     // Charts of word-processor documents and slides.
-    {320, 320, 16, 8, Guard::kNone, true, Copy::kEvent},
-    {343, 341, 16, 8, Guard::kNone, true, Copy::kEvent},
     {543, 543, 14680, kKrChartDataEventSize, Guard::kNone, true, Copy::kChartData},
     {576, 576, 12, 8, Guard::kNone, true, Copy::kNothing},
     // PDF navigation.
@@ -166,9 +162,6 @@ int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
     std::memcpy(payload, event, std::min<size_t>(row.eventSize, room));
   }
   switch (row.copy) {
-    case Copy::kFlagged:
-      KrPutU16(payload, 2, 1);
-      break;
     case Copy::kCellEdit:
       CutText(payload + 4, 94, 93);
       break;

@@ -22,11 +22,11 @@ struct FamilyRow {
 TEST(KrFamilyEventHandlers, ListedTypesPostTheirCommand) {
   const FamilyRow rows[] = {
       // Sheet events: most post their own type.
-      {299, 299, 68},   {768, 768, 24},   {772, 772, 12},   {773, 773, 120},  {789, 789, 768},
+      {768, 768, 24},   {772, 772, 12},   {773, 773, 120},  {789, 789, 768},
       {794, 798, 24},   {795, 799, 24},   {800, 800, 1552}, {802, 802, 12},   {803, 803, 12},
       {817, 817, 1100}, {841, 820, 40},   {848, 822, 1040}, {849, 823, 4180}, {850, 824, 24},
       // Charts of word documents and slides.
-      {320, 320, 16},   {343, 341, 16},   {543, 543, 14380}, {576, 576, 12},
+      {543, 543, 14380}, {576, 576, 12},
       // PDF navigation.
       {1538, 54, 24},   {1539, 55, 24},   {1540, 53, 20},   {1542, 1538, 48}, {1543, 1539, 16},
       {1544, 1540, 16}, {1555, 1555, 12},
@@ -42,7 +42,8 @@ TEST(KrFamilyEventHandlers, ListedTypesPostTheirCommand) {
 }
 
 TEST(KrFamilyEventHandlers, OtherTypesHaveNoHandlerHere) {
-  for (uint16_t type : {0, 2, 5, 20, 263, 284, 544, 1536, 1541, 1545, 1552, 9999, 65535}) {
+  // Types of the word-processor editing family (299, 320, 343) are served there.
+  for (uint16_t type : {0, 2, 5, 20, 263, 284, 299, 320, 343, 544, 1536, 1541, 1545, 1552, 9999, 65535}) {
     SCOPED_TRACE(type);
     uint16_t code = 7, length = 7;
     EXPECT_FALSE(KrFamilyCommandOf(type, &code, &length));

@@ -16,6 +16,7 @@
 #include "interface/IPdfFunctions.h"
 #include "interface/ISheetEvents.h"
 #include "interface/ISheetQueries.h"
+#include "interface/IEditEvents.h"
 #include "interface/ILifecycle.h"
 #include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
@@ -335,6 +336,13 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("IGotoPDFBookmark", "(I)I", IGotoPDFBookmark),
     KR_NATIVE("IAnnotationShow", "(I)I", IAnnotationShow),
     KR_NATIVE("IGetPDFAnnotationCount", "(I)I", IGetPDFAnnotationCount),
+    KR_NATIVE("ICharInsert", "(III)I", ICharInsert),
+    KR_NATIVE("ICaretMove", "(II)I", ICaretMove),
+    KR_NATIVE("ISelectAll", "(I)I", ISelectAll),
+    KR_NATIVE("IRedoUndo", "(I)I", IRedoUndo),
+    KR_NATIVE("ICaretShow", "(I)I", ICaretShow),
+    KR_NATIVE("IInsertString", "(Ljava/lang/String;III)I", IInsertString),
+    KR_NATIVE("IDocumentModified", "()I", IDocumentModified),
     // Engine calls that take C values.
     KR_NATIVE("installHost", "()I", installHost),
     KR_NATIVE("sendEvent", "([BI)I", sendEvent),
