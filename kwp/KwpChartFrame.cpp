@@ -229,6 +229,7 @@ int32_t KwpChartFrame::applyChartData(const KrChartData* data, int32_t mask) {
         auto* record = new KwpUndoChartData();
         record->frameId = m_nId;
         record->data = std::move(before);
+        record->mask = chartMask;
         undo->record(kKwpUndoChartData, record);
       }
       stepDataRevision(1);

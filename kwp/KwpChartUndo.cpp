@@ -30,9 +30,10 @@ int32_t ExchangeData(KwpChartFrame* chart, KwpUndoChartData* record, bool redo) 
     return 0;
   std::unique_ptr<KrChartData> present(new KrChartData());
   if (!chart->getChartData(present.get())) return 0;
-  // Every part of the record: type, titles, legend and data.
+  // The parts the change named; a record without them puts back every
+  // part (type, titles, legend and data).
   constexpr int32_t kWhole = 0x0001 | 0x0004 | 0x0008 | 0x0010 | 0x0020 | 0x0200;
-  if (!hooks->setData(chart->chart(), record->data.get(), kWhole)) return 0;
+  if (!hooks->setData(chart->chart(), record->data.get(), record->mask != 0 ? record->mask : kWhole)) return 0;
   record->data = std::move(present);
   chart->stepDataRevision(redo ? 1 : -1);
   chart->markCacheDirty();

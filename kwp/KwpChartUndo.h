@@ -33,6 +33,9 @@ class KwpUndoChartData : public KwpObject {
   int32_t frameId = 0;
   int32_t words[2] = {-1, -1};
   std::unique_ptr<KrChartData> data;  // the data the chart had before
+  // The parts the change named (the host's modify mask): the undo puts
+  // back those parts alone, so the parts the change left stay as drawn.
+  int32_t mask = 0;
 };
 
 // Runs a chart record's undo or redo: 1 done, 0 failed (the frame is gone

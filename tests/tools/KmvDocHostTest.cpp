@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +243,51 @@ TEST_F(DocHost, ChartDataSentBackChangesTheRepaint) {
     KmvScreen again;
     ASSERT_TRUE(screen(again));
     EXPECT_EQ(again.pixels, changed.pixels);
+    // The host's undo (IRedoUndo 1: event 263).
+    auto undo = eventOf(263, 8);
+    put32(undo, 4, 1);
+    send(undo);
+    KrChartData undone;
+    std::memset(&undone, 0, sizeof undone);
+    ASSERT_EQ(read(&undone), 1);
+    EXPECT_EQ(dataCell(undone, 0, 0), first);
+    KmvScreen restored;
+    ASSERT_TRUE(screen(restored));
+    EXPECT_EQ(restored.pixels, before.pixels) << "the undone chart is drawn as before";
+  }
+}
+
+// The chart data as the host reads it, sent back whole or part by part,
+// leaves the chart as it was drawn: the type, its grouping and 3-D flag,
+// the titles and the legend read back as the chart has them.
+TEST_F(DocHost, ChartDataReadAndSentBackLeavesTheChartAsDrawn) {
+  struct Expect {
+    const char* file;
+    uint16_t type, dimension;
+    const char* title;
+  };
+  for (const Expect& x : {Expect{"docx/CU001-Chart-Cached-Data-01.docx", 1, 1, ""},
+                          Expect{"pptx/bar-chart.pptx", 1, 0, "Sales"}}) {
+    for (int32_t mask : {0x1, 0x4, 0x8, 0x10, 0x20, 0x200, 0x23D}) {
+      SCOPED_TRACE(std::string(x.file) + " mask " + std::to_string(mask));
+      ASSERT_TRUE(open(x.file));
+      auto read = entry<int32_t (*)(void*)>("KrGetKWPChartData_Editor");
+      KmvScreen before;
+      ASSERT_TRUE(screen(before));
+      std::vector<uint8_t> event = eventOf(kKrChartDataEventType, kKrChartDataEventSize);
+      auto* data = reinterpret_cast<KrChartData*>(event.data() + kKrChartDataEventDataAt);
+      ASSERT_EQ(read(data), 1);
+      EXPECT_EQ(data->nChartType, x.type);
+      EXPECT_EQ(data->nDimension, x.dimension);
+      EXPECT_STREQ(data->szTitle, x.title);
+      put32(event, kKrChartDataEventMaskAt, mask);
+      put32(event, kKrChartDataEventTailAt, -1);
+      put32(event, kKrChartDataEventTailAt + 4, -1);
+      send(event);
+      KmvScreen after;
+      ASSERT_TRUE(screen(after));
+      EXPECT_TRUE(after.pixels == before.pixels);
+    }
   }
 }
 
