@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,7 +24,9 @@ inline std::string PdfTestScratch(const std::string& name) {
   return dir;
 }
 
+// KR_KEEP_SCRATCH=1 keeps the folders for a look after the run.
 inline void PdfTestRemoveTree(const std::string& dir) {
+  if (std::getenv("KR_KEEP_SCRATCH") != nullptr) return;
   std::string cmd = "rm -rf '" + dir + "'";
   (void)std::system(cmd.c_str());
 }
