@@ -39,3 +39,8 @@ void PdfViewerClose() {
   const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
   if (h != nullptr && h->close != nullptr) h->close();
 }
+
+int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count) {
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->save != nullptr ? h->save(path, pages, count) : 0;
+}

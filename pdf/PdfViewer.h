@@ -30,6 +30,10 @@ struct PdfViewerHooks {
   void* (*current)();
   // Destroys the open viewer, if any.
   void (*close)();
+  // Saves the open document at `path`: with `count` pages listed (from 1)
+  // those pages as a new document, else the whole document with its
+  // changes. 1 when written.
+  int32_t (*save)(const char* path, const int32_t* pages, int32_t count);
 };
 
 // `hooks` must outlive the engine (a static table); null uninstalls.
@@ -47,3 +51,5 @@ void* PdfViewerLoad(const char* path, const char* password, KrEventProcessFn cal
                     int32_t* pageCount);
 void* PdfViewerCurrent();
 void PdfViewerClose();
+// The save of the open PDF document (PdfViewerHooks::save); 0 without one.
+int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count);

@@ -1,7 +1,9 @@
 // The save job of the word-processor documents. The target's name chooses
 // the writer: a name holding ".mht" is written as a web archive by the HTML
 // exporter; the other writers are not built yet, so any other target
-// answers 0 and nothing is written.
+// answers 0 and nothing is written. An open PDF document is saved by the
+// PDF viewer: the pages the record lists as a new document, or the whole
+// document with its changes.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +12,7 @@
 #include "common/KrEngineContext.h"
 #include "html/HtmlExport.h"
 #include "kwp/KwpDoc.h"
+#include "pdf/PdfViewer.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrEngineCommand.h"
@@ -68,6 +71,14 @@ int32_t KrSaveJob(KrEngineCommand* command) {
     return 0;
   }
   if (!TempFolderWritable(temp)) return 0;
+  if (kr_commands::IsPdf()) {
+    // The record's page list: the count at +5128, the numbers from +1032.
+    int32_t count = kr_commands::Fits(command, 5128, 4) ? KrGetI32(KrPayload(command), 5128) : 0;
+    if (count < 0 || count > 1024 || !kr_commands::Fits(command, 1032, size_t(count) * 4)) count = 0;
+    int32_t pages[1024];
+    for (int32_t i = 0; i < count; ++i) pages[i] = KrGetI32(KrPayload(command), 1032 + 4 * size_t(i));
+    return PdfViewerSave(path.c_str(), pages, count);
+  }
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || !NamesWebArchive(path)) return 0;
   int32_t saved = 0;

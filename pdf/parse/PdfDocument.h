@@ -76,9 +76,9 @@ class PdfDocument : public PdfHeapObject {
   int32_t saveAs(const char* path, int32_t mode);
   // A whole rewrite in which the page tree holds the listed pages (from 1)
   // in list order.
-  int32_t saveWithPages(const char* path, const int32_t* pages, int32_t count);
+  int32_t savePagesAs(const char* path, const int32_t* pages, int32_t count);
   int32_t save(PdfOutStream* out, int32_t mode);
-  // The pages listed for a save (null outside saveWithPages).
+  // The pages listed for a save (null outside savePagesAs).
   const int32_t* selectedPages(int32_t* count) const {
     *count = selectedCount;
     return selected;
@@ -98,6 +98,6 @@ class PdfDocument : public PdfHeapObject {
   PdfXRef* xref;
   PdfCatalog* catalog;
   PdfOutline* outline;
-  const int32_t* selected;  // borrowed while saveWithPages runs
+  const int32_t* selected;  // borrowed while savePagesAs runs
   int32_t selectedCount;
 };

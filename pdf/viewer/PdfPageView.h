@@ -452,8 +452,15 @@ class PdfPageView : public PdfHeapObject,
   bool collectAnnotations(int32_t page, PdfViewAnnotList* list) const;
   // Whether the document may be saved with changes.
   bool canSave() const { return m_backend != nullptr && m_backend->canSaveChanges() != 0; }
-  // The document cannot be written back yet: always false.
+  // Saves the document over `path` (null or empty: its own file) through
+  // the backend's temporary files; on success the annotation store holds
+  // no unsaved change. False when the save failed (the file as it was).
   bool saveDocument(const char* path);
+  // The pages first..last (from 1) as a new document at `name` (the
+  // backend's naming rules); the backend's result (1 saved).
+  int32_t savePages(const char* name, int32_t first, int32_t last);
+  // The listed pages, in list order, as a new document.
+  int32_t savePageList(const char* name, const int32_t* pages, int32_t count);
   // The page's text in reading order (lines of a block joined by a space,
   // blocks ended by a newline); empty for a page without text or that cannot
   // be read.

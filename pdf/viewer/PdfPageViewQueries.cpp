@@ -120,7 +120,36 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
   return ok;
 }
 
-bool PdfPageView::saveDocument(const char*) { return false; }
+bool PdfPageView::saveDocument(const char* path) {
+  if (m_controller == nullptr || m_backend == nullptr || !isOpen()) return false;
+  BusyScope busy(this);
+  if (m_backend->saveDocument(path) != 1) return false;
+  if (PdfAnnotStore* store = m_backend->annotStore()) store->clearModified();
+  return true;
+}
+
+int32_t PdfPageView::savePages(const char* name, int32_t first, int32_t last) {
+  if (m_backend == nullptr || !isOpen() || first < 1 || last < first || last > pageCount()) {
+    return 0;
+  }
+  PdfValueArray pages;
+  PdfValueArray::init(&pages, kPdfValueBlock);
+  for (int32_t p = first; p <= last; ++p) {
+    if (!PdfValueArray::append(&pages, &p, sizeof p)) {
+      PdfValueArray::clear(&pages);
+      return 0;
+    }
+  }
+  const int32_t r = savePageList(name, static_cast<const int32_t*>(pages.data), pages.count);
+  PdfValueArray::clear(&pages);
+  return r;
+}
+
+int32_t PdfPageView::savePageList(const char* name, const int32_t* pages, int32_t count) {
+  if (m_backend == nullptr || !isOpen() || pages == nullptr || count < 1) return 0;
+  BusyScope busy(this);
+  return m_backend->saveAsPages(name, count, pages);
+}
 
 KrString PdfPageView::getPageText(int32_t page, int32_t) const {
   if (m_backend == nullptr || !isOpen() || page < 1 || page > pageCount()) return KrString();

@@ -85,7 +85,16 @@ void* Load(const char* path, const char* password, KrEventProcessFn callback, in
   return viewer;
 }
 
-const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer};
+int32_t Save(const char* path, const int32_t* pages, int32_t count) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  PdfPageView* view = viewer != nullptr ? viewer->pageView() : nullptr;
+  if (view == nullptr || !view->isOpen()) return 0;
+  if (count > 0) return view->savePageList(path, pages, count) == 1 ? 1 : 0;
+  return view->saveDocument(path) ? 1 : 0;
+}
+
+const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer, Save};
 
 }  // namespace
 

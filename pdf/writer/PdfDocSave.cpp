@@ -356,7 +356,7 @@ int32_t PdfDocument::saveAs(const char* path, int32_t mode) {
   return r;
 }
 
-int32_t PdfDocument::saveWithPages(const char* path, const int32_t* pages, int32_t count) {
+int32_t PdfDocument::savePagesAs(const char* path, const int32_t* pages, int32_t count) {
   if (pages == nullptr || count < 1) return kPdfWriteArgument;
   PdfCatalog* cat = getCatalog();
   for (int32_t i = 0; i < count; ++i) {

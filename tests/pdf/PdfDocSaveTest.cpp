@@ -95,14 +95,14 @@ TEST_F(PdfDocSaveTest, SelectedPagesMakeTheTreeInListOrder) {
   ASSERT_NE(doc, nullptr);
   const int32_t pages[] = {3, 1};
   const std::string target = dir + "/two.pdf";
-  ASSERT_EQ(doc->saveWithPages(target.c_str(), pages, 2), 0);
+  ASSERT_EQ(doc->savePagesAs(target.c_str(), pages, 2), 0);
   // The document itself is unchanged.
   int32_t n = -1;
   EXPECT_EQ(doc->selectedPages(&n), nullptr);
   EXPECT_EQ(doc->getCatalog()->getNumPages(), 30);
   const PdfPageRef third = *doc->getCatalog()->getPageRef(3);
   const int32_t bad[] = {3, 31};
-  EXPECT_EQ(doc->saveWithPages((dir + "/bad.pdf").c_str(), bad, 2), 9);
+  EXPECT_EQ(doc->savePagesAs((dir + "/bad.pdf").c_str(), bad, 2), 9);
   delete doc;
   EXPECT_TRUE(PdfQpdfChecks(target));
   EXPECT_EQ(PdfQpdfPages(target), 2);
