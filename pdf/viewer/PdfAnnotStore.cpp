@@ -9,7 +9,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrUtf8.h"
-#include "pdf/annot/PdfAnnot.h"
+#include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDate.h"
 #include "pdf/base/PdfDict.h"
@@ -35,29 +35,12 @@ void PageKey(int32_t page, char key[16]) { std::snprintf(key, 16, "%d", page); }
 
 char* CopyText(const char* text) { return text != nullptr ? PdfMem::copyString(text) : nullptr; }
 
-// The display colour of a "C" array: none (0) without components, else
-// opaque; grey and CMYK are turned into RGB.
+// The colour of an array (IC) as the annotation model reads its colours.
 uint32_t DisplayColor(PdfObject* c) {
-  if (!c->isArray()) return 0;
-  const int32_t n = c->array->getLength();
-  if (n == 0 || n > 4 || n == 2) return 0;
-  float v[4] = {0, 0, 0, 0};
-  for (int32_t i = 0; i < n; ++i) {
-    Obj e;
-    c->array->get(i, e.get());
-    const double x = e->isNum() ? e->getNum() : 0.0;
-    v[i] = x >= 0.0 && x <= 1.0 ? float(x) : 0.0f;
-  }
-  float r, g, b;
-  if (n == 1) {
-    r = g = b = v[0];
-  } else if (n == 3) {
-    r = v[0], g = v[1], b = v[2];
-  } else {
-    r = (1 - v[0]) * (1 - v[3]), g = (1 - v[1]) * (1 - v[3]), b = (1 - v[2]) * (1 - v[3]);
-  }
-  auto byte = [](float x) { return uint32_t(std::lround(x * 255.0f)) & 0xFF; };
-  return 0xFF000000u | byte(r) << 16 | byte(g) << 8 | byte(b);
+  PdfColorSpec* spec = PdfColorSpec::fromArray(c);
+  const uint32_t argb = spec != nullptr ? spec->toArgb() : 0;
+  delete spec;
+  return argb;
 }
 
 int32_t LineEndingCode(const char* name) {
@@ -636,16 +619,26 @@ char* PdfAnnotStore::uniqueName(int32_t page, int32_t kind, int32_t objectNumber
 PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* dict,
                                          int32_t objectNumber) {
   if (dict == nullptr) return nullptr;
-  PdfAnnot annot(xref, dict, nullptr);
-  if (!annot.isOk()) return nullptr;
+  PdfDocument* doc = m_backend != nullptr ? m_backend->document() : nullptr;
+  PdfObject ref;
+  ref.initRef(objectNumber, 0);
+  PdfAnnot* made = PdfAnnot::createFromDict(nullptr, xref, dict,
+                                            doc != nullptr ? doc->getCatalog() : nullptr,
+                                            objectNumber > 0 ? &ref : nullptr);
+  if (made == nullptr) return nullptr;
+  struct Hold {
+    PdfAnnot* a;
+    ~Hold() { a->release(); }
+  } hold{made};
+  const PdfAnnot& annot = *made;
+  if (!annot.isValid() || (annot.flags() & kPdfAnnotFlagHidden) != 0) return nullptr;
   const int32_t kind = annot.kind();
   if (kind == kPdfAnnotPopup || kind == kPdfAnnotOther) return nullptr;
   PdfAnnotRect pdfRect = {annot.rect()[0], annot.rect()[1], annot.rect()[2], annot.rect()[3]};
   PdfAnnotRect rect;
   if (!pdfRectToPage(page, pdfRect, &rect)) return nullptr;
-  Obj c, ca, date;
-  dict->lookup("C", c.get());
-  const uint32_t color = DisplayColor(c.get());
+  Obj ca, date;
+  const uint32_t color = annot.getDisplayColor();
   dict->lookup("CA", ca.get());
   float opacity = ca->isNum() ? float(ca->getNum()) : 1.0f;
   if (!(opacity >= 0.0f)) opacity = 0.0f;
@@ -797,7 +790,13 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
   }
   PdfMem::free(name);
   if (e == nullptr) return nullptr;
-  e->setHasAppearance(annot.hasAppearance());
+  // The page draws annotations with appearances, and the text markups,
+  // whose appearances it builds.
+  const bool markup = (kind == kPdfAnnotHighlight || kind == kPdfAnnotUnderline ||
+                       kind == kPdfAnnotStrikeOut) &&
+                      static_cast<const PdfTextMarkupAnnot&>(annot).quads() != nullptr &&
+                      static_cast<const PdfTextMarkupAnnot&>(annot).quads()->count() > 0;
+  e->setHasAppearance(annot.hasAppearance() || markup);
   if (kind == kPdfAnnotLine || kind == kPdfAnnotPolyLine || kind == kPdfAnnotPolygon) {
     // The line endings (start in the low byte, end in the next).
     Obj le;

@@ -235,8 +235,12 @@ int32_t PdfDocBackend::isModified() const {
 }
 
 int32_t PdfDocBackend::canSaveChanges() const {
-  const PdfXRef* xref = m_document != nullptr ? m_document->getXRef() : nullptr;
-  return xref != nullptr && !xref->isEncrypted() && xref->okToChange() ? 1 : 0;
+  PdfXRef* xref = m_document != nullptr ? m_document->getXRef() : nullptr;
+  if (xref == nullptr) return 0;
+  // The writer never writes an encrypted file.
+  PdfObject* trailer = xref->getTrailerDict();
+  if (trailer->isDict() && trailer->dict->hasKey("Encrypt")) return 0;
+  return xref->okToChange() ? 1 : 0;
 }
 
 namespace {
@@ -706,10 +710,10 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
   KrEngineContext* ctx = KrGetContext();
   KIB_TRY(ctx) {
     m_pageTable->setReady(page, 1, false);
-    // Highlights go under the page's contents (the canvas cannot multiply
-    // them over the text), every other annotation over them.
+    // Every annotation over the page's contents; highlights multiply into
+    // them through the blend mode of their appearances.
     m_document->displayPage(m_device, page, static_cast<float>(resX), static_cast<float>(resY), 0,
-                            false, true, false, false, false, true, StopRenderRequested, this,
+                            false, true, false, false, false, false, StopRenderRequested, this,
                             nullptr, nullptr);
   }
   KIB_CATCH(failure) {

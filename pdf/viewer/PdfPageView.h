@@ -18,7 +18,7 @@
 #include "pdf/viewer/PdfHostNotices.h"
 #include "skia/SkiaBitmap.h"
 
-class PdfAnnotList;
+class PdfPageAnnots;
 class PdfBitmap;
 class PdfDisplayList;
 
@@ -523,7 +523,7 @@ class PdfPageView : public PdfHeapObject,
   // budget is checked every 100 items.
   void drawListOnto(PdfBitmap* target, int32_t page, double num, double dx, double dy);
   // The page's annotations (null without any or when they cannot be read).
-  PdfAnnotList* loadPageAnnots(int32_t page) const;
+  PdfPageAnnots* loadPageAnnots(int32_t page) const;
   // Page size in page units (300 dpi), rotation applied.
   void pageUnits(int32_t page, int32_t* width, int32_t* height) const;
   double scale() const;  // screen pixels per page unit

@@ -42,16 +42,16 @@ void PdfViewAnnotList::clear() {
   m_count = m_capacity = 0;
 }
 
-PdfAnnotList* PdfPageView::loadPageAnnots(int32_t page) const {
+PdfPageAnnots* PdfPageView::loadPageAnnots(int32_t page) const {
   if (m_backend == nullptr || m_backend->document() == nullptr || page < 1 || page > pageCount()) {
     return nullptr;
   }
   PdfPage* p = m_backend->getPage(page);
   PdfDocument* doc = m_backend->document();
   if (p == nullptr || p->getAnnotsNF()->isNull()) return nullptr;
-  PdfAnnotList* list = nullptr;
+  PdfPageAnnots* list = nullptr;
   KIB_TRY(KrGetContext()) {
-    list = new PdfAnnotList(doc->getXRef(), doc->getCatalog(), p->getAnnotsNF());
+    list = new PdfPageAnnots(doc->getXRef(), doc->getCatalog(), p->getAnnotsNF());
   }
   KIB_CATCH(failure) {
     (void)failure;
@@ -65,7 +65,7 @@ PdfAnnotList* PdfPageView::loadPageAnnots(int32_t page) const {
 }
 
 bool PdfPageView::hasAnnotsOnPage(int32_t page) const {
-  PdfAnnotList* list = loadPageAnnots(page);
+  PdfPageAnnots* list = loadPageAnnots(page);
   if (list == nullptr) return false;
   bool found = false;
   for (int32_t i = 0; i < list->getCount() && !found; ++i)
@@ -76,7 +76,7 @@ bool PdfPageView::hasAnnotsOnPage(int32_t page) const {
 
 bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const {
   if (out == nullptr) return false;
-  PdfAnnotList* list = loadPageAnnots(page);
+  PdfPageAnnots* list = loadPageAnnots(page);
   if (list == nullptr) return true;
   // The viewer's entries of the page give the words the PDF object lacks.
   PdfAnnotStore* store = m_backend->annotStore();
@@ -90,7 +90,7 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
     }
   }
   auto entryOf = [&](const PdfAnnot* a) -> const PdfAnnotEntry* {
-    if (a->refNum() < 0) return nullptr;
+    if (a->refNum() <= 0) return nullptr;
     for (int32_t k = 0; k < entries.count; ++k) {
       const PdfAnnotEntry* e = static_cast<PdfAnnotEntry* const*>(entries.data)[k];
       if (e->objectNumber() == a->refNum() && e->objectGeneration() == a->refGen()) return e;
