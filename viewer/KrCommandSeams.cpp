@@ -46,7 +46,6 @@ KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
 KR_SEAM void KrRequestPrintOutput(int32_t, int32_t, int32_t) {}
 KR_SEAM void KrFreePreviewText() {}
-KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrFrameOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }

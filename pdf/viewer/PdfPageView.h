@@ -37,6 +37,8 @@ struct PdfViewAnnotEntry {
   // the creation time, a note's icon code, the line endings word (start in
   // the low byte) and the border style.
   int32_t time = 0, subType = 0, lineStyle = 0, style = 0;
+  // The annotation's own object (0 for a direct dictionary).
+  int32_t objNum = 0, objGen = 0;
 };
 
 // A growable array of entries on the engine heap.
@@ -461,6 +463,13 @@ class PdfPageView : public PdfHeapObject,
   int32_t savePages(const char* name, int32_t first, int32_t last);
   // The listed pages, in list order, as a new document.
   int32_t savePageList(const char* name, const int32_t* pages, int32_t count);
+  // The viewer's entry of annotation object (num, gen) on `page` (lent),
+  // or null.
+  PdfAnnotEntry* findEntry(int32_t page, int32_t num, int32_t gen) const;
+  // Changes the text of that annotation (0 contents, 1 title, 2 subject)
+  // or removes it; false when there is no such annotation.
+  bool editAnnotText(int32_t page, int32_t num, int32_t gen, int32_t which, const char* utf8);
+  bool removeAnnot(int32_t page, int32_t num, int32_t gen);
   // The page's text in reading order (lines of a block joined by a space,
   // blocks ended by a newline); empty for a page without text or that cannot
   // be read.

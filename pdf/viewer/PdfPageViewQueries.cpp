@@ -107,6 +107,7 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
     e.kind = kind;
     for (int k = 0; k < 4; ++k) e.rect[k] = a->rect()[k];
     e.flags = a->flags();
+    e.objNum = a->refNum(), e.objGen = a->refGen();
     if (const PdfAnnotEntry* v = entryOf(a)) {
       e.time = v->creationTime();
       e.subType = kind == kPdfAnnotText ? v->attribute(0) : 0;
@@ -361,4 +362,45 @@ void PdfPageView::clearSearch() {
 
 int32_t PdfPageView::getFirstHitPage() const {
   return m_controller != nullptr ? m_controller->getFirstHitPage() : 0;
+}
+
+PdfAnnotEntry* PdfPageView::findEntry(int32_t page, int32_t num, int32_t gen) const {
+  PdfAnnotStore* store = m_backend != nullptr ? m_backend->annotStore() : nullptr;
+  if (store == nullptr || num <= 0 || page < 1 || page > pageCount()) return nullptr;
+  PdfValueArray list;
+  PdfAnnotEntry* found = nullptr;
+  KIB_TRY(KrGetContext()) {
+    if (store->getPageAnnots(page, false, true, &list)) {
+      for (int32_t i = 0; i < list.count && found == nullptr; ++i) {
+        auto* e = static_cast<PdfAnnotEntry**>(list.data)[i];
+        if (e->objectNumber() == num && e->objectGeneration() == gen) found = e;
+      }
+    }
+  }
+  KIB_CATCH(failure) {
+    (void)failure;
+    found = nullptr;
+  }
+  PdfValueArray::clear(&list);
+  return found;
+}
+
+bool PdfPageView::editAnnotText(int32_t page, int32_t num, int32_t gen, int32_t which,
+                                const char* utf8) {
+  PdfAnnotEntry* e = findEntry(page, num, gen);
+  if (e == nullptr) return false;
+  BusyScope busy(this);
+  m_backend->annotStore()->setEntryText(e, which, utf8);
+  if (m_controller != nullptr) m_controller->invalidateAndRedraw();
+  return true;
+}
+
+bool PdfPageView::removeAnnot(int32_t page, int32_t num, int32_t gen) {
+  PdfAnnotEntry* e = findEntry(page, num, gen);
+  if (e == nullptr) return false;
+  BusyScope busy(this);
+  if (m_controller != nullptr) m_controller->selectAnnotation(0, 0);
+  m_backend->annotStore()->removeEntry(e);
+  if (m_controller != nullptr) m_controller->invalidateAndRedraw();
+  return true;
 }

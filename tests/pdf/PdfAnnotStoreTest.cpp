@@ -376,8 +376,11 @@ TEST_F(PdfAnnotStoreTest, AddedAndRemovedEntriesMarkTheStoreAndCloseDropsIt) {
   EXPECT_TRUE(m_store->isModified());
   EXPECT_EQ(m_view->backend()->isModified(), 1);  // an unsaved change of the document
   EXPECT_EQ(kinds(2, true, false), (std::vector<int32_t>{kPdfAnnotText}));
+  // The note was written into the document: its objects stay changed
+  // until the document is saved.
+  EXPECT_GT(note->objectNumber(), 0);
   m_store->clearModified();
-  EXPECT_EQ(m_view->backend()->isModified(), 0);
+  EXPECT_EQ(m_view->backend()->isModified(), 1);
   EXPECT_TRUE(m_store->removeEntry(note));
   EXPECT_TRUE(m_store->isModified());
   EXPECT_TRUE(kinds(2, true, false).empty());
