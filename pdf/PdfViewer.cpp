@@ -45,7 +45,3 @@ int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count) {
   return h != nullptr && h->save != nullptr ? h->save(path, pages, count) : 0;
 }
 
-void PdfViewerSetTool(int32_t tool) {
-  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
-  if (h != nullptr && h->setTool != nullptr) h->setTool(tool);
-}

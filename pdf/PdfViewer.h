@@ -34,8 +34,6 @@ struct PdfViewerHooks {
   // those pages as a new document, else the whole document with its
   // changes. 1 when written.
   int32_t (*save)(const char* path, const int32_t* pages, int32_t count);
-  // The host's pen mode as the viewer's edit tool (PdfAnnotEditor.h).
-  void (*setTool)(int32_t tool);
 };
 
 // `hooks` must outlive the engine (a static table); null uninstalls.
@@ -55,4 +53,4 @@ void* PdfViewerCurrent();
 void PdfViewerClose();
 // The save of the open PDF document (PdfViewerHooks::save); 0 without one.
 int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count);
-void PdfViewerSetTool(int32_t tool);
+

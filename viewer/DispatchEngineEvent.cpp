@@ -811,11 +811,6 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       if (IsPdf()) KrMakePageThumbnail(command);
       break;
     case 1280:
-      if (IsPdf()) {
-        // The pen mode is the PDF viewer's edit tool.
-        PdfViewerSetTool(Word(command, 1) & 0xFFFF);
-        break;
-      }
       if (cls == 2) break;
       if (cls == 1 || cls == 3) {
         KrStopFlaggedJob();

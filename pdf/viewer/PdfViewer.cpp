@@ -28,6 +28,7 @@ constexpr uint16_t kTypeScrollFirst = 21;
 constexpr uint16_t kTypeScrollLast = 24;
 constexpr uint16_t kTypeTimer = 46;
 constexpr uint16_t kTypeHidAction = 284;
+constexpr uint16_t kTypePenMode = 1280;
 constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
 constexpr uint16_t kCodeGotoOutline = 1539;
@@ -128,6 +129,18 @@ int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn callback) {
     }
     touch(code, x, y, BGetTickCount() / 1000);
     updateSize(1);
+    return 1;
+  }
+  if (type == kTypePenMode) {
+    // The host's pen mode (+2) is the edit tool (PdfAnnotEditor.h); a tool
+    // put down ends a drawing under way.
+    uint16_t tool = 0;
+    std::memcpy(&tool, static_cast<const uint8_t*>(record) + 2, sizeof tool);
+    m_pageView->setEditTool(tool);
+    PdfDocView* c = m_pageView->controller();
+    if (tool == 0 && c != nullptr && c->annotEditor() != nullptr) {
+      c->annotEditor()->setDragState(false, false);
+    }
     return 1;
   }
   // The timer drives the background work through the event core's step

@@ -9,7 +9,6 @@
 #include "pdf/PdfViewer.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/render/PdfPageLayout.h"
-#include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
@@ -95,19 +94,7 @@ int32_t Save(const char* path, const int32_t* pages, int32_t count) {
   return view->saveDocument(path) ? 1 : 0;
 }
 
-void SetTool(int32_t tool) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  PdfPageView* view = viewer != nullptr ? viewer->pageView() : nullptr;
-  if (view == nullptr) return;
-  view->setEditTool(tool);
-  // A tool put down leaves no drawing under way.
-  if (view->controller() != nullptr && view->controller()->annotEditor() != nullptr && tool == 0) {
-    view->controller()->annotEditor()->setDragState(false, false);
-  }
-}
-
-const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer, Save, SetTool};
+const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer, Save};
 
 }  // namespace
 
