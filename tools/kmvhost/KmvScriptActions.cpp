@@ -526,6 +526,27 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvActionResult::done();
        }},
 
+      {"images-to-pdf",
+       {{A::kWord, "PATH"}, {A::kText, "FILE..."}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The files: the words of the rest of the line.
+         std::vector<std::string> files;
+         std::istringstream in(a[1].text);
+         for (std::string word; in >> word;) files.push_back(word);
+         if (files.empty()) return KmvActionResult::failed("images-to-pdf PATH FILE...", 2);
+         using Job = int32_t (*)(const char*, int32_t, const char* const*);
+         auto job = reinterpret_cast<Job>(run.engine().symbol("KrRunImagesToPdfJob"));
+         if (job == nullptr) return KmvActionResult::notDone("the library has no KrRunImagesToPdfJob");
+         std::vector<const char*> paths;
+         for (const std::string& f : files) paths.push_back(f.c_str());
+         if (job(a[0].text.c_str(), static_cast<int32_t>(paths.size()), paths.data()) != 1) {
+           return KmvActionResult::notDone("the pictures were not written");
+         }
+         std::fprintf(run.out(), "images-to-pdf: %zu pictures to %s\n", files.size(),
+                      a[0].text.c_str());
+         return KmvActionResult::done();
+       }},
+
       {"echo",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
