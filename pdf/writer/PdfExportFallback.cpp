@@ -53,6 +53,27 @@ bool Grow(T** data, int32_t* capacity, int32_t needed) {
 
 }  // namespace
 
+namespace {
+
+// The table entry that draws c instead of the face, or -1 (the fallback
+// choice by the class of c).
+int32_t FallbackEntry(uint16_t c) {
+  if (IsHangul(c)) return 22;
+  if (IsHan(c) || IsCompatHan(c) || IsKana(c)) return 23;
+  if (c == 0x20A9) return 22;
+  if (In(c, 0x20A0, 0x20CF) || c == 0xA3 || c == 0xA5) return 29;
+  if (c == 0xAE) return 30;
+  if (IsKoreanSymbol(c)) return 22;
+  if (In(c, 0x2200, 0x22FF)) return 30;
+  if (In(c, 0x2000, 0x206F) || In(c, 0x0370, 0x03FF) || In(c, 0x25A0, 0x25FF) ||
+      In(c, 0xFF00, 0xFFEF) || In(c, 0x0400, 0x04FF)) {
+    return c == 0x201E || c == 0x201F ? 30 : 28;
+  }
+  return -1;
+}
+
+}  // namespace
+
 bool PdfExportTarget::needsFallback(uint16_t c) {
   int32_t mapIndex = 0, widthIndex = 0;
   bool need = false;
@@ -67,42 +88,19 @@ bool PdfExportTarget::needsFallback(uint16_t c) {
     } else {
       need = IsHangul(c) || IsHan(c) || IsCompatHan(c) || IsKana(c) || In(c, 0x2000, 0x206F) ||
              In(c, 0x25A0, 0x25FF) || In(c, 0xFF00, 0xFFEF) || In(c, 0x0400, 0x04FF) ||
-             In(c, 0x0370, 0x03FF) || In(c, 0x20A0, 0x20CF) || In(c, 0x2200, 0x22FF);
+             In(c, 0x0370, 0x03FF) || In(c, 0x20A0, 0x20CF) || In(c, 0x2200, 0x22FF) ||
+             m_fontIndex > 17;
     }
   } else {
     // Faces with Latin coverage: the fallback choice decides.
-    need = IsHangul(c) || IsHan(c) || IsCompatHan(c) || IsKana(c) || In(c, 0x2000, 0x206F) ||
-           In(c, 0x25A0, 0x25FF) || In(c, 0xFF00, 0xFFEF) || In(c, 0x20A0, 0x20CF) ||
-           In(c, 0x2200, 0x22FF) || IsKoreanSymbol(c) || c == 0xA3 || c == 0xA5 || c == 0xAE;
-    // Latin faces draw Greek, Cyrillic and the common punctuation
-    // themselves.
-    if (In(c, 0x2000, 0x206F) && c != 0x201E && c != 0x201F && c != 0x2022) need = false;
-    if (c == 0x20AC) need = false;
+    need = FallbackEntry(c) >= 0;
   }
   if (need) m_fallbackTaken = 1;
   return need;
 }
 
 void PdfExportTarget::selectFallbackFont(uint16_t c) {
-  int32_t entry = -1;
-  if (IsHangul(c)) {
-    entry = 22;
-  } else if (IsHan(c) || IsCompatHan(c) || IsKana(c)) {
-    entry = 23;
-  } else if (c == 0x20A9) {
-    entry = 22;
-  } else if (In(c, 0x20A0, 0x20CF) || c == 0xA3 || c == 0xA5) {
-    entry = 29;
-  } else if (c == 0xAE) {
-    entry = 30;
-  } else if (IsKoreanSymbol(c)) {
-    entry = 22;
-  } else if (In(c, 0x2200, 0x22FF)) {
-    entry = 30;
-  } else if (In(c, 0x2000, 0x206F) || In(c, 0x0370, 0x03FF) || In(c, 0x25A0, 0x25FF) ||
-             In(c, 0xFF00, 0xFFEF) || In(c, 0x0400, 0x04FF)) {
-    entry = c == 0x201E || c == 0x201F ? 30 : 28;
-  }
+  const int32_t entry = FallbackEntry(c);
   if (entry < 0) {
     if (m_state & (1u << 7)) m_state |= 1u << 1;
     m_state &= ~((1u << 5) | (1u << 7));
