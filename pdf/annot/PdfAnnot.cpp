@@ -516,12 +516,15 @@ void PdfAnnot::setPage(const PdfObject* pageRef, int32_t index) {
 
 namespace {
 
+// The member keeps what the entry holds (UTF-16 with its mark), as a read
+// annotation does.
 void SetText(PdfAnnot* a, PdfString** member, const char* key, const char* utf8) {
   delete *member;
-  *member = new PdfString(utf8 != nullptr ? utf8 : "");
+  *member = nullptr;
   PdfObject v;
   PdfString* s = PdfAnnot::textString(utf8);
   if (s == nullptr) return;
+  *member = s->copy();
   a->setKey(key, v.initString(s));
 }
 

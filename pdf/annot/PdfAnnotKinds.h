@@ -321,7 +321,7 @@ class PdfWidgetAnnot : public PdfAnnot {
   const PdfWidgetLook* look() const { return m_look; }
   bool needsZapfDingbats() const { return m_needZaDb != 0; }
 
-  // The variable text of a field written as a literal string: (, ) and \
+  // The variable text of a field written as a literal string: (, ) and the backslash
   // escaped, bytes outside 32..127 as three octal digits.
   static void writeLiteralString(const PdfString* bytes, PdfString* buffer);
 

@@ -264,19 +264,6 @@ void LayoutText(const PdfString* text, PdfString* out, int32_t* pos, PdfFont* fo
   }
 }
 
-// A string entry of the field or its first parent that has it.
-PdfDict* FieldHaving(PdfDict* widget, const char* key, int32_t maxDepth) {
-  PdfDict* d = widget;
-  for (int32_t depth = 0; d != nullptr && depth < maxDepth; ++depth) {
-    if (d->hasKey(key)) return d;
-    Obj parent;
-    d->lookup("Parent", parent.get());
-    if (!parent->isDict() || parent->dict == d) return nullptr;
-    d = parent->dict;  // kept alive by the table's cache or the parent chain
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 // ---- the field
