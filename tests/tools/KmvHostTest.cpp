@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/pdf/PdfWrittenFile.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
 namespace {
@@ -287,6 +288,49 @@ TEST_F(KmvHost, ScriptFaultsAndRefusalsAreReportedWithTheirLine) {
   EXPECT_EQ(r.status, kKmvExitUnreadable) << r.err;
   EXPECT_NE(r.out.find("pages 4"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("-:3: open: "), std::string::npos) << r.err;
+}
+
+// Annotations drawn through the script, the page saved as a new PDF that
+// draws as the annotated page did, and pictures made into a PDF.
+TEST_F(KmvHost, AnnotatedPagesSaveAsPdfThatDrawsTheSame) {
+  const std::string pdf = writePdf(dir() + "/doc.pdf", 612, 792, 0);
+  ASSERT_EQ(runHost(dir(), "--out plain " + quote(pdf)).status, kKmvExitOk);
+  // The page image is 816 x 1056 pixels; the text "Page" has its baseline
+  // at y 656 from x 96.
+  std::ofstream(dir() + "/a.kmv") << "annotate highlight 100 645 170 645\n"
+                                     "annotate square 50 50 200 200\n"
+                                     "annotate note 300 300 Hello there\n"
+                                     "annotate ink 50 400 100 450 150 400\n"
+                                     "query modified\n"
+                                     "save-pages out.pdf 1\n"
+                                     "render annotated\n"
+                                     "images-to-pdf pics.pdf " +
+                                         corpus("images/basn0g01.png") + " " +
+                                         corpus("images/V5_24_Bit.bmp") + "\n";
+  const HostRun r = runHost(dir(), "--strict --script a.kmv " + quote(pdf));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("modified 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("save-pages: 1 pages to out.pdf"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("images-to-pdf: 2 pictures to pics.pdf"), std::string::npos) << r.out;
+  const std::string out = dir() + "/out.pdf";
+  EXPECT_TRUE(PdfQpdfChecks(out));
+  const std::string bytes = KrReadFile(out);
+  for (const char* kind : {"/Highlight", "/Square", "/Text", "/Popup", "/Ink"}) {
+    EXPECT_NE(bytes.find(std::string("/Subtype ") + kind), std::string::npos) << kind;
+  }
+  // The saved page draws as the annotated one did, and not as the plain one.
+  ASSERT_EQ(runHost(dir(), "--out saved " + quote(out)).status, kKmvExitOk);
+  const std::string annotated = KrReadFile(dir() + "/annotated/page-0001.png");
+  ASSERT_FALSE(annotated.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/saved/page-0001.png") == annotated);
+  EXPECT_FALSE(KrReadFile(dir() + "/plain/page-0001.png") == annotated);
+  EXPECT_TRUE(PdfQpdfChecks(dir() + "/pics.pdf"));
+  EXPECT_EQ(PdfQpdfPages(dir() + "/pics.pdf"), 2);
+  // Pages the document lacks are not saved.
+  std::ofstream(dir() + "/b.kmv") << "save-pages bad.pdf 2-3\n";
+  const HostRun bad = runHost(dir(), "--strict --script b.kmv " + quote(pdf));
+  EXPECT_EQ(bad.status, kKmvExitNotDone) << bad.err;
+  EXPECT_TRUE(KrReadFile(dir() + "/bad.pdf").empty());
 }
 
 }  // namespace

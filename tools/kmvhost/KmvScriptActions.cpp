@@ -495,7 +495,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              if (e.KrDocumentModified_Editor == nullptr) {
                return KmvActionResult::notDone("the library has no KrDocumentModified_Editor");
              }
-             std::fprintf(run.out(), "modified %d\n", e.KrDocumentModified_Editor() == 1 ? 1 : 0);
+             {
+               int modified = e.KrDocumentModified_Editor() == 1 ? 1 : 0;
+               // An open PDF tells its own changes (annotations made or removed).
+               using Updated = int32_t (*)();
+               auto pdf = reinterpret_cast<Updated>(run.engine().symbol("KrIsPDFUpdated"));
+               if (pdf != nullptr && pdf() == 1) modified = 1;
+               std::fprintf(run.out(), "modified %d\n", modified);
+             }
              break;
          }
          return KmvActionResult::done();
