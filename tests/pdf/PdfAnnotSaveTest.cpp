@@ -291,8 +291,17 @@ TEST_F(PdfAnnotSaveTest, EncryptedDocumentsAreNotSaved) {
   const char* corpus = std::getenv("KR_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "KR_CORPUS_DIR not set";
   int opened = 0;
-  for (const char* name : {"pdf/pdfium-encrypted.pdf", "pdf/qpdf-enc-R3,V2,O=master.pdf", "pdf/pdfium-encrypted_hello_world_r3.pdf"}) {
-    SCOPED_TRACE(name);
+  struct Case {
+    const char* name;
+    const char* password;
+  };
+  for (const Case& c : {Case{"pdf/pdfium-encrypted.pdf", nullptr},
+                        Case{"pdf/qpdf-enc-R3,V2,U=view,O=master.pdf", "view"},
+                        Case{"pdf/qpdf-enc-R3,V2,U=view,O=master.pdf", "master"},
+                        Case{"pdf/qpdf-enc-R3,V2,O=master.pdf", nullptr},
+                        Case{"pdf/pdfium-encrypted_hello_world_r3.pdf", nullptr}}) {
+    const char* name = c.name;
+    SCOPED_TRACE(std::string(name) + (c.password != nullptr ? c.password : ""));
     const std::string source = std::string(corpus) + "/" + name;
     if (!PdfTestExists(source)) continue;
     const std::string copy = dir + "/enc.pdf";
@@ -300,8 +309,8 @@ TEST_F(PdfAnnotSaveTest, EncryptedDocumentsAreNotSaved) {
     std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes;
     delete view;
     view = new PdfDocView(600, 600);
-    if (view->open(&host, nullptr, copy.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF) ==
-        nullptr) {
+    if (view->open(&host, nullptr, copy.c_str(), nullptr, 0, c.password, 1, 5, nullptr,
+                   0xFFFFFF) == nullptr) {
       continue;  // needs a password
     }
     ++opened;
@@ -311,7 +320,7 @@ TEST_F(PdfAnnotSaveTest, EncryptedDocumentsAreNotSaved) {
     EXPECT_FALSE(PdfTestExists(copy + ".qbk"));
     EXPECT_FALSE(PdfTestExists(copy + ".tmp"));
   }
-  EXPECT_GT(opened, 0);
+  EXPECT_GE(opened, 3);
 }
 
 }  // namespace
