@@ -70,3 +70,7 @@ int KmvRunScript(KmvScriptContext& context, const std::vector<KmvScriptStep>& st
   context.setStep(nullptr);
   return kKmvExitOk;
 }
+
+bool KmvScriptContext::reflowOn() const { return m_session.reflowView(); }
+
+void KmvScriptContext::setReflowOn(bool on) { m_session.setReflowView(on); }
