@@ -24,7 +24,7 @@
 #include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/doc/PdfCatalog.h"
 #include "pdf/doc/PdfPage.h"
-#include "pdf/writer/PdfExportTarget.h"
+#include "pdf/writer/PdfWriterTarget.h"
 #include "tests/pdf/PdfTestPdf.h"
 
 namespace {
@@ -61,7 +61,7 @@ void BM_ExportTextPages(benchmark::State& state) {
   const int32_t rect[4] = {0, 0, 1700, 2200};
   int64_t pages = 0;
   for (auto _ : state) {
-    PdfExportTarget t;
+    PdfWriterTarget t;
     if (t.beginDocument(path.c_str(), rect, kPages) != 1) {
       state.SkipWithError("the export could not start");
       break;

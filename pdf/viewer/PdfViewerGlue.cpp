@@ -14,6 +14,7 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerLock.h"
+#include "pdf/writer/PdfWriterExport.h"
 #include "platform/KrExport.h"
 #include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
@@ -98,7 +99,11 @@ const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseVie
 
 }  // namespace
 
-void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
+// The viewer's hooks, and the writer as the target of exports to PDF.
+void PdfViewerInstall() {
+  PdfViewerSetHooks(&kHooks);
+  PdfInstallWriterExportTarget();
+}
 
 // The event core's engine commands for the open PDF viewer.
 int32_t PdfViewerRunCommand(KrEngineCommand* command) {

@@ -11,7 +11,7 @@
 #include "common/KrString.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/font/PdfGlyphList.h"
-#include "pdf/writer/PdfExportTarget.h"
+#include "pdf/writer/PdfWriterTarget.h"
 #include "pdf/writer/PdfFaceWidths.h"
 
 namespace {
@@ -74,7 +74,7 @@ int32_t FallbackEntry(uint16_t c) {
 
 }  // namespace
 
-bool PdfExportTarget::needsFallback(uint16_t c) {
+bool PdfWriterTarget::needsFallback(uint16_t c) {
   int32_t mapIndex = 0, widthIndex = 0;
   bool need = false;
   if (m_fontIndex > 17) {
@@ -99,7 +99,7 @@ bool PdfExportTarget::needsFallback(uint16_t c) {
   return need;
 }
 
-void PdfExportTarget::selectFallbackFont(uint16_t c) {
+void PdfWriterTarget::selectFallbackFont(uint16_t c) {
   const int32_t entry = FallbackEntry(c);
   if (entry < 0) {
     if (m_state & (1u << 7)) m_state |= 1u << 1;
@@ -119,7 +119,7 @@ void PdfExportTarget::selectFallbackFont(uint16_t c) {
   }
 }
 
-int32_t PdfExportTarget::classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_t* widthIndex) {
+int32_t PdfWriterTarget::classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_t* widthIndex) {
   struct Set {
     uint16_t lo, hi;
     int32_t kind, mapOffset, widthOffset;
@@ -139,12 +139,12 @@ int32_t PdfExportTarget::classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_
   return 0;
 }
 
-int32_t PdfExportTarget::glyphWidth(uint16_t unicode) {
+int32_t PdfWriterTarget::glyphWidth(uint16_t unicode) {
   PdfFaceWidths* face = faceWidths(m_fontIndex);
   return face != nullptr ? face->width(unicode, 500) : 500;
 }
 
-int32_t PdfExportTarget::internTextRun() {
+int32_t PdfWriterTarget::internTextRun() {
   for (int32_t i = 0; i < m_attributeCount; ++i) {
     if (std::memcmp(&m_attributes[i], &m_text, sizeof m_text) == 0) return i;
   }
@@ -153,7 +153,7 @@ int32_t PdfExportTarget::internTextRun() {
   return m_attributeCount++;
 }
 
-bool PdfExportTarget::collectGlyphs(const KrString& text, int32_t advance, const float pos[2],
+bool PdfWriterTarget::collectGlyphs(const KrString& text, int32_t advance, const float pos[2],
                                     const float* shadow) {
   const uint16_t* units = reinterpret_cast<const uint16_t*>(text.unicode());
   const int32_t length = text.length();
@@ -221,7 +221,7 @@ bool PdfExportTarget::collectGlyphs(const KrString& text, int32_t advance, const
   return true;
 }
 
-void PdfExportTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int32_t advance,
+void PdfWriterTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int32_t advance,
                                       const float pos[2], const float* shadow, int32_t kind) {
   if (count <= 0) return;
   if (kind == 1) {
@@ -259,7 +259,7 @@ void PdfExportTarget::bufferGlyphText(const uint16_t* glyphs, int32_t count, int
   m_runGlyphCount += count;
 }
 
-void PdfExportTarget::flushTextBuffer() {
+void PdfWriterTarget::flushTextBuffer() {
   if (m_bufferCount <= 0) return;
   const int32_t attributes = internTextRun();
   if (attributes >= 0 && Grow(&m_runs, &m_runCapacity, m_runCount + 1) &&
@@ -276,7 +276,7 @@ void PdfExportTarget::flushTextBuffer() {
   m_bufferCount = 0;
 }
 
-void PdfExportTarget::flushGlyphRuns() {
+void PdfWriterTarget::flushGlyphRuns() {
   if (m_rangeKind == 0 && m_runCount == 0 && m_bufferCount == 0) return;
   flushTextBuffer();
   if (m_writer != nullptr && m_runCount > 0 && m_glyphCount > 0) {

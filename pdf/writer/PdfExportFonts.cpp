@@ -1,6 +1,6 @@
 // The built-in font table of the export target: the faces documents name,
 // as standard, TrueType or CID fonts with their metrics.
-#include "pdf/writer/PdfExportTarget.h"
+#include "pdf/writer/PdfWriterTarget.h"
 
 namespace {
 

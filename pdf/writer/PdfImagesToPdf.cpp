@@ -16,7 +16,7 @@
 #include "image/KrDibLoad.h"
 #include "image/ObjDataAttr.h"
 #include "pdf/base/PdfFoundation.h"
-#include "pdf/writer/PdfExportTarget.h"
+#include "pdf/writer/PdfWriterTarget.h"
 #include "platform/BFile.h"
 #include "platform/KrExport.h"
 
@@ -101,7 +101,7 @@ int32_t PdfCreateFromImages(const char* path, int32_t count, const char* const* 
     if (h > longSide && w > shortSide) shortSide = w, longSide = h;
   }
   const std::string temp = path + std::string(".qpk");
-  PdfExportTarget* target = new PdfExportTarget();
+  PdfWriterTarget* target = new PdfWriterTarget();
   const int32_t rect[4] = {0, 0, shortSide, longSide};
   if (target == nullptr || !target->beginDocument(temp.c_str(), rect, count)) {
     delete target;

@@ -116,6 +116,9 @@ class PdfWriterStream : public PdfHeapObject {
   int32_t lineTo(double x, double y, bool stroke);
   // Two corners; stroked, or filled with the fill operator and stroked.
   int32_t rectangle(double x1, double y1, double x2, double y2, bool fill);
+  // The ellipse inside two corners as four curves; stroked, or filled and
+  // stroked.
+  int32_t ellipse(double x1, double y1, double x2, double y2, bool fill);
 
   float box[4] = {0, 0, 0, 0};  // left, bottom, right, top
   char fillOperator[4] = "B";

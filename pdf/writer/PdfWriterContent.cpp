@@ -174,6 +174,26 @@ int32_t PdfWriterStream::rectangle(double x1, double y1, double x2, double y2, b
   return appendf("%.4f %.4f %.4f %.4f re S\n", Finite(left), Finite(bottom), Finite(w), Finite(h));
 }
 
+int32_t PdfWriterStream::ellipse(double x1, double y1, double x2, double y2, bool fill) {
+  const double cx = (x1 + x2) / 2, cy = double(box[3]) - double(box[1]) - (y1 + y2) / 2;
+  const double rx = std::fabs(x2 - x1) / 2, ry = std::fabs(y2 - y1) / 2;
+  const double kx = rx * 0.5522847498, ky = ry * 0.5522847498;
+  int32_t r = appendf("%.4f %.4f m\n", Finite(cx + rx), Finite(cy));
+  const double curves[4][6] = {
+      {cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry},
+      {cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy},
+      {cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry},
+      {cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy},
+  };
+  for (const auto& c : curves) {
+    if (r != 0) return r;
+    r = appendf("%.4f %.4f %.4f %.4f %.4f %.4f c\n", Finite(c[0]), Finite(c[1]), Finite(c[2]),
+                Finite(c[3]), Finite(c[4]), Finite(c[5]));
+  }
+  if (r != 0) return r;
+  return fill ? appendf("%s\n", fillOperator) : append("S\n", 2);
+}
+
 // ---- pages, resources
 
 PdfWriterStream* PdfWriter::getContentStream() {

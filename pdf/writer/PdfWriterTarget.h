@@ -40,12 +40,12 @@ struct PdfBuiltinFont {
 constexpr int32_t kPdfBuiltinFontCount = 37;
 const PdfBuiltinFont* PdfBuiltinFontAt(int32_t index);
 
-class PdfExportTarget : public PdfHeapObject {
+class PdfWriterTarget : public PdfHeapObject {
  public:
-  PdfExportTarget();
-  ~PdfExportTarget();
-  PdfExportTarget(const PdfExportTarget&) = delete;
-  PdfExportTarget& operator=(const PdfExportTarget&) = delete;
+  PdfWriterTarget();
+  ~PdfWriterTarget();
+  PdfWriterTarget(const PdfWriterTarget&) = delete;
+  PdfWriterTarget& operator=(const PdfWriterTarget&) = delete;
 
   // A new writer and its document: 1, else 0 (no writer kept).
   int32_t beginDocument(const char* fileName, const int32_t rect[4], int32_t pageCount);
@@ -91,6 +91,8 @@ class PdfExportTarget : public PdfHeapObject {
   void fillRect(const int32_t rect[4], uint32_t color);
   void fillRectInFillColor(const int32_t rect[4]);
   void drawRect(const int32_t rect[4], bool fill);
+  // The ellipse inside the rectangle, as drawRect.
+  void drawEllipse(const int32_t rect[4], bool fill);
   void setAlpha(int32_t stroke, int32_t fill);
 
   // For the tests: the writer (null between exports), the table entry of

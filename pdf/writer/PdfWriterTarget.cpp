@@ -1,4 +1,4 @@
-#include "pdf/writer/PdfExportTarget.h"
+#include "pdf/writer/PdfWriterTarget.h"
 
 #include <cmath>
 #include <cstdio>
@@ -63,7 +63,7 @@ bool RestIs(const uint16_t* name, int32_t length, int32_t from, const char* rest
 
 }  // namespace
 
-PdfExportTarget::PdfExportTarget() {
+PdfWriterTarget::PdfWriterTarget() {
   static const char kDefault[] = "times new roman";
   for (int32_t i = 0; kDefault[i] != 0; ++i) m_face[i] = uint16_t(kDefault[i]);
   m_faceLength = 15;
@@ -77,7 +77,7 @@ PdfExportTarget::PdfExportTarget() {
   m_state |= kSelectPrimary;
 }
 
-PdfExportTarget::~PdfExportTarget() {
+PdfWriterTarget::~PdfWriterTarget() {
   delete m_writer;
   for (PdfFaceWidths* f : m_faces) delete f;
   PdfMem::free(m_buffer);
@@ -87,7 +87,7 @@ PdfExportTarget::~PdfExportTarget() {
   PdfMem::free(m_runGlyphs);
 }
 
-float PdfExportTarget::unit(int32_t v) const {
+float PdfWriterTarget::unit(int32_t v) const {
   const int32_t dpi = KrGetDeviceDpi();
   if (dpi <= 0) return float(v);
   return float(int64_t(v) * 200 / dpi);
@@ -95,7 +95,7 @@ float PdfExportTarget::unit(int32_t v) const {
 
 // ---- documents and pages
 
-int32_t PdfExportTarget::beginDocument(const char* fileName, const int32_t rect[4],
+int32_t PdfWriterTarget::beginDocument(const char* fileName, const int32_t rect[4],
                                        int32_t pageCount) {
   delete m_writer;
   m_writer = new PdfWriter();
@@ -117,13 +117,13 @@ int32_t PdfExportTarget::beginDocument(const char* fileName, const int32_t rect[
   return 1;
 }
 
-void PdfExportTarget::resetPen() {
+void PdfWriterTarget::resetPen() {
   m_stroke = 0, m_fill = 0xFFFFFF, m_lineWidth = 1, m_dash = 1;
   m_state &= ~(kPendingStroke | kPendingFill | kPendingWidth | kPendingDash | kWrittenStroke |
                kWrittenFill | kWrittenWidth | kWrittenDash);
 }
 
-void PdfExportTarget::closePage() {
+void PdfWriterTarget::closePage() {
   if (m_writer == nullptr || (m_state & kPageOpen) == 0) return;
   flushGlyphRuns();
   resetPen();
@@ -135,7 +135,7 @@ void PdfExportTarget::closePage() {
   m_state |= kSelectPrimary;
 }
 
-int32_t PdfExportTarget::nextPage(const int32_t* rect) {
+int32_t PdfWriterTarget::nextPage(const int32_t* rect) {
   if (m_writer == nullptr) return 0;
   closePage();
   const int32_t index = m_pageIndex + 1;
@@ -149,7 +149,7 @@ int32_t PdfExportTarget::nextPage(const int32_t* rect) {
   return 1;
 }
 
-int32_t PdfExportTarget::addImagePageData(int32_t number, const int32_t rect[4],
+int32_t PdfWriterTarget::addImagePageData(int32_t number, const int32_t rect[4],
                                           const uint8_t* data, int32_t length) {
   if (m_writer == nullptr || rect == nullptr || data == nullptr || length <= 0) return 0;
   closePage();
@@ -167,7 +167,7 @@ int32_t PdfExportTarget::addImagePageData(int32_t number, const int32_t rect[4],
   return m_writer->finishPage(index) == kPdfWriteOk ? 1 : 0;
 }
 
-int32_t PdfExportTarget::addImagePage(int32_t number, const int32_t rect[4],
+int32_t PdfWriterTarget::addImagePage(int32_t number, const int32_t rect[4],
                                       const KrDib* picture) {
   if (m_writer == nullptr || picture == nullptr || picture->dib() == nullptr) return 0;
   int32_t size = 0;
@@ -178,9 +178,9 @@ int32_t PdfExportTarget::addImagePage(int32_t number, const int32_t rect[4],
   return r;
 }
 
-void PdfExportTarget::flush() { closePage(); }
+void PdfWriterTarget::flush() { closePage(); }
 
-int32_t PdfExportTarget::endDocument(int32_t write) {
+int32_t PdfWriterTarget::endDocument(int32_t write) {
   if (m_writer == nullptr) return 0;
   closePage();
   const int32_t r = m_writer->endDocument(write);
@@ -192,7 +192,7 @@ int32_t PdfExportTarget::endDocument(int32_t write) {
 
 // ---- fonts
 
-int32_t PdfExportTarget::fontIndexForFace(const uint16_t* n, int32_t length) {
+int32_t PdfWriterTarget::fontIndexForFace(const uint16_t* n, int32_t length) {
   if (n == nullptr || length < 1) return 0;
   const uint16_t first = n[0];
   // Hangul and Han names by their first character and length.
@@ -239,7 +239,7 @@ int32_t PdfExportTarget::fontIndexForFace(const uint16_t* n, int32_t length) {
   return 0;
 }
 
-PdfFaceWidths* PdfExportTarget::faceWidths(int32_t index) {
+PdfFaceWidths* PdfWriterTarget::faceWidths(int32_t index) {
   const PdfBuiltinFont* e = PdfBuiltinFontAt(index);
   if (e == nullptr) return nullptr;
   const int32_t style = m_style & 3;
@@ -250,7 +250,7 @@ PdfFaceWidths* PdfExportTarget::faceWidths(int32_t index) {
   return m_faces[index];
 }
 
-void PdfExportTarget::setCidCollection(int32_t script, PdfFontRecord* record) {
+void PdfWriterTarget::setCidCollection(int32_t script, PdfFontRecord* record) {
   PdfCidSystemInfo* ci = record == &m_primary ? &m_cid : &m_secondaryCid;
   std::snprintf(ci->registry, sizeof ci->registry, "Adobe");
   ci->supplement = 2;
@@ -283,7 +283,7 @@ void PdfExportTarget::setCidCollection(int32_t script, PdfFontRecord* record) {
   record->cidInfo = ci;
 }
 
-void PdfExportTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint16_t* widths) {
+void PdfWriterTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint16_t* widths) {
   const PdfBuiltinFont* e = PdfBuiltinFontAt(index);
   std::memset(record, 0, sizeof *record);
   if (e == nullptr) return;
@@ -330,7 +330,7 @@ void PdfExportTarget::loadFontRecord(int32_t index, PdfFontRecord* record, uint1
   }
 }
 
-void PdfExportTarget::applyStyle(int32_t index, PdfFontRecord* record) {
+void PdfWriterTarget::applyStyle(int32_t index, PdfFontRecord* record) {
   const PdfBuiltinFont* e = PdfBuiltinFontAt(index);
   if (e == nullptr) return;
   const bool bold = (m_style & 1) != 0, italic = (m_style & 2) != 0;
@@ -353,7 +353,7 @@ void PdfExportTarget::applyStyle(int32_t index, PdfFontRecord* record) {
   }
 }
 
-void PdfExportTarget::setFontIndex(int32_t index, bool resetStyle) {
+void PdfWriterTarget::setFontIndex(int32_t index, bool resetStyle) {
   flushGlyphRuns();
   m_fontIndex = index;
   m_secondaryIndex = -1;
@@ -375,7 +375,7 @@ void PdfExportTarget::setFontIndex(int32_t index, bool resetStyle) {
   m_state |= kSelectPrimary;
 }
 
-int32_t PdfExportTarget::setFontName(const uint16_t* name, int32_t length) {
+int32_t PdfWriterTarget::setFontName(const uint16_t* name, int32_t length) {
   if (name == nullptr || length < 0) return 0;
   if (length > 32) length = 32;
   if (length == m_faceLength && std::memcmp(name, m_face, size_t(length) * 2) == 0) return 0;
@@ -385,7 +385,7 @@ int32_t PdfExportTarget::setFontName(const uint16_t* name, int32_t length) {
   return 1;
 }
 
-void PdfExportTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t secondColor,
+void PdfWriterTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t secondColor,
                                         uint32_t shadow, int32_t rotation, int32_t scale,
                                         bool bold, bool italic) {
   const PdfTextRun next = {int32_t(unit(size)), color, secondColor, shadow, rotation, scale};
@@ -395,33 +395,33 @@ void PdfExportTarget::setTextAttributes(int32_t size, uint32_t color, uint32_t s
   setItalic(italic);
 }
 
-void PdfExportTarget::setFontSize(int32_t size) {
+void PdfWriterTarget::setFontSize(int32_t size) {
   const int32_t s = int32_t(unit(size));
   if (s != m_text.size) flushGlyphRuns();
   m_text.size = s;
 }
 
-void PdfExportTarget::setTextColor(uint32_t color) {
+void PdfWriterTarget::setTextColor(uint32_t color) {
   if (color != m_text.color) flushGlyphRuns();
   m_text.color = color;
 }
 
-void PdfExportTarget::setTextBackColor(uint32_t color) {
+void PdfWriterTarget::setTextBackColor(uint32_t color) {
   if (color != m_text.secondColor) flushGlyphRuns();
   m_text.secondColor = color;
 }
 
-void PdfExportTarget::setTextRotation(int32_t degrees) {
+void PdfWriterTarget::setTextRotation(int32_t degrees) {
   if (degrees != m_text.rotation) flushGlyphRuns();
   m_text.rotation = degrees;
 }
 
-void PdfExportTarget::setTextScale(int32_t percent) {
+void PdfWriterTarget::setTextScale(int32_t percent) {
   if (percent != m_text.scale) flushGlyphRuns();
   m_text.scale = percent;
 }
 
-void PdfExportTarget::setBold(bool on) {
+void PdfWriterTarget::setBold(bool on) {
   const int32_t style = on ? (m_style | 1) : (m_style & ~1);
   if (style == m_style) return;
   flushGlyphRuns();
@@ -432,7 +432,7 @@ void PdfExportTarget::setBold(bool on) {
   if (m_secondaryIndex >= 0) m_state |= kSecondaryStyle | kSelectSecondary;
 }
 
-void PdfExportTarget::setItalic(bool on) {
+void PdfWriterTarget::setItalic(bool on) {
   const int32_t style = on ? (m_style | 2) : (m_style & ~2);
   if (style == m_style) return;
   flushGlyphRuns();
@@ -443,7 +443,7 @@ void PdfExportTarget::setItalic(bool on) {
   if (m_secondaryIndex >= 0) m_state |= kSecondaryStyle | kSelectSecondary;
 }
 
-void PdfExportTarget::selectPendingFont() {
+void PdfWriterTarget::selectPendingFont() {
   if (m_writer == nullptr) return;
   if (m_state & kSelectSecondary) {
     if (m_state & kSecondaryStyle) {
@@ -464,7 +464,7 @@ void PdfExportTarget::selectPendingFont() {
 
 // ---- text
 
-int32_t PdfExportTarget::drawText(const KrString& text, int32_t advance, const int32_t position[2],
+int32_t PdfWriterTarget::drawText(const KrString& text, int32_t advance, const int32_t position[2],
                                   const int32_t* shadowPosition) {
   if (position == nullptr) return 0;
   float pos[2] = {unit(position[0]), unit(position[1])};
@@ -504,7 +504,7 @@ int32_t PdfExportTarget::drawText(const KrString& text, int32_t advance, const i
 
 // ---- pictures
 
-int32_t PdfExportTarget::drawImage(const KrDib* picture, const int32_t rect[4], int32_t rotation,
+int32_t PdfWriterTarget::drawImage(const KrDib* picture, const int32_t rect[4], int32_t rotation,
                                    const int32_t* centre) {
   if (rect == nullptr) return 0;
   const float r[4] = {unit(rect[0]), unit(rect[1]), unit(rect[2]), unit(rect[3])};
@@ -546,18 +546,18 @@ int32_t PdfExportTarget::drawImage(const KrDib* picture, const int32_t rect[4], 
 
 // ---- shapes
 
-void PdfExportTarget::beginShape() {
+void PdfWriterTarget::beginShape() {
   flushGlyphRuns();
   resetPen();
   m_content = m_writer != nullptr && (m_state & kPageOpen) ? m_writer->getContentStream() : nullptr;
 }
 
-void PdfExportTarget::endShape() {
+void PdfWriterTarget::endShape() {
   resetPen();
   m_content = nullptr;
 }
 
-void PdfExportTarget::writePendingPen() {
+void PdfWriterTarget::writePendingPen() {
   if (m_content == nullptr) return;
   if (m_state & kPendingStroke) m_content->strokeColor(m_stroke), m_state |= kWrittenStroke;
   if (m_state & kPendingFill) m_content->fillColor(m_fill), m_state |= kWrittenFill;
@@ -566,7 +566,7 @@ void PdfExportTarget::writePendingPen() {
   m_state &= ~(kPendingStroke | kPendingFill | kPendingWidth | kPendingDash);
 }
 
-void PdfExportTarget::setStrokeColor(uint32_t color) {
+void PdfWriterTarget::setStrokeColor(uint32_t color) {
   if (color == m_stroke && (m_state & kWrittenStroke)) return;
   m_stroke = color;
   if (m_content != nullptr) {
@@ -577,7 +577,7 @@ void PdfExportTarget::setStrokeColor(uint32_t color) {
   }
 }
 
-void PdfExportTarget::setFillColor(uint32_t color) {
+void PdfWriterTarget::setFillColor(uint32_t color) {
   if (color == m_fill && (m_state & kWrittenFill)) return;
   m_fill = color;
   if (m_content != nullptr) {
@@ -588,7 +588,7 @@ void PdfExportTarget::setFillColor(uint32_t color) {
   }
 }
 
-void PdfExportTarget::setLineWidth(int32_t width) {
+void PdfWriterTarget::setLineWidth(int32_t width) {
   if (width == m_lineWidth && (m_state & kWrittenWidth)) return;
   m_lineWidth = width;
   if (m_content != nullptr) {
@@ -599,7 +599,7 @@ void PdfExportTarget::setLineWidth(int32_t width) {
   }
 }
 
-void PdfExportTarget::setDashStyle(int32_t style) {
+void PdfWriterTarget::setDashStyle(int32_t style) {
   if (uint8_t(style) == m_dash && (m_state & kWrittenDash)) return;
   m_dash = uint8_t(style);
   if (m_content != nullptr) {
@@ -610,25 +610,25 @@ void PdfExportTarget::setDashStyle(int32_t style) {
   }
 }
 
-void PdfExportTarget::setPen(int32_t width, uint32_t stroke, int32_t dash) {
+void PdfWriterTarget::setPen(int32_t width, uint32_t stroke, int32_t dash) {
   setDashStyle(dash);
   setStrokeColor(stroke);
   setLineWidth(int32_t(unit(width)));
 }
 
-void PdfExportTarget::moveTo(const int32_t point[2]) {
+void PdfWriterTarget::moveTo(const int32_t point[2]) {
   if (m_content == nullptr || point == nullptr) return;
   const float x = unit(point[0]), y = unit(point[1]);
   writePendingPen();
   m_content->moveTo(x, y);
 }
 
-void PdfExportTarget::lineTo(const int32_t point[2]) {
+void PdfWriterTarget::lineTo(const int32_t point[2]) {
   if (m_content == nullptr || point == nullptr) return;
   m_content->lineTo(unit(point[0]), unit(point[1]), true);
 }
 
-void PdfExportTarget::fillRect(const int32_t rect[4], uint32_t color) {
+void PdfWriterTarget::fillRect(const int32_t rect[4], uint32_t color) {
   if (m_content == nullptr || rect == nullptr) return;
   const uint32_t stroke = m_stroke, fill = m_fill;
   const int32_t width = m_lineWidth;
@@ -642,7 +642,7 @@ void PdfExportTarget::fillRect(const int32_t rect[4], uint32_t color) {
   if (width != 1) m_state |= kPendingWidth;
 }
 
-void PdfExportTarget::fillRectInFillColor(const int32_t rect[4]) {
+void PdfWriterTarget::fillRectInFillColor(const int32_t rect[4]) {
   if (m_content == nullptr || rect == nullptr) return;
   writePendingPen();
   if (m_stroke != m_fill) {
@@ -656,13 +656,19 @@ void PdfExportTarget::fillRectInFillColor(const int32_t rect[4]) {
   m_content->rectangle(unit(rect[0]), unit(rect[1]), unit(rect[2]), unit(rect[3]), true);
 }
 
-void PdfExportTarget::drawRect(const int32_t rect[4], bool fill) {
+void PdfWriterTarget::drawRect(const int32_t rect[4], bool fill) {
   if (m_content == nullptr || rect == nullptr) return;
   writePendingPen();
   m_content->rectangle(unit(rect[0]), unit(rect[1]), unit(rect[2]), unit(rect[3]), fill);
 }
 
-void PdfExportTarget::setAlpha(int32_t stroke, int32_t fill) {
+void PdfWriterTarget::drawEllipse(const int32_t rect[4], bool fill) {
+  if (m_content == nullptr || rect == nullptr) return;
+  writePendingPen();
+  m_content->ellipse(unit(rect[0]), unit(rect[1]), unit(rect[2]), unit(rect[3]), fill);
+}
+
+void PdfWriterTarget::setAlpha(int32_t stroke, int32_t fill) {
   if (m_writer == nullptr || m_content == nullptr) return;
   const int32_t alpha[2] = {stroke, fill};
   m_writer->setAlpha(m_content, alpha);

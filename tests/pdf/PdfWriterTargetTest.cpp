@@ -14,13 +14,15 @@
 #include "common/KrTestHeap.h"
 #include "common/KrUnits.h"
 #include "pdf/base/PdfString.h"
-#include "pdf/writer/PdfExportTarget.h"
+#include "common/KrPdfExport.h"
+#include "pdf/writer/PdfWriterExport.h"
+#include "pdf/writer/PdfWriterTarget.h"
 #include "pdf/writer/PdfWriter.h"
 #include "PdfWrittenFile.h"
 
 namespace {
 
-class PdfExportTargetTest : public KrTestHeap {
+class PdfWriterTargetTest : public KrTestHeap {
  protected:
   void SetUp() override {
     KrTestHeap::SetUp();
@@ -64,7 +66,7 @@ KrString Text(const char16_t* s) {
   return KrString(reinterpret_cast<const KrChar*>(u.data()), int32_t(u.size()));
 }
 
-TEST_F(PdfExportTargetTest, FaceNamesChooseTheirTableEntries) {
+TEST_F(PdfWriterTargetTest, FaceNamesChooseTheirTableEntries) {
   struct Row {
     const char16_t* name;
     int32_t index;
@@ -77,13 +79,13 @@ TEST_F(PdfExportTargetTest, FaceNamesChooseTheirTableEntries) {
   };
   for (const Row& r : rows) {
     std::vector<uint16_t> n = U16(r.name);
-    EXPECT_EQ(PdfExportTarget::fontIndexForFace(n.data(), int32_t(n.size())), r.index)
+    EXPECT_EQ(PdfWriterTarget::fontIndexForFace(n.data(), int32_t(n.size())), r.index)
         << std::string(n.begin(), n.end());
   }
 }
 
-TEST_F(PdfExportTargetTest, StylesNameTheFontsAsReadersKnowThem) {
-  PdfExportTarget t;
+TEST_F(PdfWriterTargetTest, StylesNameTheFontsAsReadersKnowThem) {
+  PdfWriterTarget t;
   struct Row {
     const char16_t* face;
     bool bold, italic;
@@ -107,9 +109,9 @@ TEST_F(PdfExportTargetTest, StylesNameTheFontsAsReadersKnowThem) {
   }
 }
 
-TEST_F(PdfExportTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
+TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
   const std::string path = dir + "/scripts.pdf";
-  PdfExportTarget t;
+  PdfWriterTarget t;
   const int32_t page[4] = {0, 0, 612, 792};
   ASSERT_EQ(t.beginDocument(path.c_str(), page, 2), 1);
   ASSERT_EQ(t.nextPage(page), 1);
@@ -152,9 +154,9 @@ TEST_F(PdfExportTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
   EXPECT_NE(words.find("\u0141"), std::string::npos) << words;
 }
 
-TEST_F(PdfExportTargetTest, ABatchOfMoreThan255GlyphsGoesOnInAFurtherFont) {
+TEST_F(PdfWriterTargetTest, ABatchOfMoreThan255GlyphsGoesOnInAFurtherFont) {
   const std::string path = dir + "/many-glyphs.pdf";
-  PdfExportTarget t;
+  PdfWriterTarget t;
   const int32_t page[4] = {0, 0, 612, 792};
   ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
   ASSERT_EQ(t.nextPage(page), 1);
@@ -177,9 +179,9 @@ TEST_F(PdfExportTargetTest, ABatchOfMoreThan255GlyphsGoesOnInAFurtherFont) {
   EXPECT_GE(fonts, 2);  // 255 glyphs in the first batch, the rest in another
 }
 
-TEST_F(PdfExportTargetTest, ShapesAndPicturesOnAPage) {
+TEST_F(PdfWriterTargetTest, ShapesAndPicturesOnAPage) {
   const std::string path = dir + "/shapes.pdf";
-  PdfExportTarget t;
+  PdfWriterTarget t;
   const int32_t page[4] = {0, 0, 595, 842};
   ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
   ASSERT_EQ(t.nextPage(page), 1);
@@ -203,7 +205,7 @@ TEST_F(PdfExportTargetTest, ShapesAndPicturesOnAPage) {
   EXPECT_NE(file.find("/FXE1 gs"), std::string::npos);
 }
 
-TEST_F(PdfExportTargetTest, FontsAreSharedAndRenamedPerPage) {
+TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {
   const std::string path = dir + "/fonts.pdf";
   PdfWriter w;
   const float box[4] = {0, 0, 595, 842};
@@ -251,7 +253,7 @@ TEST_F(PdfExportTargetTest, FontsAreSharedAndRenamedPerPage) {
   EXPECT_NE(file.find("<03> <03> <0627>"), std::string::npos);
 }
 
-TEST_F(PdfExportTargetTest, PicturesBecomePagesOfTheirOwnSize) {
+TEST_F(PdfWriterTargetTest, PicturesBecomePagesOfTheirOwnSize) {
   const char* corpus = std::getenv("KR_CORPUS_DIR");
   if (corpus == nullptr) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
   const std::string images = std::string(corpus) + "/images/";
@@ -277,6 +279,56 @@ TEST_F(PdfExportTargetTest, PicturesBecomePagesOfTheirOwnSize) {
   EXPECT_EQ(KrRunImagesToPdfJob(wrong.c_str(), 1, paths.data()), 0);
   EXPECT_FALSE(PdfTestExists(wrong));
   EXPECT_EQ(KrGetContext()->m_status.nActivity, 16388);
+}
+
+// The engine's export forwarders make the writer's target once it is
+// installed: the raster device's document record, pages, shapes, an ellipse
+// and text runs reach the file, and the end writes it and lets the target go.
+TEST_F(PdfWriterTargetTest, TheExportForwardersReachTheWriter) {
+  PdfInstallWriterExportTarget();
+  const std::string path = dir + "/forwarded.pdf";
+  const KrPdfExportDocumentInfo info{1700, 2200, 2};
+  ASSERT_EQ(KrPdfExportBeginDocument(path.c_str(), &info, 2), 1);
+  ASSERT_NE(KrPdfExportCurrentTarget(), nullptr);
+  ASSERT_EQ(KrPdfExportStartPage(1700, 2200), 1);
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(2, 0x0000FF, 0);
+  KrPdfExportSetFillColor(0x00FF00);
+  KrPdfExportRectangle(100, 100, 300, 200, true);
+  KrPdfExportEndObject();
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(1, 0, 0);
+  KrPdfExportEllipse(400, 100, 600, 300, false);
+  KrPdfExportEndObject();
+  const KrPdfFontState state{24, 0, 0xFFFFFF, 400, 360, 0, 0, 0};
+  const std::vector<uint16_t> face = U16(u"Arial");
+  KrPdfExportSetFontName(face.data(), int32_t(face.size()));
+  KrPdfExportSetFontState(state);
+  const std::vector<uint16_t> hello = U16(u"Hello export");
+  EXPECT_EQ(KrPdfExportDrawTextRun(hello.data(), int32_t(hello.size()), 100, 400, 300, 1.0f), 1);
+  KrPdfExportFinishPage();
+  ASSERT_EQ(KrPdfExportStartPage(1700, 2200), 1);
+  const std::vector<uint16_t> two = U16(u"Page two");
+  EXPECT_EQ(KrPdfExportDrawTextRun(two.data(), int32_t(two.size()), 100, 400, 300, 1.0f), 1);
+  KrPdfExportFinishPage();
+  EXPECT_EQ(KrPdfExportEndDocument(1), 1);
+  EXPECT_EQ(KrPdfExportCurrentTarget(), nullptr);
+  KrSetPdfExportTargetFactory(nullptr);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(PdfQpdfPages(path), 2);
+  const std::string file = plain(path);
+  const size_t box = file.find("/MediaBox [");
+  ASSERT_NE(box, std::string::npos);
+  const std::string boxText = file.substr(box, 80);
+  EXPECT_NE(boxText.find("1700"), std::string::npos) << boxText;
+  EXPECT_NE(boxText.find("2200"), std::string::npos) << boxText;
+  EXPECT_NE(file.find("(Hello export)"), std::string::npos);
+  EXPECT_NE(file.find("/BaseFont /Arial"), std::string::npos);
+  EXPECT_NE(file.find(" re B"), std::string::npos);
+  EXPECT_NE(file.find(" c\n"), std::string::npos);  // the ellipse's curves
+  // Without the factory nothing is made and nothing written.
+  EXPECT_EQ(KrPdfExportBeginDocument((dir + "/none.pdf").c_str(), &info, 1), 0);
+  EXPECT_FALSE(PdfTestExists(dir + "/none.pdf"));
 }
 
 }  // namespace
