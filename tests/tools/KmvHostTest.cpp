@@ -443,6 +443,9 @@ TEST_F(KmvHost, DocumentsExportToPdfWithTheirPagesAndWords) {
       {std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt",
        "The engine opens this file as a plain-text document."},
       {corpus("text/sample-english.bom.txt"), "About 2 months ago I found myself on"},
+      // Cyrillic goes to a fallback font of the Latin face, Han to a CID font.
+      {corpus("text/sample-russian.txt"), "первых учеников"},
+      {corpus("text/sample-chinese.txt"), "始作者，維基媒體基金"},
       {corpus("docx/Headers.docx"), "Section 1"},
       {corpus("docx/VariousPictures.docx"), "Sheet with various pictures"},
   };
