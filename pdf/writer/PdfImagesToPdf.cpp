@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
@@ -15,6 +16,7 @@
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
 #include "image/ObjDataAttr.h"
+#include "pdf/PdfExportDocument.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/writer/PdfWriterTarget.h"
 #include "platform/BFile.h"
@@ -194,4 +196,20 @@ KR_EXPORT int32_t KrRunImagesToPdfJob(const char* path, int32_t count, const cha
     result = 0;
   }
   return result;
+}
+
+int32_t PdfExportDocument(const char* path, int32_t count, const char* list) {
+  if (list == nullptr || count < 0) count = 0;
+  count = std::min(count, kPdfFileListMax);
+  // Each entry is read only within its own bytes, ended there when the
+  // host filled it to the end.
+  std::vector<std::string> names;
+  std::vector<const char*> pictures;
+  names.reserve(size_t(count));
+  for (int32_t i = 0; i < count; ++i) {
+    const char* entry = list + size_t(i) * kPdfFileListEntryBytes;
+    names.emplace_back(entry, strnlen(entry, kPdfFileListEntryBytes));
+  }
+  for (const std::string& name : names) pictures.push_back(name.c_str());
+  return PdfCreateFromImages(path, count, count > 0 ? pictures.data() : nullptr);
 }
