@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -245,6 +246,13 @@ TEST_F(PdfAnnotSaveTest, SavedUnderAnotherNameTheOldFileStaysAndRemovedOnesStayG
   EXPECT_EQ(PdfQpdfPages(part), 1);
   EXPECT_EQ(subtypesOf(part, 1),
             (std::vector<std::string>{"Text", "Popup", "Ink", "Square", "Highlight"}));
+  // A path of more than 256 bytes is kept whole.
+  const std::string deep = dir + "/" + std::string(150, 'd') + "/" + std::string(150, 'e');
+  ASSERT_EQ(std::system(("mkdir -p '" + deep + "'").c_str()), 0);
+  const std::string longPart = deep + "/part.pdf";
+  ASSERT_EQ(view->backend()->saveAsPages(longPart.c_str(), 1, pages), 1);
+  EXPECT_TRUE(PdfQpdfChecks(longPart));
+  EXPECT_EQ(PdfQpdfPages(longPart), 1);
   delete view;
   view = openView(other);
   ASSERT_NE(view, nullptr);
