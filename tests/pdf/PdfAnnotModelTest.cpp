@@ -298,6 +298,36 @@ TEST_F(PdfAnnotModelTest, NewMarkupsAndNotesCarryTheirEntriesAndAppearances) {
   EXPECT_GT(hl->refNum(), 3);
   hl->release();
 
+  // A strike-out draws from a form of its own: the box from 0, 0 and the
+  // matrix onto the rectangle, the line through the middle of its quad.
+  PdfTextMarkupAnnot* so =
+      PdfTextMarkupAnnot::create(xref, rect, kPdfAnnotStrikeOut, quad, 1, doc->getCatalog());
+  ASSERT_NE(so, nullptr);
+  ASSERT_TRUE(so->buildAppearance());
+  {
+    const std::string line = appearanceText(so);
+    EXPECT_NE(line.find("0.00 10.00 m\n100.00 10.00 l\nS"), std::string::npos) << line;
+    const PdfObject* n = so->appearance();
+    ASSERT_TRUE(n->isStream());
+    Obj box, matrix;
+    n->stream->getDict()->lookup("BBox", box.get());
+    n->stream->getDict()->lookup("Matrix", matrix.get());
+    ASSERT_TRUE(box->isArray());
+    ASSERT_TRUE(matrix->isArray());
+    const float wantBox[4] = {0, 0, 100, 20}, wantMatrix[6] = {1, 0, 0, 1, 10, 10};
+    for (int i = 0; i < 4; ++i) {
+      Obj v;
+      box->array->get(i, v.get());
+      EXPECT_EQ(v->getNum(), wantBox[i]) << "BBox " << i;
+    }
+    for (int i = 0; i < 6; ++i) {
+      Obj v;
+      matrix->array->get(i, v.get());
+      EXPECT_EQ(v->getNum(), wantMatrix[i]) << "Matrix " << i;
+    }
+  }
+  so->release();
+
   const float noteRect[4] = {20, 20, 40, 40};
   PdfTextAnnot* note = PdfTextAnnot::createStickyNote(xref, noteRect, doc->getCatalog(), 0xFF0000FFu);
   ASSERT_NE(note, nullptr);
