@@ -178,7 +178,10 @@ void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* se
 
 bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   setBoundsFrom(box);
-  if (g != nullptr) g->setDefaultFace(model_->getChartAreaText()->faceName);
+  if (g != nullptr) {
+    g->setDefaultFace(model_->getChartAreaText()->faceName);
+    if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
+  }
   labelsLeft_ = kMaxDataLabels;
   bevelFacesLeft_ = kMaxBevelFaces;
   drawable_ = model_->isReady();
@@ -309,6 +312,7 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
 void xlsChartDrawable::paint(ChartGraphics* g) {
   if (g == nullptr) return;
   g->setDefaultFace(model_->getChartAreaText()->faceName);
+  if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
   bevelFacesLeft_ = kMaxBevelFaces;
   drawBox(g, model_->getChartAreaText()->area);
   if (!drawable_) return;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
@@ -28,6 +29,9 @@ class xlsChartDrawing : public xlsChartHost {
   // (its colours kept in the palette after the indexed ones).
   bool isOoxmlWorkbook() const override { return true; }
   bool getThemeColour(int32_t n, uint32_t* rgb) const override;
+  std::string getThemeFont(bool major) const override { return major ? majorFont_ : minorFont_; }
+  // The theme's latin faces the chart's texts follow.
+  void setThemeFonts(const std::string& minor, const std::string& major) { minorFont_ = minor, majorFont_ = major; }
 
   // A frame with the chart of a package's chart part, or null when the part
   // is missing or cannot be read at all.
@@ -72,6 +76,7 @@ class xlsChartDrawing : public xlsChartHost {
 
  private:
   xlsPalette* palette_;  // borrowed, may be null
+  std::string minorFont_, majorFont_;
   std::unique_ptr<xlsSheet> dataSheet_;
   ChartReaderModel model_;
   xlsChartDrawable drawable_;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,13 @@ class xlsChartHost {
   virtual bool getThemeColour(int32_t n, uint32_t* rgb) const {
     (void)n, (void)rgb;
     return false;
+  }
+  // The latin face of the theme's minor (body) or major (heading) fonts,
+  // which chart texts without a face of their own and the theme font
+  // references ("+mn-lt", "+mj-lt") draw in; empty without a theme.
+  virtual std::string getThemeFont(bool major) const {
+    (void)major;
+    return std::string();
   }
 };
 
