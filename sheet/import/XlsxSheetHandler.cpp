@@ -278,6 +278,17 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
   if (std::strcmp(local, "sheetProtection") == 0) readProtection(a);
   if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
   if (std::strcmp(local, "pageMargins") == 0) readPageMargins(a);
+  if (std::strcmp(local, "printOptions") == 0) {
+    // Printed row and column headings (the page shows them) and grid lines.
+    xlsPageSetup* setup = sheet_->getPageSetup();
+    const char* headings = XlsxFindAttr(a, "headings");
+    if (headings != nullptr) {
+      const bool on = std::strcmp(headings, "1") == 0 || std::strcmp(headings, "true") == 0;
+      setup->m_bPrintRowHeadings = setup->m_bPrintColHeadings = on ? 1 : 0;
+    }
+    const char* grid = XlsxFindAttr(a, "gridLines");
+    if (grid != nullptr) setup->m_bPrintGrid = std::strcmp(grid, "1") == 0 || std::strcmp(grid, "true") == 0 ? 1 : 0;
+  }
   if (std::strcmp(local, "pageSetup") == 0) {
     // The paper and its orientation: the rest stays with the printer settings.
     const char* paper = XlsxFindAttr(a, "paperSize");
