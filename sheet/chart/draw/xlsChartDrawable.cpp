@@ -69,7 +69,10 @@ int32_t xlsChartDrawable::automaticColour(const xlsChartSeries* series, int32_t 
     for (int32_t i = 0; i < container->getSeriesCount(); ++i)
       count = std::max(count, container->getSeries(i)->dataIndex() + 1);
   }
-  return xlsChartStyle::seriesColor(model_, index, count, model_->styleNumber, true);
+  // Charts of binary workbooks colour their series from the palette (the
+  // BIFF default colours), the others from the chart style's accents.
+  const xlsChartHost* host = model_->getOwner();
+  return xlsChartStyle::seriesColor(model_, index, count, model_->styleNumber, host == nullptr || host->isOoxmlWorkbook());
 }
 
 void xlsChartDrawable::seriesLine(const xlsChartSeries* series, int32_t point, int32_t dpi, xlsLineFormat* out) const {
@@ -96,7 +99,11 @@ void xlsChartDrawable::seriesLine(const xlsChartSeries* series, int32_t point, i
   bool has = false;
   xlsChartModel* chart = model_;
   const int32_t border = xlsChartStyle::borderColor(chart, series->dataIndex(), style, true, &has);
-  if (has) {
+  const xlsChartHost* host = model_->getOwner();
+  if (host != nullptr && !host->isOoxmlWorkbook()) {
+    // Filled series of binary workbooks have a black hairline outline.
+    out->set(1, 8, 0, 0);
+  } else if (has) {
     out->set(1, border, 15, 0);
   } else {
     // One screen pixel, drawn nowhere.

@@ -142,6 +142,7 @@ void* copyHook(const void* frame) {
   auto copy = std::make_unique<xlsChartDrawing>(nullptr);
   copy->model()->copyReader(*source->model());
   copy->setThemeFonts(source->getThemeFont(false), source->getThemeFont(true));
+  copy->setOoxmlWorkbook(source->isOoxmlWorkbook());
   copy->embedded = source->embedded;
   return copy.release();
 }
@@ -168,6 +169,7 @@ xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
       // A chart of a binary workbook (its records) or one made from a block
       // of cells.
       chart = std::make_unique<xlsChartDrawing>(book->getPalette());
+      chart->setOoxmlWorkbook(dynamic_cast<xlsxBook*>(book) != nullptr);
       if (frame->chartStream) {
         xlsChartReader reader(chart->model(), frame->chartStream.get(), frame->chartStream->chartSheet != 0);
         reader.read();

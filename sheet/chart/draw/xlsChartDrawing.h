@@ -26,8 +26,10 @@ class xlsChartDrawing : public xlsChartHost {
   explicit xlsChartDrawing(xlsPalette* palette);
   ~xlsChartDrawing() override;
   // Chart parts belong to OOXML workbooks; the theme is the workbook's
-  // (its colours kept in the palette after the indexed ones).
-  bool isOoxmlWorkbook() const override { return true; }
+  // (its colours kept in the palette after the indexed ones). A chart of a
+  // binary workbook takes its automatic colours from the palette.
+  bool isOoxmlWorkbook() const override { return ooxml_; }
+  void setOoxmlWorkbook(bool on) { ooxml_ = on; }
   bool getThemeColour(int32_t n, uint32_t* rgb) const override;
   std::string getThemeFont(bool major) const override { return major ? majorFont_ : minorFont_; }
   // The theme's latin faces the chart's texts follow.
@@ -77,6 +79,7 @@ class xlsChartDrawing : public xlsChartHost {
  private:
   xlsPalette* palette_;  // borrowed, may be null
   std::string minorFont_, majorFont_;
+  bool ooxml_ = true;
   std::unique_ptr<xlsSheet> dataSheet_;
   ChartReaderModel model_;
   xlsChartDrawable drawable_;
