@@ -108,6 +108,16 @@ std::unique_ptr<xlsPalette> themePalette(const DmlChartTheme& theme) {
   return palette;
 }
 
+// A document's or a slide's chart whose part gives no shape properties for
+// its chart space has neither fill nor outline, as titles and legends
+// without them: the page or slide shows through.
+void clearUnshapedChartSpace(xlsChartModel* chart) {
+  if (chart == nullptr || chart->chartSpaceShaped != 0) return;
+  xlsChartText* area = chart->getChartAreaText();
+  area->area.fill.setPattern(0);
+  area->area.line.setStyle(kChartNoLine);
+}
+
 }  // namespace
 
 xlsHostChart::xlsHostChart() = default;
@@ -143,6 +153,7 @@ xlsHostChart* LoadHostChart(const char* bytes, size_t size) {
   std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size, palette.get());
   if (!drawing) return nullptr;
   drawing->setThemeFonts(theme.minor, theme.major);
+  clearUnshapedChartSpace(drawing->model());
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);
   chart->drawing_ = std::move(drawing);
@@ -237,6 +248,7 @@ xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, con
   KrFree(part);
   if (!drawing) return nullptr;
   drawing->setThemeFonts(used.minor, used.major);
+  clearUnshapedChartSpace(drawing->model());
   drawing->model()->hostValue = hostValue;
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);

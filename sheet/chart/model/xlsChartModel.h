@@ -109,6 +109,8 @@ class xlsChartModel : public xlsObj {
 
   uint8_t showTitle = 0;
   uint8_t roundedCorners = 0;
+  // The chart part gave the chart space's shape properties (c:spPr).
+  uint8_t chartSpaceShaped = 0;
   // A word the host document keeps with its chart; the chart only holds it.
   int32_t hostValue = 0;
   uint8_t date1904 = 0;

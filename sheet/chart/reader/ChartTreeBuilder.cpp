@@ -728,15 +728,8 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
     if (c->dispBlanksAs >= 0) chart->getPlot()->dispBlanksAs = static_cast<int16_t>(c->dispBlanksAs);
   }
   xlsChartText* area = chart->getChartAreaText();
-  if (space.spPr) {
-    applyShapeProps(chart, space.spPr.get(), &area->area.fill, &area->area.line);
-  } else {
-    // As titles and legends without shape properties, a chart space
-    // without them has neither fill nor outline: the slide or page shows
-    // through.
-    area->area.fill.setPattern(0);
-    area->area.line.setStyle(kChartNoLine);
-  }
+  if (space.spPr) applyShapeProps(chart, space.spPr.get(), &area->area.fill, &area->area.line);
+  chart->chartSpaceShaped = space.spPr ? 1 : 0;
   if (space.txPr) applyTextProps(chart, space.txPr.get(), area);
   ChartFinishTextSizes(chart);
   chart->markDirty();

@@ -109,6 +109,7 @@ void ChartReaderModel::beginChart() {
   firstGroupSeries = 0;
   // A chart part without c:autoTitleDeleted and without a title shows none.
   showTitle = 0;
+  chartSpaceShaped = 0;
   ChartBeginTextSizes(this);
 }
 
@@ -290,6 +291,7 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         // c14:style inside mc:AlternateContent: the fallback's c:style counts.
       } else if (is(local, "spPr")) {
         xlsChartText* area = model_->getChartAreaText();
+        model_->chartSpaceShaped = 1;
         beginShapeProps(frame, &shape_, model_, &area->area.fill, &area->area.line);
       } else if (is(local, "txPr")) {
         frame->binding.user2 = kTextProps;

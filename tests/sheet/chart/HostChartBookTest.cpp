@@ -25,6 +25,7 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartPartRecords.h"
 #include "sheet/chart/reader/ChartSettings.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -254,6 +255,24 @@ TEST_F(HostChartBookTest, SlideChartsFollowThePresentationsTheme) {
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->drawing()->getThemeFont(false), "");
   EXPECT_TRUE(plain->drawing()->model()->getPlot()->getValueAxis(0)->majorGridlines.visible);
+  // A chart space without shape properties has neither fill nor outline on
+  // its slide; its own shape properties are kept. The same part read as a
+  // sheet's chart keeps the sheet chart's default box.
+  const xlsChartArea& bare = plain->drawing()->model()->getChartAreaText()->area;
+  EXPECT_EQ(bare.fill.pattern, 0);
+  EXPECT_EQ(bare.line.style, kChartNoLine);
+  std::string shaped = part_;
+  shaped.insert(shaped.rfind("<c:txPr>"), "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>");
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> red(LoadHostChart(shaped.data(), shaped.size()),
+                                                              ReleaseHostChart);
+  ASSERT_NE(red, nullptr);
+  xlsChartModel* redModel = red->drawing()->model();
+  EXPECT_EQ(redModel->getChartAreaText()->area.fill.pattern, 1);
+  EXPECT_EQ(redModel->getPalette()->getColor(redModel->getChartAreaText()->area.fill.foreColor) & 0xFFFFFF, 0xFF0000u);
+  ChartReaderModel sheetChart;
+  ASSERT_TRUE(sheetChart.readXml(part_.data(), part_.size()));
+  EXPECT_EQ(sheetChart.getChartAreaText()->area.fill.pattern, 1);
+  EXPECT_NE(sheetChart.getChartAreaText()->area.line.style, kChartNoLine);
 }
 
 TEST_F(HostChartBookTest, ChartPartsBecomeImagesWithTheirEmbeddedWorkbooks) {
