@@ -1207,7 +1207,25 @@ int32_t KrPainter::drawLineSegment(const double* start, const double* end, const
       affordDashes(seg, dashes);
       KrStrokeParams params = KrPenStroke(this);
       params.join = 0;
-      if (dashes.count > 0 && style > 1) {
+      // A compound pen strokes its parallel records, each at its own width,
+      // with the stroke defaults (butt caps, miter joins).
+      double* compound = !m_bDraft && pen->m_nCompound != 1 ? compoundLine(a[0], a[1], b[0], b[1])
+                                                           : nullptr;
+      if (compound != nullptr) {
+        const int32_t records = compoundCount(pen->m_nCompound);
+        for (int32_t i = 0; i < records; ++i) {
+          const double* r = compound + 5 * i;
+          agg::path_storage part;
+          part.move_to(r[0], r[1]);
+          part.line_to(r[2], r[3]);
+          KrStrokeParams p = params;
+          p.width = r[4];
+          p.cap = 0;
+          KrStrokePath(this, part, m_shapeMatrix, dashes.count > 0 && style > 1 ? dashes.pairs : nullptr,
+                       dashes.count > 0 && style > 1 ? dashes.count : 0, p, false);
+        }
+        KrFree(compound);
+      } else if (dashes.count > 0 && style > 1) {
         params.cap = cap == 2 ? 2 : 0;
         KrStrokePath(this, seg, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
       } else if (pen->m_dWidthX == pen->m_dWidthY) {

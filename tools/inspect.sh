@@ -13,10 +13,12 @@
 #                                            --password-fd N from descriptor N)
 #   tools/inspect.sh zip-copy IN OUT [--raw] an archive rewritten through the ZIP writer
 #   tools/inspect.sh geometry [--ooxml] PRESET W H   a preset's built outline
-#   tools/inspect.sh picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]
+#   tools/inspect.sh picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH] [--rotate DEG]
+#                      [--mirror h|v] [--quad X1,Y1,X2,Y2,X3,Y3,X4,Y4]
 #                                            a BMP, GIF, JPEG or PNG picture or a WMF/EMF
 #                                            metafile (also one in
-#                                            a compound-file stream) decoded into PNG
+#                                            a compound-file stream) decoded into PNG, or
+#                                            drawn turned, mirrored or onto a quadrilateral
 #   tools/inspect.sh shape PRESET W H OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
 #                      [--effect K] [--shadow K] [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]
 #                      [--rotate DEGREES] [--text TEXT]

@@ -52,7 +52,6 @@ KmvActionResult KmvScriptContext::open(const std::string& path,
   std::string message;
   const int status = KmvOpenDocument(m_session, path, progress, message);
   if (status != kKmvExitOk) return KmvActionResult::failed(path + ": " + message, status);
-  m_reflow = false;  // a document opens laid out
   return KmvActionResult::done();
 }
 
@@ -71,3 +70,7 @@ int KmvRunScript(KmvScriptContext& context, const std::vector<KmvScriptStep>& st
   context.setStep(nullptr);
   return kKmvExitOk;
 }
+
+bool KmvScriptContext::reflowOn() const { return m_session.reflowView(); }
+
+void KmvScriptContext::setReflowOn(bool on) { m_session.setReflowView(on); }

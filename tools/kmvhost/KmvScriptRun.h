@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 
 class KmvEngine;
 class KmvSession;
+
+// A GUI-event record of the host's I* functions: zero-filled, its type set.
+template <typename Record>
+Record KmvClearedRecord(uint16_t type) {
+  Record r;
+  std::memset(&r, 0, sizeof r);
+  r.type = type;
+  return r;
+}
 
 class KmvScriptContext {
  public:
@@ -42,8 +52,8 @@ class KmvScriptContext {
                        const std::function<void(int pages)>& progress = nullptr);
   void setPassword(const std::string& password) { m_password = password; }
   // Whether the script has switched the open document to the reflow view.
-  bool reflowOn() const { return m_reflow; }
-  void setReflowOn(bool on) { m_reflow = on; }
+  bool reflowOn() const;
+  void setReflowOn(bool on);
 
  private:
   KmvEngine& m_engine;
@@ -52,7 +62,6 @@ class KmvScriptContext {
   std::FILE* m_out;
   const KmvScriptStep* m_step = nullptr;
   std::string m_password;
-  bool m_reflow = false;
 };
 
 // The engine's GUI-event status in words ("refused in the current state").

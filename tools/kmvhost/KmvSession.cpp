@@ -145,6 +145,9 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
   init.nScreenWidth = screenWidth;
   init.nScreenHeight = screenHeight;
   init.nResolution = dpi;
+  // The engine keeps the place of each document it closes in its info file
+  // (in the private folder) and gives it back at the next open.
+  init.nUseBookmark = 1;
   const int32_t status = send(&init);
   m_screenWidth = screenWidth;
   m_screenHeight = screenHeight;
@@ -160,6 +163,7 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
 bool KmvSession::open(const std::string& path, const std::function<void(int)>& progress,
                       std::string& error) {
   m_openCode = 0;
+  m_reflowView = false;
   if (access(path.c_str(), R_OK) != 0) {
     error = path + ": cannot read the file";
     return false;
@@ -233,6 +237,7 @@ bool KmvSession::open(const std::string& path, const std::function<void(int)>& p
 }
 
 int32_t KmvSession::fitPage() {
+  if (m_reflowView) return 1;
   m_zoomSet = 0;
   KrZoomEvent fit;
   clear(fit, kKrEvViewModeFirst);
@@ -392,6 +397,16 @@ bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
   takeScreen(screen);
   m_shownPage = page;
   return true;
+}
+
+int32_t KmvSession::close() {
+  if (!m_open) return 0;
+  KrValueEvent record;
+  clear(record, kKrEvClose);
+  const int32_t status = sendAndSettle(&record);
+  m_open = false;
+  m_openDone = false;
+  return status;
 }
 
 void KmvSession::finish() {

@@ -69,7 +69,13 @@ class KmvSession {
   // Steps the timer until the engine is idle; false when it never was.
   bool settle();
   // Whole pages on the screen (the fit-page view mode); the engine's status.
+  // In the reflow view nothing is sent: there the fit request would switch
+  // the view back to the laid-out pages, and reflowed pages are as wide as
+  // the screen already.
   int32_t fitPage();
+  // Whether the open document shows the reflow view (a document opens laid out).
+  bool reflowView() const { return m_reflowView; }
+  void setReflowView(bool on) { m_reflowView = on; }
   // Sets the zoom (1/100 percent), about the screen point (x, y) when one
   // is given (the point keeps its place); the engine's status.
   int32_t setZoom(int zoom, int x = -1, int y = -1);
@@ -87,6 +93,12 @@ class KmvSession {
   bool pageOnScreen(int page, int& x, int& y, int& width, int& height) const;
   // The resolution the engine was started with (dots per inch).
   int resolution() const { return m_resolution; }
+  // Closes the document (the engine keeps running); the engine's status.
+  int32_t close();
+  // Whether a document is open.
+  bool isOpen() const { return m_open; }
+  // The host's private folder: the engine's temporary and bookmark folder.
+  const std::string& tempFolder() const { return m_tempFolder; }
   // Closes the document and stops the engine; safe to call twice.
   void finish();
 
@@ -121,6 +133,7 @@ class KmvSession {
   bool m_trace = false;  // KMV_TRACE=1 prints every host message
   bool m_started = false;
   bool m_guides = false;
+  bool m_reflowView = false;
   std::string m_password;
   bool m_open = false;
   bool m_openDone = false;

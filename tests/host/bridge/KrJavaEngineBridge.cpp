@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "interface/IDocumentEvents.h"
+#include "interface/IEditEvents.h"
 #include "interface/ILifecycle.h"
 #include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
@@ -238,6 +239,13 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("IGetChartInfo", "(Ljava/lang/Object;)I", IGetChartInfo),
     KR_NATIVE("IGetAllChartInfo", "(Ljava/lang/Object;)I", IGetAllChartInfo),
     KR_NATIVE("IGetChartTitleInfo", "(Ljava/lang/Object;)I", IGetChartTitleInfo),
+    KR_NATIVE("ICharInsert", "(III)I", ICharInsert),
+    KR_NATIVE("ICaretMove", "(II)I", ICaretMove),
+    KR_NATIVE("ISelectAll", "(I)I", ISelectAll),
+    KR_NATIVE("IRedoUndo", "(I)I", IRedoUndo),
+    KR_NATIVE("ICaretShow", "(I)I", ICaretShow),
+    KR_NATIVE("IInsertString", "(Ljava/lang/String;III)I", IInsertString),
+    KR_NATIVE("IDocumentModified", "()I", IDocumentModified),
     // Engine calls that take C values.
     KR_NATIVE("installHost", "()I", installHost),
     KR_NATIVE("sendEvent", "([BI)I", sendEvent),

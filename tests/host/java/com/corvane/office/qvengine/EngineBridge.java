@@ -120,6 +120,13 @@ public final class EngineBridge {
   public static native int IGetChartInfo(Object info);
   public static native int IGetAllChartInfo(Object info);
   public static native int IGetChartTitleInfo(Object info);
+  public static native int ICharInsert(int mode, int code, int flags);
+  public static native int ICaretMove(int direction, int flags);
+  public static native int ISelectAll(int a1);
+  public static native int IRedoUndo(int undo);
+  public static native int ICaretShow(int show);
+  public static native int IInsertString(String text, int a2, int a3, int a4);
+  public static native int IDocumentModified();
 
   /** SetJNIEnv with callback A and a binding record holding the VM; its answer. */
   public static native int installHost();

@@ -608,6 +608,94 @@ public final class HostTestMain {
     java.nio.file.Files.deleteIfExists(folder);
   }
 
+  // ---- editing a text document from the host's keys ---------------------------
+
+  private static final int CTRL = 0x1000;
+  private static final int SHIFT = 0x1;
+
+  private static void typeText(String text) {
+    for (int i = 0; i < text.length(); ++i) {
+      equal(1, EngineBridge.ICharInsert(0, text.charAt(i), 0), "type " + text.charAt(i));
+    }
+  }
+
+  private static String allText() {
+    EngineBridge.ISelectAll(0);
+    String text = EngineBridge.markString();
+    return text == null ? "" : text;
+  }
+
+  static void editing() throws java.io.IOException {
+    EngineBridge.hostThread = Thread.currentThread();
+    equal(1, EngineBridge.installHost(), "SetJNIEnv");
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-editing");
+    String corpus = System.getProperty("kr.corpus");
+    java.nio.file.Path file = java.nio.file.Paths.get(corpus == null ? "" : corpus, "text",
+        "sample-english.bom.txt");
+    String path = java.nio.file.Files.exists(file) ? file.toString() : System.getProperty("kr.sample");
+    long handle = EngineBridge.IInitInterfaceHandle();
+    equal(1, EngineBridge.ISetInterfaceHandle(handle), "a current handle");
+    EngineBridge.ISetHeapSize(256);
+    equal(1, start(620, 877), "start-up");
+    equal(1, opened(path, folder), "the text opens");
+    check(pumpUntilIdle(100000), "the text loads");
+    equal(0, EngineBridge.IDocumentModified(), "not modified after opening");
+
+    String original = allText();
+    check(original.length() > 10, "select all reads the text (" + original.length() + " characters)");
+    if (path.endsWith("sample-english.bom.txt")) {
+      check(original.startsWith("1\n00:00:06") && original.contains("About 2 months ago"),
+          "the selected text is the file's text (" + tail(original) + ")");
+    }
+    // Ctrl+End, type, Backspace.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    typeText("abc");
+    equal(1, EngineBridge.ICharInsert(2, 8, 1), "Backspace");
+    String edited = allText();
+    check(edited.endsWith("ab"), "the text ends with the typing (" + tail(edited) + ")");
+    equal(original + "ab", edited, "the rest of the text is as it was");
+    equal(1, EngineBridge.IDocumentModified(), "modified after typing");
+
+    // Enter splits the paragraph, Backspace at its start joins it again.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.ICaretMove(2, 0), "left");
+    equal(1, EngineBridge.ICharInsert(0, 13, 0), "Enter");
+    check(allText().endsWith("a\nb"), "Enter split the paragraph (" + tail(allText()) + ")");
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.ICaretMove(2, 0), "left, to the start of the new paragraph");
+    equal(1, EngineBridge.ICharInsert(2, 8, 1), "Backspace joins");
+    equal(edited, allText(), "the paragraphs are joined");
+
+    // Shift+Left extends a selection that typing replaces.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.ICaretMove(2, SHIFT), "shift+left");
+    equal("b", EngineBridge.markString(), "one character selected");
+
+    // Undo to the end gives the original text; redo all gives the edit again.
+    for (int i = 0; i < 20; ++i) EngineBridge.IRedoUndo(1);
+    equal(original, allText(), "undo to the end");
+    for (int i = 0; i < 20; ++i) EngineBridge.IRedoUndo(0);
+    equal(edited, allText(), "redo all");
+
+    // A string from the input method goes in at the caret.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.IInsertString("xyz", 1, 0, 3), "insert a string");
+    check(allText().endsWith("abxyz"), "the string went in (" + tail(allText()) + ")");
+    equal(1, EngineBridge.ICaretShow(0), "hide the caret");
+
+    equal(1, EngineBridge.IClose(0), "IClose");
+    pumpUntilIdle(100);
+    equal(1, EngineBridge.IFinalize(0), "IFinalize");
+    EngineBridge.IDeleteInterfaceHandle(handle);
+    String[] left = folder.toFile().list();
+    equal(0, left == null ? -1 : left.length, "the engine leaves the host's folder empty");
+    java.nio.file.Files.deleteIfExists(folder);
+  }
+
+  private static String tail(String s) {
+    return s.length() > 20 ? "..." + s.substring(s.length() - 20) : s;
+  }
+
   // ---- search and selection in a PDF document --------------------------------
 
   /** The view point (x, y) of a page-unit point of page 1, through the engine. */
@@ -812,6 +900,7 @@ public final class HostTestMain {
           case "settings": settings(); break;
           case "lifecycle": lifecycle(); break;
           case "document": document(); break;
+          case "editing": editing(); break;
           case "charts": charts(); break;
           case "pdf": pdf(); break;
           default: check(false, "unknown group"); break;
