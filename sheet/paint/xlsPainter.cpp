@@ -222,7 +222,9 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
       if (font != nullptr && font->faceName.length() > 0)
         measure.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
                             static_cast<int32_t>(font->faceName.length()));
-      measure.setFont(std::max<int32_t>(1, static_cast<int32_t>(rclist::twipsToPx(twips, 96))),
+      // The size in pixels rounded up: a page drawn at another scale may
+      // round its size up, and its text is not to be cut at the page edge.
+      measure.setFont(std::max<int32_t>(1, (twips * 96 + 1439) / 1440),
                       font != nullptr && font->bold ? 1 : 0, 0, 0,
                       font != nullptr && font->italic ? 1 : 0, -1, 0, 0);
     }
