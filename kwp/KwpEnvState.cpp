@@ -36,6 +36,7 @@ KwpEnvState::KwpEnvState() {
 
 KwpEnvState::~KwpEnvState() {
   delete m_pFindAll;
+  delete m_pFindEngine;
   delete m_pLineShape;
   m_pLineShape = nullptr;
 }

@@ -72,6 +72,9 @@ class KwpEnvState {
   // out); table borders set its points and line format before each segment
   // and draw it plain.
   KwpLineShape* m_pLineShape = nullptr;  // owned
+  // The find engine of the word-processor view, made on first use (the
+  // viewer's), kept for the life of the environment.
+  KwpObject* m_pFindEngine = nullptr;  // owned
 
  private:
   KwpObject* m_pFindAll = nullptr;  // owned

@@ -556,7 +556,6 @@ int32_t KwpFindReplace::findCommand(KwpView* view, bool formatOnly, bool keepSel
   range.applyToCaret(&caret);
   caret.syncToView();
   if (view != nullptr && caret.mode != kKwpCaretNone && caret.caretLine != nullptr) {
-    view->setFindHit(range.start.line, range.start.offset, range.end.offset);
     view->scrollToCaret(caret.caretLine, caret.caretOffset, 0, true);
   }
   return 1;

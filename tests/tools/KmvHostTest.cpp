@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrCharType.h"
 #include "tests/KrCorpusFiles.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
@@ -335,6 +336,86 @@ TEST_F(KmvHost, AScriptEditsATextAndUndoesAndRedoesTheEdits) {
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("edit.kmv:31: key: the engine takes no Escape key"), std::string::npos)
       << r.err;
+}
+
+// ---- Text commands ------------------------------------------------------------
+
+// Non-overlapping occurrences of the pattern in the text, both folded
+// through the engine's lower-casing table when asked.
+size_t occurrences(std::u16string text, std::u16string pattern, bool fold) {
+  if (fold) {
+    for (char16_t& u : text) u = static_cast<char16_t>(KrToLowerW(u));
+    for (char16_t& u : pattern) u = static_cast<char16_t>(KrToLowerW(u));
+  }
+  size_t n = 0;
+  for (size_t at = text.find(pattern); at != std::u16string::npos; at = text.find(pattern, at + pattern.size())) ++n;
+  return n;
+}
+
+std::string lineWith(const std::string& out, const std::string& prefix) {
+  for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1)) {
+    if (at == 0 || out[at - 1] == '\n') return out.substr(at, out.find('\n', at) - at);
+  }
+  return std::string();
+}
+
+// Find, replace-all, find again and undo over a 300 KB text made of the
+// English sample: the hit count is grep -o's, the replacement leaves no hit
+// and undo gives the text back byte for byte.
+TEST_F(KmvHost, FindReplaceAllAndUndoOverALargeText) {
+  const std::string sample = KrReadFile(corpus("text/sample-english.bom.txt"));
+  ASSERT_GT(sample.size(), 3u);
+  std::string text = sample;
+  const std::string body = sample.substr(3);
+  while (text.size() < 300 * 1024) text += body;
+  const std::string doc = dir() + "/large.txt";
+  std::ofstream(doc, std::ios::binary) << text;
+  size_t grep = 0;
+  for (size_t at = text.find("the"); at != std::string::npos; at = text.find("the", at + 3)) ++grep;
+  std::ofstream(dir() + "/find.kmv") << "select-all\nquery selection\n"
+                                        "find-all the case\nfind the case\n"
+                                        "replace-all the X\nfind-all the case\nfind the case\n"
+                                        "undo\nfind-all the case\nselect-all\nquery selection\n";
+  const HostRun r = runHost(dir(), "--script find.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string counted = "find-all: " + std::to_string(grep) + " hits";
+  EXPECT_NE(r.out.find(counted + "\n"), std::string::npos) << lineWith(r.out, "find-all");
+  EXPECT_NE(r.out.find("find: found \"the\""), std::string::npos);
+  EXPECT_NE(r.out.find("replace-all: " + std::to_string(grep) + " replaced\n"), std::string::npos)
+      << lineWith(r.out, "replace-all");
+  EXPECT_NE(r.out.find("find-all: 0 hits\nfind: not found"), std::string::npos);
+  // The selection before and after: the same text.
+  const size_t first = r.out.find("selection ");
+  const size_t last = r.out.rfind("selection ");
+  ASSERT_NE(first, last);
+  EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first),
+            r.out.substr(last, r.out.find('\n', last) - last));
+  EXPECT_GT(r.out.find('\n', first) - first, 300000u);
+}
+
+// Case-insensitive counts in Turkish and Polish texts match a reference
+// lower-cased with the engine's table.
+TEST_F(KmvHost, CaseInsensitiveCountsMatchTheLowerCasedReference) {
+  struct Case {
+    const char* file;
+    const char* expected;  // the file's text in UTF-8
+    const char* pattern;
+  } cases[] = {
+      {"text/sample-turkish.txt", "text/expected/sample-turkish.utf8.txt", "avrupa"},
+      {"text/sample-turkish.txt", "text/expected/sample-turkish.utf8.txt", "\xC4\xB0stanbul"},
+      {"text/sample-polish.txt", "text/expected/sample-polish.utf8.txt", "panel"},
+      {"text/sample-polish.txt", "text/expected/sample-polish.utf8.txt", "urz\xC4\x85" "dzenie"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const std::u16string reference = KrUtf8ToUtf16(KrReadFile(corpus(c.expected)));
+    ASSERT_FALSE(reference.empty());
+    const size_t want = occurrences(reference, KrUtf8ToUtf16(c.pattern), true);
+    std::ofstream(dir() + "/case.kmv") << "find-all " << c.pattern << "\n";
+    const HostRun r = runHost(dir(), "--script case.kmv " + quote(corpus(c.file)));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+    EXPECT_EQ(lineWith(r.out, "find-all:"), "find-all: " + std::to_string(want) + " hits");
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvScriptText.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
 #include "viewer/KrFrameImageDescription.h"
@@ -494,6 +495,34 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "char|border|cell", false, 0, 0, "char|border|cell"}, {A::kWord, "OUT.png"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          return preview(run, int(a[0].number), a[1].text);
+       }},
+
+      {"find",
+       {{A::kWord, "TEXT"}, {A::kFlag, "case"}, {A::kFlag, "word"}, {A::kFlag, "back"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFind(run, a[0].text, a[1].present, a[2].present, a[3].present, 0, std::string());
+       }},
+
+      {"find-next",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return KmvFindNext(run); }},
+
+      {"replace",
+       {{A::kWord, "A"}, {A::kText, "B"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFind(run, a[0].text, false, false, false, 1, a[1].text);
+       }},
+
+      {"replace-all",
+       {{A::kWord, "A"}, {A::kText, "B"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFind(run, a[0].text, false, false, false, 2, a[1].text);
+       }},
+
+      {"find-all",
+       {{A::kWord, "TEXT"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFindAll(run, a[0].text, a[1].present, a[2].present);
        }},
 
       {"echo",
