@@ -19,6 +19,7 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpTextPositions.h"
 #include "kwp/view/KwpView.h"
 #include "storage/KrContainerTimeCheck.h"
@@ -69,20 +70,6 @@ int32_t cellsBetween(const KwpTextPos& from, const KwpTextPos& to) {
   return -1;
 }
 
-// Lays out again every line left pending from `line` on, a converging run
-// at a time.
-void relayoutPendingFrom(KwpDoc* doc, KwpLine* line) {
-  int64_t budget = kMaxLineSteps;
-  for (KwpLine* l = line; l != nullptr && budget-- > 0;) {
-    if (!l->needsLayout()) {
-      l = l->nextInFlow();
-      continue;
-    }
-    KwpLine* end = KwpLayout::relayoutFrom(doc, l->getParaStart());
-    if (end == nullptr) break;
-    l = end->nextInFlow();
-  }
-}
 
 // A cell position of a line ring: the cells follow each other across the
 // ends of lines (not into other frames).
@@ -606,7 +593,7 @@ int32_t KwpFindReplace::replaceOne(KwpDoc* doc, bool show) {
   } else {
     range.setCollapsed(line, std::min(at + replaceLength, line->getCount()));
   }
-  if (replacingAll == 0) relayoutPendingFrom(doc, line->getParaStart());
+  if (replacingAll == 0) KwpLayout::relayoutPendingLines(doc, line, 32);
   return 1;
 }
 
@@ -667,7 +654,7 @@ int32_t KwpFindReplace::replaceAll(KwpView* view) {
   if (replaced > 0) {
     KwpTextPos from;
     if (firstTouched.isSet() && firstTouched.resolve(doc, &from, 0) != 0) {
-      relayoutPendingFrom(doc, from.line->getParaStart());
+      KwpLayout::relayoutPendingLines(doc, from.line, -1);
     }
     doc->setModified(true);
     KwpTextPos at;
