@@ -15,12 +15,8 @@ KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
-KR_SEAM int32_t KrSaveBookmarkPosition() { return 0; }
-KR_SEAM int32_t KrDeleteBookmarkLable(int32_t, const char*) { return 0; }
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
   if (out) out[0] = out[1] = 0;
@@ -28,14 +24,11 @@ KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
 }
 KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrBookClipStep(KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrWriteBookClip(const char*, const char*, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
   if (result) result[0] = result[1] = result[2] = result[3] = 0;
   return 0;
 }
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
-KR_SEAM void KrRequestPrintOutput(int32_t, int32_t, int32_t) {}
 KR_SEAM void KrFreePreviewText() {}
 KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }

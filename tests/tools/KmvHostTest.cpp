@@ -304,6 +304,49 @@ TEST_F(KmvHost, ScriptFaultsAndRefusalsAreReportedWithTheirLine) {
   EXPECT_NE(r.err.find("-:3: open: "), std::string::npos) << r.err;
 }
 
+// The output actions: a document saved as text and as a web archive (both
+// reopen), a kind without writer refused with the old file kept, the pages
+// printed, the screen captured, the summary, a bookclip and a label, and a
+// close and reopen.
+TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
+  const std::string docx = KrCorpusDir() + "/docx/documentProperties.docx";
+  if (KrReadFile(docx).empty()) GTEST_SKIP() << "corpus file missing: " << docx;
+  std::ofstream(dir() + "/keep.docx") << "original";
+  const std::string d = dir();
+  std::ofstream(d + "/out.kmv") << "open " + docx + "\nsummary\n" + "save " + d + "/out.txt\n" +
+                                       "save " + d + "/out.mht\n" + "save " + d + "/keep.docx\n" +
+                                       "export-pdf " + d + "/out.pdf 1\n" + "print prints png\n" +
+                                       "capture " + d + "/screen.png png\n" +
+                                       "bookclip save first\nbookclip save first\n" +
+                                       "label my document\nclose\n" + "open " + d +
+                                       "/out.txt\nquery pages\n" + "open " + d +
+                                       "/out.mht\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script out.kmv");
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("title Hello World\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("author Paolo Mottadelli\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("words 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(KrReadFile(dir() + "/out.txt").compare(0, 2, "\xFF\xFE"), 0);
+  EXPECT_EQ(KrReadFile(dir() + "/out.mht").rfind("MIME-Version: 1.0", 0), 0u);
+  EXPECT_EQ(KrReadFile(dir() + "/keep.docx"), "original");
+  EXPECT_TRUE(KrReadFile(dir() + "/keep.docx.qbk").empty());
+  EXPECT_NE(r.err.find("out.kmv:5: save: save failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("out.kmv:6: export-pdf: export-pdf failed (engine status -1): this build "
+                       "has no PDF writer"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(KrReadFile(dir() + "/out.pdf").empty());
+  EXPECT_NE(r.out.find("print: 1 pages written to prints\n"), std::string::npos) << r.out;
+  int w = 0, h = 0;
+  EXPECT_TRUE(pngSize(dir() + "/prints/printimg_0001.png", w, h));
+  EXPECT_EQ(w, 793);  // A4 at the engine's 96 dpi
+  EXPECT_EQ(h, 1122);
+  EXPECT_TRUE(pngSize(dir() + "/screen.png", w, h));
+  EXPECT_NE(r.err.find("out.kmv:10: bookclip: the name is taken"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("label"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("pages 1\npages 1\n"), std::string::npos) << r.out;
+}
+
 // A script edits a text: typing at the end, a deletion, a selection by key,
 // typing over it, a string from the input method, undo and redo, each read
 // back as the selected text of select-all.
