@@ -28,6 +28,7 @@
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/layout/KwpTextPositions.h"
+#include "kwp/KwpUndoFormat.h"
 #include "kwp/view/KwpView.h"
 
 namespace {
@@ -429,7 +430,10 @@ int32_t KwpCaret::deleteSelection(bool record) {
     }
     if (!record) doc->m_undo.resetUndoData();
   } else if (record) {
+    // The deletion and the list's renumbering undo in one step.
+    KwpUndoBatchScope step(&doc->m_undo);
     done = doc->m_undo.deleteRangeRecorded(doc, a, c, ao, co);
+    if (done != 0 && a != c && view != nullptr) view->tidyListAfterDelete(a, ao, true);
   } else {
     done = KwpLayout::deleteRange(doc, a, c, ao, co, false);
     // Unrecorded, the steps before the deletion no longer fit the text.

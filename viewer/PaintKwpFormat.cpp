@@ -311,11 +311,13 @@ int32_t KrRunTextCommand(KrDocView* view, KrEngineCommand* command) {
       return Indentation_KWP(view, code == 529 ? 1 : 0);
     case 534:
     case 544: {
-      const uint8_t* p = PayloadOf(command, 44);
+      // The command carries the flag word (534: 1, 544: the host's mask)
+      // and the first six values; the others do not travel.
+      const uint8_t* p = PayloadOf(command, 28);
       if (p == nullptr) return 0;
-      int32_t values[10];
-      for (int i = 0; i < 10; ++i) values[i] = static_cast<int32_t>(Get32(p, 4 + 4 * static_cast<size_t>(i)));
-      const uint32_t mask = code == 534 ? 0x3FFu : Get32(p, 0);
+      int32_t values[10] = {};
+      for (int i = 0; i < 6; ++i) values[i] = static_cast<int32_t>(Get32(p, 4 + 4 * static_cast<size_t>(i)));
+      const uint32_t mask = (code == 534 ? 0x3Fu : Get32(p, 0)) & 0x3Fu;
       return SetParaAttribute_KWP(view, values, mask);
     }
     case 539: {

@@ -410,6 +410,11 @@ class KwpView {
   int32_t getListNumber(KwpLine* line, int32_t level, int32_t lineLevel);
   // Takes the paragraph off its list at the level.
   void clearParagraphList(KwpLine* line, int32_t level);
+  // After a deletion that ended at a listed paragraph's start (the text now
+  // joined at offset of line): that paragraph's number text, now inside
+  // the joined one, goes, and the list's later paragraphs are numbered
+  // again. 1 when something changed.
+  int32_t tidyListAfterDelete(KwpLine* line, int32_t offset, bool record);
 
   // ---- fields (read and written by the viewer painters too) ----
   // Document links: null between reset and attach.

@@ -595,6 +595,14 @@ int32_t KwpView::decreaseIndent(bool plainIndent, bool recordUndo, bool relayout
     doc->setModified(true);
     return 1;
   }
+  // Paragraphs without an indent or level: no step to undo.
+  bool any = false;
+  for (KwpLine* p = first; p != nullptr && !any;) {
+    any = paraPropsPool->getAt(p->m_nParaIndex).leftIndent > 0 || levelOf(p) > 0;
+    if (p == last) break;
+    p = nextParagraph(p);
+  }
+  if (!any) return 0;
   recordParagraphs(doc, first, last, recordUndo);
   bool changed = false;
   for (KwpLine* p = first; p != nullptr;) {
@@ -612,4 +620,39 @@ int32_t KwpView::decreaseIndent(bool plainIndent, bool recordUndo, bool relayout
   if (relayout) KwpLayout::relayoutPendingLines(doc, first, 8);
   doc->setModified(true);
   return 1;
+}
+
+int32_t KwpView::tidyListAfterDelete(KwpLine* line, int32_t offset, bool record) {
+  KwpDoc* doc = m_pDoc;
+  if (doc == nullptr || line == nullptr || offset < 0) return 0;
+  KwpLine* start = line->getParaStart();
+  if (start == nullptr) return 0;
+  // The join point may have moved on to a later line of the paragraph.
+  for (int32_t guard = 0; line != nullptr && offset >= line->getCount() && guard < kMaxParagraphs; ++guard) {
+    KwpLine* next = line->nextInFlow();
+    if (next == nullptr || next->isParaStart()) break;
+    offset -= line->getCount();
+    line = next;
+  }
+  if (line == nullptr) return 0;
+  int32_t own = KwpLayout::numberInsertIndex(start);
+  while (own < start->getCount() && isLabelCell(start->getAt(own))) ++own;
+  int32_t n = 0;
+  // Inside the paragraph's own number text: nothing to take out.
+  if (line != start || offset >= own) {
+    while (offset + n < line->getCount() && isLabelCell(line->getAt(offset + n))) ++n;
+  }
+  bool changed = false;
+  if (n > 0) {
+    KwpLayout::deleteChars(doc, line, offset, n, true, record && !KwpUndoFormat::recordingOff());
+    changed = true;
+  }
+  if (start->m_nNumberingId == 0 && !changed) return 0;
+  KwpLine* last = renumberFollowing(start, nullptr, record);
+  if (last != start) changed = true;
+  if (changed) {
+    KwpLayout::relayoutPendingLines(doc, start, 8);
+    doc->setModified(true);
+  }
+  return changed ? 1 : 0;
 }

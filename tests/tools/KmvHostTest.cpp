@@ -461,4 +461,106 @@ TEST_F(KmvHost, CaseInsensitiveCountsMatchTheLowerCasedReference) {
   }
 }
 
+// The text of a plain-text save (UTF-16 with a byte-order mark) whose
+// characters are ASCII, paragraph ends as \n.
+std::string savedAscii(const std::string& path) {
+  const std::string bytes = KrReadFile(path);
+  std::string out;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i + 1] != 0) {
+      out += '?';
+    } else if (bytes[i] != '\r') {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+// Letter case over the selection, each mode then undo: the selection shows
+// the changed text, then the text as it was.
+TEST_F(KmvHost, LetterCaseChangesTheSelectionAndUndoes) {
+  const std::string doc = dir() + "/case.txt";
+  std::ofstream(doc, std::ios::binary) << "One two THREE\nfour Five six\n";
+  const std::string before = "selection One two THREE\\nfour Five six";
+  struct Case {
+    const char* mode;
+    const char* after;
+  } cases[] = {
+      {"upper", "selection ONE TWO THREE\\nFOUR FIVE SIX"},
+      {"lower", "selection one two three\\nfour five six"},
+      {"title", "selection One Two Three\\nFour Five Six"},
+      {"toggle", "selection oNE TWO three\\nFOUR fIVE SIX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::ofstream(dir() + "/case.kmv") << "select-all\ncase " << c.mode
+                                       << "\nselect-all\nquery selection\nundo\nselect-all\nquery selection\n";
+    const HostRun r = runHost(dir(), "--script case.kmv --strict " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const size_t first = r.out.find("selection ");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first), c.after);
+    const size_t last = r.out.rfind("selection ");
+    EXPECT_EQ(r.out.substr(last, r.out.find('\n', last) - last), before);
+  }
+  // Only the found word changes.
+  std::ofstream(dir() + "/word.kmv") << "find Five\ncase upper\nselect-all\nquery selection\n";
+  const HostRun r = runHost(dir(), "--script word.kmv --strict " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_EQ(lineWith(r.out, "selection"), "selection One two THREE\\nfour FIVE six");
+}
+
+// Five paragraphs numbered 1-5; deleting the second one's text and mark
+// numbers the rest 2-4 (the deleted item's number text goes with it), undo
+// gives the list back whole in one step, and numbering off leaves the plain
+// text.
+TEST_F(KmvHost, NumberedListRenumbersAfterAnItemIsDeleted) {
+  const std::string doc = dir() + "/list.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha\nbravo\ncharlie\ndelta\necho\n";
+  std::ofstream(dir() + "/list.kmv") << "select-all\nnumbering on\nsave " << dir() << "/n1.txt\n"
+                                     << "find \"bravo\\n\"\nkey Delete\nsave " << dir() << "/n2.txt\n"
+                                     << "undo\nsave " << dir() << "/n3.txt\n"
+                                     << "select-all\nnumbering off\nsave " << dir() << "/n4.txt\n";
+  const HostRun r = runHost(dir(), "--script list.kmv --strict " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_EQ(savedAscii(dir() + "/n1.txt"), "1.\talpha\n2.\tbravo\n3.\tcharlie\n4.\tdelta\n5.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n2.txt"), "1.\talpha\n2.\tcharlie\n3.\tdelta\n4.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n3.txt"), "1.\talpha\n2.\tbravo\n3.\tcharlie\n4.\tdelta\n5.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n4.txt"), "alpha\nbravo\ncharlie\ndelta\necho");
+}
+
+// Each formatting action reaches the engine, changes the document and
+// answers; the text itself stays as it was. Taking the indent of a
+// paragraph without one back answers unchanged.
+TEST_F(KmvHost, FormattingActionsChangeTheDocumentButNotItsText) {
+  const std::string doc = dir() + "/format.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha bravo\ncharlie delta\n";
+  struct Case {
+    const char* action;
+    const char* answer;
+  } cases[] = {
+      {"bold", "bold: done"},           {"italic", "italic: done"},
+      {"underline off", "underline: done"}, {"font Arial 14", "font: done"},
+      {"align centre", "align: done"},  {"align right", "align: done"},
+      {"align justify", "align: done"}, {"indent more", "indent: done"},
+      {"indent less", "indent: unchanged"}, {"line-space 200", "line-space: done"},
+      {"bullets on", "bullets: done"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    std::ofstream(dir() + "/format.kmv") << "select-all\n" << c.action
+                                         << "\nquery modified\nselect-all\nquery selection\n";
+    const HostRun r = runHost(dir(), "--script format.kmv " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const std::string answer = c.answer;
+    EXPECT_EQ(lineWith(r.out, answer.substr(0, answer.find(':') + 1)), answer);
+    const bool changed = answer.find("unchanged") == std::string::npos;
+    if (changed) EXPECT_EQ(lineWith(r.out, "modified"), "modified 1");
+    // Bullets put their label text before each paragraph.
+    if (std::string(c.action) != "bullets on") {
+      EXPECT_EQ(lineWith(r.out, "selection"), "selection alpha bravo\\ncharlie delta");
+    }
+  }
+}
+
 }  // namespace

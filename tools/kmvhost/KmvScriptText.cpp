@@ -190,3 +190,86 @@ KmvActionResult KmvFindAll(KmvScriptContext& run, const std::string& text, bool 
   Answer done;
   return SendFor(run, end.bytes, kFindAll, 59, kBlock, &done);
 }
+
+namespace {
+
+// Sends a formatting record and prints whether the engine changed the
+// document (the change message with the code arrived).
+KmvActionResult SendFormat(KmvScriptContext& run, void* record, int32_t code, const char* verb) {
+  Answer answer;
+  KmvActionResult sent = SendFor(run, record, 0, code, 0, &answer);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::fprintf(run.out(), "%s: %s\n", verb, answer.seen ? "done" : "unchanged");
+  return KmvActionResult::done();
+}
+
+}  // namespace
+
+KmvActionResult KmvSetAttribute(KmvScriptContext& run, int which, bool on) {
+  // The attribute words and the given-field bits of the host's record.
+  static const uint32_t kWord[] = {0x400, 0x200, 0x100};
+  static const uint32_t kGiven[] = {0x20, 0x40, 0x80};
+  static const char* const kVerb[] = {"bold", "italic", "underline"};
+  if (which < 0 || which > 2) return KmvActionResult::notDone("no such attribute");
+  Record<72> r(307);
+  r.put16(36, 1);  // single underline
+  r.put32(40, on ? static_cast<int32_t>(kWord[which]) : 0);
+  r.put32(44, static_cast<int32_t>(kGiven[which]));
+  r.put32(56, -1);  // automatic underline colour
+  return SendFormat(run, r.bytes, 282, kVerb[which]);
+}
+
+KmvActionResult KmvSetFont(KmvScriptContext& run, const std::string& face, long size) {
+  if (size <= 0 || size > 1638) return KmvActionResult::notDone("the size is outside 1-1638 points");
+  Record<72> r(307);
+  r.text(2, 32, face);
+  r.put16(34, static_cast<uint32_t>(size));
+  r.put32(44, face.empty() ? 0x4 : 0x5);
+  return SendFormat(run, r.bytes, 282, "font");
+}
+
+KmvActionResult KmvAlign(KmvScriptContext& run, int alignment) {
+  // left, centre, right, justify: the engine's alignment codes 0, 2, 1, 3.
+  static const uint16_t kTypes[] = {265, 267, 266, 268};
+  if (alignment < 0 || alignment > 3) return KmvActionResult::notDone("no such alignment");
+  Record<8> r(kTypes[alignment]);
+  return SendFormat(run, r.bytes, 264, "align");
+}
+
+KmvActionResult KmvIndent(KmvScriptContext& run, int less) {
+  Record<8> r(less != 0 ? 530 : 529);
+  return SendFormat(run, r.bytes, less != 0 ? 530 : 529, "indent");
+}
+
+KmvActionResult KmvLineSpace(KmvScriptContext& run, long percent) {
+  if (percent < 10 || percent > 600) return KmvActionResult::notDone("line spacing is 10-600 percent");
+  Record<8> r(539);
+  r.put16(2, static_cast<uint32_t>(percent));
+  r.put32(4, static_cast<int32_t>(percent));
+  return SendFormat(run, r.bytes, 539, "line-space");
+}
+
+KmvActionResult KmvApplyStyle(KmvScriptContext& run, long id) {
+  if (id < 0 || id > 0x7FFFFFFF) return KmvActionResult::notDone("no such style id");
+  Record<8> r(313);
+  r.put16(2, static_cast<uint32_t>(id));
+  r.put32(4, static_cast<int32_t>(id));
+  return SendFormat(run, r.bytes, 301, "style");
+}
+
+KmvActionResult KmvList(KmvScriptContext& run, bool numbered, bool on) {
+  // Off: the list kind 0 of its own type; on: the first preset.
+  Record<8> r(numbered ? 521 : 520);
+  r.put16(2, on ? 1 : 0);
+  if (numbered) r.put8(4, 0);
+  return SendFormat(run, r.bytes, 521, numbered ? "numbering" : "bullets");
+}
+
+KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode) {
+  // upper, lower, title, toggle: the engine's modes 2, 1, 3, 4.
+  static const int32_t kModes[] = {2, 1, 3, 4};
+  if (mode < 0 || mode > 3) return KmvActionResult::notDone("no such case");
+  Record<8> r(352);
+  r.put32(4, kModes[mode]);
+  return SendFormat(run, r.bytes, 316, "case");
+}

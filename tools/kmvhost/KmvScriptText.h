@@ -19,27 +19,16 @@ KmvActionResult KmvFindNext(KmvScriptContext& run);
 KmvActionResult KmvFindAll(KmvScriptContext& run, const std::string& text, bool matchCase, bool wholeWord);
 
 // Character formatting of the selection (or the caret's typing properties):
-// which 0 bold, 1 italic, 2 underline (toggled from what `query char`
-// reports), or a face and size.
-KmvActionResult KmvToggleAttribute(KmvScriptContext& run, int which);
+// which 0 bold, 1 italic, 2 underline, set on or off; or a face and size.
+KmvActionResult KmvSetAttribute(KmvScriptContext& run, int which, bool on);
 KmvActionResult KmvSetFont(KmvScriptContext& run, const std::string& face, long size);
 // Paragraph commands: alignment 0 left, 1 centre, 2 right, 3 justify; indent
-// 0 more, 1 less; line spacing in percent; a style by name.
+// 0 more, 1 less; line spacing in percent; a style by its id.
 KmvActionResult KmvAlign(KmvScriptContext& run, int alignment);
 KmvActionResult KmvIndent(KmvScriptContext& run, int less);
 KmvActionResult KmvLineSpace(KmvScriptContext& run, long percent);
-KmvActionResult KmvApplyStyle(KmvScriptContext& run, const std::string& name);
+KmvActionResult KmvApplyStyle(KmvScriptContext& run, long id);
 // Lists: bullets (numbered false) or numbering on or off.
 KmvActionResult KmvList(KmvScriptContext& run, bool numbered, bool on);
 // Letter case: 0 upper, 1 lower, 2 title, 3 toggle.
 KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode);
-// "query char": the character attributes at the caret or of the selection.
-KmvActionResult KmvQueryChar(KmvScriptContext& run);
-
-// Memos: 0 add (text), 1 list, 2 delete (id), 3 set text (id, text).
-KmvActionResult KmvMemo(KmvScriptContext& run, int op, long id, const std::string& text);
-
-// Reading aloud: every chunk until the end of the document, one a line.
-KmvActionResult KmvReadAloud(KmvScriptContext& run);
-// The focus reading mode on or off.
-KmvActionResult KmvFocus(KmvScriptContext& run, bool on);
