@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kwp/KwpCaret.h"
+#include "kwp/KwpChartUndo.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
@@ -826,8 +827,12 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       }
       return 1;
     }
-    default:
+    default: {
+      // The chart frames' own kinds, then the formatting records.
+      const int32_t chart = KwpChartUndoApply(doc, entry, redo);
+      if (chart >= 0) return chart;
       return KwpUndoApplyFormat(doc, entry->kind, rec, redo);
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvScriptText.h"
 #include "tools/kmvhost/KmvPng.h"
@@ -190,7 +191,8 @@ const char* formatName(int code) {
   }
 }
 
-constexpr const char* kQueries = "pages|page|zoom|kind|modified|selection";
+constexpr const char* kQueries =
+    "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations";
 
 // The selected text on one line: a paragraph mark as \n, a backslash as \\.
 std::string oneLine(const char* text) {
@@ -365,7 +367,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // The view-mode request of the reflow view (ISetViewMode 5) switches
-         // it on and off in turn.
+         // it on and off in turn, for every kind of document: record pages
+         // reflow, a PDF fits its text to the screen.
          const bool on = a[0].number == 0;
          if (on == run.reflowOn()) return KmvActionResult::done();
          auto r = cleared<KrZoomEvent>(static_cast<uint16_t>(kKrEvViewModeFirst + 4));
@@ -452,7 +455,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"query",
-       {{A::kChoice, "NAME", false, 0, 0, kQueries}},
+       {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "COL", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();
@@ -479,7 +482,11 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              }
              std::fprintf(run.out(), "modified %d\n", e.KrDocumentModified_Editor() == 1 ? 1 : 0);
              break;
-           default: {
+           case 5: {
+             // A workbook's selection is its cells; other documents' the
+             // selected text.
+             auto sheets = reinterpret_cast<int32_t (*)()>(e.symbol("KrGetSheetCount"));
+             if (sheets != nullptr && sheets() > 0) return KmvQuerySelection(run);
              using MarkFn = int32_t (*)(char*, int32_t);
              auto mark = reinterpret_cast<MarkFn>(e.symbol("KrGetMarkString_Editor"));
              if (mark == nullptr) {
@@ -491,20 +498,82 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              std::fprintf(run.out(), "selection %s\n", oneLine(text.data()).c_str());
              break;
            }
+           case 6:
+             return KmvQuerySheets(run);
+           case 7:
+             return KmvQueryCell(run);
+           case 8:
+             return KmvQueryComment(run, a[1].present && a[1].text == "all");
+           case 9:
+             if (!a[1].present) return KmvActionResult::failed("filter-items needs a column", 2);
+             return KmvQueryFilterItems(run, a[1].text);
+           case 10:
+             return KmvQueryChartData(run);
+           default:
+             return KmvQueryPdfAnnotations(run);
          }
          return KmvActionResult::done();
+       }},
+
+      {"sheet",
+       {{A::kInteger, "N", false, 1, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // A workbook's pages are its visible sheets.
+         auto r = cleared<KrMovePageEvent>(kKrEvMovePageTo);
+         r.nPage = static_cast<int32_t>(a[0].number);
+         return run.send(&r);
+       }},
+
+      {"cell",
+       {{A::kWord, "REF[:REF]"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSelectCells(run, a[0].text); }},
+
+      {"pdf-outline", {}, [](KmvScriptContext& run, const KmvArgs&) { return KmvPdfOutline(run); }},
+
+      {"outline-goto",
+       {{A::kInteger, "K", false, 1, INT_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvOutlineGoto(run, a[0].number); }},
+
+      {"find",
+       {{A::kWord, "TEXT"}, {A::kFlag, "back"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFind(run, a[0].text, a[1].present, a[2].present, a[3].present);
+       }},
+
+      {"select",
+       {{A::kInteger, "X1", false, 0, 65535},
+        {A::kInteger, "Y1", false, 0, 65535},
+        {A::kInteger, "X2", false, 0, 65535},
+        {A::kInteger, "Y2", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvPdfSelect(run, a[0].number, a[1].number, a[2].number, a[3].number);
+       }},
+
+      {"long-press",
+       {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvLongPress(run, a[0].number, a[1].number); }},
+
+      {"fling",
+       {{A::kInteger, "VX", false, -100000, 100000}, {A::kInteger, "VY", false, -100000, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto r = cleared<KrFlickEvent>(kKrEvFlick);
+         r.nArg1 = static_cast<int32_t>(a[0].number);
+         r.nArg2 = static_cast<int32_t>(a[1].number);
+         return run.send(&r);
+       }},
+
+      {"flip",
+       {{A::kChoice, "next|prev", false, 0, 0, "next|prev"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The host's page turn: IMovePage to the next (8) or previous (6) page.
+         auto r = cleared<KrMovePageEvent>(static_cast<uint16_t>(a[0].number == 0 ? 8 : 6));
+         return run.send(&r);
        }},
 
       {"preview",
        {{A::kChoice, "char|border|cell", false, 0, 0, "char|border|cell"}, {A::kWord, "OUT.png"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          return preview(run, int(a[0].number), a[1].text);
-       }},
-
-      {"find",
-       {{A::kWord, "TEXT"}, {A::kFlag, "case"}, {A::kFlag, "word"}, {A::kFlag, "back"}},
-       [](KmvScriptContext& run, const KmvArgs& a) {
-         return KmvFind(run, a[0].text, a[1].present, a[2].present, a[3].present, 0, std::string());
        }},
 
       {"find-next",
@@ -514,13 +583,13 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"replace",
        {{A::kWord, "A"}, {A::kText, "B"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         return KmvFind(run, a[0].text, false, false, false, 1, a[1].text);
+         return KmvSearchReplace(run, a[0].text, 1, a[1].text);
        }},
 
       {"replace-all",
        {{A::kWord, "A"}, {A::kText, "B"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         return KmvFind(run, a[0].text, false, false, false, 2, a[1].text);
+         return KmvSearchReplace(run, a[0].text, 2, a[1].text);
        }},
 
       {"find-all",

@@ -7,6 +7,7 @@
 
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
 #include "viewer/KrHostScreen.h"
@@ -114,8 +115,13 @@ std::string Selection(KmvScriptContext& run) {
 
 }  // namespace
 
-KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool matchCase, bool wholeWord,
-                        bool backward, int replaceMode, const std::string& replacement) {
+void KmvRememberFind(const std::string& text, bool backward, bool matchCase, bool wholeWord) {
+  g_lastFind = {true, text, matchCase, wholeWord, backward};
+}
+
+KmvActionResult KmvSearchReplace(KmvScriptContext& run, const std::string& text, int replaceMode,
+                                 const std::string& replacement) {
+  const bool matchCase = false, wholeWord = false, backward = false;
   Record<sizeof(KrSearchEvent)> r(kKrEvSearch);
   r.text(offsetof(KrSearchEvent, pStrFind), 128, text);
   r.put32(offsetof(KrSearchEvent, nArg2), matchCase ? 1 : 0);
@@ -123,7 +129,6 @@ KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool mat
   r.put32(offsetof(KrSearchEvent, nArg4), backward ? 1 : 0);
   r.put16(offsetof(KrSearchEvent, nArg6), static_cast<uint32_t>(replaceMode));
   if (replaceMode != 0) r.text(offsetof(KrSearchEvent, pStrReplace), 128, replacement);
-  g_lastFind = {true, text, matchCase, wholeWord, backward};
   Answer answer;
   KmvActionResult sent = SendFor(run, r.bytes, kKrEvSearch, 13, 16, &answer);
   if (sent.status != KmvActionResult::kDone) return sent;
@@ -143,7 +148,7 @@ KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool mat
 KmvActionResult KmvFindNext(KmvScriptContext& run) {
   if (!g_lastFind.set) return KmvActionResult::notDone("no find before find-next");
   const LastFind f = g_lastFind;
-  return KmvFind(run, f.text, f.matchCase, f.wholeWord, f.backward, 0, std::string());
+  return KmvFind(run, f.text, f.backward, f.matchCase, f.wholeWord);
 }
 
 KmvActionResult KmvFindAll(KmvScriptContext& run, const std::string& text, bool matchCase, bool wholeWord) {

@@ -10,10 +10,11 @@
 
 class KmvScriptContext;
 
-// replaceMode 0 find, 1 replace, 2 replace all; the answer is printed.
-KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool matchCase, bool wholeWord,
-                        bool backward, int replaceMode, const std::string& replacement);
-// The last find again.
+// replaceMode 1 replace, 2 replace all; the answer is printed.
+KmvActionResult KmvSearchReplace(KmvScriptContext& run, const std::string& text, int replaceMode,
+                                 const std::string& replacement);
+// The find action keeps its text and options here; find-next repeats it.
+void KmvRememberFind(const std::string& text, bool backward, bool matchCase, bool wholeWord);
 KmvActionResult KmvFindNext(KmvScriptContext& run);
 // The hit count, then each hit's context on a line: "N: before[hit]after".
 KmvActionResult KmvFindAll(KmvScriptContext& run, const std::string& text, bool matchCase, bool wholeWord);
