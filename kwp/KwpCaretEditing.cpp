@@ -430,10 +430,13 @@ int32_t KwpCaret::deleteSelection(bool record) {
     }
     if (!record) doc->m_undo.resetUndoData();
   } else if (record) {
-    // The deletion and the list's renumbering undo in one step.
-    KwpUndoBatchScope step(&doc->m_undo);
+    // Across paragraphs of a list, the deletion and the list's renumbering
+    // undo in one step.
+    const bool listed = a != c && view != nullptr &&
+                        (a->getParaStart()->m_nNumberingId != 0 || c->getParaStart()->m_nNumberingId != 0);
+    KwpUndoBatchScope step(listed ? &doc->m_undo : nullptr);
     done = doc->m_undo.deleteRangeRecorded(doc, a, c, ao, co);
-    if (done != 0 && a != c && view != nullptr) view->tidyListAfterDelete(a, ao, true);
+    if (done != 0 && listed) view->tidyListAfterDelete(a, ao, true);
   } else {
     done = KwpLayout::deleteRange(doc, a, c, ao, co, false);
     // Unrecorded, the steps before the deletion no longer fit the text.

@@ -375,10 +375,10 @@ TEST_F(KmvHost, FindReplaceAllAndUndoOverALargeText) {
   ASSERT_EQ(r.status, kKmvExitOk) << r.err;
   const std::string counted = "find-all: " + std::to_string(grep) + " hits";
   EXPECT_NE(r.out.find(counted + "\n"), std::string::npos) << lineWith(r.out, "find-all");
-  EXPECT_NE(r.out.find("find: found \"the\""), std::string::npos);
+  EXPECT_NE(r.out.find("find page 1 hit \"the\""), std::string::npos);
   EXPECT_NE(r.out.find("replace-all: " + std::to_string(grep) + " replaced\n"), std::string::npos)
       << lineWith(r.out, "replace-all");
-  EXPECT_NE(r.out.find("find-all: 0 hits\nfind: not found"), std::string::npos);
+  EXPECT_NE(r.out.find("find-all: 0 hits\nfind page 1 hit none"), std::string::npos);
   // The selection before and after: the same text.
   const size_t first = r.out.find("selection ");
   const size_t last = r.out.rfind("selection ");
