@@ -10,11 +10,8 @@
 // The sheet commands built so far: the chart commands.
 KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand* command) { return KrSheetChartCommand(command); }
 
-KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
 KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 
@@ -22,10 +19,6 @@ KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
 KR_SEAM int32_t KrSaveBookmarkPosition() { return 0; }
 KR_SEAM int32_t KrDeleteBookmarkLable(int32_t, const char*) { return 0; }
 KR_SEAM void KrMarkDocumentPending() {}
-KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
-  if (out) out[0] = out[1] = 0;
-  return 0;
-}
 KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrBookClipStep(KrEventProcessFn) { return 0; }

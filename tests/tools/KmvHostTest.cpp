@@ -240,11 +240,13 @@ TEST_F(KmvHost, TheOutputFolderIsMadeWithTheFoldersAboveIt) {
 
 // ---- Scripts -----------------------------------------------------------------
 
-// Opening a text, moving with keys, zooming and going to page 3 change
-// nothing the render writes: the pages are the plain run's, byte for byte.
+// Moving with keys, zooming and going to page 3 change nothing the render
+// writes: the pages are those of a run that only opened the text for
+// editing (its first key), byte for byte.
 TEST_F(KmvHost, AScriptThatMovesAndZoomsRendersWhatThePlainRunWrites) {
   const std::string text = std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt";
-  ASSERT_EQ(runHost(dir(), "--out plain " + quote(text)).status, kKmvExitOk);
+  std::ofstream(dir() + "/edit.kmv") << "key Down\nrender plain\n";
+  ASSERT_EQ(runHost(dir(), "--script edit.kmv " + quote(text)).status, kKmvExitOk);
   std::ofstream(dir() + "/steps.kmv") << "# move about, then write every page\n"
                                          "key Down\nkey PageDown\nkey Right shift\n"
                                          "zoom 150\nscroll 0 40\ngoto 3\nwait\n"
