@@ -12,23 +12,16 @@ KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand* command) { return KrSheetCh
 
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
-KR_SEAM int32_t KrSaveBookmarkPosition() { return 0; }
-KR_SEAM int32_t KrDeleteBookmarkLable(int32_t, const char*) { return 0; }
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrBookClipStep(KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrWriteBookClip(const char*, const char*, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
   if (result) result[0] = result[1] = result[2] = result[3] = 0;
   return 0;
 }
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
-KR_SEAM void KrRequestPrintOutput(int32_t, int32_t, int32_t) {}
 KR_SEAM void KrFreePreviewText() {}
 KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }

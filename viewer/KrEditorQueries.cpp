@@ -53,21 +53,6 @@ int32_t Ask(int32_t otherwise, Work work) {
 
 // ---- caret, selection and text around the caret ----
 
-KR_EXPORT void KrGetCaretInfo_Editor(KrCaretInfo* info) {
-  if (info == nullptr) return;
-  info->bCaret = 0;
-  info->bOnlyCaretMove = 0;
-  if (!KrIsDocumentOpen()) return;
-  KrDocView* doc = KrGetDocument();
-  if (doc == nullptr) return;
-  if (doc->m_nViewKind == 1 || doc->m_nViewKind == 3 || doc->m_nViewKind == 5) {
-    Armed(0, [&] {
-      GetCaretInfo_KWP(doc, info);
-      return 1;
-    });
-  }
-}
-
 KR_EXPORT int32_t KrGetCharPos_Editor(int32_t* x, int32_t* y) { return Ask(0, [&] { return GetCharPos_KWP(x, y); }); }
 
 KR_EXPORT int32_t KrGetCaretPos_Editor(void) { return Ask(0, [] { return GetCaretPos_KWP(); }); }

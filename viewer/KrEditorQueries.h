@@ -13,24 +13,8 @@
 
 #include "common/KrExport.h"
 #include "viewer/KrHostMessage.h"
+#include "viewer/ViewerCaretQuery.h"
 
-// The caret record (32 bytes): +0 the caller's type, +4 x, +8 y, +12
-// width, +16 height (screen pixels), +20 the caret kind (0 none), +21 the
-// view's caret-move byte, +24 the frame kind (-1 none), +28 the direction.
-struct KrCaretInfo {
-  int32_t nType;
-  int32_t nX;
-  int32_t nY;
-  int32_t nWidth;
-  int32_t nHeight;
-  uint8_t bCaret;
-  uint8_t bOnlyCaretMove;
-  uint16_t reserved22;
-  int32_t nFrameType;
-  int32_t nDirection;
-};
-static_assert(sizeof(KrCaretInfo) == 32, "caret record is 32 bytes");
-static_assert(offsetof(KrCaretInfo, nFrameType) == 24, "+24");
 
 // The character-attribute record (72 bytes).
 struct KrFontAttInfo {
@@ -100,7 +84,6 @@ constexpr int32_t kKrTouchStringBytes = 2083;
 
 KR_BEGIN_C
 // ---- caret, selection and text around the caret ----
-KR_EXPORT_ATTR void KrGetCaretInfo_Editor(KrCaretInfo* info);
 KR_EXPORT_ATTR int32_t KrGetCharPos_Editor(int32_t* x, int32_t* y);
 KR_EXPORT_ATTR int32_t KrGetCaretPos_Editor(void);
 KR_EXPORT_ATTR void KrGetSeparateMarkString_Editor(char* buffer);

@@ -418,7 +418,9 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   }
   // Edit-mode release.
   if ((ToolNumber(m_pDoc) == 10 || pointerLongPress != 0) && moved != 0 && markingState == 4) {
-    selectionDragEnd(target, point, 1);
+    // A long press let go where it pressed keeps the word it selected.
+    const bool stayed = pointerLongPress != 0 && point.x == rec.pressPoint.x && point.y == rec.pressPoint.y;
+    if (!stayed) selectionDragEnd(target, point, 1);
     moved = 0;
     markingState = 0;
     pointerLongPress = 0;

@@ -305,6 +305,49 @@ TEST_F(KmvHost, ScriptFaultsAndRefusalsAreReportedWithTheirLine) {
   EXPECT_NE(r.err.find("-:3: open: "), std::string::npos) << r.err;
 }
 
+// The output actions: a document saved as text and as a web archive (both
+// reopen), a kind without writer refused with the old file kept, the pages
+// printed, the screen captured, the summary, a bookclip and a label, and a
+// close and reopen.
+TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
+  const std::string docx = KrCorpusDir() + "/docx/documentProperties.docx";
+  if (KrReadFile(docx).empty()) GTEST_SKIP() << "corpus file missing: " << docx;
+  std::ofstream(dir() + "/keep.docx") << "original";
+  const std::string d = dir();
+  std::ofstream(d + "/out.kmv") << "open " + docx + "\nsummary\n" + "save " + d + "/out.txt\n" +
+                                       "save " + d + "/out.mht\n" + "save " + d + "/keep.docx\n" +
+                                       "export-pdf " + d + "/out.pdf 1\n" + "print prints png\n" +
+                                       "capture " + d + "/screen.png png\n" +
+                                       "bookclip save first\nbookclip save first\n" +
+                                       "label my document\nclose\n" + "open " + d +
+                                       "/out.txt\nquery pages\n" + "open " + d +
+                                       "/out.mht\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script out.kmv");
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("title Hello World\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("author Paolo Mottadelli\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("words 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(KrReadFile(dir() + "/out.txt").compare(0, 2, "\xFF\xFE"), 0);
+  EXPECT_EQ(KrReadFile(dir() + "/out.mht").rfind("MIME-Version: 1.0", 0), 0u);
+  EXPECT_EQ(KrReadFile(dir() + "/keep.docx"), "original");
+  EXPECT_TRUE(KrReadFile(dir() + "/keep.docx.qbk").empty());
+  EXPECT_NE(r.err.find("out.kmv:5: save: save failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("out.kmv:6: export-pdf: export-pdf failed (engine status -1): this build "
+                       "has no PDF writer"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(KrReadFile(dir() + "/out.pdf").empty());
+  EXPECT_NE(r.out.find("print: 1 pages written to prints\n"), std::string::npos) << r.out;
+  int w = 0, h = 0;
+  EXPECT_TRUE(pngSize(dir() + "/prints/printimg_0001.png", w, h));
+  EXPECT_EQ(w, 793);  // A4 at the engine's 96 dpi
+  EXPECT_EQ(h, 1122);
+  EXPECT_TRUE(pngSize(dir() + "/screen.png", w, h));
+  EXPECT_NE(r.err.find("out.kmv:10: bookclip: the name is taken"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("label"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("pages 1\npages 1\n"), std::string::npos) << r.out;
+}
+
 // A script edits a text: typing at the end, a deletion, a selection by key,
 // typing over it, a string from the input method, undo and redo, each read
 // back as the selected text of select-all.
@@ -340,3 +383,78 @@ TEST_F(KmvHost, AScriptEditsATextAndUndoesAndRedoesTheEdits) {
 }
 
 }  // namespace
+
+// ---- Touch editing through the script -----------------------------------------
+
+// The value after `key ` on the first output line that starts with it.
+std::string answer(const std::string& out, const std::string& key) {
+  size_t at = out.rfind(key + " ");
+  if (at == std::string::npos) return "";
+  at += key.size() + 1;
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+// On a plain text: a tap puts the caret under the finger, a long press
+// selects the word, a drag selects the span, and a copied word pasted at the
+// line's end stands there twice. A render shows the selection.
+TEST_F(KmvHost, TapsLongPressesAndDragsPlaceTheCaretAndSelect) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  // "About 2 months ago I found myself on" is the third line.
+  std::ofstream(dir() + "/touch.kmv") << "tap 150 170\nquery caret\n"
+                                         "long-press 150 170\nquery selection\ncopy\n"
+                                         "key End\npaste\nkey Home shift\nquery selection\n"
+                                         "drag 100 160 250 200\nquery selection\nrender marked 1\n";
+  HostRun r = runHost(dir(), "--script touch.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  int x = 0, y = 0, w = 0, h = 0, kind = 0;
+  ASSERT_EQ(std::sscanf(answer(r.out, "caret").c_str(), "%d %d %d %d kind %d", &x, &y, &w, &h, &kind), 5) << r.out;
+  EXPECT_EQ(kind, 1);
+  EXPECT_LE(std::abs(x - 150), 8) << "within a character of the tap";
+  EXPECT_LE(y, 170);
+  EXPECT_GE(y + h, 170);
+  const size_t first = r.out.find("selection months\n");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("selection About 2 months ago I found myself onmonths\n"), std::string::npos) << r.out;
+  const std::string span = answer(r.out, "selection");
+  EXPECT_NE(span.find("About 2 months ago"), std::string::npos) << span;
+  EXPECT_NE(span.find("\\nthe comment"), std::string::npos) << span;
+  // The marked page is not the plain one.
+  ASSERT_EQ(runHost(dir(), "--out plain --pages 1 " + quote(text)).status, kKmvExitOk);
+  const std::string marked = KrReadFile(dir() + "/marked/page-0001.png");
+  ASSERT_FALSE(marked.empty());
+  EXPECT_NE(marked, KrReadFile(dir() + "/plain/page-0001.png"));
+}
+
+// Bookmarks and links of Word files, as their MANIFEST lines name them.
+TEST_F(KmvHost, BookmarksAndLinksOfWordFilesAreAnswered) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"docx/bookmarks.docx", {"bookmark poi\n"}},
+      {"doc/pageref.doc", {"bookmark userref\n"}},
+      {"docx/par-hyperlinks.docx", {"links 4\n", " http://yahoo.com/ ", " http://google.com/ ", " http://python.org/ "}},
+      {"doc/hyperlink.doc", {"links 1\n", " http://testuri.org/ "}},
+  };
+  std::ofstream(dir() + "/marks.kmv") << "query bookmarks\nquery links 1\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const HostRun r = runHost(dir(), "--script marks.kmv " + quote(corpus(c.file)));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
+}
+
+// Taps off every page, pages past the end and a paste of nothing are
+// refused or do nothing, and the engine answers afterwards.
+TEST_F(KmvHost, TouchesOffThePagesAndPagesPastTheEndAreRefused) {
+  std::ofstream(dir() + "/hostile.kmv") << "paste\ntap 65535 65535\nlong-press 65535 0\n"
+                                           "drag 65535 65535 0 65535\nquery touch 65535 65535\n"
+                                           "query links 9999\nquery caret\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script hostile.kmv " + quote(corpus("text/sample-english.bom.txt")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("links 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("touch -\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pages 1\n"), std::string::npos) << r.out;
+}

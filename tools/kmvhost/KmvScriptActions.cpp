@@ -22,10 +22,7 @@ using A = KmvArg;
 
 template <typename Record>
 Record cleared(uint16_t type) {
-  Record r;
-  std::memset(&r, 0, sizeof r);
-  r.type = type;
-  return r;
+  return KmvClearedRecord<Record>(type);
 }
 
 // A record of `size` bytes in the engine's little-endian layout.
@@ -486,10 +483,17 @@ KmvActionResult editDocument(KmvScriptContext& run, uint16_t type) {
   return run.send(r.bytes);
 }
 
+// The table with the output actions (KmvScriptOutput.cpp) after "open".
+std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
+  const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
+  table.insert(table.begin() + 1, output.begin(), output.end());
+  return table;
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvScriptActions() {
-  static const std::vector<KmvScriptAction> table = {
+  static const std::vector<KmvScriptAction> table = WithOutputActions({
       {"open",
        {{A::kText, "PATH"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return run.open(a[0].text); }},
@@ -750,6 +754,6 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          std::fprintf(run.out(), "%s\n", a[0].text.c_str());
          return KmvActionResult::done();
        }},
-  };
+  });
   return table;
 }
