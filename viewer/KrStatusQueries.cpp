@@ -16,6 +16,7 @@
 #include "viewer/KrEditorQueries.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrEngineQueries.h"
+#include "viewer/KrSheetQueries.h"
 #include "viewer/KwpSession.h"
 #include "viewer/PaintKwp_p.h"
 #include "viewer/RecordText.h"
@@ -132,7 +133,7 @@ KR_EXPORT int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEve
     KrGetSeparateMarkString_Editor(buffer);
     return buffer[0] != 0 ? 1 : 0;
   }
-  if (cls == 2) return 0;  // the sheet's touched string comes with the sheet view's queries
+  if (cls == 2) return SheetGetTouchString(x, y, buffer);
   int32_t before = 0;
   ViewerRecordFoundWord(doc, &before);
   if (KrFindWordStep(3, 3, x, y) == 0) return 0;

@@ -63,6 +63,10 @@ void ClearComposition(KwpDoc* doc) {
   doc->m_caret.composeCursor = -1;
 }
 
+// Locked for editing by the file (protection, a read-only copy); the lock
+// the viewer sets when it opens a document for viewing gives way to edits.
+bool LockedByFile(const KwpDoc* doc) { return ReadOnly(doc) && !EditingMayStart_KWP(doc); }
+
 // A key or an edit opens the document for editing: one that was opened
 // for viewing (the viewer's lock), or whose view left edit mode. A lock
 // the file set stays.
@@ -385,7 +389,7 @@ int32_t DragSelectionHandle_KWP(KrDocView*, int32_t, int32_t, int32_t) {
 
 int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32_t kept, int32_t count) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc) || utf8 == nullptr) return 0;
+  if (doc == nullptr || view == nullptr || LockedByFile(doc) || utf8 == nullptr) return 0;
   EnsureEditing(view, doc);
   KwpCaret& caret = doc->m_caret;
   if (caret.mode != kKwpCaretInsert && caret.mode != kKwpCaretText) return 0;
@@ -549,7 +553,7 @@ void SetEditMode_KWP(KrDocView* view, int32_t edit) {
 
 int32_t UndoRedo_KWP(KrDocView* view, bool undo) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc)) return 0;
+  if (doc == nullptr || view == nullptr || LockedByFile(doc)) return 0;
   ClearComposition(doc);
   const int32_t r = undo ? doc->m_view.undoCommand() : doc->m_view.redoCommand();
   if (r == 1) {

@@ -176,6 +176,7 @@ class PdfPageView : public PdfHeapObject,
   // The host's notification function (the open's), for links the user
   // follows.
   void setHostCallback(KrEventProcessFn callback) { m_hostCallback = callback; }
+  KrEventProcessFn hostCallback() const { return m_hostCallback; }
   // The scroll origin of the single-page screen (laid-out modes keep theirs
   // in the layout).
   int32_t singlePageScrollX() const { return m_scrollX; }

@@ -31,6 +31,16 @@ constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
 constexpr uint16_t kCodeGotoOutline = 1539;
 constexpr uint16_t kCodeFlick = 30;
+constexpr uint16_t kCodeZoomGesture = 23;
+constexpr uint16_t kCodeBookclip = 29;
+constexpr uint16_t kCodeShowAnnotation = 1540;  // the host's annotation display, already told
+constexpr uint16_t kCodeGotoAnnotation = 1538;
+constexpr uint16_t kCodePointer = 54;            // the viewer's own pointer steps
+constexpr uint16_t kCodeAnnotationCount = 1555;
+// The follow-up steps of the viewer's own events 1540 and 1539: this
+// viewer starts no document operation of its own with them.
+constexpr uint16_t kCodeViewerStepA = 53;
+constexpr uint16_t kCodeViewerStepB = 55;
 
 // Zoom limits in hundredths of a percent.
 constexpr int32_t kMinZoom = 1000;
@@ -82,6 +92,11 @@ void PdfViewer::updateSize(int32_t flags) {
   KrDocView* doc = KrGetDocument();
   if (doc == nullptr || m_pageView == nullptr) return;
   if (flags & 1) doc->m_nCurPage = m_pageView->currentPage();
+}
+
+KrEventProcessFn PdfViewer::callback() const {
+  if (m_pageView != nullptr && m_pageView->hostCallback() != nullptr) return m_pageView->hostCallback();
+  return m_callback;
 }
 
 void PdfViewer::adoptCallback(KrEventProcessFn callback) {
@@ -394,6 +409,76 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
     case kCodeGotoOutline:
       // The host's outline entry (its handle from KrGetPDFTOCList).
       return gotoTocEntry(PdfCommandWord(command, 1)) ? 1 : 0;
+    case kCodeZoomGesture: {
+      // The zoom step's end (phase 2): the zoom in whole percent (1/100
+      // percent in the command) goes to the page view.
+      const uint32_t zoom = static_cast<uint32_t>(PdfCommandWord(command, 2));
+      const uint32_t percent = 100u * zoom / 10000u;
+      // A zoom the view holds already (to the percent) is left as it is.
+      if (PdfCommandWord(command, 1) == 2 && percent > 0 &&
+          static_cast<uint32_t>(m_pageView->zoom()) / 100u != percent) {
+        m_pageView->requestStop();
+        m_pageView->setZoom(static_cast<int32_t>(percent) * 100);
+        updateSize(1);
+      }
+      // The document record keeps the zoom the host reads back.
+      if (KrDocView* doc = KrGetDocument()) doc->m_nZoom = m_pageView->zoom();
+      return 1;
+    }
+    case kCodeBookclip:
+      // Applying a bookclip needs the bookclip store of the viewer: the
+      // page stays.
+      m_pageView->requestStop();
+      return 1;
+    case kCodeGotoAnnotation: {
+      // The host's annotation jump: mode 3 shows the current page again;
+      // otherwise the page (word 3) at an offset (word 4) when word 9 is
+      // set, else the page with the point (words 4, 5) at the view's centre.
+      m_pageView->requestStop();
+      const int32_t mode = PdfCommandWord(command, 1);
+      const int32_t page = mode == 3 ? m_pageView->currentPage() : PdfCommandWord(command, 3);
+      const int32_t x = PdfCommandWord(command, 4), y = PdfCommandWord(command, 5);
+      const bool moved = page >= 1 && page <= m_pageView->pageCount() && m_pageView->gotoPage(page);
+      if (moved && mode != 3) {
+        if ((PdfCommandWord(command, 9) & 0xFF) != 0) {
+          m_pageView->scrollToPoint(page, 0, x);
+        } else if (x != 0 || y != 0) {
+          m_pageView->scrollToPoint(page, x, y);
+        }
+      }
+      updateSize(1);
+      PdfViewerHostCall host;
+      PostEngineCall5(command, 0, 0);
+      return moved ? 1 : 0;
+    }
+    case kCodeShowAnnotation: {
+      PdfViewerHostCall host;
+      PostEngineCall5(command, 0, 0);
+      return 1;
+    }
+    case kCodePointer: {
+      // Sub-command (low 16 bits of word 3): 0 down, 1 move, 2 up at (word
+      // 1, word 2).
+      const int32_t sub = PdfCommandWord(command, 3) & 0xFFFF;
+      const int32_t code = sub == 0 ? 0 : sub == 1 ? 2 : sub == 2 ? 1 : -1;
+      if (code < 0) return 1;
+      touch(code, PdfCommandWord(command, 1), PdfCommandWord(command, 2), BGetTickCount() / 1000);
+      updateSize(1);
+      return 1;
+    }
+    case kCodeViewerStepA:
+    case kCodeViewerStepB:
+      m_pageView->requestStop();
+      return 1;
+    case kCodeAnnotationCount: {
+      // The annotation list (built when not current) and its count to the
+      // command's host.
+      if (!annotCacheValid() && buildAnnotCache()) markAnnotsValid();
+      const intptr_t count = m_annots.count();
+      PdfViewerHostCall host;
+      PostCommandResult(command, reinterpret_cast<void*>(count));
+      return 1;
+    }
     default:
       return 0;
   }

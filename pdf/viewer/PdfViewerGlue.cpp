@@ -85,14 +85,8 @@ void* Load(const char* path, const char* password, KrEventProcessFn callback, in
   return viewer;
 }
 
-const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer};
-
-}  // namespace
-
-void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
-
 // The event core's engine commands for the open PDF viewer.
-int32_t PdfViewerRunCommand(KrEngineCommand* command) {
+int32_t RunCommand(KrEngineCommand* command) {
   PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->runCommand(command) : 0;
@@ -100,7 +94,7 @@ int32_t PdfViewerRunCommand(KrEngineCommand* command) {
 
 // Caret moves (codes 276 up, 277 down, 278 left, 279 right) move the end of
 // the PDF view's text selection; 1 when it moved.
-int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
+int32_t MoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
   PdfViewerLock lock;
   (void)half, (void)value, (void)a, (void)b;
   PdfViewer* viewer = Current();
@@ -108,6 +102,12 @@ int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a,
   PdfDocView* c = viewer->pageView()->controller();
   return c != nullptr && c->moveSelection(code) ? 1 : 0;
 }
+
+const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer, RunCommand, MoveCaret};
+
+}  // namespace
+
+void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
 
 // Query 5: page width or height in twips; 0 without a PDF document.
 int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height) {

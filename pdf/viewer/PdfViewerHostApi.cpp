@@ -207,3 +207,18 @@ KR_EXPORT void KrReleaseData(void* block, int32_t flag) {
   PdfViewerLock lock;
   if (block != nullptr && flag == 0) PdfMem::free(block);
 }
+
+KR_EXPORT void KrEditPDFAnnotation(KrPdfAnnotEditRecord) {}
+KR_EXPORT void KrCreatePDFAnnotation(void*, void*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+KR_EXPORT void KrCreatePDFStickyNote(int32_t, int32_t) {}
+KR_EXPORT void KrCreatePDFStickyNote_ex(int32_t, int32_t) {}
+KR_EXPORT void KrPDFPenDraw(void*, void*, int32_t, int32_t) {}
+KR_EXPORT void KrPDFSetPenMode(int32_t) {}
+KR_EXPORT void KrPDFPenColor(int32_t) {}
+KR_EXPORT void KrPDFFillColor(int32_t) {}
+KR_EXPORT void KrPDFPenSize(int32_t) {}
+KR_EXPORT void KrPDFPenTransparenc(int32_t) {}
+KR_EXPORT void KrRemovePDFAnnotation(int32_t) {}
+KR_EXPORT int32_t KrRemoveAllPDFAnnotation(void) { return 0; }
+KR_EXPORT void KrCreateFontInfo(void*) {}
+KR_EXPORT int32_t KrPDFGetPenMode(void) { return 0; }

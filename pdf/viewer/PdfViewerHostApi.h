@@ -65,3 +65,33 @@ KR_EXPORT int32_t KrGetScrollInfo_Pdf(int32_t* out);
 KR_EXPORT int32_t KrApplyPDFSlideAnnotation(void);
 // Returns a block the queries above made to the engine heap (flag 0).
 KR_EXPORT void KrReleaseData(void* block, int32_t flag);
+
+// The annotation-edit record the host hands over by value (88 bytes): +28
+// the address of a 1,024-byte UTF-8 text buffer, +32 and +40 two values.
+struct KrPdfAnnotEditRecord {
+  uint8_t bytes[28];
+  const char* pText;  // pointer-sized here; the fields after it keep their order
+  int32_t nFirst;     // +32 on 32-bit targets
+  int32_t nReserved;
+  int32_t nThird;     // +40
+  uint8_t tail[44];
+};
+
+// Annotation editing and pen drawing from the host are not offered by this
+// engine: these entries take their arguments and do nothing (the pen mode
+// answers 0).
+KR_EXPORT void KrEditPDFAnnotation(KrPdfAnnotEditRecord record);
+KR_EXPORT void KrCreatePDFAnnotation(void* env, void* host, int32_t a, int32_t b, int32_t c, int32_t kind,
+                                     int32_t d);
+KR_EXPORT void KrCreatePDFStickyNote(int32_t x, int32_t y);
+KR_EXPORT void KrCreatePDFStickyNote_ex(int32_t x, int32_t y);
+KR_EXPORT void KrPDFPenDraw(void* env, void* host, int32_t a, int32_t b);
+KR_EXPORT void KrPDFSetPenMode(int32_t mode);
+KR_EXPORT void KrPDFPenColor(int32_t colour);
+KR_EXPORT void KrPDFFillColor(int32_t colour);
+KR_EXPORT void KrPDFPenSize(int32_t size);
+KR_EXPORT void KrPDFPenTransparenc(int32_t transparency);
+KR_EXPORT void KrRemovePDFAnnotation(int32_t index);
+KR_EXPORT int32_t KrRemoveAllPDFAnnotation(void);
+KR_EXPORT void KrCreateFontInfo(void* record);
+KR_EXPORT int32_t KrPDFGetPenMode(void);

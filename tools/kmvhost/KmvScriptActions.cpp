@@ -11,6 +11,7 @@
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -191,17 +192,23 @@ const char* formatName(int code) {
 }
 
 constexpr const char* kQueries =
-    "pages|page|zoom|kind|modified|selection|caret|char|para|touch|bookmarks|links|page-text|config";
+    "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
+    "caret|char|para|touch|bookmarks|links|page-text|config";
 // The queries that take numbers after their name.
-int queryNumbers(long which) { return which == 9 ? 2 : which == 11 || which == 12 ? 1 : 0; }
+int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
+// A query's number argument: digits only, at most 65535.
+bool isNumber(const KmvArgValue& v) {
+  return v.present && !v.text.empty() && v.text.size() <= 5 &&
+         v.text.find_first_not_of("0123456789") == std::string::npos && std::stol(v.text) <= 65535;
+}
+long number(const KmvArgValue& v) { return isNumber(v) ? std::stol(v.text) : 0; }
 
 // The copy, cut and paste records of IEditDocument (16 bytes; a paste
 // without host text inserts the engine's clipboard).
 constexpr uint16_t kCopy = 285;
 constexpr uint16_t kCut = 286;
 constexpr uint16_t kPaste = 287;
-// IFlick (a velocity) and the page-text job (its page).
-constexpr uint16_t kFlick = 61;
+// The page-text job (its page).
 constexpr uint16_t kPageText = 355;
 
 // The selected text on one line: a paragraph mark as \n, a backslash as \\.
@@ -540,7 +547,8 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          // The view-mode request of the reflow view (ISetViewMode 5) switches
-         // it on and off in turn.
+         // it on and off in turn, for every kind of document: record pages
+         // reflow, a PDF fits its text to the screen.
          const bool on = a[0].number == 0;
          if (on == run.reflowOn()) return KmvActionResult::done();
          auto r = cleared<KrZoomEvent>(static_cast<uint16_t>(kKrEvViewModeFirst + 4));
@@ -574,14 +582,6 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return r.status == KmvActionResult::kDone ? pointer(run, 2, x2, y2) : r;
        }},
 
-      {"long-press",
-       {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
-       [](KmvScriptContext& run, const KmvArgs& a) {
-         KmvActionResult r = pointer(run, 0, a[0].number, a[1].number);
-         if (r.status == KmvActionResult::kDone) r = pointer(run, 3, a[0].number, a[1].number);
-         return r.status == KmvActionResult::kDone ? pointer(run, 2, a[0].number, a[1].number) : r;
-       }},
-
       {"double-tap",
        {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -591,15 +591,6 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          if (r.status == KmvActionResult::kDone) r = pointer(run, 0, x, y);
          if (r.status == KmvActionResult::kDone) r = pointer(run, 4, x, y);
          return r.status == KmvActionResult::kDone ? pointer(run, 2, x, y) : r;
-       }},
-
-      {"flick",
-       {{A::kInteger, "VX", false, -100000, 100000}, {A::kInteger, "VY", false, -100000, 100000}},
-       [](KmvScriptContext& run, const KmvArgs& a) {
-         RawRecord r(kFlick);
-         r.put32(4, static_cast<int32_t>(a[0].number));
-         r.put32(8, static_cast<int32_t>(a[1].number));
-         return run.send(r.bytes);
        }},
 
       {"pinch",
@@ -676,16 +667,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"query",
-       {{A::kChoice, "NAME", false, 0, 0, kQueries},
-        {A::kInteger, "N", true, 0, 65535},
-        {A::kInteger, "N2", true, 0, 65535}},
+       {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();
          const long which = a[0].number;
          const int wanted = queryNumbers(which);
-         if ((wanted >= 1 && !a[1].present) || (wanted >= 2 && !a[2].present)) {
-           return KmvActionResult::notDone(which == 9 ? "touch needs X Y" : "it needs a page number");
+         if ((wanted >= 1 && !isNumber(a[1])) || (wanted >= 2 && !isNumber(a[2]))) {
+           return KmvActionResult::notDone(which == 15 ? "touch needs X Y" : "it needs a page number");
          }
          switch (which) {
            case 0:
@@ -711,6 +700,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              std::fprintf(run.out(), "modified %d\n", e.KrDocumentModified_Editor() == 1 ? 1 : 0);
              break;
            case 5: {
+             // A workbook's selection is its cells; other documents' the
+             // selected text.
+             auto sheets = reinterpret_cast<int32_t (*)()>(e.symbol("KrGetSheetCount"));
+             if (sheets != nullptr && sheets() > 0) return KmvQuerySelection(run);
              using MarkFn = int32_t (*)(char*, int32_t);
              auto mark = reinterpret_cast<MarkFn>(e.symbol("KrGetMarkString_Editor"));
              if (mark == nullptr) {
@@ -723,23 +716,91 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              break;
            }
            case 6:
-             return queryCaret(run);
+             return KmvQuerySheets(run);
            case 7:
-             return queryChar(run);
+             return KmvQueryCell(run);
            case 8:
-             return queryPara(run);
+             return KmvQueryComment(run, a[1].present && a[1].text == "all");
            case 9:
-             return queryTouch(run, a[1].number, a[2].number);
+             if (!a[1].present) return KmvActionResult::failed("filter-items needs a column", 2);
+             return KmvQueryFilterItems(run, a[1].text);
            case 10:
-             return queryBookmarks(run);
+             return KmvQueryChartData(run);
            case 11:
-             return queryLinks(run, a[1].number);
+             return KmvQueryPdfAnnotations(run);
            case 12:
-             return queryPageText(run, a[1].number);
+             return queryCaret(run);
+           case 13:
+             return queryChar(run);
+           case 14:
+             return queryPara(run);
+           case 15:
+             return queryTouch(run, number(a[1]), number(a[2]));
+           case 16:
+             return queryBookmarks(run);
+           case 17:
+             return queryLinks(run, number(a[1]));
+           case 18:
+             return queryPageText(run, number(a[1]));
            default:
              return queryConfig(run);
          }
          return KmvActionResult::done();
+       }},
+
+      {"sheet",
+       {{A::kInteger, "N", false, 1, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // A workbook's pages are its visible sheets.
+         auto r = cleared<KrMovePageEvent>(kKrEvMovePageTo);
+         r.nPage = static_cast<int32_t>(a[0].number);
+         return run.send(&r);
+       }},
+
+      {"cell",
+       {{A::kWord, "REF[:REF]"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSelectCells(run, a[0].text); }},
+
+      {"pdf-outline", {}, [](KmvScriptContext& run, const KmvArgs&) { return KmvPdfOutline(run); }},
+
+      {"outline-goto",
+       {{A::kInteger, "K", false, 1, INT_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvOutlineGoto(run, a[0].number); }},
+
+      {"find",
+       {{A::kWord, "TEXT"}, {A::kFlag, "back"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFind(run, a[0].text, a[1].present, a[2].present, a[3].present);
+       }},
+
+      {"select",
+       {{A::kInteger, "X1", false, 0, 65535},
+        {A::kInteger, "Y1", false, 0, 65535},
+        {A::kInteger, "X2", false, 0, 65535},
+        {A::kInteger, "Y2", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvPdfSelect(run, a[0].number, a[1].number, a[2].number, a[3].number);
+       }},
+
+      {"long-press",
+       {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvLongPress(run, a[0].number, a[1].number); }},
+
+      {"fling",
+       {{A::kInteger, "VX", false, -100000, 100000}, {A::kInteger, "VY", false, -100000, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto r = cleared<KrFlickEvent>(kKrEvFlick);
+         r.nArg1 = static_cast<int32_t>(a[0].number);
+         r.nArg2 = static_cast<int32_t>(a[1].number);
+         return run.send(&r);
+       }},
+
+      {"flip",
+       {{A::kChoice, "next|prev", false, 0, 0, "next|prev"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The host's page turn: IMovePage to the next (8) or previous (6) page.
+         auto r = cleared<KrMovePageEvent>(static_cast<uint16_t>(a[0].number == 0 ? 8 : 6));
+         return run.send(&r);
        }},
 
       {"preview",
