@@ -438,6 +438,8 @@ int32_t Dispatch(KrEngineContext* ctx, void* event, KrEventProcessFn callback) {
       break;
     default: {
       Handler handler = HandlerOf(type);
+      // Events only the PDF viewer serves (its pen mode, the edit tool).
+      if (!handler && IsPdf() && PdfViewerHandleEvent(event, callback)) break;
       if (!handler) {
         status = kNotReady;  // unknown, or a family this build does not serve
         break;
