@@ -555,10 +555,18 @@ void HtmlConverter::addBookmark(const HtmlElement* e) {
   const std::u16string* name = e->attribute("name");
   if (name == nullptr || name->empty() || *name == u"_top") return;
   const int32_t position = static_cast<int32_t>(m_cells.size());
-  const int32_t index = m_doc->m_linkStore.m_hyperlinks.add(reinterpret_cast<const uint16_t*>(name->data()),
+  const int32_t id = m_doc->m_linkStore.m_hyperlinks.add(reinterpret_cast<const uint16_t*>(name->data()),
                                                 static_cast<int32_t>(std::min<size_t>(name->size(), 255)),
                                                 position, position);
-  if (index >= 0) m_doc->m_linkStore.m_hyperlinks.place(index);
+  if (!m_doc->m_linkStore.m_hyperlinks.place(id)) return;
+  // A named anchor is a point: its start and end marks side by side.
+  if (!m_inPara) return;
+  const uint16_t props = m_cells.empty() ? 0 : m_cells.back().propIndex;
+  KwpChar start, end;
+  start.set(static_cast<uint16_t>(id), props, kKwpCharHyperlink, 193);
+  end.set(static_cast<uint16_t>(id), props, kKwpCharHyperlink, 194);
+  m_cells.push_back(start);
+  m_cells.push_back(end);
 }
 
 void HtmlConverter::openLink(const std::u16string& target) {
