@@ -369,9 +369,9 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   } else {
     m_storage->takeError();
   }
-  stream = m_storage->openStream("DocInfo");
-  status =
-      stream != nullptr ? Hwp50LoadStream(stream, m_header.compressed, &bytes, &size) : kHwpCorrupt;
+  // The loader clears the buffer first, also for a missing stream: the
+  // header's buffer, freed above, must not be freed a second time.
+  status = Hwp50LoadStream(m_storage->openStream("DocInfo"), m_header.compressed, &bytes, &size);
   if (status == kHwpOk) status = Hwp50ReadDocInfo(bytes, size, m_header.version, &m_info);
   KrFree(bytes);
   if (status == kHwpNoMemory) {

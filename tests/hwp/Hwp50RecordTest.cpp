@@ -412,7 +412,11 @@ TEST_F(Hwp50CorpusTest, EveryPlainDocumentWalksToTheEndOfEachStream) {
   int opened = 0;
   while (std::getline(lines, line)) {
     const std::string file = line.substr(0, line.find('\t'));
-    if (file.find("3.0") != std::string::npos || file.find("dist") != std::string::npos) continue;
+    // Damaged files (hostile/) and the special ones have a test of their own.
+    if (file.find("3.0") != std::string::npos || file.find("dist") != std::string::npos ||
+        file.rfind("hostile/", 0) == 0) {
+      continue;
+    }
     SCOPED_TRACE(file);
     const Document doc = read(Corpus(file));
     EXPECT_EQ(doc.status, kHwpOk) << doc.stage;
@@ -451,6 +455,7 @@ TEST_F(Hwp50CorpusTest, SpecialDocumentsGiveTheirStatus) {
       {"tika-testHWP-v5-dist.hwp", kHwpCorrupt},  // distribution body not read yet
       {"hwplib-distribution.hwp", kHwpCorrupt},
       {"tika-testHWP_3.0.hwp", kHwpCorrupt},  // not a compound file
+      {"hostile/missing-docinfo-stream.hwp", kHwpCorrupt},  // DocInfo renamed
   };
   for (const Case& c : cases) {
     const std::string bytes = Corpus(c.file);
