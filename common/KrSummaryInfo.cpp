@@ -166,10 +166,15 @@ void KrDocProperties::mergeOoxmlProperties(const DocCoreProps* core, const DocAp
   KrFileTimeFromW3cDate(core->created.latin1(), &s.created);
   KrFileTimeFromW3cDate(core->modified.latin1(), &s.lastSaved);
   KrFileTimeFromW3cDate(core->lastPrinted.latin1(), &s.lastPrinted);
-  // The total editing time is in minutes.
+  // The total editing time is in minutes, kept in 100 ns steps: a count of
+  // minutes beyond what 63 bits of steps hold saturates.
   const char* minutes = app->totalTime.latin1();
   if (minutes != nullptr && *minutes != '\0') {
-    const int64_t ticks = static_cast<int64_t>(std::strtoll(minutes, nullptr, 10)) * 600000000LL;
+    constexpr int64_t kStepsPerMinute = 600000000LL;
+    const long long count = std::strtoll(minutes, nullptr, 10);
+    const int64_t ticks = count <= 0                           ? 0
+                          : count > INT64_MAX / kStepsPerMinute ? INT64_MAX
+                                                                : count * kStepsPerMinute;
     if (ticks > 0) {
       s.editingTime.low = static_cast<uint32_t>(ticks & 0xFFFFFFFF);
       s.editingTime.high = static_cast<uint32_t>(static_cast<uint64_t>(ticks) >> 32);

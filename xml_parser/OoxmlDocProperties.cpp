@@ -1,5 +1,6 @@
 #include "xml_parser/OoxmlDocProperties.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,7 +21,13 @@ bool TextOf(const XmlElementInfo* e, KrString* out) {
   return !out->isEmpty();
 }
 
-int32_t Number(const XmlElementInfo* e) { return e->text != nullptr ? std::atoi(e->text) : 0; }
+// The decimal number at the start of the text, held to the 32-bit range
+// (a count from a file may have any number of digits).
+int32_t Number(const XmlElementInfo* e) {
+  if (e->text == nullptr) return 0;
+  const long long v = std::strtoll(e->text, nullptr, 10);
+  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v);
+}
 
 }  // namespace
 

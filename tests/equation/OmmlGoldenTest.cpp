@@ -151,6 +151,8 @@ TEST_F(OmmlGoldenTest, CorpusEquationsKeepTheirOutlinesAndMetrics) {
     std::string line;
     while (std::getline(manifest, line)) {
       const std::string name = line.substr(0, line.find('\t'));
+      // Damaged copies (hostile/) are the readers' tests, not references.
+      if (name.rfind("hostile/", 0) == 0) continue;
       if (name.size() > 5 && name.compare(name.size() - 5, 5, ".docx") == 0) files.push_back(name);
     }
   }

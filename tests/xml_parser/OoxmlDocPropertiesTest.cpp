@@ -2,6 +2,7 @@
 // of the document being opened.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,40 @@ TEST_F(OoxmlDocPropertiesTest, MissingOrBrokenPartsMergeNothing) {
     DocAppReader reader;
     EXPECT_FALSE(reader.read(&package)) << c.what;
     EXPECT_TRUE(g_props->summary.title.isEmpty()) << c.what;
+  }
+}
+
+// Numbers of any length from the parts: counts saturate at the 32-bit
+// range, the editing time at the 63 bits of its 100 ns steps (the minutes
+// once overflowed when multiplied).
+TEST_F(OoxmlDocPropertiesTest, ExtremeNumbersSaturate) {
+  struct Case {
+    const char* totalTime;
+    const char* pages;
+    uint64_t editing;
+    int32_t pageCount;
+  } cases[] = {
+      {"99999999999", "99999999999", 0x7FFFFFFFFFFFFFFFull, INT32_MAX},
+      {"15372286728", "-99999999999", 15372286728ull * 600000000ull, INT32_MIN},
+      {"15372286729", "2147483647", 0x7FFFFFFFFFFFFFFFull, INT32_MAX},
+      {"-99999999999999999999", "-2147483648", 0, INT32_MIN},
+      {"x", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    delete g_props;
+    g_props = new KrDocProperties();
+    OoxmlPackage package;
+    const std::string app = std::string("<Properties><TotalTime>") + c.totalTime +
+                            "</TotalTime><Pages>" + c.pages + "</Pages></Properties>";
+    ASSERT_TRUE(open(package, {{"_rels/.rels", std::string(kCoreRels) + kAppRel + "</Relationships>"},
+                               {"docProps/core.xml", kCore},
+                               {"docProps/app.xml", app}}));
+    DocAppReader reader;
+    ASSERT_TRUE(reader.read(&package)) << c.totalTime;
+    const KrSummaryInfo& s = g_props->summary;
+    const uint64_t editing = (static_cast<uint64_t>(s.editingTime.high) << 32) | s.editingTime.low;
+    EXPECT_EQ(editing, c.editing) << c.totalTime;
+    EXPECT_EQ(s.pageCount, c.pageCount) << c.pages;
   }
 }
 
