@@ -83,9 +83,11 @@ void GlyphBox(const float* m, float ox, float oy, int32_t* box) {
     double x = ox + c[0] * m[0] + c[1] * m[2], y = oy + c[0] * m[1] + c[1] * m[3];
     l = x < l ? x : l, r = x > r ? x : r, t = y < t ? y : t, b = y > b ? y : b;
   }
+  // Sizes in double before they are held to 32 bits: a glyph under an
+  // extreme matrix spans more than the integer range.
   double fl = std::floor(l), ft = std::floor(t);
   box[0] = Trunc(fl), box[1] = Trunc(ft);
-  box[2] = Trunc(std::ceil(r) - fl) + 1, box[3] = Trunc(std::ceil(b) - ft) + 1;
+  box[2] = Trunc(std::ceil(r) - fl + 1), box[3] = Trunc(std::ceil(b) - ft + 1);
 }
 
 }  // namespace

@@ -432,6 +432,37 @@ TEST_F(PdfTextRenderTest, HostileEmbeddedProgramsDrawNothingOrASubstitute) {
   }
 }
 
+// Text and font matrices and sizes at the ends of the number range: the
+// glyph boxes are worked out in double and held to 32 bits (a box under an
+// extreme matrix once overflowed when its size was taken).
+TEST_F(PdfTextRenderTest, ExtremeTextMatricesRenderWithoutOverflow) {
+  const char* contents[] = {
+      "BT /F1 30 Tf 2147483647 0 0 2147483647 0 0 Tm (AB) Tj ET",
+      "BT /F1 30 Tf -2147483647 0 0 -2147483647 100 50 Tm (AB) Tj ET",
+      "BT /F1 1e30 Tf 10 30 Td (AB) Tj ET",
+      "BT /F1 30 Tf 1e20 1e20 -1e20 1e20 0 0 Tm (AB) Tj ET",
+      "BT /F1 30 Tf 0 0 0 0 0 0 Tm (AB) Tj ET",
+      "1e9 0 0 1e9 0 0 cm BT /F1 30 Tf 0 0 Td (AB) Tj ET",
+      "BT /F1 30 Tf 3 Tr 2147483647 0 0 1 0 0 Tm (AB) Tj ET",
+      "BT /F1 30 Tf 7 Tr 1e15 0 0 1e15 0 0 Tm (AB) Tj ET",
+  };
+  for (const char* content : contents) {
+    PdfDocument* doc = page(content, kHelvetica);
+    ASSERT_NE(doc, nullptr) << content;
+    EXPECT_TRUE(render(doc, 1, 72, "")) << content;
+    delete doc;
+  }
+  const std::string path = KrCorpusDir() + "/pdf/hostile/mutated-font-matrix-glyph-box-overflow.pdf";
+  if (!std::ifstream(path).good()) GTEST_SKIP() << "corpus missing";
+  int err = 0;
+  PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+  ASSERT_NE(doc, nullptr);
+  if (err == 0 && doc->loadCatalog()) {
+    for (int32_t p = 1; p <= doc->getCatalog()->getNumPages() && p <= 3; ++p) render(doc, p, 72, "");
+  }
+  delete doc;
+}
+
 TEST_F(PdfTextRenderTest, CorpusTextPagesShowInk) {
   const char* files[] = {"pdfium-hello_world.pdf",
                          "pdfium-text_font.pdf",
