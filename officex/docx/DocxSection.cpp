@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/KrCString.h"
+#include "common/KrMath.h"
 #include "kwp/KwpSection.h"
 #include "officex/docx/DocxXml.h"
 
@@ -56,13 +57,13 @@ int32_t DocxSection::CallbackStartElement(XmlCallbackFrame* frame) {
     landscape = orient != nullptr && std::strcmp(orient, "landscape") == 0;
     paperCode = DocxAttrInt(e, "w:code", 0);
   } else if (std::strcmp(name, "w:pgMar") == 0) {
-    marginLeft = std::abs(DocxAttrInt(e, "w:left", marginLeft));
-    marginTop = std::abs(DocxAttrInt(e, "w:top", marginTop));
-    marginRight = std::abs(DocxAttrInt(e, "w:right", marginRight));
-    marginBottom = std::abs(DocxAttrInt(e, "w:bottom", marginBottom));
-    headerDistance = std::abs(DocxAttrInt(e, "w:header", headerDistance));
-    footerDistance = std::abs(DocxAttrInt(e, "w:footer", footerDistance));
-    gutter = std::abs(DocxAttrInt(e, "w:gutter", gutter));
+    marginLeft = KrAbs(DocxAttrInt(e, "w:left", marginLeft));
+    marginTop = KrAbs(DocxAttrInt(e, "w:top", marginTop));
+    marginRight = KrAbs(DocxAttrInt(e, "w:right", marginRight));
+    marginBottom = KrAbs(DocxAttrInt(e, "w:bottom", marginBottom));
+    headerDistance = KrAbs(DocxAttrInt(e, "w:header", headerDistance));
+    footerDistance = KrAbs(DocxAttrInt(e, "w:footer", footerDistance));
+    gutter = KrAbs(DocxAttrInt(e, "w:gutter", gutter));
   } else if (std::strcmp(name, "w:type") == 0) {
     const char* v = DocxAttr(e, "w:val");
     if (v != nullptr) {
