@@ -193,6 +193,14 @@ bool RtfReader::openDocument(const char* path) {
 
 int32_t RtfReader::readChar() {
   if (m_nPos >= m_nLength) return 0;
+#if defined(KR_FUZZ_PLANTED_FAULT)
+  // Only in the copy of this reader the corpus mutator's own test builds:
+  // a fault on a byte no RTF file of the corpus holds, for the mutator to find.
+  if (m_pData[m_nPos] == 0xFF) {
+    int32_t* volatile target = nullptr;
+    *target = 0;
+  }
+#endif
   return m_pData[m_nPos++];
 }
 
