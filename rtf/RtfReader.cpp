@@ -1,5 +1,7 @@
 #include "rtf/RtfReader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -658,13 +660,17 @@ void RtfReader::applyParaProperty(int32_t id, int32_t param, bool hasParam) {
     return;
   }
   static const int32_t kPatterns[12] = {12, 14, 16, 12, 14, 16, 13, 10, 9, 13, 10, 9};
+  // Indents and spacing in twips, held within 22 inches either way: layout
+  // adds and subtracts them.
+  constexpr int32_t kMaxLength = 31680;
+  const int32_t length = param < -kMaxLength ? -kMaxLength : param > kMaxLength ? kMaxLength : param;
   switch (id) {
-    case kRtfLi: p.leftIndent = param; break;
-    case kRtfRi: p.rightIndent = param; break;
-    case kRtfFi: p.firstIndent = param; break;
-    case kRtfSa: p.spaceAfter = param; break;
-    case kRtfSb: p.spaceBefore = param; break;
-    case kRtfSl: p.lineSpacing = param; break;
+    case kRtfLi: p.leftIndent = length; break;
+    case kRtfRi: p.rightIndent = length; break;
+    case kRtfFi: p.firstIndent = length; break;
+    case kRtfSa: p.spaceAfter = length; break;
+    case kRtfSb: p.spaceBefore = length; break;
+    case kRtfSl: p.lineSpacing = length; break;
     case kRtfShading: p.shading = param; break;
     case kRtfQl: p.align = 0; break;
     case kRtfQr: p.align = 1; break;
@@ -1417,8 +1423,11 @@ void RtfReader::pageBreak() {
 }
 
 void RtfReader::estimate(KwpLine* line) {
-  const int32_t width = (m_nPaperWidth > 0 ? m_nPaperWidth : 11906) - m_margins[0] - m_margins[2];
-  const int32_t height = (m_nPaperHeight > 0 ? m_nPaperHeight : 16838) - m_margins[1] - m_margins[3];
+  // In 64 bits: the paper and margins are the file's parameters as given.
+  const int64_t width =
+      int64_t{m_nPaperWidth > 0 ? m_nPaperWidth : 11906} - m_margins[0] - m_margins[2];
+  const int64_t height =
+      int64_t{m_nPaperHeight > 0 ? m_nPaperHeight : 16838} - m_margins[1] - m_margins[3];
   if (width <= 0 || height <= 0 || line == nullptr) return;
   int64_t size = m_appliedChars.size > 0 ? m_appliedChars.size : 200;
   int64_t perLine = width * 2 / size;
@@ -1427,9 +1436,11 @@ void RtfReader::estimate(KwpLine* line) {
   int64_t lines = (n + perLine - 1) / perLine;
   if (lines < 1) lines = 1;
   m_nFilled += lines * size * 6 / 5 + m_appliedPara.spaceBefore + m_appliedPara.spaceAfter;
-  while (m_nFilled >= height) {
-    m_nFilled -= height;
-    ++m_nEstimatedPages;
+  if (m_nFilled >= height) {
+    // Counted at once: a page a twip high would take as many steps as twips.
+    const int64_t pages = m_nFilled / height;
+    m_nFilled %= height;
+    m_nEstimatedPages = static_cast<int32_t>(std::min<int64_t>(int64_t{m_nEstimatedPages} + pages, INT32_MAX));
   }
 }
 

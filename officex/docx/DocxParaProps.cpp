@@ -331,16 +331,18 @@ int32_t DocxBorder::sideOf(const char* name) {
   return -1;
 }
 
+void DocxBorder::setSizeAndSpace(int32_t eighths, int32_t points) {
+  size = std::clamp(eighths, 0, 8191);
+  space = std::clamp(points, 0, 1584);  // 22 inches
+}
+
 void DocxBorder::read(const XmlElementInfo* e) {
   const char* v = DocxAttr(e, "w:val");
   const char* c = DocxAttr(e, "w:color");
   const char* t = DocxAttr(e, "w:themeColor");
   present = true;
   val = v != nullptr ? v : "";
-  // Eighths of a point and points, held where the twips made of them stay
-  // within a page (the file may give any number).
-  size = std::clamp(DocxAttrInt(e, "w:sz", 0), 0, 8191);
-  space = std::clamp(DocxAttrInt(e, "w:space", 0), 0, 1584);
+  setSizeAndSpace(DocxAttrInt(e, "w:sz", 0), DocxAttrInt(e, "w:space", 0));
   colour = c != nullptr ? c : "";
   themeColour = t != nullptr ? t : "";
 }
