@@ -35,7 +35,7 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF >/dev/null
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-log=build/asan/fuzz-run.log
+log=build/asan/Testing/Temporary/LastTest.log  # every test's own output
 if [ "$planted" = 1 ]; then
   cmake --build build/asan -j "$jobs" --target test_fuzz_planted
   KR_FUZZ_MUTANTS=$mutants KR_FUZZ_SEED=$seed \
@@ -47,8 +47,7 @@ cmake --build build/asan -j "$jobs" --target test_fuzz_corpus
 start=$(date +%s)
 status=0
 KR_FUZZ_MUTANTS=$mutants KR_FUZZ_SEED=$seed \
-  ctest --test-dir build/asan -j "$jobs" -R 'CorpusFuzz' --timeout 0 --output-on-failure \
-  --output-log "$log" >/dev/null || status=1
+  ctest --test-dir build/asan -j "$jobs" -R 'CorpusFuzz' --timeout 0 >/dev/null || status=1
 grep -h "corpus fuzz shard" "$log" | sort -t' ' -k4n || true
 grep -h "corpus fuzz shard" "$log" | awk -v s="$(( $(date +%s) - start ))" \
   '{m += $7; f += $10} END {printf "corpus mutator: %d mutants run, %d failed, %d s\n", m, f, s}'

@@ -322,7 +322,16 @@ FuzzSummary FuzzFiles(const std::vector<CorpusFile>& files, int mutants, uint32_
       }
       if (r.ok) continue;
       ++summary.failed;
-      const std::string kept = Keep(keepDir, f, seed, m, r.why);
+      // The sanitizer's first line, if it spoke, names the fault's place.
+      std::string fault = r.why;
+      for (const char* mark : {"runtime error", "ERROR: AddressSanitizer"}) {
+        const size_t at = r.log.find(mark);
+        if (at == std::string::npos) continue;
+        const size_t from = r.log.rfind('\n', at) + 1;
+        fault = r.log.substr(from, r.log.find('\n', at) - from) + " (" + r.why + ")";
+        break;
+      }
+      const std::string kept = Keep(keepDir, f, seed, m, fault);
       onFault(f.path + " seed " + std::to_string(seed) + " (" + m.mutation + "): " + r.why +
               "\nkept as " + kept + "\n" + r.log);
       if (summary.failed >= maxFailures) return summary;
@@ -364,16 +373,26 @@ TEST_F(FuzzScratch, ThePlantedFaultIsFound) {
   for (const CorpusFile& f : rtf) {
     ASSERT_EQ(KrReadFile(KrCorpusDir() + "/" + f.path).find('\xFF'), std::string::npos) << f.path;
   }
-  std::string report;
-  const FuzzSummary s =
-      FuzzFiles(rtf, EnvInt("KR_FUZZ_MUTANTS", 2), FuzzFirstSeed(), 1 << 30, 1, m_dir,
-                m_dir + "/kept", [&](const std::string& fault) { report = fault; });
-  std::printf("planted fault: %d mutants run, %d failed\n", s.ran, s.failed);
-  ASSERT_EQ(s.failed, 1) << "the planted fault was not found in " << s.ran << " mutants";
-  EXPECT_EQ(report.rfind("rtf/", 0), 0u) << report;
-  EXPECT_NE(report.find(" seed "), std::string::npos) << report;
-  EXPECT_NE(report.find("kept as "), std::string::npos) << report;
-  EXPECT_NE(report.find("SEGV"), std::string::npos) << report;
+  // Other faults the mutants find are the main run's to report; this test
+  // looks for the planted one among them.
+  std::string planted;
+  int others = 0;
+  const FuzzSummary s = FuzzFiles(
+      rtf, EnvInt("KR_FUZZ_MUTANTS", 2), FuzzFirstSeed(), 1 << 30, 1 << 30, m_dir, m_dir + "/kept",
+      [&](const std::string& fault) {
+        if (fault.find("RtfReader::readChar") == std::string::npos) {
+          ++others;
+        } else if (planted.empty()) {
+          planted = fault;
+        }
+      });
+  std::printf("planted fault: %d mutants run, %d failed (%d not the planted fault)\n", s.ran,
+              s.failed, others);
+  ASSERT_FALSE(planted.empty()) << "the planted fault was not found in " << s.ran << " mutants";
+  std::printf("%s\n", planted.substr(0, planted.find('\n')).c_str());
+  EXPECT_EQ(planted.rfind("rtf/", 0), 0u) << planted;
+  EXPECT_NE(planted.find(" seed "), std::string::npos) << planted;
+  EXPECT_NE(planted.find("kept as "), std::string::npos) << planted;
 }
 
 #else
