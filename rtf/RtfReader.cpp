@@ -1426,22 +1426,32 @@ void RtfReader::estimate(KwpLine* line) {
   // In 64 bits: the paper and margins are the file's parameters as given.
   const int64_t width =
       int64_t{m_nPaperWidth > 0 ? m_nPaperWidth : 11906} - m_margins[0] - m_margins[2];
-  const int64_t height =
-      int64_t{m_nPaperHeight > 0 ? m_nPaperHeight : 16838} - m_margins[1] - m_margins[3];
-  if (width <= 0 || height <= 0 || line == nullptr) return;
+  if (width <= 0 || estimatedBodyHeight() <= 0 || line == nullptr) return;
   int64_t size = m_appliedChars.size > 0 ? m_appliedChars.size : 200;
   int64_t perLine = width * 2 / size;
   if (perLine < 1) perLine = 1;
   const int64_t n = line->getCount();
   int64_t lines = (n + perLine - 1) / perLine;
   if (lines < 1) lines = 1;
-  m_nFilled += lines * size * 6 / 5 + m_appliedPara.spaceBefore + m_appliedPara.spaceAfter;
-  if (m_nFilled >= height) {
-    // Counted at once: a page a twip high would take as many steps as twips.
-    const int64_t pages = m_nFilled / height;
-    m_nFilled %= height;
-    m_nEstimatedPages = static_cast<int32_t>(std::min<int64_t>(int64_t{m_nEstimatedPages} + pages, INT32_MAX));
-  }
+  addEstimatedFill(lines * size * 6 / 5 + m_appliedPara.spaceBefore + m_appliedPara.spaceAfter);
+}
+
+int64_t RtfReader::estimatedBodyHeight() const {
+  // In 64 bits: the paper and margins are the file's parameters as given.
+  const int64_t height =
+      int64_t{m_nPaperHeight > 0 ? m_nPaperHeight : 16838} - m_margins[1] - m_margins[3];
+  return height > 0 ? height : 0;
+}
+
+void RtfReader::addEstimatedFill(int64_t twips) {
+  const int64_t height = estimatedBodyHeight();
+  m_nFilled += twips;
+  if (height <= 0 || m_nFilled < height) return;
+  // Counted at once: a page a twip high would take as many steps as twips.
+  const int64_t pages = m_nFilled / height;
+  m_nFilled %= height;
+  m_nEstimatedPages =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{m_nEstimatedPages} + pages, INT32_MAX));
 }
 
 void RtfReader::finish() {

@@ -562,13 +562,7 @@ void RtfReader::buildTable(RtfTable* t) {
   tf->m_pAnchorLine = line;
   tf->m_nAnchorIndex = 0;
   if (m_story.kind == kBody) {
-    m_nFilled += y;
-    const int32_t height =
-        (m_nPaperHeight > 0 ? m_nPaperHeight : 16838) - m_margins[1] - m_margins[3];
-    while (height > 0 && m_nFilled >= height) {
-      m_nFilled -= height;
-      ++m_nEstimatedPages;
-    }
+    addEstimatedFill(y);
     if (m_nPageLimit != kNoLimit && m_nEstimatedPages > static_cast<int64_t>(m_nPageLimit) + 2) {
       m_bStop = true;
     }

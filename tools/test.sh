@@ -42,7 +42,7 @@ echo "== AddressSanitizer and UBSan build"
 configure build/asan "${san_flags[@]}" -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
 cmake --build build/asan -j "$jobs"
 # With the rest: the corpus mutator's shards (two mutants of every corpus
-# file, each shard held to 150 s) and the replay of the mutants kept.
+# file, each shard held to 100 s) and the replay of the mutants kept.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --timeout 600 -LE 'java|nosan' || status=1
 grep -h "corpus fuzz shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |

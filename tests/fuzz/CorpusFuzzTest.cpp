@@ -8,8 +8,10 @@
 //
 // The files are dealt out to the shards, which CTest runs side by side. CI
 // runs KR_FUZZ_MUTANTS (2) mutants per file from seed KR_FUZZ_SEED (1), each
-// shard stopping at KR_FUZZ_SHARD_SECONDS (150) and each file's run at
-// KR_FUZZ_FILE_SECONDS (60); tools/fuzz.sh --mutants N is the longer run.
+// shard stopping at KR_FUZZ_SHARD_SECONDS (100) and each file's run at
+// KR_FUZZ_FILE_SECONDS (30; 60 in the longer run), so that the shards on 8
+// cores end within five minutes even when every one of them reaches its
+// bound; tools/fuzz.sh --mutants N is the longer run.
 // KR_FUZZ_ONLY=TEXT keeps the files whose corpus path holds TEXT, so
 //
 //   KR_FUZZ_ONLY=pdf/a.pdf KR_FUZZ_SEED=7 KR_FUZZ_MUTANTS=1 test_fuzz_corpus
@@ -221,7 +223,7 @@ RunResult RunIsolated(const std::string& path, const std::string& password,
     result.why = "fork failed";
     return result;
   }
-  const int limit = EnvInt("KR_FUZZ_FILE_SECONDS", 60);
+  const int limit = EnvInt("KR_FUZZ_FILE_SECONDS", std::getenv("KR_FUZZ_MUTANTS") ? 60 : 30);
   const Clock::time_point start = Clock::now();
   int status = 0;
   for (;;) {
@@ -408,7 +410,7 @@ TEST_P(CorpusFuzz, MutantsOpenOrFailCleanly) {
   const bool longRun = std::getenv("KR_FUZZ_MUTANTS") != nullptr;
   const FuzzSummary s =
       FuzzFiles(files, EnvInt("KR_FUZZ_MUTANTS", 2), FuzzFirstSeed(),
-                EnvInt("KR_FUZZ_SHARD_SECONDS", longRun ? 1 << 30 : 150), longRun ? 1 << 30 : 5,
+                EnvInt("KR_FUZZ_SHARD_SECONDS", longRun ? 1 << 30 : 100), longRun ? 1 << 30 : 5,
                 m_dir, KeepDir(), [](const std::string& fault) { ADD_FAILURE() << fault; });
   std::printf("corpus fuzz shard %d: %d files, %d mutants run, %d failed%s\n", shard, s.files,
               s.ran, s.failed, s.timeBound ? " (stopped at the time bound)" : "");
