@@ -3,7 +3,8 @@
 // JPEG image and of a fax-coded scan page at 150 dpi, the time of a
 // shading-heavy page, and the process's peak resident memory. Pages are
 // made here (the corpus has no scanned files); `mutool draw -r 150` runs
-// on the same files when it is installed.
+// on the same files when it is installed. A CMYK photograph page is drawn
+// with colour management on and off, and the ratio of the two is printed.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "bench/KrBenchEngine.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/base/PdfMem.h"
+#include "pdf/gfx/PdfColorTransform.h"
 #include "pdf/stream/PdfDCTStream.h"
 #include "pdf/stream/PdfMemStream.h"
 #include "pdf/viewer/PdfPageView.h"
@@ -34,7 +36,7 @@ const bool kTablesInstalled = (PdfOperatorTable::install(), true);
 
 KrBenchEngine& Engine() { return KrBenchEngine::get(int64_t{512} << 20); }
 
-std::string MakeJpeg(int w, int h) {
+std::string MakeJpeg(int w, int h, int comps = 3) {
   jpeg_compress_struct c;
   jpeg_error_mgr err;
   c.err = jpeg_std_error(&err);
@@ -44,17 +46,18 @@ std::string MakeJpeg(int w, int h) {
   jpeg_mem_dest(&c, &mem, &size);
   c.image_width = JDIMENSION(w);
   c.image_height = JDIMENSION(h);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
+  c.input_components = comps;
+  c.in_color_space = comps == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&c);
   jpeg_set_quality(&c, 85, TRUE);
   jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(size_t(w) * 3);
+  std::vector<JSAMPLE> row(size_t(w) * comps);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      row[size_t(x) * 3] = JSAMPLE((x * 7 + y) & 255);
-      row[size_t(x) * 3 + 1] = JSAMPLE((x ^ y) & 255);
-      row[size_t(x) * 3 + 2] = JSAMPLE((y * 3) & 255);
+      row[size_t(x) * comps] = JSAMPLE((x * 7 + y) & 255);
+      row[size_t(x) * comps + 1] = JSAMPLE((x ^ y) & 255);
+      row[size_t(x) * comps + 2] = JSAMPLE((y * 3) & 255);
+      if (comps == 4) row[size_t(x) * comps + 3] = JSAMPLE((x + y) / 64 & 63);
     }
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&c, &r, 1);
@@ -159,6 +162,19 @@ const std::string& JpegPage() {
   return p;
 }
 
+const std::string& CmykJpegPage() {
+  static const std::string p = [] {
+    const std::string j = MakeJpeg(2048, 2048, 4);
+    return WritePage(
+        "cmyk", "q 612 0 0 792 0 0 cm /X1 Do Q",
+        {"<< /Type /XObject /Subtype /Image /Width 2048 /Height 2048 /ColorSpace /DeviceCMYK "
+         "/BitsPerComponent 8 /Filter /DCTDecode /Length " +
+         std::to_string(j.size()) + " >>\nstream\n" + j + "\nendstream"},
+        "<< /XObject << /X1 5 0 R >> >>");
+  }();
+  return p;
+}
+
 // A fax page: 2480 x 3508 (A4 at 300 dpi), every row the same pattern of
 // black and white runs, coded one-dimensionally.
 const std::string& FaxPage() {
@@ -226,6 +242,37 @@ void BM_Page(benchmark::State& state, const std::string& (*page)()) {
   state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 BENCHMARK_CAPTURE(BM_Page, jpeg_image, JpegPage)->Unit(benchmark::kMillisecond);
+
+// The CMYK photograph: arg 1 converts through the standard CMYK profile,
+// arg 0 by the ink formula.
+void BM_CmykPage(benchmark::State& state) {
+  PdfColorTransform::setEnabled(state.range(0) != 0);
+  const std::string& path = CmykJpegPage();
+  int64_t pages = 0;
+  for (auto _ : state) pages += PaintFirst(path);
+  PdfColorTransform::setEnabled(true);
+  state.counters["pages/s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_CmykPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Both ways in one run, alternating, best of five each: the ratio
+// managed / unmanaged.
+void CompareColourManagement() {
+  const std::string& path = CmykJpegPage();
+  double best[2] = {1e9, 1e9};
+  for (int round = 0; round < 10; ++round) {
+    const int on = round & 1;
+    PdfColorTransform::setEnabled(on != 0);
+    auto t0 = std::chrono::steady_clock::now();
+    PaintFirst(path);
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (t < best[on]) best[on] = t;
+  }
+  PdfColorTransform::setEnabled(true);
+  std::printf("CMYK page: managed %.1f ms, unmanaged %.1f ms, ratio %.2f%s\n", best[1] * 1e3,
+              best[0] * 1e3, best[1] / best[0],
+              PdfColorTransform::standardCMYK() == nullptr ? " (no standard CMYK profile)" : "");
+}
 BENCHMARK_CAPTURE(BM_Page, fax_scan, FaxPage)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Page, shadings, ShadingPage)->Unit(benchmark::kMillisecond);
 
@@ -253,8 +300,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
+  CompareColourManagement();
   CompareWithMutool();
-  for (const std::string* path : {&JpegPage(), &FaxPage(), &ShadingPage()}) {
+  for (const std::string* path : {&JpegPage(), &FaxPage(), &ShadingPage(), &CmykJpegPage()}) {
     std::remove(path->c_str());
   }
   rusage usage{};

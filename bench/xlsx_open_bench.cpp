@@ -5,12 +5,17 @@
 // painted), the resident memory the open workbook holds (MB per million
 // cells) and the peak. The floor is taken in the same run: inflating the
 // worksheet part with zlib and parsing it with expat and empty handlers.
+// A second, formula-heavy workbook (a quarter of the rows; of each row's
+// cells a quarter plain formulas, a quarter cells of shared formulas, a
+// quarter sums) is opened twice: with its formulas, and written with the
+// saved values alone; the figure is the ratio of the two loads.
 //
 //   bench_xlsx_open [--lib LIB] [--rows N]
 #include <expat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,8 +47,9 @@ long CurrentRssKiB() {
 }
 
 // The sheet data: rows of numbers and shared strings, every cell naming
-// one of the styles.
-std::string SheetXml(int rows) {
+// one of the styles; with `formulas`, three cells in four hold a formula
+// (kept with its saved value; without `formulas` the value alone).
+std::string SheetXml(int rows, bool formulaSheet = false, bool formulas = false) {
   std::string xml;
   xml.reserve(static_cast<size_t>(rows) * 480 + 256);
   xml += "<sheetData>";
@@ -52,6 +58,26 @@ std::string SheetXml(int rows) {
     xml += "<row r=\"" + std::to_string(r) + "\">";
     for (int c = 0; c < kColumns; ++c) {
       const int style = (r + c) % kStyles;
+      if (formulaSheet && c % 4 != 0) {
+        // Plain formulas, the cells of shared formulas (one block per
+        // column), and sums over the row.
+        std::string f;
+        if (formulas) {
+          const std::string row = std::to_string(r);
+          if (c % 4 == 1) {
+            f = "<f>A" + row + "*2+1</f>";
+          } else if (c % 4 == 2) {
+            f = r == 1 ? "<f t=\"shared\" ref=\"" + std::string(1, static_cast<char>('A' + c)) + "1:" +
+                             std::string(1, static_cast<char>('A' + c)) + std::to_string(rows) + "\" si=\"" +
+                             std::to_string(c) + "\">A1+B1</f>"
+                       : "<f t=\"shared\" si=\"" + std::to_string(c) + "\"/>";
+          } else {
+            f = "<f>SUM(A" + row + ":B" + row + ")</f>";
+          }
+        }
+        xml += "<c s=\"" + std::to_string(style) + "\">" + f + "<v>" + std::to_string((r * 31 + c) % 1000) + "</v></c>";
+        continue;
+      }
       if (c % 4 == 0) {
         std::snprintf(cell, sizeof cell, "<c t=\"s\" s=\"%d\"><v>%d</v></c>", style,
                       (r * 7 + c) % kStrings);
@@ -179,5 +205,28 @@ int main(int argc, char** argv) {
               part.size() / 1e6, firstPage, load, floor, load / floor,
               held / 1024.0 / (cells / 1e6));
   std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
+  // The formula-heavy workbook, with its formulas and with values alone.
+  const int formulaRows = std::max(1, rows / 4);
+  double loads[2] = {0, 0};
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::string data = WorkbookBytes(SheetXml(formulaRows, true, pass == 0));
+    const std::string file = root + "/bench_xlsx_formulas_" + std::to_string(pass) + "_" + std::to_string(getpid()) + ".xlsx";
+    {
+      std::ofstream out(file, std::ios::binary);
+      out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    }
+    KmvSession session(engine);
+    std::string error;
+    double first = -1;
+    const bool opened = session.start(root, 1240, 1754, 0, error) && KrBenchTimedOpen(session, file, &first, &loads[pass]);
+    session.finish();
+    std::remove(file.c_str());
+    if (!opened) return 1;
+  }
+  const double formulaCells = static_cast<double>(formulaRows) * kColumns * 3 / 4;
+  std::printf("\n| formula-heavy rows x columns | formula cells | load with formulas | values only | ratio |\n");
+  std::printf("|---|---|---|---|---|\n");
+  std::printf("| %d x %d | %.0f | %.3f s | %.3f s | %.2f |\n", formulaRows, kColumns, formulaCells, loads[0], loads[1],
+              loads[1] > 0 ? loads[0] / loads[1] : 0.0);
   return 0;
 }

@@ -240,3 +240,25 @@ int32_t CharsetDetectCodePage(const uint8_t* bytes, int32_t length) {
   delete detector;
   return codePage;
 }
+
+int32_t CharsetDetectShortCodePage(const uint8_t* bytes, int32_t length) {
+  if (bytes == nullptr || length < kCharsetShortTextMin) return 0;
+  int32_t status = 0;
+  CharsetDetector* detector = new CharsetDetector(status);
+  if (detector == nullptr) return 0;
+  int32_t codePage = 0;
+  if (status == 0) {
+    detector->setText(bytes, length);
+    int32_t count = 0;
+    CharsetMatch* const* matches = detector->detectAll(count, status);
+    if (matches != nullptr && count > 0) {
+      const int32_t best = matches[0]->confidence();
+      const int32_t second = count > 1 ? matches[1]->confidence() : 0;
+      if (best >= kCharsetShortFloor && best >= kCharsetShortLead * second) {
+        codePage = matches[0]->getCodePage();
+      }
+    }
+  }
+  delete detector;
+  return codePage;
+}

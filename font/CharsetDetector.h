@@ -87,3 +87,15 @@ class CharsetMatch {
 // bytes, or 0 when the detector cannot be built or nothing matched. Its
 // signature is the plain-text loader's detector hook.
 int32_t CharsetDetectCodePage(const uint8_t* bytes, int32_t length);
+
+// Texts shorter than this are detected by the short-text rule only.
+constexpr int32_t kCharsetShortText = 50;
+constexpr int32_t kCharsetShortTextMin = 4;
+constexpr int32_t kCharsetShortFloor = 30;
+constexpr int32_t kCharsetShortLead = 2;
+// The short-text rule: a text under kCharsetShortText bytes carries too few
+// trigrams and characters for the scores to be compared as a long text's
+// are, so its code page is taken only when its bytes decide it: the best
+// score is at least kCharsetShortFloor and leads the next one (another
+// charset) by kCharsetShortLead times. Else 0, as for no match.
+int32_t CharsetDetectShortCodePage(const uint8_t* bytes, int32_t length);

@@ -17,6 +17,7 @@
 #include "font/FontEngine_p.h"
 #include "font/FontFreeType_p.h"
 #include "platform/BSettings.h"
+#include "platform/KrFontStandIns.h"
 #include "platform/KrSystemFontList.h"
 
 namespace {
@@ -88,7 +89,11 @@ FontEngine::FontEngine() {
 
 FontEngine::~FontEngine() {
   if (handle != nullptr && handle->memory != nullptr) handle->memory->user = nullptr;
-  for (int i = 0; i < faceCount; ++i) CloseFace(faces[i], faceStreams[i]);
+  for (int i = 0; i < faceCount; ++i) {
+    CloseFace(faces[i], faceStreams[i]);
+    FontAuxFree(facePath[i]);
+    FontAuxFree(faceFamilyName[i]);
+  }
   for (FT_Face& f : builtinFaces) CloseFace(f, nullptr);
   CloseFace(serifBold, nullptr);
   CloseFace(serifItalic, nullptr);
@@ -98,6 +103,7 @@ FontEngine::~FontEngine() {
   FontAuxFree(charmapIndex);
   FontAuxFree(faceNameW);
   FontAuxFree(fallbackMemo);
+  FontAuxFree(advanceMemo);
 }
 
 FontEngineHandle* FontEngine::Current() {
@@ -193,19 +199,121 @@ void FontEngine::CloseFace(FT_Face face, FontFileStream* stream) {
   FontStreamFree(stream);
 }
 
+void FontEngine::NoteFaceFamily(int32_t n, const char* familyName) {
+  NoteScriptFace(n);
+  // The face's own family, or else the first document family it stands in
+  // for that the classification knows.
+  const int16_t saved = familyCode;
+  uint16_t family[257];
+  int32_t code = 0;
+  const char* name = familyName;
+  for (int32_t k = 0; name != nullptr && code == 0; ++k) {
+    const int32_t len = FontNameToUnicode(name, family, 257);
+    familyCode = 0;
+    code = ClassifyFamily(family, len, false);
+    name = KrFontStandInSourceOf(familyName, k);
+  }
+  familyCode = saved;
+  knownFamily[n] = code != 0;
+}
+
 int32_t FontEngine::AddOpenedFace(FT_Face face, FontFileStream* stream, const char* path) {
   const int32_t n = faceCount;
   faces[n] = face;
   faceStreams[n] = stream;
-  NoteScriptFace(n);
-  uint16_t family[257];
-  const int32_t len = FontNameToUnicode(face->family_name, family, 257);
-  const int16_t saved = familyCode;
-  familyCode = 0;
-  knownFamily[n] = ClassifyFamily(family, len, false) != 0;
-  familyCode = saved;
+  faceState[n] = kFaceOpen;
+  NoteFaceFamily(n, face->family_name);
   ++faceCount;
+  // A new face may answer the current name.
+  resolvedIsFaceName = 0;
   NewFaceSetSerial();
+  return n;
+}
+
+int32_t FontEngine::AddDeferredFace(const char* path, const char* family, int32_t style) {
+  if (faceCount >= kMaxFaces || path == nullptr || family == nullptr) return -1;
+  const int32_t n = faceCount;
+  const size_t pathBytes = std::strlen(path) + 1, familyBytes = std::strlen(family) + 1;
+  facePath[n] = static_cast<char*>(FontTryAuxAlloc(static_cast<int32_t>(pathBytes)));
+  faceFamilyName[n] = static_cast<char*>(FontTryAuxAlloc(static_cast<int32_t>(familyBytes)));
+  if (facePath[n] == nullptr || faceFamilyName[n] == nullptr) {
+    FontAuxFree(facePath[n]);
+    FontAuxFree(faceFamilyName[n]);
+    facePath[n] = faceFamilyName[n] = nullptr;
+    return -1;
+  }
+  std::memcpy(facePath[n], path, pathBytes);
+  std::memcpy(faceFamilyName[n], family, familyBytes);
+  faces[n] = nullptr;
+  faceStreams[n] = nullptr;
+  faceState[n] = kFaceDeferred;
+  faceStyleBits[n] = static_cast<uint8_t>(style & 3);
+  NoteFaceFamily(n, faceFamilyName[n]);
+  ++faceCount;
+  resolvedIsFaceName = 0;
+  NewFaceSetSerial();
+  return n;
+}
+
+void FontEngine::RecordCharmap(int32_t i) {
+  charmapIndex[i] = 0;
+  for (int32_t m = 0; m < faces[i]->num_charmaps; ++m) {
+    if (faces[i]->charmaps[m]->platform_id == TT_PLATFORM_MICROSOFT) {
+      charmapIndex[i] = static_cast<uint8_t>(m);
+    }
+  }
+}
+
+FT_Face FontEngine::Face(int32_t i) {
+  if (i < 0 || i >= faceCount) return nullptr;
+  if (faces[i] == nullptr && faceState[i] == kFaceDeferred) {
+    FontFileStream* stream = nullptr;
+    FT_Face face = OpenFileFace(facePath[i], &stream);
+    if (face == nullptr) {
+      // Gone or damaged since it was listed: the face stays unavailable.
+      faceState[i] = kFaceBroken;
+      return nullptr;
+    }
+    faces[i] = face;
+    faceStreams[i] = stream;
+    faceState[i] = kFaceOpen;
+    RecordCharmap(i);
+  }
+  return faces[i];
+}
+
+const char* FontEngine::FaceFamilyName(int32_t i) const {
+  if (i < 0 || i >= kMaxFaces) return nullptr;
+  return faces[i] != nullptr ? faces[i]->family_name : faceFamilyName[i];
+}
+
+const char* FontEngine::FaceStyleName(int32_t i) const {
+  return i >= 0 && i < faceCount && faces[i] != nullptr ? faces[i]->style_name : nullptr;
+}
+
+int32_t FontEngine::FaceStyle(int32_t i) const {
+  if (i < 0 || i >= faceCount) return 0;
+  if (faces[i] == nullptr) return faceStyleBits[i];
+  return (IsBoldFace(faces[i]) ? 1 : 0) | (IsItalicFace(faces[i]) ? 2 : 0);
+}
+
+bool FontEngine::FaceMaps(int32_t i, uint32_t c, bool selectCharmap) {
+  if (i < 0 || i >= faceCount) return false;
+  if (faces[i] == nullptr) {
+    if (faceState[i] != kFaceDeferred) return false;
+    if (KrSystemFontCovers(facePath[i], c) == 0) return false;
+  }
+  FT_Face f = Face(i);
+  if (f == nullptr) return false;
+  if (selectCharmap && charmapIndex[i] < f->num_charmaps) {
+    FT_Set_Charmap(f, f->charmaps[charmapIndex[i]]);
+  }
+  return FT_Get_Char_Index(f, c) != 0;
+}
+
+int32_t FontEngine::OpenedFaceCount() const {
+  int32_t n = 0;
+  for (int32_t i = 0; i < faceCount; ++i) n += faces[i] != nullptr;
   return n;
 }
 
@@ -216,6 +324,7 @@ int32_t FontEngine::AddMemoryFace(const void* data, int32_t bytes) {
   const int32_t n = faceCount;
   faces[n] = face;
   faceStreams[n] = nullptr;
+  faceState[n] = kFaceOpen;
   ++faceCount;
   NewFaceSetSerial();
   return n;
@@ -230,7 +339,7 @@ int32_t FontEngine::AddFaceFile(const char* path) {
 }
 
 void FontEngine::NoteScriptFace(int32_t n) {
-  const char* family = faces[n] != nullptr ? faces[n]->family_name : nullptr;
+  const char* family = FaceFamilyName(n);
   if (family == nullptr) return;
   if (thaiFaceIndex == -1) {
     uint8_t kind = std::strcmp(family, "GP_Thai") == 0           ? 2
@@ -323,6 +432,16 @@ int32_t FontEngine::LoadFaces() {
     for (int32_t i = 0; i < count && i < kMaxFaces - before && faceCount < kMaxFaces; ++i) {
       FT_Face face = nullptr;
       FontFileStream* stream = nullptr;
+      // Once a host face is open (the default face), a face the platform
+      // describes waits until it is needed.
+      char family[256];
+      int32_t style = 0;
+      if (flags[i] == 0 && faceCount > before &&
+          KrSystemFontDescribe(static_cast<const char*>(pointers[i]), family, sizeof family,
+                               &style)) {
+        AddDeferredFace(static_cast<const char*>(pointers[i]), family, style);
+        continue;
+      }
       if (flags[i] != 0) {
         face = OpenMemoryFace(pointers[i], sizes[i]);
       } else {
@@ -362,12 +481,7 @@ int32_t FontEngine::LoadFaces() {
   if (faceCount == 0 || faceCount == before) return 0;
   // 9. The last Microsoft charmap of each face.
   for (int32_t i = 0; i < faceCount; ++i) {
-    charmapIndex[i] = 0;
-    for (int32_t m = 0; m < faces[i]->num_charmaps; ++m) {
-      if (faces[i]->charmaps[m]->platform_id == TT_PLATFORM_MICROSOFT) {
-        charmapIndex[i] = static_cast<uint8_t>(m);
-      }
-    }
+    if (faces[i] != nullptr) RecordCharmap(i);
   }
   // 10., 11.
   if (defaultFamilyCode == -1) MeasureDefaultFace();
@@ -421,9 +535,8 @@ int32_t FontEngine::FindRichestFace(uint32_t c) {
   int32_t best = -1;
   long bestGlyphs = -1;
   for (int32_t i = firstHostFace; i < faceCount; ++i) {
+    const bool maps = c == 0x20 ? Face(i) != nullptr : FaceMaps(i, c, true);
     FT_Face face = faces[i];
-    if (charmapIndex[i] < face->num_charmaps) FT_Set_Charmap(face, face->charmaps[charmapIndex[i]]);
-    const bool maps = c == 0x20 || FT_Get_Char_Index(face, c) != 0;
     if (maps && face->num_glyphs > bestGlyphs) {
       best = i;
       bestGlyphs = face->num_glyphs;
@@ -449,6 +562,20 @@ int32_t FontEngine::GetUsedFontNames(char** names) {
 }
 
 namespace {
+
+bool Listed(KrArray* list, const uint16_t* units, int32_t length) {
+  const uint32_t n = list->size() / sizeof(void*);
+  const int32_t cut = length < 255 ? length : 255;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint16_t* name = nullptr;
+    std::memcpy(&name, list->at(i * sizeof(void*)), sizeof(void*));
+    if (name != nullptr && std::memcmp(name, units, static_cast<size_t>(cut) * 2) == 0 &&
+        name[cut] == 0) {
+      return true;
+    }
+  }
+  return false;
+}
 
 bool AppendName(KrArray* list, const uint16_t* units, int32_t length) {
   auto* buffer = static_cast<uint16_t*>(KrMalloc(512));
@@ -478,8 +605,9 @@ void FontEngine::BuildFaceList(KrArray* list) {
         i == extraFaceIndex) {
       continue;
     }
-    const int32_t n = FontNameToUnicode(faces[i]->family_name, units, 257);
-    if (n <= 0 || IsBuiltinFamilyName(units, n)) continue;
+    const int32_t n = FontNameToUnicode(FaceFamilyName(i), units, 257);
+    // A family of several faces (its styles) is listed once.
+    if (n <= 0 || IsBuiltinFamilyName(units, n) || Listed(list, units, n)) continue;
     AppendName(list, units, n);
   }
 }

@@ -87,6 +87,11 @@ class FontEngine {
   // ---- face selection (FontEngineSelect.cpp) ----
   int32_t SetFaceName(const uint16_t* name, int32_t length);
   int32_t ClassifyFamily(const uint16_t* name, int32_t length, bool select);
+  // For a name the classification does not know: the family code of the
+  // document family whose stand-in draws the name (the first one of the
+  // stand-in that the classification knows), so that the name measures
+  // with the widths of the face that draws it; 0 when none.
+  int32_t StandInFamilyCode();
   static bool MatchNameTail(const uint16_t* name, const char* tail, int32_t count);
   bool FaceMatchesName(const char* faceName8, const char* family, const char* style) const;
   static void NormalizeFaceName(const char* name, char* out, int32_t outSize);
@@ -96,6 +101,20 @@ class FontEngine {
   bool BuiltinCovers(uint32_t c);
   FT_Face BuiltinFaceForStyle();
   FT_Face FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound);
+  // The table faces that answer the current face name (nameFaces, nameMatch):
+  // the faces of that very family, or, when none is installed, those of the
+  // family standing in for it (platform/KrFontStandIns.h).
+  void ResolveNameFaces();
+  // The table face of the current name for a style (bit 0 bold, bit 1
+  // italic): the face of that style, else the nearest one, else -1.
+  int32_t NameFaceForStyle(int32_t style) const;
+  // With a bold or italic run, whether the chosen substitute has no face of
+  // that style of its own (it would embolden or slant its regular face).
+  bool BuiltinLacksStyle() const;
+  // Whether the face has the style drawn from its own outlines: such a face
+  // is never emboldened or slanted on top.
+  static bool IsBoldFace(FT_Face face);
+  static bool IsItalicFace(FT_Face face);
   int32_t LoadChar(FT_Face face, uint32_t c, int32_t flags, int32_t index);
   int32_t SymbolKind() const;
   uint32_t RemapWingdings23(uint32_t c) const;
@@ -133,6 +152,14 @@ class FontEngine {
   int32_t Ascent() const;
   int32_t Descent() const;
   int32_t ReferenceWidth(uint32_t c, bool useDefault);
+  // The reference width of c in another family's table (code as familyCode).
+  int32_t ReferenceWidthOfFamily(uint32_t c, int32_t code);
+  // The width that the face at index draws c with, in the units of
+  // ReferenceWidth: for the substitutes and the default face the table
+  // width, for any other face its own advance.
+  int32_t DrawnReferenceWidth(uint32_t c, int32_t index);
+  // The face's own advance of c in 1/200 em (remembered), -1 when unmapped.
+  int32_t OwnWidth200(int32_t index, uint32_t c);
   static bool HasReferenceWidth(uint32_t c);
   int32_t OutlineWidth(uint32_t c);
   int32_t GlyphOutline(FontGlyphOutline* record, uint32_t c);
@@ -140,6 +167,9 @@ class FontEngine {
   int32_t RawAdvance(uint32_t c, bool boldFlag);
   double FitWidth(uint32_t c, int32_t actual, int32_t target);
   void SetTransformAll(FT_Matrix* matrix, FT_Vector* delta);
+  // As SetTransformAll, slanting (xy 0.25) only the faces that are not
+  // italic faces of their own when slant is set.
+  void SetTransformAllSlanted(FT_Matrix matrix, bool slant);
   void ApplyRotation(int32_t x, int32_t y);
   void SetFacePixelSize(FT_Face face, bool halved = false);
 
@@ -155,8 +185,29 @@ class FontEngine {
   static void* Alloc(FontEngine* engine, long size);
   static void* Realloc(FontEngine* engine, void* block, long size);
 
+  // ---- faces opened on first use ----
+  // A host face that the platform describes (family, style, coverage) enters
+  // the table closed: faces[i] stays null until Face(i) opens it, so that a
+  // long font list costs nothing at start-up. Code that walks the table goes
+  // through these accessors.
+  enum : uint8_t { kFaceOpen = 0, kFaceDeferred = 1, kFaceBroken = 2 };
+  FT_Face Face(int32_t i);
+  const char* FaceFamilyName(int32_t i) const;
+  const char* FaceStyleName(int32_t i) const;
+  // Bit 0 bold, bit 1 italic.
+  int32_t FaceStyle(int32_t i) const;
+  // Whether the face maps c, with its recorded charmap selected first when
+  // asked; a closed face the platform says lacks c stays closed.
+  bool FaceMaps(int32_t i, uint32_t c, bool selectCharmap);
+  int32_t AddDeferredFace(const char* path, const char* family, int32_t style);
+  int32_t OpenedFaceCount() const;
+
   // ---- face table ----
   FT_Face faces[kMaxFaces] = {};
+  uint8_t faceState[kMaxFaces] = {};
+  char* facePath[kMaxFaces] = {};        // owned, closed faces
+  char* faceFamilyName[kMaxFaces] = {};  // owned, closed faces
+  uint8_t faceStyleBits[kMaxFaces] = {};
   FontFileStream* faceStreams[kMaxFaces] = {};  // owned, for faces opened from files
   uint8_t knownFamily[kMaxFaces] = {};
   int32_t faceCount = 0;
@@ -238,15 +289,33 @@ class FontEngine {
   uint8_t resolvedIsFaceName = 1;  // resolvedName equals faceName (kept with both)
   int32_t cachedFaceIndex = -1;
   uint8_t cacheValid = 0;
+  // The faces of the resolved name by style (bit 0 bold, bit 1 italic), -1
+  // none; nameMatch marks every face of the resolved name.
+  int16_t nameFaces[4] = {-1, -1, -1, -1};
+  uint8_t nameMatch[kMaxFaces] = {};
 
   // Per-character memory of the fallback scan: the scan does not depend on
   // the face name, so each character is scanned once per engine.
   struct FallbackSlot {
     uint32_t c;
-    int16_t face;  // -1 none maps it
+    int16_t face;       // -1 none maps it
+    int16_t faces;      // the table's face count when scanned
+    int16_t styled[4];  // the face of each style of face's family; -2 not looked up
     uint8_t used;
   };
   static constexpr int kFallbackSlots = 4096;
+  struct AdvanceSlot {
+    uint32_t c;
+    int16_t face;
+    int16_t width;  // 1/200 em, -1 unmapped
+    uint8_t used;
+  };
+  static constexpr int kAdvanceSlots = 4096;
+  AdvanceSlot* advanceMemo = nullptr;  // owned
+  // The face FaceForChar chose last was a compiled-in substitute.
+  uint8_t lastFaceBuiltin = 0;
+  // The table face the default reference widths were measured on.
+  int32_t defaultFaceIndex = -1;
   FallbackSlot* fallbackMemo = nullptr;  // owned
   int32_t fallbackScans = 0;             // scans actually run (observable in tests)
 
@@ -278,4 +347,6 @@ class FontEngine {
   FT_Face OpenFileFace(const char* path, FontFileStream** outStream);
   void CloseFace(FT_Face face, FontFileStream* stream);
   int32_t AddOpenedFace(FT_Face face, FontFileStream* stream, const char* path);
+  void NoteFaceFamily(int32_t n, const char* family);
+  void RecordCharmap(int32_t i);
 };

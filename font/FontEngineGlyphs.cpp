@@ -282,8 +282,8 @@ static int32_t MeasureChar(FontEngine& e, uint32_t c, Measure kind) {
     return e.ReferenceWidth(' ', !known);
   }
   if (e.cache == nullptr) return e.ReferenceWidth(' ', kind == Measure::kAdvance && !known);
-  if (fitted) actual = e.ConvertX(e.ReferenceWidth(c, !known), true);
-  FontSetSlotBold(face, e.bold != 0);
+  if (fitted) actual = e.ConvertX(e.DrawnReferenceWidth(c, index), true);
+  FontSetSlotBold(face, e.bold != 0 && !FontEngine::IsBoldFace(face));
   FT_Set_Transform(face, nullptr, nullptr);
   const int32_t diff = fitted ? target - actual : 0;
   if (CachedGlyph* hit = e.cache->Lookup(e.MakeCacheKey(c, diff, index))) {
@@ -352,12 +352,11 @@ int32_t FontEngine::DrawChar(KrPainter* device, int32_t x, int32_t y, uint32_t c
   const uint16_t rgb565 = static_cast<uint16_t>(((textRGB[0] >> 3) << 11) |
                                                 ((textRGB[1] >> 2) << 5) | (textRGB[2] >> 3));
   const bool hasRef = HasReferenceWidth(c);
-  const bool known = index >= 0 && index < faceCount && knownFamily[index];
   int32_t t = 0, a = 0, T = 0, A = 0;
   if (hasRef) {
     t = ReferenceWidth(c, fixedPitchDefault != 0);
     if (c == 0x20) return t;
-    a = ReferenceWidth(c, !known);
+    a = DrawnReferenceWidth(c, index);
     T = ConvertX(t, true);
     A = ConvertX(a, true);
   } else {
@@ -443,7 +442,9 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
     FT_Face face = FaceForChar(c, &index, nullptr);
     if (face == nullptr) continue;
     FontSetSlotRender(face, renderFlag != 0);
-    FontSetSlotBold(face, bold != 0);
+    // A bold or italic face draws its style itself; others are emboldened
+    // and slanted.
+    FontSetSlotBold(face, bold != 0 && !IsBoldFace(face));
     // b. Transform.
     if (rotated && (rotation == 90 || rotation == 270) && italic) {
       ApplyRotation(0, 0);
@@ -452,7 +453,7 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       SetTransformAll(&m, nullptr);
     } else if (rotated) {
       ApplyRotation(0, 0);
-    } else if (italic) {
+    } else if (italic && !IsItalicFace(face)) {
       FT_Matrix m{0x10000, 0x4000, 0, 0x10000};
       FT_Set_Transform(face, &m, nullptr);
     } else {
@@ -460,7 +461,6 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
     }
     // c. Widths.
     const bool hasRef = HasReferenceWidth(c);
-    const bool known = index >= 0 && index < faceCount && knownFamily[index];
     int32_t t = 0, a = 0, T = 0, A = 0;
     if (!hasRef) {
       if (IsSkippedControl(c) || c == 0xE5E5) continue;
@@ -470,7 +470,7 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
       }
     } else {
       t = ReferenceWidth(c, fixedPitchDefault != 0);
-      a = ReferenceWidth(c, !known);
+      a = DrawnReferenceWidth(c, index);
       T = ConvertX(t, true);
       A = ConvertX(a, true);
       if (c == 0x20) {
@@ -494,7 +494,11 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
     FT_Face slotFace = nullptr;
     if (!rotated) glyph = cache->Lookup(MakeCacheKey(c, T - A, index));
     if (glyph == nullptr) {
-      if ((T != A || scalePercent != 100) && familyCode < 100) FitWidth(c, a, t);
+      // Fixed-pitch families keep their glyphs unstretched when their own
+      // face (or its stand-in) draws; another face's glyphs are fitted to
+      // the cell, or they would overlap or leave gaps.
+      const bool fits = familyCode < 107;
+      if ((T != A || scalePercent != 100) && fits) FitWidth(c, a, t);
       if (LoadChar(face, c, loadFlags, index) != 0 || !SlotHasBitmap(face)) {
         p += spaceDev;
         continue;
@@ -597,7 +601,9 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
     p = next;
   }
   if (rotated) {
-    for (int32_t i = 0; i < faceCount; ++i) FT_Set_Transform(faces[i], nullptr, nullptr);
+    for (int32_t i = 0; i < faceCount; ++i) {
+      if (faces[i] != nullptr) FT_Set_Transform(faces[i], nullptr, nullptr);
+    }
   }
   FontAuxFree(upright);
   baselineOffset = 0;

@@ -1,4 +1,5 @@
 // Sizes, units, transforms, reference widths and the fixed-fraction metrics.
+#include <freetype/ftadvanc.h>
 #include <freetype/ftoutln.h>
 #include <ft2build.h>
 
@@ -148,7 +149,7 @@ namespace {
 int32_t DefaultPpem(const FontEngine* e) {
   if (e->firstHostFace >= e->faceCount) return 0;
   FT_Face f = e->faces[e->firstHostFace];
-  return f->size != nullptr ? f->size->metrics.x_ppem : 0;
+  return f != nullptr && f->size != nullptr ? f->size->metrics.x_ppem : 0;
 }
 }  // namespace
 
@@ -158,6 +159,57 @@ int32_t FontEngine::Descent() const { return ((1856 * DefaultPpem(this)) / 200 +
 
 bool FontEngine::HasReferenceWidth(uint32_t c) {
   return (c >= 0x20 && c <= 0x7F) || IsHan(c) || IsHangul(c);
+}
+
+int32_t FontEngine::ReferenceWidthOfFamily(uint32_t c, int32_t code) {
+  const int16_t saved = familyCode;
+  familyCode = static_cast<int16_t>(code);
+  const int32_t w = ReferenceWidth(c, false);
+  familyCode = saved;
+  return w;
+}
+
+int32_t FontEngine::OwnWidth200(int32_t index, uint32_t c) {
+  FT_Face face = Face(index);
+  if (face == nullptr || face->units_per_EM == 0) return -1;
+  AdvanceSlot* slot = nullptr;
+  if (advanceMemo == nullptr) {
+    advanceMemo = static_cast<AdvanceSlot*>(
+        FontTryAuxAlloc(static_cast<int32_t>(sizeof(AdvanceSlot) * kAdvanceSlots)));
+    if (advanceMemo != nullptr) std::memset(advanceMemo, 0, sizeof(AdvanceSlot) * kAdvanceSlots);
+  }
+  if (advanceMemo != nullptr) {
+    slot = &advanceMemo[(c * 31u + static_cast<uint32_t>(index)) % kAdvanceSlots];
+    if (slot->used && slot->c == c && slot->face == index) return slot->width;
+  }
+  int32_t w = -1;
+  const FT_UInt glyph = FT_Get_Char_Index(face, c);
+  FT_Fixed advance = 0;
+  if (glyph != 0 && FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &advance) == 0) {
+    w = static_cast<int32_t>((advance * 200 + face->units_per_EM / 2) / face->units_per_EM);
+  }
+  if (slot != nullptr) {
+    slot->c = c;
+    slot->face = static_cast<int16_t>(index);
+    slot->width = static_cast<int16_t>(w);
+    slot->used = 1;
+  }
+  return w;
+}
+
+int32_t FontEngine::DrawnReferenceWidth(uint32_t c, int32_t index) {
+  const bool known = index >= 0 && index < faceCount && knownFamily[index];
+  // The substitutes and the default face are what the tables hold.
+  if (lastFaceBuiltin || index < 0 || index >= faceCount || index == defaultFaceIndex ||
+      familyCode == 107 || familyCode == 108 || !HasReferenceWidth(c)) {
+    return ReferenceWidth(c, !known);
+  }
+  // Any other face keeps its own advance: its glyph is fitted from that to
+  // the reference width, so that it neither overlaps nor leaves a gap.
+  const int32_t w = OwnWidth200(index, c);
+  if (w < 0) return ReferenceWidth(c, !known);
+  if (scalePercent == 100) return size * w / 200;
+  return static_cast<int32_t>(size * ((scalePercent / 100.0) * w) / 200.0);
 }
 
 int32_t FontEngine::ReferenceWidth(uint32_t c, bool useDefault) {
@@ -204,9 +256,10 @@ int32_t FontEngine::ReferenceWidth(uint32_t c, bool useDefault) {
 void FontEngine::MeasureDefaultFace() {
   unitMode = 0;
   SetSize(200);
+  defaultFaceIndex = nameFaceIndex < faceCount ? nameFaceIndex : -1;
   if (nameFaceIndex < faceCount) {
     uint16_t name[257];
-    const int32_t n = FontNameToUnicode(faces[nameFaceIndex]->family_name, name, 257);
+    const int32_t n = FontNameToUnicode(FaceFamilyName(nameFaceIndex), name, 257);
     defaultFamilyCode = familyCode = static_cast<int16_t>(SetFaceName(name, n));
   } else {
     defaultFamilyCode = familyCode;
@@ -227,7 +280,7 @@ int32_t FontEngine::RawAdvance(uint32_t c, bool boldFlag) {
   FT_Face face = FaceForChar(c, &index, nullptr);
   if (face == nullptr) return 0;
   SetFacePixelSize(face);
-  FontSetSlotBold(face, boldFlag);
+  FontSetSlotBold(face, boldFlag && !IsBoldFace(face));
   const int32_t r = LoadChar(face, c, loadFlags, index);
   FontSetSlotBold(face, false);
   if (r != 0) return 0;
@@ -235,10 +288,24 @@ int32_t FontEngine::RawAdvance(uint32_t c, bool boldFlag) {
 }
 
 void FontEngine::SetTransformAll(FT_Matrix* matrix, FT_Vector* delta) {
-  for (int32_t i = 0; i < faceCount; ++i) FT_Set_Transform(faces[i], matrix, delta);
+  for (int32_t i = 0; i < faceCount; ++i) {
+    if (faces[i] != nullptr) FT_Set_Transform(faces[i], matrix, delta);
+  }
   if (builtinIndex >= 0 && builtinFaces[builtinIndex] != nullptr) {
     FT_Set_Transform(builtinFaces[builtinIndex], matrix, delta);
   }
+}
+
+void FontEngine::SetTransformAllSlanted(FT_Matrix matrix, bool slant) {
+  auto apply = [&](FT_Face f) {
+    FT_Matrix m = matrix;
+    m.xy = slant && !IsItalicFace(f) ? 0x4000 : 0;
+    FT_Set_Transform(f, &m, nullptr);
+  };
+  for (int32_t i = 0; i < faceCount; ++i) {
+    if (faces[i] != nullptr) apply(faces[i]);
+  }
+  if (builtinIndex >= 0 && builtinFaces[builtinIndex] != nullptr) apply(builtinFaces[builtinIndex]);
 }
 
 void FontEngine::ApplyRotation(int32_t x, int32_t y) {
@@ -268,7 +335,7 @@ double FontEngine::FitWidth(uint32_t c, int32_t actual, int32_t target) {
       if (cachedRatio < ratio) ratio = cachedRatio;
       m.xx = ToFixed(ratio);
     }
-    SetTransformAll(&m, nullptr);
+    SetTransformAllSlanted(m, italic != 0);
     answer = ratio;
   } else if (scalePercent == 100) {
     if (italic) {
@@ -278,8 +345,8 @@ double FontEngine::FitWidth(uint32_t c, int32_t actual, int32_t target) {
     }
     answer = 1.0;
   } else {
-    FT_Matrix m{s, italic ? 0x4000 : 0, 0, 0x10000};
-    SetTransformAll(&m, nullptr);
+    FT_Matrix m{s, 0, 0, 0x10000};
+    SetTransformAllSlanted(m, italic != 0);
     answer = scalePercent / 100.0;
   }
   if (rotation != 0) ApplyRotation(0, 0);

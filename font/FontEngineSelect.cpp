@@ -11,6 +11,7 @@
 #include "font/FontEngine.h"
 #include "font/FontEngine_p.h"
 #include "font/FontFreeType_p.h"
+#include "platform/KrFontStandIns.h"
 
 namespace {
 
@@ -464,20 +465,43 @@ int32_t FontEngine::SetFaceName(const uint16_t* name, int32_t n) {
       familyCode = 0;
       cachedRatio = 0;
       nameFaceIndex = 0;
+      ResolveNameFaces();
       for (int32_t i = 0; i < faceCount; ++i) {
-        if (FaceMatchesName(faceName, faces[i]->family_name, faces[i]->style_name)) {
+        if (nameMatch[i]) {
           nameFaceIndex = i;
           break;
         }
       }
     }
     familyCode = static_cast<int16_t>(ClassifyFamily(name, n, true));
+    if (familyCode == 0) familyCode = static_cast<int16_t>(StandInFamilyCode());
     return familyCode;
   }
   familyCode = 0;
   cachedRatio = 0;
   builtinIndex = -1;
   return 0;
+}
+
+int32_t FontEngine::StandInFamilyCode() {
+  char normalized[514];
+  NormalizeFaceName(faceName, normalized, sizeof normalized);
+  const char* standIn = KrFontStandInFor(normalized);
+  if (standIn == nullptr) return 0;
+  const int16_t saved = familyCode;
+  int32_t code = 0;
+  uint16_t units[257];
+  for (int32_t k = 0; code == 0; ++k) {
+    const char* source = KrFontStandInSourceOf(standIn, k);
+    if (source == nullptr) break;
+    familyCode = 0;
+    code = ClassifyFamily(units, FontNameToUnicode(source, units, 257), false);
+  }
+  familyCode = saved;
+  // The East Asian width class says nothing of the Latin widths of the
+  // faces that stand in for its families, and a symbol class would remap
+  // the name's characters.
+  return (code >= 1 && code <= 66) || (code >= 100 && code <= 104) || code == 106 ? code : 0;
 }
 
 void FontEngine::SetFacePixelSize(FT_Face face, bool halved) {
@@ -494,6 +518,65 @@ void FontEngine::SetFacePixelSize(FT_Face face, bool halved) {
   FT_Set_Pixel_Sizes(face, w, h);
 }
 
+// The style flags, or the style's name where a face's flags say less (some
+// bold faces mark themselves regular in their OS/2 table).
+bool FontEngine::IsBoldFace(FT_Face face) {
+  if (face == nullptr) return false;
+  if ((face->style_flags & FT_STYLE_FLAG_BOLD) != 0) return true;
+  return face->style_name != nullptr && std::strstr(face->style_name, "Bold") != nullptr;
+}
+
+bool FontEngine::IsItalicFace(FT_Face face) {
+  if (face == nullptr) return false;
+  if ((face->style_flags & FT_STYLE_FLAG_ITALIC) != 0) return true;
+  return face->style_name != nullptr && (std::strstr(face->style_name, "Italic") != nullptr ||
+                                         std::strstr(face->style_name, "Oblique") != nullptr);
+}
+
+void FontEngine::ResolveNameFaces() {
+  std::memcpy(resolvedName, faceName, sizeof resolvedName);
+  resolvedIsFaceName = 1;
+  for (int16_t& f : nameFaces) f = -1;
+  std::memset(nameMatch, 0, sizeof nameMatch);
+  cachedFaceIndex = -1;
+  cacheValid = 0;
+  if (faceName[0] == 0) return;
+  // The family itself where installed; else the family standing in for it.
+  char normalized[514];
+  NormalizeFaceName(faceName, normalized, sizeof normalized);
+  const char* standIn = KrFontStandInFor(normalized);
+  for (int pass = 0; pass < 2 && cachedFaceIndex == -1; ++pass) {
+    if (pass == 1 && standIn == nullptr) break;
+    for (int32_t i = 0; i < faceCount; ++i) {
+      const char* family = FaceFamilyName(i);
+      const bool matches = pass == 0 ? FaceMatchesName(faceName, family, FaceStyleName(i))
+                                     : KrFontFamilyEquals(family, standIn);
+      if (!matches || faceState[i] == kFaceBroken) continue;
+      nameMatch[i] = 1;
+      const int style = FaceStyle(i);
+      if (nameFaces[style] == -1) nameFaces[style] = static_cast<int16_t>(i);
+      if (cachedFaceIndex == -1) cachedFaceIndex = i;
+    }
+  }
+  cacheValid = cachedFaceIndex != -1;
+}
+
+int32_t FontEngine::NameFaceForStyle(int32_t style) const {
+  if (nameFaces[style & 3] != -1) return nameFaces[style & 3];
+  // Bold italic without such a face: the bold face (slanted), else the
+  // italic one (emboldened).
+  if (style == 3 && nameFaces[1] != -1) return nameFaces[1];
+  if (style == 3 && nameFaces[2] != -1) return nameFaces[2];
+  return nameFaces[0] != -1 ? nameFaces[0] : cachedFaceIndex;
+}
+
+bool FontEngine::BuiltinLacksStyle() const {
+  if (!bold && !italic) return false;
+  if (builtinIndex != 0 || useTimesFull) return true;
+  const FT_Face own = bold && italic ? serifBoldItalic : bold ? serifBold : serifItalic;
+  return own == nullptr;
+}
+
 FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound) {
   int32_t dummyIndex = 0, dummyFound = 0;
   if (outIndex == nullptr) outIndex = &dummyIndex;
@@ -502,63 +585,49 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
   *outFound = 1;
   loadFlags = FT_LOAD_RENDER | FT_LOAD_NO_HINTING;
   FT_Face face = nullptr;
+  const int32_t style = (bold ? 1 : 0) | (italic ? 2 : 0);
+  lastFaceBuiltin = 0;
   if (BuiltinCovers(c)) {
-    face = BuiltinFaceForStyle();
+    // A bold or italic run of a substitute without faces of that style draws
+    // with the family's own face of the style where the table holds one.
+    if (BuiltinLacksStyle()) {
+      if (!resolvedIsFaceName) ResolveNameFaces();
+      const int32_t i = NameFaceForStyle(style);
+      if (i >= 0 && (FaceStyle(i) & style) != 0 && FaceMaps(i, c, false)) {
+        face = faces[i];
+        *outIndex = i;
+      }
+    }
+    if (face == nullptr) {
+      face = BuiltinFaceForStyle();
+      lastFaceBuiltin = face != nullptr;
+    }
   }
   if (face == nullptr) {
     if (faceCount == 0) return nullptr;
     const int32_t provisional = firstHostFace < faceCount ? firstHostFace : 0;
-    face = faces[provisional];
+    face = Face(provisional);
     *outIndex = provisional;
+    if (face == nullptr) return nullptr;
     bool taken = faceCount == 1;
     const int32_t s = SymbolKind();
-    bool scan = false, fallback = false;
     if (!taken) {
-      if (!resolvedIsFaceName) {
-        resolvedName[0] = 0;
-        resolvedIsFaceName = faceName[0] == 0;
-        cacheValid = 0;
-        scan = true;
-      } else if (cachedFaceIndex >= 0 && cachedFaceIndex < faceCount && cacheValid) {
-        FT_Face cached = faces[cachedFaceIndex];
-        if (s == 1 || s == 2 || FT_Get_Char_Index(cached, c) != 0) {
-          face = cached;
-          *outIndex = cachedFaceIndex;
-          taken = true;
-        } else {
-          fallback = true;
-        }
-      } else {
-        fallback = true;
+      if (!resolvedIsFaceName) ResolveNameFaces();
+      int32_t i = NameFaceForStyle(style);
+      // The compiled-in symbol faces come before every host face.
+      if (s == 1 && symbolFaceIndex != -1 && (i == -1 || i > symbolFaceIndex)) i = symbolFaceIndex;
+      if (s == 2 && wingdingFaceIndex != -1 && (i == -1 || i > wingdingFaceIndex)) {
+        i = wingdingFaceIndex;
+      }
+      if (i >= 0 && i < faceCount &&
+          (s == 1 || s == 2 ? Face(i) != nullptr : FaceMaps(i, c, false))) {
+        face = faces[i];
+        *outIndex = i;
+        taken = true;
       }
     }
-    if (scan) {
-      for (int32_t i = 0; i < faceCount && !taken; ++i) {
-        FT_Face f = faces[i];
-        const bool matches = FaceMatchesName(faceName, f->family_name, f->style_name);
-        bool take = false;
-        if (matches) {
-          cachedFaceIndex = i;
-          cacheValid = 1;
-          take = s == 1 || s == 2 || FT_Get_Char_Index(f, c) != 0;
-        } else if ((s == 1 && i == symbolFaceIndex) || (s == 2 && i == wingdingFaceIndex)) {
-          cachedFaceIndex = i;
-          cacheValid = 1;
-          take = true;
-        }
-        if (take) {
-          std::memcpy(resolvedName, faceName, sizeof resolvedName);
-          resolvedIsFaceName = 1;
-          face = f;
-          *outIndex = i;
-          taken = true;
-        }
-      }
-      if (!taken) fallback = true;
-    }
-    if (!taken && fallback) {
-      std::memcpy(resolvedName, faceName, sizeof resolvedName);
-      resolvedIsFaceName = 1;
+    if (!taken) {
+      // Fallback in the list's order: the first face that maps c.
       *outFound = 0;
       const int32_t start = koreanFaceIndex != -1 ? koreanFaceIndex : firstHostFace;
       // Remembered per character: which face (if any) maps it does not
@@ -572,14 +641,12 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
       }
       FallbackSlot* slot = fallbackMemo != nullptr ? &fallbackMemo[c % kFallbackSlots] : nullptr;
       int32_t found = -1;
-      if (slot != nullptr && slot->used && slot->c == c) {
+      if (slot != nullptr && slot->used && slot->c == c && slot->faces == faceCount) {
         found = slot->face;
       } else {
         ++fallbackScans;
         for (int32_t i = start; i < faceCount; ++i) {
-          FT_Face f = faces[i];
-          if (charmapIndex[i] < f->num_charmaps) FT_Set_Charmap(f, f->charmaps[charmapIndex[i]]);
-          if (FT_Get_Char_Index(f, c) != 0) {
+          if (FaceMaps(i, c, true)) {
             found = i;
             break;
           }
@@ -587,12 +654,35 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
         if (slot != nullptr) {
           slot->c = c;
           slot->face = static_cast<int16_t>(found);
+          slot->faces = static_cast<int16_t>(faceCount);
+          for (int16_t& k : slot->styled) k = -2;
           slot->used = 1;
         }
       }
       if (found >= 0) {
-        face = faces[found];
-        *outIndex = found;
+        // Of the family found, the face of the run's style where it has one.
+        int32_t styled = slot != nullptr && slot->used && slot->c == c ? slot->styled[style] : -2;
+        if (styled == -2) {
+          styled = found;
+          for (int32_t i = start; style != 0 && i < faceCount; ++i) {
+            const char* family = FaceFamilyName(i);
+            const char* foundFamily = FaceFamilyName(found);
+            if (i == found || family == nullptr || foundFamily == nullptr ||
+                std::strcmp(family, foundFamily) != 0) {
+              continue;
+            }
+            if (FaceStyle(i) == style && FaceMaps(i, c, false)) {
+              styled = i;
+              break;
+            }
+          }
+          if (slot != nullptr && slot->used && slot->c == c) {
+            slot->styled[style] = static_cast<int16_t>(styled);
+          }
+        }
+        face = Face(styled);
+        if (face == nullptr) face = Face(styled = found);
+        *outIndex = styled;
         *outFound = 1;
       } else {
         face = faces[provisional];
@@ -603,7 +693,8 @@ FT_Face FontEngine::FaceForChar(uint32_t c, int32_t* outIndex, int32_t* outFound
   // 8.
   SetFacePixelSize(face, familyCode == 51 && c >= 0x20 && c <= 0xFF);
   // 9. Every face shares the default face's baseline.
-  if (faceCount > firstHostFace && faces[firstHostFace]->size != nullptr) {
+  if (faceCount > firstHostFace && faces[firstHostFace] != nullptr &&
+      faces[firstHostFace]->size != nullptr) {
     const int32_t p = faces[firstHostFace]->size->metrics.x_ppem;
     const int32_t d =
         face->size != nullptr ? static_cast<int32_t>(face->size->metrics.descender) : 0;

@@ -36,15 +36,33 @@ void* MemRealloc(FT_Memory memory, long currentSize, long newSize, void* block) 
   return FontEngine::Realloc(static_cast<FontEngine*>(memory->user), block, newSize);
 }
 
-unsigned long StreamRead(FT_Stream stream, unsigned long offset, unsigned char* buffer,
-                         unsigned long count) {
-  void* file = stream->descriptor.pointer;
-  if (file == nullptr) return 0;
+unsigned long ReadFile(void* file, unsigned long offset, unsigned char* buffer,
+                       unsigned long count) {
   if (offset > 0x7FFFFFFFul || BFseek(file, static_cast<int32_t>(offset), 0) != 0) return 0;
   // FreeType seeks with a zero count; only a real read may report an error.
   if (count == 0) return 0;
   int32_t n = BFread(buffer, 1, static_cast<int32_t>(count), file);
   return n > 0 ? static_cast<unsigned long>(n) : 0;
+}
+
+unsigned long StreamRead(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                         unsigned long count) {
+  void* file = stream->descriptor.pointer;
+  if (file == nullptr) return 0;
+  auto* s = reinterpret_cast<FontFileStream*>(stream);
+  const unsigned long window = FontFileStream::kWindowBytes;
+  if (count == 0 || count >= window / 2 || s->window == nullptr || offset > 0x7FFFFFFFul) {
+    return ReadFile(file, offset, buffer, count);
+  }
+  if (offset < s->windowOffset || offset + count > s->windowOffset + s->windowLength) {
+    s->windowOffset = static_cast<uint32_t>(offset);
+    s->windowLength = static_cast<uint32_t>(ReadFile(file, offset, s->window, window));
+  }
+  if (offset < s->windowOffset || offset >= s->windowOffset + s->windowLength) return 0;
+  const unsigned long have = s->windowOffset + s->windowLength - offset;
+  const unsigned long n = count < have ? count : have;
+  std::memcpy(buffer, s->window + (offset - s->windowOffset), n);
+  return n;
 }
 
 void StreamClose(FT_Stream stream) {
@@ -127,6 +145,8 @@ FontFileStream* FontStreamOpen(const char* path, FT_Error* error) {
   std::memcpy(copy, path, pathLength + 1);
   std::memset(stream, 0, sizeof(FontFileStream));
   stream->path = copy;
+  // Without the window the file is read piece by piece, as asked.
+  stream->window = static_cast<uint8_t*>(FontEngine::Alloc(nullptr, FontFileStream::kWindowBytes));
   stream->rec.descriptor.pointer = file;
   stream->rec.pathname.pointer = copy;
   stream->rec.base = nullptr;
@@ -140,6 +160,7 @@ FontFileStream* FontStreamOpen(const char* path, FT_Error* error) {
 void FontStreamFree(FontFileStream* stream) {
   if (stream == nullptr) return;
   if (!stream->closed) StreamClose(&stream->rec);
+  FontAuxFree(stream->window);
   FontAuxFree(stream->path);
   FontAuxFree(stream);
 }

@@ -28,9 +28,16 @@ void FontDoneMemory(FT_Memory memory);
 // path. Closing (FreeType's close callback) closes the file; the record
 // itself stays until FontStreamFree.
 struct FontFileStream {
+  static constexpr uint32_t kWindowBytes = 16384;
   FT_StreamRec rec;
   char* path;  // owned copy
   uint8_t closed;
+  // The last bytes read from the file: FreeType reads a face in many small
+  // pieces, mostly near each other, and each would otherwise be a seek and
+  // a read of the file.
+  uint8_t* window;  // owned, kWindowBytes, or null
+  uint32_t windowOffset;
+  uint32_t windowLength;
 };
 
 // Opens path for reading; answers null with *error set to FreeType's

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "common/KrPoint.h"
+#include "common/KrPointF.h"
 
-struct BStrokePoint {
-  float x;
-  float y;
-};
+// The generator's output points are the engine's float points, so that the
+// painter draws an outline as it is.
+using BStrokePoint = KrPointF;
 
 class BInterpolationGenerator {
  public:

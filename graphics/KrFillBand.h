@@ -15,10 +15,8 @@
 
 #include "graphics/KrFillJob.h"
 
-namespace agg {
-class trans_perspective;
-}
 struct KrImageAccessor;
+struct KrProjectiveMatrix;
 struct KrImageView;
 class KrRasterContext;
 
@@ -37,7 +35,7 @@ struct KrFillBand {
   // Image bands (kinds 4, 5, 6).
   uint32_t constantAlpha = 255;
   const agg::trans_affine* imageTransform = nullptr;             // device to source pixels
-  const agg::trans_perspective* perspectiveTransform = nullptr;  // flag bit 2
+  const KrProjectiveMatrix* perspectiveTransform = nullptr;      // flag bit 2
   KrImageAccessor* accessor = nullptr;                           // kind 4
   const KrImageView* source = nullptr;                           // kinds 5, 6
   int32_t destX = 0, destY = 0, destWidth = 0, destHeight = 0;

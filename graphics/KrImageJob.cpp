@@ -2,11 +2,11 @@
 
 #include <agg_scanline_p.h>
 #include <agg_span_allocator.h>
-#include <agg_trans_perspective.h>
 
 #include "graphics/KrFillBand.h"
 #include "graphics/KrFillPipeline.h"
 #include "graphics/KrImageSpanGen.h"
+#include "graphics/KrProjective.h"
 #include "graphics/KrRasterContext.h"
 #include "graphics/KrSpanInterpolator.h"
 
@@ -57,7 +57,7 @@ void renderImageJob(const KrFillJob& job, const KrFillBand& band) {
 
 void renderImageJobPerspective(const KrFillJob& job, const KrFillBand& band) {
   if (!usable(job, band) || band.perspectiveTransform == nullptr) return;
-  const agg::trans_perspective& t = *band.perspectiveTransform;
+  const KrProjectiveMatrix& t = *band.perspectiveTransform;
   KrPerspectiveInterpolator interpolator({t.sx, t.shy, t.w0, t.shx, t.sy, t.w1, t.tx, t.ty, t.w2});
   runImageBand(job, band, interpolator, true);
 }

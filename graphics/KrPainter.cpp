@@ -15,6 +15,7 @@
 #include "graphics/KrPainter_p.h"
 #include "graphics/KrRegion.h"
 #include "image/KrDib.h"
+#include "image/KrImageAttributes.h"
 
 KrPainterAbstract::KrPainterAbstract() = default;
 KrPainterAbstract::~KrPainterAbstract() = default;
@@ -113,6 +114,8 @@ KrPainter::~KrPainter() {
   m_pPen = m_pDefaultPen = nullptr;
   m_pBrush = m_pDefaultBrush = nullptr;
   freeBrushRects();
+  KrFree(m_pImageAttributes);
+  m_pImageAttributes = nullptr;
 }
 
 void KrPainter::syncRaster() {
@@ -280,7 +283,17 @@ void KrPainter::freeBrushRects() {
 
 // The image attribute record belongs to the picture formats (a later
 // addition); until it exists no copy is kept.
-void KrPainter::setImageAttributes(const KrImageAttributes*) { m_pImageAttributes = nullptr; }
+void KrPainter::setImageAttributes(const KrImageAttributes* attributes) {
+  // A copy of the caller's record, or none; without memory the painter keeps
+  // none rather than a stale one.
+  KrFree(m_pImageAttributes);
+  m_pImageAttributes = nullptr;
+  if (attributes == nullptr) return;
+  void* block = KrMalloc(static_cast<int32_t>(sizeof(KrImageAttributes)));
+  if (block == nullptr) return;
+  std::memcpy(block, attributes, sizeof(KrImageAttributes));
+  m_pImageAttributes = static_cast<KrImageAttributes*>(block);
+}
 
 void KrPainter::fillRectWithDib(KrDib* image, const KrRect* rect, int32_t zoom) {
   if (image == nullptr) return;

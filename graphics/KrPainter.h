@@ -30,6 +30,7 @@
 #include <cstdint>
 
 #include "common/KrPoint.h"
+#include "common/KrPointF.h"
 #include "common/KrRect.h"
 #include "graphics/GfxObjList.h"
 #include "graphics/KrImageView.h"
@@ -362,6 +363,9 @@ class KrPainter : public KrPainterAbstract {
   }
   static void blendPixel(uint16_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha);
   bool hasTarget() const { return m_raster.attached(); }
+  // The pixels an image operation hands to slot 76 apart from the packed
+  // header (null: they follow the header and its palette).
+  const uint8_t* blitBits() const { return m_pBlitBits; }
   // Copies the painter fields the raster back end reads into it.
   void syncRaster();
 
@@ -380,6 +384,16 @@ class KrPainter : public KrPainterAbstract {
 
   // --- stroking ---
   uint8_t wideLineStyle() const;
+  // Ink strokes: float points in device pixels, moved by `origin` (null:
+  // not moved); non-finite points are left out. A polyline through the
+  // points with the pen (no line ends), and a stroke whose every point has
+  // its own width: its segments (round ends, each the width of its end
+  // point) are painted as one shape, so that a translucent pen is even
+  // where they meet. False for fewer than two points, no target, an
+  // invisible pen or an open path bracket.
+  bool drawPolylineF(const KrPointF* points, uint32_t count, const KrPoint* origin);
+  bool drawVarWidthStroke(const KrPointF* points, const float* widths, uint32_t count,
+                          const KrPoint* origin);
 
   // --- compound lines: the parallel strokes of a double, thick-thin,
   // thin-thick or triple pen (compound kinds 2..5), outer stroke first, as

@@ -19,9 +19,11 @@
 #include "graphics/KrImageSpanGen.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPainter_p.h"
+#include "graphics/KrProjective.h"
 #include "graphics/KrSpanInterpolator.h"
 #include "graphics/KrTimeSliceGuard.h"
 #include "image/KrDib.h"
+#include "image/KrImageAttributes.h"
 
 namespace {
 
@@ -212,12 +214,20 @@ bool KrPainter::blitImage(int32_t dx32, int32_t dy32, int32_t dw32, int32_t dh32
     }
     const double scaleX = stretch ? static_cast<double>(dw) / sw : 1.0;
     const double scaleY = stretch ? static_cast<double>(dh) / sh : 1.0;
-    // The perspective form (image attributes with a destination
-    // quadrilateral) is not available here: attributes are drawn as none.
-    (void)attributes;
+    // With image attributes the destination rectangle is mapped onto their
+    // quadrilateral (perspective); the painter's rotation then turns the
+    // quadrilateral, and mirroring stays with the source view.
+    KrImageAttributes placed;
+    const KrImageQuad* quad = nullptr;
+    if (attributes != nullptr) {
+      placed = *attributes;
+      quad = placed.quadForRect(double(dx), double(dy), double(dx + dw), double(dy + dh));
+      if (!quad->isFinite()) return false;
+    }
+    const bool perspective = quad != nullptr;
     const int32_t R = m_nRotation;
     int32_t A = R;
-    if (mirrorX != mirrorY && A != 0) A = 360 - A;
+    if (!perspective && mirrorX != mirrorY && A != 0) A = 360 - A;
     const bool rotated = A != 0;
     const double cx = dx + dw / 2.0, cy = dy + dh / 2.0;
     agg::trans_affine M, N;
@@ -228,7 +238,7 @@ bool KrPainter::blitImage(int32_t dx32, int32_t dy32, int32_t dw32, int32_t dh32
         N = agg::trans_affine_translation(-cx, -cy);
         rotate(N, A);
         N.multiply(agg::trans_affine_translation(cx, cy));
-        rotate(M, A);
+        if (!perspective) rotate(M, A);
       }
       M.multiply(agg::trans_affine_translation(dx + dw / 2.0, dy + dh / 2.0));
     } else {
@@ -236,23 +246,45 @@ bool KrPainter::blitImage(int32_t dx32, int32_t dy32, int32_t dw32, int32_t dh32
         N = agg::trans_affine_translation(-cx, -cy);
         rotate(N, A);
         N.multiply(agg::trans_affine_translation(cx, cy));
-        M = agg::trans_affine_translation(-sw / 2.0, -sh / 2.0);
-        rotate(M, A);
-        M.multiply(agg::trans_affine_translation(sw / 2.0, sh / 2.0));
+        if (!perspective) {
+          M = agg::trans_affine_translation(-sw / 2.0, -sh / 2.0);
+          rotate(M, A);
+          M.multiply(agg::trans_affine_translation(sw / 2.0, sh / 2.0));
+        }
       }
       M.multiply(agg::trans_affine_translation(static_cast<double>(dx), static_cast<double>(dy)));
     }
     M.invert();
+    // Device pixels to source pixels through the quadrilateral: (Q then N)
+    // inverted, then M inverted. A singular map samples one corner.
+    KrProjectiveMatrix toSource;
+    if (perspective) {
+      double q[8];
+      quad->toPairs(q);
+      KrProjectiveMatrix Q;
+      KrProjectiveRectToQuad(double(dx), double(dy), double(dx + dw), double(dy + dh), q, &Q);
+      KrProjectiveMatrix QN =
+          KrProjectiveThen(Q, KrProjectiveMatrix::affine(N.sx, N.shy, N.shx, N.sy, N.tx, N.ty));
+      KrProjectiveInvert(&QN);
+      toSource =
+          KrProjectiveThen(QN, KrProjectiveMatrix::affine(M.sx, M.shy, M.shx, M.sy, M.tx, M.ty));
+    }
 
     syncRaster();
     KrCellRasterizer& ras = m_raster.m_rasterizer;
     ras.reset();
     {
       agg::path_storage rect;
-      rect.move_to(static_cast<double>(dx), static_cast<double>(dy));
-      rect.line_to(static_cast<double>(dx + dw), static_cast<double>(dy));
-      rect.line_to(static_cast<double>(dx + dw), static_cast<double>(dy + dh));
-      rect.line_to(static_cast<double>(dx), static_cast<double>(dy + dh));
+      if (perspective) {
+        // The rectangle's corners go exactly onto the quadrilateral's.
+        rect.move_to(quad->x[0], quad->y[0]);
+        for (int i = 1; i < 4; ++i) rect.line_to(quad->x[i], quad->y[i]);
+      } else {
+        rect.move_to(static_cast<double>(dx), static_cast<double>(dy));
+        rect.line_to(static_cast<double>(dx + dw), static_cast<double>(dy));
+        rect.line_to(static_cast<double>(dx + dw), static_cast<double>(dy + dh));
+        rect.line_to(static_cast<double>(dx), static_cast<double>(dy + dh));
+      }
       rect.close_polygon();
       agg::conv_transform<agg::path_storage> outline(rect, N);
       ras.addPath(outline, 0);
@@ -310,12 +342,13 @@ bool KrPainter::blitImage(int32_t dx32, int32_t dy32, int32_t dw32, int32_t dh32
     KrFillBand band;
     band.constantAlpha = m_nConstAlpha;
     band.imageTransform = &M;
+    band.perspectiveTransform = perspective ? &toSource : nullptr;
     band.accessor = &accessor;
     band.destX = static_cast<int32_t>(dx);
     band.destY = static_cast<int32_t>(dy);
     band.destWidth = static_cast<int32_t>(dw);
     band.destHeight = static_cast<int32_t>(dh);
-    band.imageFlags = (rotated ? 1u : 0u) | (mirrorX ? 2u : 0u);
+    band.imageFlags = (rotated ? 1u : 0u) | (mirrorX ? 2u : 0u) | (perspective ? 4u : 0u);
     band.scaleX = scaleX;
     band.scaleY = scaleY;
     if (!(m_nFlags & kFlagMeasureOnly))

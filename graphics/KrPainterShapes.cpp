@@ -8,6 +8,7 @@
 #include <agg_ellipse.h>
 #include <agg_rounded_rect.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -1206,7 +1207,25 @@ int32_t KrPainter::drawLineSegment(const double* start, const double* end, const
       affordDashes(seg, dashes);
       KrStrokeParams params = KrPenStroke(this);
       params.join = 0;
-      if (dashes.count > 0 && style > 1) {
+      // A compound pen strokes its parallel records, each at its own width,
+      // with the stroke defaults (butt caps, miter joins).
+      double* compound = !m_bDraft && pen->m_nCompound != 1 ? compoundLine(a[0], a[1], b[0], b[1])
+                                                           : nullptr;
+      if (compound != nullptr) {
+        const int32_t records = compoundCount(pen->m_nCompound);
+        for (int32_t i = 0; i < records; ++i) {
+          const double* r = compound + 5 * i;
+          agg::path_storage part;
+          part.move_to(r[0], r[1]);
+          part.line_to(r[2], r[3]);
+          KrStrokeParams p = params;
+          p.width = r[4];
+          p.cap = 0;
+          KrStrokePath(this, part, m_shapeMatrix, dashes.count > 0 && style > 1 ? dashes.pairs : nullptr,
+                       dashes.count > 0 && style > 1 ? dashes.count : 0, p, false);
+        }
+        KrFree(compound);
+      } else if (dashes.count > 0 && style > 1) {
         params.cap = cap == 2 ? 2 : 0;
         KrStrokePath(this, seg, m_shapeMatrix, dashes.pairs, dashes.count, params, false);
       } else if (pen->m_dWidthX == pen->m_dWidthY) {
@@ -1762,4 +1781,110 @@ bool KrPainter::fillPath() {
 bool KrPainter::strokePath() {
   if (!hasTarget() || m_bPathOpen || !KrPenVisible(m_pPen)) return false;
   return KrPainterImpl::guard(this, false, [&] { return replayClipped(false); });
+}
+
+// --- ink strokes -----------------------------------------------------------------------
+
+namespace {
+
+// The finite points moved by the origin, and their box.
+struct InkPoints {
+  const KrPointF* points;
+  uint32_t count;
+  double ox, oy;
+  bool at(uint32_t i, double* x, double* y) const {
+    if (!std::isfinite(points[i].x) || !std::isfinite(points[i].y)) return false;
+    *x = points[i].x + ox;
+    *y = points[i].y + oy;
+    return true;
+  }
+  bool box(Box* b) const {
+    bool any = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      double x, y;
+      if (!at(i, &x, &y)) continue;
+      if (!any) {
+        *b = {x, y, x, y};
+        any = true;
+      }
+      b->x1 = std::min(b->x1, x);
+      b->y1 = std::min(b->y1, y);
+      b->x2 = std::max(b->x2, x);
+      b->y2 = std::max(b->y2, y);
+    }
+    return any;
+  }
+};
+
+InkPoints inkPoints(const KrPointF* points, uint32_t count, const KrPoint* origin) {
+  return {points, count, origin != nullptr ? double(origin->x) : 0.0,
+          origin != nullptr ? double(origin->y) : 0.0};
+}
+
+}  // namespace
+
+bool KrPainter::drawPolylineF(const KrPointF* points, uint32_t count, const KrPoint* origin) {
+  if (!hasTarget() || points == nullptr || count < 2 || m_bPathOpen) return false;
+  if (!KrPenVisible(m_pPen)) return false;
+  return KrPainterImpl::guard(this, false, [&] {
+    syncRaster();
+    const InkPoints ink = inkPoints(points, count, origin);
+    Box b;
+    if (!ink.box(&b)) return false;
+    agg::path_storage path;
+    bool started = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      double x, y;
+      if (!ink.at(i, &x, &y)) continue;
+      if (started) {
+        path.line_to(x, y);
+      } else {
+        path.move_to(x, y);
+        started = true;
+      }
+    }
+    m_shapeMatrix = shapeMatrixFor(this, m_pBrushOverride ? boxOf(*m_pBrushOverride) : b, true);
+    return outlineStep(path, true, nullptr);
+  });
+}
+
+bool KrPainter::drawVarWidthStroke(const KrPointF* points, const float* widths, uint32_t count,
+                                   const KrPoint* origin) {
+  if (!hasTarget() || points == nullptr || widths == nullptr || count < 2 || m_bPathOpen) {
+    return false;
+  }
+  if (!KrPenVisible(m_pPen)) return false;
+  return KrPainterImpl::guard(this, false, [&] {
+    syncRaster();
+    const InkPoints ink = inkPoints(points, count, origin);
+    Box b;
+    if (!ink.box(&b)) return false;
+    m_shapeMatrix = shapeMatrixFor(this, m_pBrushOverride ? boxOf(*m_pBrushOverride) : b, false);
+    KrStrokeParams params = KrPenStroke(this);
+    params.cap = 2;  // round ends join the segments
+    params.snap = false;
+    double px = 0, py = 0;
+    bool have = false;
+    bool any = false;
+    for (uint32_t i = 0; i < count; ++i) {
+      double x, y;
+      if (!ink.at(i, &x, &y)) continue;
+      if (have) {
+        const float w = widths[i];
+        params.width = std::isfinite(w) && w > 1.0f ? std::min(double(w), 1024.0) : 1.0;
+        agg::path_storage segment;
+        segment.move_to(px, py);
+        // A segment without length still draws its round dot.
+        segment.line_to(x == px && y == py ? x + 0.01 : x, y);
+        KrStrokePath(this, segment, m_shapeMatrix, nullptr, 0, params, false);
+        any = true;
+      }
+      px = x;
+      py = y;
+      have = true;
+    }
+    if (!any) return false;
+    paintPen(this, nullptr);
+    return true;
+  });
 }

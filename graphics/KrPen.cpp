@@ -7,6 +7,7 @@
 
 #include "common/KrHeap.h"
 #include "common/KrUnits.h"
+#include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 
 void* KrPen::operator new(size_t size) {
@@ -16,6 +17,77 @@ void* KrPen::operator new(size_t size) {
 }
 
 void KrPen::operator delete(void* p) { KrFree(p); }
+
+KrPen::KrPen(const KrPen& o) : KrPenBase(o) {
+  // Nothing of the other's storage is shared: each part is copied or dropped.
+  m_pPattern = nullptr;
+  m_pTexture = nullptr;
+  m_bBorrowed = 0;
+  m_view.clear();
+  bool copied = true;
+  switch (o.m_nImageKind) {
+    case 1: {
+      if (o.m_pPattern == nullptr || o.m_view.width < 1 || o.m_view.height < 1) {
+        copied = false;
+        break;
+      }
+      const int32_t bytes = o.m_view.width * 2 * o.m_view.height;
+      void* buffer = KrMalloc(bytes);
+      if (buffer == nullptr) {
+        copied = false;
+        break;
+      }
+      std::memcpy(buffer, o.m_pPattern, static_cast<size_t>(bytes));
+      m_pPattern = buffer;
+      m_view.init(static_cast<uint8_t*>(buffer), o.m_view.width, o.m_view.height,
+                  2 * o.m_view.width, 16);
+      break;
+    }
+    case 8:
+      copied = m_gradient.set(o.m_gradient.m_nKind, o.m_gradient.m_nSubkind, o.m_gradient.m_pStops,
+                              o.m_gradient.m_nStopCount, &o.m_gradient.m_pointA,
+                              &o.m_gradient.m_pointB);
+      if (copied) {
+        m_gradient.m_nAngle = o.m_gradient.m_nAngle;
+        m_gradient.m_nFocusX = o.m_gradient.m_nFocusX;
+        m_gradient.m_nFocusY = o.m_gradient.m_nFocusY;
+        m_gradient.m_bAngleSet = o.m_gradient.m_bAngleSet;
+      }
+      break;
+    default:
+      if (o.m_pTexture == nullptr) break;
+      if (o.m_bBorrowed) {
+        m_pTexture = o.m_pTexture;
+        m_bBorrowed = 1;
+      } else {
+        KrDib* image = nullptr;
+        try {
+          image = new KrDib();
+        } catch (const std::bad_alloc&) {
+        }
+        if (image == nullptr || image->copy(o.m_pTexture, 0, 1) == 0) {
+          delete image;
+          copied = false;
+          break;
+        }
+        m_pTexture = image;
+      }
+      {
+        int32_t w = 0, h = 0;
+        m_pTexture->size(&w, &h);
+        m_view.init(m_pTexture->bits(), w, h, 2 * w, 16);
+        if (m_pTexture->maskBits() != nullptr) {
+          m_view.alphaPlane = m_pTexture->maskBits();
+          m_view.alphaStride = w;
+        }
+      }
+      break;
+  }
+  if (!copied) {
+    m_view.clear();
+    m_nImageKind = 0;
+  }
+}
 
 KrPen::~KrPen() {
   releasePattern();
@@ -376,10 +448,65 @@ bool KrPen::setInkPen(int32_t width, uint8_t r, uint8_t g, uint8_t b, uint8_t al
   return true;
 }
 
-bool KrPen::setMarkerTexture(int32_t, uint32_t, int32_t a, int32_t b, bool) {
-  (void)a;
-  (void)b;
-  return false;
+bool KrPen::setMarkerTexture(int32_t markerKind, uint32_t color, int32_t a, int32_t b,
+                             bool horizontal) {
+  // One period of a wave; larger textures are no line pattern.
+  constexpr int32_t kMaxSide = 4096;
+  if (a < 1 || b < 1 || a > kMaxSide || b > kMaxSide) return false;
+  releaseImage();
+  releaseTexture();
+  const int32_t W = horizontal ? a : b, H = horizontal ? b : a;
+  KrDib* image = newTextureImage(W, H);
+  if (image == nullptr) return false;
+  m_pTexture = image;
+  m_bBorrowed = 0;
+  image->fill(color & 0xFFFFFFu, 255);
+  {
+    KrPainter painter;
+    if (!painter.begin(image)) return false;
+    painter.setAlphaMode(true, false);
+    KrPen pen(1, markerKind == 16 ? 2 : 1, color & 0xFFFFFFu);
+    KrPen* previous = painter.selectPen(&pen);
+    auto segment = [&](double x1, double y1, double x2, double y2) {
+      painter.moveTo(x1, y1);
+      painter.lineTo(x2, y2);
+    };
+    const double w = W, h = H, w2 = W / 2, h2 = H / 2;
+    if (markerKind == 9 || markerKind == 16) {
+      if (horizontal) {
+        segment(0, h, w2 + 1, 0);
+        segment(w2, 0, w + 1, h);
+      } else {
+        segment(0, 0, w, h2 + 1);
+        segment(w, h2, 0, h + 1);
+      }
+    } else if (markerKind == 10) {
+      const double wr = W - W / 2, hr = H - H / 2;
+      if (horizontal) {
+        segment(0, h2, w2 + 1, 0);
+        segment(w2, 0, w + 1, h2);
+        segment(0, h, w2 + 1, hr);
+        segment(w2, hr, w + 1, h);
+      } else {
+        segment(w2, 0, w, h2 + 1);
+        segment(w, h2, w2, h + 1);
+        segment(0, 0, wr, h2 + 1);
+        segment(wr, h2, 0, h + 1);
+      }
+    }
+    painter.selectPen(previous);
+  }
+  m_nImageKind = horizontal ? 6 : 7;
+  m_nStyle = 1;
+  m_nWidth = b;
+  m_nDrawnWidth = b;
+  m_dWidthX = m_dWidthY = b;
+  m_nNominalWidth = 0;
+  KrPenBase::setRGB(color & 255, (color >> 8) & 255, (color >> 16) & 255);
+  m_view.init(image->bits(), W, H, 2 * W, 16);
+  m_view.alphaPlane = image->maskBits();
+  m_view.alphaStride = W;
+  return true;
 }
 
 bool KrPen::fitTexture() {

@@ -22,6 +22,11 @@ class KrPen : public KrPenBase {
   KrPen(uint32_t style, int32_t width, uint8_t r, uint8_t g, uint8_t b)
       : KrPenBase(style, width, r, g, b) {}
   ~KrPen() override;
+  // A pen of the same attributes with copies of what the other owns (its
+  // pattern, gradient stops and texture; a borrowed texture stays borrowed).
+  // A part that cannot be copied leaves the copy a plain pen of its colour.
+  KrPen(const KrPen& other);
+  KrPen& operator=(const KrPen&) = delete;
 
   static void* operator new(size_t size);
   static void operator delete(void* p);
@@ -77,8 +82,15 @@ class KrPen : public KrPenBase {
                   uint8_t borrowed);
   bool setBuiltInTexture(int32_t nominalTwips, int32_t width, uint32_t color);
   bool setInkPen(int32_t width, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha, int32_t zoom);
+  // The wave pen: a texture of one period of the marker's wave, a pixels
+  // along the line and b across it (marker kind 9 or 16 a single wave, the
+  // heavy one drawn 2 pixels thick, 10 a double wave; other kinds an empty
+  // texture), drawn along horizontal lines (image kind 6) or vertical ones
+  // (7); the pen becomes b wide. False for a or b below 1, a texture too
+  // large, or no memory.
   bool setMarkerTexture(int32_t markerKind, uint32_t color, int32_t a, int32_t b, bool horizontal);
   bool fitTexture();
+
   void recolorTexture();
   float tipPoint(float x1, float y1, float x2, float y2, float* outX, float* outY) const;
 

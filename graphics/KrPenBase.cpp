@@ -17,6 +17,36 @@ KrPenBase::KrPenBase(uint32_t style, int32_t width, uint8_t r, uint8_t g, uint8_
   m_nNominalWidth = m_nWidth == 1 ? 1 : 0;
 }
 
+KrPenBase::KrPenBase(const KrPenBase& o)
+    : m_nRed(o.m_nRed),
+      m_nGreen(o.m_nGreen),
+      m_nBlue(o.m_nBlue),
+      m_nStyle(o.m_nStyle),
+      m_nCompound(o.m_nCompound),
+      m_nImageKind(o.m_nImageKind),
+      m_nWidth(o.m_nWidth),
+      m_nAlpha(o.m_nAlpha),
+      m_nCap(o.m_nCap),
+      m_nJoin(o.m_nJoin),
+      m_dWidthX(o.m_dWidthX),
+      m_dWidthY(o.m_dWidthY),
+      m_nDrawnWidth(o.m_nDrawnWidth),
+      m_pPattern(o.m_pPattern),
+      m_startEnd(o.m_startEnd),
+      m_endEnd(o.m_endEnd),
+      m_nZoom(o.m_nZoom),
+      m_nNominalWidth(o.m_nNominalWidth) {}
+
+int32_t KrPenBase::setPenWidth(int32_t width) { return setPenWidthEx(width, width); }
+
+int32_t KrPenBase::setPenWidthEx(int32_t width, int32_t extra) {
+  m_nWidth = width;
+  m_dWidthX = m_dWidthY = width;
+  m_nDrawnWidth = width;
+  setNominalWidth(extra);
+  return 1;
+}
+
 void KrPenBase::storeWidth(int32_t w) {
   m_nWidth = atLeastOne(w);
   m_dWidthX = m_dWidthY = m_nWidth;

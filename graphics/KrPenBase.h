@@ -16,7 +16,10 @@ class KrPenBase {
   KrPenBase(uint32_t style, int32_t width, uint32_t color);
   KrPenBase(uint32_t style, int32_t width, uint8_t r, uint8_t g, uint8_t b);
   virtual ~KrPenBase() = default;
-  KrPenBase(const KrPenBase&) = delete;
+  // Every attribute of the other pen: style, colour, widths (the two kept as
+  // doubles and the drawn size), cap, join, line ends, image kind and its
+  // borrowed pattern rows.
+  KrPenBase(const KrPenBase& other);
   KrPenBase& operator=(const KrPenBase&) = delete;
 
   // Slots 0-9.
@@ -39,6 +42,11 @@ class KrPenBase {
   void releaseImage();
   void clearLineEnds();
   void setNominalWidth(int32_t twips);
+  // The width as given (no bound: 0 stays 0) for the width, its two double
+  // copies and the drawn size, and the nominal width from the width itself
+  // (setPenWidth) or from `extra` (setPenWidthEx), both in twips. 1.
+  int32_t setPenWidth(int32_t width);
+  int32_t setPenWidthEx(int32_t width, int32_t extra);
   bool isVisible() const { return m_nStyle != kNullStyle; }
   uint32_t colorRef() const {
     return m_nRed | (static_cast<uint32_t>(m_nGreen) << 8) | (static_cast<uint32_t>(m_nBlue) << 16);

@@ -53,8 +53,7 @@ class KrLinearInterpolator {
 };
 
 // Over a projective matrix given as AGG's trans_perspective fields (sx, shy,
-// w0, shx, sy, w1, tx, ty, w2); AGG's header defines a function out of line,
-// so it is included by one file only (the job runner).
+// w0, shx, sy, w1, tx, ty, w2), as graphics/KrProjective.h holds them.
 class KrPerspectiveInterpolator {
  public:
   struct Matrix {

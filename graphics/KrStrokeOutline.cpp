@@ -23,10 +23,16 @@ bool normalOf(const KrPointF& a, const KrPointF& b, double* nx, double* ny) {
 
 bool KrStrokeOutlinePoints(const KrPainter* painter, const KrPointF* points, int32_t count,
                            std::vector<KrPointF>* out) {
+  const int32_t width =
+      painter != nullptr && painter->m_pPen != nullptr ? painter->m_pPen->m_nWidth : 1;
+  return KrStrokeOutlinePointsOfWidth(width, points, count, out);
+}
+
+bool KrStrokeOutlinePointsOfWidth(int32_t width, const KrPointF* points, int32_t count,
+                                  std::vector<KrPointF>* out) {
   if (out == nullptr) return false;
   out->clear();
   if (points == nullptr || count < 1) return false;
-  int32_t width = painter != nullptr && painter->m_pPen != nullptr ? painter->m_pPen->m_nWidth : 1;
   if (width < 1) width = 1;
   const double h = width / 2.0;
   auto at = [](double x, double y) { return KrPointF(static_cast<float>(x), static_cast<float>(y)); };

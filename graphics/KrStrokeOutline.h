@@ -16,3 +16,6 @@ class KrPainter;
 // fails (out is then empty).
 bool KrStrokeOutlinePoints(const KrPainter* painter, const KrPointF* points, int32_t count,
                            std::vector<KrPointF>* out);
+// The same for a pen `width` pixels wide (at least 1).
+bool KrStrokeOutlinePointsOfWidth(int32_t width, const KrPointF* points, int32_t count,
+                                  std::vector<KrPointF>* out);

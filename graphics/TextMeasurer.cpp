@@ -58,14 +58,14 @@ int32_t KrTextRunList::setText(const uint16_t* text, int32_t length) {
   return static_cast<int32_t>(units.size());
 }
 
-void KrTextRunList::lines(KrHeapVector<KrHeapVector<uint16_t>>* out) const {
+void KrTextRunList::lines(KrHeapVector<KrHeapVector<uint16_t>>* out, bool vertical) const {
   out->clear();
   KrHeapVector<uint16_t> line;
   for (uint16_t u : units) {
-    if (u == 0) {
+    if (u == 0 || (vertical && !line.empty())) {
       if (!line.empty()) out->push_back(std::move(line));
       line.clear();
-      continue;
+      if (u == 0) continue;
     }
     line.push_back(u);
   }
@@ -254,6 +254,18 @@ bool KrTextWarpApply(TextOutlinePoint* p, int32_t count, int32_t kind) {
   return true;
 }
 
+KrRect KrTextBoxInTurnedBounds(const KrRect& bounds, int64_t tw, int64_t th, int32_t degrees) {
+  const int64_t W = int64_t(bounds.right) - bounds.left, H = int64_t(bounds.bottom) - bounds.top;
+  if (degrees % 90 == 0 || tw <= 0 || th <= 0 || W <= 0 || H <= 0) return bounds;
+  const double a = rad(degrees), c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+  const double k = std::min(double(W) / (tw * c + th * s), double(H) / (tw * s + th * c));
+  if (!(k > 0) || !std::isfinite(k)) return bounds;
+  const double w = k * tw, h = k * th;
+  const double cx = bounds.left + W / 2.0, cy = bounds.top + H / 2.0;
+  return KrRect(t(std::round(cx - w / 2)), t(std::round(cy - h / 2)), t(std::round(cx + w / 2)),
+                t(std::round(cy + h / 2)));
+}
+
 bool TextMeasurer::beginGlyphs(const ShapeTextRunRecord&) { return false; }
 int32_t TextMeasurer::glyphAdvance(uint16_t) { return 0; }
 bool TextMeasurer::glyphOutline(uint16_t, int32_t, int32_t, KrHeapVector<TextOutlinePoint>*,
@@ -309,7 +321,7 @@ int32_t TextMeasurer::measure(KrPainter* painter, int32_t left, int32_t top, int
     const KrHeapVector<uint16_t>& kept = m_target.text();
     const int32_t keptLength = kept.empty() ? 0 : static_cast<int32_t>(kept.size()) - 1;
     if (list.setText(kept.data(), keptLength) > 0 && (began = beginGlyphs(run))) {
-      list.lines(&lines);
+      list.lines(&lines, run.vertical != 0);
       // Centred lines: each starts half its shortfall from the widest.
       KrHeapVector<int64_t> widths;
       int64_t widest = 0;
@@ -342,6 +354,16 @@ int32_t TextMeasurer::measure(KrPainter* painter, int32_t left, int32_t top, int
   }
   if (began) endGlyphs();
   if (!ok) return 0;
+  if (run.turnedBounds != 0 && run.rotation % 90 != 0) {
+    // The box holds the turned text: lay it out in its own box inside.
+    int64_t l = points[0].x, r = l, tp = points[0].y, b = tp;
+    for (const TextOutlinePoint& q : points) {
+      l = std::min<int64_t>(l, q.x), r = std::max<int64_t>(r, q.x);
+      tp = std::min<int64_t>(tp, q.y), b = std::max<int64_t>(b, q.y);
+    }
+    const KrRect inner = KrTextBoxInTurnedBounds(device, r - l, b - tp, run.rotation);
+    if (inner.right - inner.left >= 1 && inner.bottom - inner.top >= 1) setRect(&inner);
+  }
   KrTextWarpApply(points.data(), static_cast<int32_t>(points.size()), run.effect);
   // The outline with its commands: a move at the start of every contour,
   // lines after it, the last point of every glyph marked.

@@ -28,9 +28,14 @@ struct ShapeTextRunRecord {
   uint16_t size = 0;
   uint8_t bold = 0, italic = 0, underline = 0, strike = 0;
   int32_t color = -1;  // 0x00BBGGRR, -1 none
-  uint8_t vertical = 0;
+  uint8_t vertical = 0;  // the units stacked one below the other
   int32_t reserved = 0;
   int32_t effect = 0;  // the warp, 0 to 39
+  // With turnedBounds the box is the bounding box of the text turned by
+  // `rotation` degrees: the text is laid out in the largest box of its own
+  // proportions that, turned, fills it (centred in it).
+  uint8_t turnedBounds = 0;
+  int32_t rotation = 0;
 };
 
 // An outline point in 1/64 device pixels, y down.
@@ -45,13 +50,22 @@ struct KrTextRunList {
   // The number of units kept; -1 for no text.
   int32_t setText(const uint16_t* text, int32_t length);
   // The lines, each a run of units without separators (a separator with
-  // nothing before it makes no line).
-  void lines(KrHeapVector<KrHeapVector<uint16_t>>* out) const;
+  // nothing before it makes no line); `vertical` puts every unit on a line
+  // of its own.
+  void lines(KrHeapVector<KrHeapVector<uint16_t>>* out, bool vertical = false) const;
 };
 
 // Bends an outline inside its own bounding box by warp kind 1 to 39; false
 // when the box is narrower or lower than 2 units (nothing changed).
 bool KrTextWarpApply(TextOutlinePoint* points, int32_t count, int32_t kind);
+
+// The box a text of natural size textWidth x textHeight takes when it is
+// turned by `degrees` and must fill `bounds` (its turned bounding box): the
+// largest box of the text's proportions whose turned extent fits the
+// bounds, centred in them. The bounds themselves for a turn of a whole
+// quarter, no text size or bounds without area.
+KrRect KrTextBoxInTurnedBounds(const KrRect& bounds, int64_t textWidth, int64_t textHeight,
+                               int32_t degrees);
 
 class TextMeasurer {
  public:

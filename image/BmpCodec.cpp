@@ -233,6 +233,7 @@ bool DecodeRle(const RleTarget& t, uint8_t** held) {
     }
   };
   int32_t x = 0, done = 0;
+  bool drawn = false;  // a code has drawn on the current row
   while (done < t.height) {
     const int32_t c = s->readByte();
     if (c < 0) break;
@@ -242,25 +243,31 @@ bool DecodeRle(const RleTarget& t, uint8_t** held) {
       for (int32_t k = 0; k < c && x < t.width; ++k, ++x) {
         put(x, t.bits == 8 ? static_cast<uint32_t>(v) : (k & 1 ? v & 15 : v >> 4));
       }
+      drawn = true;
       continue;
     }
     if (v == 0) {  // end of line
-      if (t.bits == 8 && x == 0) continue;
+      if (t.bits == 8 && x == 0 && !drawn) continue;
       t.store(done, buffer, t.bits == 8 ? x : t.width);
       ++done;
       x = 0;
+      drawn = false;
+      // Each row starts empty: pixels no code reaches are gaps (index 0).
+      std::memset(buffer, 0, static_cast<size_t>(t.stride));
       if (done % std::max(t.height / 10, 1) == 0) KrContainerTimeCheck();
     } else if (v == 1) {  // end of picture
-      if (t.bits == 4 || x > 0) t.store(done, buffer, t.bits == 8 ? x : t.width);
+      if (t.bits == 4 || x > 0 || drawn) t.store(done, buffer, t.bits == 8 ? x : t.width);
       break;
-    } else if (v == 2) {  // delta
+    } else if (v == 2) {  // delta: dx pixels right, dy rows up; what it skips are gaps
       const int32_t dx = s->readByte(), dy = s->readByte();
       if (dx < 0 || dy < 0) break;
-      x = std::min(x + dx, t.width);
-      for (int32_t k = 0; k < dy && done < t.height; ++k) {
-        t.store(done, buffer, x);
-        ++done;
+      if (dy > 0) {
+        t.store(done, buffer, t.bits == 8 ? x : t.width);
+        std::memset(buffer, 0, static_cast<size_t>(t.stride));
+        done += std::min(dy, t.height - done);
       }
+      x = std::min(x + dx, t.width);
+      drawn = dy == 0 && drawn;
     } else {  // absolute run of v pixels
       const int32_t bytes = t.bits == 8 ? v : (v + 1) / 2;
       bool ended = false;
@@ -278,6 +285,7 @@ bool DecodeRle(const RleTarget& t, uint8_t** held) {
           if (2 * k + 1 < v) put(x++, static_cast<uint32_t>(b) & 15);
         }
       }
+      drawn = true;
       if (ended) break;
       x = std::min(x, t.width);
       if (bytes & 1) s->readByte();  // runs are padded to whole words
@@ -350,6 +358,26 @@ bool DecodeRle24(ImageStream* s, uint8_t* pixels, int32_t outStride, uint8_t* ma
   KrFree(buffer);
   *held = nullptr;
   return true;
+}
+
+// True when some pixel of the rows ahead has a bit of the alpha mask set.
+// The scratch row is held in *held (the decoder's), freed on the way out.
+bool AnyAlpha(ImageStream* s, int32_t stride, int32_t rows, int32_t bits, int32_t width,
+              uint32_t alphaMask, uint8_t** held) {
+  auto* row = static_cast<uint8_t*>(KrMalloc(std::max(stride, 1)));
+  *held = row;
+  if (!row) return true;
+  bool seen = false;
+  for (int32_t y = 0; y < rows && !seen; ++y) {
+    if (ReadFull(s, row, stride) < stride && y > 0) break;
+    for (int32_t x = 0; x < width && !seen; ++x) {
+      const uint32_t p = bits == 16 ? Le16(row + 2 * x) : Le32(row + 4 * x);
+      seen = (p & alphaMask) != 0;
+    }
+  }
+  KrFree(row);
+  *held = nullptr;
+  return seen;
 }
 
 }  // namespace
@@ -502,11 +530,6 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
     } else if (bits == 16 || bits == 32) {
       generic = true;
     }
-    // Alpha bit fields: the picture's transparency becomes its mask.
-    if (h.masks[3] && (bits == 16 || bits == 32)) {
-      generic = true;
-      if (!makeMask()) return nullptr;
-    }
   } else if (bits == 16) {
     dec->m_b555 = 1;
   }
@@ -525,6 +548,20 @@ KrBitmapInfoHeader* BmpDecode(BmpDecoder* dec, ImageStream* s, int32_t width, in
   }
   if (pixelAt + start > INT32_MAX) pixelAt = INT32_MAX - start;
   s->seek(static_cast<int32_t>(start + pixelAt), 0);
+
+  // Alpha bit fields: the picture's transparency becomes its mask, unless
+  // no pixel has any alpha bit set: writers that leave the alpha unset
+  // ("fake alpha") mean an opaque picture, and that is how it shows.
+  if (bitFields && h.masks[3] && (bits == 16 || bits == 32)) {
+    const int32_t stride = static_cast<int32_t>(dec->m_bPaddedRows ? paddedStride : packedStride);
+    if (AnyAlpha(s, stride, srcHeight, bits, srcWidth, h.masks[3], &dec->m_pWork)) {
+      generic = true;
+      if (!makeMask()) return nullptr;
+    } else {
+      h.masks[3] = 0;
+    }
+    s->seek(static_cast<int32_t>(start + pixelAt), 0);
+  }
 
   uint8_t* pixels = reinterpret_cast<uint8_t*>(out) + KrDibPixelOffset(out);
   const int32_t outStride = static_cast<int32_t>((int64_t{outBits} * outSize.width + 7) / 8);

@@ -267,6 +267,20 @@ class KrDib {
     return brightnessContrast(contrast, brightness, alternative);
   }
   int applyLookup(const uint8_t* table);
+  // Thinning of 8-bit images (glyph coverage, masks) by a separable minimum
+  // filter: each destination pixel is the least of the k source pixels of
+  // the window centred on it along the row (or the column); the edges the
+  // window does not reach, and any pixel with a window wider than the line,
+  // are 0 but the line's middle one. Both images 8-bit, the destination at
+  // least the source's size; anything else, or k below 1, writes nothing.
+  static int minFilterRows(const KrDib* source, KrDib* destination, int32_t k);
+  static int minFilterColumns(const KrDib* source, KrDib* destination, int32_t k);
+  // The kernel over raw bytes: `lines` lines of `length` elements `step`
+  // bytes apart, lines starting `sourceStride` and `destinationStride`
+  // bytes apart. The caller vouches for the extents.
+  static void minFilterRun(const uint8_t* source, uint8_t* destination, int32_t k,
+                           int32_t length, int32_t lines, int32_t step, int32_t sourceStride,
+                           int32_t destinationStride);
   // Stack blur of a 16-bit image or an 8-bit mask DIB; maskMode 0 image and
   // mask, 1 the mask only, 2 the image only.
   int blur(int32_t radius, int32_t maskMode);

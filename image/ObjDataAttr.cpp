@@ -62,10 +62,13 @@ void ObjDataAttr::setCrop(double left, double top, double right, double bottom) 
   m_nFlagsA |= kCropSet;
 }
 
-uint32_t ObjDataAttr::getColor() const { return (m_nFlagsA & kColorSet) ? m_nColor : kNoColor; }
+uint32_t ObjDataAttr::getColor() const {
+  return (m_nFlagsA & kColorSet) && m_nColor != 0xFFFFFFFFu ? m_nColor : kNoColor;
+}
 
 void ObjDataAttr::setColor(uint32_t color) {
-  if (color == kNoColor) {
+  // -1 is the formats' "no colour", never a white key.
+  if (color == kNoColor || color == 0xFFFFFFFFu) {
     m_nFlagsA &= static_cast<uint8_t>(~kColorSet);
     return;
   }

@@ -92,7 +92,9 @@ int32_t ObjDataBase::compareAttributes(uint32_t color, double left, double top, 
   int16_t bright = 0, contr = 0;
   if (!m_attr.getBrightness(&bright)) bright = 0;
   if (!m_attr.getContrast(&contr)) contr = 0;
-  return m_attr.getColor() == color && l == left && t == top && r == right && b == bottom &&
+  // -1 and the no-colour marker both mean no transparent colour.
+  const uint32_t wanted = color == 0xFFFFFFFFu ? ObjDataAttr::kNoColor : color;
+  return m_attr.getColor() == wanted && l == left && t == top && r == right && b == bottom &&
                  bright == brightness && contr == contrast && m_nAttrValue == value
              ? 1
              : 0;

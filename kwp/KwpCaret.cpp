@@ -13,6 +13,7 @@
 #include "kwp/KwpParaProps.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/view/KwpView.h"
 
 namespace {
 
@@ -360,8 +361,17 @@ void KwpCaret::syncToView() {
   computeCaretRect();
 }
 
+void KwpCaret::invalidateSelection() {
+  if (mode != kKwpCaretText || view == nullptr || anchorLine == nullptr || caretLine == nullptr) return;
+  view->repaintRange(anchorLine, anchorOffset, anchorIndex, caretLine, caretOffset, caretIndex);
+}
+
 void KwpCaret::refresh() {
-  if (mode == kKwpCaretInsert) syncToView();
+  if (mode == kKwpCaretInsert) {
+    syncToView();
+  } else if (mode == kKwpCaretText || mode == 3) {
+    invalidateSelection();
+  }
 }
 
 void KwpCaret::ensureCaret() {

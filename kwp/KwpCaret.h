@@ -17,10 +17,30 @@
 class KwpDoc;
 class KwpFrame;
 class KwpLine;
+class KwpLinkedText;
 class KwpPage;
 class KwpParaProps;
 class KwpView;
+struct KrRect;
 struct KwpTextPos;
+
+// Windows virtual-key codes the caret takes.
+enum KwpKey : int32_t {
+  kKwpKeyBack = 8,
+  kKwpKeyTab = 9,
+  kKwpKeyEnter = 13,
+  kKwpKeyEscape = 27,
+  kKwpKeyPageUp = 33,
+  kKwpKeyPageDown = 34,
+  kKwpKeyEnd = 35,
+  kKwpKeyHome = 36,
+  kKwpKeyLeft = 37,
+  kKwpKeyUp = 38,
+  kKwpKeyRight = 39,
+  kKwpKeyDown = 40,
+  kKwpKeyInsert = 45,
+  kKwpKeyDelete = 46,
+};
 
 enum KwpCaretMode : uint8_t {
   kKwpCaretNone = 0,
@@ -98,6 +118,8 @@ class KwpCaret : public KwpObject {
   void updatePosition();
   void syncToView();
   void clearMark() { caretShown = 0; }
+  // In a selection: the view repaints the text between anchor and caret.
+  void invalidateSelection();
   void refresh();
   void ensureCaret();
 
@@ -114,6 +136,94 @@ class KwpCaret : public KwpObject {
   // After layout.
   void restoreOnPage(bool forceFirst);
   void onLineEndRemoved(KwpLine* line);
+
+  // ---- caret movement (KwpCaretMoves.cpp) ----
+  // Non-character keys (33 to 40 move, 45 toggles overwrite, 46 deletes
+  // selected objects); screenHeight serves page moves in continuous layout.
+  void keyDown(int32_t screenHeight, int32_t key);
+  // move 1: a key move that also shows and scrolls; move 0: only the caret
+  // end moves (selection extension, never collapsing); extend marks that.
+  void moveLeft(bool move, bool extend);
+  void moveRight(bool move, bool extend);
+  void moveUp(bool move, bool extend);
+  void moveDown(bool move, bool extend);
+  void lineHome();
+  void lineEnd();
+  void wordLeft();
+  void wordRight();
+  void nextParagraph();
+  void prevParagraph();
+  void pageUp(int32_t screenHeight);
+  void pageDown(int32_t screenHeight);
+  void documentStart(bool quiet);
+  void documentEnd(bool quiet);
+  // The screen y of a line's upper (bottom 0) or lower edge; 0 without a
+  // view, for a null or unplaced line.
+  int32_t lineScreenY(KwpLine* line, bool bottom) const;
+  // Caret at a tap (page twips of the frame's page): 1 when placed.
+  int32_t placeAt(KwpFrame* frame, const KrPoint& point, bool setCaret, bool adjust);
+  int32_t placeAtXY(KwpFrame* frame, int32_t x, int32_t y, bool setCaret);
+  // The position nearest to the x (frame twips) inside a placed line,
+  // descending into inline tables (firstRow: entering from above).
+  bool hitTestLine(KwpLine* line, int32_t x, KwpTextPos* out, bool firstRow);
+  // Lays out the lines next to the caret's and the anchor's line that wait
+  // for layout: a move lays them out when it looks at them, and the pass may
+  // join the caret's line into the one before it, under a move that keeps
+  // the line it started from.
+  void layOutAroundEnds();
+  int32_t hitTestOffset(KwpLine* line, int32_t x);
+  bool stepLeft();
+  bool stepRight();
+  void stepBackward(bool skipMarkers);
+  void stepForward(bool skipMarkers);
+  bool isAtMarker(bool before, bool fieldMarksToo) const;
+  bool skipLabels();
+  // Steps back `total - start` positions from (line, offset), into earlier
+  // lines; the place reached (the line is null when none).
+  void moveBackBy(KwpLine** line, int32_t* offset, int32_t total, int32_t start) const;
+  // The overwrite switch that key 45 toggles (the engine's editing options).
+  static uint8_t& overwriteFlag();
+
+  // ---- selection (KwpCaretSelection.cpp) ----
+  // Shifted navigation keys 33 to 40 (ctrl for the control forms).
+  void extendByKey(int32_t key, bool ctrl);
+  void selectAll();
+  void extendToWholeLines();
+  void clampToLineGroup();
+  bool blockRangeInLine(KwpLine* line, int32_t* from, int32_t* to);
+  bool selectAttributeRun(bool linkedOnly);
+  bool clearHighlightOnRun();
+  bool setHighlightOnRun(uint32_t colour);
+  bool selectMemoRange(int32_t memo, bool select, bool outer, bool toStart);
+  // Screen rectangles of a text selection (at most capacity; those that do
+  // not fit are dropped and not counted); the number written.
+  int32_t getSelectionRects(KrRect* rects, int32_t capacity);
+  int32_t countSelectionRects();
+  void computeSelectionHandles();
+  // Copies of the selected lines appended to target; the number appended.
+  int32_t copySelectionToLines(KwpLinkedText* target);
+  bool selectionContains(uint8_t kind, uint8_t flags) const;
+  bool isSelectionEditable() const;
+  bool selectionHasAnchoredFrame(bool anyFrame) const;
+
+  // ---- typing and deleting (KwpCaretEditing.cpp) ----
+  // One character at the caret (a selection is replaced): 1 when inserted.
+  int32_t insertChar(uint16_t code, uint8_t kind, uint8_t flags, bool record, bool fromKey);
+  // Character keys: 8 backspace, 27 escape, 13 and 10 a paragraph mark,
+  // any other key its code.
+  int32_t keyChar(int32_t key, bool record);
+  int32_t insertBreak();
+  // overtype 0: the composed syllable before the caret takes the code;
+  // 1: the character at the caret is removed before the caller types.
+  int32_t overtypeOrCompose(uint16_t code, bool overtype, bool record);
+  // Delete (forward) and Backspace: 1 when something changed.
+  int32_t deleteChar(bool forward, bool record);
+  int32_t deleteSelection(bool record);
+  int32_t deleteBackwardBy(int32_t count);
+  bool canDeleteSelection();
+  bool canInsertAtCaret() const;
+  void adjustMemoAnchorsForDelete();
+  int32_t prepareDeleteForward();
 
   // ---- fields, in the order of the record ----
   KwpView* view;  // borrowed: the document's view
@@ -156,4 +266,13 @@ class KwpCaret : public KwpObject {
   void computeCaretRect();
 
   KwpDoc* m_pDoc = nullptr;  // borrowed: the document that embeds the caret
+
+  // Movement helpers (KwpCaretMoves.cpp).
+  void closing(int32_t reason, bool lineChanged);
+  void collapseSelection(bool toAnchor);
+  int32_t& goalColumn();
+  void resetGoalColumn();
+  void moveVertical(bool up, bool move, bool extend);
+  // Editing helpers (KwpCaretEditing.cpp).
+  void relayoutAfterEdit(KwpLine* first, KwpLine* last, int32_t mode);
 };

@@ -11,5 +11,6 @@ using KwpCharsetDetectFn = int32_t (*)(const uint8_t* bytes, int32_t length);
 
 // Null restores the charset detector.
 void KwpRegisterCharsetDetector(KwpCharsetDetectFn detect);
-// The detector's code page for the bytes, 0 when it has no answer.
+// The detector's code page for the bytes, 0 when it has no answer; a text
+// under 50 bytes is answered only where its bytes decide it.
 int32_t KwpDetectCharset(const uint8_t* bytes, int32_t length);

@@ -5,7 +5,20 @@
 #include <cstdint>
 
 class KwpDoc;
+class KwpFrame;
 class KwpLine;
+struct KwpChar;
+
+// Step codes of the navigation below.
+enum KwpStepCode : int32_t {
+  kKwpStepNone = 0,       // invalid position, or the text (and all text after it) ended
+  kKwpStepSameLine = 1,
+  kKwpStepSamePara = 2,   // another line of the same paragraph
+  kKwpStepNewPara = 3,    // a paragraph end was crossed
+  kKwpStepFrame = 4,      // nested text entered or left, or another frame of the page
+  kKwpStepPage = 5,       // a frame on another page
+  kKwpStepFound = 6,      // findCharForward only
+};
 
 struct KwpTextPos {
   KwpLine* line = nullptr;
@@ -29,6 +42,53 @@ struct KwpTextPos {
   }
   // The line exists with its cells and the offset is at most its count.
   bool isValid() const;
+
+  // ---- navigation (KwpTextPosNav.cpp) ----
+  // On the last line of a paragraph the place before the paragraph mark is
+  // the end of the line: a forward step from it goes to the next line.
+  void copyLineOffset(const KwpTextPos& other) {
+    line = other.line;
+    offset = other.offset;
+  }
+  // The same line and offset, or the end of one line and offset 0 of the
+  // line after it in the ring.
+  bool samePlace(const KwpTextPos& other) const;
+  KwpDoc* getDoc() const;
+  // The cell at the offset; null outside the line.
+  KwpChar* charAt() const;
+  // which 1: the character before the place (across a line start), any
+  // other value the character at it (across a line end); null when none.
+  KwpChar* charAround(int32_t which) const;
+  // Through the layout's cell insertion and deletion, recording for undo as
+  // `record` says; the layout's answer.
+  int32_t insertCharAt(const KwpChar& cell, bool record);
+  int32_t deleteCharAt(bool record);
+
+  int32_t setToLineEnd();
+  int32_t setToFrameEnd(KwpFrame* frame);
+  int32_t setToFrameAnchor(KwpFrame* frame);
+  int32_t setToDocStart(KwpDoc* doc);
+  int32_t setToDocEnd(KwpDoc* doc);
+
+  // One character forward or backward: a step code. With enter the step
+  // also goes into and out of nested text (text boxes, cells, linked frames).
+  int32_t moveNext(bool enter);
+  int32_t movePrev(bool enter);
+  int32_t movePrevAcrossPages(bool enter);
+  int32_t leaveCellBackward(KwpFrame* frame);
+  // Advances to the next place before a character with the code (6) or to
+  // the first place of another line (a step code), so that the caller can
+  // test every place it is left on.
+  int32_t findCharForward(uint16_t code, bool caseSensitive);
+
+  int32_t skipForwardWhileProps(uint16_t propIndex);
+  int32_t skipBackwardWhileProps(uint16_t propIndex);
+  // To the end (start) mark of the field around the place; outside: past
+  // the mark. 1 when found.
+  int32_t skipToFieldEnd(bool outside);
+  int32_t skipToFieldStart(bool outside);
+  // The code of the field mark at the place's field boundary, -1 when none.
+  int32_t fieldCodeAround(int32_t which);
 
   // Memo anchors (KwpMemoAnchors.cpp): cells of kind 5 whose code is the
   // memo id, flag bit 0 a start, bit 1 an end. The searches climb out of

@@ -158,8 +158,20 @@ int32_t redoInsertChar(KwpDoc* doc, KwpUndoTextSpan* span) {
     return 0;
   }
   bool links = false;
-  for (int32_t i = 0; i < n; ++i) links |= span->text->cellAt(i)->getKind() == kKwpCharHyperlink;
+  bool notes = false;
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* c = span->text->cellAt(i);
+    links |= c->getKind() == kKwpCharHyperlink;
+    // Note references register with their line again, so that layout and
+    // the view find them.
+    notes |= c->getKind() == kKwpCharMark && (c->getFlags() == 1 || c->getFlags() == 4);
+  }
   if (links) pos.line->setFlag(kKwpLineHasLinks, 1);
+  if (notes) {
+    pos.line->setFlag(kKwpLineHasNoteRefs, 1);
+    KwpLineState::setPending(pos.line, true);
+    if (doc->m_view.caret != nullptr) doc->m_view.repaintBetween(pos.line, pos.offset, pos.line, pos.offset + n);
+  }
   delete span->text;
   span->text = nullptr;
   placeCaret(doc, pos.line, pos.offset + n);
@@ -386,6 +398,74 @@ void returnFrames(KwpDoc* doc, KwpUndoRange* r) {
   deleteFrameStates(&r->frameStates);
 }
 
+// Note references (kind 2, flags 1 footnotes, 4 endnotes) and their number
+// marks (2 and 8) count in document order; a cut or restored reference
+// moves the numbers of those after it.
+struct NoteCounts {
+  int32_t foot = 0;
+  int32_t end = 0;
+};
+
+NoteCounts countNotes(const KwpLinkedText* lines) {
+  NoteCounts n;
+  int32_t budget = kMaxFlowLines;
+  for (KwpLine* l = lines != nullptr ? lines->first() : nullptr; l != nullptr && budget-- > 0;
+       l = lines->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharMark) continue;
+      if (c->getFlags() == 1) ++n.foot;
+      if (c->getFlags() == 4) ++n.end;
+    }
+  }
+  return n;
+}
+
+void shiftNotes(KwpLine* from, int32_t fromIndex, const NoteCounts& n, int32_t sign) {
+  int32_t budget = kMaxFlowLines;
+  for (KwpLine* l = from; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+    bool changed = false;
+    for (int32_t i = l == from ? fromIndex : 0; i < l->getCount(); ++i) {
+      KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharMark) continue;
+      const uint8_t f = c->getFlags();
+      const int32_t by = f == 1 || f == 2 ? n.foot : f == 4 || f == 8 ? n.end : 0;
+      if (by == 0) continue;
+      c->code = static_cast<uint16_t>(std::max(1, c->code + sign * by));
+      changed = true;
+    }
+    if (changed) KwpLineState::setPending(l, true);
+  }
+}
+
+void renumberNotesAfter(const KwpLinkedText* cut, KwpLine* at, int32_t index) {
+  const NoteCounts n = countNotes(cut);
+  if (n.foot + n.end > 0 && at != nullptr) shiftNotes(at, index, n, -1);
+}
+
+// An object cell of the range whose frame cannot leave with the text (it
+// is found nowhere, or not held by the floating or extra frames).
+bool holdsDanglingAnchor(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine, int32_t startIndex,
+                         int32_t endIndex) {
+  int32_t budget = kMaxFlowLines;
+  for (KwpLine* l = startLine; l != nullptr && budget-- > 0; l = l->nextInFlow()) {
+    const int32_t from = l == startLine ? startIndex : 0;
+    const int32_t to = l == endLine ? std::min(endIndex, l->getCount()) : l->getCount();
+    for (int32_t i = std::max(from, 0); i < to; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      const KwpFrame* f = doc->findFrameById(c->code);
+      if (f == nullptr || (f->m_pOwner != &doc->m_floatFrames && f->m_pOwner != &doc->m_extraFrames)) {
+        return true;
+      }
+    }
+    if (l == endLine) break;
+  }
+  return false;
+}
+
+void raiseNotesAfter(const KwpTextPos& end, const NoteCounts& n) { shiftNotes(end.line, end.offset, n, 1); }
+
 // Puts the range's lines back at its start through the view's insertion
 // and selects them when asked.
 int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
@@ -398,11 +478,15 @@ int32_t putRangeBack(KwpDoc* doc, KwpUndoRange* r, bool select) {
   if (r->start.resolve(doc, &at, 0) == 0) return 0;
   KwpCaret& caret = doc->m_caret;
   caret.setLine(at.line, at.offset, kKwpCaretInsert, false, false);
+  // The count of note references of each kind that come back, taken
+  // before the lines move into the text.
+  NoteCounts notes = countNotes(r->removed);
   if (doc->m_view.insertLineSet(r->removed, false, false, 4, true, false) == 0) return 0;
   delete r->removed;
   r->removed = nullptr;
   returnFrames(doc, r);
   KwpTextPos from, to;
+  if (notes.foot + notes.end > 0 && r->end.resolve(doc, &to, 0) != 0) raiseNotesAfter(to, notes);
   if (select && r->start.resolve(doc, &from, 0) != 0 && r->end.resolve(doc, &to, 0) != 0) {
     caret.setLine(to.line, to.offset, kKwpCaretText, false, false);
     caret.setSelection(from.line, from.offset, -1);
@@ -707,12 +791,14 @@ void KwpUndoManager::markChanged(KwpDoc* doc) {
 // The view keeps no pointer-selection flag or selection display of its
 // own yet; the caret's composition is what undo and redo reset.
 void KwpUndoManager::finishView(KwpDoc* doc, KwpView* view) {
-  (void)view;
   if (doc != nullptr) doc->m_caret.composeLength = 0;
+  // The selection display follows the selected frames (or the text).
+  if (view != nullptr) view->showSelection(doc != nullptr ? doc->m_selFrames.firstItem() : nullptr);
 }
 
 int32_t KwpUndoManager::undo(KwpDoc* doc, KwpView* view) {
   if (!canUndo()) return 0;
+  if (view != nullptr && view->pointerSelection != 0) view->setPointerSelection(false);
   dropFindAll();
   KwpUndoEntry* entry = topUndo();
   if (entry == nullptr || entry->record == nullptr) return 0;
@@ -740,6 +826,7 @@ int32_t KwpUndoManager::undo(KwpDoc* doc, KwpView* view) {
 
 int32_t KwpUndoManager::redo(KwpDoc* doc, KwpView* view) {
   if (!canRedo()) return 0;
+  if (view != nullptr && view->pointerSelection != 0) view->setPointerSelection(false);
   dropFindAll();
   KwpUndoEntry* entry = topRedo();
   if (entry == nullptr || entry->record == nullptr) return 0;
@@ -938,8 +1025,9 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
       for (int32_t i = from; i < to; ++i) {
         const KwpChar* c = l->getAt(i);
         const uint8_t kind = c->getKind();
-        if (kind == kKwpCharText) continue;
-        if (kind != kKwpCharObject) return false;
+        // Link marks, note marks, field marks and memo anchors are plain
+        // cells of the cut text and come back with it.
+        if (kind != kKwpCharObject) continue;
         KwpFrame* f = doc->findFrameById(c->code);
         if (f == nullptr || (f->m_pOwner != &doc->m_floatFrames && f->m_pOwner != &doc->m_extraFrames))
           return false;
@@ -992,6 +1080,8 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
     held->insertByOrder(f, kKwpOrderAppend);
   }
   keepFloatingAnchors(doc, out, startLine, startIndex);
+  // Later note references close the gap the cut ones leave.
+  renumberNotesAfter(out, startLine, startIndex);
   KwpLineState::setPending(startLine, true);
   delete record->removed;
   record->removed = out;
@@ -1007,6 +1097,12 @@ bool KwpUndoManager::captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endL
 int32_t KwpUndoManager::deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine,
                                             int32_t startIndex, int32_t endIndex) {
   if (doc == nullptr) return 0;
+  // A frame that cannot come back with the text would leave its cell
+  // dangling in the history: such a delete is refused.
+  if (startLine != nullptr && endLine != nullptr &&
+      holdsDanglingAnchor(doc, startLine, endLine, startIndex, endIndex)) {
+    return 0;
+  }
   KwpUndoRange* r = make<KwpUndoRange>();
   if (r != nullptr && captureRange(doc, startLine, endLine, startIndex, endIndex, r)) {
     doc->setModified(true);

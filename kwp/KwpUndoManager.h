@@ -158,9 +158,10 @@ class KwpUndoFrameState : public KwpObject {
 };
 
 // A range of text taken out of the document (kind 2004): both ends and,
-// while the text is out, its lines and the floating frames anchored in it,
-// each with the state it is put back in. Ranges holding other objects, link
-// marks or note references are not recorded.
+// while the text is out, its lines (link, note, field and memo marks among
+// their cells; later note numbers close the gap and open it again) and the
+// frames anchored in it (tables and pictures too), each with the state it
+// is put back in.
 class KwpUndoRange : public KwpObject {
  public:
   KwpUndoRange() = default;
@@ -252,11 +253,13 @@ class KwpUndoManager {
                            int32_t newLength);
   // Cuts the range from (startLine, startIndex) to (endLine, endIndex) into
   // the record (its text taken out of the document). False with nothing
-  // changed: a bad range, or one holding objects, link marks or notes.
+  // changed: a bad range, or one holding an object that cannot leave with it.
   static bool captureRange(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine, int32_t startIndex,
                            int32_t endIndex, KwpUndoRange* record);
   // Deletes the range recording it (kind 2004); without a record made the
-  // range is deleted all the same and the history dropped. 1 when deleted.
+  // range is deleted all the same and the history dropped. 1 when deleted;
+  // 0, nothing changed, for a range whose object cell names a frame that
+  // cannot leave with it (the cell would dangle).
   int32_t deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, KwpLine* endLine,
                               int32_t startIndex, int32_t endIndex);
   // Lines inserted from start (saved before the insertion) to (endLine,

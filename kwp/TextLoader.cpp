@@ -325,7 +325,7 @@ bool TextLoader::appendPageStart(int32_t offset) {
 
 int32_t TextLoader::detectCodePage(const uint8_t* buffer, int32_t length) {
   if (m_nCodePage != 0) return m_nCodePage;
-  if (buffer == nullptr || length < 50) return 0;
+  if (buffer == nullptr) return 0;
   m_nCodePage = KwpDetectCharset(buffer, length);
   return m_nCodePage;
 }

@@ -85,7 +85,8 @@ class TextLoader : public KwpObject {
   // Skip at the start (0, 2 or 3) and the encoding members, from the first
   // chunk.
   int32_t detectEncoding(uint8_t* buffer, int32_t length, bool lastChunk);
-  // The detector's code page; 0 for fewer than 50 bytes or no answer.
+  // The detector's code page; 0 when it has no answer (a text under 50
+  // bytes has one only where its bytes decide it).
   int32_t detectCodePage(const uint8_t* buffer, int32_t length);
 
   // Queries (the page count is one less than the page starts).

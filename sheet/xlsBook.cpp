@@ -1,5 +1,7 @@
 #include "sheet/xlsBook.h"
 
+#include "sheet/xlsSelectedSheets.h"
+
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -102,6 +104,7 @@ xlsBook::~xlsBook() {
   for (int32_t i = 0; i < getCount(); ++i) deleteAt(i);
   delete pictures_;
   delete memory_;
+  delete seriesLists_;
   delete palette_;
   delete dxfs_;
   if (bookSet_ != nullptr) {
@@ -236,6 +239,21 @@ int32_t xlsBook::findNumberFormat(const KrString& code) const {
     if (text.equals(code)) return i;
   }
   return -1;
+}
+
+int32_t xlsBook::findOrAddNumberFormat(const KrString& code) {
+  int32_t index = findNumberFormat(code);
+  if (index >= 0) return index;
+  index = getNumberFormatCount() < 164 ? 164 : getNumberFormatCount();
+  if (index > 0xFFFF) return -1;
+  auto* format = new xlsNumFormat(0, index);
+  if (!format->parse(getNumFormatContext(), code, nullptr, 0x300)) {
+    delete format;
+    return -1;
+  }
+  ensureNumberFormatCount(index + 1);
+  setNumberFormatAt(index, format);
+  return index;
 }
 
 int32_t xlsBook::registerCellFormat(xlsCellFormat* format) {

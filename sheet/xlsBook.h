@@ -120,6 +120,10 @@ class xlsBook : public xlsCollection {
   void ensureNumberFormatCount(int32_t n) { numberFormats_.ensureCount(n); }
   void setNumberFormatAt(int32_t i, xlsNumFormat* format);
   int32_t findNumberFormat(const KrString& code) const;
+  // The index of an equal number format, else of the code compiled and
+  // added at the first user index (164) or the end; -1 when it does not
+  // compile.
+  int32_t findOrAddNumberFormat(const KrString& code);
   xlsNumFormat* getNumberFormatOf(const xlsCellFormat* format) const {
     return format == nullptr ? nullptr : getNumberFormatAt(format->formatIndex);
   }
@@ -254,6 +258,8 @@ class xlsBook : public xlsCollection {
   // Which sheets are loaded, and their release when memory runs short (made
   // on first use; owned).
   class xlsSheetMemoryManager* getMemoryManager();
+  // The series lists the fill handle continues (built on first use; owned).
+  class xlsSeriesLists* getSeriesLists();
 
  private:
   std::unique_ptr<xlsBookVector> bookVector_;
@@ -269,6 +275,7 @@ class xlsBook : public xlsCollection {
   class xlsDxfList* dxfs_ = nullptr;  // owned
   class PictureCache* pictures_ = nullptr;  // owned
   class xlsSheetMemoryManager* memory_ = nullptr;  // owned
+  class xlsSeriesLists* seriesLists_ = nullptr;    // owned
   xlsOwningList fonts_;
   xlsOwningList cellFormats_;
   xlsOwningList numberFormats_;

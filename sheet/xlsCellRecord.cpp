@@ -1,5 +1,7 @@
 #include "sheet/xlsCellRecord.h"
 
+#include <cstring>
+
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCacheManager.h"
@@ -180,4 +182,34 @@ xlsCellRecord* xlsRow::getOrCreateCell(int32_t column) {
   xlsCellRecord* cell = new xlsCellRecord(sheet_, format);
   cells_[column] = cell;
   return cell;
+}
+
+void xlsCellRecord::setCachedResult(xlsValue* value, const uint8_t bytes[8]) {
+  if (value == nullptr || bytes == nullptr) return;
+  if (bytes[6] == 0xFF && bytes[7] == 0xFF) {
+    switch (bytes[0]) {
+      case 1: value->setBool(bytes[2] != 0); break;
+      case 2: value->setError(xlsValue::errorFromFileCode(bytes[2])); break;
+      case 3: value->setString(KrString()); break;
+      default: break;  // a text result follows in its own record
+    }
+    return;
+  }
+  uint64_t bits = 0;
+  for (int32_t i = 7; i >= 0; --i) bits = (bits << 8) | bytes[i];
+  double d = 0;
+  std::memcpy(&d, &bits, sizeof d);
+  value->setNumber(d);
+}
+
+const xlsValidation* xlsCellRecord::cellValidation(const xlsCellRecord* cell, const xlsSheet* sheet) {
+  xlsBook* book = sheet != nullptr ? sheet->getBook() : nullptr;
+  if (book == nullptr || cell == nullptr) return nullptr;
+  const xlsCellFormat* format = book->getCellFormatOf(cell);
+  return format != nullptr ? static_cast<const xlsValidation*>(book->getValidationAt(format->validationIndex)) : nullptr;
+}
+
+bool xlsCellRecord::hasValidationRule(const xlsCellRecord* cell, const xlsSheet* sheet) {
+  const xlsValidation* entry = cellValidation(cell, sheet);
+  return entry != nullptr && entry->hasRule();
 }

@@ -45,7 +45,12 @@ class xlsCellRecord : public xlsValue {
   virtual int16_t formulaShortValue() const { return -1; }
   virtual int32_t formulaWordValue() const { return -1; }
   uint16_t getFormatIndex() const { return static_cast<uint16_t>(attributes_ & kFormatMask); }
-  void setFormatIndex(uint16_t index) { attributes_ = (attributes_ & ~kFormatMask) | index; }
+  // Stores the format index in the low half of the attribute word (the
+  // high half kept) and marks the cell changed.
+  void setFormatIndex(uint16_t index) {
+    attributes_ = (attributes_ & ~kFormatMask) | index;
+    changed_ = 1;
+  }
   virtual xlsObj* getFormula() const { return nullptr; }
   virtual int32_t formulaQuery() const { return 0; }
   virtual void setFormula(xlsObj* formula) { (void)formula; }
@@ -65,6 +70,28 @@ class xlsCellRecord : public xlsValue {
   bool isShared() const { return (attributes_ & kShared) != 0; }
   bool isFlag16() const { return (attributes_ & kFlag16) != 0; }
   bool isFormula() const { return (attributes_ & kFormula) != 0; }
+  // The owners' flags: bit 19 alone, bit 20 without bit 19, and the setters
+  // (setting bit 19 clears bit 16).
+  bool flagBit19() const { return (attributes_ & kFlag19) != 0; }
+  bool isFlag20Only() const { return (attributes_ & kFormula) != 0 && (attributes_ & kFlag19) == 0; }
+  void setFlag19() { attributes_ = (attributes_ | kFlag19) & ~kFlag16; }
+  void clearFlags16And19() { attributes_ &= ~(kFlag16 | kFlag19); }
+  void setFlag16() { attributes_ |= kFlag16; }
+  // The value is not empty.
+  static bool hasValue(const xlsValue* value) { return value != nullptr && value->getType() != kEmpty; }
+  // The saved result of a binary formula record (8 bytes): a number, or,
+  // when bytes 6 and 7 are 0xFF, a truth value (byte 0 is 1) or an error
+  // (2) from byte 2, an empty text (3), or a text in a later record (0,
+  // nothing set here).
+  static void setCachedResult(xlsValue* value, const uint8_t bytes[8]);
+  // The validation entry of the cell's format (null: none), and whether it
+  // holds a rule.
+  static const class xlsValidation* cellValidation(const xlsCellRecord* cell, const xlsSheet* sheet);
+  static bool hasValidationRule(const xlsCellRecord* cell, const xlsSheet* sheet);
+  // The formula of a formula cell (null for any other).
+  static xlsObj* formulaOf(const xlsCellRecord* cell) {
+    return cell != nullptr && cell->isFormula() ? cell->getFormula() : nullptr;
+  }
   int32_t refCount() const { return refCount_; }
   // Lets one holder go; deletes the record when no holder is left.
   void release();

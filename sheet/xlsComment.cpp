@@ -62,16 +62,16 @@ const xlsComment* xlsCommentList::next(int32_t row, int32_t col) const {
 void xlsCommentList::adjust(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t rows,
                             int32_t cols, bool insert, bool byRows) {
   const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
-  // Deleting columns is told apart from deleting rows by the block's width.
-  const bool columns = insert ? !byRows : (!byRows && col1 != col2);
+  const bool columns = !byRows;
   std::vector<xlsComment> kept;
   kept.reserve(m_items.size());
   for (xlsComment& c : m_items) {
     int64_t row = c.row, col = c.col;
     if (insert) {
+      // Only the comments of the moved block move.
       if (columns) {
-        if (col >= col1) col += cols;
-      } else if (row >= row1) {
+        if (col >= col1 && row >= row1 && row <= row2) col += cols;
+      } else if (row >= row1 && col >= col1 && col <= col2) {
         row += rows;
       }
     } else if (columns) {

@@ -11,7 +11,10 @@
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsRange.h"
 #include "sheet/xlsRowColInfoList.h"
+#include "sheet/xlsSelectedSheets.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetOperations.h"
 
 namespace {
 
@@ -71,29 +74,31 @@ class xlsFormatBuilder::CellFormats : public xlsFormatBuilder::Applier {
     xlsBook* book = sheet->getBook();
     xlsCellRecord* cell = sheet->getCell(row, col);
     if (book == nullptr || cell == nullptr) return;
+    const int32_t index = mapFormat(b, book, cell->getFormatIndex(), row, col);
+    if (index >= 0) cell->setFormatIndex(static_cast<uint16_t>(index));
+  }
+  // The format a cell (or a row or column record) of format `source` at
+  // (row, col) takes; -1 when it stays.
+  int32_t mapFormat(xlsFormatBuilder& b, xlsBook* book, uint16_t sourceIndex, int32_t row, int32_t col) {
     // Cells of one format at the same place in the range (the same lines
     // on their edges) take the same new format.
-    uint64_t key = (static_cast<uint64_t>(cell->getFormatIndex()) << 20) |
-                   (static_cast<uint64_t>(b.clearMode()) << 16);
+    uint64_t key = (static_cast<uint64_t>(sourceIndex) << 20) | (static_cast<uint64_t>(b.clearMode()) << 16);
     for (int32_t edge = 0; edge < 4; ++edge)
       key |= static_cast<uint64_t>(b.lineAt(edge, row, col) & 7) << (edge * 3);
     auto found = made_.find(key);
-    if (found != made_.end()) {
-      cell->setFormatIndex(found->second);
-      return;
-    }
-    if (book->getCellFormatCount() >= kMaxFormats) return;
-    const xlsCellFormat* source = book->getCellFormatOf(cell);
-    if (source == nullptr) return;
+    if (found != made_.end()) return found->second;
+    if (book->getCellFormatCount() >= kMaxFormats) return -1;
+    const xlsCellFormat* source = book->getCellFormatAt(sourceIndex);
+    if (source == nullptr) return -1;
     std::unique_ptr<xlsCellFormat> f(static_cast<xlsCellFormat*>(source->clone(nullptr)));
-    if (!f) return;
+    if (!f) return -1;
     if (b.clearMode() != 0) {
       const int32_t edge = b.clearMode() == kClearTopEdge      ? kEdgeTop
                            : b.clearMode() == kClearLeftEdge   ? kEdgeLeft
                            : b.clearMode() == kClearBottomEdge ? kEdgeBottom
                                                                : kEdgeRight;
       const xlsCellBorder* border = BorderOf(book, f.get());
-      if (border == nullptr || border->styles[edge] == 0) return;
+      if (border == nullptr || border->styles[edge] == 0) return -1;
       auto* copy = static_cast<xlsCellBorder*>(border->clone(nullptr));
       copy->styles[edge] = 0;
       copy->colours[edge] = 0;
@@ -102,9 +107,9 @@ class xlsFormatBuilder::CellFormats : public xlsFormatBuilder::Applier {
       writeGroups(b, book, row, col, f.get());
     }
     const int32_t index = book->registerCellFormat(f.release());
-    if (index < 0 || index > kMaxFormats) return;
-    cell->setFormatIndex(static_cast<uint16_t>(index));
+    if (index < 0 || index > kMaxFormats) return -1;
     made_[key] = static_cast<uint16_t>(index);
+    return index;
   }
 
  private:
@@ -161,8 +166,8 @@ class xlsFormatBuilder::CellFormats : public xlsFormatBuilder::Applier {
     if (b.writesNumber()) {
       int32_t id = -1;
       if (b.isValid(kNumberFormatId)) id = b.getNumberFormatId();
-      if (id < 0 && b.isValid(kNumberFormatText))
-        id = book->findNumberFormat(b.getNumberFormatCode());
+      if (id < 0 && b.isValid(kNumberFormatText) && b.getNumberFormatCode().length() > 0)
+        id = book->findOrAddNumberFormat(b.getNumberFormatCode());
       if (id >= 0 && id <= kMaxFormats) f->formatIndex = static_cast<uint16_t>(id);
     }
     if (b.writesFill()) {
@@ -268,6 +273,14 @@ void xlsFormatBuilder::setHidden(uint8_t v) {
 }
 void xlsFormatBuilder::setNumberFormatId(int32_t id) {
   numFormatId_ = id, valid_[kNumberFormatId] = 1, numberGroup_ = 1;
+}
+
+void xlsFormatBuilder::setNumberFormatCode(const KrString& code) {
+  numFormatText_ = code;
+  numFormatId_ = -1;
+  valid_[kNumberFormatText] = 1;
+  valid_[kNumberFormatId] = 0;
+  numberGroup_ = 1;
 }
 
 void xlsFormatBuilder::setLineStyle(int32_t line, uint8_t style) {
@@ -472,10 +485,15 @@ void xlsFormatBuilder::collect() {
   } else {
     valid_[kInnerVStyle] = 0, innerVAvailable_ = 0;
   }
+  collectMore();
+  resolveLineColours();
+  resolveColours();
+}
+
+void xlsFormatBuilder::collectMore() {
   // Cells sharing a format record are merged once; missing rows are passed
   // over, and inside a merged area only its first cell counts.
   std::set<const xlsCellFormat*> visited;
-  visited.insert(first);
   const int32_t rowEnd = std::min(row2_, sheet_->getCount() - 1);
   for (int32_t r = row1_; r <= rowEnd; ++r) {
     xlsRow* row = sheet_->getRow(r);
@@ -489,8 +507,6 @@ void xlsFormatBuilder::collect() {
       compareEdges(r, col);
     }
   }
-  resolveLineColours();
-  resolveColours();
 }
 
 void xlsFormatBuilder::walkRange(xlsSheet* sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2,
@@ -531,17 +547,7 @@ bool xlsFormatBuilder::applyToRange(xlsSheet* sheet, int32_t firstRow, int32_t f
       if (r2 < r1) return true;
     }
   }
-  sheet_ = sheet;
-  book_ = sheet->getBook();
-  row1_ = r1, col1_ = c1, row2_ = r2, col2_ = c2;
-  // Colours requested by value are turned into palette references; the
-  // line colours are resolved through this workbook's palette.
-  indexColours();
-  resolveLineColours();
-  anyCellChange_ =
-      (fontChanged != 0 || numberGroup_ != 0 || alignmentGroup_ != 0 || protectionGroup_ != 0) ? 1
-                                                                                               : 0;
-  clearMode_ = 0;
+  prepareApply(sheet, r1, c1, r2, c2);
   applier->begin(*this);
   walkRange(sheet, r1, c1, r2, c2, applier);
   if (borderGroup_ != 0) {
@@ -572,4 +578,142 @@ bool xlsFormatBuilder::applyToRange(xlsSheet* sheet, int32_t firstRow, int32_t f
     ++book_->modificationCounter;
   }
   return true;
+}
+
+void xlsFormatBuilder::prepareApply(xlsSheet* sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
+  sheet_ = sheet;
+  book_ = sheet->getBook();
+  row1_ = r1, col1_ = c1, row2_ = r2, col2_ = c2;
+  // Colours requested by value are turned into palette references; the
+  // line colours are resolved through this workbook's palette.
+  indexColours();
+  resolveLineColours();
+  anyCellChange_ =
+      (fontChanged != 0 || numberGroup_ != 0 || alignmentGroup_ != 0 || protectionGroup_ != 0) ? 1 : 0;
+  clearMode_ = 0;
+}
+
+namespace {
+// The ranges of a selection, its active cell alone when it holds none.
+std::vector<xlsRange> RangesOf(const xlsSelection* selection) {
+  std::vector<xlsRange> out;
+  if (selection != nullptr) {
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
+      xlsRange r = *selection->getRangeAt(i);
+      r.normalise();
+      r.clampToGrid();
+      out.push_back(r);
+    }
+    if (out.empty()) {
+      const xlsCellPosition a = selection->getActiveCell();
+      out.push_back(xlsRange(a.row, a.col));
+    }
+  }
+  if (out.empty()) out.push_back(xlsRange(0, 0));
+  return out;
+}
+}  // namespace
+
+xlsFormatBuilder::xlsFormatBuilder(xlsSelectedSheets& sheets) {
+  clearAll();
+  const std::vector<xlsRange> ranges = RangesOf(sheets.selection());
+  bool first = true;
+  sheets.reset();
+  while (sheets.next() != 0) {
+    xlsSheet* sheet = sheets.current();
+    if (sheet == nullptr || sheet->getBook() == nullptr) continue;
+    for (const xlsRange& r : ranges) {
+      sheet_ = sheet;
+      book_ = sheet->getBook();
+      row1_ = r.row1, col1_ = r.col1, row2_ = r.row2, col2_ = r.col2;
+      if (first) {
+        const xlsSelection* selection = sheets.selection();
+        const xlsCellPosition a = selection != nullptr ? selection->getActiveCell() : xlsCellPosition();
+        activeRow_ = r.contains(a.row, a.col) ? a.row : r.row1;
+        activeCol_ = r.contains(a.row, a.col) ? a.col : r.col1;
+        collect();
+        first = false;
+      } else {
+        collectMore();
+      }
+    }
+  }
+  sheets.reset();
+  if (!first) {
+    resolveLineColours();
+    resolveColours();
+  }
+}
+
+void xlsFormatBuilder::applyToLines(xlsSheet* sheet, const xlsRange& range) {
+  if (!cellFormats_) cellFormats_ = std::make_unique<CellFormats>();
+  auto* formats = static_cast<CellFormats*>(cellFormats_.get());
+  xlsBook* book = sheet->getBook();
+  prepareApply(sheet, range.row1, range.col1, range.row2, range.col2);
+  formats->begin(*this);
+  const bool wholeRows = range.coversWholeRows(), wholeCols = range.coversWholeColumns();
+  // The records in runs: the outer lines of the range and its inside apart,
+  // so that each takes its own edges.
+  auto records = [&](xlsRowColInfoList* list, int32_t first, int32_t last, bool rows) {
+    if (list == nullptr) return;
+    const int32_t middleOther = rows ? std::min(col1_ + 1, col2_) : std::min(row1_ + 1, row2_);
+    std::vector<std::pair<std::pair<int32_t, int32_t>, int32_t>> changes;
+    for (int32_t i = first; i <= last;) {
+      const xlsRowColInfo* run = list->lookup(i);
+      if (run == nullptr) break;
+      int32_t end = std::min(run->last, last);
+      if (i == first && end > first) end = first;
+      if (i < last && end >= last && last > first) end = last - 1;
+      const int32_t row = rows ? i : middleOther, col = rows ? middleOther : i;
+      const int32_t index = formats->mapFormat(*this, book, static_cast<uint16_t>(run->formatIndex), row, col);
+      if (index >= 0) changes.push_back({{i, end}, index});
+      i = end + 1;
+    }
+    for (const auto& c : changes) list->setFormat(c.first.first, c.first.second, c.second);
+  };
+  if (wholeCols) records(sheet->getColumnInfoList(), range.col1, range.col2, false);
+  if (wholeRows && !wholeCols) records(sheet->getRowInfoList(), range.row1, range.row2, true);
+  if (wholeRows && wholeCols) {
+    // The whole sheet: the rows that carry a format of their own take it too.
+    xlsRowColInfoList* rowsList = sheet->getRowInfoList();
+    std::vector<std::pair<int32_t, int32_t>> formatted;
+    for (int32_t i = 0; rowsList != nullptr && i <= xlsLastRow();) {
+      const xlsRowColInfo* run = rowsList->lookup(i);
+      if (run == nullptr) break;
+      if (run->formatIndex != xlsCellRecord::kDefaultFormat) formatted.push_back({i, run->last});
+      i = run->last + 1;
+    }
+    for (const auto& f : formatted) records(rowsList, f.first, f.second, true);
+  }
+  // The cells there are.
+  const int32_t rowEnd = std::min(range.row2, sheet->getCount() - 1);
+  for (int32_t r = range.row1; r <= rowEnd; ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr) continue;
+    const int32_t colEnd = std::min(range.col2, row->getCount() - 1);
+    for (int32_t c = range.col1; c <= colEnd; ++c)
+      if (row->cellAt(c) != nullptr) formats->apply(*this, sheet, r, c);
+  }
+  sheet->announceToWorkbook();
+  ++book->modificationCounter;
+}
+
+int32_t xlsFormatBuilder::applyToSelection(xlsSelectedSheets& sheets) {
+  const std::vector<xlsRange> ranges = RangesOf(sheets.selection());
+  int32_t applied = 0;
+  sheets.reset();
+  while (sheets.next() != 0) {
+    xlsSheet* sheet = sheets.current();
+    if (sheet == nullptr || sheet->getBook() == nullptr) continue;
+    for (const xlsRange& r : ranges) {
+      if (applier_ == nullptr && (r.coversWholeRows() || r.coversWholeColumns()))
+        applyToLines(sheet, r);
+      else
+        applyToRange(sheet, r.row1, r.col1, r.row2, r.col2, true);
+    }
+    xlsNotifySheetChanged(sheet, false, false, true);
+    ++applied;
+  }
+  sheets.reset();
+  return applied > 0 ? 1 : 0;
 }

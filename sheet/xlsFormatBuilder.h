@@ -24,6 +24,7 @@ class xlsBook;
 class xlsCellBorder;
 class xlsCellFormat;
 class xlsCellRecord;
+class xlsRange;
 class xlsSheet;
 
 class xlsFormatBuilder : public xlsFormatChange {
@@ -89,6 +90,9 @@ class xlsFormatBuilder : public xlsFormatChange {
   // cell is the active one.
   xlsFormatBuilder(xlsSheet* sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
                    int32_t lastCol);
+  // Collects over every range of the selection on every selected sheet;
+  // the selection's active cell supplies the first values.
+  explicit xlsFormatBuilder(class xlsSelectedSheets& sheets);
   ~xlsFormatBuilder() override;
 
   xlsPalette* getPalette() override;
@@ -114,6 +118,13 @@ class xlsFormatBuilder : public xlsFormatChange {
   void setLocked(uint8_t v);
   void setHidden(uint8_t v);
   void setNumberFormatId(int32_t id);
+  // The code a later apply gives the cells (compiled and added to the
+  // workbook when it has no equal format).
+  void setNumberFormatCode(const KrString& code);
+  // Fills the host's Format Cells record from the collected state (flags
+  // 0: every part, else the number part only): 1, 0 without a record, -1
+  // when the state has no number format code (xlsFormatDialog.cpp).
+  int32_t fillDialogRecord(struct xlsFormatDialogRecord* record, int32_t flags) const;
   // style: a cell border style (0 none, 1 thin ... 13); colour: a colour
   // reference (palette slot, or a direct painter colour marked by
   // 0x03000000; the cells' own borders take the nearest palette slot).
@@ -170,6 +181,12 @@ class xlsFormatBuilder : public xlsFormatChange {
   bool applyToRange(xlsSheet* sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
                     int32_t lastCol, bool fixNeighbours);
 
+  // Writes the changes to every range of the selection on every selected
+  // sheet; a range of whole rows, whole columns or the whole sheet changes
+  // the row or column records and the cells there are (no cell is made for
+  // them). Each sheet is told it changed. 1 when a sheet took the changes.
+  int32_t applyToSelection(class xlsSelectedSheets& sheets);
+
   // The range of the last collect or apply.
   int32_t firstRow() const { return row1_; }
   int32_t firstCol() const { return col1_; }
@@ -188,6 +205,13 @@ class xlsFormatBuilder : public xlsFormatChange {
   class CellFormats;  // the applier that writes the cells' own formats
 
   void collect();
+  // The formats and edges of the current range merged into what was
+  // collected before.
+  void collectMore();
+  // The row or column records and the present cells of a range of whole
+  // lines take the changes.
+  void applyToLines(xlsSheet* sheet, const xlsRange& range);
+  void prepareApply(xlsSheet* sheet, int32_t r1, int32_t c1, int32_t r2, int32_t c2);
   void takeFirst(const xlsCellFormat* format);
   void merge(const xlsCellFormat* format);
   void compareEdges(int32_t row, int32_t col);

@@ -160,3 +160,109 @@ int64_t xlsRowColInfoList::positionOf(int32_t index) const {
   }
   return sum;
 }
+
+void xlsRowColInfoList::shiftRecords(int32_t from, int32_t count) {
+  if (count == 0 || runs_.empty() || from < 0 || from > maxIndex + 1) return;
+  xlsRowColInfo fresh;
+  fresh.size = defaultSize;
+  fresh.defaultByte = defaultByte;
+  std::vector<xlsRowColInfo> out;
+  out.reserve(runs_.size() + 2);
+  if (count > 0) {
+    if (from > maxIndex) return;
+    // The inserted records copy the one before them (a new record at 0).
+    xlsRowColInfo inserted = fresh;
+    if (from > 0) {
+      const xlsRowColInfo* before = lookup(from - 1);
+      if (before != nullptr) inserted = *before;
+    }
+    inserted.first = from;
+    inserted.last = static_cast<int32_t>(std::min<int64_t>(int64_t{from} + count - 1, maxIndex));
+    for (const xlsRowColInfo& r : runs_) {
+      if (r.last < from) {
+        out.push_back(r);
+        continue;
+      }
+      if (r.first < from) {
+        xlsRowColInfo head = r;
+        head.last = from - 1;
+        out.push_back(head);
+      }
+      if (out.empty() || out.back().last < inserted.first) out.push_back(inserted);
+      xlsRowColInfo tail = r;
+      tail.first = std::max(r.first, from);
+      const int64_t first = int64_t{tail.first} + count, last = int64_t{tail.last} + count;
+      if (first > maxIndex) continue;
+      tail.first = static_cast<int32_t>(first);
+      tail.last = static_cast<int32_t>(std::min<int64_t>(last, maxIndex));
+      out.push_back(tail);
+    }
+    if (out.empty() || out.back().last < inserted.first) out.push_back(inserted);
+  } else {
+    const int32_t bandFirst = std::max(0, from + count), bandLast = from - 1;
+    const int32_t removed = bandLast - bandFirst + 1;
+    if (removed <= 0) return;
+    for (const xlsRowColInfo& r : runs_) {
+      if (r.last < bandFirst) {
+        out.push_back(r);
+        continue;
+      }
+      if (r.first < bandFirst) {
+        xlsRowColInfo head = r;
+        head.last = bandFirst - 1;
+        out.push_back(head);
+      }
+      if (r.last <= bandLast) continue;
+      xlsRowColInfo tail = r;
+      tail.first = std::max(r.first, bandLast + 1) - removed;
+      tail.last = r.last - removed;
+      out.push_back(tail);
+    }
+    const int32_t end = out.empty() ? -1 : out.back().last;
+    if (end < maxIndex) {
+      fresh.first = end + 1;
+      fresh.last = maxIndex;
+      out.push_back(fresh);
+    }
+  }
+  runs_.swap(out);
+  cursor_ = 0;
+  mergeNeighbours();
+}
+
+void xlsRowColInfoList::copyRecords(const xlsRowColInfoList& source, int32_t first, int32_t last,
+                                    int32_t dstFirst, int32_t dstLast) {
+  if (first < 0 || last < first || dstFirst < 0 || dstLast < dstFirst) return;
+  if (last > source.maxIndex) last = source.maxIndex;
+  if (dstLast > maxIndex) dstLast = maxIndex;
+  if (first > last || dstFirst > dstLast) return;
+  // A snapshot first: the source may be this list.
+  std::vector<xlsRowColInfo> pieces;
+  for (int32_t i = first; i <= last;) {
+    const xlsRowColInfo* r = source.lookup(i);
+    if (r == nullptr) break;
+    xlsRowColInfo p = *r;
+    p.first = i - first;
+    p.last = std::min(r->last, last) - first;
+    pieces.push_back(p);
+    i = std::min(r->last, last) + 1;
+  }
+  if (pieces.empty()) return;
+  const int32_t period = last - first + 1;
+  for (int64_t base = dstFirst; base <= dstLast; base += period) {
+    for (const xlsRowColInfo& p : pieces) {
+      const int64_t a = base + p.first;
+      if (a > dstLast) break;
+      const int32_t b = static_cast<int32_t>(std::min<int64_t>(base + p.last, dstLast));
+      setRecords(static_cast<int32_t>(a), b, p.defaultSizeFlag, p.defaultByte, p.size, p.formatIndex,
+                 p.outlineLevel, p.collapsed, p.hidden, p.extra);
+    }
+    if (pieces.size() == 1 && period == 1) {
+      // One record over the whole destination at once.
+      const xlsRowColInfo& p = pieces[0];
+      setRecords(dstFirst, dstLast, p.defaultSizeFlag, p.defaultByte, p.size, p.formatIndex, p.outlineLevel,
+                 p.collapsed, p.hidden, p.extra);
+      break;
+    }
+  }
+}

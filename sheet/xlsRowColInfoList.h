@@ -43,6 +43,15 @@ class xlsRowColInfoList : public xlsObj {
   // The sum of the visible sizes of indexes 0 .. index-1.
   int64_t positionOf(int32_t index) const;
   int32_t runCount() const { return static_cast<int32_t>(runs_.size()); }
+  // Indexes from `from` on move by count: a positive count inserts count
+  // records at from (copies of the record before it, the default record at
+  // 0), records pushed past the axis going; a negative one removes the
+  // records from + count .. from - 1 and fills the axis's end with default
+  // records.
+  void shiftRecords(int32_t from, int32_t count);
+  // The records of source's first..last repeated over dstFirst..dstLast.
+  void copyRecords(const xlsRowColInfoList& source, int32_t first, int32_t last, int32_t dstFirst,
+                   int32_t dstLast);
   // Replaces every run's format index by remap(index).
   template <typename F>
   void remapFormats(F remap) {

@@ -286,9 +286,16 @@ xlsRow* xlsSheet::getOrCreateRow(int32_t row) {
   if (row < 0) return nullptr;
   if (row < getCount() && rowStorage_[row] != nullptr) return static_cast<xlsRow*>(rowStorage_[row]);
   xlsRow* r = new xlsRow(this);
-  // The row array grows in the collection's steps (at most 1,024 slots past
-  // the last row), so rows added in ascending order do not copy the whole
-  // array each time; trim and prune bring it back to the exact count.
+  // The row array grows by half its size at a time, so rows added far apart
+  // in ascending order copy it a few times over, not once per step of the
+  // collection's own (1,024 slots at most); trim and prune bring it back
+  // to the exact count.
+  if (row >= capacity()) {
+    const int64_t grown = std::min<int64_t>(int64_t{capacity()} + capacity() / 2 + 4, xlsRowCount());
+    const int32_t count = getCount();
+    setCount(static_cast<int32_t>(std::max<int64_t>(grown, int64_t{row} + 1)), true);
+    setCount(count, false);
+  }
   if (row >= getCount()) setCount(row + 1, false);
   setAt(row, r);
   return r;
@@ -1119,7 +1126,4 @@ bool xlsSheet::isPhoneNumber(const KrString& text, bool requireSeparator) {
   return true;
 }
 
-int32_t xlsSheet::importDelimitedText(XlsCharInput*) {
-  // The delimited-text reader is not built yet: nothing is imported.
-  return 0;
-}
+

@@ -52,6 +52,11 @@ class xlsMergedCells {
   const xlsRange* at(int32_t i) const {
     return ranges_ == nullptr ? nullptr : static_cast<const xlsRange*>(ranges_->getAt(i));
   }
+  // An area to change in place; invalidate() before the next lookup.
+  xlsRange* mutableAt(int32_t i) {
+    return ranges_ == nullptr ? nullptr : static_cast<xlsRange*>(ranges_->getAt(i));
+  }
+  void invalidate() { built_ = 0; }
   // Takes ownership of the range; answers the new count.
   int32_t add(xlsRange* range);
   int32_t remove(const xlsRange* range);
@@ -67,6 +72,12 @@ class xlsMergedCells {
     return (i >= 0 && i < static_cast<int32_t>(history_.size())) ? history_[static_cast<size_t>(i)] : 0;
   }
   void setCountTotal(int32_t total);
+  // Removes count entries of the history at index (the later ones move
+  // down); takes one from the first entry that is not 0, removing the entry
+  // when it reaches 0.
+  void removeMergeCounts(int32_t index, int32_t count);
+  void decrementMergeCount();
+  int32_t historySize() const { return static_cast<int32_t>(history_.size()); }
 
  private:
   xlsOwningList* ranges_ = nullptr;
@@ -266,6 +277,10 @@ class xlsSheet : public xlsCollection {
   // fails); any other text stores nothing (1).
   int32_t enterFormulaText(int32_t row, int32_t col, int32_t lastRow, int32_t lastCol,
                            const KrString& text);
+  // An array formula ("=" first, braces allowed) over a block: each cell of
+  // the block holds it and takes its place of the result. 1, 0 when it does
+  // not parse (nothing stored), kEditProtected.
+  int32_t enterArrayFormula(const xlsRange& block, const KrString& text);
   // Every formula of the range is parsed again from its text at the cell's
   // present position (after its cell moved); array formulas, cells under a
   // Text format and cells with a validation rule stay as they are.
@@ -280,8 +295,120 @@ class xlsSheet : public xlsCollection {
   const xlsSortState& getSortState() const { return sortState_; }
   bool hasSortState() const { return !sortState_.keys.empty(); }
   void releaseSortState() { sortState_ = xlsSortState(); }
-  // Text import into the sheet (by the delimited-text reader, not built yet).
+
+  // ---- Block edits. Every one checks the whole block (protection, merged
+  // areas) before it writes anything; a refused edit changes nothing.
+  // Results of the block edits.
+  static constexpr int32_t kEditDone = 1;
+  static constexpr int32_t kEditMerged = -2;     // a merged area stands in the way
+  static constexpr int32_t kEditProtected = -3;  // a locked cell, or part of an array formula
+  static constexpr int32_t kEditPushedOut = -4;  // cells with content would leave the grid
+  // Paste mask: formulas (and with them their values), values (a formula's
+  // last result alone), cell formats, merged areas.
+  static constexpr uint16_t kPasteFormulas = 1;
+  static constexpr uint16_t kPasteValues = 2;
+  static constexpr uint16_t kPasteFormats = 4;
+  static constexpr uint16_t kPasteMerged = 8;
+  static constexpr uint16_t kPasteAll = 15;
+  // Paste option: copy the whole block, also where it runs past the used
+  // rows and columns of both sheets.
+  static constexpr uint16_t kPasteWholeBlock = 8;
+  // The most cells one paste writes: a larger destination is cut to whole
+  // repetitions of the source's rows.
+  static constexpr int64_t kMaxPasteCells = int64_t{1} << 20;
+  // Clear modes.
+  static constexpr int32_t kClearFormats = 1;
+  static constexpr int32_t kClearContents = 2;
+  static constexpr int32_t kClearAll = 3;
+  // Insert and delete modes: shift right (left), shift down (up), whole
+  // rows, whole columns.
+  static constexpr int32_t kShiftColumns = 1;
+  static constexpr int32_t kShiftRows = 2;
+  static constexpr int32_t kWholeRows = 3;
+  static constexpr int32_t kWholeColumns = 4;
+
+  // The blocks of the last paste, fill or line-format copy.
+  const xlsRange& getLastDestination() const { return lastDestination_; }
+  const xlsRange& getLastSource() const { return lastSource_; }
+  void setLastBlocks(const xlsRange& destination, const xlsRange& source) {
+    lastDestination_ = destination;
+    lastSource_ = source;
+  }
+  // Copies the source block of a sheet (of this or another workbook) onto
+  // the destination block of this one, as the mask says. A smaller source
+  // repeats over the destination; with extendToSource a smaller destination
+  // grows to the source's size; with tile (the fill handle's copy) texts
+  // keep counting up. moveFrom: the sheet the block was cut from (the
+  // workbook's formulas that pointed at the source then point at the
+  // destination). Merged areas of the destination that stand in the way
+  // are removed with replaceMerged, else the paste is refused (kEditMerged).
+  // The destination may come back changed (extended or cut).
+  int32_t pasteBlock(xlsRange* destination, xlsSheet* sourceSheet, const xlsRange& source,
+                     xlsSheet* moveFrom, uint16_t options, bool extendToSource, bool replaceMerged,
+                     uint16_t mask, bool tile);
+  // Every formula of the workbook set that pointed at the source block of
+  // `from` points at the destination block of this sheet (a cut block
+  // pasted).
+  void moveReferences(xlsSheet* from, const xlsRange& source, const xlsRange& destination);
+  int32_t pasteBlockAt(int32_t dstRow1, int32_t dstCol1, int32_t dstRow2, int32_t dstCol2,
+                       xlsSheet* sourceSheet, int32_t srcRow1, int32_t srcCol1, int32_t srcRow2,
+                       int32_t srcCol2, uint16_t mask, bool replaceMerged);
+  // Empties a block: its formats (mode 1), its contents (2, formats kept) or
+  // both (3). protectionFlags go to the block protection check first (0:
+  // none); deleteRows drops whole row objects; resetFormats keeps row and
+  // column formats from showing through; pruneRows drops rows left empty.
+  int32_t clearBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,
+                     uint16_t protectionFlags, int32_t mode, bool resetFormats, bool pruneRows);
+  // Moves the cells of a block by rows or columns (one shift is 0) with
+  // their row and column records, header texts, merged areas, hyperlinks,
+  // comments and reference items; inserted cells take the formats of the
+  // line before them. Cells and areas pushed past the grid are deleted.
+  // The formulas are the caller's (insertCells, deleteCells).
+  void shiftCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t rowShift,
+                  int32_t colShift, bool insert);
+  void shiftMergedAreas(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t rowShift,
+                        int32_t colShift, bool insert);
+  // Gives the cells of the target block the format indexes of the source
+  // line (repeated); 1 when any cell was visited.
+  int32_t copyLineFormats(const xlsRange& target, const xlsRange& source, bool wholeRows,
+                          bool wholeColumns);
+  // Inserts (deletes) the cells of a range, shifting the cells behind them
+  // as the mode says; every formula of the workbook set follows its cells
+  // and a reference to deleted cells becomes #REF!. kEditDone, or a refusal
+  // (kEditPushedOut, kEditProtected) that changed nothing.
+  int32_t insertCells(const xlsRange& range, int32_t mode);
+  int32_t deleteCells(const xlsRange& range, int32_t mode);
+  // The checks of the two alone (nothing changes): kEditDone or the refusal.
+  int32_t canInsertCells(const xlsRange& range, int32_t mode);
+  int32_t canDeleteCells(const xlsRange& range, int32_t mode);
+  // The fill handle's series (the destination is the newly covered block
+  // beside the source): forward (down, right) and backward, stepping every
+  // kind of content, or extrapolating numbers with TREND. 1, or 0 when the
+  // destination is the source.
+  int32_t fillSeriesForward(xlsSheet* sourceSheet, const xlsRange& destination,
+                            const xlsRange& source, bool incrementTexts);
+  int32_t fillSeriesBackward(xlsSheet* sourceSheet, const xlsRange& destination,
+                             const xlsRange& source);
+  int32_t fillTrendForward(xlsSheet* sourceSheet, const xlsRange& destination,
+                           const xlsRange& source);
+  int32_t fillTrendBackward(xlsSheet* sourceSheet, const xlsRange& destination,
+                            const xlsRange& source);
+  // Lines of tab-separated fields into cells from the block's first row and
+  // column, each field read as typing would read it; the block's last row
+  // and column are set. With plainCells 0 the cells are made new with the
+  // default format of their position, with 1 through prepareCell. A field
+  // longer than a cell holds is cut. kEditDone; 0 when the text would end
+  // past the grid (nothing written); kEditProtected.
+  int32_t importDelimitedText(xlsRange* block, XlsCharInput* device, bool plainCells,
+                              bool recordUndo);
+  // The workbook's text import (plain cells from A1).
   int32_t importDelimitedText(XlsCharInput* input);
+  // Widens (or narrows) each column of the block to its widest shown text,
+  // measured with the painter's drawing context (null: nothing happens).
+  // The number of columns given a width.
+  int32_t fitColumnWidths(class xlsGraphics* graphics, bool showZeros, int32_t firstRow,
+                          int32_t firstCol, int32_t lastRow, int32_t lastCol, bool forceNotify,
+                          bool keepCustomWidths);
 
   xlsBook* getBook() const { return book_; }
   int32_t getSheetIndex() const { return sheetIndex_; }
@@ -388,6 +515,8 @@ class xlsSheet : public xlsCollection {
   uint8_t headingHalved_ = 0;
   xlsRange usedRange_;
   xlsSortState sortState_;
+  xlsRange lastDestination_;
+  xlsRange lastSource_;
   xlsFormattedText textBuffer_;
   KrString name_;
   xlsRowColInfoList* rowInfo_ = nullptr;
@@ -417,7 +546,14 @@ class xlsSheet : public xlsCollection {
   KrString entryMessage_;
   bool checkValidation(int32_t row, int32_t col, const class xlsValidation* entry);
   void setCellNumberFormat(xlsCellRecord* cell, const KrString& code, int32_t formatIndex);
+  // A number typed in a recognised pattern (the text parser's kind) gives a
+  // General cell the pattern's built-in format.
+  void applyDetectedFormat(xlsCellRecord* cell, int32_t pattern);
 
+  // clearBlock, keeping the merged areas when unmerge is false (a deletion
+  // shrinks them instead).
+  int32_t clearCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool deleteRows,
+                     uint16_t protectionFlags, int32_t mode, bool resetFormats, bool pruneRows, bool unmerge);
   // Drops a row without change notices (clearing or copying the whole sheet).
   void dropRow(int32_t row);
 

@@ -9,6 +9,7 @@
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/import/XlsOleFile.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCacheManager.h"
 #include "sheet/xlsSheet.h"
@@ -128,6 +129,35 @@ int32_t xlsSheet::enterFormulaText(int32_t row, int32_t col, int32_t lastRow, in
   return enterFormulaBlock(row, col, lastRow, lastCol, utf8Of(text, 1));
 }
 
+int32_t xlsSheet::enterArrayFormula(const xlsRange& blockIn, const KrString& typed) {
+  xlsRange block = blockIn;
+  block.normalise();
+  block.clampToGrid();
+  if (book_ == nullptr || block.isInvalid()) return 0;
+  KrString text = isArrayFormulaText(typed) ? typed.mid(1, typed.length() - 2) : typed;
+  if (text.length() < 2 || text.at(0).ucs != '=') return 0;
+  if (int64_t{block.getRowCount()} * block.getColCount() > kMaxPasteCells) return 0;
+  if (!xlsCheckBlockProtection(this, block, 3)) return kEditProtected;
+  if (enterFormula(-1, block.row1, block.col1, utf8Of(text, 1)) != 1) return 0;
+  const xlsCellRecord* first = getCell(block.row1, block.col1);
+  const xlsFormula* formula =
+      first != nullptr && first->isFormula() ? static_cast<const xlsFormulaCell*>(first)->formula() : nullptr;
+  if (formula == nullptr) return 0;
+  for (int32_t r = block.row1; r <= block.row2; ++r) {
+    for (int32_t c = block.col1; c <= block.col2; ++c) {
+      xlsCellRecord* cell = prepareCell(r, c, false, true, false, true);
+      if (cell == nullptr || !cell->isFormula()) continue;
+      auto* fc = static_cast<xlsFormulaCell*>(cell);
+      fc->setPosition(r, c);
+      fc->swapFormula(formula);
+      fc->setArrayRange(block.row1, block.col1, block.row2, block.col2);
+    }
+  }
+  announceToWorkbook();
+  xlsNotifyRowsChanged(this, block.row1, block.row2, false, false);
+  return 1;
+}
+
 void xlsSheet::reenterFormulas(const xlsRange& range) {
   if (book_ == nullptr) return;
   const int32_t rowEnd = std::min(std::max(range.row1, range.row2), getCount() - 1);
@@ -226,17 +256,8 @@ bool xlsSheet::checkValidation(int32_t row, int32_t col, const xlsValidation* en
 void xlsSheet::setCellNumberFormat(xlsCellRecord* cell, const KrString& code, int32_t formatIndex) {
   if (cell == nullptr || book_ == nullptr) return;
   if (formatIndex < 0) {
-    formatIndex = book_->findNumberFormat(code);
-    if (formatIndex < 0) {
-      formatIndex = book_->getNumberFormatCount() < 164 ? 164 : book_->getNumberFormatCount();
-      xlsNumFormat* format = new xlsNumFormat(0, formatIndex);
-      if (!format->parse(book_->getNumFormatContext(), code, nullptr, 0x300)) {
-        delete format;
-        return;
-      }
-      book_->ensureNumberFormatCount(formatIndex + 1);
-      book_->setNumberFormatAt(formatIndex, format);
-    }
+    formatIndex = book_->findOrAddNumberFormat(code);
+    if (formatIndex < 0) return;
   }
   const xlsCellFormat* current = book_->getCellFormatOf(cell);
   if (current == nullptr) return;
@@ -306,6 +327,7 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
       c->setError(static_cast<int32_t>(parsed.getNumber()));
     } else {
       c->setNumber(parsed.getNumber());
+      applyDetectedFormat(c, pattern);
     }
     const xlsCellFormat* format = book_->getCellFormatOf(c);
     if (format != nullptr && (format->prefix != 0) != quote) {
@@ -370,6 +392,17 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
     }
     return 1;
   }
+}
+
+void xlsSheet::applyDetectedFormat(xlsCellRecord* cell, int32_t pattern) {
+  const int32_t index = builtInFormatForPattern(pattern);
+  if (index <= 0 || cell == nullptr || book_ == nullptr || book_->getNumberFormatAt(index) == nullptr) return;
+  // Only a General cell takes the pattern's format: a format of the
+  // cell's own (a number or date format) stays.
+  const xlsNumFormat* present = book_->getNumberFormatOfCell(cell);
+  const int32_t presentKind = present != nullptr ? present->getKind() : kCategoryGeneral;
+  if (presentKind != kCategoryGeneral || book_->getNumberFormatAt(index)->getKind() == presentKind) return;
+  setCellNumberFormat(cell, KrString(), index);
 }
 
 void xlsSheet::applyFormulaFormatGuess(int32_t row, int32_t col) {

@@ -1,9 +1,12 @@
 #include "sheet/xlsSheetOperations.h"
 
+#include "sheet/frame/xlsFrame.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsComment.h"
@@ -157,6 +160,18 @@ void xlsSetSheetProtected(xlsSheet* sheet, bool flag, bool redraw) {
   if (redraw) Send(sheet, xlsSheetChange::kSheetChanged, 0, xlsLastRow(), xlsLastColumn(), -2, -2);
 }
 
+namespace {
+// Two cells of one key: empty cells last whatever the direction, else by
+// value in the key's direction (0: equal on this key).
+int32_t CompareKeyCells(const xlsCellRecord* first, const xlsCellRecord* second, int16_t key) {
+  const bool firstEmpty = first == nullptr || first->getType() == xlsValue::kEmpty;
+  const bool secondEmpty = second == nullptr || second->getType() == xlsValue::kEmpty;
+  if (firstEmpty || secondEmpty) return firstEmpty == secondEmpty ? 0 : (firstEmpty ? 1 : -1);
+  const int32_t r = first->compareValues(second, true, true);
+  return key < 0 ? -r : r;
+}
+}  // namespace
+
 int32_t xlsCompareLines(const xlsSheet* sheet, const xlsSortState& state, int32_t a, int32_t b) {
   for (int16_t key : state.keys) {
     if (key == 0) continue;
@@ -171,26 +186,19 @@ int32_t xlsCompareLines(const xlsSheet* sheet, const xlsSortState& state, int32_
       first = sheet->getCell(r, a);
       second = sheet->getCell(r, b);
     }
-    const bool firstEmpty = first == nullptr || first->getType() == xlsValue::kEmpty;
-    const bool secondEmpty = second == nullptr || second->getType() == xlsValue::kEmpty;
-    // Empty cells go last whatever the direction.
-    if (firstEmpty || secondEmpty) {
-      if (firstEmpty != secondEmpty) return firstEmpty ? 1 : -1;
-      continue;
-    }
-    const int32_t r = first->compareValues(second, true, true);
-    if (r != 0) return key < 0 ? -r : r;
+    const int32_t r = CompareKeyCells(first, second, key);
+    if (r != 0) return r;
   }
   return a > b ? 1 : (a < b ? -1 : 0);
 }
 
-void xlsSortIndexes(const xlsSheet* sheet, const xlsSortState& state, int16_t* lines, int32_t lo,
+void xlsSortIndexes(const xlsSheet* sheet, const xlsSortState& state, int32_t* lines, int32_t lo,
                     int32_t hi) {
   if (sheet == nullptr || lines == nullptr || lo >= hi) return;
   // Lines equal on every key compare by their numbers: the order is total,
   // so any sort gives the one result.
   std::sort(lines + lo, lines + hi + 1,
-            [&](int16_t x, int16_t y) { return xlsCompareLines(sheet, state, x, y) < 0; });
+            [&](int32_t x, int32_t y) { return xlsCompareLines(sheet, state, x, y) < 0; });
 }
 
 void xlsReverseValues(xlsSheet* sheet, const xlsRange& range, bool vertical, int32_t row,
@@ -507,6 +515,12 @@ void xlsSetConditionalFormats(xlsSheet* sheet, const xlsCondFormatList* source,
   xlsCondFormatHolder::copyFormatsIn(xlsCondFormatHolder::getHolder(sheet), source, range);
 }
 
+namespace {
+// The sort's undo record: a block edit of the sort command.
+constexpr uint32_t kSortUndoKind = 0x500003;
+constexpr uint32_t kSortUndoCommand = 1025;
+}  // namespace
+
 int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool byColumns,
                             const int16_t* keys, int32_t keyCount) {
   if (keyCount < 1 || keys == nullptr) return 0;
@@ -545,9 +559,30 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
     xlsRow* line = getOrCreateRow(r);
     if (line->getCount() < col2 + 1) line->setCount(col2 + 1, false);
   }
+  // The record of the sort, before anything moves.
+  if (xlsFrame* frame = GetSheetFrame())
+    frame->recordEditWithArea(kSortUndoKind, kSortUndoCommand, row1, col1, row2, col2, byColumns ? 1 : 0);
   if (n > 1) {
-    std::sort(order.begin(), order.end(),
-              [&](int32_t x, int32_t y) { return xlsCompareLines(this, sortState_, x, y) < 0; });
+    // The key cells of every line looked up once; the order is the one
+    // xlsSortIndexes gives (keys, then the line numbers).
+    const size_t k = sortState_.keys.size();
+    std::vector<const xlsCellRecord*> cells(static_cast<size_t>(n) * k, nullptr);
+    for (int32_t i = 0; i < n; ++i) {
+      for (size_t j = 0; j < k; ++j) {
+        const int32_t offset = std::abs(static_cast<int32_t>(sortState_.keys[j])) - 1;
+        cells[static_cast<size_t>(i) * k + j] =
+            byColumns ? getCell(first + i, col1 + offset) : getCell(row1 + offset, first + i);
+      }
+    }
+    std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+      const size_t a = static_cast<size_t>(x - first) * k, b = static_cast<size_t>(y - first) * k;
+      for (size_t j = 0; j < k; ++j) {
+        if (sortState_.keys[j] == 0) continue;
+        const int32_t r = CompareKeyCells(cells[a + j], cells[b + j], sortState_.keys[j]);
+        if (r != 0) return r < 0;
+      }
+      return x < y;
+    });
   }
   std::vector<xlsObj*> work(static_cast<size_t>(n));
   if (byColumns) {
@@ -565,10 +600,8 @@ int32_t xlsSheet::sortBlock(int32_t row1, int32_t col1, int32_t row2, int32_t co
     }
   }
   trim();
-  // Every position of the block may have changed, filled or emptied.
-  for (int32_t r = row1; r <= row2; ++r) {
-    for (int32_t c = col1; c <= col2; ++c) notifyCellChanged(r, c);
-  }
+  // Every position of the block may have changed, filled or emptied: the
+  // workbook is computed again as a whole.
   xlsNotifyRowsChanged(this, row1, row2, false, false);
   announceToWorkbook();
   reenterFormulas(xlsRange(row1, col1, row2, col2));

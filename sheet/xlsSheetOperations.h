@@ -85,8 +85,9 @@ struct xlsSortState {
 // Lines a and b (rows or columns) by the keys: empty cells last in either
 // direction, lines equal on every key in their own order. -1, 0 or 1.
 int32_t xlsCompareLines(const xlsSheet* sheet, const xlsSortState& state, int32_t a, int32_t b);
-// Sorts lines[lo..hi] in place by xlsCompareLines.
-void xlsSortIndexes(const xlsSheet* sheet, const xlsSortState& state, int16_t* lines, int32_t lo,
+// Sorts lines[lo..hi] in place by xlsCompareLines (lines are row or column
+// numbers, which take more than 16 bits).
+void xlsSortIndexes(const xlsSheet* sheet, const xlsSortState& state, int32_t* lines, int32_t lo,
                     int32_t hi);
 // Reverses the numbers after (row, col) up to the range's last row
 // (vertical) or last column; pairs with a missing cell are skipped.

@@ -4,6 +4,7 @@
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_conv_transform.h>
+#include <agg_path_storage.h>
 #include <agg_scanline_p.h>
 #include <agg_trans_affine.h>
 
@@ -14,6 +15,7 @@
 
 #include "graphics/KrAggHeap.h"
 #include "graphics/KrCellRasterizer.h"
+#include "graphics/KrSpanInterpolator.h"
 
 namespace krskia {
 
@@ -116,10 +118,11 @@ void SkiaCanvas::sweep(Source& src, SkiaFillType rule, bool antiAlias, const Ski
   agg::scanline_p8 sl;
   sl.reset(ras.minX(), ras.maxX());
   uint8_t run[256];
-  int row = box.top;
-  while (ras.sweepScanline(sl, row, box.bottom)) {
+  int row = std::max(box.top, m_bandFirst);
+  const int end = std::min(box.bottom, m_bandEnd);
+  while (row < end && ras.sweepScanline(sl, row, end)) {
     int32_t y = sl.y();
-    if (y < box.top || y >= box.bottom) continue;
+    if (y < box.top || y >= box.bottom || y < m_bandFirst || y >= m_bandEnd) continue;
     unsigned n = sl.num_spans();
     for (auto it = sl.begin(); n > 0; --n, ++it) {
       int32_t x = it->x, len = it->len;
@@ -206,6 +209,12 @@ bool SkiaCanvas::clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias)
         [&](int32_t x, int32_t y, int32_t len, const uint8_t* covers) {
           std::memcpy(fresh->cover + size_t(y) * w + x, covers, size_t(len));
         });
+  combineClip(fresh, pathBox, op);
+  return true;
+}
+
+void SkiaCanvas::combineClip(Mask* fresh, const SkiaIRect& pathBox, SkiaClipOp op) {
+  const int32_t w = m_bitmap->width();
   const Mask* old = m_state.mask;
   const SkiaIRect& ob = m_state.bounds;
   SkiaIRect nb;
@@ -248,6 +257,37 @@ bool SkiaCanvas::clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias)
   releaseMask(m_state.mask);
   m_state.mask = fresh;
   m_state.bounds = nb.isEmpty() ? SkiaIRect() : nb;
+}
+
+bool SkiaCanvas::clipRegion(const SkiaRegion& region, SkiaClipOp op) {
+  const SkiaIRect whole = SkiaIRect::make(0, 0, m_bitmap->width(), m_bitmap->height());
+  SkiaIRect box = region.getBounds();
+  box.intersect(whole);
+  if (region.isEmpty()) box = SkiaIRect();
+  if (op == SkiaClipOp::intersect && (m_state.bounds.isEmpty() || box.isEmpty())) {
+    releaseMask(m_state.mask);
+    m_state.mask = nullptr;
+    m_state.bounds = SkiaIRect();
+    return true;
+  }
+  if (whole.isEmpty()) return true;
+  Mask* fresh;
+  try {
+    fresh = newMask();
+  } catch (const std::bad_alloc&) {
+    releaseMask(m_state.mask);
+    m_state.mask = nullptr;
+    m_state.bounds = SkiaIRect();
+    return false;
+  }
+  const SkiaRegion::Span* spans = region.spans();
+  for (size_t i = 0; i < region.spanCount(); ++i) {
+    const SkiaRegion::Span& sp = spans[i];
+    if (sp.y < 0 || sp.y >= whole.bottom) continue;
+    const int32_t l = std::max(sp.left, 0), r = std::min(sp.right, whole.right);
+    if (l < r) std::memset(fresh->cover + size_t(sp.y) * whole.right + l, 255, size_t(r - l));
+  }
+  combineClip(fresh, box, op);
   return true;
 }
 
@@ -541,6 +581,174 @@ bool SkiaCanvas::drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, ui
         *d = (oa << 24) | (orr << 16) | (og << 8) | ob;
       }
     }
+  }
+  return true;
+}
+
+namespace {
+
+// A source pixel as premultiplied 0xAARRGGBB: 565 opaque, 8888 as stored,
+// A8 the paint colour scaled by the mask byte.
+inline uint32_t PremulAt(const SkiaBitmap& src, int32_t x, int32_t y, uint32_t maskArgb) {
+  switch (src.config()) {
+    case SkiaConfig::rgb565: {
+      const uint32_t p = reinterpret_cast<const uint16_t*>(src.row(y))[x];
+      const uint32_t r5 = (p >> 11) & 31, g6 = (p >> 5) & 63, b5 = p & 31;
+      return 0xFF000000u | (((r5 << 3) | (r5 >> 2)) << 16) | (((g6 << 2) | (g6 >> 4)) << 8) |
+             ((b5 << 3) | (b5 >> 2));
+    }
+    case SkiaConfig::argb8888:
+      return reinterpret_cast<const uint32_t*>(src.row(y))[x];
+    default: {
+      const uint32_t m = src.row(y)[x];
+      return SkiaPremultiply((maskArgb & 0x00FFFFFFu) | (m << 24));
+    }
+  }
+}
+
+}  // namespace
+
+bool SkiaCanvas::drawBitmapRect(const SkiaBitmap& src, const SkiaRect& srcRect,
+                                const SkiaRect& dstRect, const SkiaPaint& paint,
+                                const SkiaPerspective& toLocal) {
+  if (src.isEmpty() || isClipEmpty() || m_bitmap->isEmpty()) return true;
+  const bool copy = paint.xfermode() == SkiaXfermode::src;
+  if (paint.alpha() == 0 && !copy) return true;
+  if (m_bitmap->config() != SkiaConfig::rgb565 && m_bitmap->config() != SkiaConfig::argb8888) {
+    return true;
+  }
+  if (src.config() != SkiaConfig::argb8888 && src.config() != SkiaConfig::a8 &&
+      src.config() != SkiaConfig::rgb565) {
+    return true;
+  }
+  // The source part in whole pixels, inside the bitmap.
+  const double sl = std::max(0.0, std::floor(double(srcRect.left)));
+  const double st = std::max(0.0, std::floor(double(srcRect.top)));
+  const double sr = std::min(double(src.width()), std::ceil(double(srcRect.right)));
+  const double sb = std::min(double(src.height()), std::ceil(double(srcRect.bottom)));
+  const double dl = dstRect.left, dt = dstRect.top, dr = dstRect.right, db = dstRect.bottom;
+  if (!(sl < sr && st < sb) || !(dl < dr && dt < db) || !std::isfinite(dl + dt + dr + db)) {
+    return true;
+  }
+  // Source pixels to the destination rectangle, then to the device.
+  const double kx = (dr - dl) / (double(srcRect.right) - srcRect.left);
+  const double ky = (db - dt) / (double(srcRect.bottom) - srcRect.top);
+  if (!std::isfinite(kx) || !std::isfinite(ky) || kx <= 0 || ky <= 0) return true;
+  const SkiaPerspective toDevice = SkiaPerspective::fromAffine(m_state.matrix).after(toLocal);
+  const SkiaPerspective fromSource = toDevice.after(SkiaPerspective::fromAffine(
+      SkiaMatrix::make(kx, 0, 0, ky, dl - double(srcRect.left) * kx, dt - double(srcRect.top) * ky)));
+  SkiaPerspective toSource;
+  if (!fromSource.isFinite() || !fromSource.invert(&toSource)) return true;
+  double qx[4], qy[4];
+  const double cx[4] = {dl, dr, dr, dl}, cy[4] = {dt, dt, db, db};
+  for (int i = 0; i < 4; ++i) {
+    if (!toDevice.map(cx[i], cy[i], &qx[i], &qy[i])) return true;
+    if (std::fabs(qx[i]) > 1e9 || std::fabs(qy[i]) > 1e9) return true;
+  }
+  agg::path_storage quad;
+  quad.move_to(qx[0], qy[0]);
+  for (int i = 1; i < 4; ++i) quad.line_to(qx[i], qy[i]);
+  quad.close_polygon();
+
+  const KrProjectiveMatrix& t = toSource.matrix();
+  const KrPerspectiveInterpolator::Matrix im{t.sx, t.shy, t.w0, t.shx, t.sy, t.w1, t.tx, t.ty, t.w2};
+  const int32_t il = int32_t(sl), it = int32_t(st), ir = int32_t(sr) - 1, ib = int32_t(sb) - 1;
+  const bool filter = paint.isFilterBitmap();
+  const uint32_t paintAlpha = paint.alpha();
+  const uint32_t maskArgb = paint.color();
+  const bool is565 = m_bitmap->config() == SkiaConfig::rgb565;
+  const int32_t width = m_bitmap->width();
+  auto clampi = [](int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; };
+  try {
+    sweep(quad, SkiaFillType::winding, paint.isAntiAlias(), m_state.bounds,
+          [&](int32_t x, int32_t y, int32_t len, const uint8_t* covers) {
+            KrPerspectiveInterpolator span(im);
+            span.begin(x + 0.5, y + 0.5, unsigned(len));
+            const uint8_t* clip =
+                m_state.mask != nullptr ? m_state.mask->cover + size_t(y) * width : nullptr;
+            uint8_t* row = m_bitmap->row(y);
+            for (int32_t i = 0; i < len; ++i, ++span) {
+              uint32_t k = covers[i];
+              if (clip != nullptr) k = Mul255(k, clip[x + i]);
+              if (k == 0) continue;
+              int su, sv;
+              span.coordinates(&su, &sv);
+              uint32_t c;
+              if (!filter) {
+                const int32_t px = clampi(int32_t(su >> 8), il, ir);
+                const int32_t py = clampi(int32_t(sv >> 8), it, ib);
+                c = PremulAt(src, px, py, maskArgb);
+              } else {
+                // Pixel centres lie half a pixel in.
+                const int32_t fu = su - 128, fv = sv - 128;
+                const int32_t x0 = fu >> 8, y0 = fv >> 8;
+                const uint32_t ax = uint32_t(fu & 255), ay = uint32_t(fv & 255);
+                const int32_t xa = clampi(x0, il, ir), xb = clampi(x0 + 1, il, ir);
+                const int32_t ya = clampi(y0, it, ib), yb = clampi(y0 + 1, it, ib);
+                const uint32_t p[4] = {PremulAt(src, xa, ya, maskArgb), PremulAt(src, xb, ya, maskArgb),
+                                       PremulAt(src, xa, yb, maskArgb), PremulAt(src, xb, yb, maskArgb)};
+                const uint32_t wgt[4] = {(256 - ax) * (256 - ay), ax * (256 - ay), (256 - ax) * ay,
+                                         ax * ay};
+                c = 0;
+                for (int32_t shift = 0; shift < 32; shift += 8) {
+                  uint32_t sum = 0;
+                  for (int n = 0; n < 4; ++n) sum += ((p[n] >> shift) & 0xFF) * wgt[n];
+                  c |= ((sum + 32768) >> 16) << shift;
+                }
+              }
+              // Paint alpha for every source; the mask colour carried A8's.
+              const uint32_t f = src.config() == SkiaConfig::a8 ? 255 : paintAlpha;
+              uint32_t sa = Mul255(c >> 24, f), rr = Mul255((c >> 16) & 0xFF, f);
+              uint32_t gg = Mul255((c >> 8) & 0xFF, f), bb = Mul255(c & 0xFF, f);
+              if (copy) {
+                // The source replaces the target where the rectangle covers it.
+                if (is565) {
+                  uint16_t* d = reinterpret_cast<uint16_t*>(row) + x + i;
+                  if (k == 255) {
+                    *d = SkiaPack565(rr, gg, bb);
+                    continue;
+                  }
+                  const uint32_t dv = *d;
+                  uint32_t r5 = (dv >> 11) & 31, g6 = (dv >> 5) & 63, b5 = dv & 31;
+                  const uint32_t dR = (r5 << 3) | (r5 >> 2), dG = (g6 << 2) | (g6 >> 4),
+                                 dB = (b5 << 3) | (b5 >> 2);
+                  *d = SkiaPack565(Mul255(rr, k) + Mul255(dR, 255 - k),
+                                   Mul255(gg, k) + Mul255(dG, 255 - k),
+                                   Mul255(bb, k) + Mul255(dB, 255 - k));
+                } else {
+                  uint32_t* d = reinterpret_cast<uint32_t*>(row) + x + i;
+                  const uint32_t dv = *d, ik = 255 - k;
+                  *d = ((Mul255(sa, k) + Mul255(dv >> 24, ik)) << 24) |
+                       ((Mul255(rr, k) + Mul255((dv >> 16) & 0xFF, ik)) << 16) |
+                       ((Mul255(gg, k) + Mul255((dv >> 8) & 0xFF, ik)) << 8) |
+                       (Mul255(bb, k) + Mul255(dv & 0xFF, ik));
+                }
+                continue;
+              }
+              sa = Mul255(sa, k), rr = Mul255(rr, k), gg = Mul255(gg, k), bb = Mul255(bb, k);
+              if (sa == 0) continue;
+              const uint32_t ia = 255 - sa;
+              if (is565) {
+                uint16_t* d = reinterpret_cast<uint16_t*>(row) + x + i;
+                const uint32_t dv = *d;
+                uint32_t r5 = (dv >> 11) & 31, g6 = (dv >> 5) & 63, b5 = dv & 31;
+                const uint32_t dR = (r5 << 3) | (r5 >> 2), dG = (g6 << 2) | (g6 >> 4),
+                               dB = (b5 << 3) | (b5 >> 2);
+                *d = SkiaPack565(std::min<uint32_t>(255, rr + Mul255(dR, ia)),
+                                 std::min<uint32_t>(255, gg + Mul255(dG, ia)),
+                                 std::min<uint32_t>(255, bb + Mul255(dB, ia)));
+              } else {
+                uint32_t* d = reinterpret_cast<uint32_t*>(row) + x + i;
+                const uint32_t dv = *d;
+                *d = (std::min<uint32_t>(255, sa + Mul255(dv >> 24, ia)) << 24) |
+                     (std::min<uint32_t>(255, rr + Mul255((dv >> 16) & 0xFF, ia)) << 16) |
+                     (std::min<uint32_t>(255, gg + Mul255((dv >> 8) & 0xFF, ia)) << 8) |
+                     std::min<uint32_t>(255, bb + Mul255(dv & 0xFF, ia));
+              }
+            }
+          });
+  } catch (const std::bad_alloc&) {
+    return false;
   }
   return true;
 }

@@ -17,7 +17,9 @@
 #include "skia/SkiaMatrix.h"
 #include "skia/SkiaPaint.h"
 #include "skia/SkiaPath.h"
+#include "skia/SkiaPerspective.h"
 #include "skia/SkiaRect.h"
+#include "skia/SkiaRegion.h"
 #include "skia/SkiaShader.h"
 
 namespace krskia {
@@ -48,6 +50,8 @@ class SkiaCanvas {
   // The shape goes through the current matrix.
   bool clipRect(const SkiaRect& r, SkiaClipOp op = SkiaClipOp::intersect, bool antiAlias = false);
   bool clipPath(const SkiaPath& p, SkiaClipOp op = SkiaClipOp::intersect, bool antiAlias = false);
+  // A region of device pixels (the matrix does not apply to it).
+  bool clipRegion(const SkiaRegion& region, SkiaClipOp op = SkiaClipOp::intersect);
   // The device rectangle that holds every pixel the clip lets through.
   SkiaIRect clipBounds() const { return m_state.bounds; }
   bool isClipEmpty() const { return m_state.bounds.isEmpty(); }
@@ -66,6 +70,26 @@ class SkiaCanvas {
   // source is opaque.
   bool drawBitmap(const SkiaBitmap& src, const SkiaMatrix& toLocal, uint8_t alpha,
                   uint32_t maskArgb = 0xFF000000u, bool a8IsGrey = false);
+
+  // Draws the `srcRect` part of `src` (source pixels) onto `dstRect` of the
+  // local space that `toLocal` maps (perspective allowed) before the current
+  // matrix: each device pixel of the mapped rectangle takes the source under
+  // its centre, nearest or, with the paint's bitmap filter, bilinear within
+  // the part. The paint's alpha scales it, its anti-aliasing softens the
+  // rectangle's edges and its transfer mode says whether it goes over the
+  // target or replaces it. RGB_565 sources are opaque, ARGB_8888 ones
+  // premultiplied and A8 ones a coverage mask painted in the paint's colour.
+  // A map that is singular or sends a corner to infinity draws nothing.
+  bool drawBitmapRect(const SkiaBitmap& src, const SkiaRect& srcRect, const SkiaRect& dstRect,
+                      const SkiaPaint& paint, const SkiaPerspective& toLocal);
+
+  // Only rows [first, end) receive pixels; shapes are still rasterised
+  // whole, so two canvases drawing the two bands of one drawing give the
+  // pixels of one canvas drawing all of it.
+  void setRowBand(int32_t first, int32_t end) {
+    m_bandFirst = first;
+    m_bandEnd = end;
+  }
 
   SkiaBitmap* bitmap() const { return m_bitmap; }
 
@@ -87,6 +111,9 @@ class SkiaCanvas {
   template <class Source, class Span>
   void sweep(Source& src, SkiaFillType rule, bool antiAlias, const SkiaIRect& box, Span&& span);
   bool clipDevicePath(SkiaPath& device, SkiaClipOp op, bool antiAlias);
+  // Combines a fresh coverage mask (the shape's pixels inside `shapeBox`)
+  // with the clip by the operation and installs it.
+  void combineClip(Mask* fresh, const SkiaIRect& shapeBox, SkiaClipOp op);
   void fillDevice(SkiaPath& device, SkiaFillType rule, bool antiAlias, uint32_t argb);
   void strokeLocal(const SkiaPath& p, const SkiaPaint& paint);
   // One run of coverage in `argb`, or in the colours of the shader of the
@@ -100,6 +127,7 @@ class SkiaCanvas {
   const SkiaShader* m_shader = nullptr;  // the drawing paint's, during drawPath
   SkiaMatrix m_toLocal;                  // device to local space for it
   bool m_dither = false;                 // the drawing paint's, during drawPath
+  int32_t m_bandFirst = INT32_MIN, m_bandEnd = INT32_MAX;
 };
 
 }  // namespace krskia

@@ -15,6 +15,8 @@ SkiaPaint& SkiaPaint::operator=(const SkiaPaint& other) {
   m_join = other.m_join;
   m_antiAlias = other.m_antiAlias;
   m_dither = other.m_dither;
+  m_filterBitmap = other.m_filterBitmap;
+  m_xfermode = other.m_xfermode;
   m_strokeWidth = other.m_strokeWidth;
   m_miter = other.m_miter;
   for (int32_t i = 0; i < kMaxDash; ++i) m_dash[i] = other.m_dash[i];

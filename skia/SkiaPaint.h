@@ -11,6 +11,9 @@ class SkiaShader;
 enum class SkiaPaintStyle : uint8_t { fill = 0, stroke = 1, strokeAndFill = 2 };
 enum class SkiaCap : uint8_t { butt = 0, round = 1, square = 2 };
 enum class SkiaJoin : uint8_t { miter = 0, round = 1, bevel = 2 };
+// How drawn pixels meet the target: source over it (the default) or the
+// source replacing it (Skia's transfer modes 3 and 1).
+enum class SkiaXfermode : uint8_t { src = 1, srcOver = 3 };
 
 class SkiaPaint {
  public:
@@ -41,6 +44,12 @@ class SkiaPaint {
   bool isDither() const { return m_dither; }
   void setAntiAlias(bool on) { m_antiAlias = on; }
   bool isAntiAlias() const { return m_antiAlias; }
+  // Bitmaps drawn scaled or turned are sampled between their pixels
+  // (bilinear) instead of taking the nearest one.
+  void setFilterBitmap(bool on) { m_filterBitmap = on; }
+  bool isFilterBitmap() const { return m_filterBitmap; }
+  void setXfermode(SkiaXfermode mode) { m_xfermode = mode; }
+  SkiaXfermode xfermode() const { return m_xfermode; }
   // Dash on/off lengths (pairs; an odd count repeats once); lengths that are
   // not positive or more than kMaxDash entries turn the dash off.
   void setDash(const float* intervals, int32_t count, float phase);
@@ -59,6 +68,8 @@ class SkiaPaint {
   SkiaJoin m_join = SkiaJoin::miter;
   bool m_antiAlias = false;
   bool m_dither = false;
+  bool m_filterBitmap = false;
+  SkiaXfermode m_xfermode = SkiaXfermode::srcOver;
   float m_strokeWidth = 0;
   float m_miter = 4;
   float m_dash[kMaxDash] = {};

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "graphics/KrAggHeap.h"
+#include "skia/SkiaBitmap.h"
 
 namespace krskia {
 
@@ -61,6 +62,67 @@ SkiaShader* SkiaShader::makeTwoPointRadial(double x0, double y0, double r0, doub
     s->m_extend = extend;
   }
   return s;
+}
+
+SkiaShader* SkiaShader::makeBitmapRepeat(const SkiaBitmap* bitmap, const SkiaMatrix& localMatrix,
+                                         bool filter) {
+  if (bitmap == nullptr || bitmap->isEmpty() || bitmap->width() < 1 || bitmap->height() < 1) {
+    return nullptr;
+  }
+  SkiaMatrix inverse;
+  if (!localMatrix.invert(&inverse)) return nullptr;
+  const uint32_t none = 0;
+  SkiaShader* s = make(Kind::bitmap, &none, nullptr, 1);
+  if (s == nullptr) return nullptr;
+  s->m_pBitmap = bitmap;
+  s->m_toBitmap = inverse;
+  s->m_bFilter = filter;
+  return s;
+}
+
+namespace {
+
+// A pixel as unpremultiplied ARGB (the bitmap's getColor), its coordinates
+// wrapped into the bitmap.
+uint32_t wrapped(const SkiaBitmap& b, int64_t x, int64_t y) {
+  const int64_t w = b.width(), h = b.height();
+  x %= w;
+  y %= h;
+  if (x < 0) x += w;
+  if (y < 0) y += h;
+  return b.getColor(static_cast<int32_t>(x), static_cast<int32_t>(y));
+}
+
+}  // namespace
+
+uint32_t SkiaShader::bitmapColor(double u, double v) const {
+  const SkiaBitmap& b = *m_pBitmap;
+  if (!std::isfinite(u) || !std::isfinite(v) || std::fabs(u) > 1e15 || std::fabs(v) > 1e15) {
+    return 0;
+  }
+  if (!m_bFilter) return wrapped(b, int64_t(std::floor(u)), int64_t(std::floor(v)));
+  const double fu = u - 0.5, fv = v - 0.5;
+  const int64_t x0 = int64_t(std::floor(fu)), y0 = int64_t(std::floor(fv));
+  const double ax = fu - double(x0), ay = fv - double(y0);
+  const uint32_t c[4] = {wrapped(b, x0, y0), wrapped(b, x0 + 1, y0), wrapped(b, x0, y0 + 1),
+                         wrapped(b, x0 + 1, y0 + 1)};
+  const double wgt[4] = {(1 - ax) * (1 - ay), ax * (1 - ay), (1 - ax) * ay, ax * ay};
+  // Premultiplied while mixed, so transparent neighbours add no colour.
+  double a = 0, r = 0, g = 0, bl = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double pa = double(c[i] >> 24) * wgt[i];
+    a += pa;
+    r += double((c[i] >> 16) & 0xFF) * pa;
+    g += double((c[i] >> 8) & 0xFF) * pa;
+    bl += double(c[i] & 0xFF) * pa;
+  }
+  if (a <= 0) return 0;
+  auto chan = [a](double v) {
+    const double x = v / a + 0.5;
+    return static_cast<uint32_t>(x > 255 ? 255 : x);
+  };
+  const uint32_t ia = static_cast<uint32_t>(a + 0.5 > 255 ? 255 : a + 0.5);
+  return (ia << 24) | (chan(r) << 16) | (chan(g) << 8) | chan(bl);
 }
 
 void SkiaShader::unref() {
@@ -137,6 +199,16 @@ void SkiaShader::shadeRow(const SkiaMatrix& toLocal, int32_t x, int32_t y, int32
                           uint32_t* out) const {
   double lx, ly;
   toLocal.map(x + 0.5, y + 0.5, &lx, &ly);
+  if (m_kind == Kind::bitmap) {
+    const SkiaMatrix m = m_toBitmap.after(toLocal);
+    double u, v;
+    m.map(x + 0.5, y + 0.5, &u, &v);
+    for (int32_t i = 0; i < len; ++i) {
+      out[i] = bitmapColor(u, v);
+      u += m.a, v += m.b;
+    }
+    return;
+  }
   for (int32_t i = 0; i < len; ++i) {
     double t;
     out[i] = positionAt(lx, ly, &t) ? colorAt(t) : 0;

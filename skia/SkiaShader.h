@@ -11,6 +11,10 @@
 #include "skia/SkiaMatrix.h"
 
 namespace krskia {
+class SkiaBitmap;
+}
+
+namespace krskia {
 
 class SkiaShader {
  public:
@@ -31,6 +35,13 @@ class SkiaShader {
                                         double r1, const uint32_t* colors, const float* pos,
                                         int32_t count, bool extend = true);
 
+  // A bitmap repeated across the plane in both directions (borrowed: the
+  // bitmap must outlive the shader), its pixel (0, 0) at the origin of the
+  // local space mapped through `localMatrix`; sampled bilinearly when
+  // `filter`. Null for an empty bitmap, a singular matrix or no memory.
+  static SkiaShader* makeBitmapRepeat(const SkiaBitmap* bitmap, const SkiaMatrix& localMatrix,
+                                      bool filter);
+
   void ref() { ++m_refCount; }
   void unref();
 
@@ -43,7 +54,7 @@ class SkiaShader {
   uint32_t colorAt(double t) const;
 
  private:
-  enum class Kind : uint8_t { linear, radial };
+  enum class Kind : uint8_t { linear, radial, bitmap };
   SkiaShader() = default;
   ~SkiaShader() = default;
   static SkiaShader* make(Kind kind, const uint32_t* colors, const float* pos, int32_t count);
@@ -57,6 +68,10 @@ class SkiaShader {
   uint32_t* m_colors = nullptr;  // m_count entries, in the same block as m_pos
   float* m_pos = nullptr;
   double m_x0 = 0, m_y0 = 0, m_r0 = 0, m_x1 = 0, m_y1 = 0, m_r1 = 0;
+  const SkiaBitmap* m_pBitmap = nullptr;  // borrowed (bitmap kind)
+  SkiaMatrix m_toBitmap;                  // local space to bitmap pixels
+  bool m_bFilter = false;
+  uint32_t bitmapColor(double u, double v) const;
 };
 
 }  // namespace krskia

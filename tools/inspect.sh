@@ -13,16 +13,23 @@
 #                                            --password-fd N from descriptor N)
 #   tools/inspect.sh zip-copy IN OUT [--raw] an archive rewritten through the ZIP writer
 #   tools/inspect.sh geometry [--ooxml] PRESET W H   a preset's built outline
-#   tools/inspect.sh picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]
+#   tools/inspect.sh picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH] [--rotate DEG]
+#                      [--mirror h|v] [--quad X1,Y1,X2,Y2,X3,Y3,X4,Y4]
 #                                            a BMP, GIF, JPEG or PNG picture or a WMF/EMF
 #                                            metafile (also one in
-#                                            a compound-file stream) decoded into PNG
+#                                            a compound-file stream) decoded into PNG, or
+#                                            drawn turned, mirrored or onto a quadrilateral
 #   tools/inspect.sh shape PRESET W H OUT.png [--ooxml] [--fill gradient|hatch|picture FILE.png] [--line dash,arrows]
 #                      [--effect K] [--shadow K] [--zoom Z] [--3d DEPTH,BEVEL[,CAMERA[,ROTX,ROTY]]]
 #                      [--rotate DEGREES] [--text TEXT]
 #                                            one shape drawn to a PNG
 #   tools/inspect.sh officeart FILE.doc OUTDIR  each drawn frame of a Word 97 document as a
 #                                            PNG, with its frame flags and formats listed
+#   tools/inspect.sh ink POINTS.txt OUT.png [--mode M] [--width PX] [--color RRGGBB] [--size WxH]
+#                                            one pen stroke recorded from "x y time pressure"
+#                                            lines, smoothed and drawn as the view draws it
+#   tools/inspect.sh drag PAGE.png PICTURE STEPS OUTDIR [--angle DEG] [--blend]
+#                                            the frames of a floating-image drag over a page
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${KR_INSPECT_BUILD:-$top/build/plain}
@@ -46,8 +53,9 @@ case "${1:-}" in
   picture) shift && run kr_inspect_picture "$@" ;;
   shape) run kr_inspect_shape "$@" ;;
   officeart) run kr_inspect_officeart "$@" ;;
+  ink | drag) run kr_inspect_interaction "$@" ;;
   *)
-    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE [--password|--password-fd N] | part FILE NAME | zip-copy IN OUT [--raw] | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH] | shape PRESET W H OUT.png [options] | officeart FILE.doc OUTDIR" >&2
+    echo "inspect: usage: $0 container FILE | extract FILE NAME OUT | package FILE [--password|--password-fd N] | part FILE NAME | zip-copy IN OUT [--raw] | geometry [--ooxml] PRESET W H | picture FILE OUT.png [--fit WxH] | shape PRESET W H OUT.png [options] | officeart FILE.doc OUTDIR | ink POINTS.txt OUT.png [options] | drag PAGE.png PICTURE STEPS OUTDIR [options]" >&2
     exit 1
     ;;
 esac

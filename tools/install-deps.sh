@@ -7,12 +7,13 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev libexpat1-dev libfreetype-dev
-  libssl-dev libicu-dev libagg-dev
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libopenjp2-7-dev libjbig2dec0-dev liblcms2-dev libgs-common libexpat1-dev libfreetype-dev
+  libssl-dev libicu-dev libagg-dev libfontconfig-dev
   openjdk-17-jdk-headless
   fonts-dejavu-core fonts-liberation2 fonts-nanum fonts-wqy-microhei fonts-tlwg-loma-otf
   fonts-hosny-amiri python3-fonttools unicode-data fonts-urw-base35 poppler-data
   python3-olefile unzip fonts-stix
+  fonts-crosextra-carlito fonts-crosextra-caladea fonts-noto-cjk fonts-opensymbol
 )
 
 missing=()

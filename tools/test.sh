@@ -10,6 +10,10 @@ bash tools/install-deps.sh
 # fresh clone compiles warm.
 
 jobs=$(nproc)
+# The corpus-driven tests are listed by running each test binary before CTest
+# gives it its own environment: name the corpus for the listing too (the
+# binaries cannot find it from their source path when ccache makes it relative).
+export KR_CORPUS_DIR="${KR_CORPUS_DIR:-$(cd "$top/.." && pwd)/shared/corpus}"
 export CTEST_OUTPUT_ON_FAILURE=1
 status=0
 

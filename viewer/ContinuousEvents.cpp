@@ -616,6 +616,19 @@ KrPoint CornerOf(const PageEntryList& entries, int32_t page) {
 
 }  // namespace
 
+bool ContinuousLayout::placeAfterResize(int32_t oldZoom) {
+  if (view == nullptr) return false;
+  const int32_t newZoom = view->m_nZoom;
+  view->m_nZoom = oldZoom;
+  zoomAt(CornerOf(entries, view->m_nCurPage), oldZoom, newZoom);
+  view->m_nZoom = newZoom;
+  entries.dropOutside(preRenderArea());
+  invalidateAll();
+  syncVisiblePages(3);
+  dropStaleCache();
+  return updateCurrentPage();
+}
+
 int32_t ContinuousLayout::onChangeScreen(const KrEngineCommand* event) {
   if (event == nullptr || view == nullptr || context == nullptr) return 0;
   KrStopViewWorkers();
@@ -632,14 +645,8 @@ int32_t ContinuousLayout::onChangeScreen(const KrEngineCommand* event) {
   const int32_t result = KrChangeScreen(width, height, step, event->nEventType);
   PostScreenChangeResult(event, result);
   if (result == 0) return 0;
-  const int32_t newZoom = ViewerZoomForPage(view, zoomBefore, wasFit ? 1 : 0, 0);
-  zoomAt(CornerOf(entries, view->m_nCurPage), zoomBefore, newZoom);
-  view->m_nZoom = newZoom;
-  entries.dropOutside(preRenderArea());
-  invalidateAll();
-  syncVisiblePages(3);
-  dropStaleCache();
-  if (updateCurrentPage()) PostPageChanged(event, view->m_nCurPage, pageCount());
+  view->m_nZoom = ViewerZoomForPage(view, zoomBefore, wasFit ? 1 : 0, 0);
+  if (placeAfterResize(zoomBefore)) PostPageChanged(event, view->m_nCurPage, pageCount());
   StoreRatio(view, entries);
   PostViewResult(event, view->m_nZoom, 0, 0);
   return 1;

@@ -149,6 +149,12 @@ class ContinuousLayout {
   // Screen change (event 44: width, height, rotation step), view-mode
   // commands (sub-types 15-20, 29) and page rotation (sub-types 30-32).
   int32_t onChangeScreen(const KrEngineCommand* event);
+  // After the screen took a new size (resizeScreen) and the view its zoom:
+  // places the pages again for that zoom about the current page's corner
+  // (from `oldZoom`) and has every visible tile drawn anew, so that no page
+  // keeps the tiles of the old screen. Answers whether the current page
+  // changed.
+  bool placeAfterResize(int32_t oldZoom);
   int32_t onViewMode(const KrEngineCommand* event);
   int32_t onRotatePage(const KrEngineCommand* event);
   // The host turned the screen: resizes, re-fits and composes the turned

@@ -528,6 +528,13 @@ void ViewerRenderAfterEvent(KrDocView* view, KrEngineCommand* event) {
     const KrRect page(-view->m_nScrollX, -view->m_nScrollY,
                       continuous::Sat(int64_t{size.x} - view->m_nScrollX),
                       continuous::Sat(int64_t{size.y} - view->m_nScrollY));
+    // A grid not laid out for the page (a new page or zoom) is laid out and
+    // rendered anew first.
+    if (view->m_pPageRecord != nullptr &&
+        (view->m_pPageGrid->areaWidth != page.right - page.left ||
+         view->m_pPageGrid->areaHeight != page.bottom - page.top || view->m_pPageGrid->zoom != view->m_nZoom)) {
+      ViewerPaintTiledPage(view, &page, &screen, 0);
+    }
     TileGridRenderTiles(request, view, view->m_pPageGrid, page);
   }
   ViewerRefreshZoomBack(view);

@@ -9,6 +9,7 @@
 
 #include "common/KrEventQueue.h"
 #include "common/KrUnits.h"
+#include "image/KrDib.h"
 #include "pdf/PdfViewer.h"
 #include "platform/BTime.h"
 #include "thread/KrEngineLoopThread.h"
@@ -19,6 +20,7 @@
 #include "viewer/KrCommandHelpers.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrCommandSeams.h"
+#include "viewer/KrContextAccess.h"
 #include "viewer/KrDispatcherPosts_p.h"
 #include "viewer/KrGestureSteps.h"
 #include "viewer/KrHostCall.h"
@@ -27,6 +29,7 @@
 #include "viewer/KrSearchControl.h"
 #include "viewer/KrWorkerThreads.h"
 #include "viewer/SheetViewZoom.h"
+#include "viewer/ViewerFormatPreview.h"
 
 using namespace kr_commands;
 
@@ -793,6 +796,10 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
           SheetPointerEvent(doc, Word(command, 1), Word(command, 2), Word(command, 3), Word(command, 4),
                             Word(command, 5), Word(command, 6)) != 0) {
         AnswerHost(command);
+      } else if (doc && cls == 0 && doc->m_pDocModel != nullptr && Half(command, 0) == 2) {
+        // A tap released on a record page selects the word under it (the
+        // action, x and y are the payload's first three halves).
+        if (KrFindWordStep(3, 3, Half(command, 2), Half(command, 4)) != 0) StartJob(command);
       }
       break;
     case 285:
@@ -864,11 +871,20 @@ void ShapeAnswer(const KrEngineCommand* command, int32_t messageCode, void* data
   AnswerHost(command);
 }
 
-// The frame-image answer of codes 290, 291 and 359: the image's size when
-// the document has one (the frame code keeps the image).
+// The frame-image answer of codes 290, 291 and 359: the preview image's
+// size and rows (zeros without one), then the image is released.
 void FrameImageAnswer(const KrEngineCommand* command, int32_t event, int32_t messageCode) {
-  int32_t description[2] = {0, 0};
-  PostEngineCall(event, messageCode, 0, command->pfnCallback, description);
+  KrDocView* view = KrGetDocument();
+  KrFrameImageDescription description{0, 0, nullptr, 0};
+  if (KrDib* image = ViewerPreviewImage(view, event)) {
+    int32_t w = 0, h = 0;
+    image->size(&w, &h);
+    if (image->bits() != nullptr && image->bitCount() == 16 && w > 0 && h > 0) {
+      description = {w, h, reinterpret_cast<const uint16_t*>(image->bits()), w * 2};
+    }
+  }
+  PostEngineCall(event, messageCode, 0, command->pfnCallback, &description);
+  ViewerReleasePreviewImage(view, event);
 }
 
 }  // namespace

@@ -7,48 +7,31 @@
 
 #define KR_SEAM __attribute__((weak))
 
-KR_SEAM int32_t ProcessEngineEvent(KrEngineCommand*) { return 0; }
 // The sheet commands built so far: the chart commands.
 KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand* command) { return KrSheetChartCommand(command); }
 
-KR_SEAM void KrStopFlaggedJob() {}
 KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 
-KR_SEAM void KrResetRequests() {}
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
-KR_SEAM int32_t KrSaveBookmarkPosition() { return 0; }
-KR_SEAM int32_t KrDeleteBookmarkLable(int32_t, const char*) { return 0; }
-KR_SEAM void KrRequestPage() {}
 KR_SEAM void KrMarkDocumentPending() {}
-KR_SEAM void KrClearRunState() {}
-KR_SEAM int32_t KrCanEditDocument() { return 0; }
-KR_SEAM int32_t KrIsSelectionActive() { return 0; }
 KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
   if (out) out[0] = out[1] = 0;
   return 0;
 }
 KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
-KR_SEAM void KrReportHitTest(int32_t, int32_t, int32_t, KrEventProcessFn) {}
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrSubViewOperation(int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrBookClipStep(KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrWriteBookClip(const char*, const char*, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
   if (result) result[0] = result[1] = result[2] = result[3] = 0;
   return 0;
 }
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
-KR_SEAM void KrRequestPrintOutput(int32_t, int32_t, int32_t) {}
 KR_SEAM void KrFreePreviewText() {}
 KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrFrameOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
 KR_SEAM void* ViewerGetJobArea(KrDocView*) { return nullptr; }
@@ -63,7 +46,6 @@ KR_SEAM void ViewerUpdatePageExtent(KrDocView*) {}
 KR_SEAM int32_t ViewerGetFitZoom(KrDocView*, int32_t) { return 10000; }
 KR_SEAM void ViewerReleasePageImage(KrDocView*) {}
 KR_SEAM void* ViewerRenderPage(KrDocView*, int32_t, const KrEngineCommand*) { return nullptr; }
-KR_SEAM void KrReflowPage(KrDocView*, int32_t, int32_t) {}
 KR_SEAM void ViewerClearFrames(KrDocView*) {}
 KR_SEAM void ViewerResetFrameList(KrDocView*) {}
 KR_SEAM void ViewerRepaint(KrDocView*) {}

@@ -6,11 +6,13 @@
 // effect), and the real definitions replace them without touching callers.
 // The engine API's view entries (zoom, scroll, screen size, view modes,
 // thumbnails...) are KrViewEntries.cpp and KrThumbnailEntries.cpp; rotation
-// and page move have working weak bodies in KrViewOperations.cpp.
+// and the editing state operations are KrEditEntries.cpp, and page move has
+// a working weak body in KrViewOperations.cpp.
 #pragma once
 
 #include <cstdint>
 
+#include "viewer/KrBookmarkEntries.h"
 #include "viewer/KrHostMessage.h"
 
 struct KrEngineCommand;
@@ -62,7 +64,7 @@ int32_t KrStepAnimation(int32_t elapsedMs);
 int32_t KrSpeechTextJob(int32_t value, KrEventProcessFn callback);
 int32_t KrRunSlideObjectStep(KrEngineCommand* command);
 int32_t KrIsHighlightArea(int32_t x, int32_t y);
-// Print, save and export jobs and the text search (the save job: KrSaveJob.cpp).
+// Print, save and export jobs (KrOutputJobs.cpp) and the text search.
 int32_t KrSaveJob(KrEngineCommand* command);
 int32_t KrExportPdfJob(KrEngineCommand* command);
 int32_t KrPrintJob(KrEngineCommand* command);
@@ -71,8 +73,6 @@ int32_t KrFindText(KrEngineCommand* command);
 // ---- Engine state operations (requests, timer options, sub-view).
 void KrResetRequests();
 void KrSetPageMapGeometry(const int16_t values[5], uint8_t last);
-int32_t KrSaveBookmarkPosition();
-int32_t KrDeleteBookmarkLable(int32_t mode, const char* name);
 void KrRequestPage();
 void KrMarkDocumentPending();
 void KrClearRunState();
@@ -83,8 +83,6 @@ int32_t KrDocumentShowsPages();
 void KrReportHitTest(int32_t a, int32_t b, int32_t half, KrEventProcessFn callback);
 int32_t KrFitToWidth(KrEngineCommand* command);
 int32_t KrSubViewOperation(int32_t type, KrEngineCommand* command);
-int32_t KrBookClipStep(KrEventProcessFn callback);
-int32_t KrWriteBookClip(const char* name, const char* text, KrEventProcessFn callback);
 int32_t KrSheetSaveStep(KrEngineCommand* command, int32_t result[4]);
 int32_t KrSheetFileOperation(KrEngineCommand* command);
 void KrRequestPrintOutput(int32_t a, int32_t b, int32_t flag);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "viewer/KrFlickMotion.h"
+#include "viewer/KrPrintRequest.h"
 
 struct KrEngineContext;
 
@@ -32,6 +33,16 @@ struct KrCommandState {
   uint8_t nScreenModeByte = 0;  // last argument of the last screen change
   int32_t nActiveValue = 0;
   int32_t nPageRequestResult = 0;
+  // The request records of the engine state operations: the open request
+  // word (255 while a request is prepared), the page request (8192 idle,
+  // 8193 requested) and its page, the save request (12288 idle) and the
+  // loader state (4097) with its result.
+  int32_t nOpenRequest = 0;
+  int32_t nPageRequestState = 8192;
+  int32_t nPageRequestPage = 0;
+  int32_t nSaveRequestState = 12288;
+  int32_t nLoaderState = 4097;
+  int32_t nLoaderResult = 255;
   int32_t nLastZoom = 0;
   int32_t nPrintSize[2][2] = {{0, 0}, {0, 0}};
   int32_t nPrintResult = 0;
@@ -42,6 +53,7 @@ struct KrCommandState {
   int32_t nEaseStartValue = 0;
   int32_t nEaseDuration = 0;
   KrFlickMotion flick;
+  KrPrintRequest print;
 };
 
 // The record of `context` (made on first use); null for a null context or a

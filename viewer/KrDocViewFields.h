@@ -7,5 +7,6 @@
 #include "viewer/KrDocViewKwpFields.h"
 #include "viewer/KrDocViewLifecycleFields.h"
 #include "viewer/KrDocViewPaintFields.h"
+#include "viewer/KrDocViewPreviewFields.h"
 #include "viewer/KrDocViewTextObjectFields.h"
 #include "viewer/KrDocViewTileFields.h"

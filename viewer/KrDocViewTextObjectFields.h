@@ -7,6 +7,7 @@
 #include "common/KrRect.h"
 
 struct ViewerSlideNote;  // viewer/ViewerViewServices.h
+class KrRecordView;
 
 struct KrDocViewTextObjectFields {
   // Decoration continuation: a run that starts where the previous one ended
@@ -30,4 +31,7 @@ struct KrDocViewTextObjectFields {
   // Slide notes: m_nSlideNoteCount entries (owned; ViewerSetSlideNotes).
   ViewerSlideNote* m_pSlideNotes = nullptr;
   int32_t m_nSlideNoteCount = 0;
+  // The tables (fonts, styles, pictures) of the page record when they are
+  // not the document model's: the text loader's for text pages. Borrowed.
+  const KrRecordView* m_pPageDocument = nullptr;
 };

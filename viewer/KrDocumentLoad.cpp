@@ -22,6 +22,7 @@
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KwpSession.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/ViewerBinding.h"
 #include "viewer/ViewerDocView.h"
 #include "viewer/ViewerScreen.h"
@@ -171,7 +172,9 @@ struct LoadRequest {
 // The body shared by KrOpenDocument and KrLoadDocument: 1 loaded, 0 failed.
 int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
   const int32_t kind = ViewerGetDocumentKind(request.path);
-  if (kind == 0) {
+  // Kind 0 is also the viewer's own file type.
+  const bool viewerFile = kind == 0 && ViewerIsViewerFile(request.path);
+  if (kind == 0 && !viewerFile) {
     SetOpenState(ctx, kFinished);
     ctx->m_nLoadError = -3;
     ctx->m_nOpenResult = -3;
@@ -255,11 +258,11 @@ int32_t RunLoad(KrEngineContext* ctx, const LoadRequest& request) {
       }
       // The loaded document is bound to its view (first page, zoom), then
       // its view mode is set, which paints the first screen image.
-      if (IsWordKind(kind) && ViewerBindOpenedDocument(doc, 0, request.path) == 0) return;
+      if ((IsWordKind(kind) || viewerFile) && ViewerBindOpenedDocument(doc, 0, request.path) == 0) return;
       // Presentations and workbooks always take the page view of their
       // slides and sheets.
-      if ((ctx->m_nOpenFlags & kOpenFlagBit5) || kind == 4 || kind == 4100 ||
-          ViewerIsSheetKind(kind)) {
+      if (!viewerFile && ((ctx->m_nOpenFlags & kOpenFlagBit5) || kind == 4 || kind == 4100 ||
+                          ViewerIsSheetKind(kind))) {
         ViewerSetViewMode(doc, kind == 256 ? 258 : 256, 1, nullptr);
       }
       strncpy(ctx->m_docOptions.szPath, request.path, kKrPathSize - 1);

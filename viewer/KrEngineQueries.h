@@ -24,4 +24,7 @@ KR_EXPORT_ATTR int32_t KrDocumentModified_Editor(void);
 KR_EXPORT_ATTR void KrSetModifiedFlag(int32_t flag);
 // Whether the page was changed (1); -1 when the engine is not ready.
 KR_EXPORT_ATTR int32_t KrIsPageModified(int32_t page);
+// Switches the viewer's text guide lines on (1) or off (0) for the open
+// document.
+KR_EXPORT_ATTR void KrSetTextGuideLineFlag(int32_t flag);
 KR_END_C

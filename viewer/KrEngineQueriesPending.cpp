@@ -23,8 +23,3 @@ __attribute__((weak)) int32_t KrGetDocType(void) {
   return KrGetDocument() != nullptr ? KrGetFileFormat() : 0;
 }
 
-__attribute__((weak)) int32_t KrDocumentModified_Editor(void) { return 0; }
-
-__attribute__((weak)) void KrSetModifiedFlag(int32_t) {}
-
-__attribute__((weak)) int32_t KrIsPageModified(int32_t) { return -1; }

@@ -402,6 +402,11 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
         }
       } else if (result == 0) {
         if (state) state->bOpenFailed = 1;
+        // The host hears why: its answer carries the engine's open result
+        // (the load-error code: -3 not a known kind, -4 unreadable or
+        // damaged, -5 a password is needed, -22 the password is wrong, ...).
+        const int32_t why = context->m_nOpenResult;
+        PostCallbackMessage(command, why != 1 && why != 0 ? why : -1, 0, 0);
       } else {
         result = 1;
       }

@@ -11,6 +11,7 @@
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
+#include "viewer/RecordText.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -54,7 +55,18 @@ int32_t KrFindText(KrEngineCommand* command) {
   if (!ctx) return 0;
   int32_t result = 0;
   KrWithRecoveryPoint([&] {
-    if (command == nullptr || !IsPdf()) return;
+    if (command == nullptr) return;
+    // Record documents search their page lists.
+    KrDocView* doc = kr_handlers::Document();
+    if (!IsPdf() && doc != nullptr && doc->m_pDocModel != nullptr && KrGetDocumentClass(doc) == 0 &&
+        Fits(command, 0, kFindBackward + 2)) {
+      ctx->m_status.nSearchState = 8194;
+      result = ViewerFindGeneric(doc, reinterpret_cast<const char*>(KrPayload(command)),
+                                 Half(command, kFindMatchCase) != 0, Half(command, kFindWholeWord) != 0,
+                                 Half(command, kFindBackward) != 0);
+      return;
+    }
+    if (!IsPdf()) return;
     KrPdfSearchRecord request;
     if (!PdfSearchRequest(command, &request)) return;
     ctx->m_status.nSearchState = 8194;

@@ -17,6 +17,7 @@
 #include "viewer/KrCheckEventAllowed.h"
 #include "viewer/KrDispatchObserver.h"
 #include "viewer/KrDispatcherPosts_p.h"
+#include "viewer/KrEditEventHandlers.h"
 #include "viewer/KrEngineStartup.h"
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrGUIEvent.h"
@@ -271,6 +272,7 @@ Handler HandlerOf(uint16_t type) {
   if (type >= 30 && type <= 32) return KrHandleRotatePage;
   if (type >= 256 && type <= 260) return KrHandleChangeViewMode;
   if ((type >= 272 && type <= 283) || type == 344) return KrHandleCaret;
+  if (KrIsEditEvent(type)) return KrHandleEditEvent;
   switch (type) {
     case KR_GUIEVENT_OPEN:
       return KrHandleOpen;

@@ -55,6 +55,9 @@ int32_t ContinuousZoom(KrDocView* view, int32_t zoom) {
   const int32_t old = view->m_nZoom;
   view->m_pLayout->zoomAt(ViewerGetTouchCentre(view), old, zoom);
   view->m_nZoom = zoom;
+  // The word-processor and slide views paint their own screen: they take
+  // the zoom too, or the screen keeps the old one.
+  if (ContinuousLayout::paintsOwnScreen(view)) AdaptToScreen_KWP(view);
   return 1;
 }
 

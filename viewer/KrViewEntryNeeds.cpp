@@ -27,9 +27,6 @@ KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, in
                                        int32_t) {
   return 0;
 }
-KR_NEED int32_t ViewerFindWordStep(KrDocView*, uint8_t, uint8_t, int32_t, int32_t) { return 0; }
-KR_NEED void ViewerFitViewMode(KrDocView*) {}
-KR_NEED void ViewerFitViewModeAlt(KrDocView*, int32_t) {}
 KR_NEED int32_t ViewerGetPenPageSize(KrDocView*, KrPoint*) { return 0; }
 KR_NEED int32_t ViewerGetPenPageOffset(KrDocView*, KrPoint*) { return 0; }
 KR_NEED int32_t SheetGetPaneOffset(int32_t) { return 0; }
@@ -43,7 +40,6 @@ KR_NEED int32_t ViewerRunCommand(KrDocView*, KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerLoadPageRecord(KrDocView*, int32_t) { return 0; }
 KR_NEED int32_t ViewerParsePageRecord(KrDocView*, int32_t) { return 0; }
 KR_NEED void* ViewerReadStoredPage(KrDocView*, const int32_t*) { return nullptr; }
-KR_NEED int32_t ViewerPageImage(KrDocView*, const KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerSetNoMarginView(KrDocView*, int32_t) { return -1; }
 KR_NEED int32_t ViewerKwpViewSetting(KrDocView*, int32_t) { return 0; }

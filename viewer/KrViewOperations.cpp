@@ -1,7 +1,8 @@
 // Engine-state bodies of the view operations that the command dispatcher
-// calls: the rotation and page of the engine change here (zoom, scroll and
-// screen size are the engine API's view entries, KrViewEntries.cpp). They
-// are weak: the view operations proper replace them when the views exist.
+// calls: the page of the engine changes here (zoom, scroll and screen size
+// are the engine API's view entries, KrViewEntries.cpp; rotation is
+// KrEditEntries.cpp). It is weak: the view operation proper replaces it
+// when the views exist.
 #include "common/KrEngineContext.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandSeams.h"
@@ -24,33 +25,7 @@ KrDocView* OpenDocument() {
   return ViewerDocIsRestricted(doc) ? nullptr : doc;
 }
 
-int32_t RotateDocument(int32_t angle) {
-  KrDocView* doc = OpenDocument();
-  if (!doc) return -1;
-  angle = ((angle % 360) + 360) % 360;
-  doc->m_nRotation = angle;
-  return angle;
-}
-
 }  // namespace
-
-KR_DEFAULT int32_t KrRotateTo(int32_t angle) {
-  KrDocView* doc = OpenDocument();
-  if (!doc || angle < 0 || angle > 360) return -1;
-  if (angle == 360) angle = 0;
-  if (angle == doc->m_nRotation) return -1;
-  return RotateDocument(angle);
-}
-
-KR_DEFAULT int32_t KrRotateBy90() {
-  KrDocView* doc = OpenDocument();
-  return doc ? RotateDocument(doc->m_nRotation + 90) : -1;
-}
-
-KR_DEFAULT int32_t KrRotateBy270() {
-  KrDocView* doc = OpenDocument();
-  return doc ? RotateDocument(doc->m_nRotation + 270) : -1;
-}
 
 KR_DEFAULT int32_t KrMoveToPage(int32_t page, int32_t) {
   KrDocView* doc = OpenDocument();

@@ -17,6 +17,7 @@
 #include "viewer/DocLoadSession.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KwpSession.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/SheetPage.h"
 #include "viewer/ViewerDibOps.h"
 #include "viewer/ViewerLifecycle.h"
@@ -24,8 +25,17 @@
 
 namespace {
 
-PageRecordLength g_recordLength = nullptr;
-PageRecordWriter g_recordWriter = nullptr;
+// Page records are page lists: the record stream's serialiser is the
+// default one.
+int32_t PageListLength(const void* record) {
+  return KrObjectListSerialSize(static_cast<const KrObjectList*>(record));
+}
+int32_t PageListWriter(const void* record, uint8_t* out, int32_t capacity) {
+  return KrObjectListSerialise(static_cast<const KrObjectList*>(record), out, capacity);
+}
+
+PageRecordLength g_recordLength = PageListLength;
+PageRecordWriter g_recordWriter = PageListWriter;
 
 inline void PutWord(uint8_t* at, uint32_t value) {
   at[0] = static_cast<uint8_t>(value);
@@ -114,8 +124,9 @@ void PageCache::freePage(KrDocView* view, int32_t page, int32_t keepRecord) {
 }
 
 void PageCache::setRecordSerializer(PageRecordLength length, PageRecordWriter writer) {
-  g_recordLength = length;
-  g_recordWriter = writer;
+  const bool reset = length == nullptr && writer == nullptr;
+  g_recordLength = reset ? PageListLength : length;
+  g_recordWriter = reset ? PageListWriter : writer;
 }
 
 int32_t PageCache::storeRecord(KrDocView* view, const void* record, int32_t page, void*) {
@@ -315,9 +326,11 @@ void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t, int32_t) {
     PageCache::evictFar(view, wanted);
     return record;
   }
+  // The viewer's own files.
+  if (kind == 0 && view->m_pDocModel != nullptr) return ViewerRenderRecordPage(view, page);
   // Presentations load into the word-processor model as well.
   if (kind != 1 && kind != 4) {
-    // PDF and record pages have no loader in this build.
+    // PDF pages are not page lists.
     return nullptr;
   }
   DocLoadSession* session = DocLoadSession::current();
@@ -350,6 +363,7 @@ void* ViewerRenderPage(KrDocView* view, int32_t* page, int32_t, int32_t) {
   view->m_nCurPage = wanted;
   view->m_nPageCount = count;
   view->m_pPageRecord = record.pRecordDoc;
+  view->m_pPageDocument = record.pRecordView;
   view->m_nPageW = record.pRecordDoc->width;
   view->m_nPageH = record.pRecordDoc->height;
   KrSetPageCount(count);

@@ -1,6 +1,7 @@
 #include "viewer/PageEntry.h"
 
 #include "common/KrHeap.h"
+#include "kwp/KrObjectList.h"
 #include "viewer/ContinuousGeometry_p.h"
 #include "viewer/KrDocView.h"
 #include "viewer/TilePaintRequest.h"
@@ -13,7 +14,7 @@ void PageEntry::freeRecord(KrDocView* view) {
   // A record document's page records belong to their entries; a view
   // without its own model (word processor, slides) borrows its pages from
   // the document, which frees them itself.
-  if (view == nullptr || view->m_pDocModel != nullptr) KrFree(record);
+  if (view == nullptr || view->m_pDocModel != nullptr) delete static_cast<KrObjectList*>(record);
   record = nullptr;
 }
 

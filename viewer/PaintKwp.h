@@ -51,6 +51,48 @@ void UpdateScreen_KWP(KrDocView* view, int32_t unused, int32_t resetDirty, int32
 // view): 1 when a selection was recorded, 0 when cleared or no document.
 int32_t UpdateObjectInfo_KWP();
 
+// ---- Input handlers (PaintKwpInput.cpp) ----
+
+// Keys and typed characters (events 272 to 283 and 343): `code` the
+// character or key code, `count` the repeat of a delete, the two flags
+// shift and control. 1 when the screen needs a refresh, else 0.
+int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t count, int32_t flag1,
+                      int32_t flag2);
+// The event core's name for the key operation.
+int32_t ViewerKeyCommand(KrDocView* view, int32_t code, int32_t value, int32_t a, int32_t b,
+                         int32_t c);
+// Touch actions 0 press, 1 move, 2 release, 3 long press, 4 double tap, 5
+// cancel: the status byte after the touch (0: nothing to refresh).
+int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t value, int32_t x, int32_t y,
+                        int32_t word, int32_t flag, const KrEngineCommand* record);
+int32_t ReapplyObjectTransform_KWP(KrDocView* view);
+// Copy, cut, paste and duplicate (the command's code): the view's result,
+// also posted to the host.
+int32_t EditCommand_KWP(KrDocView* view, KrEngineCommand* command);
+int32_t SelectAll_KWP(KrDocView* view);
+int32_t EditObjectText_KWP(KrDocView* view);
+int32_t ShowCaret_KWP(KrDocView* view, int32_t show);
+int32_t CaretMark_KWP(int32_t event, int32_t value);
+int32_t DragSelectionHandle_KWP(KrDocView* view, int32_t handle, int32_t x, int32_t y);
+// The input method's strings: `final` ends the composition, `kept` units of
+// the composition stay, `count` characters of the UTF-8 text are new.
+int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32_t kept,
+                         int32_t count);
+int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name);
+int32_t GuardedViewCommand_KWP(int32_t argument);
+int32_t LassoCommand_KWP(const void* record);
+int32_t GetChartThumbnail_KWP(KrDib* out);
+int32_t RedrawPageBitmap_KWP(KrDocView* view);
+// 1 when the document was changed; a page's changed mark (-1 without one).
+int32_t DocumentModified_KWP();
+int32_t PageModified_KWP(int32_t page);
+// The view's undo (or redo): 1 done, 0 nothing to do or failed.
+int32_t UndoRedo_KWP(KrDocView* view, bool undo);
+// The document's three undo words: undo possible, redo possible, steps.
+void UndoState_KWP(int32_t* canUndo, int32_t* canRedo, int32_t* steps);
+// 1 editing (the caret is placed), 0 read-only.
+void SetEditMode_KWP(KrDocView* view, int32_t edit);
+
 // ---- Screen strips of a scroll by (dx, dy) ----
 
 // The strip a scroll uncovers, one pixel wider towards the old content; the
@@ -98,9 +140,18 @@ void CachePageImage_KWP(KrDocView* view, int32_t page, float scale);
 void CachePageImageAt100_KWP(KrDocView* view, int32_t page);
 // 1 when the page took the image (it owns it from then on), else 0.
 int32_t SetPageImage_KWP(int32_t page, KrDib* bitmap);
+// Paints page `page` alone, centred, at `zoom` and (resX, resY) dpi into the
+// painter's target (printing and export); the view comes back as it was.
+// 1 painted; 0 without document, target or page.
+int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int32_t zoom,
+                          int32_t resX, int32_t resY);
 
 // ---- View modes, pages and settings ----
 
+// Leaves the continuous layout for the print layout (view mode 259) with the
+// caret at the top of the page shown at the screen's top left, as the
+// engine info file needs it before it records the place; 1 when switched.
+int32_t GoToTopAndPrintView_KWP(KrDocView* view);
 // Modes 256 (first display), 257 and 260 (page view), 258 (web view), 259
 // (print layout). 1, or 0 (258 without reflow, or no document).
 int32_t HandsPointer_ViewMode_KWP(KrDocView* view, int32_t mode, int32_t pageReset);
@@ -114,6 +165,8 @@ void SetModifiedFlag_KWP(int32_t flag);
 // record[1]: the zoom to remember.
 void PivotScreen_KWP(const int32_t* record);
 int32_t ResetScreenRect_KWP();
+// The document's text guide lines: bit 4 of its options follows bit 0 of `flag`.
+void SetTextGuideLineFlag_KWP(int32_t flag);
 int32_t SetPageLayoutProperty_KWP(int32_t value);
 // record: x, y, width (twips). 1; 0 for a width without pixels.
 int32_t FitWidthAt_KWP(KrDocView* view, const int32_t* record);

@@ -233,8 +233,13 @@ void UpdateScreen_KWP(KrDocView* view, int32_t /*unused*/, int32_t resetDirty, i
     uint8_t state = 0;
     doc->paintVisiblePages(&state, painter);
     if (view->m_nRotation == 0) {
-      if (doc->m_caret.mode == kKwpCaretInsert) doc->m_caret.syncToView();
+      if (doc->m_caret.mode == kKwpCaretInsert) {
+        doc->m_caret.syncToView();
+      } else {
+        kv->drawSelection(painter);
+      }
     }
+    kv->drawOverlays(painter);
     if (SlideShow(doc)) BlackOutsidePage(doc, painter, w, h);
   }
   const bool clipped = guard.rectClipped() && dx == 0 && dy == 0;
@@ -277,13 +282,14 @@ int32_t UpdateObjectInfo_KWP() {
   KwpCaret& caret = doc->m_caret;
 
   if (caret.mode == kKwpCaretText) {
-    // The range's handles sit at its two ends; the caret keeps the
-    // rectangle of the moving end.
+    // The range's handles sit at its two ends (the caret computes them).
+    caret.computeSelectionHandles();
+    const KwpSelectionHandles& h = doc->m_view.selectionHandles;
     rec->nCount = 0;
     rec->nFlags = 0;
     rec->nKind = 1;
-    AddHandle(rec, KrRect(caret.caretX, caret.caretY, caret.caretX + caret.caretWidth,
-                          caret.caretY + caret.caretHeight));
+    AddHandle(rec, KrRect(h.start.x, h.start.y, h.startHandle.x, h.startHandle.y));
+    AddHandle(rec, KrRect(h.end.x, h.end.y, h.endHandle.x, h.endHandle.y));
     return 1;
   }
 

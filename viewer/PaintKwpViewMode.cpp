@@ -12,6 +12,7 @@
 #include "kwp/KwpPage.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrEngineQueries.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpNeeds.h"
 #include "viewer/PaintKwp_p.h"
@@ -317,6 +318,15 @@ int32_t ResetScreenRect_KWP() {
   doc->requestRedraw(nullptr, false);
   return 1;
 }
+
+void SetTextGuideLineFlag_KWP(int32_t flag) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr) return;
+  doc->m_docOptions =
+      static_cast<uint8_t>((flag & 1) != 0 ? doc->m_docOptions | 0x10 : doc->m_docOptions & ~0x10);
+}
+
+void KrSetTextGuideLineFlag(int32_t flag) { SetTextGuideLineFlag_KWP(flag); }
 
 int32_t SetPageLayoutProperty_KWP(int32_t value) {
   ResetScreenRect_KWP();

@@ -282,7 +282,12 @@ void AdaptToScreen_KWP(KrDocView* view) {
       view->m_nLandscapeSavedZoom = 0;
     }
   }
-  if (zoom != view->m_nZoom && zoom > 0) {
+  // The view's zoom may have been set for the new screen already; the
+  // word-processor view still has the old one.
+  if (zoom != kv->zoom && zoom > 0 && zoom == view->m_nZoom) {
+    kv->setZoom(zoom, true);
+    doc->m_nZoom = zoom;
+  } else if (zoom != view->m_nZoom && zoom > 0) {
     const int32_t old = view->m_nZoom;
     view->m_nZoom = zoom;
     kv->setZoom(zoom, true);

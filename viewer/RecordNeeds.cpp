@@ -26,7 +26,6 @@ KR_RECORD_WEAK void ViewerBuildFontList(KrDocView*) {}
 // Until the full teardown exists, at least what the record itself owns goes.
 KR_RECORD_WEAK void ViewerTeardownView(KrDocView* view) { ViewerReleaseViewRecord(view); }
 
-KR_RECORD_WEAK void ViewerResetRecordMarks(KrDocView*, void*) {}
 KR_RECORD_WEAK int32_t ViewerKwpFindReplace(KrDocView*, const char*, int32_t) { return 0; }
 KR_RECORD_WEAK void FocusResetState(KrDocView*) {}
 KR_RECORD_WEAK void FocusDrawMarker(KrDocView*) {}
@@ -57,8 +56,6 @@ KR_RECORD_WEAK void ViewerReleaseSheetFrame() {}
 KR_RECORD_WEAK void ViewerFreeObjectLists(KrDocView*) {}
 KR_RECORD_WEAK void ViewerFreeClipStack(KrDocView*) {}
 
-KR_RECORD_WEAK int32_t ViewerBuildRecordView(void*, const uint8_t*, int32_t) { return 0; }
-KR_RECORD_WEAK int32_t ViewerModelObjectLists(KrDocView*, KrObjectList**, int32_t) { return 0; }
 KR_RECORD_WEAK int32_t ViewerKwpScreenMode() { return ViewerGetProperties()->nKwpScreenMode; }
 KR_RECORD_WEAK void ViewerKwpSetScreenMode(int32_t mode) {
   ViewerGetProperties()->nKwpScreenMode = mode;

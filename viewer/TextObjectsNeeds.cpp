@@ -20,12 +20,6 @@ int32_t Scaled(int32_t v, int32_t zoom) {
 
 KR_TEXT_WEAK ViewerTextZoomSettings* ViewerGetTextZoomSettings() { return &g_settings; }
 
-KR_TEXT_WEAK const KrRecordView* ViewerGetRecordDocument(KrDocView*) { return nullptr; }
-
-KR_TEXT_WEAK int32_t ViewerRecordMarkAtPoint(KrDocView*, void*, KrRunList*, int32_t, int32_t) {
-  return 0;
-}
-KR_TEXT_WEAK int32_t ViewerRecordMarkText(KrDocView*, int32_t) { return 0; }
 
 KR_TEXT_WEAK int32_t GetFitZoom_KWP(KrDocView*, int32_t) { return 10000; }
 KR_TEXT_WEAK int32_t GetFitPageZoom_KWP(KrDocView*) { return 10000; }

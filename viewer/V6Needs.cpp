@@ -5,6 +5,4 @@
 
 #define KR_NEED __attribute__((weak))
 
-KR_NEED int32_t ViewerIsPageReady(KrDocView*) { return 0; }
 KR_NEED void ViewerMarkRedraw(KrDocView*, const KrRect&) {}
-KR_NEED void ViewerRefreshForMode(KrDocView*) {}

@@ -19,6 +19,7 @@
 #include "viewer/KwpSession.h"
 #include "viewer/PageCache.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/V6Needs.h"
 #include "viewer/ViewerExtent.h"
 #include "viewer/ViewerLifecycle.h"
@@ -135,6 +136,8 @@ int32_t ViewerBindOpenedDocument(KrDocView* view, int32_t pdfValue, const char* 
     int32_t mode = view->m_pLayout->preferredMode();
     const int32_t host = KrGetHostFormatCode();
     if ((s->nOpenMode & 32) != 0 || host == 5 || host == 20 || host == 40) mode = 0;
+    // A viewer file shows one page at a time.
+    if (ViewerIsViewerDocument(view)) mode = 0;
     view->m_pLayout->resetToPage(page, mode);
   }
   if (ViewerRenderPage(view, &page, 0, 0) == nullptr) {
@@ -212,7 +215,8 @@ void ViewerFitAndPaint(KrDocView* view) {
     }
     if (view->m_nZoom < 1) view->m_nZoom = 1;
   }
-  if (view->m_nViewKind == 5 && !(sheet && view->m_bPageImageMode)) {
+  // Viewer files show their pages through the tile grid, as tiled pages do.
+  if ((view->m_nViewKind == 5 || ViewerIsViewerDocument(view)) && !(sheet && view->m_bPageImageMode)) {
     if (ViewerIsPdfDocument() && (view->m_wFlags & 2)) {
       PdfViewerQuery(10, 2, 0, -1, nullptr);
       return;

@@ -15,6 +15,7 @@
 #include "pdf/PdfQuerySeam.h"
 #include "sheet/SheetPainterSeam.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrReflow.h"
 #include "viewer/KwpSession.h"
 #include "viewer/PageCache.h"
 #include "viewer/PaintKwp.h"
@@ -37,6 +38,16 @@ bool IsPdf() { return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6; }
 
 const KrObjectList* PageRecord(const KrDocView* view) {
   return static_cast<const KrObjectList*>(view->m_pPageRecord);
+}
+
+// The page list's size as the view shows it: in the reflow view the size of
+// the reflowed column (the page is reflowed first when it needs it).
+int32_t ShownSize(KrDocView* view, const KrObjectList* record, bool height) {
+  if (view->m_pDocModel != nullptr && KrIsReflowView(view)) {
+    KrReflowIfNeeded(view);
+    if (record->reflowed) return height ? record->reflowHeight : record->reflowWidth;
+  }
+  return height ? record->height : record->width;
 }
 
 // The word-processor document exists and lays its pages out one by one.
@@ -126,7 +137,7 @@ int32_t ViewerGetPageWidth(KrDocView* view, int32_t zoom, int32_t exact) {
   } else if (ViewerIsSheetView(view)) {
     w = ViewerRecordTwipsToPx(view->m_nSheetPageW, view->m_nResX, zoom);
   } else if (const KrObjectList* record = PageRecord(view)) {
-    w = ViewerRecordTwipsToPx(record->width, view->m_nResX, zoom);
+    w = ViewerRecordTwipsToPx(ShownSize(view, record, false), view->m_nResX, zoom);
   } else {
     w = ViewerRecordTwipsToPx(DefaultPageW(view), view->m_nResX, zoom);
   }
@@ -143,6 +154,9 @@ int32_t ViewerGetPageHeight(KrDocView* view, int32_t zoom, int32_t exact) {
     h = ViewerRecordTwipsToPx(KrPdfQuery(5, page, 1), view->m_nResY, zoom);
   } else if (ViewerIsSheetView(view)) {
     h = ViewerRecordTwipsToPx(view->m_nSheetPageH, view->m_nResY, zoom);
+  } else if (const KrObjectList* record = PageRecord(view);
+             record != nullptr && view->m_pDocModel != nullptr && KrIsReflowView(view)) {
+    h = ViewerRecordTwipsToPx(ShownSize(view, record, true), view->m_nResY, zoom);
   } else {
     // The page record's height reaches here through the page size that
     // ViewerUpdateDefaultPageSize keeps.
@@ -176,8 +190,8 @@ void ViewerUpdateDefaultPageSize(KrDocView* view) {
     props->nDefaultPageW = view->m_nSheetPageW;
     props->nDefaultPageH = view->m_nSheetPageH;
   } else if (const KrObjectList* record = PageRecord(view)) {
-    props->nDefaultPageW = record->width;
-    props->nDefaultPageH = record->height;
+    props->nDefaultPageW = ShownSize(view, record, false);
+    props->nDefaultPageH = ShownSize(view, record, true);
   } else if (ViewerIsContinuousMode(view)) {
     const PageCacheEntry* entry = TableEntry(view, view->m_nCurPage);
     if (entry && entry->nPageW != 0 && entry->nPageH != 0) {

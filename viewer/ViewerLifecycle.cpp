@@ -371,6 +371,8 @@ void ViewerResetPageState(KrDocView* view, int32_t all) {
   if (auto* model = static_cast<KrRecordView*>(view->m_pDocModel)) {
     model->searchIndex = -1;
     model->selectIndex = -1;
+    // The page text's position starts over with the page state.
+    if (all) model->resetState();
   }
   if (all) {
     view->m_nHitCount = 0;

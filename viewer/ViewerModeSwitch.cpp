@@ -81,6 +81,7 @@ int32_t ViewerLoadNativeDocument(KrDocView* view) {
   if (!built) return 0;
   model->pageCount = view->m_nPageCount;
   model->name = KrString(path);
+  model->sourcePath = KrString(path);
   return 1;
 }
 

@@ -13,9 +13,9 @@
 #include "kwp/KrRunList.h"
 #include "sheet/SheetTouchSeam.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrShapeRecord.h"
-#include "viewer/KrShapeStyle.h"
-#include "viewer/KrTextObject.h"
+#include "kwp/KrDrawRecords.h"
+#include "kwp/KrRecordView.h"
+#include "kwp/KrRunList.h"
 #include "viewer/TilesNeeds.h"
 #include "viewer/ViewerClipRegionScope_p.h"
 #include "viewer/ViewerDibOps.h"
@@ -54,7 +54,7 @@ KrRegion* objectClip(KrDocView* view) {
 
 // A turned text box is seen through the bounding box of its turned corners.
 KrRect rotatedTextBox(const KrDrawRecord* o, const KrRect& r) {
-  const auto* text = dynamic_cast<const KrTextObject*>(o);
+  const auto* text = dynamic_cast<const KrRunList*>(o);
   if (text == nullptr || text->angle % 360 == 0) return r;
   KrPoint centre(text->centreX, text->centreY);
   if (centre.x == 0 && centre.y == 0) {
@@ -227,8 +227,8 @@ int32_t ViewerIsObjectVisible(KrDocView* view, int32_t kind, const KrDrawRecord*
       r = alt ? getters(false) : stored();
       break;
     case 57: {
-      const auto* shape = dynamic_cast<const KrShapeRecord*>(o);
-      if (shape != nullptr && shape->shapeKind == KrShapeRecord::kLine) {
+      const auto* shape = dynamic_cast<const KrBasicShape*>(o);
+      if (shape != nullptr && shape->shapeKind == KrBasicShape::kLine) {
         // A line's getters give its two end points.
         r = KrRect(o->left(alt), o->top(alt), o->width(alt), o->height(alt));
         r.normalize();
@@ -426,9 +426,9 @@ int32_t ViewerHasInkLayer(int32_t documentFormat) {
   }
 }
 
-void ViewerPaintShape(KrDocView* view, const KrDrawRecord* object, const KrShapeStyleTable* styles,
+void ViewerPaintShape(KrDocView* view, const KrDrawRecord* object, const KrRecordView* styles,
                       const KrRect*, int32_t) {
-  const auto* shape = dynamic_cast<const KrShapeRecord*>(object);
+  const auto* shape = dynamic_cast<const KrBasicShape*>(object);
   if (view == nullptr || shape == nullptr || view->m_pPainter == nullptr) return;
   ViewerClipRegionScope clip(view->m_pPainter, objectClip(view));
   PaintShapeObject(view, shape, styles, KrPoint(view->m_nScrollX, view->m_nScrollY));

@@ -19,7 +19,7 @@ class KrDrawRecord;
 class KrObjectList;
 class KrPainter;
 struct KrDocView;
-struct KrShapeStyleTable;
+class KrRecordView;
 
 // The host's page-frame properties with their defaults applied (a colour
 // whose top four bits are not all zero counts as unset).
@@ -79,7 +79,7 @@ int32_t ViewerHasInkLayer(int32_t documentFormat);
 
 // One shape or text object with the view's painter and scroll origin under
 // the clip region.
-void ViewerPaintShape(KrDocView* view, const KrDrawRecord* object, const KrShapeStyleTable* styles,
+void ViewerPaintShape(KrDocView* view, const KrDrawRecord* object, const KrRecordView* styles,
                       const KrRect* rect, int32_t flags);
 void ViewerPaintText(KrDocView* view, const KrDrawRecord* object, const KrRect* rect,
                      int32_t flags);

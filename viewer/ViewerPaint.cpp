@@ -18,7 +18,7 @@
 #include "viewer/ContinuousLayout.h"
 #include "viewer/ContinuousNeeds.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrPathRecord.h"
+#include "kwp/KrDrawRecords.h"
 #include "viewer/PageCache.h"
 #include "viewer/PageEntry.h"
 #include "viewer/SheetPage.h"
@@ -37,6 +37,8 @@
 #include "viewer/ViewerShapePainter.h"
 #include "viewer/ViewerViewServices.h"
 #include "viewer/ViewerZoom.h"
+#include "viewer/RecordPainters.h"
+#include "viewer/TextObjectsNeeds.h"
 
 namespace {
 
@@ -137,6 +139,14 @@ int32_t ViewerPaintView(KrDocView* view, KrDib* target) {
     }
     KrFontContext* previous = nullptr;
     if (view->m_pPainter != nullptr) previous = view->m_pPainter->selectFont(&font);
+    // Without a clip or an update rectangle the whole target is painted.
+    if (KrPainter* painter = view->m_pPainter) {
+      const KrRect zero(0, 0, 0, 0);
+      if (painter->m_clip == zero && painter->m_clipA == zero && painter->m_clipB == zero &&
+          (view->m_rcUpdate == zero || view->m_rcUpdate.isEmpty())) {
+        ViewerSetUpdateRect(view, KrRect(0, 0, painter->m_nWidth, painter->m_nHeight));
+      }
+    }
     ViewerDrawPageObjects(view, static_cast<KrObjectList*>(view->m_pPageRecord), 0, 1, reset);
     ViewerFreeClipRegions(view);
     KrEngineContext* ctx = KrGetContext();
@@ -157,6 +167,12 @@ void ViewerDrawPageObjects(KrDocView* view, KrObjectList* list, int32_t layer, i
     KrDrawRecord* object = list->itemAt(i);
     if (object == nullptr) continue;
     const int32_t kind = object->typeId();
+    if (kind == kViewerObjTextBox && (view->m_wFlags & kDocViewAltMode) != 0) {
+      // A reflowed line is drawn at the places the reflow gave it.
+      ViewerCheckTimeSlice();
+      UninterruptibleObject hold;
+      if (ViewerPaintReflowedLine(view, static_cast<KrRunList*>(object))) continue;
+    }
     KrRect bounds;
     if (!ViewerIsObjectVisible(view, kind, object, &bounds, first) &&
         !(secondInUse && ViewerIsObjectVisible(view, kind, object, &bounds, second))) {
@@ -171,15 +187,34 @@ void ViewerDrawPageObjects(KrDocView* view, KrObjectList* list, int32_t layer, i
       }
       case kViewerObjShape: {
         UninterruptibleObject hold;
-        ViewerPaintShape(view, object, nullptr, &bounds, layer);
+        ViewerPaintShape(view, object, ViewerGetRecordDocument(view), &bounds, layer);
         break;
       }
-      case kViewerObjPath:
-      case 56: {  // the page lists' own path records
-        auto* path = dynamic_cast<KrPathRecord*>(object);
+      case kViewerObjPath: {
+        auto* path = dynamic_cast<KrPolygonSet*>(object);
         if (path == nullptr) break;
         UninterruptibleObject hold;
-        PaintPathCommand(view, path, nullptr, origin);
+        PaintPathCommand(view, path, ViewerGetRecordDocument(view), origin);
+        break;
+      }
+      case kViewerObjPicture: {
+        UninterruptibleObject hold;
+        ViewerPaintPicture(view, object);
+        break;
+      }
+      case kViewerObjGlyphText: {
+        UninterruptibleObject hold;
+        ViewerPaintGlyphText(view, object);
+        break;
+      }
+      case kViewerObjPointText: {
+        UninterruptibleObject hold;
+        ViewerPaintPointText(view, object);
+        break;
+      }
+      case kViewerObjGrid: {
+        UninterruptibleObject hold;
+        if (!ViewerIsSheetPainted(view)) ViewerPaintCellGrid(view, object);
         break;
       }
       case kViewerObjObject:

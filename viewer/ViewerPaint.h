@@ -34,6 +34,10 @@ struct ViewerThumbnailRequest {
 
 // Object kinds of page records.
 constexpr int32_t kViewerObjTextBox = 55;
+constexpr int32_t kViewerObjPicture = 56;
+constexpr int32_t kViewerObjGrid = 58;
+constexpr int32_t kViewerObjPointText = 78;
+constexpr int32_t kViewerObjGlyphText = 94;
 constexpr int32_t kViewerObjShape = 57;
 constexpr int32_t kViewerObjPath = 64;
 constexpr int32_t kViewerObjObject = 101;

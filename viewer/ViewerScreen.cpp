@@ -16,7 +16,8 @@
 #include "viewer/PaintKwp.h"
 #include "viewer/V6Needs.h"
 #include "viewer/ViewerExtent.h"
-#include "viewer/ViewerInfoFileSeam.h"
+#include "viewer/ViewerBookClip.h"
+#include "viewer/ViewerInfoFile.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerModeSwitch.h"
 #include "viewer/ViewerPaintAccess_p.h"
@@ -212,10 +213,16 @@ int32_t ViewerChangeScreen(KrDocView* view, int32_t width, int32_t height, int32
   }
   view->m_nRotation = rotation;
   ResetScreenRect(view, rotation);
+  const int32_t zoomBefore = view->m_nZoom;
   const int32_t fit = FitZoom(view);
   if (fitted || fit > view->m_nZoom) view->m_nZoom = fit;
+  // The continuous view's pages were placed and tiled for the old screen.
+  if (InContinuousMode(view)) view->m_pLayout->placeAfterResize(zoomBefore);
   ClampScroll(view);
   RefreshZoomRange(view);
+  // The word-processor view lays its text out for the new screen and
+  // paints it (as after a pivot).
+  if (ViewerIsKwpView(view)) AdaptToScreen_KWP(view);
   if (ViewerIsPdfDocument()) PdfViewerQuery(18, width, height, -1, nullptr);
   view->m_nOldScreenW = oldW;
   view->m_nOldScreenH = oldH;
@@ -431,8 +438,10 @@ int32_t ViewerApplyBookClip(KrDocView* view, const char* clipName, const char* f
     return 0;
   }
   KrSavedPosition clip;
-  const char* file = *fileName ? fileName : "kmvbookclip.dat";
-  if (!ViewerLoadBookClip(file, clipName, &clip) || !clip.bFound) return 0;
+  KrBookClipRecord record = {};
+  std::strncpy(record.szClipName, clipName, sizeof record.szClipName - 1);
+  std::strncpy(record.szFilePath, fileName, sizeof record.szFilePath - 1);
+  if (!ViewerLoadBookClip(view, &record, &clip) || !clip.bFound) return 0;
   const int32_t count = KrGetPageCount();
   if (count > 0 && clip.nPage > count) return 6;
   const int32_t oldPage = view->m_nCurPage;
@@ -444,7 +453,9 @@ int32_t ViewerApplyBookClip(KrDocView* view, const char* clipName, const char* f
 
 int32_t ViewerRestoreInfoPosition(KrDocView* view, int32_t, int32_t) {
   KrEngineContext* ctx = KrGetContext();
-  if (view == nullptr || ctx == nullptr || !ViewerIsSavedBookmarkInfo(view)) return 0;
+  if (view == nullptr || ctx == nullptr || !ViewerIsSavedBookmarkInfo(KrGetDocumentPath(), 0)) {
+    return 0;
+  }
   KrSavedPosition saved;
   if (!ViewerLoadBookmarkInfo(view, &saved) || !saved.bFound) return 0;
   return ViewerApplySavedPosition(view, &saved, ctx->m_nBookmarkType);

@@ -16,6 +16,8 @@
 #include "viewer/KrDocumentType.h"
 #include "viewer/KrDocumentViewState.h"
 #include "viewer/KwpSession.h"
+#include "viewer/RecordDocument.h"
+#include "viewer/RecordText.h"
 #include "viewer/RecordNeeds.h"
 #include "viewer/SheetPage.h"
 #include "viewer/ViewerDocView.h"
@@ -52,6 +54,8 @@ bool ViewerViewToPage(KrDocView*, int32_t, int32_t, int32_t*, int32_t*) { return
 int32_t ViewerGetLaidOutPages(KrDocView* document, int32_t) {
   // A workbook's pages are its visible sheets, all known at once.
   if (ViewerHasSheetDocument(document)) return document->m_nPageCount;
+  // So are the pages of a viewer file.
+  if (ViewerIsViewerDocument(document)) return document->m_nPageCount;
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session)
     return 0x7FFFFFFF;
@@ -64,7 +68,9 @@ bool ViewerHasMoreLayout(KrDocView*) { return false; }
 // job then reports the load done at once instead of starting the timer's
 // load steps. The answer is the page on view.
 int32_t ViewerGetResumePage(KrDocView* document) {
-  if (ViewerHasSheetDocument(document)) return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
+  if (ViewerHasSheetDocument(document) || ViewerIsViewerDocument(document)) {
+    return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
+  }
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session ||
       !session->isLoadComplete()) {
@@ -72,8 +78,6 @@ int32_t ViewerGetResumePage(KrDocView* document) {
   }
   return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
 }
-
-int32_t ViewerSaveInfoFile(KrDocView*, int32_t, int32_t) { return 0; }
 
 int32_t ViewerRunSubViewStep(KrDocView*) { return 0; }
 
@@ -83,7 +87,7 @@ int32_t ViewerSubViewKind(KrDocView*) { return 0; }
 
 void ViewerStopSubView(KrDocView*) {}
 
-bool ViewerHasSearchSelection(KrDocView*) { return false; }
+bool ViewerHasSearchSelection(KrDocView* document) { return ViewerRecordHasSelection(document); }
 
 void ViewerClearSearchMarks(KrDocView*) {}
 
@@ -141,6 +145,7 @@ int32_t ViewerLoadDocument(KrDocView* document, int32_t, const char* path, int32
                            void*) {
   if (document == nullptr || path == nullptr || length <= 0) return 0;
   const int32_t kind = document->m_nDocumentKind;
+  if (kind == 0) return ViewerIsViewerFile(path) ? ViewerLoadViewerFile(document, path) : 0;
   if (ViewerIsSheetKind(kind)) return ViewerLoadSheetDocument(document, path);
   if (kind == kKrDocTypePdf) {
     // The PDF viewer owns the opened file; the record only lends it.
@@ -181,6 +186,7 @@ void ViewerSetViewMode(KrDocView*, int32_t) {}
 
 int32_t ViewerLoadTargetPage(KrDocView* document, int32_t page, int32_t, int32_t) {
   if (ViewerHasSheetDocument(document)) return ViewerRenderSheetPage(document, &page) != nullptr ? 1 : 0;
+  if (ViewerIsViewerDocument(document)) return ViewerRenderRecordPage(document, &page) != nullptr ? 1 : 0;
   DocLoadSession* session = DocLoadSession::current();
   if (document == nullptr || session == nullptr || document->m_pLoaded != session) return 0;
   if (KwpSessionLoadPages(session, page) == 0) return 0;

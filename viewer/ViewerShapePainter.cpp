@@ -9,9 +9,9 @@
 #include "graphics/KrPen.h"
 #include "graphics/KrRegion.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrPathRecord.h"
-#include "viewer/KrShapeRecord.h"
-#include "viewer/KrShapeStyle.h"
+#include "kwp/KrDrawRecords.h"
+#include "kwp/KrDrawRecords.h"
+#include "kwp/KrRecordView.h"
 #include "viewer/ViewerClipRegionScope_p.h"
 
 namespace {
@@ -33,7 +33,7 @@ struct PixelMapper {
   }
 };
 
-bool hasPen(const KrShapeStyle& s) { return s.penColor != kShapeNoColor && s.penStyle != -1; }
+bool hasPen(const KrStyleEntry& s) { return s.hasLine(); }
 
 // Restores the painter's pen, brush and alpha whatever the drawing did.
 struct PainterState {
@@ -52,7 +52,7 @@ struct PainterState {
 
 // Converts sub-path `i` (starting at point `first`) into a fresh pixel array;
 // null when the record's counts run past its points or memory is short.
-KrPoint* subPathPixels(const KrPathRecord* path, uint32_t first, uint16_t count,
+KrPoint* subPathPixels(const KrPolygonSet* path, uint32_t first, uint16_t count,
                        const PixelMapper& map) {
   const uint32_t total = path->points.count();
   if (count == 0 || first > total || count > total - first) return nullptr;
@@ -90,18 +90,18 @@ KrRegion* newRegion(int32_t w, int32_t h) {
   }
 }
 
-void paintPath(KrDocView* view, const KrPathRecord* path, const KrShapeStyle& style,
+void paintPath(KrDocView* view, const KrPolygonSet* path, const KrStyleEntry& style,
                const PixelMapper& map) {
   KrPainter* painter = view->m_pPainter;
   if (painter == nullptr || painter->m_pTarget == nullptr) return;
   PainterState saved(painter);
-  KrPen pen(hasPen(style) ? static_cast<uint32_t>(style.penStyle) : KrPen::kNullStyle,
-            map.width(style.penWidth), style.penColor);
-  KrBrush brush(style.fillColor);
-  if (style.fillColor == kShapeNoColor) brush.m_nKind = KrBrush::kNone;
+  KrPen pen(hasPen(style) ? static_cast<uint32_t>(style.lineStyle) : KrPen::kNullStyle,
+            map.width(style.lineWidth), style.lineColour);
+  KrBrush brush(style.fillColour);
+  if (style.fillColour == KrStyleEntry::kNoColour) brush.m_nKind = KrBrush::kNone;
   painter->selectPen(&pen);
   painter->selectBrush(&brush);
-  painter->m_nConstAlpha = path->transparency;
+  painter->m_nConstAlpha = path->opacity;
   ViewerClipRegionScope clip(painter,
                              view->m_pClipStack != nullptr ? view->m_pClipStack->region : nullptr);
   uint32_t first = 0;
@@ -114,7 +114,7 @@ void paintPath(KrDocView* view, const KrPathRecord* path, const KrShapeStyle& st
   }
 }
 
-void clipPath(KrDocView* view, const KrPathRecord* path, const PixelMapper& map) {
+void clipPath(KrDocView* view, const KrPolygonSet* path, const PixelMapper& map) {
   KrPainter* painter = view->m_pPainter;
   const int32_t w = painter != nullptr ? painter->m_nWidth : 0;
   const int32_t h = painter != nullptr ? painter->m_nHeight : 0;
@@ -192,20 +192,20 @@ void popClip(KrDocView* view) {
 
 }  // namespace
 
-void PaintShapeObject(KrDocView* view, const KrShapeRecord* shape, const KrShapeStyleTable* styles,
+void PaintShapeObject(KrDocView* view, const KrBasicShape* shape, const KrRecordView* styles,
                       const KrPoint& origin) {
   if (view == nullptr || shape == nullptr || styles == nullptr) return;
   KrPainter* painter = view->m_pPainter;
-  const KrShapeStyle* style = styles->at(shape->styleIndex);
+  const KrStyleEntry* style = styles->styleAt(shape->index);
   if (painter == nullptr || painter->m_pTarget == nullptr || style == nullptr) return;
   const bool alt = (view->m_wFlags & 0x0002) != 0;
   const PixelMapper map{view, origin};
   PainterState saved(painter);
-  KrPen pen(hasPen(*style) ? static_cast<uint32_t>(style->penStyle) : KrPen::kNullStyle,
-            map.width(style->penWidth), style->penColor);
-  pen.m_nCap = style->lineEnd;
+  KrPen pen(hasPen(*style) ? static_cast<uint32_t>(style->lineStyle) : KrPen::kNullStyle,
+            map.width(style->lineWidth), style->lineColour);
+  pen.m_nCap = style->compound;
 
-  if (shape->shapeKind == KrShapeRecord::kLine) {
+  if (shape->shapeKind == KrBasicShape::kLine) {
     if (!hasPen(*style)) return;
     painter->selectPen(&pen);
     painter->drawLine(map.x(shape->left(alt)), map.y(shape->top(alt)), map.x(shape->width(alt)),
@@ -216,13 +216,13 @@ void PaintShapeObject(KrDocView* view, const KrShapeRecord* shape, const KrShape
   const int32_t t = map.y(shape->top(alt));
   const int32_t r = map.x(KrPoint::wrap(int64_t{shape->left(alt)} + shape->width(alt)));
   const int32_t b = map.y(KrPoint::wrap(int64_t{shape->top(alt)} + shape->height(alt)));
-  const bool ellipse = shape->shapeKind != KrShapeRecord::kRectangle;
-  if (style->fillColor != kShapeNoColor) {
-    KrBrush brush(style->fillColor);
+  const bool ellipse = shape->shapeKind != KrBasicShape::kRectangle;
+  if (style->fillColour != KrStyleEntry::kNoColour) {
+    KrBrush brush(style->fillColour);
     KrPen none(KrPen::kNullStyle, 1, 0u);
     painter->selectBrush(&brush);
     painter->selectPen(&none);
-    painter->m_nConstAlpha = shape->transparency;  // the fill only
+    painter->m_nConstAlpha = shape->opacity;  // the fill only
     if (ellipse) {
       painter->ellipse(l, t, r, b);
     } else {
@@ -243,26 +243,26 @@ void PaintShapeObject(KrDocView* view, const KrShapeRecord* shape, const KrShape
   }
 }
 
-void PaintPathCommand(KrDocView* view, const KrPathRecord* path, const KrShapeStyleTable* styles,
+void PaintPathCommand(KrDocView* view, const KrPolygonSet* path, const KrRecordView* styles,
                       const KrPoint& origin) {
   if (view == nullptr || path == nullptr || view->m_bPathError) return;
   const PixelMapper map{view, origin};
-  switch (path->command) {
-    case KrPathRecord::kPaint:
-    case KrPathRecord::kClip: {
-      const KrShapeStyle* style = styles != nullptr ? styles->at(path->styleIndex) : nullptr;
+  switch (path->operation) {
+    case KrPolygonSet::kPaint:
+    case KrPolygonSet::kClip: {
+      const KrStyleEntry* style = styles != nullptr ? styles->styleAt(path->index) : nullptr;
       if (style == nullptr) return;
-      if (path->command == KrPathRecord::kPaint) {
+      if (path->operation == KrPolygonSet::kPaint) {
         paintPath(view, path, *style, map);
       } else {
         clipPath(view, path, map);
       }
       break;
     }
-    case KrPathRecord::kPush:
+    case KrPolygonSet::kPush:
       pushClip(view);
       break;
-    case KrPathRecord::kPop:
+    case KrPolygonSet::kPop:
       popClip(view);
       break;
     default:

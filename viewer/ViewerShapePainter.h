@@ -9,17 +9,17 @@
 
 #include "common/KrPoint.h"
 
-class KrPathRecord;
-class KrShapeRecord;
+class KrPolygonSet;
+class KrBasicShape;
 struct KrDocView;
-struct KrShapeStyleTable;
+class KrRecordView;
 
 // Draws a line, rectangle or ellipse object with the view's painter.
-void PaintShapeObject(KrDocView* view, const KrShapeRecord* shape, const KrShapeStyleTable* styles,
+void PaintShapeObject(KrDocView* view, const KrBasicShape* shape, const KrRecordView* styles,
                       const KrPoint& origin);
 // Runs the object's command (paint, clip, push, pop). `styles` is the
 // document's path style table.
-void PaintPathCommand(KrDocView* view, const KrPathRecord* path, const KrShapeStyleTable* styles,
+void PaintPathCommand(KrDocView* view, const KrPolygonSet* path, const KrRecordView* styles,
                       const KrPoint& origin);
 // Frees the view's clip stack and clears its path-error flag.
 void ViewerFreeClipStack(KrDocView* view);

@@ -21,7 +21,7 @@
 #include "graphics/KrPen.h"
 #include "kwp/KrRecordView.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrTextObject.h"
+#include "kwp/KrRunList.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerGeometry.h"
 #include "viewer/ViewerViewServices.h"
@@ -49,7 +49,7 @@ struct Scope {
   KrDocView* view;
   KrPainter* painter;
   KrRunList* object;
-  KrTextObject* text;  // null for a plain line
+  KrRunList* text;  // the line itself
   bool alt;
   int32_t resX, resY, zoom;
   KrPoint origin;
@@ -69,7 +69,7 @@ Scope MakeScope(KrDocView* view, KrPainter* painter, KrRunList* object, const Kr
   s.view = view;
   s.painter = painter;
   s.object = object;
-  s.text = KrTextObjectOf(object);
+  s.text = object;
   s.alt = (view->m_wFlags & kDocViewAltMode) != 0;
   s.resX = view->m_nResX > 0 ? view->m_nResX : 96;
   s.resY = view->m_nResY > 0 ? view->m_nResY : s.resX;
@@ -84,8 +84,8 @@ const KrFontRecord* FontFor(KrDocView* view, const KrTextRun* run) {
 }
 
 KrTextBox* EquationOf(const Scope& s, int32_t runIndex) {
-  KrTextRunExtra* e = s.text ? s.text->findExtra(runIndex) : nullptr;
-  return e ? e->pEquation : nullptr;
+  KrTextRun* e = s.text ? s.text->runAt(runIndex) : nullptr;
+  return e ? e->equation : nullptr;
 }
 
 int32_t TextLength(const KrRunList* object) {
@@ -166,7 +166,7 @@ bool BuildParagraph(const Scope& s, KrParagraphRuns* para) {
 
 // A working copy of the runs in visual order (right-to-left text) with the
 // Vietnamese marks composed; null when the object can be drawn as it is.
-KrTextObject* MakeDerivedList(const Scope& s, KrFontContext* ctx) {
+KrRunList* MakeDerivedList(const Scope& s, KrFontContext* ctx) {
   KrParagraphRuns src;
   if (!BuildParagraph(s, &src)) return nullptr;
   KrParagraphRuns dst;
@@ -186,7 +186,7 @@ KrTextObject* MakeDerivedList(const Scope& s, KrFontContext* ctx) {
   }
   if (drawn == nullptr && !hasMarks) return nullptr;
   if (hasMarks) ComposeVietnameseRuns(ctx, candidate);
-  auto* derived = new KrTextObject();
+  auto* derived = new KrRunList();
   if (derived == nullptr) return nullptr;
   derived->x = s.object->x;
   derived->y = s.object->y;
@@ -209,7 +209,7 @@ KrTextObject* MakeDerivedList(const Scope& s, KrFontContext* ctx) {
       return nullptr;
     }
     run->fontIndex = static_cast<uint16_t>(pr->styleIndex);
-    if (KrTextRunExtra* e = derived->extraAt(r)) e->pEquation = EquationOf(s, r);
+    if (KrTextRun* e = derived->runAt(r)) e->equation = EquationOf(s, r);
   }
   return derived;
 }
@@ -349,8 +349,8 @@ void CollectRunMarks(KrRunList* object, int32_t runIndex, KrTypedArray<uint16_t>
     visible->resize(0);
     for (int32_t i = 0; i < n; ++i) visible->append(run->unitAt(i));
   }
-  KrTextObject* text = KrTextObjectOf(object);
-  KrTextRunExtra* extra = text ? text->findExtra(runIndex) : nullptr;
+  KrRunList* text = object;
+  KrTextRun* extra = text ? text->runAt(runIndex) : nullptr;
   if (extra == nullptr) return;
   const int32_t len = run->unitCount();
   const int32_t have = static_cast<int32_t>(extra->marks.count());
@@ -457,7 +457,7 @@ bool PlaceTextRuns(KrDocView* view, KrPainter* painter, KrRunList* object, const
       JustifyLine(in, &j.r);
       j.remainder = j.r.remainder;
     }
-    KrTextRunExtra* extra = s.text ? s.text->findExtra(r) : nullptr;
+    KrTextRun* extra = s.text ? s.text->runAt(r) : nullptr;
     uint32_t prev = 0;
     for (int32_t i = 0; i < n; ++i, ++k) {
       const uint16_t c = run->unitAt(i);
@@ -483,8 +483,8 @@ bool PlaceTextRuns(KrDocView* view, KrPainter* painter, KrRunList* object, const
       const int64_t start = x;
       int32_t advance = eq ? eq->extent() : TextCharWidthThai(&ctx, i > 0 ? prev : 0, c, 0);
       if (s.alt && s.text && s.text->objectKind == 3 && c == 0x20 && extra &&
-          extra->widthOverrides.count() > static_cast<uint32_t>(i)) {
-        advance = *extra->widthOverrides.elementAt(static_cast<uint32_t>(i)) & 0xFFFF;
+          extra->widths.count() > static_cast<uint32_t>(i)) {
+        advance = *extra->widths.elementAt(static_cast<uint32_t>(i)) & 0xFFFF;
       }
       x += advance;
       if ((format == 2 || format == 5) && pendingIndent > 0) x += advance;
@@ -526,7 +526,7 @@ void RenderTextObject(KrDocView* view, KrPainter* painter, KrRunList* object, co
   const Scope base = MakeScope(view, painter, object, origin);
   const int32_t angle = base.text ? ((base.text->angle % 360) + 360) % 360 : 0;
   KrFontContext ctx;
-  KrTextObject* derived = MakeDerivedList(base, &ctx);
+  KrRunList* derived = MakeDerivedList(base, &ctx);
   KrRunList* drawn = derived ? derived : object;
   const Scope s = MakeScope(view, painter, drawn, origin);
   const int32_t total = TextLength(drawn);
@@ -600,11 +600,11 @@ void RenderTextObject(KrDocView* view, KrPainter* painter, KrRunList* object, co
         }
       }
     }
-    KrTextRunExtra* extra = nullptr;
+    KrTextRun* extra = nullptr;
     if (s.text && (recordBoxes || (layoutOnly && derived))) {
-      extra = s.text->extraAt(r);
+      extra = s.text->runAt(r);
     } else if (s.text && layoutOnly) {
-      extra = s.text->findExtra(r);
+      extra = s.text->runAt(r);
     }
     {
       if (extra && recordBoxes) extra->box = KrRect(-1, -1, -1, -1);
@@ -617,7 +617,7 @@ void RenderTextObject(KrDocView* view, KrPainter* painter, KrRunList* object, co
         }
       }
     }
-    KrTextRunExtra* markSource = s.text ? s.text->findExtra(r) : nullptr;
+    KrTextRun* markSource = s.text ? s.text->runAt(r) : nullptr;
     KrTextBox* eq = EquationOf(s, r);
     int32_t T = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -775,7 +775,7 @@ void RenderTextObject(KrDocView* view, KrPainter* painter, KrRunList* object, co
     }
     runLeft = right;
     if ((recordBoxes || layoutOnly) && derived && base.text && extra) {
-      if (KrTextRunExtra* target = base.text->extraAt(r)) {
+      if (KrTextRun* target = base.text->runAt(r)) {
         target->charBoxes.resize(0);
         for (uint32_t i = 0; i < extra->charBoxes.count(); ++i)
           target->charBoxes.append(*extra->charBoxes.elementAt(i));

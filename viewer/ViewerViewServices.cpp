@@ -14,8 +14,8 @@
 #include "sheet/SheetViewSeam.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessagePosters.h"
-#include "viewer/KrLinkRecord.h"
-#include "viewer/KrTextObject.h"
+#include "kwp/KrDrawRecords.h"
+#include "kwp/KrRunList.h"
 #include "viewer/PageCache.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerDocView.h"
@@ -306,22 +306,22 @@ int32_t ViewerPostHyperlinkList(KrDocView* view, KrEventProcessFn callback) {
   for (int32_t i = 0; records && i < list->count(); ++i) {
     const KrDrawRecord* item = list->itemAt(i);
     if (item->typeId() != kViewerLinkObjectKind) continue;
-    const auto* link = static_cast<const KrLinkRecord*>(item);
+    const auto* link = static_cast<const KrTextBoxRecord*>(item);
     auto* r = static_cast<ViewerHyperlinkRecord*>(KrMalloc(sizeof(ViewerHyperlinkRecord)));
     if (r == nullptr) continue;
     r->left = item->x;
     r->top = item->y;
     r->right = item->x + item->w;
     r->bottom = item->y + item->h;
-    r->nValue = link->linkValue;
-    const int32_t units = static_cast<int32_t>(link->text.count());
+    r->nValue = link->value;
+    const int32_t units = link->text.length();
     const int64_t bytes = (static_cast<int64_t>(units) + 16) * 2;
     r->pText =
         bytes <= INT32_MAX ? static_cast<char*>(KrMalloc(static_cast<int32_t>(bytes))) : nullptr;
     if (r->pText) {
       std::memset(r->pText, 0, static_cast<size_t>(bytes));
       if (units > 0) {
-        KrWideCharToMultiByte(kKrCodePageUtf8, link->text.elementAt(0), units, r->pText,
+        KrWideCharToMultiByte(kKrCodePageUtf8, reinterpret_cast<const uint16_t*>(link->text.unicode()), units, r->pText,
                               static_cast<int32_t>(bytes) - 1);
       }
     }
@@ -341,7 +341,7 @@ int32_t ViewerAppendRecordChar(KrDocView* view, KrTypedArray<uint16_t>* text, in
                                int32_t charIndex, int32_t* minX, int32_t* maxY, int32_t mark) {
   (void)reserved;
   if (text) text->append(character == 0x00A0 ? uint16_t{0x000A} : character);
-  KrTextObject* textObject = object ? KrTextObjectOf(object) : nullptr;
+  KrRunList* textObject = object;
   if (mark && textObject && charIndex >= 0) {
     // The object's character index runs across its runs.
     int32_t start = 0;
@@ -349,7 +349,7 @@ int32_t ViewerAppendRecordChar(KrDocView* view, KrTypedArray<uint16_t>* text, in
       const KrTextRun* run = textObject->runAt(r);
       const int32_t len = run ? run->unitCount() : 0;
       if (charIndex < start + len) {
-        KrTextRunExtra* extra = textObject->findExtra(r);
+        KrTextRun* extra = textObject->runAt(r);
         const int32_t at = charIndex - start;
         if (extra && at < static_cast<int32_t>(extra->marks.count())) {
           *extra->marks.elementAt(static_cast<uint32_t>(at)) = kTextMarkCurrent;
@@ -405,9 +405,9 @@ int32_t ViewerMarkRecordText(KrDocView* view, int32_t operation, int32_t argumen
     if (!ViewerRecordMarkAtPoint(view, record, hit, px, py)) return 0;
     ViewerResetPageState(view, 0);
     KrRect bounds;
-    KrTextObject* text = KrTextObjectOf(hit);
+    KrRunList* text = hit;
     for (int32_t r = 0; text && r < text->runCount(); ++r) {
-      const KrTextRunExtra* e = text->findExtra(r);
+      const KrTextRun* e = text->runAt(r);
       if (e == nullptr) continue;
       const uint32_t n = std::min(e->marks.count(), e->charBoxes.count());
       for (uint32_t i = 0; i < n; ++i) {

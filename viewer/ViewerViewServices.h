@@ -88,7 +88,7 @@ struct ViewerHyperlinkRecord {
   int32_t nValue;
 };
 constexpr int32_t kViewerLinkObjectKind = 109;
-// Posts the hyperlinks (KrLinkRecord) of the current page to `callback`; 1.
+// Posts the hyperlinks (KrTextBoxRecord) of the current page to `callback`; 1.
 int32_t ViewerPostHyperlinkList(KrDocView* view, KrEventProcessFn callback);
 
 // Record-document text extraction: appends the character (U+00A0 as

@@ -208,6 +208,10 @@ ShapeTextPath* DocConverter::textEffectPath(const OfficeArtShape* s) {
   path->m_bUnderline = PropBool(s, kPropTextEffectBooleans, 0x08, false) ? 1 : 0;
   path->m_bStrike = PropBool(s, kPropTextEffectBooleans, 0x01, false) ? 1 : 0;
   path->m_bVertical = PropBool(s, kPropTextEffectBooleans, 0x2000, false) ? 1 : 0;
+  // WordArt turned by an odd multiple of 45 degrees (watermarks) is anchored
+  // by the bounding box of the turned text, a square whatever the text.
+  const int32_t turn = (static_cast<int32_t>(PropValue(s, kPropRotation, 0)) >> 16) % 90;
+  path->m_bTurnedBounds = turn == 45 || turn == -45 ? 1 : 0;
   return path;
 }
 

@@ -116,7 +116,10 @@ int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painte
                 KrLogToPixelEx(rect.top, view->resY, false, view->zoom) + originY,
                 KrLogToPixel(rect.right, view->resX, view->zoom) + originX,
                 KrLogToPixelEx(rect.bottom, view->resY, false, view->zoom) + originY);
-  int32_t turn = effectiveRotation();
+  // The picture is decoded for the box it covers once turned, and drawn
+  // turned about the box's centre by the painter.
+  const int32_t turn = effectiveRotation() % 360;
+  const KrRect unturned = device;
   if (turn != 0) device = KrGeometry::rotate(device, turn);
   KrDib* image = hooks.decodedImage(m_pPicture, nullptr);
   bool tiled = format != nullptr && format->m_bTiled != 0;
@@ -150,8 +153,11 @@ int32_t KrShape::drawPictureClipped(const ShapeDrawView* view, KrPainter* painte
   } restore{painter, savedClip};
   uint8_t alpha = painter->m_nConstAlpha;
   if (fast) painter->m_nConstAlpha = 255;
-  painter->stretchImage(device.left, device.top, device.right - device.left,
-                        device.bottom - device.top, image, 0, 0, iw, ih, 0xCC0020, nullptr);
+  const int16_t rotation = painter->m_nRotation;
+  painter->m_nRotation = static_cast<int16_t>(turn);
+  painter->stretchImage(unturned.left, unturned.top, unturned.right - unturned.left,
+                        unturned.bottom - unturned.top, image, 0, 0, iw, ih, 0xCC0020, nullptr);
+  painter->m_nRotation = rotation;
   painter->m_nConstAlpha = alpha;
   return 1;
 }

@@ -124,6 +124,9 @@ class ShapeTextPath : public KrShapeHeapObject {
   uint8_t m_bUnderline = 0;
   uint8_t m_bStrike = 0;
   uint8_t m_bVertical = 0;
+  // The shape's box is the bounding box of the turned text (as Word 97
+  // files store turned WordArt such as watermarks), not the text's own box.
+  uint8_t m_bTurnedBounds = 0;
   int32_t m_nReserved1 = 0;
   int32_t m_nReserved2 = 0;
   int32_t m_nColor = -1;

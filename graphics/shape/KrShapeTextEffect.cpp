@@ -40,6 +40,8 @@ void fillRun(ShapeTextRunRecord* run, const KrShape& shape) {
   run->underline = t->m_bUnderline, run->strike = t->m_bStrike;
   run->color = t->m_nColor;
   run->vertical = t->m_bVertical;
+  run->turnedBounds = t->m_bTurnedBounds;
+  run->rotation = shape.effectiveRotation();
 }
 
 void fillShadow(TextEffectShadow* s, const KrShape& shape) {

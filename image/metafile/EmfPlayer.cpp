@@ -2,7 +2,8 @@
 // (uint32 at 4) and its parameters from 8, little-endian. Records are walked
 // in place from EMR_HEADER; one shorter than 8 bytes or reaching past the data
 // ends playback, one whose counts or offsets reach past its own size is
-// skipped. EMF+ records inside EMR_COMMENT are not interpreted.
+// skipped. The EMF+ records of an EMF+-only metafile, inside EMR_COMMENT,
+// are drawn by EmfPlusPlayer.cpp.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "common/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrRegion.h"
+#include "image/metafile/EmfPlus_p.h"
 #include "image/metafile/MfPlayer_p.h"
 
 int32_t MfBrushStyleOf(uint32_t style, uint32_t hatch);
@@ -267,6 +269,7 @@ int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
   MfPlayback pb(renderer, painter, rect, true);
   MfDcState& st = pb.m_state;
   MfTimeSlicer slicer(MfRecord{data, size}.u32(52));
+  EmfPlusState plus;
   uint32_t pos = 0;
   while (size - pos >= 8) {
     MfRecord rec{data + pos, 8};
@@ -555,8 +558,11 @@ int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
       case 118:
         emfGradientFill(pb, rec);
         break;
+      case 70:
+        EmfPlusComment(pb, plus, rec);
+        break;
       default:
-        break;  // not drawn by this player (EMR_COMMENT and EMF+ included)
+        break;  // not drawn by this player
     }
   }
   return 1;

@@ -112,15 +112,17 @@ void MfPlayback::drawText(const uint16_t* units, int32_t count, int32_t x, int32
   } else if (vertical == 24) {
     y -= m_font.height() - m_font.descent();
   }
-  if (horizontal == 2 || horizontal == 6) {
-    int32_t width = 0;
+  const MfFont* font = static_cast<const MfFont*>(m_state.font.get());
+  const bool decorated = font != nullptr && (font->m_bUnderline || font->m_bStrikeOut);
+  int32_t width = 0;
+  if (horizontal == 2 || horizontal == 6 || decorated) {
     if (advances != nullptr) {
       for (int32_t i = 0; i < count; ++i) width += advances[i];
     } else {
       width = m_font.textWidth(&text);
     }
-    x -= horizontal == 2 ? width : width / 2;
   }
+  if (horizontal == 2 || horizontal == 6) x -= horizontal == 2 ? width : width / 2;
   const int32_t rotation = m_font.getRotation();
   if (rotation != 0) {
     m_font.setRotationOrigin(0, 0);
@@ -132,4 +134,20 @@ void MfPlayback::drawText(const uint16_t* units, int32_t count, int32_t x, int32
     }
   }
   m_font.drawString(m_pPainter, x, y, &text, count, advances);
+  // The font's underline and strike-out, in the text colour, along the
+  // baseline of horizontal text.
+  if (decorated && rotation == 0 && width > 0) {
+    // The baseline: the foot of a capital H below the drawing's top.
+    int32_t box[4];
+    const int32_t ascent = m_font.ascent(), descent = m_font.descent();
+    const int32_t baseline = y + (m_font.glyphBox(box, 'H') != 0 ? box[3] : ascent);
+    const int32_t thick = std::max(1, (ascent + descent) / 16);
+    const uint32_t c = m_state.textColor;
+    auto bar = [&](int32_t top) {
+      m_pPainter->fillSolidRectRGB(x, top, x + width, top + thick, uint8_t(c & 255),
+                                   uint8_t((c >> 8) & 255), uint8_t((c >> 16) & 255));
+    };
+    if (font->m_bUnderline) bar(baseline + std::max(1, descent / 3));
+    if (font->m_bStrikeOut) bar(baseline - ascent * 3 / 10 - thick / 2);
+  }
 }

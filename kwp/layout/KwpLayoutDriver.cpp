@@ -247,6 +247,8 @@ KwpLine* layoutText(KwpDoc* doc, KwpLine* startLine, KwpLine* stopLine, bool res
     while (line != nullptr && !hasChars(line)) line = line->nextInFlow();
     if (line == nullptr) return nullptr;
     removeEmptyLines(first, &doc->m_caret, false);
+    // The empty lines are gone: the keep rules start at the first kept one.
+    startLine = line;
   }
 
   if (pageLimit == 0 && body && st->pageTargetRequest != 0) {

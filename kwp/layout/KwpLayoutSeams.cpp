@@ -40,7 +40,19 @@ int32_t getSegment(int32_t index, int32_t* outStart, int32_t* outWidth) {
   return 1;
 }
 
-void fitFrameWidthToLines(KwpDoc*, KwpFrame*) {}
+// A text box that fits its text (flags3 bit 4) widens to its widest line
+// once its lines are laid out, also after typing into lines other than its
+// first; the first line's growth and shrinking belong to the line itself.
+void fitFrameWidthToLines(KwpDoc*, KwpFrame* frame) {
+  if (frame == nullptr || frame->m_nType != kKwpFrameTextBox || (frame->m_nFlags3 & 0x10) == 0) {
+    return;
+  }
+  const KrRect before = frame->m_rect;
+  if (frame->fitWidthToText() == 0) return;
+  const bool narrower = frame->m_nVertical != 0 ? frame->m_rect.bottom < before.bottom
+                                                : frame->m_rect.width() < before.width();
+  if (narrower) frame->m_rect = before;
+}
 
 namespace {
 

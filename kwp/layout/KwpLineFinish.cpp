@@ -231,7 +231,9 @@ int32_t KwpTypesetter::finishLine(bool allowFlow) {
     if (nextFrame != nullptr && nextFrame != frame) {
       int32_t kind = KwpLayout::breakKindOf(doc, line, line->getCount() - 1);
       bool notes = frame->m_nType == kKwpFrameNotes;
-      bool allowed = kind != 1 && kind != 3 && kind != 5 && kind != 6 &&
+      // Page, column and new-page section breaks keep the text after them
+      // in the next frame.
+      bool allowed = kind != 1 && kind != 2 && kind != 3 && kind != 5 && kind != 6 &&
                      !KwpLayout::textAfterKeepsItsFrame(line);
       if (notes && KwpLayoutEnv::current().noteLayout == 0) allowed = false;
       if (tableMoved != 0) {

@@ -71,6 +71,8 @@ KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32
     } else {
       end = layoutText(doc, firstLine, lastLine, false, 0, false, false);
     }
+    // The pass removed the lines left without characters at its start.
+    if (probe != nullptr) firstLine = probe;
   }
   if (probe != nullptr && probe->m_pOwner != nullptr && !KwpLineState::unplaced(probe) &&
       probe->getPage() == oldPage && probe->m_nTop < oldTop) {

@@ -17,23 +17,6 @@
 
 namespace KwpLayout {
 
-namespace {
-
-KwpWrapRecord recordOf(const KwpFrame* frame) {
-  KwpWrapRecord r;
-  r.frameId = frame->m_nId;
-  r.rect = KrRect(frame->m_rect.left - frame->m_outerMargins[0],
-                  frame->m_rect.top - frame->m_outerMargins[1],
-                  frame->m_rect.right + frame->m_outerMargins[2],
-                  frame->m_rect.bottom + frame->m_outerMargins[3]);
-  r.mode = static_cast<uint8_t>(frameWrapMode(frame));
-  r.side = static_cast<uint8_t>((frame->m_nFlags0 >> 6) & 0x03);
-  r.inlineFlag = frame->isInline() ? 1 : 0;
-  return r;
-}
-
-}  // namespace
-
 bool rectMeetsBand(const KrRect& rect, const KrRect& band) {
   return rect.left < band.right && rect.right > band.left && rect.top < band.bottom &&
          rect.bottom > band.top;
@@ -46,16 +29,7 @@ int32_t frameWrapMode(const KwpFrame* frame) {
 bool addWrapRecord(KwpPage* page, KwpFrame* frame) {
   if (page == nullptr || frame == nullptr) return false;
   KwpWrapRectList* list = page->ensureWrapRects();
-  if (list == nullptr) return false;
-  KwpWrapRecord record = recordOf(frame);
-  for (uint32_t i = 0; i < list->count(); ++i) {
-    KwpWrapRecord* r = list->elementAt(i);
-    if (r->frameId == record.frameId) {
-      *r = record;
-      return true;
-    }
-  }
-  return list->append(record);
+  return list != nullptr && list->addOrUpdate(frame);
 }
 
 void rebuildWrapList(KwpPage* page) {

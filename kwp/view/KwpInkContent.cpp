@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "common/KrUnits.h"
@@ -25,44 +26,72 @@ T* make() {
   }
 }
 
+int32_t pixelEdge(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+// The polygon as a closed path (non-zero winding, the path's default) and
+// the clip its region is made within.
+bool polygonRegion(const KwpInkPoint* points, int32_t count, const KrRect& bounds,
+                   krskia::SkiaRegion* out) {
+  if (points == nullptr || count < 3 || count > KwpInkContent::kMaxPoints) return false;
+  krskia::SkiaPath path;
+  bool any = false;
+  float l = 0, t = 0, r = 0, b = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const float x = points[i].x, y = points[i].y;
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    if (!any) {
+      path.moveTo(x, y);
+      l = r = x;
+      t = b = y;
+      any = true;
+      continue;
+    }
+    path.lineTo(x, y);
+    l = std::min(l, x), r = std::max(r, x), t = std::min(t, y), b = std::max(b, y);
+  }
+  if (!any) return false;
+  path.close();
+  krskia::SkiaIRect box = krskia::SkiaIRect::make(pixelEdge(std::floor(l)), pixelEdge(std::floor(t)),
+                                                  pixelEdge(std::ceil(r)) + 1,
+                                                  pixelEdge(std::ceil(b)) + 1);
+  if (!bounds.isEmpty()) {
+    box.intersect(krskia::SkiaIRect::make(bounds.left, bounds.top, pixelEdge(bounds.right + 1.0),
+                                          pixelEdge(bounds.bottom + 1.0)));
+  }
+  krskia::SkiaRegion clip;
+  if (!clip.setRect(box)) return false;
+  return out->setPath(path, clip);
+}
+
 }  // namespace
 
 // ---- PenRegion ----
 
 bool PenRegion::set(const KwpInkPoint* points, int32_t count, const KrRect& bounds) {
   clear();
-  if (points == nullptr || count < 3 || count > KwpInkContent::kMaxPoints) return false;
-  try {
-    m_points.assign(points, points + count);
-  } catch (const std::bad_alloc&) {
-    m_points.clear();
-    return false;
+  return polygonRegion(points, count, bounds, &m_region);
+}
+
+bool PenRegion::add(const KwpInkPoint* points, int32_t count, const KrRect& bounds) {
+  krskia::SkiaRegion piece;
+  if (!polygonRegion(points, count, bounds, &piece)) return false;
+  if (m_region.isEmpty()) {
+    m_region = piece;
+    return !m_region.isEmpty();
   }
-  m_bounds = bounds;
-  return true;
+  return m_region.op(piece, krskia::SkiaRegionOp::unite);
 }
 
 void PenRegion::clear() {
-  m_points.clear();
-  m_points.shrink_to_fit();
-  m_bounds = KrRect();
+  m_region.setEmpty();
   m_nHitIndex = -1;
 }
 
 bool PenRegion::hitTest(int32_t x, int32_t y) {
-  if (m_points.size() < 3) return false;
-  if (!m_bounds.isEmpty() &&
-      (x < m_bounds.left || x > m_bounds.right || y < m_bounds.top || y > m_bounds.bottom)) {
-    return false;
-  }
-  // Even-odd crossings of a ray to the right of the point.
-  bool inside = false;
-  const double px = x, py = y;
-  for (size_t i = 0, j = m_points.size() - 1; i < m_points.size(); j = i++) {
-    const double xi = m_points[i].x, yi = m_points[i].y;
-    const double xj = m_points[j].x, yj = m_points[j].y;
-    if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) inside = !inside;
-  }
+  const bool inside = m_region.contains(x, y);
   if (inside) m_nHitIndex = 0;
   return inside;
 }
@@ -73,7 +102,9 @@ KwpInkContent::KwpInkContent() { init(); }
 
 KwpInkContent::~KwpInkContent() {
   delete m_pRegion;
+  m_pRegion = nullptr;
   delete m_pOutline;
+  m_pOutline = nullptr;
 }
 
 void KwpInkContent::init() {
@@ -83,6 +114,7 @@ void KwpInkContent::init() {
   m_nRed = m_nGreen = m_nBlue = m_nAlpha = 255;
   m_nZoom = 100;
   m_pTarget = nullptr;
+  m_pSavedPen = nullptr;
   m_nFlags = 0;
   m_nResolution = KrGetEngineSetting();
   m_nCurrentPoint = -1;
@@ -90,6 +122,8 @@ void KwpInkContent::init() {
   m_clip = KrRect();
   std::fill(std::begin(m_outlineBounds), std::end(m_outlineBounds), 0);
   std::fill(std::begin(m_strokeParams), std::end(m_strokeParams), 0);
+  std::fill(std::begin(m_shapePoints), std::end(m_shapePoints), KwpInkPoint{0, 0});
+  m_bHitMark = 0;
   m_background.release();
   m_bErasePreview = 0;
 }
@@ -101,6 +135,8 @@ void KwpInkContent::setActive(bool on) {
 
 void KwpInkContent::setWidth(int32_t width) {
   m_nWidth = std::max(width, 16);
+  // A pressure pen's outline widths follow the pen's.
+  if (!m_pointBuffer.empty()) m_nFlags |= kRebuild;
   if (m_nFlags & kActive) rebuildPen();
 }
 
@@ -132,6 +168,8 @@ void KwpInkContent::setContrastColor() {
 void KwpInkContent::setMode(uint8_t mode) {
   if (mode == m_nMode) return;
   m_nMode = mode;
+  // The outline of a stored stroke carries widths for the pressure pen only.
+  if (!m_pointBuffer.empty()) m_nFlags |= kRebuild;
   if (mode == kEraser) setRegionMode(true);
   if ((m_nFlags & kActive) == 0) return;
   if (mode == kHighlighter) {
@@ -141,9 +179,13 @@ void KwpInkContent::setMode(uint8_t mode) {
   }
 }
 
-void KwpInkContent::rebuildPen() {
-  buildPen(&m_pen, KrLogToPixel(m_nWidth, m_nResolution, m_nZoom));
+int32_t KwpInkContent::penWidthPixels(int32_t zoomPercent) const {
+  // The converters take the zoom in hundredths of a percent.
+  const int64_t zoom = std::clamp<int64_t>(int64_t{zoomPercent} * 100, 0, INT32_MAX);
+  return std::max(1, KrLogToPixel(m_nWidth, m_nResolution, static_cast<int32_t>(zoom)));
 }
+
+void KwpInkContent::rebuildPen() { buildPen(&m_pen, penWidthPixels(m_nZoom)); }
 
 void KwpInkContent::buildPen(KrPen* pen, int32_t width) const {
   const uint8_t alpha = m_bUseOwnAlpha == 1 ? m_nAlpha : 255;
@@ -161,7 +203,8 @@ void KwpInkContent::buildPen(KrPen* pen, int32_t width) const {
     case kHighlighter:
       // The highlighter pen: its ink texture over a plain pen of the same
       // width, colour, alpha and zoom.
-      pen->setInkPen(width, m_nRed, m_nGreen, m_nBlue, alpha, m_nZoom);
+      pen->setInkPen(width, m_nRed, m_nGreen, m_nBlue, alpha,
+                     static_cast<int32_t>(std::clamp<int64_t>(int64_t{m_nZoom} * 100, 0, INT32_MAX)));
       break;
     case kPencil:
       // The pencil strokes with its plain pen: a nib-textured pen collects
@@ -209,6 +252,46 @@ void KwpInkContent::saveBackground() {
   m_background.copy(m_pTarget->m_pTarget, 0, 0);
 }
 
+bool KwpInkContent::restoreBackground() {
+  KrDib* target = m_pTarget != nullptr ? m_pTarget->m_pTarget : nullptr;
+  if (target == nullptr || m_background.dib() == nullptr || target->dib() == nullptr) return false;
+  const KrBitmapInfoHeader* from = m_background.dib();
+  const KrBitmapInfoHeader* to = target->dib();
+  if (from->biWidth != to->biWidth || from->biHeight != to->biHeight ||
+      from->biBitCount != to->biBitCount) {
+    return false;
+  }
+  std::memcpy(target->bits(), m_background.bits(), static_cast<size_t>(target->imageSize()));
+  if (m_pTarget->m_pTarget != nullptr) addDirty(0, 0, to->biWidth, to->biHeight);
+  return true;
+}
+
+void KwpInkContent::dirtyArea(bool begin) {
+  if (m_pTarget == nullptr) return;
+  if (begin) m_dirty = KrRect();
+}
+
+void KwpInkContent::addDirty(float left, float top, float right, float bottom) {
+  if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) ||
+      !std::isfinite(bottom)) {
+    return;
+  }
+  const int32_t w = m_pTarget != nullptr ? m_pTarget->m_nWidth : 0;
+  const int32_t h = m_pTarget != nullptr ? m_pTarget->m_nHeight : 0;
+  KrRect r(std::clamp(pixelEdge(std::floor(left)), 0, w), std::clamp(pixelEdge(std::floor(top)), 0, h),
+           std::clamp(pixelEdge(std::ceil(right)), 0, w),
+           std::clamp(pixelEdge(std::ceil(bottom)), 0, h));
+  if (r.right <= r.left || r.bottom <= r.top) return;
+  if (m_dirty.isEmpty()) {
+    m_dirty = r;
+    return;
+  }
+  m_dirty.left = std::min(m_dirty.left, r.left);
+  m_dirty.top = std::min(m_dirty.top, r.top);
+  m_dirty.right = std::max(m_dirty.right, r.right);
+  m_dirty.bottom = std::max(m_dirty.bottom, r.bottom);
+}
+
 void KwpInkContent::setRegionMode(bool on) {
   if (on) {
     m_nFlags |= kRegionMode;
@@ -233,19 +316,22 @@ PenRegion* KwpInkContent::getRegion() const {
 
 namespace {
 
-// Raster mode of the painter while an outline is drawn, and the plain one.
+// Raster mode of the painter while an outline is drawn.
 constexpr int32_t kOutlineRasterMode = 51;
-constexpr int32_t kCopyRasterMode = 13;
 
 // The outline of the stroke through the points, as the target's pen draws
-// it; false when it cannot be had (no points, no memory).
-bool strokeOutline(const KrPainter* target, const KwpInkPoint* points, int32_t count,
-                   std::vector<KwpInkPoint>* out) {
+// it (a pen `width` pixels wide without a target); false when it cannot be
+// had (no points, no memory).
+bool strokeOutline(const KrPainter* target, int32_t width, const KwpInkPoint* points,
+                   int32_t count, std::vector<KwpInkPoint>* out) {
   std::vector<KrPointF> in, outline;
   try {
     in.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) in.emplace_back(points[i].x, points[i].y);
-    if (!KrStrokeOutlinePoints(target, in.data(), count, &outline)) return false;
+    const bool ok = target != nullptr
+                        ? KrStrokeOutlinePoints(target, in.data(), count, &outline)
+                        : KrStrokeOutlinePointsOfWidth(width, in.data(), count, &outline);
+    if (!ok) return false;
     out->clear();
     out->reserve(outline.size());
     for (const KrPointF& p : outline) out->push_back({p.x, p.y});
@@ -263,7 +349,7 @@ bool KwpInkContent::buildOutline(const KwpInkPoint* points, int32_t count) {
   delete m_pOutline;
   m_pOutline = new (std::nothrow) KwpInkOutline();
   if (m_pOutline == nullptr) return false;
-  // The eraser's own outline is the stroke's; the lasso uses its raw points.
+  // The eraser's own outline is the stroke's; the lasso uses its points.
   const KwpInkPoint* from = m_nMode == kLasso ? m_rawPoints.data() : points;
   int32_t n = m_nMode == kLasso ? static_cast<int32_t>(m_rawPoints.size()) : count;
   if (from == nullptr || n <= 0) return true;
@@ -271,7 +357,7 @@ bool KwpInkContent::buildOutline(const KwpInkPoint* points, int32_t count) {
   bool built = false;
   if (m_nMode == kEraser && m_pTarget != nullptr) {
     // The eraser's points become the outline of the stroke its pen draws.
-    built = strokeOutline(m_pTarget, from, n, &m_pOutline->points);
+    built = strokeOutline(m_pTarget, 1, from, n, &m_pOutline->points);
   }
   if (!built) {
     try {
@@ -296,23 +382,35 @@ bool KwpInkContent::buildOutline(const KwpInkPoint* points, int32_t count) {
     m_outlineBounds[2] = static_cast<int32_t>(std::lround(r));
     m_outlineBounds[3] = static_cast<int32_t>(std::lround(b));
   }
-  drawOutline();
+  drawOutline(o.data(), static_cast<int32_t>(o.size()), true);
   return true;
 }
 
-void KwpInkContent::drawOutline() {
-  if (m_pTarget == nullptr || m_pOutline == nullptr || m_pOutline->points.size() < 2) return;
+// The lasso shows its whole closed outline over the page as it was; an
+// eraser piece is drawn over what is there.
+void KwpInkContent::drawOutline(const KwpInkPoint* points, int32_t count, bool whole) {
+  if (m_pTarget == nullptr || points == nullptr || count < 2) return;
+  if (whole && m_nMode == kLasso) {
+    if (m_background.dib() == nullptr) saveBackground();
+    restoreBackground();
+  } else if (m_background.dib() == nullptr) {
+    saveBackground();
+  }
   const bool eraser = m_nMode == kEraser;
   const uint8_t r = eraser ? 208 : 40, g = eraser ? 40 : 130, b = eraser ? 40 : 206;
   KrPen pen;
   pen.setPenRGB(3, 2, r, g, b);
   KrBrush brush(static_cast<uint32_t>(r | (g << 8) | (b << 16)));
-  saveBackground();
   std::vector<KrPoint> pts;
+  float l = points[0].x, t = points[0].y, rr = l, bb = t;
   try {
-    pts.reserve(m_pOutline->points.size());
-    for (const KwpInkPoint& p : m_pOutline->points)
-      pts.emplace_back(static_cast<int32_t>(p.x), static_cast<int32_t>(p.y));
+    pts.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      const KwpInkPoint& p = points[i];
+      pts.emplace_back(static_cast<int32_t>(std::clamp(p.x, -1.0e9f, 1.0e9f)),
+                       static_cast<int32_t>(std::clamp(p.y, -1.0e9f, 1.0e9f)));
+      l = std::min(l, p.x), t = std::min(t, p.y), rr = std::max(rr, p.x), bb = std::max(bb, p.y);
+    }
   } catch (const std::bad_alloc&) {
     return;
   }
@@ -324,31 +422,62 @@ void KwpInkContent::drawOutline() {
   m_pTarget->selectPen(oldPen);
   m_pTarget->selectBrush(oldBrush);
   m_pTarget->m_nMixMode = mode;
+  addDirty(l - 2, t - 2, rr + 3, bb + 3);
 }
 
 int32_t KwpInkContent::updateRegion(const KwpInkPoint* points, int32_t count) {
   const bool wanted = ((m_nFlags & kRegionMode) != 0 || m_nMode == kLasso) &&
                       (points != nullptr || m_nMode == kLasso);
-  if (wanted) {
-    if (m_pRegion == nullptr) m_pRegion = make<PenRegion>();
-    if (m_pRegion != nullptr && buildOutline(points, count) && m_pOutline != nullptr) {
-      KrRect bounds;
-      if (m_nMode == kEraser) {
-        bounds = KrRect(m_outlineBounds[0], m_outlineBounds[1], m_outlineBounds[2],
-                        m_outlineBounds[3]);
-      }
-      if (m_pRegion->set(m_pOutline->points.data(),
-                         static_cast<int32_t>(m_pOutline->points.size()), bounds)) {
-        return 1;
+  if (!wanted) {
+    if (m_pRegion != nullptr) m_pRegion->clear();
+    return 0;
+  }
+  if (m_pRegion == nullptr) m_pRegion = make<PenRegion>();
+  if (m_pRegion == nullptr) return 0;
+  // While a stroke is drawn its new points extend the region it has; the
+  // lasso's closes over all its points each time.
+  const bool extend = m_nCurrentPoint >= 0 && m_nMode != kLasso && !m_pRegion->isEmpty();
+  if (extend) {
+    std::vector<KwpInkPoint> outline;
+    const int32_t width = m_pTarget != nullptr ? 1 : m_pen.m_nWidth;
+    if (!strokeOutline(m_pTarget, width, points, count, &outline) || outline.size() < 3) return 1;
+    m_pRegion->add(outline.data(), static_cast<int32_t>(outline.size()), KrRect());
+    if (m_nMode == kEraser) {
+      drawOutline(outline.data(), static_cast<int32_t>(outline.size()), false);
+      if (const krskia::SkiaIRect* b = m_pRegion->getBoundsOrNull()) {
+        m_outlineBounds[0] = b->left;
+        m_outlineBounds[1] = b->top;
+        m_outlineBounds[2] = b->right - 1;
+        m_outlineBounds[3] = b->bottom - 1;
       }
     }
+    return 1;
   }
-  if (m_pRegion != nullptr) m_pRegion->clear();
+  if (buildOutline(points, count) && m_pOutline != nullptr) {
+    KrRect bounds;
+    if (m_nMode == kEraser) {
+      bounds = KrRect(m_outlineBounds[0], m_outlineBounds[1], m_outlineBounds[2],
+                      m_outlineBounds[3]);
+    }
+    if (m_pRegion->set(m_pOutline->points.data(), static_cast<int32_t>(m_pOutline->points.size()),
+                       bounds)) {
+      return 1;
+    }
+  } else if (m_nMode != kLasso && m_nMode != kEraser && points != nullptr) {
+    // A kept region of another pen: the pen's outline around the points.
+    std::vector<KwpInkPoint> outline;
+    const int32_t width = m_pTarget != nullptr ? 1 : m_pen.m_nWidth;
+    if (strokeOutline(m_pTarget, width, points, count, &outline) &&
+        m_pRegion->set(outline.data(), static_cast<int32_t>(outline.size()), KrRect())) {
+      return 1;
+    }
+  }
+  m_pRegion->clear();
   return 0;
 }
 
 bool KwpInkContent::hitTest(int32_t x, int32_t y) {
-  if (m_pRegion != nullptr && m_pRegion->count() > 0) return m_pRegion->hitTest(x, y);
+  if (m_pRegion != nullptr && !m_pRegion->isEmpty()) return m_pRegion->hitTest(x, y);
   if (m_pRegion == nullptr) m_pRegion = make<PenRegion>();
   if (m_pRegion == nullptr) return false;
   applyClip(true);
@@ -356,7 +485,8 @@ bool KwpInkContent::hitTest(int32_t x, int32_t y) {
   // without a target).
   std::vector<KwpInkPoint> outline;
   const int32_t n = static_cast<int32_t>(m_rawPoints.size());
-  if (m_pTarget != nullptr && n > 0 && strokeOutline(m_pTarget, m_rawPoints.data(), n, &outline)) {
+  if (m_pTarget != nullptr && n > 0 &&
+      strokeOutline(m_pTarget, 1, m_rawPoints.data(), n, &outline)) {
     m_pRegion->set(outline.data(), static_cast<int32_t>(outline.size()), KrRect());
   } else {
     m_pRegion->set(m_rawPoints.data(), n, KrRect());
@@ -366,27 +496,11 @@ bool KwpInkContent::hitTest(int32_t x, int32_t y) {
   return hit;
 }
 
-bool KwpInkContent::addPoint(float x, float y, float width, float time) {
-  if (static_cast<int32_t>(m_rawPoints.size()) >= kMaxPoints) return false;
-  try {
-    m_rawPoints.push_back({x, y});
-    m_widths.push_back(width);
-    m_times.push_back(time);
-  } catch (const std::bad_alloc&) {
-    const size_t n = std::min({m_rawPoints.size(), m_widths.size(), m_times.size()});
-    m_rawPoints.resize(n);
-    m_widths.resize(n);
-    m_times.resize(n);
-    return false;
-  }
-  m_nCurrentPoint = static_cast<int32_t>(m_rawPoints.size()) - 1;
-  return true;
-}
-
 void KwpInkContent::resetStroke() {
   m_nCurrentPoint = -1;
   m_rawPoints.clear();
   m_stroke.reset();
+  m_scale = PixelScale();
 }
 
 void KwpInkContent::clear() {
@@ -394,21 +508,7 @@ void KwpInkContent::clear() {
   resetStroke();
   m_widths.clear();
   m_times.clear();
-  m_extraA.clear();
   setRegionMode(false);
-}
-
-void KwpInkContent::endDraw() {
-  if (m_pTarget != nullptr) {
-    // A highlighter stroke leaves its target drawing plainly again.
-    if (m_nMode == kHighlighter) {
-      m_pTarget->m_nMixMode = kCopyRasterMode;
-      m_pTarget->flushHighlightLayer();
-    }
-    m_background.release();
-    setClipRect(nullptr);
-  }
-  clear();
 }
 
 bool KwpInkContent::copyFrom(const KwpInkContent& other, bool fromBuffer) {
@@ -432,6 +532,8 @@ bool KwpInkContent::copyFrom(const KwpInkContent& other, bool fromBuffer) {
   m_nAlpha = other.m_nAlpha;
   m_nWidth = other.m_nWidth;
   std::copy(std::begin(other.m_strokeParams), std::end(other.m_strokeParams), m_strokeParams);
+  // The copy's pixel points are made from its stored points when drawn.
+  m_scale = PixelScale();
   return true;
 }
 

@@ -475,6 +475,7 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
   bool slide = doc->isPresentation();
   bool hwp = KwpLayoutDocState::hwpLayout(doc);
   KwpTextFramePainterState& state = KwpTextFramePainterState::of(doc);
+  state.syncComposition(doc);
   const KwpComposition& composition = state.composition;
   // Every frame starts outside any field: a field left open by the frame
   // painted before must not shade this one.

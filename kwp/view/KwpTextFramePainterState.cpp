@@ -1,5 +1,9 @@
 #include "kwp/view/KwpTextFramePainterState.h"
 
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpLine.h"
+
 namespace {
 
 KwpTextFramePainterState& shared() {
@@ -19,4 +23,22 @@ void KwpTextFramePainterState::reset(const KwpDoc* doc) {
   KwpTextFramePainterState& state = shared();
   state = KwpTextFramePainterState();
   state.m_pDoc = doc;
+}
+
+void KwpTextFramePainterState::syncComposition(const KwpDoc* doc) {
+  composition = KwpComposition();
+  if (doc == nullptr) return;
+  const KwpCaret& c = doc->m_caret;
+  if (c.composeLength <= 0 || c.mode != kKwpCaretInsert || c.caretLine == nullptr ||
+      c.caretLine->m_pOwner == nullptr) {
+    return;
+  }
+  composition.active = 1;
+  composition.frame = c.caretLine->ownerFrame();
+  composition.lastLine = c.caretLine;
+  composition.insertionIndex = c.caretOffset;
+  composition.totalLength = c.composeLength;
+  composition.ranges[0].start = 0;
+  composition.ranges[0].end = c.composeLength;
+  composition.ranges[0].colour = 0x00E0E0E0;
 }

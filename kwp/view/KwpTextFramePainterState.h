@@ -29,6 +29,10 @@ struct KwpTextFramePainterState {
   KwpComposition composition;
   int32_t currentCommentId = -1;  // -1: none
 
+  // The composing range of the caret (the characters of an unfinished
+  // composition before it) mirrored into `composition`; inactive without
+  // one. Read at paint time, so the lines it names are those of now.
+  void syncComposition(const KwpDoc* doc);
   // The record of the document (a fresh one when the document changed).
   static KwpTextFramePainterState& of(const KwpDoc* doc);
   // A fresh record for a document being opened: a new document may take a

@@ -8,6 +8,7 @@
 // coordinates beyond 2^24 twips keep their precision.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -19,6 +20,7 @@
 
 class GlesSlideShow;
 class KrDib;
+class KrPainter;
 class KwpCaret;
 class KwpCharPropsPool;
 class KwpDoc;
@@ -31,7 +33,29 @@ class KwpPage;
 class KwpPageArray;
 class KwpParaPropsPool;
 class KwpUndoManager;
+struct KwpTextPos;
 struct KwpViewerScroll;
+
+// Where the host draws the two handles of a text selection (screen pixels),
+// filled by the caret (KwpCaret::computeSelectionHandles).
+struct KwpSelectionHandles {
+  int32_t markerState = 0;  // 2 while a text selection has handles
+  KrPoint start;            // the start rectangle's left and bottom
+  KrPoint end;              // the end rectangle's right and top
+  int32_t startKind = 0;
+  int32_t endKind = 0;
+  uint8_t startInBody = 0;
+  uint8_t endInBody = 0;
+  KrPoint startHandle;
+  KrPoint endHandle;
+  int32_t startHandleKind = 0;
+  int32_t endHandleKind = 0;
+  int32_t owner = 0;  // 3: a text selection
+  uint8_t bothInBody = 0;
+  int32_t rectCount = 0;
+  int32_t imageWidth = 0;  // the handle image; 35 x 55 when not positive
+  int32_t imageHeight = 0;
+};
 
 class KwpView {
  public:
@@ -93,8 +117,14 @@ class KwpView {
   void resetEditingState();
 
   // ---- scales ----
-  int32_t scaleX() const { return resX * zoom; }
-  int32_t scaleY() const { return resY * zoom; }
+  // Resolution times zoom, saturated (a zoom from the host has no upper
+  // bound of its own).
+  int32_t scaleX() const { return saturatedScale(resX, zoom); }
+  int32_t scaleY() const { return saturatedScale(resY, zoom); }
+  static int32_t saturatedScale(int32_t res, int32_t zoom) {
+    const int64_t s = static_cast<int64_t>(res) * zoom;
+    return s > INT32_MAX ? INT32_MAX : s < INT32_MIN ? INT32_MIN : static_cast<int32_t>(s);
+  }
   // length * scale / 14,400,000 rounded half away from zero, saturated.
   static int32_t toPixels(int64_t twips, int32_t scale);
   // pixels * 14,400,000 / scale rounded half away from zero; 0 for no scale.
@@ -235,6 +265,86 @@ class KwpView {
   // The same without a view (the HTML reader), appended to the anchored frames.
   static int32_t anchorFrameInline(KwpDoc* doc, KwpLine* line, int32_t position, KwpFrame* frame);
 
+  // ---- text hit testing and selection display (KwpViewSelection.cpp) ----
+  // The text position of a text frame under a screen point: 1 when found.
+  int32_t hitTextPosition(KwpFrame* frame, const KrPoint& screen, KwpTextPos* out,
+                          bool leaveContinuedTable, bool forceStepBack);
+  // 34 on the start handle, 35 on the end handle, else 0.
+  int32_t hitSelectionHandle(int32_t x, int32_t y);
+  KwpLine* hitRange(const KrPoint& screen, KwpLine* startLine, int32_t startOffset, KwpLine* endLine,
+                    int32_t endOffset);
+  int32_t isPointInSelection(KwpFrame* frame, const KrPoint& screen);
+  // Screen rectangles (left, top, right, bottom as 16-bit values) of a
+  // line's band within a range rectangle (page twips), appended at *used
+  // while four more values fit; the number of rectangles appended.
+  int32_t getLineSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& range,
+                                int16_t* out, int32_t* used, int32_t capacity);
+  int32_t getLineSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect& range);
+  int32_t getRectsSelectionRects(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect* ranges,
+                                 int32_t count, int16_t* out, int32_t* used, int32_t capacity);
+  int32_t getRectsSegmentCount(KwpPage* page, KwpFrame* frame, KwpLine* line, const KrRect* ranges,
+                               int32_t count);
+  void setFindHit(KwpLine* line, int32_t start, int32_t end);
+  void drawFindHit(KrPainter* painter);
+  void drawDropCaretAt(KrPainter* painter, KwpLine* line, int32_t offset);
+  void drawDropCaret(KrPainter* painter);
+  // 1 when the selection layer must be redrawn (redrawKind 18).
+  int32_t noteSelectionChange(KwpLine* startLine, KwpLine* endLine, int32_t startOffset,
+                              int32_t endOffset, int32_t startIndex, int32_t endIndex);
+  int32_t refreshSelection();
+  void snapSelectionToObjects(KwpLine** line, int32_t* offset);
+  // The caret's repaint requests: the selection layer is drawn again.
+  void repaintRange(KwpLine* a, int32_t aOffset, int32_t aIndex, KwpLine* b, int32_t bOffset,
+                    int32_t bIndex);
+  void repaintBetween(KwpLine* a, int32_t aOffset, KwpLine* b, int32_t bOffset);
+  // The selection, or the caret, drawn over the painted pages; the view's
+  // overlay marks (find match, drop caret) after them.
+  void drawSelection(KrPainter* painter);
+  void drawOverlays(KrPainter* painter);
+  // The pointer's selection state (a selection being made by a drag);
+  // undo and redo end it.
+  void setPointerSelection(bool on) { pointerSelection = on ? 1 : 0; }
+  // The selection display follows the first selected frame, or the text.
+  void showSelection(KwpFrame* firstSelected);
+  // Deleting selected frames by key: not offered by this view.
+  void deleteSelectedObjects() {}
+
+  // ---- editing helpers (KwpViewEditHelpers.cpp) ----
+  int32_t continuePendingLayout(int32_t targetPage);
+  KwpPage* syncCurrentPageToCaret();
+  void clearCaret();
+  void clearCaretIfAny();
+  int32_t isPositionOutsideRange(KwpLine* startLine, KwpLine* endLine, int32_t startOffset,
+                                 int32_t endOffset, KwpLine* line, int32_t offset,
+                                 bool edgesOutside);
+  int32_t framesInSameTable(const KwpFrame* a, const KwpFrame* b) const;
+  int32_t hasLockedSelection() const;
+  // Keys the table editor does not take go to the caret.
+  void forwardKey(int32_t key, bool shift, bool ctrl);
+  void onCaretMarkChange(int32_t, int32_t, int32_t) {}
+
+  // ---- caret visibility (KwpViewCaretScroll.cpp) ----
+  // One scroll step toward a screen point; dx and dy are step sizes.
+  void scrollBy(const KrPoint& point, int32_t dx, int32_t dy);
+  void centreCaret(KwpLine* line, int32_t index);
+  void keepCaretVisibleAfterZoom(KwpLine* line, int32_t index);
+
+  // ---- keyboard navigation (KwpViewKeys.cpp) ----
+  // Cursor keys 33 to 40 (extend: shift, ctrl: the control forms), 9 and 46.
+  void onKey(int32_t key, bool extend, bool ctrl);
+  void extendSelectionToPoint(const KrPoint& screen);
+  int32_t dropAnchoredTablesFromSelection();
+  void onCaretMoved() {}
+
+  // ---- selection and caret text (KwpViewTextQueries.cpp) ----
+  // The selected text (characters that count as text, at most size - 1
+  // units and a terminator); the number of units written.
+  int32_t getSelectedText(uint16_t* buffer, int32_t size);
+  // Up to size characters after (before) the caret into a buffer of size + 1
+  // units, objects and marks as spaces; 1 when a character was written.
+  int32_t getTextAfterCaret(uint16_t* buffer, int32_t size);
+  int32_t getTextBeforeCaret(uint16_t* buffer, int32_t size);
+
   // ---- undo and redo ----
   // The undo manager of the view's document, null without a document.
   KwpUndoManager* undoManager() const;
@@ -307,6 +417,24 @@ class KwpView {
   int32_t handleOffsetX = 0;
   int32_t handleOffsetY = 45;
   uint8_t firstPaint = 1;
+
+  // Selection state of the editing view.
+  uint8_t selectionChanged = 0;      // the caret's selection changed by a key
+  uint8_t pointerSelection = 0;      // a selection made by the pointer is under way
+  uint8_t placeholderSelection = 0;  // a tap between "[" and "]" selects both
+  KwpSelectionHandles selectionHandles;
+  uint8_t findHitShown = 0;
+  KwpLine* findHitLine = nullptr;  // borrowed
+  int32_t findHitStart = 0;
+  int32_t findHitEnd = 0;
+  uint8_t dropCaretPending = 0;
+  KwpLine* dropCaretLine = nullptr;  // borrowed
+  int32_t dropCaretOffset = 0;
+  uint8_t cropMode = 0;
+  // The selection end as last drawn by a pointer drag.
+  KwpLine* dragLine = nullptr;  // borrowed
+  int32_t dragOffset = 0;
+  int32_t dragIndex = -1;
 
   // The notice that a header or footer holds more text than it shows: set
   // once until cleared. The host is not told yet.

@@ -97,3 +97,98 @@ void KwpView::scrollToCaret(KwpLine* line, int32_t index, int32_t key, bool jump
   }
   scrollToDocPoint(x, y);
 }
+
+void KwpView::scrollBy(const KrPoint& point, int32_t dx, int32_t dy) {
+  if (m_pDoc == nullptr) return;
+  if (dx != 0 && (m_pDoc->m_flags[3] & 0x40) != 0 && caret != nullptr &&
+      (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText)) {
+    const KwpFrame* f = caret->currentFrame();
+    if (f != nullptr && f->m_nType == kKwpFrameBody && scrollX == 0) dx = 0;
+  }
+  if ((dx == 0 && dy == 0) || cropMode != 0) return;
+  KwpPage* page = caret != nullptr ? caret->currentPage() : nullptr;
+  if (page == nullptr) page = m_pDoc->getPageAt(currentPage);
+  if (page == nullptr) return;
+  const int32_t w = toPixels(page->getWidth(), scaleX());
+  const bool continuous = (layoutFlags & 2) != 0 || (m_pDoc->m_flags[3] & 0x40) != 0;
+  const int32_t extentH = toPixels(extentHeight, scaleY());
+  const int32_t h = continuous ? extentH : toPixels(page->getHeight(), scaleY());
+  const KrRect client = getClientRect();
+  const int32_t sw = client.right - client.left;
+  const int32_t sh = client.bottom - client.top;
+  if (w <= sw) dx = 0;
+  if (h <= sh) dy = 0;
+  if (dx == 0 && dy == 0) return;
+  int32_t sx = clampPixels(toPixels(scrollX, scaleX()));
+  int32_t sy = clampPixels(toPixels(scrollY, scaleY()));
+  bool moved = false;
+  if (dx != 0) {
+    const int32_t x = point.x;
+    if (x >= sw - 12 && x > 0 && sx < w - sw) {
+      sx += dx;
+      moved = true;
+    } else if (x <= 12 && sx > 0) {
+      const int32_t n = sx - dx;
+      sx = n > 10 ? n : 0;
+      moved = true;
+    }
+  }
+  if (dy != 0) {
+    const int32_t y = point.y;
+    const int32_t maxY = continuous ? extentH - sh : h - sh;
+    if (y >= sh - 12 && y > 0 && sy < maxY) {
+      sy = std::min(sy + dy, std::max(extentH - sh, 0));
+      moved = true;
+    } else if (y <= 12 && sy > 0) {
+      const int32_t n = sy - dy;
+      sy = n > 11 ? n : 0;
+      moved = true;
+    }
+  }
+  if (moved) {
+    redrawKind = 1;
+    m_pDoc->requestRedraw(nullptr, false);
+  }
+  setScrollPixels(sx, sy);
+}
+
+void KwpView::centreCaret(KwpLine* line, int32_t index) {
+  if (dualView == 0 || line == nullptr || m_pDoc == nullptr) return;
+  const KrRect client = getClientRect();
+  if (client.isEmpty()) return;
+  KwpFrame* frame = line->ownerFrame();
+  if (frame == nullptr) return;
+  const int32_t spacing = KwpLayout::getLineSpacing(m_pDoc, line, true, false);
+  KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), line->m_nTop + spacing);
+  const int32_t pageNo = pageNumberOf(frame->getPage());
+  if (pageNo >= firstVisiblePage - 1 && pageNo <= lastVisiblePage + 1) {
+    KrPoint s(frameToScreenX(frame, p.x), frameToScreenY(frame, p.y));
+    if (s.x >= client.left && s.x < client.right && s.y >= client.top && s.y < client.bottom) return;
+    const int32_t cw = client.right - client.left, ch = client.bottom - client.top;
+    const int32_t dx = s.x >= client.right ? s.x - client.right + cw : s.x <= client.left ? client.left - s.x : 0;
+    const int32_t dy = s.y >= client.bottom ? s.y - client.bottom + ch / 2
+                       : s.y <= client.top  ? client.top - s.y + ch / 2
+                                            : 0;
+    scrollBy(s, dx, dy);
+    return;
+  }
+  int64_t px = 0, py = 0;
+  pageOffset(pageNo, &px, &py);
+  scrollToDocPoint(px + frame->m_rect.left + p.x,
+                   py + frame->m_rect.top + p.y - toTwips((client.bottom - client.top) / 2, scaleY()));
+}
+
+void KwpView::keepCaretVisibleAfterZoom(KwpLine* line, int32_t index) {
+  if (m_pDoc == nullptr || line == nullptr || caret == nullptr || caret->mode == kKwpCaretNone ||
+      (m_pDoc->m_nViewKind != 1 && m_pDoc->m_nViewKind != 3)) {
+    return;
+  }
+  KwpFrame* frame = line->ownerFrame();
+  if (frame == nullptr || KwpLineState::unplaced(line)) return;
+  const KrRect client = getClientRect();
+  if (client.isEmpty()) return;
+  KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, index), line->m_nTop);
+  frameToScreenPoint(frame, &p);
+  const bool visible = p.x >= client.left && p.x < client.right && p.y >= client.top && p.y < client.bottom;
+  if (!visible) scrollToCaret(line, index, 0, false);
+}

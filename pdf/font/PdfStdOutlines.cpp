@@ -340,8 +340,8 @@ const PdfStandardFonts::Face PdfStandardFonts::kFaces[14] = {{"Courier", 0, 0},
                                                              {"Helvetica-Oblique", 2, 21},
                                                              {"Symbol", 4, 0},
                                                              {"Times-Bold", 5, 0},
-                                                             {"Times-BoldItalic", 5, 29},
-                                                             {"Times-Italic", 6, 29},
+                                                             {"Times-BoldItalic", 9, 0},
+                                                             {"Times-Italic", 8, 0},
                                                              {"Times-Roman", 6, 0},
                                                              {"ZapfDingbats", 7, 0}};
 

@@ -1,8 +1,9 @@
-// The built-in outlines of the 14 standard fonts: eight compact outline
+// The built-in outlines of the 14 standard fonts: ten compact outline
 // fonts of 256 glyphs each (250 units per em, polygons), compiled in as
-// zlib streams, from which the 14 faces are made (the oblique and italic
-// faces by slanting an upright font). A glyph is rasterised at a whole pixel
-// size, upright, slanted or turned by a quarter, into a 32-bit bitmap.
+// zlib streams, from which the 14 faces are made (the Times italics have
+// outlines of their own; the oblique faces slant an upright font). A glyph
+// is rasterised at a whole pixel size, upright, slanted or turned by a
+// quarter, into a 32-bit bitmap.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 #include "pdf/base/PdfMem.h"
 #include "pdf/font/PdfCoverageBuffer.h"
 
-constexpr int32_t kPdfOutlineFontCount = 8;
+constexpr int32_t kPdfOutlineFontCount = 10;
 constexpr int32_t kPdfOutlineUnits = 250;
 
 // PdfStdOutlineData.cpp: the packed streams (16-bit words, high byte

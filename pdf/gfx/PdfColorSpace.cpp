@@ -8,6 +8,7 @@
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/gfx/PdfColorTransform.h"
 #include "pdf/gfx/PdfPattern.h"
 #include "pdf/gfx/PdfSpecialColorSpace.h"
 
@@ -400,6 +401,35 @@ void PdfDeviceCMYKColorSpace::getGray(const PdfColor* color, PdfColorComp* gray)
 }
 
 void PdfDeviceCMYKColorSpace::getRGB(const PdfColor* color, PdfRGB* rgb) {
+  if (PdfColorTransform* t = PdfColorTransform::standardCMYK()) {
+    float in[4], out[3];
+    for (int i = 0; i < 4; ++i) in[i] = color->c[i] / 65536.0f;
+    t->toRGB(in, out);
+    rgb->r = PdfColorComp(out[0] * 65536.0f + 0.5f);
+    rgb->g = PdfColorComp(out[1] * 65536.0f + 0.5f);
+    rgb->b = PdfColorComp(out[2] * 65536.0f + 0.5f);
+    return;
+  }
+  getRGBByInks(color, rgb);
+}
+
+void PdfDeviceCMYKColorSpace::convertRGBLine(const uint8_t* in, void* out, int32_t n,
+                                             bool as565) {
+  PdfColorTransform* t = as565 ? nullptr : PdfColorTransform::standardCMYK();
+  if (t == nullptr) {
+    PdfColorSpace::convertRGBLine(in, out, n, as565);
+    return;
+  }
+  uint32_t* dst = static_cast<uint32_t*>(out);
+  t->toARGB(in, dst, n);
+  // The packed form holds red low.
+  for (int32_t i = 0; i < n; ++i) {
+    const uint32_t v = dst[i];
+    dst[i] = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+  }
+}
+
+void PdfDeviceCMYKColorSpace::getRGBByInks(const PdfColor* color, PdfRGB* rgb) {
   // Red, green, blue of the 16 corners of the CMYK cube, index c m y k as bits 3..0.
   static const float kCorners[16][3] = {{1, 1, 1},
                                         {0.1373f, 0.1216f, 0.1255f},

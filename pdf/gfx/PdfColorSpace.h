@@ -186,8 +186,13 @@ class PdfDeviceCMYKColorSpace : public PdfColorSpace {
   void getRGB(const PdfColor* color, PdfRGB* rgb) override;
   void getPackedRGB(const PdfColor* color, uint32_t* pixel) override;
   void getCMYK(const PdfColor* color, PdfCMYK* cmyk) override;
+  // Through the standard CMYK profile when colour management has one.
+  void convertRGBLine(const uint8_t* in, void* out, int32_t n, bool as565) override;
   int32_t getComponentCount() override { return 4; }
   void getDefaultColor(PdfColor* color) override;
+  // Without a profile: blends of the printed colours of the 16 corners of
+  // the ink cube.
+  static void getRGBByInks(const PdfColor* color, PdfRGB* rgb);
 };
 
 class PdfLabColorSpace : public PdfColorSpace {

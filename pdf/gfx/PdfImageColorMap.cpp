@@ -5,6 +5,7 @@
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
+#include "pdf/gfx/PdfColorTransform.h"
 #include "pdf/gfx/PdfSpecialColorSpace.h"
 
 PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpace* colorSpace)
@@ -15,6 +16,9 @@ PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpac
       m_nComps2(0),
       m_maxPixel(0),
       m_tables(nullptr),
+      m_xform(nullptr),
+      m_direct(false),
+      m_palette(nullptr),
       m_ok(0) {
   std::memset(m_decodeLow, 0, sizeof m_decodeLow);
   std::memset(m_decodeRange, 0, sizeof m_decodeRange);
@@ -85,9 +89,39 @@ PdfImageColorMap::PdfImageColorMap(int32_t bits, PdfObject* decode, PdfColorSpac
     }
   }
   m_ok = 1;
+  if (colorSpace->getMode() == csIndexed) {
+    // One conversion per palette entry.
+    m_palette = static_cast<uint32_t*>(PdfMem::allocArray(entries, 4));
+    for (int32_t i = 0; m_palette != nullptr && i < entries; ++i) {
+      PdfColor c;
+      for (int32_t k = 0; k < m_nComps2; ++k) c.c[k] = m_tables[int64_t(k) * entries + i];
+      PdfRGB rgb;
+      m_colorSpace2->getRGB(&c, &rgb);
+      m_palette[i] = 0xFF000000u | uint32_t(PdfColorToByte(PdfClampColor(rgb.r))) << 16 |
+                     uint32_t(PdfColorToByte(PdfClampColor(rgb.g))) << 8 |
+                     uint32_t(PdfColorToByte(PdfClampColor(rgb.b)));
+    }
+    return;
+  }
+  if (colorSpace->getMode() == csDeviceCMYK) {
+    m_xform = PdfColorTransform::standardCMYK();
+  } else if (colorSpace->getMode() == csICCBased) {
+    auto* icc = static_cast<PdfICCBasedColorSpace*>(colorSpace);
+    m_xform = icc->getTransform();
+    for (int32_t k = 0; m_xform != nullptr && k < m_nComps && k < 4; ++k) {
+      if (icc->rangeMin[k] != 0 || icc->rangeMax[k] != 1) m_xform = nullptr;
+    }
+  }
+  if (m_xform != nullptr) {
+    m_direct = bits == 8;
+    for (int32_t k = 0; k < m_nComps; ++k) {
+      if (m_decodeLow[k] != 0 || m_decodeRange[k] != 1) m_direct = false;
+    }
+  }
 }
 
 PdfImageColorMap::~PdfImageColorMap() {
+  PdfMem::free(m_palette);
   PdfMem::free(m_tables);
   delete m_colorSpace;
 }
@@ -122,6 +156,31 @@ void PdfImageColorMap::convertARGBLine(const uint8_t* in, uint32_t* out, int32_t
   PdfColorSpace* cs = m_colorSpace2 != nullptr ? m_colorSpace2 : m_colorSpace;
   const int32_t step = m_nComps;
   const PdfColorSpaceMode mode = cs->getMode();
+  if (m_palette != nullptr) {
+    for (int32_t i = 0; i < n; ++i) out[i] = m_palette[in[i] > m_maxPixel ? m_maxPixel : in[i]];
+    return;
+  }
+  if (m_xform != nullptr) {
+    if (m_direct) {
+      m_xform->toARGB(in, out, n);
+      return;
+    }
+    // The decoded components as the profile's bytes, a piece at a time.
+    const int32_t entries = m_maxPixel + 1;
+    uint8_t bytes[256 * 4];
+    for (int32_t x = 0; x < n; x += 256) {
+      const int32_t len = n - x < 256 ? n - x : 256;
+      for (int32_t i = 0; i < len; ++i, in += step) {
+        for (int32_t k = 0; k < step; ++k) {
+          const int32_t s = in[k] > m_maxPixel ? m_maxPixel : in[k];
+          bytes[i * step + k] =
+              uint8_t(PdfColorToByte(PdfClampColor(m_tables[int64_t(k) * entries + s])));
+        }
+      }
+      m_xform->toARGB(bytes, out + x, len);
+    }
+    return;
+  }
   // Device grey and RGB need no colour-space call per pixel.
   if ((mode == csDeviceRGB || mode == csDeviceGray) && m_colorSpace2 == nullptr) {
     int32_t entries = m_maxPixel + 1;

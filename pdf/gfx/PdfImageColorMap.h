@@ -11,6 +11,7 @@
 #include "pdf/gfx/PdfColorSpace.h"
 
 struct PdfObject;
+class PdfColorTransform;
 
 class PdfImageColorMap : public PdfHeapObject {
  public:
@@ -44,6 +45,11 @@ class PdfImageColorMap : public PdfHeapObject {
   int32_t m_nComps2;  // components of the base
   int32_t m_maxPixel;
   PdfColorComp* m_tables;  // owned: (nComps2 or nComps) × (maxPixel + 1)
+  // The profile conversion of a colour-managed space (borrowed from it), or
+  // null; m_direct: the samples are the profile's bytes as they come.
+  PdfColorTransform* m_xform;
+  bool m_direct;
+  uint32_t* m_palette;  // owned: an Indexed space's entries as 0xFFRRGGBB, or null
   float m_decodeLow[kPdfMaxColorComps];
   float m_decodeRange[kPdfMaxColorComps];
   int32_t m_ok;

@@ -10,6 +10,7 @@
 #include "pdf/base/PdfString.h"
 #include "pdf/font/PdfFontDict.h"
 #include "pdf/gfx/PdfFunction.h"
+#include "pdf/gfx/PdfColorTransform.h"
 #include "pdf/gfx/PdfICCCache.h"
 #include "pdf/stream/PdfStream.h"
 
@@ -20,6 +21,33 @@ PdfColorSpace* DeviceSpaceFor(int32_t n) {
   if (n == 3) return PdfDeviceRGBColorSpace::create();
   if (n == 4) return PdfDeviceCMYKColorSpace::create();
   return nullptr;
+}
+
+// The conversion of the profile stream's bytes, or null (no colour
+// management, an unreadable or mismatched profile).
+PdfColorTransform* ReadProfile(PdfStream* str, int32_t n) {
+  if (!PdfColorTransform::isEnabled()) return nullptr;
+  constexpr int32_t kMaxProfile = 16 << 20;
+  int32_t cap = 1 << 16, size = 0;
+  uint8_t* buf = static_cast<uint8_t*>(PdfMem::alloc(cap));
+  if (buf == nullptr) return nullptr;
+  str->reset();
+  for (;;) {
+    if (size == cap) {
+      if (cap >= kMaxProfile) break;
+      uint8_t* grown = static_cast<uint8_t*>(PdfMem::realloc(buf, int64_t(cap) * 2));
+      if (grown == nullptr) break;
+      buf = grown, cap *= 2;
+    }
+    int got = str->getBlock(reinterpret_cast<char*>(buf) + size, cap - size);
+    if (got <= 0) break;
+    size += got;
+  }
+  str->close();
+  PdfColorTransform* t =
+      size < kMaxProfile ? PdfColorTransform::fromProfile(buf, size_t(size), n) : nullptr;
+  PdfMem::free(buf);
+  return t;
 }
 
 }  // namespace
@@ -69,6 +97,7 @@ PdfColorSpace* PdfICCBasedColorSpace::parseProfile(PdfObject* arr, int32_t recur
   }
   PdfDict* dict = obj.stream->getDict();
   int32_t n = 0;
+  PdfColorTransform* xform = nullptr;
   PdfColorSpace* alt = nullptr;
   float ranges[8] = {0, 1, 0, 1, 0, 1, 0, 1};
   if (dict != nullptr) {
@@ -97,16 +126,21 @@ PdfColorSpace* PdfICCBasedColorSpace::parseProfile(PdfObject* arr, int32_t recur
     }
     v.free();
   }
+  if (n == 1 || n == 3 || n == 4) xform = ReadProfile(obj.stream, n);
   obj.free();
   if (n < 1 || n > kPdfMaxColorComps) {
     delete alt;
     return nullptr;
   }
   if (alt == nullptr) alt = DeviceSpaceFor(n);
-  if (alt == nullptr) return nullptr;
-  PdfICCBasedColorSpace* cs = new PdfICCBasedColorSpace(n, alt);
+  if (alt == nullptr) {
+    if (xform != nullptr) xform->unref();
+    return nullptr;
+  }
+  PdfICCBasedColorSpace* cs = new PdfICCBasedColorSpace(n, alt, xform);
   if (cs == nullptr) {
     delete alt;
+    if (xform != nullptr) xform->unref();
     return nullptr;
   }
   for (int32_t i = 0; i < n && i < 4; ++i) {
@@ -116,17 +150,82 @@ PdfColorSpace* PdfICCBasedColorSpace::parseProfile(PdfObject* arr, int32_t recur
   return cs;
 }
 
+PdfICCBasedColorSpace::~PdfICCBasedColorSpace() {
+  delete alt;
+  if (xform != nullptr) xform->unref();
+}
+
 PdfColorSpace* PdfICCBasedColorSpace::copy() {
   PdfColorSpace* a = alt->copy();
   if (a == nullptr) return nullptr;
-  PdfICCBasedColorSpace* cs = new PdfICCBasedColorSpace(nComps, a);
+  if (xform != nullptr) xform->ref();
+  PdfICCBasedColorSpace* cs = new PdfICCBasedColorSpace(nComps, a, xform);
   if (cs == nullptr) {
     delete a;
+    if (xform != nullptr) xform->unref();
     return nullptr;
   }
   std::memcpy(cs->rangeMin, rangeMin, sizeof rangeMin);
   std::memcpy(cs->rangeMax, rangeMax, sizeof rangeMax);
   return cs;
+}
+
+void PdfICCBasedColorSpace::getRGB(const PdfColor* c, PdfRGB* rgb) {
+  if (xform == nullptr) {
+    alt->getRGB(c, rgb);
+    return;
+  }
+  float in[4], out[3];
+  for (int32_t i = 0; i < nComps && i < 4; ++i) {
+    const float span = rangeMax[i] - rangeMin[i];
+    in[i] = span > 0 ? (c->c[i] / 65536.0f - rangeMin[i]) / span : 0;
+  }
+  xform->toRGB(in, out);
+  rgb->r = PdfColorComp(out[0] * 65536.0f + 0.5f);
+  rgb->g = PdfColorComp(out[1] * 65536.0f + 0.5f);
+  rgb->b = PdfColorComp(out[2] * 65536.0f + 0.5f);
+}
+
+void PdfICCBasedColorSpace::getGray(const PdfColor* c, PdfColorComp* g) {
+  if (xform == nullptr) {
+    alt->getGray(c, g);
+    return;
+  }
+  PdfRGB rgb;
+  getRGB(c, &rgb);
+  *g = PdfClampColor(PdfColorComp(0.299 * rgb.r + 0.587 * rgb.g + 0.114 * rgb.b + 0.5));
+}
+
+void PdfICCBasedColorSpace::getPackedRGB(const PdfColor* c, uint32_t* p) {
+  if (xform == nullptr) {
+    alt->getPackedRGB(c, p);
+    return;
+  }
+  packedThroughRGB(c, p);
+}
+
+void PdfICCBasedColorSpace::convertRGBLine(const uint8_t* in, void* out, int32_t n, bool as565) {
+  if (xform == nullptr) {
+    alt->convertRGBLine(in, out, n, as565);
+  } else if (as565) {
+    PdfColorSpace::convertRGBLine(in, out, n, true);
+  } else {
+    // 0xFFRRGGBB from the transform, stored as the packed form (blue low).
+    uint32_t* dst = static_cast<uint32_t*>(out);
+    xform->toARGB(in, dst, n);
+    for (int32_t i = 0; i < n; ++i) {
+      const uint32_t v = dst[i];
+      dst[i] = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+    }
+  }
+}
+
+void PdfICCBasedColorSpace::convertGrayLine(const uint8_t* in, uint8_t* out, int32_t n) {
+  if (xform == nullptr) {
+    alt->convertGrayLine(in, out, n);
+  } else {
+    PdfColorSpace::convertGrayLine(in, out, n);
+  }
 }
 
 void PdfICCBasedColorSpace::getDefaultRanges(float* low, float* range, int32_t maxPixel) {

@@ -1,40 +1,41 @@
-// Colour spaces built over other spaces: ICCBased (drawn through its
-// alternate, or the device space of its component count: no colour
-// management library is linked) and Indexed (a palette over a base space).
-// Nesting is bounded by the recursion count that parse hands on.
+// Colour spaces built over other spaces: ICCBased (converted through its
+// profile with colour management, else drawn through its alternate or the
+// device space of its component count) and Indexed (a palette over a base
+// space). Nesting is bounded by the recursion count that parse hands on.
 #pragma once
 
 #include "pdf/gfx/PdfColorSpace.h"
+
+class PdfColorTransform;
 
 constexpr int32_t kPdfMaxColorSpaceDepth = 8;
 
 class PdfICCBasedColorSpace : public PdfColorSpace {
  public:
-  // Takes over `alt`.
-  PdfICCBasedColorSpace(int32_t nComps, PdfColorSpace* alt) : nComps(nComps), alt(alt) {}
-  ~PdfICCBasedColorSpace() override { delete alt; }
+  // Takes over `alt` and a reference of `xform` (may be null).
+  PdfICCBasedColorSpace(int32_t nComps, PdfColorSpace* alt, PdfColorTransform* xform = nullptr)
+      : nComps(nComps), alt(alt), xform(xform) {}
+  ~PdfICCBasedColorSpace() override;
   // Kept by the document by the reference of its profile stream: a later
   // parse of the same stream is a copy of the kept space.
   static PdfColorSpace* parse(PdfObject* arr, int32_t recursion);
 
   PdfColorSpace* copy() override;
   PdfColorSpaceMode getMode() override { return csICCBased; }
-  void getGray(const PdfColor* c, PdfColorComp* g) override { alt->getGray(c, g); }
-  void getRGB(const PdfColor* c, PdfRGB* rgb) override { alt->getRGB(c, rgb); }
-  void getPackedRGB(const PdfColor* c, uint32_t* p) override { alt->getPackedRGB(c, p); }
+  void getGray(const PdfColor* c, PdfColorComp* g) override;
+  void getRGB(const PdfColor* c, PdfRGB* rgb) override;
+  void getPackedRGB(const PdfColor* c, uint32_t* p) override;
   void getCMYK(const PdfColor* c, PdfCMYK* cmyk) override { alt->getCMYK(c, cmyk); }
-  void convertRGBLine(const uint8_t* in, void* out, int32_t n, bool as565) override {
-    alt->convertRGBLine(in, out, n, as565);
-  }
-  void convertGrayLine(const uint8_t* in, uint8_t* out, int32_t n) override {
-    alt->convertGrayLine(in, out, n);
-  }
-  bool hasFastRGBLine() override { return alt->hasFastRGBLine(); }
-  bool hasFastGrayLine() override { return alt->hasFastGrayLine(); }
+  void convertRGBLine(const uint8_t* in, void* out, int32_t n, bool as565) override;
+  void convertGrayLine(const uint8_t* in, uint8_t* out, int32_t n) override;
+  bool hasFastRGBLine() override { return xform == nullptr && alt->hasFastRGBLine(); }
+  bool hasFastGrayLine() override { return xform == nullptr && alt->hasFastGrayLine(); }
   int32_t getComponentCount() override { return nComps; }
   void getDefaultColor(PdfColor* color) override { alt->getDefaultColor(color); }
   void getDefaultRanges(float* low, float* range, int32_t maxPixel) override;
   PdfColorSpace* getAlt() { return alt; }
+  // The profile's conversion (lent), or null when the alternate draws.
+  PdfColorTransform* getTransform() const { return xform; }
 
   float rangeMin[4] = {0, 0, 0, 0};
   float rangeMax[4] = {1, 1, 1, 1};
@@ -43,6 +44,7 @@ class PdfICCBasedColorSpace : public PdfColorSpace {
   static PdfColorSpace* parseProfile(PdfObject* arr, int32_t recursion);
   int32_t nComps;
   PdfColorSpace* alt;  // owned
+  PdfColorTransform* xform;  // one reference held, or null
 };
 
 class PdfIndexedColorSpace : public PdfColorSpace {

@@ -8,6 +8,7 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfCatalog.h"
+#include "pdf/doc/PdfOutline.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfSecurityHandler.h"
 #include "pdf/parse/PdfXRef.h"
@@ -25,9 +26,11 @@ void PdfDocument::init() {
   pdfVersion = 0;
   xref = nullptr;
   catalog = nullptr;
+  outline = nullptr;
 }
 
 PdfDocument::~PdfDocument() {
+  delete outline;
   delete catalog;
   delete xref;
   delete str;
@@ -89,7 +92,17 @@ bool PdfDocument::setupDecryption(const PdfString* ownerPassword, const PdfStrin
   return result;
 }
 
+PdfOutline* PdfDocument::getOutline() {
+  if (outline == nullptr && catalog != nullptr && catalog->isOk() && xref != nullptr) {
+    outline = new PdfOutline(catalog->getOutline(), xref);
+    if (outline == nullptr) PdfSetError(-1);
+  }
+  return outline;
+}
+
 bool PdfDocument::loadCatalog() {
+  delete outline;
+  outline = nullptr;
   delete catalog;
   catalog = new PdfCatalog();
   if (catalog == nullptr) {

@@ -10,6 +10,7 @@
 
 class PdfBaseStream;
 class PdfCatalog;
+class PdfOutline;
 class PdfOutputDevice;
 class PdfString;
 class PdfXRef;
@@ -58,6 +59,10 @@ class PdfDocument : public PdfHeapObject {
   PdfBaseStream* getBaseStream() { return str; }
   PdfXRef* getXRef() { return xref; }
   PdfCatalog* getCatalog() { return catalog; }
+  // The outline, read on first ask after the catalog is loaded (its top
+  // level; items read their children when opened); null without a catalog
+  // or memory. Owned by the record.
+  PdfOutline* getOutline();
   double getPdfVersion() const { return pdfVersion; }
 
   bool ok;
@@ -73,4 +78,5 @@ class PdfDocument : public PdfHeapObject {
   double pdfVersion;
   PdfXRef* xref;
   PdfCatalog* catalog;
+  PdfOutline* outline;
 };

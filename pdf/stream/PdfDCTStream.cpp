@@ -35,7 +35,6 @@ struct PdfDCTState : PdfHeapObject {
   bool created = false;
   bool started = false;  // jpeg_start_decompress succeeded
   bool failed = false;
-  bool invert = false;  // Adobe CMYK
   JSAMPARRAY rows = nullptr;
 };
 
@@ -221,7 +220,6 @@ void PdfDCTStream::reset() {
     return;
   }
   st->started = true;
-  st->invert = st->cinfo.out_color_space == JCS_CMYK && st->cinfo.saw_Adobe_marker;
   st->rows = (*st->cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&st->cinfo), JPOOL_IMAGE,
                                             st->cinfo.output_width *
                                                 JDIMENSION(st->cinfo.output_components),
@@ -244,9 +242,6 @@ bool PdfDCTStream::nextRow() {
   if (jpeg_read_scanlines(&st->cinfo, st->rows, 1) != 1) return false;
   size_t n = size_t(st->cinfo.output_width) * size_t(st->cinfo.output_components);
   uint8_t* row = st->rows[0];
-  if (st->invert) {
-    for (size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(255 - row[i]);
-  }
   rowPtr = row;
   rowEnd = row + n;
   return true;

@@ -2,6 +2,7 @@
 
 #include <openjpeg.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "pdf/base/PdfFoundation.h"
@@ -162,11 +163,34 @@ bool PdfJPXStream::decode() {
   opj_image_t* im = c.image;
   int64_t w = int64_t(im->x1) - im->x0, h = int64_t(im->y1) - im->y0;
   if (w < 1 || h < 1 || im->numcomps < 1 || im->numcomps > 32) return false;
-  // The library keeps 32-bit samples of every component: refuse before it
-  // allocates them.
-  if (uint64_t(w) * uint64_t(h) * im->numcomps * 4 > PdfStream::imageByteCap()) {
+  // The library keeps 32-bit samples of every component: a picture whose
+  // samples would pass the cap is decoded at a lower resolution level (a
+  // scanned page at 300 dpi still shows) and its samples are repeated; one
+  // that no level brings under the cap is refused before anything is
+  // allocated.
+  const uint64_t byteCap = PdfStream::imageByteCap();
+  if (uint64_t(w) * uint64_t(h) * std::min<OPJ_UINT32>(im->numcomps, 4) > byteCap) {
     PdfSetError(16);
     return false;
+  }
+  int32_t reduce = 0;
+  while (uint64_t((w + (1 << reduce) - 1) >> reduce) * uint64_t((h + (1 << reduce) - 1) >> reduce) *
+             im->numcomps * 4 >
+         byteCap) {
+    ++reduce;
+  }
+  if (reduce > 0) {
+    int32_t levels = 0;
+    if (opj_codestream_info_v2_t* info = opj_get_cstr_info(c.codec)) {
+      if (info->m_default_tile_info.tccp_info != nullptr) {
+        levels = int32_t(info->m_default_tile_info.tccp_info[0].numresolutions);
+      }
+      opj_destroy_cstr_info(&info);
+    }
+    if (reduce >= levels || !opj_set_decoded_resolution_factor(c.codec, OPJ_UINT32(reduce))) {
+      PdfSetError(16);
+      return false;
+    }
   }
   if (!opj_decode(c.codec, c.stream, im) || !opj_end_decompress(c.codec, c.stream)) {
     // A damaged codestream may still have decoded its first parts.
@@ -202,7 +226,8 @@ bool PdfJPXStream::decode() {
       const opj_image_comp_t& comp = im->comps[alphaIdx];
       for (int64_t y = 0; y < h; ++y) {
         for (int64_t x = 0; x < w; ++x) {
-          int64_t cx = x / comp.dx, cy = y / comp.dy;
+          int64_t cx = reduce == 0 ? x / comp.dx : x * int64_t(comp.w) / w;
+          int64_t cy = reduce == 0 ? y / comp.dy : y * int64_t(comp.h) / h;
           if (cx >= comp.w) cx = comp.w - 1;
           if (cy >= comp.h) cy = comp.h - 1;
           int32_t v = comp.data[cy * comp.w + cx] + (comp.sgnd ? 1 << (comp.prec - 1) : 0);
@@ -225,9 +250,16 @@ bool PdfJPXStream::decode() {
       int32_t v[4];
       for (int32_t k = 0; k < n; ++k) {
         const opj_image_comp_t& comp = im->comps[idx[k]];
-        // The component grid: subsampled components repeat their samples.
-        int64_t cx = (x + im->x0) / comp.dx - (comp.x0 / comp.dx);
-        int64_t cy = (y + im->y0) / comp.dy - (comp.y0 / comp.dy);
+        // The component grid: subsampled components (and every component
+        // of a reduced decode) repeat their samples.
+        int64_t cx, cy;
+        if (reduce == 0) {
+          cx = (x + im->x0) / comp.dx - (comp.x0 / comp.dx);
+          cy = (y + im->y0) / comp.dy - (comp.y0 / comp.dy);
+        } else {
+          cx = x * int64_t(comp.w) / w;
+          cy = y * int64_t(comp.h) / h;
+        }
         if (cx < 0) cx = 0;
         if (cy < 0) cy = 0;
         if (cx >= comp.w) cx = comp.w - 1;

@@ -14,6 +14,7 @@
 #include "pdf/base/PdfObject.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfCatalog.h"
+#include "pdf/doc/PdfOutline.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
@@ -29,6 +30,7 @@
 #include "pdf/viewer/PdfNoteIcon.h"
 #include "pdf/viewer/PdfTextDevice.h"
 #include "pdf/viewer/PdfTextPage.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "skia/SkiaBitmap.h"
 
 namespace {
@@ -235,13 +237,20 @@ int32_t PdfDocBackend::canSaveChanges() const {
 }
 
 void PdfDocBackend::releaseTextPages() {
+  PdfViewerLock lock;
   for (PdfTextPage*& t : m_textPages) {
     delete t;
     t = nullptr;
   }
 }
 
+PdfOutline* PdfDocBackend::getOutline() const {
+  PdfOutline* outline = m_document != nullptr ? m_document->getOutline() : nullptr;
+  return outline != nullptr && outline->items() != nullptr ? outline : nullptr;
+}
+
 const PdfTextPage* PdfDocBackend::heldTextPage(int32_t page) const {
+  PdfViewerLock lock;
   for (int32_t i = 0; i < kTextPages; ++i) {
     if (m_textPages[i] != nullptr && m_textPages[i]->page() == page) return m_textPages[i];
   }
@@ -249,6 +258,7 @@ const PdfTextPage* PdfDocBackend::heldTextPage(int32_t page) const {
 }
 
 const PdfTextPage* PdfDocBackend::textPage(int32_t page) {
+  PdfViewerLock lock;
   if (m_document == nullptr || page < 1 || page > m_pageCount) return nullptr;
   for (int32_t i = 0; i < kTextPages; ++i) {
     PdfTextPage* t = m_textPages[i];

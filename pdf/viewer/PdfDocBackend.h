@@ -165,6 +165,9 @@ class PdfDocBackend : public PdfHeapObject {
   PdfPageTable* pageTable() const { return m_pageTable; }
   PdfSkiaOutputDevice* getDevice() const { return m_device; }
   PdfDocument* document() const { return m_document; }
+  // The document's outline (read on first ask); null without a document or
+  // an outline.
+  class PdfOutline* getOutline() const;
   const PdfDisplayList* getDisplayList(int32_t page) const;
 
   bool isCurrentPage(int32_t n) const { return m_currentPage == n; }

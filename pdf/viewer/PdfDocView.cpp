@@ -14,7 +14,9 @@
 #include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfAnnotStore.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfPageTool.h"
 #include "pdf/viewer/PdfTextReflow.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "skia/SkiaCanvas.h"
 #include "skia/SkiaPaint.h"
 
@@ -199,6 +201,8 @@ PdfDocView::PdfDocView(int32_t viewWidth, int32_t viewHeight)
   if (m_links == nullptr) PdfSetError(-1);
   m_editor = new PdfAnnotEditor(this);
   if (m_editor == nullptr) PdfSetError(-1);
+  m_pageObj = new PdfPageObj(this);
+  if (m_pageObj == nullptr) PdfSetError(-1);
 }
 
 PdfDocView::~PdfDocView() {
@@ -207,12 +211,16 @@ PdfDocView::~PdfDocView() {
   closeDocument();
   delete m_editor;
   m_editor = nullptr;
+  delete m_pageObj;
+  m_pageObj = nullptr;
   PdfMem::free(m_history);
+  PdfMem::free(m_visited);
   m_bitmap.reset();
   PdfMem::free(m_pixels);
 }
 
 void PdfDocView::closeDocument() {
+  if (m_pageObj != nullptr) m_pageObj->stop(false);
   selectionMode = 0;
   m_selPage = 0, m_selFirst = m_selEnd = 0;
   freeHits();
@@ -220,6 +228,9 @@ void PdfDocView::closeDocument() {
   m_searchLength = 0;
   m_searchText[0] = 0;
   m_searchActive = 0;
+  PdfMem::free(m_visited);
+  m_visited = nullptr;
+  m_visitedSize = m_visitedCount = 0;
   m_painted.valid = 0;
   freeReflows();
   delete m_doc;
@@ -371,6 +382,7 @@ void PdfDocView::fillBackground(uint32_t rgb) {
 }
 
 void PdfDocView::redraw() {
+  PdfViewerLock lock;
   if (getViewBitmap(nullptr, nullptr) == nullptr) return;
   paintedOnce = 1;
   KrEngineContext* ctx = KrGetContext();
@@ -753,26 +765,6 @@ int32_t PdfDocView::getVisiblePage() {
   return l->pageAt((m_doc->viewMode & kPdfViewHorizontal) ? l->scrollX() : l->scrollY());
 }
 
-void PdfDocView::clampScroll() {
-  PdfPageLayout* l = layout();
-  if (l == nullptr) return;
-  int32_t dw = 0, dh = 0;
-  l->documentSize(&dw, &dh);
-  int32_t x = m_doc->scrollX, y = m_doc->scrollY;
-  const int32_t maxX = dw > m_viewWidth ? dw - m_viewWidth : 0;
-  const int32_t maxY = dh > m_viewHeight ? dh - m_viewHeight : 0;
-  x = x < 0 ? 0 : x > maxX ? maxX : x;
-  y = y < 0 ? 0 : y > maxY ? maxY : y;
-  m_doc->scrollX = x, m_doc->scrollY = y;
-  l->setScrollOrigin(x, y);
-}
-
-void PdfDocView::scrollTo(int32_t x, int32_t y) {
-  if (m_doc == nullptr) return;
-  m_doc->scrollX = x, m_doc->scrollY = y;
-  clampScroll();
-}
-
 void PdfDocView::setRotation(int32_t degrees) {
   if (m_doc == nullptr) return;
   degrees %= 360;
@@ -867,7 +859,7 @@ void PdfDocView::setZoom(uint32_t mode, float zoom, const int32_t* anchor, int32
       m_doc->scrollY = r.top - l->marginY();
     }
     if (m_links != nullptr && changed) m_links->clear();
-    clampScroll();
+    clampScroll(true);
   }
   KIB_CATCH(failure) {
     failure.release();
@@ -884,6 +876,7 @@ void PdfDocView::gotoPage(int32_t page, const int32_t* offset, bool defaultOffse
   m_doc->textRequested = 0;
   if (page != m_doc->currentPage) {
     resetAnnotEditor(false);
+    if (m_pageObj != nullptr) m_pageObj->stop(false);
     m_hoveredLink = -1;
     if (m_links != nullptr) m_links->clear();
     std::memset(m_doc->pageFlags, 0, sizeof(m_doc->pageFlags));

@@ -60,6 +60,18 @@ class PdfDocHost : public PdfViewListener {
   virtual void reportRegion(int32_t page, const int32_t rect[4], int32_t imageObject) {
     (void)page, (void)rect, (void)imageObject;
   }
+  // Page-at-a-time navigation: swipes and flings go to whole pages.
+  virtual bool isPaging() const { return false; }
+  // A page change the controller reports (3 first page, 4 last page, 5
+  // backward, 6 forward); not passed on by default.
+  virtual void pageEvent(int32_t code) { (void)code; }
+  // A finished text selection: its page, its line rectangles (left, top,
+  // right, bottom in page units, four floats each) and its text (UTF-8,
+  // `length` bytes, terminated); all lent for the call.
+  virtual void reportTextSelection(int32_t page, const float* rects, int32_t count,
+                                   const char* text, int32_t length) {
+    (void)page, (void)rects, (void)count, (void)text, (void)length;
+  }
   // The host call the controller posts after each paint: a pending event
   // code (-1 none); taken and cleared by the controller.
   int32_t pendingEvent = -1;
@@ -322,7 +334,13 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // ends any (0).
   void setSelectionMode(int32_t mode);
   void endSelection(bool repaint);
+  // A finished text selection is kept with its handles (mode 2) and told
+  // to the host (its page, line rectangles and text); a finished region
+  // goes to the host as a region.
   void finishSelection();
+  // The selection keeps its handles once finished (else it ends after
+  // being told); on after opening.
+  uint8_t handlesEnabled = 1;
   // The whole current page.
   void selectAll();
   // The selected text, else the text of the search hit in view; empty
@@ -416,6 +434,9 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // out); the editor in use.
   class PdfAnnotEditor* resetAnnotEditor(bool flag);
   class PdfAnnotEditor* annotEditor() const { return m_editor; }
+  // The annotations selected on the current page (emptied on a page
+  // change); null when memory ran out.
+  class PdfPageObj* pageObjects() const { return m_pageObj; }
   // The handle of the annotation being edited, for the host to read after
   // a paint: kind 9 for a Line, 19 for the other kinds, 0 when none; its
   // rectangle twice (view pixels, left, top, right, bottom) and the
@@ -443,9 +464,51 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   void pageToView(int32_t page, double x, double y, double* vx, double* vy);
   void viewToPage(int32_t page, double vx, double vy, int32_t* x, int32_t* y);
   void pageRectToView(int32_t page, int32_t x, int32_t y, int32_t w, int32_t h, int32_t out[4]);
-  // Scroll origin within the laid-out document.
+  // Scroll origin within the laid-out document, clamped as a drag is.
   void scrollTo(int32_t x, int32_t y);
-  void clampScroll();
+  // The origin kept within the document. In single-page mode a drag
+  // (`exact`) may move along the whole document with the page under the
+  // origin held across it, anything else stays within that page (centred
+  // where the page is smaller than the view); a reflowed single page
+  // stays between its scroll stops (between the first and the last with
+  // `exact`); continuous pages keep the page in view across the flow.
+  void clampScroll(bool exact = false);
+  // Moves the origin by (dx, dy) (to it when `absolute`) for a gesture of
+  // `kind`: 0 a move of the program, 1 to 3 drags (3 never repaints), 4
+  // and 6 swipes (6 debounced for 500 ms after a page change and counted),
+  // 5 a pan, 7 a place given by the host. A swipe that cannot move the
+  // page in view further in single-page mode goes to the neighbouring page,
+  // on its third time in a row for kind 6. True when the view moved or a
+  // page change started.
+  bool scrollBy(int32_t dx, int32_t dy, int32_t kind, bool absolute);
+  bool pan(int32_t dx, int32_t dy);
+  // Brings `page` (the pair from an odd page in facing modes) into view as
+  // a page change does, gliding over 500 ms with `animate`; false when
+  // nothing had to move (an even page in facing modes).
+  bool snapToPage(int32_t page, bool animate);
+  // To the next scroll stop (reflowed page) or page: forward shows the
+  // start of the next page, backward the end of the previous one. With
+  // `dryRun` only whether it can; `force` skips the stops. False at the
+  // document's ends.
+  bool flipPage(bool forward, bool dryRun, bool force);
+  // A fling of the finger at (vx, vy) pixels a second: unbounded in
+  // continuous layouts; in single-page and facing modes it stays within
+  // the page in view or, fast enough (500) with the page's edge in view,
+  // changes page.
+  bool fling(int32_t vx, int32_t vy);
+  // Whether a swipe of `kind` at a page's end is swallowed: kind 6 counts
+  // the swipes in a row per direction and lets the third pass.
+  bool countFling(int32_t kind, int32_t dx, int32_t dy);
+  // Tells the host the page events of a change from `old` to `page`: 3
+  // the first page, 4 the last, then 6 forward or 5 backward.
+  void reportPageChange(int32_t page, int32_t old);
+  bool stopAnimationOnTouch(int32_t x, int32_t y);
+  // A pointer went down at view point (x, y): its time and the scroll
+  // origin are kept for the fling that may follow.
+  void notePress(float x, float y);
+  bool isReflowSinglePage() const;
+  bool isPageFlipMode() const;
+  bool isVerticalFlow() const;
   void setRotation(int32_t degrees);
 
   // Scroll, fling and zoom animations over the timer ticks.
@@ -513,6 +576,23 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   // A search hit's rectangles in reflow mode (x, y, w, h in the reflowed
   // page); false outside reflow mode or when the page has no reflow.
   bool reflowHitRects(const PdfTextHit& hit, agg::pod_bvector<float>* out);
+  // The scroll stops of the current reflowed page (layout coordinates
+  // along the flow): the first, the last reachable origin, the next after
+  // the origin and the previous before it (INT32_MIN when none).
+  bool reflowStops(int32_t* first, int32_t* last, int32_t* next, int32_t* previous);
+  int32_t pageUnderOrigin();
+  // A page's rectangle, in facing modes that of its pair.
+  PdfLayoutRect pairRect(int32_t page);
+  bool hostPaging() const;
+  // The last pointer-down: its time, the scroll origin then and the point.
+  struct Press {
+    uint32_t time = 0;
+    int32_t scrollX = 0, scrollY = 0;
+    float x = 0, y = 0;
+  } m_press;
+  int32_t m_flingCount[2] = {0, 0};
+  uint32_t m_flipDeadline = 0;
+  uint8_t m_flipDeadlineSet = 0;
   // Moves the view's pixels by (sx, sy).
   void shiftPixels(int32_t sx, int32_t sy);
   // Draws the background and the visible pages inside `region`; false when
@@ -524,7 +604,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
                       double bottom, double s);
   double resolvedZoom(float zoom);
   // Search helpers.
-  bool searchPages(int32_t direction, int32_t from, int32_t to);
+  bool searchPages(int32_t direction, int32_t from, int32_t unused);
   bool searchPage(int32_t page);
   bool showHit(int32_t index);
   void endSearch();
@@ -536,9 +616,14 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   uint8_t m_wholeWord = 0, m_matchCase = 0, m_searchActive = 0, m_reversed = 0;
   int32_t m_direction = 0, m_startPage = 1;
   int32_t m_currentHit = -1, m_searchStatus = 0;
-  // The first hit shown since the search began (or turned): meeting it again
-  // means every hit has been seen.
-  int32_t m_firstShownPage = 0, m_firstShownStart = -1;
+  // One flag per page, set when the search leaves the page without a
+  // further hit; the search ends once every page has one (counted afresh
+  // when it turns round).
+  uint8_t* m_visited = nullptr;  // owned
+  int32_t m_visitedSize = 0, m_visitedCount = 0;
+  void resetVisited();
+  // Sets the page's flag; true once every page has one.
+  bool markVisited(int32_t page);
   agg::pod_bvector<PdfTextHit*> m_hits;
   PdfViewAnimator m_animator{this};
   // Search hit and selection highlights over the drawn pages; true when
@@ -551,6 +636,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   bool pagePoint(float x, float y, int32_t* page, float* px, float* py);
   const PdfTextPage* selectionText();
   bool selectRange(bool words);
+  void reportSelection();
   int32_t m_selPage = 0, m_selFirst = 0, m_selEnd = 0;
   int32_t m_selAnchor = 0;  // the end where the selection began
   float m_fixed[2] = {0, 0}, m_moving[2] = {0, 0};  // anchors in page units
@@ -567,6 +653,7 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   PdfViewDocument* m_doc = nullptr;      // owned
   PdfLinkIndex* m_links = nullptr;       // owned
   class PdfAnnotEditor* m_editor = nullptr;  // owned
+  class PdfPageObj* m_pageObj = nullptr;     // owned
   PdfHistoryEntry* m_history = nullptr;  // owned
   int32_t m_historyCount = 0;
   uint8_t m_historyRecording = 0;

@@ -7,6 +7,7 @@
 #include "common/KrUtf8.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "thread/KrThreadManager.h"
 
 namespace {
@@ -38,22 +39,10 @@ bool PdfDocView::searchPage(int32_t page) {
 bool PdfDocView::showHit(int32_t index) {
   if (index < 0 || unsigned(index) >= m_hits.size()) return false;
   const PdfTextHit* hit = m_hits[unsigned(index)];
-  if (m_firstShownStart >= 0 && hit->page == m_firstShownPage && hit->first == m_firstShownStart) {
-    // Round the whole document and back at the first hit shown.
-    const uint8_t shownAny = m_searchActive;
-    clearSearch();
-    m_searchActive = shownAny;
-    endSearch();
-    return false;
-  }
-  if (m_firstShownStart < 0) {
-    m_firstShownPage = hit->page;
-    m_firstShownStart = hit->first;
-  }
   m_currentHit = index;
   m_searchActive = 1;
   m_searchStatus = 1;
-  if (m_doc != nullptr && hit->page != m_doc->currentPage) gotoPage(hit->page);
+  if (m_doc != nullptr && hit->page != m_doc->currentPage) gotoPage(hit->page, nullptr, false, true);
   m_painted.valid = 0;
   // The hit's first rectangle glides to the middle of the view.
   if (m_doc != nullptr && m_doc->layout != nullptr && hit->rects.size() >= 4) {
@@ -71,39 +60,54 @@ bool PdfDocView::showHit(int32_t index) {
   return true;
 }
 
-bool PdfDocView::searchPages(int32_t direction, int32_t from, int32_t to) {
+void PdfDocView::resetVisited() {
+  const int32_t count = getPageCount();
+  if (m_visitedSize != count) {
+    PdfMem::free(m_visited);
+    m_visited = count > 0 ? static_cast<uint8_t*>(PdfMem::alloc(count)) : nullptr;
+    m_visitedSize = m_visited != nullptr ? count : 0;
+    if (m_visited == nullptr && count > 0) PdfSetError(-1);
+  }
+  if (m_visited != nullptr) std::memset(m_visited, 0, size_t(m_visitedSize));
+  m_visitedCount = 0;
+}
+
+bool PdfDocView::markVisited(int32_t page) {
+  if (m_visited == nullptr) return true;  // without flags: one round is all there is
+  if (page >= 1 && page <= m_visitedSize && m_visited[page - 1] == 0) {
+    m_visited[page - 1] = 1;
+    ++m_visitedCount;
+  }
+  return m_visitedCount >= m_visitedSize;
+}
+
+// Searches on from `page` in the search's direction, page after page and
+// round past either end, until a page shows a hit (true) or every page has
+// been left without one since the search started or turned (false). Every
+// 20th page other work gets its turn and a stop asked for ends the search.
+bool PdfDocView::searchPages(int32_t direction, int32_t page, int32_t) {
   const int32_t count = getPageCount();
   if (count < 1) return false;
-  if (from < 1) from = 1;
-  if (from > count) from = count;
-  int32_t searched = 0;
-  auto tryPage = [&](int32_t page) {
-    if (++searched % kPagesPerCheck == 0) {
-      KrCheckTimeSlice();
-      if (m_host != nullptr && m_host->isAborted()) return -1;
+  if (page < 1) page = count;
+  if (page > count) page = 1;
+  freeHits();
+  for (int32_t searched = 1; searched <= count + 1; ++searched) {
+    if (searched % kPagesPerCheck == 0) {
+      {
+        // Other work (the host's queries among it) gets its turn: the
+        // viewer's lock goes with it, and nothing of the cache is held.
+        PdfViewerHostCall turn;
+        KrCheckTimeSlice();
+      }
+      if (m_host != nullptr && m_host->isAborted()) return false;
     }
-    if (!searchPage(page)) return 0;
-    // Forward searches enter a page at its first hit, backward ones at its last.
-    return showHit(direction == 0 ? 0 : int32_t(m_hits.size()) - 1) ? 1 : -1;
-  };
-  if (direction == 0) {
-    for (int32_t p = from; p <= to; ++p) {
-      int32_t r = tryPage(p);
-      if (r != 0) return r > 0;
+    if ((m_visited == nullptr || m_visited[page - 1] == 0) && searchPage(page)) {
+      // Forward searches enter a page at its first hit, backward ones at its last.
+      return showHit(direction == 0 ? 0 : int32_t(m_hits.size()) - 1);
     }
-    for (int32_t p = 1; p <= from; ++p) {
-      int32_t r = tryPage(p);
-      if (r != 0) return r > 0;
-    }
-  } else {
-    for (int32_t p = from; p >= to; --p) {
-      int32_t r = tryPage(p);
-      if (r != 0) return r > 0;
-    }
-    for (int32_t p = count; p >= from; --p) {
-      int32_t r = tryPage(p);
-      if (r != 0) return r > 0;
-    }
+    if (markVisited(page) && m_visited != nullptr) break;
+    if (m_visited == nullptr && searched >= count) break;
+    page = direction == 0 ? (page >= count ? 1 : page + 1) : (page <= 1 ? count : page - 1);
   }
   freeHits();
   return false;
@@ -130,13 +134,10 @@ bool PdfDocView::findText(const char* text, int32_t direction, bool wholeWord, b
                       m_wholeWord == (wholeWord ? 1 : 0) && m_matchCase == (matchCase ? 1 : 0);
   if (repeat) {
     if (direction != m_direction) {
+      // Turning round counts the pages afresh from the hit in view.
       m_direction = direction;
-      m_startPage = visible;
       m_reversed = 1;
-      // Turning round starts the round again from the hit in view.
-      const PdfTextHit* h = currentHit();
-      m_firstShownStart = -1;
-      if (h != nullptr) m_firstShownPage = h->page, m_firstShownStart = h->first;
+      resetVisited();
     }
   } else {
     clearSearch();
@@ -150,29 +151,31 @@ bool PdfDocView::findText(const char* text, int32_t direction, bool wholeWord, b
     m_searchLength = units;
     m_wholeWord = wholeWord ? 1 : 0;
     m_matchCase = matchCase ? 1 : 0;
-    m_startPage = direction == 1 ? (visible <= 1 ? count : visible - 1) : visible;
+    // Backward searches begin with the page before the one in view.
+    m_startPage = visible;
     m_searchActive = 0;
     m_reversed = 0;
     m_direction = direction;
-    m_firstShownStart = -1;
+    resetVisited();
   }
   if (!repeat || m_hits.size() == 0) {
     m_currentHit = -1;
-    if (searchPages(direction, m_startPage, direction == 0 ? count : 1)) return true;
+    const int32_t first = direction == 0 ? visible : (visible <= 1 ? count : visible - 1);
+    if (searchPages(direction, first, 0)) return true;
     if (m_searchLength > 0) endSearch();
     return false;
   }
   // Step through the hits of this page, then search on.
   const int32_t next = m_currentHit + (direction == 0 ? 1 : -1);
-  if (next >= 0 && unsigned(next) < m_hits.size()) {
-    if (showHit(next)) return true;
-    return false;
-  }
+  if (next >= 0 && unsigned(next) < m_hits.size()) return showHit(next);
+  // The page is left without a further hit in this direction.
   const int32_t lastPage = m_hits[unsigned(m_currentHit >= 0 ? m_currentHit : 0)]->page;
   freeHits();
-  int32_t from = direction == 0 ? (lastPage >= count ? 1 : lastPage + 1)
-                                : (lastPage <= 1 ? count : lastPage - 1);
-  if (searchPages(direction, from, direction == 0 ? count : 1)) return true;
+  if (!markVisited(lastPage)) {
+    const int32_t from = direction == 0 ? (lastPage >= count ? 1 : lastPage + 1)
+                                        : (lastPage <= 1 ? count : lastPage - 1);
+    if (searchPages(direction, from, 0)) return true;
+  }
   if (m_searchLength > 0) endSearch();
   return false;
 }
@@ -182,13 +185,12 @@ void PdfDocView::endSearch() {
   m_searchActive = 0;
   m_searchText[0] = 0;
   m_searchLength = 0;
-  const int32_t count = getPageCount();
-  if (count > 1) {
-    int32_t page = m_startPage;
-    if (!m_reversed && m_direction == 1) page = m_startPage + 1 > count ? 1 : m_startPage + 1;
-    gotoPage(page);
-  }
   m_reversed = 0;
+  freeHits();
+  m_currentHit = -1;
+  // The page the search started on is shown again.
+  if (getPageCount() > 0 && m_startPage != m_doc->currentPage) gotoPage(m_startPage);
+  m_painted.valid = 0;
 }
 
 void PdfDocView::clearSearch() {
@@ -198,7 +200,6 @@ void PdfDocView::clearSearch() {
   m_searchActive = 0;
   m_searchText[0] = 0;
   m_searchLength = 0;
-  m_firstShownStart = -1;
   m_painted.valid = 0;
 }
 
@@ -208,7 +209,6 @@ void PdfDocView::clearSearchHighlight() {
     m_searchActive = 0;
     m_searchText[0] = 0;
     m_searchLength = 0;
-    m_firstShownStart = -1;
   }
   m_painted.valid = 0;
 }

@@ -2,9 +2,13 @@
 // ranges extended by the pointer or by the selection's handles, the whole
 // page, and the selected text and rectangles for the host.
 #include <cmath>
+#include <new>
+#include <string>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
+#include "common/KrUtf8.h"
+#include "pdf/base/PdfFoundation.h"
 #include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfDocView.h"
 
@@ -99,6 +103,7 @@ bool PdfDocView::longPress(float x, float y) {
 
 bool PdfDocView::handlePointer(int32_t action, float x, float y) {
   if (m_doc == nullptr || m_doc->layout == nullptr) return true;
+  if (action == 0) notePress(x, y);
   // The up that ends a long press only ends it.
   if (action == 1 && m_longPressPending && selectionMode != 5) {
     m_longPressPending = 0;
@@ -241,10 +246,40 @@ void PdfDocView::finishSelection() {
   }
   if (m_selEnd > m_selFirst) {
     selectionMode = 2;
+    reportSelection();
+    if (!handlesEnabled) {
+      endSelection(true);
+      return;
+    }
   } else {
     selectionMode = 1;
   }
   redraw();
+}
+
+void PdfDocView::reportSelection() {
+  const PdfTextPage* t = selectionText();
+  if (t == nullptr || m_host == nullptr) return;
+  agg::pod_bvector<float> rects;
+  std::string utf8;
+  try {
+    t->lineRects(m_selFirst, m_selEnd, &rects);
+    // Page units as left, top, right, bottom.
+    for (unsigned i = 0; i + 3 < rects.size(); i += 4) {
+      rects[i + 2] += rects[i];
+      rects[i + 3] += rects[i + 1];
+    }
+    const KrString text = t->rangeText(m_selFirst, m_selEnd);
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()),
+                        size_t(text.length()));
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return;
+  }
+  agg::pod_array<float> flat(rects.size() > 0 ? rects.size() : 1);
+  if (rects.size() > 0) rects.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
+  m_host->reportTextSelection(m_selPage, &flat[0], int32_t(rects.size() / 4), utf8.c_str(),
+                              int32_t(utf8.size()));
 }
 
 void PdfDocView::selectAll() {

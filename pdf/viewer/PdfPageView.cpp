@@ -1,7 +1,9 @@
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KibTry.h"
@@ -146,6 +148,7 @@ bool PdfPageView::gotoPage(int32_t page) {
 }
 
 bool PdfPageView::step() {
+  PdfViewerLock lock;
   if (!isOpen() || m_busy != 0) return false;
   BusyScope busy(this);
   // A running animation takes the tick; page work waits for it.
@@ -199,7 +202,10 @@ void PdfPageView::reportLink(const char* uri, const int32_t rect[4]) {
   notice.length = int32_t(std::strlen(uri));
   for (int k = 0; k < 4; ++k) notice.rect[k] = rect[k];
   // The host's code for the engine's link notice (20) is 21.
-  KrSendHostMessage(m_hostCallback, KrHostMessage{21, 53, 0, &notice}, 53, &notice);
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{21, 53, 0, &notice}, 53, &notice);
+  }
 }
 
 void PdfPageView::notify(int32_t code, int32_t argument) {
@@ -308,6 +314,39 @@ void PdfPageView::scrollBy(int32_t dx, int32_t dy) {
   m_scrollX += dx;
   m_scrollY += dy;
   clampScroll();
+}
+
+bool PdfPageView::fling(int32_t vx, int32_t vy) {
+  if (m_controller == nullptr || !isOpen()) return false;
+  if (isLaidOut()) {
+    m_controller->fling(vx, vy);
+    return true;
+  }
+  // The single-page screen: a fast fling along the page's longer way at
+  // the end it points to turns the page.
+  const bool vertical = std::abs(vy) >= std::abs(vx);
+  const int32_t v = vertical ? vy : vx;
+  if (std::abs(v) < 500) return true;
+  int32_t x = 0, y = 0, w = 0, h = 0;
+  getScroll(&x, &y, &w, &h);
+  const int32_t pos = vertical ? y : x, extent = vertical ? h : w;
+  const int32_t screen = vertical ? m_screenHeight : m_screenWidth;
+  if (v < 0 && pos + screen >= extent && m_currentPage < pageCount()) gotoPage(m_currentPage + 1);
+  if (v > 0 && pos <= 0 && m_currentPage > 1) gotoPage(m_currentPage - 1);
+  return true;
+}
+
+bool PdfPageView::flipPage(bool forward) {
+  if (m_controller == nullptr || !isOpen()) return false;
+  if (isLaidOut()) {
+    if (!m_controller->flipPage(forward, false, false)) return false;
+    m_currentPage = m_controller->getCurrentPage();
+    m_backend->setCurrentPage(m_currentPage);
+    return true;
+  }
+  const int32_t target = m_currentPage + (forward ? 1 : -1);
+  if (target < 1 || target > pageCount()) return false;
+  return gotoPage(target);
 }
 
 void PdfPageView::setScreenSize(int32_t width, int32_t height) {

@@ -15,6 +15,7 @@
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfHostNotices.h"
 #include "skia/SkiaBitmap.h"
 
 class PdfAnnotList;
@@ -156,6 +157,8 @@ struct PdfIdleState {
 };
 
 class PdfLinkAction;
+class PdfOutlineList;
+struct PdfOutlineEntry;
 
 class PdfPageView : public PdfHeapObject,
                     public PdfBackendSink,
@@ -184,6 +187,9 @@ class PdfPageView : public PdfHeapObject,
   // notice (KrPdfAnnotNotice).
   void reportAnnotations(const PdfAnnotInfo* current, const PdfAnnotInfo* previous,
                          const PdfAnnotInfo* next) override;
+  // A finished text selection goes to the host as the selection notice.
+  void reportTextSelection(int32_t page, const float* rects, int32_t count, const char* text,
+                           int32_t length) override;
   // Shows annotation `index` of `page` (its own rectangle when `rect` is
   // empty), selects it and repaints: 0 when it does not exist, 1 otherwise
   // (also without a document).
@@ -330,6 +336,13 @@ class PdfPageView : public PdfHeapObject,
   int32_t getDocKind() const { return m_controller == nullptr ? -1 : isReflow() ? 2 : 1; }
   // Scroll position of the screen over the zoomed page, in screen pixels.
   void scrollBy(int32_t dx, int32_t dy);
+  // A fling of the finger at (vx, vy) pixels a second (the controller's
+  // rules in the laid-out modes; on the single-page screen a fast fling
+  // at the page's edge turns the page). True when it was taken.
+  bool fling(int32_t vx, int32_t vy);
+  // To the next or previous page (or scroll stop of a reflowed page);
+  // false at the document's ends or without a document.
+  bool flipPage(bool forward);
   void getScroll(int32_t* x, int32_t* y, int32_t* contentWidth, int32_t* contentHeight) const;
 
   // View modes of the page layout: single page (the default, each page
@@ -354,6 +367,7 @@ class PdfPageView : public PdfHeapObject,
   bool getCentringFlag() const { return m_centring != 0; }
   void setPagingFlag(bool on) { m_paging = on ? 1 : 0; }
   bool getPagingFlag() const { return m_paging != 0; }
+  bool isPaging() const override { return m_paging != 0; }
   void setDoubleTapZoom(int32_t rule) { m_doubleTapZoom = rule; }
   int32_t getDoubleTapZoom() const { return m_doubleTapZoom; }
   void setZoomRules(int32_t landscape, int32_t portrait) {
@@ -452,6 +466,16 @@ class PdfPageView : public PdfHeapObject,
   // Shows occurrence `index` of the snippet's text on its page as the
   // search hit; false when the page no longer has it.
   bool showSearchResult(const PdfSearchSnippet& result);
+  // The outline, one level: the children of `parent` (read when not yet),
+  // or the top level without one, as a new list of new entries (parent
+  // fields left empty; top-level entries flagged). An entry whose item has
+  // no children gives an empty list. Null without a document.
+  PdfOutlineList* getOutlineItems(const PdfOutlineEntry* parent);
+  // Everything below `parent` (the whole outline without one) appended to
+  // `out` (a new list when null) depth first, each entry followed by its
+  // descendants; entries below the top level point to their parent's entry
+  // in the list. The list appended to.
+  PdfOutlineList* getOutlineFlat(const PdfOutlineEntry* parent, PdfOutlineList* out);
   // The controller's search, for the host.
   bool findText(const char* text, int32_t direction, bool wholeWord, bool matchCase);
   void clearSearch();

@@ -10,6 +10,7 @@
 #include "pdf/viewer/PdfDocBackend.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "viewer/KrHostMessagePosters.h"
 
 namespace {
@@ -24,7 +25,20 @@ void PdfPageView::reportAnnotations(const PdfAnnotInfo* current, const PdfAnnotI
                                     const PdfAnnotInfo* next) {
   if (current == nullptr || m_hostCallback == nullptr) return;
   KrPdfAnnotNotice notice = {1, current, previous, next};
-  KrSendHostMessage(m_hostCallback, KrHostMessage{1537, 1541, 0, &notice}, 1541, &notice);
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{1537, 1541, 0, &notice}, 1541, &notice);
+  }
+}
+
+void PdfPageView::reportTextSelection(int32_t page, const float* rects, int32_t count,
+                                      const char* text, int32_t length) {
+  if (m_hostCallback == nullptr) return;
+  KrPdfSelectionNotice notice = {page, count, rects, text != nullptr ? text : "", length};
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{1536, 1541, 0, &notice}, 1541, &notice);
+  }
 }
 
 int32_t PdfPageView::gotoAnnotation(int32_t page, int32_t index, int32_t mode, const float rect[4]) {
@@ -102,8 +116,11 @@ void PdfPageView::postAnnotNavigation(const KrPdfAnnotNavRequest& request) {
   const bool ok = request.mode == 1 ? m_controller->previousAnnot(request.page, request.index, &found)
                                     : m_controller->nextAnnot(request.page, request.index, &found);
   notice.found = ok && found.valid ? &found : nullptr;
-  KrSendHostMessage(m_hostCallback, KrHostMessage{request.code, request.subcode, 0, &notice},
-                    request.subcode, &notice);
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{request.code, request.subcode, 0, &notice},
+                      request.subcode, &notice);
+  }
 }
 
 namespace {
@@ -118,17 +135,26 @@ struct ValueNotice {
 void PdfPageView::postHostRect(const int32_t words[4]) {
   if (words == nullptr || m_hostCallback == nullptr) return;
   int32_t block[4] = {words[0], words[1], words[2], words[3]};
-  KrSendHostMessage(m_hostCallback, KrHostMessage{1542, 1554, 0, block}, 1554, block);
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{1542, 1554, 0, block}, 1554, block);
+  }
 }
 
 void PdfPageView::postHostValueA(const void* value) {
   if (value == nullptr || m_hostCallback == nullptr) return;
   ValueNotice notice = {1, value};
-  KrSendHostMessage(m_hostCallback, KrHostMessage{1543, 1541, 0, &notice}, 1541, &notice);
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{1543, 1541, 0, &notice}, 1541, &notice);
+  }
 }
 
 void PdfPageView::postHostValueB(const void* value) {
   if (value == nullptr || m_hostCallback == nullptr) return;
   ValueNotice notice = {1, value};
-  KrSendHostMessage(m_hostCallback, KrHostMessage{1544, 1541, 0, &notice}, 1541, &notice);
+  {
+    PdfViewerHostCall host;
+    KrSendHostMessage(m_hostCallback, KrHostMessage{1544, 1541, 0, &notice}, 1541, &notice);
+  }
 }

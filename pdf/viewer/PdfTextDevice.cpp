@@ -6,8 +6,24 @@
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/font/PdfFont.h"
+#include "pdf/gfx/PdfColorSpace.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
+
+namespace {
+
+// The state's fill or stroke colour as 0xFF, blue, green, red (black when
+// the colour space cannot tell).
+uint32_t ColorOf(PdfGfxState* state, bool fill) {
+  PdfColorSpace* cs = fill ? state->m_fillColorSpace : state->m_strokeColorSpace;
+  if (cs == nullptr) return 0xFF000000u;
+  PdfRGB rgb = {0, 0, 0};
+  cs->getRGB(fill ? &state->m_fillColor : &state->m_strokeColor, &rgb);
+  rgb.r = PdfClampColor(rgb.r), rgb.g = PdfClampColor(rgb.g), rgb.b = PdfClampColor(rgb.b);
+  return PdfPackRGB(rgb);
+}
+
+}  // namespace
 
 void PdfTextDevice::beginTextString(PdfGfxState* state, PdfString* s) { flush(); }
 
@@ -49,6 +65,7 @@ void PdfTextDevice::addGlyph(PdfGfxState* state, float x, float y, float dx, flo
     flush();
     m_font = font;
   }
+  const uint32_t color = ColorOf(state, true);
   const float* c = state->m_ctm;
   const float* tm = state->m_textMat;
   const double fs = state->m_fontSize;
@@ -87,6 +104,7 @@ void PdfTextDevice::addGlyph(PdfGfxState* state, float x, float y, float dx, flo
       g.left = float(l), g.right = float(r), g.top = float(t), g.bottom = float(b);
       g.baseline = float(b);
       g.mode = 14;
+      g.color = color;
       try {
         m_glyphs.add(g);
       } catch (const std::bad_alloc&) {
@@ -105,6 +123,7 @@ void PdfTextDevice::addGlyph(PdfGfxState* state, float x, float y, float dx, flo
     PdfTextGlyph g;
     g.unicode = unicode[i];
     g.fontSize = float(size);
+    g.color = color;
     if (upright) {
       const double w = ax / n;
       g.left = float(gx + w * i), g.right = float(gx + w * (i + 1));
@@ -133,26 +152,56 @@ void PdfTextDevice::addGlyph(PdfGfxState* state, float x, float y, float dx, flo
   }
 }
 
-void PdfTextDevice::addShape(PdfGfxState* state) {
+void PdfTextDevice::addShape(PdfGfxState* state, bool filled) {
   if (state == nullptr || state->m_path == nullptr) return;
   const PdfPath* path = state->m_path;
+  const uint32_t color = ColorOf(state, filled);
   double l = 0, t = 0, r = 0, b = 0;
   bool any = false;
   for (int32_t i = 0; i < path->getNumSubpaths(); ++i) {
     const PdfSubpath* sp = path->getSubpath(i);
     if (sp == nullptr) continue;
+    double sl = 0, st = 0, sr = 0, sb = 0;
+    bool some = false;
+    float xs[5], ys[5];
     for (int32_t k = 0; k < sp->m_count; ++k) {
       float x = 0, y = 0;
       state->transform(sp->m_x[k], sp->m_y[k], &x, &y);
       if (!std::isfinite(x) || !std::isfinite(y)) return;
-      if (!any) {
-        l = r = x, t = b = y, any = true;
+      if (k < 5) xs[k] = x, ys[k] = y;
+      if (!some) {
+        sl = sr = x, st = sb = y, some = true;
       } else {
-        l = std::fmin(l, x), r = std::fmax(r, x), t = std::fmin(t, y), b = std::fmax(b, y);
+        sl = std::fmin(sl, x), sr = std::fmax(sr, x), st = std::fmin(st, y), sb = std::fmax(sb, y);
       }
     }
+    if (!some) continue;
+    if (!filled) {
+      // A stroked rectangle: its four sides, each a line.
+      const int32_t n = sp->m_count;
+      const bool closedBox = (n == 4 || (n == 5 && xs[4] == xs[0] && ys[4] == ys[0]));
+      bool axisAligned = closedBox;
+      for (int32_t k = 0; axisAligned && k < 4; ++k) {
+        const int32_t m = (k + 1) % 4;
+        axisAligned = xs[k] == xs[m] || ys[k] == ys[m];
+      }
+      if (axisAligned && sr - sl > 30 && sb - st > 30) {
+        m_page->addRule(float(sl), float(st), float(sr - sl), 0, false, color);
+        m_page->addRule(float(sl), float(sb), float(sr - sl), 0, false, color);
+        m_page->addRule(float(sl), float(st), 0, float(sb - st), false, color);
+        m_page->addRule(float(sr), float(st), 0, float(sb - st), false, color);
+      } else {
+        m_page->addRule(float(sl), float(st), float(sr - sl), float(sb - st), false, color);
+      }
+      continue;
+    }
+    if (!any) {
+      l = sl, t = st, r = sr, b = sb, any = true;
+    } else {
+      l = std::fmin(l, sl), r = std::fmax(r, sr), t = std::fmin(t, st), b = std::fmax(b, sb);
+    }
   }
-  if (any) m_page->addRule(float(l), float(t), float(r - l), float(b - t));
+  if (any) m_page->addRule(float(l), float(t), float(r - l), float(b - t), true, color);
 }
 
 void PdfTextDevice::addPicture(PdfGfxState* state, PdfObject* ref) {

@@ -1,8 +1,8 @@
 // The output device that reads a page's text for search and selection: it
-// hands every shown string, glyph by glyph in page units (300 dpi), to a
-// page text builder, and with them the boxes of the shapes (rules) and
-// pictures drawn. Invisible text (an OCR layer over a scan) counts like
-// any other.
+// hands every shown string, glyph by glyph in page units (300 dpi) with its
+// fill colour, to a page text builder, and with them the boxes and colours
+// of the shapes (rules) and pictures drawn. Invisible text (an OCR layer
+// over a scan) counts like any other.
 #pragma once
 
 #include <agg_array.h>
@@ -22,9 +22,9 @@ class PdfTextDevice : public PdfOutputDevice {
   bool drawsCharsSeparately() override { return true; }
   bool reservedQueryB() override { return false; }
   bool wantsPatternContent() override { return false; }
-  void stroke(PdfGfxState* state) override { addShape(state); }
-  void fill(PdfGfxState* state, int32_t, int32_t) override { addShape(state); }
-  void eoFill(PdfGfxState* state) override { addShape(state); }
+  void stroke(PdfGfxState* state) override { addShape(state, false); }
+  void fill(PdfGfxState* state, int32_t, int32_t) override { addShape(state, true); }
+  void eoFill(PdfGfxState* state) override { addShape(state, true); }
   void drawStencilMask(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
                        int32_t height, bool invert, bool inlineImg) override;
   void drawImage(PdfGfxState* state, PdfObject* ref, PdfStream* str, int32_t width,
@@ -42,7 +42,10 @@ class PdfTextDevice : public PdfOutputDevice {
 
  private:
   void flush();
-  void addShape(PdfGfxState* state);
+  // A filled shape is one box; a stroked path gives a box per subpath,
+  // and a stroked axis-aligned rectangle its four sides (ruled tables are
+  // often drawn so).
+  void addShape(PdfGfxState* state, bool filled);
   void addPicture(PdfGfxState* state, PdfObject* ref);
   void addGlyph(PdfGfxState* state, float x, float y, float dx, float dy, float originX,
                 float originY, const uint32_t* unicode, int32_t unicodeLen);

@@ -106,6 +106,7 @@ bool PdfTextPage::appendChar(const PdfTextGlyph& g, uint32_t code, bool syntheti
   c.line = int32_t(m_lines.size()) - 1;
   c.mode = g.mode;
   c.synthetic = synthetic ? 1 : 0;
+  c.color = g.color;
   m_chars.add(c);
   l.endChar = int32_t(m_chars.size());
   l.left = std::fmin(l.left, g.left), l.top = std::fmin(l.top, g.top);
@@ -183,37 +184,76 @@ void PdfTextPage::joinBlocks(PdfTextCancel cancel, void* data) {
   }
 }
 
-void PdfTextPage::finish(PdfTextCancel cancel, void* data) {
+void PdfTextPage::finish(PdfTextCancel cancel, void* data, bool textOnly) {
   if (m_finished) return;
   mergeWords();
   m_finished = true;
+  // Once asked to stop, the answer holds: no stage asks again.
+  struct Latch {
+    PdfTextCancel cancel;
+    void* data;
+    bool stopped;
+  } latch = {cancel, data, false};
+  PdfTextCancel ask = [](void* p) {
+    auto* l = static_cast<Latch*>(p);
+    if (!l->stopped && l->cancel != nullptr && l->cancel(l->data)) l->stopped = true;
+    return l->stopped;
+  };
   try {
-    joinBlocks(cancel, data);
+    joinBlocks(ask, &latch);
+    auto stop = [&] { return ask(&latch); };
+    bool going = !stop() && chainBlocks(ask, &latch) && !stop();
+    if (going && !textOnly) going = findTables(ask, &latch) && !stop();
     buildFlows();
-    // The text, one unit per character and one per line break.
-    const unsigned n = m_chars.size() + m_lines.size();
-    if (n == 0) return;
-    agg::pod_bvector<KrChar> units;
-    for (unsigned bi = 0; bi < m_blocks.size(); ++bi) {
-      const PdfTextBlock& b = m_blocks[bi];
-      for (int32_t li = b.firstLine; li < b.endLine; ++li) {
-        const PdfTextLine& l = m_lines[unsigned(li)];
-        for (int32_t ci = l.firstChar; ci < l.endChar; ++ci) {
-          units.add(KrChar(uint16_t(m_chars[unsigned(ci)].code)));
-          m_charOfIndex.add(ci);
-        }
-        units.add(KrChar(uint16_t(li + 1 == b.endLine ? 10 : 32)));
-        m_charOfIndex.add(-1);
-      }
+    if (going && !textOnly) {
+      assignBackgrounds();
+      attachUnderlines();
+      addGraphicsFlow();
+      addPictureFlows();
+      orderColumns(ask, &latch);
     }
-    agg::pod_array<KrChar> flat(units.size());
-    units.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
-    m_text = KrString(&flat[0], units.size());
+    buildText();
   } catch (const std::bad_alloc&) {
     PdfSetError(-1);
     m_text = KrString();
     m_charOfIndex.remove_all();
+    m_indexOfChar.remove_all();
   }
+}
+
+void PdfTextPage::buildText() {
+  // One unit per character and one per line break, flow after flow in
+  // reading order: the blocks of text and table flows, their lines, their
+  // characters.
+  const unsigned n = m_chars.size() + m_lines.size();
+  m_charOfIndex.remove_all();
+  m_indexOfChar.remove_all();
+  if (n == 0) return;
+  for (unsigned i = 0; i < m_chars.size(); ++i) m_indexOfChar.add(-1);
+  agg::pod_bvector<KrChar> units;
+  auto addBlock = [&](const PdfTextBlock& b) {
+    for (int32_t li = b.firstLine; li < b.endLine; ++li) {
+      const PdfTextLine& l = m_lines[unsigned(li)];
+      for (int32_t ci = l.firstChar; ci < l.endChar; ++ci) {
+        m_indexOfChar[unsigned(ci)] = int32_t(m_charOfIndex.size());
+        units.add(KrChar(uint16_t(m_chars[unsigned(ci)].code)));
+        m_charOfIndex.add(ci);
+      }
+      units.add(KrChar(uint16_t(li + 1 == b.endLine ? 10 : 32)));
+      m_charOfIndex.add(-1);
+    }
+  };
+  for (unsigned f = 0; f < m_flows.size(); ++f) {
+    const PdfTextFlow& flow = m_flows[f];
+    if (flow.kind != kPdfFlowText && flow.kind != kPdfFlowTable) continue;
+    for (int32_t k = 0; k < flow.memberCount; ++k) {
+      addBlock(m_blocks[unsigned(m_members[unsigned(flow.firstMember + k)])]);
+    }
+  }
+  if (units.size() == 0) return;
+  agg::pod_array<KrChar> flat(units.size());
+  units.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
+  m_text = KrString(&flat[0], units.size());
 }
 
 bool PdfTextPage::isDropCap(const PdfTextBlock& b, const PdfTextLine& below) const {
@@ -292,23 +332,38 @@ bool PdfTextPage::findAll(const KrChar* needle, int32_t length, bool matchCase, 
 }
 
 int32_t PdfTextPage::hitTest(float x, float y) const {
-  for (unsigned i = 0; i < m_chars.size(); ++i) {
-    const PdfTextChar& c = m_chars[i];
-    if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) return 1;
+  // A character lies inside its line's box: lines the point misses are
+  // passed over whole.
+  for (unsigned li = 0; li < m_lines.size(); ++li) {
+    const PdfTextLine& l = m_lines[li];
+    if (x < l.left || x > l.right || y < l.top || y > l.bottom) continue;
+    for (int32_t i = l.firstChar; i < l.endChar; ++i) {
+      const PdfTextChar& c = m_chars[unsigned(i)];
+      if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) return 1;
+    }
   }
   return 0;
 }
 
 int32_t PdfTextPage::nearestIndex(float x, float y) const {
+  // The distance to a line's box is at most that to any centre in it: a
+  // line no nearer than the best so far is passed over. Of equal
+  // distances the first in text order wins.
   int32_t best = -1;
   double bestDistance = 1e300;
-  for (unsigned i = 0; i < m_charOfIndex.size(); ++i) {
-    const int32_t c = m_charOfIndex[i];
-    if (c < 0) continue;
-    const PdfTextChar& ch = m_chars[unsigned(c)];
-    const double dx = (ch.left + ch.right) * 0.5 - x, dy = (ch.top + ch.bottom) * 0.5 - y;
-    const double d = dx * dx + dy * dy;
-    if (d < bestDistance) bestDistance = d, best = int32_t(i);
+  for (unsigned li = 0; li < m_lines.size(); ++li) {
+    const PdfTextLine& l = m_lines[li];
+    const double bx = x < l.left ? l.left - x : x > l.right ? x - l.right : 0;
+    const double by = y < l.top ? l.top - y : y > l.bottom ? y - l.bottom : 0;
+    if (bx * bx + by * by > bestDistance) continue;
+    for (int32_t c = l.firstChar; c < l.endChar; ++c) {
+      const int32_t index = indexOfChar(c);
+      if (index < 0) continue;
+      const PdfTextChar& ch = m_chars[unsigned(c)];
+      const double dx = (ch.left + ch.right) * 0.5 - x, dy = (ch.top + ch.bottom) * 0.5 - y;
+      const double d = dx * dx + dy * dy;
+      if (d < bestDistance || (d == bestDistance && index < best)) bestDistance = d, best = index;
+    }
   }
   return best;
 }

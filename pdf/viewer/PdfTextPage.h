@@ -1,6 +1,7 @@
 // The text of one page as the viewer searches and selects it: characters
-// (in page units, 300 dpi, top-left origin) grouped into lines and the lines
-// into blocks in reading order. Characters are numbered in that order with
+// (in page units, 300 dpi, top-left origin) grouped into lines, the lines
+// into blocks and the blocks into flows in reading order (the layout
+// analysis, PdfTextLayout.cpp). Characters are numbered in that order with
 // one index after every line for the line break, so that index i of the
 // page's plain text is character i.
 #pragma once
@@ -19,6 +20,7 @@ struct PdfTextChar {
   int32_t line;      // index into the lines
   uint8_t mode;      // 0 horizontal, 90 turned
   uint8_t synthetic; // a word gap, not a character of the content
+  uint32_t color;    // fill colour (0xFF, blue, green, red from the top byte)
 };
 
 struct PdfTextLine {
@@ -29,17 +31,39 @@ struct PdfTextLine {
   uint8_t mode;
 };
 
+// Lines that follow closely in one column: a paragraph, a heading, a cell.
+// The layout analysis links it to its neighbours in its column (above and
+// below, -1 none), places it in a flow and may give it an underline (the
+// rule group drawn under it).
 struct PdfTextBlock {
   float left, top, right, bottom;
   int32_t firstLine, endLine;
+  int32_t above = -1, below = -1;
+  int32_t flow = -1;
+  int32_t underline = -1;
 };
 
 // Thin rectangles of one row (horizontal rules) or one column (vertical
-// rules) that come within 30 units of each other, merged.
+// rules) that come within 30 units of each other, merged. A group inside a
+// table is used by it; a horizontal one outside tables is decoration (an
+// underline, a separator).
 struct PdfTextRuleGroup {
   float left, top, right, bottom;
   int32_t id;
   uint8_t vertical;
+  uint8_t used = 0;
+  int32_t order = 0;  // when its first rule was drawn
+};
+
+// A shape that is no rule: its box, its colour and when it was drawn;
+// whether it is filled, used by a table, or a background behind text.
+struct PdfTextGraphic {
+  float left, top, right, bottom;
+  uint32_t color;
+  int32_t order;
+  uint8_t filled;
+  uint8_t used;
+  uint8_t decoration;
 };
 
 // A picture drawn on the page: its box in page units and the number of its
@@ -48,15 +72,25 @@ struct PdfTextImage {
   float left, top, right, bottom;
   int32_t id;
   int32_t object;
+  int32_t order = 0;
 };
 
-// The page in reading order: a text flow per block, then a picture flow per
-// picture large enough to be one.
-enum : int32_t { kPdfFlowText = 1, kPdfFlowPicture = 2 };
+// The page in reading order, as the layout analysis finds it: flows of text
+// (blocks chained down a column), tables (their ruled box and the blocks in
+// it), pictures (one each) and the other drawings (one flow for all).
+// Members are blocks (text, table), the image (picture) or graphics.
+enum : int32_t {
+  kPdfFlowText = 1,
+  kPdfFlowPicture = 2,
+  kPdfFlowTable = 3,
+  kPdfFlowGraphics = 5,
+};
 struct PdfTextFlow {
   float left, top, right, bottom;
   int32_t kind;
-  int32_t member;  // the block (text) or the image (picture)
+  int32_t member;  // the first member, -1 none
+  int32_t firstMember, memberCount;  // in the page's member list
+  uint32_t color;  // the background behind it (0: none known)
 };
 
 // What a press picks in region selection: a picture flow or a text block,
@@ -69,11 +103,13 @@ struct PdfTextRegion {
 };
 
 // A glyph as the text device hands it over: its box in page units, its
-// baseline and size, and its Unicode value (0 when it has none).
+// baseline and size, its Unicode value (0 when it has none) and its fill
+// colour.
 struct PdfTextGlyph {
   float left, top, right, bottom, baseline, fontSize;
   uint32_t unicode;
   uint8_t mode;
+  uint32_t color = 0xFF000000u;
 };
 
 // A character range [first, end) and the rectangles (x, y, w, h) of its lines.
@@ -103,10 +139,12 @@ class PdfTextPage : public PdfHeapObject {
   // One character; a space closes the current word, a gap of at least
   // `wordGap` before it opens a new one.
   void addChar(const PdfTextGlyph& g, bool wordBreak);
-  // A filled or stroked shape with its box (x, y, w, h) in page units:
-  // thin ones become rules (grouped per row or column), others are kept as
-  // graphics. 1 for a horizontal rule, 2 for a vertical one, 0 otherwise.
-  int32_t addRule(float x, float y, float w, float h);
+  // A filled or stroked shape with its box (x, y, w, h) in page units and
+  // its colour: thin ones become rules (grouped per row or column), others
+  // are kept as graphics. 1 for a horizontal rule, 2 for a vertical one, 0
+  // otherwise.
+  int32_t addRule(float x, float y, float w, float h, bool filled = false,
+                  uint32_t color = 0xFF000000u);
   // A picture with its box in page units.
   void addImage(float left, float top, float right, float bottom, int32_t object);
   // Within each line, a word follows the word before it without a gap when
@@ -117,9 +155,18 @@ class PdfTextPage : public PdfHeapObject {
   // every 20 blocks and a true answer leaves the remaining lines unjoined.
   // Run by finish().
   void joinBlocks(PdfTextCancel cancel, void* data);
-  // Words merged, lines into blocks, blocks and pictures into flows; after
-  // this the text and the queries answer.
-  void finish(PdfTextCancel cancel = nullptr, void* data = nullptr);
+  // The layout analysis: words merged, lines into blocks, blocks chained
+  // down their columns, tables found, flows built; unless `textOnly`, also
+  // the background colours, underlines, the graphics and picture flows and
+  // the reading order of columns. Then the text and the queries answer.
+  // `cancel` (may be null) is asked between the stages and inside the long
+  // ones; a true answer stops the analysis where it is (the text is still
+  // made from what there is).
+  void finish(PdfTextCancel cancel = nullptr, void* data = nullptr, bool textOnly = false);
+  // Whether the block's first line begins with a list marker: a dash, a
+  // bullet, "*", ">", an "o" alone, or a number, letter or roman numeral
+  // ended by "." or ")" or set in brackets.
+  bool isListItem(int32_t block) const;
 
   int32_t page() const { return m_page; }
   int32_t charCount() const { return int32_t(m_chars.size()); }
@@ -194,11 +241,16 @@ class PdfTextPage : public PdfHeapObject {
 
   int32_t ruleGroupCount() const { return int32_t(m_rules.size()); }
   const PdfTextRuleGroup& ruleGroupAt(int32_t i) const { return m_rules[unsigned(i)]; }
-  int32_t graphicCount() const { return int32_t(m_graphics.size() / 4); }
+  int32_t graphicCount() const { return int32_t(m_graphics.size()); }
+  const PdfTextGraphic& graphicAt(int32_t i) const { return m_graphics[unsigned(i)]; }
   int32_t imageCount() const { return int32_t(m_images.size()); }
   const PdfTextImage& imageAt(int32_t i) const { return m_images[unsigned(i)]; }
   int32_t flowCount() const { return int32_t(m_flows.size()); }
   const PdfTextFlow& flowAt(int32_t i) const { return m_flows[unsigned(i)]; }
+  // Member k of flow f (a block, an image or a graphic by the flow's kind).
+  int32_t flowMember(int32_t f, int32_t k) const {
+    return m_members[unsigned(m_flows[unsigned(f)].firstMember + k)];
+  }
 
   // The first block whose rectangle holds (x, y) strictly inside; -1 when
   // none.
@@ -220,7 +272,20 @@ class PdfTextPage : public PdfHeapObject {
 
  private:
   void startLine(const PdfTextGlyph& g);
+  // The stages of the analysis (PdfTextPageFlows.cpp); false when `cancel`
+  // said stop.
+  bool chainBlocks(PdfTextCancel cancel, void* data);
+  bool findTables(PdfTextCancel cancel, void* data);
   void buildFlows();
+  void assignBackgrounds();
+  void attachUnderlines();
+  void addGraphicsFlow();
+  void addPictureFlows();
+  bool orderColumns(PdfTextCancel cancel, void* data);
+  void buildText();
+  // A new flow of `kind` over a box; its members follow with addMember.
+  void openFlow(int32_t kind, float left, float top, float right, float bottom);
+  void addMember(int32_t member);
   bool isDropCap(const PdfTextBlock& b, const PdfTextLine& below) const;
   bool appendChar(const PdfTextGlyph& g, uint32_t code, bool synthetic);
 
@@ -229,10 +294,13 @@ class PdfTextPage : public PdfHeapObject {
   agg::pod_bvector<PdfTextLine> m_lines;
   agg::pod_bvector<PdfTextBlock> m_blocks;
   agg::pod_bvector<int32_t> m_charOfIndex;  // character of each text index, -1 for breaks
+  agg::pod_bvector<int32_t> m_indexOfChar;  // text index of each character
   agg::pod_bvector<PdfTextRuleGroup> m_rules;
-  agg::pod_bvector<float> m_graphics;  // x, y, w, h of other shapes
+  agg::pod_bvector<PdfTextGraphic> m_graphics;
   agg::pod_bvector<PdfTextImage> m_images;
   agg::pod_bvector<PdfTextFlow> m_flows;
+  agg::pod_bvector<int32_t> m_members;  // the flows' members, flow after flow
+  int32_t m_order = 0;  // drawing order of shapes and pictures
   // The last rule group of each row (horizontal) and column (vertical) by
   // its integer coordinate, -1 for none; sized on the first rule.
   agg::pod_array<int32_t> m_rowGroup, m_columnGroup;
@@ -243,6 +311,31 @@ class PdfTextPage : public PdfHeapObject {
   bool m_hasPrev = false;
   bool m_wordOpen = false;
   bool m_finished = false;
+};
+
+// The runs of characters a query takes, as rectangles (x, y, w, h) appended
+// to a list and, on request, their text with a space between runs. A run
+// keeps its first character's left edge and grows right, up and down.
+class PdfTextRunCollector {
+ public:
+  PdfTextRunCollector(agg::pod_bvector<float>* out, bool withText) : m_out(out), m_withText(withText) {}
+  // A character of the area (left, top, right, bottom) and its unit; a new
+  // run starts when none is open or `newRun` is set.
+  void take(const float r[4], KrChar unit, bool newRun);
+  // A unit kept inside the open run's text (a word gap).
+  void keep(KrChar unit);
+  void close();
+  bool isOpen() const { return m_open; }
+  const float* run() const { return m_run; }
+  bool any() const { return m_any; }
+  KrString text() const;
+
+ private:
+  agg::pod_bvector<float>* m_out;
+  bool m_withText;
+  bool m_open = false, m_any = false;
+  float m_run[4] = {0, 0, 0, 0};
+  agg::pod_bvector<KrChar> m_units;
 };
 
 // Clips rectangle a (x, y, w, h) to b in place; a negative width or height

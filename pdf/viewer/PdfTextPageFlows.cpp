@@ -1,6 +1,7 @@
 // The parts of a page's text beyond its characters: the rules and other
 // shapes drawn on it, its pictures, words merged across tiny gaps, and the
-// flows of text blocks and pictures with the queries that pick among them.
+// queries that pick among the flows (the analysis that makes them is in
+// PdfTextLayout.cpp).
 #include <cmath>
 #include <new>
 
@@ -16,8 +17,6 @@ constexpr unsigned kMaxImages = 20000;
 // Rule tables are indexed by whole page units; pages beyond this are
 // larger than any printable sheet.
 constexpr int32_t kMaxRuleIndex = 1 << 20;
-// A picture flow needs a picture at least this wide and high.
-constexpr float kPictureFlowSide = 151;
 
 bool Contains(const float r[4], float x, float y) {
   return x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3];
@@ -33,19 +32,21 @@ void PdfIntersectRect(float a[4], const float b[4]) {
   a[3] = btm - t > 0 ? btm - t : 0;
 }
 
-int32_t PdfTextPage::addRule(float x, float y, float w, float h) {
+int32_t PdfTextPage::addRule(float x, float y, float w, float h, bool filled, uint32_t color) {
   if (m_finished || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(w) ||
       !std::isfinite(h)) {
     return 0;
   }
   if (w < 1) w = 1;
   if (h < 1) h = 1;
+  const int32_t order = m_order++;
   const bool horizontal = h < 30 && h * 100 / w < 35 && y >= 0 && y < m_height;
   const bool vertical = !horizontal && w < 30 && w * 100 / h < 35 && x >= 0 && x < m_width;
   try {
     if (!horizontal && !vertical) {
-      if (m_graphics.size() / 4 < kMaxGraphics) {
-        m_graphics.add(x), m_graphics.add(y), m_graphics.add(w), m_graphics.add(h);
+      if (m_graphics.size() < kMaxGraphics) {
+        PdfTextGraphic g = {x, y, x + w, y + h, color, order, uint8_t(filled ? 1 : 0), 0, 0};
+        m_graphics.add(g);
       }
       return 0;
     }
@@ -74,6 +75,7 @@ int32_t PdfTextPage::addRule(float x, float y, float w, float h) {
     g.left = x, g.top = y, g.right = x + w, g.bottom = y + h;
     g.id = int32_t(m_rules.size());
     g.vertical = horizontal ? 0 : 1;
+    g.order = order;
     m_rules.add(g);
     index[unsigned(key)] = g.id;
   } catch (const std::bad_alloc&) {
@@ -93,6 +95,7 @@ void PdfTextPage::addImage(float left, float top, float right, float bottom, int
   image.top = std::fmin(top, bottom), image.bottom = std::fmax(top, bottom);
   image.id = int32_t(m_images.size());
   image.object = object;
+  image.order = m_order++;
   try {
     m_images.add(image);
   } catch (const std::bad_alloc&) {
@@ -132,36 +135,6 @@ void PdfTextPage::mergeWords() {
     l.endChar = int32_t(out);
   }
   if (out < m_chars.size()) m_chars.free_tail(out);
-}
-
-void PdfTextPage::buildFlows() {
-  m_flows.remove_all();
-  for (unsigned b = 0; b < m_blocks.size(); ++b) {
-    const PdfTextBlock& block = m_blocks[b];
-    PdfTextFlow f;
-    f.left = block.left, f.top = block.top, f.right = block.right, f.bottom = block.bottom;
-    f.kind = kPdfFlowText;
-    f.member = int32_t(b);
-    m_flows.add(f);
-  }
-  // Pictures after the text, from the top down (equal tops keep their
-  // drawing order).
-  const unsigned text = m_flows.size();
-  for (unsigned i = 0; i < m_images.size(); ++i) {
-    const PdfTextImage& image = m_images[i];
-    if (image.right - image.left < kPictureFlowSide || image.bottom - image.top < kPictureFlowSide) {
-      continue;
-    }
-    PdfTextFlow f;
-    f.left = image.left, f.top = image.top, f.right = image.right, f.bottom = image.bottom;
-    f.kind = kPdfFlowPicture;
-    f.member = int32_t(i);
-    m_flows.add(f);
-    for (unsigned k = m_flows.size() - 1; k > text && m_flows[k - 1].top > f.top; --k) {
-      m_flows[k] = m_flows[k - 1];
-      m_flows[k - 1] = f;
-    }
-  }
 }
 
 int32_t PdfTextPage::findBlockAt(float x, float y) const {

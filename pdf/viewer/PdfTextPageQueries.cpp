@@ -2,27 +2,11 @@
 // the character nearest a point, and whether a range reads as a telephone
 // number.
 #include <cmath>
-#include <vector>
 
 #include "pdf/viewer/PdfTextPage.h"
 
 int32_t PdfTextPage::indexOfChar(int32_t c) const {
-  // Text indices follow the character order: search for c among them.
-  int32_t lo = 0, hi = int32_t(m_charOfIndex.size()) - 1;
-  while (lo <= hi) {
-    int32_t mid = (lo + hi) / 2;
-    // Line breaks (-1) take the character before them.
-    int32_t probe = mid;
-    while (probe > lo && m_charOfIndex[unsigned(probe)] < 0) --probe;
-    const int32_t at = m_charOfIndex[unsigned(probe)];
-    if (at == c) return probe;
-    if (at < 0 || at < c) {
-      lo = mid + 1;
-    } else {
-      hi = probe - 1;
-    }
-  }
-  return -1;
+  return c >= 0 && unsigned(c) < m_indexOfChar.size() ? m_indexOfChar[unsigned(c)] : -1;
 }
 
 void PdfTextPage::selectRect(float left, float top, float right, float bottom, int32_t* first,
@@ -134,6 +118,39 @@ bool PdfTextPage::looksLikeTelephone(int32_t first, int32_t end) const {
   return chars > 0;
 }
 
+void PdfTextRunCollector::take(const float r[4], KrChar unit, bool newRun) {
+  if (m_open && newRun) close();
+  if (!m_open) {
+    if (m_withText && m_units.size() > 0) m_units.add(KrChar(uint16_t(' ')));
+    for (int k = 0; k < 4; ++k) m_run[k] = r[k];
+    m_open = m_any = true;
+  } else {
+    m_run[2] = std::fmax(m_run[2], r[2]);
+    m_run[1] = std::fmin(m_run[1], r[1]), m_run[3] = std::fmax(m_run[3], r[3]);
+  }
+  if (m_withText) m_units.add(unit);
+}
+
+void PdfTextRunCollector::keep(KrChar unit) {
+  if (m_open && m_withText) m_units.add(unit);
+}
+
+void PdfTextRunCollector::close() {
+  if (!m_open) return;
+  m_out->add(m_run[0]);
+  m_out->add(m_run[1]);
+  m_out->add(m_run[2] - m_run[0]);
+  m_out->add(m_run[3] - m_run[1]);
+  m_open = false;
+}
+
+KrString PdfTextRunCollector::text() const {
+  if (!m_withText || m_units.size() == 0) return KrString();
+  agg::pod_array<KrChar> flat(m_units.size());
+  m_units.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
+  return KrString(&flat[0], m_units.size());
+}
+
 void PdfTextPage::getRectsText(const float* rects, int32_t count, bool withText,
                                agg::pod_bvector<float>* out, KrString* text) const {
   if (text != nullptr) *text = KrString();
@@ -146,41 +163,22 @@ void PdfTextPage::getRectsText(const float* rects, int32_t count, bool withText,
     }
     return false;
   };
-  std::vector<KrChar> units;
   const KrChar* all = m_text.unicode();
-  const unsigned before = out->size();
-  bool open = false;
-  float run[4] = {0, 0, 0, 0};  // left, top, right, bottom
-  auto close = [&] {
-    if (!open) return;
-    out->add(run[0]);
-    out->add(run[1]);
-    out->add(run[2] - run[0]);
-    out->add(run[3] - run[1]);
-    open = false;
-  };
+  PdfTextRunCollector runs(out, withText && text != nullptr && all != nullptr);
   const int32_t n = int32_t(m_charOfIndex.size());
   for (int32_t i = 0; i < n; ++i) {
     const PdfTextChar* ch = charOfIndex(i);
     if (ch == nullptr || !inside(*ch)) {
-      close();
+      runs.close();
       continue;
     }
-    if (!open) {
-      if (withText && !units.empty()) units.push_back(KrChar(uint16_t(' ')));
-      run[0] = ch->left, run[1] = ch->top, run[2] = ch->right, run[3] = ch->bottom;
-      open = true;
-    } else {
-      // The run keeps its left edge and grows right, up and down.
-      run[2] = std::fmax(run[2], ch->right);
-      run[1] = std::fmin(run[1], ch->top), run[3] = std::fmax(run[3], ch->bottom);
-    }
-    if (withText && all != nullptr && i < m_text.length()) units.push_back(all[i]);
+    const float r[4] = {ch->left, ch->top, ch->right, ch->bottom};
+    runs.take(r, i < m_text.length() && all != nullptr ? all[i] : KrChar(uint16_t(' ')), false);
   }
-  close();
-  if (out->size() == before) {
+  runs.close();
+  if (!runs.any()) {
     for (int32_t r = 0; r < 4 * count; ++r) out->add(rects[r]);
     return;
   }
-  if (withText && text != nullptr && !units.empty()) *text = KrString(units.data(), uint32_t(units.size()));
+  if (text != nullptr) *text = runs.text();
 }

@@ -249,6 +249,24 @@ bool PdfTextReflow::placePicture(const PdfTextPage& text, int32_t flow, double s
   const unsigned at = unsigned(flow) * 4;
   m_flowRects[at] = float(x), m_flowRects[at + 1] = float(m_y);
   m_flowRects[at + 2] = float(x + dw), m_flowRects[at + 3] = float(m_y + dh);
+  // The text of a table moves and scales with its box.
+  if (f.kind == kPdfFlowTable) {
+    const float fs = float(s);
+    for (int32_t k = 0; k < f.memberCount; ++k) {
+      const PdfTextBlock& b = text.blockAt(text.flowMember(flow, k));
+      for (int32_t li = b.firstLine; li < b.endLine; ++li) {
+        const PdfTextLine& line = text.lineAt(li);
+        for (int32_t c = line.firstChar; c < line.endChar; ++c) {
+          const PdfTextChar& ch = text.charAt(c);
+          const unsigned r = unsigned(c) * 4;
+          m_charRects[r] = float(x) + (ch.left - f.left) * fs;
+          m_charRects[r + 1] = float(m_y) + (ch.top - f.top) * fs;
+          m_charRects[r + 2] = float(x) + (ch.right - f.left) * fs;
+          m_charRects[r + 3] = float(m_y) + (ch.bottom - f.top) * fs;
+        }
+      }
+    }
+  }
   m_y += dh;
   m_afterText = false;
   return true;
@@ -274,34 +292,18 @@ int32_t PdfTextReflow::reflowPage(const PdfTextPage& text, int32_t width, int32_
     for (int32_t i = 0; i < text.flowCount(); ++i) {
       for (int k = 0; k < 4; ++k) m_flowRects.add(0);
     }
-    // Reading order: the text flows as the page text orders them, each
-    // picture before the first text below its top.
-    agg::pod_bvector<int32_t> order;
-    agg::pod_bvector<int32_t> pictures;
+    // The flows in the page's reading order: text is laid out anew,
+    // pictures, tables and drawings are scaled as a whole.
     for (int32_t i = 0; i < text.flowCount(); ++i) {
-      (text.flowAt(i).kind == kPdfFlowPicture ? pictures : order).add(i);
-    }
-    for (unsigned p = 0; p < pictures.size(); ++p) {
-      const float top = text.flowAt(pictures[p]).top;
-      unsigned at = order.size();
-      for (unsigned i = 0; i < order.size(); ++i) {
-        const PdfTextFlow& f = text.flowAt(order[i]);
-        if (f.kind != kPdfFlowPicture && f.top > top) {
-          at = i;
-          break;
-        }
-      }
-      order.add(0);
-      for (unsigned i = order.size() - 1; i > at; --i) order[i] = order[i - 1];
-      order[at] = pictures[p];
-    }
-    for (unsigned i = 0; i < order.size(); ++i) {
       PdfCheckTimeBudget();
-      const PdfTextFlow& f = text.flowAt(order[i]);
-      if (f.kind == kPdfFlowPicture) {
-        placePicture(text, order[i], scale);
-      } else if (f.member >= 0 && f.member < text.blockCount()) {
-        layoutBlock(text, f.member, scale);
+      const PdfTextFlow& f = text.flowAt(i);
+      if (f.kind == kPdfFlowText) {
+        for (int32_t k = 0; k < f.memberCount; ++k) {
+          const int32_t block = text.flowMember(i, k);
+          if (block >= 0 && block < text.blockCount()) layoutBlock(text, block, scale);
+        }
+      } else {
+        placePicture(text, i, scale);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -390,19 +392,8 @@ void PdfTextReflow::getRectsText(const PdfTextPage& text, const float* rects, in
                                  KrString* textOut) const {
   if (textOut != nullptr) *textOut = KrString();
   if (out == nullptr || rects == nullptr || count <= 0) return;
-  agg::pod_bvector<KrChar> units;
   const KrChar* all = text.text().unicode();
-  const unsigned before = out->size();
-  bool open = false;
-  float run[4] = {0, 0, 0, 0};
-  auto close = [&] {
-    if (!open) return;
-    out->add(run[0]);
-    out->add(run[1]);
-    out->add(run[2] - run[0]);
-    out->add(run[3] - run[1]);
-    open = false;
-  };
+  PdfTextRunCollector runs(out, withText && textOut != nullptr && all != nullptr);
   for (int32_t i = 0; i < text.textLength(); ++i) {
     float c[4];
     bool inside = false;
@@ -413,38 +404,27 @@ void PdfTextReflow::getRectsText(const PdfTextPage& text, const float* rects, in
         inside = cx >= q[0] && cx <= q[0] + q[2] && cy >= q[1] && cy <= q[1] + q[3];
       }
     }
+    const KrChar unit = all != nullptr && i < text.text().length() ? all[i] : KrChar(uint16_t(' '));
     if (!inside) {
       // A word gap (kept as a space) or a joined hyphen (dropped) between
       // characters of the area keeps the run going.
       const int32_t ci = text.charIndexOfText(i);
       const bool gap = ci >= 0 && text.charAt(ci).synthetic;
       const bool hidden = ci >= 0 && (charFlags(ci) & kHidden) != 0;
-      if (!gap && !hidden) close();
-      if (open && gap && withText && all != nullptr) units.add(all[i]);
+      if (!gap && !hidden) runs.close();
+      if (gap) runs.keep(unit);
       continue;
     }
     // A step back or down on the reflowed page starts a new run.
-    if (open && (c[0] < run[0] - 0.5f || c[1] >= run[3])) close();
-    if (!open) {
-      if (withText && units.size() > 0) units.add(KrChar(uint16_t(' ')));
-      for (int k = 0; k < 4; ++k) run[k] = c[k];
-      open = true;
-    } else {
-      run[2] = std::fmax(run[2], c[2]);
-      run[1] = std::fmin(run[1], c[1]), run[3] = std::fmax(run[3], c[3]);
-    }
-    if (withText && all != nullptr && i < text.text().length()) units.add(all[i]);
+    const bool newRun = runs.isOpen() && (c[0] < runs.run()[0] - 0.5f || c[1] >= runs.run()[3]);
+    runs.take(c, unit, newRun);
   }
-  close();
-  if (out->size() == before) {
+  runs.close();
+  if (!runs.any()) {
     for (int32_t r = 0; r < 4 * count; ++r) out->add(rects[r]);
     return;
   }
-  if (withText && textOut != nullptr && units.size() > 0) {
-    agg::pod_array<KrChar> flat(units.size());
-    units.serialize(reinterpret_cast<agg::int8u*>(&flat[0]));
-    *textOut = KrString(&flat[0], units.size());
-  }
+  if (textOut != nullptr) *textOut = runs.text();
 }
 
 bool PdfTextReflow::pagePointAt(const PdfTextPage& text, float x, float y, float* px,

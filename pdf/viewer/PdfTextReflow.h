@@ -1,6 +1,7 @@
 // A page's text laid out again into a column as wide as the view (text-
-// reflow mode): the lines of each text block are broken anew at the view's
-// width with the characters scaled to the reflow zoom, pictures are scaled
+// reflow mode): the flows are taken in the page's reading order, the lines
+// of each text block broken anew at the view's width with the characters
+// scaled to the reflow zoom, pictures, tables and drawings scaled as wholes
 // to fit, and the result is a list of reflow lines from the top down. The
 // reflow keeps, for every character of the page text, where it landed, so
 // that drawing, selection and search can work in reflow coordinates (view

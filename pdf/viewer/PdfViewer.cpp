@@ -4,8 +4,13 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
+#include "pdf/doc/PdfLink.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/doc/PdfOutline.h"
 #include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfOutlineList.h"
 #include "pdf/viewer/PdfPageView.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
@@ -24,6 +29,8 @@ constexpr uint16_t kTypeTimer = 46;
 constexpr uint16_t kTypeHidAction = 284;
 constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
+constexpr uint16_t kCodeGotoOutline = 1539;
+constexpr uint16_t kCodeFlick = 30;
 
 // Zoom limits in hundredths of a percent.
 constexpr int32_t kMinZoom = 1000;
@@ -53,6 +60,7 @@ PdfViewer::PdfViewer(KrEventProcessFn callback) : m_callback(callback) {
 }
 
 PdfViewer::~PdfViewer() {
+  delete m_toc;  // its entries lend the page view's items: first
   delete m_bridge;
   delete m_pageView;
   PdfMem::free(m_propString);
@@ -76,8 +84,17 @@ void PdfViewer::updateSize(int32_t flags) {
   if (flags & 1) doc->m_nCurPage = m_pageView->currentPage();
 }
 
-int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn) {
+void PdfViewer::adoptCallback(KrEventProcessFn callback) {
+  // A load that named no host callback hears the host through the events
+  // it is given: the notices of an event go where its answer goes.
+  if (m_callback == nullptr && callback != nullptr && m_pageView != nullptr) {
+    m_pageView->setHostCallback(callback);
+  }
+}
+
+int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn callback) {
   if (record == nullptr || m_pageView == nullptr) return 0;
+  adoptCallback(callback);
   const uint16_t type = TypeOf(record);
   if (type >= kTypeScrollFirst && type <= kTypeScrollLast) {
     const auto* bytes = static_cast<const uint8_t*>(record);
@@ -146,7 +163,12 @@ int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
     m_bridge->onTouch(7, x, y, now);
     return 1;
   }
-  if (code == 0) c->pressOnLink(fx, fy);
+  if (code == 0) {
+    // A finger down stops a glide under way and starts a gesture.
+    c->stopAnimationOnTouch(x, y);
+    c->notePress(fx, fy);
+    c->pressOnLink(fx, fy);
+  }
   return m_bridge->onTouch(code, x, y, now);
 }
 
@@ -167,7 +189,7 @@ void PdfViewer::BridgeEvent(void* self, uint16_t type, int32_t a, int32_t b, int
       break;
     case kPdfEventFlick:
       // The finger's release velocity (a, b): the origin glides against it.
-      doc->animator().fling(-a, -b, -(1 << 20), 1 << 20, -(1 << 20), 1 << 20);
+      view->fling(a, b);
       break;
     case kPdfEventTap:
       doc->tap(float(a), float(b));
@@ -317,6 +339,7 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
           code = 278;
         }
       }
+      PdfViewerHostCall host;
       PostEngineCall(cmd->nEventType, code, 0, cmd->pfnCallback,
                      utf8.empty() ? nullptr : const_cast<char*>(utf8.c_str()));
       return 1;
@@ -344,18 +367,33 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
 
 int32_t PdfViewer::runCommand(KrEngineCommand* command) {
   if (command == nullptr || m_pageView == nullptr || !m_pageView->isOpen()) return 0;
+  adoptCallback(command->pfnCallback);
   switch (command->nCode) {
     case kCodePageMove: {
       const int32_t target = PdfCommandWord(command, 1);
       m_pageView->gotoPage(target > 0 ? target : m_pageView->currentPage());
       updateSize(1);
-      PostCallbackMessage(command, 1, m_pageView->currentPage(), m_pageView->pageCount());
-      if (m_pageView->isPageReady(m_pageView->currentPage())) PostEngineCall5(command, 0, 0);
+      const int32_t page = m_pageView->currentPage(), count = m_pageView->pageCount();
+      const bool ready = m_pageView->isPageReady(page);
+      PdfViewerHostCall host;
+      PostCallbackMessage(command, 1, page, count);
+      if (ready) PostEngineCall5(command, 0, 0);
       return 1;
     }
     case kCodeBackgroundStep:
-      if (m_pageView->step()) PostEngineCall5(command, 0, 0);
+      if (m_pageView->step()) {
+        PdfViewerHostCall host;
+        PostEngineCall5(command, 0, 0);
+      }
       return 1;
+    case kCodeFlick:
+      // The host's flick: the finger's velocity in the first two words.
+      m_pageView->fling(PdfCommandWord(command, 1), PdfCommandWord(command, 2));
+      updateSize(1);
+      return 1;
+    case kCodeGotoOutline:
+      // The host's outline entry (its handle from KrGetPDFTOCList).
+      return gotoTocEntry(PdfCommandWord(command, 1)) ? 1 : 0;
     default:
       return 0;
   }
@@ -435,7 +473,10 @@ bool PdfViewer::hasAnnots() const {
   if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
   const int32_t n = m_pageView->pageCount();
   for (int32_t page = 1; page <= n; ++page) {
-    if (page % 20 == 0) KrCheckTimeSlice();
+    if (page % 20 == 0) {
+      PdfViewerHostCall turn;  // the lock goes with the turn
+      KrCheckTimeSlice();
+    }
     if (m_pageView->hasAnnotsOnPage(page)) return true;
   }
   return false;
@@ -499,4 +540,64 @@ char* PdfViewer::pageTextBuffer(int32_t page) const {
                         static_cast<size_t>(text.length()));
   }
   return PdfMem::copyBytes(utf8.data(), static_cast<int64_t>(utf8.size()));
+}
+
+// ---- the outline for the host --------------------------------------------------------
+
+bool PdfViewer::buildToc() {
+  if (m_toc != nullptr) return true;
+  if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
+  m_toc = m_pageView->getOutlineFlat(nullptr, nullptr);
+  return m_toc != nullptr;
+}
+
+bool PdfViewer::tocChild(int32_t index, int32_t parent) const {
+  const PdfOutlineEntry* e = m_toc->at(index);
+  if (e == nullptr) return false;
+  if (parent == 0) return e->isTopLevel();
+  return !e->isTopLevel() && e->getParent() == m_toc->at(parent - 1);
+}
+
+int32_t PdfViewer::tocCount(int32_t parent) {
+  if (!buildToc() || parent < 0 || parent > m_toc->count()) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < m_toc->count(); ++i) n += tocChild(i, parent) ? 1 : 0;
+  return n;
+}
+
+int32_t PdfViewer::tocList(int32_t parent, KrPdfTocEntry* out) {
+  if (out == nullptr || !buildToc() || parent < 0 || parent > m_toc->count()) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < m_toc->count(); ++i) {
+    if (!tocChild(i, parent)) continue;
+    const PdfOutlineEntry* e = m_toc->at(i);
+    const PdfOutlineItem* item = e->item;
+    KrPdfTocEntry& r = out[n++];
+    std::memset(&r, 0, sizeof r);
+    r.item = i + 1;
+    r.szTitle = PdfUtf16ToUtf8(item->title(), item->titleLength());
+    r.nTitleLen = r.szTitle != nullptr ? int32_t(std::strlen(r.szTitle)) : 0;
+    r.bHasKids = e->hasKids() ? 1 : 0;
+    const PdfLinkAction* action = item->action();
+    r.nBookmarkType = uint16_t(action != nullptr ? action->getKind() : 9);
+    if (action != nullptr && action->getKind() == actionURI) {
+      const PdfString* uri = static_cast<const PdfLinkURI*>(action)->m_uri;
+      if (uri != nullptr) {
+        r.szURL = PdfMem::copyBytes(uri->getCString(), uri->getLength());
+        r.nURLLen = r.szURL != nullptr ? uri->getLength() : 0;
+      }
+    }
+    r.color = item->color();
+    r.font_style = item->style();
+  }
+  return n;
+}
+
+bool PdfViewer::gotoTocEntry(int32_t handle) {
+  if (!buildToc() || m_pageView == nullptr) return false;
+  const PdfOutlineEntry* e = m_toc->at(handle - 1);
+  if (e == nullptr || e->item == nullptr || e->item->action() == nullptr) return false;
+  m_pageView->activateAction(e->item->action());
+  updateSize(1);
+  return true;
 }

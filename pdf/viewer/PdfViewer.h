@@ -3,6 +3,7 @@
 // and engine commands into page-view calls.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/KrEngineContext.h"
@@ -35,6 +36,27 @@ struct KrPdfAnnotRecord {
   int32_t nLineStyle;   // +84
 };
 static_assert(sizeof(KrPdfAnnotRecord) == 88, "the host's annotation record");
+
+// The host's outline entry, filled by KrGetPDFTOCList. Built for 32-bit
+// targets as 32 bytes; the three addresses are pointer-sized here (the
+// order of the fields is kept). The title and the address are new blocks
+// on the engine heap that the host releases with KrReleaseData; the colour
+// stays the document's (valid while it is open).
+struct KrPdfTocEntry {
+  int32_t item;            // +0 the entry's handle (1 up), the parent of its children
+  int32_t nTitleLen;       // +4 bytes of the title
+  char* szTitle;           // +8 UTF-8, terminated
+  uint8_t bHasKids;        // +12
+  uint8_t reserved;
+  uint16_t nBookmarkType;  // +14 the action's kind (3 a web address), 9 without one
+  int32_t nURLLen;         // +16
+  char* szURL;             // +20 UTF-8, terminated, for type 3 (else null)
+  const float* color;      // +24 red, green, blue
+  int32_t font_style;      // +28 the style flags (1 italic, 2 bold)
+};
+static_assert(sizeof(void*) != 4 || sizeof(KrPdfTocEntry) == 32, "32 bytes on 32-bit targets");
+static_assert(offsetof(KrPdfTocEntry, szTitle) == 8, "the title's address follows its length");
+static_assert(offsetof(KrPdfTocEntry, nBookmarkType) == sizeof(void*) + 10, "+14 on 32-bit targets");
 
 // Payload word n (from 1) of an engine command record; 0 past its length.
 int32_t PdfCommandWord(const KrEngineCommand* command, int n);
@@ -102,6 +124,16 @@ class PdfViewer : public PdfHeapObject {
   // (one 0 byte for a page without text); null without memory.
   char* pageTextBuffer(int32_t page) const;
 
+  // The outline for the host: the whole tree is read once into a flat
+  // list, whose positions (from 1) are the entries' handles. The number of
+  // children of handle `parent` (0 the top level), and their entries
+  // written to `out` (room for that number); the entries written.
+  int32_t tocCount(int32_t parent);
+  int32_t tocList(int32_t parent, KrPdfTocEntry* out);
+  // Follows the action of the entry with handle `handle`; false when there
+  // is no such entry or it has no action.
+  bool gotoTocEntry(int32_t handle);
+
  private:
   PdfPageView* m_pageView = nullptr;  // owned
   PdfViewBridge* m_bridge = nullptr;   // owned
@@ -116,4 +148,10 @@ class PdfViewer : public PdfHeapObject {
   PdfViewAnnotList m_annots;
   uint8_t m_annotCacheValid = 0, m_annotCacheBuilt = 0;
   char* m_propString = nullptr;  // owned
+  // Notices go to the callback of the events given when the load gave none.
+  void adoptCallback(KrEventProcessFn callback);
+  // The outline read for the host (built once).
+  bool buildToc();
+  bool tocChild(int32_t index, int32_t parent) const;
+  class PdfOutlineList* m_toc = nullptr;  // owned
 };

@@ -14,6 +14,7 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "platform/KrExport.h"
 #include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
@@ -21,6 +22,7 @@
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpNeeds.h"
+#include "viewer/ViewerPageQueries.h"
 
 namespace {
 
@@ -35,17 +37,20 @@ void SetCurrent(PdfViewer* viewer) {
 }
 
 void CloseViewer() {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   SetCurrent(nullptr);
   delete viewer;
 }
 
 int32_t HandleEvent(const void* record, KrEventProcessFn callback) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->handleEvent(record, callback) : 0;
 }
 
 int32_t Query(int32_t request, int32_t a, int32_t b, int32_t c, void* out) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->command(request, a, b, c, out) : 0;
 }
@@ -55,6 +60,7 @@ void* CurrentOpaque() { return Current(); }
 // A load always starts without a viewer: a viewer left from an earlier
 // document is closed first, never reused with the old file.
 void* Load(const char* path, const char* password, KrEventProcessFn callback, int32_t* pageCount) {
+  PdfViewerLock lock;
   CloseViewer();
   if (path == nullptr) return nullptr;
   PdfViewer* viewer = new PdfViewer(callback);
@@ -88,6 +94,7 @@ void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
 
 // The event core's engine commands for the open PDF viewer.
 int32_t PdfViewerRunCommand(KrEngineCommand* command) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->runCommand(command) : 0;
 }
@@ -95,6 +102,7 @@ int32_t PdfViewerRunCommand(KrEngineCommand* command) {
 // Caret moves (codes 276 up, 277 down, 278 left, 279 right) move the end of
 // the PDF view's text selection; 1 when it moved.
 int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
+  PdfViewerLock lock;
   (void)half, (void)value, (void)a, (void)b;
   PdfViewer* viewer = Current();
   if (viewer == nullptr || !viewer->pageView()->isOpen()) return 0;
@@ -144,21 +152,41 @@ int32_t ViewerPdfThumbnail(KrDocView*, const KrEngineCommand* request) {
   return 1;
 }
 
-// The host's visible-page queries (a PDF document open, else 0).
-KR_EXPORT int32_t KrGetPageDisplayCount(void) {
+// The PDF viewer's side of the host's page queries (a PDF document open,
+// else 0): the pages on the screen, their records, and one page's record.
+int32_t PdfViewerGetPageDisplayCount() {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->countVisiblePages() : 0;
 }
 
-KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count) {
+int32_t PdfViewerGetPageDisplayInfo(int32_t* records, int32_t count) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->visiblePageRecords(records, count) : 0;
 }
 
-KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
+int32_t PdfViewerGetPageInfo(int32_t page, int32_t* out) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   PdfPageLayout* layout = viewer != nullptr ? viewer->pageView()->layout() : nullptr;
   if (layout == nullptr || out == nullptr) return 0;
+  // With a zoom and a resolution given (the record's two inputs, as for
+  // the other documents) the size is that of the page at that resolution:
+  // its crop box, turned by its rotation. Otherwise the page's rectangle in
+  // the layout.
+  PdfDocBackend* backend = viewer->pageView()->backend();
+  if (out[4] != 0 && out[5] != 0 && backend != nullptr) {
+    if (page < 1 || page > viewer->pageView()->pageCount()) return 0;
+    const int64_t dpi = int64_t(out[4]) * out[5] / 10000;
+    const int32_t res = static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(dpi, 1), 100000));
+    int32_t w = 0, h = 0;
+    backend->getPageSizeAt(page, res, res, &w, &h);
+    out[0] = out[1] = 0;
+    out[2] = w;
+    out[3] = h;
+    return w > 0 && h > 0 ? 1 : 0;
+  }
   const PdfLayoutRect r = layout->pageRect(page, false);
   out[0] = r.left;
   out[1] = r.top;
@@ -167,7 +195,45 @@ KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
   return 1;
 }
 
+namespace {
+
+bool IsPdfDocument() {
+  return KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6 || Current() != nullptr;
+}
+
+// The documents whose pages the viewer places on the screen.
+bool IsViewerPageFormat(int32_t format) {
+  return format == 2 || format == 3 || format == 11 || format == 15 || format == 20;
+}
+
+// The documents whose page size the viewer answers: those, the other
+// word-processor kinds (HTML, text, RTF, web archives) and the workbooks'
+// sheet pages.
+bool IsViewerSizedFormat(int32_t format) {
+  return IsViewerPageFormat(format) || format == 1 || format == 4 || format == 7 || format == 14 ||
+         format == 17 || format == 10 || format == 19;
+}
+
+}  // namespace
+
+// The host's page queries, routed by the open document's kind.
+KR_EXPORT int32_t KrGetPageDisplayCount(void) {
+  if (IsPdfDocument()) return PdfViewerGetPageDisplayCount();
+  return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayCount() : 0;
+}
+
+KR_EXPORT int32_t KrGetPageDisplayInfo(int32_t* records, int32_t count) {
+  if (IsPdfDocument()) return PdfViewerGetPageDisplayInfo(records, count);
+  return IsViewerPageFormat(KrGetFileFormat()) ? ViewerGetPageDisplayInfo(records, count) : 0;
+}
+
+KR_EXPORT int32_t KrGetPageInfo(int32_t page, int32_t* out) {
+  if (IsPdfDocument()) return PdfViewerGetPageInfo(page, out);
+  return IsViewerSizedFormat(KrGetFileFormat()) ? ViewerGetPageInfo(page, out) : 0;
+}
+
 KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   if (viewer == nullptr) return 0;
   viewer->setBackground(colour | 0xFF000000u);
@@ -177,6 +243,7 @@ KR_EXPORT int32_t KrSetPDFBgColor(uint32_t colour) {
 // The event core's page render for the PDF viewer: moves the view to the
 // page, whose drawing the background work then makes; 0 outside the document.
 int32_t PdfRenderPage(void*, int32_t page) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   if (viewer == nullptr || page < 1 || page > viewer->pageView()->pageCount()) return 0;
   viewer->pageView()->gotoPage(page);

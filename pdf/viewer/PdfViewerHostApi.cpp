@@ -10,6 +10,7 @@
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
+#include "pdf/viewer/PdfViewerLock.h"
 #include "viewer/KrEditorTextQueries.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
@@ -31,21 +32,25 @@ PdfPageView* OpenView() {
 }  // namespace
 
 KR_EXPORT int32_t KrHasPDFText(void) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr && viewer->hasText() ? 1 : 0;
 }
 
 KR_EXPORT int32_t KrHasPDFAnnots(void) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr && viewer->hasAnnots() ? 1 : 0;
 }
 
 KR_EXPORT int32_t KrHasPDFAnnotsForPage(int32_t page) {
+  PdfViewerLock lock;
   PdfPageView* view = OpenView();
   return view != nullptr && view->hasAnnotsOnPage(page) ? 1 : 0;
 }
 
 KR_EXPORT int32_t KrIsPDFUpdated(void) {
+  PdfViewerLock lock;
   PdfPageView* view = OpenView();
   if (view == nullptr || view->controller()->getDocument() == nullptr || view->layout() == nullptr)
     return 0;
@@ -53,21 +58,25 @@ KR_EXPORT int32_t KrIsPDFUpdated(void) {
 }
 
 KR_EXPORT int32_t KrIsPDFSaveAble(void) {
+  PdfViewerLock lock;
   PdfPageView* view = OpenView();
   return view != nullptr && view->canSave() ? 1 : 0;
 }
 
 KR_EXPORT int32_t KrPDFSaveAnnots(const char* path) {
+  PdfViewerLock lock;
   PdfPageView* view = OpenView();
   return view != nullptr && view->saveDocument(path) ? 1 : 0;
 }
 
 KR_EXPORT void KrSetPDFAnnotMoveable(uint8_t movable) {
+  PdfViewerLock lock;
   PdfPageView* view = OpenView();
   if (view != nullptr) view->controller()->annotsMovable = movable != 0 ? 1 : 0;
 }
 
 KR_EXPORT int32_t KrSelectPdfObject(uint8_t code) {
+  PdfViewerLock lock;
   PdfPageView* view = OpenView();
   return view != nullptr ? view->selectionCommand(code) : 0;
 }
@@ -75,6 +84,7 @@ KR_EXPORT int32_t KrSelectPdfObject(uint8_t code) {
 KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, float right,
                                            float bottom, int32_t mode, int32_t* outLeft,
                                            int32_t* outTop, int32_t* outRight, int32_t* outBottom) {
+  PdfViewerLock lock;
   PdfPageView* view = OpenView();
   if (view == nullptr) return 0;
   const float rect[4] = {left, top, right, bottom};
@@ -89,14 +99,24 @@ KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, 
 }
 
 KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void*, int32_t*, int32_t*, int32_t*, int32_t*) {
+  PdfViewerLock lock;
   return 0;
 }
 
-KR_EXPORT int32_t KrGetPDFTOCCount(int32_t) { return 0; }
+KR_EXPORT int32_t KrGetPDFTOCCount(int32_t parent) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  return viewer != nullptr ? viewer->tocCount(parent) : 0;
+}
 
-KR_EXPORT int32_t KrGetPDFTOCList(int32_t, void*) { return 0; }
+KR_EXPORT int32_t KrGetPDFTOCList(int32_t parent, void* entries) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  return viewer != nullptr ? viewer->tocList(parent, static_cast<KrPdfTocEntry*>(entries)) : 0;
+}
 
 KR_EXPORT int32_t KrGetPDFAnnotCount(void) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   if (viewer == nullptr) return 0;
   if (!viewer->annotCacheValid() && viewer->buildAnnotCache()) {
@@ -110,21 +130,25 @@ KR_EXPORT int32_t KrGetPDFAnnotCount(void) {
   command.nEventType = 0;
   command.pfnCallback = viewer->callback();
   const intptr_t count = viewer->annots().count();
+  PdfViewerHostCall host;
   return PostCommandResult(&command, reinterpret_cast<void*>(count));
 }
 
 KR_EXPORT int32_t KrGetPDFAnnotListItem(int32_t index, void* record) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   if (viewer == nullptr || record == nullptr) return 0;
   return viewer->annotRecord(index, static_cast<KrPdfAnnotRecord*>(record)) ? 1 : 0;
 }
 
 KR_EXPORT const char* KrGetPropString(const char* key) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->propString(key) : "";
 }
 
 int32_t PdfViewerGetMarkString(char* buffer, int32_t size) {
+  PdfViewerLock lock;
   if (buffer == nullptr || size < 1) return 0;
   buffer[0] = 0;
   PdfPageView* view = OpenView();
@@ -147,6 +171,7 @@ int32_t PdfViewerGetMarkString(char* buffer, int32_t size) {
 
 int32_t PdfViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_t* redraw,
                                   int32_t* autoLink) {
+  PdfViewerLock lock;
   (void)redraw;
   PdfPageView* view = OpenView();
   if (view == nullptr || view->controller() == nullptr || text == nullptr || target == nullptr) {
@@ -160,21 +185,25 @@ int32_t PdfViewerGetHyperLinkInfo(int32_t* use, char* text, char* target, uint8_
 }
 
 KR_EXPORT char* KrGetPDFText(int32_t page) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr && viewer->pageView()->isOpen() ? viewer->pageTextBuffer(page) : nullptr;
 }
 
 KR_EXPORT int32_t KrGetScrollInfo_Pdf(int32_t* out) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   if (viewer == nullptr || out == nullptr) return 0;
   return viewer->command(17, 0, 0, -1, out);
 }
 
 KR_EXPORT int32_t KrApplyPDFSlideAnnotation(void) {
+  PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->command(46, 0, 0, -1, nullptr) : 0;
 }
 
 KR_EXPORT void KrReleaseData(void* block, int32_t flag) {
+  PdfViewerLock lock;
   if (block != nullptr && flag == 0) PdfMem::free(block);
 }

@@ -43,8 +43,10 @@ KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, 
 // store's hit-testing, which the viewer does not keep: always 0.
 KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void* request, int32_t* x, int32_t* y,
                                               int32_t* width, int32_t* height);
-// The outline: the number of items below `parent` (0: the top level) and
-// their 32-byte entries. The viewer reads no outline: 0 items.
+// The outline: the number of items below `parent` (a handle of an entry,
+// 0 for the top level) and their entries (KrPdfTocEntry, PdfViewer.h) into
+// `entries`, which has room for that number; the entries written. Handles
+// are positions in the whole outline read once, from 1.
 KR_EXPORT int32_t KrGetPDFTOCCount(int32_t parent);
 KR_EXPORT int32_t KrGetPDFTOCList(int32_t parent, void* entries);
 // Builds the annotation list (when not current) and posts its count to the

@@ -14,6 +14,19 @@ bool isReference(uint8_t code) {
   return code == kPtgRef || code == kPtgArea || code == kPtgRef3d || code == kPtgArea3d;
 }
 bool isSingleCell(uint8_t code) { return code == kPtgRef || code == kPtgRef3d; }
+
+// A copy of the tokens without the evaluation plan (the manager lays a new
+// one when it takes the copy).
+std::unique_ptr<xlsFormula> CopyTokens(const xlsFormula& f) {
+  auto copy = std::make_unique<xlsFormula>();
+  copy->tokens = f.tokens;
+  copy->baseRow = f.baseRow;
+  copy->baseColumn = f.baseColumn;
+  copy->peakDepth = f.peakDepth;
+  copy->flags = f.flags;
+  copy->tag = f.tag;
+  return copy;
+}
 }  // namespace
 
 xlsReferenceAdjuster::xlsReferenceAdjuster(const xlsCellBlock& source,
@@ -179,6 +192,10 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
                                       (row ? rowMax_ : colMax_));
       }
     }
+    // A whole-column (whole-row) reference spans the grid's rows (columns),
+    // whatever the grid it was written for.
+    if ((t.relFlags & 16) != 0 && !single) c.v[kR1] = 0, c.v[kR2] = rowMax_;
+    if ((t.relFlags & 32) != 0 && !single) c.v[kC1] = 0, c.v[kC2] = colMax_;
     const int32_t resolved[4] = {c.v[0], c.v[1], c.v[2], c.v[3]};
     // Corners in order (a stored area may have them reversed).
     bool swapped[2] = {false, false};
@@ -192,7 +209,7 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
     bool cut = false;
     adjustCoords(book, s1, s2, &c, &cut);
     if (cut) {
-      if (!copy) copy.reset(new xlsFormula(formula));
+      if (!copy) copy = CopyTokens(formula);
       xlsToken& e = copy->tokens[i];
       const uint8_t parens = e.parens;
       e = xlsToken();
@@ -213,7 +230,7 @@ std::unique_ptr<xlsFormula> xlsReferenceAdjuster::adjust(const xlsFormula& formu
       }
     }
     if (std::equal(written, written + 4, stored)) continue;
-    if (!copy) copy.reset(new xlsFormula(formula));
+    if (!copy) copy = CopyTokens(formula);
     xlsToken& w = copy->tokens[i];
     w.row1 = written[kR1];
     w.col1 = written[kC1];

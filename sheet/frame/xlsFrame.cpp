@@ -174,7 +174,7 @@ void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
   // The window borrows the workbook: it goes first.
   m_pDocWindow.reset();
-  for (auto& edit : m_edits) edit->discard();
+  for (auto& edit : m_edits) edit->die();
   m_edits.clear();
   m_hiddenRead.clear();
   m_bHiddenSheetsRead = false;
@@ -850,37 +850,64 @@ KrString xlsFrame::getActiveSheetName() const {
 void xlsFrame::setUndoLimit(int32_t limit) {
   m_nUndoLimit = std::clamp(limit, 0, 50);
   if (m_nUndoLimit == 0) {
-    for (auto& edit : m_edits) edit->discard();
+    for (auto& edit : m_edits) edit->die();
     m_edits.clear();
   }
   while (static_cast<int32_t>(m_edits.size()) > m_nUndoLimit) {
-    m_edits.front()->discard();
+    m_edits.front()->die();
     m_edits.erase(m_edits.begin());
   }
 }
 
 int32_t xlsFrame::resetUndo() {
   if (!hasUndoManager()) return 0;
-  for (auto& edit : m_edits) edit->discard();
+  for (auto& edit : m_edits) edit->die();
   m_edits.clear();
   return 1;
 }
 
-int32_t xlsFrame::addEdit(xlsSSUndoableEdit* edit) {
+int32_t xlsFrame::addEdit(xlsAbstractUndoableEdit* edit) {
   if (edit == nullptr) return -1;
-  std::unique_ptr<xlsSSUndoableEdit> held(edit);
+  std::unique_ptr<xlsAbstractUndoableEdit> held(edit);
   if (!hasUndoManager()) return 0;
+  if (m_pCompound != nullptr) {
+    m_pCompound->addEdit(held.release());
+    return 0;
+  }
   m_edits.push_back(std::move(held));
   while (static_cast<int32_t>(m_edits.size()) > m_nUndoLimit) {
-    m_edits.front()->discard();
+    m_edits.front()->die();
     m_edits.erase(m_edits.begin());
   }
   m_bModified = 1;
   return 0;
 }
 
-xlsSSUndoableEdit* xlsFrame::getEditAt(int32_t i) const {
+xlsAbstractUndoableEdit* xlsFrame::getHistoryAt(int32_t i) const {
   return i >= 0 && i < getEditCount() ? m_edits[static_cast<size_t>(i)].get() : nullptr;
+}
+
+xlsSSUndoableEdit* xlsFrame::getEditAt(int32_t i) const {
+  return dynamic_cast<xlsSSUndoableEdit*>(getHistoryAt(i));
+}
+
+void xlsFrame::beginCompoundEdit() {
+  if (m_nCompoundDepth++ > 0) return;
+  m_pCompound.reset(new (std::nothrow) xlsCompoundEdit());
+}
+
+void xlsFrame::endCompoundEdit(bool keep) {
+  if (m_nCompoundDepth == 0) return;
+  if (--m_nCompoundDepth > 0 && keep) return;
+  m_nCompoundDepth = 0;
+  std::unique_ptr<xlsCompoundEdit> compound = std::move(m_pCompound);
+  if (compound == nullptr) return;
+  compound->end();
+  if (!keep || compound->getEditCount() == 0) {
+    compound->die();
+    return;
+  }
+  addEdit(compound.release());
 }
 
 namespace {

@@ -25,6 +25,8 @@ class xlsGraphics;
 class xlsGraphicsHolder;
 class xlsSheetView;
 class xlsSSUndoableEdit;
+class xlsAbstractUndoableEdit;
+class xlsCompoundEdit;
 class xlsFrameListener;
 class xlsTextBuffer;
 class xlsxBook;
@@ -304,10 +306,20 @@ class xlsFrame {
   xlsSSUndoableEdit* recordEditWithFlags(uint32_t kind, uint32_t command, int32_t a, const uint8_t flags[11]);
   // Takes a record into the history (the oldest goes beyond the undo
   // limit) and marks the document modified: 0, as the history answers
-  // nothing of its own; a null record is refused with -1.
-  int32_t addEdit(xlsSSUndoableEdit* edit);
+  // nothing of its own; a null record is refused with -1. While a command's
+  // compound edit is open, the record joins it instead.
+  int32_t addEdit(xlsAbstractUndoableEdit* edit);
   int32_t getEditCount() const { return static_cast<int32_t>(m_edits.size()); }
+  // The history's entry at i, and the same when it is a single record.
+  xlsAbstractUndoableEdit* getHistoryAt(int32_t i) const;
   xlsSSUndoableEdit* getEditAt(int32_t i) const;
+  // One user command, one history entry: the records made between begin
+  // and end are one compound edit. end(true) takes the compound into the
+  // history when it holds a record; end(false) (a refused command) drops
+  // it. Nested begins count; the outermost end decides.
+  void beginCompoundEdit();
+  void endCompoundEdit(bool keep);
+  bool isCompoundEditOpen() const { return m_pCompound != nullptr; }
   // The document window over the open workbook (null while none is open):
   // its sheet view follows the page on view and holds the settings the
   // selection and zoom services work on.
@@ -486,7 +498,9 @@ class xlsFrame {
   std::unique_ptr<xlsTextBuffer> m_pTextBuffer;
   std::unique_ptr<xlsDocWindow> m_pDocWindow;
   std::unique_ptr<xlsGraphicsHolder> m_pGraphicsHolder;
-  std::vector<std::unique_ptr<xlsSSUndoableEdit>> m_edits;  // oldest first
+  std::vector<std::unique_ptr<xlsAbstractUndoableEdit>> m_edits;  // oldest first
+  std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
+  int32_t m_nCompoundDepth = 0;
   int32_t m_nResolution = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage
   void (*m_pReleasePage)(void*) = nullptr;

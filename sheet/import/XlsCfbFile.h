@@ -95,6 +95,20 @@ class XlsCharInput {
   virtual void rewind() = 0;
 };
 
+// UTF-16 text in memory (the clipboard's), one unit at a time; the text is
+// borrowed and ends at its length or at a unit of 0.
+class XlsTextUnits : public XlsCharInput {
+ public:
+  XlsTextUnits(const uint16_t* units, size_t length) : units_(units), length_(length) {}
+  uint16_t next() override { return position_ < length_ ? units_[position_++] : 0; }
+  void rewind() override { position_ = 0; }
+
+ private:
+  const uint16_t* units_;  // borrowed
+  size_t length_;
+  size_t position_ = 0;
+};
+
 class XlsCharSource : public XlsCharInput {
  public:
   explicit XlsCharSource(XlsFileSource* source) : source_(source) {}

@@ -17,4 +17,13 @@ bool XlsOleFile::hasSignature(const uint8_t* bytes, int32_t n) {
 
 void XlsOleFile::close() { file_ = nullptr; }
 
-int32_t builtInFormatForPattern(int32_t) { return 0; }
+int32_t builtInFormatForPattern(int32_t pattern) {
+  // By the text parser's pattern kind: currency (whole, with decimals, a
+  // dollar sign), percent, fraction, exponent, the date and time patterns,
+  // percent with decimals.
+  static const uint8_t kFormats[23] = {
+      0,  5, 7, 0,  0,  9,  12, 11, 14, 18, 15, 16,  // 0-11
+      17, 19, 20, 21, 22, 15, 16, 17, 0,  10, 23,    // 12-22
+  };
+  return pattern >= 1 && pattern <= 22 ? kFormats[pattern] : 0;
+}

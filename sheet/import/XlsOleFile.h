@@ -23,5 +23,6 @@ class XlsOleFile {
   bool valid_ = false;
 };
 
-// The built-in number-format index of a recognised input pattern (1..22), 0 outside.
+// The built-in number-format index of a recognised input pattern (the kind
+// the text parser reports, 1..22), 0 outside and for a plain number.
 int32_t builtInFormatForPattern(int32_t pattern);

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "common/KrUtf8.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/import/XlsxCondFormat.h"
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxPivotTables.h"
@@ -101,7 +104,22 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
             f->binding.user1 = kInInline;
             return 1;
           }
-          break;  // the formula text has no place in the model yet: its cached value stands
+          if (std::strcmp(local, "f") == 0) {
+            // Delivered even empty: a shared block's later cells have no text.
+            const char* t = XlsxFindAttr(a, "t");
+            formulaKind_ = t == nullptr || std::strcmp(t, "normal") == 0 ? 1
+                           : std::strcmp(t, "shared") == 0              ? 2
+                           : std::strcmp(t, "array") == 0               ? 3
+                                                                        : 4;
+            const char* si = XlsxFindAttr(a, "si");
+            sharedIndex_ = si != nullptr ? XlsxReadInt(si) : -1;
+            const char* ref = XlsxFindAttr(a, "ref");
+            formulaRef_ = ref != nullptr ? ref : "";
+            formulaText_.clear();
+            f->flags |= kXmlAlwaysEnd;
+            return 1;
+          }
+          break;
         case kInInline:
           if (std::strcmp(local, "t") == 0) {
             f->flags |= kXmlAlwaysEnd;
@@ -440,6 +458,7 @@ void XlsxSheetHandler::startCell(XmlCallbackFrame* f, const char* const* a) {
   cell_->setFormatIndex(
       static_cast<uint16_t>(book_->mapCellFormatIndex(XlsxReadInt(XlsxFindAttr(a, "s")))));
   kind_ = KindOf(XlsxFindAttr(a, "t"));
+  formulaKind_ = 0;
   hasValue_ = false;
   value_.clear();
   inlineText_.clear();
@@ -462,6 +481,8 @@ int32_t XlsxSheetHandler::CallbackEndElement(XmlCallbackFrame* f) {
     } else if (std::strcmp(local, "v") == 0) {
       value_.assign(f->element->text, static_cast<size_t>(f->element->textLength));
       hasValue_ = true;
+    } else if (std::strcmp(local, "f") == 0) {
+      formulaText_.assign(f->element->text, static_cast<size_t>(f->element->textLength));
     }
   } else if (f->binding.user1 == kInInline && std::strcmp(local, "t") == 0) {
     // Every run's text joins the cell's text.
@@ -476,6 +497,10 @@ void XlsxSheetHandler::endCell() {
   if (cell == nullptr) return;
   storeValue(cell);
   if (overBudget_) return;
+  const xlsCellRecord* before = cell;
+  cell = storeFormula(cell);
+  formulaKind_ = 0;
+  if (cell == nullptr || cell != before || cell->isFormula()) return;
   // Equal cells are kept once: a found record takes the position.
   xlsCacheManager* cache = sheet_->getCacheManager();
   xlsCellRecord* equal = nullptr;
@@ -526,6 +551,99 @@ void XlsxSheetHandler::storeValue(xlsCellRecord* cell) {
   }
 }
 
+xlsCellRecord* XlsxSheetHandler::storeFormula(xlsCellRecord* cell) {
+  xlsFormulaContext* fc = book_->getFormulaContext();
+  if (fc == nullptr) return cell;
+  const xlsFormula* formula = nullptr;
+  int32_t range[4] = {-1, -1, -1, -1};
+  if (formulaKind_ == 0) {
+    // A later cell of an array block: the block's formula.
+    for (const PendingArray& p : arrays_) {
+      if (row_ >= p.row1 && row_ <= p.row2 && column_ >= p.col1 && column_ <= p.col2) {
+        formula = p.formula;
+        range[0] = p.row1, range[1] = p.col1, range[2] = p.row2, range[3] = p.col2;
+        break;
+      }
+    }
+    // Blocks that ended above this row are done with.
+    arrays_.erase(std::remove_if(arrays_.begin(), arrays_.end(),
+                                 [this](const PendingArray& p) { return p.row2 < row_; }),
+                  arrays_.end());
+    if (formula == nullptr) return cell;
+  } else if (formulaKind_ == 4) {
+    return cell;  // a data table's cells keep the values the file saved
+  } else if (formulaKind_ == 2 && formulaText_.empty()) {
+    // A later cell of a shared block: the master's formula, which moves
+    // with the cell that holds it.
+    if (sharedIndex_ < 0 || sharedIndex_ >= static_cast<int32_t>(sharedMasters_.size())) return cell;
+    formula = sharedMasters_[static_cast<size_t>(sharedIndex_)];
+    if (formula == nullptr) return cell;
+  } else {
+    if (formulaText_.empty()) return cell;
+    // The saved value stays the cell's until the workbook is recalculated.
+    xlsValue saved;
+    saved.copyValue(cell);
+    if (sheet_->enterFormulaFromImport(row_, column_, formulaText_) == 1) {
+      xlsCellRecord* entered = sheet_->getCell(row_, column_);
+      if (entered != nullptr && entered->isFormula())
+        formula = static_cast<xlsFormulaCell*>(entered)->formula();
+      if (entered != nullptr) {
+        entered->copyValue(&saved);
+        cell = entered;
+      }
+    } else {
+      book_->noteDroppedFormula();
+      xlsCellRecord* plain = sheet_->getCell(row_, column_);
+      if (plain != nullptr) {
+        plain->copyValue(&saved);
+        cell = plain;
+      }
+    }
+    if (formulaKind_ == 2 && sharedIndex_ >= 0 && sharedIndex_ < 1 << 20) {
+      if (static_cast<int32_t>(sharedMasters_.size()) <= sharedIndex_)
+        sharedMasters_.resize(static_cast<size_t>(sharedIndex_) + 1, nullptr);
+      sharedMasters_[static_cast<size_t>(sharedIndex_)] = formula;
+    }
+    if (formulaKind_ == 3 && formula != nullptr) {
+      xlsRange r = formulaRef_.empty() ? xlsRange(row_ + 1, column_, row_ + 1, column_)
+                                       : XlsxParseRangeRef(formulaRef_.c_str());
+      // Rows are written 1-based; the block starts at this cell.
+      if (r.row1 - 1 == row_ && r.col1 == column_ && r.row2 >= r.row1 && r.col2 >= r.col1 &&
+          r.row2 - 1 <= kLastRow && r.col2 <= kLastColumn) {
+        range[0] = row_, range[1] = column_, range[2] = r.row2 - 1, range[3] = r.col2;
+        auto* fcell = static_cast<xlsFormulaCell*>(cell);
+        if (cell->isFormula()) fcell->setArrayRange(range[0], range[1], range[2], range[3]);
+        if ((range[2] > range[0] || range[3] > range[1]) && arrays_.size() < 65536)
+          arrays_.push_back(PendingArray{range[0], range[1], range[2], range[3], formula});
+      }
+    }
+    return cell;
+  }
+  // A cell that takes a formula read before: a new formula cell over the
+  // saved value, with the cell's own format.
+  xlsCellRecord* made = fc->createFormulaCell(sheet_, row_, column_);
+  if (made == nullptr || !made->isFormula()) {
+    delete made;
+    return cell;
+  }
+  auto* fcell = static_cast<xlsFormulaCell*>(made);
+  fcell->swapFormula(formula);
+  fcell->setPosition(row_, column_);
+  if (range[0] >= 0) fcell->setArrayRange(range[0], range[1], range[2], range[3]);
+  fcell->copyValue(cell);
+  fcell->setFormatIndex(cell->getFormatIndex());
+  if (cell->runs() != nullptr) fcell->setRuns(*cell->runs());
+  xlsRow* row = sheet_->getRow(row_);
+  if (row == nullptr || row->cellAt(column_) != cell) {
+    delete made;
+    return cell;
+  }
+  row->setAt(column_, made);
+  cell->release();
+  sheet_->announceToWorkbook();
+  return made;
+}
+
 void XlsxSheetHandler::readColumn(const char* const* a) {
   // One-based in the file, any number: taken in 64 bits before the range check.
   const int64_t firstGiven = int64_t{XlsxReadInt(XlsxFindAttr(a, "min"))} - 1;
@@ -564,6 +682,10 @@ XlsxSheetHandler::XlsxSheetHandler(xlsxBook* book, xlsxSheet* sheet) : book_(boo
 XlsxSheetHandler::~XlsxSheetHandler() = default;
 
 void XlsxSheetHandler::finish() {
+  // The formulas of shared and array blocks belong to this read: a later
+  // read of the sheet finds its own.
+  sharedMasters_.clear();
+  arrays_.clear();
   sheet_->rebuildMergedCells();
   if (!overBudget_) {
     finishLinks();

@@ -38,6 +38,9 @@ class XlsxSheetHandler : public XmlHandler {
   void endCell();
   // The cell's value from what was read of it.
   void storeValue(xlsCellRecord* cell);
+  // The cell's formula element read: the cell (with its saved value)
+  // becomes a formula cell; the cell as it stands afterwards.
+  xlsCellRecord* storeFormula(xlsCellRecord* cell);
   void readColumn(const char* const* a);
   void readMergeCell(const char* const* a);
   void readSheetFormat(const char* const* a);
@@ -70,6 +73,21 @@ class XlsxSheetHandler : public XmlHandler {
   std::string inlineText_;
   int64_t textUnits_ = 0;
   bool overBudget_ = false;
+  // The cell's formula element: its kind (0 none, 1 normal, 2 shared, 3
+  // array, 4 data table), text, "si" and "ref".
+  int32_t formulaKind_ = 0;
+  std::string formulaText_;
+  int32_t sharedIndex_ = -1;
+  std::string formulaRef_;
+  // The formulas of the shared blocks by "si" (null: the master's text did
+  // not compile), and the array blocks whose later cells are still to come
+  // (each with the formula its cells share).
+  std::vector<const class xlsFormula*> sharedMasters_;
+  struct PendingArray {
+    int32_t row1, col1, row2, col2;
+    const class xlsFormula* formula;
+  };
+  std::vector<PendingArray> arrays_;
   // The relationship ids of the sheet's drawing parts, and the gathered
   // drawing and comments parts (in the order read).
   std::vector<std::string> drawingIds_;

@@ -11,7 +11,9 @@
 #include "sheet/import/XlsxDrawingReader.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/XlsxSheetHandler.h"
+#include "sheet/formula/xlsSheetCellSource.h"
 #include "sheet/xlsDxf.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsNumberFormatTable.h"
 
@@ -42,6 +44,8 @@ class XlsxWorkbookPartReader : public XmlHandler, public XlsxAlignmentOwner {
     kInXf = 100,
     kInSi = 30,
     kInRunProperties = 31,
+    kDefinedNames = 52,
+    kDefinedName = 51,
   };
 
   explicit XlsxWorkbookPartReader(xlsxBook* book) : book_(book) {}
@@ -89,6 +93,7 @@ class XlsxWorkbookPartReader : public XmlHandler, public XlsxAlignmentOwner {
   XlsxSharedString* item_ = nullptr;
   int32_t themeColourSlot_ = -1;
   std::unique_ptr<XlsxAlignmentHandler> alignment_;
+  xlsName* name_ = nullptr;  // the defined name being read (the book's)
 };
 
 namespace {
@@ -210,6 +215,31 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
     sheet->loaded = 0;
     ++book_->sheetCounter_;
     f->flags |= kXmlSkip;
+    return;
+  }
+  if (std::strcmp(local, "definedNames") == 0) {
+    f->binding.user1 = kDefinedNames;
+    f->flags |= kXmlAlwaysEnd;
+    return;
+  }
+  if (std::strcmp(local, "definedName") == 0 && f->binding.user1 == kDefinedNames) {
+    // The name's formula is its text; it is compiled once every name is in,
+    // before any sheet's formulas are read.
+    name_ = nullptr;
+    if (book_->getNameCount() < xlsxBook::kMaxNames) {
+      const char* text = XlsxFindAttr(a, "name");
+      std::string value = text != nullptr ? text : "";
+      if (value.compare(0, 6, "_xlnm.") == 0) value.erase(0, 6);
+      auto* name = new xlsName(book_);
+      name->setName(Utf8ToKrString(value.c_str(), static_cast<int32_t>(value.size())));
+      const char* scope = XlsxFindAttr(a, "localSheetId");
+      const int32_t sheet = scope != nullptr ? XlsxReadInt(scope) : -1;
+      name->setScope(sheet >= 0 && sheet < book_->getCount() ? sheet + 1 : 0);
+      book_->addName(name);
+      name_ = name;
+    }
+    f->binding.user1 = kDefinedName;
+    f->flags |= kXmlAlwaysEnd;
     return;
   }
   if (std::strcmp(local, "workbookPr") == 0) {
@@ -528,6 +558,15 @@ void XlsxWorkbookPartReader::onStringsElement(XmlCallbackFrame* f, const char* l
 
 int32_t XlsxWorkbookPartReader::CallbackEndElement(XmlCallbackFrame* f) {
   const char* local = XlsxLocalName(f->element->name);
+  if (f->binding.user2 == kWorkbook) {
+    if (f->binding.user1 == kDefinedName && std::strcmp(local, "definedName") == 0) {
+      if (name_ != nullptr) name_->setPendingText(std::string(f->element->text, static_cast<size_t>(f->element->textLength)));
+      name_ = nullptr;
+    } else if (f->binding.user1 == kDefinedNames && std::strcmp(local, "definedNames") == 0) {
+      book_->compileNames();
+    }
+    return 1;
+  }
   if (f->binding.user2 == kStrings && item_ != nullptr) {
     if (std::strcmp(local, "t") == 0) {
       KrString text = Utf8ToKrString(f->element->text, f->element->textLength);
@@ -586,6 +625,14 @@ xlsxBook::xlsxBook(void* owner) : xlsBook(owner, false, true) {
   // Theme colours follow the 66 defaults; the palette always has 82 entries.
   xlsPalette* palette = getPalette();
   while (palette->getCount() < kXlsxThemeBase) palette->append(0);
+}
+
+void xlsxBook::compileNames() {
+  xlsSheetCellSource source(this, -1);
+  for (int32_t i = 0; i < getNameCount(); ++i) {
+    auto* name = static_cast<xlsName*>(getNameAt(i));
+    if (name != nullptr && name->getFormula() == nullptr) name->compilePending(&source);
+  }
 }
 
 xlsxBook::~xlsxBook() {

@@ -42,6 +42,10 @@ class xlsxBook : public xlsBook {
  public:
   // Load warnings (bit values of warnings()).
   static constexpr uint32_t kWarningBeyondGrid = 16;
+  // A cell's formula did not compile: the cell keeps its saved value.
+  static constexpr uint32_t kWarningFormulaDropped = 32;
+  // Defined names kept from the workbook part.
+  static constexpr int32_t kMaxNames = 65535;
   // 16-bit sheet indexes elsewhere in the engine.
   static constexpr int32_t kMaxSheets = 65535;
   // Cell formats are 16-bit indexes of a cell.
@@ -74,6 +78,14 @@ class xlsxBook : public xlsBook {
   std::string sheetPartName(const xlsxSheet* sheet);
   uint32_t warnings() const { return warnings_; }
   void addWarning(uint32_t w) { warnings_ |= w; }
+  // The formulas left out of the cells read so far (see kWarningFormulaDropped).
+  int32_t droppedFormulas() const { return droppedFormulas_; }
+  void noteDroppedFormula() {
+    warnings_ |= kWarningFormulaDropped;
+    if (droppedFormulas_ < INT32_MAX) ++droppedFormulas_;
+  }
+  // Compiles the defined names' formula texts (in list order).
+  void compileNames();
   // True when the workbook part held more sheets than the engine keeps.
   bool tooManySheets() const { return tooManySheets_; }
   // Most pen strokes kept from the pen-drawing part.
@@ -91,6 +103,7 @@ class xlsxBook : public xlsBook {
   std::vector<XlsxSharedString> strings_;
   std::vector<int32_t> cellFormatMap_;
   uint32_t warnings_ = 0;
+  int32_t droppedFormulas_ = 0;
   int32_t sheetCounter_ = 0;
   bool tooManySheets_ = false;
 };

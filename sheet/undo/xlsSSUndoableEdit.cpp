@@ -5,11 +5,13 @@ xlsSSUndoableEdit::xlsSSUndoableEdit(void* controller, uint32_t kind, uint32_t c
 
 void xlsSSUndoableEdit::discard() {
   m_bAlive = false;
+  alive_ = 0;
   m_values = Values();
 }
 
 bool xlsSSUndoableEdit::run(bool undoing) {
   if (!m_bAlive || m_bUndone == undoing) return false;
   m_bUndone = undoing;
+  done_ = undoing ? 0 : 1;
   return false;
 }

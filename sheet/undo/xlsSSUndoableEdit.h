@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "sheet/xlsObj.h"
+#include "sheet/undo/xlsAbstractUndoableEdit.h"
 
 // The record interface the history keeps.
 class xlsUndoableEdit {
@@ -23,7 +23,7 @@ class xlsUndoableEdit {
   virtual bool isAlive() const = 0;
 };
 
-class xlsSSUndoableEdit : public xlsObj, public xlsUndoableEdit {
+class xlsSSUndoableEdit : public xlsAbstractUndoableEdit, public xlsUndoableEdit {
  public:
   // Flags bits of the kind word.
   static constexpr uint32_t kSelectedRanges = 0x400000;
@@ -55,9 +55,12 @@ class xlsSSUndoableEdit : public xlsObj, public xlsUndoableEdit {
   bool isUndone() const { return m_bUndone; }
 
   const std::string& getName() const override { return m_name; }
+  // Both answer whether anything of the workbook changed: nothing, as the
+  // record keeps no snapshot; the done state flips all the same.
   bool undo() override { return run(true); }
   bool redo() override { return run(false); }
   void discard() override;
+  void die() override { discard(); }
   bool isAlive() const override { return m_bAlive; }
 
  private:

@@ -8,6 +8,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -31,10 +32,13 @@ xlsDocWindow::xlsDocWindow(int32_t owner, xlsBook* book, bool loading) : xlsWnd(
   m_pSheetView = std::make_unique<xlsSheetView>(book, container_);
   m_pListener = std::make_unique<xlsDocWindowListener>(book != nullptr && book->isLargeGrid());
   m_pSheetView->addListener(m_pListener.get());
+  m_pController = std::make_unique<xlsSheetController>(m_pSheetView.get());
 }
 
 xlsDocWindow::~xlsDocWindow() {
-  // The view goes before its listener and the container (the base's).
+  // The controller goes first, then the view before its listener and the
+  // container (the base's).
+  m_pController.reset();
   m_pSheetView.reset();
   m_pListener.reset();
 }

@@ -2,8 +2,8 @@
 // It holds the sheet view over the workbook (and the view's listener), and
 // offers the cell and selection services the frame's commands use. The
 // workbook itself stays the frame's: the frame opens the package and reads
-// its sheets, the window borrows the result. The grid controller is not
-// part of this engine, so pointer and key messages reach no handler.
+// its sheets, the window borrows the result. Its input controller takes the
+// pointer, key and character messages.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,8 @@ class xlsDocWindow : public xlsWnd {
   ~xlsDocWindow() override;
 
   xlsSheetView* getSheetView() const { return m_pSheetView.get(); }
+  // The input controller the window's messages go to.
+  class xlsSheetController* getController() const { return m_pController.get(); }
   xlsSheetView* getView() const override { return m_pSheetView.get(); }
   int32_t getWindowType() const { return m_nWindowType; }
   const KrString& getTitle() const { return m_title; }
@@ -97,5 +99,6 @@ class xlsDocWindow : public xlsWnd {
   KrString m_title;
   std::unique_ptr<xlsSheetView> m_pSheetView;
   std::unique_ptr<xlsDocWindowListener> m_pListener;
+  std::unique_ptr<class xlsSheetController> m_pController;
   mutable int32_t m_nLastError = 0;
 };

@@ -645,3 +645,8 @@ int32_t xlsSheetView::bookEvent8(const xlsListenerArgs& x) {
   notifyAll(static_cast<uint32_t>(x.a), static_cast<uint32_t>(x.b));
   return 0;
 }
+
+int32_t xlsSheetView::showMessage(const KrString& text, const KrString& caption, int32_t style) {
+  if (m_pOwner == nullptr) return 0;
+  return m_pOwner->showMessage(text, caption.length() > 0 ? caption : KrString("KSheet for WinCE"), style);
+}

@@ -168,6 +168,22 @@ class xlsSheetView : public xlsBookListener {
   // The workbook window record's hidden flag: 1 (shown) without a record.
   int32_t isBookWindowFlag();
   bool isBookWindowVisible();
+  // The view's text-input dialog (title, current text, input kind, most
+  // units): true with the answer when the user confirmed; false (cancel)
+  // without a dialog installed.
+  using InputTextDialog = bool (*)(void* owner, const KrString& title, const KrString& current, int32_t kind,
+                                   int32_t maxLength, KrString* answer);
+  void setInputTextDialog(InputTextDialog dialog, void* owner) {
+    m_pInputText = dialog;
+    m_pInputTextOwner = owner;
+  }
+  bool inputText(const KrString& title, const KrString& current, int32_t kind, int32_t maxLength, KrString* answer) {
+    return m_pInputText != nullptr && answer != nullptr &&
+           m_pInputText(m_pInputTextOwner, title, current, kind, maxLength, answer);
+  }
+  // The message box of the view's window ("KSheet for WinCE" the caption
+  // when none is given): the window's answer, 0 without a window.
+  int32_t showMessage(const KrString& text, const KrString& caption, int32_t style);
   // A text measurer from the owner container (null without one).
   void* createTextMeasurer(int32_t arg);
   // The defined names changed: the name box, when shown, reads them again.
@@ -286,4 +302,6 @@ class xlsSheetView : public xlsBookListener {
   // offset into the first scrolling index.
   int32_t m_nScrollRes[2] = {0, 0};
   int32_t m_nScrollOffset[2] = {0, 0};
+  InputTextDialog m_pInputText = nullptr;
+  void* m_pInputTextOwner = nullptr;  // borrowed
 };

@@ -1,6 +1,7 @@
 #include "sheet/window/xlsWindow.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <new>
 
@@ -161,15 +162,27 @@ int32_t xlsWndContainer::onMouse(xlsWndObject* window, int32_t x, int32_t y, int
   xlsGraphics* graphics = getGraphics(nullptr);
   if (view_ != nullptr) view_->beginDrawing(graphics);
   // Without a controller nothing handles the message.
-  const int32_t result = 0;
+  const int32_t result = controller_ != nullptr ? controller_->onPointer(x, y, message, keyFlags) : 0;
   if (view_ != nullptr) view_->endDrawing();
   releaseGraphics(graphics);
   return result;
 }
 
-int32_t xlsWndContainer::onKey(xlsWndObject*, int32_t, int32_t) { return hasController() ? 1 : 0; }
+int32_t xlsWndContainer::onKey(xlsWndObject*, int32_t key, int32_t keyFlags) {
+  return controller_ != nullptr ? controller_->onKeyDown(key, keyFlags) : 0;
+}
 
-int32_t xlsWndContainer::onKeyUp(xlsWndObject*, int32_t, int32_t) { return hasController() ? 1 : 0; }
+int32_t xlsWndContainer::onKeyUp(xlsWndObject*, int32_t key, int32_t keyFlags) {
+  return controller_ != nullptr ? controller_->onKeyUp(key, keyFlags) : 0;
+}
+
+int32_t xlsWndContainer::showMessage(const KrString& text, const KrString& caption, int32_t style) {
+  message_ = text;
+  caption_ = caption;
+  messageStyle_ = style;
+  if (messageCount_ < INT32_MAX) ++messageCount_;
+  return 1;
+}
 
 void xlsWndContainer::recomputeFocus() {
   const uint8_t effective = (focusOwn_ != 0 || focusOther_ != 0) ? 1 : 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/KrRect.h"
+#include "common/KrString.h"
 
 class KrDib;
 class xlsBook;
@@ -82,10 +83,24 @@ class xlsWndBase : public xlsWndObject {
   virtual xlsSheetView* getView() const { return nullptr; }
 };
 
+// What takes a container's pointer, key and character messages (the sheet
+// document's input controller).
+class xlsWndHandler {
+ public:
+  virtual ~xlsWndHandler() = default;
+  virtual int32_t onKeyDown(int32_t key, int32_t keyFlags) = 0;
+  virtual int32_t onKeyUp(int32_t key, int32_t keyFlags) {
+    (void)key, (void)keyFlags;
+    return 0;
+  }
+  virtual int32_t onChar(int32_t unit) = 0;
+  virtual int32_t onPointer(int32_t x, int32_t y, int32_t message, int32_t keyFlags) = 0;
+};
+
 // The container of a window: the view it shows, its client size, the last
-// pointer message and the focus. It has no controller in this engine: the
-// pointer, key and focus messages therefore answer 0 and change nothing but
-// the container's own bookkeeping.
+// pointer message and the focus. The pointer, key and character messages go
+// to its controller; without one they answer 0 and change nothing but the
+// container's own bookkeeping.
 class xlsWndContainer {
  public:
   virtual ~xlsWndContainer() = default;
@@ -111,11 +126,30 @@ class xlsWndContainer {
     if (owner_ != owner) owner_ = owner;
   }
 
-  // The view: attached with its (absent) controller.
+  // The view, and the controller its messages go to (borrowed; null: none).
   void attach(xlsSheetView* view);
   xlsSheetView* getView() const { return view_; }
   bool isAttached() const { return attached_ != 0; }
-  bool hasController() const { return false; }
+  void setController(xlsWndHandler* controller) { controller_ = controller; }
+  xlsWndHandler* getController() const { return controller_; }
+  bool hasController() const { return controller_ != nullptr; }
+  // A typed character (the text the host's keyboard gives).
+  int32_t onChar(int32_t unit) { return controller_ != nullptr ? controller_->onChar(unit) : 0; }
+  // The window's message box: the text, caption and style are kept (the
+  // host shows them through its own dialog); 1.
+  virtual int32_t showMessage(const KrString& text, const KrString& caption, int32_t style);
+  const KrString& lastMessage() const { return message_; }
+  const KrString& lastCaption() const { return caption_; }
+  int32_t lastMessageStyle() const { return messageStyle_; }
+  int32_t messageCount() const { return messageCount_; }
+  // The window's state queries the controller reads (0-2; their meaning is
+  // the frame's): false unless set.
+  virtual bool queryState(int32_t which) const {
+    return which >= 0 && which < 3 && states_[which] != 0;
+  }
+  void setState(int32_t which, bool on) {
+    if (which >= 0 && which < 3) states_[which] = on ? 1 : 0;
+  }
 
   // The client size; marks the layout dirty.
   virtual void resize(int32_t width, int32_t height);
@@ -187,6 +221,11 @@ class xlsWndContainer {
   uint8_t attached_ = 0;
   uint8_t layoutDirty_ = 1;
   xlsSheetView* view_ = nullptr;
+  xlsWndHandler* controller_ = nullptr;  // borrowed
+  KrString message_, caption_;
+  int32_t messageStyle_ = 0;
+  int32_t messageCount_ = 0;
+  uint8_t states_[3] = {0, 0, 0};
   xlsPalette* palette_ = nullptr;
   std::vector<uint32_t> colours_;
 };

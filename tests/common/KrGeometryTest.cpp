@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -307,6 +309,87 @@ TEST(KrGeometryTest, RotatePointDegUsesFiveDigitPiAndRoundsHalfAwayFromZero) {
   EXPECT_EQ(y, 100);
 }
 
+TEST(KrGeometryTest, FloatTurnMovesEachResultHalfAUnitAwayFromZero) {
+  struct Case {
+    int32_t angle;
+    float cx, cy, px, py, x, y;
+  } cases[] = {
+      {0, 0, 0, 10, -20, 10.5f, -20.5f},
+      {0, 0, 0, 0, 0, 0.5f, 0.5f},       // zero counts as not negative
+      {90, 0, 0, 10, 0, 0.5f, 10.5f},    // cos is 1.3e-5 here: 0.0000133 + 0.5
+      {180, 1, 1, 3, 1, -1.5f, 1.5f},    // (-1, 1.00000) moved away from zero
+      {-90, 0, 0, 0, 4, 4.5f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    float x = 0, y = 0;
+    RotatePointDegF(c.angle, c.cx, c.cy, c.px, c.py, &x, &y);
+    EXPECT_NEAR(x, c.x, 1e-4f) << c.angle;
+    EXPECT_NEAR(y, c.y, 1e-4f) << c.angle;
+  }
+  // Out of range and non-finite inputs give defined floats.
+  float x = 0, y = 0;
+  RotatePointDegF(0, 0, 0, 3.0e38f, -3.0e38f, &x, &y);
+  EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+  RotatePointDegF(45, 0, 0, std::nanf(""), 1, &x, &y);
+  EXPECT_TRUE(std::isnan(x));
+  RotatePointDegF(45, 0, 0, 1, 1, nullptr, nullptr);  // no outputs: nothing written
+}
+
+TEST(KrGeometryTest, TurnedBoxHelpersFollowTheirRules) {
+  // Corners in the order (l, t), (r, t), (l, b), (r, b).
+  KrPoint corners[4];
+  RotateRectCorners(90, 0, 0, 0, 0, 10, 20, corners);
+  const Pt expectedCorners[4] = {{0, 0}, {0, 10}, {-20, 0}, {-20, 10}};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ((Pt{corners[i].x, corners[i].y}), expectedCorners[i]) << i;
+
+  int32_t x = 0, y = 0;
+  KrRotateOffsetPoint(100, 100, 10, 0, 90, &x, &y);  // (90, 100) turned about the centre
+  EXPECT_EQ((Pt{x, y}), (Pt{100, 90}));
+
+  struct MapCase {
+    int32_t x, y, angle1, mirrorX, mirrorY, angle2;
+    Pt out;
+  } maps[] = {
+      {10, 20, 0, 1, 0, 0, {90, 20}},   // mirrored across x = 50 of (0, 0, 100, 50)
+      {10, 20, 0, 0, 1, 0, {10, 30}},   // across y = 25
+      {10, 20, 0, 2, 2, 0, {10, 20}},   // only 1 mirrors
+      {60, 25, 90, 0, 0, 0, {50, 15}},  // turned back a quarter about (50, 25)
+      {60, 25, 90, 0, 0, 90, {60, 25}},
+      {60, 25, 0, 1, 0, 90, {50, 15}},
+  };
+  for (const MapCase& m : maps) {
+    KrPoint p = KrMapPointInShape(m.x, m.y, 0, 0, 100, 50, m.angle1, m.mirrorX, m.mirrorY, m.angle2);
+    EXPECT_EQ((Pt{p.x, p.y}), m.out) << m.x << "," << m.y;
+  }
+
+  struct InCase {
+    int32_t x, y, angle;
+    bool in;
+  } ins[] = {
+      {0, 0, 0, true},   {100, 0, 0, true},  {0, 50, 0, true}, {100, 50, 0, true},
+      {101, 0, 0, false}, {50, -1, 0, false},
+      // Turned a quarter about (50, 25): (50, 75) turns back to (100, 25).
+      {50, 75, 90, true}, {50, 76, 90, false}, {100, 25, 90, false},
+  };
+  for (const InCase& c : ins) {
+    EXPECT_EQ(KrPtInRotatedRect(c.x, c.y, 0, 0, 100, 50, c.angle, 50, 25), c.in)
+        << c.x << "," << c.y << " at " << c.angle;
+    EXPECT_EQ(KrPtInRotatedRect(c.x, c.y, KrRect(0, 0, 100, 50), c.angle, 50, 25), c.in);
+  }
+  EXPECT_TRUE(KrPtNearPointRotated(13, 7, 10, 10, 3, 0, 0, 0));
+  EXPECT_FALSE(KrPtNearPointRotated(14, 7, 10, 10, 3, 0, 0, 0));
+  EXPECT_TRUE(KrPtNearPointRotated(0, 10, 10, 0, 1, 90, 0, 0));
+  // A handle square at the end of the range saturates instead of wrapping.
+  EXPECT_TRUE(KrPtNearPointRotated(INT32_MAX, 0, INT32_MAX, 0, 5, 0, 0, 0));
+
+  EXPECT_EQ(KrRotatedExtentX(0, 0, 100, 50, 90), 50);
+  EXPECT_EQ(KrRotatedExtentY(0, 0, 100, 50, 90), 100);
+  EXPECT_EQ(KrRotatedExtentX(0, 0, 100, 50, 0), 100);
+  EXPECT_EQ(KrRotatedExtentY(0, 0, 100, 50, 0), 50);
+  EXPECT_EQ(KrRotatedExtentX(0, 0, 100, 0, 60), 50);
+  EXPECT_GE(KrRotatedExtentX(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0), 0);
+}
+
 TEST(KrGeometryTest, RotateRectangleGivesTheTurnedBoundingBox) {
   struct Case {
     KrRect r;
@@ -397,3 +480,76 @@ TEST(KrGeometryTest, AngleOfTurnsCounterClockwiseOnScreen) {
 }
 
 }  // namespace
+
+// ---- cubic flattening ----------------------------------------------------------------------
+
+TEST(KrGeometryTest, PointOrderAlongALine) {
+  struct Case {
+    KrPoint a, b, c;
+    int32_t order;
+  } cases[] = {
+      {{0, 0}, {0, 0}, {0, 0}, 2},    // three equal points
+      {{0, 0}, {10, 0}, {5, 0}, 2},   // c between a and b
+      {{5, 0}, {0, 0}, {10, 0}, 1},   // a between
+      {{0, 0}, {5, 0}, {10, 0}, 3},   // b between
+      {{0, 0}, {10, 0}, {5, 3}, 0},   // off the line
+      {{0, 0}, {0, 0}, {0, 4}, 0},    // a = b, c above them
+      {{0, 10}, {0, 5}, {0, 0}, 3},   // falling y: b between by the last rule
+      {{INT32_MIN, 0}, {INT32_MAX, 0}, {0, 0}, 2},  // 64-bit areas
+      {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}, 0},  // past 64 bits
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pointOrder(c.a, c.b, c.c), c.order)
+        << "(" << c.a.x << "," << c.a.y << ") (" << c.b.x << "," << c.b.y << ") (" << c.c.x
+        << "," << c.c.y << ")";
+  }
+}
+
+TEST(KrGeometryTest, FlattenCubicStopsAtSmallOrStraightPiecesAndNeverOverruns) {
+  float out[64] = {};
+  int32_t count = 0;
+  const float tiny[8] = {3, 4, 3.5f, 4.5f, 4, 4, 4, 5};
+  flattenCubic(out, &count, tiny, 64);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(out[0], 3);
+  EXPECT_EQ(out[1], 4);
+
+  count = 0;
+  const float straight[8] = {0, 0, 10, 0, 20, 0, 30, 0};
+  flattenCubic(out, &count, straight, 64);
+  EXPECT_EQ(count, 2);
+
+  // More than half full: two end points while room remains, else nothing.
+  const float curve[8] = {0, 0, 0, 100, 100, 100, 100, 0};
+  count = 6;
+  flattenCubic(out, &count, curve, 8);
+  EXPECT_EQ(count, 6);
+  count = 7;
+  flattenCubic(out, &count, curve, 12);
+  ASSERT_EQ(count, 11);
+  EXPECT_EQ(out[7], 0);
+  EXPECT_EQ(out[9], 100);
+  count = 4;  // not more than half: the curve is split
+  flattenCubic(out, &count, curve, 8);
+  EXPECT_GT(count, 4);
+  EXPECT_LE(count, 8);
+
+  // Every capacity, however small, is respected.
+  for (int32_t capacity = 0; capacity <= 40; ++capacity) {
+    float guarded[48];
+    for (float& g : guarded) g = -7;
+    for (int32_t start = 0; start <= capacity; ++start) {
+      int32_t n = start;
+      flattenCubic(guarded, &n, curve, capacity);
+      EXPECT_LE(n, capacity) << capacity << " from " << start;
+    }
+    for (int32_t i = capacity; i < 48; ++i) ASSERT_EQ(guarded[i], -7) << capacity;
+  }
+
+  // Non-finite and huge control points end.
+  const float nan = std::nanf("");
+  const float wild[8] = {nan, 0, 1e30f, -1e30f, INFINITY, 5, 0, nan};
+  count = 0;
+  flattenCubic(out, &count, wild, 64);
+  EXPECT_LE(count, 64);
+}

@@ -407,3 +407,35 @@ TEST_F(CharsetDetectorTest, HostileBlocksStayInBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Texts under 50 bytes: the short-text rule answers where the bytes decide
+// it (a clear lead of one charset), and 0 where they do not, so that the
+// loader falls back as before instead of guessing.
+TEST_F(CharsetDetectorTest, ShortTextsAreDetectedWhereTheirBytesDecide) {
+  struct Case {
+    const char* what;
+    Bytes text;
+    int32_t codePage;  // 0: undecided
+  } cases[] = {
+      // "В этом городе много старых домов." in ISO-8859-5 (34 bytes).
+      {"Russian, ISO-8859-5",
+       {0xB2, 0x20, 0xED, 0xE2, 0xDE, 0xDC, 0x20, 0xD3, 0xDE, 0xE0, 0xDE, 0xD4, 0xD5, 0x20, 0xDC,
+        0xDD, 0xDE, 0xD3, 0xDE, 0x20, 0xE1, 0xE2, 0xD0, 0xE0, 0xEB, 0xE5, 0x20, 0xD4, 0xDE, 0xDC,
+        0xDE, 0xD2, 0x2E},
+       28595},
+      // ISO-2022-JP: its escape sequences decide it.
+      {"Japanese, ISO-2022-JP",
+       {0x1B, 0x24, 0x42, 0x46, 0x7C, 0x4B, 0x5C, 0x38, 0x6C, 0x1B, 0x28, 0x42}, 50220},
+      // Three letters of high bytes say nothing.
+      {"too short", {0xE0, 0xE1, 0xE2}, 0},
+      {"no letters", {0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0x20, 0xB5, 0xB6}, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CharsetDetectShortCodePage(c.text.data(), int32_t(c.text.size())), c.codePage)
+        << c.what;
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 // told apart on most texts). The table of rates is printed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -138,6 +139,16 @@ struct Tally {
   std::map<int32_t, int> wrong;  // detected code page -> count
 };
 
+// Whether code page decodes bytes in trueName to the same characters.
+bool RightAnswer(const std::string& bytes, const char* trueName, int32_t codePage) {
+  std::string truth;
+  std::string seen;
+  const char* name = IconvName(codePage);
+  if (name != nullptr && std::string(name) == trueName) return true;
+  return name != nullptr && KrIconv(bytes, trueName, "UTF-8", &truth) &&
+         KrIconv(bytes, name, "UTF-8", &seen) && seen == truth;
+}
+
 // Whether the detector's answer for bytes in trueName is right.
 bool DetectedRight(const std::string& bytes, const char* trueName, int32_t* codePage) {
   *codePage = CharsetDetectCodePage(reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -223,6 +234,89 @@ TEST_F(CharsetRatesTest, RunningTextInEverySupportedCodePage) {
     double floor = known != shortfalls.end() ? known->second : t.singleByte ? 95.0 : 98.0;
     EXPECT_GE(rate, floor) << label;
   }
+}
+
+// The first `chars` characters of a passage, ended at a word: the short
+// texts (a note, a caption, a web snippet) that the loader also detects.
+std::string Head(const std::string& utf8, size_t chars) {
+  std::u16string text = KrUtf8ToUtf16(utf8);
+  size_t start = text.find_first_not_of(u" \n\t");
+  if (start == std::u16string::npos) start = 0;
+  if (text.size() - start <= chars) return utf8;
+  size_t end = text.rfind(u' ', start + chars);
+  if (end == std::u16string::npos || end <= start + chars / 2) end = start + chars;
+  std::u16string cut = text.substr(start, end - start);
+  std::string in(reinterpret_cast<const char*>(cut.data()), cut.size() * 2), out;
+  KrIconv(in, "UTF-16LE", "UTF-8", &out);
+  return out;
+}
+
+// Short texts of the single-byte and the multi-byte code pages: the rate per
+// length of text (in characters) is printed as one table.
+TEST_F(CharsetRatesTest, ShortRunningText) {
+  const size_t lengths[] = {20, 40, 80, 160, 320};
+  std::printf("\n%-20s", "code page");
+  for (size_t n : lengths) std::printf(" %6zu", n);
+  std::printf("\n");
+  std::map<size_t, std::pair<int, int>> totals;  // length -> right, texts
+  // Texts under the short-text limit through the short-text rule, per
+  // length: texts, right, wrong, left undecided.
+  std::map<size_t, std::array<int, 4>> shortTally;
+  for (const CodePageCase& c : Cases()) {
+    if (c.layout != Layout::kLogical || c.label[0] == 'U' || c.label[0] == 'I' && c.label[1] == 'B') {
+      continue;  // the marked UTF forms and EBCDIC
+    }
+    std::printf("%-20s", c.label);
+    for (size_t n : lengths) {
+      int texts = 0, right = 0;
+      for (const char* language : c.languages) {
+        for (const std::string& passage : KrCharsetPassages(language)) {
+          std::string bytes;
+          std::string target = std::string(c.iconvName) + "//TRANSLIT";
+          if (!KrIconv(Head(passage, n), "UTF-8", target.c_str(), &bytes)) continue;
+          ++texts;
+          int32_t codePage = 0;
+          if (DetectedRight(bytes, c.iconvName, &codePage)) {
+            ++right;
+          } else {
+            Explain(std::string(c.label) + " " + std::to_string(n), bytes);
+          }
+          if (bytes.size() < size_t(kCharsetShortText)) {
+            int32_t shortPage = CharsetDetectShortCodePage(
+                reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+            auto& tally = shortTally[n];
+            ++tally[0];
+            if (shortPage == 0) {
+              ++tally[3];
+            } else if (RightAnswer(bytes, c.iconvName, shortPage)) {
+              ++tally[1];
+            } else {
+              ++tally[2];
+            }
+          }
+        }
+      }
+      std::printf(" %5.0f%%", texts > 0 ? 100.0 * right / texts : 0.0);
+      totals[n].first += right;
+      totals[n].second += texts;
+    }
+    std::printf("\n");
+  }
+  std::printf("%-20s", "all");
+  for (size_t n : lengths) std::printf(" %5.1f%%", 100.0 * totals[n].first / totals[n].second);
+  std::printf("\n\nshort-text rule (texts under %d bytes): right / wrong / undecided\n",
+              kCharsetShortText);
+  int wrongShort = 0, rightShort = 0;
+  for (const auto& t : shortTally) {
+    std::printf("  %4zu characters: %4d texts, %4d right, %4d wrong, %4d undecided\n", t.first,
+                t.second[0], t.second[1], t.second[2], t.second[3]);
+    rightShort += t.second[1];
+    wrongShort += t.second[2];
+  }
+  std::printf("\n");
+  // The rule answers only where the bytes decide: few of its answers wrong.
+  EXPECT_GT(rightShort, 0);
+  EXPECT_LE(wrongShort * 10, rightShort);
 }
 
 // The corpus files in an encoding that a recogniser covers and that the

@@ -142,7 +142,7 @@ TEST_F(FontFaceTableTest, CompiledInFacesComeFirstThenTheHostFonts) {
   EXPECT_STREQ(e->faces[0]->family_name, "EB_SinGothic");
   EXPECT_STREQ(e->faces[3]->family_name, "DejaVu Sans");
   std::vector<std::string> families;
-  for (int i = 0; i < e->faceCount; ++i) families.push_back(e->faces[i]->family_name);
+  for (int i = 0; i < e->faceCount; ++i) families.push_back(e->FaceFamilyName(i));
   for (const char* f : {"WenQuanYi Micro Hei", "Loma", "Amiri"}) {
     EXPECT_NE(std::find(families.begin(), families.end(), f), families.end()) << f;
   }
@@ -225,12 +225,12 @@ TEST_F(FontFaceTableTest, FaceListAndUsedNames) {
 }
 
 TEST_F(FontFaceTableTest, RichestFaceAndItsFile) {
-  EXPECT_STREQ(e->GetFaceFilePath(0x4E2D), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+  EXPECT_STREQ(e->GetFaceFilePath(0x4E2D), "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
   EXPECT_STREQ(e->GetFaceFilePath(0x0E01), "/usr/share/fonts/opentype/tlwg/Loma.otf");
   // Every face qualifies for the space: the one with the most glyphs wins.
   const int32_t richest = e->FindRichestFace(0x20);
   for (int i = e->firstHostFace; i < e->faceCount; ++i) {
-    EXPECT_LE(e->faces[i]->num_glyphs, e->faces[richest]->num_glyphs);
+    EXPECT_LE(e->Face(i)->num_glyphs, e->Face(richest)->num_glyphs);
   }
 }
 
@@ -282,6 +282,8 @@ TEST_F(FontBadFilesTest, DamagedFilesAreSkippedAndTheGoodFaceDraws) {
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->engine->faceCount, 4);
   EXPECT_STREQ(h->engine->faces[3]->family_name, "DejaVu Sans");
+  // Files the platform does not describe open at start-up.
+  EXPECT_EQ(h->engine->OpenedFaceCount(), 4);
   EXPECT_GT(h->engine->CharWidth(0xE9), 0);
   FontEngine::Release(h);
 }

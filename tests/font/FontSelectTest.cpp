@@ -167,14 +167,16 @@ TEST_F(FontSelectTest, FaceForCharacter) {
       {"Arial", 0x0628, nullptr, 1},        // Arabic through the Arial substitute
       {"Courier New", 0x05D0, nullptr, 3},  // Hebrew through the Courier substitute
       {"Arial", 0xAC00, "EB_SinGothic", -1},
-      {"Arial", 0x4E2D, "WenQuanYi Micro Hei", -1},
-      {"Arial", 0x3042, "WenQuanYi Micro Hei", -1},
+      {"Arial", 0x4E2D, "Noto Sans CJK JP", -1},
+      {"Arial", 0x3042, "Noto Sans CJK JP", -1},
       {"Arial", 0x0E01, "Loma", -1},
       {"Amiri", 0x0628, "Amiri", -1},
       {"DejaVu Sans", 0x05D0, "DejaVu Sans", -1},
       {"Times New Roman", 0x05D0, "Times New Roman", -1},  // the full serif face
-      // Not covered by the substitute: the scan passes the Korean face.
-      {"Batang", 0x0416, "DejaVu Sans", -1},
+      // Not covered by the substitute: the family standing in for the name.
+      {"Batang", 0x0416, "NanumMyeongjo", -1},
+      // Nor by any face of the name: the scan passes the Korean face.
+      {"No Such Face", 0x0416, "DejaVu Sans", -1},
   };
   for (const Case& c : cases) {
     setFace(c.face);

@@ -123,6 +123,15 @@ const std::vector<Layout>& Layouts() {
     }
     v.push_back({kKrEvFlick, sizeof(KrFlickEvent)});
     v.push_back({kKrEvScrollAndFitToWidth, sizeof(KrScrollFitEvent)});
+    // Editing: keys and caret moves (the caret's keys weighed in twice),
+    // select all, undo and redo, caret show and marks, and inserted strings.
+    for (int twice = 0; twice < 2; ++twice) {
+      for (uint16_t t = 272; t <= 283; ++t) v.push_back({t, 16});
+    }
+    for (uint16_t t : {263, 264, 288, 301, 529, 530}) v.push_back({t, 8});
+    v.push_back({514, 32});
+    for (uint16_t t = 515; t <= 519; ++t) v.push_back({t, 4});
+    v.push_back({538, 528, 2, 516});
     return v;
   }();
   return layouts;

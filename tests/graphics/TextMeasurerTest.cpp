@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "KrRefPng.h"
 #include "common/KrString.h"
 #include "common/KrTestHeap.h"
 #include "font/FontEngine.h"
@@ -116,6 +117,65 @@ TEST_F(TextLayoutTest, LinesAreCentredAndFitTheBox) {
   EXPECT_EQ(m.measure(nullptr, 0, 0, 0, 200, run, shadow, 96, 96, 10000), 0);
   ShapeTextRunRecord empty;
   EXPECT_EQ(m.measure(nullptr, 0, 0, 300, 200, empty, shadow, 96, 96, 10000), 0);
+}
+
+TEST_F(TextLayoutTest, VerticalTextStacksItsUnits) {
+  SquareGlyphs m;
+  ShapeTextRunRecord run;
+  for (uint16_t u : {uint16_t('A'), uint16_t('B'), uint16_t(10), uint16_t('C')}) run.text.append(u);
+  run.vertical = 1;
+  TextEffectShadow shadow{};
+  ASSERT_EQ(m.measure(nullptr, 0, 0, 100, 300, run, shadow, 96, 96, 10000), 1);
+  ASSERT_EQ(m.deviceCounts().size(), 3u);
+  const auto& pts = m.devicePoints();
+  // Three squares one below the other, each the box's full width.
+  EXPECT_EQ(pts[0].y, 0);
+  EXPECT_EQ(pts[4].y, 100);
+  EXPECT_EQ(pts[8].y, 200);
+  EXPECT_EQ(pts[8].x, 0);
+  EXPECT_EQ(pts[10].x, 100);
+  KrTextRunList list;
+  const uint16_t text[] = {'x', 'y', 13, 'z'};
+  list.setText(text, 4);
+  KrHeapVector<KrHeapVector<uint16_t>> lines;
+  list.lines(&lines, true);
+  EXPECT_EQ(lines.size(), 3u);
+  list.lines(&lines, false);
+  EXPECT_EQ(lines.size(), 2u);
+}
+
+// A box that is the bounding box of the turned text (Word 97 watermarks):
+// the text keeps its proportions, and turned it fills the box.
+TEST_F(TextLayoutTest, TurnedBoundsHoldTheTextInItsOwnProportions) {
+  struct Case {
+    KrRect bounds;
+    int64_t tw, th;
+    int32_t degrees;
+    KrRect inner;
+  } cases[] = {
+      {KrRect(0, 0, 100, 200), 4, 1, 0, KrRect(0, 0, 100, 200)},  // no turn: the box itself
+      {KrRect(0, 0, 100, 200), 4, 1, 90, KrRect(0, 0, 100, 200)},
+      {KrRect(0, 0, 100, 100), 0, 1, 45, KrRect(0, 0, 100, 100)},
+      // A 4:1 text at 315 degrees in a square of 9331: about 10557 x 2639.
+      {KrRect(0, 0, 9331, 9331), 4, 1, 315, KrRect(-613, 3346, 9944, 5985)},
+      {KrRect(100, 100, 200, 200), 1, 1, 45, KrRect(115, 115, 185, 185)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KrTextBoxInTurnedBounds(c.bounds, c.tw, c.th, c.degrees), c.inner) << c.degrees;
+  }
+  // Through the measurer: a square box keeps a line of square glyphs wide.
+  SquareGlyphs m;
+  ShapeTextRunRecord run;
+  for (uint16_t u : {uint16_t('A'), uint16_t('B'), uint16_t('C'), uint16_t('D')}) run.text.append(u);
+  run.turnedBounds = 1;
+  run.rotation = 315;
+  TextEffectShadow shadow{};
+  ASSERT_EQ(m.measure(nullptr, 0, 0, 400, 400, run, shadow, 96, 96, 10000), 1);
+  const KrRect r = m.rect();
+  EXPECT_NEAR(double(r.right - r.left) / (r.bottom - r.top), 4.0, 0.05);
+  run.turnedBounds = 0;
+  ASSERT_EQ(m.measure(nullptr, 0, 0, 400, 400, run, shadow, 96, 96, 10000), 1);
+  EXPECT_EQ(m.rect().right - m.rect().left, m.rect().bottom - m.rect().top);
 }
 
 // The draw runs the target at the measurer's resolutions and zoom (in
@@ -269,6 +329,30 @@ TEST_F(FontTextEffectTest, WordArtDrawsItsGlyphs) {
     if (preset == 136) plain = n;
   }
   EXPECT_GT(plain, 0);
+}
+
+// Every warp kind (presets 136 to 175) on one word, side by side.
+TEST_F(FontTextEffectTest, EveryWarpKindOnAFixedWordMatchesItsReference) {
+  KrFontInstallTextMeasurer();
+  const ShapeDrawView view{96, 96, 10000, 1};
+  constexpr int32_t kColumns = 5, kCellW = 150, kCellH = 70;
+  KrDib sheet;
+  ASSERT_EQ(sheet.create(kColumns * kCellW, 8 * kCellH, 16), 1);
+  sheet.fill(0xFFFFFF, 255);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(&sheet));
+  for (int32_t kind = 0; kind < 40; ++kind) {
+    KrShape s(136 + kind);
+    s.m_fill.reset(kFillSolid);
+    s.m_fill.setColor(0x903000);
+    s.m_line.m_nStyle = 0;
+    s.m_pTextPath = new ShapeTextPath;
+    s.m_pTextPath->m_strText = KrString("Warp");
+    const int32_t x = (kind % kColumns) * kCellW + 10, y = (kind / kColumns) * kCellH + 8;
+    // 130 x 54 pixels in twips.
+    s.draw(&view, &painter, KrRect(0, 0, 1950, 810), x, y, 0);
+  }
+  KrExpectMatchesRef(sheet, std::string(KR_GRAPHICS_REF_DIR) + "/text_warps.png");
 }
 
 TEST_F(FontTextEffectTest, TurnedWordArtIsTurnedOnce) {

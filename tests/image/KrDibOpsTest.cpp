@@ -403,6 +403,14 @@ TEST_F(DibOpsTest, AttributeRecord) {
   EXPECT_FALSE(a.m_nFlagsA & ObjDataAttr::kColorSet);
   a.setColor(0x123456);
   EXPECT_EQ(a.getColor(), 0x123456u);
+  // -1 means no key: it neither keys white nor leaves the old key set.
+  a.setColor(0xFFFFFFFF);
+  EXPECT_FALSE(a.m_nFlagsA & ObjDataAttr::kColorSet);
+  EXPECT_EQ(a.getColor(), 0xFCFCFCu);
+  a.m_nFlagsA |= ObjDataAttr::kColorSet;
+  a.m_nColor = 0xFFFFFFFF;
+  EXPECT_EQ(a.getColor(), 0xFCFCFCu);
+  a.m_nFlagsA &= static_cast<uint8_t>(~ObjDataAttr::kColorSet);
   double l = -1;
   EXPECT_EQ(a.getCrop(&l, nullptr, nullptr, nullptr), 0);
   EXPECT_EQ(l, -1);

@@ -136,7 +136,8 @@ TEST_F(PictureDecodeTest, BmpSuiteMatchesReferencePixels) {
                          "V3_R5_G6_B5.bmp",   "V3_A4_R4_G4_B4.bmp", "V4_24_Bit.bmp",
                          "V5_24_Bit.bmp",     "V5_A8_R8_G8_B8_Rgb.bmp", "pal8v4.bmp",
                          "pal8v5.bmp",        "rgba32.bmp",         "rgb32bf.bmp",
-                         "rgb16-565.bmp",     "rgb24rle24.bmp"};
+                         "rgb16-565.bmp",     "rgb24rle24.bmp",     "pal8rle.bmp",
+                         "pal4rle.bmp",       "pal8os2-sz.bmp",     "Info_A8_R8_G8_B8.bmp"};
   const ImageDecodeParams params = NoDither();
   for (const char* name : files) {
     SCOPED_TRACE(name);
@@ -157,11 +158,56 @@ TEST_F(PictureDecodeTest, BmpSuiteMatchesReferencePixels) {
   }
 }
 
+// The forms writers produce that decoders disagree on (tests/data/image/bmp,
+// made by make-fixtures.py), against ImageMagick's decodes: 32-bit bit
+// fields with an alpha mask, RLE8 with delta moves and rows ended early
+// (the gaps are palette entry 0, opaque), and the OS/2 2.x headers, checked
+// against their Windows twins. "Fake alpha" (an alpha mask, every alpha 0)
+// shows opaque, as browsers and Windows show it; ImageMagick alone keeps it
+// transparent, so only its colours are compared.
+TEST_F(PictureDecodeTest, BmpFixturesDecodeAsReferenceDecoders) {
+  struct Row {
+    const char* name;
+    const char* reference;
+    bool mask;
+  } rows[] = {
+      {"bitfields-alpha-v4.bmp", "bitfields-alpha-v4.bmp.png", true},
+      {"fake-alpha-v5.bmp", "fake-alpha-v5.bmp.png", false},
+      {"rle8-delta-gaps.bmp", "rle8-delta-gaps.bmp.png", false},
+      {"os2v2-pal8.bmp", "win-pal8.bmp.png", false},
+      {"win-pal8.bmp", "win-pal8.bmp.png", false},
+      {"os2v2-short24.bmp", "win-24.bmp.png", false},
+      {"win-24.bmp", "win-24.bmp.png", false},
+  };
+  const ImageDecodeParams params = NoDither();
+  const std::string dir = KR_BMP_FIXTURES;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string bytes = KrReadFile(dir + "/" + r.name);
+    const std::string refBytes = KrReadFile(dir + "/" + r.reference);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_FALSE(refBytes.empty());
+    Rgba ref = ReferencePng(refBytes);
+    if (!r.mask) {
+      for (int32_t y = 0; y < ref.height; ++y) {
+        for (int32_t x = 0; x < ref.width; ++x) ref.px[4 * (size_t(y) * ref.width + x) + 3] = 255;
+      }
+    }
+    Decoded d;
+    DecodeBytes(bytes, 0, 0, &params, &d);
+    ASSERT_NE(d.dib, nullptr);
+    EXPECT_EQ(d.mask != nullptr, r.mask);
+    const bool packed = d.dib->biBitCount == 16;
+    EXPECT_EQ(CountDifferences(ref, DibToRgba(d.dib, d.mask), packed, r.mask, packed ? 4 : 0), 0);
+  }
+}
+
 TEST_F(PictureDecodeTest, BmpAlphaBitFieldsGiveAMask) {
   struct Row {
     const char* name;
     bool mask;
-  } rows[] = {{"rgba32.bmp", true}, {"V3_A4_R4_G4_B4.bmp", true}, {"V5_24_Bit.bmp", false},
+  // V3_A4_R4_G4_B4 has an alpha mask but every alpha 0: it shows opaque.
+  } rows[] = {{"rgba32.bmp", true}, {"V3_A4_R4_G4_B4.bmp", false}, {"V5_24_Bit.bmp", false},
               {"rgb32bf.bmp", false}, {"Info_A8_R8_G8_B8.bmp", false}};
   for (const Row& r : rows) {
     Decoded d;
@@ -489,7 +535,10 @@ TEST_F(PictureDecodeTest, Rle8CodesAndClipping) {
       {"run then end of line", std::string("\x03\x41\x00\x00\x00\x01", 6), 4, 2,
        {"00000000", "41414100"}},
       {"end of line right after one changes nothing", std::string("\x02\x07\x00\x00\x00\x00\x01\x05\x00\x01", 10), 4, 3,
-       {"00000000", "05070000", "07070000"}},
+       {"00000000", "05000000", "07070000"}},
+      // A delta up leaves the rest of its row and the rows it skips empty.
+      {"delta skips rows and starts the next row empty", std::string("\x02\x07\x00\x02\x01\x02\x01\x05\x00\x01", 10), 4, 4,
+       {"00000000", "00000005", "00000000", "07070000"}},
       {"run past the row is clipped", std::string("\xff\x09\x00\x01", 4), 3, 1, {"090909"}},
       {"absolute run past the row is clipped", std::string("\x00\x05\x01\x02\x03\x04\x05\x00\x00\x01", 10), 2, 1,
        {"0102"}},

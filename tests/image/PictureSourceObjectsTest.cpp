@@ -487,7 +487,8 @@ TEST_F(PictureSourceObjectsTest, StreamPictureResetForgetsTheDecodeColour) {
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->m_attr.getColor(), 0x123456u);
   picture->reset();
-  EXPECT_EQ(picture->m_attr.getColor(), 0xFFFFFFFFu);
+  // -1 is no colour: no key is left, whichever way it is asked.
+  EXPECT_EQ(picture->m_attr.getColor(), ObjDataAttr::kNoColor);
   EXPECT_TRUE(picture->sameAttributes(0xFFFFFFFFu, 0, 0, 0, 0, 0, 0, 0));
 }
 

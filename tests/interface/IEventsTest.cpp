@@ -11,6 +11,7 @@
 
 #include "IFakeJni.h"
 #include "interface/IDocumentEvents.h"
+#include "interface/IEditEvents.h"
 #include "interface/IPrintEvents.h"
 #include "interface/ISearchEvents.h"
 #include "interface/ISheetChartEvents.h"
@@ -864,3 +865,50 @@ TEST_F(IEventsTest, ChangeScreenStoresTheOrientationFlag) {
 }
 
 }  // namespace
+
+TEST_F(IEventsTest, EditingRecords) {
+  const std::string longText(600, 'w');
+  runRows({
+      {"ICharInsert tab with both flags",
+       [](FakeJni& j) { return ICharInsert(j.env(), nullptr, 0, 9, 0x1001); }, 273, 16,
+       {u16(2, 9), i32(8, 1), i32(12, 1)}},
+      {"ICharInsert letter: no flags",
+       [](FakeJni& j) { return ICharInsert(j.env(), nullptr, 0, 65, 0x1001); }, 273, 16,
+       {u16(2, 65)}},
+      {"ICharInsert delete with count 0",
+       [](FakeJni& j) { return ICharInsert(j.env(), nullptr, 2, 8, 0); }, 275, 16,
+       {u16(2, 8), u16(6, 1)}},
+      {"ICharInsert compose", [](FakeJni& j) { return ICharInsert(j.env(), nullptr, 1, 0xAC00, 0); },
+       274, 16, {u16(2, 0xAC00)}},
+      {"ICaretMove end with shift and control",
+       [](FakeJni& j) { return ICaretMove(j.env(), nullptr, 5, 0x1001); }, 281, 16,
+       {i32(8, 1), i32(12, 1)}},
+      {"ICaretMark other", [](FakeJni& j) { return ICaretMark(j.env(), nullptr, 7, 3); }, 517, 4,
+       {u16(2, 3)}},
+      {"IBulletNumbering other", [](FakeJni& j) { return IBulletNumbering(j.env(), nullptr, 5, 3, 1); },
+       565, 8, {}},
+      {"IBulletNumbering numbering", [](FakeJni& j) { return IBulletNumbering(j.env(), nullptr, 1, 3, 2); },
+       521, 8, {u16(2, 3), u8(4, 2)}},
+      {"IRedoUndo undo", [](FakeJni& j) { return IRedoUndo(j.env(), nullptr, 1); }, 263, 8, {i32(4, 1)}},
+      {"IRedoUndo redo", [](FakeJni& j) { return IRedoUndo(j.env(), nullptr, 0); }, 264, 8, {}},
+      {"ICaretShow", [](FakeJni& j) { return ICaretShow(j.env(), nullptr, 1); }, 514, 32, {u8(20, 1)}},
+      {"ISelectAll", [](FakeJni& j) { return ISelectAll(j.env(), nullptr, 2); }, 288, 8, {i32(4, 2)}},
+      {"IInsertString cut to 513 bytes",
+       [&](FakeJni& j) { return IInsertString(j.env(), nullptr, j.str(longText.c_str()), 1, 2, 3); },
+       538, 528, {txt(2, std::string(513, 'w')), i32(516, 1), i32(520, 2), i32(524, 3)}},
+      {"ISetHeaderFooterOption",
+       [](FakeJni& j) { return ISetHeaderFooterOption(j.env(), nullptr, 1, 0, 1, 0); }, 354, 132,
+       {i32(4, 16), u8(108, 1), u8(110, 1)}},
+      {"ISetHaderFooterAction",
+       [](FakeJni& j) { return ISetHaderFooterAction(j.env(), nullptr, 2, 5, 7); }, 354, 132,
+       {i32(4, 14), i32(76, 2), i32(80, 5), i32(88, 2), i32(92, 7), i32(100, 1)}},
+      {"ISetCroppingMode", [](FakeJni& j) { return ISetCroppingMode(j.env(), nullptr, 0x101, 0x1FF); },
+       342, 1876, {u8(2, 1), i32(4, 0x2000), i32(1788, 1), i32(1792, 1), i32(1796, 0xFF)}},
+  });
+  // Argument values with no event type post nothing.
+  g_capture = Capture();
+  FakeJni jni;
+  EXPECT_EQ(ICaretMove(jni.env(), nullptr, 8, 0), -259);
+  EXPECT_EQ(IParagraphAlign(jni.env(), nullptr, 7), -259);
+  EXPECT_EQ(g_capture.calls, 0);
+}

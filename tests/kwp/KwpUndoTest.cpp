@@ -420,15 +420,19 @@ TEST_F(KwpUndoTest, TextTypedOverASelectionUndoesWithTheDeletion) {
   ASSERT_EQ(view.undoCommand(), 1);
   EXPECT_EQ(all(), before);
 
-  // A range holding a link mark is deleted unrecorded: the history goes.
-  KwpLine* l3 = line(body(), {text('p'), link(3, 1), text('q'), link(3, 2)});
+  // A range holding a link mark is recorded too: undo brings the marks back.
+  KwpLine* l3 = line(body(), {text('p'), link(3, 1), text('q'), link(3, 2), text(10)});
   undo().record(2102, new KwpUndoMark());
   caret.setLine(l3, 3, kKwpCaretInsert, false, false);
   caret.setSelection(l3, 0, -1);
   caret.mode = kKwpCaretText;
+  const std::string withLink = all();
   ASSERT_EQ(view.insertText(reinterpret_cast<const uint16_t*>(x.data()), 1, true, false, 0), 1);
-  EXPECT_EQ(undo().undoStack().count(), 1) << "only the typing after the deletion";
+  ASSERT_EQ(undo().undoStack().count(), 3) << "the marker, the deletion and the typing";
   EXPECT_EQ(undo().topUndo()->kind, kKwpUndoTyping);
+  ASSERT_EQ(view.undoCommand(), 1);
+  EXPECT_EQ(all(), withLink);
+  EXPECT_EQ(l3->getAt(1)->getKind(), kKwpCharHyperlink);
 }
 
 TEST_F(KwpUndoTest, MemoChangesOfOneMemoUndoTogether) {
@@ -524,10 +528,13 @@ TEST_F(KwpUndoTest, RangesKeepTheirFloatingObjects) {
   EXPECT_TRUE(anchoredAt(tid, 1));
   EXPECT_NE(doc()->findFrameById(tid)->table(), nullptr);
 
-  // An object that is no floating frame still refuses the record.
+  // An object cell whose frame cannot leave with the text would dangle:
+  // the delete is refused and nothing changes.
+  undo().record(2102, new KwpUndoMark());
   KwpLine* m = line(body(), {text('x'), anchor(body()), text('y')});
-  EXPECT_EQ(undo().deleteRangeRecorded(doc(), m, m, 0, 3), 1);
-  EXPECT_EQ(undo().topUndo(), nullptr);
+  EXPECT_EQ(undo().deleteRangeRecorded(doc(), m, m, 0, 3), 0);
+  EXPECT_EQ(m->getCount(), 3);
+  EXPECT_NE(undo().topUndo(), nullptr) << "the history stays";
 }
 
 // A floating frame that leaves with a cut range loses its anchor line and

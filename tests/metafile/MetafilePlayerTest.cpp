@@ -2,6 +2,8 @@
 // here: natural sizes, rendered sizes, mapping, and hostile records that
 // must end in bounded time without reading past their record.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <zlib.h>
 
 #include <cstdio>
@@ -11,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
+#include "platform/KrSystemFontList.h"
 #include "KrCorpusFiles.h"
 #include "common/KrFile.h"
 #include "common/KrTestHeap.h"
@@ -120,6 +125,35 @@ int64_t painted(KrDib* image) {
   int64_t n = 0;
   for (int64_t i = 0; i < int64_t{w} * h; ++i) n += mask[i] != 0;
   return n;
+}
+
+// EMF+ records: type, flags, then the data (size fields filled in).
+struct EmfPlus {
+  std::vector<uint8_t> bytes;
+  EmfPlus& rec(uint16_t type, uint16_t flags, const std::vector<uint32_t>& words) {
+    auto put = [&](uint32_t v, int n) {
+      for (int i = 0; i < n; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put(type, 2), put(flags, 2), put(12 + 4 * uint32_t(words.size()), 4);
+    put(4 * uint32_t(words.size()), 4);
+    for (uint32_t w : words) put(w, 4);
+    return *this;
+  }
+  // The EMR_COMMENT parameters: data size, "EMF+", the records.
+  std::vector<int32_t> comment() const {
+    std::vector<int32_t> out = {int32_t(4 + bytes.size()), 0x2B464D45};
+    for (size_t i = 0; i + 3 < bytes.size(); i += 4) {
+      out.push_back(int32_t(bytes[i] | bytes[i + 1] << 8 | bytes[i + 2] << 16 |
+                            uint32_t(bytes[i + 3]) << 24));
+    }
+    return out;
+  }
+};
+
+uint32_t F(float v) {
+  uint32_t bits;
+  std::memcpy(&bits, &v, 4);
+  return bits;
 }
 
 class MetafileTest : public KrTestHeap {
@@ -233,6 +267,120 @@ TEST_F(MetafileTest, EmfHeaderMapsFrameOntoTarget) {
   EXPECT_EQ(px(target.get(), 150, 150), ColorRefToRgb565(0xFFFFFF));
 }
 
+// An EMF+-only picture draws its EMF+ records: rectangles, ellipses, paths
+// and lines with brushes and pens given as colours or objects, through the
+// world transform; a dual picture leaves them to its GDI records.
+TEST_F(MetafileTest, EmfPlusOnlyPicturesDrawTheirRecords) {
+  // One device pixel is two target pixels (frame 2540 over 100 device pixels).
+  auto picture = [](bool dual) {
+    EmfPlus plus;
+    plus.rec(0x4001, dual ? 1 : 0, {0xDBC01002, 1, 96, 96})  // header
+        .rec(0x400A, 0x8000, {0xFFFF0000, 1, F(5), F(5), F(20), F(20)})  // red rect 5..25
+        .rec(0x4008, 0x0100 | 1, {0xDBC01002, 0, 0xFF0000FF})  // brush 1: blue
+        .rec(0x400E, 0x0000, {1, F(60), F(5), F(30), F(30)})   // blue ellipse 60..90
+        // Path 2: a triangle (50,60) (90,60) (70,95), closed.
+        .rec(0x4008, 0x0300 | 2,
+             {0xDBC01002, 3, 0, F(50), F(60), F(90), F(60), F(70), F(95), 0x00810100})
+        .rec(0x402D, 0, {F(0), F(0)})  // translate by nothing (prepended)
+        .rec(0x4014, 0x8000 | 2, {0xFF00FF00})  // green path
+        // Pen 3: width 2, solid black brush; a line across y = 50.
+        .rec(0x4008, 0x0200 | 3, {0xDBC01002, 0, 0, 2, F(2), 0xDBC01002, 0, 0xFF000000})
+        .rec(0x400D, 3, {2, F(2), F(50), F(40), F(50)});
+    return EmfBuilder(2540, 2540).rec(70, plus.comment()).finish();
+  };
+  auto target = playInto(picture(false), 200, 200);
+  struct Probe {
+    int x, y;
+    uint32_t colour;
+  } probes[] = {
+      {30, 30, 0x0000FF},   // red (COLORREF)
+      {150, 40, 0xFF0000},  // blue
+      {140, 140, 0x00FF00}, // green
+      {40, 100, 0x000000},  // the line
+      {100, 20, 0xFFFFFF},  // nothing
+      {150, 180, 0xFFFFFF},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(px(target.get(), p.x, p.y), ColorRefToRgb565(p.colour)) << p.x << "," << p.y;
+  }
+  auto dual = playInto(picture(true), 200, 200);
+  EXPECT_EQ(px(dual.get(), 30, 30), ColorRefToRgb565(0xFFFFFF));
+}
+
+// A picture drawn to an image: what the metafile paints is opaque, whatever
+// its colour (the light grey of the background key included), the rest
+// transparent.
+TEST_F(MetafileTest, PaintedPixelsOfTheKeyColourStayOpaque) {
+  for (uint32_t colour : {0xF7F7F7u, 0xF4F5F6u, 0x080808u, 0x0000FFu}) {
+    const std::string mf = EmfBuilder(2540, 2540)
+                               .rec(39, {1, 0, colour, 0})
+                               .rec(37, {1})
+                               .rec(43, {0, 0, 50, 50})
+                               .finish();
+    MetafileRenderer r;
+    std::unique_ptr<KrDib> image(MetafileDraw(&r, bytes(mf), len(mf), 100, 100));
+    ASSERT_NE(image, nullptr);
+    int32_t w = 0, h = 0;
+    image->size(&w, &h);
+    const uint8_t* mask = image->maskBits();
+    ASSERT_NE(mask, nullptr);
+    EXPECT_EQ(mask[(h / 4) * w + w / 4], 255) << std::hex << colour;
+    EXPECT_EQ(mask[(3 * h / 4) * w + 3 * w / 4], 0) << std::hex << colour;
+    EXPECT_EQ(px(image.get(), w / 4, h / 4), ColorRefToRgb565(colour)) << std::hex << colour;
+  }
+}
+
+// Underlined and struck-out fonts draw their lines: a row of one long run
+// of text-coloured pixels below the glyphs, and one through them.
+TEST_F(MetafileTest, FontUnderlineAndStrikeOutAreDrawn) {
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  ASSERT_NE(fonts, nullptr) << "no host face: are the Debian font packages installed?";
+  auto longestRuns = [&](bool underline, bool strike) {
+    // Font: height -40, weight 400, italic 0 / underline, strike-out /
+    // charset 0, face "Arial".
+    const std::string mf = WmfBuilder()
+                               .rec(0x0103, {8})
+                               .rec(0x020B, {0, 0})
+                               .rec(0x020C, {100, 200})
+                               .rec(0x02FB, {-40, 0, 0, 0, 400, int16_t(underline ? 0x0100 : 0),
+                                             int16_t(strike ? 1 : 0), 0, 0x7241, 0x6169, 0x006C})
+                               .rec(0x012D, {0})
+                               .rec(0x0521, {4, 0x4848, 0x4848, 20, 10})
+                               .finish();
+    auto target = playInto(mf, 200, 100);
+    std::vector<int> runs;
+    for (int y = 0; y < 100; ++y) {
+      int best = 0, run = 0;
+      for (int x = 0; x < 200; ++x) {
+        run = px(target.get(), x, y) != ColorRefToRgb565(0xFFFFFF) ? run + 1 : 0;
+        best = std::max(best, run);
+      }
+      runs.push_back(best);
+    }
+    return runs;
+  };
+  const std::vector<int> plain = longestRuns(false, false);
+  const std::vector<int> under = longestRuns(true, false);
+  const std::vector<int> struck = longestRuns(false, true);
+  const int plainLongest = *std::max_element(plain.begin(), plain.end());
+  // The glyphs' rows: where the plain text has ink.
+  int top = 0, bottom = 99;
+  while (top < 100 && plain[size_t(top)] == 0) ++top;
+  while (bottom > 0 && plain[size_t(bottom)] == 0) --bottom;
+  ASSERT_LT(top, bottom) << "the text is drawn";
+  int underRow = -1, strikeRow = -1;
+  for (int y = 0; y < 100; ++y) {
+    if (under[size_t(y)] > plainLongest * 2 && underRow < 0) underRow = y;
+    if (struck[size_t(y)] > plainLongest * 2 && strikeRow < 0) strikeRow = y;
+  }
+  EXPECT_GT(underRow, bottom - 2) << "the underline runs below the glyphs";
+  EXPECT_GT(strikeRow, top);
+  EXPECT_LT(strikeRow, bottom);
+  FontEngine::Release(fonts);
+  KrSystemFontListSet(nullptr);
+}
+
 TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
   // EMR_EXTSELECTCLIPRGN (RGN_COPY) to device pixels 0..50, then a fill of
   // the whole frame: only the top-left quarter is painted; a region of size
@@ -295,6 +443,21 @@ TEST_F(MetafileTest, HostileRecordsEndInBoundedTime) {
                       .rec(37, {0})
                       .rawRec(43, 0, {})
                       .finish());
+  // EMF+: counts past the record, object ids past the table, a path whose
+  // points reach past it, a record size past the comment.
+  {
+    EmfPlus plus;
+    plus.rec(0x4001, 0, {0xDBC01002, 1, 96, 96})
+        .rec(0x400A, 0x8000, {0xFFFF0000, 0x7FFFFFFF, 1, 2})
+        .rec(0x400C, 0xC000, {0xFF00FF00, 1 << 30, 1})
+        .rec(0x4008, 0x0300 | 200, {0xDBC01002, 5, 0})
+        .rec(0x4008, 0x0300 | 4, {0xDBC01002, 1 << 29, 0, 1, 2})
+        .rec(0x4014, 0x8000 | 4, {0xFF000000})
+        .rec(0x4015, 4, {63})
+        .rec(0x4026, 0, {12345});
+    plus.bytes.insert(plus.bytes.end(), {0x0A, 0x40, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0});
+    cases.push_back(EmfBuilder(1000, 1000).rec(70, plus.comment()).rec(70, {3, 0x2B464D45}).finish());
+  }
   for (const auto& mf : cases) {
     MetafileRenderer r;
     KrDib* image = MetafileDraw(&r, bytes(mf), len(mf), 100, 100);

@@ -7,6 +7,7 @@
 #include "common/KrTestHeap.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/gfx/PdfColorSpace.h"
+#include "pdf/gfx/PdfColorTransform.h"
 #include "pdf/gfx/PdfGfxState.h"
 #include "pdf/gfx/PdfPath.h"
 #include "pdf/parse/PdfLexer.h"
@@ -62,8 +63,11 @@ TEST_F(PdfColorTest, DeviceSpacesConvertAsTabled) {
   EXPECT_EQ(out.r, 65536);
   EXPECT_EQ(out.g, 65536);
   EXPECT_EQ(out.b, 65536);
+  // The ink formula, as without a standard CMYK profile.
+  PdfColorTransform::setEnabled(false);
   PdfColor full = Color(0, 0, 0, 65536);
   cmyk->getRGB(&full, &out);
+  PdfColorTransform::setEnabled(true);
   EXPECT_EQ(out.r, 8998);
   EXPECT_EQ(out.g, 7969);
   EXPECT_EQ(out.b, 8224);
@@ -94,6 +98,8 @@ struct CountingCMYK : PdfDeviceCMYKColorSpace {
 };
 
 TEST_F(PdfColorTest, RepeatedPixelsConvertOnce) {
+  // Unmanaged, the line goes through getRGB pixel by pixel.
+  PdfColorTransform::setEnabled(false);
   CountingCMYK* cs = new CountingCMYK();
   uint8_t in[4 * 50];
   std::memset(in, 7, sizeof(in));
@@ -106,6 +112,7 @@ TEST_F(PdfColorTest, RepeatedPixelsConvertOnce) {
   EXPECT_EQ(cs->calls, 3);
   EXPECT_NE(out[49], out[0]);
   delete cs;
+  PdfColorTransform::setEnabled(true);
 }
 
 TEST_F(PdfColorTest, CieSpacesParseTheirDictionaries) {

@@ -15,9 +15,12 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "pdf/PdfOperatorTable.h"
+#include "pdf/annot/PdfAnnot.h"
+#include "pdf/base/PdfArray.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfDocView.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/viewer/PdfPageTool.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/parse/PdfDocument.h"
 #include "pdf/parse/PdfXRef.h"
@@ -818,6 +821,84 @@ TEST_F(PdfDocViewTest, ThePageViewsDocumentQueriesAndTheirNeutralAnswers) {
     EXPECT_EQ(word, 3);
   }
   EXPECT_EQ(pv.getDocInfo(nullptr).length(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The annotation-selection tool: annotations of a made page, selected,
+// found, counted and bounded.
+TEST_F(PdfDocViewTest, ThePageToolKeepsTheSelectedAnnotations) {
+  PdfTestFile f;
+  f.add("<< /Type /Catalog /Pages 2 0 R >>");
+  f.add("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R 6 0 R] >>");
+  f.add("<< /Type /Annot /Subtype /Square /Rect [10.7 20 50 60] /Border [0 0 3] >>");
+  f.add("<< /Type /Annot /Subtype /Text /Rect [70 70 90 90] >>");
+  f.add("<< /Type /Annot /Subtype /Ink /Rect [100 100 150 150] >>");
+  f.finish();
+  PdfMemStream* stream = PdfTestStream("%PDF-1.4\n" + f.bytes);
+  struct Free {
+    PdfMemStream* s;
+    ~Free() { delete s; }
+  } freeStream{stream};  // the table borrows it: freed after the table
+  PdfXRef xref(stream);
+  ASSERT_TRUE(xref.isOk());
+  PdfObject annots;
+  annots.initArray(&xref);
+  for (int num : {4, 5, 6}) {
+    PdfObject ref;
+    ref.initRef(num, 0);
+    annots.array->add(&ref);
+  }
+  PdfAnnotList list(&xref, nullptr, &annots);
+  annots.free();
+  ASSERT_EQ(list.getCount(), 3);
+  PdfAnnot* square = list.get(0);
+  PdfAnnot* note = list.get(1);
+  PdfAnnot* ink = list.get(2);
+
+  PdfPageObj tool(nullptr);
+  EXPECT_TRUE(tool.isSelectionEmpty());
+  EXPECT_EQ(tool.mode(), 3);
+  EXPECT_EQ(tool.state(), 0);
+  ASSERT_TRUE(tool.select(square, false));
+  ASSERT_TRUE(tool.select(note, false));
+  EXPECT_TRUE(tool.contains(square));
+  EXPECT_FALSE(tool.contains(ink));
+  EXPECT_EQ(tool.countShapes(), 1);
+  // Selecting it again with replace keeps one, at the end.
+  ASSERT_TRUE(tool.select(square, true));
+  EXPECT_EQ(tool.count(), 2);
+  ASSERT_TRUE(tool.select(ink, false));
+  EXPECT_EQ(tool.countShapes(), 2);
+  EXPECT_EQ(tool.find(ink), ink);
+
+  int32_t b[4];
+  PdfPageObj::getShapeBounds(b, square);  // truncated, grown by twice the border
+  EXPECT_EQ(std::vector<int32_t>(b, b + 4), (std::vector<int32_t>{4, 14, 56, 66}));
+  PdfPageObj::getShapeBounds(b, note);    // no shape
+  EXPECT_EQ(std::vector<int32_t>(b, b + 4), (std::vector<int32_t>{0, 0, 0, 0}));
+  PdfPageObj::getShapeBounds(b, ink);     // border 1: not grown
+  EXPECT_EQ(std::vector<int32_t>(b, b + 4), (std::vector<int32_t>{100, 100, 150, 150}));
+
+  EXPECT_FALSE(tool.isEditMode());
+  tool.setSelectMode(5);
+  EXPECT_TRUE(tool.isEditMode());
+  const int32_t bounds[4] = {1, 2, 3, 4};
+  tool.setBounds(bounds);
+  tool.stop(false);  // the list only
+  EXPECT_TRUE(tool.isSelectionEmpty());
+  EXPECT_TRUE(tool.isEditMode());
+  EXPECT_EQ(tool.state(), 0);
+  tool.stop(true);
+  EXPECT_FALSE(tool.isEditMode());
+  EXPECT_EQ(tool.bounds()[0], 0);
+  PdfPageTool base(nullptr);
+  base.stop(true);
+  EXPECT_EQ(base.state(), 4);
+  EXPECT_TRUE(base.isSelectionEmpty());
 }
 
 }  // namespace

@@ -199,16 +199,18 @@ TEST_F(PdfFilterTest, DctColourAndAdobeCmyk) {
   EXPECT_NEAR(uint8_t(out[0]), 250, 4);
   EXPECT_NEAR(uint8_t(out[1]), 128, 4);
   EXPECT_NEAR(uint8_t(out[2]), 5, 4);
-  // libjpeg writes CMYK with an Adobe marker as given; readers take such
-  // data as inverted and so does the decoder.
+  // CMYK with an Adobe marker comes out as stored: in a PDF file the
+  // image's Decode array says whether the samples are inverted (files of
+  // inverted samples carry [1 0 1 0 1 0 1 0]), so inverting here as well
+  // would turn such pictures into their negatives.
   auto cmyk = [](int, int, int k) { return k == 0 ? 255 - 10 : k == 3 ? 255 - 200 : 255; };
   std::string j4 = MakeJpeg(8, 8, 4, cmyk, false, true);
   PdfDCTStream c(PdfTestStream(j4));
   std::string o4 = ReadAll(&c);
   ASSERT_EQ(o4.size(), 8u * 8 * 4);
-  EXPECT_NEAR(uint8_t(o4[0]), 10, 3);
-  EXPECT_NEAR(uint8_t(o4[1]), 0, 3);
-  EXPECT_NEAR(uint8_t(o4[3]), 200, 3);
+  EXPECT_NEAR(uint8_t(o4[0]), 245, 3);
+  EXPECT_NEAR(uint8_t(o4[1]), 255, 3);
+  EXPECT_NEAR(uint8_t(o4[3]), 55, 3);
 }
 
 TEST_F(PdfFilterTest, DctTruncatedDeliversCompleteRows) {

@@ -1,6 +1,7 @@
 // The engine's search step on an open PDF document: the find record of the
 // search command reaches the viewer's search with its text and options,
-// and every step leaves the search state finished.
+// and every step leaves the search state finished; on corpus documents a
+// search ends on the page it started from, wraps once and stops when asked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KrCorpusFiles.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/viewer/PdfDocView.h"
@@ -140,6 +142,122 @@ TEST_F(PdfFindTextTest, WithoutAPdfOrAWholeRecordNothingIsSearched) {
   std::vector<uint8_t> command = FindCommand("beta", 0, 0, 0);
   EXPECT_EQ(KrFindText(reinterpret_cast<KrEngineCommand*>(command.data())), 0);
   EXPECT_EQ(KrGetContext()->m_status.nSearchState, 8196);
+  EXPECT_EQ(view->currentHit(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The search on corpus documents, straight on the controller: where it
+// ends, how often it wraps, and a stop asked for by the host.
+class SearchHost : public PdfDocHost {
+ public:
+  bool isAborted() override {
+    ++asked;
+    return abortAt > 0 && asked >= abortAt;
+  }
+  int32_t asked = 0, abortAt = 0;
+};
+
+class NullSink : public PdfBackendSink {
+ public:
+  void notify(int32_t, int32_t) override {}
+};
+
+class PdfSearchEndTest : public KrTestHeap {
+ protected:
+  void TearDown() override {
+    delete view;
+    KrTestHeap::TearDown();
+  }
+  void open(const char* name) {
+    delete view;
+    view = new PdfDocView(400, 600);
+    const std::string path = KrCorpusDir() + "/pdf/" + name;
+    ASSERT_NE(view->open(&host, &sink, path.c_str(), nullptr, 0, nullptr, 1, 5, nullptr, 0xFFFFFF),
+              nullptr);
+  }
+  SearchHost host;
+  NullSink sink;
+  PdfDocView* view = nullptr;
+};
+
+TEST_F(PdfSearchEndTest, AMissingWordEndsInBothDirectionsOnTheStartPage) {
+  struct Case {
+    const char* file;
+    int32_t start;
+  } const cases[] = {{"pdfium-about_blank.pdf", 1}, {"pdfium-hello_world.pdf", 1},
+                     {"qpdf-lin1.pdf", 1},          {"qpdf-lin1.pdf", 17},
+                     {"qpdf-lin1.pdf", 30}};
+  for (const Case& c : cases) {
+    for (int32_t direction : {0, 1}) {
+      SCOPED_TRACE(std::string(c.file) + " from " + std::to_string(c.start) +
+                   (direction == 0 ? " forward" : " backward"));
+      open(c.file);
+      view->gotoPage(c.start);
+      EXPECT_FALSE(view->findText("zanzibar", direction, false, false));
+      EXPECT_EQ(view->searchStatus(), 2);
+      EXPECT_EQ(view->getCurrentPage(), c.start);
+      EXPECT_EQ(view->currentHit(), nullptr);
+      // Asked again, it searches afresh and ends the same way.
+      EXPECT_FALSE(view->findText("zanzibar", direction, false, false));
+      EXPECT_EQ(view->searchStatus(), 2);
+      EXPECT_EQ(view->getCurrentPage(), c.start);
+    }
+  }
+}
+
+TEST_F(PdfSearchEndTest, AFoundWordWrapsOnceThenEndsOnTheStartPage) {
+  // "Potato 1" is on page 2 and on pages 11 to 20 ("Potato 10" ...): from
+  // page 25 forward the search wraps once to page 2 and ends after page 20.
+  open("qpdf-lin1.pdf");
+  view->gotoPage(25);
+  std::vector<int32_t> pages;
+  while (view->findText("Potato 1", 0, false, false) && pages.size() < 40) {
+    EXPECT_EQ(view->searchStatus(), 1);
+    pages.push_back(view->currentHit()->page);
+    EXPECT_EQ(view->getCurrentPage(), pages.back());
+  }
+  std::vector<int32_t> want = {2};
+  for (int32_t p = 11; p <= 20; ++p) want.push_back(p);
+  EXPECT_EQ(pages, want);
+  EXPECT_EQ(view->searchStatus(), 16);
+  EXPECT_EQ(view->getCurrentPage(), 25);
+  // Backward the same hits come the other way round.
+  pages.clear();
+  while (view->findText("Potato 1", 1, false, false) && pages.size() < 40) {
+    pages.push_back(view->currentHit()->page);
+  }
+  EXPECT_EQ(pages, std::vector<int32_t>(want.rbegin(), want.rend()));
+  EXPECT_EQ(view->getCurrentPage(), 25);
+  // One page, two hits ("Hello, world!" and "Goodbye, world!"): each shown
+  // once, then the end.
+  open("pdfium-hello_world.pdf");
+  ASSERT_TRUE(view->findText("world", 0, false, false));
+  const int32_t first = view->currentHit()->first;
+  ASSERT_TRUE(view->findText("world", 0, false, false));
+  EXPECT_GT(view->currentHit()->first, first);
+  EXPECT_FALSE(view->findText("world", 0, false, false));
+  EXPECT_EQ(view->searchStatus(), 16);
+  EXPECT_EQ(view->getCurrentPage(), 1);
+}
+
+TEST_F(PdfSearchEndTest, AStopStopsTheSearchAtTheNextCheckpoint) {
+  open("qpdf-lin1.pdf");
+  host.asked = 0;
+  host.abortAt = 2;  // the first ask is at the start; the second at the 20th page
+  EXPECT_FALSE(view->findText("zanzibar", 0, false, false));
+  EXPECT_EQ(host.asked, 2);
+  // Pages up to the checkpoint were read, none after it.
+  EXPECT_NE(view->backend()->heldTextPage(19), nullptr);
+  EXPECT_EQ(view->backend()->heldTextPage(20), nullptr);
+  EXPECT_EQ(view->backend()->heldTextPage(21), nullptr);
+  EXPECT_EQ(view->getCurrentPage(), 1);
+  // A stop asked for before the search starts searches nothing.
+  host.asked = 0;
+  host.abortAt = 1;
+  EXPECT_FALSE(view->findText("Potato", 0, false, false));
   EXPECT_EQ(view->currentHit(), nullptr);
 }
 

@@ -84,7 +84,12 @@ TEST_F(PdfStdOutlinesTest, EveryFaceLoadsWithItsFontAndSlant) {
     EXPECT_EQ(Face(i), s);  // made once
   }
   EXPECT_EQ(Face(3)->font(), Face(0)->font());    // Courier-Oblique slants Courier
-  EXPECT_EQ(Face(11)->font(), Face(12)->font());  // Times-Italic slants Times-Roman
+  // The Times italics have outlines of their own, drawn without a slant.
+  EXPECT_NE(Face(11)->font(), Face(12)->font());
+  EXPECT_NE(Face(10)->font(), Face(9)->font());
+  EXPECT_NE(Face(10)->font(), Face(11)->font());
+  EXPECT_EQ(Face(10)->slant(), 0);
+  EXPECT_EQ(Face(11)->slant(), 0);
   EXPECT_EQ(Face(-1), nullptr);
   EXPECT_EQ(Face(14), nullptr);
   // Latin faces by WinAnsi name; Symbol and ZapfDingbats by their own.
@@ -142,15 +147,25 @@ TEST_F(PdfStdOutlinesTest, ObliqueFacesSlantExceptTheUprightCodes) {
   EXPECT_GT(FirstInk(ob, 1) - FirstInk(ob, ob.height - 2), 4);
   EXPECT_LE(std::abs(FirstInk(up, 1) - FirstInk(up, up.height - 2)), 12);
   EXPECT_NEAR(Ink(ob), Ink(up), Ink(up) * 0.05);
-  // Times-Italic leans the roman H by 29 percent.
+  // Times-Italic draws its own H, which leans by itself (its left edge
+  // moves right up the stems) though the face adds no slant; the roman H
+  // stands upright.
   PdfOutlineGlyphRecord h;
   ASSERT_TRUE(PdfStandardFonts::renderGlyph(Face(11), &h, 'H', 50, kUpright, 0));
-  // On the stems (between the serifs) the left edge moves 0.29 pixels a row.
   PdfOutlineGlyphRecord roman;
   ASSERT_TRUE(PdfStandardFonts::renderGlyph(Face(12), &roman, 'H', 50, kUpright, 0));
   int32_t q = h.height / 4;
-  EXPECT_NEAR(FirstInk(h, q) - FirstInk(h, 3 * q), 0.29 * 2 * q, 1.5);
+  EXPECT_GT(FirstInk(h, q) - FirstInk(h, 3 * q), 0.1 * 2 * q);
   EXPECT_EQ(FirstInk(roman, q), FirstInk(roman, 3 * q));
+  // The italic "f" is a shape of its own: it hangs below the baseline,
+  // where no slant could take the roman "f" (both faces, both weights).
+  for (int32_t pair : {0, 1}) {
+    PdfOutlineGlyphRecord italic, upright;
+    ASSERT_TRUE(PdfStandardFonts::renderGlyph(Face(pair == 0 ? 11 : 10), &italic, 'f', 50, kUpright, 0));
+    ASSERT_TRUE(PdfStandardFonts::renderGlyph(Face(pair == 0 ? 12 : 9), &upright, 'f', 50, kUpright, 0));
+    EXPECT_GT(italic.height - italic.top, 5) << pair;
+    EXPECT_LE(upright.height - upright.top, 1) << pair;
+  }
   // "+" (and the other listed codes) stay upright in an oblique face.
   for (uint32_t code : {uint32_t('+'), uint32_t('<'), uint32_t('@'), 215u}) {
     PdfOutlineGlyphRecord p, q;
@@ -255,5 +270,5 @@ TEST_F(PdfStdOutlinesTest, DamagedStreamsMakeNoFont) {
     EXPECT_EQ(PdfOutlineFontData::loadPacked(p.data(), n - c.cut), nullptr) << c.what;
   }
   EXPECT_EQ(PdfOutlineFontData::loadPacked(nullptr, 10), nullptr);
-  EXPECT_EQ(PdfOutlineFontData::load(8), nullptr);
+  EXPECT_EQ(PdfOutlineFontData::load(kPdfOutlineFontCount), nullptr);
 }

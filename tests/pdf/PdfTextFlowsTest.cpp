@@ -147,9 +147,12 @@ TEST_F(PdfTextFlowsTest, LargePicturesBecomeFlowsThatQueriesPick) {
   ASSERT_EQ(page.blockCount(), 2);
   std::vector<int32_t> kinds;
   for (int32_t i = 0; i < page.flowCount(); ++i) kinds.push_back(page.flowAt(i).kind);
-  EXPECT_EQ(kinds, (std::vector<int32_t>{kPdfFlowText, kPdfFlowText, kPdfFlowPicture,
-                                         kPdfFlowPicture}));
-  EXPECT_EQ(page.imageAt(page.flowAt(2).member).object, 8);  // the higher picture first
+  // From the top down: the small picture (top 40), "left" (60), the large
+  // picture (500), "right" (660).
+  EXPECT_EQ(kinds, (std::vector<int32_t>{kPdfFlowPicture, kPdfFlowText, kPdfFlowPicture,
+                                         kPdfFlowText}));
+  EXPECT_EQ(page.imageAt(page.flowAt(0).member).object, 8);
+  EXPECT_EQ(page.imageAt(page.flowAt(2).member).object, 9);
 
   struct LargestCase {
     const char* what;
@@ -173,8 +176,8 @@ TEST_F(PdfTextFlowsTest, LargePicturesBecomeFlowsThatQueriesPick) {
     int32_t kind, index;
   } const positions[] = {
       {"before everything: the first character", -10, 3, 0},
-      {"past the first word: the picture ahead", 100, 2, 2},
-      {"inside the second picture", 900, 2, 3},
+      {"past the first word: the picture ahead", 100, 2, 0},
+      {"inside the second picture", 900, 2, 2},
       {"past the pictures: the next character", 1150, 3, 5},
       {"past everything", 1900, 0, -1},
   };

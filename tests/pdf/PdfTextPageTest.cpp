@@ -617,3 +617,53 @@ TEST_F(PdfTextPageTest, TextInsideRectanglesComesInRunsOrTheRectanglesBack) {
 
 }  // namespace
 
+
+namespace {
+
+// A page of 100,000 characters (1,000 lines of 100): the nearest character
+// by lines agrees with the plain search over every character, a whole-page
+// range gives one rectangle per line and the whole text.
+TEST_F(PdfTextPageTest, AWholePageOfAHundredThousandCharacters) {
+  PdfTextPage page(1, 20000, 60000);
+  for (int32_t line = 0; line < 1000; ++line) {
+    std::string text(100, 'a');
+    for (int32_t i = 0; i < 100; ++i) text[size_t(i)] = char('a' + (line + i) % 26);
+    // Two columns of 500 lines.
+    const float x = line < 500 ? 100 : 10000;
+    const float y = 100 + 100 * float(line % 500) + (line < 500 ? 0 : 37);
+    std::vector<PdfTextGlyph> g = Set(text, x, y, 40, 20);
+    ASSERT_TRUE(page.addString(g.data(), int32_t(g.size()), uintptr_t(line + 1)));
+  }
+  page.finish();
+  ASSERT_EQ(page.charCount(), 100000);
+  // The plain reference: every character in text order.
+  auto plain = [&](float x, float y) {
+    int32_t best = -1;
+    double bestD = 1e300;
+    for (int32_t i = 0; i < page.textLength(); ++i) {
+      const PdfTextChar* c = page.charOfIndex(i);
+      if (c == nullptr) continue;
+      const double dx = (c->left + c->right) * 0.5 - x, dy = (c->top + c->bottom) * 0.5 - y;
+      if (dx * dx + dy * dy < bestD) bestD = dx * dx + dy * dy, best = i;
+    }
+    return best;
+  };
+  uint32_t seed = 12345;
+  for (int32_t k = 0; k < 40; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    const float x = float(seed % 22000) - 1000;
+    seed = seed * 1103515245u + 12345u;
+    const float y = float(seed % 52000) - 1000;
+    EXPECT_EQ(page.nearestIndex(x, y), plain(x, y)) << x << " " << y;
+  }
+  agg::pod_bvector<float> rects;
+  page.lineRects(0, page.textLength(), &rects);
+  EXPECT_EQ(rects.size(), 4000u);
+  EXPECT_EQ(page.rangeText(0, page.textLength()).length(), page.textLength());
+  int32_t first = 0, end = 0;
+  page.rangeBetween(0, 0, 30000, 60000, false, &first, &end);
+  EXPECT_EQ(first, 0);
+  EXPECT_GT(end, 99000);
+}
+
+}  // namespace

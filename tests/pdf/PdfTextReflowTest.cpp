@@ -451,7 +451,13 @@ TEST_F(PdfTextReflowTest, BlockJoiningAsksToStopEveryTwentyBlocks) {
         },
         &ask);
     EXPECT_EQ(t.blockCount(), c.blocks) << c.stop;
-    EXPECT_EQ(ask.calls, 1) << c.stop;  // at the twentieth block (and never after a stop)
+    // At the twentieth block, then between the stages of the analysis; never
+    // after a stop.
+    if (c.stop) {
+      EXPECT_EQ(ask.calls, 1);
+    } else {
+      EXPECT_GE(ask.calls, 3);
+    }
     // The text is whole either way.
     EXPECT_EQ(t.charCount(), 20 * 3 + 10 * 4);
   }

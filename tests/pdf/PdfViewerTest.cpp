@@ -872,7 +872,7 @@ TEST_F(PdfViewerTest, TwoVisiblePagesAreCountedAndDescribed) {
   ASSERT_EQ(KrGetPageDisplayInfo(records, 2), 1);
   EXPECT_EQ(records[3], -30);
   EXPECT_EQ(records[5], 30);
-  int32_t info[4] = {};
+  int32_t info[6] = {};  // the page record: words 4 and 5 are inputs
   ASSERT_EQ(KrGetPageInfo(2, info), 1);
   EXPECT_EQ(info[1], r2.top);
   EXPECT_EQ(info[2], 289);

@@ -127,11 +127,11 @@ TEST(SheetOperations, SortingByKeys) {
   state.range.set(0, 0, 5, 1);
   state.byColumns = true;
   state.keys = {-1, 2};
-  std::vector<int16_t> lines = {0, 1, 2, 3, 4, 5};
+  std::vector<int32_t> lines = {0, 1, 2, 3, 4, 5};
   xlsSortIndexes(f.sheet, state, lines.data(), 0, 5);
   // 5 first (descending), then the 2s by B (rows 3 and 5 equal: in their
   // order), then the rows without A at the end by B.
-  EXPECT_EQ(lines, (std::vector<int16_t>{2, 3, 5, 0, 1, 4}));
+  EXPECT_EQ(lines, (std::vector<int32_t>{2, 3, 5, 0, 1, 4}));
   EXPECT_EQ(xlsCompareLines(f.sheet, state, 3, 5), -1);
   EXPECT_EQ(xlsCompareLines(f.sheet, state, 5, 3), 1);
   EXPECT_EQ(xlsCompareLines(f.sheet, state, 3, 3), 0);
@@ -139,7 +139,7 @@ TEST(SheetOperations, SortingByKeys) {
   state.keys = {1};
   lines = {0, 1, 2, 3, 4, 5};
   xlsSortIndexes(f.sheet, state, lines.data(), 0, 5);
-  EXPECT_EQ(lines, (std::vector<int16_t>{0, 3, 5, 2, 1, 4}));
+  EXPECT_EQ(lines, (std::vector<int32_t>{0, 3, 5, 2, 1, 4}));
   // Columns sorted by a key row.
   Fixture g;
   g.number(2, 0, 3);
@@ -149,9 +149,9 @@ TEST(SheetOperations, SortingByKeys) {
   across.range.set(2, 0, 2, 2);
   across.byColumns = false;
   across.keys = {1};
-  std::vector<int16_t> cols = {0, 1, 2};
+  std::vector<int32_t> cols = {0, 1, 2};
   xlsSortIndexes(g.sheet, across, cols.data(), 0, 2);
-  EXPECT_EQ(cols, (std::vector<int16_t>{1, 2, 0}));
+  EXPECT_EQ(cols, (std::vector<int32_t>{1, 2, 0}));
 }
 
 TEST(SheetOperations, ReversingNumbersAfterAStartCell) {

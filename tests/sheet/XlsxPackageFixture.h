@@ -20,6 +20,8 @@ struct XlsxFixture {
   std::string styles;
   std::string strings;
   std::string workbookPr;
+  // Elements after the sheets (definedNames).
+  std::string afterSheets;
   bool withWorkbook = true;
   // Further entries as they are (drawing parts, relationship parts, media).
   std::vector<std::pair<std::string, std::string>> parts;
@@ -62,7 +64,7 @@ struct XlsxFixture {
           {"xl/workbook.xml",
            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
-               workbookPr + "<sheets>" + workbook + "</sheets></workbook>"});
+               workbookPr + "<sheets>" + workbook + "</sheets>" + afterSheets + "</workbook>"});
     }
     return f.build();
   }

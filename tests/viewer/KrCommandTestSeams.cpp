@@ -11,6 +11,7 @@
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrCommandTestSupport.h"
 #include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
 #include "viewer/KrDocumentViewState.h"
 #include "viewer/KrScreenImages.h"
 #include "viewer/KrViewEntryNeeds.h"
@@ -35,6 +36,32 @@ using kr_cmdtest::SeamLog;
 int32_t ProcessEngineEvent(KrEngineCommand* command) {
   SeamLog::get().add("engine:" + std::to_string(command->nCode));
   return 1;
+}
+
+// Rotation stores the angle: the dispatcher's cases are tested here, the
+// view's rotate with the viewer.
+namespace {
+int32_t StoreRotation(int32_t angle) {
+  KrDocView* doc = KrIsDocumentOpen() ? KrGetDocument() : nullptr;
+  if (doc == nullptr || ViewerDocIsRestricted(doc)) return -1;
+  doc->m_nRotation = ((angle % 360) + 360) % 360;
+  return doc->m_nRotation;
+}
+}  // namespace
+
+int32_t KrRotateTo(int32_t angle) {
+  KrDocView* doc = KrIsDocumentOpen() ? KrGetDocument() : nullptr;
+  if (doc == nullptr || angle < 0 || angle > 360) return -1;
+  if (angle == 360) angle = 0;
+  return angle == doc->m_nRotation ? -1 : StoreRotation(angle);
+}
+int32_t KrRotateBy90() {
+  KrDocView* doc = KrIsDocumentOpen() ? KrGetDocument() : nullptr;
+  return doc != nullptr ? StoreRotation(doc->m_nRotation + 90) : -1;
+}
+int32_t KrRotateBy270() {
+  KrDocView* doc = KrIsDocumentOpen() ? KrGetDocument() : nullptr;
+  return doc != nullptr ? StoreRotation(doc->m_nRotation + 270) : -1;
 }
 
 int32_t ProcessSheetCommand(KrEngineCommand* command) {

@@ -14,6 +14,7 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "tests/common/KrTestHeap.h"
+#include "kwp/KrObjectList.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
@@ -230,8 +231,9 @@ TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
   for (bool ownModel : {false, true}) {
     SCOPED_TRACE(ownModel ? "record document" : "borrowed pages");
     view->m_pDocModel = ownModel ? &modelStandIn : nullptr;
-    void* record = KrMalloc(20000);  // a large block: its release shows in the heap's count
-    ASSERT_NE(record, nullptr);
+    auto* list = new KrObjectList();  // its release shows in the heap's count
+    ASSERT_NE(list, nullptr);
+    void* record = list;
     const uint32_t before = KrGetContext()->m_pHeap->inUse;
     auto* entry = new PageEntry(1, KrRect(0, 0, 100, 100));
     entry->owner = view.get();
@@ -243,7 +245,7 @@ TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
       EXPECT_LT(KrGetContext()->m_pHeap->inUse, before) << "the entry freed its record";
     } else {
       EXPECT_EQ(KrGetContext()->m_pHeap->inUse, before) << "the borrowed record is left alone";
-      KrFree(record);
+      delete list;
     }
   }
   view->m_pDocModel = nullptr;

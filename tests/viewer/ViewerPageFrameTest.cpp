@@ -6,8 +6,7 @@
 #include "tests/common/KrTestHeap.h"
 #include "tests/viewer/ViewerTilesTestUtil.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrShapeRecord.h"
-#include "viewer/KrTextObject.h"
+#include "kwp/KrDrawRecords.h"
 #include "viewer/ViewerDibOps.h"
 #include "viewer/ViewerPageFrame.h"
 
@@ -96,7 +95,7 @@ TEST_F(PageFrameTest, ObjectVisibility) {
 
   // A wide box turned by 90 degrees about its centre reaches up into a band
   // at the top that its unturned box stays below.
-  KrTextObject turned;
+  KrRunList turned;
   turned.x = -400;
   turned.y = 600;
   turned.w = 1000;
@@ -108,8 +107,8 @@ TEST_F(PageFrameTest, ObjectVisibility) {
   EXPECT_LT(turnedBox.right, 200);                   // its turned box is narrow ...
   EXPECT_GT(turnedBox.bottom - turnedBox.top, 900);  // ... and tall
 
-  KrShapeRecord line;
-  line.shapeKind = KrShapeRecord::kLine;
+  KrBasicShape line;
+  line.shapeKind = KrBasicShape::kLine;
   line.x = 1500;  // from bottom-right ...
   line.y = 1500;
   line.w = 900;  // ... to top-left (the second point)
@@ -120,7 +119,7 @@ TEST_F(PageFrameTest, ObjectVisibility) {
   line.w = line.h = 1100;
   EXPECT_EQ(ViewerIsObjectVisible(&view, 57, &line, nullptr, clip), 0);
 
-  KrShapeRecord table;
+  KrBasicShape table;
   table.x = 10;
   table.y = -500;
   table.w = 100;

@@ -420,9 +420,12 @@ TEST_F(PageCacheTest, WindowKeepsThePagesAroundTheCurrentOne) {
   EXPECT_GT(ViewerPaintSettings{}.nCacheWindow, 0);  // bounded by default
 }
 
-TEST_F(PageCacheTest, RecordsAreCopiedOnlyWithASerializer) {
+TEST_F(PageCacheTest, RecordsAreCopiedThroughTheSerializer) {
   ASSERT_EQ(PageCache::resize(&view, 3), 1);
   const char payload[] = "page two";
+  // A serialiser that cannot write the record leaves the page uncached.
+  PageCache::setRecordSerializer([](const void*) { return 8; },
+                                 [](const void*, uint8_t*, int32_t) { return 0; });
   EXPECT_EQ(PageCache::storeRecord(&view, payload, 2, nullptr), 0);
   EXPECT_EQ(PageCache::entry(&view, 2)->pRecord, PageCacheNotCached());
   PageCache::setRecordSerializer(

@@ -4,9 +4,8 @@
 #include "tests/common/KrTestHeap.h"
 #include "tests/viewer/ViewerTilesTestUtil.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrPathRecord.h"
-#include "viewer/KrShapeRecord.h"
-#include "viewer/KrShapeStyle.h"
+#include "kwp/KrDrawRecords.h"
+#include "kwp/KrRecordView.h"
 #include "viewer/ViewerPageFrame.h"
 #include "viewer/ViewerShapePainter.h"
 
@@ -41,7 +40,13 @@ class ShapePainterTest : public KrTestHeap {
     return at(x, y) == Rgb(color) || at(x, y - 1) == Rgb(color);
   }
 
-  static void AddSquare(KrPathRecord& path, int32_t l, int32_t t, int32_t r, int32_t b) {
+  static KrStyleEntry* AddStyle(KrRecordView* table) {
+    auto* entry = new KrStyleEntry();
+    EXPECT_TRUE(table->appendStyle(entry));
+    return entry;
+  }
+
+  static void AddSquare(KrPolygonSet& path, int32_t l, int32_t t, int32_t r, int32_t b) {
     const KrPoint pts[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
     for (const KrPoint& p : pts) ASSERT_TRUE(path.points.append(p));
     ASSERT_TRUE(path.counts.append(4));
@@ -53,15 +58,17 @@ class ShapePainterTest : public KrTestHeap {
 };
 
 TEST_F(ShapePainterTest, RectangleWithoutPenIsFilledNotOutlined) {
-  KrShapeStyle styles[2];
-  styles[0].penColor = kShapeNoColor;
-  styles[0].fillColor = kRed;
-  styles[1].penColor = kBlue;
-  styles[1].penStyle = 1;
-  styles[1].penWidth = 1;
-  styles[1].fillColor = kShapeNoColor;
-  const KrShapeStyleTable table{styles, 2};
-  KrShapeRecord shape;
+  KrRecordView table;
+  KrStyleEntry* fillOnly = AddStyle(&table);
+  fillOnly->lineColour = KrStyleEntry::kNoColour;
+  fillOnly->fillColour = kRed;
+  KrStyleEntry* outline = AddStyle(&table);
+  outline->lineColour = kBlue;
+  outline->lineStyle = 1;
+  outline->lineWidth = 1;
+  outline->fillColour = KrStyleEntry::kNoColour;
+  KrBasicShape shape;
+  shape.shapeKind = KrBasicShape::kRectangle;
   shape.x = shape.y = 5;
   shape.w = shape.h = 20;
   PaintShapeObject(&view, &shape, &table, KrPoint(0, 0));
@@ -69,47 +76,47 @@ TEST_F(ShapePainterTest, RectangleWithoutPenIsFilledNotOutlined) {
   EXPECT_EQ(at(35, 15), Rgb(kWhite));
 
   image->fill(kWhite, 255);
-  shape.styleIndex = 1;  // outline only
+  shape.index = 1;  // outline only
   PaintShapeObject(&view, &shape, &table, KrPoint(0, 0));
   EXPECT_EQ(at(15, 15), Rgb(kWhite));
   EXPECT_TRUE(strokeAt(15, 5, kBlue));
   // The painter's own pen, brush and alpha are back.
   EXPECT_EQ(painter->m_nConstAlpha, 255);
 
-  shape.styleIndex = 9;  // outside the table: nothing
+  shape.index = 9;  // outside the table: nothing
   image->fill(kWhite, 255);
   PaintShapeObject(&view, &shape, &table, KrPoint(0, 0));
   EXPECT_FALSE(strokeAt(15, 5, kBlue));
 }
 
 TEST_F(ShapePainterTest, LineWithoutPenStyleIsNotDrawnAndOriginMoves) {
-  KrShapeStyle style;
-  style.penColor = kBlue;
-  style.penWidth = 1;
-  style.penStyle = -1;
-  const KrShapeStyleTable table{&style, 1};
-  KrShapeRecord line;
-  line.shapeKind = KrShapeRecord::kLine;
+  KrRecordView table;
+  KrStyleEntry& style = *AddStyle(&table);
+  style.lineColour = kBlue;
+  style.lineWidth = 1;
+  style.lineStyle = KrStyleEntry::kNoLine;
+  KrBasicShape line;
+  line.shapeKind = KrBasicShape::kLine;
   line.x = 0;
   line.y = 20;
   line.w = 39;  // second point
   line.h = 20;
   PaintShapeObject(&view, &line, &table, KrPoint(0, 0));
   EXPECT_FALSE(strokeAt(20, 20, kBlue));
-  style.penStyle = 1;                                      // solid
+  style.lineStyle = 1;                                     // solid
   PaintShapeObject(&view, &line, &table, KrPoint(0, 10));  // scrolled down by 10
   EXPECT_TRUE(strokeAt(20, 10, kBlue));
   EXPECT_FALSE(strokeAt(20, 20, kBlue));
 }
 
 TEST_F(ShapePainterTest, ClipStackLimitsPaths) {
-  KrShapeStyle style;
-  style.penColor = kShapeNoColor;
-  style.fillColor = kRed;
-  const KrShapeStyleTable table{&style, 1};
-  KrPathRecord push;
-  push.command = KrPathRecord::kPush;
-  KrPathRecord fill;
+  KrRecordView table;
+  KrStyleEntry& style = *AddStyle(&table);
+  style.lineColour = KrStyleEntry::kNoColour;
+  style.fillColour = kRed;
+  KrPolygonSet push;
+  push.operation = KrPolygonSet::kPush;
+  KrPolygonSet fill;
   AddSquare(fill, 0, 0, 40, 40);
 
   // A push on an empty stack: the paint is not clipped.
@@ -119,8 +126,8 @@ TEST_F(ShapePainterTest, ClipStackLimitsPaths) {
   ViewerFreeClipStack(&view);
 
   image->fill(kWhite, 255);
-  KrPathRecord clip;
-  clip.command = KrPathRecord::kClip;
+  KrPolygonSet clip;
+  clip.operation = KrPolygonSet::kClip;
   AddSquare(clip, 0, 0, 20, 40);
   PaintPathCommand(&view, &clip, &table, KrPoint(0, 0));
   PaintPathCommand(&view, &fill, &table, KrPoint(0, 0));
@@ -128,8 +135,8 @@ TEST_F(ShapePainterTest, ClipStackLimitsPaths) {
   EXPECT_EQ(at(30, 20), Rgb(kWhite));
 
   // Pop back to nothing; a pop on the empty stack changes nothing.
-  KrPathRecord pop;
-  pop.command = KrPathRecord::kPop;
+  KrPolygonSet pop;
+  pop.operation = KrPolygonSet::kPop;
   PaintPathCommand(&view, &pop, &table, KrPoint(0, 0));
   EXPECT_EQ(view.m_pClipStack, nullptr);
   PaintPathCommand(&view, &pop, &table, KrPoint(0, 0));
@@ -138,13 +145,13 @@ TEST_F(ShapePainterTest, ClipStackLimitsPaths) {
 }
 
 TEST_F(ShapePainterTest, NodeFailureStopsPathsUntilTheStackIsFreed) {
-  KrShapeStyle style;
-  style.penColor = kShapeNoColor;
-  style.fillColor = kRed;
-  const KrShapeStyleTable table{&style, 1};
-  KrPathRecord push;
-  push.command = KrPathRecord::kPush;
-  KrPathRecord fill;
+  KrRecordView table;
+  KrStyleEntry& style = *AddStyle(&table);
+  style.lineColour = KrStyleEntry::kNoColour;
+  style.fillColour = kRed;
+  KrPolygonSet push;
+  push.operation = KrPolygonSet::kPush;
+  KrPolygonSet fill;
   AddSquare(fill, 0, 0, 40, 40);
 
   KrDocView document;
@@ -173,16 +180,16 @@ TEST_F(ShapePainterTest, NodeFailureStopsPathsUntilTheStackIsFreed) {
 }
 
 TEST_F(ShapePainterTest, CountsBeyondThePointsAreRefused) {
-  KrShapeStyle style;
-  style.penColor = kShapeNoColor;
-  style.fillColor = kRed;
-  const KrShapeStyleTable table{&style, 1};
-  KrPathRecord bad;
+  KrRecordView table;
+  KrStyleEntry& style = *AddStyle(&table);
+  style.lineColour = KrStyleEntry::kNoColour;
+  style.fillColour = kRed;
+  KrPolygonSet bad;
   AddSquare(bad, 0, 0, 40, 40);
   ASSERT_TRUE(bad.counts.append(60000));  // a second sub-path with no points
   PaintPathCommand(&view, &bad, &table, KrPoint(0, 0));
   EXPECT_EQ(at(20, 20), Rgb(kRed));  // the first one still drawn
-  bad.command = KrPathRecord::kClip;
+  bad.operation = KrPolygonSet::kClip;
   PaintPathCommand(&view, &bad, &table, KrPoint(0, 0));  // refused: region unchanged
   ASSERT_NE(view.m_pClipStack, nullptr);
   EXPECT_EQ(view.m_bPathError, 0);

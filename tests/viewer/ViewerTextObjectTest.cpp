@@ -14,17 +14,10 @@
 #include "font/KrThaiText.h"
 #include "kwp/KrRecordView.h"
 #include "viewer/KrDocView.h"
-#include "viewer/KrTextObject.h"
+#include "kwp/KrRunList.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerTextObject.h"
-
-namespace {
-const KrRecordView* g_document = nullptr;
-}  // namespace
-
-// The record document of the views in this binary.
-const KrRecordView* ViewerGetRecordDocument(KrDocView*) { return g_document; }
 
 namespace {
 
@@ -79,8 +72,8 @@ class TextObjectPainter : public FontEngineFixture {
     KrFontEntry superscript = plain;
     superscript.lastByte = 1;
     ASSERT_EQ(document->findOrAddFont(superscript), 2);
-    g_document = document.get();
     view = std::make_unique<KrDocView>();
+    view->m_pPageDocument = document.get();
     view->m_nResX = view->m_nResY = 96;
     view->m_nZoom = 10000;
     m_dib = std::make_unique<KrDib>();
@@ -93,13 +86,12 @@ class TextObjectPainter : public FontEngineFixture {
     painter.reset();
     object.reset();
     view.reset();
-    g_document = nullptr;
     document.reset();
     FontEngineFixture::TearDown();
   }
   // A line at (x, y) twips (y the bottom), 3000 x 400 twips, one run per text.
-  KrTextObject* line(std::initializer_list<std::pair<const char16_t*, uint16_t>> runs) {
-    object = std::make_unique<KrTextObject>();
+  KrRunList* line(std::initializer_list<std::pair<const char16_t*, uint16_t>> runs) {
+    object = std::make_unique<KrRunList>();
     object->x = 150;
     object->y = 1200;
     object->w = 3000;
@@ -114,26 +106,26 @@ class TextObjectPainter : public FontEngineFixture {
     return object.get();
   }
   void mark(int32_t run, std::initializer_list<uint8_t> marks) {
-    KrTextRunExtra* e = object->extraAt(run);
+    KrTextRun* e = object->runAt(run);
     for (uint8_t m : marks) e->marks.append(m);
   }
 
   std::unique_ptr<KrRecordView> document;
   std::unique_ptr<KrDocView> view;
   std::unique_ptr<RecordingPainter> painter;
-  std::unique_ptr<KrTextObject> object;
+  std::unique_ptr<KrRunList> object;
 };
 
 TEST_F(TextObjectPainter, EmptyRunsDrawNothingAndRecordNoBoxes) {
-  KrTextObject* o = line({{u"", 0}, {u"", 1}});
+  KrRunList* o = line({{u"", 0}, {u"", 1}});
   PaintTextObject(view.get(), painter.get(), o, KrPoint(0, 0), 1);
   EXPECT_EQ(inked(), 0);
   EXPECT_TRUE(painter->fills.empty());
-  EXPECT_EQ(o->findExtra(0), nullptr);
+  EXPECT_EQ(o->runAt(0)->charBoxes.count(), 0u);
 }
 
 TEST_F(TextObjectPainter, FontSizesOfDefaultAndSuperscriptRuns) {
-  KrTextObject* o = line({{u"Ab", 0}});
+  KrRunList* o = line({{u"Ab", 0}});
   KrFontContext ctx;
   KrFontContext* previous = nullptr;
   ViewerRunMetrics m{};
@@ -151,43 +143,43 @@ TEST_F(TextObjectPainter, FontSizesOfDefaultAndSuperscriptRuns) {
   EXPECT_GT(m.ascent, 0);
   painter->selectFont(previous);
   // Painting a run with a missing font still draws (in the default font).
-  KrTextObject* missing = line({{u"Wide", 9}});
+  KrRunList* missing = line({{u"Wide", 9}});
   PaintTextObject(view.get(), painter.get(), missing, KrPoint(0, 0), 0);
   EXPECT_GT(inked(), 0);
 }
 
 TEST_F(TextObjectPainter, FinalNoBreakSpaceOfTheLastRunIsNotDrawnNorBoxed) {
-  KrTextObject* o = line({{u"a\u00A0", 0}, {u"bc\u00A0", 0}});
+  KrRunList* o = line({{u"a\u00A0", 0}, {u"bc\u00A0", 0}});
   KrTypedArray<uint16_t> visible;
   CollectRunMarks(o, 0, &visible, nullptr, nullptr);
   EXPECT_EQ(visible.count(), 2u) << "an earlier run keeps its no-break space";
   CollectRunMarks(o, 1, &visible, nullptr, nullptr);
   EXPECT_EQ(visible.count(), 2u);
   PaintTextObject(view.get(), painter.get(), o, KrPoint(0, 0), 1);
-  ASSERT_NE(o->findExtra(1), nullptr);
-  EXPECT_EQ(o->findExtra(1)->charBoxes.count(), 2u);
-  EXPECT_EQ(o->findExtra(0)->charBoxes.count(), 2u);
+  ASSERT_NE(o->runAt(1), nullptr);
+  EXPECT_EQ(o->runAt(1)->charBoxes.count(), 2u);
+  EXPECT_EQ(o->runAt(0)->charBoxes.count(), 2u);
   // Boxes run left to right and the run box spans the run (twips).
-  const KrCharBox* b = o->findExtra(1)->charBoxes.elementAt(0);
+  const KrCharBox* b = o->runAt(1)->charBoxes.elementAt(0);
   EXPECT_LT(b[0].left, b[1].left);
   EXPECT_LE(b[0].right, b[1].left + 1);
-  const KrRect runBox = o->findExtra(1)->box;
+  const KrRect runBox = o->runAt(1)->box;
   EXPECT_EQ(runBox.top, 1200 - 400);
   EXPECT_EQ(runBox.bottom, 1200);
   EXPECT_GT(runBox.right, runBox.left);
-  EXPECT_EQ(o->findExtra(0)->box.right, runBox.left);
+  EXPECT_EQ(o->runAt(0)->box.right, runBox.left);
 }
 
 TEST_F(TextObjectPainter, MarksShorterThanTheTextGrowAndGiveNoRanges) {
-  KrTextObject* o = line({{u"abcd", 0}});
+  KrRunList* o = line({{u"abcd", 0}});
   mark(0, {2, 2});
   KrTypedArray<ViewerMarkRange> hits, current;
   CollectRunMarks(o, 0, nullptr, &hits, &current);
   EXPECT_EQ(current.count(), 0u);
-  EXPECT_EQ(o->findExtra(0)->marks.count(), 4u);
-  EXPECT_EQ(*o->findExtra(0)->marks.elementAt(3), 0);
+  EXPECT_EQ(o->runAt(0)->marks.count(), 4u);
+  EXPECT_EQ(*o->runAt(0)->marks.elementAt(3), 0);
   // Ranges follow changes between the two kinds.
-  *o->findExtra(0)->marks.elementAt(2) = 1;
+  *o->runAt(0)->marks.elementAt(2) = 1;
   CollectRunMarks(o, 0, nullptr, &hits, &current);
   ASSERT_EQ(current.count(), 1u);
   EXPECT_EQ(current.elementAt(0)->first, 0);
@@ -198,7 +190,7 @@ TEST_F(TextObjectPainter, MarksShorterThanTheTextGrowAndGiveNoRanges) {
 }
 
 TEST_F(TextObjectPainter, CurrentHitAcrossTwoRunsIsFilledPerRun) {
-  KrTextObject* o = line({{u"abc", 0}, {u"def", 0}});
+  KrRunList* o = line({{u"abc", 0}, {u"def", 0}});
   mark(0, {0, 2, 2});
   mark(1, {2, 0, 0});
   PaintTextObject(view.get(), painter.get(), o, KrPoint(0, 0), 1);
@@ -208,7 +200,7 @@ TEST_F(TextObjectPainter, CurrentHitAcrossTwoRunsIsFilledPerRun) {
 }
 
 TEST_F(TextObjectPainter, OtherHitsAreFilledOnlyWhenAllHitsAreMarked) {
-  KrTextObject* o = line({{u"find me", 0}});
+  KrRunList* o = line({{u"find me", 0}});
   mark(0, {1, 1, 1, 1, 0, 0, 0});
   PaintTextObject(view.get(), painter.get(), o, KrPoint(0, 0), 0);
   EXPECT_EQ(painter->count(0xBEBEBE), 0);
@@ -219,7 +211,7 @@ TEST_F(TextObjectPainter, OtherHitsAreFilledOnlyWhenAllHitsAreMarked) {
 }
 
 TEST_F(TextObjectPainter, RotatedObjectsFillMarksAsPolygons) {
-  KrTextObject* o = line({{u"turn", 0}});
+  KrRunList* o = line({{u"turn", 0}});
   o->angle = 450;  // drawn at 90 degrees
   mark(0, {2, 2, 0, 0});
   PaintTextObject(view.get(), painter.get(), o, KrPoint(0, 0), 0);
@@ -229,7 +221,7 @@ TEST_F(TextObjectPainter, RotatedObjectsFillMarksAsPolygons) {
 }
 
 TEST_F(TextObjectPainter, UnderlinesOfConsecutiveRunsJoin) {
-  KrTextObject* o = line({{u"one", 1}, {u"two", 1}});
+  KrRunList* o = line({{u"one", 1}, {u"two", 1}});
   PaintTextObject(view.get(), painter.get(), o, KrPoint(0, 0), 0);
   ASSERT_EQ(painter->lines.size(), 2u);
   EXPECT_EQ(painter->lines[1].x1, painter->lines[0].x2) << "the second run continues the line";
@@ -244,8 +236,8 @@ TEST_F(TextObjectPainter, UnderlinesOfConsecutiveRunsJoin) {
 }
 
 TEST_F(TextObjectPainter, LayoutOnlyStoresTwipsBoxesWithoutDrawing) {
-  KrTextObject* o = line({{u"xyz", 0}});
-  KrTextRunExtra* e = o->extraAt(0);
+  KrRunList* o = line({{u"xyz", 0}});
+  KrTextRun* e = o->runAt(0);
   for (int i = 0; i < 3; ++i) e->charBoxes.append(KrCharBox{0, 0, 0, 0});
   LayoutTextObjectBoxes(view.get(), painter.get(), o, nullptr, KrPoint(0, 0), 0);
   EXPECT_EQ(inked(), 0);
@@ -254,15 +246,15 @@ TEST_F(TextObjectPainter, LayoutOnlyStoresTwipsBoxesWithoutDrawing) {
   EXPECT_LT(b[0].left, b[2].left);
   EXPECT_GT(b[0].bottom, b[0].top);
   // Without boxes to fill nothing is stored.
-  KrTextObject* bare = line({{u"xyz", 0}});
+  KrRunList* bare = line({{u"xyz", 0}});
   LayoutTextObjectBoxes(view.get(), painter.get(), bare, nullptr, KrPoint(0, 0), 0);
-  EXPECT_EQ(bare->findExtra(0), nullptr);
+  EXPECT_EQ(bare->runAt(0)->charBoxes.count(), 0u);
 }
 
 TEST_F(TextObjectPainter, JustifiedSpacesTakeTheRemainderFirst) {
   // Four spaces and a box 10 pixels wider than the text: 2 pixels a space
   // and a remainder of 2, so the first two spaces widen by 3, the others by 2.
-  KrTextObject* o = line({{u"a b c d e", 0}});
+  KrRunList* o = line({{u"a b c d e", 0}});
   KrFontContext ctx;
   KrFontContext* previous = nullptr;
   ViewerRunMetrics m{};
@@ -289,7 +281,7 @@ TEST_F(TextObjectPainter, JustifiedSpacesTakeTheRemainderFirst) {
 TEST_F(TextObjectPainter, PlainLinesAndBadArgumentsAreSafe) {
   PaintTextObject(nullptr, painter.get(), nullptr, KrPoint(0, 0), 1);
   PaintTextObject(view.get(), nullptr, object.get(), KrPoint(0, 0), 1);
-  KrRunList plain;  // not a KrTextObject: painted with the defaults
+  KrRunList plain;  // painted with the defaults
   KrTextRun* run = plain.appendRun();
   const uint16_t text[] = {'O', 'k'};
   ASSERT_TRUE(run->setUnits(text, 2));

@@ -14,7 +14,7 @@
 #include "kwp/KrObjectList.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrHostMessage.h"
-#include "viewer/KrLinkRecord.h"
+#include "kwp/KrDrawRecords.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/ViewerProperties.h"
 #include "viewer/ViewerViewServices.h"
@@ -179,14 +179,14 @@ int32_t CaptureLinks(void* message, intptr_t, void*) {
 
 TEST_F(ViewServices, HyperlinkListIsPostedAndFreed) {
   auto* list = new KrObjectList();
-  auto* link = new KrLinkRecord();
+  auto* link = new KrTextBoxRecord();
   link->x = 10;
   link->y = 20;
   link->w = 30;
   link->h = 5;
-  link->linkValue = 77;
+  link->value = 77;
   const uint16_t text[] = {'h', 0xC5, 'p'};  // "h\u00C5p"
-  for (uint16_t c : text) link->text.append(c);
+  link->text.setUnicodeCodes(text, 3);
   ASSERT_TRUE(list->append(link));
   view->m_pPageRecord = list;
   g_posted = PostedLinks{};

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -1320,5 +1321,32 @@ TEST_F(DocDrawingTest, PicturesOfTheSameBytesShareOnePicture) {
     EXPECT_EQ(static_cast<uint32_t>(kdoc->m_nBackgroundPicture), id);
     EXPECT_EQ(kdoc->m_pictures.count(), 1u);
     EXPECT_EQ(converter.pictureSourceCount(), 1u);
+  });
+}
+
+// The WordArt watermark is anchored by the bounding box of its turned text
+// (a square at 315 degrees): the text is laid out in its own proportions.
+TEST_F(DocDrawingTest, TheTurnedWatermarkKeepsItsLettersProportioned) {
+  const std::string path = KrCorpusDir() + "/doc/watermark.doc";
+  if (KrReadFile(path).empty()) GTEST_SKIP() << "no corpus";
+  withDoc([&](KwpDoc* kdoc) {
+    std::unique_ptr<DocFilter> filter(new DocFilter());
+    ASSERT_TRUE(filter->load(path.c_str(), 0, DocConverter::kNoLimit));
+    KrShape* effect = nullptr;
+    KwpFrame* frame = nullptr;
+    // A header's drawing: among the frames of every list.
+    for (KwpFrameList* list : {&kdoc->m_floatFrames, &kdoc->m_masterFrames, &kdoc->m_extraFrames}) {
+      for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
+        KrShape* s = static_cast<KrShape*>(f->shapeFormat());
+        if (s != nullptr && s->isTextEffect()) effect = s, frame = f;
+      }
+    }
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->m_pTextPath, nullptr);
+    EXPECT_EQ(effect->m_pTextPath->m_strText, KrString("DRAFT CONTRACT"));
+    EXPECT_EQ(effect->m_nRotation, 315);
+    EXPECT_EQ(effect->m_pTextPath->m_bTurnedBounds, 1);
+    const KrRect& r = frame->m_rect;
+    EXPECT_LE(std::abs((r.right - r.left) - (r.bottom - r.top)), 2);  // the square anchor
   });
 }

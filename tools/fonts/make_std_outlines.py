@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes pdf/font/PdfStdOutlineData.cpp: the eight compact outline fonts the
+"""Writes pdf/font/PdfStdOutlineData.cpp: the ten compact outline fonts the
 viewer draws the 14 standard PDF fonts with, made from the Type 1 programs
 of the URW base 35 fonts (Debian fonts-urw-base35, metric-compatible with the
 standard 14; licence in pdf/font/LICENSE-urw-base35.txt) through fontTools
@@ -41,7 +41,9 @@ FONTS = [('NimbusMonoPS-Regular', 'kPdfWinAnsiEncoding'),
          ('StandardSymbolsPS', 'kPdfSymbolEncoding'),
          ('NimbusRoman-Bold', 'kPdfWinAnsiEncoding'),
          ('NimbusRoman-Regular', 'kPdfWinAnsiEncoding'),
-         ('D050000L', 'kPdfZapfDingbatsEncoding')]
+         ('D050000L', 'kPdfZapfDingbatsEncoding'),
+         ('NimbusRoman-Italic', 'kPdfWinAnsiEncoding'),
+         ('NimbusRoman-BoldItalic', 'kPdfWinAnsiEncoding')]
 UNITS = 250.0
 TOLERANCE = 0.2  # of a unit: the greatest distance of a flattened curve
 

@@ -1,12 +1,20 @@
-// kr_inspect_picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]: decodes a
+// kr_inspect_picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH] [--rotate DEG]
+// [--mirror h|v] [--quad X1,Y1,X2,Y2,X3,Y3,X4,Y4]: decodes a
 // BMP, GIF, JPEG or PNG picture, or renders a WMF or EMF metafile (plain,
 // zlib-wrapped, .wmz or .emz), the way the engine does (fitted to W x H by
 // the engine's 80 % rule when asked) from a file, or from a stream of a
 // compound file (STORAGE/STREAM for a sub-storage; OFFSET where the picture
-// starts in it), and writes it as PNG.
+// starts in it), and writes it as PNG. With --rotate, --mirror or --quad the
+// picture is drawn the way documents draw placed pictures (turned clockwise
+// about its centre, mirrored, or mapped onto the quadrilateral given by its
+// top-left, top-right, bottom-right and bottom-left corners in output
+// pixels) onto a white ground that holds it.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,9 +25,11 @@
 #include "image/ImageStream.h"
 #include "image/JpegCodec.h"
 #include "image/KrDib.h"
+#include "image/KrImageAttributes.h"
 #include "image/PngCodec.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
+#include "skia/KrSkiaImageBlitter.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
 #include "tools/inspect/KrInspectEngine.h"
@@ -118,16 +128,110 @@ int RenderMetafile(const char* in, const uint8_t* data, uint32_t length, const c
   return 0;
 }
 
+// How the decoded picture is placed before it is written.
+struct Placing {
+  bool any = false;
+  int32_t rotate = 0;
+  int32_t mirror = 0;  // 1 horizontal, 2 vertical
+  bool quad = false;
+  double q[8] = {};
+};
+
+// Draws the picture (16 or 32 bits, mask optional) as placed onto a white
+// 16-bit ground and writes that.
+bool WritePlaced(const char* out, KrBitmapInfoHeader* dib, KrBitmapInfoHeader* mask,
+                 const Placing& p) {
+  if (dib->biBitCount != 16 && dib->biBitCount != 32) {
+    KrInspectFail("placed pictures are drawn from 16- or 32-bit decodes (this one has %d bits)",
+                  dib->biBitCount);
+  }
+  KrDib picture, alpha;
+  picture.attach(dib, 1);
+  if (mask != nullptr) alpha.attach(mask, 1);
+  const int32_t w = dib->biWidth, h = dib->biHeight;
+  int32_t tw = w, th = h, dx = 0, dy = 0;
+  KrImageAttributes placement;
+  if (p.quad) {
+    double maxX = 0, maxY = 0;
+    KrImageQuad q;
+    for (int i = 0; i < 4; ++i) {
+      q.x[i] = p.q[2 * i], q.y[i] = p.q[2 * i + 1];
+      if (q.x[i] < 0 || q.y[i] < 0 || q.x[i] > 16384 || q.y[i] > 16384) {
+        KrInspectFail("--quad corners lie from 0 to 16384");
+      }
+      maxX = std::max(maxX, q.x[i]), maxY = std::max(maxY, q.y[i]);
+    }
+    placement.setQuad(q);
+    tw = int32_t(maxX) + 1, th = int32_t(maxY) + 1;
+  } else if (p.rotate % 360 != 0) {
+    // The ground holds the picture at every angle.
+    const int32_t d = int32_t(std::ceil(std::sqrt(double(w) * w + double(h) * h))) + 2;
+    tw = th = d;
+    dx = (d - w) / 2, dy = (d - h) / 2;
+  }
+  KrDib ground;
+  if (ground.create(tw, th, 16) != 1) KrInspectFail("out of memory");
+  ground.fill(0xFFFFFF, 255);
+  KrSkiaImageBlitter blitter;
+  blitter.setTarget(&ground);
+  blitter.setRotation(static_cast<int16_t>(p.rotate % 360));
+  const int32_t sx = (p.mirror & 1) ? w : 0, sy = (p.mirror & 2) ? h : 0;
+  const int32_t sw = (p.mirror & 1) ? -w : w, sh = (p.mirror & 2) ? -h : h;
+  const KrImageAttributes* placed = p.quad ? &placement : nullptr;
+  const bool drawn =
+      mask != nullptr
+          ? blitter.drawImageClippedMasked(dx, dy, w, h, &picture, sx, sy, sw, sh, 0, 0, placed,
+                                           &alpha)
+          : blitter.drawImageClipped(dx, dy, w, h, &picture, sx, sy, sw, sh, 0, 0, placed);
+  if (!drawn) KrInspectFail("the picture could not be drawn as placed");
+  return PngSaveDibToFile(out, ground.dib(), -1, nullptr);
+}
+
 int Run(int argc, char** argv) {
-  if (argc < 3) KrInspectFail("usage: picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH]");
+  if (argc < 3) {
+    KrInspectFail(
+        "usage: picture FILE[:STREAM[@OFFSET]] OUT.png [--fit WxH] [--rotate DEG] [--mirror h|v] "
+        "[--quad X1,Y1,X2,Y2,X3,Y3,X4,Y4]");
+  }
   const std::string in = argv[1];
   const char* out = argv[2];
   int32_t fitW = 0, fitH = 0;
+  Placing placing;
   for (int i = 3; i < argc; ++i) {
     if (std::strcmp(argv[i], "--fit") == 0 && i + 1 < argc) {
       if (std::sscanf(argv[++i], "%dx%d", &fitW, &fitH) != 2 || fitW < 1 || fitH < 1) {
         KrInspectFail("bad --fit size %s", argv[i]);
       }
+    } else if (std::strcmp(argv[i], "--rotate") == 0 && i + 1 < argc) {
+      char* end = nullptr;
+      const long v = std::strtol(argv[++i], &end, 10);
+      if (end == argv[i] || *end != 0 || v < -36000 || v > 36000) {
+        KrInspectFail("bad --rotate angle %s (whole degrees)", argv[i]);
+      }
+      placing.rotate = static_cast<int32_t>(v);
+      placing.any = true;
+    } else if (std::strcmp(argv[i], "--mirror") == 0 && i + 1 < argc) {
+      const char* m = argv[++i];
+      if (std::strcmp(m, "h") == 0) {
+        placing.mirror |= 1;
+      } else if (std::strcmp(m, "v") == 0) {
+        placing.mirror |= 2;
+      } else {
+        KrInspectFail("bad --mirror %s (h or v)", m);
+      }
+      placing.any = true;
+    } else if (std::strcmp(argv[i], "--quad") == 0 && i + 1 < argc) {
+      double* q = placing.q;
+      char tail = 0;
+      if (std::sscanf(argv[++i], "%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf%c", &q[0], &q[1], &q[2], &q[3],
+                      &q[4], &q[5], &q[6], &q[7], &tail) != 8) {
+        KrInspectFail("bad --quad %s (eight numbers)", argv[i]);
+      }
+      for (int k = 0; k < 8; ++k) {
+        if (!std::isfinite(q[k])) KrInspectFail("bad --quad %s", argv[i]);
+      }
+      placing.quad = true;
+      placing.any = true;
     } else {
       KrInspectFail("unknown option %s", argv[i]);
     }
@@ -203,7 +307,8 @@ int Run(int argc, char** argv) {
     KrInspectFail("%s: the %s picture could not be decoded", in.c_str(), KindName(kind));
   }
   // A PNG carries a mask as alpha only with 16-bit and deeper pixels.
-  const bool ok = PngSaveDibToFile(out, dib, -1, dib->biBitCount > 8 ? mask : nullptr);
+  const bool ok = placing.any ? WritePlaced(out, dib, mask, placing)
+                              : PngSaveDibToFile(out, dib, -1, dib->biBitCount > 8 ? mask : nullptr);
   std::printf("%s -> %dx%d, %d bits%s\n", KindName(kind), dib->biWidth, dib->biHeight,
               dib->biBitCount, mask ? ", mask" : "");
   KrFree(dib);

@@ -11,6 +11,11 @@ bool resolve(void* handle, const char* name, Fn& out, std::string& error) {
   return out != nullptr;
 }
 
+template <typename Fn>
+void optional(void* handle, const char* name, Fn& out) {
+  out = reinterpret_cast<Fn>(dlsym(handle, name));
+}
+
 }  // namespace
 
 KmvEngine::~KmvEngine() {
@@ -27,6 +32,12 @@ bool KmvEngine::load(const char* path, std::string& error) {
     error = why ? why : "cannot load the library";
     return false;
   }
+  optional(m_handle, "KrGetPageInfo", KrGetPageInfo);
+  optional(m_handle, "KrGetPageDisplayCount", KrGetPageDisplayCount);
+  optional(m_handle, "KrGetPageDisplayInfo", KrGetPageDisplayInfo);
+  optional(m_handle, "KrGetDocType", KrGetDocType);
+  optional(m_handle, "KrDocumentModified_Editor", KrDocumentModified_Editor);
+  optional(m_handle, "KrSetTextGuideLineFlag", KrSetTextGuideLineFlag);
   return resolve(m_handle, "SetJNIEnv", SetJNIEnv, error) &&
          resolve(m_handle, "KrSetGUIEvent", KrSetGUIEvent, error) &&
          resolve(m_handle, "KrGetConfig", KrGetConfig, error) &&
@@ -36,4 +47,8 @@ bool KmvEngine::load(const char* path, std::string& error) {
          resolve(m_handle, "KrCreateKMVHandle", KrCreateKMVHandle, error) &&
          resolve(m_handle, "KrSetInterfaceHandle", KrSetInterfaceHandle, error) &&
          resolve(m_handle, "KrDeleteKMVHandle", KrDeleteKMVHandle, error);
+}
+
+void* KmvEngine::symbol(const char* name) const {
+  return m_handle != nullptr ? dlsym(m_handle, name) : nullptr;
 }

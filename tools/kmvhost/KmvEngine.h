@@ -31,6 +31,18 @@ class KmvEngine {
   int32_t (*KrSetInterfaceHandle)(int64_t handle, EventProcessFn callback) = nullptr;
   void (*KrDeleteKMVHandle)(int64_t handle, EventProcessFn callback) = nullptr;
 
+  // Queries a host may do without (null when the library lacks them).
+  int32_t (*KrGetPageInfo)(int32_t page, int32_t* record) = nullptr;
+  int32_t (*KrGetPageDisplayCount)() = nullptr;
+  int32_t (*KrGetPageDisplayInfo)(int32_t* records, int32_t count) = nullptr;
+  int32_t (*KrGetDocType)() = nullptr;
+  int32_t (*KrDocumentModified_Editor)() = nullptr;
+  void (*KrSetTextGuideLineFlag)(int32_t flag) = nullptr;
+
+  // Any other export by name (null when missing), for actions that use one
+  // entry point of their own.
+  void* symbol(const char* name) const;
+
  private:
   void* m_handle = nullptr;
 };

@@ -36,7 +36,8 @@ bool KmvReadExportedNames(const char* path, std::vector<std::string>& names, std
   for (const Elf64_Shdr& sh : sections) {
     if (sh.sh_type != SHT_DYNSYM || sh.sh_link >= sections.size()) continue;
     const Elf64_Shdr& strtab = sections[sh.sh_link];
-    if (sh.sh_offset + sh.sh_size > data.size() || strtab.sh_offset + strtab.sh_size > data.size()) {
+    if (sh.sh_offset + sh.sh_size > data.size() ||
+        strtab.sh_offset + strtab.sh_size > data.size()) {
       error = "bad symbol table";
       return false;
     }

@@ -2,10 +2,10 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -13,66 +13,239 @@ namespace {
 inline uint8_t expand5(unsigned v) { return static_cast<uint8_t>((v << 3) | (v >> 2)); }
 inline uint8_t expand6(unsigned v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
 
-struct PngWriter {
+// The RGB bytes of every RGB565 value, made once (192 KiB).
+const uint8_t* rgbTable() {
+  static const std::vector<uint8_t> table = [] {
+    std::vector<uint8_t> t(65536 * 3);
+    for (unsigned v = 0; v < 65536; ++v) {
+      t[3 * v] = expand5((v >> 11) & 0x1F);
+      t[3 * v + 1] = expand6((v >> 5) & 0x3F);
+      t[3 * v + 2] = expand5(v & 0x1F);
+    }
+    return t;
+  }();
+  return table.data();
+}
+
+void toRgb(const uint8_t* src, int width, uint8_t* dst) {
+  const uint8_t* table = rgbTable();
+  for (int x = 0; x < width; ++x) {
+    const unsigned v =
+        static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8);
+    std::memcpy(dst + 3 * x, table + 3 * v, 3);
+  }
+}
+
+struct Encoder {
   png_structp png = nullptr;
   png_infop info = nullptr;
-  FILE* file = nullptr;
-  ~PngWriter() {
+  ~Encoder() {
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (file) std::fclose(file);
   }
 };
 
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+void noFlush(png_structp) {}
+
+// libpng reports its failures by a long jump back into the encoder; the
+// encoding runs in this function of its own, where nothing with a
+// destructor lives between the set-up and the end.
+bool encodeRows(png_structp png, png_infop info, const uint8_t* pixels, int width, int height,
+                int stride, uint8_t* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    toRgb(pixels + static_cast<size_t>(y) * static_cast<size_t>(stride), width, row);
+    png_write_row(png, row);
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int saved = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!wrote || !closed) {
+    error = path + ": " + std::strerror(wrote ? errno : saved);
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-bool KmvWritePng(const std::string& path, const uint8_t* pixels, int width, int height,
-                 int stride, std::string& error) {
+bool KmvEncodePng(std::vector<uint8_t>& out, const uint8_t* pixels, int width, int height,
+                  int stride, int level, std::string& error) {
+  out.clear();
   if (pixels == nullptr || width <= 0 || height <= 0 || stride < 2 * width) {
     error = "no image to write";
     return false;
   }
-  std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(height),
-                                         std::vector<uint8_t>(static_cast<size_t>(width) * 3));
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    uint8_t* dst = rows[static_cast<size_t>(y)].data();
-    for (int x = 0; x < width; ++x) {
-      const unsigned v = static_cast<unsigned>(src[2 * x]) | (static_cast<unsigned>(src[2 * x + 1]) << 8);
-      dst[3 * x] = expand5((v >> 11) & 0x1F);
-      dst[3 * x + 1] = expand6((v >> 5) & 0x3F);
-      dst[3 * x + 2] = expand5(v & 0x1F);
-    }
-  }
-  PngWriter w;
-  w.file = std::fopen(path.c_str(), "wb");
-  if (w.file == nullptr) {
-    error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (w.png) w.info = png_create_info_struct(w.png);
-  if (w.png == nullptr || w.info == nullptr) {
+  Encoder e;
+  e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (e.png) e.info = png_create_info_struct(e.png);
+  if (e.png == nullptr || e.info == nullptr) {
     error = "out of memory";
     return false;
   }
-  std::vector<png_bytep> pointers;
-  for (auto& row : rows) pointers.push_back(row.data());
-  // libpng reports its failures by a long jump back here; nothing with a
-  // destructor is created between the set-up and the end of the write.
-  if (setjmp(png_jmpbuf(w.png))) {
-    error = path + ": the PNG could not be written";
-    return false;
-  }
-  png_init_io(w.png, w.file);
-  png_set_IHDR(w.png, w.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(w.png, w.info);
-  png_write_image(w.png, pointers.data());
-  png_write_end(w.png, nullptr);
-  if (std::fflush(w.file) != 0) {
-    error = path + ": " + std::strerror(errno);
+  png_set_write_fn(e.png, &out, appendBytes, noFlush);
+  png_set_compression_level(e.png, std::min(std::max(level, 0), 9));
+  // Page images are mostly long runs of one colour: at the fast levels the
+  // up filter alone compresses them about as well as trying every filter
+  // per row, at a fraction of the time.
+  if (level <= 3) png_set_filter(e.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  out.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) / 8 + 1024);
+  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+  if (!encodeRows(e.png, e.info, pixels, width, height, stride, row.data())) {
+    error = "the PNG could not be encoded";
+    out.clear();
     return false;
   }
   return true;
+}
+
+bool KmvWritePng(const std::string& path, const uint8_t* pixels, int width, int height, int stride,
+                 std::string& error, int level) {
+  std::vector<uint8_t> bytes;
+  if (!KmvEncodePng(bytes, pixels, width, height, stride, level, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  return writeFile(path, bytes, error);
+}
+
+struct KmvPngQueue::Job {
+  std::string path;
+  std::vector<uint8_t> pixels;  // RGB565, then the PNG bytes once encoded
+  int width = 0;
+  int height = 0;
+  bool encoded = false;
+  bool ok = false;
+  std::string error;
+};
+
+KmvPngQueue::KmvPngQueue(int workers, int level, int maxWaiting)
+    : m_level(level),
+      m_maxWaiting(static_cast<size_t>(maxWaiting > 0 ? maxWaiting : std::max(workers, 0) + 2)) {
+  for (int i = 0; i < workers; ++i) m_workers.emplace_back([this] { work(); });
+}
+
+KmvPngQueue::~KmvPngQueue() {
+  std::string ignored;
+  finish(ignored);
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+  }
+  m_changed.notify_all();
+  for (std::thread& t : m_workers) t.join();
+}
+
+int KmvPngQueue::defaultWorkers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 8u));
+}
+
+int KmvPngQueue::written() const {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_written;
+}
+
+bool KmvPngQueue::add(const std::string& path, std::vector<uint8_t> pixels, int width, int height,
+                      std::string& error) {
+  if (m_workers.empty()) {
+    if (m_failed) {
+      error = m_error;
+      return false;
+    }
+    if (!KmvWritePng(path, pixels.data(), width, height, width * 2, m_error, m_level)) {
+      m_failed = true;
+      error = m_error;
+      return false;
+    }
+    ++m_written;
+    return true;
+  }
+  auto job = std::make_shared<Job>();
+  job->path = path;
+  job->pixels = std::move(pixels);
+  job->width = width;
+  job->height = height;
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_failed || m_order.size() < m_maxWaiting; });
+  if (m_failed) {
+    error = m_error;
+    return false;
+  }
+  m_order.push_back(job);
+  m_todo.push_back(job);
+  m_changed.notify_all();
+  return true;
+}
+
+bool KmvPngQueue::finish(std::string& error) {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  m_changed.wait(lock, [this] { return m_order.empty(); });
+  if (m_failed) error = m_error;
+  return !m_failed;
+}
+
+void KmvPngQueue::work() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] { return m_stop || !m_todo.empty(); });
+    if (m_todo.empty()) return;  // stopping, nothing left
+    std::shared_ptr<Job> job = m_todo.front();
+    m_todo.pop_front();
+    const bool skip = m_failed;
+    lock.unlock();
+    if (!skip) {
+      std::vector<uint8_t> png;
+      job->ok = KmvEncodePng(png, job->pixels.data(), job->width, job->height, job->width * 2,
+                             m_level, job->error);
+      if (!job->ok) job->error = job->path + ": " + job->error;
+      job->pixels.swap(png);  // the raw image goes here
+    }
+    lock.lock();
+    job->encoded = true;
+    writeReady(lock);
+  }
+}
+
+// Writes the oldest images as long as they are encoded; one worker at a
+// time does so, which keeps the files in order.
+void KmvPngQueue::writeReady(std::unique_lock<std::mutex>& lock) {
+  while (!m_writing && !m_order.empty() && m_order.front()->encoded) {
+    std::shared_ptr<Job> job = m_order.front();
+    const bool skip = m_failed;
+    m_writing = true;
+    lock.unlock();
+    std::string error = job->error;
+    bool ok = !skip && job->ok && writeFile(job->path, job->pixels, error);
+    job->pixels = std::vector<uint8_t>();
+    lock.lock();
+    m_writing = false;
+    m_order.pop_front();
+    if (ok) {
+      ++m_written;
+    } else if (!skip && !m_failed) {
+      m_failed = true;
+      m_error = error;
+    }
+    m_changed.notify_all();
+  }
 }

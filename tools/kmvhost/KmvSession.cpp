@@ -2,11 +2,10 @@
 
 #include <ftw.h>
 #include <stdlib.h>
-
-#include <cstdlib>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "interface/KrGUIEventRecords.h"
@@ -19,9 +18,9 @@ KmvSession* g_session = nullptr;  // the engine has one host callback
 
 // Open flags the host passes with IOpen: none; the engine picks the layout.
 constexpr uint16_t kOpenFlags = 0;
-constexpr int kOpenTicks = 2000;      // timer steps an open may take to start answering
-constexpr int kLoadTicks = 2000000;   // and to load (a step loads a slice of pages)
-constexpr int kPageTicks = 2000;      // timer steps to finish painting one page
+constexpr int kOpenTicks = 2000;     // timer steps an open may take to start answering
+constexpr int kLoadTicks = 2000000;  // and to load (a step loads a slice of pages)
+constexpr int kPageTicks = 2000;     // timer steps to finish painting one page
 
 template <typename Record>
 void clear(Record& record, uint16_t type) {
@@ -74,8 +73,8 @@ int32_t KmvSession::onMessage(void* message) {
       if (notice.pPixels != nullptr && notice.nWidth > 0 && notice.nHeight > 0 &&
           notice.nWidth <= 16384 && notice.nHeight <= 16384) {
         // The image stays the engine's screen until it draws again; a page
-        // sends several notices, so only the last one is copied, when the
-        // page is done (showPage).
+        // sends several notices and goes on painting between them, so only
+        // the last one is copied, once the engine is idle (takeScreen).
         m_pendingPixels = notice.pPixels;
         m_last.width = notice.nWidth;
         m_last.height = notice.nHeight;
@@ -84,10 +83,13 @@ int32_t KmvSession::onMessage(void* message) {
       }
       break;
     }
-    case 7:  // the open's answer: {result, current page, page count}
-      if (words != nullptr) {
+    case 7:  // the open's or a page move's answer: {result, current page, page count}
+      if (words == nullptr) break;
+      if (m.nEvent == kKrEvOpen || m.nEvent == kKrEvOpenEx) {
         m_openDone = true;
         m_openCode = words[0];
+      } else if (words[0] == 1 && words[1] > 0) {
+        m_shownPage = words[1];
       }
       break;
     case 10:  // the timer found nothing left to do
@@ -143,7 +145,13 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
   init.nScreenWidth = screenWidth;
   init.nScreenHeight = screenHeight;
   init.nResolution = dpi;
+  // The engine keeps the place of each document it closes in its info file
+  // (in the private folder) and gives it back at the next open.
+  init.nUseBookmark = 1;
   const int32_t status = send(&init);
+  m_screenWidth = screenWidth;
+  m_screenHeight = screenHeight;
+  m_resolution = dpi > 0 ? dpi : 200;  // the engine takes 0 as 200
   if (status != 1) {
     error = "the engine did not start (status " + std::to_string(status) + ")";
     return false;
@@ -154,6 +162,8 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
 
 bool KmvSession::open(const std::string& path, const std::function<void(int)>& progress,
                       std::string& error) {
+  m_openCode = 0;
+  m_reflowView = false;
   if (access(path.c_str(), R_OK) != 0) {
     error = path + ": cannot read the file";
     return false;
@@ -193,11 +203,18 @@ bool KmvSession::open(const std::string& path, const std::function<void(int)>& p
     error = path + ": the engine refused the open (status " + std::to_string(status) + ")";
     return false;
   }
-  if (!pumpUntil([this] { return m_openDone; }, kOpenTicks) || m_openCode != 1) {
-    error = path + ": the engine could not open the document";
+  if (!pumpUntil([this] { return m_openDone; }, kOpenTicks)) {
+    m_openCode = 0;
+    error = path + ": the engine did not answer the open";
+    return false;
+  }
+  if (m_openCode != 1) {
+    error = path + ": the engine could not open the document (status " +
+            std::to_string(m_openCode) + ")";
     return false;
   }
   m_open = true;
+  m_shownPage = 1;
   int last = -1;
   const bool loaded = pumpUntil(
       [&] {
@@ -214,11 +231,136 @@ bool KmvSession::open(const std::string& path, const std::function<void(int)>& p
     return false;
   }
   if (progress) progress(pageCount());
-  // Whole pages on the screen: the fit-page view mode.
+  if (m_engine.KrSetTextGuideLineFlag != nullptr) m_engine.KrSetTextGuideLineFlag(m_guides ? 1 : 0);
+  fitPage();
+  return true;
+}
+
+int32_t KmvSession::fitPage() {
+  if (m_reflowView) return 1;
+  m_zoomSet = 0;
   KrZoomEvent fit;
   clear(fit, kKrEvViewModeFirst);
-  send(&fit);
-  pumpUntil([this] { return m_idle; }, kPageTicks);
+  return sendAndSettle(&fit);
+}
+
+int32_t KmvSession::setZoom(int zoom, int x, int y) {
+  KrZoomEvent r;
+  clear(r, kKrEvSetZoom);
+  r.nArg2 = zoom;
+  if (x >= 0 && y >= 0) {
+    r.nArg3 = x;  // the focus point and its flag
+    r.nArg4 = y;
+    r.nArg5 = 1;
+  }
+  const int32_t status = sendAndSettle(&r);
+  m_zoomSet = status == 1 ? zoom : 0;
+  return status;
+}
+
+int32_t KmvSession::scrollBy(int dx, int dy) {
+  KrScrollEvent r;
+  clear(r, kKrEvScrollBy);
+  r.nX = dx;
+  r.nY = dy;
+  return sendAndSettle(&r);
+}
+
+int32_t KmvSession::scrollTo(int x, int y) {
+  KrScrollEvent r;
+  clear(r, kKrEvScrollTo);
+  r.nX = x;
+  r.nY = y;
+  return sendAndSettle(&r);
+}
+
+bool KmvSession::pagePlace(int page, int& x, int& y) const {
+  if (m_engine.KrGetPageInfo == nullptr || !m_open) return false;
+  int32_t record[6] = {};
+  if (m_engine.KrGetPageInfo(page, record) != 1) return false;
+  x = record[0];
+  y = record[1];
+  return true;
+}
+
+bool KmvSession::pageOnScreen(int page, int& x, int& y, int& width, int& height) const {
+  if (m_engine.KrGetPageDisplayCount == nullptr || m_engine.KrGetPageDisplayInfo == nullptr)
+    return false;
+  const int32_t count = m_engine.KrGetPageDisplayCount();
+  if (count < 1 || count > 64) return false;
+  std::vector<int32_t> records(size_t(count) * 11);
+  if (m_engine.KrGetPageDisplayInfo(records.data(), count) != 1) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t* r = records.data() + size_t(i) * 11;
+    if (r[0] != page) continue;
+    x = r[3];
+    y = r[4];
+    width = r[1];
+    height = r[2];
+    return width > 0 && height > 0;
+  }
+  return false;
+}
+
+int32_t KmvSession::sendAndSettle(void* record) {
+  const int32_t status = send(record);
+  settle();
+  return status;
+}
+
+bool KmvSession::settle() {
+  m_idle = false;
+  return pumpUntil([this] { return m_idle; }, kPageTicks);
+}
+
+int KmvSession::currentPage() const {
+  int32_t block[64] = {};
+  if (m_engine.KrGetConfig(block) != 1) return 0;
+  return block[0];
+}
+
+int KmvSession::zoom() const {
+  int32_t block[64] = {};
+  if (m_engine.KrGetConfig(block) != 1) return 0;
+  return block[3];
+}
+
+bool KmvSession::pageSize(int page, int dpi, int& width, int& height) const {
+  if (m_engine.KrGetPageInfo == nullptr || !m_open) return false;
+  // Words 4 and 5 ask for the page at 100 % and at the host's resolution.
+  int32_t record[6] = {0, 0, 0, 0, 10000, dpi};
+  if (m_engine.KrGetPageInfo(page, record) != 1 || record[2] <= 0 || record[3] <= 0) return false;
+  width = record[2];
+  height = record[3];
+  return true;
+}
+
+bool KmvSession::resizeScreen(int width, int height, std::string& error) {
+  if (width == m_screenWidth && height == m_screenHeight) return true;
+  KrChangeScreenEvent change;
+  clear(change, kKrEvChangeScreen);
+  change.nArg2 = width;
+  change.nArg3 = height;
+  const int32_t status = sendAndSettle(&change);
+  if (status != 1) {
+    error = "the engine refused a screen of " + std::to_string(width) + " x " +
+            std::to_string(height) + " (status " + std::to_string(status) + ")";
+    return false;
+  }
+  m_screenWidth = width;
+  m_screenHeight = height;
+  return true;
+}
+
+bool KmvSession::takeScreen(KmvScreen& screen) {
+  if (m_pendingPixels != nullptr) {
+    const size_t bytes = size_t(m_last.width) * size_t(m_last.height) * 2;
+    const auto* src = static_cast<const uint8_t*>(m_pendingPixels);
+    m_last.pixels.assign(src, src + bytes);
+    m_pendingPixels = nullptr;
+  }
+  if (m_last.pixels.empty()) return false;
+  screen = m_last;
   return true;
 }
 
@@ -252,14 +394,19 @@ bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
     error = "page " + std::to_string(page) + ": the engine sent no screen image";
     return false;
   }
-  if (m_pendingPixels != nullptr) {
-    const size_t bytes = size_t(m_last.width) * size_t(m_last.height) * 2;
-    const auto* src = static_cast<const uint8_t*>(m_pendingPixels);
-    m_last.pixels.assign(src, src + bytes);
-    m_pendingPixels = nullptr;
-  }
-  screen = m_last;
+  takeScreen(screen);
+  m_shownPage = page;
   return true;
+}
+
+int32_t KmvSession::close() {
+  if (!m_open) return 0;
+  KrValueEvent record;
+  clear(record, kKrEvClose);
+  const int32_t status = sendAndSettle(&record);
+  m_open = false;
+  m_openDone = false;
+  return status;
 }
 
 void KmvSession::finish() {

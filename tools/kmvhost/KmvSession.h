@@ -33,12 +33,72 @@ class KmvSession {
   // `progress` is told the pages loaded so far after every step.
   bool open(const std::string& path, const std::function<void(int pages)>& progress,
             std::string& error);
+  // Whether documents show the viewer's text guide lines (off unless set);
+  // applied to every document opened from now on.
+  void setGuides(bool on) { m_guides = on; }
   // The password the next open hands over (empty: none). Wiped after the open.
   void setPassword(const std::string& password) { m_password = password; }
+  // The engine's answer to the last open: 1 opened, else its open result
+  // (-3 not a kind it opens, -4 unreadable or damaged, -5 a password is
+  // needed, -22 the password is wrong, ...); 0 when it never answered.
+  int openResult() const { return m_openCode; }
   // The page count the engine reports (0 before a document is open).
   int pageCount() const;
+  // The current page and the zoom (1/100 percent) the engine reports.
+  int currentPage() const;
+  int zoom() const;
   // Shows the page whole on the screen and copies the screen image.
   bool showPage(int page, KmvScreen& screen, std::string& error);
+  // The page the engine last said it shows (1 after an open).
+  int currentPageShown() const { return m_shownPage; }
+  // Copies the engine's last screen image (after a command that drew one).
+  bool takeScreen(KmvScreen& screen);
+
+  // The size in pixels of page `page` at `dpi` dots per inch, from the
+  // engine's page query; false when the engine has no answer for it.
+  bool pageSize(int page, int dpi, int& width, int& height) const;
+  // Makes the engine's screen `width` x `height` and waits until it has
+  // drawn it; false with `error` set when the engine refused.
+  bool resizeScreen(int width, int height, std::string& error);
+  int screenWidth() const { return m_screenWidth; }
+  KmvEngine& engine() { return m_engine; }
+  int screenHeight() const { return m_screenHeight; }
+  // Hands one GUI-event record to the engine, then steps the timer until
+  // it is idle; the engine's status for the record (1 done or queued).
+  int32_t sendAndSettle(void* record);
+  // Steps the timer until the engine is idle; false when it never was.
+  bool settle();
+  // Whole pages on the screen (the fit-page view mode); the engine's status.
+  // In the reflow view nothing is sent: there the fit request would switch
+  // the view back to the laid-out pages, and reflowed pages are as wide as
+  // the screen already.
+  int32_t fitPage();
+  // Whether the open document shows the reflow view (a document opens laid out).
+  bool reflowView() const { return m_reflowView; }
+  void setReflowView(bool on) { m_reflowView = on; }
+  // Sets the zoom (1/100 percent), about the screen point (x, y) when one
+  // is given (the point keeps its place); the engine's status.
+  int32_t setZoom(int zoom, int x = -1, int y = -1);
+  // The zoom last set through setZoom (0 before, and after a fit).
+  int zoomSet() const { return m_zoomSet; }
+  // Scrolls the view by (dx, dy) pixels, or to (x, y); the engine's status.
+  int32_t scrollBy(int dx, int dy);
+  int32_t scrollTo(int x, int y);
+  // Where page `page` lies in the document at the current zoom (pixels),
+  // from the engine's page query.
+  bool pagePlace(int page, int& x, int& y) const;
+  // Where page `page` lies on the screen (left, top, width, height in
+  // pixels), from the engine's page display query; false when it is not on
+  // the screen or the engine does not say.
+  bool pageOnScreen(int page, int& x, int& y, int& width, int& height) const;
+  // The resolution the engine was started with (dots per inch).
+  int resolution() const { return m_resolution; }
+  // Closes the document (the engine keeps running); the engine's status.
+  int32_t close();
+  // Whether a document is open.
+  bool isOpen() const { return m_open; }
+  // The host's private folder: the engine's temporary and bookmark folder.
+  const std::string& tempFolder() const { return m_tempFolder; }
   // Closes the document and stops the engine; safe to call twice.
   void finish();
 
@@ -72,12 +132,19 @@ class KmvSession {
   int64_t m_handle = 0;
   bool m_trace = false;  // KMV_TRACE=1 prints every host message
   bool m_started = false;
+  bool m_guides = false;
+  bool m_reflowView = false;
   std::string m_password;
   bool m_open = false;
   bool m_openDone = false;
   bool m_idle = false;  // the last timer step found nothing to do
   int m_openCode = 0;
   int m_busy = 0;
+  int m_resolution = 96;
+  int m_zoomSet = 0;
+  int m_shownPage = 0;
+  int m_screenWidth = 0;
+  int m_screenHeight = 0;
   bool m_gotScreen = false;
   int m_screenCount = 0;
   std::function<void()> m_tickListener;

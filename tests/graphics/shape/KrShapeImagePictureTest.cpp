@@ -130,6 +130,52 @@ TEST_F(ShapeImagePictureTest, PictureFrameDrawsTheFileAndReusesTheDecode) {
   EXPECT_EQ(cache.count(), 1u);  // the file's entry stays with its store
 }
 
+// A turned picture frame draws its picture turned with it, as the painter
+// turns a picture about its box's centre.
+TEST_F(ShapeImagePictureTest, ATurnedPictureFrameTurnsItsPicture) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  KrShape s(1);
+  s.m_fill.reset(kFillNone);
+  s.m_line.m_nStyle = 0;
+  s.m_nRotation = 90;
+  s.picture()->m_nPictureId = id;
+  s.preparePictures(&cache);
+  s.picture()->m_nMode = 0;
+  s.buildGeometry(KrRect(0, 0, 480, 480), kView.zoom, kView.resX, kView.resY);
+  Target shape(50, 50), upright(50, 50), reference(50, 50);
+  {
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&shape.image));
+    s.draw2D(&kView, &painter, 0, 0, 480, 480, 5, 5, true, 1);
+  }
+  drawReference(&upright, 5, 5);
+  {
+    KrDib decoded;
+    ASSERT_EQ(decoded.decodeMemory(reinterpret_cast<const uint8_t*>(png.data()),
+                                   static_cast<int32_t>(png.size()), 32, 32, 100, nullptr, nullptr),
+              1);
+    int32_t iw = 0, ih = 0;
+    decoded.size(&iw, &ih);
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&reference.image));
+    painter.m_nRotation = 90;
+    painter.stretchImage(5, 5, 32, 32, &decoded, 0, 0, iw, ih, 0xCC0020, nullptr);
+  }
+  int32_t same = 0, turned = 0;
+  for (int32_t y = 8; y < 34; y += 2) {
+    for (int32_t x = 8; x < 34; x += 2) {
+      same += shape.at(x, y) == reference.at(x, y);
+      turned += shape.at(x, y) != upright.at(x, y);
+    }
+  }
+  EXPECT_GE(same, 13 * 13 - 4);
+  EXPECT_GT(turned, 13 * 13 / 4);
+  s.releasePictures(true, false);
+}
+
 TEST_F(ShapeImagePictureTest, PictureFillPaintsTheFile) {
   if (png.empty()) GTEST_SKIP() << "corpus image missing";
   PictureCache cache;

@@ -12,12 +12,17 @@
 #include <vector>
 
 #include "interface/IDocumentEvents.h"
+#include "interface/IEditEvents.h"
 #include "interface/ILifecycle.h"
 #include "interface/ISheetChartEvents.h"
 #include "interface/IViewEvents.h"
 #include "interface/KrHostBinding.h"
+#include "interface/ISearchEvents.h"
 #include "interface/implementNative.h"
+#include "pdf/viewer/PdfHostNotices.h"
+#include "pdf/viewer/PdfViewerHostApi.h"
 #include "viewer/KrDocumentType.h"
+#include "viewer/KrEditorTextQueries.h"
 #include "viewer/KrEngineHandle.h"
 #include "viewer/KrEngineQueries.h"
 #include "viewer/KrGUIEvent.h"
@@ -30,6 +35,7 @@ JavaVM* gVm = nullptr;
 jclass gBridgeClass = nullptr;  // global reference
 jmethodID gOnHostMessage = nullptr;
 jmethodID gOnScreen = nullptr;
+jmethodID gOnSelection = nullptr;
 
 JNIEnv* hostEnv() {
   JNIEnv* env = nullptr;
@@ -71,10 +77,30 @@ void deliverScreen(JNIEnv* env, const KrHostMessage* m) {
   }
 }
 
+// A PDF text selection (event 1536, code 1541): its page, line count and
+// text go to Java during the callback.
+void deliverSelection(JNIEnv* env, const KrHostMessage* m) {
+  if (m->nEvent != 1536 || m->nCode != 1541 || m->pPayload == nullptr) return;
+  const auto* notice = static_cast<const KrPdfSelectionNotice*>(m->pPayload);
+  jstring text = env->NewStringUTF(notice->text != nullptr ? notice->text : "");
+  if (text == nullptr) {
+    env->ExceptionClear();
+    return;
+  }
+  env->CallStaticVoidMethod(gBridgeClass, gOnSelection, jint(notice->page), jint(notice->count),
+                            text);
+  env->DeleteLocalRef(text);
+  if (env->ExceptionCheck()) {
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+  }
+}
+
 int32_t deliver(jint which, void* message) {
   JNIEnv* env = hostEnv();
   if (env == nullptr || message == nullptr) return 0;  // not a VM thread: Java sees nothing
   const auto* m = static_cast<const KrHostMessage*>(message);
+  deliverSelection(env, m);
   jint first = kNoPayload;
   if (payloadIsBlock(m->nCode) && m->pPayload != nullptr) {
     std::memcpy(&first, m->pPayload, sizeof first);
@@ -149,6 +175,34 @@ jint documentType(JNIEnv* env, jclass, jstring path) {
   return type;
 }
 
+// The selected text as the host copies it (KrGetMarkString_Editor).
+jstring markString(JNIEnv* env, jclass) {
+  char buffer[4096];
+  buffer[0] = 0;
+  KrGetMarkString_Editor(buffer, sizeof buffer);
+  return env->NewStringUTF(buffer);
+}
+
+// A rectangle of page units in view pixels (KrGetPDFAnnotRectForView), or null.
+jintArray pdfRectToView(JNIEnv* env, jclass, jint page, jfloat l, jfloat t, jfloat r, jfloat b) {
+  jint out[4] = {0, 0, 0, 0};
+  if (KrGetPDFAnnotRectForView(page, l, t, r, b, 0, &out[0], &out[1], &out[2], &out[3]) != 1) {
+    return nullptr;
+  }
+  jintArray a = env->NewIntArray(4);
+  if (a != nullptr) env->SetIntArrayRegion(a, 0, 4, out);
+  return a;
+}
+
+// A page's text (KrGetPDFText), or null.
+jstring pdfText(JNIEnv* env, jclass, jint page) {
+  char* text = KrGetPDFText(page);
+  if (text == nullptr) return nullptr;
+  jstring s = env->NewStringUTF(text);
+  KrReleaseData(text, 0);
+  return s;
+}
+
 #define KR_NATIVE(name, signature, function) \
   { const_cast<char*>(name), const_cast<char*>(signature), reinterpret_cast<void*>(function) }
 
@@ -167,6 +221,8 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("ISetViewMode", "(I)I", ISetViewMode),
     KR_NATIVE("ITimer", "()I", ITimer),
     KR_NATIVE("IThreadSuspend", "(I)I", IThreadSuspend),
+    KR_NATIVE("ISearchStart", "(Ljava/lang/String;IIII)I", ISearchStart),
+    KR_NATIVE("IHIDAction", "(IIIIII)I", IHIDAction),
     KR_NATIVE("IInitInterfaceHandle", "()J", IInitInterfaceHandle),
     KR_NATIVE("ISetInterfaceHandle", "(J)I", ISetInterfaceHandle),
     KR_NATIVE("IDeleteInterfaceHandle", "(J)V", IDeleteInterfaceHandle),
@@ -183,6 +239,13 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("IGetChartInfo", "(Ljava/lang/Object;)I", IGetChartInfo),
     KR_NATIVE("IGetAllChartInfo", "(Ljava/lang/Object;)I", IGetAllChartInfo),
     KR_NATIVE("IGetChartTitleInfo", "(Ljava/lang/Object;)I", IGetChartTitleInfo),
+    KR_NATIVE("ICharInsert", "(III)I", ICharInsert),
+    KR_NATIVE("ICaretMove", "(II)I", ICaretMove),
+    KR_NATIVE("ISelectAll", "(I)I", ISelectAll),
+    KR_NATIVE("IRedoUndo", "(I)I", IRedoUndo),
+    KR_NATIVE("ICaretShow", "(I)I", ICaretShow),
+    KR_NATIVE("IInsertString", "(Ljava/lang/String;III)I", IInsertString),
+    KR_NATIVE("IDocumentModified", "()I", IDocumentModified),
     // Engine calls that take C values.
     KR_NATIVE("installHost", "()I", installHost),
     KR_NATIVE("sendEvent", "([BI)I", sendEvent),
@@ -192,6 +255,9 @@ const JNINativeMethod kMethods[] = {
     KR_NATIVE("deleteHandle", "(JI)V", deleteHandle),
     KR_NATIVE("documentType", "(Ljava/lang/String;)I", documentType),
     KR_NATIVE("pageCount", "()I", pageCount),
+    KR_NATIVE("markString", "()Ljava/lang/String;", markString),
+    KR_NATIVE("pdfRectToView", "(IFFFF)[I", pdfRectToView),
+    KR_NATIVE("pdfText", "(I)Ljava/lang/String;", pdfText),
 };
 
 }  // namespace
@@ -206,6 +272,8 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
   if (gOnHostMessage == nullptr) return JNI_ERR;
   gOnScreen = env->GetStaticMethodID(bridge, "onScreen", "([SII)V");
   if (gOnScreen == nullptr) return JNI_ERR;
+  gOnSelection = env->GetStaticMethodID(bridge, "onSelection", "(IILjava/lang/String;)V");
+  if (gOnSelection == nullptr) return JNI_ERR;
   gBridgeClass = static_cast<jclass>(env->NewGlobalRef(bridge));
   if (env->RegisterNatives(bridge, kMethods, sizeof kMethods / sizeof kMethods[0]) != 0) {
     return JNI_ERR;

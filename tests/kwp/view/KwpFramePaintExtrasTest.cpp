@@ -10,6 +10,7 @@
 #include "graphics/KrBrush.h"
 #include "graphics/KrPainter.h"
 #include "kwp/KrViewport.h"
+#include "kwp/KwpCaret.h"
 #include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 #include "kwp/layout/KwpFontExtents.h"
@@ -246,31 +247,31 @@ TEST_F(KwpFramePaintExtrasTest, FormFieldsAreShadedOnHorizontalLinesOnly) {
   EXPECT_TRUE(vertical.fills.empty());
 }
 
+// The marks follow the caret's composition: the characters composed before
+// the caret, shaded when the frame is painted, none once it ends.
 TEST_F(KwpFramePaintExtrasTest, ComposedTextIsMarkedWhenTheFrameIsPainted) {
   KwpLine* l = paragraph(body(), u"abcd");
   layoutAll(body());
-  KwpComposition& composing = KwpTextFramePainterState::of(doc()).composition;
-  composing.frame = body();
-  composing.lastLine = l;
-  composing.insertionIndex = 4;
-  composing.totalLength = 4;
-  composing.ranges[0] = {1, 3, 0xABCDEF};
-  composing.ranges[1] = {2, 2, 0x111111};  // empty: nothing
+  KwpCaret& caret = doc()->m_caret;
+  caret.setLine(l, 4, kKwpCaretInsert, true, true);
   struct Case {
-    uint8_t active;
+    int32_t composed;
     size_t fills;
-  } cases[] = {{0, 0}, {1, 1}};
+  } cases[] = {{0, 0}, {2, 1}};
   for (const Case& c : cases) {
-    composing.active = c.active;
+    caret.composeLength = c.composed;
+    caret.composeCursor = c.composed;
     Recorder r;
     KwpLayout::paintTextFrame(nullptr, &r, &m_vp, body(), false);
     ASSERT_EQ(r.fills.size(), c.fills);
     if (c.fills == 0) continue;
-    EXPECT_EQ(r.fills[0].colour, 0xABCDEFu);
-    // Characters 1 and 2: 10 px each from the frame's left edge at 144 px.
-    EXPECT_EQ(r.fills[0].l, 154);
-    EXPECT_EQ(r.fills[0].r, 174);
+    EXPECT_EQ(r.fills[0].colour, 0xE0E0E0u);
+    // Characters 2 and 3: 10 px each from the frame's left edge at 144 px.
+    EXPECT_EQ(r.fills[0].l, 164);
+    EXPECT_EQ(r.fills[0].r, 184);
   }
+  caret.composeLength = 0;
+  caret.composeCursor = 0;
 }
 
 TEST_F(KwpFramePaintExtrasTest, VerticalFrameDrawsItsCharactersDownTheFrame) {

@@ -49,7 +49,7 @@ TEST_F(KwpInkContentTest, SettingsFollowTheMode) {
   EXPECT_EQ(ink.m_pen.m_nRed, 1);
   EXPECT_EQ(ink.m_pen.m_nBlue, 3);
   EXPECT_EQ(ink.m_pen.m_nAlpha, 200);
-  EXPECT_EQ(ink.m_pen.m_nZoom, ink.m_nZoom);
+  EXPECT_EQ(ink.m_pen.m_nZoom, ink.m_nZoom * 100) << "the pen's zoom is in 1/100 %";
   ink.setMode(KwpInkContent::kPencil);
   ink.setColorRGBA(9, 8, 7, 100);
   EXPECT_EQ(ink.m_pen.m_nRed, 9);
@@ -112,14 +112,21 @@ TEST_F(KwpInkContentTest, LassoRegionHitsInsideAndIsDroppedWithRegionMode) {
   ASSERT_NE(dib.create(200, 200, 16), 0);
   KrPainter painter;
   ASSERT_TRUE(painter.begin(&dib));
-  ink.setTarget(&painter);
   ink.setMode(KwpInkContent::kLasso);
+  ASSERT_TRUE(ink.beginDraw(&painter, 100));
   // An L-shaped lasso: the notch is outside.
-  for (auto [x, y] : std::vector<std::pair<float, float>>{
-           {10, 10}, {100, 10}, {100, 50}, {50, 50}, {50, 100}, {10, 100}}) {
-    ASSERT_TRUE(ink.addPoint(x, y, 1, 0));
+  const std::vector<std::pair<int32_t, int32_t>> lasso = {
+      {10, 10}, {100, 10}, {100, 50}, {50, 50}, {50, 100}, {10, 100}};
+  ASSERT_TRUE(ink.beginStroke(lasso[0].first, lasso[0].second, 0, 255));
+  for (size_t i = 1; i < lasso.size(); ++i) {
+    ASSERT_TRUE(ink.addPoint(lasso[i].first, lasso[i].second, 10 * uint32_t(i), 255));
   }
-  EXPECT_EQ(ink.m_nCurrentPoint, 5);
+  ASSERT_TRUE(ink.endStroke(10, 100, 70, 255));
+  EXPECT_EQ(ink.m_nCurrentPoint, -1) << "the stroke is over";
+  EXPECT_TRUE(ink.m_nFlags & KwpInkContent::kRegionMode) << "a lasso keeps its region";
+  EXPECT_EQ(ink.m_rawPoints.back().x, 10.0f) << "closed through its first point";
+  EXPECT_EQ(ink.m_rawPoints.back().y, 10.0f);
+  ink.setRegionMode(false);
   ASSERT_EQ(ink.updateRegion(nullptr, 0), 1);
   ASSERT_NE(ink.m_pRegion, nullptr);
   EXPECT_EQ(ink.getRegion(), nullptr) << "nothing hit yet, and region mode is off";
@@ -132,6 +139,7 @@ TEST_F(KwpInkContentTest, LassoRegionHitsInsideAndIsDroppedWithRegionMode) {
   ink.setRegionMode(true);
   EXPECT_EQ(ink.getRegion(), ink.m_pRegion);
   ink.setRegionMode(false);
+  ink.endDraw();
   EXPECT_FALSE(ink.isHit());
   EXPECT_EQ(ink.m_pRegion, nullptr);
   EXPECT_EQ(ink.m_pOutline, nullptr);
@@ -139,6 +147,32 @@ TEST_F(KwpInkContentTest, LassoRegionHitsInsideAndIsDroppedWithRegionMode) {
   const uint8_t* row = dib.bits() + 10 * ((200 * 2 + 3) & ~3);
   const uint16_t px = static_cast<uint16_t>(row[50 * 2] | (row[50 * 2 + 1] << 8));
   EXPECT_EQ(px, ((40 >> 3) << 11) | ((130 >> 2) << 5) | (206 >> 3));
+}
+
+// A region is its polygon under the non-zero rule: where an outline
+// crosses itself (a star drawn in one stroke) the middle is inside.
+TEST_F(KwpInkContentTest, RegionsFillTheirPolygonsByWinding) {
+  const KwpInkPoint star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+  PenRegion region;
+  ASSERT_TRUE(region.set(star, 5, KrRect()));
+  EXPECT_TRUE(region.hitTest(50, 50));
+  EXPECT_EQ(region.hitIndex(), 0);
+  EXPECT_TRUE(region.hitTest(50, 10));
+  EXPECT_FALSE(region.hitTest(5, 80));
+  ASSERT_NE(region.getBoundsOrNull(), nullptr);
+  // Limited to a rectangle (edges included), and grown by another polygon.
+  ASSERT_TRUE(region.set(star, 5, KrRect(0, 0, 49, 99)));
+  EXPECT_FALSE(region.hitTest(60, 50));
+  const KwpInkPoint box[] = {{200, 200}, {210, 200}, {210, 210}, {200, 210}};
+  EXPECT_TRUE(region.add(box, 4, KrRect()));
+  EXPECT_TRUE(region.hitTest(205, 205));
+  EXPECT_TRUE(region.hitTest(40, 50));
+  PenRegion other;
+  EXPECT_FALSE(other.set(box, 2, KrRect())) << "fewer than three points";
+  EXPECT_EQ(other.getBoundsOrNull(), nullptr);
+  EXPECT_FALSE(region.intersects(other));
+  ASSERT_TRUE(other.set(box, 4, KrRect()));
+  EXPECT_TRUE(region.intersects(other));
 }
 
 TEST_F(KwpInkContentTest, EraserRegionTakesItsBoundsAndOtherModesBuildNone) {
@@ -200,7 +234,12 @@ TEST_F(KwpInkContentTest, StrokesAreCopiedIntoInkFramesAndCloned) {
   drawn.setColorRef(0x000000FF);
   drawn.setWidth(64);
   drawn.m_strokeParams[2] = 7;
-  for (int i = 0; i < 5; ++i) ASSERT_TRUE(drawn.addPoint(i * 10.0f, i * 5.0f, 2, i * 1.0f));
+  // A finished stroke's points with their times and pressures.
+  for (int i = 0; i < 5; ++i) {
+    drawn.m_rawPoints.push_back({i * 10.0f, i * 5.0f});
+    drawn.m_times.push_back(static_cast<uint32_t>(i));
+    drawn.m_widths.push_back(200);
+  }
   // A lasso content takes nothing (and succeeds).
   KwpInkContent lasso;
   lasso.setMode(KwpInkContent::kLasso);

@@ -56,6 +56,16 @@ public final class EngineBridge {
     ++screens;
   }
 
+  /** The PDF text selections the engine told the host of (page, line count, text). */
+  public static final List<String> selections = new ArrayList<>();
+
+  /** Called by the bridge with a PDF text-selection notice. */
+  static void onSelection(int page, int lines, String text) {
+    synchronized (selections) {
+      selections.add(page + "/" + lines + "/" + text);
+    }
+  }
+
   public static final int NO_PAYLOAD = -12345;
   public static final List<Message> messages = new ArrayList<>();
   public static Thread hostThread;
@@ -93,6 +103,8 @@ public final class EngineBridge {
   public static native int IReDraw(int a1);
   public static native int ISetViewMode(int mode);
   public static native int IThreadSuspend(int a1);
+  public static native int ISearchStart(String text, int a2, int a3, int a4, int a5);
+  public static native int IHIDAction(int action, int x, int y, int a4, int a5, int a6);
   public static native long IInitInterfaceHandle();
   public static native int ISetInterfaceHandle(long handle);
   public static native void IDeleteInterfaceHandle(long handle);
@@ -108,6 +120,13 @@ public final class EngineBridge {
   public static native int IGetChartInfo(Object info);
   public static native int IGetAllChartInfo(Object info);
   public static native int IGetChartTitleInfo(Object info);
+  public static native int ICharInsert(int mode, int code, int flags);
+  public static native int ICaretMove(int direction, int flags);
+  public static native int ISelectAll(int a1);
+  public static native int IRedoUndo(int undo);
+  public static native int ICaretShow(int show);
+  public static native int IInsertString(String text, int a2, int a3, int a4);
+  public static native int IDocumentModified();
 
   /** SetJNIEnv with callback A and a binding record holding the VM; its answer. */
   public static native int installHost();
@@ -121,6 +140,12 @@ public final class EngineBridge {
   public static native int documentType(String path);
   /** KrGetConfig's page count. */
   public static native int pageCount();
+  /** The selected text as the host copies it. */
+  public static native String markString();
+  /** A rectangle of page units (left, top, right, bottom) in view pixels, or null. */
+  public static native int[] pdfRectToView(int page, float l, float t, float r, float b);
+  /** A PDF page's text, or null. */
+  public static native String pdfText(int page);
 
   /** A zeroed GUI-event record of `size` bytes with its 16-bit type set (little-endian). */
   public static byte[] event(int type, int size) {

@@ -608,6 +608,151 @@ public final class HostTestMain {
     java.nio.file.Files.deleteIfExists(folder);
   }
 
+  // ---- editing a text document from the host's keys ---------------------------
+
+  private static final int CTRL = 0x1000;
+  private static final int SHIFT = 0x1;
+
+  private static void typeText(String text) {
+    for (int i = 0; i < text.length(); ++i) {
+      equal(1, EngineBridge.ICharInsert(0, text.charAt(i), 0), "type " + text.charAt(i));
+    }
+  }
+
+  private static String allText() {
+    EngineBridge.ISelectAll(0);
+    String text = EngineBridge.markString();
+    return text == null ? "" : text;
+  }
+
+  static void editing() throws java.io.IOException {
+    EngineBridge.hostThread = Thread.currentThread();
+    equal(1, EngineBridge.installHost(), "SetJNIEnv");
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-editing");
+    String corpus = System.getProperty("kr.corpus");
+    java.nio.file.Path file = java.nio.file.Paths.get(corpus == null ? "" : corpus, "text",
+        "sample-english.bom.txt");
+    String path = java.nio.file.Files.exists(file) ? file.toString() : System.getProperty("kr.sample");
+    long handle = EngineBridge.IInitInterfaceHandle();
+    equal(1, EngineBridge.ISetInterfaceHandle(handle), "a current handle");
+    EngineBridge.ISetHeapSize(256);
+    equal(1, start(620, 877), "start-up");
+    equal(1, opened(path, folder), "the text opens");
+    check(pumpUntilIdle(100000), "the text loads");
+    equal(0, EngineBridge.IDocumentModified(), "not modified after opening");
+
+    String original = allText();
+    check(original.length() > 10, "select all reads the text (" + original.length() + " characters)");
+    if (path.endsWith("sample-english.bom.txt")) {
+      check(original.startsWith("1\n00:00:06") && original.contains("About 2 months ago"),
+          "the selected text is the file's text (" + tail(original) + ")");
+    }
+    // Ctrl+End, type, Backspace.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    typeText("abc");
+    equal(1, EngineBridge.ICharInsert(2, 8, 1), "Backspace");
+    String edited = allText();
+    check(edited.endsWith("ab"), "the text ends with the typing (" + tail(edited) + ")");
+    equal(original + "ab", edited, "the rest of the text is as it was");
+    equal(1, EngineBridge.IDocumentModified(), "modified after typing");
+
+    // Enter splits the paragraph, Backspace at its start joins it again.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.ICaretMove(2, 0), "left");
+    equal(1, EngineBridge.ICharInsert(0, 13, 0), "Enter");
+    check(allText().endsWith("a\nb"), "Enter split the paragraph (" + tail(allText()) + ")");
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.ICaretMove(2, 0), "left, to the start of the new paragraph");
+    equal(1, EngineBridge.ICharInsert(2, 8, 1), "Backspace joins");
+    equal(edited, allText(), "the paragraphs are joined");
+
+    // Shift+Left extends a selection that typing replaces.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.ICaretMove(2, SHIFT), "shift+left");
+    equal("b", EngineBridge.markString(), "one character selected");
+
+    // Undo to the end gives the original text; redo all gives the edit again.
+    for (int i = 0; i < 20; ++i) EngineBridge.IRedoUndo(1);
+    equal(original, allText(), "undo to the end");
+    for (int i = 0; i < 20; ++i) EngineBridge.IRedoUndo(0);
+    equal(edited, allText(), "redo all");
+
+    // A string from the input method goes in at the caret.
+    equal(1, EngineBridge.ICaretMove(5, CTRL), "ctrl+End");
+    equal(1, EngineBridge.IInsertString("xyz", 1, 0, 3), "insert a string");
+    check(allText().endsWith("abxyz"), "the string went in (" + tail(allText()) + ")");
+    equal(1, EngineBridge.ICaretShow(0), "hide the caret");
+
+    equal(1, EngineBridge.IClose(0), "IClose");
+    pumpUntilIdle(100);
+    equal(1, EngineBridge.IFinalize(0), "IFinalize");
+    EngineBridge.IDeleteInterfaceHandle(handle);
+    String[] left = folder.toFile().list();
+    equal(0, left == null ? -1 : left.length, "the engine leaves the host's folder empty");
+    java.nio.file.Files.deleteIfExists(folder);
+  }
+
+  private static String tail(String s) {
+    return s.length() > 20 ? "..." + s.substring(s.length() - 20) : s;
+  }
+
+  // ---- search and selection in a PDF document --------------------------------
+
+  /** The view point (x, y) of a page-unit point of page 1, through the engine. */
+  private static int[] viewPoint(float x, float y) {
+    int[] r = EngineBridge.pdfRectToView(1, x, y, x + 1, y + 1);
+    check(r != null, "page units map to the view");
+    return new int[] {r[0], r[1]};
+  }
+
+  static void pdf() throws java.io.IOException {
+    EngineBridge.hostThread = Thread.currentThread();
+    equal(1, EngineBridge.installHost(), "SetJNIEnv");
+    java.nio.file.Path folder = java.nio.file.Files.createTempDirectory("kr-host-pdf");
+    String corpus = System.getProperty("kr.corpus");
+    check(corpus != null, "the corpus is given");
+    long handle = EngineBridge.IInitInterfaceHandle();
+    equal(1, EngineBridge.ISetInterfaceHandle(handle), "a current handle");
+    EngineBridge.ISetHeapSize(256);
+    equal(1, start(600, 600), "start-up");
+    equal(1, opened(corpus + "/pdf/pdfium-hello_world.pdf", folder), "the PDF opens");
+    pumpUntilIdle(2000);
+    String text = EngineBridge.pdfText(1);
+    equal("Goodbye, world!\nHello, world!\n", text, "the page's text, read from the top");
+
+    // A word found, the view stays usable; a missing one ends the search.
+    check(EngineBridge.ISearchStart("world", 0, 0, 0, 0) >= 0, "a search for a word");
+    pumpUntilIdle(2000);
+    equal("world", EngineBridge.markString(), "the hit in view is the copied text");
+    check(EngineBridge.ISearchStart("zanzibar", 0, 0, 0, 0) >= 0, "a search for a missing word");
+    pumpUntilIdle(2000);
+    equal("", EngineBridge.markString(), "nothing found, nothing to copy");
+
+    // A long press on "world" of "Hello, world!" (x 53 to 81 pt, baseline
+    // 150 pt from the top: page units of 300 dpi) picks the word and tells
+    // the host once; the copied text is the told one.
+    EngineBridge.selections.clear();
+    int[] p = viewPoint(66 * 300 / 72, 146 * 300 / 72);
+    check(EngineBridge.IHIDAction(0, p[0], p[1], 0, 0, 0) >= 0, "press");
+    check(EngineBridge.IHIDAction(3, p[0], p[1], 0, 0, 0) >= 0, "long press");
+    check(EngineBridge.IHIDAction(2, p[0], p[1], 0, 0, 0) >= 0, "lift");
+    pumpUntilIdle(2000);
+    equal(1, EngineBridge.selections.size(), "one selection notice: " + EngineBridge.selections);
+    if (!EngineBridge.selections.isEmpty()) {
+      equal("1/1/world", EngineBridge.selections.get(0), "the notice: page, one line, the word");
+      equal("world", EngineBridge.markString(), "the copied text is the told one");
+    }
+    for (EngineBridge.Message m : EngineBridge.take()) {
+      check(m.onHostThread, "message " + m + " on the host thread");
+    }
+
+    equal(1, EngineBridge.IClose(0), "IClose");
+    pumpUntilIdle(100);
+    equal(1, EngineBridge.IFinalize(0), "IFinalize");
+    EngineBridge.IDeleteInterfaceHandle(handle);
+    java.nio.file.Files.deleteIfExists(folder);
+  }
+
   // ---- the chart functions of a workbook ------------------------------------
 
   private static QV.RANGE range(int row1, int col1, int row2, int col2) {
@@ -755,7 +900,9 @@ public final class HostTestMain {
           case "settings": settings(); break;
           case "lifecycle": lifecycle(); break;
           case "document": document(); break;
+          case "editing": editing(); break;
           case "charts": charts(); break;
+          case "pdf": pdf(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {

@@ -1,0 +1,63 @@
+// KwpParaRange: a piece of text between two positions, independent of the
+// caret. Editing commands, find and replace and the text queries load it
+// from the caret's selection, move its ends by characters, read its text,
+// insert at its end, overwrite it and hand it back to the caret.
+#pragma once
+
+#include <cstdint>
+
+#include "kwp/KwpObject.h"
+#include "kwp/KwpTextPos.h"
+
+class KwpCaret;
+class KwpDoc;
+class KwpLine;
+class KwpView;
+
+class KwpParaRange : public KwpObject {
+ public:
+  // States: 0 invalid (an end names no slot of a line), 1 collapsed (both
+  // ends are one place), 2 a range.
+  enum State : int32_t { kInvalid = 0, kCollapsed = 1, kRange = 2 };
+
+  KwpParaRange() = default;
+  ~KwpParaRange() override = default;
+
+  void clear();
+  void setCollapsed(KwpLine* line, int32_t offset);
+  void setEnds(const KwpTextPos& from, const KwpTextPos& to);
+  bool setToDocStart(KwpDoc* doc);
+  // Mode 1: both ends at the caret; mode 2: anchor to caret; else cleared.
+  void setFromSelection(const KwpCaret* caret);
+  bool isValid() const { return start.isValid() && end.isValid(); }
+  int32_t state() const;
+
+  // which 0 moves the start, any other the end (2 also collapses the start
+  // onto it); the step code.
+  int32_t stepForward(int32_t which, bool enter);
+  int32_t stepBackward(int32_t which, bool enter);
+  int32_t findForward(uint16_t code, bool caseSensitive);
+  bool selectField(bool outside);
+  bool selectFields(bool startOutside, bool endOutside);
+  void invalidate(KwpView* view);
+  bool applyToCaret(KwpCaret* caret) const;
+
+  // The range's text: text characters (marked ones only with
+  // includeMarked), other characters as `replacement` when it is not 0;
+  // with a buffer at most capacity - 1 units and a terminator. The count.
+  int32_t getText(uint16_t* buffer, int32_t capacity, uint16_t replacement, bool enter,
+                  bool includeMarked) const;
+  // 0 for a range of 100,001 units or more.
+  int32_t countChars(bool includeObjects, bool enter) const;
+  bool applyToView(KwpDoc* doc);
+  bool deleteSelection();
+  bool insertData(const uint16_t* text, int32_t length, uint8_t kind, uint8_t flags);
+  bool replaceText(const uint16_t* text, int32_t skip, int32_t matchLength, int32_t textLength,
+                   bool countObjects, bool stepMode, bool editFlag);
+  bool trimToText();
+  bool contains(const KwpTextPos& position) const;
+
+  uint32_t leading = 0;
+  KwpTextPos start;
+  KwpTextPos end;
+};

@@ -1,0 +1,126 @@
+// Small editing helpers of the view: continuing a pending layout, the page
+// of the caret, clearing the caret, range tests and key forwarding.
+#include <algorithm>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLayoutCalls_p.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpTable.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+constexpr int32_t kMaxLines = 1 << 22;
+
+}  // namespace
+
+int32_t KwpView::continuePendingLayout(int32_t targetPage) {
+  if (m_pDoc == nullptr) return 0;
+  KwpPageArray* pages = shownPages();
+  const int32_t count = pages != nullptr ? pages->getCount() : 0;
+  // The first page holding a line that was never placed.
+  int32_t p = 0;
+  for (int32_t i = std::max(currentPage, 1); i <= count && p == 0; ++i) {
+    KwpPage* page = pages->getAt(i);
+    KwpLine* first = page != nullptr ? page->getFirstTextLine() : nullptr;
+    if (first != nullptr && KwpLineState::unplaced(first)) p = i;
+  }
+  if (p < 1 || p > count) return 0;
+  KwpPage* page = pages->getAt(p);
+  KwpLine* first = page != nullptr ? page->getFirstTextLine() : nullptr;
+  if (first == nullptr) return 0;
+  KwpLayout::layoutText(m_pDoc, first, nullptr, false, targetPage, false, false);
+  if (pages->getCount() != count) m_pDoc->requestRedraw(nullptr, false);
+  return 1;
+}
+
+KwpPage* KwpView::syncCurrentPageToCaret() {
+  if (caret == nullptr || caret->caretLine == nullptr) return nullptr;
+  KwpFrame* f = caret->caretLine->ownerFrame();
+  if (f == nullptr) return nullptr;
+  if (caret->mode == kKwpCaretText) {
+    if (caret->anchorLine == nullptr || caret->anchorLine->ownerFrame() != f) return nullptr;
+  } else if (caret->mode != kKwpCaretInsert) {
+    return nullptr;
+  }
+  KwpPage* page = f->getPage();
+  if (page != nullptr) currentPage = page->m_nPageNumber;
+  return page;
+}
+
+void KwpView::clearCaret() {
+  if (caret == nullptr) return;
+  if (caret->mode == kKwpCaretInsert) caret->clearMark();
+  if (caret->mode == kKwpCaretText) caret->invalidateSelection();
+  caret->setMode(kKwpCaretNone);
+  caret->pendingItem = nullptr;
+}
+
+void KwpView::clearCaretIfAny() {
+  if (caret != nullptr && caret->mode != kKwpCaretNone) clearCaret();
+}
+
+int32_t KwpView::isPositionOutsideRange(KwpLine* startLine, KwpLine* endLine, int32_t startOffset,
+                                        int32_t endOffset, KwpLine* line, int32_t offset,
+                                        bool edgesOutside) {
+  if (startLine == nullptr || endLine == nullptr || line == nullptr || m_pDoc == nullptr) return 0;
+  if (startLine == endLine && startOffset == endOffset) return 0;
+  if (edgesOutside && ((line == startLine && offset == startOffset) || (line == endLine && offset == endOffset))) {
+    return 1;
+  }
+  int32_t si = -1, ei = -1;
+  KwpLayoutCalls::orderPositions(&startLine, &startOffset, &si, &endLine, &endOffset, &ei);
+  int32_t guard = 0;
+  for (KwpLine* l = startLine; l != nullptr && guard < kMaxLines; l = l->nextInFlow(), ++guard) {
+    const int32_t from = l == startLine ? startOffset : 0;
+    const int32_t to = l == endLine ? endOffset : l->getCount();
+    if (l == line && offset >= from && offset <= to) return 0;
+    // A position in a frame anchored inside the range lies inside it.
+    for (int32_t i = from; i < to; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      const KwpFrame* f = m_pDoc->findFrameById(c->code);
+      if (f != nullptr && line->ownerFrame() == f) return 0;
+    }
+    if (l == endLine) break;
+  }
+  return 1;
+}
+
+int32_t KwpView::framesInSameTable(const KwpFrame* a, const KwpFrame* b) const {
+  if (a == nullptr || b == nullptr) return 0;
+  if (a == b || (a->m_nType == kKwpFrameBody && b->m_nType == kKwpFrameBody)) return 1;
+  if (a->m_nType != kKwpFrameCell || b->m_nType != kKwpFrameCell || a->m_pCell == nullptr ||
+      b->m_pCell == nullptr) {
+    return 0;
+  }
+  return a->m_pCell->getTable() == b->m_pCell->getTable() ? 1 : 0;
+}
+
+int32_t KwpView::hasLockedSelection() const {
+  if (m_pDoc == nullptr) return 0;
+  for (KwpObjNode* n = m_pDoc->m_selFrames.firstNode(); n != nullptr; n = m_pDoc->m_selFrames.nextNode(n)) {
+    const KwpFrame* f = n->item;
+    if (f != nullptr && (f->m_nAnchorLock & 0x30) != 0) return 1;
+    if (n == m_pDoc->m_selFrames.lastNode()) break;
+  }
+  return 0;
+}
+
+void KwpView::forwardKey(int32_t key, bool shift, bool ctrl) {
+  if (caret == nullptr || m_pDoc == nullptr) return;
+  (void)shift;
+  (void)ctrl;
+  // The table editor takes no keys yet; the caret types the tab.
+  if (key == kKwpKeyTab && (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText)) {
+    caret->keyChar(key, true);
+  }
+}

@@ -1,0 +1,176 @@
+#include "pdf/viewer/PdfOutlineList.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/KrUtf8.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/doc/PdfOutline.h"
+#include "pdf/viewer/PdfDocView.h"
+#include "pdf/viewer/PdfPageView.h"
+
+namespace {
+
+char* CopyOut(const std::string& utf8) {
+  char* out = PdfMem::copyBytes(utf8.data(), int64_t(utf8.size()));
+  if (out == nullptr) PdfSetError(-1);
+  return out;
+}
+
+}  // namespace
+
+bool PdfOutlineEntry::hasKids() const { return item != nullptr && item->hasKids(); }
+
+int32_t PdfOutlineList::indexOf(const PdfOutlineEntry* entry) const {
+  for (unsigned i = 0; i < m_entries.size(); ++i) {
+    if (m_entries[i] == entry) return int32_t(i);
+  }
+  return -1;
+}
+
+bool PdfOutlineList::append(PdfOutlineEntry* entry) {
+  if (entry == nullptr) return false;
+  try {
+    m_entries.add(entry);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    delete entry;
+    return false;
+  }
+  return true;
+}
+
+void PdfOutlineList::clear() {
+  for (unsigned i = 0; i < m_entries.size(); ++i) delete m_entries[i];
+  m_entries.remove_all();
+}
+
+char* PdfUtf16ToUtf8(const uint32_t* values, int32_t count) {
+  if (values == nullptr || count < 1) return nullptr;
+  try {
+    std::vector<uint16_t> units(static_cast<size_t>(count), uint16_t(0));
+    for (int32_t i = 0; i < count; ++i) units[size_t(i)] = uint16_t(values[i]);
+    std::string utf8;
+    KrAppendUtf16AsUtf8(&utf8, units.data(), units.size());
+    return CopyOut(utf8);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+}
+
+char* PdfStringToUtf8(const KrString& s) {
+  if (s.isNull() || s.length() <= 0) return nullptr;
+  try {
+    std::string utf8;
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(s.unicode()),
+                        size_t(s.length()));
+    return CopyOut(utf8);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+}
+
+namespace {
+
+// An empty string that is not the null one.
+KrString Empty() {
+  KrString s;
+  s.reserve(1);
+  return s;
+}
+
+}  // namespace
+
+KrString PdfUtf8ToString(const char* bytes) {
+  if (bytes == nullptr) return KrString();
+  const size_t n = std::strlen(bytes);
+  if (n == 0) return Empty();
+  if (n > size_t(INT32_MAX / 2)) return KrString();
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes);
+  // At most one unit per byte, and the terminator.
+  std::vector<uint16_t> units;
+  try {
+    units.resize(n + 1);
+  } catch (const std::bad_alloc&) {
+    PdfSetError(-1);
+    return KrString();
+  }
+  const int32_t got = KrUtf8ToWide(b, int32_t(n), units.data(), int32_t(n + 1));
+  if (got <= 0) return Empty();
+  return KrString(reinterpret_cast<const KrChar*>(units.data()), uint32_t(got));
+}
+
+// ---- the page view's outline -------------------------------------------------------------
+
+PdfOutlineList* PdfPageView::getOutlineItems(const PdfOutlineEntry* parent) {
+  if (m_backend == nullptr || !m_backend->isOpen()) return nullptr;
+  PdfOutlineList* list = new PdfOutlineList();
+  if (list == nullptr) {
+    PdfSetError(-1);
+    return nullptr;
+  }
+  BusyScope busy(this);
+  if (parent != nullptr) {
+    PdfOutlineItem* item = parent->item;
+    if (item == nullptr) return list;
+    item->open();
+    const PdfOutlineItemList* kids = item->kids();
+    if (kids == nullptr) {
+      item->close();
+      return list;
+    }
+    for (int32_t i = 0; i < kids->count(); ++i) {
+      if (!list->append(new PdfOutlineEntry(kids->at(i), nullptr, 0))) break;
+    }
+    return list;
+  }
+  const PdfOutline* outline = m_backend->getOutline();
+  const PdfOutlineItemList* top = outline != nullptr ? outline->items() : nullptr;
+  for (int32_t i = 0; top != nullptr && i < top->count(); ++i) {
+    if (!list->append(new PdfOutlineEntry(top->at(i), nullptr, 1))) break;
+  }
+  return list;
+}
+
+PdfOutlineList* PdfPageView::getOutlineFlat(const PdfOutlineEntry* parent, PdfOutlineList* out) {
+  PdfOutlineList* list = out;
+  if (list == nullptr) {
+    list = new PdfOutlineList();
+    if (list == nullptr) {
+      PdfSetError(-1);
+      return nullptr;
+    }
+  }
+  BusyScope busy(this);
+  PdfOutlineList* level = getOutlineItems(parent);
+  if (level == nullptr) return list;
+  // The level's entries move into the flat list; each is followed by all
+  // of its descendants before its next sibling.
+  const int32_t n = level->count();
+  PdfOutlineEntry** entries = static_cast<PdfOutlineEntry**>(PdfMem::allocArray(n > 0 ? n : 1, sizeof(void*)));
+  if (entries == nullptr) {
+    PdfSetError(-1);
+    delete level;
+    return list;
+  }
+  for (int32_t i = 0; i < n; ++i) entries[i] = level->at(i);
+  level->releaseAll();
+  delete level;
+  int32_t i = 0;
+  for (; i < n; ++i) {
+    PdfOutlineEntry* entry = entries[i];
+    if (parent != nullptr) entry->setParent(const_cast<PdfOutlineEntry*>(parent));
+    if (!list->append(entry)) {
+      ++i;
+      break;
+    }
+    if (entry->hasKids()) getOutlineFlat(entry, list);
+  }
+  for (; i < n; ++i) delete entries[i];  // not taken after a failure
+  PdfMem::free(entries);
+  return list;
+}

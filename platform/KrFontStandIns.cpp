@@ -1,0 +1,147 @@
+#include "platform/KrFontStandIns.h"
+
+#include <cstring>
+
+namespace {
+
+// Sources of the pairs:
+// - Carlito for Calibri, Caladea for Cambria, Liberation Sans for Arial and
+//   Helvetica, Liberation Serif for Times New Roman and Times, Liberation
+//   Mono for Courier New and Courier, Liberation Sans Narrow for Arial
+//   Narrow: fontconfig's metric aliases (30-metric-aliases.conf) and the
+//   package descriptions of fonts-crosextra-carlito, fonts-crosextra-caladea
+//   and fonts-liberation2, which state the metric compatibility.
+// - The Chinese and Japanese names: fontconfig's 65-nonlatin.conf (which
+//   classes SimSun, MingLiU and MS Mincho as serif, SimHei, Microsoft YaHei
+//   and MS Gothic as sans) and fonts-noto-cjk's 70-fonts-noto-cjk.conf,
+//   which puts Noto Serif CJK and Noto Sans CJK in those places. The engine
+//   opens the first face of a collection, which is the Japanese one.
+// - The Korean names: 65-nonlatin.conf (Batang and Gungsuh serif, Gulim,
+//   Dotum and Malgun Gothic sans) and fonts-nanum's 90-fonts-nanum.conf;
+//   the fixed-pitch "-Che" families go to NanumGothicCoding, whose Latin
+//   letters take half the width of a Hangul syllable, as theirs do.
+// - Symbol and Wingdings: fonts-opensymbol, which maps their code points.
+// The order is the font list's, and so the order in which faces are tried
+// for characters the requested face lacks: sans faces before serif ones.
+const KrFontStandIn kStandIns[] = {
+    {"Calibri", "Carlito"},
+    {"Calibri Light", "Carlito"},
+    {"Cambria", "Caladea"},
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Arial Narrow", "Liberation Sans Narrow"},
+    {"Helvetica Narrow", "Liberation Sans Narrow"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    // Chinese and Japanese, sans.
+    {"SimHei", "Noto Sans CJK JP"},
+    {"黑体", "Noto Sans CJK JP"},
+    {"Microsoft YaHei", "Noto Sans CJK JP"},
+    {"微软雅黑", "Noto Sans CJK JP"},
+    {"Microsoft JhengHei", "Noto Sans CJK JP"},
+    {"微軟正黑體", "Noto Sans CJK JP"},
+    {"DengXian", "Noto Sans CJK JP"},
+    {"等线", "Noto Sans CJK JP"},
+    {"MS Gothic", "Noto Sans CJK JP"},
+    {"ＭＳ ゴシック", "Noto Sans CJK JP"},
+    {"MS PGothic", "Noto Sans CJK JP"},
+    {"ＭＳ Ｐゴシック", "Noto Sans CJK JP"},
+    {"MS UI Gothic", "Noto Sans CJK JP"},
+    {"Meiryo", "Noto Sans CJK JP"},
+    {"メイリオ", "Noto Sans CJK JP"},
+    {"Yu Gothic", "Noto Sans CJK JP"},
+    {"游ゴシック", "Noto Sans CJK JP"},
+    // Chinese and Japanese, serif.
+    {"SimSun", "Noto Serif CJK JP"},
+    {"宋体", "Noto Serif CJK JP"},
+    {"NSimSun", "Noto Serif CJK JP"},
+    {"新宋体", "Noto Serif CJK JP"},
+    {"MingLiU", "Noto Serif CJK JP"},
+    {"PMingLiU", "Noto Serif CJK JP"},
+    {"細明體", "Noto Serif CJK JP"},
+    {"新細明體", "Noto Serif CJK JP"},
+    {"FangSong", "Noto Serif CJK JP"},
+    {"仿宋", "Noto Serif CJK JP"},
+    {"KaiTi", "Noto Serif CJK JP"},
+    {"楷体", "Noto Serif CJK JP"},
+    {"MS Mincho", "Noto Serif CJK JP"},
+    {"ＭＳ 明朝", "Noto Serif CJK JP"},
+    {"MS PMincho", "Noto Serif CJK JP"},
+    {"ＭＳ Ｐ明朝", "Noto Serif CJK JP"},
+    {"Yu Mincho", "Noto Serif CJK JP"},
+    {"游明朝", "Noto Serif CJK JP"},
+    // Korean, proportional.
+    {"Gulim", "NanumGothic"},
+    {"굴림", "NanumGothic"},
+    {"Dotum", "NanumGothic"},
+    {"돋움", "NanumGothic"},
+    {"Malgun Gothic", "NanumGothic"},
+    {"맑은 고딕", "NanumGothic"},
+    {"HCR Dotum", "NanumGothic"},
+    {"함초롬돋움", "NanumGothic"},
+    {"한컴돋움", "NanumGothic"},
+    {"새굴림", "NanumGothic"},
+    {"중고딕", "NanumGothic"},
+    {"나눔고딕", "NanumGothic"},
+    {"Batang", "NanumMyeongjo"},
+    {"바탕", "NanumMyeongjo"},
+    {"Gungsuh", "NanumMyeongjo"},
+    {"궁서", "NanumMyeongjo"},
+    {"HCR Batang", "NanumMyeongjo"},
+    {"함초롬바탕", "NanumMyeongjo"},
+    {"한컴바탕", "NanumMyeongjo"},
+    {"신명조", "NanumMyeongjo"},
+    {"휴먼명조", "NanumMyeongjo"},
+    {"나눔명조", "NanumMyeongjo"},
+    {"나눔바른고딕", "NanumBarunGothic"},
+    // Korean, fixed pitch.
+    {"BatangChe", "NanumGothicCoding"},
+    {"바탕체", "NanumGothicCoding"},
+    {"GulimChe", "NanumGothicCoding"},
+    {"굴림체", "NanumGothicCoding"},
+    {"DotumChe", "NanumGothicCoding"},
+    {"돋움체", "NanumGothicCoding"},
+    {"GungsuhChe", "NanumGothicCoding"},
+    {"궁서체", "NanumGothicCoding"},
+    // Symbols.
+    {"Symbol", "OpenSymbol"},
+    {"Wingdings", "OpenSymbol"},
+};
+
+constexpr int32_t kCount = static_cast<int32_t>(sizeof kStandIns / sizeof kStandIns[0]);
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+bool KrFontFamilyEquals(const char* a, const char* b) {
+  if (a == nullptr || b == nullptr) return false;
+  for (; *a != 0 && *b != 0; ++a, ++b) {
+    if (LowerAscii(*a) != LowerAscii(*b)) return false;
+  }
+  return *a == 0 && *b == 0;
+}
+
+int32_t KrFontStandInCount() { return kCount; }
+
+const KrFontStandIn* KrFontStandInAt(int32_t index) {
+  return index >= 0 && index < kCount ? &kStandIns[index] : nullptr;
+}
+
+const char* KrFontStandInFor(const char* documentName) {
+  if (documentName == nullptr || documentName[0] == 0) return nullptr;
+  for (const KrFontStandIn& s : kStandIns) {
+    if (KrFontFamilyEquals(s.document, documentName)) return s.family;
+  }
+  return nullptr;
+}
+
+const char* KrFontStandInSourceOf(const char* family, int32_t nth) {
+  if (family == nullptr || nth < 0) return nullptr;
+  for (const KrFontStandIn& s : kStandIns) {
+    if (KrFontFamilyEquals(s.family, family) && nth-- == 0) return s.document;
+  }
+  return nullptr;
+}

@@ -1,0 +1,29 @@
+// The free families that stand in for the families documents name: each
+// entry pairs a document family (as a document writes it) with the
+// installed family whose advances match it (or, for the East Asian names,
+// the family that draws the same script in the same manner). The system font
+// list puts these families first, and the font engine matches a document's
+// face name against them when no face of that very name is installed.
+#pragma once
+
+#include <cstdint>
+
+struct KrFontStandIn {
+  const char* document;  // UTF-8
+  const char* family;    // UTF-8, the installed family's own name
+};
+
+// The table, in the order the font list takes the families.
+int32_t KrFontStandInCount();
+const KrFontStandIn* KrFontStandInAt(int32_t index);
+
+// The family standing in for a document family name (UTF-8, ASCII letters
+// compared without case), or null when the table has none.
+const char* KrFontStandInFor(const char* documentName);
+
+// The nth document name (0 first) that a family stands in for, in table
+// order, or null past the last.
+const char* KrFontStandInSourceOf(const char* family, int32_t nth);
+
+// Whether two family names are the same, ASCII letters compared without case.
+bool KrFontFamilyEquals(const char* a, const char* b);

@@ -1,0 +1,339 @@
+// The fill handle's series, typed entry of numbers and dates, tab-separated
+// text into cells, sorting a block and fitting column widths.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "SheetTestHelpers.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/import/XlsCfbFile.h"
+#include "sheet/xlsA1Reference.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsDateTime.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+xlsRange At(const std::string& a1) {
+  xlsRangeRef r;
+  readA1Reference(a1.data(), a1.size(), &r);
+  return xlsRange(r.row1, r.col1, r.row2, r.col2);
+}
+
+double Serial(int32_t y, int32_t m, int32_t d) {
+  xlsDateTime t;
+  t.setDate(m, d, y);
+  t.dateToSerial();
+  return t.serial;
+}
+
+class SheetFillTest : public ::testing::Test {
+ protected:
+  SheetFillTest() {
+    xlsSetLargeGrid(false);
+    book = new xlsBook(nullptr, false, false);
+    book->reset(true);
+    book->getSheet(0)->setName(SheetKr("Sheet1"));
+    sheet = book->getSheet(0);
+  }
+  ~SheetFillTest() override { delete book; }
+
+  void put(const std::string& a1, const std::string& text) {
+    const xlsRange r = At(a1);
+    sheet->enterText(r.row1, r.col1, SheetKr(text));
+  }
+  std::string shown(const std::string& a1) {
+    const xlsRange r = At(a1);
+    xlsFormattedText out;
+    sheet->getFormattedText(r.row1, r.col1, &out);
+    xlsTextBuffer plain;
+    out.toDisplayText(&plain);
+    return SheetUtf8(plain);
+  }
+  std::string text(const std::string& a1) {
+    const xlsRange r = At(a1);
+    return SheetUtf8(xlsTextBuffer(sheet->getPlainTextString(r.row1, r.col1)));
+  }
+  double number(const std::string& a1) {
+    const xlsRange r = At(a1);
+    const xlsCellRecord* c = sheet->getCell(r.row1, r.col1);
+    return c == nullptr ? -99999 : c->getNumber();
+  }
+  int32_t kind(const std::string& a1) {
+    const xlsRange r = At(a1);
+    return sheet->getNumberFormatKind(r.row1, r.col1);
+  }
+
+  xlsBook* book;
+  xlsSheet* sheet;
+};
+
+}  // namespace
+
+TEST_F(SheetFillTest, TypedEntryRecognisesPatterns) {
+  struct Case {
+    const char* typed;
+    double value;
+    int32_t category;  // of the cell's number format afterwards
+    const char* shown;
+  };
+  static const Case kCases[] = {
+      {"42", 42, 0, "42"},
+      {"1/31/2024", Serial(2024, 1, 31), 4, "1/31/2024"},
+      {"31-Jan-24", Serial(2024, 1, 31), 4, "31-Jan-24"},
+      {"13:45", 13.75 / 24, 5, "13:45"},
+      {"1:30 PM", 13.5 / 24, 5, "1:30 PM"},
+      {"12%", 0.12, 6, "12%"},
+      {"12.5%", 0.125, 6, "12.50%"},
+      {"$1,234", 1234, 2, "$1,234 "},
+      {"1.5E+03", 1500, 8, "1.50E+03"},
+      {"3 1/4", 3.25, 7, "3 1/4"},
+  };
+  for (const Case& c : kCases) {
+    sheet->reset(false);
+    put("A1", c.typed);
+    ASSERT_NE(sheet->getCell(0, 0), nullptr) << c.typed;
+    EXPECT_EQ(sheet->getCell(0, 0)->getType(), xlsValue::kNumber) << c.typed;
+    EXPECT_NEAR(number("A1"), c.value, 1e-9) << c.typed;
+    EXPECT_EQ(kind("A1"), c.category) << c.typed;
+    EXPECT_EQ(shown("A1"), c.shown) << c.typed;
+  }
+  // A cell with a format of its own keeps it; a Text cell keeps the text.
+  sheet->reset(false);
+  put("A1", "5");
+  xlsCellFormat* f = static_cast<xlsCellFormat*>(book->getCellFormatAt(15)->clone(nullptr));
+  f->formatIndex = 2;  // 0.00
+  f->numberUsed = 1;
+  sheet->getCell(0, 0)->setFormatIndex(static_cast<uint16_t>(book->registerCellFormat(f)));
+  put("A1", "1/31/2024");
+  EXPECT_EQ(kind("A1"), 1);
+  EXPECT_EQ(shown("A1"), "45322.00");
+}
+
+TEST_F(SheetFillTest, NumbersStepAndExtrapolate) {
+  // 1, 2 -> 3, 4, 5 in both forms.
+  put("A1", "1");
+  put("A2", "2");
+  ASSERT_EQ(sheet->fillTrendForward(sheet, At("A3:A5"), At("A1:A2")), 1);
+  put("B1", "1");
+  put("B2", "2");
+  ASSERT_EQ(sheet->fillSeriesForward(sheet, At("B3:B5"), At("B1:B2"), true), 1);
+  for (int32_t r = 3; r <= 5; ++r) {
+    EXPECT_DOUBLE_EQ(number("A" + std::to_string(r)), r);
+    EXPECT_DOUBLE_EQ(number("B" + std::to_string(r)), r);
+  }
+  // 1, 3 -> 5, 7, 9; a single 5 -> 6, 7, 8; up from 10, 20 -> 0, -10.
+  put("C1", "1");
+  put("C2", "3");
+  ASSERT_EQ(sheet->fillTrendForward(sheet, At("C3:C5"), At("C1:C2")), 1);
+  EXPECT_DOUBLE_EQ(number("C5"), 9);
+  put("D1", "5");
+  ASSERT_EQ(sheet->fillTrendForward(sheet, At("E1:G1"), At("D1")), 1);
+  EXPECT_DOUBLE_EQ(number("G1"), 8);
+  put("H5", "10");
+  put("H6", "20");
+  ASSERT_EQ(sheet->fillSeriesBackward(sheet, At("H3:H4"), At("H5:H6")), 1);
+  EXPECT_DOUBLE_EQ(number("H4"), 0);
+  EXPECT_DOUBLE_EQ(number("H3"), -10);
+  put("I5", "10");
+  put("I6", "20");
+  ASSERT_EQ(sheet->fillTrendBackward(sheet, At("I3:I4"), At("I5:I6")), 1);
+  EXPECT_NEAR(number("I4"), 0, 1e-9);
+  EXPECT_NEAR(number("I3"), -10, 1e-9);
+  // The destination equal to the source does nothing.
+  EXPECT_EQ(sheet->fillSeriesForward(sheet, At("A1:A2"), At("A1:A2"), true), 0);
+}
+
+TEST_F(SheetFillTest, DatesStepByTheCalendar) {
+  struct Case {
+    int32_t y1, m1, d1, y2, m2, d2;  // the two source dates
+    int32_t ya, ma, da, yb, mb, db;  // the next two
+  };
+  static const Case kCases[] = {
+      {2024, 1, 31, 2024, 2, 28, 2024, 3, 25, 2024, 4, 22},  // a month less three days
+      {2023, 12, 31, 2024, 1, 31, 2024, 2, 29, 2024, 3, 31},  // month ends stay month ends
+      {2024, 1, 31, 2024, 2, 29, 2024, 3, 31, 2024, 4, 30},
+      {2024, 3, 1, 2024, 3, 8, 2024, 3, 15, 2024, 3, 22},     // weekly
+      {2020, 2, 29, 2021, 2, 28, 2022, 2, 28, 2023, 2, 28},   // yearly
+  };
+  for (const Case& c : kCases) {
+    sheet->reset(false);
+    put("A1", std::to_string(c.m1) + "/" + std::to_string(c.d1) + "/" + std::to_string(c.y1));
+    put("A2", std::to_string(c.m2) + "/" + std::to_string(c.d2) + "/" + std::to_string(c.y2));
+    ASSERT_EQ(kind("A1"), 4);
+    ASSERT_EQ(sheet->fillSeriesForward(sheet, At("A3:A4"), At("A1:A2"), false), 1);
+    EXPECT_DOUBLE_EQ(number("A3"), Serial(c.ya, c.ma, c.da)) << c.y1 << "-" << c.m1 << "-" << c.d1;
+    EXPECT_DOUBLE_EQ(number("A4"), Serial(c.yb, c.mb, c.db)) << c.y1 << "-" << c.m1 << "-" << c.d1;
+  }
+  // A lone date steps by a day, a lone time by an hour.
+  sheet->reset(false);
+  put("A1", "1/31/2024");
+  put("B1", "13:00");
+  ASSERT_EQ(sheet->fillSeriesForward(sheet, At("A2:B3"), At("A1:B1"), false), 1);
+  EXPECT_DOUBLE_EQ(number("A3"), Serial(2024, 2, 2));
+  EXPECT_NEAR(number("B3"), 15.0 / 24, 1e-12);
+  EXPECT_EQ(kind("A3"), 4);
+  // A step past the last date the workbook holds leaves the cell as it was.
+  sheet->reset(false);
+  put("A1", "12/1/9999");
+  put("A2", "12/31/9999");
+  put("A3", "kept");
+  ASSERT_EQ(sheet->fillSeriesForward(sheet, At("A3"), At("A1:A2"), false), 1);
+  EXPECT_EQ(text("A3"), "kept");
+  // Two dates and a number: the number's step goes on beside the dates.
+  sheet->reset(false);
+  put("A1", "1/1/2024");
+  put("A2", "1/2/2024");
+  put("A3", "10");
+  ASSERT_EQ(sheet->fillSeriesForward(sheet, At("A4:A6"), At("A1:A3"), true), 1);
+  EXPECT_DOUBLE_EQ(number("A4"), Serial(2024, 1, 3));
+  EXPECT_DOUBLE_EQ(number("A5"), Serial(2024, 1, 4));
+  EXPECT_DOUBLE_EQ(number("A6"), 11);
+}
+
+TEST_F(SheetFillTest, TextsCountAndFormulasMove) {
+  put("A1", "Item 1");
+  put("B1", "=A1&\"!\"");
+  ASSERT_EQ(sheet->fillSeriesForward(sheet, At("A2:B3"), At("A1:B1"), true), 1);
+  EXPECT_EQ(text("A2"), "Item 2");
+  EXPECT_EQ(text("A3"), "Item 3");
+  const xlsCellRecord* b3 = sheet->getCell(2, 1);
+  ASSERT_TRUE(b3 != nullptr && b3->isFormula());
+  EXPECT_EQ(static_cast<const xlsFormulaCell*>(b3)->formula()->toText(2, 1), "A3&\"!\"");
+  // Backward, texts are copied as they are.
+  put("D5", "Item 5");
+  ASSERT_EQ(sheet->fillSeriesBackward(sheet, At("D3:D4"), At("D5")), 1);
+  EXPECT_EQ(text("D3"), "Item 5");
+}
+
+namespace {
+std::u16string Units(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+}  // namespace
+
+TEST_F(SheetFillTest, TabSeparatedTextFillsItsBlock) {
+  const std::u16string lines = Units("a\tb\r\n1\t2\n3\n\n1/31/2024\t12%\tx\r\n");
+  XlsTextUnits input(reinterpret_cast<const uint16_t*>(lines.data()), lines.size());
+  xlsRange block(2, 1, 2, 1);
+  ASSERT_EQ(sheet->importDelimitedText(&block, &input, false, false), 1);
+  EXPECT_TRUE(block.equals(At("B3:D7")));
+  EXPECT_EQ(text("B3"), "a");
+  EXPECT_EQ(number("B4"), 1);
+  EXPECT_EQ(number("C4"), 2);
+  EXPECT_EQ(sheet->getCell(4, 2), nullptr);  // a shorter line leaves the rest empty
+  EXPECT_EQ(sheet->getRow(5), nullptr);      // the empty line
+  EXPECT_EQ(kind("B7"), 4);
+  EXPECT_DOUBLE_EQ(number("B7"), Serial(2024, 1, 31));
+  EXPECT_DOUBLE_EQ(number("C7"), 0.12);
+  EXPECT_EQ(text("D7"), "x");
+  // Past the grid nothing is written.
+  xlsRange late(65535, 0, 65535, 0);
+  XlsTextUnits again(reinterpret_cast<const uint16_t*>(lines.data()), lines.size());
+  EXPECT_EQ(sheet->importDelimitedText(&late, &again, false, false), 0);
+  EXPECT_EQ(sheet->getRow(65535), nullptr);
+  // A field longer than a cell holds is cut, whole characters only, and the
+  // import goes on.
+  std::u16string longField(40000, u'x');
+  longField[32766] = 0xD83D;
+  longField[32767] = 0xDE00;
+  longField += u"\t7";
+  XlsTextUnits big(reinterpret_cast<const uint16_t*>(longField.data()), longField.size());
+  xlsRange top(20, 0, 20, 0);
+  ASSERT_EQ(sheet->importDelimitedText(&top, &big, true, false), 1);
+  ASSERT_NE(sheet->getCell(20, 0), nullptr);
+  EXPECT_EQ(sheet->getCell(20, 0)->getText()->getLength(), 32766);
+  EXPECT_EQ(number("B21"), 7);
+}
+
+TEST_F(SheetFillTest, TenMegabytesOfTextFillAMillionCells) {
+  // 1,000 lines of 1,000 fields: numbers, dates and texts; column E is Text.
+  sheet->setColumnRecords(4, 4, 1, sheet->getDefaultColumnWidth(), 0, 0, 0, 0);
+  xlsCellFormat* f = static_cast<xlsCellFormat*>(book->getCellFormatAt(15)->clone(nullptr));
+  f->formatIndex = 49;  // @
+  f->numberUsed = 1;
+  sheet->setColumnRecords(4, 4, 1, sheet->getDefaultColumnWidth(), book->registerCellFormat(f), 0, 0, 0);
+  std::u16string text;
+  text.reserve(10500000);
+  for (int32_t r = 0; r < 1000; ++r) {
+    for (int32_t c = 0; c < 1000; ++c) {
+      if (c > 0) text += u'\t';
+      switch (c % 4) {
+        case 0: text += Units(std::to_string(r * 1000 + c)); break;
+        case 1: text += u"3/4/2010"; break;
+        case 2: text += u"some text value here"; break;
+        default: text += Units(std::to_string(c) + ".5"); break;
+      }
+    }
+    text += u"\r\n";
+  }
+  ASSERT_GT(text.size(), 10000000u);
+  XlsTextUnits input(reinterpret_cast<const uint16_t*>(text.data()), text.size());
+  xlsRange block(0, 0, 0, 0);
+  xlsSetLargeGrid(true);
+  xlsBook large(nullptr, false, true);
+  large.reset(true);
+  xlsSheet* s = large.getSheet(0);
+  s->setColumnRecords(4, 4, 1, s->getDefaultColumnWidth(), large.registerCellFormat(static_cast<xlsCellFormat*>(f->clone(nullptr))), 0, 0, 0);
+  ASSERT_EQ(s->importDelimitedText(&block, &input, false, false), 1);
+  EXPECT_EQ(block.row2, 999);
+  EXPECT_EQ(block.col2, 999);
+  int64_t numbers = 0, texts = 0;
+  for (int32_t r = 0; r < 1000; ++r) {
+    for (int32_t c = 0; c < 1000; ++c) {
+      const xlsCellRecord* cell = s->getCell(r, c);
+      ASSERT_NE(cell, nullptr);
+      numbers += cell->getType() == xlsValue::kNumber ? 1 : 0;
+      texts += cell->getType() == xlsValue::kText ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(texts, 250000 + 1000);  // the names, and column E kept as text
+  EXPECT_EQ(numbers, 750000 - 1000);
+  EXPECT_EQ(s->getNumberFormatKind(7, 1), 4);
+  EXPECT_EQ(s->getCell(7, 4)->getType(), xlsValue::kText);
+  xlsSetLargeGrid(false);
+}
+
+TEST_F(SheetFillTest, SortIsStableAndKeepsFormulasOnTheirRows) {
+  static const char* const kRows[][3] = {{"3", "c", "=A1*10"}, {"1", "a", "=A2*10"}, {"", "z", "=A3*10"},
+                                         {"2", "b", "=A4*10"}, {"1", "b", "=A5*10"}};
+  for (int32_t r = 0; r < 5; ++r)
+    for (int32_t c = 0; c < 3; ++c)
+      if (*kRows[r][c] != 0) put(std::string(1, static_cast<char>('A' + c)) + std::to_string(r + 1), kRows[r][c]);
+  const int16_t keys[] = {1, -2};
+  ASSERT_EQ(sheet->sortBlock(0, 0, 4, 2, true, keys, 2), 1);
+  const char* const kOrder[] = {"b", "a", "b", "c", "z"};  // 1 by B descending, 2, 3, the empty key last
+  for (int32_t r = 0; r < 5; ++r) EXPECT_EQ(text("B" + std::to_string(r + 1)), kOrder[r]) << r;
+  for (int32_t r = 0; r < 5; ++r) {
+    const xlsCellRecord* cell = sheet->getCell(r, 2);
+    ASSERT_TRUE(cell != nullptr && cell->isFormula());
+    EXPECT_EQ(static_cast<const xlsFormulaCell*>(cell)->formula()->toText(r, 2), "A" + std::to_string(r + 1) + "*10");
+  }
+  // A key outside the block refuses the sort.
+  const int16_t bad[] = {4};
+  EXPECT_EQ(sheet->sortBlock(0, 0, 4, 2, true, bad, 1), 0);
+  EXPECT_EQ(text("B1"), "b");
+}
+
+TEST_F(SheetFillTest, AHundredThousandRowsSortOnTheLargeGrid) {
+  xlsSetLargeGrid(true);
+  xlsBook large(nullptr, false, true);
+  large.reset(true);
+  xlsSheet* s = large.getSheet(0);
+  const int32_t n = 100000;
+  for (int32_t r = 0; r < n; ++r) {
+    s->getOrCreateCell(r, 0)->setNumber((r * 7919) % 1000);
+    s->getOrCreateCell(r, 1)->setNumber(r);
+  }
+  const int16_t keys[] = {1, -2};
+  ASSERT_EQ(s->sortBlock(0, 0, n - 1, 1, true, keys, 2), 1);
+  for (int32_t r = 1; r < n; ++r) {
+    const double a0 = s->getCell(r - 1, 0)->getNumber(), a1 = s->getCell(r, 0)->getNumber();
+    ASSERT_TRUE(a0 < a1 || (a0 == a1 && s->getCell(r - 1, 1)->getNumber() > s->getCell(r, 1)->getNumber())) << r;
+  }
+  xlsSetLargeGrid(false);
+}
+

@@ -1,0 +1,287 @@
+// Inserting and deleting cells, rows and columns: the cells move with their
+// records, merged areas, hyperlinks and comments, and every formula of the
+// workbook keeps pointing at the same cells (a reference to a deleted cell
+// becomes #REF!). The table of cases below was checked by hand.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "SheetTestHelpers.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
+#include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/formula/xlsSheetCellSource.h"
+#include "sheet/xlsA1Reference.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsHyperlink.h"
+#include "sheet/xlsName.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+class SheetShiftTest : public ::testing::Test {
+ protected:
+  SheetShiftTest() {
+    xlsSetLargeGrid(false);
+    book = new xlsBook(nullptr, false, false);
+    book->reset(true);
+    while (book->getCount() < 3) book->addSheet(book->getCount());
+    for (int32_t i = 0; i < 3; ++i) book->getSheet(i)->setName(SheetKr("Sheet" + std::to_string(i + 1)));
+    sheet = book->getSheet(0);
+  }
+  ~SheetShiftTest() override { delete book; }
+
+  static xlsRange at(const std::string& a1) {
+    xlsRangeRef r;
+    readA1Reference(a1.data(), a1.size(), &r);
+    return xlsRange(r.row1, r.col1, r.row2, r.col2);
+  }
+  void put(xlsSheet* s, const std::string& a1, const std::string& text) {
+    const xlsRange r = at(a1);
+    ASSERT_EQ(s->enterText(r.row1, r.col1, SheetKr(text)), 1) << a1 << " " << text;
+  }
+  static std::string formula(const xlsSheet* s, const std::string& a1) {
+    const xlsRange r = at(a1);
+    const xlsCellRecord* cell = s->getCell(r.row1, r.col1);
+    if (cell == nullptr) return "<none>";
+    if (!cell->isFormula()) return "<value>";
+    return static_cast<const xlsFormulaCell*>(cell)->formula()->toText(r.row1, r.col1);
+  }
+  double number(const xlsSheet* s, const std::string& a1) {
+    const xlsRange r = at(a1);
+    const xlsCellRecord* cell = s->getCell(r.row1, r.col1);
+    return cell == nullptr ? -999 : cell->getNumber();
+  }
+  void recalc() {
+    auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+    m->markBookDirty(book);
+    m->recalcGroup(book, true);
+  }
+
+  xlsBook* book;
+  xlsSheet* sheet;
+};
+
+}  // namespace
+
+TEST_F(SheetShiftTest, FormulasFollowTheirCells) {
+  enum Op { kInsertRows, kDeleteRows, kInsertColumns, kDeleteColumns, kDeleteLeft, kInsertDown };
+  struct Case {
+    Op op;
+    const char* range;  // the inserted or deleted cells
+    const char* at;     // the formula's cell before and after (it does not move)
+    const char* before;
+    const char* after;
+  };
+  static const Case kCases[] = {
+      // Three rows inserted at row 5.
+      {kInsertRows, "A5:A7", "K1", "A1:A10", "A1:A13"},
+      {kInsertRows, "A5:A7", "K1", "A6", "A9"},
+      {kInsertRows, "A5:A7", "K1", "A5:A10", "A8:A13"},
+      {kInsertRows, "A5:A7", "K1", "A3+A1:A4", "A3+A1:A4"},
+      {kInsertRows, "A5:A7", "K1", "SUM(A:C)", "SUM(A:C)"},
+      {kInsertRows, "A5:A7", "K1", "SUM(3:5)", "SUM(3:8)"},
+      {kInsertRows, "A5:A7", "K1", "A65533", "A65536"},
+      {kInsertRows, "A5:A7", "K1", "A65534", "#REF!"},
+      {kInsertRows, "A5:A7", "K1", "$A$6+$A6+A$6", "$A$9+$A9+A$9"},
+      {kInsertRows, "A5:A7", "K1", "(A6)*2", "(A9)*2"},
+      {kInsertRows, "A5:A7", "K1", "(A65534)*2", "(#REF!)*2"},
+      {kInsertRows, "A5:A7", "K1", "5+B65535", "5+#REF!"},
+      // Rows 5 to 7 deleted.
+      {kDeleteRows, "A5:A7", "K1", "SUM(A1:A10)", "SUM(A1:A7)"},
+      {kDeleteRows, "A5:A7", "K1", "SUM(A3:A6)", "SUM(A3:A4)"},
+      {kDeleteRows, "A5:A7", "K1", "A8+SUM(A8:A12)", "A5+SUM(A5:A9)"},
+      {kDeleteRows, "A5:A7", "K1", "A6", "#REF!"},
+      {kDeleteRows, "A5:A7", "K1", "SUM(A5:A7)", "SUM(#REF!)"},
+      {kDeleteRows, "A5:A7", "K1", "SUM(A6:A10)", "SUM(A6:A7)"},
+      {kDeleteRows, "A5:A7", "K1", "SUM(A:A)", "SUM(A:A)"},
+      // A column inserted at B, and column B deleted.
+      {kInsertColumns, "B1", "A10", "B1+A1+$B$2+IU1", "C1+A1+$C$2+IV1"},
+      {kInsertColumns, "B1", "A10", "SUM(B:B)+SUM(A:B)+SUM(1:1)", "SUM(C:C)+SUM(A:C)+SUM(1:1)"},
+      {kInsertColumns, "B1", "A10", "IV1", "#REF!"},
+      {kDeleteColumns, "B1", "A10", "C1+SUM(A1:C1)+SUM(A:C)", "B1+SUM(A1:B1)+SUM(A:B)"},
+      {kDeleteColumns, "B1", "A10", "B1", "#REF!"},
+      // B2:C2 deleted, the cells on their right shifted left.
+      {kDeleteLeft, "B2:C2", "A5", "SUM(A2:E2)", "SUM(A2:C2)"},
+      {kDeleteLeft, "B2:C2", "A5", "D2", "B2"},
+      {kDeleteLeft, "B2:C2", "A5", "B2", "#REF!"},
+      {kDeleteLeft, "B2:C2", "A5", "SUM(C2:D2)", "SUM(#REF!)"},
+      {kDeleteLeft, "B2:C2", "A5", "SUM(A1:E3)", "SUM(A1:E3)"},
+      // B2:B3 inserted, the cells below shifted down (columns outside stay).
+      {kInsertDown, "B2:B3", "D1", "B2+B5+C2", "B4+B7+C2"},
+      {kInsertDown, "B2:B3", "D1", "SUM(B1:B4)", "SUM(B1:B6)"},
+      {kInsertDown, "B2:B3", "D1", "SUM(A1:B4)", "SUM(A1:B4)"},
+  };
+  for (const Case& c : kCases) {
+    xlsSheet* s = sheet;
+    s->reset(false);
+    put(s, c.at, std::string("=") + c.before);
+    const xlsRange r = at(c.range);
+    switch (c.op) {
+      case kInsertRows: EXPECT_EQ(s->insertCells(r, xlsSheet::kWholeRows), 1); break;
+      case kDeleteRows: EXPECT_EQ(s->deleteCells(r, xlsSheet::kWholeRows), 1); break;
+      case kInsertColumns: EXPECT_EQ(s->insertCells(r, xlsSheet::kWholeColumns), 1); break;
+      case kDeleteColumns: EXPECT_EQ(s->deleteCells(r, xlsSheet::kWholeColumns), 1); break;
+      case kDeleteLeft: EXPECT_EQ(s->deleteCells(r, xlsSheet::kShiftColumns), 1); break;
+      case kInsertDown: EXPECT_EQ(s->insertCells(r, xlsSheet::kShiftRows), 1); break;
+    }
+    EXPECT_EQ(formula(s, c.at), c.after) << c.before << " after " << c.op << " " << c.range;
+  }
+}
+
+TEST_F(SheetShiftTest, MovedFormulasKeepTheirReferences) {
+  put(sheet, "A1", "1");
+  put(sheet, "A11", "11");
+  put(sheet, "A10", "=A1+A11+$A$1");
+  put(sheet, "B20", "=A10*2");
+  recalc();
+  EXPECT_EQ(number(sheet, "B20"), 26);
+  ASSERT_EQ(sheet->insertCells(at("A5:A7"), xlsSheet::kWholeRows), 1);
+  EXPECT_EQ(formula(sheet, "A13"), "A1+A14+$A$1");
+  EXPECT_EQ(formula(sheet, "B23"), "A13*2");
+  EXPECT_EQ(sheet->getCell(9, 0), nullptr);
+  recalc();
+  EXPECT_EQ(number(sheet, "B23"), 26);
+  // The cell a formula reads goes: the formula reads #REF!.
+  ASSERT_EQ(sheet->deleteCells(at("A14"), xlsSheet::kWholeRows), 1);
+  EXPECT_EQ(formula(sheet, "A13"), "A1+#REF!+$A$1");
+  recalc();
+  EXPECT_EQ(sheet->getCell(21, 1)->getType(), xlsValue::kError);
+}
+
+TEST_F(SheetShiftTest, OtherSheetsAndNamesFollowTheSheetThatChanged) {
+  xlsSheet* two = book->getSheet(1);
+  put(two, "A1", "=Sheet1!A6+A6+SUM(Sheet1:Sheet3!A6)");
+  put(sheet, "B1", "=Sheet2!A6+A6");
+  auto addName = [&](const char* text, int32_t scope, const char* formulaText) {
+    auto* name = new xlsName(book);
+    name->setName(SheetKr(text));
+    name->setScope(scope);
+    xlsSheetCellSource source(book, -1);
+    ASSERT_EQ(name->compileFormula(&source, 0, 0, formulaText), 0);
+    book->addName(name);
+  };
+  addName("Qualified", 0, "Sheet1!$A$6");
+  addName("Local", 1, "$A$6");
+  addName("Bookwide", 0, "$A$6");
+  ASSERT_EQ(sheet->insertCells(at("A5:A7"), xlsSheet::kWholeRows), 1);
+  EXPECT_EQ(formula(two, "A1"), "Sheet1!A9+A6+SUM(Sheet1:Sheet3!A6)");
+  EXPECT_EQ(formula(sheet, "B1"), "Sheet2!A6+A9");
+  EXPECT_EQ(book->findName(SheetKr("Qualified"), 0)->getFormula()->toText(), "Sheet1!$A$9");
+  EXPECT_EQ(book->findName(SheetKr("Local"), 0)->getFormula()->toText(), "$A$9");
+  EXPECT_EQ(book->findName(SheetKr("Bookwide"), 0)->getFormula()->toText(), "$A$6");
+  // Sheet2's edit moves only what lies on Sheet2.
+  ASSERT_EQ(two->insertCells(at("A1:A2"), xlsSheet::kWholeRows), 1);
+  EXPECT_EQ(formula(two, "A3"), "Sheet1!A9+A8+SUM(Sheet1:Sheet3!A6)");
+  EXPECT_EQ(formula(sheet, "B1"), "Sheet2!A8+A9");
+}
+
+TEST_F(SheetShiftTest, RecordsMergedAreasLinksAndCommentsMove) {
+  sheet->setRowHeights(3, 3, 600, 0);
+  sheet->setRowHeaderText(6, SheetKr("seven"));
+  put(sheet, "A4", "top");
+  sheet->addMergedRanges(at("A4:B6"));
+  sheet->addMergedRanges(at("C10:D11"));
+  sheet->rebuildMergedCells();
+  xlsHyperlink link;
+  link.range = at("E8");
+  link.address = SheetKr("http://example.com");
+  sheet->getHyperlinks()->add(link);
+  sheet->getComments()->set(xlsComment(7, 5));
+  ASSERT_EQ(sheet->insertCells(at("A5:A6"), xlsSheet::kWholeRows), 1);
+  // The inserted rows take the record of the row above them.
+  EXPECT_EQ(sheet->getRowHeight(3), 600);
+  EXPECT_EQ(sheet->getRowHeight(4), 600);
+  EXPECT_EQ(sheet->getRowHeight(6), sheet->getDefaultRowHeight());
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getRowHeaderText(8))), "seven");
+  EXPECT_TRUE(sheet->getRowHeaderText(6).isEmpty());
+  ASSERT_NE(sheet->getMergedRange(3, 0), nullptr);
+  EXPECT_TRUE(sheet->getMergedRange(3, 0)->equals(at("A4:B8")));
+  ASSERT_NE(sheet->getMergedRange(11, 2), nullptr);
+  EXPECT_TRUE(sheet->getMergedRange(11, 2)->equals(at("C12:D13")));
+  EXPECT_NE(sheet->peekHyperlinks()->find(9, 4), nullptr);
+  EXPECT_EQ(sheet->peekHyperlinks()->find(7, 4), nullptr);
+  EXPECT_NE(sheet->peekComments()->find(9, 5), nullptr);
+  // Deleting rows that cut through an area keeps the rest merged; deleting
+  // all its rows removes it.
+  ASSERT_EQ(sheet->deleteCells(at("A5:A6"), xlsSheet::kWholeRows), 1);
+  EXPECT_TRUE(sheet->getMergedRange(3, 0)->equals(at("A4:B6")));
+  ASSERT_EQ(sheet->deleteCells(at("A10:A11"), xlsSheet::kWholeRows), 1);
+  EXPECT_EQ(sheet->getMergedRangeCount(), 1);
+  EXPECT_NE(sheet->peekComments()->find(7, 5), nullptr);
+  EXPECT_EQ(SheetUtf8(xlsTextBuffer(sheet->getRowHeaderText(6))), "seven");
+}
+
+TEST_F(SheetShiftTest, InsertedCellsTakeTheFormatsOfTheLineBefore) {
+  put(sheet, "B4", "x");
+  put(sheet, "C4", "y");
+  sheet->getCell(3, 1)->setFormatIndex(17);
+  ASSERT_EQ(sheet->insertCells(at("A5:A6"), xlsSheet::kWholeRows), 1);
+  for (int32_t r : {4, 5}) {
+    ASSERT_NE(sheet->getCell(r, 1), nullptr) << r;
+    EXPECT_EQ(sheet->getCell(r, 1)->getFormatIndex(), 17);
+    EXPECT_EQ(sheet->getCell(r, 1)->getType(), xlsValue::kEmpty);
+    EXPECT_EQ(sheet->getCell(r, 2), nullptr);  // the default format needs no cell
+  }
+}
+
+TEST_F(SheetShiftTest, NothingLeavesTheGrid) {
+  // Content at the last row refuses an insertion of rows.
+  put(sheet, "A65536", "last");
+  EXPECT_EQ(sheet->insertCells(at("A1"), xlsSheet::kWholeRows), xlsSheet::kEditPushedOut);
+  EXPECT_NE(sheet->getCell(65535, 0), nullptr);
+  // A formatted empty cell and a merged area there are dropped instead.
+  sheet->removeCell(65535, 0);
+  sheet->ensureCells(65535, 2, 65535, 2, 17);
+  sheet->addMergedRanges(at("E65535:F65536"));
+  sheet->addMergedRanges(at("E100:F65534"));
+  sheet->rebuildMergedCells();
+  put(sheet, "K1", "=A65536+A1");
+  ASSERT_EQ(sheet->insertCells(at("A1"), xlsSheet::kWholeRows), 1);
+  EXPECT_LE(sheet->getCount(), 65536);
+  EXPECT_EQ(sheet->getCell(65535, 2), nullptr);
+  EXPECT_EQ(formula(sheet, "K2"), "#REF!+A2");
+  for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) EXPECT_LE(sheet->getMergedRangeAt(i)->row2, 65535);
+  EXPECT_EQ(sheet->getMergedRangeCount(), 1);
+  // Deleting every row leaves an empty, valid sheet.
+  ASSERT_EQ(sheet->deleteCells(xlsRange(0, 0, 65535, 255), xlsSheet::kWholeRows), 1);
+  EXPECT_EQ(sheet->getCount(), 0);
+  EXPECT_EQ(sheet->getMergedRangeCount(), 0);
+  EXPECT_EQ(sheet->getRowHeight(0), sheet->getDefaultRowHeight());
+  put(sheet, "A1", "again");
+  EXPECT_EQ(sheet->getCount(), 1);
+}
+
+TEST_F(SheetShiftTest, ProtectedCellsRefuseTheMove) {
+  put(sheet, "A3", "locked");
+  sheet->setProtected(true);
+  EXPECT_EQ(sheet->insertCells(at("A1"), xlsSheet::kWholeRows), xlsSheet::kEditProtected);
+  EXPECT_EQ(sheet->deleteCells(at("A1"), xlsSheet::kWholeRows), xlsSheet::kEditProtected);
+  EXPECT_NE(sheet->getCell(2, 0), nullptr);
+}
+
+TEST_F(SheetShiftTest, ValuesStayWhenRowsAndColumnsComeAndGo) {
+  for (int32_t r = 1; r <= 10; ++r) put(sheet, "A" + std::to_string(r), std::to_string(r));
+  put(sheet, "B1", "=SUM(A1:A10)");
+  put(sheet, "C5", "=A5*2");
+  put(sheet, "D1", "=INDEX(A1:A10,1)");
+  put(sheet, "F1", "=A5");
+  recalc();
+  EXPECT_EQ(number(sheet, "B1"), 55);
+  ASSERT_EQ(sheet->insertCells(at("A3:A4"), xlsSheet::kWholeRows), 1);
+  ASSERT_EQ(sheet->insertCells(at("A1"), xlsSheet::kWholeColumns), 1);
+  recalc();
+  EXPECT_EQ(number(sheet, "C1"), 55);
+  EXPECT_EQ(number(sheet, "D7"), 10);
+  EXPECT_EQ(number(sheet, "E1"), 1);
+  EXPECT_EQ(number(sheet, "G1"), 5);
+  // Row 7 held the 5 and the formula that doubled it.
+  ASSERT_EQ(sheet->deleteCells(at("A7"), xlsSheet::kWholeRows), 1);
+  recalc();
+  EXPECT_EQ(number(sheet, "C1"), 50);
+  EXPECT_EQ(sheet->getCell(6, 3), nullptr);
+  EXPECT_EQ(formula(sheet, "G1"), "#REF!");
+  EXPECT_EQ(sheet->getCell(0, 6)->getType(), xlsValue::kError);
+}

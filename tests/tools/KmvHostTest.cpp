@@ -1,0 +1,383 @@
+// The command-line host as its users run it (a process of its own over the
+// shipped library): page images of each page's own size, the exit status
+// and message of every way a file can fail to open, the folders --out
+// makes, and a script replaying host actions that writes what the plain
+// run writes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tools/kmvhost/KmvExitStatus.h"
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* t = std::getenv("TEST_TMPDIR");
+    if (t == nullptr || *t == 0) t = std::getenv("TMPDIR");
+    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-host-XXXXXX";
+    std::vector<char> b(pattern.begin(), pattern.end());
+    b.push_back('\0');
+    m_path = mkdtemp(b.data()) ? b.data() : "";
+  }
+  ~TempDir() {
+    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
+  }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+std::string quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+struct HostRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the host with `args` (already quoted where needed) in `dir`.
+HostRun runHost(const std::string& dir, const std::string& args, const std::string& input = "") {
+  const std::string outFile = dir + "/.stdout", errFile = dir + "/.stderr";
+  std::string cmd = "cd " + quote(dir) + " && " + quote(KR_KMVHOST) + " --lib " +
+                    quote(KR_ENGINE_LIBRARY) + " " + args + " >" + quote(outFile) + " 2>" +
+                    quote(errFile);
+  if (!input.empty()) {
+    std::ofstream(dir + "/.stdin") << input;
+    cmd += " <" + quote(dir + "/.stdin");
+  }
+  HostRun r;
+  const int raw = std::system(cmd.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = KrReadFile(outFile);
+  r.err = KrReadFile(errFile);
+  return r;
+}
+
+// The width and height in a PNG file's header; false when it is not one.
+bool pngSize(const std::string& path, int& width, int& height) {
+  const std::string b = KrReadFile(path);
+  if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return false;
+  auto be = [&](size_t at) {
+    return (unsigned(uint8_t(b[at])) << 24) | (unsigned(uint8_t(b[at + 1])) << 16) |
+           (unsigned(uint8_t(b[at + 2])) << 8) | unsigned(uint8_t(b[at + 3]));
+  };
+  width = int(be(16));
+  height = int(be(20));
+  return true;
+}
+
+// A one-page PDF with the given media box and /Rotate, showing one line.
+std::string writePdf(const std::string& path, int width, int height, int rotate) {
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::to_string(width) + " " +
+          std::to_string(height) + "]" + (rotate ? " /Rotate " + std::to_string(rotate) : "") +
+          " /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+      "", "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
+  const std::string content = "BT /F1 24 Tf 72 300 Td (Page) Tj ET";
+  objects[3] =
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+  std::string out = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t o : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  std::ofstream(path, std::ios::binary) << out;
+  return path;
+}
+
+std::string corpus(const std::string& name) { return KrCorpusDir() + "/" + name; }
+
+class KmvHost : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_FALSE(m_dir.path().empty()); }
+  const std::string& dir() const { return m_dir.path(); }
+  TempDir m_dir;
+};
+
+// ---- Page images of the page's own size ------------------------------------
+
+TEST_F(KmvHost, EveryPageImageHasItsPagesSize) {
+  writePdf(dir() + "/portrait.pdf", 612, 792, 0);
+  writePdf(dir() + "/turned.pdf", 612, 792, 90);
+  writePdf(dir() + "/landscape.pdf", 842, 595, 0);
+  struct Case {
+    std::string file;
+    std::string options;
+    int page, width, height;
+  };
+  const Case cases[] = {
+      // 4:3 and 16:9 slides of 10 and 13.33 inches.
+      {corpus("pptx/SampleShow.pptx"), "", 1, 960, 720},
+      {corpus("pptx/SampleShow.pptx"), "", 2, 960, 720},
+      {corpus("pptx/SmartArt.pptx"), "", 1, 1280, 720},
+      // Letter and A4 word-processor pages.
+      {corpus("docx/DiffFirstPageHeadFoot.docx"), "", 1, 816, 1056},
+      {corpus("docx/DiffFirstPageHeadFoot.docx"), "", 2, 816, 1056},
+      {corpus("docx/Headers.docx"), "", 1, 794, 1123},
+      {corpus("docx/DiffFirstPageHeadFoot.docx"), "--dpi 150", 1, 1275, 1650},
+      {corpus("docx/DiffFirstPageHeadFoot.docx"), "--width 408", 1, 408, 528},
+      // PDF pages at their crop box, turned by /Rotate.
+      {dir() + "/portrait.pdf", "", 1, 816, 1056},
+      {dir() + "/turned.pdf", "", 1, 1056, 816},
+      {dir() + "/landscape.pdf", "", 1, 1122, 793},
+      // A sheet page: A4 paper, or wider when its cells are.
+      {corpus("xlsx/SampleSS.xlsx"), "", 1, 794, 1123},
+      // A plain text has no page size of its own: an A4 page.
+      {corpus("text/sample-english.bom.txt"), "", 1, 794, 1123},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " " + c.options + " page " + std::to_string(c.page));
+    const std::string out = dir() + "/pages";
+    std::system(("rm -rf " + quote(out)).c_str());
+    const HostRun r = runHost(dir(), "--out " + quote(out) + " --pages " + std::to_string(c.page) +
+                                         " " + c.options + " " + quote(c.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+    int w = 0, h = 0;
+    char name[32];
+    std::snprintf(name, sizeof name, "/page-%04d.png", c.page);
+    ASSERT_TRUE(pngSize(out + name, w, h));
+    EXPECT_EQ(w, c.width);
+    EXPECT_EQ(h, c.height);
+  }
+}
+
+// The images of a parallel run are the serial run's, file by file.
+TEST_F(KmvHost, ParallelPngWritingGivesTheSerialFiles) {
+  const std::string doc = corpus("docx/DiffFirstPageHeadFoot.docx");
+  ASSERT_EQ(runHost(dir(), "--jobs 0 --out serial " + quote(doc)).status, kKmvExitOk);
+  ASSERT_EQ(runHost(dir(), "--jobs 4 --out parallel " + quote(doc)).status, kKmvExitOk);
+  for (const char* name : {"/page-0001.png", "/page-0002.png"}) {
+    const std::string serial = KrReadFile(dir() + "/serial" + name);
+    ASSERT_FALSE(serial.empty()) << name;
+    EXPECT_TRUE(KrReadFile(dir() + "/parallel" + name) == serial) << name << " differs";
+  }
+}
+
+// ---- Why a file does not open ----------------------------------------------
+
+TEST_F(KmvHost, EachFailureHasItsStatusAndMessage) {
+  const std::string enc = KrCorpusDir() + "/encrypted/";
+  std::ofstream(dir() + "/notes.xyz") << "not a document kind the engine knows\n";
+  std::system(("mkdir -p " + quote(dir() + "/folder.docx")).c_str());
+  std::ofstream(dir() + "/right") << "Password1234_\n";
+  std::ofstream(dir() + "/wrong") << "Password9999\n";
+  std::ofstream(dir() + "/hello") << "hello\n";
+  std::ofstream(dir() + "/badhello") << "goodbye\n";
+  struct Case {
+    std::string args;
+    int status;
+    const char* message;  // a part of the last stderr line
+  };
+  const Case cases[] = {
+      {quote(dir() + "/absent.docx"), kKmvExitUnreadable, "cannot read the file"},
+      {quote(dir() + "/folder.docx"), kKmvExitUnreadable, "is a folder, not a document"},
+      {quote(dir() + "/notes.xyz"), kKmvExitUnknownKind, "not a document the engine opens"},
+      {quote(enc + "msoffcrypto-example_password.docx"), kKmvExitNeedsPassword, "--password-file"},
+      {"--password-file wrong " + quote(enc + "msoffcrypto-example_password.docx"),
+       kKmvExitWrongPassword, "the password is wrong"},
+      {"--password-file right " + quote(enc + "msoffcrypto-example_password.docx"), kKmvExitOk, ""},
+      {quote(enc + "poi-Password_Protected-hello.ppt"), kKmvExitNeedsPassword, "password"},
+      {"--password-file badhello " + quote(enc + "poi-Password_Protected-hello.ppt"),
+       kKmvExitWrongPassword, "wrong"},
+      {"--password-file hello " + quote(enc + "poi-Password_Protected-hello.ppt"), kKmvExitOk, ""},
+      {quote(enc + "poi-xor-encryption-abc.xls"), kKmvExitNeedsPassword, "password"},
+      {"--password-file - " + quote(enc + "msoffcrypto-example_password.docx"), kKmvExitOk, ""},
+      {quote(corpus("pdf/hostile/pdfium-bug_1324189.pdf")), kKmvExitDamaged, "damaged"},
+      {"--dpi 0 " + quote(corpus("docx/Headers.docx")), kKmvExitUsage, "--dpi takes a number"},
+      {"--frobnicate " + quote(corpus("docx/Headers.docx")), kKmvExitUsage, "unknown option"},
+      {"", kKmvExitUsage, "no document"},
+      {"--script " + quote(dir() + "/no-script"), kKmvExitUsage, "cannot read the script"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const bool stdinPassword = c.args.rfind("--password-file - ", 0) == 0;
+    const HostRun r =
+        runHost(dir(), "--out out --pages 1 " + c.args, stdinPassword ? "Password1234_\n" : "");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    // The password never shows in what the host prints.
+    EXPECT_EQ(r.err.find("Password1234_"), std::string::npos);
+    EXPECT_EQ(r.out.find("Password1234_"), std::string::npos);
+  }
+}
+
+TEST_F(KmvHost, TheOutputFolderIsMadeWithTheFoldersAboveIt) {
+  const std::string doc = corpus("docx/Headers.docx");
+  HostRun r = runHost(dir(), "--out a/b/c --pages 1 " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  int w = 0, h = 0;
+  EXPECT_TRUE(pngSize(dir() + "/a/b/c/page-0001.png", w, h));
+  // A file where a folder should be is refused before any work.
+  std::ofstream(dir() + "/plain") << "x";
+  r = runHost(dir(), "--out plain/sub --pages 1 " + quote(doc));
+  EXPECT_EQ(r.status, kKmvExitFailed);
+  EXPECT_NE(r.err.find("plain is not a folder"), std::string::npos) << r.err;
+}
+
+// ---- Scripts -----------------------------------------------------------------
+
+// Opening a text, moving with keys, zooming and going to page 3 change
+// nothing the render writes: the pages are the plain run's, byte for byte.
+TEST_F(KmvHost, AScriptThatMovesAndZoomsRendersWhatThePlainRunWrites) {
+  const std::string text = std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt";
+  ASSERT_EQ(runHost(dir(), "--out plain " + quote(text)).status, kKmvExitOk);
+  std::ofstream(dir() + "/steps.kmv") << "# move about, then write every page\n"
+                                         "key Down\nkey PageDown\nkey Right shift\n"
+                                         "zoom 150\nscroll 0 40\ngoto 3\nwait\n"
+                                         "query pages\nrender scripted\necho done\n";
+  const HostRun r = runHost(dir(), "--script steps.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("render: 4 pages written to scripted"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pages 4\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("done\n"), std::string::npos) << r.out;
+  for (int page = 1; page <= 4; ++page) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/page-%04d.png", page);
+    const std::string plain = KrReadFile(dir() + "/plain" + name);
+    ASSERT_FALSE(plain.empty()) << name;
+    EXPECT_TRUE(KrReadFile(dir() + "/scripted" + name) == plain) << name << " differs";
+  }
+}
+
+TEST_F(KmvHost, AScriptSwitchesAViewerFileToTheReflowViewAndBack) {
+  const std::string file = std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/text.kmv";
+  std::ofstream(dir() + "/flow.kmv") << "reflow on\nrender flowed 1\nreflow on\nreflow off\n"
+                                        "render laid 1\nreflow off\ntap 120 120\necho end\n";
+  const HostRun r = runHost(dir(), "--strict --script flow.kmv " + quote(file));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string flowed = KrReadFile(dir() + "/flowed/page-0001.png");
+  const std::string laid = KrReadFile(dir() + "/laid/page-0001.png");
+  ASSERT_FALSE(flowed.empty());
+  ASSERT_FALSE(laid.empty());
+  EXPECT_FALSE(flowed == laid) << "the reflowed page is drawn anew";
+}
+
+TEST_F(KmvHost, ScriptFaultsAndRefusalsAreReportedWithTheirLine) {
+  const std::string text = std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt";
+  // A bad line stops the script before its first action.
+  std::ofstream(dir() + "/bad.kmv") << "render early\nzoom lots\n";
+  HostRun r = runHost(dir(), "--script bad.kmv " + quote(text));
+  EXPECT_EQ(r.status, kKmvExitUsage);
+  EXPECT_NE(r.err.find("bad.kmv:2: bad number 'lots' for PERCENT"), std::string::npos) << r.err;
+  EXPECT_TRUE(KrReadFile(dir() + "/early/page-0001.png").empty());
+  // A page the document does not have is not done: the script goes on,
+  // or stops with --strict.
+  std::ofstream(dir() + "/far.kmv") << "goto 999\necho after\n";
+  r = runHost(dir(), "--script far.kmv " + quote(text));
+  EXPECT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.err.find("far.kmv:1: goto: "), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("after"), std::string::npos);
+  r = runHost(dir(), "--strict --script far.kmv " + quote(text));
+  EXPECT_EQ(r.status, kKmvExitNotDone) << r.err;
+  EXPECT_EQ(r.out.find("after"), std::string::npos);
+  // A script from standard input, opening its own document; a failed open
+  // ends it with the open's status.
+  r = runHost(dir(), "--script -", "open " + text + "\nquery pages\nopen " + dir() + "/none.txt\n");
+  EXPECT_EQ(r.status, kKmvExitUnreadable) << r.err;
+  EXPECT_NE(r.out.find("pages 4"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("-:3: open: "), std::string::npos) << r.err;
+}
+
+// The output actions: a document saved as text and as a web archive (both
+// reopen), a kind without writer refused with the old file kept, the pages
+// printed, the screen captured, the summary, a bookclip and a label, and a
+// close and reopen.
+TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
+  const std::string docx = KrCorpusDir() + "/docx/documentProperties.docx";
+  if (KrReadFile(docx).empty()) GTEST_SKIP() << "corpus file missing: " << docx;
+  std::ofstream(dir() + "/keep.docx") << "original";
+  const std::string d = dir();
+  std::ofstream(d + "/out.kmv") << "open " + docx + "\nsummary\n" + "save " + d + "/out.txt\n" +
+                                       "save " + d + "/out.mht\n" + "save " + d + "/keep.docx\n" +
+                                       "export-pdf " + d + "/out.pdf 1\n" + "print prints png\n" +
+                                       "capture " + d + "/screen.png png\n" +
+                                       "bookclip save first\nbookclip save first\n" +
+                                       "label my document\nclose\n" + "open " + d +
+                                       "/out.txt\nquery pages\n" + "open " + d +
+                                       "/out.mht\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script out.kmv");
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("title Hello World\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("author Paolo Mottadelli\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("words 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(KrReadFile(dir() + "/out.txt").compare(0, 2, "\xFF\xFE"), 0);
+  EXPECT_EQ(KrReadFile(dir() + "/out.mht").rfind("MIME-Version: 1.0", 0), 0u);
+  EXPECT_EQ(KrReadFile(dir() + "/keep.docx"), "original");
+  EXPECT_TRUE(KrReadFile(dir() + "/keep.docx.qbk").empty());
+  EXPECT_NE(r.err.find("out.kmv:5: save: save failed"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("out.kmv:6: export-pdf: export-pdf failed (engine status -1): this build "
+                       "has no PDF writer"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(KrReadFile(dir() + "/out.pdf").empty());
+  EXPECT_NE(r.out.find("print: 1 pages written to prints\n"), std::string::npos) << r.out;
+  int w = 0, h = 0;
+  EXPECT_TRUE(pngSize(dir() + "/prints/printimg_0001.png", w, h));
+  EXPECT_EQ(w, 793);  // A4 at the engine's 96 dpi
+  EXPECT_EQ(h, 1122);
+  EXPECT_TRUE(pngSize(dir() + "/screen.png", w, h));
+  EXPECT_NE(r.err.find("out.kmv:10: bookclip: the name is taken"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("label"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("pages 1\npages 1\n"), std::string::npos) << r.out;
+}
+
+// A script edits a text: typing at the end, a deletion, a selection by key,
+// typing over it, a string from the input method, undo and redo, each read
+// back as the selected text of select-all.
+TEST_F(KmvHost, AScriptEditsATextAndUndoesAndRedoesTheEdits) {
+  const std::string doc = dir() + "/edit.txt";
+  std::ofstream(doc) << "Hello world.\nSecond paragraph here.\n";
+  std::ofstream(dir() + "/edit.kmv") << "query modified\n"
+                                        "select-all\nquery selection\n"
+                                        "key End ctrl\ntype abc\nquery modified\n"
+                                        "key Back\nkey Left shift\nquery selection\n"
+                                        "type Z\nselect-all\nquery selection\n"
+                                        "key Home ctrl\ninsert \"x\\\\y \"\nkey Return\n"
+                                        "select-all\nquery selection\n"
+                                        "undo\nundo\nundo\nundo\nundo\nundo\n"
+                                        "select-all\nquery selection\n"
+                                        "redo\nselect-all\nquery selection\n"
+                                        "caret-show 0\ncaret-show 1\nkey Escape\necho end\n";
+  const HostRun r = runHost(dir(), "--script edit.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "modified 0\n"
+      "selection Hello world.\\nSecond paragraph here.\n"
+      "modified 1\n"
+      "selection b\n"
+      "selection Hello world.\\nSecond paragraph here.aZ\n"
+      "selection x\\\\y \\nHello world.\\nSecond paragraph here.aZ\n"
+      "selection Hello world.\\nSecond paragraph here.\n"
+      "selection Hello world.\\nSecond paragraph here.abc\n"
+      "end\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("edit.kmv:31: key: the engine takes no Escape key"), std::string::npos)
+      << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The host's PNG writer: images encoded on worker threads are written in
+// the order they were handed over, byte for byte as the serial writer
+// writes them, with a bounded number waiting; a failed write stops the
+// queue at that image. (Also run under ThreadSanitizer.)
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tools/kmvhost/KmvPng.h"
+
+namespace {
+
+class TempDir {
+ public:
+  TempDir() {
+    const char* t = std::getenv("TEST_TMPDIR");
+    if (t == nullptr || *t == 0) t = std::getenv("TMPDIR");
+    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-png-XXXXXX";
+    std::vector<char> b(pattern.begin(), pattern.end());
+    b.push_back('\0');
+    m_path = mkdtemp(b.data()) ? b.data() : "";
+  }
+  ~TempDir() {
+    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
+  }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// An RGB565 page image: a flat background with text-like strokes and a
+// gradient band, different for every seed.
+std::vector<uint8_t> pageImage(int width, int height, unsigned seed) {
+  std::vector<uint8_t> px(size_t(width) * size_t(height) * 2, 0xFF);
+  unsigned state = seed * 2654435761u + 1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      state = state * 1103515245u + 12345u;
+      uint16_t v = 0xFFFF;
+      if ((y / 12) % 3 == 0 && (state >> 24) < 90) v = 0x0000;  // strokes
+      if (y > height - 20) v = static_cast<uint16_t>(((x * 31 / width) << 11) | (seed & 0x3F) << 5);
+      px[(size_t(y) * width + x) * 2] = static_cast<uint8_t>(v);
+      px[(size_t(y) * width + x) * 2 + 1] = static_cast<uint8_t>(v >> 8);
+    }
+  }
+  return px;
+}
+
+struct Page {
+  int width, height;
+};
+const Page kPages[] = {{300, 400}, {400, 300}, {123, 77}, {640, 480}, {1, 1},
+                       {300, 400}, {257, 33},  {96, 128}, {500, 700}, {64, 64}};
+
+std::string name(const std::string& dir, size_t i) {
+  char n[32];
+  std::snprintf(n, sizeof n, "/p%02zu.png", i);
+  return dir + n;
+}
+
+TEST(KmvPngQueue, ParallelWritesGiveTheSerialBytes) {
+  TempDir serial, parallel;
+  ASSERT_FALSE(serial.path().empty());
+  for (size_t i = 0; i < std::size(kPages); ++i) {
+    const std::vector<uint8_t> px = pageImage(kPages[i].width, kPages[i].height, unsigned(i));
+    std::string error;
+    ASSERT_TRUE(KmvWritePng(name(serial.path(), i), px.data(), kPages[i].width, kPages[i].height,
+                            kPages[i].width * 2, error))
+        << error;
+  }
+  for (const int workers : {0, 1, 3, 8}) {
+    SCOPED_TRACE(workers);
+    {
+      KmvPngQueue queue(workers, kKmvDefaultPngLevel, 2);
+      std::string error;
+      for (size_t i = 0; i < std::size(kPages); ++i) {
+        ASSERT_TRUE(queue.add(name(parallel.path(), i),
+                              pageImage(kPages[i].width, kPages[i].height, unsigned(i)),
+                              kPages[i].width, kPages[i].height, error))
+            << error;
+      }
+      ASSERT_TRUE(queue.finish(error)) << error;
+      EXPECT_EQ(queue.written(), int(std::size(kPages)));
+    }
+    for (size_t i = 0; i < std::size(kPages); ++i) {
+      const std::string want = KrReadFile(name(serial.path(), i));
+      ASSERT_FALSE(want.empty());
+      EXPECT_TRUE(KrReadFile(name(parallel.path(), i)) == want) << "image " << i << " differs";
+      std::remove(name(parallel.path(), i).c_str());
+    }
+  }
+}
+
+// Every level gives a valid file of the same image; level 9 is no larger
+// than level 1 on a page image.
+TEST(KmvPngQueue, LevelsChangeOnlyTheCompression) {
+  const std::vector<uint8_t> px = pageImage(400, 500, 7);
+  std::vector<uint8_t> fast, small, stored;
+  std::string error;
+  ASSERT_TRUE(KmvEncodePng(fast, px.data(), 400, 500, 800, 1, error)) << error;
+  ASSERT_TRUE(KmvEncodePng(small, px.data(), 400, 500, 800, 9, error)) << error;
+  ASSERT_TRUE(KmvEncodePng(stored, px.data(), 400, 500, 800, 0, error)) << error;
+  EXPECT_LE(small.size(), fast.size());
+  EXPECT_GT(stored.size(), size_t(400) * 500 * 3);                       // level 0 stores the rows
+  EXPECT_FALSE(KmvEncodePng(fast, px.data(), 400, 500, 799, 1, error));  // a stride too short
+}
+
+// A page that cannot be written stops the queue: the pages before it are
+// written, the error names the page, and later pages are refused.
+TEST(KmvPngQueue, AFailedWriteStopsAtThatPage) {
+  TempDir dir;
+  for (const int workers : {0, 4}) {
+    SCOPED_TRACE(workers);
+    KmvPngQueue queue(workers, kKmvDefaultPngLevel, 3);
+    std::string error;
+    ASSERT_TRUE(queue.add(dir.path() + "/ok1.png", pageImage(50, 50, 1), 50, 50, error));
+    ASSERT_TRUE(queue.add(dir.path() + "/missing/bad.png", pageImage(50, 50, 2), 50, 50, error) ||
+                workers == 0);
+    bool refused = false;
+    for (int i = 0; i < 20 && !refused; ++i) {
+      refused = !queue.add(dir.path() + "/late" + std::to_string(i) + ".png", pageImage(50, 50, 3),
+                           50, 50, error);
+      if (!refused) queue.finish(error);
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(queue.finish(error));
+    EXPECT_NE(error.find("missing/bad.png"), std::string::npos) << error;
+    EXPECT_EQ(queue.written(), 1);
+    EXPECT_FALSE(KrReadFile(dir.path() + "/ok1.png").empty());
+    EXPECT_TRUE(KrReadFile(dir.path() + "/late0.png").empty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The host's script parser: a table of good and bad lines against the
+// host's own action table, and whole scripts with their line numbers.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/kmvhost/KmvScript.h"
+
+namespace {
+
+struct Good {
+  const char* line;
+  const char* action;              // null: a blank or comment line
+  std::vector<std::string> texts;  // each argument's text ("" when absent)
+};
+
+std::string argText(const KmvScriptStep& step, size_t i) {
+  return step.args[i].present ? step.args[i].text : "";
+}
+
+TEST(KmvScriptParser, GoodLinesGiveTheirActionAndArguments) {
+  const Good cases[] = {
+      {"", nullptr, {}},
+      {"   \t ", nullptr, {}},
+      {"# a comment", nullptr, {}},
+      {"  # indented comment", nullptr, {}},
+      {"render out", "render", {"out", ""}},
+      {"render out 3", "render", {"out", "3"}},
+      {"render out 2-5", "render", {"out", "2-5"}},
+      {"render \"my pages\" 4-", "render", {"my pages", "4-"}},
+      {"RENDER out", "render", {"out", ""}},
+      {"goto 3", "goto", {"3"}},
+      {"zoom 150\r", "zoom", {"150"}},
+      {"scroll -20 40", "scroll", {"-20", "40"}},
+      {"tap 10 20", "tap", {"10", "20"}},
+      {"reflow on", "reflow", {"on"}},
+      {"Reflow OFF", "reflow", {"OFF"}},
+      {"drag 1 2 300 400", "drag", {"1", "2", "300", "400"}},
+      {"key Down", "key", {"Down", "", ""}},
+      {"key pagedown shift", "key", {"pagedown", "shift", ""}},
+      {"key Home ctrl shift", "key", {"Home", "shift", "ctrl"}},
+      {"type Hello, world", "type", {"Hello, world"}},
+      {"type   two  spaces kept inside  ", "type", {"two  spaces kept inside"}},
+      {"type \"  lead and \\\"quote\\\"\\n\"", "type", {"  lead and \"quote\"\n"}},
+      {"type # not a comment", "type", {"# not a comment"}},
+      {"wait", "wait", {}},
+      {"query pages", "query", {"pages"}},
+      {"query Modified", "query", {"Modified"}},
+      {"echo", "echo", {""}},
+      {"echo done: 3 pages", "echo", {"done: 3 pages"}},
+      {"open ../shared/corpus/text/empty.txt", "open", {"../shared/corpus/text/empty.txt"}},
+  };
+  for (const Good& c : cases) {
+    SCOPED_TRACE(c.line);
+    KmvScriptStep step;
+    std::string error;
+    ASSERT_TRUE(KmvParseScriptLine(c.line, KmvScriptActions(), step, error)) << error;
+    if (c.action == nullptr) {
+      EXPECT_EQ(step.action, nullptr);
+      continue;
+    }
+    ASSERT_NE(step.action, nullptr);
+    EXPECT_STREQ(step.action->name, c.action);
+    ASSERT_EQ(step.args.size(), c.texts.size());
+    for (size_t i = 0; i < c.texts.size(); ++i) EXPECT_EQ(argText(step, i), c.texts[i]) << i;
+  }
+}
+
+TEST(KmvScriptParser, ArgumentsAreConvertedToTheirKinds) {
+  KmvScriptStep step;
+  std::string error;
+  ASSERT_TRUE(KmvParseScriptLine("render out 2-5", KmvScriptActions(), step, error));
+  EXPECT_EQ(step.args[1].first, 2);
+  EXPECT_EQ(step.args[1].last, 5);
+  ASSERT_TRUE(KmvParseScriptLine("render out 7-", KmvScriptActions(), step, error));
+  EXPECT_EQ(step.args[1].first, 7);
+  EXPECT_EQ(step.args[1].last, INT_MAX);
+  ASSERT_TRUE(KmvParseScriptLine("render out", KmvScriptActions(), step, error));
+  EXPECT_FALSE(step.args[1].present);
+  EXPECT_EQ(step.args[1].first, 1);
+  EXPECT_EQ(step.args[1].last, INT_MAX);
+  ASSERT_TRUE(KmvParseScriptLine("scroll -20 +40", KmvScriptActions(), step, error));
+  EXPECT_EQ(step.args[0].number, -20);
+  EXPECT_EQ(step.args[1].number, 40);
+  // Choices answer their index in the table's list, whatever the case.
+  ASSERT_TRUE(KmvParseScriptLine("key pageUP", KmvScriptActions(), step, error));
+  const long pageUp = step.args[0].number;
+  ASSERT_TRUE(KmvParseScriptLine("key PageUp", KmvScriptActions(), step, error));
+  EXPECT_EQ(step.args[0].number, pageUp);
+  ASSERT_TRUE(KmvParseScriptLine("key Escape ctrl", KmvScriptActions(), step, error));
+  EXPECT_FALSE(step.args[1].present);
+  EXPECT_TRUE(step.args[2].present);
+}
+
+struct Bad {
+  const char* line;
+  const char* message;  // a part of the error
+};
+
+TEST(KmvScriptParser, BadLinesSayWhatIsWrong) {
+  const Bad cases[] = {
+      {"frobnicate 3", "unknown action 'frobnicate'"},
+      {"\"render\" out", "unknown action"},
+      {"goto", "missing PAGE"},
+      {"goto three", "bad number 'three' for PAGE"},
+      {"goto 0", "PAGE must be from 1"},
+      {"goto 3.5", "bad number"},
+      {"goto 3 4", "unexpected argument '4'"},
+      {"goto 99999999999999999999", "bad number"},
+      {"zoom 0", "PERCENT must be from 1 to 4000"},
+      {"zoom 5000", "PERCENT must be from 1 to 4000"},
+      {"scroll 10", "missing DY"},
+      {"tap -1 5", "X must be from 0"},
+      {"drag 1 2 3", "missing Y2"},
+      {"render", "missing DIR"},
+      {"render out 5-2", "bad page range '5-2'"},
+      {"render out x", "bad page range"},
+      {"render out 0", "bad page range"},
+      {"key", "missing NAME"},
+      {"key Space", "unknown NAME 'Space' (one of Up, Down, Left"},
+      {"key Down shift shift", "'shift' given twice"},
+      {"key Down alt", "unexpected argument 'alt'"},
+      {"query colour", "unknown NAME 'colour'"},
+      {"reflow maybe", "(one of on, off)"},
+      {"reflow", "missing on|off"},
+      {"wait now", "unexpected argument 'now'"},
+      {"type \"open", "not closed"},
+      {"type \"a\"b", "must end at a blank"},
+      {"type \"a\" b", "unexpected text after the quoted argument"},
+      {"render \"a\\q\"", "unknown escape \\q"},
+      {"type", "missing TEXT"},
+  };
+  for (const Bad& c : cases) {
+    SCOPED_TRACE(c.line);
+    KmvScriptStep step;
+    std::string error;
+    EXPECT_FALSE(KmvParseScriptLine(c.line, KmvScriptActions(), step, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(KmvScriptParser, AScriptIsReadWholeAndAFaultNamesItsLine) {
+  std::istringstream good("# steps\nkey Down\n\nzoom 120\ngoto 3\nrender out\n");
+  std::vector<KmvScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(KmvParseScript(good, "steps.kmv", KmvScriptActions(), steps, error)) << error;
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0].line, 2);
+  EXPECT_EQ(steps[1].line, 4);
+  EXPECT_EQ(steps[3].line, 6);
+  EXPECT_STREQ(steps[3].action->name, "render");
+
+  std::istringstream bad("key Down\nzoom 120\ngoto page3\nrender out\n");
+  steps.clear();
+  EXPECT_FALSE(KmvParseScript(bad, "steps.kmv", KmvScriptActions(), steps, error));
+  EXPECT_EQ(error.rfind("steps.kmv:3: bad number 'page3' for PAGE", 0), 0u) << error;
+}
+
+// Every action of the table has a usage line the README can show, and
+// names stay unique (a second entry of one name would never be reached).
+TEST(KmvScriptParser, TheActionTableHasUniqueNamesAndUsageLines) {
+  const std::vector<KmvScriptAction>& table = KmvScriptActions();
+  for (size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(table[i].name);
+    EXPECT_NE(table[i].run, nullptr);
+    EXPECT_EQ(KmvFindScriptAction(table[i].name), &table[i]);
+    bool textSeen = false;
+    for (const KmvArgSpec& arg : table[i].args) {
+      // A text argument takes the rest of the line: only flags may follow
+      // it, and flags cannot be told from its words.
+      EXPECT_FALSE(textSeen) << "an argument after a text argument";
+      textSeen = arg.kind == KmvArg::kText;
+    }
+  }
+  EXPECT_EQ(KmvScriptUsage(*KmvFindScriptAction("render")), "render DIR [FIRST[-LAST]]");
+  EXPECT_EQ(KmvScriptUsage(*KmvFindScriptAction("key")), "key NAME [shift] [ctrl]");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+// The command-line host's scripts: a line-based list of host actions that
+// the host replays through the engine's exported interface.
+//
+// A line is an action name and its arguments, separated by blanks; blank
+// lines and lines starting with '#' are skipped. An argument with blanks in
+// it is written in double quotes ("a b", with \" \\ \n and \t inside). The
+// last argument of a text kind takes the rest of the line as it stands, or
+// one quoted argument.
+//
+// Every action is one entry of the action table (KmvScriptActions.cpp): its
+// name, its arguments and its body. The parser reads a whole script before
+// anything runs, so a bad line stops the script before its first action.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <istream>
+#include <string>
+#include <vector>
+
+// What an argument of an action is.
+enum class KmvArg {
+  kInteger,  // a whole number within [min, max]
+  kWord,     // one blank-free word (or one quoted one)
+  kText,     // the rest of the line (last argument only)
+  kPages,    // FIRST, FIRST-LAST or FIRST- (every page from FIRST)
+  kChoice,   // one of the words of `choices` ("a|b|c"), in any letter case
+  kFlag,     // the word `name` itself, present or not (flags follow the other arguments)
+};
+
+struct KmvArgSpec {
+  KmvArg kind;
+  const char* name;  // shown in messages; a flag's word
+  bool optional = false;
+  long min = LONG_MIN;  // kInteger: the accepted range
+  long max = LONG_MAX;
+  const char* choices = nullptr;  // kChoice
+};
+
+// One parsed argument.
+struct KmvArgValue {
+  bool present = false;
+  long number = 0;   // kInteger; kChoice: the index of the choice
+  std::string text;  // kWord, kText, kChoice (the word as written)
+  int first = 1;     // kPages
+  int last = INT_MAX;
+};
+
+class KmvScriptContext;
+
+// What an action came to.
+struct KmvActionResult {
+  enum Status { kDone, kNotDone, kFailed };
+  Status status = kDone;
+  std::string message;  // kNotDone: the engine's answer; kFailed: why the script stops
+  int exitStatus = 1;   // kFailed: the host's exit status (KmvExitStatus)
+
+  static KmvActionResult done() { return {}; }
+  static KmvActionResult notDone(std::string why) { return {kNotDone, std::move(why), 0}; }
+  static KmvActionResult failed(std::string why, int exitStatus = 1) {
+    return {kFailed, std::move(why), exitStatus};
+  }
+};
+
+using KmvArgs = std::vector<KmvArgValue>;
+using KmvActionFn = KmvActionResult (*)(KmvScriptContext& run, const KmvArgs& args);
+
+// One entry of the action table.
+struct KmvScriptAction {
+  const char* name;
+  std::vector<KmvArgSpec> args;
+  KmvActionFn run;
+};
+
+// The action table, in the order the README lists it.
+const std::vector<KmvScriptAction>& KmvScriptActions();
+// The actions of the engine's output and of the files it keeps (close,
+// save, export-pdf, print, thumbnail, capture, summary, bookclip, label).
+const std::vector<KmvScriptAction>& KmvOutputScriptActions();
+// The entry of an action name (exact, lower case), or null.
+const KmvScriptAction* KmvFindScriptAction(const std::string& name);
+// "name ARG [ARG]" as the messages show an action.
+std::string KmvScriptUsage(const KmvScriptAction& action);
+
+// One parsed line of a script.
+struct KmvScriptStep {
+  const KmvScriptAction* action = nullptr;  // null for a blank or comment line
+  KmvArgs args;
+  int line = 0;
+  std::string source;  // the line as written (for messages)
+};
+
+// Parses one line against `actions`: true with `step` filled (its action
+// null for a blank or comment line), or false with `error` saying what is
+// wrong (without the file and line, which the caller adds).
+bool KmvParseScriptLine(const std::string& line, const std::vector<KmvScriptAction>& actions,
+                        KmvScriptStep& step, std::string& error);
+// Parses a whole script; false with `error` as "NAME:LINE: what is wrong".
+bool KmvParseScript(std::istream& in, const std::string& name,
+                    const std::vector<KmvScriptAction>& actions, std::vector<KmvScriptStep>& steps,
+                    std::string& error);

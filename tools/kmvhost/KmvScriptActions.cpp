@@ -1,0 +1,511 @@
+// The action table of the host's scripts. One entry an action: its name,
+// its arguments and its body; the README's script table lists every entry.
+// An action builds the GUI-event records the host's I* functions would
+// build and hands them to the engine (KmvScriptContext::send steps the
+// timer until the engine is idle), or reads an exported query.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include "interface/KrGUIEventRecords.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvPng.h"
+#include "tools/kmvhost/KmvSession.h"
+#include "viewer/KrFrameImageDescription.h"
+
+namespace {
+
+using A = KmvArg;
+
+template <typename Record>
+Record cleared(uint16_t type) {
+  return KmvClearedRecord<Record>(type);
+}
+
+// A record of `size` bytes in the engine's little-endian layout.
+struct RawRecord {
+  uint8_t bytes[64] = {};
+  explicit RawRecord(uint16_t type) { put16(0, type); }
+  void put16(int at, uint16_t v) {
+    bytes[at] = static_cast<uint8_t>(v);
+    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  void put32(int at, int32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  }
+};
+
+// Record types of the text-input and caret events (16-byte records: +2 the
+// key or character, +6 a repeat count, +8 1 to extend the selection (or a
+// line break for Return), +12 1 with control).
+constexpr uint16_t kCharInsert = 273;      // types the character at +2
+constexpr uint16_t kCharDelete = 275;      // +2 8 deletes backward, another key forward
+constexpr uint16_t kCaretMoveFirst = 276;  // up, down, left, right, home, end, page up, page down
+// The editing records (ICaretShow, IRedoUndo, ISelectAll, IInsertString).
+constexpr uint16_t kCaretShow = 514;  // 32 bytes: +20 1 shows the caret, 0 hides it
+constexpr uint16_t kUndo = 263;       // 8 bytes: +4 1
+constexpr uint16_t kRedo = 264;       // 8 bytes: +4 0
+constexpr uint16_t kSelectAll = 288;  // 8 bytes
+constexpr uint16_t kInsertString = 538;  // 528 bytes: UTF-8 from +2, +516 final, +520 kept, +524 units
+constexpr size_t kInsertStringBytes = 512;
+
+// The keys a script names (Windows virtual-key names), in the order of
+// the key choice below: the caret moves go as caret events, Back and Delete
+// as deletions, Return and Tab as typed characters; Escape has no record.
+struct KeyRow {
+  uint16_t caretMove;  // 0: sent as a key code
+  uint16_t virtualKey;
+};
+constexpr const char* kKeyNames =
+    "Up|Down|Left|Right|Home|End|PageUp|PageDown|Return|Back|Delete|Tab|Escape";
+constexpr KeyRow kKeys[] = {
+    {kCaretMoveFirst + 0, 0x26},
+    {kCaretMoveFirst + 1, 0x28},
+    {kCaretMoveFirst + 2, 0x25},
+    {kCaretMoveFirst + 3, 0x27},
+    {kCaretMoveFirst + 4, 0x24},
+    {kCaretMoveFirst + 5, 0x23},
+    {kCaretMoveFirst + 6, 0x21},
+    {kCaretMoveFirst + 7, 0x22},
+    {0, 0x0D},
+    {0, 0x08},
+    {0, 0x2E},
+    {0, 0x09},
+    {0, 0x1B},
+};
+
+KmvActionResult sendKey(KmvScriptContext& run, const KeyRow& key, bool shift, bool ctrl) {
+  if (key.caretMove == 0 && key.virtualKey == 0x1B) {
+    return KmvActionResult::notDone("the engine takes no Escape key");
+  }
+  const bool deletion = key.caretMove == 0 && (key.virtualKey == 0x08 || key.virtualKey == 0x2E);
+  RawRecord r(key.caretMove != 0 ? key.caretMove : deletion ? kCharDelete : kCharInsert);
+  if (key.caretMove == 0) r.put16(2, key.virtualKey);
+  if (deletion) r.put16(6, 1);
+  // The selection and control flags go with caret moves and with the tab
+  // key, as the host's key functions send them; shift+Return is a line
+  // break.
+  if (key.caretMove != 0 || key.virtualKey == 0x09) {
+    r.put32(8, shift ? 1 : 0);
+    r.put32(12, ctrl ? 1 : 0);
+  } else if (key.virtualKey == 0x0D && shift) {
+    r.put32(8, 1);
+  }
+  return run.send(r.bytes);
+}
+
+// A record of a type and size with one 32-bit word set.
+KmvActionResult sendWord(KmvScriptContext& run, uint16_t type, int at, int32_t value) {
+  RawRecord r(type);
+  r.put32(at, value);
+  return run.send(r.bytes);
+}
+
+// The UTF-8 text in records of at most kInsertStringBytes bytes, cut
+// between characters; each is a finished string of its own.
+KmvActionResult insertText(KmvScriptContext& run, const std::string& text);
+
+// One pointer action (IHIDAction): 0 press, 1 move, 2 release.
+KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y) {
+  auto r = cleared<KrHIDActionEvent>(kKrEvHIDAction);
+  r.nArg1 = action;
+  r.nArg2 = static_cast<int32_t>(x);
+  r.nArg3 = static_cast<int32_t>(y);
+  return run.send(&r);
+}
+
+// The UTF-16 units of UTF-8 text (a byte that does not start a well-formed
+// sequence becomes U+FFFD).
+std::u16string utf16(const std::string& text) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    int extra = -1;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      extra = 0, cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      extra = 1, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3, cp = c & 0x07;
+    }
+    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < text.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const unsigned char n = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
+      ok = (n & 0xC0) == 0x80;
+      cp = (cp << 6) | (n & 0x3F);
+    }
+    if (!ok || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      out.push_back(u'\xFFFD');
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+const char* formatName(int code) {
+  switch (code) {
+    case 1:
+      return "html";
+    case 2:
+      return "hwp";
+    case 3:
+      return "doc";
+    case 4:
+      return "txt";
+    case 7:
+      return "rtf";
+    case 10:
+      return "xls";
+    case 11:
+      return "ppt";
+    case 12:
+      return "pdf";
+    case 14:
+      return "mht";
+    case 15:
+      return "docx";
+    case 19:
+      return "xlsx";
+    case 20:
+      return "pptx";
+    default:
+      return code == 0 ? "none" : "other";
+  }
+}
+
+constexpr const char* kQueries = "pages|page|zoom|kind|modified|selection";
+
+// The selected text on one line: a paragraph mark as \n, a backslash as \\.
+std::string oneLine(const char* text) {
+  std::string out;
+  for (const char* c = text; *c != 0; ++c) {
+    if (*c == '\r' && c[1] == '\n') continue;
+    if (*c == '\n' || *c == '\r') {
+      out += "\\n";
+    } else if (*c == '\\') {
+      out += "\\\\";
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+KmvActionResult insertText(KmvScriptContext& run, const std::string& text) {
+  size_t at = 0;
+  do {
+    size_t end = std::min(text.size(), at + kInsertStringBytes);
+    // Never inside a character: back to the start of one.
+    while (end < text.size() && end > at && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+      --end;
+    }
+    const std::string piece = text.substr(at, end - at);
+    std::vector<uint8_t> r(528, 0);
+    r[0] = static_cast<uint8_t>(kInsertString);
+    r[1] = static_cast<uint8_t>(kInsertString >> 8);
+    std::memcpy(r.data() + 2, piece.data(), piece.size());
+    auto put32 = [&r](size_t off, int32_t v) {
+      for (int i = 0; i < 4; ++i) r[off + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    };
+    put32(516, 1);
+    put32(520, 0);
+    put32(524, static_cast<int32_t>(utf16(piece).size()));
+    KmvActionResult done = run.send(r.data());
+    if (done.status != KmvActionResult::kDone) return done;
+    at = end;
+  } while (at < text.size());
+  return KmvActionResult::done();
+}
+
+// The preview samples a script asks for: the character sample (event 290,
+// answered with message 283), the border sample (291, 284) and the cell
+// sample (359, 320), each with a fixed request that shows its decorations.
+struct PreviewKind {
+  uint16_t event;
+  int32_t message;
+};
+constexpr PreviewKind kPreviews[] = {{290, 283}, {291, 284}, {359, 320}};
+
+// The image of the last preview answer, copied while it is delivered.
+struct PreviewImage {
+  int32_t message = 0;
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+};
+PreviewImage g_preview;
+
+KmvActionResult preview(KmvScriptContext& run, int kind, const std::string& path) {
+  const PreviewKind& k = kPreviews[kind];
+  RawRecord r(k.event);
+  const int at = kKrPreviewEventRequestOffset;
+  if (k.event == 291) {
+    r.put16(at + 0, 200);
+    r.put16(at + 2, 120);
+    r.put32(at + 4, 0x100 | 0x400 | 0x800);  // fill, line style and edges given
+    r.put32(at + 8, 0xF0E0D0);
+    r.put32(at + 12, 1 | 2 | 4 | 8 | 16 | 32);
+    r.put32(at + 16, 2);  // thick
+    r.put32(at + 20, 4);
+  } else {
+    r.put16(at + 0, k.event == 290 ? 320 : 200);
+    r.put16(at + 2, k.event == 290 ? 80 : 120);
+    r.put32(at + 4, 18);
+    r.put32(at + 8, k.event == 290 ? 0x1000 | 0x80 | 0x400 : 0x2000);  // underline, strike, bold
+    r.put32(at + 12, 0x000000);
+    r.put32(at + 16, 0xFFFFFF);
+    r.put32(at + 20, 0x0000C0);
+    std::memcpy(r.bytes + at + 28, "Arial", 5);
+    if (k.event == 359) r.bytes[at + 63] = 1;  // "123%"
+  }
+  g_preview = PreviewImage();
+  run.session().setMessageListener([](const KrHostMessageView& m) {
+    if (m.nCode != 283 && m.nCode != 284 && m.nCode != 320) return;
+    if (m.pPayload == nullptr) return;
+    KrFrameImageDescription d;
+    std::memcpy(&d, m.pPayload, sizeof d);
+    g_preview.message = m.nCode;
+    if (d.pixels == nullptr || d.width < 1 || d.height < 1 || d.width > 4096 || d.height > 4096 ||
+        d.rowBytes < d.width * 2) {
+      return;
+    }
+    g_preview.width = d.width, g_preview.height = d.height;
+    const auto* rows = reinterpret_cast<const uint8_t*>(d.pixels);
+    g_preview.pixels.resize(size_t(d.width) * 2 * size_t(d.height));
+    for (int y = 0; y < d.height; ++y) {
+      std::memcpy(g_preview.pixels.data() + size_t(y) * d.width * 2, rows + size_t(y) * d.rowBytes,
+                  size_t(d.width) * 2);
+    }
+  });
+  KmvActionResult sent = run.send(r.bytes);
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (g_preview.message != k.message) return KmvActionResult::notDone("no preview answer arrived");
+  if (g_preview.pixels.empty()) return KmvActionResult::notDone("the preview answer had no image");
+  std::string error;
+  if (!KmvWritePng(path, g_preview.pixels.data(), g_preview.width, g_preview.height,
+                   g_preview.width * 2, error)) {
+    return KmvActionResult::failed(error);
+  }
+  std::fprintf(run.out(), "preview: %dx%d written to %s\n", g_preview.width, g_preview.height,
+               path.c_str());
+  return KmvActionResult::done();
+}
+
+// The table with the output actions (KmvScriptOutput.cpp) after "open".
+std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
+  const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
+  table.insert(table.begin() + 1, output.begin(), output.end());
+  return table;
+}
+
+}  // namespace
+
+const std::vector<KmvScriptAction>& KmvScriptActions() {
+  static const std::vector<KmvScriptAction> table = WithOutputActions({
+      {"open",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return run.open(a[0].text); }},
+
+      {"render",
+       {{A::kWord, "DIR"}, {A::kPages, "FIRST[-LAST]", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         int written = 0;
+         std::string error;
+         if (!KmvWritePages(run.session(), a[0].text, a[1].first, a[1].last, run.pages(), nullptr,
+                            written, error)) {
+           return KmvActionResult::failed(error);
+         }
+         std::fprintf(run.out(), "render: %d pages written to %s\n", written, a[0].text.c_str());
+         return KmvActionResult::done();
+       }},
+
+      {"goto",
+       {{A::kInteger, "PAGE", false, 1, INT_MAX}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto r = cleared<KrMovePageEvent>(kKrEvMovePageTo);
+         r.nPage = static_cast<int32_t>(a[0].number);
+         return run.send(&r);
+       }},
+
+      {"zoom",
+       {{A::kInteger, "PERCENT", false, 1, 4000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto r = cleared<KrZoomEvent>(kKrEvSetZoom);
+         r.nArg2 = static_cast<int32_t>(a[0].number * 100);  // 1/100 percent
+         return run.send(&r);
+       }},
+
+      {"scroll",
+       {{A::kInteger, "DX", false, -100000, 100000}, {A::kInteger, "DY", false, -100000, 100000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto r = cleared<KrScrollEvent>(kKrEvScrollBy);
+         r.nX = static_cast<int32_t>(a[0].number);
+         r.nY = static_cast<int32_t>(a[1].number);
+         return run.send(&r);
+       }},
+
+      {"reflow",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The view-mode request of the reflow view (ISetViewMode 5) switches
+         // it on and off in turn.
+         const bool on = a[0].number == 0;
+         if (on == run.reflowOn()) return KmvActionResult::done();
+         auto r = cleared<KrZoomEvent>(static_cast<uint16_t>(kKrEvViewModeFirst + 4));
+         KmvActionResult result = run.send(&r);
+         if (result.status == KmvActionResult::kDone) run.setReflowOn(on);
+         return result;
+       }},
+
+      {"tap",
+       {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         KmvActionResult down = pointer(run, 0, a[0].number, a[1].number);
+         if (down.status != KmvActionResult::kDone) return down;
+         return pointer(run, 2, a[0].number, a[1].number);
+       }},
+
+      {"drag",
+       {{A::kInteger, "X1", false, 0, 65535},
+        {A::kInteger, "Y1", false, 0, 65535},
+        {A::kInteger, "X2", false, 0, 65535},
+        {A::kInteger, "Y2", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // Press, eight moves along the line, release.
+         const long x1 = a[0].number, y1 = a[1].number, x2 = a[2].number, y2 = a[3].number;
+         KmvActionResult r = pointer(run, 0, x1, y1);
+         for (int i = 1; i <= 8 && r.status == KmvActionResult::kDone; ++i) {
+           r = pointer(run, 1, x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8);
+         }
+         return r.status == KmvActionResult::kDone ? pointer(run, 2, x2, y2) : r;
+       }},
+
+      {"key",
+       {{A::kChoice, "NAME", false, 0, 0, kKeyNames}, {A::kFlag, "shift"}, {A::kFlag, "ctrl"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return sendKey(run, kKeys[a[0].number], a[1].present, a[2].present);
+       }},
+
+      {"type",
+       {{A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         for (char16_t unit : utf16(a[0].text)) {
+           KmvActionResult r = KmvActionResult::done();
+           if (unit == u'\n') {
+             r = sendKey(run, kKeys[8], false, false);  // Return
+           } else {
+             RawRecord rec(kCharInsert);
+             rec.put16(2, static_cast<uint16_t>(unit));
+             r = run.send(rec.bytes);
+           }
+           if (r.status != KmvActionResult::kDone) return r;
+         }
+         return KmvActionResult::done();
+       }},
+
+      {"insert",
+       {{A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return insertText(run, a[0].text); }},
+
+      {"select-all",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kSelectAll, 4, 0); }},
+
+      {"undo",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kUndo, 4, 1); }},
+
+      {"redo",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return sendWord(run, kRedo, 4, 0); }},
+
+      {"caret-show",
+       {{A::kInteger, "0|1", false, 0, 1}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         RawRecord r(kCaretShow);
+         r.bytes[20] = static_cast<uint8_t>(a[0].number);
+         return run.send(r.bytes);
+       }},
+
+      {"wait",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         return run.session().settle() ? KmvActionResult::done()
+                                       : KmvActionResult::notDone("the engine is still busy");
+       }},
+
+      {"query",
+       {{A::kChoice, "NAME", false, 0, 0, kQueries}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         KmvSession& s = run.session();
+         KmvEngine& e = run.engine();
+         switch (a[0].number) {
+           case 0:
+             std::fprintf(run.out(), "pages %d\n", s.pageCount());
+             break;
+           case 1:
+             std::fprintf(run.out(), "page %d\n", s.currentPage());
+             break;
+           case 2:
+             std::fprintf(run.out(), "zoom %d\n", s.zoom() / 100);
+             break;
+           case 3: {
+             if (e.KrGetDocType == nullptr)
+               return KmvActionResult::notDone("the library has no KrGetDocType");
+             const int code = e.KrGetDocType();
+             std::fprintf(run.out(), "kind %s (%d)\n", formatName(code), code);
+             break;
+           }
+           case 4:
+             if (e.KrDocumentModified_Editor == nullptr) {
+               return KmvActionResult::notDone("the library has no KrDocumentModified_Editor");
+             }
+             std::fprintf(run.out(), "modified %d\n", e.KrDocumentModified_Editor() == 1 ? 1 : 0);
+             break;
+           default: {
+             using MarkFn = int32_t (*)(char*, int32_t);
+             auto mark = reinterpret_cast<MarkFn>(e.symbol("KrGetMarkString_Editor"));
+             if (mark == nullptr) {
+               return KmvActionResult::notDone("the library has no KrGetMarkString_Editor");
+             }
+             std::vector<char> text(1 << 20, 0);
+             if (mark(text.data(), static_cast<int32_t>(text.size())) != 1) text[0] = 0;
+             text.back() = 0;
+             std::fprintf(run.out(), "selection %s\n", oneLine(text.data()).c_str());
+             break;
+           }
+         }
+         return KmvActionResult::done();
+       }},
+
+      {"preview",
+       {{A::kChoice, "char|border|cell", false, 0, 0, "char|border|cell"}, {A::kWord, "OUT.png"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return preview(run, int(a[0].number), a[1].text);
+       }},
+
+      {"echo",
+       {{A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         std::fprintf(run.out(), "%s\n", a[0].text.c_str());
+         return KmvActionResult::done();
+       }},
+  });
+  return table;
+}

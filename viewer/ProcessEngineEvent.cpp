@@ -1,0 +1,331 @@
+// The edit stage of a queued command for word-processor, slide and class-4
+// documents, and the view-mode commands: one case per command code, each
+// running one editing entry point and, when that reports success, telling
+// the host what changed (the change message, then for most the standard
+// answer). The editing entry points of this engine are the table below:
+//
+//   code          entry point                        kind
+//   263, 264      undo, redo (the view's history)    live
+//   272-283, 343  KrRunKeyCommand                    live
+//   284           the touch action                   live (pointer gestures answer 0)
+//   285-287, 336-338, 344  KrRunEditAction           live (clipboard answers 0)
+//   288           KrSelectAll                        live
+//   301           text editing of the selected object live
+//   514           caret show or hide                 live
+//   515-518       KrRunCaretMark                     live
+//   522           KrRedrawPageBitmap                 live
+//   523, 524      table-cell commands                fixed 1 (table editing)
+//   531           KrRunBookmarkEditor                live (bookmarks answer 0)
+//   535           KrRunCaretEdit                     fixed 0
+//   537           selection handle drag              live
+//   538           insert a string                    live
+//   564           KrTxtEnv                           live
+//   513, 569      create table, table command        fixed 2
+//   every other code of the table below              fixed 0
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KibTry.h"
+#include "viewer/KrCommandCore_p.h"
+#include "viewer/KrCommandPosters.h"
+#include "viewer/KrCommandSeams.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrEditEntries.h"
+#include "viewer/KrEngineCommand.h"
+#include "viewer/KrHostMessagePosters.h"
+#include "viewer/PaintKwp.h"
+
+using namespace kr_commands;
+
+namespace {
+
+KrEventProcessFn CallbackOf(const KrEngineCommand* command) { return command->pfnCallback; }
+
+bool IsWordClass(const KrDocView* doc) {
+  const int32_t cls = KrGetDocumentClass(doc);
+  return cls == 1 || cls == 3;
+}
+
+void Change(const KrEngineCommand* command, int32_t event, int32_t code, int32_t value = 0,
+            void* data = nullptr) {
+  PostEngineCall(event, code, value, CallbackOf(command), data);
+}
+
+void Standard(const KrEngineCommand* command) { PostEngineCall5(command, 0, 0); }
+
+// The change message then the standard answer.
+void ChangeA(const KrEngineCommand* command, int32_t event, int32_t code, int32_t value = 0) {
+  Change(command, event, code, value);
+  Standard(command);
+}
+
+int32_t UndoRedo(KrDocView* doc, bool undo) {
+  if (!IsWordClass(doc)) return 0;
+  int32_t r = 0;
+  const int32_t unwound = KrWithRecoveryPoint([&] { r = UndoRedo_KWP(doc, undo); });
+  if (unwound != 0) return 0;
+  if (r == 1) ViewerUpdateAfterEdit(doc, 1, 1);
+  return r;
+}
+
+// The document's three undo words: whether undo and redo are possible and
+// the number of steps (padded to the four words of a message block).
+struct UndoWords {
+  int32_t canUndo = 0;
+  int32_t canRedo = 0;
+  int32_t steps = 0;
+  int32_t reserved = 0;
+};
+
+}  // namespace
+
+int32_t ProcessEngineEvent(KrEngineCommand* command) {
+  if (command == nullptr) return 0;
+  KrDocView* doc = KrGetDocument();
+  const uint16_t code = command->nCode;
+  const uint16_t origin = command->nEventType;
+  const KrEventProcessFn callback = CallbackOf(command);
+  switch (code) {
+    case 256:
+    case 257: {
+      if (!IsWordClass(doc)) return 0;  // other documents: the view-mode commands
+      KrStopFlaggedJob();
+      const int32_t r = HandsPointer_ViewMode_KWP(doc, code == 256 ? 256 : 257, 0);
+      ViewerUpdateAfterEdit(doc, 1, 1);
+      if (r != 0) Standard(command);
+      return 1;
+    }
+    case 258:
+    case 259:
+    case 260: {
+      if (!IsWordClass(doc)) return 0;
+      const int32_t r = HandsPointer_ViewMode_KWP(doc, code, 0);
+      PostEngineNotify(command, code);
+      if (r != 0) Standard(command);
+      return 1;
+    }
+    case 263:
+    case 264: {
+      KrStopFlaggedJob();
+      UndoWords words;
+      const int32_t r = UndoRedo(doc, code == 263);
+      UndoState_KWP(&words.canUndo, &words.canRedo, &words.steps);
+      Change(command, code, code == 263 ? 262 : 263, 0, &words);
+      if (r == 1) Standard(command);
+      return 1;
+    }
+    case 308: {
+      // One edit command: fixed 0 in this engine; the undo words follow as
+      // for undo.
+      UndoWords words;
+      UndoState_KWP(&words.canUndo, &words.canRedo, &words.steps);
+      return 1;
+    }
+    case 272: case 273: case 274: case 275: case 276: case 277: case 278: case 279:
+    case 280: case 281: case 282: case 283: case 343: {
+      const int32_t r = KrRunKeyCommand(code, Half(command, 0), Half(command, 4),
+                                        static_cast<int8_t>(Byte(command, 6)),
+                                        static_cast<int8_t>(Byte(command, 7)));
+      if (r != 0) {
+        const int32_t event = code == 343 ? 344 : code;
+        ChangeA(command, event, code == 343 ? 314 : code - 7);
+      }
+      return 1;
+    }
+    case 284: {
+      const int32_t first = Word(command, 1);
+      int32_t status = 0;
+      if (IsWordClass(doc)) {
+        KrWithRecoveryPoint([&] {
+          status = HandleTouch_KWP(doc, static_cast<int16_t>(Half(command, 0)), Half(command, 2),
+                                   Half(command, 4), Half(command, 6), Word(command, 3), Word(command, 4),
+                                   command);
+        });
+      }
+      if (status != 0) {
+        Change(command, 284, 277, first);
+        Standard(command);
+      }
+      return 1;
+    }
+    case 285: case 286: case 287: case 336: case 337: case 338: case 344: {
+      const int32_t r = KrRunEditAction(command);
+      // The paste text the host handed over belongs to the command.
+      if (code == 287 || code == 336 || code == 337 || code == 338) {
+        void* text = nullptr;
+        if (Fits(command, 8, sizeof text)) std::memcpy(&text, KrPayload(command) + 8, sizeof text);
+        std::free(text);
+      }
+      if (r == 1) Standard(command);
+      return 1;
+    }
+    case 288:
+      if (KrSelectAll() == 1) {
+        ChangeA(command, 288, 281);
+        Change(command, 284, 540, 2);
+      }
+      return 1;
+    case 301: {
+      if (!IsWordClass(doc)) return 1;
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] { r = EditObjectText_KWP(doc); });
+      if (r != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 0);
+        ChangeA(command, 301, 295);
+      }
+      return 1;
+    }
+    case 305:
+      Change(command, 305, 299);
+      return 1;
+    case 322:
+      Change(command, 322, 304);
+      return 1;
+    case 323:
+      Change(command, 323, 305);
+      return 1;
+    case 324:
+      Change(command, 324, 306);
+      return 1;
+    case 325:
+      Change(command, 325, 307);
+      return 1;
+    case 327:
+    case 328:
+    case 329:
+      Change(command, 327, 309);
+      return 1;
+    case 340:
+      Change(command, 342, 312);
+      return 1;
+    case 353:
+      Change(command, 353, 321);
+      return 1;
+    case 354:
+      Change(command, 354, 317);
+      return 1;
+    case 357:
+      KrStopFlaggedJob();
+      return 1;
+    case 512:
+      // Pictures and videos are inserted with the objects.
+      Change(command, 512, 513, -1);
+      return 1;
+    case 513:
+    case 569:
+      // Fixed answer 2 until tables are edited.
+      Change(command, code, code == 513 ? 514 : 568, 2);
+      return 1;
+    case 514: {
+      if (!IsWordClass(doc)) return 1;
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] { r = ShowCaret_KWP(doc, Byte(command, 0)); });
+      if (r != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 0);
+        Change(command, origin, 515);
+      }
+      return 1;
+    }
+    case 515: case 516: case 517: case 518:
+      if (KrRunCaretMark(code, Half(command, 0)) != 0) ChangeA(command, code, code + 1);
+      return 1;
+    case 522:
+      if (KrRedrawPageBitmap() != 0) ChangeA(command, 522, 522);
+      return 1;
+    case 523:
+    case 524:
+      // The cell operations come with table editing; the entry answers 1.
+      if (IsWordClass(doc)) {
+        PostEngineNotify(command, 513);
+        Standard(command);
+      }
+      return 1;
+    case 531: {
+      char name[130] = {};
+      if (Fits(command, 2, 1)) {
+        const size_t room = command->nLength - kKrCommandPayloadOffset - 2;
+        std::memcpy(name, KrPayload(command) + 2, room < sizeof name - 1 ? room : sizeof name - 1);
+      }
+      if (KrRunBookmarkEditor(Half(command, 0), name) != 0) ChangeA(command, 531, 531, Half(command, 0));
+      return 1;
+    }
+    case 535:
+      if (KrRunCaretEdit(Half(command, 0), Word(command, 2), Word(command, 3), Word(command, 4)) != 0) {
+        Change(command, 535, 535);
+        PostSheetEngineEvent(command, 535);
+        Standard(command);
+      }
+      return 1;
+    case 537: {
+      if (!IsWordClass(doc)) return 1;
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] { r = DragSelectionHandle_KWP(doc, Word(command, 1), Word(command, 2), Word(command, 3)); });
+      if (r != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        ChangeA(command, 537, 537);
+      }
+      return 1;
+    }
+    case 538: {
+      KrStopFlaggedJob();
+      if (!IsWordClass(doc)) return 1;
+      char text[513] = {};
+      if (Fits(command, 0, 512)) std::memcpy(text, KrPayload(command), 512);
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] {
+        r = InsertString_KWP(doc, Word(command, 129), text, Word(command, 130), Word(command, 131));
+      });
+      if (r != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        ChangeA(command, 538, 538);
+      }
+      return 1;
+    }
+    case 545:
+      KrStopFlaggedJob();
+      KrMakePageThumbnail(command);
+      return 1;
+    case 551:
+      Change(command, 551, 551);
+      return 1;
+    case 561:
+      Change(command, 561, 561);
+      return 1;
+    case 564:
+      if (KrTxtEnv(Word(command, 1), Word(command, 2)) != 0) ChangeA(command, origin, 564);
+      return 1;
+    case 567:
+    case 568:
+      Change(command, code, code == 567 ? 566 : 567);
+      return 1;
+    case 576:
+      Change(command, 576, 569, -1);
+      return 1;
+    case 577:
+      Change(command, 577, 576, -1);
+      return 1;
+    case 578:
+    case 579:
+    case 580:
+      KrStopFlaggedJob();
+      return 1;
+    case 585:
+      Change(command, origin, 582);
+      return 1;
+    case 592:
+      Change(command, origin, 584);
+      return 1;
+    case 795:
+    case 796:
+    case 797: {
+      int32_t data = code == 795 ? (Byte(command, 0) == 0 ? 1 : -1) : 0;
+      Change(command, code == 795 ? 795 : code, code == 795 ? 795 : 796, -1, code == 795 ? &data : nullptr);
+      return 1;
+    }
+    default:
+      // Fixed entry points (formats, tables, objects, slides) answer 0 and
+      // send nothing.
+      return 0;
+  }
+}
