@@ -8,7 +8,8 @@
 #
 #   tools/fuzz.sh [--mutants N] [--seed FIRST] [--jobs J] [--planted]
 #
-# --mutants   mutants per file (default 24); the seeds FIRST .. FIRST+N-1
+# --mutants   mutants per file, and action sequences per text document
+#             (default 24); the seeds FIRST .. FIRST+N-1
 # --seed      the first seed (default 1; CI runs seeds 1 and 2)
 # --jobs      shards run at once (default: the number of cores)
 # --planted   run the test that expects the mutator to find the fault
@@ -46,11 +47,13 @@ fi
 cmake --build build/asan -j "$jobs" --target test_fuzz_corpus
 start=$(date +%s)
 status=0
-KR_FUZZ_MUTANTS=$mutants KR_FUZZ_SEED=$seed \
-  ctest --test-dir build/asan -j "$jobs" -R 'CorpusFuzz' --timeout 0 >/dev/null || status=1
+KR_FUZZ_MUTANTS=$mutants KR_FUZZ_SEED=$seed KR_FUZZ_ACTIONS=1 \
+  ctest --test-dir build/asan -j "$jobs" -R 'CorpusFuzz|CorpusActions' --timeout 0 >/dev/null || status=1
 grep -h "corpus fuzz shard" "$log" | sort -t' ' -k4n || true
 grep -h "corpus fuzz shard" "$log" | awk -v s="$(( $(date +%s) - start ))" \
   '{m += $7; f += $10} END {printf "corpus mutator: %d mutants run, %d failed, %d s\n", m, f, s}'
+grep -h "corpus action shard" "$log" | awk \
+  '{m += $7; f += $14} END {printf "corpus actions: %d sequences run, %d failed\n", m, f}'
 if [ "$status" != 0 ]; then
   grep -h -A3 "Failure" "$log" | grep -E " seed [0-9]+ \(|kept as" || true
   echo "failing mutants are in build/asan/fuzz-kept/" >&2

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -38,6 +39,8 @@
 #include "tests/KrCorpusFiles.h"
 #include "tests/fuzz/CorpusMutator.h"
 #include "tests/fuzz/FuzzTestSupport.h"
+#include "tools/kmvhost/KmvScript.h"
+#include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
 
 namespace {
@@ -163,6 +166,103 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
   return static_cast<bool>(out);
 }
 
+// A script of host actions from `seed`: caret keys, typing and input-method
+// strings (with paragraph marks and text beyond ASCII), select-all, undo and
+// redo, page moves and zooms, and saves into `saves` (as text or web archive,
+// and as kinds without a writer, which fail).
+std::string ActionScript(uint32_t seed, const std::string& saves, int count) {
+  uint32_t state = seed * 2654435761u + 0x9E3779B9u;
+  auto next = [&](uint32_t n) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return n == 0 ? 0 : state % n;
+  };
+  static const char* const kKeys[] = {"Up",     "Down", "Left",  "Right", "Home",
+                                      "End",    "PageUp", "PageDown", "Return", "Back",
+                                      "Delete", "Tab",  "Escape"};
+  static const char* const kWords[] = {"a", "word", "12", " ", "\\n", "\\t", "\\\"",
+                                       "\xC3\xA9t\xC3\xA9", "\xED\x95\x9C\xEA\xB8\x80",
+                                       "\xE2\x80\x8F", "\xF0\x9F\x98\x80", "-"};
+  auto text = [&] {
+    std::string t = "\"";
+    for (uint32_t i = 0, n = 1 + next(12); i < n; ++i) t += kWords[next(12)];
+    return t + "\"";
+  };
+  std::ostringstream out;
+  for (int i = 0; i < count; ++i) {
+    switch (next(12)) {
+      case 0: case 1: case 2:
+        out << "key " << kKeys[next(13)] << (next(3) == 0 ? " shift" : "")
+            << (next(4) == 0 ? " ctrl" : "") << "\n";
+        break;
+      case 3: case 4: out << "type " << text() << "\n"; break;
+      case 5: out << "insert " << text() << "\n"; break;
+      case 6: out << "select-all\n"; break;
+      case 7: out << "undo\n"; break;
+      case 8: out << "redo\n"; break;
+      case 9: out << "goto " << 1 + next(3) << "\n"; break;
+      case 10: out << "zoom " << 25 + next(400) << "\n"; break;
+      default:
+        // Text and web archives are written; the other kinds have no writer.
+        static const char* const kKinds[] = {".txt", ".mht", ".txt", ".mht", ".docx", ".rtf"};
+        out << "save " << saves << "/saved" << next(3) << kKinds[next(6)] << "\n";
+    }
+  }
+  return out.str();
+}
+
+// The script with its saves' folder (@SAVES@) made `scratch`/saves.
+std::string WithSaves(std::string script, const std::string& scratch) {
+  const std::string mark = "@SAVES@";
+  for (size_t at = script.find(mark); at != std::string::npos; at = script.find(mark, at)) {
+    script.replace(at, mark.size(), scratch + "/saves");
+  }
+  return script;
+}
+
+// Runs `script` on the open document, action by action. A save that is not
+// done must leave its target as it was (each target holds a known text
+// before the save); the exit code is 4 when one did not, 0 otherwise.
+int RunActions(KmvEngine& engine, KmvSession& session, const std::string& script) {
+  std::vector<KmvScriptStep> steps;
+  std::istringstream in(script);
+  std::string error;
+  if (!KmvParseScript(in, "actions", KmvScriptActions(), steps, error)) {
+    std::fprintf(stderr, "actions: %s\n", error.c_str());
+    return 2;
+  }
+  KmvPageSettings pages;
+  pages.workers = 0;
+  KmvScriptContext context(engine, session, pages, stderr);
+  static const std::string kBefore = "the target before the save\n";
+  int done = 0, notDone = 0;
+  for (const KmvScriptStep& step : steps) {
+    if (step.action == nullptr) continue;
+    const bool save = std::strcmp(step.action->name, "save") == 0;
+    const std::string target = save ? step.args[0].text : std::string();
+    if (save) WriteFile(target, kBefore);
+    context.setStep(&step);
+    const KmvActionResult r = step.action->run(context, step.args);
+    context.setStep(nullptr);
+    if (r.status == KmvActionResult::kDone) {
+      ++done;
+    } else {
+      ++notDone;
+      std::fprintf(stderr, "actions: line %d %s: %s\n", step.line, step.source.c_str(),
+                   r.message.c_str());
+      if (save && KrReadFile(target) != kBefore) {
+        std::fprintf(stderr, "actions: the save on line %d failed and changed %s\n", step.line,
+                     target.c_str());
+        return 4;
+      }
+      if (r.status == KmvActionResult::kFailed) break;
+    }
+  }
+  std::fprintf(stderr, "actions: %d done, %d not done\n", done, notDone);
+  return 0;
+}
+
 struct RunResult {
   bool ok = true;
   std::string why;
@@ -173,7 +273,8 @@ struct RunResult {
 // this one, so every child starts from the same state) and shows its first
 // two pages. A file the engine refuses is an answer, not a fault.
 RunResult RunIsolated(const std::string& path, const std::string& password,
-                      const std::string& scratch, bool wantLog = false) {
+                      const std::string& scratch, bool wantLog = false,
+                      const std::string& actions = std::string()) {
   const std::string logPath = scratch + "/child.log";
   const std::string temp = scratch + "/engine";
   std::system(("rm -rf '" + temp + "' && mkdir -p '" + temp + "'").c_str());
@@ -208,6 +309,7 @@ RunResult RunIsolated(const std::string& path, const std::string& password,
           }
           std::fprintf(stderr, "opened: %d pages, %d shown, ink %d\n", session.pageCount(), shown,
                        ink);
+          if (!actions.empty()) code = RunActions(engine, session, actions);
         } else {
           std::fprintf(stderr, "refused: %s\n", error.c_str());
         }
@@ -334,6 +436,7 @@ FuzzSummary FuzzFiles(const std::vector<CorpusFile>& files, int mutants, uint32_
         break;
       }
       const std::string kept = Keep(keepDir, f, seed, m, fault);
+      WriteFile(kept + ".log", KrReadFile(scratch + "/child.log"));
       onFault(f.path + " seed " + std::to_string(seed) + " (" + m.mutation + "): " + r.why +
               "\nkept as " + kept + "\n" + r.log);
       if (summary.failed >= maxFailures) return summary;
@@ -434,6 +537,7 @@ TEST_F(FuzzScratch, KeptMutantsOpenOrFailCleanly) {
     pclose(ls);
   }
   for (const std::string& seedFile : seeds) {
+    SCOPED_TRACE(seedFile);
     const std::string mutant = seedFile.substr(0, seedFile.size() - 5);
     std::string password, what;
     std::istringstream note(KrReadFile(seedFile));
@@ -442,11 +546,104 @@ TEST_F(FuzzScratch, KeptMutantsOpenOrFailCleanly) {
       if (line.rfind("password\t", 0) == 0) password = line.substr(9);
       if (line.rfind("file\t", 0) == 0 || line.rfind("seed\t", 0) == 0) what += line + " ";
     }
-    const RunResult r = RunIsolated(mutant, password, m_dir);
+    // A kept action sequence (.actions beside the file) is replayed on a copy.
+    std::string actions = KrReadFile(mutant + ".actions");
+    std::string path = mutant;
+    if (!actions.empty()) {
+      path = m_dir + "/document" + Extension(mutant);
+      ASSERT_TRUE(WriteFile(path, KrReadFile(mutant)));
+      actions = WithSaves(actions, m_dir);
+      std::system(("rm -rf '" + m_dir + "/saves' && mkdir -p '" + m_dir + "/saves'").c_str());
+    }
+    const RunResult r = RunIsolated(path, password, m_dir, false, actions);
     EXPECT_TRUE(r.ok) << mutant << " (" << what << "): " << r.why << "\n" << r.log;
+    if (!actions.empty()) EXPECT_EQ(KrReadFile(path), KrReadFile(mutant)) << mutant;
   }
   std::printf("%zu kept mutants replayed\n", seeds.size());
 }
+
+// Random action sequences on the corpus's text documents as they are: each
+// document is opened from a copy, shown, edited and saved into a folder of
+// its own (as text or web archive, and as kinds without a writer), and its
+// copy must come out as it went in; a save that fails leaves its target as
+// it was. Two sequences of 32 actions per file (KR_FUZZ_MUTANTS in the
+// longer run) from seed KR_FUZZ_SEED, each shard stopping at
+// KR_FUZZ_SHARD_SECONDS (60). A failing sequence is kept as the file and its
+// .actions script beside a .seed note.
+//
+// They run with KR_FUZZ_ACTIONS=1 (tools/fuzz.sh sets it), not yet in CI:
+// edits that take away the line a floating object or a relaid range holds
+// leave those pointing at the freed line, which seeds 1 and 2 already show.
+constexpr int kActionShards = 8;
+
+class CorpusActions : public FuzzScratch, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CorpusActions, SequencesLeaveTheDocumentWholeAndFailedSavesChangeNothing) {
+  if (std::getenv("KR_FUZZ_ACTIONS") == nullptr) {
+    GTEST_SKIP() << "action sequences run with KR_FUZZ_ACTIONS=1 (tools/fuzz.sh)";
+  }
+  const int shard = GetParam();
+  std::vector<CorpusFile> files;
+  int index = 0;
+  for (const CorpusFile& f : CorpusFiles()) {
+    const std::string folder = f.path.substr(0, f.path.find('/'));
+    if (f.hostile || (folder != "doc" && folder != "docx" && folder != "rtf" &&
+                      folder != "text" && folder != "html" && folder != "hwp")) {
+      continue;
+    }
+    if (index++ % kActionShards == shard) files.push_back(f);
+  }
+  if (std::getenv("KR_FUZZ_ONLY") == nullptr) ASSERT_GT(files.size(), 10u);
+  const bool longRun = std::getenv("KR_FUZZ_MUTANTS") != nullptr;
+  const int runs = EnvInt("KR_FUZZ_MUTANTS", 2);
+  const int budget = EnvInt("KR_FUZZ_SHARD_SECONDS", longRun ? 1 << 30 : 60);
+  const Clock::time_point start = Clock::now();
+  const std::string saves = m_dir + "/saves";
+  int ran = 0, failed = 0, checked = 0;
+  bool timeBound = false;
+  for (const CorpusFile& f : files) {
+    const std::string original = KrReadFile(KrCorpusDir() + "/" + f.path);
+    if (original.empty()) continue;
+    const std::string path = m_dir + "/document" + Extension(f.path);
+    for (int k = 0; k < runs && !timeBound; ++k) {
+      if (Clock::now() - start > std::chrono::seconds(budget)) {
+        timeBound = true;
+        break;
+      }
+      const uint32_t seed = FuzzFirstSeed() + static_cast<uint32_t>(k);
+      const std::string script = ActionScript(seed, "@SAVES@", 32);
+      std::system(("rm -rf '" + saves + "' && mkdir -p '" + saves + "'").c_str());
+      ASSERT_TRUE(WriteFile(path, original));
+      RunResult r = RunIsolated(path, f.password, m_dir, true, WithSaves(script, m_dir));
+      ++ran;
+      if (std::getenv("KR_FUZZ_VERBOSE") != nullptr) {
+        std::printf("%s action seed %u: %s%s", f.path.c_str(), seed, r.ok ? "" : r.why.c_str(),
+                    r.log.c_str());
+      }
+      if (r.ok && r.log.find("actions: ") != std::string::npos) ++checked;
+      if (r.ok && KrReadFile(path) != original) {
+        r.ok = false;
+        r.why = "the document's own file changed";
+      }
+      if (r.ok) continue;
+      ++failed;
+      const std::string kept =
+          Keep(KeepDir(), f, seed, Mutant{original, "none; actions in the .actions file"}, r.why);
+      WriteFile(kept + ".actions", script);
+      WriteFile(kept + ".log", KrReadFile(m_dir + "/child.log"));
+      ADD_FAILURE() << f.path << " action seed " << seed << ": " << r.why << "\nkept as " << kept
+                    << "\n" << r.log;
+      if (failed >= 5) break;
+    }
+    if (timeBound || failed >= 5) break;
+  }
+  std::printf("corpus action shard %d: %zu files, %d sequences run (%d reached their actions), "
+              "%d failed%s\n", shard, files.size(), ran, checked, failed,
+              timeBound ? " (stopped at the time bound)" : "");
+  if (!files.empty()) EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CorpusActions, ::testing::Range(0, kActionShards));
 
 // The harness itself: corpus packages taken apart and written again
 // unchanged still open, as the originals do, so that the mutants of a
