@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kwp/KwpCaret.h"
+#include "kwp/KwpChartUndo.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
@@ -768,8 +769,11 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       return exchangeMemo(doc, static_cast<KwpUndoMemo*>(rec));
     case kKwpUndoReplaceString:
       return exchangeString(doc, static_cast<KwpUndoReplaceString*>(rec));
-    default:
-      return 0;
+    default: {
+      // The chart frames' own kinds.
+      const int32_t chart = KwpChartUndoApply(doc, entry, redo);
+      return chart < 0 ? 0 : chart;
+    }
   }
 }
 

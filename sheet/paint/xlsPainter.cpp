@@ -1742,6 +1742,23 @@ void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRe
   m_bShowZeros = window == nullptr || window->isShowZeros();
 }
 
+bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y) {
+  if (m_pSheet == nullptr) return false;
+  m_area = area;
+  m_pane = PaneRecords();
+  m_bPanes = false;
+  const xlsSheetWindow* window = windowOf();
+  const bool rtl = window != nullptr && window->isRightToLeft();
+  int32_t bandW = 0, bandH = 0;
+  headingBandsPx(&bandW, &bandH);
+  applyIndexLimits();
+  syncMetrics();
+  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
+  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
+  if (rtl) m_cols.mirror();
+  return true;
+}
+
 bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
                        const KrRect* clip) {
   if (painter == nullptr || m_pSheet == nullptr) return false;

@@ -357,6 +357,27 @@ bool AddHostChartSeries(xlsHostChart* chart, const ChartSeriesRecord& record) {
   return true;
 }
 
+bool HostChartRecord(xlsHostChart* chart, ChartSettingsRecord* out) {
+  if (chart == nullptr || chart->drawing() == nullptr || out == nullptr) return false;
+  chart->refreshSeries();
+  *out = ChartSettings::recordOfChart(chart->drawing()->model());
+  return true;
+}
+
+bool ApplyHostChartRecord(xlsHostChart* chart, const ChartSettingsRecord& record) {
+  if (chart == nullptr || chart->drawing() == nullptr) return false;
+  chart->refreshSeries();
+  ChartReaderModel* model = chart->drawing()->model();
+  ChartSettings::applyChanges(model, &record);
+  const std::lock_guard<std::mutex> hold(bookLock());
+  if ((record.mask & ChartSettingsRecord::kData) != 0) {
+    if (xlsSheet* sheet = chart->dataSheet()) ChartSettings::fillDataSheet(model, sheet);
+  }
+  chart->refresh_ = 0;
+  model->markDirty();
+  return true;
+}
+
 void xlsHostChart::refreshSeries() {
   if (refresh_ == 0) return;
   const std::lock_guard<std::mutex> hold(bookLock());
