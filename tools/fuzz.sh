@@ -47,7 +47,7 @@ fi
 cmake --build build/asan -j "$jobs" --target test_fuzz_corpus
 start=$(date +%s)
 status=0
-KR_FUZZ_MUTANTS=$mutants KR_FUZZ_SEED=$seed KR_FUZZ_ACTIONS=1 \
+KR_FUZZ_MUTANTS=$mutants KR_FUZZ_SEED=$seed \
   ctest --test-dir build/asan -j "$jobs" -R 'CorpusFuzz|CorpusActions' --timeout 0 >/dev/null || status=1
 grep -h "corpus fuzz shard" "$log" | sort -t' ' -k4n || true
 grep -h "corpus fuzz shard" "$log" | awk -v s="$(( $(date +%s) - start ))" \

@@ -570,18 +570,11 @@ TEST_F(FuzzScratch, KeptMutantsOpenOrFailCleanly) {
 // longer run) from seed KR_FUZZ_SEED, each shard stopping at
 // KR_FUZZ_SHARD_SECONDS (60). A failing sequence is kept as the file and its
 // .actions script beside a .seed note.
-//
-// They run with KR_FUZZ_ACTIONS=1 (tools/fuzz.sh sets it), not yet in CI:
-// edits that take away the line a floating object or a relaid range holds
-// leave those pointing at the freed line, which seeds 1 and 2 already show.
 constexpr int kActionShards = 8;
 
 class CorpusActions : public FuzzScratch, public ::testing::WithParamInterface<int> {};
 
 TEST_P(CorpusActions, SequencesLeaveTheDocumentWholeAndFailedSavesChangeNothing) {
-  if (std::getenv("KR_FUZZ_ACTIONS") == nullptr) {
-    GTEST_SKIP() << "action sequences run with KR_FUZZ_ACTIONS=1 (tools/fuzz.sh)";
-  }
   const int shard = GetParam();
   std::vector<CorpusFile> files;
   int index = 0;
