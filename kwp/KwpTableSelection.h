@@ -537,6 +537,15 @@ class KwpTableSelection {
   // Tab (shift: back) in a cell: the caret into the next (previous) cell;
   // true when it moved.
   bool tabToCell(bool back);
+  // The line the pen draws: its stored line code, width and colour.
+  int32_t penLineCode() const { return m_nPenLineCode; }
+  int32_t penLineWidth() const { return m_nPenLineWidth; }
+  int32_t penLineColour() const { return m_nPenLineColour; }
+  void setPenLine(int32_t code, int32_t width, int32_t colour) {
+    m_nPenLineCode = code;
+    m_nPenLineWidth = width;
+    m_nPenLineColour = colour;
+  }
   int32_t dragState() const { return m_nDragState; }
   void setDragState(int32_t s) { m_nDragState = s; }
 
@@ -575,6 +584,7 @@ class KwpTableSelection {
   KwpDoc* m_pRedrawDoc = nullptr;  // borrowed: the document of that table
   int32_t m_nDragState = 0;  // pointer gesture over cells (KwpTableKeys.cpp)
   int32_t m_nPenMode = 0;
+  int32_t m_nPenLineCode = 257, m_nPenLineWidth = 0, m_nPenLineColour = 0;
   // A table-drawing drag off a table: its page and screen start.
   KwpPage* m_pDrawPage = nullptr;  // borrowed
   int32_t m_nDrawX = 0, m_nDrawY = 0;

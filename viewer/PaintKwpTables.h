@@ -45,3 +45,35 @@ int32_t TableDrawMode_KWP(KrDocView* view, int32_t code);
 int32_t TableDrawTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y);
 // The bookmark command: 0 add `name` at the selection, 1 go to it.
 int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name);
+
+// ---- table queries of the editor (PaintKwpTableQueries.cpp) ----
+// The exported editor queries route here for word-processor views. Each
+// reads the current document's table editing state without changing it;
+// without a document or table they answer their fixed values (0, or the
+// outputs left as the host set them).
+
+// The delete kind of the block or the caret's cell (16 bits): 4 the whole
+// table, 1 whole rows or columns, 2 rows only, 3 columns only, 0 none.
+int32_t CanCellDelete_KWP();
+// The most rows and columns a cell may be split into: 2 each, 10 where the
+// page is larger than the cell in that direction; 0 without a cell.
+int32_t GetSplitCellMaxNum_KWP(int32_t* rows, int32_t* columns);
+// out: cell colour, border colour, border mask, line width type (not
+// written), line style; 1 when the selection had cells.
+int32_t GetCellProperty_KWP(int32_t out[5]);
+// The 68-byte border status record; 1 when filled.
+int32_t GetBorderProperty_KWP(uint8_t* record, size_t size);
+// The last row and column index of the current (or the selected) table.
+int32_t GetTableMaxRowCol_KWP(int32_t* row, int32_t* column);
+// The style id and option bits of the current (or the selected) table.
+int32_t GetTableStyleInfo_KWP(int32_t* id, int32_t* options);
+// 1; with a block, its screen corners and the table's extents (8 values).
+int32_t GetTableGuides_KWP(int32_t out[8]);
+// What the current cell allows, as the host's mask (see the body).
+int32_t GetCellStatusInfo_KWP();
+// The table pen's line: host line types 3..21 are stored as codes (257
+// for any other type) and read back as host types.
+void SetDrawCellLineProperty_KWP(int32_t type, int32_t width, int32_t colour);
+int32_t GetDrawCellLineProperty_KWP(int32_t* type, int32_t* width, int32_t* colour);
+int32_t DrawCellLineCode(int32_t hostType);
+int32_t DrawCellLineHostType(int32_t code);

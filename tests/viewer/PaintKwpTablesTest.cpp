@@ -25,6 +25,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTableStyle.h"
 #include "officex/docx/DocxLoader.h"
 #include "rtf/RtfImporter.h"
 #include "tests/KrCorpusFiles.h"
@@ -286,6 +287,274 @@ TEST_F(PaintKwpTablesTest, EditsOfImportedTablesUndoExactly) {
     EXPECT_EQ(Describe(FirstTable(doc)), before);
     KwpSession::release();
   }
+}
+
+
+// A document with a table of rows x columns at the start of its text, the
+// caret in its first cell.
+class PaintKwpTableEditTest : public PaintKwpTablesTest {
+ protected:
+  KwpTable* start(int32_t rows, int32_t columns) {
+    KwpDoc* doc = open("text/sample-english.bom.txt");
+    if (doc == nullptr) return nullptr;
+    KwpLine* line = doc->getPageAt(1)->getFirstTextLine();
+    if (line == nullptr) return nullptr;
+    doc->m_caret.setLine(line, 0, kKwpCaretInsert, false, false);
+    if (CreateTable_KWP(m_view, rows, columns, 0, 0) != 0) return nullptr;
+    KwpTable* t = FirstTable(doc);
+    return CaretInFirstCell(doc, t) ? t : nullptr;
+  }
+  KwpTableSelection& sel() { return KwpDoc::current()->m_tableSel; }
+};
+
+TEST_F(PaintKwpTableEditTest, QueriesAnswerFixedValuesWithoutATableAndTheTableWithOne) {
+  // No document: every query answers its failure and writes nothing.
+  int32_t a = -7, b = -7;
+  int32_t five[5] = {-7, -7, -7, -7, -7};
+  uint8_t record[68];
+  std::memset(record, 0xAB, sizeof record);
+  EXPECT_EQ(CanCellDelete_KWP(), 0);
+  EXPECT_EQ(GetSplitCellMaxNum_KWP(&a, &b), 0);
+  EXPECT_EQ(GetCellProperty_KWP(five), 0);
+  EXPECT_EQ(GetBorderProperty_KWP(record, sizeof record), 0);
+  EXPECT_EQ(GetTableMaxRowCol_KWP(&a, &b), 0);
+  EXPECT_EQ(GetTableStyleInfo_KWP(&a, &b), 0);
+  EXPECT_EQ(GetCellStatusInfo_KWP(), 0);
+  EXPECT_EQ(a, -7);
+  EXPECT_EQ(b, -7);
+  EXPECT_EQ(five[0], -7);
+  EXPECT_EQ(record[4], 0xAB);
+
+  // A document without a table: the same.
+  KwpDoc* doc = open("text/sample-english.bom.txt");
+  ASSERT_NE(doc, nullptr);
+  doc->m_caret.setLine(doc->getPageAt(1)->getFirstTextLine(), 0, kKwpCaretInsert, false, false);
+  EXPECT_EQ(GetTableMaxRowCol_KWP(&a, &b), 0);
+  EXPECT_EQ(GetTableStyleInfo_KWP(&a, &b), 0);
+  EXPECT_EQ(GetCellProperty_KWP(five), 0);
+  EXPECT_EQ(GetCellStatusInfo_KWP(), 0);
+  EXPECT_EQ(GetSplitCellMaxNum_KWP(&a, &b), 0);
+  KwpSession::release();
+
+  // A 3 x 4 table styled with style 2, the caret in its first cell.
+  KwpTable* t = start(3, 4);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(TableStyle_KWP(m_view, 2, 0, 0), 1);
+  struct Case {
+    const char* what;
+    int32_t got, want;
+  };
+  int32_t rows = 0, columns = 0, id = 0, options = 0, splitRows = 0, splitColumns = 0;
+  ASSERT_EQ(GetTableMaxRowCol_KWP(&rows, &columns), 1);
+  ASSERT_EQ(GetTableStyleInfo_KWP(&id, &options), 1);
+  ASSERT_EQ(GetSplitCellMaxNum_KWP(&splitRows, &splitColumns), 1);
+  const Case cases[] = {
+      {"rows", rows, 3},
+      {"columns", columns, 4},
+      {"style id", id, 2},
+      {"style options", options, static_cast<int32_t>(KwpTableStyle::defaultOptions(2))},
+      {"split rows", splitRows, 10},
+      {"split columns", splitColumns, 10},
+      {"delete kind of an inner cell", CanCellDelete_KWP(), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+
+  // The block of the whole table: whole-table deletes, the border record
+  // with the table's style.
+  ASSERT_TRUE(sel().selectWholeTable());
+  sel().normalize();
+  EXPECT_EQ(CanCellDelete_KWP(), 4);
+  std::memset(record, 0, sizeof record);
+  ASSERT_EQ(GetBorderProperty_KWP(record, sizeof record), 1);
+  EXPECT_EQ(record[2] | record[3] << 8, 2);
+  EXPECT_NE(GetCellStatusInfo_KWP() & 0x100, 0) << "a block of many cells can be split";
+  ASSERT_EQ(GetBorderProperty_KWP(record, 67), 0) << "a short record is refused";
+}
+
+TEST_F(PaintKwpTableEditTest, PenLineTypesMapToStoredCodesAndBack) {
+  struct Case {
+    int32_t hostType, code, readBack;
+  };
+  const Case cases[] = {
+      {3, 261, 3},    {4, 259, 4},   {5, 257, 15}, {6, 258, 17},  {8, 264, 8},   {9, 262, 9},
+      {10, 265, 10},  {11, 267, 11}, {12, 266, 12}, {19, 4865, 15}, {20, 1025, 20}, {21, 1281, 21},
+      {2, 257, 15},   {22, 257, 15}, {-1, 257, 15},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DrawCellLineCode(c.hostType), c.code) << c.hostType;
+    EXPECT_EQ(DrawCellLineHostType(c.code), c.readBack) << c.hostType;
+  }
+  EXPECT_EQ(DrawCellLineHostType(0x0205), 6);
+  EXPECT_EQ(DrawCellLineHostType(0x0305), 19);
+  EXPECT_EQ(DrawCellLineHostType(7), 0);
+  ASSERT_NE(start(2, 2), nullptr);
+  SetDrawCellLineProperty_KWP(8, 30, 0x123456);
+  int32_t type = 0, width = 0, colour = 0;
+  ASSERT_EQ(GetDrawCellLineProperty_KWP(&type, &width, &colour), 1);
+  EXPECT_EQ(type, 8);
+  EXPECT_EQ(width, 30);
+  EXPECT_EQ(colour, 0x123456);
+}
+
+TEST_F(PaintKwpTableEditTest, EqualHeightsAndWidthsAndUndo) {
+  KwpTable* t = start(3, 3);
+  ASSERT_NE(t, nullptr);
+  // Rows of 300, 400 and 500 twips: equal heights give each 400.
+  int32_t h = 300;
+  std::vector<KwpRow*> rows;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) rows.push_back(r);
+  ASSERT_EQ(rows.size(), 3u);
+  int32_t y = rows[0]->m_pFirstCell->getTop();
+  for (KwpRow* r : rows) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      c->m_pFrame->m_rect.top = y;
+      c->m_pFrame->m_rect.bottom = y + h;
+    }
+    y += h;
+    h += 100;
+  }
+  t->m_pFrame->m_rect.bottom = y;
+  const std::string before = Describe(t);
+  ASSERT_TRUE(sel().selectWholeTable());
+  sel().normalize();
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 547, 0, 0, 0), 1);
+  t = FirstTable(KwpDoc::current());
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) EXPECT_EQ(c->getHeight(), 400);
+  }
+  // Already equal: refused.
+  ASSERT_TRUE(sel().selectWholeTable());
+  sel().normalize();
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 547, 0, 0, 0), 0);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(KwpDoc::current())), before);
+
+  // Three cells of 1000 twips together become 333, 333 and 334.
+  t = FirstTable(KwpDoc::current());
+  KwpCell* c0 = t->firstCell();
+  KwpCell* c1 = c0->m_pNext;
+  KwpCell* c2 = c1->m_pNext;
+  const int32_t left = c0->getLeft();
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    KwpCell* c = r->m_pFirstCell;
+    const int32_t edges[] = {left, left + 200, left + 500, left + 1000};
+    for (int i = 0; i < 3 && c != nullptr; ++i, c = c->m_pNext) {
+      c->m_pFrame->m_rect.left = edges[i];
+      c->m_pFrame->m_rect.right = edges[i + 1];
+    }
+  }
+  ASSERT_EQ(sel().selectCell(c0), 1);
+  sel().saveEnds();
+  sel().extendByKey(39);
+  sel().extendByKey(39);
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 546, 0, 0, 0), 1);
+  t = FirstTable(KwpDoc::current());
+  c0 = t->firstCell();
+  c1 = c0->m_pNext;
+  c2 = c1->m_pNext;
+  EXPECT_EQ(c0->getWidth(), 333);
+  EXPECT_EQ(c1->getWidth(), 333);
+  EXPECT_EQ(c2->getWidth(), 334);
+  EXPECT_EQ(c2->getRight(), left + 1000);
+}
+
+TEST_F(PaintKwpTableEditTest, ALargerTablePastedIntoASmallOneStaysInsideTheTable) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  const std::string before = Describe(t);
+  KwpFrame* sourceFrame =
+      KwpTableSelection::createTableFrame(doc, nullptr, 9001, KrRect(0, 0, 6000, 3000), 10, 10);
+  ASSERT_NE(sourceFrame, nullptr);
+  KwpTable* source = sourceFrame->table();
+  for (KwpRow* r = source->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+      ASSERT_TRUE(KwpTable::addEmptyParagraph(c->m_pFrame, 0, 0));
+    }
+  }
+  ASSERT_TRUE(sel().putCaretInCell(t->firstCell()));
+  EXPECT_TRUE(sel().pasteTableIntoCells(doc, source));
+  t = FirstTable(doc);
+  EXPECT_GE(Rows(t), 10);
+  EXPECT_GE(Columns(t), 10);
+  // Every cell lies inside the table's frame.
+  for (KwpTable* p = t; p != nullptr; p = p->m_pNextPart) {
+    const KrRect& f = p->m_pFrame->m_rect;
+    for (KwpRow* r = p->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+      for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        EXPECT_GE(c->getLeft(), f.left);
+        EXPECT_LE(c->getRight(), f.right);
+      }
+    }
+  }
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  delete sourceFrame;
+}
+
+TEST_F(PaintKwpTableEditTest, HostileBlocksStayBoundedAndUndo) {
+  // A merge of a 1,000-cell block: one cell; undo gives every cell back.
+  KwpTable* t = start(40, 25);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  const std::string big = Describe(t);
+  ASSERT_TRUE(sel().selectWholeTable());
+  sel().normalize();
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
+  t = FirstTable(doc);
+  EXPECT_EQ(Rows(t), 1);
+  EXPECT_EQ(t->m_pFirstRow->getCellCount(), 1);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), big);
+
+  // Every row deleted: the table goes; undo brings it back.
+  ASSERT_TRUE(CaretInFirstCell(doc, FirstTable(doc)));
+  ASSERT_TRUE(sel().selectWholeTable());
+  sel().normalize();
+  const int32_t deleted = TableCellCommand_KWP(m_view, 526, 0, 0, 0);
+  if (deleted == 1) {
+    EXPECT_EQ(FirstTable(doc), nullptr);
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  }
+  EXPECT_EQ(Describe(FirstTable(doc)), big);
+  KwpSession::release();
+
+  // Splitting one cell again and again: at most 50 new cells a split;
+  // cells that would grow too narrow widen the table, and the cells fill
+  // it exactly.
+  t = start(1, 1);
+  ASSERT_NE(t, nullptr);
+  doc = KwpDoc::current();
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 528, 0, 60, 60), 0) << "3,600 cells at once";
+  int32_t splits = 0;
+  for (int i = 0; i < 40; ++i) {
+    t = FirstTable(doc);
+    ASSERT_TRUE(sel().putCaretInCell(t->m_pFirstRow->lastCell()));
+    if (TableCellCommand_KWP(m_view, 528, 0, 1, 2) == 1) ++splits;
+  }
+  t = FirstTable(doc);
+  EXPECT_EQ(splits, 40);
+  EXPECT_EQ(t->m_pFirstRow->getCellCount(), 41);
+  int32_t sum = 0;
+  for (KwpCell* c = t->firstCell(); c != nullptr; c = c->m_pNext) {
+    EXPECT_GE(c->getWidth(), 120);
+    sum += c->getWidth();
+  }
+  EXPECT_EQ(sum, t->m_pFrame->m_rect.right - t->m_pFrame->m_rect.left);
+  EXPECT_EQ(t->firstCell()->getLeft(), t->m_pFrame->m_rect.left);
+  // Splitting into 1 x 1 changes nothing.
+  const std::string now = Describe(t);
+  ASSERT_TRUE(sel().putCaretInCell(t->firstCell()));
+  TableCellCommand_KWP(m_view, 528, 0, 1, 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), now);
+  // Host indexes out of range are refused.
+  EXPECT_EQ(sel().putCaretInCellAt(0, 1000), -1);
+  EXPECT_EQ(sel().putCaretInCellAt(1000, 0), -1);
+  EXPECT_EQ(sel().putCaretInCellAt(-1, 0), -1);
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 525, 9, 0, 0), 0);
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 526, 7, 0, 0), 0);
+  EXPECT_EQ(CreateTable_KWP(m_view, 0, 3, 0, 0), 2);
+  EXPECT_EQ(CreateTable_KWP(m_view, 3, 100000, 0, 0), 2);
 }
 
 }  // namespace
