@@ -573,11 +573,9 @@ int32_t KwpTableSelection::insertPendingTable(KwpDoc* doc, int32_t mode, int32_t
   if (line != nullptr) KwpLayout::relayoutFrom(doc, line);
   KwpTable* t = tf != nullptr ? tf->table() : nullptr;
   if (t != nullptr && t->firstCell() != nullptr) {
-    if (line != nullptr && line->m_nTop == kKwpLineUnplaced) {
-      caret.setMode(kKwpCaretNone);
-    } else {
-      putCaretInCell(t->firstCell());
-    }
+    // Typing goes into the first cell, also while the table's line waits
+    // for its layout.
+    if (!putCaretInCell(t->firstCell())) caret.setMode(kKwpCaretNone);
     if (tf != nullptr) tf->setViewBit3(true, true);
   }
   doc->setModified(true);

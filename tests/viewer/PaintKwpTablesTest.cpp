@@ -22,6 +22,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
@@ -555,6 +556,20 @@ TEST_F(PaintKwpTableEditTest, HostileBlocksStayBoundedAndUndo) {
   EXPECT_EQ(TableCellCommand_KWP(m_view, 526, 7, 0, 0), 0);
   EXPECT_EQ(CreateTable_KWP(m_view, 0, 3, 0, 0), 2);
   EXPECT_EQ(CreateTable_KWP(m_view, 3, 100000, 0, 0), 2);
+}
+
+TEST_F(PaintKwpTableEditTest, ShiftAndAnArrowAtACellsEdgeMakeABlockThatMerges) {
+  KwpTable* t = start(2, 3);
+  ASSERT_NE(t, nullptr);
+  // The caret at the start of the second cell; shift and left take the
+  // first cell in.
+  ASSERT_TRUE(sel().putCaretInCell(t->firstCell()->m_pNext));
+  HandleKey_KWP(m_view, 278, 0, 1, 1, 0);
+  ASSERT_TRUE(sel().hasBlock());
+  EXPECT_EQ(sel().rings().size(), 1u);
+  EXPECT_EQ(sel().rings().front()->getCount(), 2);
+  EXPECT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
+  EXPECT_EQ(FirstTable(KwpDoc::current())->m_pFirstRow->getCellCount(), 2);
 }
 
 }  // namespace
