@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/PdfExportTarget.h"
+
 namespace {
 
 KrEngineContext* g_pKrContext = nullptr;
@@ -239,6 +241,9 @@ void KrEngineContext::init(KrEventProcessFn callback) {
 }
 
 KrEngineContext::~KrEngineContext() {
+  // An export target left behind by an export that never ended.
+  delete m_pPdfExportTarget;
+  m_pPdfExportTarget = nullptr;
   // The owners free their parts; the scheduler's release also deletes the
   // thread slots' holders (holders exist only beside a scheduler).
   for (const PartHooks& hooks : g_partHooks) {

@@ -190,7 +190,7 @@ struct KrEngineContext {
   KrRect m_kwpRect;  // starts empty
 
   // PDF.
-  void* m_pPdfExportTarget;  // the document-to-PDF drawing target, borrowed
+  class PdfExportTarget* m_pPdfExportTarget;  // owned; KrPdfExport.h reaches it
   void* m_pPdfEngineState;
   PdfOperatorTable* m_pPdfOperatorTable;  // made and freed by the PDF engine (part hook)
   KrCidOrdering m_cidOrderings[4];

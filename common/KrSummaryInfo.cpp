@@ -224,3 +224,49 @@ KrDocProperties* KrCurrentDocProperties() {
   const KrCurrentDocPropertiesFn sheet = g_currentSheetProperties.load(std::memory_order_acquire);
   return sheet != nullptr ? sheet() : nullptr;
 }
+
+namespace {
+
+bool IsLeapYear(uint64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+// Days from 1 January 1601 to 1 January of year y (y >= 1601).
+uint64_t DaysBeforeYear(uint64_t y) {
+  const uint64_t n = y - 1601;
+  return n * 365 + n / 4 - n / 100 + n / 400;
+}
+
+const uint16_t kMonthDays[2][12] = {{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+                                    {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
+
+}  // namespace
+
+void KrFileTimeToDateTime(const uint64_t* fileTime, KrDateTime* out) {
+  if (fileTime == nullptr || out == nullptr) return;
+  const uint64_t seconds = *fileTime / 10000000u;
+  const uint64_t days = seconds / 86400u;
+  const uint64_t rest = seconds % 86400u;
+  // The first estimate never overshoots: a year has at most 366 days.
+  uint64_t y = days / 366 + 1601;
+  uint64_t d = days - DaysBeforeYear(y);
+  while (d >= (IsLeapYear(y) ? 366u : 365u)) {
+    d -= IsLeapYear(y) ? 366u : 365u;
+    ++y;
+  }
+  const uint16_t* months = kMonthDays[IsLeapYear(y) ? 1 : 0];
+  int month = 0;
+  while (month < 11 && d >= months[month]) d -= months[month++];
+  out->year = static_cast<uint16_t>(y);
+  out->month = static_cast<uint16_t>(month + 1);
+  out->day = static_cast<uint16_t>(d + 1);
+  out->hour = static_cast<uint16_t>(rest / 3600);
+  out->minute = static_cast<uint16_t>((rest % 3600) / 60);
+  out->second = static_cast<uint16_t>(rest % 60);
+}
+
+bool KrDocProperties::dateOf(const KrFileTimePair& time, KrDateTime* out) {
+  if (out == nullptr || (time.low == 0 && time.high == 0)) return false;
+  const uint64_t t = (static_cast<uint64_t>(time.high) << 32) | time.low;
+  *out = KrDateTime{};
+  KrFileTimeToDateTime(&t, out);
+  return true;
+}

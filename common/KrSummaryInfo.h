@@ -88,6 +88,26 @@ struct DocAppProps {
 // UTC); false, nothing written, for a text that is none.
 bool KrFileTimeFromW3cDate(const char* text, KrFileTimePair* out);
 
+// A calendar date and time as the summary shows it: year in full, month 1 to
+// 12, day of the week (not filled), day 1 to 31, hour, minute, second,
+// milliseconds (not filled).
+struct KrDateTime {
+  uint16_t year;
+  uint16_t month;
+  uint16_t dayOfWeek;
+  uint16_t day;
+  uint16_t hour;
+  uint16_t minute;
+  uint16_t second;
+  uint16_t milliseconds;
+};
+static_assert(sizeof(KrDateTime) == 16, "eight 16-bit fields");
+
+// The file time `*fileTime` (100 ns steps since 1 January 1601, UTC) as year,
+// month, day, hour, minute and second in the Gregorian calendar; the day of
+// the week and the milliseconds are left as they are.
+void KrFileTimeToDateTime(const uint64_t* fileTime, KrDateTime* out);
+
 class KrDocProperties {
  public:
   static void* operator new(size_t size) noexcept;
@@ -98,9 +118,18 @@ class KrDocProperties {
   // (fields the package leaves empty keep what they hold); nothing when
   // either record is missing.
   void mergeOoxmlProperties(const DocCoreProps* core, const DocAppProps* app);
+  // The summary's date records: created, last saved (modified) and last
+  // printed, from their file times; false (nothing written) for a date the
+  // document does not give.
+  bool createdDate(KrDateTime* out) const { return dateOf(summary.created, out); }
+  bool modifiedDate(KrDateTime* out) const { return dateOf(summary.lastSaved, out); }
+  bool printedDate(KrDateTime* out) const { return dateOf(summary.lastPrinted, out); }
 
   KrSummaryInfo summary;
   KrDocSummaryInfo docSummary;
+
+ private:
+  static bool dateOf(const KrFileTimePair& time, KrDateTime* out);
 };
 
 // The properties object of the document being opened (borrowed): the

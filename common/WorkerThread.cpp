@@ -208,6 +208,7 @@ void* WorkerThread::threadBody(void* self) {
     UnlockMutex(&w->m_locks[kControlLock]);
     if (!w->testFlags(kCancelRequested) && function != nullptr) function(job);
     LockMutex(&w->m_locks[kControlLock]);
+    w->markSplitHalfDone(job);
     if (w->fetchNextJob()) {
       if (w->testFlags(kStopRequested)) break;
       continue;
@@ -221,6 +222,7 @@ void* WorkerThread::threadBody(void* self) {
   }
   // A job fetched but not run when the stop came is dropped here.
   if (w->testFlags(kJobActive)) {
+    w->markSplitHalfDone(w->m_pJob);
     if (KrWorkerJobType(w->m_pJob) == kKrFileJobType) KrFreeWorkerJob(w->m_pJob);
     w->m_pJob = nullptr;
     w->m_pFunction = nullptr;
@@ -230,6 +232,20 @@ void* WorkerThread::threadBody(void* self) {
   UnlockMutex(&w->m_locks[kControlLock]);
   t_self = nullptr;
   return nullptr;
+}
+
+void WorkerThread::markSplitHalfDone(void* job) {
+  if (job == nullptr || job != m_pSplitJob) return;
+  m_pSplitJob = nullptr;
+  m_bSplitDone = true;
+  pthread_cond_broadcast(&m_wake);
+}
+
+void WorkerThread::waitForSplitHalf() {
+  LockMutex(&m_locks[kControlLock]);
+  while (!m_bSplitDone) pthread_cond_wait(&m_wake, &m_locks[kControlLock]);
+  m_pSplitJob = nullptr;
+  UnlockMutex(&m_locks[kControlLock]);
 }
 
 void WorkerThread::releaseFinishedJob(void* job) {
@@ -297,17 +313,31 @@ int32_t WorkerThread::startJob(KrWorkerRange* range, KrWorkerJobFn function,
       static_cast<int32_t>(range->first + (static_cast<int64_t>(range->end) - range->first) / 2);
   workerArg->first = middle;
   ownArg->end = middle;
-  if (!start(function, workerArg)) return 0;
+  // Marked before the hand-over: the worker may finish its half before
+  // start returns.
+  LockMutex(&m_locks[kControlLock]);
+  m_pSplitJob = workerArg;
+  m_bSplitDone = false;
+  UnlockMutex(&m_locks[kControlLock]);
+  if (!start(function, workerArg)) {
+    LockMutex(&m_locks[kControlLock]);
+    m_pSplitJob = nullptr;
+    m_bSplitDone = true;
+    UnlockMutex(&m_locks[kControlLock]);
+    return 0;
+  }
   try {
     function(ownArg);
   } catch (...) {
     // No half may outlive the frame that started it.
     setCancel(true);
-    waitIdle(false);
+    waitForSplitHalf();
     setCancel(false);
     throw;
   }
-  waitIdle(false);
+  // Only the worker's half is waited for: file jobs queued meanwhile stay
+  // queued and run after it.
+  waitForSplitHalf();
   range->done = 1;
   return 1;
 }

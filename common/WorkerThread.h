@@ -119,8 +119,9 @@ class WorkerThread {
   // Splits `range` at its middle: [middle, end) of workerArg runs on the
   // worker, [first, middle) of ownArg here; both through `function`. 1 when
   // both halves ran (range->done set), 0 when the worker could not start (and
-  // nothing ran). A raise in the own half cancels and waits for the worker's
-  // half before it goes on outward.
+  // nothing ran). Waits for the worker's half only: file jobs queued
+  // meanwhile stay queued. A raise in the own half cancels and waits for the
+  // worker's half before it goes on outward.
   int32_t startJob(KrWorkerRange* range, KrWorkerJobFn function, KrWorkerRange* workerArg,
                    KrWorkerRange* ownArg);
 
@@ -133,6 +134,11 @@ class WorkerThread {
   // queued one; false when there is none (or a cancel dropped them all).
   bool fetchNextJob();
   void releaseFinishedJob(void* job);
+  // Under the control lock: when `job` is the worker's half of a split job,
+  // marks it done and wakes startJob.
+  void markSplitHalfDone(void* job);
+  // Waits (taking the control lock) until the worker's half has run.
+  void waitForSplitHalf();
   void freeQueuedJobs();
   void resetAfterFailedCreate();
 
@@ -142,6 +148,10 @@ class WorkerThread {
   pthread_cond_t m_wake;             // waited on with the control lock only
   void* m_pJob = nullptr;            // current job; owned when it is a file job
   KrWorkerJobFn m_pFunction = nullptr;
+  // The worker's half of the split job startJob waits for, and whether it ran
+  // (both under the control lock).
+  void* m_pSplitJob = nullptr;
+  bool m_bSplitDone = true;
   KrList m_jobs;  // queued jobs, owned
 };
 

@@ -363,6 +363,9 @@ class KrPainter : public KrPainterAbstract {
   }
   static void blendPixel(uint16_t* pixel, uint8_t r, uint8_t g, uint8_t b, uint8_t alpha);
   bool hasTarget() const { return m_raster.attached(); }
+  // The pixels an image operation hands to slot 76 apart from the packed
+  // header (null: they follow the header and its palette).
+  const uint8_t* blitBits() const { return m_pBlitBits; }
   // Copies the painter fields the raster back end reads into it.
   void syncRaster();
 

@@ -42,6 +42,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
+#include "kwp/KwpSection.h"
 #include "kwp/KwpTable.h"
 #include "storage/KrContainerTimeCheck.h"
 
@@ -162,6 +163,13 @@ class Writer {
     static const char* const kAlign[4] = {nullptr, "right", "center", "justify"};
     const int32_t a = pp.align & 0x0F;
     if (a > 0 && a < 4) Ascii(&style, ";text-align:"), Ascii(&style, kAlign[a]);
+    // A page break after the paragraph before, or a section that starts on
+    // a new page: the paragraph starts the next page.
+    const KwpSection* section = line != nullptr ? line->getSection() : nullptr;
+    const bool newSection = section != nullptr && section->continued == 0 && m_paragraphs > 0;
+    if (m_breakNext || newSection) Ascii(&style, ";page-break-before:always");
+    m_breakNext = false;
+    ++m_paragraphs;
     Ascii(&style, "\"");
     // The paragraph's runs stay on its line.
     stream.paragraphOpen = false;
@@ -287,6 +295,7 @@ class Writer {
       }
       if (!m_open) openParagraph(line);
       closeParagraph(true);
+      if ((c.getFlags() & 1) != 0) m_breakNext = true;
       return;
     }
     openParagraph(line);
@@ -386,13 +395,21 @@ class Writer {
     if (name.empty()) return;
     openParagraph(line);
     closeSpan();
-    const int32_t w = std::max(1, (f->m_rect.right - f->m_rect.left + 7) / 15);
-    const int32_t h = std::max(1, (f->m_rect.bottom - f->m_rect.top + 7) / 15);
+    const int32_t tw = std::max(1, f->m_rect.right - f->m_rect.left);
+    const int32_t th = std::max(1, f->m_rect.bottom - f->m_rect.top);
+    const int32_t w = std::max(1, (tw + 7) / 15);
+    const int32_t h = std::max(1, (th + 7) / 15);
     const size_t mark = out.size();
     Ascii(&out, "width=\"");
     Number(&out, w);
     Ascii(&out, "\" height=\"");
     Number(&out, h);
+    // The pixel attributes are for readers without styles; the style keeps
+    // the size to the twip.
+    Ascii(&out, "\" style=\"width:");
+    Points(&out, tw);
+    Ascii(&out, ";height:");
+    Points(&out, th);
     Ascii(&out, "\" src=\"cid:");
     Ascii(&out, name.c_str());
     Ascii(&out, "\" alt=\"\"");
@@ -969,6 +986,8 @@ class Writer {
   int32_t m_shapeTypes = 0;  // _kelo numbers given
   int32_t m_fallbacks = 0;
   bool m_open = false, m_empty = true, m_spanOpen = false, m_afterTable = false, m_inLink = false;
+  bool m_breakNext = false;  // the next paragraph starts a new page
+  int32_t m_paragraphs = 0;  // paragraphs opened so far
   std::u16string m_before;  // the output before an open link
   uint16_t m_spanProps = 0;
   int32_t m_paraIndex = 0;
@@ -1147,9 +1166,9 @@ int32_t HtmlExporter::exportToTempFile(const char* path, KwpDoc* doc, KwpLine* l
   } catch (const std::bad_alloc&) {
     return 0;
   }
-  // Written beside the target under a name of its own, then renamed over it.
+  // Written beside the target as "<target>.qbk", then renamed over it.
   const std::string target(path);
-  const std::string temporary = target + ".~" + std::to_string(static_cast<long>(getpid())) + ".tmp";
+  const std::string temporary = target + ".qbk";
   KrFile* file = KrFileOpen(temporary.c_str(), "wb", 0, 0, 0);
   if (file == nullptr) return 0;
   bool ok = true;

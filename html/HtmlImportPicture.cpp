@@ -110,6 +110,11 @@ void HtmlConverter::picture(const HtmlElement* e, const HtmlStyle& s, const char
     const int32_t ah = HtmlParseLengthAttribute(e->attributeUtf8("height"));
     w = aw > 0 ? static_cast<int64_t>(aw) * 15 : aw < 0 ? static_cast<int64_t>(available) * -aw / 100 : 0;
     h = ah > 0 ? static_cast<int64_t>(ah) * 15 : 0;
+    // A size in the style wins over the attributes, as a browser shows it.
+    const int32_t sw = StyleLength(e, "width");
+    const int32_t sh = StyleLength(e, "height");
+    if (sw > 0) w = sw;
+    if (sh > 0) h = sh;
   }
   if (w == 0) w = StyleLength(box, "width");
   if (h == 0) h = StyleLength(box, "height");

@@ -8,6 +8,7 @@
 #include "html/HtmlCascade.h"
 #include "html/HtmlDocumentElement.h"
 #include "html/HtmlElement.h"
+#include "html/HtmlExport.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlText.h"
 #include "html/HtmlTokenizer.h"
@@ -185,4 +186,7 @@ void HtmlInstallReader() {
   hooks.htmlNewSource = NewSource;
   hooks.htmlParse = Parse;
   hooks.htmlImport = HtmlImport::import;
+  hooks.htmlExport = [](KwpDoc* doc, const char* path) {
+    return HtmlExporter::exportToTempFile(path, doc, nullptr);
+  };
 }

@@ -260,6 +260,29 @@ class KwpDoc {
   int32_t countOpenMemosOfFrame(KwpFrame* frame, const KwpTextPos& stop, int32_t* count,
                                 int32_t* inMemo);
 
+  // Summary, word count and the writers (KwpDocSave.cpp).
+  // Without `recount` the count of the last counting, else counted again.
+  int32_t countWords(bool recount);
+  // Title, author and last modifier as UTF-8 into three cleared 1,024-byte
+  // buffers (at most 1,023 bytes each), the engine's page count and the
+  // word count counted again. Always 1.
+  int32_t getSummary(char* title, char* author, char* modifier, int32_t* page, int32_t* words);
+  // Mask bit 0 title, 1 author, 2 last modifier (UTF-8 texts; an empty one
+  // is not stored). Always 1.
+  int32_t setSummary(int32_t mask, const char* title, const char* author, const char* modifier);
+  // The plain-text file at `path` (through "<path>.qbk"): 1 written, 0 not
+  // (the target then is as it was).
+  int32_t saveAsText(const char* path);
+  // The text of the flow from `firstLine` into the open file (a KrFile): 1
+  // when every write succeeded.
+  int32_t writeLinesAsText(void* file, KwpLine* firstLine);
+  // The web archive at `path` through the HTML writer: its result, 0
+  // without one.
+  int32_t saveMht(const char* path);
+  // The same with the floating frames at absolute positions around the
+  // export (page layout).
+  int32_t saveAsHtml(const char* path);
+
   // Note settings.
   KwpNoteSettings* getFootnoteSettings() { return &m_extras.footnotes; }
   KwpNoteSettings* getEndnoteSettings() { return &m_extras.endnotes; }

@@ -51,6 +51,10 @@ struct KwpReaderHooks {
   KwpObject* (*rtfNew)();
   bool (*rtfImportFile)(KwpObject* importer, const char* path, int32_t pageLimit);
   bool (*rtfHasMore)(const KwpObject* importer);
+
+  // The HTML writer: the document as a web archive at the path (1 written,
+  // 0 not, the target then untouched).
+  int32_t (*htmlExport)(KwpDoc* doc, const char* path);
 };
 
 // The process-wide table; the readers' installers write their parts.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kwp/KwpCaret.h"
+#include "kwp/KwpChartUndo.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
@@ -773,7 +774,10 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
     default: {
       bool known = false;
       const int32_t r = KwpTableUndo::apply(doc, view, entry->kind, rec, redo, &known);
-      return known ? r : 0;
+      if (known) return r;
+      // The chart frames' own kinds.
+      const int32_t chart = KwpChartUndoApply(doc, entry, redo);
+      return chart < 0 ? 0 : chart;
     }
   }
 }

@@ -3,24 +3,15 @@
 // starts no job and sends nothing.
 #include "viewer/KrCommandSeams.h"
 
-#include "viewer/KrSheetChartEvents.h"
-
 #define KR_SEAM __attribute__((weak))
-
-// The sheet commands built so far: the chart commands.
-KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand* command) { return KrSheetChartCommand(command); }
 
 KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
-KR_SEAM int32_t KrExportPdfJob(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrPrintJob(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
-KR_SEAM int32_t KrSaveBookmarkPosition() { return 0; }
-KR_SEAM int32_t KrDeleteBookmarkLable(int32_t, const char*) { return 0; }
 KR_SEAM void KrMarkDocumentPending() {}
 KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
   if (out) out[0] = out[1] = 0;
@@ -28,16 +19,12 @@ KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
 }
 KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrBookClipStep(KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrWriteBookClip(const char*, const char*, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
   if (result) result[0] = result[1] = result[2] = result[3] = 0;
   return 0;
 }
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
-KR_SEAM void KrRequestPrintOutput(int32_t, int32_t, int32_t) {}
 KR_SEAM void KrFreePreviewText() {}
-KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
@@ -77,6 +64,4 @@ KR_SEAM void ViewerPenClearAll(KrDocView*) {}
 KR_SEAM int32_t ViewerPenOperation(KrDocView*, int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM void ViewerPenPoints(KrDocView*, KrEngineCommand*) {}
 KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }
-KR_SEAM int32_t PdfViewerRunCommand(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t PdfViewerMoveCaret(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 KR_SEAM bool ViewerGetLayoutScreenSize(KrDocView*, int32_t*) { return false; }

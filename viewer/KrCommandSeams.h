@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "viewer/KrBookmarkEntries.h"
 #include "viewer/KrHostMessage.h"
 
 struct KrEngineCommand;
@@ -63,7 +64,7 @@ int32_t KrStepAnimation(int32_t elapsedMs);
 int32_t KrSpeechTextJob(int32_t value, KrEventProcessFn callback);
 int32_t KrRunSlideObjectStep(KrEngineCommand* command);
 int32_t KrIsHighlightArea(int32_t x, int32_t y);
-// Print, save and export jobs and the text search (the save job: KrSaveJob.cpp).
+// Print, save and export jobs (KrOutputJobs.cpp) and the text search.
 int32_t KrSaveJob(KrEngineCommand* command);
 int32_t KrExportPdfJob(KrEngineCommand* command);
 int32_t KrPrintJob(KrEngineCommand* command);
@@ -72,8 +73,6 @@ int32_t KrFindText(KrEngineCommand* command);
 // ---- Engine state operations (requests, timer options, sub-view).
 void KrResetRequests();
 void KrSetPageMapGeometry(const int16_t values[5], uint8_t last);
-int32_t KrSaveBookmarkPosition();
-int32_t KrDeleteBookmarkLable(int32_t mode, const char* name);
 void KrRequestPage();
 void KrMarkDocumentPending();
 void KrClearRunState();
@@ -84,8 +83,6 @@ int32_t KrDocumentShowsPages();
 void KrReportHitTest(int32_t a, int32_t b, int32_t half, KrEventProcessFn callback);
 int32_t KrFitToWidth(KrEngineCommand* command);
 int32_t KrSubViewOperation(int32_t type, KrEngineCommand* command);
-int32_t KrBookClipStep(KrEventProcessFn callback);
-int32_t KrWriteBookClip(const char* name, const char* text, KrEventProcessFn callback);
 int32_t KrSheetSaveStep(KrEngineCommand* command, int32_t result[4]);
 int32_t KrSheetFileOperation(KrEngineCommand* command);
 void KrRequestPrintOutput(int32_t a, int32_t b, int32_t flag);
@@ -146,8 +143,5 @@ void ViewerPenPoints(KrDocView* document, KrEngineCommand* command);
 // paints the band that came into view: non-zero when something was painted.
 int32_t ViewerPaintScrollBand(KrDocView* document, int32_t offset, int32_t band[4]);
 
-// ---- The PDF viewer's command entries (beside pdf/PdfViewer.h).
-int32_t PdfViewerRunCommand(KrEngineCommand* command);
-int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b);
 // The screen size at which the document was laid out: true when known.
 bool ViewerGetLayoutScreenSize(KrDocView* document, int32_t out[2]);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "viewer/KrFlickMotion.h"
+#include "viewer/KrPrintRequest.h"
 
 struct KrEngineContext;
 
@@ -52,6 +53,7 @@ struct KrCommandState {
   int32_t nEaseStartValue = 0;
   int32_t nEaseDuration = 0;
   KrFlickMotion flick;
+  KrPrintRequest print;
 };
 
 // The record of `context` (made on first use); null for a null context or a

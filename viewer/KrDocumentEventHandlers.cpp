@@ -72,8 +72,11 @@ int32_t KrCloseDocument() {
   if (KrIsOnHostSide()) {
     for (int slot = 0; slot < 3; ++slot) KrStopWorkerThread(slot, 3);
   }
-  // Saving the reading position into the bookmark store belongs to the
-  // viewer's bookmark code; nothing is saved without it.
+  // The reading place goes into the engine info file.
+  if (doc && doc->m_bLoaded && ctx->m_nUseBookmark && !ctx->m_bClosePending &&
+      !ctx->m_bPageImageMode) {
+    ViewerSaveInfoFile(doc, 1, 0);
+  }
   if (doc && ViewerDocIsRestricted(doc)) ViewerStopSubView(doc);
   KrDestroyWorker();
   if (ctx->m_pHeap) ctx->m_pHeap->enabled = 0;

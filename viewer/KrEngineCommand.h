@@ -67,6 +67,11 @@ inline void KrPutI32(void* base, size_t offset, int32_t value) {
 inline void KrPutPtr(void* base, size_t offset, const void* value) {
   std::memcpy(static_cast<uint8_t*>(base) + offset, &value, sizeof value);
 }
+inline void* KrGetPtr(const void* base, size_t offset) {
+  void* value;
+  std::memcpy(&value, static_cast<const uint8_t*>(base) + offset, sizeof value);
+  return value;
+}
 inline uint8_t KrGetU8(const void* base, size_t offset) {
   return static_cast<const uint8_t*>(base)[offset];
 }

@@ -35,6 +35,7 @@
 #include "viewer/KrHostCall.h"
 #include "viewer/KrHostCallPosters.h"
 #include "viewer/KrHostMessagePosters.h"
+#include "viewer/KrPdfObjects.h"
 #include "viewer/KwpSession.h"
 #include "viewer/SheetPage.h"
 #include "viewer/SheetResultNotice.h"
@@ -208,6 +209,9 @@ void KrEngineFinalize() {
   // And the sheet frame with its workbook (a sheet document's, or the one
   // made for a document's charts).
   ViewerReleaseSheetDocument(ctx->m_pDocument);
+  // A PDF viewer and an export target left by a document the host did not
+  // close go before the heap that holds them.
+  KrReleasePdfObjects();
   ctx->m_pDocument = nullptr;
   ViewerForgetProperties(ctx);
   ViewerForgetPaintSettings(ctx);

@@ -1,80 +1,46 @@
-// The save job of the word-processor documents. The target's name chooses
-// the writer: a name holding ".mht" is written as a web archive by the HTML
-// exporter; the other writers are not built yet, so any other target
-// answers 0 and nothing is written.
-#include <cstdio>
+// The save job of the host's save and PDF-export requests (command 262):
+// the document saved by the target's extension inside the output frame.
 #include <cstring>
 #include <string>
 
-#include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "html/HtmlExport.h"
-#include "kwp/KwpDoc.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandSeams.h"
+#include "viewer/KrDocumentType.h"
 #include "viewer/KrEngineCommand.h"
-#include "viewer/KrEngineTempFolder.h"
+#include "viewer/KrOutputFrame_p.h"
+#include "viewer/PaintKwpSave.h"
+
+using namespace kr_commands;
 
 namespace {
 
-constexpr size_t kPathField = 1024;
-
-// The target path at the start of the payload, cut at the record's end.
 std::string TargetPath(const KrEngineCommand* command) {
-  std::string path;
-  for (size_t i = 0; i < kPathField && kr_commands::Fits(command, i, 1); ++i) {
+  std::string text;
+  for (size_t i = 0; i < 1024 && Fits(command, i, 1); ++i) {
     const char c = static_cast<char>(KrPayload(command)[i]);
     if (c == 0) break;
-    path.push_back(c);
+    text.push_back(c);
   }
-  return path;
-}
-
-// ".mht" anywhere in the name, ASCII letters folded.
-bool NamesWebArchive(const std::string& path) {
-  static const char kMark[] = ".mht";
-  for (size_t at = 0; at + 4 <= path.size(); ++at) {
-    size_t i = 0;
-    for (; i < 4; ++i) {
-      char c = path[at + i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != kMark[i]) break;
-    }
-    if (i == 4) return true;
-  }
-  return false;
-}
-
-// Whether a file can be made in the engine's temporary folder.
-bool TempFolderWritable(const char* folder) {
-  const std::string probe = std::string(folder) + "test.test";
-  std::FILE* f = std::fopen(probe.c_str(), "wb");
-  if (f == nullptr) return false;
-  std::fclose(f);
-  std::remove(probe.c_str());
-  return true;
+  return text;
 }
 
 }  // namespace
 
 int32_t KrSaveJob(KrEngineCommand* command) {
-  KrEngineContext* context = KrGetContext();
-  if (command == nullptr || context == nullptr) return 0;
+  KrEngineContext* ctx = KrGetContext();
+  if (command == nullptr || ctx == nullptr) return 0;
   const std::string path = TargetPath(command);
   if (path.empty()) return 0;
-  const char* temp = KrEngineTempFolder();
-  if (temp == nullptr) {
-    context->m_nLoadError = -17;
-    return 0;
+  int32_t saved =
+      kr_output::OutputFrame([&] { return SaveDocument_KWP(ctx->m_pDocument, command); });
+  if (ctx->m_nLoadError == -18) return -18;
+  if (saved != 1) return saved;
+  // The saved file becomes the current one, unless a document was exported
+  // to PDF.
+  const bool exported = KrGetDocumentType(path.c_str()) == 8 && KrGetDocumentType(nullptr) != 8;
+  if (!exported) {
+    std::strncpy(ctx->m_docOptions.szPath, path.c_str(), sizeof ctx->m_docOptions.szPath - 1);
   }
-  if (!TempFolderWritable(temp)) return 0;
-  KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || !NamesWebArchive(path)) return 0;
-  int32_t saved = 0;
-  KIB_TRY(context) { saved = HtmlExporter::exportToTempFile(path.c_str(), doc, nullptr); }
-  KIB_CATCH(failure) {
-    (void)failure;
-    saved = 0;
-  }
-  return saved == 1 ? 1 : 0;
+  return 1;
 }

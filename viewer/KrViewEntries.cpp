@@ -9,6 +9,8 @@
 // its failure answer.
 #include "viewer/KrViewEntries.h"
 
+#include "platform/KrExport.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -415,8 +417,8 @@ int32_t KrSaveScreenCapture(const char* path, int32_t* width, int32_t* height) {
   return result;
 }
 
-int32_t KrSaveScreenCaptureEx(const char* path, int32_t kind, int32_t left, int32_t top,
-                              int32_t right, int32_t bottom) {
+KR_EXPORT int32_t KrSaveScreenCaptureEx(const char* path, int32_t kind, int32_t left, int32_t top,
+                                        int32_t right, int32_t bottom) {
   KrDocView* doc = OpenDocument();
   if (doc == nullptr || path == nullptr) return 0;
   char normalised[kKrPathSize];

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/KrExport.h"
+
 #include "viewer/KrHostMessage.h"
 
 // Command 62: erases every pen stroke of a word-processor or slide document;
@@ -20,9 +22,11 @@ int32_t KrEraseAllPen();
 // result (0 on failure).
 int32_t KrSaveScreenCapture(const char* path, int32_t* width, int32_t* height);
 // Saves the rectangle (the whole image when it covers it from (0, 0)) in
-// `kind`; the save's result.
-int32_t KrSaveScreenCaptureEx(const char* path, int32_t kind, int32_t left, int32_t top,
-                              int32_t right, int32_t bottom);
+// `kind` (1 JPEG, 3 PNG, 4 BMP); the save's result. Exported to the host.
+KR_BEGIN_C
+KR_EXPORT_ATTR int32_t KrSaveScreenCaptureEx(const char* path, int32_t kind, int32_t left,
+                                             int32_t top, int32_t right, int32_t bottom);
+KR_END_C
 
 // Slides with the pen layer drawing: the page size, and the page origin on
 // the screen, in pixels. 1 with both outputs filled, else 0 (unchanged).

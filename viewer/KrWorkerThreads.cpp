@@ -75,12 +75,6 @@ void* CopyText(const void* text) {
   return copy;
 }
 
-void* GetPtr(const void* base, size_t offset) {
-  void* value;
-  std::memcpy(&value, static_cast<const uint8_t*>(base) + offset, sizeof value);
-  return value;
-}
-
 template <class T>
 KrThreadHolder* ReplaceSlotOne(KrEngineContext* context, int32_t slotIndex, int32_t page,
                                KrEventProcessFn callback) {
@@ -163,8 +157,8 @@ KrJobThread::KrJobThread(KrEngineContext* owner, const KrEngineCommand* command)
   std::memcpy(copy, command, length);
   if (command->nCode == kKrPrintJobCode && length >= kKrPrintJobTextOffset + sizeof(void*)) {
     // The copy owns texts of its own (the queue frees the source's).
-    KrPutPtr(copy, kKrPrintJobTitleOffset, CopyText(GetPtr(command, kKrPrintJobTitleOffset)));
-    KrPutPtr(copy, kKrPrintJobTextOffset, CopyText(GetPtr(command, kKrPrintJobTextOffset)));
+    KrPutPtr(copy, kKrPrintJobTitleOffset, CopyText(KrGetPtr(command, kKrPrintJobTitleOffset)));
+    KrPutPtr(copy, kKrPrintJobTextOffset, CopyText(KrGetPtr(command, kKrPrintJobTextOffset)));
   } else if (command->nCode == kKrFileListJobCode &&
              length >= kKrFileListPathsOffset + sizeof(void*)) {
     // The path buffer moves to the copy: only the copy frees it.

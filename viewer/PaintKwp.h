@@ -140,9 +140,18 @@ void CachePageImage_KWP(KrDocView* view, int32_t page, float scale);
 void CachePageImageAt100_KWP(KrDocView* view, int32_t page);
 // 1 when the page took the image (it owns it from then on), else 0.
 int32_t SetPageImage_KWP(int32_t page, KrDib* bitmap);
+// Paints page `page` alone, centred, at `zoom` and (resX, resY) dpi into the
+// painter's target (printing and export); the view comes back as it was.
+// 1 painted; 0 without document, target or page.
+int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int32_t zoom,
+                          int32_t resX, int32_t resY);
 
 // ---- View modes, pages and settings ----
 
+// Leaves the continuous layout for the print layout (view mode 259) with the
+// caret at the top of the page shown at the screen's top left, as the
+// engine info file needs it before it records the place; 1 when switched.
+int32_t GoToTopAndPrintView_KWP(KrDocView* view);
 // Modes 256 (first display), 257 and 260 (page view), 258 (web view), 259
 // (print layout). 1, or 0 (258 without reflow, or no document).
 int32_t HandsPointer_ViewMode_KWP(KrDocView* view, int32_t mode, int32_t pageReset);

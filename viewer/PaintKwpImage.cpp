@@ -437,3 +437,33 @@ int32_t SetPageImage_KWP(int32_t page, KrDib* bitmap) {
   p->setCachedImage(bitmap);
   return 1;
 }
+
+int32_t PaintPageInto_KWP(KrDocView* view, int32_t page, KrPainter* painter, int32_t zoom,
+                          int32_t resX, int32_t resY) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr || painter == nullptr || painter->m_pTarget == nullptr) {
+    return 0;
+  }
+  if (page < 1 || page > doc->getPageCount() || doc->getPageAt(page) == nullptr) return 0;
+  const int32_t w = painter->m_nWidth, h = painter->m_nHeight;
+  {
+    KwpViewStateSaver saver(doc);
+    KwpView* kv = &doc->m_view;
+    kv->setSurfaceSize(w, h);
+    kv->setResolution(resX > 0 ? resX : 96, resY > 0 ? resY : 96);
+    kv->zoom = zoom > 0 ? zoom : 10000;
+    doc->m_nZoom = kv->zoom;
+    kv->layoutFlags = kKwpLayoutSinglePage;
+    kv->currentPage = page;
+    kv->updateDocExtent();
+    KrPoint origin(0, 0);
+    kv->centreScrollPixels(&origin);
+    kv->setScrollPixels(origin.x, origin.y);
+    kv->firstVisiblePage = kv->lastVisiblePage = page;
+    painter->fillSolidRect(0, 0, w, h, ScreenBackground());
+    uint8_t state = 0;
+    doc->paintVisiblePages(&state, painter);
+  }
+  RequestFullRedraw(doc);
+  return 1;
+}

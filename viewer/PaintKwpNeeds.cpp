@@ -21,7 +21,6 @@ __attribute__((weak)) void ViewerGetZoomRange(KrDocView* view, int32_t* minimum,
   if (maximum != nullptr) *maximum = hi;
 }
 
-__attribute__((weak)) int32_t KrWritePageImage(KrDib*, const void*) { return 0; }
 
 __attribute__((weak)) int32_t ViewerRenderPageImage(KrDocView*, KrDib*, int32_t, int32_t, float) {
   return 0;

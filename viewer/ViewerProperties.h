@@ -30,6 +30,9 @@ struct ViewerProperties {
   int16_t nViewWord = 100;
   int32_t nPageMargin = 4;  // pixels
   uint8_t bMarginBytes[2] = {0, 1};
+  // Bookclips of one document the bookclip scans look at (nMaxBookclipValue);
+  // the store's own limit until the host sets another.
+  int16_t nMaxBookclipValue = 100;
 
   // Engine words of the page extents and the view lifecycle.
   int32_t nDefaultPageW = 0;  // current page size in document units

@@ -16,7 +16,8 @@
 #include "viewer/PaintKwp.h"
 #include "viewer/V6Needs.h"
 #include "viewer/ViewerExtent.h"
-#include "viewer/ViewerInfoFileSeam.h"
+#include "viewer/ViewerBookClip.h"
+#include "viewer/ViewerInfoFile.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerModeSwitch.h"
 #include "viewer/ViewerPaintAccess_p.h"
@@ -437,8 +438,10 @@ int32_t ViewerApplyBookClip(KrDocView* view, const char* clipName, const char* f
     return 0;
   }
   KrSavedPosition clip;
-  const char* file = *fileName ? fileName : "kmvbookclip.dat";
-  if (!ViewerLoadBookClip(file, clipName, &clip) || !clip.bFound) return 0;
+  KrBookClipRecord record = {};
+  std::strncpy(record.szClipName, clipName, sizeof record.szClipName - 1);
+  std::strncpy(record.szFilePath, fileName, sizeof record.szFilePath - 1);
+  if (!ViewerLoadBookClip(view, &record, &clip) || !clip.bFound) return 0;
   const int32_t count = KrGetPageCount();
   if (count > 0 && clip.nPage > count) return 6;
   const int32_t oldPage = view->m_nCurPage;
@@ -450,7 +453,9 @@ int32_t ViewerApplyBookClip(KrDocView* view, const char* clipName, const char* f
 
 int32_t ViewerRestoreInfoPosition(KrDocView* view, int32_t, int32_t) {
   KrEngineContext* ctx = KrGetContext();
-  if (view == nullptr || ctx == nullptr || !ViewerIsSavedBookmarkInfo(view)) return 0;
+  if (view == nullptr || ctx == nullptr || !ViewerIsSavedBookmarkInfo(KrGetDocumentPath(), 0)) {
+    return 0;
+  }
   KrSavedPosition saved;
   if (!ViewerLoadBookmarkInfo(view, &saved) || !saved.bFound) return 0;
   return ViewerApplySavedPosition(view, &saved, ctx->m_nBookmarkType);

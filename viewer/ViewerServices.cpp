@@ -79,8 +79,6 @@ int32_t ViewerGetResumePage(KrDocView* document) {
   return document->m_nCurPage > 0 ? document->m_nCurPage : 1;
 }
 
-int32_t ViewerSaveInfoFile(KrDocView*, int32_t, int32_t) { return 0; }
-
 int32_t ViewerRunSubViewStep(KrDocView*) { return 0; }
 
 bool ViewerHasSubView(KrDocView*) { return false; }

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include "common/KrDocumentMemoryCopy.h"
@@ -245,6 +246,75 @@ TEST_F(WorkerThreadTest, AFailedFileJobDoesNotSilenceTheNextSplitJob) {
   SumJob mine = all, theirs = all;
   ASSERT_EQ(w->startJob(&all.range, &SumHalf, &theirs.range, &mine.range), 1);
   EXPECT_EQ(mine.sum + theirs.sum, 100 * 99 / 2);  // the worker's half ran too
+}
+
+// An archive writer whose adds wait (a bounded time) for the test to let
+// them through, so a file job can be held on the worker.
+std::atomic<bool> g_addMayGo{false};
+std::atomic<int> g_addsEntered{0};
+std::atomic<int> g_addsTimedOut{0};
+
+int32_t HeldAddFile(void*, void*, const uint8_t*, int32_t, int32_t) {
+  ++g_addsEntered;
+  for (int i = 0; i < 2000 && !g_addMayGo.load(); ++i) {
+    struct timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+  }
+  if (!g_addMayGo.load()) ++g_addsTimedOut;
+  return 0;
+}
+
+const KrWorkerArchiveHooks kHeldArchive = {&HeldAddFile, nullptr, nullptr, nullptr, nullptr};
+
+struct QueuingSum {
+  SumJob sum;
+  WorkerThread* worker;
+  uint8_t* completion;
+  std::atomic<bool>* queued;
+};
+
+int32_t QueueFileJobsThenSum(void* job) {
+  QueuingSum* j = static_cast<QueuingSum*>(job);
+  if (IsWorkerThread() != 0) {
+    // The own half hands the writer two entries while the split runs.
+    j->worker->queueJob(NewFileJob(&j->completion[0]));
+    j->worker->queueJob(NewFileJob(&j->completion[1]));
+    *j->queued = true;
+  } else {
+    // The worker's half is still running when they are queued, so they run
+    // after it (an idle worker only takes queued jobs at its next start).
+    while (!j->queued->load()) sched_yield();
+  }
+  return SumHalf(&j->sum);
+}
+
+TEST_F(WorkerThreadTest, FileJobsQueuedDuringASplitJobAreKeptAndRunAfterIt) {
+  WorkerThread* w = worker();
+  KrWorkerSetArchiveHooks(&kHeldArchive);
+  g_addMayGo = false;
+  g_addsEntered = 0;
+  g_addsTimedOut = 0;
+  uint8_t completion[2] = {1, 1};
+  std::atomic<bool> queued{false};
+  QueuingSum all = {{{9, 0, 0, 0, 200}, 0, 0, nullptr}, w, completion, &queued};
+  QueuingSum mine = all, theirs = all;
+  ASSERT_EQ(w->startJob(&all.sum.range, &QueueFileJobsThenSum, &theirs.sum.range,
+                        &mine.sum.range),
+            1);
+  // startJob waited for the worker's half only, not for the held entries.
+  EXPECT_EQ(mine.sum.sum + theirs.sum.sum, 200 * 199 / 2);
+  EXPECT_EQ(all.sum.range.done, 1);
+  EXPECT_EQ(completion[0] & 2, 0);
+  g_addMayGo = true;
+  while (w->isJobActive()) sched_yield();
+  KrWorkerSetArchiveHooks(nullptr);
+  // Both entries were written, neither dropped.
+  EXPECT_EQ(g_addsEntered.load(), 2);
+  EXPECT_EQ(g_addsTimedOut.load(), 0);
+  EXPECT_EQ(completion[0], 1 | 2);
+  EXPECT_EQ(completion[1], 1 | 2);
+  EXPECT_EQ(w->queuedJobs(), 0u);
+  EXPECT_EQ(context()->m_status.nStatus, 1);
 }
 
 struct NestedStart {

@@ -1,6 +1,7 @@
-// The host's save job on an open page: a target named ".mht" is written as
-// a web archive that reopens with the same text; other targets, a missing
-// temporary folder and unwritable targets answer 0 and leave no file.
+// The host's save job on an open page: a target whose extension is ".mht"
+// is written as a web archive that reopens with the same text, ".txt" as
+// plain text; other targets, a missing temporary folder and unwritable
+// targets answer 0 and leave no file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,14 +120,16 @@ TEST_F(HtmlSaveJobTest, TargetsNamedAsWebArchivesAreWrittenOthersAnswerZero) {
     const char* name;
     int32_t result;
   } cases[] = {
-      {"out.mht", 1},          {"UPPER.MHT", 1},     {"page.mhtml", 1},
-      {"out.docx", 0},         {"out.txt", 0},       {"missing/out.mht", 0},
+      {"out.mht", 1},  {"UPPER.MHT", 1}, {"page.mhtml", 0},
+      {"out.docx", 0}, {"out.txt", 1},   {"missing/out.mht", 0},
   };
   for (const Case& c : cases) {
     const std::string target = m_dir + c.name;
     EXPECT_EQ(Save(SaveCommand(target)), c.result) << c.name;
     EXPECT_EQ(Exists(target), c.result == 1) << c.name;
-    if (c.result == 1) EXPECT_EQ(ReadAll(target).rfind("MIME-Version: 1.0\r\n", 0), 0u) << c.name;
+    if (c.result == 1 && target.find(".txt") == std::string::npos) {
+      EXPECT_EQ(ReadAll(target).rfind("MIME-Version: 1.0\r\n", 0), 0u) << c.name;
+    }
   }
   // A folder in the target's place is not replaced.
   const std::string folder = m_dir + "folder.mht";
@@ -136,7 +139,7 @@ TEST_F(HtmlSaveJobTest, TargetsNamedAsWebArchivesAreWrittenOthersAnswerZero) {
   ASSERT_EQ(stat(folder.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   rmdir(folder.c_str());
-  // Only the written archives are left: no temporary names.
+  // Only the written files are left: no temporary names.
   EXPECT_EQ(strayFiles(), 3);
 }
 

@@ -39,8 +39,12 @@ TEST_F(Dispatcher, BeforeStartOnlyStartAndMacroPass) {
   EXPECT_EQ(Send(Event(46, 8)), -256);
   EXPECT_EQ(Send(Event(2, 1352)), -256);
   EXPECT_EQ(Send(Event(4, 8)), -256);
-  // The macro control reaches its handler before start-up (which answers 0 here).
-  EXPECT_EQ(Send(Event(1568, 2060)), 0);
+  // The macro control reaches its handler before start-up: subtype 0 resets
+  // the macro manager (1), an unknown subtype answers 0.
+  EXPECT_EQ(Send(Event(1568, 2060)), 1);
+  Event unknown(1568, 2060);
+  static_cast<uint8_t*>(unknown.data())[2] = 9;
+  EXPECT_EQ(Send(unknown), 0);
   EXPECT_EQ(KrSetGUIEvent(nullptr, CallbackA), -259);
 }
 

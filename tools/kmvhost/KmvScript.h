@@ -75,6 +75,9 @@ struct KmvScriptAction {
 
 // The action table, in the order the README lists it.
 const std::vector<KmvScriptAction>& KmvScriptActions();
+// The actions of the engine's output and of the files it keeps (close,
+// save, export-pdf, print, thumbnail, capture, summary, bookclip, label).
+const std::vector<KmvScriptAction>& KmvOutputScriptActions();
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.

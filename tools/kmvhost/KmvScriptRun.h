@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,15 @@
 
 class KmvEngine;
 class KmvSession;
+
+// A GUI-event record of the host's I* functions: zero-filled, its type set.
+template <typename Record>
+Record KmvClearedRecord(uint16_t type) {
+  Record r;
+  std::memset(&r, 0, sizeof r);
+  r.type = type;
+  return r;
+}
 
 class KmvScriptContext {
  public:

@@ -145,6 +145,9 @@ bool KmvSession::start(const std::string& tempRoot, int screenWidth, int screenH
   init.nScreenWidth = screenWidth;
   init.nScreenHeight = screenHeight;
   init.nResolution = dpi;
+  // The engine keeps the place of each document it closes in its info file
+  // (in the private folder) and gives it back at the next open.
+  init.nUseBookmark = 1;
   const int32_t status = send(&init);
   m_screenWidth = screenWidth;
   m_screenHeight = screenHeight;
@@ -394,6 +397,16 @@ bool KmvSession::showPage(int page, KmvScreen& screen, std::string& error) {
   takeScreen(screen);
   m_shownPage = page;
   return true;
+}
+
+int32_t KmvSession::close() {
+  if (!m_open) return 0;
+  KrValueEvent record;
+  clear(record, kKrEvClose);
+  const int32_t status = sendAndSettle(&record);
+  m_open = false;
+  m_openDone = false;
+  return status;
 }
 
 void KmvSession::finish() {

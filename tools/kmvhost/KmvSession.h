@@ -93,6 +93,12 @@ class KmvSession {
   bool pageOnScreen(int page, int& x, int& y, int& width, int& height) const;
   // The resolution the engine was started with (dots per inch).
   int resolution() const { return m_resolution; }
+  // Closes the document (the engine keeps running); the engine's status.
+  int32_t close();
+  // Whether a document is open.
+  bool isOpen() const { return m_open; }
+  // The host's private folder: the engine's temporary and bookmark folder.
+  const std::string& tempFolder() const { return m_tempFolder; }
   // Closes the document and stops the engine; safe to call twice.
   void finish();
 

@@ -1,0 +1,152 @@
+#include "graphics/export/KrOutputAdapter.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "font/KrFontContext.h"
+
+namespace {
+
+uint32_t Packed(const uint8_t rgb[3]) {
+  return rgb[0] | (static_cast<uint32_t>(rgb[1]) << 8) | (static_cast<uint32_t>(rgb[2]) << 16);
+}
+
+bool SameState(const KrPdfFontState& a, const KrPdfFontState& b) {
+  return a.size == b.size && a.colour == b.colour && a.secondColour == b.secondColour &&
+         a.weight == b.weight && a.angle == b.angle && a.attribute == b.attribute &&
+         a.italic == b.italic && a.bold == b.bold;
+}
+
+}  // namespace
+
+KrOutputAdapter::KrOutputAdapter(KrFontContext* font) : m_pFont(font) {
+  if (font != nullptr) font->setListener(this);
+}
+
+KrOutputAdapter::~KrOutputAdapter() {
+  if (m_pFont != nullptr && m_pFont->listener == this) m_pFont->setListener(nullptr);
+  m_pFont = nullptr;
+}
+
+KrPdfFontState KrOutputAdapter::stateOf(KrFontContext* f) const {
+  KrPdfFontState s{};
+  s.size = f->toDeviceY(f->size, true);
+  s.colour = Packed(f->textColor);
+  s.secondColour = Packed(f->secondColor);
+  s.weight = f->bold != 0 ? 700 : 400;
+  s.angle = 360 - f->rotation;
+  s.attribute = (f->underline != 0 ? 1 : 0) | (f->strikeout != 0 ? 2 : 0);
+  s.italic = f->italic;
+  s.bold = f->bold;
+  return s;
+}
+
+void KrOutputAdapter::refreshMetrics() {
+  if (m_pFont == nullptr) {
+    m_nLineHeight = m_nAscent = 0;
+    return;
+  }
+  m_nLineHeight = m_pFont->height();
+  m_nAscent = m_pFont->ascent();
+}
+
+void KrOutputAdapter::handOver(KrFontContext* f, bool face) {
+  if (face) selectFontName(f->faceName, f->faceNameLength < 32 ? f->faceNameLength : 32, 1);
+  const KrPdfFontState s = stateOf(f);
+  if (face || !m_bSent || !SameState(s, m_sent)) {
+    setFontAttributes(s);
+    m_sent = s;
+    m_bSent = true;
+  }
+}
+
+void KrOutputAdapter::syncFont(KrFontContext* f) {
+  if (f == nullptr) return;
+  if (f == m_pFont) {
+    handOver(f, !m_bSent);
+  } else {
+    unlinkFont(m_pFont);
+    m_pFont = f;
+    f->setListener(this);
+    m_bSent = false;
+    handOver(f, true);
+  }
+  refreshMetrics();
+}
+
+void KrOutputAdapter::unlinkFont(KrFontContext* f) {
+  if (f == nullptr || f != m_pFont) return;
+  if (f->listener == this) f->setListener(nullptr);
+  m_pFont = nullptr;
+  m_bSent = false;
+  m_nLineHeight = m_nAscent = 0;
+}
+
+void KrOutputAdapter::rotatePoint(const KrPoint& o, KrPoint* p, int32_t degrees) {
+  if (p == nullptr) return;
+  const float product = static_cast<float>(degrees) * 3.1415927f;
+  const double r = static_cast<double>(product) / 180.0;
+  const double dx = p->x - o.x;
+  const double dy = p->y - o.y;
+  const double c = std::cos(r), s = std::sin(r);
+  p->x = static_cast<int32_t>(std::trunc(dx * c - dy * s)) + o.x;
+  p->y = static_cast<int32_t>(std::trunc(dx * s + dy * c)) + o.y;
+}
+
+int32_t KrOutputAdapter::drawRun(const uint16_t* text, KrPoint* p, const KrPoint& o, int32_t count,
+                                 int32_t extra, int32_t) {
+  if (text == nullptr || p == nullptr || count <= 0) return 0;
+  KrFontContext* f = m_pFont;
+  const int32_t w = f != nullptr ? f->rangeWidth(text, 0, count) : 0;
+  p->y += m_nLineHeight - m_nAscent;
+  const int32_t escapement = f != nullptr ? f->rotation : 0;
+  const int32_t a = extra + escapement;
+  if (a != 0) {
+    if (extra != 0) {
+      rotatePoint(o, p, a);
+    } else if (a == 90) {
+      p->y += m_nAscent - (m_nLineHeight - m_nAscent);
+    }
+  }
+  if (f == nullptr || a == escapement) {
+    drawTextRun(text, count, *p, w, 1.0f);
+  } else {
+    // The run is written at the total angle; the context's own escapement
+    // comes back afterwards (its listener tells the target both times).
+    const int32_t saved = f->rotation;
+    f->setRotation(a);
+    drawTextRun(text, count, *p, w, 1.0f);
+    f->setRotation(saved);
+  }
+  return w;
+}
+
+void KrOutputAdapter::faceChanged(const uint16_t* name, int32_t length) {
+  setFontName(name, length);
+}
+void KrOutputAdapter::textColorChanged(uint32_t packed, uint8_t, uint8_t) {
+  m_sent.colour = packed;
+  setTextColor(packed);
+}
+void KrOutputAdapter::secondColorChanged(uint32_t packed, uint8_t, uint8_t) {
+  m_sent.secondColour = packed;
+  setTextColor2(packed);
+}
+void KrOutputAdapter::sizeChanged(int32_t deviceSize) {
+  m_sent.size = deviceSize;
+  setFontSize(deviceSize);
+  refreshMetrics();
+}
+void KrOutputAdapter::rotationChanged(int32_t angle) {
+  m_sent.angle = angle;
+  setTextAngle(angle);
+}
+void KrOutputAdapter::boldChanged(int32_t flag) {
+  m_sent.bold = flag;
+  m_sent.weight = flag != 0 ? 700 : 400;
+  setBold(flag);
+}
+void KrOutputAdapter::italicChanged(int32_t flag) {
+  m_sent.italic = flag;
+  setItalic(flag);
+}

@@ -1,0 +1,136 @@
+#include "graphics/export/KrRasterDevice.h"
+
+#include <cmath>
+#include <initializer_list>
+
+#include "common/KrPdfExport.h"
+#include "common/KrString.h"
+#include "graphics/KrPen.h"
+#include "graphics/export/KrExportAdapter.h"
+
+namespace {
+
+// (x, y) turned by `degrees` about (cx, cy); unchanged for an upright angle.
+KrPdfExportPoint Turned(float x, float y, float cx, float cy, int32_t degrees) {
+  if (degrees % 360 == 0) return KrPdfExportPoint{x, y};
+  const double a = degrees * 3.14159 / 180.0;
+  const double c = std::cos(a), s = std::sin(a);
+  const double dx = static_cast<double>(x) - cx, dy = static_cast<double>(y) - cy;
+  return KrPdfExportPoint{static_cast<float>(cx + c * dx - s * dy),
+                          static_cast<float>(cy + s * dx + c * dy)};
+}
+
+}  // namespace
+
+KrRasterDevice::KrRasterDevice() {
+  // The emitter follows the painter's font contexts from the first selection
+  // on (a new painter has none of its own).
+  m_pEmitter = new KrExportAdapter(m_pDefaultFont);
+}
+
+KrRasterDevice::~KrRasterDevice() = default;
+
+bool KrRasterDevice::beginDocument(const char* name, const void* info, int32_t option) {
+  m_nExportState |= kDocumentOpen;
+  return KrPdfExportBeginDocument(name, info, option) != 0;
+}
+
+int32_t KrRasterDevice::endDocument(intptr_t value) {
+  if ((m_nExportState & kDocumentOpen) == 0) return 0;
+  const int32_t result = KrPdfExportEndDocument(value);
+  m_nExportState &= ~kDocumentOpen;
+  return result;
+}
+
+void KrRasterDevice::abortDocument() {
+  if ((m_nExportState & kDocumentOpen) == 0) return;
+  KrPdfExportEndDocument(0);
+  m_nExportState &= ~kDocumentOpen;
+}
+
+bool KrRasterDevice::beginPage(int32_t width, int32_t height) {
+  if (KrPdfExportStartPage(width, height) == 0) return false;
+  m_pageRect = KrRect(0, 0, width, height);
+  m_nExportState |= kPageOpen;
+  return true;
+}
+
+void KrRasterDevice::endPage() {
+  if (m_nExportState & kPageOpen) {
+    // Rasterised drawing still waiting for a flush belongs to this page.
+    flushPending();
+    KrPdfExportFinishPage();
+  }
+  m_nExportState &= ~kPageOpen;
+  resetPageState();
+}
+
+int32_t KrRasterDevice::emitLine(const KrPdfExportPoint& from, const KrPdfExportPoint& to) {
+  const float px = static_cast<float>(m_placement.x), py = static_cast<float>(m_placement.y);
+  const KrPdfExportPoint a{from.x + px, from.y + py}, b{to.x + px, to.y + py};
+  const float cx = (a.x + b.x) / 2, cy = (a.y + b.y) / 2;
+  const int32_t angle = m_placement.angle;
+  KrPdfExportBeginObject();
+  if (m_nPenKind == 2) {
+    const int32_t third = m_nPenWidth / 3;
+    KrPdfExportSetStroke(third, m_nPenColour, m_nPenStyle);
+    for (const float shift : {-static_cast<float>(third), static_cast<float>(third)}) {
+      const KrPdfExportPoint s = Turned(a.x, a.y + shift, cx, cy, angle);
+      const KrPdfExportPoint e = Turned(b.x, b.y + shift, cx, cy, angle);
+      KrPdfExportMoveTo(s.x, s.y);
+      KrPdfExportLineTo(e.x, e.y);
+    }
+  } else {
+    KrPdfExportSetStroke(m_nPenWidth, m_nPenColour, m_nPenStyle);
+    const KrPdfExportPoint s = Turned(a.x, a.y, cx, cy, angle);
+    const KrPdfExportPoint e = Turned(b.x, b.y, cx, cy, angle);
+    KrPdfExportMoveTo(s.x, s.y);
+    KrPdfExportLineTo(e.x, e.y);
+  }
+  KrPdfExportEndObject();
+  return 1;
+}
+
+void KrRasterDevice::emitRect(int32_t l, int32_t t, int32_t r, int32_t b, int64_t fill) {
+  const float x = static_cast<float>(m_placement.x), y = static_cast<float>(m_placement.y);
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(m_nPenWidth, m_nPenColour, m_nPenStyle);
+  KrPdfExportSetAlpha(m_nConstAlpha, m_pPen != nullptr ? m_pPen->m_nAlpha : 255);
+  if (fill != -1) KrPdfExportSetFillColor(static_cast<uint32_t>(fill));
+  KrPdfExportRectangle(l + x, t + y, r + x, b + y, fill != -1);
+  KrPdfExportEndObject();
+}
+
+void KrRasterDevice::emitFilledRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
+  const float x = static_cast<float>(m_placement.x), y = static_cast<float>(m_placement.y);
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(m_nPenWidth, m_nPenColour, m_nPenStyle);
+  KrPdfExportSetFillColor(colour);
+  KrPdfExportSetAlpha(m_nConstAlpha, 255);
+  KrPdfExportFilledRect(l + x, t + y, r + x, b + y);
+  KrPdfExportEndObject();
+}
+
+void KrRasterDevice::emitSolidRect(int32_t l, int32_t t, int32_t r, int32_t b, uint32_t colour) {
+  const float x = static_cast<float>(m_placement.x), y = static_cast<float>(m_placement.y);
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(m_nPenWidth, m_nPenColour, m_nPenStyle);
+  KrPdfExportSetAlpha(m_nConstAlpha, 255);
+  KrPdfExportSolidRect(l + x, t + y, r + x, b + y, colour);
+  KrPdfExportEndObject();
+}
+
+int32_t KrRasterDevice::emitText(const KrString* text, int32_t x, int32_t y, int32_t flags) {
+  if (text == nullptr || text->length() <= 0 || m_pEmitter == nullptr) return 0;
+  static_assert(sizeof(KrChar) == sizeof(uint16_t), "UTF-16 units");
+  KrPoint at(m_placement.x + x, m_placement.y + y);
+  const KrPoint centre(m_placement.x + m_placement.width / 2,
+                       m_placement.y + m_placement.height / 2);
+  return m_pEmitter->drawRun(reinterpret_cast<const uint16_t*>(text->unicode()), &at, centre,
+                             text->length(), m_placement.textAngle, flags);
+}
+
+bool KrRasterDevice::emitImage(const KrDib* image, const KrRect& rect, int32_t angle,
+                               const KrPoint& centre) {
+  return KrPdfExportDrawImage(image, rect, angle, centre) != 0;
+}

@@ -1,0 +1,432 @@
+#include "graphics/export/KrRasterDeviceBase.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+
+#include "common/KrBitmapInfoHeader.h"
+#include "common/KrMath.h"
+#include "common/KrString.h"
+#include "font/KrFontContext.h"
+#include "graphics/KrBrush.h"
+#include "graphics/KrPen.h"
+#include "graphics/export/KrOutputAdapter.h"
+#include "image/KrDib.h"
+
+namespace {
+
+constexpr uint8_t kNullPenStyle = 255;
+
+bool Upright(int32_t angle) { return angle % 360 == 0; }
+
+uint32_t BrushColour(const KrBrush* brush) {
+  return brush->m_nRed | (static_cast<uint32_t>(brush->m_nGreen) << 8) |
+         (static_cast<uint32_t>(brush->m_nBlue) << 16);
+}
+
+// The painter's flag bits that survive a resize (the four high bits).
+constexpr uint16_t kKeptPainterFlags = 0xF000;
+
+}  // namespace
+
+KrRasterDeviceBase::KrRasterDeviceBase() { resetPageState(); }
+
+KrRasterDeviceBase::~KrRasterDeviceBase() {
+  if (m_pEmitter != nullptr) m_pEmitter->unlinkFont(m_pEmitter->font());
+  delete m_pEmitter;
+  m_pEmitter = nullptr;
+}
+
+void KrRasterDeviceBase::resetPageState() {
+  m_placement = KrPlacement{m_nOriginX, m_nOriginY, 0, 0, 0, 0};
+  m_nPenColour = 0;
+  m_nPenWidth = 1;
+  m_nPenStyle = 1;
+  m_nPenKind = 1;
+  m_nModeFlags = 0;
+  std::fill(std::begin(m_run), std::end(m_run), 0.0f);
+  m_nUserWord = 0;
+  m_pageRect = KrRect(0, 0, 0, 0);
+}
+
+bool KrRasterDeviceBase::setSize(int32_t width, int32_t height) {
+  if (m_pTarget == nullptr) {
+    KrDib* image = nullptr;
+    try {
+      image = new KrDib();
+    } catch (const std::bad_alloc&) {
+      image = nullptr;
+    }
+    if (image == nullptr) {
+      m_nFlags &= kKeptPainterFlags;
+      return false;
+    }
+    if (!image->create(width, height, 16) || !begin(image)) {
+      delete image;
+      detachTarget();
+      m_nFlags &= kKeptPainterFlags;
+      m_nModeFlags = 0;
+      return false;
+    }
+    m_bTargetOwned = 1;
+    m_pTarget->fill(m_nBkColor, 255);
+    m_nFlags &= kKeptPainterFlags;
+    m_nModeFlags = 0;
+    if (!reattachTarget()) {
+      detachTarget();
+      return false;
+    }
+    return true;
+  }
+  m_nModeFlags &= static_cast<uint8_t>(~kRasterDirty);
+  int32_t w = 0, h = 0;
+  m_pTarget->size(&w, &h);
+  bool recreated = false;
+  if (w != width || h != height) {
+    recreated = m_pTarget->create(width, height, 16) != 0;
+    if (recreated) m_pTarget->fill(m_nBkColor, 255);
+  }
+  if (m_nFlags & kFlagAlphaMode) setAlphaMode(false, true);
+  if (m_nFlags & kFlagLayer) setTransparencyLayer(false);
+  m_nFlags &= kKeptPainterFlags;
+  m_nModeFlags = 0;
+  if (!recreated) return false;
+  if (!reattachTarget()) {
+    detachTarget();
+    return false;
+  }
+  return true;
+}
+
+// ---- output modes and placement ----
+
+int32_t KrRasterDeviceBase::getOutputMode() const {
+  if (m_nModeFlags & kVectorMode) return 2;
+  if (m_nModeFlags & kRasterText) return 3;
+  return 1;
+}
+
+int32_t KrRasterDeviceBase::setOutputMode(int32_t mode) {
+  const int32_t previous = getOutputMode();
+  if (mode == 2) {
+    if (previous == 2) return previous;
+    flushPending();
+    m_nModeFlags = static_cast<uint8_t>((m_nModeFlags & ~kRasterText) | kVectorMode);
+    setSurfaceOption(1, 1);
+  } else if (mode == 3) {
+    if (previous == 2) {
+      flushLineRun();
+      m_nModeFlags &= static_cast<uint8_t>(~kVectorMode);
+      setSurfaceOption(1, 0);
+    }
+    m_nModeFlags |= kRasterText;
+  } else {
+    if (previous == 2) {
+      flushLineRun();
+      m_nModeFlags &= static_cast<uint8_t>(~kVectorMode);
+      setSurfaceOption(1, 0);
+    } else if (previous == 3) {
+      flushPending();
+      m_nModeFlags &= static_cast<uint8_t>(~kRasterText);
+    }
+  }
+  return previous;
+}
+
+void KrRasterDeviceBase::getPlacement(KrPlacement* out) const {
+  if (out == nullptr) return;
+  *out = m_placement;
+  out->x -= m_nOriginX;
+  out->y -= m_nOriginY;
+}
+
+void KrRasterDeviceBase::setPlacement(int32_t x, int32_t y, int32_t width, int32_t height,
+                                      int32_t angle, const int32_t* textAngle) {
+  const int32_t nx = x + m_nOriginX, ny = y + m_nOriginY;
+  if ((m_nModeFlags & kVectorMode) && (m_nModeFlags & kLineRunPending) &&
+      (nx != m_placement.x || ny != m_placement.y || angle != m_placement.angle)) {
+    flushPending();
+  }
+  m_placement = KrPlacement{nx, ny, width, height, angle, textAngle ? *textAngle : angle};
+}
+
+void KrRasterDeviceBase::setPlacementRecord(const KrPlacement* r) {
+  if (r == nullptr) return;
+  const int32_t nx = r->x + m_nOriginX, ny = r->y + m_nOriginY;
+  if ((m_nModeFlags & kVectorMode) && (m_nModeFlags & kLineRunPending) &&
+      (nx != m_placement.x || ny != m_placement.y || r->angle != m_placement.angle ||
+       r->textAngle != m_placement.textAngle)) {
+    flushPending();
+  }
+  m_placement = KrPlacement{nx, ny, r->width, r->height, r->angle, r->textAngle};
+}
+
+// ---- flushing ----
+
+bool KrRasterDeviceBase::flushPending() { return flushRasterLayer(0, 0, true, nullptr); }
+
+bool KrRasterDeviceBase::flushPendingAt(int32_t dx, int32_t dy, const KrPoint* centre) {
+  return flushRasterLayer(dx, dy, true, centre);
+}
+
+bool KrRasterDeviceBase::flushRasterLayer(int32_t dx, int32_t dy, bool flushRun,
+                                          const KrPoint* centre) {
+  if (m_pTarget == nullptr || m_pTarget->dib() == nullptr) return false;
+  if (flushRun) flushLineRun();
+  if ((m_nModeFlags & kRasterDirty) == 0) return true;
+  m_nModeFlags &= static_cast<uint8_t>(~kRasterDirty);
+  int32_t w = 0, h = 0;
+  m_pTarget->size(&w, &h);
+  const int32_t left = m_placement.x + dx, top = m_placement.y + dy;
+  const KrRect rect(left, top, left + w, top + h);
+  bool emitted;
+  if (centre != nullptr) {
+    const KrPoint shifted(centre->x + m_placement.x, centre->y + m_placement.y);
+    emitted = emitImageRotated(m_pTarget, rect, m_placement.angle, &shifted);
+  } else {
+    emitted = emitImageRotated(m_pTarget, rect, m_placement.angle, nullptr);
+  }
+  clear();
+  return emitted;
+}
+
+bool KrRasterDeviceBase::emitImageRotated(const KrDib* image, const KrRect& rect, int32_t angle,
+                                          const KrPoint* centre) {
+  KrPoint c;
+  if (centre == nullptr || Upright(angle)) {
+    c = KrPoint(rect.left + (rect.right - rect.left) / 2, rect.top + (rect.bottom - rect.top) / 2);
+  } else {
+    c = *centre;
+  }
+  return emitImage(image, rect, angle, c);
+}
+
+bool KrRasterDeviceBase::emitImage(const KrDib*, const KrRect&, int32_t, const KrPoint&) {
+  return false;
+}
+
+// ---- line runs ----
+
+void KrRasterDeviceBase::takeExportPen() {
+  const KrPen* pen = m_pPen;
+  if (pen == nullptr) return;
+  m_nPenColour = pen->colorRef();
+  m_nPenWidth = pen->m_nWidth;
+  m_nPenStyle = static_cast<uint8_t>(pen->m_nStyle);
+  m_nPenKind = pen->m_nCompound;
+}
+
+void KrRasterDeviceBase::startLineRun(int32_t x1, int32_t y, int32_t x2, uint32_t colour,
+                                      int32_t width, uint8_t style, uint8_t kind) {
+  m_nPenColour = colour;
+  m_nPenWidth = width;
+  m_nPenStyle = style;
+  m_nPenKind = kind;
+  m_run[0] = static_cast<float>(std::min(x1, x2));
+  m_run[1] = static_cast<float>(y);
+  m_run[2] = static_cast<float>(std::max(x1, x2));
+  m_run[3] = static_cast<float>(y);
+  m_nModeFlags |= kLineRunPending;
+}
+
+void KrRasterDeviceBase::extendLineRun(int32_t x1, int32_t y1, int32_t x2, int32_t, uint32_t colour,
+                                       int32_t width, uint8_t style, uint8_t kind) {
+  const float lo = static_cast<float>(std::min(x1, x2));
+  const float hi = static_cast<float>(std::max(x1, x2));
+  if (colour != m_nPenColour || width != m_nPenWidth || style != m_nPenStyle ||
+      kind != m_nPenKind || static_cast<float>(y1) != m_run[1] || m_run[2] < lo || hi < m_run[0]) {
+    flushLineRun();
+    startLineRun(x1, y1, x2, colour, width, style, kind);
+    return;
+  }
+  m_run[0] = std::min(m_run[0], lo);
+  m_run[2] = std::max(m_run[2], hi);
+}
+
+int32_t KrRasterDeviceBase::flushLineRun() {
+  if ((m_nModeFlags & kLineRunPending) == 0) return 0;
+  m_nModeFlags &= static_cast<uint8_t>(~kLineRunPending);
+  return emitLine(KrPdfExportPoint{m_run[0], m_run[1]}, KrPdfExportPoint{m_run[2], m_run[3]});
+}
+
+int32_t KrRasterDeviceBase::emitLine(const KrPdfExportPoint&, const KrPdfExportPoint&) { return 0; }
+void KrRasterDeviceBase::emitRect(int32_t, int32_t, int32_t, int32_t, int64_t) {}
+void KrRasterDeviceBase::emitFilledRect(int32_t, int32_t, int32_t, int32_t, uint32_t) {}
+void KrRasterDeviceBase::emitSolidRect(int32_t, int32_t, int32_t, int32_t, uint32_t) {}
+
+// ---- painter overrides ----
+
+KrFontContext* KrRasterDeviceBase::selectFont(KrFontContext* font) {
+  KrFontContext* previous = KrPainter::selectFont(font);
+  if (font != nullptr && m_pEmitter != nullptr) {
+    if (previous != nullptr && previous != font) m_pEmitter->unlinkFont(previous);
+    m_pEmitter->syncFont(m_pFont);
+  }
+  return previous;
+}
+
+int32_t KrRasterDeviceBase::drawText(const KrString* text, int32_t x, int32_t y, int32_t flags) {
+  if (m_nModeFlags & kRasterText) {
+    markRasterDirty();
+    return KrPainter::drawText(text, x, y, flags);
+  }
+  if (m_nModeFlags & kRasterDirty) flushPending();
+  return emitText(text, x, y, flags);
+}
+
+void KrRasterDeviceBase::drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if ((m_nModeFlags & kVectorMode) == 0) {
+    KrPainter::drawLine(x1, y1, x2, y2);
+    return;
+  }
+  flushRasterLayer(0, 0, false, nullptr);
+  const KrPen* pen = m_pPen;
+  if (pen == nullptr || pen->m_nStyle == kNullPenStyle) return;
+  if (m_nMirror == 1) {
+    std::swap(x1, x2);
+  } else if (m_nMirror == 2) {
+    std::swap(y1, y2);
+  }
+  const uint32_t colour = pen->colorRef();
+  const uint8_t style = static_cast<uint8_t>(pen->m_nStyle);
+  if (y1 == y2 && m_nMirror == 0) {
+    if (m_nModeFlags & kLineRunPending) {
+      extendLineRun(x1, y1, x2, y2, colour, pen->m_nWidth, style, pen->m_nCompound);
+    } else {
+      startLineRun(x1, y1, x2, colour, pen->m_nWidth, style, pen->m_nCompound);
+    }
+    return;
+  }
+  flushLineRun();
+  takeExportPen();
+  emitLine(KrPdfExportPoint{static_cast<float>(x1), static_cast<float>(y1)},
+           KrPdfExportPoint{static_cast<float>(x2), static_cast<float>(y2)});
+}
+
+void KrRasterDeviceBase::rasteriseRect(int32_t l, int32_t t, int32_t r, int32_t b, bool outline,
+                                       uint8_t fill) {
+  const int32_t w = r - l, h = b - t;
+  KrRect savedOverride, savedFill;
+  if (!beginOffscreen(true, w, h, &savedOverride, &savedFill)) {
+    // No surface: drawn into the backing image as in raster mode.
+    markRasterDirty();
+    if (outline) {
+      KrPainter::drawRectOutline(l, t, r, b, fill);
+    } else {
+      KrPainter::fillRect(l, t, r, b);
+    }
+    return;
+  }
+  if (m_pBrushOverride != nullptr) m_pBrushOverride->offset(-l, -t);
+  if (m_pFillBounds != nullptr) m_pFillBounds->offset(-l, -t);
+  const bool alpha = outline && m_nConstAlpha < 255;
+  if (alpha) setAlphaMode(true, false);
+  if (outline) {
+    KrPainter::drawRectOutline(0, 0, w, h, fill);
+  } else {
+    KrPainter::fillRect(0, 0, w, h);
+  }
+  markRasterDirty();
+  flushRasterLayer(l, t, false, nullptr);
+  if (alpha) setAlphaMode(false, true);
+  beginOffscreen(false, 0, 0, &savedOverride, &savedFill);
+}
+
+bool KrRasterDeviceBase::fillRect(int32_t l, int32_t t, int32_t r, int32_t b) {
+  if ((m_nModeFlags & kVectorMode) == 0) return KrPainter::fillRect(l, t, r, b);
+  const KrBrush* brush = m_pBrush;
+  if (brush == nullptr || brush->m_nKind == KrBrush::kNone) return true;
+  KrNormalizeCoords(l, t, r, b);
+  flushRasterLayer(0, 0, true, nullptr);
+  if (brush->m_nKind == KrBrush::kSolid && Upright(m_placement.angle)) {
+    emitSolidRect(l, t, r, b, BrushColour(brush));
+    return true;
+  }
+  if (r > l && b > t) rasteriseRect(l, t, r, b, false, 0);
+  return true;
+}
+
+void KrRasterDeviceBase::fillSolidRectRGB(int32_t l, int32_t t, int32_t r, int32_t b, uint8_t red,
+                                          uint8_t green, uint8_t blue) {
+  if (m_nModeFlags & kVectorMode) {
+    flushPending();
+    emitSolidRect(l, t, r, b,
+                  red | (static_cast<uint32_t>(green) << 8) | (static_cast<uint32_t>(blue) << 16));
+    return;
+  }
+  markRasterDirty();
+  KrPainter::fillSolidRectRGB(l, t, r, b, red, green, blue);
+}
+
+void KrRasterDeviceBase::drawRectOutline(int32_t l, int32_t t, int32_t r, int32_t b, uint8_t fill) {
+  if ((m_nModeFlags & kVectorMode) == 0) {
+    KrPainter::drawRectOutline(l, t, r, b, fill);
+    return;
+  }
+  KrNormalizeCoords(l, t, r, b);
+  flushRasterLayer(0, 0, true, nullptr);
+  takeExportPen();
+  const bool upright = Upright(m_placement.angle);
+  if (!fill && upright) {
+    emitRect(l, t, r, b, -1);
+    return;
+  }
+  const KrBrush* brush = m_pBrush;
+  if (brush != nullptr && brush->m_nKind == KrBrush::kSolid && upright) {
+    emitRect(l, t, r, b, BrushColour(brush));
+    return;
+  }
+  if (r > l && b > t) rasteriseRect(l, t, r, b, true, fill);
+}
+
+void KrRasterDeviceBase::fillOutlineWith(agg::scanline_p8* sl, double x1, double y1, double x2,
+                                         double y2) {
+  markRasterDirty();
+  KrPainter::fillOutlineWith(sl, x1, y1, x2, y2);
+}
+
+void KrRasterDeviceBase::fillOutline(agg::scanline_p8* sl, double x1, double y1, double x2,
+                                     double y2, bool roundShape) {
+  markRasterDirty();
+  KrPainter::fillOutline(sl, x1, y1, x2, y2, roundShape);
+}
+
+bool KrRasterDeviceBase::blitImage(int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                                   const KrBitmapInfoHeader* bitmap, int32_t sx, int32_t sy,
+                                   int32_t sw, int32_t sh, uint8_t stretch, uint32_t transparent,
+                                   uint32_t rop, const KrImageAttributes* attributes,
+                                   const uint8_t* alphaMask) {
+  if ((m_nModeFlags & kVectorMode) == 0 || bitmap == nullptr) {
+    const bool drawn = KrPainter::blitImage(dx, dy, dw, dh, bitmap, sx, sy, sw, sh, stretch,
+                                            transparent, rop, attributes, alphaMask);
+    if (drawn) markRasterDirty();
+    return drawn;
+  }
+  KrDib image;
+  const uint8_t* bits = blitBits();
+  bool wrapped;
+  if (bits == nullptr) {
+    wrapped = image.attach(const_cast<KrBitmapInfoHeader*>(bitmap), 1) != 0;
+  } else if (bitmap->biBitCount >= 16 && bitmap->biWidth > 0) {
+    // Pixels kept apart from the header: a copy of them (no palette needed).
+    const int32_t height = bitmap->biHeight < 0 ? -bitmap->biHeight : bitmap->biHeight;
+    wrapped = image.createFromBits(bitmap->biWidth, height, bits, bitmap->biBitCount) != 0;
+  } else {
+    wrapped = false;
+  }
+  if (!wrapped) {
+    // A picture the export cannot take as it is goes through the raster layer.
+    const bool drawn = KrPainter::blitImage(dx, dy, dw, dh, bitmap, sx, sy, sw, sh, stretch,
+                                            transparent, rop, attributes, alphaMask);
+    if (drawn) markRasterDirty();
+    return drawn;
+  }
+  if (alphaMask != nullptr) {
+    image.setMask(reinterpret_cast<KrBitmapInfoHeader*>(const_cast<uint8_t*>(alphaMask)), 1, 0);
+  }
+  const int32_t left = m_placement.x + dx, top = m_placement.y + dy;
+  const KrRect rect(left, top, left + dw, top + dh);
+  flushRasterLayer(0, 0, true, nullptr);
+  const bool emitted = emitImageRotated(&image, rect, m_placement.angle, nullptr);
+  return emitted;
+}

@@ -1,0 +1,182 @@
+// The raster device and the PDF export device against a recording export
+// target: line runs, output modes, the order of raster flushes and direct
+// output, placement, and the device's page and document brackets.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/KrString.h"
+#include "common/KrTestHeap.h"
+#include "graphics/KrBrush.h"
+#include "graphics/KrPen.h"
+#include "graphics/export/KrPdfExportDevice.h"
+#include "graphics/export/KrRasterDevice.h"
+#include "image/KrDib.h"
+#include "tests/common/KrRecordingExportTarget.h"
+
+namespace {
+
+class RasterDeviceTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    m_scope = new RecordingExportScope();
+    m_device = new KrRasterDevice();
+    ASSERT_TRUE(m_device->setSize(200, 100));
+    ASSERT_TRUE(m_device->beginDocument("doc", nullptr, 1));
+    ASSERT_TRUE(m_device->beginPage(200, 100));
+    m_pen = new KrPen(1, 2, 0x0000FF);
+    m_device->selectPen(m_pen);
+    log().calls.clear();
+  }
+  void TearDown() override {
+    m_device->selectPen(m_device->m_pDefaultPen);
+    delete m_pen;
+    delete m_device;
+    delete m_scope;
+    KrTestHeap::TearDown();
+  }
+  static KrRecordingExportLog& log() { return KrRecordingExportLog::get(); }
+  // The export lines, one per move/lineto pair.
+  std::string lines() const {
+    std::string s;
+    for (const std::string& c : log().calls) {
+      if (c.rfind("move ", 0) == 0 || c.rfind("lineto ", 0) == 0 || c.rfind("stroke ", 0) == 0) {
+        s += c + "\n";
+      }
+    }
+    return s;
+  }
+
+  RecordingExportScope* m_scope = nullptr;
+  KrRasterDevice* m_device = nullptr;
+  KrPen* m_pen = nullptr;
+};
+
+TEST_F(RasterDeviceTest, HorizontalSegmentsOfOnePenMergeIntoRuns) {
+  m_device->setOutputMode(2);
+  m_device->drawLine(0, 10, 50, 10);
+  m_device->drawLine(50, 10, 80, 10);  // touching counts as overlapping
+  EXPECT_TRUE(log().calls.empty());    // the run is still pending
+  m_device->drawLine(90, 10, 95, 10);  // a gap: the first run goes out
+  EXPECT_EQ(lines(), "stroke 2 0000FF 1\nmove 0.0 10.0\nlineto 80.0 10.0\n");
+  // A pen of another width ends the run as well; a diagonal follows the run.
+  KrPen wide(1, 4, 0x0000FF);
+  m_device->selectPen(&wide);
+  m_device->drawLine(90, 10, 95, 10);
+  m_device->drawLine(0, 0, 10, 10);
+  m_device->selectPen(m_pen);
+  EXPECT_EQ(lines(),
+            "stroke 2 0000FF 1\nmove 0.0 10.0\nlineto 80.0 10.0\n"
+            "stroke 2 0000FF 1\nmove 90.0 10.0\nlineto 95.0 10.0\n"
+            "stroke 4 0000FF 1\nmove 90.0 10.0\nlineto 95.0 10.0\n"
+            "stroke 4 0000FF 1\nmove 0.0 0.0\nlineto 10.0 10.0\n");
+}
+
+TEST_F(RasterDeviceTest, ADoublePenDrawsTwoThinLinesAboveAndBelow) {
+  KrPen pen(1, 9, 0);
+  pen.setCompoundKind(2);
+  m_device->selectPen(&pen);
+  m_device->setOutputMode(2);
+  m_device->drawLine(0, 20, 0, 60);
+  m_device->selectPen(m_pen);
+  EXPECT_EQ(lines(),
+            "stroke 3 000000 1\nmove 0.0 17.0\nlineto 0.0 57.0\nmove 0.0 23.0\nlineto 0.0 63.0\n");
+}
+
+TEST_F(RasterDeviceTest, ModeChangesEmitAPendingRunOnlyWhenLeavingVectorMode) {
+  m_device->setOutputMode(2);
+  m_device->drawLine(0, 10, 50, 10);
+  EXPECT_EQ(m_device->setOutputMode(1), 2);
+  EXPECT_EQ(log().count("move"), 1);
+  EXPECT_EQ(m_device->m_nFlags & KrPainter::kFlagKeepOffscreen, 0);
+  log().calls.clear();
+  EXPECT_EQ(m_device->setOutputMode(3), 1);
+  EXPECT_TRUE(log().calls.empty());
+  EXPECT_EQ(m_device->getOutputMode(), 3);
+}
+
+TEST_F(RasterDeviceTest, RasterisedWorkReachesTheExportBeforeTheNextDirectItem) {
+  // Mode 1: a fill is rasterised, the text after it is emitted as text, so
+  // the fill's image must be in the export first.
+  m_device->fillSolidRectRGB(10, 10, 40, 40, 255, 0, 0);
+  EXPECT_TRUE(log().calls.empty());
+  KrString text("Hi");
+  m_device->drawText(&text, 5, 5, 0);
+  ASSERT_GE(log().calls.size(), 2u);
+  EXPECT_EQ(log().calls[0], "image 0 0 200 100 a0 c100,50");
+  EXPECT_EQ(log().calls[1].rfind("text ", 0), 0u) << log().joined();
+  // Nothing dirty: a second text needs no image.
+  log().calls.clear();
+  m_device->drawText(&text, 5, 30, 0);
+  EXPECT_EQ(log().count("image"), 0);
+}
+
+TEST_F(RasterDeviceTest, VectorRectanglesAndPlacement) {
+  m_device->setOutputMode(2);
+  m_device->setPlacement(10, 20, 100, 50, 0);
+  KrBrush solid(0x00FF00);
+  m_device->selectBrush(&solid);
+  m_device->fillRect(0, 0, 30, 40);
+  m_device->drawRectOutline(1, 2, 3, 4, 0);
+  m_device->selectBrush(m_device->m_pDefaultBrush);
+  EXPECT_EQ(log().count("solid 10.0 20.0 40.0 60.0 00FF00"), 1) << log().joined();
+  EXPECT_EQ(log().count("rect 11.0 22.0 13.0 24.0"), 1) << log().joined();
+  KrPlacement p{};
+  m_device->getPlacement(&p);
+  EXPECT_EQ(p.x, 10);
+  EXPECT_EQ(p.y, 20);
+}
+
+TEST_F(RasterDeviceTest, AnUprightAngleTakesTheRectanglesCentre) {
+  const KrPoint given(1, 1);
+  KrDib image;
+  ASSERT_TRUE(image.create(4, 4, 16));
+  m_device->emitImageRotated(&image, KrRect(0, 0, 10, 20), 720, &given);
+  EXPECT_EQ(log().calls.back(), "image 0 0 10 20 a720 c5,10");
+  m_device->emitImageRotated(&image, KrRect(0, 0, 10, 20), 45, &given);
+  EXPECT_EQ(log().calls.back(), "image 0 0 10 20 a45 c1,1");
+}
+
+TEST_F(RasterDeviceTest, ThePageEndHandsOverWhatIsStillRasterised) {
+  m_device->fillSolidRectRGB(0, 0, 10, 10, 1, 2, 3);
+  m_device->endPage();
+  EXPECT_EQ(log().joined(), "image 0 0 200 100 a0 c100,50\nfinish\n");
+  // The same size is nothing to remake.
+  EXPECT_FALSE(m_device->setSize(200, 100));
+  EXPECT_TRUE(m_device->setSize(100, 50));
+}
+
+TEST_F(RasterDeviceTest, TheDocumentEndsOnceAndARefusedPageChangesNothing) {
+  log().pageAnswer = 0;
+  EXPECT_FALSE(m_device->beginPage(10, 10));
+  EXPECT_EQ(m_device->endDocument(1), 1);
+  EXPECT_EQ(m_device->endDocument(1), 0);
+  EXPECT_EQ(log().count("end"), 1);
+}
+
+class PdfExportDeviceTest : public KrTestHeap {};
+
+TEST_F(PdfExportDeviceTest, ShapesAreMovedByTheViewportOrigin) {
+  RecordingExportScope scope;
+  {
+    KrPdfExportDevice device;
+    device.finishDocument(0);  // nothing started: nothing happens
+    EXPECT_TRUE(KrRecordingExportLog::get().calls.empty());
+    ASSERT_EQ(device.beginDocument("doc", nullptr, 1), 1);
+    ASSERT_EQ(device.startPage(100, 100), 1);
+    device.setViewport(10, 20, 60, 40);
+    device.drawLine(0, 0, 5, 5);
+    device.drawEllipse(0, 0, 10, 10, -1);
+    device.drawRect(0, 0, 10, 10, 0x123456);
+    device.endPage();
+    EXPECT_EQ(device.finishDocument(1), 1);
+  }
+  const KrRecordingExportLog& log = KrRecordingExportLog::get();
+  EXPECT_EQ(log.count("line 10.0 20.0 15.0 25.0"), 1) << log.joined();
+  EXPECT_EQ(log.count("ellipse 10.0 20.0 20.0 30.0"), 1) << log.joined();
+  EXPECT_EQ(log.count("rect+ 10.0 20.0 20.0 30.0"), 1) << log.joined();
+  EXPECT_EQ(log.count("fill 123456"), 1);  // the ellipse passes no fill colour
+}
+
+}  // namespace

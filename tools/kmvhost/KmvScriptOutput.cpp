@@ -1,0 +1,298 @@
+// The script actions of the engine's output and of the files it keeps:
+// close, save, export-pdf, print, thumbnail, capture, summary, bookclip and
+// label. Each builds the record the host's I* function would build (or
+// calls the engine's exported function), and reports what the engine
+// answered: the save and export results, the pages printed, the thumbnail
+// written.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interface/KrGUIEventRecords.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvSession.h"
+#include "viewer/KrHostScreen.h"
+#include "viewer/KrOutputJobs.h"
+#include "viewer/KrPrintRequest.h"
+
+namespace {
+
+using A = KmvArg;
+
+template <typename Record>
+Record cleared(uint16_t type) {
+  return KmvClearedRecord<Record>(type);
+}
+
+// Copies `text` into a fixed field; false when it does not fit.
+template <size_t N>
+bool copyField(char (&field)[N], const std::string& text) {
+  if (text.size() >= N) return false;
+  std::memcpy(field, text.data(), text.size());
+  field[text.size()] = 0;
+  return true;
+}
+
+// The host messages of one action, collected while it runs.
+class MessageWatch {
+ public:
+  explicit MessageWatch(KmvSession& session) : m_session(session) {
+    session.setMessageListener([this](const KrHostMessageView& m) { seen(m); });
+  }
+  ~MessageWatch() { m_session.setMessageListener(nullptr); }
+
+  int saveResult = 0;  // message 261: the save or export job's result
+  bool saveAnswered = false;
+  int printed = 0, printFailed = 0;  // message 16 of event 40
+  std::vector<std::string> files;    // file names the messages named
+  int thumbnails = 0;                // message 1285
+
+ private:
+  void seen(const KrHostMessageView& m) {
+    if (m.nCode == 261) {
+      saveAnswered = true;
+      saveResult = m.nValue;
+    } else if (m.nEvent == 40 && m.nCode == 16 && m.pPayload != nullptr &&
+               (m.nValue < 12288 || m.nValue > 12292)) {
+      // A page notice (the print job's end notice carries the print state).
+      KrPrintPageNotice n;
+      std::memcpy(&n, m.pPayload, sizeof n);
+      if (n.nDone == 1) {
+        ++printed;
+        if ((n.nMode == 0 || n.nMode == 2) && n.pData != nullptr) {
+          files.emplace_back(static_cast<const char*>(n.pData));
+        }
+      } else {
+        ++printFailed;
+      }
+    } else if (m.nCode == kKrThumbnailDelivered && m.pPayload != nullptr) {
+      ++thumbnails;
+      KrThumbnailDelivery d;
+      std::memcpy(&d, m.pPayload, sizeof d);
+      if (d.nFormat >= 1 && d.nFormat <= 3 && d.nSize == 0 && d.pImage != nullptr) {
+        files.emplace_back(static_cast<const char*>(d.pImage));
+      }
+    }
+  }
+  KmvSession& m_session;
+};
+
+// The save record of ISaveDocument and IExportPDF (type 262), with the
+// export's page list.
+KmvActionResult saveDocument(KmvScriptContext& run, const std::string& path,
+                             const std::vector<int32_t>& pages, const char* what) {
+  auto r = cleared<KrSaveDocumentEvent>(kKrEvSaveDocument);
+  if (!copyField(r.szPath, path)) return KmvActionResult::failed(path + ": the path is too long");
+  r.nOne1032 = 1;
+  for (size_t i = 0; i < pages.size() && i < static_cast<size_t>(kKrExportPageCapacity); ++i) {
+    r.nPages[i] = pages[i];
+  }
+  r.nPageCount = static_cast<int32_t>(pages.size());
+  MessageWatch watch(run.session());
+  KmvActionResult sent = run.send(&r);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!watch.saveAnswered) return KmvActionResult::notDone("the engine did not answer");
+  if (watch.saveResult != 1) {
+    std::string why =
+        std::string(what) + " failed (engine status " + std::to_string(watch.saveResult) + ")";
+    if (watch.saveResult == -1 && std::string(what) == "export-pdf") {
+      why += ": this build has no PDF writer";
+    }
+    return KmvActionResult::notDone(why);
+  }
+  std::fprintf(run.out(), "%s: %s written\n", what, path.c_str());
+  return KmvActionResult::done();
+}
+
+// "2,5-7" as page numbers; false for anything else.
+bool pageNumbers(const std::string& text, std::vector<int32_t>& out) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find(',', i);
+    if (end == std::string::npos) end = text.size();
+    const std::string part = text.substr(i, end - i);
+    const size_t dash = part.find('-');
+    char* stop = nullptr;
+    const long first = std::strtol(part.c_str(), &stop, 10);
+    long last = first;
+    if (dash != std::string::npos) last = std::strtol(part.c_str() + dash + 1, &stop, 10);
+    if (stop == nullptr || *stop != 0 || first < 1 || last < first || last - first > 10000) {
+      return false;
+    }
+    for (long p = first; p <= last; ++p) out.push_back(static_cast<int32_t>(p));
+    i = end + 1;
+  }
+  return !out.empty();
+}
+
+std::string bookclipFile(KmvScriptContext& run) {
+  return run.session().tempFolder() + "/kmvbookclip.dat";
+}
+
+}  // namespace
+
+const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
+  static const std::vector<KmvScriptAction> table = {
+      {"close",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         if (!run.session().isOpen()) return KmvActionResult::notDone("no document is open");
+         const int32_t status = run.session().close();
+         if (status != 1) return KmvActionResult::notDone(KmvEngineStatusText(status));
+         return KmvActionResult::done();
+       }},
+
+      {"save",
+       {{A::kText, "PATH"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return saveDocument(run, a[0].text, {}, "save");
+       }},
+
+      {"export-pdf",
+       {{A::kWord, "PATH"}, {A::kWord, "PAGES", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         std::vector<int32_t> pages;
+         if (a[1].present && !pageNumbers(a[1].text, pages)) {
+           return KmvActionResult::failed("bad page list '" + a[1].text + "' (as 2,5-7)", 2);
+         }
+         return saveDocument(run, a[0].text, pages, "export-pdf");
+       }},
+
+      {"print",
+       {{A::kWord, "DIR"},
+        {A::kWord, "PAGES", true},
+        {A::kChoice, "jpg|png", true, 0, 0, "jpg|png"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // PNG unless jpg is asked; a lone format word stands in the pages' place.
+         std::string pages = a[1].present ? a[1].text : std::string();
+         bool jpeg = a[2].present && a[2].number == 0;
+         if (pages == "jpg" || pages == "png") {
+           jpeg = pages == "jpg";
+           pages.clear();
+         }
+         std::string error;
+         if (!KmvMakeFolders(a[0].text, error)) return KmvActionResult::failed(error);
+         auto r = cleared<KrPrintEvent>(kKrEvPrint);
+         r.nPaperSize = 0;  // the print quality of the engine's resolution
+         r.nPrintOption = jpeg ? 0 : 2;
+         if (!copyField(r.szOutputPath, a[0].text) || !copyField(r.szPageBoundary, pages)) {
+           return KmvActionResult::failed("the folder or the page list is too long");
+         }
+         MessageWatch watch(run.session());
+         KmvActionResult sent = run.send(&r);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         std::fprintf(run.out(), "print: %d pages written to %s", watch.printed, a[0].text.c_str());
+         if (watch.printFailed > 0) std::fprintf(run.out(), ", %d failed", watch.printFailed);
+         std::fputc('\n', run.out());
+         if (watch.printed == 0) return KmvActionResult::notDone("no page was printed");
+         return KmvActionResult::done();
+       }},
+
+      {"thumbnail",
+       {{A::kInteger, "PAGE", false, 1, 1000000},
+        {A::kWord, "DIR"},
+        {A::kChoice, "png|jpg|bmp", true, 0, 0, "png|jpg|bmp"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         std::string error;
+         if (!KmvMakeFolders(a[1].text, error)) return KmvActionResult::failed(error);
+         auto r = cleared<KrPageThumbnailEvent>(kKrEvPageThumbnail);
+         r.nArg1 = 0;  // mode 0: made at once
+         r.nArg2 = static_cast<int32_t>(a[0].number);
+         r.nArg3 = 200;  // the box: 200 x 280 pixels
+         r.nArg6 = 280;
+         const int32_t format = a[2].present ? static_cast<int32_t>(a[2].number) + 1 : 1;
+         r.nArg4 = format << 8;  // the image format of the request word
+         if (!copyField(r.szImagePath, a[1].text))
+           return KmvActionResult::failed("the folder is too long");
+         MessageWatch watch(run.session());
+         KmvActionResult sent = run.send(&r);
+         if (sent.status != KmvActionResult::kDone) return sent;
+         if (watch.thumbnails == 0)
+           return KmvActionResult::notDone("no thumbnail reached the host");
+         std::fprintf(run.out(), "thumbnail: page %ld", a[0].number);
+         for (const std::string& f : watch.files) std::fprintf(run.out(), " %s", f.c_str());
+         std::fputc('\n', run.out());
+         return KmvActionResult::done();
+       }},
+
+      {"capture",
+       {{A::kWord, "PATH"}, {A::kChoice, "jpg|png|bmp", true, 0, 0, "jpg|png|bmp"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using Capture = int32_t (*)(const char*, int32_t, int32_t, int32_t, int32_t, int32_t);
+         auto capture = reinterpret_cast<Capture>(run.engine().symbol("KrSaveScreenCaptureEx"));
+         if (capture == nullptr)
+           return KmvActionResult::notDone("the library has no screen capture");
+         static const int32_t kKinds[] = {1, 3, 4};  // JPEG, PNG, BMP
+         const int32_t kind = kKinds[a[1].present ? a[1].number : 0];
+         const int32_t ok = capture(a[0].text.c_str(), kind, 0, 0, run.session().screenWidth(),
+                                    run.session().screenHeight());
+         if (ok == 0) return KmvActionResult::notDone("the screen was not written");
+         std::fprintf(run.out(), "capture: %s written\n", a[0].text.c_str());
+         return KmvActionResult::done();
+       }},
+
+      {"summary",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         using Summary = int32_t (*)(char*, char*, char*, int32_t*, int32_t*);
+         auto summary = reinterpret_cast<Summary>(run.engine().symbol("KrGetSummaryData"));
+         if (summary == nullptr) return KmvActionResult::notDone("the library has no summary");
+         std::vector<char> title(1024, 0), author(1024, 0), modifier(1024, 0);
+         int32_t pages = 0, words = 0;
+         if (summary(title.data(), author.data(), modifier.data(), &pages, &words) != 1) {
+           return KmvActionResult::notDone("the document has no summary");
+         }
+         std::fprintf(run.out(), "title %s\nauthor %s\nmodified-by %s\npages %d\nwords %d\n",
+                      title.data(), author.data(), modifier.data(), pages, words);
+         return KmvActionResult::done();
+       }},
+
+      {"bookclip",
+       {{A::kChoice, "save|apply", false, 0, 0, "save|apply"}, {A::kText, "NAME"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         auto r = cleared<KrBookClipEvent>(kKrEvApplyBookClip);
+         if (!copyField(r.clip.szClipName, a[1].text) ||
+             !copyField(r.clip.szFilePath, bookclipFile(run))) {
+           return KmvActionResult::failed("the bookclip name is too long");
+         }
+         if (a[0].number == 1) return run.send(&r);
+         using SetClip = int32_t (*)(const void*);
+         auto set = reinterpret_cast<SetClip>(run.engine().symbol("KrSetBookClip"));
+         if (set == nullptr) return KmvActionResult::notDone("the library has no bookclips");
+         switch (set(&r.clip)) {
+           case 0:
+             return KmvActionResult::done();
+           case 2:
+             return KmvActionResult::notDone("the name is taken for this document");
+           case 3:
+             return KmvActionResult::notDone("this place has a bookclip already");
+           default:
+             return KmvActionResult::notDone("refused");
+         }
+       }},
+
+      {"label",
+       {{A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using SetLabel = int32_t (*)(const void*, int32_t);
+         auto set = reinterpret_cast<SetLabel>(run.engine().symbol("KrSetBookmarkLabel"));
+         if (set == nullptr) return KmvActionResult::notDone("the library has no bookmark labels");
+         struct {
+           char label[256];
+           char path[1024];
+         } record = {};
+         if (!copyField(record.label, a[0].text))
+           return KmvActionResult::failed("the label is too long");
+         const int32_t answer = set(&record, 1);
+         if (answer != 1) {
+           return KmvActionResult::notDone("the label was not stored (engine answer " +
+                                           std::to_string(answer) + ")");
+         }
+         return KmvActionResult::done();
+       }},
+  };
+  return table;
+}

@@ -1,0 +1,25 @@
+#include "viewer/KrSummaryEntries.h"
+
+#include "common/KibTry.h"
+#include "common/KrEngineContext.h"
+#include "kwp/KwpDoc.h"
+#include "platform/KrExport.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
+
+KR_EXPORT int32_t KrGetSummaryData(char* title, char* author, char* modifier, int32_t* pages,
+                                   int32_t* words) {
+  if (title == nullptr || author == nullptr || modifier == nullptr || !KrIsDocumentOpen()) {
+    return 0;
+  }
+  const int32_t cls = KrGetDocumentClass(KrGetDocument());
+  KwpDoc* doc = KwpDoc::current();
+  if ((cls != 1 && cls != 3) || doc == nullptr) return 0;
+  int32_t answer = 0;
+  KIB_TRY(KrGetContext()) { answer = doc->getSummary(title, author, modifier, pages, words); }
+  KIB_CATCH(failure) {
+    (void)failure;
+    answer = 0;
+  }
+  return answer;
+}
