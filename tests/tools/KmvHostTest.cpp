@@ -417,6 +417,8 @@ TEST_F(KmvHost, AScriptEditsATableAndUndoesBackToTheInsertedTable) {
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == inserted)
       << "undo gives the inserted table's page back";
   EXPECT_FALSE(styled == edited);
+}
+
 // Texts and documents exported to PDF through the export devices and the
 // PDF writer: one PDF page per engine page, and the words in order where
 // MuPDF is installed to read them back. The engine's own resolution (200
