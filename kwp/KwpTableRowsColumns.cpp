@@ -4,6 +4,7 @@
 // properties and first-character format, no text). Each command is one undo
 // step; a command that refuses changes nothing and records nothing.
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <vector>
 
@@ -664,15 +665,29 @@ bool KwpTableSelection::deleteWholeTable() {
   caret.clearMark();
   caret.caretLine = caret.anchorLine = nullptr;
   caret.mode = kKwpCaretNone;
+  // The caret's line afterwards is found again by its place in its frame:
+  // the deletion may take the anchor's line out of the document.
+  KwpFrame* owner = from.line->ownerFrame();
+  int32_t index = 0;
+  for (KwpLine* l = owner != nullptr ? KwpFrame::firstLine(owner) : nullptr;
+       l != nullptr && l != from.line && index < INT32_MAX; l = l->nextInFlow()) {
+    ++index;
+  }
   // The anchors go as a range: the range's record keeps the table.
   const int32_t ok =
       doc->m_undo.deleteRangeRecorded(doc, from.line, to.line, from.offset, to.offset + 1);
   if (ok == 0) return false;
-  KwpLine* line = from.line->m_pOwner != nullptr ? from.line : nullptr;
+  KwpLine* line = owner != nullptr ? KwpFrame::firstLine(owner) : nullptr;
+  for (int32_t i = 0; line != nullptr && i < index && line->nextInFlow() != nullptr; ++i) {
+    line = line->nextInFlow();
+  }
   if (line != nullptr) {
+    // The caret first: the layout may join or drop the line and moves the
+    // caret with its text.
     KwpLineState::setPending(line, true);
+    caret.setLine(line, std::min(from.offset, std::max(line->getCount() - 1, 0)), kKwpCaretInsert,
+                  true, true);
     KwpLayout::relayoutFrom(doc, line);
-    caret.setLine(line, std::min(from.offset, line->getCount()), kKwpCaretInsert, true, true);
   }
   doc->setModified(true);
   doc->requestRedraw(nullptr, false);
