@@ -121,6 +121,16 @@ class KwpDoc {
   // out or the table cannot be made.
   KwpFrame* createTableFrame();
   KwpFrame* findFrameById(int32_t id) const;
+  // The frame (type 15) of the table with the id, searched through the
+  // pages' frames and text (KwpTableFind.cpp; flags: 0x02 body rings,
+  // 0x38 the second rings, 0x04 a presentation's floating list, 0x200 the
+  // current page set, 0x400 the master pages' floating list first, 0x800
+  // only the current page set). *pos receives the anchor when the table was
+  // found through it. Null for a negative id or none found.
+  KwpFrame* findTableFrame(int32_t id, KwpTextPos* pos, int32_t flags);
+  // The same with a scratch position; a table not on a page yet is taken
+  // from the document's frame lists (its first part).
+  KwpFrame* findTableFrameById(int32_t id, int32_t flags);
   // The registry of the lines that carry a section record, in document
   // order (KwpDocSections.cpp). The line carrying the section in force for
   // a line: the line itself or the nearest one before it that carries one.

@@ -23,6 +23,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTableUndo.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -802,7 +803,8 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       auto* range = static_cast<KwpUndoRange*>(rec);
       return redo ? takeRangeOut(doc, range) : putRangeBack(doc, range, true);
     }
-    case kKwpUndoInsertRange: {
+    case kKwpUndoInsertRange:
+    case kKwpUndoTableInserted: {
       auto* range = static_cast<KwpUndoRange*>(rec);
       return redo ? putRangeBack(doc, range, false) : takeRangeOut(doc, range);
     }
@@ -828,6 +830,9 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       return 1;
     }
     default: {
+      bool known = false;
+      const int32_t r = KwpTableUndo::apply(doc, view, entry->kind, rec, redo, &known);
+      if (known) return r;
       // The chart frames' own kinds, then the formatting records.
       const int32_t chart = KwpChartUndoApply(doc, entry, redo);
       if (chart >= 0) return chart;
@@ -1179,7 +1184,7 @@ int32_t KwpUndoManager::deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, Kwp
 }
 
 bool KwpUndoManager::recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, KwpLine* endLine,
-                                         int32_t endIndex) {
+                                         int32_t endIndex, int32_t kind) {
   if (doc == nullptr || endLine == nullptr || !start.isSet()) return false;
   KwpUndoRange* r = make<KwpUndoRange>();
   if (r == nullptr) return false;
@@ -1188,7 +1193,7 @@ bool KwpUndoManager::recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, 
     delete r;
     return false;
   }
-  return record(kKwpUndoInsertRange, r);
+  return record(kind, r);
 }
 
 bool KwpUndoManager::recordMemo(KwpDoc* doc, int32_t memoId) {

@@ -385,6 +385,43 @@ TEST_F(KmvHost, AScriptEditsATextAndUndoesAndRedoesTheEdits) {
       << r.err;
 }
 
+// A table inserted, typed in with Tab between its cells, grown by a row and
+// two of its cells merged; undone step by step, the page is the page right
+// after the insertion again, pixel for pixel (a render moves the caret to
+// the page's top, so the inserted page comes from a run of its own). The
+// other table actions run on it too and write their pages.
+TEST_F(KmvHost, AScriptEditsATableAndUndoesBackToTheInsertedTable) {
+  const std::string text = std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt";
+  std::ofstream(dir() + "/inserted.kmv") << "caret-show 1\ntable 3 3\nrender inserted 1\n";
+  std::ofstream(dir() + "/table.kmv") << "caret-show 1\ntable 3 3\n"
+                                         "type one\nkey Tab\ntype two\nkey Tab\ntype three\n"
+                                         "row insert below\nkey Tab shift\nkey Left shift\nmerge\n"
+                                         "render edited 1\ncaret-show 1\n"
+                                         "undo\nundo\nundo\nundo\nundo\nrender undone 1\n"
+                                         "redo\nredo\nredo\nredo\nredo\ncaret-show 1\n"
+                                         "column insert right\nsplit 2 2\nequal columns\n"
+                                         "border 15 4 FF0000\ncell-fill #00FF00\ntable-style 5\n"
+                                         "table-style 5 3\nrow delete\ncolumn delete\n"
+                                         "table-draw on\ntable-draw off\n"
+                                         "bookmark add here\nbookmark go here\nrender styled 1\n"
+                                         "echo end\n";
+  HostRun r = runHost(dir(), "--script inserted.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  r = runHost(dir(), "--script table.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string inserted = KrReadFile(dir() + "/inserted/page-0001.png");
+  const std::string edited = KrReadFile(dir() + "/edited/page-0001.png");
+  const std::string styled = KrReadFile(dir() + "/styled/page-0001.png");
+  ASSERT_FALSE(inserted.empty());
+  ASSERT_FALSE(edited.empty());
+  ASSERT_FALSE(styled.empty());
+  EXPECT_FALSE(edited == inserted);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == inserted)
+      << "undo gives the inserted table's page back";
+  EXPECT_FALSE(styled == edited);
+}
+
 // Texts and documents exported to PDF through the export devices and the
 // PDF writer: one PDF page per engine page, and the words in order where
 // MuPDF is installed to read them back. The engine's own resolution (200
