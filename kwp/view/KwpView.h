@@ -19,6 +19,7 @@
 #include "kwp/view/KwpPagePosList.h"
 
 class GlesSlideShow;
+class KwpAnimTree;
 class KrDib;
 class KrPainter;
 class KwpCaret;
@@ -367,6 +368,8 @@ class KwpView {
   KwpInkContent* ink = nullptr;
   KrDib* pageImage = nullptr;
   GlesSlideShow* slideShow = nullptr;
+  // Effects previewed one at a time (the animation pane's preview); borrowed.
+  KwpAnimTree* animPreview = nullptr;
   KrString textFieldTemplate;
   KrString tableFieldTemplate;
 
