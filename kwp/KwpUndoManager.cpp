@@ -22,6 +22,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTextPos.h"
+#include "kwp/KwpUndoSlides.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
@@ -768,8 +769,10 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       return exchangeMemo(doc, static_cast<KwpUndoMemo*>(rec));
     case kKwpUndoReplaceString:
       return exchangeString(doc, static_cast<KwpUndoReplaceString*>(rec));
-    default:
-      return 0;
+    default: {
+      const int32_t slide = KwpUndoSlides::apply(doc, view, entry->kind, rec, redo);
+      return slide >= 0 ? slide : 0;
+    }
   }
 }
 
