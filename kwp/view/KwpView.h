@@ -17,6 +17,7 @@
 #include "common/KrString.h"
 #include "kwp/KwpOptionWord.h"
 #include "kwp/view/KwpPagePosList.h"
+#include "kwp/view/KwpSlideShowState.h"
 
 class GlesSlideShow;
 class KwpAnimTree;
@@ -368,6 +369,7 @@ class KwpView {
   KwpInkContent* ink = nullptr;
   KrDib* pageImage = nullptr;
   GlesSlideShow* slideShow = nullptr;
+  KwpSlideShowState show;
   // Effects previewed one at a time (the animation pane's preview); borrowed.
   KwpAnimTree* animPreview = nullptr;
   KrString textFieldTemplate;
