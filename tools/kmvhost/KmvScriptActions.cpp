@@ -189,7 +189,7 @@ const char* formatName(int code) {
   }
 }
 
-constexpr const char* kQueries = "pages|page|zoom|kind|modified|selection";
+constexpr const char* kQueries = "pages|page|zoom|kind|modified|selection|slideshow|slide";
 
 // The selected text on one line: a paragraph mark as \n, a backslash as \\.
 std::string oneLine(const char* text) {
@@ -311,6 +311,8 @@ KmvActionResult preview(KmvScriptContext& run, int kind, const std::string& path
 std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
   const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
   table.insert(table.begin() + 1, output.begin(), output.end());
+  const std::vector<KmvScriptAction>& slides = KmvSlideScriptActions();
+  table.insert(table.end(), slides.begin(), slides.end());
   return table;
 }
 
@@ -451,8 +453,13 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"query",
-       {{A::kChoice, "NAME", false, 0, 0, kQueries}},
+       {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kInteger, "N", true, 1, INT_MAX}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[0].number == 6) return KmvQuerySlideShow(run);
+         if (a[0].number == 7) {
+           if (!a[1].present) return KmvActionResult::failed("query slide: a slide number is missing");
+           return KmvQuerySlide(run, static_cast<int32_t>(a[1].number));
+         }
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();
          switch (a[0].number) {
