@@ -112,7 +112,18 @@ void takeOut(KwpDoc* doc, KwpUndoTriple* t) {
     p->setOwner(t->pages);
     t->pages->insertAt(t->pages->getCount(), p);
   }
-  if (doc->m_slideOrder.count() != 0) doc->shiftSlideOrder(static_cast<uint32_t>(t->last) + 1, t->first - t->last - 1);
+  if (doc->m_slideOrder.count() != 0) {
+    // The slides taken out leave the display order; the ones after them
+    // move up.
+    std::vector<int32_t> kept;
+    for (uint32_t i = 0; i < doc->m_slideOrder.count(); ++i) {
+      const int32_t v = *doc->m_slideOrder.elementAt(i);
+      if (v < t->first || v > t->last) kept.push_back(v);
+    }
+    doc->m_slideOrder.resize(0);
+    for (int32_t v : kept) doc->m_slideOrder.append(v);
+    doc->shiftSlideOrder(static_cast<uint32_t>(t->last) + 1, t->first - t->last - 1);
+  }
   pagesChanged(doc);
 }
 

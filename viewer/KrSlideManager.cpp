@@ -7,15 +7,20 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpSlideProperties.h"
+#include "kwp/KwpSlideTransitions.h"
 #include "kwp/KwpUndoSlides.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
+#include "viewer/KrHostCallPosters.h"
 
 using namespace kr_handlers;
 
 namespace {
 
 constexpr size_t kNoteBytes = 4100;
+// The host's notices: a slide's transition was set; all were.
+constexpr int32_t kTransitionSetNotice = 16;
+constexpr int32_t kTransitionsDoneNotice = 17;
 
 KwpDoc* presentation() {
   KrEngineContext* ctx = KrGetContext();
@@ -57,12 +62,35 @@ int32_t moveOrDeleteAnimation(KwpDoc* doc, int32_t slide, int32_t from, int32_t 
   return 1;
 }
 
+// Event 1042: +4 slide (0: every slide), +8 the id for a category outside
+// the host's table, +12 category, +16 option, +20 duration, +24 advance on
+// click, +28 advance after the time, +32 the time. One undo step for all.
+int32_t setTransitions(KwpDoc* doc, const uint8_t* p) {
+  const int32_t slide = KrGetI32(p, 0);
+  const int32_t id = KwpTransitionIdFor(KrGetI32(p, 8), KrGetI32(p, 12), KrGetI32(p, 4));
+  const int32_t first = slide == 0 ? 1 : slide;
+  const int32_t last = slide == 0 ? doc->getPageCount() : slide;
+  if (first < 1 || last > doc->getPageCount()) return 0;
+  const bool grouped = doc->m_undo.setGrouping(true);
+  for (int32_t n = first; n <= last; ++n) {
+    if (KwpSlideSetTransition(doc, n, id, KrGetI32(p, 16), KrGetI32(p, 20), KrGetI32(p, 24), KrGetI32(p, 28))) {
+      PostCoreNotify(kTransitionSetNotice);
+    }
+  }
+  doc->m_undo.setGrouping(grouped);
+  PostCoreNotify(kTransitionsDoneNotice);
+  return 1;
+}
+
 }  // namespace
 
 bool KrIsSlideManagerEvent(uint16_t type) {
   switch (type) {
     case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
-    case 1039: case 1040: case 1041: case 1044: case 1045:
+    case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
+    // Taken and queued; their bodies (slide images, objects on slides,
+    // adding animations) answer 0 until they are built.
+    case 1026: case 1032: case 1033: case 1035: case 1036: case 1037: case 1043: case 1049:
       return true;
     default:
       return false;
@@ -84,8 +112,14 @@ int32_t KrHandleSlideManagerEvent(void* event, KrEventProcessFn callback) {
     return c.post();
   }
   if (!KrIsSlideManagerEvent(type)) return 0;
-  Command<24> c(type, type, callback);
-  for (int i = 0; i < 3; ++i) c.i32(4 * i, Ev32(event, 4 + 4 * i));
+  // The animation records are 64 bytes; the others at most 36.
+  if (type == 1043 || type == 1044 || type == 1045) {
+    Command<72> c(type, type, callback);
+    for (int i = 0; i < 15; ++i) c.i32(4 * i, Ev32(event, 4 + 4 * i));
+    return c.post();
+  }
+  Command<44> c(type, type, callback);
+  for (int i = 0; i < 8; ++i) c.i32(4 * i, Ev32(event, 4 + 4 * i));
   return c.post();
 }
 
@@ -103,6 +137,9 @@ int32_t KrRunSlideManager(KrEngineCommand* command) {
       return KwpSlideDelete(doc, a);
     case 1027:
       return KwpSlideMove(doc, a, b);
+    case 1026:
+      // A text box on the current slide; the caret goes into it.
+      return doc->insertPageTextBox() ? 1 : 0;
     case 1028:
       return doc->copySlide(a) ? 1 : 0;
     case 1029:
@@ -117,6 +154,8 @@ int32_t KrRunSlideManager(KrEngineCommand* command) {
       return KwpSlideSetBackgroundColour(doc, a, static_cast<uint32_t>(b));
     case 1040:
       return KwpSlideSetHidden(doc, a, b != 0);
+    case 1042:
+      return setTransitions(doc, p);
     case 1044:
       return moveOrDeleteAnimation(doc, a, b, 0, true);
     case 1045:
@@ -146,6 +185,7 @@ int32_t KrGetSlideShowEffect_Editor(int32_t slide, int32_t* record) {
   if (page == nullptr || record == nullptr) return 0;
   record[1] = slide;
   record[2] = page->getTransitionEffect(false);
+  KwpTransitionNames(record[2], &record[3], &record[4]);
   record[5] = page->m_nTransitionDuration;
   record[6] = page->m_bAdvanceOnClick;
   record[7] = page->m_bAdvanceAfterTime;

@@ -10,8 +10,15 @@
 //   1040 hidden flag of slide +4: +8 (0 shown, else hidden)
 //   1031 notes of slide +8: +4 byte count n (even, at most 4,100), +12 n
 //        bytes of UTF-16 units
+//   1042 transition of slide +4 (0: every slide): +12 category and +16
+//        option (their id; +8 the id for a category outside the table),
+//        +20 duration, +24 advance on click, +28 advance after the time,
+//        +32 the time
 //   1044 delete animation +8 of slide +4
 //   1045 move animation +8 of slide +4 to number +12
+//   1026 a text box on the current slide
+// Taken and answered 0 (not built): 1032, 1033, 1036, 1037, 1049 (slide
+// images), 1035 (objects on slides), 1043 (adding an animation).
 #pragma once
 
 #include <cstdint>
@@ -33,7 +40,8 @@ KR_BEGIN_C
 KR_EXPORT_ATTR int32_t KrIsSlideHide_Editor(int32_t slide);              // [0]
 KR_EXPORT_ATTR int32_t KrGetSlideLayout_Editor(int32_t slide);           // [0]
 KR_EXPORT_ATTR int32_t KrGetSlideBackgroundColor_Editor(int32_t slide);  // [-1]
-// Words of `record`: 1 slide, 2 transition id as stored, 5 duration in
+// Words of `record`: 1 slide, 2 transition id as stored, 3 and 4 its
+// category and option (0 for ids the host has no name for), 5 duration in
 // milliseconds, 6 advance on click, 7 advance after the time, 8 the time.
 KR_EXPORT_ATTR int32_t KrGetSlideShowEffect_Editor(int32_t slide, int32_t* record);  // [0]
 // The notes' length in UTF-16 units (a final paragraph end left out); 1

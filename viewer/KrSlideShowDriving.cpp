@@ -2,11 +2,13 @@
 
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrHostCallPosters.h"
+#include "viewer/TextObjectsNeeds.h"
 
 using namespace kr_handlers;
 
@@ -34,7 +36,42 @@ void followShow(KwpDoc* doc) {
   ctx->m_gesture.nType = KwpSlideShow::running(doc) ? kShowGesture : 0;
 }
 
+// The presentation shown by the viewer document (borrowed), or null.
+KwpDoc* presentationOf(KrDocView* view) {
+  KrEngineContext* ctx = KrGetContext();
+  if (view == nullptr || ctx == nullptr || ctx->m_pDocument != view) return nullptr;
+  return presentation();
+}
+
 }  // namespace
+
+// The viewer's slide queries take 0-based indexes; the model's slides are
+// 1-based.
+int32_t ViewerSlideCount(KrDocView* view) {
+  KwpDoc* doc = presentationOf(view);
+  return doc != nullptr ? doc->getPageCount() : 0;
+}
+
+int32_t ViewerCurrentSlide(KrDocView* view) {
+  KwpDoc* doc = presentationOf(view);
+  if (doc == nullptr) return 0;
+  const int32_t slide = KwpSlideShow::running(doc) ? KwpSlideShow::state(doc)->slide : view->m_nCurPage;
+  return slide > 0 ? slide - 1 : 0;
+}
+
+// Every slide is read when the deck opens.
+bool ViewerSlidesOnDemand(KrDocView*, int32_t*, int32_t*) { return false; }
+
+bool ViewerSlideLoaded(KrDocView* view, int32_t index) {
+  KwpDoc* doc = presentationOf(view);
+  return doc != nullptr && doc->getPageAt(index + 1) != nullptr;
+}
+
+bool ViewerSlideHidden(KrDocView* view, int32_t index) {
+  KwpDoc* doc = presentationOf(view);
+  KwpPage* page = doc != nullptr ? doc->getPageAt(index + 1) : nullptr;
+  return page != nullptr && page->m_twoBytes[1] != 0;
+}
 
 bool KrIsSlideShowEvent(uint16_t type) { return type == 1034 || type == 1038 || type == 1056; }
 

@@ -326,7 +326,8 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       return 1;
     }
     case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
-    case 1039: case 1040: case 1041: case 1044: case 1045:
+    case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
+    case 1026: case 1032: case 1033: case 1035: case 1037: case 1043: case 1049:
     case 1034: case 1038: case 1056: {
       if (!IsWordClass(doc)) return 0;
       KrStopFlaggedJob();

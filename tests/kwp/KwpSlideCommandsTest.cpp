@@ -12,6 +12,8 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
+#include "kwp/KwpSlideProperties.h"
+#include "kwp/KwpSlideTransitions.h"
 #include "kwp/KwpUndoSlides.h"
 #include "tests/kwp/KwpModelFixture.h"
 
@@ -215,6 +217,85 @@ TEST_F(SlideCommands, ABackgroundFormatChangeIsExchangedWithTheSavedOne) {
   EXPECT_EQ(q->secondRing()->getCount(), 0);
   EXPECT_EQ(redo(), 1);
   EXPECT_EQ(q->secondRing()->first(), made);
+}
+
+TEST_F(SlideCommands, TransitionNamesMapBothWays) {
+  struct Case {
+    int32_t category, option, explicitId;
+    int32_t id;
+  };
+  const Case toId[] = {
+      {2, 2, 0, 2},    {4, 99, 0, 7},  // an option the category lacks: its fallback
+      {15, 44, 0, 126}, {11, 5, 0, 63}, {40, 0, 77, 77},  // outside the table: the given id
+      {0, 0, 9, 9},
+  };
+  for (const Case& c : toId) {
+    EXPECT_EQ(KwpTransitionIdFor(c.category, c.option, c.explicitId), c.id) << c.category << "/" << c.option;
+  }
+  struct Name {
+    int32_t id, category, option;
+  };
+  for (const Name& n : {Name{58, 35, 0}, Name{2, 2, 2}, Name{126, 15, 44}, Name{0, 0, 0}, Name{127, 0, 0}}) {
+    int32_t category = -1, option = -1;
+    KwpTransitionNames(n.id, &category, &option);
+    EXPECT_EQ(category, n.category) << n.id;
+    EXPECT_EQ(option, n.option) << n.id;
+  }
+  EXPECT_EQ(KwpTransitionDefaultDuration(59), 3400);
+  EXPECT_EQ(KwpTransitionDefaultDuration(200), 1000);
+  struct Layout {
+    int32_t id, code;
+  };
+  for (const Layout& l : {Layout{27, 0}, Layout{28, 4}, Layout{41, 10}, Layout{1, 4}, Layout{0, 0}, Layout{42, 0}}) {
+    EXPECT_EQ(KwpSlideLayoutCode(l.id), l.code) << l.id;
+  }
+}
+
+TEST_F(SlideCommands, ANewTransitionTakesItsDurationTheSameOneKeepsTheGiven) {
+  KwpPage* p = doc()->getPageAt(2);
+  p->m_nTransition = 5;
+  ASSERT_EQ(KwpSlideSetTransition(doc(), 2, 2, 333, 1, 0, 0), 1);
+  EXPECT_EQ(p->m_nTransition, 2);
+  EXPECT_EQ(p->m_nTransitionDuration, 1000);
+  ASSERT_EQ(KwpSlideSetTransition(doc(), 2, 2, 333, 0, 1, 4000), 1);
+  EXPECT_EQ(p->m_nTransitionDuration, 333);
+  EXPECT_EQ(p->m_nAdvanceTime, 4000);
+  EXPECT_EQ(KwpSlideSetTransition(doc(), 9, 2, 333, 0, 0, 0), 0);
+  EXPECT_EQ(undo(), 1);
+  EXPECT_EQ(p->m_nTransitionDuration, 1000);
+  EXPECT_EQ(undo(), 1);
+  EXPECT_EQ(p->m_nTransition, 5);
+}
+
+TEST_F(SlideCommands, SlideManagerCommandsKeepTheDisplayOrderAndUndo) {
+  for (int32_t v : {1, 2, 3, 4, 5}) doc()->m_slideOrder.append(v);
+  ASSERT_EQ(KwpSlideDuplicate(doc(), 2), 1);
+  EXPECT_EQ(order(), "122345");
+  std::string s;
+  for (uint32_t i = 0; i < doc()->m_slideOrder.count(); ++i) s += std::to_string(*doc()->m_slideOrder.elementAt(i));
+  EXPECT_EQ(s, "12456");  // the order's later slides moved up by the copy
+  ASSERT_EQ(KwpSlideMove(doc(), 3, 1), 1);
+  EXPECT_EQ(order(), "212345");
+  EXPECT_EQ(KwpSlideDelete(doc(), 9), 0);
+  EXPECT_EQ(KwpSlidePaste(doc(), 1), 0);  // nothing copied
+  EXPECT_EQ(undo(), 1);
+  EXPECT_EQ(undo(), 1);
+  EXPECT_EQ(order(), "12345");
+
+  // A background colour on a slide without one makes its background; undo
+  // takes it away again.
+  EXPECT_EQ(KwpSlideBackgroundColour(doc(), 3), -1);
+  ASSERT_EQ(KwpSlideSetBackgroundColour(doc(), 3, 0x0080FF), 1);
+  EXPECT_EQ(KwpSlideBackgroundColour(doc(), 3), 0x0080FF);
+  ASSERT_EQ(KwpSlideSetBackgroundColour(doc(), 3, 0x123456), 1);
+  EXPECT_EQ(KwpSlideBackgroundColour(doc(), 3), 0x123456);
+  EXPECT_EQ(undo(), 1);
+  EXPECT_EQ(KwpSlideBackgroundColour(doc(), 3), 0x0080FF);
+  EXPECT_EQ(undo(), 1);
+  EXPECT_EQ(KwpSlideBackgroundColour(doc(), 3), -1);
+  EXPECT_EQ(KwpSlideSetBackgroundColour(doc(), 9, 0), 0);
+  EXPECT_EQ(KwpSlideSetHidden(doc(), 9, true), 0);
+  EXPECT_EQ(KwpSlideSetNotes(doc(), 9, u"x"), 0);
 }
 
 }  // namespace
