@@ -42,3 +42,23 @@ inline void KrWipeMemory(void* memory, size_t size) {
 }
 
 inline int32_t KrFlag(jint value) { return value != 0 ? 1 : 0; }
+
+// A GUI-event record of N bytes built field by field at its byte offsets
+// (little-endian, as the engine reads it); bytes not set are 0.
+template <size_t N>
+struct KrEventBytes {
+  alignas(8) uint8_t bytes[N];
+  explicit KrEventBytes(uint16_t type) {
+    std::memset(bytes, 0, N);
+    u16(0, type);
+  }
+  void u8(size_t at, uint32_t v) { bytes[at] = static_cast<uint8_t>(v); }
+  void u16(size_t at, uint32_t v) {
+    const uint16_t x = static_cast<uint16_t>(v);
+    std::memcpy(bytes + at, &x, 2);
+  }
+  void i32(size_t at, int32_t v) { std::memcpy(bytes + at, &v, 4); }
+  void ptr(size_t at, const void* p) { std::memcpy(bytes + at, &p, sizeof p); }
+  char* text(size_t at) { return reinterpret_cast<char*>(bytes + at); }
+  jint post() { return KrSetGUIEvent(bytes, BEventProcess); }
+};

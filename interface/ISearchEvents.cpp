@@ -57,27 +57,46 @@ jint IRemoveAllBookMark(JNIEnv*, jobject) {
   return postBookmark(kKrEvRemoveBookMark, 0, 1, nullptr, nullptr);
 }
 
-jint ISearchStart(JNIEnv* env, jobject, jstring a1, jint a2, jint a3, jint a4, jint a5) {
+namespace {
+
+// The search record inside a zeroed block as long as the sheet search's:
+// an open workbook reads a search event with the sheet search's layout.
+struct PaddedSearchEvent {
   KrSearchEvent record;
-  KrClearEvent(record, kKrEvSearch);
+  uint8_t tail[sizeof(KrSheetFindEvent) > sizeof(KrSearchEvent) ? sizeof(KrSheetFindEvent) - sizeof(KrSearchEvent) : 1];
+};
+
+static_assert(sizeof(PaddedSearchEvent) >= sizeof(KrSheetFindEvent), "a workbook's reading stays inside");
+
+jint postSearch(PaddedSearchEvent& padded) { return KrSetGUIEvent(&padded, BEventProcess); }
+
+}  // namespace
+
+jint ISearchStart(JNIEnv* env, jobject, jstring a1, jint a2, jint a3, jint a4, jint a5) {
+  PaddedSearchEvent padded;
+  std::memset(&padded, 0, sizeof padded);
+  KrSearchEvent& record = padded.record;
+  record.type = kKrEvSearch;
   KrCopyHostText(env, record.pStrFind, a1);
   record.nArg2 = a2;
   record.nArg3 = a3;
   record.nArg4 = a4;
   record.nFlags = a5 != 0 ? 16 : 0;
-  return KrPostEvent(record);
+  return postSearch(padded);
 }
 
 jint ISetReplace(JNIEnv* env, jobject, jstring a1, jint a2, jint a3, jint a4, jstring a5, jint a6) {
-  KrSearchEvent record;
-  KrClearEvent(record, kKrEvSearch);
+  PaddedSearchEvent padded;
+  std::memset(&padded, 0, sizeof padded);
+  KrSearchEvent& record = padded.record;
+  record.type = kKrEvSearch;
   KrCopyHostText(env, record.pStrFind, a1);
   record.nArg2 = a2;
   record.nArg3 = a3;
   record.nArg4 = a4;
   record.nArg6 = static_cast<uint16_t>(a6);
   KrCopyHostText(env, record.pStrReplace, a5);
-  return KrPostEvent(record);
+  return postSearch(padded);
 }
 
 jint ISheetFindReplace(JNIEnv* env, jobject, jstring a1, jstring a2, jint a3) {

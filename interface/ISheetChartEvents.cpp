@@ -4,6 +4,7 @@
 
 #include "interface/IChartHostCopy_p.h"
 #include "interface/IEventPost_p.h"
+#include "interface/IHostObject_p.h"
 #include "interface/KrChartEventRecords.h"
 #include "interface/KrJniCheck_p.h"
 #include "interface/implementNative.h"
@@ -26,118 +27,6 @@ void copyRange(JNIEnv* env, jobject range, int32_t out[8]) {
   out[0] = value.nRow1, out[1] = value.nCol1, out[2] = value.nRow2, out[3] = value.nCol2;
   env->DeleteLocalRef(cls);
 }
-
-// Writers of the host object's fields; a field the object lacks is passed over.
-class HostObject {
- public:
-  HostObject(JNIEnv* env, jobject object) : env_(env), object_(object) {
-    cls_ = env != nullptr && object != nullptr ? env->GetObjectClass(object) : nullptr;
-    if (env != nullptr && KrJniClearException(env)) cls_ = nullptr;
-  }
-  ~HostObject() {
-    if (cls_ != nullptr) env_->DeleteLocalRef(cls_);
-  }
-  HostObject(const HostObject&) = delete;
-  HostObject& operator=(const HostObject&) = delete;
-  bool ok() const { return cls_ != nullptr; }
-
-  void setInt(const char* name, jint value) {
-    if (jfieldID id = field(name, "I")) env_->SetIntField(object_, id, value);
-    KrJniClearException(env_);
-  }
-  void setBool(const char* name, uint8_t value) {
-    if (jfieldID id = field(name, "Z")) env_->SetBooleanField(object_, id, value != 0 ? JNI_TRUE : JNI_FALSE);
-    KrJniClearException(env_);
-  }
-  void setByte(const char* name, uint8_t value) {
-    if (jfieldID id = field(name, "B")) env_->SetByteField(object_, id, static_cast<jbyte>(value));
-    KrJniClearException(env_);
-  }
-  void setText(const char* name, const char* field94) {
-    char text[95];
-    std::memcpy(text, field94, 94);
-    text[94] = 0;
-    jfieldID id = field(name, "Ljava/lang/String;");
-    if (id == nullptr) return;
-    jstring value = env_->NewStringUTF(text);
-    if (KrJniClearException(env_) || value == nullptr) return;
-    env_->SetObjectField(object_, id, value);
-    KrJniClearException(env_);
-    env_->DeleteLocalRef(value);
-  }
-  void setFloat(const char* name, float value) {
-    if (jfieldID id = field(name, "F")) env_->SetFloatField(object_, id, value);
-    KrJniClearException(env_);
-  }
-  // A new array of `n` elements made by `make` into an array field.
-  template <typename Make>
-  void setArray(const char* name, const char* signature, Make make) {
-    jfieldID id = field(name, signature);
-    if (id == nullptr) return;
-    jobject array = make(env_);
-    if (KrJniClearException(env_) || array == nullptr) return;
-    env_->SetObjectField(object_, id, array);
-    KrJniClearException(env_);
-    env_->DeleteLocalRef(array);
-  }
-  // Five bytes as characters (0xFF stays the character 0x00FF).
-  void setChars5(const char* name, const uint8_t bytes[5]) {
-    setArray(name, "[C", [bytes](JNIEnv* env) -> jobject {
-      jchar units[5];
-      for (int i = 0; i < 5; ++i) units[i] = static_cast<jchar>(bytes[i]);
-      jcharArray a = env->NewCharArray(5);
-      if (a != nullptr && !KrJniClearException(env)) env->SetCharArrayRegion(a, 0, 5, units);
-      return a;
-    });
-  }
-  void setInts5(const char* name, const int32_t values[5]) {
-    setArray(name, "[I", [values](JNIEnv* env) -> jobject {
-      jint copy[5];
-      for (int i = 0; i < 5; ++i) copy[i] = values[i];
-      jintArray a = env->NewIntArray(5);
-      if (a != nullptr && !KrJniClearException(env)) env->SetIntArrayRegion(a, 0, 5, copy);
-      return a;
-    });
-  }
-  void setDoubles5(const char* name, const double values[5]) {
-    setArray(name, "[D", [values](JNIEnv* env) -> jobject {
-      jdouble copy[5];
-      for (int i = 0; i < 5; ++i) copy[i] = values[i];
-      jdoubleArray a = env->NewDoubleArray(5);
-      if (a != nullptr && !KrJniClearException(env)) env->SetDoubleArrayRegion(a, 0, 5, copy);
-      return a;
-    });
-  }
-  // The range object field: its eight values.
-  void setRange(const char* name, const int32_t values[8]) {
-    jfieldID id = field(name, "Lcom/corvane/office/qvengine/QV$RANGE;");
-    if (id == nullptr) return;
-    jobject range = env_->GetObjectField(object_, id);
-    if (KrJniClearException(env_) || range == nullptr) return;
-    jclass cls = env_->GetObjectClass(range);
-    if (!KrJniClearException(env_) && cls != nullptr) {
-      jfieldID ids[8];
-      GetRangeID(env_, cls, ids);
-      KeloRange value = {values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7]};
-      SetRangeField2Java(env_, range, ids, &value);
-      KrJniClearException(env_);
-      env_->DeleteLocalRef(cls);
-    }
-    env_->DeleteLocalRef(range);
-  }
-
- private:
-  jfieldID field(const char* name, const char* signature) {
-    if (cls_ == nullptr) return nullptr;
-    jfieldID id = env_->GetFieldID(cls_, name, signature);
-    if (KrJniClearException(env_)) return nullptr;
-    return id;
-  }
-
-  JNIEnv* env_;
-  jobject object_;
-  jclass cls_ = nullptr;
-};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kwp/KwpCaret.h"
+#include "kwp/KwpChartUndo.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
@@ -770,8 +771,11 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
     case kKwpUndoReplaceString:
       return exchangeString(doc, static_cast<KwpUndoReplaceString*>(rec));
     default: {
+      // The slide kinds, then the chart frames' own kinds.
       const int32_t slide = KwpUndoSlides::apply(doc, view, entry->kind, rec, redo);
-      return slide >= 0 ? slide : 0;
+      if (slide >= 0) return slide;
+      const int32_t chart = KwpChartUndoApply(doc, entry, redo);
+      return chart < 0 ? 0 : chart;
     }
   }
 }

@@ -161,17 +161,18 @@ KrThreadManager::~KrThreadManager() {
 namespace {
 
 KrThreadState* CurrentOf(KrEngineContext* context) {
-  return context->m_pThreadManager ? context->m_pThreadManager->m_pCurrent
-                                   : &context->m_hostThreadState;
+  KrThreadManager* manager = KrPeekThreadManager(context);
+  return manager ? manager->m_pCurrent : &context->m_hostThreadState;
 }
 
 KrThreadState* HostOf(KrEngineContext* context) {
-  return context->m_pThreadManager ? context->m_pThreadManager->m_pHostRecord
-                                   : &context->m_hostThreadState;
+  KrThreadManager* manager = KrPeekThreadManager(context);
+  return manager ? manager->m_pHostRecord : &context->m_hostThreadState;
 }
 
 int EnabledOf(KrEngineContext* context) {
-  return context->m_pThreadManager && context->m_pThreadManager->m_bEnabled ? 1 : 0;
+  KrThreadManager* manager = KrPeekThreadManager(context);
+  return manager && manager->m_bEnabled ? 1 : 0;
 }
 
 // The context goes: the slots' holders first (a holder whose POSIX thread
@@ -182,16 +183,20 @@ void ReleaseScheduler(KrEngineContext* context) {
     context->m_threadSlots[slot].pHolder = nullptr;  // out of the slot before its stop lends turns
     if (!context->m_bEngineThreadAlive) KrDeleteThreadHolder(holder);
   }
-  KrThreadManager* manager = context->m_pThreadManager;
-  context->m_pThreadManager = nullptr;
+  KrThreadManager* manager =
+      __atomic_exchange_n(&context->m_pThreadManager, nullptr, __ATOMIC_ACQ_REL);
   delete manager;
 }
 
 }  // namespace
 
+KrThreadManager* KrPeekThreadManager(KrEngineContext* context) {
+  return context ? __atomic_load_n(&context->m_pThreadManager, __ATOMIC_ACQUIRE) : nullptr;
+}
+
 KrThreadManager* KrContextThreadManager(KrEngineContext* context) {
   if (!context) return nullptr;
-  if (context->m_pThreadManager) return context->m_pThreadManager;
+  if (KrThreadManager* existing = KrPeekThreadManager(context)) return existing;
   static const bool kInstalled = [] {
     static const KrSchedulerHooks kScheduler = {CurrentOf, HostOf, EnabledOf, KrPumpEngine};
     KrSetSchedulerHooks(&kScheduler);
@@ -200,8 +205,17 @@ KrThreadManager* KrContextThreadManager(KrEngineContext* context) {
   }();
   (void)kInstalled;
   // Outside the engine heap: the scheduler exists before start-up makes one.
-  context->m_pThreadManager = new (std::nothrow) KrThreadManager(context);
-  return context->m_pThreadManager;
+  // Host threads may read the context while one of them makes the scheduler:
+  // the first one made is published, a loser's copy is dropped.
+  KrThreadManager* made = new (std::nothrow) KrThreadManager(context);
+  if (!made) return nullptr;
+  KrThreadManager* expected = nullptr;
+  if (!__atomic_compare_exchange_n(&context->m_pThreadManager, &expected, made, false,
+                                   __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+    delete made;
+    return expected;
+  }
+  return made;
 }
 
 int KrThreadManagerInit(KrThreadManager* manager, KrEngineContext* context) {

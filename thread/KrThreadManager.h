@@ -67,6 +67,9 @@ struct KrThreadManager {
   uint32_t m_nWaitRounds = 0;  // timed waits that ended, for diagnostics
 };
 
+// The context's scheduler if one was made, without making it.
+KrThreadManager* KrPeekThreadManager(KrEngineContext* context);
+
 // The scheduler of `context`, made on first use (the host record current,
 // nothing scheduled) and freed with the context. Null for a null context or
 // when it cannot be made.

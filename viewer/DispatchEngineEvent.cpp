@@ -21,6 +21,7 @@
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
+#include "viewer/KrDocumentCharts.h"
 #include "viewer/KrDispatcherPosts_p.h"
 #include "viewer/KrGestureSteps.h"
 #include "viewer/KrHostCall.h"
@@ -894,6 +895,11 @@ void DispatchEditCommand(KrDocView* document, KrEngineCommand* command) {
   const uint16_t code = command->nCode;
   const int32_t cls = KrGetDocumentClass(document);
   const bool sheet = cls == 2;
+  // The charts of word-processor documents and slides.
+  if ((cls == 1 || cls == 3) && KrIsDocumentChartCommand(code)) {
+    KrDocumentChartCommand(document, command);
+    return;
+  }
   switch (code) {
     case 256:
     case 261:

@@ -3,12 +3,7 @@
 // starts no job and sends nothing.
 #include "viewer/KrCommandSeams.h"
 
-#include "viewer/KrSheetChartEvents.h"
-
 #define KR_SEAM __attribute__((weak))
-
-// The sheet commands built so far: the chart commands.
-KR_SEAM int32_t ProcessSheetCommand(KrEngineCommand* command) { return KrSheetChartCommand(command); }
 
 KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
@@ -30,7 +25,6 @@ KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {
 }
 KR_SEAM int32_t KrSheetFileOperation(KrEngineCommand*) { return 0; }
 KR_SEAM void KrFreePreviewText() {}
-KR_SEAM int32_t KrGetPdfAnnotationCount(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrShapeOperation(int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrRunCommand65(KrEngineCommand*) { return 0; }
 
@@ -70,6 +64,4 @@ KR_SEAM void ViewerPenClearAll(KrDocView*) {}
 KR_SEAM int32_t ViewerPenOperation(KrDocView*, int32_t, KrEngineCommand*) { return 0; }
 KR_SEAM void ViewerPenPoints(KrDocView*, KrEngineCommand*) {}
 KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }
-KR_SEAM int32_t PdfViewerRunCommand(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t PdfViewerMoveCaret(int32_t, int32_t, int32_t, int32_t, int32_t) { return 0; }
 KR_SEAM bool ViewerGetLayoutScreenSize(KrDocView*, int32_t*) { return false; }

@@ -143,8 +143,5 @@ void ViewerPenPoints(KrDocView* document, KrEngineCommand* command);
 // paints the band that came into view: non-zero when something was painted.
 int32_t ViewerPaintScrollBand(KrDocView* document, int32_t offset, int32_t band[4]);
 
-// ---- The PDF viewer's command entries (beside pdf/PdfViewer.h).
-int32_t PdfViewerRunCommand(KrEngineCommand* command);
-int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b);
 // The screen size at which the document was laid out: true when known.
 bool ViewerGetLayoutScreenSize(KrDocView* document, int32_t out[2]);

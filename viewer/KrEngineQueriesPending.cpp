@@ -15,7 +15,12 @@ __attribute__((weak)) int32_t KrGetConfig(int32_t* block) {
   block[1] = KrGetPageCount();
   block[8] = ctx->m_nZoomMin;
   block[9] = ctx->m_nZoomMax;
-  if (KrIsDocumentOpen()) block[6] = ctx->m_pDocument->m_nRotation;
+  if (KrIsDocumentOpen()) {
+    // The page on view and the zoom the document record keeps.
+    block[0] = ctx->m_pDocument->m_nCurPage;
+    block[3] = ctx->m_pDocument->m_nZoom;
+    block[6] = ctx->m_pDocument->m_nRotation;
+  }
   return 1;
 }
 

@@ -42,8 +42,11 @@ int32_t RunParked(void* argument) {
 
 bool KrIsOnHostSide() {
   KrEngineContext* context = KrGetContext();
-  if (!context) return true;
-  const KrThreadManager& manager = *KrContextThreadManager(context);
+  // No scheduler yet means no engine thread: the caller is the host. Asking
+  // must not make one, since other host threads may be reading the context.
+  const KrThreadManager* scheduler = KrPeekThreadManager(context);
+  if (!scheduler) return true;
+  const KrThreadManager& manager = *scheduler;
   // Read under the turn: the caller holds it, whichever side it is on.
   return !manager.m_bEnabled || manager.m_pCurrent == manager.m_pHostRecord;
 }

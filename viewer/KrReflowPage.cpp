@@ -17,11 +17,13 @@
 #include "kwp/KrRecordView.h"
 #include "kwp/KrRunList.h"
 #include "kwp/KrShapeObject.h"
+#include "pdf/PdfViewer.h"
 #include "viewer/KrDocView.h"
 #include "viewer/RecordPainters.h"
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/V6Needs.h"
 #include "viewer/ViewerExtent.h"
+#include "viewer/ViewerPaintAccess_p.h"
 #include "viewer/RecordDocument.h"
 
 namespace {
@@ -512,11 +514,21 @@ int32_t KrReflowIfNeeded(KrDocView* view) {
 // ---- The display-mode services the view's mode switch calls.
 
 int32_t ViewerIsPageReady(KrDocView* view) {
-  return view != nullptr && view->m_pPageRecord != nullptr && ViewerIsDocumentReady(view) ? 1 : 0;
+  if (view == nullptr) return 0;
+  // A PDF's pages are the PDF viewer's, never a page list of the view: its
+  // text-fit mode follows the view's mode flag.
+  if (ViewerIsPdfDocument()) return ViewerIsDocumentReady(view) ? 1 : 0;
+  return view->m_pPageRecord != nullptr && ViewerIsDocumentReady(view) ? 1 : 0;
 }
 
 void ViewerRefreshForMode(KrDocView* view) {
   if (view == nullptr) return;
+  // A PDF fits its text to the screen in the alternate mode and its page
+  // otherwise: the PDF viewer is told at once.
+  if (ViewerIsPdfDocument()) {
+    PdfViewerQuery(10, (view->m_wFlags & 2) != 0 ? 2 : 1, 0, -1, nullptr);
+    return;
+  }
   // Tiles drawn for the other view are no use in this one.
   ViewerInvalidateTiles(view);
   KrReflowIfNeeded(view);

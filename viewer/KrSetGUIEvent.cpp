@@ -20,6 +20,7 @@
 #include "viewer/KrDispatchObserver.h"
 #include "viewer/KrDispatcherPosts_p.h"
 #include "viewer/KrEditEventHandlers.h"
+#include "viewer/KrFamilyEventHandlers.h"
 #include "viewer/KrEngineStartup.h"
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrGUIEvent.h"
@@ -267,6 +268,8 @@ int32_t ScrollByFormat(void* event, KrEventProcessFn callback, bool& drain) {
 using Handler = int32_t (*)(void*, KrEventProcessFn);
 
 Handler HandlerOf(uint16_t type) {
+  // The sheet, document-chart and PDF families keep a table of their own.
+  if (Handler family = KrFamilyHandlerOf(type)) return family;
   if (KrIsSheetChartEvent(type)) return KrHandleSheetChart;
   if (type >= 5 && type <= 11) return KrHandleMovePage;
   if ((type >= 12 && type <= 20) || type == 29) return KrHandleZoom;
@@ -439,6 +442,8 @@ int32_t Dispatch(KrEngineContext* ctx, void* event, KrEventProcessFn callback) {
       break;
     default: {
       Handler handler = HandlerOf(type);
+      // Events only the PDF viewer serves (its pen mode, the edit tool).
+      if (!handler && IsPdf() && PdfViewerHandleEvent(event, callback)) break;
       if (!handler) {
         status = kNotReady;  // unknown, or a family this build does not serve
         break;

@@ -466,13 +466,16 @@ void fitHeaderFooterFrame(KwpDoc* doc, KwpFrame* frame, const KwpSection* sectio
   frame->m_rect.bottom = footer ? bottom : top + height;
   format();
   // A line the measured height leaves unplaced (an inline object taller
-  // than its line reaches above the line's top): the story takes a default
-  // line more, within its room.
-  bool dropped = false;
-  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
-    if (l->m_nTop == kKwpLineUnplaced && l->getCount() > 0) dropped = true;
-  }
-  if (dropped && height < room) {
+  // than its line reaches above the line's top, and the spacing of a line
+  // that tall): the story takes default lines more, one at a time, until
+  // the line is placed or the room is used up.
+  auto dropped = [&]() {
+    for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+      if (l->m_nTop == kKwpLineUnplaced && l->getCount() > 0) return true;
+    }
+    return false;
+  };
+  while (height < room && dropped()) {
     height = height + 260 < room ? height + 260 : room;
     frame->m_rect.top = footer ? bottom - height : top;
     frame->m_rect.bottom = footer ? bottom : top + height;

@@ -8,6 +8,7 @@
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfOutline.h"
 #include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfOutlineList.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewerLock.h"
@@ -27,10 +28,21 @@ constexpr uint16_t kTypeScrollFirst = 21;
 constexpr uint16_t kTypeScrollLast = 24;
 constexpr uint16_t kTypeTimer = 46;
 constexpr uint16_t kTypeHidAction = 284;
+constexpr uint16_t kTypePenMode = 1280;
 constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
 constexpr uint16_t kCodeGotoOutline = 1539;
 constexpr uint16_t kCodeFlick = 30;
+constexpr uint16_t kCodeZoomGesture = 23;
+constexpr uint16_t kCodeBookclip = 29;
+constexpr uint16_t kCodeShowAnnotation = 1540;  // the host's annotation display, already told
+constexpr uint16_t kCodeGotoAnnotation = 1538;
+constexpr uint16_t kCodePointer = 54;            // the viewer's own pointer steps
+constexpr uint16_t kCodeAnnotationCount = 1555;
+// The follow-up steps of the viewer's own events 1540 and 1539: this
+// viewer starts no document operation of its own with them.
+constexpr uint16_t kCodeViewerStepA = 53;
+constexpr uint16_t kCodeViewerStepB = 55;
 
 // Zoom limits in hundredths of a percent.
 constexpr int32_t kMinZoom = 1000;
@@ -84,6 +96,11 @@ void PdfViewer::updateSize(int32_t flags) {
   if (flags & 1) doc->m_nCurPage = m_pageView->currentPage();
 }
 
+KrEventProcessFn PdfViewer::callback() const {
+  if (m_pageView != nullptr && m_pageView->hostCallback() != nullptr) return m_pageView->hostCallback();
+  return m_callback;
+}
+
 void PdfViewer::adoptCallback(KrEventProcessFn callback) {
   // A load that named no host callback hears the host through the events
   // it is given: the notices of an event go where its answer goes.
@@ -129,6 +146,18 @@ int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn callback) {
     updateSize(1);
     return 1;
   }
+  if (type == kTypePenMode) {
+    // The host's pen mode (+2) is the edit tool (PdfAnnotEditor.h); a tool
+    // put down ends a drawing under way.
+    uint16_t tool = 0;
+    std::memcpy(&tool, static_cast<const uint8_t*>(record) + 2, sizeof tool);
+    m_pageView->setEditTool(tool);
+    PdfDocView* c = m_pageView->controller();
+    if (tool == 0 && c != nullptr && c->annotEditor() != nullptr) {
+      c->annotEditor()->setDragState(false, false);
+    }
+    return 1;
+  }
   // The timer drives the background work through the event core's step
   // command (see command 8); of the gestures it confirms pending taps.
   if (type == kTypeTimer) {
@@ -143,6 +172,16 @@ int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
   PdfDocView* c = m_pageView->controller();
   if (c == nullptr) return 0;
   const float fx = float(x), fy = float(y);
+  // The annotation editor first: drawing with a tool, dragging an
+  // annotation.
+  if (code >= 0 && code <= 3) {
+    const int32_t action = code == 0 ? 0 : code == 1 ? 1 : code == 2 ? 2 : 3;
+    if (c->offerToEditor(action, fx, fy)) {
+      // Annotations made or moved: the host's list is read again.
+      if (action == 1) invalidateAnnots();
+      return 1;
+    }
+  }
   // A selection being made takes the pointer: handle drags, word picks and
   // extended ranges.
   const int32_t mode = c->selectionMode;
@@ -394,6 +433,76 @@ int32_t PdfViewer::runCommand(KrEngineCommand* command) {
     case kCodeGotoOutline:
       // The host's outline entry (its handle from KrGetPDFTOCList).
       return gotoTocEntry(PdfCommandWord(command, 1)) ? 1 : 0;
+    case kCodeZoomGesture: {
+      // The zoom step's end (phase 2): the zoom in whole percent (1/100
+      // percent in the command) goes to the page view.
+      const uint32_t zoom = static_cast<uint32_t>(PdfCommandWord(command, 2));
+      const uint32_t percent = 100u * zoom / 10000u;
+      // A zoom the view holds already (to the percent) is left as it is.
+      if (PdfCommandWord(command, 1) == 2 && percent > 0 &&
+          static_cast<uint32_t>(m_pageView->zoom()) / 100u != percent) {
+        m_pageView->requestStop();
+        m_pageView->setZoom(static_cast<int32_t>(percent) * 100);
+        updateSize(1);
+      }
+      // The document record keeps the zoom the host reads back.
+      if (KrDocView* doc = KrGetDocument()) doc->m_nZoom = m_pageView->zoom();
+      return 1;
+    }
+    case kCodeBookclip:
+      // Applying a bookclip needs the bookclip store of the viewer: the
+      // page stays.
+      m_pageView->requestStop();
+      return 1;
+    case kCodeGotoAnnotation: {
+      // The host's annotation jump: mode 3 shows the current page again;
+      // otherwise the page (word 3) at an offset (word 4) when word 9 is
+      // set, else the page with the point (words 4, 5) at the view's centre.
+      m_pageView->requestStop();
+      const int32_t mode = PdfCommandWord(command, 1);
+      const int32_t page = mode == 3 ? m_pageView->currentPage() : PdfCommandWord(command, 3);
+      const int32_t x = PdfCommandWord(command, 4), y = PdfCommandWord(command, 5);
+      const bool moved = page >= 1 && page <= m_pageView->pageCount() && m_pageView->gotoPage(page);
+      if (moved && mode != 3) {
+        if ((PdfCommandWord(command, 9) & 0xFF) != 0) {
+          m_pageView->scrollToPoint(page, 0, x);
+        } else if (x != 0 || y != 0) {
+          m_pageView->scrollToPoint(page, x, y);
+        }
+      }
+      updateSize(1);
+      PdfViewerHostCall host;
+      PostEngineCall5(command, 0, 0);
+      return moved ? 1 : 0;
+    }
+    case kCodeShowAnnotation: {
+      PdfViewerHostCall host;
+      PostEngineCall5(command, 0, 0);
+      return 1;
+    }
+    case kCodePointer: {
+      // Sub-command (low 16 bits of word 3): 0 down, 1 move, 2 up at (word
+      // 1, word 2).
+      const int32_t sub = PdfCommandWord(command, 3) & 0xFFFF;
+      const int32_t code = sub == 0 ? 0 : sub == 1 ? 2 : sub == 2 ? 1 : -1;
+      if (code < 0) return 1;
+      touch(code, PdfCommandWord(command, 1), PdfCommandWord(command, 2), BGetTickCount() / 1000);
+      updateSize(1);
+      return 1;
+    }
+    case kCodeViewerStepA:
+    case kCodeViewerStepB:
+      m_pageView->requestStop();
+      return 1;
+    case kCodeAnnotationCount: {
+      // The annotation list (built when not current) and its count to the
+      // command's host.
+      if (!annotCacheValid() && buildAnnotCache()) markAnnotsValid();
+      const intptr_t count = m_annots.count();
+      PdfViewerHostCall host;
+      PostCommandResult(command, reinterpret_cast<void*>(count));
+      return 1;
+    }
     default:
       return 0;
   }
@@ -514,6 +623,22 @@ bool PdfViewer::annotRecord(int32_t index, KrPdfAnnotRecord* out) {
   out->nTime = e->time;
   out->nSubType = e->subType;
   out->nLineStyle = e->lineStyle;
+  return true;
+}
+
+bool PdfViewer::annotObject(int32_t handle, int32_t* page, int32_t* num, int32_t* gen) {
+  if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
+  if (handle == 0) {
+    PdfDocView* c = m_pageView->controller();
+    const PdfAnnotEditor* editor = c != nullptr ? c->annotEditor() : nullptr;
+    if (editor == nullptr || editor->lastObject() <= 0) return false;
+    *page = editor->lastPage(), *num = editor->lastObject(), *gen = 0;
+    return true;
+  }
+  if (!m_annotCacheValid && buildAnnotCache()) m_annotCacheValid = 1;
+  const PdfViewAnnotEntry* e = m_annots.at(handle - 1);
+  if (e == nullptr || e->objNum <= 0) return false;
+  *page = e->page, *num = e->objNum, *gen = e->objGen;
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerLock.h"
+#include "pdf/writer/PdfWriterExport.h"
 #include "platform/KrExport.h"
 #include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
@@ -85,14 +86,17 @@ void* Load(const char* path, const char* password, KrEventProcessFn callback, in
   return viewer;
 }
 
-const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer};
-
-}  // namespace
-
-void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
+int32_t Save(const char* path, const int32_t* pages, int32_t count) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  PdfPageView* view = viewer != nullptr ? viewer->pageView() : nullptr;
+  if (view == nullptr || !view->isOpen()) return 0;
+  if (count > 0) return view->savePageList(path, pages, count) == 1 ? 1 : 0;
+  return view->saveDocument(path) ? 1 : 0;
+}
 
 // The event core's engine commands for the open PDF viewer.
-int32_t PdfViewerRunCommand(KrEngineCommand* command) {
+int32_t RunCommand(KrEngineCommand* command) {
   PdfViewerLock lock;
   PdfViewer* viewer = Current();
   return viewer != nullptr ? viewer->runCommand(command) : 0;
@@ -100,13 +104,24 @@ int32_t PdfViewerRunCommand(KrEngineCommand* command) {
 
 // Caret moves (codes 276 up, 277 down, 278 left, 279 right) move the end of
 // the PDF view's text selection; 1 when it moved.
-int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
+int32_t MoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b) {
   PdfViewerLock lock;
   (void)half, (void)value, (void)a, (void)b;
   PdfViewer* viewer = Current();
   if (viewer == nullptr || !viewer->pageView()->isOpen()) return 0;
   PdfDocView* c = viewer->pageView()->controller();
   return c != nullptr && c->moveSelection(code) ? 1 : 0;
+}
+
+const PdfViewerHooks kHooks = {HandleEvent, Query,      Load,      CurrentOpaque,
+                               CloseViewer, RunCommand, MoveCaret, Save};
+
+}  // namespace
+
+// The viewer's hooks, and the writer as the target of exports to PDF.
+void PdfViewerInstall() {
+  PdfViewerSetHooks(&kHooks);
+  PdfInstallWriterExportTarget();
 }
 
 // Query 5: page width or height in twips; 0 without a PDF document.

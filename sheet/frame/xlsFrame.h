@@ -33,6 +33,9 @@ class xlsxBook;
 class xlsBiffBook;
 class xlsBook;
 class xlsSheet;
+class FilterItemList;
+struct KrCellInfo;
+struct xlsHostView;
 struct KrRect;
 
 // What a page open answers the viewer: the page's sheet, the area it shows,
@@ -166,6 +169,10 @@ class xlsFrame {
   // one margin in): 1, or 0 when the page is not read.
   int32_t paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                     int32_t x, int32_t y, const KrRect* clip);
+  // The sheet's header and footer on its page (top-left corner at (x, y)),
+  // at the resolution the last paint prepared.
+  void paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* painter, int32_t x, int32_t y,
+                         const KrRect* clip);
   // The page as a screen shows it scrolled by (scrollX, scrollY) pixels:
   // a sheet with frozen panes keeps its frozen rows and columns (and the
   // headings) at the screen's top left, at most a margin in, while the
@@ -456,6 +463,67 @@ class xlsFrame {
   int32_t getDrawShapeId() const { return m_nDrawShapeId; }
   bool isDrawingStarted() const { return m_bDrawStarted != 0; }
 
+  // ---- The host's questions about the sheet on view
+  // (xlsFrameHostQueries.cpp). Each answers 0 (or the value named) without
+  // a document window, sheet view or current sheet, and changes nothing but
+  // where it says so.
+  // The cell-information record (xlsHostCellInfo.h, cleared by the
+  // caller): heading strips, the active cell (widened to its merged area),
+  // the selection's first range, the editor area (the active range; the
+  // editor does not widen it over the text yet) and the selected rows'
+  // height and columns' width. Rectangles are the painter's of the last
+  // paint (the empty rectangle 0, 0, -32767, -32767 before one); with a
+  // view the painter lays the page out for it first, as its paint would.
+  // 1 filled.
+  int32_t getCellInfo(KrCellInfo* record, const xlsHostView* view = nullptr);
+  // Lays the painter out for the view's page as `paintPage` would place it
+  // (scrolled by the view), drawing nothing. 1, or 0 without the page.
+  int32_t layoutForView(const xlsHostView& view);
+  // The selection's first range: 0 when no cell of it holds a value, 256
+  // for one, 512 for more; -1 without a range.
+  int32_t getCellType() const;
+  // The first visible row at +4 and column at +8 of the host's record. 1.
+  int32_t getTopRowLeftCol(uint8_t* record);
+  // "Sheet!B2" (one row or column of cells: "Sheet!B2:B9") as a new block
+  // of the engine heap (the caller frees it with KrFree): 1, or 0 for a
+  // block of several rows and columns.
+  int32_t getSelectionReference(char** out);
+  // The current sheet is laid out right to left.
+  int32_t isBidiSheet() const;
+  // The comment of the active cell as UTF-8, at most size - 1 bytes cut on
+  // a character and terminated: 1 when it has one.
+  int32_t getCommentText(char* buffer, int32_t size) const;
+  // Makes the cell of the next (previous) comment in walk order (by row,
+  // then column; past the last the first) the active cell: 1, 0 without
+  // comments.
+  int32_t gotoNextComment();
+  int32_t gotoPrevComment();
+  // The selection's first range spans every column (rows) or every row
+  // (columns) of the grid.
+  int32_t isWholeRowsSelected() const;
+  int32_t isWholeColsSelected() const;
+  // The shown text of the cell under a pixel of the last paint (the first
+  // cell of its merged area), its white space (9-13, 32, 160) taken out,
+  // as UTF-8 into `buffer` (size bytes, terminated): its length, 0 when no
+  // cell lies there or it shows nothing. A null buffer with size 0 asks
+  // for the length only.
+  int32_t getTouchString(int32_t x, int32_t y, char* buffer, int32_t size);
+  // A key of the host (Windows key codes; modifier 8 shift, 16 control)
+  // on the sheet on view. The document window's controller takes it when
+  // there is one; without, the frame moves the active cell itself: the
+  // arrows by one cell, Home to the row's start (with control to A1),
+  // End with control to the used area's end, the page keys by a screen of
+  // rows, Tab along the row and Return down the column; shift extends the
+  // selection from its anchor. 1 when the selection moved.
+  int32_t onKey(int32_t key, int32_t modifier);
+  // The menu items of one column of the sheet's filter range (the
+  // autofilter read with the sheet, else the current region around the
+  // active cell): the distinct shown texts of its data rows, blanks
+  // included, in the order the values sort. The column is a sheet column;
+  // it must lie inside the range. The item count, -1 when there is no
+  // such column.
+  int32_t getFilterItems(int32_t column, FilterItemList* out);
+
  private:
   // The screen paint itself (`paintScreen` without reusing a picture).
   int32_t paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
@@ -529,6 +597,15 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
 // XLSX). With `noRead` only an empty workbook is set up for the path (the
 // caller has the page) and no sheet is read.
 int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageRequest* request, bool noRead);
+// Opens a workbook from the stream an open job names (`name`, the open
+// mode, a flag and the job's open-result record of eight words): 1, or 0
+// when it does not open. Reading a workbook from a host stream is not
+// offered yet: 0.
+int32_t OpenSheetDocumentEx(const char* name, int32_t mode, int32_t flag, int32_t* openResult);
+// The memory the sheet loader may use for one workbook (bytes; 0: no limit
+// set), set before a stream open.
+void SheetSetLoaderMemoryLimit(uint32_t bytes);
+uint32_t SheetGetLoaderMemoryLimit();
 // The sheet nearest to the current one that is neither hidden nor read
 // yet, or -1 (also without a frame). Background loading reads it next.
 int32_t SheetGetNearestUnloadedSheet();

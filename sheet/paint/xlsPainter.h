@@ -179,6 +179,9 @@ class xlsPainter {
   // Paints the area with its top-left corner at (x, y); nothing is drawn
   // outside `clip` (null: the whole target). False without a sheet.
   bool paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip);
+  // Lays the area's rows and columns out as `paint` would at (x, y),
+  // drawing nothing: the pixel questions then answer for that layout.
+  bool layoutArea(const xlsRange& area, int32_t x, int32_t y);
   // The blank paint a view shows instead of the cells while it pans: the
   // view rectangle from just after the heading bands of the last layout
   // (from 0 without a layout) filled in the grid's grey, with no clip
@@ -231,6 +234,9 @@ class xlsPainter {
   static void fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
                                xlsTextBuffer* display, int32_t width, int32_t digitWidth,
                                const std::function<int32_t(const KrString&)>& measure);
+  // How many "#" a number, date or time that does not fit shows across
+  // `width` pixels of room: as many as fit, at least one, at most 4,096.
+  static int32_t HashRunLength(int32_t width, int32_t hashWidth);
 
   // A screen view of a sheet with frozen panes: the frozen rows and columns
   // of the sheet window stay at the area's top left, the scrolling panes

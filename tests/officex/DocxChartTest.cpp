@@ -13,6 +13,9 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpSection.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -124,6 +127,52 @@ TEST_F(DocxChartTest, HeaderAndFooterChartsComeFromTheirOwnParts) {
       }
     }
     EXPECT_EQ(fromHeader, c.charts == 2 ? 1 : 0) << c.what;
+  }
+}
+
+TEST_F(DocxChartTest, AHeaderHoldingOnlyAChartPlacesItsLine) {
+  // The chart's line with the paragraph's spacing is taller than the chart:
+  // the header grows until the line is placed, so the chart is drawn.
+  const std::string rels =
+      "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+      "relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/"
+      "2006/relationships/chart\" Target=\"charts/chart1.xml\"/></Relationships>";
+  struct Case {
+    const char* what;
+    const char* spacing;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"no spacing", "", ""},
+      {"spacing after and 1.15 lines", "<w:spacing w:after=\"200\" w:line=\"276\" w:lineRule=\"auto\"/>", ""},
+      {"double lines", "<w:spacing w:after=\"600\" w:line=\"480\" w:lineRule=\"auto\"/>", ""},
+      {"text before the chart", "<w:spacing w:after=\"200\" w:line=\"276\" w:lineRule=\"auto\"/>",
+       "<w:r><w:t>Head</w:t></w:r>"},
+  };
+  for (const Case& c : cases) {
+    doc()->clear(true);
+    std::string paragraph = inlineChart("rId1");
+    paragraph.insert(5, std::string("<w:pPr>") + c.spacing + "</w:pPr>" + c.text);
+    const std::string header = std::string("<?xml version=\"1.0\"?><w:hdr ") + kDocxWordNs + ">" + paragraph + "</w:hdr>";
+    openBytes(DocxPackageBytes(
+        DocxDocumentXml("<w:p><w:r><w:t>Body</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" "
+                        "r:id=\"rIdHdr\"/><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr>"),
+        {{"rIdHdr", "header", "header1.xml", header},
+         {"rIdHR", "x-rels", "_rels/header1.xml.rels", rels},
+         {"rIdC1", "x-chart", "charts/chart1.xml", kChartXml}}));
+    KwpSection* section = doc()->getFirstBodyLine()->getSection();
+    ASSERT_NE(section, nullptr) << c.what;
+    KwpFrame* headerFrame = section->frameAt(KwpSection::kHeader);
+    ASSERT_NE(headerFrame, nullptr) << c.what;
+    KwpLine* line = headerFrame->linkedText()->first();
+    ASSERT_NE(line, nullptr) << c.what;
+    EXPECT_NE(line->m_nTop, kKwpLineUnplaced) << c.what;
+    // 1828800 EMU: the chart is 2880 twips tall.
+    EXPECT_GE(headerFrame->m_rect.bottom - headerFrame->m_rect.top, 2880) << c.what;
+    int32_t inHeader = 0;
+    for (KwpFrame* f = doc()->m_extraFrames.first(); f != nullptr; f = doc()->m_extraFrames.next(f))
+      if (f->m_nType == kKwpFrameChart) ++inHeader;
+    EXPECT_EQ(inHeader, 1) << c.what;
   }
 }
 

@@ -15,58 +15,11 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/pdf/PdfWrittenFile.h"
+#include "tests/tools/KmvHostRun.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    const char* t = std::getenv("TEST_TMPDIR");
-    if (t == nullptr || *t == 0) t = std::getenv("TMPDIR");
-    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-host-XXXXXX";
-    std::vector<char> b(pattern.begin(), pattern.end());
-    b.push_back('\0');
-    m_path = mkdtemp(b.data()) ? b.data() : "";
-  }
-  ~TempDir() {
-    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-  }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-struct HostRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs the host with `args` (already quoted where needed) in `dir`.
-HostRun runHost(const std::string& dir, const std::string& args, const std::string& input = "") {
-  const std::string outFile = dir + "/.stdout", errFile = dir + "/.stderr";
-  std::string cmd = "cd " + quote(dir) + " && " + quote(KR_KMVHOST) + " --lib " +
-                    quote(KR_ENGINE_LIBRARY) + " " + args + " >" + quote(outFile) + " 2>" +
-                    quote(errFile);
-  if (!input.empty()) {
-    std::ofstream(dir + "/.stdin") << input;
-    cmd += " <" + quote(dir + "/.stdin");
-  }
-  HostRun r;
-  const int raw = std::system(cmd.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = KrReadFile(outFile);
-  r.err = KrReadFile(errFile);
-  return r;
-}
 
 // The width and height in a PNG file's header; false when it is not one.
 bool pngSize(const std::string& path, int& width, int& height) {
@@ -318,6 +271,56 @@ TEST_F(KmvHost, ScriptFaultsAndRefusalsAreReportedWithTheirLine) {
   EXPECT_NE(r.err.find("-:3: open: "), std::string::npos) << r.err;
 }
 
+// Annotations drawn through the script, the page saved as a new PDF that
+// draws as the annotated page did, and pictures made into a PDF.
+TEST_F(KmvHost, AnnotatedPagesSaveAsPdfThatDrawsTheSame) {
+  const std::string pdf = writePdf(dir() + "/doc.pdf", 612, 792, 0);
+  ASSERT_EQ(runHost(dir(), "--out plain " + quote(pdf)).status, kKmvExitOk);
+  // The page image is 816 x 1056 pixels; the text "Page" has its baseline
+  // at y 656 from x 96.
+  std::ofstream(dir() + "/a.kmv") << "annotate highlight 100 645 170 645\n"
+                                     "annotate square 50 50 200 200\n"
+                                     "annotate note 300 300 Hello there\n"
+                                     "annotate ink 50 400 100 450 150 400\n"
+                                     "query modified\n"
+                                     "save-pages out.pdf 1\n"
+                                     "render annotated\n"
+                                     "save whole.pdf\n"
+                                     "query modified\n"
+                                     "images-to-pdf pics.pdf " +
+                                         corpus("images/basn0g01.png") + " " +
+                                         corpus("images/V5_24_Bit.bmp") + "\n";
+  const HostRun r = runHost(dir(), "--strict --script a.kmv " + quote(pdf));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("modified 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("save-pages: 1 pages to out.pdf"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("images-to-pdf: 2 pictures to pics.pdf"), std::string::npos) << r.out;
+  const std::string out = dir() + "/out.pdf";
+  EXPECT_TRUE(PdfQpdfChecks(out));
+  const std::string bytes = KrReadFile(out);
+  for (const char* kind : {"/Highlight", "/Square", "/Text", "/Popup", "/Ink"}) {
+    EXPECT_NE(bytes.find(std::string("/Subtype ") + kind), std::string::npos) << kind;
+  }
+  // The saved page draws as the annotated one did, and not as the plain one.
+  ASSERT_EQ(runHost(dir(), "--out saved " + quote(out)).status, kKmvExitOk);
+  const std::string annotated = KrReadFile(dir() + "/annotated/page-0001.png");
+  ASSERT_FALSE(annotated.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/saved/page-0001.png") == annotated);
+  EXPECT_FALSE(KrReadFile(dir() + "/plain/page-0001.png") == annotated);
+  EXPECT_TRUE(PdfQpdfChecks(dir() + "/pics.pdf"));
+  EXPECT_EQ(PdfQpdfPages(dir() + "/pics.pdf"), 2);
+  // The save action writes the whole document with its annotations; the
+  // changes are saved then.
+  EXPECT_NE(r.out.find("save: whole.pdf written\nmodified 0\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(PdfQpdfChecks(dir() + "/whole.pdf"));
+  EXPECT_NE(KrReadFile(dir() + "/whole.pdf").find("/Subtype /Ink"), std::string::npos);
+  // Pages the document lacks are not saved.
+  std::ofstream(dir() + "/b.kmv") << "save-pages bad.pdf 2-3\n";
+  const HostRun bad = runHost(dir(), "--strict --script b.kmv " + quote(pdf));
+  EXPECT_EQ(bad.status, kKmvExitNotDone) << bad.err;
+  EXPECT_TRUE(KrReadFile(dir() + "/bad.pdf").empty());
+}
+
 // The output actions: a document saved as text and as a web archive (both
 // reopen), a kind without writer refused with the old file kept, the pages
 // printed, the screen captured, the summary, a bookclip and a label, and a
@@ -345,11 +348,10 @@ TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
   EXPECT_EQ(KrReadFile(dir() + "/keep.docx"), "original");
   EXPECT_TRUE(KrReadFile(dir() + "/keep.docx.qbk").empty());
   EXPECT_NE(r.err.find("out.kmv:5: save: save failed"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("out.kmv:6: export-pdf: export-pdf failed (engine status -1): this build "
-                       "has no PDF writer"),
-            std::string::npos)
-      << r.err;
-  EXPECT_TRUE(KrReadFile(dir() + "/out.pdf").empty());
+  // The first page exported through the PDF writer.
+  EXPECT_NE(r.out.find("export-pdf: " + d + "/out.pdf written\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(PdfQpdfChecks(d + "/out.pdf"));
+  EXPECT_EQ(PdfQpdfPages(d + "/out.pdf"), 1);
   EXPECT_NE(r.out.find("print: 1 pages written to prints\n"), std::string::npos) << r.out;
   int w = 0, h = 0;
   EXPECT_TRUE(pngSize(dir() + "/prints/printimg_0001.png", w, h));
@@ -494,6 +496,45 @@ TEST_F(KmvHost, HostileDecksThatOpenPlayToTheEnd) {
     }
   }
   if (played == 0) GTEST_SKIP() << "no hostile deck opened";
+}
+
+// Texts and documents exported to PDF through the export devices and the
+// PDF writer: one PDF page per engine page, and the words in order where
+// MuPDF is installed to read them back. The engine's own resolution (200
+// dpi) keeps the text sizes whole.
+TEST_F(KmvHost, DocumentsExportToPdfWithTheirPagesAndWords) {
+  struct Case {
+    std::string file;
+    const char* words;
+  };
+  const std::vector<Case> cases = {
+      {std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt",
+       "The engine opens this file as a plain-text document."},
+      {corpus("text/sample-english.bom.txt"), "About 2 months ago I found myself on"},
+      // Cyrillic goes to a fallback font of the Latin face, Han to a CID font.
+      {corpus("text/sample-russian.txt"), "первых учеников"},
+      {corpus("text/sample-chinese.txt"), "始作者，維基媒體基金"},
+      {corpus("docx/Headers.docx"), "Section 1"},
+      {corpus("docx/VariousPictures.docx"), "Sheet with various pictures"},
+  };
+  std::string out;
+  const bool mutool = PdfTestRun("command -v mutool", &out) == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (KrReadFile(c.file).empty()) continue;
+    std::ofstream(dir() + "/x.kmv", std::ios::trunc) << "export-pdf x.pdf\nquery pages\n";
+    const HostRun r = runHost(dir(), "--dpi 200 --strict --script x.kmv " + quote(c.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+    const size_t at = r.out.find("pages ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const int pages = std::atoi(r.out.c_str() + at + 6);
+    const std::string pdf = dir() + "/x.pdf";
+    EXPECT_TRUE(PdfQpdfChecks(pdf));
+    EXPECT_EQ(PdfQpdfPages(pdf), pages);
+    if (!mutool) continue;
+    PdfTestRun("mutool draw -q -F txt -o - " + quote(pdf) + " 2>/dev/null", &out);
+    EXPECT_NE(out.find(c.words), std::string::npos) << out.substr(0, 400);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ class xlsHostChart {
   friend bool PaintHostChart(xlsHostChart*, KrPainter*, const KrRect&, int32_t, int32_t);
   friend std::unique_ptr<KrDib> RenderHostChartImage(xlsHostChart*, const KrRect&);
   friend bool AddHostChartSeries(xlsHostChart*, const ChartSeriesRecord&);
+  friend bool ApplyHostChartRecord(xlsHostChart*, const ChartSettingsRecord&);
+  friend bool HostChartRecord(xlsHostChart*, ChartSettingsRecord*);
   // Reads the series from the data sheet when asked to.
   void refreshSeries();
   // The chart's theme colours (null: the standard ones); before the
@@ -108,6 +110,14 @@ void ReleaseHostChart(xlsHostChart* chart);
 // its cells taken first. False without a chart or when the chart holds the
 // most series.
 bool AddHostChartSeries(xlsHostChart* chart, const ChartSeriesRecord& record);
+
+// The chart's own data as an editor record (ChartSettings::recordOfChart),
+// its data sheet's edits taken first; false without a chart.
+bool HostChartRecord(xlsHostChart* chart, ChartSettingsRecord* out);
+// Applies the parts of an editor record its mask names to the chart; the
+// data sheet is laid out again from the chart's new data (the chart's own
+// copy, never a released workbook). False without a chart.
+bool ApplyHostChartRecord(xlsHostChart* chart, const ChartSettingsRecord& record);
 
 // Paints the chart into the device rectangle as it is (the document
 // painter's road); false when only its box was drawn.

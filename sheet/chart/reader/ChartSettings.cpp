@@ -199,11 +199,14 @@ void ChartSettings::applyChartType(xlsChart* plot, int16_t typeIndex, int16_t st
 
 void ChartSettings::setCategoryAxisTitle(xlsChart* plot, const std::string& text) {
   xlsChartAxis* axis = plot->getCategoryAxis();
+  // No text for an axis without a title: it stays without one.
+  if (text.empty() && axis->getTitle() == nullptr) return;
   setTitle(axis->addTitle(false), text, axis->isVertical() ? 90 : 0);
 }
 
 void ChartSettings::setValueAxisTitle(xlsChart* plot, const std::string& text) {
   xlsChartAxis* axis = plot->getValueAxis(0);
+  if (text.empty() && axis->getTitle() == nullptr) return;
   setTitle(axis->addTitle(false), text, axis->isVertical() ? 90 : 0);
 }
 
@@ -441,13 +444,52 @@ ChartSettingsRecord ChartSettings::recordOfChart(const xlsChartModel* chart) {
     for (int32_t k = 0; k < items; ++k) {
       double v = 0;
       if (s->valueAt(k, &v)) {
-        std::snprintf(text, sizeof text, "%.17g", v);
+        // The shortest text that reads back as the same value (8.2, not
+        // 8.2000000000000011).
+        for (int precision = 15; precision <= 17; ++precision) {
+          std::snprintf(text, sizeof text, "%.*g", precision, v);
+          if (std::strtod(text, nullptr) == v) break;
+        }
         r.values.emplace_back(text);
       } else {
         r.values.emplace_back();
       }
     }
   }
+  // The settings the editor shows: the kind (as the type list indexes it),
+  // its grouping and 3-D flag, the titles (the horizontal axis first) and
+  // the legend's code.
+  switch (chart->getChartType()) {
+    case xlsChartModel::kColumn: r.typeIndex = ChartSettingsRecord::kColumn; break;
+    case xlsChartModel::kBar: r.typeIndex = ChartSettingsRecord::kBar; break;
+    case xlsChartModel::kPie: r.typeIndex = ChartSettingsRecord::kPie; break;
+    case xlsChartModel::kLine: r.typeIndex = ChartSettingsRecord::kLine; break;
+    case xlsChartModel::kScatter: r.typeIndex = ChartSettingsRecord::kScatter; break;
+    case xlsChartModel::kArea: r.typeIndex = ChartSettingsRecord::kArea; break;
+    case xlsChartModel::kDoughnut: r.typeIndex = ChartSettingsRecord::kDoughnut; break;
+    case xlsChartModel::kRadar: r.typeIndex = ChartSettingsRecord::kRadar; break;
+    case xlsChartModel::kSurface: r.typeIndex = ChartSettingsRecord::kSurface; break;
+    case xlsChartModel::kBubble: r.typeIndex = ChartSettingsRecord::kBubble; break;
+    case xlsChartModel::kCombination: r.typeIndex = ChartSettingsRecord::kCombination; break;
+    case xlsChartModel::kStepArea: r.typeIndex = ChartSettingsRecord::kStepArea; break;
+    default: r.typeIndex = ChartSettingsRecord::kNone; break;
+  }
+  r.stacking = plot->isPercentStacked() ? 2 : plot->isStacked() ? 1 : 0;
+  r.threeD = plot->is3D != 0 ? 1 : 0;
+  if (chart->hasTitle() && chart->getTitle() != nullptr) r.title = chart->getTitle()->getText();
+  const bool bar = chart->getChartType() == xlsChartModel::kBar;
+  const xlsChartTitle* category = plot->getCategoryAxis() != nullptr ? plot->getCategoryAxis()->getTitle() : nullptr;
+  const xlsChartTitle* value = plot->getValueAxis(0) != nullptr ? plot->getValueAxis(0)->getTitle() : nullptr;
+  const std::string categoryText = category != nullptr ? category->getText() : std::string();
+  const std::string valueText = value != nullptr ? value->getText() : std::string();
+  r.axisTitleX = bar ? valueText : categoryText;
+  r.axisTitleY = bar ? categoryText : valueText;
+  // The model's legend positions (0 to 4) as the editor's codes.
+  static const int16_t kCodeOfModel[] = {4, 1, 3, 2, 5};
+  const xlsChartLegend& legend = chart->legend();
+  r.legendCode = legend.visible == 0 ? 0
+                 : legend.position >= 0 && legend.position <= 4 ? kCodeOfModel[legend.position]
+                                                                : 3;
   return r;
 }
 

@@ -12,14 +12,14 @@ public final class HostTestMain {
   private static int failures;
   private static String current = "";
 
-  private static void check(boolean ok, String what) {
+  static void check(boolean ok, String what) {
     if (!ok) {
       ++failures;
       System.out.println("FAILED " + current + ": " + what);
     }
   }
 
-  private static void equal(Object expected, Object actual, String what) {
+  static void equal(Object expected, Object actual, String what) {
     boolean same = expected == null ? actual == null
         : expected instanceof int[] ? Arrays.equals((int[]) expected, (int[]) actual)
         : expected instanceof byte[] ? Arrays.equals((byte[]) expected, (byte[]) actual)
@@ -355,7 +355,7 @@ public final class HostTestMain {
     for (EngineBridge.Message m : got) check(m.onHostThread, what + ": " + m + " on the host thread");
   }
 
-  private static int start(int width, int height) {
+  static int start(int width, int height) {
     return EngineBridge.IInitialize(width, height, 0, 0, 0, 0, 0, 0);
   }
 
@@ -515,7 +515,7 @@ public final class HostTestMain {
   // ---- a document seen end to end ------------------------------------------
 
   /** Steps the timer until the engine reports it is idle (message 10); false after `limit`. */
-  private static boolean pumpUntilIdle(int limit) {
+  static boolean pumpUntilIdle(int limit) {
     for (int i = 0; i < limit; ++i) {
       if (EngineBridge.ITimer() == -256) return false;
       for (EngineBridge.Message m : EngineBridge.take()) {
@@ -533,7 +533,7 @@ public final class HostTestMain {
     return EngineBridge.NO_PAYLOAD;
   }
 
-  private static int opened(String path, java.nio.file.Path folder) {
+  static int opened(String path, java.nio.file.Path folder) {
     EngineBridge.take();
     int status = EngineBridge.IOpen(path, 0, 0, 0, 0xFFFFFFFF, 0xFF000000, 0, 0, 0, 0, 0, 1, 0,
         folder + "/", folder + "/");
@@ -903,6 +903,7 @@ public final class HostTestMain {
           case "editing": editing(); break;
           case "charts": charts(); break;
           case "pdf": pdf(); break;
+          case "hostfunctions": HostFunctionsTest.run(); break;
           default: check(false, "unknown group"); break;
         }
       } catch (Throwable t) {

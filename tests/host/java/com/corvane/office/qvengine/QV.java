@@ -45,4 +45,10 @@ public final class QV {
     public int nResult, nType, nChart, nChartStyle;
     public boolean bShowTitle, bShowPlotBorder, bPlotVisOnly, bShowChartBorder;
   }
+
+  /** The formula error of a cell and where its indicator is. */
+  public static final class SHEET_FORMULA_ERR_INFO {
+    public int nErrorType = -1;
+    public RANGE tIndicatorPos = new RANGE();
+  }
 }

@@ -1,0 +1,477 @@
+// The sheet frame's answers to the host's questions about the sheet on
+// view: the cell-information record, the kind of the selection's content,
+// the first visible cell, the selection's reference, comments, the touched
+// text, the cursor keys and the filter menu items of a column.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrHeap.h"
+#include "common/KrUtf8.h"
+#include "sheet/FilterItemList.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsA1Reference.h"
+#include "sheet/xlsAutoFilter.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsComment.h"
+#include "sheet/xlsName.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsValue.h"
+
+namespace {
+
+constexpr KrRangeInfo kEmptyPlace = {0, 0, 0, 0, 0, 0, -32767, -32767};
+
+int32_t lastRowOf(const xlsBook* book) { return book != nullptr && book->isLargeGrid() ? 1048575 : 65535; }
+int32_t lastColOf(const xlsBook* book) { return book != nullptr && book->isLargeGrid() ? 16383 : 255; }
+
+void setCells(KrRangeInfo* out, int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  out->nRow1 = row1, out->nCol1 = col1, out->nRow2 = row2, out->nCol2 = col2;
+}
+void setPlace(KrRangeInfo* out, const KrRect& r) {
+  out->nLeft = r.left, out->nTop = r.top, out->nRight = r.right, out->nBottom = r.bottom;
+}
+void setAll(KrRangeInfo* out, int32_t v) { *out = {v, v, v, v, v, v, v, v}; }
+
+// UTF-8 of a text, cut to `size` - 1 bytes on a character boundary and
+// terminated; the bytes written.
+int32_t copyUtf8(const KrString& text, char* buffer, int32_t size) {
+  std::string utf8;
+  KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()), static_cast<size_t>(text.length()));
+  if (buffer == nullptr || size <= 0) return static_cast<int32_t>(utf8.size());
+  size_t n = utf8.size();
+  if (n > static_cast<size_t>(size) - 1) {
+    n = static_cast<size_t>(size) - 1;
+    while (n > 0 && (static_cast<uint8_t>(utf8[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(buffer, utf8.data(), n);
+  buffer[n] = 0;
+  return static_cast<int32_t>(n);
+}
+
+// Rounds half away from zero.
+int32_t roundHalfAway(double v) { return static_cast<int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
+}  // namespace
+
+int32_t xlsFrame::layoutForView(const xlsHostView& view) {
+  const int32_t index = getSheetOfPage(view.page);
+  xlsSheet* sheet = index >= 0 && getBook() != nullptr ? getBook()->getSheet(index) : nullptr;
+  if (sheet == nullptr) return 0;
+  int64_t dx = 0, dy = 0;
+  preparePainter(sheet, view.dpiX, view.dpiY, view.zoom, &dx, &dy);
+  const int64_t x = dx - view.scrollX, y = dy - view.scrollY;
+  return m_painter.layoutArea(xlsPainter::pageArea(sheet), static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
+                              static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2)))
+             ? 1
+             : 0;
+}
+
+int32_t xlsFrame::getCellInfo(KrCellInfo* record, const xlsHostView* hostView) {
+  if (record == nullptr) return 0;
+  if (hostView != nullptr) layoutForView(*hostView);
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = getCurrentSheet();
+  xlsBook* book = getBook();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || sheet == nullptr || book == nullptr || selection == nullptr) return 0;
+  xlsPainter* painter = &m_painter;
+  const bool laidOut = painter->layoutOf(true) != nullptr && painter->layoutOf(false) != nullptr &&
+                       getLayoutIndex(1, 1) >= 0 && getLayoutIndex(0, 1) >= 0;
+
+  // The heading strips (cells 0).
+  KrRect strip;
+  if (laidOut && painter->getRowHeadingRect(&strip)) setPlace(&record->tRowHeader, strip);
+  if (laidOut && painter->getColumnHeadingRect(&strip)) setPlace(&record->tColumnHeader, strip);
+
+  // The active cell, widened to the merged area that holds it.
+  const xlsCellPosition cell = selection->getActiveCell();
+  xlsRange active(cell.row, cell.col, cell.row, cell.col);
+  if (const xlsRange* merged = sheet->getMergedRange(cell.row, cell.col)) active = *merged;
+  setCells(&record->tActiveRange, active.row1, active.col1, active.row2, active.col2);
+  KrRect place;
+  bool placed = false;
+  if (laidOut) {
+    painter->getRangeRect(active.row1, active.col1, active.row2, active.col2, &place, true, true);
+    placed = place.right > place.left && place.bottom > place.top;
+  }
+  if (placed) {
+    setPlace(&record->tActiveRange, place);
+  } else {
+    record->tActiveRange.nLeft = kEmptyPlace.nLeft;
+    record->tActiveRange.nTop = kEmptyPlace.nTop;
+    record->tActiveRange.nRight = kEmptyPlace.nRight;
+    record->tActiveRange.nBottom = kEmptyPlace.nBottom;
+  }
+  record->nErrorType = 0;
+
+  const xlsRange* first = selection->getRangeAt(0);
+  if (first == nullptr) {
+    record->wRowHeight = -1;
+    record->wColWidth = -1;
+    setAll(&record->tSelectedRange, -1);
+    setAll(&record->tEditTextRange, -1);
+    return 1;
+  }
+  // Rows of one height (twips) give it in points; differing ones -1. A
+  // range over every row (column) leaves the height (width) at 0.
+  const int32_t lastRow = lastRowOf(book), lastCol = lastColOf(book);
+  const int32_t r1 = std::max(first->row1, 0), r2 = std::min(first->row2, lastRow);
+  const int32_t c1 = std::max(first->col1, 0), c2 = std::min(first->col2, lastCol);
+  if (!(r1 == 0 && r2 >= lastRow) && r1 <= r2) {
+    const int32_t height = sheet->getRowHeight(r1);
+    bool same = true;
+    // Rows without records share the default height: a walk over existing
+    // rows and the first row past them settles it.
+    for (int32_t r = r1 + 1; same && r <= r2; ++r) {
+      if (r > sheet->getCount() + 1) break;
+      same = sheet->getRowHeight(r) == height;
+    }
+    record->wRowHeight = same ? roundHalfAway(height / 20.0) : -1;
+  }
+  if (!(c1 == 0 && c2 >= lastCol) && c1 <= c2) {
+    const int32_t width = sheet->getColumnWidth(c1);
+    bool same = true;
+    for (int32_t c = c1 + 1; same && c <= c2; ++c) same = sheet->getColumnWidth(c) == width;
+    if (!same) {
+      record->wColWidth = -1;
+    } else {
+      const double pixels = roundHalfAway(width * 96.0 / 1440.0);
+      const int32_t digit = painter->getDigitWidth() > 0 ? painter->getDigitWidth() : xlsSheet::getDefaultDigitWidth();
+      record->wColWidth = static_cast<int32_t>(std::trunc(std::trunc((pixels - 5) / digit * 100 + 0.5) / 100));
+    }
+  }
+  setCells(&record->tSelectedRange, first->row1, first->col1, first->row2, first->col2);
+  KrRect selected = {kEmptyPlace.nLeft, kEmptyPlace.nTop, kEmptyPlace.nRight, kEmptyPlace.nBottom};
+  if (laidOut) painter->getRangeRect(first->row1, first->col1, first->row2, first->col2, &selected, true, true);
+  setPlace(&record->tSelectedRange, selected);
+  if (!placed) {
+    setAll(&record->tEditTextRange, -1);
+  } else {
+    setCells(&record->tEditTextRange, active.row1, active.col1, active.row2, active.col2);
+    setPlace(&record->tEditTextRange, place);
+  }
+  return 1;
+}
+
+int32_t xlsFrame::getCellType() const {
+  const xlsRange* range = getSelectionRange(0);
+  xlsSheet* sheet = getCurrentSheet();
+  if (range == nullptr || sheet == nullptr) return -1;
+  int32_t found = 0;
+  const int32_t lastRow = std::min(range->row2, sheet->getCount() - 1);
+  for (int32_t r = std::max(range->row1, 0); r <= lastRow && found < 2; ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr) continue;
+    const int32_t lastCol = std::min(range->col2, row->getCount() - 1);
+    for (int32_t c = std::max(range->col1, 0); c <= lastCol && found < 2; ++c)
+      if (xlsPainter::cellHasValue(sheet->getCell(r, c))) ++found;
+  }
+  return found == 0 ? 0 : found == 1 ? 256 : 512;
+}
+
+int32_t xlsFrame::getTopRowLeftCol(uint8_t* record) {
+  if (record == nullptr) return 0;
+  xlsSheetView* view = getSheetView();
+  int32_t row = getLayoutIndex(1, 1), col = getLayoutIndex(0, 1);
+  if (row < 0 || col < 0) {
+    row = view != nullptr ? view->getFirstRow() : 0;
+    col = view != nullptr ? view->getFirstCol() : 0;
+  }
+  std::memcpy(record + 4, &row, 4);
+  std::memcpy(record + 8, &col, 4);
+  return 1;
+}
+
+int32_t xlsFrame::getSelectionReference(char** out) {
+  if (out == nullptr) return 0;
+  *out = nullptr;
+  const xlsSelection* selection = getSelection();
+  xlsSheet* sheet = getCurrentSheet();
+  if (selection == nullptr || sheet == nullptr) return 0;
+  const xlsCellPosition anchor = selection->getAnchor(), end = selection->getActiveCell();
+  const xlsRange* range = selection->getActiveRange();
+  xlsRangeRef ref;
+  ref.row1 = range != nullptr ? range->row1 : std::min(anchor.row, end.row);
+  ref.col1 = range != nullptr ? range->col1 : std::min(anchor.col, end.col);
+  ref.row2 = range != nullptr ? range->row2 : std::max(anchor.row, end.row);
+  ref.col2 = range != nullptr ? range->col2 : std::max(anchor.col, end.col);
+  if (ref.row2 >= 0 && ref.col2 >= 0 && ref.row2 > ref.row1 && ref.col2 > ref.col1) return 0;  // a block
+  std::string text;
+  KrAppendUtf16AsUtf8(&text, reinterpret_cast<const uint16_t*>(sheet->getName().unicode()),
+                      static_cast<size_t>(sheet->getName().length()));
+  text += "!";
+  if (ref.row2 < 0 || ref.col2 < 0 || (ref.row1 == ref.row2 && ref.col1 == ref.col2)) {
+    appendA1CellRef(text, ref.row1, ref.col1, false, false);
+  } else {
+    const xlsBook* book = getBook();
+    ref.isArea = true;
+    if (ref.row1 == 0 && ref.row2 >= lastRowOf(book)) ref.whole = 1;
+    else if (ref.col1 == 0 && ref.col2 >= lastColOf(book)) ref.whole = 2;
+    appendA1AreaRef(text, ref);
+  }
+  char* block = static_cast<char*>(KrMalloc(static_cast<int32_t>(text.size() + 1)));
+  if (block == nullptr) return 0;
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  *out = block;
+  return 1;
+}
+
+int32_t xlsFrame::isBidiSheet() const {
+  const xlsSheet* sheet = getCurrentSheet();
+  const xlsSheetWindow* window = sheet != nullptr ? sheet->peekWindow() : nullptr;
+  return window != nullptr && window->isRightToLeft() ? 1 : 0;
+}
+
+int32_t xlsFrame::getCommentText(char* buffer, int32_t size) const {
+  if (buffer == nullptr || size <= 0) return 0;
+  buffer[0] = 0;
+  const xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  const xlsCommentList* comments = sheet != nullptr ? sheet->peekComments() : nullptr;
+  if (comments == nullptr || selection == nullptr) return 0;
+  const xlsCellPosition cell = selection->getActiveCell();
+  const xlsComment* comment = comments->find(cell.row, cell.col);
+  if (comment == nullptr) return 0;
+  copyUtf8(comment->text, buffer, size);
+  return 1;
+}
+
+int32_t xlsFrame::gotoNextComment() {
+  const xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  const xlsCommentList* comments = sheet != nullptr ? sheet->peekComments() : nullptr;
+  if (comments == nullptr || comments->count() == 0 || selection == nullptr || m_pDocWindow == nullptr) return 0;
+  const xlsCellPosition cell = selection->getActiveCell();
+  const xlsComment* next = comments->next(cell.row, cell.col);
+  if (next == nullptr) next = comments->at(0);
+  m_pDocWindow->selectRangeAndRepaint(next->row, next->col, next->row, next->col, next->row, next->col, false);
+  return 1;
+}
+
+int32_t xlsFrame::gotoPrevComment() {
+  const xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  const xlsCommentList* comments = sheet != nullptr ? sheet->peekComments() : nullptr;
+  if (comments == nullptr || comments->count() == 0 || selection == nullptr || m_pDocWindow == nullptr) return 0;
+  const xlsCellPosition cell = selection->getActiveCell();
+  // The last comment before the cell in walk order, else the last one.
+  const xlsComment* previous = nullptr;
+  for (int32_t i = 0; i < comments->count(); ++i) {
+    const xlsComment* c = comments->at(i);
+    if (c->row < cell.row || (c->row == cell.row && c->col < cell.col)) previous = c;
+  }
+  if (previous == nullptr) previous = comments->at(comments->count() - 1);
+  m_pDocWindow->selectRangeAndRepaint(previous->row, previous->col, previous->row, previous->col, previous->row,
+                                      previous->col, false);
+  return 1;
+}
+
+int32_t xlsFrame::isWholeRowsSelected() const {
+  const xlsRange* range = getSelectionRange(0);
+  return range != nullptr && range->col1 <= 0 && range->col2 >= lastColOf(getBook()) ? 1 : 0;
+}
+
+int32_t xlsFrame::isWholeColsSelected() const {
+  const xlsRange* range = getSelectionRange(0);
+  return range != nullptr && range->row1 <= 0 && range->row2 >= lastRowOf(getBook()) ? 1 : 0;
+}
+
+int32_t xlsFrame::getTouchString(int32_t x, int32_t y, char* buffer, int32_t size) {
+  if (buffer != nullptr && size > 0) buffer[0] = 0;
+  xlsSheet* sheet = getCurrentSheet();
+  if (m_pDocWindow == nullptr || sheet == nullptr || m_painter.layoutOf(true) == nullptr) return 0;
+  KrRect band;
+  if ((m_painter.getRowHeadingRect(&band) && band.contains(KrPoint(x, y))) ||
+      (m_painter.getColumnHeadingRect(&band) && band.contains(KrPoint(x, y)))) {
+    return 0;
+  }
+  int32_t row = -1, col = -1;
+  if (!m_painter.cellAtPixel(x, y, &row, &col)) return 0;
+  const xlsBook* book = getBook();
+  if (row < 0 || col < 0 || row > lastRowOf(book) || col > lastColOf(book)) return 0;
+  if (const xlsRange* merged = sheet->getMergedRange(row, col)) row = merged->row1, col = merged->col1;
+  const KrString shown = m_pDocWindow->getCellText(sheet, row, col);
+  std::vector<KrChar> kept;
+  kept.reserve(static_cast<size_t>(shown.length()));
+  for (int32_t i = 0; i < shown.length(); ++i) {
+    const uint16_t u = shown.unicode()[i].ucs;
+    if ((u >= 9 && u <= 13) || u == 32 || u == 160) continue;
+    kept.push_back(KrChar(u));
+  }
+  if (kept.empty()) return 0;
+  std::string utf8;
+  KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(kept.data()), kept.size());
+  if (buffer == nullptr) return size == 0 ? static_cast<int32_t>(utf8.size()) : 0;
+  if (size <= 0) return 0;
+  return copyUtf8(KrString(kept.data(), static_cast<uint32_t>(kept.size())), buffer,
+                  size);
+}
+
+int32_t xlsFrame::onKey(int32_t key, int32_t modifier) {
+  if (m_pDocWindow == nullptr) return 0;
+  xlsWndContainer* container = m_pDocWindow->getContainer();
+  if (container != nullptr && container->hasController()) {
+    // The input controller reads the extension of a selection from its own
+    // flag.
+    const int32_t flags = (modifier & 8) != 0 ? xlsSheetController::kShift : 0;
+    return m_pDocWindow->onKeyDown(key, flags) != 0 ? 1 : 0;
+  }
+  xlsSelection* selection = getSelection();
+  xlsSheet* sheet = getCurrentSheet();
+  if (selection == nullptr || sheet == nullptr) return 0;
+  const xlsBook* book = getBook();
+  const int32_t lastRow = lastRowOf(book), lastCol = lastColOf(book);
+  const bool shift = (modifier & 8) != 0, control = (modifier & 16) != 0;
+  if (key == 9 || key == 13) {
+    selection->moveActiveCell(key == 9, shift);
+    const xlsCellPosition c = selection->getActiveCell();
+    m_pDocWindow->selectRangeAndRepaint(c.row, c.col, c.row, c.col, c.row, c.col, false);
+    return 1;
+  }
+  // The corner that moves: the extent while extending, else the active cell.
+  xlsCellPosition from = shift ? selection->getExtent() : selection->getActiveCell();
+  const xlsCellPosition anchor = shift ? selection->getAnchor() : selection->getActiveCell();
+  int32_t page = getLayoutIndex(1, 0) - getLayoutIndex(1, 1);
+  if (page <= 0) page = 20;
+  int32_t row = from.row, col = from.col;
+  switch (key) {
+    case 37: col -= 1; break;
+    case 39: col += 1; break;
+    case 38: row -= 1; break;
+    case 40: row += 1; break;
+    case 33: row -= page; break;
+    case 34: row += page; break;
+    case 36:
+      col = 0;
+      if (control) row = 0;
+      break;
+    case 35:
+      if (!control) return 0;
+      row = std::max(sheet->getLastUsedRow(), 0);
+      col = std::max(sheet->getLastUsedColumn(), 0);
+      break;
+    default:
+      return 0;
+  }
+  row = std::clamp(row, 0, lastRow);
+  col = std::clamp(col, 0, lastCol);
+  if (shift) {
+    // From the anchor to the moved corner; the anchor stays the active cell.
+    m_pDocWindow->selectRangeAndRepaint(anchor.row, anchor.col, row, col, anchor.row, anchor.col, false);
+  } else {
+    m_pDocWindow->selectRangeAndRepaint(row, col, row, col, row, col, false);
+  }
+  return 1;
+}
+
+namespace {
+
+// The current region around a cell: the rectangle of non-empty cells the
+// walks from it along its row and down each of its columns reach.
+bool currentRegion(xlsSheet* sheet, int32_t row, int32_t col, xlsRange* out) {
+  auto filled = [sheet](int32_t r, int32_t c) { return r >= 0 && c >= 0 && xlsPainter::cellHasValue(sheet->getCell(r, c)); };
+  auto walk = [&](int32_t r, int32_t c, int32_t dr, int32_t dc) {
+    if (!filled(r, c)) return -1;
+    int32_t last = dr != 0 ? r : c;
+    while (true) {
+      r += dr, c += dc;
+      if (r < 0 || c < 0 || !filled(r, c)) break;
+      last = dr != 0 ? r : c;
+    }
+    return last;
+  };
+  const int32_t left = walk(row, col, 0, -1), right = walk(row, col, 0, 1);
+  int32_t top = row, bottom = row;
+  if (left >= 0 && right >= 0 && left <= right) {
+    for (int32_t c = left; c <= right; ++c) {
+      const int32_t up = walk(row, c, -1, 0), down = walk(row, c, 1, 0);
+      if (up >= 0) top = std::min(top, up);
+      if (down >= 0) bottom = std::max(bottom, down);
+    }
+  }
+  if (top < 0 || left < 0 || bottom < 0 || right < 0) return false;
+  *out = xlsRange(top, left, bottom, right);
+  return true;
+}
+
+// The range the sheet's hidden filter name (_FilterDatabase) holds.
+bool filterDatabaseRange(xlsBook* book, int32_t sheetIndex, xlsRange* out) {
+  for (int32_t i = 0; i < book->getNameCount(); ++i) {
+    const auto* name = static_cast<const xlsName*>(book->getNameAt(i));
+    if (name == nullptr || name->getScope() != sheetIndex + 1 || name->getFormula() == nullptr) continue;
+    if (KrString::compare(name->getName(), KrString("_FilterDatabase")) != 0) continue;
+    const std::string text = name->getFormula()->toText();
+    const size_t bang = text.rfind('!');
+    const std::string ref = bang == std::string::npos ? text : text.substr(bang + 1);
+    xlsRangeRef parsed;
+    if (readA1Reference(ref.c_str(), ref.size(), &parsed) == 0) continue;
+    *out = xlsRange(std::min(parsed.row1, parsed.row2), std::min(parsed.col1, parsed.col2),
+                    std::max(parsed.row1, parsed.row2), std::max(parsed.col1, parsed.col2));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t xlsFrame::getFilterItems(int32_t column, FilterItemList* out) {
+  xlsSheet* sheet = getCurrentSheet();
+  xlsBook* book = getBook();
+  if (sheet == nullptr || book == nullptr || out == nullptr) return -1;
+  // The filter range: the one read with the sheet, else the region around
+  // the active cell.
+  xlsRange area(-1, -1, -1, -1);
+  const xlsAutoFilter* filter = sheet->getAutoFilter();
+  if (filter != nullptr && filter->range.row1 >= 0 && filter->range.col1 >= 0) {
+    area = filter->range;
+  } else if (!filterDatabaseRange(book, getCurrentSheetIndex(), &area) &&
+             !currentRegion(sheet, getActiveRow(), getActiveCol(), &area)) {
+    return -1;
+  }
+  if (column < area.col1 || column > area.col2 || column > lastColOf(book)) return -1;
+  out->clear();
+  // Data rows below the header, as far as the sheet has rows.
+  const int32_t lastRow = std::min(area.row2, sheet->getCount() - 1);
+  struct Entry {
+    std::unique_ptr<xlsValue> value;
+    KrString text;
+  };
+  std::vector<Entry> sorted;
+  for (int32_t r = area.row1 + 1; r <= lastRow; ++r) {
+    auto value = std::make_unique<xlsValue>();
+    sheet->visitCell(r, column, value.get());
+    auto at = std::lower_bound(sorted.begin(), sorted.end(), value.get(),
+                               [](const Entry& e, const xlsValue* v) { return e.value->compareTo(v) < 0; });
+    if (at != sorted.end() && at->value->compareTo(value.get()) == 0) continue;
+    Entry entry;
+    entry.text = m_pDocWindow != nullptr ? m_pDocWindow->getCellText(sheet, r, column) : KrString();
+    entry.value = std::move(value);
+    sorted.insert(at, std::move(entry));
+    if (sorted.size() >= static_cast<size_t>(kFilterMaxIndex - 1)) break;
+  }
+  for (const Entry& e : sorted) {
+    std::string utf8;
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(e.text.unicode()), static_cast<size_t>(e.text.length()));
+    FilterItem item;
+    item.text.assign(utf8.c_str());
+    item.kind = 2;
+    if (out->append(item, 1) == nullptr) break;
+  }
+  return out->count();
+}

@@ -1,0 +1,113 @@
+// Scripts over corpus workbooks, word documents, slides and PDF files, run
+// through the command-line host as its users run it: the sheet, cell,
+// comment, filter, chart-data and annotation queries, the PDF outline and
+// its jumps, find, text selection, long press, page moves and zoom, each
+// with the lines the host prints.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvHostRun.h"
+#include "tools/kmvhost/KmvExitStatus.h"
+
+namespace {
+
+struct ScriptCase {
+  const char* file;      // in the corpus
+  const char* password;  // null: none
+  const char* script;
+  std::vector<const char*> lines;  // each printed, in this order
+};
+
+const ScriptCase kCases[] = {
+    {"xls/TwoSheetsOneHidden.xls", nullptr, "query sheets\n",
+     {"sheet 1 \"Sheet2\"\n", "sheets 2, 1 hidden, current 1\n"}},
+    {"xlsx/SampleSS.xlsx", nullptr, "query sheets\nsheet 2\nquery sheets\n",
+     {"sheet 1 \"First Sheet\"\n", "sheet 2 \"Sheet Number 2\"\n", "sheet 3 \"Sheet3\"\n",
+      "sheets 3, 0 hidden, current 0\n", "sheets 3, 0 hidden, current 1\n"}},
+    {"xlsx/SampleSS.xlsx", nullptr, "cell B2\nquery cell\nquery selection\ncell A1:C3\nquery selection\nquery cell\n",
+     {"cell B2 type 256 text \"2ndrow2ndcolumn\"\n", "selection B2 active B2 reference \"First Sheet!B2\"",
+      "selection A1:C3 active A1 reference none", "cell A1 type 512 text \"Testspreadsheet\"\n"}},
+    {"xlsx/comments.xlsx", nullptr, "query comment all\n",
+     {"comment 1 A1 \"comment top row1 (index0)\\n\"\n", "comment 2 A3 \"comment top row3 (index2)\\n\"\n",
+      "comment 3 A4 \"comment top row4 (index3)\\n\"\n", "comments 3\n"}},
+    {"xls/SimpleWithComments.xls", nullptr, "query comment all\ncell B2\nquery comment\n",
+     {"comment 1 B1 \"Yegor Kozlov:\\nfirst cell\"\n", "comment 2 B2 \"Yegor Kozlov:\\nsecond cell\"\n",
+      "comment 3 B3 \"Yegor Kozlov:\\nthird cell\"\n", "comments 3\n", "comment B2 \"Yegor Kozlov:\\nsecond cell\"\n"}},
+    {"xls/SimpleWithAutofilter.xls", nullptr, "query filter-items A\nquery filter-items B\n",
+     {"filter-items A 3\n  \"2\"\n  \"3\"\n  \"4\"\n", "filter-items B 3\n  \"b\"\n  \"c\"\n  \"d\"\n"}},
+    {"docx/CU001-Chart-Cached-Data-01.docx", nullptr, "query chart-data\n",
+     {"series 3 items 4", "  item 1 \"Q1\"\n", "  item 4 \"Q4\"\n", "  series 1 \"Car\" 320 310 320 330\n",
+      "  series 2 \"Truck\" 201 224 230 221\n", "  series 3 \"Van\" 180 200 220 230\n"}},
+    {"pptx/bar-chart.pptx", nullptr, "query chart-data\n",
+     {"series 1 items 4", "  item 1 \"1st Qtr\"\n", "  series 1 \"Sales\" 8.200000000000001 3.2 1.4 1.2\n"}},
+    {"pdf/pdfium-annots.pdf", nullptr, "query pdf-annotations\n",
+     {"pdf-annotations 4\n", "  0 page 1 index 0 type 2 subtype 0 rect 293.0 530.0 349.0 542.0\n",
+      "  3 page 2 index 0 type 28 subtype 0 rect 50.0 100.0 60.0 120.0\n"}},
+    {"pdf/qpdf-outlines-with-actions.pdf", nullptr, "pdf-outline\noutline-goto 3\nquery page\noutline-goto 9\nquery page\n",
+     {"1 \"Potato 1 -> 5: /XYZ null null null\" item 1 page 6\n", "3 \"Biherbadem 1.1.1 -> 12: /FitV 100\" item 3 page 13\n",
+      "1 \"Salad 2 -> 15: /XYZ 66 756 3\" item 11 page 16\n", "pdf-outline 11 entries\n", "page 13\n", "page 2\n"}},
+    {"pdf/pdfium-hello_world.pdf", nullptr, "find world\nfind nothing-like-this\nselect 90 500 720 500\n",
+     {"find page 1 hit \"world\"\n", "find page 1 hit none\n", "select \"Goodbye, world!\" notice 1536/1541\n"}},
+    // A workbook's search goes as the sheet search's own record.
+    {"xlsx/SampleSS.xlsx", nullptr, "find Testspreadsheet\n", {"find sheet 0 cell "}},
+    {"pdf/pdfium-hello_world.pdf", nullptr, "long-press 150 510\n", {"long-press \"Goodbye\" notice 1536/1541\n"}},
+    {"pdf/qpdf-20-pages.pdf", "user", "zoom 50\nquery zoom\ngoto 7\nquery page\nflip next\nquery page\nflip prev\nquery page\n",
+     {"zoom 50\n", "page 7\n", "page 8\n", "page 7\n"}},
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.file; }
+
+class KmvDocScript : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(KmvDocScript, PrintsTheEnginesAnswers) {
+  const ScriptCase& c = GetParam();
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << c.script;
+  std::string args = "--strict --script steps.kmv ";
+  if (c.password != nullptr) {
+    std::ofstream(dir.path() + "/password") << c.password << "\n";
+    args += "--password-file password ";
+  }
+  const HostRun r = runHost(dir.path(), args + quote(KrCorpusDir() + "/" + c.file));
+  ASSERT_EQ(r.status, kKmvExitOk) << c.file << "\n" << r.err << r.out;
+  size_t at = 0;
+  for (const char* line : c.lines) {
+    const size_t found = r.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << c.file << ": no '" << line << "' after offset " << at << " in\n" << r.out;
+    at = found + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, KmvDocScript, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.file; *p != 0; ++p)
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           return name + "_" + std::to_string(info.index);
+                         });
+
+// Actions a document of another kind does not do are answered, never a
+// crash: the script goes on and the host names the action.
+TEST(KmvDocScriptRefusals, OtherKindsAnswerNotDone) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "query sheets\nquery cell\nquery selection\nquery comment all\nquery filter-items A\n"
+         "query chart-data\nquery pdf-annotations\ncell B2\nsheet 2\npdf-outline\noutline-goto 1\n"
+         "select 1 1 50 50\nlong-press 10 10\nfling 0 -2000\nflip next\nfind zzz\necho end\n";
+  for (const char* file : {"docx/CU001-Chart-Cached-Data-01.docx", "xls/SimpleWithComments.xls",
+                           "pdf/pdfium-hello_world.pdf", "text/empty.txt"}) {
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/" + file));
+    EXPECT_EQ(r.status, kKmvExitOk) << file << "\n" << r.err;
+    EXPECT_NE(r.out.find("end\n"), std::string::npos) << file << "\n" << r.out << r.err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// Charts inside word-processor documents and slides, as the host's chart
+// editor reaches them: the chart-data record, the chart's style and effect,
+// and the edit commands that change the chart (its data, border and plot
+// flags, and the swap of series between rows and columns). The chart they
+// work on is the selected chart frame, else the first chart frame on the
+// current page, else the document's first.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrExport.h"
+
+class KwpChartFrame;
+class KwpDoc;
+struct KrChartData;
+struct KrDocView;
+struct KrEngineCommand;
+
+// The chart the host's chart queries and commands work on, or null.
+KwpChartFrame* KrCurrentDocumentChart(KwpDoc* doc, int32_t currentPage);
+
+// Whether a command code is a document chart command (543, 576), and
+// running it on the open word-processor or slide document: 1 when the
+// chart changed (the host is answered and the view drawn again), 0 when
+// nothing changed (the host is answered all the same).
+bool KrIsDocumentChartCommand(uint16_t code);
+int32_t KrDocumentChartCommand(KrDocView* document, KrEngineCommand* command);
+
+KR_BEGIN_C
+// The current chart's data record (KrChartData, 14,364 bytes, cleared
+// first): 1 filled, 0 without a ready word-processor or slide document
+// with a chart.
+KR_EXPORT_ATTR int32_t KrGetKWPChartData_Editor(void* record);
+// The current chart's effect word and style number; 0 and -1 without one.
+KR_EXPORT_ATTR int32_t KrGetChartEffect_Editor(void);
+KR_EXPORT_ATTR int32_t KrGetChartStyle_Editor(void);
+KR_END_C

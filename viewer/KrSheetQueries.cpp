@@ -1,0 +1,182 @@
+#include "viewer/KrSheetQueries.h"
+
+#include <cstring>
+
+#include "sheet/FilterItemList.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
+
+namespace {
+
+constexpr int32_t kSheetNameSize = 94;
+
+// The frame of the workbook on view: the engine is ready and the open
+// document is a workbook (other documents may keep a frame for the data of
+// their charts, which is not theirs to show).
+xlsFrame* WorkbookFrame() {
+  if (!KrIsDocumentOpen() || KrGetDocumentClass(KrGetDocument()) != 2) return nullptr;
+  return KrGetEditDocument();
+}
+
+// The view the host sees the workbook in, as the sheet page paints it.
+xlsHostView HostViewOf(const xlsFrame* frame) {
+  xlsHostView out;
+  const KrDocView* view = KrGetDocument();
+  if (view == nullptr) return out;
+  out.page = view->m_nCurPage > 0 ? view->m_nCurPage : 1;
+  out.dpiX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
+  out.dpiY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : out.dpiX;
+  out.zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  out.scrollX = view->m_nScrollX;
+  out.scrollY = view->m_nScrollY;
+  return out;
+}
+
+}  // namespace
+
+int32_t KrGetSheetCount(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getSheetCount() : 0;
+}
+
+int32_t KrGetCurrentSheetIndex(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getCurrentSheetIndex() : -1;
+}
+
+void KrGetSheetNameList(char** names) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || names == nullptr) return;
+  // The frame writes names of up to 92 bytes, within the host's 94.
+  static_assert(sizeof(xlsFrame::SheetInfo::name) < kSheetNameSize, "names fit the host's buffers");
+  frame->getSheetNameList(names, frame->getSheetCount());
+}
+
+uint8_t KrCanExtendSortRange(void) { return 0; }
+int32_t KrGetSortRange(int32_t*, uint8_t) { return 0; }
+int32_t KrSetSortRange(const int32_t*) { return 0; }
+int32_t KrGetSortKeyInfo(int16_t*, int16_t*, int16_t*) { return 0; }
+int32_t KrGetSortByInfo(void) { return 0; }
+
+int32_t KrGetCellInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  const xlsHostView view = HostViewOf(frame);
+  return frame->getCellInfo(static_cast<KrCellInfo*>(record), &view) != 0 ? 1 : 0;
+}
+
+int32_t KrGetTopRowLeftColInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  return frame->getTopRowLeftCol(static_cast<uint8_t*>(record)) != 0 ? 1 : 0;
+}
+
+int32_t KrGetSheetInfo(void* record, int32_t index) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  xlsFrame::SheetInfo info;
+  std::memset(&info, 0, sizeof info);
+  if (frame->getSheetInfo(index, &info) == 0) return 0;
+  KrSheetInfoRecord out;
+  std::memset(&out, 0, sizeof out);
+  std::memcpy(out.szSheetName, info.name, sizeof info.name);
+  out.szSheetName[sizeof out.szSheetName - 1] = 0;
+  out.bProtectSheet = info.isProtected;
+  out.bFreeze = info.hasFrozenPanes;
+  out.bPageBreak = info.hasPageBreaks;
+  out.bArabic = info.rightToLeft;
+  std::memcpy(record, &out, sizeof out);
+  return 1;
+}
+
+int32_t KrGetConditionalFormattingInfo(void*) { return 0; }
+int32_t KrGetFormatInfo(void*) { return 0; }
+int32_t KrGetSparklineInfo(void*) { return 0; }
+
+int32_t KrGetSelectionRange(char** text) {
+  if (text != nullptr) *text = nullptr;
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || text == nullptr) return 0;
+  return frame->getSelectionReference(text) != 0 ? 1 : 0;
+}
+
+int32_t KrGetCellType(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getCellType() : -1;
+}
+
+uint8_t KrIsRunningAutoFilter(void) { return 0; }
+
+int32_t KrIsBidiSheet(int32_t) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->isBidiSheet() : 0;
+}
+
+int32_t KrGetSheetTextboxText(char*) { return 0; }
+int32_t KrGetSheetTextboxTextArea(int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
+int32_t KrSetSheetTextboxTextEditing(uint8_t) { return 0; }
+int32_t KrSheetObjHasText(void) { return 0; }
+uint8_t KrIsClicked(void) { return 0; }
+uint8_t KrIsSameObjectSelected(void) { return 0; }
+uint8_t KrIsSheetClipboardData(void) { return 0; }
+int32_t KrGetScrapDataCount(void) { return 0; }
+void KrSetScrapThumbnail(uint8_t) {}
+void KrSetReadScrap(uint8_t) {}
+void KrSetSheetDisablePaintContents(uint8_t) {}
+void KrSetClipboardData_CopyFlag(int32_t) {}
+int32_t KrGetHyperLinkInfo_Sheet(int32_t*, char*, char*) { return 0; }
+
+int32_t KrGetCommentText(char* buffer) {
+  if (buffer == nullptr) return 0;
+  buffer[0] = 0;
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getCommentText(buffer, kKrCommentTextSize) : 0;
+}
+
+int32_t KrGetPrevCommentText(void) { return 0; }
+int32_t KrGetNextCommentText(void) { return 0; }
+int32_t KrGetCurCommentPos(int32_t*, int32_t*, int32_t*, int32_t*) { return 0; }
+
+int32_t KrIsWholeRowsSelected(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->isWholeRowsSelected() : 0;
+}
+
+int32_t KrIsWholeColsSelected(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->isWholeColsSelected() : 0;
+}
+
+int32_t KrGetSheetPrintTotalPages(void*) { return 0; }
+int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
+int32_t KrGetSheetFixFrameOffset(uint8_t) { return 0; }
+int32_t KrSet1904DateSystem(int32_t) { return 0; }
+
+int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEventProcessFn) {
+  if (buffer == nullptr) return 0;
+  buffer[0] = 0;
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
+  return frame->getTouchString(x, y, buffer, kKrTouchStringUsed + 1) > 0 ? 1 : 0;
+}
+
+int32_t KrGetAutoFilterItems(int32_t column, char* buffer, int32_t size) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return -1;
+  FilterItemList items;
+  const int32_t count = frame->getFilterItems(column, &items);
+  if (count < 0) return -1;
+  int32_t used = 0;
+  for (int32_t i = 0; i < items.count() && buffer != nullptr; ++i) {
+    const FilterItem* item = items.at(i);
+    const int32_t n = item != nullptr && !item->text.isNull() ? item->text.length() : 0;
+    if (n + 1 > size - used) break;  // only whole texts
+    if (n > 0) std::memcpy(buffer + used, item->text.c_str(), static_cast<size_t>(n));
+    buffer[used + n] = 0;
+    used += n + 1;
+  }
+  return count;
+}

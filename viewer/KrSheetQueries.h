@@ -1,0 +1,99 @@
+// The host's questions about an open workbook: sheets, the current cell and
+// selection, formats, comments, text boxes, clipboard and filter state.
+// They run on the host's thread and read the sheet frame of the workbook on
+// view. Each answers its "nothing" value (0, -1 where said, an untouched
+// record) when the engine is not ready or the open document is not a
+// workbook; so does every question whose sheet operation the frame does not
+// offer yet (sorting, text boxes, the clipboard, printing, sparklines,
+// conditional formats), so a host sees "not done", never a wrong answer.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrEngineContext.h"
+#include "common/KrExport.h"
+
+KR_BEGIN_C
+// The workbook's sheets, hidden ones counted; 0.
+KR_EXPORT_ATTR int32_t KrGetSheetCount(void);
+// The sheet on view (0-based); -1.
+KR_EXPORT_ATTR int32_t KrGetCurrentSheetIndex(void);
+// The visible sheets' names (UTF-8) into the caller's buffers of 94 bytes,
+// one a sheet in tab order; there are KrGetSheetCount() pointers, and a null
+// one is passed over (its sheet's name goes into the next).
+KR_EXPORT_ATTR void KrGetSheetNameList(char** names);
+// Sort ranges and keys: not done (0) until the frame sorts.
+KR_EXPORT_ATTR uint8_t KrCanExtendSortRange(void);
+KR_EXPORT_ATTR int32_t KrGetSortRange(int32_t* range, uint8_t extend);
+KR_EXPORT_ATTR int32_t KrSetSortRange(const int32_t* range);
+KR_EXPORT_ATTR int32_t KrGetSortKeyInfo(int16_t* key1, int16_t* key2, int16_t* key3);
+KR_EXPORT_ATTR int32_t KrGetSortByInfo(void);
+// The cell-information record (204 bytes, sheet/frame/xlsHostCellInfo.h),
+// cleared by the caller: 1 filled, 0 (record untouched) for a null record.
+KR_EXPORT_ATTR int32_t KrGetCellInfo(void* record);
+// The first visible row (+4) and column (+8) of the host's record: 1.
+KR_EXPORT_ATTR int32_t KrGetTopRowLeftColInfo(void* record);
+// Tab `index`'s sheet: the 98-byte sheet-information record: 1 filled.
+KR_EXPORT_ATTR int32_t KrGetSheetInfo(void* record, int32_t index);
+// Not done (0) until the frame offers them.
+KR_EXPORT_ATTR int32_t KrGetConditionalFormattingInfo(void* record);
+KR_EXPORT_ATTR int32_t KrGetFormatInfo(void* record);
+KR_EXPORT_ATTR int32_t KrGetSparklineInfo(void* record);
+// "Sheet!B2" or "Sheet!B2:B9" for a cell or one line of cells, as a new
+// block the host returns with KrReleaseData (flag 0); 1, or 0 (null) for a
+// block of several rows and columns.
+KR_EXPORT_ATTR int32_t KrGetSelectionRange(char** text);
+// The selection's first range: 0 empty, 256 one value, 512 more; -1.
+KR_EXPORT_ATTR int32_t KrGetCellType(void);
+// The running autofilter: 0 until the frame filters.
+KR_EXPORT_ATTR uint8_t KrIsRunningAutoFilter(void);
+// The current sheet is right to left (the argument is not read).
+KR_EXPORT_ATTR int32_t KrIsBidiSheet(int32_t sheet);
+// Text boxes, object clicks and the clipboard: not done (0).
+KR_EXPORT_ATTR int32_t KrGetSheetTextboxText(char* buffer);
+KR_EXPORT_ATTR int32_t KrGetSheetTextboxTextArea(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+KR_EXPORT_ATTR int32_t KrSetSheetTextboxTextEditing(uint8_t editing);
+KR_EXPORT_ATTR int32_t KrSheetObjHasText(void);
+KR_EXPORT_ATTR uint8_t KrIsClicked(void);
+KR_EXPORT_ATTR uint8_t KrIsSameObjectSelected(void);
+KR_EXPORT_ATTR uint8_t KrIsSheetClipboardData(void);
+KR_EXPORT_ATTR int32_t KrGetScrapDataCount(void);
+KR_EXPORT_ATTR void KrSetScrapThumbnail(uint8_t flag);
+KR_EXPORT_ATTR void KrSetReadScrap(uint8_t flag);
+KR_EXPORT_ATTR void KrSetSheetDisablePaintContents(uint8_t flag);
+KR_EXPORT_ATTR void KrSetClipboardData_CopyFlag(int32_t flag);
+// The active cell's hyperlink: not done (0) until the frame keeps links.
+KR_EXPORT_ATTR int32_t KrGetHyperLinkInfo_Sheet(int32_t* kind, char* text, char* target);
+// The active cell's comment as UTF-8 into a 1,537-byte buffer: 1 when it
+// has one, else 0 (an empty buffer).
+KR_EXPORT_ATTR int32_t KrGetCommentText(char* buffer);
+// The comment walk runs as queued events (802, 803): these answer 0.
+KR_EXPORT_ATTR int32_t KrGetPrevCommentText(void);
+KR_EXPORT_ATTR int32_t KrGetNextCommentText(void);
+// The comment box's rectangle: not done (0).
+KR_EXPORT_ATTR int32_t KrGetCurCommentPos(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// The selection's first range spans whole rows (columns): 1, else 0.
+KR_EXPORT_ATTR int32_t KrIsWholeRowsSelected(void);
+KR_EXPORT_ATTR int32_t KrIsWholeColsSelected(void);
+// Printed pages of a print record: not done (0) until sheets print.
+KR_EXPORT_ATTR int32_t KrGetSheetPrintTotalPages(void* record);
+KR_EXPORT_ATTR int32_t KrSetSheetScreenFirstSelection(void);
+KR_EXPORT_ATTR int32_t KrGetSheetFixFrameOffset(uint8_t rows);
+KR_EXPORT_ATTR int32_t KrSet1904DateSystem(int32_t on);
+// The text under a screen point of the workbook on view (its cell's shown
+// text without white space) as UTF-8 into `buffer` (2,083 bytes, at most
+// 255 used): 1 when found. Other kinds of document answer 0.
+KR_EXPORT_ATTR int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEventProcessFn callback);
+// The filter menu of a sheet column (0-based) of the sheet on view: the
+// distinct shown texts of the filter range's data rows (the autofilter read
+// with the sheet, else the region around the active cell), in the order
+// their values sort, each terminated by a NUL, written into `buffer` as far
+// as `size` bytes hold whole texts. The number of items (those that did not
+// fit included); -1 without a workbook, a filter range or for a column
+// outside it.
+KR_EXPORT_ATTR int32_t KrGetAutoFilterItems(int32_t column, char* buffer, int32_t size);
+KR_END_C
+
+// Size of the host's buffer for a touched text and the most of it used.
+constexpr int32_t kKrTouchStringSize = 2083;
+constexpr int32_t kKrTouchStringUsed = 255;

@@ -1,0 +1,189 @@
+#include "viewer/ViewerSheetEvents.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/KrEngineContext.h"
+#include "platform/BSettings.h"
+#include "sheet/frame/xlsFrame.h"
+#include "thread/KrThreadManager.h"
+#include "viewer/KrCommandCore_p.h"
+#include "viewer/KrContextAccess.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrCStr.h"
+#include "viewer/KrHostCall.h"
+#include "viewer/KrSheetEventRecords.h"
+#include "viewer/PageCache.h"
+#include "viewer/SheetViewHost.h"
+
+using namespace kr_commands;
+
+namespace {
+
+// The stream-open command's payload, the event's own layout: +2 the 16-bit
+// open mode, +4 the file name (1,024 bytes), then the stream, the open
+// parameters (pointer-sized) and a word.
+constexpr size_t kStreamModeAt = 2;
+constexpr size_t kStreamPathAt = 4;
+constexpr size_t kStreamPathSize = 1024;
+
+xlsFrame* FrameOfView(KrDocView* view) { return view != nullptr ? KrGetEditDocument() : nullptr; }
+
+// The view-mode switch (256 normal view, 257 the sheet's own mode).
+int32_t SwitchViewMode(KrDocView* view, KrEngineCommand* command, KrSheetEditResult* result) {
+  xlsFrame* frame = FrameOfView(view);
+  if (frame == nullptr) return 0;
+  const int32_t pages = KrGetContext() != nullptr ? KrGetContext()->m_docOptions.nPageCount : 0;
+  for (int32_t page = 1; page <= pages; ++page) PageCache::freePage(view, page, 0);
+  if (!IsDocumentLoading()) KrStopWorkerThread(1, 2);
+  const int32_t answer = command->nCode == 256 ? 0 : 1;
+  const int32_t width = Word(command, 1), height = Word(command, 2);
+  if (ViewerResizeSheetView(view, answer, width, height, Byte(command, 8), Byte(command, 9), Byte(command, 10)) == 0)
+    return 0;
+  result->words[1] = (answer & 0xFFFF) | (KrGetScreenWidth() << 16);
+  result->words[2] = KrGetScreenHeight() & 0xFFFF;
+  return 1;
+}
+
+// The cursor keys (272-283) as the frame's key codes: 0 for none.
+int32_t KeyCodeOf(uint16_t code, uint16_t key, bool rightToLeft) {
+  switch (code) {
+    case 272:
+    case 273:
+      return key == 9 ? 9 : 0;
+    case 275: return 46;
+    case 276: return 38;
+    case 277: return 40;
+    case 278: return rightToLeft ? 39 : 37;
+    case 279: return rightToLeft ? 37 : 39;
+    case 280: return 36;
+    case 281: return 35;
+    case 282: return 33;
+    case 283: return 34;
+    default: return 0;
+  }
+}
+
+int32_t HandleKey(KrDocView* view, KrEngineCommand* command) {
+  xlsFrame* frame = FrameOfView(view);
+  if (frame == nullptr) return 0;
+  const uint16_t code = command->nCode;
+  const uint16_t key = Half(command, 0);
+  // Typing into the current cell comes with cell entry (not done yet).
+  if (code == 272 && key != 9) return 0;
+  if (code == 273 && key != 9) return 0;
+  const int32_t keyCode = KeyCodeOf(code, key, frame->isBidiSheet() != 0);
+  if (keyCode == 0) return 0;
+  // The modifier's virtual key in the second argument (16 shift, 17
+  // control); the host's extend and control flags of its caret keys (bytes
+  // 6 and 7) mean the same.
+  const uint16_t second = Half(command, 2);
+  int32_t modifier = 0;
+  if (second == 16 || Byte(command, 6) != 0) modifier |= 8;
+  if (second == 17 || Byte(command, 7) != 0) modifier |= 16;
+  frame->onKey(keyCode, modifier);
+  return 1;
+}
+
+// Opens a workbook from a stream: the sheet loader gets its memory limit
+// first; the open itself is the frame's.
+int32_t OpenFromStream(KrEngineCommand* command) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return 0;
+  ctx->m_status.nStatus = 1;
+  ctx->m_status.nErrorDetail = 1;
+  char name[kStreamPathSize + 1] = {};
+  for (size_t i = 0; i < kStreamPathSize - 1 && Fits(command, kStreamPathAt + i, 1); ++i)
+    name[i] = static_cast<char>(Byte(command, kStreamPathAt + i));
+  const int32_t mode = Half(command, kStreamModeAt);
+  SheetSetLoaderMemoryLimit(ViewerSheetLoaderMemoryLimit());
+  ctx->m_status.nDocumentState = 0x1001;
+  int32_t openResult[8] = {0, 0, 0, 0, 0, 1, 0, 0};
+  const int32_t status = OpenSheetDocumentEx(name, mode, 1, openResult);
+  ctx->m_status.nDocumentState = 0x1004;
+  return status;
+}
+
+}  // namespace
+
+uint32_t ViewerSheetLoaderMemoryLimit() {
+  const uint64_t available = BGetAvailableMemSize();
+  return static_cast<uint32_t>(std::min<uint64_t>(available * 10 / 100, 0xFFFFFFFFu));
+}
+
+int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrSheetEditResult* result) {
+  if (result == nullptr) return 0;
+  result->words[0] = 0;
+  if (command == nullptr) return 0;
+  int32_t status = 0;
+  xlsFrame* frame = FrameOfView(view);
+  switch (command->nCode) {
+    case 17:
+      // Worker 2 lets the host's thread have the view to itself.
+      if (KrIsOnHostSide() && KrIsWorkerBusy(2)) KrStopWorkerThread(2, 2);
+      status = 1;
+      break;
+    case 256:
+    case 257:
+      status = SwitchViewMode(view, command, result);
+      break;
+    case 272:
+    case 273:
+    case 274:
+    case 275:
+    case 276:
+    case 277:
+    case 278:
+    case 279:
+    case 280:
+    case 281:
+    case 282:
+    case 283:
+      status = HandleKey(view, command);
+      break;
+    case 352:
+      status = 0;  // no letter-case change on sheets
+      break;
+    case 772:
+      status = frame != nullptr ? frame->recalculate() : 0;
+      break;
+    case 802:
+      status = frame != nullptr ? frame->gotoNextComment() : 0;
+      break;
+    case 803:
+      status = frame != nullptr ? frame->gotoPrevComment() : 0;
+      break;
+    case 807:
+      // The whole event: its bytes 2 and 3 switch the formula range's
+      // frames and handles.
+      if (frame != nullptr && Fits(command, 0, 4)) {
+        frame->setFormulaRangeDrawFlags(KrPayload(command));
+        status = 1;
+      }
+      break;
+    case 817:
+      status = OpenFromStream(command);
+      break;
+    case 799: {
+      // The filter command's text is the engine's: freed here. Applying a
+      // filter column's command comes with the autofilter (not done).
+      constexpr size_t at = offsetof(KrSheetFilterCommandEvent, pCommand);
+      if (Fits(command, at, sizeof(void*))) {
+        KrCStr* text = nullptr;
+        std::memcpy(&text, KrPayload(command) + at, sizeof text);
+        delete text;
+        std::memset(KrPayload(command) + at, 0, sizeof text);
+      }
+      status = 0;
+      break;
+    }
+    default:
+      // Every other command reaches a sheet operation that comes with
+      // workbook editing (cells, formats, rows and columns, objects, sort,
+      // autofilter, comments, pens, printing): not done.
+      status = 0;
+      break;
+  }
+  result->words[0] = status;
+  return status;
+}

@@ -1,0 +1,28 @@
+// The sheet event switch: the edit stage of the queued commands of an open
+// workbook hands each command here, and the switch forwards its arguments
+// to the sheet frame (or does the few cases of its own: the view-mode
+// switch, the cursor keys, the stream open). Commands whose frame operation
+// the frame does not offer yet answer 0 ("not done").
+#pragma once
+
+#include <cstdint>
+
+struct KrDocView;
+struct KrEngineCommand;
+
+// What a sheet command answers its processor: the status (word 0, written
+// on every path), a 16-bit answer and two 16-bit values (words 1 and 2),
+// and an optional extras record (16 bytes) the processor makes for the
+// edit commands 285-287, 336-338 and 360.
+struct KrSheetEditResult {
+  int32_t words[3];
+  void* extras;
+};
+
+// Runs `command` on the workbook of `view`: the status (also in
+// result->words[0]); 0 when the command was not handled.
+int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrSheetEditResult* result);
+
+// The sheet loader's memory limit the stream open sets: 10 % of the
+// available memory (computed in 64 bits, at most 0xFFFFFFFF).
+uint32_t ViewerSheetLoaderMemoryLimit();
