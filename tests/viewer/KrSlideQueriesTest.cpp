@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpSlideProperties.h"
 #include "kwp/KwpUndoSlides.h"
 #include "tests/kwp/KwpModelFixture.h"
+#include "viewer/KrEngineCommand.h"
 #include "viewer/KrSlideManager.h"
 #include "viewer/KrSlideShowDriving.h"
 
@@ -98,6 +100,44 @@ TEST_F(SlideQueries, NotesComeWithoutTheirLastParagraphEnd) {
   EXPECT_EQ(record[2], 58);
   EXPECT_EQ(record[3], 35);
   EXPECT_EQ(record[5], 700);
+}
+
+// Moving an animation runs through the queued command: a number past the
+// list is refused and nothing moves; a move inside it is one undo step.
+TEST_F(SlideQueries, AnAnimationMovedPastTheListIsRefused) {
+  use(Doc::kDeck);
+  KwpAnimTree* tree = doc()->getPageAt(1)->ensureAnimTree();
+  for (int32_t id : {11, 12}) {
+    auto* e = new KwpAnimEffect();
+    e->frameId = id;
+    tree->add(e);
+  }
+  auto move = [](int32_t from, int32_t to) {
+    alignas(8) uint8_t bytes[KrCommandSize(72)] = {};
+    KrInitCommand(bytes, 1045, sizeof bytes, 1045, nullptr);
+    KrPutI32(KrPayload(bytes), 0, 1);
+    KrPutI32(KrPayload(bytes), 4, from);
+    KrPutI32(KrPayload(bytes), 8, to);
+    return KrRunSlideManager(reinterpret_cast<KrEngineCommand*>(bytes));
+  };
+  auto order = [&] {
+    KwpAnimTree* t = doc()->getPageAt(1)->m_pAnimTiming;
+    return std::to_string(t->effectAt(1)->frameId) + "," + std::to_string(t->effectAt(2)->frameId);
+  };
+  struct Case {
+    int32_t from, to, answer;
+    const char* order;
+  };
+  for (const Case& c : {Case{1, 3, 0, "11,12"}, Case{3, 1, 0, "11,12"}, Case{0, 1, 0, "11,12"},
+                        Case{1, 1, 0, "11,12"}, Case{1, 2, 1, "12,11"}}) {
+    EXPECT_EQ(move(c.from, c.to), c.answer) << c.from << "->" << c.to;
+    EXPECT_EQ(order(), c.order) << c.from << "->" << c.to;
+  }
+  int32_t count = 0;
+  KrGetSlideAnimationCount_Editor(1, &count);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(doc()->m_undo.undo(doc(), &doc()->m_view), 1);
+  EXPECT_EQ(order(), "11,12");
 }
 
 }  // namespace
