@@ -84,6 +84,21 @@ int32_t setTransitions(KwpDoc* doc, const uint8_t* p) {
 
 }  // namespace
 
+size_t KrSlideManagerEventSize(uint16_t type) {
+  switch (type) {
+    case 1026:
+      return 24;
+    case 1031:
+      return 4112;
+    case 1032: case 1033: case 1035: case 1036: case 1037: case 1042: case 1049:
+      return 36;
+    case 1043: case 1044: case 1045:
+      return 64;
+    default:
+      return KrIsSlideManagerEvent(type) ? 12 : 0;
+  }
+}
+
 bool KrIsSlideManagerEvent(uint16_t type) {
   switch (type) {
     case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
@@ -112,14 +127,10 @@ int32_t KrHandleSlideManagerEvent(void* event, KrEventProcessFn callback) {
     return c.post();
   }
   if (!KrIsSlideManagerEvent(type)) return 0;
-  // The animation records are 64 bytes; the others at most 36.
-  if (type == 1043 || type == 1044 || type == 1045) {
-    Command<72> c(type, type, callback);
-    for (int i = 0; i < 15; ++i) c.i32(4 * i, Ev32(event, 4 + 4 * i));
-    return c.post();
-  }
-  Command<44> c(type, type, callback);
-  for (int i = 0; i < 8; ++i) c.i32(4 * i, Ev32(event, 4 + 4 * i));
+  // The words after the type, as far as the host's record of the type goes.
+  const size_t size = KrSlideManagerEventSize(type);
+  Command<72> c(type, type, callback);
+  for (size_t at = 4; at + 4 <= size; at += 4) c.i32(at - 4, Ev32(event, at));
   return c.post();
 }
 

@@ -21,6 +21,7 @@
 // images), 1035 (objects on slides), 1043 (adding an animation).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/KrEngineContext.h"
@@ -29,6 +30,9 @@
 struct KrEngineCommand;
 
 bool KrIsSlideManagerEvent(uint16_t type);
+// The byte size of the host's record of the type (0 for other types); the
+// handler reads no further.
+size_t KrSlideManagerEventSize(uint16_t type);
 // Queues the event's command: 1, -261 when the queue refused it.
 int32_t KrHandleSlideManagerEvent(void* event, KrEventProcessFn callback);
 // Runs a queued slide-manager command: 1 done, 0 refused.

@@ -140,4 +140,17 @@ TEST_F(SlideQueries, AnAnimationMovedPastTheListIsRefused) {
   EXPECT_EQ(order(), "11,12");
 }
 
+// The handler reads no further than the host's record of each type (the
+// sizes the host's slide functions send).
+TEST(SlideManagerEvents, RecordSizesAreTheHostsOwn) {
+  struct Row {
+    uint16_t type;
+    size_t size;
+  };
+  const Row rows[] = {{1024, 12}, {1025, 12}, {1027, 12}, {1028, 12}, {1029, 12}, {1039, 12},
+                      {1040, 12}, {1041, 12}, {1026, 24}, {1031, 4112}, {1032, 36}, {1042, 36},
+                      {1043, 64}, {1044, 64}, {1045, 64}, {1034, 0}, {7, 0}};
+  for (const Row& r : rows) EXPECT_EQ(KrSlideManagerEventSize(r.type), r.size) << r.type;
+}
+
 }  // namespace
