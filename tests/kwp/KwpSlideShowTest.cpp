@@ -8,6 +8,8 @@
 
 #include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpNeighbours.h"
 #include "kwp/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
@@ -160,6 +162,40 @@ TEST_F(SlideShow, ASlideDeletedUnderTheShowRefusesTheStep) {
   EXPECT_EQ(KwpSlideShow::isLast(doc(), false), 1);
   EXPECT_EQ(KwpSlideShow::end(doc()), 1);
   EXPECT_LE(doc()->m_view.currentPage, 2);
+}
+
+// While the show runs, a shape that enters on a later click is not drawn
+// until its click group played, and one that leaves goes with its click.
+TEST_F(SlideShow, ShapesDrawAsTheBuildStepsLeaveThem) {
+  deck({0});
+  KwpPage* p = doc()->getPageAt(1);
+  KwpFrame* in = doc()->createFrame(kKwpFrameTextBox);
+  KwpFrame* out = doc()->createFrame(kKwpFrameTextBox);
+  for (auto [frame, category] : {std::pair<KwpFrame*, int32_t>{in, kKwpAnimEntrance}, {out, kKwpAnimExit}}) {
+    auto* e = new KwpAnimEffect();
+    e->frameId = frame->m_nId;
+    e->category = category;
+    p->ensureAnimTree()->add(e);
+  }
+  KwpNeighbours& nb = KwpNeighbours::current();
+  KwpView* v = &doc()->m_view;
+  EXPECT_EQ(nb.viewStateByte(v), 0);  // editing: every shape draws
+  ASSERT_EQ(KwpSlideShow::start(doc(), 1), 1);
+  EXPECT_EQ(nb.viewStateByte(v), 1);
+  struct Row {
+    const char* where;
+    bool in, out;
+  };
+  for (const Row& r : {Row{"1.-1", false, true}, Row{"1.0", true, true}, Row{"1.1", true, false}}) {
+    EXPECT_EQ(where(), r.where);
+    EXPECT_EQ(nb.animationShows(p, in, nb.viewAnimationStep(v)), r.in) << r.where;
+    EXPECT_EQ(nb.animationShows(p, out, nb.viewAnimationStep(v)), r.out) << r.where;
+    KwpSlideShow::play(doc(), kKwpShowNext, 0);
+  }
+  KwpSlideShow::end(doc());
+  EXPECT_EQ(nb.viewStateByte(v), 0);
+  delete in;
+  delete out;
 }
 
 }  // namespace
