@@ -187,6 +187,24 @@ class KwpDoc {
   int32_t insertSlidePage(int32_t index);
   void initSlideOrder(int32_t count);
   int32_t getSlidePosition(int32_t page) const;
+  // Slide commands on the current page set (KwpSlideCommands.cpp); they do
+  // not record undo steps and leave m_slideOrder to the caller.
+  bool duplicateSlide(int32_t n);
+  // The copy slot (m_pCopiedSlide) takes a copy of slide n; paste inserts a
+  // copy of it after slide n, and the slot keeps its slide.
+  bool copySlide(int32_t n);
+  bool pasteSlide(int32_t n);
+  // Frees the copy slot and the copy's floating frames.
+  void dropCopiedSlide();
+  // Adds delta to the entries of m_slideOrder at least `from` (unsigned).
+  void shiftSlideOrder(uint32_t from, int32_t delta);
+  void setSlideOrderAt(int32_t position, int32_t value);
+  // The 1-based position of the first entry at least n (unsigned), else 0.
+  int32_t findSlideOrderPosition(uint32_t n) const;
+  // A text box 7200 twips wide, centred on the view's current page.
+  bool insertPageTextBox();
+  // The caret's frame fits its text and is centred vertically on its page.
+  void centreCaretFrame();
 
   // Paths and background.
   void setBasePath(const char* path);

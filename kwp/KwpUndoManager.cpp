@@ -25,6 +25,7 @@
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTableUndo.h"
 #include "kwp/KwpTextPos.h"
+#include "kwp/KwpUndoSlides.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
@@ -833,7 +834,10 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       bool known = false;
       const int32_t r = KwpTableUndo::apply(doc, view, entry->kind, rec, redo, &known);
       if (known) return r;
-      // The chart frames' own kinds, then the formatting records.
+      // The slide kinds, the chart frames' own kinds, then the formatting
+      // records.
+      const int32_t slide = KwpUndoSlides::apply(doc, view, entry->kind, rec, redo);
+      if (slide >= 0) return slide;
       const int32_t chart = KwpChartUndoApply(doc, entry, redo);
       if (chart >= 0) return chart;
       return KwpUndoApplyFormat(doc, entry->kind, rec, redo);

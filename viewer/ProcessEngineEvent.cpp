@@ -41,6 +41,8 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/KrSlideManager.h"
+#include "viewer/KrSlideShowDriving.h"
 #include "viewer/PaintKwpFormat.h"
 #include "viewer/PaintKwpTables.h"
 
@@ -415,6 +417,27 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 797: {
       int32_t data = code == 795 ? (Byte(command, 0) == 0 ? 1 : -1) : 0;
       Change(command, code == 795 ? 795 : code, code == 795 ? 795 : 796, -1, code == 795 ? &data : nullptr);
+      return 1;
+    }
+    case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
+    case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
+    case 1026: case 1032: case 1033: case 1035: case 1037: case 1043: case 1049:
+    case 1034: case 1038: case 1056: {
+      if (!IsWordClass(doc)) return 0;
+      KrStopFlaggedJob();
+      int32_t r = 0;
+      const int32_t unwound = KrWithRecoveryPoint([&] {
+        r = code == 1034   ? KrRunSlideShow(command)
+            : code == 1038 ? KrPlaySlideShow(command)
+            : code == 1056 ? KrSyncSlideShowGL(command)
+                           : KrRunSlideManager(command);
+      });
+      if (unwound != 0) return 0;
+      // The screen shows the change (or the slide the show went to).
+      if (r == 1) {
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        Standard(command);
+      }
       return 1;
     }
     default:

@@ -18,8 +18,10 @@
 #include "kwp/KwpOptionWord.h"
 #include "kwp/KwpPointerState.h"
 #include "kwp/view/KwpPagePosList.h"
+#include "kwp/view/KwpSlideShowState.h"
 
 class GlesSlideShow;
+class KwpAnimTree;
 class KrDib;
 class KrPainter;
 class KwpCaret;
@@ -668,6 +670,9 @@ class KwpView {
   KwpInkContent* ink = nullptr;
   KrDib* pageImage = nullptr;
   GlesSlideShow* slideShow = nullptr;
+  KwpSlideShowState show;
+  // Effects previewed one at a time (the animation pane's preview); borrowed.
+  KwpAnimTree* animPreview = nullptr;
   KrString textFieldTemplate;
   KrString tableFieldTemplate;
 

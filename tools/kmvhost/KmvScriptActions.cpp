@@ -249,7 +249,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -550,6 +550,8 @@ KmvActionResult editDocument(KmvScriptContext& run, uint16_t type) {
 std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
   const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
   table.insert(table.begin() + 1, output.begin(), output.end());
+  const std::vector<KmvScriptAction>& slides = KmvSlideScriptActions();
+  table.insert(table.end(), slides.begin(), slides.end());
   return table;
 }
 
@@ -1013,6 +1015,15 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"query",
        {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[0].number == 20) return KmvQuerySlideShow(run);
+         if (a[0].number == 21) {
+           char* end = nullptr;
+           const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;
+           if (!a[1].present || end == nullptr || *end != '\0' || n < 1 || n > INT_MAX) {
+             return KmvActionResult::failed("query slide: N is not a slide number", 2);
+           }
+           return KmvQuerySlide(run, static_cast<int32_t>(n));
+         }
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();
          const long which = a[0].number;
@@ -1093,8 +1104,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              return queryLinks(run, number(a[1]));
            case 18:
              return queryPageText(run, number(a[1]));
-           default:
+           case 19:
              return queryConfig(run);
+           default:
+             break;
          }
          return KmvActionResult::done();
        }},
