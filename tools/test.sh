@@ -50,6 +50,7 @@ cmake --build build/asan -j "$jobs"
 # documents (two a file, each shard held to 60 s) and the replay of the
 # cases kept.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$top/tools/lsan.supp" \
   ctest --test-dir build/asan -j "$jobs" --timeout 600 -LE 'java|nosan' || status=1
 grep -h "corpus fuzz shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
   awk '{m += $7; f += $10; if ($0 ~ /time bound/) b++}
