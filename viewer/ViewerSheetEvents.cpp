@@ -69,8 +69,11 @@ int32_t HandleKey(KrDocView* view, KrEngineCommand* command) {
   if (frame == nullptr) return 0;
   const uint16_t code = command->nCode;
   const uint16_t key = Half(command, 0);
-  // Typing into the current cell comes with cell entry (not done yet).
-  if (code == 272 && key != 9) return 0;
+  // A typed character goes into the current cell.
+  if (code == 272 && key != 9) {
+    const int32_t typed = frame->inputChar(key);
+    return typed < 0 ? typed : 1;
+  }
   if (code == 273 && key != 9) return 0;
   const int32_t keyCode = KeyCodeOf(code, key, frame->isBidiSheet() != 0);
   if (keyCode == 0) return 0;
@@ -143,6 +146,63 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
     case 352:
       status = 0;  // no letter-case change on sheets
+      break;
+    case 263:
+    case 308:
+      status = frame != nullptr ? frame->undo(command->nCode == 308) : 0;
+      break;
+    case 264:
+      status = frame != nullptr ? frame->redo() : 0;
+      break;
+    case 776:
+      status = frame != nullptr ? frame->toggleSheetProtection() : 0;
+      break;
+    case 778:
+    case 779:
+      // +2 the count, +4 0 to insert or 1 to delete.
+      if (frame != nullptr) {
+        const int32_t count = Half(command, 2);
+        const bool insert = Byte(command, 4) == 0;
+        status = command->nCode == 778 ? frame->insertRows(count, insert) : frame->insertCols(count, insert);
+      }
+      break;
+    case 780:
+    case 781:
+      // +2 the show flag.
+      if (frame != nullptr) {
+        const bool hide = Half(command, 2) == 0;
+        status = command->nCode == 780 ? frame->setRowsHidden(hide) : frame->setColsHidden(hide);
+      }
+      break;
+    case 782:
+    case 783:
+      // +2 the size (points for rows, characters for columns), +5 the
+      // automatic-fit flag (fitting to the contents is not offered: 0).
+      if (frame != nullptr && Byte(command, 5) == 0)
+        status = command->nCode == 782 ? frame->setRowHeight(Half(command, 2)) : frame->setColWidth(Half(command, 2));
+      break;
+    case 784:
+      status = frame != nullptr ? frame->clearSelection(3) : 0;
+      break;
+    case 785:
+      status = frame != nullptr ? frame->clearSelection(1) : 0;
+      break;
+    case 786:
+      status = frame != nullptr ? frame->clearSelection(2) : 0;
+      break;
+    case 789:
+      // +4 the code (1 cancels); it goes back to the host as the call left it.
+      if (frame != nullptr) {
+        int32_t code = Word(command, 2);
+        status = frame->inputField(&code);
+        PutWord(command, 2, code);
+      }
+      break;
+    case 791:
+      status = frame != nullptr ? frame->mergeSelection(2) : 0;
+      break;
+    case 793:
+      status = frame != nullptr ? frame->inputChar(Word(command, 2)) : 0;
       break;
     case 772:
       status = frame != nullptr ? frame->recalculate() : 0;

@@ -285,16 +285,22 @@ class xlsFrame {
   // -1 for a name another sheet has. And a copy of the name.
   int32_t renameActiveSheet(const KrString& name);
   KrString getActiveSheetName() const;
-  // Undo: the limit is held within 0-50; 0 switches undo off and forgets
-  // what was recorded. Recording itself waits for the undoable edits.
+  // Undo: the limit is held within 0-50; a limit above 0 makes the undo
+  // manager (when there is none) and trims it to the limit, 0 switches
+  // undo off: the manager and what it recorded go.
   void setUndoLimit(int32_t limit);
   int32_t getUndoLimit() const { return m_nUndoLimit; }
-  bool hasUndoManager() const { return m_nUndoLimit > 0; }
-  // 1 when undo is on (its records dropped), 0 otherwise.
+  bool hasUndoManager() const { return m_pUndo != nullptr; }
+  class xlsSUndoManager* getUndoManager() const { return m_pUndo.get(); }
+  // 1 when undo is on (its records dropped, its level 0), 0 otherwise.
   int32_t resetUndo();
   // Undo recorders: while undo is on, a record of the command (its kind
-  // word, command number and values) joins the history and is answered
-  // (the frame keeps it); null while undo is off.
+  // word, command number and values) that copied what the command is about
+  // to change on the sheets of the view's group joins the history and is
+  // answered (the frame keeps it); null while undo is off. Whole-sheet
+  // copies count against the engine heap: while it is low the oldest
+  // edits go first; a copy that cannot be made at all empties the history
+  // (the command still runs, without a record).
   xlsSSUndoableEdit* recordEdit(uint32_t kind, uint32_t command);
   xlsSSUndoableEdit* recordEditWithMode(uint32_t kind, uint32_t command, int32_t mode);
   xlsSSUndoableEdit* recordEditWithFlag(uint32_t kind, uint32_t command, uint8_t flag);
@@ -312,7 +318,7 @@ class xlsFrame {
   // nothing of its own; a null record is refused with -1. While a command's
   // compound edit is open, the record joins it instead.
   int32_t addEdit(xlsAbstractUndoableEdit* edit);
-  int32_t getEditCount() const { return static_cast<int32_t>(m_edits.size()); }
+  int32_t getEditCount() const;
   // The history's entry at i, and the same when it is a single record.
   xlsAbstractUndoableEdit* getHistoryAt(int32_t i) const;
   xlsSSUndoableEdit* getEditAt(int32_t i) const;
@@ -459,6 +465,70 @@ class xlsFrame {
   int32_t getDrawShapeId() const { return m_nDrawShapeId; }
   bool isDrawingStarted() const { return m_bDrawStarted != 0; }
 
+  // ---- Editing the workbook (xlsFrameEditing.cpp). Every changing
+  // command first tests the sheets of the view's group: a protected one
+  // refuses it with kProtected before anything changes. A command that
+  // changed cells recalculates the workbook when it computes
+  // automatically, and the view is drawn again.
+  static constexpr int32_t kProtected = -5;
+  static constexpr int32_t kEntryRefused = -20;
+  static constexpr int32_t kMaxEntryUnits = 32767;
+  // The record takes its copies for the view's group and selection (a
+  // whole-sheet copy first lets the oldest edits go while the heap is
+  // low). False when the copies cannot be made: the history is emptied
+  // then and the record destroyed.
+  bool captureEdit(xlsSSUndoableEdit* edit, int32_t extraRow1 = -1, int32_t extraRow2 = -1);
+  // A selected sheet of the view's group is protected.
+  bool isGroupProtected() const;
+  // The workbook index of every sheet of the view's group (the current
+  // sheet alone when no tab is selected).
+  std::vector<int32_t> groupSheets() const;
+  // After a changing command: the workbook recalculates when automatic,
+  // its change counter moves on and the view is drawn again.
+  void afterChange();
+  // A typed character (one UTF-16 unit) for the active cell: the cell
+  // editor starts with it, or takes it at its caret. 1; kEntryRefused past
+  // kMaxEntryUnits; kProtected; 0 without a view.
+  int32_t inputChar(int32_t unit);
+  // The cell editor's text is committed (code other than 1) or abandoned
+  // (1): 1, kEntryRefused when the entry is refused (the editor stays
+  // open), 0 without a view. `code` may come back as 6 when the entry
+  // moved on.
+  int32_t inputField(int32_t* code);
+  // Types `text` into the active cell and commits it, as the editor would.
+  int32_t enterCellText(const KrString& text);
+  bool isCellEditing() const;
+  // Rows (columns) of the selection's only range, `count` of them from its
+  // first (0: as many as the range holds), inserted or deleted on every
+  // sheet of the group. 1; 0 with no or several ranges or a refused shift;
+  // kProtected.
+  int32_t insertRows(int32_t count, bool insert);
+  int32_t insertCols(int32_t count, bool insert);
+  // The cells of every selected range cleared: mode 3 everything, 1 the
+  // formats, 2 the contents. 1; 0 without a selection; kProtected.
+  int32_t clearSelection(int32_t mode);
+  // Row height in points (0-1440) and column width in digit characters
+  // (0-255) for the selection's rows (columns) on every sheet of the group;
+  // a range from row (column) -1 sets the default. 1; -1 out of range; 0;
+  // kProtected; -259 while a cell is edited.
+  int32_t setRowHeight(int32_t points);
+  int32_t setColWidth(int32_t chars);
+  // Hidden flags of the selection's rows or columns. 1; 0; kProtected.
+  int32_t setRowsHidden(bool hidden);
+  int32_t setColsHidden(bool hidden);
+  // Merges the selection's first range (1) or splits the merged areas it
+  // meets (0); another value toggles. 1; 0; kProtected.
+  int32_t mergeSelection(int32_t how);
+  // Switches the protection of the group's sheets to the opposite of the
+  // current one's: kProtected when the current sheet's protection has a
+  // password; the history of the current sheet goes. 1; 0.
+  int32_t toggleSheetProtection();
+  // One undo step (forget: the step and the redo branch are dropped):
+  // 1 after a step, 0 with nothing to undo, kProtected when a sheet the
+  // step restores is protected.
+  int32_t undo(bool forget);
+  int32_t redo();
+
   // ---- The host's questions about the sheet on view
   // (xlsFrameHostQueries.cpp). Each answers 0 (or the value named) without
   // a document window, sheet view or current sheet, and changes nothing but
@@ -521,6 +591,8 @@ class xlsFrame {
   int32_t getFilterItems(int32_t column, FilterItemList* out);
 
  private:
+  // Rows (rows) or columns inserted or deleted for insertRows/insertCols.
+  int32_t insertLines(bool rows, int32_t count, bool insert);
   // The screen paint itself (`paintScreen` without reusing a picture).
   int32_t paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                           int32_t scrollX, int32_t scrollY, const KrRect* clip);
@@ -562,7 +634,7 @@ class xlsFrame {
   std::unique_ptr<xlsTextBuffer> m_pTextBuffer;
   std::unique_ptr<xlsDocWindow> m_pDocWindow;
   std::unique_ptr<xlsGraphicsHolder> m_pGraphicsHolder;
-  std::vector<std::unique_ptr<xlsAbstractUndoableEdit>> m_edits;  // oldest first
+  std::unique_ptr<class xlsSUndoManager> m_pUndo;  // null while undo is off
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
   int32_t m_nCompoundDepth = 0;
   int32_t m_nResolution = 0;

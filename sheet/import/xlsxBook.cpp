@@ -249,6 +249,11 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
       book_->getNumFormatContext()->date1904 = true;
     }
   }
+  if (std::strcmp(local, "calcPr") == 0) {
+    // Automatic unless the workbook says manual.
+    const char* mode = XlsxFindAttr(a, "calcMode");
+    book_->automaticCalculation = mode != nullptr && std::strcmp(mode, "manual") == 0 ? 0 : 1;
+  }
   f->flags |= kXmlSkip;
 }
 

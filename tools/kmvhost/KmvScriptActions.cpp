@@ -309,10 +309,13 @@ KmvActionResult preview(KmvScriptContext& run, int kind, const std::string& path
   return KmvActionResult::done();
 }
 
-// The table with the output actions (KmvScriptOutput.cpp) after "open".
+// The table with the output actions (KmvScriptOutput.cpp) after "open",
+// and the workbook editing actions (KmvScriptSheetEdit.cpp) at the end.
 std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
   const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
   table.insert(table.begin() + 1, output.begin(), output.end());
+  const std::vector<KmvScriptAction>& sheetEdit = KmvSheetEditScriptActions();
+  table.insert(table.end(), sheetEdit.begin(), sheetEdit.end());
   return table;
 }
 

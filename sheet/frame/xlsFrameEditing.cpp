@@ -1,0 +1,441 @@
+// The frame's editing commands: cell entry through the controller's cell
+// editor, rows and columns inserted and deleted, clearing, sizes, hiding,
+// merging, protection, and undo and redo through the undo manager.
+#include <algorithm>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "common/KrHeap.h"
+#include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/CellEditState.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelectedSheets.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+constexpr int32_t kCellEditActive = -259;
+
+xlsSheetController* ControllerOf(const xlsDocWindow* window) {
+  return window != nullptr ? window->getController() : nullptr;
+}
+
+// Every sheet record an entry of the history holds (a command's compound
+// edit holds several).
+void ForEachRecord(xlsAbstractUndoableEdit* edit, const std::function<void(xlsSSUndoableEdit*)>& f) {
+  if (edit == nullptr) return;
+  if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit)) {
+    f(record);
+    return;
+  }
+  if (auto* compound = dynamic_cast<xlsCompoundEdit*>(edit))
+    for (int32_t i = 0; i < compound->getEditCount(); ++i) ForEachRecord(compound->getEditAt(i), f);
+}
+
+// A host range held to the grid (row or column -1: the whole axis).
+xlsRange Clamped(const xlsRange& in) {
+  xlsRange r = in;
+  r.normalise();
+  if (r.row1 < 0) r.row1 = 0;
+  if (r.col1 < 0) r.col1 = 0;
+  if (r.row2 < 0 || r.row2 > xlsLastRow()) r.row2 = xlsLastRow();
+  if (r.col2 < 0 || r.col2 > xlsLastColumn()) r.col2 = xlsLastColumn();
+  if (r.row1 > r.row2) r.row1 = r.row2;
+  if (r.col1 > r.col2) r.col1 = r.col2;
+  return r;
+}
+
+}  // namespace
+
+std::vector<int32_t> xlsFrame::groupSheets() const {
+  std::vector<int32_t> out;
+  xlsSheetView* view = getSheetView();
+  if (view != nullptr && view->getSheet() != nullptr) {
+    xlsSelectedSheets group(view);
+    group.reset();
+    while (group.next() != 0) out.push_back(group.index());
+  }
+  if (out.empty()) {
+    const int32_t current = getCurrentSheetIndex();
+    if (current >= 0) out.push_back(current);
+  }
+  return out;
+}
+
+bool xlsFrame::isGroupProtected() const {
+  xlsBook* book = getBook();
+  if (book == nullptr) return false;
+  for (int32_t index : groupSheets()) {
+    const xlsSheet* sheet = index < book->getCount() ? book->getSheet(index) : nullptr;
+    if (sheet != nullptr && sheet->isProtected()) return true;
+  }
+  return false;
+}
+
+bool xlsFrame::captureEdit(xlsSSUndoableEdit* edit, int32_t extraRow1, int32_t extraRow2) {
+  if (edit == nullptr) return false;
+  xlsSSUndoableEdit::Scope scope;
+  scope.book = getBook();
+  scope.sheets = groupSheets();
+  scope.currentSheet = getCurrentSheetIndex();
+  if (const xlsSelection* selection = getSelection()) {
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i) scope.selection.push_back(*selection->getRangeAt(i));
+    scope.activeRow = selection->getActiveCell().row;
+    scope.activeCol = selection->getActiveCell().col;
+    scope.activeRange = selection->getCurrent();
+  }
+  // Whole-sheet copies weigh most: the oldest edits make room first.
+  if ((edit->getFlags() & xlsSSUndoableEdit::kWholeSheets) != 0 && m_pUndo != nullptr)
+    while (KrHeapIsLow() && m_pUndo->dropOldest()) {
+    }
+  try {
+    edit->capture(scope, extraRow1, extraRow2);
+  } catch (const std::bad_alloc&) {
+    delete edit;
+    if (m_pUndo != nullptr) {
+      m_pUndo->clear();
+      m_pUndo->setLevel(0);
+    }
+    return false;
+  }
+  return true;
+}
+
+void xlsFrame::afterChange() {
+  xlsBook* book = getBook();
+  if (book == nullptr) return;
+  if (book->automaticCalculation != 0) {
+    xlsFormulaContext* fc = book->getBookSet() != nullptr ? book->getBookSet()->peekFormulaContext() : nullptr;
+    if (fc != nullptr) fc->workbookChanged(book);
+    book->recalculate(true);
+  }
+  ++book->modificationCounter;
+  m_bModified = 1;
+  markViewDirty();
+  redraw(true);
+}
+
+bool xlsFrame::isCellEditing() const {
+  const xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  return controller != nullptr && controller->isEditing();
+}
+
+int32_t xlsFrame::leaveEditing(bool keep) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || !controller->isEditing()) return 0;
+  if (keep) {
+    if (!controller->commitEdit(false, false)) controller->cancelEdit();
+    afterChange();
+  } else {
+    controller->cancelEdit();
+  }
+  return 1;
+}
+
+int32_t xlsFrame::inputChar(int32_t unit) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || getCurrentSheet() == nullptr) return 0;
+  if (unit < 0 || unit > 0xFFFF) return 0;
+  if (isGroupProtected()) return kProtected;
+  // The entry stops growing at the longest text a cell holds.
+  if (controller->isEditing() && unit != 8 && controller->editor()->length() >= kMaxEntryUnits)
+    return kEntryRefused;
+  controller->onChar(unit);
+  return 1;
+}
+
+int32_t xlsFrame::inputField(int32_t* code) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || code == nullptr) return 0;
+  if (!controller->isEditing()) return 1;
+  if (*code == 1) {
+    controller->cancelEdit();
+    redraw(true);
+    return 1;
+  }
+  if (isGroupProtected()) return kProtected;
+  if (controller->editor()->length() > kMaxEntryUnits) return kEntryRefused;
+  if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::enterCellText(const KrString& text) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || getCurrentSheet() == nullptr) return 0;
+  if (isGroupProtected()) return kProtected;
+  if (text.length() > kMaxEntryUnits) return kEntryRefused;
+  if (controller->isEditing()) controller->cancelEdit();
+  if (!controller->beginEdit(0, 0, 0, 0, &text)) return 0;
+  int32_t code = 0;
+  return inputField(&code);
+}
+
+namespace {
+
+// Drops the edit a refused command recorded last (it changed nothing).
+void Retract(xlsSUndoManager* undo, xlsSSUndoableEdit* edit, uint8_t modifiedBefore, uint8_t* modified) {
+  if (undo == nullptr || edit == nullptr) return;
+  const int32_t last = undo->getCount() - 1;
+  if (undo->getAt(last) != edit) return;
+  undo->trimRange(last, last);
+  undo->lowerLevel();
+  *modified = modifiedBefore;
+}
+
+}  // namespace
+
+int32_t xlsFrame::insertRows(int32_t count, bool insert) {
+  return insertLines(true, count, insert);
+}
+
+int32_t xlsFrame::insertCols(int32_t count, bool insert) {
+  return insertLines(false, count, insert);
+}
+
+int32_t xlsFrame::insertLines(bool rows, int32_t count, bool insert) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() != 1)
+    return 0;
+  if (isCellEditing()) leaveEditing(true);
+  xlsRange range = Clamped(*selection->getRangeAt(0));
+  const int32_t extra = count > 0 ? ((count - 1) & 0xFFFF) : 0;
+  if (rows)
+    range.row2 = std::min(range.row2 + extra, xlsLastRow());
+  else
+    range.col2 = std::min(range.col2 + extra, xlsLastColumn());
+  const int32_t mode = rows ? xlsSheet::kWholeRows : xlsSheet::kWholeColumns;
+  const uint8_t modifiedBefore = m_bModified;
+  xlsSSUndoableEdit* edit = recordEditWithMode(0xA0004, insert ? 1027 : 1028, mode);
+  if (edit != nullptr) {
+    try {
+      edit->setStructure(range, mode, insert);
+    } catch (const std::bad_alloc&) {
+      // No copy of what the deletion removes: the history goes, the
+      // command still runs.
+      m_pUndo->clear();
+      m_pUndo->setLevel(0);
+      edit = nullptr;
+    }
+  }
+  xlsSelectedSheets group(view);
+  const int32_t result = insert ? group.insertCells(range, mode) : group.deleteCells(range, mode);
+  if (result != 1) {
+    Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+    return 0;
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::clearSelection(int32_t mode) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (mode != xlsSheet::kClearAll && mode != xlsSheet::kClearFormats && mode != xlsSheet::kClearContents) return 0;
+  if (isCellEditing()) leaveEditing(false);
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x540009, mode == xlsSheet::kClearFormats ? 1019 : 1018);
+  xlsSelectedSheets group(view);
+  for (const xlsRange& r : ranges) group.clearBlock(r, mode, 0);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setRowHeight(int32_t points) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (points < 0 || points > 1440) return -1;
+  if (isCellEditing()) return kCellEditActive;
+  const int32_t twips = points * 20;
+  xlsSelectedSheets group(view);
+  if (selection->getRangeAt(0)->row1 < 0) {
+    // The whole sheet: the default height, not recorded.
+    group.forEach([&](xlsSheet* s) {
+      if (s->getRowInfoList() != nullptr) s->getRowInfoList()->defaultSize = twips;
+      return 1;
+    });
+  } else {
+    std::vector<xlsRange> ranges;
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+    recordEdit(0x500003, 1004);
+    for (const xlsRange& r : ranges) group.setRowHeights(r.row1, r.row2, twips);
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setColWidth(int32_t chars) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (chars < 0 || chars > 255) return -1;
+  if (isCellEditing()) return kCellEditActive;
+  // size digits plus 5 pixels of padding, 15 twips a pixel at 96 dpi.
+  const int32_t twips = 15 * (xlsSheet::getDefaultDigitWidth() * chars) + 75;
+  xlsSelectedSheets group(view);
+  if (selection->getRangeAt(0)->col1 < 0) {
+    group.forEach([&](xlsSheet* s) {
+      if (s->getColumnInfoList() != nullptr) s->getColumnInfoList()->defaultSize = twips;
+      return 1;
+    });
+  } else {
+    std::vector<xlsRange> ranges;
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+    recordEdit(0x500003, 1003);
+    for (const xlsRange& r : ranges) group.setColumnWidths(r.col1, r.col2, twips);
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setRowsHidden(bool hidden) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x500003, hidden ? 1008 : 1010);
+  xlsSelectedSheets group(view);
+  for (const xlsRange& r : ranges) group.setRowsHidden(r.row1, r.row2, hidden);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setColsHidden(bool hidden) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x500003, hidden ? 1007 : 1009);
+  xlsSelectedSheets group(view);
+  for (const xlsRange& r : ranges) group.setColumnsHidden(r.col1, r.col2, hidden);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::mergeSelection(int32_t how) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (current == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  bool merge = how == 1;
+  if (how != 0 && how != 1) {
+    // Toggle: a range lying in a merged area splits it.
+    const xlsRange* there = current->getMergedRange(range.row1, range.col1);
+    merge = there == nullptr;
+  }
+  if (merge && range.row1 == range.row2 && range.col1 == range.col2) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  recordEdit(0x500003, 1026);
+  xlsSelectedSheets group(view);
+  group.forEach([&](xlsSheet* s) {
+    s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
+    if (merge) s->addMergedRanges(range);
+    s->rebuildMergedCells();
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::toggleSheetProtection() {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
+  if (current == nullptr) return 0;
+  if (current->passwordHash != 0) return kProtected;
+  if (isCellEditing()) leaveEditing(true);
+  const int32_t index = current->getSheetIndex();
+  if (m_pUndo != nullptr) {
+    m_pUndo->raiseLevel();
+    // What was done on the sheet before is not undone across the switch.
+    m_pUndo->removeIf([index](xlsAbstractUndoableEdit* e) {
+      bool concerns = false;
+      ForEachRecord(e, [&](xlsSSUndoableEdit* r) { concerns = concerns || r->concernsSheet(index); });
+      return concerns;
+    });
+  }
+  const bool on = !current->isProtected();
+  xlsSelectedSheets group(view);
+  group.setProtected(on);
+  m_bSheetProtected = current->isProtected() ? 1 : 0;
+  m_bModified = 1;
+  if (xlsBook* book = getBook()) ++book->modificationCounter;
+  redraw(true);
+  return 1;
+}
+
+int32_t xlsFrame::undo(bool forget) {
+  if (m_pUndo == nullptr || !m_pUndo->canUndo()) return 0;
+  xlsBook* book = getBook();
+  // A sheet protected since the step was made refuses it.
+  xlsAbstractUndoableEdit* step = m_pUndo->getAt(m_pUndo->getNextIndex() - 1);
+  bool refused = false;
+  const xlsSSUndoableEdit* shown = nullptr;
+  ForEachRecord(step, [&](xlsSSUndoableEdit* r) {
+    if (shown == nullptr) shown = r;
+    for (int32_t index : r->getScope().sheets) {
+      const xlsSheet* s = book != nullptr && index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
+      if (s != nullptr && s->isProtected()) refused = true;
+    }
+  });
+  if (refused) return kProtected;
+  leaveEditing(false);
+  if (forget)
+    m_pUndo->undoAndDropRedo();
+  else
+    m_pUndo->undo();
+  if (!forget && shown != nullptr && shown->getScope().currentSheet == getCurrentSheetIndex()) {
+    if (xlsSelection* selection = getSelection()) {
+      const std::vector<xlsRange>& ranges = shown->selectionToShow();
+      if (!ranges.empty()) {
+        selection->clear();
+        for (const xlsRange& r : ranges) selection->addRangeFrom(r);
+        selection->setActiveCell(shown->activeRowToShow(), shown->activeColToShow());
+      }
+    }
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::redo() {
+  if (m_pUndo == nullptr || !m_pUndo->canRedo()) return 0;
+  xlsBook* book = getBook();
+  xlsAbstractUndoableEdit* step = m_pUndo->getAt(m_pUndo->getNextIndex());
+  bool refused = false;
+  ForEachRecord(step, [&](xlsSSUndoableEdit* r) {
+    for (int32_t index : r->getScope().sheets) {
+      const xlsSheet* s = book != nullptr && index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
+      if (s != nullptr && s->isProtected()) refused = true;
+    }
+  });
+  if (refused) return kProtected;
+  leaveEditing(false);
+  m_pUndo->redo();
+  afterChange();
+  return 1;
+}
