@@ -53,6 +53,21 @@ xlsRange Clamped(const xlsRange& in) {
   return r;
 }
 
+// A formula whose text ends in an operator waiting for its operand (the
+// formula reader would drop the operator: "=1+" is no entry of 1).
+bool EndsInOperator(const KrString& text) {
+  if (text.length() == 0 || text.at(0).unicode() != '=') return false;
+  int32_t i = text.length() - 1;
+  while (i > 0 && text.at(i).unicode() == ' ') --i;
+  if (i == 0) return false;  // "=" alone: the reference picking goes on
+  switch (text.at(i).unicode()) {
+    case '+': case '-': case '*': case '/': case '^': case '&': case '=': case '<': case '>': case ',':
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::vector<int32_t> xlsFrame::groupSheets() const {
@@ -163,6 +178,7 @@ int32_t xlsFrame::inputField(int32_t* code) {
   }
   if (isGroupProtected()) return kProtected;
   if (controller->editor()->length() > kMaxEntryUnits) return kEntryRefused;
+  if (EndsInOperator(controller->editor()->getText())) return kEntryRefused;
   if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
   afterChange();
   return 1;
