@@ -480,8 +480,7 @@ void xlsBook::resetSettings() {
   ready = 0;
   maxChange = 0.001;
   calcFlags[0] = 0, calcFlags[1] = 1, calcFlags[2] = 1;
-  // Workbooks compute automatically unless their file says otherwise.
-  iterationCount = 0, iterationEnabled = 0, automaticCalculation = 1, precisionAsDisplayed = 0;
+  iterationCount = 0, iterationEnabled = 0, automaticCalculation = 0, precisionAsDisplayed = 0;
   recalcBeforeSave = 1;
   recalcRequested_ = false;
   if (palette_ != nullptr) palette_->reset();

@@ -223,7 +223,7 @@ class xlsBook : public xlsCollection {
   double maxChange = 0.001;
   uint16_t iterationCount = 0;
   uint8_t iterationEnabled = 0;
-  uint8_t automaticCalculation = 1;
+  uint8_t automaticCalculation = 0;
   uint8_t precisionAsDisplayed = 0;
   uint8_t recalcBeforeSave = 1;
   uint8_t date1904 = 0;

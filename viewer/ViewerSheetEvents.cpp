@@ -107,6 +107,26 @@ int32_t OpenFromStream(KrEngineCommand* command) {
   return status;
 }
 
+// The sheet tab commands (+2 the sub-command, +4 the name as 8-bit text,
+// +98 the tab): renaming is done; inserting, deleting and moving sheets
+// are not offered yet (0).
+int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* command) {
+  constexpr size_t kNameAt = 4, kNameSize = 94, kTabAt = 98;
+  // Sheets are pages: the pages kept go.
+  const int32_t pages = KrGetContext() != nullptr ? KrGetContext()->m_docOptions.nPageCount : 0;
+  for (int32_t page = 1; page <= pages; ++page) PageCache::freePage(view, page, 0);
+  switch (Half(command, 2)) {
+    case 3: {
+      char name[kNameSize + 1] = {};
+      for (size_t i = 0; i < kNameSize && Fits(command, kNameAt + i, 1); ++i)
+        name[i] = static_cast<char>(Byte(command, kNameAt + i));
+      return frame->renameSheet(Half(command, kTabAt), name);
+    }
+    default:
+      return 0;
+  }
+}
+
 }  // namespace
 
 uint32_t ViewerSheetLoaderMemoryLimit() {
@@ -153,6 +173,24 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
     case 264:
       status = frame != nullptr ? frame->redo() : 0;
+      break;
+    case 265:
+    case 266:
+    case 267:
+    case 268:
+      status = frame != nullptr ? frame->setAlignment(command->nCode, 0) : 0;
+      break;
+    case 269:
+    case 270:
+    case 271:
+      status = frame != nullptr ? frame->setAlignment(0, command->nCode) : 0;
+      break;
+    case 769:
+      // +2 the horizontal, +4 the vertical alignment code.
+      status = frame != nullptr ? frame->setAlignment(Half(command, 2), Half(command, 4)) : 0;
+      break;
+    case 773:
+      status = frame != nullptr ? SheetTabCommand(view, frame, command) : 0;
       break;
     case 776:
       status = frame != nullptr ? frame->toggleSheetProtection() : 0;

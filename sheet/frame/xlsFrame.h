@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class xlsDocWindow;
 class xlsGraphics;
 class xlsGraphicsHolder;
 class xlsSheetView;
+class xlsCellFormat;
 class xlsSSUndoableEdit;
 class xlsAbstractUndoableEdit;
 class xlsCompoundEdit;
@@ -519,6 +521,24 @@ class xlsFrame {
   // Merges the selection's first range (1) or splits the merged areas it
   // meets (0); another value toggles. 1; 0; kProtected.
   int32_t mergeSelection(int32_t how);
+  // Horizontal alignment 265 left, 266 centre, 267 right, 268 justify and
+  // vertical 269 top, 270 centre, 271 bottom for the selection's cells on
+  // every sheet of the group (0 or another value keeps that direction).
+  // 1; 0 without a selection; kProtected.
+  int32_t setAlignment(int32_t horizontal, int32_t vertical);
+  // The font of the selection's cells: bold (style 1) or italic (2) on or
+  // off, or the size (style 3, `value` in points, 1-409). 1; 0; -1 for a
+  // size out of range; kProtected.
+  int32_t setFontStyle(int32_t style, int32_t value);
+  // Text from the host: UTF-8 when it is valid UTF-8, else the platform's
+  // code page, else KS X 1001 (`length` bytes, or up to a NUL when -1).
+  static KrString hostText(const char* bytes, int32_t length);
+  // The sheet name rules: 1 to 31 UTF-16 units, none of : \ / ? * [ ].
+  static bool isValidSheetName(const KrString& name);
+  // Renames the sheet of a tab (the name from the host, hostText): 1; -1
+  // for a name the rules refuse or another sheet has (in any letter case);
+  // 0 for a tab beyond the last. A direct change: the undo level rises.
+  int32_t renameSheet(int32_t position, const char* name);
   // Switches the protection of the group's sheets to the opposite of the
   // current one's: kProtected when the current sheet's protection has a
   // password; the history of the current sheet goes. 1; 0.
@@ -591,6 +611,10 @@ class xlsFrame {
   int32_t getFilterItems(int32_t column, FilterItemList* out);
 
  private:
+  // Every selected range of every sheet of the group converted by the
+  // change (its cells made first when the range is not too large), as one
+  // recorded edit of `action`.
+  int32_t formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change);
   // Rows (rows) or columns inserted or deleted for insertRows/insertCols.
   int32_t insertLines(bool rows, int32_t count, bool insert);
   // The screen paint itself (`paintScreen` without reusing a picture).

@@ -2,11 +2,14 @@
 // editor, rows and columns inserted and deleted, clearing, sizes, hiding,
 // merging, protection, and undo and redo through the undo manager.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "common/KrUtf8.h"
+#include "platform/BCodePage.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
@@ -16,6 +19,8 @@
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsRangeFormatter.h"
 #include "sheet/xlsSelectedSheets.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
@@ -378,6 +383,88 @@ int32_t xlsFrame::mergeSelection(int32_t how) {
   return 1;
 }
 
+namespace {
+
+class ChangeFormatter : public xlsRangeFormatter {
+ public:
+  explicit ChangeFormatter(const std::function<void(xlsCellFormat*)>& f) : f_(f) {}
+  void change(xlsCellFormat* format) override { f_(format); }
+
+ private:
+  const std::function<void(xlsCellFormat*)>& f_;
+};
+
+// Empty cells of a selection this small are made so that they take the
+// format; a larger one formats the cells it has.
+constexpr int64_t kMaxMadeCells = 1 << 16;
+
+}  // namespace
+
+int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (isCellEditing()) leaveEditing(true);
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x500003, action);
+  xlsSelectedSheets group(view);
+  group.forEach([&](xlsSheet* s) {
+    ChangeFormatter formatter(change);
+    for (const xlsRange& r : ranges) {
+      if (int64_t{r.getRowCount()} * r.getColCount() <= kMaxMadeCells)
+        s->ensureCells(r.row1, r.col1, r.row2, r.col2, xlsCellRecord::kDefaultFormat);
+      formatter.applyToRange(s, r.row1, r.col1, r.row2, r.col2);
+    }
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setAlignment(int32_t horizontal, int32_t vertical) {
+  int32_t h = -1, v = -1;
+  switch (horizontal) {
+    case 265: h = 1; break;
+    case 266: h = 2; break;
+    case 267: h = 3; break;
+    case 268: h = 5; break;
+    default: break;
+  }
+  switch (vertical) {
+    case 269: v = 0; break;
+    case 270: v = 1; break;
+    case 271: v = 2; break;
+    default: break;
+  }
+  if (h < 0 && v < 0) return 0;
+  return formatSelection(1012, [h, v](xlsCellFormat* f) {
+    if (h >= 0) f->hAlign = static_cast<uint16_t>(h);
+    if (v >= 0) f->vAlign = static_cast<uint16_t>(v);
+    f->alignmentUsed = 1;
+  });
+}
+
+int32_t xlsFrame::setFontStyle(int32_t style, int32_t value) {
+  xlsBook* book = getBook();
+  if (book == nullptr || style < 1 || style > 3) return 0;
+  if (style == 3 && (value < 1 || value > 409)) return -1;
+  return formatSelection(1014, [book, style, value](xlsCellFormat* f) {
+    const xlsFont* font = book->getFontOf(f);
+    if (font == nullptr) font = book->getDefaultFont();
+    if (font == nullptr) return;
+    auto* copy = static_cast<xlsFont*>(font->clone(nullptr));
+    if (style == 1) copy->bold = value != 0 ? 1 : 0;
+    if (style == 2) copy->italic = value != 0 ? 1 : 0;
+    if (style == 3) copy->height = value * 20;
+    const int32_t index = book->findOrAddFont(copy, true);
+    if (index >= 0) f->fontIndex = static_cast<uint16_t>(index);
+    f->fontUsed = 1;
+  });
+}
+
 int32_t xlsFrame::toggleSheetProtection() {
   xlsSheetView* view = getSheetView();
   xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
@@ -454,4 +541,47 @@ int32_t xlsFrame::redo() {
   m_pUndo->redo();
   afterChange();
   return 1;
+}
+
+KrString xlsFrame::hostText(const char* bytes, int32_t length) {
+  if (bytes == nullptr) return KrString();
+  if (length < 0) length = static_cast<int32_t>(std::strlen(bytes));
+  if (length == 0) return KrString();
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes);
+  std::vector<uint16_t> units(static_cast<size_t>(length) + 1, 0);
+  int32_t n = 0;
+  if (KrIsValidUtf8(b, length)) {
+    n = KrUtf8DecodeStrict(b, length, units.data(), static_cast<int32_t>(units.size()));
+  } else {
+    const std::string copy(bytes, static_cast<size_t>(length));
+    n = BMultiByteToWideChar(0, copy.c_str(), length, units.data(), static_cast<int32_t>(units.size()));
+    if (n <= 0) n = BMultiByteToWideChar(949, copy.c_str(), length, units.data(), static_cast<int32_t>(units.size()));
+  }
+  if (n <= 0) return KrString();
+  return KrString(reinterpret_cast<const KrChar*>(units.data()), n);
+}
+
+bool xlsFrame::isValidSheetName(const KrString& name) {
+  if (name.length() < 1 || name.length() > 31) return false;
+  for (int32_t i = 0; i < name.length(); ++i) {
+    switch (name.at(i).unicode()) {
+      case ':': case '\\': case '/': case '?': case '*': case '[': case ']':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+int32_t xlsFrame::renameSheet(int32_t position, const char* name) {
+  if (getBook() == nullptr || position < 0 || position >= getTabCount()) return 0;
+  const KrString text = hostText(name, -1);
+  if (!isValidSheetName(text)) return -1;
+  if (m_pUndo != nullptr) m_pUndo->raiseLevel();
+  m_bModified = 1;
+  if (isCellEditing()) leaveEditing(true);
+  const int32_t result = renameSheetAtTab(text, position);
+  if (result == 1) ++getBook()->modificationCounter;
+  return result;
 }

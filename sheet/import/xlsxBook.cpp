@@ -708,6 +708,9 @@ int32_t xlsxBook::ReadWorkbook() {
   reader_ = new XlsxWorkbookPartReader(this);
   XmlHandlerBinding binding = {reader_, 0, 0};
   loading = 1;
+  // A workbook computes automatically unless its calculation settings say
+  // manual.
+  automaticCalculation = 1;
   // The workbook part, then its theme (optional: without one, theme colours
   // read as black).
   package_.readWorkbookAndTheme(binding);

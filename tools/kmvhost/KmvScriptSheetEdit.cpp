@@ -170,6 +170,15 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          Record8 r(kMerge);
          return run.send(r.bytes);
        }},
+      {"format",
+       {{A::kChoice, "align", false, 0, 0, "align"},
+        {A::kChoice, "left|center|right|justify|top|middle|bottom", false, 0, 0,
+         "left|center|right|justify|top|middle|bottom"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The paragraph-alignment events 265-271 (IParagraphAlign).
+         Record8 r(static_cast<uint16_t>(265 + a[1].number));
+         return run.send(r.bytes);
+       }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

@@ -82,8 +82,9 @@ class FrameEditingTest : public KrTestHeap {
 
   // Three sheets alike: numbers in A1:A3 (A2 as a percentage), a formula over them in B1 and a
   // text in C2, a merged area D5:E6; every sheet read.
-  xlsFrame* openThree(const std::string& extraRows = "") {
+  xlsFrame* openThree(const std::string& extraRows = "", const std::string& calcPr = "") {
     XlsxFixture f;
+    f.afterSheets = calcPr;
     f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
                  "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
     const std::string sheet =
@@ -145,6 +146,9 @@ const std::vector<Command>& Commands() {
       {"columns hidden", 0, 2, 0, 3, [](xlsFrame* f) { return f->setColsHidden(true); }},
       {"cells merged", 0, 0, 1, 1, [](xlsFrame* f) { return f->mergeSelection(1); }},
       {"a merged area split", 4, 3, 4, 3, [](xlsFrame* f) { return f->mergeSelection(2); }},
+      {"cells centred", 0, 0, 3, 2, [](xlsFrame* f) { return f->setAlignment(266, 271); }},
+      {"cells in bold", 0, 0, 1, 1, [](xlsFrame* f) { return f->setFontStyle(1, 1); }},
+      {"a font size", 2, 0, 2, 0, [](xlsFrame* f) { return f->setFontStyle(3, 20); }},
   };
   return table;
 }
@@ -332,4 +336,53 @@ TEST_F(FrameEditingTest, AThousandUndoStepsOnALongSheetKeepTheHistoryBounded) {
   }
   EXPECT_EQ(Utf8(book->getSheet(0)->getPlainTextString(20, 0)), "21");
   EXPECT_EQ(Utf8(book->getSheet(0)->getPlainTextString(99999, 0)), "100000");
+}
+
+TEST_F(FrameEditingTest, SheetNamesFollowTheRules) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  struct Case {
+    const char* name;
+    int32_t tab;
+    int32_t answer;
+    const char* stored;  // the first sheet's name afterwards
+  };
+  const Case cases[] = {
+      {"Costs", 0, 1, "Costs"},
+      {"two", 0, -1, "Costs"},  // another sheet has it, in another case
+      {"a:b", 0, -1, "Costs"},
+      {"a[1]", 0, -1, "Costs"},
+      {"x/y", 0, -1, "Costs"},
+      {"", 0, -1, "Costs"},
+      {"1234567890123456789012345678901", 0, 1, "1234567890123456789012345678901"},
+      {"12345678901234567890123456789012", 0, -1, "1234567890123456789012345678901"},
+      {"Fine", 3, 0, "1234567890123456789012345678901"},  // no such tab
+      {"Caf\xC3\xA9", 0, 1, "Caf?"},                        // UTF-8 from the host
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame->renameSheet(c.tab, c.name), c.answer) << c.name;
+    EXPECT_EQ(Utf8(book->getSheet(0)->getName()), c.stored) << c.name;
+  }
+  EXPECT_EQ(book->getSheet(0)->getName().at(3).unicode(), 0xE9);
+}
+
+TEST_F(FrameEditingTest, AWorkbookSetToManualCalculationLeavesItsDependentsAlone) {
+  const struct {
+    const char* calcPr;
+    const char* sum;
+  } cases[] = {
+      {"", "13"},
+      {"<calcPr calcId=\"1\"/>", "13"},
+      {"<calcPr calcMode=\"auto\"/>", "13"},
+      {"<calcPr calcMode=\"manual\"/>", "6"},
+  };
+  for (const auto& c : cases) {
+    xlsFrame* frame = openThree("", c.calcPr);
+    ASSERT_NE(frame, nullptr) << c.calcPr;
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 2, 0));
+    ASSERT_EQ(frame->enterCellText(KrString("10")), 1) << c.calcPr;
+    EXPECT_EQ(Utf8(frame->getBook()->getSheet(0)->getPlainTextString(0, 1)), c.sum) << c.calcPr;
+    CloseSheetFrame();
+  }
 }
