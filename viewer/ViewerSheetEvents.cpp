@@ -192,6 +192,14 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 773:
       status = frame != nullptr ? SheetTabCommand(view, frame, command) : 0;
       break;
+    case 285:
+      // Copy: the selection goes to the sheet clipboard.
+      status = frame != nullptr ? frame->copySelection() : 0;
+      break;
+    case 287:
+      // Paste of the sheet clipboard at the selection.
+      status = frame != nullptr ? frame->pasteClipboard() : 0;
+      break;
     case 776:
       status = frame != nullptr ? frame->toggleSheetProtection() : 0;
       break;

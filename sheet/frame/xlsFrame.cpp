@@ -176,6 +176,7 @@ void xlsFrame::close() {
   // The window borrows the workbook: it goes first.
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
+  m_pClipSheet.reset();  // it points at the workbook
   m_hiddenRead.clear();
   m_bHiddenSheetsRead = false;
   m_nExtractSheet = m_nExtractRow = 0;

@@ -539,6 +539,19 @@ class xlsFrame {
   // for a name the rules refuse or another sheet has (in any letter case);
   // 0 for a tab beyond the last. A direct change: the undo level rises.
   int32_t renameSheet(int32_t position, const char* name);
+  // The selection's only range kept as the sheet clipboard (a copy of its
+  // cells and merged areas, so later edits of the source do not reach it):
+  // 1, -1 when nothing can be copied (no or several ranges, too large).
+  int32_t copySelection();
+  bool hasClipboard() const { return m_pClipSheet != nullptr; }
+  // The clipboard pasted from the selection's first cell on every sheet of
+  // the group (formats, values, formulas moved with their cells, merged
+  // areas). 1; 0 without a clipboard or selection; kProtected.
+  int32_t pasteClipboard();
+  // The first row and column of the selection's only range continued over
+  // the range (down when it is higher than wide, else to the right): a
+  // series where the model sees one, else copies. 1; 0; kProtected.
+  int32_t fillSelection();
   // Switches the protection of the group's sheets to the opposite of the
   // current one's: kProtected when the current sheet's protection has a
   // password; the history of the current sheet goes. 1; 0.
@@ -611,6 +624,8 @@ class xlsFrame {
   int32_t getFilterItems(int32_t column, FilterItemList* out);
 
  private:
+  // A record whose row band also covers row1..row2 (null while undo is off).
+  xlsSSUndoableEdit* recordEditOverRows(uint32_t kind, uint32_t action, int32_t row1, int32_t row2);
   // Every selected range of every sheet of the group converted by the
   // change (its cells made first when the range is not too large), as one
   // recorded edit of `action`.
@@ -659,6 +674,8 @@ class xlsFrame {
   std::unique_ptr<xlsDocWindow> m_pDocWindow;
   std::unique_ptr<xlsGraphicsHolder> m_pGraphicsHolder;
   std::unique_ptr<class xlsSUndoManager> m_pUndo;  // null while undo is off
+  std::unique_ptr<xlsSheet> m_pClipSheet;  // the sheet clipboard (a detached sheet of the workbook)
+  xlsRange m_clipRange;
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
   int32_t m_nCompoundDepth = 0;
   int32_t m_nResolution = 0;

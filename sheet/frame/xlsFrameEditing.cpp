@@ -585,3 +585,94 @@ int32_t xlsFrame::renameSheet(int32_t position, const char* name) {
   if (result == 1) ++getBook()->modificationCounter;
   return result;
 }
+
+xlsSSUndoableEdit* xlsFrame::recordEditOverRows(uint32_t kind, uint32_t action, int32_t row1, int32_t row2) {
+  if (!hasUndoManager()) return nullptr;
+  auto* edit = new (std::nothrow) xlsSSUndoableEdit(nullptr, kind, action, xlsSSUndoableEdit::Values());
+  if (edit == nullptr || !captureEdit(edit, row1, row2)) return nullptr;
+  addEdit(edit);
+  return edit;
+}
+
+int32_t xlsFrame::copySelection() {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() != 1) return -1;
+  if (isCellEditing()) leaveEditing(true);
+  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return -1;
+  // Formulas show what they compute in the copy.
+  if (getBook()->automaticCalculation != 0) getBook()->recalculate(true);
+  auto clip = std::make_unique<xlsSheet>(getBook(), sheet->getSheetIndex(), true, m_bXlsx);
+  for (int32_t r = range.row1; r <= std::min(range.row2, sheet->getCount() - 1); ++r)
+    if (const xlsRow* row = sheet->getRow(r)) clip->getOrCreateRow(r)->copyFrom(row, nullptr);
+  for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+    const xlsRange* m = sheet->getMergedRangeAt(i);
+    if (m != nullptr && range.contains(*m)) clip->addMergedRanges(*m);
+  }
+  clip->rebuildMergedCells();
+  m_pClipSheet = std::move(clip);
+  m_clipRange = range;
+  return 1;
+}
+
+int32_t xlsFrame::pasteClipboard() {
+  if (m_pClipSheet == nullptr) return 0;
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (isCellEditing()) leaveEditing(true);
+  const xlsRange at = Clamped(*selection->getRangeAt(0));
+  xlsRange destination(at.row1, at.col1, std::min(at.row1 + m_clipRange.getRowCount() - 1, xlsLastRow()),
+                       std::min(at.col1 + m_clipRange.getColCount() - 1, xlsLastColumn()));
+  const uint8_t modifiedBefore = m_bModified;
+  xlsSSUndoableEdit* edit = recordEditOverRows(0x500003, 1021, destination.row1, destination.row2);
+  xlsSelectedSheets group(view);
+  // The clipboard's merged areas go with the cells.
+  const int32_t result = group.pasteBlock(destination, m_pClipSheet.get(), m_clipRange, 0, xlsSheet::kPasteAll, false);
+  if (result != 1) {
+    Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+    return result == xlsSheet::kEditProtected ? kProtected : 0;
+  }
+  const int32_t dr = destination.row1 - m_clipRange.row1, dc = destination.col1 - m_clipRange.col1;
+  group.forEach([&](xlsSheet* s) {
+    for (int32_t i = 0; i < m_pClipSheet->getMergedRangeCount(); ++i) {
+      const xlsRange* m = m_pClipSheet->getMergedRangeAt(i);
+      const xlsRange moved(m->row1 + dr, m->col1 + dc, m->row2 + dr, m->col2 + dc);
+      if (moved.row2 > xlsLastRow() || moved.col2 > xlsLastColumn()) continue;
+      s->unmergeIntersecting(moved.row1, moved.col1, moved.row2, moved.col2);
+      s->addMergedRanges(moved);
+    }
+    s->rebuildMergedCells();
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::fillSelection() {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() != 1)
+    return 0;
+  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  const bool down = range.getRowCount() >= range.getColCount();
+  if ((down && range.getRowCount() < 2) || (!down && range.getColCount() < 2)) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  const xlsRange source = down ? xlsRange(range.row1, range.col1, range.row1, range.col2)
+                               : xlsRange(range.row1, range.col1, range.row2, range.col1);
+  const uint8_t modifiedBefore = m_bModified;
+  xlsSSUndoableEdit* edit = recordEditOverRows(0x480002, 1023, range.row1, range.row2);
+  xlsSelectedSheets group(view);
+  const int32_t result = group.fillByHandle(source, range, false);
+  if (result != 1) {
+    Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+    return result == xlsSheet::kEditProtected ? kProtected : 0;
+  }
+  afterChange();
+  return 1;
+}

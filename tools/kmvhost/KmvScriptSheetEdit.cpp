@@ -179,6 +179,18 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          Record8 r(static_cast<uint16_t>(265 + a[1].number));
          return run.send(r.bytes);
        }},
+      {"copy",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         Record8 r(285);  // the copy of the editing records
+         return run.send(r.bytes);
+       }},
+      {"paste",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         Record8 r(287);  // the paste of the editing records (no host text)
+         return run.send(r.bytes);
+       }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

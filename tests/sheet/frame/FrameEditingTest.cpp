@@ -146,6 +146,13 @@ const std::vector<Command>& Commands() {
       {"columns hidden", 0, 2, 0, 3, [](xlsFrame* f) { return f->setColsHidden(true); }},
       {"cells merged", 0, 0, 1, 1, [](xlsFrame* f) { return f->mergeSelection(1); }},
       {"a merged area split", 4, 3, 4, 3, [](xlsFrame* f) { return f->mergeSelection(2); }},
+      {"a block pasted", 6, 2, 6, 2, [](xlsFrame* f) {
+         f->getDocWindow()->selectRange(0, 0, 5, 4);
+         if (f->copySelection() != 1) return 0;
+         f->getDocWindow()->selectRange(6, 2, 6, 2);
+         return f->pasteClipboard();
+       }},
+      {"a series filled down", 0, 0, 7, 0, [](xlsFrame* f) { return f->fillSelection(); }},
       {"cells centred", 0, 0, 3, 2, [](xlsFrame* f) { return f->setAlignment(266, 271); }},
       {"cells in bold", 0, 0, 1, 1, [](xlsFrame* f) { return f->setFontStyle(1, 1); }},
       {"a font size", 2, 0, 2, 0, [](xlsFrame* f) { return f->setFontStyle(3, 20); }},
@@ -385,4 +392,28 @@ TEST_F(FrameEditingTest, AWorkbookSetToManualCalculationLeavesItsDependentsAlone
     EXPECT_EQ(Utf8(frame->getBook()->getSheet(0)->getPlainTextString(0, 1)), c.sum) << c.calcPr;
     CloseSheetFrame();
   }
+}
+
+TEST_F(FrameEditingTest, TheClipboardKeepsWhatWasCopied) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  EXPECT_EQ(frame->pasteClipboard(), 0);  // nothing copied yet
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 2, 0));
+  ASSERT_EQ(frame->copySelection(), 1);
+  // The source changes after the copy: the paste brings what was copied.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("50")), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 6, 0, 6));
+  ASSERT_EQ(frame->pasteClipboard(), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 6)), "1");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(2, 6)), "3");
+  // Several ranges cannot be copied.
+  frame->getSelection()->addRange(9, 9, 9, 9);
+  EXPECT_EQ(frame->copySelection(), -1);
+  // The clipboard goes with the workbook.
+  CloseSheetFrame();
+  frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->hasClipboard());
 }
