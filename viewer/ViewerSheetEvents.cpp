@@ -108,23 +108,34 @@ int32_t OpenFromStream(KrEngineCommand* command) {
 }
 
 // The sheet tab commands (+2 the sub-command, +4 the name as 8-bit text,
-// +98 the tab): renaming is done; inserting, deleting and moving sheets
-// are not offered yet (0).
+// +98 the tab): inserting (+104 the copy flag), deleting and renaming;
+// moving sheets is not offered yet (0).
 int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* command) {
   constexpr size_t kNameAt = 4, kNameSize = 94, kTabAt = 98;
   // Sheets are pages: the pages kept go.
   const int32_t pages = KrGetContext() != nullptr ? KrGetContext()->m_docOptions.nPageCount : 0;
   for (int32_t page = 1; page <= pages; ++page) PageCache::freePage(view, page, 0);
+  char name[kNameSize + 1] = {};
+  for (size_t i = 0; i < kNameSize && Fits(command, kNameAt + i, 1); ++i)
+    name[i] = static_cast<char>(Byte(command, kNameAt + i));
+  int32_t status = 0;
   switch (Half(command, 2)) {
-    case 3: {
-      char name[kNameSize + 1] = {};
-      for (size_t i = 0; i < kNameSize && Fits(command, kNameAt + i, 1); ++i)
-        name[i] = static_cast<char>(Byte(command, kNameAt + i));
-      return frame->renameSheet(Half(command, kTabAt), name);
-    }
+    case 0:
+      // +104 the copy flag.
+      status = frame->insertSheet(Half(command, kTabAt), name, Byte(command, 104) != 0);
+      break;
+    case 2:
+      status = frame->deleteSheet(Half(command, kTabAt));
+      break;
+    case 3:
+      status = frame->renameSheet(Half(command, kTabAt), name);
+      break;
     default:
-      return 0;
+      break;
   }
+  // The pages follow the sheets.
+  if (status == 1 && KrGetContext() != nullptr) KrGetContext()->m_docOptions.nPageCount = frame->getTabCount();
+  return status;
 }
 
 }  // namespace

@@ -552,6 +552,18 @@ class xlsFrame {
   // the range (down when it is higher than wide, else to the right): a
   // series where the model sees one, else copies. 1; 0; kProtected.
   int32_t fillSelection();
+  // A new sheet at a tab (the sheets' count past the last tab): named by
+  // the host (hostText; cut to 31 units), else as the workbook names new
+  // sheets; with `copy` a copy of the current sheet. 1; -1 for a name the
+  // rules refuse or a sheet has; 0. Every sheet is read first (the sheets
+  // behind the new one move). A direct change: the undo level rises, the
+  // recorded edits follow their sheets.
+  int32_t insertSheet(int32_t position, const char* name, bool copy);
+  // Deletes the sheet of a tab: 1; -1 with fewer than two tabs; -2 for a
+  // tab out of range; -5 for a protected sheet; 0. Its recorded edits go
+  // (the edits of several sheets keep the others); formulas that pointed
+  // at it read #REF!.
+  int32_t deleteSheet(int32_t position);
   // Switches the protection of the group's sheets to the opposite of the
   // current one's: kProtected when the current sheet's protection has a
   // password; the history of the current sheet goes. 1; 0.
@@ -630,6 +642,8 @@ class xlsFrame {
   // change (its cells made first when the range is not too large), as one
   // recorded edit of `action`.
   int32_t formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change);
+  // Reads every sheet not read yet (the current one stays current).
+  void readEverySheet();
   // Rows (rows) or columns inserted or deleted for insertRows/insertCols.
   int32_t insertLines(bool rows, int32_t count, bool insert);
   // The screen paint itself (`paintScreen` without reusing a picture).

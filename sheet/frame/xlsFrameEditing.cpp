@@ -676,3 +676,96 @@ int32_t xlsFrame::fillSelection() {
   afterChange();
   return 1;
 }
+
+void xlsFrame::readEverySheet() {
+  xlsBook* book = getBook();
+  if (book == nullptr) return;
+  const int32_t current = getCurrentSheetIndex();
+  for (int32_t i = 0; i < book->getCount(); ++i) {
+    const xlsSheet* s = book->getSheet(i);
+    if (s != nullptr && s->loaded == 0) loadSheet(i, nullptr);
+  }
+  if (current >= 0) setCurrentSheet(current);
+}
+
+int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
+  xlsBook* book = getBook();
+  xlsSheetView* view = getSheetView();
+  if (book == nullptr || view == nullptr || view->getSheet() == nullptr) return 0;
+  KrString text = hostText(name, -1);
+  if (text.length() > 31) text = text.mid(0, 31);
+  if (text.length() > 0) {
+    if (!isValidSheetName(text)) return -1;
+    for (int32_t i = book->getCount() - 1; i >= 0; --i)
+      if (book->getSheet(i) != nullptr && xlsSheet::sameName(book->getSheet(i)->getName(), text)) return -1;
+  }
+  if (isCellEditing()) leaveEditing(true);
+  readEverySheet();
+  xlsSheet* source = view->getSheet();
+  const int32_t at = position >= 0 && position < getTabCount() ? getSheetIndexAtTab(position) : book->getCount();
+  xlsSheet* sheet = book->addSheet(at);
+  if (sheet == nullptr) return 0;
+  if (m_pUndo != nullptr) {
+    m_pUndo->raiseLevel();
+    // The sheets from the new one on moved one place.
+    std::vector<int32_t> map(static_cast<size_t>(book->getCount()));
+    for (int32_t i = 0; i < book->getCount(); ++i) map[static_cast<size_t>(i)] = i >= at ? i + 1 : i;
+    for (int32_t e = 0; e < m_pUndo->getCount(); ++e)
+      ForEachRecord(m_pUndo->getAt(e), [&](xlsSSUndoableEdit* r) { r->renumberSheets(map); });
+  }
+  m_bModified = 1;
+  const KrString given = sheet->getName();
+  if (copy && source != nullptr) {
+    sheet->copyFrom(source, nullptr);
+    sheet->setName(given);
+  }
+  if (text.length() > 0) sheet->setName(text, true, true);
+  sheet->loaded = 1;
+  rebuildTabList(0);
+  setCurrentSheet(at);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::deleteSheet(int32_t position) {
+  xlsBook* book = getBook();
+  xlsSheetView* view = getSheetView();
+  if (book == nullptr || view == nullptr) return 0;
+  if (getTabCount() < 2) return -1;
+  const int32_t index = getSheetIndexAtTab(position);
+  if (index < 0 || index >= book->getCount()) return -2;
+  xlsSheet* sheet = book->getSheet(index);
+  if (sheet == nullptr) return -1;
+  if (sheet->isProtected()) return kProtected;
+  if (isCellEditing()) leaveEditing(false);
+  readEverySheet();
+  if (m_pUndo != nullptr) {
+    m_pUndo->raiseLevel();
+    // Edits of that sheet alone go; the others forget it and renumber.
+    m_pUndo->removeIf([index](xlsAbstractUndoableEdit* e) {
+      bool only = false;
+      ForEachRecord(e, [&](xlsSSUndoableEdit* r) {
+        if (!r->dropSheet(index)) only = true;
+      });
+      return only;
+    });
+  }
+  m_bModified = 1;
+  // The view leaves the sheet first: the next tab, the previous for the last.
+  const int32_t current = getCurrentSheetIndex();
+  int32_t next = current;
+  if (current == index) {
+    const int32_t tab = position + 1 < getTabCount() ? position + 1 : position - 1;
+    next = getSheetIndexAtTab(tab);
+  }
+  if (next >= 0) setCurrentSheet(next);
+  m_pClipSheet.reset();
+  book->removeRange(index, 1);
+  book->renumberSheets();
+  if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
+    book->getBookSet()->peekFormulaContext()->sheetsDeleted(book, index, index);
+  rebuildTabList(0);
+  setCurrentSheet(next > index ? next - 1 : next);
+  afterChange();
+  return 1;
+}

@@ -417,3 +417,58 @@ TEST_F(FrameEditingTest, TheClipboardKeepsWhatWasCopied) {
   ASSERT_NE(frame, nullptr);
   EXPECT_FALSE(frame->hasClipboard());
 }
+
+TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  // An edit on the third sheet, before any sheet moves.
+  frame->setCurrentSheet(2);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("77")), 1);
+  frame->setCurrentSheet(0);
+  struct Case {
+    const char* name;
+    int32_t tab;
+    bool copy;
+    int32_t answer;
+  };
+  const Case inserts[] = {
+      {"two", 0, false, -1},  // taken, in another case
+      {"a*b", 0, false, -1},
+      {"New", 1, false, 1},
+      {"1234567890123456789012345678901234567890", 9, true, 1},  // past the last tab: appended, cut to 31
+  };
+  for (const Case& c : inserts) EXPECT_EQ(frame->insertSheet(c.tab, c.name, c.copy), c.answer) << c.name;
+  ASSERT_EQ(book->getCount(), 5);
+  EXPECT_EQ(Utf8(book->getSheet(1)->getName()), "New");
+  EXPECT_EQ(Utf8(book->getSheet(4)->getName()), "1234567890123456789012345678901");
+  EXPECT_EQ(Utf8(book->getSheet(2)->getName()), "Two");
+  EXPECT_EQ(frame->getTabCount(), 5);
+  // The edit of the third sheet (now the fourth) is undone there.
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "1");
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "77");
+  // Deleting it takes its history along; a formula pointing at it reads #REF!.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 0, 9, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("=Three!A1")), 1);
+  EXPECT_EQ(Utf8(book->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(9, 0)), "77");
+  const int32_t formulaSheet = frame->getCurrentSheetIndex();
+  ASSERT_GT(formulaSheet, 3);
+  EXPECT_EQ(frame->deleteSheet(3), 1);
+  ASSERT_EQ(book->getCount(), 4);
+  EXPECT_EQ(frame->getCurrentSheetIndex(), formulaSheet - 1);  // the sheets behind moved up
+  EXPECT_EQ(Utf8(book->getSheet(formulaSheet - 1)->getPlainTextString(9, 0)), "#REF!");
+  EXPECT_EQ(frame->getEditCount(), 1);  // the formula's entry stays
+  struct Refusal {
+    int32_t tab;
+    int32_t answer;
+  };
+  book->getSheet(1)->setProtected(true);
+  for (const Refusal& r : {Refusal{7, -2}, Refusal{-1, -2}, Refusal{1, xlsFrame::kProtected}})
+    EXPECT_EQ(frame->deleteSheet(r.tab), r.answer) << r.tab;
+  book->getSheet(1)->setProtected(false);
+  while (frame->getTabCount() > 1) ASSERT_EQ(frame->deleteSheet(0), 1);
+  EXPECT_EQ(frame->deleteSheet(0), -1);  // the last one stays
+}
