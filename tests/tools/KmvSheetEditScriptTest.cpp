@@ -67,3 +67,18 @@ TEST(KmvSheetEditScript, AProtectedSheetStaysAsItWas) {
   ExpectInOrder(r.out, {"cell B2 type 256 text \"2ndrow2ndcolumn\"\n", "cell B2 type 256 text \"5\"\n"}, "protected");
   EXPECT_EQ(KrReadFile(dir.path() + "/after/page-0001.png"), KrReadFile(dir.path() + "/first/page-0001.png"));
 }
+
+TEST(KmvSheetEditScript, SheetTabCommandsAddRenameAndDelete) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "sheet add Extra\nquery sheets\nsheet rename \"a:b\"\nsheet rename Renamed\n"
+                                              "query sheets\nsheet delete\nquery sheets\nsheet 2\nquery sheets\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"sheet 4 \"Extra\"\n", "sheets 4, 0 hidden, current 3\n", "sheet 4 \"Renamed\"\n",
+                 "sheets 3, 0 hidden, current 2\n", "sheets 3, 0 hidden, current 1\n"},
+                "tabs");
+}

@@ -3,6 +3,7 @@
 // sheet-event records the host's ISheet* and ICharInput functions build
 // (the cell or line named first goes through the caret keys, as `cell`
 // does).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -133,6 +134,33 @@ KmvActionResult Protect(KmvScriptContext& run, bool on) {
 }
 
 }  // namespace
+
+KmvActionResult KmvSheetTabCommand(KmvScriptContext& run, const std::string& verb, const std::string& name) {
+  // ISheetEdit's record: +2 the sub-command, +4 the name (93 bytes at
+  // most), +98 the tab, +104 the copy flag.
+  constexpr uint16_t kSheetEdit = 773;
+  auto current = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetCurrentSheetIndex"));
+  if (current == nullptr) return KmvActionResult::notDone("the library has no KrGetCurrentSheetIndex");
+  uint8_t record[128] = {};
+  record[0] = static_cast<uint8_t>(kSheetEdit);
+  record[1] = static_cast<uint8_t>(kSheetEdit >> 8);
+  int sub = 0, tab = current();
+  if (verb == "add") {
+    sub = 0, tab = 0xFFFF;
+  } else if (verb == "rename") {
+    sub = 3;
+  } else if (verb == "delete") {
+    sub = 2;
+  } else {
+    return KmvActionResult::failed("sheet takes N, add, rename or delete: " + verb, 2);
+  }
+  if (verb != "delete" && name.size() > 93) return KmvActionResult::failed("a sheet name has at most 93 bytes", 2);
+  record[2] = static_cast<uint8_t>(sub);
+  std::memcpy(record + 4, name.data(), std::min<size_t>(name.size(), 93));
+  record[98] = static_cast<uint8_t>(tab);
+  record[99] = static_cast<uint8_t>(tab >> 8);
+  return run.send(record);
+}
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
   static const std::vector<KmvScriptAction> table = {
