@@ -23,6 +23,7 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
@@ -422,7 +423,11 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);
   xlsBook* book = frame->getBook();
-  // An edit on the third sheet, before any sheet moves.
+  // The third sheet's print area, and an edit on it, before any sheet moves.
+  auto* printArea = new xlsName(book);
+  printArea->setName(KrString("Print_Area"));
+  printArea->setScope(3);
+  book->addName(printArea);
   frame->setCurrentSheet(2);
   ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
   ASSERT_EQ(frame->enterCellText(KrString("77")), 1);
@@ -442,6 +447,7 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   for (const Case& c : inserts) EXPECT_EQ(frame->insertSheet(c.tab, c.name, c.copy), c.answer) << c.name;
   ASSERT_EQ(book->getCount(), 5);
   EXPECT_EQ(Utf8(book->getSheet(1)->getName()), "New");
+  EXPECT_EQ(printArea->getScope(), 4);  // it followed its sheet (third, now fourth)
   EXPECT_EQ(Utf8(book->getSheet(4)->getName()), "1234567890123456789012345678901");
   EXPECT_EQ(Utf8(book->getSheet(2)->getName()), "Two");
   EXPECT_EQ(frame->getTabCount(), 5);
@@ -461,6 +467,7 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   EXPECT_EQ(frame->getCurrentSheetIndex(), formulaSheet - 1);  // the sheets behind moved up
   EXPECT_EQ(Utf8(book->getSheet(formulaSheet - 1)->getPlainTextString(9, 0)), "#REF!");
   EXPECT_EQ(frame->getEditCount(), 1);  // the formula's entry stays
+  EXPECT_NE(printArea->getScope(), 4);  // no longer the sheet that moved into the place
   struct Refusal {
     int32_t tab;
     int32_t answer;
