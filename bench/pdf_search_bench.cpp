@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/KrBenchEngine.h"
+#include "bench/PdfBenchOpen.h"
 #include "common/KrFile.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/base/PdfObject.h"
@@ -94,20 +95,6 @@ std::string DenseTwoColumnPage(int) {
   return c + "ET";
 }
 
-PdfDocument* Open(const std::string& path) {
-  KrFile* file = KrFileOpen(path.c_str(), "rb", 0, 1, 0);
-  if (file == nullptr) return nullptr;
-  PdfDocument* doc = new PdfDocument();
-  doc->setFile(file);
-  PdfObject none;
-  doc->setBaseStream(new PdfFileStream(file, 0, false, 0, &none));
-  if (!doc->checkHeader()) return doc;
-  doc->setXRef(new PdfXRef(doc->getBaseStream()));
-  if (doc->getXRef()->isOk()) doc->setupDecryption(nullptr, nullptr);
-  doc->loadCatalog();
-  return doc;
-}
-
 // Seconds of `mutool draw -F txt` over `pages` of the file per run, or 0.
 double MutoolSeconds(const std::string& path, const std::string& pages, int runs) {
   if (std::system("command -v mutool > /dev/null 2>&1") != 0) return 0;
@@ -155,7 +142,7 @@ void DensePage(benchmark::State& state, bool textOnly) {
   KrBenchHeap heap;
   // Fifty such pages, so that mutool's start is spread over many.
   const std::string path = WriteFile("dense", MakeFile(50, DenseTwoColumnPage));
-  PdfDocument* doc = Open(path);
+  PdfDocument* doc = PdfBenchOpen(path);
   const int32_t w = 595 * 300 / 72, h = 842 * 300 / 72;
   int64_t pages = 0, chars = 0;
   auto build = [&](bool only) {

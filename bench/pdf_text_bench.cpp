@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/KrBenchEngine.h"
+#include "bench/PdfBenchOpen.h"
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "pdf/PdfOperatorTable.h"
@@ -94,20 +95,6 @@ std::string WriteFile(const std::string& name, const std::string& bytes) {
   return path;
 }
 
-PdfDocument* Open(const std::string& path) {
-  KrFile* file = KrFileOpen(path.c_str(), "rb", 0, 1, 0);
-  if (file == nullptr) return nullptr;
-  PdfDocument* doc = new PdfDocument();
-  doc->setFile(file);
-  PdfObject none;
-  doc->setBaseStream(new PdfFileStream(file, 0, false, 0, &none));
-  if (!doc->checkHeader()) return doc;
-  doc->setXRef(new PdfXRef(doc->getBaseStream()));
-  if (doc->getXRef()->isOk()) doc->setupDecryption(nullptr, nullptr);
-  doc->loadCatalog();
-  return doc;
-}
-
 // The engine heap's use sampled at the end of every page (its high mark).
 uint32_t gHeapMark = 0;
 bool gOutlinesOnly = false;  // draw every glyph as an outline
@@ -146,7 +133,7 @@ void GlyphPage(benchmark::State& state, bool cjk, bool outlines = false) {
   KrBenchHeap heap;
   const int lines = 70, cols = cjk ? 50 : 100;
   std::string path = WriteFile(cjk ? "cjk" : "latin", MakeFile(1, lines, cols, cjk));
-  PdfDocument* doc = Open(path);
+  PdfDocument* doc = PdfBenchOpen(path);
   krskia::SkiaBitmap bm;
   PdfGlyphCacheStats before = PdfGetGlyphCacheStats();
   auto t0 = std::chrono::steady_clock::now();
@@ -185,7 +172,7 @@ void BM_FirstPageOf200(benchmark::State& state) {
   auto t0 = std::chrono::steady_clock::now();
   int64_t runs = 0;
   for (auto _ : state) {
-    PdfDocument* doc = Open(path);
+    PdfDocument* doc = PdfBenchOpen(path);
     Draw(doc, 1, &bm);
     delete doc;
     ++runs;

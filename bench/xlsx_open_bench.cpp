@@ -36,16 +36,6 @@ constexpr int kColumns = 20;
 constexpr int kStyles = 30;
 constexpr int kStrings = 5000;
 
-// Resident memory now, in KiB.
-long CurrentRssKiB() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // The sheet data: rows of numbers and shared strings, every cell naming
 // one of the styles; with `formulas`, three cells in four hold a formula
 // (kept with its saved value; without `formulas` the value alone).
@@ -189,9 +179,9 @@ int main(int argc, char** argv) {
       std::remove(path.c_str());
       return 1;
     }
-    const long before = CurrentRssKiB();
+    const long before = KrRssNowKiB();
     ok = KrBenchTimedOpen(session, path, &firstPage, &load);
-    held = CurrentRssKiB() - before;
+    held = KrRssNowKiB() - before;
     session.finish();
   }
   if (std::getenv("KR_BENCH_KEEP") == nullptr) std::remove(path.c_str());

@@ -119,10 +119,13 @@ void IModifyPDFAnnotation(JNIEnv* env, jobject, jint a1, jstring a2, jint a3) {
   CopyJstring2Utf8(env, text, a2, static_cast<int32_t>(sizeof text));
   KrPdfAnnotEditRecord record;
   std::memset(&record, 0, sizeof record);
-  record.pText = text;
+  // The text's address sits at +28 on 32-bit targets, at +48 where addresses
+  // are wider.
+  record.text32 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text));
+  record.text = text;
   record.nFirst = a1;
   record.nThird = a3;
-  KrEditPDFAnnotation(record);
+  KrEditPDFAnnotation(&record);
 }
 
 void ICreatePDFAnnotation(JNIEnv*, jobject host, jint a1) { KrCreatePDFAnnotation(nullptr, host, 0, 0, 1, a1, -256); }

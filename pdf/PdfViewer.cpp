@@ -49,3 +49,9 @@ int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a,
   const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
   return h != nullptr && h->moveCaret != nullptr ? h->moveCaret(code, half, value, a, b) : 0;
 }
+
+int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count) {
+  const PdfViewerHooks* h = g_hooks.load(std::memory_order_acquire);
+  return h != nullptr && h->save != nullptr ? h->save(path, pages, count) : 0;
+}
+

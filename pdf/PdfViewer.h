@@ -38,6 +38,10 @@ struct PdfViewerHooks {
   // A caret move (codes 276 up, 277 down, 278 left, 279 right) of the
   // text selection: 1 when it moved.
   int32_t (*moveCaret)(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b);
+  // Saves the open document at `path`: with `count` pages listed (from 1)
+  // those pages as a new document, else the whole document with its
+  // changes. 1 when written.
+  int32_t (*save)(const char* path, const int32_t* pages, int32_t count);
 };
 
 // `hooks` must outlive the engine (a static table); null uninstalls.
@@ -58,3 +62,6 @@ void PdfViewerClose();
 // The engine commands and caret moves of the open viewer; 0 without one.
 int32_t PdfViewerRunCommand(KrEngineCommand* command);
 int32_t PdfViewerMoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t b);
+// The save of the open PDF document (PdfViewerHooks::save); 0 without one.
+int32_t PdfViewerSave(const char* path, const int32_t* pages, int32_t count);
+

@@ -224,9 +224,11 @@ int32_t KrPrintJob(KrEngineCommand* command) {
 
 int32_t KrExportPdfJob(KrEngineCommand* command) {
   if (command == nullptr) return 0;
+  // The output path, the path count and the block of paths the record owns.
   const std::string path = PayloadText(command, 0, kPathField);
   const int32_t count = Word(command, kPathField / 4 + 1);
-  return kr_output::OutputFrame([&] { return PdfExportDocument(path.c_str(), count, 0); });
+  const char* list = OwnedText(command, kKrFileListPathsOffset);
+  return kr_output::OutputFrame([&] { return PdfExportDocument(path.c_str(), count, list); });
 }
 
 int32_t KrWritePageImage(KrDib* image, const void* request) {

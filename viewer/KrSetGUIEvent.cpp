@@ -318,6 +318,12 @@ Handler HandlerOf(uint16_t type) {
       return KrHandleHyperlinkEditor;
     case KR_GUIEVENT_PAGE_THUMBNAIL:
       return KrHandlePageThumbnail;
+    case 57:
+      return KrHandleReadingText;
+    case 71:
+      return KrHandleMarkSegment;
+    case 594:
+      return KrHandleMatchList;
     default:
       return nullptr;
   }
@@ -438,6 +444,8 @@ int32_t Dispatch(KrEngineContext* ctx, void* event, KrEventProcessFn callback) {
       break;
     default: {
       Handler handler = HandlerOf(type);
+      // Events only the PDF viewer serves (its pen mode, the edit tool).
+      if (!handler && IsPdf() && PdfViewerHandleEvent(event, callback)) break;
       if (!handler) {
         status = kNotReady;  // unknown, or a family this build does not serve
         break;

@@ -31,6 +31,7 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTimeSlice.h"
+#include "pdf/PdfViewer.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
@@ -93,6 +94,20 @@ std::vector<int32_t> RequestedPages(const KrEngineCommand* command, int32_t page
 
 void SetActivity(int32_t value) {
   if (KrEngineContext* ctx = KrGetContext()) ctx->m_status.nActivity = value;
+}
+
+// The save of an open PDF document by its viewer: the record's page list
+// (the numbers as given; the viewer refuses pages the document lacks).
+int32_t SavePdfDocument(const KrEngineCommand* command, const std::string& path) {
+  const int32_t count = std::clamp(Word(command, kPageCountOffset / 4 + 1), 0, kPageListCapacity);
+  std::vector<int32_t> pages;
+  for (int32_t i = 0; i < count; ++i) {
+    pages.push_back(Word(command, static_cast<int>(kPageListOffset / 4 + 1 + i)));
+  }
+  return PdfViewerSave(path.c_str(), pages.empty() ? nullptr : pages.data(),
+                       static_cast<int32_t>(pages.size())) == 1
+             ? 1
+             : 0;
 }
 
 // The pages of the document drawn into the PDF export target through the
@@ -195,9 +210,9 @@ int32_t SaveDocument_KWP(KrDocView* view, const KrEngineCommand* command) {
   if (ext.empty()) return 0;
   KrEngineContext* ctx = KrGetContext();
   const bool pdfDocument = KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6;
-  // A PDF document is saved by the PDF engine's own writer (not part of
-  // this build): nothing is written.
-  if (pdfDocument && ext.find(".pdf") != std::string::npos) return 0;
+  // A PDF document is saved by the PDF viewer: the listed pages as a new
+  // document, or the whole document with its changes.
+  if (pdfDocument && ext.find(".pdf") != std::string::npos) return SavePdfDocument(command, path);
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || ctx == nullptr) return 0;
   doc->m_nLoadStatus = 0;

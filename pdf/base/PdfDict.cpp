@@ -70,6 +70,19 @@ void PdfDict::remove(const char* key) {
   }
 }
 
+void PdfDict::erase(const char* key) {
+  int32_t out = 0;
+  for (int32_t i = 0; i < length; ++i) {
+    if (std::strcmp(entries[i].key, key) == 0) {
+      PdfMem::free(entries[i].key);
+      entries[i].val.free();
+      continue;
+    }
+    entries[out++] = entries[i];
+  }
+  length = out;
+}
+
 PdfObject* PdfDict::lookup(const char* key, PdfObject* dst) const {
   PdfDictEntry* e = find(key);
   return e != nullptr ? e->val.fetch(xref, dst) : dst->initNull();

@@ -27,6 +27,9 @@ class PdfDict : public PdfHeapObject {
   // Removes the first entry with `key` (the last entry moves into its slot);
   // its key and value are not released.
   void remove(const char* key);
+  // Removes every entry with `key`, releasing keys and values; the other
+  // entries keep their order.
+  void erase(const char* key);
   PdfObject* lookup(const char* key, PdfObject* dst) const;
   PdfObject* lookupNF(const char* key, PdfObject* dst) const;
   void lookupRef(const char* key, int32_t* num, int32_t* gen) const;

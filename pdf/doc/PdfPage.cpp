@@ -3,10 +3,12 @@
 #include "pdf/annot/PdfAnnot.h"
 
 #include "pdf/base/PdfArray.h"
+#include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/gfx/PdfGfx.h"
 #include "pdf/gfx/PdfOutputDevice.h"
+#include "pdf/parse/PdfXRef.h"
 
 namespace {
 
@@ -166,6 +168,7 @@ PdfPage::PdfPage(PdfXRef* xref, int32_t num, PdfDict* pageDict, int32_t refNum, 
 }
 
 PdfPage::~PdfPage() {
+  delete m_annotList;
   delete m_attrs;
   m_pageDict.free();
   m_annots.free();
@@ -173,7 +176,110 @@ PdfPage::~PdfPage() {
   m_thumb.free();
 }
 
-PdfObject* PdfPage::getAnnots(PdfObject* dst) { return m_annots.fetch(m_xref, dst); }
+PdfObject* PdfPage::getAnnotsObject(PdfObject* dst) { return m_annots.fetch(m_xref, dst); }
+
+PdfPageAnnots* PdfPage::getAnnots(PdfCatalog* catalog) {
+  if (m_annotList == nullptr) {
+    m_annotList = new PdfPageAnnots(m_xref, catalog, &m_annots);
+    if (m_annotList == nullptr) PdfSetError(-1);
+  }
+  return m_annotList;
+}
+
+bool PdfPage::addAnnot(PdfAnnot* annot, PdfCatalog* catalog) {
+  if (annot == nullptr || annot->refNum() <= 0 || m_xref == nullptr) return false;
+  getAnnots(catalog);
+  PdfDict* page = getPageDict();
+  PdfObject ref;
+  ref.initRef(annot->refNum(), annot->refGen());
+  if (m_annots.isNull()) {
+    // A new Annots array, an object of its own.
+    PdfObject array;
+    array.initArray(m_xref);
+    if (!array.isArray()) return false;
+    array.array->add(&ref);
+    int32_t num = 0, gen = 0;
+    const bool added = m_xref->addObject(&array, &num, &gen);
+    array.free();
+    if (!added) return false;
+    m_annots.initRef(num, gen);
+    PdfObject value;
+    page->set("Annots", value.initRef(num, gen));
+    m_xref->setObject(&m_pageDict, m_refNum, m_refGen);
+  } else {
+    PdfObject array;
+    m_annots.fetch(m_xref, &array);
+    if (!array.isArray()) {
+      array.free();
+      return false;
+    }
+    array.array->add(&ref);
+    if (m_annots.isRef()) {
+      m_xref->setObject(&array, m_annots.ref.num, m_annots.ref.gen);
+    } else {
+      m_annots.free();
+      array.copy(&m_annots);
+      PdfObject value;
+      page->set("Annots", array.copy(&value));
+      m_xref->setObject(&m_pageDict, m_refNum, m_refGen);
+    }
+    array.free();
+  }
+  if (m_annotList != nullptr) m_annotList->append(annot);
+  PdfObject pageRef;
+  pageRef.initRef(m_refNum, m_refGen);
+  annot->setPage(&pageRef, m_num);
+  return true;
+}
+
+void PdfPage::removeAnnot(int32_t num, int32_t gen) {
+  if (m_xref == nullptr || num <= 0) return;
+  if (m_annotList != nullptr) m_annotList->removeByRef(num, gen);
+  m_xref->setEntry(num, 0, 0, false);
+  PdfObject array;
+  m_annots.fetch(m_xref, &array);
+  if (!array.isArray()) {
+    array.free();
+    return;
+  }
+  // Annots without the annotation: the array object, or (a direct array)
+  // the page's own entry.
+  PdfObject kept;
+  kept.initArray(m_xref);
+  for (int32_t i = 0; i < array.array->getLength() && kept.isArray(); ++i) {
+    PdfObject e;
+    array.array->getNF(i, &e);
+    if (e.isRef() && e.ref.num == num && e.ref.gen == gen) {
+      e.free();
+      continue;
+    }
+    kept.array->add(&e);
+  }
+  array.free();
+  if (!kept.isArray()) return;
+  PdfDict* page = getPageDict();
+  if (kept.array->getLength() > 0) {
+    if (m_annots.isRef()) {
+      m_xref->setObject(&kept, m_annots.ref.num, m_annots.ref.gen);
+    } else {
+      m_annots.free();
+      kept.copy(&m_annots);
+      PdfObject value;
+      page->set("Annots", kept.copy(&value));
+      m_xref->setObject(&m_pageDict, m_refNum, m_refGen);
+    }
+    kept.free();
+    return;
+  }
+  kept.free();
+  if (m_annots.isRef()) m_xref->setEntry(m_annots.ref.num, 0, 0, false);
+  delete m_annotList;
+  m_annotList = nullptr;
+  m_annots.free();
+  m_annots.initNull();
+  page->erase("Annots");
+  m_xref->setObject(&m_pageDict, m_refNum, m_refGen);
+}
 
 PdfObject* PdfPage::getContents(PdfObject* dst) { return m_contents.fetch(m_xref, dst); }
 
@@ -310,10 +416,10 @@ int32_t PdfPage::displaySlice(PdfOutputDevice* out, float hDPI, float vDPI, int3
   // Annotations: a list made for this display; each pass draws the shown
   // annotations in their order (which = 1 highlights only, 2 all others, 0
   // every one) and ends with the device's flush.
-  PdfAnnotList* annots = nullptr;
+  PdfPageAnnots* annots = nullptr;
   auto annotPass = [&](int32_t which) {
     if (annots == nullptr) {
-      annots = new PdfAnnotList(m_xref, catalog, &m_annots);
+      annots = new PdfPageAnnots(m_xref, catalog, &m_annots);
       if (annots == nullptr) PdfSetError(-1);
     }
     const int32_t n = annots != nullptr ? annots->getCount() : 0;

@@ -7,8 +7,10 @@
 #include "pdf/base/PdfMem.h"
 #include "pdf/base/PdfObject.h"
 
+class PdfAnnot;
 class PdfCatalog;
 class PdfDict;
+class PdfPageAnnots;
 class PdfGfx;
 class PdfOutputDevice;
 class PdfXRef;
@@ -92,8 +94,17 @@ class PdfPage : public PdfHeapObject {
   PdfObject* getContentsNF() { return &m_contents; }
   PdfObject* getThumbNF() { return &m_thumb; }
   // Resolved copies for the caller (who frees them).
-  PdfObject* getAnnots(PdfObject* dst);
+  PdfObject* getAnnotsObject(PdfObject* dst);
   PdfObject* getContents(PdfObject* dst);
+  // The page's annotations, read on first use and kept (lent); null
+  // without memory.
+  PdfPageAnnots* getAnnots(PdfCatalog* catalog);
+  // Adds an annotation the viewer made (its object is in the table) to
+  // Annots and to the list, and tells it its page.
+  bool addAnnot(PdfAnnot* annot, PdfCatalog* catalog);
+  // Takes annotation (num, gen) out of Annots and the list and frees its
+  // entry of the table.
+  void removeAnnot(int32_t num, int32_t gen);
 
   // Draws the page: 1 when its contents ran, 0 otherwise.
   int32_t display(PdfOutputDevice* out, float hDPI, float vDPI, int32_t rotate, bool useMediaBox,
@@ -128,4 +139,5 @@ class PdfPage : public PdfHeapObject {
   PdfObject m_contents;
   PdfObject m_thumb;
   int32_t m_ok;
+  PdfPageAnnots* m_annotList = nullptr;  // owned
 };

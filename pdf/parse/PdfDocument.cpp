@@ -27,6 +27,8 @@ void PdfDocument::init() {
   xref = nullptr;
   catalog = nullptr;
   outline = nullptr;
+  selected = nullptr;
+  selectedCount = 0;
 }
 
 PdfDocument::~PdfDocument() {

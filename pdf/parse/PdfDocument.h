@@ -10,6 +10,7 @@
 
 class PdfBaseStream;
 class PdfCatalog;
+class PdfOutStream;
 class PdfOutline;
 class PdfOutputDevice;
 class PdfString;
@@ -64,6 +65,24 @@ class PdfDocument : public PdfHeapObject {
   // or memory. Owned by the record.
   PdfOutline* getOutline();
   double getPdfVersion() const { return pdfVersion; }
+  // The path the document was opened from, or null (opened from memory).
+  const PdfString* getFileName() const { return fileName; }
+
+  // Saving (pdf/writer/PdfDocSave.cpp). Status codes of the writer: 0, 1
+  // the file cannot be opened, 4 an encrypted document (never saved), 10 a
+  // write failed, 11 no memory. Mode 1 rewrites the whole document, 2
+  // appends the changed objects to a copy of the file, any other mode
+  // appends when something changed and copies the file otherwise.
+  int32_t saveAs(const char* path, int32_t mode);
+  // A whole rewrite in which the page tree holds the listed pages (from 1)
+  // in list order.
+  int32_t savePagesAs(const char* path, const int32_t* pages, int32_t count);
+  int32_t save(PdfOutStream* out, int32_t mode);
+  // The pages listed for a save (null outside savePagesAs).
+  const int32_t* selectedPages(int32_t* count) const {
+    *count = selectedCount;
+    return selected;
+  }
 
   bool ok;
   int32_t errCode;
@@ -79,4 +98,6 @@ class PdfDocument : public PdfHeapObject {
   PdfXRef* xref;
   PdfCatalog* catalog;
   PdfOutline* outline;
+  const int32_t* selected;  // borrowed while savePagesAs runs
+  int32_t selectedCount;
 };

@@ -1009,7 +1009,9 @@ bool PdfXRef::addObject(PdfObject* obj, int32_t* num, int32_t* gen) {
   PdfXRefEntry* e = entryFor(n);
   if (e == nullptr) return false;
   growSize(static_cast<int64_t>(n) + 1);
-  e->offset = -1;
+  // Held in memory: offset 0, never -1 (the mark of a number no section
+  // set, which would hide the new object from getEntry).
+  e->offset = 0;
   e->gen = 0;
   e->type = xrefEntryUncompressed;
   e->modified = 1;

@@ -9,7 +9,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrUtf8.h"
-#include "pdf/annot/PdfAnnot.h"
+#include "pdf/annot/PdfAnnotKinds.h"
 #include "pdf/base/PdfArray.h"
 #include "pdf/base/PdfDate.h"
 #include "pdf/base/PdfDict.h"
@@ -17,6 +17,8 @@
 #include "pdf/base/PdfHashTable.h"
 #include "pdf/base/PdfObject.h"
 #include "pdf/viewer/PdfPageTable.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/parse/PdfXRef.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfPage.h"
 #include "pdf/parse/PdfDocument.h"
@@ -35,29 +37,12 @@ void PageKey(int32_t page, char key[16]) { std::snprintf(key, 16, "%d", page); }
 
 char* CopyText(const char* text) { return text != nullptr ? PdfMem::copyString(text) : nullptr; }
 
-// The display colour of a "C" array: none (0) without components, else
-// opaque; grey and CMYK are turned into RGB.
+// The colour of an array (IC) as the annotation model reads its colours.
 uint32_t DisplayColor(PdfObject* c) {
-  if (!c->isArray()) return 0;
-  const int32_t n = c->array->getLength();
-  if (n == 0 || n > 4 || n == 2) return 0;
-  float v[4] = {0, 0, 0, 0};
-  for (int32_t i = 0; i < n; ++i) {
-    Obj e;
-    c->array->get(i, e.get());
-    const double x = e->isNum() ? e->getNum() : 0.0;
-    v[i] = x >= 0.0 && x <= 1.0 ? float(x) : 0.0f;
-  }
-  float r, g, b;
-  if (n == 1) {
-    r = g = b = v[0];
-  } else if (n == 3) {
-    r = v[0], g = v[1], b = v[2];
-  } else {
-    r = (1 - v[0]) * (1 - v[3]), g = (1 - v[1]) * (1 - v[3]), b = (1 - v[2]) * (1 - v[3]);
-  }
-  auto byte = [](float x) { return uint32_t(std::lround(x * 255.0f)) & 0xFF; };
-  return 0xFF000000u | byte(r) << 16 | byte(g) << 8 | byte(b);
+  PdfColorSpec* spec = PdfColorSpec::fromArray(c);
+  const uint32_t argb = spec != nullptr ? spec->toArgb() : 0;
+  delete spec;
+  return argb;
 }
 
 int32_t LineEndingCode(const char* name) {
@@ -390,6 +375,19 @@ const PdfAnnotPoint* PdfAnnotEntry::pathAt(int32_t i, int32_t* count) const {
   return static_cast<const PdfAnnotPoint*>(list->data);
 }
 
+void PdfAnnotEntry::moveBy(float dx, float dy) {
+  auto* rects = static_cast<PdfAnnotRect*>(m_rects.data);
+  for (int32_t i = 0; i < m_rects.count; ++i) {
+    rects[i].left += dx, rects[i].right += dx, rects[i].top += dy, rects[i].bottom += dy;
+  }
+  for (int32_t i = 0; i < m_paths.count; ++i) {
+    PdfValueArray* list = static_cast<PdfValueArray**>(m_paths.data)[i];
+    if (list == nullptr) continue;
+    auto* p = static_cast<PdfAnnotPoint*>(list->data);
+    for (int32_t k = 0; k < list->count; ++k) p[k].x += dx, p[k].y += dy;
+  }
+}
+
 bool PdfAnnotEntry::sameAnnotation(const PdfAnnotEntry* f) const {
   if (f == nullptr) return false;
   // A written annotation is only ever itself.
@@ -590,6 +588,12 @@ bool PdfAnnotStore::addEntry(PdfAnnotEntry* entry) {
     return false;
   }
   m_modified = 1;
+  if (m_backend != nullptr && entry->objectNumber() == 0) {
+    KIB_TRY(KrGetContext()) { writeAnnotation(entry); }
+    KIB_CATCH(failure) {
+      (void)failure;  // the entry stays, without its PDF annotation
+    }
+  }
   return true;
 }
 
@@ -602,11 +606,322 @@ bool PdfAnnotStore::removeEntry(PdfAnnotEntry* entry) {
     if (entries[i] != entry) continue;
     std::memmove(entries + i, entries + i + 1, size_t(list->count - i - 1) * sizeof(void*));
     --list->count;
+    PdfPage* page = m_backend != nullptr ? m_backend->getPage(entry->page()) : nullptr;
+    if (page != nullptr && entry->objectNumber() > 0) {
+      PdfDocument* doc = m_backend->document();
+      // A note's pop-up goes with it.
+      if (entry->kind() == kPdfAnnotText && doc != nullptr) {
+        Obj note;
+        doc->getXRef()->fetch(entry->objectNumber(), entry->objectGeneration(), note.get());
+        if (note->isDict()) {
+          Obj popup;
+          note->dict->lookupNF("Popup", popup.get());
+          if (popup->isRef()) page->removeAnnot(popup->ref.num, popup->ref.gen);
+        }
+      }
+      page->removeAnnot(entry->objectNumber(), entry->objectGeneration());
+      pageChanged(entry->page());
+    }
     delete entry;
     m_modified = 1;
     return true;
   }
   return false;
+}
+
+PdfAnnot* PdfAnnotStore::findAnnot(const PdfAnnotEntry* entry) const {
+  if (entry == nullptr || m_backend == nullptr || entry->objectNumber() <= 0) return nullptr;
+  PdfPage* page = m_backend->getPage(entry->page());
+  PdfDocument* doc = m_backend->document();
+  PdfPageAnnots* annots =
+      page != nullptr && doc != nullptr ? page->getAnnots(doc->getCatalog()) : nullptr;
+  return annots != nullptr ? annots->findByRef(entry->objectNumber(), entry->objectGeneration())
+                           : nullptr;
+}
+
+void PdfAnnotStore::pageChanged(int32_t page) {
+  if (m_backend != nullptr && m_backend->pageTable() != nullptr) {
+    m_backend->pageTable()->dropPage(page);
+  }
+}
+
+namespace {
+
+// The appearance a markup or text box builds, kept in its dictionary.
+void RefreshAppearance(PdfAnnot* annot) {
+  bool built = false;
+  switch (annot->kind()) {
+    case kPdfAnnotHighlight:
+    case kPdfAnnotUnderline:
+    case kPdfAnnotStrikeOut:
+      built = static_cast<PdfTextMarkupAnnot*>(annot)->buildAppearance();
+      break;
+    case kPdfAnnotFreeText:
+      built = static_cast<PdfFreeTextAnnot*>(annot)->buildAppearance();
+      break;
+    default:
+      return;
+  }
+  if (built) annot->storeAppearance(const_cast<PdfObject*>(annot->appearance()));
+}
+
+}  // namespace
+
+bool PdfAnnotStore::moveEntry(PdfAnnotEntry* entry, float dx, float dy) {
+  if (entry == nullptr || (dx == 0 && dy == 0)) return false;
+  entry->moveBy(dx, dy);
+  m_modified = 1;
+  PdfAnnot* annot = findAnnot(entry);
+  if (annot == nullptr) return true;
+  // The move in PDF space: the page-unit step through the inverse map.
+  PdfAnnotPoint a, b;
+  if (!pagePointToPdf(entry->page(), {0, 0}, &a) || !pagePointToPdf(entry->page(), {dx, dy}, &b)) {
+    return true;
+  }
+  KIB_TRY(KrGetContext()) {
+    annot->moveBy(b.x - a.x, b.y - a.y);
+    RefreshAppearance(annot);
+  }
+  KIB_CATCH(failure) { (void)failure; }
+  pageChanged(entry->page());
+  return true;
+}
+
+bool PdfAnnotStore::setEntryText(PdfAnnotEntry* entry, int32_t which, const char* utf8) {
+  if (entry == nullptr) return false;
+  const char* text = utf8 != nullptr ? utf8 : "";
+  const int32_t n = int32_t(std::strlen(text));
+  if (which == 1) {
+    entry->setTitle(text, n);
+  } else if (which == 2) {
+    entry->setSubject(text, n);
+  } else {
+    entry->setContents(text, n);
+  }
+  m_modified = 1;
+  PdfAnnot* annot = findAnnot(entry);
+  if (annot == nullptr) return true;
+  KIB_TRY(KrGetContext()) {
+    if (which == 1) {
+      annot->setTitle(text);
+    } else if (which == 2) {
+      annot->setSubject(text);
+    } else {
+      annot->setContents(text);
+      if (annot->kind() == kPdfAnnotFreeText) {
+        RefreshAppearance(annot);
+        pageChanged(entry->page());
+      }
+    }
+  }
+  KIB_CATCH(failure) { (void)failure; }
+  return true;
+}
+
+void PdfAnnotStore::writeTextMarkup(PdfAnnotEntry* entry, PdfPage* page, PdfCatalog* catalog) {
+  PdfDocument* doc = m_backend->document();
+  const int32_t kind = entry->kind() == kPdfAnnotUnderline   ? kPdfAnnotUnderline
+                       : entry->kind() == kPdfAnnotStrikeOut ? kPdfAnnotStrikeOut
+                                                              : kPdfAnnotHighlight;
+  const int32_t n = entry->rectCount();
+  if (n < 1 || n > PdfQuadList::kMaxQuads) return;
+  float* quads = static_cast<float*>(PdfMem::allocArray(int64_t(n) * 8, sizeof(float)));
+  if (quads == nullptr) {
+    PdfSetError(-1);
+    return;
+  }
+  const bool turned = page->getRotate() == 90;
+  float rect[4] = {0, 0, 0, 0};
+  int32_t made = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    PdfAnnotRect r;
+    if (!pageRectToPdf(entry->page(), *entry->rectAt(i), &r)) continue;
+    // Normalised: left <= right, top <= bottom (in PDF space the lower y).
+    const float x0 = r.left, x1 = r.right, y0 = r.top, y1 = r.bottom;
+    float* q = quads + 8 * made;
+    if (turned) {
+      const float v[8] = {x0, y0, x0, y1, x1, y0, x1, y1};
+      std::memcpy(q, v, sizeof v);
+    } else if (kind == kPdfAnnotHighlight) {
+      const float v[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+      std::memcpy(q, v, sizeof v);
+    } else {
+      const float v[8] = {x0, y1, x1, y1, x0, y0, x1, y0};
+      std::memcpy(q, v, sizeof v);
+    }
+    if (made == 0) {
+      rect[0] = x0, rect[1] = y0, rect[2] = x1, rect[3] = y1;
+    } else {
+      rect[0] = std::fmin(rect[0], x0), rect[1] = std::fmin(rect[1], y0);
+      rect[2] = std::fmax(rect[2], x1), rect[3] = std::fmax(rect[3], y1);
+    }
+    ++made;
+  }
+  PdfTextMarkupAnnot* a =
+      made > 0 ? PdfTextMarkupAnnot::create(doc->getXRef(), rect, kind, quads, made, catalog)
+               : nullptr;
+  PdfMem::free(quads);
+  if (a == nullptr) return;
+  a->setColor(entry->color());
+  if (entry->opacity() < 1.0f) a->setOpacity(entry->opacity());
+  // An appearance of its own, so that other readers show it too.
+  RefreshAppearance(a);
+  if (page->addAnnot(a, catalog)) entry->setObject(a->refNum(), a->refGen());
+  a->release();
+}
+
+bool PdfAnnotStore::writeAnnotation(PdfAnnotEntry* entry) {
+  PdfDocument* doc = m_backend->document();
+  PdfPage* page = m_backend->getPage(entry->page());
+  if (doc == nullptr || page == nullptr || doc->getXRef() == nullptr) return false;
+  PdfCatalog* catalog = doc->getCatalog();
+  PdfXRef* xref = doc->getXRef();
+  const int32_t kind = entry->kind();
+  PdfAnnotRect r = {0, 0, 0, 0};
+  if (entry->rectCount() > 0) pageRectToPdf(entry->page(), *entry->rectAt(0), &r);
+  const float rect[4] = {r.left, r.top, r.right, r.bottom};  // x0 y0 x1 y1
+  PdfAnnot* made = nullptr;
+  switch (kind) {
+    case kPdfAnnotHighlight:
+    case kPdfAnnotUnderline:
+    case kPdfAnnotStrikeOut:
+      writeTextMarkup(entry, page, catalog);
+      entry->setHasAppearance(entry->objectNumber() > 0);
+      pageChanged(entry->page());
+      return entry->objectNumber() > 0;
+    case kPdfAnnotSquare:
+    case kPdfAnnotCircle:
+      made = PdfShapeAnnot::create(xref, rect, kind, catalog, entry->color());
+      break;
+    case kPdfAnnotPolygon:
+    case kPdfAnnotPolyLine: {
+      if (entry->pathCount() < 1) return false;
+      int32_t n = 0;
+      const PdfAnnotPoint* p = entry->pathAt(0, &n);
+      if (p == nullptr || n < 1) return false;
+      float* xy = static_cast<float*>(PdfMem::allocArray(int64_t(n) * 2, sizeof(float)));
+      if (xy == nullptr) {
+        PdfSetError(-1);
+        return false;
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        PdfAnnotPoint q = {0, 0};
+        pagePointToPdf(entry->page(), p[k], &q);
+        xy[2 * k] = q.x, xy[2 * k + 1] = q.y;
+      }
+      made = PdfPolyAnnot::create(xref, xy, n, kind, entry->attribute(0), entry->color(), rect,
+                                  catalog);
+      PdfMem::free(xy);
+      break;
+    }
+    case kPdfAnnotLine: {
+      if (entry->pathCount() < 1) return false;
+      int32_t n = 0;
+      const PdfAnnotPoint* p = entry->pathAt(entry->pathCount() - 1, &n);
+      PdfAnnotPoint a = {0, 0}, b = {0, 0};
+      if (p != nullptr && n > 0) pagePointToPdf(entry->page(), p[0], &a);
+      if (p != nullptr && n > 1) pagePointToPdf(entry->page(), p[1], &b);
+      const float points[4] = {a.x, a.y, b.x, b.y};
+      made = PdfLineAnnot::create(xref, rect, points, entry->attribute(0), entry->color(), catalog);
+      break;
+    }
+    case kPdfAnnotInk: {
+      const int32_t paths = entry->pathCount();
+      if (paths < 1 || paths > PdfInkAnnot::kMaxPaths) return false;
+      float** xy = static_cast<float**>(PdfMem::allocArray(paths, sizeof(float*)));
+      int32_t* counts = static_cast<int32_t*>(PdfMem::allocArray(paths, sizeof(int32_t)));
+      bool ok = xy != nullptr && counts != nullptr;
+      for (int32_t i = 0; ok && i < paths; ++i) xy[i] = nullptr;
+      for (int32_t i = 0; ok && i < paths; ++i) {
+        int32_t n = 0;
+        const PdfAnnotPoint* p = entry->pathAt(i, &n);
+        counts[i] = n;
+        xy[i] = static_cast<float*>(PdfMem::allocArray(n > 0 ? int64_t(n) * 2 : 1, sizeof(float)));
+        ok = xy[i] != nullptr;
+        for (int32_t k = 0; ok && k < n; ++k) {
+          PdfAnnotPoint q = {0, 0};
+          pagePointToPdf(entry->page(), p[k], &q);
+          xy[i][2 * k] = q.x, xy[i][2 * k + 1] = q.y;
+        }
+      }
+      if (ok) {
+        made = PdfInkAnnot::create(xref, xy, counts, paths, entry->color(), rect, catalog);
+      } else {
+        PdfSetError(-1);
+      }
+      for (int32_t i = 0; xy != nullptr && counts != nullptr && i < paths; ++i) PdfMem::free(xy[i]);
+      PdfMem::free(xy);
+      PdfMem::free(counts);
+      if (made != nullptr) {
+        made->setOpacity(entry->opacity());
+        made->setBorderWidth(float(entry->borderWidth()));
+      }
+      break;
+    }
+    case kPdfAnnotText: {
+      PdfTextAnnot* note = PdfTextAnnot::createStickyNote(xref, rect, catalog, entry->color());
+      if (note == nullptr) return false;
+      if (entry->getSubject() != nullptr) note->setSubject(entry->getSubject());
+      if (entry->getTitle() != nullptr) note->setTitle(entry->getTitle());
+      if (entry->getContents() != nullptr) note->setContents(entry->getContents());
+      if (entry->opacity() < 1.0f) note->setOpacity(entry->opacity());
+      const float popupRect[4] = {475.0f, rect[1], 655.0f, rect[1] + 120.0f};
+      PdfPopupAnnot* popup = new PdfPopupAnnot(xref, popupRect, catalog);
+      if (popup == nullptr || !popup->isValid()) {
+        if (popup != nullptr) popup->release();
+        note->release();
+        return false;
+      }
+      popup->setOpen(true);
+      popup->addRef();
+      note->setPopup(popup);  // takes one reference
+      if (page->addAnnot(note, catalog)) {
+        entry->setObject(note->refNum(), note->refGen());
+        page->addAnnot(popup, catalog);
+        entry->setHasAppearance(true);
+      }
+      popup->release();
+      note->release();
+      pageChanged(entry->page());
+      return entry->objectNumber() > 0;
+    }
+    case kPdfAnnotFreeText: {
+      PdfFreeTextAnnot* box = PdfFreeTextAnnot::create(xref, rect, entry->getContents(),
+                                                       entry->color(), catalog);
+      if (box == nullptr) return false;
+      if (page->addAnnot(box, catalog)) {
+        entry->setObject(box->refNum(), box->refGen());
+        entry->setHasAppearance(true);
+      }
+      box->release();
+      pageChanged(entry->page());
+      return entry->objectNumber() > 0;
+    }
+    default:
+      return false;
+  }
+  if (made == nullptr) return false;
+  if (kind != kPdfAnnotInk) {
+    // Lines, shapes and polygons: opacity, border, interior colour.
+    made->setOpacity(entry->opacity());
+    const float w = float(int32_t(entry->borderWidth()));
+    const int32_t style = entry->attribute(1);
+    static const float kDashes[6][4] = {{2, 2}, {3, 3}, {4, 4}, {4, 3, 2, 3}, {4, 3, 16, 3},
+                                        {8, 4, 4, 4}};
+    static const int32_t kDashCounts[6] = {2, 2, 2, 4, 4, 4};
+    if (style == 0) {
+      made->setBorderWidth(w);
+    } else if (style >= 1 && style <= 6) {
+      made->setBorderDash(w, kDashCounts[style - 1], kDashes[style - 1]);
+    } else if (kind == kPdfAnnotSquare || kind == kPdfAnnotCircle || kind == kPdfAnnotPolygon) {
+      made->setBorderWidth(w);
+      made->setCloudy(style == 7 ? 1.0f : 2.0f);
+    }
+    made->setInteriorColor(uint32_t(entry->attribute(2)));
+  }
+  if (page->addAnnot(made, catalog)) entry->setObject(made->refNum(), made->refGen());
+  made->release();
+  return entry->objectNumber() > 0;
 }
 
 char* PdfAnnotStore::uniqueName(int32_t page, int32_t kind, int32_t objectNumber) {
@@ -636,16 +951,26 @@ char* PdfAnnotStore::uniqueName(int32_t page, int32_t kind, int32_t objectNumber
 PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* dict,
                                          int32_t objectNumber) {
   if (dict == nullptr) return nullptr;
-  PdfAnnot annot(xref, dict, nullptr);
-  if (!annot.isOk()) return nullptr;
+  PdfDocument* doc = m_backend != nullptr ? m_backend->document() : nullptr;
+  PdfObject ref;
+  ref.initRef(objectNumber, 0);
+  PdfAnnot* made = PdfAnnot::createFromDict(nullptr, xref, dict,
+                                            doc != nullptr ? doc->getCatalog() : nullptr,
+                                            objectNumber > 0 ? &ref : nullptr);
+  if (made == nullptr) return nullptr;
+  struct Hold {
+    PdfAnnot* a;
+    ~Hold() { a->release(); }
+  } hold{made};
+  const PdfAnnot& annot = *made;
+  if (!annot.isValid() || (annot.flags() & kPdfAnnotFlagHidden) != 0) return nullptr;
   const int32_t kind = annot.kind();
   if (kind == kPdfAnnotPopup || kind == kPdfAnnotOther) return nullptr;
   PdfAnnotRect pdfRect = {annot.rect()[0], annot.rect()[1], annot.rect()[2], annot.rect()[3]};
   PdfAnnotRect rect;
   if (!pdfRectToPage(page, pdfRect, &rect)) return nullptr;
-  Obj c, ca, date;
-  dict->lookup("C", c.get());
-  const uint32_t color = DisplayColor(c.get());
+  Obj ca, date;
+  const uint32_t color = annot.getDisplayColor();
   dict->lookup("CA", ca.get());
   float opacity = ca->isNum() ? float(ca->getNum()) : 1.0f;
   if (!(opacity >= 0.0f)) opacity = 0.0f;
@@ -797,7 +1122,13 @@ PdfAnnotEntry* PdfAnnotStore::buildEntry(int32_t page, PdfXRef* xref, PdfDict* d
   }
   PdfMem::free(name);
   if (e == nullptr) return nullptr;
-  e->setHasAppearance(annot.hasAppearance());
+  // The page draws annotations with appearances, and the text markups,
+  // whose appearances it builds.
+  const bool markup = (kind == kPdfAnnotHighlight || kind == kPdfAnnotUnderline ||
+                       kind == kPdfAnnotStrikeOut) &&
+                      static_cast<const PdfTextMarkupAnnot&>(annot).quads() != nullptr &&
+                      static_cast<const PdfTextMarkupAnnot&>(annot).quads()->count() > 0;
+  e->setHasAppearance(annot.hasAppearance() || markup);
   if (kind == kPdfAnnotLine || kind == kPdfAnnotPolyLine || kind == kPdfAnnotPolygon) {
     // The line endings (start in the low byte, end in the next).
     Obj le;

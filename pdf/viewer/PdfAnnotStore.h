@@ -123,6 +123,8 @@ class PdfAnnotEntry : public PdfHeapObject {
     return PdfValueArray::append(&m_rects, &rect, sizeof rect);
   }
   int32_t pathCount() const { return m_paths.count; }
+  // Every rectangle and point moved by (dx, dy) page units.
+  void moveBy(float dx, float dy);
   // The points of path i and their count in *count.
   const PdfAnnotPoint* pathAt(int32_t i, int32_t* count) const;
 
@@ -193,10 +195,20 @@ class PdfAnnotStore : public PdfHeapObject {
   int32_t loadPage(int32_t page);
   // The list of `page` without loading it, or null.
   const PdfValueArray* pageList(int32_t page) const;
-  // Appends `entry` to its page (taken over) and marks the store modified.
+  // Appends `entry` to its page (taken over) and marks the store modified;
+  // the document's store also writes the matching PDF annotation into the
+  // document (its object number goes into the entry).
   bool addEntry(PdfAnnotEntry* entry);
-  // Takes `entry` out of its page's list and destroys it.
+  // Takes `entry` out of its page's list (and its PDF annotation, with a
+  // note's pop-up, out of the document) and destroys it.
   bool removeEntry(PdfAnnotEntry* entry);
+  // Moves `entry` and its PDF annotation by (dx, dy) page units.
+  bool moveEntry(PdfAnnotEntry* entry, float dx, float dy);
+  // The text of `entry` and of its PDF annotation: 0 contents, 1 title, 2
+  // subject (UTF-8).
+  bool setEntryText(PdfAnnotEntry* entry, int32_t which, const char* utf8);
+  // The PDF annotation of a written entry (lent), or null.
+  class PdfAnnot* findAnnot(const PdfAnnotEntry* entry) const;
 
   // "Annotation_" + the kind's prefix + page + "page(" + object number + ")".
   static char* uniqueName(int32_t page, int32_t kind, int32_t objectNumber);
@@ -214,6 +226,12 @@ class PdfAnnotStore : public PdfHeapObject {
 
  private:
   PdfValueArray* listOf(int32_t page, bool create);
+  // The PDF annotation of a new entry, added to its page; false when none
+  // was made (kinds the document does not take).
+  bool writeAnnotation(PdfAnnotEntry* entry);
+  void writeTextMarkup(PdfAnnotEntry* entry, class PdfPage* page, class PdfCatalog* catalog);
+  // The page's drawing made afresh (its annotations changed).
+  void pageChanged(int32_t page);
 
   PdfDocBackend* m_backend;
   PdfHashTable* m_pages = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
@@ -30,6 +31,8 @@
 #include "pdf/viewer/PdfTextDevice.h"
 #include "pdf/viewer/PdfTextPage.h"
 #include "pdf/viewer/PdfViewerLock.h"
+#include "platform/BFile.h"
+#include "platform/BTrace.h"
 #include "skia/SkiaBitmap.h"
 
 namespace {
@@ -62,6 +65,7 @@ PdfDocument* OpenDocument(const char* path, const char* password, int32_t* errCo
     return nullptr;
   }
   doc->setFile(file);
+  doc->setFileName(new PdfString(path));
   PdfObject none;
   PdfFileStream* stream = new PdfFileStream(file, 0, false, 0, &none);
   if (stream == nullptr) {
@@ -231,8 +235,79 @@ int32_t PdfDocBackend::isModified() const {
 }
 
 int32_t PdfDocBackend::canSaveChanges() const {
-  const PdfXRef* xref = m_document != nullptr ? m_document->getXRef() : nullptr;
-  return xref != nullptr && xref->okToChange() ? 1 : 0;
+  PdfXRef* xref = m_document != nullptr ? m_document->getXRef() : nullptr;
+  if (xref == nullptr) return 0;
+  // The writer never writes an encrypted file.
+  PdfObject* trailer = xref->getTrailerDict();
+  if (trailer->isDict() && trailer->dict->hasKey("Encrypt")) return 0;
+  return xref->okToChange() ? 1 : 0;
+}
+
+namespace {
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  return BRename(from.c_str(), to.c_str()) == 0;
+}
+
+void RemoveFile(const std::string& path) { BRemove(path.c_str()); }
+
+}  // namespace
+
+int32_t PdfDocBackend::saveDocument(const char* target) {
+  if (m_document == nullptr) return 0;
+  const PdfString* own = m_document->getFileName();
+  // A document held in memory has no file of its own to write over.
+  if (own == nullptr || own->getLength() == 0) return 0;
+  const std::string path = target != nullptr && *target != 0 ? target : own->getCString();
+  const std::string copy = path + ".qbk", backup = path + ".tmp";
+  if (m_document->saveAs(copy.c_str(), 1) != 0) {
+    RemoveFile(copy);
+    return 0;
+  }
+  // The old file waits beside until the new one has its name (this fails
+  // when the target does not exist yet).
+  const bool backedUp = RenameFile(path, backup);
+  int32_t result = 0;
+  KIB_TRY(KrGetContext()) {
+    if (RenameFile(copy, path)) {
+      if (backedUp) RemoveFile(backup);
+      result = 1;
+    } else {
+      RemoveFile(copy);
+      if (backedUp) RenameFile(backup, path);
+    }
+  }
+  KIB_CATCH(failure) {
+    RemoveFile(copy);
+    if (backedUp && !BFileExist(path.c_str())) RenameFile(backup, path);
+    failure.release();
+  }
+  return result;
+}
+
+int32_t PdfDocBackend::saveAsPages(const char* name, int32_t count, const int32_t* pages) {
+  if (m_document == nullptr || pages == nullptr || count < 1) {
+    BTrace("%s(%d) ret code = %d", "saveAsPages", __LINE__, 1);
+    return 0;
+  }
+  const PdfString* own = m_document->getFileName();
+  const std::string docPath = own != nullptr ? own->getCString() : "";
+  std::string target;
+  if (name != nullptr && *name != 0) {
+    if (std::strchr(name, '/') != nullptr || std::strchr(name, '\\') != nullptr) {
+      target = name;
+    } else {
+      const size_t slash = docPath.rfind('/');
+      target = (slash == std::string::npos ? std::string() : docPath.substr(0, slash + 1)) + name;
+    }
+    if (target.find(".pdf") == std::string::npos) target += ".pdf";
+  } else {
+    if (docPath.empty()) return 0;
+    target = docPath.substr(0, docPath.find(".pdf")) + "_copy.pdf";
+  }
+  const int32_t code = m_document->savePagesAs(target.c_str(), pages, count);
+  BTrace("%s(%d) ret code = %d", "saveAsPages", __LINE__, code);
+  return code == 0 ? 1 : 0;
 }
 
 void PdfDocBackend::releaseTextPages() {
@@ -635,10 +710,10 @@ void PdfDocBackend::renderPage(int32_t page, int32_t resX, int32_t resY, uint8_t
   KrEngineContext* ctx = KrGetContext();
   KIB_TRY(ctx) {
     m_pageTable->setReady(page, 1, false);
-    // Highlights go under the page's contents (the canvas cannot multiply
-    // them over the text), every other annotation over them.
+    // Every annotation over the page's contents; highlights multiply into
+    // them through the blend mode of their appearances.
     m_document->displayPage(m_device, page, static_cast<float>(resX), static_cast<float>(resY), 0,
-                            false, true, false, false, false, true, StopRenderRequested, this,
+                            false, true, false, false, false, false, StopRenderRequested, this,
                             nullptr, nullptr);
   }
   KIB_CATCH(failure) {

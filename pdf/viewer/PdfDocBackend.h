@@ -101,8 +101,20 @@ class PdfDocBackend : public PdfHeapObject {
   // added or removed, an object of its table set or added in memory), else 0.
   int32_t isModified() const;
   // 1 when the document may be saved with changes: opened with its owner
-  // password, or its permissions allow changes; 0 without a document.
+  // password, or its permissions allow changes; 0 without a document and
+  // for an encrypted one (the writer never writes those).
   int32_t canSaveChanges() const;
+  // Saves the document over `target` (null: its own file) through two
+  // files beside it: the new copy at target + ".qbk" replaces the target
+  // only when it was written whole, the old file waiting as target +
+  // ".tmp" until then. 1 saved; 0 not (the old file as it was, neither
+  // file left behind). The document stays as it is.
+  int32_t saveDocument(const char* target);
+  // Saves the listed pages (from 1, in list order) as a new document:
+  // `name` with a folder is the path, a bare name goes beside the
+  // document, ".pdf" is added when the name lacks it; no name gives the
+  // document's path cut at ".pdf" + "_copy.pdf". 1 saved, 0 not.
+  int32_t saveAsPages(const char* name, int32_t count, const int32_t* pages);
   bool openFailed() const { return m_openFailed != 0; }
   int32_t getPageCount() const { return m_pageCount; }
   PdfPage* getPage(int32_t n) const;

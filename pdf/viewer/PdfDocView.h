@@ -284,6 +284,15 @@ class PdfDocView : public PdfHeapObject, public PdfPageSizeSource, public PdfAni
   uint8_t paintedOnce = 0;
   // The host lets annotations be dragged (its annotation option).
   uint8_t annotsMovable = 0;
+  // The host's current edit tool (0 without a host).
+  int32_t hostEditTool() const { return m_host != nullptr ? m_host->editTool() : 0; }
+  // The pointer event offered to the annotation editor first (outside
+  // reflow): true when it took it.
+  bool offerToEditor(int32_t action, float x, float y);
+  // The page and page-unit point under view point (x, y).
+  bool pointOnPage(float x, float y, int32_t* page, float* px, float* py) {
+    return pagePoint(x, y, page, px, py);
+  }
   // Text selection mode: 0 none, 3 by words, 4 by characters.
   int32_t selectionMode = 0;
   // Called by the event sink.

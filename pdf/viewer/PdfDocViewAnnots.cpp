@@ -323,3 +323,10 @@ int32_t PdfDocView::commitPendingInk() {
   }
   return made;
 }
+
+bool PdfDocView::offerToEditor(int32_t action, float x, float y) {
+  if (m_doc == nullptr || m_doc->layout == nullptr || isReflowMode() || m_editor == nullptr) {
+    return false;
+  }
+  return m_editor->takeEvent(action, x, y);
+}

@@ -23,14 +23,14 @@ void PdfPageTool::stop(bool cancel) {
 
 PdfPageObj::~PdfPageObj() {
   for (unsigned i = 0; i < m_selection.size(); ++i) {
-    if (m_selection[i] != nullptr) m_selection[i]->decRef();
+    if (m_selection[i] != nullptr) m_selection[i]->release();
   }
 }
 
 bool PdfPageObj::Same(const PdfAnnot* a, const PdfAnnot* b) {
   if (a == b) return true;
   if (a == nullptr || b == nullptr) return false;
-  return a->refNum() >= 0 && a->refNum() == b->refNum() && a->refGen() == b->refGen();
+  return a->refNum() > 0 && a->refNum() == b->refNum() && a->refGen() == b->refGen();
 }
 
 void PdfPageObj::dropEmpty() {
@@ -43,7 +43,7 @@ void PdfPageObj::dropEmpty() {
 
 void PdfPageObj::stop(bool clear) {
   for (unsigned i = 0; i < m_selection.size(); ++i) {
-    if (m_selection[i] != nullptr) m_selection[i]->decRef();
+    if (m_selection[i] != nullptr) m_selection[i]->release();
   }
   m_selection.remove_all();
   if (!clear) return;
@@ -88,7 +88,7 @@ bool PdfPageObj::select(PdfAnnot* annot, bool replace) {
   if (replace) {
     for (unsigned i = 0; i < m_selection.size(); ++i) {
       if (!Same(m_selection[i], annot)) continue;
-      m_selection[i]->decRef();
+      m_selection[i]->release();
       m_selection[i] = nullptr;
       dropEmpty();
       break;
@@ -100,6 +100,6 @@ bool PdfPageObj::select(PdfAnnot* annot, bool replace) {
     PdfSetError(-1);
     return false;
   }
-  annot->incRef();
+  annot->addRef();
   return true;
 }

@@ -18,7 +18,7 @@
 #include "pdf/viewer/PdfHostNotices.h"
 #include "skia/SkiaBitmap.h"
 
-class PdfAnnotList;
+class PdfPageAnnots;
 class PdfBitmap;
 class PdfDisplayList;
 
@@ -37,6 +37,8 @@ struct PdfViewAnnotEntry {
   // the creation time, a note's icon code, the line endings word (start in
   // the low byte) and the border style.
   int32_t time = 0, subType = 0, lineStyle = 0, style = 0;
+  // The annotation's own object (0 for a direct dictionary).
+  int32_t objNum = 0, objGen = 0;
 };
 
 // A growable array of entries on the engine heap.
@@ -453,8 +455,22 @@ class PdfPageView : public PdfHeapObject,
   bool collectAnnotations(int32_t page, PdfViewAnnotList* list) const;
   // Whether the document may be saved with changes.
   bool canSave() const { return m_backend != nullptr && m_backend->canSaveChanges() != 0; }
-  // The document cannot be written back yet: always false.
+  // Saves the document over `path` (null or empty: its own file) through
+  // the backend's temporary files; on success the annotation store holds
+  // no unsaved change. False when the save failed (the file as it was).
   bool saveDocument(const char* path);
+  // The pages first..last (from 1) as a new document at `name` (the
+  // backend's naming rules); the backend's result (1 saved).
+  int32_t savePages(const char* name, int32_t first, int32_t last);
+  // The listed pages, in list order, as a new document.
+  int32_t savePageList(const char* name, const int32_t* pages, int32_t count);
+  // The viewer's entry of annotation object (num, gen) on `page` (lent),
+  // or null.
+  PdfAnnotEntry* findEntry(int32_t page, int32_t num, int32_t gen) const;
+  // Changes the text of that annotation (0 contents, 1 title, 2 subject)
+  // or removes it; false when there is no such annotation.
+  bool editAnnotText(int32_t page, int32_t num, int32_t gen, int32_t which, const char* utf8);
+  bool removeAnnot(int32_t page, int32_t num, int32_t gen);
   // The page's text in reading order (lines of a block joined by a space,
   // blocks ended by a newline); empty for a page without text or that cannot
   // be read.
@@ -517,7 +533,7 @@ class PdfPageView : public PdfHeapObject,
   // budget is checked every 100 items.
   void drawListOnto(PdfBitmap* target, int32_t page, double num, double dx, double dy);
   // The page's annotations (null without any or when they cannot be read).
-  PdfAnnotList* loadPageAnnots(int32_t page) const;
+  PdfPageAnnots* loadPageAnnots(int32_t page) const;
   // Page size in page units (300 dpi), rotation applied.
   void pageUnits(int32_t page, int32_t* width, int32_t* height) const;
   double scale() const;  // screen pixels per page unit

@@ -42,16 +42,16 @@ void PdfViewAnnotList::clear() {
   m_count = m_capacity = 0;
 }
 
-PdfAnnotList* PdfPageView::loadPageAnnots(int32_t page) const {
+PdfPageAnnots* PdfPageView::loadPageAnnots(int32_t page) const {
   if (m_backend == nullptr || m_backend->document() == nullptr || page < 1 || page > pageCount()) {
     return nullptr;
   }
   PdfPage* p = m_backend->getPage(page);
   PdfDocument* doc = m_backend->document();
   if (p == nullptr || p->getAnnotsNF()->isNull()) return nullptr;
-  PdfAnnotList* list = nullptr;
+  PdfPageAnnots* list = nullptr;
   KIB_TRY(KrGetContext()) {
-    list = new PdfAnnotList(doc->getXRef(), doc->getCatalog(), p->getAnnotsNF());
+    list = new PdfPageAnnots(doc->getXRef(), doc->getCatalog(), p->getAnnotsNF());
   }
   KIB_CATCH(failure) {
     (void)failure;
@@ -65,7 +65,7 @@ PdfAnnotList* PdfPageView::loadPageAnnots(int32_t page) const {
 }
 
 bool PdfPageView::hasAnnotsOnPage(int32_t page) const {
-  PdfAnnotList* list = loadPageAnnots(page);
+  PdfPageAnnots* list = loadPageAnnots(page);
   if (list == nullptr) return false;
   bool found = false;
   for (int32_t i = 0; i < list->getCount() && !found; ++i)
@@ -76,7 +76,7 @@ bool PdfPageView::hasAnnotsOnPage(int32_t page) const {
 
 bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const {
   if (out == nullptr) return false;
-  PdfAnnotList* list = loadPageAnnots(page);
+  PdfPageAnnots* list = loadPageAnnots(page);
   if (list == nullptr) return true;
   // The viewer's entries of the page give the words the PDF object lacks.
   PdfAnnotStore* store = m_backend->annotStore();
@@ -90,7 +90,7 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
     }
   }
   auto entryOf = [&](const PdfAnnot* a) -> const PdfAnnotEntry* {
-    if (a->refNum() < 0) return nullptr;
+    if (a->refNum() <= 0) return nullptr;
     for (int32_t k = 0; k < entries.count; ++k) {
       const PdfAnnotEntry* e = static_cast<PdfAnnotEntry* const*>(entries.data)[k];
       if (e->objectNumber() == a->refNum() && e->objectGeneration() == a->refGen()) return e;
@@ -107,6 +107,7 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
     e.kind = kind;
     for (int k = 0; k < 4; ++k) e.rect[k] = a->rect()[k];
     e.flags = a->flags();
+    e.objNum = a->refNum(), e.objGen = a->refGen();
     if (const PdfAnnotEntry* v = entryOf(a)) {
       e.time = v->creationTime();
       e.subType = kind == kPdfAnnotText ? v->attribute(0) : 0;
@@ -120,7 +121,36 @@ bool PdfPageView::collectAnnotations(int32_t page, PdfViewAnnotList* out) const 
   return ok;
 }
 
-bool PdfPageView::saveDocument(const char*) { return false; }
+bool PdfPageView::saveDocument(const char* path) {
+  if (m_controller == nullptr || m_backend == nullptr || !isOpen()) return false;
+  BusyScope busy(this);
+  if (m_backend->saveDocument(path) != 1) return false;
+  if (PdfAnnotStore* store = m_backend->annotStore()) store->clearModified();
+  return true;
+}
+
+int32_t PdfPageView::savePages(const char* name, int32_t first, int32_t last) {
+  if (m_backend == nullptr || !isOpen() || first < 1 || last < first || last > pageCount()) {
+    return 0;
+  }
+  PdfValueArray pages;
+  PdfValueArray::init(&pages, kPdfValueBlock);
+  for (int32_t p = first; p <= last; ++p) {
+    if (!PdfValueArray::append(&pages, &p, sizeof p)) {
+      PdfValueArray::clear(&pages);
+      return 0;
+    }
+  }
+  const int32_t r = savePageList(name, static_cast<const int32_t*>(pages.data), pages.count);
+  PdfValueArray::clear(&pages);
+  return r;
+}
+
+int32_t PdfPageView::savePageList(const char* name, const int32_t* pages, int32_t count) {
+  if (m_backend == nullptr || !isOpen() || pages == nullptr || count < 1) return 0;
+  BusyScope busy(this);
+  return m_backend->saveAsPages(name, count, pages);
+}
 
 KrString PdfPageView::getPageText(int32_t page, int32_t) const {
   if (m_backend == nullptr || !isOpen() || page < 1 || page > pageCount()) return KrString();
@@ -332,4 +362,45 @@ void PdfPageView::clearSearch() {
 
 int32_t PdfPageView::getFirstHitPage() const {
   return m_controller != nullptr ? m_controller->getFirstHitPage() : 0;
+}
+
+PdfAnnotEntry* PdfPageView::findEntry(int32_t page, int32_t num, int32_t gen) const {
+  PdfAnnotStore* store = m_backend != nullptr ? m_backend->annotStore() : nullptr;
+  if (store == nullptr || num <= 0 || page < 1 || page > pageCount()) return nullptr;
+  PdfValueArray list;
+  PdfAnnotEntry* found = nullptr;
+  KIB_TRY(KrGetContext()) {
+    if (store->getPageAnnots(page, false, true, &list)) {
+      for (int32_t i = 0; i < list.count && found == nullptr; ++i) {
+        auto* e = static_cast<PdfAnnotEntry**>(list.data)[i];
+        if (e->objectNumber() == num && e->objectGeneration() == gen) found = e;
+      }
+    }
+  }
+  KIB_CATCH(failure) {
+    (void)failure;
+    found = nullptr;
+  }
+  PdfValueArray::clear(&list);
+  return found;
+}
+
+bool PdfPageView::editAnnotText(int32_t page, int32_t num, int32_t gen, int32_t which,
+                                const char* utf8) {
+  PdfAnnotEntry* e = findEntry(page, num, gen);
+  if (e == nullptr) return false;
+  BusyScope busy(this);
+  m_backend->annotStore()->setEntryText(e, which, utf8);
+  if (m_controller != nullptr) m_controller->invalidateAndRedraw();
+  return true;
+}
+
+bool PdfPageView::removeAnnot(int32_t page, int32_t num, int32_t gen) {
+  PdfAnnotEntry* e = findEntry(page, num, gen);
+  if (e == nullptr) return false;
+  BusyScope busy(this);
+  if (m_controller != nullptr) m_controller->selectAnnotation(0, 0);
+  m_backend->annotStore()->removeEntry(e);
+  if (m_controller != nullptr) m_controller->invalidateAndRedraw();
+  return true;
 }

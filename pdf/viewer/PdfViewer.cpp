@@ -8,6 +8,7 @@
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfOutline.h"
 #include "pdf/render/PdfPageLayout.h"
+#include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfOutlineList.h"
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewerLock.h"
@@ -27,6 +28,7 @@ constexpr uint16_t kTypeScrollFirst = 21;
 constexpr uint16_t kTypeScrollLast = 24;
 constexpr uint16_t kTypeTimer = 46;
 constexpr uint16_t kTypeHidAction = 284;
+constexpr uint16_t kTypePenMode = 1280;
 constexpr uint16_t kCodePageMove = 3;
 constexpr uint16_t kCodeBackgroundStep = 57;
 constexpr uint16_t kCodeGotoOutline = 1539;
@@ -144,6 +146,18 @@ int32_t PdfViewer::handleEvent(const void* record, KrEventProcessFn callback) {
     updateSize(1);
     return 1;
   }
+  if (type == kTypePenMode) {
+    // The host's pen mode (+2) is the edit tool (PdfAnnotEditor.h); a tool
+    // put down ends a drawing under way.
+    uint16_t tool = 0;
+    std::memcpy(&tool, static_cast<const uint8_t*>(record) + 2, sizeof tool);
+    m_pageView->setEditTool(tool);
+    PdfDocView* c = m_pageView->controller();
+    if (tool == 0 && c != nullptr && c->annotEditor() != nullptr) {
+      c->annotEditor()->setDragState(false, false);
+    }
+    return 1;
+  }
   // The timer drives the background work through the event core's step
   // command (see command 8); of the gestures it confirms pending taps.
   if (type == kTypeTimer) {
@@ -158,6 +172,16 @@ int32_t PdfViewer::touch(int32_t code, int32_t x, int32_t y, uint32_t now) {
   PdfDocView* c = m_pageView->controller();
   if (c == nullptr) return 0;
   const float fx = float(x), fy = float(y);
+  // The annotation editor first: drawing with a tool, dragging an
+  // annotation.
+  if (code >= 0 && code <= 3) {
+    const int32_t action = code == 0 ? 0 : code == 1 ? 1 : code == 2 ? 2 : 3;
+    if (c->offerToEditor(action, fx, fy)) {
+      // Annotations made or moved: the host's list is read again.
+      if (action == 1) invalidateAnnots();
+      return 1;
+    }
+  }
   // A selection being made takes the pointer: handle drags, word picks and
   // extended ranges.
   const int32_t mode = c->selectionMode;
@@ -599,6 +623,22 @@ bool PdfViewer::annotRecord(int32_t index, KrPdfAnnotRecord* out) {
   out->nTime = e->time;
   out->nSubType = e->subType;
   out->nLineStyle = e->lineStyle;
+  return true;
+}
+
+bool PdfViewer::annotObject(int32_t handle, int32_t* page, int32_t* num, int32_t* gen) {
+  if (m_pageView == nullptr || !m_pageView->isOpen()) return false;
+  if (handle == 0) {
+    PdfDocView* c = m_pageView->controller();
+    const PdfAnnotEditor* editor = c != nullptr ? c->annotEditor() : nullptr;
+    if (editor == nullptr || editor->lastObject() <= 0) return false;
+    *page = editor->lastPage(), *num = editor->lastObject(), *gen = 0;
+    return true;
+  }
+  if (!m_annotCacheValid && buildAnnotCache()) m_annotCacheValid = 1;
+  const PdfViewAnnotEntry* e = m_annots.at(handle - 1);
+  if (e == nullptr || e->objNum <= 0) return false;
+  *page = e->page, *num = e->objNum, *gen = e->objGen;
   return true;
 }
 

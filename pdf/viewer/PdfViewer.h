@@ -76,6 +76,9 @@ class PdfViewer : public PdfHeapObject {
   // The host record of annotation `index` (0 to count - 1); false (record
   // untouched) for other indices.
   bool annotRecord(int32_t index, KrPdfAnnotRecord* out);
+  // The page and object of the annotation with host handle `handle` (1 up;
+  // 0 the one the editor made or moved last); false when there is none.
+  bool annotObject(int32_t handle, int32_t* page, int32_t* num, int32_t* gen);
   // The document information entry `key` as UTF-8, kept until the next
   // call or the viewer's end; "" when absent.
   const char* propString(const char* key);

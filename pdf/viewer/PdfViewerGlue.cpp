@@ -14,6 +14,7 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerLock.h"
+#include "pdf/writer/PdfWriterExport.h"
 #include "platform/KrExport.h"
 #include "skia/SkiaBitmap.h"
 #include "viewer/KrCommandSeams.h"
@@ -85,6 +86,15 @@ void* Load(const char* path, const char* password, KrEventProcessFn callback, in
   return viewer;
 }
 
+int32_t Save(const char* path, const int32_t* pages, int32_t count) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  PdfPageView* view = viewer != nullptr ? viewer->pageView() : nullptr;
+  if (view == nullptr || !view->isOpen()) return 0;
+  if (count > 0) return view->savePageList(path, pages, count) == 1 ? 1 : 0;
+  return view->saveDocument(path) ? 1 : 0;
+}
+
 // The event core's engine commands for the open PDF viewer.
 int32_t RunCommand(KrEngineCommand* command) {
   PdfViewerLock lock;
@@ -103,11 +113,16 @@ int32_t MoveCaret(int32_t code, int32_t half, int32_t value, int32_t a, int32_t 
   return c != nullptr && c->moveSelection(code) ? 1 : 0;
 }
 
-const PdfViewerHooks kHooks = {HandleEvent, Query, Load, CurrentOpaque, CloseViewer, RunCommand, MoveCaret};
+const PdfViewerHooks kHooks = {HandleEvent, Query,      Load,      CurrentOpaque,
+                               CloseViewer, RunCommand, MoveCaret, Save};
 
 }  // namespace
 
-void PdfViewerInstall() { PdfViewerSetHooks(&kHooks); }
+// The viewer's hooks, and the writer as the target of exports to PDF.
+void PdfViewerInstall() {
+  PdfViewerSetHooks(&kHooks);
+  PdfInstallWriterExportTarget();
+}
 
 // Query 5: page width or height in twips; 0 without a PDF document.
 int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height) {

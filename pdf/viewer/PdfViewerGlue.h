@@ -1,4 +1,5 @@
-// Installs the PDF viewer's entries into the event core's PDF hooks. Called
+// Installs the PDF viewer's entries into the event core's PDF hooks and the
+// PDF writer as the export target's maker. Called
 // once at start-up by the host interface; calling it again does no harm.
 #pragma once
 

@@ -11,6 +11,7 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewer.h"
 #include "pdf/viewer/PdfViewerLock.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrEditorTextQueries.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
@@ -98,9 +99,21 @@ KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, 
   return 1;
 }
 
-KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void*, int32_t*, int32_t*, int32_t*, int32_t*) {
+KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void* request, int32_t* x, int32_t* y,
+                                              int32_t* width, int32_t* height) {
   PdfViewerLock lock;
-  return 0;
+  PdfPageView* view = OpenView();
+  if (view == nullptr || request == nullptr) return 0;
+  const auto* r = static_cast<const KrPdfAnnotRectRequest*>(request);
+  const PdfAnnotRectRequest asked = {r->page, r->rects, r->count, r->mode, r->kind};
+  float out[4];
+  // The first rectangle of the request's in view pixels.
+  if (view->getAnnotRectsForView(asked, out, 1) < 1) return 0;
+  if (x != nullptr) *x = static_cast<int32_t>(out[0]);
+  if (y != nullptr) *y = static_cast<int32_t>(out[1]);
+  if (width != nullptr) *width = static_cast<int32_t>(out[2] - out[0]);
+  if (height != nullptr) *height = static_cast<int32_t>(out[3] - out[1]);
+  return 1;
 }
 
 KR_EXPORT int32_t KrGetPDFTOCCount(int32_t parent) {
@@ -115,10 +128,11 @@ KR_EXPORT int32_t KrGetPDFTOCList(int32_t parent, void* entries) {
   return viewer != nullptr ? viewer->tocList(parent, static_cast<KrPdfTocEntry*>(entries)) : 0;
 }
 
-KR_EXPORT int32_t KrGetPDFAnnotCount(void) {
-  PdfViewerLock lock;
-  PdfViewer* viewer = Current();
-  if (viewer == nullptr) return 0;
+namespace {
+
+// The count of the annotation list (built when not current) posted to the
+// host as message 1555 through `callback`; the post's result.
+int32_t PostAnnotCount(PdfViewer* viewer, KrEventProcessFn callback) {
   if (!viewer->annotCacheValid() && viewer->buildAnnotCache()) {
     // Only a complete list is current; one cut short by memory is built
     // again on the next call.
@@ -128,10 +142,47 @@ KR_EXPORT int32_t KrGetPDFAnnotCount(void) {
   command.nCode = 1555;
   command.nLength = 12;
   command.nEventType = 0;
-  command.pfnCallback = viewer->callback();
+  command.pfnCallback = callback;
   const intptr_t count = viewer->annots().count();
   PdfViewerHostCall host;
   return PostCommandResult(&command, reinterpret_cast<void*>(count));
+}
+
+}  // namespace
+
+
+KR_EXPORT int32_t KrEditPDFAnnotation(const void* record) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  PdfPageView* view = OpenView();
+  if (viewer == nullptr || view == nullptr || record == nullptr) return 0;
+  const auto* r = static_cast<const KrPdfAnnotEditRecord*>(record);
+  const char* text = sizeof(void*) == 4 ? reinterpret_cast<const char*>(uintptr_t(r->text32))
+                                        : r->text;
+  int32_t page = 0, num = 0, gen = 0;
+  if (!viewer->annotObject(r->nFirst, &page, &num, &gen)) return 0;
+  const bool done = view->editAnnotText(page, num, gen, r->nThird, text);
+  viewer->invalidateAnnots();
+  return done ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrRemovePDFAnnotation(int32_t handle) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  PdfPageView* view = OpenView();
+  if (viewer == nullptr || view == nullptr) return 0;
+  int32_t page = 0, num = 0, gen = 0;
+  if (!viewer->annotObject(handle, &page, &num, &gen)) return 0;
+  const bool done = view->removeAnnot(page, num, gen);
+  viewer->invalidateAnnots();
+  return done ? 1 : 0;
+}
+
+KR_EXPORT int32_t KrGetPDFAnnotCount(void) {
+  PdfViewerLock lock;
+  PdfViewer* viewer = Current();
+  if (viewer == nullptr) return 0;
+  return PostAnnotCount(viewer, viewer->callback());
 }
 
 KR_EXPORT int32_t KrGetPDFAnnotListItem(int32_t index, void* record) {
@@ -208,7 +259,6 @@ KR_EXPORT void KrReleaseData(void* block, int32_t flag) {
   if (block != nullptr && flag == 0) PdfMem::free(block);
 }
 
-KR_EXPORT void KrEditPDFAnnotation(KrPdfAnnotEditRecord) {}
 KR_EXPORT void KrCreatePDFAnnotation(void*, void*, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 KR_EXPORT void KrCreatePDFStickyNote(int32_t, int32_t) {}
 KR_EXPORT void KrCreatePDFStickyNote_ex(int32_t, int32_t) {}
@@ -218,7 +268,6 @@ KR_EXPORT void KrPDFPenColor(int32_t) {}
 KR_EXPORT void KrPDFFillColor(int32_t) {}
 KR_EXPORT void KrPDFPenSize(int32_t) {}
 KR_EXPORT void KrPDFPenTransparenc(int32_t) {}
-KR_EXPORT void KrRemovePDFAnnotation(int32_t) {}
 KR_EXPORT int32_t KrRemoveAllPDFAnnotation(void) { return 0; }
 KR_EXPORT void KrCreateFontInfo(void*) {}
 KR_EXPORT int32_t KrPDFGetPenMode(void) { return 0; }

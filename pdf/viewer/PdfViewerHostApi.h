@@ -39,10 +39,41 @@ KR_EXPORT int32_t KrSelectPdfObject(uint8_t code);
 KR_EXPORT int32_t KrGetPDFAnnotRectForView(int32_t page, float left, float top, float right,
                                            float bottom, int32_t mode, int32_t* outLeft,
                                            int32_t* outTop, int32_t* outRight, int32_t* outBottom);
-// The rectangle of an annotation navigation request; needs the annotation
-// store's hit-testing, which the viewer does not keep: always 0.
+// What KrGetPDFAnnotRectForView_EX is asked: rectangles (left, top, right,
+// bottom in page units of 300 dpi) of a page, the mode (1 and 2 the text
+// they cover, words or lines; 3 a note's icon) and the annotation kind.
+struct KrPdfAnnotRectRequest {
+  int32_t page;
+  const float* rects;
+  int32_t count;
+  int32_t mode;
+  int32_t kind;
+};
+// The first rectangle of the request in view pixels (x, y, width, height,
+// truncated); 1 with the outputs written, else 0.
 KR_EXPORT int32_t KrGetPDFAnnotRectForView_EX(const void* request, int32_t* x, int32_t* y,
                                               int32_t* width, int32_t* height);
+// The annotation-edit record (88 bytes): the text (UTF-8) for annotation
+// `nFirst` (its handle in the host's list, from 1; 0 the annotation the
+// editor made or moved last) and what it is (`nThird`: 0 contents, 1
+// title, 2 subject). The text's address is at +28 on 32-bit targets and at
+// +48 where addresses are wider.
+struct KrPdfAnnotEditRecord {
+  uint8_t reserved0[28];
+  uint32_t text32;  // +28
+  int32_t nFirst;   // +32
+  int32_t reserved36;
+  int32_t nThird;  // +40
+  int32_t reserved44;
+  const char* text;  // +48
+  uint8_t reserved[88 - 48 - sizeof(const char*)];
+};
+static_assert(sizeof(KrPdfAnnotEditRecord) == 88, "the annotation-edit record");
+// Changes the text of an annotation (and of its PDF annotation); 1 done.
+KR_EXPORT int32_t KrEditPDFAnnotation(const void* record);
+// Removes the annotation of `handle` (as KrEditPDFAnnotation) with its PDF
+// annotation; 1 done.
+KR_EXPORT int32_t KrRemovePDFAnnotation(int32_t handle);
 // The outline: the number of items below `parent` (a handle of an entry,
 // 0 for the top level) and their entries (KrPdfTocEntry, PdfViewer.h) into
 // `entries`, which has room for that number; the entries written. Handles
@@ -66,21 +97,10 @@ KR_EXPORT int32_t KrApplyPDFSlideAnnotation(void);
 // Returns a block the queries above made to the engine heap (flag 0).
 KR_EXPORT void KrReleaseData(void* block, int32_t flag);
 
-// The annotation-edit record the host hands over by value (88 bytes): +28
-// the address of a 1,024-byte UTF-8 text buffer, +32 and +40 two values.
-struct KrPdfAnnotEditRecord {
-  uint8_t bytes[28];
-  const char* pText;  // pointer-sized here; the fields after it keep their order
-  int32_t nFirst;     // +32 on 32-bit targets
-  int32_t nReserved;
-  int32_t nThird;     // +40
-  uint8_t tail[44];
-};
-
-// Annotation editing and pen drawing from the host are not offered by this
+// Annotation making and pen drawing from the host are not offered by this
 // engine: these entries take their arguments and do nothing (the pen mode
-// answers 0).
-KR_EXPORT void KrEditPDFAnnotation(KrPdfAnnotEditRecord record);
+// answers 0). The view's own tools make annotations; KrEditPDFAnnotation and
+// KrRemovePDFAnnotation above change and remove them.
 KR_EXPORT void KrCreatePDFAnnotation(void* env, void* host, int32_t a, int32_t b, int32_t c, int32_t kind,
                                      int32_t d);
 KR_EXPORT void KrCreatePDFStickyNote(int32_t x, int32_t y);
@@ -91,7 +111,6 @@ KR_EXPORT void KrPDFPenColor(int32_t colour);
 KR_EXPORT void KrPDFFillColor(int32_t colour);
 KR_EXPORT void KrPDFPenSize(int32_t size);
 KR_EXPORT void KrPDFPenTransparenc(int32_t transparency);
-KR_EXPORT void KrRemovePDFAnnotation(int32_t index);
 KR_EXPORT int32_t KrRemoveAllPDFAnnotation(void);
 KR_EXPORT void KrCreateFontInfo(void* record);
 KR_EXPORT int32_t KrPDFGetPenMode(void);

@@ -181,7 +181,14 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
     default:
       break;
   }
-  if (std::strcmp(local, "worksheet") == 0) return 1;
+  if (std::strcmp(local, "worksheet") == 0) {
+    // A worksheet part gives its header and footer in headerFooter, or has
+    // none: the new sheet's "&A" and "Page &P" are not the part's.
+    xlsPageSetup* setup = sheet_->getPageSetup();
+    setup->m_sHeader = KrString();
+    setup->m_sFooter = KrString();
+    return 1;
+  }
   if (std::strcmp(local, "legacyDrawing") == 0) {
     const char* id = XlsxFindAttr(a, "id");
     if (id != nullptr) legacyDrawingId_ = id;
@@ -271,15 +278,28 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
   if (std::strcmp(local, "sheetProtection") == 0) readProtection(a);
   if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
   if (std::strcmp(local, "pageMargins") == 0) readPageMargins(a);
+  if (std::strcmp(local, "printOptions") == 0) {
+    // Printed row and column headings (the page shows them) and grid lines.
+    xlsPageSetup* setup = sheet_->getPageSetup();
+    const char* headings = XlsxFindAttr(a, "headings");
+    if (headings != nullptr) {
+      const bool on = std::strcmp(headings, "1") == 0 || std::strcmp(headings, "true") == 0;
+      setup->m_bPrintRowHeadings = setup->m_bPrintColHeadings = on ? 1 : 0;
+    }
+    const char* grid = XlsxFindAttr(a, "gridLines");
+    if (grid != nullptr) setup->m_bPrintGrid = std::strcmp(grid, "1") == 0 || std::strcmp(grid, "true") == 0 ? 1 : 0;
+  }
   if (std::strcmp(local, "pageSetup") == 0) {
-    // Only the paper: the rest stays with the printer settings.
+    // The paper and its orientation: the rest stays with the printer settings.
     const char* paper = XlsxFindAttr(a, "paperSize");
+    xlsPageSetup* setup = sheet_->getPageSetup();
     if (paper != nullptr) {
-      xlsPageSetup* setup = sheet_->getPageSetup();
       const int32_t code = XlsxReadInt(paper);
       setup->m_nPaper = static_cast<int16_t>(code > 0 && code <= 0x7FFF ? code : 9);
       setup->m_bNoPrinterSettings = 0;
     }
+    const char* orientation = XlsxFindAttr(a, "orientation");
+    if (orientation != nullptr) setup->m_bLandscape = std::strcmp(orientation, "landscape") == 0 ? 1 : 0;
   }
   // Drawings, comments, views and the rest are read by later stages.
   f->flags |= kXmlSkip;

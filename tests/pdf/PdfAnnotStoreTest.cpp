@@ -271,7 +271,7 @@ TEST_F(PdfAnnotStoreTest, EntriesAreInPageUnitsWithTheirWords) {
   // The bounding rectangle of the points, in whole units.
   EXPECT_EQ(ink->rectAt(0)->left, std::trunc(float(20 * kUnit)));
   EXPECT_EQ(ink->rectAt(0)->top, ink->rectAt(0)->bottom);
-  EXPECT_EQ(page1[5]->color(), 0u);  // no C: no colour
+  EXPECT_EQ(page1[5]->color(), 0xFF00FF00u);  // no C: an underline's green
 
   const auto page3 = entries(3, false, false);
   ASSERT_EQ(page3.size(), 3u);
@@ -343,7 +343,7 @@ TEST_F(PdfAnnotStoreTest, ATapFindsTheEntryUnderIt) {
       {"40 units above the ink stroke", 400, 150 * kUnit - 40, 2},
       {"60 units above the ink stroke", 400, 150 * kUnit - 60, -1},
       {"on the coloured highlight", 300, 40 * kUnit, 0},
-      {"on the underline without colour", 300, 195 * kUnit, -1},
+      {"on the underline without colour (green)", 300, 195 * kUnit, 3},
       {"on the note", 160 * kUnit, 270 * kUnit, 1},
       {"on the link (not walked)", 125 * kUnit, 90 * kUnit, -1},
   };
@@ -376,8 +376,11 @@ TEST_F(PdfAnnotStoreTest, AddedAndRemovedEntriesMarkTheStoreAndCloseDropsIt) {
   EXPECT_TRUE(m_store->isModified());
   EXPECT_EQ(m_view->backend()->isModified(), 1);  // an unsaved change of the document
   EXPECT_EQ(kinds(2, true, false), (std::vector<int32_t>{kPdfAnnotText}));
+  // The note was written into the document: its objects stay changed
+  // until the document is saved.
+  EXPECT_GT(note->objectNumber(), 0);
   m_store->clearModified();
-  EXPECT_EQ(m_view->backend()->isModified(), 0);
+  EXPECT_EQ(m_view->backend()->isModified(), 1);
   EXPECT_TRUE(m_store->removeEntry(note));
   EXPECT_TRUE(m_store->isModified());
   EXPECT_TRUE(kinds(2, true, false).empty());

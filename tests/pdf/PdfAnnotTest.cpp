@@ -135,17 +135,22 @@ TEST_F(PdfAnnotTest, ShownAnnotationsDrawTheirAppearanceOverTheirRectangle) {
 }
 
 TEST_F(PdfAnnotTest, HighlightsCanGoUnderThePageAndOthersStayOver) {
+  // A highlight builds its own appearance from its quadrilaterals (its AP
+  // is not used): yellow, multiplied into what lies under it.
   ASSERT_TRUE(open("[5 0 R 6 0 R]",
-                   {"<< /Subtype /Highlight /Rect [0 0 10 10] /AP << /N 7 0 R >> >>",
-                    "<< /Subtype /Square /Rect [5 5 15 15] /AP << /N 8 0 R >> >>", Fill("1 1 0"),
+                   {"<< /Subtype /Highlight /Rect [0 0 20 4] /C [1 1 0] "
+                    "/QuadPoints [0 4 20 4 0 0 20 0] /AP << /N 7 0 R >> >>",
+                    "<< /Subtype /Square /Rect [5 5 15 15] /AP << /N 8 0 R >> >>", Fill("0 0 1"),
                     Fill("0 0 1")}));
-  render(false, false, true);
-  EXPECT_EQ(at(2, 2), kBlack);  // the page's square over the highlight
-  EXPECT_EQ(at(12, 12), kBlue);
-  EXPECT_EQ(at(7, 7), kBlue);  // the square over the page
-  bm.reset();
-  render();
-  EXPECT_EQ(at(2, 2), 0xFFFFFF00u);  // in one pass every annotation is over the page
+  for (bool markupFirst : {true, false}) {
+    SCOPED_TRACE(markupFirst);
+    bm.reset();
+    render(false, false, markupFirst);
+    EXPECT_EQ(at(2, 2), kBlack);         // the page's square, under or over
+    EXPECT_EQ(at(15, 2), 0xFFFFFF00u);   // the highlight on white
+    EXPECT_EQ(at(12, 12), kBlue);
+    EXPECT_EQ(at(7, 7), kBlue);  // the square over the page
+  }
 }
 
 TEST_F(PdfAnnotTest, OnATurnedPageAppearancesTurnWithThePage) {
@@ -198,24 +203,25 @@ TEST_F(PdfAnnotTest, BrokenAnnotationEntriesAreLeftOutAndThePageStillDraws) {
 }
 
 TEST_F(PdfAnnotTest, ListsKeepUsableAnnotationsAndDropThemByReference) {
-  ASSERT_TRUE(open("[5 0 R 6 0 R << /Subtype /Ink /Rect [0 0 1 1] >> 7 0 R]",
+  ASSERT_TRUE(open("[5 0 R 6 0 R << /Subtype /Ink /Rect [0 0 1 1] /InkList [[0 0 1 1]] >> 7 0 R]",
                    {"<< /Subtype /Highlight /Rect [0 0 5 5] >>", "<< /Subtype /Text >>",
                     "<< /Subtype /Frobnicate /Rect [1 1 2 2] /F 2 >>"}));
   PdfPage* page = doc->getCatalog()->getPage(1);
   ASSERT_NE(page, nullptr);
-  PdfAnnotList list(doc->getXRef(), doc->getCatalog(), page->getAnnotsNF());
-  ASSERT_EQ(list.getCount(), 3);  // the Text note has no rectangle
+  PdfPageAnnots list(doc->getXRef(), doc->getCatalog(), page->getAnnotsNF());
+  // The Text note has no rectangle and the unknown kind is hidden.
+  ASSERT_EQ(list.getCount(), 2);
   EXPECT_EQ(list.get(0)->kind(), kPdfAnnotHighlight);
   EXPECT_EQ(list.get(0)->refNum(), 5);
   EXPECT_EQ(list.get(1)->kind(), kPdfAnnotInk);
-  EXPECT_EQ(list.get(1)->refNum(), -1);  // direct dictionary
-  EXPECT_EQ(list.get(2)->kind(), kPdfAnnotOther);
-  EXPECT_FALSE(list.get(2)->isShown(false));
-  list.remove(5, 0);
-  ASSERT_EQ(list.getCount(), 2);
+  EXPECT_EQ(list.get(1)->refNum(), 0);  // direct dictionary
+  EXPECT_FALSE(list.allLinks());
+  EXPECT_EQ(list.findByRef(5, 0), list.get(0));
+  list.removeByRef(5, 0);
+  ASSERT_EQ(list.getCount(), 1);
   EXPECT_EQ(list.get(0)->kind(), kPdfAnnotInk);
-  list.remove(99, 0);
-  EXPECT_EQ(list.getCount(), 2);
+  list.removeByRef(99, 0);
+  EXPECT_EQ(list.getCount(), 1);
   EXPECT_EQ(list.get(5), nullptr);
   EXPECT_EQ(PdfAnnotKindOf("Circle"), kPdfAnnotCircle);
   EXPECT_EQ(PdfAnnotKindOf("3D"), kPdfAnnot3D);

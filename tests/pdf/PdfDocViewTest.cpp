@@ -836,7 +836,7 @@ TEST_F(PdfDocViewTest, ThePageToolKeepsTheSelectedAnnotations) {
   f.add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Annots [4 0 R 5 0 R 6 0 R] >>");
   f.add("<< /Type /Annot /Subtype /Square /Rect [10.7 20 50 60] /Border [0 0 3] >>");
   f.add("<< /Type /Annot /Subtype /Text /Rect [70 70 90 90] >>");
-  f.add("<< /Type /Annot /Subtype /Ink /Rect [100 100 150 150] >>");
+  f.add("<< /Type /Annot /Subtype /Ink /Rect [100 100 150 150] /InkList [[100 100 150 150]] >>");
   f.finish();
   PdfMemStream* stream = PdfTestStream("%PDF-1.4\n" + f.bytes);
   struct Free {
@@ -852,7 +852,7 @@ TEST_F(PdfDocViewTest, ThePageToolKeepsTheSelectedAnnotations) {
     ref.initRef(num, 0);
     annots.array->add(&ref);
   }
-  PdfAnnotList list(&xref, nullptr, &annots);
+  PdfPageAnnots list(&xref, nullptr, &annots);
   annots.free();
   ASSERT_EQ(list.getCount(), 3);
   PdfAnnot* square = list.get(0);

@@ -319,8 +319,8 @@ TEST_F(PdfViewerHostApiTest, SavingNeedsTheChangePermissionOrTheOwnerPassword) {
   EXPECT_EQ(KrIsPDFSaveAble(), 0);
   xref->setEncryption(0xFFFC & ~8, true, key, 16, 2, 3, PdfCryptAlgorithm{});
   EXPECT_EQ(KrIsPDFSaveAble(), 1);
-  // The file cannot be written back: saving says so.
-  EXPECT_EQ(KrPDFSaveAnnots(nullptr), 0);
+  // The document goes back over its own file.
+  EXPECT_EQ(KrPDFSaveAnnots(nullptr), 1);
 }
 
 TEST_F(PdfViewerHostApiTest, AnObjectChangedInMemoryIsAnUnsavedChange) {

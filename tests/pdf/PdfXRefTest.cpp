@@ -363,12 +363,15 @@ TEST_F(PdfXRefTest, OutStreamWritesAndCounts) {
   std::string bytes = Written([&](PdfOutStream* out) {
     EXPECT_EQ(out->write("0123456789", 10), 10);
     pos = out->getPos();
-    out->printf("%s", "");
+    EXPECT_TRUE(out->printf("%s", ""));
     out->put('x');
     out->printf("%010i|%05i", 42, 7);
+    // A text far past any small buffer comes out whole.
+    out->printf("%s", std::string(1000, 'y').c_str());
+    EXPECT_FALSE(out->failed());
   });
   EXPECT_EQ(pos, 10);
-  EXPECT_EQ(bytes, std::string("0123456789\0x0000000042|00007", 28));
+  EXPECT_EQ(bytes, "0123456789x0000000042|00007" + std::string(1000, 'y'));
 }
 
 TEST_F(PdfXRefTest, WriterTableWritesFullAndRunSections) {

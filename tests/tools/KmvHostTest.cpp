@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "common/KrCharType.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/pdf/PdfWrittenFile.h"
 #include "tests/tools/KmvHostRun.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
@@ -255,6 +257,56 @@ TEST_F(KmvHost, ScriptFaultsAndRefusalsAreReportedWithTheirLine) {
   EXPECT_NE(r.err.find("-:3: open: "), std::string::npos) << r.err;
 }
 
+// Annotations drawn through the script, the page saved as a new PDF that
+// draws as the annotated page did, and pictures made into a PDF.
+TEST_F(KmvHost, AnnotatedPagesSaveAsPdfThatDrawsTheSame) {
+  const std::string pdf = writePdf(dir() + "/doc.pdf", 612, 792, 0);
+  ASSERT_EQ(runHost(dir(), "--out plain " + quote(pdf)).status, kKmvExitOk);
+  // The page image is 816 x 1056 pixels; the text "Page" has its baseline
+  // at y 656 from x 96.
+  std::ofstream(dir() + "/a.kmv") << "annotate highlight 100 645 170 645\n"
+                                     "annotate square 50 50 200 200\n"
+                                     "annotate note 300 300 Hello there\n"
+                                     "annotate ink 50 400 100 450 150 400\n"
+                                     "query modified\n"
+                                     "save-pages out.pdf 1\n"
+                                     "render annotated\n"
+                                     "save whole.pdf\n"
+                                     "query modified\n"
+                                     "images-to-pdf pics.pdf " +
+                                         corpus("images/basn0g01.png") + " " +
+                                         corpus("images/V5_24_Bit.bmp") + "\n";
+  const HostRun r = runHost(dir(), "--strict --script a.kmv " + quote(pdf));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("modified 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("save-pages: 1 pages to out.pdf"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("images-to-pdf: 2 pictures to pics.pdf"), std::string::npos) << r.out;
+  const std::string out = dir() + "/out.pdf";
+  EXPECT_TRUE(PdfQpdfChecks(out));
+  const std::string bytes = KrReadFile(out);
+  for (const char* kind : {"/Highlight", "/Square", "/Text", "/Popup", "/Ink"}) {
+    EXPECT_NE(bytes.find(std::string("/Subtype ") + kind), std::string::npos) << kind;
+  }
+  // The saved page draws as the annotated one did, and not as the plain one.
+  ASSERT_EQ(runHost(dir(), "--out saved " + quote(out)).status, kKmvExitOk);
+  const std::string annotated = KrReadFile(dir() + "/annotated/page-0001.png");
+  ASSERT_FALSE(annotated.empty());
+  EXPECT_TRUE(KrReadFile(dir() + "/saved/page-0001.png") == annotated);
+  EXPECT_FALSE(KrReadFile(dir() + "/plain/page-0001.png") == annotated);
+  EXPECT_TRUE(PdfQpdfChecks(dir() + "/pics.pdf"));
+  EXPECT_EQ(PdfQpdfPages(dir() + "/pics.pdf"), 2);
+  // The save action writes the whole document with its annotations; the
+  // changes are saved then.
+  EXPECT_NE(r.out.find("save: whole.pdf written\nmodified 0\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(PdfQpdfChecks(dir() + "/whole.pdf"));
+  EXPECT_NE(KrReadFile(dir() + "/whole.pdf").find("/Subtype /Ink"), std::string::npos);
+  // Pages the document lacks are not saved.
+  std::ofstream(dir() + "/b.kmv") << "save-pages bad.pdf 2-3\n";
+  const HostRun bad = runHost(dir(), "--strict --script b.kmv " + quote(pdf));
+  EXPECT_EQ(bad.status, kKmvExitNotDone) << bad.err;
+  EXPECT_TRUE(KrReadFile(dir() + "/bad.pdf").empty());
+}
+
 // The output actions: a document saved as text and as a web archive (both
 // reopen), a kind without writer refused with the old file kept, the pages
 // printed, the screen captured, the summary, a bookclip and a label, and a
@@ -282,11 +334,10 @@ TEST_F(KmvHost, AScriptSavesPrintsAndSummarisesADocument) {
   EXPECT_EQ(KrReadFile(dir() + "/keep.docx"), "original");
   EXPECT_TRUE(KrReadFile(dir() + "/keep.docx.qbk").empty());
   EXPECT_NE(r.err.find("out.kmv:5: save: save failed"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("out.kmv:6: export-pdf: export-pdf failed (engine status -1): this build "
-                       "has no PDF writer"),
-            std::string::npos)
-      << r.err;
-  EXPECT_TRUE(KrReadFile(dir() + "/out.pdf").empty());
+  // The first page exported through the PDF writer.
+  EXPECT_NE(r.out.find("export-pdf: " + d + "/out.pdf written\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(PdfQpdfChecks(d + "/out.pdf"));
+  EXPECT_EQ(PdfQpdfPages(d + "/out.pdf"), 1);
   EXPECT_NE(r.out.find("print: 1 pages written to prints\n"), std::string::npos) << r.out;
   int w = 0, h = 0;
   EXPECT_TRUE(pngSize(dir() + "/prints/printimg_0001.png", w, h));
@@ -330,6 +381,227 @@ TEST_F(KmvHost, AScriptEditsATextAndUndoesAndRedoesTheEdits) {
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("edit.kmv:31: key: the engine takes no Escape key"), std::string::npos)
       << r.err;
+}
+
+// Texts and documents exported to PDF through the export devices and the
+// PDF writer: one PDF page per engine page, and the words in order where
+// MuPDF is installed to read them back. The engine's own resolution (200
+// dpi) keeps the text sizes whole.
+TEST_F(KmvHost, DocumentsExportToPdfWithTheirPagesAndWords) {
+  struct Case {
+    std::string file;
+    const char* words;
+  };
+  const std::vector<Case> cases = {
+      {std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt",
+       "The engine opens this file as a plain-text document."},
+      {corpus("text/sample-english.bom.txt"), "About 2 months ago I found myself on"},
+      // Cyrillic goes to a fallback font of the Latin face, Han to a CID font.
+      {corpus("text/sample-russian.txt"), "первых учеников"},
+      {corpus("text/sample-chinese.txt"), "始作者，維基媒體基金"},
+      {corpus("docx/Headers.docx"), "Section 1"},
+      {corpus("docx/VariousPictures.docx"), "Sheet with various pictures"},
+  };
+  std::string out;
+  const bool mutool = PdfTestRun("command -v mutool", &out) == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (KrReadFile(c.file).empty()) continue;
+    std::ofstream(dir() + "/x.kmv", std::ios::trunc) << "export-pdf x.pdf\nquery pages\n";
+    const HostRun r = runHost(dir(), "--dpi 200 --strict --script x.kmv " + quote(c.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+    const size_t at = r.out.find("pages ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const int pages = std::atoi(r.out.c_str() + at + 6);
+    const std::string pdf = dir() + "/x.pdf";
+    EXPECT_TRUE(PdfQpdfChecks(pdf));
+    EXPECT_EQ(PdfQpdfPages(pdf), pages);
+    if (!mutool) continue;
+    PdfTestRun("mutool draw -q -F txt -o - " + quote(pdf) + " 2>/dev/null", &out);
+    EXPECT_NE(out.find(c.words), std::string::npos) << out.substr(0, 400);
+  }
+}
+
+// ---- Text commands ------------------------------------------------------------
+
+// Non-overlapping occurrences of the pattern in the text, both folded
+// through the engine's lower-casing table when asked.
+size_t occurrences(std::u16string text, std::u16string pattern, bool fold) {
+  if (fold) {
+    for (char16_t& u : text) u = static_cast<char16_t>(KrToLowerW(u));
+    for (char16_t& u : pattern) u = static_cast<char16_t>(KrToLowerW(u));
+  }
+  size_t n = 0;
+  for (size_t at = text.find(pattern); at != std::u16string::npos; at = text.find(pattern, at + pattern.size())) ++n;
+  return n;
+}
+
+std::string lineWith(const std::string& out, const std::string& prefix) {
+  for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1)) {
+    if (at == 0 || out[at - 1] == '\n') return out.substr(at, out.find('\n', at) - at);
+  }
+  return std::string();
+}
+
+// Find, replace-all, find again and undo over a 300 KB text made of the
+// English sample: the hit count is grep -o's, the replacement leaves no hit
+// and undo gives the text back byte for byte.
+TEST_F(KmvHost, FindReplaceAllAndUndoOverALargeText) {
+  const std::string sample = KrReadFile(corpus("text/sample-english.bom.txt"));
+  ASSERT_GT(sample.size(), 3u);
+  std::string text = sample;
+  const std::string body = sample.substr(3);
+  while (text.size() < 300 * 1024) text += body;
+  const std::string doc = dir() + "/large.txt";
+  std::ofstream(doc, std::ios::binary) << text;
+  size_t grep = 0;
+  for (size_t at = text.find("the"); at != std::string::npos; at = text.find("the", at + 3)) ++grep;
+  std::ofstream(dir() + "/find.kmv") << "select-all\nquery selection\n"
+                                        "find-all the case\nfind the case\n"
+                                        "replace-all the X\nfind-all the case\nfind the case\n"
+                                        "undo\nfind-all the case\nselect-all\nquery selection\n";
+  const HostRun r = runHost(dir(), "--script find.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string counted = "find-all: " + std::to_string(grep) + " hits";
+  EXPECT_NE(r.out.find(counted + "\n"), std::string::npos) << lineWith(r.out, "find-all");
+  EXPECT_NE(r.out.find("find page 1 hit \"the\""), std::string::npos);
+  EXPECT_NE(r.out.find("replace-all: " + std::to_string(grep) + " replaced\n"), std::string::npos)
+      << lineWith(r.out, "replace-all");
+  EXPECT_NE(r.out.find("find-all: 0 hits\nfind page 1 hit none"), std::string::npos);
+  // The selection before and after: the same text.
+  const size_t first = r.out.find("selection ");
+  const size_t last = r.out.rfind("selection ");
+  ASSERT_NE(first, last);
+  EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first),
+            r.out.substr(last, r.out.find('\n', last) - last));
+  EXPECT_GT(r.out.find('\n', first) - first, 300000u);
+}
+
+// Case-insensitive counts in Turkish and Polish texts match a reference
+// lower-cased with the engine's table.
+TEST_F(KmvHost, CaseInsensitiveCountsMatchTheLowerCasedReference) {
+  struct Case {
+    const char* file;
+    const char* expected;  // the file's text in UTF-8
+    const char* pattern;
+  } cases[] = {
+      {"text/sample-turkish.txt", "text/expected/sample-turkish.utf8.txt", "avrupa"},
+      {"text/sample-turkish.txt", "text/expected/sample-turkish.utf8.txt", "\xC4\xB0stanbul"},
+      {"text/sample-polish.txt", "text/expected/sample-polish.utf8.txt", "panel"},
+      {"text/sample-polish.txt", "text/expected/sample-polish.utf8.txt", "urz\xC4\x85" "dzenie"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const std::u16string reference = KrUtf8ToUtf16(KrReadFile(corpus(c.expected)));
+    ASSERT_FALSE(reference.empty());
+    const size_t want = occurrences(reference, KrUtf8ToUtf16(c.pattern), true);
+    std::ofstream(dir() + "/case.kmv") << "find-all " << c.pattern << "\n";
+    const HostRun r = runHost(dir(), "--script case.kmv " + quote(corpus(c.file)));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+    EXPECT_EQ(lineWith(r.out, "find-all:"), "find-all: " + std::to_string(want) + " hits");
+  }
+}
+
+// The text of a plain-text save (UTF-16 with a byte-order mark) whose
+// characters are ASCII, paragraph ends as \n.
+std::string savedAscii(const std::string& path) {
+  const std::string bytes = KrReadFile(path);
+  std::string out;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i + 1] != 0) {
+      out += '?';
+    } else if (bytes[i] != '\r') {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+// Letter case over the selection, each mode then undo: the selection shows
+// the changed text, then the text as it was.
+TEST_F(KmvHost, LetterCaseChangesTheSelectionAndUndoes) {
+  const std::string doc = dir() + "/case.txt";
+  std::ofstream(doc, std::ios::binary) << "One two THREE\nfour Five six\n";
+  const std::string before = "selection One two THREE\\nfour Five six";
+  struct Case {
+    const char* mode;
+    const char* after;
+  } cases[] = {
+      {"upper", "selection ONE TWO THREE\\nFOUR FIVE SIX"},
+      {"lower", "selection one two three\\nfour five six"},
+      {"title", "selection One Two Three\\nFour Five Six"},
+      {"toggle", "selection oNE TWO three\\nFOUR fIVE SIX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::ofstream(dir() + "/case.kmv") << "select-all\ncase " << c.mode
+                                       << "\nselect-all\nquery selection\nundo\nselect-all\nquery selection\n";
+    const HostRun r = runHost(dir(), "--script case.kmv --strict " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const size_t first = r.out.find("selection ");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first), c.after);
+    const size_t last = r.out.rfind("selection ");
+    EXPECT_EQ(r.out.substr(last, r.out.find('\n', last) - last), before);
+  }
+  // Only the found word changes.
+  std::ofstream(dir() + "/word.kmv") << "find Five\ncase upper\nselect-all\nquery selection\n";
+  const HostRun r = runHost(dir(), "--script word.kmv --strict " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_EQ(lineWith(r.out, "selection"), "selection One two THREE\\nfour FIVE six");
+}
+
+// Five paragraphs numbered 1-5; deleting the second one's text and mark
+// numbers the rest 2-4 (the deleted item's number text goes with it), undo
+// gives the list back whole in one step, and numbering off leaves the plain
+// text.
+TEST_F(KmvHost, NumberedListRenumbersAfterAnItemIsDeleted) {
+  const std::string doc = dir() + "/list.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha\nbravo\ncharlie\ndelta\necho\n";
+  std::ofstream(dir() + "/list.kmv") << "select-all\nnumbering on\nsave " << dir() << "/n1.txt\n"
+                                     << "find \"bravo\\n\"\nkey Delete\nsave " << dir() << "/n2.txt\n"
+                                     << "undo\nsave " << dir() << "/n3.txt\n"
+                                     << "select-all\nnumbering off\nsave " << dir() << "/n4.txt\n";
+  const HostRun r = runHost(dir(), "--script list.kmv --strict " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_EQ(savedAscii(dir() + "/n1.txt"), "1.\talpha\n2.\tbravo\n3.\tcharlie\n4.\tdelta\n5.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n2.txt"), "1.\talpha\n2.\tcharlie\n3.\tdelta\n4.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n3.txt"), "1.\talpha\n2.\tbravo\n3.\tcharlie\n4.\tdelta\n5.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n4.txt"), "alpha\nbravo\ncharlie\ndelta\necho");
+}
+
+// Each formatting action reaches the engine, changes the document and
+// answers; the text itself stays as it was. Taking the indent of a
+// paragraph without one back answers unchanged.
+TEST_F(KmvHost, FormattingActionsChangeTheDocumentButNotItsText) {
+  const std::string doc = dir() + "/format.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha bravo\ncharlie delta\n";
+  struct Case {
+    const char* action;
+    const char* answer;
+  } cases[] = {
+      {"bold", "bold: done"},           {"italic", "italic: done"},
+      {"underline off", "underline: done"}, {"font Arial 14", "font: done"},
+      {"align centre", "align: done"},  {"align right", "align: done"},
+      {"align justify", "align: done"}, {"indent more", "indent: done"},
+      {"indent less", "indent: unchanged"}, {"line-space 200", "line-space: done"},
+      {"bullets on", "bullets: done"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    std::ofstream(dir() + "/format.kmv") << "select-all\n" << c.action
+                                         << "\nquery modified\nselect-all\nquery selection\n";
+    const HostRun r = runHost(dir(), "--script format.kmv " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const std::string answer = c.answer;
+    EXPECT_EQ(lineWith(r.out, answer.substr(0, answer.find(':') + 1)), answer);
+    const bool changed = answer.find("unchanged") == std::string::npos;
+    if (changed) EXPECT_EQ(lineWith(r.out, "modified"), "modified 1");
+    // Bullets put their label text before each paragraph.
+    if (std::string(c.action) != "bullets on") {
+      EXPECT_EQ(lineWith(r.out, "selection"), "selection alpha bravo\\ncharlie delta");
+    }
+  }
 }
 
 }  // namespace

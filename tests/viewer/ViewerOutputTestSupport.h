@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "common/KrTestHeap.h"
+#include "graphics/KrPainter.h"
 #include "html/HtmlSource.h"
+#include "image/KrDib.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"

@@ -1,16 +1,22 @@
 // The save job on real documents: plain text and web archives that reopen
 // with the same text, targets the engine has no writer for, a temporary
 // folder that cannot be written, and the export to PDF through a recording
-// export target (calls, pages, the ".qpk" file, the rename, status words).
+// export target (calls, pages, the ".qpk" file, the rename, status words);
+// the file-list job's pictures written as a PDF file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "common/KrEventQueue.h"
 #include "kwp/KwpPage.h"
+#include "pdf/PdfExportDocument.h"
 #include "tests/common/KrRecordingExportTarget.h"
+#include "tests/pdf/PdfWrittenFile.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/PaintKwpSave.h"
@@ -207,6 +213,61 @@ TEST_F(ViewerSaveTest, ARefusedExportLeavesTheOldFileAndNoTemporaryFile) {
   KrRecordingExportLog::get().pageAnswer = 1;
   EXPECT_EQ(save(target), 1);
   EXPECT_EQ(ReadAll(target).rfind("%PDF", 0), 0u);
+}
+
+// The file-list job (command 1542): an output path, a count and the block of
+// 1,024-byte paths the record owns; its pictures become the pages of a PDF.
+std::vector<uint8_t> FileListCommand(const std::string& path, const std::vector<std::string>& files,
+                                     std::vector<char>* block, int32_t count) {
+  std::vector<uint8_t> record(kKrFileListPathsOffset + sizeof(void*), 0);
+  KrInitCommand(record.data(), kKrFileListJobCode, static_cast<uint16_t>(record.size()), 1552,
+                nullptr);
+  std::memcpy(KrPayload(record.data()), path.data(), std::min<size_t>(path.size(), 1023));
+  KrPutI32(KrPayload(record.data()), 1024, count);
+  block->assign(std::max<size_t>(files.size(), 1) * kPdfFileListEntryBytes, 0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::memcpy(block->data() + i * kPdfFileListEntryBytes, files[i].data(),
+                std::min(files[i].size(), kPdfFileListEntryBytes));
+  }
+  KrPutPtr(record.data(), kKrFileListPathsOffset, files.empty() ? nullptr : block->data());
+  return record;
+}
+
+TEST_F(ViewerSaveTest, TheFileListJobWritesItsPicturesAsPdfPages) {
+  const std::string cat = Corpus("images/cat.jpg"), png = Corpus("images/tbrn2c08.png");
+  if (!Exists(cat) || !Exists(png)) GTEST_SKIP() << "corpus pictures missing";
+  // A path that fills its entry to the last byte is read within the entry.
+  const std::string full(kPdfFileListEntryBytes, 'x');
+  struct Case {
+    const char* name;
+    std::string target;
+    std::vector<std::string> files;
+    int32_t count;  // the record's count word
+    int32_t result, pages;
+  };
+  const std::vector<Case> cases = {
+      {"two pictures and a missing file", "/a.pdf", {cat, png, m_dir + "/none.png"}, 3, 1, 3},
+      {"more paths than a list holds", "/b.PDF", std::vector<std::string>(60, cat), 60, 1, 50},
+      {"an entry without its end", "/c.pdf", {cat, full}, 2, 1, 2},
+      {"an output that is no PDF", "/d.png", {cat}, 1, 0, 0},
+      {"no pictures", "/e.pdf", {}, 0, 0, 0},
+      {"a negative count", "/f.pdf", {cat}, -3, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = m_dir + c.target;
+    std::vector<char> block;
+    std::vector<uint8_t> record = FileListCommand(target, c.files, &block, c.count);
+    EXPECT_EQ(KrExportPdfJob(reinterpret_cast<KrEngineCommand*>(record.data())), c.result);
+    EXPECT_EQ(context()->m_status.nActivity, 16388);
+    EXPECT_FALSE(Exists(target + ".qpk"));
+    if (c.result != 1) {
+      EXPECT_FALSE(Exists(target));
+      continue;
+    }
+    EXPECT_TRUE(PdfQpdfChecks(target));
+    EXPECT_EQ(PdfQpdfPages(target), c.pages);
+  }
 }
 
 }  // namespace

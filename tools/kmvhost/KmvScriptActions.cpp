@@ -3,10 +3,14 @@
 // An action builds the GUI-event records the host's I* functions would
 // build and hands them to the engine (KmvScriptContext::send steps the
 // timer until the engine is idle), or reads an exported query.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <vector>
 
 #include "interface/KrGUIEventRecords.h"
@@ -14,6 +18,7 @@
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvScriptText.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
 #include "viewer/KrFrameImageDescription.h"
@@ -320,6 +325,206 @@ std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> tabl
   return table;
 }
 
+// The PDF viewer's edit tools (the host's pen modes) of the annotate kinds.
+constexpr const char* kAnnotateKinds =
+    "highlight|underline|strikeout|square|circle|line|note|freetext|ink|move|delete";
+constexpr uint16_t kAnnotateTools[] = {10, 11, 12, 13, 14, 15, 16, 17, 9};
+constexpr uint16_t kPenMode = 1280;
+
+KmvActionResult penMode(KmvScriptContext& run, uint16_t tool) {
+  RawRecord r(kPenMode);
+  r.put16(2, tool);
+  return run.send(r.bytes);
+}
+
+// Whole numbers of a text argument; false when a word is not one.
+bool numbers(const std::string& text, std::vector<long>& out, std::string* rest) {
+  std::istringstream in(text);
+  std::string word;
+  out.clear();
+  while (in >> word) {
+    char* end = nullptr;
+    const long v = std::strtol(word.c_str(), &end, 10);
+    if (end == word.c_str() || *end != 0) {
+      if (rest == nullptr) return false;
+      // The text after the numbers.
+      std::string tail = word;
+      std::string more;
+      std::getline(in, more);
+      *rest = tail + more;
+      return true;
+    }
+    out.push_back(v);
+  }
+  if (rest != nullptr) rest->clear();
+  return true;
+}
+
+// The annotation-edit record of KrEditPDFAnnotation (88 bytes).
+struct AnnotEdit {
+  uint8_t reserved0[28];
+  uint32_t text32;
+  int32_t first;
+  int32_t reserved36;
+  int32_t third;
+  int32_t reserved44;
+  const char* text;
+  uint8_t reserved[88 - 48 - sizeof(const char*)];
+};
+static_assert(sizeof(AnnotEdit) == 88, "the annotation-edit record");
+
+KmvActionResult editText(KmvScriptContext& run, const std::string& text) {
+  using Edit = int32_t (*)(const void*);
+  auto edit = reinterpret_cast<Edit>(run.engine().symbol("KrEditPDFAnnotation"));
+  if (edit == nullptr) return KmvActionResult::notDone("the library has no KrEditPDFAnnotation");
+  AnnotEdit record;
+  std::memset(&record, 0, sizeof record);
+  record.first = 0;  // the annotation just made
+  record.text = text.c_str();
+  record.text32 = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.c_str()));
+  return edit(&record) == 1 ? KmvActionResult::done()
+                            : KmvActionResult::notDone("the annotation's text was not set");
+}
+
+// The host's annotation record (88 bytes): page +0, rectangle +12 (PDF
+// space).
+struct AnnotRecord {
+  int32_t page, index, type;
+  float rect[4];
+  uint8_t rest[88 - 28];
+};
+static_assert(sizeof(AnnotRecord) == 88, "the annotation record");
+
+// Points of the current page's image (as render writes it) on the screen.
+struct PageMap {
+  int x = 0, y = 0;
+  double scale = 1;
+  long sx(long v) const { return x + static_cast<long>(v * scale + 0.5); }
+  long sy(long v) const { return y + static_cast<long>(v * scale + 0.5); }
+};
+
+bool pageMap(KmvScriptContext& run, PageMap& map) {
+  KmvSession& s = run.session();
+  // The page shown last (the first one before any is shown).
+  int page = s.currentPageShown() > 0 ? s.currentPageShown() : s.currentPage();
+  if (page < 1) page = 1;
+  int x = 0, y = 0, w = 0, h = 0, iw = 0, ih = 0;
+  if (!s.pageOnScreen(page, x, y, w, h)) {
+    KmvScreen screen;
+    std::string error;
+    if (!s.showPage(page, screen, error) || !s.pageOnScreen(page, x, y, w, h)) return false;
+  }
+  KmvPageImageSize(s, page, run.pages(), iw, ih);
+  if (iw <= 0) return false;
+  map.x = x, map.y = y, map.scale = double(w) / iw;
+  return true;
+}
+
+KmvActionResult annotate(KmvScriptContext& run, const KmvArgs& a) {
+  const long kind = a[0].number;
+  const std::string& text = a[1].text;
+  std::vector<long> v;
+  std::string rest;
+  const bool withText = kind == 6 || kind == 7;  // note, freetext
+  if (!numbers(text, v, withText ? &rest : nullptr)) {
+    return KmvActionResult::failed("annotate " + a[0].text + ": the coordinates are whole numbers",
+                                   2);
+  }
+  if (kind == 10) {  // delete N
+    if (v.size() != 1) return KmvActionResult::failed("annotate delete N", 2);
+    using Remove = int32_t (*)(int32_t);
+    auto remove = reinterpret_cast<Remove>(run.engine().symbol("KrRemovePDFAnnotation"));
+    if (remove == nullptr) return KmvActionResult::notDone("the library has no KrRemovePDFAnnotation");
+    return remove(static_cast<int32_t>(v[0])) == 1 ? KmvActionResult::done()
+                                                   : KmvActionResult::notDone("no such annotation");
+  }
+  if (kind == 9) {  // move N DX DY: drag it while annotations are movable
+    if (v.size() != 3) return KmvActionResult::failed("annotate move N DX DY", 2);
+    using Item = int32_t (*)(int32_t, void*);
+    using Count = int32_t (*)();
+    using ToView = int32_t (*)(int32_t, float, float, float, float, int32_t, int32_t*, int32_t*,
+                               int32_t*, int32_t*);
+    using Movable = void (*)(uint8_t);
+    auto count = reinterpret_cast<Count>(run.engine().symbol("KrGetPDFAnnotCount"));
+    auto item = reinterpret_cast<Item>(run.engine().symbol("KrGetPDFAnnotListItem"));
+    auto toView = reinterpret_cast<ToView>(run.engine().symbol("KrGetPDFAnnotRectForView"));
+    auto movable = reinterpret_cast<Movable>(run.engine().symbol("KrSetPDFAnnotMoveable"));
+    if (count == nullptr || item == nullptr || toView == nullptr || movable == nullptr) {
+      return KmvActionResult::notDone("the library lacks the PDF annotation queries");
+    }
+    count();
+    AnnotRecord r;
+    if (v[0] < 1 || item(static_cast<int32_t>(v[0] - 1), &r) != 1) {
+      return KmvActionResult::notDone("no such annotation");
+    }
+    // The rectangle in page units (300 dpi from the top left), then in view
+    // pixels.
+    int pw = 0, ph = 0;
+    if (!run.session().pageSize(r.page, 72, pw, ph)) return KmvActionResult::notDone("no page size");
+    const float k = 300.0f / 72.0f;
+    int32_t l = 0, t = 0, rr = 0, b = 0;
+    if (toView(r.page, r.rect[0] * k, (ph - r.rect[3]) * k, r.rect[2] * k, (ph - r.rect[1]) * k, 0,
+               &l, &t, &rr, &b) != 1) {
+      return KmvActionResult::notDone("the annotation is not in view");
+    }
+    PageMap map;
+    if (!pageMap(run, map)) return KmvActionResult::notDone("the current page is not on the screen");
+    const long cx = (l + rr) / 2, cy = (t + b) / 2;
+    const long dx = static_cast<long>(v[1] * map.scale), dy = static_cast<long>(v[2] * map.scale);
+    movable(1);
+    KmvActionResult res = pointer(run, 0, cx, cy);
+    for (int i = 1; i <= 8 && res.status == KmvActionResult::kDone; ++i) {
+      res = pointer(run, 1, cx + dx * i / 8, cy + dy * i / 8);
+    }
+    if (res.status == KmvActionResult::kDone) res = pointer(run, 2, cx + dx, cy + dy);
+    movable(0);
+    return res;
+  }
+  const uint16_t tool = kAnnotateTools[kind];
+  size_t wanted = kind == 6 ? 2 : 4;
+  if (kind == 8) {
+    if (v.size() < 4 || v.size() % 2 != 0) {
+      return KmvActionResult::failed("annotate ink X1 Y1 X2 Y2 ...", 2);
+    }
+  } else if (v.size() != wanted) {
+    return KmvActionResult::failed("annotate " + a[0].text + ": " + std::to_string(wanted) +
+                                       " coordinates",
+                                   2);
+  }
+  // Coordinates are pixels of the current page's image, as render writes it.
+  PageMap map;
+  if (!pageMap(run, map)) return KmvActionResult::notDone("the current page is not on the screen");
+  for (size_t i = 0; i < v.size(); ++i) v[i] = i % 2 == 0 ? map.sx(v[i]) : map.sy(v[i]);
+  KmvActionResult res = penMode(run, tool);
+  if (res.status != KmvActionResult::kDone) return res;
+  if (kind == 6) {
+    res = pointer(run, 0, v[0], v[1]);
+    if (res.status == KmvActionResult::kDone) res = pointer(run, 2, v[0], v[1]);
+  } else if (kind == 8) {
+    res = pointer(run, 0, v[0], v[1]);
+    for (size_t i = 2; i < v.size() && res.status == KmvActionResult::kDone; i += 2) {
+      res = pointer(run, 1, v[i], v[i + 1]);
+    }
+    if (res.status == KmvActionResult::kDone) res = pointer(run, 2, v[v.size() - 2], v.back());
+  } else {
+    res = pointer(run, 0, v[0], v[1]);
+    for (int i = 1; i <= 8 && res.status == KmvActionResult::kDone; ++i) {
+      res = pointer(run, 1, v[0] + (v[2] - v[0]) * i / 8, v[1] + (v[3] - v[1]) * i / 8);
+    }
+    if (res.status == KmvActionResult::kDone) res = pointer(run, 2, v[2], v[3]);
+  }
+  KmvActionResult off = penMode(run, 0);
+  if (res.status != KmvActionResult::kDone) return res;
+  if (off.status != KmvActionResult::kDone) return off;
+  if (withText) return editText(run, rest);
+  return KmvActionResult::done();
+}
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvScriptActions() {
@@ -483,7 +688,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              if (e.KrDocumentModified_Editor == nullptr) {
                return KmvActionResult::notDone("the library has no KrDocumentModified_Editor");
              }
-             std::fprintf(run.out(), "modified %d\n", e.KrDocumentModified_Editor() == 1 ? 1 : 0);
+             {
+               int modified = e.KrDocumentModified_Editor() == 1 ? 1 : 0;
+               // An open PDF tells its own changes (annotations made or removed).
+               using Updated = int32_t (*)();
+               auto pdf = reinterpret_cast<Updated>(run.engine().symbol("KrIsPDFUpdated"));
+               if (pdf != nullptr && pdf() == 1) modified = 1;
+               std::fprintf(run.out(), "modified %d\n", modified);
+             }
              break;
            case 5: {
              // A workbook's selection is its cells; other documents' the
@@ -579,11 +791,123 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return run.send(&r);
        }},
 
+      {"annotate",
+       {{A::kChoice, "KIND", false, 0, 0, kAnnotateKinds}, {A::kText, "ARGS", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return annotate(run, a); }},
+
+      {"save-pages",
+       {{A::kWord, "PATH"}, {A::kPages, "FIRST[-LAST]"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // IExportPDF's record: the path and the page numbers; an open PDF
+         // saves those pages as a new file.
+         auto r = cleared<KrSaveDocumentEvent>(kKrEvSaveDocument);
+         std::snprintf(r.szPath, sizeof r.szPath, "%s", a[0].text.c_str());
+         r.nOne1032 = 1;
+         const int last = std::min(a[1].last, run.session().pageCount());
+         int32_t n = 0;
+         for (int p = a[1].first; p <= last && n < kKrExportPageCapacity; ++p) r.nPages[n++] = p;
+         if (n == 0) return KmvActionResult::notDone("no such pages");
+         r.nPageCount = n;
+         std::remove(a[0].text.c_str());
+         KmvActionResult res = run.send(&r);
+         if (res.status != KmvActionResult::kDone) return res;
+         if (!fileExists(a[0].text)) return KmvActionResult::notDone("the pages were not saved");
+         std::fprintf(run.out(), "save-pages: %d pages to %s\n", n, a[0].text.c_str());
+         return KmvActionResult::done();
+       }},
+
+      {"images-to-pdf",
+       {{A::kWord, "PATH"}, {A::kText, "FILE..."}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The files: the words of the rest of the line.
+         std::vector<std::string> files;
+         std::istringstream in(a[1].text);
+         for (std::string word; in >> word;) files.push_back(word);
+         if (files.empty()) return KmvActionResult::failed("images-to-pdf PATH FILE...", 2);
+         using Job = int32_t (*)(const char*, int32_t, const char* const*);
+         auto job = reinterpret_cast<Job>(run.engine().symbol("KrRunImagesToPdfJob"));
+         if (job == nullptr) return KmvActionResult::notDone("the library has no KrRunImagesToPdfJob");
+         std::vector<const char*> paths;
+         for (const std::string& f : files) paths.push_back(f.c_str());
+         if (job(a[0].text.c_str(), static_cast<int32_t>(paths.size()), paths.data()) != 1) {
+           return KmvActionResult::notDone("the pictures were not written");
+         }
+         std::fprintf(run.out(), "images-to-pdf: %zu pictures to %s\n", files.size(),
+                      a[0].text.c_str());
+         return KmvActionResult::done();
+       }},
+
       {"preview",
        {{A::kChoice, "char|border|cell", false, 0, 0, "char|border|cell"}, {A::kWord, "OUT.png"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          return preview(run, int(a[0].number), a[1].text);
        }},
+
+      {"find-next",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return KmvFindNext(run); }},
+
+      {"replace",
+       {{A::kWord, "A"}, {A::kText, "B"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSearchReplace(run, a[0].text, 1, a[1].text);
+       }},
+
+      {"replace-all",
+       {{A::kWord, "A"}, {A::kText, "B"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSearchReplace(run, a[0].text, 2, a[1].text);
+       }},
+
+      {"find-all",
+       {{A::kWord, "TEXT"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFindAll(run, a[0].text, a[1].present, a[2].present);
+       }},
+
+      {"bold",
+       {{A::kFlag, "off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetAttribute(run, 0, !a[0].present); }},
+
+      {"italic",
+       {{A::kFlag, "off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetAttribute(run, 1, !a[0].present); }},
+
+      {"underline",
+       {{A::kFlag, "off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetAttribute(run, 2, !a[0].present); }},
+
+      {"font",
+       {{A::kWord, "FACE"}, {A::kInteger, "SIZE", false, 1, 1638}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetFont(run, a[0].text, a[1].number); }},
+
+      {"align",
+       {{A::kChoice, "left|centre|right|justify", false, 0, 0, "left|centre|right|justify"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvAlign(run, int(a[0].number)); }},
+
+      {"indent",
+       {{A::kChoice, "more|less", false, 0, 0, "more|less"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvIndent(run, int(a[0].number)); }},
+
+      {"line-space",
+       {{A::kInteger, "PERCENT", false, 10, 600}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvLineSpace(run, a[0].number); }},
+
+      {"style",
+       {{A::kInteger, "ID", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvApplyStyle(run, a[0].number); }},
+
+      {"bullets",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvList(run, false, a[0].number == 0); }},
+
+      {"numbering",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvList(run, true, a[0].number == 0); }},
+
+      {"case",
+       {{A::kChoice, "upper|lower|title|toggle", false, 0, 0, "upper|lower|title|toggle"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvChangeCase(run, int(a[0].number)); }},
 
       {"echo",
        {{A::kText, "TEXT", true}},

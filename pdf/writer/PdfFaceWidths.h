@@ -1,0 +1,27 @@
+// The advances of characters in the installed face that stands in for a
+// font family (the face of the machine's font list with the stand-in
+// family's name, else the family's own, in the asked style), read through
+// FreeType in thousandths of the em: the widths the export target's font
+// table leaves open.
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+
+class PdfFaceWidths : public PdfHeapObject {
+ public:
+  // style: bit 0 bold, bit 1 italic.
+  PdfFaceWidths(const char* family, int32_t style);
+  ~PdfFaceWidths();
+  PdfFaceWidths(const PdfFaceWidths&) = delete;
+  PdfFaceWidths& operator=(const PdfFaceWidths&) = delete;
+
+  bool isOk() const { return m_face != nullptr; }
+  // The advance of `unicode`, or `fallback` when the face lacks it.
+  int32_t width(uint32_t unicode, int32_t fallback) const;
+
+ private:
+  void* m_library = nullptr;  // FT_Library
+  void* m_face = nullptr;     // FT_Face
+};

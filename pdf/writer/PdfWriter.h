@@ -1,0 +1,303 @@
+// A new PDF file written from scratch: the document skeleton (catalog, page
+// tree, Kids array, pages, Info), numbered objects built from the engine's
+// PDF values, stream objects written as soon as they are complete (page
+// contents, images, CMaps), and at the end every other object, one classic
+// cross-reference section and the trailer. PDF 1.6, no encryption, no
+// object streams.
+//
+// The drawing half (fonts, content operators, images, graphics states)
+// turns the export target's calls into page content: coordinates are page
+// units with y down from the top of the page, flipped against the page
+// height into PDF space; colours are 0x00BBGGRR.
+//
+// The file is written beside its name (".part" added) and takes the name
+// when the document is ended with its write flag and every byte reached
+// the disk, so a failed export never leaves a cut file where the document
+// should be.
+//
+// Status codes: 0 success; 1 the file cannot be opened; 2 the page has no
+// page object; 3 a missing entry or an inconsistent argument; 9 page index
+// out of range; 10 writing failed; 11 out of memory; 12 a font object was
+// not made; 13 compression failed; 14 unsupported image data; 15 invalid
+// argument. Memory failures set the engine error word to -1, write
+// failures to -18.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrArray.h"
+#include "pdf/base/PdfMem.h"
+#include "pdf/base/PdfObject.h"
+
+class PdfDict;
+class PdfFileOutStream;
+class PdfString;
+struct KrFile;
+
+enum : int32_t {
+  kPdfWriteOk = 0,
+  kPdfWriteFile = 1,
+  kPdfWriteNoPage = 2,
+  kPdfWriteMissing = 3,
+  kPdfWritePageIndex = 9,
+  kPdfWriteFailed = 10,
+  kPdfWriteMemory = 11,
+  kPdfWriteFont = 12,
+  kPdfWriteCompression = 13,
+  kPdfWriteImageData = 14,
+  kPdfWriteArgument = 15,
+};
+
+// The one compressor of a document.
+class PdfEncoder : public PdfHeapObject {
+ public:
+  virtual ~PdfEncoder() = default;
+  virtual int32_t begin(int32_t components, int32_t rows) = 0;
+  // On entry *outLength is the room in `out`; 0 with the compressed length
+  // there, else the zlib code (-5 when it did not fit).
+  virtual int32_t compress(uint8_t* out, int32_t* outLength, const uint8_t* in,
+                           int32_t inLength) = 0;
+};
+
+class PdfFlateEncoder : public PdfEncoder {
+ public:
+  int32_t begin(int32_t, int32_t) override { return 0; }
+  int32_t compress(uint8_t* out, int32_t* outLength, const uint8_t* in,
+                   int32_t inLength) override;
+};
+
+// A stream object of the writer: a page's content, an image or a CMap.
+class PdfWriterStream : public PdfHeapObject {
+ public:
+  // 1 Flate, 2 DCT (any other kind is taken as 1).
+  explicit PdfWriterStream(int32_t filterKind);
+  ~PdfWriterStream();
+  PdfWriterStream(const PdfWriterStream&) = delete;
+  PdfWriterStream& operator=(const PdfWriterStream&) = delete;
+
+  // The bytes between "stream" and "endstream" (borrowed); adds Length.
+  void setData(const uint8_t* data, int32_t length);
+  // Appends to the operator text: 0 or 11.
+  int32_t append(const char* bytes, int32_t length);
+  int32_t appendString(PdfString* text);  // takes `text` over
+  // The formatted text of PdfString::appendf appended: 0 or 11.
+  int32_t appendf(const char* format, ...);
+
+  PdfDict* dict();  // made on first use; null without memory
+  PdfObject* dictObject() { return &m_dict; }
+  const uint8_t* data() const { return m_data; }
+  int32_t dataLength() const { return m_dataLength; }
+  const char* content() const { return m_content; }
+  int32_t contentLength() const { return m_contentLength; }
+  int32_t filterKind() const { return m_filterKind; }
+
+  // Content operators (y flipped against the page box). 0 or 11.
+  int32_t save() { return append("q ", 2); }
+  int32_t restore() { return append("Q ", 2); }
+  int32_t concat(double a, double b, double c, double d, double e, double f);
+  int32_t drawXObject(const char* name);
+  int32_t beginMarked(int32_t id);
+  int32_t endMarked() { return append(" EMC \n", 6); }
+  int32_t beginText() { return append("BT\n", 3); }
+  int32_t endText() { return append("ET\n", 3); }
+  int32_t font(const char* name, int32_t size);
+  int32_t textColor(uint32_t color);
+  int32_t horizontalScale(int32_t percent);
+  int32_t textMatrix(double a, double b, double c, double d, double e, double f);
+  int32_t lineWidth(int32_t width);
+  int32_t strokeColor(uint32_t color);
+  int32_t fillColor(uint32_t color);
+  int32_t dash(int32_t on, int32_t off, int32_t phase);
+  // The dash of a line style (0 solid, 2 and 3 dotted, 5 and 6 dashed, 8
+  // to 11 long dashes).
+  int32_t dashStyle(int32_t style);
+  int32_t graphicsState(const char* name);
+  int32_t moveTo(double x, double y);
+  int32_t lineTo(double x, double y, bool stroke);
+  // Two corners; stroked, or filled with the fill operator and stroked.
+  int32_t rectangle(double x1, double y1, double x2, double y2, bool fill);
+  // The ellipse inside two corners as four curves; stroked, or filled and
+  // stroked.
+  int32_t ellipse(double x1, double y1, double x2, double y2, bool fill);
+
+  float box[4] = {0, 0, 0, 0};  // left, bottom, right, top
+  char fillOperator[4] = "B";
+
+ private:
+  double flipY(double y) const { return double(box[3]) - double(box[1]) - y; }
+
+  PdfObject m_dict;
+  const uint8_t* m_data = nullptr;  // borrowed
+  int32_t m_dataLength = 0;
+  int32_t m_filterKind;
+  char* m_content = nullptr;  // owned
+  int32_t m_contentLength = 0, m_contentCapacity = 0;
+};
+
+// One font as the export target describes it.
+struct PdfGlyphEntry {
+  uint16_t unicode;
+  uint16_t width;
+  const char* name;  // borrowed, may be null
+};
+
+struct PdfCidSystemInfo {
+  char registry[256];
+  char ordering[256];
+  int32_t supplement;
+};
+
+struct PdfFontRecord {
+  char name[32];
+  char encoding[256];
+  float bbox[4];
+  uint8_t kind;  // 1 Type1, 2 MMType1, 3 Type3, 5 CIDFontType0, 6 CIDFontType2, else TrueType
+  int32_t flags, ascent, descent, italicAngle, capHeight, stemV;
+  int32_t glyphCount;
+  int32_t encodingFlags;  // bit 0: custom encoding (glyph numbers, Differences, ToUnicode)
+  int32_t firstCode, lastCode;
+  int32_t defaultWidth;  // -1 none
+  // With a custom encoding PdfGlyphEntry[glyphCount], else uint16_t widths.
+  const void* glyphs;
+  const PdfCidSystemInfo* cidInfo;
+};
+
+struct PdfTextRun {
+  int32_t size;
+  uint32_t color;
+  uint32_t secondColor;  // not written
+  uint32_t shadowColor;  // 0xFFFFFFFF: no shadow
+  int32_t rotation;      // degrees, counter-clockwise
+  int32_t scale;         // percent
+};
+
+// An encoded picture: 1 JPEG, 2 PNG, 3 alpha mask of a PNG, 0 BMP.
+struct PdfImageRecord {
+  int32_t kind;
+  int32_t width, height;
+  int32_t rotation;
+  int32_t bitDepth;
+  int32_t colorKind;  // 0 RGB, 1 grey, 2 CMYK
+  int32_t length;
+  int32_t alpha;
+  const uint8_t* data;  // borrowed
+};
+
+struct PdfRawBitmap {
+  int32_t width, height;
+  int32_t components;  // 3 RGB, else grey
+  const uint8_t* pixels;
+};
+
+class PdfWriter : public PdfHeapObject {
+ public:
+  PdfWriter();
+  ~PdfWriter();
+  PdfWriter(const PdfWriter&) = delete;
+  PdfWriter& operator=(const PdfWriter&) = delete;
+
+  // The skeleton for `pageCount` pages under `mediaBox` (left, bottom,
+  // right, top) and the header, into the file beside `fileName`.
+  int32_t beginDocument(int32_t pageCount, const float mediaBox[4], const PdfString* fileName);
+  // Gives `object` (a value, or a PdfWriterStream when `isStream`) the next
+  // number; the writer owns it from here. 0 or 11 (the object is freed).
+  int32_t addObject(void* object, bool isStream);
+  int32_t addValue(PdfObject* value);  // a heap copy of *value taken over; 0 or 11
+  int32_t lastObjectNumber() const { return m_lastObject; }
+  int32_t currentPage() const { return m_currentPage; }
+  int32_t pageCount() const { return m_pageCount; }
+  int32_t newPage(int32_t index);
+  int32_t setPageBoxes(int32_t index, const float box[4]);
+  int32_t getMediaBox(int32_t index, float out[4]) const;
+  int32_t finishPage(int32_t index);
+  // Writes everything (when `write`), closes the file and, when it was
+  // written whole, gives it its name; the status of the write.
+  int32_t endDocument(int32_t write);
+  PdfEncoder* getEncoder();
+  bool reserveBuffer(int32_t size);
+
+  // The drawing half.
+  PdfWriterStream* getContentStream();
+  int32_t setFont(const PdfFontRecord* font);
+  void setForcedTwoByte(int32_t flag) { m_forcedTwoByte = flag; }
+  int32_t forcedTwoByte() const { return m_forcedTwoByte; }
+  // kind 0 UTF-16 text, 1 glyph numbers of a custom-encoded font.
+  int32_t drawTextRun(const PdfTextRun* run, int32_t kind, const uint16_t* text, int32_t count,
+                      const float position[2], const float* shadow);
+  int32_t drawImage(const PdfImageRecord* image, const float rect[4], const float* centre);
+  int32_t drawBitmapWithAlpha(const PdfRawBitmap* color, const PdfRawBitmap* alpha,
+                              const float rect[4], int32_t rotation, const float* centre);
+  // Stroke and fill alpha 0..255, -1 unset.
+  int32_t setAlpha(PdfWriterStream* stream, const int32_t alpha[2]);
+
+  // The value of object `num` (null for a stream, a written or unknown one).
+  PdfObject* objectValue(int32_t num) const;
+  PdfWriterStream* objectStream(int32_t num) const;
+  int32_t pageObjectNumber(int32_t index) const;
+  int32_t currentFont() const { return m_currentFont; }
+  bool twoByteText() const { return m_twoByte != 0; }
+  int32_t fontCount() const { return m_fonts.size() / int32_t(sizeof(int32_t)); }
+  int32_t infoObjectNumber() const { return m_infoObject; }
+
+ private:
+  struct XrefEntry {
+    int64_t offset;
+    int32_t gen;
+    int32_t inUse;
+  };
+  bool growTable(int32_t needed);
+  PdfDict* pageDict(int32_t index) const;
+  int32_t writeObjectAt(int32_t num);
+  int32_t writeStream(PdfWriterStream* stream, int32_t num, int64_t* start);
+  int32_t writeAll();
+  int32_t writeXref(int64_t* xrefOffset);
+  int32_t writeTrailer(int64_t xrefOffset);
+  int32_t compressStream(PdfWriterStream* stream);
+  int32_t placeNow(int32_t num);
+  void dropObject(int32_t num);
+  int32_t findFont(const PdfFontRecord* font);
+  int32_t makeFont(const PdfFontRecord* font);
+  int32_t makeDescriptor(const PdfFontRecord* font);
+  int32_t makeToUnicode(const PdfFontRecord* font);
+  int32_t selectFontResource(int32_t fontNum);
+  const char* fontResourceName(int32_t fontNum, char out[32]) const;
+  PdfDict* pageResources(int32_t index, const char* category);
+  int32_t placeImage(int32_t page, int32_t imageNum, const float rect[4], int32_t rotation,
+                     bool mask, const float* centre);
+  int32_t addImageStream(const uint8_t* data, int32_t length, int32_t filterKind, int32_t width,
+                         int32_t height, bool grey, int32_t smask);
+  int32_t drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text, int32_t count,
+                     const float position[2]);
+  int32_t failWrite();
+
+  uint8_t m_finished = 0;
+  int32_t m_pageCount = 0;
+  int32_t* m_pageNumbers = nullptr;  // owned
+  int32_t m_currentPage = 0;
+  XrefEntry* m_xref = nullptr;       // owned
+  void** m_objects = nullptr;        // owned, and the objects in it
+  uint8_t* m_isStream = nullptr;     // owned
+  uint8_t* m_written = nullptr;      // owned
+  int32_t m_capacity = 0;
+  int32_t m_lastObject = 0;
+  int32_t m_catalogObject = 1, m_catalogGen = 0;
+  int32_t m_pageTreeObject = 2;
+  float m_version = 1.6f;
+  PdfEncoder* m_encoder = nullptr;   // owned
+  uint8_t* m_buffer = nullptr;       // owned
+  int32_t m_bufferSize = 0;
+  PdfFileOutStream* m_out = nullptr;  // owned
+  KrFile* m_file = nullptr;           // owned
+  char* m_path = nullptr;             // owned: the file's name
+  char* m_partPath = nullptr;         // owned: the name written under
+  int32_t m_imageCount = 0;
+  int32_t m_fontResources = 0;
+  int32_t m_stateCount = 0;
+  int32_t m_currentFont = -1;
+  KrArray m_fonts;  // int32_t object numbers, in creation order
+  uint8_t m_twoByte = 0;
+  float m_lastScale = 100;
+  int32_t m_forcedTwoByte = 0;
+  int32_t m_infoObject = 0;
+  int32_t m_nextMarked = 0;
+};

@@ -1,0 +1,647 @@
+// The drawing half of the writer: content operators, fonts and text runs,
+// graphics states.
+#include <cctype>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfFoundation.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/writer/PdfWriter.h"
+
+namespace {
+
+char* Name(const char* text) { return PdfMem::copyString(text); }
+
+// A finite value for the formats below (NaN and infinities as 0, huge
+// values kept within what readers hold).
+double Finite(double v) {
+  if (!std::isfinite(v)) return 0;
+  return v > 1e9 ? 1e9 : (v < -1e9 ? -1e9 : v);
+}
+
+int32_t Trunc(double v) { return int32_t(Finite(v)); }
+
+double Channel(uint32_t color, int shift) { return double((color >> shift) & 0xFF) / 255.0; }
+
+constexpr const char* kStandardFonts[14] = {
+    "Times-Roman",     "Times-Bold",           "Times-Italic",     "Times-BoldItalic",
+    "Helvetica",       "Helvetica-Bold",       "Helvetica-Oblique", "Helvetica-BoldOblique",
+    "Courier",         "Courier-Bold",         "Courier-Oblique",  "Courier-BoldOblique",
+    "Symbol",          "ZapfDingbats"};
+
+bool IsStandardName(const char* name) {
+  for (const char* s : kStandardFonts) {
+    if (std::strcmp(s, name) == 0) return true;
+  }
+  return false;
+}
+
+// An affine matrix a b c d e f (row vectors, as PDF).
+struct Affine {
+  double m[6] = {1, 0, 0, 1, 0, 0};
+  // this := this * other
+  void then(const double o[6]) {
+    const double a = m[0] * o[0] + m[1] * o[2], b = m[0] * o[1] + m[1] * o[3];
+    const double c = m[2] * o[0] + m[3] * o[2], d = m[2] * o[1] + m[3] * o[3];
+    const double e = m[4] * o[0] + m[5] * o[2] + o[4], f = m[4] * o[1] + m[5] * o[3] + o[5];
+    m[0] = a, m[1] = b, m[2] = c, m[3] = d, m[4] = e, m[5] = f;
+  }
+  void scale(double sx, double sy) {
+    const double o[6] = {sx, 0, 0, sy, 0, 0};
+    then(o);
+  }
+  void rotate(double degrees) {
+    const double r = degrees * M_PI / 180.0, cs = std::cos(r), sn = std::sin(r);
+    const double o[6] = {cs, sn, -sn, cs, 0, 0};
+    then(o);
+  }
+  void translate(double x, double y) {
+    const double o[6] = {1, 0, 0, 1, x, y};
+    then(o);
+  }
+};
+
+// The WinAnsi byte of a Unicode value (characters outside it as '?').
+uint8_t WinAnsiByte(uint16_t u) {
+  if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return uint8_t(u);
+  static const uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] == u && u != 0) return uint8_t(0x80 + i);
+  }
+  return '?';
+}
+
+}  // namespace
+
+// ---- operators
+
+int32_t PdfWriterStream::appendf(const char* format, ...) {
+  char small[256];
+  va_list args;
+  va_start(args, format);
+  const int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (n < 0 || n >= int(sizeof small)) return kPdfWriteArgument;
+  return append(small, n);
+}
+
+int32_t PdfWriterStream::concat(double a, double b, double c, double d, double e, double f) {
+  return appendf("%.6f %.6f %.6f %.6f %d %d cm\n", Finite(a), Finite(b), Finite(c), Finite(d),
+                 Trunc(e), Trunc(f));
+}
+
+int32_t PdfWriterStream::textMatrix(double a, double b, double c, double d, double e, double f) {
+  return appendf("%.6f %.6f %.6f %.6f %d %d Tm\n", Finite(a), Finite(b), Finite(c), Finite(d),
+                 Trunc(e), Trunc(f));
+}
+
+int32_t PdfWriterStream::drawXObject(const char* name) { return appendf("/%s Do ", name); }
+
+int32_t PdfWriterStream::beginMarked(int32_t id) { return appendf("/P <</MCID %d>> BDC \n", id); }
+
+int32_t PdfWriterStream::font(const char* name, int32_t size) {
+  return appendf("/%s %d Tf\n", name, size);
+}
+
+int32_t PdfWriterStream::textColor(uint32_t c) {
+  return appendf("/DeviceRGB cs %.4f %.4f %.4f scn\n", Channel(c, 0), Channel(c, 8), Channel(c, 16));
+}
+
+int32_t PdfWriterStream::horizontalScale(int32_t percent) { return appendf("%d Tz\n", percent); }
+
+int32_t PdfWriterStream::lineWidth(int32_t width) { return appendf("%d w\n", width); }
+
+int32_t PdfWriterStream::strokeColor(uint32_t c) {
+  return appendf("%.4f %.4f %.4f RG\n", Channel(c, 0), Channel(c, 8), Channel(c, 16));
+}
+
+int32_t PdfWriterStream::fillColor(uint32_t c) {
+  return appendf("%.4f %.4f %.4f rg\n", Channel(c, 0), Channel(c, 8), Channel(c, 16));
+}
+
+int32_t PdfWriterStream::dash(int32_t on, int32_t off, int32_t phase) {
+  if (on == 0) return appendf("[] %d d\n", phase);
+  if (off == 0) return appendf("[%d] %d d\n", on, phase);
+  return appendf("[%d %d] %d d\n", on, off, phase);
+}
+
+int32_t PdfWriterStream::dashStyle(int32_t style) {
+  switch (style) {
+    case 2:
+    case 3:
+      return dash(1, 1, 0);
+    case 5:
+    case 6:
+      return dash(4, 2, 0);
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+      return dash(8, 2, 0);
+    default:
+      return dash(0, 0, 0);
+  }
+}
+
+int32_t PdfWriterStream::graphicsState(const char* name) {
+  if (name == nullptr || *name == 0) return kPdfWriteArgument;
+  return appendf("/%s gs\n", name);
+}
+
+int32_t PdfWriterStream::moveTo(double x, double y) {
+  return appendf("%.4f %.4f m\n", Finite(x), Finite(flipY(y)));
+}
+
+int32_t PdfWriterStream::lineTo(double x, double y, bool stroke) {
+  return appendf(stroke ? "%.4f %.4f l S\n" : "%.4f %.4f l\n", Finite(x), Finite(flipY(y)));
+}
+
+int32_t PdfWriterStream::rectangle(double x1, double y1, double x2, double y2, bool fill) {
+  const double left = x1 < x2 ? x1 : x2, top = y1 < y2 ? y1 : y2;
+  const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
+  const double bottom = double(box[3]) - double(box[1]) - top - h;
+  if (fill) {
+    return appendf("%.4f %.4f %.4f %.4f re %s\n", Finite(left), Finite(bottom), Finite(w),
+                   Finite(h), fillOperator);
+  }
+  return appendf("%.4f %.4f %.4f %.4f re S\n", Finite(left), Finite(bottom), Finite(w), Finite(h));
+}
+
+int32_t PdfWriterStream::ellipse(double x1, double y1, double x2, double y2, bool fill) {
+  const double cx = (x1 + x2) / 2, cy = double(box[3]) - double(box[1]) - (y1 + y2) / 2;
+  const double rx = std::fabs(x2 - x1) / 2, ry = std::fabs(y2 - y1) / 2;
+  const double kx = rx * 0.5522847498, ky = ry * 0.5522847498;
+  int32_t r = appendf("%.4f %.4f m\n", Finite(cx + rx), Finite(cy));
+  const double curves[4][6] = {
+      {cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry},
+      {cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy},
+      {cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry},
+      {cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy},
+  };
+  for (const auto& c : curves) {
+    if (r != 0) return r;
+    r = appendf("%.4f %.4f %.4f %.4f %.4f %.4f c\n", Finite(c[0]), Finite(c[1]), Finite(c[2]),
+                Finite(c[3]), Finite(c[4]), Finite(c[5]));
+  }
+  if (r != 0) return r;
+  return fill ? appendf("%s\n", fillOperator) : append("S\n", 2);
+}
+
+// ---- pages, resources
+
+PdfWriterStream* PdfWriter::getContentStream() {
+  PdfDict* page = pageDict(m_currentPage);
+  if (page == nullptr) return nullptr;
+  PdfObjectHolder contents;
+  page->lookupNF("Contents", contents.get());
+  PdfWriterStream* s = nullptr;
+  if (contents->isRef()) {
+    s = objectStream(contents->ref.num);
+  } else {
+    s = new PdfWriterStream(1);
+    if (s == nullptr || addObject(s, true) != kPdfWriteOk) return nullptr;
+    PdfObject ref;
+    page->set("Contents", ref.initRef(m_lastObject, 0));
+  }
+  if (s == nullptr) return nullptr;
+  float box[4] = {0, 0, 612, 792};
+  getMediaBox(m_currentPage, box);
+  std::memcpy(s->box, box, sizeof box);
+  std::strcpy(s->fillOperator, "B");
+  return s;
+}
+
+PdfDict* PdfWriter::pageResources(int32_t index, const char* category) {
+  PdfDict* page = pageDict(index);
+  if (page == nullptr) return nullptr;
+  PdfObjectHolder res;
+  page->lookupNF("Resources", res.get());
+  if (!res->isDict()) {
+    PdfObject made;
+    made.initDict(nullptr);
+    if (!made.isDict()) {
+      PdfSetError(-1);
+      return nullptr;
+    }
+    page->set("Resources", &made);
+    page->lookupNF("Resources", res.get());
+  }
+  PdfObjectHolder sub;
+  res->dict->lookupNF(category, sub.get());
+  if (!sub->isDict()) {
+    PdfObject made;
+    made.initDict(nullptr);
+    if (!made.isDict()) {
+      PdfSetError(-1);
+      return nullptr;
+    }
+    res->dict->set(category, &made);
+    res->dict->lookupNF(category, sub.get());
+  }
+  // The dictionaries live on in the page (the holders drop their shares).
+  return sub->isDict() ? sub->dict : nullptr;
+}
+
+// ---- fonts
+
+const char* PdfWriter::fontResourceName(int32_t fontNum, char out[32]) const {
+  PdfDict* page = pageDict(m_currentPage);
+  if (page == nullptr) return nullptr;
+  PdfObjectHolder res, fonts;
+  page->lookupNF("Resources", res.get());
+  if (!res->isDict()) return nullptr;
+  res->dict->lookupNF("Font", fonts.get());
+  if (!fonts->isDict()) return nullptr;
+  for (int32_t i = 0; i < fonts->dict->getLength(); ++i) {
+    PdfObjectHolder v;
+    fonts->dict->getValNF(i, v.get());
+    if (v->isRef() && v->ref.num == fontNum) {
+      std::snprintf(out, 32, "%s", fonts->dict->getKey(i));
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+int32_t PdfWriter::selectFontResource(int32_t fontNum) {
+  char name[32];
+  if (fontResourceName(fontNum, name) == nullptr) {
+    PdfDict* fonts = pageResources(m_currentPage, "Font");
+    if (fonts == nullptr) return kPdfWriteMemory;
+    ++m_fontResources;
+    std::snprintf(name, sizeof name, "FXF%d", m_fontResources);
+    PdfObject ref;
+    fonts->set(name, ref.initRef(fontNum, 0));
+  }
+  m_currentFont = fontNum;
+  return kPdfWriteOk;
+}
+
+int32_t PdfWriter::findFont(const PdfFontRecord* f) {
+  const int32_t n = fontCount();
+  const bool custom = (f->encodingFlags & 1) != 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t num = reinterpret_cast<const int32_t*>(m_fonts.data())[i];
+    const PdfObject* font = objectValue(num);
+    if (font == nullptr || !font->isDict()) continue;
+    PdfObjectHolder base, enc;
+    font->dict->lookupNF("BaseFont", base.get());
+    if (!base->isName(f->name)) continue;
+    font->dict->lookupNF("Encoding", enc.get());
+    if (!custom) {
+      if (IsStandardName(f->name) || enc->isName(f->encoding)) return num;
+      continue;
+    }
+    if (!enc->isDict()) continue;
+    PdfObjectHolder baseEnc, diffs;
+    enc->dict->lookupNF("BaseEncoding", baseEnc.get());
+    enc->dict->lookupNF("Differences", diffs.get());
+    if (!baseEnc->isName(f->encoding) || !diffs->isArray() ||
+        diffs->array->getLength() != f->glyphCount + 1) {
+      continue;
+    }
+    const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+    bool same = true;
+    for (int32_t g = 0; g < f->glyphCount && same; ++g) {
+      PdfObjectHolder e;
+      diffs->array->getNF(g + 1, e.get());
+      const char* want = glyphs != nullptr && glyphs[g].name != nullptr ? glyphs[g].name : "";
+      same = e->isName(want);
+    }
+    if (same) return num;
+  }
+  return 0;
+}
+
+int32_t PdfWriter::makeDescriptor(const PdfFontRecord* f) {
+  PdfObject d, v, box;
+  d.initDict(nullptr);
+  box.initArray(nullptr);
+  if (!d.isDict() || !box.isArray()) {
+    d.free(), box.free();
+    PdfSetError(-1);
+    return 0;
+  }
+  d.dict->add(Name("Type"), v.initName(Name("FontDescriptor")));
+  d.dict->add(Name("FontName"), v.initName(Name(f->name)));
+  d.dict->add(Name("Flags"), v.initInt(f->flags));
+  for (int i = 0; i < 4; ++i) box.array->add(v.initInt(int32_t(f->bbox[i])));
+  d.dict->add(Name("FontBBox"), &box);
+  d.dict->add(Name("ItalicAngle"), v.initInt(f->italicAngle));
+  d.dict->add(Name("Ascent"), v.initInt(f->ascent));
+  d.dict->add(Name("Descent"), v.initInt(f->descent));
+  d.dict->add(Name("CapHeight"), v.initInt(f->capHeight));
+  d.dict->add(Name("StemV"), v.initInt(f->stemV));
+  return addValue(&d) == kPdfWriteOk ? m_lastObject : 0;
+}
+
+int32_t PdfWriter::makeToUnicode(const PdfFontRecord* f) {
+  PdfWriterStream* s = new PdfWriterStream(1);
+  if (s == nullptr || addObject(s, true) != kPdfWriteOk) return 0;
+  const int32_t num = m_lastObject;
+  const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+  static const char kHead[] =
+      "/CIDInit/ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo<</Registry(EE)/Ordering(UCS)/Supplement 0>>def\n/CMapName/EE def\n"
+      "1 begincodespacerange\n<00><ff>\nendcodespacerange\n";
+  static const char kTail[] = "endcmap\nCMapName currentdict/CMap defineresource pop\nend\nend\n";
+  int32_t r = s->append(kHead, int32_t(sizeof kHead) - 1);
+  // A CMap block holds at most 100 ranges; longer lists take several.
+  const int32_t count = f->glyphCount < 255 ? f->glyphCount : 255;
+  for (int32_t first = 1; first <= count && r == kPdfWriteOk; first += 100) {
+    const int32_t last = first + 99 < count ? first + 99 : count;
+    r = s->appendf("%d beginbfrange\n", last - first + 1);
+    for (int32_t i = first; i <= last && r == kPdfWriteOk; ++i) {
+      r = s->appendf("<%02x> <%02x> <%04x>\n", i, i, glyphs != nullptr ? glyphs[i - 1].unicode : 0);
+    }
+    if (r == kPdfWriteOk) r = s->append("endbfrange\n", 11);
+  }
+  if (r == kPdfWriteOk) {
+    r = s->append(kTail, int32_t(sizeof kTail) - 1);
+  }
+  if (r == kPdfWriteOk) r = compressStream(s);
+  if (r == kPdfWriteOk) r = placeNow(num);
+  return r == kPdfWriteOk ? num : 0;
+}
+
+int32_t PdfWriter::makeFont(const PdfFontRecord* f) {
+  PdfObject font, v;
+  font.initDict(nullptr);
+  if (!font.isDict()) {
+    PdfSetError(-1);
+    return 0;
+  }
+  PdfDict* d = font.dict;
+  const bool custom = (f->encodingFlags & 1) != 0;
+  if (IsStandardName(f->name)) {
+    d->add(Name("Type"), v.initName(Name("Font")));
+    d->add(Name("Subtype"), v.initName(Name("Type1")));
+    d->add(Name("BaseFont"), v.initName(Name(f->name)));
+    d->add(Name("Encoding"), v.initName(Name("WinAnsiEncoding")));
+    return addValue(&font) == kPdfWriteOk ? m_lastObject : 0;
+  }
+  auto widthOf = [&](int32_t g) -> int32_t {
+    if (f->glyphs == nullptr) return f->defaultWidth > 0 ? f->defaultWidth : 0;
+    return custom ? static_cast<const PdfGlyphEntry*>(f->glyphs)[g].width
+                  : static_cast<const uint16_t*>(f->glyphs)[g];
+  };
+  if (f->kind == 5 || f->kind == 6) {
+    PdfObject cid, info, w;
+    cid.initDict(nullptr);
+    info.initDict(nullptr);
+    if (!cid.isDict() || !info.isDict()) {
+      cid.free(), info.free(), font.free();
+      PdfSetError(-1);
+      return 0;
+    }
+    if (f->glyphCount == 0 || f->firstCode == 0) {
+      if (f->glyphCount == 0 && f->defaultWidth != -1 && f->firstCode > 0) {
+        w.initArray(nullptr);
+        if (w.isArray()) {
+          w.array->add(v.initInt(f->firstCode));
+          w.array->add(v.initInt(f->lastCode));
+          w.array->add(v.initInt(f->defaultWidth));
+          cid.dict->add(Name("W"), &w);
+        }
+      } else {
+        cid.dict->add(Name("DW"), v.initInt(f->defaultWidth > 0 ? f->defaultWidth : 1000));
+      }
+    } else {
+      PdfObject list;
+      w.initArray(nullptr);
+      list.initArray(nullptr);
+      if (w.isArray() && list.isArray()) {
+        for (int32_t g = 0; g < f->glyphCount; ++g) list.array->add(v.initInt(widthOf(g)));
+        w.array->add(v.initInt(1));
+        w.array->add(&list);
+        cid.dict->add(Name("W"), &w);
+      } else {
+        w.free(), list.free();
+      }
+    }
+    cid.dict->add(Name("Type"), v.initName(Name("Font")));
+    cid.dict->add(Name("Subtype"), v.initName(Name(f->kind == 5 ? "CIDFontType0" : "CIDFontType2")));
+    cid.dict->add(Name("BaseFont"), v.initName(Name(f->name)));
+    const PdfCidSystemInfo* ci = f->cidInfo;
+    info.dict->add(Name("Registry"), v.initString(new PdfString(ci != nullptr ? ci->registry : "Adobe")));
+    info.dict->add(Name("Ordering"), v.initString(new PdfString(ci != nullptr ? ci->ordering : "Identity")));
+    info.dict->add(Name("Supplement"), v.initInt(ci != nullptr ? ci->supplement : 0));
+    if (addValue(&info) != kPdfWriteOk) {
+      cid.free(), font.free();
+      return 0;
+    }
+    cid.dict->add(Name("CIDSystemInfo"), v.initRef(m_lastObject, 0));
+    const int32_t desc = makeDescriptor(f);
+    if (desc == 0) {
+      cid.free(), font.free();
+      return 0;
+    }
+    cid.dict->add(Name("FontDescriptor"), v.initRef(desc, 0));
+    if (addValue(&cid) != kPdfWriteOk) {
+      font.free();
+      return 0;
+    }
+    const int32_t cidNum = m_lastObject;
+    PdfObject kids;
+    kids.initArray(nullptr);
+    if (!kids.isArray()) {
+      font.free();
+      PdfSetError(-1);
+      return 0;
+    }
+    kids.array->add(v.initRef(cidNum, 0));
+    d->add(Name("Type"), v.initName(Name("Font")));
+    d->add(Name("BaseFont"), v.initName(Name(f->name)));
+    d->add(Name("Encoding"), v.initName(Name(f->encoding)));
+    d->add(Name("Subtype"), v.initName(Name("Type0")));
+    d->add(Name("DescendantFonts"), &kids);
+    return addValue(&font) == kPdfWriteOk ? m_lastObject : 0;
+  }
+  // A simple font with metrics.
+  d->add(Name("Type"), v.initName(Name("Font")));
+  d->add(Name("BaseFont"), v.initName(Name(f->name)));
+  if (custom) {
+    PdfObject enc, diffs;
+    enc.initDict(nullptr);
+    diffs.initArray(nullptr);
+    if (!enc.isDict() || !diffs.isArray()) {
+      enc.free(), diffs.free(), font.free();
+      PdfSetError(-1);
+      return 0;
+    }
+    enc.dict->add(Name("BaseEncoding"), v.initName(Name(f->encoding)));
+    diffs.array->add(v.initInt(1));
+    const auto* glyphs = static_cast<const PdfGlyphEntry*>(f->glyphs);
+    for (int32_t g = 0; g < f->glyphCount; ++g) {
+      diffs.array->add(
+          v.initName(Name(glyphs != nullptr && glyphs[g].name != nullptr ? glyphs[g].name : "")));
+    }
+    enc.dict->add(Name("Differences"), &diffs);
+    d->add(Name("Encoding"), &enc);
+  } else {
+    d->add(Name("Encoding"), v.initName(Name(f->encoding)));
+  }
+  const char* subtype = f->kind == 1 ? "Type1" : f->kind == 2 ? "MMType1" : f->kind == 3 ? "Type3"
+                                                                                       : "TrueType";
+  d->add(Name("Subtype"), v.initName(Name(subtype)));
+  d->add(Name("FirstChar"), v.initInt(f->firstCode));
+  d->add(Name("LastChar"), v.initInt(f->lastCode));
+  PdfObject widths;
+  widths.initArray(nullptr);
+  if (widths.isArray()) {
+    for (int32_t g = 0; g < f->glyphCount; ++g) widths.array->add(v.initInt(widthOf(g)));
+    d->add(Name("Widths"), &widths);
+  }
+  const int32_t desc = makeDescriptor(f);
+  if (desc == 0) {
+    font.free();
+    return 0;
+  }
+  d->add(Name("FontDescriptor"), v.initRef(desc, 0));
+  if (custom) {
+    const int32_t cmap = makeToUnicode(f);
+    if (cmap == 0) {
+      font.free();
+      return 0;
+    }
+    d->add(Name("ToUnicode"), v.initRef(cmap, 0));
+  }
+  return addValue(&font) == kPdfWriteOk ? m_lastObject : 0;
+}
+
+int32_t PdfWriter::setFont(const PdfFontRecord* f) {
+  if (f == nullptr) return kPdfWriteArgument;
+  int32_t num = findFont(f);
+  if (num == 0) {
+    num = makeFont(f);
+    if (num == 0) return kPdfWriteFont;
+    const uint32_t at = m_fonts.size();
+    if (!m_fonts.resize(at + sizeof(int32_t))) {
+      PdfSetError(-1);
+      return kPdfWriteMemory;
+    }
+    std::memcpy(m_fonts.at(at), &num, sizeof num);
+  }
+  const int32_t r = selectFontResource(num);
+  if (r != kPdfWriteOk) return r;
+  // The text mode: two bytes a character for custom encodings and the
+  // Unicode CMaps (or when asked), else one.
+  char upper[256];
+  std::snprintf(upper, sizeof upper, "%s", f->encoding);
+  for (char* p = upper; *p != 0; ++p) *p = char(std::toupper(uint8_t(*p)));
+  m_twoByte = (f->encodingFlags & 1) != 0 || std::strstr(upper, "UCS") != nullptr ||
+                      std::strstr(upper, "UTF") != nullptr || m_forcedTwoByte == 1
+                  ? 1
+                  : 0;
+  return kPdfWriteOk;
+}
+
+// ---- text
+
+int32_t PdfWriter::drawOneRun(const PdfTextRun* run, int32_t kind, const uint16_t* text,
+                              int32_t count, const float position[2]) {
+  PdfWriterStream* s = getContentStream();
+  if (s == nullptr) return kPdfWriteNoPage;
+  char name[32];
+  if (fontResourceName(m_currentFont, name) == nullptr) return kPdfWriteArgument;
+  int32_t r = s->beginMarked(m_nextMarked++);
+  if (r == kPdfWriteOk) r = s->beginText();
+  if (r == kPdfWriteOk) r = s->font(name, run->size);
+  if (r == kPdfWriteOk) r = s->textColor(run->color);
+  float box[4] = {0, 0, 612, 792};
+  const int32_t boxStatus = getMediaBox(m_currentPage, box);
+  const double height = double(box[3]) - double(box[1]);
+  Affine m;
+  m.rotate(run->rotation);
+  m.translate(position[0], double(Trunc(height - position[1])));
+  if (r == kPdfWriteOk) r = s->textMatrix(m.m[0], m.m[1], m.m[2], m.m[3], m.m[4], m.m[5]);
+  if (r == kPdfWriteOk && (float(run->scale) != m_lastScale || run->scale == 0)) {
+    r = s->horizontalScale(run->scale);
+    m_lastScale = float(run->scale);
+  }
+  // The operand, escaped as a literal string.
+  PdfString* op = new PdfString("[(");
+  if (op == nullptr) {
+    PdfSetError(-1);
+    return kPdfWriteMemory;
+  }
+  auto putByte = [&](uint8_t b) {
+    if (b == '\r') {
+      op->append("\\r", 2);
+    } else {
+      if (b == '(' || b == ')' || b == '\\') op->appendChar('\\');
+      op->appendChar(char(b));
+    }
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    if (kind == 1) {
+      char oct[8];
+      std::snprintf(oct, sizeof oct, "\\%03o", (text[i] + 1) & 0xFF);
+      op->append(oct, 4);
+    } else if (m_twoByte) {
+      putByte(uint8_t(text[i] >> 8));
+      putByte(uint8_t(text[i]));
+    } else {
+      putByte(WinAnsiByte(text[i]));
+    }
+  }
+  op->append(")] TJ\n", 6);
+  if (r == kPdfWriteOk) {
+    r = s->appendString(op);
+  } else {
+    delete op;
+  }
+  if (r == kPdfWriteOk) r = s->endText();
+  if (r == kPdfWriteOk) r = s->endMarked();
+  if (r != kPdfWriteOk) return kPdfWriteMemory;
+  return boxStatus == kPdfWriteOk ? kPdfWriteOk : boxStatus;
+}
+
+int32_t PdfWriter::drawTextRun(const PdfTextRun* run, int32_t kind, const uint16_t* text,
+                               int32_t count, const float position[2], const float* shadow) {
+  if (m_currentPage < 0 || m_currentPage >= m_pageCount) return kPdfWritePageIndex;
+  if (m_currentFont < 0) return kPdfWriteMissing;
+  if (run == nullptr || run->size < 1 || text == nullptr || count < 0 || position == nullptr) {
+    return kPdfWriteArgument;
+  }
+  if (pageDict(m_currentPage) == nullptr) return kPdfWriteNoPage;
+  if (shadow != nullptr && run->shadowColor != 0xFFFFFFFFu) {
+    PdfTextRun copy = *run;
+    copy.color = run->shadowColor;
+    const int32_t r = drawOneRun(&copy, kind, text, count, shadow);
+    if (r != kPdfWriteOk) return r;
+  }
+  return drawOneRun(run, kind, text, count, position);
+}
+
+// ---- transparency
+
+int32_t PdfWriter::setAlpha(PdfWriterStream* stream, const int32_t alpha[2]) {
+  if (stream == nullptr || alpha == nullptr) return kPdfWriteArgument;
+  if (alpha[0] < 0 && alpha[1] < 0) return kPdfWriteOk;
+  PdfObject gs, v;
+  gs.initDict(nullptr);
+  if (!gs.isDict()) {
+    PdfSetError(-1);
+    return kPdfWriteMemory;
+  }
+  if (alpha[0] >= 0) gs.dict->add(Name("CA"), v.initReal(alpha[0] / 255.0));
+  if (alpha[1] >= 0) gs.dict->add(Name("ca"), v.initReal(alpha[1] / 255.0));
+  int32_t r = addValue(&gs);
+  if (r != kPdfWriteOk) return r;
+  const int32_t num = m_lastObject;
+  ++m_stateCount;
+  PdfDict* states = pageResources(m_currentPage, "ExtGState");
+  if (states == nullptr) return kPdfWriteMemory;
+  char name[32];
+  std::snprintf(name, sizeof name, "FXE%d", m_stateCount);
+  states->set(name, v.initRef(num, 0));
+  return stream->graphicsState(name);
+}

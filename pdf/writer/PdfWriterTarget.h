@@ -1,0 +1,196 @@
+// The drawing target of an export to PDF: the engine's document painters
+// hand it, page by page, their text runs, font settings, pens, lines,
+// rectangles and pictures; it keeps the current text and pen attributes,
+// chooses PDF fonts for the text from a built-in table of faces (widths
+// the table leaves open come from the installed stand-in face through
+// FreeType), converts units and drives the writer. Text a face lacks goes
+// to a fallback font of the table (Hangul, Han, kana, symbols); Arabic and
+// extended Latin in the Times, Courier New, Tahoma and Arial faces become
+// glyph-mapped fonts of their own (PdfExportFallback.cpp).
+//
+// Positions, rectangles, text sizes and line widths of drawing operations
+// and the rectangle of nextPage arrive in device units and become page
+// units as value * 200 / the engine's device resolution; beginDocument's
+// and addImagePage's rectangles and a run's advance come as they are.
+// Colours are 0x00BBGGRR. Drawing operations do nothing outside
+// beginShape/endShape (text and pictures need only an open page).
+#pragma once
+
+#include <cstdint>
+
+#include "pdf/base/PdfMem.h"
+#include "pdf/writer/PdfWriter.h"
+
+class KrDib;
+class KrString;
+class PdfFaceWidths;
+
+// One face of the built-in font table.
+struct PdfBuiltinFont {
+  const char* name;
+  float bbox[4];
+  int32_t flags, ascent, descent, italicAngle, capHeight, stemV;
+  uint8_t script;  // 1 GB1, 2 CNS1, 3 Japan1, 4 Japan2, 5 Korea1 UTF-16, 6 Korea1 UCS-2
+  uint16_t glyphCount;
+  int16_t explicitWidths;  // -1: the width array as it is
+  uint16_t defaultWidth, lastWidth;
+  int32_t specialRanges;  // 6 for the faces with Arabic and extended Latin tables
+  const char* family;     // the family measured for the widths
+};
+constexpr int32_t kPdfBuiltinFontCount = 37;
+const PdfBuiltinFont* PdfBuiltinFontAt(int32_t index);
+
+class PdfWriterTarget : public PdfHeapObject {
+ public:
+  PdfWriterTarget();
+  ~PdfWriterTarget();
+  PdfWriterTarget(const PdfWriterTarget&) = delete;
+  PdfWriterTarget& operator=(const PdfWriterTarget&) = delete;
+
+  // A new writer and its document: 1, else 0 (no writer kept).
+  int32_t beginDocument(const char* fileName, const int32_t rect[4], int32_t pageCount);
+  // The next page (rect in device units, or null): 1, or 0.
+  int32_t nextPage(const int32_t* rect);
+  // Page `number` (from 1) whose only content is the picture over the
+  // rectangle: 1 on success.
+  int32_t addImagePage(int32_t number, const int32_t rect[4], const KrDib* picture);
+  // The same for an encoded picture (JPEG or PNG file bytes, kept as they
+  // are: no decoding and encoding again).
+  int32_t addImagePageData(int32_t number, const int32_t rect[4], const uint8_t* data,
+                           int32_t length);
+  void flush();
+  // Ends the document (written when `write`), deletes the writer: 1 when
+  // written.
+  int32_t endDocument(int32_t write);
+
+  int32_t setFontName(const uint16_t* name, int32_t length);
+  void setTextAttributes(int32_t size, uint32_t color, uint32_t secondColor, uint32_t shadow,
+                         int32_t rotation, int32_t scale, bool bold, bool italic);
+  void setFontSize(int32_t size);
+  void setTextColor(uint32_t color);
+  void setTextBackColor(uint32_t color);
+  void setTextRotation(int32_t degrees);
+  void setTextScale(int32_t percent);
+  void setBold(bool on);
+  void setItalic(bool on);
+  // position and shadow: x, y in device units (the shadow may be null).
+  int32_t drawText(const KrString& text, int32_t advance, const int32_t position[2],
+                   const int32_t* shadow);
+  int32_t drawImage(const KrDib* picture, const int32_t rect[4], int32_t rotation,
+                    const int32_t* centre);
+
+  void beginShape();
+  void endShape();
+  void setPen(int32_t width, uint32_t stroke, int32_t dash);
+  void setStrokeColor(uint32_t color);
+  void setFillColor(uint32_t color);
+  void setLineWidth(int32_t width);
+  void setDashStyle(int32_t style);
+  void moveTo(const int32_t point[2]);
+  void lineTo(const int32_t point[2]);
+  void fillRect(const int32_t rect[4], uint32_t color);
+  void fillRectInFillColor(const int32_t rect[4]);
+  void drawRect(const int32_t rect[4], bool fill);
+  // The ellipse inside the rectangle, as drawRect.
+  void drawEllipse(const int32_t rect[4], bool fill);
+  void setAlpha(int32_t stroke, int32_t fill);
+
+  // For the tests: the writer (null between exports), the table entry of
+  // the current face and the primary font record.
+  PdfWriter* writer() const { return m_writer; }
+  int32_t fontIndex() const { return m_fontIndex; }
+  const PdfFontRecord& primaryFont() const { return m_primary; }
+  int32_t secondaryIndex() const { return m_secondaryIndex; }
+
+  // The table entry of a face name (UTF-16); 0 (Times-Roman) when unknown.
+  static int32_t fontIndexForFace(const uint16_t* name, int32_t length);
+
+  struct GlyphEntry {
+    uint16_t unicode;
+    uint16_t width;
+    const char* name;
+  };
+  struct GlyphRun {
+    int32_t first;  // index of the first glyph number in m_runGlyphs
+    int32_t count;
+    float x, y, sx, sy;
+    int32_t attributes;
+    uint8_t shadow;
+  };
+
+ private:
+  float unit(int32_t v) const;
+  void closePage();
+  void setFontIndex(int32_t index, bool resetStyle);
+  void loadFontRecord(int32_t index, PdfFontRecord* record, uint16_t* widths);
+  void setCidCollection(int32_t script, PdfFontRecord* record);
+  void applyStyle(int32_t index, PdfFontRecord* record);
+  void selectPendingFont();
+  void resetPen();
+  void writePendingPen();
+  // PdfExportFallback.cpp
+  bool needsFallback(uint16_t c);
+  void selectFallbackFont(uint16_t c);
+  // The range kind (1 Arabic, 2 extended Latin, 0 none) of c, with its map
+  // and width indices.
+  static int32_t classifyGlyphChar(uint16_t c, int32_t* mapIndex, int32_t* widthIndex);
+  bool collectGlyphs(const KrString& text, int32_t advance, const float pos[2],
+                     const float* shadow);
+  void bufferGlyphText(const uint16_t* glyphs, int32_t count, int32_t advance, const float pos[2],
+                       const float* shadow, int32_t kind);
+  void flushTextBuffer();
+  void flushGlyphRuns();
+  int32_t internTextRun();
+  int32_t glyphWidth(uint16_t unicode);
+  PdfFaceWidths* faceWidths(int32_t index);
+
+  PdfWriter* m_writer = nullptr;  // owned
+  uint16_t m_widths[224] = {};
+  int32_t m_fontIndex = 0;
+  int32_t m_style = 0;  // bit 0 bold, bit 1 italic
+  uint16_t m_face[32] = {};
+  int32_t m_faceLength = 0;
+  PdfFontRecord m_primary;
+  PdfTextRun m_text;
+  PdfCidSystemInfo m_cid;
+  uint32_t m_state = 0;
+  PdfWriterStream* m_content = nullptr;  // borrowed from the writer, inside a shape
+  uint32_t m_stroke = 0, m_fill = 0xFFFFFF;
+  int32_t m_lineWidth = 1;
+  uint8_t m_dash = 1;
+  uint8_t m_fallbackTaken = 0;
+  int32_t m_secondaryIndex = -1;
+  PdfFontRecord m_secondary;
+  PdfCidSystemInfo m_secondaryCid;
+  uint16_t m_secondaryWidths[224] = {};
+  // Glyph-mapped text.
+  int32_t m_rangeKind = 0;
+  int16_t m_codeMap[1087];
+  uint16_t* m_buffer = nullptr;  // glyph numbers of buffered Arabic text
+  int32_t m_bufferCount = 0, m_bufferCapacity = 0;
+  float m_bufferPos[2] = {0, 0}, m_bufferShadow[2] = {0, 0};
+  uint8_t m_bufferHasShadow = 0;
+  int32_t m_bufferAdvance = 0;
+  GlyphEntry* m_glyphs = nullptr;
+  int32_t m_glyphCount = 0, m_glyphCapacity = 0;
+  PdfTextRun* m_attributes = nullptr;
+  int32_t m_attributeCount = 0, m_attributeCapacity = 0;
+  GlyphRun* m_runs = nullptr;
+  int32_t m_runCount = 0, m_runCapacity = 0;
+  uint16_t* m_runGlyphs = nullptr;
+  int32_t m_runGlyphCount = 0, m_runGlyphCapacity = 0;
+  PdfFaceWidths* m_faces[kPdfBuiltinFontCount] = {};  // owned, made when first measured
+  int32_t m_facesStyle[kPdfBuiltinFontCount] = {};
+  int32_t m_pageIndex = -1;
+};
+
+// The engine's images-to-PDF: one page per picture file (its own size),
+// written under `path` + ".qpk" and put in place of `path` only when every
+// page was added; a picture that cannot be read gives a white page. 1 when
+// written, 0 otherwise (the file at `path` as it was).
+int32_t PdfCreateFromImages(const char* path, int32_t count, const char* const* pictures);
+
+// The engine job behind images-to-PDF: its status and progress words set
+// up, then PdfCreateFromImages. 1 when written.
+extern "C" int32_t KrRunImagesToPdfJob(const char* path, int32_t count,
+                                        const char* const* pictures);

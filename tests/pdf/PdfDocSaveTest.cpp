@@ -1,0 +1,178 @@
+// Saving an opened document: the whole rewrite of every corpus file (qpdf
+// checks each, with its page count), a copy of selected pages, changes
+// appended to a copy, and the refusals.
+#include <cstdlib>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/KrTestHeap.h"
+#include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/doc/PdfCatalog.h"
+#include "pdf/parse/PdfDocument.h"
+#include "pdf/parse/PdfXRef.h"
+#include "PdfTestOpen.h"
+#include "PdfWrittenFile.h"
+
+namespace {
+
+std::string CorpusDir() {
+  const char* dir = std::getenv("KR_CORPUS_DIR");
+  return dir != nullptr ? std::string(dir) + "/pdf" : std::string();
+}
+
+class PdfDocSaveTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    dir = PdfTestScratch("docsave");
+  }
+  void TearDown() override {
+    PdfTestRemoveTree(dir);
+    KrTestHeap::TearDown();
+  }
+  // The document with its catalog, or null.
+  PdfDocument* open(const std::string& path) {
+    int err = 0;
+    PdfDocument* doc = PdfTestOpen(path, nullptr, nullptr, &err);
+    if (doc == nullptr) return nullptr;
+    if (err != 0 || !doc->loadCatalog()) {
+      delete doc;
+      return nullptr;
+    }
+    return doc;
+  }
+  std::string dir;
+};
+
+TEST_F(PdfDocSaveTest, EveryCorpusFileRewritesIntoAValidFileWithItsPages) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
+  DIR* d = opendir(corpus.c_str());
+  ASSERT_NE(d, nullptr);
+  std::vector<std::string> names;
+  while (dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n.size() > 4 && n.substr(n.size() - 4) == ".pdf") names.push_back(n);
+  }
+  closedir(d);
+  int written = 0;
+  for (const std::string& n : names) {
+    const std::string src = corpus + "/" + n;
+    // Files qpdf itself finds faulty are no measure of the rewrite.
+    std::string out;
+    if (PdfTestRun("qpdf --check '" + src + "'", &out) != 0 ||
+        out.find("WARNING") != std::string::npos) {
+      continue;
+    }
+    PdfDocument* doc = open(src);
+    if (doc == nullptr) continue;
+    const int pages = doc->getCatalog()->getNumPages();
+    const std::string target = dir + "/" + n;
+    const int32_t r = doc->saveAs(target.c_str(), 1);
+    const bool encrypted = doc->getXRef()->isEncrypted();
+    delete doc;
+    if (encrypted) {
+      EXPECT_EQ(r, 4) << n;
+      continue;
+    }
+    ASSERT_EQ(r, 0) << n;
+    EXPECT_TRUE(PdfQpdfChecks(target)) << n;
+    EXPECT_EQ(PdfQpdfPages(target), pages) << n;
+    ++written;
+  }
+  EXPECT_GT(written, 30);
+}
+
+TEST_F(PdfDocSaveTest, SelectedPagesMakeTheTreeInListOrder) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
+  PdfDocument* doc = open(corpus + "/qpdf-page-labels-and-outlines.pdf");
+  ASSERT_NE(doc, nullptr);
+  const int32_t pages[] = {3, 1};
+  const std::string target = dir + "/two.pdf";
+  ASSERT_EQ(doc->savePagesAs(target.c_str(), pages, 2), 0);
+  // The document itself is unchanged.
+  int32_t n = -1;
+  EXPECT_EQ(doc->selectedPages(&n), nullptr);
+  EXPECT_EQ(doc->getCatalog()->getNumPages(), 30);
+  const PdfPageRef third = *doc->getCatalog()->getPageRef(3);
+  const int32_t bad[] = {3, 31};
+  EXPECT_EQ(doc->savePagesAs((dir + "/bad.pdf").c_str(), bad, 2), 9);
+  delete doc;
+  EXPECT_TRUE(PdfQpdfChecks(target));
+  EXPECT_EQ(PdfQpdfPages(target), 2);
+  PdfDocument* copy = open(target);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->getCatalog()->getPageRef(1)->num, third.num);
+  delete copy;
+}
+
+TEST_F(PdfDocSaveTest, ChangesAreAppendedToACopyOfTheFile) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
+  const std::string src = corpus + "/pdfium-hello_world_2_pages.pdf";
+  PdfDocument* doc = open(src);
+  ASSERT_NE(doc, nullptr);
+  // A new object and a changed catalog.
+  PdfObject text, v;
+  text.initDict(doc->getXRef());
+  text.dict->add(PdfMem::copyString("Note"), v.initString(new PdfString("appended")));
+  int32_t num = 0, gen = 0;
+  ASSERT_TRUE(doc->getXRef()->addObject(&text, &num, &gen));
+  text.free();
+  PdfObjectHolder root;
+  doc->getXRef()->fetch(doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen(), root.get());
+  ASSERT_TRUE(root->isDict());
+  root->dict->set("ExtraNote", v.initRef(num, gen));
+  doc->getXRef()->setObject(root.get(), doc->getXRef()->getRootNum(), doc->getXRef()->getRootGen());
+  const std::string target = dir + "/appended.pdf";
+  ASSERT_EQ(doc->saveAs(target.c_str(), 2), 0);
+  delete doc;
+  const std::string before = PdfTestReadAll(src), after = PdfTestReadAll(target);
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_EQ(after.compare(0, before.size(), before), 0);
+  EXPECT_NE(after.find("/Prev "), std::string::npos);
+  EXPECT_TRUE(PdfQpdfChecks(target));
+  PdfDocument* reread = open(target);
+  ASSERT_NE(reread, nullptr);
+  PdfObjectHolder note;
+  reread->getXRef()->fetch(num, gen, note.get());
+  ASSERT_TRUE(note->isDict());
+  PdfObjectHolder s;
+  note->dict->lookup("Note", s.get());
+  ASSERT_TRUE(s->isString());
+  EXPECT_EQ(s->string->cmp("appended"), 0);
+  delete reread;
+}
+
+TEST_F(PdfDocSaveTest, AnUnchangedDocumentIsCopiedByteForByte) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
+  const std::string src = corpus + "/pdfium-hello_world_2_pages.pdf";
+  PdfDocument* doc = open(src);
+  ASSERT_NE(doc, nullptr);
+  const std::string target = dir + "/copy.pdf";
+  ASSERT_EQ(doc->saveAs(target.c_str(), 0), 0);
+  delete doc;
+  EXPECT_EQ(PdfTestReadAll(target), PdfTestReadAll(src));
+}
+
+TEST_F(PdfDocSaveTest, EncryptedDocumentsAndUnwritablePathsAreRefused) {
+  const std::string corpus = CorpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
+  int err = 0;
+  PdfDocument* doc = PdfTestOpen(corpus + "/qpdf-enc-R3,V2,U=view,O=master.pdf", "master", "master", &err);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(err, 0);
+  ASSERT_TRUE(doc->loadCatalog());
+  EXPECT_EQ(doc->saveAs((dir + "/enc.pdf").c_str(), 1), 4);
+  EXPECT_EQ(doc->saveAs((dir + "/no/such/folder.pdf").c_str(), 1), 1);
+  delete doc;
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// The drawing half of the writer and the export target: fonts and their
+// resources, text runs, pictures, shapes, the face table, fallback and
+// glyph-mapped text, and images to PDF. Every file made passes qpdf; its
+// text is checked with mutool where MuPDF is installed.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/KrString.h"
+#include "common/KrTestHeap.h"
+#include "common/KrUnits.h"
+#include "pdf/base/PdfString.h"
+#include "common/KrPdfExport.h"
+#include "pdf/writer/PdfWriterExport.h"
+#include "pdf/writer/PdfWriterTarget.h"
+#include "pdf/writer/PdfWriter.h"
+#include "PdfWrittenFile.h"
+
+namespace {
+
+class PdfWriterTargetTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    dir = PdfTestScratch("export");
+    // Device units are page units.
+    KrSetDeviceDpi(200);
+  }
+  void TearDown() override {
+    PdfTestRemoveTree(dir);
+    KrTestHeap::TearDown();
+  }
+  // The uncompressed form of a written file (qpdf --qdf).
+  std::string plain(const std::string& path) {
+    const std::string out = path + ".qdf";
+    std::string log;
+    PdfTestRun("qpdf --qdf --object-streams=disable '" + path + "' '" + out + "'", &log);
+    return PdfTestReadAll(out);
+  }
+  // The text mutool extracts, or "" without mutool.
+  std::string text(const std::string& path) {
+    std::string out;
+    if (PdfTestRun("command -v mutool", &out) != 0) return "";
+    PdfTestRun("mutool draw -q -F txt -o - '" + path + "' 2>/dev/null", &out);
+    return out;
+  }
+  static bool hasMutool() {
+    std::string out;
+    return PdfTestRun("command -v mutool", &out) == 0;
+  }
+  std::string dir;
+};
+
+std::vector<uint16_t> U16(const char16_t* s) {
+  std::vector<uint16_t> out;
+  for (; *s != 0; ++s) out.push_back(uint16_t(*s));
+  return out;
+}
+
+KrString Text(const char16_t* s) {
+  std::vector<uint16_t> u = U16(s);
+  return KrString(reinterpret_cast<const KrChar*>(u.data()), int32_t(u.size()));
+}
+
+TEST_F(PdfWriterTargetTest, FaceNamesChooseTheirTableEntries) {
+  struct Row {
+    const char16_t* name;
+    int32_t index;
+  } const rows[] = {
+      {u"Arial", 5},          {u"arial narrow", 7},   {u"Times New Roman", 0},
+      {u"MS Gothic", 35},     {u"MS Mincho", 36},     {u"Palatino Linotype", 8},
+      {u"Calibri", 11},       {u"Courier New", 2},    {u"Tahoma", 4},
+      {u"\uAD74\uB9BC", 19},  {u"\uBC14\uD0D5\uCCB4", 31}, {u"\uB9D1\uC740 \uACE0\uB515", 22},
+      {u"\u5B8B\u4F53", 23},  {u"Frobnicate Sans", 0}, {u"", 0},
+  };
+  for (const Row& r : rows) {
+    std::vector<uint16_t> n = U16(r.name);
+    EXPECT_EQ(PdfWriterTarget::fontIndexForFace(n.data(), int32_t(n.size())), r.index)
+        << std::string(n.begin(), n.end());
+  }
+}
+
+TEST_F(PdfWriterTargetTest, StylesNameTheFontsAsReadersKnowThem) {
+  PdfWriterTarget t;
+  struct Row {
+    const char16_t* face;
+    bool bold, italic;
+    const char* name;
+    int32_t flags, angle;
+  } const rows[] = {
+      {u"Arial", true, true, "Arial,BoldItalic", 32 + 64 + 0x40000, -15},
+      {u"Times New Roman", true, false, "Times-Bold", 34 + 0x40000, 0},
+      {u"Times New Roman", false, false, "Times-Roman", 34, 0},
+      {u"Courier New", true, false, "Courier New-Bold", 35 + 0x40000, 0},
+      {u"Tahoma", false, true, "Tahoma,Italic", 32 + 64, -15},
+  };
+  for (const Row& r : rows) {
+    std::vector<uint16_t> n = U16(r.face);
+    t.setFontName(n.data(), int32_t(n.size()));
+    t.setBold(r.bold);
+    t.setItalic(r.italic);
+    EXPECT_STREQ(t.primaryFont().name, r.name);
+    EXPECT_EQ(t.primaryFont().flags, r.flags) << r.name;
+    EXPECT_EQ(t.primaryFont().italicAngle, r.angle) << r.name;
+  }
+}
+
+TEST_F(PdfWriterTargetTest, TextInEveryScriptReachesTheFileAndReadsBack) {
+  const std::string path = dir + "/scripts.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 612, 792};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 2), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.setTextAttributes(12, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  std::vector<uint16_t> arial = U16(u"Arial");
+  t.setFontName(arial.data(), int32_t(arial.size()));
+  const int32_t p1[2] = {72, 72}, p2[2] = {72, 100}, p3[2] = {72, 128}, p4[2] = {300, 156},
+                p5[2] = {72, 184};
+  EXPECT_EQ(t.drawText(Text(u"Hello (world) \\ 2024"), 200, p1, nullptr), 1);
+  EXPECT_EQ(t.drawText(Text(u"\u041F\u0440\u0438\u0432\u0435\u0442"), 80, p2, nullptr), 1);
+  EXPECT_EQ(t.secondaryIndex(), 28);  // Cyrillic: KSpecial1
+  EXPECT_EQ(t.drawText(Text(u"\u4E2D\u6587\u6587\u672C"), 60, p3, nullptr), 1);
+  EXPECT_EQ(t.secondaryIndex(), 23);  // Han: SimSun
+  // Arabic is glyph-mapped in Arial: buffered, then written as one run.
+  EXPECT_EQ(t.drawText(Text(u"\uFE8D\uFEDF\uFECC\uFEAE\uFE91\uFEF4\uFE94"), 70, p4, nullptr), 1);
+  EXPECT_EQ(t.drawText(Text(u"\u0141\u00F3d\u017A"), 40, p5, nullptr), 1);  // Polish
+  ASSERT_EQ(t.nextPage(nullptr), 1);
+  EXPECT_EQ(t.drawText(Text(u"Second page"), 100, p1, nullptr), 1);
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(PdfQpdfPages(path), 2);
+  const std::string file = plain(path);
+  EXPECT_NE(file.find("/BaseFont /Arial"), std::string::npos);
+  EXPECT_NE(file.find("/Encoding /UniKS-UCS2-H"), std::string::npos);
+  EXPECT_NE(file.find("/Encoding /UniGB-UTF16-H"), std::string::npos);
+  EXPECT_NE(file.find("/ToUnicode"), std::string::npos);  // the glyph-mapped fonts
+  EXPECT_NE(file.find("(Hello \\(world\\) \\\\ 2024)"), std::string::npos);
+  if (!hasMutool()) GTEST_SKIP() << "mutool is not installed: the text is not read back";
+  const std::string words = text(path);
+  EXPECT_NE(words.find("Hello (world) \\ 2024"), std::string::npos) << words;
+  // The Korean collection's Cyrillic glyphs are full width: the reader
+  // sees gaps between the letters.
+  std::string squeezed;
+  for (char c : words) {
+    if (c != ' ') squeezed.push_back(c);
+  }
+  EXPECT_NE(squeezed.find("\u041F\u0440\u0438\u0432\u0435\u0442"), std::string::npos) << words;
+  EXPECT_NE(words.find("\u4E2D\u6587\u6587\u672C"), std::string::npos) << words;
+  EXPECT_NE(words.find("Second page"), std::string::npos) << words;
+  EXPECT_NE(words.find("\u0141"), std::string::npos) << words;
+}
+
+TEST_F(PdfWriterTargetTest, ABatchOfMoreThan255GlyphsGoesOnInAFurtherFont) {
+  const std::string path = dir + "/many-glyphs.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 612, 792};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.setTextAttributes(10, 0, 0xFFFFFF, 0xFFFFFFFFu, 0, 100, false, false);
+  // 300 distinct extended Latin letters (U+0100 to U+022B), in lines.
+  std::u16string all;
+  for (char16_t c = 0x100; c < 0x100 + 300; ++c) all.push_back(c);
+  for (int line = 0; line < 10; ++line) {
+    const std::u16string piece = all.substr(size_t(line) * 30, 30);
+    const int32_t at[2] = {20, 40 + 20 * line};
+    EXPECT_EQ(t.drawText(Text(piece.c_str()), 300, at, nullptr), 1);
+  }
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  int fonts = 0;
+  for (size_t at = 0; (at = file.find("/BaseFont /TimesNewRoman", at)) != std::string::npos; ++at) {
+    ++fonts;
+  }
+  EXPECT_GE(fonts, 2);  // 255 glyphs in the first batch, the rest in another
+}
+
+TEST_F(PdfWriterTargetTest, ShapesAndPicturesOnAPage) {
+  const std::string path = dir + "/shapes.pdf";
+  PdfWriterTarget t;
+  const int32_t page[4] = {0, 0, 595, 842};
+  ASSERT_EQ(t.beginDocument(path.c_str(), page, 1), 1);
+  ASSERT_EQ(t.nextPage(page), 1);
+  t.beginShape();
+  t.setPen(2, 0x0000FF, 5);
+  const int32_t a[2] = {10, 10}, b[2] = {200, 100};
+  t.moveTo(a);
+  t.lineTo(b);
+  t.setAlpha(128, 64);
+  const int32_t r[4] = {0, 0, 100, 50};
+  t.fillRect(r, 0x00FF00);
+  t.endShape();
+  ASSERT_EQ(t.endDocument(1), 1);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string file = plain(path);
+  EXPECT_NE(file.find("[4 2] 0 d"), std::string::npos);
+  EXPECT_NE(file.find("1.0000 0.0000 0.0000 RG"), std::string::npos);
+  // The rectangle at the top-left corner, 50 high, has its bottom at 792.
+  EXPECT_NE(file.find("0.0000 792.0000 100.0000 50.0000 re B"), std::string::npos);
+  EXPECT_NE(file.find("/CA 0.50196"), std::string::npos);
+  EXPECT_NE(file.find("/FXE1 gs"), std::string::npos);
+}
+
+TEST_F(PdfWriterTargetTest, FontsAreSharedAndRenamedPerPage) {
+  const std::string path = dir + "/fonts.pdf";
+  PdfWriter w;
+  const float box[4] = {0, 0, 595, 842};
+  PdfString name(path.c_str());
+  ASSERT_EQ(w.beginDocument(2, box, &name), kPdfWriteOk);
+  PdfFontRecord f = {};
+  std::strcpy(f.name, "Helvetica");
+  std::strcpy(f.encoding, "WinAnsiEncoding");
+  const PdfTextRun run = {12, 0, 0, 0xFFFFFFFFu, 0, 100};
+  const PdfTextRun narrow = {12, 0, 0, 0xFFFFFFFFu, 0, 80};
+  const uint16_t hi[3] = {'H', '\r', 'i'};
+  const float at[2] = {72, 72};
+  for (int32_t p = 0; p < 2; ++p) {
+    ASSERT_EQ(w.newPage(p), kPdfWriteOk);
+    ASSERT_EQ(w.setPageBoxes(p, box), kPdfWriteOk);
+    ASSERT_EQ(w.setFont(&f), kPdfWriteOk);
+    ASSERT_EQ(w.drawTextRun(&narrow, 0, hi, 3, at, nullptr), kPdfWriteOk);
+    ASSERT_EQ(w.drawTextRun(&run, 0, hi, 3, at, nullptr), kPdfWriteOk);
+    ASSERT_EQ(w.finishPage(p), kPdfWriteOk);
+  }
+  EXPECT_EQ(w.fontCount(), 1);
+  // A custom encoding of three glyphs: Differences, widths and a CMap.
+  ASSERT_EQ(w.newPage(0), kPdfWriteOk);
+  const PdfGlyphEntry glyphs[3] = {{0x41, 600, "A"}, {0x142, 500, "lslash"}, {0x627, 300, "alef"}};
+  PdfFontRecord custom = f;
+  std::strcpy(custom.name, "TimesNewRoman");
+  custom.encodingFlags = 1;
+  custom.glyphCount = 3, custom.firstCode = 1, custom.lastCode = 3;
+  custom.glyphs = glyphs;
+  ASSERT_EQ(w.setFont(&custom), kPdfWriteOk);
+  EXPECT_TRUE(w.twoByteText());
+  EXPECT_EQ(w.drawTextRun(nullptr, 0, hi, 3, at, nullptr), kPdfWriteArgument);
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  const std::string raw = PdfTestReadAll(path);
+  EXPECT_NE(raw.find("/Differences [1 /A /lslash /alef ]"), std::string::npos);
+  EXPECT_NE(raw.find("/FirstChar 1 /LastChar 3 /Widths [600 500 300 ]"), std::string::npos);
+  const std::string file = plain(path);
+  EXPECT_NE(file.find("/FXF1 12 Tf"), std::string::npos);
+  EXPECT_EQ(file.find("/FXF2"), std::string::npos);  // one name a page
+  EXPECT_NE(file.find("80 Tz"), std::string::npos);
+  EXPECT_NE(file.find("100 Tz"), std::string::npos);
+  EXPECT_NE(file.find("[(H\\ri)] TJ"), std::string::npos);
+  EXPECT_NE(file.find("3 beginbfrange"), std::string::npos);
+  EXPECT_NE(file.find("<03> <03> <0627>"), std::string::npos);
+}
+
+TEST_F(PdfWriterTargetTest, PicturesBecomePagesOfTheirOwnSize) {
+  const char* corpus = std::getenv("KR_CORPUS_DIR");
+  if (corpus == nullptr) GTEST_SKIP() << "KR_CORPUS_DIR is not set";
+  const std::string images = std::string(corpus) + "/images/";
+  const std::vector<std::string> files = {
+      images + "cat.jpg",       images + "pillow-pil_sample_cmyk.jpg", images + "basn0g01.png",
+      images + "tbrn2c08.png",  images + "tp0n3p08.png",               images + "V5_24_Bit.bmp",
+      images + "interlaced.gif", images + "hostile/Bad_height.bmp",    dir + "/missing.png"};
+  std::vector<const char*> paths;
+  for (const std::string& f : files) paths.push_back(f.c_str());
+  const std::string out = dir + "/pictures.PDF";
+  ASSERT_EQ(KrRunImagesToPdfJob(out.c_str(), int32_t(paths.size()), paths.data()), 1);
+  EXPECT_FALSE(PdfTestExists(out + ".qpk"));
+  EXPECT_EQ(KrGetContext()->m_status.nActivity, 16388);
+  EXPECT_EQ(KrGetContext()->m_status.nProgress, 100);
+  ASSERT_TRUE(PdfQpdfChecks(out));
+  EXPECT_EQ(PdfQpdfPages(out), int(files.size()));
+  const std::string file = plain(out);
+  EXPECT_NE(file.find("/ColorSpace /DeviceCMYK"), std::string::npos);
+  EXPECT_NE(file.find("/SMask"), std::string::npos);  // the transparency chunk
+  EXPECT_NE(file.find("/DCTDecode"), std::string::npos);
+  // Not a PDF name: nothing written, the job done.
+  const std::string wrong = dir + "/pictures.png";
+  EXPECT_EQ(KrRunImagesToPdfJob(wrong.c_str(), 1, paths.data()), 0);
+  EXPECT_FALSE(PdfTestExists(wrong));
+  EXPECT_EQ(KrGetContext()->m_status.nActivity, 16388);
+}
+
+// The engine's export forwarders make the writer's target once it is
+// installed: the raster device's document record, pages, shapes, an ellipse
+// and text runs reach the file, and the end writes it and lets the target go.
+TEST_F(PdfWriterTargetTest, TheExportForwardersReachTheWriter) {
+  PdfInstallWriterExportTarget();
+  const std::string path = dir + "/forwarded.pdf";
+  const KrPdfExportDocumentInfo info{1700, 2200, 2};
+  ASSERT_EQ(KrPdfExportBeginDocument(path.c_str(), &info, 2), 1);
+  ASSERT_NE(KrPdfExportCurrentTarget(), nullptr);
+  ASSERT_EQ(KrPdfExportStartPage(1700, 2200), 1);
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(2, 0x0000FF, 0);
+  KrPdfExportSetFillColor(0x00FF00);
+  KrPdfExportRectangle(100, 100, 300, 200, true);
+  KrPdfExportEndObject();
+  KrPdfExportBeginObject();
+  KrPdfExportSetStroke(1, 0, 0);
+  KrPdfExportEllipse(400, 100, 600, 300, false);
+  KrPdfExportEndObject();
+  const KrPdfFontState state{24, 0, 0xFFFFFF, 400, 360, 0, 0, 0};
+  const std::vector<uint16_t> face = U16(u"Arial");
+  KrPdfExportSetFontName(face.data(), int32_t(face.size()));
+  KrPdfExportSetFontState(state);
+  const std::vector<uint16_t> hello = U16(u"Hello export");
+  EXPECT_EQ(KrPdfExportDrawTextRun(hello.data(), int32_t(hello.size()), 100, 400, 300, 1.0f), 1);
+  KrPdfExportFinishPage();
+  ASSERT_EQ(KrPdfExportStartPage(1700, 2200), 1);
+  const std::vector<uint16_t> two = U16(u"Page two");
+  EXPECT_EQ(KrPdfExportDrawTextRun(two.data(), int32_t(two.size()), 100, 400, 300, 1.0f), 1);
+  KrPdfExportFinishPage();
+  EXPECT_EQ(KrPdfExportEndDocument(1), 1);
+  EXPECT_EQ(KrPdfExportCurrentTarget(), nullptr);
+  KrSetPdfExportTargetFactory(nullptr);
+  ASSERT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(PdfQpdfPages(path), 2);
+  const std::string file = plain(path);
+  const size_t box = file.find("/MediaBox [");
+  ASSERT_NE(box, std::string::npos);
+  const std::string boxText = file.substr(box, 80);
+  EXPECT_NE(boxText.find("1700"), std::string::npos) << boxText;
+  EXPECT_NE(boxText.find("2200"), std::string::npos) << boxText;
+  EXPECT_NE(file.find("(Hello export)"), std::string::npos);
+  EXPECT_NE(file.find("/BaseFont /Arial"), std::string::npos);
+  EXPECT_NE(file.find(" re B"), std::string::npos);
+  EXPECT_NE(file.find(" c\n"), std::string::npos);  // the ellipse's curves
+  // Without the factory nothing is made and nothing written.
+  EXPECT_EQ(KrPdfExportBeginDocument((dir + "/none.pdf").c_str(), &info, 1), 0);
+  EXPECT_FALSE(PdfTestExists(dir + "/none.pdf"));
+}
+
+}  // namespace

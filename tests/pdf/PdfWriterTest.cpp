@@ -1,0 +1,198 @@
+// The new-file writer: the skeleton of a document, the spelling of values,
+// stream objects, the table and trailer, and what a failed write leaves.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "common/KrFile.h"
+#include "common/KrTestHeap.h"
+#include "pdf/base/PdfArray.h"
+#include "pdf/base/PdfDict.h"
+#include "pdf/base/PdfObject.h"
+#include "pdf/base/PdfString.h"
+#include "pdf/stream/PdfOutStream.h"
+#include "pdf/writer/PdfValueWriter.h"
+#include "pdf/writer/PdfWriter.h"
+#include "PdfTestPdf.h"
+#include "PdfWrittenFile.h"
+
+namespace {
+
+class PdfWriterTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    dir = PdfTestScratch("writer");
+  }
+  void TearDown() override {
+    PdfTestRemoveTree(dir);
+    KrTestHeap::TearDown();
+  }
+  std::string dir;
+};
+
+// The text a value is written as.
+std::string Spelt(const PdfObject& value, const std::string& dir) {
+  const std::string path = dir + "/value.bin";
+  KrFile* file = KrFileOpen(path.c_str(), "wb", 0, 1, 0);
+  {
+    PdfFileOutStream out(file, 0);
+    PdfValueWriter w(&out);
+    EXPECT_TRUE(w.writeValue(&value));
+  }
+  KrFileClose(file);
+  return PdfTestReadAll(path);
+}
+
+TEST_F(PdfWriterTest, RealsAreShortPlainDecimals) {
+  struct Row {
+    double value;
+    const char* text;
+  };
+  const Row rows[] = {
+      {0, "0"},          {1, "1"},           {-0.0, "0"},          {0.5, "0.5"},
+      {595.28, "595.28"}, {1.0 / 3, "0.3333333333"}, {123456.789012345, "123456.789"},
+      {1e20, "1000000000000000"}, {-1e20, "-1000000000000000"}, {1e-12, "0"},
+      {std::nan(""), "0"}, {1.0 / 0.0, "0"},
+  };
+  for (const Row& r : rows) {
+    char buf[40];
+    PdfFormatReal(r.value, buf);
+    EXPECT_STREQ(buf, r.text) << r.value;
+  }
+}
+
+TEST_F(PdfWriterTest, ValuesAreSpeltTokenByToken) {
+  struct Row {
+    const char* source;
+    const char* written;
+  };
+  const Row rows[] = {
+      {"true", "true "},
+      {"-12", "-12 "},
+      {"2.5", "2.5 "},
+      {"(a\\(b\\)\\\\)", "(a\\(b\\)\\\\) "},
+      {"/A#20b", "/A#20b "},
+      {"[null null]", "[null null ]"},
+      {"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] >>",
+       "<</Type /Page /Parent 2 0 R /MediaBox [0 0 595 842 ]>>"},
+      // A carriage return in a string survives a reader's line-end rule.
+      {"(x\\ry)", "(x\\ry) "},
+  };
+  for (const Row& r : rows) {
+    PdfObject v = PdfTestParse(r.source);
+    EXPECT_EQ(Spelt(v, dir), r.written) << r.source;
+    v.free();
+  }
+}
+
+TEST_F(PdfWriterTest, OnePageWithoutDrawingHasTheSkeleton) {
+  const std::string path = dir + "/empty.pdf";
+  PdfWriter w;
+  const float box[4] = {0, 0, 595, 842};
+  PdfString name(path.c_str());
+  ASSERT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
+  ASSERT_EQ(w.newPage(0), kPdfWriteOk);
+  ASSERT_EQ(w.setPageBoxes(0, box), kPdfWriteOk);
+  // Until the end nothing has the document's name.
+  EXPECT_FALSE(PdfTestExists(path));
+  ASSERT_EQ(w.finishPage(0), kPdfWriteOk);
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  EXPECT_FALSE(PdfTestExists(path + ".part"));
+  const std::string bytes = PdfTestReadAll(path);
+  EXPECT_EQ(bytes.substr(0, 10), "%PDF-1.6\r\n");
+  EXPECT_NE(bytes.find("4 0 obj\n<</Type /Page /Parent 2 0 R /MediaBox [0 0 595 842 ]/CropBox "
+                       "[0 0 595 842 ]>>\nendobj\r\n"),
+            std::string::npos);
+  EXPECT_NE(bytes.find("xref\r\n0 6\r\n0000000000 65535 f\r\n"), std::string::npos);
+  EXPECT_NE(bytes.find("/Size 6 /Root 1 0 R /Info 5 0 R"), std::string::npos);
+  EXPECT_EQ(bytes.find("/Group"), std::string::npos);
+  EXPECT_NE(bytes.find("(Tavelo PDFViewer)"), std::string::npos);
+  EXPECT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(PdfQpdfPages(path), 1);
+}
+
+TEST_F(PdfWriterTest, PagesNeverMadeLeaveTheTree) {
+  const std::string path = dir + "/short.pdf";
+  PdfWriter w;
+  const float box[4] = {0, 0, 200, 300};
+  PdfString name(path.c_str());
+  ASSERT_EQ(w.beginDocument(3, box, &name), kPdfWriteOk);
+  ASSERT_EQ(w.newPage(1), kPdfWriteOk);
+  EXPECT_EQ(w.newPage(3), kPdfWritePageIndex);
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  EXPECT_TRUE(PdfQpdfChecks(path));
+  EXPECT_EQ(PdfQpdfPages(path), 1);
+}
+
+TEST_F(PdfWriterTest, TheTableGrowsWithoutMovingEarlierObjects) {
+  const std::string path = dir + "/many.pdf";
+  PdfWriter w;
+  const float box[4] = {0, 0, 100, 100};
+  PdfString name(path.c_str());
+  ASSERT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
+  for (int i = 0; i < 120; ++i) {
+    PdfObject v;
+    v.initInt(i);
+    ASSERT_EQ(w.addValue(&v), kPdfWriteOk);
+    EXPECT_EQ(w.lastObjectNumber(), 6 + i);
+  }
+  EXPECT_EQ(w.objectValue(6)->intg, 0);
+  EXPECT_EQ(w.objectValue(125)->intg, 119);
+  ASSERT_EQ(w.newPage(0), kPdfWriteOk);
+  ASSERT_EQ(w.endDocument(1), kPdfWriteOk);
+  EXPECT_TRUE(PdfQpdfChecks(path));
+}
+
+TEST_F(PdfWriterTest, AFailedWriteLeavesNoFileAtTheName) {
+  // A file-size limit below the document: the writes fail (the signal the
+  // limit raises is ignored, as a host does).
+  const std::string path = dir + "/limited.pdf";
+  struct sigaction ignore = {}, old = {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &old);
+  rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 2000;
+  setrlimit(RLIMIT_FSIZE, &small);
+  int32_t status;
+  {
+    PdfWriter w;
+    const float box[4] = {0, 0, 100, 100};
+    PdfString name(path.c_str());
+    ASSERT_EQ(w.beginDocument(1, box, &name), kPdfWriteOk);
+    ASSERT_EQ(w.newPage(0), kPdfWriteOk);
+    PdfWriterStream* s = w.getContentStream();
+    ASSERT_NE(s, nullptr);
+    // Text that deflates badly: a few kilobytes of numbers.
+    for (int i = 0; i < 800; ++i) s->appendf("%d %d m\n", i * 7919 % 1000, i * 104729 % 997);
+    ASSERT_EQ(w.finishPage(0), kPdfWriteOk);
+    status = w.endDocument(1);
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  sigaction(SIGXFSZ, &old, nullptr);
+  EXPECT_EQ(status, kPdfWriteFailed);
+  EXPECT_FALSE(PdfTestExists(path));
+  EXPECT_FALSE(PdfTestExists(path + ".part"));
+}
+
+TEST_F(PdfWriterTest, AnOutStreamRemembersAFailedWrite) {
+  KrFile* file = KrFileOpen("/dev/full", "wb", 0, 1, 0);
+  if (file == nullptr) GTEST_SKIP() << "no /dev/full";
+  {
+    PdfFileOutStream out(file, 0);
+    out.printf("%s", "some bytes");
+    EXPECT_FALSE(out.flush());
+    EXPECT_TRUE(out.failed());
+    EXPECT_FALSE(out.printf("more"));
+  }
+  KrFileClose(file);
+}
+
+}  // namespace
