@@ -73,8 +73,8 @@ TEST(KmvSheetEditScript, SheetTabCommandsAddRenameAndDelete) {
   ASSERT_FALSE(dir.path().empty());
   const std::string copy = dir.path() + "/book.xlsx";
   std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
-  std::ofstream(dir.path() + "/steps.kmv") << "sheet add Extra\nquery sheets\nsheet rename \"a:b\"\nsheet rename Renamed\n"
-                                              "query sheets\nsheet delete\nquery sheets\nsheet 2\nquery sheets\n";
+  std::ofstream(dir.path() + "/steps.kmv") << "sheet-tab add Extra\nquery sheets\nsheet-tab rename \"a:b\"\nsheet-tab rename Renamed\n"
+                                              "query sheets\nsheet-tab delete\nquery sheets\nsheet 2\nquery sheets\n";
   const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
   ExpectInOrder(r.out,

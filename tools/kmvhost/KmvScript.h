@@ -80,8 +80,6 @@ const std::vector<KmvScriptAction>& KmvScriptActions();
 const std::vector<KmvScriptAction>& KmvOutputScriptActions();
 // The workbook editing actions (KmvScriptSheetEdit.cpp).
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions();
-// `sheet add|rename|delete [NAME]` on the current tab (add: a new last sheet).
-KmvActionResult KmvSheetTabCommand(KmvScriptContext& run, const std::string& verb, const std::string& name);
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.

@@ -731,18 +731,12 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"sheet",
-       {{A::kWord, "N|add|rename|delete"}, {A::kText, "NAME", true}},
+       {{A::kInteger, "N", false, 1, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         char* end = nullptr;
-         const long n = std::strtol(a[0].text.c_str(), &end, 10);
-         if (end != nullptr && *end == 0 && !a[0].text.empty()) {
-           if (n < 1 || n > 65535) return KmvActionResult::failed("sheet N is 1-65535", 2);
-           // A workbook's pages are its visible sheets.
-           auto r = cleared<KrMovePageEvent>(kKrEvMovePageTo);
-           r.nPage = static_cast<int32_t>(n);
-           return run.send(&r);
-         }
-         return KmvSheetTabCommand(run, a[0].text, a[1].present ? a[1].text : std::string());
+         // A workbook's pages are its visible sheets.
+         auto r = cleared<KrMovePageEvent>(kKrEvMovePageTo);
+         r.nPage = static_cast<int32_t>(a[0].number);
+         return run.send(&r);
        }},
 
       {"cell",

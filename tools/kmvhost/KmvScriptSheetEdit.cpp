@@ -133,9 +133,7 @@ KmvActionResult Protect(KmvScriptContext& run, bool on) {
   return run.send(r.bytes);
 }
 
-}  // namespace
-
-KmvActionResult KmvSheetTabCommand(KmvScriptContext& run, const std::string& verb, const std::string& name) {
+KmvActionResult SheetTabCommand(KmvScriptContext& run, const std::string& verb, const std::string& name) {
   // ISheetEdit's record: +2 the sub-command, +4 the name (93 bytes at
   // most), +98 the tab, +104 the copy flag.
   constexpr uint16_t kSheetEdit = 773;
@@ -152,7 +150,7 @@ KmvActionResult KmvSheetTabCommand(KmvScriptContext& run, const std::string& ver
   } else if (verb == "delete") {
     sub = 2;
   } else {
-    return KmvActionResult::failed("sheet takes N, add, rename or delete: " + verb, 2);
+    return KmvActionResult::failed("sheet-tab takes add, rename or delete: " + verb, 2);
   }
   if (verb != "delete" && name.size() > 93) return KmvActionResult::failed("a sheet name has at most 93 bytes", 2);
   record[2] = static_cast<uint8_t>(sub);
@@ -161,6 +159,8 @@ KmvActionResult KmvSheetTabCommand(KmvScriptContext& run, const std::string& ver
   record[99] = static_cast<uint8_t>(tab >> 8);
   return run.send(record);
 }
+
+}  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
   static const std::vector<KmvScriptAction> table = {
@@ -218,6 +218,12 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
        [](KmvScriptContext& run, const KmvArgs&) {
          Record8 r(287);  // the paste of the editing records (no host text)
          return run.send(r.bytes);
+       }},
+      {"sheet-tab",
+       {{A::kChoice, "add|rename|delete", false, 0, 0, "add|rename|delete"}, {A::kText, "NAME", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         static const char* const kVerbs[] = {"add", "rename", "delete"};
+         return SheetTabCommand(run, kVerbs[a[0].number], a[1].present ? a[1].text : std::string());
        }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
