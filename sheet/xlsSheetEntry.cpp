@@ -2,9 +2,11 @@
 // rollback, and the number format a new formula cell takes from its result.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "font/KrBidi.h"
 #include "platform/BSettings.h"
+
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaContext.h"
@@ -294,8 +296,24 @@ int32_t xlsSheet::enterText(int32_t row, int32_t col, const KrString& typed, int
   }
   if (isFormula && !textFormat) {
     if (hasRule) return 0;  // no formula goes into a cell that carries a rule
+    // A formula that does not parse leaves the cell as it was (its row is
+    // kept aside meanwhile).
+    xlsSheet* into = sheetIndex < 0 || sheetIndex == sheetIndex_ ? this : book_->getSheet(sheetIndex);
+    std::unique_ptr<xlsRow> kept;
+    const xlsCellRecord* before = into != nullptr ? into->getCell(row, col) : nullptr;
+    if (before != nullptr) {
+      kept = std::make_unique<xlsRow>(into);
+      kept->copyFrom(into->getRow(row), nullptr);
+    }
     const int32_t r = enterFormula(sheetIndex, row, col, utf8Of(text, 1));
     if (r == 1) applyFormulaFormatGuess(row, col);
+    if (r != 1 && into != nullptr) {
+      if (kept != nullptr) {
+        if (xlsRow* line = into->getRow(row)) line->copyFrom(kept.get(), nullptr);
+      } else {
+        into->removeCell(row, col);
+      }
+    }
     // The views hear of the cell of the sheet the formula went to.
     xlsSheet* target =
         sheetIndex < 0 || sheetIndex == sheetIndex_ ? this : book_->getSheet(sheetIndex);

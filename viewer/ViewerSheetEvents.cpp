@@ -69,8 +69,11 @@ int32_t HandleKey(KrDocView* view, KrEngineCommand* command) {
   if (frame == nullptr) return 0;
   const uint16_t code = command->nCode;
   const uint16_t key = Half(command, 0);
-  // Typing into the current cell comes with cell entry (not done yet).
-  if (code == 272 && key != 9) return 0;
+  // A typed character goes into the current cell.
+  if (code == 272 && key != 9) {
+    const int32_t typed = frame->inputChar(key);
+    return typed < 0 ? typed : 1;
+  }
   if (code == 273 && key != 9) return 0;
   const int32_t keyCode = KeyCodeOf(code, key, frame->isBidiSheet() != 0);
   if (keyCode == 0) return 0;
@@ -101,6 +104,37 @@ int32_t OpenFromStream(KrEngineCommand* command) {
   int32_t openResult[8] = {0, 0, 0, 0, 0, 1, 0, 0};
   const int32_t status = OpenSheetDocumentEx(name, mode, 1, openResult);
   ctx->m_status.nDocumentState = 0x1004;
+  return status;
+}
+
+// The sheet tab commands (+2 the sub-command, +4 the name as 8-bit text,
+// +98 the tab): inserting (+104 the copy flag), deleting and renaming;
+// moving sheets is not offered yet (0).
+int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* command) {
+  constexpr size_t kNameAt = 4, kNameSize = 94, kTabAt = 98;
+  // Sheets are pages: the pages kept go.
+  const int32_t pages = KrGetContext() != nullptr ? KrGetContext()->m_docOptions.nPageCount : 0;
+  for (int32_t page = 1; page <= pages; ++page) PageCache::freePage(view, page, 0);
+  char name[kNameSize + 1] = {};
+  for (size_t i = 0; i < kNameSize && Fits(command, kNameAt + i, 1); ++i)
+    name[i] = static_cast<char>(Byte(command, kNameAt + i));
+  int32_t status = 0;
+  switch (Half(command, 2)) {
+    case 0:
+      // +104 the copy flag.
+      status = frame->insertSheet(Half(command, kTabAt), name, Byte(command, 104) != 0);
+      break;
+    case 2:
+      status = frame->deleteSheet(Half(command, kTabAt));
+      break;
+    case 3:
+      status = frame->renameSheet(Half(command, kTabAt), name);
+      break;
+    default:
+      break;
+  }
+  // The pages follow the sheets.
+  if (status == 1 && KrGetContext() != nullptr) KrGetContext()->m_docOptions.nPageCount = frame->getTabCount();
   return status;
 }
 
@@ -143,6 +177,89 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
     case 352:
       status = 0;  // no letter-case change on sheets
+      break;
+    case 263:
+    case 308:
+      status = frame != nullptr ? frame->undo(command->nCode == 308) : 0;
+      break;
+    case 264:
+      status = frame != nullptr ? frame->redo() : 0;
+      break;
+    case 265:
+    case 266:
+    case 267:
+    case 268:
+      status = frame != nullptr ? frame->setAlignment(command->nCode, 0) : 0;
+      break;
+    case 269:
+    case 270:
+    case 271:
+      status = frame != nullptr ? frame->setAlignment(0, command->nCode) : 0;
+      break;
+    case 769:
+      // +2 the horizontal, +4 the vertical alignment code.
+      status = frame != nullptr ? frame->setAlignment(Half(command, 2), Half(command, 4)) : 0;
+      break;
+    case 773:
+      status = frame != nullptr ? SheetTabCommand(view, frame, command) : 0;
+      break;
+    case 285:
+      // Copy: the selection goes to the sheet clipboard.
+      status = frame != nullptr ? frame->copySelection() : 0;
+      break;
+    case 287:
+      // Paste of the sheet clipboard at the selection.
+      status = frame != nullptr ? frame->pasteClipboard() : 0;
+      break;
+    case 776:
+      status = frame != nullptr ? frame->toggleSheetProtection() : 0;
+      break;
+    case 778:
+    case 779:
+      // +2 the count, +4 0 to insert or 1 to delete.
+      if (frame != nullptr) {
+        const int32_t count = Half(command, 2);
+        const bool insert = Byte(command, 4) == 0;
+        status = command->nCode == 778 ? frame->insertRows(count, insert) : frame->insertCols(count, insert);
+      }
+      break;
+    case 780:
+    case 781:
+      // +2 the show flag.
+      if (frame != nullptr) {
+        const bool hide = Half(command, 2) == 0;
+        status = command->nCode == 780 ? frame->setRowsHidden(hide) : frame->setColsHidden(hide);
+      }
+      break;
+    case 782:
+    case 783:
+      // +2 the size (points for rows, characters for columns), +5 the
+      // automatic-fit flag (fitting to the contents is not offered: 0).
+      if (frame != nullptr && Byte(command, 5) == 0)
+        status = command->nCode == 782 ? frame->setRowHeight(Half(command, 2)) : frame->setColWidth(Half(command, 2));
+      break;
+    case 784:
+      status = frame != nullptr ? frame->clearSelection(3) : 0;
+      break;
+    case 785:
+      status = frame != nullptr ? frame->clearSelection(1) : 0;
+      break;
+    case 786:
+      status = frame != nullptr ? frame->clearSelection(2) : 0;
+      break;
+    case 789:
+      // +4 the code (1 cancels); it goes back to the host as the call left it.
+      if (frame != nullptr) {
+        int32_t code = Word(command, 2);
+        status = frame->inputField(&code);
+        PutWord(command, 2, code);
+      }
+      break;
+    case 791:
+      status = frame != nullptr ? frame->mergeSelection(2) : 0;
+      break;
+    case 793:
+      status = frame != nullptr ? frame->inputChar(Word(command, 2)) : 0;
       break;
     case 772:
       status = frame != nullptr ? frame->recalculate() : 0;

@@ -22,6 +22,7 @@
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
@@ -175,8 +176,8 @@ void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
   // The window borrows the workbook: it goes first.
   m_pDocWindow.reset();
-  for (auto& edit : m_edits) edit->die();
-  m_edits.clear();
+  if (m_pUndo != nullptr) m_pUndo->clear();
+  m_pClipSheet.reset();  // it points at the workbook
   m_hiddenRead.clear();
   m_bHiddenSheetsRead = false;
   m_nExtractSheet = m_nExtractRow = 0;
@@ -583,6 +584,9 @@ void xlsFrame::openDocWindow() {
   m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
   // The window shows the first page's sheet until a page is opened.
   m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));
+  // Every document starts with its own history of 10 edits.
+  if (m_pUndo != nullptr) m_pUndo->clear();
+  setUndoLimit(10);
 }
 
 xlsSheetView* xlsFrame::getSheetView() const {
@@ -682,8 +686,6 @@ void xlsFrame::redraw(bool full) {
   if (m_viewState.redrawCount < INT32_MAX) ++m_viewState.redrawCount;
   m_viewState.redrawFull = full ? 1 : 0;
 }
-
-int32_t xlsFrame::leaveEditing(bool) { return 0; }
 
 int32_t xlsFrame::getPaneExtent(int32_t direction, int32_t frozenEnd, int32_t relayout) {
   const bool rows = direction != 0;
@@ -885,41 +887,39 @@ KrString xlsFrame::getActiveSheetName() const {
 void xlsFrame::setUndoLimit(int32_t limit) {
   m_nUndoLimit = std::clamp(limit, 0, 50);
   if (m_nUndoLimit == 0) {
-    for (auto& edit : m_edits) edit->die();
-    m_edits.clear();
+    // Undo off: the history and the manager go.
+    m_pUndo.reset();
+    return;
   }
-  while (static_cast<int32_t>(m_edits.size()) > m_nUndoLimit) {
-    m_edits.front()->die();
-    m_edits.erase(m_edits.begin());
-  }
+  if (m_pUndo == nullptr) m_pUndo.reset(new (std::nothrow) xlsSUndoManager());
+  if (m_pUndo != nullptr) m_pUndo->setLimit(m_nUndoLimit);
 }
 
 int32_t xlsFrame::resetUndo() {
   if (!hasUndoManager()) return 0;
-  for (auto& edit : m_edits) edit->die();
-  m_edits.clear();
+  m_pUndo->clear();
+  m_pUndo->setLevel(0);
   return 1;
 }
+
+int32_t xlsFrame::getEditCount() const { return m_pUndo != nullptr ? m_pUndo->getCount() : 0; }
 
 int32_t xlsFrame::addEdit(xlsAbstractUndoableEdit* edit) {
   if (edit == nullptr) return -1;
   std::unique_ptr<xlsAbstractUndoableEdit> held(edit);
-  if (!hasUndoManager()) return 0;
+  if (!hasUndoManager() || m_pUndo->getLimit() <= 0) return 0;
   if (m_pCompound != nullptr) {
     m_pCompound->addEdit(held.release());
     return 0;
   }
-  m_edits.push_back(std::move(held));
-  while (static_cast<int32_t>(m_edits.size()) > m_nUndoLimit) {
-    m_edits.front()->die();
-    m_edits.erase(m_edits.begin());
-  }
+  m_pUndo->addEdit(held.release());
+  m_pUndo->raiseLevel();
   m_bModified = 1;
   return 0;
 }
 
 xlsAbstractUndoableEdit* xlsFrame::getHistoryAt(int32_t i) const {
-  return i >= 0 && i < getEditCount() ? m_edits[static_cast<size_t>(i)].get() : nullptr;
+  return m_pUndo != nullptr ? m_pUndo->getAt(i) : nullptr;
 }
 
 xlsSSUndoableEdit* xlsFrame::getEditAt(int32_t i) const {
@@ -953,6 +953,7 @@ xlsSSUndoableEdit* Record(xlsFrame* frame, uint32_t kind, uint32_t command,
   if (!frame->hasUndoManager()) return nullptr;
   auto* edit = new (std::nothrow) xlsSSUndoableEdit(nullptr, kind, command, values);
   if (edit == nullptr) return nullptr;
+  if (!frame->captureEdit(edit)) return nullptr;
   frame->addEdit(edit);
   return edit;
 }

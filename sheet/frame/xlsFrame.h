@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ class xlsDocWindow;
 class xlsGraphics;
 class xlsGraphicsHolder;
 class xlsSheetView;
+class xlsCellFormat;
 class xlsSSUndoableEdit;
 class xlsAbstractUndoableEdit;
 class xlsCompoundEdit;
@@ -289,16 +291,22 @@ class xlsFrame {
   // -1 for a name another sheet has. And a copy of the name.
   int32_t renameActiveSheet(const KrString& name);
   KrString getActiveSheetName() const;
-  // Undo: the limit is held within 0-50; 0 switches undo off and forgets
-  // what was recorded. Recording itself waits for the undoable edits.
+  // Undo: the limit is held within 0-50; a limit above 0 makes the undo
+  // manager (when there is none) and trims it to the limit, 0 switches
+  // undo off: the manager and what it recorded go.
   void setUndoLimit(int32_t limit);
   int32_t getUndoLimit() const { return m_nUndoLimit; }
-  bool hasUndoManager() const { return m_nUndoLimit > 0; }
-  // 1 when undo is on (its records dropped), 0 otherwise.
+  bool hasUndoManager() const { return m_pUndo != nullptr; }
+  class xlsSUndoManager* getUndoManager() const { return m_pUndo.get(); }
+  // 1 when undo is on (its records dropped, its level 0), 0 otherwise.
   int32_t resetUndo();
   // Undo recorders: while undo is on, a record of the command (its kind
-  // word, command number and values) joins the history and is answered
-  // (the frame keeps it); null while undo is off.
+  // word, command number and values) that copied what the command is about
+  // to change on the sheets of the view's group joins the history and is
+  // answered (the frame keeps it); null while undo is off. Whole-sheet
+  // copies count against the engine heap: while it is low the oldest
+  // edits go first; a copy that cannot be made at all empties the history
+  // (the command still runs, without a record).
   xlsSSUndoableEdit* recordEdit(uint32_t kind, uint32_t command);
   xlsSSUndoableEdit* recordEditWithMode(uint32_t kind, uint32_t command, int32_t mode);
   xlsSSUndoableEdit* recordEditWithFlag(uint32_t kind, uint32_t command, uint8_t flag);
@@ -316,7 +324,7 @@ class xlsFrame {
   // nothing of its own; a null record is refused with -1. While a command's
   // compound edit is open, the record joins it instead.
   int32_t addEdit(xlsAbstractUndoableEdit* edit);
-  int32_t getEditCount() const { return static_cast<int32_t>(m_edits.size()); }
+  int32_t getEditCount() const;
   // The history's entry at i, and the same when it is a single record.
   xlsAbstractUndoableEdit* getHistoryAt(int32_t i) const;
   xlsSSUndoableEdit* getEditAt(int32_t i) const;
@@ -463,6 +471,113 @@ class xlsFrame {
   int32_t getDrawShapeId() const { return m_nDrawShapeId; }
   bool isDrawingStarted() const { return m_bDrawStarted != 0; }
 
+  // ---- Editing the workbook (xlsFrameEditing.cpp). Every changing
+  // command first tests the sheets of the view's group: a protected one
+  // refuses it with kProtected before anything changes. A command that
+  // changed cells recalculates the workbook when it computes
+  // automatically, and the view is drawn again.
+  static constexpr int32_t kProtected = -5;
+  static constexpr int32_t kEntryRefused = -20;
+  static constexpr int32_t kMaxEntryUnits = 32767;
+  // The record takes its copies for the view's group and selection (a
+  // whole-sheet copy first lets the oldest edits go while the heap is
+  // low). False when the copies cannot be made: the history is emptied
+  // then and the record destroyed.
+  bool captureEdit(xlsSSUndoableEdit* edit, int32_t extraRow1 = -1, int32_t extraRow2 = -1);
+  // A selected sheet of the view's group is protected.
+  bool isGroupProtected() const;
+  // The workbook index of every sheet of the view's group (the current
+  // sheet alone when no tab is selected).
+  std::vector<int32_t> groupSheets() const;
+  // After a changing command: the workbook recalculates when automatic,
+  // its change counter moves on and the view is drawn again.
+  void afterChange();
+  // A typed character (one UTF-16 unit) for the active cell: the cell
+  // editor starts with it, or takes it at its caret. 1; kEntryRefused past
+  // kMaxEntryUnits; kProtected; 0 without a view.
+  int32_t inputChar(int32_t unit);
+  // The cell editor's text is committed (code other than 1) or abandoned
+  // (1): 1, kEntryRefused when the entry is refused (the editor stays
+  // open), 0 without a view. `code` may come back as 6 when the entry
+  // moved on.
+  int32_t inputField(int32_t* code);
+  // Types `text` into the active cell and commits it, as the editor would.
+  int32_t enterCellText(const KrString& text);
+  bool isCellEditing() const;
+  // Rows (columns) of the selection's only range, `count` of them from its
+  // first (0: as many as the range holds), inserted or deleted on every
+  // sheet of the group. 1; 0 with no or several ranges or a refused shift;
+  // kProtected.
+  int32_t insertRows(int32_t count, bool insert);
+  int32_t insertCols(int32_t count, bool insert);
+  // The cells of every selected range cleared: mode 3 everything, 1 the
+  // formats, 2 the contents. 1; 0 without a selection; kProtected.
+  int32_t clearSelection(int32_t mode);
+  // Row height in points (0-1440) and column width in digit characters
+  // (0-255) for the selection's rows (columns) on every sheet of the group;
+  // a range from row (column) -1 sets the default. 1; -1 out of range; 0;
+  // kProtected; -259 while a cell is edited.
+  int32_t setRowHeight(int32_t points);
+  int32_t setColWidth(int32_t chars);
+  // Hidden flags of the selection's rows or columns. 1; 0; kProtected.
+  int32_t setRowsHidden(bool hidden);
+  int32_t setColsHidden(bool hidden);
+  // Merges the selection's first range (1) or splits the merged areas it
+  // meets (0); another value toggles. 1; 0; kProtected.
+  int32_t mergeSelection(int32_t how);
+  // Horizontal alignment 265 left, 266 centre, 267 right, 268 justify and
+  // vertical 269 top, 270 centre, 271 bottom for the selection's cells on
+  // every sheet of the group (0 or another value keeps that direction).
+  // 1; 0 without a selection; kProtected.
+  int32_t setAlignment(int32_t horizontal, int32_t vertical);
+  // The font of the selection's cells: bold (style 1) or italic (2) on or
+  // off, or the size (style 3, `value` in points, 1-409). 1; 0; -1 for a
+  // size out of range; kProtected.
+  int32_t setFontStyle(int32_t style, int32_t value);
+  // Text from the host: UTF-8 when it is valid UTF-8, else the platform's
+  // code page, else KS X 1001 (`length` bytes, or up to a NUL when -1).
+  static KrString hostText(const char* bytes, int32_t length);
+  // The sheet name rules: 1 to 31 UTF-16 units, none of : \ / ? * [ ].
+  static bool isValidSheetName(const KrString& name);
+  // Renames the sheet of a tab (the name from the host, hostText): 1; -1
+  // for a name the rules refuse or another sheet has (in any letter case);
+  // 0 for a tab beyond the last. A direct change: the undo level rises.
+  int32_t renameSheet(int32_t position, const char* name);
+  // The selection's only range kept as the sheet clipboard (a copy of its
+  // cells and merged areas, so later edits of the source do not reach it):
+  // 1, -1 when nothing can be copied (no or several ranges, too large).
+  int32_t copySelection();
+  bool hasClipboard() const { return m_pClipSheet != nullptr; }
+  // The clipboard pasted from the selection's first cell on every sheet of
+  // the group (formats, values, formulas moved with their cells, merged
+  // areas). 1; 0 without a clipboard or selection; kProtected.
+  int32_t pasteClipboard();
+  // The first row and column of the selection's only range continued over
+  // the range (down when it is higher than wide, else to the right): a
+  // series where the model sees one, else copies. 1; 0; kProtected.
+  int32_t fillSelection();
+  // A new sheet at a tab (the sheets' count past the last tab): named by
+  // the host (hostText; cut to 31 units), else as the workbook names new
+  // sheets; with `copy` a copy of the current sheet. 1; -1 for a name the
+  // rules refuse or a sheet has; 0. Every sheet is read first (the sheets
+  // behind the new one move). A direct change: the undo level rises, the
+  // recorded edits follow their sheets.
+  int32_t insertSheet(int32_t position, const char* name, bool copy);
+  // Deletes the sheet of a tab: 1; -1 with fewer than two tabs; -2 for a
+  // tab out of range; -5 for a protected sheet; 0. Its recorded edits go
+  // (the edits of several sheets keep the others); formulas that pointed
+  // at it read #REF!.
+  int32_t deleteSheet(int32_t position);
+  // Switches the protection of the group's sheets to the opposite of the
+  // current one's: kProtected when the current sheet's protection has a
+  // password; the history of the current sheet goes. 1; 0.
+  int32_t toggleSheetProtection();
+  // One undo step (forget: the step and the redo branch are dropped):
+  // 1 after a step, 0 with nothing to undo, kProtected when a sheet the
+  // step restores is protected.
+  int32_t undo(bool forget);
+  int32_t redo();
+
   // ---- The host's questions about the sheet on view
   // (xlsFrameHostQueries.cpp). Each answers 0 (or the value named) without
   // a document window, sheet view or current sheet, and changes nothing but
@@ -525,6 +640,16 @@ class xlsFrame {
   int32_t getFilterItems(int32_t column, FilterItemList* out);
 
  private:
+  // A record whose row band also covers row1..row2 (null while undo is off).
+  xlsSSUndoableEdit* recordEditOverRows(uint32_t kind, uint32_t action, int32_t row1, int32_t row2);
+  // Every selected range of every sheet of the group converted by the
+  // change (its cells made first when the range is not too large), as one
+  // recorded edit of `action`.
+  int32_t formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change);
+  // Reads every sheet not read yet (the current one stays current).
+  void readEverySheet();
+  // Rows (rows) or columns inserted or deleted for insertRows/insertCols.
+  int32_t insertLines(bool rows, int32_t count, bool insert);
   // The screen paint itself (`paintScreen` without reusing a picture).
   int32_t paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                           int32_t scrollX, int32_t scrollY, const KrRect* clip);
@@ -566,7 +691,9 @@ class xlsFrame {
   std::unique_ptr<xlsTextBuffer> m_pTextBuffer;
   std::unique_ptr<xlsDocWindow> m_pDocWindow;
   std::unique_ptr<xlsGraphicsHolder> m_pGraphicsHolder;
-  std::vector<std::unique_ptr<xlsAbstractUndoableEdit>> m_edits;  // oldest first
+  std::unique_ptr<class xlsSUndoManager> m_pUndo;  // null while undo is off
+  std::unique_ptr<xlsSheet> m_pClipSheet;  // the sheet clipboard (a detached sheet of the workbook)
+  xlsRange m_clipRange;
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
   int32_t m_nCompoundDepth = 0;
   int32_t m_nResolution = 0;

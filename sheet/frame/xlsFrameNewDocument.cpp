@@ -33,6 +33,7 @@ int32_t xlsFrame::newDocument(int32_t kind, int32_t isNew, int32_t isXlsx) {
     // A new workbook: one sheet and the default tables (Arial fonts).
     book->reset(true);
     book->rebuildVisibleList(false);
+    book->automaticCalculation = 1;  // a new workbook computes as it is edited
   }
   m_read.assign(static_cast<size_t>(getVisibleSheetCount()), 0);
   m_pDocWindow.reset(new (std::nothrow) xlsDocWindow(kind, book, isNew == 0));

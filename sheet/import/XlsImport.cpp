@@ -1164,6 +1164,11 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
       case kColInfo:
         readColInfo(sheet);
         break;
+      case kCalcMode:
+        // The calculation settings stand in each sheet's stream; the mode
+        // is the workbook's.
+        if (book_ != nullptr) book_->automaticCalculation = readU16() != 0 ? 1 : 0;
+        break;
       case kDefColWidth: {
         const uint16_t chars = readU16();
         xlsRowColInfoList* cols = sheet->getColumnInfoList();

@@ -249,6 +249,11 @@ void XlsxWorkbookPartReader::onWorkbookElement(XmlCallbackFrame* f, const char* 
       book_->getNumFormatContext()->date1904 = true;
     }
   }
+  if (std::strcmp(local, "calcPr") == 0) {
+    // Automatic unless the workbook says manual.
+    const char* mode = XlsxFindAttr(a, "calcMode");
+    book_->automaticCalculation = mode != nullptr && std::strcmp(mode, "manual") == 0 ? 0 : 1;
+  }
   f->flags |= kXmlSkip;
 }
 
@@ -703,6 +708,9 @@ int32_t xlsxBook::ReadWorkbook() {
   reader_ = new XlsxWorkbookPartReader(this);
   XmlHandlerBinding binding = {reader_, 0, 0};
   loading = 1;
+  // A workbook computes automatically unless its calculation settings say
+  // manual.
+  automaticCalculation = 1;
   // The workbook part, then its theme (optional: without one, theme colours
   // read as black).
   package_.readWorkbookAndTheme(binding);

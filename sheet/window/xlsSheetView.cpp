@@ -184,6 +184,9 @@ void xlsSheetView::setCurrentSheet(xlsSheet* sheet) {
 void xlsSheetView::setActiveSheetIndex(int32_t i) {
   xlsSheet* sheet = i >= 0 && i < getSheetCount() ? m_pBook->getSheet(i) : nullptr;
   if (m_pBookWindow == nullptr && sheet != nullptr) getBookWindow();
+  // A sheet outside the tabs selected together ends the group: the
+  // commands that follow go to it alone.
+  if (sheet != nullptr && m_pBookWindow != nullptr && !m_pBookWindow->isSelected(i)) m_pBookWindow->selectOnly(i);
   setCurrentSheet(sheet);
   tellListenersB();
 }

@@ -93,6 +93,12 @@ TEST_F(CellEntryTest, TypedTextsBecomeFormulasNumbersOrText) {
   for (const Case& k : cases) {
     EXPECT_EQ(enter(row, 0, k.typed, k.editFlag), k.result) << k.typed;
     const xlsCellRecord* cell = sheet->getCell(row, 0);
+    if (k.result == 0) {
+      // A refused formula leaves the cell as it was: none.
+      EXPECT_EQ(cell, nullptr) << k.typed;
+      ++row;
+      continue;
+    }
     ASSERT_NE(cell, nullptr) << k.typed;
     EXPECT_EQ(cell->isFormula(), k.formula) << k.typed;
     EXPECT_EQ(shown(row, 0), k.shown) << k.typed;

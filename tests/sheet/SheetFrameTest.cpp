@@ -138,7 +138,10 @@ TEST_F(SheetFrameTest, ServicesReachTheSheetOnView) {
   EXPECT_EQ(frame->renameActiveSheet(KrString("First")), 1);
   EXPECT_TRUE(frame->isModified());
   EXPECT_EQ(KrString::compare(frame->getActiveSheetName(), KrString("First")), 0);
-  // Undo limits are held within 0-50; 0 (or below) switches undo off.
+  // Undo limits are held within 0-50; 0 (or below) switches undo off. An
+  // opened document starts with 10.
+  EXPECT_EQ(frame->getUndoLimit(), 10);
+  frame->setUndoLimit(0);
   EXPECT_EQ(frame->resetUndo(), 0);
   frame->setUndoLimit(80);
   EXPECT_EQ(frame->getUndoLimit(), 50);

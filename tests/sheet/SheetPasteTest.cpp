@@ -81,6 +81,8 @@ TEST_F(SheetPasteTest, MasksCopyWhatTheyName) {
       {xlsSheet::kPasteValues | xlsSheet::kPasteFormats, "<value>", "6", 17},
       {xlsSheet::kPasteAll, "C5*2", "0", 17},
   };
+  // Computed on request only, so that the pasted value shows until then.
+  book->automaticCalculation = 0;
   for (const Case& c : kCases) {
     sheet->reset(false);
     put("A2", "3");

@@ -337,7 +337,11 @@ TEST_F(SheetWindowTest, HiddenSheetsAreReadOneAtATime) {
 TEST_F(SheetWindowTest, RecordersKeepCommandsWhileUndoIsOn) {
   xlsFrame* frame = openThree();
   ASSERT_NE(frame, nullptr);
-  // Undo off: nothing is recorded and the document stays unchanged.
+  // An opened document keeps 10 edits; undo off records nothing and the
+  // document stays unchanged.
+  EXPECT_EQ(frame->getUndoLimit(), 10);
+  frame->setUndoLimit(0);
+  EXPECT_FALSE(frame->hasUndoManager());
   EXPECT_EQ(frame->recordEdit(0x500003, 1012), nullptr);
   EXPECT_EQ(frame->getEditCount(), 0);
   EXPECT_FALSE(frame->isModified());
@@ -373,11 +377,12 @@ TEST_F(SheetWindowTest, RecordersKeepCommandsWhileUndoIsOn) {
   EXPECT_EQ(frame->getEditAt(0)->getValues().text2, "y");
   EXPECT_EQ(frame->getEditAt(1)->getValues().formatFlags[10], 1);
   EXPECT_EQ(frame->getEditAt(2), nullptr);
-  // A record restores nothing of the workbook; it only turns undone and back.
+  // A record turns undone once and done again once.
   xlsSSUndoableEdit* last = frame->getEditAt(1);
-  EXPECT_FALSE(last->undo());
+  EXPECT_TRUE(last->undo());
   EXPECT_TRUE(last->isUndone());
   EXPECT_FALSE(last->undo());
+  EXPECT_TRUE(last->redo());
   EXPECT_FALSE(last->redo());
   EXPECT_FALSE(last->isUndone());
   EXPECT_EQ(frame->resetUndo(), 1);

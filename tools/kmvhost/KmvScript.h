@@ -82,6 +82,8 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions();
 const std::vector<KmvScriptAction>& KmvSlideScriptActions();
 KmvActionResult KmvQuerySlideShow(KmvScriptContext& run);
 KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t slide);
+// The workbook editing actions (KmvScriptSheetEdit.cpp).
+const std::vector<KmvScriptAction>& KmvSheetEditScriptActions();
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.

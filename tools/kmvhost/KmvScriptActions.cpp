@@ -119,6 +119,7 @@ constexpr uint16_t kCreateTable = 513;    // 36 bytes: +2 rows, +4 columns, +8 c
 constexpr uint16_t kCellInsert = 525;     // +2 0 columns left, 1 right, 2 rows above, 3 below
 constexpr uint16_t kCellDelete = 526;     // +2 0 rows, 1 columns
 constexpr uint16_t kCellMerge = 527;      // 8 bytes
+constexpr uint16_t kSheetMerge = 791;     // 8 bytes, no payload (ISheetMergeCell)
 constexpr uint16_t kCellSplit = 528;      // +4 rows, +6 columns
 constexpr uint16_t kEqualWidths = 546;    // 8 bytes
 constexpr uint16_t kEqualHeights = 547;   // 8 bytes
@@ -546,12 +547,16 @@ KmvActionResult editDocument(KmvScriptContext& run, uint16_t type) {
   return run.send(r.bytes);
 }
 
-// The table with the output actions (KmvScriptOutput.cpp) after "open".
+// The table with the output actions (KmvScriptOutput.cpp) after "open",
+// then the presentation (KmvScriptSlides.cpp) and workbook editing
+// (KmvScriptSheetEdit.cpp) actions at the end.
 std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
   const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
   table.insert(table.begin() + 1, output.begin(), output.end());
   const std::vector<KmvScriptAction>& slides = KmvSlideScriptActions();
   table.insert(table.end(), slides.begin(), slides.end());
+  const std::vector<KmvScriptAction>& sheetEdit = KmvSheetEditScriptActions();
+  table.insert(table.end(), sheetEdit.begin(), sheetEdit.end());
   return table;
 }
 
@@ -959,7 +964,13 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
 
       {"merge",
        {},
-       [](KmvScriptContext& run, const KmvArgs&) { return sendPlain(run, kCellMerge); }},
+       [](KmvScriptContext& run, const KmvArgs&) {
+         // A workbook merges its selected cells (ISheetMergeCell); other
+         // documents the selected cells of their table.
+         auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
+         if (sheets != nullptr && sheets() > 0) return sendPlain(run, kSheetMerge);
+         return sendPlain(run, kCellMerge);
+       }},
 
       {"split",
        {{A::kInteger, "ROWS", false, 1, 50}, {A::kInteger, "COLS", false, 1, 50}},

@@ -1,0 +1,771 @@
+// The frame's editing commands: cell entry through the controller's cell
+// editor, rows and columns inserted and deleted, clearing, sizes, hiding,
+// merging, protection, and undo and redo through the undo manager.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
+
+#include "common/KrHeap.h"
+#include "common/KrUtf8.h"
+#include "platform/BCodePage.h"
+#include "sheet/formula/xlsFormulaContext.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/CellEditState.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetController.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsRangeFormatter.h"
+#include "sheet/xlsSelectedSheets.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+constexpr int32_t kCellEditActive = -259;
+
+xlsSheetController* ControllerOf(const xlsDocWindow* window) {
+  return window != nullptr ? window->getController() : nullptr;
+}
+
+// Every sheet record an entry of the history holds (a command's compound
+// edit holds several).
+void ForEachRecord(xlsAbstractUndoableEdit* edit, const std::function<void(xlsSSUndoableEdit*)>& f) {
+  if (edit == nullptr) return;
+  if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit)) {
+    f(record);
+    return;
+  }
+  if (auto* compound = dynamic_cast<xlsCompoundEdit*>(edit))
+    for (int32_t i = 0; i < compound->getEditCount(); ++i) ForEachRecord(compound->getEditAt(i), f);
+}
+
+// A host range held to the grid (row or column -1: the whole axis).
+xlsRange Clamped(const xlsRange& in) {
+  xlsRange r = in;
+  r.normalise();
+  if (r.row1 < 0) r.row1 = 0;
+  if (r.col1 < 0) r.col1 = 0;
+  if (r.row2 < 0 || r.row2 > xlsLastRow()) r.row2 = xlsLastRow();
+  if (r.col2 < 0 || r.col2 > xlsLastColumn()) r.col2 = xlsLastColumn();
+  if (r.row1 > r.row2) r.row1 = r.row2;
+  if (r.col1 > r.col2) r.col1 = r.col2;
+  return r;
+}
+
+// A formula whose text ends in an operator waiting for its operand (the
+// formula reader would drop the operator: "=1+" is no entry of 1).
+bool EndsInOperator(const KrString& text) {
+  if (text.length() == 0 || text.at(0).unicode() != '=') return false;
+  int32_t i = text.length() - 1;
+  while (i > 0 && text.at(i).unicode() == ' ') --i;
+  if (i == 0) return false;  // "=" alone: the reference picking goes on
+  switch (text.at(i).unicode()) {
+    case '+': case '-': case '*': case '/': case '^': case '&': case '=': case '<': case '>': case ',':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::vector<int32_t> xlsFrame::groupSheets() const {
+  std::vector<int32_t> out;
+  xlsSheetView* view = getSheetView();
+  if (view != nullptr && view->getSheet() != nullptr) {
+    xlsSelectedSheets group(view);
+    group.reset();
+    while (group.next() != 0) out.push_back(group.index());
+  }
+  if (out.empty()) {
+    const int32_t current = getCurrentSheetIndex();
+    if (current >= 0) out.push_back(current);
+  }
+  return out;
+}
+
+bool xlsFrame::isGroupProtected() const {
+  xlsBook* book = getBook();
+  if (book == nullptr) return false;
+  for (int32_t index : groupSheets()) {
+    const xlsSheet* sheet = index < book->getCount() ? book->getSheet(index) : nullptr;
+    if (sheet != nullptr && sheet->isProtected()) return true;
+  }
+  return false;
+}
+
+bool xlsFrame::captureEdit(xlsSSUndoableEdit* edit, int32_t extraRow1, int32_t extraRow2) {
+  if (edit == nullptr) return false;
+  xlsSSUndoableEdit::Scope scope;
+  scope.book = getBook();
+  scope.sheets = groupSheets();
+  scope.currentSheet = getCurrentSheetIndex();
+  if (const xlsSelection* selection = getSelection()) {
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i) scope.selection.push_back(*selection->getRangeAt(i));
+    scope.activeRow = selection->getActiveCell().row;
+    scope.activeCol = selection->getActiveCell().col;
+    scope.activeRange = selection->getCurrent();
+  }
+  // Whole-sheet copies weigh most: the oldest edits make room first.
+  if ((edit->getFlags() & xlsSSUndoableEdit::kWholeSheets) != 0 && m_pUndo != nullptr)
+    while (KrHeapIsLow() && m_pUndo->dropOldest()) {
+    }
+  try {
+    edit->capture(scope, extraRow1, extraRow2);
+  } catch (const std::bad_alloc&) {
+    delete edit;
+    if (m_pUndo != nullptr) {
+      m_pUndo->clear();
+      m_pUndo->setLevel(0);
+    }
+    return false;
+  }
+  return true;
+}
+
+void xlsFrame::afterChange() {
+  xlsBook* book = getBook();
+  if (book == nullptr) return;
+  if (book->automaticCalculation != 0) {
+    xlsFormulaContext* fc = book->getBookSet() != nullptr ? book->getBookSet()->peekFormulaContext() : nullptr;
+    if (fc != nullptr) fc->workbookChanged(book);
+    book->recalculate(true);
+  }
+  ++book->modificationCounter;
+  m_bModified = 1;
+  markViewDirty();
+  redraw(true);
+}
+
+bool xlsFrame::isCellEditing() const {
+  const xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  return controller != nullptr && controller->isEditing();
+}
+
+int32_t xlsFrame::leaveEditing(bool keep) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || !controller->isEditing()) return 0;
+  if (keep) {
+    if (!controller->commitEdit(false, false)) controller->cancelEdit();
+    afterChange();
+  } else {
+    controller->cancelEdit();
+  }
+  return 1;
+}
+
+int32_t xlsFrame::inputChar(int32_t unit) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || getCurrentSheet() == nullptr) return 0;
+  if (unit < 0 || unit > 0xFFFF) return 0;
+  if (isGroupProtected()) return kProtected;
+  // The entry stops growing at the longest text a cell holds.
+  if (controller->isEditing() && unit != 8 && controller->editor()->length() >= kMaxEntryUnits)
+    return kEntryRefused;
+  controller->onChar(unit);
+  return 1;
+}
+
+int32_t xlsFrame::inputField(int32_t* code) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || code == nullptr) return 0;
+  if (!controller->isEditing()) return 1;
+  if (*code == 1) {
+    controller->cancelEdit();
+    redraw(true);
+    return 1;
+  }
+  if (isGroupProtected()) return kProtected;
+  if (controller->editor()->length() > kMaxEntryUnits) return kEntryRefused;
+  if (EndsInOperator(controller->editor()->getText())) return kEntryRefused;
+  if (!controller->commitEdit(false, false)) return kEntryRefused;  // the editor stays open
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::enterCellText(const KrString& text) {
+  xlsSheetController* controller = ControllerOf(m_pDocWindow.get());
+  if (controller == nullptr || getCurrentSheet() == nullptr) return 0;
+  if (isGroupProtected()) return kProtected;
+  if (text.length() > kMaxEntryUnits) return kEntryRefused;
+  if (controller->isEditing()) controller->cancelEdit();
+  if (!controller->beginEdit(0, 0, 0, 0, &text)) return 0;
+  int32_t code = 0;
+  return inputField(&code);
+}
+
+namespace {
+
+// Drops the edit a refused command recorded last (it changed nothing).
+void Retract(xlsSUndoManager* undo, xlsSSUndoableEdit* edit, uint8_t modifiedBefore, uint8_t* modified) {
+  if (undo == nullptr || edit == nullptr) return;
+  const int32_t last = undo->getCount() - 1;
+  if (undo->getAt(last) != edit) return;
+  undo->trimRange(last, last);
+  undo->lowerLevel();
+  *modified = modifiedBefore;
+}
+
+}  // namespace
+
+int32_t xlsFrame::insertRows(int32_t count, bool insert) {
+  return insertLines(true, count, insert);
+}
+
+int32_t xlsFrame::insertCols(int32_t count, bool insert) {
+  return insertLines(false, count, insert);
+}
+
+int32_t xlsFrame::insertLines(bool rows, int32_t count, bool insert) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() != 1)
+    return 0;
+  if (isCellEditing()) leaveEditing(true);
+  xlsRange range = Clamped(*selection->getRangeAt(0));
+  const int32_t extra = count > 0 ? ((count - 1) & 0xFFFF) : 0;
+  if (rows)
+    range.row2 = std::min(range.row2 + extra, xlsLastRow());
+  else
+    range.col2 = std::min(range.col2 + extra, xlsLastColumn());
+  const int32_t mode = rows ? xlsSheet::kWholeRows : xlsSheet::kWholeColumns;
+  const uint8_t modifiedBefore = m_bModified;
+  xlsSSUndoableEdit* edit = recordEditWithMode(0xA0004, insert ? 1027 : 1028, mode);
+  if (edit != nullptr) {
+    try {
+      edit->setStructure(range, mode, insert);
+    } catch (const std::bad_alloc&) {
+      // No copy of what the deletion removes: the history goes, the
+      // command still runs.
+      m_pUndo->clear();
+      m_pUndo->setLevel(0);
+      edit = nullptr;
+    }
+  }
+  xlsSelectedSheets group(view);
+  const int32_t result = insert ? group.insertCells(range, mode) : group.deleteCells(range, mode);
+  if (result != 1) {
+    Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+    return 0;
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::clearSelection(int32_t mode) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (mode != xlsSheet::kClearAll && mode != xlsSheet::kClearFormats && mode != xlsSheet::kClearContents) return 0;
+  if (isCellEditing()) leaveEditing(false);
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x540009, mode == xlsSheet::kClearFormats ? 1019 : 1018);
+  xlsSelectedSheets group(view);
+  for (const xlsRange& r : ranges) group.clearBlock(r, mode, 0);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setRowHeight(int32_t points) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (points < 0 || points > 1440) return -1;
+  if (isCellEditing()) return kCellEditActive;
+  const int32_t twips = points * 20;
+  xlsSelectedSheets group(view);
+  if (selection->getRangeAt(0)->row1 < 0) {
+    // The whole sheet: the default height, not recorded.
+    group.forEach([&](xlsSheet* s) {
+      if (s->getRowInfoList() != nullptr) s->getRowInfoList()->defaultSize = twips;
+      return 1;
+    });
+  } else {
+    std::vector<xlsRange> ranges;
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+    recordEdit(0x500003, 1004);
+    for (const xlsRange& r : ranges) group.setRowHeights(r.row1, r.row2, twips);
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setColWidth(int32_t chars) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (chars < 0 || chars > 255) return -1;
+  if (isCellEditing()) return kCellEditActive;
+  // size digits plus 5 pixels of padding, 15 twips a pixel at 96 dpi.
+  const int32_t twips = 15 * (xlsSheet::getDefaultDigitWidth() * chars) + 75;
+  xlsSelectedSheets group(view);
+  if (selection->getRangeAt(0)->col1 < 0) {
+    group.forEach([&](xlsSheet* s) {
+      if (s->getColumnInfoList() != nullptr) s->getColumnInfoList()->defaultSize = twips;
+      return 1;
+    });
+  } else {
+    std::vector<xlsRange> ranges;
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+    recordEdit(0x500003, 1003);
+    for (const xlsRange& r : ranges) group.setColumnWidths(r.col1, r.col2, twips);
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setRowsHidden(bool hidden) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x500003, hidden ? 1008 : 1010);
+  xlsSelectedSheets group(view);
+  for (const xlsRange& r : ranges) group.setRowsHidden(r.row1, r.row2, hidden);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setColsHidden(bool hidden) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x500003, hidden ? 1007 : 1009);
+  xlsSelectedSheets group(view);
+  for (const xlsRange& r : ranges) group.setColumnsHidden(r.col1, r.col2, hidden);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::mergeSelection(int32_t how) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (current == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  bool merge = how == 1;
+  if (how != 0 && how != 1) {
+    // Toggle: a range lying in a merged area splits it.
+    const xlsRange* there = current->getMergedRange(range.row1, range.col1);
+    merge = there == nullptr;
+  }
+  if (merge && range.row1 == range.row2 && range.col1 == range.col2) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  recordEdit(0x500003, 1026);
+  xlsSelectedSheets group(view);
+  group.forEach([&](xlsSheet* s) {
+    s->unmergeIntersecting(range.row1, range.col1, range.row2, range.col2);
+    if (merge) s->addMergedRanges(range);
+    s->rebuildMergedCells();
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
+
+namespace {
+
+class ChangeFormatter : public xlsRangeFormatter {
+ public:
+  explicit ChangeFormatter(const std::function<void(xlsCellFormat*)>& f) : f_(f) {}
+  void change(xlsCellFormat* format) override { f_(format); }
+
+ private:
+  const std::function<void(xlsCellFormat*)>& f_;
+};
+
+// Empty cells of a selection this small are made so that they take the
+// format; a larger one formats the cells it has.
+constexpr int64_t kMaxMadeCells = 1 << 16;
+
+}  // namespace
+
+int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (isCellEditing()) leaveEditing(true);
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  recordEdit(0x500003, action);
+  xlsSelectedSheets group(view);
+  group.forEach([&](xlsSheet* s) {
+    ChangeFormatter formatter(change);
+    for (const xlsRange& r : ranges) {
+      if (int64_t{r.getRowCount()} * r.getColCount() <= kMaxMadeCells)
+        s->ensureCells(r.row1, r.col1, r.row2, r.col2, xlsCellRecord::kDefaultFormat);
+      formatter.applyToRange(s, r.row1, r.col1, r.row2, r.col2);
+    }
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::setAlignment(int32_t horizontal, int32_t vertical) {
+  int32_t h = -1, v = -1;
+  switch (horizontal) {
+    case 265: h = 1; break;
+    case 266: h = 2; break;
+    case 267: h = 3; break;
+    case 268: h = 5; break;
+    default: break;
+  }
+  switch (vertical) {
+    case 269: v = 0; break;
+    case 270: v = 1; break;
+    case 271: v = 2; break;
+    default: break;
+  }
+  if (h < 0 && v < 0) return 0;
+  return formatSelection(1012, [h, v](xlsCellFormat* f) {
+    if (h >= 0) f->hAlign = static_cast<uint16_t>(h);
+    if (v >= 0) f->vAlign = static_cast<uint16_t>(v);
+    f->alignmentUsed = 1;
+  });
+}
+
+int32_t xlsFrame::setFontStyle(int32_t style, int32_t value) {
+  xlsBook* book = getBook();
+  if (book == nullptr || style < 1 || style > 3) return 0;
+  if (style == 3 && (value < 1 || value > 409)) return -1;
+  return formatSelection(1014, [book, style, value](xlsCellFormat* f) {
+    const xlsFont* font = book->getFontOf(f);
+    if (font == nullptr) font = book->getDefaultFont();
+    if (font == nullptr) return;
+    auto* copy = static_cast<xlsFont*>(font->clone(nullptr));
+    if (style == 1) copy->bold = value != 0 ? 1 : 0;
+    if (style == 2) copy->italic = value != 0 ? 1 : 0;
+    if (style == 3) copy->height = value * 20;
+    const int32_t index = book->findOrAddFont(copy, true);
+    if (index >= 0) f->fontIndex = static_cast<uint16_t>(index);
+    f->fontUsed = 1;
+  });
+}
+
+int32_t xlsFrame::toggleSheetProtection() {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
+  if (current == nullptr) return 0;
+  if (current->passwordHash != 0) return kProtected;
+  if (isCellEditing()) leaveEditing(true);
+  const int32_t index = current->getSheetIndex();
+  if (m_pUndo != nullptr) {
+    m_pUndo->raiseLevel();
+    // What was done on the sheet before is not undone across the switch.
+    m_pUndo->removeIf([index](xlsAbstractUndoableEdit* e) {
+      bool concerns = false;
+      ForEachRecord(e, [&](xlsSSUndoableEdit* r) { concerns = concerns || r->concernsSheet(index); });
+      return concerns;
+    });
+  }
+  const bool on = !current->isProtected();
+  xlsSelectedSheets group(view);
+  group.setProtected(on);
+  m_bSheetProtected = current->isProtected() ? 1 : 0;
+  m_bModified = 1;
+  if (xlsBook* book = getBook()) ++book->modificationCounter;
+  redraw(true);
+  return 1;
+}
+
+int32_t xlsFrame::undo(bool forget) {
+  if (m_pUndo == nullptr || !m_pUndo->canUndo()) return 0;
+  xlsBook* book = getBook();
+  // A sheet protected since the step was made refuses it.
+  xlsAbstractUndoableEdit* step = m_pUndo->getAt(m_pUndo->getNextIndex() - 1);
+  bool refused = false;
+  const xlsSSUndoableEdit* shown = nullptr;
+  ForEachRecord(step, [&](xlsSSUndoableEdit* r) {
+    if (shown == nullptr) shown = r;
+    for (int32_t index : r->getScope().sheets) {
+      const xlsSheet* s = book != nullptr && index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
+      if (s != nullptr && s->isProtected()) refused = true;
+    }
+  });
+  if (refused) return kProtected;
+  leaveEditing(false);
+  if (forget)
+    m_pUndo->undoAndDropRedo();
+  else
+    m_pUndo->undo();
+  if (!forget && shown != nullptr && shown->getScope().currentSheet == getCurrentSheetIndex()) {
+    if (xlsSelection* selection = getSelection()) {
+      const std::vector<xlsRange>& ranges = shown->selectionToShow();
+      if (!ranges.empty()) {
+        selection->clear();
+        for (const xlsRange& r : ranges) selection->addRangeFrom(r);
+        selection->setActiveCell(shown->activeRowToShow(), shown->activeColToShow());
+      }
+    }
+  }
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::redo() {
+  if (m_pUndo == nullptr || !m_pUndo->canRedo()) return 0;
+  xlsBook* book = getBook();
+  xlsAbstractUndoableEdit* step = m_pUndo->getAt(m_pUndo->getNextIndex());
+  bool refused = false;
+  ForEachRecord(step, [&](xlsSSUndoableEdit* r) {
+    for (int32_t index : r->getScope().sheets) {
+      const xlsSheet* s = book != nullptr && index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
+      if (s != nullptr && s->isProtected()) refused = true;
+    }
+  });
+  if (refused) return kProtected;
+  leaveEditing(false);
+  m_pUndo->redo();
+  afterChange();
+  return 1;
+}
+
+KrString xlsFrame::hostText(const char* bytes, int32_t length) {
+  if (bytes == nullptr) return KrString();
+  if (length < 0) length = static_cast<int32_t>(std::strlen(bytes));
+  if (length == 0) return KrString();
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes);
+  std::vector<uint16_t> units(static_cast<size_t>(length) + 1, 0);
+  int32_t n = 0;
+  if (KrIsValidUtf8(b, length)) {
+    n = KrUtf8DecodeStrict(b, length, units.data(), static_cast<int32_t>(units.size()));
+  } else {
+    const std::string copy(bytes, static_cast<size_t>(length));
+    n = BMultiByteToWideChar(0, copy.c_str(), length, units.data(), static_cast<int32_t>(units.size()));
+    if (n <= 0) n = BMultiByteToWideChar(949, copy.c_str(), length, units.data(), static_cast<int32_t>(units.size()));
+  }
+  if (n <= 0) return KrString();
+  return KrString(reinterpret_cast<const KrChar*>(units.data()), n);
+}
+
+bool xlsFrame::isValidSheetName(const KrString& name) {
+  if (name.length() < 1 || name.length() > 31) return false;
+  for (int32_t i = 0; i < name.length(); ++i) {
+    switch (name.at(i).unicode()) {
+      case ':': case '\\': case '/': case '?': case '*': case '[': case ']':
+        return false;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
+int32_t xlsFrame::renameSheet(int32_t position, const char* name) {
+  if (getBook() == nullptr || position < 0 || position >= getTabCount()) return 0;
+  const KrString text = hostText(name, -1);
+  if (!isValidSheetName(text)) return -1;
+  if (m_pUndo != nullptr) m_pUndo->raiseLevel();
+  m_bModified = 1;
+  if (isCellEditing()) leaveEditing(true);
+  const int32_t result = renameSheetAtTab(text, position);
+  if (result == 1) ++getBook()->modificationCounter;
+  return result;
+}
+
+xlsSSUndoableEdit* xlsFrame::recordEditOverRows(uint32_t kind, uint32_t action, int32_t row1, int32_t row2) {
+  if (!hasUndoManager()) return nullptr;
+  auto* edit = new (std::nothrow) xlsSSUndoableEdit(nullptr, kind, action, xlsSSUndoableEdit::Values());
+  if (edit == nullptr || !captureEdit(edit, row1, row2)) return nullptr;
+  addEdit(edit);
+  return edit;
+}
+
+int32_t xlsFrame::copySelection() {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() != 1) return -1;
+  if (isCellEditing()) leaveEditing(true);
+  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return -1;
+  // Formulas show what they compute in the copy.
+  if (getBook()->automaticCalculation != 0) getBook()->recalculate(true);
+  auto clip = std::make_unique<xlsSheet>(getBook(), sheet->getSheetIndex(), true, m_bXlsx);
+  for (int32_t r = range.row1; r <= std::min(range.row2, sheet->getCount() - 1); ++r)
+    if (const xlsRow* row = sheet->getRow(r)) clip->getOrCreateRow(r)->copyFrom(row, nullptr);
+  for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+    const xlsRange* m = sheet->getMergedRangeAt(i);
+    if (m != nullptr && range.contains(*m)) clip->addMergedRanges(*m);
+  }
+  clip->rebuildMergedCells();
+  m_pClipSheet = std::move(clip);
+  m_clipRange = range;
+  return 1;
+}
+
+int32_t xlsFrame::pasteClipboard() {
+  if (m_pClipSheet == nullptr) return 0;
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
+    return 0;
+  if (isCellEditing()) leaveEditing(true);
+  const xlsRange at = Clamped(*selection->getRangeAt(0));
+  xlsRange destination(at.row1, at.col1, std::min(at.row1 + m_clipRange.getRowCount() - 1, xlsLastRow()),
+                       std::min(at.col1 + m_clipRange.getColCount() - 1, xlsLastColumn()));
+  const uint8_t modifiedBefore = m_bModified;
+  xlsSSUndoableEdit* edit = recordEditOverRows(0x500003, 1021, destination.row1, destination.row2);
+  xlsSelectedSheets group(view);
+  // The clipboard's merged areas go with the cells.
+  const int32_t result = group.pasteBlock(destination, m_pClipSheet.get(), m_clipRange, 0, xlsSheet::kPasteAll, false);
+  if (result != 1) {
+    Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+    return result == xlsSheet::kEditProtected ? kProtected : 0;
+  }
+  const int32_t dr = destination.row1 - m_clipRange.row1, dc = destination.col1 - m_clipRange.col1;
+  group.forEach([&](xlsSheet* s) {
+    for (int32_t i = 0; i < m_pClipSheet->getMergedRangeCount(); ++i) {
+      const xlsRange* m = m_pClipSheet->getMergedRangeAt(i);
+      const xlsRange moved(m->row1 + dr, m->col1 + dc, m->row2 + dr, m->col2 + dc);
+      if (moved.row2 > xlsLastRow() || moved.col2 > xlsLastColumn()) continue;
+      s->unmergeIntersecting(moved.row1, moved.col1, moved.row2, moved.col2);
+      s->addMergedRanges(moved);
+    }
+    s->rebuildMergedCells();
+    return 1;
+  });
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::fillSelection() {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  const xlsSelection* selection = getSelection();
+  if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() != 1)
+    return 0;
+  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  const bool down = range.getRowCount() >= range.getColCount();
+  if ((down && range.getRowCount() < 2) || (!down && range.getColCount() < 2)) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  const xlsRange source = down ? xlsRange(range.row1, range.col1, range.row1, range.col2)
+                               : xlsRange(range.row1, range.col1, range.row2, range.col1);
+  const uint8_t modifiedBefore = m_bModified;
+  xlsSSUndoableEdit* edit = recordEditOverRows(0x480002, 1023, range.row1, range.row2);
+  xlsSelectedSheets group(view);
+  const int32_t result = group.fillByHandle(source, range, false);
+  if (result != 1) {
+    Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
+    return result == xlsSheet::kEditProtected ? kProtected : 0;
+  }
+  afterChange();
+  return 1;
+}
+
+void xlsFrame::readEverySheet() {
+  xlsBook* book = getBook();
+  if (book == nullptr) return;
+  const int32_t current = getCurrentSheetIndex();
+  for (int32_t i = 0; i < book->getCount(); ++i) {
+    const xlsSheet* s = book->getSheet(i);
+    if (s != nullptr && s->loaded == 0) loadSheet(i, nullptr);
+  }
+  if (current >= 0) setCurrentSheet(current);
+}
+
+int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
+  xlsBook* book = getBook();
+  xlsSheetView* view = getSheetView();
+  if (book == nullptr || view == nullptr || view->getSheet() == nullptr) return 0;
+  KrString text = hostText(name, -1);
+  if (text.length() > 31) text = text.mid(0, 31);
+  if (text.length() > 0) {
+    if (!isValidSheetName(text)) return -1;
+    for (int32_t i = book->getCount() - 1; i >= 0; --i)
+      if (book->getSheet(i) != nullptr && xlsSheet::sameName(book->getSheet(i)->getName(), text)) return -1;
+  }
+  if (isCellEditing()) leaveEditing(true);
+  readEverySheet();
+  xlsSheet* source = view->getSheet();
+  const int32_t at = position >= 0 && position < getTabCount() ? getSheetIndexAtTab(position) : book->getCount();
+  xlsSheet* sheet = book->addSheet(at);
+  if (sheet == nullptr) return 0;
+  if (m_pUndo != nullptr) {
+    m_pUndo->raiseLevel();
+    // The sheets from the new one on moved one place.
+    std::vector<int32_t> map(static_cast<size_t>(book->getCount()));
+    for (int32_t i = 0; i < book->getCount(); ++i) map[static_cast<size_t>(i)] = i >= at ? i + 1 : i;
+    for (int32_t e = 0; e < m_pUndo->getCount(); ++e)
+      ForEachRecord(m_pUndo->getAt(e), [&](xlsSSUndoableEdit* r) { r->renumberSheets(map); });
+  }
+  m_bModified = 1;
+  const KrString given = sheet->getName();
+  if (copy && source != nullptr) {
+    sheet->copyFrom(source, nullptr);
+    sheet->setName(given);
+  }
+  if (text.length() > 0) sheet->setName(text, true, true);
+  sheet->loaded = 1;
+  rebuildTabList(0);
+  setCurrentSheet(at);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::deleteSheet(int32_t position) {
+  xlsBook* book = getBook();
+  xlsSheetView* view = getSheetView();
+  if (book == nullptr || view == nullptr) return 0;
+  if (getTabCount() < 2) return -1;
+  const int32_t index = getSheetIndexAtTab(position);
+  if (index < 0 || index >= book->getCount()) return -2;
+  xlsSheet* sheet = book->getSheet(index);
+  if (sheet == nullptr) return -1;
+  if (sheet->isProtected()) return kProtected;
+  if (isCellEditing()) leaveEditing(false);
+  readEverySheet();
+  if (m_pUndo != nullptr) {
+    m_pUndo->raiseLevel();
+    // Edits of that sheet alone go; the others forget it and renumber.
+    m_pUndo->removeIf([index](xlsAbstractUndoableEdit* e) {
+      bool only = false;
+      ForEachRecord(e, [&](xlsSSUndoableEdit* r) {
+        if (!r->dropSheet(index)) only = true;
+      });
+      return only;
+    });
+  }
+  m_bModified = 1;
+  // The view leaves the sheet first: the next tab, the previous for the last.
+  const int32_t current = getCurrentSheetIndex();
+  int32_t next = current;
+  if (current == index) {
+    const int32_t tab = position + 1 < getTabCount() ? position + 1 : position - 1;
+    next = getSheetIndexAtTab(tab);
+  }
+  if (next >= 0) setCurrentSheet(next);
+  m_pClipSheet.reset();
+  book->removeRange(index, 1);
+  book->renumberSheets();
+  if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
+    book->getBookSet()->peekFormulaContext()->sheetsDeleted(book, index, index);
+  rebuildTabList(0);
+  setCurrentSheet(next > index ? next - 1 : next);
+  afterChange();
+  return 1;
+}

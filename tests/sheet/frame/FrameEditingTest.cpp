@@ -1,0 +1,481 @@
+// The frame's editing commands on an opened workbook, alone and on three
+// grouped sheets: each changes what it names, its undo gives back the same
+// cells, formats, sizes, merged areas and sheets (whole dumps compared) and
+// its redo repeats it; a protected sheet refuses every one of them; entries
+// past the longest cell text and formulas that do not parse are refused
+// with the editor left open; long histories stay within their limit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "storage/KrDecryptContext.h"
+#include "tests/sheet/XlsxPackageFixture.h"
+
+namespace {
+
+std::string Utf8(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) {
+    const uint16_t u = s.at(i).unicode();
+    out += u < 128 ? static_cast<char>(u) : '?';
+  }
+  return out;
+}
+
+// Everything a command may change, sheet by sheet.
+std::string Dump(xlsBook* book) {
+  std::ostringstream o;
+  for (int32_t s = 0; s < book->getCount(); ++s) {
+    xlsSheet* sheet = book->getSheet(s);
+    o << "sheet " << s << " " << Utf8(sheet->getName()) << " protected " << sheet->isProtected() << "\n";
+    for (int32_t r = 0; r < sheet->getCount(); ++r) {
+      const xlsRow* row = sheet->getRow(r);
+      if (row == nullptr) continue;
+      for (int32_t c = 0; c < row->getCount(); ++c) {
+        const xlsCellRecord* cell = row->cellAt(c);
+        if (cell == nullptr) continue;
+        o << " " << r << "," << c << "=" << Utf8(sheet->getPlainTextString(r, c)) << " f" << cell->getFormatIndex()
+          << (cell->isFormula() ? " formula" : "") << "\n";
+      }
+    }
+    for (int32_t r = 0; r < 12; ++r) o << " h" << r << "=" << sheet->getRowHeight(r) << (sheet->isRowHidden(r) ? "x" : "");
+    for (int32_t c = 0; c < 8; ++c)
+      o << " w" << c << "=" << sheet->getColumnWidth(c) << (sheet->isColumnHidden(c) ? "x" : "");
+    o << "\n";
+    for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+      const xlsRange* m = sheet->getMergedRangeAt(i);
+      o << " merged " << m->row1 << "," << m->col1 << ":" << m->row2 << "," << m->col2 << "\n";
+    }
+  }
+  return o.str();
+}
+
+class FrameEditingTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    KrDestroyDecryptContext();
+    for (const std::string& p : temps_) std::remove(p.c_str());
+    KrTestHeap::TearDown();
+  }
+
+  // Three sheets alike: numbers in A1:A3 (A2 as a percentage), a formula over them in B1 and a
+  // text in C2, a merged area D5:E6; every sheet read.
+  xlsFrame* openThree(const std::string& extraRows = "", const std::string& calcPr = "") {
+    XlsxFixture f;
+    f.afterSheets = calcPr;
+    f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
+                 "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+    const std::string sheet =
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>SUM(A1:A3)</f><v>6</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>2</v></c><c r=\"C2\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>";
+    const std::string tail = "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"D5:E6\"/></mergeCells>";
+    f.sheets = {sheet + extraRows + tail, sheet + tail, sheet + tail};
+    f.styles =
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
+        "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/></cellXfs>";
+    const std::string path = "/tmp/frame-editing-" + std::to_string(getpid()) + "-" + std::to_string(temps_.size()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    temps_.push_back(path);
+    SheetPageRequest request;
+    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
+    xlsFrame* frame = GetSheetFrame();
+    for (int32_t i = 2; i >= 0; --i) frame->loadSheet(i, nullptr);
+    group(frame, false);
+    return frame;
+  }
+
+  static void group(xlsFrame* frame, bool on) {
+    xlsBookWindow* tabs = frame->getSheetView()->getBookWindow();
+    tabs->selectOnly(0);
+    if (on) {
+      tabs->setSelected(1, true);
+      tabs->setSelected(2, true);
+    }
+  }
+
+  std::vector<std::string> temps_;
+};
+
+struct Command {
+  const char* what;
+  int32_t row1, col1, row2, col2;  // the selection
+  std::function<int32_t(xlsFrame*)> run;
+};
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> table = {
+      {"a number typed into a cell", 1, 0, 1, 0, [](xlsFrame* f) { return f->enterCellText(KrString("40")); }},
+      {"a formula typed into a new row", 9, 2, 9, 2, [](xlsFrame* f) { return f->enterCellText(KrString("=A1*3")); }},
+      {"a text typed into a merged area", 4, 3, 4, 3, [](xlsFrame* f) { return f->enterCellText(KrString("m")); }},
+      {"two rows inserted", 1, 0, 1, 0, [](xlsFrame* f) { return f->insertRows(2, true); }},
+      {"a row deleted", 0, 0, 0, 0, [](xlsFrame* f) { return f->insertRows(1, false); }},
+      {"a column inserted", 0, 1, 0, 1, [](xlsFrame* f) { return f->insertCols(1, true); }},
+      {"two columns deleted", 0, 0, 0, 0, [](xlsFrame* f) { return f->insertCols(2, false); }},
+      {"everything cleared", 0, 0, 2, 2, [](xlsFrame* f) { return f->clearSelection(3); }},
+      {"formats cleared", 0, 0, 5, 5, [](xlsFrame* f) { return f->clearSelection(1); }},
+      {"contents cleared", 0, 0, 1, 1, [](xlsFrame* f) { return f->clearSelection(2); }},
+      {"row heights set", 1, 0, 2, 0, [](xlsFrame* f) { return f->setRowHeight(30); }},
+      {"a column width set", 0, 1, 0, 1, [](xlsFrame* f) { return f->setColWidth(12); }},
+      {"rows hidden", 1, 0, 2, 0, [](xlsFrame* f) { return f->setRowsHidden(true); }},
+      {"columns hidden", 0, 2, 0, 3, [](xlsFrame* f) { return f->setColsHidden(true); }},
+      {"cells merged", 0, 0, 1, 1, [](xlsFrame* f) { return f->mergeSelection(1); }},
+      {"a merged area split", 4, 3, 4, 3, [](xlsFrame* f) { return f->mergeSelection(2); }},
+      {"a block pasted", 6, 2, 6, 2, [](xlsFrame* f) {
+         f->getDocWindow()->selectRange(0, 0, 5, 4);
+         if (f->copySelection() != 1) return 0;
+         f->getDocWindow()->selectRange(6, 2, 6, 2);
+         return f->pasteClipboard();
+       }},
+      {"a series filled down", 0, 0, 7, 0, [](xlsFrame* f) { return f->fillSelection(); }},
+      {"cells centred", 0, 0, 3, 2, [](xlsFrame* f) { return f->setAlignment(266, 271); }},
+      {"cells in bold", 0, 0, 1, 1, [](xlsFrame* f) { return f->setFontStyle(1, 1); }},
+      {"a font size", 2, 0, 2, 0, [](xlsFrame* f) { return f->setFontStyle(3, 20); }},
+  };
+  return table;
+}
+
+}  // namespace
+
+TEST_F(FrameEditingTest, EachCommandUndoesAndRedoesWholeOnOneAndOnGroupedSheets) {
+  for (bool grouped : {false, true}) {
+    xlsFrame* frame = openThree();
+    ASSERT_NE(frame, nullptr);
+    xlsBook* book = frame->getBook();
+    group(frame, grouped);
+    for (const Command& c : Commands()) {
+      SCOPED_TRACE(std::string(c.what) + (grouped ? " (grouped)" : ""));
+      ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+      const std::string before = Dump(book);
+      ASSERT_EQ(c.run(frame), 1);
+      const std::string after = Dump(book);
+      EXPECT_NE(after, before);
+      ASSERT_EQ(frame->undo(false), 1);
+      EXPECT_EQ(Dump(book), before);
+      ASSERT_EQ(frame->redo(), 1);
+      EXPECT_EQ(Dump(book), after);
+      ASSERT_EQ(frame->undo(false), 1);
+      EXPECT_EQ(Dump(book), before);
+      if (grouped) {
+        // Every sheet of the group took it: the dumps of the three agree.
+        ASSERT_EQ(frame->redo(), 1);
+        const std::string all = Dump(book);
+        const size_t two = all.find("sheet 1 "), three = all.find("sheet 2 ");
+        EXPECT_EQ(all.substr(all.find('\n'), two - all.find('\n')),
+                  all.substr(all.find('\n', two), three - all.find('\n', two)));
+        ASSERT_EQ(frame->undo(false), 1);
+      }
+    }
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(FrameEditingTest, EntriesRecalculateTheirDependentsAndUndoBringsTheValuesBack) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 2, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("10")), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "13");  // SUM(A1:A3)
+  // A row inserted inside the sum's range widens it; the sum stays.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 0, 1, 0));
+  ASSERT_EQ(frame->insertRows(1, true), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "13");
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 0, 1, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("100")), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "113");
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "6");
+  EXPECT_EQ(frame->undo(false), 0);  // nothing left
+  EXPECT_EQ(frame->redo(), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "13");
+  // Undo and forget: the step goes with what could be redone.
+  EXPECT_EQ(frame->undo(true), 1);
+  EXPECT_EQ(frame->redo(), 0);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "6");
+}
+
+TEST_F(FrameEditingTest, AProtectedSheetOfTheGroupRefusesEveryCommand) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  group(frame, true);
+  book->getSheet(2)->setProtected(true);
+  const int32_t edits = frame->getEditCount();
+  for (const Command& c : Commands()) {
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    const std::string before = Dump(book);
+    EXPECT_EQ(c.run(frame), xlsFrame::kProtected) << c.what;
+    EXPECT_EQ(Dump(book), before) << c.what;
+  }
+  EXPECT_EQ(frame->inputChar('5'), xlsFrame::kProtected);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  // An edit made before the sheet was protected is refused too.
+  book->getSheet(2)->setProtected(false);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("9")), 1);
+  book->getSheet(2)->setProtected(true);
+  const std::string before = Dump(book);
+  EXPECT_EQ(frame->undo(false), xlsFrame::kProtected);
+  EXPECT_EQ(Dump(book), before);
+  // The protection switch itself: on for the group, and the history of the
+  // sheet goes with it.
+  book->getSheet(2)->setProtected(false);
+  EXPECT_EQ(frame->toggleSheetProtection(), 1);
+  for (int32_t s = 0; s < 3; ++s) EXPECT_TRUE(book->getSheet(s)->isProtected()) << s;
+  EXPECT_EQ(frame->getEditCount(), 0);
+  EXPECT_EQ(frame->toggleSheetProtection(), 1);
+  EXPECT_FALSE(book->getSheet(0)->isProtected());
+  book->getSheet(0)->passwordHash = 0x1234;
+  book->getSheet(0)->setProtected(true);
+  EXPECT_EQ(frame->toggleSheetProtection(), xlsFrame::kProtected);
+  EXPECT_TRUE(book->getSheet(0)->isProtected());
+}
+
+TEST_F(FrameEditingTest, RefusedEntriesLeaveTheEditorOpenAndTheCellAsItWas) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  const std::string before = Dump(book);
+  // Longer than a cell holds.
+  std::vector<uint16_t> units(100000, 'a');
+  const KrString huge(reinterpret_cast<const KrChar*>(units.data()), static_cast<int32_t>(units.size()));
+  EXPECT_EQ(frame->enterCellText(huge), xlsFrame::kEntryRefused);
+  // Typed one by one, the editor stops at the limit.
+  int32_t refused = 0;
+  for (int32_t i = 0; i < xlsFrame::kMaxEntryUnits + 5; ++i)
+    if (frame->inputChar('b') == xlsFrame::kEntryRefused) ++refused;
+  EXPECT_EQ(refused, 5);
+  EXPECT_TRUE(frame->isCellEditing());
+  EXPECT_EQ(frame->leaveEditing(false), 1);
+  // Formulas that do not parse stay in the editor.
+  for (const char* text : {"=1+", "=A1*", "=*2"}) {
+    EXPECT_EQ(frame->enterCellText(KrString(text)), xlsFrame::kEntryRefused) << text;
+    EXPECT_TRUE(frame->isCellEditing()) << text;
+    int32_t cancel = 1;
+    EXPECT_EQ(frame->inputField(&cancel), 1);
+    EXPECT_FALSE(frame->isCellEditing()) << text;
+  }
+  EXPECT_EQ(Dump(book), before);
+  EXPECT_EQ(frame->getEditCount(), 0);
+}
+
+TEST_F(FrameEditingTest, SizesAndRangesAreHeldToTheirBounds) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 2, 1));
+  struct Case {
+    const char* what;
+    std::function<int32_t()> run;
+    int32_t answer;
+  };
+  const Case cases[] = {
+      {"a row height of 1440 points", [&] { return frame->setRowHeight(1440); }, 1},
+      {"a row height of 1441 points", [&] { return frame->setRowHeight(1441); }, -1},
+      {"a negative row height", [&] { return frame->setRowHeight(-1); }, -1},
+      {"a column of 255 characters", [&] { return frame->setColWidth(255); }, 1},
+      {"a column of 256 characters", [&] { return frame->setColWidth(256); }, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.run(), c.answer) << c.what;
+  EXPECT_EQ(sheet->getRowHeight(2), 28800);
+  EXPECT_EQ(sheet->getColumnWidth(1), 15 * xlsSheet::getDefaultDigitWidth() * 255 + 75);
+  // Rows inserted at the grid's end push nothing with content off it; the
+  // count is held to the grid.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(xlsLastRow(), 0, xlsLastRow(), 0));
+  EXPECT_EQ(frame->insertRows(65535, true), 1);
+  EXPECT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 0)), "1");
+  // Two ranges: the row and column commands do nothing.
+  frame->getSelection()->addRange(7, 7, 8, 8);
+  EXPECT_EQ(frame->insertRows(1, true), 0);
+  EXPECT_EQ(frame->insertCols(1, false), 0);
+}
+
+TEST_F(FrameEditingTest, AThousandUndoStepsOnALongSheetKeepTheHistoryBounded) {
+  std::string rows;
+  for (int r = 10; r <= 100000; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c></row>";
+  xlsFrame* frame = openThree(rows);
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  ASSERT_EQ(book->getSheet(0)->getCount(), 100000);
+  // Clearing copies the whole sheet for its undo.
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(i * 10, 0, i * 10 + 5, 0));
+    ASSERT_EQ(frame->clearSelection(3), 1);
+  }
+  ASSERT_EQ(frame->getEditCount(), 10);
+  ASSERT_NE(frame->getEditAt(0), nullptr);
+  EXPECT_TRUE(frame->getEditAt(0)->hasWholeSheetBackups());
+  int32_t stepped = 0;
+  for (int i = 0; i < 1000; ++i) stepped += (i % 3 == 2 ? frame->redo() : frame->undo(false)) == 1 ? 1 : 0;
+  EXPECT_GT(stepped, 10);
+  EXPECT_LE(frame->getEditCount(), 10);
+  // Whatever was undone, undoing the rest gives the sheet after the first
+  // two clears back: A21 is still there, A11 gone.
+  while (frame->undo(false) == 1) {
+  }
+  EXPECT_EQ(Utf8(book->getSheet(0)->getPlainTextString(20, 0)), "21");
+  EXPECT_EQ(Utf8(book->getSheet(0)->getPlainTextString(99999, 0)), "100000");
+}
+
+TEST_F(FrameEditingTest, SheetNamesFollowTheRules) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  struct Case {
+    const char* name;
+    int32_t tab;
+    int32_t answer;
+    const char* stored;  // the first sheet's name afterwards
+  };
+  const Case cases[] = {
+      {"Costs", 0, 1, "Costs"},
+      {"two", 0, -1, "Costs"},  // another sheet has it, in another case
+      {"a:b", 0, -1, "Costs"},
+      {"a[1]", 0, -1, "Costs"},
+      {"x/y", 0, -1, "Costs"},
+      {"", 0, -1, "Costs"},
+      {"1234567890123456789012345678901", 0, 1, "1234567890123456789012345678901"},
+      {"12345678901234567890123456789012", 0, -1, "1234567890123456789012345678901"},
+      {"Fine", 3, 0, "1234567890123456789012345678901"},  // no such tab
+      {"Caf\xC3\xA9", 0, 1, "Caf?"},                        // UTF-8 from the host
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(frame->renameSheet(c.tab, c.name), c.answer) << c.name;
+    EXPECT_EQ(Utf8(book->getSheet(0)->getName()), c.stored) << c.name;
+  }
+  EXPECT_EQ(book->getSheet(0)->getName().at(3).unicode(), 0xE9);
+}
+
+TEST_F(FrameEditingTest, AWorkbookSetToManualCalculationLeavesItsDependentsAlone) {
+  const struct {
+    const char* calcPr;
+    const char* sum;
+  } cases[] = {
+      {"", "13"},
+      {"<calcPr calcId=\"1\"/>", "13"},
+      {"<calcPr calcMode=\"auto\"/>", "13"},
+      {"<calcPr calcMode=\"manual\"/>", "6"},
+  };
+  for (const auto& c : cases) {
+    xlsFrame* frame = openThree("", c.calcPr);
+    ASSERT_NE(frame, nullptr) << c.calcPr;
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 2, 0));
+    ASSERT_EQ(frame->enterCellText(KrString("10")), 1) << c.calcPr;
+    EXPECT_EQ(Utf8(frame->getBook()->getSheet(0)->getPlainTextString(0, 1)), c.sum) << c.calcPr;
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(FrameEditingTest, TheClipboardKeepsWhatWasCopied) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  EXPECT_EQ(frame->pasteClipboard(), 0);  // nothing copied yet
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 2, 0));
+  ASSERT_EQ(frame->copySelection(), 1);
+  // The source changes after the copy: the paste brings what was copied.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("50")), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 6, 0, 6));
+  ASSERT_EQ(frame->pasteClipboard(), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 6)), "1");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(2, 6)), "3");
+  // Several ranges cannot be copied.
+  frame->getSelection()->addRange(9, 9, 9, 9);
+  EXPECT_EQ(frame->copySelection(), -1);
+  // The clipboard goes with the workbook.
+  CloseSheetFrame();
+  frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FALSE(frame->hasClipboard());
+}
+
+TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  // The third sheet's print area, and an edit on it, before any sheet moves.
+  auto* printArea = new xlsName(book);
+  printArea->setName(KrString("Print_Area"));
+  printArea->setScope(3);
+  book->addName(printArea);
+  frame->setCurrentSheet(2);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("77")), 1);
+  frame->setCurrentSheet(0);
+  struct Case {
+    const char* name;
+    int32_t tab;
+    bool copy;
+    int32_t answer;
+  };
+  const Case inserts[] = {
+      {"two", 0, false, -1},  // taken, in another case
+      {"a*b", 0, false, -1},
+      {"New", 1, false, 1},
+      {"1234567890123456789012345678901234567890", 9, true, 1},  // past the last tab: appended, cut to 31
+  };
+  for (const Case& c : inserts) EXPECT_EQ(frame->insertSheet(c.tab, c.name, c.copy), c.answer) << c.name;
+  ASSERT_EQ(book->getCount(), 5);
+  EXPECT_EQ(Utf8(book->getSheet(1)->getName()), "New");
+  EXPECT_EQ(printArea->getScope(), 4);  // it followed its sheet (third, now fourth)
+  EXPECT_EQ(Utf8(book->getSheet(4)->getName()), "1234567890123456789012345678901");
+  EXPECT_EQ(Utf8(book->getSheet(2)->getName()), "Two");
+  EXPECT_EQ(frame->getTabCount(), 5);
+  // The edit of the third sheet (now the fourth) is undone there.
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "1");
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_EQ(Utf8(book->getSheet(3)->getPlainTextString(0, 0)), "77");
+  // Deleting it takes its history along; a formula pointing at it reads #REF!.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 0, 9, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("=Three!A1")), 1);
+  EXPECT_EQ(Utf8(book->getSheet(frame->getCurrentSheetIndex())->getPlainTextString(9, 0)), "77");
+  const int32_t formulaSheet = frame->getCurrentSheetIndex();
+  ASSERT_GT(formulaSheet, 3);
+  EXPECT_EQ(frame->deleteSheet(3), 1);
+  ASSERT_EQ(book->getCount(), 4);
+  EXPECT_EQ(frame->getCurrentSheetIndex(), formulaSheet - 1);  // the sheets behind moved up
+  EXPECT_EQ(Utf8(book->getSheet(formulaSheet - 1)->getPlainTextString(9, 0)), "#REF!");
+  EXPECT_EQ(frame->getEditCount(), 1);  // the formula's entry stays
+  EXPECT_NE(printArea->getScope(), 4);  // no longer the sheet that moved into the place
+  struct Refusal {
+    int32_t tab;
+    int32_t answer;
+  };
+  book->getSheet(1)->setProtected(true);
+  for (const Refusal& r : {Refusal{7, -2}, Refusal{-1, -2}, Refusal{1, xlsFrame::kProtected}})
+    EXPECT_EQ(frame->deleteSheet(r.tab), r.answer) << r.tab;
+  book->getSheet(1)->setProtected(false);
+  while (frame->getTabCount() > 1) ASSERT_EQ(frame->deleteSheet(0), 1);
+  EXPECT_EQ(frame->deleteSheet(0), -1);  // the last one stays
+}

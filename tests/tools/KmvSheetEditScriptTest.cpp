@@ -1,0 +1,84 @@
+// Editing copies of corpus workbooks through the command-line host: values
+// and formulas typed into cells recalculate their dependents, inserted rows
+// move the cells, undo gives the first screen back pixel for pixel and redo
+// repeats the steps; a protected sheet refuses the commands.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvHostRun.h"
+#include "tools/kmvhost/KmvExitStatus.h"
+
+namespace {
+
+// The lines in this order in the host's output.
+void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines, const std::string& what) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << what << ": no '" << line << "' after offset " << at << " in\n" << out;
+    at = found + 1;
+  }
+}
+
+}  // namespace
+
+TEST(KmvSheetEditScript, EntriesRecalculateAndUndoGivesTheFirstScreenBack) {
+  for (const char* file : {"xlsx/SampleSS.xlsx", "xls/SimpleWithStyling.xls"}) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string copy = dir.path() + "/book" + (std::string(file).find(".xlsx") != std::string::npos ? ".xlsx" : ".xls");
+    std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/" + file);
+    std::ofstream(dir.path() + "/steps.kmv") << "render first 1\n"
+                                                "cell B2\nenter 5\ncell C2\nenter =B2*2\nquery cell\nrender ten 1\n"
+                                                "cell B2\nenter 7\ncell C2\nquery cell\n"
+                                                "insert-rows 1\ncell C3\nquery cell\n"
+                                                "undo\nundo\nundo\nundo\nrender back 1\n"
+                                                "redo\nredo\ncell C2\nquery cell\nrender again 1\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+    ASSERT_EQ(r.status, kKmvExitOk) << file << "\n" << r.err << r.out;
+    ExpectInOrder(r.out,
+                  {"cell C2 type 256 text \"10\"\n", "cell C2 type 256 text \"14\"\n", "cell C3 type 256 text \"14\"\n",
+                   "cell C2 type 256 text \"10\"\n"},
+                  file);
+    const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+    ASSERT_FALSE(first.empty()) << file;
+    EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first) << file;
+    EXPECT_NE(KrReadFile(dir.path() + "/ten/page-0001.png"), first) << file;
+    // Two steps redone: the screen with the formula showing 10.
+    EXPECT_EQ(KrReadFile(dir.path() + "/again/page-0001.png"), KrReadFile(dir.path() + "/ten/page-0001.png")) << file;
+  }
+}
+
+TEST(KmvSheetEditScript, AProtectedSheetStaysAsItWas) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "protect on\nrender first 1\n"
+                                              "cell B2\nenter 5\ninsert-rows 1\ndelete-cols A\nclear all\n"
+                                              "row-height 2 600\ncol-width B 30\ncell A1:B2\nmerge\n"
+                                              "cell B2\nquery cell\nrender after 1\n"
+                                              "protect off\ncell B2\nenter 5\nquery cell\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"cell B2 type 256 text \"2ndrow2ndcolumn\"\n", "cell B2 type 256 text \"5\"\n"}, "protected");
+  EXPECT_EQ(KrReadFile(dir.path() + "/after/page-0001.png"), KrReadFile(dir.path() + "/first/page-0001.png"));
+}
+
+TEST(KmvSheetEditScript, SheetTabCommandsAddRenameAndDelete) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "sheet-tab add Extra\nquery sheets\nsheet-tab rename \"a:b\"\nsheet-tab rename Renamed\n"
+                                              "query sheets\nsheet-tab delete\nquery sheets\nsheet 2\nquery sheets\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"sheet 4 \"Extra\"\n", "sheets 4, 0 hidden, current 3\n", "sheet 4 \"Renamed\"\n",
+                 "sheets 3, 0 hidden, current 2\n", "sheets 3, 0 hidden, current 1\n"},
+                "tabs");
+}

@@ -1,0 +1,215 @@
+// The script actions that edit an open workbook: cell entry, rows and
+// columns, clearing, sizes and protection (merge, copy and paste are the
+// document actions of KmvScriptActions.cpp, which serve workbooks too). Each builds the
+// sheet-event records the host's ISheet* and ICharInput functions build
+// (the cell or line named first goes through the caret keys, as `cell`
+// does).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptRun.h"
+
+namespace {
+
+using A = KmvArg;
+
+// Sheet event types.
+constexpr uint16_t kProtection = 776;    // 8 bytes, no payload
+constexpr uint16_t kInsertRows = 778;    // 8 bytes: +2 count, +4 0 insert / 1 delete
+constexpr uint16_t kInsertColumns = 779;
+constexpr uint16_t kRowSize = 782;       // 8 bytes: +2 size, +5 automatic fit
+constexpr uint16_t kColumnSize = 783;
+constexpr uint16_t kClearAll = 784;      // 785 formats, 786 contents
+constexpr uint16_t kInputField = 789;    // 8 bytes: +2 and +4 the code (0 confirms)
+constexpr uint16_t kCharInput = 793;     // 8 bytes: +4 the character
+
+struct Record8 {
+  uint8_t bytes[64] = {};
+  explicit Record8(uint16_t type) { put16(0, type); }
+  void put16(int at, uint32_t v) {
+    bytes[at] = static_cast<uint8_t>(v);
+    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  void put32(int at, int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  }
+};
+
+// UTF-8 into UTF-16 units (a broken sequence gives U+FFFD).
+std::vector<uint16_t> Units(const std::string& text) {
+  std::vector<uint16_t> out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    uint32_t cp = 0xFFFD;
+    size_t n = 1;
+    if (b < 0x80) {
+      cp = b;
+    } else if ((b >> 5) == 6 && i + 1 < text.size()) {
+      cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+      n = 2;
+    } else if ((b >> 4) == 14 && i + 2 < text.size()) {
+      cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+      n = 3;
+    } else if ((b >> 3) == 30 && i + 3 < text.size()) {
+      cp = ((b & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
+           ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
+      n = 4;
+    }
+    i += n;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<uint16_t>(cp));
+    }
+  }
+  return out;
+}
+
+KmvActionResult Enter(KmvScriptContext& run, const std::string& text) {
+  for (uint16_t unit : Units(text)) {
+    Record8 r(kCharInput);
+    r.put32(4, unit);
+    const KmvActionResult sent = run.send(r.bytes);
+    if (sent.status != KmvActionResult::kDone) return sent;
+  }
+  Record8 confirm(kInputField);
+  confirm.put16(2, 0);
+  confirm.put32(4, 0);
+  return run.send(confirm.bytes);
+}
+
+// A row number (1-based) or column letters as the first cell of its line.
+bool LineCell(const std::string& line, bool rows, std::string* cell) {
+  if (line.empty()) return false;
+  for (char c : line)
+    if (rows ? !(c >= '0' && c <= '9') : !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  *cell = rows ? "A" + line : line + "1";
+  int r1, c1, r2, c2;
+  return KmvParseCellRange(*cell, &r1, &c1, &r2, &c2);
+}
+
+KmvActionResult Lines(KmvScriptContext& run, const KmvArgs& a, bool rows, bool insert) {
+  std::string cell;
+  if (!LineCell(a[0].text, rows, &cell))
+    return KmvActionResult::failed(std::string("not a ") + (rows ? "row: " : "column: ") + a[0].text, 2);
+  const KmvActionResult selected = KmvSelectCells(run, cell);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  Record8 r(rows ? kInsertRows : kInsertColumns);
+  r.put16(2, static_cast<uint32_t>(a[1].present ? a[1].number : 1));
+  r.bytes[4] = insert ? 0 : 1;
+  return run.send(r.bytes);
+}
+
+KmvActionResult Size(KmvScriptContext& run, const KmvArgs& a, bool rows) {
+  std::string cell;
+  if (!LineCell(a[0].text, rows, &cell))
+    return KmvActionResult::failed(std::string("not a ") + (rows ? "row: " : "column: ") + a[0].text, 2);
+  const KmvActionResult selected = KmvSelectCells(run, cell);
+  if (selected.status != KmvActionResult::kDone) return selected;
+  Record8 r(rows ? kRowSize : kColumnSize);
+  // Row heights go to the host's call in points.
+  r.put16(2, static_cast<uint32_t>(rows ? a[1].number / 20 : a[1].number));
+  return run.send(r.bytes);
+}
+
+KmvActionResult Protect(KmvScriptContext& run, bool on) {
+  auto info = reinterpret_cast<int32_t (*)(void*, int32_t)>(run.engine().symbol("KrGetSheetInfo"));
+  auto current = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetCurrentSheetIndex"));
+  if (info == nullptr || current == nullptr) return KmvActionResult::notDone("the library has no KrGetSheetInfo");
+  KrSheetInfoRecord record;
+  std::memset(&record, 0, sizeof record);
+  if (info(&record, current()) != 1) return KmvActionResult::notDone("the engine shows no sheet");
+  if ((record.bProtectSheet != 0) == on) return KmvActionResult::done();
+  Record8 r(kProtection);
+  return run.send(r.bytes);
+}
+
+KmvActionResult SheetTabCommand(KmvScriptContext& run, const std::string& verb, const std::string& name) {
+  // ISheetEdit's record: +2 the sub-command, +4 the name (93 bytes at
+  // most), +98 the tab, +104 the copy flag.
+  constexpr uint16_t kSheetEdit = 773;
+  auto current = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetCurrentSheetIndex"));
+  if (current == nullptr) return KmvActionResult::notDone("the library has no KrGetCurrentSheetIndex");
+  uint8_t record[128] = {};
+  record[0] = static_cast<uint8_t>(kSheetEdit);
+  record[1] = static_cast<uint8_t>(kSheetEdit >> 8);
+  int sub = 0, tab = current();
+  if (verb == "add") {
+    sub = 0, tab = 0xFFFF;
+  } else if (verb == "rename") {
+    sub = 3;
+  } else if (verb == "delete") {
+    sub = 2;
+  } else {
+    return KmvActionResult::failed("sheet-tab takes add, rename or delete: " + verb, 2);
+  }
+  if (verb != "delete" && name.size() > 93) return KmvActionResult::failed("a sheet name has at most 93 bytes", 2);
+  record[2] = static_cast<uint8_t>(sub);
+  std::memcpy(record + 4, name.data(), std::min<size_t>(name.size(), 93));
+  record[98] = static_cast<uint8_t>(tab);
+  record[99] = static_cast<uint8_t>(tab >> 8);
+  return run.send(record);
+}
+
+}  // namespace
+
+const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
+  static const std::vector<KmvScriptAction> table = {
+      {"enter",
+       {{A::kText, "TEXT"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Enter(run, a[0].text); }},
+      {"insert-rows",
+       {{A::kWord, "ROW"}, {A::kInteger, "N", true, 1, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Lines(run, a, true, true); }},
+      {"delete-rows",
+       {{A::kWord, "ROW"}, {A::kInteger, "N", true, 1, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Lines(run, a, true, false); }},
+      {"insert-cols",
+       {{A::kWord, "COL"}, {A::kInteger, "N", true, 1, 16384}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Lines(run, a, false, true); }},
+      {"delete-cols",
+       {{A::kWord, "COL"}, {A::kInteger, "N", true, 1, 16384}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Lines(run, a, false, false); }},
+      {"clear",
+       {{A::kChoice, "contents|formats|all", false, 0, 0, "contents|formats|all"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         static constexpr uint16_t kTypes[] = {kClearAll + 2, kClearAll + 1, kClearAll};
+         Record8 r(kTypes[a[0].number]);
+         return run.send(r.bytes);
+       }},
+      {"row-height",
+       {{A::kWord, "ROW"}, {A::kInteger, "TWIPS", false, 0, 28800}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Size(run, a, true); }},
+      {"col-width",
+       {{A::kWord, "COL"}, {A::kInteger, "CHARS", false, 0, 255}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Size(run, a, false); }},
+      {"format",
+       {{A::kChoice, "align", false, 0, 0, "align"},
+        {A::kChoice, "left|center|right|justify|top|middle|bottom", false, 0, 0,
+         "left|center|right|justify|top|middle|bottom"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         // The paragraph-alignment events 265-271 (IParagraphAlign).
+         Record8 r(static_cast<uint16_t>(265 + a[1].number));
+         return run.send(r.bytes);
+       }},
+      {"sheet-tab",
+       {{A::kChoice, "add|rename|delete", false, 0, 0, "add|rename|delete"}, {A::kText, "NAME", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         static const char* const kVerbs[] = {"add", "rename", "delete"};
+         return SheetTabCommand(run, kVerbs[a[0].number], a[1].present ? a[1].text : std::string());
+       }},
+      {"protect",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
+  };
+  return table;
+}
