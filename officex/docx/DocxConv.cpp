@@ -11,6 +11,7 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrUtf8.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFontClasses.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
@@ -524,6 +525,13 @@ void DocxConv::beginParagraph() {
   m_paraStyleId = 0;
 }
 
+double DocxConv::lineFactorOf(const KwpCharProps& cp) const {
+  // Entry 0 is the table's start record, which text without a face of its
+  // own shares: such text takes the factor of an unknown face.
+  const KwpFontRecord* face = cp.latinFont != 0 ? m_doc->m_fonts.getAt(cp.latinFont) : nullptr;
+  return GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
+}
+
 void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
   // Body paragraphs only: headers, notes, text boxes and cells keep their
   // spacing, as do exact spacing and paragraphs that do not snap.
@@ -539,7 +547,7 @@ void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
   const double size = fontSize > 0 ? fontSize : 200;
   // The spacing multiple the rule gives (single without a rule of its own).
   const double value = pp->lineValue;
-  const double m = value == KwpParaProps::defaultLineValue() ? 1.0 : value / kDocxLineFactor;
+  const double m = value / m_lineFactor;
   // Text too tall for one grid line takes as many as it needs.
   double grid = s.linePitch;
   bool combined = false;
@@ -604,34 +612,50 @@ void DocxConv::convertStyles() {
 void DocxConv::resolveParagraph() {
   if (m_paraResolved) return;
   m_paraResolved = true;
-  const DocxApplyEnv env = m_reader->env();
+  DocxApplyEnv env = m_reader->env();
   const DocxStyles* styles = m_reader->styles();
   const int32_t defaultTab =
       m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+  const bool inCell = m_cellLines != nullptr && !m_tables.empty();
+  const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
+  const DocxStyle* defStyle =
+      *styleId == 0 && styles != nullptr ? styles->defaultStyle("paragraph") : nullptr;
+  // The text's properties come first: their face sets the height of a
+  // single line, which the paragraph's line spacing counts in.
+  KwpCharProps cp;
+  cp.reset();
+  if (styles != nullptr) {
+    styles->defaultRunProps().apply(&cp, env);
+    if (inCell) {
+      KwpParaProps unused;
+      applyTableStyle(&unused, &cp, defaultTab);
+    }
+    if (defStyle != nullptr) {
+      styles->applyRunStyle(defStyle->id.c_str(), &cp, env);
+    } else if (*styleId != 0) {
+      styles->applyRunStyle(styleId, &cp, env);
+    }
+  }
+  m_lineFactor = lineFactorOf(cp);
+  env.lineFactor = m_lineFactor;
   KwpParaProps pp;
   pp.reset();
   pp.defaultTab = defaultTab;
   pp.breakFlags |= 0x01;  // paragraphs snap to the line grid unless they say
-  KwpCharProps cp;
-  cp.reset();
-  if (styles != nullptr) {
-    styles->defaultParaProps().apply(&pp, env, defaultTab);
-    styles->defaultRunProps().apply(&cp, env);
-  }
+  // Without a spacing rule of its own a paragraph has single lines.
+  pp.lineValue = m_lineFactor;
+  if (styles != nullptr) styles->defaultParaProps().apply(&pp, env, defaultTab);
   // A cell's text starts from its table style (and the style's formats for
   // the cell's row and column) before its paragraph style.
-  if (m_cellLines != nullptr && !m_tables.empty()) applyTableStyle(&pp, &cp, defaultTab);
-  const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
+  if (inCell) {
+    KwpCharProps unused;
+    applyTableStyle(&pp, &unused, defaultTab);
+  }
   DocxNumRef numRef;
-  if (*styleId == 0 && styles != nullptr) {
-    const DocxStyle* def = styles->defaultStyle("paragraph");
-    if (def != nullptr) {
-      styles->applyParaStyle(def->id.c_str(), &pp, env, defaultTab);
-      styles->applyRunStyle(def->id.c_str(), &cp, env);
-      numRef = styles->numRef(def->id.c_str());
-    }
-  } else if (styles != nullptr) {
-    styles->applyRunStyle(styleId, &cp, env);
+  if (defStyle != nullptr) {
+    styles->applyParaStyle(defStyle->id.c_str(), &pp, env, defaultTab);
+    numRef = styles->numRef(defStyle->id.c_str());
+  } else if (*styleId != 0 && styles != nullptr) {
     numRef = styles->numRef(styleId);
   }
   if (m_paraProps != nullptr) numRef.merge(m_paraProps->numRef());

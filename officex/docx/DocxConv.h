@@ -153,6 +153,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // at least one grid line tall (or as many as their text needs) times
   // their spacing.
   void applyLineGrid(KwpParaProps* pp, int32_t fontSize) const;
+  // The single-line percentage of the face of a paragraph's text.
+  double lineFactorOf(const KwpCharProps& cp) const;
   // The note numbering (format, start) the sections give, into the
   // document's note settings.
   void applyNoteSettings();
@@ -359,6 +361,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   std::unique_ptr<DocxRunProps> m_runProps;
   KwpParaProps m_paraRecord;
   KwpParaProps m_paraUngridded;  // the record before the line grid
+  // The single-line height of the paragraph's face, in percent of its size.
+  double m_lineFactor = kDocxLineFactor;
   int32_t m_paraIndex = 0;
   KwpCharProps m_paraBase;  // the run properties paragraph text starts from
   bool m_paraResolved = false;
