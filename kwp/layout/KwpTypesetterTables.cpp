@@ -4,6 +4,8 @@
 // continuation are pulled back. The row work is the table code's
 // (KwpTableCode); this half of the typesetter ties it to lines, pages and
 // the caret.
+#include <algorithm>
+
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
@@ -18,6 +20,7 @@
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpTableCode.h"
@@ -261,6 +264,15 @@ int32_t KwpTypesetter::rejoinTable(int32_t room, int32_t extra) {
       } else {
         KwpLayout::deleteChars(doc, next, 0, 1, false, false);
         setTableBits(next, 0, kContinuationBit);
+        // The line's height was the continuation's. Until it is laid out
+        // again it counts the height of the text it keeps, so that a page
+        // with room for that text takes it back.
+        int32_t kept = 0;
+        for (int32_t i = 0; i < next->getCount(); ++i) {
+          kept = std::max(kept, KwpLayout::getCharHeight(doc, next, i));
+        }
+        next->m_nExtentA = kept;
+        next->m_nExtentB = 0;
       }
       tables.removeContinuation(continuation);
       doc->m_floatFrames.remove(continuation);

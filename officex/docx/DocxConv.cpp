@@ -526,9 +526,8 @@ void DocxConv::beginParagraph() {
 }
 
 double DocxConv::lineFactorOf(const KwpCharProps& cp) const {
-  // Entry 0 is the table's start record, which text without a face of its
-  // own shares: such text takes the factor of an unknown face.
-  const KwpFontRecord* face = cp.latinFont != 0 ? m_doc->m_fonts.getAt(cp.latinFont) : nullptr;
+  // Text without a face of its own is drawn in the table's first face.
+  const KwpFontRecord* face = m_doc->m_fonts.getAt(cp.latinFont);
   return GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
 }
 

@@ -488,7 +488,7 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
       {"Arial, single", "w:ascii=\"Arial\"", "w:line=\"240\"", 1, 114.7},
       {"theme face", "w:asciiTheme=\"minorHAnsi\"", "", 1, 122.0},
       {"a face the table lacks", "w:ascii=\"Nonesuch Sans\"", "", 1, 114.7},
-      {"no face: the unknown-face height", "", "", 1, 131.0},
+      {"no face: the document's first face, Times New Roman", "", "", 1, 114.7},
       {"exact heights keep their value", "w:ascii=\"Calibri\"",
        "w:line=\"300\" w:lineRule=\"exact\"", 2, 300},
       {"at-least heights keep their value", "w:ascii=\"Calibri\"",

@@ -589,6 +589,13 @@ TEST_F(DocxTableTest, EveryFullPageOfALongTableTakesAsManyRowsAsFit) {
     ASSERT_GE(counts.size(), 4u);
     // The parts between the first and the last stand on full pages.
     for (size_t i = 2; i + 1 < counts.size(); ++i) EXPECT_EQ(counts[i], counts[1]) << "part " << i;
+    // The text after the table follows its last part on that page.
+    KwpTable* lastPart = tables()[0];
+    while (lastPart->m_pNextPart != nullptr) lastPart = lastPart->m_pNextPart;
+    KwpLine* after = doc()->getLastBodyLine();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(DocxTextOfLines(doc(), after).substr(0, 5), "after");
+    EXPECT_EQ(after->getPage(), lastPart->m_pFrame->storedPage());
   }
 }
 
