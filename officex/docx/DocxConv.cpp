@@ -521,8 +521,23 @@ void DocxConv::beginParagraph() {
   m_runResolved = false;
   m_paraStarted = false;
   m_maxSize = 0;
+  m_maxFont = 0;
   m_numberingId = 0;
   m_paraStyleId = 0;
+}
+
+void DocxConv::rescaleLineValue(KwpParaProps* pp, double from, double to) {
+  if (pp->lineRule != 1 || from <= 0 || to <= 0) return;
+  // The value is from × m for whole multiples of 240 twips and from × m + 0.5
+  // otherwise (m = line / 240): the line comes back from either form.
+  const double whole = pp->lineValue * 240.0 / from;
+  const double n = std::floor(whole + 0.5);
+  if (std::fabs(whole - n) < 1e-6 && static_cast<int64_t>(n) % 240 == 0) {
+    pp->lineValue = to * n / 240.0;
+    return;
+  }
+  const double line = std::floor((pp->lineValue - 0.5) * 240.0 / from + 0.5);
+  pp->lineValue = to * line / 240.0 + 0.5;
 }
 
 double DocxConv::lineFactorOf(const KwpCharProps& cp) const {
@@ -720,7 +735,10 @@ uint16_t DocxConv::runIndex() {
   m_runResolved = true;
   KwpCharProps cp = m_paraBase;
   if (m_runProps != nullptr) m_runProps->apply(&cp, m_reader->env());
-  if (cp.size > m_maxSize) m_maxSize = cp.size;
+  if (cp.size > m_maxSize) {
+    m_maxSize = cp.size;
+    m_maxFont = cp.latinFont;
+  }
   m_runIndex = m_doc->m_charProps.findOrAdd(cp);
   return m_runIndex;
 }
@@ -731,7 +749,10 @@ uint16_t DocxConv::markIndex() {
   if (m_paraProps != nullptr && m_paraProps->markProps() != nullptr) {
     m_paraProps->markProps()->apply(&cp, m_reader->env());
   }
-  if (m_maxSize == 0) m_maxSize = cp.size;
+  if (m_maxSize == 0) {
+    m_maxSize = cp.size;
+    m_maxFont = cp.latinFont;
+  }
   return m_doc->m_charProps.findOrAdd(cp);
 }
 
@@ -876,9 +897,19 @@ void DocxConv::endParagraph() {
   KwpChar mark;
   mark.set(10, markIndex(), kKwpCharText, breakFlags);
   m_cells.push_back(mark);
-  // A run larger than the paragraph's own text may need more grid lines.
-  if (m_maxSize > m_paraBase.size && !m_inParaFrame) {
+  // The largest run sets the line height: its face may make single lines
+  // taller or shorter than the paragraph's own, and its size may need more
+  // grid lines.
+  KwpCharProps largest = m_paraBase;
+  largest.latinFont = m_maxFont;
+  const double runFactor = lineFactorOf(largest);
+  const bool faceChanged = runFactor != m_lineFactor;
+  if ((m_maxSize > m_paraBase.size || faceChanged) && !m_inParaFrame) {
     KwpParaProps grown = m_paraUngridded;
+    if (faceChanged) {
+      rescaleLineValue(&grown, m_lineFactor, runFactor);
+      m_lineFactor = runFactor;
+    }
     applyLineGrid(&grown, m_maxSize);
     if (grown.lineRule != m_paraRecord.lineRule || grown.lineValue != m_paraRecord.lineValue) {
       m_paraRecord = grown;

@@ -472,13 +472,14 @@ TEST_F(DocxPropsTest, ParagraphStylesBecomeDocumentStyles) {
 TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
   // A single line is as tall as the face makes it: Calibri's lines are
   // taller than Times New Roman's at one size. Spacing without a rule of its
-  // own is single.
+  // own is single. The paragraph's largest run gives the face.
   struct Case {
     const char* name;
     const char* fonts;    // the default run properties' w:rFonts
     const char* spacing;  // the paragraph's w:spacing
     int32_t rule;
     double value;
+    const char* run = "";  // the run's own properties
   } cases[] = {
       {"Calibri, no spacing: single", "w:ascii=\"Calibri\"", "", 1, 122.0},
       {"Calibri, 1.15 lines", "w:ascii=\"Calibri\"", "w:line=\"276\" w:lineRule=\"auto\"", 1,
@@ -493,12 +494,17 @@ TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
        "w:line=\"300\" w:lineRule=\"exact\"", 2, 300},
       {"at-least heights keep their value", "w:ascii=\"Calibri\"",
        "w:line=\"300\" w:lineRule=\"atLeast\"", 3, 300},
+      {"a run in another face", "w:ascii=\"Calibri\"", "w:line=\"259\" w:lineRule=\"auto\"", 1,
+       114.7 * 259 / 240 + 0.5, "<w:rFonts w:ascii=\"Times New Roman\"/><w:sz w:val=\"40\"/>"},
+      {"a run in another face, double", "w:ascii=\"Calibri\"", "w:line=\"480\"", 1, 117.2 * 2,
+       "<w:rFonts w:ascii=\"Cambria\"/>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string fonts = *c.fonts != 0 ? std::string("<w:rFonts ") + c.fonts + "/>" : "";
     const std::string spacing = *c.spacing != 0 ? std::string("<w:spacing ") + c.spacing + "/>" : "";
-    open("<w:p><w:pPr>" + spacing + "</w:pPr><w:r><w:t>text</w:t></w:r></w:p>",
+    open("<w:p><w:pPr>" + spacing + "</w:pPr><w:r><w:rPr>" + c.run +
+             "</w:rPr><w:t>text</w:t></w:r></w:p>",
          "<w:docDefaults><w:rPrDefault><w:rPr>" + fonts + "</w:rPr></w:rPrDefault></w:docDefaults>",
          true);
     EXPECT_EQ(para(0).lineRule, c.rule);
