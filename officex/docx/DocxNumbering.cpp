@@ -66,6 +66,33 @@ KrString toKrString(const std::u16string& s) {
   return units.empty() ? KrString() : KrString(units.data(), static_cast<uint32_t>(units.size()));
 }
 
+// A level's number in its format. The model's number formats know no
+// ordinals and no zero-padded numbers: these are written from the decimal.
+int32_t levelNumberText(const DocxNumLevel& level, int32_t value, uint16_t* units) {
+  int32_t n = FormatNumberText(value, units, level.formatCode());
+  if (level.formatCode() != 0 || n <= 0) return n;
+  if (is(level.numFmt.c_str(), "decimalZero") && value >= 0 && value < 10 &&
+      n + 1 < kKwpNumberTextCapacity) {
+    for (int32_t k = n; k > 0; --k) units[k] = units[k - 1];
+    units[0] = '0';
+    units[++n] = 0;
+  } else if (is(level.numFmt.c_str(), "ordinal") && value >= 0 &&
+             n + 2 < kKwpNumberTextCapacity) {
+    // 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th ... 21st.
+    const int32_t tens = value % 100;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) {
+      if (value % 10 == 1) suffix = "st";
+      if (value % 10 == 2) suffix = "nd";
+      if (value % 10 == 3) suffix = "rd";
+    }
+    units[n++] = static_cast<uint16_t>(suffix[0]);
+    units[n++] = static_cast<uint16_t>(suffix[1]);
+    units[n] = 0;
+  }
+  return n;
+}
+
 }  // namespace
 
 int16_t DocxNumberFormatCode(const char* v) {
@@ -124,7 +151,7 @@ int32_t DocxFormatLevelText(const DocxAbstractNum& abstractNum, const DocxNumLev
       // A shallower level not yet numbered counts from its start.
       const int32_t value = level->used ? level->counter : level->start;
       uint16_t units[kKwpNumberTextCapacity];
-      const int32_t n = FormatNumberText(value, units, level->formatCode());
+      const int32_t n = levelNumberText(*level, value, units);
       if (output != nullptr) {
         for (int32_t k = 0; k < n; ++k) *output += static_cast<char16_t>(units[k]);
       }
