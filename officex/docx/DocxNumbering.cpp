@@ -66,31 +66,17 @@ KrString toKrString(const std::u16string& s) {
   return units.empty() ? KrString() : KrString(units.data(), static_cast<uint32_t>(units.size()));
 }
 
-// A level's number in its format. The model's number formats know no
-// ordinals and no zero-padded numbers: these are written from the decimal.
+// A level's number in its format; ordinals and zero-padded numbers are
+// variants of the decimal format.
 int32_t levelNumberText(const DocxNumLevel& level, int32_t value, uint16_t* units) {
-  int32_t n = FormatNumberText(value, units, level.formatCode());
-  if (level.formatCode() != 0 || n <= 0) return n;
-  if (is(level.numFmt.c_str(), "decimalZero") && value >= 0 && value < 10 &&
-      n + 1 < kKwpNumberTextCapacity) {
-    for (int32_t k = n; k > 0; --k) units[k] = units[k - 1];
-    units[0] = '0';
-    units[++n] = 0;
-  } else if (is(level.numFmt.c_str(), "ordinal") && value >= 0 &&
-             n + 2 < kKwpNumberTextCapacity) {
-    // 1st, 2nd, 3rd, 4th ... 11th, 12th, 13th ... 21st.
-    const int32_t tens = value % 100;
-    const char* suffix = "th";
-    if (tens < 11 || tens > 13) {
-      if (value % 10 == 1) suffix = "st";
-      if (value % 10 == 2) suffix = "nd";
-      if (value % 10 == 3) suffix = "rd";
-    }
-    units[n++] = static_cast<uint16_t>(suffix[0]);
-    units[n++] = static_cast<uint16_t>(suffix[1]);
-    units[n] = 0;
+  const int16_t code = level.formatCode();
+  if (code == 0 && is(level.numFmt.c_str(), "ordinal")) {
+    return FormatDecimalVariant(value, units, kKwpDecimalOrdinal);
   }
-  return n;
+  if (code == 0 && is(level.numFmt.c_str(), "decimalZero")) {
+    return FormatDecimalVariant(value, units, kKwpDecimalZero);
+  }
+  return FormatNumberText(value, units, code);
 }
 
 }  // namespace
