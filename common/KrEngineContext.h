@@ -18,6 +18,7 @@
 #include "common/KrGestureRequest.h"
 #include "common/KrHeap.h"
 #include "common/KrRect.h"
+#include "common/KrSelectionMarks.h"
 #include "common/KrThreadState.h"
 #include "common/KrThumbRequest.h"
 #include <pthread.h>
@@ -171,6 +172,7 @@ struct KrEngineContext {
   // Word processor.
   KwpDoc* m_pKwpDocument;      // the current document
   KwpEnvState* m_pEnvState;    // the current document's editing view
+  KrSelectionMarks m_selectionMarks;  // the block of table cells the host draws
   void* m_pKwpObject3;         // a further object of the word processor
   // The loading session and the objects it owns beside the document; the
   // context only borrows them (DocLoadSession registers and clears them).

@@ -159,8 +159,24 @@ void KwpDoc::resetPageSet(KwpPageArray* pages) {
   pages->insertAt(0, page);
 }
 
+void KwpDoc::dropCopiedSlide() {
+  if (m_pCopiedSlide == nullptr) return;
+  for (KwpFrameList* list : {&m_floatFrames, &m_masterFrames}) {
+    KwpFrame* f = list->first();
+    while (f != nullptr) {
+      KwpFrame* next = list->next(f);
+      if (f->storedPage() == m_pCopiedSlide) list->remove(f);
+      f = next;
+    }
+  }
+  delete m_pCopiedSlide;
+  m_pCopiedSlide = nullptr;
+}
+
 void KwpDoc::clear(bool full) {
   m_caret.reset();
+  // The copied slot is the document's: a cleared document has nothing to paste.
+  dropCopiedSlide();
   resetPageSet(&m_printPages);
   resetPageSet(&m_pages);
   resetPageSet(&m_flowPages);
@@ -244,18 +260,7 @@ void KwpDoc::init(int32_t type, int32_t pageSizeCode, int32_t newDocument, int32
   m_slideOrder.resize(0);
   // The copied slide and the extra object are owned: a new document drops
   // them instead of forgetting them.
-  if (m_pCopiedSlide != nullptr) {
-    for (KwpFrameList* list : {&m_floatFrames, &m_masterFrames}) {
-      KwpFrame* f = list->first();
-      while (f != nullptr) {
-        KwpFrame* next = list->next(f);
-        if (f->storedPage() == m_pCopiedSlide) list->remove(f);
-        f = next;
-      }
-    }
-    delete m_pCopiedSlide;
-    m_pCopiedSlide = nullptr;
-  }
+  dropCopiedSlide();
   m_bPenEdit = 0;
   m_viewerPaintBytes[0] = 0;
   m_viewerPaintBytes[1] = 0;

@@ -121,6 +121,16 @@ class KwpDoc {
   // out or the table cannot be made.
   KwpFrame* createTableFrame();
   KwpFrame* findFrameById(int32_t id) const;
+  // The frame (type 15) of the table with the id, searched through the
+  // pages' frames and text (KwpTableFind.cpp; flags: 0x02 body rings,
+  // 0x38 the second rings, 0x04 a presentation's floating list, 0x200 the
+  // current page set, 0x400 the master pages' floating list first, 0x800
+  // only the current page set). *pos receives the anchor when the table was
+  // found through it. Null for a negative id or none found.
+  KwpFrame* findTableFrame(int32_t id, KwpTextPos* pos, int32_t flags);
+  // The same with a scratch position; a table not on a page yet is taken
+  // from the document's frame lists (its first part).
+  KwpFrame* findTableFrameById(int32_t id, int32_t flags);
   // The registry of the lines that carry a section record, in document
   // order (KwpDocSections.cpp). The line carrying the section in force for
   // a line: the line itself or the nearest one before it that carries one.
@@ -177,6 +187,24 @@ class KwpDoc {
   int32_t insertSlidePage(int32_t index);
   void initSlideOrder(int32_t count);
   int32_t getSlidePosition(int32_t page) const;
+  // Slide commands on the current page set (KwpSlideCommands.cpp); they do
+  // not record undo steps and leave m_slideOrder to the caller.
+  bool duplicateSlide(int32_t n);
+  // The copy slot (m_pCopiedSlide) takes a copy of slide n; paste inserts a
+  // copy of it after slide n, and the slot keeps its slide.
+  bool copySlide(int32_t n);
+  bool pasteSlide(int32_t n);
+  // Frees the copy slot and the copy's floating frames.
+  void dropCopiedSlide();
+  // Adds delta to the entries of m_slideOrder at least `from` (unsigned).
+  void shiftSlideOrder(uint32_t from, int32_t delta);
+  void setSlideOrderAt(int32_t position, int32_t value);
+  // The 1-based position of the first entry at least n (unsigned), else 0.
+  int32_t findSlideOrderPosition(uint32_t n) const;
+  // A text box 7200 twips wide, centred on the view's current page.
+  bool insertPageTextBox();
+  // The caret's frame fits its text and is centred vertically on its page.
+  void centreCaretFrame();
 
   // Paths and background.
   void setBasePath(const char* path);

@@ -15,6 +15,7 @@
 #include "kwp/EquationFrameContent.h"
 #include "kwp/KrDrawShape.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpPage.h"
 #include "kwp/KwpPolyShape.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpTable.h"
@@ -38,6 +39,14 @@ KwpNeighbours& KwpNeighbours::current() {
 void KwpNeighbours::install(KwpNeighbours* neighbours) { g_pInstalled = neighbours; }
 
 int32_t KwpNeighbours::viewMode(KwpView* view) { return view != nullptr ? view->mode() : 0; }
+
+uint8_t KwpNeighbours::viewStateByte(KwpView* view) { return view != nullptr ? view->show.running : 0; }
+
+int32_t KwpNeighbours::viewAnimationStep(KwpView* view) { return view != nullptr ? view->show.buildStep : -1; }
+
+bool KwpNeighbours::animationShows(KwpPage* page, const KwpFrame* frame, int32_t step) {
+  return page == nullptr || frame == nullptr || page->shownAtBuildStep(frame->m_nId, step);
+}
 
 int32_t KwpNeighbours::viewPointerMode(KwpView* view) {
   return view != nullptr ? view->pointerState : 0;

@@ -39,7 +39,8 @@ class KwpNeighbours {
   static void install(KwpNeighbours* neighbours);
 
   // ---- view (KwpView) ----
-  virtual uint8_t viewStateByte(KwpView*) { return 0; }
+  // Non-zero while the view's slide show runs.
+  virtual uint8_t viewStateByte(KwpView* view);
   virtual uint8_t viewSecondStateByte(KwpView*) { return 0; }
   // The view's pointer state (15 while a page renders into an image).
   virtual int32_t viewPointerMode(KwpView* view);
@@ -60,7 +61,8 @@ class KwpNeighbours {
   virtual void viewSetZoom(KwpView* view, int32_t zoom);
   virtual int32_t viewLargestBitmap(KwpView*) { return 0; }
   virtual int32_t viewFirstVisibleDocY(KwpView* view);
-  virtual int32_t viewAnimationStep(KwpView*) { return 0; }
+  // The show's build step (-1: nothing built yet).
+  virtual int32_t viewAnimationStep(KwpView* view);
   // First and last visible page numbers; last below first when none.
   virtual void viewVisibleRange(KwpView*, int32_t* first, int32_t* last);
   // The page's screen origin; false when the view does not place the page.
@@ -177,7 +179,8 @@ class KwpNeighbours {
   // The colour-effect draw of the slide show; plain drawing until it lands.
   virtual void drawWithEffects(KwpFrame* frame, KwpView* view, KrPainter* painter,
                                const KrRect* clip);
-  virtual bool animationShows(KwpPage*, const KwpFrame*, int32_t /*step*/) { return true; }
+  // Whether the frame shows once the slide's click groups up to `step` played.
+  virtual bool animationShows(KwpPage* page, const KwpFrame* frame, int32_t step);
   virtual void reanchor(KwpFrame*, int32_t /*mode*/) {}
   // The text position at a point of the page (twips): the body text line
   // under (or last above) the point and the cell before which x falls.

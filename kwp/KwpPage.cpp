@@ -1,8 +1,12 @@
 #include "kwp/KwpPage.h"
 
+#include <utility>
+#include <vector>
+
 #include "common/KrString.h"
 #include "common/KrUnits.h"
 #include "kwp/KrViewport.h"
+#include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -491,18 +495,38 @@ KwpPage* KwpPage::duplicate(KwpPage* source, KwpPage* target) {
   KwpFrameList* floating =
       doc->getPageSet() == &doc->m_printPages ? &doc->m_masterFrames : &doc->m_floatFrames;
   KwpFrame* last = floating->last();
+  // Old and new ids of the copied frames: the copy's animations name the copies.
+  std::vector<std::pair<int32_t, int32_t>> ids;
   for (KwpFrame* f = floating->first(); f != nullptr; f = floating->next(f)) {
     if (f->storedPage() == source && f->m_pAnchorLine == nullptr) {
       KwpFrame* copy = f->duplicate();
       if (copy != nullptr) {
+        const int32_t oldId = f->m_nId;
         copy->setId(doc->issueFrameId(), 4);
         copy->setPage(target, 4);
         if ((copy->m_nFlags1 & 0x80) != 0) doc->m_pictures.addUse(copy->m_nWordA);
         floating->insertByOrder(copy, kKwpOrderAppend);
+        ids.emplace_back(oldId, copy->m_nId);
       }
     }
     if (f == last) break;
   }
+  delete target->m_pAnimSteps;
+  target->m_pAnimSteps = nullptr;
+  delete target->m_pAnimTiming;
+  target->m_pAnimTiming = nullptr;
+  if (source->m_pAnimTiming != nullptr) {
+    target->m_pAnimTiming = source->m_pAnimTiming->duplicate(
+        [](void* context, int32_t id) {
+          for (const auto& p : *static_cast<std::vector<std::pair<int32_t, int32_t>>*>(context)) {
+            if (p.first == id) return p.second;
+          }
+          return 0;
+        },
+        &ids);
+  }
+  target->m_animMode[0] = source->m_animMode[0];
+  target->m_animMode[1] = source->m_animMode[1];
 
   if (source->m_pSecond != nullptr) {
     KwpFrameList* ring = new KwpFrameList();

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "common/KrVector.h"
 #include "kwp/KwpObject.h"
@@ -17,6 +19,8 @@ class KrDib;
 class KrPainter;
 class KrString;
 class KrViewport;
+class KwpAnimEffect;
+class KwpAnimTree;
 class KwpDoc;
 class KwpFrame;
 class KwpFrameList;
@@ -173,6 +177,53 @@ class KwpPage : public KwpObject {
 
   int32_t getTransitionEffect() const { return m_nTransition; }
 
+  // ---- slide show: transition and animation steps (KwpPageSlide.cpp) ----
+  // The transition as the show plays it: the effect id (a stored 58, the
+  // random transition, drawn anew as 1..145 other than 58 on every call
+  // with resolveRandom), the duration, and the advance options: A on click,
+  // B the advance time, C advance after that time (0 while the document's
+  // automatic advance is off).
+  struct TransitionInfo {
+    int32_t id;
+    int32_t duration;
+    int32_t optionA;
+    int32_t optionB;
+    int32_t optionC;
+  };
+  int32_t getTransitionEffect(bool resolveRandom) const;
+  void getTransitionInfo(TransitionInfo* out) const;
+  // The slide's animation tree, made on first use (null when memory runs out).
+  KwpAnimTree* ensureAnimTree();
+  // The steps the view plays: the timing itself, or, on the view's current
+  // slide with a selection or an effect preview, a list narrowed to them
+  // (kept until freeAnimSteps). Null without timing.
+  KwpAnimTree* getAnimSteps();
+  int32_t getAnimStepCount();
+  void freeAnimSteps();
+  // Steps over the sub-groups of all steps (global index, -1 none): 1 when
+  // the index moved.
+  int32_t stepAnimation(int32_t* groupIndex, bool forward);
+  bool isShapeShownAtStep(int32_t groupIndex, int32_t shapeId, bool forward);
+  // The frames of sub-group `groupIndex` and copies of their effects, with
+  // their screen positions (the view maps them; null view: document
+  // units); 1 when further sub-groups of the same click group follow.
+  int32_t collectStepShapes(int32_t groupIndex, KwpView* view, std::vector<KwpAnimEffect>* effects,
+                            std::vector<KwpFrame*>* shapes, std::vector<KrPoint>* positions);
+  // One rendered image per frame of the page shown at the view's current
+  // step, with its screen position; the images are the caller's.
+  struct Sprite {
+    KwpFrame* frame;
+    KrDib* image;
+    KrPoint position;
+  };
+  void collectAnimatedShapes(KwpView* view, int32_t groupIndex, std::vector<Sprite>* out);
+  // The show's build steps over click groups (-1: nothing built): forward
+  // moves to the next click group, backward to the one before; 0 when there
+  // is none.
+  int32_t nextAnimationStep(int32_t* step, bool backward) const;
+  // Whether the frame shows once click groups 0..step have played.
+  bool shownAtBuildStep(int32_t frameId, int32_t step) const;
+
   // ---- fields, in stored order ----
   uint8_t m_animMode[2];
   KwpPageSize m_size;
@@ -208,9 +259,9 @@ class KwpPage : public KwpObject {
   uint8_t m_bAdvanceOnClick;
   int32_t m_nAdvanceTime;
   uint8_t m_bAdvanceAfterTime;
-  KwpObject* m_pAnimTiming;   // owned
-  KwpObject* m_pTimingExtra;  // owned
-  KwpObject* m_pAnimSteps;    // owned cache
+  KwpAnimTree* m_pAnimTiming;  // owned
+  KwpObject* m_pTimingExtra;   // owned
+  KwpAnimTree* m_pAnimSteps;   // owned: the narrowed step list, never the timing itself
   KrVector m_memoMarkers;     // borrowed memos
   int32_t m_nMemoMarkerCount;
 

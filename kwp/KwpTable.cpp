@@ -429,10 +429,8 @@ KwpCell* KwpTable::cellAtPoint(int32_t x, int32_t y, KwpCellAddr& out) const {
 
 // ---- copying ----
 
-namespace {
-
 // A copy of a cell frame with its own copy of the text; null without memory.
-KwpFrame* copyCellFrame(KwpDoc* doc, const KwpFrame* source) {
+KwpFrame* KwpTable::copyCellFrame(KwpDoc* doc, const KwpFrame* source) {
   KwpFrame* copy = nullptr;
   try {
     // Geometry, properties and the shape format copied; the text is its own.
@@ -457,7 +455,54 @@ KwpFrame* copyCellFrame(KwpDoc* doc, const KwpFrame* source) {
   return copy;
 }
 
-}  // namespace
+KwpCell* KwpTable::copyCell(KwpDoc* doc, const KwpCell* c, KwpRow* row) {
+  KwpCell* cell = nullptr;
+  try {
+    cell = new KwpCell(row);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  cell->m_nPieceState = c->m_nPieceState;
+  cell->m_nSpecHeight = c->m_nSpecHeight;
+  cell->m_borders.copyFrom(c->m_borders);
+  cell->m_nHeightFlags = c->m_nHeightFlags;
+  cell->m_nStateFlags = static_cast<uint8_t>(c->m_nStateFlags & ~0x04);
+  bool ok = c->m_pDiagonals == nullptr || cell->setDiagonals(c->m_pDiagonals);
+  if (ok && c->m_pFrame != nullptr) {
+    cell->m_pFrame = copyCellFrame(doc, c->m_pFrame);
+    ok = cell->m_pFrame != nullptr;
+    if (ok) cell->m_pFrame->m_pCell = cell;
+  }
+  if (!ok) {
+    delete cell;
+    return nullptr;
+  }
+  return cell;
+}
+
+KwpRow* KwpTable::copyRow(KwpDoc* doc, const KwpRow* r) {
+  KwpRow* row = nullptr;
+  try {
+    row = new KwpRow();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  KwpCell* lastCell = nullptr;
+  for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+    KwpCell* cell = copyCell(doc, c, row);
+    if (cell == nullptr) {
+      delete row;
+      return nullptr;
+    }
+    if (lastCell == nullptr) {
+      row->setCellList(cell);
+    } else {
+      lastCell->insertAfter(cell);
+    }
+    lastCell = cell;
+  }
+  return row;
+}
 
 KwpTable* KwpTable::clone(KwpDoc* doc) const {
   KwpTable* t = nullptr;
@@ -477,10 +522,8 @@ KwpTable* KwpTable::clone(KwpDoc* doc) const {
   t->m_borders.copyFrom(m_borders);
   KwpRow* lastRow = nullptr;
   for (const KwpRow* r = m_pFirstRow; r != nullptr; r = r->m_pNext) {
-    KwpRow* row = nullptr;
-    try {
-      row = new KwpRow();
-    } catch (const std::bad_alloc&) {
+    KwpRow* row = copyRow(doc, r);
+    if (row == nullptr) {
       delete t;
       return nullptr;
     }
@@ -490,37 +533,6 @@ KwpTable* KwpTable::clone(KwpDoc* doc) const {
       lastRow->insertAfter(row);
     }
     lastRow = row;
-    KwpCell* lastCell = nullptr;
-    for (const KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-      KwpCell* cell = nullptr;
-      try {
-        cell = new KwpCell(row);
-      } catch (const std::bad_alloc&) {
-        delete t;
-        return nullptr;
-      }
-      if (lastCell == nullptr) {
-        row->setCellList(cell);
-      } else {
-        lastCell->insertAfter(cell);
-      }
-      lastCell = cell;
-      cell->m_nPieceState = c->m_nPieceState;
-      cell->m_nSpecHeight = c->m_nSpecHeight;
-      cell->m_borders.copyFrom(c->m_borders);
-      cell->m_nHeightFlags = c->m_nHeightFlags;
-      cell->m_nStateFlags = static_cast<uint8_t>(c->m_nStateFlags & ~0x04);
-      bool ok = c->m_pDiagonals == nullptr || cell->setDiagonals(c->m_pDiagonals);
-      if (ok && c->m_pFrame != nullptr) {
-        cell->m_pFrame = copyCellFrame(doc, c->m_pFrame);
-        ok = cell->m_pFrame != nullptr;
-        if (ok) cell->m_pFrame->m_pCell = cell;
-      }
-      if (!ok) {
-        delete t;
-        return nullptr;
-      }
-    }
   }
   return t;
 }

@@ -34,6 +34,7 @@ class KwpTable;
 class KwpTableSelection;
 class KwpTableStyle;
 class KwpView;
+struct KwpTablePenStroke;
 struct KwpTextPos;
 struct KwpCloneContext;
 
@@ -176,7 +177,8 @@ class KwpCell {
   // Makes this (new) cell equal to the source: diagonals, borders,
   // specified height, row and piece state; unlinked; a new frame of its own
   // on the source's page, with withContent the source's shape, geometry and
-  // first character (not its text).
+  // first character (not its text: one empty paragraph formatted as that
+  // character, so the caret has a line to stand in).
   bool cloneFrom(const KwpCell* source, bool withContent);
   // Lays the cell frame's text out again.
   void relayout();
@@ -205,6 +207,11 @@ class KwpCell {
   // The first line of the cell's text: for a piece, of the first piece of
   // its chain that has lines (KwpTableChain.cpp).
   KwpLine* firstTextLine() const;
+  // The last piece of a cut cell (the cell itself for a last piece; null
+  // for a whole cell or a broken chain), and the last line of the cell's
+  // text over its pieces (KwpTableFind.cpp).
+  KwpCell* findLastPiece() const;
+  KwpLine* lastTextLine() const;
 
   // ---- fields, in stored order ----
   KwpCell* m_pNext;
@@ -294,6 +301,18 @@ class KwpTable : public KwpObject {
   // frame; null without memory. Objects anchored in the cells' text are not
   // copied: the copied anchors name the same frames.
   KwpTable* clone(KwpDoc* doc) const;
+  // A copy of a cell frame with its own copy of the text (its lines and
+  // their cells); a new id from the document, or the source's id without
+  // one. Null without memory.
+  static KwpFrame* copyCellFrame(KwpDoc* doc, const KwpFrame* source);
+  // A copy of a cell (its frame as copyCellFrame makes it) owned by `row`,
+  // unlinked; a copy of a row's cells in a new row without a table. Null
+  // without memory.
+  static KwpCell* copyCell(KwpDoc* doc, const KwpCell* cell, KwpRow* row);
+  static KwpRow* copyRow(KwpDoc* doc, const KwpRow* row);
+  // A frame without lines gets one empty paragraph (a paragraph mark of
+  // the character record); false without memory or text.
+  static bool addEmptyParagraph(KwpFrame* frame, uint16_t charProps, uint16_t paraIndex);
   // The cells' marks renumbered, rows in order (KwpCell::renumberMarks).
   void renumberMarks(KwpDoc* doc, int32_t kind, int32_t* counter);
 
@@ -382,6 +401,9 @@ class KwpTable : public KwpObject {
   static KwpRow* removeRow(KwpTable* table, KwpRow* row);
   static bool getDimensions(const KwpTable* table, int32_t* rows, int32_t* columns);
   static bool mirrorColumns(KwpTable* table);
+  // For a right-to-left table: the cell's horizontal extent reflected in
+  // the table frame; false (nothing written) for other tables.
+  bool mirroredCellEdges(const KwpCell* cell, int32_t* left, int32_t* right) const;
   // The body or notes frame holding the anchor of a flowing part (walking
   // out of nested tables), the holders' top and bottom insets added to
   // *insetSum; a lost anchor is searched again. Null when not anchored.
@@ -649,6 +671,22 @@ class KwpTable : public KwpObject {
   // A table flowing with the text is laid out again from its anchor (0 when
   // the anchor is not found); others are redrawn.
   static int32_t redrawOrRepaginate(KwpDoc* doc, KwpTable* table);
+
+  // ---- the table pen (KwpTablePen.cpp) ----
+  // The kind of a stroke of (dx, dy) over a cell of size (w, h): 0 none
+  // (too short, or neither steep, flat nor diagonal enough), 1 vertical, 2
+  // horizontal, 3 diagonal from the top-left, 4 from the top-right; in
+  // erase mode (0) a diagonal only where the cell's mask has it. A stroke
+  // without horizontal extent is vertical.
+  static int32_t classifyStroke(int32_t w, int32_t h, int32_t dx, int32_t dy, int32_t mode,
+                                int32_t startCellMask);
+  // Classifies and snaps a stroke that starts in the start cell (document
+  // units); answers its kind.
+  static int32_t trackPenStroke(KwpTable* table, int32_t startCellMask, KwpTablePenStroke* stroke,
+                                const KrRect& startCellRect);
+  // Performs the stroke: draws, restyles or erases a line, or a diagonal.
+  // True when the table changed.
+  static bool applyPenStroke(KwpTable* table, KwpTablePenStroke* stroke);
 
   // ---- built-in styles (KwpTableStyle.cpp) ----
   // Resets the style and builds built-in style `index` (1 to 36: its name

@@ -12,6 +12,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpItemList.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpModelLinks_p.h"
 #include "kwp/KwpTable.h"
@@ -200,7 +201,41 @@ bool KwpCell::cloneFrom(const KwpCell* source, bool withContent) {
   KwpDoc* doc = from->getDoc();
   if (doc == nullptr) doc = KwpDoc::current();
   if (createFrame(doc, from->storedPage(), nullptr) == nullptr) return false;
-  return !withContent || copyContentFrom(source, false, true, true, true, nullptr, nullptr);
+  if (!withContent) return true;
+  // The clone's text is an empty paragraph formatted as the source's first
+  // character.
+  KwpLine* src = KwpFrame::firstLine(from);
+  if (!KwpTable::addEmptyParagraph(m_pFrame, src != nullptr && src->getAt(0) != nullptr
+                                                 ? src->getAt(0)->propIndex
+                                                 : 0,
+                                   src != nullptr ? src->m_nParaIndex : 0)) {
+    return false;
+  }
+  return copyContentFrom(source, false, true, true, true, nullptr, nullptr);
+}
+
+bool KwpTable::addEmptyParagraph(KwpFrame* frame, uint16_t charProps, uint16_t paraIndex) {
+  KwpLinkedText* text = frame != nullptr ? frame->linkedText() : nullptr;
+  if (text == nullptr) return false;
+  if (text->first() != nullptr) return true;
+  KwpLine* line = nullptr;
+  try {
+    line = new KwpLine();
+    KwpItemList* cells = new KwpItemList(1);
+    line->setCells(cells);
+  } catch (const std::bad_alloc&) {
+    delete line;
+    return false;
+  }
+  KwpChar* mark = line->getAt(0);
+  mark->propIndex = charProps;
+  mark->code = 10;
+  line->m_nParaIndex = paraIndex;
+  line->setFlag(kKwpLineParaPos, 3);
+  line->m_nTop = kKwpLineUnplaced;
+  KwpLineState::setPending(line, true);
+  text->append(line);
+  return true;
 }
 
 void KwpCell::relayout() {

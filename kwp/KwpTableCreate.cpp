@@ -43,6 +43,11 @@ KwpFrame* KwpTable::createCellFrame(KwpDoc* doc, KwpPage* page, int32_t left, in
   r.normalize();
   f->m_rect = r;
   f->m_pPage = page;
+  // A new cell holds one empty paragraph in the document's default format.
+  if (!addEmptyParagraph(f, 0, 0)) {
+    delete f;
+    return nullptr;
+  }
   return f;
 }
 

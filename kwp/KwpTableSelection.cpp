@@ -168,6 +168,20 @@ void KwpTableSelection::forgetPart(KwpTable* part) {
   dropCells([part](const KwpCell* c) { return c != nullptr && c->getTable() == part; });
 }
 
+void KwpTableSelection::forgetRows(const std::vector<KwpRow*>& rows) {
+  if (rows.empty()) return;
+  dropCells([&rows](const KwpCell* c) {
+    return c != nullptr && std::find(rows.begin(), rows.end(), c->m_pRow) != rows.end();
+  });
+}
+
+void KwpTableSelection::forgetCellsOf(const std::vector<KwpCell*>& cells) {
+  if (cells.empty()) return;
+  dropCells([&cells](const KwpCell* c) {
+    return c != nullptr && std::find(cells.begin(), cells.end(), c) != cells.end();
+  });
+}
+
 void KwpTableSelection::forgetCell(KwpCell* cell) {
   if (cell != nullptr) dropCells([cell](const KwpCell* c) { return c == cell; });
 }

@@ -41,6 +41,29 @@ struct KwpTablePenStroke {
   std::vector<KwpCell*> removed;  // borrowed
 };
 
+// What a press on the handles of a block hit: kind 21 a corner (code 5 the
+// focus's, 4 the anchor's), 17 the side handle, 19 the bottom handle; the
+// frame hit and the press point in screen pixels.
+struct KwpHandleHit {
+  uint8_t kind = 0;
+  int32_t code = 0;
+  KwpFrame* frame = nullptr;  // borrowed
+  int32_t x = 0, y = 0;
+};
+
+// A block of cells by number: per ring the index of its row (whole rows
+// counted over the parts of the table), the index of its first cell in that
+// row and its number of cells; the block flag it is restored with.
+struct KwpTableSelectionSnapshot {
+  struct Ring {
+    int32_t row = 0;
+    int32_t cell = 0;
+    int32_t count = 0;
+  };
+  int32_t blockFlag = 1;
+  std::vector<Ring> rings;
+};
+
 class KwpTableSelection {
  public:
   KwpTableSelection() = default;
@@ -292,9 +315,10 @@ class KwpTableSelection {
   // ---- table styles (KwpTableStyleApply.cpp) ----
   // The 36 built-in styles, made on first use; null without memory.
   KwpTableStyleList* styles();
-  // Applies style `id` to the whole chain of the table's parts; 1 when
-  // applied, 0 when refused (no rows, an unknown id).
-  int32_t applyTableStyle(KwpTable* table, int32_t id);
+  // Applies style `id` to the whole chain of the table's parts with the
+  // option bits (negative: the style's own); 1 when applied, 0 when
+  // refused (no rows, an unknown id).
+  int32_t applyTableStyle(KwpTable* table, int32_t id, int32_t options = -1);
   void applyWholeTablePart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table);
   void applyHeaderRowPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table);
   void applyLastRowPart(KwpDoc* doc, const KwpTableStylePart* part, KwpTable* table);
@@ -354,6 +378,177 @@ class KwpTableSelection {
   // left out), in table order.
   const std::vector<KwpCell*>& cellsToRefit() const { return m_refit; }
 
+  // ---- tables, rows and blocks by number (KwpTableFind.cpp) ----
+  // Whole rows: rows holding a cell that is not the continuation of a cell
+  // cut at a page break (piece states 2 and 3); they are the rows the table
+  // has once its parts are joined. Counted over the chain from its first
+  // part; -1, null or 0 when not found.
+  static bool isWholeRow(const KwpRow* row);
+  static int32_t wholeRowIndex(const KwpRow* row);
+  static KwpRow* wholeRowAt(KwpTable* table, int32_t index);
+  static int32_t wholeRowCount(KwpTable* table);
+  // The row of that index over all rows of the chain; null past the end.
+  static KwpRow* rowAt(KwpTable* table, int32_t index);
+  // The block by number, and the block rebuilt from such numbers in the
+  // current table (rows that do not exist end it); false without a current
+  // table, entries or a cell.
+  KwpTableSelectionSnapshot snapshotBlock() const;
+  bool restoreBlock(const KwpTableSelectionSnapshot& snapshot);
+  // The rows are about to leave the table: nothing here names their cells.
+  void forgetRows(const std::vector<KwpRow*>& rows);
+  // The table current without a block (grid lines rebuilt); 0 when the
+  // frame is no table frame of that id.
+  int32_t selectTable(int32_t tableId, KwpFrame* tableFrame);
+  int32_t selectTableOfCellFrame(KwpFrame* frame);
+  bool selectTableById(int32_t tableId);
+  // Ends a block and puts the caret at the start of the cell's text, its
+  // table current; false without a text line.
+  bool putCaretInCell(KwpCell* cell);
+  // The caret at the start of the cell (whole row, cell index) of the
+  // current table: the frame's id, or -1 for an index past the end.
+  int32_t putCaretInCellAt(int32_t row, int32_t cell);
+  bool hasExactHeightCell() const;
+  // Whether a cell of the rings (the block's when null) is cut over pages.
+  bool hasSplitPieces(const std::vector<KwpObjRing*>* rings) const;
+  void listAllCellsForRefit(KwpTable* table);
+  // The union of the selected frames; false unless the block lies in one
+  // part.
+  bool selectedBounds(KrRect* out) const;
+  // The row line at the cell's top and the column line at its left (the
+  // smaller line for a value between two); false for another table.
+  bool cellGridAddress(KwpCell* cell, KwpCellAddr* out) const;
+
+  // ---- rows and columns (KwpTableRowsColumns.cpp) ----
+  // where 0 columns left, 1 columns right, 2 rows above, 3 rows below of
+  // the block (or the caret's cell), count per selected row or column.
+  bool insertRowsOrColumns(int32_t where, int32_t count);
+  // what 0 the selected rows, 1 the selected columns.
+  bool deleteRowsOrColumns(int32_t what);
+  // 4 the whole table, 1 whole rows or columns, 2 whole rows only, 3 whole
+  // columns only, 0 nothing.
+  int32_t getDeleteKind();
+  bool deleteWholeTable();
+  // Pastes the texts of a copied table's cells into the block, or from the
+  // caret's cell on (the table grows to take them).
+  bool pasteTableIntoCells(KwpDoc* doc, KwpTable* source);
+  // The rings become the band of columns the first ring covers (its frames
+  // must touch): in every row the cells meeting it.
+  void selectColumnBand();
+  // Cells about to be destroyed: nothing here names them.
+  void forgetCellsOf(const std::vector<KwpCell*>& cells);
+  bool growForPaste(int32_t rows, int32_t columns);
+  void pasteCellContents(KwpTable* source);
+
+  // ---- merge, split and new tables (KwpTableMerge.cpp) ----
+  bool mergeSelectedCells();
+  // The cells of the rings merged into the first; null when refused.
+  KwpCell* mergeCellsOfRings(KwpDoc* doc);
+  // Every selected cell into rows x columns cells (at most 50 new cells).
+  bool splitCells(int32_t rows, int32_t columns);
+  // A table of rows x columns flowing with the text at the position: 2
+  // refused, 0 done. widthMode 0 the text column, 1 the frame's width, 2
+  // `width`; heightMode 1 at least `minHeight`. *paraMark: a paragraph
+  // mark was added after the anchor. styleId 1..36 styles it.
+  int32_t insertTableAtCaret(KwpDoc* doc, int32_t tableId, int32_t rows, int32_t columns,
+                             int32_t widthMode, int32_t heightMode, int32_t width,
+                             int32_t minHeight, const KwpTextPos& at, int32_t* paraMark,
+                             int32_t styleId);
+  // The table the state was set up for (m_nNextRows x m_nNextColumns) at
+  // the caret: 0 done, 2 refused.
+  int32_t insertPendingTable(KwpDoc* doc, int32_t mode, int32_t paraMark, int32_t styleId);
+  // Templates filled from comma-separated UTF-8 fields.
+  bool fillCalendarTable(const char* text);
+  bool fillSampleTable(const char* text);
+
+  // ---- heights, widths and spacing (KwpTableSizes.cpp) ----
+  // mode 1 equal heights, 2 equal widths, 3 both: 1 changed, 0 not.
+  int32_t equalizeCells(int32_t mode);
+  int32_t applyEqualize(int32_t mode);
+  int32_t equalRowHeight(KwpRow* first, KwpRow* last);
+  void setRowHeights(KwpRow* first, KwpRow* last, int32_t height, bool setSpecified);
+  void equalizeWidths();
+  bool hasEqualHeights();
+  bool hasEqualWidths() const;
+  // The cells of the current table spaced `spacing` apart (the frame
+  // grows with the gaps); false without a table.
+  bool setCellSpacing(int32_t spacing);
+
+  // ---- style commands (KwpTableStyleCommands.cpp) ----
+  // A style by id with its own options, or the table's style again with
+  // other options, as one undo step; false (no step) for an unknown id or
+  // a table without rows. The option bits of a style (0 when unknown).
+  bool applyTableStyleWithUndo(KwpTable* table, int32_t styleId, bool recordUndo);
+  bool restyleWithOptions(KwpTable* table, int32_t options, bool recordUndo);
+  int32_t styleOptionsOf(KwpTable* table, int32_t styleId);
+
+  // ---- borders and fills (KwpTableBorderCommands.cpp) ----
+  class KwpTableBorderSettings* buildBorderSettings(const std::vector<KwpObjRing*>& rings,
+                                                   int32_t* mask);
+  int32_t getUniformBorder(int32_t* fill, int32_t* colour, int32_t unused, int32_t* mask,
+                           int32_t* style);
+  // Fills the host's border status record (68 bytes); 1, or 0 without cells.
+  int32_t getBorderStatus(uint8_t* record);
+  bool applyBorderCommand(int32_t flags, int32_t mask, int32_t code, int32_t width,
+                          int32_t colour, int32_t fill);
+  bool applyBorderStatus(int32_t flags, uint32_t packed, int32_t unused, const int32_t colours[8],
+                         int32_t fill);
+  // 5 line type, 6 width, 7 fill colour, 8 colour of the block's edges.
+  bool setCellAttribute(int32_t attribute, int32_t value);
+  void applySettingsToRings(const std::vector<KwpObjRing*>& rings,
+                            const class KwpTableBorderSettings& settings);
+  class KwpTableBorderSettings* commonCellBorders(const std::vector<KwpObjRing*>& rings);
+  void collectCellsAboveRing(std::vector<KwpCell*>* out, const KwpObjRing* ring) const;
+  void collectCellsLeftOfRings(std::vector<KwpCell*>* frames, std::vector<KwpCell*>* cells) const;
+
+  // ---- selection marks for the host (KwpTableMarks.cpp) ----
+  // Writes the engine's selection-marks record for the block, or clears it.
+  void publishMarks();
+  void publishPenStroke();
+  // Screen corners and table extents (eight values); 1 when written.
+  int32_t blockScreenExtents(int32_t* out);
+  // The hit kinds 21 (corners), 17 (side handle), 19 (bottom handle).
+  int32_t hitTestCornerHandles(struct KwpHandleHit* hit);
+  int32_t hitTestEdgeHandles(struct KwpHandleHit* hit);
+  // Screen rectangles of the selected cells on visible pages as int16
+  // quadruples (saturated), at most capacity / 4 of them: the number.
+  int32_t selectedCellRects(int16_t* out, int32_t capacity);
+  int32_t countVisibleSelected();
+
+  // ---- the table pen (KwpTablePen.cpp) ----
+  // 0 off, 1 the pen draws table lines (and draws new tables off a table),
+  // 2 it erases them.
+  int32_t penMode() const { return m_nPenMode; }
+  void setPenMode(int32_t mode) { m_nPenMode = mode; }
+  // The line a tap at the point (page twips) refers to; its kind.
+  int32_t pickPenTarget(KwpTablePenStroke* stroke, KwpPage* page, int32_t x, int32_t y);
+  // A pointer action of the pen (0 press, 1 move, 2 release; screen
+  // pixels): 1 when the pen took it.
+  int32_t penPointer(int32_t action, int32_t x, int32_t y);
+
+  // ---- keys and pointer over cells (KwpTableKeys.cpp) ----
+  int32_t handleKey(int32_t key);
+  KwpCell* moveByKey(int32_t key);
+  int32_t extendByKey(int32_t key);
+  int32_t pointerDown(KwpCell* cell);
+  int32_t pointerMove(KwpCell* cell, bool end);
+  int32_t pointerExtend(KwpFrame* frame);
+  int32_t extendTo(bool rebuild, KwpCell* cell, bool fromKeys);
+  void rebuildBlock(bool flag);
+  // Tab (shift: back) in a cell: the caret into the next (previous) cell;
+  // true when it moved.
+  bool tabToCell(bool back);
+  // The line the pen draws: its stored line code, width and colour.
+  int32_t penLineCode() const { return m_nPenLineCode; }
+  int32_t penLineWidth() const { return m_nPenLineWidth; }
+  int32_t penLineColour() const { return m_nPenLineColour; }
+  void setPenLine(int32_t code, int32_t width, int32_t colour) {
+    m_nPenLineCode = code;
+    m_nPenLineWidth = width;
+    m_nPenLineColour = colour;
+  }
+  int32_t dragState() const { return m_nDragState; }
+  void setDragState(int32_t s) { m_nDragState = s; }
+
  private:
   template <typename Pred>
   void dropCells(Pred gone);
@@ -387,4 +582,13 @@ class KwpTableSelection {
   int32_t m_nRedrawHold = 0;
   int32_t m_nPendingRedraw = 0;
   KwpDoc* m_pRedrawDoc = nullptr;  // borrowed: the document of that table
+  int32_t m_nDragState = 0;  // pointer gesture over cells (KwpTableKeys.cpp)
+  int32_t m_nPenMode = 0;
+  int32_t m_nPenLineCode = 257, m_nPenLineWidth = 0, m_nPenLineColour = 0;
+  // A table-drawing drag off a table: its page and screen start.
+  KwpPage* m_pDrawPage = nullptr;  // borrowed
+  int32_t m_nDrawX = 0, m_nDrawY = 0;
+  uint8_t m_bDrawing = 0;
+  // The undo step a merge made (settled once the merge is done).
+  class KwpUndoTableBand* m_pMergeBand = nullptr;  // borrowed: the history owns it
 };

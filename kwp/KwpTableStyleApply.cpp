@@ -155,7 +155,9 @@ KwpTableStyleList* KwpTableSelection::styles() {
 void KwpTableSelection::applyWholeTablePart(KwpDoc* doc, const KwpTableStylePart* p,
                                             KwpTable* table) {
   if (p == nullptr || table == nullptr) return;
-  clear();
+  // Only the list of cells to refit starts again; the table, the block
+  // and the caret's place in the editing state stay.
+  clearRefit();
   KwpTable* last = lastPartOf(table);
   forEachRow(table, [&](KwpRow* row) {
     for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
@@ -254,7 +256,7 @@ void KwpTableSelection::applyFirstColumnPart(KwpDoc* doc, const KwpTableStylePar
   });
 }
 
-int32_t KwpTableSelection::applyTableStyle(KwpTable* table, int32_t id) {
+int32_t KwpTableSelection::applyTableStyle(KwpTable* table, int32_t id, int32_t options) {
   KwpTableStyleList* list = styles();
   if (list == nullptr || table == nullptr || id < 1 || id > list->count() ||
       table->m_pFirstRow == nullptr) {
@@ -264,7 +266,7 @@ int32_t KwpTableSelection::applyTableStyle(KwpTable* table, int32_t id) {
   if (style == nullptr) return 0;
   KwpDoc* doc = table->m_pFrame != nullptr ? table->m_pFrame->getDoc() : nullptr;
   if (doc == nullptr) doc = KwpDoc::current();
-  style->setOptions(KwpTableStyle::defaultOptions(id));
+  style->setOptions(options < 0 ? KwpTableStyle::defaultOptions(id) : static_cast<uint32_t>(options));
   const uint32_t o = style->getOptions();
   const bool header = (o & 1) != 0, lastRow = (o & 2) != 0;
   applyWholeTablePart(doc, &style->m_whole, table);

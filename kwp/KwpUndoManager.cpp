@@ -23,7 +23,9 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTableUndo.h"
 #include "kwp/KwpTextPos.h"
+#include "kwp/KwpUndoSlides.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpLineState.h"
@@ -802,7 +804,8 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       auto* range = static_cast<KwpUndoRange*>(rec);
       return redo ? takeRangeOut(doc, range) : putRangeBack(doc, range, true);
     }
-    case kKwpUndoInsertRange: {
+    case kKwpUndoInsertRange:
+    case kKwpUndoTableInserted: {
       auto* range = static_cast<KwpUndoRange*>(rec);
       return redo ? putRangeBack(doc, range, false) : takeRangeOut(doc, range);
     }
@@ -828,7 +831,13 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       return 1;
     }
     default: {
-      // The chart frames' own kinds, then the formatting records.
+      bool known = false;
+      const int32_t r = KwpTableUndo::apply(doc, view, entry->kind, rec, redo, &known);
+      if (known) return r;
+      // The slide kinds, the chart frames' own kinds, then the formatting
+      // records.
+      const int32_t slide = KwpUndoSlides::apply(doc, view, entry->kind, rec, redo);
+      if (slide >= 0) return slide;
       const int32_t chart = KwpChartUndoApply(doc, entry, redo);
       if (chart >= 0) return chart;
       return KwpUndoApplyFormat(doc, entry->kind, rec, redo);
@@ -1179,7 +1188,7 @@ int32_t KwpUndoManager::deleteRangeRecorded(KwpDoc* doc, KwpLine* startLine, Kwp
 }
 
 bool KwpUndoManager::recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, KwpLine* endLine,
-                                         int32_t endIndex) {
+                                         int32_t endIndex, int32_t kind) {
   if (doc == nullptr || endLine == nullptr || !start.isSet()) return false;
   KwpUndoRange* r = make<KwpUndoRange>();
   if (r == nullptr) return false;
@@ -1188,7 +1197,7 @@ bool KwpUndoManager::recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, 
     delete r;
     return false;
   }
-  return record(kKwpUndoInsertRange, r);
+  return record(kind, r);
 }
 
 bool KwpUndoManager::recordMemo(KwpDoc* doc, int32_t memoId) {

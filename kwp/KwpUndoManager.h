@@ -278,8 +278,9 @@ class KwpUndoManager {
                               int32_t startIndex, int32_t endIndex);
   // Lines inserted from start (saved before the insertion) to (endLine,
   // endIndex): kind 2007, taken out on undo and put back on redo.
+  // `kind` names the step (a table inserted at the caret is 2056).
   bool recordInsertedRange(KwpDoc* doc, const KwpUndoItem& start, KwpLine* endLine,
-                           int32_t endIndex);
+                           int32_t endIndex, int32_t kind = kKwpUndoInsertRange);
   // The memo with the id as it is before an edit; a change right after
   // another change of the same memo joins its step.
   bool recordMemo(KwpDoc* doc, int32_t memoId);

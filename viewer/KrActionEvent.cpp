@@ -1,8 +1,8 @@
 // Gesture continuation on the timer ticks: while the gesture request's type
 // word is set, each tick keeps a flick, a key scroll or a zoom going by one
 // more step (a word-processor flick steps its view; other documents queue
-// the next scroll or zoom command). No slide show can run yet; the animation
-// step answers 0.
+// the next scroll or zoom command); a running slide show completes its
+// running effect and keeps the gesture. The animation step answers 0.
 #include "viewer/KrActionEvent.h"
 
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "viewer/KrFlickMotion.h"
 #include "viewer/KrGestureSteps.h"
 #include "viewer/KrHostMessagePosters.h"
+#include "viewer/KrSlideShowDriving.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/SheetViewZoom.h"
 
@@ -177,12 +178,27 @@ int32_t ProcessActionEvent(uint8_t* drain, KrGestureRequest* gesture, KrEventPro
     }
     return status;
   }
+  // The show keeps the gesture while it runs; each tick completes its
+  // running effect.
+  if (type == 1034) {
+    if (KrSlideShowTick()) return 1;
+    gesture->nType = 0;
+  }
   return 1;
 }
 
-int32_t KrIsSlideShow(int32_t) { return 0; }
+int32_t KrIsSlideShow(int32_t) {
+  KrEngineContext* ctx = KrGetContext();
+  return ctx != nullptr && ctx->m_gesture.nType == 1034 && KrIsSlideShowing() != 0 ? 1 : 0;
+}
 
-void KrSetSlideShowTimer(int32_t) {}
+void KrSetSlideShowTimer(int32_t on) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr) return;
+  const bool show = KrIsSlideShow(1) != 0;
+  if (on != 0 && show) ctx->m_gesture.nType = 1034;
+  if (on == 0 && !show && ctx->m_gesture.nType == 1034) ctx->m_gesture.nType = 0;
+}
 
 bool KrFillSlideShowAction(void*) { return false; }
 

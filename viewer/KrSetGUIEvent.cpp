@@ -11,6 +11,8 @@
 #include "platform/BTime.h"
 #include "thread/KrEngineLoopThread.h"
 #include "thread/KrThreadManager.h"
+#include "viewer/KrSlideManager.h"
+#include "viewer/KrSlideShowDriving.h"
 #include "viewer/CEventMacroMgr.h"
 #include "viewer/DispatchEngineEvent.h"
 #include "viewer/KrActionEvent.h"
@@ -276,6 +278,8 @@ Handler HandlerOf(uint16_t type) {
   if (type >= 256 && type <= 260) return KrHandleChangeViewMode;
   if ((type >= 272 && type <= 283) || type == 344) return KrHandleCaret;
   if (KrIsEditEvent(type)) return KrHandleEditEvent;
+  if (KrIsSlideShowEvent(type)) return KrHandleSlideShowEvent;
+  if (KrIsSlideManagerEvent(type)) return KrHandleSlideManagerEvent;
   switch (type) {
     case KR_GUIEVENT_OPEN:
       return KrHandleOpen;

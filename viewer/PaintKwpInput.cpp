@@ -124,6 +124,8 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
       return 0;
     case 273: {
       uint16_t c = static_cast<uint16_t>(code);
+      // Tab in a table goes to the next cell (shift: the previous one).
+      if (c == 9 && doc->m_tableSel.tabToCell(flag1 != 0)) break;
       if (c == 13) c = 10;
       if (c == 10 && flag1 != 0) c = 11;
       if (KwpCaret::overwriteFlag() != 0) caret.overtypeOrCompose(c, true, undo);
@@ -477,11 +479,6 @@ int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32
   }
   SyncPageInfo_KWP(view);
   return 1;
-}
-
-int32_t BookmarkEdit_KWP(KrDocView*, int32_t, const char*) {
-  // The view's bookmark command comes with the bookmarks.
-  return 0;
 }
 
 int32_t GuardedViewCommand_KWP(int32_t) {

@@ -14,7 +14,12 @@
 //   514           caret show or hide                 live
 //   515-518       KrRunCaretMark                     live
 //   522           KrRedrawPageBitmap                 live
-//   523, 524      table-cell commands                fixed 1 (table editing)
+//   299, 310, 326 cell borders, fills and properties live
+//   513, 569      create table, table template       live (0 done, 2 refused)
+//   523, 524      the caret's cell or the whole table as the block  live (answers 1)
+//   525-528, 546-548  rows, columns, merge, split, equal sizes     live
+//   561           table style                        live
+//   578-580       the table pen                      live
 //   531           KrRunBookmarkEditor                live (bookmarks answer 0)
 //   535           KrRunCaretEdit                     fixed 0
 //   537           selection handle drag              live
@@ -22,7 +27,6 @@
 //   564           KrTxtEnv                           live
 //   265-271, 289, 307, 313, 352, 520, 521, 565, 529, 530, 534, 544, 539, 560
 //                 KrRunTextCommand (formatting, lists, letter case, memo view)  live
-//   513, 569      create table, table command        fixed 2
 //   every other code of the table below              fixed 0
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +41,10 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/KrSlideManager.h"
+#include "viewer/KrSlideShowDriving.h"
 #include "viewer/PaintKwpFormat.h"
+#include "viewer/PaintKwpTables.h"
 
 using namespace kr_commands;
 
@@ -56,6 +63,20 @@ void Change(const KrEngineCommand* command, int32_t event, int32_t code, int32_t
 }
 
 void Standard(const KrEngineCommand* command) { PostEngineCall5(command, 0, 0); }
+
+size_t PayloadSize(const KrEngineCommand* command) {
+  return command->nLength > kKrCommandPayloadOffset ? command->nLength - kKrCommandPayloadOffset : 0;
+}
+
+// A table command of the word processor under a recovery point; a
+// command that unwound counts as refused (`refused`).
+template <typename Fn>
+int32_t RunTableCommand(KrDocView* doc, int32_t refused, Fn fn) {
+  if (!IsWordClass(doc)) return refused;
+  int32_t r = refused;
+  if (KrWithRecoveryPoint([&] { r = fn(); }) != 0) return refused;
+  return r;
+}
 
 // The change message then the standard answer.
 void ChangeA(const KrEngineCommand* command, int32_t event, int32_t code, int32_t value = 0) {
@@ -241,10 +262,48 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       Change(command, 512, 513, -1);
       return 1;
     case 513:
-    case 569:
-      // Fixed answer 2 until tables are edited.
-      Change(command, code, code == 513 ? 514 : 568, 2);
+    case 569: {
+      // 0 done, 2 refused.
+      int32_t r = 2;
+      if (code == 513) {
+        r = RunTableCommand(doc, 2, [&] {
+          return CreateTable_KWP(doc, Half(command, 0), Half(command, 2), Word(command, 2),
+                                 Word(command, 3));
+        });
+      } else {
+        char text[513] = {};
+        if (Fits(command, 0, 512)) std::memcpy(text, KrPayload(command), 512);
+        r = RunTableCommand(doc, 0, [&] { return TableTemplate_KWP(doc, text); }) == 1 ? 0 : 2;
+      }
+      if (r == 0) ViewerUpdateAfterEdit(doc, 1, 1);
+      Change(command, code, code == 513 ? 514 : 568, r);
       return 1;
+    }
+    case 299:
+    case 310:
+    case 326: {
+      const uint8_t* payload = KrPayload(command);
+      const size_t size = PayloadSize(command);
+      const int32_t r = RunTableCommand(doc, 0, [&] {
+        return code == 326 ? TableCellProperty_KWP(doc, payload, size)
+                           : TableBorders_KWP(doc, code, payload, size);
+      });
+      if (r != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        Standard(command);
+      }
+      return 1;
+    }
+    case 525: case 526: case 527: case 528: case 546: case 547: case 548: {
+      const int32_t r = RunTableCommand(doc, 0, [&] {
+        return TableCellCommand_KWP(doc, code, Half(command, 0), Half(command, 2), Half(command, 4));
+      });
+      if (r != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        ChangeA(command, origin, code);
+      }
+      return 1;
+    }
     case 514: {
       if (!IsWordClass(doc)) return 1;
       int32_t r = 0;
@@ -263,8 +322,11 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       return 1;
     case 523:
     case 524:
-      // The cell operations come with table editing; the entry answers 1.
+      // The entry answers 1 also when the cell operation is refused.
       if (IsWordClass(doc)) {
+        if (RunTableCommand(doc, 0, [&] { return TableCellMode_KWP(doc, code); }) != 0) {
+          ViewerUpdateAfterEdit(doc, 1, 0);
+        }
         PostEngineNotify(command, 513);
         Standard(command);
       }
@@ -318,7 +380,12 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       Change(command, 551, 551);
       return 1;
     case 561:
-      Change(command, 561, 561);
+      if (RunTableCommand(doc, 0, [&] {
+            return TableStyle_KWP(doc, Word(command, 1), Word(command, 2), Word(command, 3));
+          }) != 0) {
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        Change(command, 561, 561);
+      }
       return 1;
     case 564:
       if (KrTxtEnv(Word(command, 1), Word(command, 2)) != 0) ChangeA(command, origin, 564);
@@ -337,6 +404,7 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 579:
     case 580:
       KrStopFlaggedJob();
+      RunTableCommand(doc, 0, [&] { return TableDrawMode_KWP(doc, code); });
       return 1;
     case 585:
       Change(command, origin, 582);
@@ -349,6 +417,27 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 797: {
       int32_t data = code == 795 ? (Byte(command, 0) == 0 ? 1 : -1) : 0;
       Change(command, code == 795 ? 795 : code, code == 795 ? 795 : 796, -1, code == 795 ? &data : nullptr);
+      return 1;
+    }
+    case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
+    case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
+    case 1026: case 1032: case 1033: case 1035: case 1037: case 1043: case 1049:
+    case 1034: case 1038: case 1056: {
+      if (!IsWordClass(doc)) return 0;
+      KrStopFlaggedJob();
+      int32_t r = 0;
+      const int32_t unwound = KrWithRecoveryPoint([&] {
+        r = code == 1034   ? KrRunSlideShow(command)
+            : code == 1038 ? KrPlaySlideShow(command)
+            : code == 1056 ? KrSyncSlideShowGL(command)
+                           : KrRunSlideManager(command);
+      });
+      if (unwound != 0) return 0;
+      // The screen shows the change (or the slide the show went to).
+      if (r == 1) {
+        ViewerUpdateAfterEdit(doc, 1, 1);
+        Standard(command);
+      }
       return 1;
     }
     default:

@@ -55,11 +55,6 @@ KR_TEXT_WEAK bool ViewerPageCacheEntryState(KrDocView*, int32_t, bool*, int32_t*
   return false;
 }
 
-KR_TEXT_WEAK int32_t ViewerSlideCount(KrDocView*) { return 0; }
-KR_TEXT_WEAK int32_t ViewerCurrentSlide(KrDocView*) { return 0; }
-KR_TEXT_WEAK bool ViewerSlidesOnDemand(KrDocView*, int32_t*, int32_t*) { return false; }
-KR_TEXT_WEAK bool ViewerSlideLoaded(KrDocView*, int32_t) { return false; }
-KR_TEXT_WEAK bool ViewerSlideHidden(KrDocView*, int32_t) { return false; }
 KR_TEXT_WEAK uint32_t ViewerHeapUsage() { return 0; }
 
 KR_TEXT_WEAK void ViewerSheetSetZoom(KrDocView*, int32_t) {}

@@ -53,6 +53,8 @@ void KwpView::attach(KwpDoc* doc) {
 }
 
 void KwpView::reset(bool keepGeometry) {
+  // A document bound anew has no show running.
+  show = KwpSlideShowState();
   int32_t res = engineResolution();
   if (res > 0) resX = resY = res;
   setOptionDefaults();

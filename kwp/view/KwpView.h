@@ -18,8 +18,10 @@
 #include "kwp/KwpOptionWord.h"
 #include "kwp/KwpPointerState.h"
 #include "kwp/view/KwpPagePosList.h"
+#include "kwp/view/KwpSlideShowState.h"
 
 class GlesSlideShow;
+class KwpAnimTree;
 class KrDib;
 class KrPainter;
 class KwpCaret;
@@ -340,9 +342,36 @@ class KwpView {
   // ---- keyboard navigation (KwpViewKeys.cpp) ----
   // Cursor keys 33 to 40 (extend: shift, ctrl: the control forms), 9 and 46.
   void onKey(int32_t key, bool extend, bool ctrl);
+  // A cursor key over table cells: a block moves, extends or ends; the
+  // caret goes to the next cell at the edge of its cell's text; shift at
+  // that edge makes the cell a block. True when the table took the key.
+  bool tableKey(int32_t key, bool extend);
   void extendSelectionToPoint(const KrPoint& screen);
   int32_t dropAnchoredTablesFromSelection();
   void onCaretMoved() {}
+
+  // ---- tables and bookmarks (KwpViewTables.cpp) ----
+  // A table of the editing state's row and column counts drawn as a
+  // floating object in the rectangle (page twips), styled with `style`
+  // (1..36); the caret goes into its first cell. Null when it cannot be
+  // made.
+  KwpFrame* insertDrawnTable(KwpPage* page, const KrRect& rect, int32_t style);
+  // The end of a table-drawing drag from `start` to `end` (screen pixels on
+  // the page): a one-cell table in that rectangle; 1.
+  int32_t finishTableDrawing(KwpPage* page, const KrPoint& start, const KrPoint& end);
+  // A table-drawing drag over a table: the block from the cell under
+  // `from` to the cell under `to` (screen pixels); false off the table.
+  bool cellRangeStep(KwpPage* page, KwpFrame* hitFrame, const KrPoint& from, const KrPoint& to);
+  // A bookmark over the selection (or the character at the caret); 0 for
+  // a name already used, no caret or an empty name.
+  int32_t addBookmark(const KrString& name);
+  // The caret to the bookmark; 0 when there is none of the name.
+  int32_t gotoBookmark(const KrString& name);
+  int32_t selectionBottomOnScreen();
+  void centreSelectionAfterResize();
+  void relayoutFromNote(KwpPage* page, int32_t number);
+  KwpFrame* findPageBackgroundShape(KwpPage* page);
+  int32_t hasWideContentOnScreen();
 
   // ---- selection and caret text (KwpViewTextQueries.cpp) ----
   // The selected text (characters that count as text, at most size - 1
@@ -578,8 +607,6 @@ class KwpView {
   int32_t stepOntoInlineObject(int32_t key);
   KwpFrame* objectAt(int32_t x, int32_t y);
   int32_t removeBookmark(const KrString& name);
-  int32_t addBookmark(const KrString& name);
-  int32_t gotoBookmark(const KrString& name);
   int32_t bookmarkCommand(int32_t operation, const KrString& name);
 
   // ---- pointer state ----
@@ -643,6 +670,9 @@ class KwpView {
   KwpInkContent* ink = nullptr;
   KrDib* pageImage = nullptr;
   GlesSlideShow* slideShow = nullptr;
+  KwpSlideShowState show;
+  // Effects previewed one at a time (the animation pane's preview); borrowed.
+  KwpAnimTree* animPreview = nullptr;
   KrString textFieldTemplate;
   KrString tableFieldTemplate;
 

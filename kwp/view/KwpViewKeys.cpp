@@ -7,6 +7,8 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpObjRing.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/layout/KwpAnchorSearch.h"
 #include "kwp/view/KwpView.h"
@@ -20,6 +22,8 @@ bool isCursorKey(int32_t key) { return key >= kKwpKeyPageUp && key <= kKwpKeyDow
 void KwpView::onKey(int32_t key, bool extend, bool ctrl) {
   if (m_pDoc == nullptr || caret == nullptr) return;
   KwpCaret* c = caret;
+  // The table editor takes the keys over cells first.
+  if (isCursorKey(key) && !ctrl && tableKey(key, extend)) return;
   if (extend) {
     if (isCursorKey(key) && c->mode != kKwpCaretNone) c->extendByKey(key, ctrl);
     return;
@@ -58,6 +62,33 @@ void KwpView::onKey(int32_t key, bool extend, bool ctrl) {
     c->keyDown(client.bottom - client.top, key);
   }
   // Other pointer modes nudge selected objects (not offered by this view).
+}
+
+bool KwpView::tableKey(int32_t key, bool extend) {
+  KwpTableSelection& sel = m_pDoc->m_tableSel;
+  if (sel.currentTable() == nullptr) return false;
+  if (sel.hasBlock()) {
+    if (extend) return key >= kKwpKeyLeft && key <= kKwpKeyDown && sel.extendByKey(key) != 0;
+    return sel.handleKey(key) != 0;
+  }
+  KwpCell* cell = sel.caretCell();
+  if (cell == nullptr || caret->mode != kKwpCaretInsert) return false;
+  if (!extend) return sel.handleKey(key) != 0;
+  // Shift and an arrow that would leave the cell's text: the cell becomes
+  // a block, which the key extends.
+  KwpLine* line = caret->caretLine;
+  const bool back = key == kKwpKeyLeft || key == kKwpKeyUp;
+  const bool forward = key == kKwpKeyRight || key == kKwpKeyDown;
+  const bool atStart = line == KwpFrame::firstLine(cell->m_pFrame) &&
+                       (caret->caretOffset == 0 || key == kKwpKeyUp);
+  const int32_t n = line != nullptr ? line->getCount() : 0;
+  const bool atEnd = line == KwpFrame::lastLine(cell->m_pFrame) &&
+                     (caret->caretOffset >= n - 1 || key == kKwpKeyDown);
+  if (!((back && atStart) || (forward && atEnd))) return false;
+  if (sel.selectCell(cell) == 0) return false;
+  sel.saveEnds();
+  sel.extendByKey(key);
+  return true;
 }
 
 void KwpView::extendSelectionToPoint(const KrPoint& screen) {

@@ -130,10 +130,24 @@ int32_t KwpView::addBookmark(const KrString& name) {
   if (caret->mode != kKwpCaretInsert && caret->mode != kKwpCaretText) return 0;
   KwpHyperlinkList& list = m_pDoc->m_linkStore.m_hyperlinks;
   if (list.findByTarget(name, nullptr) != nullptr) return 0;
-  KwpLinkRecord* r = list.add(name, KwpTextPos(), KwpTextPos());
+  KwpTextPos start, end;
+  if (caret->mode == kKwpCaretText && caret->anchorLine != nullptr) {
+    const bool anchorFirst = caret->isAnchorFirst();
+    start.set(anchorFirst ? caret->anchorLine : caret->caretLine,
+              anchorFirst ? caret->anchorOffset : caret->caretOffset);
+    end.set(anchorFirst ? caret->caretLine : caret->anchorLine,
+            anchorFirst ? caret->caretOffset : caret->anchorOffset);
+    if (start.line == end.line) end.offset += 1;
+  } else {
+    start.set(caret->caretLine, caret->caretOffset);
+    end.set(caret->caretLine, caret->caretOffset + 1);
+  }
+  if (start.line == nullptr || end.line == nullptr) return 0;
+  KwpLinkRecord* r = list.add(name, start, end);
   if (r == nullptr) return 0;
+  // The two markers of the bookmark go round the caret or the selection;
+  // without them the record goes again, since nothing marks it in the text.
   if (r->id > 0xFFFF || list.insertLink(m_pDoc, r->id) == 0) {
-    // The record goes again: nothing marks it in the text.
     list.removeRecord(r);
     return 0;
   }
@@ -143,11 +157,11 @@ int32_t KwpView::addBookmark(const KrString& name) {
 
 int32_t KwpView::gotoBookmark(const KrString& name) {
   if (m_pDoc == nullptr) return 0;
-  const int32_t before = getCurrentPageNumber(0);
-  const int32_t r = m_pDoc->m_linkStore.m_hyperlinks.gotoLink(m_pDoc, this, name);
-  if (r == 0) return 0;
-  KwpPage* page = caret != nullptr ? caret->currentPage() : nullptr;
-  if (page != nullptr && page->m_nPageNumber != before) currentPage = page->m_nPageNumber;
+  const int32_t before = currentPage;
+  if (m_pDoc->m_linkStore.m_hyperlinks.gotoLink(m_pDoc, this, name) == 0) return 0;
+  syncCurrentPageToCaret();
+  if (currentPage != before) m_pDoc->requestRedraw(nullptr, false);
+  m_pDoc->m_state[3] = static_cast<uint8_t>(m_pDoc->m_state[3] & ~0x01);  // no bookmark pending
   return 1;
 }
 

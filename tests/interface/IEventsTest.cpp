@@ -15,6 +15,7 @@
 #include "interface/IPrintEvents.h"
 #include "interface/ISearchEvents.h"
 #include "interface/ISheetChartEvents.h"
+#include "interface/ISlideEvents.h"
 #include "interface/IViewEvents.h"
 #include "interface/implementNative.h"
 #include "platform/BSettings.h"
@@ -794,6 +795,59 @@ TEST_F(IEventsTest, OpenTextColourByExtension) {
 
 // Argument values no event stands for answer -259 and post nothing (a
 // cleared record would be a start-up request).
+TEST_F(IEventsTest, SlideAndSlideShowRecords) {
+  auto post = [](std::function<void(FakeJni&)> f) {
+    return [f](FakeJni& j) {
+      f(j);
+      return kHookStatus;  // the functions that answer nothing
+    };
+  };
+  runRows({
+      {"ISlideManage 0", [](FakeJni& j) { return ISlideManage(j.env(), nullptr, 0, 5, 6); }, 1030, 12,
+       {i32(4, 5), i32(8, 6)}},
+      {"ISlideManage 3", [](FakeJni& j) { return ISlideManage(j.env(), nullptr, 3, 2, 4); }, 1027, 12,
+       {i32(4, 2), i32(8, 4)}},
+      {"ISlideManage 9", [](FakeJni& j) { return ISlideManage(j.env(), nullptr, 9, 1, 0); }, 1048, 12,
+       {i32(4, 1)}},
+      {"IInsertTextBox", [](FakeJni& j) { return IInsertTextBox(j.env(), nullptr, 7); }, 1026, 24,
+       {i32(12, 1500), i32(16, 500), i32(20, 7)}},
+      {"ISlideNoteInput without text",
+       [](FakeJni& j) { return ISlideNoteInput(j.env(), nullptr, 3, nullptr, 5); }, 1031, 4112,
+       {i32(8, 3)}},
+      {"ISlideObjStart", [](FakeJni& j) { return ISlideObjStart(j.env(), nullptr, 1, 2, 3); }, 1032, 36,
+       {i32(4, 3), i32(8, 1), i32(12, 2)}},
+      {"ISlideShow",
+       [](FakeJni& j) { return ISlideShow(j.env(), nullptr, 1280, 720, 2, 640, 360, JNI_TRUE, JNI_TRUE); },
+       1034, 36,
+       {i32(4, 2), i32(8, 1280), i32(12, 720), i32(16, 640), i32(20, 360), u8(24, 1), u8(32, 1)}},
+      {"ISlideObjStartEx", [](FakeJni& j) { return ISlideObjStartEx(j.env(), nullptr, 1, 2, 3, 4); }, 1036,
+       36, {i32(4, 4), i32(8, 1), i32(12, 2), i32(28, 3)}},
+      {"IGetMasterSlideImage", [](FakeJni& j) { return IGetMasterSlideImage(j.env(), nullptr, 4, 5); },
+       1037, 36, {i32(8, 4), i32(12, 5)}},
+      {"ISlideShowPlay", [](FakeJni& j) { return ISlideShowPlay(j.env(), nullptr, 5, 3, 9, JNI_TRUE); },
+       1038, 20, {i32(4, 5), i32(8, 3), i32(12, 9), u8(16, 1)}},
+      {"IStopSlideEffect", [](FakeJni& j) { return IStopSlideEffect(j.env(), nullptr); }, 1038, 20,
+       {i32(4, 6)}},
+      {"ISetSlideBackgroundColor",
+       [](FakeJni& j) { return ISetSlideBackgroundColor(j.env(), nullptr, 2, 0x112233); }, 1039, 12,
+       {i32(4, 2), i32(8, 0x332211)}},
+      {"ISetSlideHide", [](FakeJni& j) { return ISetSlideHide(j.env(), nullptr, 2, 1); }, 1040, 12,
+       {i32(4, 2), i32(8, 1)}},
+      {"ISetSlideShowEffect",
+       post([](FakeJni& j) { ISetSlideShowEffect(j.env(), nullptr, 1, 2, 3, 4, 5, 6, 7); }), 1042, 36,
+       {i32(4, 1), i32(12, 2), i32(16, 3), i32(20, 4), i32(24, 5), i32(28, 6), i32(32, 7)}},
+      {"ISetSlideAnimationAdd",
+       post([](FakeJni& j) { ISetSlideAnimationAdd(j.env(), nullptr, 1, 2, 3, 4, 5, 6, 7, 8); }), 1043, 64,
+       {i32(4, 1), i32(16, 2), i32(20, 3), i32(24, 4), i32(28, 5), i32(32, 6), i32(36, 7), i32(40, 8)}},
+      {"ISetPPTSlideGLSync", [](FakeJni& j) { return ISetPPTSlideGLSync(j.env(), nullptr); }, 1056, 8, {}},
+  });
+  FakeJni jni;
+  g_capture = Capture();
+  EXPECT_EQ(ISlideManage(jni.env(), nullptr, 10, 1, 1), -259);
+  EXPECT_EQ(ISlideManage(jni.env(), nullptr, -1, 1, 1), -259);
+  EXPECT_EQ(g_capture.calls, 0);
+}
+
 TEST_F(IEventsTest, UnlistedArgumentsAreRefusedWithoutPosting) {
   struct Case {
     const char* name;

@@ -1084,7 +1084,7 @@ TEST_F(KwpTableRowsTest, CopyingCells) {
   src->m_pFrame->linkedText()->append(makeLine("cd"));
 
   // A clone: the source's settings, its own frame at the source's place,
-  // no text.
+  // an empty paragraph instead of the source's text.
   KwpCell clone;
   ASSERT_TRUE(clone.cloneFrom(src, true));
   ASSERT_NE(clone.m_pFrame, nullptr);
@@ -1095,7 +1095,13 @@ TEST_F(KwpTableRowsTest, CopyingCells) {
   EXPECT_EQ(clone.m_pFrame->m_textInsets[1], 77);
   EXPECT_EQ(clone.m_pFrame->m_nFlags0 & 0x0C, 0x04);
   EXPECT_EQ(clone.m_pFrame->m_nDirection2, 2);
-  EXPECT_EQ(KwpFrame::firstLine(clone.m_pFrame), nullptr);
+  KwpLine* cloneLine = KwpFrame::firstLine(clone.m_pFrame);
+  ASSERT_NE(cloneLine, nullptr);
+  EXPECT_EQ(KwpFrame::lastLine(clone.m_pFrame), cloneLine);
+  ASSERT_EQ(cloneLine->getCount(), 1);
+  EXPECT_EQ(cloneLine->getAt(0)->code, 10);
+  EXPECT_EQ(cloneLine->getAt(0)->propIndex, boldProp);
+  EXPECT_EQ(cloneLine->m_nParaIndex, 3);
   EXPECT_EQ(clone.m_nSpecHeight, 640);
   EXPECT_EQ(clone.m_nPieceState, 1);
   EXPECT_EQ(clone.m_pRow, src->m_pRow);

@@ -4,8 +4,10 @@
 // makes, and a script replaying host actions that writes what the plain
 // run writes.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +66,19 @@ std::string writePdf(const std::string& path, int width, int height, int rotate)
 }
 
 std::string corpus(const std::string& name) { return KrCorpusDir() + "/" + name; }
+
+// The files of a folder (full paths, sorted); none when it cannot be read.
+std::vector<std::string> filesIn(const std::string& folder) {
+  std::vector<std::string> out;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      if (e->d_name[0] != '.') out.push_back(folder + "/" + e->d_name);
+    }
+    closedir(d);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 class KmvHost : public ::testing::Test {
  protected:
@@ -383,6 +398,144 @@ TEST_F(KmvHost, AScriptEditsATextAndUndoesAndRedoesTheEdits) {
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("edit.kmv:31: key: the engine takes no Escape key"), std::string::npos)
       << r.err;
+}
+
+// A table inserted, typed in with Tab between its cells, grown by a row and
+// two of its cells merged; undone step by step, the page is the page right
+// after the insertion again, pixel for pixel (a render moves the caret to
+// the page's top, so the inserted page comes from a run of its own). The
+// other table actions run on it too and write their pages.
+TEST_F(KmvHost, AScriptEditsATableAndUndoesBackToTheInsertedTable) {
+  const std::string text = std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt";
+  std::ofstream(dir() + "/inserted.kmv") << "caret-show 1\ntable 3 3\nrender inserted 1\n";
+  std::ofstream(dir() + "/table.kmv") << "caret-show 1\ntable 3 3\n"
+                                         "type one\nkey Tab\ntype two\nkey Tab\ntype three\n"
+                                         "row insert below\nkey Tab shift\nkey Left shift\nmerge\n"
+                                         "render edited 1\ncaret-show 1\n"
+                                         "undo\nundo\nundo\nundo\nundo\nrender undone 1\n"
+                                         "redo\nredo\nredo\nredo\nredo\ncaret-show 1\n"
+                                         "column insert right\nsplit 2 2\nequal columns\n"
+                                         "border 15 4 FF0000\ncell-fill #00FF00\ntable-style 5\n"
+                                         "table-style 5 3\nrow delete\ncolumn delete\n"
+                                         "table-draw on\ntable-draw off\n"
+                                         "bookmark add here\nbookmark go here\nrender styled 1\n"
+                                         "echo end\n";
+  HostRun r = runHost(dir(), "--script inserted.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  r = runHost(dir(), "--script table.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  const std::string inserted = KrReadFile(dir() + "/inserted/page-0001.png");
+  const std::string edited = KrReadFile(dir() + "/edited/page-0001.png");
+  const std::string styled = KrReadFile(dir() + "/styled/page-0001.png");
+  ASSERT_FALSE(inserted.empty());
+  ASSERT_FALSE(edited.empty());
+  ASSERT_FALSE(styled.empty());
+  EXPECT_FALSE(edited == inserted);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == inserted)
+      << "undo gives the inserted table's page back";
+  EXPECT_FALSE(styled == edited);
+}
+
+// ---- Presentations: the slide show and the slide manager ------------------
+
+// The show steps through a deck to its end: the last-slide answer comes on
+// the last slide, next there keeps it, and end stops the show.
+TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
+  std::ofstream(dir() + "/show.kmv") << "slideshow start\nquery slideshow\n"
+                                        "slideshow next\nquery slideshow\n"
+                                        "slideshow next\nquery slideshow\n"
+                                        "slideshow prev\nslideshow last\nquery slideshow\n"
+                                        "slideshow goto 1\nquery slideshow\n"
+                                        "slideshow end\nquery slideshow\nslideshow next\n";
+  for (const char* deck : {"pptx/SampleShow.pptx", "ppt/SampleShow.ppt"}) {
+    if (KrReadFile(corpus(deck)).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+    const HostRun r = runHost(dir(), "--script show.kmv " + quote(corpus(deck)));
+    ASSERT_EQ(r.status, kKmvExitOk) << deck << r.err;
+    const std::string expected =
+        "slideshow running 1 slide 1 step -1 last 0\n"
+        "slideshow running 1 slide 2 step -1 last 1\n"
+        "slideshow running 1 slide 2 step -1 last 1\n"  // next on the last slide keeps it
+        "slideshow running 1 slide 2 step -1 last 1\n"
+        "slideshow running 1 slide 1 step -1 last 0\n"
+        "slideshow running 0 slide 0 step -1 last 1\n";
+    EXPECT_NE(r.out.find(expected), std::string::npos) << deck << "\n" << r.out;
+  }
+}
+
+// The show plays a deck in its display order and skips a slide hidden
+// meanwhile both ways.
+TEST_F(KmvHost, ASlideHiddenDuringTheShowIsSkipped) {
+  const std::string deck = corpus("ppt/incorrect_slide_order.ppt");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/hide.kmv") << "slideshow start\nslideshow next\nquery slideshow\n"
+                                        "slide hide 2 on\nslideshow prev\nquery slideshow\n"
+                                        "slideshow next\nquery slideshow\nslideshow end\n"
+                                        "query slide 2\n";
+  const HostRun r = runHost(dir(), "--script hide.kmv " + quote(deck));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "slideshow running 1 slide 2 step -1 last 0\n"
+      "slideshow running 1 slide 1 step -1 last 0\n"
+      "slideshow running 1 slide 3 step -1 last 1\n"
+      "slide 2 hidden 1 ";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}
+
+// A duplicated slide moved to the front, undone twice, leaves the pages as
+// they were; each slide property set reads back and undoes.
+TEST_F(KmvHost, SlideCommandsAndPropertiesUndo) {
+  const std::string deck = corpus("pptx/sample.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/slides.kmv") << "render before\n"
+                                          "slide duplicate 2\nslide move 3 1\nquery pages\n"
+                                          "render during\nundo\nundo\nquery pages\nrender after\n"
+                                          "slide note 2 \"First\\nSecond\"\nslide background 2 FF8000\n"
+                                          "slide hide 2 on\nquery slide 2\nquery slide 1\n"
+                                          "undo\nundo\nundo\nquery slide 2\n"
+                                          "animation list 2\nanimation move 2 1 2\nslide delete 9\n";
+  const HostRun r = runHost(dir(), "--script slides.kmv " + quote(deck));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "pages 3\n"
+      "render: 3 pages written to during\n"
+      "pages 2\n"
+      "render: 2 pages written to after\n"
+      "slide 2 hidden 1 layout 0 background FF8000 transition 0 duration 0 note First\\nSecond\n"
+      "slide 1 hidden 0 layout 0 background none transition 0 duration 0 note \n"
+      "slide 2 hidden 0 layout 0 background none transition 0 duration 0 note \n"
+      "animations 2: 0\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+  for (const char* name : {"/page-0001.png", "/page-0002.png"}) {
+    const std::string before = KrReadFile(dir() + "/before" + name);
+    ASSERT_FALSE(before.empty()) << name;
+    EXPECT_TRUE(KrReadFile(dir() + "/after" + name) == before) << name << " differs after undo";
+  }
+  // The copy of slide 2 went to the front, the first slide is second.
+  EXPECT_TRUE(KrReadFile(dir() + "/during/page-0001.png") == KrReadFile(dir() + "/before/page-0002.png"));
+  EXPECT_TRUE(KrReadFile(dir() + "/during/page-0002.png") == KrReadFile(dir() + "/before/page-0001.png"));
+}
+
+// Damaged decks that open can start a show and step to its end.
+TEST_F(KmvHost, HostileDecksThatOpenPlayToTheEnd) {
+  std::ofstream script(dir() + "/play.kmv");
+  script << "slideshow start\n";
+  for (int i = 0; i < 40; ++i) script << "slideshow next\n";
+  script << "query slideshow\nslideshow prev\nslideshow end\necho played\n";
+  script.close();
+  int played = 0;
+  for (const char* folder : {"pptx/hostile", "ppt/hostile"}) {
+    for (const std::string& path : filesIn(corpus(folder))) {
+      const HostRun r = runHost(dir(), "--script play.kmv " + quote(path));
+      // A deck that does not open ends with its open status; one that opens
+      // plays through without a crash.
+      ASSERT_GE(r.status, 0) << path;
+      if (r.status != kKmvExitOk) continue;
+      EXPECT_NE(r.out.find("played\n"), std::string::npos) << path << r.err;
+      ++played;
+    }
+  }
+  if (played == 0) GTEST_SKIP() << "no hostile deck opened";
 }
 
 // Texts and documents exported to PDF through the export devices and the

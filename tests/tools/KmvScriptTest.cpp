@@ -56,6 +56,14 @@ TEST(KmvScriptParser, GoodLinesGiveTheirActionAndArguments) {
       {"query Modified", "query", {"Modified", "", ""}},
       {"query filter-items B", "query", {"filter-items", "B", ""}},
       {"query comment all", "query", {"comment", "all", ""}},
+      {"query slide 3", "query", {"slide", "3", ""}},
+      {"slideshow next", "slideshow", {"next", ""}},
+      {"slideshow goto 4", "slideshow", {"goto", "4"}},
+      {"slide move 3 1", "slide", {"move", "3", "1"}},
+      {"slide note 2 two  words", "slide", {"note", "2", "two  words"}},
+      {"slide duplicate 2", "slide", {"duplicate", "2", ""}},
+      {"animation list 1", "animation", {"list", "1", "", ""}},
+      {"animation move 2 1 3", "animation", {"move", "2", "1", "3"}},
       {"sheet 2", "sheet", {"2"}},
       {"cell B2", "cell", {"B2"}},
       {"cell b2:AA10", "cell", {"b2:AA10"}},
@@ -162,6 +170,11 @@ TEST(KmvScriptParser, BadLinesSayWhatIsWrong) {
       {"type \"a\" b", "unexpected text after the quoted argument"},
       {"render \"a\\q\"", "unknown escape \\q"},
       {"type", "missing TEXT"},
+      {"slideshow jump", "unknown"},
+      {"slide", "missing COMMAND"},
+      {"slide hide", "missing N"},
+      {"slide hide 0 on", "N must be from 1"},
+      {"animation list", "missing N"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(c.line);

@@ -78,6 +78,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions();
 // The actions of the engine's output and of the files it keeps (close,
 // save, export-pdf, print, thumbnail, capture, summary, bookclip, label).
 const std::vector<KmvScriptAction>& KmvOutputScriptActions();
+// The presentation actions (KmvScriptSlides.cpp) and the slide queries.
+const std::vector<KmvScriptAction>& KmvSlideScriptActions();
+KmvActionResult KmvQuerySlideShow(KmvScriptContext& run);
+KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t slide);
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.

@@ -112,6 +112,56 @@ KmvActionResult sendWord(KmvScriptContext& run, uint16_t type, int at, int32_t v
   return run.send(r.bytes);
 }
 
+// The table records (ICreateTable, ICellEdit, ICellMergeSeparate,
+// ICellEqualWidthHeight, ISetCellProperty, ISetTableStyleInfo,
+// ISetTableDrawMode) and the bookmark editor's.
+constexpr uint16_t kCreateTable = 513;    // 36 bytes: +2 rows, +4 columns, +8 colour, +12 style
+constexpr uint16_t kCellInsert = 525;     // +2 0 columns left, 1 right, 2 rows above, 3 below
+constexpr uint16_t kCellDelete = 526;     // +2 0 rows, 1 columns
+constexpr uint16_t kCellMerge = 527;      // 8 bytes
+constexpr uint16_t kCellSplit = 528;      // +4 rows, +6 columns
+constexpr uint16_t kEqualWidths = 546;    // 8 bytes
+constexpr uint16_t kEqualHeights = 547;   // 8 bytes
+constexpr uint16_t kCellProperty = 340;   // 32 bytes: +4 flags, +12 mask, +16 line, +20 colour, +24 fill, +28 width
+constexpr uint16_t kTableStyle = 561;     // 32 bytes: +4 id, +8 options, +12 1 with options
+constexpr uint16_t kTableDrawOn = 578;    // 4 bytes; 580 off
+constexpr uint16_t kTableDrawOff = 580;
+
+// A colour written RRGGBB (hex, an optional '#') in the engine's order.
+bool engineColour(const std::string& text, int32_t* out) {
+  const char* p = text.c_str();
+  if (*p == '#') ++p;
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(p, &end, 16);
+  if (*p == 0 || end == nullptr || *end != 0 || v > 0xFFFFFF) return false;
+  *out = static_cast<int32_t>(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF));
+  return true;
+}
+
+KmvActionResult sendPlain(KmvScriptContext& run, uint16_t type) {
+  RawRecord r(type);
+  return run.send(r.bytes);
+}
+
+KmvActionResult cellProperty(KmvScriptContext& run, int32_t flags, int32_t mask, int32_t line,
+                             int32_t colour, int32_t fill, int32_t width) {
+  RawRecord r(kCellProperty);
+  r.put32(4, flags);
+  r.put32(12, mask);
+  r.put32(16, line);
+  r.put32(20, colour);
+  r.put32(24, fill);
+  r.put32(28, width);
+  return run.send(r.bytes);
+}
+
+KmvActionResult bookmark(KmvScriptContext& run, int mode, const std::string& name) {
+  auto r = cleared<KrBookmarkEditorEvent>(kKrEvBookmarkEditor);
+  r.nAction = static_cast<uint16_t>(mode);
+  std::strncpy(r.szName, name.c_str(), sizeof r.szName - 1);
+  return run.send(&r);
+}
+
 // The UTF-8 text in records of at most kInsertStringBytes bytes, cut
 // between characters; each is a finished string of its own.
 KmvActionResult insertText(KmvScriptContext& run, const std::string& text);
@@ -199,7 +249,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -500,6 +550,8 @@ KmvActionResult editDocument(KmvScriptContext& run, uint16_t type) {
 std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> table) {
   const std::vector<KmvScriptAction>& output = KmvOutputScriptActions();
   table.insert(table.begin() + 1, output.begin(), output.end());
+  const std::vector<KmvScriptAction>& slides = KmvSlideScriptActions();
+  table.insert(table.end(), slides.begin(), slides.end());
   return table;
 }
 
@@ -872,9 +924,106 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
                                        : KmvActionResult::notDone("the engine is still busy");
        }},
 
+      {"table",
+       {{A::kInteger, "ROWS", false, 1, 4096}, {A::kInteger, "COLS", false, 1, 63}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         RawRecord r(kCreateTable);
+         r.put16(2, static_cast<uint16_t>(a[0].number));
+         r.put16(4, static_cast<uint16_t>(a[1].number));
+         return run.send(r.bytes);
+       }},
+
+      {"table-draw",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return sendPlain(run, a[0].number == 0 ? kTableDrawOn : kTableDrawOff);
+       }},
+
+      {"row",
+       {{A::kChoice, "insert|delete", false, 0, 0, "insert|delete"},
+        {A::kChoice, "above|below", true, 0, 0, "above|below"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[0].number == 1) return sendWord(run, kCellDelete, 2, 0);
+         if (!a[1].present) return KmvActionResult::failed("row insert needs above or below", 2);
+         return sendWord(run, kCellInsert, 2, a[1].number == 0 ? 2 : 3);
+       }},
+
+      {"column",
+       {{A::kChoice, "insert|delete", false, 0, 0, "insert|delete"},
+        {A::kChoice, "left|right", true, 0, 0, "left|right"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[0].number == 1) return sendWord(run, kCellDelete, 2, 1);
+         if (!a[1].present) return KmvActionResult::failed("column insert needs left or right", 2);
+         return sendWord(run, kCellInsert, 2, a[1].number == 0 ? 0 : 1);
+       }},
+
+      {"merge",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return sendPlain(run, kCellMerge); }},
+
+      {"split",
+       {{A::kInteger, "ROWS", false, 1, 50}, {A::kInteger, "COLS", false, 1, 50}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         RawRecord r(kCellSplit);
+         r.put16(4, static_cast<uint16_t>(a[0].number));
+         r.put16(6, static_cast<uint16_t>(a[1].number));
+         return run.send(r.bytes);
+       }},
+
+      {"equal",
+       {{A::kChoice, "rows|columns", false, 0, 0, "rows|columns"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return sendPlain(run, a[0].number == 0 ? kEqualHeights : kEqualWidths);
+       }},
+
+      {"border",
+       {{A::kInteger, "MASK", false, 0, 255},
+        {A::kInteger, "STYLE", false, 0, 21},
+        {A::kWord, "COLOUR"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         int32_t colour = 0;
+         if (!engineColour(a[2].text, &colour)) return KmvActionResult::failed("COLOUR is RRGGBB", 2);
+         // Line type and width (one point) and colour.
+         return cellProperty(run, 0x600, static_cast<int32_t>(a[0].number),
+                             static_cast<int32_t>(a[1].number), colour, 0, 20);
+       }},
+
+      {"cell-fill",
+       {{A::kWord, "COLOUR"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         int32_t colour = 0;
+         if (!engineColour(a[0].text, &colour)) return KmvActionResult::failed("COLOUR is RRGGBB", 2);
+         return cellProperty(run, 0x100, 0, 0, 0, colour, 0);
+       }},
+
+      {"table-style",
+       {{A::kInteger, "ID", false, 0, 36}, {A::kInteger, "OPTIONS", true, 0, 31}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         RawRecord r(kTableStyle);
+         r.put32(4, static_cast<int32_t>(a[0].number));
+         r.put32(8, a[1].present ? static_cast<int32_t>(a[1].number) : 0);
+         r.put32(12, a[1].present ? 1 : 0);
+         return run.send(r.bytes);
+       }},
+
+      {"bookmark",
+       {{A::kChoice, "add|go", false, 0, 0, "add|go"}, {A::kWord, "NAME"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return bookmark(run, a[0].number == 0 ? 0 : 1, a[1].text);
+       }},
+
       {"query",
        {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         if (a[0].number == 20) return KmvQuerySlideShow(run);
+         if (a[0].number == 21) {
+           char* end = nullptr;
+           const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;
+           if (!a[1].present || end == nullptr || *end != '\0' || n < 1 || n > INT_MAX) {
+             return KmvActionResult::failed("query slide: N is not a slide number", 2);
+           }
+           return KmvQuerySlide(run, static_cast<int32_t>(n));
+         }
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();
          const long which = a[0].number;
@@ -955,8 +1104,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              return queryLinks(run, number(a[1]));
            case 18:
              return queryPageText(run, number(a[1]));
-           default:
+           case 19:
              return queryConfig(run);
+           default:
+             break;
          }
          return KmvActionResult::done();
        }},

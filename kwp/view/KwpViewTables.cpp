@@ -1,0 +1,246 @@
+// View operations around tables and bookmarks: a table drawn as a rectangle
+// with the pointer, the range of cells a table-drawing drag selects,
+// bookmarks added at the selection and gone to, keeping the selection on
+// screen after a screen-size change, re-flowing a page from a note
+// reference, the page background shape and the wide-content test of the
+// pan.
+#include <algorithm>
+#include <new>
+
+#include "common/KrEngineContext.h"
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpHyperlinkList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkStore.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTableUndo.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpLineState.h"
+#include "kwp/view/KwpView.h"
+
+// ---- tables drawn with the pointer ----
+
+KwpFrame* KwpView::insertDrawnTable(KwpPage* page, const KrRect& rect, int32_t style) {
+  if (page == nullptr || m_pDoc == nullptr) return nullptr;
+  KwpTableSelection& sel = m_pDoc->m_tableSel;
+  const int32_t id = m_pDoc->issueFrameId();
+  KwpFrame* f = KwpTableSelection::createTableFrame(m_pDoc, page, id, rect, std::max(sel.m_nNextRows, 1),
+                                                    std::max(sel.m_nNextColumns, 1));
+  KwpTable* t = f != nullptr ? f->table() : nullptr;
+  if (t == nullptr) return nullptr;
+  clearCaretIfAny();
+  // A floating object of the page, anchored to the page's first text line.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 & ~0x03);
+  m_pDoc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  f->setPage(page, 0);
+  KwpLine* anchor = page->getFirstTextLine();
+  f->m_pAnchorLine = anchor;
+  f->m_nAnchorIndex = 0;
+  if (style >= 1 && style <= 36) sel.applyTableStyle(t, style);
+  KwpTable::scaleToRect(f, f->m_rect, false);
+  sel.selectTable(t);
+  if (KwpCell* first = t->firstCell()) sel.putCaretInCell(first);
+  if (KwpTableUndo::enabled()) {
+    KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, f);
+    if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r)) m_pDoc->m_undo.resetUndoData();
+  }
+  f->setViewBit3(true, true);
+  if (caret != nullptr && caret->caretLine != nullptr) scrollToCaret(caret->caretLine, 0, 0, false);
+  m_pDoc->setModified(true);
+  m_pDoc->requestRedraw(nullptr, false);
+  return f;
+}
+
+int32_t KwpView::finishTableDrawing(KwpPage* page, const KrPoint& start, const KrPoint& end) {
+  if (m_pDoc == nullptr || page == nullptr) return 1;
+  KwpTableSelection& sel = m_pDoc->m_tableSel;
+  sel.setView(this);
+  sel.endBlock(true);
+  sel.nextNumber();
+  sel.m_nNextRows = 1;
+  sel.m_nNextColumns = 1;
+  KrPoint a = start, b = end;
+  screenToDocPoint(page, &a);
+  screenToDocPoint(page, &b);
+  KrRect r(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+  KwpFrame* f = insertDrawnTable(page, r, 1);
+  if (f != nullptr) {
+    KwpCell* first = f->table()->firstCell();
+    if (KwpFrame* cf = first != nullptr ? first->m_pFrame : nullptr) {
+      cf->setViewBit5(true);
+      KwpLayout::relayoutLinkedFrames(m_pDoc, cf, false);
+    }
+    m_pDoc->redrawFrame(f);
+  }
+  prevPointerState = pointerState;
+  pointerState = 3;
+  pointerMode = 0;
+  return 1;
+}
+
+// ---- the cell range of a table-drawing drag ----
+
+bool KwpView::cellRangeStep(KwpPage* page, KwpFrame* hitFrame, const KrPoint& from,
+                            const KrPoint& to) {
+  if (m_pDoc == nullptr || page == nullptr) return false;
+  KwpTableSelection& sel = m_pDoc->m_tableSel;
+  sel.setView(this);
+  KwpTable* t = hitFrame != nullptr && hitFrame->m_nType == kKwpFrameTable ? hitFrame->table() : nullptr;
+  if (t == nullptr) return false;
+  KrPoint a = from, b = to;
+  screenToDocPoint(page, &a);
+  screenToDocPoint(page, &b);
+  KwpCellAddr at;
+  KwpCell* start = t->cellAtPoint(a.x, a.y, at);
+  KwpCell* end = t->cellAtPoint(b.x, b.y, at);
+  if (start == nullptr) return false;
+  sel.selectTable(t);
+  if (end == nullptr) end = start;
+  sel.selectCell(start);
+  sel.setDragState(3);
+  sel.extendTo(false, end, false);
+  return true;
+}
+
+// ---- the selection on screen after a size change ----
+
+int32_t KwpView::selectionBottomOnScreen() {
+  if (m_pDoc == nullptr || caret == nullptr) return 0;
+  if (pointerMode == 0) {
+    KwpFrame* f = m_pDoc->m_selFrames.firstItem();
+    return f != nullptr ? docToScreenY(f->storedPage(), f->m_rect.bottom) : 0;
+  }
+  if (caret->mode == kKwpCaretInsert || caret->mode == kKwpCaretText) {
+    if (caret->caretLine != nullptr) scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+  }
+  return 0;
+}
+
+void KwpView::centreSelectionAfterResize() {
+  if (m_pDoc == nullptr || caret == nullptr) return;
+  if (caret->mode == kKwpCaretInsert) {
+    if (caret->caretLine != nullptr) scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+    return;
+  }
+  if (caret->mode == kKwpCaretText) {
+    if (caret->caretLine != nullptr && caret->anchorLine != nullptr &&
+        caret->caretLine->ownerFrame() == caret->anchorLine->ownerFrame()) {
+      scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+    }
+    return;
+  }
+  int32_t top = INT32_MAX, bottom = INT32_MIN;
+  for (KwpObjNode* n = m_pDoc->m_selFrames.firstNode(); n != nullptr; n = m_pDoc->m_selFrames.nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr) continue;
+    top = std::min(top, docToScreenY(f->storedPage(), f->m_rect.top));
+    bottom = std::max(bottom, docToScreenY(f->storedPage(), f->m_rect.bottom));
+    if (n == m_pDoc->m_selFrames.lastNode()) break;
+  }
+  KwpTableSelection& sel = m_pDoc->m_tableSel;
+  if (top == INT32_MAX && sel.hasBlock()) {
+    for (KwpObjRing* ring : sel.rings()) {
+      for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+        KwpFrame* f = n->item;
+        if (f == nullptr) continue;
+        top = std::min(top, docToScreenY(f->storedPage(), f->m_rect.top));
+        bottom = std::max(bottom, docToScreenY(f->storedPage(), f->m_rect.bottom));
+      }
+    }
+  }
+  if (top == INT32_MAX) return;
+  const KrEngineContext* ctx = KrGetContext();
+  const int32_t screen = ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
+  int64_t s = toPixels(scrollY, scaleY());
+  if (bottom - top <= screen) {
+    s += top - (screen - (bottom - top)) / 2;
+  } else if (bottom < 0) {
+    s += bottom - screen;
+  } else if (top > screen) {
+    s += top;
+  }
+  if (s < 0) s = 0;
+  setScrollPixels(toPixels(scrollX, scaleX()), static_cast<int32_t>(std::min<int64_t>(s, INT32_MAX)));
+}
+
+// ---- re-flowing a page from a note reference ----
+
+void KwpView::relayoutFromNote(KwpPage* page, int32_t number) {
+  if (m_pDoc == nullptr || page == nullptr) return;
+  KwpLine* first = page->getFirstTextLine();
+  for (int32_t p = page->m_nPageNumber - 1; first == nullptr && p >= 1; --p) {
+    KwpPage* earlier = m_pDoc->getPageAt(p);
+    if (earlier != nullptr) first = earlier->getFirstTextLine();
+  }
+  if (first == nullptr) return;
+  KwpLine* last = page->getLastTextLine();
+  if (last == nullptr) last = first;
+  // From the page's last text line back: the line holding the reference.
+  KwpLine* hit = nullptr;
+  int32_t budget = 1 << 20;
+  for (KwpLine* l = last; l != nullptr && hit == nullptr && budget-- > 0; l = l->prevInFlow()) {
+    if (l->getFlag(kKwpLineHasNoteRefs) != 0) {
+      for (int32_t i = l->getCount() - 1; i >= 0; --i) {
+        const KwpChar* c = l->getAt(i);
+        if (c->getKind() == kKwpCharMark && c->getFlags() == 1 && c->code == number) {
+          hit = l;
+          break;
+        }
+        if (c->getKind() == kKwpCharObject) {
+          KwpFrame* f = m_pDoc->findFrameById(c->code);
+          if (f != nullptr && f->m_nType == kKwpFrameTable && f->table() != nullptr &&
+              f->table()->containsNoteMark(m_pDoc, number)) {
+            hit = l;
+            break;
+          }
+        }
+      }
+    }
+    if (l == first) break;
+  }
+  if (hit == nullptr) return;
+  for (KwpLine* l = hit; l != nullptr; l = l->nextInFlow()) {
+    KwpLineState::setPending(l, true);
+    if (l == last) break;
+  }
+  KwpLayout::layoutText(m_pDoc, hit, nullptr, false, 0, false, false);
+  m_pDoc->requestRedraw(nullptr, false);
+  if (caret != nullptr && caret->mode == kKwpCaretInsert && caret->caretLine != nullptr) {
+    caret->syncToView();
+    scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+  }
+}
+
+// ---- the page background and wide content ----
+
+KwpFrame* KwpView::findPageBackgroundShape(KwpPage* page) {
+  if (m_pDoc == nullptr || page == nullptr) return nullptr;
+  m_pDoc->m_nBackgroundColour = 0xFFFFFF;
+  KwpPage* main = m_pDoc->m_pages.getAt(page->m_nPageNumber);
+  KwpFrameList* ring = main != nullptr ? main->secondRing() : nullptr;
+  if (ring == nullptr) return nullptr;
+  for (KwpFrame* f = ring->first(); f != nullptr; f = ring->next(f)) {
+    if (f->m_nType != kKwpFrameRect || f->isInline() || (f->m_nFlags0 & 0x02) != 0) continue;
+    if (f->m_pAnchorLine == nullptr || f->m_pAnchorLine->m_nTop == kKwpLineUnplaced) continue;
+    if (f->m_rect.right - f->m_rect.left == page->getWidth() &&
+        f->m_rect.bottom - f->m_rect.top == page->getHeight()) {
+      return f;
+    }
+  }
+  return nullptr;
+}
+
+int32_t KwpView::hasWideContentOnScreen() {
+  if (scrollX != 0) return 1;
+  return hasWideObjectInView() ? 1 : 0;
+}

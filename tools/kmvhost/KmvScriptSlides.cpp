@@ -1,0 +1,270 @@
+// The presentation actions of the host's scripts: the slide show, the
+// slide manager's commands and properties, the animation list and the
+// slide queries. Each builds the GUI-event record the host's slide
+// functions send, or reads the exported slide queries.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvScript.h"
+#include "tools/kmvhost/KmvScriptRun.h"
+
+namespace {
+
+using A = KmvArg;
+
+// A record in the engine's little-endian layout.
+struct Record {
+  std::vector<uint8_t> bytes;
+  Record(uint16_t type, size_t size) : bytes(size, 0) { put16(0, type); }
+  void put16(size_t at, uint16_t v) {
+    bytes[at] = static_cast<uint8_t>(v);
+    bytes[at + 1] = static_cast<uint8_t>(v >> 8);
+  }
+  void put32(size_t at, int32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+  }
+};
+
+constexpr uint16_t kSlideShow = 1034;      // start, or end a running show
+constexpr uint16_t kSlideShowPlay = 1038;  // +4 action, +8 slide
+constexpr const char* kShowSteps = "start|next|prev|first|last|goto|end";
+constexpr const char* kSlideCommands = "duplicate|move|delete|hide|note|background";
+
+template <typename Fn>
+Fn entry(const KmvEngine& e, const char* name) {
+  return reinterpret_cast<Fn>(e.symbol(name));
+}
+
+bool slideShowRuns(KmvScriptContext& run) {
+  auto showing = entry<int32_t (*)()>(run.engine(), "KrIsSlideShowing");
+  return showing != nullptr && showing() == 1;
+}
+
+KmvActionResult slideShow(KmvScriptContext& run, const KmvArgs& a) {
+  const long step = a[0].number;
+  if (step == 0 || step == 6) {
+    // One event starts the show and ends it.
+    const bool runs = slideShowRuns(run);
+    if ((step == 0) == runs) return KmvActionResult::notDone(runs ? "the show runs already" : "no show runs");
+    Record r(kSlideShow, 36);
+    r.put32(4, a[1].present ? static_cast<int32_t>(a[1].number) : 1);
+    return run.send(r.bytes.data());
+  }
+  if (step == 5 && !a[1].present) return KmvActionResult::failed("slideshow goto: a slide number is missing");
+  static const int32_t kActions[] = {0, 2, 1, 3, 4, 5};
+  Record r(kSlideShowPlay, 20);
+  r.put32(4, kActions[step]);
+  r.put32(8, a[1].present ? static_cast<int32_t>(a[1].number) : 0);
+  return run.send(r.bytes.data());
+}
+
+// The UTF-16 units of UTF-8 text (bytes of broken sequences become U+FFFD).
+std::u16string utf16(const std::string& s) {
+  std::u16string out;
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    uint32_t cp = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
+    bool ok = extra >= 0 && i + static_cast<size_t>(extra) < s.size();
+    for (int k = 1; ok && k <= extra; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+KmvActionResult slideCommand(KmvScriptContext& run, const KmvArgs& a) {
+  const int32_t n = static_cast<int32_t>(a[1].number);
+  const std::string arg = a[2].present ? a[2].text : std::string();
+  switch (a[0].number) {
+    case 0:  // duplicate
+    case 2: {  // delete
+      Record r(a[0].number == 0 ? 1024 : 1025, 12);
+      r.put32(4, n);
+      return run.send(r.bytes.data());
+    }
+    case 1: {  // move FROM TO
+      long to = 0;
+      if (!wholeNumber(arg, 1, INT_MAX, to)) return KmvActionResult::failed("slide move: TO is not a slide number");
+      Record r(1027, 12);
+      r.put32(4, n);
+      r.put32(8, static_cast<int32_t>(to));
+      return run.send(r.bytes.data());
+    }
+    case 3: {  // hide N on|off
+      if (arg != "on" && arg != "off") return KmvActionResult::failed("slide hide: on or off is missing");
+      Record r(1040, 12);
+      r.put32(4, n);
+      r.put32(8, arg == "on" ? 1 : 0);
+      return run.send(r.bytes.data());
+    }
+    case 4: {  // note N TEXT
+      std::u16string text = utf16(arg);
+      if (text.size() > 2050) text.resize(2050);
+      Record r(1031, 4112);
+      r.put32(8, n);
+      r.put32(4, static_cast<int32_t>(2 * text.size()));
+      for (size_t i = 0; i < text.size(); ++i) r.put16(12 + 2 * i, static_cast<uint16_t>(text[i]));
+      return run.send(r.bytes.data());
+    }
+    default: {  // background N RRGGBB
+      char* end = nullptr;
+      const unsigned long rgb = std::strtoul(arg.c_str(), &end, 16);
+      if (arg.size() != 6 || end == nullptr || *end != '\0') {
+        return KmvActionResult::failed("slide background: the colour is not RRGGBB");
+      }
+      // The engine's colours are 0x00BBGGRR.
+      const uint32_t bgr = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+      Record r(1039, 12);
+      r.put32(4, n);
+      r.put32(8, static_cast<int32_t>(bgr));
+      return run.send(r.bytes.data());
+    }
+  }
+}
+
+KmvActionResult animation(KmvScriptContext& run, const KmvArgs& a) {
+  const int32_t n = static_cast<int32_t>(a[1].number);
+  if (a[0].number == 0) {  // list
+    auto count = entry<int32_t (*)(int32_t, int32_t*)>(run.engine(), "KrGetSlideAnimationCount_Editor");
+    if (count == nullptr) return KmvActionResult::notDone("the library has no KrGetSlideAnimationCount_Editor");
+    int32_t c = 0;
+    if (count(n, &c) != 1) return KmvActionResult::notDone("no such slide");
+    std::fprintf(run.out(), "animations %d: %d\n", n, c);
+    return KmvActionResult::done();
+  }
+  if (!a[2].present || !a[3].present) return KmvActionResult::failed("animation move: FROM and TO are missing");
+  Record r(1045, 64);
+  r.put32(4, n);
+  r.put32(8, static_cast<int32_t>(a[2].number));
+  r.put32(12, static_cast<int32_t>(a[3].number));
+  return run.send(r.bytes.data());
+}
+
+std::string utf8(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (s[++i] - 0xDC00);
+    }
+    if (cp == '\\') {
+      out += "\\\\";
+    } else if (cp == '\r') {
+      // CR LF ends a paragraph.
+      if (i + 1 < s.size() && s[i + 1] == u'\n') ++i;
+      out += "\\n";
+    } else if (cp == '\n') {
+      out += "\\n";
+    } else if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
+  const KmvEngine& e = run.engine();
+  auto play = entry<void (*)(int32_t*, int32_t*)>(e, "KrGetSlideShowPlay");
+  auto last = entry<int32_t (*)(int32_t)>(e, "KrIsLastSlideShow");
+  if (play == nullptr || last == nullptr) return KmvActionResult::notDone("the library has no slide-show queries");
+  int32_t slide = 0, step = -1;
+  play(&slide, &step);
+  std::fprintf(run.out(), "slideshow running %d slide %d step %d last %d\n", slideShowRuns(run) ? 1 : 0, slide,
+               step, last(0));
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t n) {
+  const KmvEngine& e = run.engine();
+  auto noteLength = entry<int32_t (*)(int32_t*, int32_t)>(e, "KrGetSlideNoteStringLen_editor");
+  auto note = entry<int32_t (*)(uint16_t*, int32_t)>(e, "KrGetSlideNoteString_Editor");
+  auto background = entry<int32_t (*)(int32_t)>(e, "KrGetSlideBackgroundColor_Editor");
+  auto layout = entry<int32_t (*)(int32_t)>(e, "KrGetSlideLayout_Editor");
+  auto hidden = entry<int32_t (*)(int32_t)>(e, "KrIsSlideHide_Editor");
+  auto effect = entry<int32_t (*)(int32_t, int32_t*)>(e, "KrGetSlideShowEffect_Editor");
+  if (!noteLength || !note || !background || !layout || !hidden || !effect) {
+    return KmvActionResult::notDone("the library has no slide queries");
+  }
+  int32_t record[9] = {};
+  if (effect(n, record) != 1) return KmvActionResult::notDone("no such slide");
+  int32_t length = 0;
+  std::u16string text;
+  if (noteLength(&length, n) == 1 && length > 0 && length < (1 << 20)) {
+    std::vector<uint16_t> units(static_cast<size_t>(length) + 1, 0);
+    if (note(units.data(), n) == 1) {
+      for (size_t i = 0; i < static_cast<size_t>(length) && units[i] != 0; ++i) text.push_back(static_cast<char16_t>(units[i]));
+    }
+  }
+  const int32_t bgr = background(n);
+  char colour[16] = "none";
+  if (bgr >= 0) {
+    std::snprintf(colour, sizeof colour, "%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  }
+  std::fprintf(run.out(), "slide %d hidden %d layout %d background %s transition %d duration %d note %s\n", n,
+               hidden(n), layout(n), colour, record[2], record[5], utf8(text).c_str());
+  return KmvActionResult::done();
+}
+
+const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
+  static const std::vector<KmvScriptAction> table = {
+      {"slideshow",
+       {{A::kChoice, "start|next|prev|first|last|goto N|end", false, 0, 0, kShowSteps},
+        {A::kInteger, "N", true, 0, INT_MAX}},
+       slideShow},
+      {"slide",
+       {{A::kChoice, "COMMAND", false, 0, 0, kSlideCommands},
+        {A::kInteger, "N", false, 1, INT_MAX},
+        {A::kText, "ARGUMENT", true}},
+       slideCommand},
+      {"animation",
+       {{A::kChoice, "list|move", false, 0, 0, "list|move"},
+        {A::kInteger, "N", false, 1, INT_MAX},
+        {A::kInteger, "FROM", true, 1, INT_MAX},
+        {A::kInteger, "TO", true, 1, INT_MAX}},
+       animation},
+  };
+  return table;
+}

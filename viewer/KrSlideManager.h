@@ -1,0 +1,61 @@
+// The host's slide manager: slide commands and slide properties sent as
+// events (queued, run on the engine's side with their undo steps) and the
+// exported slide queries.
+//
+// Event records (bytes not listed are 0):
+//   1024 duplicate slide +4                1025 delete slide +4
+//   1027 move slide +4 to position +8      1028 copy slide +4
+//   1029 paste the copy after slide +4     1041 accepted, changes nothing
+//   1039 background of slide +4: colour +8 (0x00BBGGRR)
+//   1040 hidden flag of slide +4: +8 (0 shown, else hidden)
+//   1031 notes of slide +8: +4 byte count n (even, at most 4,100), +12 n
+//        bytes of UTF-16 units
+//   1042 transition of slide +4 (0: every slide): +12 category and +16
+//        option (their id; +8 the id for a category outside the table),
+//        +20 duration, +24 advance on click, +28 advance after the time,
+//        +32 the time
+//   1044 delete animation +8 of slide +4
+//   1045 move animation +8 of slide +4 to number +12
+//   1026 a text box on the current slide
+// Taken and answered 0 (not built): 1032, 1033, 1036, 1037, 1049 (slide
+// images), 1035 (objects on slides), 1043 (adding an animation).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/KrEngineContext.h"
+#include "common/KrExport.h"
+
+struct KrEngineCommand;
+
+bool KrIsSlideManagerEvent(uint16_t type);
+// The byte size of the host's record of the type (0 for other types); the
+// handler reads no further.
+size_t KrSlideManagerEventSize(uint16_t type);
+// Queues the event's command: 1, -261 when the queue refused it.
+int32_t KrHandleSlideManagerEvent(void* event, KrEventProcessFn callback);
+// Runs a queued slide-manager command: 1 done, 0 refused.
+int32_t KrRunSlideManager(KrEngineCommand* command);
+
+KR_BEGIN_C
+// Answers for slides of the open presentation; another document or a slide
+// it lacks answers the value in brackets.
+KR_EXPORT_ATTR int32_t KrIsSlideHide_Editor(int32_t slide);              // [0]
+KR_EXPORT_ATTR int32_t KrGetSlideLayout_Editor(int32_t slide);           // [0]
+KR_EXPORT_ATTR int32_t KrGetSlideBackgroundColor_Editor(int32_t slide);  // [-1]
+// Words of `record`: 1 slide, 2 transition id as stored, 3 and 4 its
+// category and option (0 for ids the host has no name for), 5 duration in
+// milliseconds, 6 advance on click, 7 advance after the time, 8 the time.
+KR_EXPORT_ATTR int32_t KrGetSlideShowEffect_Editor(int32_t slide, int32_t* record);  // [0]
+// The notes' length in UTF-16 units (a final paragraph end left out); 1
+// when there are notes.
+KR_EXPORT_ATTR int32_t KrGetSlideNoteStringLen_editor(int32_t* length, int32_t slide);  // [0]
+// The notes into `buffer` (the length above plus one unit), terminated.
+KR_EXPORT_ATTR int32_t KrGetSlideNoteString_Editor(uint16_t* buffer, int32_t slide);  // [0]
+KR_EXPORT_ATTR int32_t KrGetSlideAnimationCount_Editor(int32_t slide, int32_t* count);  // [0]
+// The selected video's path and rectangle: -1 when no video is selected.
+KR_EXPORT_ATTR int32_t KrGetSelectedVideoPath(char* path);
+KR_EXPORT_ATTR int32_t KrGetSelectedVideoRect(int32_t* left, int32_t* top, int32_t* right,
+                                              int32_t* bottom);
+KR_END_C

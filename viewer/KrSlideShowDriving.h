@@ -1,0 +1,38 @@
+// The viewer's side of the slide show: the host's slide-show events queued
+// as commands, the commands run on the engine's side against the open
+// presentation, and the exported slide-show queries. The show itself is
+// kwp/view/KwpSlideShow.h.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrExport.h"
+#include "common/KrEngineContext.h"
+
+struct KrEngineCommand;
+
+// Whether the dispatcher queues the event type here (1034, 1038, 1056).
+bool KrIsSlideShowEvent(uint16_t type);
+// Queues the event's command: 1, -261 when the queue refused it.
+int32_t KrHandleSlideShowEvent(void* event, KrEventProcessFn callback);
+
+// Command bodies (the job processor runs them): 1 done, 0 refused.
+int32_t KrRunSlideShow(KrEngineCommand* command);
+int32_t KrPlaySlideShow(KrEngineCommand* command);
+int32_t KrSyncSlideShowGL(KrEngineCommand* command);
+
+// One timer tick while the show runs: completes the running effect; true
+// when the show goes on (the gesture stays the show's).
+bool KrSlideShowTick();
+
+KR_BEGIN_C
+// The shown slide (1-based) and its build step (-1 none); nothing without a
+// running show of a presentation.
+KR_EXPORT_ATTR void KrGetSlideShowPlay(int32_t* slide, int32_t* step);
+// 1 when the show is on its last slide with no build step left (with
+// `ignoreFollowing`, only the build steps count), or no show runs; 0
+// otherwise and for documents that are no presentations.
+KR_EXPORT_ATTR int32_t KrIsLastSlideShow(int32_t ignoreFollowing);
+// Whether the open document's slide show runs.
+KR_EXPORT_ATTR int32_t KrIsSlideShowing(void);
+KR_END_C
