@@ -334,3 +334,9 @@ double GetFontMetricValue(int32_t fontClass) {
   if (fontClass < 0 || fontClass > 95) return 115.0;
   return kLineHeights[fontClass];
 }
+
+int32_t LineFontClass(const uint16_t* faceName, bool latin) {
+  const bool empty = faceName == nullptr || faceName[0] == 0;
+  const int32_t fallback = latin && !empty && faceName[0] < 0x100 ? 50 : 92;
+  return empty ? fallback : MapFontName(faceName, fallback);
+}

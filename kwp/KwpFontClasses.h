@@ -12,3 +12,7 @@ int32_t MapFontName(const uint16_t* faceName, int32_t defaultClass);
 // The class's single-line height in percent of the font size; 115.0 for
 // classes outside 0-95.
 double GetFontMetricValue(int32_t fontClass);
+// The class of the face that sets a paragraph's line height: the face's own
+// class, or, for a face the table lacks (or none), 50 for a Latin face whose
+// name starts below U+0100 and 92 otherwise.
+int32_t LineFontClass(const uint16_t* faceName, bool latin);

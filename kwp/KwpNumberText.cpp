@@ -111,3 +111,27 @@ int32_t FormatNumberText(int32_t n, uint16_t* out, int32_t format) {
   out[copied] = 0;
   return copied;
 }
+
+int32_t FormatDecimalVariant(int32_t n, uint16_t* out, int32_t variant) {
+  int32_t len = FormatNumberText(n, out, 0);
+  if (n < 0 || len <= 0) return len;
+  if (variant == kKwpDecimalZero && n < 10) {
+    out[1] = out[0];
+    out[0] = '0';
+    out[2] = 0;
+    return 2;
+  }
+  if (variant == kKwpDecimalOrdinal) {
+    const int32_t tens = n % 100;
+    const char* suffix = "th";
+    if (tens < 11 || tens > 13) {
+      if (n % 10 == 1) suffix = "st";
+      if (n % 10 == 2) suffix = "nd";
+      if (n % 10 == 3) suffix = "rd";
+    }
+    out[len++] = static_cast<uint16_t>(suffix[0]);
+    out[len++] = static_cast<uint16_t>(suffix[1]);
+    out[len] = 0;
+  }
+  return len;
+}

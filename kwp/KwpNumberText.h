@@ -18,3 +18,10 @@ constexpr int32_t kKwpNumberTextCapacity = 129;
 // their list again after its end. Format 7 reads the current document's
 // presentation flag: presentations circle only 1-10.
 int32_t FormatNumberText(int32_t n, uint16_t* out, int32_t format);
+
+// Decimal numbers as list labels of Word documents write them, which the
+// formats above lack: ordinals (1st, 2nd, 3rd, 4th, 11th, 21st) and numbers
+// padded to two digits (01 to 09). Writes into out like FormatNumberText
+// and answers the characters written; negative numbers are plain decimals.
+enum : int32_t { kKwpDecimalOrdinal = 1, kKwpDecimalZero = 2 };
+int32_t FormatDecimalVariant(int32_t n, uint16_t* out, int32_t variant);

@@ -219,7 +219,11 @@ std::u16string DocLists::nextLabel(uint32_t ilfo, uint32_t ilvl) {
       const DocLvl& ref = c == at || c >= list->levels.size() ? *lvl : list->levels[c];
       uint16_t units[kKwpNumberTextCapacity];
       const int32_t kind = numberKind(ref.nfc);
-      const int32_t n = FormatNumberText(ref.counter, units, kind == 127 ? 0 : kind);
+      // Ordinals (5) and zero-padded numbers (22) are variants of decimals.
+      const int32_t n =
+          ref.nfc == 5    ? FormatDecimalVariant(ref.counter, units, kKwpDecimalOrdinal)
+          : ref.nfc == 22 ? FormatDecimalVariant(ref.counter, units, kKwpDecimalZero)
+                          : FormatNumberText(ref.counter, units, kind == 127 ? 0 : kind);
       for (int32_t k = 0; k < n; ++k) label.push_back(static_cast<char16_t>(units[k]));
     }
   }

@@ -249,9 +249,7 @@ double DocPropConv::gridThreshold(int32_t n) {
 }
 
 int32_t DocPropConv::lineFontNumber(const std::u16string& face, bool latin) {
-  const int32_t fallback = latin && !face.empty() && face[0] < 0x100 ? 50 : 92;
-  if (face.empty()) return fallback;
-  return MapFontName(reinterpret_cast<const uint16_t*>(face.c_str()), fallback);
+  return LineFontClass(reinterpret_cast<const uint16_t*>(face.c_str()), latin);
 }
 
 bool DocPropConv::hasIdeographs(const std::u16string& text) {

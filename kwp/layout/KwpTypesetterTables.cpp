@@ -4,6 +4,8 @@
 // continuation are pulled back. The row work is the table code's
 // (KwpTableCode); this half of the typesetter ties it to lines, pages and
 // the caret.
+#include <algorithm>
+
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpCharProps.h"
@@ -18,6 +20,7 @@
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineEdit.h"
+#include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
 #include "kwp/layout/KwpPageFlow.h"
 #include "kwp/layout/KwpTableCode.h"
@@ -221,46 +224,69 @@ int32_t KwpTypesetter::rejoinTable(int32_t room, int32_t extra) {
   table->setPage(page, 1);
   table->m_pAnchorLine = line;
   table->m_nAnchorIndex = static_cast<uint16_t>(last);
-  KwpLine* next = lineList->nextInList(line);
-  if (next == nullptr) next = line->nextInFlow();
-  KwpFrame* continuation = continuationIn(doc, next, table);
-  if (continuation == nullptr) return 0;
-
   KwpTableCode& tables = KwpTableCode::current();
-  int32_t tableHeight = table->m_rect.bottom - table->m_rect.top;
-  int32_t space = availHeight - top - tableHeight;
-  int32_t rows = space > room + extra ? space : room;
-  int32_t result = tables.moveRowsBack(table, continuation, &rows);
-  if (result == 3) result = tables.moveRowsBack(table, continuation, &rows);
-  if (result != 1) return result == 3 ? 0 : result;
+  int32_t rejoined = 0;
+  // A continuation that gives back every row may be followed by a further
+  // part of the table: the room still left goes on to that one. Each pass
+  // removes a part, so the walk ends after the table's parts.
+  for (int32_t pass = 0; pass < kMaxAnchorIndex; ++pass) {
+    KwpLine* next = lineList->nextInList(line);
+    if (next == nullptr) next = line->nextInFlow();
+    KwpFrame* continuation = continuationIn(doc, next, table);
+    if (continuation == nullptr) break;
 
-  KrRect area = table->m_rect;
-  bool lastFrame = continuation == doc->m_floatFrames.last();
-  KwpLineState::setPending(next, true);
-  if (tables.rowCount(continuation) == 0) {
-    // Every row came back: the table no longer goes on, and the emptied
-    // continuation goes with its anchor (and its line when that is all).
-    setTableBits(line, next->getFlag(kKwpLineTables) & kContinuesBit, kContinuesBit);
-    if (next->getCount() <= 1) {
-      if (caret != nullptr && (caret->caretLine == next || caret->anchorLine == next)) {
-        caret->setLine(line, line->getCount(), caret->mode, false, false);
-      }
-      next->destroy();
-    } else {
-      KwpLayout::deleteChars(doc, next, 0, 1, false, false);
-      setTableBits(next, 0, kContinuationBit);
+    int32_t tableHeight = table->m_rect.bottom - table->m_rect.top;
+    int32_t space = availHeight - top - tableHeight;
+    int32_t rows = space > room + extra ? space : room;
+    int32_t result = tables.moveRowsBack(table, continuation, &rows);
+    if (result == 3) result = tables.moveRowsBack(table, continuation, &rows);
+    if (result != 1) {
+      if (pass == 0) return result == 3 ? 0 : result;
+      break;
     }
-    tables.removeContinuation(continuation);
-    doc->m_floatFrames.remove(continuation);
+    rejoined = 1;
+    room = rows;
+    extra = 0;
+
+    KrRect area = table->m_rect;
+    bool lastFrame = continuation == doc->m_floatFrames.last();
+    KwpLineState::setPending(next, true);
+    const bool emptied = tables.rowCount(continuation) == 0;
+    if (emptied) {
+      // Every row came back: the table no longer goes on, and the emptied
+      // continuation goes with its anchor (and its line when that is all).
+      setTableBits(line, next->getFlag(kKwpLineTables) & kContinuesBit, kContinuesBit);
+      if (next->getCount() <= 1) {
+        if (caret != nullptr && (caret->caretLine == next || caret->anchorLine == next)) {
+          caret->setLine(line, line->getCount(), caret->mode, false, false);
+        }
+        next->destroy();
+      } else {
+        KwpLayout::deleteChars(doc, next, 0, 1, false, false);
+        setTableBits(next, 0, kContinuationBit);
+        // The line's height was the continuation's. Until it is laid out
+        // again it counts the height of the text it keeps, so that a page
+        // with room for that text takes it back.
+        int32_t kept = 0;
+        for (int32_t i = 0; i < next->getCount(); ++i) {
+          kept = std::max(kept, KwpLayout::getCharHeight(doc, next, i));
+        }
+        next->m_nExtentA = kept;
+        next->m_nExtentB = 0;
+      }
+      tables.removeContinuation(continuation);
+      doc->m_floatFrames.remove(continuation);
+    }
+    if (lastFrame) {
+      area.left -= kRedrawGrowth;
+      area.top -= kRedrawGrowth;
+      area.right += kRedrawGrowth;
+      area.bottom += kRedrawGrowth;
+    }
+    invalidate(doc, page, area);
+    if (!emptied || (line->getFlag(kKwpLineTables) & kContinuesBit) == 0) break;
   }
-  if (lastFrame) {
-    area.left -= kRedrawGrowth;
-    area.top -= kRedrawGrowth;
-    area.right += kRedrawGrowth;
-    area.bottom += kRedrawGrowth;
-  }
-  invalidate(doc, page, area);
-  return result;
+  return rejoined;
 }
 
 int32_t KwpTypesetter::hwpObjectReserve() {

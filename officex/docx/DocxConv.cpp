@@ -11,6 +11,7 @@
 #include "common/KrSetErrorCode.h"
 #include "common/KrUtf8.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFontClasses.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
@@ -520,8 +521,29 @@ void DocxConv::beginParagraph() {
   m_runResolved = false;
   m_paraStarted = false;
   m_maxSize = 0;
+  m_maxFont = 0;
   m_numberingId = 0;
   m_paraStyleId = 0;
+}
+
+void DocxConv::rescaleLineValue(KwpParaProps* pp, double from, double to) {
+  if (pp->lineRule != 1 || from <= 0 || to <= 0) return;
+  // The value is from × m for whole multiples of 240 twips and from × m + 0.5
+  // otherwise (m = line / 240): the line comes back from either form.
+  const double whole = pp->lineValue * 240.0 / from;
+  const double n = std::floor(whole + 0.5);
+  if (std::fabs(whole - n) < 1e-6 && static_cast<int64_t>(n) % 240 == 0) {
+    pp->lineValue = to * n / 240.0;
+    return;
+  }
+  const double line = std::floor((pp->lineValue - 0.5) * 240.0 / from + 0.5);
+  pp->lineValue = to * line / 240.0 + 0.5;
+}
+
+double DocxConv::lineFactorOf(const KwpCharProps& cp) const {
+  // Text without a face of its own is drawn in the table's first face.
+  const KwpFontRecord* face = m_doc->m_fonts.getAt(cp.latinFont);
+  return GetFontMetricValue(LineFontClass(face != nullptr ? face->faceName : nullptr, true));
 }
 
 void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
@@ -539,7 +561,7 @@ void DocxConv::applyLineGrid(KwpParaProps* pp, int32_t fontSize) const {
   const double size = fontSize > 0 ? fontSize : 200;
   // The spacing multiple the rule gives (single without a rule of its own).
   const double value = pp->lineValue;
-  const double m = value == KwpParaProps::defaultLineValue() ? 1.0 : value / kDocxLineFactor;
+  const double m = value / m_lineFactor;
   // Text too tall for one grid line takes as many as it needs.
   double grid = s.linePitch;
   bool combined = false;
@@ -604,34 +626,50 @@ void DocxConv::convertStyles() {
 void DocxConv::resolveParagraph() {
   if (m_paraResolved) return;
   m_paraResolved = true;
-  const DocxApplyEnv env = m_reader->env();
+  DocxApplyEnv env = m_reader->env();
   const DocxStyles* styles = m_reader->styles();
   const int32_t defaultTab =
       m_reader->settings() != nullptr ? m_reader->settings()->defaultTabStop : 720;
+  const bool inCell = m_cellLines != nullptr && !m_tables.empty();
+  const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
+  const DocxStyle* defStyle =
+      *styleId == 0 && styles != nullptr ? styles->defaultStyle("paragraph") : nullptr;
+  // The text's properties come first: their face sets the height of a
+  // single line, which the paragraph's line spacing counts in.
+  KwpCharProps cp;
+  cp.reset();
+  if (styles != nullptr) {
+    styles->defaultRunProps().apply(&cp, env);
+    if (inCell) {
+      KwpParaProps unused;
+      applyTableStyle(&unused, &cp, defaultTab);
+    }
+    if (defStyle != nullptr) {
+      styles->applyRunStyle(defStyle->id.c_str(), &cp, env);
+    } else if (*styleId != 0) {
+      styles->applyRunStyle(styleId, &cp, env);
+    }
+  }
+  m_lineFactor = lineFactorOf(cp);
+  env.lineFactor = m_lineFactor;
   KwpParaProps pp;
   pp.reset();
   pp.defaultTab = defaultTab;
   pp.breakFlags |= 0x01;  // paragraphs snap to the line grid unless they say
-  KwpCharProps cp;
-  cp.reset();
-  if (styles != nullptr) {
-    styles->defaultParaProps().apply(&pp, env, defaultTab);
-    styles->defaultRunProps().apply(&cp, env);
-  }
+  // Without a spacing rule of its own a paragraph has single lines.
+  pp.lineValue = m_lineFactor;
+  if (styles != nullptr) styles->defaultParaProps().apply(&pp, env, defaultTab);
   // A cell's text starts from its table style (and the style's formats for
   // the cell's row and column) before its paragraph style.
-  if (m_cellLines != nullptr && !m_tables.empty()) applyTableStyle(&pp, &cp, defaultTab);
-  const char* styleId = m_paraProps != nullptr ? m_paraProps->styleId().c_str() : "";
+  if (inCell) {
+    KwpCharProps unused;
+    applyTableStyle(&pp, &unused, defaultTab);
+  }
   DocxNumRef numRef;
-  if (*styleId == 0 && styles != nullptr) {
-    const DocxStyle* def = styles->defaultStyle("paragraph");
-    if (def != nullptr) {
-      styles->applyParaStyle(def->id.c_str(), &pp, env, defaultTab);
-      styles->applyRunStyle(def->id.c_str(), &cp, env);
-      numRef = styles->numRef(def->id.c_str());
-    }
-  } else if (styles != nullptr) {
-    styles->applyRunStyle(styleId, &cp, env);
+  if (defStyle != nullptr) {
+    styles->applyParaStyle(defStyle->id.c_str(), &pp, env, defaultTab);
+    numRef = styles->numRef(defStyle->id.c_str());
+  } else if (*styleId != 0 && styles != nullptr) {
     numRef = styles->numRef(styleId);
   }
   if (m_paraProps != nullptr) numRef.merge(m_paraProps->numRef());
@@ -697,7 +735,10 @@ uint16_t DocxConv::runIndex() {
   m_runResolved = true;
   KwpCharProps cp = m_paraBase;
   if (m_runProps != nullptr) m_runProps->apply(&cp, m_reader->env());
-  if (cp.size > m_maxSize) m_maxSize = cp.size;
+  if (cp.size > m_maxSize) {
+    m_maxSize = cp.size;
+    m_maxFont = cp.latinFont;
+  }
   m_runIndex = m_doc->m_charProps.findOrAdd(cp);
   return m_runIndex;
 }
@@ -708,7 +749,10 @@ uint16_t DocxConv::markIndex() {
   if (m_paraProps != nullptr && m_paraProps->markProps() != nullptr) {
     m_paraProps->markProps()->apply(&cp, m_reader->env());
   }
-  if (m_maxSize == 0) m_maxSize = cp.size;
+  if (m_maxSize == 0) {
+    m_maxSize = cp.size;
+    m_maxFont = cp.latinFont;
+  }
   return m_doc->m_charProps.findOrAdd(cp);
 }
 
@@ -853,9 +897,19 @@ void DocxConv::endParagraph() {
   KwpChar mark;
   mark.set(10, markIndex(), kKwpCharText, breakFlags);
   m_cells.push_back(mark);
-  // A run larger than the paragraph's own text may need more grid lines.
-  if (m_maxSize > m_paraBase.size && !m_inParaFrame) {
+  // The largest run sets the line height: its face may make single lines
+  // taller or shorter than the paragraph's own, and its size may need more
+  // grid lines.
+  KwpCharProps largest = m_paraBase;
+  largest.latinFont = m_maxFont;
+  const double runFactor = lineFactorOf(largest);
+  const bool faceChanged = runFactor != m_lineFactor;
+  if ((m_maxSize > m_paraBase.size || faceChanged) && !m_inParaFrame) {
     KwpParaProps grown = m_paraUngridded;
+    if (faceChanged) {
+      rescaleLineValue(&grown, m_lineFactor, runFactor);
+      m_lineFactor = runFactor;
+    }
     applyLineGrid(&grown, m_maxSize);
     if (grown.lineRule != m_paraRecord.lineRule || grown.lineValue != m_paraRecord.lineValue) {
       m_paraRecord = grown;

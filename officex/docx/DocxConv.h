@@ -153,6 +153,10 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // at least one grid line tall (or as many as their text needs) times
   // their spacing.
   void applyLineGrid(KwpParaProps* pp, int32_t fontSize) const;
+  // The single-line percentage of the face of a paragraph's text.
+  double lineFactorOf(const KwpCharProps& cp) const;
+  // A proportional line value counted in single lines of another face.
+  static void rescaleLineValue(KwpParaProps* pp, double from, double to);
   // The note numbering (format, start) the sections give, into the
   // document's note settings.
   void applyNoteSettings();
@@ -359,6 +363,8 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   std::unique_ptr<DocxRunProps> m_runProps;
   KwpParaProps m_paraRecord;
   KwpParaProps m_paraUngridded;  // the record before the line grid
+  // The single-line height of the paragraph's face, in percent of its size.
+  double m_lineFactor = kDocxLineFactor;
   int32_t m_paraIndex = 0;
   KwpCharProps m_paraBase;  // the run properties paragraph text starts from
   bool m_paraResolved = false;
@@ -367,6 +373,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   std::vector<KwpChar> m_cells;
   bool m_paraStarted = false;  // a piece of this paragraph went in already
   int32_t m_maxSize = 200;
+  uint16_t m_maxFont = 0;  // the latin face of the run of m_maxSize
   int32_t m_numberingId = 0;  // the paragraph's lines' list (0: none)
   int32_t m_paraStyleId = 0;  // the paragraph's style in the document (0: none)
   // The document's style ids of the paragraph styles, by style id.

@@ -191,7 +191,8 @@ void DocxConv::applyTableStyle(KwpParaProps* pp, KwpCharProps* cp, int32_t defau
   if (table->style == nullptr || styles == nullptr || table->rows.empty()) return;
   const DocxTableRow& row = *table->rows.back();
   if (row.cells.empty()) return;
-  const DocxApplyEnv env = m_reader->env();
+  DocxApplyEnv env = m_reader->env();
+  env.lineFactor = m_lineFactor;
   const char* id = table->style->id.c_str();
   styles->applyParaStyle(id, pp, env, defaultTab);
   styles->applyRunStyle(id, cp, env);

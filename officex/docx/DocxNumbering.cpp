@@ -66,6 +66,19 @@ KrString toKrString(const std::u16string& s) {
   return units.empty() ? KrString() : KrString(units.data(), static_cast<uint32_t>(units.size()));
 }
 
+// A level's number in its format; ordinals and zero-padded numbers are
+// variants of the decimal format.
+int32_t levelNumberText(const DocxNumLevel& level, int32_t value, uint16_t* units) {
+  const int16_t code = level.formatCode();
+  if (code == 0 && is(level.numFmt.c_str(), "ordinal")) {
+    return FormatDecimalVariant(value, units, kKwpDecimalOrdinal);
+  }
+  if (code == 0 && is(level.numFmt.c_str(), "decimalZero")) {
+    return FormatDecimalVariant(value, units, kKwpDecimalZero);
+  }
+  return FormatNumberText(value, units, code);
+}
+
 }  // namespace
 
 int16_t DocxNumberFormatCode(const char* v) {
@@ -124,7 +137,7 @@ int32_t DocxFormatLevelText(const DocxAbstractNum& abstractNum, const DocxNumLev
       // A shallower level not yet numbered counts from its start.
       const int32_t value = level->used ? level->counter : level->start;
       uint16_t units[kKwpNumberTextCapacity];
-      const int32_t n = FormatNumberText(value, units, level->formatCode());
+      const int32_t n = levelNumberText(*level, value, units);
       if (output != nullptr) {
         for (int32_t k = 0; k < n; ++k) *output += static_cast<char16_t>(units[k]);
       }

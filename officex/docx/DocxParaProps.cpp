@@ -201,9 +201,10 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
         p->lineRule = 3;
         p->lineValue = n;
       } else {
-        double m = n / 240.0;
+        const double m = n / 240.0;
+        const double f = env.lineFactor > 0 ? env.lineFactor : kDocxLineFactor;
         p->lineRule = 1;
-        p->lineValue = n % 240 == 0 ? kDocxLineFactor * m : kDocxLineFactor * m + 0.5;
+        p->lineValue = n % 240 == 0 ? f * m : f * m + 0.5;
       }
     }
   } else if (std::strcmp(name, "w:shd") == 0) {

@@ -17,8 +17,8 @@
 
 class KwpParaProps;
 
-// The line-height percentage of a face. The document model has no font
-// metrics table yet; every face gets the common value of Latin faces.
+// The line-height percentage of a face where the paragraph's face is not
+// known (styles): the common value of Latin faces.
 constexpr double kDocxLineFactor = 115.0;
 
 struct DocxTab {

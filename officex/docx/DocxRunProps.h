@@ -24,6 +24,9 @@ struct DocxApplyEnv {
   const DocxStyles* styles = nullptr;
   const char* latinLanguage = nullptr;
   const char* eastAsianLanguage = nullptr;
+  // The single-line height of the paragraph's face in percent of its size
+  // (0: the common value of Latin faces).
+  double lineFactor = 0;
 };
 
 class DocxRunProps : public XmlHandler {

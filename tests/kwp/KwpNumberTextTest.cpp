@@ -103,3 +103,29 @@ TEST_F(KwpNumberTextTest, AnswersTheCountAndToleratesNoOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KwpDecimalVariantTest, OrdinalsAndZeroPaddedNumbers) {
+  const NumberCase cases[] = {
+      {1, kKwpDecimalOrdinal, u"1st"},     {2, kKwpDecimalOrdinal, u"2nd"},
+      {3, kKwpDecimalOrdinal, u"3rd"},     {4, kKwpDecimalOrdinal, u"4th"},
+      {0, kKwpDecimalOrdinal, u"0th"},     {11, kKwpDecimalOrdinal, u"11th"},
+      {12, kKwpDecimalOrdinal, u"12th"},   {13, kKwpDecimalOrdinal, u"13th"},
+      {21, kKwpDecimalOrdinal, u"21st"},   {102, kKwpDecimalOrdinal, u"102nd"},
+      {111, kKwpDecimalOrdinal, u"111th"}, {-1, kKwpDecimalOrdinal, u"-1"},
+      {0, kKwpDecimalZero, u"00"},         {7, kKwpDecimalZero, u"07"},
+      {10, kKwpDecimalZero, u"10"},        {123, kKwpDecimalZero, u"123"},
+      {-4, kKwpDecimalZero, u"-4"},        {5, 0, u"5"},
+  };
+  for (const NumberCase& c : cases) {
+    uint16_t out[kKwpNumberTextCapacity];
+    for (uint16_t& u : out) u = 0xFFFF;
+    const int32_t n = FormatDecimalVariant(c.n, out, c.format);
+    EXPECT_EQ(out[n], 0) << c.n;
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(out), n), c.text) << c.n;
+  }
+  EXPECT_EQ(FormatDecimalVariant(12, nullptr, kKwpDecimalOrdinal), 0);
+}
+
+}  // namespace

@@ -130,7 +130,13 @@ TEST_F(DocxNumberingTest, NumberFormatsGiveTheirLabels) {
       {"upperLetter", "(%1)", 25, {"(Y)\\t", "(Z)\\t", "(A)\\t"}},
       {"lowerRoman", "%1.", 3, {"iii.\\t", "iv.\\t", "v.\\t"}},
       {"upperRoman", "%1", 8, {"VIII\\t", "IX\\t", "X\\t"}},
-      {"ordinal", "%1.", 1, {"1.\\t", "2.\\t", "3.\\t"}},  // unknown to the table: decimal
+      {"ordinal", "%1", 1, {"1st\\t", "2nd\\t", "3rd\\t"}},
+      {"ordinal", "%1", 11, {"11th\\t", "12th\\t", "13th\\t"}},
+      {"ordinal", "%1", 20, {"20th\\t", "21st\\t", "22nd\\t"}},
+      {"ordinal", "%1", 103, {"103rd\\t", "104th\\t", "105th\\t"}},
+      {"decimalZero", "%1.", 8, {"08.\\t", "09.\\t", "10.\\t"}},
+      {"decimalZero", "%1.", 0, {"00.\\t", "01.\\t", "02.\\t"}},
+      {"cardinalText", "%1.", 1, {"1.\\t", "2.\\t", "3.\\t"}},  // unknown to the table: decimal
       {"decimalEnclosedCircle", "%1", 1, {"\xE2\x91\xA0\\t", "\xE2\x91\xA1\\t", "\xE2\x91\xA2\\t"}},
   };
   // One list per case, side by side in one document.

@@ -192,7 +192,9 @@ TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
       "<w:r><w:t>a</w:t></w:r></w:p>"
       "<w:p><w:pPr><w:spacing w:line=\"300\" w:lineRule=\"exact\"/><w:ind w:firstLine=\"400\"/>"
       "</w:pPr><w:r><w:t>b</w:t></w:r></w:p>",
-      "", false, "<w:defaultTabStop w:val=\"567\"/>");
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calisto MT\"/></w:rPr>"
+      "</w:rPrDefault></w:docDefaults>",
+      false, "<w:defaultTabStop w:val=\"567\"/>");
   const KwpParaProps& p = para(0);
   EXPECT_EQ(p.firstIndent, -360);
   EXPECT_EQ(p.leftIndent, 360);
@@ -200,7 +202,7 @@ TEST_F(DocxPropsTest, IndentsTabsSpacingBordersAndShading) {
   EXPECT_EQ(p.spaceBefore, 120);
   EXPECT_EQ(p.spaceAfter, 240);
   EXPECT_EQ(p.lineRule, 1);
-  EXPECT_DOUBLE_EQ(p.lineValue, 173.0);  // 115 % × 1.5, rounded up by a half
+  EXPECT_DOUBLE_EQ(p.lineValue, 173.0);  // the face's 115 % × 1.5, rounded up by a half
   EXPECT_EQ(p.tabPos[0], 2000);
   EXPECT_EQ(p.tabKind[0], 2);
   EXPECT_EQ(p.tabPos[1], 5000);
@@ -465,6 +467,58 @@ TEST_F(DocxPropsTest, ParagraphStylesBecomeDocumentStyles) {
   EXPECT_NE(doc()->m_styles.findByName(KrString::fromCodePage(65001, "Loop B")), nullptr);
   EXPECT_EQ(line(0)->m_nParaStyleId, heading->id);
   EXPECT_EQ(line(1)->m_nParaStyleId, normal->id) << "the default style";
+}
+
+TEST_F(DocxPropsTest, LineSpacingCountsInSingleLinesOfTheTextsFace) {
+  // A single line is as tall as the face makes it: Calibri's lines are
+  // taller than Times New Roman's at one size. Spacing without a rule of its
+  // own is single. The paragraph's largest run gives the face.
+  struct Case {
+    const char* name;
+    const char* fonts;    // the default run properties' w:rFonts
+    const char* spacing;  // the paragraph's w:spacing
+    int32_t rule;
+    double value;
+    const char* run = "";  // the run's own properties
+  } cases[] = {
+      {"Calibri, no spacing: single", "w:ascii=\"Calibri\"", "", 1, 122.0},
+      {"Calibri, 1.15 lines", "w:ascii=\"Calibri\"", "w:line=\"276\" w:lineRule=\"auto\"", 1,
+       122.0 * 1.15 + 0.5},
+      {"Cambria, double", "w:ascii=\"Cambria\"", "w:line=\"480\" w:lineRule=\"auto\"", 1,
+       117.2 * 2},
+      {"Arial, single", "w:ascii=\"Arial\"", "w:line=\"240\"", 1, 114.7},
+      {"theme face", "w:asciiTheme=\"minorHAnsi\"", "", 1, 122.0},
+      {"a face the table lacks", "w:ascii=\"Nonesuch Sans\"", "", 1, 114.7},
+      {"no face: the document's first face, Times New Roman", "", "", 1, 114.7},
+      {"exact heights keep their value", "w:ascii=\"Calibri\"",
+       "w:line=\"300\" w:lineRule=\"exact\"", 2, 300},
+      {"at-least heights keep their value", "w:ascii=\"Calibri\"",
+       "w:line=\"300\" w:lineRule=\"atLeast\"", 3, 300},
+      {"a run in another face", "w:ascii=\"Calibri\"", "w:line=\"259\" w:lineRule=\"auto\"", 1,
+       114.7 * 259 / 240 + 0.5, "<w:rFonts w:ascii=\"Times New Roman\"/><w:sz w:val=\"40\"/>"},
+      {"a run in another face, double", "w:ascii=\"Calibri\"", "w:line=\"480\"", 1, 117.2 * 2,
+       "<w:rFonts w:ascii=\"Cambria\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string fonts = *c.fonts != 0 ? std::string("<w:rFonts ") + c.fonts + "/>" : "";
+    const std::string spacing = *c.spacing != 0 ? std::string("<w:spacing ") + c.spacing + "/>" : "";
+    open("<w:p><w:pPr>" + spacing + "</w:pPr><w:r><w:rPr>" + c.run +
+             "</w:rPr><w:t>text</w:t></w:r></w:p>",
+         "<w:docDefaults><w:rPrDefault><w:rPr>" + fonts + "</w:rPr></w:rPrDefault></w:docDefaults>",
+         true);
+    EXPECT_EQ(para(0).lineRule, c.rule);
+    EXPECT_NEAR(para(0).lineValue, c.value, 1e-9);
+  }
+  // On the page: single Calibri lines are 1.22 times the 11 pt size apart,
+  // not the 1.3 times of the model's own default.
+  std::string words;
+  for (int i = 0; i < 60; ++i) words += "single lines ";
+  open("<w:p><w:r><w:rPr><w:sz w:val=\"22\"/></w:rPr><w:t>" + words + "</w:t></w:r></w:p>",
+       "<w:docDefaults><w:rPrDefault><w:rPr><w:rFonts w:ascii=\"Calibri\"/></w:rPr>"
+       "</w:rPrDefault></w:docDefaults>");
+  ASSERT_NE(line(1), nullptr);
+  EXPECT_NEAR(line(1)->m_nTop - line(0)->m_nTop, 220 * 1.22, 2);
 }
 
 TEST_F(DocxPropsTest, LineGridGivesSnappingParagraphsItsPitch) {

@@ -552,6 +552,53 @@ TEST_F(DocxTableTest, ALongTableLoadedInStepsKeepsItsRowsInOrder) {
   EXPECT_EQ(doc()->getPageCount(), pages);
 }
 
+TEST_F(DocxTableTest, EveryFullPageOfALongTableTakesAsManyRowsAsFit) {
+  // Rows laid out after a split are shorter than their first estimate, so
+  // a page's part takes rows back from the next part; when that part gives
+  // back all it has, the room left goes on to the part after it. Left
+  // unfilled, every other page ended a row or more short of its bottom.
+  struct Case {
+    const char* name;
+    const char* fonts;  // the default run properties' w:rFonts
+  } cases[] = {
+      {"no face", ""},
+      {"Calibri", "<w:rFonts w:ascii=\"Calibri\"/>"},
+      {"Arial", "<w:rFonts w:ascii=\"Arial\"/>"},
+  };
+  std::string rows;
+  for (int r = 0; r < 400; ++r) rows += tr(tc("r" + std::to_string(r)) + tc("x"));
+  std::string body;
+  for (int i = 0; i < 40; ++i) body += para("before " + std::to_string(i));
+  body += tbl("", grid({3000, 3000}), rows);
+  body += para("after");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string styles =
+        std::string("<?xml version=\"1.0\"?><w:styles ") + kDocxWordNs +
+        "><w:docDefaults><w:rPrDefault><w:rPr>" + c.fonts +
+        "</w:rPr></w:rPrDefault></w:docDefaults></w:styles>";
+    const std::string path = DocxWriteTemp(
+        testing::TempDir() + "docx_table_fill.docx",
+        DocxPackageBytes(DocxDocumentXml(body), {{"rId1", "styles", "styles.xml", styles}}));
+    ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+    ASSERT_EQ(tables().size(), 1u);
+    std::vector<int32_t> counts;
+    for (KwpTable* part = tables()[0]; part != nullptr; part = part->m_pNextPart) {
+      counts.push_back(part->getRowCount());
+    }
+    ASSERT_GE(counts.size(), 4u);
+    // The parts between the first and the last stand on full pages.
+    for (size_t i = 2; i + 1 < counts.size(); ++i) EXPECT_EQ(counts[i], counts[1]) << "part " << i;
+    // The text after the table follows its last part on that page.
+    KwpTable* lastPart = tables()[0];
+    while (lastPart->m_pNextPart != nullptr) lastPart = lastPart->m_pNextPart;
+    KwpLine* after = doc()->getLastBodyLine();
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(DocxTextOfLines(doc(), after).substr(0, 5), "after");
+    EXPECT_EQ(after->getPage(), lastPart->m_pFrame->storedPage());
+  }
+}
+
 TEST_F(DocxTableTest, TablesPastTheItemCapFailAsOutOfMemory) {
   // Empty rows and cells cost little in the file; held in memory they are
   // counted, and a table past the cap ends the load with -1.

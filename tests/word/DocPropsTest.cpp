@@ -451,6 +451,50 @@ TEST(DocListsTest, LabelsCountPerLevel) {
   EXPECT_FALSE(cut.read(t.data(), lcb + 30, 0, lcb, 0, 0));
 }
 
+TEST(DocListsTest, OrdinalAndZeroPaddedNumbers) {
+  // Three simple lists: ordinals from 1, ordinals from 11 and zero-padded
+  // numbers from 8.
+  struct List {
+    uint32_t lsid;
+    int32_t start;
+    uint8_t nfc;
+    std::vector<std::u16string> labels;
+  } lists[] = {
+      {11, 1, 5, {u"1st\t", u"2nd\t", u"3rd\t", u"4th\t"}},
+      {22, 11, 5, {u"11th\t", u"12th\t", u"13th\t", u"14th\t"}},
+      {33, 8, 22, {u"08.\t", u"09.\t", u"10.\t", u"11.\t"}},
+  };
+  std::vector<uint8_t> t;
+  Put16(&t, 3);
+  for (const List& l : lists) {
+    Put32(&t, l.lsid);
+    Put32(&t, 0);
+    for (int32_t i = 0; i < 9; ++i) Put16(&t, 0x0FFF);
+    t.push_back(1);
+    t.push_back(0);
+  }
+  const uint32_t lcb = static_cast<uint32_t>(t.size());
+  for (const List& l : lists) {
+    PutLevel(&t, l.start, l.nfc, 0,
+             l.nfc == 22 ? std::u16string(u"\x00.", 2) : std::u16string(u"\x00", 1));
+  }
+  const uint32_t lfo = static_cast<uint32_t>(t.size());
+  Put32(&t, 3);
+  for (const List& l : lists) {
+    Put32(&t, l.lsid);
+    Put32(&t, 0);
+    Put32(&t, 0);
+    Put32(&t, 0);
+  }
+  DocLists read;
+  ASSERT_TRUE(read.read(t.data(), static_cast<uint32_t>(t.size()), 0, lcb, lfo, 52));
+  for (int32_t i = 0; i < 3; ++i) {
+    for (const std::u16string& label : lists[i].labels) {
+      EXPECT_EQ(read.nextLabel(i + 1, 0), label) << "list " << i;
+    }
+  }
+}
+
 TEST(DocTapTest, RowDefinitionBordersAndPadding) {
   // Two cells at 0, 1440 and 2880; the first starts a vertical merge, the
   // second continues one and has a single top border.
