@@ -1326,6 +1326,9 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         if (recordLength() > 0) {
           const KrString text = biff8_ ? readString16() : readString8();
           (id == kHeader ? sheet->getPageSetup()->m_sHeader : sheet->getPageSetup()->m_sFooter) = text;
+        } else {
+          // An empty record: the sheet prints no header (footer).
+          (id == kHeader ? sheet->getPageSetup()->m_sHeader : sheet->getPageSetup()->m_sFooter) = KrString();
         }
         break;
       case kProtect:

@@ -164,7 +164,7 @@ const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_
   return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
-xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
+xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols) {
   xlsRange used;
   if (sheet != nullptr) sheet->getUsedRange(&used);
   int32_t lastRow = used.row2, lastCol = used.col2;
@@ -192,8 +192,8 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
     }
   }
   if (lastRow < 0 || lastCol < 0) return xlsRange(0, 0, 29, 9);
-  lastRow = std::min(lastRow, kMaxPageRows - 1);
-  lastCol = std::min(lastCol, kMaxPageCols - 1);
+  lastRow = std::min(lastRow, maxRows - 1);
+  lastCol = std::min(lastCol, maxCols - 1);
   // A text in the last used column that spills to the right takes the empty
   // columns it needs onto the page (its width guessed at half an em a
   // character).
@@ -213,7 +213,7 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
     int64_t need =
         int64_t{cell->getText()->getLength()} * em / 2 - sheet->getColumnWidth(firstLast);
     int32_t c = firstLast;
-    while (need > 0 && c + 1 < kMaxPageCols && c - firstLast < 20) {
+    while (need > 0 && c + 1 < maxCols && c - firstLast < 20) {
       ++c;
       need -= std::max(sheet->getColumnWidth(c), 0);
     }
