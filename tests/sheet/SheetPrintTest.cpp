@@ -14,6 +14,7 @@
 #include "XlsxFixture.h"
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "sheet/SheetPainterSeam.h"
@@ -25,16 +26,16 @@
 
 namespace {
 
-class SheetPrintTest : public KrTestHeap {
+class SheetPrintTest : public FontEngineFixture {
  protected:
   void SetUp() override {
-    KrTestHeap::SetUp();
+    FontEngineFixture::SetUp();
     KrGetContext()->m_status.nStatus = 1;
   }
   void TearDown() override {
     CloseSheetFrame();
     for (const std::string& p : temps_) std::remove(p.c_str());
-    KrTestHeap::TearDown();
+    FontEngineFixture::TearDown();
   }
   std::string temp(const std::string& name, const std::string& bytes) {
     const std::string path = "/tmp/sheet-print-" + std::to_string(getpid()) + "-" + name;
@@ -359,4 +360,63 @@ TEST_F(SheetPrintTest, PrintNameReferencesGiveRanges) {
       EXPECT_EQ(got[i].col2, c.ranges[i].col2) << c.text;
     }
   }
+}
+
+namespace {
+
+// Dark pixels of a 16-bit image within a rectangle.
+int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t n = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(32));
+    for (int32_t x = left; x < right; ++x) {
+      const uint16_t v = row[x];
+      if (((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 300) ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
+  // A1 holds a text far wider than a page of nine columns; A3 a number too
+  // wide for its column; a cell in T1 widens the printed area to two bands.
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "spilling text ";
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+              text + "</t></is></c><c r=\"T1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>1.2345678901234567E+29</v>"
+              "</c></row></sheetData>"};
+  xlsBook* book = open(temp("spill.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  ASSERT_EQ(helper.buildPageList(book, request), 3);  // columns A-I, J-R, S-T
+  const xlsPrintGeometry* g = helper.geometryOf(1);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(1, &w, &h));
+  KrDib pages[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pages[i].create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&pages[i]));
+    ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0));
+  }
+  if (std::getenv("KR_PRINT_TEST_PNG") != nullptr) {
+    int32_t a = 0, b = 0;
+    pages[0].saveToFile("/tmp/i88/spill1.png", &a, &b, 3);
+    pages[1].saveToFile("/tmp/i88/spill2.png", &a, &b, 3);
+  }
+  const int32_t rowTop = g->top, rowBottom = g->top + 20;
+  // The second page's first row shows the text that began on the first.
+  EXPECT_GT(DarkPixels(pages[1], g->left, rowTop, w - g->right, rowBottom), 100);
+  // Nothing is drawn in the margins.
+  EXPECT_EQ(DarkPixels(pages[1], 0, rowTop, g->left - 1, rowBottom), 0);
+  EXPECT_EQ(DarkPixels(pages[0], w - g->right + 2, rowTop, w, rowBottom), 0);
+  // The number stays in its cell (shortened or "###"): column B of row 3 is blank.
+  const int32_t row3 = g->top + 40;
+  EXPECT_GT(DarkPixels(pages[0], g->left, row3, g->left + 72, row3 + 20), 0);
+  EXPECT_EQ(DarkPixels(pages[0], g->left + 74, row3 + 2, g->left + 144, row3 + 18), 0);
 }
