@@ -112,7 +112,8 @@ int32_t SheetGetPrintTotalPages(KrDocView* view, const void* record) {
   xlsPrintHelper* helper = SheetGetPrintHelper();
   xlsFrame* frame = GetSheetFrame();
   if (helper == nullptr || frame == nullptr) return 0;
-  ReadAllSheets(frame);
+  // Sheets not read yet count as empty: the host asks once the workbook
+  // is loaded (this runs on the host's thread and reads nothing).
   xlsPrintRequest request;
   SheetFillPrintRequest(&request, DpiOfPaperCode(ReadI32(record, 4) & 0xFFFF),
                         static_cast<uint32_t>(ReadI32(record, 1044)));

@@ -238,13 +238,15 @@ bool writeSheetPages(KmvSession& session, const std::string& dir, int first, int
 
 }  // namespace
 
-int KmvSheetPrintPageCount(KmvSession& session) {
+int KmvSheetPrintPageCount(KmvSession& session, int sheets) {
   using Count = int32_t (*)(void*);
   auto count = reinterpret_cast<Count>(session.engine().symbol("KrGetSheetPrintTotalPages"));
   if (count == nullptr) return 0;
+  // The count reads the workbook: the engine must be idle.
+  session.settle();
   std::vector<uint8_t> record(sizeof(KrPrintEvent), 0);
-  const int32_t all = 2;  // every visible sheet
-  std::memcpy(record.data() + 1044, &all, 4);
+  const int32_t options = sheets;
+  std::memcpy(record.data() + 1044, &options, 4);
   return count(record.data());
 }
 
