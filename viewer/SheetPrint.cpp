@@ -28,16 +28,6 @@
 
 namespace {
 
-// The helper of the frame it was made for.
-struct HelperHolder {
-  const xlsFrame* frame = nullptr;
-  std::unique_ptr<xlsPrintHelper> helper;
-};
-HelperHolder& Holder() {
-  static HelperHolder holder;
-  return holder;
-}
-
 int32_t ReadI32(const void* record, size_t offset) {
   const auto* b = static_cast<const uint8_t*>(record) + offset;
   return static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
@@ -65,17 +55,7 @@ void ReadAllSheets(xlsFrame* frame) {
 
 xlsPrintHelper* SheetGetPrintHelper() {
   xlsFrame* frame = GetSheetFrame();
-  HelperHolder& h = Holder();
-  if (frame == nullptr || frame->getBook() == nullptr) {
-    h.helper.reset();
-    h.frame = nullptr;
-    return nullptr;
-  }
-  if (h.frame != frame || h.helper == nullptr) {
-    h.helper.reset(new (std::nothrow) xlsPrintHelper());
-    h.frame = frame;
-  }
-  return h.helper.get();
+  return frame != nullptr && frame->getBook() != nullptr ? frame->getPrintHelper() : nullptr;
 }
 
 void SheetFillPrintRequest(xlsPrintRequest* request, int32_t dpi, uint32_t options) {

@@ -119,8 +119,12 @@ TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
       xlsSheet* sheet = book->getSheet(g->sheetIndex);
       const int64_t h = xlsPrintHelper::printedHeight(book, sheet, p->currow, p->curmaxrow, 96, p->nScale);
       const int64_t w = xlsPrintHelper::printedWidth(book, sheet, p->curcol, p->curmaxcol, 96, p->nScale);
-      if (p->curmaxrow > p->currow) EXPECT_LE(h, g->paperHeight - g->top - g->bottom) << c.file << " page " << i + 1;
-      if (p->curmaxcol > p->curcol) EXPECT_LE(w, g->paperWidth - g->left - g->right) << c.file << " page " << i + 1;
+      if (p->curmaxrow > p->currow) {
+        EXPECT_LE(h, g->paperHeight - g->top - g->bottom) << c.file << " page " << i + 1;
+      }
+      if (p->curmaxcol > p->curcol) {
+        EXPECT_LE(w, g->paperWidth - g->left - g->right) << c.file << " page " << i + 1;
+      }
     }
     CloseSheetFrame();
   }
