@@ -1,5 +1,6 @@
 // The save job of the host's save and PDF-export requests (command 262):
 // the document saved by the target's extension inside the output frame.
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -29,14 +30,23 @@ std::string TargetPath(const KrEngineCommand* command) {
 
 }  // namespace
 
+bool KrIsPdfTarget(const KrEngineCommand* command) {
+  if (command == nullptr) return false;
+  std::string path = TargetPath(command);
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".pdf";
+}
+
 int32_t KrSaveJob(KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (command == nullptr || ctx == nullptr) return 0;
   const std::string path = TargetPath(command);
   if (path.empty()) return 0;
-  // A workbook exports its print pages; it has no other writer.
-  const bool sheetPdf = ViewerHasSheetDocument(ctx->m_pDocument) && path.size() >= 4 &&
-                        (path.compare(path.size() - 4, 4, ".pdf") == 0 || path.compare(path.size() - 4, 4, ".PDF") == 0);
+  // A workbook exports its print pages here; its own saves go elsewhere.
+  const bool sheetPdf = ViewerHasSheetDocument(ctx->m_pDocument) && KrIsPdfTarget(command);
   int32_t saved = kr_output::OutputFrame([&] {
     return sheetPdf ? SheetExportPdf(ctx->m_pDocument, path) : SaveDocument_KWP(ctx->m_pDocument, command);
   });
