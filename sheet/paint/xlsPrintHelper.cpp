@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <new>
 
 #include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
+#include "image/KrDib.h"
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/paint/rcmetrics.h"
 #include "sheet/paint/xlsPageSetup.h"
@@ -606,4 +608,133 @@ bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter,
     painter->selectFont(previous);
   }
   return true;
+}
+
+namespace {
+
+constexpr int32_t kMaxBitmapSide = 16384;
+
+// The helper's picture, made on first use (null when it cannot be).
+KrDib* OwnBitmap(std::unique_ptr<KrDib>* bitmap) {
+  if (*bitmap == nullptr) {
+    try {
+      bitmap->reset(new KrDib());
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return bitmap->get();
+}
+
+// The index at a pixel scroll from `first` and the pixels scrolled into it.
+int32_t IndexAt(const Axis& axis, int32_t first, int32_t last, int64_t scroll, int32_t* into) {
+  int64_t stored = 0, start = 0;
+  int32_t i = first;
+  for (; i < last; ++i) {
+    stored += std::max(0, axis.metrics->getStoredSize(i));
+    const int64_t end = axis.metrics->pixelsOf(stored);
+    if (end > scroll) break;
+    start = end;
+  }
+  *into = static_cast<int32_t>(std::clamp<int64_t>(scroll - start, 0, INT32_MAX));
+  return i;
+}
+
+// The last index whose start lies before `room` pixels from `first`.
+int32_t IndexBefore(const Axis& axis, int32_t first, int32_t last, int64_t room) {
+  int64_t stored = 0;
+  int32_t i = first;
+  for (; i < last; ++i) {
+    stored += std::max(0, axis.metrics->getStoredSize(i));
+    if (axis.metrics->pixelsOf(stored) >= room) break;
+  }
+  return i;
+}
+
+}  // namespace
+
+uint8_t* xlsPrintHelper::headerBitmap(xlsBook* book, int32_t sheetIndex, int32_t dpi, int32_t zoom, int32_t x,
+                                      int32_t y, int32_t* width, int32_t* height, bool rowStrip) {
+  xlsSheet* sheet = book != nullptr ? book->getSheet(sheetIndex) : nullptr;
+  if (sheet == nullptr || width == nullptr || height == nullptr) return nullptr;
+  xlsSheetWindow window = PrintWindow(sheet, true);
+  const xlsSheetWindow* own = sheet->peekWindow();
+  const int32_t frozenRows = own != nullptr ? std::max(0, own->getFrozenRows()) : 0;
+  const int32_t frozenCols = own != nullptr ? std::max(0, own->getFrozenCols()) : 0;
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, zoom);
+  const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * zoom + 5000) / 10000));
+  int32_t into = 0;
+  int32_t w = *width, h = *height;
+  xlsRange area;
+  int32_t px = 0, py = 0;
+  if (rowStrip) {
+    const int32_t first = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &into);
+    const int32_t last = IndexBefore(m.rows, first, kLastRow, int64_t{h} + into);
+    area = xlsRange(first, 0, last, std::max(0, frozenCols - 1));
+    const int64_t band = rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, area), res);
+    w = static_cast<int32_t>(std::min<int64_t>(band + (frozenCols > 0 ? m.cols.px(0, frozenCols - 1) : 0) + 1,
+                                               kMaxBitmapSide));
+    py = -into;
+    m.painter->setHeadings(true, false);
+  } else {
+    const int32_t first = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &into);
+    const int32_t last = IndexBefore(m.cols, first, kLastCol, int64_t{w} + into);
+    area = xlsRange(0, first, std::max(0, frozenRows - 1), last);
+    const int64_t band = rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res);
+    h = static_cast<int32_t>(std::min<int64_t>(band + (frozenRows > 0 ? m.rows.px(0, frozenRows - 1) : 0) + 1,
+                                               kMaxBitmapSide));
+    px = -into;
+    m.painter->setHeadings(false, true);
+  }
+  if (w < 1 || h < 1 || w > kMaxBitmapSide || h > kMaxBitmapSide) return nullptr;
+  *width = w;
+  *height = h;
+  KrDib* bitmap = OwnBitmap(&m_bitmap);
+  int32_t bw = 0, bh = 0;
+  if (bitmap != nullptr) bitmap->size(&bw, &bh);
+  if (bitmap == nullptr || ((bw != w || bh != h) && !bitmap->create(w, h, 16))) return nullptr;
+  KrPainter painter;
+  if (!painter.begin(m_bitmap.get())) return nullptr;
+  painter.fillSolidRect(0, 0, w, h, xlsPainter::kCellColour);
+  const KrRect clip(0, 0, w, h);
+  // With the band on, the painter puts the cells after it: the row strip's
+  // band starts at 0 and the column strip's at 0 across from the scroll.
+  if (rowStrip) {
+    m.painter->paint(&painter, area, 0, py, &clip);
+  } else {
+    // The column letters sit over the cells, which start at px.
+    m.painter->paint(&painter, area, px, 0, &clip);
+  }
+  m.painter->setHeadings(false, false);
+  return m_bitmap->bits();
+}
+
+uint8_t* xlsPrintHelper::contentsBitmap(xlsBook* book, int32_t sheetIndex, int32_t dpi, int32_t zoom, KrDib* image,
+                                        int32_t x, int32_t y, int32_t width, int32_t height) {
+  xlsSheet* sheet = book != nullptr ? book->getSheet(sheetIndex) : nullptr;
+  if (sheet == nullptr || width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
+  KrDib* target = image;
+  if (target == nullptr) target = OwnBitmap(&m_bitmap);
+  int32_t bw = 0, bh = 0;
+  if (target != nullptr) target->size(&bw, &bh);
+  if (target == nullptr || ((bw != width || bh != height) && !target->create(width, height, 16))) return nullptr;
+  xlsSheetWindow window = PrintWindow(sheet, true);
+  const xlsSheetWindow* own = sheet->peekWindow();
+  window.setShowGrid(own == nullptr || own->isShowGrid());
+  const int32_t frozenRows = own != nullptr ? std::max(0, own->getFrozenRows()) : 0;
+  const int32_t frozenCols = own != nullptr ? std::max(0, own->getFrozenCols()) : 0;
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, zoom);
+  int32_t intoX = 0, intoY = 0;
+  const int32_t row = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &intoY);
+  const int32_t col = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &intoX);
+  const xlsRange area(row, col, IndexBefore(m.rows, row, kLastRow, int64_t{height} + intoY),
+                      IndexBefore(m.cols, col, kLastCol, int64_t{width} + intoX));
+  KrPainter painter;
+  if (!painter.begin(target)) return nullptr;
+  painter.fillSolidRect(0, 0, width, height, xlsPainter::kCellColour);
+  const KrRect clip(0, 0, width, height);
+  m.painter->paint(&painter, area, -intoX, -intoY, &clip);
+  return target->bits();
 }

@@ -138,6 +138,21 @@ class xlsPrintHelper {
   static void headerFooterText(const KrString& code, int32_t page, int32_t pages, const KrString& sheetName,
                                const KrString& fileName, const KrString& date, const KrString& time,
                                KrString out[3]);
+  // The host's scrolling pictures of a sheet at a screen's dpi and zoom,
+  // with (x, y) the pixel scroll of the scrolling cells (from the first row
+  // and column after the frozen ones). The heading strip: with `rowStrip`
+  // the row numbers and the frozen columns beside the cells (its width, the
+  // band's and the frozen columns' plus 1, replaces *width), else the
+  // column letters and the frozen rows above them (its height replaces
+  // *height). The contents: the scrolling cells only, into `image` (null:
+  // the helper's own picture). Both answer the picture's RGB565 pixels
+  // (kept until the next picture or the helper's end), null for a size
+  // below 1 or above 16,384, a missing sheet or a picture that cannot be
+  // made.
+  uint8_t* headerBitmap(xlsBook* book, int32_t sheetIndex, int32_t dpi, int32_t zoom, int32_t x, int32_t y,
+                        int32_t* width, int32_t* height, bool rowStrip);
+  uint8_t* contentsBitmap(xlsBook* book, int32_t sheetIndex, int32_t dpi, int32_t zoom, class KrDib* image, int32_t x,
+                          int32_t y, int32_t width, int32_t height);
   // The ranges a built-in name's reference gives on a sheet ("Sheet1!$A$1:$C$9,
   // Sheet1!$1:$2"): whole rows and columns span the grid.
   static std::vector<xlsRange> parseReferenceList(const std::string& text);
@@ -149,4 +164,5 @@ class xlsPrintHelper {
   std::vector<xlsPrintGeometry> m_geometries;
   xlsPrintRequest m_request;
   std::unique_ptr<xlsPainter> m_painter;
+  std::unique_ptr<class KrDib> m_bitmap;
 };

@@ -20,6 +20,7 @@
 #include "sheet/SheetPainterSeam.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPainter.h"
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSheet.h"
@@ -423,4 +424,55 @@ TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
   const int32_t row3 = g->top + 40;
   EXPECT_GT(DarkPixels(pages[0], g->left, row3, g->left + 72, row3 + 20), 0);
   EXPECT_EQ(DarkPixels(pages[0], g->left + 74, row3 + 2, g->left + 144, row3 + 18), 0);
+}
+
+TEST_F(SheetPrintTest, HeaderAndContentsBitmapsShowTheScrollPosition) {
+  // Rows 1 and 3 hold text across A-F, row 2 is empty; the window freezes
+  // the first column.
+  std::string cells[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string r = std::to_string(i * 2 + 1);
+    for (char c = 'A'; c <= 'F'; ++c) cells[i] += std::string("<c r=\"") + c + r + "\" t=\"inlineStr\"><is><t>WWWW</t></is></c>";
+  }
+  XlsxFixture f;
+  f.sheets = {"<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" topLeftCell=\"B1\" activePane=\"topRight\" "
+              "state=\"frozen\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\">" +
+              cells[0] + "</row><row r=\"3\">" + cells[1] + "</row></sheetData>"};
+  xlsBook* book = open(temp("scroll.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  auto top = [](const uint8_t* bits, int32_t w, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * ((w * 2 + 3) / 4 * 4));
+      for (int32_t x = x0; x < x1; ++x) n += ((row[x] >> 11) << 3) < 100 ? 1 : 0;
+    }
+    return n;
+  };
+  // The cells at scroll 0: row 1 on top; at 20 px (one row of 15 pt at
+  // 96 dpi) the empty row 2 is on top and row 3 below it.
+  const uint8_t* at0 = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 300, 60);
+  ASSERT_NE(at0, nullptr);
+  EXPECT_GT(top(at0, 300, 2, 18, 0, 300), 20);
+  const uint8_t* at20 = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 20, 300, 60);
+  ASSERT_NE(at20, nullptr);
+  EXPECT_EQ(top(at20, 300, 2, 18, 0, 300), 0);
+  EXPECT_GT(top(at20, 300, 22, 38, 0, 300), 20);
+  // The row strip: its width is the band's and the frozen column's plus 1
+  // (the caller's width is replaced), its height the caller's.
+  int32_t w = 999, h = 60;
+  ASSERT_NE(helper.headerBitmap(book, 0, 96, 10000, 0, 0, &w, &h, true), nullptr);
+  EXPECT_EQ(h, 60);
+  const int64_t band = (xlsPainter::headingBandWidthTwips(book->getSheet(0), xlsRange(0, 0, 9, 0)) * 96 + 720) / 1440;
+  EXPECT_EQ(w, band + xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000) + 1);
+  // The column strip: the band's height plus 1 (no frozen rows).
+  w = 300;
+  h = 999;
+  ASSERT_NE(helper.headerBitmap(book, 0, 96, 10000, 0, 0, &w, &h, false), nullptr);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, (xlsPainter::headingBandHeightTwips(book->getSheet(0)) * 96 + 720) / 1440 + 1);
+  // Sizes the host cannot mean give no picture.
+  EXPECT_EQ(helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 0, 10), nullptr);
+  EXPECT_EQ(helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 20000, 10), nullptr);
+  EXPECT_EQ(helper.contentsBitmap(book, 7, 96, 10000, nullptr, 0, 0, 10, 10), nullptr);
 }
