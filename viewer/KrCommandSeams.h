@@ -66,7 +66,7 @@ int32_t KrRunSlideObjectStep(KrEngineCommand* command);
 int32_t KrIsHighlightArea(int32_t x, int32_t y);
 // Print, save and export jobs (KrOutputJobs.cpp) and the text search.
 int32_t KrSaveJob(KrEngineCommand* command);
-// The save record names a ".pdf" target (any letter case).
+// The save record names a ".pdf" target (any letter case; SheetPrint.cpp).
 bool KrIsPdfTarget(const KrEngineCommand* command);
 int32_t KrExportPdfJob(KrEngineCommand* command);
 int32_t KrPrintJob(KrEngineCommand* command);

@@ -1,6 +1,5 @@
 // The save job of the host's save and PDF-export requests (command 262):
 // the document saved by the target's extension inside the output frame.
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -29,16 +28,6 @@ std::string TargetPath(const KrEngineCommand* command) {
 }
 
 }  // namespace
-
-bool KrIsPdfTarget(const KrEngineCommand* command) {
-  if (command == nullptr) return false;
-  std::string path = TargetPath(command);
-  const size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string ext = path.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext == ".pdf";
-}
 
 int32_t KrSaveJob(KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();

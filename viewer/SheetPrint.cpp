@@ -1,6 +1,7 @@
 #include "viewer/SheetPrint.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -21,10 +22,15 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
+#include "viewer/KrCommandCore_p.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrEngineCommand.h"
 #include "viewer/SheetPage.h"
 #include "viewer/ViewerPrintPageList.h"
 #include "viewer/ViewerPrintPages.h"
+
+using namespace kr_commands;
 
 namespace {
 
@@ -142,6 +148,22 @@ bool SheetPrintPages(KrDocView* view, uint32_t options, int32_t dpi, const char*
     if (ViewerPrintPageImage(&image, callback, path, folder, &printed, &page, &subPage) == -1) break;
   }
   return asked > 0 && printed == asked;
+}
+
+bool KrIsPdfTarget(const KrEngineCommand* command) {
+  if (command == nullptr) return false;
+  // The target path: the payload's first text, at most 1,024 bytes.
+  std::string path;
+  for (size_t i = 0; i < 1024 && Fits(command, i, 1); ++i) {
+    const char c = static_cast<char>(KrPayload(command)[i]);
+    if (c == 0) break;
+    path.push_back(c);
+  }
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = path.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".pdf";
 }
 
 int32_t SheetExportPdf(KrDocView* view, const std::string& path) {

@@ -131,6 +131,14 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   EXPECT_NE(bad.out.find("end\n"), std::string::npos) << bad.out << bad.err;
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "");
+  // A temporary name that is taken is never written over: the export fails
+  // and both files stay as they were.
+  std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
+  const HostRun taken = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
+  EXPECT_NE(taken.out.find("print-count 12\n"), std::string::npos) << taken.out << taken.err;
+  EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
+  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
+  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
 }
 
 // Actions a document of another kind does not do are answered, never a
