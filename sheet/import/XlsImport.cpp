@@ -113,6 +113,7 @@ enum : uint16_t {
   kPrintHeaders = 0x002A,
   kHCenter = 0x0083,
   kVCenter = 0x0084,
+  kWsBool = 0x0081,
   kHorizontalBreaks = 0x001B,
   kVerticalBreaks = 0x001A,
   kProtect = 0x0012,
@@ -1304,6 +1305,12 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
           s->m_bBlackWhite = (options & 8) != 0 ? 1 : 0;
           s->m_bAutoFirstPage = (options & 0x80) == 0 ? 1 : 0;
         }
+        break;
+      }
+      case kWsBool: {
+        // Bit 0x100: the sheet prints fitted to its SETUP's pages.
+        const uint16_t flags = readU16();
+        if (lastReadComplete()) sheet->getPageSetup()->m_bFitToPage = (flags & 0x100) != 0 ? 1 : 0;
         break;
       }
       case kPrintGrid:

@@ -476,3 +476,54 @@ TEST_F(SheetPrintTest, HeaderAndContentsBitmapsShowTheScrollPosition) {
   EXPECT_EQ(helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 20000, 10), nullptr);
   EXPECT_EQ(helper.contentsBitmap(book, 7, 96, 10000, nullptr, 0, 0, 10, 10), nullptr);
 }
+
+TEST_F(SheetPrintTest, XlsxPageSetupIsRead) {
+  struct Read {
+    uint8_t landscape, fit, acrossFirst, autoFirst, grid, headings, centreH, centreV;
+    int32_t scale, fitW, fitH, firstPage;
+    std::vector<int32_t> rowBreaks, colBreaks;
+    bool header;
+  };
+  static const struct {
+    const char* xml;
+    Read want;
+  } kCases[] = {
+      // Nothing said: portrait at 100 %, no grid, no header or footer.
+      {"", {0, 0, 0, 1, 0, 0, 0, 0, 10000, 1, 1, 1, {}, {}, false}},
+      {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetData/><printOptions gridLines=\"1\" headings=\"true\" "
+       "horizontalCentered=\"1\" verticalCentered=\"0\"/><pageSetup orientation=\"landscape\" scale=\"55\" fitToWidth=\"2\" "
+       "fitToHeight=\"0\" pageOrder=\"overThenDown\" firstPageNumber=\"7\" useFirstPageNumber=\"1\"/><headerFooter>"
+       "<oddHeader>&amp;CTitle</oddHeader></headerFooter><rowBreaks><brk id=\"10\" man=\"1\"/><brk id=\"30\" "
+       "man=\"true\"/><brk id=\"40\"/></rowBreaks><colBreaks><brk id=\"3\" man=\"1\"/></colBreaks>",
+       {1, 1, 1, 0, 1, 1, 1, 0, 55, 2, 0, 7, {10, 30}, {3}, true}},
+      // Out of range: the scale falls back to 100 %, a break past the grid is dropped.
+      {"<sheetData/><pageSetup scale=\"5000\" fitToWidth=\"-3\"/><rowBreaks><brk id=\"2000000\" man=\"1\"/></rowBreaks>",
+       {0, 0, 0, 1, 0, 0, 0, 0, 100, 0, 1, 1, {}, {}, false}},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.sheets = {std::string(c.xml).find("sheetData") == std::string::npos ? std::string("<sheetData/>") + c.xml
+                                                                             : std::string(c.xml)};
+    xlsBook* book = open(temp("setup" + std::to_string(n++) + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr) << c.xml;
+    const xlsPageSetup* s = book->getSheet(0)->getPageSetup();
+    EXPECT_EQ(s->m_bLandscape, c.want.landscape) << c.xml;
+    EXPECT_EQ(s->m_bFitToPage, c.want.fit) << c.xml;
+    EXPECT_EQ(s->m_bAcrossFirst, c.want.acrossFirst) << c.xml;
+    EXPECT_EQ(s->m_bAutoFirstPage, c.want.autoFirst) << c.xml;
+    EXPECT_EQ(s->m_bPrintGrid, c.want.grid) << c.xml;
+    EXPECT_EQ(s->m_bPrintRowHeadings, c.want.headings) << c.xml;
+    EXPECT_EQ(s->m_bCenterH, c.want.centreH) << c.xml;
+    EXPECT_EQ(s->m_bCenterV, c.want.centreV) << c.xml;
+    EXPECT_EQ(s->m_nScale, c.want.scale) << c.xml;
+    EXPECT_EQ(s->m_nFitWidth, c.want.fitW) << c.xml;
+    EXPECT_EQ(s->m_nFitHeight, c.want.fitH) << c.xml;
+    EXPECT_EQ(s->m_nFirstPage, c.want.firstPage) << c.xml;
+    EXPECT_EQ(s->m_aRowBreaks, c.want.rowBreaks) << c.xml;
+    EXPECT_EQ(s->m_aColBreaks, c.want.colBreaks) << c.xml;
+    EXPECT_EQ(s->m_sHeader.length() > 0, c.want.header) << c.xml;
+    EXPECT_EQ(s->m_sFooter.length(), 0) << c.xml;
+    CloseSheetFrame();
+  }
+}
