@@ -520,7 +520,11 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
     if (advances != nullptr && advances[k] != 0) {
       next = p + advances[k];
     } else if (!rotated && !bold && !italic) {
-      if (!hasRef || xls) {
+      // A character with a reference width advances by it in every
+      // document, workbooks included: the widths texts are measured with
+      // (CharWidth) are the widths they are drawn with, so a text fitted to
+      // a cell stays inside it.
+      if (!hasRef) {
         int32_t sum = left + width + extraSpacing;
         if (IsCombiningMark(c) && left < 0) sum = width;
         next = p + (sum < 0 ? 0 : sum);
@@ -528,7 +532,7 @@ int32_t FontEngine::DrawString(KrPainter* device, int32_t x, int32_t y, const Kr
         next = p + T;
       }
     } else if (!rotated) {
-      if (hasRef && !xls) {
+      if (hasRef) {
         next = p + T;
       } else if (upright != nullptr) {
         next = p + upright[k] + extraSpacing;

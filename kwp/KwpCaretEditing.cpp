@@ -28,6 +28,7 @@
 #include "kwp/layout/KwpRelayout.h"
 #include "kwp/layout/KwpText.h"
 #include "kwp/layout/KwpTextPositions.h"
+#include "kwp/KwpUndoFormat.h"
 #include "kwp/view/KwpView.h"
 
 namespace {
@@ -429,7 +430,13 @@ int32_t KwpCaret::deleteSelection(bool record) {
     }
     if (!record) doc->m_undo.resetUndoData();
   } else if (record) {
+    // Across paragraphs of a list, the deletion and the list's renumbering
+    // undo in one step.
+    const bool listed = a != c && view != nullptr &&
+                        (a->getParaStart()->m_nNumberingId != 0 || c->getParaStart()->m_nNumberingId != 0);
+    KwpUndoBatchScope step(listed ? &doc->m_undo : nullptr);
     done = doc->m_undo.deleteRangeRecorded(doc, a, c, ao, co);
+    if (done != 0 && listed) view->tidyListAfterDelete(a, ao, true);
   } else {
     done = KwpLayout::deleteRange(doc, a, c, ao, co, false);
     // Unrecorded, the steps before the deletion no longer fit the text.

@@ -36,6 +36,8 @@ KwpEnvState::KwpEnvState() {
 
 KwpEnvState::~KwpEnvState() {
   delete m_pFindAll;
+  delete m_pFindEngine;
+  delete m_pListPresets;
   delete m_pLineShape;
   m_pLineShape = nullptr;
 }

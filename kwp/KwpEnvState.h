@@ -72,6 +72,13 @@ class KwpEnvState {
   // out); table borders set its points and line format before each segment
   // and draw it plain.
   KwpLineShape* m_pLineShape = nullptr;  // owned
+  // The find engine of the word-processor view, made on first use (the
+  // viewer's), kept for the life of the environment.
+  KwpObject* m_pFindEngine = nullptr;  // owned
+  // The built-in bullet (1-6) and numbering (11-17) definitions the list
+  // commands apply, made on first use, and the current bullet preset (0-5).
+  KwpObject* m_pListPresets = nullptr;  // owned
+  int32_t m_nBulletPreset = 0;
 
  private:
   KwpObject* m_pFindAll = nullptr;  // owned

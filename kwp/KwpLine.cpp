@@ -56,6 +56,8 @@ KwpLine::KwpLine(const KwpLine& s) : KwpLine() {
   m_nGroupRef = s.m_nGroupRef;
   m_nLayoutWord = s.m_nLayoutWord;
   m_nNumberingId = s.m_nNumberingId;
+  m_nListNumber = s.m_nListNumber;
+  m_bListRestart = s.m_bListRestart;
   m_nState = static_cast<uint16_t>(s.m_nState & ~0x20);
   m_nIndentWidth = 0;
   if (!needsLayout() && (m_nFlags2 & 0x04) != 0) m_cellX.duplicate(s.m_cellX);

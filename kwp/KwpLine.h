@@ -232,6 +232,10 @@ class KwpLine : public KwpObject {
  public:
   int32_t m_nStartX;
   uint8_t m_nAuxByte;
+  // Lists: the paragraph's computed number and the mark of a paragraph
+  // where its list starts again (renumbering stops there).
+  uint16_t m_nListNumber = 0;
+  uint8_t m_bListRestart = 0;
 
  private:
   void setState(int bit, bool on);

@@ -42,6 +42,21 @@ class KwpParaProps {
   // The line-spacing default: 130 for DOCX documents (format code 15), else 150.
   static double defaultLineValue();
 
+  // Copies each attribute whose KwpParaMask bit is set (bit 0 only the low
+  // four bits of align, bits 10 and 11 only its bits 7 and 6).
+  void applyMasked(const KwpParaProps& source, uint32_t mask);
+  // The kind of the tab stop at exactly that position, 0 when none.
+  int32_t tabKindAt(int32_t position) const;
+  // Kinds above 3 become 0; the stops stay in ascending order (an equal
+  // position is updated). The stop's index, or -1 when ten smaller stops
+  // exist.
+  int32_t setTabStop(int32_t position, int32_t leader, int32_t kind);
+  void clearTabStops();
+  // Lengths (indents, additive spacing, spaces, default tab, tab stops)
+  // from points to twips and back.
+  void pointsToTwips();
+  void twipsToPoints();
+
   uint8_t align;  // low 4 bits alignment; bit 6 default switch; bit 7 break words anywhere
   uint8_t vertAlign;
   uint8_t reserved0[2];

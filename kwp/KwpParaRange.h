@@ -11,6 +11,7 @@
 
 class KwpCaret;
 class KwpDoc;
+class KwpFrame;
 class KwpLine;
 class KwpView;
 
@@ -56,6 +57,32 @@ class KwpParaRange : public KwpObject {
                    bool countObjects, bool stepMode, bool editFlag);
   bool trimToText();
   bool contains(const KwpTextPos& position) const;
+
+  // ---- range commands (KwpParaRangeCommands.cpp) ----
+  bool selectAll(KwpDoc* doc);
+  // The frame's text (without a frame: the frame of the start's line).
+  bool selectFrame(KwpFrame* frame);
+  // Grows a valid range to whole paragraphs (the end before the last mark).
+  bool selectParagraphs();
+  bool selectWord();
+  bool selectMemo(int32_t id, bool withAnchors);
+  // Letters (ASCII, of text cells unless anyKind) from start to end; 0 at
+  // 100001 and more.
+  int32_t countLetters(bool anyKind, bool enter) const;
+  int32_t countSteps() const;
+  bool isAllUpperCase() const;
+  bool plainSpecialChars();
+  void setCharStyleIds(KwpView* view, int32_t styleId);
+  void setParagraphStyleIds(int32_t styleId);
+  // Letter case of the caret's selection (the word at a plain caret) with
+  // an undo step: 2 upper, 3 title, 4 toggled, any other lower. False
+  // without letters.
+  bool changeCase(KwpView* view, int32_t mode);
+  bool changeCaseOfFrame(KwpView* view, KwpFrame* frame, int32_t mode);
+  // The style with the id on the range (a paragraph style on its
+  // paragraphs); markRange records the style ids, keepSelection keeps the
+  // caret's selection. False for an invalid range or a missing style.
+  bool applyStyle(KwpView* view, int32_t styleId, bool markRange, bool keepSelection);
 
   uint32_t leading = 0;
   KwpTextPos start;

@@ -142,34 +142,7 @@ bool KwpStyle::mergeFrom(const KwpStyle* source) {
   const KwpParaProps& sp = source->paraProps();
   KwpParaProps& p = paraProps();
   const KwpParaMask pm = source->paraMask;
-  auto hasP = [pm](int bit) { return (pm & (1u << bit)) != 0; };
-  if (hasP(0)) p.align = static_cast<uint8_t>((p.align & 0xF0) | (sp.align & 0x0F));
-  if (hasP(2)) p.paraAttr = sp.paraAttr;
-  if (hasP(3)) p.lineValue = sp.lineValue;
-  if (hasP(4)) p.spaceBefore = sp.spaceBefore;
-  if (hasP(5)) p.firstIndent = sp.firstIndent;
-  if (hasP(6)) p.leftIndent = sp.leftIndent;
-  if (hasP(7)) p.rightIndent = sp.rightIndent;
-  if (hasP(8)) {
-    std::memcpy(p.tabPos, sp.tabPos, sizeof(p.tabPos));
-    std::memcpy(p.tabLeader, sp.tabLeader, sizeof(p.tabLeader));
-    std::memcpy(p.tabKind, sp.tabKind, sizeof(p.tabKind));
-  }
-  if (hasP(9)) p.vertAlign = sp.vertAlign;
-  if (hasP(10)) p.align = static_cast<uint8_t>((p.align & ~0x80) | (sp.align & 0x80));
-  if (hasP(11)) p.align = static_cast<uint8_t>((p.align & ~0x40) | (sp.align & 0x40));
-  if (hasP(12)) p.spaceAfter = sp.spaceAfter;
-  if (hasP(13)) p.defaultTab = sp.defaultTab;
-  if (hasP(14)) p.lineRule = sp.lineRule;
-  if (hasP(15)) {
-    p.borderLine1 = sp.borderLine1;
-    p.borderLine2 = sp.borderLine2;
-  }
-  if (hasP(16)) p.borderWidth = sp.borderWidth;
-  if (hasP(17)) p.borderAttrB = sp.borderAttrB;
-  if (hasP(18)) p.shadeColour = sp.shadeColour;
-  if (hasP(19)) p.borderSides = sp.borderSides;
-  if (hasP(20)) p.paraFlags = static_cast<uint8_t>((p.paraFlags & ~0x01) | (sp.paraFlags & 0x01));
+  p.applyMasked(sp, pm);
   paraMask |= pm & 0x001FFFFDu;
   return true;
 }

@@ -12,7 +12,9 @@
 #include "kwp/KwpStyle.h"
 
 class KrString;
+class KwpCharChange;
 class KwpDoc;
+struct KwpParaChange;
 
 class KwpStyleSheet : public KrVector {
  public:
@@ -57,6 +59,18 @@ class KwpStyleSheet : public KrVector {
   // document's pools and their indexes written out. 0 when it cannot be made.
   int32_t findOrAddByName(KwpDoc* doc, const KrString& name, int32_t* outCharIndex,
                           int32_t* outParaIndex);
+
+  // The style whose id is the style's basedOn; null when basedOn is 0 or
+  // names no style.
+  KwpStyle* findParent(const KwpStyle* style) const;
+  // The style's character (paragraph) record and mask, with the parent's
+  // attributes the style does not set beneath them; false without a style
+  // or request.
+  bool resolveCharProps(const KwpStyle* style, KwpCharChange* request) const;
+  bool resolveParaProps(const KwpStyle* style, KwpParaChange* request) const;
+  // As addStyle, but a style of the same name is overwritten (keeping its
+  // id); a basedOn equal to the stored style's id becomes 0. The id.
+  int32_t addOrReplaceStyle(const KwpStyle& style);
 
   uint32_t sheetWord = 0;
 

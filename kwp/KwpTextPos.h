@@ -104,4 +104,12 @@ struct KwpTextPos {
   int32_t prevMemoStart(KwpDoc* doc);
   // The innermost memo whose range holds the place, -1 when none.
   int32_t enclosingMemoId() const;
+
+  // ---- unit steps (KwpParaRangeCommands.cpp): 1 when the position is
+  // valid and the step succeeded ----
+  int32_t toParagraphStart();
+  int32_t toParagraphEnd();
+  int32_t toFrameStart(KwpFrame* frame);
+  int32_t toWordStart();
+  int32_t toWordEnd();
 };

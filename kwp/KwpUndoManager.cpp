@@ -3,6 +3,7 @@
 // pairs and replaced strings, and the routines that take those edits back
 // and do them again.
 #include "kwp/KwpUndoManager.h"
+#include "kwp/KwpUndoFormat.h"
 
 #include <algorithm>
 #include <new>
@@ -649,7 +650,40 @@ KwpUndoManager::KwpUndoManager(int32_t limit) {
   m_redo.setLimit(limit);
 }
 
-KwpUndoManager::~KwpUndoManager() = default;
+KwpUndoManager::~KwpUndoManager() { delete m_pBatch; }
+
+KwpUndoBatch::~KwpUndoBatch() {
+  for (KwpUndoEntry* e : entries) delete e;
+}
+
+void KwpUndoManager::beginBatch() {
+  if (m_nBatchDepth++ > 0) return;
+  m_pBatch = make<KwpUndoBatch>();
+  m_bBatchBroken = 0;
+}
+
+void KwpUndoManager::endBatch() {
+  if (m_nBatchDepth <= 0 || --m_nBatchDepth > 0) return;
+  KwpUndoBatch* batch = m_pBatch;
+  m_pBatch = nullptr;
+  if (batch == nullptr) return;
+  if (batch->entries.empty() || m_bBatchBroken != 0) {
+    delete batch;
+    return;
+  }
+  if (!record(kKwpUndoBatch, batch)) resetUndoData();
+}
+
+void KwpUndoManager::popTop(bool deleteIt) {
+  if (m_pBatch != nullptr) {
+    if (m_pBatch->entries.empty()) return;
+    KwpUndoEntry* e = m_pBatch->entries.back();
+    m_pBatch->entries.pop_back();
+    if (deleteIt) delete e;
+    return;
+  }
+  m_undo.pop(deleteIt);
+}
 
 void KwpUndoManager::resetUndoData() {
   BTrace("PALTREN resetUndoData");
@@ -660,6 +694,12 @@ void KwpUndoManager::resetUndoData() {
   m_undo.deleteAll();
   m_redo.deleteAll();
   m_bProvisionalTop = 0;
+  if (m_pBatch != nullptr) {
+    // The open batch no longer matches the text either.
+    for (KwpUndoEntry* e : m_pBatch->entries) delete e;
+    m_pBatch->entries.clear();
+    m_bBatchBroken = 1;
+  }
 }
 
 void KwpUndoManager::trimHistory() {
@@ -682,6 +722,15 @@ bool KwpUndoManager::record(int32_t kind, KwpObject* rec) {
   if (entry == nullptr) {
     delete rec;
     return false;
+  }
+  if (m_pBatch != nullptr) {
+    try {
+      m_pBatch->entries.push_back(entry);
+    } catch (const std::bad_alloc&) {
+      delete entry;
+      return false;
+    }
+    return true;
   }
   m_redo.deleteAll();
   entry->continues = m_bGrouping != 0 && m_bGroupStartPending == 0 ? 1 : 0;
@@ -769,10 +818,20 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       return exchangeMemo(doc, static_cast<KwpUndoMemo*>(rec));
     case kKwpUndoReplaceString:
       return exchangeString(doc, static_cast<KwpUndoReplaceString*>(rec));
+    case kKwpUndoBatch: {
+      auto* batch = static_cast<KwpUndoBatch*>(rec);
+      const int32_t n = static_cast<int32_t>(batch->entries.size());
+      for (int32_t i = 0; i < n; ++i) {
+        KwpUndoEntry* e = batch->entries[static_cast<size_t>(redo ? i : n - 1 - i)];
+        if (e->record == nullptr || apply(doc, view, e, redo) == 0) return 0;
+      }
+      return 1;
+    }
     default: {
-      // The chart frames' own kinds.
+      // The chart frames' own kinds, then the formatting records.
       const int32_t chart = KwpChartUndoApply(doc, entry, redo);
-      return chart < 0 ? 0 : chart;
+      if (chart >= 0) return chart;
+      return KwpUndoApplyFormat(doc, entry->kind, rec, redo);
     }
   }
 }
@@ -867,7 +926,7 @@ bool KwpUndoManager::recordTyping(KwpDoc* doc, KwpFrame* frame, KwpLine* line, i
       dropFindAll();
       m_redo.deleteAll();
       span->count += count;
-      if (span->count <= 0) m_undo.pop(true);
+      if (span->count <= 0) popTop(true);
       return true;
     }
   }

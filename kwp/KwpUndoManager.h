@@ -190,6 +190,19 @@ class KwpUndoMemo : public KwpObject {
 // A record without data of its own (markers, step records).
 class KwpUndoMark : public KwpObject {};
 
+// The entries of one command that makes more records than a step may hold
+// (a replace-all, a list over many paragraphs): undone from the last to the
+// first, redone in order.
+class KwpUndoBatch : public KwpObject {
+ public:
+  KwpUndoBatch() = default;
+  ~KwpUndoBatch() override;
+  KwpUndoBatch(const KwpUndoBatch&) = delete;
+  KwpUndoBatch& operator=(const KwpUndoBatch&) = delete;
+
+  std::vector<KwpUndoEntry*> entries;  // owned
+};
+
 enum : int32_t {
   kKwpUndoTyping = 2000,
   kKwpUndoPaste = 2001,
@@ -202,6 +215,7 @@ enum : int32_t {
   kKwpUndoReplaceString = 2069,
   kKwpUndoMemo = 2105,
   kKwpUndoStepMarker = 2115,
+  kKwpUndoBatch = 2121,
 };
 
 class KwpUndoManager {
@@ -274,10 +288,22 @@ class KwpUndoManager {
   static KwpUndoCharPair* captureCharPair(KwpDoc* doc, KwpLine* startLine, int32_t startIndex,
                                           KwpLine* endLine, int32_t endIndex);
 
+  // ---- batches ----
+  // Between beginBatch and the matching endBatch (they nest) every record
+  // goes into one batch, which endBatch records as a single entry (kind
+  // 2121); a reset meanwhile drops the batch too.
+  void beginBatch();
+  void endBatch();
+  bool inBatch() const { return m_pBatch != nullptr; }
+
   // ---- inspection ----
   const BoundedStack& undoStack() const { return m_undo; }
   const BoundedStack& redoStack() const { return m_redo; }
-  KwpUndoEntry* topUndo() const { return static_cast<KwpUndoEntry*>(m_undo.top()); }
+  // The newest entry (the batch's while one is open).
+  KwpUndoEntry* topUndo() const {
+    if (m_pBatch != nullptr) return m_pBatch->entries.empty() ? nullptr : m_pBatch->entries.back();
+    return static_cast<KwpUndoEntry*>(m_undo.top());
+  }
   KwpUndoEntry* topRedo() const { return static_cast<KwpUndoEntry*>(m_redo.top()); }
   bool isIdle() const { return m_bBusy == 0 && m_bResetRequested == 0; }
 
@@ -291,8 +317,13 @@ class KwpUndoManager {
   uint8_t m_bGroupStartPending = 0;
   uint8_t m_bDiscard = 0;
   uint8_t m_bRedoMark = 0;
+  KwpUndoBatch* m_pBatch = nullptr;  // owned while open
+  int32_t m_nBatchDepth = 0;
+  uint8_t m_bBatchBroken = 0;
 
   void trimHistory();
+  // Removes the newest entry (of the open batch, else of the undo stack).
+  void popTop(bool deleteIt);
   int32_t apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, bool redo);
   void markChanged(KwpDoc* doc);
   void finishView(KwpDoc* doc, KwpView* view);

@@ -27,6 +27,7 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "officex/docx/DmlChartTheme.h"
 #include "kwp/KwpMemo.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpParaProps.h"
@@ -732,7 +733,13 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
       uint32_t size = 0;
       uint8_t* bytes = package->loadPicture(s.chartPart, &size);
       if (bytes != nullptr) {
-        chart->setChartPartBytes(reinterpret_cast<const char*>(bytes), size);
+        if (s.chartTheme != nullptr) {
+          // The chart follows the presentation's theme fonts and colours.
+          const std::string themed = DmlInsertChartTheme(reinterpret_cast<const char*>(bytes), size, *s.chartTheme);
+          chart->setChartPartBytes(themed.data(), themed.size());
+        } else {
+          chart->setChartPartBytes(reinterpret_cast<const char*>(bytes), size);
+        }
         KrFree(bytes);
       }
     }

@@ -26,9 +26,10 @@ void SheetPainterSetResolution(int32_t resolution, int32_t value);
 int32_t GetSheetConfigFlagA();
 
 // Paints the chart of a chart frame into its rectangle (device pixels, the
-// device's resolution in dots per inch with the zoom applied): 1 when the
-// chart was drawn, 0 when the chart renderer is not there (the frame then
-// paints nothing).
+// device's resolution in dots per inch with the zoom applied): bit 0 set
+// when the chart was laid out and drawn (clear when only its box could be,
+// or when the chart renderer is not there and the frame paints nothing),
+// bit 1 set when the chart's box is filled and covers the whole rectangle.
 int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrRect& deviceRect,
                              int32_t resX, int32_t resY);
 

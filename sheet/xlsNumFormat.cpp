@@ -1199,7 +1199,9 @@ void xlsShortenGeneral(xlsNumFormatContext* context, xlsFormattedText* text, int
   if (e >= -4 && e <= width - 2) {
     // Positional: as many digits as the column holds, at most the ten of General.
     int32_t sig = e >= 0 ? (e + 1 >= width - 1 ? e + 1 : width - 1) : width - 1 + e;
-    if (sig > 10 && e < width - 2) sig = 10;
+    // At most the ten digits of General, but never fewer than the integer
+    // digits: a whole number is not shown with its last digits zeroed.
+    if (sig > 10 && e < width - 2) sig = std::max(10, std::min(e + 1, 15));
     if (e == width - 2 || e == width - 1) sig = e + 1;
     if (sig >= 1) {
       positional(sig);

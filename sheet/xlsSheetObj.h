@@ -509,6 +509,9 @@ class xlsChartFrame : public xlsGroup {
   int32_t pictureHeight = 0;
   int32_t pictureResolution = 0;
   int32_t pictureBookStamp = 0;
+  // The kept picture is opaque all over (the chart's box is filled): it is
+  // copied without a transparent key colour, so white stays white.
+  uint8_t pictureOpaque = 0;
   const void* pictureDrawing = nullptr;  // compared only
   // Off the screen the picture is let go of, so only charts in view keep one.
   void itemReleased(xlsObjectItem* item) override;

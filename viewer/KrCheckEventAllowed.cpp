@@ -34,7 +34,8 @@ int32_t KrCheckEventAllowed(uint16_t type) {
   }
   const KrDocView* doc = ctx->m_pDocument;
   if (doc && ViewerDocIsRestricted(doc)) {
-    const bool viewEvent = (type >= 5 && type <= 11) || OneOf(type, {33, 39, 44, 50});
+    // The focus reading mode takes its own commands (562) too.
+    const bool viewEvent = (type >= 5 && type <= 11) || OneOf(type, {33, 39, 44, 50, 562});
     return viewEvent ? 1 : -257;
   }
   if (doc && doc->m_bRefuseScreen == 1 && OneOf(type, {33, 44, 50})) return -259;

@@ -190,6 +190,11 @@ int32_t PostSheetEngineEvent(const KrEngineCommand* command, int32_t subCode) {
       block[1] = KrGetResumePage();
       break;
   }
+  // A replace-all that replaced something: its count in the third word.
+  if (subCode == 49) {
+    KrEngineContext* ctx = KrGetContext();
+    if (ctx != nullptr && ctx->m_pDocument != nullptr) block[2] = ctx->m_pDocument->m_nReplaceCount;
+  }
   return Send(command, EventOf(command), 13, subCode, block);
 }
 

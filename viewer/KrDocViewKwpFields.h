@@ -58,4 +58,6 @@ struct KrDocViewKwpFields {
   int32_t m_nKwpPaintFailure = 0;
   // Pixels kept free on each side when a fit zoom fits a height.
   int32_t m_nFitMargin = 0;
+  // The replacements of the last replace-all of the find driver.
+  int32_t m_nReplaceCount = 0;
 };

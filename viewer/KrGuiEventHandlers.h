@@ -52,6 +52,13 @@ int32_t KrHandleBookClip(void* event, KrEventProcessFn callback);
 int32_t KrHandleBookmarkEditor(void* event, KrEventProcessFn callback);
 int32_t KrHandleHyperlinkEditor(void* event, KrEventProcessFn callback);
 
+// Text events without a host function (KrTextEventHandlers.cpp): the
+// reading text of page documents (57), a mark segment (71), the find-all
+// list (594).
+int32_t KrHandleReadingText(void* event, KrEventProcessFn callback);
+int32_t KrHandleMarkSegment(void* event, KrEventProcessFn callback);
+int32_t KrHandleMatchList(void* event, KrEventProcessFn callback);
+
 // Records the timer posts on its own.
 int32_t KrPostRefresh(KrEventProcessFn callback);                          // code 4, type 65535
 int32_t KrPostLoadingStep(uint32_t elapsedMs, KrEventProcessFn callback);  // code 10

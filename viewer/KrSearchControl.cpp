@@ -11,6 +11,8 @@
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrCommandState.h"
+#include "viewer/PaintKwpFind.h"
 #include "viewer/RecordText.h"
 #include "viewer/ViewerServices.h"
 
@@ -25,6 +27,37 @@ using kr_commands::IsPdf;
 // (16 bits each).
 constexpr size_t kFindTextBytes = 256;
 constexpr size_t kFindMatchCase = 256, kFindWholeWord = 258, kFindBackward = 260;
+constexpr size_t kFindReplaceMode = 268, kFindReplaceText = 272;
+
+// The search answer the job's completion message carries.
+void SetSearchAnswer(int32_t value) {
+  if (KrCommandState* state = KrCurrentCommandState()) state->nActiveValue = value;
+}
+
+// The word-processor and presentation search: find (mode 0), replace (1)
+// or replace all (2 and 3) through the painter's find driver.
+int32_t FindInKwp(KrEngineContext* ctx, KrDocView* doc, const KrEngineCommand* command) {
+  const auto* text = reinterpret_cast<const char*>(KrPayload(command));
+  if (strnlen(text, kFindTextBytes) == 0 || ctx->m_bSuspended || !doc->m_bLoaded ||
+      ViewerDocIsRestricted(doc)) {
+    return 0;
+  }
+  const int32_t replaceMode = Fits(command, kFindReplaceMode, 4)
+                                  ? KrGetI32(KrPayload(command), kFindReplaceMode)
+                                  : 0;
+  const int32_t mode = replaceMode == 1 ? 1 : replaceMode == 2 || replaceMode == 3 ? 2 : 0;
+  char replace[kFindTextBytes + 1] = {};
+  if (mode != 0 && Fits(command, kFindReplaceText, kFindTextBytes)) {
+    std::memcpy(replace, KrPayload(command) + kFindReplaceText, kFindTextBytes);
+  }
+  char find[kFindTextBytes + 1] = {};
+  std::memcpy(find, text, strnlen(text, kFindTextBytes));
+  ctx->m_status.nSearchState = 8194;
+  uint8_t code = 0;
+  FindReplace_KWP(doc, find, Half(command, kFindMatchCase), Half(command, kFindWholeWord),
+                  Half(command, kFindBackward) != 0 ? 2 : 1, replace, mode, &code);
+  return code;
+}
 
 // The PDF viewer's search request from the find record: false when the
 // record is too short to hold the flags.
@@ -56,14 +89,21 @@ int32_t KrFindText(KrEngineCommand* command) {
   int32_t result = 0;
   KrWithRecoveryPoint([&] {
     if (command == nullptr) return;
-    // Record documents search their page lists.
     KrDocView* doc = kr_handlers::Document();
+    const int32_t cls = KrGetDocumentClass(doc);
+    if (!IsPdf() && doc != nullptr && (cls == 1 || cls == 3) && Fits(command, 0, kFindBackward + 2)) {
+      result = FindInKwp(ctx, doc, command);
+      SetSearchAnswer(result);
+      return;
+    }
+    // Record documents search their page lists.
     if (!IsPdf() && doc != nullptr && doc->m_pDocModel != nullptr && KrGetDocumentClass(doc) == 0 &&
         Fits(command, 0, kFindBackward + 2)) {
       ctx->m_status.nSearchState = 8194;
       result = ViewerFindGeneric(doc, reinterpret_cast<const char*>(KrPayload(command)),
                                  Half(command, kFindMatchCase) != 0, Half(command, kFindWholeWord) != 0,
                                  Half(command, kFindBackward) != 0);
+      SetSearchAnswer(result);
       return;
     }
     if (!IsPdf()) return;

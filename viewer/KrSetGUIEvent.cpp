@@ -318,6 +318,12 @@ Handler HandlerOf(uint16_t type) {
       return KrHandleHyperlinkEditor;
     case KR_GUIEVENT_PAGE_THUMBNAIL:
       return KrHandlePageThumbnail;
+    case 57:
+      return KrHandleReadingText;
+    case 71:
+      return KrHandleMarkSegment;
+    case 594:
+      return KrHandleMatchList;
     default:
       return nullptr;
   }

@@ -46,14 +46,5 @@ KR_NEED int32_t ViewerKwpViewSetting(KrDocView*, int32_t) { return 0; }
 KR_NEED int32_t ViewerKwpLayoutKind(KrDocView*) { return 0; }
 KR_NEED int32_t ViewerKwpLayoutFlags(KrDocView*) { return 0; }
 
-KR_NEED void* ViewerMatchListHolder() { return nullptr; }
-KR_NEED int32_t ViewerMatchListSearch(void*, KrEngineCommand*) { return -1; }
-KR_NEED int32_t ViewerMatchListSelect(void*, KrDocView*, int32_t) { return 0; }
-KR_NEED int32_t ViewerMatchListText(void*, int32_t, char* buffer, int32_t capacity, int32_t*) {
-  if (buffer && capacity > 0) buffer[0] = 0;
-  return 0;
-}
-KR_NEED void ViewerMatchListClear(void*) {}
-KR_NEED int32_t ViewerMatchListCount(void*) { return 0; }
 KR_NEED void* ViewerStoredPage(KrDocView*, int32_t) { return nullptr; }
 KR_NEED void* ViewerParsedPage(KrDocView*, int32_t) { return nullptr; }

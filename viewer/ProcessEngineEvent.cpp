@@ -20,6 +20,8 @@
 //   537           selection handle drag              live
 //   538           insert a string                    live
 //   564           KrTxtEnv                           live
+//   265-271, 289, 307, 313, 352, 520, 521, 565, 529, 530, 534, 544, 539, 560
+//                 KrRunTextCommand (formatting, lists, letter case, memo view)  live
 //   513, 569      create table, table command        fixed 2
 //   every other code of the table below              fixed 0
 #include <cstdlib>
@@ -35,6 +37,7 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/PaintKwpFormat.h"
 
 using namespace kr_commands;
 
@@ -77,6 +80,34 @@ struct UndoWords {
   int32_t steps = 0;
   int32_t reserved = 0;
 };
+
+// The formatting, list, letter-case and memo-view commands: the painter's
+// operation, then the view brought up to date with a new layout.
+int32_t RunTextCommand(KrDocView* doc, KrEngineCommand* command) {
+  KrStopFlaggedJob();
+  int32_t r = 0;
+  if (KrWithRecoveryPoint([&] { r = KrRunTextCommand(doc, command); }) != 0) return 0;
+  if (r == 1) ViewerUpdateAfterEdit(doc, 1, 1);
+  return r;
+}
+
+// The change message of a text command: its event and message code.
+int32_t TextCommandEvent(uint16_t code, uint16_t origin) {
+  if ((code >= 265 && code <= 271) || code == 520 || code == 521 || code == 565) return origin;
+  return code;
+}
+
+int32_t TextCommandAnswer(uint16_t code) {
+  if (code >= 265 && code <= 271) return 264;
+  switch (code) {
+    case 289: case 290: case 307: return 282;
+    case 313: return 301;
+    case 352: return 316;
+    case 520: case 521: case 565: return 521;
+    case 544: return 534;
+    default: return code;  // 529, 530, 534, 539, 560
+  }
+}
 
 }  // namespace
 
@@ -324,6 +355,12 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       return 1;
     }
     default:
+      if (KrIsTextCommand(code)) {
+        if (IsWordClass(doc) && RunTextCommand(doc, command) == 1) {
+          ChangeA(command, TextCommandEvent(code, origin), TextCommandAnswer(code));
+        }
+        return 1;
+      }
       // Fixed entry points (formats, tables, objects, slides) answer 0 and
       // send nothing.
       return 0;

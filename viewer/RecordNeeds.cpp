@@ -26,7 +26,6 @@ KR_RECORD_WEAK void ViewerBuildFontList(KrDocView*) {}
 // Until the full teardown exists, at least what the record itself owns goes.
 KR_RECORD_WEAK void ViewerTeardownView(KrDocView* view) { ViewerReleaseViewRecord(view); }
 
-KR_RECORD_WEAK int32_t ViewerKwpFindReplace(KrDocView*, const char*, int32_t) { return 0; }
 KR_RECORD_WEAK void FocusResetState(KrDocView*) {}
 KR_RECORD_WEAK void FocusDrawMarker(KrDocView*) {}
 KR_RECORD_WEAK void ReadingViewCommand_KWP(KrDocView*, int32_t, int32_t) {}

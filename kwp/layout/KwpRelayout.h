@@ -33,5 +33,10 @@ int32_t relayoutTableRange(KwpDoc* doc, KwpFrame* cellFrame, KwpLine* firstLine,
                            int32_t mode, int32_t flags);
 // The text affected by a set of floating objects after a move or resize.
 int32_t relayoutForObjects(KwpDoc* doc, KwpObjRing* objects);
+// Lays out the lines left pending from the paragraph of `first` on, one
+// converging run at a time, until `gap` lines in a row were found laid out
+// (a negative gap: to the end of the text). For edits that touched many
+// places (formatting a range, replacing all) without a relayout each.
+void relayoutPendingLines(KwpDoc* doc, KwpLine* first, int32_t gap);
 
 }  // namespace KwpLayout

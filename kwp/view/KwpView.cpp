@@ -46,6 +46,8 @@ void KwpView::attach(KwpDoc* doc) {
   m_pDoc = doc;
   if (doc == nullptr) return;
   caret = &doc->m_caret;
+  charPropsPool = &doc->m_charProps;
+  paraPropsPool = &doc->m_paraProps;
   // Snapping to other objects is a slide-editing aid.
   if (doc->m_nViewKind == 1) setOption(21, 0);
 }

@@ -33,6 +33,11 @@ class KwpPage;
 class KwpPageArray;
 class KwpParaPropsPool;
 class KwpUndoManager;
+class KwpStyle;
+class KwpNumbering;
+class KwpCharProps;
+struct KwpCharPropsQuery;
+struct KwpParaChange;
 struct KwpTextPos;
 struct KwpViewerScroll;
 
@@ -355,6 +360,61 @@ class KwpView {
   int32_t undoCommand();
   int32_t redoCommand();
   int32_t cancelCommand();
+
+  // ---- paragraph and character property commands (KwpViewFormat.cpp) ----
+  // The pooled record at index with the change applied (step 0 set, 1 one
+  // line-spacing step up, 2 one down, and the direction rules); its index.
+  int32_t mergeParaChange(const KwpParaChange& change, int32_t index, int32_t step);
+  // Every line of the line's paragraph gets the merged index and pending.
+  void applyParaChangeToParagraph(const KwpParaChange* change, KwpLine* line);
+  void applyStyleAtCaret(const KwpStyle* style);
+  void applyStyleById(int32_t id);
+  // The caret line only (the HTML reader's steps).
+  void setParagraphAlign(int32_t alignment);
+  void setLineSpacing(int32_t value, bool previousLine);
+  void setParagraphPropsIndex(int32_t index, KwpLine* line);
+  void getSelectionCharProps(KwpCharPropsQuery* query, bool withMask);
+  int32_t selectionSharesCharProps();
+  int32_t frameSharesCharProps(KwpFrame* frame);
+  // Build a size or colour change from the selection's properties without
+  // applying it (the host's panels preview them).
+  void requestFontSize(int32_t size, int32_t which);
+  void requestTextColour(int32_t colour, bool highlight);
+  // The formatting commands of the host: a character change for the
+  // selection (or the typing properties at a plain caret), and a paragraph
+  // change for every paragraph of the selection (or the caret's), each
+  // with its undo step; step as in mergeParaChange (sizes: 1 one point
+  // larger, 2 smaller). 1 when something changed.
+  int32_t submitCharProps(const KwpCharProps& props, uint32_t mask, int32_t step);
+  int32_t submitParaProps(const KwpParaChange& change, int32_t step);
+
+  // ---- bullets and numbering (KwpViewLists.cpp) ----
+  void applyNumbering(const KwpNumbering* numbering, int32_t start, bool continueList,
+                      bool recordUndo);
+  void applyBullets(const KwpNumbering* numbering, bool continueList);
+  void cycleBulletPreset(int32_t preset);
+  void removeBullets();
+  int32_t removeNumbering();
+  int32_t increaseIndent(bool plainIndent, bool recordUndo, bool relayout);
+  int32_t decreaseIndent(bool plainIndent, bool recordUndo, bool relayout);
+  int32_t setParagraphListLevel(KwpLine* line, const KwpNumbering* numbering, int32_t level,
+                                bool registerList, bool continueList);
+  int32_t buildNumberText(KwpLine* line, const KwpNumbering* numbering, int32_t start,
+                          uint16_t* out, int32_t flag, int32_t style);
+  void stripNumberText(KwpLine* line);
+  KwpLine* renumberFollowing(KwpLine* line, const KwpCharProps* props, bool recordUndo);
+  const KwpNumbering* currentNumbering(int32_t* outLevel);
+  int32_t fitNumberingIndentAt(KwpLine* line, int32_t index);
+  // The number of the paragraph among those of its list at the level up to
+  // it (restarts and higher levels reset the count).
+  int32_t getListNumber(KwpLine* line, int32_t level, int32_t lineLevel);
+  // Takes the paragraph off its list at the level.
+  void clearParagraphList(KwpLine* line, int32_t level);
+  // After a deletion that ended at a listed paragraph's start (the text now
+  // joined at offset of line): that paragraph's number text, now inside
+  // the joined one, goes, and the list's later paragraphs are numbered
+  // again. 1 when something changed.
+  int32_t tidyListAfterDelete(KwpLine* line, int32_t offset, bool record);
 
   // ---- fields (read and written by the viewer painters too) ----
   // Document links: null between reset and attach.

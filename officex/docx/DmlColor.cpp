@@ -6,6 +6,7 @@
 
 #include "common/KrCString.h"
 #include "common/KrHsl.h"
+#include "graphics/shape/KrColorTransform.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/docx/DocxXml.h"
 
@@ -180,15 +181,14 @@ uint32_t DmlColor::applyTransform(uint32_t c, const std::string& name, int32_t a
     if (form == "Off") return withChannel(c, shift, now + part);
     return withChannel(c, shift, static_cast<int64_t>(now) * amount / 100000);
   }
-  if (name == "lumMod") return applyLumMod(c, amount);
-  if (name == "lumOff") return applyLumOff(c, amount);
-  if (name == "tint") return applyTint(c, amount);
-  if (name == "shade") return applyShade(c, amount);
+  // DrawingML tints and shades blend in linear light (a black text tinted
+  // by 75 % is the grey 0x898989), unlike the HSL ones of word themes.
+  if (name == "lumMod") return ColorApplyLumMod(c, amount, 0);
+  if (name == "lumOff") return ColorApplyLumMod(c, 0, amount);
+  if (name == "tint") return ColorApplyTintShade(c, amount, 0);
+  if (name == "shade") return ColorApplyTintShade(c, 0, amount);
   if (name == "hue") return applyHue(c, amount);
-  if (name == "satMod") {
-    KrHsl h = KrRgbToHsl(c);
-    return fromHsl(h.h, h.s * amount / 100000.0, h.l);
-  }
+  if (name == "satMod") return ColorApplySatMod(c, amount);
   if (name == "inv") return (~c) & 0xFFFFFF;
   if (name == "gray") {
     uint32_t y = ((c & 0xFF) * 30 + ((c >> 8) & 0xFF) * 59 + ((c >> 16) & 0xFF) * 11) / 100;

@@ -15,6 +15,8 @@
 #include "ppt/model/SlideEmbeddedObject.h"
 #include "ppt/model/SlideHyperlink.h"
 
+struct DmlChartTheme;
+
 struct SlideTable;
 class OmmlEquation;
 class KwpPenStroke;
@@ -216,6 +218,9 @@ class QbShape {
   // relationship id that names it (the chart is drawn by the chart code).
   std::string chartPart;
   std::string chartRelId;
+  // The theme the chart is drawn with (the slide master's), carried into
+  // the chart part's bytes; null when the presentation has none.
+  std::shared_ptr<const DmlChartTheme> chartTheme;
   // A table: a graphic frame's, or a binary presentation's table group
   // (SlideTable.h). The page builder makes a table frame of it.
   std::shared_ptr<SlideTable> table;

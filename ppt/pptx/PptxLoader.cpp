@@ -10,6 +10,7 @@
 #include "kwp/KwpPenStroke.h"
 #include "graphics/shape/KrPresetGeometry.h"
 #include "officex/docx/DmlColor.h"
+#include "officex/docx/DmlChartTheme.h"
 #include "officex/docx/DmlTheme.h"
 #include "ppt/model/SlideMediaObject.h"
 #include "ppt/model/SlideTable.h"
@@ -1884,6 +1885,7 @@ std::unique_ptr<QbShape> PptxLoader::convertShape(const PptxXmlNode* sp, Context
       if (rid != nullptr) {
         shape->chartRelId = rid;
         shape->chartPart = targetOf(cx.part, rid);
+        if (cx.theme != nullptr) shape->chartTheme = std::make_shared<DmlChartTheme>(DmlChartTheme::fromTheme(cx.theme));
       }
     }
     if (failed) {

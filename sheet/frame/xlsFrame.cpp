@@ -28,6 +28,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsSelection.h"
+#include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/xlsFormatChange.h"
 #include "sheet/xlsPivotTable.h"
@@ -345,7 +346,7 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
                                        (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0));
   const PageMargins m = MarginsOf(sheet);
   int32_t paperW = 0, paperH = 0;
-  xlsPageSetup::paperSize(sheet->getPageSetup()->m_nPaper, &paperW, &paperH);
+  sheet->getPageSetup()->pageSize(&paperW, &paperH);
   request->marginLeftTwips = m.left;
   request->marginTopTwips = m.top;
   request->pageWidthTwips =
@@ -393,10 +394,44 @@ int32_t xlsFrame::paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int3
   if (sheet == nullptr || painter == nullptr) return 0;
   int64_t dx = 0, dy = 0;
   preparePainter(sheet, dpiX, dpiY, zoom, &dx, &dy);
-  return m_painter.paint(painter, xlsPainter::pageArea(sheet), static_cast<int32_t>(x + dx),
-                         static_cast<int32_t>(y + dy), clip)
-             ? 1
-             : 0;
+  const bool painted = m_painter.paint(painter, xlsPainter::pageArea(sheet), static_cast<int32_t>(x + dx),
+                                       static_cast<int32_t>(y + dy), clip);
+  if (painted) paintHeaderFooter(page, sheet, painter, x, y, clip);
+  return painted ? 1 : 0;
+}
+
+void xlsFrame::paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* painter, int32_t x, int32_t y,
+                                 const KrRect* clip) {
+  // The page as readPage sizes it, in the painter's pixels.
+  SheetPageRequest request;
+  const xlsRange area = xlsPainter::pageArea(sheet);
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  const int64_t cellsW = xlsPainter::areaWidthTwips(sheet, area) +
+                         (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, area) : 0);
+  const int64_t cellsH =
+      xlsPainter::areaHeightTwips(sheet, area) + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0);
+  const PageMargins m = MarginsOf(sheet);
+  int32_t paperW = 0, paperH = 0;
+  sheet->getPageSetup()->pageSize(&paperW, &paperH);
+  const int32_t w = std::max(paperW, SaturateTwips(cellsW + m.left + m.right));
+  const int32_t h = std::max(paperH, SaturateTwips(cellsH + m.top + m.bottom));
+  xlsHeaderFooter::Fields fields;
+  fields.sheetName = sheet->getName();
+  const std::string& path = getDocumentPath();
+  const size_t slash = path.find_last_of('/');
+  fields.fileName = KrString::fromCodePage(65001, (slash == std::string::npos ? path : path.substr(slash + 1)).c_str());
+  fields.folder = KrString::fromCodePage(65001, slash == std::string::npos ? "" : path.substr(0, slash + 1).c_str());
+  const xlsPageSetup* setup = sheet->getPageSetup();
+  fields.page = setup->m_bAutoFirstPage != 0 ? 1 : setup->m_nFirstPage;
+  (void)page;
+  const KrRect saved = painter->getClipRect();
+  if (clip != nullptr) painter->setClipRect(clip);
+  xlsHeaderFooter::paint(painter, getBook(), setup, fields, x, y,
+                         static_cast<int32_t>(rclist::twipsToPx(w, m_painter.getResX())),
+                         static_cast<int32_t>(rclist::twipsToPx(h, m_painter.getResY())), m_painter.getResX(),
+                         m_painter.getResY());
+  painter->setClipRect(saved.isNull() ? nullptr : &saved);
 }
 
 int32_t xlsFrame::paintScreen(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,

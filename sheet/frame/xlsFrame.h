@@ -172,6 +172,10 @@ class xlsFrame {
   // one margin in): 1, or 0 when the page is not read.
   int32_t paintPage(int32_t page, KrPainter* painter, int32_t dpiX, int32_t dpiY, int32_t zoom,
                     int32_t x, int32_t y, const KrRect* clip);
+  // The sheet's header and footer on its page (top-left corner at (x, y)),
+  // at the resolution the last paint prepared.
+  void paintHeaderFooter(int32_t page, xlsSheet* sheet, KrPainter* painter, int32_t x, int32_t y,
+                         const KrRect* clip);
   // The page as a screen shows it scrolled by (scrollX, scrollY) pixels:
   // a sheet with frozen panes keeps its frozen rows and columns (and the
   // headings) at the screen's top left, at most a margin in, while the

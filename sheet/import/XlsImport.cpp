@@ -895,7 +895,6 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
     sheet->loaded = 1;
     return 1;
   }
-  rowLimit_ = -1;
   frozen_ = false;
   outOfMemory_ = false;
   sheet->dropCondFormatBlocks();
@@ -1122,18 +1121,14 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         sheet->loaded = 1;
         if (sheetStatus_ != 0) *status = sheetStatus_;
         return 1;
-      case kDimensions: {
-        uint32_t last = 0;
-        if (biff8_) {
-          readU32();
-          last = readU32();
-        } else {
-          readU16();
-          last = readU16();
-        }
-        rowLimit_ = static_cast<int32_t>(std::min<uint32_t>(last, static_cast<uint32_t>(maxRow_) + 1));
+      case kDimensions:
+        // The sheet's extent as its writer saw it; cells past it still count.
         break;
-      }
+      case kUncalced:
+        // Excel writes UNCALCED into the worksheet whose values it saved
+        // without calculating: they are computed once the sheet is read.
+        book_->requestRecalc();
+        break;
       case kRow:
         readRow(sheet);
         break;
@@ -1366,7 +1361,8 @@ xlsCellRecord* XlsImport::cellFor(xlsSheet* sheet, int32_t row, int32_t col, uin
     sheetStatus_ = sheetStatus_ == 0 ? kStatusMemory : sheetStatus_;
     return nullptr;
   }
-  if (rowLimit_ >= 1 && row >= rowLimit_) return nullptr;
+  // DIMENSIONS only describes the sheet: writers get it wrong (a cell one
+  // row past it), and a cell is never dropped for it.
   if (row >= nextCheckRow_) {
     // The sheet has taken more of the heap than it may: the rest of its
     // cells are left out.
@@ -1522,7 +1518,9 @@ void XlsImport::readFormula(xlsSheet* sheet) {
   readU32();
   const uint16_t cce = readU16();
   if (!lastReadComplete()) return;
-  (void)options;
+  // A BIFF5 formula saved to be calculated when the file opens (fCalcOnLoad)
+  // asks the workbook to compute its values once the sheet is read.
+  if (!biff8_ && (options & 0x0002) != 0) book_->requestRecalc();
   xlsCellRecord* plain = cellFor(sheet, row, col, xf);
   if (plain == nullptr) return;
   // The cached value: a number, or a marker of text (in a STRING record

@@ -175,7 +175,6 @@ class XlsImport : public XlsRecordReader {
   int64_t cellBudget_ = 0;  // 0: no bound
   uint32_t eagerLimit_ = kEagerStringLimit;
   // Sheet reading state.
-  int32_t rowLimit_ = -1;
   bool frozen_ = false;
   int64_t cellsStored_ = 0;
   bool outOfMemory_ = false;

@@ -1,5 +1,7 @@
 #include "sheet/paint/xlsPageSetup.h"
 
+#include <utility>
+
 void xlsPageSetup::reset() {
   m_dLeft = m_dRight = 1080;
   m_dTop = m_dBottom = 1440;
@@ -25,6 +27,14 @@ void xlsPageSetup::copyFrom(const xlsPageSetup* other) {
   xlsSheet* sheet = m_pSheet;
   *this = *other;
   m_pSheet = sheet;
+}
+
+void xlsPageSetup::pageSize(int32_t* widthTwips, int32_t* heightTwips) const {
+  int32_t w = 0, h = 0;
+  paperSize(m_nPaper, &w, &h);
+  if (m_bLandscape != 0) std::swap(w, h);
+  if (widthTwips != nullptr) *widthTwips = w;
+  if (heightTwips != nullptr) *heightTwips = h;
 }
 
 void xlsPageSetup::paperSize(int32_t paper, int32_t* widthTwips, int32_t* heightTwips) {

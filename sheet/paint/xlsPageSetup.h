@@ -46,6 +46,8 @@ class xlsPageSetup : public xlsHeadingTest {
   // The paper's width and height in twips, portrait (A4 for a code this
   // engine does not know).
   static void paperSize(int32_t paper, int32_t* widthTwips, int32_t* heightTwips);
+  // The page of this setup: its paper, turned for landscape.
+  void pageSize(int32_t* widthTwips, int32_t* heightTwips) const;
   xlsSheet* getSheet() const { return m_pSheet; }
 
  private:

@@ -194,30 +194,60 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols)
   if (lastRow < 0 || lastCol < 0) return xlsRange(0, 0, 29, 9);
   lastRow = std::min(lastRow, maxRows - 1);
   lastCol = std::min(lastCol, maxCols - 1);
-  // A text in the last used column that spills to the right takes the empty
-  // columns it needs onto the page (its width guessed at half an em a
-  // character).
+  // A text that spills to the right past the last used column takes the
+  // empty columns it needs onto the page: each row's last text, measured
+  // in its font at 96 dpi.
   xlsBook* book = sheet->getBook();
-  const int32_t firstLast = lastCol;
+  const int32_t usedLast = lastCol;
+  KrFontContext measure;
+  const xlsFont* measured = nullptr;
   for (int32_t r = 0; r <= lastRow && book != nullptr; ++r) {
     const xlsRow* row = sheet->getRow(r);
-    const xlsCellRecord* cell = row != nullptr ? row->cellAt(firstLast) : nullptr;
-    if (cell == nullptr || !cell->isString() || cell->getText() == nullptr) continue;
-    const xlsCellFormat* format = sheet->getFormatOf(cell, r, firstLast, 0);
+    if (row == nullptr) continue;
+    int32_t c0 = std::min(row->getCount(), maxCols) - 1;
+    while (c0 >= 0 && (row->cellAt(c0) == nullptr || row->cellAt(c0)->isEmpty())) --c0;
+    if (c0 < 0) continue;
+    const xlsCellRecord* cell = row->cellAt(c0);
+    if (!cell->isString() || cell->getText() == nullptr || sheet->getMergedRange(r, c0) != nullptr) continue;
+    const xlsCellFormat* format = sheet->getFormatOf(cell, r, c0, 0);
     if (format == nullptr || format->wrap != 0 || format->alignWord1 != 0 ||
-        (format->hAlign != kAlignGeneral && format->hAlign != kAlignLeft)) {
+        (format->hAlign != kAlignGeneral && format->hAlign != kAlignLeft && format->hAlign != kAlignCentre)) {
       continue;
     }
     const xlsFont* font = book->getFontOf(format);
+    if (font == nullptr) font = book->getDefaultFont();
+    if (font != measured) {
+      measured = font;
+      const int32_t twips = font != nullptr && font->height > 0 ? std::min(font->height, 8000) : 220;
+      if (font != nullptr && font->faceName.length() > 0)
+        measure.setFaceName(reinterpret_cast<const uint16_t*>(font->faceName.unicode()),
+                            static_cast<int32_t>(font->faceName.length()));
+      // The size in pixels rounded up: a page drawn at another scale may
+      // round its size up, and its text is not to be cut at the page edge.
+      measure.setFont(std::max<int32_t>(1, (twips * 96 + 1439) / 1440),
+                      font != nullptr && font->bold ? 1 : 0, 0, 0,
+                      font != nullptr && font->italic ? 1 : 0, -1, 0, 0);
+    }
+    // A text that cannot reach past the used columns even at a whole em a
+    // character is not measured.
     const int64_t em = font != nullptr && font->height > 0 ? font->height : 220;
-    int64_t need =
-        int64_t{cell->getText()->getLength()} * em / 2 - sheet->getColumnWidth(firstLast);
-    int32_t c = firstLast;
-    while (need > 0 && c + 1 < maxCols && c - firstLast < 20) {
+    const int64_t length = cell->getText()->getLength();
+    int64_t room = sheet->getColumnWidth(c0);
+    for (int32_t k = c0 + 1; k <= usedLast && room < length * em; ++k) room += std::max(sheet->getColumnWidth(k), 0);
+    if (length * em + 60 <= room) continue;
+    const KrString text = cell->getText()->toString();
+    // Twips: the text and the cell's margins (two points each side); at
+    // least half an em a character, which a page takes in any case.
+    int64_t need = std::max<int64_t>(int64_t{measure.textWidth(&text)} * 15 + 4 * 15, length * em / 2) -
+                   sheet->getColumnWidth(c0);
+    // A centred text spills half its excess each way.
+    if (format->hAlign == kAlignCentre) need /= 2;
+    int32_t c = c0;
+    while (need > 0 && c + 1 < maxCols && c - c0 < 64) {
       ++c;
       need -= std::max(sheet->getColumnWidth(c), 0);
     }
-    lastCol = std::max(lastCol, c);
+    if (c > usedLast) lastCol = std::max(lastCol, c);
   }
   return xlsRange(0, 0, lastRow, lastCol);
 }
@@ -537,6 +567,10 @@ xlsPainter::ScriptPlace xlsPainter::enterScript(KrFontContext* font, const xlsFo
 
 void xlsPainter::leaveScript(KrFontContext* font, const ScriptPlace& place) {
   if (place.px != place.linePx) font->setSize(place.linePx, font->sizeUnit);
+}
+
+int32_t xlsPainter::HashRunLength(int32_t width, int32_t hashWidth) {
+  return std::min<int32_t>(std::max(1, width / std::max(1, hashWidth)), 4096);
 }
 
 void xlsPainter::fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
@@ -1134,14 +1168,15 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
                   std::min<int32_t>(textBox.right - 1, clip.right),
                   std::min<int32_t>(textBox.bottom - 1, clip.bottom));
   std::vector<std::function<void()>> eraseGrid;  // grid lines the spill covers, drawn with the text
+  // The box a spilling centred text is centred in: its own cell's.
+  CellBox centreBox = textBox;
   if (!wrap && !merged && rotation != 255 && widest > cellWidth &&
       !(align == kAlignCentreAcross && widest <= textBox.right - textBox.left - 2 * margin)) {
     if (!isText) {
       // A number (or a date) that does not fit shows as "#" across the cell.
       const KrString hash(static_cast<KrChar>('#'));
       const int32_t unit = std::max(1, font.textWidth(&hash));
-      const int32_t copies =
-          std::min<int32_t>(std::max(1, (box.right - box.left - 2 * margin) * advanceDiv / unit), 4096);
+      const int32_t copies = HashRunLength((box.right - box.left - 2 * margin) * advanceDiv, unit);
       KrString hashes;
       for (int32_t i = 0; i < copies; ++i) hashes += hash;
       text = hashes;
@@ -1184,16 +1219,26 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
           segFirst = frozenRecords;
         }
       }
-      for (int32_t ci = itemCol + 1; forward && ci <= segLast && r - l < need; ++ci) {
+      // A centred text stays centred on its own cell and spills half its
+      // excess each way; the others spill all of it to one side.
+      const int32_t own = box.right - box.left;
+      const int32_t ahead = forward && backward ? (need - own + 1) / 2 : need - own;
+      const int32_t behind = forward && backward ? need - own - ahead : need - own;
+      // How far the text area reaches past its cell after (before) it.
+      const bool mirrored = m_cols.isMirrored();
+      const auto after = [&] { return mirrored ? box.left - l : r - box.right; };
+      const auto before = [&] { return mirrored ? r - box.right : box.left - l; };
+      for (int32_t ci = itemCol + 1; forward && ci <= segLast && after() < ahead; ++ci) {
         if (!isBlank(row, m_cols.at(ci).index)) break;
         l = std::min(l, m_cols.at(ci).startPx);
         r = std::max(r, m_cols.at(ci).endPx);
       }
-      for (int32_t ci = itemCol - 1; backward && ci >= segFirst && r - l < need; --ci) {
+      for (int32_t ci = itemCol - 1; backward && ci >= segFirst && before() < behind; --ci) {
         if (!isBlank(row, m_cols.at(ci).index)) break;
         l = std::min(l, m_cols.at(ci).startPx);
         r = std::max(r, m_cols.at(ci).endPx);
       }
+      if (forward && backward) centreBox = box;
       textBox.left = l;
       textBox.right = r;
       textClip.left = std::max<int32_t>(textBox.left, clip.left);
@@ -1249,7 +1294,8 @@ void xlsPainter::DrawCellTextWithRule(KrPainter* painter, int32_t row, int32_t c
   if (aligned && valign == 2) y = box.bottom - 1 - total - margin / 2;
   if (aligned && total > room && valign != 0)
     y = std::max(y, box.top - (total - room) * (valign == 1 ? 1 : 2) / 2);
-  PlaceLines(&lines, h, textBox.left, textBox.right, margin, indentPx, y);
+  PlaceLines(&lines, h, h == kAlignCentre ? centreBox.left : textBox.left,
+             h == kAlignCentre ? centreBox.right : textBox.right, margin, indentPx, y);
 
   // With both of the view's areas the text is drawn in the two at once;
   // with one, in the part of its box inside it. A merged range keeps to

@@ -234,6 +234,9 @@ class xlsPainter {
   static void fitGeneralNumber(xlsNumFormatContext* context, xlsFormattedText* formatted,
                                xlsTextBuffer* display, int32_t width, int32_t digitWidth,
                                const std::function<int32_t(const KrString&)>& measure);
+  // How many "#" a number, date or time that does not fit shows across
+  // `width` pixels of room: as many as fit, at least one, at most 4,096.
+  static int32_t HashRunLength(int32_t width, int32_t hashWidth);
 
   // A screen view of a sheet with frozen panes: the frozen rows and columns
   // of the sheet window stay at the area's top left, the scrolling panes

@@ -64,11 +64,14 @@ void xlsPainter::paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const
     const KrRect whole(0, 0, width, height);
     into.setClipRect(&whole);
     // The chart draws from its own top-left.
-    SheetPaintChartFrame(&into, frame, whole, m_nResX, m_nResY);
+    // A 16-bit picture cannot tell white from the key colour: a chart whose
+    // filled box covers the picture is kept without a key.
+    const bool opaque = (SheetPaintChartFrame(&into, frame, whole, m_nResX, m_nResY) & 2) != 0;
     // Without a chart (no renderer, or one that cannot be made) nothing
     // is kept, so the next paint tries again.
     if (frame->drawing == nullptr) return;
-    if (image->setColorKeyMask(kObjectImageKey, 0) != 1) return;
+    if (!opaque && image->setColorKeyMask(kObjectImageKey, 0) != 1) return;
+    frame->pictureOpaque = opaque ? 1 : 0;
     frame->picture = image.release();
     frame->pictureWidth = width;
     frame->pictureHeight = height;
@@ -77,6 +80,6 @@ void xlsPainter::paintChartFrame(KrPainter* painter, xlsChartFrame* frame, const
     frame->pictureBookStamp = BookStamp(frame);
   }
   const KrRect src(0, 0, width, height);
-  painter->stretchImageBits(&rect, frame->picture->dib(), &src, kObjectImageKey, kSourceCopy,
-                            frame->picture->bits(), nullptr);
+  painter->stretchImageBits(&rect, frame->picture->dib(), &src, frame->pictureOpaque ? 0xFFFFFFFFu : kObjectImageKey,
+                            kSourceCopy, frame->picture->bits(), nullptr);
 }

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "common/KrCodePage.h"
+#include "common/KrEngineContext.h"
 #include "common/KrString.h"
 #include "tests/font/FontTestFixture.h"
 
@@ -272,3 +273,27 @@ TEST_F(FontGlyphTest, GlyphBoxOfACachedAndAnUncachedGlyph) {
 }
 
 }  // namespace
+
+// A workbook's text is drawn as wide as it measures: characters with
+// reference widths advance by them in every kind of document, so a text
+// fitted to a cell stays inside it.
+TEST_F(FontGlyphTest, WorkbookTextIsDrawnAsWideAsItMeasures) {
+  const int32_t format = KrGetFileFormat();
+  setFace("Liberation Sans");
+  e->SetSize(13);
+  const KrString s = Text("2nd row 2nd column");
+  int32_t measured = 0;
+  for (int32_t i = 0; i < s.length(); ++i) measured += e->CharWidth(s.at(i).ucs);
+  int32_t ink[2] = {};
+  const int32_t formats[2] = {19, 10};  // a package workbook, a binary one
+  for (int k = 0; k < 2; ++k) {
+    KrSetFileFormat(formats[k]);
+    KrPainter& p = target(400, 40);
+    e->DrawString(&p, 10, 10, &s, s.length(), nullptr);
+    ink[k] = inkedWidth();
+  }
+  KrSetFileFormat(format);
+  EXPECT_GT(ink[0], 0);
+  EXPECT_EQ(ink[1], ink[0]);
+  EXPECT_LE(ink[1], measured + 1);
+}

@@ -308,6 +308,12 @@ TEST(DmlColorTest, TransformsAndSpaces) {
       {0x0000FF, "hue", -120 * 60000, 0xFF0000}, {0x7F7F7F, "hue", 90 * 60000, 0x7F7F7F},
       {0x0000FF, "inv", 0, 0xFFFF00},           {0x0000FF, "alpha", 50000, 0x0000FF},
       {0x0000FF, "hueMod", 50000, 0x0000FF},
+      // Tints and shades of drawing colours blend in linear light: the
+      // subtitle grey of the stock templates (black tinted 75 %) and a
+      // half-shaded red.
+      {0x000000, "tint", 75000, 0x898989},    {0x0000FF, "shade", 50000, 0x0000BC},
+      {0xFFFFFF, "shade", 50000, 0xBCBCBC},   {0x0000FF, "lumMod", 50000, 0x000080},
+      {0x000000, "lumOff", 50000, 0x808080},
   };
   for (const Named& c : named) EXPECT_EQ(DmlColor::applyTransform(c.in, c.op, c.amount), c.out) << c.op << " " << c.amount;
   EXPECT_EQ(DmlColor::fromScRgb(1.0, 0.0, 0.0), 0x0000FFu);

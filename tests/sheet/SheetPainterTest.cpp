@@ -4,7 +4,9 @@
 // target, read back pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -842,6 +844,159 @@ TEST_F(SheetModelOnHeap, GeneralNumbersShortenToTheirColumn) {
   }
 }
 
+// The General form against the column: every value in widths of 1 to 20
+// characters (10 px each) shows either a text that fits and reads back as
+// the value to the digits shown, or a run of "#" filling the cell; dates and
+// times keep their text where it fits and turn to "#" where it does not.
+TEST_F(SheetModelOnHeap, GeneralNumbersAndDatesFitEveryColumnWidth) {
+  xlsxBook book(nullptr);
+  xlsNumFormatContext* context = book.getNumFormatContext();
+  // What a cell of `chars` characters shows: the painter's fitting, then the
+  // "#" run when the text still does not fit.
+  const auto shown = [&](xlsFormattedText* formatted, int32_t chars) {
+    xlsTextBuffer display;
+    formatted->toDisplayText(&display);
+    xlsPainter::fitGeneralNumber(context, formatted, &display, chars * 10, 10,
+                                 [](const KrString& t) { return static_cast<int32_t>(t.length()) * 10; });
+    std::string text = SheetUtf8(display);
+    if (static_cast<int32_t>(text.size()) * 10 > chars * 10)
+      text = std::string(static_cast<size_t>(xlsPainter::HashRunLength(chars * 10, 10)), '#');
+    return text;
+  };
+  // Significant digits of a shown number: its mantissa's digits after the
+  // leading zeros.
+  const auto significant = [](const std::string& text) {
+    int32_t n = 0;
+    bool started = false;
+    for (char c : text.substr(0, text.find_first_of("Ee"))) {
+      if (c < '0' || c > '9') continue;
+      started = started || c != '0';
+      n += started ? 1 : 0;
+    }
+    return std::max(1, n);
+  };
+  const double values[] = {7,    42,     12345,   123456789, 12345678901.0, 123456789012.0, -5,     -12345,
+                           3.14159265358979, 0.5, -2.71828182845905, 1234.5678, 1.5e15, 6.02e23, -1e100,
+                           1e-5, 1.23456e-10, -0.000123, 99.99, 0.000999};
+  for (double v : values) {
+    for (int32_t chars = 1; chars <= 20; ++chars) {
+      xlsFormattedText formatted;
+      xlsWriteGeneralNumber(context, v, true, &formatted);
+      const std::string text = shown(&formatted, chars);
+      ASSERT_FALSE(text.empty()) << v << " in " << chars;
+      ASSERT_LE(static_cast<int32_t>(text.size()), chars) << v << " in " << chars;
+      if (text[0] == '#') {
+        EXPECT_EQ(text, std::string(static_cast<size_t>(chars), '#')) << v << " in " << chars;
+        continue;
+      }
+      // The digits shown round the value: the relative error stays within
+      // half a unit of the last significant digit shown.
+      const double back = std::strtod(text.c_str(), nullptr);
+      const int32_t digits = significant(text);
+      EXPECT_NEAR(back / v, 1.0, 0.5 * std::pow(10.0, 1 - digits) * 1.0001)
+          << v << " in " << chars << " shows " << text;
+      // A wider column never shows fewer significant digits, unless it shows
+      // the number's whole General text.
+      xlsFormattedText wider;
+      xlsWriteGeneralNumber(context, v, true, &wider);
+      const std::string whole = SheetUtf8(wider);
+      const std::string next = shown(&wider, chars + 1);
+      if (next != whole) EXPECT_GE(significant(next), digits) << v << " in " << chars + 1 << " shows " << next;
+    }
+  }
+  // Hand-checked rows.
+  const struct {
+    double value;
+    int32_t chars;
+    const char* text;
+  } kCases[] = {
+      {3.14159265358979, 1, "3"},        {3.14159265358979, 4, "3.14"},   {3.14159265358979, 8, "3.141593"},
+      {3.14159265358979, 20, "3.141592654"}, {123456789, 4, "####"},  {123456789, 5, "1E+08"},
+      {123456789, 8, "1.23E+08"},        {123456789, 9, "123456789"},    {12345678901.0, 11, "12345678901"},
+      {12345678901.0, 10, "1.2346E+10"}, {123456789012.0, 12, "123456789012"},
+      {123456789012.0, 14, "123456789012"},  // never its last digits zeroed
+      {123456789012.0, 11, "1.23457E+11"}, {-12345, 5, "#####"},       {-12345, 6, "-12345"},
+      {-2.71828182845905, 4, "-2.7"},    {1234.5678, 4, "1235"},         {99.99, 3, "100"},
+      {1e-5, 5, "1E-05"},                {1e-5, 7, "0.00001"},            {-0.000123, 7, "-0.0001"},
+      {1.23456e-10, 8, "1.23E-10"},      {-1e100, 6, "######"},          {-1e100, 7, "-1E+100"},
+  };
+  for (const auto& c : kCases) {
+    xlsFormattedText formatted;
+    xlsWriteGeneralNumber(context, c.value, true, &formatted);
+    EXPECT_EQ(shown(&formatted, c.chars), c.text) << c.value << " in " << c.chars;
+  }
+  // Dates and times are never shortened: they fit whole or show "#".
+  const struct {
+    const char* code;
+    double serial;
+    const char* text;
+  } kDates[] = {{"m/d/yyyy", 36526, "1/1/2000"}, {"h:mm:ss", 0.75, "18:00:00"}, {"d-mmm-yy", 39304, "10-Aug-07"}};
+  for (const auto& d : kDates) {
+    for (int32_t chars = 1; chars <= 20; ++chars) {
+      xlsNumFormat format;
+      ASSERT_EQ(format.parse(context, d.code, nullptr, 0), 1);
+      xlsFormattedText formatted;
+      format.formatNumber(context, d.serial, &formatted);
+      const std::string expected = static_cast<int32_t>(std::strlen(d.text)) <= chars
+                                       ? std::string(d.text)
+                                       : std::string(static_cast<size_t>(chars), '#');
+      EXPECT_EQ(shown(&formatted, chars), expected) << d.code << " in " << chars;
+    }
+  }
+}
+
+// Text spills over empty neighbours by its alignment: left-aligned and
+// General text to the right, right-aligned to the left, centred both ways;
+// a neighbour with a value stops it, and wrapped text and numbers stay in
+// their cell.
+TEST_F(SheetPainterTest, TextSpillsByItsAlignmentAndNeighbours) {
+  static const struct {
+    int32_t style;  // 0 General, 1 left, 2 centre, 3 right, 4 wrapped
+    bool number;
+    bool leftValue, rightValue;  // an "x" in the neighbour
+    bool spillsLeft, spillsRight;
+  } kCases[] = {
+      {0, false, false, false, false, true}, {1, false, false, false, false, true},
+      {3, false, false, false, true, false}, {2, false, false, false, true, true},
+      {0, false, false, true, false, false}, {3, false, true, false, false, false},
+      {2, false, true, true, false, false},  {2, false, true, false, false, true},
+      {4, false, false, false, false, false}, {0, true, false, false, false, false},
+  };
+  XlsxFixture f;
+  f.styles =
+      "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"#,##0.00\"/></numFmts>"
+      "<cellXfs count=\"6\"><xf/><xf><alignment horizontal=\"left\"/></xf><xf><alignment horizontal=\"center\"/></xf>"
+      "<xf><alignment horizontal=\"right\"/></xf><xf><alignment wrapText=\"1\"/></xf><xf numFmtId=\"164\"/>"
+      "</cellXfs>";
+  std::string rows;
+  int32_t r = 1;
+  for (const auto& c : kCases) {
+    const std::string n = std::to_string(r);
+    std::string cells;
+    if (c.leftValue) cells += Str(("B" + n).c_str(), "x");
+    cells += c.number ? Num(("C" + n).c_str(), "1234567890123456", 5)
+                      : Str(("C" + n).c_str(), "a long text spilling over its cell", c.style);
+    if (c.rightValue) cells += Str(("D" + n).c_str(), "x");
+    rows += Row(r++, cells);
+  }
+  const int32_t reference = r;  // an "x" in B and D alone
+  rows += Row(r, Str(("B" + std::to_string(r)).c_str(), "x") + Str(("D" + std::to_string(r)).c_str(), "x"));
+  f.sheets = {std::string(kCols) + "<sheetData>" + rows + "</sheetData>"};
+  load(f);
+  paint(xlsRange(0, 0, reference - 1, 4), "spill-table");
+  const int32_t xInk = inkIn(cell(reference - 1, 1));
+  ASSERT_GT(xInk, 0);
+  r = 0;
+  for (const auto& c : kCases) {
+    const int32_t left = inkIn(cell(r, 1)), right = inkIn(cell(r, 3));
+    const int32_t ownLeft = c.leftValue ? xInk : 0, ownRight = c.rightValue ? xInk : 0;
+    EXPECT_EQ(left > ownLeft, c.spillsLeft) << "row " << r + 1 << " left ink " << left;
+    EXPECT_EQ(right > ownRight, c.spillsRight) << "row " << r + 1 << " right ink " << right;
+    EXPECT_GT(inkIn(cell(r, 2)), 0) << "row " << r + 1;
+    ++r;
+  }
+}
+
 // The sheet's default sizes: rows and columns without records of their own.
 TEST_F(SheetPainterTest, SheetFormatSetsDefaultSizes) {
   static const struct {
@@ -914,6 +1069,19 @@ TEST_F(SheetPainterTest, PageTakesTheColumnsALastTextSpillsInto) {
     f.sheets = {std::string("<sheetData><row r=\"1\">") + c.cell + "</row></sheetData>"};
     load(f);
     EXPECT_EQ(xlsPainter::pageArea(sheet()).col2, c.lastCol) << c.cell;
+    book_.reset();
+  }
+  // A row's last text further left spills past the used columns too; one
+  // that ends inside them adds none.
+  for (const char* text : {"a text long enough to reach well past the third column", "short"}) {
+    XlsxFixture f;
+    f.sheets = {std::string("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>") + text +
+                "</t></is></c></row><row r=\"2\"><c r=\"C2\"><v>1</v></c></row></sheetData>"};
+    load(f);
+    if (std::strcmp(text, "short") == 0)
+      EXPECT_EQ(xlsPainter::pageArea(sheet()).col2, 2);
+    else
+      EXPECT_GT(xlsPainter::pageArea(sheet()).col2, 2);
     book_.reset();
   }
 }

@@ -247,6 +247,54 @@ TEST(XlsImportStream, DimensionsAndRowFloodsStayBounded) {
   EXPECT_LE(s->getCount(), 8);
 }
 
+// DIMENSIONS describes the sheet, it does not bound it: a writer that
+// counted one row short still has every cell read (3dFormulas.xls keeps its
+// SUM one row past its DIMENSIONS).
+TEST(XlsImportStream, CellsPastTheDimensionsAreKept) {
+  std::vector<uint8_t> sheet;
+  std::vector<uint8_t> dims;
+  Put32(&dims, 0);
+  Put32(&dims, 2);  // rows 0 and 1
+  Put16(&dims, 0);
+  Put16(&dims, 4);
+  Put16(&dims, 0);
+  Record(&sheet, 0x0200, dims);
+  Record(&sheet, 0x00FD, Label(1, 0, 0));
+  Record(&sheet, 0x00FD, Label(6, 2, 1));
+  const std::vector<uint8_t> bytes = Workbook({"row 2", "row 7"}, sheet);
+  xlsBook book(nullptr, false, false);
+  book.clear();
+  XlsMemoryStream stream(bytes);
+  XlsImport reader(&book, &stream, true);
+  int32_t status = 0;
+  ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+  ASSERT_EQ(reader.readSheet(0, &status), 1);
+  EXPECT_EQ(Text(book.getSheet(0), 1, 0), "row 2");
+  EXPECT_EQ(Text(book.getSheet(0), 6, 2), "row 7");
+  EXPECT_EQ(reader.warnings() & XlsImport::kWarningDropped, 0u);
+}
+
+// A worksheet saved without calculating (its UNCALCED record, which Excel
+// writes into the worksheet itself) asks its workbook to compute it once
+// the sheet is read.
+TEST(XlsImportStream, AnUncalculatedWorksheetRequestsItsRecalculation) {
+  for (bool uncalced : {false, true}) {
+    std::vector<uint8_t> sheet;
+    if (uncalced) Record(&sheet, 0x005E, Words({0}));
+    Record(&sheet, 0x00FD, Label(0, 0, 0));
+    const std::vector<uint8_t> bytes = Workbook({"a"}, sheet);
+    xlsBook book(nullptr, false, false);
+    book.clear();
+    XlsMemoryStream stream(bytes);
+    XlsImport reader(&book, &stream, true);
+    int32_t status = 0;
+    ASSERT_EQ(reader.readWorkbookGlobals(&status), 11);
+    EXPECT_FALSE(book.isRecalcRequested());
+    ASSERT_EQ(reader.readSheet(0, &status), 1);
+    EXPECT_EQ(book.isRecalcRequested(), uncalced);
+  }
+}
+
 TEST(XlsImportStream, SharedStringCountBoundedByItsRecords) {
   std::vector<uint8_t> g;
   Record(&g, 0x0809, Bof(0x0005));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrCharType.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/pdf/PdfWrittenFile.h"
 #include "tests/tools/KmvHostRun.h"
@@ -418,6 +419,188 @@ TEST_F(KmvHost, DocumentsExportToPdfWithTheirPagesAndWords) {
     if (!mutool) continue;
     PdfTestRun("mutool draw -q -F txt -o - " + quote(pdf) + " 2>/dev/null", &out);
     EXPECT_NE(out.find(c.words), std::string::npos) << out.substr(0, 400);
+  }
+}
+
+// ---- Text commands ------------------------------------------------------------
+
+// Non-overlapping occurrences of the pattern in the text, both folded
+// through the engine's lower-casing table when asked.
+size_t occurrences(std::u16string text, std::u16string pattern, bool fold) {
+  if (fold) {
+    for (char16_t& u : text) u = static_cast<char16_t>(KrToLowerW(u));
+    for (char16_t& u : pattern) u = static_cast<char16_t>(KrToLowerW(u));
+  }
+  size_t n = 0;
+  for (size_t at = text.find(pattern); at != std::u16string::npos; at = text.find(pattern, at + pattern.size())) ++n;
+  return n;
+}
+
+std::string lineWith(const std::string& out, const std::string& prefix) {
+  for (size_t at = out.find(prefix); at != std::string::npos; at = out.find(prefix, at + 1)) {
+    if (at == 0 || out[at - 1] == '\n') return out.substr(at, out.find('\n', at) - at);
+  }
+  return std::string();
+}
+
+// Find, replace-all, find again and undo over a 300 KB text made of the
+// English sample: the hit count is grep -o's, the replacement leaves no hit
+// and undo gives the text back byte for byte.
+TEST_F(KmvHost, FindReplaceAllAndUndoOverALargeText) {
+  const std::string sample = KrReadFile(corpus("text/sample-english.bom.txt"));
+  ASSERT_GT(sample.size(), 3u);
+  std::string text = sample;
+  const std::string body = sample.substr(3);
+  while (text.size() < 300 * 1024) text += body;
+  const std::string doc = dir() + "/large.txt";
+  std::ofstream(doc, std::ios::binary) << text;
+  size_t grep = 0;
+  for (size_t at = text.find("the"); at != std::string::npos; at = text.find("the", at + 3)) ++grep;
+  std::ofstream(dir() + "/find.kmv") << "select-all\nquery selection\n"
+                                        "find-all the case\nfind the case\n"
+                                        "replace-all the X\nfind-all the case\nfind the case\n"
+                                        "undo\nfind-all the case\nselect-all\nquery selection\n";
+  const HostRun r = runHost(dir(), "--script find.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string counted = "find-all: " + std::to_string(grep) + " hits";
+  EXPECT_NE(r.out.find(counted + "\n"), std::string::npos) << lineWith(r.out, "find-all");
+  EXPECT_NE(r.out.find("find page 1 hit \"the\""), std::string::npos);
+  EXPECT_NE(r.out.find("replace-all: " + std::to_string(grep) + " replaced\n"), std::string::npos)
+      << lineWith(r.out, "replace-all");
+  EXPECT_NE(r.out.find("find-all: 0 hits\nfind page 1 hit none"), std::string::npos);
+  // The selection before and after: the same text.
+  const size_t first = r.out.find("selection ");
+  const size_t last = r.out.rfind("selection ");
+  ASSERT_NE(first, last);
+  EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first),
+            r.out.substr(last, r.out.find('\n', last) - last));
+  EXPECT_GT(r.out.find('\n', first) - first, 300000u);
+}
+
+// Case-insensitive counts in Turkish and Polish texts match a reference
+// lower-cased with the engine's table.
+TEST_F(KmvHost, CaseInsensitiveCountsMatchTheLowerCasedReference) {
+  struct Case {
+    const char* file;
+    const char* expected;  // the file's text in UTF-8
+    const char* pattern;
+  } cases[] = {
+      {"text/sample-turkish.txt", "text/expected/sample-turkish.utf8.txt", "avrupa"},
+      {"text/sample-turkish.txt", "text/expected/sample-turkish.utf8.txt", "\xC4\xB0stanbul"},
+      {"text/sample-polish.txt", "text/expected/sample-polish.utf8.txt", "panel"},
+      {"text/sample-polish.txt", "text/expected/sample-polish.utf8.txt", "urz\xC4\x85" "dzenie"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const std::u16string reference = KrUtf8ToUtf16(KrReadFile(corpus(c.expected)));
+    ASSERT_FALSE(reference.empty());
+    const size_t want = occurrences(reference, KrUtf8ToUtf16(c.pattern), true);
+    std::ofstream(dir() + "/case.kmv") << "find-all " << c.pattern << "\n";
+    const HostRun r = runHost(dir(), "--script case.kmv " + quote(corpus(c.file)));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+    EXPECT_EQ(lineWith(r.out, "find-all:"), "find-all: " + std::to_string(want) + " hits");
+  }
+}
+
+// The text of a plain-text save (UTF-16 with a byte-order mark) whose
+// characters are ASCII, paragraph ends as \n.
+std::string savedAscii(const std::string& path) {
+  const std::string bytes = KrReadFile(path);
+  std::string out;
+  for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    if (bytes[i + 1] != 0) {
+      out += '?';
+    } else if (bytes[i] != '\r') {
+      out += bytes[i];
+    }
+  }
+  return out;
+}
+
+// Letter case over the selection, each mode then undo: the selection shows
+// the changed text, then the text as it was.
+TEST_F(KmvHost, LetterCaseChangesTheSelectionAndUndoes) {
+  const std::string doc = dir() + "/case.txt";
+  std::ofstream(doc, std::ios::binary) << "One two THREE\nfour Five six\n";
+  const std::string before = "selection One two THREE\\nfour Five six";
+  struct Case {
+    const char* mode;
+    const char* after;
+  } cases[] = {
+      {"upper", "selection ONE TWO THREE\\nFOUR FIVE SIX"},
+      {"lower", "selection one two three\\nfour five six"},
+      {"title", "selection One Two Three\\nFour Five Six"},
+      {"toggle", "selection oNE TWO three\\nFOUR fIVE SIX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::ofstream(dir() + "/case.kmv") << "select-all\ncase " << c.mode
+                                       << "\nselect-all\nquery selection\nundo\nselect-all\nquery selection\n";
+    const HostRun r = runHost(dir(), "--script case.kmv --strict " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const size_t first = r.out.find("selection ");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first), c.after);
+    const size_t last = r.out.rfind("selection ");
+    EXPECT_EQ(r.out.substr(last, r.out.find('\n', last) - last), before);
+  }
+  // Only the found word changes.
+  std::ofstream(dir() + "/word.kmv") << "find Five\ncase upper\nselect-all\nquery selection\n";
+  const HostRun r = runHost(dir(), "--script word.kmv --strict " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  EXPECT_EQ(lineWith(r.out, "selection"), "selection One two THREE\\nfour FIVE six");
+}
+
+// Five paragraphs numbered 1-5; deleting the second one's text and mark
+// numbers the rest 2-4 (the deleted item's number text goes with it), undo
+// gives the list back whole in one step, and numbering off leaves the plain
+// text.
+TEST_F(KmvHost, NumberedListRenumbersAfterAnItemIsDeleted) {
+  const std::string doc = dir() + "/list.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha\nbravo\ncharlie\ndelta\necho\n";
+  std::ofstream(dir() + "/list.kmv") << "select-all\nnumbering on\nsave " << dir() << "/n1.txt\n"
+                                     << "find \"bravo\\n\"\nkey Delete\nsave " << dir() << "/n2.txt\n"
+                                     << "undo\nsave " << dir() << "/n3.txt\n"
+                                     << "select-all\nnumbering off\nsave " << dir() << "/n4.txt\n";
+  const HostRun r = runHost(dir(), "--script list.kmv --strict " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_EQ(savedAscii(dir() + "/n1.txt"), "1.\talpha\n2.\tbravo\n3.\tcharlie\n4.\tdelta\n5.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n2.txt"), "1.\talpha\n2.\tcharlie\n3.\tdelta\n4.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n3.txt"), "1.\talpha\n2.\tbravo\n3.\tcharlie\n4.\tdelta\n5.\techo");
+  EXPECT_EQ(savedAscii(dir() + "/n4.txt"), "alpha\nbravo\ncharlie\ndelta\necho");
+}
+
+// Each formatting action reaches the engine, changes the document and
+// answers; the text itself stays as it was. Taking the indent of a
+// paragraph without one back answers unchanged.
+TEST_F(KmvHost, FormattingActionsChangeTheDocumentButNotItsText) {
+  const std::string doc = dir() + "/format.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha bravo\ncharlie delta\n";
+  struct Case {
+    const char* action;
+    const char* answer;
+  } cases[] = {
+      {"bold", "bold: done"},           {"italic", "italic: done"},
+      {"underline off", "underline: done"}, {"font Arial 14", "font: done"},
+      {"align centre", "align: done"},  {"align right", "align: done"},
+      {"align justify", "align: done"}, {"indent more", "indent: done"},
+      {"indent less", "indent: unchanged"}, {"line-space 200", "line-space: done"},
+      {"bullets on", "bullets: done"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    std::ofstream(dir() + "/format.kmv") << "select-all\n" << c.action
+                                         << "\nquery modified\nselect-all\nquery selection\n";
+    const HostRun r = runHost(dir(), "--script format.kmv " + quote(doc));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const std::string answer = c.answer;
+    EXPECT_EQ(lineWith(r.out, answer.substr(0, answer.find(':') + 1)), answer);
+    const bool changed = answer.find("unchanged") == std::string::npos;
+    if (changed) EXPECT_EQ(lineWith(r.out, "modified"), "modified 1");
+    // Bullets put their label text before each paragraph.
+    if (std::string(c.action) != "bullets on") {
+      EXPECT_EQ(lineWith(r.out, "selection"), "selection alpha bravo\\ncharlie delta");
+    }
   }
 }
 

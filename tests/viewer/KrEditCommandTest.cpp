@@ -61,9 +61,10 @@ TEST_F(KrEditCommandTest, FixedTableAndPictureAnswers) {
   got = Messages::get().take();
   ASSERT_EQ(Codes(got), (std::vector<int32_t>{513}));
   EXPECT_EQ(got[0].value, -1);
-  // Formatting commands of this engine are fixed entries: nothing is sent.
+  // A formatting command is served; one that changes nothing (no style 0
+  // to apply here) sends nothing.
   Cmd format(313, 313, 16);
-  EXPECT_EQ(ProcessEngineEvent(format.get()), 0);
+  EXPECT_EQ(ProcessEngineEvent(format.get()), 1);
   EXPECT_TRUE(Messages::get().take().empty());
 }
 

@@ -18,6 +18,7 @@
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvScriptText.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
 #include "viewer/KrFrameImageDescription.h"
@@ -832,6 +833,72 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          return preview(run, int(a[0].number), a[1].text);
        }},
+
+      {"find-next",
+       {},
+       [](KmvScriptContext& run, const KmvArgs&) { return KmvFindNext(run); }},
+
+      {"replace",
+       {{A::kWord, "A"}, {A::kText, "B"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSearchReplace(run, a[0].text, 1, a[1].text);
+       }},
+
+      {"replace-all",
+       {{A::kWord, "A"}, {A::kText, "B"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvSearchReplace(run, a[0].text, 2, a[1].text);
+       }},
+
+      {"find-all",
+       {{A::kWord, "TEXT"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFindAll(run, a[0].text, a[1].present, a[2].present);
+       }},
+
+      {"bold",
+       {{A::kFlag, "off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetAttribute(run, 0, !a[0].present); }},
+
+      {"italic",
+       {{A::kFlag, "off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetAttribute(run, 1, !a[0].present); }},
+
+      {"underline",
+       {{A::kFlag, "off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetAttribute(run, 2, !a[0].present); }},
+
+      {"font",
+       {{A::kWord, "FACE"}, {A::kInteger, "SIZE", false, 1, 1638}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvSetFont(run, a[0].text, a[1].number); }},
+
+      {"align",
+       {{A::kChoice, "left|centre|right|justify", false, 0, 0, "left|centre|right|justify"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvAlign(run, int(a[0].number)); }},
+
+      {"indent",
+       {{A::kChoice, "more|less", false, 0, 0, "more|less"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvIndent(run, int(a[0].number)); }},
+
+      {"line-space",
+       {{A::kInteger, "PERCENT", false, 10, 600}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvLineSpace(run, a[0].number); }},
+
+      {"style",
+       {{A::kInteger, "ID", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvApplyStyle(run, a[0].number); }},
+
+      {"bullets",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvList(run, false, a[0].number == 0); }},
+
+      {"numbering",
+       {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvList(run, true, a[0].number == 0); }},
+
+      {"case",
+       {{A::kChoice, "upper|lower|title|toggle", false, 0, 0, "upper|lower|title|toggle"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvChangeCase(run, int(a[0].number)); }},
 
       {"echo",
        {{A::kText, "TEXT", true}},

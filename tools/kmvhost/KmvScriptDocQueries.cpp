@@ -1,4 +1,5 @@
 #include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptText.h"
 
 #include <cctype>
 #include <climits>
@@ -409,6 +410,7 @@ KmvActionResult KmvLongPress(KmvScriptContext& run, long x, long y) {
 }
 
 KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool back, bool matchCase, bool word) {
+  KmvRememberFind(text, back, matchCase, word);
   auto sheets = entry<int32_t (*)()>(run, "KrGetSheetCount");
   if (sheets != nullptr && sheets() > 0) {
     // A workbook reads the search event as the sheet search's record

@@ -177,11 +177,18 @@ std::vector<std::string> ChartCategoryLabelTexts(const xlsChartModel* chart, int
   const int32_t count = c != nullptr ? std::min(c->categoryCount, 32000) : 0;
   // Hidden points have no category slot.
   const int32_t points = first != nullptr ? std::max(first->getPointCount(), count) : count;
+  // Categories are numbered only when the series names none: an empty
+  // cell of a category range shows an empty label.
+  bool named = first != nullptr && !first->categoryRef.empty();
+  for (int32_t k = 0; first != nullptr && !named && k < first->getPointCount(); ++k) {
+    const xlsChartDataPoint* p = first->findPoint(k);
+    named = p != nullptr && !p->category.empty();
+  }
   for (int32_t k = 0; k < points && static_cast<int32_t>(texts.size()) < count; ++k) {
     const xlsChartDataPoint* p = first != nullptr ? first->findPoint(k) : nullptr;
     if (p != nullptr && p->hidden) continue;
     const int32_t i = static_cast<int32_t>(texts.size());
-    std::string text = p != nullptr && !p->category.empty() ? p->category : std::to_string(i + 1);
+    std::string text = p != nullptr && !p->category.empty() ? p->category : named ? std::string() : std::to_string(i + 1);
     if (p != nullptr && !xlsChartLabelFormat::isGeneral(first->categoryFormat)) {
       char* end = nullptr;
       const double number = std::strtod(p->category.c_str(), &end);

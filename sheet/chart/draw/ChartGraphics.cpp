@@ -78,7 +78,7 @@ void ChartGraphics::drawArea(int32_t l, int32_t t, int32_t r, int32_t b, const x
 void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorIndex, const std::string& face) {
   if (!font_) font_ = std::make_unique<KrFontContext>();
   fontPx_ = px(heightTwips > 0 ? heightTwips : 200, 1);
-  const std::string& name = face.empty() ? defaultFace_ : face;
+  const std::string& name = faceFor(face);
   if (name != selectedFace_ || !fontUsable_) {
     // Faces are at most 31 UTF-16 units; an empty one is the font
     // context's own default face.
@@ -103,6 +103,14 @@ void ChartGraphics::selectFont(int32_t heightTwips, bool bold, int32_t colorInde
     KrFontContext* previous = painter_->selectFont(font_.get());
     if (!selected_) previousFont_ = previous, selected_ = true;
   }
+}
+
+const std::string& ChartGraphics::faceFor(const std::string& face) const {
+  const std::string& given = face.empty() ? defaultFace_ : face;
+  // "+mj-lt", "+mn-ea", ...: the theme's heading or body face.
+  if (!given.empty() && given[0] == '+') return given.compare(0, 3, "+mj") == 0 ? themeMajor_ : themeMinor_;
+  if (given.empty()) return themeMinor_;
+  return given;
 }
 
 bool ChartGraphics::hasFont() const { return font_ != nullptr && fontUsable_; }

@@ -48,6 +48,11 @@ class ChartGraphics {
   void selectFont(int32_t heightTwips, bool bold, int32_t colorIndex, const std::string& face = std::string());
   // The face texts without their own take (the chart-area text's).
   void setDefaultFace(const std::string& face) { defaultFace_ = face; }
+  // The theme's latin faces: theme references ("+mn-lt", "+mj-lt") name
+  // them, and the minor one stands for a default face that is empty.
+  void setThemeFonts(const std::string& minor, const std::string& major) { themeMinor_ = minor, themeMajor_ = major; }
+  // The face a chart text of face `face` is drawn in.
+  const std::string& faceFor(const std::string& face) const;
   const std::string& selectedFace() const { return selectedFace_; }
   bool hasFont() const;
   // The size of a one-line text in the selected font (0 without a font).
@@ -73,5 +78,6 @@ class ChartGraphics {
   int32_t fontPx_ = 0;
   bool fontUsable_ = false;
   std::string defaultFace_;
+  std::string themeMinor_, themeMajor_;
   std::string selectedFace_;
 };

@@ -242,9 +242,15 @@ void ChartBarSeries::draw(ChartGraphics* g) {
         g->fillRect(l, t, rr, b, g->colourRef(colour));
       }
     }
-    // Automatic outlines draw no border, except in style rows 2 and 5.
+    // Automatic outlines draw no border, except in style rows 2 and 5, and
+    // in binary workbooks, whose bars have a black hairline.
+    const xlsChartHost* host = plot_->model()->getOwner();
     if (area.line.automatic == 0) {
       g->frame(l, t, rr, b, area.line);
+    } else if (host != nullptr && !host->isOoxmlWorkbook()) {
+      xlsLineFormat line;
+      line.set(1, 8, 0, 0);
+      g->frame(l, t, rr, b, line);
     } else {
       xlsChartModel* chartModel = plot_->model();
       bool has = false;
@@ -699,8 +705,24 @@ void ChartPlotArea::drawBack(ChartGraphics* g) {
   if (m->majorGridlines.visible) {
     for (double v : s->majorTickValues()) gridAt(v, m->majorGridlines.line);
   }
-  // Category gridlines.
+  // Category gridlines; the X axis of scatter and bubble charts has a value
+  // scale and its gridlines stand at its ticks.
   xlsChartAxis* c = categoryAxis.getModel();
+  if (c != nullptr && c->valueScale() != nullptr) {
+    xlsChartValueScale* xs = c->valueScale();
+    const auto xGridAt = [&](double scaleValue, const xlsLineFormat& line) {
+      const int32_t p = categoryAxis.scaleCoord(scaleValue);
+      if (categoryAxis.vertical) {
+        g->line(l, p, r - 1, p, line);
+      } else {
+        g->line(p, t, p, b - 1, line);
+      }
+    };
+    if (c->minorGridlines.visible)
+      for (double v : xs->minorTicks()) xGridAt(v, c->minorGridlines.line);
+    if (c->majorGridlines.visible)
+      for (double v : xs->majorTickValues()) xGridAt(v, c->majorGridlines.line);
+  }
   if (c != nullptr && c->majorGridlines.visible && c->categoryScale() != nullptr) {
     const int32_t n = std::min(categoryAxis.intervalCount(), ChartAxisScale::kMaxMajorSteps);
     for (int32_t i = 0; i <= n; ++i) {

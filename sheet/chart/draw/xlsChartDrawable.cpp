@@ -69,7 +69,10 @@ int32_t xlsChartDrawable::automaticColour(const xlsChartSeries* series, int32_t 
     for (int32_t i = 0; i < container->getSeriesCount(); ++i)
       count = std::max(count, container->getSeries(i)->dataIndex() + 1);
   }
-  return xlsChartStyle::seriesColor(model_, index, count, model_->styleNumber, true);
+  // Charts of binary workbooks colour their series from the palette (the
+  // BIFF default colours), the others from the chart style's accents.
+  const xlsChartHost* host = model_->getOwner();
+  return xlsChartStyle::seriesColor(model_, index, count, model_->styleNumber, host == nullptr || host->isOoxmlWorkbook());
 }
 
 void xlsChartDrawable::seriesLine(const xlsChartSeries* series, int32_t point, int32_t dpi, xlsLineFormat* out) const {
@@ -96,7 +99,11 @@ void xlsChartDrawable::seriesLine(const xlsChartSeries* series, int32_t point, i
   bool has = false;
   xlsChartModel* chart = model_;
   const int32_t border = xlsChartStyle::borderColor(chart, series->dataIndex(), style, true, &has);
-  if (has) {
+  const xlsChartHost* host = model_->getOwner();
+  if (host != nullptr && !host->isOoxmlWorkbook()) {
+    // Filled series of binary workbooks have a black hairline outline.
+    out->set(1, 8, 0, 0);
+  } else if (has) {
     out->set(1, border, 15, 0);
   } else {
     // One screen pixel, drawn nowhere.
@@ -178,7 +185,10 @@ void xlsChartDrawable::fillPointShape(ChartGraphics* g, const xlsChartSeries* se
 
 bool xlsChartDrawable::layout(ChartGraphics* g, const xlsRect& box) {
   setBoundsFrom(box);
-  if (g != nullptr) g->setDefaultFace(model_->getChartAreaText()->faceName);
+  if (g != nullptr) {
+    g->setDefaultFace(model_->getChartAreaText()->faceName);
+    if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
+  }
   labelsLeft_ = kMaxDataLabels;
   bevelFacesLeft_ = kMaxBevelFaces;
   drawable_ = model_->isReady();
@@ -309,6 +319,7 @@ void xlsChartDrawable::layoutLegend(ChartGraphics* g, const xlsRect& box, xlsRec
 void xlsChartDrawable::paint(ChartGraphics* g) {
   if (g == nullptr) return;
   g->setDefaultFace(model_->getChartAreaText()->faceName);
+  if (const xlsChartHost* host = model_->getOwner()) g->setThemeFonts(host->getThemeFont(false), host->getThemeFont(true));
   bevelFacesLeft_ = kMaxBevelFaces;
   drawBox(g, model_->getChartAreaText()->area);
   if (!drawable_) return;

@@ -7,6 +7,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrUtf8.h"
+#include "officex/docx/DmlTheme.h"
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsA1Reference.h"
@@ -123,6 +124,9 @@ namespace {
 void* createHook(OoxmlPackage* package, const char* partName, xlsBook* book, xlsPalette* palette) {
   std::unique_ptr<xlsChartDrawing> frame = xlsChartDrawing::createFromChartPart(package, partName, palette);
   if (frame && book != nullptr) frame->resolveSources(book);
+  if (auto* workbook = dynamic_cast<xlsxBook*>(book))
+    if (const DmlTheme* theme = frame ? workbook->drawingTheme() : nullptr)
+      frame->setThemeFonts(theme->minor().latin, theme->major().latin);
   return frame.release();
 }
 
@@ -137,6 +141,8 @@ void* copyHook(const void* frame) {
   const auto* source = static_cast<const xlsChartDrawing*>(frame);
   auto copy = std::make_unique<xlsChartDrawing>(nullptr);
   copy->model()->copyReader(*source->model());
+  copy->setThemeFonts(source->getThemeFont(false), source->getThemeFont(true));
+  copy->setOoxmlWorkbook(source->isOoxmlWorkbook());
   copy->embedded = source->embedded;
   return copy.release();
 }
@@ -163,6 +169,7 @@ xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
       // A chart of a binary workbook (its records) or one made from a block
       // of cells.
       chart = std::make_unique<xlsChartDrawing>(book->getPalette());
+      chart->setOoxmlWorkbook(dynamic_cast<xlsxBook*>(book) != nullptr);
       if (frame->chartStream) {
         xlsChartReader reader(chart->model(), frame->chartStream.get(), frame->chartStream->chartSheet != 0);
         reader.read();
@@ -177,6 +184,7 @@ xlsChartDrawing* SheetChartDrawingOfFrame(xlsChartFrame* frame) {
       chart = xlsChartDrawing::createFromChartPart(&workbook->package(), frame->chartPart.c_str(),
                                                    book->getPalette());
       if (!chart) return nullptr;
+      if (const DmlTheme* theme = workbook->drawingTheme()) chart->setThemeFonts(theme->minor().latin, theme->major().latin);
       chart->resolveSources(book);
     }
     if (frame->sourceKind >= 0) chart->model()->setChartType(frame->sourceKind);
@@ -198,5 +206,8 @@ int32_t SheetPaintChartFrame(KrPainter* painter, xlsChartFrame* frame, const KrR
   // cached values stay for ranges it does not have).
   ChartRefreshSeries(chart->model(), frame->getSheet()->getBook());
   frame->dirty = 0;
-  return chart->paint(painter, deviceRect, resX, 10000) ? 1 : 0;
+  const bool drawn = chart->paint(painter, deviceRect, resX, 10000);
+  const ChartReaderModel* model = chart->model();
+  const bool opaque = model->getChartAreaText()->area.fill.pattern != 0 && model->roundedCorners == 0;
+  return (drawn ? 1 : 0) | (opaque ? 2 : 0);
 }

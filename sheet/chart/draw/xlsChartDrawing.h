@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "sheet/chart/draw/xlsChartDrawable.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
@@ -25,9 +26,14 @@ class xlsChartDrawing : public xlsChartHost {
   explicit xlsChartDrawing(xlsPalette* palette);
   ~xlsChartDrawing() override;
   // Chart parts belong to OOXML workbooks; the theme is the workbook's
-  // (its colours kept in the palette after the indexed ones).
-  bool isOoxmlWorkbook() const override { return true; }
+  // (its colours kept in the palette after the indexed ones). A chart of a
+  // binary workbook takes its automatic colours from the palette.
+  bool isOoxmlWorkbook() const override { return ooxml_; }
+  void setOoxmlWorkbook(bool on) { ooxml_ = on; }
   bool getThemeColour(int32_t n, uint32_t* rgb) const override;
+  std::string getThemeFont(bool major) const override { return major ? majorFont_ : minorFont_; }
+  // The theme's latin faces the chart's texts follow.
+  void setThemeFonts(const std::string& minor, const std::string& major) { minorFont_ = minor, majorFont_ = major; }
 
   // A frame with the chart of a package's chart part, or null when the part
   // is missing or cannot be read at all.
@@ -72,6 +78,8 @@ class xlsChartDrawing : public xlsChartHost {
 
  private:
   xlsPalette* palette_;  // borrowed, may be null
+  std::string minorFont_, majorFont_;
+  bool ooxml_ = true;
   std::unique_ptr<xlsSheet> dataSheet_;
   ChartReaderModel model_;
   xlsChartDrawable drawable_;

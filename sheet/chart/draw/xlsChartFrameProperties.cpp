@@ -282,8 +282,14 @@ int32_t SheetChartGetFontInfo(const xlsFrameChartState& state, SheetChartFontRec
   const xlsChartText* area = chart->getChartAreaText();
   const xlsChartTitle* title = chart->getTitle();
   const bool titled = title != nullptr && chart->hasTitle() && !title->getText().empty();
-  putFaceName(record->names[4], area->faceName);
-  if (titled) putFaceName(record->names[3], title->effectiveFaceName());
+  // Theme references ("+mn-lt") answer the theme's face.
+  const xlsChartHost* host = chart->getOwner();
+  const auto face = [&](const std::string& name) {
+    if (host == nullptr || !(name.empty() || name[0] == '+')) return name;
+    return host->getThemeFont(name.compare(0, 3, "+mj") == 0);
+  };
+  putFaceName(record->names[4], face(area->faceName));
+  if (titled) putFaceName(record->names[3], face(title->effectiveFaceName()));
   if (area->heightTwips > 0) {
     record->ratio = static_cast<float>(area->heightTwips) / 200.0f;
   } else if (titled && title->heightTwips > 0) {

@@ -12,6 +12,7 @@
 #include "officex/package/OoxmlChartPart.h"
 #include "platform/BTrace.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
+#include "officex/docx/DmlChartTheme.h"
 #include "officex/docx/DmlTheme.h"
 #include "sheet/chart/draw/xlsHostCharts.h"
 #include "sheet/chart/model/xlsChartModel.h"
@@ -90,6 +91,33 @@ void repointSeries(const xlsChartModel* source, const xlsSheet* from, xlsChartMo
   }
 }
 
+// The twelve colours of a theme (0x00RRGGBB), in the order the chart styles
+// number them, after the indexed colours of a new palette; null when the
+// theme has no colour.
+std::unique_ptr<xlsPalette> themePalette(const DmlChartTheme& theme) {
+  if (!theme.hasColours()) return nullptr;
+  auto palette = std::make_unique<xlsPalette>(false);
+  while (palette->getCount() < kXlsxThemeBase) palette->append(0);
+  for (int32_t i = 0; i < DmlChartTheme::kColours; ++i) {
+    const uint32_t rgb = theme.set[i] ? theme.colours[i] : 0;
+    if (kXlsxThemeBase + i < palette->getCount())
+      palette->setColor(kXlsxThemeBase + i, rgb);
+    else
+      palette->append(rgb);
+  }
+  return palette;
+}
+
+// A document's or a slide's chart whose part gives no shape properties for
+// its chart space has neither fill nor outline, as titles and legends
+// without them: the page or slide shows through.
+void clearUnshapedChartSpace(xlsChartModel* chart) {
+  if (chart == nullptr || chart->chartSpaceShaped != 0) return;
+  xlsChartText* area = chart->getChartAreaText();
+  area->area.fill.setPattern(0);
+  area->area.line.setStyle(kChartNoLine);
+}
+
 }  // namespace
 
 xlsHostChart::xlsHostChart() = default;
@@ -118,9 +146,16 @@ xlsHostChart* LoadHostChart(const char* bytes, size_t size) {
   const std::lock_guard<std::mutex> hold(bookLock());
   xlsBook* book = chartDataBook();
   if (book == nullptr) return nullptr;
-  std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size);
+  // A slide's chart carries its presentation's theme in its bytes.
+  DmlChartTheme theme;
+  DmlReadChartTheme(bytes, size, &theme);
+  std::unique_ptr<xlsPalette> palette = themePalette(theme);
+  std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(bytes, size, palette.get());
   if (!drawing) return nullptr;
+  drawing->setThemeFonts(theme.minor, theme.major);
+  clearUnshapedChartSpace(drawing->model());
   xlsHostChart* chart = new xlsHostChart();
+  chart->palette_ = std::move(palette);
   chart->drawing_ = std::move(drawing);
   chart->book_ = book->getSerial();
   chart->sheet_ = bindSheet(book);
@@ -132,29 +167,6 @@ namespace {
 
 // The bytes of a package part (engine heap), or null.
 uint8_t* PartBytes(OoxmlPackage* package, const KrString& path, uint32_t* size);
-
-// The twelve colours of a theme (0x00RRGGBB), in the order the chart styles
-// number them, after the indexed colours of a new palette; null without a
-// theme or when it has no colour.
-std::unique_ptr<xlsPalette> themePalette(const DmlTheme* theme) {
-  if (theme == nullptr) return nullptr;
-  static const char* const kNames[] = {"lt1",     "dk1",     "lt2",     "dk2",     "accent1", "accent2",
-                                       "accent3", "accent4", "accent5", "accent6", "hlink",   "folHlink"};
-  auto palette = std::make_unique<xlsPalette>(false);
-  while (palette->getCount() < kXlsxThemeBase) palette->append(0);
-  bool any = false;
-  for (int32_t i = 0; i < 12; ++i) {
-    uint32_t ref = 0;  // 0x00BBGGRR
-    const bool has = theme->schemeColour(kNames[i], &ref);
-    any = any || has;
-    const uint32_t rgb = has ? ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF) : 0;
-    if (kXlsxThemeBase + i < palette->getCount())
-      palette->setColor(kXlsxThemeBase + i, rgb);
-    else
-      palette->append(rgb);
-  }
-  return any ? std::move(palette) : nullptr;
-}
 
 // The sheets of the embedded workbook `name` copied into the shared
 // workbook from the bound index on (appended where the workbook ends), each
@@ -228,12 +240,15 @@ xlsHostChart* LoadHostChart(OoxmlPackage* package, const char* hostPartPath, con
   } catch (...) {
     overridden = false;
   }
-  std::unique_ptr<xlsPalette> palette = overridden ? themePalette(&override) : nullptr;
-  if (palette == nullptr) palette = themePalette(theme);
+  DmlChartTheme used = DmlChartTheme::fromTheme(overridden ? &override : theme);
+  if (overridden && !used.hasColours()) used = DmlChartTheme::fromTheme(theme);
+  std::unique_ptr<xlsPalette> palette = themePalette(used);
   std::unique_ptr<xlsChartDrawing> drawing = xlsChartDrawing::createFromRecords(
       reinterpret_cast<const char*>(part), size, palette.get(), chartData, chartData != nullptr);
   KrFree(part);
   if (!drawing) return nullptr;
+  drawing->setThemeFonts(used.minor, used.major);
+  clearUnshapedChartSpace(drawing->model());
   drawing->model()->hostValue = hostValue;
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);
@@ -311,6 +326,7 @@ xlsHostChart* CloneHostChart(const xlsHostChart* source) {
   // load included.
   auto drawing = std::make_unique<xlsChartDrawing>(palette.get());
   drawing->model()->copyReader(*source->drawing_->model());
+  drawing->setThemeFonts(source->drawing_->getThemeFont(false), source->drawing_->getThemeFont(true));
   drawing->embedded = source->drawing_->embedded;
   xlsHostChart* chart = new xlsHostChart();
   chart->palette_ = std::move(palette);

@@ -294,6 +294,7 @@ void xlsChartModel::copyChart(const xlsChartModel& source) {
   styleNumber = source.styleNumber;
   showTitle = source.showTitle;
   roundedCorners = source.roundedCorners;
+  chartSpaceShaped = source.chartSpaceShaped;
   date1904 = source.date1904;
   hostValue = source.hostValue;
   // Colour slots the source added to a palette of its own are what its

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +29,13 @@ class xlsChartHost {
   virtual bool getThemeColour(int32_t n, uint32_t* rgb) const {
     (void)n, (void)rgb;
     return false;
+  }
+  // The latin face of the theme's minor (body) or major (heading) fonts,
+  // which chart texts without a face of their own and the theme font
+  // references ("+mn-lt", "+mj-lt") draw in; empty without a theme.
+  virtual std::string getThemeFont(bool major) const {
+    (void)major;
+    return std::string();
   }
 };
 
@@ -101,6 +109,8 @@ class xlsChartModel : public xlsObj {
 
   uint8_t showTitle = 0;
   uint8_t roundedCorners = 0;
+  // The chart part gave the chart space's shape properties (c:spPr).
+  uint8_t chartSpaceShaped = 0;
   // A word the host document keeps with its chart; the chart only holds it.
   int32_t hostValue = 0;
   uint8_t date1904 = 0;

@@ -1,6 +1,7 @@
 #include "sheet/chart/reader/ChartAttr.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -88,6 +89,18 @@ int32_t ChartAttr::readUInt(const XmlElementInfo* info, uint32_t* out) {
   return 1;
 }
 
+int32_t ChartAttr::readAxisId(const XmlElementInfo* info, uint32_t* out) {
+  const char* v = val(info);
+  if (v == nullptr) return 0;
+  // Leading characters that start no number are passed over, as atoiLoose does.
+  while (*v != 0 && !(*v >= '0' && *v <= '9') && !(*v == '-' && v[1] >= '0' && v[1] <= '9')) ++v;
+  char* end = nullptr;
+  const long long n = std::strtoll(v, &end, 10);
+  if (end == v || n < INT32_MIN || n > UINT32_MAX) return 0;
+  *out = static_cast<uint32_t>(n);
+  return 1;
+}
+
 int32_t ChartAttr::readShort(const XmlElementInfo* info, uint16_t* out) {
   const char* v = val(info);
   if (v == nullptr) return 0;
@@ -123,8 +136,9 @@ int32_t ChartAttr::atoiLoose(const char* text) {
 int32_t ChartAttr::appendId(const XmlElementInfo* info, std::vector<uint32_t>* out) {
   const char* v = val(info);
   if (v == nullptr) return 0;
-  const int32_t id = atoiLoose(v);
-  out->push_back(id < 0 ? 0u : static_cast<uint32_t>(id));
+  uint32_t id = 0;
+  if (!readAxisId(info, &id)) return 0;
+  out->push_back(id);
   return 1;
 }
 

@@ -25,6 +25,9 @@ struct ChartAttr {
   // (not a number: 0; negative into unsigned: 0).
   static int32_t readInt(const XmlElementInfo* info, int32_t* out);
   static int32_t readUInt(const XmlElementInfo* info, uint32_t* out);
+  // An axis id: its 32-bit pattern (the Office applications also write
+  // ids as negative numbers); 0 when the value is missing or not a number.
+  static int32_t readAxisId(const XmlElementInfo* info, uint32_t* out);
   static int32_t readShort(const XmlElementInfo* info, uint16_t* out);
   static int32_t readDouble(const XmlElementInfo* info, double* out);
   // The position of the value in a sub-table of the chart value names.

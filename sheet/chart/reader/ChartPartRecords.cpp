@@ -668,7 +668,7 @@ void ChartPartReader::startChartType(XmlCallbackFrame* frame, const char* local)
     }
   } else if (is(local, "axId")) {
     uint32_t id = 0;
-    if (ChartAttr::readUInt(info, &id) && t->axIds.size() < 8) t->axIds.push_back(id);
+    if (ChartAttr::readAxisId(info, &id) && t->axIds.size() < 8) t->axIds.push_back(id);
   } else if (is(local, "dLbls")) {
     if (!t->dLbls) {
       startFragment(frame, &t->dLbls);
@@ -726,7 +726,7 @@ void ChartPartReader::startAxis(XmlCallbackFrame* frame, const char* local) {
   ChartAxisRecord* a = recordOf<ChartAxisRecord>(frame);
   const XmlElementInfo* info = frame->element;
   if (is(local, "axId")) {
-    a->hasAxId = static_cast<uint8_t>(ChartAttr::readUInt(info, &a->axId));
+    a->hasAxId = static_cast<uint8_t>(ChartAttr::readAxisId(info, &a->axId));
   } else if (is(local, "scaling")) {
     bind(frame, kScaling, a);
     return;
@@ -759,7 +759,7 @@ void ChartPartReader::startAxis(XmlCallbackFrame* frame, const char* local) {
     startFragment(frame, &a->txPr);
     return;
   } else if (is(local, "crossAx")) {
-    a->hasCrossAx = static_cast<uint8_t>(ChartAttr::readUInt(info, &a->crossAx));
+    a->hasCrossAx = static_cast<uint8_t>(ChartAttr::readAxisId(info, &a->crossAx));
   } else if (is(local, "crosses")) {
     readEnum(info, ChartValueNames::kCrossings, &a->crosses);
   } else if (is(local, "crossesAt")) {

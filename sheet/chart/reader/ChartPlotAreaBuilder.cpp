@@ -365,7 +365,7 @@ void ChartPlotAreaBuilder::chartTypeChild(XmlCallbackFrame* frame, const char* l
     return;
   } else if (is(local, "axId")) {
     uint32_t id = 0;
-    if (ChartAttr::readUInt(info, &id) && id > 0 && positionOfId(id) < 0 && axisIds_.size() < 5) {
+    if (ChartAttr::readAxisId(info, &id) && id != 0 && positionOfId(id) < 0 && axisIds_.size() < 5) {
       axisIds_.push_back(id);
       if (axisIds_.size() == 3 && model_->getChartType() != xlsChartModel::kCombination &&
           model_->getChartType() != xlsChartModel::kBar && chartTypeCount_ == 1) {
@@ -406,7 +406,7 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
   const char* v = ChartAttr::val(info);
   if (is(local, "axId")) {
     uint32_t id = 0;
-    if (ChartAttr::readUInt(info, &id)) {
+    if (ChartAttr::readAxisId(info, &id)) {
       xlsChartAxis* axis = axisAtPosition(positionOfId(id));
       if (axis != nullptr) {
         axis_ = axis;
@@ -426,7 +426,7 @@ void ChartPlotAreaBuilder::axisChild(XmlCallbackFrame* frame, const char* local)
   }
   if (is(local, "crossAx")) {
     uint32_t id = 0;
-    if (ChartAttr::readUInt(info, &id)) {
+    if (ChartAttr::readAxisId(info, &id)) {
       const int32_t p = positionOfId(id);
       crossAxis_ = p >= 0 ? axisAtPosition(p) : plot_->getCategoryAxis();
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/shape/KrColorTransform.h"
 #include "sheet/chart/reader/ChartAttr.h"
 #include "sheet/chart/reader/XlsxChartHandler.h"
 
@@ -37,51 +38,20 @@ int32_t percentAttr(const char* const* attributes) {
   return v != nullptr ? ChartAttr::atoiLoose(v) : 100000;
 }
 
-void rgbToHsl(uint32_t rgb, double* h, double* s, double* l) {
-  const double r = ((rgb >> 16) & 0xFF) / 255.0, g = ((rgb >> 8) & 0xFF) / 255.0, b = (rgb & 0xFF) / 255.0;
-  const double mx = std::max(r, std::max(g, b)), mn = std::min(r, std::min(g, b));
-  *l = (mx + mn) / 2;
-  if (mx == mn) {
-    *h = *s = 0;
-    return;
-  }
-  const double d = mx - mn;
-  *s = *l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-  if (mx == r) {
-    *h = (g - b) / d + (g < b ? 6 : 0);
-  } else if (mx == g) {
-    *h = (b - r) / d + 2;
-  } else {
-    *h = (r - g) / d + 4;
-  }
-  *h /= 6;
-}
-
-double hueToRgb(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
-uint32_t hslToRgb(double h, double s, double l) {
-  double r, g, b;
-  if (s == 0) {
-    r = g = b = l;
-  } else {
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-    r = hueToRgb(p, q, h + 1.0 / 3), g = hueToRgb(p, q, h), b = hueToRgb(p, q, h - 1.0 / 3);
-  }
-  const auto c = [](double v) {
-    const int n = static_cast<int>(v * 255 + 0.5);
-    return static_cast<uint32_t>(n < 0 ? 0 : n > 255 ? 255 : n);
-  };
-  return (c(r) << 16) | (c(g) << 8) | c(b);
-}
-
 }  // namespace
+
+int32_t ChartColourReader::schemeSlot(const char* name) {
+  static const struct {
+    const char* name;
+    int32_t slot;
+  } kSlots[] = {{"lt1", 0},     {"bg1", 0},     {"dk1", 1},     {"tx1", 1},     {"lt2", 2},      {"bg2", 2},
+                {"dk2", 3},     {"tx2", 3},     {"accent1", 4}, {"accent2", 5}, {"accent3", 6},  {"accent4", 7},
+                {"accent5", 8}, {"accent6", 9}, {"hlink", 10},  {"folHlink", 11}};
+  if (name == nullptr) return -1;
+  for (const auto& s : kSlots)
+    if (std::strcmp(s.name, name) == 0) return s.slot;
+  return -1;
+}
 
 bool ChartColourReader::schemeColour(const char* name, uint32_t* rgb) {
   // The standard Office theme; the workbook's own theme is not read here.
@@ -106,10 +76,13 @@ bool ChartColourReader::schemeColour(const char* name, uint32_t* rgb) {
 bool ChartColourReader::start(const char* local, const char* const* attributes) {
   uint32_t rgb = 0;
   bool ok = false;
+  int32_t scheme = -1;
   if (std::strcmp(local, "srgbClr") == 0) {
     ok = parseHex(ChartAttr::find(attributes, "val"), &rgb);
   } else if (std::strcmp(local, "schemeClr") == 0) {
-    ok = schemeColour(ChartAttr::find(attributes, "val"), &rgb);
+    const char* name = ChartAttr::find(attributes, "val");
+    ok = schemeColour(name, &rgb);
+    scheme = schemeSlot(name);
   } else if (std::strcmp(local, "sysClr") == 0) {
     ok = parseHex(ChartAttr::find(attributes, "lastClr"), &rgb);
     if (!ok) {
@@ -141,39 +114,44 @@ bool ChartColourReader::start(const char* local, const char* const* attributes) 
   if (ok) {
     has_ = true;
     rgb_ = rgb;
+    scheme_ = scheme;
   }
   return true;
 }
 
 void ChartColourReader::modifier(const char* local, const char* const* attributes) {
-  if (std::strcmp(local, "lumMod") == 0) {
-    lumMod_ = percentAttr(attributes);
-  } else if (std::strcmp(local, "lumOff") == 0) {
-    lumOff_ = percentAttr(attributes);
-  } else if (std::strcmp(local, "shade") == 0) {
-    shade_ = percentAttr(attributes);
-  } else if (std::strcmp(local, "tint") == 0) {
-    tint_ = percentAttr(attributes);
+  static const struct {
+    const char* name;
+    ModKind kind;
+  } kMods[] = {{"lumMod", kLumMod}, {"lumOff", kLumOff}, {"shade", kShade}, {"tint", kTint}, {"satMod", kSatMod}};
+  for (const auto& m : kMods) {
+    if (std::strcmp(local, m.name) != 0) continue;
+    const char* v = ChartAttr::find(attributes, "val");
+    if (v == nullptr || count_ >= kMaxMods) return;
+    mods_[count_++] = Mod{m.kind, ChartAttr::atoiLoose(v)};
+    return;
   }
 }
 
-uint32_t ChartColourReader::rgb() const {
+uint32_t ChartColourReader::rgb(const xlsChartModel* chart) const {
   uint32_t c = rgb_;
-  if (lumMod_ != 100000 || lumOff_ != 0) {
-    double h, s, l;
-    rgbToHsl(c, &h, &s, &l);
-    l = l * lumMod_ / 100000.0 + lumOff_ / 100000.0;
-    l = l < 0 ? 0 : l > 1 ? 1 : l;
-    c = hslToRgb(h, s, l);
+  uint32_t themed = 0;
+  if (scheme_ >= 0 && chart != nullptr && chart->getOwner() != nullptr &&
+      chart->getOwner()->getThemeColour(scheme_, &themed))
+    c = themed & 0xFFFFFF;
+  // The drawing colour transforms work on 0x00BBGGRR.
+  uint32_t bgr = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  for (int32_t i = 0; i < count_; ++i) {
+    const Mod& m = mods_[i];
+    switch (m.kind) {
+      case kLumMod: bgr = ColorApplyLumMod(bgr, m.value, 0); break;
+      case kLumOff: bgr = ColorApplyLumMod(bgr, 0, m.value); break;
+      case kShade: bgr = ColorApplyTintShade(bgr, 0, m.value); break;
+      case kTint: bgr = ColorApplyTintShade(bgr, m.value, 0); break;
+      case kSatMod: bgr = ColorApplySatMod(bgr, m.value); break;
+    }
   }
-  const auto channel = [&](int shift) {
-    double v = ((c >> shift) & 0xFF);
-    if (shade_ != 100000) v = v * std::max(0, std::min(shade_, 100000)) / 100000.0;
-    if (tint_ != 100000) v = v + (255 - v) * (1 - std::max(0, std::min(tint_, 100000)) / 100000.0);
-    const int n = static_cast<int>(v + 0.5);
-    return static_cast<uint32_t>(n < 0 ? 0 : n > 255 ? 255 : n);
-  };
-  return (channel(16) << 16) | (channel(8) << 8) | channel(0);
+  return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
 }
 
 // ---- spPr -------------------------------------------------------------------------
@@ -261,7 +239,7 @@ int32_t ChartShapeProps::CallbackEndElement(XmlCallbackFrame* frame) {
 
 void ChartShapeProps::applyColour() {
   if (!colour_.has() || chart_ == nullptr) return;
-  const int32_t index = chart_->colorIndexOf(colour_.rgb());
+  const int32_t index = chart_->colorIndexOf(colour_.rgb(chart_));
   if (target_ == 1 && fill_ != nullptr) {
     fill_->set(1, index, index, 0);
     fill_->setAutoFlags(0);

@@ -692,6 +692,7 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
   chart->resetState(chart->getOwner());
   // A chart part without a title element shows none.
   chart->showTitle = 0;
+  ChartBeginTextSizes(chart);
   if (space.hasDate1904) chart->date1904 = space.date1904;
   if (space.hasRoundedCorners) chart->roundedCorners = space.roundedCorners;
   if (space.hasStyle) chart->styleNumber = static_cast<int32_t>(space.style);
@@ -728,7 +729,9 @@ bool ChartTreeBuilder::build(xlsChartModel* chart, const ChartSpaceRecord& space
   }
   xlsChartText* area = chart->getChartAreaText();
   if (space.spPr) applyShapeProps(chart, space.spPr.get(), &area->area.fill, &area->area.line);
+  chart->chartSpaceShaped = space.spPr ? 1 : 0;
   if (space.txPr) applyTextProps(chart, space.txPr.get(), area);
+  ChartFinishTextSizes(chart);
   chart->markDirty();
   return c != nullptr;
 }

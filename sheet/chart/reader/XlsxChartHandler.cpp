@@ -75,6 +75,21 @@ void XlsxChartHandler::bodyRotation(const char* const* attributes, int16_t* rota
   readBodyRotation(attributes, rotation, autoRotation);
 }
 
+void ChartBeginTextSizes(xlsChartModel* chart) {
+  if (chart == nullptr) return;
+  chart->getChartAreaText()->heightTwips = 0;
+  chart->getTitle()->heightTwips = 0;
+}
+
+void ChartFinishTextSizes(xlsChartModel* chart) {
+  if (chart == nullptr) return;
+  xlsChartText* area = chart->getChartAreaText();
+  xlsChartTitle* title = chart->getTitle();
+  const bool areaGiven = area->heightTwips > 0;
+  if (!areaGiven) area->heightTwips = 200;
+  if (title->heightTwips <= 0) title->heightTwips = areaGiven ? (area->heightTwips * 6 + 2) / 5 : 360;
+}
+
 // ---- the model --------------------------------------------------------------------
 
 ChartReaderModel::ChartReaderModel() {
@@ -94,6 +109,8 @@ void ChartReaderModel::beginChart() {
   firstGroupSeries = 0;
   // A chart part without c:autoTitleDeleted and without a title shows none.
   showTitle = 0;
+  chartSpaceShaped = 0;
+  ChartBeginTextSizes(this);
 }
 
 bool ChartReaderModel::readXml(const char* bytes, size_t size) {
@@ -113,6 +130,8 @@ bool ChartReaderModel::readXml(const char* bytes, size_t size) {
   context->stream = nullptr;
   XmlReader::release(context);
   delete context;
+  // A part cut short still gets its text sizes.
+  ChartFinishTextSizes(this);
   markDirty();
   return ok;
 }
@@ -122,6 +141,7 @@ bool ChartReaderModel::readPart(OoxmlPackage* package, const char* name) {
   XlsxChartHandler handler(this);
   XmlHandlerBinding binding = {&handler, 0, kDocument};
   const bool ok = package->readPart(name, binding, false);
+  ChartFinishTextSizes(this);
   markDirty();
   return ok;
 }
@@ -184,10 +204,11 @@ thread_local std::string* tRunFace = nullptr;
 thread_local const int32_t* tRunFaceColour = nullptr;
 
 // The typeface of a latin font element, at most 31 characters; theme
-// references ("+mn-lt") name no face.
+// references ("+mn-lt", "+mj-lt") are kept as written and name the theme's
+// faces when the chart is drawn.
 void readTypeface(const char* const* attributes, std::string* face) {
   const char* typeface = ChartAttr::find(attributes, "typeface");
-  if (typeface == nullptr || *typeface == 0 || *typeface == '+') return;
+  if (typeface == nullptr || *typeface == 0) return;
   std::string name;
   int32_t characters = 0;
   for (const char* p = typeface; *p != 0; ++p) {
@@ -233,7 +254,7 @@ void ChartRunColour::start(XmlCallbackFrame* frame, const char* local) {
 void ChartRunColour::end(XmlCallbackFrame* frame, xlsChartModel* chart) {
   if (!(frame->binding.user2 & kFill) || !colour_.has() || chart == nullptr) return;
   int32_t* target = reinterpret_cast<int32_t*>(frame->binding.user1);
-  if (target != nullptr) *target = chart->colorIndexOf(colour_.rgb());
+  if (target != nullptr) *target = chart->colorIndexOf(colour_.rgb(chart));
   colour_.clear();
 }
 
@@ -250,6 +271,7 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
       if (is(local, "chartSpace")) {
         model_->beginChart();
         frame->binding.user2 = kChartSpace;
+        frame->flags |= kXmlAlwaysEnd;
       } else {
         frame->flags |= kXmlSkip;
       }
@@ -269,6 +291,7 @@ int32_t XlsxChartHandler::CallbackStartElement(XmlCallbackFrame* frame) {
         // c14:style inside mc:AlternateContent: the fallback's c:style counts.
       } else if (is(local, "spPr")) {
         xlsChartText* area = model_->getChartAreaText();
+        model_->chartSpaceShaped = 1;
         beginShapeProps(frame, &shape_, model_, &area->area.fill, &area->area.line);
       } else if (is(local, "txPr")) {
         frame->binding.user2 = kTextProps;
@@ -496,6 +519,7 @@ int32_t XlsxChartHandler::CallbackEndElement(XmlCallbackFrame* frame) {
       }
     }
   }
+  if (is(local, "chartSpace") && mode == kChartSpace) ChartFinishTextSizes(model_);
   if (is(local, "title") && mode == kTitle) {
     // The last paragraph's line feed ends no line.
     xlsChartTitle* title = model_->getTitle();

@@ -22,6 +22,13 @@ class xlsChartDataLabel;
 class ChartShapeProps;
 
 // A chart read from a chart part.
+// The text sizes a chart part leaves open: the chart title and the chart
+// text read as "not given" (0) while the part is read, and afterwards a
+// chart text without a size has 10 points and a title without one 18
+// points, or 1.2 times the chart text's size when the part gives that.
+void ChartBeginTextSizes(xlsChartModel* chart);
+void ChartFinishTextSizes(xlsChartModel* chart);
+
 class ChartReaderModel : public xlsChartModel {
  public:
   // Largest chart part read (bytes).
@@ -65,18 +72,31 @@ class ChartColourReader {
  public:
   // Starts a colour element; false for elements that are no colour.
   bool start(const char* local, const char* const* attributes);
-  // A modifier child of the colour element.
+  // A modifier child of the colour element (applied in document order).
   void modifier(const char* local, const char* const* attributes);
   bool has() const { return has_; }
-  uint32_t rgb() const;
-  void clear() { has_ = false, lumMod_ = 100000, lumOff_ = 0, shade_ = 100000, tint_ = 100000; }
+  // The colour (0x00RRGGBB) with its modifiers. A scheme colour is the
+  // chart host's theme colour when `chart` has a host with a theme, else
+  // the standard Office theme's.
+  uint32_t rgb(const xlsChartModel* chart = nullptr) const;
+  void clear() { has_ = false, scheme_ = -1, count_ = 0; }
   // The colour of a scheme name in the standard Office theme.
   static bool schemeColour(const char* name, uint32_t* rgb);
+  // The theme slot of a scheme name (0 lt1/bg1, 1 dk1/tx1, 2 lt2/bg2,
+  // 3 dk2/tx2, 4-9 accents, 10 hlink, 11 folHlink); -1 for others.
+  static int32_t schemeSlot(const char* name);
 
  private:
+  enum ModKind : uint8_t { kLumMod, kLumOff, kShade, kTint, kSatMod };
+  static constexpr int32_t kMaxMods = 8;
   bool has_ = false;
   uint32_t rgb_ = 0;
-  int32_t lumMod_ = 100000, lumOff_ = 0, shade_ = 100000, tint_ = 100000;
+  int32_t scheme_ = -1;
+  struct Mod {
+    ModKind kind;
+    int32_t value;
+  } mods_[kMaxMods] = {};
+  int32_t count_ = 0;
 };
 
 // The handler of an spPr element: writes its fill and outline into the

@@ -38,7 +38,7 @@ std::vector<const char*> AttrList(const ChartXmlFragment* f) {
 
 // The colour of the first colour element among the children of `holder`,
 // with its modifiers.
-bool ColourOf(const ChartXmlFragment* holder, uint32_t* rgb) {
+bool ColourOf(const ChartXmlFragment* holder, uint32_t* rgb, const xlsChartModel* chart) {
   if (holder == nullptr) return false;
   for (const auto& c : holder->children) {
     ChartColourReader reader;
@@ -49,7 +49,7 @@ bool ColourOf(const ChartXmlFragment* holder, uint32_t* rgb) {
       reader.modifier(Local(m.get()), ma.data());
     }
     if (!reader.has()) return false;
-    *rgb = reader.rgb();
+    *rgb = reader.rgb(chart);
     return true;
   }
   return false;
@@ -192,11 +192,11 @@ void XlsxConvertLine(xlsChartModel* chart, xlsLineFormat* line, const ChartXmlFr
       line->setWeight(static_cast<int32_t>((std::min<long>(emu, 0x7FFFFFFF - 317) + 317) / 635));
   }
   uint32_t rgb = 0;
-  bool coloured = ColourOf(ln->child("solidFill"), &rgb);
+  bool coloured = ColourOf(ln->child("solidFill"), &rgb, chart);
   if (!coloured) {
     if (const ChartXmlFragment* gradient = ln->child("gradFill")) {
       const std::vector<const ChartXmlFragment*> stops = StopsOf(gradient);
-      coloured = !stops.empty() && ColourOf(stops.front(), &rgb);
+      coloured = !stops.empty() && ColourOf(stops.front(), &rgb, chart);
     }
   }
   if (coloured) {
@@ -228,8 +228,8 @@ void XlsxConvertGradientFill(xlsChartModel* chart, xlsFillFormat* fill,
   if (fill == nullptr || gradFill == nullptr) return;
   const std::vector<const ChartXmlFragment*> stops = StopsOf(gradFill);
   uint32_t rgb = 0;
-  if (!stops.empty() && ColourOf(stops[0], &rgb)) fill->setForeColor(PaletteIndex(chart, rgb));
-  if (stops.size() > 1 && ColourOf(stops[1], &rgb)) fill->setBackColor(PaletteIndex(chart, rgb));
+  if (!stops.empty() && ColourOf(stops[0], &rgb, chart)) fill->setForeColor(PaletteIndex(chart, rgb));
+  if (stops.size() > 1 && ColourOf(stops[1], &rgb, chart)) fill->setBackColor(PaletteIndex(chart, rgb));
   fill->setPattern(70);
   int32_t style = 9, variant = 9, angle = 0;
   if (const ChartXmlFragment* path = gradFill->child("path")) {
@@ -271,15 +271,15 @@ bool ConvertFill(xlsChartModel* chart, xlsFillFormat* fill, const ChartXmlFragme
   if (Is(local, "noFill")) {
     fill->setPattern(0);
   } else if (Is(local, "solidFill")) {
-    if (ColourOf(element, &rgb)) fill->setForeColor(PaletteIndex(chart, rgb));
+    if (ColourOf(element, &rgb, chart)) fill->setForeColor(PaletteIndex(chart, rgb));
     fill->setPattern(1);
   } else if (Is(local, "gradFill")) {
     XlsxConvertGradientFill(chart, fill, element);
   } else if (Is(local, "pattFill")) {
     // The foreground colour is the back colour, the background the fore.
     uint32_t fg = 0, bg = 0;
-    const bool hasFg = ColourOf(element->child("fgClr"), &fg);
-    const bool hasBg = ColourOf(element->child("bgClr"), &bg);
+    const bool hasFg = ColourOf(element->child("fgClr"), &fg, chart);
+    const bool hasBg = ColourOf(element->child("bgClr"), &bg, chart);
     if (hasFg) fill->setBackColor(PaletteIndex(chart, fg));
     if (hasBg) fill->setForeColor(PaletteIndex(chart, bg));
     if (!hasFg && !hasBg) return false;

@@ -975,10 +975,10 @@ TEST_F(ChartLegendTest, FontFacesOfTheFileReachTheTextsAndTheirDrawing) {
   ASSERT_NE(chart->getTitle(), nullptr);
   EXPECT_EQ(chart->getTitle()->faceName, "Liberation Mono");
   EXPECT_EQ(rgbOf(*chart, chart->getTitle()->colorIndex), 0xFF0000u);  // the colour still read beside the face
-  // A theme reference names no face: the axis takes the chart area's.
+  // A theme reference is kept and names the theme's face when drawn.
   const xlsChartAxis* category = chart->getPlot()->getCategoryAxis();
   ASSERT_NE(category, nullptr);
-  EXPECT_EQ(category->faceName, "");
+  EXPECT_EQ(category->faceName, "+mn-lt");
   // Faces longer than a font can name are cut to 31 characters.
   EXPECT_EQ(chart->legend().faceName, longFace.substr(0, 31));
   // Texts without a face of their own inherit the chart area's.
@@ -993,6 +993,15 @@ TEST_F(ChartLegendTest, FontFacesOfTheFileReachTheTextsAndTheirDrawing) {
   g.selectFont(360, true, 8, chart->getTitle()->faceName);
   EXPECT_EQ(g.selectedFace(), "Liberation Mono");
   EXPECT_GT(g.textWidth("Sales"), 0);
+  // Theme references and faceless texts take the theme's faces.
+  g.setThemeFonts("Carlito", "Caladea");
+  g.selectFont(200, false, 8, category->faceName);
+  EXPECT_EQ(g.selectedFace(), "Carlito");
+  g.selectFont(200, false, 8, "+mj-lt");
+  EXPECT_EQ(g.selectedFace(), "Caladea");
+  g.setDefaultFace("");
+  g.selectFont(200, false, 8);
+  EXPECT_EQ(g.selectedFace(), "Carlito");
 }
 
 TEST_F(ChartLegendTest, AutomaticPieTitlesNameTheirSeries) {

@@ -104,6 +104,73 @@ TEST_F(ChartReaderTest, AttributesAreFoundByNameInAnyOrder) {
   EXPECT_TRUE(plot()->isStacked());
 }
 
+// The chart's colours and sizes as the document gives them: scheme colours
+// from the host's theme with their modifiers in order (tints and shades in
+// linear light), negative axis ids binding their axes, and the default
+// title size following the chart text's.
+TEST_F(ChartReaderTest, ThemeColoursAxisIdsAndTextSizes) {
+  class ThemeHost : public xlsChartHost {
+   public:
+    xlsPalette* getPalette() override { return &palette; }
+    bool isOoxmlWorkbook() const override { return true; }
+    bool getThemeColour(int32_t n, uint32_t* rgb) const override {
+      *rgb = n == 4 ? 0x4472C4 : n == 1 ? 0x000000 : 0xFFFFFF;
+      return true;
+    }
+    xlsPalette palette{true};
+  } host;
+  const struct {
+    const char* colour;
+    uint32_t rgb;  // with the standard theme's accent1 (0x4F81BD) when no host
+    uint32_t themed;
+  } cases[] = {
+      {"<a:schemeClr val=\"accent1\"/>", 0x4F81BD, 0x4472C4},
+      {"<a:schemeClr val=\"tx1\"><a:tint val=\"75000\"/></a:schemeClr>", 0x898989, 0x898989},
+      {"<a:schemeClr val=\"tx1\"><a:lumMod val=\"65000\"/><a:lumOff val=\"35000\"/></a:schemeClr>", 0x595959, 0x595959},
+      {"<a:srgbClr val=\"FF0000\"><a:shade val=\"50000\"/></a:srgbClr>", 0xBC0000, 0xBC0000},
+  };
+  for (const auto& c : cases) {
+    for (bool themed : {false, true}) {
+      ChartReaderModel m;
+      if (themed) m.setHost(&host);
+      const std::string fill = std::string("<c:spPr><a:solidFill>") + c.colour + "</a:solidFill></c:spPr>";
+      const std::string xml = space(plotArea(barChart("col", "clustered", series(0, {"1", "2"}, "", fill)) + axes()));
+      ASSERT_TRUE(m.readXml(xml.data(), xml.size()));
+      const xlsChartSeries* s = m.getPlot()->getSeries(0);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(m.getPalette()->getColor(s->area.fill.foreColor) & 0xFFFFFF, themed ? c.themed : c.rgb)
+          << c.colour << (themed ? " themed" : "");
+    }
+  }
+  // Axis ids written as negative numbers: the axes take their gridlines.
+  std::string negative = plotArea(barChart("bar", "clustered", series(0, {"8.2", "3.2"})) + axes());
+  for (const char* id : {"11", "22"}) {
+    const std::string from = std::string("val=\"") + id + "\"", to = std::string("val=\"-188409443") + id[0] + "\"";
+    for (size_t at = 0; (at = negative.find(from, at)) != std::string::npos; at += to.size()) negative.replace(at, from.size(), to);
+  }
+  ASSERT_TRUE(read(space(negative)));
+  EXPECT_TRUE(plot()->getValueAxis(0)->majorGridlines.visible);
+  // Title sizes: none given (18 points), the chart text's given (1.2 times
+  // it), the title's own.
+  const struct {
+    std::string title, outside;
+    int32_t area, height;
+  } sizes[] = {
+      {"<c:title><c:overlay val=\"0\"/></c:title>", "", 200, 360},
+      {"<c:title><c:overlay val=\"0\"/></c:title>",
+       "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1800\"/></a:pPr></a:p></c:txPr>", 360, 432},
+      {"<c:title><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1400\"/></a:pPr></a:p></c:txPr></c:title>",
+       "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1800\"/></a:pPr></a:p></c:txPr>", 360, 280},
+  };
+  for (const auto& c : sizes) {
+    std::string xml = space(c.title + plotArea(barChart("col", "clustered", series(0, {"1"})) + axes()));
+    xml.insert(xml.find("</c:chartSpace>"), c.outside);
+    ASSERT_TRUE(read(xml));
+    EXPECT_EQ(model.getChartAreaText()->heightTwips, c.area) << c.outside;
+    EXPECT_EQ(model.getTitle()->heightTwips, c.height) << c.title;
+  }
+}
+
 TEST_F(ChartReaderTest, AttributeReaders) {
   const auto info = [](const char** attributes) {
     XmlElementInfo i{"c:x", attributes, nullptr, 0};
@@ -135,6 +202,12 @@ TEST_F(ChartReaderTest, AttributeReaders) {
   ChartAttr::appendId(&e, &ids);
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(ids[0], 12u);
+  // Axis ids written as negative numbers keep their 32-bit pattern.
+  const char* negative[] = {"val", "-1884094432", nullptr};
+  e = info(negative);
+  ChartAttr::appendId(&e, &ids);
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[1], static_cast<uint32_t>(-1884094432));
   EXPECT_EQ(ChartValueNames::current().find(ChartValueNames::kDisplayUnits, "hundreds"), 1);
   EXPECT_EQ(ChartValueNames::current().find(ChartValueNames::kDisplayUnits, "Hundreds"), -1);
   EXPECT_EQ(ChartValueNames::current().find(ChartValueNames::kOrientations, "minMax"), 1);

@@ -16,6 +16,7 @@
 #include "font/FontTestFixture.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
+#include "officex/docx/DmlChartTheme.h"
 #include "officex/docx/DmlTheme.h"
 #include "officex/package/OoxmlChartPart.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
@@ -24,6 +25,7 @@
 #include "sheet/chart/model/xlsChartSeries.h"
 #include "sheet/chart/reader/ChartPartRecords.h"
 #include "sheet/chart/reader/ChartSettings.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
@@ -207,6 +209,71 @@ int32_t Ink(const KrDib& image, int32_t width, int32_t height) {
 }
 
 }  // namespace
+
+// A slide's chart part carries its presentation's theme: the chart draws
+// in the theme's fonts and colours; its axes, whose ids PowerPoint writes
+// as negative numbers, keep their gridlines; its title without a size of
+// its own is 1.2 times the chart text's 18 points.
+TEST_F(HostChartBookTest, SlideChartsFollowThePresentationsTheme) {
+  DmlChartTheme theme;
+  theme.minor = "Carlito";
+  theme.major = "Caladea & \"Co\"";
+  theme.colours[4] = 0x4472C4, theme.set[4] = true;  // accent1
+  theme.colours[1] = 0x101010, theme.set[1] = true;  // dk1
+  const std::string themed = DmlInsertChartTheme(part_.data(), part_.size(), theme);
+  ASSERT_EQ(themed.compare(0, 5, "<?xml"), 0);
+  EXPECT_NE(themed.find(kDmlChartThemeElement), std::string::npos);
+  DmlChartTheme back;
+  ASSERT_TRUE(DmlReadChartTheme(themed.data(), themed.size(), &back));
+  EXPECT_EQ(back.minor, theme.minor);
+  EXPECT_EQ(back.major, theme.major);
+  EXPECT_TRUE(back.set[4]);
+  EXPECT_EQ(back.colours[4], 0x4472C4u);
+  EXPECT_FALSE(back.set[5]);
+  EXPECT_FALSE(DmlReadChartTheme(part_.data(), part_.size(), &back));
+  // Nothing to carry, or no chart space: the bytes stay as they are.
+  EXPECT_EQ(DmlInsertChartTheme(part_.data(), part_.size(), DmlChartTheme()), part_);
+  EXPECT_EQ(DmlInsertChartTheme("<a/>", 4, theme), "<a/>");
+
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> chart(LoadHostChart(themed.data(), themed.size()),
+                                                                ReleaseHostChart);
+  ASSERT_NE(chart, nullptr);
+  xlsChartDrawing* drawing = chart->drawing();
+  EXPECT_EQ(drawing->getThemeFont(false), "Carlito");
+  uint32_t rgb = 0;
+  ASSERT_TRUE(drawing->getThemeColour(4, &rgb));
+  EXPECT_EQ(rgb, 0x4472C4u);
+  xlsChartModel* model = drawing->model();
+  const xlsChartAxis* value = model->getPlot()->getValueAxis(0);
+  ASSERT_NE(value, nullptr);
+  EXPECT_TRUE(value->majorGridlines.visible);
+  EXPECT_EQ(model->getChartAreaText()->heightTwips, 360);
+  EXPECT_EQ(model->getTitle()->heightTwips, 432);
+  // Without the theme the chart still reads, in the standard colours.
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> plain(LoadHostChart(part_.data(), part_.size()),
+                                                                ReleaseHostChart);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->drawing()->getThemeFont(false), "");
+  EXPECT_TRUE(plain->drawing()->model()->getPlot()->getValueAxis(0)->majorGridlines.visible);
+  // A chart space without shape properties has neither fill nor outline on
+  // its slide; its own shape properties are kept. The same part read as a
+  // sheet's chart keeps the sheet chart's default box.
+  const xlsChartArea& bare = plain->drawing()->model()->getChartAreaText()->area;
+  EXPECT_EQ(bare.fill.pattern, 0);
+  EXPECT_EQ(bare.line.style, kChartNoLine);
+  std::string shaped = part_;
+  shaped.insert(shaped.rfind("<c:txPr>"), "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>");
+  std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> red(LoadHostChart(shaped.data(), shaped.size()),
+                                                              ReleaseHostChart);
+  ASSERT_NE(red, nullptr);
+  xlsChartModel* redModel = red->drawing()->model();
+  EXPECT_EQ(redModel->getChartAreaText()->area.fill.pattern, 1);
+  EXPECT_EQ(redModel->getPalette()->getColor(redModel->getChartAreaText()->area.fill.foreColor) & 0xFFFFFF, 0xFF0000u);
+  ChartReaderModel sheetChart;
+  ASSERT_TRUE(sheetChart.readXml(part_.data(), part_.size()));
+  EXPECT_EQ(sheetChart.getChartAreaText()->area.fill.pattern, 1);
+  EXPECT_NE(sheetChart.getChartAreaText()->area.line.style, kChartNoLine);
+}
 
 TEST_F(HostChartBookTest, ChartPartsBecomeImagesWithTheirEmbeddedWorkbooks) {
   const std::string bytes = KrReadFile(KrCorpusDir() + "/pptx/bar-chart.pptx");

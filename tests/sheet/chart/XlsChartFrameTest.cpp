@@ -56,7 +56,7 @@ TEST_F(ChartFrameTest, InsertedChartFollowsItsCellsAndGoesAway) {
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->isKindOf(22));
   EXPECT_EQ(sheet->getObjects()->count(), 1);
-  EXPECT_EQ(paint(frame), 1);
+  EXPECT_EQ(paint(frame), 3);  // drawn, its filled box over the whole frame
   xlsChartModel* m = model(frame);
   ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->getChartType(), xlsChartModel::kColumn);
@@ -68,7 +68,7 @@ TEST_F(ChartFrameTest, InsertedChartFollowsItsCellsAndGoesAway) {
   EXPECT_EQ(v, 8);
   // A changed cell is in the next paint.
   sheet->getOrCreateCell(4, 1)->setNumber(50);
-  EXPECT_EQ(paint(frame), 1);
+  EXPECT_EQ(paint(frame), 3);  // drawn, its filled box over the whole frame
   ASSERT_TRUE(m->getPlot()->getSeries(0)->valueAt(3, &v));
   EXPECT_EQ(v, 50);
   // Re-typed to a line chart (host type 3), made again from the cells.
@@ -106,10 +106,10 @@ TEST_F(ChartFrameTest, InsertionRefusesWhatItCannotChart) {
   EXPECT_EQ(SheetInsertChart(sheet, xlsRange(0, 0, 3, 3), 0, 1, anchor, &frame), -5);
   EXPECT_EQ(frame, nullptr);
   EXPECT_EQ(sheet->getObjects()->count(), 0);
-  // An inserted chart over empty cells paints its box only.
+  // An inserted chart over empty cells paints its (filled) box only.
   sheet->setProtected(false);
   ASSERT_EQ(SheetInsertChart(sheet, xlsRange(5, 5, 8, 8), 0, 1, anchor, &frame), 1);
-  EXPECT_EQ(paint(frame), 0);
+  EXPECT_EQ(paint(frame), 2);
   // Host types and chart kinds map both ways.
   for (int32_t t = 0; t <= 10; ++t) EXPECT_EQ(SheetHostTypeOfChartKind(SheetChartKindOfHostType(t)), t);
   EXPECT_EQ(SheetChartKindOfHostType(11), -1);
@@ -125,7 +125,7 @@ TEST_F(ChartFrameTest, BinaryWorkbookChartsPaintOnTheirSheets) {
   for (int32_t i = 0; i < list->count() && frame == nullptr; ++i)
     if (list->at(i)->isChart()) frame = static_cast<xlsChartFrame*>(list->at(i));
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(paint(frame), 1);
+  EXPECT_EQ(paint(frame), 3);  // drawn, its filled box over the whole frame
   ASSERT_NE(model(frame), nullptr);
   // A copy of the frame is a chart frame holding a copy of the same chart
   // (a chart of its own).
@@ -137,12 +137,12 @@ TEST_F(ChartFrameTest, BinaryWorkbookChartsPaintOnTheirSheets) {
   EXPECT_NE(copied->drawing, frame->drawing);
   ASSERT_NE(copied->chartStream, nullptr);
   EXPECT_NE(copied->chartStream.get(), frame->chartStream.get());
-  EXPECT_EQ(paint(copied), 1);
+  EXPECT_EQ(paint(copied), 3);
   ASSERT_NE(model(copied), nullptr);
   EXPECT_EQ(model(copied)->getPlot()->getSeriesCount(), model(frame)->getPlot()->getSeriesCount());
   // The chart's values follow the cells of its range (B1:B25).
   book.getSheet(0)->getOrCreateCell(0, 1)->setNumber(42);
-  EXPECT_EQ(paint(frame), 1);
+  EXPECT_EQ(paint(frame), 3);  // drawn, its filled box over the whole frame
   double v = 0;
   ASSERT_TRUE(model(frame)->getPlot()->getSeries(0)->valueAt(0, &v));
   EXPECT_EQ(v, 42);
@@ -197,7 +197,7 @@ TEST_F(ChartFrameTest, PackageChartsFollowTheirCellsToo) {
     if (list->at(i)->isChart()) frame = static_cast<xlsChartFrame*>(list->at(i));
   ASSERT_NE(frame, nullptr);
   EXPECT_STREQ(frame->getClassName(), "xlsxChartFrame");
-  ASSERT_EQ(paint(frame), 1);
+  ASSERT_EQ(paint(frame), 3);
   xlsChartSeries* s = model(frame)->getPlot()->getSeries(0);
   ASSERT_FALSE(s->valueRef.empty());
   // Its first value's cell changed: the next paint shows it.
@@ -205,7 +205,7 @@ TEST_F(ChartFrameTest, PackageChartsFollowTheirCellsToo) {
   const std::string area = s->valueRef.substr(s->valueRef.rfind('!') + 1);
   ASSERT_NE(readA1Reference(area.c_str(), area.size(), &ref), 0u);
   open.book->getSheet(0)->getOrCreateCell(ref.row1, ref.col1)->setNumber(1234);
-  ASSERT_EQ(paint(frame), 1);
+  ASSERT_EQ(paint(frame), 3);
   double v = 0;
   ASSERT_TRUE(model(frame)->getPlot()->getSeries(0)->valueAt(0, &v));
   EXPECT_EQ(v, 1234);
@@ -222,7 +222,7 @@ TEST_F(ChartFrameTest, ChartStylesMakeThePackageChartAgain) {
   for (int32_t i = 0; i < list->count() && frame == nullptr; ++i)
     if (list->at(i)->isChart()) frame = dynamic_cast<xlsxChartFrame*>(list->at(i));
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(paint(frame), 1);
+  ASSERT_EQ(paint(frame), 3);
   model(frame)->subType = 123;  // marks the chart before
 
   // The style's shape and text properties, as a chart space holds them.
@@ -267,7 +267,7 @@ TEST_F(ChartFrameTest, ChartStylesMakeThePackageChartAgain) {
   EXPECT_EQ(open.book->getFontAt(index)->faceName, KrString("Courier New"));
   EXPECT_EQ(palette->getColor(m->getTitle()->colorIndex) & 0xFFFFFF, 0x00FF00u);
   EXPECT_EQ(palette->getColor(m->legend().colorIndex) & 0xFFFFFF, 0x00FF00u);
-  EXPECT_EQ(paint(frame), 1);
+  EXPECT_EQ(paint(frame), 1);  // drawn; the style left its box unfilled
 
   // A style without properties and without the frame: outline and fill
   // off in colours 23 and 5, no font added.

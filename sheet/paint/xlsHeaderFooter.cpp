@@ -1,0 +1,222 @@
+#include "sheet/paint/xlsHeaderFooter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "common/KrFileSystem.h"
+#include "font/KrFontContext.h"
+#include "graphics/KrPainter.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+
+namespace {
+
+// Longest header or footer text read (Excel keeps 255 characters).
+constexpr int32_t kMaxUnits = 4096;
+constexpr size_t kMaxLines = 16;
+
+bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
+uint16_t Upper(uint16_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint16_t>(c - 'a' + 'A') : c; }
+
+KrString Ascii(const char* text) { return KrString(text); }
+
+KrString DateText() {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  KrGetSystemTime(&year, &month, &day, &hour, &minute, &second);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%d/%d/%04d", month, day, year);
+  return Ascii(buffer);
+}
+
+KrString TimeText() {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  KrGetSystemTime(&year, &month, &day, &hour, &minute, &second);
+  char buffer[32];
+  const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+  std::snprintf(buffer, sizeof buffer, "%d:%02d %s", h12, minute, hour < 12 ? "AM" : "PM");
+  return Ascii(buffer);
+}
+
+KrString Number(int32_t n) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%d", n);
+  return Ascii(buffer);
+}
+
+bool Contains(const std::u16string& text, const char* word) {
+  std::u16string w;
+  for (const char* p = word; *p != 0; ++p) w += static_cast<char16_t>(*p);
+  return text.find(w) != std::u16string::npos;
+}
+
+}  // namespace
+
+void xlsHeaderFooter::parse(const KrString& text, const Fields& fields, std::vector<Line> sections[kSections]) {
+  for (int32_t s = 0; s < kSections; ++s) sections[s].clear();
+  const int32_t n = std::min<int32_t>(static_cast<int32_t>(text.length()), kMaxUnits);
+  const KrChar* units = text.unicode();
+  int32_t section = kCentre;
+  Run style;  // the style the next run starts with
+  // Text goes into the current section's last line, a new run when the
+  // style changed.
+  const auto add = [&](const KrString& piece) {
+    std::vector<Line>& lines = sections[section];
+    if (lines.empty()) lines.emplace_back();
+    Line& line = lines.back();
+    if (line.empty() || line.back().bold != style.bold || line.back().italic != style.italic ||
+        line.back().underline != style.underline || line.back().strikeout != style.strikeout ||
+        line.back().points != style.points || line.back().face != style.face) {
+      Run run = style;
+      run.text = KrString();
+      line.push_back(run);
+    }
+    line.back().text += piece;
+  };
+  const auto newLine = [&] {
+    std::vector<Line>& lines = sections[section];
+    if (lines.empty()) lines.emplace_back();
+    if (lines.size() < kMaxLines) lines.emplace_back();
+  };
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t c = units[i].ucs;
+    if (c == '\r') continue;
+    if (c == '\n') {
+      newLine();
+      continue;
+    }
+    if (c != '&' || i + 1 >= n) {
+      add(KrString(&units[i], 1));
+      continue;
+    }
+    const uint16_t code = units[++i].ucs;
+    switch (Upper(code)) {
+      case 'L': section = kLeft, style = Run(); break;
+      case 'C': section = kCentre, style = Run(); break;
+      case 'R': section = kRight, style = Run(); break;
+      case 'P': add(Number(fields.page)); break;
+      case 'N': add(Number(fields.pages)); break;
+      case 'A': add(fields.sheetName); break;
+      case 'F': add(fields.fileName); break;
+      case 'Z': add(fields.folder); break;
+      case 'D': add(DateText()); break;
+      case 'T': add(TimeText()); break;
+      case '&': add(Ascii("&")); break;
+      case 'B': style.bold = !style.bold; break;
+      case 'I': style.italic = !style.italic; break;
+      case 'U':
+      case 'E': style.underline = !style.underline; break;
+      case 'S': style.strikeout = !style.strikeout; break;
+      case 'K':
+        // A colour: six characters (RRGGBB, or a theme colour and its tint).
+        i = std::min(n - 1, i + 6);
+        break;
+      case '"': {
+        // "face,style": "-" keeps the face; the style names bold and italic.
+        std::u16string spec;
+        while (i + 1 < n && units[i + 1].ucs != '"') spec += static_cast<char16_t>(units[++i].ucs);
+        if (i + 1 < n) ++i;  // the closing quote
+        const size_t comma = spec.find(u',');
+        const std::u16string face = spec.substr(0, comma);
+        const std::u16string kind = comma == std::u16string::npos ? std::u16string() : spec.substr(comma + 1);
+        if (face != u"-") style.face = face.substr(0, 31);
+        style.bold = Contains(kind, "Bold");
+        style.italic = Contains(kind, "Italic");
+        break;
+      }
+      default:
+        if (IsDigit(code)) {
+          int32_t points = code - '0';
+          while (i + 1 < n && IsDigit(units[i + 1].ucs) && points < 1000) points = points * 10 + (units[++i].ucs - '0');
+          style.points = std::min(points, 409);
+        }
+        // Any other code (pictures, super- and subscript) adds nothing.
+        break;
+    }
+  }
+}
+
+std::u16string xlsHeaderFooter::plainText(const std::vector<Line>& lines) {
+  std::u16string out;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    if (l > 0) out += u'\n';
+    for (const Run& r : lines[l])
+      out.append(reinterpret_cast<const char16_t*>(r.text.unicode()), static_cast<size_t>(r.text.length()));
+  }
+  return out;
+}
+
+namespace {
+
+// Selects a run's font into `font` at the vertical resolution.
+void ApplyRun(KrFontContext* font, const xlsBook* book, const xlsHeaderFooter::Run& run, int32_t resY) {
+  const xlsFont* base = book != nullptr ? const_cast<xlsBook*>(book)->getDefaultFont() : nullptr;
+  const int32_t twips = run.points > 0 ? run.points * 20 : (base != nullptr && base->height > 0 ? base->height : 220);
+  const int32_t px = std::max<int32_t>(1, static_cast<int32_t>(rclist::twipsToPx(twips, resY)));
+  if (!run.face.empty()) {
+    font->setFaceName(reinterpret_cast<const uint16_t*>(run.face.data()), static_cast<int32_t>(run.face.size()));
+  } else if (base != nullptr && base->faceName.length() > 0) {
+    font->setFaceName(reinterpret_cast<const uint16_t*>(base->faceName.unicode()),
+                      static_cast<int32_t>(base->faceName.length()));
+  }
+  font->setFont(px, run.bold ? 1 : 0, run.underline ? 1 : 0, run.strikeout ? 1 : 0, run.italic ? 1 : 0, -1, 0, 0);
+  font->setColor(0);
+}
+
+}  // namespace
+
+void xlsHeaderFooter::paint(KrPainter* painter, const xlsBook* book, const xlsPageSetup* setup,
+                            const Fields& fields, int32_t x, int32_t y, int32_t width, int32_t height, int32_t resX,
+                            int32_t resY) {
+  if (painter == nullptr || setup == nullptr || width <= 0 || height <= 0) return;
+  const auto px = [](double twips, int32_t resolution) {
+    return static_cast<int32_t>(rclist::twipsToPx(static_cast<int64_t>(std::min(std::max(twips, 0.0), 28800.0)), resolution));
+  };
+  const int32_t left = x + px(setup->m_dLeft, resX), right = x + width - px(setup->m_dRight, resX);
+  for (int32_t which = 0; which < 2; ++which) {
+    const KrString& text = which == 0 ? setup->m_sHeader : setup->m_sFooter;
+    if (text.length() == 0) continue;
+    std::vector<Line> sections[kSections];
+    parse(text, fields, sections);
+    for (int32_t s = 0; s < kSections; ++s) {
+      const std::vector<Line>& lines = sections[s];
+      if (lines.empty()) continue;
+      // Each line's fonts, width and height.
+      std::vector<std::vector<std::unique_ptr<KrFontContext>>> fonts(lines.size());
+      std::vector<int32_t> widths(lines.size(), 0), heights(lines.size(), 0);
+      int32_t total = 0;
+      for (size_t l = 0; l < lines.size(); ++l) {
+        for (const Run& run : lines[l]) {
+          auto font = std::make_unique<KrFontContext>();
+          ApplyRun(font.get(), book, run, resY);
+          KrString t = run.text;
+          widths[l] += font->textWidth(&t);
+          heights[l] = std::max(heights[l], font->height() + font->height() / 5);
+          fonts[l].push_back(std::move(font));
+        }
+        if (heights[l] == 0) {
+          KrFontContext plain;
+          ApplyRun(&plain, book, Run(), resY);
+          heights[l] = plain.height() + plain.height() / 5;
+        }
+        total += heights[l];
+      }
+      int32_t top = which == 0 ? y + px(setup->m_dHeader, resY) : y + height - px(setup->m_dFooter, resY) - total;
+      for (size_t l = 0; l < lines.size(); ++l) {
+        int32_t pen = s == kLeft ? left : s == kRight ? right - widths[l] : x + (width - widths[l]) / 2;
+        for (size_t r = 0; r < lines[l].size(); ++r) {
+          KrFontContext* font = fonts[l][r].get();
+          KrString t = lines[l][r].text;
+          KrFontContext* before = painter->selectFont(font);
+          font->drawString(painter, pen, top + heights[l] - font->height() - font->height() / 5, &t,
+                           static_cast<int32_t>(t.length()), nullptr);
+          painter->selectFont(before);
+          pen += font->textWidth(&t);
+        }
+        top += heights[l];
+      }
+    }
+  }
+}

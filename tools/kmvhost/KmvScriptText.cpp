@@ -1,0 +1,280 @@
+#include "tools/kmvhost/KmvScriptText.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "interface/KrGUIEventRecords.h"
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvSession.h"
+#include "viewer/KrHostScreen.h"
+
+namespace {
+
+// A little-endian event record of up to N bytes.
+template <size_t N>
+struct Record {
+  uint8_t bytes[N] = {};
+  explicit Record(uint16_t type) { put16(0, type); }
+  void put8(size_t at, uint32_t v) {
+    if (at < N) bytes[at] = static_cast<uint8_t>(v);
+  }
+  void put16(size_t at, uint32_t v) {
+    put8(at, v);
+    put8(at + 1, v >> 8);
+  }
+  void put32(size_t at, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    put16(at, u);
+    put16(at + 2, u >> 16);
+  }
+  // UTF-8 text cut to capacity - 1 bytes, never inside a character.
+  void text(size_t at, size_t capacity, const std::string& s) {
+    size_t n = std::min(s.size(), capacity - 1);
+    while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+    if (at + n <= N) std::memcpy(bytes + at, s.data(), n);
+  }
+};
+
+int32_t GetI32(const void* p, size_t at) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const uint8_t*>(p) + at, sizeof v);
+  return v;
+}
+
+// Sends a record and keeps the payloads of the answers of one message code.
+struct Answer {
+  bool seen = false;
+  int32_t value = 0;
+  std::vector<uint8_t> payload;
+};
+
+KmvActionResult SendFor(KmvScriptContext& run, void* record, int32_t event, int32_t code, size_t bytes,
+                        Answer* answer) {
+  *answer = Answer();
+  run.session().setMessageListener([=](const KrHostMessageView& m) {
+    if (m.nCode != code || (event != 0 && m.nEvent != event)) return;
+    answer->seen = true;
+    answer->value = m.nValue;
+    answer->payload.clear();
+    if (m.pPayload != nullptr && bytes > 0) {
+      const auto* p = static_cast<const uint8_t*>(m.pPayload);
+      answer->payload.assign(p, p + bytes);
+    }
+  });
+  KmvActionResult r = run.send(record);
+  run.session().setMessageListener(nullptr);
+  return r;
+}
+
+// The last find, for find-next.
+struct LastFind {
+  bool set = false;
+  std::string text;
+  bool matchCase = false, wholeWord = false, backward = false;
+} g_lastFind;
+
+const char* FindAnswerName(int32_t code) {
+  switch (code) {
+    case 0:
+      return "not found";
+    case 1:
+      return "found";
+    case 2:
+      return "not found";
+    case 16:
+      return "search over";
+    case 49:
+      return "replaced all";
+    case 50:
+      return "back at start";
+    case 51:
+      return "replaced";
+    default:
+      return "answer";
+  }
+}
+
+// The selected text on one line (a paragraph mark as \n).
+std::string Selection(KmvScriptContext& run) {
+  using MarkFn = int32_t (*)(char*, int32_t);
+  auto mark = reinterpret_cast<MarkFn>(run.engine().symbol("KrGetMarkString_Editor"));
+  if (mark == nullptr) return std::string();
+  std::vector<char> text(4096, 0);
+  if (mark(text.data(), static_cast<int32_t>(text.size())) != 1) return std::string();
+  std::string out;
+  for (const char* c = text.data(); *c != 0; ++c) {
+    if (*c == '\r' && c[1] == '\n') continue;
+    out += *c == '\n' || *c == '\r' ? std::string("\\n") : std::string(1, *c);
+  }
+  return out;
+}
+
+}  // namespace
+
+void KmvRememberFind(const std::string& text, bool backward, bool matchCase, bool wholeWord) {
+  g_lastFind = {true, text, matchCase, wholeWord, backward};
+}
+
+KmvActionResult KmvSearchReplace(KmvScriptContext& run, const std::string& text, int replaceMode,
+                                 const std::string& replacement) {
+  const bool matchCase = false, wholeWord = false, backward = false;
+  Record<sizeof(KrSearchEvent)> r(kKrEvSearch);
+  r.text(offsetof(KrSearchEvent, pStrFind), 128, text);
+  r.put32(offsetof(KrSearchEvent, nArg2), matchCase ? 1 : 0);
+  r.put32(offsetof(KrSearchEvent, nArg3), wholeWord ? 1 : 0);
+  r.put32(offsetof(KrSearchEvent, nArg4), backward ? 1 : 0);
+  r.put16(offsetof(KrSearchEvent, nArg6), static_cast<uint32_t>(replaceMode));
+  if (replaceMode != 0) r.text(offsetof(KrSearchEvent, pStrReplace), 128, replacement);
+  Answer answer;
+  KmvActionResult sent = SendFor(run, r.bytes, kKrEvSearch, 13, 16, &answer);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!answer.seen) return KmvActionResult::notDone("no search answer arrived");
+  const char* verb = replaceMode == 2 ? "replace-all" : replaceMode == 1 ? "replace" : "find";
+  if (replaceMode == 2) {
+    const int32_t count = answer.value == 49 && answer.payload.size() >= 12 ? GetI32(answer.payload.data(), 8) : 0;
+    std::fprintf(run.out(), "%s: %d replaced\n", verb, count);
+  } else if (answer.value == 1 || answer.value == 51) {
+    std::fprintf(run.out(), "%s: %s \"%s\"\n", verb, FindAnswerName(answer.value), Selection(run).c_str());
+  } else {
+    std::fprintf(run.out(), "%s: %s (%d)\n", verb, FindAnswerName(answer.value), answer.value);
+  }
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvFindNext(KmvScriptContext& run) {
+  if (!g_lastFind.set) return KmvActionResult::notDone("no find before find-next");
+  const LastFind f = g_lastFind;
+  return KmvFind(run, f.text, f.backward, f.matchCase, f.wholeWord);
+}
+
+KmvActionResult KmvFindAll(KmvScriptContext& run, const std::string& text, bool matchCase, bool wholeWord) {
+  constexpr uint16_t kFindAll = 594;
+  constexpr size_t kBlock = 1040;
+  Record<1036> start(kFindAll);
+  start.put16(2, 1);
+  start.put16(6, matchCase ? 1 : 0);
+  start.put16(8, wholeWord ? 1 : 0);
+  start.text(12, 1024, text);
+  Answer answer;
+  KmvActionResult sent = SendFor(run, start.bytes, kFindAll, 59, kBlock, &answer);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!answer.seen || answer.payload.size() < kBlock) return KmvActionResult::notDone("no find-all answer arrived");
+  const int32_t count = GetI32(answer.payload.data(), 1032);
+  std::fprintf(run.out(), "find-all: %d hits\n", count);
+  for (int32_t i = 0; i < count; ++i) {
+    Record<1036> ask(kFindAll);
+    ask.put16(2, 3);
+    ask.put16(4, static_cast<uint32_t>(i));
+    Answer hit;
+    sent = SendFor(run, ask.bytes, kFindAll, 59, kBlock, &hit);
+    if (sent.status != KmvActionResult::kDone) return sent;
+    if (!hit.seen || hit.payload.size() < kBlock || GetI32(hit.payload.data(), 4) < 0) {
+      std::fprintf(run.out(), "  %d: (gone)\n", i);
+      continue;
+    }
+    std::string context(reinterpret_cast<const char*>(hit.payload.data() + 8),
+                        strnlen(reinterpret_cast<const char*>(hit.payload.data() + 8), 1024));
+    // The hit's place in characters: marked with brackets.
+    const int32_t at = GetI32(hit.payload.data(), 1036);
+    size_t byte = 0;
+    for (int32_t c = 0; c < at && byte < context.size(); ++c) {
+      ++byte;
+      while (byte < context.size() && (static_cast<unsigned char>(context[byte]) & 0xC0) == 0x80) ++byte;
+    }
+    for (char& ch : context) {
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    }
+    std::fprintf(run.out(), "  %d: %s|%s\n", i, context.substr(0, byte).c_str(), context.substr(byte).c_str());
+  }
+  Record<1036> end(kFindAll);
+  end.put16(2, 4);
+  Answer done;
+  return SendFor(run, end.bytes, kFindAll, 59, kBlock, &done);
+}
+
+namespace {
+
+// Sends a formatting record and prints whether the engine changed the
+// document (the change message with the code arrived).
+KmvActionResult SendFormat(KmvScriptContext& run, void* record, int32_t code, const char* verb) {
+  Answer answer;
+  KmvActionResult sent = SendFor(run, record, 0, code, 0, &answer);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::fprintf(run.out(), "%s: %s\n", verb, answer.seen ? "done" : "unchanged");
+  return KmvActionResult::done();
+}
+
+}  // namespace
+
+KmvActionResult KmvSetAttribute(KmvScriptContext& run, int which, bool on) {
+  // The attribute words and the given-field bits of the host's record.
+  static const uint32_t kWord[] = {0x400, 0x200, 0x100};
+  static const uint32_t kGiven[] = {0x20, 0x40, 0x80};
+  static const char* const kVerb[] = {"bold", "italic", "underline"};
+  if (which < 0 || which > 2) return KmvActionResult::notDone("no such attribute");
+  Record<72> r(307);
+  r.put16(36, 1);  // single underline
+  r.put32(40, on ? static_cast<int32_t>(kWord[which]) : 0);
+  r.put32(44, static_cast<int32_t>(kGiven[which]));
+  r.put32(56, -1);  // automatic underline colour
+  return SendFormat(run, r.bytes, 282, kVerb[which]);
+}
+
+KmvActionResult KmvSetFont(KmvScriptContext& run, const std::string& face, long size) {
+  if (size <= 0 || size > 1638) return KmvActionResult::notDone("the size is outside 1-1638 points");
+  Record<72> r(307);
+  r.text(2, 32, face);
+  r.put16(34, static_cast<uint32_t>(size));
+  r.put32(44, face.empty() ? 0x4 : 0x5);
+  return SendFormat(run, r.bytes, 282, "font");
+}
+
+KmvActionResult KmvAlign(KmvScriptContext& run, int alignment) {
+  // left, centre, right, justify: the engine's alignment codes 0, 2, 1, 3.
+  static const uint16_t kTypes[] = {265, 267, 266, 268};
+  if (alignment < 0 || alignment > 3) return KmvActionResult::notDone("no such alignment");
+  Record<8> r(kTypes[alignment]);
+  return SendFormat(run, r.bytes, 264, "align");
+}
+
+KmvActionResult KmvIndent(KmvScriptContext& run, int less) {
+  Record<8> r(less != 0 ? 530 : 529);
+  return SendFormat(run, r.bytes, less != 0 ? 530 : 529, "indent");
+}
+
+KmvActionResult KmvLineSpace(KmvScriptContext& run, long percent) {
+  if (percent < 10 || percent > 600) return KmvActionResult::notDone("line spacing is 10-600 percent");
+  Record<8> r(539);
+  r.put16(2, static_cast<uint32_t>(percent));
+  r.put32(4, static_cast<int32_t>(percent));
+  return SendFormat(run, r.bytes, 539, "line-space");
+}
+
+KmvActionResult KmvApplyStyle(KmvScriptContext& run, long id) {
+  if (id < 0 || id > 0x7FFFFFFF) return KmvActionResult::notDone("no such style id");
+  Record<8> r(313);
+  r.put16(2, static_cast<uint32_t>(id));
+  r.put32(4, static_cast<int32_t>(id));
+  return SendFormat(run, r.bytes, 301, "style");
+}
+
+KmvActionResult KmvList(KmvScriptContext& run, bool numbered, bool on) {
+  // Off: the list kind 0 of its own type; on: the first preset.
+  Record<8> r(numbered ? 521 : 520);
+  r.put16(2, on ? 1 : 0);
+  if (numbered) r.put8(4, 0);
+  return SendFormat(run, r.bytes, 521, numbered ? "numbering" : "bullets");
+}
+
+KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode) {
+  // upper, lower, title, toggle: the engine's modes 2, 1, 3, 4.
+  static const int32_t kModes[] = {2, 1, 3, 4};
+  if (mode < 0 || mode > 3) return KmvActionResult::notDone("no such case");
+  Record<8> r(352);
+  r.put32(4, kModes[mode]);
+  return SendFormat(run, r.bytes, 316, "case");
+}

@@ -1,0 +1,35 @@
+// The bodies of the script's text actions: find and replace, the find-all
+// list, character and paragraph formatting, lists, letter case, memos and
+// reading aloud. Each builds the records the host's I* functions build,
+// hands them to the engine and prints the engine's answer.
+#pragma once
+
+#include <string>
+
+#include "tools/kmvhost/KmvScript.h"
+
+class KmvScriptContext;
+
+// replaceMode 1 replace, 2 replace all; the answer is printed.
+KmvActionResult KmvSearchReplace(KmvScriptContext& run, const std::string& text, int replaceMode,
+                                 const std::string& replacement);
+// The find action keeps its text and options here; find-next repeats it.
+void KmvRememberFind(const std::string& text, bool backward, bool matchCase, bool wholeWord);
+KmvActionResult KmvFindNext(KmvScriptContext& run);
+// The hit count, then each hit's context on a line: "N: before[hit]after".
+KmvActionResult KmvFindAll(KmvScriptContext& run, const std::string& text, bool matchCase, bool wholeWord);
+
+// Character formatting of the selection (or the caret's typing properties):
+// which 0 bold, 1 italic, 2 underline, set on or off; or a face and size.
+KmvActionResult KmvSetAttribute(KmvScriptContext& run, int which, bool on);
+KmvActionResult KmvSetFont(KmvScriptContext& run, const std::string& face, long size);
+// Paragraph commands: alignment 0 left, 1 centre, 2 right, 3 justify; indent
+// 0 more, 1 less; line spacing in percent; a style by its id.
+KmvActionResult KmvAlign(KmvScriptContext& run, int alignment);
+KmvActionResult KmvIndent(KmvScriptContext& run, int less);
+KmvActionResult KmvLineSpace(KmvScriptContext& run, long percent);
+KmvActionResult KmvApplyStyle(KmvScriptContext& run, long id);
+// Lists: bullets (numbered false) or numbering on or off.
+KmvActionResult KmvList(KmvScriptContext& run, bool numbered, bool on);
+// Letter case: 0 upper, 1 lower, 2 title, 3 toggle.
+KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode);
