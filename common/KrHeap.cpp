@@ -22,6 +22,20 @@
 // Budget: arenas and large blocks of both pools count against one limit.
 // The fixed pools use the arena block format without growth and without
 // maintained physical-previous words.
+//
+// AddressSanitizer sees an arena as one allocation, so in sanitizer builds
+// (KR_HEAP_POISON; the build compiles this file without the sanitizer's own
+// checks, as any allocator is) the heap tells it what it does through the
+// manual poisoning interface. Everything in an arena or fixed pool but the
+// requested bytes of live blocks is poisoned: block headers, free space and
+// the tail past each request. The guards add a red zone of 16 bytes after
+// every block's rounded request, keep a freed block poisoned and in use in a
+// small quarantine before it rejoins its free list (a second free of it is
+// reported), and fill new blocks with 0xBE as the sanitizer's malloc does.
+// Memory goes back to the platform unpoisoned, where the sanitizer's free
+// poisons it again. Pools, budget and wholesale release keep their
+// behaviour; the red zones cost their bytes, and a request that would fail
+// first empties the quarantine and tries again.
 #include "common/KrHeap.h"
 
 #include <algorithm>
@@ -34,9 +48,99 @@
 #include "common/WorkerThread.h"
 #include "platform/BMemory.h"
 
+#if defined(KR_HEAP_POISON)
+#include <sanitizer/asan_interface.h>
+#endif
+
 using namespace krheap;
 
+// Freed blocks held back per growing pool (auxiliary 0, main 1), oldest
+// first from `first`, in a ring.
+struct KrHeapQuarantine {
+  static constexpr uint32_t kBlocks = 1024;
+  static constexpr uint64_t kBytes = 1u << 20;
+  struct Ring {
+    KrHeapArena* arena[kBlocks];
+    uint32_t off[kBlocks];
+    uint32_t first;
+    uint32_t count;
+    uint64_t bytes;
+  };
+  Ring rings[2];
+};
+
 namespace {
+
+// ---- the sanitizer's view ---------------------------------------------------
+//
+// The poisoning interface is called directly: its macros stand for nothing in
+// a file compiled without the sanitizer.
+#if defined(KR_HEAP_POISON)
+constexpr bool kPoison = true;
+bool g_guards = true;
+void Poison(const void* p, size_t n) {
+  if (n) __asan_poison_memory_region(p, n);
+}
+void Unpoison(const void* p, size_t n) {
+  if (n) __asan_unpoison_memory_region(p, n);
+}
+// The bytes of a block of `capacity` bytes its caller may use: those before
+// the first poisoned one.
+uint32_t LiveBytes(const void* p, uint32_t capacity) {
+  void* bad = __asan_region_is_poisoned(const_cast<void*>(p), capacity);
+  return bad ? static_cast<uint32_t>(static_cast<uint8_t*>(bad) - static_cast<const uint8_t*>(p))
+             : capacity;
+}
+// A free or resize of a block that is in the quarantine: reported as the
+// use of poisoned memory that it is.
+__attribute__((noinline)) void ReportFreedBlock(void* p) {
+  __asan_report_error(__builtin_return_address(0), __builtin_frame_address(0),
+                      __builtin_frame_address(0), p, 0, 1);
+}
+#else
+constexpr bool kPoison = false;
+constexpr bool g_guards = false;
+inline void Poison(const void*, size_t) {}
+inline void Unpoison(const void*, size_t) {}
+inline uint32_t LiveBytes(const void*, uint32_t capacity) { return capacity; }
+inline void ReportFreedBlock(void*) {}
+#endif
+
+constexpr uint32_t kRedZoneBytes = 16;
+constexpr uint32_t kFillBytes = 4096;  // as much of a new block as the sanitizer's malloc fills
+
+uint32_t RedZone() { return kPoison && g_guards ? kRedZoneBytes : 0; }
+
+// A block of `capacity` bytes at p now holds `size` usable bytes.
+void SetLive(void* p, uint32_t capacity, int32_t size) {
+  if (!kPoison) return;
+  Poison(p, capacity);
+  Unpoison(p, static_cast<uint32_t>(size));
+}
+
+// A new block handed out: its request usable, the rest poisoned, the
+// request filled.
+void* Handed(void* p, uint32_t capacity, int32_t size) {
+  if (!kPoison || p == nullptr) return p;
+  SetLive(p, capacity, size);
+  if (g_guards) std::memset(p, 0xBE, std::min<uint32_t>(static_cast<uint32_t>(size), kFillBytes));
+  return p;
+}
+
+// Copies `bytes` between blocks (the rounded sizes, so up to the rounded
+// request of the smaller). In sanitizer builds the bytes past the usable
+// ones of either block are poisoned and are copied one by one, unchecked.
+void CopyBlock(void* to, const void* from, uint32_t bytes, int32_t size, uint32_t live) {
+  const uint32_t usable = kPoison ? std::min({bytes, static_cast<uint32_t>(size), live}) : bytes;
+  std::memcpy(to, from, usable);
+  auto* t = static_cast<volatile uint8_t*>(to);
+  auto* f = static_cast<const volatile uint8_t*>(from);
+  for (uint32_t i = usable; i < bytes; ++i) t[i] = f[i];
+}
+
+bool IsQuarantined(const KrHeapArena* a, uint32_t off) {
+  return kPoison && (SizeWord(a, off) & (kInUse | kQuarantined)) == (kInUse | kQuarantined);
+}
 
 // The heap lock: worker lock kind 0, a recursive mutex while a worker job
 // runs and a no-op otherwise. Scoped so that an unwind from KrTerminate
@@ -232,6 +336,7 @@ void LayOut(KrHeapArena* a, uint32_t total) {
   SizeWord(a, kFirstBlock) = a->capacity - kBlockHeader;
   PhysPrev(a, kFirstBlock) = 0;
   ListInsert(a, kFirstBlock);
+  Poison(Base(a) + kFirstBlock, a->capacity);
 }
 
 size_t PlatformBytes(uint32_t total) { return BinsOffset(total) + sizeof(KrHeapArenaBins); }
@@ -240,6 +345,12 @@ KrHeapArena* NewArena(uint32_t total) {
   auto* a = static_cast<KrHeapArena*>(BMallocEx(PlatformBytes(total)));
   if (a) LayOut(a, total);
   return a;
+}
+
+// An arena or fixed pool goes back to the platform as the platform gave it.
+void FreeArenaMemory(KrHeapArena* a) {
+  Unpoison(a, PlatformBytes(a->total));
+  BFreeEx(a);
 }
 
 // ---- large blocks -----------------------------------------------------------
@@ -279,10 +390,15 @@ void Unlink(KrHeapLargeBlock** head, KrHeapLargeBlock* b) {
   if (b->next) b->next->prev = b->prev;
 }
 
+void FreeLargeMemory(KrHeapLargeBlock* b) {
+  Unpoison(LargePayload(b), b->total - kLargeCounted);
+  BFreeEx(b);
+}
+
 void FreeLarge(const PoolRef& pool, KrHeapLargeBlock* b) {
   Unlink(pool.large, b);
   pool.heap->inUse -= b->total;
-  BFreeEx(b);
+  FreeLargeMemory(b);
 }
 
 // Resizes a large block in place (the platform may move it); null leaves it
@@ -291,8 +407,14 @@ void* ResizeLarge(const PoolRef& pool, KrHeapLargeBlock* b, uint32_t r) {
   int64_t total = static_cast<int64_t>(r) + kLargeCounted;
   if (total > static_cast<int64_t>(pool.heap->limit) + b->total - pool.heap->inUse) return nullptr;
   uint32_t oldTotal = b->total;
+  const uint32_t capacity = b->total - kLargeCounted;
+  const uint32_t live = LiveBytes(LargePayload(b), capacity);
+  Unpoison(LargePayload(b), capacity);
   auto* nb = static_cast<KrHeapLargeBlock*>(BRealloc(b, r + sizeof(KrHeapLargeBlock)));
-  if (!nb) return nullptr;
+  if (!nb) {
+    Poison(static_cast<uint8_t*>(LargePayload(b)) + live, capacity - live);
+    return nullptr;
+  }
   nb->total = static_cast<uint32_t>(total);
   pool.heap->inUse = pool.heap->inUse - oldTotal + nb->total;
   if (nb->prev) {
@@ -309,7 +431,7 @@ void ReleaseLargeList(KrHeap* heap, KrHeapLargeBlock** head) {
   while (b) {
     KrHeapLargeBlock* next = b->next;
     heap->inUse -= b->total;
-    BFreeEx(b);
+    FreeLargeMemory(b);
     b = next;
   }
   *head = nullptr;
@@ -614,7 +736,7 @@ void ReleaseArena(const PoolRef& pool, KrHeapArena* a) {
     a->next->prev = a->prev;
     if (*pool.start == a) *pool.start = a->next;
   }
-  BFreeEx(a);
+  FreeArenaMemory(a);
 }
 
 void ReleaseRing(KrHeap* heap, KrHeapArena** start) {
@@ -625,7 +747,7 @@ void ReleaseRing(KrHeap* heap, KrHeapArena** start) {
     do {
       KrHeapArena* next = a->next;
       heap->inUse -= a->total;
-      BFreeEx(a);
+      FreeArenaMemory(a);
       a = next;
     } while (a != first);
   }
@@ -702,12 +824,92 @@ void* ArenaMalloc(const PoolRef& pool, uint32_t r) {
   return off ? TakeBlock(grown, off, r) : nullptr;
 }
 
-void* PoolMalloc(const PoolRef& pool, int32_t size) {
-  uint32_t r = RoundUp8(size);
-  if (r >= pool.Threshold()) {
-    if (void* p = TakeLarge(pool, r)) return p;
+// ---- the quarantine (sanitizer builds) ----------------------------------------
+
+KrHeapQuarantine::Ring* RingOf(const PoolRef& pool) {
+  KrHeapQuarantine* q = pool.heap->quarantine;
+  return q ? &q->rings[pool.main ? 1 : 0] : nullptr;
+}
+
+// The oldest quarantined block rejoins its arena's free list.
+void Evict(const PoolRef& pool, KrHeapQuarantine::Ring* ring) {
+  const uint32_t at = ring->first;
+  KrHeapArena* a = ring->arena[at];
+  const uint32_t off = ring->off[at];
+  ring->first = (at + 1) % KrHeapQuarantine::kBlocks;
+  --ring->count;
+  ring->bytes -= BlockSize(a, off);
+  SizeWord(a, off) &= ~kQuarantined;
+  FreeBlock(pool, a, off);
+}
+
+// Frees every quarantined block of the pool; false when there was none.
+bool FlushQuarantine(const PoolRef& pool) {
+  KrHeapQuarantine::Ring* ring = RingOf(pool);
+  if (!ring || ring->count == 0) return false;
+  while (ring->count) Evict(pool, ring);
+  return true;
+}
+
+// Forgets the pool's quarantined blocks (their arenas are being released).
+void DropQuarantine(KrHeap* heap, bool main) {
+  if (heap->quarantine) std::memset(&heap->quarantine->rings[main ? 1 : 0], 0,
+                                    sizeof(KrHeapQuarantine::Ring));
+}
+
+uint64_t QuarantinedBytes(const KrHeap* heap, bool main) {
+  return heap->quarantine ? heap->quarantine->rings[main ? 1 : 0].bytes : 0;
+}
+
+// Frees a live arena block: poisoned, then held back with the guards on.
+void ReleaseBlock(const PoolRef& pool, KrHeapArena* a, uint32_t off) {
+  const uint32_t size = BlockSize(a, off);
+  Poison(Payload(a, off), size);
+  if (kPoison && g_guards && !pool.heap->quarantine) {
+    auto* q = static_cast<KrHeapQuarantine*>(BMallocEx(sizeof(KrHeapQuarantine)));
+    if (q) std::memset(q, 0, sizeof(KrHeapQuarantine));
+    pool.heap->quarantine = q;
   }
-  return ArenaMalloc(pool, r);
+  KrHeapQuarantine::Ring* ring = kPoison && g_guards ? RingOf(pool) : nullptr;
+  if (!ring) {
+    FreeBlock(pool, a, off);
+    return;
+  }
+  while (ring->count == KrHeapQuarantine::kBlocks ||
+         (ring->count && ring->bytes + size > KrHeapQuarantine::kBytes)) {
+    Evict(pool, ring);
+  }
+  SizeWord(a, off) |= kQuarantined;
+  const uint32_t at = (ring->first + ring->count) % KrHeapQuarantine::kBlocks;
+  ring->arena[at] = a;
+  ring->off[at] = off;
+  ++ring->count;
+  ring->bytes += size;
+}
+
+void* PoolMallocOnce(const PoolRef& pool, int32_t size) {
+  uint32_t want = RoundUp8(size);
+  if (want >= pool.Threshold()) {
+    if (void* p = TakeLarge(pool, want)) return Handed(p, want, size);
+  }
+  void* p = ArenaMalloc(pool, want + RedZone());
+  if (!p) return nullptr;
+  const uint32_t capacity = *reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(p) - kBlockHeader);
+  return Handed(p, capacity & ~7u, size);
+}
+
+// A request the pool cannot serve empties the quarantine and is tried again.
+bool SetUpAuxPool(KrHeap* heap, KrHeapSettings* settings);
+void SetUpMainPool(KrHeap* heap, KrHeapSettings* settings);
+
+void* PoolMalloc(const PoolRef& pool, int32_t size) {
+  void* p = PoolMallocOnce(pool, size);
+  if (p || !FlushQuarantine(pool)) return p;
+  // The flush may have given the pool's last arena back.
+  if (pool.main && !pool.heap->mainPoolReady) SetUpMainPool(pool.heap, pool.settings);
+  if (!pool.main && !pool.heap->auxArena && !SetUpAuxPool(pool.heap, pool.settings)) return nullptr;
+  if (pool.main && !pool.heap->mainPoolReady) return nullptr;
+  return PoolMallocOnce(pool, size);
 }
 
 // Exhaustion: small requests end in KrTerminate (which unwinds); only when it
@@ -727,24 +929,29 @@ void PoolFree(const PoolRef& pool, void* p) {
     return;
   }
   if (pool.main && (!pool.heap->enabled || !pool.heap->mainPoolReady)) return;
-  if (!IsLiveBlock(a, off)) return;
-  FreeBlock(pool, a, off);
+  if (!IsLiveBlock(a, off)) {
+    if (IsQuarantined(a, off)) ReportFreedBlock(p);
+    return;
+  }
+  ReleaseBlock(pool, a, off);
 }
 
 using MallocFn = void* (*)(int32_t);
 using FreeFn = void (*)(void*);
 
 // Move to a fresh block; null leaves the old one as it was.
-void* MoveBlock(void* p, uint32_t oldSize, int32_t size, MallocFn alloc, FreeFn release) {
+void* MoveBlock(void* p, uint32_t oldSize, uint32_t live, int32_t size, MallocFn alloc,
+                FreeFn release) {
   void* q = alloc(size);
   if (!q) return nullptr;
-  std::memcpy(q, p, std::min(oldSize, RoundUp8(size)));
+  CopyBlock(q, p, std::min(oldSize, RoundUp8(size)), size, live);
   release(p);
   return q;
 }
 
 void* PoolRealloc(const PoolRef& pool, void* p, int32_t size, MallocFn alloc, FreeFn release) {
-  uint32_t r = RoundUp8(size);
+  uint32_t want = RoundUp8(size);
+  uint32_t r = want + RedZone();  // an arena block's bytes
   uint32_t threshold = pool.Threshold();
   uint32_t off = 0;
   KrHeapArena* a = FindArena(pool, p, &off);
@@ -752,28 +959,41 @@ void* PoolRealloc(const PoolRef& pool, void* p, int32_t size, MallocFn alloc, Fr
     KrHeapLargeBlock* b = FindLarge(*pool.large, p);
     if (!b) return nullptr;
     uint32_t s = b->total - kLargeCounted;
-    if (r < threshold) {
+    uint32_t live = LiveBytes(p, s);
+    if (want < threshold) {
       void* q = alloc(size);
       if (!q) return nullptr;
-      std::memcpy(q, p, std::min(r, s));
+      CopyBlock(q, p, std::min(want, s), size, live);
       FreeLarge(pool, b);
       return q;
     }
-    if (void* q = ResizeLarge(pool, b, r)) return q;
-    return MoveBlock(p, s, size, alloc, release);
+    if (void* q = ResizeLarge(pool, b, want)) {
+      SetLive(q, want, size);
+      return q;
+    }
+    return MoveBlock(p, s, live, size, alloc, release);
   }
-  if (!IsLiveBlock(a, off)) return nullptr;
+  if (!IsLiveBlock(a, off)) {
+    if (IsQuarantined(a, off)) ReportFreedBlock(p);
+    return nullptr;
+  }
   uint32_t s = BlockSize(a, off);
-  if (r >= threshold) {
-    if (void* q = TakeLarge(pool, r)) {
-      std::memcpy(q, p, std::min(s, r));
+  uint32_t live = LiveBytes(p, s);
+  if (want >= threshold) {
+    if (void* q = TakeLarge(pool, want)) {
+      SetLive(q, want, size);
+      CopyBlock(q, p, std::min(s, want), size, live);
       release(p);
       return q;
     }
-    return MoveBlock(p, s, size, alloc, release);
+    return MoveBlock(p, s, live, size, alloc, release);
   }
-  if (r == s) return p;
+  if (r == s) {
+    SetLive(p, s, size);
+    return p;
+  }
   if (r < s) {
+    SetLive(p, s, size);
     if (s - r < kSplitMin) return p;
     uint32_t rest = off + kBlockHeader + r;
     SizeWord(a, rest) = (s - r - kBlockHeader) | kInUse;
@@ -801,9 +1021,10 @@ void* PoolRealloc(const PoolRef& pool, void* p, int32_t size, MallocFn alloc, Fr
       if (after < a->end) PhysPrev(a, after) = off;
       SizeWord(a, off) = joined | kInUse;
     }
+    SetLive(p, BlockSize(a, off), size);
     return p;
   }
-  return MoveBlock(p, s, size, alloc, release);
+  return MoveBlock(p, s, live, size, alloc, release);
 }
 
 // Creates the main pool's first arena. Platform refusal lowers the limit
@@ -872,18 +1093,33 @@ KrHeapSettings* CurrentSettings() {
 
 // ---- main pool ----------------------------------------------------------------
 
-void* KrMalloc(int32_t size) {
+namespace {
+
+// A main-pool request; `asked` tells whether the pool was asked at all (a
+// null answer is then exhaustion).
+void* MainMalloc(int32_t size, bool* asked) {
+  *asked = false;
   KrHeap* heap;
   KrHeapSettings* settings;
   if (!Current(&heap, &settings)) return nullptr;
   if (!heap->mainPoolReady) SetUpMainPool(heap, settings);
   if (size < 1 || !heap->mainPoolReady || !heap->enabled) return nullptr;
-  void* p;
-  {
-    HeapLock lock;
-    p = PoolMalloc(MainPool(heap, settings), size);
-  }
-  return p ? p : Exhausted(size);
+  *asked = true;
+  HeapLock lock;
+  return PoolMalloc(MainPool(heap, settings), size);
+}
+
+}  // namespace
+
+void* KrMalloc(int32_t size) {
+  bool asked = false;
+  void* p = MainMalloc(size, &asked);
+  return p || !asked ? p : Exhausted(size);
+}
+
+void* KrMallocOrNull(int32_t size) {
+  bool asked = false;
+  return MainMalloc(size, &asked);
 }
 
 void KrFree(void* p) {
@@ -973,9 +1209,11 @@ void* KrPoolAlloc(int32_t size) {
   if (size < 1) return nullptr;
   KrHeapArena* pool = KrPoolOfSize(size);
   if (!pool) return nullptr;
-  uint32_t r = RoundUp8(size);
+  uint32_t r = RoundUp8(size) + RedZone();
   uint32_t off = BestFit(pool, r);
-  return off ? TakeBlock(pool, off, r) : nullptr;
+  if (!off) return nullptr;
+  void* p = TakeBlock(pool, off, r);
+  return Handed(p, BlockSize(pool, off), size);
 }
 
 void KrPoolFree(void* p) {
@@ -998,6 +1236,7 @@ void KrPoolFree(void* p) {
   }
   if (off != target || !InUse(pool, off)) return;
   uint32_t size = BlockSize(pool, off);
+  Poison(Payload(pool, off), size);
   uint32_t next = off + kBlockHeader + size;
   if (next < pool->end && !InUse(pool, next)) {
     ListRemove(pool, next);
@@ -1051,14 +1290,14 @@ void KrCreateSmallPool() {
 void KrFreeLargePool() {
   KrHeapSettings* s = CurrentSettings();
   if (!s || !s->largePool) return;
-  BFreeEx(s->largePool);
+  FreeArenaMemory(s->largePool);
   s->largePool = nullptr;
 }
 
 void KrFreeSmallPool() {
   KrHeapSettings* s = CurrentSettings();
   if (!s || !s->smallPool) return;
-  BFreeEx(s->smallPool);
+  FreeArenaMemory(s->smallPool);
   s->smallPool = nullptr;
 }
 
@@ -1067,6 +1306,7 @@ void KrHeapDestroy() {
   if (!ctx || !ctx->m_pHeap) return;
   IndexDrop(ctx->m_pHeap, &ctx->m_pHeap->auxArena);
   IndexDrop(ctx->m_pHeap, &ctx->m_pHeap->currentArena);
+  BFreeEx(ctx->m_pHeap->quarantine);
   BFree(ctx->m_pHeap);
   ctx->m_pHeap = nullptr;
 }
@@ -1075,6 +1315,7 @@ void KrAuxRelease() {
   KrHeap* heap;
   KrHeapSettings* settings;
   if (!Current(&heap, &settings)) return;
+  DropQuarantine(heap, false);
   ReleaseRing(heap, &heap->auxArena);
   ReleaseLargeList(heap, &heap->auxLargeBlocks);
 }
@@ -1084,6 +1325,7 @@ void KrHeapReleaseMainPool() {
   KrHeapSettings* settings;
   if (!Current(&heap, &settings)) return;
   HeapLock lock;
+  DropQuarantine(heap, true);
   ReleaseRing(heap, &heap->currentArena);
   ReleaseLargeList(heap, &heap->mainLargeBlocks);
   heap->mainPoolReady = 0;
@@ -1112,7 +1354,8 @@ KrHeapFreeFigures KrHeapGetFreeFigures(const KrHeap* heap) {
   int64_t room = Room(heap);
   int64_t tail = room >= kArenaHeader ? ((room - kArenaHeader) & ~int64_t{7}) - kBlockHeader : 0;
   if (tail < 0) tail = 0;
-  f.totalFree = tail;
+  // Quarantined blocks count as the free space they stand for.
+  f.totalFree = tail + static_cast<int64_t>(QuarantinedBytes(heap, true));
   f.largestFree = tail;
   if (KrHeapArena* first = heap->currentArena) {
     KrHeapArena* a = first;
@@ -1196,4 +1439,26 @@ KrHeapEngineFigures KrHeapGetEngineFigures() {
   fig.keepsPageImages = false;
   fig.pageImageBytes = 0;
   return fig;
+}
+
+// ---- sanitizer controls -----------------------------------------------------------------
+
+bool KrHeapIsPoisoned() { return kPoison; }
+
+void KrHeapSetGuards(bool on) {
+#if defined(KR_HEAP_POISON)
+  if (!on) KrHeapFlushQuarantine();
+  g_guards = on;
+#else
+  (void)on;
+#endif
+}
+
+void KrHeapFlushQuarantine() {
+  KrHeap* heap;
+  KrHeapSettings* settings;
+  if (!Current(&heap, &settings) || !heap->quarantine) return;
+  FlushQuarantine(AuxPool(heap, settings));
+  HeapLock lock;
+  FlushQuarantine(MainPool(heap, settings));
 }

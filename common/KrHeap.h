@@ -29,6 +29,9 @@ struct KrHeap {
   // Ring-order indexes of the same two rings, for the arena search; null:
   // the ring is walked instead.
   KrHeapRingIndex* ringIndex[2];
+  // Freed blocks held back from reuse in AddressSanitizer builds, taken
+  // from the platform allocator on the first free; null elsewhere.
+  struct KrHeapQuarantine* quarantine;
 };
 
 // Heap settings kept in the engine context, all set by KrHeapInit.
@@ -52,6 +55,9 @@ constexpr int32_t kKrHeapReservedBytes = 492580;  // both fixed pools and the 36
 // (the caller never sees null unless termination is suppressed); larger
 // requests yield null.
 void* KrMalloc(int32_t size);
+// KrMalloc for allocation functions that must not throw (noexcept operator
+// new): exhaustion answers null, the unit of work goes on.
+void* KrMallocOrNull(int32_t size);
 void KrFree(void* p);
 void* KrCalloc(int32_t count, int32_t size);
 void* KrRealloc(void* p, int32_t size);

@@ -116,6 +116,9 @@ constexpr uint32_t kInUse = 1;
 constexpr uint32_t kSplitMin = 16;  // smallest remainder worth a block of its own
 constexpr uint32_t kLargeCounted = 16;
 constexpr uint32_t kLargeMarker = 0x7FFFFFFF;
+// Sanitizer builds: set in the size word of a freed block held in the
+// quarantine (the block still counts as in use, but is no live block).
+constexpr uint32_t kQuarantined = 2;
 
 inline uint8_t* Base(const KrHeapArena* a) {
   return reinterpret_cast<uint8_t*>(const_cast<KrHeapArena*>(a));
@@ -175,3 +178,13 @@ KrHeapFreeFigures KrHeapGetFreeFigures(const KrHeap* heap);
 bool KrHeapIsLowWith(const KrHeap* heap, const KrHeapEngineFigures& fig, int64_t* totalFree,
                      int64_t* wanted, int64_t* screenBytes);
 bool KrHeapIsLowForScreenWith(const KrHeap* heap, const KrHeapEngineFigures& fig, int flag);
+
+// AddressSanitizer builds only (elsewhere they do nothing): whether the heap
+// tells the sanitizer about its blocks; the guards (a red zone after every
+// block, the quarantine of freed blocks and the fill of new ones), which
+// tests of the exact block layout switch off; and the flush that hands every
+// quarantined block back to its pool (tests that count what the heap holds
+// call it first).
+bool KrHeapIsPoisoned();
+void KrHeapSetGuards(bool on);
+void KrHeapFlushQuarantine();

@@ -48,3 +48,5 @@ void KrNormalizeCoordsD(double& left, double& top, double& right, double& bottom
 void KrCopyRecord50(void* dest, const void* src);
 // Saturating conversion of a truncated double to 32 bits (NaN gives 0).
 int32_t KrClampToInt32(double x);
+// |v|; the most negative value, which has no positive twin, gives the largest.
+inline int32_t KrAbs(int32_t v) { return v >= 0 ? v : v == INT32_MIN ? INT32_MAX : -v; }

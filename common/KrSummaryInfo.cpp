@@ -7,15 +7,15 @@
 #include "common/KrHeap.h"
 
 void* KrSummaryInfo::operator new(size_t size) noexcept {
-  return KrMalloc(static_cast<int32_t>(size));
+  return KrMallocOrNull(static_cast<int32_t>(size));
 }
 void KrSummaryInfo::operator delete(void* block) noexcept { KrFree(block); }
 void* KrDocSummaryInfo::operator new(size_t size) noexcept {
-  return KrMalloc(static_cast<int32_t>(size));
+  return KrMallocOrNull(static_cast<int32_t>(size));
 }
 void KrDocSummaryInfo::operator delete(void* block) noexcept { KrFree(block); }
 void* KrDocProperties::operator new(size_t size) noexcept {
-  return KrMalloc(static_cast<int32_t>(size));
+  return KrMallocOrNull(static_cast<int32_t>(size));
 }
 void KrDocProperties::operator delete(void* block) noexcept { KrFree(block); }
 

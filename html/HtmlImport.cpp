@@ -25,6 +25,13 @@
 
 namespace {
 
+// Indents in twips, held within 22 inches either way (styles give any
+// length, and nested blocks add theirs up).
+int32_t ClampIndent(int64_t v) {
+  constexpr int32_t kMaxIndent = 31680;
+  return static_cast<int32_t>(v < -kMaxIndent ? -kMaxIndent : v > kMaxIndent ? kMaxIndent : v);
+}
+
 // The body frame that takes the next line: the frame of the last body line,
 // else the first body frame of the first page.
 KwpLinkedText* InsertionText(KwpDoc* doc) {
@@ -413,9 +420,10 @@ void HtmlConverter::beginBlock(const HtmlElement* e, const HtmlStyle& s, Frame* 
   endParagraph();
   if (s.pageBreak) m_pageBreak = true;
   m_pendingSpace = std::max(m_pendingSpace, s.marginTop);
+  // Nested blocks add up their margins: held within 22 inches either way.
   Block b = m_blocks.back();
-  b.left += s.marginLeft;
-  b.right += s.marginRight;
+  b.left = ClampIndent(int64_t{b.left} + s.marginLeft);
+  b.right = ClampIndent(int64_t{b.right} + s.marginRight);
   m_blocks.push_back(b);
   f->outerBlock = m_blockStyle;
   m_blockStyle = &s;
@@ -555,10 +563,18 @@ void HtmlConverter::addBookmark(const HtmlElement* e) {
   const std::u16string* name = e->attribute("name");
   if (name == nullptr || name->empty() || *name == u"_top") return;
   const int32_t position = static_cast<int32_t>(m_cells.size());
-  const int32_t index = m_doc->m_linkStore.m_hyperlinks.add(reinterpret_cast<const uint16_t*>(name->data()),
+  const int32_t id = m_doc->m_linkStore.m_hyperlinks.add(reinterpret_cast<const uint16_t*>(name->data()),
                                                 static_cast<int32_t>(std::min<size_t>(name->size(), 255)),
                                                 position, position);
-  if (index >= 0) m_doc->m_linkStore.m_hyperlinks.place(index);
+  if (!m_doc->m_linkStore.m_hyperlinks.place(id)) return;
+  // A named anchor is a point: its start and end marks side by side.
+  if (!m_inPara) return;
+  const uint16_t props = m_cells.empty() ? 0 : m_cells.back().propIndex;
+  KwpChar start, end;
+  start.set(static_cast<uint16_t>(id), props, kKwpCharHyperlink, 193);
+  end.set(static_cast<uint16_t>(id), props, kKwpCharHyperlink, 194);
+  m_cells.push_back(start);
+  m_cells.push_back(end);
 }
 
 void HtmlConverter::openLink(const std::u16string& target) {
@@ -614,7 +630,7 @@ void HtmlConverter::endParagraph() {
   KwpParaProps pp;
   pp.reset();
   const Block& b = m_blocks.back();
-  int32_t first = m_hang != 0 ? -m_hang : s.textIndent;
+  int32_t first = ClampIndent(m_hang != 0 ? -int64_t{m_hang} : s.textIndent);
   int32_t left = b.left;
   if (first < 0 && left + first < 0) left = -first;  // a hanging label stays on the page
   pp.firstIndent = first;

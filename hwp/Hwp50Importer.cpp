@@ -588,11 +588,18 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       if (c.id == HwpCtrlId('b', 'o', 'k', 'm')) {
         // Bookmarks go to the document's link records by name.
         if (!c.script.empty()) {
-          const int32_t index = doc->m_linkStore.m_hyperlinks.add(
+          const int32_t id = doc->m_linkStore.m_hyperlinks.add(
               reinterpret_cast<const uint16_t*>(c.script.data()),
               static_cast<int32_t>(std::min<size_t>(c.script.size(), 255)),
               static_cast<int32_t>(cells.size()), static_cast<int32_t>(cells.size()));
-          if (index >= 0) doc->m_linkStore.m_hyperlinks.place(index);
+          if (doc->m_linkStore.m_hyperlinks.place(id)) {
+            // A point bookmark: its start and end marks side by side.
+            KwpChar start, end;
+            start.set(static_cast<uint16_t>(id), props, kKwpCharHyperlink, 193);
+            end.set(static_cast<uint16_t>(id), props, kKwpCharHyperlink, 194);
+            cells.push_back(start);
+            cells.push_back(end);
+          }
         }
         continue;
       }

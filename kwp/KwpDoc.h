@@ -354,6 +354,9 @@ class KwpDoc {
   // a private copy), password-protected, write-reserved, read-only
   // recommended. The readers set them from the file.
   uint8_t m_bReadOnly = 0;
+  // The editing lock as the file left it when the document opened (1: the
+  // file locked it; the viewer's own lock, which editing clears, is 0).
+  uint8_t m_bReadOnlyCopy = 0;
   uint8_t m_bPasswordProtected = 0;
   uint8_t m_bWriteReserved = 0;
   uint8_t m_bReadOnlyRecommended = 0;

@@ -49,6 +49,8 @@ class KwpHyperlinkList {
   // memory (the counter does not move then).
   KwpLinkRecord* add(const KrString& target, const KwpTextPos& start, const KwpTextPos& end);
   KwpLinkRecord* findById(int32_t id) const;
+  // Deletes one record of the list (its marker cells stay where they are).
+  void removeRecord(KwpLinkRecord* record);
   // The first record with the target, its index in *outIndex (-1 when
   // none).
   KwpLinkRecord* findByTarget(const KrString& name, int32_t* outIndex) const;
@@ -73,13 +75,14 @@ class KwpHyperlinkList {
   // on its line move back with it.
   int32_t removeLink(KwpDoc* doc, int32_t id);
 
-  // Bookmarks of the importers (name in UTF-16 from `start` to `end`):
-  // not kept yet; add answers -1 and place false.
-  int32_t add(const uint16_t* name, int32_t length, int32_t start, int32_t end) {
-    (void)name, (void)length, (void)start, (void)end;
-    return -1;
-  }
-  bool place(int32_t index) { return index >= 0 && false; }
+  // A bookmark of an importer: a record named by the UTF-16 name (at most
+  // 255 units) whose two words keep the importer's start and end positions;
+  // the record's id (the code its marker cells take), or -1 for an empty
+  // name, a name the list holds already, or no memory. The importer writes
+  // the marker cells into its text.
+  int32_t add(const uint16_t* name, int32_t length, int32_t start, int32_t end);
+  // Whether the bookmark with the id is kept.
+  bool place(int32_t id) const { return id >= 0 && findById(id) != nullptr; }
 
  private:
   std::vector<KwpLinkRecord*> m_records;  // owned

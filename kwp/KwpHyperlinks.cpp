@@ -1,6 +1,7 @@
 // Hyperlinks in the text: records of the document's list, the marker cells
 // around the linked text, and the targets that lead to a page or a slide.
 // Memo lookups by text position and by id.
+#include <algorithm>
 #include <new>
 
 #include "kwp/KwpCaret.h"
@@ -99,6 +100,26 @@ KwpLinkRecord* KwpHyperlinkList::add(const KrString& target, const KwpTextPos& s
   r->start = start;
   r->end = end;
   return r;
+}
+
+int32_t KwpHyperlinkList::add(const uint16_t* name, int32_t length, int32_t start, int32_t end) {
+  if (name == nullptr || length <= 0) return -1;
+  const KrString target(reinterpret_cast<const KrChar*>(name), static_cast<uint32_t>(std::min(length, 255)));
+  if (findByTarget(target, nullptr) != nullptr) return -1;
+  // A marker's code holds 16 bits.
+  if (m_nCounter > 0xFFFF) return -1;
+  KwpLinkRecord* r = add(target, KwpTextPos(), KwpTextPos());
+  if (r == nullptr) return -1;
+  r->word1 = start;
+  r->word2 = end;
+  return r->id;
+}
+
+void KwpHyperlinkList::removeRecord(KwpLinkRecord* record) {
+  auto it = std::find(m_records.begin(), m_records.end(), record);
+  if (it == m_records.end()) return;
+  m_records.erase(it);
+  delete record;
 }
 
 KwpLinkRecord* KwpHyperlinkList::findById(int32_t id) const {

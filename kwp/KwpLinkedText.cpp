@@ -1,17 +1,67 @@
 #include "kwp/KwpLinkedText.h"
 
+#include <unordered_set>
+
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLineWatch.h"
 #include "kwp/KwpModelLinks_p.h"
 
 namespace {
+
+thread_local KwpLineWatch* t_innermostWatch = nullptr;
+
+// Anchored frames that keep `line` as their anchor line forget it as it goes
+// (the anchor is found again from the object's character).
+void forgetAnchorLine(KwpDoc* doc, const KwpLine* line) {
+  if (doc == nullptr) return;
+  for (KwpFrameList* list : {&doc->m_floatFrames, &doc->m_extraFrames}) {
+    for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
+      if (f->m_pAnchorLine != line) continue;
+      f->m_pAnchorLine = nullptr;
+      f->m_nAnchorIndex = 0;
+    }
+  }
+}
+
+// The same for every line of a ring that is cleared, in one walk of the frames.
+void forgetAnchorLines(KwpDoc* doc, const KwpLine* head) {
+  if (doc == nullptr || (doc->m_floatFrames.first() == nullptr &&
+                         doc->m_extraFrames.first() == nullptr)) {
+    return;
+  }
+  std::unordered_set<const KwpLine*> lines;
+  for (const KwpLine* l = head->m_pNext; l != head; l = l->m_pNext) lines.insert(l);
+  if (lines.empty()) return;
+  for (KwpFrameList* list : {&doc->m_floatFrames, &doc->m_extraFrames}) {
+    for (KwpFrame* f = list->first(); f != nullptr; f = list->next(f)) {
+      if (lines.count(f->m_pAnchorLine) == 0) continue;
+      f->m_pAnchorLine = nullptr;
+      f->m_nAnchorIndex = 0;
+    }
+  }
+}
 
 bool continuesFlow(const KwpFrame* f) {
   return f != nullptr && (f->m_nType == 2 || f->m_nType == 16 || f->m_nType == 18);
 }
 
 }  // namespace
+
+KwpLineWatch::KwpLineWatch(KwpLine* line) : m_pLine(line), m_pOuter(t_innermostWatch) {
+  t_innermostWatch = this;
+}
+
+KwpLineWatch::~KwpLineWatch() { t_innermostWatch = m_pOuter; }
+
+void KwpLineWatch::removed(const KwpLine* line) {
+  for (KwpLineWatch* w = t_innermostWatch; w != nullptr; w = w->m_pOuter) {
+    if (w->m_pLine == line) w->m_pLine = nullptr;
+  }
+}
 
 KwpLinkedText::KwpLinkedText() : m_pHead(new KwpLine()) {}
 
@@ -21,11 +71,13 @@ KwpLinkedText::~KwpLinkedText() {
 }
 
 void KwpLinkedText::clear() {
+  forgetAnchorLines(KwpDoc::current(), m_pHead);
   KwpLine* l = m_pHead->m_pNext;
   m_pHead->m_pNext = m_pHead->m_pPrev = m_pHead;
   while (l != m_pHead) {
     KwpLine* next = l->m_pNext;
     l->m_pOwner = nullptr;
+    KwpLineWatch::removed(l);
     delete l;
     l = next;
   }
@@ -49,6 +101,9 @@ void KwpLinkedText::remove(KwpLine* line) {
   if (line == nullptr || line == m_pHead) return;
   unlink(line);
   line->m_pOwner = nullptr;
+  // Floating objects anchored to the line would keep pointing at it.
+  forgetAnchorLine(KwpDoc::current(), line);
+  KwpLineWatch::removed(line);
   delete line;
 }
 

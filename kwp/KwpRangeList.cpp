@@ -51,11 +51,14 @@ bool KwpRangeList::assign(const KwpRangeList& other) {
 }
 
 bool KwpRangeList::append(const KwpRangeRecord& record) {
+  // Copied first: the record may be one of the list's own, which the
+  // resize moves.
+  const KwpRangeRecord value = record;
   KwpRangeRecord* grown =
       static_cast<KwpRangeRecord*>(KrRealloc(m_pRecords, (m_nCount + 1) * m_nRecordSize));
   if (grown == nullptr) return false;
   m_pRecords = grown;
-  m_pRecords[m_nCount++] = record;
+  m_pRecords[m_nCount++] = value;
   return true;
 }
 

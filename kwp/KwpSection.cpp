@@ -74,17 +74,18 @@ void KwpSection::setSlot(int32_t slot, KwpFrame* frame) {
   m_owned[slot] = 1;
 }
 
-void KwpSection::ensureHeaderFooters() {
+void KwpSection::ensureHeaderFooters() { ensureHeaderFooters(KwpDoc::current()); }
+
+void KwpSection::ensureHeaderFooters(KwpDoc* doc) {
   for (int32_t slot = 0; slot < kSlots; ++slot) {
     if (frames[slot] != nullptr) continue;
     bool header = slot == kFirstHeader || slot == kHeader || slot == kEvenHeader;
-    KwpFrame* f = header ? createHeaderFrame() : createFooterFrame();
+    KwpFrame* f = createBand(header ? kKwpFrameHeader : kKwpFrameFooter, doc);
     if (f != nullptr) setSlot(slot, f);
   }
 }
 
-KwpFrame* KwpSection::createBand(uint8_t type) {
-  KwpDoc* doc = KwpDoc::current();
+KwpFrame* KwpSection::createBand(uint8_t type, KwpDoc* doc) {
   KwpFrame* f = new KwpFrame();
   f->m_nType = type;
   if (doc != nullptr) f->setId(doc->issueFrameId(), 0);
@@ -126,9 +127,9 @@ KwpFrame* KwpSection::createBand(uint8_t type) {
   return f;
 }
 
-KwpFrame* KwpSection::createHeaderFrame() { return createBand(kKwpFrameHeader); }
+KwpFrame* KwpSection::createHeaderFrame() { return createBand(kKwpFrameHeader, KwpDoc::current()); }
 
-KwpFrame* KwpSection::createFooterFrame() { return createBand(kKwpFrameFooter); }
+KwpFrame* KwpSection::createFooterFrame() { return createBand(kKwpFrameFooter, KwpDoc::current()); }
 
 int32_t KwpSection::getPaperKind() const {
   static const int32_t kKinds[9] = {4, 3, 4, 4, 1, 0, 4, 4, 2};

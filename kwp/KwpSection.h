@@ -40,7 +40,10 @@ class KwpSection : public KwpObject {
 
   // A4 portrait, one column, then the six header and footer frames.
   void setDefaults();
+  // The missing bands are made for `doc` (its frame ids and property
+  // pools); without one, for the current document.
   void ensureHeaderFooters();
+  void ensureHeaderFooters(KwpDoc* doc);
   KwpFrame* createHeaderFrame();
   KwpFrame* createFooterFrame();
 
@@ -110,7 +113,7 @@ class KwpSection : public KwpObject {
 
  private:
   void setSlot(int32_t slot, KwpFrame* frame);
-  KwpFrame* createBand(uint8_t type);
+  KwpFrame* createBand(uint8_t type, KwpDoc* doc);
 
   uint8_t m_owned[kSlots];  // the slot's frame is deleted with the record
 };

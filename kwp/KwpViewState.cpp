@@ -1,12 +1,15 @@
-// The view object holds nothing until the word-processor view exists.
+// The view object holds nothing until the word-processor view exists; its
+// end empties the clipboard slot.
 #include "kwp/KwpViewState.h"
 
 #include <new>
 
 #include "common/KrEngineContext.h"
+#include "kwp/view/KwpClipBlock.h"
 
 KwpViewState::KwpViewState() = default;
-KwpViewState::~KwpViewState() = default;
+// The engine's clipboard block ends with the context that made it.
+KwpViewState::~KwpViewState() { KwpClipBlock::setCurrent(nullptr); }
 
 namespace {
 

@@ -1,6 +1,8 @@
 // The word-processor view object that the engine context embeds.
 #pragma once
 
+#include "kwp/KwpPointerState.h"
+
 class KwpViewState {
  public:
   KwpViewState();
@@ -11,4 +13,7 @@ class KwpViewState {
   // Installs the context's part hooks (start-up): the first init() of a
   // context makes its view state, the context's end frees it.
   static void install();
+
+  // The pointer samples of the tap classifier, shared by every view.
+  KwpTapHistory taps;
 };

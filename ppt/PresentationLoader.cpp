@@ -46,6 +46,17 @@
 
 namespace {
 
+// A shape's box as the readers give it, normalised, each edge held within
+// 2^26 twips (some 1,200 metres) of the slide's corner: sizes and centres
+// are taken from the edges, which come from the file.
+KrRect ShapeBox(const KrRect& given) {
+  static constexpr int32_t kMaxEdge = 1 << 26;
+  auto edge = [](int32_t v) { return std::clamp(v, -kMaxEdge, kMaxEdge); };
+  KrRect r(edge(given.left), edge(given.top), edge(given.right), edge(given.bottom));
+  r.normalize();
+  return r;
+}
+
 constexpr uint8_t kPresentationText = 0x10;  // frame flags1 bit 4
 constexpr int32_t kMaxCellsPerShape = 200000;
 
@@ -147,8 +158,7 @@ uint16_t equationFrame(KwpDoc* doc, KwpFrame* text, const SlideTextRun& run) {
 KwpFrame* equationObjectFrame(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s) {
   std::unique_ptr<OmmlEquation> eq(s.equation->clone());
   if (eq == nullptr || eq->root() == nullptr) return nullptr;
-  KrRect rect = s.rect;
-  rect.normalize();
+  KrRect rect = ShapeBox(s.rect);
   if (rect.right - rect.left < 1) rect.right = rect.left + std::max(1, std::min(eq->width(), 31680));
   if (rect.bottom - rect.top < 1) rect.bottom = rect.top + std::max(1, std::min(eq->height(), 31680));
   KwpFrame* f = doc->createFrame(kKwpFrameEquation);
@@ -616,8 +626,7 @@ bool addTable(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
       for (size_t i = 0; i < row.cells.size() && ok; ++i) {
         const SlideTableCell& c = row.cells[i];
         KwpCell* kc = kr->getCellAt(static_cast<int32_t>(i));
-        KrRect rect = c.rect;
-        rect.normalize();
+        KrRect rect = ShapeBox(c.rect);
         KwpFrame* cf = kc != nullptr ? kc->createFrame(doc, page, &rect) : nullptr;
         if (cf == nullptr) {
           ok = false;
@@ -721,8 +730,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     // A chart frame (type 24) with its part; the chart code draws it.
     auto* chart = new KwpChartFrame();
     chart->setId(doc->issueFrameId(), 0);
-    KrRect rect = s.rect;
-    rect.normalize();
+    KrRect rect = ShapeBox(s.rect);
     chart->m_rect = rect;
     chart->m_name = KrString(s.name.c_str());
     chart->m_chartPart = KrString(s.chartPart.c_str());
@@ -766,8 +774,7 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
     return;
   }
   if (s.hidden) return;
-  KrRect rect = s.rect;
-  rect.normalize();
+  KrRect rect = ShapeBox(s.rect);
   if (rect.right - rect.left < 1) rect.right = rect.left + 1;
   if (rect.bottom - rect.top < 1) rect.bottom = rect.top + 1;
   // An object shape's frame holds the object's record (its picture is the
@@ -849,8 +856,7 @@ void addNotesFrames(KwpDoc* doc, KwpPage* page, const SlidePageRecord& record) {
     if (s.paragraphs.size() == 1 && s.paragraphs[0].runs.size() == 1 && s.paragraphs[0].runs[0].text == u"*") {
       continue;
     }
-    KrRect rect = s.rect;
-    rect.normalize();
+    KrRect rect = ShapeBox(s.rect);
     if (rect.right - rect.left < 1) rect.right = rect.left + 1;
     if (rect.bottom - rect.top < 1) rect.bottom = rect.top + 1;
     KwpFrame* f = nullptr;

@@ -1,5 +1,7 @@
 #include "rtf/RtfReader.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -193,6 +195,14 @@ bool RtfReader::openDocument(const char* path) {
 
 int32_t RtfReader::readChar() {
   if (m_nPos >= m_nLength) return 0;
+#if defined(KR_FUZZ_PLANTED_FAULT)
+  // Only in the copy of this reader the corpus mutator's own test builds:
+  // a fault on a byte no RTF file of the corpus holds, for the mutator to find.
+  if (m_pData[m_nPos] == 0xFF) {
+    int32_t* volatile target = nullptr;
+    *target = 0;
+  }
+#endif
   return m_pData[m_nPos++];
 }
 
@@ -650,13 +660,17 @@ void RtfReader::applyParaProperty(int32_t id, int32_t param, bool hasParam) {
     return;
   }
   static const int32_t kPatterns[12] = {12, 14, 16, 12, 14, 16, 13, 10, 9, 13, 10, 9};
+  // Indents and spacing in twips, held within 22 inches either way: layout
+  // adds and subtracts them.
+  constexpr int32_t kMaxLength = 31680;
+  const int32_t length = param < -kMaxLength ? -kMaxLength : param > kMaxLength ? kMaxLength : param;
   switch (id) {
-    case kRtfLi: p.leftIndent = param; break;
-    case kRtfRi: p.rightIndent = param; break;
-    case kRtfFi: p.firstIndent = param; break;
-    case kRtfSa: p.spaceAfter = param; break;
-    case kRtfSb: p.spaceBefore = param; break;
-    case kRtfSl: p.lineSpacing = param; break;
+    case kRtfLi: p.leftIndent = length; break;
+    case kRtfRi: p.rightIndent = length; break;
+    case kRtfFi: p.firstIndent = length; break;
+    case kRtfSa: p.spaceAfter = length; break;
+    case kRtfSb: p.spaceBefore = length; break;
+    case kRtfSl: p.lineSpacing = length; break;
     case kRtfShading: p.shading = param; break;
     case kRtfQl: p.align = 0; break;
     case kRtfQr: p.align = 1; break;
@@ -1409,20 +1423,35 @@ void RtfReader::pageBreak() {
 }
 
 void RtfReader::estimate(KwpLine* line) {
-  const int32_t width = (m_nPaperWidth > 0 ? m_nPaperWidth : 11906) - m_margins[0] - m_margins[2];
-  const int32_t height = (m_nPaperHeight > 0 ? m_nPaperHeight : 16838) - m_margins[1] - m_margins[3];
-  if (width <= 0 || height <= 0 || line == nullptr) return;
+  // In 64 bits: the paper and margins are the file's parameters as given.
+  const int64_t width =
+      int64_t{m_nPaperWidth > 0 ? m_nPaperWidth : 11906} - m_margins[0] - m_margins[2];
+  if (width <= 0 || estimatedBodyHeight() <= 0 || line == nullptr) return;
   int64_t size = m_appliedChars.size > 0 ? m_appliedChars.size : 200;
   int64_t perLine = width * 2 / size;
   if (perLine < 1) perLine = 1;
   const int64_t n = line->getCount();
   int64_t lines = (n + perLine - 1) / perLine;
   if (lines < 1) lines = 1;
-  m_nFilled += lines * size * 6 / 5 + m_appliedPara.spaceBefore + m_appliedPara.spaceAfter;
-  while (m_nFilled >= height) {
-    m_nFilled -= height;
-    ++m_nEstimatedPages;
-  }
+  addEstimatedFill(lines * size * 6 / 5 + m_appliedPara.spaceBefore + m_appliedPara.spaceAfter);
+}
+
+int64_t RtfReader::estimatedBodyHeight() const {
+  // In 64 bits: the paper and margins are the file's parameters as given.
+  const int64_t height =
+      int64_t{m_nPaperHeight > 0 ? m_nPaperHeight : 16838} - m_margins[1] - m_margins[3];
+  return height > 0 ? height : 0;
+}
+
+void RtfReader::addEstimatedFill(int64_t twips) {
+  const int64_t height = estimatedBodyHeight();
+  m_nFilled += twips;
+  if (height <= 0 || m_nFilled < height) return;
+  // Counted at once: a page a twip high would take as many steps as twips.
+  const int64_t pages = m_nFilled / height;
+  m_nFilled %= height;
+  m_nEstimatedPages =
+      static_cast<int32_t>(std::min<int64_t>(int64_t{m_nEstimatedPages} + pages, INT32_MAX));
 }
 
 void RtfReader::finish() {

@@ -152,6 +152,10 @@ class RtfReader {
   KwpLinkedText* bodyText();
   uint16_t paraIndex();
   void estimate(KwpLine* line);
+  // The page's body height for the estimate (0 when the margins leave none)
+  // and the twips the text filled, counted into whole pages.
+  int64_t estimatedBodyHeight() const;
+  void addEstimatedFill(int64_t twips);
   void finish();
 
   // Sections, headers, footers and notes.

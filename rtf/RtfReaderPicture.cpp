@@ -2,6 +2,7 @@
 // group is decoded in memory into the document's picture cache and placed
 // as an inline picture frame anchored in the current line.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -727,7 +728,8 @@ void RtfReader::readDrawObject() {
   shape.flipH = flipX || (kind == 5 && (w < 0) != (h < 0));
   shape.flipV = flipY;
   shape.lineColour = line[0] | line[1] << 8 | line[2] << 16;
-  shape.lineWidth = lineWidth * 635;
+  // Twips to EMU, held to 32 bits (the width is any parameter of the file).
+  shape.lineWidth = static_cast<int32_t>(std::min<int64_t>(int64_t{lineWidth} * 635, INT32_MAX));
   shape.line = !hollow && lineWidth > 0;
   // Pattern 0 is no fill; the others fill with the background colour.
   shape.filled = pattern > 0 && pattern <= 25 && kind != 5 && kind != 0;

@@ -66,6 +66,10 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
   }
   RtfTable& t = *m_pTable;
   RtfCellDef& next = t.nextCell;
+  // Cell edges, the row's indent and height in twips, held within two
+  // pages' width either way: the rows' rectangles are sums of them.
+  constexpr int32_t kMaxLength = 63360;
+  const int32_t length = param < -kMaxLength ? -kMaxLength : param > kMaxLength ? kMaxLength : param;
   if (std::strcmp(name, "\\trowd") == 0) {
     t.current.defs.clear();
     t.current.height = 0;
@@ -76,16 +80,16 @@ void RtfReader::tableWord(const char* name, int32_t param, bool hasParam) {
     t.borderSide = -1;
     t.definitionsSinceRow = true;
   } else if (std::strcmp(name, "\\cellx") == 0) {
-    next.right = param;
+    next.right = length;
     if (t.current.defs.size() < kMaxCellsPerRow) t.current.defs.push_back(next);
     t.nextCell = RtfCellDef();
     t.borderSide = -1;
   } else if (std::strcmp(name, "\\row") == 0) {
     rowEnd();
   } else if (std::strcmp(name, "\\trrh") == 0) {
-    t.current.height = param;
+    t.current.height = length;
   } else if (std::strcmp(name, "\\trleft") == 0) {
-    t.current.left = param;
+    t.current.left = length;
   } else if (std::strcmp(name, "\\trqc") == 0 || std::strcmp(name, "\\trqr") == 0 ||
              std::strcmp(name, "\\trql") == 0) {
     t.current.align = name[4] == 'c' ? 2 : name[4] == 'r' ? 1 : 0;
@@ -403,7 +407,7 @@ void RtfReader::buildTable(RtfTable* t) {
         x = edge;
       }
       right = std::max(right, x);
-      y += height;
+      y = y > INT32_MAX / 2 - height ? INT32_MAX / 2 : y + height;  // rows of any count
     }
   } catch (const std::bad_alloc&) {
     ok = false;
@@ -558,13 +562,7 @@ void RtfReader::buildTable(RtfTable* t) {
   tf->m_pAnchorLine = line;
   tf->m_nAnchorIndex = 0;
   if (m_story.kind == kBody) {
-    m_nFilled += y;
-    const int32_t height =
-        (m_nPaperHeight > 0 ? m_nPaperHeight : 16838) - m_margins[1] - m_margins[3];
-    while (height > 0 && m_nFilled >= height) {
-      m_nFilled -= height;
-      ++m_nEstimatedPages;
-    }
+    addEstimatedFill(y);
     if (m_nPageLimit != kNoLimit && m_nEstimatedPages > static_cast<int64_t>(m_nPageLimit) + 2) {
       m_bStop = true;
     }

@@ -67,7 +67,7 @@ bool EndsWithPptName(const char* name) {
 
 }  // namespace
 
-void* KrStorage::operator new(size_t size) noexcept { return KrMalloc(static_cast<int32_t>(size)); }
+void* KrStorage::operator new(size_t size) noexcept { return KrMallocOrNull(static_cast<int32_t>(size)); }
 void KrStorage::operator delete(void* block) noexcept { KrFree(block); }
 
 KrStorage::KrStorage() = default;

@@ -5,7 +5,7 @@
 #include "common/KrHeap.h"
 #include "storage/KrStorage.h"
 
-void* KrStream::operator new(size_t size) noexcept { return KrMalloc(static_cast<int32_t>(size)); }
+void* KrStream::operator new(size_t size) noexcept { return KrMallocOrNull(static_cast<int32_t>(size)); }
 void KrStream::operator delete(void* block) noexcept { KrFree(block); }
 
 KrStream::KrStream(const char* name, KrStorage* storage, uint8_t type, uint32_t size)

@@ -337,13 +337,15 @@ bool ZipReader::buildIndex() {
   for (uint32_t i = 0; i < bucketCount; ++i) buckets.push(-1);
   for (uint32_t i = 0; i < index.size(); ++i) {
     const ZipIndexEntry& e = index[i];
-    uint32_t slot = NameHash(&namePool[0] + e.nameOffset, e.nameLength) & (bucketCount - 1);
+    uint32_t slot = NameHash(namePool.data() + e.nameOffset, e.nameLength) & (bucketCount - 1);
     bool duplicate = false;
     while (buckets[slot] >= 0) {
       const ZipIndexEntry& other = index[static_cast<uint32_t>(buckets[slot])];
+      // Empty names leave the pool empty (no block at all): nothing to compare.
       if (other.nameLength == e.nameLength &&
-          std::memcmp(&namePool[0] + other.nameOffset, &namePool[0] + e.nameOffset,
-                      e.nameLength) == 0) {
+          (e.nameLength == 0 ||
+           std::memcmp(namePool.data() + other.nameOffset, namePool.data() + e.nameOffset,
+                       e.nameLength) == 0)) {
         duplicate = true;  // the first entry of a name wins
         break;
       }
@@ -360,7 +362,8 @@ int32_t ZipReader::find(const char* name, uint32_t length) {
   uint32_t slot = NameHash(name, length) & mask;
   while (buckets[slot] >= 0) {
     const ZipIndexEntry& e = index[static_cast<uint32_t>(buckets[slot])];
-    if (e.nameLength == length && std::memcmp(&namePool[0] + e.nameOffset, name, length) == 0) {
+    if (e.nameLength == length &&
+        (length == 0 || std::memcmp(namePool.data() + e.nameOffset, name, length) == 0)) {
       return buckets[slot];
     }
     slot = (slot + 1) & mask;

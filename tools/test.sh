@@ -38,14 +38,25 @@ prune() { # dir
 echo "== plain build"
 configure build/plain
 cmake --build build/plain -j "$jobs"
-ctest --test-dir build/plain -j "$jobs" --timeout 300 || status=1
+# The corpus mutator (label fuzzcorpus) runs in the sanitizer build only.
+ctest --test-dir build/plain -j "$jobs" --timeout 300 -LE fuzzcorpus || status=1
 prune build/plain
 
 echo "== AddressSanitizer and UBSan build"
 configure build/asan "${san_flags[@]}" -DKR_SANITIZE=address,undefined -DKR_BUILD_BENCH=OFF -DKR_BUILD_JAVA_TESTS=OFF
 cmake --build build/asan -j "$jobs"
+# With the rest: the corpus mutator's shards (two mutants of every corpus
+# file, each shard held to 100 s), its action sequences on the text
+# documents (two a file, each shard held to 60 s) and the replay of the
+# cases kept.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan -j "$jobs" --timeout 600 -LE 'java|nosan' || status=1
+grep -h "corpus fuzz shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
+  awk '{m += $7; f += $10; if ($0 ~ /time bound/) b++}
+       END {printf "corpus mutator: %d mutants run, %d failed, %d shards at the time bound\n", m, f, b}' || true
+grep -h "corpus action shard" build/asan/Testing/Temporary/LastTest.log 2>/dev/null |
+  awk '{m += $7; f += $14; if ($0 ~ /time bound/) b++}
+       END {printf "corpus actions: %d sequences run, %d failed, %d shards at the time bound\n", m, f, b}' || true
 prune build/asan
 
 if grep -rqs 'LABELS "tsan"\|LABELS tsan' tests; then

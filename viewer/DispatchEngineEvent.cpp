@@ -20,6 +20,7 @@
 #include "viewer/KrCommandHelpers.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrCommandSeams.h"
+#include "viewer/KrEditorQueries.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocumentCharts.h"
 #include "viewer/KrDispatcherPosts_p.h"

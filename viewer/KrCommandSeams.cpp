@@ -5,18 +5,11 @@
 
 #define KR_SEAM __attribute__((weak))
 
-KR_SEAM int32_t KrFlickView(int32_t, int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrStepAnimation(int32_t) { return 0; }
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
 KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
-KR_SEAM int32_t KrIsHighlightArea(int32_t, int32_t) { return 0; }
 
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
 KR_SEAM void KrMarkDocumentPending() {}
-KR_SEAM int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
-  if (out) out[0] = out[1] = 0;
-  return 0;
-}
 KR_SEAM int32_t KrDocumentShowsPages() { return 0; }
 KR_SEAM int32_t KrFitToWidth(KrEngineCommand*) { return 0; }
 KR_SEAM int32_t KrSheetSaveStep(KrEngineCommand*, int32_t* result) {

@@ -59,11 +59,13 @@ int32_t KrRunLassoPath(KrEngineCommand* command);
 int32_t KrRunMatchList(KrEngineCommand* command, void* block1040);
 int32_t KrMakePageThumbnail(KrEngineCommand* command);
 int32_t KrFlickView(int32_t x, int32_t y, KrEngineCommand* command);
+// One flick step of the word-processor view for the gesture continuation:
+// 0 no flick runs, 1 the view moved, 2 the flick came to rest.
+int32_t ViewerFlickStep(KrDocView* document, KrEngineCommand* record);
 int32_t KrSetPenViewMode(int32_t changed, int32_t eventType, KrEngineCommand* record);
 int32_t KrStepAnimation(int32_t elapsedMs);
 int32_t KrSpeechTextJob(int32_t value, KrEventProcessFn callback);
 int32_t KrRunSlideObjectStep(KrEngineCommand* command);
-int32_t KrIsHighlightArea(int32_t x, int32_t y);
 // Print, save and export jobs (KrOutputJobs.cpp) and the text search.
 int32_t KrSaveJob(KrEngineCommand* command);
 // The save record names a ".pdf" target (any letter case; SheetPrint.cpp).

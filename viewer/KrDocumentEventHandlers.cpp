@@ -13,6 +13,7 @@
 #include "common/KrWorkBuffer.h"
 #include "common/WorkerThread.h"
 #include "thread/KrThreadManager.h"
+#include "kwp/view/KwpClipBlock.h"
 #include "viewer/KrEngineTempFolder.h"
 #include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrGuiEventHandlers_p.h"
@@ -113,6 +114,8 @@ int32_t KrCloseDocument() {
   KrFreeSharedBuffer();
   KrFreeReusableBuffer();
   // The main pool goes with the document; queued copies live in the fixed pools.
+  // The clipboard block's lines live in that pool too: it goes first.
+  KwpClipBlock::setCurrent(nullptr);
   KrHeapReleaseMainPool();
   return 1;
 }

@@ -102,6 +102,38 @@ int32_t KrRunKeyCommand(int32_t code, int32_t value, int32_t a, int32_t b, int32
   }
 }
 
+int32_t KrRunHidAction(int32_t mode, int32_t x, int32_t y, int32_t keyState, int32_t extra1,
+                       int32_t extra2, KrEngineCommand* command) {
+  KrDocView* doc = WordDocument();
+  if (doc == nullptr) return 0;
+  const int32_t answer =
+      Armed(0, [&] { return HandleTouch_KWP(doc, mode, x, y, keyState, extra1, extra2, command); });
+  if (answer == 0) return 0;
+  doc->m_bRefreshPending = 0;
+  switch (answer) {
+    case 1:
+      Update(doc);
+      ReapplyObjectTransform_KWP(doc);
+      break;
+    case 3: case 7: case 9: case 11: case 12: case 14:
+    // The view of this engine draws nothing into the screen itself: what
+    // it noted as drawn (18) is drawn by the refresh.
+    case 18:
+      Update(doc);
+      break;
+    case 13:
+      doc->m_bRefreshPending = 1;
+      break;
+    case 16:
+      Update(doc);
+      PostEngineCall(284, 318, mode, command != nullptr ? command->pfnCallback : nullptr, nullptr);
+      break;
+    default:
+      break;
+  }
+  return 1;
+}
+
 int32_t KrRunCaretMark(int32_t code, int32_t value) {
   KrDocView* doc = WordDocument();
   if (doc == nullptr) return 0;

@@ -15,6 +15,12 @@ struct KrEngineCommand;
 // something), or scrolling and page turning in other documents. 1, the
 // navigation answer, or 0.
 int32_t KrRunKeyCommand(int32_t code, int32_t value, int32_t a, int32_t b, int32_t c);
+// A pointer action of command 284 (mode 0 press, 1 move, 2 release, 3
+// second press, 4 the long-press zoom, 5 cancel) at (x, y), for word and
+// slide documents: the view's gesture, then the refresh its answer asks
+// for. 1, or 0 when nothing happened.
+int32_t KrRunHidAction(int32_t mode, int32_t x, int32_t y, int32_t keyState, int32_t extra1,
+                       int32_t extra2, KrEngineCommand* command);
 // The caret mark (commands 515 to 518): 1 or 0.
 int32_t KrRunCaretMark(int32_t code, int32_t value);
 // The page redraw of command 522: 1 or 0.

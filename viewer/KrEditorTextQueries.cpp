@@ -8,10 +8,6 @@
 
 KR_SEAM int32_t PdfViewerGetMarkString(char*, int32_t) { return 0; }
 KR_SEAM int32_t PdfViewerGetHyperLinkInfo(int32_t*, char*, char*, uint8_t*, int32_t*) { return 0; }
-KR_SEAM int32_t ViewerGetHyperLinkInfo(int32_t*, char*, char*, uint8_t*, int32_t*, int32_t*,
-                                       int32_t*) {
-  return 0;
-}
 
 namespace {
 

@@ -156,7 +156,7 @@ int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
 int32_t KrGetSheetFixFrameOffset(uint8_t) { return 0; }
 int32_t KrSet1904DateSystem(int32_t) { return 0; }
 
-int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEventProcessFn) {
+int32_t SheetGetTouchString(int32_t x, int32_t y, char* buffer) {
   if (buffer == nullptr) return 0;
   buffer[0] = 0;
   xlsFrame* frame = WorkbookFrame();

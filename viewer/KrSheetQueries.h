@@ -84,8 +84,9 @@ KR_EXPORT_ATTR int32_t KrGetSheetFixFrameOffset(uint8_t rows);
 KR_EXPORT_ATTR int32_t KrSet1904DateSystem(int32_t on);
 // The text under a screen point of the workbook on view (its cell's shown
 // text without white space) as UTF-8 into `buffer` (2,083 bytes, at most
-// 255 used): 1 when found. Other kinds of document answer 0.
-KR_EXPORT_ATTR int32_t KrGetTouchStringInfo(int32_t x, int32_t y, char* buffer, KrEventProcessFn callback);
+// 255 used): 1 when found; 0 without a workbook. KrGetTouchStringInfo
+// answers with it for workbooks.
+int32_t SheetGetTouchString(int32_t x, int32_t y, char* buffer);
 // The filter menu of a sheet column (0-based) of the sheet on view: the
 // distinct shown texts of the filter range's data rows (the autofilter read
 // with the sheet, else the region around the active cell), in the order

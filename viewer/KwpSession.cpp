@@ -8,6 +8,7 @@
 #include "kwp/KwpEngineLinks.h"
 #include "kwp/KwpTimeSlice.h"
 #include "viewer/DocLoadSession.h"
+#include "viewer/PaintKwp.h"
 
 namespace {
 
@@ -101,6 +102,9 @@ int32_t KwpSession::open(void* job, const char* path, int32_t page, const KwpOpe
   applyRequest(session, request);
   int32_t r = runStep([&]() {
     if (session->open(job, 0) != 1) return 0;
+    // A document opens for viewing; the view's edit mode opens it for
+    // editing.
+    OpenForViewing_KWP(session->document());
     return session->loadPages(nullptr, page, nullptr);
   });
   return r == 1 ? succeed() : fail(session);

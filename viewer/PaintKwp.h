@@ -61,10 +61,23 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
 // The event core's name for the key operation.
 int32_t ViewerKeyCommand(KrDocView* view, int32_t code, int32_t value, int32_t a, int32_t b,
                          int32_t c);
-// Touch actions 0 press, 1 move, 2 release, 3 long press, 4 double tap, 5
-// cancel: the status byte after the touch (0: nothing to refresh).
-int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t value, int32_t x, int32_t y,
-                        int32_t word, int32_t flag, const KrEngineCommand* record);
+// Touch actions 0 press, 1 move, 2 release, 3 second press (the host's long
+// press: a word is selected), 4 the long-press zoom (the host's double tap),
+// 5 cancel, at the screen point (x, y) with the key state and the two extra
+// words: the view's redraw code after the touch (0: nothing to refresh).
+int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, int32_t keyState,
+                        int32_t extra1, int32_t extra2, const KrEngineCommand* record);
+// The document's editing lock (PaintKwpTouch.cpp). The load driver opens a
+// document for viewing: the lock set (the read-only copy remembers whether
+// the file had set it), no caret, object mode.
+void OpenForViewing_KWP(KwpDoc* doc);
+void CopyReadOnlyBit_KWP();
+// Whether editing may start: the document is not locked, or only the
+// viewer locked it.
+bool EditingMayStart_KWP(const KwpDoc* doc);
+// The lock follows the view's edit mode (pointer mode 1 clears it, 0 sets
+// it again), unless the file locked the document.
+void FollowViewEditMode_KWP(KrDocView* view, KwpDoc* doc);
 int32_t ReapplyObjectTransform_KWP(KrDocView* view);
 // Copy, cut, paste and duplicate (the command's code): the view's result,
 // also posted to the host.
@@ -193,7 +206,11 @@ void AdaptToScreen_KWP(KrDocView* view);
 void setScreenSizeChange_KWP(KrDocView* view, int32_t adapt, int32_t unused1, int32_t unused2);
 // Commands 292, 293, 304 and 356: 1 (0 without document or during a slide show).
 int32_t SetViewLayout_KWP(KrDocView* view, int32_t command);
+// A flick of (dx, dy) pixels a step: the view scrolls by it and goes on
+// scrolling, slower, at every FlickStep_KWP. 1 when the view moved.
 int32_t Flick_KWP(KrDocView* view, int32_t dx, int32_t dy, KrEngineCommand* event);
+// One step of the running flick: 0 none runs, 1 moved, 2 came to rest.
+int32_t FlickStep_KWP(KrDocView* view);
 // Direction 2 next, other previous: 1, or 0 when not possible. Animates the
 // turn in steps of a fifth of the screen, one every 80 ms of the engine's
 // tick counter, telling the host (call 8) after each step.

@@ -23,6 +23,7 @@
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpLineEdit.h"
 #include "kwp/layout/KwpRelayout.h"
+#include "kwp/view/KwpClipBlock.h"
 #include "kwp/view/KwpView.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEditorTextQueries.h"
@@ -62,11 +63,16 @@ void ClearComposition(KwpDoc* doc) {
   doc->m_caret.composeCursor = -1;
 }
 
-// The caret moves into a document that was not in edit mode yet.
+// Locked for editing by the file (protection, a read-only copy); the lock
+// the viewer sets when it opens a document for viewing gives way to edits.
+bool LockedByFile(const KwpDoc* doc) { return ReadOnly(doc) && !EditingMayStart_KWP(doc); }
+
+// A key or an edit opens the document for editing: one that was opened
+// for viewing (the viewer's lock), or whose view left edit mode. A lock
+// the file set stays.
 void EnsureEditing(KrDocView* view, KwpDoc* doc) {
-  if (doc->m_view.pointerMode == 0 && doc->m_selFrames.firstNode() == nullptr && !ReadOnly(doc)) {
-    SetEditMode_KWP(view, 1);
-  }
+  if (doc->m_selFrames.firstNode() != nullptr || !EditingMayStart_KWP(doc)) return;
+  if (ReadOnly(doc) || doc->m_view.pointerMode == 0) SetEditMode_KWP(view, 1);
 }
 
 // The object keys: what keys do while frames are selected.
@@ -102,12 +108,12 @@ int32_t HandleKey_KWP(KrDocView* view, int32_t event, int32_t code, int32_t coun
   if (doc == nullptr || view == nullptr) return 0;
   KwpView& kv = doc->m_view;
   KwpCaret& caret = doc->m_caret;
+  EnsureEditing(view, doc);
   const bool readOnly = ReadOnly(doc);
   if (readOnly && !IsMoveEvent(event)) return 0;
   view->m_bRefreshPending = 0;
   kv.redrawKind = 0;
   kv.selectionChanged = 0;
-  if (!readOnly) EnsureEditing(view, doc);
   if (!readOnly && kv.pointerMode == 0 && !IsMoveEvent(event)) return ObjectKeys(doc, event, code, flag1);
   const int32_t pageBefore = CaretPage(doc, view);
   const int32_t pagesBefore = doc->getPageCount();
@@ -217,23 +223,6 @@ int32_t ViewerKeyCommand(KrDocView* view, int32_t code, int32_t value, int32_t a
   return HandleKey_KWP(view, code, value, a, b, c);
 }
 
-// ---- touch ----
-
-int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t, int32_t, int32_t, int32_t, int32_t,
-                        const KrEngineCommand*) {
-  KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr) return 0;
-  KwpView& kv = doc->m_view;
-  kv.redrawKind = 0;
-  view->m_nLoadPending = 0;
-  if (action < 0 || action > 5) return 0;
-  // The pointer gestures of the view (press, move, release, long press,
-  // double tap, cancel) come with the touch editing; nothing changes yet.
-  if (action == 2) SetRedrawAll(doc, false);
-  UpdateObjectInfo_KWP();
-  return kv.redrawKind;
-}
-
 int32_t ReapplyObjectTransform_KWP(KrDocView*) { return 1; }
 
 // ---- edit commands ----
@@ -241,10 +230,36 @@ int32_t ReapplyObjectTransform_KWP(KrDocView*) { return 1; }
 int32_t EditCommand_KWP(KrDocView* view, KrEngineCommand* command) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || command == nullptr) return 0;
-  // Copy, cut, paste and duplicate go through the engine clipboard, which
-  // comes with the clipboard blocks; the view's result is 0 until then.
-  const int32_t code = KrGetI32(KrPayload(command), 0);
-  const int32_t result = 0;
+  const uint8_t* payload = KrPayload(command);
+  const int32_t code = KrGetI32(payload, 0);
+  const uint16_t value1 = KrGetU16(payload, 4);
+  const uint16_t value2 = KrGetU16(payload, 6);
+  const char* hostText = nullptr;
+  if (command->nLength >= kKrCommandPayloadOffset + 8 + sizeof(void*)) {
+    std::memcpy(&hostText, payload + 8, sizeof hostText);
+  }
+  KwpView& kv = doc->m_view;
+  int32_t result = 0;
+  switch (code) {
+    case 285:
+      result = kv.copySelection();
+      break;
+    case 286:
+      if (!ReadOnly(doc) || EditingMayStart_KWP(doc)) {
+        EnsureEditing(view, doc);
+        view->m_kwpSelection.nKind = 0;
+        result = kv.cutSelection();
+      }
+      break;
+    case 287:
+      EnsureEditing(view, doc);
+      if (!ReadOnly(doc)) result = kv.pasteClipboard(hostText);
+      break;
+    default:
+      // Duplicate and the other object commands come with object editing.
+      result = 0;
+      break;
+  }
   const int32_t sub = code == 285 ? 278 : code == 286 ? 279 : code == 287 ? 280 : code == 345 ? 315 : 0;
   struct Result {
     uint16_t result;
@@ -254,6 +269,33 @@ int32_t EditCommand_KWP(KrDocView* view, KrEngineCommand* command) {
     const char* first;
     const char* second;
   } record = {static_cast<uint16_t>(result), 0, 0, 0, nullptr, nullptr};
+  if (result != 1) {
+    PostEngineCall(code, sub, 0, command->pfnCallback, &record);
+    return result;
+  }
+  std::vector<char> plain;
+  if (code == 285 || code == 286) {
+    // The copied text for the host's clipboard, as UTF-8.
+    record.value1 = static_cast<uint16_t>(doc->m_nViewKind);
+    const KwpClipBlock* block = KwpClipBlock::current();
+    KrString text;
+    if (block != nullptr) block->toPlainText(&text);
+    if (text.length() > 0) {
+      std::vector<uint16_t> units(static_cast<size_t>(text.length()));
+      for (int32_t i = 0; i < text.length(); ++i) units[static_cast<size_t>(i)] = text.at(i).ucs;
+      plain.assign(static_cast<size_t>(text.length()) * 3 + 1, 0);
+      const int32_t n = KrWideCharToMultiByte(65001, units.data(), text.length(), plain.data(),
+                                              static_cast<int32_t>(plain.size()) - 1);
+      plain[static_cast<size_t>(std::max(0, n))] = 0;
+      record.second = plain.data();
+      record.first = plain.data();
+      record.textKind = 1;
+    }
+  } else {
+    record.value1 = value1;
+    record.value2 = value2;
+    record.first = hostText;
+  }
   PostEngineCall(code, sub, 0, command->pfnCallback, &record);
   return result;
 }
@@ -347,7 +389,7 @@ int32_t DragSelectionHandle_KWP(KrDocView*, int32_t, int32_t, int32_t) {
 
 int32_t InsertString_KWP(KrDocView* view, int32_t final, const char* utf8, int32_t kept, int32_t count) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc) || utf8 == nullptr) return 0;
+  if (doc == nullptr || view == nullptr || LockedByFile(doc) || utf8 == nullptr) return 0;
   EnsureEditing(view, doc);
   KwpCaret& caret = doc->m_caret;
   if (caret.mode != kKwpCaretInsert && caret.mode != kKwpCaretText) return 0;
@@ -511,7 +553,7 @@ void SetEditMode_KWP(KrDocView* view, int32_t edit) {
 
 int32_t UndoRedo_KWP(KrDocView* view, bool undo) {
   KwpDoc* doc = KwpDoc::current();
-  if (doc == nullptr || view == nullptr || ReadOnly(doc)) return 0;
+  if (doc == nullptr || view == nullptr || LockedByFile(doc)) return 0;
   ClearComposition(doc);
   const int32_t r = undo ? doc->m_view.undoCommand() : doc->m_view.redoCommand();
   if (r == 1) {

@@ -360,22 +360,13 @@ int32_t Flick_KWP(KrDocView* view, int32_t dx, int32_t dy, KrEngineCommand* /*ev
   if (activity == 3 || activity == 4) return 0;
   dx = std::min(std::max(dx, -kFlickLimit), kFlickLimit);
   dy = std::min(std::max(dy, -kFlickLimit), kFlickLimit);
-  // One scroll step of the flick, kept inside the document extent.
-  const int64_t maxX = std::max<int64_t>(
-      static_cast<int64_t>(GetDocWidthPx_KWP(view, view->m_nZoom)) - RotatedW(view), 0);
-  const int64_t maxY = std::max<int64_t>(
-      static_cast<int64_t>(GetDocHeightPx_KWP(view, view->m_nZoom)) - RotatedH(view), 0);
-  const int64_t nx =
-      std::min(std::max<int64_t>(static_cast<int64_t>(view->m_nScrollX) + dx, 0), maxX);
-  const int64_t ny =
-      std::min(std::max<int64_t>(static_cast<int64_t>(view->m_nScrollY) + dy, 0), maxY);
-  const int32_t mx = static_cast<int32_t>(nx - view->m_nScrollX);
-  const int32_t my = static_cast<int32_t>(ny - view->m_nScrollY);
-  if (mx == 0 && my == 0) return 0;
-  view->m_nScrollX = static_cast<int32_t>(nx);
-  view->m_nScrollY = static_cast<int32_t>(ny);
-  UpdateScreen_KWP(view, 1, 0, 0, 0, mx, my);
-  return 1;
+  // The first step now; the timer's gesture steps take the rest.
+  // 1 only when the view moved: a flick against the edge it goes toward
+  // comes to rest at once.
+  const int32_t x0 = view->m_nScrollX, y0 = view->m_nScrollY;
+  doc->m_view.startFlick(dx, dy);
+  FlickStep_KWP(view);
+  return view->m_nScrollX != x0 || view->m_nScrollY != y0 ? 1 : 0;
 }
 
 namespace {

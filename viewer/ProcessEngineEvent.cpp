@@ -7,7 +7,7 @@
 //   code          entry point                        kind
 //   263, 264      undo, redo (the view's history)    live
 //   272-283, 343  KrRunKeyCommand                    live
-//   284           the touch action                   live (pointer gestures answer 0)
+//   284           KrRunHidAction: pointer gestures   live
 //   285-287, 336-338, 344  KrRunEditAction           live (clipboard answers 0)
 //   288           KrSelectAll                        live
 //   301           text editing of the selected object live
@@ -165,17 +165,14 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       return 1;
     }
     case 284: {
-      const int32_t first = Word(command, 1);
-      int32_t status = 0;
-      if (IsWordClass(doc)) {
-        KrWithRecoveryPoint([&] {
-          status = HandleTouch_KWP(doc, static_cast<int16_t>(Half(command, 0)), Half(command, 2),
-                                   Half(command, 4), Half(command, 6), Word(command, 3), Word(command, 4),
-                                   command);
-        });
-      }
+      // The pointer action, x and y (16-bit), the key state, then the two
+      // extra words.
+      const int32_t action = static_cast<int16_t>(Half(command, 0));
+      const int32_t status =
+          KrRunHidAction(action, static_cast<int16_t>(Half(command, 2)), static_cast<int16_t>(Half(command, 4)),
+                         Half(command, 6), Word(command, 4), Word(command, 5), command);
       if (status != 0) {
-        Change(command, 284, 277, first);
+        Change(command, 284, 277, action);
         Standard(command);
       }
       return 1;

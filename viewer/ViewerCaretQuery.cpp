@@ -8,24 +8,12 @@
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/PaintKwpQueries.h"
 
 void ViewerGetCaretInfo(KrDocView* view, KrCaretInfo* info) {
-  if (info == nullptr) return;
-  info->bCaret = 0;
-  info->bOnlyCaretMove = 0;
-  if (view == nullptr) return;
-  const int32_t kind = view->m_nViewKind;
-  if (kind != 1 && kind != 3 && kind != 5) return;
-  int32_t x = 0, y = 0, moved = 0, height = 0, caret = 0, width = 0, frame = -1;
-  if (GetCaretHandleInfo_KWP(view, &x, &y, &moved, &height, &caret, &width, &frame) == 0) return;
-  info->nX = x;
-  info->nY = y;
-  info->nWidth = width;
-  info->nHeight = height;
-  info->bCaret = static_cast<uint8_t>(caret);
-  info->bOnlyCaretMove = static_cast<uint8_t>(moved != 0 ? 1 : 0);
-  info->nFrameType = frame;
-  info->nDirection = 0;
+  // The word-processor view keeps the caret in page twips; the record
+  // takes screen pixels.
+  GetCaretInfo_KWP(view, info);
 }
 
 int32_t ViewerKwpSetViewMode(KrDocView* view, int32_t mode) {

@@ -36,6 +36,12 @@ int32_t KrFlickView(int32_t x, int32_t y, KrEngineCommand* command) {
   return Flick_KWP(view, x, y, command);
 }
 
+int32_t ViewerFlickStep(KrDocView* document, KrEngineCommand*) {
+  KrDocView* view = WordDocument();
+  if (view == nullptr || view != document) return 0;
+  return FlickStep_KWP(view);
+}
+
 // The refresh after an edit or a view change of a word-processor document:
 // (document, 1, layout flag) is the editing refresh with the reset-dirty flag.
 void ViewerUpdateAfterEdit(KrDocView* document, int32_t changed, int32_t layout) {

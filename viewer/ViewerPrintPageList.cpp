@@ -1,5 +1,6 @@
 #include "viewer/ViewerPrintPageList.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -89,6 +90,7 @@ int32_t ViewerNextPrintPage(const ViewerPageList* list) {
   KrPrintRequest* r = Request();
   if (r == nullptr) return 0;
   const int32_t c = r->nCursor > 0 ? r->nCursor : 1;
+  if (c == INT32_MAX) return 0;  // the cursor cannot step past it: the walk ends
   if (list == nullptr) {
     r->nCursor = c + 1;
     return c;

@@ -149,7 +149,11 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
   view->m_pPrintImage = image;
   std::unique_ptr<KrDib> owner(image);
   // With a list the cursor walks the list; without one, the pages.
-  const int32_t bound = list != nullptr ? listed : r->nLastPage;
+  // Pages past the document's last are not walked one by one (a last page
+  // of 2^31 - 1 would take the cursor past the largest count).
+  const int32_t bound = list != nullptr   ? listed
+                        : pageCount > 0 ? std::min(r->nLastPage, pageCount)
+                                        : r->nLastPage;
   while (r->nCursor <= bound) {
     const int32_t p = ViewerNextPrintPage(list.get());
     if (p == 0) break;

@@ -85,12 +85,18 @@ int32_t DocConverter::run(int32_t pageLimit) {
       std::sort(m_rangeStarts.begin(), m_rangeStarts.end());
       // Bookmarks go to the document's link records by their text range.
       for (const DocImporter::Bookmark& b : m_importer->bookmarks()) {
-        const int32_t index = m_doc->m_linkStore.m_hyperlinks.add(
+        const int32_t id = m_doc->m_linkStore.m_hyperlinks.add(
             reinterpret_cast<const uint16_t*>(b.name.data()),
             static_cast<int32_t>(b.name.size() < 255 ? b.name.size() : 255),
             static_cast<int32_t>(b.cp), static_cast<int32_t>(b.cpEnd));
-        if (index >= 0) m_doc->m_linkStore.m_hyperlinks.place(index);
+        if (!m_doc->m_linkStore.m_hyperlinks.place(id)) continue;
+        const uint32_t end = b.cpEnd >= b.cp ? b.cpEnd : b.cp;
+        m_bookmarkMarks.push_back({b.cp, 193, static_cast<uint16_t>(id)});
+        m_bookmarkMarks.push_back({end, 194, static_cast<uint16_t>(id)});
       }
+      // In text order; at one place a start stays before its own end.
+      std::stable_sort(m_bookmarkMarks.begin(), m_bookmarkMarks.end(),
+                       [](const BookmarkMark& a, const BookmarkMark& b) { return a.cp < b.cp; });
       // An empty story still has its one paragraph.
       if (m_paragraphs.empty()) m_paragraphs.emplace_back();
     }
@@ -553,6 +559,15 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   };
   const bool mainText = story == nullptr && !m_inNotes && !m_noteMark;
   for (size_t i = 0; i < p.text.size(); ++i) {
+    // Bookmark marks that stand before this character of the main text.
+    for (; mainText && m_nextBookmark < m_bookmarkMarks.size() &&
+           m_bookmarkMarks[m_nextBookmark].cp <= p.source[i];
+         ++m_nextBookmark) {
+      KwpChar c;
+      c.set(m_bookmarkMarks[m_nextBookmark].id, lastProps, kKwpCharHyperlink,
+            m_bookmarkMarks[m_nextBookmark].flags);
+      cells.push_back(c);
+    }
     if (mainText && m_nextRange < m_rangeStarts.size() &&
         m_rangeStarts[m_nextRange].first <= p.source[i]) {
       const DocChp* at = nullptr;

@@ -223,6 +223,15 @@ class DocConverter {
   // one to open, and each comment's memo id + 1 (0: none yet).
   std::vector<std::pair<uint32_t, uint32_t>> m_rangeStarts;
   size_t m_nextRange = 0;
+  // The bookmarks' start and end marks (character position, flags, link
+  // id) in text order, and the next one to write.
+  struct BookmarkMark {
+    uint32_t cp;
+    uint8_t flags;
+    uint16_t id;
+  };
+  std::vector<BookmarkMark> m_bookmarkMarks;
+  size_t m_nextBookmark = 0;
   std::vector<int32_t> m_memoIds;
   uint32_t m_storyCp = 0;      // the CP of m_text[0]
   int32_t m_textboxDepth = 0;  // text boxes being converted

@@ -114,9 +114,9 @@ OoxmlRelationship* OoxmlRelationships::add(const OoxmlUri& target, bool external
                                            const KrString& type, const KrString& id) {
   KrString chosen = id;
   if (chosen.isEmpty()) {
-    for (int32_t n = 1;; ++n) {
+    for (;; ++m_nextNumber) {
       KrString candidate("rId");
-      candidate += KrString::number(n);
+      candidate += KrString::number(m_nextNumber);
       if (getById(candidate) == nullptr) {
         chosen = candidate;
         break;

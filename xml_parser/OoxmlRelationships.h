@@ -73,4 +73,8 @@ class OoxmlRelationships : public XmlHandler {
   OoxmlPart* m_sourcePart = nullptr;         // borrowed
   OoxmlPartName* m_partName = nullptr;       // owned
   OoxmlPackage* m_package = nullptr;         // borrowed
+  // The next "rIdN" to try for a relationship without an id: the search
+  // goes on from the last one chosen instead of from 1 (relationships
+  // without ids once took cubic time).
+  int32_t m_nextNumber = 1;
 };

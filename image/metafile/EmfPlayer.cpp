@@ -149,7 +149,7 @@ void emfText(MfPlayback& pb, const MfRecord& rec, bool wide, uint32_t base) {
 
 MfFont* emfFont(const MfDcState& st, const MfRecord& rec) {
   MfFont* font = new MfFont();
-  const int32_t h = std::abs(st.mapHeight(rec.s32(12)));
+  const int32_t h = KrAbs(st.mapHeight(rec.s32(12)));
   font->m_nHeight = h == 0 ? 1 : h;
   font->m_nEscapement = MfEscapementOf(rec.s32(20));
   font->m_nWeight = rec.s32(28);

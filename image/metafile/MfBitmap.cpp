@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "common/KrMath.h"
 #include "graphics/KrPainter.h"
 #include "image/BmpCodec.h"
 #include "image/ImageReduce.h"
@@ -70,8 +71,8 @@ void MfDrawDib(MfPlayback* play, const uint8_t* dib, uint32_t length, int32_t x,
                bool useMask) {
   if (dib == nullptr || length == 0) return;
   const int32_t dw = width == 0 ? 1 : width, dh = height == 0 ? 1 : height;
-  const int32_t decodeW = std::min(std::abs(dw), MetafileRenderer::kMaxRenderSide);
-  const int32_t decodeH = std::min(std::abs(dh), MetafileRenderer::kMaxRenderSide);
+  const int32_t decodeW = std::min(KrAbs(dw), MetafileRenderer::kMaxRenderSide);
+  const int32_t decodeH = std::min(KrAbs(dh), MetafileRenderer::kMaxRenderSide);
   KrDib* image = MfDecodeDib(dib, length, decodeW, decodeH);
   if (image == nullptr) return;
   int32_t sw = 0, sh = 0;

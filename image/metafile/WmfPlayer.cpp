@@ -70,7 +70,7 @@ std::vector<KrPoint> mappedPoints16(const MfDcState& st, const MfRecord& rec, ui
 
 MfFont* wmfFont(const MfDcState& st, const MfRecord& rec) {
   MfFont* font = new MfFont();
-  const int32_t h = std::abs(st.mapHeight(rec.s16(6)));
+  const int32_t h = KrAbs(st.mapHeight(rec.s16(6)));
   font->m_nHeight = h == 0 ? 1 : h;
   const int32_t width = rec.s16(8);
   const int32_t w = width == 0 ? 0 : st.mapWidth(MfClamp32(int64_t{width} * 2));
@@ -296,10 +296,10 @@ int8_t WmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
         const uint32_t header = MfDibHeaderPart(dib, avail);
         if (header != 0) {
           // One-bit patterns up to 8 pixels wide: the first byte of each row.
-          const int32_t h = std::min<int32_t>(std::abs(MfRecord{dib, avail}.s32(8)), 8);
+          const int32_t h = std::min<int32_t>(KrAbs(MfRecord{dib, avail}.s32(8)), 8);
           const uint32_t stride =
               static_cast<uint32_t>(MfDibPackedSize(dib, avail) - header) /
-              static_cast<uint32_t>(std::max(1, std::abs(MfRecord{dib, avail}.s32(8))));
+              static_cast<uint32_t>(std::max(1, KrAbs(MfRecord{dib, avail}.s32(8))));
           uint8_t rows[8] = {};
           bool ok = h > 0 && stride > 0;
           for (int32_t r = 0; ok && r < h; ++r) {

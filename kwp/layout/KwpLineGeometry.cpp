@@ -1,5 +1,8 @@
 #include "kwp/layout/KwpLineGeometry.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
@@ -145,7 +148,8 @@ int32_t getLineStartAndWidth(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_
   frameTextMargins(frame, &ml, &mt, &mr, &mb);
   int32_t leading = vertical ? mt : ml;
   int32_t trailing = vertical ? mb : mr;
-  int32_t start = leading + p.leftIndent;
+  // In 64 bits: indents and margins come from the documents.
+  int64_t start = int64_t{leading} + p.leftIndent;
   if (start < 0 && l1120) start = 0;
   if (start < 0 && KwpLayoutDocState::reflow(doc) && endsWithBreakMark(doc, line)) {
     start = 0;
@@ -160,11 +164,11 @@ int32_t getLineStartAndWidth(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_
       start += p.firstIndent;
     }
   }
-  int32_t extent = vertical ? frame->m_rect.bottom - frame->m_rect.top
-                            : frame->m_rect.right - frame->m_rect.left;
+  int64_t extent = vertical ? int64_t{frame->m_rect.bottom} - frame->m_rect.top
+                            : int64_t{frame->m_rect.right} - frame->m_rect.left;
   if (extent < 0) extent = -extent;
   if (start > extent) start = extent;
-  int32_t width = extent - (trailing + start + p.rightIndent);
+  int64_t width = extent - (int64_t{trailing} + start + p.rightIndent);
   if (doc->m_nDocType == kKwpDocPptx && start < 0 &&
       (frame->m_nType == kKwpFrameTextBox || frame->m_nType == kKwpFrameCell)) {
     start = leading;
@@ -177,8 +181,8 @@ int32_t getLineStartAndWidth(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_
     }
   }
   if (width <= 0) width = 1;
-  *outStart = start;
-  *outWidth = width;
+  *outStart = static_cast<int32_t>(std::clamp<int64_t>(start, INT32_MIN, INT32_MAX));
+  *outWidth = static_cast<int32_t>(std::min<int64_t>(width, INT32_MAX));
   return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLineWatch.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
@@ -66,13 +67,19 @@ KwpLine* relayoutRange(KwpDoc* doc, KwpLine* firstLine, KwpLine* lastLine, int32
 
   KwpLine* end = lastLine;
   if (doLayout) {
+    // The pass may remove lines of the range, the probe among them (its
+    // characters drawn into the line before it).
+    KwpLineWatch firstWatch(firstLine);
+    KwpLineWatch probeWatch(probe);
     if (lastLine == firstLine) {
       end = relayoutFrom(doc, firstLine);
     } else {
       end = layoutText(doc, firstLine, lastLine, false, 0, false, false);
     }
     // The pass removed the lines left without characters at its start.
-    if (probe != nullptr) firstLine = probe;
+    probe = probeWatch.line();
+    firstLine = probe != nullptr ? probe : firstWatch.line() != nullptr ? firstWatch.line() : end;
+    if (firstLine == nullptr) return end;
   }
   if (probe != nullptr && probe->m_pOwner != nullptr && !KwpLineState::unplaced(probe) &&
       probe->getPage() == oldPage && probe->m_nTop < oldTop) {

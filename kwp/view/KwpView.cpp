@@ -92,6 +92,7 @@ void KwpView::reset(bool keepGeometry) {
   handleOffsetX = 0;
   handleOffsetY = 45;
   firstPaint = 1;
+  resetPointerState();
 }
 
 void KwpView::resetEditingState() {

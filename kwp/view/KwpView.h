@@ -16,15 +16,18 @@
 #include "common/KrRect.h"
 #include "common/KrString.h"
 #include "kwp/KwpOptionWord.h"
+#include "kwp/KwpPointerState.h"
 #include "kwp/view/KwpPagePosList.h"
 
 class GlesSlideShow;
 class KrDib;
 class KrPainter;
 class KwpCaret;
+class KwpClipBlock;
 class KwpCharPropsPool;
 class KwpDoc;
 class KwpFrame;
+class KwpFrameList;
 class KwpInkContent;
 class KwpItemList;
 class KwpLine;
@@ -415,6 +418,219 @@ class KwpView {
   // the joined one, goes, and the list's later paragraphs are numbered
   // again. 1 when something changed.
   int32_t tidyListAfterDelete(KwpLine* line, int32_t offset, bool record);
+  // ---- frame hit testing (KwpViewFrameHit.cpp), page twips ----
+  // One frame against a point: 1 when hit. bodyEdge with lastInRing
+  // counts a body frame as hit left of or above its corner; insetBox tests
+  // a text box by its text area.
+  int32_t hitFrame(KwpPage* page, KwpFrame* frame, const KrPoint& point, bool bodyEdge, int32_t arg5,
+                   bool insetBox, bool lastInRing);
+  KwpFrame* hitTextFrameDeep(KwpPage* page, KwpFrame* frame, const KrPoint& point, bool bodyEdge,
+                             int32_t arg5, bool lastInRing);
+  KwpFrame* hitAnchoredFrames(KwpPage* page, KwpFrame* frame, const KrPoint& point);
+  KwpFrame* hitGroup(KwpPage* page, KwpFrame* group, const KrPoint& point);
+  KwpFrame* hitFloatingList(KwpPage* page, KwpFrameList* list, const KrPoint& point, bool inlineOnes,
+                            bool behind);
+  KwpFrame* hitPageFrames(KwpPage* page, KwpFrameList* ring, const KrPoint& point, bool backward,
+                          bool bodyEdge, int32_t arg5);
+  // The frame under a point of a page, in the search order of the view
+  // (floating objects in front, inline, behind, the page's objects, header
+  // and footer, the text frames); null when none.
+  KwpFrame* frameAtDocPoint(KwpPage* page, const KrPoint& point, bool bodyEdge, int32_t arg5);
+  KwpFrame* frameAtScreenPoint(const KrPoint& screen, bool bodyEdge, int32_t arg5);
+  KwpFrame* hitHeaderFooterFrames(KwpPage* page, const KrPoint& point);
+  // The unlocked floating object under the point for the object tools.
+  KwpFrame* floatingObjectAt(KwpPage* page, const KrPoint& point, bool behind);
+  KwpFrame* floatingObjectAtScreen(const KrPoint& screen);
+  // Tolerances of the tests: half the line width (at least 300 twips), the
+  // border reach and the hit margin in twips.
+  int32_t frameTolerance(const KwpFrame* frame) const;
+  int32_t borderReachTwips() const;
+
+  // ---- handles, borders and text areas (KwpViewHandles.cpp) ----
+  int32_t hitResizeHandle(KwpPointerState* record);
+  void hitAdjustPoint(KwpPointerState* record);
+  bool hitFrameBorder(const KwpFrame* frame, const KrPoint& point) const;
+  bool hitTextFrame(KwpFrame* frame, const KrPoint& screen);
+  bool pointOnFrameText(KwpFrame* frame, const KwpPointerState* record);
+  bool pointBeforeTextBox(const KwpFrame* frame, const KrPoint& point) const;
+  bool pointInClientArea(const KrPoint& point, int32_t insetX, int32_t insetY) const;
+  int32_t sideOutsideView(const KwpPage* page, const KrRect& rect) const;
+  int32_t screenToFrameX(const KwpFrame* frame, int32_t x) const;
+  int32_t screenToFrameY(const KwpFrame* frame, int32_t y) const;
+
+  // ---- press classification and text selection (KwpViewPress.cpp) ----
+  // Writes the hit kind, page and frames into the record; 1 when
+  // something was hit. hint: 0 find the selection handle, 1 the start
+  // handle, other the end handle.
+  int32_t classifyPress(KwpPointerState* record, int32_t hint, bool textOnly);
+  void switchModeForPress(KwpPointerState* record);
+  void enterEditMode(bool placeCaret);
+  void leaveEditMode();
+  void beginSelectionDrag(KrPainter* target, const KrPoint& point);
+  int32_t selectionHandleDragStep(KrPainter* target, const KrPoint& point, int32_t endFlag);
+  void wordSelectionDragStep(KrPainter* target, const KrPoint& point);
+  void longPressCaretStep(int32_t x, int32_t y);
+  void updateDropCaret(KrPainter* target, const KrPoint& point);
+  void selectAtPoint(KrPainter* target, const KrPoint& point, bool paragraph);
+  void selectWordAt(KrPainter* target, const KrPoint& point);
+  void selectParagraphAt(KrPainter* target, const KrPoint& point);
+  void snapSelectionToWord();
+  uint8_t openFrameHyperlink(KwpFrame* frame);
+  void cancelPointer();
+  int32_t isAwayFromSelection(int32_t x, int32_t y);
+  // The caret at a screen point in the text frame under it (or in
+  // `frame`): 1 when placed.
+  int32_t placeCaretAtScreen(KwpFrame* frame, const KrPoint& screen, uint8_t mode);
+
+  // ---- pointer gestures (KwpViewGestures.cpp) ----
+  // Phases 0 press, 1 move, 2 release and 3 second press; each leaves its
+  // answer in redrawKind. target may be null (nothing is drawn directly).
+  void onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t smallValue,
+                     int32_t keyState, int32_t x, int32_t y, int32_t flag, int32_t extra1,
+                     int32_t extra2);
+  void onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
+                     int32_t y, int32_t extra1, int32_t extra2);
+  void onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
+                   int32_t y, int32_t extra1, int32_t extra2);
+  void onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
+                           int32_t y);
+  void textDragStep(KrPainter* target, KwpPointerState* record);
+  int32_t deferTableRedraw(uint8_t* tableDeferred);
+
+  // ---- object drags and selection drags (KwpViewDragStart.cpp) ----
+  int32_t objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);
+  int32_t selectForMove(KrPainter* target, KwpPointerState* record);
+  int32_t startMove(KrPainter* target, KwpPointerState* record);
+  int32_t startResize(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);
+  int32_t startRotation(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);
+  void selectionDragStep(KwpViewerScroll* viewer, KrPainter* target, const KrPoint& point);
+  void selectionDragEnd(KrPainter* target, const KrPoint& point, int32_t flag);
+
+  // ---- multi-selection and drag helpers (KwpViewMultiSelect.cpp) ----
+  void setMultiSelect(bool on);
+  bool isMultiSelect() const { return multiSelect != 0; }
+  int32_t startTextDrag(KwpPointerState* record);
+  bool isMostlyHorizontalDrag(KwpPointerState* record);
+  // The selected-object ring is emptied (the objects stay).
+  void clearSelection();
+
+  // ---- current page, visible pages and flicks (KwpViewCurrentPage.cpp) ----
+  int32_t getCurrentPageNumber(int32_t selector) const;
+  KwpPage* getCurrentPage(int32_t selector) const;
+  KwpFrame* textFrameAtPoint(KwpPage* page, const KwpFrame* excluded, const KrPoint& point,
+                             bool tableFlag, bool noTextBox);
+  KwpFrame* textFrameInRing(KwpFrameList* ring, const KwpFrame* excluded, const KrPoint& point,
+                            bool tableFlag, bool noTextBox);
+  int32_t findNoteAnchor(int32_t kind, int32_t id, KwpLine** line, int32_t* index);
+  int32_t footnoteNumberOnPage(int32_t id);
+  void dropOffscreenSelection();
+  int32_t updateCurrentPage(KwpPage* page, int32_t forced);
+  int32_t afterScroll(bool paint);
+  void startFlick(int32_t x, int32_t y);
+  int32_t stopFlick(bool keepImage, bool queryOnly);
+  // Releases the cached images of frames outside the pages around the
+  // screen when the heap runs short; 1 when memory was short.
+  int32_t releaseOffscreenPages(int32_t requiredBytes);
+
+  // ---- sections and headers and footers (KwpViewSections.cpp) ----
+  int32_t getSectionInfo(int32_t* pageLayout, int32_t* headerFooterEdit, int32_t* templateEdit,
+                         int32_t* navigation, uint8_t* option, int32_t* location);
+  int32_t getEditFrameKind(int32_t* kind) const;
+  int32_t enterHeaderFooter(int32_t pageNumber, int32_t which);
+  void snapshotHeaderFooterLines(int32_t which);
+  void setDefaultFontSize(int32_t size);
+  // Region 0 body, 1 header, 2 footer, 3 notes.
+  void setHeaderFooterEditing(int32_t region);
+  int32_t headerFooterEditing = 0;  // the edit flag
+  int32_t snapshotKind = 0;
+  std::vector<std::vector<uint16_t>> headerFooterSnapshot;
+
+  // ---- text queries (KwpViewTextQueries.cpp) ----
+  void getTouchedWord(KrString* out);
+  void getHyperlinkText(KrString* out);
+  int32_t getFindMatchContext(KwpLine* startLine, int32_t startOffset, KwpLine* endLine,
+                              int32_t endOffset, char* buffer, int32_t size, int32_t* outOffset);
+
+  // ---- clipboard blocks and text drops (KwpViewClipboard.cpp) ----
+  // Copy and cut put the text selection into the engine's clipboard block
+  // (cut then deletes it, one undo step); 1 when a block was made.
+  int32_t copySelection();
+  int32_t cutSelection();
+  // Inserts the host's UTF-8 text when given, else the clipboard block, at
+  // the caret (over a selection); 1 when something went in.
+  int32_t pasteClipboard(const char* utf8);
+  // The text selection taken out of the document into a new block (the
+  // caller owns it); null without a range.
+  KwpClipBlock* takeSelectionBlock();
+  // Inserts a block at the drop caret (or, without one, at the caret);
+  // select: the inserted text is selected afterwards.
+  int32_t insertBlock(const KwpClipBlock* block, bool select);
+  // The end of a text drag: the selection moves (copy: is copied) to the
+  // drop caret.
+  void dropText(KrPainter* target, int32_t keyState, bool copy);
+
+  // ---- view services (KwpViewServices.cpp) ----
+  // Keeps a screen point (the pinch centre) where it is while the zoom
+  // changes from oldZoom to newZoom; the new scroll in pixels goes to the
+  // viewer. fitWidthZoom: no clamping at that zoom.
+  void zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t newZoom,
+                       const KrPoint& point, int32_t fitWidthZoom);
+  int32_t stepOntoInlineObject(int32_t key);
+  KwpFrame* objectAt(int32_t x, int32_t y);
+  int32_t removeBookmark(const KrString& name);
+  int32_t addBookmark(const KrString& name);
+  int32_t gotoBookmark(const KrString& name);
+  int32_t bookmarkCommand(int32_t operation, const KrString& name);
+
+  // ---- pointer state ----
+  // Forgets the gesture in progress and every page, frame and line it
+  // names (a reset of the view, a document that changes under it).
+  void resetPointerState();
+  KwpPointerState pointerRecord;
+  uint8_t pressed = 0;
+  uint8_t moved = 0;
+  uint8_t multiSelect = 0;
+  int32_t markingState = 0;        // 4 while a marking or word-selection drag is armed
+  uint8_t pointerLongPress = 0;    // a word-selection drag started by a second press
+  KwpLine* dragAnchorLine = nullptr;  // borrowed
+  int32_t dragAnchorOffset = 0;
+  int32_t dragAnchorIndex = -1;
+  uint8_t dragAnchorValid = 0;
+  int32_t moveCounter = 0;
+  uint8_t immediateDrag = 0;
+  KrPoint dragCur = KrPoint(0, 0);
+  int64_t downOriginX = 0;
+  int64_t downOriginY = 0;
+  uint8_t flickActive = 0;
+  uint8_t caretPending = 0;
+  uint8_t imageDirty = 0;
+  uint8_t redrawPending = 0;
+  uint8_t flickStarted = 0;
+  uint8_t objectTapped = 0;
+  int32_t downMode = 0;
+  int32_t downModeSaved = 0;
+  KwpFrame* downTextFrame = nullptr;  // borrowed
+  KwpFrame* downFrame = nullptr;      // borrowed
+  KwpPage* editPage = nullptr;        // borrowed
+  KwpFrame* editFrame = nullptr;      // borrowed
+  KrPoint downPoint = KrPoint(0, 0);
+  KrPoint dragStart = KrPoint(0, 0);
+  KrPoint dragAnchor = KrPoint(0, 0);
+  KrPoint dragPrev = KrPoint(0, 0);
+  float resizeScaleX = 1.0f;
+  float resizeScaleY = 1.0f;
+  int32_t oldFrameWidth = 0;
+  int32_t oldFrameHeight = 0;
+  int32_t dropCaretIndex = -1;
+  int32_t wordDragX = 0;
+  int32_t wordDragY = 0;
+  KwpLine* wordDragLine = nullptr;  // borrowed
+  int32_t wordDragStart = 0;
+  int32_t wordDragEnd = 0;
+  // The zoom the viewer is asked to return to when a long-press zoom ends
+  // (0: none), and the engine's largest zoom (0: 40000).
+  int32_t requestedZoom = 0;
+  int32_t maxZoom = 0;
 
   // ---- fields (read and written by the viewer painters too) ----
   // Document links: null between reset and attach.

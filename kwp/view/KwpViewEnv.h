@@ -1,8 +1,12 @@
-// KwpViewEnv: the view-side switches of the environment that insertion reads.
-// One per process, like the engine context.
+// KwpViewEnv: the view-side switches and work values of the environment
+// that insertion and the pointer gestures share. One per process, like the
+// engine context.
 #pragma once
 
 #include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
 
 struct KwpViewEnv {
   // Set: inserted objects float (no object character in the text).
@@ -10,6 +14,23 @@ struct KwpViewEnv {
   // The gaps around the note separator after a reset of the note settings,
   // twips; the view sets it.
   int32_t noteSpacing = 0;
+
+  // ---- the pointer gesture in progress ----
+  // The hit margin of the frame tests, set at every press: 150 twips at
+  // 100 % in pixels, and those pixels back in twips at the current zoom.
+  int32_t hitMarginPixels = 0;
+  int32_t hitMarginTwips = 150;
+  KrPoint lastPoint = KrPoint(0, 0);   // the last point a selection drag used
+  KrPoint pressPoint = KrPoint(0, 0);  // the press of the current gesture (screen pixels)
+  bool pressPointSet = false;
+  KrPoint markPoint = KrPoint(0, 0);  // the last point of a marking drag
+  KrPoint anchorPoint = KrPoint(0, 0);  // a resize's fixed corner
+  KrPoint draggedCorner = KrPoint(0, 0);
+  uint8_t anchorCode = 255;
+  int32_t rotationStart[2] = {0, 0};
+  int32_t borderTouchWidth = 100;  // twips
+  KrRect focusRect = KrRect(0, 0, 0, 0);
+  KrRect selectionRect = KrRect(0, 0, 0, 0);
 
   static KwpViewEnv& current();
 };

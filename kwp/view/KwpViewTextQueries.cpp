@@ -2,10 +2,14 @@
 // characters just after and before the caret.
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "common/KrCodePage.h"
 
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpLayoutCalls_p.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpParaRange.h"
 #include "kwp/view/KwpView.h"
@@ -83,4 +87,148 @@ int32_t KwpView::getTextBeforeCaret(uint16_t* buffer, int32_t size) {
   }
   buffer[written] = 0;
   return written > 0 ? 1 : 0;
+}
+
+// ---- the first word of a selection, a link's text, a find match's context ----
+
+namespace {
+
+bool countsAsText(const KwpChar* c) {
+  if (c == nullptr) return false;
+  const uint8_t kind = c->getKind();
+  return kind == kKwpCharText || (kind == kKwpCharField && (c->getFlags() & 0x04) != 0);
+}
+
+void appendUnit(std::vector<KrChar>* out, uint16_t unit) { out->push_back(KrChar{unit}); }
+
+}  // namespace
+
+void KwpView::getTouchedWord(KrString* out) {
+  if (out == nullptr || caret == nullptr || caret->mode != kKwpCaretText || caret->anchorLine == nullptr ||
+      caret->caretLine == nullptr) {
+    return;
+  }
+  KwpLine* a = caret->anchorLine;
+  int32_t ao = caret->anchorOffset, ai = -1;
+  KwpLine* c = caret->caretLine;
+  int32_t co = caret->caretOffset, ci = -1;
+  KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
+  std::vector<KrChar> word;
+  int32_t seen = 0;
+  auto take = [&](const KwpChar* ch) {
+    const bool ends = !countsAsText(ch) || (ch->code == 10 && ch->getKind() == kKwpCharText && ch->getFlags() == 1) ||
+                      ch->code == 32 || ch->code == 10 || ch->code == 11;
+    if (ends) return !word.empty();  // stops the walk once the word began
+    appendUnit(&word, ch->code);
+    return false;
+  };
+  bool done = false;
+  int32_t guard = 0;
+  for (KwpLine* l = a; l != nullptr && !done && guard < kMaxLines; l = l->nextInFlow(), ++guard) {
+    if (l == c && l != a && seen >= 15) break;
+    const int32_t from = l == a ? ao : 0;
+    const int32_t to = l == c ? co : l->getCount();
+    for (int32_t i = from; i < to && !done; ++i) {
+      ++seen;
+      done = take(l->getAt(i));
+    }
+    if (l == c) break;
+  }
+  if (!word.empty()) *out += KrString(word.data(), static_cast<uint32_t>(word.size()));
+}
+
+void KwpView::getHyperlinkText(KrString* out) {
+  if (out == nullptr || caret == nullptr || caret->mode != kKwpCaretText || caret->anchorLine == nullptr ||
+      caret->caretLine == nullptr) {
+    return;
+  }
+  KwpLine* a = caret->anchorLine;
+  int32_t ao = caret->anchorOffset, ai = -1;
+  KwpLine* c = caret->caretLine;
+  int32_t co = caret->caretOffset, ci = -1;
+  KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
+  std::vector<KrChar> text;
+  int32_t examined = 0;
+  bool normalEnd = true;
+  KwpLine* last = a;
+  int32_t guard = 0;
+  for (KwpLine* l = a; l != nullptr && guard < kMaxLines; l = l->nextInFlow(), ++guard) {
+    last = l;
+    const int32_t from = l == a ? ao : 0;
+    const int32_t to = l == c ? co : l->getCount();
+    bool stop = false;
+    for (int32_t i = from; i < to; ++i) {
+      if (++examined > 694) {
+        normalEnd = false;
+        stop = true;
+        break;
+      }
+      const KwpChar* ch = l->getAt(i);
+      if (l != a && ch->getKind() == kKwpCharText && ch->getFlags() == 8) {
+        if (i != 0) normalEnd = false;
+        stop = true;
+        break;
+      }
+      if (countsAsText(ch)) appendUnit(&text, ch->code);
+    }
+    if (stop || l == c) break;
+  }
+  if (normalEnd && !text.empty()) {
+    KwpLine* before = last->prevInFlow();
+    if (before != nullptr && before->isParaEnd()) text.pop_back();
+  }
+  if (!text.empty()) *out += KrString(text.data(), static_cast<uint32_t>(text.size()));
+}
+
+int32_t KwpView::getFindMatchContext(KwpLine* startLine, int32_t startOffset, KwpLine* endLine,
+                                     int32_t endOffset, char* buffer, int32_t size, int32_t* outOffset) {
+  if (outOffset != nullptr) *outOffset = -1;
+  if (startLine == nullptr || endLine == nullptr || buffer == nullptr || size < 1) return 0;
+  buffer[0] = 0;
+  // The paragraph's characters in order, with the match's place in them.
+  std::vector<uint16_t> para;
+  KwpLine* first = startLine->getParaStart();
+  KwpLine* lastLine = endLine->getParaEnd();
+  if (first == nullptr || lastLine == nullptr) return 0;
+  int32_t matchStart = -1, matchEnd = -1;
+  int32_t guard = 0;
+  for (KwpLine* l = first; l != nullptr && guard < kMaxLines; l = l->nextInFlow(), ++guard) {
+    for (int32_t i = 0; i <= l->getCount(); ++i) {
+      if (l == startLine && i == startOffset) matchStart = static_cast<int32_t>(para.size());
+      if (l == endLine && i == endOffset) matchEnd = static_cast<int32_t>(para.size());
+      if (i == l->getCount()) break;
+      const KwpChar* ch = l->getAt(i);
+      if (countsAsText(ch)) para.push_back(ch->code);
+    }
+    if (l == lastLine) break;
+  }
+  if (matchStart < 0 || matchEnd < matchStart) return 0;
+  int32_t total = static_cast<int32_t>(para.size());
+  if (total > 0 && (para[static_cast<size_t>(total) - 1] == 10 || para[static_cast<size_t>(total) - 1] == 11)) {
+    --total;
+  }
+  const int32_t L = matchEnd - matchStart, B = matchStart, A = std::max(total - matchEnd, 0);
+  int32_t from = 0, to = total;
+  if (B + L + A > 100) {
+    const int32_t h = L / 2;
+    const int32_t roomBefore = (L % 2 != 0 ? 49 : 50) - h, roomAfter = 50 - h;
+    if (B <= roomBefore) {
+      from = 0;
+      to = std::min(total, matchEnd + std::max(100 - B - L, 0));
+    } else if (A <= roomAfter) {
+      to = total;
+      from = std::max(0, matchStart - std::max(100 - A - L, 0));
+    } else {
+      from = std::max(0, matchStart - std::max(roomBefore, 0));
+      to = std::min(total, matchEnd + std::max(roomAfter, 0));
+    }
+  }
+  to = std::min(to, from + 259);
+  if (outOffset != nullptr) *outOffset = matchStart - from;
+  std::vector<uint16_t> window(para.begin() + from, para.begin() + std::max(from, to));
+  window.push_back(0);
+  const int32_t written = KrWideCharToMultiByte(65001, window.data(), static_cast<int32_t>(window.size()) - 1,
+                                                buffer, size - 1);
+  buffer[std::max(0, std::min(written, size - 1))] = 0;
+  return 1;
 }

@@ -887,8 +887,9 @@ void DocxConv::estimate(int32_t cells) {
   const DocxSection& s = *sections[static_cast<size_t>(m_sectionIndex) < sections.size()
                                        ? static_cast<size_t>(m_sectionIndex)
                                        : sections.size() - 1];
-  const int64_t width = s.pageWidth - s.marginLeft - s.marginRight;
-  const int64_t height = s.pageHeight - s.marginTop - s.marginBottom;
+  // In 64 bits: the section's numbers are the file's as given.
+  const int64_t width = int64_t{s.pageWidth} - s.marginLeft - s.marginRight;
+  const int64_t height = int64_t{s.pageHeight} - s.marginTop - s.marginBottom;
   // Margins that leave no body: no page count comes from the estimate.
   if (width <= 0 || height <= 0) return;
   const int64_t size = m_maxSize > 0 ? m_maxSize : 200;
@@ -897,9 +898,11 @@ void DocxConv::estimate(int32_t cells) {
   int64_t lines = (cells + perLine - 1) / perLine;
   if (lines < 1) lines = 1;
   m_filled += lines * size * 6 / 5 + m_paraRecord.spaceBefore + m_paraRecord.spaceAfter;
-  while (m_filled >= height) {
-    m_filled -= height;
-    ++m_estimatedPages;
+  if (m_filled >= height) {
+    // Counted at once: a page a twip high would take as many steps as twips.
+    const int64_t pages = m_filled / height;
+    m_filled %= height;
+    m_estimatedPages = static_cast<int32_t>(std::min<int64_t>(int64_t{m_estimatedPages} + pages, INT32_MAX));
   }
 }
 

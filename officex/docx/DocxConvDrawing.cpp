@@ -12,6 +12,7 @@
 #include <new>
 
 #include "common/KrHeap.h"
+#include "common/KrMath.h"
 #include "common/KrString.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShadowFormat.h"
@@ -996,8 +997,8 @@ void DocxConv::placePict() {
     }
     int32_t polyX = 0, polyY = 0;  // a polyline's box corner
     if (s.m_kind == DocxShape::kLine) {
-      w = std::abs(s.m_toX - s.m_fromX);
-      h = std::abs(s.m_toY - s.m_fromY);
+      w = KrClampToInt32(std::fabs(static_cast<double>(s.m_toX) - s.m_fromX));
+      h = KrClampToInt32(std::fabs(static_cast<double>(s.m_toY) - s.m_fromY));
     } else if (s.m_kind == DocxShape::kPolyline && s.m_points.size() >= 4) {
       int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
       for (size_t i = 0; i + 1 < s.m_points.size(); i += 2) {
@@ -1016,13 +1017,16 @@ void DocxConv::placePict() {
     h = clampExtent(h);
     const bool inlineObject = st.position != 1;
     KrRect rect(0, 0, w, h);
-    int32_t baseX = st.marginLeft + st.left, baseY = st.marginTop + st.top;
+    // Lengths from the file may be anywhere in the 32-bit range: sums and
+    // differences of them are taken in double and held to it.
+    int32_t baseX = KrClampToInt32(static_cast<double>(st.marginLeft) + st.left);
+    int32_t baseY = KrClampToInt32(static_cast<double>(st.marginTop) + st.top);
     if (s.m_kind == DocxShape::kLine) {
       baseX = std::min(s.m_fromX, s.m_toX);
       baseY = std::min(s.m_fromY, s.m_toY);
     } else if (s.m_kind == DocxShape::kPolyline) {
-      baseX += polyX;
-      baseY += polyY;
+      baseX = KrClampToInt32(static_cast<double>(baseX) + polyX);
+      baseY = KrClampToInt32(static_cast<double>(baseY) + polyY);
     }
     if (!inlineObject) {
       DocxAnchor a;
@@ -1039,7 +1043,8 @@ void DocxConv::placePict() {
       a.y = baseY;
       rect = DocxAnchoredRect(page, m_filled, a, w, h);
     }
-    const int32_t dx = rect.left - baseX, dy = rect.top - baseY;
+    const int32_t dx = KrClampToInt32(static_cast<double>(rect.left) - baseX);
+    const int32_t dy = KrClampToInt32(static_cast<double>(rect.top) - baseY);
 
     // One VML shape as a frame at its place (members of groups included).
     struct Builder {

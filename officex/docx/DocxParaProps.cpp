@@ -1,9 +1,11 @@
 #include "officex/docx/DocxParaProps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "common/KrCString.h"
+#include "common/KrMath.h"
 #include "kwp/KwpParaProps.h"
 #include "officex/docx/DocxStyles.h"
 
@@ -191,7 +193,7 @@ void DocxParaProps::applyNode(const DocxNode& node, KwpParaProps* p,
     const char* line = node.attr("w:line");
     if (line != nullptr) {
       const char* rule = node.attr("w:lineRule");
-      int32_t n = std::abs(KrAtoi(line));
+      int32_t n = KrAbs(KrAtoi(line));
       if (rule != nullptr && std::strcmp(rule, "exact") == 0) {
         p->lineRule = 2;
         p->lineValue = n;
@@ -329,14 +331,18 @@ int32_t DocxBorder::sideOf(const char* name) {
   return -1;
 }
 
+void DocxBorder::setSizeAndSpace(int32_t eighths, int32_t points) {
+  size = std::clamp(eighths, 0, 8191);
+  space = std::clamp(points, 0, 1584);  // 22 inches
+}
+
 void DocxBorder::read(const XmlElementInfo* e) {
   const char* v = DocxAttr(e, "w:val");
   const char* c = DocxAttr(e, "w:color");
   const char* t = DocxAttr(e, "w:themeColor");
   present = true;
   val = v != nullptr ? v : "";
-  size = DocxAttrInt(e, "w:sz", 0);
-  space = DocxAttrInt(e, "w:space", 0);
+  setSizeAndSpace(DocxAttrInt(e, "w:sz", 0), DocxAttrInt(e, "w:space", 0));
   colour = c != nullptr ? c : "";
   themeColour = t != nullptr ? t : "";
 }

@@ -62,6 +62,9 @@ struct DocxBorder {
   static int32_t sideOf(const char* name);
   // Takes the element's attributes (a repeated side replaces the earlier).
   void read(const XmlElementInfo* e);
+  // Sets the size and space as the file gives them, held where the twips
+  // made of them stay within a page (the file may give any number).
+  void setSizeAndSpace(int32_t eighths, int32_t points);
 };
 
 class DocxParaProps : public XmlHandler {

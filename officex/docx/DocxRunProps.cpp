@@ -1,5 +1,6 @@
 #include "officex/docx/DocxRunProps.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,11 +106,11 @@ bool DocxRunProps::resolveColour(const char* value, const char* themeColour, con
     ok = true;
     // Tint and shade are bytes in hexadecimal: 255 leaves the colour.
     if (shade != nullptr) {
-      int32_t s = static_cast<int32_t>(std::strtol(shade, nullptr, 16));
+      const auto s = static_cast<int32_t>(std::clamp(std::strtol(shade, nullptr, 16), 0L, 255L));
       c = DmlColor::applyShade(c, s * 100000 / 255);
     }
     if (tint != nullptr) {
-      int32_t t = static_cast<int32_t>(std::strtol(tint, nullptr, 16));
+      const auto t = static_cast<int32_t>(std::clamp(std::strtol(tint, nullptr, 16), 0L, 255L));
       c = DmlColor::applyTint(c, t * 100000 / 255);
     }
   }
@@ -210,7 +211,7 @@ void DocxRunProps::applyNode(const DocxNode& node, KwpCharProps* p, const DocxAp
     }
     p->hasBackColour = p->backColour != 0xFFFFFF ? 1 : 0;
   } else if (std::strcmp(name, "w:sz") == 0) {
-    int32_t size = KrAtoi(val != nullptr ? val : "") * 10;
+    int64_t size = int64_t{KrAtoi(val != nullptr ? val : "")} * 10;
     if (size <= 0 || size > 65535) size = 200;
     p->size = p->altSize = static_cast<uint16_t>(size);
   } else if (std::strcmp(name, "w:spacing") == 0) {

@@ -30,8 +30,7 @@ void readBorder(const DocxNode& n, DocxBorder* b) {
   b->present = true;
   const char* v = n.attr("w:val");
   b->val = v != nullptr ? v : "single";
-  b->size = intAttr(n, "w:sz", 0);
-  b->space = intAttr(n, "w:space", 0);
+  b->setSizeAndSpace(intAttr(n, "w:sz", 0), intAttr(n, "w:space", 0));
   const char* c = n.attr("w:color");
   b->colour = c != nullptr ? c : "auto";
   const char* t = n.attr("w:themeColor");

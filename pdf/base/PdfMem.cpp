@@ -45,7 +45,9 @@ char* PdfMem::copyBytes(const void* p, int64_t n) {
 }
 
 void* PdfHeapObject::operator new(size_t size) noexcept {
-  void* p = PdfMem::alloc(static_cast<int64_t>(size));
+  // Not through PdfMem::alloc: a heap that runs out ends the unit of work by
+  // unwinding, which would abort the process from a noexcept function.
+  void* p = size < 0x7FFFFFF0 ? KrMallocOrNull(static_cast<int32_t>(size)) : nullptr;
   if (p == nullptr) PdfSetError(-1);
   return p;
 }

@@ -243,6 +243,11 @@ const PdfLayoutBox* PdfPageLayout::pageBox(int32_t page, bool create) {
   int32_t w = m_defaultWidth, h = m_defaultHeight;
   if (create && m_source != nullptr) m_source->layoutPageSize(page, 300, 300, &w, &h);
   if (w <= 0 || h <= 0) w = m_defaultWidth, h = m_defaultHeight;
+  // A page's box comes from the file: held to 2^20 pixels (some 90 metres
+  // at 300 dpi, far beyond any real page), the layout's sums of boxes and
+  // margins stay within 32 bits.
+  constexpr int32_t kMaxBoxSide = 1 << 20;
+  w = std::min(w, kMaxBoxSide), h = std::min(h, kMaxBoxSide);
   static thread_local PdfLayoutBox scratch;
   const int32_t x = m_posX[page], y = m_posY[page];
   if (!create) {

@@ -9,6 +9,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "common/KrFile.h"
+#include "common/KrMath.h"
 #include "pdf/base/PdfDict.h"
 #include "pdf/base/PdfFoundation.h"
 #include "pdf/base/PdfObject.h"
@@ -461,7 +462,7 @@ int32_t PdfDocBackend::getPageWidth(int32_t n) const {
   if (page == nullptr) return 0;
   const PdfBox* box = page->getCropBox();
   const float w = box->x2 - box->x1;
-  return static_cast<int32_t>(w < 0 ? -w : w);
+  return KrClampToInt32(std::fabs(static_cast<double>(w)));  // a box of any size, or none
 }
 
 int32_t PdfDocBackend::getPageHeight(int32_t n) const {
@@ -469,7 +470,7 @@ int32_t PdfDocBackend::getPageHeight(int32_t n) const {
   if (page == nullptr) return 0;
   const PdfBox* box = page->getCropBox();
   const float h = box->y2 - box->y1;
-  return static_cast<int32_t>(h < 0 ? -h : h);
+  return KrClampToInt32(std::fabs(static_cast<double>(h)));  // a box of any size, or none
 }
 
 int32_t PdfDocBackend::getPageRotation(int32_t n) const {

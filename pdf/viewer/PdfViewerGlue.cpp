@@ -1,6 +1,7 @@
 #include "pdf/viewer/PdfViewerGlue.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
@@ -129,7 +130,8 @@ int32_t KrPdfQuery(int32_t query, int32_t page, int32_t height) {
   PdfViewer* viewer = Current();
   if (query != 5 || viewer == nullptr || viewer->pageView()->backend() == nullptr) return 0;
   PdfDocBackend* backend = viewer->pageView()->backend();
-  return 20 * (height ? backend->getPageHeight(page) : backend->getPageWidth(page));
+  const int64_t points = height ? backend->getPageHeight(page) : backend->getPageWidth(page);
+  return static_cast<int32_t>(std::clamp<int64_t>(20 * points, INT32_MIN, INT32_MAX));
 }
 
 // The thumbnail entry for PDF pages: payload +0 page, +4 width, +8 flags,

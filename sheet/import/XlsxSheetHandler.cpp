@@ -702,10 +702,12 @@ xlsCellRecord* XlsxSheetHandler::storeFormula(xlsCellRecord* cell) {
 }
 
 void XlsxSheetHandler::readColumn(const char* const* a) {
-  int32_t first = XlsxReadInt(XlsxFindAttr(a, "min")) - 1;
-  int32_t last = XlsxReadInt(XlsxFindAttr(a, "max")) - 1;
-  if (first < 0 || first > kLastColumn || last < first) return;
-  if (last > kLastColumn) last = kLastColumn;
+  // One-based in the file, any number: taken in 64 bits before the range check.
+  const int64_t firstGiven = int64_t{XlsxReadInt(XlsxFindAttr(a, "min"))} - 1;
+  const int64_t lastGiven = int64_t{XlsxReadInt(XlsxFindAttr(a, "max"))} - 1;
+  if (firstGiven < 0 || firstGiven > kLastColumn || lastGiven < firstGiven) return;
+  const int32_t first = static_cast<int32_t>(firstGiven);
+  const int32_t last = static_cast<int32_t>(std::min<int64_t>(lastGiven, kLastColumn));
   xlsRowColInfoList* cols = sheet_->getColumnInfoList();
   if (cols == nullptr) return;
   double width = 0;

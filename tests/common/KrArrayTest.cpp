@@ -408,6 +408,7 @@ TEST_F(ArrayTest, CollectionDeleteItemFreesOnlyWithAutoDelete) {
   EXPECT_EQ(heap()->inUse, inUse);
   owner.setAutoDelete(true);
   owner.deleteItem(item);  // owned: the last main-pool block goes, and its arena with it
+  KrHeapFlushQuarantine();  // sanitizer builds hold freed blocks back a while
   EXPECT_EQ(heap()->inUse, 0u);
   owner.deleteItem(nullptr);
 }

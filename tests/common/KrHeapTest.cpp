@@ -200,6 +200,16 @@ std::string CheckRingIndex(KrHeapArena* const& start) {
   return why.str();
 }
 
+// Bytes read one by one: under AddressSanitizer the heap's headers and
+// free space are poisoned, and this file is built without the checks that
+// a library copy would still make.
+std::vector<uint8_t> RawBytes(const uint8_t* p, size_t n) {
+  std::vector<uint8_t> out(n);
+  const volatile uint8_t* from = p;
+  for (size_t i = 0; i < n; ++i) out[i] = from[i];
+  return out;
+}
+
 void Fill(void* p, size_t n, uint8_t seed) {
   auto* b = static_cast<uint8_t*>(p);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
@@ -215,7 +225,10 @@ bool Holds(const void* p, size_t n, uint8_t seed) {
 
 class HeapTest : public ::testing::Test {
  protected:
+  // These tests pin the exact block layout: in sanitizer builds they run
+  // without the red zones and the quarantine (the poisoning stays).
   void SetUp() override {
+    KrHeapSetGuards(false);
     g_alloc = &m_alloc;
     BSetAllocator(&kCounting);
     KrSetContext(&m_ctx);
@@ -238,6 +251,7 @@ class HeapTest : public ::testing::Test {
     EXPECT_FALSE(m_alloc.foreignRelease);
     KrSetContext(nullptr);
     BSetAllocator(nullptr);
+    KrHeapSetGuards(true);
     g_alloc = nullptr;
   }
 
@@ -783,7 +797,7 @@ TEST_F(HeapTest, FreesOfPointersThatAreNotLiveBlocksChangeNothing) {
   void* pooled = KrPoolAlloc(64);
   KrFree(b);
   KrHeapArena* arena = heap()->currentArena;
-  std::vector<uint8_t> before(Base(arena), Base(arena) + arena->total);
+  const std::vector<uint8_t> before = RawBytes(Base(arena), arena->total);
   uint8_t heapBefore[sizeof(KrHeap)];
   std::memcpy(heapBefore, heap(), sizeof(KrHeap));
   int local = 0;
@@ -806,7 +820,7 @@ TEST_F(HeapTest, FreesOfPointersThatAreNotLiveBlocksChangeNothing) {
   };
   for (void* p : bad) {
     KrFree(p);
-    ASSERT_EQ(std::memcmp(before.data(), Base(arena), before.size()), 0) << p;
+    ASSERT_TRUE(RawBytes(Base(arena), before.size()) == before) << p;
     ASSERT_EQ(std::memcmp(heapBefore, heap(), sizeof(KrHeap)), 0) << p;
   }
   for (void* p : bad) {
@@ -817,7 +831,7 @@ TEST_F(HeapTest, FreesOfPointersThatAreNotLiveBlocksChangeNothing) {
     if (p == pooled) continue;
     KrPoolFree(p);
   }
-  EXPECT_EQ(std::memcmp(before.data(), Base(arena), before.size()), 0);
+  EXPECT_TRUE(RawBytes(Base(arena), before.size()) == before);
   EXPECT_EQ(std::memcmp(heapBefore, heap(), sizeof(KrHeap)), 0);
   CheckHeap();
   std::free(outside);

@@ -55,6 +55,7 @@ class KrTestHeap : public ::testing::Test {
   // Bytes of the heap still taken, less the arenas of the main and auxiliary
   // rings that hold no block (an arena is one free block then).
   uint32_t bytesTaken() const {
+    KrHeapFlushQuarantine();  // blocks freed but held back (sanitizer builds)
     const KrHeap* h = m_context->m_pHeap;
     if (h == nullptr) return 0;
     uint32_t idle = 0;

@@ -635,6 +635,7 @@ class PainterHeapFailureTest : public PainterTest {
     m_pen.reset();
     m_brush.reset();
     m_target.reset();
+    KrHeapFlushQuarantine();  // before the count is cleared: the flush gives arenas back
     heap()->inUse = 0;
     KrTestHeap::TearDown();
   }

@@ -270,8 +270,7 @@ TEST_F(PictureLoadTest, CompoundFileStreamDecodesFittedAndByRange) {
   EXPECT_GT(w1, 0);
   EXPECT_EQ(w2, info.width);
   EXPECT_EQ(h2, info.height);
-  delete stream;
-  delete storage;
+  delete storage;  // with its streams
 }
 
 TEST_F(PictureLoadTest, SavedRectangleKeepsTheMasksPart) {

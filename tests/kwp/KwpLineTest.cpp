@@ -10,6 +10,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLineWatch.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpParaPropsPool.h"
 #include "kwp/KwpTextPos.h"
@@ -302,6 +303,53 @@ TEST_F(KwpLineTest, TextPosition) {
   EXPECT_EQ(other.offset, 3);
   other.clear();
   EXPECT_EQ(other.line, nullptr);
+}
+
+// A ring that frees a line lets go of what still points at it: the
+// floating objects anchored there (their anchor is found again from the
+// object's character) and the watches held across work that removes lines.
+TEST_F(KwpLineTest, AFreedLineIsForgottenByItsFramesAndWatches) {
+  KwpLinkedText text;
+  KwpLine* a = makeLine("a");
+  KwpLine* b = makeLine("b");
+  KwpLine* c = makeLine("c");
+  text.append(a);
+  text.append(b);
+  text.append(c);
+  KwpFrame* floating = new KwpFrame();
+  KwpFrame* extra = new KwpFrame();
+  KwpFrame* elsewhere = new KwpFrame();
+  doc()->m_floatFrames.insertAfter(nullptr, floating);
+  doc()->m_extraFrames.insertAfter(nullptr, extra);
+  doc()->m_floatFrames.insertAfter(nullptr, elsewhere);
+  floating->m_pAnchorLine = b;
+  floating->m_nAnchorIndex = 1;
+  extra->m_pAnchorLine = b;
+  elsewhere->m_pAnchorLine = c;
+  {
+    KwpLineWatch watchB(b);
+    KwpLineWatch watchC(c);
+    {
+      KwpLineWatch inner(b);
+      text.remove(b);
+      EXPECT_EQ(inner.line(), nullptr);
+    }
+    EXPECT_EQ(watchB.line(), nullptr);
+    EXPECT_EQ(watchC.line(), c);
+    EXPECT_EQ(floating->m_pAnchorLine, nullptr);
+    EXPECT_EQ(floating->m_nAnchorIndex, 0);
+    EXPECT_EQ(extra->m_pAnchorLine, nullptr);
+    EXPECT_EQ(elsewhere->m_pAnchorLine, c);
+    EXPECT_EQ(flowOf(text.first()), (std::vector<std::string>{"a", "c"}));
+    // A ring cleared at once lets go of all its lines the same way.
+    text.clear();
+    EXPECT_EQ(watchC.line(), nullptr);
+    EXPECT_EQ(elsewhere->m_pAnchorLine, nullptr);
+  }
+  // A watch on no line stays as it was.
+  KwpLineWatch none(nullptr);
+  text.remove(nullptr);
+  EXPECT_EQ(none.line(), nullptr);
 }
 
 }  // namespace

@@ -144,6 +144,22 @@ TEST_F(RtfFormatsTest, ParagraphWordsReachTheLineRecords) {
   EXPECT_EQ(l.borderSides, 0u);
 }
 
+// Indents and spacing of any size (the reader holds parameters to 32 bits)
+// are held within 22 inches: layout adds them up, and once overflowed.
+TEST_F(RtfFormatsTest, ExtremeIndentsAndSpacingAreHeldToAPage) {
+  ASSERT_EQ(openBytes("{\\rtf1\\pard\\li-2147483648\\fi2147483647\\ri99999999999"
+                      "\\sb-5\\sa2147483647\\sl-2147483647 a\\par}"),
+            1);
+  const KwpParaProps a = paraOf('a');
+  EXPECT_EQ(a.firstIndent, 31680);
+  EXPECT_EQ(a.leftIndent, -31680);
+  EXPECT_EQ(a.rightIndent, 31680);
+  EXPECT_EQ(a.spaceBefore, 0);
+  EXPECT_EQ(a.spaceAfter, 31680);
+  EXPECT_EQ(a.lineRule, 2);
+  EXPECT_DOUBLE_EQ(a.lineValue, 31680.0);
+}
+
 TEST_F(RtfFormatsTest, TabStopsTakeTheirKindAndLeader) {
   std::string rtf = "{\\rtf1\\pard\\tx720\\tqr\\tldot\\tx4320\\tqc\\tx2880\\tqdec\\tlul\\tx6000 a\\tab b\\par\\pard";
   // Eleven stops: the last is not kept.

@@ -203,6 +203,20 @@ std::vector<std::pair<const uint8_t*, size_t>> HeapRegions() {
   return regions;
 }
 
+// Process memory read through /proc/self/mem: the engine heap's headers and
+// free space are poisoned in sanitizer builds, and the kernel's copy does not
+// touch them.
+std::string RawBytes(const uint8_t* p, size_t n) {
+  std::string out(n, '\0');
+  const int fd = ::open("/proc/self/mem", O_RDONLY);
+  const bool read = fd >= 0 && n > 0 &&
+                    pread(fd, &out[0], n, static_cast<off_t>(reinterpret_cast<uintptr_t>(p))) ==
+                        static_cast<ssize_t>(n);
+  if (fd >= 0) ::close(fd);
+  if (!read) out.clear();
+  return out;
+}
+
 // The C library's main heap ("[heap]" in the process map), read through
 // /proc/self/mem into a private mapping so that freed blocks can be looked
 // at without touching them; false when the region cannot be read.
@@ -288,7 +302,10 @@ TEST_F(KrOffCryptTest, PasswordLeavesNoTraceInTheHeapTheFolderOrTheOutput) {
   const auto regions = HeapRegions();
   ASSERT_FALSE(regions.empty());
   for (const auto& region : regions) {
-    EXPECT_FALSE(holdsAny(region.first, region.second)) << "a password left in the engine heap";
+    const std::string bytes = RawBytes(region.first, region.second);
+    ASSERT_EQ(bytes.size(), region.second);
+    EXPECT_FALSE(holdsAny(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+        << "a password left in the engine heap";
   }
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // The sanitizers bring allocators of their own; the C library's heap is

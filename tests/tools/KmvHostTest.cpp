@@ -194,11 +194,13 @@ TEST_F(KmvHost, TheOutputFolderIsMadeWithTheFoldersAboveIt) {
 
 // ---- Scripts -----------------------------------------------------------------
 
-// Opening a text, moving with keys, zooming and going to page 3 change
-// nothing the render writes: the pages are the plain run's, byte for byte.
+// Moving with keys, zooming and going to page 3 change nothing the render
+// writes: the pages are those of a run that only opened the text for
+// editing (its first key), byte for byte.
 TEST_F(KmvHost, AScriptThatMovesAndZoomsRendersWhatThePlainRunWrites) {
   const std::string text = std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.txt";
-  ASSERT_EQ(runHost(dir(), "--out plain " + quote(text)).status, kKmvExitOk);
+  std::ofstream(dir() + "/edit.kmv") << "key Down\nrender plain\n";
+  ASSERT_EQ(runHost(dir(), "--script edit.kmv " + quote(text)).status, kKmvExitOk);
   std::ofstream(dir() + "/steps.kmv") << "# move about, then write every page\n"
                                          "key Down\nkey PageDown\nkey Right shift\n"
                                          "zoom 150\nscroll 0 40\ngoto 3\nwait\n"
@@ -544,8 +546,10 @@ TEST_F(KmvHost, LetterCaseChangesTheSelectionAndUndoes) {
     const size_t last = r.out.rfind("selection ");
     EXPECT_EQ(r.out.substr(last, r.out.find('\n', last) - last), before);
   }
-  // Only the found word changes.
-  std::ofstream(dir() + "/word.kmv") << "find Five\ncase upper\nselect-all\nquery selection\n";
+  // Only the found word changes. A document opens for viewing: a key (the
+  // select-all) opens it for editing before the find.
+  std::ofstream(dir() + "/word.kmv")
+      << "select-all\nfind Five\ncase upper\nselect-all\nquery selection\n";
   const HostRun r = runHost(dir(), "--script word.kmv --strict " + quote(doc));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err;
   EXPECT_EQ(lineWith(r.out, "selection"), "selection One two THREE\\nfour FIVE six");
@@ -605,3 +609,78 @@ TEST_F(KmvHost, FormattingActionsChangeTheDocumentButNotItsText) {
 }
 
 }  // namespace
+
+// ---- Touch editing through the script -----------------------------------------
+
+// The value after `key ` on the first output line that starts with it.
+std::string answer(const std::string& out, const std::string& key) {
+  size_t at = out.rfind(key + " ");
+  if (at == std::string::npos) return "";
+  at += key.size() + 1;
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+// On a plain text: a tap puts the caret under the finger, a long press
+// selects the word, a drag selects the span, and a copied word pasted at the
+// line's end stands there twice. A render shows the selection.
+TEST_F(KmvHost, TapsLongPressesAndDragsPlaceTheCaretAndSelect) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  // "About 2 months ago I found myself on" is the third line.
+  std::ofstream(dir() + "/touch.kmv") << "tap 150 170\nquery caret\n"
+                                         "long-press 150 170\nquery selection\ncopy\n"
+                                         "key End\npaste\nkey Home shift\nquery selection\n"
+                                         "drag 100 160 250 200\nquery selection\nrender marked 1\n";
+  HostRun r = runHost(dir(), "--script touch.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  int x = 0, y = 0, w = 0, h = 0, kind = 0;
+  ASSERT_EQ(std::sscanf(answer(r.out, "caret").c_str(), "%d %d %d %d kind %d", &x, &y, &w, &h, &kind), 5) << r.out;
+  EXPECT_EQ(kind, 1);
+  EXPECT_LE(std::abs(x - 150), 8) << "within a character of the tap";
+  EXPECT_LE(y, 170);
+  EXPECT_GE(y + h, 170);
+  const size_t first = r.out.find("selection months\n");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("selection About 2 months ago I found myself onmonths\n"), std::string::npos) << r.out;
+  const std::string span = answer(r.out, "selection");
+  EXPECT_NE(span.find("About 2 months ago"), std::string::npos) << span;
+  EXPECT_NE(span.find("\\nthe comment"), std::string::npos) << span;
+  // The marked page is not the plain one.
+  ASSERT_EQ(runHost(dir(), "--out plain --pages 1 " + quote(text)).status, kKmvExitOk);
+  const std::string marked = KrReadFile(dir() + "/marked/page-0001.png");
+  ASSERT_FALSE(marked.empty());
+  EXPECT_NE(marked, KrReadFile(dir() + "/plain/page-0001.png"));
+}
+
+// Bookmarks and links of Word files, as their MANIFEST lines name them.
+TEST_F(KmvHost, BookmarksAndLinksOfWordFilesAreAnswered) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"docx/bookmarks.docx", {"bookmark poi\n"}},
+      {"doc/pageref.doc", {"bookmark userref\n"}},
+      {"docx/par-hyperlinks.docx", {"links 4\n", " http://yahoo.com/ ", " http://google.com/ ", " http://python.org/ "}},
+      {"doc/hyperlink.doc", {"links 1\n", " http://testuri.org/ "}},
+  };
+  std::ofstream(dir() + "/marks.kmv") << "query bookmarks\nquery links 1\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const HostRun r = runHost(dir(), "--script marks.kmv " + quote(corpus(c.file)));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    for (const std::string& line : c.lines) EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  }
+}
+
+// Taps off every page, pages past the end and a paste of nothing are
+// refused or do nothing, and the engine answers afterwards.
+TEST_F(KmvHost, TouchesOffThePagesAndPagesPastTheEndAreRefused) {
+  std::ofstream(dir() + "/hostile.kmv") << "paste\ntap 65535 65535\nlong-press 65535 0\n"
+                                           "drag 65535 65535 0 65535\nquery touch 65535 65535\n"
+                                           "query links 9999\nquery caret\nquery pages\n";
+  const HostRun r = runHost(dir(), "--script hostile.kmv " + quote(corpus("text/sample-english.bom.txt")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("links 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("touch -\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("pages 1\n"), std::string::npos) << r.out;
+}

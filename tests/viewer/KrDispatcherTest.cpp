@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "common/KrHeap.h"
@@ -464,7 +465,8 @@ TEST_F(Dispatcher, PasswordStaysInTheJobAndIsWipedWhenFreed) {
   void* again = KrPoolAlloc(static_cast<int32_t>(job.size()));
   ASSERT_NE(again, nullptr);
   if (again == where) {
-    EXPECT_NE(std::string(static_cast<char*>(again) + kKrOpenExSecretOffset), "pa\\ss");
+    // Compared as bytes: the fresh block's bytes are not a terminated text.
+    EXPECT_NE(std::memcmp(static_cast<char*>(again) + kKrOpenExSecretOffset, "pa\\ss", 6), 0);
   }
   KrPoolFree(again);
 }

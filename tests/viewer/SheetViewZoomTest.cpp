@@ -459,10 +459,11 @@ TEST_F(SheetViewZoom, TheTimerCarriesAFlingOnUntilItStops) {
   }
   EXPECT_EQ(gesture.nType, 0);
   EXPECT_EQ(state.flingActive, 0);
-  // Another gesture ends at the next tick.
-  gesture.nType = 24;
+  // A gesture the ticks do not continue is left alone and moves nothing.
+  const int32_t rest = view->m_nScrollY;
+  gesture.nType = 5;
   EXPECT_EQ(ProcessActionEvent(&drain, &gesture, nullptr), 1);
-  EXPECT_EQ(gesture.nType, 0);
+  EXPECT_EQ(view->m_nScrollY, rest);
   BSetClock(nullptr);
 }
 

@@ -78,6 +78,27 @@ class OoxmlPackageTest : public KrTestHeap {
   }
 };
 
+// Thousands of relationships without ids, nested as a mutated part had
+// them: each takes the next free "rIdN" (the search for one once started
+// again from 1 every time, cubic in their number).
+TEST_F(OoxmlPackageTest, ManyRelationshipsWithoutIdsTakeTheNextFreeIds) {
+  zipfx::ZipFixture f = Docx();
+  std::string rels = "<Relationships><Relationship Id=\"rId2\" Type=\"x\" Target=\"a.xml\"/>";
+  for (int i = 0; i < 5000; ++i) rels += "<Relationship Type=\"x\" Target=\"b.xml\">";
+  for (int i = 0; i < 5000; ++i) rels += "</Relationship>";
+  f.entries[2].data = rels + "</Relationships>";
+  OoxmlPackage package;
+  ASSERT_TRUE(openBytes(package, f.build()));
+  OoxmlPart* document =
+      package.getTargetPart(package.relationships()->getFirstByType(KrString(kOfficeDocument)));
+  ASSERT_NE(document, nullptr);
+  OoxmlRelationships* all = document->getRelationships();
+  ASSERT_EQ(all->count(), 5001);
+  EXPECT_EQ(Latin(all->at(1)->getId()), "rId1");
+  EXPECT_EQ(Latin(all->at(2)->getId()), "rId3");  // rId2 is taken
+  EXPECT_EQ(Latin(all->at(5000)->getId()), "rId5001");
+}
+
 TEST_F(OoxmlPackageTest, OpensAndWalksPartsAndRelationships) {
   OoxmlPackage package;
   ASSERT_TRUE(openBytes(package, Docx().build()));

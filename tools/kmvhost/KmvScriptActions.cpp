@@ -116,7 +116,8 @@ KmvActionResult sendWord(KmvScriptContext& run, uint16_t type, int at, int32_t v
 // between characters; each is a finished string of its own.
 KmvActionResult insertText(KmvScriptContext& run, const std::string& text);
 
-// One pointer action (IHIDAction): 0 press, 1 move, 2 release.
+// One pointer action (IHIDAction): 0 press, 1 move, 2 release, 3 the
+// second press of a long press, 4 the zoom of a double tap, 5 cancel.
 KmvActionResult pointer(KmvScriptContext& run, int action, long x, long y) {
   auto r = cleared<KrHIDActionEvent>(kKrEvHIDAction);
   r.nArg1 = action;
@@ -197,7 +198,24 @@ const char* formatName(int code) {
 }
 
 constexpr const char* kQueries =
-    "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations";
+    "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
+    "caret|char|para|touch|bookmarks|links|page-text|config";
+// The queries that take numbers after their name.
+int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
+// A query's number argument: digits only, at most 65535.
+bool isNumber(const KmvArgValue& v) {
+  return v.present && !v.text.empty() && v.text.size() <= 5 &&
+         v.text.find_first_not_of("0123456789") == std::string::npos && std::stol(v.text) <= 65535;
+}
+long number(const KmvArgValue& v) { return isNumber(v) ? std::stol(v.text) : 0; }
+
+// The copy, cut and paste records of IEditDocument (16 bytes; a paste
+// without host text inserts the engine's clipboard).
+constexpr uint16_t kCopy = 285;
+constexpr uint16_t kCut = 286;
+constexpr uint16_t kPaste = 287;
+// The page-text job (its page).
+constexpr uint16_t kPageText = 355;
 
 // The selected text on one line: a paragraph mark as \n, a backslash as \\.
 std::string oneLine(const char* text) {
@@ -313,6 +331,169 @@ KmvActionResult preview(KmvScriptContext& run, int kind, const std::string& path
   std::fprintf(run.out(), "preview: %dx%d written to %s\n", g_preview.width, g_preview.height,
                path.c_str());
   return KmvActionResult::done();
+}
+
+// ---- the queries of touch editing ----
+
+// A UTF-8 text on one line (see oneLine), "-" when empty.
+std::string shown(const char* text) {
+  const std::string line = oneLine(text);
+  return line.empty() ? "-" : line;
+}
+
+template <typename Fn>
+Fn entry(KmvScriptContext& run, const char* name) {
+  return reinterpret_cast<Fn>(run.engine().symbol(name));
+}
+
+KmvActionResult missing(const char* name) {
+  return KmvActionResult::notDone(std::string("the library has no ") + name);
+}
+
+KmvActionResult queryCaret(KmvScriptContext& run) {
+  using Fn = void (*)(int32_t*);
+  auto fn = entry<Fn>(run, "KrGetCaretInfo_Editor");
+  if (fn == nullptr) return missing("KrGetCaretInfo_Editor");
+  int32_t block[8] = {};
+  fn(block);
+  const uint8_t kind = static_cast<uint8_t>(block[5] & 0xFF);
+  if (kind == 0) {
+    std::fprintf(run.out(), "caret none\n");
+  } else {
+    std::fprintf(run.out(), "caret %d %d %d %d kind %d\n", block[1], block[2], block[3], block[4], kind);
+  }
+  return KmvActionResult::done();
+}
+
+KmvActionResult queryChar(KmvScriptContext& run) {
+  using Fn = int32_t (*)(uint8_t*);
+  auto fn = entry<Fn>(run, "KrGetFontAttInfo_Editor");
+  if (fn == nullptr) return missing("KrGetFontAttInfo_Editor");
+  uint8_t r[72] = {};
+  if (fn(r) != 1) return KmvActionResult::notDone("no character attributes");
+  char face[33] = {};
+  std::memcpy(face, r + 2, 32);
+  auto word = [&r](int at) {
+    return static_cast<uint32_t>(r[at]) | static_cast<uint32_t>(r[at + 1]) << 8 |
+           static_cast<uint32_t>(r[at + 2]) << 16 | static_cast<uint32_t>(r[at + 3]) << 24;
+  };
+  const int size = r[34] | r[35] << 8;
+  std::fprintf(run.out(), "char %s %d attributes 0x%x colour 0x%06x\n", shown(face).c_str(), size,
+               word(40), word(48) & 0xFFFFFF);
+  return KmvActionResult::done();
+}
+
+KmvActionResult queryPara(KmvScriptContext& run) {
+  using Fn = int32_t (*)(int32_t*);
+  auto fn = entry<Fn>(run, "KrGetParaAttInfo_Editor");
+  if (fn == nullptr) return missing("KrGetParaAttInfo_Editor");
+  int32_t r[16] = {};
+  if (fn(r) != 1) return KmvActionResult::notDone("no paragraph attributes");
+  std::fprintf(run.out(), "para align %d left %d right %d first %d before %d after %d line %d %d\n", r[2],
+               r[3], r[4], r[6], r[9], r[10], r[7], r[8]);
+  return KmvActionResult::done();
+}
+
+KmvActionResult queryTouch(KmvScriptContext& run, long x, long y) {
+  using Fn = int32_t (*)(int32_t, int32_t, char*, void*);
+  auto fn = entry<Fn>(run, "KrGetTouchStringInfo");
+  if (fn == nullptr) return missing("KrGetTouchStringInfo");
+  std::vector<char> text(2083, 0);
+  const int32_t r = fn(static_cast<int32_t>(x), static_cast<int32_t>(y), text.data(), nullptr);
+  text.back() = 0;
+  std::fprintf(run.out(), "touch %s\n", r == 1 ? shown(text.data()).c_str() : "-");
+  return KmvActionResult::done();
+}
+
+KmvActionResult queryBookmarks(KmvScriptContext& run) {
+  using Count = int32_t (*)();
+  using Info = int32_t (*)(int32_t, char*);
+  auto count = entry<Count>(run, "KrGetBookmarkCount_Editor");
+  auto info = entry<Info>(run, "KrGetBookmarkInfo_Editor");
+  if (count == nullptr || info == nullptr) return missing("KrGetBookmarkCount_Editor");
+  const int32_t n = count();
+  std::fprintf(run.out(), "bookmarks %d\n", n);
+  for (int32_t i = 0; i < n && i < 100000; ++i) {
+    char name[129] = {};
+    if (info(i, name) == 1) std::fprintf(run.out(), "bookmark %s\n", shown(name).c_str());
+  }
+  return KmvActionResult::done();
+}
+
+KmvActionResult queryLinks(KmvScriptContext& run, long page) {
+  using Count = int32_t (*)(int32_t);
+  using Info = int32_t (*)(int32_t, uint8_t*, int32_t, int8_t);
+  auto count = entry<Count>(run, "KrGetHyperLinkCntOfPage");
+  auto info = entry<Info>(run, "KrGetHyperLinkInfoOfPage");
+  if (count == nullptr || info == nullptr) return missing("KrGetHyperLinkCntOfPage");
+  const int32_t n = std::min(count(static_cast<int32_t>(page)), 10000);
+  constexpr size_t kRecord = 2108;
+  std::vector<uint8_t> records(kRecord * static_cast<size_t>(std::max(n, 1)), 0);
+  const int32_t got = n > 0 ? info(static_cast<int32_t>(page), records.data(), n, 1) : 0;
+  std::fprintf(run.out(), "links %d\n", got);
+  for (int32_t i = 0; i < got; ++i) {
+    const uint8_t* r = records.data() + kRecord * static_cast<size_t>(i);
+    int32_t v[5];
+    std::memcpy(v, r, sizeof v);
+    char target[2083] = {};
+    std::memcpy(target, r + 20, 2082);
+    int32_t to = 0;
+    std::memcpy(&to, r + 2104, 4);
+    std::fprintf(run.out(), "link %d %s page %d at %d %d %d %d\n", v[4], shown(target).c_str(), to, v[0], v[1],
+                 v[2], v[3]);
+  }
+  return KmvActionResult::done();
+}
+
+// The page's text, as the page-text job sends it (host message 1286).
+std::string g_pageText;
+bool g_pageTextSeen = false;
+
+KmvActionResult queryPageText(KmvScriptContext& run, long page) {
+  using PdfText = char* (*)(int32_t);
+  using Release = void (*)(void*, int32_t);
+  KmvEngine& e = run.engine();
+  const int kind = e.KrGetDocType != nullptr ? e.KrGetDocType() : 0;
+  if (kind == 12) {
+    auto text = entry<PdfText>(run, "KrGetPDFText");
+    auto release = entry<Release>(run, "KrReleaseData");
+    if (text == nullptr) return missing("KrGetPDFText");
+    char* t = text(static_cast<int32_t>(page));
+    std::fprintf(run.out(), "page-text %s\n", t != nullptr ? shown(t).c_str() : "-");
+    if (t != nullptr && release != nullptr) release(t, 0);
+    return KmvActionResult::done();
+  }
+  g_pageText.clear();
+  g_pageTextSeen = false;
+  run.session().setMessageListener([](const KrHostMessageView& m) {
+    if (m.nCode != 1286 || m.pPayload == nullptr) return;
+    g_pageTextSeen = true;
+    // {more, text}
+    const char* const* text = reinterpret_cast<const char* const*>(static_cast<const uint8_t*>(m.pPayload) + 8);
+    if (*text != nullptr) g_pageText += *text;
+  });
+  RawRecord r(kPageText);
+  r.put32(4, static_cast<int32_t>(page));
+  KmvActionResult sent = run.send(r.bytes);
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!g_pageTextSeen) return KmvActionResult::notDone("the engine sent no page text");
+  std::fprintf(run.out(), "page-text %s\n", shown(g_pageText.c_str()).c_str());
+  return KmvActionResult::done();
+}
+
+KmvActionResult queryConfig(KmvScriptContext& run) {
+  int32_t block[20] = {};
+  if (run.engine().KrGetConfig(block) != 1) return KmvActionResult::notDone("no configuration");
+  std::fprintf(run.out(), "config");
+  for (int i = 0; i < 20; ++i) std::fprintf(run.out(), " %d", block[i]);
+  std::fprintf(run.out(), "\n");
+  return KmvActionResult::done();
+}
+
+KmvActionResult editDocument(KmvScriptContext& run, uint16_t type) {
+  RawRecord r(type);
+  return run.send(r.bytes);
 }
 
 // The table with the output actions (KmvScriptOutput.cpp) after "open".
@@ -596,14 +777,46 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
         {A::kInteger, "X2", false, 0, 65535},
         {A::kInteger, "Y2", false, 0, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         // Press, eight moves along the line, release.
+         // Press and hold (the long press), eight moves along the line,
+         // release: text is selected from the start to the end.
          const long x1 = a[0].number, y1 = a[1].number, x2 = a[2].number, y2 = a[3].number;
          KmvActionResult r = pointer(run, 0, x1, y1);
+         if (r.status == KmvActionResult::kDone) r = pointer(run, 3, x1, y1);
          for (int i = 1; i <= 8 && r.status == KmvActionResult::kDone; ++i) {
            r = pointer(run, 1, x1 + (x2 - x1) * i / 8, y1 + (y2 - y1) * i / 8);
          }
          return r.status == KmvActionResult::kDone ? pointer(run, 2, x2, y2) : r;
        }},
+
+      {"double-tap",
+       {{A::kInteger, "X", false, 0, 65535}, {A::kInteger, "Y", false, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         const long x = a[0].number, y = a[1].number;
+         KmvActionResult r = pointer(run, 0, x, y);
+         if (r.status == KmvActionResult::kDone) r = pointer(run, 2, x, y);
+         if (r.status == KmvActionResult::kDone) r = pointer(run, 0, x, y);
+         if (r.status == KmvActionResult::kDone) r = pointer(run, 4, x, y);
+         return r.status == KmvActionResult::kDone ? pointer(run, 2, x, y) : r;
+       }},
+
+      {"pinch",
+       {{A::kInteger, "X", false, 0, 65535},
+        {A::kInteger, "Y", false, 0, 65535},
+        {A::kInteger, "PERCENT", false, 1, 10000}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         const int current = run.session().zoom();
+         if (current <= 0) return KmvActionResult::notDone("the engine reports no zoom");
+         const long zoom = std::min<long>(std::max<long>(current * a[2].number / 100, 100), 400000);
+         const int32_t status =
+             run.session().setZoom(static_cast<int>(zoom), static_cast<int>(a[0].number), static_cast<int>(a[1].number));
+         return status == 1 ? KmvActionResult::done() : KmvActionResult::notDone(KmvEngineStatusText(status));
+       }},
+
+      {"copy", {}, [](KmvScriptContext& run, const KmvArgs&) { return editDocument(run, kCopy); }},
+
+      {"cut", {}, [](KmvScriptContext& run, const KmvArgs&) { return editDocument(run, kCut); }},
+
+      {"paste", {}, [](KmvScriptContext& run, const KmvArgs&) { return editDocument(run, kPaste); }},
 
       {"key",
        {{A::kChoice, "NAME", false, 0, 0, kKeyNames}, {A::kFlag, "shift"}, {A::kFlag, "ctrl"}},
@@ -660,11 +873,16 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"query",
-       {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "COL", true}},
+       {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();
-         switch (a[0].number) {
+         const long which = a[0].number;
+         const int wanted = queryNumbers(which);
+         if ((wanted >= 1 && !isNumber(a[1])) || (wanted >= 2 && !isNumber(a[2]))) {
+           return KmvActionResult::notDone(which == 15 ? "touch needs X Y" : "it needs a page number");
+         }
+         switch (which) {
            case 0:
              std::fprintf(run.out(), "pages %d\n", s.pageCount());
              break;
@@ -721,8 +939,24 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              return KmvQueryFilterItems(run, a[1].text);
            case 10:
              return KmvQueryChartData(run);
-           default:
+           case 11:
              return KmvQueryPdfAnnotations(run);
+           case 12:
+             return queryCaret(run);
+           case 13:
+             return queryChar(run);
+           case 14:
+             return queryPara(run);
+           case 15:
+             return queryTouch(run, number(a[1]), number(a[2]));
+           case 16:
+             return queryBookmarks(run);
+           case 17:
+             return queryLinks(run, number(a[1]));
+           case 18:
+             return queryPageText(run, number(a[1]));
+           default:
+             return queryConfig(run);
          }
          return KmvActionResult::done();
        }},

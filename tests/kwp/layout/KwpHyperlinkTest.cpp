@@ -54,11 +54,12 @@ TEST_F(KwpHyperlinkTest, RecordsAndTheirMarkers) {
   EXPECT_FALSE(links().locateMarkers(l1, nullptr));
 
   // Ids keep growing after the list is cleared: none is used twice.
+  const int32_t lastId = b->id;  // the records go with the clear
   links().clear();
   EXPECT_EQ(links().count(), 0);
   KwpLinkRecord* c = links().add(KrString("#three"), {}, {});
   ASSERT_NE(c, nullptr);
-  EXPECT_GT(c->id, b->id);
+  EXPECT_GT(c->id, lastId);
 }
 
 TEST_F(KwpHyperlinkTest, TargetsLeadToPagesAndSlides) {

@@ -1,0 +1,75 @@
+// KwpClipBlock: a self-contained piece of a word-processor document for the
+// clipboard and for text drags: lines of text with copies of the character
+// and paragraph records they use. Inserting a block into a document
+// re-indexes those records into the target's pools, so a block made in one
+// document pastes into another. Blocks live in memory; the engine keeps the
+// last copied one (KwpClipBlock::current) until the next copy replaces it.
+//
+// Object anchors, note references and memo marks are not carried: the
+// copy leaves them out of its lines, so a pasted block never names a frame
+// or a note of another document.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/KrString.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpObject.h"
+#include "kwp/KwpParaProps.h"
+
+class KwpDoc;
+class KwpLinkedText;
+
+class KwpClipBlock : public KwpObject {
+ public:
+  enum Kind : int32_t { kObjects = 1, kText = 2, kInlineObject = 4, kCells = 5 };
+
+  KwpClipBlock();
+  ~KwpClipBlock() override;
+  KwpClipBlock(const KwpClipBlock&) = delete;
+  KwpClipBlock& operator=(const KwpClipBlock&) = delete;
+
+  // A text block holding the copy of the document's text selection; null
+  // without a range selection or when nothing of it is text.
+  static KwpClipBlock* fromSelection(KwpDoc* doc);
+  // Takes a list of lines (owned from now on), copying the records of the
+  // document's pools that they use.
+  bool captureLines(KwpDoc* doc, KwpLinkedText* taken);
+
+  // Whether the block's records agree with its lines: every line's
+  // paragraph record and every cell's character record is one the block
+  // holds, and the counts of the block match what it carries. A block that
+  // does not is never inserted.
+  bool isConsistent() const;
+  // New lines for `target` (the caller owns the list): the block's lines
+  // copied with their character and paragraph records found or added in
+  // the target's pools; null for an inconsistent block or without memory.
+  KwpLinkedText* linesFor(KwpDoc* target) const;
+  // The text: every text character, a paragraph end as CR LF, another
+  // character as a space.
+  void toPlainText(KrString* out) const;
+  // Whether a cell's character is text through the block's records.
+  bool isTextChar(uint16_t propIndex, uint16_t code, uint8_t kind, uint8_t flags) const;
+
+  // The engine's clipboard block (owned by the clipboard slot), or null.
+  static KwpClipBlock* current();
+  // Replaces the clipboard block (null empties the slot).
+  static void setCurrent(KwpClipBlock* block);
+
+  int32_t kind = kText;
+  KwpLinkedText* lines = nullptr;  // owned
+  // The records the lines name, at their index in the source pools; the
+  // handles the lines' cells and paragraphs hold index these tables.
+  std::vector<KwpCharProps> charRecords;
+  std::vector<uint8_t> charRecordUsed;
+  std::vector<KwpParaProps> paraRecords;
+  std::vector<uint8_t> paraRecordUsed;
+  int32_t objectId = -1;
+  int32_t bodyFlag = 0;
+  int32_t importMode = 0;
+  int32_t nextItem = 0;
+  int32_t itemCount = 0;  // the lines the block carries
+  int32_t sourceStamp = 0;
+  uint8_t usesNumbering = 0;
+};

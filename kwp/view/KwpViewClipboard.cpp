@@ -1,0 +1,190 @@
+// Copy, cut and paste through the engine's clipboard block, and the drop at
+// the end of a text drag, which takes the selection out into a block and
+// inserts it again at the drop caret.
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "common/KrCodePage.h"
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLayoutCalls_p.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/view/KwpClipBlock.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+bool band(const KwpFrame* f) {
+  return f != nullptr && (f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter);
+}
+
+bool undoOff() {
+  const KwpEnvState* env = KwpEnvState::current();
+  return env != nullptr && env->m_bUndoOff != 0;
+}
+
+}  // namespace
+
+int32_t KwpView::copySelection() {
+  if (m_pDoc == nullptr) return 0;
+  KwpClipBlock* block = KwpClipBlock::fromSelection(m_pDoc);
+  if (block == nullptr) return 0;
+  KwpClipBlock::setCurrent(block);
+  return 1;
+}
+
+int32_t KwpView::cutSelection() {
+  if (m_pDoc == nullptr || caret == nullptr || caret->mode != kKwpCaretText) return 0;
+  if (!caret->canDeleteSelection()) return 0;
+  if (copySelection() == 0) return 0;
+  return caret->deleteSelection(!undoOff()) != 0 ? 1 : 0;
+}
+
+int32_t KwpView::pasteClipboard(const char* utf8) {
+  if (m_pDoc == nullptr || caret == nullptr) return 0;
+  if (caret->mode != kKwpCaretInsert && caret->mode != kKwpCaretText) return 0;
+  if (utf8 != nullptr && utf8[0] != 0) {
+    const size_t bytes = std::strlen(utf8);
+    std::vector<uint16_t> units(bytes + 1, 0);
+    const int32_t n = KrMultiByteToWideChar(65001, utf8, static_cast<int32_t>(bytes), units.data(),
+                                            static_cast<int32_t>(bytes + 1));
+    if (n <= 0) return 0;
+    // Host text: CR LF and CR become paragraph ends.
+    std::vector<uint16_t> text;
+    text.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+      if (units[static_cast<size_t>(i)] == 13) {
+        text.push_back(10);
+        if (i + 1 < n && units[static_cast<size_t>(i) + 1] == 10) ++i;
+      } else {
+        text.push_back(units[static_cast<size_t>(i)]);
+      }
+    }
+    if (caret->mode == kKwpCaretText && caret->deleteSelection(!undoOff()) == 0) return 0;
+    return insertText(text.data(), static_cast<int32_t>(text.size()), !undoOff(), true, 0);
+  }
+  const KwpClipBlock* block = KwpClipBlock::current();
+  if (block == nullptr || !block->isConsistent()) return 0;
+  if (caret->mode == kKwpCaretText && caret->deleteSelection(!undoOff()) == 0) return 0;
+  dropCaretLine = nullptr;
+  return insertBlock(block, false);
+}
+
+KwpClipBlock* KwpView::takeSelectionBlock() {
+  if (m_pDoc == nullptr || caret == nullptr || caret->mode != kKwpCaretText) return nullptr;
+  KwpClipBlock* block = KwpClipBlock::fromSelection(m_pDoc);
+  if (block == nullptr) return nullptr;
+  if (caret->deleteSelection(!undoOff()) == 0) {
+    delete block;
+    return nullptr;
+  }
+  return block;
+}
+
+int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
+  if (m_pDoc == nullptr || caret == nullptr || block == nullptr) return 0;
+  if (dropCaretLine != nullptr) {
+    if (dropCaretLine->m_pOwner == nullptr) return 0;
+    const int32_t at = std::clamp(dropCaretOffset, 0, dropCaretLine->getCount());
+    caret->setLine(dropCaretLine, at, kKwpCaretInsert, true, false);
+  }
+  if (caret->mode != kKwpCaretInsert || caret->caretLine == nullptr) return 0;
+  KwpLinkedText* lines = block->linesFor(m_pDoc);
+  if (lines == nullptr) return 0;
+  KwpLine* startLine = caret->caretLine;
+  const int32_t startOffset = caret->caretOffset;
+  // The line before the insertion point stays where it is: the start of
+  // the inserted text is found again from it after the lines go in.
+  KwpLine* before = startOffset == 0 ? startLine->prevInFlow() : nullptr;
+  const int32_t inserted = insertLineSet(lines, true, !undoOff(), 1, true, false);
+  delete lines;  // what is left of it (the lines moved into the text)
+  if (inserted == 0) return 0;
+  if (select && caret->caretLine != nullptr) {
+    KwpLine* first = startOffset > 0 ? startLine : before != nullptr ? before->nextInFlow() : nullptr;
+    if (first == nullptr) first = m_pDoc->getFirstBodyLine();
+    if (first != nullptr) {
+      KwpLine* endLine = caret->caretLine;
+      const int32_t endOffset = caret->caretOffset;
+      caret->setLine(endLine, endOffset, kKwpCaretText, true, false);
+      caret->setSelection(first, startOffset > 0 ? startOffset : 0, -1);
+      caret->setMode(kKwpCaretText);
+    }
+  }
+  m_pDoc->setModified(true);
+  return 1;
+}
+
+void KwpView::dropText(KrPainter* target, int32_t, bool copy) {
+  if (m_pDoc == nullptr || caret == nullptr || dropCaretPending == 0) return;
+  if (target != nullptr) drawDropCaret(target);
+  dropCaretPending = 0;
+  KwpLine* dropLine = dropCaretLine;
+  int32_t dropOffset = dropCaretOffset;
+  auto clear = [this]() {
+    dropCaretLine = nullptr;
+    dropCaretOffset = 0;
+    dropCaretIndex = -1;
+  };
+  if (dropLine == nullptr || dropLine->m_pOwner == nullptr || dropOffset < 0 || dropOffset > dropLine->getCount()) {
+    clear();
+    return;
+  }
+  if (caret->mode != kKwpCaretText || caret->anchorLine == nullptr || caret->caretLine == nullptr ||
+      headerFooterEditing != 0) {
+    clear();
+    return;
+  }
+  KwpFrame* dropFrame = dropLine->ownerFrame();
+  KwpFrame* sourceFrame = caret->caretLine->ownerFrame();
+  if (band(dropFrame) != band(sourceFrame)) {
+    clear();
+    return;
+  }
+  // The range in document order.
+  KwpLine* a = caret->anchorLine;
+  int32_t ao = caret->anchorOffset, ai = -1;
+  KwpLine* c = caret->caretLine;
+  int32_t co = caret->caretOffset, ci = -1;
+  KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
+  // A drop inside the selection (or on its edges) moves nothing.
+  if (!copy && isPositionOutsideRange(a, c, ao, co, dropLine, dropOffset, false) == 0) {
+    clear();
+    return;
+  }
+  KwpClipBlock* block = nullptr;
+  if (copy) {
+    block = KwpClipBlock::fromSelection(m_pDoc);
+    caret->setLine(c, co, kKwpCaretInsert, true, false);
+  } else {
+    // The drop behind the range on its last line moves back by what leaves.
+    const bool onEndLine = dropLine == c && dropOffset >= co;
+    const int32_t afterEnd = dropOffset - co;
+    block = takeSelectionBlock();
+    if (block != nullptr && onEndLine) {
+      dropLine = caret->caretLine;
+      dropOffset = caret->caretOffset + afterEnd;
+    }
+  }
+  if (block == nullptr) {
+    clear();
+    return;
+  }
+  block->sourceStamp = m_pDoc->m_nSerial;
+  if (dropLine == nullptr || dropLine->m_pOwner == nullptr) {
+    delete block;
+    clear();
+    return;
+  }
+  dropCaretLine = dropLine;
+  dropCaretOffset = std::clamp(dropOffset, 0, dropLine->getCount());
+  insertBlock(block, true);
+  delete block;
+  m_pDoc->setModified(true);
+  clear();
+}

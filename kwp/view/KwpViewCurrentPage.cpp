@@ -1,0 +1,246 @@
+// The current page as a record, the text frame under a point that a
+// selection or an object goes to, the note anchors of the text, and the
+// upkeep after a scroll: which page is current, a selection that left the
+// screen, the flick flags and the release of cached images when the heap
+// runs short.
+#include <algorithm>
+#include <cstdint>
+
+#include "common/KrHeap.h"
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpPageArray.h"
+#include "kwp/KwpTable.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewHit_p.h"
+
+using namespace kwpview;
+
+namespace {
+
+constexpr int32_t kMaxWalk = 1 << 22;
+
+bool contains(const KwpFrame* f, const KrPoint& p) {
+  return p.x >= f->m_rect.left && p.x <= f->m_rect.right && p.y >= f->m_rect.top && p.y <= f->m_rect.bottom;
+}
+
+}  // namespace
+
+int32_t KwpView::getCurrentPageNumber(int32_t) const { return currentPage; }
+
+KwpPage* KwpView::getCurrentPage(int32_t selector) const {
+  if (m_pDoc == nullptr) return nullptr;
+  KwpPageArray* pages = shownPages();
+  const int32_t count = pages != nullptr ? pages->getCount() : 0;
+  if (count < 1) return nullptr;
+  const int32_t n = getCurrentPageNumber(selector);
+  return KwpPageArray::getAt(pages, n >= 1 && n <= count ? n : count);
+}
+
+KwpFrame* KwpView::textFrameInRing(KwpFrameList* ring, const KwpFrame* excluded, const KrPoint& point,
+                                   bool tableFlag, bool noTextBox) {
+  if (ring == nullptr) return nullptr;
+  for (KwpFrame* f = ring->last(); f != nullptr; f = ring->prev(f)) {
+    if (f == excluded) continue;
+    if (f->m_nType == kKwpFrameTable && !tableFlag) {
+      if (!contains(f, point)) continue;
+      KwpTable* table = f->table();
+      KwpCellAddr addr;
+      KwpCell* cell = table != nullptr ? table->cellAtPoint(point.x, point.y, addr) : nullptr;
+      if (cell != nullptr && cell->m_pFrame != nullptr && cell->m_pFrame != f) return cell->m_pFrame;
+      continue;
+    }
+    if (!bearsText(f) || (noTextBox && f->m_nType == kKwpFrameTextBox)) continue;
+    if (KwpFrame::firstLine(f) == nullptr || !contains(f, point)) continue;
+    return f;
+  }
+  return nullptr;
+}
+
+KwpFrame* KwpView::textFrameAtPoint(KwpPage* page, const KwpFrame* excluded, const KrPoint& point,
+                                    bool tableFlag, bool noTextBox) {
+  if (page == nullptr) return nullptr;
+  if (headerFooterEditing != 0) {
+    KwpFrame* header = page->getHeaderFrame();
+    KwpFrame* footer = page->getFooterFrame();
+    const int64_t toHeader =
+        header != nullptr ? std::llabs(static_cast<int64_t>(point.y) - header->m_rect.bottom) : page->getHeight();
+    const int64_t toFooter =
+        footer != nullptr ? std::llabs(static_cast<int64_t>(point.y) - footer->m_rect.top) : page->getHeight();
+    if (toHeader == toFooter) return nullptr;
+    return toHeader < toFooter ? header : footer;
+  }
+  KwpFrame* f = nullptr;
+  if (!tableFlag) f = textFrameInRing(page->secondRing(), excluded, point, tableFlag, noTextBox);
+  if (f == nullptr) f = textFrameInRing(page->bodyRing(), excluded, point, tableFlag, noTextBox);
+  if (f == nullptr) f = page->getFirstFrame();
+  return f;
+}
+
+int32_t KwpView::findNoteAnchor(int32_t kind, int32_t id, KwpLine** outLine, int32_t* outIndex) {
+  if (outLine != nullptr) *outLine = nullptr;
+  if (m_pDoc == nullptr || (kind != 1 && kind != 4)) return 0;
+  int32_t guard = 0;
+  for (KwpLine* l = m_pDoc->getFirstBodyLine(); l != nullptr && guard < kMaxWalk; l = l->nextInFlow(), ++guard) {
+    const int32_t n = l->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c != nullptr && c->getKind() == kKwpCharMark && c->getFlags() == kind && c->code == id) {
+        if (outLine != nullptr) *outLine = l;
+        if (outIndex != nullptr) *outIndex = i;
+        return 1;
+      }
+    }
+  }
+  return 0;
+}
+
+int32_t KwpView::footnoteNumberOnPage(int32_t id) {
+  KwpLine* anchor = nullptr;
+  int32_t index = 0;
+  if (findNoteAnchor(1, id, &anchor, &index) == 0 || anchor == nullptr) return 1;
+  KwpFrame* f = anchor->ownerFrame();
+  KwpPage* page = f != nullptr ? f->getPage() : nullptr;
+  KwpLine* first = page != nullptr ? page->getFirstTextLine() : nullptr;
+  int32_t number = 0;
+  int32_t guard = 0;
+  for (KwpLine* l = first; l != nullptr && guard < kMaxWalk; l = l->nextInFlow(), ++guard) {
+    const int32_t n = l->getCount();
+    for (int32_t i = 0; i < n; ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c == nullptr || c->getKind() != kKwpCharMark || c->getFlags() != 1) continue;
+      ++number;
+      if (c->code == id) return number;
+    }
+    if (l == anchor) break;
+  }
+  return number > 0 ? number : 1;
+}
+
+void KwpView::dropOffscreenSelection() {
+  if (m_pDoc == nullptr) return;
+  KwpFrame* selected = m_pDoc->m_selFrames.firstItem();
+  if (selected != nullptr) {
+    KwpPage* page = selected->getPage();
+    const int32_t n = page != nullptr ? page->m_nPageNumber : 0;
+    if (n < firstVisiblePage || n > lastVisiblePage) clearSelection();
+  }
+}
+
+int32_t KwpView::updateCurrentPage(KwpPage* page, int32_t forced) {
+  if (m_pDoc == nullptr || m_pDoc->getPageCount() < 2) return 0;
+  dropOffscreenSelection();
+  const int32_t before = currentPage;
+  if (forced > 0) {
+    currentPage = forced;
+    return 0;
+  }
+  if (page != nullptr) {
+    const int32_t n = page->m_nPageNumber;
+    const bool currentVisible = currentPage >= firstVisiblePage && currentPage <= lastVisiblePage;
+    if (n >= firstVisiblePage && n <= lastVisiblePage) {
+      if (currentVisible) currentPage = n;
+    } else {
+      currentPage = 0;
+    }
+  }
+  if (page == nullptr || currentPage == 0) {
+    const KrRect screen = getClientRect();
+    int32_t best = 0, bestHeight = -1;
+    for (int32_t p = firstVisiblePage; p <= lastVisiblePage; ++p) {
+      KrRect r;
+      docToScreenRectByNumber(p, &r);
+      const int32_t h = std::min(r.bottom, screen.bottom) - std::max(r.top, screen.top);
+      if (h > bestHeight) {
+        bestHeight = h;
+        best = p;
+      }
+    }
+    if (best > 0) currentPage = best;
+  }
+  if (currentPage == 0) currentPage = before;
+  return 0;
+}
+
+int32_t KwpView::afterScroll(bool paint) {
+  if (m_pDoc == nullptr) return 0;
+  if (dualView == 0 && (currentPage < firstVisiblePage || currentPage > lastVisiblePage)) {
+    const KrRect screen = getClientRect();
+    int32_t best = 0, bestHeight = 1;
+    for (int32_t p = firstVisiblePage; p <= lastVisiblePage; ++p) {
+      KrRect r;
+      docToScreenRectByNumber(p, &r);
+      const int32_t h = std::min(r.bottom, screen.bottom) - std::max(r.top, screen.top);
+      if (h > bestHeight + (best > 0 ? 1 : 0)) {
+        bestHeight = h;
+        best = p;
+      }
+    }
+    if (best > 0) currentPage = best;
+    dropOffscreenSelection();
+    redrawPending = 1;
+  }
+  if (redrawKind == 1 || redrawKind == 19 || redrawPending != 0) {
+    m_pDoc->requestRedraw(nullptr, false);
+    if (dualView == 0) {
+      prevPointerState = pointerState;
+      pointerState = 0;
+    }
+  }
+  if (paint) {
+    redrawKind = 0;
+    redrawPending = 0;
+  }
+  return 0;
+}
+
+void KwpView::startFlick(int32_t x, int32_t y) {
+  flickVelocityX = x;
+  flickVelocityY = y;
+  flickActive = 1;
+  flickStarted = 1;
+}
+
+int32_t KwpView::stopFlick(bool keepImage, bool queryOnly) {
+  if (flickActive == 0) return 0;
+  flickVelocityX = flickVelocityY = 0;
+  flickActive = 0;
+  prevPointerState = pointerState;
+  pointerState = 0;
+  if (queryOnly) return 1;
+  if (keepImage) {
+    imageDirty = 1;
+  } else {
+    afterScroll(true);
+  }
+  return 1;
+}
+
+int32_t KwpView::releaseOffscreenPages(int32_t requiredBytes) {
+  if (m_pDoc == nullptr) return 0;
+  const int64_t free = KrHeapFreeTotal();
+  const bool shortOfMemory =
+      dualView != 0 ? free <= static_cast<int64_t>(std::max(requiredBytes, 0)) + 0x4FFFFF : KrHeapIsLow();
+  if (!shortOfMemory) return 0;
+  KwpPageArray* pages = shownPages();
+  const int32_t count = pages != nullptr ? pages->getCount() : 0;
+  const int32_t spare = dualView != 0 || zoom > 10000 ? 0 : 1;
+  const int32_t keepFirst = std::max(1, firstVisiblePage - spare);
+  const int32_t keepLast = std::min(count, lastVisiblePage + spare);
+  KwpFrameList& ring = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = ring.first(); f != nullptr; f = ring.next(f)) {
+    KwpPage* page = f->storedPage();
+    const int32_t n = page != nullptr ? page->m_nPageNumber : 0;
+    if (n >= keepFirst && n <= keepLast) continue;
+    f->releaseCache(1, 0);
+    if (page != nullptr && (f->m_nFlags1 & 0x80) != 0) page->setImagesStale(true);
+  }
+  return 1;
+}

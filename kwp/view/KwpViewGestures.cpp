@@ -1,0 +1,646 @@
+// The pointer gestures of the view: the press, move, release and second
+// press handlers turn the host's pointer events into editing gestures
+// (caret placement, selection drags, object selection and moves, text
+// drags, header and footer entry, panning), by pointer mode and pointer
+// action, and leave the view's answer in redrawKind:
+//   0 nothing, 1 repaint, 13 a tap in the caret's frame, 18 the view drew
+//   what was needed, 19 the view panned.
+// The drawing tools (pointer modes 2 to 15) and the table cell gestures
+// are not part of this view: a press or move in them changes nothing.
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+#include "kwp/view/KwpViewHit_p.h"
+#include "kwp/view/KwpViewerScroll.h"
+
+using namespace kwpview;
+
+namespace {
+
+bool busy() {
+  const KwpEnvState* env = KwpEnvState::current();
+  return env != nullptr && env->m_bBusy != 0;
+}
+
+// Whether a text search marks the document (the find-and-replace mode).
+bool findReplace(const KwpDoc* doc) { return doc != nullptr && (doc->m_state[2] & 0x10) != 0; }
+
+bool drawingMode(int32_t mode) { return mode >= 2; }
+
+}  // namespace
+
+void KwpView::resetPointerState() {
+  pointerRecord.reset();
+  pressed = moved = 0;
+  multiSelect = 0;
+  markingState = 0;
+  pointerLongPress = 0;
+  dragAnchorLine = nullptr;
+  dragAnchorOffset = 0;
+  dragAnchorIndex = -1;
+  dragAnchorValid = 0;
+  moveCounter = 0;
+  immediateDrag = 0;
+  flickActive = caretPending = imageDirty = redrawPending = flickStarted = objectTapped = 0;
+  downMode = downModeSaved = 0;
+  downTextFrame = downFrame = nullptr;
+  editPage = nullptr;
+  editFrame = nullptr;
+  wordDragLine = nullptr;
+  dropCaretLine = nullptr;
+  dropCaretPending = 0;
+  dropCaretIndex = -1;
+  headerFooterEditing = 0;
+  snapshotKind = 0;
+  headerFooterSnapshot.clear();
+  requestedZoom = 0;
+  flickVelocityX = flickVelocityY = 0;
+}
+
+// ---- press ----
+
+void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t smallValue,
+                            int32_t keyState, int32_t x, int32_t y, int32_t flag, int32_t extra1,
+                            int32_t extra2) {
+  (void)smallValue;
+  (void)flag;
+  if (m_pDoc == nullptr) return;
+  KwpPointerState& rec = pointerRecord;
+  downOriginX = originX;
+  downOriginY = originY;
+  if (dualView != 0) return;
+  if (pointerState == 9 && (pointerMode == 4 || pointerMode == 8 || pointerMode == 9 ||
+                            pointerMode == 11 || pointerMode == 12)) {
+    return;
+  }
+  rec.reset();
+  rec.pressPoint = KrPoint(x, y);
+  rec.currentPoint = KrPoint(x, y);
+  rec.message = kKwpMsgPress;
+  rec.keyState = keyState;
+  rec.extra1 = extra1;
+  rec.extra2 = extra2;
+  rec.classifyTap(true);
+  redrawPending = 0;
+  pressed = 1;
+  prevCurrentPage = currentPage;
+  updatePageEdgeFlags();
+  if (findReplace(m_pDoc)) {
+    moved = 0;
+    prevPointerState = pointerState;
+    pointerState = 10;
+    return;
+  }
+  if (drawingMode(pointerMode) && pointerMode != 1) return;  // the drawing tools come later
+  if (flickActive != 0) {
+    const int32_t before = currentPage;
+    KwpPage* page = findPageAtPoint(x, y, true, nullptr, true);
+    updateCurrentPage(page, 0);
+    if (currentPage != before) redrawKind = 18;
+    stopFlick(true, false);
+    return;
+  }
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.pressPointSet = false;
+  moved = 0;
+  if (keyState == 27) return;
+  classifyPress(&rec, 0, false);
+  if (rec.pendingFrame == rec.hitFrame) rec.pendingFrame = nullptr;
+  if (rec.hitPage != nullptr) updateCurrentPage(rec.hitPage, 0);
+  env.pressPoint = KrPoint(x, y);
+  env.pressPointSet = true;
+  dragCur = KrPoint(x, y);
+  KwpFrame* selected = m_pDoc->m_selFrames.firstItem();
+  if (selected != nullptr && rec.hitFrame != nullptr) {
+    objectTapped = 1;
+    pointerMode = 0;
+  }
+  switch (pointerState) {
+    case 13:
+      return;  // the handle drag runs on the moves
+    case 14:
+    case 19:
+      // Cell ranges belong to the table gestures, which this view does not
+      // run: the press is a plain one.
+      prevPointerState = pointerState;
+      pointerState = 0;
+      break;
+    case 3:
+    case 4:
+      break;
+    default: {
+      KwpFrame* f = rec.hitFrame;
+      const bool textFrame = f != nullptr && (f->m_nType == kKwpFrameBody || f->m_nType == kKwpFrameNotes ||
+                                              f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter);
+      const bool isSelected = f != nullptr && m_pDoc->m_selFrames.findNode(f) != nullptr;
+      if ((f != nullptr && !isSelected && rec.hitKind != kKwpHitText && rec.hitKind != kKwpHitObjectText &&
+           !bearsText(f)) ||
+          textFrame) {
+        prevPointerState = pointerState;
+        pointerState = 0;
+        if (textFrame && m_pDoc->m_nViewKind == 1) pointerMode = 1;
+      } else if (pointerMode == 1 && (rec.hitKind == kKwpHitText ||
+                                      (caret != nullptr && f != nullptr && f == caret->currentFrame()))) {
+        prevPointerState = pointerState;
+        pointerState = 0;
+      } else if (f == nullptr || !isSelected) {
+        if (f == nullptr || !bearsText(f)) {
+          prevPointerState = pointerState;
+          pointerState = 10;  // pan or tap
+          return;
+        }
+        prevPointerState = pointerState;
+        pointerState = 0;
+      } else {
+        prevPointerState = pointerState;
+        pointerState = 0;
+      }
+      break;
+    }
+  }
+  switchModeForPress(&rec);
+  if (pointerMode == 0) {
+    objectPress(viewer, target, &rec);
+  } else if (pointerMode == 1) {
+    if (redrawKind != 1) redrawKind = 0;
+    if (caret != nullptr && caret->mode == kKwpCaretText) redrawKind = 1;
+  }
+}
+
+// ---- move ----
+
+void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
+                            int32_t y, int32_t extra1, int32_t extra2) {
+  if (busy() || m_pDoc == nullptr) return;
+  KwpPointerState& rec = pointerRecord;
+  downOriginX = originX;
+  downOriginY = originY;
+  const KrPoint point(x, y);
+  const KrPoint previous = rec.currentPoint;
+  const bool samePoint = previous.x == x && previous.y == y;
+  bool panBranch = false;
+  if (pressed != 0) {
+    if (pointerMode == 1) {
+      if ((ToolNumber(m_pDoc) == 10 || pointerLongPress != 0) && moved != 0 && markingState == 4) {
+        selectionDragStep(viewer, target, point);
+        rec.currentPoint = point;
+        return;
+      }
+      if (pointerState == 13 && (rec.hitKind == kKwpHitStartHandle || rec.hitKind == kKwpHitEndHandle)) {
+        const bool start = rec.hitKind == kKwpHitStartHandle;
+        const KrPoint shifted(start ? x + handleOffsetX : x - handleOffsetX,
+                              start ? y + handleOffsetY : y - handleOffsetY);
+        selectionHandleDragStep(target, shifted, start ? 16 : 32);
+        rec.currentPoint = point;
+        return;
+      }
+      if (pointerState == 12) {
+        longPressCaretStep(x, y);
+        rec.currentPoint = point;
+        return;
+      }
+      if (pointerState == 10 || samePoint) panBranch = true;
+    } else if (drawingMode(pointerMode)) {
+      panBranch = true;
+    } else {
+      if (rec.deferredFrame != nullptr && pointerState == 0) {
+        rec.hitFrame = rec.deferredFrame;
+        rec.deferredFrame = nullptr;
+        prevPointerState = pointerState;
+        pointerState = 6;
+      }
+      if (pointerState == 0 || pointerState == 10) panBranch = true;
+      if (rec.hitFrame == nullptr) panBranch = true;
+    }
+    if (panBranch) {
+      if (pointerState == 10) {
+        flickStarted = 1;
+        if (!samePoint) moved = 1;
+        int32_t result = 0;
+        if (viewer != nullptr) result = panBy(viewer, previous.x - x, previous.y - y, false);
+        if (result != 0 || viewer == nullptr) rec.currentPoint = point;
+        return;
+      }
+      if (samePoint) return;
+    }
+  }
+  if (pointerState == 11) {
+    wordSelectionDragStep(target, point);
+    rec.currentPoint = point;
+    return;
+  }
+  switch (pointerState) {
+    case 3: case 4: case 6: case 7: case 8: case 9: case 18: case 20:
+      moved = 1;
+      break;
+    default: {
+      // Any other action keeps only the press of the record.
+      const KrPoint press = rec.pressPoint;
+      KwpPage* page = rec.hitPage;
+      KwpFrame* frame = rec.hitFrame;
+      const uint8_t kind = rec.hitKind;
+      rec.reset();
+      rec.pressPoint = press;
+      rec.hitPage = page;
+      rec.hitFrame = frame;
+      rec.hitKind = kind;
+      break;
+    }
+  }
+  rec.currentPoint = point;
+  rec.message = kKwpMsgMove;
+  rec.keyState = keyState;
+  rec.extra1 = extra1;
+  rec.extra2 = extra2;
+  rec.classifyTap(true);
+  if (pressed == 0) {
+    classifyPress(&rec, 0, false);  // hover
+    return;
+  }
+  if (pointerMode != 0) return;
+  if (pointerState != 7) scrollBy(point, 20, 20);
+  switch (pointerState) {
+    case 8:
+      textDragStep(target, &rec);
+      break;
+    default:
+      // The move, resize, rotation and adjustment steps of objects come
+      // with the object editing of the view; the gesture only follows.
+      dragCur = point;
+      break;
+  }
+  moveCounter = 0;
+  immediateDrag = 0;
+}
+
+// ---- release ----
+
+void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
+                          int32_t y, int32_t extra1, int32_t extra2) {
+  if (m_pDoc == nullptr) return;
+  if (busy()) {
+    pressed = 0;
+    return;
+  }
+  KwpPointerState& rec = pointerRecord;
+  const KrPoint point(x, y);
+  if (keyState == 27) {
+    redrawKind = 18;
+    pressed = 0;
+    return;
+  }
+  if (findReplace(m_pDoc)) {
+    redrawKind = 1;
+    pressed = 0;
+    return;
+  }
+  auto genericEnd = [&]() {
+    pressed = 0;
+    rec.currentPoint = point;
+    rec.pressPoint = point;
+    rec.message = kKwpMsgRelease;
+    rec.keyState = keyState;
+    rec.extra1 = extra1;
+    rec.extra2 = extra2;
+    rec.classifyTap(false);
+    if (pointerMode == 0 && pointerState == 8 && moved != 0) textDragStep(target, &rec);
+    if (currentPage != prevCurrentPage && redrawKind == 0) redrawKind = 18;
+    moved = 0;
+    pointerLongPress = 0;
+    markingState = 0;
+    dragAnchorLine = nullptr;
+    prevPointerState = pointerState;
+    pointerState = 0;
+  };
+  if (rec.hitPage == nullptr) {
+    // A release off every page leaves edit mode.
+    leaveEditMode();
+    genericEnd();
+    return;
+  }
+  updateCurrentPage(rec.hitPage, 0);
+
+  if (pressed != 0 && pointerMode == 1) {
+    if (pointerState == 13 && (rec.hitKind == kKwpHitStartHandle || rec.hitKind == kKwpHitEndHandle)) {
+      pressed = 0;
+      prevPointerState = pointerState;
+      pointerState = 0;
+      rec.currentPoint = point;
+      rec.message = kKwpMsgRelease;
+      rec.classifyTap(false);
+      if (caret == nullptr || caret->anchorLine == nullptr || caret->caretLine == nullptr) {
+        redrawKind = 1;
+        return;
+      }
+      caret->orderSelection();
+      caret->setMode(kKwpCaretText);
+      redrawKind = 1;
+      return;
+    }
+  }
+  // Dispatch by action.
+  if (pressed != 0 && pointerState == 10) {
+    pressed = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    if (caretPending != 0 && caret != nullptr && caret->caretLine != nullptr) {
+      caret->setLine(caret->caretLine, caret->caretOffset, kKwpCaretInsert, true, false);
+      caretPending = 0;
+    }
+    if (moved != 0) {
+      moved = 0;
+      if (redrawPending != 0) imageDirty = 1;
+      KwpFrame* sel = m_pDoc->m_selFrames.firstItem();
+      if (sel != nullptr && sel->getPage() != nullptr && sel->getPage()->m_nPageNumber != currentPage) {
+        clearSelection();
+        redrawKind = 1;
+      } else {
+        redrawKind = 18;
+      }
+      rec.classifyTap(false);
+      return;
+    }
+    if (rec.hitFrame == nullptr) {
+      const bool range = caret != nullptr && caret->mode == kKwpCaretText;
+      if (caret == nullptr || caret->mode == kKwpCaretNone || (range && findHitShown != 0)) {
+        redrawKind = 18;
+      } else {
+        leaveEditMode();
+        redrawKind = 1;
+      }
+      rec.classifyTap(false);
+      return;
+    }
+    // A tap on a frame selects it.
+    clearSelection();
+    m_pDoc->m_selFrames.append(rec.hitFrame);
+    redrawKind = 1;
+    rec.classifyTap(false);
+    return;
+  }
+  if (pointerState == 12) {
+    // The long-press zoom ends: the zoom from before is asked for again,
+    // keeping the caret where it is.
+    if (viewer != nullptr && requestedZoom > 0) {
+      viewer->requestedZoom = requestedZoom;
+      zoomKeepCaret(viewer);
+    }
+    requestedZoom = 0;
+    pressed = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    redrawKind = 1;
+    return;
+  }
+  if (pointerMode != 1) {
+    // Object mode: a tap on a frame that is not selected selects it.
+    if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
+        m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {
+      if (multiSelect == 0) clearSelection();
+      if (m_pDoc->m_selFrames.getCount() < 10) m_pDoc->m_selFrames.append(rec.hitFrame);
+      redrawKind = 1;
+    }
+    genericEnd();
+    return;
+  }
+  // Edit-mode release.
+  if ((ToolNumber(m_pDoc) == 10 || pointerLongPress != 0) && moved != 0 && markingState == 4) {
+    // A long press let go where it pressed keeps the word it selected.
+    const bool stayed = pointerLongPress != 0 && point.x == rec.pressPoint.x && point.y == rec.pressPoint.y;
+    if (!stayed) selectionDragEnd(target, point, 1);
+    moved = 0;
+    markingState = 0;
+    pointerLongPress = 0;
+    pressed = 0;
+    prevPointerState = pointerState;
+    pointerState = 0;
+    rec.classifyTap(false);
+    return;
+  }
+  if (moved != 0 || rec.hitFrame == nullptr || pressed == 0) {
+    genericEnd();
+    return;
+  }
+  const bool range = caret != nullptr && caret->mode == kKwpCaretText;
+  if (!range) {
+    if (m_pDoc->m_selFrames.firstItem() != nullptr) {
+      clearSelection();
+      setMultiSelect(false);
+      redrawKind = 1;
+    } else if (rec.pendingFrame != nullptr) {
+      redrawKind = 1;
+    } else if (caret != nullptr && rec.hitFrame == caret->currentFrame()) {
+      redrawKind = 13;
+    } else {
+      redrawKind = 1;
+    }
+  } else if (rec.pendingFrame != nullptr) {
+    redrawKind = 1;
+  } else if (keyState == 16 && caret->currentFrame() != nullptr &&
+             (rec.hitFrame == caret->currentFrame() ||
+              (rec.hitFrame->m_nType == kKwpFrameBody && caret->currentFrame()->m_nType == kKwpFrameBody))) {
+    extendSelectionToPoint(point);
+    selectionDragEnd(target, point, 0);
+    genericEnd();
+    return;
+  } else {
+    caret->setMode(kKwpCaretInsert);
+    redrawKind = 1;
+  }
+  KwpFrame* frame = rec.hitFrame;
+  if (frame->isGroup() && rec.hitSubFrame != nullptr) frame = rec.hitSubFrame;
+  if (rec.hitKind == kKwpHitInline) {
+    genericEnd();
+    return;
+  }
+  if (findHitShown == 0) {
+    // Header and footer frames take the caret only while they are edited.
+    const bool band = frame->m_nType == kKwpFrameHeader || frame->m_nType == kKwpFrameFooter;
+    const bool editing = getEditFrameKind(nullptr) != 0;
+    if (band == editing && placeCaretAtScreen(bearsText(frame) ? frame : nullptr, point, kKwpCaretInsert) != 0) {
+      caret->syncToView();
+      scrollToCaret(caret->caretLine, caret->caretOffset, 0, false);
+      if (redrawKind == 0) redrawKind = 1;
+    }
+  }
+  genericEnd();
+}
+
+// ---- second press ----
+
+void KwpView::onPointerSecondDown(KwpViewerScroll* viewer, KrPainter* target, int32_t keyState, int32_t x,
+                                  int32_t y) {
+  (void)viewer;
+  if (busy() || m_pDoc == nullptr) return;
+  KwpPointerState& rec = pointerRecord;
+  rec.reset();
+  rec.currentPoint = KrPoint(x, y);
+  rec.pressPoint = KrPoint(x, y);
+  rec.message = kKwpMsgPress;
+  rec.keyState = keyState;
+  if (drawingMode(pointerMode) && pointerMode != 1) return;
+  const KrPoint point(x, y);
+  if (classifyPress(&rec, 0, false) != 0 && rec.hitFrame != nullptr) {
+    int32_t kind = 0;
+    const int32_t editing = getEditFrameKind(&kind);
+    const int32_t region = editing != 0 ? kind : 0;
+    int32_t wanted = -1;
+    switch (rec.hitFrame->m_nType) {
+      case kKwpFrameBody: if (region != 0) wanted = 0; break;
+      case kKwpFrameNotes: if (region != 3 && editing != 0) wanted = 3; break;
+      case kKwpFrameHeader: if (region != 1) wanted = 1; break;
+      case kKwpFrameFooter: if (region != 2) wanted = 2; break;
+      default: break;
+    }
+    if (wanted >= 0) {
+      setHeaderFooterEditing(wanted);
+      if (wanted != 0 && rec.hitPage != nullptr) enterHeaderFooter(rec.hitPage->m_nPageNumber, wanted);
+      redrawKind = 1;
+      return;
+    }
+  }
+  if (pointerMode == 1) {
+    selectAtPoint(target, point, false);
+    redrawKind = 1;
+    if (rec.hitPage != nullptr && rec.hitFrame != nullptr && caret != nullptr) {
+      moved = 1;
+      pressed = 1;
+      pointerLongPress = 1;
+      markingState = 4;
+      dragAnchorLine = caret->caretLine;
+      dragAnchorOffset = caret->caretOffset;
+    }
+    return;
+  }
+  if (pointerState == 3 || pointerState == 4) return;
+  KwpFrame* f = rec.hitFrame;
+  if (f != nullptr && (f->m_nType == kKwpFrameTable || f->m_nType == kKwpFrameCell)) {
+    enterEditMode(false);
+    if (placeCaretAtScreen(nullptr, point, kKwpCaretInsert) != 0) redrawKind = 1;
+    return;
+  }
+  KwpFrame* first = m_pDoc->m_selFrames.firstItem();
+  if (first == nullptr || f == nullptr) return;
+  KwpFrame* textFrame = nullptr;
+  if (first == f && !f->isLine() && hasPlacedLines(f) &&
+      (f->m_nType == kKwpFrameTextBox || f->m_nType == kKwpFrameHeader || f->m_nType == kKwpFrameFooter)) {
+    textFrame = f;
+  } else if (first == f && f->m_nType == kKwpFrameGroup && rec.hitSubFrame != nullptr &&
+             !rec.hitSubFrame->isLine() && hasPlacedLines(rec.hitSubFrame)) {
+    textFrame = rec.hitSubFrame;
+  }
+  if (textFrame == nullptr) return;
+  enterEditMode(false);
+  if (placeCaretAtScreen(textFrame, point, kKwpCaretInsert) != 0) redrawKind = 1;
+}
+
+// ---- the steps ----
+
+void KwpView::textDragStep(KrPainter* target, KwpPointerState* record) {
+  if (record == nullptr || cropMode != 0) return;
+  if (record->message == kKwpMsgMove) {
+    const KrPoint& p = record->currentPoint;
+    if (p.x == dragCur.x && p.y == dragCur.y) return;
+    record->movedMark = 1;
+    const int32_t mx = getOption(15) == 1 ? 0 : resX / 8;
+    const int32_t my = resY / 8;
+    if (pointInClientArea(p, mx, my) && frameAtScreenPoint(p, false, 0) != nullptr) {
+      updateDropCaret(target, p);
+    } else {
+      drawDropCaret(target);
+    }
+    if (redrawKind == 5) redrawKind = 18;
+    dragCur = p;
+    return;
+  }
+  if (record->movedMark != 0) {
+    dropText(target, record->keyState, false);
+    dropCaretLine = nullptr;
+    redrawKind = 1;
+  }
+  prevPointerState = pointerState;
+  pointerState = 0;
+}
+
+int32_t KwpView::deferTableRedraw(uint8_t* tableDeferred) {
+  const bool locked = m_pDoc != nullptr && (m_pDoc->m_flags[1] & 0x08) != 0;
+  if (!locked && pointerState != 10) return 0;
+  if (tableDeferred != nullptr) *tableDeferred = 1;
+  imageDirty = 1;
+  redrawPending = 1;
+  return 1;
+}
+
+// ---- the long-press zoom ----
+
+int32_t KwpView::zoomOnLongPress(KwpViewerScroll* viewer, int32_t x, int32_t y) {
+  auto clearFlags = [this]() {
+    longPress = 0;
+    longPressLock = 0;
+  };
+  if (m_pDoc == nullptr || viewer == nullptr || caret == nullptr) return 0;
+  if (caret->mode == kKwpCaretObjects || m_pDoc->m_selFrames.firstItem() != nullptr) {
+    clearFlags();
+    return 0;
+  }
+  const KrPoint point(x, y - 40);
+  KwpFrame* frame = frameAtScreenPoint(point, false, 0);
+  if (frame == nullptr || isPointInSelection(frame, point) != 0) {
+    clearFlags();
+    return 0;
+  }
+  if (m_pDoc->m_nViewKind == 3 && frame != caret->currentFrame()) {
+    clearFlags();
+    return 0;
+  }
+  clearSelection();
+  if (placeCaretAtScreen(bearsText(frame) ? frame : nullptr, point, kKwpCaretInsert) == 0 ||
+      caret->mode != kKwpCaretInsert) {
+    clearFlags();
+    return 0;
+  }
+  KwpLine* line = caret->caretLine;
+  KwpFrame* owner = line != nullptr ? line->ownerFrame() : nullptr;
+  if (owner == nullptr) return 0;
+  // The caret's place on the screen before and after the zoom.
+  auto screenOfCaret = [&]() {
+    KrPoint p(KwpLayout::getCharOffset(m_pDoc, line, caret->caretOffset), line->m_nTop - line->getHeight());
+    frameToScreenPoint(owner, &p);
+    return p;
+  };
+  const KrPoint before = screenOfCaret();
+  const int32_t oldZoom = zoom;
+  requestedZoom = oldZoom;
+  viewer->requestedZoom = oldZoom;
+  const int32_t cap = maxZoom > 0 ? maxZoom : 40000;
+  const int32_t newZoom = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(oldZoom) * 2, cap));
+  if (newZoom != oldZoom) {
+    setZoom(newZoom, true);
+    setScrollPixels(viewer->scrollX, viewer->scrollY);
+  }
+  const KrPoint after = screenOfCaret();
+  viewer->scrollX = static_cast<int32_t>(std::max<int64_t>(0, static_cast<int64_t>(viewer->scrollX) + after.x - before.x));
+  viewer->scrollY = static_cast<int32_t>(std::max<int64_t>(0, static_cast<int64_t>(viewer->scrollY) + after.y - before.y));
+  viewer->zoom = newZoom;
+  setScrollPixels(viewer->scrollX, viewer->scrollY);
+  pointerMode = 1;
+  prevPointerState = pointerState;
+  pointerState = 12;
+  pressed = 1;
+  redrawKind = 1;
+  longPress = 1;
+  return 1;
+}

@@ -1,0 +1,27 @@
+// Small helpers shared by the view's hit tests, press classification and
+// gestures.
+#pragma once
+
+#include <cstdint>
+
+class KwpDoc;
+class KwpFrame;
+class KwpPage;
+
+namespace kwpview {
+
+// Frame types 2, 3, 16, 18, 19 and 20.
+bool bearsText(const KwpFrame* f);
+// A text-bearing frame whose first line is placed.
+bool hasPlacedLines(const KwpFrame* f);
+bool onPage(const KwpFrame* f, const KwpPage* page);
+// The frame that holds the line the frame is anchored in.
+KwpFrame* ownerOfAnchor(const KwpFrame* f);
+
+// The document's drawing-tool number (9 the object eraser, 10 pen marking
+// of text) and its ink-selection switch: the pen and shape tools that set
+// them are not part of this view yet, so no tool is ever in force.
+inline int32_t ToolNumber(const KwpDoc*) { return 0; }
+inline bool InkSelection(const KwpDoc*) { return false; }
+
+}  // namespace kwpview

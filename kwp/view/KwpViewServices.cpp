@@ -1,0 +1,177 @@
+// View operations that the viewer runs for host commands and queries: the
+// zoom about a point (a pinch), stepping onto an inline object before a
+// deletion, the object under a point, and the bookmark commands.
+#include <algorithm>
+#include <cstdint>
+
+#include "kwp/KwpCaret.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpHyperlinkList.h"
+#include "kwp/KwpLine.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTextPos.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewerScroll.h"
+
+namespace {
+
+constexpr int32_t kMaxWalk = 1 << 20;
+
+}  // namespace
+
+void KwpView::zoomAroundPoint(KwpViewerScroll* viewer, int32_t oldZoom, int32_t newZoom,
+                              const KrPoint& point, int32_t fitWidthZoom) {
+  if (viewer == nullptr || oldZoom == newZoom || oldZoom <= 0 || newZoom <= 0) return;
+  const KrRect client = getClientRect();
+  KrPoint anchor = point;
+  bool haveAnchor = point.x >= client.left && point.x < client.right && point.y >= client.top &&
+                    point.y < client.bottom;
+  const int32_t oldScaleX = saturatedScale(resX, oldZoom), oldScaleY = saturatedScale(resY, oldZoom);
+  const int32_t newScaleX = saturatedScale(resX, newZoom), newScaleY = saturatedScale(resY, newZoom);
+  // The canvas point (twips) under the screen point at the old zoom.
+  const int64_t canvasScrollX = toTwips(viewer->scrollX, oldScaleX);
+  const int64_t canvasScrollY = toTwips(viewer->scrollY, oldScaleY);
+  if (!haveAnchor && caret != nullptr && caret->mode == kKwpCaretInsert) {
+    const KrPoint c(caret->caretX, caret->caretY);
+    if (c.x >= client.left && c.x < client.right && c.y >= client.top && c.y < client.bottom) {
+      anchor = c;
+      haveAnchor = true;
+    }
+  }
+  if (!haveAnchor) {
+    anchor = KrPoint((client.right - client.left) / 2 + 1, (client.bottom - client.top) / 2 + 1);
+  }
+  const int64_t docX = canvasScrollX + toTwips(anchor.x - client.left, oldScaleX);
+  const int64_t docY = canvasScrollY + toTwips(anchor.y - client.top, oldScaleY);
+  // At the new zoom the same canvas point lands under the anchor again.
+  int64_t sx = static_cast<int64_t>(toPixels(docX, newScaleX)) - (anchor.x - client.left);
+  int64_t sy = static_cast<int64_t>(toPixels(docY, newScaleY)) - (anchor.y - client.top);
+  if (getOption(15) == 1) sx = 0;
+  sx = std::max<int64_t>(sx, 0);
+  sy = std::max<int64_t>(sy, 0);
+  viewer->scrollX = static_cast<int32_t>(std::min<int64_t>(sx, INT32_MAX));
+  viewer->scrollY = static_cast<int32_t>(std::min<int64_t>(sy, INT32_MAX));
+  zoom = newZoom;
+  setScrollPixels(viewer->scrollX, viewer->scrollY);
+  if (newZoom != fitWidthZoom) clampScroll();
+  viewer->scrollX = toPixels(scrollX, newScaleX);
+  viewer->scrollY = toPixels(scrollY, newScaleY);
+}
+
+int32_t KwpView::stepOntoInlineObject(int32_t key) {
+  if (m_pDoc == nullptr || caret == nullptr || caret->mode != kKwpCaretInsert || caret->caretLine == nullptr) {
+    return 0;
+  }
+  const bool forward = key == 46;
+  if (!forward && key != 8) return 0;
+  KwpLine* line = caret->caretLine;
+  int32_t i = forward ? caret->caretOffset : caret->caretOffset - 1;
+  for (int32_t guard = 0; line != nullptr && guard < kMaxWalk; ++guard) {
+    if (i < 0) {
+      line = line->prevInFlow();
+      if (line == nullptr) return 0;
+      i = line->getCount() - 1;
+      continue;
+    }
+    if (i >= line->getCount()) {
+      line = line->nextInFlow();
+      i = 0;
+      continue;
+    }
+    const KwpChar* c = line->getAt(i);
+    if (c->getKind() == kKwpCharHyperlink && c->getFlags() != 0) {
+      i += forward ? 1 : -1;
+      continue;
+    }
+    if (c->getKind() != kKwpCharObject) return 0;
+    KwpFrame* f = m_pDoc->findFrameById(c->code);
+    if (f == nullptr || !f->isInline()) return 0;
+    clearSelection();
+    m_pDoc->m_selFrames.append(f);
+    caret->setLine(line, i, kKwpCaretNone, false, false);
+    caret->mode = kKwpCaretObjects;
+    pointerMode = 0;
+    return 1;
+  }
+  return 0;
+}
+
+KwpFrame* KwpView::objectAt(int32_t x, int32_t y) {
+  if (m_pDoc == nullptr) return nullptr;
+  KwpPage* page = findPageAtPoint(x, y, true, nullptr, true);
+  if (page == nullptr) {
+    KwpFrame* first = m_pDoc->m_selFrames.firstItem();
+    if (first != nullptr) {
+      page = first->getPage();
+    } else if (caret != nullptr && caret->mode == kKwpCaretText && caret->currentFrame() != nullptr) {
+      page = caret->currentFrame()->getPage();
+    }
+  }
+  if (page == nullptr) return nullptr;
+  KrPoint p(x, y);
+  screenToDocPoint(page, &p);
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    if (f->getPage() != page) continue;
+    const KrRect& r = f->m_rect;
+    if (p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom) return f;
+  }
+  return nullptr;
+}
+
+// ---- bookmarks ----
+
+int32_t KwpView::addBookmark(const KrString& name) {
+  if (m_pDoc == nullptr || caret == nullptr || name.length() == 0) return 0;
+  if (caret->mode != kKwpCaretInsert && caret->mode != kKwpCaretText) return 0;
+  KwpHyperlinkList& list = m_pDoc->m_linkStore.m_hyperlinks;
+  if (list.findByTarget(name, nullptr) != nullptr) return 0;
+  KwpLinkRecord* r = list.add(name, KwpTextPos(), KwpTextPos());
+  if (r == nullptr) return 0;
+  if (r->id > 0xFFFF || list.insertLink(m_pDoc, r->id) == 0) {
+    // The record goes again: nothing marks it in the text.
+    list.removeRecord(r);
+    return 0;
+  }
+  m_pDoc->setModified(true);
+  return 1;
+}
+
+int32_t KwpView::gotoBookmark(const KrString& name) {
+  if (m_pDoc == nullptr) return 0;
+  const int32_t before = getCurrentPageNumber(0);
+  const int32_t r = m_pDoc->m_linkStore.m_hyperlinks.gotoLink(m_pDoc, this, name);
+  if (r == 0) return 0;
+  KwpPage* page = caret != nullptr ? caret->currentPage() : nullptr;
+  if (page != nullptr && page->m_nPageNumber != before) currentPage = page->m_nPageNumber;
+  return 1;
+}
+
+int32_t KwpView::removeBookmark(const KrString& name) {
+  if (m_pDoc == nullptr) return 0;
+  KwpHyperlinkList& list = m_pDoc->m_linkStore.m_hyperlinks;
+  KwpLinkRecord* r = list.findByTarget(name, nullptr);
+  if (r == nullptr) return 0;
+  KwpLine* first = m_pDoc->getFirstBodyLine();
+  if (list.locateMarkers(first, r)) list.removeLink(m_pDoc, r->id);
+  list.removeRecord(r);
+  m_pDoc->setModified(true);
+  return 1;
+}
+
+int32_t KwpView::bookmarkCommand(int32_t operation, const KrString& name) {
+  switch (operation) {
+    case 0:
+      return addBookmark(name);
+    case 1:
+      return gotoBookmark(name);
+    case 2:
+      return removeBookmark(name);
+    default:
+      return 0;
+  }
+}
