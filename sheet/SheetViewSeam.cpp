@@ -1,8 +1,22 @@
 #include "sheet/SheetViewSeam.h"
 
-// No sheet model is built into this engine yet: nothing to convert or print.
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPrintHelper.h"
+
+// Sheet records of a record document carry no grid in this engine yet.
 #define KR_SHEET_SEAM __attribute__((weak))
 
 KR_SHEET_SEAM const ViewerSheetGrid* SheetGridOf(const void*) { return nullptr; }
-KR_SHEET_SEAM void* SheetPrintJobStart(KrDocView*, int32_t, int32_t) { return nullptr; }
-KR_SHEET_SEAM void* SheetGetPrintJob(KrDocView*) { return nullptr; }
+
+// The print job of a workbook is the frame's print helper.
+void* SheetPrintJobStart(KrDocView*, int32_t, int32_t) {
+  xlsFrame* frame = GetSheetFrame();
+  return frame != nullptr && frame->getBook() != nullptr ? frame->getPrintHelper() : nullptr;
+}
+
+void* SheetGetPrintJob(KrDocView*) {
+  xlsFrame* frame = GetSheetFrame();
+  if (frame == nullptr || frame->getBook() == nullptr) return nullptr;
+  xlsPrintHelper* helper = frame->getPrintHelper();
+  return helper != nullptr && helper->count() > 0 ? helper : nullptr;
+}

@@ -1,6 +1,5 @@
-// What the viewer calls of the spreadsheet frame before the sheet code
-// exists: the grid of a sheet record for the cell conversions and the sheet
-// print job. Without a sheet model every call answers "none".
+// What the viewer calls of the spreadsheet frame: the grid of a sheet
+// record for the cell conversions (none yet) and the sheet print job.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +9,8 @@ struct KrDocView;
 
 // The column and row records of a sheet record (borrowed); null when none.
 const ViewerSheetGrid* SheetGridOf(const void* sheetRecord);
-// Starts the sheet print job for the view; null when it cannot.
+// Starts the sheet print job for the view: the open workbook's print helper
+// (sheet/paint/xlsPrintHelper.h); null without a workbook.
 void* SheetPrintJobStart(KrDocView* view, int32_t a, int32_t b);
-// The running sheet print job, or null.
+// The sheet print job holding pages (its helper), or null.
 void* SheetGetPrintJob(KrDocView* view);

@@ -68,6 +68,8 @@ int32_t KrSpeechTextJob(int32_t value, KrEventProcessFn callback);
 int32_t KrRunSlideObjectStep(KrEngineCommand* command);
 // Print, save and export jobs (KrOutputJobs.cpp) and the text search.
 int32_t KrSaveJob(KrEngineCommand* command);
+// The save record names a ".pdf" target (any letter case; SheetPrint.cpp).
+bool KrIsPdfTarget(const KrEngineCommand* command);
 int32_t KrExportPdfJob(KrEngineCommand* command);
 int32_t KrPrintJob(KrEngineCommand* command);
 int32_t KrFindText(KrEngineCommand* command);

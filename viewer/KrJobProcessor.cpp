@@ -285,9 +285,11 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
     }
     case 262: {
       const int32_t format = KrGetFileFormat();
-      if (IsWorkbook()) {
+      // A workbook exported to PDF takes the document's export path.
+      const bool sheetPdf = IsWorkbook() && KrIsPdfTarget(command);
+      if (IsWorkbook() && !sheetPdf) {
         SheetSave(command);
-      } else if (SavesAsDocument(format)) {
+      } else if (sheetPdf || SavesAsDocument(format)) {
         BeginRun();
         PostDeferredEngineCall(command, 1, 2, 0);
         SetTimerOptions(1, 1);

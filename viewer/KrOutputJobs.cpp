@@ -190,6 +190,7 @@ int32_t KrPrintJob(KrEngineCommand* command) {
   ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = width;
   ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = height;
   r.nFlags = option;
+  r.nSheetOptions = static_cast<uint32_t>(Word(command, 1044 / 4 + 1)) & 0x7;
   r.nJobCode = Half(command, 0);
   r.nFirstPage = Word(command, 2);
   r.nLastPage = Word(command, 3);

@@ -25,6 +25,7 @@ struct KrPrintRequest {
   int32_t nLastPage = 0;   // 0: the page count
   int32_t nCursor = 0;     // the next list position (0: from the start)
   int32_t nImageCounter = 0;
+  uint32_t nSheetOptions = 0;  // a workbook's print options (active, all, selection)
   KrEventProcessFn pfnCallback = nullptr;
   char szSource[1024] = {};  // after each written file: its name
 };

@@ -10,6 +10,8 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrOutputFrame_p.h"
 #include "viewer/PaintKwpSave.h"
+#include "viewer/SheetPage.h"
+#include "viewer/SheetPrint.h"
 
 using namespace kr_commands;
 
@@ -32,8 +34,11 @@ int32_t KrSaveJob(KrEngineCommand* command) {
   if (command == nullptr || ctx == nullptr) return 0;
   const std::string path = TargetPath(command);
   if (path.empty()) return 0;
-  int32_t saved =
-      kr_output::OutputFrame([&] { return SaveDocument_KWP(ctx->m_pDocument, command); });
+  // A workbook exports its print pages here; its own saves go elsewhere.
+  const bool sheetPdf = ViewerHasSheetDocument(ctx->m_pDocument) && KrIsPdfTarget(command);
+  int32_t saved = kr_output::OutputFrame([&] {
+    return sheetPdf ? SheetExportPdf(ctx->m_pDocument, path) : SaveDocument_KWP(ctx->m_pDocument, command);
+  });
   if (ctx->m_nLoadError == -18) return -18;
   if (saved != 1) return saved;
   // The saved file becomes the current one, unless a document was exported

@@ -1,5 +1,7 @@
 #include "viewer/KrSheetQueries.h"
 
+#include "viewer/SheetPrint.h"
+
 #include <cstring>
 
 #include "sheet/FilterItemList.h"
@@ -149,7 +151,7 @@ int32_t KrIsWholeColsSelected(void) {
   return frame != nullptr ? frame->isWholeColsSelected() : 0;
 }
 
-int32_t KrGetSheetPrintTotalPages(void*) { return 0; }
+int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages(KrGetDocument(), record); }
 int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
 int32_t KrGetSheetFixFrameOffset(uint8_t) { return 0; }
 int32_t KrSet1904DateSystem(int32_t) { return 0; }

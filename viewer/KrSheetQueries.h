@@ -75,7 +75,9 @@ KR_EXPORT_ATTR int32_t KrGetCurCommentPos(int32_t* left, int32_t* top, int32_t* 
 // The selection's first range spans whole rows (columns): 1, else 0.
 KR_EXPORT_ATTR int32_t KrIsWholeRowsSelected(void);
 KR_EXPORT_ATTR int32_t KrIsWholeColsSelected(void);
-// Printed pages of a print record: not done (0) until sheets print.
+// Printed pages of a print record (paper code at +4, print options at
+// +1044, paper width and height at +2204, margins from +2212): the open
+// workbook's page count, 0 without one, -1 for more than 100,000 pages.
 KR_EXPORT_ATTR int32_t KrGetSheetPrintTotalPages(void* record);
 KR_EXPORT_ATTR int32_t KrSetSheetScreenFirstSelection(void);
 KR_EXPORT_ATTR int32_t KrGetSheetFixFrameOffset(uint8_t rows);

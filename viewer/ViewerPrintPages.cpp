@@ -28,6 +28,8 @@
 #include "viewer/ViewerPaintAccess_p.h"
 #include "viewer/ViewerPrintPageList.h"
 #include "viewer/ViewerProperties.h"
+#include "viewer/SheetPage.h"
+#include "viewer/SheetPrint.h"
 
 namespace {
 
@@ -117,6 +119,12 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
   if ((folder == nullptr || *folder == 0) && KrEngineTempFolder() == nullptr) return false;
   // Printing another file than the open one is not part of this engine.
   if (r->nFlags & kPrintOtherFile) return false;
+  // A workbook prints its print pages, each at its paper size.
+  if (ViewerHasSheetDocument(view)) {
+    const int32_t res = ctx->m_nResolution > 0 ? ctx->m_nResolution : 96;
+    return SheetPrintPages(view, r->nSheetOptions, res, listText, folder, r->nCursor > 1 ? r->nCursor : r->nFirstPage,
+                           r->nLastPage, callback);
+  }
   std::unique_ptr<ViewerPageList> list(ViewerParsePageRange(listText));
   const int32_t listed = list != nullptr ? static_cast<int32_t>(list->pages.size()) : 0;
   int32_t printed = 0, seen = 0, subPage = 0;

@@ -27,6 +27,7 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
 #include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/paint/xlsHeaderFooter.h"
 #include "sheet/paint/xlsSheetWindow.h"
@@ -174,6 +175,7 @@ int32_t xlsFrame::newXlsDocument(const char* path) {
 
 void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
+  m_pPrintHelper.reset();
   // The window borrows the workbook: it goes first.
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
@@ -288,6 +290,11 @@ bool xlsFrame::isAllVisibleSheetsRead() const {
     if (r == 0) return false;
   }
   return true;
+}
+
+xlsPrintHelper* xlsFrame::getPrintHelper() {
+  if (m_pPrintHelper == nullptr) m_pPrintHelper.reset(new (std::nothrow) xlsPrintHelper());
+  return m_pPrintHelper.get();
 }
 
 int32_t xlsFrame::getVisibleSheetCount() const {

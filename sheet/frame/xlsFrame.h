@@ -147,6 +147,9 @@ class xlsFrame {
   // when every visible sheet is.
   int32_t readNextSheet();
   bool isAllVisibleSheetsRead() const;
+  // The print helper of the open workbook (made on first use, dropped when
+  // the workbook closes); null when it cannot be made.
+  class xlsPrintHelper* getPrintHelper();
   // What the last page open asks of the viewer (see xlsSheetActivation).
   xlsSheetActivation activation() const;
   // The host's recalculation command: the workbook's formulas are computed
@@ -695,6 +698,7 @@ class xlsFrame {
   std::unique_ptr<xlsSheet> m_pClipSheet;  // the sheet clipboard (a detached sheet of the workbook)
   xlsRange m_clipRange;
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
+  std::unique_ptr<class xlsPrintHelper> m_pPrintHelper;
   int32_t m_nCompoundDepth = 0;
   int32_t m_nResolution = 0;
   void* m_pPageObject = nullptr;  // owned, released through m_pReleasePage

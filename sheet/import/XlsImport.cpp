@@ -113,6 +113,7 @@ enum : uint16_t {
   kPrintHeaders = 0x002A,
   kHCenter = 0x0083,
   kVCenter = 0x0084,
+  kWsBool = 0x0081,
   kHorizontalBreaks = 0x001B,
   kVerticalBreaks = 0x001A,
   kProtect = 0x0012,
@@ -1306,6 +1307,12 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         }
         break;
       }
+      case kWsBool: {
+        // Bit 0x100: the sheet prints fitted to its SETUP's pages.
+        const uint16_t flags = readU16();
+        if (lastReadComplete()) sheet->getPageSetup()->m_bFitToPage = (flags & 0x100) != 0 ? 1 : 0;
+        break;
+      }
       case kPrintGrid:
         sheet->getPageSetup()->m_bPrintGrid = readU16() != 0 ? 1 : 0;
         break;
@@ -1326,6 +1333,9 @@ int32_t XlsImport::readSheetRecords(xlsSheet* sheet, int32_t index, int32_t* sta
         if (recordLength() > 0) {
           const KrString text = biff8_ ? readString16() : readString8();
           (id == kHeader ? sheet->getPageSetup()->m_sHeader : sheet->getPageSetup()->m_sFooter) = text;
+        } else {
+          // An empty record: the sheet prints no header (footer).
+          (id == kHeader ? sheet->getPageSetup()->m_sHeader : sheet->getPageSetup()->m_sFooter) = KrString();
         }
         break;
       case kProtect:

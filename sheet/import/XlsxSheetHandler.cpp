@@ -32,7 +32,9 @@ enum Container : uintptr_t {
   kMergeCells = 18,
   kHyperlinks = 19,
   kSheetPr = 14,
-  kHeaderFooter = 20
+  kHeaderFooter = 20,
+  kRowBreaks = 21,
+  kColBreaks = 22
 };
 enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4 };
 enum Kind : int32_t {
@@ -169,6 +171,15 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       return 1;
     case kSheetPr:
       if (std::strcmp(local, "tabColor") == 0) readTabColour(a);
+      if (std::strcmp(local, "pageSetUpPr") == 0) {
+        const char* fit = XlsxFindAttr(a, "fitToPage");
+        sheet_->getPageSetup()->m_bFitToPage = fit != nullptr && (std::strcmp(fit, "1") == 0 || std::strcmp(fit, "true") == 0) ? 1 : 0;
+      }
+      f->flags |= kXmlSkip;
+      return 1;
+    case kRowBreaks:
+    case kColBreaks:
+      if (std::strcmp(local, "brk") == 0) readPageBreak(a, f->binding.user2 == kRowBreaks);
       f->flags |= kXmlSkip;
       return 1;
     case kHeaderFooter:
@@ -182,11 +193,16 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       break;
   }
   if (std::strcmp(local, "worksheet") == 0) {
-    // A worksheet part gives its header and footer in headerFooter, or has
-    // none: the new sheet's "&A" and "Page &P" are not the part's.
+    // A sheet part prints no header, footer or grid it does not name.
     xlsPageSetup* setup = sheet_->getPageSetup();
     setup->m_sHeader = KrString();
     setup->m_sFooter = KrString();
+    setup->m_bPrintGrid = 0;
+    return 1;
+  }
+  if (std::strcmp(local, "rowBreaks") == 0 || std::strcmp(local, "colBreaks") == 0) {
+    f->binding.user2 = local[0] == 'r' ? kRowBreaks : kColBreaks;
+    (local[0] == 'r' ? sheet_->getPageSetup()->m_aRowBreaks : sheet_->getPageSetup()->m_aColBreaks).clear();
     return 1;
   }
   if (std::strcmp(local, "legacyDrawing") == 0) {
@@ -278,29 +294,8 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
   if (std::strcmp(local, "sheetProtection") == 0) readProtection(a);
   if (std::strcmp(local, "sheetFormatPr") == 0) readSheetFormat(a);
   if (std::strcmp(local, "pageMargins") == 0) readPageMargins(a);
-  if (std::strcmp(local, "printOptions") == 0) {
-    // Printed row and column headings (the page shows them) and grid lines.
-    xlsPageSetup* setup = sheet_->getPageSetup();
-    const char* headings = XlsxFindAttr(a, "headings");
-    if (headings != nullptr) {
-      const bool on = std::strcmp(headings, "1") == 0 || std::strcmp(headings, "true") == 0;
-      setup->m_bPrintRowHeadings = setup->m_bPrintColHeadings = on ? 1 : 0;
-    }
-    const char* grid = XlsxFindAttr(a, "gridLines");
-    if (grid != nullptr) setup->m_bPrintGrid = std::strcmp(grid, "1") == 0 || std::strcmp(grid, "true") == 0 ? 1 : 0;
-  }
-  if (std::strcmp(local, "pageSetup") == 0) {
-    // The paper and its orientation: the rest stays with the printer settings.
-    const char* paper = XlsxFindAttr(a, "paperSize");
-    xlsPageSetup* setup = sheet_->getPageSetup();
-    if (paper != nullptr) {
-      const int32_t code = XlsxReadInt(paper);
-      setup->m_nPaper = static_cast<int16_t>(code > 0 && code <= 0x7FFF ? code : 9);
-      setup->m_bNoPrinterSettings = 0;
-    }
-    const char* orientation = XlsxFindAttr(a, "orientation");
-    if (orientation != nullptr) setup->m_bLandscape = std::strcmp(orientation, "landscape") == 0 ? 1 : 0;
-  }
+  if (std::strcmp(local, "pageSetup") == 0) readPageSetup(a);
+  if (std::strcmp(local, "printOptions") == 0) readPrintOptions(a);
   // Drawings, comments, views and the rest are read by later stages.
   f->flags |= kXmlSkip;
   return 1;
@@ -366,6 +361,48 @@ void XlsxSheetHandler::readPane(const char* const* a) {
     w->setFrozenFirstRow(w->getFirstRow());
     w->setFirstRow(topLeft ? row : w->getFirstRow() + ySplit);
   }
+}
+
+void XlsxSheetHandler::readPageSetup(const char* const* a) {
+  xlsPageSetup* setup = sheet_->getPageSetup();
+  const char* paper = XlsxFindAttr(a, "paperSize");
+  if (paper != nullptr) {
+    const int32_t code = XlsxReadInt(paper);
+    setup->m_nPaper = static_cast<int16_t>(code > 0 && code <= 0x7FFF ? code : 9);
+    setup->m_bNoPrinterSettings = 0;
+  }
+  if (const char* v = XlsxFindAttr(a, "orientation")) setup->m_bLandscape = std::strcmp(v, "landscape") == 0 ? 1 : 0;
+  // The scale in per cent, 10 to 400; anything else is 100 %.
+  if (const char* v = XlsxFindAttr(a, "scale")) {
+    const int32_t scale = XlsxReadInt(v);
+    setup->m_nScale = static_cast<int16_t>(scale >= 10 && scale <= 400 ? scale : 100);
+  }
+  // Pages across and down when fitted; 0 as many as needed.
+  if (const char* v = XlsxFindAttr(a, "fitToWidth")) setup->m_nFitWidth = std::clamp(XlsxReadInt(v), 0, 32767);
+  if (const char* v = XlsxFindAttr(a, "fitToHeight")) setup->m_nFitHeight = std::clamp(XlsxReadInt(v), 0, 32767);
+  if (const char* v = XlsxFindAttr(a, "pageOrder")) setup->m_bAcrossFirst = std::strcmp(v, "overThenDown") == 0 ? 1 : 0;
+  if (const char* v = XlsxFindAttr(a, "firstPageNumber")) setup->m_nFirstPage = std::clamp(XlsxReadInt(v), -32768, 32767);
+  if (const char* v = XlsxFindAttr(a, "useFirstPageNumber")) setup->m_bAutoFirstPage = ReadOn(v) ? 0 : 1;
+  if (const char* v = XlsxFindAttr(a, "blackAndWhite")) setup->m_bBlackWhite = ReadOn(v) ? 1 : 0;
+}
+
+void XlsxSheetHandler::readPrintOptions(const char* const* a) {
+  xlsPageSetup* setup = sheet_->getPageSetup();
+  setup->m_bPrintGrid = ReadOn(XlsxFindAttr(a, "gridLines")) ? 1 : 0;
+  const uint8_t headings = ReadOn(XlsxFindAttr(a, "headings")) ? 1 : 0;
+  setup->m_bPrintRowHeadings = setup->m_bPrintColHeadings = headings;
+  setup->m_bCenterH = ReadOn(XlsxFindAttr(a, "horizontalCentered")) ? 1 : 0;
+  setup->m_bCenterV = ReadOn(XlsxFindAttr(a, "verticalCentered")) ? 1 : 0;
+}
+
+void XlsxSheetHandler::readPageBreak(const char* const* a, bool rows) {
+  // A manual break before index id (the first row or column of the new page).
+  const char* id = XlsxFindAttr(a, "id");
+  const char* man = XlsxFindAttr(a, "man");
+  if (id == nullptr || !ReadOn(man)) return;
+  std::vector<int32_t>& breaks = rows ? sheet_->getPageSetup()->m_aRowBreaks : sheet_->getPageSetup()->m_aColBreaks;
+  const int32_t at = XlsxReadInt(id);
+  if (at > 0 && at <= (rows ? kLastRow : kLastColumn) && breaks.size() < 4096) breaks.push_back(at);
 }
 
 void XlsxSheetHandler::readPageMargins(const char* const* a) {

@@ -45,6 +45,9 @@ class XlsxSheetHandler : public XmlHandler {
   void readMergeCell(const char* const* a);
   void readSheetFormat(const char* const* a);
   void readSheetView(const char* const* a);
+  void readPageSetup(const char* const* a);
+  void readPrintOptions(const char* const* a);
+  void readPageBreak(const char* const* a, bool rows);
   void readPageMargins(const char* const* a);
   void readPane(const char* const* a);
   // The settings of XlsxSheetSettings.cpp: the selection of the active

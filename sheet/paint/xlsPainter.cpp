@@ -164,7 +164,7 @@ const std::vector<int32_t>* xlsPainter::cachedGlyphPositions(int32_t row, int32_
   return &hit->second.glyphX[static_cast<size_t>(line)];
 }
 
-xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
+xlsRange xlsPainter::pageArea(xlsSheet* sheet, int32_t maxRows, int32_t maxCols) {
   xlsRange used;
   if (sheet != nullptr) sheet->getUsedRange(&used);
   int32_t lastRow = used.row2, lastCol = used.col2;
@@ -192,8 +192,8 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
     }
   }
   if (lastRow < 0 || lastCol < 0) return xlsRange(0, 0, 29, 9);
-  lastRow = std::min(lastRow, kMaxPageRows - 1);
-  lastCol = std::min(lastCol, kMaxPageCols - 1);
+  lastRow = std::min(lastRow, maxRows - 1);
+  lastCol = std::min(lastCol, maxCols - 1);
   // A text that spills to the right past the last used column takes the
   // empty columns it needs onto the page: each row's last text, measured
   // in its font at 96 dpi.
@@ -204,7 +204,7 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
   for (int32_t r = 0; r <= lastRow && book != nullptr; ++r) {
     const xlsRow* row = sheet->getRow(r);
     if (row == nullptr) continue;
-    int32_t c0 = std::min(row->getCount(), kMaxPageCols) - 1;
+    int32_t c0 = std::min(row->getCount(), maxCols) - 1;
     while (c0 >= 0 && (row->cellAt(c0) == nullptr || row->cellAt(c0)->isEmpty())) --c0;
     if (c0 < 0) continue;
     const xlsCellRecord* cell = row->cellAt(c0);
@@ -243,7 +243,7 @@ xlsRange xlsPainter::pageArea(xlsSheet* sheet) {
     // A centred text spills half its excess each way.
     if (format->hAlign == kAlignCentre) need /= 2;
     int32_t c = c0;
-    while (need > 0 && c + 1 < kMaxPageCols && c - c0 < 64) {
+    while (need > 0 && c + 1 < maxCols && c - c0 < 64) {
       ++c;
       need -= std::max(sheet->getColumnWidth(c), 0);
     }

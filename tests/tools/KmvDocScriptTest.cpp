@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/sheet/XlsxPackageFixture.h"
 #include "tests/tools/KmvHostRun.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
@@ -57,6 +58,12 @@ const ScriptCase kCases[] = {
     // A workbook's search goes as the sheet search's own record.
     {"xlsx/SampleSS.xlsx", nullptr, "find Testspreadsheet\n", {"find sheet 0 cell "}},
     {"pdf/pdfium-hello_world.pdf", nullptr, "long-press 150 510\n", {"long-press \"Goodbye\" notice 1536/1541\n"}},
+    // A workbook's print pages: counted for every sheet or the active one,
+    // printed, and exported to PDF.
+    {"xlsx/Tables.xlsx", nullptr,
+     "print-count\nprint-count active\nprint pages 1-2 png all\nprint one active\nexport-pdf out.pdf\n",
+     {"print-count 12\n", "print-count 1\n", "print: 2 pages written to pages\n", "print: 1 pages written to one\n",
+      "export-pdf: out.pdf written\n"}},
     {"pdf/qpdf-20-pages.pdf", "user", "zoom 50\nquery zoom\ngoto 7\nquery page\nflip next\nquery page\nflip prev\nquery page\n",
      {"zoom 50\n", "page 7\n", "page 8\n", "page 7\n"}},
 };
@@ -92,6 +99,47 @@ INSTANTIATE_TEST_SUITE_P(Corpus, KmvDocScript, ::testing::ValuesIn(kCases),
                              name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
                            return name + "_" + std::to_string(info.index);
                          });
+
+// A workbook's PDF holds its print pages; a workbook whose pages cannot be
+// cut (a cell in the grid's last corner asks for millions) fails the export
+// and leaves the file already at the path as it was, and no temporary file.
+TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/steps.kmv") << "export-pdf out.pdf\nprint-count\n";
+  const HostRun ok = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
+  ASSERT_EQ(ok.status, kKmvExitOk) << ok.err << ok.out;
+  const std::string pdf = KrReadFile(dir.path() + "/out.pdf");
+  ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type"); at != std::string::npos; at = pdf.find("/Type", at + 1)) {
+    size_t v = at + 5;
+    while (v < pdf.size() && (pdf[v] == ' ' || pdf[v] == '\n' || pdf[v] == '\r')) ++v;
+    if (pdf.compare(v, 5, "/Page") == 0 && (v + 5 >= pdf.size() || pdf[v + 5] != 's')) ++pages;
+  }
+  EXPECT_EQ(pages, 12u);
+  EXPECT_NE(ok.out.find("print-count 12\n"), std::string::npos) << ok.out;
+
+  XlsxFixture far;
+  far.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\">"
+                "<v>2</v></c></row></sheetData>"};
+  std::ofstream(dir.path() + "/far.xlsx", std::ios::binary) << far.build();
+  std::ofstream(dir.path() + "/out.pdf", std::ios::binary) << "the old file";
+  std::ofstream(dir.path() + "/again.kmv") << "export-pdf out.pdf\nprint-count\necho end\n";
+  const HostRun bad = runHost(dir.path(), "--script again.kmv far.xlsx");
+  EXPECT_NE(bad.out.find("print-count -1\n"), std::string::npos) << bad.out << bad.err;
+  EXPECT_NE(bad.out.find("end\n"), std::string::npos) << bad.out << bad.err;
+  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
+  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "");
+  // A temporary name that is taken is never written over: the export fails
+  // and both files stay as they were.
+  std::ofstream(dir.path() + "/out.pdf.qpk", std::ios::binary) << "someone else's";
+  const HostRun taken = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/xlsx/Tables.xlsx"));
+  EXPECT_NE(taken.out.find("print-count 12\n"), std::string::npos) << taken.out << taken.err;
+  EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
+  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
+  EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
+}
 
 // Actions a document of another kind does not do are answered, never a
 // crash: the script goes on and the host names the action.

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include "tests/font/CharsetTestTexts.h"
 #include "tests/storage/ZipFixture.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -142,6 +145,28 @@ void expectMatchesReference(const KmvScreen& screen, const std::string& ref) {
   ASSERT_EQ(h, screen.height);
   const std::vector<uint8_t> got = toRgb(screen);
   ASSERT_EQ(got.size(), expected.size());
+  size_t off = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (std::abs(int(got[i]) - int(expected[i])) > 24) ++off;
+  }
+  EXPECT_LE(off, got.size() / 500) << off << " samples differ from " << ref;
+}
+
+// A page image the host wrote against a reviewed reference (or, with
+// KR_UPDATE_REFERENCES set, copied as the new reference), with the
+// screen's tolerance.
+void expectFileMatchesReference(const std::string& file, const std::string& ref) {
+  int w = 0, h = 0, rw = 0, rh = 0;
+  std::vector<uint8_t> got, expected;
+  ASSERT_TRUE(readPng(file, w, h, got)) << file;
+  if (std::getenv("KR_UPDATE_REFERENCES") != nullptr) {
+    std::ifstream in(file, std::ios::binary);
+    std::ofstream(ref, std::ios::binary) << in.rdbuf();
+    return;
+  }
+  ASSERT_TRUE(readPng(ref, rw, rh, expected)) << "missing reference " << ref;
+  ASSERT_EQ(w, rw) << ref;
+  ASSERT_EQ(h, rh) << ref;
   size_t off = 0;
   for (size_t i = 0; i < got.size(); ++i) {
     if (std::abs(int(got[i]) - int(expected[i])) > 24) ++off;
@@ -449,12 +474,13 @@ TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
   static const struct {
     const char* file;
     int pages;
-    int referencePage;  // 0: none
-  } kCases[] = {{"SampleSS.xlsx", 3, 2},
-                {"Tables.xlsx", 12, 1},
-                {"WidthsAndHeights.xlsx", 1, 1},
-                {"ConditionalFormattingSamples.xlsx", 18, 0},
-                {"DateFormatTests.xlsx", 0, 0}};
+    int referencePage;  // a print page, 0: none
+    int printPages;
+  } kCases[] = {{"SampleSS.xlsx", 3, 2, 2},
+                {"Tables.xlsx", 12, 1, 12},
+                {"WidthsAndHeights.xlsx", 1, 1, 1},
+                {"ConditionalFormattingSamples.xlsx", 18, 0, 35},
+                {"DateFormatTests.xlsx", 0, 0, 3}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
     KmvSession session(m_engine);
@@ -467,10 +493,17 @@ TEST_F(EndToEnd, WorkbookSheetsArePagesMatchingTheirReferences) {
     KmvScreen screen;
     ASSERT_TRUE(session.showPage(1, screen, error)) << error;
     EXPECT_GT(darkPixels(screen), 200) << "the first sheet shows its cells";
+    // The host's pages of a workbook are its print pages.
+    EXPECT_EQ(KmvSheetPrintPageCount(session), c.printPages);
     if (c.referencePage > 0) {
-      ASSERT_TRUE(session.showPage(c.referencePage, screen, error)) << error;
-      expectMatchesReference(screen,
-                             refs + c.file + ".p" + std::to_string(c.referencePage) + ".png");
+      const std::string dir = m_temp.path() + "/print";
+      int written = 0;
+      ASSERT_TRUE(KmvWritePages(session, dir, c.referencePage, c.referencePage, KmvPageSettings{}, nullptr,
+                                written, error))
+          << error;
+      EXPECT_EQ(written, 1);
+      expectFileMatchesReference(dir + "/" + KmvPageFileName(c.referencePage),
+                                 refs + c.file + ".p" + std::to_string(c.referencePage) + ".png");
     }
   }
 }
@@ -485,10 +518,11 @@ TEST_F(EndToEnd, XlsWorkbookSheetsArePagesMatchingTheirReferences) {
     int pages;
     bool reference;
     int dark;  // at least this many dark pixels on the first page
-  } kCases[] = {{"55341_CellStyleBorder.xls", 3, true, 200},
-                {"SimpleWithStyling.xls", 3, true, 200},
-                {"testEXCEL_95.xls", 3, true, 200},
-                {"TwoSheetsOneHidden.xls", 1, false, 20}};
+    int printPages;
+  } kCases[] = {{"55341_CellStyleBorder.xls", 3, true, 200, 1},
+                {"SimpleWithStyling.xls", 3, true, 200, 1},
+                {"testEXCEL_95.xls", 3, true, 200, 1},
+                {"TwoSheetsOneHidden.xls", 1, false, 20, 1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
     KmvSession session(m_engine);
@@ -499,7 +533,51 @@ TEST_F(EndToEnd, XlsWorkbookSheetsArePagesMatchingTheirReferences) {
     KmvScreen screen;
     ASSERT_TRUE(session.showPage(1, screen, error)) << error;
     EXPECT_GT(darkPixels(screen), c.dark) << "the first sheet shows its cells";
-    if (c.reference) expectMatchesReference(screen, refs + c.file + ".p1.png");
+    EXPECT_EQ(KmvSheetPrintPageCount(session), c.printPages);
+    if (c.reference) {
+      const std::string dir = m_temp.path() + "/print";
+      int written = 0;
+      ASSERT_TRUE(KmvWritePages(session, dir, 1, 1, KmvPageSettings{}, nullptr, written, error)) << error;
+      expectFileMatchesReference(dir + "/" + KmvPageFileName(1), refs + c.file + ".p1.png");
+    }
+  }
+}
+
+// The print pages of workbooks whose page setups ask for scales, fits,
+// print areas, titles, breaks, headers and footers: the host's page count,
+// and its first two pages against reviewed references.
+TEST_F(EndToEnd, WorkbookPrintPagesMatchTheirReferences) {
+  const std::string refs = sourceDir() + "/tests/tools/reference/print/";
+  static const struct {
+    const char* file;
+    int pages;
+  } kCases[] = {{"xlsx/Tables.xlsx", 12},
+                {"xlsx/customIndexedColors.xlsx", 1},
+                {"xlsx/ConditionalFormattingSamples.xlsx", 35},
+                {"xlsx/RepeatingRowsCols.xlsx", 4},
+                {"xls/RepeatingRowsCols.xls", 4},
+                {"xlsx/headerFooterTest.xlsx", 1},
+                {"xls/45538_classic_Header.xls", 11},
+                {"xls/SimpleWithPageBreaks.xls", 1},
+                {"xls/SimpleWithPrintArea.xls", 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    KmvSession session(m_engine);
+    ASSERT_TRUE(start(session));
+    std::string error;
+    ASSERT_TRUE(session.open(KrCorpusDir() + "/" + c.file, nullptr, error)) << error;
+    EXPECT_EQ(KmvSheetPrintPageCount(session), c.pages);
+    const std::string dir = m_temp.path() + "/print";
+    int written = 0;
+    ASSERT_TRUE(KmvWritePages(session, dir, 1, 2, KmvPageSettings{}, nullptr, written, error)) << error;
+    EXPECT_EQ(written, std::min(c.pages, 2));
+    std::string name = c.file;
+    name.replace(name.find('/'), 1, "-");
+    for (int p = 1; p <= written; ++p) {
+      expectFileMatchesReference(dir + "/" + KmvPageFileName(p), refs + name + ".p" + std::to_string(p) + ".png");
+      std::remove((dir + "/" + KmvPageFileName(p)).c_str());
+    }
+    rmdir(dir.c_str());
   }
 }
 

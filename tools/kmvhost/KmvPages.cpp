@@ -7,7 +7,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
+#include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -186,11 +189,73 @@ bool KmvMakeFolders(const std::string& dir, std::string& error) {
   return true;
 }
 
+namespace {
+
+bool isSheet(KmvSession& session) {
+  const KmvEngine& e = session.engine();
+  const int kind = e.KrGetDocType != nullptr ? e.KrGetDocType() : 0;
+  return kind == 10 || kind == 19;
+}
+
+// A workbook's pages are the print pages of its visible sheets: the print
+// job writes them (each at its paper size, at the engine's resolution) into
+// a folder of their own, from where they take their page names.
+bool writeSheetPages(KmvSession& session, const std::string& dir, int first, int last,
+                     const std::function<void(int, int)>& progress, int& written, std::string& error) {
+  const int total = KmvSheetPrintPageCount(session);
+  if (total < 0) {
+    error = "the workbook has too many print pages";
+    return false;
+  }
+  last = std::min(last, total);
+  if (first > last) return true;
+  const std::string scratch = dir + "/.kmvprint";
+  if (!KmvMakeFolders(scratch, error)) return false;
+  KrPrintEvent r;
+  std::memset(&r, 0, sizeof r);
+  r.type = kKrEvPrint;
+  r.nPrintOption = 2;  // PNG files
+  r.nFirstPage = first;
+  r.nLastPage = last;
+  r.nThumbnailFlag = 2;  // every visible sheet
+  std::snprintf(r.szOutputPath, sizeof r.szOutputPath, "%s", scratch.c_str());
+  session.sendAndSettle(&r);
+  for (int page = first; page <= last; ++page) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/printimg_%04d.png", page - first + 1);
+    const std::string from = scratch + name;
+    if (std::rename(from.c_str(), (dir + "/" + KmvPageFileName(page)).c_str()) != 0) {
+      error = "page " + std::to_string(page) + " was not printed";
+      rmdir(scratch.c_str());
+      return false;
+    }
+    ++written;
+    if (progress) progress(written, last - first + 1);
+  }
+  rmdir(scratch.c_str());
+  return true;
+}
+
+}  // namespace
+
+int KmvSheetPrintPageCount(KmvSession& session, int sheets) {
+  using Count = int32_t (*)(void*);
+  auto count = reinterpret_cast<Count>(session.engine().symbol("KrGetSheetPrintTotalPages"));
+  if (count == nullptr) return 0;
+  // The count reads the workbook: the engine must be idle.
+  session.settle();
+  std::vector<uint8_t> record(sizeof(KrPrintEvent), 0);
+  const int32_t options = sheets;
+  std::memcpy(record.data() + 1044, &options, 4);
+  return count(record.data());
+}
+
 bool KmvWritePages(KmvSession& session, const std::string& dir, int first, int last,
                    const KmvPageSettings& settings, const std::function<void(int, int)>& progress,
                    int& written, std::string& error) {
   written = 0;
   if (!KmvMakeFolders(dir, error)) return false;
+  if (isSheet(session)) return writeSheetPages(session, dir, first, last, progress, written, error);
   const int pages = session.pageCount();
   last = std::min(last, pages);
   const int screenW = session.screenWidth(), screenH = session.screenHeight();

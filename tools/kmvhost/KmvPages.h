@@ -31,6 +31,10 @@ bool KmvRenderPage(KmvSession& session, int page, const KmvPageSettings& setting
 bool KmvWritePages(KmvSession& session, const std::string& dir, int first, int last,
                    const KmvPageSettings& settings, const std::function<void(int, int)>& progress,
                    int& written, std::string& error);
+// A workbook's print pages as their page setups ask (`sheets`: 1 the
+// active sheet, 2 every visible sheet, 4 the selection): the count, -1 when
+// there are too many, 0 for another document.
+int KmvSheetPrintPageCount(KmvSession& session, int sheets = 2);
 // Makes `dir` and the folders above it that are missing; false with
 // `error` set when one of them cannot be made or is not a folder.
 bool KmvMakeFolders(const std::string& dir, std::string& error);

@@ -164,11 +164,22 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
       {"print",
        {{A::kWord, "DIR"},
         {A::kWord, "PAGES", true},
-        {A::kChoice, "jpg|png", true, 0, 0, "jpg|png"}},
+        {A::kChoice, "jpg|png", true, 0, 0, "jpg|png|active|all|selection"},
+        {A::kChoice, "active|all|selection", true, 0, 0, "active|all|selection"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         // PNG unless jpg is asked; a lone format word stands in the pages' place.
+         // PNG unless jpg is asked; a lone format or sheet word stands in the
+         // pages' place, a sheet word in the format's.
          std::string pages = a[1].present ? a[1].text : std::string();
-         bool jpeg = a[2].present && a[2].number == 0;
+         static const char* const kWords[] = {"jpg", "png", "active", "all", "selection"};
+         std::string format = a[2].present ? kWords[a[2].number] : "";
+         int32_t sheets = a[3].present ? (1 << a[3].number) : 2;
+         for (std::string* word : {&pages, &format}) {
+           if (*word == "active" || *word == "all" || *word == "selection") {
+             sheets = *word == "active" ? 1 : *word == "all" ? 2 : 4;
+             word->clear();
+           }
+         }
+         bool jpeg = format == "jpg";
          if (pages == "jpg" || pages == "png") {
            jpeg = pages == "jpg";
            pages.clear();
@@ -178,6 +189,7 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          auto r = cleared<KrPrintEvent>(kKrEvPrint);
          r.nPaperSize = 0;  // the print quality of the engine's resolution
          r.nPrintOption = jpeg ? 0 : 2;
+         r.nThumbnailFlag = sheets;  // a workbook's sheets: 1 active, 2 all, 4 the selection
          if (!copyField(r.szOutputPath, a[0].text) || !copyField(r.szPageBoundary, pages)) {
            return KmvActionResult::failed("the folder or the page list is too long");
          }
@@ -188,6 +200,17 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          if (watch.printFailed > 0) std::fprintf(run.out(), ", %d failed", watch.printFailed);
          std::fputc('\n', run.out());
          if (watch.printed == 0) return KmvActionResult::notDone("no page was printed");
+         return KmvActionResult::done();
+       }},
+
+      {"print-count",
+       {{A::kChoice, "active|all|selection", true, 0, 0, "active|all|selection"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         if (!run.session().isOpen()) return KmvActionResult::notDone("no document is open");
+         const int32_t sheets = a[0].present ? (1 << a[0].number) : 2;
+         const int count = KmvSheetPrintPageCount(run.session(), sheets);
+         std::fprintf(run.out(), "print-count %d\n", count);
+         if (count < 0) return KmvActionResult::notDone("too many print pages");
          return KmvActionResult::done();
        }},
 

@@ -238,7 +238,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "kmvhost: %s\n", opened.message.c_str());
       return opened.exitStatus;
     }
-    std::fprintf(stderr, "%s: %d pages\n", o.document.c_str(), session.pageCount());
+    const int sheetPages = KmvSheetPrintPageCount(session);
+    std::fprintf(stderr, "%s: %d pages\n", o.document.c_str(), sheetPages != 0 ? sheetPages : session.pageCount());
   }
   if (!writePages) {
     const int status = KmvRunScript(context, steps, o.script, o.strict);

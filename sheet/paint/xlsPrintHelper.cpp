@@ -1,0 +1,740 @@
+#include "sheet/paint/xlsPrintHelper.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+#include "font/KrFontContext.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "sheet/formula/xlsFormula.h"
+#include "sheet/paint/rcmetrics.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsName.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+constexpr int32_t kLastRow = 1048575;
+constexpr int32_t kLastCol = 16383;
+
+int32_t Saturate(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+int32_t TwipsToPx(double twips, int32_t dpi) {
+  if (!(twips > 0)) return 0;
+  return Saturate(static_cast<int64_t>(twips * dpi / 1440.0 + 0.5));
+}
+
+// The window settings a print page is painted with: no frozen panes, no
+// headings of the screen, the printed grid.
+xlsSheetWindow PrintWindow(xlsSheet* sheet, bool grid) {
+  xlsSheetWindow window(sheet);
+  if (const xlsSheetWindow* own = sheet->peekWindow()) window.copyFrom(own);
+  window.setFrozenFirstRow(0);
+  window.setFrozenRows(0);
+  window.setFrozenFirstCol(0);
+  window.setFrozenCols(0);
+  window.setShowGrid(grid);
+  window.setShowRowHeadings(false);
+  window.setShowColHeadings(false);
+  return window;
+}
+
+// The pixel sizes of an axis at a page's zoom, as the painter lays them out:
+// a run of indexes counts the pixels of its summed stored sizes.
+struct Axis {
+  const rcmetrics* metrics = nullptr;
+  int64_t px(int32_t first, int32_t last) const {
+    int64_t stored = 0;
+    for (int32_t i = first; i <= last; ++i) stored += std::max(0, metrics->getStoredSize(i));
+    return metrics->pixelsOf(stored);
+  }
+};
+
+// The built-in name `code` of a sheet (scope = sheet index + 1), as text.
+std::string BuiltInNameText(xlsBook* book, int32_t sheetIndex, const char* which) {
+  for (int32_t i = 0; i < book->getNameCount(); ++i) {
+    auto* name = dynamic_cast<xlsName*>(book->getNameAt(i));
+    if (name == nullptr || !name->isBuiltIn() || name->getScope() != sheetIndex + 1) continue;
+    const KrString text = name->getName();
+    const KrString wanted(which);
+    if (text.length() != wanted.length()) continue;
+    bool same = true;
+    for (int32_t k = 0; k < text.length() && same; ++k) same = text.at(k).ucs == wanted.at(k).ucs;
+    if (!same) continue;
+    if (name->getFormula() != nullptr) return name->getFormula()->toText(0, 0);
+    return name->getPendingText();
+  }
+  return std::string();
+}
+
+// Column letters and row digits of one side of a reference ("$A$1", "$A",
+// "$1"); false when nothing is read.
+bool ParseCellPart(const std::string& s, int32_t* row, int32_t* col) {
+  size_t i = 0;
+  *row = *col = -1;
+  if (i < s.size() && s[i] == '$') ++i;
+  int64_t c = 0;
+  size_t letters = 0;
+  while (i < s.size() && std::isalpha(static_cast<unsigned char>(s[i])) && letters < 4) {
+    c = c * 26 + (std::toupper(static_cast<unsigned char>(s[i])) - 'A' + 1);
+    ++i;
+    ++letters;
+  }
+  if (letters > 0) *col = static_cast<int32_t>(c - 1);
+  if (i < s.size() && s[i] == '$') ++i;
+  int64_t r = 0;
+  size_t digits = 0;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])) && digits < 8) {
+    r = r * 10 + (s[i] - '0');
+    ++i;
+    ++digits;
+  }
+  if (digits > 0) *row = static_cast<int32_t>(r - 1);
+  return i == s.size() && (letters > 0 || digits > 0) && *col <= kLastCol && *row <= kLastRow;
+}
+
+}  // namespace
+
+std::vector<xlsRange> xlsPrintHelper::parseReferenceList(const std::string& text) {
+  std::vector<xlsRange> out;
+  size_t i = 0;
+  while (i <= text.size() && out.size() < 64) {
+    // One reference up to a comma outside quotes.
+    size_t end = i;
+    bool quoted = false;
+    while (end < text.size() && (quoted || text[end] != ',')) {
+      if (text[end] == '\'') quoted = !quoted;
+      ++end;
+    }
+    std::string part = text.substr(i, end - i);
+    const size_t bang = part.rfind('!');
+    if (bang != std::string::npos) part.erase(0, bang + 1);
+    while (!part.empty() && part.front() == ' ') part.erase(0, 1);
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    const size_t colon = part.find(':');
+    int32_t r1, c1, r2, c2;
+    const std::string a = part.substr(0, colon), b = colon == std::string::npos ? a : part.substr(colon + 1);
+    if (ParseCellPart(a, &r1, &c1) && ParseCellPart(b, &r2, &c2) && (r1 < 0) == (r2 < 0) && (c1 < 0) == (c2 < 0)) {
+      xlsRange r;
+      r.row1 = r1 < 0 ? 0 : std::min(r1, r2);
+      r.row2 = r1 < 0 ? kLastRow : std::max(r1, r2);
+      r.col1 = c1 < 0 ? 0 : std::min(c1, c2);
+      r.col2 = c1 < 0 ? kLastCol : std::max(c1, c2);
+      out.push_back(r);
+    }
+    if (end >= text.size()) break;
+    i = end + 1;
+  }
+  return out;
+}
+
+xlsPrintHelper::xlsPrintHelper() : m_painter(new xlsPainter()) {}
+xlsPrintHelper::~xlsPrintHelper() = default;
+
+void xlsPrintHelper::clearPages() {
+  m_pages.clear();
+  m_geometryOf.clear();
+  m_geometries.clear();
+}
+
+const SpInfo* xlsPrintHelper::getPageInfo(int32_t index) const {
+  return index >= 0 && index < count() ? &m_pages[static_cast<size_t>(index)] : nullptr;
+}
+
+const xlsPrintGeometry* xlsPrintHelper::geometryOf(int32_t index) const {
+  if (index < 0 || index >= count()) return nullptr;
+  return &m_geometries[static_cast<size_t>(m_geometryOf[static_cast<size_t>(index)])];
+}
+
+bool xlsPrintHelper::pageSize(int32_t index, int32_t* width, int32_t* height) const {
+  const xlsPrintGeometry* g = geometryOf(index);
+  if (g == nullptr) return false;
+  if (width != nullptr) *width = g->paperWidth;
+  if (height != nullptr) *height = g->paperHeight;
+  return true;
+}
+
+int32_t xlsPrintHelper::clampFitZoom(int64_t zoom, bool lowFloor) {
+  const int64_t floor = lowFloor ? 1000 : 2000;
+  zoom = zoom / 100 * 100;
+  if (zoom < floor) return static_cast<int32_t>(floor);
+  if (zoom >= 10000) return 10000;
+  return static_cast<int32_t>(zoom);
+}
+
+namespace {
+
+struct Metrics {
+  xlsPainter* painter;
+  Axis rows, cols;
+  void bind(xlsBook* book, xlsSheet* sheet, const xlsSheetWindow* window, int32_t dpi, int32_t zoom) {
+    painter->attach(book, sheet);
+    painter->setWindow(window);
+    painter->setHeadings(false, false);
+    painter->setDevice(dpi, dpi, zoom);
+    rows.metrics = &painter->listOf(true)->getMetrics();
+    cols.metrics = &painter->listOf(false)->getMetrics();
+  }
+};
+
+}  // namespace
+
+int64_t xlsPrintHelper::printedHeight(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
+                                      int32_t zoom) {
+  if (sheet == nullptr || last < first) return 0;
+  xlsPainter painter;
+  const xlsSheetWindow window = PrintWindow(sheet, false);
+  Metrics m{&painter, {}, {}};
+  m.bind(book, sheet, &window, dpi, zoom);
+  return m.rows.px(std::max(first, 0), std::min(last, kLastRow));
+}
+
+int64_t xlsPrintHelper::printedWidth(xlsBook* book, xlsSheet* sheet, int32_t first, int32_t last, int32_t dpi,
+                                     int32_t zoom) {
+  if (sheet == nullptr || last < first) return 0;
+  xlsPainter painter;
+  const xlsSheetWindow window = PrintWindow(sheet, false);
+  Metrics m{&painter, {}, {}};
+  m.bind(book, sheet, &window, dpi, zoom);
+  return m.cols.px(std::max(first, 0), std::min(last, kLastCol));
+}
+
+bool xlsPrintHelper::geometryFor(xlsBook* book, int32_t sheetIndex, const xlsPrintRequest& request,
+                                 xlsPrintGeometry* out) {
+  xlsSheet* sheet = book != nullptr ? book->getSheet(sheetIndex) : nullptr;
+  if (sheet == nullptr || out == nullptr) return false;
+  const xlsPageSetup* setup = sheet->getPageSetup();
+  xlsPrintGeometry g;
+  g.sheetIndex = sheetIndex;
+  const int32_t dpi = request.dpi > 0 ? request.dpi : 96;
+  if (request.paperWidth > 0 && request.paperHeight > 0) {
+    g.paperWidth = request.paperWidth;
+    g.paperHeight = request.paperHeight;
+  } else {
+    int32_t w = 0, h = 0;
+    xlsPageSetup::paperSize(setup->m_nPaper, &w, &h);
+    g.paperWidth = TwipsToPx(w, dpi);
+    g.paperHeight = TwipsToPx(h, dpi);
+    if (setup->m_bLandscape != 0) std::swap(g.paperWidth, g.paperHeight);
+  }
+  const double own[4] = {setup->m_dLeft, setup->m_dTop, setup->m_dRight, setup->m_dBottom};
+  int32_t* sides[4] = {&g.left, &g.top, &g.right, &g.bottom};
+  for (int i = 0; i < 4; ++i) *sides[i] = request.margins[i] >= 0 ? request.margins[i] : TwipsToPx(own[i], dpi);
+  g.header = TwipsToPx(setup->m_dHeader, dpi);
+  g.footer = TwipsToPx(setup->m_dFooter, dpi);
+  g.centreH = setup->m_bCenterH != 0;
+  g.centreV = setup->m_bCenterV != 0;
+  g.grid = setup->m_bPrintGrid != 0;
+  g.rowHeadings = setup->m_bPrintRowHeadings != 0;
+  g.colHeadings = setup->m_bPrintColHeadings != 0;
+  g.firstPageNumber = setup->m_bAutoFirstPage != 0 ? 1 : setup->m_nFirstPage;
+  g.header1 = setup->m_sHeader;
+  g.footer1 = setup->m_sFooter;
+  // What is printed: the print area, else the used area.
+  g.area = xlsPainter::pageArea(sheet, kLastRow + 1, kLastCol + 1);
+  if (book != nullptr) {
+    const std::vector<xlsRange> areas = parseReferenceList(BuiltInNameText(book, sheetIndex, "Print_Area"));
+    if (!areas.empty()) g.area = areas.front();
+    for (const xlsRange& r : parseReferenceList(BuiltInNameText(book, sheetIndex, "Print_Titles"))) {
+      if (r.col1 == 0 && r.col2 == kLastCol && r.row2 < kLastRow) {
+        g.titleRow1 = r.row1;
+        g.titleRow2 = r.row2;
+      } else if (r.row1 == 0 && r.row2 == kLastRow && r.col2 < kLastCol) {
+        g.titleCol1 = r.col1;
+        g.titleCol2 = r.col2;
+      }
+    }
+  }
+  // The zoom: the request's option, else the sheet's fit or scale.
+  const int32_t printW = std::max(1, g.paperWidth - g.left - g.right);
+  const int32_t printH = std::max(1, g.paperHeight - g.top - g.bottom);
+  const int64_t width100 = std::max<int64_t>(1, printedWidth(book, sheet, g.area.col1, g.area.col2, dpi, 10000));
+  const int64_t height100 = std::max<int64_t>(1, printedHeight(book, sheet, g.area.row1, g.area.row2, dpi, 10000));
+  auto fit = [&](int64_t pagesW, int64_t pagesH, bool lowFloor) {
+    int64_t z = 10000;
+    if (pagesW > 0) z = std::min(z, 10000 * pagesW * printW / width100);
+    if (pagesH > 0) z = std::min(z, 10000 * pagesH * printH / height100);
+    return clampFitZoom(z, lowFloor);
+  };
+  const uint32_t o = request.options;
+  if (o & kPrintZoom90) {
+    g.zoom = 9000;
+  } else if (o & kPrintFitPage) {
+    g.zoom = fit(1, 1, request.lowFitFloor);
+  } else if (o & kPrintFitWidth) {
+    g.zoom = fit(1, 0, request.lowFitFloor);
+  } else if (o & kPrintFitHeight) {
+    g.zoom = fit(0, 1, request.lowFitFloor);
+  } else if (o & kPrintCustomScale) {
+    g.zoom = std::clamp(request.customScale, 3000, 40000);
+  } else if (setup->m_bFitToPage != 0) {
+    g.zoom = fit(std::max(0, setup->m_nFitWidth), std::max(0, setup->m_nFitHeight), true);
+  } else {
+    // The scale in per cent (10 to 400); anything else prints at 100 %.
+    const int32_t s = setup->m_nScale;
+    g.zoom = s >= 10 && s <= 400 ? s * 100 : 10000;
+  }
+  *out = g;
+  return true;
+}
+
+namespace {
+
+// Cuts one axis into bands [first, last]: each as long as fits `budget`
+// pixels (the titles taken off once the band starts past them), a band
+// ends before a manual break, and an index larger than a page alone is a
+// band by itself. False when there would be more than `limit` bands or
+// `stop` answered yes.
+bool CutAxis(const Axis& axis, int32_t first, int32_t last, int64_t budget, int64_t titleSize, int32_t title2,
+             const std::vector<int32_t>* breaks, int32_t limit, const std::function<bool()>& stop,
+             std::vector<std::pair<int32_t, int32_t>>* bands) {
+  int32_t start = first;
+  int32_t steps = 0;
+  while (start <= last) {
+    if (static_cast<int32_t>(bands->size()) >= limit) return false;
+    const int64_t room = std::max<int64_t>(1, budget - (title2 >= 0 && start > title2 ? titleSize : 0));
+    int64_t stored = 0;
+    int32_t end = start;
+    for (int32_t i = start; i <= last; ++i) {
+      if ((++steps & 4095) == 0 && stop && stop()) return false;
+      if (i > start && breaks != nullptr && std::binary_search(breaks->begin(), breaks->end(), i)) break;
+      const int32_t size = std::max(0, axis.metrics->getStoredSize(i));
+      stored += size;
+      if (i > start && size > 0 && axis.metrics->pixelsOf(stored) > room) break;
+      end = i;
+    }
+    bands->emplace_back(start, end);
+    start = end + 1;
+  }
+  if (bands->empty()) bands->emplace_back(first, first);
+  return true;
+}
+
+// A page has something printable: a cell that is not blank, a merged area
+// or a drawing object within it.
+bool PageHasContent(xlsSheet* sheet, const SpInfo& p) {
+  for (int32_t r = p.currow; r <= p.curmaxrow && r < sheet->getCount(); ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr) continue;
+    const int32_t end = std::min(p.curmaxcol, row->getCount() - 1);
+    for (int32_t c = p.curcol; c <= end; ++c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell != nullptr && !cell->isEmpty()) return true;
+    }
+  }
+  for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+    const xlsRange* m = sheet->getMergedRangeAt(i);
+    if (m == nullptr || (m->row1 == 0 && m->row2 >= 65535) || (m->col1 == 0 && m->col2 >= 255)) continue;
+    if (m->row1 <= p.curmaxrow && m->row2 >= p.currow && m->col1 <= p.curmaxcol && m->col2 >= p.curcol) return true;
+  }
+  if (const xlsSheetObjList* objects = sheet->peekObjects()) {
+    for (int32_t i = 0; i < objects->count(); ++i) {
+      const xlsSheetObj* o = objects->at(i);
+      if (o == nullptr || o->visible == 0) continue;
+      if (o->anchor.row1 <= p.curmaxrow && o->anchor.row2 >= p.currow && o->anchor.col1 <= p.curmaxcol &&
+          o->anchor.col2 >= p.curcol)
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t xlsPrintHelper::calcSheetPrintArea(xlsBook* book, int32_t page, const xlsPrintRequest& request,
+                                           const xlsRange* bounds) {
+  if (book == nullptr || page < 1 || page > book->getVisibleCount()) return -1;
+  const int32_t sheetIndex = book->getVisibleAt(page - 1);
+  xlsSheet* sheet = book->getSheet(sheetIndex);
+  xlsPrintGeometry g;
+  if (sheet == nullptr || !geometryFor(book, sheetIndex, request, &g)) return -1;
+  if (bounds != nullptr) {
+    // The selection's rows and columns bound the bands.
+    g.area = *bounds;
+    g.area.row2 = std::min(g.area.row2, kLastRow);
+    g.area.col2 = std::min(g.area.col2, kLastCol);
+  }
+  const xlsPageSetup* setup = sheet->getPageSetup();
+  const bool fitted = (request.options & (kPrintFitPage | kPrintFitWidth | kPrintFitHeight)) != 0 ||
+                      ((request.options & (kPrintZoom90 | kPrintCustomScale)) == 0 && setup->m_bFitToPage != 0);
+  const xlsSheetWindow window = PrintWindow(sheet, g.grid);
+  const int32_t dpi = request.dpi > 0 ? request.dpi : 96;
+  std::vector<int32_t> rowBreaks = setup->m_aRowBreaks, colBreaks = setup->m_aColBreaks;
+  std::sort(rowBreaks.begin(), rowBreaks.end());
+  std::sort(colBreaks.begin(), colBreaks.end());
+  const int32_t limit = kMaxPages - count();
+  // A request's fit goes down to 20 % (10 % for the PDF export), the
+  // sheet's own to 10 %.
+  const bool requestFit = (request.options & (kPrintFitPage | kPrintFitWidth | kPrintFitHeight)) != 0;
+  const int32_t floor = requestFit && !request.lowFitFloor ? 2000 : 1000;
+  std::vector<std::pair<int32_t, int32_t>> rowBands, colBands;
+  // A fitted zoom is lowered until the bands fit the pages asked for (the
+  // pixel sums round per resolution).
+  for (int tries = 0;; ++tries) {
+    Metrics m{m_painter.get(), {}, {}};
+    m.bind(book, sheet, &window, dpi, g.zoom);
+    const int64_t printW = std::max(1, g.paperWidth - g.left - g.right);
+    const int64_t printH = std::max(1, g.paperHeight - g.top - g.bottom);
+    const int64_t titleH = g.titleRow1 >= 0 ? m.rows.px(g.titleRow1, g.titleRow2) : 0;
+    const int64_t titleW = g.titleCol1 >= 0 ? m.cols.px(g.titleCol1, g.titleCol2) : 0;
+    rowBands.clear();
+    colBands.clear();
+    if (!CutAxis(m.rows, g.area.row1, g.area.row2, printH, titleH, g.titleRow1 >= 0 ? g.titleRow2 : -1,
+                 fitted ? nullptr : &rowBreaks, limit, request.stop, &rowBands) ||
+        !CutAxis(m.cols, g.area.col1, g.area.col2, printW, titleW, g.titleCol1 >= 0 ? g.titleCol2 : -1,
+                 fitted ? nullptr : &colBreaks, limit, request.stop, &colBands) ||
+        static_cast<int64_t>(rowBands.size()) * static_cast<int64_t>(colBands.size()) > limit) {
+      return -1;
+    }
+    if (!fitted || tries >= 20 || g.zoom <= floor) break;
+    int32_t wantW = 0, wantH = 0;
+    if (request.options & kPrintFitPage) {
+      wantW = wantH = 1;
+    } else if (request.options & kPrintFitWidth) {
+      wantW = 1;
+    } else if (request.options & kPrintFitHeight) {
+      wantH = 1;
+    } else {
+      wantW = std::max(0, setup->m_nFitWidth);
+      wantH = std::max(0, setup->m_nFitHeight);
+    }
+    const bool fits = (wantW == 0 || static_cast<int32_t>(colBands.size()) <= wantW) &&
+                      (wantH == 0 || static_cast<int32_t>(rowBands.size()) <= wantH);
+    if (fits) break;
+    g.zoom -= 100;
+  }
+  const int32_t geometryIndex = static_cast<int32_t>(m_geometries.size());
+  m_geometries.push_back(g);
+  // Offsets of the bands into the sheet, at the page's zoom.
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, g.zoom);
+  const size_t before = m_pages.size();
+  auto add = [&](const std::pair<int32_t, int32_t>& rb, const std::pair<int32_t, int32_t>& cb) {
+    SpInfo p;
+    p.page = page;
+    p.currow = rb.first;
+    p.curmaxrow = rb.second;
+    p.curcol = cb.first;
+    p.curmaxcol = cb.second;
+    p.nScale = g.zoom;
+    p.hOffset = Saturate(m.cols.px(0, cb.first - 1));
+    p.vOffset = Saturate(m.rows.metrics->pixelsOf(sheet->getRowInfoList() != nullptr
+                                                      ? sheet->getRowInfoList()->positionOf(rb.first)
+                                                      : 0));
+    p.hasContent = PageHasContent(sheet, p) ? 1 : 0;
+    m_pages.push_back(p);
+    m_geometryOf.push_back(geometryIndex);
+  };
+  if (setup->m_bAcrossFirst != 0) {
+    for (const auto& rb : rowBands)
+      for (const auto& cb : colBands) add(rb, cb);
+  } else {
+    for (const auto& cb : colBands)
+      for (const auto& rb : rowBands) add(rb, cb);
+  }
+  // A page with content marks the sheet's earlier pages as having content;
+  // trailing empty pages go, never the list's first.
+  while (m_pages.size() > std::max<size_t>(before, 1) && m_pages.back().hasContent == 0) {
+    m_pages.pop_back();
+    m_geometryOf.pop_back();
+  }
+  return static_cast<int32_t>(m_pages.size() - before);
+}
+
+int32_t xlsPrintHelper::buildPageList(xlsBook* book, const xlsPrintRequest& request) {
+  clearPages();
+  m_request = request;
+  if (book == nullptr) return -1;
+  const int32_t sheets = book->getVisibleCount();
+  int32_t status = 0;
+  if (request.options & kPrintActiveSheet) {
+    status = calcSheetPrintArea(book, request.activePage, request, nullptr);
+  } else if (request.options & kPrintSelection) {
+    if (request.selection.row1 < 0 || request.selection.col1 < 0) return 0;
+    status = calcSheetPrintArea(book, request.activePage, request, &request.selection);
+  } else {
+    for (int32_t page = 1; page <= sheets && status >= 0; ++page)
+      status = calcSheetPrintArea(book, page, request, nullptr);
+  }
+  if (status < 0) {
+    clearPages();
+    return -1;
+  }
+  return count();
+}
+
+void xlsPrintHelper::headerFooterText(const KrString& code, int32_t page, int32_t pages, const KrString& sheetName,
+                                      const KrString& fileName, const KrString& date, const KrString& time,
+                                      KrString out[3]) {
+  for (int i = 0; i < 3; ++i) out[i] = KrString();
+  int32_t part = 1;  // a code without a section mark is centred
+  const int32_t n = code.length();
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t c = code.at(i).ucs;
+    if (c != '&' || i + 1 >= n) {
+      out[part] += code.at(i);
+      continue;
+    }
+    const uint16_t k = code.at(++i).ucs;
+    switch (k) {
+      case 'L': case 'l': part = 0; break;
+      case 'C': case 'c': part = 1; break;
+      case 'R': case 'r': part = 2; break;
+      case 'P': case 'p': {
+        // &P+n and &P-n shift the number.
+        int32_t shift = 0;
+        if (i + 1 < n && (code.at(i + 1).ucs == '+' || code.at(i + 1).ucs == '-')) {
+          const bool minus = code.at(i + 1).ucs == '-';
+          int32_t j = i + 2, v = 0;
+          while (j < n && code.at(j).ucs >= '0' && code.at(j).ucs <= '9' && v < 100000) v = v * 10 + (code.at(j++).ucs - '0');
+          if (j > i + 2) {
+            shift = minus ? -v : v;
+            i = j - 1;
+          }
+        }
+        out[part] += KrString::number(page + shift);
+        break;
+      }
+      case 'N': case 'n': out[part] += KrString::number(pages); break;
+      case 'D': case 'd': out[part] += date; break;
+      case 'T': case 't': out[part] += time; break;
+      case 'F': case 'f': out[part] += fileName; break;
+      case 'A': case 'a': out[part] += sheetName; break;
+      case '&': out[part] += KrChar(static_cast<uint16_t>('&')); break;
+      case '"': {
+        // &"font,style": skipped.
+        ++i;
+        while (i < n && code.at(i).ucs != '"') ++i;
+        break;
+      }
+      default:
+        if (k >= '0' && k <= '9') {
+          while (i + 1 < n && code.at(i + 1).ucs >= '0' && code.at(i + 1).ucs <= '9') ++i;
+        }
+        // &B &I &U &E &S &X &Y &K.. &G &Z: styles and pictures, not printed.
+        if (k == 'K' || k == 'k') i = std::min(n - 1, i + 6);
+        break;
+    }
+  }
+}
+
+bool xlsPrintHelper::paintPage(xlsBook* book, int32_t index, KrPainter* painter, int32_t x, int32_t y) {
+  const SpInfo* p = getPageInfo(index);
+  const xlsPrintGeometry* g = geometryOf(index);
+  xlsSheet* sheet = book != nullptr && g != nullptr ? book->getSheet(g->sheetIndex) : nullptr;
+  if (p == nullptr || sheet == nullptr || painter == nullptr) return false;
+  const int32_t dpi = m_request.dpi > 0 ? m_request.dpi : 96;
+  painter->fillSolidRect(x, y, x + g->paperWidth, y + g->paperHeight, xlsPainter::kCellColour);
+  const xlsSheetWindow window = PrintWindow(sheet, g->grid);
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, p->nScale);
+  const bool titleRows = g->titleRow1 >= 0 && p->currow > g->titleRow2;
+  const bool titleCols = g->titleCol1 >= 0 && p->curcol > g->titleCol2;
+  const int64_t titleH = titleRows ? m.rows.px(g->titleRow1, g->titleRow2) : 0;
+  const int64_t titleW = titleCols ? m.cols.px(g->titleCol1, g->titleCol2) : 0;
+  const int64_t bodyW = m.cols.px(p->curcol, p->curmaxcol);
+  const int64_t bodyH = m.rows.px(p->currow, p->curmaxrow);
+  const int64_t printW = std::max(1, g->paperWidth - g->left - g->right);
+  const int64_t printH = std::max(1, g->paperHeight - g->top - g->bottom);
+  int64_t x0 = x + g->left, y0 = y + g->top;
+  if (g->centreH) x0 += std::max<int64_t>(0, (printW - titleW - bodyW) / 2);
+  if (g->centreV) y0 += std::max<int64_t>(0, (printH - titleH - bodyH) / 2);
+  const int32_t bx = Saturate(x0 + titleW), by = Saturate(y0 + titleH);
+  const int32_t right = Saturate(std::min<int64_t>(bx + bodyW, x + g->paperWidth - g->right) + 1);
+  const int32_t bottom = Saturate(std::min<int64_t>(by + bodyH, y + g->paperHeight - g->bottom) + 1);
+  // Text from cells left of the page runs on into its empty cells: the
+  // area starts some columns earlier, and the clip keeps those columns off
+  // the page.
+  auto paintPart = [&](int32_t r1, int32_t r2, int32_t c1, int32_t c2, int32_t px, int32_t py, int32_t clipRight,
+                       int32_t clipBottom) {
+    int32_t from = c1;
+    int64_t back = 0;
+    while (from > 0 && c1 - from < 16 && back < printW) {
+      --from;
+      back += m.cols.px(from, from);
+    }
+    back = m.cols.px(from, c1 - 1);
+    const KrRect clip(px, py, clipRight, clipBottom);
+    m.painter->paint(painter, xlsRange(r1, from, r2, c2), Saturate(px - back), py, &clip);
+  };
+  if (titleRows && titleCols)
+    paintPart(g->titleRow1, g->titleRow2, g->titleCol1, g->titleCol2, Saturate(x0), Saturate(y0), bx, by);
+  if (titleRows) paintPart(g->titleRow1, g->titleRow2, p->curcol, p->curmaxcol, bx, Saturate(y0), right, by);
+  if (titleCols) paintPart(p->currow, p->curmaxrow, g->titleCol1, g->titleCol2, Saturate(x0), by, bx, bottom);
+  paintPart(p->currow, p->curmaxrow, p->curcol, p->curmaxcol, bx, by, right, bottom);
+
+  // The header and the footer in their margins.
+  if (g->header1.length() > 0 || g->footer1.length() > 0) {
+    int32_t sheetPages = 0, number = 0;
+    for (int32_t i = 0; i < count(); ++i) {
+      if (m_pages[static_cast<size_t>(i)].page != p->page) continue;
+      ++sheetPages;
+      if (i <= index) ++number;
+    }
+    const xlsFont* base = book->getDefaultFont();
+    KrFontContext font;
+    if (base != nullptr && base->faceName.length() > 0)
+      font.setFaceName(reinterpret_cast<const uint16_t*>(base->faceName.unicode()), base->faceName.length());
+    const int32_t fontPx = std::max(1, TwipsToPx(base != nullptr && base->height > 0 ? base->height : 200, dpi));
+    font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
+    font.setColor(0x000000);
+    KrFontContext* previous = painter->selectFont(&font);
+    const KrRect saved = painter->getClipRect();
+    painter->setClipRect(nullptr);
+    auto line = [&](const KrString& code, int32_t top) {
+      KrString parts[3];
+      headerFooterText(code, number + g->firstPageNumber - 1, sheetPages + g->firstPageNumber - 1, sheet->getName(),
+                       m_request.fileName, m_request.dateText, m_request.timeText, parts);
+      for (int i = 0; i < 3; ++i) {
+        if (parts[i].length() == 0) continue;
+        const int32_t w = font.textWidth(&parts[i]);
+        const int32_t left = i == 0   ? x + g->left
+                             : i == 1 ? x + (g->paperWidth - w) / 2
+                                      : x + g->paperWidth - g->right - w;
+        font.drawString(painter, left, top, &parts[i], parts[i].length(), nullptr);
+      }
+    };
+    if (g->header1.length() > 0) line(g->header1, y + g->header);
+    if (g->footer1.length() > 0) line(g->footer1, y + g->paperHeight - g->footer - fontPx);
+    painter->setClipRect(saved.isNull() ? nullptr : &saved);
+    painter->selectFont(previous);
+  }
+  return true;
+}
+
+namespace {
+
+constexpr int32_t kMaxBitmapSide = 16384;
+
+// The helper's picture, made on first use (null when it cannot be).
+KrDib* OwnBitmap(std::unique_ptr<KrDib>* bitmap) {
+  if (*bitmap == nullptr) {
+    try {
+      bitmap->reset(new KrDib());
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
+  }
+  return bitmap->get();
+}
+
+// The index at a pixel scroll from `first` and the pixels scrolled into it.
+int32_t IndexAt(const Axis& axis, int32_t first, int32_t last, int64_t scroll, int32_t* into) {
+  int64_t stored = 0, start = 0;
+  int32_t i = first;
+  for (; i < last; ++i) {
+    stored += std::max(0, axis.metrics->getStoredSize(i));
+    const int64_t end = axis.metrics->pixelsOf(stored);
+    if (end > scroll) break;
+    start = end;
+  }
+  *into = static_cast<int32_t>(std::clamp<int64_t>(scroll - start, 0, INT32_MAX));
+  return i;
+}
+
+// The last index whose start lies before `room` pixels from `first`.
+int32_t IndexBefore(const Axis& axis, int32_t first, int32_t last, int64_t room) {
+  int64_t stored = 0;
+  int32_t i = first;
+  for (; i < last; ++i) {
+    stored += std::max(0, axis.metrics->getStoredSize(i));
+    if (axis.metrics->pixelsOf(stored) >= room) break;
+  }
+  return i;
+}
+
+}  // namespace
+
+uint8_t* xlsPrintHelper::headerBitmap(xlsBook* book, int32_t sheetIndex, int32_t dpi, int32_t zoom, int32_t x,
+                                      int32_t y, int32_t* width, int32_t* height, bool rowStrip) {
+  xlsSheet* sheet = book != nullptr ? book->getSheet(sheetIndex) : nullptr;
+  if (sheet == nullptr || width == nullptr || height == nullptr) return nullptr;
+  xlsSheetWindow window = PrintWindow(sheet, true);
+  const xlsSheetWindow* own = sheet->peekWindow();
+  const int32_t frozenRows = own != nullptr ? std::max(0, own->getFrozenRows()) : 0;
+  const int32_t frozenCols = own != nullptr ? std::max(0, own->getFrozenCols()) : 0;
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, zoom);
+  const int32_t res = std::max(1, static_cast<int32_t>((static_cast<int64_t>(dpi) * zoom + 5000) / 10000));
+  int32_t into = 0;
+  int32_t w = *width, h = *height;
+  xlsRange area;
+  int32_t px = 0, py = 0;
+  if (rowStrip) {
+    const int32_t first = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &into);
+    const int32_t last = IndexBefore(m.rows, first, kLastRow, int64_t{h} + into);
+    area = xlsRange(first, 0, last, std::max(0, frozenCols - 1));
+    const int64_t band = rclist::twipsToPx(xlsPainter::headingBandWidthTwips(sheet, area), res);
+    w = static_cast<int32_t>(std::min<int64_t>(band + (frozenCols > 0 ? m.cols.px(0, frozenCols - 1) : 0) + 1,
+                                               kMaxBitmapSide));
+    py = -into;
+    m.painter->setHeadings(true, false);
+  } else {
+    const int32_t first = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &into);
+    const int32_t last = IndexBefore(m.cols, first, kLastCol, int64_t{w} + into);
+    area = xlsRange(0, first, std::max(0, frozenRows - 1), last);
+    const int64_t band = rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), res);
+    h = static_cast<int32_t>(std::min<int64_t>(band + (frozenRows > 0 ? m.rows.px(0, frozenRows - 1) : 0) + 1,
+                                               kMaxBitmapSide));
+    px = -into;
+    m.painter->setHeadings(false, true);
+  }
+  if (w < 1 || h < 1 || w > kMaxBitmapSide || h > kMaxBitmapSide) return nullptr;
+  *width = w;
+  *height = h;
+  KrDib* bitmap = OwnBitmap(&m_bitmap);
+  int32_t bw = 0, bh = 0;
+  if (bitmap != nullptr) bitmap->size(&bw, &bh);
+  if (bitmap == nullptr || ((bw != w || bh != h) && !bitmap->create(w, h, 16))) return nullptr;
+  KrPainter painter;
+  if (!painter.begin(m_bitmap.get())) return nullptr;
+  painter.fillSolidRect(0, 0, w, h, xlsPainter::kCellColour);
+  const KrRect clip(0, 0, w, h);
+  // With the band on, the painter puts the cells after it: the row strip's
+  // band starts at 0 and the column strip's at 0 across from the scroll.
+  if (rowStrip) {
+    m.painter->paint(&painter, area, 0, py, &clip);
+  } else {
+    // The column letters sit over the cells, which start at px.
+    m.painter->paint(&painter, area, px, 0, &clip);
+  }
+  m.painter->setHeadings(false, false);
+  return m_bitmap->bits();
+}
+
+uint8_t* xlsPrintHelper::contentsBitmap(xlsBook* book, int32_t sheetIndex, int32_t dpi, int32_t zoom, KrDib* image,
+                                        int32_t x, int32_t y, int32_t width, int32_t height) {
+  xlsSheet* sheet = book != nullptr ? book->getSheet(sheetIndex) : nullptr;
+  if (sheet == nullptr || width < 1 || height < 1 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
+  KrDib* target = image;
+  if (target == nullptr) target = OwnBitmap(&m_bitmap);
+  int32_t bw = 0, bh = 0;
+  if (target != nullptr) target->size(&bw, &bh);
+  if (target == nullptr || ((bw != width || bh != height) && !target->create(width, height, 16))) return nullptr;
+  xlsSheetWindow window = PrintWindow(sheet, true);
+  const xlsSheetWindow* own = sheet->peekWindow();
+  window.setShowGrid(own == nullptr || own->isShowGrid());
+  const int32_t frozenRows = own != nullptr ? std::max(0, own->getFrozenRows()) : 0;
+  const int32_t frozenCols = own != nullptr ? std::max(0, own->getFrozenCols()) : 0;
+  Metrics m{m_painter.get(), {}, {}};
+  m.bind(book, sheet, &window, dpi, zoom);
+  int32_t intoX = 0, intoY = 0;
+  const int32_t row = IndexAt(m.rows, frozenRows, kLastRow, std::max(0, y), &intoY);
+  const int32_t col = IndexAt(m.cols, frozenCols, kLastCol, std::max(0, x), &intoX);
+  const xlsRange area(row, col, IndexBefore(m.rows, row, kLastRow, int64_t{height} + intoY),
+                      IndexBefore(m.cols, col, kLastCol, int64_t{width} + intoX));
+  KrPainter painter;
+  if (!painter.begin(target)) return nullptr;
+  painter.fillSolidRect(0, 0, width, height, xlsPainter::kCellColour);
+  const KrRect clip(0, 0, width, height);
+  m.painter->paint(&painter, area, -intoX, -intoY, &clip);
+  return target->bits();
+}

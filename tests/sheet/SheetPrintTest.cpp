@@ -1,0 +1,529 @@
+// Print pages of workbooks: how the page setup cuts a sheet into pages
+// (scale, fit, titles, breaks, print areas, order), the header and footer
+// fields, the references of the print names, and the limits that keep a
+// hostile sheet from cutting millions of pages.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KrCorpusFiles.h"
+#include "XlsxFixture.h"
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "font/FontTestFixture.h"
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "sheet/SheetPainterSeam.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsPrintHelper.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+class SheetPrintTest : public FontEngineFixture {
+ protected:
+  void SetUp() override {
+    FontEngineFixture::SetUp();
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    for (const std::string& p : temps_) std::remove(p.c_str());
+    FontEngineFixture::TearDown();
+  }
+  std::string temp(const std::string& name, const std::string& bytes) {
+    const std::string path = "/tmp/sheet-print-" + std::to_string(getpid()) + "-" + name;
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    temps_.push_back(path);
+    return path;
+  }
+  // Opens a workbook with every visible sheet read.
+  xlsBook* open(const std::string& path) {
+    SheetPageRequest request;
+    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
+    xlsFrame* frame = GetSheetFrame();
+    while (frame->readNextSheet() == 1) {
+    }
+    return frame->getBook();
+  }
+  // The pages of every visible sheet, counted per sheet.
+  static std::vector<int32_t> pagesPerSheet(xlsPrintHelper& helper, xlsBook* book, xlsPrintRequest request = {}) {
+    request.options = kPrintAllSheets;
+    std::vector<int32_t> out(static_cast<size_t>(book->getVisibleCount()), 0);
+    if (helper.buildPageList(book, request) < 0) return {};
+    for (int32_t i = 0; i < helper.count(); ++i) ++out[static_cast<size_t>(helper.getPageInfo(i)->page - 1)];
+    return out;
+  }
+  std::vector<std::string> temps_;
+};
+
+std::string Join(const std::vector<int32_t>& v) {
+  std::string s;
+  for (int32_t n : v) s += (s.empty() ? "" : ",") + std::to_string(n);
+  return s;
+}
+
+}  // namespace
+
+
+// Page counts per visible sheet, from each file's settings:
+// - Tables.xlsx: landscape A4, every sheet on one page: the sheets at 49-95 %
+//   or fitted to 1 x 1 page (their print areas, centred) fit one page each.
+// - customIndexedColors.xlsx: fitted 1 x 1, three cells: one page.
+// - ConditionalFormattingSamples.xlsx: portrait A4 (794 x 1123 px at 96 dpi,
+//   0.75"/1" margins): sheets at 100 % wider than 650 px take a second
+//   band of columns; "Quarters" (the seventh) has a manual row break before
+//   row 22 and column breaks before columns P and U: 2 x 3 pages; the
+//   scaled sheets (46-65 %, printed grid) fit one page.
+// - RepeatingRowsCols: four small sheets, one page each (the titles repeat
+//   only on pages that start after them).
+// - headerFooterTest.xlsx: one cell, one page.
+// - 45538_classic_Header.xls: Letter, 0.75"/1" margins; the first sheet's
+//   54 rows of 12.75 pt and five columns need two bands down and two across
+//   (the second across keeps only the first band's rows with content); the
+//   landscape sheets at 70-90 % take one or two pages.
+// - SimpleWithPageBreaks.xls: the breaks lie after the used cells (row 24,
+//   column F): one page; the two empty sheets add none.
+// - SimpleWithPrintArea.xls: the print area A1:C5: one page.
+TEST_F(SheetPrintTest, CorpusSheetsCutAsTheirPageSetupsAsk) {
+  static const struct {
+    const char* file;
+    std::vector<int32_t> pages;
+  } kCases[] = {
+      {"xlsx/Tables.xlsx", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+      {"xlsx/customIndexedColors.xlsx", {1}},
+      {"xlsx/ConditionalFormattingSamples.xlsx", {2, 1, 1, 1, 2, 2, 6, 2, 2, 2, 2, 2, 1, 1, 2, 3, 1, 2}},
+      {"xlsx/RepeatingRowsCols.xlsx", {1, 1, 1, 1}},
+      {"xls/RepeatingRowsCols.xls", {1, 1, 1, 1}},
+      {"xlsx/headerFooterTest.xlsx", {1}},
+      {"xls/45538_classic_Header.xls", {3, 1, 2, 1, 2, 1, 1}},
+      {"xls/SimpleWithPageBreaks.xls", {1, 0, 0}},
+      {"xls/SimpleWithPrintArea.xls", {1, 0, 0}},
+  };
+  for (const auto& c : kCases) {
+    xlsBook* book = open(KrCorpusDir() + "/" + c.file);
+    ASSERT_NE(book, nullptr) << c.file;
+    xlsPrintHelper helper;
+    EXPECT_EQ(Join(pagesPerSheet(helper, book)), Join(c.pages)) << c.file;
+    // No page is cut through a row or a column: each band fits its page and
+    // one index more would not (unless the band ends its area or a break).
+    for (int32_t i = 0; i < helper.count(); ++i) {
+      const SpInfo* p = helper.getPageInfo(i);
+      const xlsPrintGeometry* g = helper.geometryOf(i);
+      xlsSheet* sheet = book->getSheet(g->sheetIndex);
+      const int64_t h = xlsPrintHelper::printedHeight(book, sheet, p->currow, p->curmaxrow, 96, p->nScale);
+      const int64_t w = xlsPrintHelper::printedWidth(book, sheet, p->curcol, p->curmaxcol, 96, p->nScale);
+      if (p->curmaxrow > p->currow) {
+        EXPECT_LE(h, g->paperHeight - g->top - g->bottom) << c.file << " page " << i + 1;
+      }
+      if (p->curmaxcol > p->curcol) {
+        EXPECT_LE(w, g->paperWidth - g->left - g->right) << c.file << " page " << i + 1;
+      }
+    }
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(SheetPrintTest, TablesSheetsTakeTheirScalesFitsAndPrintAreas) {
+  xlsBook* book = open(KrCorpusDir() + "/xlsx/Tables.xlsx");
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  ASSERT_EQ(pagesPerSheet(helper, book).size(), 12u);
+  // Sheet 1 at its scale of 87 %, sheet 2 fitted to one page within its
+  // print area (rows 4-33, columns A-M), landscape A4 at 96 dpi.
+  const xlsPrintGeometry* first = helper.geometryOf(0);
+  EXPECT_EQ(helper.getPageInfo(0)->nScale, 8700);
+  EXPECT_EQ(first->paperWidth, 1123);
+  EXPECT_EQ(first->paperHeight, 794);
+  const SpInfo* second = helper.getPageInfo(1);
+  EXPECT_EQ(second->page, 2);
+  EXPECT_EQ(second->currow, 3);
+  EXPECT_EQ(second->curmaxrow, 32);
+  EXPECT_EQ(second->curmaxcol, 12);
+  EXPECT_LT(second->nScale, 10000);
+  EXPECT_EQ(second->nScale % 100, 0);
+}
+
+TEST_F(SheetPrintTest, LongSheetsTakeOnePagePerPageFullOfRows) {
+  // 20,000 rows of five numbers at the default row height, A4 portrait,
+  // the default margins.
+  std::string rows;
+  for (int r = 1; r <= 20000; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (char c = 'A'; c <= 'E'; ++c) rows += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+    rows += "</row>";
+  }
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>" + rows +
+              "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
+              "footer=\"0.3\"/><pageSetup paperSize=\"9\" orientation=\"portrait\"/>"};
+  xlsBook* book = open(temp("long.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  const int32_t pages = helper.buildPageList(book, request);
+  // A4 is 1123 px high at 96 dpi; 0.75" margins take 72 px each: 979 px
+  // for rows of 15 pt (20 px): 48 rows a page, 417 pages (the last with 32).
+  EXPECT_EQ(pages, 417);
+  ASSERT_GT(helper.count(), 0);
+  for (int32_t i = 0; i + 1 < helper.count(); ++i) {
+    EXPECT_EQ(helper.getPageInfo(i)->curmaxrow - helper.getPageInfo(i)->currow + 1, 48) << i;
+    EXPECT_EQ(helper.getPageInfo(i + 1)->currow, helper.getPageInfo(i)->curmaxrow + 1) << i;
+  }
+  EXPECT_EQ(helper.getPageInfo(pages - 1)->curmaxrow, 19999);
+  // The window offsets are 64-bit sums handed on saturated.
+  EXPECT_EQ(helper.getPageInfo(1)->vOffset, 48 * 20);
+  // Fit to width keeps one band across at 100 % (five columns fit).
+  request.options = kPrintAllSheets | kPrintFitWidth;
+  EXPECT_EQ(helper.buildPageList(book, request), 417);
+  // Fit to the page shrinks to the 20 % floor and still needs many pages.
+  request.options = kPrintAllSheets | kPrintFitPage;
+  EXPECT_GT(helper.buildPageList(book, request), 1);
+  EXPECT_EQ(helper.getPageInfo(0)->nScale, 2000);
+}
+
+TEST_F(SheetPrintTest, ScalesAndFitZoomsAreClamped) {
+  static const struct {
+    int64_t fit;
+    bool lowFloor;
+    int32_t zoom;
+  } kFits[] = {{8765, false, 8700}, {500, false, 2000}, {500, true, 1000}, {12000, false, 10000}, {10000, false, 10000}};
+  for (const auto& c : kFits) EXPECT_EQ(xlsPrintHelper::clampFitZoom(c.fit, c.lowFloor), c.zoom) << c.fit;
+
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData><pageSetup scale=\"55\"/>"};
+  xlsBook* book = open(temp("scale.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  static const struct {
+    uint32_t options;
+    int32_t custom;
+    int32_t zoom;
+  } kCases[] = {
+      {0, 0, 5500},                        // the sheet's own scale
+      {kPrintCustomScale, 2500, 3000},     // the request's, raised to 30 %
+      {kPrintCustomScale, 50000, 40000},   // and lowered to 400 %
+      {kPrintZoom90, 0, 9000},
+      {kPrintFitPage, 0, 10000},           // one cell: never above 100 %
+  };
+  for (const auto& c : kCases) {
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets | c.options;
+    request.customScale = c.custom;
+    ASSERT_EQ(helper.buildPageList(book, request), 1);
+    EXPECT_EQ(helper.getPageInfo(0)->nScale, c.zoom) << c.options << " " << c.custom;
+  }
+}
+
+TEST_F(SheetPrintTest, BreaksTitlesAndPageOrderShapeTheList) {
+  // 100 rows by 30 columns of numbers; row 20 and column H start new pages.
+  std::string rows;
+  for (int r = 1; r <= 100; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\">";
+    for (int c = 0; c < 30; ++c) {
+      std::string ref;
+      ref += static_cast<char>(c < 26 ? 'A' + c : 'A');
+      if (c >= 26) ref += static_cast<char>('A' + c - 26);
+      rows += "<c r=\"" + ref + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+    }
+    rows += "</row>";
+  }
+  const std::string breaks =
+      "<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"19\" max=\"16383\" man=\"1\"/><brk id=\"40\" "
+      "max=\"16383\"/></rowBreaks><colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"7\" max=\"1048575\" "
+      "man=\"1\"/></colBreaks>";
+  static const struct {
+    const char* name;
+    std::string setup;
+    std::string names;
+    // The first rows and columns of the first pages, in list order.
+    std::vector<std::pair<int32_t, int32_t>> starts;
+  } kCases[] = {
+      // Down, then over: the break at row 20 (index 19) ends the first page;
+      // an automatic break (no man) is not read.
+      // an automatic break (no man) is not read. The default margins leave
+      // 931 px of A4 for rows of 20 px (46 a page) and 650 px for columns of
+      // 72 px (9 a page).
+      {"down", breaks, "", {{0, 0}, {19, 0}, {65, 0}, {0, 7}, {19, 7}, {65, 7}, {0, 16}}},
+      {"over", "<pageSetup pageOrder=\"overThenDown\"/>" + breaks, "", {{0, 0}, {0, 7}, {0, 16}, {0, 25}, {19, 0}}},
+      // Fitted to one page wide: the breaks do not count, and 100
+      // rows of 6 px fit the page.
+      {"fit", "<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><pageSetup fitToWidth=\"1\" fitToHeight=\"0\"/>" + breaks,
+       "", {{0, 0}}},
+      // Title rows 1-2 take room on every page after the first.
+      {"titles", "", "<definedNames><definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">One!$1:$2</definedName></definedNames>",
+       {{0, 0}, {46, 0}, {90, 0}}},
+      // The print area.
+      {"area", "", "<definedNames><definedName name=\"_xlnm.Print_Area\" localSheetId=\"0\">One!$C$5:$D$9</definedName></definedNames>",
+       {{4, 2}}},
+  };
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData>" + rows + "</sheetData>" + c.setup};
+    f.afterSheets = c.names;
+    xlsBook* book = open(temp(std::string(c.name) + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr) << c.name;
+    xlsPrintHelper helper;
+    xlsPrintRequest request;
+    request.options = kPrintAllSheets;
+    ASSERT_GT(helper.buildPageList(book, request), 0) << c.name;
+    if (std::string(c.name) == "fit") {
+      EXPECT_EQ(helper.count(), 1);
+      // 650 of the 2,160 px of the columns is 30 %, but at 30 % the
+      // resolution rounds up and the columns pass the page: 29 %.
+      EXPECT_EQ(helper.getPageInfo(0)->nScale, 2900);
+    }
+    for (size_t i = 0; i < c.starts.size(); ++i) {
+      const SpInfo* p = helper.getPageInfo(static_cast<int32_t>(i));
+      ASSERT_NE(p, nullptr) << c.name << " " << i;
+      EXPECT_EQ(p->currow, c.starts[i].first) << c.name << " page " << i + 1;
+      EXPECT_EQ(p->curcol, c.starts[i].second) << c.name << " page " << i + 1;
+    }
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(SheetPrintTest, HostileSheetsAnswerMinusOneAndStayUsable) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v>"
+              "</c></row></sheetData>"};
+  xlsBook* book = open(temp("far.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  EXPECT_EQ(helper.buildPageList(book, request), -1);
+  EXPECT_EQ(helper.count(), 0);
+  EXPECT_EQ(helper.getPageInfo(0), nullptr);
+  // A selection on the same sheet still prints.
+  request.options = kPrintSelection;
+  request.selection = xlsRange(0, 0, 9, 3);
+  EXPECT_EQ(helper.buildPageList(book, request), 1);
+  // A stop asked while cutting ends the run with nothing listed.
+  int32_t asked = 0;
+  request.options = kPrintAllSheets | kPrintCustomScale;
+  request.customScale = 40000;
+  request.stop = [&asked] { return ++asked > 2; };
+  EXPECT_EQ(helper.buildPageList(book, request), -1);
+  EXPECT_GT(asked, 2);
+  EXPECT_EQ(helper.count(), 0);
+}
+
+TEST_F(SheetPrintTest, HeaderAndFooterFieldsAreFilledIn) {
+  static const struct {
+    const char* code;
+    const char* left;
+    const char* centre;
+    const char* right;
+  } kCases[] = {
+      {"&LPage &P of &N&C&A&R&F", "Page 3 of 7", "Data", "book.xlsx"},
+      {"Page &P", "", "Page 3", ""},
+      {"&\"Arial,Bold\"&14Title &&Co", "", "Title &Co", ""},
+      {"&L&D&R&T", "2026-12-30", "", "10:30"},
+      {"&CPage &P+2", "", "Page 5", ""},
+      {"&B&I&U&KFF0000red", "", "red", ""},
+      {"trailing &", "", "trailing &", ""},
+  };
+  for (const auto& c : kCases) {
+    KrString out[3];
+    xlsPrintHelper::headerFooterText(KrString(c.code), 3, 7, KrString("Data"), KrString("book.xlsx"),
+                                     KrString("2026-12-30"), KrString("10:30"), out);
+    EXPECT_TRUE(out[0] == KrString(c.left)) << c.code;
+    EXPECT_TRUE(out[1] == KrString(c.centre)) << c.code;
+    EXPECT_TRUE(out[2] == KrString(c.right)) << c.code;
+  }
+}
+
+TEST_F(SheetPrintTest, PrintNameReferencesGiveRanges) {
+  static const struct {
+    const char* text;
+    std::vector<xlsRange> ranges;
+  } kCases[] = {
+      {"Sheet1!$A$1:$C$9", {xlsRange(0, 0, 8, 2)}},
+      {"'My, sheet'!$1:$2,'My, sheet'!$A:$B", {xlsRange(0, 0, 1, 16383), xlsRange(0, 0, 1048575, 1)}},
+      {"$D$4", {xlsRange(3, 3, 3, 3)}},
+      {"Sheet1!$C$9:$A$1", {xlsRange(0, 0, 8, 2)}},
+      {"#REF!", {}},
+      {"Sheet1!$A$1:$XFE$2", {}},
+      {"", {}},
+  };
+  for (const auto& c : kCases) {
+    const std::vector<xlsRange> got = xlsPrintHelper::parseReferenceList(c.text);
+    ASSERT_EQ(got.size(), c.ranges.size()) << c.text;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].row1, c.ranges[i].row1) << c.text;
+      EXPECT_EQ(got[i].col1, c.ranges[i].col1) << c.text;
+      EXPECT_EQ(got[i].row2, c.ranges[i].row2) << c.text;
+      EXPECT_EQ(got[i].col2, c.ranges[i].col2) << c.text;
+    }
+  }
+}
+
+namespace {
+
+// Dark pixels of a 16-bit image within a rectangle.
+int32_t DarkPixels(const KrDib& dib, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  int32_t n = 0;
+  for (int32_t y = top; y < bottom; ++y) {
+    const auto* row = reinterpret_cast<const uint16_t*>(dib.bits() + static_cast<size_t>(y) * dib.bytesPerLine(32));
+    for (int32_t x = left; x < right; ++x) {
+      const uint16_t v = row[x];
+      if (((v >> 11) << 3) + (((v >> 5) & 63) << 2) + ((v & 31) << 3) < 300) ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST_F(SheetPrintTest, TextRunsOnAcrossPageEdgesAndNumbersDoNot) {
+  // A1 holds a text far wider than a page of nine columns; A3 a number too
+  // wide for its column; a cell in T1 widens the printed area to two bands.
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "spilling text ";
+  XlsxFixture f;
+  f.sheets = {"<sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" +
+              text + "</t></is></c><c r=\"T1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\"><v>1.2345678901234567E+29</v>"
+              "</c></row></sheetData>"};
+  xlsBook* book = open(temp("spill.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  xlsPrintRequest request;
+  request.options = kPrintAllSheets;
+  ASSERT_EQ(helper.buildPageList(book, request), 3);  // columns A-I, J-R, S-T
+  const xlsPrintGeometry* g = helper.geometryOf(1);
+  int32_t w = 0, h = 0;
+  ASSERT_TRUE(helper.pageSize(1, &w, &h));
+  KrDib pages[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(pages[i].create(w, h, 16));
+    KrPainter painter;
+    ASSERT_TRUE(painter.begin(&pages[i]));
+    ASSERT_TRUE(helper.paintPage(book, i, &painter, 0, 0));
+  }
+  if (std::getenv("KR_PRINT_TEST_PNG") != nullptr) {
+    int32_t a = 0, b = 0;
+    pages[0].saveToFile("/tmp/i88/spill1.png", &a, &b, 3);
+    pages[1].saveToFile("/tmp/i88/spill2.png", &a, &b, 3);
+  }
+  const int32_t rowTop = g->top, rowBottom = g->top + 20;
+  // The second page's first row shows the text that began on the first.
+  EXPECT_GT(DarkPixels(pages[1], g->left, rowTop, w - g->right, rowBottom), 100);
+  // Nothing is drawn in the margins.
+  EXPECT_EQ(DarkPixels(pages[1], 0, rowTop, g->left - 1, rowBottom), 0);
+  EXPECT_EQ(DarkPixels(pages[0], w - g->right + 2, rowTop, w, rowBottom), 0);
+  // The number stays in its cell (shortened or "###"): column B of row 3 is blank.
+  const int32_t row3 = g->top + 40;
+  EXPECT_GT(DarkPixels(pages[0], g->left, row3, g->left + 72, row3 + 20), 0);
+  EXPECT_EQ(DarkPixels(pages[0], g->left + 74, row3 + 2, g->left + 144, row3 + 18), 0);
+}
+
+TEST_F(SheetPrintTest, HeaderAndContentsBitmapsShowTheScrollPosition) {
+  // Rows 1 and 3 hold text across A-F, row 2 is empty; the window freezes
+  // the first column.
+  std::string cells[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string r = std::to_string(i * 2 + 1);
+    for (char c = 'A'; c <= 'F'; ++c) cells[i] += std::string("<c r=\"") + c + r + "\" t=\"inlineStr\"><is><t>WWWW</t></is></c>";
+  }
+  XlsxFixture f;
+  f.sheets = {"<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"1\" topLeftCell=\"B1\" activePane=\"topRight\" "
+              "state=\"frozen\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><sheetData><row r=\"1\">" +
+              cells[0] + "</row><row r=\"3\">" + cells[1] + "</row></sheetData>"};
+  xlsBook* book = open(temp("scroll.xlsx", f.build()));
+  ASSERT_NE(book, nullptr);
+  xlsPrintHelper helper;
+  auto top = [](const uint8_t* bits, int32_t w, int32_t y0, int32_t y1, int32_t x0, int32_t x1) {
+    int32_t n = 0;
+    for (int32_t y = y0; y < y1; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(bits + static_cast<size_t>(y) * ((w * 2 + 3) / 4 * 4));
+      for (int32_t x = x0; x < x1; ++x) n += ((row[x] >> 11) << 3) < 100 ? 1 : 0;
+    }
+    return n;
+  };
+  // The cells at scroll 0: row 1 on top; at 20 px (one row of 15 pt at
+  // 96 dpi) the empty row 2 is on top and row 3 below it.
+  const uint8_t* at0 = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 300, 60);
+  ASSERT_NE(at0, nullptr);
+  EXPECT_GT(top(at0, 300, 2, 18, 0, 300), 20);
+  const uint8_t* at20 = helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 20, 300, 60);
+  ASSERT_NE(at20, nullptr);
+  EXPECT_EQ(top(at20, 300, 2, 18, 0, 300), 0);
+  EXPECT_GT(top(at20, 300, 22, 38, 0, 300), 20);
+  // The row strip: its width is the band's and the frozen column's plus 1
+  // (the caller's width is replaced), its height the caller's.
+  int32_t w = 999, h = 60;
+  ASSERT_NE(helper.headerBitmap(book, 0, 96, 10000, 0, 0, &w, &h, true), nullptr);
+  EXPECT_EQ(h, 60);
+  const int64_t band = (xlsPainter::headingBandWidthTwips(book->getSheet(0), xlsRange(0, 0, 9, 0)) * 96 + 720) / 1440;
+  EXPECT_EQ(w, band + xlsPrintHelper::printedWidth(book, book->getSheet(0), 0, 0, 96, 10000) + 1);
+  // The column strip: the band's height plus 1 (no frozen rows).
+  w = 300;
+  h = 999;
+  ASSERT_NE(helper.headerBitmap(book, 0, 96, 10000, 0, 0, &w, &h, false), nullptr);
+  EXPECT_EQ(w, 300);
+  EXPECT_EQ(h, (xlsPainter::headingBandHeightTwips(book->getSheet(0)) * 96 + 720) / 1440 + 1);
+  // Sizes the host cannot mean give no picture.
+  EXPECT_EQ(helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 0, 10), nullptr);
+  EXPECT_EQ(helper.contentsBitmap(book, 0, 96, 10000, nullptr, 0, 0, 20000, 10), nullptr);
+  EXPECT_EQ(helper.contentsBitmap(book, 7, 96, 10000, nullptr, 0, 0, 10, 10), nullptr);
+}
+
+TEST_F(SheetPrintTest, XlsxPageSetupIsRead) {
+  struct Read {
+    uint8_t landscape, fit, acrossFirst, autoFirst, grid, headings, centreH, centreV;
+    int32_t scale, fitW, fitH, firstPage;
+    std::vector<int32_t> rowBreaks, colBreaks;
+    bool header;
+  };
+  static const struct {
+    const char* xml;
+    Read want;
+  } kCases[] = {
+      // Nothing said: portrait at 100 %, no grid, no header or footer.
+      {"", {0, 0, 0, 1, 0, 0, 0, 0, 10000, 1, 1, 1, {}, {}, false}},
+      {"<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr><sheetData/><printOptions gridLines=\"1\" headings=\"true\" "
+       "horizontalCentered=\"1\" verticalCentered=\"0\"/><pageSetup orientation=\"landscape\" scale=\"55\" fitToWidth=\"2\" "
+       "fitToHeight=\"0\" pageOrder=\"overThenDown\" firstPageNumber=\"7\" useFirstPageNumber=\"1\"/><headerFooter>"
+       "<oddHeader>&amp;CTitle</oddHeader></headerFooter><rowBreaks><brk id=\"10\" man=\"1\"/><brk id=\"30\" "
+       "man=\"true\"/><brk id=\"40\"/></rowBreaks><colBreaks><brk id=\"3\" man=\"1\"/></colBreaks>",
+       {1, 1, 1, 0, 1, 1, 1, 0, 55, 2, 0, 7, {10, 30}, {3}, true}},
+      // Out of range: the scale falls back to 100 %, a break past the grid is dropped.
+      {"<sheetData/><pageSetup scale=\"5000\" fitToWidth=\"-3\"/><rowBreaks><brk id=\"2000000\" man=\"1\"/></rowBreaks>",
+       {0, 0, 0, 1, 0, 0, 0, 0, 100, 0, 1, 1, {}, {}, false}},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    XlsxFixture f;
+    f.sheets = {std::string(c.xml).find("sheetData") == std::string::npos ? std::string("<sheetData/>") + c.xml
+                                                                             : std::string(c.xml)};
+    xlsBook* book = open(temp("setup" + std::to_string(n++) + ".xlsx", f.build()));
+    ASSERT_NE(book, nullptr) << c.xml;
+    const xlsPageSetup* s = book->getSheet(0)->getPageSetup();
+    EXPECT_EQ(s->m_bLandscape, c.want.landscape) << c.xml;
+    EXPECT_EQ(s->m_bFitToPage, c.want.fit) << c.xml;
+    EXPECT_EQ(s->m_bAcrossFirst, c.want.acrossFirst) << c.xml;
+    EXPECT_EQ(s->m_bAutoFirstPage, c.want.autoFirst) << c.xml;
+    EXPECT_EQ(s->m_bPrintGrid, c.want.grid) << c.xml;
+    EXPECT_EQ(s->m_bPrintRowHeadings, c.want.headings) << c.xml;
+    EXPECT_EQ(s->m_bCenterH, c.want.centreH) << c.xml;
+    EXPECT_EQ(s->m_bCenterV, c.want.centreV) << c.xml;
+    EXPECT_EQ(s->m_nScale, c.want.scale) << c.xml;
+    EXPECT_EQ(s->m_nFitWidth, c.want.fitW) << c.xml;
+    EXPECT_EQ(s->m_nFitHeight, c.want.fitH) << c.xml;
+    EXPECT_EQ(s->m_nFirstPage, c.want.firstPage) << c.xml;
+    EXPECT_EQ(s->m_aRowBreaks, c.want.rowBreaks) << c.xml;
+    EXPECT_EQ(s->m_aColBreaks, c.want.colBreaks) << c.xml;
+    EXPECT_EQ(s->m_sHeader.length() > 0, c.want.header) << c.xml;
+    EXPECT_EQ(s->m_sFooter.length(), 0) << c.xml;
+    CloseSheetFrame();
+  }
+}
