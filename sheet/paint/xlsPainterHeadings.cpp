@@ -58,12 +58,12 @@ void xlsPainter::paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t ban
   const xlsFont* base = m_pBook != nullptr ? m_pBook->getDefaultFont() : nullptr;
   applyFont(&font, base);
   // The text fits the column band: at most the band's height less a point
-  // and two pixels of air.
+  // and two pixels of air. Row numbers alone (no column band) keep the
+  // font's own size.
   const int32_t bandH = bandBottom - bandTop;
-  const int32_t fontPx = std::max(
-      1, std::min(static_cast<int32_t>(rclist::twipsToPx(base != nullptr && base->height > 0 ? base->height : 200,
-                                                          m_nResY)),
-                  std::max(1, bandH - point - 2)));
+  const int32_t ownPx =
+      static_cast<int32_t>(rclist::twipsToPx(base != nullptr && base->height > 0 ? base->height : 200, m_nResY));
+  const int32_t fontPx = std::max(1, m_bColHeadings ? std::min(ownPx, std::max(1, bandH - point - 2)) : ownPx);
   font.setFont(fontPx, 0, 0, 0, 0, -1, 0, 0);
   font.setColor(kHeadingTextColour);
   KrFontContext* previous = painter->selectFont(&font);
