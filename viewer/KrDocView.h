@@ -142,6 +142,7 @@ struct KrDocView : KrDocViewDocumentPart,
   KrRect m_rcInvalid;       // the rectangle the host must redraw
   uint8_t m_bInvalidFlag = 0;
   uint8_t m_bRefreshPending = 0;
+  uint8_t m_bSheetBitmap = 0;  // the last state the host's sheet bitmap events stored
   int32_t m_nOldScreenW = 0;
   int32_t m_nOldScreenH = 0;
   int32_t m_nDefaultZoom = 0;

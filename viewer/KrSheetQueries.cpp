@@ -9,6 +9,7 @@
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/SheetBitmaps.h"
 
 namespace {
 
@@ -155,6 +156,23 @@ int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages
 int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
 int32_t KrGetSheetFixFrameOffset(uint8_t) { return 0; }
 int32_t KrSet1904DateSystem(int32_t) { return 0; }
+
+uint8_t* KrGetSheetHeaderBitmap(int32_t x, int32_t y, int32_t* width, int32_t* height, uint8_t rowStrip) {
+  if (WorkbookFrame() == nullptr) return nullptr;
+  return SheetGetHeaderBitmap(KrGetDocument(), x, y, width, height, rowStrip != 0);
+}
+
+uint8_t* KrGetSheetContentsBitmap(void* image, int32_t x, int32_t y, int32_t width, int32_t height) {
+  if (WorkbookFrame() == nullptr) return nullptr;
+  return SheetGetContentsBitmap(KrGetDocument(), static_cast<KrDib*>(image), x, y, width, height);
+}
+
+void* KrSheetBitmapEvent(int32_t event, void* bitmap, int32_t flag) {
+  // A begin or end carries its state in the flag; the others their picture.
+  KrDocView* view = KrGetDocument();
+  void* object = event == 1 ? reinterpret_cast<void*>(static_cast<uintptr_t>(static_cast<uint8_t>(flag))) : bitmap;
+  return SheetBitmapEvent(view != nullptr ? &view->m_bSheetBitmap : nullptr, event, object);
+}
 
 int32_t SheetGetTouchString(int32_t x, int32_t y, char* buffer) {
   if (buffer == nullptr) return 0;

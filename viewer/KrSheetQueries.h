@@ -82,6 +82,22 @@ KR_EXPORT_ATTR int32_t KrGetSheetPrintTotalPages(void* record);
 KR_EXPORT_ATTR int32_t KrSetSheetScreenFirstSelection(void);
 KR_EXPORT_ATTR int32_t KrGetSheetFixFrameOffset(uint8_t rows);
 KR_EXPORT_ATTR int32_t KrSet1904DateSystem(int32_t on);
+// The pictures the host draws while the user scrolls the workbook on view,
+// as RGB565 pixels (rows 2 x width bytes, top row first) the engine keeps
+// until the next call: the heading strip at scroll (x, y), the row numbers
+// with `rowStrip` (*width becomes the strip's width) or the column letters
+// (*height becomes its height); and the scrolling cells, width x height,
+// into `image` (null: the workbook's own picture). Null without a workbook
+// or for a size outside 1..16,384.
+KR_EXPORT_ATTR uint8_t* KrGetSheetHeaderBitmap(int32_t x, int32_t y, int32_t* width, int32_t* height,
+                                               uint8_t rowStrip);
+KR_EXPORT_ATTR uint8_t* KrGetSheetContentsBitmap(void* image, int32_t x, int32_t y, int32_t width,
+                                                 int32_t height);
+// The host's bitmap events: 3 answers a new empty picture, 4 deletes
+// `bitmap`, 1 a begin (flag 4) or an end (any other flag) of the host's
+// bitmap drawing, stored in the view when the begins balance. Null but for
+// event 3.
+KR_EXPORT_ATTR void* KrSheetBitmapEvent(int32_t event, void* bitmap, int32_t flag);
 // The text under a screen point of the workbook on view (its cell's shown
 // text without white space) as UTF-8 into `buffer` (2,083 bytes, at most
 // 255 used): 1 when found; 0 without a workbook. KrGetTouchStringInfo

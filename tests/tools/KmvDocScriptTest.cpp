@@ -5,7 +5,10 @@
 // with the lines the host prints.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -139,6 +142,118 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   EXPECT_NE(taken.err.find("export-pdf failed"), std::string::npos) << taken.err;
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf"), "the old file");
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
+}
+
+// A PNG the host wrote as RGB bytes; false when missing or unreadable.
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+  width = static_cast<int>(image.width);
+  height = static_cast<int>(image.height);
+  return true;
+}
+
+struct Bitmap {
+  int width = 0, height = 0;
+  int dark = 0;  // pixels of text ink (every channel below 128)
+};
+
+// A bitmap the host wrote, checked against the size it printed for it.
+Bitmap bitmapOf(const HostRun& r, const std::string& dir, const char* action, const char* file) {
+  Bitmap b;
+  std::vector<uint8_t> rgb;
+  EXPECT_TRUE(readPng(dir + "/" + file, b.width, b.height, rgb)) << file << "\n" << r.out << r.err;
+  const std::string line = std::string(action) + ": " + std::to_string(b.width) + "x" + std::to_string(b.height) +
+                           " written to ";
+  EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) b.dark += rgb[i] < 128 && rgb[i + 1] < 128 && rgb[i + 2] < 128;
+  return b;
+}
+
+// The heading strips and the cells the host draws while scrolling: the
+// row strip is as high as the screen and as wide as the row numbers plus
+// the frozen columns, the column strip the other way round; the cells come
+// at the size asked, with their text; sizes the engine cannot draw and a
+// document that is no workbook give a clear answer and no file.
+TEST(KmvDocScriptSheetBitmaps, StripsAndCellsComeAtTheirSizesWithTheirText) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string cells = "<sheetData>";
+  for (int row = 1; row <= 30; ++row) {
+    cells += "<row r=\"" + std::to_string(row) + "\">";
+    for (const char* col : {"A", "B", "C", "D"})
+      cells += std::string("<c r=\"") + col + std::to_string(row) + "\"><v>" + std::to_string(row * 1000) + "</v></c>";
+    cells += "</row>";
+  }
+  cells += "</sheetData>";
+  XlsxFixture plain, frozen;
+  plain.sheets = {cells};
+  frozen.sheets = {"<sheetViews><sheetView workbookViewId=\"0\"><pane xSplit=\"2\" ySplit=\"3\" topLeftCell=\"C4\" "
+                   "activePane=\"bottomRight\" state=\"frozen\"/></sheetView></sheetViews>" + cells};
+  std::ofstream(dir.path() + "/plain.xlsx", std::ios::binary) << plain.build();
+  std::ofstream(dir.path() + "/frozen.xlsx", std::ios::binary) << frozen.build();
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "header-bitmap rows out\nheader-bitmap cols out\ncontents-bitmap 0 0 300 200 out\n"
+         "contents-bitmap 0 -40 300 200 top\n";
+  Bitmap rows[2], cols[2];
+  const char* const kFiles[] = {"plain.xlsx", "frozen.xlsx"};
+  for (int i = 0; i < 2; ++i) {
+    const HostRun r = runHost(dir.path(), std::string("--strict --script steps.kmv ") + kFiles[i]);
+    ASSERT_EQ(r.status, kKmvExitOk) << kFiles[i] << "\n" << r.err << r.out;
+    rows[i] = bitmapOf(r, dir.path(), "header-bitmap", "out/header_rows.png");
+    cols[i] = bitmapOf(r, dir.path(), "header-bitmap", "out/header_cols.png");
+    const Bitmap cells = bitmapOf(r, dir.path(), "contents-bitmap", "out/contents.png");
+    EXPECT_EQ(cells.width, 300);
+    EXPECT_EQ(cells.height, 200);
+    EXPECT_GT(cells.dark, 50) << kFiles[i] << ": the numbers are drawn";
+    // A scroll above the first row starts at the first row.
+    EXPECT_EQ(KrReadFile(dir.path() + "/top/contents.png"), KrReadFile(dir.path() + "/out/contents.png"));
+    EXPECT_GT(rows[i].dark, 20) << kFiles[i] << ": the row numbers are drawn";
+    EXPECT_GT(cols[i].dark, 20) << kFiles[i] << ": the column letters are drawn";
+    // Strips run along the screen and are narrow across it.
+    EXPECT_GT(rows[i].height, 4 * rows[i].width) << kFiles[i];
+    EXPECT_GT(cols[i].width, 4 * cols[i].height) << kFiles[i];
+  }
+  EXPECT_EQ(rows[0].height, rows[1].height);
+  EXPECT_EQ(cols[0].width, cols[1].width);
+  // Two frozen columns widen the row strip, three frozen rows heighten the
+  // column strip, by at least a default column and three default rows.
+  EXPECT_GE(rows[1].width - rows[0].width, 40) << rows[0].width << " " << rows[1].width;
+  EXPECT_GE(cols[1].height - cols[0].height, 3 * 12) << cols[0].height << " " << cols[1].height;
+
+  // Sizes outside 1..16384, and documents that are no workbook.
+  std::ofstream(dir.path() + "/bad.kmv") << "contents-bitmap 0 0 -5 10 bad\ncontents-bitmap 0 0 10 0 bad\n"
+                                            "contents-bitmap 0 0 16385 10 bad\ncontents-bitmap 0 0 10 2147483647 bad\n"
+                                            "echo end\n";
+  std::ofstream(dir.path() + "/other.kmv") << "header-bitmap rows bad\nheader-bitmap cols bad\n"
+                                              "contents-bitmap 0 0 10 10 bad\necho end\n";
+  const struct {
+    const char* script;
+    std::string file;
+    size_t refusals;
+  } kRefused[] = {
+      {"bad.kmv", "plain.xlsx", 4},
+      {"other.kmv", quote(KrCorpusDir() + "/pdf/pdfium-hello_world.pdf"), 3},
+      {"other.kmv", quote(KrCorpusDir() + "/docx/CU001-Chart-Cached-Data-01.docx"), 3},
+  };
+  for (const auto& c : kRefused) {
+    const HostRun r = runHost(dir.path(), std::string("--script ") + c.script + " " + c.file);
+    EXPECT_EQ(r.status, kKmvExitOk) << c.file << "\n" << r.err;
+    EXPECT_NE(r.out.find("end\n"), std::string::npos) << c.file << "\n" << r.out << r.err;
+    size_t refusals = 0;
+    for (size_t at = r.err.find("bitmap: no bitmap"); at != std::string::npos; at = r.err.find("bitmap: no bitmap", at + 1))
+      ++refusals;
+    EXPECT_EQ(refusals, c.refusals) << c.file << "\n" << r.err;
+    for (const char* f : {"bad/contents.png", "bad/header_rows.png", "bad/header_cols.png"}) {
+      std::FILE* written = std::fopen((dir.path() + "/" + f).c_str(), "rb");
+      EXPECT_EQ(written, nullptr) << c.file << ": " << f;
+      if (written != nullptr) std::fclose(written);
+    }
+  }
 }
 
 // Actions a document of another kind does not do are answered, never a

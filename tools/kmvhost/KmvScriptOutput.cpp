@@ -1,9 +1,10 @@
 // The script actions of the engine's output and of the files it keeps:
-// close, save, export-pdf, print, thumbnail, capture, summary, bookclip and
-// label. Each builds the record the host's I* function would build (or
+// close, save, export-pdf, print, the sheet bitmaps, thumbnail, capture,
+// summary, bookclip and label. Each builds the record the host's I* function would build (or
 // calls the engine's exported function), and reports what the engine
 // answered: the save and export results, the pages printed, the thumbnail
 // written.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
 #include "viewer/KrHostScreen.h"
@@ -34,6 +36,22 @@ bool copyField(char (&field)[N], const std::string& text) {
   std::memcpy(field, text.data(), text.size());
   field[text.size()] = 0;
   return true;
+}
+
+// Writes a sheet bitmap the engine handed back (RGB565 rows 2 x width
+// bytes apart) as DIR/NAME; not done when the engine gave none.
+KmvActionResult writeBitmap(KmvScriptContext& run, const uint8_t* pixels, int32_t w, int32_t h,
+                            const std::string& dir, const char* name, const char* action) {
+  if (!run.session().isOpen()) return KmvActionResult::notDone("no document is open");
+  if (pixels == nullptr || w < 1 || h < 1) {
+    return KmvActionResult::notDone("no bitmap (not a workbook, or a size outside 1..16384)");
+  }
+  std::string error;
+  if (!KmvMakeFolders(dir, error)) return KmvActionResult::failed(error);
+  const std::string path = dir + "/" + name;
+  if (!KmvWritePng(path, pixels, w, h, w * 2, error)) return KmvActionResult::failed(error);
+  std::fprintf(run.out(), "%s: %dx%d written to %s\n", action, w, h, path.c_str());
+  return KmvActionResult::done();
 }
 
 // The host messages of one action, collected while it runs.
@@ -212,6 +230,37 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions() {
          std::fprintf(run.out(), "print-count %d\n", count);
          if (count < 0) return KmvActionResult::notDone("too many print pages");
          return KmvActionResult::done();
+       }},
+
+      {"header-bitmap",
+       {{A::kChoice, "rows|cols", false, 0, 0, "rows|cols"}, {A::kWord, "DIR"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using Header = uint8_t* (*)(int32_t, int32_t, int32_t*, int32_t*, uint8_t);
+         auto header = reinterpret_cast<Header>(run.engine().symbol("KrGetSheetHeaderBitmap"));
+         if (header == nullptr) return KmvActionResult::notDone("the library has no sheet bitmaps");
+         const bool rows = a[0].number == 0;
+         // The strip runs along the screen; the engine sets its other side.
+         int32_t w = run.session().screenWidth(), h = run.session().screenHeight();
+         const uint8_t* pixels = header(0, 0, &w, &h, rows ? 1 : 0);
+         return writeBitmap(run, pixels, w, h, a[1].text, rows ? "header_rows.png" : "header_cols.png",
+                            "header-bitmap");
+       }},
+
+      {"contents-bitmap",
+       {{A::kInteger, "X", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "Y", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "W", false, INT32_MIN, INT32_MAX},
+        {A::kInteger, "H", false, INT32_MIN, INT32_MAX},
+        {A::kWord, "DIR"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         using Contents = uint8_t* (*)(void*, int32_t, int32_t, int32_t, int32_t);
+         auto contents = reinterpret_cast<Contents>(run.engine().symbol("KrGetSheetContentsBitmap"));
+         if (contents == nullptr) return KmvActionResult::notDone("the library has no sheet bitmaps");
+         // The sizes go to the engine as given: it refuses the ones it cannot draw.
+         const auto w = static_cast<int32_t>(a[2].number), h = static_cast<int32_t>(a[3].number);
+         const uint8_t* pixels =
+             contents(nullptr, static_cast<int32_t>(a[0].number), static_cast<int32_t>(a[1].number), w, h);
+         return writeBitmap(run, pixels, w, h, a[4].text, "contents.png", "contents-bitmap");
        }},
 
       {"thumbnail",
