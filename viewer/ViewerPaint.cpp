@@ -113,6 +113,9 @@ void ViewerCheckTimeSlice() { KwpCheckTimeSlice(); }
 int32_t ViewerPaintView(KrDocView* view, KrDib* target) {
   if (view == nullptr) return 0;
   KrFontContext font;
+  // A PDF view has the word-processor view kind, but no word-processor
+  // document: its pages come from the PDF viewer.
+  if (ViewerIsPdfDocument()) return PaintPdfPage(view, target);
   if (ViewerIsKwpView(view)) {
     if (!view->m_bPageImageMode) {
       UpdateScreen_KWP(view, 0, 0, 0, 0, 0, 0);
@@ -122,7 +125,6 @@ int32_t ViewerPaintView(KrDocView* view, KrDib* target) {
     return RenderPageFit_KWP(view, target);
   }
   const int32_t format = KrGetFileFormat();
-  if (format == 12 || KrGetHostFormatCode() == 6) return PaintPdfPage(view, target);
 
   const ViewerPaintSettings* s = ViewerGetPaintSettings();
   const int32_t reset = s->nReferenceZoom == view->m_nZoom ? 1 : 0;

@@ -99,7 +99,7 @@ bool FileName(char* path, const char* folder, uint32_t flags, int32_t page, int3
 int32_t PaintPage(KrDocView* view, KrDib* image, int32_t page) {
   view->m_nZoom = 10000;
   view->m_nCurPage = page;
-  if (ViewerIsKwpView(view)) {
+  if (ViewerIsKwpView(view) && !ViewerIsPdfDocument()) {
     KrPainter painter;
     if (!painter.begin(image)) return 0;
     KrEngineContext* ctx = KrGetContext();
@@ -158,7 +158,12 @@ bool ViewerPrintPages(KrDocView* view, const char* listText, const char* folder,
     const int32_t p = ViewerNextPrintPage(list.get());
     if (p == 0) break;
     if (list != nullptr) ++seen;
-    if (pageCount > 0 && p > pageCount) continue;  // no such page
+    if (pageCount > 0 && p > pageCount) {
+      // No such page: the host hears it was not printed.
+      int32_t page = p;
+      ViewerPrintPageImage(nullptr, callback, path, folder, &printed, &page, &subPage);
+      continue;
+    }
     int32_t result = 0;
     if (PaintPage(view, image, p) == 1) {
       int32_t page = p;

@@ -1,12 +1,16 @@
 #include "pdf/viewer/PdfViewer.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 
 #include "common/KrEngineContext.h"
+#include "image/KrDib.h"
 #include "pdf/doc/PdfLink.h"
 #include "pdf/base/PdfString.h"
 #include "pdf/doc/PdfOutline.h"
+#include "pdf/render/PdfBitmap.h"
 #include "pdf/render/PdfPageLayout.h"
 #include "pdf/viewer/PdfAnnotEditor.h"
 #include "pdf/viewer/PdfOutlineList.h"
@@ -387,10 +391,11 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
       // Select all: the whole current page.
       if (ready) view->controller()->selectAll();
       return 1;
+    case 27:
+      return pageImage(a1, a2, static_cast<KrDib**>(record));
     case 21:
     case 22:
     case 23:
-    case 27:
     case 29:
     case 31:
     case 32:
@@ -402,6 +407,35 @@ int32_t PdfViewer::command(int32_t code, int32_t a1, int32_t a2, int32_t a3, voi
     default:
       return 0;
   }
+}
+
+// Page `page` drawn at `dpi` into a new 16-bit image for `*out`, which the
+// caller deletes; 1 with the image, 0 (and no image) when the page cannot
+// be drawn.
+int32_t PdfViewer::pageImage(int32_t page, int32_t dpi, KrDib** out) {
+  if (out == nullptr) return 0;
+  *out = nullptr;
+  if (m_pageView == nullptr || !m_pageView->isOpen() || dpi < 1) return 0;
+  std::unique_ptr<PdfBitmap> bitmap(m_pageView->renderPageToBitmap(page, dpi, true));
+  if (bitmap == nullptr || bitmap->width() < 1 || bitmap->height() < 1) return 0;
+  const krskia::SkiaBitmap& source = bitmap->bitmap();
+  if (source.pixels() == nullptr) return 0;
+  std::unique_ptr<KrDib> image;
+  try {
+    image.reset(new KrDib());
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  if (!image->create(bitmap->width(), bitmap->height(), 16) ||
+      image->bits() == nullptr) {
+    return 0;
+  }
+  const size_t row = static_cast<size_t>(bitmap->width()) * 2;
+  for (int32_t y = 0; y < bitmap->height(); ++y) {
+    std::memcpy(image->bits() + row * static_cast<size_t>(y), source.row(y), row);
+  }
+  *out = image.release();
+  return 1;
 }
 
 int32_t PdfViewer::runCommand(KrEngineCommand* command) {

@@ -13,6 +13,7 @@
 #include "pdf/viewer/PdfPageView.h"
 #include "pdf/viewer/PdfViewBridge.h"
 
+class KrDib;
 struct KrEngineCommand;
 
 // Payload word n (from 1) of an engine command record; 0 past its length.
@@ -51,6 +52,9 @@ class PdfViewer : public PdfHeapObject {
   PdfViewBridge* bridge() { return m_bridge; }
   // The numbered commands of the event core (a3 is -1 when unused).
   int32_t command(int32_t code, int32_t a1, int32_t a2, int32_t a3, void* record);
+  // Query 27: page `page` at `dpi` as a new 16-bit image (the caller
+  // deletes it); 0 and a null image when the page cannot be drawn.
+  int32_t pageImage(int32_t page, int32_t dpi, KrDib** out);
   // Engine command records routed to the viewer (page moves, background
   // steps); answers 1 when it acted.
   int32_t runCommand(KrEngineCommand* command);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "image/KrDib.h"
 #include "pdf/PdfOperatorTable.h"
 #include "pdf/PdfViewer.h"
 #include "pdf/parse/PdfDocument.h"
@@ -509,6 +510,46 @@ TEST_F(PdfViewerHostApiTest, APageIntoABitmapFitsTheScreenByDefault) {
   EXPECT_EQ(view->renderPageToBitmap(2, 72, false), nullptr);
   EXPECT_EQ(view->renderPageToBitmap(0, 72, false), nullptr);
   EXPECT_EQ(view->renderPageToBitmap(1, 0, false), nullptr);
+}
+
+// Query 27: the page image at a resolution, as the viewer's painting and
+// the print run ask for it; failures leave no image behind.
+TEST_F(PdfViewerHostApiTest, APageImageAtAResolutionComesAsA16BitImage) {
+  // Red over the left half of an A4 page.
+  ASSERT_NE(load(WriteAnnotPdf("image27", {{}}, "", "[0 0 595 842]", "1 0 0 rg 0 0 297 842 re f")),
+            nullptr);
+  KrDib* image = nullptr;
+  ASSERT_EQ(PdfViewerQuery(27, 1, 96, -1, &image), 1);
+  ASSERT_NE(image, nullptr);
+  int32_t w = 0, h = 0;
+  image->size(&w, &h);
+  EXPECT_EQ(image->bitCount(), 16);
+  EXPECT_EQ(w, 595 * 96 / 72);
+  EXPECT_EQ(h, 842 * 96 / 72);
+  // 5-6-5 pixels, first row at the top: red left, white right, at the top
+  // and at the bottom.
+  const auto* px = reinterpret_cast<const uint16_t*>(image->bits());
+  for (int32_t y : {2, h / 2, h - 3}) {
+    EXPECT_EQ(px[size_t(y) * w + 10], 0xF800u) << y;
+    EXPECT_EQ(px[size_t(y) * w + w - 10], 0xFFFFu) << y;
+  }
+  delete image;
+
+  struct Bad {
+    int32_t page, dpi;
+    bool record;
+  } const kBad[] = {{0, 96, true}, {2, 96, true}, {-1, 96, true},
+                    {1, 0, true},  {1, -5, true}, {1, 96, false}};
+  for (const Bad& b : kBad) {
+    KrDib* none = reinterpret_cast<KrDib*>(&w);  // must be cleared
+    EXPECT_EQ(PdfViewerQuery(27, b.page, b.dpi, -1, b.record ? &none : nullptr), 0)
+        << b.page << " " << b.dpi;
+    if (b.record) EXPECT_EQ(none, nullptr) << b.page << " " << b.dpi;
+  }
+  PdfViewerClose();
+  KrDib* none = nullptr;
+  EXPECT_EQ(PdfViewerQuery(27, 1, 96, -1, &none), 0);
+  EXPECT_EQ(none, nullptr);
 }
 
 TEST_F(PdfViewerHostApiTest, AnEmptyOrHugePageGivesNoBitmap) {

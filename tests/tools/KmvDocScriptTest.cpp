@@ -8,6 +8,8 @@
 #include <png.h>
 
 #include <cctype>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -144,17 +146,23 @@ TEST(KmvDocScriptExport, WorkbookPdfHoldsThePrintPagesAndAFailureKeepsTheOldFile
   EXPECT_EQ(KrReadFile(dir.path() + "/out.pdf.qpk"), "someone else's");
 }
 
-// A PNG the host wrote as RGB bytes; false when missing or unreadable.
-bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgb) {
+// A PNG the host wrote, as RGB bytes; empty when missing or unreadable.
+struct RgbPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+RgbPicture ReadPng(const std::string& path) {
+  RgbPicture p;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
   image.format = PNG_FORMAT_RGB;
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return true;
+  p.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, p.rgb.data(), 0, nullptr)) return RgbPicture{};
+  p.width = static_cast<int>(image.width);
+  p.height = static_cast<int>(image.height);
+  return p;
 }
 
 struct Bitmap {
@@ -165,8 +173,11 @@ struct Bitmap {
 // A bitmap the host wrote, checked against the size it printed for it.
 Bitmap bitmapOf(const HostRun& r, const std::string& dir, const char* action, const char* file) {
   Bitmap b;
-  std::vector<uint8_t> rgb;
-  EXPECT_TRUE(readPng(dir + "/" + file, b.width, b.height, rgb)) << file << "\n" << r.out << r.err;
+  const RgbPicture picture = ReadPng(dir + "/" + file);
+  EXPECT_GT(picture.width, 0) << file << "\n" << r.out << r.err;
+  b.width = picture.width;
+  b.height = picture.height;
+  const std::vector<uint8_t>& rgb = picture.rgb;
   const std::string line = std::string(action) + ": " + std::to_string(b.width) + "x" + std::to_string(b.height) +
                            " written to ";
   EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
@@ -274,3 +285,63 @@ TEST(KmvDocScriptRefusals, OtherKindsAnswerNotDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// An 8-bit RGB picture of a written PNG file; empty when it cannot be read.
+// Pixels far from white paper.
+int InkedPixels(const RgbPicture& p) {
+  int inked = 0;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+    if (p.rgb[i] < 160 || p.rgb[i + 1] < 160 || p.rgb[i + 2] < 160) ++inked;
+  return inked;
+}
+
+}  // namespace
+
+// An open PDF document prints: one PNG file per page, in the page's shape,
+// with the page's ink on it; a page the document does not have is reported
+// as not printed, and nothing is written for it.
+TEST(KmvDocScriptPrint, APdfPrintsOnePngPerPageInThePagesShape) {
+  struct PrintCase {
+    const char* file;
+    int pages;
+    double pageWidth, pageHeight;  // points
+  } const kCases[] = {
+      {"pdf/pdfium-bookmarks.pdf", 2, 612, 792},
+      {"pdf/pdfium-hello_world_2_pages.pdf", 2, 200, 200},
+      {"pdf/pdfium-clip_path.pdf", 1, 100, 50},
+  };
+  for (const PrintCase& c : kCases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string beyond = std::to_string(c.pages + 1);
+    std::ofstream(dir.path() + "/steps.kmv")
+        << "print all png\nprint some 1," << beyond << " png\nprint none " << beyond << " png\n";
+    const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(KrCorpusDir() + "/" + c.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+    const std::string n = std::to_string(c.pages);
+    EXPECT_NE(r.out.find("print: " + n + " pages written to all\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("print: 1 pages written to some, 1 failed\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("print: 0 pages written to none, 1 failed\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("print: no page was printed"), std::string::npos) << r.err;
+    for (int page = 1; page <= c.pages + 1; ++page) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/all/printimg_%04d.png", page);
+      const RgbPicture p = ReadPng(dir.path() + name);
+      if (page > c.pages) {
+        EXPECT_EQ(p.width, 0) << "a page past the last was written";
+        continue;
+      }
+      ASSERT_GT(p.width, 100) << page;
+      ASSERT_GT(p.height, 100) << page;
+      const double aspect = double(p.width) / p.height, wanted = c.pageWidth / c.pageHeight;
+      EXPECT_LT(std::fabs(aspect - wanted) / wanted, 0.02) << page << ": " << p.width << " x " << p.height;
+      EXPECT_GT(InkedPixels(p), 100) << page;
+    }
+    EXPECT_GT(ReadPng(dir.path() + "/some/printimg_0001.png").width, 0);
+    EXPECT_EQ(ReadPng(dir.path() + "/some/printimg_0002.png").width, 0);
+    EXPECT_EQ(ReadPng(dir.path() + "/none/printimg_0001.png").width, 0);
+  }
+}
