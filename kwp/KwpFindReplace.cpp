@@ -652,14 +652,21 @@ int32_t KwpFindReplace::replaceAll(KwpView* view) {
   progressStep = 0;
   KwpSetProgress(100);
   if (replaced > 0) {
+    // The relayout may free the line the last replacement ends on: the
+    // caret goes back to that place by paragraph and offset.
+    KwpUndoItem last;
+    if (range.end.isValid()) {
+      last.init(doc, range.end.line->ownerFrame(), range.end.line, range.end.offset);
+    }
     KwpTextPos from;
     if (firstTouched.isSet() && firstTouched.resolve(doc, &from, 0) != 0) {
       KwpLayout::relayoutPendingLines(doc, from.line, -1);
     }
+    range.clear();
     doc->setModified(true);
     KwpTextPos at;
-    if (range.end.isValid()) {
-      caret.setLine(range.end.line, range.end.offset, kKwpCaretInsert, true, false);
+    if (last.isSet() && last.resolve(doc, &at, 0) != 0 && at.isValid()) {
+      caret.setLine(at.line, at.offset, kKwpCaretInsert, true, false);
     }
     caret.syncToView();
   }

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
@@ -45,6 +46,19 @@ void forgetAnchorLines(KwpDoc* doc, const KwpLine* head) {
   }
 }
 
+// The document's caret names no line that goes: a caret left on a freed
+// line (by an edit that replaced the cells or lines under it) would be read
+// by the next command.
+void forgetCaretLine(KwpDoc* doc, const KwpLine* line) {
+  if (doc == nullptr) return;
+  KwpCaret& caret = doc->m_caret;
+  if (caret.caretLine == line) {
+    caret.caretLine = nullptr;
+    caret.frame = nullptr;
+  }
+  if (caret.anchorLine == line) caret.anchorLine = nullptr;
+}
+
 bool continuesFlow(const KwpFrame* f) {
   return f != nullptr && (f->m_nType == 2 || f->m_nType == 16 || f->m_nType == 18);
 }
@@ -71,12 +85,14 @@ KwpLinkedText::~KwpLinkedText() {
 }
 
 void KwpLinkedText::clear() {
-  forgetAnchorLines(KwpDoc::current(), m_pHead);
+  KwpDoc* doc = KwpDoc::current();
+  forgetAnchorLines(doc, m_pHead);
   KwpLine* l = m_pHead->m_pNext;
   m_pHead->m_pNext = m_pHead->m_pPrev = m_pHead;
   while (l != m_pHead) {
     KwpLine* next = l->m_pNext;
     l->m_pOwner = nullptr;
+    forgetCaretLine(doc, l);
     KwpLineWatch::removed(l);
     delete l;
     l = next;
@@ -103,6 +119,7 @@ void KwpLinkedText::remove(KwpLine* line) {
   line->m_pOwner = nullptr;
   // Floating objects anchored to the line would keep pointing at it.
   forgetAnchorLine(KwpDoc::current(), line);
+  forgetCaretLine(KwpDoc::current(), line);
   KwpLineWatch::removed(line);
   delete line;
 }

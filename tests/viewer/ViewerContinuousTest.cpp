@@ -10,7 +10,7 @@
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
-#include "common/KrHeap.h"
+#include "common/KrHeap_p.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "tests/common/KrTestHeap.h"
@@ -240,6 +240,7 @@ TEST_F(ContinuousTest, EntriesFreeOnlyTheRecordsTheViewOwns) {
     entry->record = record;
     view->m_pPageRecord = record;
     delete entry;
+    KrHeapFlushQuarantine();  // sanitizer builds hold freed blocks back
     EXPECT_EQ(view->m_pPageRecord, nullptr);
     if (ownModel) {
       EXPECT_LT(KrGetContext()->m_pHeap->inUse, before) << "the entry freed its record";

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/KrEngineContext.h"
+#include "common/KrHeap_p.h"
 #include "common/KrUnits.h"
 #include "image/KrDib.h"
 #include "kwp/KrObjectList.h"
@@ -193,6 +194,7 @@ TEST_F(ViewerRecordTest, ReleasingTheRecordGivesEveryHeapByteBack) {
     EXPECT_EQ(view->m_pPageTable, nullptr);
     KrForgetViewState(view);
     delete view;
+    KrHeapFlushQuarantine();  // sanitizer builds hold freed blocks back
   };
   round();
   const uint32_t before = ctx->m_pHeap->inUse;
