@@ -47,7 +47,8 @@ int32_t xlsFrame::readCsvFile(const char* path, int32_t* status) {
       for (int32_t row = 0; reader.readCsvLine(sheet, row) == 1; ++row) {
       }
       KrFileClose(file);
-      if (reader.beyondGrid() && m_pBook != nullptr) m_pBook->addWarning(xlsxBook::kWarningBeyondGrid);
+      if (reader.beyondGrid() && m_pBook != nullptr)
+        m_pBook->addWarning(xlsxBook::kWarningBeyondGrid);
       const KrString name = SheetNameOf(path);
       if (!name.isEmpty()) sheet->setName(name);
       noteSheetRead(0);

@@ -104,7 +104,8 @@ int32_t xlsCsvReader::readUtf16Line(xlsSheet* sheet, int32_t row) {
     if (unit == 0x000A) {
       if (!units_.empty() && units_.back().unicode() == 0x000D) units_.pop_back();
       if (!units_.empty() && sheet != nullptr)
-        storeCell(sheet, row, 0, cutToCell(KrString(units_.data(), static_cast<uint32_t>(units_.size()))));
+        storeCell(sheet, row, 0,
+                  cutToCell(KrString(units_.data(), static_cast<uint32_t>(units_.size()))));
       return 1;
     }
     if (unit == 0) continue;
@@ -112,7 +113,8 @@ int32_t xlsCsvReader::readUtf16Line(xlsSheet* sheet, int32_t row) {
   }
   if (!units_.empty() && units_.back().unicode() == 0x000D) units_.pop_back();
   if (!units_.empty() && sheet != nullptr)
-    storeCell(sheet, row, 0, cutToCell(KrString(units_.data(), static_cast<uint32_t>(units_.size()))));
+    storeCell(sheet, row, 0,
+              cutToCell(KrString(units_.data(), static_cast<uint32_t>(units_.size()))));
   return 0;
 }
 
@@ -128,8 +130,8 @@ int32_t xlsCsvReader::readCsvLine(xlsSheet* sheet, int32_t row) {
   column_ = 0;
   field_.clear();
   cut_ = false;
-  bool atStart = true;    // nothing of the field read yet
-  bool quoted = false;    // inside a quoted field
+  bool atStart = true;  // nothing of the field read yet
+  bool quoted = false;  // inside a quoted field
   for (;;) {
     const int c = next();
     if (c < 0) break;

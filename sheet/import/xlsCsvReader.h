@@ -71,8 +71,8 @@ class xlsCsvReader {
   bool started_ = false;  // the byte-order mark was looked for
   bool utf16_ = false;
   bool beyondGrid_ = false;
-  std::string field_;   // raw bytes of the field, at most kMaxFieldBytes
-  bool cut_ = false;    // bytes of the field were left out
+  std::string field_;  // raw bytes of the field, at most kMaxFieldBytes
+  bool cut_ = false;   // bytes of the field were left out
   int32_t column_ = 0;
   std::vector<KrChar> units_;  // the UTF-16 line
 };

@@ -31,7 +31,8 @@ namespace {
 
 std::string Utf8(const KrString& s) {
   std::string out;
-  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
+  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()),
+                      static_cast<size_t>(s.length()));
   return out;
 }
 
@@ -127,7 +128,9 @@ TEST_F(CsvReaderTest, FieldsFollowRfc4180Quoting) {
       {"a doubled quote inside quotes", "a,\"b\"\"c\",d\n", {{"a", "b\"c", "d"}}},
       {"only a doubled quote", "\"\"\"\"\n", {{"\""}}},
       {"an LF inside quotes", "a,\"x\ny\",b\nnext\n", {{"a", "x\ny", "b"}, {"next"}}},
-      {"a CR LF inside quotes is a line break", "a,\"x\r\ny\"\r\nnext\r\n", {{"a", "x\ny"}, {"next"}}},
+      {"a CR LF inside quotes is a line break",
+       "a,\"x\r\ny\"\r\nnext\r\n",
+       {{"a", "x\ny"}, {"next"}}},
       {"empty fields leave no cell", "a,,c\n,,\n\n\"\",z\n", {{"a", "", "c"}, {}, {}, {"", "z"}}},
       {"a quote inside an unquoted field is text", "ab\"c,d\n", {{"ab\"c", "d"}}},
       {"text after the closing quote joins the field", "\"ab\"cd,e\n", {{"abcd", "e"}}},
@@ -135,7 +138,12 @@ TEST_F(CsvReaderTest, FieldsFollowRfc4180Quoting) {
       {"a quote left open runs to the end", "a,\"b,c\nd\n", {{"a", "b,c\nd\n"}}},
       {"spaces are kept", " a , b \n", {{" a ", " b "}}},
       {"UTF-8 with its mark", "\xEF\xBB\xBF\xED\x95\x9C,b\n", {{"\xED\x95\x9C", "b"}}},
-      {"a mark inside the file is text", "a,\xEF\xBB\xBF" "b\n", {{"a", "\xEF\xBB\xBF" "b"}}},
+      {"a mark inside the file is text",
+       "a,\xEF\xBB\xBF"
+       "b\n",
+       {{"a",
+         "\xEF\xBB\xBF"
+         "b"}}},
   };
   for (const Case& c : cases) {
     xlsSheet* sheet = read(write("case.csv", c.bytes));
@@ -166,7 +174,8 @@ TEST_F(CsvReaderTest, CorpusTextsGiveTheirExpectedLines) {
     bool codePage;     // decoded in code page 949
   } cases[] = {
       {"sample-korean.txt", "sample-korean.utf8.txt", "sample-korean", true},
-      {"sample-korean.utf-16le-bom.txt", "sample-korean.utf8.txt", "sample-korean.utf-16le-bom", false},
+      {"sample-korean.utf-16le-bom.txt", "sample-korean.utf8.txt", "sample-korean.utf-16le-bom",
+       false},
       {"sample-english.bom.txt", "sample-english.bom.utf8.txt", "sample-english.bom", false},
   };
   for (const Case& c : cases) {
@@ -174,7 +183,8 @@ TEST_F(CsvReaderTest, CorpusTextsGiveTheirExpectedLines) {
     xlsSheet* sheet = read(copyOfCorpus(c.file, std::string(c.name) + ".csv"));
     ASSERT_NE(sheet, nullptr) << c.file;
     // A line's trailing commas end in empty fields, which leave no cells.
-    std::vector<std::string> expected = Lines(KrReadFile(KrCorpusDir() + "/text/expected/" + c.expected));
+    std::vector<std::string> expected =
+        Lines(KrReadFile(KrCorpusDir() + "/text/expected/" + c.expected));
     if (!c.codePage && std::string(c.file).find("utf-16") == std::string::npos) {
       for (std::string& line : expected) {
         while (!line.empty() && line.back() == ',') line.pop_back();
@@ -217,7 +227,7 @@ TEST_F(CsvReaderTest, SheetNamesComeFromTheFileName) {
   } cases[] = {
       {"data.2024.csv", "data.2024", false},
       {"\xED\x95\x9C\xEA\xB8\x80.csv", "\xED\x95\x9C\xEA\xB8\x80", false},  // UTF-8 name
-      {"\xC7\xD1\xB1\xDB.csv", "\xED\x95\x9C\xEA\xB8\x80", true},          // code page 949 name
+      {"\xC7\xD1\xB1\xDB.csv", "\xED\x95\x9C\xEA\xB8\x80", true},           // code page 949 name
       {"abcdefghijklmnopqrstuvwxyz0123456789.csv", "abcdefghijklmnopqrstuvwxyz01234", false},
   };
   for (const Case& c : cases) {
@@ -234,9 +244,10 @@ TEST_F(CsvReaderTest, LongFieldsAreCutToTheLongestCellText) {
   const std::string han = "\xED\x95\x9C";  // one unit in three bytes
   std::string text;
   for (int i = 0; i < 50000; ++i) text += han;  // past the bytes kept
-  std::string emoji;  // two units each
+  std::string emoji;                            // two units each
   for (int i = 0; i < 20000; ++i) emoji += "\xF0\x9F\x98\x80";
-  xlsSheet* sheet = read(write("long.csv", std::string(40000, 'a') + ",\"" + text + "\"," + emoji + "\n"));
+  xlsSheet* sheet =
+      read(write("long.csv", std::string(40000, 'a') + ",\"" + text + "\"," + emoji + "\n"));
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->getPlainTextString(0, 0).length(), 32767);
   const KrString k = sheet->getPlainTextString(0, 1);
@@ -312,8 +323,15 @@ TEST_F(CsvReaderTest, HostileTextsOpenWithClearAnswers) {
   EXPECT_EQ(rows[0].substr(rows[0].size() - 4), " end") << rows[0];
   EXPECT_EQ(sheet->getCell(0, 1), nullptr);
 
+  // UTF-16 cut in the middle of a unit: the half unit is dropped.
+  sheet = read(copyOfCorpus("truncated-utf16le.txt", "truncated.csv"));
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(Rows(sheet).empty());
+  EXPECT_EQ(sheet->getCell(0, 1), nullptr);
+
   // A file of one quote and many commas and line breaks is one cell.
-  sheet = read(write("open-quote.csv", "\"" + std::string(200000, ',') + std::string(200000, '\n')));
+  sheet =
+      read(write("open-quote.csv", "\"" + std::string(200000, ',') + std::string(200000, '\n')));
   ASSERT_NE(sheet, nullptr);
   EXPECT_EQ(sheet->getPlainTextString(0, 0).length(), 32767);
   EXPECT_EQ(sheet->getCount() <= 1, true);
