@@ -23,6 +23,15 @@ KrString SheetNameOf(const std::string& path) {
   return KrString(text.unicode(), static_cast<uint32_t>(n));
 }
 
+// A field's text: ASCII as it is (the common case, spared the decoder's
+// buffers), anything else as host text is decoded.
+KrString CsvFieldText(const char* bytes, int32_t length) {
+  for (int32_t i = 0; i < length; ++i) {
+    if (static_cast<uint8_t>(bytes[i]) >= 0x80) return xlsFrame::hostText(bytes, length);
+  }
+  return KrString(bytes, length);
+}
+
 }  // namespace
 
 int32_t xlsFrame::readCsvFile(const char* path, int32_t* status) {
@@ -43,7 +52,7 @@ int32_t xlsFrame::readCsvFile(const char* path, int32_t* status) {
     // read from the file later.
     rebuildTabList(1);
     if (KrFile* file = KrFileOpen(path, "rb", 0, 0, 0)) {
-      xlsCsvReader reader(file, &xlsFrame::hostText);
+      xlsCsvReader reader(file, &CsvFieldText);
       for (int32_t row = 0; reader.readCsvLine(sheet, row) == 1; ++row) {
       }
       KrFileClose(file);

@@ -1,5 +1,7 @@
 #include "sheet/import/xlsCsvReader.h"
 
+#include <initializer_list>
+
 #include "common/KrFile.h"
 #include "sheet/xlsSheet.h"
 
@@ -9,6 +11,16 @@ constexpr size_t kBufferBytes = 64 * 1024;
 // Four bytes a unit cover any encoding of the longest cell text; what lies
 // beyond is never shown, so it is not kept either.
 constexpr size_t kMaxFieldBytes = 4 * static_cast<size_t>(xlsCsvReader::kMaxCellUnits);
+
+// The bytes that end a run of field text outside quotes and inside them.
+struct ByteSet {
+  bool has[256] = {};
+  ByteSet(std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) has[b] = true;
+  }
+};
+const ByteSet kPlainStops{',', '\n', '\r', '"', 0};
+const ByteSet kQuotedStops{'"', '\n', 0};
 
 bool isHighSurrogate(KrChar c) { return c.unicode() >= 0xD800 && c.unicode() <= 0xDBFF; }
 
@@ -78,6 +90,18 @@ void xlsCsvReader::append(uint8_t byte) {
   }
 }
 
+bool xlsCsvReader::appendRun(const bool* stops) {
+  size_t i = pos_;
+  while (i < end_ && !stops[buffer_[i]]) ++i;
+  if (i == pos_) return false;
+  const size_t room = kMaxFieldBytes - field_.size();
+  const size_t n = i - pos_;
+  field_.append(reinterpret_cast<const char*>(&buffer_[pos_]), n < room ? n : room);
+  if (n > room) cut_ = true;
+  pos_ = i;
+  return true;
+}
+
 void xlsCsvReader::endField(xlsSheet* sheet, int32_t row) {
   if (!field_.empty() && sheet != nullptr) {
     if (column_ > kLastColumn) {
@@ -133,6 +157,12 @@ int32_t xlsCsvReader::readCsvLine(xlsSheet* sheet, int32_t row) {
   bool atStart = true;  // nothing of the field read yet
   bool quoted = false;  // inside a quoted field
   for (;;) {
+    // Ordinary text goes in whole runs.
+    if (quoted) {
+      appendRun(kQuotedStops.has);
+    } else if (appendRun(kPlainStops.has)) {
+      atStart = false;
+    }
     const int c = next();
     if (c < 0) break;
     if (quoted) {

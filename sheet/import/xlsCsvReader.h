@@ -58,6 +58,9 @@ class xlsCsvReader {
   bool fill();
   void readMark();
   void append(uint8_t byte);
+  // The buffered bytes up to the first of `stops` appended to the field:
+  // false when there were none.
+  bool appendRun(const bool* stops);
   // The field gathered so far written into (row, column), then emptied.
   void endField(xlsSheet* sheet, int32_t row);
   int32_t readUtf16Line(xlsSheet* sheet, int32_t row);
