@@ -1,5 +1,7 @@
 #include "viewer/SheetPage.h"
 
+#include <cstring>
+
 #include "common/KrEngineContext.h"
 #include "common/KrRect.h"
 #include "kwp/KrObjectList.h"
@@ -8,6 +10,7 @@
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsSelection.h"
 #include "viewer/KrContextAccess.h"
+#include "viewer/KrDocumentType.h"
 #include "viewer/SheetViewHost.h"
 #include "viewer/KrDocView.h"
 #include "viewer/ViewerExtent.h"
@@ -33,7 +36,10 @@ int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path) {
   if (view == nullptr || path == nullptr) return 0;
   ViewerReleaseSheetDocument(view);
   SheetPageRequest request;
-  if (OpenSheetDocument(path, 1, &request) != 1) return 0;
+  // A comma-separated file is read as a workbook of one sheet.
+  char ext[8] = {};
+  const bool csv = KrGetFileExtensionLower(path, ext) && std::strcmp(ext, ".csv") == 0;
+  if ((csv ? OpenCsvDocument(path, &request) : OpenSheetDocument(path, 1, &request)) != 1) return 0;
   view->m_nDocumentClass = 2;
   view->m_pLoaded = GetSheetFrame();
   view->m_nPageCount = request.pageCount;

@@ -1187,3 +1187,34 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
   if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
   return 1;
 }
+
+int32_t OpenCsvDocument(const char* path, SheetPageRequest* request) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || request == nullptr || path == nullptr) {
+    if (ctx != nullptr) ctx->m_status.nStatus = 0;
+    return 0;
+  }
+  xlsFrame* frame = ctx->m_pSheetFrame;
+  if (frame != nullptr && frame->getDocumentPath() != path) {
+    CloseSheetFrame();
+    frame = nullptr;
+  }
+  if (frame == nullptr) {
+    frame = attachNewFrame(ctx, request);
+    if (frame == nullptr) return 0;
+    int32_t status = 1;
+    if (frame->readCsvFile(path, &status) != 1) {
+      request->status = status;
+      CloseSheetFrame();
+      ctx->m_status.nStatus = status;
+      return 0;
+    }
+  }
+  if (frame->readPage(1, request) != 1) {
+    KrSetErrorCode(request->status);
+    return 0;
+  }
+  if (ExportPageRecords(frame, request) != 1) return 0;
+  if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
+  return 1;
+}

@@ -128,6 +128,12 @@ class xlsFrame {
   // Sets up an empty XLS workbook and remembers `path` (the caller has the
   // page already): 1, or 0 when it cannot be made.
   int32_t newXlsDocument(const char* path);
+  // Reads the comma-separated file at `path` into a new workbook of one
+  // sheet named after the file (xlsCsvReader): 1, or 0 with `*status` -1
+  // when no document can be set up. A file that does not open leaves the
+  // empty sheet with its default name. Rows past the grid are left out with
+  // the workbook's beyond-the-grid warning.
+  int32_t readCsvFile(const char* path, int32_t* status);
   // The workbook was set up empty, not read from its file.
   bool isUnreadDocument() const { return m_bUnread; }
   // The workbook on view (an XLSX or an XLS one), or null.
@@ -728,6 +734,11 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
 // XLSX). With `noRead` only an empty workbook is set up for the path (the
 // caller has the page) and no sheet is read.
 int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageRequest* request, bool noRead);
+// Page open of a comma-separated file (document kind 2, a .csv name): the
+// frame is made and the file read as a one-sheet workbook (readCsvFile) on
+// the first call, then page 1 is read. 1; 0 with request->status (and the
+// engine status word) telling why.
+int32_t OpenCsvDocument(const char* path, SheetPageRequest* request);
 // Opens a workbook from the stream an open job names (`name`, the open
 // mode, a flag and the job's open-result record of eight words): 1, or 0
 // when it does not open. Reading a workbook from a host stream is not

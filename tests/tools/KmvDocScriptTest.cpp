@@ -105,6 +105,45 @@ INSTANTIATE_TEST_SUITE_P(Corpus, KmvDocScript, ::testing::ValuesIn(kCases),
                            return name + "_" + std::to_string(info.index);
                          });
 
+// A comma-separated file opens through the host as a workbook of one sheet
+// named after the file: quoted fields keep their commas, doubled quotes and
+// line breaks; a code page 949 copy of a corpus text reads in Korean; an
+// empty file gives one empty sheet; each renders a page.
+TEST(KmvDocScriptCsv, CommaSeparatedFilesOpenAsOneSheetWorkbooks) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() + "/people.csv", std::ios::binary)
+      << "name,note\r\n\"Kim, Y.\",\"said \"\"hi\"\"\nthen left\"\r\nLee,3\r\n";
+  std::ofstream(dir.path() + "/korean.csv", std::ios::binary) << KrReadFile(KrCorpusDir() + "/text/sample-korean.txt");
+  std::ofstream(dir.path() + "/empty.csv", std::ios::binary) << KrReadFile(KrCorpusDir() + "/text/empty.txt");
+  const struct {
+    const char* file;
+    const char* script;
+    std::vector<const char*> lines;
+  } kCases[] = {
+      {"people.csv", "query sheets\ncell A2\nquery cell\ncell B2\nquery cell\ncell A3\nquery cell\nrender out\n",
+       {"sheet 1 \"people\"\n", "sheets 1, 0 hidden, current 0\n", "cell A2 type 256 text \"Kim,Y.\"\n",
+        "cell B2 type 256 text \"said\\\"hi\\\"thenleft\"\n", "cell A3 type 256 text \"Lee\"\n"}},
+      {"korean.csv", "query sheets\ncell B1\nquery cell\n",
+       {"sheet 1 \"korean\"\n", "cell B1 type 256 text \"\xEC\x97\xAD\xEC\x82\xAC\xEC\xA0\x81\xEC\x9D\xB8"}},
+      {"empty.csv", "query sheets\nrender out\n", {"sheet 1 \"empty\"\n", "sheets 1, 0 hidden, current 0\n"}},
+  };
+  for (const auto& c : kCases) {
+    std::ofstream(dir.path() + "/steps.kmv") << c.script;
+    std::system(("rm -rf '" + dir.path() + "/out'").c_str());
+    const HostRun r = runHost(dir.path(), std::string("--strict --script steps.kmv ") + c.file);
+    ASSERT_EQ(r.status, kKmvExitOk) << c.file << "\n" << r.err << r.out;
+    size_t at = 0;
+    for (const char* line : c.lines) {
+      const size_t found = r.out.find(line, at);
+      ASSERT_NE(found, std::string::npos) << c.file << ": no '" << line << "' after offset " << at << " in\n" << r.out;
+      at = found + 1;
+    }
+    if (std::string(c.script).find("render") != std::string::npos)
+      EXPECT_FALSE(KrReadFile(dir.path() + "/out/page-0001.png").empty()) << c.file << "\n" << r.out;
+  }
+}
+
 // A workbook's PDF holds its print pages; a workbook whose pages cannot be
 // cut (a cell in the grid's last corner asks for millions) fails the export
 // and leaves the file already at the path as it was, and no temporary file.
