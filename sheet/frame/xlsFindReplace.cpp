@@ -292,13 +292,23 @@ bool xlsFindReplace::advanceToMatch() {
   }
 }
 
+bool xlsFindReplace::continues(const std::vector<uint16_t>& text, uint32_t flags) {
+  const uint32_t kept = flags & (kMatchCase | kWholeCell | kBackward | kByColumns);
+  const bool same = kept == m_lastFlags && text == m_lastText;
+  m_lastText = text;
+  m_lastFlags = kept;
+  return same;
+}
+
 int32_t xlsFindReplace::find(const std::vector<uint16_t>& text, uint32_t flags, bool restart, bool checkCurrent) {
   m_find = text;
   m_nFlags = flags;
+  const int32_t current = m_pFrame != nullptr ? m_pFrame->getCurrentSheetIndex() : -1;
+  // A walk standing on its start cell (on the sheet on view) came round.
   if (m_bSkipWrapTest) {
     m_bSkipWrapTest = false;
-  } else if (!restart && m_pSheet != nullptr && m_nSheet == m_nStartSheet && m_nRow == m_nStartRow &&
-             m_nCol == m_nStartCol) {
+  } else if (!restart && m_pSheet != nullptr && m_nSheet == current && m_nSheet == m_nStartSheet &&
+             m_nRow == m_nStartRow && m_nCol == m_nStartCol) {
     m_bWrapped = true;
     if (loadCell() && matchText(0)) {
       m_nHits = kBackAtStart;
@@ -307,7 +317,6 @@ int32_t xlsFindReplace::find(const std::vector<uint16_t>& text, uint32_t flags, 
     }
     return 0;
   }
-  const int32_t current = m_pFrame != nullptr ? m_pFrame->getCurrentSheetIndex() : -1;
   bool hit = false;
   if (m_nSheet != current) {
     // Another sheet: its whole used area from its first (last) cell.

@@ -75,6 +75,11 @@ class xlsFindReplace {
   int32_t replace(const std::vector<uint16_t>& findText, const std::vector<uint16_t>& replaceText, uint32_t flags,
                   bool restart, int32_t sheet);
 
+  // Whether a find of `text` with `flags` goes on with the last one's walk
+  // (the same text, case, whole-cell and direction options); the request
+  // is noted as the last one.
+  bool continues(const std::vector<uint16_t>& text, uint32_t flags);
+
   int32_t getHits() const { return m_nHits; }
   int32_t getFound() const { return m_nFound; }
   // Replacements of the last call; kRefused when some were refused and
@@ -127,6 +132,8 @@ class xlsFindReplace {
   int32_t m_nMatchPos = 0;
   int32_t m_nMatchLen = 0;
   std::vector<uint16_t> m_find, m_replace, m_cellText;
+  std::vector<uint16_t> m_lastText;
+  uint32_t m_lastFlags = 0xFFFFFFFFu;
   bool m_bWrapped = false;
   bool m_bSkipWrapTest = false;
   bool m_bRefused = false;

@@ -51,13 +51,20 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
     if (engine->replace(find, Units(replaceText), flags, restart, getCurrentSheetIndex()) == 0) return 0;
     result = engine->getReplaced();
   } else {
+    // Another text, direction or option makes a new search: the walk's
+    // start cell holds for one request's round only.
+    if (!engine->continues(find, flags)) restart = true;
     engine->setup(restart);
     result = engine->find(find, flags, restart, checkCurrent) != 0 ? engine->getHits() : 0;
     if (engine->isWrapped()) {
       if (engine->getFound() == 0) return -1;
-      if (result == xlsFindReplace::kBackAtStart) {
+      // Back at the start after hits: a new round from the start cell (the
+      // start sheet's cells past it come first).
+      if ((result == xlsFindReplace::kBackAtStart || result == 0) &&
+          engine->getSheetIndex() == getCurrentSheetIndex()) {
+        window->selectRange(engine->getRow(), engine->getCol(), engine->getRow(), engine->getCol());
         engine->setup(true);
-        result = engine->find(find, flags, true, checkCurrent) != 0 ? engine->getHits() : 0;
+        result = engine->find(find, flags, true, false) != 0 ? engine->getHits() : 0;
       }
     }
   }
