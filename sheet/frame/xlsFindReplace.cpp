@@ -342,10 +342,12 @@ int32_t xlsFindReplace::find(const std::vector<uint16_t>& text, uint32_t flags, 
 int32_t xlsFindReplace::plan(std::vector<uint16_t>* out, int32_t* count) {
   *count = 0;
   if (!loadCell() || !matchText(0)) return 0;
+  // A formula cell shows its result: writing a changed result in its place
+  // would lose the formula, so it refuses.
   const xlsCellRecord* cell = m_pSheet->getCell(m_nRow, m_nCol);
-  const bool formula = cell != nullptr && cell->isFormula();
+  if (cell != nullptr && cell->isFormula()) return -1;
   const bool quoted = !m_cellText.empty() && (m_cellText[0] == '\'' || m_cellText[0] == '=');
-  if (!formula && !quoted && EndsInHugeExponent(m_cellText) && m_find.size() < m_replace.size()) return -1;
+  if (!quoted && EndsInHugeExponent(m_cellText) && m_find.size() < m_replace.size()) return -1;
   std::vector<uint16_t> t = m_cellText;
   int32_t pos = m_nMatchPos, len = m_nMatchLen;
   const bool whole = (m_nFlags & kWholeCell) != 0;

@@ -113,8 +113,9 @@ class xlsFindReplace {
   bool advanceToMatch();
   // What replaceInCell would do at the cursor: 1 with the new text and the
   // replacements it counts, 0 when nothing matches there, -1 when the cell
-  // refuses the replacement (it would pass the longest cell text, or its
-  // text ends in an exponent no number carries and would grow).
+  // refuses the replacement (a formula cell; a text that would pass the
+  // longest cell text, or that ends in an exponent no number carries and
+  // would grow).
   int32_t plan(std::vector<uint16_t>* out, int32_t* count);
   void replaceInCell();
 

@@ -17,6 +17,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsWildcard.h"
@@ -315,14 +316,15 @@ TEST_F(FindReplaceTest, ReplaceAllGoesInBatchesOfAHundredEachOneUndoStep) {
 // One replace takes the hit under the cursor, every occurrence in it, as
 // one undo step; a cell that would pass the longest text, or a number text
 // with an exponent no number carries that would grow, keeps its text and
-// counts as not replaced.
+// counts as not replaced; so does a formula cell.
 TEST_F(FindReplaceTest, ReplaceOneAndTheCellsThatRefuse) {
   XlsxFixture f;
   f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>xax</t></is></c></row>"
               "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
               std::string(32000, 'q') +
               "x</t></is></c></row>"
-              "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>1E+999</t></is></c></row></sheetData>"};
+              "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>1E+999</t></is></c></row>"
+              "<row r=\"4\"><c r=\"A4\"><f>1+1</f><v>2</v></c></row></sheetData>"};
   xlsFrame* frame = open(f);
   ASSERT_NE(frame, nullptr);
   xlsSheet* sheet = frame->getBook()->getSheet(0);
@@ -340,6 +342,10 @@ TEST_F(FindReplaceTest, ReplaceOneAndTheCellsThatRefuse) {
   frame->getDocWindow()->selectRange(2, 0, 2, 0);
   EXPECT_EQ(frame->findReplace(KrString("9"), KrString("99"), one, true, false), xlsFindReplace::kRefused);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(2, 0)), "1E+999");
+  // A formula is found by its result but never replaced by a constant.
+  frame->getDocWindow()->selectRange(3, 0, 3, 0);
+  EXPECT_EQ(frame->findReplace(KrString("2"), KrString("3"), one, true, false), xlsFindReplace::kRefused);
+  EXPECT_TRUE(sheet->getCell(3, 0)->isFormula());
 
   // Replace-all counts only the cells it changed.
   frame->getDocWindow()->selectRange(0, 0, 0, 0);
