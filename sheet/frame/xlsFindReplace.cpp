@@ -71,6 +71,12 @@ void xlsFindReplace::useWholeArea() {
     m_pSheet->getUsedRange(&u);
     if (u.row1 >= 0 && u.col1 >= 0) used = xlsRange(0, 0, u.row2, u.col2);
   }
+  // The start sheet's area reaches the start cell, so a walk round it comes
+  // back there.
+  if (m_nSheet == m_nStartSheet) {
+    used.row2 = std::max(used.row2, m_nStartRow);
+    used.col2 = std::max(used.col2, m_nStartCol);
+  }
   m_ranges.push_back(used);
   m_nRange = 0;
 }

@@ -218,6 +218,14 @@ TEST_F(FindReplaceTest, FindWalksTheSheetWithItsOptions) {
     SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
     EXPECT_EQ(hits(frame, c.text, c.flags), c.hits);
   }
+  // From a cell past the used area: the walk goes round to it and stops.
+  frame->endFind();
+  frame->getDocWindow()->selectRange(99, 25, 99, 25);
+  EXPECT_EQ(frame->findReplace(KrString("pie"), KrString(), 0, true, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "C3");
+  frame->endFind();
+  frame->getDocWindow()->selectRange(99, 25, 99, 25);
+  EXPECT_EQ(frame->findReplace(KrString("pear"), KrString(), 0, true, false), -1);
   // Sheet Two holds the other hits.
   ASSERT_EQ(frame->setCurrentSheet(1), 1);
   EXPECT_EQ(hits(frame, "apple", 0), std::vector<std::string>({"B2"}));
