@@ -141,8 +141,9 @@ int32_t KrStopSearch() {
   }
   KrDocView* doc = kr_handlers::Document();
   const int32_t cls = KrGetDocumentClass(doc);
-  // The sheet's own search state ends with the sheet code.
   if (cls == 1 || cls == 3) ViewerClearSearchMarks(doc);
+  // A workbook's search ends with its sheet search.
+  if (!IsPdf() && doc != nullptr && ViewerHasSheetDocument(doc)) SheetFindReplaceStop(doc);
   return 0;
 }
 

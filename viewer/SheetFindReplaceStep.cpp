@@ -197,6 +197,14 @@ void SheetFindReplaceAbort(KrDocView* view) {
   SetActiveValue(17);
 }
 
+void SheetFindReplaceStop(KrDocView* view) {
+  SearchState& st = StateOf(view);
+  st.matchState = 0;
+  st.startPage = 0;
+  std::memset(st.lastText, 0, sizeof st.lastText);
+  if (xlsFrame* frame = GetSheetFrame()) frame->endFind();
+}
+
 const char* SheetLastSearchText() { return g_state.lastText; }
 
 int32_t SheetLastReplaceCount() { return g_state.replaceCount; }

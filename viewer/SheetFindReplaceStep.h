@@ -32,6 +32,8 @@ constexpr size_t kSheetFindOptions = 752;
 int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bool restart);
 // After an engine failure inside the step: the search state is released.
 void SheetFindReplaceAbort(KrDocView* view);
+// The host stopped the search: the next request begins a new one.
+void SheetFindReplaceStop(KrDocView* view);
 // The search text of the last match (at most 255 bytes, cut on a
 // character), empty when none is shown.
 const char* SheetLastSearchText();

@@ -103,6 +103,11 @@ TEST_F(SheetFindStep, FindsPageByPageAndRunsOutAfterItsHits) {
   EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("pin", "", 0)), false), kSheetFindOver);
   EXPECT_STREQ(SheetLastSearchText(), "");
   EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("pin", "", 0)), false), kSheetFindNothing);
+  // After a stop the search begins anew.
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(find), false), kSheetFindFound);
+  SheetFindReplaceStop(view.get());
+  EXPECT_STREQ(SheetLastSearchText(), "");
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(find), false), kSheetFindFound);
 }
 
 TEST_F(SheetFindStep, ALongSearchTextIsKeptCutOnACharacter) {
