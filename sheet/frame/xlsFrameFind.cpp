@@ -33,7 +33,10 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
     const int32_t row = getActiveRow(), col = getActiveCol();
     window->selectRange(std::max(row, 0), std::max(col, 0), std::max(row, 0), std::max(col, 0));
   }
-  if ((flags & xlsFindReplace::kFromFirstCell) != 0) window->selectRange(0, 0, 0, 0);
+  if ((flags & xlsFindReplace::kFromFirstCell) != 0) {
+    window->selectRange(0, 0, 0, 0);
+    restart = true;
+  }
   if (m_pFind == nullptr || m_pFind->getBook() != book || m_pFind->getBuiltSheetCount() != book->getCount()) {
     m_pFind = std::make_unique<xlsFindReplace>(this, [this](int32_t row1, int32_t row2, uint32_t action) {
       recordEditOverRows(0, action, row1, row2);

@@ -226,6 +226,10 @@ TEST_F(FindReplaceTest, FindWalksTheSheetWithItsOptions) {
   frame->endFind();
   frame->getDocWindow()->selectRange(99, 25, 99, 25);
   EXPECT_EQ(frame->findReplace(KrString("pear"), KrString(), 0, true, false), -1);
+  // From the first cell: a new walk from A1 whatever the last hit.
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), 0, true, false), 1);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), xlsFindReplace::kFromFirstCell, false, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
   // Sheet Two holds the other hits.
   ASSERT_EQ(frame->setCurrentSheet(1), 1);
   EXPECT_EQ(hits(frame, "apple", 0), std::vector<std::string>({"B2"}));
