@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sheet/xlsNumFormatParser.h"
+#include "sheet/xlsWildcard.h"
 
 namespace {
 constexpr int32_t kSlack = 25;
@@ -469,64 +470,17 @@ bool xlsTextBuffer::matchWildcard(xlsNumFormatParser* pattern, xlsNumFormatParse
   return true;
 }
 
-namespace {
-// Matches pattern[p..] at text[t..]; answers the end of the match or -1.
-int32_t findAt(const uint16_t* text, int32_t tn, int32_t t, const uint16_t* pat, int32_t pn, int32_t p,
-               bool caseless, int depth, bool* broken) {
-  if (depth > 64) return -1;
-  while (p < pn) {
-    uint16_t pc = pat[p];
-    if (pc == '*') {
-      if (p + 1 == pn) return t;
-      for (int32_t s = t; s <= tn; ++s) {
-        int32_t end = findAt(text, tn, s, pat, pn, p + 1, caseless, depth + 1, broken);
-        if (*broken) return -1;
-        if (end >= 0) return end;
-      }
-      return -1;
-    }
-    if (t >= tn) return -1;
-    if (pc == '?') {
-      ++p;
-      ++t;
-      continue;
-    }
-    if (pc == '~') {
-      if (p + 1 >= pn) {
-        *broken = true;
-        return -1;
-      }
-      pc = pat[++p];
-    }
-    uint16_t tc = text[t];
-    if (caseless) {
-      pc = xlsTextBuffer::upper(pc);
-      tc = xlsTextBuffer::upper(tc);
-    }
-    if (pc != tc) return -1;
-    ++p;
-    ++t;
-  }
-  return t;
-}
-}  // namespace
-
 int32_t xlsTextBuffer::find(const xlsTextBuffer* text, int32_t from, const xlsTextBuffer* pattern,
                             int32_t patternFrom, bool caseless, int16_t* matchLength) {
   if (text == nullptr || pattern == nullptr) return -1;
   if (from < 0) from = 0;
-  bool broken = false;
-  for (int32_t s = from; s < text->length_ || (s == from && text->length_ == 0); ++s) {
-    int32_t end = findAt(text->units_, text->length_, s, pattern->units_, pattern->length_, patternFrom, caseless,
-                         0, &broken);
-    if (broken) break;
-    if (end >= 0) {
-      if (matchLength != nullptr) matchLength[0] = static_cast<int16_t>(end - s);
-      return s;
-    }
-  }
-  if (matchLength != nullptr) matchLength[0] = static_cast<int16_t>(text->length_ + 1);
-  return -1;
+  if (patternFrom < 0) patternFrom = 0;
+  const int32_t m = patternFrom < pattern->length_ ? pattern->length_ - patternFrom : 0;
+  int32_t length = 0;
+  const int32_t at = xlsWildcardFind(text->units_, text->length_, from, m > 0 ? pattern->units_ + patternFrom : nullptr,
+                                     m, caseless, false, &length);
+  if (matchLength != nullptr) matchLength[0] = static_cast<int16_t>(length);
+  return at;
 }
 
 // ---- field splitter ----

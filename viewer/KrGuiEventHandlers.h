@@ -46,6 +46,9 @@ int32_t KrHandleCaret(void* event, KrEventProcessFn callback);
 int32_t KrHandleBookmark(void* event, KrEventProcessFn callback);
 int32_t KrHandleSearch(void* event, KrEventProcessFn callback);
 int32_t KrHandleSheetFindReplace(void* event, KrEventProcessFn callback);
+// Event 593: a search and replace of one text by itself (`workbook`: the
+// sheet search's record).
+int32_t KrHandleSearchSameText(void* event, KrEventProcessFn callback, bool workbook);
 int32_t KrHandleFindWord(void* event, KrEventProcessFn callback);
 int32_t KrHandleHyperlink(void* event, KrEventProcessFn callback);
 int32_t KrHandleBookClip(void* event, KrEventProcessFn callback);

@@ -209,7 +209,8 @@ int32_t ProcessJobCommand(KrThreadState* job, KrEngineContext* context, KrEngine
     case 13: {
       if (state) state->nPageRequestResult = 3;
       PostSheetEngineEvent(command, state ? state->nActiveValue : 0);
-      const int32_t replaceMode = Word(command, 268 / 4 + 1);
+      // A workbook's record carries its mode in its option word.
+      const int32_t replaceMode = IsWorkbook() ? 0 : Word(command, 268 / 4 + 1);
       KIB_TRY(context) {
         const int32_t page = doc ? doc->m_nCurPage : 0;
         if (replaceMode == 2 || replaceMode == 3) {

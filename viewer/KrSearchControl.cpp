@@ -14,6 +14,8 @@
 #include "viewer/KrCommandState.h"
 #include "viewer/PaintKwpFind.h"
 #include "viewer/RecordText.h"
+#include "viewer/SheetFindReplaceStep.h"
+#include "viewer/SheetPage.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -80,16 +82,26 @@ bool PdfSearchRequest(const KrEngineCommand* command, KrPdfSearchRecord* request
 
 }  // namespace
 
-// One search step. PDF documents search in their viewer; the other
-// documents' searches are not wired yet and find nothing. Every path
-// leaves the search state finished (8196), a raise too.
+// One search step. PDF documents search in their viewer, workbooks their
+// sheets, word-processor documents and slides through the painter's find
+// driver. Every path leaves the search state finished (8196), a raise too.
 int32_t KrFindText(KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (!ctx) return 0;
   int32_t result = 0;
-  KrWithRecoveryPoint([&] {
+  KrDocView* sheetSearch = nullptr;
+  const int32_t failed = KrWithRecoveryPoint([&] {
     if (command == nullptr) return;
     KrDocView* doc = kr_handlers::Document();
+    // A workbook searches its sheets page by page; a search begins anew
+    // when none ran since the document opened.
+    if (!IsPdf() && doc != nullptr && ViewerHasSheetDocument(doc)) {
+      sheetSearch = doc;
+      const bool restart = ctx->m_status.nSearchState == 8192 || ctx->m_status.nSearchState == 8193;
+      result = SheetFindReplaceStep(doc, command, restart);
+      SetSearchAnswer(result);
+      return;
+    }
     const int32_t cls = KrGetDocumentClass(doc);
     if (!IsPdf() && doc != nullptr && (cls == 1 || cls == 3) && Fits(command, 0, kFindBackward + 2)) {
       result = FindInKwp(ctx, doc, command);
@@ -113,6 +125,7 @@ int32_t KrFindText(KrEngineCommand* command) {
     PdfViewerQuery(25, 0, 0, -1, &request);
     result = 1;
   });
+  if (failed != 0 && sheetSearch != nullptr) SheetFindReplaceAbort(sheetSearch);
   ctx->m_status.nSearchState = 8196;
   return result;
 }
@@ -128,8 +141,9 @@ int32_t KrStopSearch() {
   }
   KrDocView* doc = kr_handlers::Document();
   const int32_t cls = KrGetDocumentClass(doc);
-  // The sheet's own search state ends with the sheet code.
   if (cls == 1 || cls == 3) ViewerClearSearchMarks(doc);
+  // A workbook's search ends with its sheet search.
+  if (!IsPdf() && doc != nullptr && ViewerHasSheetDocument(doc)) SheetFindReplaceStop(doc);
   return 0;
 }
 

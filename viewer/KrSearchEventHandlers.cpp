@@ -80,6 +80,26 @@ int32_t KrHandleSheetFindReplace(void* event, KrEventProcessFn callback) {
   return rec.post();
 }
 
+// Event 593's record: +2 the text (128). Code 13 takes it as both the find
+// and the replacement text: in workbooks the sheet record above with no
+// format blocks and the option word 0; elsewhere the 548-byte record with
+// replace mode 3 and the four options 0.
+int32_t KrHandleSearchSameText(void* event, KrEventProcessFn callback, bool workbook) {
+  if (int32_t guard = GuardReadyNoThumb(); guard != kOk) return guard;
+  if (workbook) {
+    Command<768> rec(13, EvType(event), callback);
+    CopyText(rec.payload(), 256, Field(event, 2), 128);
+    CopyText(rec.payload() + 256, 256, Field(event, 2), 128);
+    rec.i32(752, 0);
+    return rec.post();
+  }
+  Command<548> rec(13, EvType(event), callback);
+  CopyText(rec.payload(), 256, Field(event, 2), 128);
+  rec.i32(268, 3);
+  CopyText(rec.payload() + 272, 256, Field(event, 2), 128);
+  return rec.post();
+}
+
 // Find-word record (16 bytes): +2 a 16-bit flag, +4 the mode, +8 and +12 a
 // point. Code 18 (24 bytes): the flag and the mode as 16 bits, the point.
 int32_t KrHandleFindWord(void* event, KrEventProcessFn callback) {

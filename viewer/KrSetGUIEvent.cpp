@@ -390,6 +390,10 @@ int32_t Dispatch(KrEngineContext* ctx, void* event, KrEventProcessFn callback) {
                             : KrHandleSearch(event, callback);
       drain = status == kOk;
       break;
+    case 593:
+      status = KrHandleSearchSameText(event, callback, IsWorkbook());
+      drain = status == kOk;
+      break;
     case KR_GUIEVENT_TIMER:
       status = TimerTick(ctx, event, callback, drain);
       break;

@@ -16,6 +16,7 @@
 #include "sheet/formula/xlsOperatorInfo.h"
 #include "kwp/KrRecordView.h"
 #include "sheet/frame/SheetPageExport.h"
+#include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrameListeners.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
@@ -175,6 +176,7 @@ int32_t xlsFrame::newXlsDocument(const char* path) {
 
 void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
+  m_pFind.reset();  // it points at the sheets
   m_pPrintHelper.reset();
   // The window borrows the workbook: it goes first.
   m_pDocWindow.reset();

@@ -648,6 +648,18 @@ class xlsFrame {
   // such column.
   int32_t getFilterItems(int32_t column, FilterItemList* out);
 
+  // ---- Find and replace (xlsFrameFind.cpp), over the sheet on view.
+  // `flags` are the search engine's (xlsFindReplace.h). A find answers 1
+  // for a hit (made the active cell), -3 after coming back to its start
+  // cell (the walk then starts over), 0 for none, -1 without a sheet or
+  // when the walk came round without any hit; a replace answers the
+  // replacements made (-2 when every one was refused), 0 for none, -5 on
+  // a protected sheet. The search state stays between calls (restart
+  // begins anew from the active cell) until `endFind`.
+  int32_t findReplace(const KrString& findText, const KrString& replaceText, uint32_t flags, bool restart,
+                      bool checkCurrent);
+  void endFind();
+
  private:
   // A record whose row band also covers row1..row2 (null while undo is off).
   xlsSSUndoableEdit* recordEditOverRows(uint32_t kind, uint32_t action, int32_t row1, int32_t row2);
@@ -714,6 +726,7 @@ class xlsFrame {
   std::vector<KrRect> m_overlayRects;
   xlsFrameChartState m_charts;
   xlsFrameViewState m_viewState;
+  std::unique_ptr<class xlsFindReplace> m_pFind;  // the search going on, null when none
 };
 
 // The sheet-frame slot's frame, or null.

@@ -60,8 +60,10 @@ const ScriptCase kCases[] = {
       "1 \"Salad 2 -> 15: /XYZ 66 756 3\" item 11 page 16\n", "pdf-outline 11 entries\n", "page 13\n", "page 2\n"}},
     {"pdf/pdfium-hello_world.pdf", nullptr, "find world\nfind nothing-like-this\nselect 90 500 720 500\n",
      {"find page 1 hit \"world\"\n", "find page 1 hit none\n", "select \"Goodbye, world!\" notice 1536/1541\n"}},
-    // A workbook's search goes as the sheet search's own record.
-    {"xlsx/SampleSS.xlsx", nullptr, "find Testspreadsheet\n", {"find sheet 0 cell "}},
+    // A workbook's search goes as the sheet search's own record: from the
+    // active cell (A4) over the later sheets and round to the first.
+    {"xlsx/SampleSS.xlsx", nullptr, "find spreadsheet\nfind Testspreadsheet\n",
+     {"find sheet 0 cell A1\n", "find not found\n"}},
     {"pdf/pdfium-hello_world.pdf", nullptr, "long-press 150 510\n", {"long-press \"Goodbye\" notice 1536/1541\n"}},
     // A workbook's print pages: counted for every sheet or the active one,
     // printed, and exported to PDF.
@@ -382,5 +384,64 @@ TEST(KmvDocScriptPrint, APdfPrintsOnePngPerPageInThePagesShape) {
     EXPECT_GT(ReadPng(dir.path() + "/some/printimg_0001.png").width, 0);
     EXPECT_EQ(ReadPng(dir.path() + "/some/printimg_0002.png").width, 0);
     EXPECT_EQ(ReadPng(dir.path() + "/none/printimg_0001.png").width, 0);
+  }
+}
+
+// Find, replace and replace-all on a workbook through the host: hits in
+// order with the options, the walk going on from the last sheet to the
+// first, replace-all in commands of at most 100 (250 hits: 100, 100, 50),
+// each one undo step, and a find text of stars that answers.
+TEST(KmvDocScriptFind, WorkbookFindWrapsAndReplaceAllGoesInHundreds) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::string rows;
+  for (int r = 1; r <= 125; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>cat</t></is></c><c r=\"B" + n +
+            "\" t=\"inlineStr\"><is><t>a Cat</t></is></c></row>";
+  }
+  XlsxFixture book;
+  book.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>"
+                  "<sheet name=\"Three\" sheetId=\"3\" r:id=\"rId3\"/>";
+  book.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>start</t></is></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><t>apple</t></is></c></row>"
+      "<row r=\"3\"><c r=\"B3\" t=\"inlineStr\"><is><t>Apple pie</t></is></c></row></sheetData>",
+      "<sheetData><row r=\"2\"><c r=\"D2\" t=\"inlineStr\"><is><t>pineapple</t></is></c></row></sheetData>",
+      "<sheetData>" + rows + "</sheetData>"};
+  std::ofstream(dir.path() + "/book.xlsx", std::ios::binary) << book.build();
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "find apple\nfind apple\nfind apple\nfind apple\nfind apple\n"
+         "find apple case\nfind apple case\nfind apple whole\nfind apple back\nfind pear\n"
+         "sheet 3\ncell A1\nfind Cat case\n"
+         "replace-all cat dog\nreplace-all cat dog\nreplace-all cat dog\nreplace-all cat dog\n"
+         "undo\nundo\ncell A1\nfind dog\nquery cell\n"
+         "find " + std::string(10000, '*') + "b\n"
+         "cell A1\nfind x\nreplace x y\nfind pineapple\nreplace pineapple fir\nquery cell\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv book.xlsx");
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::vector<const char*> lines = {
+      "find sheet 0 cell C1\n", "find sheet 0 cell B3\n", "find sheet 1 cell D2\n",
+      "find sheet 0 cell C1\n",  // from the last sheet round to the first
+      "find sheet 0 cell B3\n",
+      "find sheet 1 cell D2\n", "find sheet 0 cell C1\n",  // case: B3 is passed over
+      "find sheet 0 cell C1\n",                            // whole cell
+      "find sheet 1 cell D2\n",                            // backwards
+      "find not found\n",
+      "find sheet 2 cell B1\n",
+      "replace-all: 100 replaced\n", "replace-all: 100 replaced\n", "replace-all: 50 replaced\n",
+      "replace-all: 0 replaced\n",
+      // Two undo steps give 150 cells back; the first 100 stay.
+      "find sheet 2 cell B1\n", "cell B1 type 256 text \"adog\"\n",
+      // The host's record keeps the first 127 bytes: stars alone, which
+      // match the next cell.
+      "find sheet 2 cell A2\n",
+      "find not found\n", "replace: 0 replaced\n",
+      "find sheet 1 cell D2\n", "replace: replaced\n", "cell D2 type 256 text \"fir\"\n"};
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t found = r.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "no '" << line << "' after offset " << at << " in\n" << r.out;
+    at = found + 1;
   }
 }

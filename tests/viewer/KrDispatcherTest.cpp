@@ -6,10 +6,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/KrEventQueue.h"
 #include "common/KrHeap.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrDispatcherTestSupport.h"
+#include "viewer/KrGuiEventHandlers.h"
 #include "viewer/KrEngineTempFolder.h"
 
 using namespace kr_test;
@@ -367,6 +369,36 @@ TEST_F(Dispatcher, WorkbookScrollToStartOrEndQueuesNothing) {
   const auto run = Recorder::get().takeDispatched();
   ASSERT_EQ(run.size(), 1u);
   EXPECT_EQ(run[0].code, 276);
+}
+
+// Event 593 takes its one text as both texts of a search command: in a
+// workbook the sheet search's record (option word 0), elsewhere the search
+// record with replace mode 3. (Searches run on the engine loop: the record
+// is read from the queue.)
+TEST_F(Dispatcher, Event593SearchesForItsTextAsBothTexts) {
+  Start();
+  for (bool workbook : {false, true}) {
+    SCOPED_TRACE(workbook);
+    OpenDocument(workbook ? 2 : 1);
+    KrQueueClear();
+    Event e = Event(593, 132).text(2, "needle");
+    ASSERT_EQ(KrHandleSearchSameText(e.data(), CallbackA, workbook), 1);
+    const KrEngineCommand* queued = KrQueuePeekNewest();
+    ASSERT_NE(queued, nullptr);
+    EXPECT_EQ(queued->nCode, 13);
+    EXPECT_EQ(queued->nEventType, 593);
+    EXPECT_EQ(queued->nLength, KrCommandSize(workbook ? 768 : 548));
+    const uint8_t* p = KrPayload(queued);
+    EXPECT_STREQ(reinterpret_cast<const char*>(p), "needle");
+    if (workbook) {
+      EXPECT_STREQ(reinterpret_cast<const char*>(p + 256), "needle");
+      EXPECT_EQ(KrGetI32(p, 752), 0);
+    } else {
+      EXPECT_EQ(KrGetI32(p, 268), 3);
+      EXPECT_STREQ(reinterpret_cast<const char*>(p + 272), "needle");
+    }
+    KrQueueClear();
+  }
 }
 
 TEST_F(Dispatcher, ScrollStepRules) {

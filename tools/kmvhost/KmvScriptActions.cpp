@@ -1143,9 +1143,9 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvOutlineGoto(run, a[0].number); }},
 
       {"find",
-       {{A::kWord, "TEXT"}, {A::kFlag, "back"}, {A::kFlag, "case"}, {A::kFlag, "word"}},
+       {{A::kWord, "TEXT"}, {A::kFlag, "back"}, {A::kFlag, "case"}, {A::kFlag, "word"}, {A::kFlag, "whole"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         return KmvFind(run, a[0].text, a[1].present, a[2].present, a[3].present);
+         return KmvFind(run, a[0].text, a[1].present, a[2].present, a[3].present || a[4].present);
        }},
 
       {"select",

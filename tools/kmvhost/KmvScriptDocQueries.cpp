@@ -413,24 +413,20 @@ KmvActionResult KmvFind(KmvScriptContext& run, const std::string& text, bool bac
   KmvRememberFind(text, back, matchCase, word);
   auto sheets = entry<int32_t (*)()>(run, "KrGetSheetCount");
   if (sheets != nullptr && sheets() > 0) {
-    // A workbook reads the search event as the sheet search's record
-    // (ISheetFindReplace): the text, no replacement, both ranges "none";
-    // the word-processor search's options do not apply.
-    KrSheetFindEvent r;
-    std::memset(&r, 0, sizeof r);
-    r.type = kKrEvSearch;
-    std::strncpy(r.szFind, text.c_str(), sizeof r.szFind - 1);
-    r.nAll260 = 0xFFFF;
-    r.nMinus320 = -1;
-    r.nMinus368 = -1;
-    r.nAll380 = 0xFFFF;
-    r.nMinus440 = -1;
-    r.nMinus488 = -1;
-    KmvActionResult sent = run.send(&r);
-    if (sent.status != KmvActionResult::kDone) return sent;
+    // A workbook: the sheet search's record, whole words meaning the whole
+    // cell; the hit's sheet and cell, or "not found".
+    KmvActionResult sent;
+    int32_t count = 0;
+    const int32_t options = (matchCase ? 2 : 0) | (word ? 4 : 0) | (back ? 8 : 0);
+    const int32_t code = KmvSheetSearch(run, text, std::string(), options, &count, &sent);
+    if (code < 0) return sent;
     KrCellInfo info;
-    std::fprintf(run.out(), "find sheet %d cell %s\n", entry<int32_t (*)()>(run, "KrGetCurrentSheetIndex")(),
-                 activeCell(run, &info) ? rangeName(info.tActiveRange).c_str() : "none");
+    if (code == 1 && activeCell(run, &info)) {
+      std::fprintf(run.out(), "find sheet %d cell %s\n", entry<int32_t (*)()>(run, "KrGetCurrentSheetIndex")(),
+                   rangeName(info.tActiveRange).c_str());
+    } else {
+      std::fprintf(run.out(), "find not found\n");
+    }
     return KmvActionResult::done();
   }
   // ISearchStart: +2 the text, +132 match case, +136 whole words, +140

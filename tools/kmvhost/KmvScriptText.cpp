@@ -119,8 +119,54 @@ void KmvRememberFind(const std::string& text, bool backward, bool matchCase, boo
   g_lastFind = {true, text, matchCase, wholeWord, backward};
 }
 
+int32_t KmvSheetSearch(KmvScriptContext& run, const std::string& text, const std::string& replacement,
+                       int32_t options, int32_t* count, KmvActionResult* sent) {
+  // ISheetFindReplace: +2 the text, +130 the replacement, the two format
+  // blocks "none" (a first word of 0xFFFF, -1 in their value fields), +500
+  // the option word.
+  Record<sizeof(KrSheetFindEvent)> r(kKrEvSearch);
+  r.text(offsetof(KrSheetFindEvent, szFind), 128, text);
+  r.text(offsetof(KrSheetFindEvent, szReplace), 128, replacement);
+  r.put16(offsetof(KrSheetFindEvent, nAll260), 0xFFFF);
+  r.put32(offsetof(KrSheetFindEvent, nMinus320), -1);
+  r.put32(offsetof(KrSheetFindEvent, nMinus368), -1);
+  r.put16(offsetof(KrSheetFindEvent, nAll380), 0xFFFF);
+  r.put32(offsetof(KrSheetFindEvent, nMinus440), -1);
+  r.put32(offsetof(KrSheetFindEvent, nMinus488), -1);
+  r.put32(offsetof(KrSheetFindEvent, nArg3), options);
+  Answer answer;
+  *sent = SendFor(run, r.bytes, kKrEvSearch, 13, 16, &answer);
+  if (sent->status != KmvActionResult::kDone) return -1;
+  if (!answer.seen) {
+    *sent = KmvActionResult::notDone("no search answer arrived");
+    return -1;
+  }
+  *count = answer.value == 49 && answer.payload.size() >= 12 ? GetI32(answer.payload.data(), 8) : 0;
+  return answer.value;
+}
+
 KmvActionResult KmvSearchReplace(KmvScriptContext& run, const std::string& text, int replaceMode,
                                  const std::string& replacement) {
+  auto sheets = reinterpret_cast<int32_t (*)()>(run.engine().symbol("KrGetSheetCount"));
+  if (sheets != nullptr && sheets() > 0) {
+    // A workbook: the sheet search's record; replace takes the hit `find`
+    // showed, replace-all a batch of at most 100 from the active cell.
+    KmvActionResult sent;
+    int32_t count = 0;
+    const int32_t code = KmvSheetSearch(run, text, replacement, replaceMode == 2 ? 16 : 32, &count, &sent);
+    if (code < 0) return sent;
+    const char* verb = replaceMode == 2 ? "replace-all" : "replace";
+    if (code == 49) {
+      std::fprintf(run.out(), "%s: %d replaced\n", verb, count);
+    } else if (code == 51) {
+      std::fprintf(run.out(), "%s: replaced\n", verb);
+    } else if (code == 80) {
+      std::fprintf(run.out(), "%s: refused\n", verb);
+    } else {
+      std::fprintf(run.out(), "%s: 0 replaced\n", verb);
+    }
+    return KmvActionResult::done();
+  }
   const bool matchCase = false, wholeWord = false, backward = false;
   Record<sizeof(KrSearchEvent)> r(kKrEvSearch);
   r.text(offsetof(KrSearchEvent, pStrFind), 128, text);

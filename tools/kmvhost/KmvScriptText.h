@@ -4,6 +4,7 @@
 // hands them to the engine and prints the engine's answer.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tools/kmvhost/KmvScript.h"
@@ -13,6 +14,13 @@ class KmvScriptContext;
 // replaceMode 1 replace, 2 replace all; the answer is printed.
 KmvActionResult KmvSearchReplace(KmvScriptContext& run, const std::string& text, int replaceMode,
                                  const std::string& replacement);
+// A workbook's search request (ISheetFindReplace's record): the option
+// word's bits 2 match case, 4 whole cell, 8 backwards, 16 replace all, 32
+// replace. The step's answer (1 found, 16 no further match, 49 replaced
+// all, 51 replaced, 80 refused, 0 nothing), with the count of a replace-all
+// in *count; -1 with *sent telling why when the request did not go.
+int32_t KmvSheetSearch(KmvScriptContext& run, const std::string& text, const std::string& replacement,
+                       int32_t options, int32_t* count, KmvActionResult* sent);
 // The find action keeps its text and options here; find-next repeats it.
 void KmvRememberFind(const std::string& text, bool backward, bool matchCase, bool wholeWord);
 KmvActionResult KmvFindNext(KmvScriptContext& run);

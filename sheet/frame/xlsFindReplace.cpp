@@ -1,0 +1,448 @@
+#include "sheet/frame/xlsFindReplace.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "common/KrString.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsNumFormat.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsTextBuffer.h"
+#include "sheet/xlsValue.h"
+#include "sheet/xlsWildcard.h"
+
+namespace {
+
+xlsRange Clamped(const xlsRange& in) {
+  xlsRange r = in;
+  r.normalise();
+  if (r.row1 < 0) r.row1 = 0;
+  if (r.col1 < 0) r.col1 = 0;
+  if (r.row2 < 0 || r.row2 > xlsLastRow()) r.row2 = xlsLastRow();
+  if (r.col2 < 0 || r.col2 > xlsLastColumn()) r.col2 = xlsLastColumn();
+  if (r.row1 > r.row2) r.row1 = r.row2;
+  if (r.col1 > r.col2) r.col1 = r.col2;
+  return r;
+}
+
+bool SameRange(const xlsRange& a, const xlsRange& b) {
+  return a.row1 == b.row1 && a.row2 == b.row2 && a.col1 == b.col1 && a.col2 == b.col2;
+}
+
+bool Contains(const xlsRange& r, int32_t row, int32_t col) {
+  return row >= r.row1 && row <= r.row2 && col >= r.col1 && col <= r.col2;
+}
+
+// A text ending in a sign and digits whose value lies outside -308..308
+// (an exponent a number cannot carry, as in "1E+999").
+bool EndsInHugeExponent(const std::vector<uint16_t>& t) {
+  size_t i = t.size();
+  while (i > 0 && t[i - 1] >= '0' && t[i - 1] <= '9') --i;
+  if (i == t.size() || i == 0 || (t[i - 1] != '+' && t[i - 1] != '-')) return false;
+  int64_t value = 0;
+  for (size_t k = i; k < t.size() && value <= 1000; ++k) value = value * 10 + (t[k] - '0');
+  return value > 308;
+}
+
+}  // namespace
+
+xlsFindReplace::xlsFindReplace(xlsFrame* frame, Recorder record) : m_pFrame(frame), m_record(std::move(record)) {
+  xlsBook* book = frame != nullptr ? frame->getBook() : nullptr;
+  m_pBook = book;
+  if (book != nullptr)
+    for (int32_t i = 0; i < book->getCount(); ++i) m_Sheets.push_back(book->getSheet(i));
+}
+
+void xlsFindReplace::selectSheet(int32_t index) {
+  m_nSheet = index;
+  m_pSheet = index >= 0 && index < static_cast<int32_t>(m_Sheets.size()) ? m_Sheets[static_cast<size_t>(index)]
+                                                                         : nullptr;
+}
+
+void xlsFindReplace::useWholeArea() {
+  m_ranges.clear();
+  xlsRange used(0, 0, 0, 0);
+  if (m_pSheet != nullptr) {
+    xlsRange u;
+    m_pSheet->getUsedRange(&u);
+    if (u.row1 >= 0 && u.col1 >= 0) used = xlsRange(0, 0, u.row2, u.col2);
+  }
+  // The start sheet's area reaches the start cell, so a walk round it comes
+  // back there.
+  if (m_nSheet == m_nStartSheet) {
+    used.row2 = std::max(used.row2, m_nStartRow);
+    used.col2 = std::max(used.col2, m_nStartCol);
+  }
+  m_ranges.push_back(used);
+  m_nRange = 0;
+}
+
+void xlsFindReplace::setup(bool restart) {
+  m_nHits = 0;
+  m_nReplaced = 0;
+  m_bRefused = false;
+  if (m_bWrapped) {
+    m_bWrapped = false;
+    m_nFound = 0;
+  }
+  if (!restart || m_pFrame == nullptr) return;
+  const int32_t current = m_pFrame->getCurrentSheetIndex();
+  selectSheet(current);
+  const xlsSelection* selection = m_pFrame->getSelection();
+  m_nRow = selection != nullptr ? selection->getActiveCell().row : 0;
+  m_nCol = selection != nullptr ? selection->getActiveCell().col : 0;
+  if (m_pSheet != nullptr) {
+    if (const xlsRange* merged = m_pSheet->getMergedRange(m_nRow, m_nCol)) {
+      m_nRow = merged->row1;
+      m_nCol = merged->col1;
+    }
+  }
+  m_nRow = std::max(m_nRow, 0);
+  m_nCol = std::max(m_nCol, 0);
+  m_nStartSheet = current;
+  m_nStartRow = m_nRow;
+  m_nStartCol = m_nCol;
+  m_ranges.clear();
+  const int32_t count = selection != nullptr ? selection->getRangeCount() : 0;
+  if (count > 1) {
+    for (int32_t i = 0; i < count; ++i) m_ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  } else if (count == 1) {
+    const xlsRange r = Clamped(*selection->getRangeAt(0));
+    const xlsRange* merged = m_pSheet != nullptr ? m_pSheet->getMergedRange(r.row1, r.col1) : nullptr;
+    const bool oneCell = r.row1 == r.row2 && r.col1 == r.col2;
+    if (!oneCell && (merged == nullptr || !SameRange(*merged, r))) m_ranges.push_back(r);
+  }
+  if (m_ranges.empty()) {
+    useWholeArea();
+  }
+  m_nRange = 0;
+  for (size_t i = 0; i < m_ranges.size(); ++i) {
+    if (Contains(m_ranges[i], m_nRow, m_nCol)) {
+      m_nRange = static_cast<int32_t>(i);
+      break;
+    }
+  }
+  m_nStartRange = m_nRange;
+}
+
+xlsRange xlsFindReplace::rangeAt(int32_t i) const {
+  if (i < 0 || i >= static_cast<int32_t>(m_ranges.size())) return xlsRange(0, 0, 0, 0);
+  return Clamped(m_ranges[static_cast<size_t>(i)]);
+}
+
+int64_t xlsFindReplace::keyOf(int32_t row, int32_t col) const {
+  // Positions one before a range's first cell or after its last stay
+  // ordered: each part is offset by one.
+  const int64_t r = static_cast<int64_t>(row) + 1, c = static_cast<int64_t>(col) + 1;
+  return byColumns() ? (c << 22) + r : (r << 16) + c;
+}
+
+bool xlsFindReplace::loads(int32_t row, int32_t col) {
+  if (m_pSheet == nullptr || row < 0 || col < 0 || m_pSheet->getCell(row, col) == nullptr) return false;
+  // A cell covered by a merged area shows nothing of its own.
+  const xlsRange* merged = m_pSheet->getMergedRange(row, col);
+  return merged == nullptr || (merged->row1 == row && merged->col1 == col);
+}
+
+bool xlsFindReplace::nextInRange(const xlsRange& r, int32_t row, int32_t col, int32_t* outRow, int32_t* outCol) {
+  if (m_pSheet == nullptr) return false;
+  const int32_t rows = m_pSheet->getCount();
+  const int32_t lastRow = std::min(r.row2, rows - 1);
+  if (!byColumns()) {
+    if (forward()) {
+      for (int32_t rr = std::max(row, r.row1); rr <= lastRow; ++rr) {
+        const xlsRow* w = m_pSheet->getRow(rr);
+        if (w == nullptr) continue;
+        const int32_t last = std::min(r.col2, w->getCount() - 1);
+        for (int32_t c = rr == row ? std::max(col + 1, r.col1) : r.col1; c <= last; ++c) {
+          if (w->cellAt(c) != nullptr && loads(rr, c)) {
+            *outRow = rr, *outCol = c;
+            return true;
+          }
+        }
+      }
+    } else {
+      for (int32_t rr = std::min(row, lastRow); rr >= r.row1; --rr) {
+        const xlsRow* w = m_pSheet->getRow(rr);
+        if (w == nullptr) continue;
+        const int32_t first = std::min({rr == row ? col - 1 : r.col2, r.col2, w->getCount() - 1});
+        for (int32_t c = first; c >= r.col1; --c) {
+          if (w->cellAt(c) != nullptr && loads(rr, c)) {
+            *outRow = rr, *outCol = c;
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+  // By columns: down each column of the range.
+  if (forward()) {
+    for (int32_t c = std::max(col, r.col1); c <= r.col2; ++c) {
+      for (int32_t rr = c == col ? std::max(row + 1, r.row1) : r.row1; rr <= lastRow; ++rr) {
+        if (loads(rr, c)) {
+          *outRow = rr, *outCol = c;
+          return true;
+        }
+      }
+    }
+  } else {
+    for (int32_t c = std::min(col, r.col2); c >= r.col1; --c) {
+      for (int32_t rr = std::min(c == col ? row - 1 : lastRow, lastRow); rr >= r.row1; --rr) {
+        if (loads(rr, c)) {
+          *outRow = rr, *outCol = c;
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// One step along the walk. Coming to (or past) the start cell of the start
+// sheet ends every walk there: the walk wrapped. Past the last range a walk
+// with kStopAtEnd stops (a replace-all goes round its sheet), and a walk on
+// any sheet but the start sheet stops too, so every walk ends within one
+// round.
+bool xlsFindReplace::move() {
+  const int32_t n = static_cast<int32_t>(m_ranges.size());
+  if (n == 0 || m_pSheet == nullptr) return false;
+  const bool fwd = forward();
+  const bool onStart = m_nSheet == m_nStartSheet;
+  for (int32_t guard = 0; guard <= n + 1; ++guard) {
+    const xlsRange r = rangeAt(m_nRange);
+    int32_t nr = 0, nc = 0;
+    const bool found = nextInRange(r, m_nRow, m_nCol, &nr, &nc);
+    if (onStart && m_nRange == m_nStartRange && Contains(r, m_nStartRow, m_nStartCol)) {
+      const int64_t s = keyOf(m_nStartRow, m_nStartCol), at = keyOf(m_nRow, m_nCol);
+      const bool ahead = fwd ? s > at : s < at;
+      const bool notBeyond = !found || (fwd ? s <= keyOf(nr, nc) : s >= keyOf(nr, nc));
+      if (ahead && notBeyond) {
+        m_nRow = m_nStartRow;
+        m_nCol = m_nStartCol;
+        m_bWrapped = true;
+        if ((m_nFlags & kReplaceAll) != 0) return false;
+        return loadCell() && matchText(0);
+      }
+    }
+    if (found) {
+      m_nRow = nr;
+      m_nCol = nc;
+      return true;
+    }
+    const bool lastRange = fwd ? m_nRange == n - 1 : m_nRange == 0;
+    if (lastRange && (!onStart || ((m_nFlags & kStopAtEnd) != 0 && (m_nFlags & kReplaceAll) == 0))) {
+      // The sheet's walk is over; the next one starts from its first range.
+      m_nRange = fwd ? 0 : n - 1;
+      const xlsRange first = rangeAt(m_nRange);
+      m_nRow = fwd ? first.row1 : first.row2;
+      m_nCol = fwd ? first.col1 - 1 : first.col2 + 1;
+      if (byColumns()) {
+        m_nRow = fwd ? first.row1 - 1 : first.row2 + 1;
+        m_nCol = fwd ? first.col1 : first.col2;
+      }
+      return false;
+    }
+    m_nRange = fwd ? (m_nRange + 1) % n : (m_nRange + n - 1) % n;
+    const xlsRange next = rangeAt(m_nRange);
+    if (byColumns()) {
+      m_nRow = fwd ? next.row1 - 1 : next.row2 + 1;
+      m_nCol = fwd ? next.col1 : next.col2;
+    } else {
+      m_nRow = fwd ? next.row1 : next.row2;
+      m_nCol = fwd ? next.col1 - 1 : next.col2 + 1;
+    }
+  }
+  return false;
+}
+
+bool xlsFindReplace::loadCell() {
+  m_cellText.clear();
+  if (!loads(m_nRow, m_nCol)) return false;
+  xlsFormattedText formatted;
+  m_pSheet->getFormattedText(m_nRow, m_nCol, &formatted);
+  xlsTextBuffer shown;
+  formatted.toDisplayText(&shown);
+  const KrString s = shown.toString();
+  m_cellText.reserve(static_cast<size_t>(s.length()));
+  for (int32_t i = 0; i < s.length(); ++i) m_cellText.push_back(s.unicode()[i].unicode());
+  return true;
+}
+
+bool xlsFindReplace::matchText(int32_t from) {
+  // Nothing to look for finds nothing (cells are not matched by their
+  // formats here).
+  if (m_find.empty()) return false;
+  int32_t length = 0;
+  const int32_t at = xlsWildcardFind(m_cellText.data(), static_cast<int32_t>(m_cellText.size()), from, m_find.data(),
+                                     static_cast<int32_t>(m_find.size()), (m_nFlags & kMatchCase) == 0,
+                                     (m_nFlags & kWholeCell) != 0, &length);
+  if (at < 0) return false;
+  m_nMatchPos = at;
+  m_nMatchLen = length;
+  return true;
+}
+
+bool xlsFindReplace::advanceToMatch() {
+  for (;;) {
+    if (loadCell() && matchText(0)) {
+      ++m_nHits;
+      m_nFound += m_nHits;
+      return true;
+    }
+    if (!move()) return false;
+  }
+}
+
+bool xlsFindReplace::continues(const std::vector<uint16_t>& text, uint32_t flags) {
+  const uint32_t kept = flags & (kMatchCase | kWholeCell | kBackward | kByColumns);
+  const bool same = kept == m_lastFlags && text == m_lastText;
+  m_lastText = text;
+  m_lastFlags = kept;
+  return same;
+}
+
+int32_t xlsFindReplace::find(const std::vector<uint16_t>& text, uint32_t flags, bool restart, bool checkCurrent) {
+  m_find = text;
+  m_nFlags = flags;
+  const int32_t current = m_pFrame != nullptr ? m_pFrame->getCurrentSheetIndex() : -1;
+  // A walk standing on its start cell (on the sheet on view) came round.
+  if (m_bSkipWrapTest) {
+    m_bSkipWrapTest = false;
+  } else if (!restart && m_pSheet != nullptr && m_nSheet == current && m_nSheet == m_nStartSheet &&
+             m_nRow == m_nStartRow && m_nCol == m_nStartCol) {
+    m_bWrapped = true;
+    if (loadCell() && matchText(0)) {
+      m_nHits = kBackAtStart;
+      ++m_nFound;
+      return 1;
+    }
+    return 0;
+  }
+  bool hit = false;
+  if (m_nSheet != current) {
+    // Another sheet: its whole used area from its first (last) cell.
+    selectSheet(current);
+    useWholeArea();
+    const xlsRange r = rangeAt(0);
+    if (byColumns()) {
+      m_nRow = forward() ? r.row1 - 1 : r.row2 + 1;
+      m_nCol = forward() ? r.col1 : r.col2;
+    } else {
+      m_nRow = forward() ? r.row1 : r.row2;
+      m_nCol = forward() ? r.col1 - 1 : r.col2 + 1;
+    }
+    hit = move() && advanceToMatch();
+  } else if (checkCurrent && loads(m_nRow, m_nCol)) {
+    hit = advanceToMatch();
+  } else {
+    hit = move() && advanceToMatch();
+  }
+  return hit ? 1 : 0;
+}
+
+int32_t xlsFindReplace::plan(std::vector<uint16_t>* out, int32_t* count) {
+  *count = 0;
+  if (!loadCell() || !matchText(0)) return 0;
+  // A formula cell shows its result: writing a changed result in its place
+  // would lose the formula, so it refuses.
+  const xlsCellRecord* cell = m_pSheet->getCell(m_nRow, m_nCol);
+  if (cell != nullptr && cell->isFormula()) return -1;
+  const bool quoted = !m_cellText.empty() && (m_cellText[0] == '\'' || m_cellText[0] == '=');
+  if (!quoted && EndsInHugeExponent(m_cellText) && m_find.size() < m_replace.size()) return -1;
+  std::vector<uint16_t> t = m_cellText;
+  int32_t pos = m_nMatchPos, len = m_nMatchLen;
+  const bool whole = (m_nFlags & kWholeCell) != 0;
+  while (*count < kMaxPerCell) {
+    t.erase(t.begin() + pos, t.begin() + pos + len);
+    t.insert(t.begin() + pos, m_replace.begin(), m_replace.end());
+    ++*count;
+    const int32_t after = pos + static_cast<int32_t>(m_replace.size());
+    // An empty match is replaced once; a text past the longest a cell takes
+    // goes no further.
+    if (len == 0 || static_cast<int32_t>(t.size()) > kMaxCellUnits) break;
+    int32_t nextLen = 0;
+    const int32_t next = xlsWildcardFind(t.data(), static_cast<int32_t>(t.size()), after, m_find.data(),
+                                         static_cast<int32_t>(m_find.size()), (m_nFlags & kMatchCase) == 0, whole,
+                                         &nextLen);
+    if (next < 0) break;
+    pos = next;
+    len = nextLen;
+  }
+  // Never cut: a cell that would grow past the limit keeps its text.
+  if (static_cast<int32_t>(t.size()) > kMaxCellUnits) return -1;
+  *out = std::move(t);
+  return 1;
+}
+
+void xlsFindReplace::replaceInCell() {
+  std::vector<uint16_t> text;
+  int32_t count = 0;
+  const int32_t what = plan(&text, &count);
+  if (what < 0) m_bRefused = true;
+  if (what <= 0) return;
+  if ((m_nFlags & kReplaceAll) == 0 && m_record) m_record(m_nRow, m_nRow, 1024);
+  const KrString value(reinterpret_cast<const KrChar*>(text.data()), static_cast<uint32_t>(text.size()));
+  const xlsCellRecord* cell = m_pSheet->getCell(m_nRow, m_nCol);
+  bool written = false;
+  if (cell != nullptr && !cell->isFormula() && cell->getType() == xlsValue::kText) {
+    // A text stays a text whatever it reads like now.
+    m_pSheet->setCellString(m_nRow, m_nCol, value);
+    written = true;
+  } else if (xlsDocWindow* window = m_pFrame->getDocWindow()) {
+    written = window->setCellText(m_nSheet, m_nRow, m_nCol, value) == 1;
+  }
+  if (!written) {
+    m_bRefused = true;
+    return;
+  }
+  m_nReplaced += count;
+  m_cellText = std::move(text);
+}
+
+int32_t xlsFindReplace::replace(const std::vector<uint16_t>& findText, const std::vector<uint16_t>& replaceText,
+                                uint32_t flags, bool restart, int32_t sheet) {
+  m_find = findText;
+  m_replace = replaceText;
+  if ((flags & kReplaceAll) != 0) flags &= ~(kByColumns | kBackward);
+  flags |= kKeep;
+  m_nFlags = flags;
+  const bool current = m_pSheet != nullptr && loadCell() && matchText(0);
+  if ((flags & kReplaceAll) == 0) {
+    if (!current) return 0;
+    m_bSkipWrapTest = restart;
+    replaceInCell();
+    m_nFound += m_nHits;
+    return 1;
+  }
+  if (m_nSheet != sheet) selectSheet(sheet);
+  if (find(findText, flags, true, current) == 0) return 0;
+  // The rows this batch will change: a dry walk over the hits it takes,
+  // then back to the first one.
+  const int32_t savedRange = m_nRange, savedRow = m_nRow, savedCol = m_nCol, savedHits = m_nHits,
+                savedFound = m_nFound;
+  const bool savedWrapped = m_bWrapped;
+  int32_t row1 = m_nRow, row2 = m_nRow, planned = 0;
+  for (;;) {
+    std::vector<uint16_t> scratch;
+    int32_t count = 0;
+    if (plan(&scratch, &count) > 0) {
+      planned += count;
+      row1 = std::min(row1, m_nRow);
+      row2 = std::max(row2, m_nRow);
+    }
+    if (planned >= kBatch || !(move() && advanceToMatch())) break;
+  }
+  m_nRange = savedRange, m_nRow = savedRow, m_nCol = savedCol, m_nHits = savedHits, m_nFound = savedFound;
+  m_bWrapped = savedWrapped;
+  if (planned > 0 && m_record) m_record(row1, row2, 1033);
+  while (m_nReplaced < kBatch) {
+    replaceInCell();
+    if (!(move() && advanceToMatch())) break;
+  }
+  return 1;
+}

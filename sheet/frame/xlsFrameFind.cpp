@@ -1,0 +1,83 @@
+// The frame's find and replace: one search engine (xlsFindReplace) per
+// workbook, made on first use and made again when the workbook's sheets
+// changed in number, which also starts the search over.
+#include <algorithm>
+#include <vector>
+
+#include "sheet/frame/xlsFindReplace.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+std::vector<uint16_t> Units(const KrString& s) {
+  std::vector<uint16_t> out;
+  out.reserve(static_cast<size_t>(s.length()));
+  for (int32_t i = 0; i < s.length(); ++i) out.push_back(s.at(i).unicode());
+  return out;
+}
+
+}  // namespace
+
+int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceText, uint32_t flags, bool restart,
+                              bool checkCurrent) {
+  xlsBook* book = getBook();
+  xlsDocWindow* window = getDocWindow();
+  xlsSheet* sheet = getCurrentSheet();
+  if (book == nullptr || window == nullptr || sheet == nullptr || getCurrentSheetIndex() < 0) return -1;
+  if (isCellEditing()) leaveEditing(true);
+  if ((flags & xlsFindReplace::kStopAtEnd) != 0) {
+    const int32_t row = getActiveRow(), col = getActiveCol();
+    window->selectRange(std::max(row, 0), std::max(col, 0), std::max(row, 0), std::max(col, 0));
+  }
+  if ((flags & xlsFindReplace::kFromFirstCell) != 0) {
+    window->selectRange(0, 0, 0, 0);
+    restart = true;
+  }
+  if (m_pFind == nullptr || m_pFind->getBook() != book || m_pFind->getBuiltSheetCount() != book->getCount()) {
+    m_pFind = std::make_unique<xlsFindReplace>(this, [this](int32_t row1, int32_t row2, uint32_t action) {
+      recordEditOverRows(0, action, row1, row2);
+    });
+    restart = true;
+  }
+  xlsFindReplace* engine = m_pFind.get();
+  const std::vector<uint16_t> find = Units(findText);
+  const bool replacing = (flags & (xlsFindReplace::kReplaceAll | xlsFindReplace::kReplaceOne)) != 0;
+  int32_t result = 0;
+  if (replacing) {
+    if ((flags & xlsFindReplace::kReplaceAll) != 0) flags &= ~xlsFindReplace::kReplaceOne;
+    engine->setup(restart);
+    if (sheet->isProtected()) return kProtected;
+    if (engine->replace(find, Units(replaceText), flags, restart, getCurrentSheetIndex()) == 0) return 0;
+    result = engine->getReplaced();
+  } else {
+    // Another text, direction or option makes a new search: the walk's
+    // start cell holds for one request's round only.
+    if (!engine->continues(find, flags)) restart = true;
+    engine->setup(restart);
+    result = engine->find(find, flags, restart, checkCurrent) != 0 ? engine->getHits() : 0;
+    if (engine->isWrapped()) {
+      if (engine->getFound() == 0) return -1;
+      // Back at the start after hits: a new round from the start cell (the
+      // start sheet's cells past it come first).
+      if ((result == xlsFindReplace::kBackAtStart || result == 0) &&
+          engine->getSheetIndex() == getCurrentSheetIndex()) {
+        window->selectRange(engine->getRow(), engine->getCol(), engine->getRow(), engine->getCol());
+        engine->setup(true);
+        result = engine->find(find, flags, true, false) != 0 ? engine->getHits() : 0;
+      }
+    }
+  }
+  if (result < 1) return result;
+  if (engine->getSheetIndex() == getCurrentSheetIndex())
+    window->selectRange(std::max(engine->getRow(), 0), std::max(engine->getCol(), 0), std::max(engine->getRow(), 0),
+                        std::max(engine->getCol(), 0));
+  if (replacing) afterChange();
+  markViewDirty();
+  return result;
+}
+
+void xlsFrame::endFind() { m_pFind.reset(); }

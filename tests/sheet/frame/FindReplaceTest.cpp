@@ -1,0 +1,387 @@
+// Find and replace on an opened workbook: the wildcard search against a
+// table of patterns (hostile ones among them), the frame's find walk with
+// its options over a small fixture and a corpus workbook, replace and
+// replace-all in batches of 100 with one undo step per command, and the
+// replacements a cell refuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "sheet/frame/xlsFindReplace.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsWildcard.h"
+#include "storage/KrDecryptContext.h"
+#include "tests/KrCorpusFiles.h"
+#include "tests/sheet/XlsxPackageFixture.h"
+
+namespace {
+
+std::vector<uint16_t> U(const std::string& s) { return std::vector<uint16_t>(s.begin(), s.end()); }
+
+std::string Utf8(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) {
+    const uint16_t u = s.at(i).unicode();
+    out += u < 128 ? static_cast<char>(u) : '?';
+  }
+  return out;
+}
+
+std::string CellName(int32_t row, int32_t col) {
+  std::string letters;
+  for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+  return letters + std::to_string(row + 1);
+}
+
+struct WildcardCase {
+  const char* pattern;
+  const char* text;
+  bool caseless, whole;
+  int32_t from, at, length;
+};
+
+}  // namespace
+
+TEST(Wildcard, SearchesLikeAShortestStarTrialInOnePass) {
+  const WildcardCase cases[] = {
+      {"b?d", "abcd", false, false, 0, 1, 3},
+      {"a~*", "xa*", false, false, 0, 1, 2},
+      {"x*z", "xyyz", false, false, 0, 0, 4},
+      {"AB", "cab", true, false, 0, 1, 2},
+      {"AB", "cab", false, false, 0, -1, 0},
+      {"zz", "abc", false, false, 0, -1, 0},
+      {"a*", "abc", false, false, 0, 0, 1},         // the shortest star
+      {"a*c", "abcabc", false, false, 0, 0, 3},
+      {"*c", "abcabc", false, false, 0, 0, 3},
+      {"b", "abcabc", false, false, 2, 4, 1},       // from a later position
+      {"a*", "abc", false, true, 0, 0, 3},          // whole cell: the run takes the rest
+      {"a", "ab", false, true, 0, -1, 0},
+      {"?", "", false, false, 0, -1, 0},
+      {"*", "", false, false, 0, 0, 0},
+      {"*", "", false, true, 0, 0, 0},
+      {"~?", "a?b", false, false, 0, 1, 1},
+      {"~~", "a~b", false, false, 0, 1, 1},
+      {"a~", "a~", false, false, 0, -1, 0},         // a lone escape matches nothing
+      {"*a*a*a*a*b", "xaaaab", false, false, 0, 0, 6},
+      {"APPLE", "pineapple", true, false, 0, 4, 5},
+      {"apple", "pineapple", false, true, 0, -1, 0},
+  };
+  for (const WildcardCase& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " in " + c.text);
+    const std::vector<uint16_t> p = U(c.pattern), t = U(c.text);
+    int32_t length = 0;
+    const int32_t at = xlsWildcardFind(t.data(), static_cast<int32_t>(t.size()), c.from, p.data(),
+                                       static_cast<int32_t>(p.size()), c.caseless, c.whole, &length);
+    EXPECT_EQ(at, c.at);
+    if (c.at >= 0) EXPECT_EQ(length, c.length);
+  }
+}
+
+// Patterns that make a backtracking search run for ever: each answers
+// after one pass over the text.
+TEST(Wildcard, HostilePatternsAnswer) {
+  const std::vector<uint16_t> text(32767, 'a');
+  const std::vector<std::vector<uint16_t>> patterns = {
+      U("*a*a*a*a*b"), U("*a*a*a*a*a*a*a*a*a*a*a*a*b"), std::vector<uint16_t>(10000, '*'),
+      [] {
+        std::vector<uint16_t> p(10000, '*');
+        p.push_back('b');
+        return p;
+      }(),
+      [] {
+        std::vector<uint16_t> p;
+        for (int i = 0; i < 120; ++i) p.insert(p.end(), {'?', '*'});
+        p.push_back('b');
+        return p;
+      }(),
+  };
+  const int32_t expected[] = {-1, -1, 0, -1, -1};
+  for (size_t i = 0; i < patterns.size(); ++i) {
+    int32_t length = 0;
+    EXPECT_EQ(xlsWildcardFind(text.data(), static_cast<int32_t>(text.size()), 0, patterns[i].data(),
+                              static_cast<int32_t>(patterns[i].size()), true, false, &length),
+              expected[i])
+        << i;
+    EXPECT_EQ(xlsWildcardFind(text.data(), static_cast<int32_t>(text.size()), 0, patterns[i].data(),
+                              static_cast<int32_t>(patterns[i].size()), true, true, &length),
+              i == 2 ? 0 : -1)
+        << i;
+  }
+}
+
+namespace {
+
+class FindReplaceTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    KrDestroyDecryptContext();
+    for (const std::string& p : temps_) std::remove(p.c_str());
+    KrTestHeap::TearDown();
+  }
+
+  xlsFrame* open(const XlsxFixture& f) {
+    const std::string path =
+        "/tmp/find-replace-" + std::to_string(getpid()) + "-" + std::to_string(temps_.size()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    temps_.push_back(path);
+    return openPath(path);
+  }
+
+  static xlsFrame* openPath(const std::string& path) {
+    SheetPageRequest request;
+    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
+    xlsFrame* frame = GetSheetFrame();
+    for (int32_t i = frame->getBook()->getCount() - 1; i >= 0; --i) frame->loadSheet(i, nullptr);
+    return frame;
+  }
+
+  // Two sheets of texts and a number.
+  xlsFrame* openTwo() {
+    XlsxFixture f;
+    f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+    f.sheets = {
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>apple</t></is></c>"
+        "<c r=\"B1\" t=\"inlineStr\"><is><t>Banana</t></is></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>pineapple</t></is></c></row>"
+        "<row r=\"3\"><c r=\"C3\" t=\"inlineStr\"><is><t>APPLE pie</t></is></c></row>"
+        "<row r=\"4\"><c r=\"A4\"><v>12</v></c><c r=\"B4\" t=\"inlineStr\"><is><t>a?b</t></is></c></row>"
+        "</sheetData>",
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a</t></is></c></row>"
+        "<row r=\"2\"><c r=\"B2\" t=\"inlineStr\"><is><t>apple tart</t></is></c></row></sheetData>"};
+    return open(f);
+  }
+
+  // The hits of repeated finds on the sheet on view from A1, in order,
+  // until the walk comes back to its first hit or finds nothing.
+  static std::vector<std::string> hits(xlsFrame* frame, const std::string& text, uint32_t flags) {
+    frame->endFind();
+    frame->getDocWindow()->selectRange(0, 0, 0, 0);
+    std::vector<std::string> out;
+    bool restart = true;
+    for (int i = 0; i < 20; ++i) {
+      const int32_t r = frame->findReplace(KrString(text.c_str()), KrString(), flags, restart, false);
+      restart = false;
+      if (r < 1) break;
+      const std::string cell = CellName(frame->getActiveRow(), frame->getActiveCol());
+      if (!out.empty() && cell == out.front()) break;
+      out.push_back(cell);
+    }
+    return out;
+  }
+
+  std::vector<std::string> temps_;
+};
+
+struct FindCase {
+  const char* text;
+  uint32_t flags;
+  std::vector<std::string> hits;
+};
+
+}  // namespace
+
+TEST_F(FindReplaceTest, FindWalksTheSheetWithItsOptions) {
+  xlsFrame* frame = openTwo();
+  ASSERT_NE(frame, nullptr);
+  using F = xlsFindReplace;
+  const FindCase cases[] = {
+      {"apple", 0, {"A2", "C3", "A1"}},
+      {"apple", F::kMatchCase, {"A2", "A1"}},
+      {"apple", F::kWholeCell, {"A1"}},
+      {"APPLE", F::kWholeCell | F::kMatchCase, {}},
+      {"apple", F::kBackward, {"C3", "A2", "A1"}},
+      {"a*e", F::kWholeCell, {"C3", "A1"}},
+      {"?anana", 0, {"B1"}},
+      {"a~?b", 0, {"B4"}},
+      {"1?", 0, {"A4"}},  // a number's shown text
+      {"pear", 0, {}},
+      {"", 0, {}},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " flags " + std::to_string(c.flags));
+    EXPECT_EQ(hits(frame, c.text, c.flags), c.hits);
+  }
+  // From a cell past the used area: the walk goes round to it and stops.
+  frame->endFind();
+  frame->getDocWindow()->selectRange(99, 25, 99, 25);
+  EXPECT_EQ(frame->findReplace(KrString("pie"), KrString(), 0, true, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "C3");
+  frame->endFind();
+  frame->getDocWindow()->selectRange(99, 25, 99, 25);
+  EXPECT_EQ(frame->findReplace(KrString("pear"), KrString(), 0, true, false), -1);
+  // From the first cell: a new walk from A1 whatever the last hit.
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), 0, true, false), 1);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), xlsFindReplace::kFromFirstCell, false, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
+  // Sheet Two holds the other hits.
+  ASSERT_EQ(frame->setCurrentSheet(1), 1);
+  EXPECT_EQ(hits(frame, "apple", 0), std::vector<std::string>({"B2"}));
+  EXPECT_EQ(hits(frame, "a", F::kWholeCell), std::vector<std::string>({"A1"}));
+}
+
+// Each sheet's walk stops at its end when asked (the viewer then moves to
+// the next page): nothing more on the sheet answers 0, and a walk that
+// came round to its start without a hit answers -1.
+TEST_F(FindReplaceTest, AWalkThatStopsAtTheEndTakesUpTheNextSheet) {
+  xlsFrame* frame = openTwo();
+  ASSERT_NE(frame, nullptr);
+  const uint32_t flags = xlsFindReplace::kStopAtEnd;
+  frame->getDocWindow()->selectRange(1, 0, 1, 0);  // A2, a hit itself
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), flags, true, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "C3");
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), flags, false, false), 0);
+  ASSERT_EQ(frame->setCurrentSheet(1), 1);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), flags, false, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "B2");
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), flags, false, false), 0);
+  ASSERT_EQ(frame->setCurrentSheet(0), 1);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), flags, false, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A1");
+  // Back at the start cell A2: it hits there again.
+  EXPECT_GE(frame->findReplace(KrString("apple"), KrString(), flags, false, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
+
+  // Nothing anywhere: the sheet's end, the other sheet's end, then -1 back
+  // at the start.
+  frame->endFind();
+  EXPECT_EQ(frame->findReplace(KrString("pear"), KrString(), flags, true, false), 0);
+  ASSERT_EQ(frame->setCurrentSheet(1), 1);
+  EXPECT_EQ(frame->findReplace(KrString("pear"), KrString(), flags, false, false), 0);
+  ASSERT_EQ(frame->setCurrentSheet(0), 1);
+  EXPECT_EQ(frame->findReplace(KrString("pear"), KrString(), flags, false, false), -1);
+}
+
+TEST_F(FindReplaceTest, CorpusWorkbookHitsInOrder) {
+  xlsFrame* frame = openPath(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  ASSERT_NE(frame, nullptr);
+  const FindCase cases[] = {
+      {"Test spreadsheet", 0, {"A1"}},
+      {"2nd*", 0, {"A2", "B2"}},
+      {"row", 0, {"A2", "B2"}},
+      {"2nd", xlsFindReplace::kBackward, {"B2", "A2"}},
+      {"2ND ROW", xlsFindReplace::kMatchCase, {}},
+      {"*red", xlsFindReplace::kWholeCell, {"A4"}},
+      {"Testspreadsheet", 0, {}},
+  };
+  for (const FindCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(hits(frame, c.text, c.flags), c.hits);
+  }
+}
+
+// 250 hits: three commands of 100, 100 and 50, then none; each command is
+// one undo step that gives its cells back.
+TEST_F(FindReplaceTest, ReplaceAllGoesInBatchesOfAHundredEachOneUndoStep) {
+  std::string rows;
+  for (int r = 1; r <= 125; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>cat</t></is></c><c r=\"C" + n +
+            "\" t=\"inlineStr\"><is><t>a cat</t></is></c></row>";
+  }
+  XlsxFixture f;
+  f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+  xlsFrame* frame = open(f);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  auto dogs = [&] {
+    int n = 0;
+    for (int r = 0; r < 125; ++r)
+      for (int c : {0, 2}) n += Utf8(sheet->getPlainTextString(r, c)).find("dog") != std::string::npos;
+    return n;
+  };
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  const uint32_t all = xlsFindReplace::kReplaceAll | xlsFindReplace::kStopAtEnd;
+  const int32_t expected[] = {100, 100, 50, 0};
+  for (int32_t want : expected) {
+    EXPECT_EQ(frame->findReplace(KrString("cat"), KrString("dog"), all, true, false), want);
+    frame->endFind();
+  }
+  EXPECT_EQ(dogs(), 250);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(124, 2)), "a dog");
+  // The last batch goes first.
+  const int left[] = {200, 100, 0};
+  for (int want : left) {
+    ASSERT_EQ(frame->undo(false), 1);
+    EXPECT_EQ(dogs(), want);
+  }
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 0)), "cat");
+  EXPECT_EQ(frame->undo(false), 0);
+}
+
+// One replace takes the hit under the cursor, every occurrence in it, as
+// one undo step; a cell that would pass the longest text, or a number text
+// with an exponent no number carries that would grow, keeps its text and
+// counts as not replaced; so does a formula cell.
+TEST_F(FindReplaceTest, ReplaceOneAndTheCellsThatRefuse) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>xax</t></is></c></row>"
+              "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>" +
+              std::string(32000, 'q') +
+              "x</t></is></c></row>"
+              "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>1E+999</t></is></c></row>"
+              "<row r=\"4\"><c r=\"A4\"><f>1+1</f><v>2</v></c></row></sheetData>"};
+  xlsFrame* frame = open(f);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  const uint32_t one = xlsFindReplace::kReplaceOne | xlsFindReplace::kStopAtEnd;
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  EXPECT_EQ(frame->findReplace(KrString("x"), KrString("yy"), one, true, false), 2);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 0)), "yyayy");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 0)), "xax");
+
+  const std::string longer(1000, 'z');
+  frame->getDocWindow()->selectRange(1, 0, 1, 0);
+  EXPECT_EQ(frame->findReplace(KrString("x"), KrString(longer.c_str()), one, true, false), xlsFindReplace::kRefused);
+  EXPECT_EQ(sheet->getPlainTextString(1, 0).length(), 32001);
+  frame->getDocWindow()->selectRange(2, 0, 2, 0);
+  EXPECT_EQ(frame->findReplace(KrString("9"), KrString("99"), one, true, false), xlsFindReplace::kRefused);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(2, 0)), "1E+999");
+  // A formula is found by its result but never replaced by a constant.
+  frame->getDocWindow()->selectRange(3, 0, 3, 0);
+  EXPECT_EQ(frame->findReplace(KrString("2"), KrString("3"), one, true, false), xlsFindReplace::kRefused);
+  EXPECT_TRUE(sheet->getCell(3, 0)->isFormula());
+
+  // Replace-all counts only the cells it changed.
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  const uint32_t all = xlsFindReplace::kReplaceAll | xlsFindReplace::kStopAtEnd;
+  EXPECT_EQ(frame->findReplace(KrString("x"), KrString(longer.c_str()), all, true, false), 2);
+  EXPECT_EQ(sheet->getPlainTextString(0, 0).length(), 2001);
+  EXPECT_EQ(sheet->getPlainTextString(1, 0).length(), 32001);
+}
+
+// A find text of 10,000 stars (and one of stars around a letter) on a
+// sheet of long texts answers.
+TEST_F(FindReplaceTest, HostileFindTextAnswers) {
+  const std::string text(20000, 'a');
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + text +
+              "</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>" + text + "</t></is></c></row></sheetData>"};
+  xlsFrame* frame = open(f);
+  ASSERT_NE(frame, nullptr);
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  const std::string stars(10000, '*');
+  EXPECT_EQ(frame->findReplace(KrString((stars + "b").c_str()), KrString(), 0, true, false), -1);
+  frame->endFind();
+  EXPECT_EQ(frame->findReplace(KrString("*a*a*a*a*a*a*a*a*b"), KrString(), 0, true, false), -1);
+  frame->endFind();
+  EXPECT_EQ(frame->findReplace(KrString(stars.c_str()), KrString(), xlsFindReplace::kWholeCell, true, false), 1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "B1");
+}

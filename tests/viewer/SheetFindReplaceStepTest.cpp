@@ -1,0 +1,138 @@
+// The viewer's search of an open workbook, page by page: a find moves to
+// the page of its hit and keeps the search text (at most 255 bytes, cut on
+// a character), runs out after its hits with "no further match", goes
+// backwards, and replace-all answers with its count.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSheet.h"
+#include "storage/KrDecryptContext.h"
+#include "tests/sheet/XlsxPackageFixture.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrEngineCommand.h"
+#include "viewer/SheetFindReplaceStep.h"
+#include "viewer/SheetPage.h"
+#include "viewer/ViewerLifecycle.h"
+
+namespace {
+
+// Command 13 as the sheet search's handler builds it.
+std::vector<uint8_t> FindCommand(const std::string& text, const std::string& replacement, int32_t options) {
+  std::vector<uint8_t> bytes(KrCommandSize(768));
+  KrInitCommand(bytes.data(), 13, KrCommandSize(768), 45, nullptr);
+  uint8_t* p = KrPayload(bytes.data());
+  std::memcpy(p, text.data(), std::min<size_t>(text.size(), 256));
+  std::memcpy(p + 256, replacement.data(), std::min<size_t>(replacement.size(), 255));
+  KrPutI32(p, kSheetFindOptions, options);
+  return bytes;
+}
+
+const KrEngineCommand* Cmd(const std::vector<uint8_t>& bytes) {
+  return reinterpret_cast<const KrEngineCommand*>(bytes.data());
+}
+
+class SheetFindStep : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrEngineContext* ctx = KrGetContext();
+    ctx->m_status.nStatus = 1;
+    ctx->m_nScreenWidth = ctx->m_nCurScreenWidth = 720;
+    ctx->m_nScreenHeight = ctx->m_nCurScreenHeight = 1280;
+    view = std::make_unique<KrDocView>();
+    view->m_nResX = view->m_nResY = 96;
+    view->m_nZoom = 10000;
+    ctx->m_pDocument = view.get();
+  }
+  void TearDown() override {
+    if (view) {
+      ViewerReleaseSheetDocument(view.get());
+      ViewerResizePageCache(view.get(), 0);
+    }
+    KrDestroyDecryptContext();
+    KrGetContext()->m_pDocument = nullptr;
+    view.reset();
+    std::remove(path_.c_str());
+    KrTestHeap::TearDown();
+  }
+  bool open(const XlsxFixture& f) {
+    path_ = "/tmp/sheet-find-step-" + std::to_string(getpid()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (ViewerLoadSheetDocument(view.get(), path_.c_str()) != 1) return false;
+    int32_t page = 1;
+    return ViewerRenderSheetPage(view.get(), &page) != nullptr;
+  }
+  static std::string Cell(const char* ref, const std::string& text) {
+    return std::string("<c r=\"") + ref + "\" t=\"inlineStr\"><is><t>" + text + "</t></is></c>";
+  }
+  std::unique_ptr<KrDocView> view;
+  std::string path_;
+};
+
+}  // namespace
+
+TEST_F(SheetFindStep, FindsPageByPageAndRunsOutAfterItsHits) {
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" r:id=\"rId2\"/>";
+  f.sheets = {"<sheetData><row r=\"1\">" + Cell("A1", "start") + "</row></sheetData>",
+              "<sheetData><row r=\"3\">" + Cell("C3", "a needle here") + "</row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  const auto find = FindCommand("needle", "", 0);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(find), true), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 2);
+  EXPECT_EQ(GetSheetFrame()->getActiveRow(), 2);
+  EXPECT_EQ(GetSheetFrame()->getActiveCol(), 2);
+  EXPECT_STREQ(SheetLastSearchText(), "needle");
+  // The only hit again once the walk came round; backwards too.
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(find), false), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 2);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("needle", "", 8)), false), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 2);
+  // A text found nowhere: nothing, the search text cleared.
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("pin", "", 0)), false), kSheetFindOver);
+  EXPECT_STREQ(SheetLastSearchText(), "");
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("pin", "", 0)), false), kSheetFindNothing);
+  // After a stop the search begins anew.
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(find), false), kSheetFindFound);
+  SheetFindReplaceStop(view.get());
+  EXPECT_STREQ(SheetLastSearchText(), "");
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(find), false), kSheetFindFound);
+}
+
+TEST_F(SheetFindStep, ALongSearchTextIsKeptCutOnACharacter) {
+  // 128 two-byte characters fill the whole 256-byte text field.
+  std::string text;
+  for (int i = 0; i < 128; ++i) text += "\xC3\xA9";
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"2\">" + Cell("B2", text) + "</row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand(text, "", 0)), true), kSheetFindFound);
+  EXPECT_EQ(std::string(SheetLastSearchText()), text.substr(0, 254));
+}
+
+TEST_F(SheetFindStep, ReplaceAllAnswersItsCount) {
+  XlsxFixture f;
+  std::string rows;
+  for (int r = 1; r <= 3; ++r) rows += "<row r=\"" + std::to_string(r) + "\">" + Cell(("A" + std::to_string(r)).c_str(), "ox") + "</row>";
+  f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+  ASSERT_TRUE(open(f));
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("ox", "cow", 16)), false), kSheetReplacedAll);
+  EXPECT_EQ(SheetLastReplaceCount(), 3);
+  EXPECT_EQ(view->m_nReplaceCount, 3);
+  xlsSheet* sheet = GetSheetFrame()->getBook()->getSheet(0);
+  EXPECT_EQ(sheet->getPlainTextString(2, 0).length(), 3);
+  // Nothing left: no match, a count of 0.
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("ox", "cow", 16)), false), kSheetFindNothing);
+  EXPECT_EQ(SheetLastReplaceCount(), 0);
+}
