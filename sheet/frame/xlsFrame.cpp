@@ -99,6 +99,7 @@ void xlsFrame::readSheetOf(int32_t index) {
     if (m_pBiff != nullptr) return m_pBiff->readSheet(index);
     return m_pBook->ReadXlsxPage(index);
   });
+  restoreAutoFilterOf(index);
 }
 
 xlsSheetActivation xlsFrame::activation() const {
