@@ -471,10 +471,15 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
       visible.insert(cellText(sheet, r, combo->headerCol));
     }
     if (anyHidden) {
+      bool allShown = true;
       for (int32_t i = 0; i < list->count(); ++i) {
         FilterItem* item = list->at(i);
-        if (item->kind == 0) item->mark = visible.count(item->text.c_str()) != 0 ? 1 : 0;
+        if (item->kind != 0) continue;
+        item->mark = visible.count(item->text.c_str()) != 0 ? 1 : 0;
+        allShown = allShown && item->mark != 0;
       }
+      const int32_t all = FilterPopupRecord::findCommand(list, kAll, true);
+      if (all >= 0) list->at(all)->mark = allShown ? 1 : 0;
     }
   }
   combo->expanded = 1;
