@@ -266,3 +266,39 @@ TEST_F(FrameFilterTest, ASortPutsBlanksLastAndItsUndoGivesTheRowsBack) {
   const int32_t bad[4] = {3, 0, 1, 2};
   EXPECT_EQ(frame->setSortRange(bad), 0);
 }
+
+// The text of a sheet comes in blocks of about 100 rows, each cell's text
+// and a space, walking each row's own cells (a cell in the grid's last
+// column makes the used area as wide as the grid).
+TEST_F(FrameFilterTest, TextExtractionWalksEachRowsCellsInBlocks) {
+  XlsxFixture f;
+  std::string cells = "<sheetData>";
+  for (int r = 1; r <= 250; ++r) {
+    const std::string n = std::to_string(r);
+    cells += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+    if (r == 1) cells += "<c r=\"XFD1\" t=\"inlineStr\"><is><t>far</t></is></c>";
+    cells += "</row>";
+  }
+  f.sheets = {cells + "</sheetData>"};
+  const std::string path = "/tmp/frame-extract-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  temps_.push_back(path);
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  auto rows = [](int from, int to) {
+    std::string out;
+    for (int r = from; r <= to; ++r) out += std::to_string(r) + " ";
+    return out;
+  };
+  int32_t more = 0;
+  EXPECT_EQ(frame->extractText(1, &more), "1 far " + rows(2, 101));
+  EXPECT_EQ(more, 1);
+  EXPECT_EQ(frame->extractText(1, &more), rows(102, 202));
+  EXPECT_EQ(more, 1);
+  EXPECT_EQ(frame->extractText(1, &more), rows(203, 250));
+  EXPECT_EQ(more, 0);
+  EXPECT_EQ(frame->extractText(2, &more), "");
+  EXPECT_EQ(more, 0);
+}
