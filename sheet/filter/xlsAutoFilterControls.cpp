@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "common/KrUtf8.h"
@@ -286,16 +287,21 @@ void xlsAutoFilter::buildValues(FilterIndexComboControl* combo, int32_t index) {
   const int32_t col = combo->headerCol;
   // Rows past the sheet's last row hold nothing: one blank stands for them.
   const int32_t last = std::min(dataRange.row2, sheet->getCount() - 1);
-  std::vector<int32_t> rows;
+  // Each row's value looked up once, then one stable sort: the first row
+  // of each run of equal values stands for it.
+  std::vector<std::pair<const xlsValue*, int32_t>> rows;
   rows.reserve(static_cast<size_t>(std::max(0, last - dataRange.row1 + 1)) + 1);
-  for (int32_t r = dataRange.row1; r <= last; ++r) rows.push_back(r);
-  if (dataRange.row2 > last) rows.push_back(dataRange.row2);
-  auto value = [&](int32_t r) { return r < sheet->getCount() ? ValueAt(sheet, r, col) : Blank(); };
+  for (int32_t r = dataRange.row1; r <= last; ++r) rows.emplace_back(ValueAt(sheet, r, col), r);
+  if (dataRange.row2 > last) rows.emplace_back(Blank(), dataRange.row2);
   std::stable_sort(rows.begin(), rows.end(),
-                   [&](int32_t a, int32_t b) { return value(a)->compareTo(value(b)) < 0; });
+                   [](const auto& a, const auto& b) { return a.first->compareTo(b.first) < 0; });
   std::vector<int32_t> distinct;
-  for (int32_t r : rows)
-    if (distinct.empty() || value(distinct.back())->compareTo(value(r)) != 0) distinct.push_back(r);
+  const xlsValue* previous = nullptr;
+  for (const auto& e : rows) {
+    if (previous != nullptr && previous->compareTo(e.first) == 0) continue;
+    previous = e.first;
+    distinct.push_back(e.second);
+  }
   rows.clear();
   rows.shrink_to_fit();
   const int32_t room = std::min<int32_t>(list->count() + static_cast<int32_t>(distinct.size()) + kFilterGrowthStep,

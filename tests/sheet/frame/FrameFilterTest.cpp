@@ -302,3 +302,30 @@ TEST_F(FrameFilterTest, TextExtractionWalksEachRowsCellsInBlocks) {
   EXPECT_EQ(frame->extractText(2, &more), "");
   EXPECT_EQ(more, 0);
 }
+
+// A column of 200,000 distinct values builds its menu (sorted once, not
+// inserted value by value) with every value in order (a million are the
+// benchmark's).
+TEST_F(FrameFilterTest, ManyDistinctValuesMakeOneMenuInOrder) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  constexpr int32_t kRows = 200000;
+  // Descending numbers under the header of column E.
+  sheet->getOrCreateCell(0, 4)->setString(KrString("big"));
+  for (int32_t r = 1; r <= kRows; ++r) sheet->getOrCreateCell(r, 4)->setNumber(kRows - r);
+  frame->getDocWindow()->selectRange(0, 4, kRows, 4);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(done, 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  FilterItemList* list = filter->popup->column(0);
+  ASSERT_EQ(list->count(), kRows + 3);
+  EXPECT_STREQ(list->at(3)->text.c_str(), "0");
+  EXPECT_STREQ(list->at(4)->text.c_str(), "1");
+  EXPECT_STREQ(list->at(kRows + 2)->text.c_str(), "199999");
+  EXPECT_EQ(frame->filterCommand(0, 0, "199999"), 1);
+  EXPECT_FALSE(sheet->isRowHidden(1));
+  EXPECT_TRUE(sheet->isRowHidden(2));
+  EXPECT_TRUE(sheet->isRowHidden(kRows));
+}
