@@ -58,6 +58,8 @@ int32_t xlsFrame::toggleAutoFilter(int32_t* done) {
       *done = 1;
     }
   }
+  // The buttons are row overlays: objects painted over them are noted.
+  setRowOverlays(isAutoFilterRunning() != 0);
   markViewDirty();
   redraw(true);
   return 1;
@@ -153,7 +155,10 @@ void xlsFrame::restoreAutoFilterOf(int32_t index) {
   xlsAutoFilter* filter = sheet != nullptr ? sheet->getAutoFilter() : nullptr;
   if (filter == nullptr || filter->isRunning()) return;
   filter->adoptImportedRange();
-  if (filter->restore(this) && index == getCurrentSheetIndex()) m_pActiveFilter = filter;
+  if (filter->restore(this) && index == getCurrentSheetIndex()) {
+    m_pActiveFilter = filter;
+    setRowOverlays(true);
+  }
 }
 
 void xlsFrame::resetAutoFilterOf(xlsSheet* sheet) {

@@ -379,7 +379,7 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
                       "val=\"40.5\"/></customFilters></filterColumn></autoFilter>"};
   std::ofstream(dir.path() + "/filtered.xlsx", std::ios::binary) << f.build();
   std::ofstream(dir.path() + "/steps.kmv")
-      << "filter on\nquery filter-items B\nfilter off\nfilter on\nfilter off\nextract-text 1\n"
+      << "render on\nfilter on\nquery filter-items B\nfilter off\nrender off\nfilter on\nfilter off\nextract-text 1\n"
          "sort A1:C20 B desc\nextract-text 1\nundo\nextract-text 1\nsort A2:C7 B asc\nextract-text 1\n";
   const HostRun r = runHost(dir.path(), "--strict --script steps.kmv filtered.xlsx");
   ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
@@ -401,4 +401,13 @@ TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
     ASSERT_NE(found, std::string::npos) << "no '" << line << "' after offset " << at << " in\n" << r.out;
     at = found + 1;
   }
+  // The buttons' frames and triangles are drawn while the filter runs.
+  auto buttonInk = [&](const char* folder) {
+    const RgbPicture p = ReadPng(dir.path() + "/" + folder + "/page-0001.png");
+    EXPECT_GT(p.width, 0) << folder;
+    int n = 0;
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) n += p.rgb[i] == 0x40 && p.rgb[i + 1] == 0x40 && p.rgb[i + 2] == 0x40;
+    return n;
+  };
+  EXPECT_GT(buttonInk("on"), buttonInk("off") + 3 * 20);
 }
