@@ -62,19 +62,26 @@ void KrGetSheetNameList(char** names) {
   frame->getSheetNameList(names, frame->getSheetCount());
 }
 
-uint8_t KrCanExtendSortRange(void) { return 0; }
-// The sort range is the one the host set; it is not derived from the
-// selection here.
-int32_t KrGetSortRange(int32_t* range, uint8_t) {
+uint8_t KrCanExtendSortRange(void) {
   xlsFrame* frame = WorkbookFrame();
-  return frame != nullptr ? frame->getSortRange(range) : 0;
+  return frame != nullptr && frame->canExtendSortRange() != 0 ? 1 : 0;
+}
+int32_t KrGetSortRange(int32_t* range, uint8_t extend) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->deriveSortRange(range, extend != 0) : 0;
 }
 int32_t KrSetSortRange(const int32_t* range) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr ? frame->setSortRange(range) : 0;
 }
-int32_t KrGetSortKeyInfo(int16_t*, int16_t*, int16_t*) { return 0; }
-int32_t KrGetSortByInfo(void) { return 0; }
+int32_t KrGetSortKeyInfo(int16_t* key1, int16_t* key2, int16_t* key3) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getSortKeyInfo(key1, key2, key3) : 0;
+}
+int32_t KrGetSortByInfo(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getSortByInfo() : 0;
+}
 
 int32_t KrGetCellInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();

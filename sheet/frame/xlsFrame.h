@@ -668,6 +668,21 @@ class xlsFrame {
   int32_t setSortRange(const int32_t* rect);
   // The range set last: 1 with it in `out`; 0 without one.
   int32_t getSortRange(int32_t* out) const;
+  // The sort range from the selection: the block of filled cells around a
+  // single cell, else the selection's first range cut to the rows and
+  // columns that hold data (with `extend`, grown to the block around it
+  // when that is larger). 1 with (first row, first column, last row, last
+  // column) in `out`, the frame's sort range taking it; 0 when nothing is
+  // found (the sort range goes).
+  int32_t deriveSortRange(int32_t* out, bool extend);
+  // 1 when the data of the selection's first range (several cells) lies
+  // inside a larger block of filled cells.
+  int32_t canExtendSortRange() const;
+  // The current sheet's last sort: its keys (line offsets, negative
+  // descending) when its range holds the selection's first cell: 1; 0.
+  int32_t getSortKeyInfo(int16_t* key1, int16_t* key2, int16_t* key3) const;
+  // 1 when the current sheet's last sort ordered rows, 0 columns or none.
+  int32_t getSortByInfo() const;
   // Sorts the sort range by up to three keys (line offsets from 1 within
   // the range, negative descending; rows when `option` is non-zero, else
   // columns), recorded for undo: 1; 0 without a sort range; -3 when a

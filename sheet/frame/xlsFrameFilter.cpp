@@ -8,10 +8,12 @@
 
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/filter/xlsFilterRanges.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 
@@ -147,6 +149,98 @@ int32_t xlsFrame::sortSelection(int32_t option, int32_t key1, int32_t key2, int3
   if (r != 1) return 0;
   afterChange();
   return 1;
+}
+
+namespace {
+// The filled rows and columns of a range: false when it holds no value.
+bool DataBounds(xlsSheet* sheet, const xlsRange& in, xlsRange* out) {
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  if (used.row1 < 0) return false;
+  const int32_t r1 = std::max(in.row1, used.row1), r2 = std::min(in.row2, used.row2);
+  const int32_t c1 = std::max(in.col1, used.col1), c2 = std::min(in.col2, used.col2);
+  xlsRange found(-1, -1, -1, -1);
+  for (int32_t r = r1; r <= r2; ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr) continue;
+    for (int32_t c = c1; c <= std::min(c2, row->getCount() - 1); ++c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || cell->getType() == xlsValue::kEmpty) continue;
+      if (found.row1 < 0) found = xlsRange(r, c, r, c);
+      found.row2 = r;
+      found.col1 = std::min(found.col1, c);
+      found.col2 = std::max(found.col2, c);
+    }
+  }
+  if (found.row1 < 0) return false;
+  *out = found;
+  return true;
+}
+}  // namespace
+
+int32_t xlsFrame::deriveSortRange(int32_t* out, bool extend) {
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  if (out == nullptr || sheet == nullptr || selection == nullptr) return 0;
+  xlsRange base(getActiveRow(), getActiveCol(), getActiveRow(), getActiveCol());
+  if (selection->getRangeCount() > 0 && selection->getRangeAt(0) != nullptr) base = *selection->getRangeAt(0);
+  base.normalise();
+  if (base.row1 < 0) base.row1 = 0;
+  if (base.col1 < 0) base.col1 = 0;
+  xlsRange result;
+  bool ok = false;
+  if (base.row1 == base.row2 && base.col1 == base.col2) {
+    ok = xlsFilterCurrentRegion(sheet, base.row1, base.col1, &result);
+  } else {
+    ok = DataBounds(sheet, base, &result);
+    xlsRange grown;
+    if (ok && extend && xlsFilterCurrentRegion(sheet, result.row1, result.col1, &grown) &&
+        grown.row1 <= result.row1 && grown.col1 <= result.col1 && grown.row2 >= result.row2 &&
+        grown.col2 >= result.col2)
+      result = grown;
+  }
+  if (!ok) {
+    m_pSortRange.reset();
+    return 0;
+  }
+  m_pSortRange = std::make_unique<xlsRange>(result);
+  return getSortRange(out);
+}
+
+int32_t xlsFrame::canExtendSortRange() const {
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
+  xlsRange base = *selection->getRangeAt(0);
+  base.normalise();
+  if (base.row1 < 0 || base.col1 < 0 || (base.row1 == base.row2 && base.col1 == base.col2)) return 0;
+  // What the selection holds, against the block of filled cells around it.
+  if (!DataBounds(sheet, base, &base)) return 0;
+  xlsRange grown;
+  if (!xlsFilterCurrentRegion(sheet, base.row1, base.col1, &grown)) return 0;
+  const bool inside = grown.row1 <= base.row1 && grown.col1 <= base.col1 && grown.row2 >= base.row2 &&
+                      grown.col2 >= base.col2;
+  return inside && !(grown.row1 == base.row1 && grown.col1 == base.col1 && grown.row2 == base.row2 &&
+                     grown.col2 == base.col2)
+             ? 1
+             : 0;
+}
+
+int32_t xlsFrame::getSortKeyInfo(int16_t* key1, int16_t* key2, int16_t* key3) const {
+  const xlsSheet* sheet = getCurrentSheet();
+  if (sheet == nullptr || !sheet->hasSortState()) return 0;
+  const xlsSortState& state = sheet->getSortState();
+  const int32_t row = getActiveRow(), col = getActiveCol();
+  if (row < state.range.row1 || row > state.range.row2 || col < state.range.col1 || col > state.range.col2) return 0;
+  int16_t* keys[3] = {key1, key2, key3};
+  for (size_t i = 0; i < 3; ++i)
+    if (keys[i] != nullptr) *keys[i] = i < state.keys.size() ? state.keys[i] : 0;
+  return 1;
+}
+
+int32_t xlsFrame::getSortByInfo() const {
+  const xlsSheet* sheet = getCurrentSheet();
+  return sheet != nullptr && sheet->hasSortState() && sheet->getSortState().byColumns ? 1 : 0;
 }
 
 void xlsFrame::restoreAutoFilterOf(int32_t index) {

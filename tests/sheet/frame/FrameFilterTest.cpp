@@ -329,3 +329,59 @@ TEST_F(FrameFilterTest, ManyDistinctValuesMakeOneMenuInOrder) {
   EXPECT_TRUE(sheet->isRowHidden(2));
   EXPECT_TRUE(sheet->isRowHidden(kRows));
 }
+
+// The sort range the host asks for: the block around a single cell, a
+// larger selection cut to its data, grown to the block when asked; the
+// keys of the last sort while the cursor is inside it.
+TEST_F(FrameFilterTest, SortRangeAndKeysForTheHost) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  int32_t r[4] = {};
+  const struct {
+    int32_t row1, col1, row2, col2;
+    bool extend;
+    int32_t result;
+    int32_t range[4];
+    int32_t canExtend;
+  } cases[] = {
+      {4, 1, 4, 1, false, 1, {0, 0, 8, 2}, 0},
+      {2, 0, 20, 1, false, 1, {2, 0, 8, 1}, 1},
+      {2, 0, 20, 1, true, 1, {0, 0, 8, 2}, 1},
+      {0, 0, 8, 2, false, 1, {0, 0, 8, 2}, 0},
+      {20, 5, 20, 5, false, 0, {0, 0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2);
+    std::fill(r, r + 4, 0);
+    EXPECT_EQ(frame->deriveSortRange(r, c.extend), c.result) << c.row1 << "," << c.col1;
+    EXPECT_EQ(std::vector<int32_t>(r, r + 4), std::vector<int32_t>(c.range, c.range + 4)) << c.row1 << "," << c.col1;
+    EXPECT_EQ(frame->canExtendSortRange(), c.canExtend) << c.row1 << "," << c.col1;
+  }
+  // The last case left no sort range: a sort does nothing.
+  EXPECT_EQ(frame->sortSelection(1, 1, 0, 0), 0);
+  int16_t k1 = 9, k2 = 9, k3 = 9;
+  EXPECT_EQ(frame->getSortKeyInfo(&k1, &k2, &k3), 0);
+  ASSERT_EQ(frame->sortRows(xlsRange(1, 0, 8, 2), 2, true), 1);
+  EXPECT_EQ(frame->getSortKeyInfo(&k1, &k2, &k3), 1);
+  EXPECT_EQ(k1, -3);
+  EXPECT_EQ(k2, 0);
+  EXPECT_EQ(frame->getSortByInfo(), 1);
+}
+
+// A released sheet's filter loses its controls and keeps its rows; the
+// autofilter element is found by its attribute's name wherever it stands.
+TEST_F(FrameFilterTest, ReleasingASheetDropsTheControlsAndRefIsFoundByName) {
+  xlsFrame* frame = open(
+      "<autoFilter xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\" "
+      "xr:uid=\"{00000000-0001-0000-0000-000000000000}\" ref=\"A1:C9\"><filterColumn colId=\"1\"><filters>"
+      "<filter val=\"z\"/></filters></filterColumn></autoFilter>");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
+  xlsFrame::resetAutoFilterOf(sheet);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+  EXPECT_EQ(frame->getActiveAutoFilter(), nullptr);
+  EXPECT_EQ(sheet->getAutoFilter()->popup->columnCount, 0);
+  EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
+}
