@@ -1,6 +1,8 @@
-// The autofilter of a sheet as the binary reader finds it: the filter
-// area and, per filtered column, its join and top-n settings with up to two
-// conditions (AUTOFILTER records).
+// The autofilter of a sheet: as the readers find it (the filter area and,
+// per filtered column, a binary file's join and top-n settings with up to
+// two conditions, AUTOFILTER records, or an XLSX file's shown values or
+// custom conditions and its sort state), and, while it runs, its ranges,
+// one menu control per header column and the menu record the host reads.
 //
 //   AUTOFILTER  column (2), flags (2: join 0-1, simple 2-3, top n 4, top 5,
 //               percent 6, count 7-15), two conditions of 10 bytes, then the
