@@ -4,7 +4,8 @@
 #include "image/KrDib.h"
 
 namespace {
-const char* const kNames[2] = {"sheet_btn_filter_more_normal.png", "sheet_btn_filter_more_pressed.png"};
+const char* const kNames[2] = {"sheet_btn_filter_more_normal.png",
+                               "sheet_btn_filter_more_pressed.png"};
 }
 
 FilterButtonImages::FilterButtonImages() = default;

@@ -32,7 +32,7 @@ struct FilterMenuEntry {
 class FilterIndexComboControl {
  public:
   int32_t headerRow = -1, headerCol = -1;
-  int32_t listIndex = -1;  // the column's index within the filter
+  int32_t listIndex = -1;              // the column's index within the filter
   FilterPopupRecord* popup = nullptr;  // borrowed: the filter's record
   int32_t expanded = 0;                // the menu is open
   KrRect buttonRect{0, 0, 0, 0};       // view pixels, set when drawn

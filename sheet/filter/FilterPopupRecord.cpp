@@ -4,11 +4,13 @@ FilterItemList* FilterPopupRecord::column(int32_t i) {
   if (i < 0 || i >= kFilterMaxIndex) return nullptr;
   if (static_cast<size_t>(i) >= columns.size()) columns.resize(static_cast<size_t>(i) + 1);
   auto& list = columns[static_cast<size_t>(i)];
-  if (list == nullptr) list = std::make_unique<FilterItemList>(kFilterGrowthStep, kFilterGrowthStep);
+  if (list == nullptr)
+    list = std::make_unique<FilterItemList>(kFilterGrowthStep, kFilterGrowthStep);
   return list.get();
 }
 
-FilterItem* FilterPopupRecord::append(FilterItemList* list, const char* utf8, bool ticked, bool isCommand) {
+FilterItem* FilterPopupRecord::append(FilterItemList* list, const char* utf8, bool ticked,
+                                      bool isCommand) {
   if (list == nullptr) return nullptr;
   FilterItem item;
   item.text.assign(utf8 != nullptr ? utf8 : "");
@@ -21,7 +23,8 @@ int32_t FilterPopupRecord::find(const FilterItemList* list, const char* utf8) {
   return list != nullptr ? list->find(utf8) : -1;
 }
 
-int32_t FilterPopupRecord::findCommand(const FilterItemList* list, const char* utf8, bool isCommand) {
+int32_t FilterPopupRecord::findCommand(const FilterItemList* list, const char* utf8,
+                                       bool isCommand) {
   return list != nullptr ? list->find(utf8, isCommand ? 1 : 0) : -1;
 }
 

@@ -91,12 +91,18 @@ bool WildcardMatch(const std::string& pattern, const std::string& text) {
 // One condition against a cell: operators 1 =, 2 <>, 3 >, 4 >=, 5 <, 6 <=.
 bool Holds(int32_t op, int32_t order) {
   switch (op) {
-    case 2: return order != 0;
-    case 3: return order > 0;
-    case 4: return order >= 0;
-    case 5: return order < 0;
-    case 6: return order <= 0;
-    default: return order == 0;
+    case 2:
+      return order != 0;
+    case 3:
+      return order > 0;
+    case 4:
+      return order >= 0;
+    case 5:
+      return order < 0;
+    case 6:
+      return order <= 0;
+    default:
+      return order == 0;
   }
 }
 
@@ -157,7 +163,8 @@ void HideRuns(xlsSheet* sheet, int32_t first, const std::vector<uint8_t>& hide) 
   while (i < hide.size()) {
     size_t j = i;
     while (j + 1 < hide.size() && hide[j + 1] == hide[i]) ++j;
-    sheet->setRowsHidden(first + static_cast<int32_t>(i), first + static_cast<int32_t>(j), hide[i] != 0);
+    sheet->setRowsHidden(first + static_cast<int32_t>(i), first + static_cast<int32_t>(j),
+                         hide[i] != 0);
     i = j + 1;
   }
 }
@@ -191,8 +198,10 @@ class FilterSortCommand : public FilterMenuCommand {
     if (data.row1 < 0 || m_filter->sheet == nullptr || frame == nullptr) return 0;
     if (frame->sortRows(data, m_column, m_direction == 1) != 1) return 0;
     FilterItemList* items = m_filter->popup->column(m_list);
-    const int32_t mine = FilterPopupRecord::findCommand(items, m_direction == 1 ? kDescending : kAscending, true);
-    const int32_t other = FilterPopupRecord::findCommand(items, m_direction == 1 ? kAscending : kDescending, true);
+    const int32_t mine =
+        FilterPopupRecord::findCommand(items, m_direction == 1 ? kDescending : kAscending, true);
+    const int32_t other =
+        FilterPopupRecord::findCommand(items, m_direction == 1 ? kAscending : kDescending, true);
     if (mine >= 0) items->at(mine)->mark = 1;
     if (other >= 0) items->at(other)->mark = 0;
     return 1;
@@ -213,7 +222,8 @@ std::string xlsAutoFilter::cellText(xlsSheet* sheet, int32_t row, int32_t col) {
   formatted.toDisplayText(&shown);
   const KrString s = shown.toString();
   std::string out;
-  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
+  KrAppendUtf16AsUtf8(&out, reinterpret_cast<const uint16_t*>(s.unicode()),
+                      static_cast<size_t>(s.length()));
   return out;
 }
 
@@ -232,8 +242,10 @@ bool xlsAutoFilter::detectRange(int32_t mode, const xlsRange& selection) {
     if (sheet->getCount() <= 0) return xlsRange(-1, -1, -1, -1);
     xlsRange used;
     sheet->getUsedRange(&used);
-    if (r.col2 >= LastColOf(sheet) && used.col1 >= 0) r.col1 = std::max(r.col1, used.col1), r.col2 = used.col2;
-    if (r.row2 >= LastRowOf(sheet) && used.row1 >= 0) r.row1 = std::max(r.row1, used.row1), r.row2 = used.row2;
+    if (r.col2 >= LastColOf(sheet) && used.col1 >= 0)
+      r.col1 = std::max(r.col1, used.col1), r.col2 = used.col2;
+    if (r.row2 >= LastRowOf(sheet) && used.row1 >= 0)
+      r.row1 = std::max(r.row1, used.row1), r.row2 = used.row2;
     if (r.row2 >= sheet->getCount()) r.row2 = sheet->getCount() - 1;
     if (r.row2 < r.row1) r.row1 = r.row2;
     if (r.col2 < r.col1) r.col1 = r.col2;
@@ -258,8 +270,9 @@ bool xlsAutoFilter::detectRange(int32_t mode, const xlsRange& selection) {
   }
   filterRange = result;
   headerRange = xlsRange(result.row1, result.col1, result.row1, result.col2);
-  dataRange = result.row2 > result.row1 ? xlsRange(result.row1 + 1, result.col1, result.row2, result.col2)
-                                        : xlsRange(-1, -1, -1, -1);
+  dataRange = result.row2 > result.row1
+                  ? xlsRange(result.row1 + 1, result.col1, result.row2, result.col2)
+                  : xlsRange(-1, -1, -1, -1);
   return true;
 }
 
@@ -277,8 +290,10 @@ void xlsAutoFilter::buildFixed(FilterIndexComboControl* combo, int32_t index) {
   FilterPopupRecord::append(list, kAscending, false, true);
   FilterPopupRecord::append(list, kDescending, false, true);
   combo->addEntry(kAll, std::make_unique<FilterAllCommand>(this, index));
-  combo->addEntry(kAscending, std::make_unique<FilterSortCommand>(this, index, combo->headerCol, 0));
-  combo->addEntry(kDescending, std::make_unique<FilterSortCommand>(this, index, combo->headerCol, 1));
+  combo->addEntry(kAscending,
+                  std::make_unique<FilterSortCommand>(this, index, combo->headerCol, 0));
+  combo->addEntry(kDescending,
+                  std::make_unique<FilterSortCommand>(this, index, combo->headerCol, 1));
 }
 
 void xlsAutoFilter::buildValues(FilterIndexComboControl* combo, int32_t index) {
@@ -304,8 +319,9 @@ void xlsAutoFilter::buildValues(FilterIndexComboControl* combo, int32_t index) {
   }
   rows.clear();
   rows.shrink_to_fit();
-  const int32_t room = std::min<int32_t>(list->count() + static_cast<int32_t>(distinct.size()) + kFilterGrowthStep,
-                                         kFilterMaxIndex + kFilterGrowthStep);
+  const int32_t room =
+      std::min<int32_t>(list->count() + static_cast<int32_t>(distinct.size()) + kFilterGrowthStep,
+                        kFilterMaxIndex + kFilterGrowthStep);
   if (room > list->capacity()) list->resize(room, list->defaultItem());
   for (int32_t r : distinct) {
     const std::string text = r < sheet->getCount() ? cellText(sheet, r, col) : std::string();
@@ -339,8 +355,10 @@ bool xlsAutoFilter::turnOn(xlsFrame*, const xlsRange& selection, bool withValues
   else if (selection.row1 != selection.row2 || selection.col1 != selection.col2)
     mode = 1;
   const bool ok = detectRange(mode, selection);
-  if (ok) build(withValues);
-  else finalizeCombos();
+  if (ok)
+    build(withValues);
+  else
+    finalizeCombos();
   return ok && !combos.empty();
 }
 
@@ -388,7 +406,8 @@ int32_t xlsAutoFilter::applyImported() {
     Column rule{col, c.get(), nullptr, {}};
     for (const KrString& s : c->shown) {
       std::string text;
-      KrAppendUtf16AsUtf8(&text, reinterpret_cast<const uint16_t*>(s.unicode()), static_cast<size_t>(s.length()));
+      KrAppendUtf16AsUtf8(&text, reinterpret_cast<const uint16_t*>(s.unicode()),
+                          static_cast<size_t>(s.length()));
       rule.shown.insert(Folded(text));
     }
     rules.push_back(std::move(rule));
@@ -408,7 +427,8 @@ int32_t xlsAutoFilter::applyImported() {
       if (rule.xlsx != nullptr && !rule.xlsx->custom) {
         const xlsCellRecord* cell = sheet->getCell(r, rule.col);
         const bool empty = cell == nullptr || cell->getType() == xlsValue::kEmpty;
-        keep = empty ? rule.xlsx->showBlank : rule.shown.count(Folded(cellText(sheet, r, rule.col))) != 0;
+        keep = empty ? rule.xlsx->showBlank
+                     : rule.shown.count(Folded(cellText(sheet, r, rule.col))) != 0;
       } else if (rule.xlsx != nullptr) {
         const auto& cs = rule.xlsx->conditions;
         if (cs.empty()) continue;
@@ -445,7 +465,8 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
   std::unordered_set<std::string> unticked, known;
   for (int32_t i = 0; i < list->count(); ++i) {
     const FilterItem* item = list->at(i);
-    const std::string key = std::string(item->kind != 0 ? "1" : "0") + (item->text.c_str() != nullptr ? item->text.c_str() : "");
+    const std::string key = std::string(item->kind != 0 ? "1" : "0") +
+                            (item->text.c_str() != nullptr ? item->text.c_str() : "");
     known.insert(key);
     if (item->mark == 0) unticked.insert(key);
   }
@@ -457,7 +478,8 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
   buildValues(combo, index);
   for (int32_t i = 0; i < list->count(); ++i) {
     FilterItem* item = list->at(i);
-    const std::string key = std::string(item->kind != 0 ? "1" : "0") + (item->text.c_str() != nullptr ? item->text.c_str() : "");
+    const std::string key = std::string(item->kind != 0 ? "1" : "0") +
+                            (item->text.c_str() != nullptr ? item->text.c_str() : "");
     if (known.count(key) != 0)
       item->mark = unticked.count(key) != 0 ? 0 : 1;
     else if (!fresh)
@@ -493,7 +515,8 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
   return true;
 }
 
-int32_t xlsAutoFilter::runCommand(xlsFrame* frame, int32_t index, bool fixed, const char* utf8, bool* wasSort) {
+int32_t xlsAutoFilter::runCommand(xlsFrame* frame, int32_t index, bool fixed, const char* utf8,
+                                  bool* wasSort) {
   if (wasSort != nullptr) *wasSort = false;
   if (utf8 == nullptr || index < 0 || static_cast<size_t>(index) >= combos.size()) return 0;
   FilterIndexComboControl* combo = combos[static_cast<size_t>(index)].get();
@@ -520,8 +543,10 @@ int32_t xlsAutoFilter::runCommand(xlsFrame* frame, int32_t index, bool fixed, co
     FilterItemList* other = popup->column(static_cast<int32_t>(c));
     for (int32_t i = 0; i < other->count(); ++i) {
       FilterItem* item = other->at(i);
-      if (item->kind == 0) item->mark = 0;
-      else if (item->text.equals(kAll) && other->count() >= 2) item->mark = 1;
+      if (item->kind == 0)
+        item->mark = 0;
+      else if (item->text.equals(kAll) && other->count() >= 2)
+        item->mark = 1;
     }
   }
   list->at(at)->mark = 1;
@@ -532,7 +557,8 @@ int32_t xlsAutoFilter::runCommand(xlsFrame* frame, int32_t index, bool fixed, co
   data.normalise();
   std::vector<uint8_t> hide;
   for (int32_t r = data.row1; r <= data.row2; ++r) {
-    const bool same = Folded(r < sheet->getCount() ? cellText(sheet, r, combo->headerCol) : std::string()) == wanted;
+    const bool same = Folded(r < sheet->getCount() ? cellText(sheet, r, combo->headerCol)
+                                                   : std::string()) == wanted;
     hide.push_back(same ? 0 : 1);
   }
   HideRuns(sheet, data.row1, hide);

@@ -108,7 +108,8 @@ int32_t xlsFrame::sortRows(const xlsRange& in, int32_t keyColumn, bool descendin
   const int16_t key = static_cast<int16_t>(descending ? -offset : offset);
   // The document window selects the range first, so the undo record it
   // leaves keeps the rows of the range.
-  const int32_t r = m_pDocWindow->sortRange(range.row1, range.col1, range.row2, range.col2, 1, key, 0, 0);
+  const int32_t r =
+      m_pDocWindow->sortRange(range.row1, range.col1, range.row2, range.col2, 1, key, 0, 0);
   if (r != 1) return 0;
   afterChange();
   return 1;
@@ -117,8 +118,8 @@ int32_t xlsFrame::sortRows(const xlsRange& in, int32_t keyColumn, bool descendin
 int32_t xlsFrame::setSortRange(const int32_t* rect) {
   if (rect == nullptr) return 0;
   const xlsRange r(rect[0], rect[1], rect[2], rect[3]);
-  if (r.row1 < 0 || r.col1 < 0 || r.row2 > xlsLastRow() || r.col2 > xlsLastColumn() || r.row1 > r.row2 ||
-      r.col1 > r.col2)
+  if (r.row1 < 0 || r.col1 < 0 || r.row2 > xlsLastRow() || r.col2 > xlsLastColumn() ||
+      r.row1 > r.row2 || r.col1 > r.col2)
     return 0;
   m_pSortRange = std::make_unique<xlsRange>(r);
   return 1;
@@ -144,8 +145,8 @@ int32_t xlsFrame::sortSelection(int32_t option, int32_t key1, int32_t key2, int3
   }
   auto key = [](int32_t k) { return static_cast<int16_t>(std::max(-32767, std::min(32767, k))); };
   if (isCellEditing()) leaveEditing(false);
-  const int32_t r = m_pDocWindow->sortRange(range.row1, range.col1, range.row2, range.col2, option, key(key1),
-                                            key(key2), key(key3));
+  const int32_t r = m_pDocWindow->sortRange(range.row1, range.col1, range.row2, range.col2, option,
+                                            key(key1), key(key2), key(key3));
   if (r != 1) return 0;
   afterChange();
   return 1;
@@ -183,7 +184,8 @@ int32_t xlsFrame::deriveSortRange(int32_t* out, bool extend) {
   const xlsSelection* selection = getSelection();
   if (out == nullptr || sheet == nullptr || selection == nullptr) return 0;
   xlsRange base(getActiveRow(), getActiveCol(), getActiveRow(), getActiveCol());
-  if (selection->getRangeCount() > 0 && selection->getRangeAt(0) != nullptr) base = *selection->getRangeAt(0);
+  if (selection->getRangeCount() > 0 && selection->getRangeAt(0) != nullptr)
+    base = *selection->getRangeAt(0);
   base.normalise();
   if (base.row1 < 0) base.row1 = 0;
   if (base.col1 < 0) base.col1 = 0;
@@ -213,15 +215,16 @@ int32_t xlsFrame::canExtendSortRange() const {
   if (sheet == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
   xlsRange base = *selection->getRangeAt(0);
   base.normalise();
-  if (base.row1 < 0 || base.col1 < 0 || (base.row1 == base.row2 && base.col1 == base.col2)) return 0;
+  if (base.row1 < 0 || base.col1 < 0 || (base.row1 == base.row2 && base.col1 == base.col2))
+    return 0;
   // What the selection holds, against the block of filled cells around it.
   if (!DataBounds(sheet, base, &base)) return 0;
   xlsRange grown;
   if (!xlsFilterCurrentRegion(sheet, base.row1, base.col1, &grown)) return 0;
-  const bool inside = grown.row1 <= base.row1 && grown.col1 <= base.col1 && grown.row2 >= base.row2 &&
-                      grown.col2 >= base.col2;
-  return inside && !(grown.row1 == base.row1 && grown.col1 == base.col1 && grown.row2 == base.row2 &&
-                     grown.col2 == base.col2)
+  const bool inside = grown.row1 <= base.row1 && grown.col1 <= base.col1 &&
+                      grown.row2 >= base.row2 && grown.col2 >= base.col2;
+  return inside && !(grown.row1 == base.row1 && grown.col1 == base.col1 &&
+                     grown.row2 == base.row2 && grown.col2 == base.col2)
              ? 1
              : 0;
 }
@@ -231,7 +234,9 @@ int32_t xlsFrame::getSortKeyInfo(int16_t* key1, int16_t* key2, int16_t* key3) co
   if (sheet == nullptr || !sheet->hasSortState()) return 0;
   const xlsSortState& state = sheet->getSortState();
   const int32_t row = getActiveRow(), col = getActiveCol();
-  if (row < state.range.row1 || row > state.range.row2 || col < state.range.col1 || col > state.range.col2) return 0;
+  if (row < state.range.row1 || row > state.range.row2 || col < state.range.col1 ||
+      col > state.range.col2)
+    return 0;
   int16_t* keys[3] = {key1, key2, key3};
   for (size_t i = 0; i < 3; ++i)
     if (keys[i] != nullptr) *keys[i] = i < state.keys.size() ? state.keys[i] : 0;
@@ -245,7 +250,8 @@ int32_t xlsFrame::getSortByInfo() const {
 
 void xlsFrame::restoreAutoFilterOf(int32_t index) {
   xlsBook* book = getBook();
-  xlsSheet* sheet = book != nullptr && index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
+  xlsSheet* sheet =
+      book != nullptr && index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
   xlsAutoFilter* filter = sheet != nullptr ? sheet->getAutoFilter() : nullptr;
   if (filter == nullptr || filter->isRunning()) return;
   filter->adoptImportedRange();

@@ -36,7 +36,8 @@ void xlsPainter::paintFilterButtons(KrPainter* painter) {
       list->buttonRect[0] = left, list->buttonRect[1] = top;
       list->buttonRect[2] = right, list->buttonRect[3] = bottom;
     }
-    filter->popup->addButtonRect(FilterButtonRect{button.left, button.top, button.right, button.bottom});
+    filter->popup->addButtonRect(
+        FilterButtonRect{button.left, button.top, button.right, button.bottom});
     // A square at the cell's right edge, as high as the cell allows.
     const int32_t side = std::max(4, std::min(bottom - top - 2, right - button.left - 1));
     const int32_t x1 = right - 1, x0 = x1 - side, y1 = bottom - 1, y0 = y1 - side;
@@ -48,7 +49,8 @@ void xlsPainter::paintFilterButtons(KrPainter* painter) {
         continue;
       }
     }
-    const uint32_t face = pressed ? kButtonInk : kButtonFace, ink = pressed ? kButtonFace : kButtonInk;
+    const uint32_t face = pressed ? kButtonInk : kButtonFace,
+                   ink = pressed ? kButtonFace : kButtonInk;
     painter->fillSolidRect(x0, y0, x1, y1, ink);
     painter->fillSolidRect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, face);
     // The triangle: rows shrinking by one pixel each side, point down.

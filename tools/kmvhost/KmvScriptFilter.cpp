@@ -83,45 +83,55 @@ KmvActionResult FilterSwitch(KmvScriptContext& run, bool on) {
   if (on && columns < 0) return KmvActionResult::notDone("no filter range was found");
   if (!on && columns >= 0) return KmvActionResult::notDone("the filter still runs");
   if (on)
-    std::fprintf(run.out(), "filter on %s columns %d hidden %d\n", RangeText(info).c_str(), columns, info[5]);
+    std::fprintf(run.out(), "filter on %s columns %d hidden %d\n", RangeText(info).c_str(), columns,
+                 info[5]);
   else
     std::fprintf(run.out(), "filter off\n");
   return KmvActionResult::done();
 }
 
-KmvActionResult FilterValue(KmvScriptContext& run, const std::string& columnText, const std::string& value) {
+KmvActionResult FilterValue(KmvScriptContext& run, const std::string& columnText,
+                            const std::string& value) {
   auto send = Entry<void (*)(int32_t, uint8_t, const char*)>(run, "KrSendAutoFilterCommand");
   if (send == nullptr) return Missing("KrSendAutoFilterCommand");
   const int column = ColumnOf(columnText);
   if (column < 0) return KmvActionResult::failed("not a column: " + columnText, 2);
   std::vector<MenuItem> items;
   int32_t info[6] = {-1, -1, -1, -1, -1, 0};
-  if (ReadMenu(run, column, &items, info) < 0) return KmvActionResult::notDone("no running filter holds " + columnText);
+  if (ReadMenu(run, column, &items, info) < 0)
+    return KmvActionResult::notDone("no running filter holds " + columnText);
   // "all" is the command "All"; otherwise a value, else a command, by its text.
   const std::string wanted = value == "all" ? "All" : value;
   const MenuItem* hit = nullptr;
   for (const MenuItem& item : items)
-    if (item.text == wanted && (hit == nullptr || (hit->command && !item.command && value != "all"))) hit = &item;
-  if (hit == nullptr) return KmvActionResult::notDone("the menu of " + columnText + " has no " + Quoted(value));
+    if (item.text == wanted &&
+        (hit == nullptr || (hit->command && !item.command && value != "all")))
+      hit = &item;
+  if (hit == nullptr)
+    return KmvActionResult::notDone("the menu of " + columnText + " has no " + Quoted(value));
   send(info[0], hit->command ? 1 : 0, hit->text.c_str());
   int32_t after[6] = {-1, -1, -1, -1, -1, 0};
   ReadMenu(run, -1, nullptr, after);
   const int32_t rows = info[3] > info[1] ? info[3] - info[1] : 0;
-  std::fprintf(run.out(), "filter %s %s hidden %d of %d\n", columnText.c_str(), Quoted(hit->text).c_str(), after[5],
-               rows);
+  std::fprintf(run.out(), "filter %s %s hidden %d of %d\n", columnText.c_str(),
+               Quoted(hit->text).c_str(), after[5], rows);
   return KmvActionResult::done();
 }
 
-KmvActionResult Sort(KmvScriptContext& run, const std::string& range, const std::string& columnText, bool descending) {
+KmvActionResult Sort(KmvScriptContext& run, const std::string& range, const std::string& columnText,
+                     bool descending) {
   auto setRange = Entry<int32_t (*)(const int32_t*)>(run, "KrSetSortRange");
   if (setRange == nullptr) return Missing("KrSetSortRange");
   int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-  if (!KmvParseCellRange(range, &r1, &c1, &r2, &c2)) return KmvActionResult::failed("not a cell range: " + range, 2);
+  if (!KmvParseCellRange(range, &r1, &c1, &r2, &c2))
+    return KmvActionResult::failed("not a cell range: " + range, 2);
   const int column = ColumnOf(columnText);
   if (column < 0) return KmvActionResult::failed("not a column: " + columnText, 2);
-  if (column < c1 || column > c2) return KmvActionResult::failed(columnText + " lies outside " + range, 2);
+  if (column < c1 || column > c2)
+    return KmvActionResult::failed(columnText + " lies outside " + range, 2);
   const int32_t rect[4] = {r1, c1, r2, c2};
-  if (setRange(rect) != 1) return KmvActionResult::notDone("the engine refused the sort range " + range);
+  if (setRange(rect) != 1)
+    return KmvActionResult::notDone("the engine refused the sort range " + range);
   // ISheetSort's record: +2 the option (1: rows), +4, +8, +12 the keys.
   uint8_t record[16] = {};
   const uint16_t type = 787;
@@ -131,7 +141,8 @@ KmvActionResult Sort(KmvScriptContext& run, const std::string& range, const std:
   std::memcpy(record + 4, &key, 4);
   const KmvActionResult sent = run.send(record);
   if (sent.status != KmvActionResult::kDone) return sent;
-  std::fprintf(run.out(), "sort %s by %s %s\n", range.c_str(), columnText.c_str(), descending ? "desc" : "asc");
+  std::fprintf(run.out(), "sort %s by %s %s\n", range.c_str(), columnText.c_str(),
+               descending ? "desc" : "asc");
   return KmvActionResult::done();
 }
 
@@ -142,7 +153,8 @@ KmvActionResult ExtractText(KmvScriptContext& run, long sheet) {
   int32_t more = 1, blocks = 0;
   while (more != 0 && blocks < 1000000) {
     more = 0;
-    const int32_t n = extract(static_cast<int32_t>(sheet), buffer.data(), static_cast<int32_t>(buffer.size()), &more);
+    const int32_t n = extract(static_cast<int32_t>(sheet), buffer.data(),
+                              static_cast<int32_t>(buffer.size()), &more);
     if (n < 0) return KmvActionResult::notDone("no workbook is open");
     ++blocks;
     std::fprintf(run.out(), "  block %d %s\n", blocks, Quoted(buffer.data()).c_str());
@@ -160,8 +172,8 @@ void KmvPrintFilterMenu(KmvScriptContext& run, const std::string& columnText) {
   if (column < 0 || ReadMenu(run, column, &items, info) < 0) return;
   std::fprintf(run.out(), "filter-menu %s %zu\n", columnText.c_str(), items.size());
   for (const MenuItem& item : items)
-    std::fprintf(run.out(), "  %s %s%s\n", item.command ? "command" : "value", Quoted(item.text).c_str(),
-                 item.ticked ? " ticked" : "");
+    std::fprintf(run.out(), "  %s %s%s\n", item.command ? "command" : "value",
+                 Quoted(item.text).c_str(), item.ticked ? " ticked" : "");
 }
 
 const std::vector<KmvScriptAction>& KmvFilterScriptActions() {
@@ -177,7 +189,9 @@ const std::vector<KmvScriptAction>& KmvFilterScriptActions() {
        }},
       {"sort",
        {{A::kWord, "RANGE"}, {A::kWord, "COL"}, {A::kChoice, "asc|desc", false, 0, 0, "asc|desc"}},
-       [](KmvScriptContext& run, const KmvArgs& a) { return Sort(run, a[0].text, a[1].text, a[2].number == 1); }},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return Sort(run, a[0].text, a[1].text, a[2].number == 1);
+       }},
       {"extract-text",
        {{A::kInteger, "SHEET", false, 1, 65535}},
        [](KmvScriptContext& run, const KmvArgs& a) { return ExtractText(run, a[0].number); }},

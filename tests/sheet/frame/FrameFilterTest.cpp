@@ -40,16 +40,24 @@ std::string Ascii(const KrString& s) {
 // Name, kind and size of eight things under a header row; C3 shown as a
 // percentage, C9 a formula.
 const char* const kTable =
-    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Kind</t></is></c>"
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" "
+    "t=\"inlineStr\"><is><t>Kind</t></is></c>"
     "<c r=\"C1\" t=\"inlineStr\"><is><t>Size</t></is></c></row>"
-    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B2\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C2\"><v>5</v></c></row>"
-    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"B3\" t=\"inlineStr\"><is><t>y</t></is></c><c r=\"C3\" s=\"1\"><v>20</v></c></row>"
-    "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>c</t></is></c><c r=\"B4\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C4\"><v>11</v></c></row>"
-    "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>d</t></is></c><c r=\"B5\" t=\"inlineStr\"><is><t>z</t></is></c><c r=\"C5\"><v>30</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B2\" "
+    "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C2\"><v>5</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"B3\" "
+    "t=\"inlineStr\"><is><t>y</t></is></c><c r=\"C3\" s=\"1\"><v>20</v></c></row>"
+    "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>c</t></is></c><c r=\"B4\" "
+    "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C4\"><v>11</v></c></row>"
+    "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>d</t></is></c><c r=\"B5\" "
+    "t=\"inlineStr\"><is><t>z</t></is></c><c r=\"C5\"><v>30</v></c></row>"
     "<row r=\"6\"><c r=\"A6\" t=\"inlineStr\"><is><t>e</t></is></c><c r=\"C6\"><v>12</v></c></row>"
-    "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t>f</t></is></c><c r=\"B7\" t=\"inlineStr\"><is><t>Y</t></is></c><c r=\"C7\"><v>15</v></c></row>"
-    "<row r=\"8\"><c r=\"A8\" t=\"inlineStr\"><is><t>g</t></is></c><c r=\"B8\" t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C8\"><v>10.5</v></c></row>"
-    "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>h</t></is></c><c r=\"B9\" t=\"inlineStr\"><is><t>z</t></is></c>"
+    "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t>f</t></is></c><c r=\"B7\" "
+    "t=\"inlineStr\"><is><t>Y</t></is></c><c r=\"C7\"><v>15</v></c></row>"
+    "<row r=\"8\"><c r=\"A8\" t=\"inlineStr\"><is><t>g</t></is></c><c r=\"B8\" "
+    "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C8\"><v>10.5</v></c></row>"
+    "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>h</t></is></c><c r=\"B9\" "
+    "t=\"inlineStr\"><is><t>z</t></is></c>"
     "<c r=\"C9\"><f>10*10</f><v>100</v></c></row>";
 
 std::string HiddenRows(xlsSheet* sheet) {
@@ -64,7 +72,8 @@ std::string Menu(xlsAutoFilter* filter, int32_t index) {
   FilterItemList* list = filter->popup->column(index);
   for (int32_t i = 0; i < list->count(); ++i) {
     const FilterItem* item = list->at(i);
-    out += std::string(item->kind != 0 ? "" : "=") + item->text.c_str() + (item->mark != 0 ? "+" : "") + "|";
+    out += std::string(item->kind != 0 ? "" : "=") + item->text.c_str() +
+           (item->mark != 0 ? "+" : "") + "|";
   }
   return out;
 }
@@ -77,8 +86,8 @@ std::string Dump(xlsSheet* sheet) {
     for (int32_t c = 0; c < row->getCount(); ++c) {
       const xlsCellRecord* cell = row->cellAt(c);
       if (cell == nullptr || cell->getType() == xlsValue::kEmpty) continue;
-      o << r << "," << c << "=" << Ascii(sheet->getPlainTextString(r, c)) << " f" << cell->getFormatIndex()
-        << (cell->isFormula() ? " formula" : "") << "\n";
+      o << r << "," << c << "=" << Ascii(sheet->getPlainTextString(r, c)) << " f"
+        << cell->getFormatIndex() << (cell->isFormula() ? " formula" : "") << "\n";
     }
   }
   return o.str();
@@ -104,10 +113,13 @@ class FrameFilterTest : public KrTestHeap {
         "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
         "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
         "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
-        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/></cellXfs>";
-    const std::string path = "/tmp/frame-filter-" + std::to_string(getpid()) + "-" + std::to_string(temps_.size()) + ".xlsx";
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\" "
+        "applyNumberFormat=\"1\"/></cellXfs>";
+    const std::string path = "/tmp/frame-filter-" + std::to_string(getpid()) + "-" +
+                             std::to_string(temps_.size()) + ".xlsx";
     const std::string bytes = f.build();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     temps_.push_back(path);
     SheetPageRequest request;
     if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
@@ -123,9 +135,12 @@ class FrameFilterTest : public KrTestHeap {
 // and 7 stay; the sort state keeps its range and a descending "true".
 TEST_F(FrameFilterTest, AWorkbookOpensWithItsFiltersAppliedAndShowsEveryRowWhenSwitchedOff) {
   xlsFrame* frame = open(
-      "<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\"><filters><filter val=\"x\"/><filter val=\"y\"/></filters>"
-      "</filterColumn><filterColumn colId=\"2\"><customFilters><customFilter operator=\"greaterThan\" val=\"10.5\"/>"
-      "</customFilters></filterColumn><sortState ref=\"A2:C9\"><sortCondition descending=\"true\" ref=\"C2:C9\"/>"
+      "<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\"><filters><filter val=\"x\"/><filter "
+      "val=\"y\"/></filters>"
+      "</filterColumn><filterColumn colId=\"2\"><customFilters><customFilter "
+      "operator=\"greaterThan\" val=\"10.5\"/>"
+      "</customFilters></filterColumn><sortState ref=\"A2:C9\"><sortCondition descending=\"true\" "
+      "ref=\"C2:C9\"/>"
       "</sortState></autoFilter>");
   ASSERT_NE(frame, nullptr);
   xlsSheet* sheet = frame->getCurrentSheet();
@@ -165,7 +180,8 @@ TEST_F(FrameFilterTest, TextPatternsAndEitherConditionOfACustomFilter) {
   } cases[] = {
       {"<customFilters><customFilter val=\"x\"/></customFilters>", "3 5 6 7 9 "},
       {"<customFilters><customFilter operator=\"notEqual\" val=\"x\"/></customFilters>", "2 4 8 "},
-      {"<customFilters><customFilter val=\"?\"/><customFilter operator=\"lessThan\" val=\"y\"/></customFilters>",
+      {"<customFilters><customFilter val=\"?\"/><customFilter operator=\"lessThan\" "
+       "val=\"y\"/></customFilters>",
        "6 "},
       {"<customFilters and=\"1\"><customFilter operator=\"greaterThanOrEqual\" val=\"y\"/>"
        "<customFilter operator=\"lessThanOrEqual\" val=\"y\"/></customFilters>",
@@ -173,8 +189,8 @@ TEST_F(FrameFilterTest, TextPatternsAndEitherConditionOfACustomFilter) {
       {"<filters blank=\"1\"><filter val=\"z\"/></filters>", "2 3 4 7 8 "},
   };
   for (const Case& c : cases) {
-    xlsFrame* frame = open(std::string("<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\">") + c.custom +
-                           "</filterColumn></autoFilter>");
+    xlsFrame* frame = open(std::string("<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\">") +
+                           c.custom + "</filterColumn></autoFilter>");
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(HiddenRows(frame->getCurrentSheet()), c.hidden) << c.custom;
     CloseSheetFrame();
@@ -282,7 +298,8 @@ TEST_F(FrameFilterTest, TextExtractionWalksEachRowsCellsInBlocks) {
   f.sheets = {cells + "</sheetData>"};
   const std::string path = "/tmp/frame-extract-" + std::to_string(getpid()) + ".xlsx";
   const std::string bytes = f.build();
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   temps_.push_back(path);
   SheetPageRequest request;
   ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
@@ -344,17 +361,16 @@ TEST_F(FrameFilterTest, SortRangeAndKeysForTheHost) {
     int32_t range[4];
     int32_t canExtend;
   } cases[] = {
-      {4, 1, 4, 1, false, 1, {0, 0, 8, 2}, 0},
-      {2, 0, 20, 1, false, 1, {2, 0, 8, 1}, 1},
-      {2, 0, 20, 1, true, 1, {0, 0, 8, 2}, 1},
-      {0, 0, 8, 2, false, 1, {0, 0, 8, 2}, 0},
+      {4, 1, 4, 1, false, 1, {0, 0, 8, 2}, 0},   {2, 0, 20, 1, false, 1, {2, 0, 8, 1}, 1},
+      {2, 0, 20, 1, true, 1, {0, 0, 8, 2}, 1},   {0, 0, 8, 2, false, 1, {0, 0, 8, 2}, 0},
       {20, 5, 20, 5, false, 0, {0, 0, 0, 0}, 0},
   };
   for (const auto& c : cases) {
     frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2);
     std::fill(r, r + 4, 0);
     EXPECT_EQ(frame->deriveSortRange(r, c.extend), c.result) << c.row1 << "," << c.col1;
-    EXPECT_EQ(std::vector<int32_t>(r, r + 4), std::vector<int32_t>(c.range, c.range + 4)) << c.row1 << "," << c.col1;
+    EXPECT_EQ(std::vector<int32_t>(r, r + 4), std::vector<int32_t>(c.range, c.range + 4))
+        << c.row1 << "," << c.col1;
     EXPECT_EQ(frame->canExtendSortRange(), c.canExtend) << c.row1 << "," << c.col1;
   }
   // The last case left no sort range: a sort does nothing.
@@ -373,7 +389,8 @@ TEST_F(FrameFilterTest, SortRangeAndKeysForTheHost) {
 TEST_F(FrameFilterTest, ReleasingASheetDropsTheControlsAndRefIsFoundByName) {
   xlsFrame* frame = open(
       "<autoFilter xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\" "
-      "xr:uid=\"{00000000-0001-0000-0000-000000000000}\" ref=\"A1:C9\"><filterColumn colId=\"1\"><filters>"
+      "xr:uid=\"{00000000-0001-0000-0000-000000000000}\" ref=\"A1:C9\"><filterColumn "
+      "colId=\"1\"><filters>"
       "<filter val=\"z\"/></filters></filterColumn></autoFilter>");
   ASSERT_NE(frame, nullptr);
   xlsSheet* sheet = frame->getCurrentSheet();
