@@ -87,6 +87,9 @@ class FilterItemList {
 
   int32_t count() const { return m_count; }
   int32_t capacity() const { return m_capacity; }
+  // The autofilter's column menus: where the column's button lies on
+  // screen (left, top, right, bottom; all -1 until it was drawn).
+  int32_t buttonRect[4] = {-1, -1, -1, -1};
   int32_t growth() const { return m_growth; }
   FilterItem& defaultItem() { return m_default; }
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "sheet/filter/FilterIndexComboControl.h"
+#include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -82,6 +84,17 @@ bool xlsAutoFilterColumn::readConditions(const uint8_t* d, size_t n) {
   }
   conditions = std::move(read);
   return true;
+}
+
+xlsAutoFilter::xlsAutoFilter() : popup(std::make_unique<FilterPopupRecord>()) {}
+xlsAutoFilter::~xlsAutoFilter() = default;
+
+void xlsAutoFilter::dropImportedConditions() {
+  columns.clear();
+  xlsxColumns.clear();
+  sortState = xlsxSortState();
+  range = xlsRange(-1, -1, -1, -1);
+  ranges.assign(1, range);
 }
 
 xlsAutoFilter* xlsAutoFilter::createAutoFilter(xlsSheet* sheet) {

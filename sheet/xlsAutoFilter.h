@@ -1,6 +1,8 @@
-// The autofilter of a sheet as the binary reader finds it: the filter
-// area and, per filtered column, its join and top-n settings with up to two
-// conditions (AUTOFILTER records).
+// The autofilter of a sheet: as the readers find it (the filter area and,
+// per filtered column, a binary file's join and top-n settings with up to
+// two conditions, AUTOFILTER records, or an XLSX file's shown values or
+// custom conditions and its sort state), and, while it runs, its ranges,
+// one menu control per header column and the menu record the host reads.
 //
 //   AUTOFILTER  column (2), flags (2: join 0-1, simple 2-3, top n 4, top 5,
 //               percent 6, count 7-15), two conditions of 10 bytes, then the
@@ -16,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "common/KrString.h"
@@ -50,8 +53,48 @@ class xlsAutoFilterColumn {
   std::vector<xlsAutoFilterCondition> conditions;  // at most two
 };
 
+// A filtered column of an XLSX autoFilter: its column (counted from the
+// filter range's first column) and either the texts it shows (`filters`)
+// or its custom conditions (`customFilters`).
+struct xlsxFilterCondition {
+  // Operators: 1 equal, 2 notEqual, 3 greaterThan, 4 greaterThanOrEqual,
+  // 5 lessThan, 6 lessThanOrEqual.
+  int32_t op = 1;
+  bool isNumber = false;  // `val` read as a whole number ("10.5" is 10.5)
+  double number = 0;
+  KrString pattern;       // else a text, with the wildcards * and ?
+};
+
+class xlsxFilterColumn {
+ public:
+  // The most shown values or conditions a column keeps.
+  static constexpr size_t kMaxValues = 1048576;
+  int32_t colId = 0;
+  std::vector<KrString> shown;
+  bool showBlank = false;  // `filters blank`
+  bool custom = false;     // custom conditions rather than shown values
+  bool customAnd = false;  // both conditions must hold
+  std::vector<xlsxFilterCondition> conditions;
+};
+
+// The sort state an XLSX autoFilter keeps: its range and one condition.
+struct xlsxSortState {
+  xlsRange range{-1, -1, -1, -1};
+  xlsRange conditionRange{-1, -1, -1, -1};
+  int32_t descending = 0;
+};
+
+class FilterIndexComboControl;
+class xlsFrame;
+struct FilterPopupRecord;
+
 class xlsAutoFilter {
  public:
+  xlsAutoFilter();
+  ~xlsAutoFilter();
+  xlsAutoFilter(const xlsAutoFilter&) = delete;
+  xlsAutoFilter& operator=(const xlsAutoFilter&) = delete;
+
   // The most filtered columns a sheet keeps.
   static constexpr size_t kMaxColumns = 16384;
 
@@ -67,4 +110,63 @@ class xlsAutoFilter {
   // An AUTOFILTER record: the column is kept when its conditions read;
   // false when they do not (the filter column is dropped, the sheet stays).
   bool readColumn(const uint8_t* data, size_t size);
+
+  // What an XLSX file states: its filter columns and sort state.
+  std::vector<std::unique_ptr<xlsxFilterColumn>> xlsxColumns;
+  xlsxSortState sortState;
+  // The conditions read with the file (binary or XLSX) are gone: the
+  // filter was switched off or rebuilt over another range.
+  void dropImportedConditions();
+  bool hasImportedConditions() const { return !columns.empty() || !xlsxColumns.empty(); }
+
+  // The running filter (sheet/filter/xlsAutoFilterControls.cpp): the
+  // filter range with its header row and data rows, the range it was last
+  // asked for, one combo per header column and the menu record the host
+  // reads.
+  xlsRange filterRange{-1, -1, -1, -1};
+  xlsRange headerRange{-1, -1, -1, -1};
+  xlsRange dataRange{-1, -1, -1, -1};
+  xlsRange requestedRange{-1, -1, -1, -1};
+  std::vector<std::unique_ptr<FilterIndexComboControl>> combos;
+  std::unique_ptr<FilterPopupRecord> popup;
+  bool isRunning() const { return !combos.empty(); }
+  bool adopted = false;  // the range read with the file was taken up
+
+  // Switches the filter on over the range detected from the selection
+  // (anchor and end cell; the range already set when there is one): the
+  // menus are built, with the column's values when `withValues`. False
+  // (all ranges -1, no menus) when no range is found.
+  bool turnOn(xlsFrame* frame, const xlsRange& selection, bool withValues);
+  // Menus gone, every data row shown, the ranges -1 and the conditions
+  // read with the file forgotten.
+  void turnOff();
+  // The controls go without touching the rows (the sheet is released).
+  void resetControls();
+  // The range read with the file becomes the filter range when no filter
+  // runs; then the filter is switched on without values and the
+  // conditions read with the file hide the rows they reject. True when
+  // the filter runs afterwards.
+  void adoptImportedRange();
+  bool restore(xlsFrame* frame);
+  // Hides the data rows the conditions read with the file reject and shows
+  // the others; the number of rows hidden.
+  int32_t applyImported();
+  // The menu of list `index` built again with the column's current values,
+  // the marks of the values that stay kept (a menu opened by the host).
+  bool openMenu(xlsFrame* frame, int32_t index);
+  // The command of the item named `utf8` (a command item when `fixed`) of
+  // list `index`: 1 when it ran, 0 when the list has no such item or it
+  // did nothing.
+  int32_t runCommand(xlsFrame* frame, int32_t index, bool fixed, const char* utf8, bool* wasSort);
+  // Every row of the range hidden or shown.
+  void showRows(const xlsRange& range, bool hidden);
+  // The display text of a cell as UTF-8 (a missing cell shows "").
+  static std::string cellText(xlsSheet* sheet, int32_t row, int32_t col);
+
+ private:
+  bool detectRange(int32_t mode, const xlsRange& selection);
+  void build(bool withValues);
+  void buildFixed(FilterIndexComboControl* combo, int32_t index);
+  void buildValues(FilterIndexComboControl* combo, int32_t index);
+  void finalizeCombos();
 };

@@ -35,10 +35,6 @@ void KrSetViewHeight(int32_t) {}
 
 void KrExpireDocumentHint() {}
 
-int8_t KrToggleAutoFilterMode(void) { return 0; }
-
-void KrSendAutoFilterCommand(int32_t, uint8_t, const char*) {}
-
 void KrGetImageInfo(int32_t*, int32_t*, int32_t*) {}
 
 void KrLibraryDiagnosis(void) {}

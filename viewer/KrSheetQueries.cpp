@@ -2,9 +2,14 @@
 
 #include "viewer/SheetPrint.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "sheet/FilterItemList.h"
+#include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/xlsAutoFilter.h"
+#include "sheet/xlsSheet.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "viewer/KrContextAccess.h"
@@ -57,11 +62,26 @@ void KrGetSheetNameList(char** names) {
   frame->getSheetNameList(names, frame->getSheetCount());
 }
 
-uint8_t KrCanExtendSortRange(void) { return 0; }
-int32_t KrGetSortRange(int32_t*, uint8_t) { return 0; }
-int32_t KrSetSortRange(const int32_t*) { return 0; }
-int32_t KrGetSortKeyInfo(int16_t*, int16_t*, int16_t*) { return 0; }
-int32_t KrGetSortByInfo(void) { return 0; }
+uint8_t KrCanExtendSortRange(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->canExtendSortRange() != 0 ? 1 : 0;
+}
+int32_t KrGetSortRange(int32_t* range, uint8_t extend) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->deriveSortRange(range, extend != 0) : 0;
+}
+int32_t KrSetSortRange(const int32_t* range) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->setSortRange(range) : 0;
+}
+int32_t KrGetSortKeyInfo(int16_t* key1, int16_t* key2, int16_t* key3) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getSortKeyInfo(key1, key2, key3) : 0;
+}
+int32_t KrGetSortByInfo(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->getSortByInfo() : 0;
+}
 
 int32_t KrGetCellInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
@@ -110,7 +130,68 @@ int32_t KrGetCellType(void) {
   return frame != nullptr ? frame->getCellType() : -1;
 }
 
-uint8_t KrIsRunningAutoFilter(void) { return 0; }
+uint8_t KrIsRunningAutoFilter(void) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr && frame->isAutoFilterRunning() != 0 ? 1 : 0;
+}
+
+int8_t KrToggleAutoFilterMode(void) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  int32_t done = 0;
+  frame->toggleAutoFilter(&done);
+  return static_cast<int8_t>(done);
+}
+
+void KrSendAutoFilterCommand(int32_t command, uint8_t flag, const char* text) {
+  if (xlsFrame* frame = WorkbookFrame()) frame->filterCommand(command, flag, text);
+}
+
+int32_t KrGetAutoFilterMenu(int32_t column, char* buffer, int32_t size, int32_t* info) {
+  xlsFrame* frame = WorkbookFrame();
+  xlsAutoFilter* filter = frame != nullptr ? frame->getCurrentAutoFilter() : nullptr;
+  if (filter == nullptr || !filter->isRunning() ||
+      (column != -1 && (column < filter->filterRange.col1 || column > filter->filterRange.col2)))
+    return -1;
+  const int32_t index = column - filter->filterRange.col1;
+  if (info != nullptr) {
+    info[0] = column == -1 ? -1 : index;
+    info[1] = filter->filterRange.row1, info[2] = filter->filterRange.col1;
+    info[3] = filter->filterRange.row2, info[4] = filter->filterRange.col2;
+    info[5] = 0;
+    const xlsRange& data = filter->dataRange;
+    for (int32_t r = data.row1; r >= 0 && r <= data.row2 && filter->sheet != nullptr; ++r)
+      info[5] += filter->sheet->isRowHidden(r) ? 1 : 0;
+  }
+  if (column == -1) return filter->popup->columnCount;
+  if (frame->openFilterMenu(index) != 1) return -1;
+  FilterItemList* list = filter->popup->column(index);
+  int32_t used = 0;
+  for (int32_t i = 0; i < list->count() && buffer != nullptr; ++i) {
+    const FilterItem* item = list->at(i);
+    const int32_t n = item->text.isNull() ? 0 : item->text.length();
+    if (n + 3 > size - used) break;  // only whole items
+    buffer[used] = item->kind != 0 ? 'c' : 'v';
+    buffer[used + 1] = item->mark != 0 ? 'x' : '-';
+    if (n > 0) std::memcpy(buffer + used + 2, item->text.c_str(), static_cast<size_t>(n));
+    buffer[used + 2 + n] = 0;
+    used += n + 3;
+  }
+  return list->count();
+}
+
+int32_t KrExtractSheetText(int32_t sheetNumber, char* buffer, int32_t size, int32_t* more) {
+  if (more != nullptr) *more = 0;
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return -1;
+  const std::string text = frame->extractText(sheetNumber, more);
+  if (buffer != nullptr && size > 0) {
+    const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+  }
+  return static_cast<int32_t>(text.size());
+}
 
 int32_t KrIsBidiSheet(int32_t) {
   xlsFrame* frame = WorkbookFrame();

@@ -111,6 +111,21 @@ int32_t SheetGetTouchString(int32_t x, int32_t y, char* buffer);
 // fit included); -1 without a workbook, a filter range or for a column
 // outside it.
 KR_EXPORT_ATTR int32_t KrGetAutoFilterItems(int32_t column, char* buffer, int32_t size);
+// The menu of a sheet column (0-based) of the running filter, built again
+// with the column's current values: each item as a kind byte ('c' a
+// command, 'v' a value), a mark byte ('x' ticked, '-' not) and its UTF-8
+// text, terminated by a NUL, as far as `size` bytes hold whole items.
+// `info` (six words, may be null) receives the column's index within the
+// filter, the filter range (first row, first column, last row, last
+// column) and the number of hidden data rows. Column -1 fills `info` only
+// (index -1) and answers the number of filter columns. The number of
+// items; -1 when no filter runs or it holds no such column.
+KR_EXPORT_ATTR int32_t KrGetAutoFilterMenu(int32_t column, char* buffer, int32_t size, int32_t* info);
+// One block of the text of sheet `sheetNumber` (1-based): each cell's
+// shown text and a space, UTF-8, terminated and cut to `size` bytes.
+// `*more` 1 while further blocks remain (the next call goes on). The
+// block's length; -1 without a workbook.
+KR_EXPORT_ATTR int32_t KrExtractSheetText(int32_t sheetNumber, char* buffer, int32_t size, int32_t* more);
 KR_END_C
 
 // Size of the host's buffer for a touched text and the most of it used.

@@ -1,6 +1,7 @@
 #include "viewer/SheetResultNotice.h"
 
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/frame/xlsFrame.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheetMemory.h"
 #include "viewer/ContinuousNeeds.h"
@@ -28,6 +29,7 @@ void SheetInstallResultNotice() {
   static xlsSheetMemoryHooks hooks;
   hooks.isDocumentLoading = SheetDocumentLoading;
   hooks.sendResult = PostSheetMemoryResult;
+  hooks.resetAutoFilter = xlsFrame::resetAutoFilterOf;
   xlsSheetMemoryManager::setHooks(&hooks);
   shPivotTableEventProcessor::setDefaultNotify(PostPivotNotice);
 }

@@ -282,18 +282,26 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       status = OpenFromStream(command);
       break;
     case 799: {
-      // The filter command's text is the engine's: freed here. Applying a
-      // filter column's command comes with the autofilter (not done).
+      // A filter column's command (+8 the column, +12 the fixed flag); its
+      // text is the engine's: freed here.
       constexpr size_t at = offsetof(KrSheetFilterCommandEvent, pCommand);
+      status = 0;
       if (Fits(command, at, sizeof(void*))) {
         KrCStr* text = nullptr;
         std::memcpy(&text, KrPayload(command) + at, sizeof text);
+        if (frame != nullptr && text != nullptr && text->c_str() != nullptr)
+          status = frame->filterCommand(Word(command, 3), Word(command, 4), text->c_str());
         delete text;
         std::memset(KrPayload(command) + at, 0, sizeof text);
       }
-      status = 0;
       break;
     }
+    case 787:
+      // +2 the option (rows when non-zero), +4, +8, +12 the keys.
+      status = frame != nullptr ? frame->sortSelection(Byte(command, 2), Word(command, 2), Word(command, 3),
+                                                       Word(command, 4))
+                                : 0;
+      break;
     default:
       // Every other command reaches a sheet operation that comes with
       // workbook editing (cells, formats, rows and columns, objects, sort,

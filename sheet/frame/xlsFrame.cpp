@@ -100,6 +100,7 @@ void xlsFrame::readSheetOf(int32_t index) {
     if (m_pBiff != nullptr) return m_pBiff->readSheet(index);
     return m_pBook->ReadXlsxPage(index);
   });
+  restoreAutoFilterOf(index);
 }
 
 xlsSheetActivation xlsFrame::activation() const {
@@ -778,8 +779,11 @@ std::string xlsFrame::extractText(int32_t sheetNumber, int32_t* more) {
       *more = 1;
       break;
     }
-    for (int32_t col = std::max(0, used.col1); col <= lastCol; ++col) {
-      if (sheet->getCell(row, col) == nullptr) continue;
+    // The row's own cells: a wide used area costs nothing on short rows.
+    const xlsRow* line = sheet->getRow(row);
+    const int32_t end = line != nullptr ? std::min(line->getCount() - 1, lastCol) : -1;
+    for (int32_t col = std::max(0, used.col1); col <= end; ++col) {
+      if (line->cellAt(col) == nullptr) continue;
       xlsFormattedText formatted;
       sheet->getFormattedText(row, col, &formatted);
       xlsTextBuffer shown;

@@ -659,6 +659,56 @@ class xlsFrame {
   int32_t findReplace(const KrString& findText, const KrString& replaceText, uint32_t flags, bool restart,
                       bool checkCurrent);
   void endFind();
+  // ---- The autofilter of the current sheet (xlsFrameFilter.cpp).
+  // Switches it off when it runs, else on over the range found from the
+  // selection (the range read with the file first): 1; *done 1 when a
+  // filter was switched on.
+  int32_t toggleAutoFilter(int32_t* done);
+  // 1 when the current sheet's filter runs.
+  int32_t isAutoFilterRunning() const;
+  // The command of a column's menu item (list index within the filter;
+  // `fixed` for "All", "Ascending" and "Descending"): 1 done, 0 without a
+  // filter or such an item. Column -1: "clear" shows every row.
+  int32_t filterCommand(int32_t column, int32_t fixed, const char* command);
+  int32_t clearFilters();
+  // The column's menu built again with its current values: 1, 0.
+  int32_t openFilterMenu(int32_t column);
+  // The filter of the current sheet, or null.
+  class xlsAutoFilter* getCurrentAutoFilter() const;
+  class xlsAutoFilter* getActiveAutoFilter() const { return m_pActiveFilter; }
+  // Sorts the rows of `range` by the cells of sheet column `keyColumn`
+  // (numbers before texts, blanks last either way), recorded for undo:
+  // 1, 0 for a range or column off the grid; kProtected.
+  int32_t sortRows(const xlsRange& range, int32_t keyColumn, bool descending);
+  // The sort range the host sets (first row, first column, last row, last
+  // column): 1; 0 for a rectangle off the grid or out of order.
+  int32_t setSortRange(const int32_t* rect);
+  // The range set last: 1 with it in `out`; 0 without one.
+  int32_t getSortRange(int32_t* out) const;
+  // The sort range from the selection: the block of filled cells around a
+  // single cell, else the selection's first range cut to the rows and
+  // columns that hold data (with `extend`, grown to the block around it
+  // when that is larger). 1 with (first row, first column, last row, last
+  // column) in `out`, the frame's sort range taking it; 0 when nothing is
+  // found (the sort range goes).
+  int32_t deriveSortRange(int32_t* out, bool extend);
+  // 1 when the data of the selection's first range (several cells) lies
+  // inside a larger block of filled cells.
+  int32_t canExtendSortRange() const;
+  // The current sheet's last sort: its keys (line offsets, negative
+  // descending) when its range holds the selection's first cell: 1; 0.
+  int32_t getSortKeyInfo(int16_t* key1, int16_t* key2, int16_t* key3) const;
+  // 1 when the current sheet's last sort ordered rows, 0 columns or none.
+  int32_t getSortByInfo() const;
+  // Sorts the sort range by up to three keys (line offsets from 1 within
+  // the range, negative descending; rows when `option` is non-zero, else
+  // columns), recorded for undo: 1; 0 without a sort range; -3 when a
+  // cell of it lies in a merged area; kProtected.
+  int32_t sortSelection(int32_t option, int32_t key1, int32_t key2, int32_t key3);
+  // After a sheet was read: the filter it was saved with runs again.
+  void restoreAutoFilterOf(int32_t index);
+  // A sheet is released: its filter's controls go (memory manager hook).
+  static void resetAutoFilterOf(xlsSheet* sheet);
 
  private:
   // A record whose row band also covers row1..row2 (null while undo is off).
@@ -716,6 +766,11 @@ class xlsFrame {
   std::unique_ptr<xlsSheet> m_pClipSheet;  // the sheet clipboard (a detached sheet of the workbook)
   xlsRange m_clipRange;
   std::unique_ptr<xlsCompoundEdit> m_pCompound;  // the command's, while open
+  std::unique_ptr<xlsRange> m_pSortRange;  // set by the host, null until then
+  class xlsAutoFilter* m_pActiveFilter = nullptr;  // borrowed: the current sheet's running filter
+  int32_t m_nFilterColumn = 0;    // the last filter command's column
+  uint8_t m_bFilterAll = 0;       // ... was a command item
+  std::string m_sFilterItem;      // ... and its item
   std::unique_ptr<class xlsPrintHelper> m_pPrintHelper;
   int32_t m_nCompoundDepth = 0;
   int32_t m_nResolution = 0;

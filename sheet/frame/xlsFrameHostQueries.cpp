@@ -14,6 +14,7 @@
 #include "common/KrHeap.h"
 #include "common/KrUtf8.h"
 #include "sheet/FilterItemList.h"
+#include "sheet/filter/xlsFilterRanges.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/paint/xlsPainter.h"
@@ -380,11 +381,9 @@ int32_t xlsFrame::onKey(int32_t key, int32_t modifier) {
   return 1;
 }
 
-namespace {
-
 // The current region around a cell: the rectangle of non-empty cells the
 // walks from it along its row and down each of its columns reach.
-bool currentRegion(xlsSheet* sheet, int32_t row, int32_t col, xlsRange* out) {
+bool xlsFilterCurrentRegion(xlsSheet* sheet, int32_t row, int32_t col, xlsRange* out) {
   auto filled = [sheet](int32_t r, int32_t c) { return r >= 0 && c >= 0 && xlsPainter::cellHasValue(sheet->getCell(r, c)); };
   auto walk = [&](int32_t r, int32_t c, int32_t dr, int32_t dc) {
     if (!filled(r, c)) return -1;
@@ -411,7 +410,7 @@ bool currentRegion(xlsSheet* sheet, int32_t row, int32_t col, xlsRange* out) {
 }
 
 // The range the sheet's hidden filter name (_FilterDatabase) holds.
-bool filterDatabaseRange(xlsBook* book, int32_t sheetIndex, xlsRange* out) {
+bool xlsFilterDatabaseRange(xlsBook* book, int32_t sheetIndex, xlsRange* out) {
   for (int32_t i = 0; i < book->getNameCount(); ++i) {
     const auto* name = static_cast<const xlsName*>(book->getNameAt(i));
     if (name == nullptr || name->getScope() != sheetIndex + 1 || name->getFormula() == nullptr) continue;
@@ -428,7 +427,6 @@ bool filterDatabaseRange(xlsBook* book, int32_t sheetIndex, xlsRange* out) {
   return false;
 }
 
-}  // namespace
 
 int32_t xlsFrame::getFilterItems(int32_t column, FilterItemList* out) {
   xlsSheet* sheet = getCurrentSheet();
@@ -440,8 +438,8 @@ int32_t xlsFrame::getFilterItems(int32_t column, FilterItemList* out) {
   const xlsAutoFilter* filter = sheet->getAutoFilter();
   if (filter != nullptr && filter->range.row1 >= 0 && filter->range.col1 >= 0) {
     area = filter->range;
-  } else if (!filterDatabaseRange(book, getCurrentSheetIndex(), &area) &&
-             !currentRegion(sheet, getActiveRow(), getActiveCol(), &area)) {
+  } else if (!xlsFilterDatabaseRange(book, getCurrentSheetIndex(), &area) &&
+             !xlsFilterCurrentRegion(sheet, getActiveRow(), getActiveCol(), &area)) {
     return -1;
   }
   if (column < area.col1 || column > area.col2 || column > lastColOf(book)) return -1;

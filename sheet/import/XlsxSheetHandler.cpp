@@ -1,6 +1,8 @@
 #include "sheet/import/XlsxSheetHandler.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KrUtf8.h"
@@ -34,7 +36,8 @@ enum Container : uintptr_t {
   kSheetPr = 14,
   kHeaderFooter = 20,
   kRowBreaks = 21,
-  kColBreaks = 22
+  kColBreaks = 22,
+  kAutoFilter = 23
 };
 enum Place : uintptr_t { kInData = 0, kInRow = 1, kInCell = 2, kInInline = 3, kSkippedRow = 4 };
 enum Kind : int32_t {
@@ -48,6 +51,27 @@ enum Kind : int32_t {
 
 constexpr int32_t kLastRow = 1048575;
 constexpr int32_t kLastColumn = 16383;
+
+// "A1:D20" (or one cell) held to the grid: false when it names no cell.
+bool ReadRef(const char* ref, xlsRange* out) {
+  int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  if (ref == nullptr || !XlsxParseCellRef(ref, &r1, &c1)) return false;
+  const char* colon = std::strchr(ref, ':');
+  if (colon == nullptr || !XlsxParseCellRef(colon + 1, &r2, &c2)) r2 = r1, c2 = c1;
+  if (std::min(r1, r2) > kLastRow || std::min(c1, c2) > kLastColumn) return false;
+  *out = xlsRange(std::min(r1, r2), std::min(c1, c2), std::min(std::max(r1, r2), kLastRow),
+                  std::min(std::max(c1, c2), kLastColumn));
+  return true;
+}
+
+// A customFilter operator by its name; "equal" and unknown names are 1.
+int32_t FilterOperator(const char* name) {
+  static const char* const kNames[] = {"notEqual", "greaterThan", "greaterThanOrEqual", "lessThan",
+                                       "lessThanOrEqual"};
+  for (int32_t i = 0; name != nullptr && i < 5; ++i)
+    if (std::strcmp(name, kNames[i]) == 0) return i + 2;
+  return 1;
+}
 
 int32_t KindOf(const char* t) {
   if (t == nullptr) return kNumber;
@@ -182,6 +206,13 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
       if (std::strcmp(local, "brk") == 0) readPageBreak(a, f->binding.user2 == kRowBreaks);
       f->flags |= kXmlSkip;
       return 1;
+    case kAutoFilter:
+      readAutoFilterChild(local, a);
+      if (std::strcmp(local, "filterColumn") == 0 || std::strcmp(local, "filters") == 0 ||
+          std::strcmp(local, "customFilters") == 0 || std::strcmp(local, "sortState") == 0)
+        return 1;
+      f->flags |= kXmlSkip;
+      return 1;
     case kHeaderFooter:
       if (std::strcmp(local, "oddHeader") == 0 || std::strcmp(local, "oddFooter") == 0) {
         f->flags |= kXmlAlwaysEnd;
@@ -242,17 +273,14 @@ int32_t XlsxSheetHandler::CallbackStartElement(XmlCallbackFrame* f) {
     return 1;
   }
   if (f->binding.user2 == 0 && std::strcmp(local, "autoFilter") == 0) {
-    const char* ref = XlsxFindAttr(a, "ref");
-    int32_t r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-    if (ref != nullptr && sheet_->getAutoFilter() == nullptr && XlsxParseCellRef(ref, &r1, &c1)) {
-      const char* colon = std::strchr(ref, ':');
-      if (colon == nullptr || !XlsxParseCellRef(colon + 1, &r2, &c2)) r2 = r1, c2 = c1;
-      if (std::min(r1, r2) <= kLastRow && std::min(c1, c2) <= kLastColumn) {
-        xlsAutoFilter* filter = xlsAutoFilter::createAutoFilter(sheet_);
-        filter->range = xlsRange(std::min(r1, r2), std::min(c1, c2), std::min(std::max(r1, r2), kLastRow),
-                                 std::min(std::max(c1, c2), kLastColumn));
-        filter->ranges.assign(1, filter->range);
-      }
+    xlsRange range;
+    if (sheet_->getAutoFilter() == nullptr && ReadRef(XlsxFindAttr(a, "ref"), &range)) {
+      xlsAutoFilter* filter = xlsAutoFilter::createAutoFilter(sheet_);
+      filter->range = range;
+      filter->ranges.assign(1, filter->range);
+      // Its filter columns and sort state come as its children.
+      f->binding.user2 = kAutoFilter;
+      return 1;
     }
   }
   if (f->binding.user2 == 0 && std::strcmp(local, "oleObjects") == 0 && oleObjects_ == nullptr) {
@@ -720,6 +748,58 @@ void XlsxSheetHandler::readColumn(const char* const* a) {
                            static_cast<uint8_t>(level >= 0 && level <= 7 ? level : 0),
                            XlsxReadBool(XlsxFindAttr(a, "collapsed")) ? 1 : 0,
                            XlsxReadBool(XlsxFindAttr(a, "hidden")) ? 1 : 0);
+}
+
+void XlsxSheetHandler::readAutoFilterChild(const char* local, const char* const* a) {
+  xlsAutoFilter* filter = sheet_->getAutoFilter();
+  if (filter == nullptr) return;
+  auto& columns = filter->xlsxColumns;
+  xlsxFilterColumn* column = columns.empty() ? nullptr : columns.back().get();
+  if (std::strcmp(local, "filterColumn") == 0) {
+    if (columns.size() >= xlsAutoFilter::kMaxColumns) return;
+    auto c = std::make_unique<xlsxFilterColumn>();
+    const char* id = XlsxFindAttr(a, "colId");
+    c->colId = id != nullptr ? XlsxReadInt(id) : 0;
+    columns.push_back(std::move(c));
+  } else if (std::strcmp(local, "filters") == 0) {
+    if (column == nullptr) return;
+    column->custom = false;
+    column->conditions.clear();
+    column->showBlank = XlsxReadBool(XlsxFindAttr(a, "blank"));
+  } else if (std::strcmp(local, "filter") == 0) {
+    const char* val = XlsxFindAttr(a, "val");
+    if (column != nullptr && !column->custom && val != nullptr && column->shown.size() < xlsxFilterColumn::kMaxValues)
+      column->shown.push_back(Utf8ToKrString(val));
+  } else if (std::strcmp(local, "customFilters") == 0) {
+    if (column == nullptr) return;
+    column->custom = true;
+    column->shown.clear();
+    column->conditions.clear();
+    column->customAnd = XlsxReadBool(XlsxFindAttr(a, "and"));
+  } else if (std::strcmp(local, "customFilter") == 0) {
+    // A file's column keeps two conditions; more are read through.
+    if (column == nullptr || !column->custom || column->conditions.size() >= 2) return;
+    xlsxFilterCondition c;
+    c.op = FilterOperator(XlsxFindAttr(a, "operator"));
+    if (const char* val = XlsxFindAttr(a, "val")) {
+      double number = 0;
+      char* end = nullptr;
+      number = std::strtod(val, &end);
+      // A number only when the whole value is one ("10.5"; not "10a*").
+      if (end != val && *end == 0 && std::isfinite(number) && XlsxReadDouble(val, &number)) {
+        c.isNumber = true;
+        c.number = number;
+      } else {
+        c.pattern = Utf8ToKrString(val);
+      }
+    }
+    column->conditions.push_back(std::move(c));
+  } else if (std::strcmp(local, "sortState") == 0) {
+    ReadRef(XlsxFindAttr(a, "ref"), &filter->sortState.range);
+  } else if (std::strcmp(local, "sortCondition") == 0) {
+    filter->sortState.descending = XlsxReadBool(XlsxFindAttr(a, "descending")) ? 1 : 0;
+    ReadRef(XlsxFindAttr(a, "ref"), &filter->sortState.conditionRange);
+  }
 }
 
 void XlsxSheetHandler::readMergeCell(const char* const* a) {

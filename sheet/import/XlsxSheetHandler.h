@@ -43,6 +43,9 @@ class XlsxSheetHandler : public XmlHandler {
   xlsCellRecord* storeFormula(xlsCellRecord* cell);
   void readColumn(const char* const* a);
   void readMergeCell(const char* const* a);
+  // A child of autoFilter: filterColumn, filters, filter, customFilters,
+  // customFilter, sortState, sortCondition.
+  void readAutoFilterChild(const char* local, const char* const* a);
   void readSheetFormat(const char* const* a);
   void readSheetView(const char* const* a);
   void readPageSetup(const char* const* a);

@@ -1,5 +1,8 @@
 #include "sheet/paint/xlsPainter.h"
 
+#include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/xlsAutoFilter.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1769,6 +1772,9 @@ void xlsPainter::relayout(bool rows, int32_t originPx) {
 
 void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRect* clip) {
   const xlsSheetWindow* window = windowOf();
+  // The filter buttons' rectangles are this paint's.
+  if (xlsAutoFilter* filter = m_pSheet != nullptr ? m_pSheet->getAutoFilter() : nullptr)
+    if (filter->popup != nullptr) filter->popup->buttonRects.clear();
   if (xlsCondFormatHolder* holder = xlsCondFormatHolder::peekHolder(m_pSheet)) {
     xlsCondPaintState state;
     state.context = painter;
@@ -1839,6 +1845,8 @@ bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int3
   prepareObjectItems();
   paintObjects(painter, whole);
   finishObjectPass();
+  // The filter buttons lie over the objects as well.
+  paintFilterButtons(painter);
   paintObjectSelection(painter, whole);
   if (m_bRowHeadings || m_bColHeadings) {
     const int32_t left = rtl ? m_cols.getEndPx() : x;
@@ -2161,6 +2169,8 @@ bool xlsPainter::paintPanes(KrPainter* painter, const xlsRange& wholeArea, int32
   prepareObjectItems();
   paintObjects(painter, whole);
   finishObjectPass();
+  clipTo(whole);
+  eachPane([&](const KrRect&) { paintFilterButtons(painter); });
   clipTo(whole);
   paintObjectSelection(painter, whole);
   clipTo(whole);

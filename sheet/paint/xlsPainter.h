@@ -841,6 +841,9 @@ class xlsPainter {
   void paintControl(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
   void paintEquation(KrPainter* painter, const xlsSheetObj* object, const KrRect& rect);
   void paintCommentMarks(KrPainter* painter);
+  // The running autofilter's buttons on its header cells
+  // (xlsPainterFilterButtons.cpp).
+  void paintFilterButtons(KrPainter* painter);
   void paintCommentLeader(KrPainter* painter, const xlsSheetObj* box, const KrRect& rect);
   void paintHeadings(KrPainter* painter, int32_t bandLeft, int32_t bandTop, int32_t bandRight,
                      int32_t bandBottom);

@@ -47,6 +47,16 @@ const ScriptCase kCases[] = {
       "comment 3 B3 \"Yegor Kozlov:\\nthird cell\"\n", "comments 3\n", "comment B2 \"Yegor Kozlov:\\nsecond cell\"\n"}},
     {"xls/SimpleWithAutofilter.xls", nullptr, "query filter-items A\nquery filter-items B\n",
      {"filter-items A 3\n  \"2\"\n  \"3\"\n  \"4\"\n", "filter-items B 3\n  \"b\"\n  \"c\"\n  \"d\"\n"}},
+    // The filter the workbook was saved with runs: its menus, a value, "All"
+    // and a sort from a menu, which undo takes back.
+    {"xls/SimpleWithAutofilter.xls", nullptr,
+     "query filter-items B\nfilter B c\nfilter A all\nfilter A Descending\nextract-text 1\nundo\nextract-text 1\n"
+     "filter off\nquery filter-items B\n",
+     {"filter-menu B 6\n  command \"All\" ticked\n  command \"Ascending\"\n  command \"Descending\"\n"
+      "  value \"b\" ticked\n  value \"c\" ticked\n  value \"d\" ticked\n",
+      "filter B \"c\" hidden 2 of 3\n", "filter A \"All\" hidden 0 of 3\n", "filter A \"Descending\" hidden 0 of 3\n",
+      "  block 1 \"1 a 4 d 3 c 2 b 5 e 6 f \"\n", "  block 1 \"1 a 2 b 3 c 4 d 5 e 6 f \"\n", "filter off\n",
+      "filter-items B 3\n  \"b\"\n  \"c\"\n  \"d\"\n"}},
     {"docx/CU001-Chart-Cached-Data-01.docx", nullptr, "query chart-data\n",
      {"series 3 items 4", "  item 1 \"Q1\"\n", "  item 4 \"Q4\"\n", "  series 1 \"Car\" 320 310 320 330\n",
       "  series 2 \"Truck\" 201 224 230 221\n", "  series 3 \"Van\" 180 200 220 230\n"}},
@@ -444,4 +454,60 @@ TEST(KmvDocScriptFind, WorkbookFindWrapsAndReplaceAllGoesInHundreds) {
     ASSERT_NE(found, std::string::npos) << "no '" << line << "' after offset " << at << " in\n" << r.out;
     at = found + 1;
   }
+}
+
+// A workbook saved with a filter opens with the rows it rejects hidden;
+// switched off every row shows, switched on again over the block around
+// the active cell it hides none. A sort by a column puts blanks last and
+// undo gives the rows back; the text comes out block by block.
+TEST(KmvDocScriptFilter, AFilterFromTheFileHidesItsRowsAndASortIsUndone) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  XlsxFixture f;
+  std::string cells = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>n</t></is></c>"
+                      "<c r=\"B1\" t=\"inlineStr\"><is><t>k</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>s</t></is></c></row>";
+  const char* kinds[] = {"x", "y", "", "x", "z", "y"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string r = std::to_string(i + 2);
+    cells += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(i + 1) + "</v></c>";
+    if (*kinds[i] != 0) cells += "<c r=\"B" + r + "\" t=\"inlineStr\"><is><t>" + kinds[i] + "</t></is></c>";
+    cells += "<c r=\"C" + r + "\"><v>" + std::to_string(10 * (i + 1)) + ".5</v></c></row>";
+  }
+  cells += "</sheetData>";
+  f.sheets = {cells + "<autoFilter ref=\"A1:C7\"><filterColumn colId=\"1\"><filters><filter val=\"x\"/></filters>"
+                      "</filterColumn><filterColumn colId=\"2\"><customFilters><customFilter operator=\"lessThan\" "
+                      "val=\"40.5\"/></customFilters></filterColumn></autoFilter>"};
+  std::ofstream(dir.path() + "/filtered.xlsx", std::ios::binary) << f.build();
+  std::ofstream(dir.path() + "/steps.kmv")
+      << "render on\nfilter on\nquery filter-items B\nfilter off\nrender off\nfilter on\nfilter off\nextract-text 1\n"
+         "sort A1:C20 B desc\nextract-text 1\nundo\nextract-text 1\nsort A2:C7 B asc\nextract-text 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv filtered.xlsx");
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  const std::string original = "  block 1 \"n k s 1 x 10.5 2 y 20.5 3 30.5 4 x 40.5 5 z 50.5 6 y 60.5 \"\n";
+  const char* const lines[] = {
+      // x with a size below 40.5: only the first data row stays.
+      "filter on A1:C7 columns 3 hidden 5\n",
+      "filter-menu B 7\n  command \"All\"\n  command \"Ascending\"\n  command \"Descending\"\n  value \"\"\n"
+      "  value \"x\" ticked\n  value \"y\"\n  value \"z\"\n",
+      "filter off\n", "filter on A1:C7 columns 3 hidden 0\n", "filter off\n", original.c_str(),
+      // Descending over the header too: the header's text sorts among the
+      // kinds, the blank comes last.
+      "  block 1 \"5 z 50.5 2 y 20.5 6 y 60.5 1 x 10.5 4 x 40.5 n k s 3 30.5 \"\n", original.c_str(),
+      "  block 1 \"n k s 1 x 10.5 4 x 40.5 2 y 20.5 6 y 60.5 5 z 50.5 3 30.5 \"\n",
+  };
+  size_t at = 0;
+  for (const char* line : lines) {
+    const size_t found = r.out.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "no '" << line << "' after offset " << at << " in\n" << r.out;
+    at = found + 1;
+  }
+  // The buttons' frames and triangles are drawn while the filter runs.
+  auto buttonInk = [&](const char* folder) {
+    const RgbPicture p = ReadPng(dir.path() + "/" + folder + "/page-0001.png");
+    EXPECT_GT(p.width, 0) << folder;
+    int n = 0;
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) n += p.rgb[i] == 0x40 && p.rgb[i + 1] == 0x40 && p.rgb[i + 2] == 0x40;
+    return n;
+  };
+  EXPECT_GT(buttonInk("on"), buttonInk("off") + 3 * 20);
 }

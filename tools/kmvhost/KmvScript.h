@@ -84,6 +84,8 @@ KmvActionResult KmvQuerySlideShow(KmvScriptContext& run);
 KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t slide);
 // The workbook editing actions (KmvScriptSheetEdit.cpp).
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions();
+// The workbook's filter, sort and text-extraction actions (KmvScriptFilter.cpp).
+const std::vector<KmvScriptAction>& KmvFilterScriptActions();
 // The entry of an action name (exact, lower case), or null.
 const KmvScriptAction* KmvFindScriptAction(const std::string& name);
 // "name ARG [ARG]" as the messages show an action.

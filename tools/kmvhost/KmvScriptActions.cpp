@@ -557,6 +557,8 @@ std::vector<KmvScriptAction> WithOutputActions(std::vector<KmvScriptAction> tabl
   table.insert(table.end(), slides.begin(), slides.end());
   const std::vector<KmvScriptAction>& sheetEdit = KmvSheetEditScriptActions();
   table.insert(table.end(), sheetEdit.begin(), sheetEdit.end());
+  const std::vector<KmvScriptAction>& filter = KmvFilterScriptActions();
+  table.insert(table.end(), filter.begin(), filter.end());
   return table;
 }
 

@@ -260,6 +260,7 @@ KmvActionResult KmvQueryFilterItems(KmvScriptContext& run, const std::string& co
     std::fprintf(run.out(), "  %s\n", quoted(text).c_str());
     at += std::strlen(text) + 1;
   }
+  KmvPrintFilterMenu(run, column);
   return KmvActionResult::done();
 }
 

@@ -25,6 +25,9 @@ KmvActionResult KmvQuerySelection(KmvScriptContext& run);
 // engine's order.
 KmvActionResult KmvQueryComment(KmvScriptContext& run, bool all);
 KmvActionResult KmvQueryFilterItems(KmvScriptContext& run, const std::string& column);
+// While a filter runs: the column's menu as the host shows it (its items
+// with their kinds and marks); nothing otherwise (KmvScriptFilter.cpp).
+void KmvPrintFilterMenu(KmvScriptContext& run, const std::string& column);
 KmvActionResult KmvQueryChartData(KmvScriptContext& run);
 KmvActionResult KmvQueryPdfAnnotations(KmvScriptContext& run);
 KmvActionResult KmvPdfOutline(KmvScriptContext& run);

@@ -1,0 +1,44 @@
+// One filter column of a running autofilter: its header cell, its place
+// among the filter's columns, the filter button over the right quarter of
+// the header cell, and its menu entries, each with the command it runs.
+// The menu the host sees is the column's FilterItemList in the filter's
+// FilterPopupRecord; the entries here follow it item by item.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KrRect.h"
+
+class xlsAutoFilter;
+class xlsFrame;
+struct FilterPopupRecord;
+
+// What a menu entry runs: execute answers 1 when it acted, 0 otherwise.
+class FilterMenuCommand {
+ public:
+  virtual ~FilterMenuCommand() = default;
+  virtual int32_t execute(xlsFrame* frame) = 0;
+  virtual bool isSort() const { return false; }
+};
+
+struct FilterMenuEntry {
+  std::string text;  // UTF-8, as the menu item
+  std::unique_ptr<FilterMenuCommand> command;
+};
+
+class FilterIndexComboControl {
+ public:
+  int32_t headerRow = -1, headerCol = -1;
+  int32_t listIndex = -1;              // the column's index within the filter
+  FilterPopupRecord* popup = nullptr;  // borrowed: the filter's record
+  int32_t expanded = 0;                // the menu is open
+  KrRect buttonRect{0, 0, 0, 0};       // view pixels, set when drawn
+  std::vector<FilterMenuEntry> menuEntries;
+
+  void addEntry(const std::string& text, std::unique_ptr<FilterMenuCommand> command) {
+    menuEntries.push_back(FilterMenuEntry{text, std::move(command)});
+  }
+};

@@ -1,0 +1,404 @@
+// The autofilter of an opened workbook: a sheet saved with value and custom
+// filters opens with the rows they reject hidden and its sort state read,
+// and switching the filter off shows them; the filter switched on over the
+// block around a cell offers "All", "Ascending", "Descending" and the
+// column's distinct values; a value hides exactly the rows without it and
+// "All" shows every row; a sort by a column puts blanks last and its undo
+// gives back the rows, formats and formulas.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/KrEngineContext.h"
+#include "common/KrTestHeap.h"
+#include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsAutoFilter.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsCellRecord.h"
+#include "sheet/xlsSheet.h"
+#include "storage/KrDecryptContext.h"
+#include "tests/sheet/XlsxPackageFixture.h"
+
+namespace {
+
+std::string Ascii(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) {
+    const uint16_t u = s.at(i).unicode();
+    out += u < 128 ? static_cast<char>(u) : '?';
+  }
+  return out;
+}
+
+// Name, kind and size of eight things under a header row; C3 shown as a
+// percentage, C9 a formula.
+const char* const kTable =
+    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Name</t></is></c><c r=\"B1\" "
+    "t=\"inlineStr\"><is><t>Kind</t></is></c>"
+    "<c r=\"C1\" t=\"inlineStr\"><is><t>Size</t></is></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>a</t></is></c><c r=\"B2\" "
+    "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C2\"><v>5</v></c></row>"
+    "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is><t>b</t></is></c><c r=\"B3\" "
+    "t=\"inlineStr\"><is><t>y</t></is></c><c r=\"C3\" s=\"1\"><v>20</v></c></row>"
+    "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>c</t></is></c><c r=\"B4\" "
+    "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C4\"><v>11</v></c></row>"
+    "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>d</t></is></c><c r=\"B5\" "
+    "t=\"inlineStr\"><is><t>z</t></is></c><c r=\"C5\"><v>30</v></c></row>"
+    "<row r=\"6\"><c r=\"A6\" t=\"inlineStr\"><is><t>e</t></is></c><c r=\"C6\"><v>12</v></c></row>"
+    "<row r=\"7\"><c r=\"A7\" t=\"inlineStr\"><is><t>f</t></is></c><c r=\"B7\" "
+    "t=\"inlineStr\"><is><t>Y</t></is></c><c r=\"C7\"><v>15</v></c></row>"
+    "<row r=\"8\"><c r=\"A8\" t=\"inlineStr\"><is><t>g</t></is></c><c r=\"B8\" "
+    "t=\"inlineStr\"><is><t>x</t></is></c><c r=\"C8\"><v>10.5</v></c></row>"
+    "<row r=\"9\"><c r=\"A9\" t=\"inlineStr\"><is><t>h</t></is></c><c r=\"B9\" "
+    "t=\"inlineStr\"><is><t>z</t></is></c>"
+    "<c r=\"C9\"><f>10*10</f><v>100</v></c></row>";
+
+std::string HiddenRows(xlsSheet* sheet) {
+  std::string out;
+  for (int32_t r = 0; r < 12; ++r)
+    if (sheet->isRowHidden(r)) out += std::to_string(r + 1) + " ";
+  return out;
+}
+
+std::string Menu(xlsAutoFilter* filter, int32_t index) {
+  std::string out;
+  FilterItemList* list = filter->popup->column(index);
+  for (int32_t i = 0; i < list->count(); ++i) {
+    const FilterItem* item = list->at(i);
+    out += std::string(item->kind != 0 ? "" : "=") + item->text.c_str() +
+           (item->mark != 0 ? "+" : "") + "|";
+  }
+  return out;
+}
+
+std::string Dump(xlsSheet* sheet) {
+  std::ostringstream o;
+  for (int32_t r = 0; r < sheet->getCount(); ++r) {
+    const xlsRow* row = sheet->getRow(r);
+    if (row == nullptr) continue;
+    for (int32_t c = 0; c < row->getCount(); ++c) {
+      const xlsCellRecord* cell = row->cellAt(c);
+      if (cell == nullptr || cell->getType() == xlsValue::kEmpty) continue;
+      o << r << "," << c << "=" << Ascii(sheet->getPlainTextString(r, c)) << " f"
+        << cell->getFormatIndex() << (cell->isFormula() ? " formula" : "") << "\n";
+    }
+  }
+  return o.str();
+}
+
+class FrameFilterTest : public KrTestHeap {
+ protected:
+  void SetUp() override {
+    KrTestHeap::SetUp();
+    KrGetContext()->m_status.nStatus = 1;
+  }
+  void TearDown() override {
+    CloseSheetFrame();
+    KrDestroyDecryptContext();
+    for (const std::string& p : temps_) std::remove(p.c_str());
+    KrTestHeap::TearDown();
+  }
+
+  xlsFrame* open(const std::string& afterData) {
+    XlsxFixture f;
+    f.sheets = {std::string("<sheetData>") + kTable + "</sheetData>" + afterData};
+    f.styles =
+        "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+        "<fills count=\"1\"><fill><patternFill patternType=\"none\"/></fill></fills>"
+        "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\" "
+        "applyNumberFormat=\"1\"/></cellXfs>";
+    const std::string path = "/tmp/frame-filter-" + std::to_string(getpid()) + "-" +
+                             std::to_string(temps_.size()) + ".xlsx";
+    const std::string bytes = f.build();
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    temps_.push_back(path);
+    SheetPageRequest request;
+    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
+    return GetSheetFrame();
+  }
+
+  std::vector<std::string> temps_;
+};
+
+}  // namespace
+
+// Kind x or y, size above 10.5 (read as 10.5, not 10): only rows 3, 4
+// and 7 stay; the sort state keeps its range and a descending "true".
+TEST_F(FrameFilterTest, AWorkbookOpensWithItsFiltersAppliedAndShowsEveryRowWhenSwitchedOff) {
+  xlsFrame* frame = open(
+      "<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\"><filters><filter val=\"x\"/><filter "
+      "val=\"y\"/></filters>"
+      "</filterColumn><filterColumn colId=\"2\"><customFilters><customFilter "
+      "operator=\"greaterThan\" val=\"10.5\"/>"
+      "</customFilters></filterColumn><sortState ref=\"A2:C9\"><sortCondition descending=\"true\" "
+      "ref=\"C2:C9\"/>"
+      "</sortState></autoFilter>");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  ASSERT_NE(filter, nullptr);
+  ASSERT_EQ(filter->xlsxColumns.size(), 2u);
+  EXPECT_EQ(filter->xlsxColumns[0]->colId, 1);
+  ASSERT_EQ(filter->xlsxColumns[0]->shown.size(), 2u);
+  EXPECT_EQ(Ascii(filter->xlsxColumns[0]->shown[1]), "y");
+  ASSERT_EQ(filter->xlsxColumns[1]->conditions.size(), 1u);
+  EXPECT_EQ(filter->xlsxColumns[1]->conditions[0].op, 3);
+  EXPECT_TRUE(filter->xlsxColumns[1]->conditions[0].isNumber);
+  EXPECT_DOUBLE_EQ(filter->xlsxColumns[1]->conditions[0].number, 10.5);
+  EXPECT_EQ(filter->sortState.range.row1, 1);
+  EXPECT_EQ(filter->sortState.range.row2, 8);
+  EXPECT_EQ(filter->sortState.conditionRange.col1, 2);
+  EXPECT_EQ(filter->sortState.descending, 1);
+
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  // "Y" matches "y" as the file's values do, in either case.
+  EXPECT_EQ(HiddenRows(sheet), "2 5 6 8 9 ");
+  // Opened, the menu shows the values of the hidden rows unticked.
+  ASSERT_EQ(frame->openFilterMenu(1), 1);
+  EXPECT_EQ(Menu(filter, 1), "All|Ascending|Descending|=|=x+|=y+|=z|");
+
+  int32_t done = -1;
+  EXPECT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+  EXPECT_EQ(HiddenRows(sheet), "");
+}
+
+TEST_F(FrameFilterTest, TextPatternsAndEitherConditionOfACustomFilter) {
+  struct Case {
+    const char* custom;
+    const char* hidden;
+  } cases[] = {
+      {"<customFilters><customFilter val=\"x\"/></customFilters>", "3 5 6 7 9 "},
+      {"<customFilters><customFilter operator=\"notEqual\" val=\"x\"/></customFilters>", "2 4 8 "},
+      {"<customFilters><customFilter val=\"?\"/><customFilter operator=\"lessThan\" "
+       "val=\"y\"/></customFilters>",
+       "6 "},
+      {"<customFilters and=\"1\"><customFilter operator=\"greaterThanOrEqual\" val=\"y\"/>"
+       "<customFilter operator=\"lessThanOrEqual\" val=\"y\"/></customFilters>",
+       "2 4 5 6 8 9 "},
+      {"<filters blank=\"1\"><filter val=\"z\"/></filters>", "2 3 4 7 8 "},
+  };
+  for (const Case& c : cases) {
+    xlsFrame* frame = open(std::string("<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\">") +
+                           c.custom + "</filterColumn></autoFilter>");
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(HiddenRows(frame->getCurrentSheet()), c.hidden) << c.custom;
+    CloseSheetFrame();
+  }
+}
+
+TEST_F(FrameFilterTest, MenusOfferTheDistinctValuesAndAValueHidesTheRowsWithoutIt) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(done, 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  EXPECT_EQ(filter->filterRange.row1, 0);
+  EXPECT_EQ(filter->filterRange.row2, 8);
+  EXPECT_EQ(filter->filterRange.col2, 2);
+  EXPECT_EQ(filter->popup->columnCount, 3);
+  const struct {
+    int32_t column;
+    const char* menu;
+  } menus[] = {
+      {0, "All+|Ascending|Descending|=a+|=b+|=c+|=d+|=e+|=f+|=g+|=h+|"},
+      {1, "All+|Ascending|Descending|=+|=x+|=y+|=z+|"},
+      {2, "All+|Ascending|Descending|=5+|=10.5+|=11+|=12+|=15+|=2000.00%+|=30+|=100+|"},
+  };
+  for (const auto& m : menus) EXPECT_EQ(Menu(filter, m.column), m.menu) << m.column;
+
+  const struct {
+    int32_t column;
+    int32_t fixed;
+    const char* item;
+    int32_t result;
+    const char* hidden;
+  } steps[] = {
+      {1, 0, "y", 1, "2 4 5 6 8 9 "},
+      {1, 0, "none such", 0, "2 4 5 6 8 9 "},
+      {1, 1, "All", 1, ""},
+      {2, 0, "10.5", 1, "2 3 4 5 6 7 9 "},
+      {1, 0, "", 1, "2 3 4 5 7 8 9 "},  // the blank of row 6
+      {-1, 1, "clear", 1, ""},
+  };
+  for (const auto& s : steps) {
+    EXPECT_EQ(frame->filterCommand(s.column, s.fixed, s.item), s.result) << s.item;
+    EXPECT_EQ(HiddenRows(sheet), s.hidden) << s.item;
+  }
+  EXPECT_EQ(frame->filterCommand(1, 0, "y"), 1);
+  EXPECT_EQ(Menu(filter, 1), "All|Ascending|Descending|=|=x|=y+|=z|");
+  EXPECT_EQ(Menu(filter, 0), "All+|Ascending|Descending|=a|=b|=c|=d|=e|=f|=g|=h|");
+  // Switching off shows every row.
+  EXPECT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(HiddenRows(sheet), "");
+}
+
+TEST_F(FrameFilterTest, ASortPutsBlanksLastAndItsUndoGivesTheRowsBack) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  const std::string before = Dump(sheet);
+  const int32_t percent = sheet->getCell(2, 2)->getFormatIndex();
+  auto column = [sheet](int32_t col) {
+    std::string out;
+    for (int32_t r = 1; r <= 8; ++r) out += Ascii(sheet->getPlainTextString(r, col)) + ",";
+    return out;
+  };
+  ASSERT_EQ(frame->sortRows(xlsRange(1, 0, 8, 2), 1, true), 1);
+  EXPECT_EQ(column(1), "z,z,y,Y,x,x,x,,");
+  EXPECT_EQ(column(0), "d,h,b,f,a,c,g,e,");
+  // The size 20 keeps its percentage format as it moves.
+  EXPECT_EQ(sheet->getCell(3, 2)->getFormatIndex(), percent);
+  EXPECT_TRUE(sheet->getCell(2, 2)->isFormula());  // h's formula moved up with its row
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet), before);
+  ASSERT_EQ(frame->sortRows(xlsRange(1, 0, 8, 2), 1, false), 1);
+  EXPECT_EQ(column(1), "x,x,x,y,Y,z,z,,");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet), before);
+
+  // Through the host's sort range and keys; a key column out of the range
+  // and a range off the grid do nothing.
+  const int32_t rect[4] = {1, 0, 8, 2};
+  ASSERT_EQ(frame->setSortRange(rect), 1);
+  EXPECT_EQ(frame->sortSelection(1, -3, 0, 0), 1);
+  EXPECT_EQ(column(2), "100,30,20,15,12,11,10.5,5,");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(sheet), before);
+  EXPECT_EQ(frame->sortRows(xlsRange(1, 0, 8, 2), 5, true), 0);
+  const int32_t bad[4] = {3, 0, 1, 2};
+  EXPECT_EQ(frame->setSortRange(bad), 0);
+}
+
+// The text of a sheet comes in blocks of about 100 rows, each cell's text
+// and a space, walking each row's own cells (a cell in the grid's last
+// column makes the used area as wide as the grid).
+TEST_F(FrameFilterTest, TextExtractionWalksEachRowsCellsInBlocks) {
+  XlsxFixture f;
+  std::string cells = "<sheetData>";
+  for (int r = 1; r <= 250; ++r) {
+    const std::string n = std::to_string(r);
+    cells += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+    if (r == 1) cells += "<c r=\"XFD1\" t=\"inlineStr\"><is><t>far</t></is></c>";
+    cells += "</row>";
+  }
+  f.sheets = {cells + "</sheetData>"};
+  const std::string path = "/tmp/frame-extract-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  temps_.push_back(path);
+  SheetPageRequest request;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  xlsFrame* frame = GetSheetFrame();
+  auto rows = [](int from, int to) {
+    std::string out;
+    for (int r = from; r <= to; ++r) out += std::to_string(r) + " ";
+    return out;
+  };
+  int32_t more = 0;
+  EXPECT_EQ(frame->extractText(1, &more), "1 far " + rows(2, 101));
+  EXPECT_EQ(more, 1);
+  EXPECT_EQ(frame->extractText(1, &more), rows(102, 202));
+  EXPECT_EQ(more, 1);
+  EXPECT_EQ(frame->extractText(1, &more), rows(203, 250));
+  EXPECT_EQ(more, 0);
+  EXPECT_EQ(frame->extractText(2, &more), "");
+  EXPECT_EQ(more, 0);
+}
+
+// A column of 200,000 distinct values builds its menu (sorted once, not
+// inserted value by value) with every value in order (a million are the
+// benchmark's).
+TEST_F(FrameFilterTest, ManyDistinctValuesMakeOneMenuInOrder) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  constexpr int32_t kRows = 200000;
+  // Descending numbers under the header of column E.
+  sheet->getOrCreateCell(0, 4)->setString(KrString("big"));
+  for (int32_t r = 1; r <= kRows; ++r) sheet->getOrCreateCell(r, 4)->setNumber(kRows - r);
+  frame->getDocWindow()->selectRange(0, 4, kRows, 4);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(done, 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  FilterItemList* list = filter->popup->column(0);
+  ASSERT_EQ(list->count(), kRows + 3);
+  EXPECT_STREQ(list->at(3)->text.c_str(), "0");
+  EXPECT_STREQ(list->at(4)->text.c_str(), "1");
+  EXPECT_STREQ(list->at(kRows + 2)->text.c_str(), "199999");
+  EXPECT_EQ(frame->filterCommand(0, 0, "199999"), 1);
+  EXPECT_FALSE(sheet->isRowHidden(1));
+  EXPECT_TRUE(sheet->isRowHidden(2));
+  EXPECT_TRUE(sheet->isRowHidden(kRows));
+}
+
+// The sort range the host asks for: the block around a single cell, a
+// larger selection cut to its data, grown to the block when asked; the
+// keys of the last sort while the cursor is inside it.
+TEST_F(FrameFilterTest, SortRangeAndKeysForTheHost) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  int32_t r[4] = {};
+  const struct {
+    int32_t row1, col1, row2, col2;
+    bool extend;
+    int32_t result;
+    int32_t range[4];
+    int32_t canExtend;
+  } cases[] = {
+      {4, 1, 4, 1, false, 1, {0, 0, 8, 2}, 0},   {2, 0, 20, 1, false, 1, {2, 0, 8, 1}, 1},
+      {2, 0, 20, 1, true, 1, {0, 0, 8, 2}, 1},   {0, 0, 8, 2, false, 1, {0, 0, 8, 2}, 0},
+      {20, 5, 20, 5, false, 0, {0, 0, 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2);
+    std::fill(r, r + 4, 0);
+    EXPECT_EQ(frame->deriveSortRange(r, c.extend), c.result) << c.row1 << "," << c.col1;
+    EXPECT_EQ(std::vector<int32_t>(r, r + 4), std::vector<int32_t>(c.range, c.range + 4))
+        << c.row1 << "," << c.col1;
+    EXPECT_EQ(frame->canExtendSortRange(), c.canExtend) << c.row1 << "," << c.col1;
+  }
+  // The last case left no sort range: a sort does nothing.
+  EXPECT_EQ(frame->sortSelection(1, 1, 0, 0), 0);
+  int16_t k1 = 9, k2 = 9, k3 = 9;
+  EXPECT_EQ(frame->getSortKeyInfo(&k1, &k2, &k3), 0);
+  ASSERT_EQ(frame->sortRows(xlsRange(1, 0, 8, 2), 2, true), 1);
+  EXPECT_EQ(frame->getSortKeyInfo(&k1, &k2, &k3), 1);
+  EXPECT_EQ(k1, -3);
+  EXPECT_EQ(k2, 0);
+  EXPECT_EQ(frame->getSortByInfo(), 1);
+}
+
+// A released sheet's filter loses its controls and keeps its rows; the
+// autofilter element is found by its attribute's name wherever it stands.
+TEST_F(FrameFilterTest, ReleasingASheetDropsTheControlsAndRefIsFoundByName) {
+  xlsFrame* frame = open(
+      "<autoFilter xmlns:xr=\"http://schemas.microsoft.com/office/spreadsheetml/2014/revision\" "
+      "xr:uid=\"{00000000-0001-0000-0000-000000000000}\" ref=\"A1:C9\"><filterColumn "
+      "colId=\"1\"><filters>"
+      "<filter val=\"z\"/></filters></filterColumn></autoFilter>");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
+  xlsFrame::resetAutoFilterOf(sheet);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+  EXPECT_EQ(frame->getActiveAutoFilter(), nullptr);
+  EXPECT_EQ(sheet->getAutoFilter()->popup->columnCount, 0);
+  EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
+}

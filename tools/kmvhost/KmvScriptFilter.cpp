@@ -1,0 +1,200 @@
+// The script actions of a workbook's autofilter, sort and text extraction:
+// `filter on|off`, `filter COL VALUE|all`, `sort RANGE COL asc|desc` and
+// `extract-text SHEET`, through the engine's exported calls and the sort
+// event the host's ISheetSort posts. The menu printer serves `query
+// filter-items` while a filter runs.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptRun.h"
+
+namespace {
+
+using A = KmvArg;
+using MenuFn = int32_t (*)(int32_t, char*, int32_t, int32_t*);
+
+template <typename Fn>
+Fn Entry(KmvScriptContext& run, const char* name) {
+  return reinterpret_cast<Fn>(run.engine().symbol(name));
+}
+
+KmvActionResult Missing(const char* name) {
+  return KmvActionResult::notDone(std::string("the library has no ") + name);
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+// A column of letters ("B") as a 0-based index; -1 for anything else.
+int ColumnOf(const std::string& text) {
+  int r1, c1, r2, c2;
+  return KmvParseCellRange(text + "1", &r1, &c1, &r2, &c2) && c1 == c2 ? c1 : -1;
+}
+
+struct MenuItem {
+  bool command = false, ticked = false;
+  std::string text;
+};
+
+// The running filter's menu of a sheet column: -1 when there is none.
+int32_t ReadMenu(KmvScriptContext& run, int column, std::vector<MenuItem>* items, int32_t info[6]) {
+  auto menu = Entry<MenuFn>(run, "KrGetAutoFilterMenu");
+  if (menu == nullptr) return -1;
+  std::vector<char> buffer(1 << 24, 0);
+  const int32_t n = menu(column, buffer.data(), static_cast<int32_t>(buffer.size()), info);
+  size_t at = 0;
+  for (int32_t i = 0; items != nullptr && i < n && at + 2 < buffer.size() && buffer[at] != 0; ++i) {
+    MenuItem item;
+    item.command = buffer[at] == 'c';
+    item.ticked = buffer[at + 1] == 'x';
+    item.text = buffer.data() + at + 2;
+    at += item.text.size() + 3;
+    items->push_back(std::move(item));
+  }
+  return n;
+}
+
+std::string RangeText(const int32_t info[6]) {
+  return KmvCellName(info[1], info[2]) + ":" + KmvCellName(info[3], info[4]);
+}
+
+KmvActionResult FilterSwitch(KmvScriptContext& run, bool on) {
+  auto running = Entry<uint8_t (*)()>(run, "KrIsRunningAutoFilter");
+  auto toggle = Entry<int8_t (*)()>(run, "KrToggleAutoFilterMode");
+  if (running == nullptr || toggle == nullptr) return Missing("KrToggleAutoFilterMode");
+  if ((running() != 0) != on) toggle();
+  int32_t info[6] = {-1, -1, -1, -1, -1, 0};
+  const int32_t columns = ReadMenu(run, -1, nullptr, info);
+  if (on && columns < 0) return KmvActionResult::notDone("no filter range was found");
+  if (!on && columns >= 0) return KmvActionResult::notDone("the filter still runs");
+  if (on)
+    std::fprintf(run.out(), "filter on %s columns %d hidden %d\n", RangeText(info).c_str(), columns,
+                 info[5]);
+  else
+    std::fprintf(run.out(), "filter off\n");
+  return KmvActionResult::done();
+}
+
+KmvActionResult FilterValue(KmvScriptContext& run, const std::string& columnText,
+                            const std::string& value) {
+  auto send = Entry<void (*)(int32_t, uint8_t, const char*)>(run, "KrSendAutoFilterCommand");
+  if (send == nullptr) return Missing("KrSendAutoFilterCommand");
+  const int column = ColumnOf(columnText);
+  if (column < 0) return KmvActionResult::failed("not a column: " + columnText, 2);
+  std::vector<MenuItem> items;
+  int32_t info[6] = {-1, -1, -1, -1, -1, 0};
+  if (ReadMenu(run, column, &items, info) < 0)
+    return KmvActionResult::notDone("no running filter holds " + columnText);
+  // "all" is the command "All"; otherwise a value, else a command, by its text.
+  const std::string wanted = value == "all" ? "All" : value;
+  const MenuItem* hit = nullptr;
+  for (const MenuItem& item : items)
+    if (item.text == wanted &&
+        (hit == nullptr || (hit->command && !item.command && value != "all")))
+      hit = &item;
+  if (hit == nullptr)
+    return KmvActionResult::notDone("the menu of " + columnText + " has no " + Quoted(value));
+  send(info[0], hit->command ? 1 : 0, hit->text.c_str());
+  int32_t after[6] = {-1, -1, -1, -1, -1, 0};
+  ReadMenu(run, -1, nullptr, after);
+  const int32_t rows = info[3] > info[1] ? info[3] - info[1] : 0;
+  std::fprintf(run.out(), "filter %s %s hidden %d of %d\n", columnText.c_str(),
+               Quoted(hit->text).c_str(), after[5], rows);
+  return KmvActionResult::done();
+}
+
+KmvActionResult Sort(KmvScriptContext& run, const std::string& range, const std::string& columnText,
+                     bool descending) {
+  auto setRange = Entry<int32_t (*)(const int32_t*)>(run, "KrSetSortRange");
+  if (setRange == nullptr) return Missing("KrSetSortRange");
+  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  if (!KmvParseCellRange(range, &r1, &c1, &r2, &c2))
+    return KmvActionResult::failed("not a cell range: " + range, 2);
+  const int column = ColumnOf(columnText);
+  if (column < 0) return KmvActionResult::failed("not a column: " + columnText, 2);
+  if (column < c1 || column > c2)
+    return KmvActionResult::failed(columnText + " lies outside " + range, 2);
+  const int32_t rect[4] = {r1, c1, r2, c2};
+  if (setRange(rect) != 1)
+    return KmvActionResult::notDone("the engine refused the sort range " + range);
+  // ISheetSort's record: +2 the option (1: rows), +4, +8, +12 the keys.
+  uint8_t record[16] = {};
+  const uint16_t type = 787;
+  std::memcpy(record, &type, 2);
+  record[2] = 1;
+  const int32_t key = (column - c1 + 1) * (descending ? -1 : 1);
+  std::memcpy(record + 4, &key, 4);
+  const KmvActionResult sent = run.send(record);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  std::fprintf(run.out(), "sort %s by %s %s\n", range.c_str(), columnText.c_str(),
+               descending ? "desc" : "asc");
+  return KmvActionResult::done();
+}
+
+KmvActionResult ExtractText(KmvScriptContext& run, long sheet) {
+  auto extract = Entry<int32_t (*)(int32_t, char*, int32_t, int32_t*)>(run, "KrExtractSheetText");
+  if (extract == nullptr) return Missing("KrExtractSheetText");
+  std::vector<char> buffer(1 << 24, 0);
+  int32_t more = 1, blocks = 0;
+  while (more != 0 && blocks < 1000000) {
+    more = 0;
+    const int32_t n = extract(static_cast<int32_t>(sheet), buffer.data(),
+                              static_cast<int32_t>(buffer.size()), &more);
+    if (n < 0) return KmvActionResult::notDone("no workbook is open");
+    ++blocks;
+    std::fprintf(run.out(), "  block %d %s\n", blocks, Quoted(buffer.data()).c_str());
+  }
+  std::fprintf(run.out(), "extract-text %ld blocks %d\n", sheet, blocks);
+  return KmvActionResult::done();
+}
+
+}  // namespace
+
+void KmvPrintFilterMenu(KmvScriptContext& run, const std::string& columnText) {
+  const int column = ColumnOf(columnText);
+  std::vector<MenuItem> items;
+  int32_t info[6] = {-1, -1, -1, -1, -1, 0};
+  if (column < 0 || ReadMenu(run, column, &items, info) < 0) return;
+  std::fprintf(run.out(), "filter-menu %s %zu\n", columnText.c_str(), items.size());
+  for (const MenuItem& item : items)
+    std::fprintf(run.out(), "  %s %s%s\n", item.command ? "command" : "value",
+                 Quoted(item.text).c_str(), item.ticked ? " ticked" : "");
+}
+
+const std::vector<KmvScriptAction>& KmvFilterScriptActions() {
+  static const std::vector<KmvScriptAction> table = {
+      {"filter",
+       {{A::kWord, "on|off|COL"}, {A::kText, "VALUE|all", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         if (!a[1].present) {
+           if (a[0].text == "on" || a[0].text == "off") return FilterSwitch(run, a[0].text == "on");
+           return KmvActionResult::failed("filter takes on, off or a column and a value", 2);
+         }
+         return FilterValue(run, a[0].text, a[1].text);
+       }},
+      {"sort",
+       {{A::kWord, "RANGE"}, {A::kWord, "COL"}, {A::kChoice, "asc|desc", false, 0, 0, "asc|desc"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return Sort(run, a[0].text, a[1].text, a[2].number == 1);
+       }},
+      {"extract-text",
+       {{A::kInteger, "SHEET", false, 1, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return ExtractText(run, a[0].number); }},
+  };
+  return table;
+}
