@@ -1163,7 +1163,13 @@ int32_t OpenSheetDocumentB(const char* path, int32_t pageNumber, SheetPageReques
   return 1;
 }
 
-int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request) {
+namespace {
+
+// The frame of `path` made the context's current one (read by `read` when
+// another document or none was open), then page `pageNumber` read and
+// exported for the viewer.
+int32_t OpenFrameDocument(const char* path, int32_t pageNumber, SheetPageRequest* request,
+                          int32_t (xlsFrame::*read)(const char*, int32_t*)) {
   KrEngineContext* ctx = KrGetContext();
   if (ctx == nullptr || request == nullptr || pageNumber < 1 || path == nullptr) {
     if (ctx != nullptr) ctx->m_status.nStatus = 0;
@@ -1178,7 +1184,7 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
     frame = attachNewFrame(ctx, request);
     if (frame == nullptr) return 0;
     int32_t status = 1;
-    if (frame->openDocument(path, &status) != 1) {
+    if ((frame->*read)(path, &status) != 1) {
       request->status = status;
       CloseSheetFrame();
       ctx->m_status.nStatus = status;
@@ -1194,33 +1200,12 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
   return 1;
 }
 
+}  // namespace
+
+int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest* request) {
+  return OpenFrameDocument(path, pageNumber, request, &xlsFrame::openDocument);
+}
+
 int32_t OpenCsvDocument(const char* path, SheetPageRequest* request) {
-  KrEngineContext* ctx = KrGetContext();
-  if (ctx == nullptr || request == nullptr || path == nullptr) {
-    if (ctx != nullptr) ctx->m_status.nStatus = 0;
-    return 0;
-  }
-  xlsFrame* frame = ctx->m_pSheetFrame;
-  if (frame != nullptr && frame->getDocumentPath() != path) {
-    CloseSheetFrame();
-    frame = nullptr;
-  }
-  if (frame == nullptr) {
-    frame = attachNewFrame(ctx, request);
-    if (frame == nullptr) return 0;
-    int32_t status = 1;
-    if (frame->readCsvFile(path, &status) != 1) {
-      request->status = status;
-      CloseSheetFrame();
-      ctx->m_status.nStatus = status;
-      return 0;
-    }
-  }
-  if (frame->readPage(1, request) != 1) {
-    KrSetErrorCode(request->status);
-    return 0;
-  }
-  if (ExportPageRecords(frame, request) != 1) return 0;
-  if (ctx->m_status.nStatus != 32 && ctx->m_status.nStatus != 1) ctx->m_status.nStatus = 16;
-  return 1;
+  return OpenFrameDocument(path, 1, request, &xlsFrame::readCsvFile);
 }
