@@ -79,8 +79,10 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   const int32_t mode = (options & 16) != 0 ? 2 : (options & 32) != 0 ? 1 : 0;
   const bool backwards = (options & 8) != 0;
   // The sheet frame's flags: each sheet's walk stops at its end, the step
-  // moves on to the next page.
-  uint32_t flags = xlsFindReplace::kStopAtEnd;
+  // moves on to the next page; the format blocks go with every request
+  // (the frame keeps the format flags while a block asks for a format).
+  uint32_t flags =
+      xlsFindReplace::kStopAtEnd | xlsFindReplace::kMatchFormat | xlsFindReplace::kReplaceFormat;
   if (options & 1) flags |= xlsFindReplace::kKeep;
   if (options & 2) flags |= xlsFindReplace::kMatchCase;
   if (options & 4) flags |= xlsFindReplace::kWholeCell;
@@ -137,7 +139,8 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
         SetActiveValue(32);
         PostSheetEngineEvent(command, 32);
       }
-      last = frame->findReplace(findText, replaceText, flags, restart, wrapped);
+      last = frame->findReplace(findText, replaceText, payload + kSheetFindFormat,
+                                payload + kSheetReplaceFormat, flags, restart, wrapped);
       if (last > 0) {
         found = true;
         break;

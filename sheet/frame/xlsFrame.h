@@ -658,6 +658,12 @@ class xlsFrame {
   // begins anew from the active cell) until `endFind`.
   int32_t findReplace(const KrString& findText, const KrString& replaceText, uint32_t flags, bool restart,
                       bool checkCurrent);
+  // The same with the host's format blocks (120 bytes each, null: none;
+  // xlsFindReplace::formatMatches): kMatchFormat and kReplaceFormat hold
+  // only while their block asks for a format.
+  int32_t findReplace(const KrString& findText, const KrString& replaceText,
+                      const uint8_t* findFormat, const uint8_t* replaceFormat, uint32_t flags,
+                      bool restart, bool checkCurrent);
   void endFind();
   // ---- The autofilter of the current sheet (xlsFrameFilter.cpp).
   // Switches it off when it runs, else on over the range found from the

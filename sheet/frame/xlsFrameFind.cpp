@@ -24,6 +24,12 @@ std::vector<uint16_t> Units(const KrString& s) {
 
 int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceText, uint32_t flags, bool restart,
                               bool checkCurrent) {
+  return findReplace(findText, replaceText, nullptr, nullptr, flags, restart, checkCurrent);
+}
+
+int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceText,
+                              const uint8_t* findFormat, const uint8_t* replaceFormat,
+                              uint32_t flags, bool restart, bool checkCurrent) {
   xlsBook* book = getBook();
   xlsDocWindow* window = getDocWindow();
   xlsSheet* sheet = getCurrentSheet();
@@ -44,6 +50,9 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
     restart = true;
   }
   xlsFindReplace* engine = m_pFind.get();
+  engine->setFormats(findFormat, replaceFormat);
+  if (!engine->hasFindFormat()) flags &= ~xlsFindReplace::kMatchFormat;
+  if (!engine->hasReplaceFormat()) flags &= ~xlsFindReplace::kReplaceFormat;
   const std::vector<uint16_t> find = Units(findText);
   const bool replacing = (flags & (xlsFindReplace::kReplaceAll | xlsFindReplace::kReplaceOne)) != 0;
   int32_t result = 0;

@@ -136,3 +136,48 @@ TEST_F(SheetFindStep, ReplaceAllAnswersItsCount) {
   EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("ox", "cow", 16)), false), kSheetFindNothing);
   EXPECT_EQ(SheetLastReplaceCount(), 0);
 }
+
+// The request's format blocks (+512 find, +632 replace, 120 bytes each):
+// the host's empty blocks leave a plain find; a find block asking for bold
+// text passes the plain hit on page 1 for the bold one on page 2.
+TEST_F(SheetFindStep, FormatBlocksOfTheRequestNarrowTheFind) {
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
+      "r:id=\"rId2\"/>";
+  f.styles =
+      "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+      "patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" "
+      "applyFont=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\">" + Cell("B1", "needle") + "</row></sheetData>",
+              "<sheetData><row r=\"2\"><c r=\"D2\" s=\"1\" "
+              "t=\"inlineStr\"><is><t>needle</t></is></c></row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  auto withBlocks = [](std::vector<uint8_t> bytes, bool bold) {
+    uint8_t* p = KrPayload(bytes.data());
+    for (size_t block : {kSheetFindFormat, kSheetReplaceFormat}) {
+      KrPutI32(p, block + 60, -1);
+      KrPutI32(p, block + 108, -1);
+      p[block] = p[block + 1] = 0xFF;
+    }
+    if (bold) {
+      KrPutI32(p, kSheetFindFormat + 76, 1 << 5);
+      p[kSheetFindFormat + 64] = 1;
+    }
+    return bytes;
+  };
+  const auto plain = withBlocks(FindCommand("needle", "", 0), false);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(plain), true), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 1);
+  EXPECT_EQ(GetSheetFrame()->getActiveCol(), 1);
+  SheetFindReplaceStop(view.get());
+  const auto bold = withBlocks(FindCommand("needle", "", 0), true);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(bold), true), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 2);
+  EXPECT_EQ(GetSheetFrame()->getActiveRow(), 1);
+  EXPECT_EQ(GetSheetFrame()->getActiveCol(), 3);
+}
