@@ -1,5 +1,6 @@
 #include "viewer/SheetFindReplaceStep.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/KrEngineContext.h"
@@ -9,9 +10,11 @@
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrCommandState.h"
+#include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/SheetPage.h"
+#include "viewer/ViewerExtent.h"
 
 namespace {
 
@@ -54,6 +57,32 @@ size_t CutOnCharacter(const char* text, size_t n, size_t limit) {
     i += width;
   }
   return i;
+}
+
+// The screen shows the active cell (the hit): an edge of the cell beyond
+// the screen's comes to it, the cell's left (top) edge first when it is
+// larger than the screen. The page stays inside its extent.
+void ShowActiveCell(KrDocView* view, xlsFrame* frame) {
+  const int32_t resX = frame->getResolution() > 0 ? frame->getResolution()
+                       : view->m_nResX > 0        ? view->m_nResX
+                                                  : 96;
+  const int32_t resY = frame->getResolution() > 0 ? frame->getResolution()
+                       : view->m_nResY > 0        ? view->m_nResY
+                                                  : resX;
+  const int32_t zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  KrRect cell;
+  if (frame->getCellPageRect(frame->getActiveRow(), frame->getActiveCol(), resX, resY, zoom,
+                             &cell) != 1)
+    return;
+  const int32_t width = KrGetScreenWidth(), height = KrGetScreenHeight();
+  if (width <= 0 || height <= 0) return;
+  auto delta = [](int32_t scroll, int32_t size, int32_t low, int32_t high) -> int32_t {
+    if (low < scroll) return low - scroll;
+    if (high >= scroll + size) return std::min(low, high - size + 1) - scroll;
+    return 0;
+  };
+  ViewerScrollByDelta(view, delta(view->m_nScrollX, width, cell.left, cell.right),
+                      delta(view->m_nScrollY, height, cell.top, cell.bottom));
 }
 
 void SetActiveValue(int32_t value) {
@@ -162,6 +191,7 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   int32_t result = kSheetFindNothing;
   if (found) {
     view->m_nCurPage = page;
+    ShowActiveCell(view, frame);
     st.matchState = 1;
     std::memset(st.lastText, 0, sizeof st.lastText);
     std::memcpy(st.lastText, findBytes, CutOnCharacter(findBytes, findLength, sizeof st.lastText - 1));

@@ -665,6 +665,14 @@ class xlsFrame {
                       const uint8_t* findFormat, const uint8_t* replaceFormat, uint32_t flags,
                       bool restart, bool checkCurrent);
   void endFind();
+  // When drawing objects are selected: they are let go and the top-left
+  // cell on view becomes the active cell; 1 then, else 0.
+  int32_t selectFirstVisibleCell();
+  // The rectangle of cell (row, col) of the current sheet on its page, in
+  // the page's pixels at a device resolution and zoom (the page margins
+  // and headings before it): 1, or 0 for a cell off the page.
+  int32_t getCellPageRect(int32_t row, int32_t col, int32_t dpiX, int32_t dpiY, int32_t zoom,
+                          KrRect* out);
   // ---- The autofilter of the current sheet (xlsFrameFilter.cpp).
   // Switches it off when it runs, else on over the range found from the
   // selection (the range read with the file first): 1; *done 1 when a

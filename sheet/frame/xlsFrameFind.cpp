@@ -2,6 +2,7 @@
 // workbook, made on first use and made again when the workbook's sheets
 // changed in number, which also starts the search over.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "sheet/frame/xlsFindReplace.h"
@@ -30,6 +31,8 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
 int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceText,
                               const uint8_t* findFormat, const uint8_t* replaceFormat,
                               uint32_t flags, bool restart, bool checkCurrent) {
+  // A search starts from the cells: selected drawing objects are let go.
+  selectFirstVisibleCell();
   xlsBook* book = getBook();
   xlsDocWindow* window = getDocWindow();
   xlsSheet* sheet = getCurrentSheet();
@@ -90,3 +93,20 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
 }
 
 void xlsFrame::endFind() { m_pFind.reset(); }
+
+int32_t xlsFrame::selectFirstVisibleCell() {
+  xlsSelection* selection = getSelection();
+  xlsDocWindow* window = getDocWindow();
+  if (selection == nullptr || window == nullptr || selection->getObjectCount() == 0) return 0;
+  selection->clearObjects();
+  uint8_t record[12] = {};
+  getTopRowLeftCol(record);
+  int32_t row = 0, col = 0;
+  std::memcpy(&row, record + 4, 4);
+  std::memcpy(&col, record + 8, 4);
+  row = std::max(row, 0);
+  col = std::max(col, 0);
+  window->selectRange(row, col, row, col);
+  markViewDirty();
+  return 1;
+}

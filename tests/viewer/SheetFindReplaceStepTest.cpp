@@ -181,3 +181,32 @@ TEST_F(SheetFindStep, FormatBlocksOfTheRequestNarrowTheFind) {
   EXPECT_EQ(GetSheetFrame()->getActiveRow(), 1);
   EXPECT_EQ(GetSheetFrame()->getActiveCol(), 3);
 }
+
+// A hit off the screen is scrolled into it; a hit back at the top brings
+// the screen back up.
+TEST_F(SheetFindStep, TheHitIsScrolledIntoTheScreen) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\">" + Cell("A1", "top") + "</row><row r=\"200\">" +
+              Cell("C200", "needle") + "</row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  xlsFrame* frame = GetSheetFrame();
+  const int32_t height = KrGetContext()->m_nScreenHeight;
+  auto shown = [&] {
+    KrRect cell;
+    if (frame->getCellPageRect(frame->getActiveRow(), frame->getActiveCol(), 96, 96, 10000,
+                               &cell) != 1)
+      return false;
+    return cell.top >= view->m_nScrollY && cell.bottom < view->m_nScrollY + height;
+  };
+  EXPECT_EQ(view->m_nScrollY, 0);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("needle", "", 0)), true),
+            kSheetFindFound);
+  EXPECT_EQ(frame->getActiveRow(), 199);
+  EXPECT_GT(view->m_nScrollY, 0);
+  EXPECT_TRUE(shown());
+  SheetFindReplaceStop(view.get());
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("top", "", 0)), true),
+            kSheetFindFound);
+  EXPECT_EQ(frame->getActiveRow(), 0);
+  EXPECT_TRUE(shown());
+}

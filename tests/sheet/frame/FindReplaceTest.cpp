@@ -22,6 +22,7 @@
 #include "sheet/xlsFormatDialog.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 #include "sheet/xlsWildcard.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/KrCorpusFiles.h"
@@ -537,4 +538,23 @@ TEST_F(FindReplaceTest, FormatBlocksNarrowFindAndReplace) {
   EXPECT_EQ(Utf8(sheet->getPlainTextString(1, 0)), "apple");
   ASSERT_EQ(frame->undo(false), 1);
   EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "apple");
+}
+
+// A find starting while a drawing object is selected lets it go and walks
+// from the top-left cell on view.
+TEST_F(FindReplaceTest, AFindLetsGoOfSelectedObjects) {
+  xlsFrame* frame = openTwo();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  auto* object = new xlsSheetObj(sheet);
+  object->anchor.row1 = object->anchor.row2 = 5;
+  object->anchor.col1 = object->anchor.col2 = 5;
+  ASSERT_TRUE(sheet->getObjects()->add(object));
+  EXPECT_EQ(frame->selectFirstVisibleCell(), 0);  // nothing selected
+  frame->getDocWindow()->selectRange(2, 2, 2, 2);
+  frame->getSelection()->addObject(object);
+  ASSERT_EQ(frame->getSelection()->getObjectCount(), 1);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), 0, true, false), 1);
+  EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
 }
