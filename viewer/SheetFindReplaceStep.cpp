@@ -145,6 +145,21 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   }
   ctx->m_status.nSearchState = 8194;
 
+  // The search's page (read while the search runs).
+  KrSetViewerWordA(start);
+  // A replace-all batch tells the host of each sheet its walk enters.
+  struct ProgressScope {
+    xlsFrame* frame;
+    ~ProgressScope() { frame->setFindProgress(nullptr); }
+  } progressScope{frame};
+  if (mode == 2) {
+    frame->setFindProgress([command](int32_t sheet) {
+      KrSetViewerWordA(sheet + 1);
+      SetActiveValue(32);
+      PostSheetEngineEvent(command, 32);
+    });
+  }
+
   int32_t page = start;
   bool wrapped = false;
   int32_t last = 0;
@@ -164,6 +179,7 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
     }
     if (frame->getSheetOfPage(page) == frame->getCurrentSheetIndex()) {
       if (ctx->m_status.nSearchState == 8195) break;  // cancelled
+      KrSetViewerWordA(page);
       if (mode == 0) {
         SetActiveValue(32);
         PostSheetEngineEvent(command, 32);

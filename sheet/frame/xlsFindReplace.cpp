@@ -562,6 +562,10 @@ int32_t xlsFindReplace::replace(const std::vector<uint16_t>& findText, const std
   m_bWrapped = savedWrapped;
   if (planned > 0 && m_record) m_record(row1, row2, 1033);
   while (m_nReplaced < kBatch) {
+    if (m_nSheet != m_nProgressSheet) {
+      m_nProgressSheet = m_nSheet;
+      if (m_progress) m_progress(m_nSheet);
+    }
     replaceInCell();
     if (!(move() && advanceToMatch())) break;
   }

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "sheet/xlsRange.h"
@@ -53,6 +54,12 @@ class xlsFindReplace {
   // row1..row2 of the sheet on view before cells there change (action 1024
   // for one cell, 1033 for a replace-all batch); it may do nothing.
   using Recorder = std::function<void(int32_t row1, int32_t row2, uint32_t action)>;
+
+  // `progress(sheet)` hears that a replace-all batch goes on on workbook
+  // sheet `sheet`, once each time its walk enters a sheet; it may do
+  // nothing.
+  using Progress = std::function<void(int32_t sheet)>;
+  void setProgress(Progress progress) { m_progress = std::move(progress); }
 
   // `frame` is borrowed and outlives the engine.
   xlsFindReplace(xlsFrame* frame, Recorder record);
@@ -153,6 +160,8 @@ class xlsFindReplace {
 
   xlsFrame* m_pFrame;  // borrowed
   Recorder m_record;
+  Progress m_progress;
+  int32_t m_nProgressSheet = -1;           // the sheet the last progress named
   const class xlsBook* m_pBook = nullptr;  // borrowed: the workbook searched
   xlsSheet* m_pSheet = nullptr;  // borrowed: the sheet being walked
   int32_t m_nSheet = -1;

@@ -668,6 +668,9 @@ class xlsFrame {
   // When drawing objects are selected: they are let go and the top-left
   // cell on view becomes the active cell; 1 then, else 0.
   int32_t selectFirstVisibleCell();
+  // Told the workbook sheet index each time a replace-all batch enters a
+  // sheet (null: nobody); kept until changed.
+  void setFindProgress(std::function<void(int32_t sheet)> progress);
   // The rectangle of cell (row, col) of the current sheet on its page, in
   // the page's pixels at a device resolution and zoom (the page margins
   // and headings before it): 1, or 0 for a cell off the page.
@@ -796,6 +799,7 @@ class xlsFrame {
   xlsFrameChartState m_charts;
   xlsFrameViewState m_viewState;
   std::unique_ptr<class xlsFindReplace> m_pFind;  // the search going on, null when none
+  std::function<void(int32_t)> m_findProgress;
 };
 
 // The sheet-frame slot's frame, or null.

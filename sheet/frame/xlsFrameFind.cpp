@@ -3,6 +3,7 @@
 // changed in number, which also starts the search over.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sheet/frame/xlsFindReplace.h"
@@ -54,6 +55,7 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
   }
   xlsFindReplace* engine = m_pFind.get();
   engine->setFormats(findFormat, replaceFormat);
+  engine->setProgress(m_findProgress);
   if (!engine->hasFindFormat()) flags &= ~xlsFindReplace::kMatchFormat;
   if (!engine->hasReplaceFormat()) flags &= ~xlsFindReplace::kReplaceFormat;
   const std::vector<uint16_t> find = Units(findText);
@@ -93,6 +95,10 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
 }
 
 void xlsFrame::endFind() { m_pFind.reset(); }
+
+void xlsFrame::setFindProgress(std::function<void(int32_t sheet)> progress) {
+  m_findProgress = std::move(progress);
+}
 
 int32_t xlsFrame::selectFirstVisibleCell() {
   xlsSelection* selection = getSelection();

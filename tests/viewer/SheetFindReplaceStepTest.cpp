@@ -20,6 +20,7 @@
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
+#include "viewer/KrHostMessage.h"
 #include "viewer/SheetFindReplaceStep.h"
 #include "viewer/SheetPage.h"
 #include "viewer/ViewerLifecycle.h"
@@ -209,4 +210,58 @@ TEST_F(SheetFindStep, TheHitIsScrolledIntoTheScreen) {
             kSheetFindFound);
   EXPECT_EQ(frame->getActiveRow(), 0);
   EXPECT_TRUE(shown());
+}
+
+namespace {
+
+std::vector<int32_t> g_heard;  // the values of the search messages heard
+
+int32_t Heard(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (m->nCode == 13) g_heard.push_back(m->nValue);
+  return 1;
+}
+
+}  // namespace
+
+// A replace-all batch tells the host once of the sheet its walk enters
+// (value 32, the search's page word on that sheet's page); a find keeps
+// the page it searches in the same word.
+TEST_F(SheetFindStep, ReplaceAllTellsTheHostOfTheSheetItEnters) {
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
+      "r:id=\"rId2\"/>";
+  std::string rows;
+  for (int r = 1; r <= 120; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\">" +
+            Cell(("A" + std::to_string(r)).c_str(), "ox") + "</row>";
+  f.sheets = {"<sheetData>" + rows + "</sheetData>",
+              "<sheetData><row r=\"2\">" + Cell("B2", "ox") + "</row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  auto command = [](int32_t options) {
+    std::vector<uint8_t> bytes = FindCommand("ox", "cow", options);
+    KrInitCommand(bytes.data(), 13, KrCommandSize(768), 45, &Heard);
+    uint8_t* p = KrPayload(bytes.data());
+    std::memcpy(p, "ox", 2);
+    std::memcpy(p + 256, "cow", 3);
+    KrPutI32(p, kSheetFindOptions, options);
+    return bytes;
+  };
+  g_heard.clear();
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(command(16)), false), kSheetReplacedAll);
+  EXPECT_EQ(SheetLastReplaceCount(), 100);
+  EXPECT_EQ(g_heard, std::vector<int32_t>({32}));
+  EXPECT_EQ(KrGetViewerWordA(), 1);
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  g_heard.clear();
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(command(16)), false), kSheetReplacedAll);
+  EXPECT_EQ(SheetLastReplaceCount(), 1);
+  EXPECT_EQ(g_heard, std::vector<int32_t>({32}));
+  EXPECT_EQ(KrGetViewerWordA(), 2);
+  // A find from page 2 that finds its hit on page 1 searched page 1 last.
+  g_heard.clear();
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(command(0)), true), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 1);
+  EXPECT_EQ(KrGetViewerWordA(), 1);
 }
