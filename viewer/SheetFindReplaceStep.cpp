@@ -7,6 +7,7 @@
 #include "common/KrUtf8.h"
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrame.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrCommandState.h"
@@ -178,6 +179,9 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
       lastRendered = page;
     }
     if (frame->getSheetOfPage(page) == frame->getCurrentSheetIndex()) {
+      // The engine's time slice first: a spent one lets the host in, which
+      // may ask to cancel.
+      KrCheckTimeSlice();
       if (ctx->m_status.nSearchState == 8195) break;  // cancelled
       KrSetViewerWordA(page);
       if (mode == 0) {

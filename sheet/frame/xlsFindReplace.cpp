@@ -16,6 +16,7 @@
 #include "sheet/xlsTextBuffer.h"
 #include "sheet/xlsValue.h"
 #include "sheet/xlsWildcard.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -561,7 +562,14 @@ int32_t xlsFindReplace::replace(const std::vector<uint16_t>& findText, const std
   m_nRange = savedRange, m_nRow = savedRow, m_nCol = savedCol, m_nHits = savedHits, m_nFound = savedFound;
   m_bWrapped = savedWrapped;
   if (planned > 0 && m_record) m_record(row1, row2, 1033);
+  // The engine's time check at calls 3, 6, 12 ..., at most 100 apart.
+  int32_t calls = 0, nextCheck = 3, interval = 3;
   while (m_nReplaced < kBatch) {
+    if (++calls == nextCheck) {
+      KrContainerTimeCheck();
+      nextCheck += interval;
+      interval = std::min(interval * 2, 100);
+    }
     if (m_nSheet != m_nProgressSheet) {
       m_nProgressSheet = m_nSheet;
       if (m_progress) m_progress(m_nSheet);

@@ -81,6 +81,8 @@ class xlsFindReplace {
   // Replaces the hit under the cursor, or (kReplaceAll) up to a batch of
   // hits on sheet `sheet` from the cursor on: 1 when the walk ran, 0 when
   // there was nothing to replace; the count is getReplaced().
+  // A batch runs the engine's time check (KrContainerTimeCheck) at its
+  // calls 3, 6, 12 ..., the interval doubling up to 100.
   int32_t replace(const std::vector<uint16_t>& findText, const std::vector<uint16_t>& replaceText, uint32_t flags,
                   bool restart, int32_t sheet);
 

@@ -24,6 +24,7 @@
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetObj.h"
 #include "sheet/xlsWildcard.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/sheet/XlsxPackageFixture.h"
@@ -557,4 +558,34 @@ TEST_F(FindReplaceTest, AFindLetsGoOfSelectedObjects) {
   EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), 0, true, false), 1);
   EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
   EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
+}
+
+namespace {
+
+int g_timeChecks = 0;
+void CountTimeCheck() { ++g_timeChecks; }
+
+}  // namespace
+
+// A replace-all batch of 100 runs the engine's time check at its calls 3,
+// 6, 12, 24, 48 and 96.
+TEST_F(FindReplaceTest, ReplaceAllChecksTheTimeAtDoublingIntervals) {
+  std::string rows;
+  for (int r = 1; r <= 150; ++r) {
+    const std::string n = std::to_string(r);
+    rows +=
+        "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>cat</t></is></c></row>";
+  }
+  XlsxFixture f;
+  f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+  xlsFrame* frame = open(f);
+  ASSERT_NE(frame, nullptr);
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck(&CountTimeCheck);
+  g_timeChecks = 0;
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  const uint32_t all = xlsFindReplace::kReplaceAll | xlsFindReplace::kStopAtEnd;
+  EXPECT_EQ(frame->findReplace(KrString("cat"), KrString("dog"), all, true, false), 100);
+  KrSetContainerTimeCheck(saved);
+  EXPECT_EQ(g_timeChecks, 6);
 }
