@@ -1,17 +1,21 @@
 #include "viewer/SheetFindReplaceStep.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/KrEngineContext.h"
 #include "common/KrUtf8.h"
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrame.h"
+#include "thread/KrThreadManager.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrCommandPosters.h"
 #include "viewer/KrCommandState.h"
+#include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/SheetPage.h"
+#include "viewer/ViewerExtent.h"
 
 namespace {
 
@@ -56,6 +60,32 @@ size_t CutOnCharacter(const char* text, size_t n, size_t limit) {
   return i;
 }
 
+// The screen shows the active cell (the hit): an edge of the cell beyond
+// the screen's comes to it, the cell's left (top) edge first when it is
+// larger than the screen. The page stays inside its extent.
+void ShowActiveCell(KrDocView* view, xlsFrame* frame) {
+  const int32_t resX = frame->getResolution() > 0 ? frame->getResolution()
+                       : view->m_nResX > 0        ? view->m_nResX
+                                                  : 96;
+  const int32_t resY = frame->getResolution() > 0 ? frame->getResolution()
+                       : view->m_nResY > 0        ? view->m_nResY
+                                                  : resX;
+  const int32_t zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  KrRect cell;
+  if (frame->getCellPageRect(frame->getActiveRow(), frame->getActiveCol(), resX, resY, zoom,
+                             &cell) != 1)
+    return;
+  const int32_t width = KrGetScreenWidth(), height = KrGetScreenHeight();
+  if (width <= 0 || height <= 0) return;
+  auto delta = [](int32_t scroll, int32_t size, int32_t low, int32_t high) -> int32_t {
+    if (low < scroll) return low - scroll;
+    if (high >= scroll + size) return std::min(low, high - size + 1) - scroll;
+    return 0;
+  };
+  ViewerScrollByDelta(view, delta(view->m_nScrollX, width, cell.left, cell.right),
+                      delta(view->m_nScrollY, height, cell.top, cell.bottom));
+}
+
 void SetActiveValue(int32_t value) {
   if (KrCommandState* state = KrCurrentCommandState()) state->nActiveValue = value;
 }
@@ -79,8 +109,10 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   const int32_t mode = (options & 16) != 0 ? 2 : (options & 32) != 0 ? 1 : 0;
   const bool backwards = (options & 8) != 0;
   // The sheet frame's flags: each sheet's walk stops at its end, the step
-  // moves on to the next page.
-  uint32_t flags = xlsFindReplace::kStopAtEnd;
+  // moves on to the next page; the format blocks go with every request
+  // (the frame keeps the format flags while a block asks for a format).
+  uint32_t flags =
+      xlsFindReplace::kStopAtEnd | xlsFindReplace::kMatchFormat | xlsFindReplace::kReplaceFormat;
   if (options & 1) flags |= xlsFindReplace::kKeep;
   if (options & 2) flags |= xlsFindReplace::kMatchCase;
   if (options & 4) flags |= xlsFindReplace::kWholeCell;
@@ -114,6 +146,21 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   }
   ctx->m_status.nSearchState = 8194;
 
+  // The search's page (read while the search runs).
+  KrSetViewerWordA(start);
+  // A replace-all batch tells the host of each sheet its walk enters.
+  struct ProgressScope {
+    xlsFrame* frame;
+    ~ProgressScope() { frame->setFindProgress(nullptr); }
+  } progressScope{frame};
+  if (mode == 2) {
+    frame->setFindProgress([command](int32_t sheet) {
+      KrSetViewerWordA(sheet + 1);
+      SetActiveValue(32);
+      PostSheetEngineEvent(command, 32);
+    });
+  }
+
   int32_t page = start;
   bool wrapped = false;
   int32_t last = 0;
@@ -132,12 +179,17 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
       lastRendered = page;
     }
     if (frame->getSheetOfPage(page) == frame->getCurrentSheetIndex()) {
+      // The engine's time slice first: a spent one lets the host in, which
+      // may ask to cancel.
+      KrCheckTimeSlice();
       if (ctx->m_status.nSearchState == 8195) break;  // cancelled
+      KrSetViewerWordA(page);
       if (mode == 0) {
         SetActiveValue(32);
         PostSheetEngineEvent(command, 32);
       }
-      last = frame->findReplace(findText, replaceText, flags, restart, wrapped);
+      last = frame->findReplace(findText, replaceText, payload + kSheetFindFormat,
+                                payload + kSheetReplaceFormat, flags, restart, wrapped);
       if (last > 0) {
         found = true;
         break;
@@ -159,6 +211,7 @@ int32_t SheetFindReplaceStep(KrDocView* view, const KrEngineCommand* command, bo
   int32_t result = kSheetFindNothing;
   if (found) {
     view->m_nCurPage = page;
+    ShowActiveCell(view, frame);
     st.matchState = 1;
     std::memset(st.lastText, 0, sizeof st.lastText);
     std::memcpy(st.lastText, findBytes, CutOnCharacter(findBytes, findLength, sizeof st.lastText - 1));

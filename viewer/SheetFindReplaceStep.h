@@ -25,6 +25,8 @@ enum : int32_t {
 // case, 2 whole cell, 3 backwards, 4 replace all, 5 replace, 6 from the
 // first page).
 constexpr size_t kSheetFindReplaceText = 256;
+constexpr size_t kSheetFindFormat = 512;
+constexpr size_t kSheetReplaceFormat = 632;
 constexpr size_t kSheetFindOptions = 752;
 
 // Runs the request of `command` on the view's workbook; `restart` begins a

@@ -8,12 +8,15 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsFormatBuilder.h"
+#include "sheet/xlsFormatDialog.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsTextBuffer.h"
 #include "sheet/xlsValue.h"
 #include "sheet/xlsWildcard.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -48,7 +51,115 @@ bool EndsInHugeExponent(const std::vector<uint16_t>& t) {
   return value > 308;
 }
 
+uint16_t U16(const uint8_t* b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+uint32_t U32(const uint8_t* b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// The number sub-fields each category uses (offsets in the block).
+bool SameNumberFields(int32_t category, const uint8_t* have, const uint8_t* want) {
+  using R = xlsFormatDialogRecord;
+  auto same16 = [&](size_t at) { return U16(have, at) == U16(want, at); };
+  switch (category) {
+    case 1:  // number
+      return same16(R::kDecimals) && (have[R::kThousands] != 0) == (want[R::kThousands] != 0) &&
+             same16(R::kNegative);
+    case 2:  // currency
+      return same16(R::kDecimals) && same16(R::kCurrency) && same16(R::kNegative);
+    case 3:  // accounting
+      return same16(R::kDecimals) && same16(R::kAccounting);
+    case 4:
+      return same16(R::kDate);
+    case 5:
+      return same16(R::kTime);
+    case 6:  // percentage
+    case 8:  // scientific
+      return same16(R::kDecimals);
+    case 7:
+      return same16(R::kFraction);
+    default:
+      return true;
+  }
+}
+
 }  // namespace
+
+bool xlsFindReplace::asksFormat(const uint8_t* block) {
+  if (block == nullptr) return false;
+  uint8_t empty[kFormatBlockSize] = {};
+  if (std::equal(block, block + kFormatBlockSize, empty)) return false;
+  empty[0] = empty[1] = 0xFF;
+  for (size_t at : {xlsFormatDialogRecord::kFontColour, xlsFormatDialogRecord::kFillColour})
+    for (size_t i = 0; i < 4; ++i) empty[at + i] = 0xFF;
+  return !std::equal(block, block + kFormatBlockSize, empty);
+}
+
+bool xlsFindReplace::formatMatches(xlsSheet* sheet, int32_t row, int32_t col,
+                                   const FormatBlock& block) {
+  using R = xlsFormatDialogRecord;
+  if (sheet == nullptr || row < 0 || col < 0) return false;
+  xlsFormatBuilder state(sheet, row, col, row, col);
+  if (state.getNumberFormatCode().length() == 0) state.setNumberFormatCode(KrString("General"));
+  R record;
+  if (state.fillDialogRecord(&record, 0) != 1) return false;
+  const uint8_t* have = record.bytes;
+  const uint8_t* want = block.data();
+  const int32_t category = static_cast<int16_t>(U16(want, R::kCategory));
+  if (category != -1) {
+    if (static_cast<int16_t>(U16(have, R::kCategory)) != category) return false;
+    if (!SameNumberFields(category, have, want)) return false;
+  }
+  for (size_t at : {R::kHAlign, R::kVAlign})
+    if (U16(want, at) != 0 && U16(want, at) != U16(have, at)) return false;
+  const uint32_t mask = U32(want, R::kMask);
+  if ((mask & (1u << 2)) != 0 && U32(want, R::kFontSize) != 0 &&
+      U32(want, R::kFontSize) != U32(have, R::kFontSize))
+    return false;
+  if ((mask & (1u << 5)) != 0 && (want[R::kAttributes] != 0) != (have[R::kAttributes] != 0))
+    return false;
+  if ((mask & (1u << 6)) != 0 && (want[R::kAttributes + 1] != 0) != (have[R::kAttributes + 1] != 0))
+    return false;
+  if ((mask & (1u << 14)) != 0 && U32(want, R::kFontColour) != 0xFFFFFFFFu &&
+      U32(want, R::kFontColour) != U32(have, R::kFontColour))
+    return false;
+  if (U32(want, R::kFillColour) != 0xFFFFFFFFu &&
+      U32(want, R::kFillColour) != U32(have, R::kFillColour))
+    return false;
+  const uint32_t styles = U32(want, R::kBorderStyles);
+  bool untouched = styles == 0;
+  for (size_t i = 0; i < 6 && untouched; ++i) untouched = U32(want, R::kBorderColours + 4 * i) == 0;
+  if (styles != 0xFFFFFFFFu && styles != 0xFFFFFFFEu && !untouched) {
+    // Left, top, right, bottom: one cell has no inner lines.
+    static const int32_t kShift[4] = {20, 16, 12, 8};
+    const uint32_t haveStyles = U32(have, R::kBorderStyles);
+    for (size_t i = 0; i < 4; ++i) {
+      const uint32_t w = (styles >> kShift[i]) & 0xFu, h = (haveStyles >> kShift[i]) & 0xFu;
+      if (w != h) return false;
+      const uint32_t colour = U32(want, R::kBorderColours + 4 * i);
+      if (w != 0 && colour != 0xFFFFFFFFu && colour != U32(have, R::kBorderColours + 4 * i))
+        return false;
+    }
+  }
+  return true;
+}
+
+void xlsFindReplace::setFormats(const uint8_t* findBlock, const uint8_t* replaceBlock) {
+  m_bFindFormat = asksFormat(findBlock);
+  m_bReplaceFormat = asksFormat(replaceBlock);
+  m_findFormat.fill(0);
+  m_replaceFormat.fill(0);
+  if (m_bFindFormat) std::copy(findBlock, findBlock + kFormatBlockSize, m_findFormat.begin());
+  if (m_bReplaceFormat)
+    std::copy(replaceBlock, replaceBlock + kFormatBlockSize, m_replaceFormat.begin());
+}
+
+bool xlsFindReplace::matchFormat() {
+  return m_bFindFormat && formatMatches(m_pSheet, m_nRow, m_nCol, m_findFormat);
+}
 
 xlsFindReplace::xlsFindReplace(xlsFrame* frame, Recorder record) : m_pFrame(frame), m_record(std::move(record)) {
   xlsBook* book = frame != nullptr ? frame->getBook() : nullptr;
@@ -274,14 +385,21 @@ bool xlsFindReplace::loadCell() {
 }
 
 bool xlsFindReplace::matchText(int32_t from) {
-  // Nothing to look for finds nothing (cells are not matched by their
-  // formats here).
-  if (m_find.empty()) return false;
+  const bool byFormat = (m_nFlags & kMatchFormat) != 0 && m_bFindFormat;
+  // Nothing to look for finds nothing, but for a format: then every cell
+  // so formatted, at its start.
+  if (m_find.empty()) {
+    if (!byFormat || !matchFormat()) return false;
+    m_nMatchPos = 0;
+    m_nMatchLen = 0;
+    return true;
+  }
   int32_t length = 0;
   const int32_t at = xlsWildcardFind(m_cellText.data(), static_cast<int32_t>(m_cellText.size()), from, m_find.data(),
                                      static_cast<int32_t>(m_find.size()), (m_nFlags & kMatchCase) == 0,
                                      (m_nFlags & kWholeCell) != 0, &length);
   if (at < 0) return false;
+  if (byFormat && !matchFormat()) return false;
   m_nMatchPos = at;
   m_nMatchLen = length;
   return true;
@@ -299,10 +417,14 @@ bool xlsFindReplace::advanceToMatch() {
 }
 
 bool xlsFindReplace::continues(const std::vector<uint16_t>& text, uint32_t flags) {
-  const uint32_t kept = flags & (kMatchCase | kWholeCell | kBackward | kByColumns);
-  const bool same = kept == m_lastFlags && text == m_lastText;
+  const uint32_t kept = flags & (kMatchCase | kWholeCell | kBackward | kByColumns | kMatchFormat);
+  const bool format = (flags & kMatchFormat) != 0 && m_bFindFormat;
+  const bool same = kept == m_lastFlags && text == m_lastText && format == m_bLastFormat &&
+                    (!format || m_findFormat == m_lastFormat);
   m_lastText = text;
   m_lastFlags = kept;
+  m_bLastFormat = format;
+  m_lastFormat = m_findFormat;
   return same;
 }
 
@@ -440,7 +562,18 @@ int32_t xlsFindReplace::replace(const std::vector<uint16_t>& findText, const std
   m_nRange = savedRange, m_nRow = savedRow, m_nCol = savedCol, m_nHits = savedHits, m_nFound = savedFound;
   m_bWrapped = savedWrapped;
   if (planned > 0 && m_record) m_record(row1, row2, 1033);
+  // The engine's time check at calls 3, 6, 12 ..., at most 100 apart.
+  int32_t calls = 0, nextCheck = 3, interval = 3;
   while (m_nReplaced < kBatch) {
+    if (++calls == nextCheck) {
+      KrContainerTimeCheck();
+      nextCheck += interval;
+      interval = std::min(interval * 2, 100);
+    }
+    if (m_nSheet != m_nProgressSheet) {
+      m_nProgressSheet = m_nSheet;
+      if (m_progress) m_progress(m_nSheet);
+    }
     replaceInCell();
     if (!(move() && advanceToMatch())) break;
   }

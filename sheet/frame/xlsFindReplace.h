@@ -14,8 +14,11 @@
 // whole used area when it finds the frame on another sheet.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "sheet/xlsRange.h"
@@ -52,6 +55,12 @@ class xlsFindReplace {
   // for one cell, 1033 for a replace-all batch); it may do nothing.
   using Recorder = std::function<void(int32_t row1, int32_t row2, uint32_t action)>;
 
+  // `progress(sheet)` hears that a replace-all batch goes on on workbook
+  // sheet `sheet`, once each time its walk enters a sheet; it may do
+  // nothing.
+  using Progress = std::function<void(int32_t sheet)>;
+  void setProgress(Progress progress) { m_progress = std::move(progress); }
+
   // `frame` is borrowed and outlives the engine.
   xlsFindReplace(xlsFrame* frame, Recorder record);
   xlsFindReplace(const xlsFindReplace&) = delete;
@@ -72,13 +81,44 @@ class xlsFindReplace {
   // Replaces the hit under the cursor, or (kReplaceAll) up to a batch of
   // hits on sheet `sheet` from the cursor on: 1 when the walk ran, 0 when
   // there was nothing to replace; the count is getReplaced().
+  // A batch runs the engine's time check (KrContainerTimeCheck) at its
+  // calls 3, 6, 12 ..., the interval doubling up to 100.
   int32_t replace(const std::vector<uint16_t>& findText, const std::vector<uint16_t>& replaceText, uint32_t flags,
                   bool restart, int32_t sheet);
 
   // Whether a find of `text` with `flags` goes on with the last one's walk
-  // (the same text, case, whole-cell and direction options); the request
-  // is noted as the last one.
+  // (the same text, case, whole-cell and direction options, and the same
+  // format asked for); the request is noted as the last one.
   bool continues(const std::vector<uint16_t>& text, uint32_t flags);
+
+  // ---- Formats. The host asks for a format in a 120-byte block laid out
+  // as the Format Cells record (xlsFormatDialogRecord, little-endian):
+  // the number category at 0 (0xFFFF any) with the sub-fields that
+  // category uses; horizontal (18) and vertical (20) alignment codes, 0
+  // any; the font size (56, when mask bit 2 is set and the size is not 0),
+  // bold (64, mask bit 5), italic (65, mask bit 6) and colour (60, mask
+  // bit 14, -1 any) under the mask word at 76; the fill colour (108, -1
+  // any); the border style nibbles of the left, top, right and bottom
+  // lines (80, -1 or -2 any) with the colours of the lines asked for (84
+  // on, -1 any). A style word of 0 whose six colours are all 0 (fields
+  // the host never filled) asks nothing of the borders.
+  static constexpr size_t kFormatBlockSize = 120;
+  using FormatBlock = std::array<uint8_t, kFormatBlockSize>;
+  // Whether a block asks for a format at all: one of all zeros, and the
+  // host's empty block (category 0xFFFF, font and fill colours -1, the
+  // rest 0), ask for none.
+  static bool asksFormat(const uint8_t* block);
+  // Whether the cell at (row, col) of `sheet` is formatted as `block`
+  // asks.
+  static bool formatMatches(class xlsSheet* sheet, int32_t row, int32_t col,
+                            const FormatBlock& block);
+  // The format blocks of the next requests (null or a block asking
+  // nothing: none). A find with kMatchFormat matches a cell only when its
+  // format matches too; an empty find text then matches every cell whose
+  // format matches. The replace block is kept with the search.
+  void setFormats(const uint8_t* findBlock, const uint8_t* replaceBlock);
+  bool hasFindFormat() const { return m_bFindFormat; }
+  bool hasReplaceFormat() const { return m_bReplaceFormat; }
 
   int32_t getHits() const { return m_nHits; }
   int32_t getFound() const { return m_nFound; }
@@ -110,6 +150,7 @@ class xlsFindReplace {
   bool loads(int32_t row, int32_t col);
   bool loadCell();
   bool matchText(int32_t from);
+  bool matchFormat();
   bool advanceToMatch();
   // What replaceInCell would do at the cursor: 1 with the new text and the
   // replacements it counts, 0 when nothing matches there, -1 when the cell
@@ -121,6 +162,8 @@ class xlsFindReplace {
 
   xlsFrame* m_pFrame;  // borrowed
   Recorder m_record;
+  Progress m_progress;
+  int32_t m_nProgressSheet = -1;           // the sheet the last progress named
   const class xlsBook* m_pBook = nullptr;  // borrowed: the workbook searched
   xlsSheet* m_pSheet = nullptr;  // borrowed: the sheet being walked
   int32_t m_nSheet = -1;
@@ -135,6 +178,8 @@ class xlsFindReplace {
   std::vector<uint16_t> m_find, m_replace, m_cellText;
   std::vector<uint16_t> m_lastText;
   uint32_t m_lastFlags = 0xFFFFFFFFu;
+  FormatBlock m_findFormat{}, m_replaceFormat{}, m_lastFormat{};
+  bool m_bFindFormat = false, m_bReplaceFormat = false, m_bLastFormat = false;
   bool m_bWrapped = false;
   bool m_bSkipWrapTest = false;
   bool m_bRefused = false;

@@ -1209,3 +1209,30 @@ int32_t OpenSheetDocument(const char* path, int32_t pageNumber, SheetPageRequest
 int32_t OpenCsvDocument(const char* path, SheetPageRequest* request) {
   return OpenFrameDocument(path, 1, request, &xlsFrame::readCsvFile);
 }
+
+int32_t xlsFrame::getCellPageRect(int32_t row, int32_t col, int32_t dpiX, int32_t dpiY,
+                                  int32_t zoom, KrRect* out) {
+  xlsSheet* sheet = getCurrentSheet();
+  if (out == nullptr || sheet == nullptr) return 0;
+  const xlsRange area = xlsPainter::pageArea(sheet);
+  if (row < area.row1 || row > area.row2 || col < area.col1 || col > area.col2) return 0;
+  m_painter.setDevice(dpiX, dpiY, zoom);
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  const PageMargins m = MarginsOf(sheet);
+  const int64_t left =
+      m.left + (rowHeadings ? xlsPainter::headingBandWidthTwips(sheet, area) : 0) +
+      xlsPainter::areaWidthTwips(sheet, xlsRange(area.row1, area.col1, area.row1, col - 1));
+  const int64_t top =
+      m.top + (colHeadings ? xlsPainter::headingBandHeightTwips(sheet) : 0) +
+      xlsPainter::areaHeightTwips(sheet, xlsRange(area.row1, area.col1, row - 1, area.col1));
+  const int64_t right = left + std::max(sheet->getColumnWidth(col), 0);
+  const int64_t bottom = top + std::max(sheet->getRowHeight(row), 0);
+  auto px = [](int64_t twips, int32_t res) {
+    return static_cast<int32_t>(std::min<int64_t>(rclist::twipsToPx(twips, res), INT32_MAX / 2));
+  };
+  *out = KrRect(px(left, m_painter.getResX()), px(top, m_painter.getResY()),
+                std::max(px(left, m_painter.getResX()), px(right, m_painter.getResX()) - 1),
+                std::max(px(top, m_painter.getResY()), px(bottom, m_painter.getResY()) - 1));
+  return 1;
+}

@@ -658,7 +658,24 @@ class xlsFrame {
   // begins anew from the active cell) until `endFind`.
   int32_t findReplace(const KrString& findText, const KrString& replaceText, uint32_t flags, bool restart,
                       bool checkCurrent);
+  // The same with the host's format blocks (120 bytes each, null: none;
+  // xlsFindReplace::formatMatches): kMatchFormat and kReplaceFormat hold
+  // only while their block asks for a format.
+  int32_t findReplace(const KrString& findText, const KrString& replaceText,
+                      const uint8_t* findFormat, const uint8_t* replaceFormat, uint32_t flags,
+                      bool restart, bool checkCurrent);
   void endFind();
+  // When drawing objects are selected: they are let go and the top-left
+  // cell on view becomes the active cell; 1 then, else 0.
+  int32_t selectFirstVisibleCell();
+  // Told the workbook sheet index each time a replace-all batch enters a
+  // sheet (null: nobody); kept until changed.
+  void setFindProgress(std::function<void(int32_t sheet)> progress);
+  // The rectangle of cell (row, col) of the current sheet on its page, in
+  // the page's pixels at a device resolution and zoom (the page margins
+  // and headings before it): 1, or 0 for a cell off the page.
+  int32_t getCellPageRect(int32_t row, int32_t col, int32_t dpiX, int32_t dpiY, int32_t zoom,
+                          KrRect* out);
   // ---- The autofilter of the current sheet (xlsFrameFilter.cpp).
   // Switches it off when it runs, else on over the range found from the
   // selection (the range read with the file first): 1; *done 1 when a
@@ -782,6 +799,7 @@ class xlsFrame {
   xlsFrameChartState m_charts;
   xlsFrameViewState m_viewState;
   std::unique_ptr<class xlsFindReplace> m_pFind;  // the search going on, null when none
+  std::function<void(int32_t)> m_findProgress;
 };
 
 // The sheet-frame slot's frame, or null.

@@ -2,6 +2,8 @@
 // workbook, made on first use and made again when the workbook's sheets
 // changed in number, which also starts the search over.
 #include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sheet/frame/xlsFindReplace.h"
@@ -24,6 +26,14 @@ std::vector<uint16_t> Units(const KrString& s) {
 
 int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceText, uint32_t flags, bool restart,
                               bool checkCurrent) {
+  return findReplace(findText, replaceText, nullptr, nullptr, flags, restart, checkCurrent);
+}
+
+int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceText,
+                              const uint8_t* findFormat, const uint8_t* replaceFormat,
+                              uint32_t flags, bool restart, bool checkCurrent) {
+  // A search starts from the cells: selected drawing objects are let go.
+  selectFirstVisibleCell();
   xlsBook* book = getBook();
   xlsDocWindow* window = getDocWindow();
   xlsSheet* sheet = getCurrentSheet();
@@ -44,6 +54,10 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
     restart = true;
   }
   xlsFindReplace* engine = m_pFind.get();
+  engine->setFormats(findFormat, replaceFormat);
+  engine->setProgress(m_findProgress);
+  if (!engine->hasFindFormat()) flags &= ~xlsFindReplace::kMatchFormat;
+  if (!engine->hasReplaceFormat()) flags &= ~xlsFindReplace::kReplaceFormat;
   const std::vector<uint16_t> find = Units(findText);
   const bool replacing = (flags & (xlsFindReplace::kReplaceAll | xlsFindReplace::kReplaceOne)) != 0;
   int32_t result = 0;
@@ -81,3 +95,24 @@ int32_t xlsFrame::findReplace(const KrString& findText, const KrString& replaceT
 }
 
 void xlsFrame::endFind() { m_pFind.reset(); }
+
+void xlsFrame::setFindProgress(std::function<void(int32_t sheet)> progress) {
+  m_findProgress = std::move(progress);
+}
+
+int32_t xlsFrame::selectFirstVisibleCell() {
+  xlsSelection* selection = getSelection();
+  xlsDocWindow* window = getDocWindow();
+  if (selection == nullptr || window == nullptr || selection->getObjectCount() == 0) return 0;
+  selection->clearObjects();
+  uint8_t record[12] = {};
+  getTopRowLeftCol(record);
+  int32_t row = 0, col = 0;
+  std::memcpy(&row, record + 4, 4);
+  std::memcpy(&col, record + 8, 4);
+  row = std::max(row, 0);
+  col = std::max(col, 0);
+  window->selectRange(row, col, row, col);
+  markViewDirty();
+  return 1;
+}

@@ -20,6 +20,7 @@
 #include "tests/sheet/XlsxPackageFixture.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
+#include "viewer/KrHostMessage.h"
 #include "viewer/SheetFindReplaceStep.h"
 #include "viewer/SheetPage.h"
 #include "viewer/ViewerLifecycle.h"
@@ -135,4 +136,132 @@ TEST_F(SheetFindStep, ReplaceAllAnswersItsCount) {
   // Nothing left: no match, a count of 0.
   EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("ox", "cow", 16)), false), kSheetFindNothing);
   EXPECT_EQ(SheetLastReplaceCount(), 0);
+}
+
+// The request's format blocks (+512 find, +632 replace, 120 bytes each):
+// the host's empty blocks leave a plain find; a find block asking for bold
+// text passes the plain hit on page 1 for the bold one on page 2.
+TEST_F(SheetFindStep, FormatBlocksOfTheRequestNarrowTheFind) {
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
+      "r:id=\"rId2\"/>";
+  f.styles =
+      "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+      "patternType=\"gray125\"/></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+      "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" "
+      "applyFont=\"1\"/></cellXfs>";
+  f.sheets = {"<sheetData><row r=\"1\">" + Cell("B1", "needle") + "</row></sheetData>",
+              "<sheetData><row r=\"2\"><c r=\"D2\" s=\"1\" "
+              "t=\"inlineStr\"><is><t>needle</t></is></c></row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  auto withBlocks = [](std::vector<uint8_t> bytes, bool bold) {
+    uint8_t* p = KrPayload(bytes.data());
+    for (size_t block : {kSheetFindFormat, kSheetReplaceFormat}) {
+      KrPutI32(p, block + 60, -1);
+      KrPutI32(p, block + 108, -1);
+      p[block] = p[block + 1] = 0xFF;
+    }
+    if (bold) {
+      KrPutI32(p, kSheetFindFormat + 76, 1 << 5);
+      p[kSheetFindFormat + 64] = 1;
+    }
+    return bytes;
+  };
+  const auto plain = withBlocks(FindCommand("needle", "", 0), false);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(plain), true), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 1);
+  EXPECT_EQ(GetSheetFrame()->getActiveCol(), 1);
+  SheetFindReplaceStop(view.get());
+  const auto bold = withBlocks(FindCommand("needle", "", 0), true);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(bold), true), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 2);
+  EXPECT_EQ(GetSheetFrame()->getActiveRow(), 1);
+  EXPECT_EQ(GetSheetFrame()->getActiveCol(), 3);
+}
+
+// A hit off the screen is scrolled into it; a hit back at the top brings
+// the screen back up.
+TEST_F(SheetFindStep, TheHitIsScrolledIntoTheScreen) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"1\">" + Cell("A1", "top") + "</row><row r=\"200\">" +
+              Cell("C200", "needle") + "</row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  xlsFrame* frame = GetSheetFrame();
+  const int32_t height = KrGetContext()->m_nScreenHeight;
+  auto shown = [&] {
+    KrRect cell;
+    if (frame->getCellPageRect(frame->getActiveRow(), frame->getActiveCol(), 96, 96, 10000,
+                               &cell) != 1)
+      return false;
+    return cell.top >= view->m_nScrollY && cell.bottom < view->m_nScrollY + height;
+  };
+  EXPECT_EQ(view->m_nScrollY, 0);
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("needle", "", 0)), true),
+            kSheetFindFound);
+  EXPECT_EQ(frame->getActiveRow(), 199);
+  EXPECT_GT(view->m_nScrollY, 0);
+  EXPECT_TRUE(shown());
+  SheetFindReplaceStop(view.get());
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(FindCommand("top", "", 0)), true),
+            kSheetFindFound);
+  EXPECT_EQ(frame->getActiveRow(), 0);
+  EXPECT_TRUE(shown());
+}
+
+namespace {
+
+std::vector<int32_t> g_heard;  // the values of the search messages heard
+
+int32_t Heard(void* message, intptr_t, void*) {
+  const auto* m = static_cast<const KrHostMessage*>(message);
+  if (m->nCode == 13) g_heard.push_back(m->nValue);
+  return 1;
+}
+
+}  // namespace
+
+// A replace-all batch tells the host once of the sheet its walk enters
+// (value 32, the search's page word on that sheet's page); a find keeps
+// the page it searches in the same word.
+TEST_F(SheetFindStep, ReplaceAllTellsTheHostOfTheSheetItEnters) {
+  XlsxFixture f;
+  f.workbook =
+      "<sheet name=\"One\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"Two\" sheetId=\"2\" "
+      "r:id=\"rId2\"/>";
+  std::string rows;
+  for (int r = 1; r <= 120; ++r)
+    rows += "<row r=\"" + std::to_string(r) + "\">" +
+            Cell(("A" + std::to_string(r)).c_str(), "ox") + "</row>";
+  f.sheets = {"<sheetData>" + rows + "</sheetData>",
+              "<sheetData><row r=\"2\">" + Cell("B2", "ox") + "</row></sheetData>"};
+  ASSERT_TRUE(open(f));
+  auto command = [](int32_t options) {
+    std::vector<uint8_t> bytes = FindCommand("ox", "cow", options);
+    KrInitCommand(bytes.data(), 13, KrCommandSize(768), 45, &Heard);
+    uint8_t* p = KrPayload(bytes.data());
+    std::memcpy(p, "ox", 2);
+    std::memcpy(p + 256, "cow", 3);
+    KrPutI32(p, kSheetFindOptions, options);
+    return bytes;
+  };
+  g_heard.clear();
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(command(16)), false), kSheetReplacedAll);
+  EXPECT_EQ(SheetLastReplaceCount(), 100);
+  EXPECT_EQ(g_heard, std::vector<int32_t>({32}));
+  EXPECT_EQ(KrGetViewerWordA(), 1);
+  ASSERT_EQ(ViewerSelectSheet(view.get(), 2), 1);
+  g_heard.clear();
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(command(16)), false), kSheetReplacedAll);
+  EXPECT_EQ(SheetLastReplaceCount(), 1);
+  EXPECT_EQ(g_heard, std::vector<int32_t>({32}));
+  EXPECT_EQ(KrGetViewerWordA(), 2);
+  // A find from page 2 that finds its hit on page 1 searched page 1 last.
+  g_heard.clear();
+  EXPECT_EQ(SheetFindReplaceStep(view.get(), Cmd(command(0)), true), kSheetFindFound);
+  EXPECT_EQ(view->m_nCurPage, 1);
+  EXPECT_EQ(KrGetViewerWordA(), 1);
 }

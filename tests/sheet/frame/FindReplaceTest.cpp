@@ -18,9 +18,13 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsFormatBuilder.h"
+#include "sheet/xlsFormatDialog.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 #include "sheet/xlsWildcard.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/sheet/XlsxPackageFixture.h"
@@ -384,4 +388,204 @@ TEST_F(FindReplaceTest, HostileFindTextAnswers) {
   frame->endFind();
   EXPECT_EQ(frame->findReplace(KrString(stars.c_str()), KrString(), xlsFindReplace::kWholeCell, true, false), 1);
   EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "B1");
+}
+
+namespace {
+
+using Block = xlsFindReplace::FormatBlock;
+
+// The host's empty block: any category, font and fill colours -1.
+Block EmptyBlock() {
+  Block b{};
+  b[0] = b[1] = 0xFF;
+  for (size_t at : {xlsFormatDialogRecord::kFontColour, xlsFormatDialogRecord::kFillColour})
+    for (size_t i = 0; i < 4; ++i) b[at + i] = 0xFF;
+  return b;
+}
+
+void Put16(Block& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32(Block& b, size_t at, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+Block BoldBlock(bool bold) {
+  Block b = EmptyBlock();
+  Put32(b, xlsFormatDialogRecord::kMask, 1u << 5);
+  b[xlsFormatDialogRecord::kAttributes] = bold ? 1 : 0;
+  return b;
+}
+
+Block PercentBlock(uint16_t decimals) {
+  Block b = EmptyBlock();
+  Put16(b, xlsFormatDialogRecord::kCategory, 6);
+  Put16(b, xlsFormatDialogRecord::kDecimals, decimals);
+  return b;
+}
+
+// A cell's own format as the host reads it: a block that asks for it all.
+Block BlockOf(xlsSheet* sheet, int32_t row, int32_t col) {
+  xlsFormatBuilder state(sheet, row, col, row, col);
+  xlsFormatDialogRecord record;
+  EXPECT_EQ(state.fillDialogRecord(&record, 0), 1);
+  Block b{};
+  std::copy(record.bytes, record.bytes + sizeof record.bytes, b.begin());
+  return b;
+}
+
+}  // namespace
+
+// A format block narrows a find to the cells so formatted, and an empty
+// find text with a block finds every cell so formatted, blank ones among
+// them; a block that asks nothing leaves the plain find; replace-all
+// changes only the cells whose format matches.
+TEST_F(FindReplaceTest, FormatBlocksNarrowFindAndReplace) {
+  XlsxFixture f;
+  f.styles =
+      "<numFmts count=\"0\"/>"
+      "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
+      "patternType=\"gray125\"/></fill>"
+      "<fill><patternFill patternType=\"solid\"><fgColor "
+      "rgb=\"FFFF0000\"/></patternFill></fill></fills>"
+      "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
+      "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" applyFont=\"1\"/>"
+      "<xf numFmtId=\"0\" fillId=\"2\" applyFill=\"1\"/><xf numFmtId=\"10\" "
+      "applyNumberFormat=\"1\"/></cellXfs>";
+  f.sheets = {
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>apple</t></is></c>"
+      "<c r=\"B1\" s=\"1\" t=\"inlineStr\"><is><t>apple</t></is></c></row>"
+      "<row r=\"2\"><c r=\"A2\" s=\"2\" t=\"inlineStr\"><is><t>apple</t></is></c><c r=\"B2\" "
+      "s=\"1\"/></row>"
+      "<row r=\"3\"><c r=\"A3\" s=\"3\"><v>0.5</v></c><c r=\"B3\" s=\"1\" "
+      "t=\"inlineStr\"><is><t>pear</t></is></c></row>"
+      "</sheetData>"};
+  xlsFrame* frame = open(f);
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+
+  const Block empty = EmptyBlock(), zeros{};
+  EXPECT_FALSE(xlsFindReplace::asksFormat(nullptr));
+  EXPECT_FALSE(xlsFindReplace::asksFormat(zeros.data()));
+  EXPECT_FALSE(xlsFindReplace::asksFormat(empty.data()));
+  EXPECT_TRUE(xlsFindReplace::asksFormat(BoldBlock(false).data()));
+
+  auto hitsOf = [&](const std::string& text, const Block* block) {
+    frame->endFind();
+    frame->getDocWindow()->selectRange(0, 0, 0, 0);
+    std::vector<std::string> out;
+    bool restart = true;
+    for (int i = 0; i < 20; ++i) {
+      const int32_t r = frame->findReplace(KrString(text.c_str()), KrString(),
+                                           block != nullptr ? block->data() : nullptr, nullptr,
+                                           xlsFindReplace::kMatchFormat, restart, false);
+      restart = false;
+      if (r < 1) break;
+      const std::string cell = CellName(frame->getActiveRow(), frame->getActiveCol());
+      if (!out.empty() && cell == out.front()) break;
+      out.push_back(cell);
+    }
+    return out;
+  };
+  using Hits = std::vector<std::string>;
+  const Block bold = BoldBlock(true), plain = BoldBlock(false), fill = BlockOf(sheet, 1, 0);
+  const Block percent2 = PercentBlock(2), percent0 = PercentBlock(0);
+  const struct {
+    const char* name;
+    const char* text;
+    const Block* block;
+    Hits hits;
+  } cases[] = {
+      {"no block", "apple", nullptr, {"B1", "A2", "A1"}},
+      {"empty block", "apple", &empty, {"B1", "A2", "A1"}},
+      {"bold", "apple", &bold, {"B1"}},
+      {"not bold", "apple", &plain, {"A2", "A1"}},
+      {"bold, any text", "", &bold, {"B1", "B2", "B3"}},
+      {"the fill of A2", "apple", &fill, {"A2"}},
+      {"percent, 2 places", "", &percent2, {"A3"}},
+      {"percent, 0 places", "", &percent0, {}},
+      {"no text, no block", "", nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(hitsOf(c.text, c.block), c.hits);
+  }
+  // Another block makes a new search from the active cell.
+  frame->endFind();
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), bold.data(), nullptr,
+                               xlsFindReplace::kMatchFormat, true, false),
+            1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "B1");
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), fill.data(), nullptr,
+                               xlsFindReplace::kMatchFormat, false, false),
+            1);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
+
+  // Replace-all with the bold block: B1 alone.
+  frame->endFind();
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  const uint32_t all =
+      xlsFindReplace::kReplaceAll | xlsFindReplace::kStopAtEnd | xlsFindReplace::kMatchFormat;
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString("pie"), bold.data(), nullptr, all, true,
+                               false),
+            1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "pie");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 0)), "apple");
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(1, 0)), "apple");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(0, 1)), "apple");
+}
+
+// A find starting while a drawing object is selected lets it go and walks
+// from the top-left cell on view.
+TEST_F(FindReplaceTest, AFindLetsGoOfSelectedObjects) {
+  xlsFrame* frame = openTwo();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getBook()->getSheet(0);
+  auto* object = new xlsSheetObj(sheet);
+  object->anchor.row1 = object->anchor.row2 = 5;
+  object->anchor.col1 = object->anchor.col2 = 5;
+  ASSERT_TRUE(sheet->getObjects()->add(object));
+  EXPECT_EQ(frame->selectFirstVisibleCell(), 0);  // nothing selected
+  frame->getDocWindow()->selectRange(2, 2, 2, 2);
+  frame->getSelection()->addObject(object);
+  ASSERT_EQ(frame->getSelection()->getObjectCount(), 1);
+  EXPECT_EQ(frame->findReplace(KrString("apple"), KrString(), 0, true, false), 1);
+  EXPECT_EQ(frame->getSelection()->getObjectCount(), 0);
+  EXPECT_EQ(CellName(frame->getActiveRow(), frame->getActiveCol()), "A2");
+}
+
+namespace {
+
+int g_timeChecks = 0;
+void CountTimeCheck() { ++g_timeChecks; }
+
+}  // namespace
+
+// A replace-all batch of 100 runs the engine's time check at its calls 3,
+// 6, 12, 24, 48 and 96.
+TEST_F(FindReplaceTest, ReplaceAllChecksTheTimeAtDoublingIntervals) {
+  std::string rows;
+  for (int r = 1; r <= 150; ++r) {
+    const std::string n = std::to_string(r);
+    rows +=
+        "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>cat</t></is></c></row>";
+  }
+  XlsxFixture f;
+  f.sheets = {"<sheetData>" + rows + "</sheetData>"};
+  xlsFrame* frame = open(f);
+  ASSERT_NE(frame, nullptr);
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck(&CountTimeCheck);
+  g_timeChecks = 0;
+  frame->getDocWindow()->selectRange(0, 0, 0, 0);
+  const uint32_t all = xlsFindReplace::kReplaceAll | xlsFindReplace::kStopAtEnd;
+  EXPECT_EQ(frame->findReplace(KrString("cat"), KrString("dog"), all, true, false), 100);
+  KrSetContainerTimeCheck(saved);
+  EXPECT_EQ(g_timeChecks, 6);
 }
