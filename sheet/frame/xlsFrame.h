@@ -711,6 +711,12 @@ class xlsFrame {
   static void resetAutoFilterOf(xlsSheet* sheet);
 
  private:
+  // The autofilter's undo records (xlsFrameFilter.cpp): the state of a
+  // sheet's filter and rows taken before and after a command, and put back.
+  struct FilterUndoState;
+  void takeFilterState(xlsSheet* sheet, FilterUndoState* out) const;
+  void putFilterState(int32_t sheetIndex, const FilterUndoState& state);
+  void recordFilterEdit(uint32_t action, int32_t sheetIndex, const FilterUndoState& before);
   // A record whose row band also covers row1..row2 (null while undo is off).
   xlsSSUndoableEdit* recordEditOverRows(uint32_t kind, uint32_t action, int32_t row1, int32_t row2);
   // Every selected range of every sheet of the group converted by the

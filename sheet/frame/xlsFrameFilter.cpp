@@ -5,11 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
@@ -27,16 +30,133 @@ int32_t xlsFrame::isAutoFilterRunning() const {
   return filter != nullptr && filter->isRunning() ? 1 : 0;
 }
 
+// What an autofilter command changes: whether the filter runs and over
+// which range, the last column command, and which rows of the sheet are
+// hidden (as runs, so a sheet of a million rows with a few hidden keeps
+// little). Undo and redo put one of these back whole: the rows come back
+// exactly, rows the file's own conditions hid included.
+struct xlsFrame::FilterUndoState {
+  bool running = false;
+  xlsRange range{-1, -1, -1, -1};
+  int32_t column = 0;
+  uint8_t all = 1;
+  std::string item;
+  int32_t rowCount = 0;
+  std::vector<std::pair<int32_t, int32_t>> hidden;  // first and last row of each run
+};
+
+void xlsFrame::takeFilterState(xlsSheet* sheet, FilterUndoState* out) const {
+  *out = FilterUndoState();
+  if (sheet == nullptr) return;
+  const xlsAutoFilter* filter = sheet->getAutoFilter();
+  out->running = filter != nullptr && filter->isRunning();
+  if (out->running) out->range = filter->filterRange;
+  out->column = m_nFilterColumn;
+  out->all = m_bFilterAll;
+  out->item = m_sFilterItem;
+  out->rowCount = sheet->getCount();
+  for (int32_t r = 0; r < out->rowCount; ++r) {
+    if (!sheet->isRowHidden(r)) continue;
+    if (!out->hidden.empty() && out->hidden.back().second == r - 1)
+      out->hidden.back().second = r;
+    else
+      out->hidden.emplace_back(r, r);
+  }
+}
+
+void xlsFrame::putFilterState(int32_t sheetIndex, const FilterUndoState& state) {
+  xlsBook* book = getBook();
+  xlsSheet* sheet = book != nullptr && sheetIndex >= 0 && sheetIndex < book->getCount()
+                        ? book->getSheet(sheetIndex)
+                        : nullptr;
+  if (sheet == nullptr) return;
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  if (filter == nullptr && state.running) filter = xlsAutoFilter::createAutoFilter(sheet);
+  if (filter != nullptr) {
+    // A running filter's menus are built again (their marks then follow the
+    // last command alone); the rows are put back below either way.
+    if (filter->isRunning()) {
+      if (state.running)
+        filter->resetControls();
+      else
+        filter->turnOff();
+      if (m_pActiveFilter == filter) m_pActiveFilter = nullptr;
+    }
+    if (state.running) {
+      filter->filterRange = xlsRange(-1, -1, -1, -1);
+      if (filter->turnOn(this, state.range, true) && sheetIndex == getCurrentSheetIndex())
+        m_pActiveFilter = filter;
+    }
+    // The marks of the menus follow the last column command again (never a
+    // sort: those are not kept as the last command).
+    if (filter->isRunning() && !state.item.empty() && state.item != "Ascending" &&
+        state.item != "Descending")
+      filter->runCommand(this, state.column, state.all != 0, state.item.c_str(), nullptr);
+  }
+  m_nFilterColumn = state.column;
+  m_bFilterAll = state.all;
+  m_sFilterItem = state.item;
+  // The rows as they were, changing only those that differ.
+  const int32_t n = std::max(state.rowCount, sheet->getCount());
+  std::vector<uint8_t> want(static_cast<size_t>(std::max(0, n)), 0);
+  for (const auto& run : state.hidden)
+    for (int32_t r = run.first; r <= run.second && r < n; ++r) want[static_cast<size_t>(r)] = 1;
+  for (int32_t r = 0; r < n;) {
+    const bool hide = want[static_cast<size_t>(r)] != 0;
+    if (sheet->isRowHidden(r) == hide) {
+      ++r;
+      continue;
+    }
+    int32_t last = r;
+    while (last + 1 < n && (want[static_cast<size_t>(last + 1)] != 0) == hide &&
+           sheet->isRowHidden(last + 1) != hide)
+      ++last;
+    sheet->setRowsHidden(r, last, hide);
+    r = last + 1;
+  }
+  if (sheetIndex == getCurrentSheetIndex()) setRowOverlays(isAutoFilterRunning() != 0);
+  markViewDirty();
+}
+
+void xlsFrame::recordFilterEdit(uint32_t action, int32_t sheetIndex,
+                                const FilterUndoState& before) {
+  xlsBook* book = getBook();
+  if (!hasUndoManager() || book == nullptr || sheetIndex < 0 || sheetIndex >= book->getCount())
+    return;
+  auto after = std::make_shared<FilterUndoState>();
+  takeFilterState(book->getSheet(sheetIndex), after.get());
+  auto was = std::make_shared<FilterUndoState>(before);
+  xlsSSUndoableEdit* edit = nullptr;
+  if (action == 1035)
+    edit = recordEditWithArea(0x480002, action, before.range.row1, before.range.col1,
+                              before.range.row2, before.range.col2, 0);
+  else if (action == 1037)
+    edit = recordEditWithFilter(0x480002, action, static_cast<uint8_t>(before.all),
+                                static_cast<uint8_t>(after->all), before.item,
+                                static_cast<uint8_t>(before.column & 0xff),
+                                static_cast<uint8_t>(after->column & 0xff), after->item);
+  else
+    edit = recordEdit(0x480002, action);
+  // The history belongs to this frame, so the frame outlives the record.
+  if (edit != nullptr)
+    edit->setReplay([this, sheetIndex, was, after](bool undoing) {
+      putFilterState(sheetIndex, undoing ? *was : *after);
+    });
+}
+
 int32_t xlsFrame::toggleAutoFilter(int32_t* done) {
   int32_t none = 0;
   if (done == nullptr) done = &none;
   *done = 0;
   xlsSheet* sheet = getCurrentSheet();
   if (sheet == nullptr) return 0;
+  FilterUndoState before;
+  if (hasUndoManager()) takeFilterState(sheet, &before);
   xlsAutoFilter* filter = sheet->getAutoFilter();
   if (filter != nullptr && filter->isRunning()) {
     filter->turnOff();
     if (m_pActiveFilter == filter) m_pActiveFilter = nullptr;
+    recordFilterEdit(1035, getCurrentSheetIndex(), before);
   } else {
     if (filter == nullptr) filter = xlsAutoFilter::createAutoFilter(sheet);
     if (filter == nullptr) return 0;
@@ -58,6 +178,8 @@ int32_t xlsFrame::toggleAutoFilter(int32_t* done) {
       m_nFilterColumn = 0;
       m_sFilterItem = "All";
       *done = 1;
+      // A filter that could not be switched on leaves no record.
+      recordFilterEdit(1034, getCurrentSheetIndex(), before);
     }
   }
   // The buttons are row overlays: objects painted over them are noted.
@@ -72,12 +194,16 @@ int32_t xlsFrame::filterCommand(int32_t column, int32_t fixed, const char* comma
   if (column == -1) return std::strcmp(command, "clear") == 0 ? clearFilters() : 0;
   xlsAutoFilter* filter = getCurrentAutoFilter();
   if (filter == nullptr || !filter->isRunning()) return 0;
+  FilterUndoState before;
+  if (hasUndoManager()) takeFilterState(getCurrentSheet(), &before);
   bool sort = false;
   const int32_t r = filter->runCommand(this, column, fixed != 0, command, &sort);
   if (r == 1 && !sort) {
     m_nFilterColumn = column;
     m_bFilterAll = fixed != 0 ? 1 : 0;
     m_sFilterItem = command;
+    // A sort leaves its own record; a command that did nothing leaves none.
+    recordFilterEdit(1037, getCurrentSheetIndex(), before);
   }
   markViewDirty();
   redraw(true);

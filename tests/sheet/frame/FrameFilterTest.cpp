@@ -402,3 +402,65 @@ TEST_F(FrameFilterTest, ReleasingASheetDropsTheControlsAndRefIsFoundByName) {
   EXPECT_EQ(sheet->getAutoFilter()->popup->columnCount, 0);
   EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
 }
+
+// Switching the filter on and off and its value commands each leave one
+// undo step: undo walks back through the hidden rows, the menus and the
+// filter's running state, redo forward again. A file's own filter comes
+// back with the rows it hid when its switching off is undone.
+TEST_F(FrameFilterTest, FilterSwitchesAndValuesAreUndoneAndRedoneOneStepEach) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  const int32_t edits = frame->getEditCount();
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(frame->filterCommand(1, 0, "y"), 1);
+  ASSERT_EQ(frame->filterCommand(2, 0, "10.5"), 1);
+  EXPECT_EQ(frame->filterCommand(1, 0, "none such"), 0);  // leaves no step
+  EXPECT_EQ(frame->getEditCount(), edits + 3);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  const struct {
+    bool undo;
+    int32_t running;
+    const char* hidden;
+    const char* menu1;  // column B's menu, when running
+  } steps[] = {
+      {true, 1, "2 4 5 6 8 9 ", "All|Ascending|Descending|=|=x|=y+|=z|"},
+      {true, 1, "", "All+|Ascending|Descending|=+|=x+|=y+|=z+|"},
+      {true, 0, "", nullptr},
+      {false, 1, "", "All+|Ascending|Descending|=+|=x+|=y+|=z+|"},
+      {false, 1, "2 4 5 6 8 9 ", "All|Ascending|Descending|=|=x|=y+|=z|"},
+      {false, 1, "2 3 4 5 6 7 9 ", "All+|Ascending|Descending|=|=x|=y|=z|"},
+  };
+  for (const auto& s : steps) {
+    ASSERT_EQ(s.undo ? frame->undo(false) : frame->redo(), 1) << s.hidden;
+    EXPECT_EQ(frame->isAutoFilterRunning(), s.running) << s.hidden;
+    EXPECT_EQ(HiddenRows(sheet), s.hidden);
+    if (s.menu1 != nullptr) {
+      ASSERT_EQ(frame->openFilterMenu(1), 1);
+      EXPECT_EQ(Menu(filter, 1), s.menu1) << s.hidden;
+    }
+  }
+}
+
+TEST_F(FrameFilterTest, UndoingTheSwitchOffOfAFilesFilterHidesItsRowsAgain) {
+  xlsFrame* frame = open(
+      "<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\"><filters><filter val=\"z\"/>"
+      "</filters></filterColumn></autoFilter>");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  ASSERT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
+  // A row hidden by hand outside the filter stays as it is throughout.
+  sheet->setRowsHidden(10, 10, true);
+  int32_t done = -1;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(HiddenRows(sheet), "11 ");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  EXPECT_EQ(frame->getActiveAutoFilter(), sheet->getAutoFilter());
+  EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 11 ");
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+  EXPECT_EQ(HiddenRows(sheet), "11 ");
+}
