@@ -160,6 +160,19 @@ class xlsAutoFilter {
   int32_t runCommand(xlsFrame* frame, int32_t index, bool fixed, const char* utf8, bool* wasSort);
   // Every row of the range hidden or shown.
   void showRows(const xlsRange& range, bool hidden);
+  // What the host is told, through the notice the viewer installs: 0 the
+  // menus were built or torn down, 1 a column's menu was built for opening
+  // (the record's openColumn set), 2 a filter button's rectangle changed,
+  // 3 the ranges changed (after switching on, also when that failed, and
+  // off). The host reads the record and the ranges through its queries.
+  enum : int32_t { kResultMenus = 0, kResultMenuOpened = 1, kResultButtons = 2, kResultRanges = 3 };
+  using ResultNotice = void (*)(int32_t code, const xlsAutoFilter* filter);
+  static void setResultNotice(ResultNotice notice);
+  void sendResult(int32_t code) const;
+  // The ranges as code 3 reports them: filter, header, data and requested
+  // range, each as first column, last column, first row, last row.
+  void rangeMessage(int32_t out[16]) const;
+
   // The display text of a cell as UTF-8 (a missing cell shows "").
   static std::string cellText(xlsSheet* sheet, int32_t row, int32_t col);
 

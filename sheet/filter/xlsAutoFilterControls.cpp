@@ -212,7 +212,23 @@ class FilterSortCommand : public FilterMenuCommand {
   int32_t m_list, m_column, m_direction;
 };
 
+xlsAutoFilter::ResultNotice g_resultNotice = nullptr;
+
 }  // namespace
+
+void xlsAutoFilter::setResultNotice(ResultNotice notice) { g_resultNotice = notice; }
+
+void xlsAutoFilter::sendResult(int32_t code) const {
+  if (g_resultNotice != nullptr) g_resultNotice(code, this);
+}
+
+void xlsAutoFilter::rangeMessage(int32_t out[16]) const {
+  const xlsRange* ranges[4] = {&filterRange, &headerRange, &dataRange, &requestedRange};
+  for (int32_t i = 0; i < 4; ++i) {
+    out[i * 4] = ranges[i]->col1, out[i * 4 + 1] = ranges[i]->col2;
+    out[i * 4 + 2] = ranges[i]->row1, out[i * 4 + 3] = ranges[i]->row2;
+  }
+}
 
 std::string xlsAutoFilter::cellText(xlsSheet* sheet, int32_t row, int32_t col) {
   if (sheet == nullptr || sheet->getCell(row, col) == nullptr) return std::string();
@@ -359,6 +375,9 @@ bool xlsAutoFilter::turnOn(xlsFrame*, const xlsRange& selection, bool withValues
     build(withValues);
   else
     finalizeCombos();
+  // A failure is told too, so the host clears its menus.
+  sendResult(kResultMenus);
+  sendResult(kResultRanges);
   return ok && !combos.empty();
 }
 
@@ -367,6 +386,8 @@ void xlsAutoFilter::turnOff() {
   showRows(dataRange, false);
   filterRange = headerRange = dataRange = requestedRange = xlsRange(-1, -1, -1, -1);
   dropImportedConditions();
+  sendResult(kResultMenus);
+  sendResult(kResultRanges);
 }
 
 void xlsAutoFilter::resetControls() {
@@ -512,6 +533,7 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
   }
   combo->expanded = 1;
   popup->openColumn = index;
+  sendResult(kResultMenuOpened);
   return true;
 }
 

@@ -464,3 +464,38 @@ TEST_F(FrameFilterTest, UndoingTheSwitchOffOfAFilesFilterHidesItsRowsAgain) {
   EXPECT_EQ(frame->isAutoFilterRunning(), 0);
   EXPECT_EQ(HiddenRows(sheet), "11 ");
 }
+
+// The host hears 0 and 3 when the menus are built or torn down (a failed
+// switch-on included), 1 when a menu is opened, 2 when the painted buttons
+// moved; code 3's ranges go first column, last column, first row, last
+// row for the filter, header, data and requested range.
+std::vector<int32_t> g_filterResults;
+void RecordFilterResult(int32_t code, const xlsAutoFilter*) { g_filterResults.push_back(code); }
+
+TEST_F(FrameFilterTest, TheHostIsToldOfMenusOpenedMenusAndRanges) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  g_filterResults.clear();
+  xlsAutoFilter::setResultNotice(RecordFilterResult);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(20, 5, 20, 5);  // an empty cell: no filter
+  int32_t done = -1;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(g_filterResults, (std::vector<int32_t>{0, 3}));
+  int32_t message[16];
+  sheet->getAutoFilter()->rangeMessage(message);
+  EXPECT_EQ(std::vector<int32_t>(message, message + 4), (std::vector<int32_t>{-1, -1, -1, -1}));
+
+  g_filterResults.clear();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(done, 1);
+  sheet->getAutoFilter()->rangeMessage(message);
+  EXPECT_EQ(std::vector<int32_t>(message, message + 16),
+            (std::vector<int32_t>{0, 2, 0, 8, 0, 2, 0, 0, 0, 2, 1, 8, 1, 1, 3, 3}));
+  ASSERT_EQ(frame->openFilterMenu(1), 1);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(g_filterResults, (std::vector<int32_t>{0, 3, 1, 0, 3}));
+  xlsAutoFilter::setResultNotice(nullptr);
+}
