@@ -499,3 +499,33 @@ TEST_F(FrameFilterTest, TheHostIsToldOfMenusOpenedMenusAndRanges) {
   EXPECT_EQ(g_filterResults, (std::vector<int32_t>{0, 3, 1, 0, 3}));
   xlsAutoFilter::setResultNotice(nullptr);
 }
+
+// The host's filter items of a column: each distinct value once, in the
+// order the values sort, a value's text that of its first row ("y" before
+// "Y"), equal values however far apart; numbers by value, not by text.
+TEST_F(FrameFilterTest, FilterItemsComeOnceEachInTheOrderTheValuesSort) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // More rows under column C, repeating values of rows far above.
+  for (int32_t r = 9; r < 400; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString("r"));
+    sheet->getOrCreateCell(r, 2)->setNumber((r * 7) % 5 == 0 ? 30 : r % 3 + 1);
+  }
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  const struct {
+    int32_t column;
+    const char* items;
+  } cases[] = {
+      {1, "|x|y|z|"},
+      {2, "1|2|3|5|10.5|11|12|15|2000.00%|30|100|"},
+      {0, "a|b|c|d|e|f|g|h|r|"},
+  };
+  for (const auto& c : cases) {
+    FilterItemList list;
+    ASSERT_GT(frame->getFilterItems(c.column, &list), 0) << c.column;
+    std::string items = "|";
+    for (int32_t i = 0; i < list.count(); ++i) items += std::string(list.at(i)->text.c_str()) + "|";
+    EXPECT_EQ(items, std::string("|") + c.items) << c.column;
+  }
+}
