@@ -148,6 +148,23 @@ class xlsAutoFilter {
   // the filter runs afterwards.
   void adoptImportedRange();
   bool restore(xlsFrame* frame);
+  // Switched off when `range` holds the whole header row: true then.
+  bool turnOffIfHeaderInside(xlsFrame* frame, const xlsRange& range);
+  // The menus built again, with values, over the range last asked for (the
+  // block around it when that is one cell); nothing is sent. False (all
+  // ranges -1, no menus) when no range is found.
+  bool rebuild(xlsFrame* frame);
+  // After rows or columns were inserted or deleted, or cells cleared: off
+  // when the selection's current range holds the header row, else off and
+  // built again over the range last asked for.
+  void refresh(xlsFrame* frame);
+  // A range was cleared (kinds as the frame's clear modes): formats (1) or
+  // contents (2) switch the filter off when the range holds the header
+  // row; everything (3, 4) refreshes a running filter.
+  void onRangeCleared(xlsFrame* frame, int32_t kind, const xlsRange& range);
+  // A sheet copied from `source`: the copy's filter runs over the range the
+  // source's was asked for.
+  static void rebuildFromSheet(xlsFrame* frame, const xlsAutoFilter* source, xlsSheet* target);
   // Hides the data rows the conditions read with the file reject and shows
   // the others; the number of rows hidden.
   int32_t applyImported();

@@ -26,6 +26,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsNumFormat.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsValue.h"
 
@@ -275,10 +276,23 @@ bool xlsAutoFilter::detectRange(int32_t mode, const xlsRange& selection) {
     requestedRange.normalise();
     result = clamp(requestedRange);
     ok = result.row1 >= 0 && result.col1 >= 0;
-  } else {
+  } else if (mode == 2) {
     requestedRange = filterRange;
     result = clamp(filterRange);
     ok = result.row1 >= 0 && result.col1 >= 0;
+  } else {
+    // The range last asked for stays as it is. The filter range follows
+    // the result in both cases, so the ranges agree with each other.
+    xlsRange asked = requestedRange;
+    asked.normalise();
+    if (asked.row1 < 0 || asked.col1 < 0) {
+      ok = false;
+    } else if (asked.row1 == asked.row2 && asked.col1 == asked.col2) {
+      ok = xlsFilterCurrentRegion(sheet, asked.row1, asked.col1, &result);
+    } else {
+      result = clamp(asked);
+      ok = result.row1 >= 0 && result.col1 >= 0;
+    }
   }
   if (!ok) {
     filterRange = headerRange = dataRange = requestedRange = xlsRange(-1, -1, -1, -1);
@@ -403,6 +417,64 @@ void xlsAutoFilter::adoptImportedRange() {
   if (read.row1 < 0 && sheet->getBook() != nullptr)
     xlsFilterDatabaseRange(sheet->getBook(), sheet->getSheetIndex(), &read);
   if (read.row1 >= 0 && read.col1 >= 0) filterRange = read;
+}
+
+bool xlsAutoFilter::turnOffIfHeaderInside(xlsFrame* frame, const xlsRange& in) {
+  xlsRange r = in;
+  r.normalise();
+  if (headerRange.row1 < 0 || r.row1 > headerRange.row1 || r.row2 < headerRange.row2 ||
+      r.col1 > headerRange.col1 || r.col2 < headerRange.col2)
+    return false;
+  turnOff();
+  if (frame != nullptr && frame->getActiveAutoFilter() == this) frame->takeActiveAutoFilter();
+  return true;
+}
+
+bool xlsAutoFilter::rebuild(xlsFrame*) {
+  if (sheet == nullptr) return false;
+  const bool ok = detectRange(3, requestedRange);
+  if (ok)
+    build(true);
+  else
+    finalizeCombos();
+  return ok && !combos.empty();
+}
+
+void xlsAutoFilter::refresh(xlsFrame* frame) {
+  if (sheet == nullptr) return;
+  const xlsRange asked = requestedRange;
+  const xlsSelection* selection = frame != nullptr ? frame->getSelection() : nullptr;
+  const xlsRange* current = selection != nullptr ? selection->getActiveRange() : nullptr;
+  if (current != nullptr && turnOffIfHeaderInside(frame, *current)) return;
+  turnOff();
+  if (frame != nullptr && frame->getActiveAutoFilter() == this) frame->takeActiveAutoFilter();
+  requestedRange = asked;
+  const bool built = rebuild(frame);
+  // Rows inserted above moved hidden rows past the old data range: every
+  // row of the new one shows, as its menus say.
+  showRows(dataRange, false);
+  if (built && frame != nullptr) {
+    frame->takeActiveAutoFilter();
+    frame->setActiveAutoFilter(this);
+  }
+}
+
+void xlsAutoFilter::onRangeCleared(xlsFrame* frame, int32_t kind, const xlsRange& range) {
+  if (kind == 1 || kind == 2)
+    turnOffIfHeaderInside(frame, range);
+  else if ((kind == 3 || kind == 4) && isRunning())
+    refresh(frame);
+}
+
+void xlsAutoFilter::rebuildFromSheet(xlsFrame* frame, const xlsAutoFilter* source,
+                                     xlsSheet* target) {
+  if (source == nullptr || target == nullptr || !source->isRunning()) return;
+  xlsAutoFilter* filter = target->getAutoFilter();
+  if (filter == nullptr) filter = createAutoFilter(target);
+  if (filter == nullptr) return;
+  filter->requestedRange = source->requestedRange;
+  if (frame != nullptr) frame->takeActiveAutoFilter();
+  if (filter->rebuild(frame) && frame != nullptr) frame->setActiveAutoFilter(filter);
 }
 
 bool xlsAutoFilter::restore(xlsFrame* frame) {

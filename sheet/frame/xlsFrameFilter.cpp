@@ -210,6 +210,22 @@ int32_t xlsFrame::filterCommand(int32_t column, int32_t fixed, const char* comma
   return r;
 }
 
+void xlsFrame::refreshAutoFilters(int32_t kind, const xlsRange& range) {
+  xlsBook* book = getBook();
+  if (book == nullptr) return;
+  for (int32_t index : groupSheets()) {
+    xlsSheet* sheet = index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
+    xlsAutoFilter* filter = sheet != nullptr ? sheet->getAutoFilter() : nullptr;
+    if (filter == nullptr) continue;
+    if (kind < 0) {
+      if (filter->isRunning()) filter->refresh(this);
+    } else {
+      filter->onRangeCleared(this, kind, range);
+    }
+  }
+  setRowOverlays(isAutoFilterRunning() != 0);
+}
+
 int32_t xlsFrame::clearFilters() {
   xlsAutoFilter* filter = getCurrentAutoFilter();
   if (filter == nullptr || !filter->isRunning()) return 0;

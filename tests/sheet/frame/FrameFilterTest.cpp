@@ -529,3 +529,64 @@ TEST_F(FrameFilterTest, FilterItemsComeOnceEachInTheOrderTheValuesSort) {
     EXPECT_EQ(items, std::string("|") + c.items) << c.column;
   }
 }
+
+// Edits under a running filter: rows inserted build the menus again over
+// the range it was asked for (every row shown again); clearing the header
+// row's contents switches it off, clearing only part of it does not;
+// clearing everything in a data cell builds the menus again without the
+// value; a copied sheet's filter runs over the same range.
+TEST_F(FrameFilterTest, InsertedRowsAndClearedCellsBuildTheFilterAgainOrSwitchItOff) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(0, 0, 19, 2);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  ASSERT_EQ(filter->filterRange.row2, 8);
+  ASSERT_EQ(frame->filterCommand(1, 0, "y"), 1);
+  ASSERT_EQ(HiddenRows(sheet), "2 4 5 6 8 9 ");
+
+  frame->getDocWindow()->selectRange(2, 0, 2, 0);
+  ASSERT_EQ(frame->insertRows(1, true), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  EXPECT_EQ(frame->getActiveAutoFilter(), filter);
+  EXPECT_EQ(filter->filterRange.row2, 9);
+  EXPECT_EQ(filter->requestedRange.row2, 19);
+  EXPECT_EQ(HiddenRows(sheet), "");
+  EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=x+|=y+|=z+|");
+
+  // Everything of B4 (x, now row 4) cleared: one x less, still there.
+  frame->getDocWindow()->selectRange(4, 1, 4, 1);
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearAll), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  frame->getDocWindow()->selectRange(5, 1, 5, 1);  // z of d
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearAll), 1);
+  frame->getDocWindow()->selectRange(9, 1, 9, 1);  // z of h
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearAll), 1);
+  EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=x+|=y+|");
+
+  // Part of the header row's contents: the filter stays; all of it: off.
+  frame->getDocWindow()->selectRange(0, 1, 0, 1);
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearContents), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  frame->getDocWindow()->selectRange(0, 0, 0, 2);
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearContents), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+  EXPECT_EQ(frame->getActiveAutoFilter(), nullptr);
+  ASSERT_EQ(frame->undo(false), 1);  // the header's texts back
+  frame->getDocWindow()->selectRange(0, 0, 19, 2);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(done, 1);
+
+  // The copy of the sheet runs its own filter over the same range.
+  ASSERT_EQ(frame->insertSheet(-1, "Copy", true), 1);
+  ASSERT_EQ(frame->getBook()->getCount(), 2);
+  xlsSheet* copy = frame->getBook()->getSheet(1);
+  ASSERT_NE(copy, sheet);
+  ASSERT_NE(copy->getAutoFilter(), nullptr);
+  EXPECT_TRUE(copy->getAutoFilter()->isRunning());
+  EXPECT_EQ(frame->getActiveAutoFilter(), copy->getAutoFilter());
+  EXPECT_EQ(copy->getAutoFilter()->filterRange.row2, 9);
+  EXPECT_EQ(copy->getAutoFilter()->filterRange.col2, 2);
+}
