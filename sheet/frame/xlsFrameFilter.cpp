@@ -321,6 +321,93 @@ bool DataBounds(xlsSheet* sheet, const xlsRange& in, xlsRange* out) {
 }
 }  // namespace
 
+namespace {
+
+bool Filled(xlsSheet* sheet, int32_t row, int32_t col) {
+  const xlsCellRecord* cell = sheet->getCell(row, col);
+  return cell != nullptr && cell->getType() != xlsValue::kEmpty;
+}
+
+bool SameRange(const xlsRange& a, const xlsRange& b) {
+  return a.row1 == b.row1 && a.col1 == b.col1 && a.row2 == b.row2 && a.col2 == b.col2;
+}
+
+// The block of filled cells reached from (row, col), neighbours on the
+// diagonals included, united with `range` (an empty range: row1 or row2
+// below 0). A cell strictly inside `range` adds nothing. An empty start
+// cell on the block's edge leaves its empty border row or column out. 1
+// when `range` became something larger than one cell and other than it
+// was; with `oneStep`, after the first widening.
+int32_t GrowRegion(xlsSheet* sheet, xlsRange* range, int32_t row, int32_t col, bool oneStep) {
+  const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
+  if (row < 0 || col < 0 || row > lastRow || col > lastCol) return 0;
+  const xlsRange given = *range;
+  const bool hasRange = given.row1 >= 0 && given.row2 >= 0 && given.col1 >= 0 && given.col2 >= 0;
+  if (hasRange && row > given.row1 && row < given.row2 && col > given.col1 && col < given.col2)
+    return 0;
+  xlsRange region(row, col, row, col);
+  for (;;) {
+    const xlsRange before = region;
+    int32_t top = region.row1, bottom = region.row2, left = region.col1, right = region.col2;
+    for (int32_t c = std::max(0, region.col1 - 1); c <= std::min(lastCol, region.col2 + 1); ++c) {
+      int32_t t = region.row1;
+      while (t > 0 && Filled(sheet, t - 1, c)) --t;
+      top = std::min(top, t);
+      int32_t b = region.row2;
+      while (b < lastRow && Filled(sheet, b + 1, c)) {
+        ++b;
+        const xlsRange* merged = sheet->getMergedRange(b, c);
+        if (merged != nullptr && merged->row2 >= lastRow) break;
+      }
+      bottom = std::max(bottom, b);
+    }
+    for (int32_t r = std::max(0, region.row1 - 1); r <= std::min(lastRow, region.row2 + 1); ++r) {
+      int32_t l = region.col1;
+      while (l > 0 && Filled(sheet, r, l - 1)) --l;
+      left = std::min(left, l);
+      int32_t e = region.col2;
+      while (e < lastCol && Filled(sheet, r, e + 1)) {
+        ++e;
+        const xlsRange* merged = sheet->getMergedRange(r, e);
+        if (merged != nullptr && merged->col2 >= lastCol) break;
+      }
+      right = std::max(right, e);
+    }
+    region = xlsRange(top, left, bottom, right);
+    if (hasRange)
+      region = xlsRange(std::min(region.row1, given.row1), std::min(region.col1, given.col1),
+                        std::max(region.row2, given.row2), std::max(region.col2, given.col2));
+    if (SameRange(region, before)) break;
+    if (oneStep) {
+      *range = region;
+      return 1;
+    }
+  }
+  // An empty start cell on an edge: that edge's empty row or column goes.
+  if (!Filled(sheet, row, col)) {
+    auto rowEmpty = [&](int32_t r) {
+      for (int32_t c = region.col1; c <= region.col2; ++c)
+        if (Filled(sheet, r, c)) return false;
+      return true;
+    };
+    auto colEmpty = [&](int32_t c) {
+      for (int32_t r = region.row1; r <= region.row2; ++r)
+        if (Filled(sheet, r, c)) return false;
+      return true;
+    };
+    if (region.row1 < region.row2 && (row == region.row1 || row == region.row2) && rowEmpty(row))
+      row == region.row1 ? ++region.row1 : --region.row2;
+    if (region.col1 < region.col2 && (col == region.col1 || col == region.col2) && colEmpty(col))
+      col == region.col1 ? ++region.col1 : --region.col2;
+  }
+  if ((region.row1 == region.row2 && region.col1 == region.col2) || SameRange(region, given))
+    return 0;
+  *range = region;
+  return 1;
+}
+
+}  // namespace
+
 int32_t xlsFrame::deriveSortRange(int32_t* out, bool extend) {
   xlsSheet* sheet = getCurrentSheet();
   const xlsSelection* selection = getSelection();
@@ -331,17 +418,27 @@ int32_t xlsFrame::deriveSortRange(int32_t* out, bool extend) {
   base.normalise();
   if (base.row1 < 0) base.row1 = 0;
   if (base.col1 < 0) base.col1 = 0;
-  xlsRange result;
+  if (base.row2 > xlsLastRow()) base.row2 = xlsLastRow();
+  if (base.col2 > xlsLastColumn()) base.col2 = xlsLastColumn();
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  if (used.col1 > base.col1 && used.col1 <= base.col2) base.col1 = used.col1;
+  const xlsRange* merged = sheet->getMergedRange(base.row1, base.col1);
+  const bool single = (base.row1 == base.row2 && base.col1 == base.col2) ||
+                      (merged != nullptr && SameRange(*merged, base));
+  xlsRange result(-1, -1, -1, -1);
   bool ok = false;
-  if (base.row1 == base.row2 && base.col1 == base.col2) {
-    ok = xlsFilterCurrentRegion(sheet, base.row1, base.col1, &result);
+  if (single) {
+    ok = GrowRegion(sheet, &result, base.row1, base.col1, false) == 1;
   } else {
     ok = DataBounds(sheet, base, &result);
-    xlsRange grown;
-    if (ok && extend && xlsFilterCurrentRegion(sheet, result.row1, result.col1, &grown) &&
-        grown.row1 <= result.row1 && grown.col1 <= result.col1 && grown.row2 >= result.row2 &&
-        grown.col2 >= result.col2)
-      result = grown;
+    if (ok && extend) {
+      // From the data found (the selection's empty cells would only add
+      // themselves): after its first step the growth goes on from the
+      // whole range, so one growth reaches every block it touches.
+      xlsRange grown = result;
+      if (GrowRegion(sheet, &grown, result.row1, result.col1, false) == 1) result = grown;
+    }
   }
   if (!ok) {
     m_pSortRange.reset();

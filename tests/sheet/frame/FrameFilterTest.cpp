@@ -590,3 +590,31 @@ TEST_F(FrameFilterTest, InsertedRowsAndClearedCellsBuildTheFilterAgainOrSwitchIt
   EXPECT_EQ(copy->getAutoFilter()->filterRange.row2, 9);
   EXPECT_EQ(copy->getAutoFilter()->filterRange.col2, 2);
 }
+
+// The sort range around one cell: an empty cell just below the block takes
+// the block without its own empty row; a lone filled cell gives none; a
+// cell touching the block's corner diagonally joins it.
+TEST_F(FrameFilterTest, TheSortRangeAroundOneCellGrowsOverDiagonalNeighbours) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  sheet->getOrCreateCell(20, 6)->setNumber(1);
+  const struct {
+    int32_t row, col;
+    bool withCorner;  // D10 filled first
+    int32_t result;
+    std::vector<int32_t> range;
+  } cases[] = {
+      {9, 0, false, 1, {0, 0, 8, 2}},
+      {4, 1, false, 1, {0, 0, 8, 2}},
+      {20, 6, false, 0, {0, 0, 0, 0}},
+      {4, 1, true, 1, {0, 0, 9, 3}},
+  };
+  for (const auto& c : cases) {
+    if (c.withCorner) sheet->getOrCreateCell(9, 3)->setNumber(7);
+    frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col);
+    int32_t r[4] = {0, 0, 0, 0};
+    EXPECT_EQ(frame->deriveSortRange(r, false), c.result) << c.row << "," << c.col;
+    EXPECT_EQ(std::vector<int32_t>(r, r + 4), c.range) << c.row << "," << c.col;
+  }
+}
