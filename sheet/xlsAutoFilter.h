@@ -86,6 +86,7 @@ struct xlsxSortState {
 
 class FilterIndexComboControl;
 class xlsFrame;
+class xlsOverlayWindowList;
 struct FilterPopupRecord;
 
 class xlsAutoFilter {
@@ -129,6 +130,8 @@ class xlsAutoFilter {
   xlsRange requestedRange{-1, -1, -1, -1};
   std::vector<std::unique_ptr<FilterIndexComboControl>> combos;
   std::unique_ptr<FilterPopupRecord> popup;
+  // The overlay windows over the sheet's grid: the combos while it runs.
+  std::unique_ptr<xlsOverlayWindowList> overlays;
   bool isRunning() const { return !combos.empty(); }
   bool adopted = false;  // the range read with the file was taken up
 

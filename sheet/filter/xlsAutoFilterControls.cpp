@@ -20,6 +20,7 @@
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"
+#include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsAutoFilter.h"
@@ -307,8 +308,10 @@ bool xlsAutoFilter::detectRange(int32_t mode, const xlsRange& selection) {
 }
 
 void xlsAutoFilter::finalizeCombos() {
-  for (size_t i = 0; i < combos.size(); ++i)
+  for (size_t i = 0; i < combos.size(); ++i) {
+    overlays->remove(combos[i].get());
     if (FilterItemList* list = popup->column(static_cast<int32_t>(i))) list->clear();
+  }
   combos.clear();
   popup->columnCount = 0;
   popup->openColumn = -1;
@@ -370,6 +373,8 @@ void xlsAutoFilter::build(bool withValues) {
     combo->headerCol = headerRange.col1 + i;
     combo->listIndex = i;
     combo->popup = popup.get();
+    combo->filter = this;
+    overlays->add(combo.get());
     buildFixed(combo.get(), i);
     if (withValues) buildValues(combo.get(), i);
     combos.push_back(std::move(combo));

@@ -16,7 +16,9 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsAutoFilter.h"
@@ -617,4 +619,42 @@ TEST_F(FrameFilterTest, TheSortRangeAroundOneCellGrowsOverDiagonalNeighbours) {
     EXPECT_EQ(frame->deriveSortRange(r, false), c.result) << c.row << "," << c.col;
     EXPECT_EQ(std::vector<int32_t>(r, r + 4), c.range) << c.row << "," << c.col;
   }
+}
+
+// A press on a drawn filter button opens its column's menu (the host told
+// with the menu's column), a release at once is a click that closes it; a
+// press elsewhere is not taken and closes every combo.
+std::vector<std::pair<int32_t, int32_t>> g_opened;
+void RecordOpened(int32_t code, const xlsAutoFilter* filter) {
+  g_opened.emplace_back(code, filter->popup->openColumn);
+}
+
+TEST_F(FrameFilterTest, APressOnAFilterButtonOpensItsColumnsMenu) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  // The buttons as the painter places them: 40 pixels a column.
+  for (auto& combo : filter->combos)
+    combo->buttonRect = KrRect{combo->listIndex * 40 + 30, 0, combo->listIndex * 40 + 40, 20};
+  g_opened.clear();
+  xlsAutoFilter::setResultNotice(RecordOpened);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);  // column B's button
+  EXPECT_EQ(filter->combos[1]->expanded, 1);
+  EXPECT_EQ(filter->popup->openColumn, 1);
+  EXPECT_EQ(g_opened, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+  EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=x+|=y+|=z+|");
+  EXPECT_EQ(frame->handlePointer(75, 10, 514, 1, 1, 0, 0), 1);
+  EXPECT_EQ(filter->combos[1]->expanded, 0);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);
+  EXPECT_EQ(frame->handlePointer(200, 200, 513, 1, 1, 0, 0), 0);
+  for (auto& combo : filter->combos) EXPECT_EQ(combo->expanded, 0);
+  xlsAutoFilter::setResultNotice(nullptr);
+  // Off, the buttons are gone from the list.
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(filter->overlays->count(), 0);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 0);
 }
