@@ -5,6 +5,7 @@
 
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/xlsSheet.h"
 
 namespace {
@@ -86,7 +87,9 @@ bool xlsAutoFilterColumn::readConditions(const uint8_t* d, size_t n) {
   return true;
 }
 
-xlsAutoFilter::xlsAutoFilter() : popup(std::make_unique<FilterPopupRecord>()) {}
+xlsAutoFilter::xlsAutoFilter()
+    : popup(std::make_unique<FilterPopupRecord>()),
+      overlays(std::make_unique<xlsOverlayWindowList>()) {}
 xlsAutoFilter::~xlsAutoFilter() = default;
 
 void xlsAutoFilter::dropImportedConditions() {

@@ -86,6 +86,7 @@ struct xlsxSortState {
 
 class FilterIndexComboControl;
 class xlsFrame;
+class xlsOverlayWindowList;
 struct FilterPopupRecord;
 
 class xlsAutoFilter {
@@ -129,6 +130,8 @@ class xlsAutoFilter {
   xlsRange requestedRange{-1, -1, -1, -1};
   std::vector<std::unique_ptr<FilterIndexComboControl>> combos;
   std::unique_ptr<FilterPopupRecord> popup;
+  // The overlay windows over the sheet's grid: the combos while it runs.
+  std::unique_ptr<xlsOverlayWindowList> overlays;
   bool isRunning() const { return !combos.empty(); }
   bool adopted = false;  // the range read with the file was taken up
 
@@ -148,6 +151,23 @@ class xlsAutoFilter {
   // the filter runs afterwards.
   void adoptImportedRange();
   bool restore(xlsFrame* frame);
+  // Switched off when `range` holds the whole header row: true then.
+  bool turnOffIfHeaderInside(xlsFrame* frame, const xlsRange& range);
+  // The menus built again, with values, over the range last asked for (the
+  // block around it when that is one cell); nothing is sent. False (all
+  // ranges -1, no menus) when no range is found.
+  bool rebuild(xlsFrame* frame);
+  // After rows or columns were inserted or deleted, or cells cleared: off
+  // when the selection's current range holds the header row, else off and
+  // built again over the range last asked for.
+  void refresh(xlsFrame* frame);
+  // A range was cleared (kinds as the frame's clear modes): formats (1) or
+  // contents (2) switch the filter off when the range holds the header
+  // row; everything (3, 4) refreshes a running filter.
+  void onRangeCleared(xlsFrame* frame, int32_t kind, const xlsRange& range);
+  // A sheet copied from `source`: the copy's filter runs over the range the
+  // source's was asked for.
+  static void rebuildFromSheet(xlsFrame* frame, const xlsAutoFilter* source, xlsSheet* target);
   // Hides the data rows the conditions read with the file reject and shows
   // the others; the number of rows hidden.
   int32_t applyImported();
@@ -160,6 +180,19 @@ class xlsAutoFilter {
   int32_t runCommand(xlsFrame* frame, int32_t index, bool fixed, const char* utf8, bool* wasSort);
   // Every row of the range hidden or shown.
   void showRows(const xlsRange& range, bool hidden);
+  // What the host is told, through the notice the viewer installs: 0 the
+  // menus were built or torn down, 1 a column's menu was built for opening
+  // (the record's openColumn set), 2 a filter button's rectangle changed,
+  // 3 the ranges changed (after switching on, also when that failed, and
+  // off). The host reads the record and the ranges through its queries.
+  enum : int32_t { kResultMenus = 0, kResultMenuOpened = 1, kResultButtons = 2, kResultRanges = 3 };
+  using ResultNotice = void (*)(int32_t code, const xlsAutoFilter* filter);
+  static void setResultNotice(ResultNotice notice);
+  void sendResult(int32_t code) const;
+  // The ranges as code 3 reports them: filter, header, data and requested
+  // range, each as first column, last column, first row, last row.
+  void rangeMessage(int32_t out[16]) const;
+
   // The display text of a cell as UTF-8 (a missing cell shows "").
   static std::string cellText(xlsSheet* sheet, int32_t row, int32_t col);
 

@@ -1,7 +1,9 @@
 #include "viewer/SheetResultNotice.h"
 
+#include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheetMemory.h"
 #include "viewer/ContinuousNeeds.h"
@@ -22,6 +24,17 @@ bool SheetDocumentLoading() { return KrIsDocumentLoading(); }
 void PostPivotNotice(const PivotSheetNotice& notice) {
   SheetSendResultToUI(PivotSheetNotice::kCode, notice.sheetIndex);
 }
+// The autofilter's codes 0-3: a menu opened (1) with its column's index
+// within the filter, the others with the number of filter columns (0 once
+// the filter is off). The record and ranges are read through the queries.
+void PostFilterResult(int32_t code, const xlsAutoFilter* filter) {
+  const FilterPopupRecord* popup = filter != nullptr ? filter->popup.get() : nullptr;
+  const int32_t value2 =
+      popup == nullptr
+          ? 0
+          : (code == xlsAutoFilter::kResultMenuOpened ? popup->openColumn : popup->columnCount);
+  SheetSendResultToUI(code, value2);
+}
 }  // namespace
 
 void SheetInstallResultNotice() {
@@ -32,4 +45,5 @@ void SheetInstallResultNotice() {
   hooks.resetAutoFilter = xlsFrame::resetAutoFilterOf;
   xlsSheetMemoryManager::setHooks(&hooks);
   shPivotTableEventProcessor::setDefaultNotify(PostPivotNotice);
+  xlsAutoFilter::setResultNotice(PostFilterResult);
 }

@@ -281,6 +281,12 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 817:
       status = OpenFromStream(command);
       break;
+    case 798: {
+      // The host's filter switch: on over the selection's block, or off.
+      int32_t done = 0;
+      status = frame != nullptr ? frame->toggleAutoFilter(&done) : 0;
+      break;
+    }
     case 799: {
       // A filter column's command (+8 the column, +12 the fixed flag); its
       // text is the engine's: freed here.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/KrRect.h"
+#include "sheet/filter/xlsOverlayWindow.h"
 
 class xlsAutoFilter;
 class xlsFrame;
@@ -29,8 +30,17 @@ struct FilterMenuEntry {
   std::unique_ptr<FilterMenuCommand> command;
 };
 
-class FilterIndexComboControl {
+// As an overlay window the combo answers for its button: a press opens the
+// column's menu (built again with the current values) or closes it, a
+// click closes it, and a message elsewhere closes it and is not taken.
+class FilterIndexComboControl : public xlsOverlayWindow {
  public:
+  int32_t hit(const xlsOverlayMessage& m) override;
+  int32_t onMouseLButtonDown(const xlsOverlayMessage& m) override;
+  int32_t onMouseLButtonUp(const xlsOverlayMessage& m) override;
+  int32_t onMouseLButtonClick(const xlsOverlayMessage& m) override;
+
+  xlsAutoFilter* filter = nullptr;  // borrowed: the filter it belongs to
   int32_t headerRow = -1, headerCol = -1;
   int32_t listIndex = -1;              // the column's index within the filter
   FilterPopupRecord* popup = nullptr;  // borrowed: the filter's record

@@ -20,12 +20,14 @@
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"
+#include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsNumFormat.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsValue.h"
 
@@ -212,7 +214,23 @@ class FilterSortCommand : public FilterMenuCommand {
   int32_t m_list, m_column, m_direction;
 };
 
+xlsAutoFilter::ResultNotice g_resultNotice = nullptr;
+
 }  // namespace
+
+void xlsAutoFilter::setResultNotice(ResultNotice notice) { g_resultNotice = notice; }
+
+void xlsAutoFilter::sendResult(int32_t code) const {
+  if (g_resultNotice != nullptr) g_resultNotice(code, this);
+}
+
+void xlsAutoFilter::rangeMessage(int32_t out[16]) const {
+  const xlsRange* ranges[4] = {&filterRange, &headerRange, &dataRange, &requestedRange};
+  for (int32_t i = 0; i < 4; ++i) {
+    out[i * 4] = ranges[i]->col1, out[i * 4 + 1] = ranges[i]->col2;
+    out[i * 4 + 2] = ranges[i]->row1, out[i * 4 + 3] = ranges[i]->row2;
+  }
+}
 
 std::string xlsAutoFilter::cellText(xlsSheet* sheet, int32_t row, int32_t col) {
   if (sheet == nullptr || sheet->getCell(row, col) == nullptr) return std::string();
@@ -259,10 +277,23 @@ bool xlsAutoFilter::detectRange(int32_t mode, const xlsRange& selection) {
     requestedRange.normalise();
     result = clamp(requestedRange);
     ok = result.row1 >= 0 && result.col1 >= 0;
-  } else {
+  } else if (mode == 2) {
     requestedRange = filterRange;
     result = clamp(filterRange);
     ok = result.row1 >= 0 && result.col1 >= 0;
+  } else {
+    // The range last asked for stays as it is. The filter range follows
+    // the result in both cases, so the ranges agree with each other.
+    xlsRange asked = requestedRange;
+    asked.normalise();
+    if (asked.row1 < 0 || asked.col1 < 0) {
+      ok = false;
+    } else if (asked.row1 == asked.row2 && asked.col1 == asked.col2) {
+      ok = xlsFilterCurrentRegion(sheet, asked.row1, asked.col1, &result);
+    } else {
+      result = clamp(asked);
+      ok = result.row1 >= 0 && result.col1 >= 0;
+    }
   }
   if (!ok) {
     filterRange = headerRange = dataRange = requestedRange = xlsRange(-1, -1, -1, -1);
@@ -277,8 +308,10 @@ bool xlsAutoFilter::detectRange(int32_t mode, const xlsRange& selection) {
 }
 
 void xlsAutoFilter::finalizeCombos() {
-  for (size_t i = 0; i < combos.size(); ++i)
+  for (size_t i = 0; i < combos.size(); ++i) {
+    overlays->remove(combos[i].get());
     if (FilterItemList* list = popup->column(static_cast<int32_t>(i))) list->clear();
+  }
   combos.clear();
   popup->columnCount = 0;
   popup->openColumn = -1;
@@ -340,6 +373,8 @@ void xlsAutoFilter::build(bool withValues) {
     combo->headerCol = headerRange.col1 + i;
     combo->listIndex = i;
     combo->popup = popup.get();
+    combo->filter = this;
+    overlays->add(combo.get());
     buildFixed(combo.get(), i);
     if (withValues) buildValues(combo.get(), i);
     combos.push_back(std::move(combo));
@@ -359,6 +394,9 @@ bool xlsAutoFilter::turnOn(xlsFrame*, const xlsRange& selection, bool withValues
     build(withValues);
   else
     finalizeCombos();
+  // A failure is told too, so the host clears its menus.
+  sendResult(kResultMenus);
+  sendResult(kResultRanges);
   return ok && !combos.empty();
 }
 
@@ -367,6 +405,8 @@ void xlsAutoFilter::turnOff() {
   showRows(dataRange, false);
   filterRange = headerRange = dataRange = requestedRange = xlsRange(-1, -1, -1, -1);
   dropImportedConditions();
+  sendResult(kResultMenus);
+  sendResult(kResultRanges);
 }
 
 void xlsAutoFilter::resetControls() {
@@ -382,6 +422,64 @@ void xlsAutoFilter::adoptImportedRange() {
   if (read.row1 < 0 && sheet->getBook() != nullptr)
     xlsFilterDatabaseRange(sheet->getBook(), sheet->getSheetIndex(), &read);
   if (read.row1 >= 0 && read.col1 >= 0) filterRange = read;
+}
+
+bool xlsAutoFilter::turnOffIfHeaderInside(xlsFrame* frame, const xlsRange& in) {
+  xlsRange r = in;
+  r.normalise();
+  if (headerRange.row1 < 0 || r.row1 > headerRange.row1 || r.row2 < headerRange.row2 ||
+      r.col1 > headerRange.col1 || r.col2 < headerRange.col2)
+    return false;
+  turnOff();
+  if (frame != nullptr && frame->getActiveAutoFilter() == this) frame->takeActiveAutoFilter();
+  return true;
+}
+
+bool xlsAutoFilter::rebuild(xlsFrame*) {
+  if (sheet == nullptr) return false;
+  const bool ok = detectRange(3, requestedRange);
+  if (ok)
+    build(true);
+  else
+    finalizeCombos();
+  return ok && !combos.empty();
+}
+
+void xlsAutoFilter::refresh(xlsFrame* frame) {
+  if (sheet == nullptr) return;
+  const xlsRange asked = requestedRange;
+  const xlsSelection* selection = frame != nullptr ? frame->getSelection() : nullptr;
+  const xlsRange* current = selection != nullptr ? selection->getActiveRange() : nullptr;
+  if (current != nullptr && turnOffIfHeaderInside(frame, *current)) return;
+  turnOff();
+  if (frame != nullptr && frame->getActiveAutoFilter() == this) frame->takeActiveAutoFilter();
+  requestedRange = asked;
+  const bool built = rebuild(frame);
+  // Rows inserted above moved hidden rows past the old data range: every
+  // row of the new one shows, as its menus say.
+  showRows(dataRange, false);
+  if (built && frame != nullptr) {
+    frame->takeActiveAutoFilter();
+    frame->setActiveAutoFilter(this);
+  }
+}
+
+void xlsAutoFilter::onRangeCleared(xlsFrame* frame, int32_t kind, const xlsRange& range) {
+  if (kind == 1 || kind == 2)
+    turnOffIfHeaderInside(frame, range);
+  else if ((kind == 3 || kind == 4) && isRunning())
+    refresh(frame);
+}
+
+void xlsAutoFilter::rebuildFromSheet(xlsFrame* frame, const xlsAutoFilter* source,
+                                     xlsSheet* target) {
+  if (source == nullptr || target == nullptr || !source->isRunning()) return;
+  xlsAutoFilter* filter = target->getAutoFilter();
+  if (filter == nullptr) filter = createAutoFilter(target);
+  if (filter == nullptr) return;
+  filter->requestedRange = source->requestedRange;
+  if (frame != nullptr) frame->takeActiveAutoFilter();
+  if (filter->rebuild(frame) && frame != nullptr) frame->setActiveAutoFilter(filter);
 }
 
 bool xlsAutoFilter::restore(xlsFrame* frame) {
@@ -512,6 +610,7 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
   }
   combo->expanded = 1;
   popup->openColumn = index;
+  sendResult(kResultMenuOpened);
   return true;
 }
 

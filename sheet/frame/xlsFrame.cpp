@@ -5,16 +5,17 @@
 #include <new>
 
 #include "common/KrEngineContext.h"
+#include "common/KrFileSystem.h"
 #include "common/KrSetErrorCode.h"
 #include "common/KrString.h"
 #include "common/KrSummaryInfo.h"
 #include "common/KrUtf8.h"
 #include "graphics/KrPainter.h"
-#include "common/KrFileSystem.h"
+#include "kwp/KrRecordView.h"
+#include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/formula/xlsAggregateAccumulators.h"
 #include "sheet/formula/xlsCalculator.h"
 #include "sheet/formula/xlsOperatorInfo.h"
-#include "kwp/KrRecordView.h"
 #include "sheet/frame/SheetPageExport.h"
 #include "sheet/frame/xlsFindReplace.h"
 #include "sheet/frame/xlsFrameListeners.h"
@@ -22,22 +23,23 @@
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
 #include "sheet/import/xlsxBook.h"
+#include "sheet/paint/xlsHeaderFooter.h"
+#include "sheet/paint/xlsPageSetup.h"
+#include "sheet/paint/xlsPrintHelper.h"
+#include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
-#include "sheet/paint/xlsPageSetup.h"
-#include "sheet/paint/xlsPrintHelper.h"
-#include "sheet/xlsSelection.h"
-#include "sheet/paint/xlsHeaderFooter.h"
-#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsFormatChange.h"
+#include "sheet/xlsNumFormat.h"
 #include "sheet/xlsPivotTable.h"
+#include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "sheet/xlsSheetMemory.h"
 #include "sheet/xlsSheetObj.h"
-#include "sheet/xlsNumFormat.h"
 #include "sheet/xlsTextBuffer.h"
 #include "storage/KrOffCrypt.h"
 #include "storage/KrStorage.h"
@@ -850,10 +852,19 @@ int32_t xlsFrame::getActiveCol() const {
   return selection != nullptr ? selection->getActiveCell().col : 0;
 }
 
-int32_t xlsFrame::handlePointer(int32_t, int32_t, int32_t code, int32_t modifier, int32_t, int32_t,
-                                int32_t) {
+int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modifier, int32_t,
+                                int32_t, int32_t) {
   m_viewState.lastPointerCode = code;
   m_viewState.lastPointerModifier = modifier;
+  // The overlay windows over the grid (the filter buttons) come first.
+  if (xlsAutoFilter* filter = getCurrentAutoFilter()) {
+    xlsOverlayMessage message;
+    message.frame = this;
+    message.x = x, message.y = y;
+    message.id = code;
+    message.word = modifier;
+    if (const int32_t r = filter->overlays->dispatch(message)) return r;
+  }
   return 0;
 }
 

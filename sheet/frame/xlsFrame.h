@@ -693,6 +693,18 @@ class xlsFrame {
   // The filter of the current sheet, or null.
   class xlsAutoFilter* getCurrentAutoFilter() const;
   class xlsAutoFilter* getActiveAutoFilter() const { return m_pActiveFilter; }
+  // The active filter set only while none is (1), else 0; taken: the one
+  // there was, none afterwards.
+  int32_t setActiveAutoFilter(class xlsAutoFilter* filter) {
+    if (m_pActiveFilter != nullptr) return 0;
+    m_pActiveFilter = filter;
+    return 1;
+  }
+  class xlsAutoFilter* takeActiveAutoFilter() {
+    class xlsAutoFilter* was = m_pActiveFilter;
+    m_pActiveFilter = nullptr;
+    return was;
+  }
   // Sorts the rows of `range` by the cells of sheet column `keyColumn`
   // (numbers before texts, blanks last either way), recorded for undo:
   // 1, 0 for a range or column off the grid; kProtected.
@@ -728,6 +740,15 @@ class xlsFrame {
   static void resetAutoFilterOf(xlsSheet* sheet);
 
  private:
+  // The autofilter's undo records (xlsFrameFilter.cpp): the state of a
+  // sheet's filter and rows taken before and after a command, and put back.
+  struct FilterUndoState;
+  void takeFilterState(xlsSheet* sheet, FilterUndoState* out) const;
+  void putFilterState(int32_t sheetIndex, const FilterUndoState& state);
+  void recordFilterEdit(uint32_t action, int32_t sheetIndex, const FilterUndoState& before);
+  // The running filters of the group's sheets after an edit: kind -1 rows
+  // or columns inserted or deleted, else the clear mode over `range`.
+  void refreshAutoFilters(int32_t kind, const xlsRange& range);
   // A record whose row band also covers row1..row2 (null while undo is off).
   xlsSSUndoableEdit* recordEditOverRows(uint32_t kind, uint32_t action, int32_t row1, int32_t row2);
   // Every selected range of every sheet of the group converted by the

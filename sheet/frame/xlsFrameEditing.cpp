@@ -18,6 +18,7 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsRangeFormatter.h"
@@ -255,6 +256,7 @@ int32_t xlsFrame::insertLines(bool rows, int32_t count, bool insert) {
     Retract(m_pUndo.get(), edit, modifiedBefore, &m_bModified);
     return 0;
   }
+  refreshAutoFilters(-1, range);
   afterChange();
   return 1;
 }
@@ -272,6 +274,7 @@ int32_t xlsFrame::clearSelection(int32_t mode) {
   recordEdit(0x540009, mode == xlsSheet::kClearFormats ? 1019 : 1018);
   xlsSelectedSheets group(view);
   for (const xlsRange& r : ranges) group.clearBlock(r, mode, 0);
+  for (const xlsRange& r : ranges) refreshAutoFilters(mode, r);
   afterChange();
   return 1;
 }
@@ -720,6 +723,8 @@ int32_t xlsFrame::insertSheet(int32_t position, const char* name, bool copy) {
     sheet->setName(given);
   }
   if (text.length() > 0) sheet->setName(text, true, true);
+  if (copy && source != nullptr)
+    xlsAutoFilter::rebuildFromSheet(this, source->getAutoFilter(), sheet);
   sheet->loaded = 1;
   rebuildTabList(0);
   setCurrentSheet(at);

@@ -5,11 +5,14 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/filter/xlsFilterRanges.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
@@ -27,16 +30,133 @@ int32_t xlsFrame::isAutoFilterRunning() const {
   return filter != nullptr && filter->isRunning() ? 1 : 0;
 }
 
+// What an autofilter command changes: whether the filter runs and over
+// which range, the last column command, and which rows of the sheet are
+// hidden (as runs, so a sheet of a million rows with a few hidden keeps
+// little). Undo and redo put one of these back whole: the rows come back
+// exactly, rows the file's own conditions hid included.
+struct xlsFrame::FilterUndoState {
+  bool running = false;
+  xlsRange range{-1, -1, -1, -1};
+  int32_t column = 0;
+  uint8_t all = 1;
+  std::string item;
+  int32_t rowCount = 0;
+  std::vector<std::pair<int32_t, int32_t>> hidden;  // first and last row of each run
+};
+
+void xlsFrame::takeFilterState(xlsSheet* sheet, FilterUndoState* out) const {
+  *out = FilterUndoState();
+  if (sheet == nullptr) return;
+  const xlsAutoFilter* filter = sheet->getAutoFilter();
+  out->running = filter != nullptr && filter->isRunning();
+  if (out->running) out->range = filter->filterRange;
+  out->column = m_nFilterColumn;
+  out->all = m_bFilterAll;
+  out->item = m_sFilterItem;
+  out->rowCount = sheet->getCount();
+  for (int32_t r = 0; r < out->rowCount; ++r) {
+    if (!sheet->isRowHidden(r)) continue;
+    if (!out->hidden.empty() && out->hidden.back().second == r - 1)
+      out->hidden.back().second = r;
+    else
+      out->hidden.emplace_back(r, r);
+  }
+}
+
+void xlsFrame::putFilterState(int32_t sheetIndex, const FilterUndoState& state) {
+  xlsBook* book = getBook();
+  xlsSheet* sheet = book != nullptr && sheetIndex >= 0 && sheetIndex < book->getCount()
+                        ? book->getSheet(sheetIndex)
+                        : nullptr;
+  if (sheet == nullptr) return;
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  if (filter == nullptr && state.running) filter = xlsAutoFilter::createAutoFilter(sheet);
+  if (filter != nullptr) {
+    // A running filter's menus are built again (their marks then follow the
+    // last command alone); the rows are put back below either way.
+    if (filter->isRunning()) {
+      if (state.running)
+        filter->resetControls();
+      else
+        filter->turnOff();
+      if (m_pActiveFilter == filter) m_pActiveFilter = nullptr;
+    }
+    if (state.running) {
+      filter->filterRange = xlsRange(-1, -1, -1, -1);
+      if (filter->turnOn(this, state.range, true) && sheetIndex == getCurrentSheetIndex())
+        m_pActiveFilter = filter;
+    }
+    // The marks of the menus follow the last column command again (never a
+    // sort: those are not kept as the last command).
+    if (filter->isRunning() && !state.item.empty() && state.item != "Ascending" &&
+        state.item != "Descending")
+      filter->runCommand(this, state.column, state.all != 0, state.item.c_str(), nullptr);
+  }
+  m_nFilterColumn = state.column;
+  m_bFilterAll = state.all;
+  m_sFilterItem = state.item;
+  // The rows as they were, changing only those that differ.
+  const int32_t n = std::max(state.rowCount, sheet->getCount());
+  std::vector<uint8_t> want(static_cast<size_t>(std::max(0, n)), 0);
+  for (const auto& run : state.hidden)
+    for (int32_t r = run.first; r <= run.second && r < n; ++r) want[static_cast<size_t>(r)] = 1;
+  for (int32_t r = 0; r < n;) {
+    const bool hide = want[static_cast<size_t>(r)] != 0;
+    if (sheet->isRowHidden(r) == hide) {
+      ++r;
+      continue;
+    }
+    int32_t last = r;
+    while (last + 1 < n && (want[static_cast<size_t>(last + 1)] != 0) == hide &&
+           sheet->isRowHidden(last + 1) != hide)
+      ++last;
+    sheet->setRowsHidden(r, last, hide);
+    r = last + 1;
+  }
+  if (sheetIndex == getCurrentSheetIndex()) setRowOverlays(isAutoFilterRunning() != 0);
+  markViewDirty();
+}
+
+void xlsFrame::recordFilterEdit(uint32_t action, int32_t sheetIndex,
+                                const FilterUndoState& before) {
+  xlsBook* book = getBook();
+  if (!hasUndoManager() || book == nullptr || sheetIndex < 0 || sheetIndex >= book->getCount())
+    return;
+  auto after = std::make_shared<FilterUndoState>();
+  takeFilterState(book->getSheet(sheetIndex), after.get());
+  auto was = std::make_shared<FilterUndoState>(before);
+  xlsSSUndoableEdit* edit = nullptr;
+  if (action == 1035)
+    edit = recordEditWithArea(0x480002, action, before.range.row1, before.range.col1,
+                              before.range.row2, before.range.col2, 0);
+  else if (action == 1037)
+    edit = recordEditWithFilter(0x480002, action, static_cast<uint8_t>(before.all),
+                                static_cast<uint8_t>(after->all), before.item,
+                                static_cast<uint8_t>(before.column & 0xff),
+                                static_cast<uint8_t>(after->column & 0xff), after->item);
+  else
+    edit = recordEdit(0x480002, action);
+  // The history belongs to this frame, so the frame outlives the record.
+  if (edit != nullptr)
+    edit->setReplay([this, sheetIndex, was, after](bool undoing) {
+      putFilterState(sheetIndex, undoing ? *was : *after);
+    });
+}
+
 int32_t xlsFrame::toggleAutoFilter(int32_t* done) {
   int32_t none = 0;
   if (done == nullptr) done = &none;
   *done = 0;
   xlsSheet* sheet = getCurrentSheet();
   if (sheet == nullptr) return 0;
+  FilterUndoState before;
+  if (hasUndoManager()) takeFilterState(sheet, &before);
   xlsAutoFilter* filter = sheet->getAutoFilter();
   if (filter != nullptr && filter->isRunning()) {
     filter->turnOff();
     if (m_pActiveFilter == filter) m_pActiveFilter = nullptr;
+    recordFilterEdit(1035, getCurrentSheetIndex(), before);
   } else {
     if (filter == nullptr) filter = xlsAutoFilter::createAutoFilter(sheet);
     if (filter == nullptr) return 0;
@@ -58,6 +178,8 @@ int32_t xlsFrame::toggleAutoFilter(int32_t* done) {
       m_nFilterColumn = 0;
       m_sFilterItem = "All";
       *done = 1;
+      // A filter that could not be switched on leaves no record.
+      recordFilterEdit(1034, getCurrentSheetIndex(), before);
     }
   }
   // The buttons are row overlays: objects painted over them are noted.
@@ -72,16 +194,36 @@ int32_t xlsFrame::filterCommand(int32_t column, int32_t fixed, const char* comma
   if (column == -1) return std::strcmp(command, "clear") == 0 ? clearFilters() : 0;
   xlsAutoFilter* filter = getCurrentAutoFilter();
   if (filter == nullptr || !filter->isRunning()) return 0;
+  FilterUndoState before;
+  if (hasUndoManager()) takeFilterState(getCurrentSheet(), &before);
   bool sort = false;
   const int32_t r = filter->runCommand(this, column, fixed != 0, command, &sort);
   if (r == 1 && !sort) {
     m_nFilterColumn = column;
     m_bFilterAll = fixed != 0 ? 1 : 0;
     m_sFilterItem = command;
+    // A sort leaves its own record; a command that did nothing leaves none.
+    recordFilterEdit(1037, getCurrentSheetIndex(), before);
   }
   markViewDirty();
   redraw(true);
   return r;
+}
+
+void xlsFrame::refreshAutoFilters(int32_t kind, const xlsRange& range) {
+  xlsBook* book = getBook();
+  if (book == nullptr) return;
+  for (int32_t index : groupSheets()) {
+    xlsSheet* sheet = index >= 0 && index < book->getCount() ? book->getSheet(index) : nullptr;
+    xlsAutoFilter* filter = sheet != nullptr ? sheet->getAutoFilter() : nullptr;
+    if (filter == nullptr) continue;
+    if (kind < 0) {
+      if (filter->isRunning()) filter->refresh(this);
+    } else {
+      filter->onRangeCleared(this, kind, range);
+    }
+  }
+  setRowOverlays(isAutoFilterRunning() != 0);
 }
 
 int32_t xlsFrame::clearFilters() {
@@ -179,6 +321,93 @@ bool DataBounds(xlsSheet* sheet, const xlsRange& in, xlsRange* out) {
 }
 }  // namespace
 
+namespace {
+
+bool Filled(xlsSheet* sheet, int32_t row, int32_t col) {
+  const xlsCellRecord* cell = sheet->getCell(row, col);
+  return cell != nullptr && cell->getType() != xlsValue::kEmpty;
+}
+
+bool SameRange(const xlsRange& a, const xlsRange& b) {
+  return a.row1 == b.row1 && a.col1 == b.col1 && a.row2 == b.row2 && a.col2 == b.col2;
+}
+
+// The block of filled cells reached from (row, col), neighbours on the
+// diagonals included, united with `range` (an empty range: row1 or row2
+// below 0). A cell strictly inside `range` adds nothing. An empty start
+// cell on the block's edge leaves its empty border row or column out. 1
+// when `range` became something larger than one cell and other than it
+// was; with `oneStep`, after the first widening.
+int32_t GrowRegion(xlsSheet* sheet, xlsRange* range, int32_t row, int32_t col, bool oneStep) {
+  const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
+  if (row < 0 || col < 0 || row > lastRow || col > lastCol) return 0;
+  const xlsRange given = *range;
+  const bool hasRange = given.row1 >= 0 && given.row2 >= 0 && given.col1 >= 0 && given.col2 >= 0;
+  if (hasRange && row > given.row1 && row < given.row2 && col > given.col1 && col < given.col2)
+    return 0;
+  xlsRange region(row, col, row, col);
+  for (;;) {
+    const xlsRange before = region;
+    int32_t top = region.row1, bottom = region.row2, left = region.col1, right = region.col2;
+    for (int32_t c = std::max(0, region.col1 - 1); c <= std::min(lastCol, region.col2 + 1); ++c) {
+      int32_t t = region.row1;
+      while (t > 0 && Filled(sheet, t - 1, c)) --t;
+      top = std::min(top, t);
+      int32_t b = region.row2;
+      while (b < lastRow && Filled(sheet, b + 1, c)) {
+        ++b;
+        const xlsRange* merged = sheet->getMergedRange(b, c);
+        if (merged != nullptr && merged->row2 >= lastRow) break;
+      }
+      bottom = std::max(bottom, b);
+    }
+    for (int32_t r = std::max(0, region.row1 - 1); r <= std::min(lastRow, region.row2 + 1); ++r) {
+      int32_t l = region.col1;
+      while (l > 0 && Filled(sheet, r, l - 1)) --l;
+      left = std::min(left, l);
+      int32_t e = region.col2;
+      while (e < lastCol && Filled(sheet, r, e + 1)) {
+        ++e;
+        const xlsRange* merged = sheet->getMergedRange(r, e);
+        if (merged != nullptr && merged->col2 >= lastCol) break;
+      }
+      right = std::max(right, e);
+    }
+    region = xlsRange(top, left, bottom, right);
+    if (hasRange)
+      region = xlsRange(std::min(region.row1, given.row1), std::min(region.col1, given.col1),
+                        std::max(region.row2, given.row2), std::max(region.col2, given.col2));
+    if (SameRange(region, before)) break;
+    if (oneStep) {
+      *range = region;
+      return 1;
+    }
+  }
+  // An empty start cell on an edge: that edge's empty row or column goes.
+  if (!Filled(sheet, row, col)) {
+    auto rowEmpty = [&](int32_t r) {
+      for (int32_t c = region.col1; c <= region.col2; ++c)
+        if (Filled(sheet, r, c)) return false;
+      return true;
+    };
+    auto colEmpty = [&](int32_t c) {
+      for (int32_t r = region.row1; r <= region.row2; ++r)
+        if (Filled(sheet, r, c)) return false;
+      return true;
+    };
+    if (region.row1 < region.row2 && (row == region.row1 || row == region.row2) && rowEmpty(row))
+      row == region.row1 ? ++region.row1 : --region.row2;
+    if (region.col1 < region.col2 && (col == region.col1 || col == region.col2) && colEmpty(col))
+      col == region.col1 ? ++region.col1 : --region.col2;
+  }
+  if ((region.row1 == region.row2 && region.col1 == region.col2) || SameRange(region, given))
+    return 0;
+  *range = region;
+  return 1;
+}
+
+}  // namespace
+
 int32_t xlsFrame::deriveSortRange(int32_t* out, bool extend) {
   xlsSheet* sheet = getCurrentSheet();
   const xlsSelection* selection = getSelection();
@@ -189,17 +418,27 @@ int32_t xlsFrame::deriveSortRange(int32_t* out, bool extend) {
   base.normalise();
   if (base.row1 < 0) base.row1 = 0;
   if (base.col1 < 0) base.col1 = 0;
-  xlsRange result;
+  if (base.row2 > xlsLastRow()) base.row2 = xlsLastRow();
+  if (base.col2 > xlsLastColumn()) base.col2 = xlsLastColumn();
+  xlsRange used;
+  sheet->getUsedRange(&used);
+  if (used.col1 > base.col1 && used.col1 <= base.col2) base.col1 = used.col1;
+  const xlsRange* merged = sheet->getMergedRange(base.row1, base.col1);
+  const bool single = (base.row1 == base.row2 && base.col1 == base.col2) ||
+                      (merged != nullptr && SameRange(*merged, base));
+  xlsRange result(-1, -1, -1, -1);
   bool ok = false;
-  if (base.row1 == base.row2 && base.col1 == base.col2) {
-    ok = xlsFilterCurrentRegion(sheet, base.row1, base.col1, &result);
+  if (single) {
+    ok = GrowRegion(sheet, &result, base.row1, base.col1, false) == 1;
   } else {
     ok = DataBounds(sheet, base, &result);
-    xlsRange grown;
-    if (ok && extend && xlsFilterCurrentRegion(sheet, result.row1, result.col1, &grown) &&
-        grown.row1 <= result.row1 && grown.col1 <= result.col1 && grown.row2 >= result.row2 &&
-        grown.col2 >= result.col2)
-      result = grown;
+    if (ok && extend) {
+      // From the data found (the selection's empty cells would only add
+      // themselves): after its first step the growth goes on from the
+      // whole range, so one growth reaches every block it touches.
+      xlsRange grown = result;
+      if (GrowRegion(sheet, &grown, result.row1, result.col1, false) == 1) result = grown;
+    }
   }
   if (!ok) {
     m_pSortRange.reset();

@@ -446,26 +446,34 @@ int32_t xlsFrame::getFilterItems(int32_t column, FilterItemList* out) {
   out->clear();
   // Data rows below the header, as far as the sheet has rows.
   const int32_t lastRow = std::min(area.row2, sheet->getCount() - 1);
-  struct Entry {
-    std::unique_ptr<xlsValue> value;
-    KrString text;
-  };
-  std::vector<Entry> sorted;
+  // Every row's value read once and one stable sort, the first row of each
+  // run of equal values standing for it: n log n however many values
+  // differ, and each distinct value's text made once.
+  std::vector<std::unique_ptr<xlsValue>> values;
+  values.reserve(static_cast<size_t>(std::max(0, lastRow - area.row1)));
   for (int32_t r = area.row1 + 1; r <= lastRow; ++r) {
-    auto value = std::make_unique<xlsValue>();
-    sheet->visitCell(r, column, value.get());
-    auto at = std::lower_bound(sorted.begin(), sorted.end(), value.get(),
-                               [](const Entry& e, const xlsValue* v) { return e.value->compareTo(v) < 0; });
-    if (at != sorted.end() && at->value->compareTo(value.get()) == 0) continue;
-    Entry entry;
-    entry.text = m_pDocWindow != nullptr ? m_pDocWindow->getCellText(sheet, r, column) : KrString();
-    entry.value = std::move(value);
-    sorted.insert(at, std::move(entry));
-    if (sorted.size() >= static_cast<size_t>(kFilterMaxIndex - 1)) break;
+    values.push_back(std::make_unique<xlsValue>());
+    sheet->visitCell(r, column, values.back().get());
   }
-  for (const Entry& e : sorted) {
+  std::vector<int32_t> order(values.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&values](int32_t a, int32_t b) {
+    return values[static_cast<size_t>(a)]->compareTo(values[static_cast<size_t>(b)].get()) < 0;
+  });
+  std::vector<int32_t> distinct;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const xlsValue* v = values[static_cast<size_t>(order[i])].get();
+    if (i > 0 && values[static_cast<size_t>(order[i - 1])]->compareTo(v) == 0) continue;
+    distinct.push_back(order[i]);
+    if (distinct.size() >= static_cast<size_t>(kFilterMaxIndex - 1)) break;
+  }
+  for (int32_t at : distinct) {
+    const int32_t r = area.row1 + 1 + at;
+    const KrString text =
+        m_pDocWindow != nullptr ? m_pDocWindow->getCellText(sheet, r, column) : KrString();
     std::string utf8;
-    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(e.text.unicode()), static_cast<size_t>(e.text.length()));
+    KrAppendUtf16AsUtf8(&utf8, reinterpret_cast<const uint16_t*>(text.unicode()),
+                        static_cast<size_t>(text.length()));
     FilterItem item;
     item.text.assign(utf8.c_str());
     item.kind = 2;

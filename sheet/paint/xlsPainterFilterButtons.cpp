@@ -23,6 +23,7 @@ constexpr uint32_t kButtonInk = 0x404040;
 void xlsPainter::paintFilterButtons(KrPainter* painter) {
   xlsAutoFilter* filter = m_pSheet != nullptr ? m_pSheet->getAutoFilter() : nullptr;
   if (painter == nullptr || filter == nullptr || !filter->isRunning()) return;
+  bool moved = false;
   for (auto& combo : filter->combos) {
     const int32_t ri = m_rows.find(combo->headerRow), ci = m_cols.find(combo->headerCol);
     if (ri < 0 || ci < 0 || !inPane(ri, ci)) continue;
@@ -33,6 +34,8 @@ void xlsPainter::paintFilterButtons(KrPainter* painter) {
     KrRect button{left + (width / 4) * 3, top, right, bottom};
     combo->buttonRect = button;
     if (FilterItemList* list = filter->popup->column(combo->listIndex)) {
+      moved = moved || list->buttonRect[0] != left || list->buttonRect[1] != top ||
+              list->buttonRect[2] != right || list->buttonRect[3] != bottom;
       list->buttonRect[0] = left, list->buttonRect[1] = top;
       list->buttonRect[2] = right, list->buttonRect[3] = bottom;
     }
@@ -59,4 +62,6 @@ void xlsPainter::paintFilterButtons(KrPainter* painter) {
     for (int32_t k = 0; k <= half; ++k)
       painter->fillSolidRect(cx - half + k, cy + k, cx + half - k + 1, cy + k + 1, ink);
   }
+  // The host hears of buttons that moved (scrolled, zoomed, first drawn).
+  if (moved) filter->sendResult(xlsAutoFilter::kResultButtons);
 }

@@ -17,6 +17,7 @@ void xlsSSUndoableEdit::discard() {
   m_values = Values();
   m_before.clear();
   m_after.clear();
+  m_replay = nullptr;
 }
 
 xlsSheet* xlsSSUndoableEdit::sheetAt(int32_t index) const {
@@ -37,6 +38,8 @@ void xlsSSUndoableEdit::capture(const Scope& scope, int32_t extraRow1, int32_t e
     parts = (a & 1) != 0 ? xlsSheetBackup::kColInfo : xlsSheetBackup::kRowInfo;
   } else if (a == 1027 || a == 1028) {
     // setStructure keeps what the shift needs.
+  } else if (a == 1034 || a == 1035 || a == 1037) {
+    // The autofilter switched or applied: its replay holds the state.
   } else if (m_nFlags & kWholeSheets) {
     parts = xlsSheetBackup::kWhole;
   } else if (m_nFlags & kSelectedRanges) {
@@ -180,6 +183,7 @@ bool xlsSSUndoableEdit::run(bool undoing) {
   } else {
     for (const auto& b : m_after) b->restore(sheetAt(b->getSheetIndex()));
   }
+  if (m_replay) m_replay(undoing);
   m_bUndone = undoing;
   done_ = undoing ? 0 : 1;
   if (m_scope.book != nullptr) ++m_scope.book->modificationCounter;

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/undo/xlsAbstractUndoableEdit.h"
@@ -100,6 +102,10 @@ class xlsSSUndoableEdit : public xlsAbstractUndoableEdit, public xlsUndoableEdit
   }
   int32_t activeRowToShow() const { return m_bUndone ? m_scope.activeRow : m_activeRowAfter; }
   int32_t activeColToShow() const { return m_bUndone ? m_scope.activeCol : m_activeColAfter; }
+  // A step of the command's own that the sheet copies do not hold (the
+  // autofilter's state and rows): run after the copies are put back, with
+  // true for undo and false for redo.
+  void setReplay(std::function<void(bool undoing)> replay) { m_replay = std::move(replay); }
   void setSelectionAfter(const std::vector<xlsRange>& ranges, int32_t row, int32_t col) {
     m_selectionAfter = ranges;
     m_activeRowAfter = row;
@@ -145,4 +151,5 @@ class xlsSSUndoableEdit : public xlsAbstractUndoableEdit, public xlsUndoableEdit
   xlsRange m_structRange;
   std::vector<xlsRange> m_selectionAfter;
   int32_t m_activeRowAfter = 0, m_activeColAfter = 0;
+  std::function<void(bool)> m_replay;
 };

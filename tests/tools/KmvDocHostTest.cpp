@@ -359,4 +359,28 @@ TEST_F(DocHost, HostileFilesThatOpenAnswerEveryQuery) {
   EXPECT_EQ(entry<int32_t (*)()>("KrGetSheetCount")(), 3);
 }
 
+// The host's filter event (794) does what the host's filter switch call
+// does: the filter a workbook was saved with goes off, and a workbook
+// without one gets one over the block around its active cell.
+TEST_F(DocHost, TheFilterEventSwitchesTheAutofilterOffAndOn) {
+  auto running = entry<uint8_t (*)()>("KrIsRunningAutoFilter");
+  ASSERT_NE(running, nullptr);
+  const struct {
+    const char* file;
+    std::vector<int> states;  // after each event
+  } cases[] = {
+      {"xls/SimpleWithAutofilter.xls", {0}},
+      {"xlsx/SampleSS.xlsx", {1, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_TRUE(open(c.file));
+    for (int want : c.states) {
+      auto r = eventOf(794, 24);
+      EXPECT_EQ(send(r), 1);
+      EXPECT_EQ(running(), want);
+    }
+  }
+}
+
 }  // namespace

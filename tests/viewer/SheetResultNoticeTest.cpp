@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "sheet/filter/FilterPopupRecord.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
+#include "sheet/xlsAutoFilter.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsSheet.h"
@@ -34,6 +36,7 @@ class SheetResultNoticeTest : public ::testing::Test {
   ~SheetResultNoticeTest() override {
     xlsFormulaManager::setDefaultResultNotice(nullptr, nullptr);
     shPivotTableEventProcessor::setDefaultNotify(nullptr);
+    xlsAutoFilter::setResultNotice(nullptr);
     KrSetHostCallbackHooks(nullptr);
   }
 
@@ -100,5 +103,18 @@ TEST_F(SheetResultNoticeTest, LoadedSheetsTellTheHostOfTheirPivotTables) {
   g_results.clear();
   shPivotTableEventProcessor::onSheetLoad(book.getSheet(1));
   EXPECT_TRUE(g_results.empty());
+}
+
+// The autofilter's codes carry the opened menu's column, else the number
+// of filter columns.
+TEST_F(SheetResultNoticeTest, AutofilterCodesCarryTheOpenColumnOrTheColumnCount) {
+  xlsAutoFilter filter;
+  filter.popup->columnCount = 3;
+  filter.popup->openColumn = 2;
+  filter.sendResult(xlsAutoFilter::kResultMenus);
+  filter.sendResult(xlsAutoFilter::kResultMenuOpened);
+  filter.sendResult(xlsAutoFilter::kResultRanges);
+  const std::vector<std::pair<int32_t, int32_t>> told = {{0, 3}, {1, 2}, {3, 3}};
+  EXPECT_EQ(g_results, told);
 }
 }  // namespace

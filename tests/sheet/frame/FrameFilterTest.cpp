@@ -16,7 +16,9 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
+#include "sheet/filter/FilterIndexComboControl.h"
 #include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/filter/xlsOverlayWindow.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsAutoFilter.h"
@@ -401,4 +403,258 @@ TEST_F(FrameFilterTest, ReleasingASheetDropsTheControlsAndRefIsFoundByName) {
   EXPECT_EQ(frame->getActiveAutoFilter(), nullptr);
   EXPECT_EQ(sheet->getAutoFilter()->popup->columnCount, 0);
   EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
+}
+
+// Switching the filter on and off and its value commands each leave one
+// undo step: undo walks back through the hidden rows, the menus and the
+// filter's running state, redo forward again. A file's own filter comes
+// back with the rows it hid when its switching off is undone.
+TEST_F(FrameFilterTest, FilterSwitchesAndValuesAreUndoneAndRedoneOneStepEach) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  const int32_t edits = frame->getEditCount();
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(frame->filterCommand(1, 0, "y"), 1);
+  ASSERT_EQ(frame->filterCommand(2, 0, "10.5"), 1);
+  EXPECT_EQ(frame->filterCommand(1, 0, "none such"), 0);  // leaves no step
+  EXPECT_EQ(frame->getEditCount(), edits + 3);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  const struct {
+    bool undo;
+    int32_t running;
+    const char* hidden;
+    const char* menu1;  // column B's menu, when running
+  } steps[] = {
+      {true, 1, "2 4 5 6 8 9 ", "All|Ascending|Descending|=|=x|=y+|=z|"},
+      {true, 1, "", "All+|Ascending|Descending|=+|=x+|=y+|=z+|"},
+      {true, 0, "", nullptr},
+      {false, 1, "", "All+|Ascending|Descending|=+|=x+|=y+|=z+|"},
+      {false, 1, "2 4 5 6 8 9 ", "All|Ascending|Descending|=|=x|=y+|=z|"},
+      {false, 1, "2 3 4 5 6 7 9 ", "All+|Ascending|Descending|=|=x|=y|=z|"},
+  };
+  for (const auto& s : steps) {
+    ASSERT_EQ(s.undo ? frame->undo(false) : frame->redo(), 1) << s.hidden;
+    EXPECT_EQ(frame->isAutoFilterRunning(), s.running) << s.hidden;
+    EXPECT_EQ(HiddenRows(sheet), s.hidden);
+    if (s.menu1 != nullptr) {
+      ASSERT_EQ(frame->openFilterMenu(1), 1);
+      EXPECT_EQ(Menu(filter, 1), s.menu1) << s.hidden;
+    }
+  }
+}
+
+TEST_F(FrameFilterTest, UndoingTheSwitchOffOfAFilesFilterHidesItsRowsAgain) {
+  xlsFrame* frame = open(
+      "<autoFilter ref=\"A1:C9\"><filterColumn colId=\"1\"><filters><filter val=\"z\"/>"
+      "</filters></filterColumn></autoFilter>");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  ASSERT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 ");
+  // A row hidden by hand outside the filter stays as it is throughout.
+  sheet->setRowsHidden(10, 10, true);
+  int32_t done = -1;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(HiddenRows(sheet), "11 ");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  EXPECT_EQ(frame->getActiveAutoFilter(), sheet->getAutoFilter());
+  EXPECT_EQ(HiddenRows(sheet), "2 3 4 6 7 8 11 ");
+  ASSERT_EQ(frame->redo(), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+  EXPECT_EQ(HiddenRows(sheet), "11 ");
+}
+
+// The host hears 0 and 3 when the menus are built or torn down (a failed
+// switch-on included), 1 when a menu is opened, 2 when the painted buttons
+// moved; code 3's ranges go first column, last column, first row, last
+// row for the filter, header, data and requested range.
+std::vector<int32_t> g_filterResults;
+void RecordFilterResult(int32_t code, const xlsAutoFilter*) { g_filterResults.push_back(code); }
+
+TEST_F(FrameFilterTest, TheHostIsToldOfMenusOpenedMenusAndRanges) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  g_filterResults.clear();
+  xlsAutoFilter::setResultNotice(RecordFilterResult);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(20, 5, 20, 5);  // an empty cell: no filter
+  int32_t done = -1;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(done, 0);
+  EXPECT_EQ(g_filterResults, (std::vector<int32_t>{0, 3}));
+  int32_t message[16];
+  sheet->getAutoFilter()->rangeMessage(message);
+  EXPECT_EQ(std::vector<int32_t>(message, message + 4), (std::vector<int32_t>{-1, -1, -1, -1}));
+
+  g_filterResults.clear();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(done, 1);
+  sheet->getAutoFilter()->rangeMessage(message);
+  EXPECT_EQ(std::vector<int32_t>(message, message + 16),
+            (std::vector<int32_t>{0, 2, 0, 8, 0, 2, 0, 0, 0, 2, 1, 8, 1, 1, 3, 3}));
+  ASSERT_EQ(frame->openFilterMenu(1), 1);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(g_filterResults, (std::vector<int32_t>{0, 3, 1, 0, 3}));
+  xlsAutoFilter::setResultNotice(nullptr);
+}
+
+// The host's filter items of a column: each distinct value once, in the
+// order the values sort, a value's text that of its first row ("y" before
+// "Y"), equal values however far apart; numbers by value, not by text.
+TEST_F(FrameFilterTest, FilterItemsComeOnceEachInTheOrderTheValuesSort) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // More rows under column C, repeating values of rows far above.
+  for (int32_t r = 9; r < 400; ++r) {
+    sheet->getOrCreateCell(r, 0)->setString(KrString("r"));
+    sheet->getOrCreateCell(r, 2)->setNumber((r * 7) % 5 == 0 ? 30 : r % 3 + 1);
+  }
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  const struct {
+    int32_t column;
+    const char* items;
+  } cases[] = {
+      {1, "|x|y|z|"},
+      {2, "1|2|3|5|10.5|11|12|15|2000.00%|30|100|"},
+      {0, "a|b|c|d|e|f|g|h|r|"},
+  };
+  for (const auto& c : cases) {
+    FilterItemList list;
+    ASSERT_GT(frame->getFilterItems(c.column, &list), 0) << c.column;
+    std::string items = "|";
+    for (int32_t i = 0; i < list.count(); ++i) items += std::string(list.at(i)->text.c_str()) + "|";
+    EXPECT_EQ(items, std::string("|") + c.items) << c.column;
+  }
+}
+
+// Edits under a running filter: rows inserted build the menus again over
+// the range it was asked for (every row shown again); clearing the header
+// row's contents switches it off, clearing only part of it does not;
+// clearing everything in a data cell builds the menus again without the
+// value; a copied sheet's filter runs over the same range.
+TEST_F(FrameFilterTest, InsertedRowsAndClearedCellsBuildTheFilterAgainOrSwitchItOff) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(0, 0, 19, 2);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  ASSERT_EQ(filter->filterRange.row2, 8);
+  ASSERT_EQ(frame->filterCommand(1, 0, "y"), 1);
+  ASSERT_EQ(HiddenRows(sheet), "2 4 5 6 8 9 ");
+
+  frame->getDocWindow()->selectRange(2, 0, 2, 0);
+  ASSERT_EQ(frame->insertRows(1, true), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  EXPECT_EQ(frame->getActiveAutoFilter(), filter);
+  EXPECT_EQ(filter->filterRange.row2, 9);
+  EXPECT_EQ(filter->requestedRange.row2, 19);
+  EXPECT_EQ(HiddenRows(sheet), "");
+  EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=x+|=y+|=z+|");
+
+  // Everything of B4 (x, now row 4) cleared: one x less, still there.
+  frame->getDocWindow()->selectRange(4, 1, 4, 1);
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearAll), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  frame->getDocWindow()->selectRange(5, 1, 5, 1);  // z of d
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearAll), 1);
+  frame->getDocWindow()->selectRange(9, 1, 9, 1);  // z of h
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearAll), 1);
+  EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=x+|=y+|");
+
+  // Part of the header row's contents: the filter stays; all of it: off.
+  frame->getDocWindow()->selectRange(0, 1, 0, 1);
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearContents), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 1);
+  frame->getDocWindow()->selectRange(0, 0, 0, 2);
+  ASSERT_EQ(frame->clearSelection(xlsSheet::kClearContents), 1);
+  EXPECT_EQ(frame->isAutoFilterRunning(), 0);
+  EXPECT_EQ(frame->getActiveAutoFilter(), nullptr);
+  ASSERT_EQ(frame->undo(false), 1);  // the header's texts back
+  frame->getDocWindow()->selectRange(0, 0, 19, 2);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ASSERT_EQ(done, 1);
+
+  // The copy of the sheet runs its own filter over the same range.
+  ASSERT_EQ(frame->insertSheet(-1, "Copy", true), 1);
+  ASSERT_EQ(frame->getBook()->getCount(), 2);
+  xlsSheet* copy = frame->getBook()->getSheet(1);
+  ASSERT_NE(copy, sheet);
+  ASSERT_NE(copy->getAutoFilter(), nullptr);
+  EXPECT_TRUE(copy->getAutoFilter()->isRunning());
+  EXPECT_EQ(frame->getActiveAutoFilter(), copy->getAutoFilter());
+  EXPECT_EQ(copy->getAutoFilter()->filterRange.row2, 9);
+  EXPECT_EQ(copy->getAutoFilter()->filterRange.col2, 2);
+}
+
+// The sort range around one cell: an empty cell just below the block takes
+// the block without its own empty row; a lone filled cell gives none; a
+// cell touching the block's corner diagonally joins it.
+TEST_F(FrameFilterTest, TheSortRangeAroundOneCellGrowsOverDiagonalNeighbours) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  sheet->getOrCreateCell(20, 6)->setNumber(1);
+  const struct {
+    int32_t row, col;
+    bool withCorner;  // D10 filled first
+    int32_t result;
+    std::vector<int32_t> range;
+  } cases[] = {
+      {9, 0, false, 1, {0, 0, 8, 2}},
+      {4, 1, false, 1, {0, 0, 8, 2}},
+      {20, 6, false, 0, {0, 0, 0, 0}},
+      {4, 1, true, 1, {0, 0, 9, 3}},
+  };
+  for (const auto& c : cases) {
+    if (c.withCorner) sheet->getOrCreateCell(9, 3)->setNumber(7);
+    frame->getDocWindow()->selectRange(c.row, c.col, c.row, c.col);
+    int32_t r[4] = {0, 0, 0, 0};
+    EXPECT_EQ(frame->deriveSortRange(r, false), c.result) << c.row << "," << c.col;
+    EXPECT_EQ(std::vector<int32_t>(r, r + 4), c.range) << c.row << "," << c.col;
+  }
+}
+
+// A press on a drawn filter button opens its column's menu (the host told
+// with the menu's column), a release at once is a click that closes it; a
+// press elsewhere is not taken and closes every combo.
+std::vector<std::pair<int32_t, int32_t>> g_opened;
+void RecordOpened(int32_t code, const xlsAutoFilter* filter) {
+  g_opened.emplace_back(code, filter->popup->openColumn);
+}
+
+TEST_F(FrameFilterTest, APressOnAFilterButtonOpensItsColumnsMenu) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  // The buttons as the painter places them: 40 pixels a column.
+  for (auto& combo : filter->combos)
+    combo->buttonRect = KrRect{combo->listIndex * 40 + 30, 0, combo->listIndex * 40 + 40, 20};
+  g_opened.clear();
+  xlsAutoFilter::setResultNotice(RecordOpened);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);  // column B's button
+  EXPECT_EQ(filter->combos[1]->expanded, 1);
+  EXPECT_EQ(filter->popup->openColumn, 1);
+  EXPECT_EQ(g_opened, (std::vector<std::pair<int32_t, int32_t>>{{1, 1}}));
+  EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=x+|=y+|=z+|");
+  EXPECT_EQ(frame->handlePointer(75, 10, 514, 1, 1, 0, 0), 1);
+  EXPECT_EQ(filter->combos[1]->expanded, 0);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 1);
+  EXPECT_EQ(frame->handlePointer(200, 200, 513, 1, 1, 0, 0), 0);
+  for (auto& combo : filter->combos) EXPECT_EQ(combo->expanded, 0);
+  xlsAutoFilter::setResultNotice(nullptr);
+  // Off, the buttons are gone from the list.
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_EQ(filter->overlays->count(), 0);
+  EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 0);
 }

@@ -1,0 +1,29 @@
+#include "sheet/filter/FilterIndexComboControl.h"
+
+#include "sheet/filter/FilterPopupRecord.h"
+#include "sheet/xlsAutoFilter.h"
+
+int32_t FilterIndexComboControl::hit(const xlsOverlayMessage& m) {
+  const KrRect& b = buttonRect;
+  const bool drawn = b.right > b.left && b.bottom > b.top;
+  if (!drawn || m.x < b.left || m.x > b.right || m.y < b.top || m.y > b.bottom) {
+    expanded = 0;
+    return 0;
+  }
+  if (popup != nullptr) popup->openColumn = listIndex;
+  return 1;
+}
+
+int32_t FilterIndexComboControl::onMouseLButtonDown(const xlsOverlayMessage& m) {
+  const int32_t open = expanded != 0 ? 0 : 1;
+  if (filter != nullptr) filter->openMenu(m.frame, listIndex);
+  expanded = open;
+  return 1;
+}
+
+int32_t FilterIndexComboControl::onMouseLButtonUp(const xlsOverlayMessage&) { return 1; }
+
+int32_t FilterIndexComboControl::onMouseLButtonClick(const xlsOverlayMessage&) {
+  expanded = 0;
+  return 1;
+}
