@@ -18,11 +18,13 @@ void xlsRange::copyFrom(const xlsObj* source, void*) {
 }
 
 bool xlsRange::intersects(int32_t r1, int32_t c1, int32_t r2, int32_t c2) const {
-  return std::min(row2, r2) - std::max(row1, r1) >= 0 && std::min(col2, c2) - std::max(col1, c1) >= 0;
+  return std::min(row2, r2) - std::max(row1, r1) >= 0 &&
+         std::min(col2, c2) - std::max(col1, c1) >= 0;
 }
 
 bool xlsRange::isInvalid() const {
-  return row1 < 0 || row1 > row2 || row2 > xlsLastRow() || col1 < 0 || col1 > col2 || col2 > xlsLastColumn();
+  return row1 < 0 || row1 > row2 || row2 > xlsLastRow() || col1 < 0 || col1 > col2 ||
+         col2 > xlsLastColumn();
 }
 
 xlsRange& xlsRange::normalise() {
@@ -87,8 +89,8 @@ xlsCollection* xlsRange::tile(const xlsRange& block) const {
   if (h <= 0 || w <= 0) return list;
   for (int64_t r = row1; r <= row2; r += h) {
     for (int64_t c = col1; c <= col2; c += w) {
-      list->add(new xlsRange(static_cast<int32_t>(r), static_cast<int32_t>(c), static_cast<int32_t>(r + h - 1),
-                             static_cast<int32_t>(c + w - 1)));
+      list->add(new xlsRange(static_cast<int32_t>(r), static_cast<int32_t>(c),
+                             static_cast<int32_t>(r + h - 1), static_cast<int32_t>(c + w - 1)));
     }
   }
   return list;
@@ -116,4 +118,16 @@ int32_t xlsNamedObjectRef::compareTo(const xlsObj* other) const {
   if (name_.isNull() && o->name_.isNull()) return 0;
   if (name_.isNull() != o->name_.isNull()) return 1;
   return KrString::compare(name_, o->name_) == 0 ? 0 : 1;
+}
+
+xlsRange xlsRangeHeldToGrid(const xlsRange& in) {
+  xlsRange r = in;
+  r.normalise();
+  if (r.row1 < 0) r.row1 = 0;
+  if (r.col1 < 0) r.col1 = 0;
+  if (r.row2 < 0 || r.row2 > xlsLastRow()) r.row2 = xlsLastRow();
+  if (r.col2 < 0 || r.col2 > xlsLastColumn()) r.col2 = xlsLastColumn();
+  if (r.row1 > r.row2) r.row1 = r.row2;
+  if (r.col1 > r.col2) r.col1 = r.col2;
+  return r;
 }

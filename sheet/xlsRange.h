@@ -93,6 +93,10 @@ class xlsRange : public xlsObj {
   int32_t row2 = 0;
 };
 
+// A host range held to the grid (a row or column of -1 stands for the
+// whole axis), its corners in order.
+xlsRange xlsRangeHeldToGrid(const xlsRange& in);
+
 // A pooled (object, name) pair.
 class xlsNamedObjectRef : public xlsCellValue {
  public:

@@ -20,18 +20,6 @@
 
 namespace {
 
-xlsRange Clamped(const xlsRange& in) {
-  xlsRange r = in;
-  r.normalise();
-  if (r.row1 < 0) r.row1 = 0;
-  if (r.col1 < 0) r.col1 = 0;
-  if (r.row2 < 0 || r.row2 > xlsLastRow()) r.row2 = xlsLastRow();
-  if (r.col2 < 0 || r.col2 > xlsLastColumn()) r.col2 = xlsLastColumn();
-  if (r.row1 > r.row2) r.row1 = r.row2;
-  if (r.col1 > r.col2) r.col1 = r.col2;
-  return r;
-}
-
 bool SameRange(const xlsRange& a, const xlsRange& b) {
   return a.row1 == b.row1 && a.row2 == b.row2 && a.col1 == b.col1 && a.col2 == b.col2;
 }
@@ -220,9 +208,10 @@ void xlsFindReplace::setup(bool restart) {
   m_ranges.clear();
   const int32_t count = selection != nullptr ? selection->getRangeCount() : 0;
   if (count > 1) {
-    for (int32_t i = 0; i < count; ++i) m_ranges.push_back(Clamped(*selection->getRangeAt(i)));
+    for (int32_t i = 0; i < count; ++i)
+      m_ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
   } else if (count == 1) {
-    const xlsRange r = Clamped(*selection->getRangeAt(0));
+    const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
     const xlsRange* merged = m_pSheet != nullptr ? m_pSheet->getMergedRange(r.row1, r.col1) : nullptr;
     const bool oneCell = r.row1 == r.row2 && r.col1 == r.col2;
     if (!oneCell && (merged == nullptr || !SameRange(*merged, r))) m_ranges.push_back(r);
@@ -242,7 +231,7 @@ void xlsFindReplace::setup(bool restart) {
 
 xlsRange xlsFindReplace::rangeAt(int32_t i) const {
   if (i < 0 || i >= static_cast<int32_t>(m_ranges.size())) return xlsRange(0, 0, 0, 0);
-  return Clamped(m_ranges[static_cast<size_t>(i)]);
+  return xlsRangeHeldToGrid(m_ranges[static_cast<size_t>(i)]);
 }
 
 int64_t xlsFindReplace::keyOf(int32_t row, int32_t col) const {

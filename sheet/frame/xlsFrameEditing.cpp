@@ -46,19 +46,6 @@ void ForEachRecord(xlsAbstractUndoableEdit* edit, const std::function<void(xlsSS
     for (int32_t i = 0; i < compound->getEditCount(); ++i) ForEachRecord(compound->getEditAt(i), f);
 }
 
-// A host range held to the grid (row or column -1: the whole axis).
-xlsRange Clamped(const xlsRange& in) {
-  xlsRange r = in;
-  r.normalise();
-  if (r.row1 < 0) r.row1 = 0;
-  if (r.col1 < 0) r.col1 = 0;
-  if (r.row2 < 0 || r.row2 > xlsLastRow()) r.row2 = xlsLastRow();
-  if (r.col2 < 0 || r.col2 > xlsLastColumn()) r.col2 = xlsLastColumn();
-  if (r.row1 > r.row2) r.row1 = r.row2;
-  if (r.col1 > r.col2) r.col1 = r.col2;
-  return r;
-}
-
 // A formula whose text ends in an operator waiting for its operand (the
 // formula reader would drop the operator: "=1+" is no entry of 1).
 bool EndsInOperator(const KrString& text) {
@@ -230,7 +217,7 @@ int32_t xlsFrame::insertLines(bool rows, int32_t count, bool insert) {
   if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() != 1)
     return 0;
   if (isCellEditing()) leaveEditing(true);
-  xlsRange range = Clamped(*selection->getRangeAt(0));
+  xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
   const int32_t extra = count > 0 ? ((count - 1) & 0xFFFF) : 0;
   if (rows)
     range.row2 = std::min(range.row2 + extra, xlsLastRow());
@@ -270,7 +257,8 @@ int32_t xlsFrame::clearSelection(int32_t mode) {
   if (mode != xlsSheet::kClearAll && mode != xlsSheet::kClearFormats && mode != xlsSheet::kClearContents) return 0;
   if (isCellEditing()) leaveEditing(false);
   std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
+    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
   recordEdit(0x540009, mode == xlsSheet::kClearFormats ? 1019 : 1018);
   xlsSelectedSheets group(view);
   for (const xlsRange& r : ranges) group.clearBlock(r, mode, 0);
@@ -297,7 +285,8 @@ int32_t xlsFrame::setRowHeight(int32_t points) {
     });
   } else {
     std::vector<xlsRange> ranges;
-    for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i)
+      ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
     recordEdit(0x500003, 1004);
     for (const xlsRange& r : ranges) group.setRowHeights(r.row1, r.row2, twips);
   }
@@ -323,7 +312,8 @@ int32_t xlsFrame::setColWidth(int32_t chars) {
     });
   } else {
     std::vector<xlsRange> ranges;
-    for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+    for (int32_t i = 0; i < selection->getRangeCount(); ++i)
+      ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
     recordEdit(0x500003, 1003);
     for (const xlsRange& r : ranges) group.setColumnWidths(r.col1, r.col2, twips);
   }
@@ -337,7 +327,8 @@ int32_t xlsFrame::setRowsHidden(bool hidden) {
   const xlsSelection* selection = getSelection();
   if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
   std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
+    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
   recordEdit(0x500003, hidden ? 1008 : 1010);
   xlsSelectedSheets group(view);
   for (const xlsRange& r : ranges) group.setRowsHidden(r.row1, r.row2, hidden);
@@ -351,7 +342,8 @@ int32_t xlsFrame::setColsHidden(bool hidden) {
   const xlsSelection* selection = getSelection();
   if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
   std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
+    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
   recordEdit(0x500003, hidden ? 1007 : 1009);
   xlsSelectedSheets group(view);
   for (const xlsRange& r : ranges) group.setColumnsHidden(r.col1, r.col2, hidden);
@@ -365,7 +357,7 @@ int32_t xlsFrame::mergeSelection(int32_t how) {
   xlsSheet* current = view != nullptr ? view->getSheet() : nullptr;
   const xlsSelection* selection = getSelection();
   if (current == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
-  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
   bool merge = how == 1;
   if (how != 0 && how != 1) {
     // Toggle: a range lying in a merged area splits it.
@@ -411,7 +403,8 @@ int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsC
     return 0;
   if (isCellEditing()) leaveEditing(true);
   std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i) ranges.push_back(Clamped(*selection->getRangeAt(i)));
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
+    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
   recordEdit(0x500003, action);
   xlsSelectedSheets group(view);
   group.forEach([&](xlsSheet* s) {
@@ -603,7 +596,7 @@ int32_t xlsFrame::copySelection() {
   const xlsSelection* selection = getSelection();
   if (sheet == nullptr || selection == nullptr || selection->getRangeCount() != 1) return -1;
   if (isCellEditing()) leaveEditing(true);
-  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
   if (int64_t{range.getRowCount()} * range.getColCount() > xlsSheet::kMaxPasteCells) return -1;
   // Formulas show what they compute in the copy.
   if (getBook()->automaticCalculation != 0) getBook()->recalculate(true);
@@ -628,7 +621,7 @@ int32_t xlsFrame::pasteClipboard() {
   if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
     return 0;
   if (isCellEditing()) leaveEditing(true);
-  const xlsRange at = Clamped(*selection->getRangeAt(0));
+  const xlsRange at = xlsRangeHeldToGrid(*selection->getRangeAt(0));
   xlsRange destination(at.row1, at.col1, std::min(at.row1 + m_clipRange.getRowCount() - 1, xlsLastRow()),
                        std::min(at.col1 + m_clipRange.getColCount() - 1, xlsLastColumn()));
   const uint8_t modifiedBefore = m_bModified;
@@ -662,7 +655,7 @@ int32_t xlsFrame::fillSelection() {
   const xlsSelection* selection = getSelection();
   if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() != 1)
     return 0;
-  const xlsRange range = Clamped(*selection->getRangeAt(0));
+  const xlsRange range = xlsRangeHeldToGrid(*selection->getRangeAt(0));
   const bool down = range.getRowCount() >= range.getColCount();
   if ((down && range.getRowCount() < 2) || (!down && range.getColCount() < 2)) return 0;
   if (isCellEditing()) leaveEditing(true);
