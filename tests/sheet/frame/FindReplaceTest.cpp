@@ -28,6 +28,7 @@
 #include "storage/KrDecryptContext.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
 
@@ -126,35 +127,9 @@ TEST(Wildcard, HostilePatternsAnswer) {
 
 namespace {
 
-class FindReplaceTest : public KrTestHeap {
+class FindReplaceTest : public OpenedWorkbookTest {
  protected:
-  void SetUp() override {
-    KrTestHeap::SetUp();
-    KrGetContext()->m_status.nStatus = 1;
-  }
-  void TearDown() override {
-    CloseSheetFrame();
-    KrDestroyDecryptContext();
-    for (const std::string& p : temps_) std::remove(p.c_str());
-    KrTestHeap::TearDown();
-  }
-
-  xlsFrame* open(const XlsxFixture& f) {
-    const std::string path =
-        "/tmp/find-replace-" + std::to_string(getpid()) + "-" + std::to_string(temps_.size()) + ".xlsx";
-    const std::string bytes = f.build();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    temps_.push_back(path);
-    return openPath(path);
-  }
-
-  static xlsFrame* openPath(const std::string& path) {
-    SheetPageRequest request;
-    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
-    xlsFrame* frame = GetSheetFrame();
-    for (int32_t i = frame->getBook()->getCount() - 1; i >= 0; --i) frame->loadSheet(i, nullptr);
-    return frame;
-  }
+  xlsFrame* open(const XlsxFixture& f) { return openPath(write(f, "find-replace"), true); }
 
   // Two sheets of texts and a number.
   xlsFrame* openTwo() {
@@ -190,7 +165,6 @@ class FindReplaceTest : public KrTestHeap {
     return out;
   }
 
-  std::vector<std::string> temps_;
 };
 
 struct FindCase {
@@ -273,7 +247,7 @@ TEST_F(FindReplaceTest, AWalkThatStopsAtTheEndTakesUpTheNextSheet) {
 }
 
 TEST_F(FindReplaceTest, CorpusWorkbookHitsInOrder) {
-  xlsFrame* frame = openPath(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  xlsFrame* frame = openPath(KrCorpusDir() + "/xlsx/SampleSS.xlsx", true);
   ASSERT_NE(frame, nullptr);
   const FindCase cases[] = {
       {"Test spreadsheet", 0, {"A1"}},

@@ -28,6 +28,7 @@
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
 
@@ -68,19 +69,8 @@ std::string Dump(xlsBook* book) {
   return o.str();
 }
 
-class FrameEditingTest : public KrTestHeap {
+class FrameEditingTest : public OpenedWorkbookTest {
  protected:
-  void SetUp() override {
-    KrTestHeap::SetUp();
-    KrGetContext()->m_status.nStatus = 1;
-  }
-  void TearDown() override {
-    CloseSheetFrame();
-    KrDestroyDecryptContext();
-    for (const std::string& p : temps_) std::remove(p.c_str());
-    KrTestHeap::TearDown();
-  }
-
   // Three sheets alike: numbers in A1:A3 (A2 as a percentage), a formula over them in B1 and a
   // text in C2, a merged area D5:E6; every sheet read.
   xlsFrame* openThree(const std::string& extraRows = "", const std::string& calcPr = "") {
@@ -99,14 +89,8 @@ class FrameEditingTest : public KrTestHeap {
         "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill></fills>"
         "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
         "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\" applyNumberFormat=\"1\"/></cellXfs>";
-    const std::string path = "/tmp/frame-editing-" + std::to_string(getpid()) + "-" + std::to_string(temps_.size()) + ".xlsx";
-    const std::string bytes = f.build();
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    temps_.push_back(path);
-    SheetPageRequest request;
-    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
-    xlsFrame* frame = GetSheetFrame();
-    for (int32_t i = 2; i >= 0; --i) frame->loadSheet(i, nullptr);
+    xlsFrame* frame = openPath(write(f, "frame-editing"), true);
+    if (frame == nullptr) return nullptr;
     group(frame, false);
     return frame;
   }
@@ -120,7 +104,6 @@ class FrameEditingTest : public KrTestHeap {
     }
   }
 
-  std::vector<std::string> temps_;
 };
 
 struct Command {

@@ -27,6 +27,7 @@
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
 #include "tests/sheet/XlsxPackageFixture.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
 
@@ -95,19 +96,8 @@ std::string Dump(xlsSheet* sheet) {
   return o.str();
 }
 
-class FrameFilterTest : public KrTestHeap {
+class FrameFilterTest : public OpenedWorkbookTest {
  protected:
-  void SetUp() override {
-    KrTestHeap::SetUp();
-    KrGetContext()->m_status.nStatus = 1;
-  }
-  void TearDown() override {
-    CloseSheetFrame();
-    KrDestroyDecryptContext();
-    for (const std::string& p : temps_) std::remove(p.c_str());
-    KrTestHeap::TearDown();
-  }
-
   xlsFrame* open(const std::string& afterData) {
     XlsxFixture f;
     f.sheets = {std::string("<sheetData>") + kTable + "</sheetData>" + afterData};
@@ -117,15 +107,7 @@ class FrameFilterTest : public KrTestHeap {
         "<borders count=\"1\"><border/></borders><cellStyleXfs count=\"1\"><xf/></cellStyleXfs>"
         "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"10\" "
         "applyNumberFormat=\"1\"/></cellXfs>";
-    const std::string path = "/tmp/frame-filter-" + std::to_string(getpid()) + "-" +
-                             std::to_string(temps_.size()) + ".xlsx";
-    const std::string bytes = f.build();
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    temps_.push_back(path);
-    SheetPageRequest request;
-    if (OpenSheetDocument(path.c_str(), 1, &request) != 1) return nullptr;
-    return GetSheetFrame();
+    return openPath(write(f, "frame-filter"), false);
   }
 
   std::vector<std::string> temps_;
