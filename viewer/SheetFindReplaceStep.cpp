@@ -64,13 +64,8 @@ size_t CutOnCharacter(const char* text, size_t n, size_t limit) {
 // the screen's comes to it, the cell's left (top) edge first when it is
 // larger than the screen. The page stays inside its extent.
 void ShowActiveCell(KrDocView* view, xlsFrame* frame) {
-  const int32_t resX = frame->getResolution() > 0 ? frame->getResolution()
-                       : view->m_nResX > 0        ? view->m_nResX
-                                                  : 96;
-  const int32_t resY = frame->getResolution() > 0 ? frame->getResolution()
-                       : view->m_nResY > 0        ? view->m_nResY
-                                                  : resX;
-  const int32_t zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  int32_t resX = 0, resY = 0, zoom = 0;
+  ViewerSheetPaintScale(view, frame, &resX, &resY, &zoom);
   KrRect cell;
   if (frame->getCellPageRect(frame->getActiveRow(), frame->getActiveCol(), resX, resY, zoom,
                              &cell) != 1)

@@ -104,6 +104,13 @@ void* RenderSheetPage(KrDocView* view, int32_t* page, int32_t* status) {
 
 }  // namespace
 
+void ViewerSheetPaintScale(const KrDocView* view, xlsFrame* frame, int32_t* resX, int32_t* resY,
+                           int32_t* zoom) {
+  *resX = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResX > 0 ? view->m_nResX : 96;
+  *resY = frame->getResolution() > 0 ? frame->getResolution() : view->m_nResY > 0 ? view->m_nResY : *resX;
+  *zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+}
+
 void* ViewerRenderSheetPage(KrDocView* view, int32_t* page) {
   int32_t status = 0;
   return RenderSheetPage(view, page, &status);
@@ -114,13 +121,8 @@ void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record) {
   xlsFrame* frame = GetSheetFrame();
   if (view == nullptr || sheet == nullptr || frame == nullptr || view->m_pPainter == nullptr)
     return;
-  const int32_t resX = frame->getResolution() > 0 ? frame->getResolution()
-                       : view->m_nResX > 0          ? view->m_nResX
-                                                    : 96;
-  const int32_t resY = frame->getResolution() > 0 ? frame->getResolution()
-                       : view->m_nResY > 0          ? view->m_nResY
-                                                    : resX;
-  const int32_t zoom = view->m_nZoom > 0 ? view->m_nZoom : 10000;
+  int32_t resX = 0, resY = 0, zoom = 0;
+  ViewerSheetPaintScale(view, frame, &resX, &resY, &zoom);
   // A tile is a piece of the page image; the screen itself keeps a sheet's
   // frozen panes in place while it scrolls.
   const bool tile = view->m_nViewKind == 5 && view->m_bPageImageMode == 0;

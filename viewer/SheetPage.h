@@ -28,6 +28,11 @@ int32_t ViewerLoadSheetDocument(KrDocView* view, const char* path);
 void* ViewerRenderSheetPage(KrDocView* view, int32_t* page);
 // Paints a sheet record of the view's page.
 void ViewerPaintSheetRecord(KrDocView* view, const KrDrawRecord* record);
+// The resolutions and zoom a sheet page paints at: the frame's resolution,
+// else the view's (96 dpi without one), and the view's zoom (100 %
+// without one).
+void ViewerSheetPaintScale(const KrDocView* view, class xlsFrame* frame, int32_t* resX, int32_t* resY,
+                           int32_t* zoom);
 // Reads the next visible sheet not read yet: 1 when one was read.
 int32_t ViewerReadNextSheet(KrDocView* view);
 // True while sheets of the view's workbook are still to be read.
