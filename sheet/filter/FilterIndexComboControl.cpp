@@ -27,3 +27,18 @@ int32_t FilterIndexComboControl::onMouseLButtonClick(const xlsOverlayMessage&) {
   expanded = 0;
   return 1;
 }
+
+void FilterIndexComboControl::addEntry(const std::string& text,
+                                       std::unique_ptr<FilterMenuCommand> command) {
+  menuEntries.push_back(FilterMenuEntry{text, std::move(command)});
+  auto line = std::make_unique<FilterDropDownEntry>(entryTemplate);
+  line->label = text;
+  marks.push_back(&line->mark);
+  entries.push_back(std::move(line));
+}
+
+void FilterIndexComboControl::clearMenu() {
+  marks.clear();
+  entries.clear();
+  menuEntries.clear();
+}

@@ -30,6 +30,16 @@ struct FilterMenuEntry {
   std::unique_ptr<FilterMenuCommand> command;
 };
 
+// The drop-down list's line for one menu entry: its label and its mark.
+// The host draws the menus, so these lines are kept with the entries but
+// never drawn nor hit.
+class FilterDropDownEntry : public xlsOverlayWindow {
+ public:
+  int32_t hit(const xlsOverlayMessage&) override { return 0; }
+  std::string label;  // UTF-8
+  uint8_t mark = 0;
+};
+
 // As an overlay window the combo answers for its button: a press opens the
 // column's menu (built again with the current values) or closes it, a
 // click closes it, and a message elsewhere closes it and is not taken.
@@ -47,8 +57,13 @@ class FilterIndexComboControl : public xlsOverlayWindow {
   int32_t expanded = 0;                // the menu is open
   KrRect buttonRect{0, 0, 0, 0};       // view pixels, set when drawn
   std::vector<FilterMenuEntry> menuEntries;
+  // One drop-down line per menu entry, each a copy of `entryTemplate`
+  // labelled with the entry's text, and a pointer to each line's mark.
+  FilterDropDownEntry entryTemplate;
+  std::vector<std::unique_ptr<FilterDropDownEntry>> entries;
+  std::vector<uint8_t*> marks;
 
-  void addEntry(const std::string& text, std::unique_ptr<FilterMenuCommand> command) {
-    menuEntries.push_back(FilterMenuEntry{text, std::move(command)});
-  }
+  void addEntry(const std::string& text, std::unique_ptr<FilterMenuCommand> command);
+  // Every entry gone with its command and its drop-down line.
+  void clearMenu();
 };

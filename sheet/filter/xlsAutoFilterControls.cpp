@@ -214,6 +214,59 @@ class FilterSortCommand : public FilterMenuCommand {
   int32_t m_list, m_column, m_direction;
 };
 
+// One value of a column's menu, with the data range, column and menu
+// position it was built for. Mode 0 shows the rows of this value alone:
+// every value of every column unticked, "All" ticked in the other columns
+// and unticked in this one, then each data row hidden unless its cell in
+// the column shows this value (letters in either case).
+class FilterValueCommand : public FilterMenuCommand {
+ public:
+  FilterValueCommand(xlsAutoFilter* filter, const xlsRange& data, int32_t column, int32_t list,
+                     int32_t menuIndex, int32_t mode)
+      : m_filter(filter),
+        m_data(data),
+        m_column(column),
+        m_list(list),
+        m_menuIndex(menuIndex),
+        m_mode(mode) {}
+  int32_t execute(xlsFrame*) override {
+    xlsSheet* sheet = m_filter->sheet;
+    if (m_mode != 0 || m_data.row1 < 0 || sheet == nullptr) return 0;
+    FilterItemList* list = m_filter->popup->column(m_list);
+    if (list == nullptr || m_menuIndex < 0 || m_menuIndex >= list->count()) return 0;
+    for (size_t c = 0; c < m_filter->combos.size(); ++c) {
+      FilterItemList* other = m_filter->popup->column(static_cast<int32_t>(c));
+      for (int32_t i = 0; other != nullptr && i < other->count(); ++i) {
+        FilterItem* item = other->at(i);
+        if (item->kind == 0)
+          item->mark = 0;
+        else if (item->text.equals(kAll) && other->count() >= 2)
+          item->mark = 1;
+      }
+    }
+    FilterItem* chosen = list->at(m_menuIndex);
+    chosen->mark = 1;
+    const int32_t all = FilterPopupRecord::findCommand(list, kAll, true);
+    if (all >= 0 && list->count() > 1) list->at(all)->mark = 0;
+    const std::string wanted = Folded(chosen->text.c_str() != nullptr ? chosen->text.c_str() : "");
+    xlsRange data = m_data;
+    data.normalise();
+    std::vector<uint8_t> hide;
+    for (int32_t r = data.row1; r <= data.row2; ++r) {
+      const bool same = Folded(r < sheet->getCount() ? xlsAutoFilter::cellText(sheet, r, m_column)
+                                                     : std::string()) == wanted;
+      hide.push_back(same ? 0 : 1);
+    }
+    HideRuns(sheet, data.row1, hide);
+    return 1;
+  }
+
+ private:
+  xlsAutoFilter* m_filter;
+  xlsRange m_data;
+  int32_t m_column, m_list, m_menuIndex, m_mode;
+};
+
 xlsAutoFilter::ResultNotice g_resultNotice = nullptr;
 
 }  // namespace
@@ -359,6 +412,8 @@ void xlsAutoFilter::buildValues(FilterIndexComboControl* combo, int32_t index) {
   for (int32_t r : distinct) {
     const std::string text = r < sheet->getCount() ? cellText(sheet, r, col) : std::string();
     if (FilterPopupRecord::append(list, text.c_str(), true, false) == nullptr) break;
+    combo->addEntry(text, std::make_unique<FilterValueCommand>(this, dataRange, col, index,
+                                                               list->count() - 1, 0));
   }
 }
 
@@ -571,7 +626,7 @@ bool xlsAutoFilter::openMenu(xlsFrame*, int32_t index) {
   const bool fresh = list->count() <= 3;  // built without values
   list->clear();
   FilterIndexComboControl* combo = combos[static_cast<size_t>(index)].get();
-  combo->menuEntries.clear();
+  combo->clearMenu();
   buildFixed(combo, index);
   buildValues(combo, index);
   for (int32_t i = 0; i < list->count(); ++i) {
@@ -632,34 +687,10 @@ int32_t xlsAutoFilter::runCommand(xlsFrame* frame, int32_t index, bool fixed, co
     }
     return 0;
   }
-  // A value: its menu holds the values once the menu was opened.
+  // A value: its menu holds the values once the menu was opened. The
+  // first item showing the text runs its entry's command.
   if (list->count() <= 3) openMenu(frame, index);
   const int32_t at = FilterPopupRecord::findCommand(list, utf8, false);
-  if (at < 0 || dataRange.row1 < 0) return 0;
-  // This value alone: every other value of every column unticked, "All"
-  // ticked in the other columns, unticked in this one.
-  for (size_t c = 0; c < combos.size(); ++c) {
-    FilterItemList* other = popup->column(static_cast<int32_t>(c));
-    for (int32_t i = 0; i < other->count(); ++i) {
-      FilterItem* item = other->at(i);
-      if (item->kind == 0)
-        item->mark = 0;
-      else if (item->text.equals(kAll) && other->count() >= 2)
-        item->mark = 1;
-    }
-  }
-  list->at(at)->mark = 1;
-  const int32_t all = FilterPopupRecord::findCommand(list, kAll, true);
-  if (all >= 0 && list->count() > 1) list->at(all)->mark = 0;
-  const std::string wanted = Folded(utf8);
-  xlsRange data = dataRange;
-  data.normalise();
-  std::vector<uint8_t> hide;
-  for (int32_t r = data.row1; r <= data.row2; ++r) {
-    const bool same = Folded(r < sheet->getCount() ? cellText(sheet, r, combo->headerCol)
-                                                   : std::string()) == wanted;
-    hide.push_back(same ? 0 : 1);
-  }
-  HideRuns(sheet, data.row1, hide);
-  return 1;
+  if (at < 0 || static_cast<size_t>(at) >= combo->menuEntries.size()) return 0;
+  return combo->menuEntries[static_cast<size_t>(at)].command->execute(frame);
 }
