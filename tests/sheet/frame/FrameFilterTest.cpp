@@ -640,3 +640,77 @@ TEST_F(FrameFilterTest, APressOnAFilterButtonOpensItsColumnsMenu) {
   EXPECT_EQ(filter->overlays->count(), 0);
   EXPECT_EQ(frame->handlePointer(75, 10, 513, 1, 1, 0, 0), 0);
 }
+
+// Every menu entry has a command and a drop-down line labelled with the
+// entry's text whose mark the combo points at, item by item.
+void ExpectEntriesFollowItems(xlsAutoFilter* filter) {
+  for (auto& combo : filter->combos) {
+    FilterItemList* list = filter->popup->column(combo->listIndex);
+    ASSERT_EQ(combo->menuEntries.size(), static_cast<size_t>(list->count())) << combo->listIndex;
+    ASSERT_EQ(combo->entries.size(), combo->menuEntries.size());
+    ASSERT_EQ(combo->marks.size(), combo->menuEntries.size());
+    for (size_t i = 0; i < combo->menuEntries.size(); ++i) {
+      const char* text = list->at(static_cast<int32_t>(i))->text.c_str();
+      EXPECT_EQ(combo->menuEntries[i].text, text) << i;
+      ASSERT_NE(combo->menuEntries[i].command, nullptr);
+      EXPECT_EQ(combo->entries[i]->label, text) << i;
+      EXPECT_EQ(combo->marks[i], &combo->entries[i]->mark) << i;
+    }
+  }
+}
+
+// A value's own entry command does what the value command by its text
+// does; the entries, their commands and drop-down lines are built again
+// when a menu opens (a new value unticked, the other marks kept) and go
+// with the menus.
+TEST_F(FrameFilterTest, EachValueEntryRunsItsOwnCommandAndEntriesFollowTheMenu) {
+  xlsFrame* frame = open("");
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  int32_t done = 0;
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  xlsAutoFilter* filter = sheet->getAutoFilter();
+  ASSERT_EQ(filter->combos.size(), 3u);
+  ExpectEntriesFollowItems(filter);
+
+  auto state = [&]() {
+    return HiddenRows(sheet) + "/" + Menu(filter, 0) + "/" + Menu(filter, 1) + "/" +
+           Menu(filter, 2);
+  };
+  // By text through the frame, then by the entry itself ("y" is entry 5
+  // of column B), each after "All" in another column left its marks.
+  ASSERT_EQ(frame->filterCommand(2, 0, "10.5"), 1);
+  ASSERT_EQ(frame->filterCommand(1, 0, "y"), 1);
+  const std::string byText = state();
+  EXPECT_EQ(HiddenRows(sheet), "2 4 5 6 8 9 ");
+  ASSERT_EQ(frame->filterCommand(2, 0, "10.5"), 1);
+  FilterIndexComboControl* combo = filter->combos[1].get();
+  ASSERT_EQ(combo->menuEntries[5].text, "y");
+  EXPECT_EQ(combo->menuEntries[5].command->execute(frame), 1);
+  EXPECT_EQ(state(), byText);
+  // The blank of row 6 is entry 3.
+  EXPECT_EQ(combo->menuEntries[3].command->execute(frame), 1);
+  EXPECT_EQ(HiddenRows(sheet), "2 3 4 5 7 8 9 ");
+  EXPECT_EQ(combo->menuEntries[5].command->execute(frame), 1);
+
+  // B2 now shows "w": opening the menu lists it unticked, "y" stays ticked.
+  sheet->getOrCreateCell(1, 1)->setString(KrString("w"));
+  ASSERT_TRUE(filter->openMenu(frame, 1));
+  EXPECT_EQ(Menu(filter, 1), "All|Ascending|Descending|=|=w|=x|=y+|=z|");
+  ExpectEntriesFollowItems(filter);
+  ASSERT_EQ(combo->menuEntries[4].text, "w");
+  EXPECT_EQ(combo->menuEntries[4].command->execute(frame), 1);
+  EXPECT_EQ(HiddenRows(sheet), "3 4 5 6 7 8 9 ");
+  EXPECT_EQ(Menu(filter, 1), "All|Ascending|Descending|=|=w+|=x|=y|=z|");
+
+  // Off: the combos go with their entries (the sanitizer build checks the
+  // lines and commands are freed); on again, they are built anew.
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  EXPECT_TRUE(filter->combos.empty());
+  EXPECT_EQ(HiddenRows(sheet), "");
+  frame->getDocWindow()->selectRange(3, 1, 3, 1);
+  ASSERT_EQ(frame->toggleAutoFilter(&done), 1);
+  ExpectEntriesFollowItems(filter);
+  EXPECT_EQ(Menu(filter, 1), "All+|Ascending|Descending|=+|=w+|=x+|=y+|=z+|");
+}
