@@ -90,6 +90,39 @@ const CharWord kCharWords[] = {
     {"\\emspace", 0x2003}, {"\\enspace", 0x2002}, {"\\qmspace", 0x2005},
 };
 
+// Destinations this reader knows and has no use for: their groups hold
+// data (themes, fonts' classification, XML parts, style and revision
+// tables), never body text, so they are skipped whole even when a writer
+// leaves out the "\*" that should mark them.
+const char* const kUnusedDestinations[] = {
+    "\\colorschememapping",
+    "\\datastore",
+    "\\defchp",
+    "\\defpap",
+    "\\falt",
+    "\\filetbl",
+    "\\generator",
+    "\\latentstyles",
+    "\\listoverridetable",
+    "\\listtable",
+    "\\mmathPr",
+    "\\panose",
+    "\\pgdsctbl",
+    "\\revtbl",
+    "\\rsidtbl",
+    "\\themedata",
+    "\\wgrffmtfilter",
+    "\\xmlnstbl",
+};
+
+bool isUnusedDestination(const char* token) {
+  const size_t length = std::strcspn(token, "1234567890-");
+  for (const char* name : kUnusedDestinations) {
+    if (std::strlen(name) == length && std::strncmp(token, name, length) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 RtfReader::RtfReader() {
@@ -305,6 +338,19 @@ int32_t RtfReader::nextToken() {
         appendTokenByte(c);
         return end();
       }
+      // "{*\word" (line breaks may come between) is a destination marker
+      // written without its backslash: read as "\*". An asterisk anywhere
+      // else is text.
+      if (m_nTokenLength == 0 && m_nPos >= 2 && m_pData[m_nPos - 2] == '{') {
+        int32_t at = m_nPos;
+        while (at < m_nLength && (m_pData[at] == '\r' || m_pData[at] == '\n')) ++at;
+        if (at + 1 < m_nLength && m_pData[at] == '\\' && isLetter(m_pData[at + 1])) {
+          appendTokenByte('\\');
+          appendTokenByte(c);
+          m_bControl = true;
+          return end();
+        }
+      }
       appendTokenByte(c);
       continue;
     }
@@ -509,7 +555,8 @@ bool RtfReader::readFontTable() {
       faceLength = 0;
     } else if (id == kRtfFCharset && entryOpen) {
       m_pFonts[m_nFonts - 1].charset = param;
-    } else if (id == kRtfStar) {
+    } else if (id == kRtfStar ||
+               (id < 0 && m_nDepth > endDepth + 1 && isUnusedDestination(m_pToken))) {
       skipGroup();
     } else if (id == kRtfGroupClose) {
       entryOpen = false;
@@ -834,6 +881,10 @@ bool RtfReader::processToken() {
     if (m_nDefaultFont >= 0 && findFont(m_nDefaultFont) != nullptr) selectFont(m_nDefaultFont, true, true);
   } else if (id >= 0) {
     dispatch(id, param, hasParam);
+  } else if (m_nDepth > 1 && isUnusedDestination(m_pToken)) {
+    m_nSkipFallback = 0;
+    flushText();
+    skipGroup();
   } else {
     m_nSkipFallback = 0;
     dispatchNamed(param, hasParam);

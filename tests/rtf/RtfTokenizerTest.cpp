@@ -64,6 +64,15 @@ TEST_F(RtfTokenizerTest, TokenBoundaries) {
       // A backslash at the end of a line is a word of its own.
       {"a\\\nb}", "a|#\\|b|#\\}"},
       {"\\fs24;x}", "#\\fs24|x|#\\}"},
+      // An asterisk that opens a group before a control word is the
+      // destination marker written without its backslash, also across a
+      // line break; every other asterisk is text.
+      {"{*\\fldinst x}}", "#\\{|#\\*|#\\fldinst|x|#\\}|#\\}"},
+      {"{*\r\n\\ts11 x}}", "#\\{|#\\*|#\\ts11|x|#\\}|#\\}"},
+      {"a*b {*} {* \\b x}}", "a*b |#\\{|*|#\\}| |#\\{|* |#\\b|x|#\\}|#\\}"},
+      {"{\\b *\\i y}}", "#\\{|#\\b|*|#\\i|y|#\\}|#\\}"},
+      {"\\{*\\b x}", "{*|#\\b|x|#\\}"},
+      {"{*\\'e9}}", "#\\{|*|\\xE9|#\\}|#\\}"},
   };
   for (const Case& c : cases) EXPECT_EQ(tokens(c.body), c.expected) << c.body;
 }
