@@ -4,8 +4,8 @@
 // view. Each answers its "nothing" value (0, -1 where said, an untouched
 // record) when the engine is not ready or the open document is not a
 // workbook; so does every question whose sheet operation the frame does not
-// offer yet (sorting, text boxes, the clipboard, printing, sparklines,
-// conditional formats), so a host sees "not done", never a wrong answer.
+// offer yet (text boxes, the clipboard, sparklines, conditional formats),
+// so a host sees "not done", never a wrong answer.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,9 @@ KR_EXPORT_ATTR int32_t KrGetCurrentSheetIndex(void);
 // one a sheet in tab order; there are KrGetSheetCount() pointers, and a null
 // one is passed over (its sheet's name goes into the next).
 KR_EXPORT_ATTR void KrGetSheetNameList(char** names);
-// Sort ranges and keys: not done (0) until the frame sorts.
+// The host's sort range (first row, first column, last row, last column),
+// derived from the selection or set by the host, and the current sheet's
+// last sort keys and orientation: 0 without a workbook or a range.
 KR_EXPORT_ATTR uint8_t KrCanExtendSortRange(void);
 KR_EXPORT_ATTR int32_t KrGetSortRange(int32_t* range, uint8_t extend);
 KR_EXPORT_ATTR int32_t KrSetSortRange(const int32_t* range);
@@ -45,7 +47,7 @@ KR_EXPORT_ATTR int32_t KrGetSparklineInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetSelectionRange(char** text);
 // The selection's first range: 0 empty, 256 one value, 512 more; -1.
 KR_EXPORT_ATTR int32_t KrGetCellType(void);
-// The running autofilter: 0 until the frame filters.
+// 1 while the current sheet's autofilter runs; 0.
 KR_EXPORT_ATTR uint8_t KrIsRunningAutoFilter(void);
 // The current sheet is right to left (the argument is not read).
 KR_EXPORT_ATTR int32_t KrIsBidiSheet(int32_t sheet);
