@@ -6,6 +6,7 @@
 #include "sheet/import/xlsCsvReader.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsSheet.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -52,10 +53,17 @@ int32_t xlsFrame::readCsvFile(const char* path, int32_t* status) {
     // read from the file later.
     rebuildTabList(1);
     if (KrFile* file = KrFileOpen(path, "rb", 0, 0, 0)) {
+      // The file closes even when a cancelled job unwinds through the time
+      // check.
+      struct Closer {
+        KrFile* file;
+        ~Closer() { KrFileClose(file); }
+      } closer{file};
       xlsCsvReader reader(file, &CsvFieldText);
+      // The engine's time check once every 100 lines.
       for (int32_t row = 0; reader.readCsvLine(sheet, row) == 1; ++row) {
+        if (row % 100 == 99) KrContainerTimeCheck();
       }
-      KrFileClose(file);
       if (reader.beyondGrid() && m_pBook != nullptr)
         m_pBook->addWarning(xlsxBook::kWarningBeyondGrid);
       const KrString name = SheetNameOf(path);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellRecord.h"
 #include "sheet/xlsSheet.h"
+#include "storage/KrContainerTimeCheck.h"
 #include "tests/KrCorpusFiles.h"
 
 namespace {
@@ -240,6 +242,33 @@ TEST_F(CsvReaderTest, SheetNamesComeFromTheFileName) {
 
 // Cell texts stop at 32,767 units without splitting a character; the bytes
 // beyond are not kept.
+// The engine's time check runs once every 100 lines; a job cancelled in it
+// unwinds through the read with the file closed.
+int g_timeChecks = 0;
+int g_throwAt = -1;
+void CountingTimeCheck() {
+  if (++g_timeChecks == g_throwAt) throw std::runtime_error("cancelled");
+}
+
+TEST_F(CsvReaderTest, LongReadsCheckTheTimeEveryHundredLines) {
+  std::string lines;
+  for (int i = 0; i < 250; ++i) lines += std::to_string(i) + ",x\n";
+  const std::string path = write("timed.csv", lines);
+  KrSetContainerTimeCheck(&CountingTimeCheck);
+  g_timeChecks = 0;
+  g_throwAt = -1;
+  xlsSheet* sheet = read(path);
+  EXPECT_EQ(g_timeChecks, 2);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(Utf8(sheet->getPlainTextString(249, 0)), "249");
+  g_timeChecks = 0;
+  g_throwAt = 1;
+  xlsFrame cancelled;
+  int32_t status = 0;
+  EXPECT_THROW(cancelled.readCsvFile(path.c_str(), &status), std::runtime_error);
+  KrSetContainerTimeCheck(nullptr);
+}
+
 TEST_F(CsvReaderTest, LongFieldsAreCutToTheLongestCellText) {
   const std::string han = "\xED\x95\x9C";  // one unit in three bytes
   std::string text;
