@@ -18,15 +18,12 @@
 #include "kwp/KwpTableBorderSettings.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTableUndo.h"
+#include "kwp/KwpTableEditParts_p.h"
 
 namespace {
 
 constexpr int32_t kMaxParts = 1 << 20;
 constexpr uint32_t kNoFill = 0xFFFFFFFF;
-
-KwpCell* cellOfNode(const KwpObjNode* n) {
-  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
-}
 
 bool hasLine(const KwpBorder& b) { return b.compoundKind() != 0; }
 
@@ -35,12 +32,6 @@ int32_t fillOf(const KwpFrame* f, bool* present) {
   *present = s != nullptr;
   if (s == nullptr) return -1;
   return s->m_fill.m_nType == kFillNone ? -1 : static_cast<int32_t>(s->m_fill.m_crColor);
-}
-
-int32_t indexInPart(const KwpRow* row) {
-  int32_t i = 0;
-  for (const KwpRow* r = row; r != nullptr && r->m_pPrev != nullptr; r = r->m_pPrev) ++i;
-  return i;
 }
 
 // Temporary rings: one per row of the table, every cell.
@@ -248,8 +239,8 @@ KwpTableBorderSettings* KwpTableSelection::buildBorderSettings(
       considerH = false;
     }
   }
-  KwpCell* first = cellOfNode(rings.front()->firstNode());
-  KwpCell* last = cellOfNode(rings.back()->lastNode());
+  KwpCell* first = KwpCellOfNode(rings.front()->firstNode());
+  KwpCell* last = KwpCellOfNode(rings.back()->lastNode());
   if (first == nullptr || last == nullptr) {
     delete s;
     return nullptr;
@@ -273,7 +264,7 @@ KwpTableBorderSettings* KwpTableSelection::buildBorderSettings(
   for (size_t ri = 0; ri < n; ++ri) {
     KwpObjRing* ring = rings[ri];
     for (KwpObjNode* node = ring->firstNode(); node != nullptr; node = ring->nextNode(node)) {
-      KwpCell* c = cellOfNode(node);
+      KwpCell* c = KwpCellOfNode(node);
       if (c == nullptr || c->m_pFrame == nullptr) continue;
       const bool firstInRing = node == ring->firstNode();
       const bool lastInRing = node == ring->lastNode();
@@ -481,8 +472,8 @@ KwpTableBorderSettings* KwpTableSelection::commonCellBorders(const std::vector<K
   KwpTableBorderSettings* s = buildBorderSettings(rings, &mask);
   if (s == nullptr) return nullptr;
   // Every shared border, with or without a line; no mask, no fill.
-  KwpCell* first = cellOfNode(rings.front()->firstNode());
-  KwpCell* last = cellOfNode(rings.back()->lastNode());
+  KwpCell* first = KwpCellOfNode(rings.front()->firstNode());
+  KwpCell* last = KwpCellOfNode(rings.back()->lastNode());
   if (first != nullptr && last != nullptr) {
     if ((s->mask & kKwpEdgeLeft) == 0) s->left = first->m_borders.left();
     if ((s->mask & kKwpEdgeTop) == 0) s->top = first->m_borders.top();
@@ -501,7 +492,7 @@ KwpTableBorderSettings* KwpTableSelection::commonCellBorders(const std::vector<K
 
 void KwpTableSelection::collectCellsAboveRing(std::vector<KwpCell*>* out, const KwpObjRing* ring) const {
   if (out == nullptr || ring == nullptr) return;
-  KwpCell* head = cellOfNode(ring->firstNode());
+  KwpCell* head = KwpCellOfNode(ring->firstNode());
   if (head == nullptr || head->m_pRow == nullptr) return;
   int32_t top = head->getTop();
   KwpRow* above = head->m_pRow->m_pPrev;
@@ -521,7 +512,7 @@ void KwpTableSelection::collectCellsAboveRing(std::vector<KwpCell*>* out, const 
     for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext) {
       if (c->m_pFrame == nullptr || c->getBottom() != top) continue;
       for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-        KwpCell* s = cellOfNode(n);
+        KwpCell* s = KwpCellOfNode(n);
         if (s == nullptr) continue;
         if (c->getLeft() >= s->getLeft() + dx && c->getRight() <= s->getRight() + dx) {
           if (std::find(out->begin(), out->end(), c) == out->end()) out->push_back(c);
@@ -537,7 +528,7 @@ void KwpTableSelection::collectCellsLeftOfRings(std::vector<KwpCell*>* frames,
   std::vector<KwpCell*> selected;
   for (KwpObjRing* ring : m_rings) {
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      if (KwpCell* c = cellOfNode(n)) selected.push_back(c);
+      if (KwpCell* c = KwpCellOfNode(n)) selected.push_back(c);
     }
   }
   for (KwpCell* c : selected) {
@@ -583,7 +574,7 @@ void KwpTableSelection::applySettingsToRings(const std::vector<KwpObjRing*>& rin
   for (size_t ri = 0; ri < n; ++ri) {
     KwpObjRing* ring = rings[ri];
     for (KwpObjNode* node = ring->firstNode(); node != nullptr; node = ring->nextNode(node)) {
-      KwpCell* c = cellOfNode(node);
+      KwpCell* c = KwpCellOfNode(node);
       if (c == nullptr || c->m_pFrame == nullptr) continue;
       KwpFrame* f = c->m_pFrame;
       // Diagonals.
@@ -667,7 +658,7 @@ void KwpTableSelection::applySettingsToRings(const std::vector<KwpObjRing*>& rin
   if ((s.mask & kKwpEdgeTop) != 0) {
     for (KwpObjNode* node = rings.front()->firstNode(); node != nullptr;
          node = rings.front()->nextNode(node)) {
-      KwpCell* c = cellOfNode(node);
+      KwpCell* c = KwpCellOfNode(node);
       if (c != nullptr && c->getTop() == abs.top) assign(c, c->m_borders.top(), s.top);
     }
     std::vector<KwpCell*> above;
@@ -679,7 +670,7 @@ void KwpTableSelection::applySettingsToRings(const std::vector<KwpObjRing*>& rin
   if ((s.mask & kKwpEdgeBottom) != 0) {
     for (KwpObjRing* ring : rings) {
       for (KwpObjNode* node = ring->firstNode(); node != nullptr; node = ring->nextNode(node)) {
-        KwpCell* c = cellOfNode(node);
+        KwpCell* c = KwpCellOfNode(node);
         if (c != nullptr && c->getBottom() == abs.bottom) assign(c, c->m_borders.bottom(), s.bottom);
       }
     }
@@ -704,7 +695,7 @@ void KwpTableSelection::applySettingsToRings(const std::vector<KwpObjRing*>& rin
   }
   if ((s.mask & kKwpEdgeRight) != 0) {
     for (KwpObjRing* ring : rings) {
-      KwpCell* c = cellOfNode(ring->lastNode());
+      KwpCell* c = KwpCellOfNode(ring->lastNode());
       if (c != nullptr && (allVertical || c->getRight() == abs.right))
         assign(c, c->m_borders.right(), s.right);
     }
@@ -747,11 +738,11 @@ KwpUndoTableBand* captureAround(KwpTableSelection* sel, KwpDoc* doc, int32_t kin
   if (!KwpTableUndo::enabled()) return nullptr;
   KwpUndoTableBand* band = nullptr;
   const std::vector<KwpObjRing*>& rings = sel->rings();
-  KwpCell* first = cellOfNode(rings.front()->firstNode());
-  KwpCell* last = cellOfNode(rings.back()->firstNode());
+  KwpCell* first = KwpCellOfNode(rings.front()->firstNode());
+  KwpCell* last = KwpCellOfNode(rings.back()->firstNode());
   if (first != nullptr && last != nullptr && first->getTable() == last->getTable()) {
-    const int32_t a = std::max(0, indexInPart(first->m_pRow) - 1);
-    const int32_t b = indexInPart(last->m_pRow) + 1;
+    const int32_t a = std::max(0, KwpRowIndexInPart(first->m_pRow) - 1);
+    const int32_t b = KwpRowIndexInPart(last->m_pRow) + 1;
     band = KwpUndoTableBand::capture(doc, first->getTable(), a, b);
   }
   return KwpTableUndo::record(doc, kind, band);

@@ -18,6 +18,7 @@
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
+#include "kwp/KwpTableEditParts_p.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/view/KwpView.h"
 
@@ -102,10 +103,6 @@ struct TableSearch {
     return nullptr;
   }
 };
-
-KwpCell* cellOfNode(const KwpObjNode* n) {
-  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
-}
 
 }  // namespace
 
@@ -207,7 +204,7 @@ KwpTableSelectionSnapshot KwpTableSelection::snapshotBlock() const {
   s.blockFlag = m_nBlock;
   if (m_nBlock == 0) return s;
   for (KwpObjRing* ring : m_rings) {
-    KwpCell* head = cellOfNode(ring->firstNode());
+    KwpCell* head = KwpCellOfNode(ring->firstNode());
     if (head == nullptr) continue;
     KwpTableSelectionSnapshot::Ring r;
     r.row = wholeRowIndex(head->m_pRow);
@@ -282,7 +279,7 @@ bool KwpTableSelection::restoreBlock(const KwpTableSelectionSnapshot& snapshot) 
   // the first part, the bottom from the last.
   for (KwpObjRing* ring : m_rings) {
     for (KwpObjNode* node = ring->firstNode(); node != nullptr; node = ring->nextNode(node)) {
-      KwpCell* c = cellOfNode(node);
+      KwpCell* c = KwpCellOfNode(node);
       if (c == nullptr || c->getTable() == nullptr || c->getTable()->m_pFrame == nullptr) continue;
       const KrRect& fr = c->getTable()->m_pFrame->m_rect;
       KrRect r = c->m_pFrame->m_rect;
@@ -370,7 +367,7 @@ bool KwpTableSelection::hasExactHeightCell() const {
   if (m_nBlock != 1) return false;
   for (KwpObjRing* ring : m_rings) {
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      const KwpCell* c = cellOfNode(n);
+      const KwpCell* c = KwpCellOfNode(n);
       if (c != nullptr && c->exactHeight()) return true;
     }
   }
@@ -381,7 +378,7 @@ bool KwpTableSelection::hasSplitPieces(const std::vector<KwpObjRing*>* rings) co
   const std::vector<KwpObjRing*>& list = rings != nullptr ? *rings : m_rings;
   for (KwpObjRing* ring : list) {
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      const KwpCell* c = cellOfNode(n);
+      const KwpCell* c = KwpCellOfNode(n);
       if (c != nullptr && c->isSplitPiece()) return true;
     }
   }
@@ -405,7 +402,7 @@ bool KwpTableSelection::selectedBounds(KrRect* out) const {
   bool any = false;
   for (KwpObjRing* ring : m_rings) {
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      const KwpCell* c = cellOfNode(n);
+      const KwpCell* c = KwpCellOfNode(n);
       if (c == nullptr || c->m_pFrame == nullptr) continue;
       const KrRect& r = c->m_pFrame->m_rect;
       if (!any) {

@@ -26,6 +26,7 @@
 #include "kwp/KwpTableBorderSettings.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTableUndo.h"
+#include "kwp/KwpTableEditParts_p.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -38,45 +39,10 @@ constexpr int32_t kMaxParts = 1 << 20;
 constexpr int32_t kMinCellWidth = 120;
 constexpr int64_t kMaxSplitCells = 50;
 
-KwpCell* cellOfNode(const KwpObjNode* n) {
-  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
-}
-
-int32_t indexInPart(const KwpRow* row) {
-  int32_t i = 0;
-  for (const KwpRow* r = row; r != nullptr && r->m_pPrev != nullptr; r = r->m_pPrev) ++i;
-  return i;
-}
-
 // A text that is one empty paragraph (one line of one character) or none.
 bool isEmptyText(const KwpLinkedText* t) {
   if (t == nullptr || t->first() == nullptr) return true;
   return t->first() == t->last() && t->first()->getCount() <= 1;
-}
-
-KwpCell* cloneCell(const KwpCell* source) {
-  KwpCell* c = nullptr;
-  try {
-    c = new KwpCell();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (!c->cloneFrom(source, true)) {
-    delete c;
-    return nullptr;
-  }
-  c->m_pNext = c->m_pPrev = nullptr;
-  c->m_nPieceState = 0;
-  c->m_pFrame->m_rect = source->m_pFrame->m_rect;
-  return c;
-}
-
-KwpObjRing* newRing() {
-  try {
-    return new KwpObjRing();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
 }
 
 }  // namespace
@@ -88,16 +54,16 @@ KwpCell* KwpTableSelection::mergeCellsOfRings(KwpDoc* doc) {
       m_pFirstPart != m_pLastPart || m_pFirstPart->m_pFrame == nullptr) {
     return nullptr;
   }
-  KwpCell* target = cellOfNode(m_rings.front()->firstNode());
+  KwpCell* target = KwpCellOfNode(m_rings.front()->firstNode());
   if (target == nullptr || target->m_pFrame == nullptr) return nullptr;
   KwpTable* t = target->getTable();
   if (KwpTableUndo::enabled()) {
     int32_t a = INT32_MAX, b = -1;
     for (KwpObjRing* ring : m_rings) {
-      KwpCell* c = cellOfNode(ring->firstNode());
+      KwpCell* c = KwpCellOfNode(ring->firstNode());
       if (c == nullptr) continue;
-      a = std::min(a, indexInPart(c->m_pRow));
-      b = std::max(b, indexInPart(c->m_pRow));
+      a = std::min(a, KwpRowIndexInPart(c->m_pRow));
+      b = std::max(b, KwpRowIndexInPart(c->m_pRow));
     }
     KwpUndoTableBand* band = b >= 0 ? KwpUndoTableBand::capture(doc, t, a, b) : nullptr;
     m_pMergeBand = KwpTableUndo::record(doc, kKwpUndoTableRowSet, band);
@@ -111,7 +77,7 @@ KwpCell* KwpTableSelection::mergeCellsOfRings(KwpDoc* doc) {
   std::vector<KwpCell*> gone;
   for (KwpObjRing* ring : m_rings) {
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      KwpCell* c = cellOfNode(n);
+      KwpCell* c = KwpCellOfNode(n);
       if (c == nullptr || c == target || std::find(gone.begin(), gone.end(), c) != gone.end())
         continue;
       KwpLinkedText* text = c->m_pFrame != nullptr ? c->m_pFrame->linkedText() : nullptr;
@@ -138,7 +104,7 @@ KwpCell* KwpTableSelection::mergeCellsOfRings(KwpDoc* doc) {
     }
   }
   // The bottom-right cell's outer borders go on with the merged cell.
-  KwpCell* last = cellOfNode(m_rings.back()->lastNode());
+  KwpCell* last = KwpCellOfNode(m_rings.back()->lastNode());
   if (last != nullptr && last != target) {
     target->m_borders.right() = last->m_borders.right();
     target->m_borders.bottom() = last->m_borders.bottom();
@@ -211,7 +177,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
     KwpCell* c = endCaretCellMode();
     if (c == nullptr || c->m_pFrame == nullptr) return false;
     doc->m_caret.setMode(kKwpCaretNone);
-    KwpObjRing* ring = newRing();
+    KwpObjRing* ring = KwpNewObjRing();
     if (ring == nullptr) return false;
     clearRings();
     ring->append(c->m_pFrame);
@@ -220,7 +186,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
     m_pFirstPart = m_pLastPart = c->getTable();
     setBlockFlag(1);
   }
-  KwpCell* any = cellOfNode(m_rings.front()->firstNode());
+  KwpCell* any = KwpCellOfNode(m_rings.front()->firstNode());
   KwpTable* t = any != nullptr ? any->getTable() : nullptr;
   if (t == nullptr || t->m_pFrame == nullptr) return false;
   KwpFrame* tf = t->m_pFrame;
@@ -228,7 +194,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
   std::vector<KwpCell*> cells;
   for (KwpObjRing* ring : m_rings) {
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      KwpCell* c = cellOfNode(n);
+      KwpCell* c = KwpCellOfNode(n);
       if (c != nullptr && c->m_pFrame != nullptr && c->getTable() == t) cells.push_back(c);
     }
   }
@@ -236,8 +202,8 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
   if (KwpTableUndo::enabled()) {
     int32_t a = INT32_MAX, b = -1;
     for (KwpCell* c : cells) {
-      a = std::min(a, indexInPart(c->m_pRow));
-      b = std::max(b, indexInPart(c->m_pRow));
+      a = std::min(a, KwpRowIndexInPart(c->m_pRow));
+      b = std::max(b, KwpRowIndexInPart(c->m_pRow));
     }
     KwpTableUndo::record(doc, kKwpUndoTableSplit, KwpUndoTableBand::capture(doc, t, a, b));
   }
@@ -299,7 +265,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
     addToRefit(c);
     stacked.push_back(c);
     for (int32_t i = 1; i < rows; ++i) {
-      KwpCell* clone = cloneCell(c);
+      KwpCell* clone = KwpCloneCellWithText(c);
       if (clone == nullptr) break;
       KrRect& cr = clone->m_pFrame->m_rect;
       cr.top = top + i * h;
@@ -368,7 +334,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
     KwpCell* at = c;
     std::vector<KwpCell*> rowCells{c};
     for (int32_t j = 1; j < columns; ++j) {
-      KwpCell* clone = cloneCell(c);
+      KwpCell* clone = KwpCloneCellWithText(c);
       if (clone == nullptr) break;
       KrRect& cr = clone->m_pFrame->m_rect;
       if (mirrored) {
@@ -387,11 +353,11 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
     // Each frame joins the ring of its row.
     KwpObjRing* ring = nullptr;
     for (KwpObjRing* r : m_rings) {
-      KwpCell* h = cellOfNode(r->firstNode());
+      KwpCell* h = KwpCellOfNode(r->firstNode());
       if (h != nullptr && h->m_pRow == c->m_pRow) ring = r;
     }
     if (ring == nullptr) {
-      ring = newRing();
+      ring = KwpNewObjRing();
       if (ring == nullptr) continue;
       m_rings.push_back(ring);
     }
@@ -399,8 +365,8 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
   }
   // Rings in row order, cells in each by position.
   std::sort(m_rings.begin(), m_rings.end(), [](KwpObjRing* a, KwpObjRing* b) {
-    const KwpCell* ca = cellOfNode(a->firstNode());
-    const KwpCell* cb = cellOfNode(b->firstNode());
+    const KwpCell* ca = KwpCellOfNode(a->firstNode());
+    const KwpCell* cb = KwpCellOfNode(b->firstNode());
     return ca != nullptr && cb != nullptr && ca->getTop() < cb->getTop();
   });
   for (KwpObjRing* ring : m_rings) {

@@ -22,6 +22,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTableUndo.h"
+#include "kwp/KwpTableEditParts_p.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineEdit.h"
@@ -47,23 +48,6 @@ KwpBorder penBorder() {
           env->m_nPenWidth);
   }
   return b;
-}
-
-KwpCell* cloneWithContent(KwpCell* source) {
-  KwpCell* c = nullptr;
-  try {
-    c = new KwpCell();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-  if (!c->cloneFrom(source, true)) {
-    delete c;
-    return nullptr;
-  }
-  c->m_pNext = c->m_pPrev = nullptr;
-  c->m_nPieceState = 0;
-  c->m_pFrame->m_rect = source->m_pFrame->m_rect;
-  return c;
 }
 
 // kind 1: a's left and b's right; 2: a's top and b's bottom; 6: all four.
@@ -430,7 +414,7 @@ bool KwpTable::applyPenStroke(KwpTable* table, KwpTablePenStroke* s) {
           setPenBorders(1, touch ? n : nullptr, c);
           changed = true;
         } else if (at > c->getLeft() + kEdge && at < c->getRight() - kEdge && s->mode == 1) {
-          KwpCell* fresh = cloneWithContent(c);
+          KwpCell* fresh = KwpCloneCellWithText(c);
           if (fresh == nullptr) continue;
           fresh->m_pFrame->m_rect.left = at;
           fresh->m_pFrame->m_pPage = page;
@@ -449,7 +433,7 @@ bool KwpTable::applyPenStroke(KwpTable* table, KwpTablePenStroke* s) {
           setPenBorders(2, cellBelowOf(t, c), c);
           changed = true;
         } else if (at > c->getTop() + kEdge && at < c->getBottom() - kEdge && s->mode == 1) {
-          KwpCell* fresh = cloneWithContent(c);
+          KwpCell* fresh = KwpCloneCellWithText(c);
           if (fresh == nullptr) continue;
           fresh->m_pFrame->m_pPage = page;
           moveTextBelow(doc, c, fresh, at);

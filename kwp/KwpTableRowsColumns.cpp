@@ -21,6 +21,7 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTableUndo.h"
+#include "kwp/KwpTableEditParts_p.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/KwpUndoManager.h"
 #include "kwp/layout/KwpAnchorSearch.h"
@@ -35,24 +36,6 @@ constexpr int32_t kMaxParts = 1 << 20;
 // At most this many rows or columns go in with one command.
 constexpr int64_t kMaxInsertRows = 1000;
 constexpr int64_t kMaxInsertColumns = 200;
-
-KwpCell* cellOfNode(const KwpObjNode* n) {
-  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
-}
-
-int32_t indexInPart(const KwpRow* row) {
-  int32_t i = 0;
-  for (const KwpRow* r = row; r != nullptr && r->m_pPrev != nullptr; r = r->m_pPrev) ++i;
-  return i;
-}
-
-KwpObjRing* newRing() {
-  try {
-    return new KwpObjRing();
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
 
 KwpCell* newCell() {
   try {
@@ -259,12 +242,12 @@ void fitWidthAfterInsert(KwpTableSelection* sel, KwpDoc* doc, KwpTable* t, int32
 void KwpTableSelection::selectColumnBand() {
   if (m_rings.empty() || m_pCurrentTable == nullptr) return;
   KwpObjRing* r0 = m_rings.front();
-  KwpCell* first = cellOfNode(r0->firstNode());
+  KwpCell* first = KwpCellOfNode(r0->firstNode());
   if (first == nullptr) return;
   int32_t left = first->getLeft(), right = first->getRight();
   KwpCell* prev = first;
   for (KwpObjNode* n = r0->nextNode(r0->firstNode()); n != nullptr; n = r0->nextNode(n)) {
-    KwpCell* c = cellOfNode(n);
+    KwpCell* c = KwpCellOfNode(n);
     if (c == nullptr) continue;
     if (c->getLeft() != prev->getRight()) return;  // the frames must touch
     right = c->getRight();
@@ -281,7 +264,7 @@ void KwpTableSelection::selectColumnBand() {
                          (l >= left && rr <= right);
       if (!meets) continue;
       if (ring == nullptr) {
-        ring = newRing();
+        ring = KwpNewObjRing();
         if (ring == nullptr) return;
         m_rings.push_back(ring);
       }
@@ -299,17 +282,17 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
   int64_t n = 0;
   if (m_nBlock != 0 && !m_rings.empty()) {
     if (rows) {
-      ref = cellOfNode((where == 2 ? m_rings.front() : m_rings.back())->firstNode());
+      ref = KwpCellOfNode((where == 2 ? m_rings.front() : m_rings.back())->firstNode());
       n = static_cast<int64_t>(m_rings.size());
     } else {
       KwpObjRing* r0 = m_rings.front();
-      ref = cellOfNode(where == 0 ? r0->firstNode() : r0->lastNode());
+      ref = KwpCellOfNode(where == 0 ? r0->firstNode() : r0->lastNode());
       for (KwpObjRing* r : m_rings) n = std::max<int64_t>(n, r->getCount());
     }
   } else {
     ref = endCaretCellMode();
     if (ref == nullptr || ref->m_pFrame == nullptr) return false;
-    KwpObjRing* ring = newRing();
+    KwpObjRing* ring = KwpNewObjRing();
     if (ring == nullptr) return false;
     clearRings();
     ring->append(ref->m_pFrame);
@@ -336,12 +319,12 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
   KwpUndoTableBand* band = nullptr;
   if (KwpTableUndo::enabled()) {
     if (rows) {
-      int32_t a = indexInPart(ref->m_pRow), b = a;
+      int32_t a = KwpRowIndexInPart(ref->m_pRow), b = a;
       for (KwpObjRing* ring : m_rings) {
-        KwpCell* c = cellOfNode(ring->firstNode());
+        KwpCell* c = KwpCellOfNode(ring->firstNode());
         if (c == nullptr || c->getTable() != t) continue;
-        a = std::min(a, indexInPart(c->m_pRow));
-        b = std::max(b, indexInPart(c->m_pRow));
+        a = std::min(a, KwpRowIndexInPart(c->m_pRow));
+        b = std::max(b, KwpRowIndexInPart(c->m_pRow));
       }
       band = KwpUndoTableBand::capture(doc, t, a, b);
     } else {
@@ -430,7 +413,7 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
         KwpTable::moveCells(page, nr, 0, h);
       }
       if (tf != nullptr) tf->m_rect.bottom += h;
-      KwpObjRing* ring = newRing();
+      KwpObjRing* ring = KwpNewObjRing();
       if (ring != nullptr) {
         for (KwpCell* c = nr->m_pFirstCell; c != nullptr; c = c->m_pNext) ring->append(c->m_pFrame);
         try {
@@ -470,7 +453,7 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
         }
         c->m_pFrame->m_pPage = part->m_pFrame != nullptr ? part->m_pFrame->storedPage() : page;
         if (pass == 0) {
-          KwpObjRing* ring = newRing();
+          KwpObjRing* ring = KwpNewObjRing();
           if (ring != nullptr) {
             ring->append(c->m_pFrame);
             try {
@@ -555,13 +538,13 @@ int32_t KwpTableSelection::getDeleteKind() {
     const bool fullWidth = c->getWidth() == frameWidthOf(t);
     if (fullWidth && rowsInTable > 1) return 2;
     if (!fullWidth && rowsInTable == 1) return 3;
-    KwpObjRing* ring = newRing();
+    KwpObjRing* ring = KwpNewObjRing();
     if (ring == nullptr) return 0;
     ring->append(c->m_pFrame);
     temp.push_back(ring);
     rings = &temp;
   }
-  KwpCell* first = cellOfNode(rings->empty() ? nullptr : rings->front()->firstNode());
+  KwpCell* first = KwpCellOfNode(rings->empty() ? nullptr : rings->front()->firstNode());
   if (first == nullptr || first->getTable() == nullptr) return 0;
   KwpTable* t = first->getTable();
   if (m_rowLines.empty() || m_columnLines.empty()) buildGridLines(false);
@@ -571,7 +554,7 @@ int32_t KwpTableSelection::getDeleteKind() {
   bool firstRowPieces = false;
   for (KwpObjRing* ring : *rings) {
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      KwpCell* c = cellOfNode(n);
+      KwpCell* c = KwpCellOfNode(n);
       if (c == nullptr || c->getTable() == nullptr || c->getTable()->m_pFrame == nullptr) continue;
       selected.push_back(c);
       const KwpFrame* f = c->getTable()->m_pFrame;
@@ -711,7 +694,7 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
   if (m_nBlock == 0 || m_rings.empty()) {
     KwpCell* c = endCaretCellMode();
     if (c == nullptr || c->m_pFrame == nullptr) return false;
-    KwpObjRing* ring = newRing();
+    KwpObjRing* ring = KwpNewObjRing();
     if (ring == nullptr) return false;
     clearRings();
     ring->append(c->m_pFrame);
@@ -720,7 +703,7 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
   }
   KrRect bounds;
   if (!selectedBounds(&bounds)) return false;
-  KwpCell* anyCell = cellOfNode(m_rings.front()->firstNode());
+  KwpCell* anyCell = KwpCellOfNode(m_rings.front()->firstNode());
   KwpTable* t = anyCell != nullptr ? anyCell->getTable() : nullptr;
   if (t == nullptr || t->m_pFrame == nullptr) return false;
   KwpFrame* tf = t->m_pFrame;
@@ -849,7 +832,7 @@ bool KwpTableSelection::deleteRowsOrColumns(int32_t what) {
         break;
       }
     }
-    if (same != nullptr && indexInPart(same) < indexInPart(r)) {
+    if (same != nullptr && KwpRowIndexInPart(same) < KwpRowIndexInPart(r)) {
       while (KwpCell* c = r->m_pFirstCell) {
         r->unlinkCell(c);
         KwpCell* before = same->m_pFirstCell;
@@ -931,7 +914,7 @@ bool KwpTableSelection::growForPaste(int32_t rows, int32_t columns) {
   m_pCurrentTable = c->getTable();
   m_pFirstPart = c->getTable();
   for (int32_t i = 0; i < rows && row != nullptr; ++i) {
-    KwpObjRing* ring = newRing();
+    KwpObjRing* ring = KwpNewObjRing();
     if (ring == nullptr) break;
     KwpCell* cell = row->getCellAt(k);
     if (cell == nullptr) cell = row->lastCell();
@@ -1001,7 +984,7 @@ bool KwpTableSelection::pasteTableIntoCells(KwpDoc* doc, KwpTable* source) {
   const bool undo = KwpTableUndo::enabled();
   const bool previous = undo ? history.setGrouping(true) : history.grouping();
   if (doc->m_nViewKind == 3 && m_nBlock != 0 && m_rings.size() == 1 && m_rings[0]->getCount() == 1) {
-    KwpCell* c = cellOfNode(m_rings[0]->firstNode());
+    KwpCell* c = KwpCellOfNode(m_rings[0]->firstNode());
     leaveTable();
     if (c != nullptr) {
       selectTable(c->getTable());
@@ -1015,7 +998,7 @@ bool KwpTableSelection::pasteTableIntoCells(KwpDoc* doc, KwpTable* source) {
     ok = growForPaste(rows, columns);
   }
   if (ok && !m_rings.empty()) {
-    KwpCell* any = cellOfNode(m_rings.front()->firstNode());
+    KwpCell* any = KwpCellOfNode(m_rings.front()->firstNode());
     KwpTable* t = any != nullptr ? any->getTable() : nullptr;
     if (t != nullptr && t->firstPart()->m_pNextPart != nullptr) {
       KwpTable::joinForEdit(this, doc, t->firstPart(), nullptr);
@@ -1025,10 +1008,10 @@ bool KwpTableSelection::pasteTableIntoCells(KwpDoc* doc, KwpTable* source) {
     if (undo && t != nullptr) {
       int32_t a = INT32_MAX, b = -1;
       for (KwpObjRing* ring : m_rings) {
-        KwpCell* c = cellOfNode(ring->firstNode());
+        KwpCell* c = KwpCellOfNode(ring->firstNode());
         if (c == nullptr) continue;
-        a = std::min(a, indexInPart(c->m_pRow));
-        b = std::max(b, indexInPart(c->m_pRow));
+        a = std::min(a, KwpRowIndexInPart(c->m_pRow));
+        b = std::max(b, KwpRowIndexInPart(c->m_pRow));
       }
       if (b >= 0) band = KwpUndoTableBand::capture(doc, t, a, b);
       band = KwpTableUndo::record(doc, kKwpUndoTableTree, band);

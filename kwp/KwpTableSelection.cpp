@@ -21,6 +21,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableStyle.h"
+#include "kwp/KwpTableEditParts_p.h"
 #include "kwp/KwpTextPos.h"
 #include "kwp/view/KwpView.h"
 
@@ -584,24 +585,20 @@ int32_t rowWidth(const KwpRow* row) {
   return w;
 }
 
-KwpCell* cellOfNode(const KwpObjNode* n) {
-  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
-}
-
 }  // namespace
 
 bool KwpTableSelection::spansFullRows() const {
   if (m_nBlock == 0) return true;
   if (m_rings.size() < 2) return false;
-  KwpCell* first = cellOfNode(m_rings.front()->firstNode());
-  KwpCell* last = cellOfNode(m_rings.back()->firstNode());
+  KwpCell* first = KwpCellOfNode(m_rings.front()->firstNode());
+  KwpCell* last = KwpCellOfNode(m_rings.back()->firstNode());
   if (first == nullptr || last == nullptr) return false;
   if (rowWidth(first->m_pRow) != frameWidth(first->getTable())) return false;
   KwpTable* lt = last->getTable();
   const KwpFrame* lf = lt != nullptr ? lt->m_pFrame : nullptr;
   int32_t bottom = INT32_MIN;
   for (KwpObjNode* n = m_rings.back()->firstNode(); n != nullptr; n = m_rings.back()->nextNode(n)) {
-    if (KwpCell* c = cellOfNode(n)) bottom = std::max(bottom, c->getBottom());
+    if (KwpCell* c = KwpCellOfNode(n)) bottom = std::max(bottom, c->getBottom());
   }
   if (lf == nullptr || bottom == lf->m_rect.bottom) return true;
   for (KwpRow* r = lt->m_pFirstRow; r != nullptr; r = r->m_pNext) {
@@ -615,7 +612,7 @@ bool KwpTableSelection::sameColumnAsFirstRing(const KwpCell* cell) const {
   auto relLeft = [](const KwpCell* c) { return c->getLeft() - c->getTableFrame()->m_rect.left; };
   auto relRight = [](const KwpCell* c) { return c->getRight() - c->getTableFrame()->m_rect.left; };
   for (KwpObjNode* k = m_rings[0]->firstNode(); k != nullptr; k = m_rings[0]->nextNode(k)) {
-    KwpCell* y = cellOfNode(k);
+    KwpCell* y = KwpCellOfNode(k);
     if (y != nullptr && y->getTableFrame() != nullptr && relLeft(y) == relLeft(cell) &&
         relRight(y) == relRight(cell)) {
       return true;
@@ -631,19 +628,19 @@ bool KwpTableSelection::isColumnAligned() {
   for (KwpObjRing* ring : m_rings) single = single && ring->getCount() <= 1;
   if (single) return false;
   for (KwpObjRing* ring : m_rings) {
-    KwpCell* head = cellOfNode(ring->firstNode());
+    KwpCell* head = KwpCellOfNode(ring->firstNode());
     if (head == nullptr || head->m_pRow == nullptr) continue;
     const int32_t limit = head->m_pRow->m_pNext != nullptr ? KwpTable::rowTop(head->m_pRow->m_pNext)
                                                            : head->getBottom();
     for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-      KwpCell* c = cellOfNode(n);
+      KwpCell* c = KwpCellOfNode(n);
       if (c == nullptr || c->getBottom() <= limit) continue;
       m_nRowSpans = 1;
       if (m_rings.size() > 1) {
         // Every later cell has one of the first row's cells over it.
         for (size_t i = 1; i < m_rings.size(); ++i) {
           for (KwpObjNode* m = m_rings[i]->firstNode(); m != nullptr; m = m_rings[i]->nextNode(m)) {
-            KwpCell* x = cellOfNode(m);
+            KwpCell* x = KwpCellOfNode(m);
             if (x != nullptr && !sameColumnAsFirstRing(x)) return false;
           }
         }
@@ -651,7 +648,7 @@ bool KwpTableSelection::isColumnAligned() {
         // One row: its cells touch and end level.
         KwpCell* prev = nullptr;
         for (KwpObjNode* m = ring->firstNode(); m != nullptr; m = ring->nextNode(m)) {
-          KwpCell* x = cellOfNode(m);
+          KwpCell* x = KwpCellOfNode(m);
           if (x == nullptr) continue;
           if (prev != nullptr &&
               (prev->getRight() != x->getLeft() || prev->getBottom() != x->getBottom()))

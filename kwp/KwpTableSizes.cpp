@@ -12,12 +12,9 @@
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTableSelection.h"
 #include "kwp/KwpTableUndo.h"
+#include "kwp/KwpTableEditParts_p.h"
 
 namespace {
-
-KwpCell* cellOfNode(const KwpObjNode* n) {
-  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
-}
 
 // The largest height the text of the row's lowest cells needs.
 int32_t neededMinHeight(KwpDoc* doc, const KwpRow* row) {
@@ -89,8 +86,8 @@ int32_t KwpTableSelection::applyEqualize(int32_t mode) {
   if (m_nBlock == 0 || m_rings.empty()) return 0;
   const int32_t shape = getShape();
   if (shape < 3 || shape > 6) return 0;
-  KwpCell* a = cellOfNode(m_rings.front()->firstNode());
-  KwpCell* b = cellOfNode(m_rings.back()->firstNode());
+  KwpCell* a = KwpCellOfNode(m_rings.front()->firstNode());
+  KwpCell* b = KwpCellOfNode(m_rings.back()->firstNode());
   if (a == nullptr || b == nullptr) return 0;
   if ((mode & 1) != 0) {
     KwpRow* firstRow = a->m_pRow;
@@ -187,13 +184,13 @@ void KwpTableSelection::equalizeWidths() {
     for (KwpObjRing* ring : m_rings) {
       KwpObjNode* firstNode = ring->firstNode();
       KwpObjNode* lastNode = ring->lastNode();
-      KwpCell* c0 = cellOfNode(firstNode);
+      KwpCell* c0 = KwpCellOfNode(firstNode);
       if (c0 == nullptr) continue;
       int32_t count = 0;
-      const int32_t w = averageWidth(c0, cellOfNode(lastNode), &count);
+      const int32_t w = averageWidth(c0, KwpCellOfNode(lastNode), &count);
       int32_t x = c0->getLeft();
       for (KwpObjNode* n = firstNode; n != nullptr; n = ring->nextNode(n)) {
-        KwpCell* c = cellOfNode(n);
+        KwpCell* c = KwpCellOfNode(n);
         if (c == nullptr || c->m_pFrame == nullptr) continue;
         addToRefit(c);
         c->m_pFrame->m_rect.left = x;
@@ -206,20 +203,20 @@ void KwpTableSelection::equalizeWidths() {
   if (m_rings.size() < 2) return;
   // The first ring defines the columns.
   KwpObjRing* ring = m_rings.front();
-  KwpCell* c0 = cellOfNode(ring->firstNode());
+  KwpCell* c0 = KwpCellOfNode(ring->firstNode());
   if (c0 == nullptr) return;
   int32_t count = 0;
-  const int32_t w = averageWidth(c0, cellOfNode(ring->lastNode()), &count);
+  const int32_t w = averageWidth(c0, KwpCellOfNode(ring->lastNode()), &count);
   std::vector<int32_t> lines;
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
-    if (KwpCell* c = cellOfNode(n)) lines.push_back(c->getLeft());
+    if (KwpCell* c = KwpCellOfNode(n)) lines.push_back(c->getLeft());
   }
   if (lines.empty()) return;
   const int32_t x0 = lines.front();
   int32_t outerRight = INT32_MIN;
   for (KwpObjRing* r : m_rings) {
     for (KwpObjNode* n = r->firstNode(); n != nullptr; n = r->nextNode(n)) {
-      if (KwpCell* c = cellOfNode(n)) outerRight = std::max(outerRight, c->getRight());
+      if (KwpCell* c = KwpCellOfNode(n)) outerRight = std::max(outerRight, c->getRight());
     }
   }
   auto moved = [&](int32_t x, int32_t* out) {
@@ -233,7 +230,7 @@ void KwpTableSelection::equalizeWidths() {
   };
   for (KwpObjRing* r : m_rings) {
     for (KwpObjNode* n = r->firstNode(); n != nullptr; n = r->nextNode(n)) {
-      KwpCell* c = cellOfNode(n);
+      KwpCell* c = KwpCellOfNode(n);
       if (c == nullptr || c->m_pFrame == nullptr) continue;
       addToRefit(c);
       KrRect& rc = c->m_pFrame->m_rect;
@@ -248,12 +245,12 @@ bool KwpTableSelection::hasEqualHeights() {
   if (m_nBlock == 0) return false;
   m_nRowSpans = 0;
   if (m_rings.size() < 2) return false;
-  const KwpCell* ref = cellOfNode(m_rings.front()->firstNode());
+  const KwpCell* ref = KwpCellOfNode(m_rings.front()->firstNode());
   if (ref == nullptr) return false;
   const int32_t h = ref->getHeight();
   for (KwpObjRing* r : m_rings) {
     for (KwpObjNode* n = r->firstNode(); n != nullptr; n = r->nextNode(n)) {
-      const KwpCell* c = cellOfNode(n);
+      const KwpCell* c = KwpCellOfNode(n);
       if (c != nullptr && c->getHeight() != h) return false;
     }
   }
@@ -265,13 +262,13 @@ bool KwpTableSelection::hasEqualWidths() const {
   bool wide = false;
   for (KwpObjRing* r : m_rings) wide = wide || r->getCount() > 1;
   if (!wide) return false;
-  const KwpCell* ref = cellOfNode(m_rings.front()->firstNode());
+  const KwpCell* ref = KwpCellOfNode(m_rings.front()->firstNode());
   if (ref == nullptr) return false;
   const int32_t w = ref->getWidth();
   for (KwpObjRing* r : m_rings) {
     KwpObjNode* n = r->firstNode();
     for (n = n != nullptr ? r->nextNode(n) : nullptr; n != nullptr; n = r->nextNode(n)) {
-      const KwpCell* c = cellOfNode(n);
+      const KwpCell* c = KwpCellOfNode(n);
       if (c != nullptr && c->getWidth() != w) return false;
     }
   }

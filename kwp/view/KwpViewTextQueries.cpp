@@ -101,18 +101,28 @@ bool countsAsText(const KwpChar* c) {
 
 void appendUnit(std::vector<KrChar>* out, uint16_t unit) { out->push_back(KrChar{unit}); }
 
+// The ends of the caret's text selection in reading order: false when the
+// caret holds no text selection.
+bool OrderedTextSelection(const KwpCaret* caret, KwpLine** a, int32_t* ao, KwpLine** c, int32_t* co) {
+  if (caret == nullptr || caret->mode != kKwpCaretText || caret->anchorLine == nullptr ||
+      caret->caretLine == nullptr) {
+    return false;
+  }
+  *a = caret->anchorLine;
+  *ao = caret->anchorOffset;
+  *c = caret->caretLine;
+  *co = caret->caretOffset;
+  int32_t ai = -1, ci = -1;
+  KwpLayoutCalls::orderPositions(a, ao, &ai, c, co, &ci);
+  return true;
+}
+
 }  // namespace
 
 void KwpView::getTouchedWord(KrString* out) {
-  if (out == nullptr || caret == nullptr || caret->mode != kKwpCaretText || caret->anchorLine == nullptr ||
-      caret->caretLine == nullptr) {
-    return;
-  }
-  KwpLine* a = caret->anchorLine;
-  int32_t ao = caret->anchorOffset, ai = -1;
-  KwpLine* c = caret->caretLine;
-  int32_t co = caret->caretOffset, ci = -1;
-  KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
+  KwpLine *a = nullptr, *c = nullptr;
+  int32_t ao = 0, co = 0;
+  if (out == nullptr || !OrderedTextSelection(caret, &a, &ao, &c, &co)) return;
   std::vector<KrChar> word;
   int32_t seen = 0;
   auto take = [&](const KwpChar* ch) {
@@ -138,15 +148,9 @@ void KwpView::getTouchedWord(KrString* out) {
 }
 
 void KwpView::getHyperlinkText(KrString* out) {
-  if (out == nullptr || caret == nullptr || caret->mode != kKwpCaretText || caret->anchorLine == nullptr ||
-      caret->caretLine == nullptr) {
-    return;
-  }
-  KwpLine* a = caret->anchorLine;
-  int32_t ao = caret->anchorOffset, ai = -1;
-  KwpLine* c = caret->caretLine;
-  int32_t co = caret->caretOffset, ci = -1;
-  KwpLayoutCalls::orderPositions(&a, &ao, &ai, &c, &co, &ci);
+  KwpLine *a = nullptr, *c = nullptr;
+  int32_t ao = 0, co = 0;
+  if (out == nullptr || !OrderedTextSelection(caret, &a, &ao, &c, &co)) return;
   std::vector<KrChar> text;
   int32_t examined = 0;
   bool normalEnd = true;

@@ -1,0 +1,52 @@
+// Small pieces the table-editing files share: the cell a ring node's frame
+// holds, a row's place in its part, a new ring and a cell copied with its
+// text.
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpTable.h"
+
+// The cell of the node's frame, or null.
+inline KwpCell* KwpCellOfNode(const KwpObjNode* n) {
+  return n != nullptr && n->item != nullptr ? n->item->m_pCell : nullptr;
+}
+
+// The row's index within its table part (0 for the first).
+inline int32_t KwpRowIndexInPart(const KwpRow* row) {
+  int32_t i = 0;
+  for (const KwpRow* r = row; r != nullptr && r->m_pPrev != nullptr; r = r->m_pPrev) ++i;
+  return i;
+}
+
+// A new empty ring, or null when memory runs out.
+inline KwpObjRing* KwpNewObjRing() {
+  try {
+    return new KwpObjRing();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+// A copy of `source` with its text, unlinked, no piece state, at the
+// source's rectangle; null when memory runs out.
+inline KwpCell* KwpCloneCellWithText(const KwpCell* source) {
+  KwpCell* c = nullptr;
+  try {
+    c = new KwpCell();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  if (!c->cloneFrom(source, true)) {
+    delete c;
+    return nullptr;
+  }
+  c->m_pNext = c->m_pPrev = nullptr;
+  c->m_nPieceState = 0;
+  c->m_pFrame->m_rect = source->m_pFrame->m_rect;
+  return c;
+}
