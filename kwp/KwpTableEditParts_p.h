@@ -1,6 +1,6 @@
 // Small pieces the table-editing files share: the cell a ring node's frame
-// holds, a row's place in its part, a new ring and a cell copied with its
-// text.
+// holds, a row's place in its part, a cell put into a row by its left
+// edge, a new ring and a cell copied with its text.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,22 @@ inline int32_t KwpRowIndexInPart(const KwpRow* row) {
   int32_t i = 0;
   for (const KwpRow* r = row; r != nullptr && r->m_pPrev != nullptr; r = r->m_pPrev) ++i;
   return i;
+}
+
+// Puts `cell` into the row's cell list after the last cell that starts
+// left of `left` (first when none does).
+inline void KwpInsertCellByLeft(KwpRow* row, KwpCell* cell, int32_t left) {
+  KwpCell* after = nullptr;
+  for (KwpCell* o = row->m_pFirstCell; o != nullptr; o = o->m_pNext) {
+    if (o->getLeft() < left) after = o;
+  }
+  if (after != nullptr) {
+    after->insertAfter(cell);
+  } else if (row->m_pFirstCell != nullptr) {
+    row->m_pFirstCell->insertBefore(cell);
+  } else {
+    row->setCellList(cell);
+  }
 }
 
 // A new empty ring, or null when memory runs out.

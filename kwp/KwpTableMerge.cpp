@@ -301,17 +301,7 @@ bool KwpTableSelection::splitCells(int32_t rows, int32_t columns) {
         }
         row->setCellList(clone);
       } else {
-        KwpCell* after = nullptr;
-        for (KwpCell* o = row->m_pFirstCell; o != nullptr; o = o->m_pNext) {
-          if (o->getLeft() < cr.left) after = o;
-        }
-        if (after != nullptr) {
-          after->insertAfter(clone);
-        } else if (row->m_pFirstCell != nullptr) {
-          row->m_pFirstCell->insertBefore(clone);
-        } else {
-          row->setCellList(clone);
-        }
+        KwpInsertCellByLeft(row, clone, cr.left);
       }
       clone->m_pRow = row;
       addToRefit(clone);

@@ -462,17 +462,7 @@ bool KwpTable::applyPenStroke(KwpTable* table, KwpTablePenStroke* s) {
             }
             row->setCellList(fresh);
           } else {
-            KwpCell* after = nullptr;
-            for (KwpCell* o = row->m_pFirstCell; o != nullptr; o = o->m_pNext) {
-              if (o->getLeft() < fresh->getLeft()) after = o;
-            }
-            if (after != nullptr) {
-              after->insertAfter(fresh);
-            } else if (row->m_pFirstCell != nullptr) {
-              row->m_pFirstCell->insertBefore(fresh);
-            } else {
-              row->setCellList(fresh);
-            }
+            KwpInsertCellByLeft(row, fresh, fresh->getLeft());
           }
           fresh->m_pRow = row;
           sel.addToRefit(c);

@@ -10,25 +10,12 @@
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewHit_p.h"
 
 namespace {
 
 constexpr int32_t kUnplaced = -9999;
 constexpr int32_t kMaxLines = 1 << 20;
-
-bool bearsText(const KwpFrame* f) {
-  switch (f->m_nType) {
-    case kKwpFrameBody:
-    case kKwpFrameTextBox:
-    case kKwpFrameCell:
-    case kKwpFrameNotes:
-    case kKwpFrameHeader:
-    case kKwpFrameFooter:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -40,7 +27,7 @@ bool KwpView::hitTestFrame(const KwpFrame* frame, int32_t x, int32_t y) const {
 
 int32_t KwpView::hitTestFrameText(KwpFrame* frame, int32_t x, int32_t y, KwpTextPos* out) const {
   if (out != nullptr) out->clear();
-  if (frame == nullptr || !bearsText(frame)) return 0;
+  if (frame == nullptr || !kwpview::bearsText(frame)) return 0;
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return 0;
   KwpDoc* d = m_pDoc != nullptr ? m_pDoc : frame->getDoc();

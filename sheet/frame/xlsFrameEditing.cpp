@@ -61,6 +61,14 @@ bool EndsInOperator(const KrString& text) {
   }
 }
 
+// The selection's ranges, each held to the grid.
+std::vector<xlsRange> RangesHeldToGrid(const xlsSelection* selection) {
+  std::vector<xlsRange> ranges;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
+    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
+  return ranges;
+}
+
 }  // namespace
 
 std::vector<int32_t> xlsFrame::groupSheets() const {
@@ -256,9 +264,7 @@ int32_t xlsFrame::clearSelection(int32_t mode) {
     return 0;
   if (mode != xlsSheet::kClearAll && mode != xlsSheet::kClearFormats && mode != xlsSheet::kClearContents) return 0;
   if (isCellEditing()) leaveEditing(false);
-  std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
-    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
+  const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
   recordEdit(0x540009, mode == xlsSheet::kClearFormats ? 1019 : 1018);
   xlsSelectedSheets group(view);
   for (const xlsRange& r : ranges) group.clearBlock(r, mode, 0);
@@ -284,9 +290,7 @@ int32_t xlsFrame::setRowHeight(int32_t points) {
       return 1;
     });
   } else {
-    std::vector<xlsRange> ranges;
-    for (int32_t i = 0; i < selection->getRangeCount(); ++i)
-      ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
+    const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
     recordEdit(0x500003, 1004);
     for (const xlsRange& r : ranges) group.setRowHeights(r.row1, r.row2, twips);
   }
@@ -311,9 +315,7 @@ int32_t xlsFrame::setColWidth(int32_t chars) {
       return 1;
     });
   } else {
-    std::vector<xlsRange> ranges;
-    for (int32_t i = 0; i < selection->getRangeCount(); ++i)
-      ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
+    const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
     recordEdit(0x500003, 1003);
     for (const xlsRange& r : ranges) group.setColumnWidths(r.col1, r.col2, twips);
   }
@@ -326,9 +328,7 @@ int32_t xlsFrame::setRowsHidden(bool hidden) {
   xlsSheetView* view = getSheetView();
   const xlsSelection* selection = getSelection();
   if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
-  std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
-    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
+  const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
   recordEdit(0x500003, hidden ? 1008 : 1010);
   xlsSelectedSheets group(view);
   for (const xlsRange& r : ranges) group.setRowsHidden(r.row1, r.row2, hidden);
@@ -341,9 +341,7 @@ int32_t xlsFrame::setColsHidden(bool hidden) {
   xlsSheetView* view = getSheetView();
   const xlsSelection* selection = getSelection();
   if (view == nullptr || selection == nullptr || selection->getRangeCount() == 0) return 0;
-  std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
-    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
+  const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
   recordEdit(0x500003, hidden ? 1007 : 1009);
   xlsSelectedSheets group(view);
   for (const xlsRange& r : ranges) group.setColumnsHidden(r.col1, r.col2, hidden);
@@ -402,9 +400,7 @@ int32_t xlsFrame::formatSelection(uint32_t action, const std::function<void(xlsC
   if (view == nullptr || view->getSheet() == nullptr || selection == nullptr || selection->getRangeCount() == 0)
     return 0;
   if (isCellEditing()) leaveEditing(true);
-  std::vector<xlsRange> ranges;
-  for (int32_t i = 0; i < selection->getRangeCount(); ++i)
-    ranges.push_back(xlsRangeHeldToGrid(*selection->getRangeAt(i)));
+  const std::vector<xlsRange> ranges = RangesHeldToGrid(selection);
   recordEdit(0x500003, action);
   xlsSelectedSheets group(view);
   group.forEach([&](xlsSheet* s) {

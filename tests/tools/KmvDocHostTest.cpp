@@ -18,6 +18,7 @@
 #include "kwp/KrChartData.h"
 #include "pdf/viewer/PdfHostRecords.h"
 #include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvTempDir.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -25,24 +26,6 @@ namespace {
 
 constexpr int kWidth = 620;
 constexpr int kHeight = 877;
-
-class TempDir {
- public:
-  TempDir() {
-    const char* t = std::getenv("TMPDIR");
-    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-doc-XXXXXX";
-    std::vector<char> b(pattern.begin(), pattern.end());
-    b.push_back('\0');
-    m_path = mkdtemp(b.data()) ? b.data() : "";
-  }
-  ~TempDir() {
-    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-  }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 // An event record of `size` bytes with its type.
 std::vector<uint8_t> eventOf(uint16_t type, size_t size) {
@@ -148,7 +131,7 @@ class DocHost : public ::testing::Test {
   }
 
   KmvEngine m_engine;
-  TempDir m_temp;
+  TempDir m_temp{"kmv-doc"};
   KmvSession m_session{m_engine};
 };
 

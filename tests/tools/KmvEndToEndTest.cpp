@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvTempDir.h"
 #include "tests/font/CharsetTestTexts.h"
 #include "tests/storage/ZipFixture.h"
 #include "tools/kmvhost/KmvEngine.h"
@@ -42,36 +43,6 @@ std::string sourceDir() {
 #endif
 }
 
-// A private folder for one test, removed with everything in it.
-class TempDir {
- public:
-  TempDir() {
-    const char* t = std::getenv("TMPDIR");
-    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-e2e-XXXXXX";
-    std::vector<char> b(pattern.begin(), pattern.end());
-    b.push_back('\0');
-    m_path = mkdtemp(b.data()) ? b.data() : "";
-  }
-  ~TempDir() {
-    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-  }
-  const std::string& path() const { return m_path; }
-  std::vector<std::string> entries() const {
-    std::vector<std::string> out;
-    if (DIR* d = opendir(m_path.c_str())) {
-      while (dirent* e = readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") out.push_back(n);
-      }
-      closedir(d);
-    }
-    return out;
-  }
-
- private:
-  std::string m_path;
-};
-
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,7 +59,7 @@ class EndToEnd : public ::testing::Test {
   }
 
   KmvEngine m_engine;
-  TempDir m_temp;
+  TempDir m_temp{"kmv-e2e"};
 };
 
 int darkPixels(const KmvScreen& s) {

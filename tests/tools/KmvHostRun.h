@@ -11,25 +11,7 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
-
-class TempDir {
- public:
-  TempDir() {
-    const char* t = std::getenv("TEST_TMPDIR");
-    if (t == nullptr || *t == 0) t = std::getenv("TMPDIR");
-    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-host-XXXXXX";
-    std::vector<char> b(pattern.begin(), pattern.end());
-    b.push_back('\0');
-    m_path = mkdtemp(b.data()) ? b.data() : "";
-  }
-  ~TempDir() {
-    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-  }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
+#include "tests/tools/KmvTempDir.h"
 
 inline std::string quote(const std::string& s) {
   std::string out = "'";

@@ -12,28 +12,10 @@
 #include <vector>
 
 #include "tests/KrCorpusFiles.h"
+#include "tests/tools/KmvTempDir.h"
 #include "tools/kmvhost/KmvPng.h"
 
 namespace {
-
-class TempDir {
- public:
-  TempDir() {
-    const char* t = std::getenv("TEST_TMPDIR");
-    if (t == nullptr || *t == 0) t = std::getenv("TMPDIR");
-    std::string pattern = std::string(t && *t ? t : "/tmp") + "/kmv-png-XXXXXX";
-    std::vector<char> b(pattern.begin(), pattern.end());
-    b.push_back('\0');
-    m_path = mkdtemp(b.data()) ? b.data() : "";
-  }
-  ~TempDir() {
-    if (!m_path.empty()) std::system(("rm -rf '" + m_path + "'").c_str());
-  }
-  const std::string& path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 // An RGB565 page image: a flat background with text-like strokes and a
 // gradient band, different for every seed.
@@ -66,7 +48,7 @@ std::string name(const std::string& dir, size_t i) {
 }
 
 TEST(KmvPngQueue, ParallelWritesGiveTheSerialBytes) {
-  TempDir serial, parallel;
+  TempDir serial{"kmv-png"}, parallel{"kmv-png"};
   ASSERT_FALSE(serial.path().empty());
   for (size_t i = 0; i < std::size(kPages); ++i) {
     const std::vector<uint8_t> px = pageImage(kPages[i].width, kPages[i].height, unsigned(i));
@@ -115,7 +97,7 @@ TEST(KmvPngQueue, LevelsChangeOnlyTheCompression) {
 // A page that cannot be written stops the queue: the pages before it are
 // written, the error names the page, and later pages are refused.
 TEST(KmvPngQueue, AFailedWriteStopsAtThatPage) {
-  TempDir dir;
+  TempDir dir{"kmv-png"};
   for (const int workers : {0, 4}) {
     SCOPED_TRACE(workers);
     KmvPngQueue queue(workers, kKmvDefaultPngLevel, 3);
