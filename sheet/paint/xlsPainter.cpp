@@ -1794,7 +1794,8 @@ void xlsPainter::beginPaint(KrPainter* painter, const xlsRange& area, const KrRe
   m_bShowZeros = window == nullptr || window->isShowZeros();
 }
 
-bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y) {
+bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y, int32_t* bandWidth,
+                            int32_t* bandHeight) {
   if (m_pSheet == nullptr) return false;
   m_area = area;
   m_pane = PaneRecords();
@@ -1808,28 +1809,22 @@ bool xlsPainter::layoutArea(const xlsRange& area, int32_t x, int32_t y) {
   m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
   m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
   if (rtl) m_cols.mirror();
+  if (bandWidth != nullptr) *bandWidth = bandW;
+  if (bandHeight != nullptr) *bandHeight = bandH;
   return true;
 }
 
 bool xlsPainter::paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y,
                        const KrRect* clip) {
   if (painter == nullptr || m_pSheet == nullptr) return false;
-  m_area = area;
-  m_pane = PaneRecords();
-  m_bPanes = false;
   m_condFonts.clear();
   m_condIconCells.clear();
   if (m_condEvaluator != nullptr && m_pSheet->peekCondFormatHolder() == nullptr) m_condEvaluator.reset();
-  const xlsSheetWindow* window = windowOf();
-  const bool rtl = window != nullptr && window->isRightToLeft();
   // Room for the heading bands before the cells.
   int32_t bandW = 0, bandH = 0;
-  headingBandsPx(&bandW, &bandH);
-  applyIndexLimits();
-  syncMetrics();
-  m_rows.build(m_pSheet, true, area.row1, area.row2, m_nResY, y + bandH);
-  m_cols.build(m_pSheet, false, area.col1, area.col2, m_nResX, rtl ? x : x + bandW);
-  if (rtl) m_cols.mirror();
+  layoutArea(area, x, y, &bandW, &bandH);
+  const xlsSheetWindow* window = windowOf();
+  const bool rtl = window != nullptr && window->isRightToLeft();
   beginPaint(painter, area, clip);
   const KrRect whole = clip != nullptr ? *clip : KrRect(-(1 << 30), -(1 << 30), 1 << 30, 1 << 30);
   const KrRect saved = painter->getClipRect();

@@ -180,8 +180,10 @@ class xlsPainter {
   // outside `clip` (null: the whole target). False without a sheet.
   bool paint(KrPainter* painter, const xlsRange& area, int32_t x, int32_t y, const KrRect* clip);
   // Lays the area's rows and columns out as `paint` would at (x, y),
-  // drawing nothing: the pixel questions then answer for that layout.
-  bool layoutArea(const xlsRange& area, int32_t x, int32_t y);
+  // drawing nothing: the pixel questions then answer for that layout. The
+  // heading bands' width and height in pixels go to the optional outputs.
+  bool layoutArea(const xlsRange& area, int32_t x, int32_t y, int32_t* bandWidth = nullptr,
+                  int32_t* bandHeight = nullptr);
   // The blank paint a view shows instead of the cells while it pans: the
   // view rectangle from just after the heading bands of the last layout
   // (from 0 without a layout) filled in the grid's grey, with no clip
