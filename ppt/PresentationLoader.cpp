@@ -1,6 +1,7 @@
 #include "ppt/PresentationLoader.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "equation/OmmlEquation.h"
 #include "kwp/EquationFrameContent.h"
 #include "kwp/KwpChar.h"
+#include "kwp/KwpAnimation.h"
 #include "kwp/KwpCharProps.h"
 #include "kwp/KwpChartFrame.h"
 #include "kwp/KwpDoc.h"
@@ -40,6 +42,7 @@
 #include "ppt/binary/PptImporter.h"
 #include "ppt/model/SlideHyperlink.h"
 #include "ppt/model/SlideTable.h"
+#include "ppt/pptx/PptxTransition.h"
 #include "ppt/pptx/PptxLoader.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "xml_parser/OoxmlPackage.h"
@@ -825,6 +828,59 @@ void addShape(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, 
   ++*made;
 }
 
+// addShape noting the frame each shape became (shape id to frame id), for
+// the animations that name their shapes. A group's members are frames of
+// their own; the group itself becomes none.
+void addShapeNoted(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape& s, int32_t* made,
+                   SlidePictureSource* package, std::map<int32_t, int32_t>* frameOfShape) {
+  if (s.kind == QbShape::kGroup && s.table == nullptr && s.chartPart.empty()) {
+    for (const auto& m : static_cast<const QbGroup&>(s).members) {
+      addShapeNoted(doc, page, ring, *m, made, package, frameOfShape);
+    }
+    return;
+  }
+  const int32_t before = *made;
+  addShape(doc, page, ring, s, made, package);
+  // Every frame a shape makes is appended to the ring last.
+  KwpFrame* last = ring->last();
+  if (*made > before && last != nullptr && s.id > 0) frameOfShape->emplace(s.id, last->m_nId);
+}
+
+// The slide's transition and animations onto its page.
+void applySlideShow(KwpPage* page, const SlidePageRecord& record, const std::map<int32_t, int32_t>& frameOfShape) {
+  if (record.transition != nullptr) {
+    const PptxTransition& t = *record.transition;
+    page->m_nTransition = PresentationLoader::transitionEffect(t);
+    page->m_nTransitionDuration = PresentationLoader::transitionDuration(t);
+    page->m_bAdvanceOnClick = t.advanceOnClick;
+    if (t.advanceAfter > 0) page->m_nAdvanceTime = t.advanceAfter;
+    if (t.hasAdvanceAfter != 0) page->m_bAdvanceAfterTime = 1;
+  } else if (record.pptShow.present) {
+    const PptSlideShowInfo& show = record.pptShow;
+    page->m_nTransition = PresentationLoader::pptTransitionEffect(show.effectType, show.effectDirection);
+    PptxTransition speed;
+    speed.speed = show.speed;
+    page->m_nTransitionDuration = PresentationLoader::transitionDuration(speed);
+    page->m_bAdvanceOnClick = (show.flags & 0x1) != 0 ? 1 : 0;
+    if (show.slideTime > 0) page->m_nAdvanceTime = show.slideTime;
+    if ((show.flags & 0x400) != 0) page->m_bAdvanceAfterTime = 1;
+  }
+  if (record.animations == nullptr || record.animations->empty()) return;
+  KwpAnimTree* tree = record.animations->duplicate();
+  if (tree == nullptr) return;
+  // Effects on shapes that made no frame keep target 0.
+  for (auto& click : tree->clicks) {
+    for (auto& group : click->groups) {
+      for (auto& e : group->effects) {
+        auto found = frameOfShape.find(e->frameId);
+        e->frameId = found != frameOfShape.end() ? found->second : 0;
+      }
+    }
+  }
+  delete page->m_pAnimTiming;
+  page->m_pAnimTiming = tree;
+}
+
 void addBackground(KwpDoc* doc, KwpPage* page, const QbFill& fill, SlidePictureSource* package) {
   if (fill.kind == 0 || page->secondRing() == nullptr) return;
   if (fill.kind != 4 && fill.colour == kQbNoColour) return;
@@ -991,7 +1047,9 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   page->m_nMasterId = record.masterIdWord;
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
-  for (const auto& s : record.shapes) addShape(doc, page, ring, *s, &made, package);
+  std::map<int32_t, int32_t> frameOfShape;
+  for (const auto& s : record.shapes) addShapeNoted(doc, page, ring, *s, &made, package, &frameOfShape);
+  if (record.kind == SlidePageRecord::kSlide) applySlideShow(page, record, frameOfShape);
   addComments(doc, page, record);
   addNotesFrames(doc, page, record);
   // The cells of the page's tables are laid out and their rows fitted to

@@ -18,6 +18,7 @@ class KwpPage;
 class OoxmlPackage;
 class PptImporter;
 class PptxLoader;
+struct PptxTransition;
 class SlidePictureSource;
 
 class PresentationLoader : public KwpObject {
@@ -63,6 +64,13 @@ class PresentationLoader : public KwpObject {
   // The same with pictures from any source.
   static int32_t buildPageFrom(KwpDoc* doc, const SlidePageRecord& record, KwpPage* page,
                                KwpFrameList* ring, SlidePictureSource* pictures);
+
+  // A PPTX transition as the show's effect id (0: none, the slide shows at
+  // once) and its duration in ms.
+  static int32_t transitionEffect(const PptxTransition& transition);
+  static int32_t transitionDuration(const PptxTransition& transition);
+  // A binary slide's transition type and direction as the effect id.
+  static int32_t pptTransitionEffect(uint8_t effectType, uint8_t effectDirection);
 
  private:
   // The master-list index of a layout or master, built on first use; 0 when

@@ -22,10 +22,12 @@
 #include "storage/KrStream.h"
 #include "storage/OlePropertySet.h"
 #include "storage/PptRc4CryptoApi.h"
+#include "ppt/binary/PptAnimationList.h"
 #include "ppt/binary/PptDeferredPicture.h"
 #include "ppt/binary/PptHeadersFooters.h"
 #include "ppt/binary/PptOleObject.h"
 #include "ppt/binary/PptPropertyTable.h"
+#include "ppt/binary/PptTimeNode.h"
 #include "ppt/model/SlideTable.h"
 #include "ppt/model/VertexArray.h"
 
@@ -817,6 +819,17 @@ bool PptImporter::readWriteProtection() {
   return false;
 }
 
+std::unique_ptr<KwpAnimTree> PptImporter::readAnimations(const PageInfo& info, const uint32_t* scheme) {
+  // The slide's version-10 tag holds the top time node.
+  PptRecordIndex blob;
+  if (!findTagBlob(info.index.container(), u"___PPT10", &blob)) return nullptr;
+  const PptRecordHeader* top = blob.find(kPptExtTimeNodeContainer, 0);
+  if (top == nullptr) return nullptr;
+  PptTimeNode root(scheme, 0);
+  root.read(m_doc.data() + top->body(), m_doc.bodyLength(*top));
+  return PptBuildAnimationList(root);
+}
+
 bool PptImporter::findVersion9Blob(const PptRecordHeader& owner, PptRecordIndex* blob) {
   return findTagBlob(owner, u"___PPT9", blob);
 }
@@ -966,10 +979,27 @@ bool PptImporter::readPage(const SlideEntry& entry, PageInfo* info) {
       info->flags = m_doc.u16(atom->body() + 20);
     }
   }
-  // Slide-show information: time, sound, direction, effect, flags (bit 2
-  // hidden).
+  // Slide-show information:
+  //   offset  width  field
+  //   0       i32    advance time (ms)
+  //   4       u32    sound id
+  //   8       u8     transition direction
+  //   9       u8     transition type
+  //   10      u16    flags (bit 0 advance on click, bit 2 hidden, bit 10
+  //                  advance after the time)
+  //   12      u8     speed (0 slow, 1 medium, 2 fast)
   if (const PptRecordHeader* show = info->index.find(kPptSSSlideInfoAtom, 0)) {
-    if (m_doc.bodyLength(*show) >= 12) info->hidden = (m_doc.u16(show->body() + 10) & 0x4) != 0;
+    const uint32_t length = m_doc.bodyLength(*show);
+    if (length >= 12) {
+      const uint32_t b = show->body();
+      info->hidden = (m_doc.u16(b + 10) & 0x4) != 0;
+      info->show.present = true;
+      info->show.slideTime = m_doc.i32(b);
+      info->show.effectDirection = m_doc.u8(b + 8);
+      info->show.effectType = m_doc.u8(b + 9);
+      info->show.flags = m_doc.u16(b + 10);
+      info->show.speed = length >= 13 ? m_doc.u8(b + 12) : 2;
+    }
   }
   // The page's own scheme (instance 1); a master's list of schemes follows.
   for (uint32_t i = 0; i < info->index.count(); ++i) {
@@ -1296,6 +1326,7 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
   // background.
   record->showMasterShapes = kind != SlidePageRecord::kSlide || (info.flags & 0x1) != 0;
   record->hidden = kind == SlidePageRecord::kSlide && info.hidden;
+  if (kind == SlidePageRecord::kSlide) record->pptShow = info.show;
   ShapeContext cx;
   cx.record = record.get();
   cx.entry = &entry;
@@ -1308,6 +1339,7 @@ std::unique_ptr<SlidePageRecord> PptImporter::buildRecord(const SlideEntry& entr
                                                                                          : kDefaultScheme;
   std::memcpy(scheme, chosen, sizeof scheme);
   cx.scheme = scheme;
+  if (kind == SlidePageRecord::kSlide) record->animations = readAnimations(info, scheme);
   if (kind == SlidePageRecord::kSlide) {
     int32_t index = 0;
     for (size_t i = 0; i < m_slides.size(); ++i) {

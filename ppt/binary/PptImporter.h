@@ -151,6 +151,7 @@ class PptImporter : public SlidePictureSource {
     bool hasScheme = false;
     uint32_t scheme[8] = {};
     bool hidden = false;  // the slide show skips it
+    PptSlideShowInfo show;
   };
   struct ShapeContext;
 
@@ -188,6 +189,8 @@ class PptImporter : public SlidePictureSource {
   // The review comments of a slide container into its record.
   void readComments(const PptRecordHeader& slide, SlidePageRecord* record);
   bool readPage(const SlideEntry& entry, PageInfo* info);
+  // A slide's animation list from its time nodes (null: none).
+  std::unique_ptr<KwpAnimTree> readAnimations(const PageInfo& info, const uint32_t* scheme);
   // The body text shapes of the notes page with that id into the slide's
   // record.
   void readNotes(uint32_t notesId, SlidePageRecord* slide);

@@ -238,4 +238,5 @@ enum PptRecordType : uint16_t {
   kPptClientData = 0xF011,
   kPptConnectorRule = 0xF012,
   kPptTertiaryFopt = 0xF122,
+  kPptExtTimeNodeContainer = 0xF144,
 };

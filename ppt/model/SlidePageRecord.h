@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "kwp/KwpAnimation.h"
 #include "ppt/model/QbShape.h"
+#include "ppt/pptx/PptxTransition.h"
 
 // A review comment of a slide: its text, index and the place of its marker
 // (the comments part's units, eighths of a point).
@@ -27,6 +29,19 @@ struct SlideConnectorRule {
   uint32_t spidA = 0, spidB = 0, spidC = 0;
   uint32_t cptiA = 0, cptiB = 0;
   bool hasA = false, hasB = false, hasC = false;
+};
+
+// The slide-show information of a binary slide: the advance time (ms), the
+// transition type and direction, the flags word (bit 0 advance on click,
+// bit 2 hidden, bit 10 advance after the time) and the speed (0 slow, 1
+// medium, 2 fast).
+struct PptSlideShowInfo {
+  bool present = false;
+  int32_t slideTime = 0;
+  uint8_t effectDirection = 0;
+  uint8_t effectType = 0;
+  uint16_t flags = 0;
+  uint8_t speed = 0;
 };
 
 class SlidePageRecord {
@@ -49,4 +64,11 @@ class SlidePageRecord {
   std::vector<SlideConnectorRule> connectorRules;
   // The body text shapes of the slide's notes page.
   std::vector<std::unique_ptr<QbShape>> notes;
+  // The slide's transition: a PPTX slide's p:transition, or a binary
+  // slide's show information; neither: the page keeps its defaults.
+  std::unique_ptr<PptxTransition> transition;
+  PptSlideShowInfo pptShow;
+  // The slide's animations; effects name their targets by the shape ids of
+  // the file until the page builder maps them to the frames it makes.
+  std::unique_ptr<KwpAnimTree> animations;
 };

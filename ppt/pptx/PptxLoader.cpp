@@ -14,7 +14,10 @@
 #include "officex/docx/DmlTheme.h"
 #include "ppt/model/SlideMediaObject.h"
 #include "ppt/model/SlideTable.h"
+#include "ppt/pptx/PptxAnimationConverter.h"
 #include "ppt/pptx/PptxHyperlinkAction.h"
+#include "ppt/pptx/PptxTiming.h"
+#include "ppt/pptx/PptxTransition.h"
 #include "xml_parser/OoxmlDocProperties.h"
 #include "xml_parser/OoxmlPackage.h"
 #include "xml_parser/OoxmlRelationships.h"
@@ -823,12 +826,14 @@ namespace {
 
 // Whether every prefix a Choice requires names a namespace whose shapes the
 // reader draws: the 2010 drawing extensions only add to shapes it reads.
-bool choiceUnderstood(const char* requires) {
+// Around a slide's transition and timing the 2010 presentation extensions
+// (p14: the newer transitions, their durations) are understood as well.
+bool choiceUnderstood(const char* requires, bool slideShow = false) {
   if (requires == nullptr || *requires == 0) return false;
   std::string token;
   for (const char* p = requires;; ++p) {
     if (*p == ' ' || *p == 0) {
-      if (!token.empty() && token != "a14") return false;
+      if (!token.empty() && token != "a14" && !(slideShow && token == "p14")) return false;
       token.clear();
       if (*p == 0) return true;
     } else {
@@ -2175,11 +2180,49 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   m_nCurrentSlide = n;
   record->hidden = tree->attr("show") != nullptr && !tree->attrBool("show", true);
   fillRecord(record.get(), part, tree.get(), layout, master);
+  readSlideShow(tree.get(), master, record.get());
   readComments(part, record.get());
   readNotes(part, master, record.get());
   // Only layouts and masters keep their relationships: one slide's at a time.
   m_rels.erase(part);
   return record;
+}
+
+void PptxLoader::readSlideShow(const PptxXmlNode* root, MasterInfo* master, SlidePageRecord* record) {
+  // The slide's own children, and those of the branch markup compatibility
+  // picks; a later transition or timing replaces an earlier one.
+  const PptxXmlNode* transition = nullptr;
+  const PptxXmlNode* timing = nullptr;
+  auto take = [&](const PptxXmlNode* n) {
+    if (n->name == "transition") transition = n;
+    if (n->name == "timing") timing = n;
+  };
+  for (const auto& c : root->children) {
+    if (c->name != "AlternateContent") {
+      take(c.get());
+      continue;
+    }
+    const PptxXmlNode* pick = nullptr;
+    for (const auto& branch : c->children) {
+      if (branch->name == "Choice" && choiceUnderstood(branch->attr("Requires"), true)) {
+        pick = branch.get();
+        break;
+      }
+    }
+    if (pick == nullptr) pick = c->child("Fallback");
+    if (pick == nullptr) continue;
+    for (const auto& inner : pick->children) take(inner.get());
+  }
+  if (transition != nullptr) {
+    record->transition = std::make_unique<PptxTransition>();
+    record->transition->read(transition);
+  }
+  std::unique_ptr<PptxTimeRoot> tree = PptxTimeRoot::read(timing);
+  if (tree == nullptr) return;
+  Context cx;
+  cx.theme = master != nullptr ? master->theme.get() : nullptr;
+  record->animations = PptxAnimationConverter::convert(
+      *tree, [&cx](const PptxXmlNode* holder, uint32_t* out) { return cx.colour(holder, out); });
 }
 
 std::unique_ptr<SlidePageRecord> PptxLoader::loadLayout(const std::string& key) {

@@ -184,6 +184,8 @@ class PptxLoader {
   void readNotes(const std::string& slidePart, MasterInfo* master, SlidePageRecord* record);
   // The review comments of a slide (its comments part) into its record.
   void readComments(const std::string& slidePart, SlidePageRecord* record);
+  // The slide's transition and animations (p:transition, p:timing).
+  void readSlideShow(const PptxXmlNode* root, MasterInfo* master, SlidePageRecord* record);
   // The table styles of the package (the tableStyles part), read once.
   const PptxXmlNode* tableStyle(const char* styleId);
   // The record of a page part: size, master-shape switch, background, shapes.
