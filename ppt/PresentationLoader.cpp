@@ -858,12 +858,12 @@ void applySlideShow(KwpPage* page, const SlidePageRecord& record, const std::map
   } else if (record.pptShow.present) {
     const PptSlideShowInfo& show = record.pptShow;
     page->m_nTransition = PresentationLoader::pptTransitionEffect(show.effectType, show.effectDirection);
-    PptxTransition speed;
-    speed.speed = show.speed;
-    page->m_nTransitionDuration = PresentationLoader::transitionDuration(speed);
+    page->m_nTransitionDuration = PresentationLoader::pptTransitionDuration(show.speed);
     page->m_bAdvanceOnClick = (show.flags & 0x1) != 0 ? 1 : 0;
-    if (show.slideTime > 0) page->m_nAdvanceTime = show.slideTime;
-    if ((show.flags & 0x400) != 0) page->m_bAdvanceAfterTime = 1;
+    if ((show.flags & 0x400) != 0) {
+      page->m_nAdvanceTime = show.slideTime > 0 ? show.slideTime : 0;
+      page->m_bAdvanceAfterTime = 1;
+    }
   }
   if (record.animations == nullptr || record.animations->empty()) return;
   KwpAnimTree* tree = record.animations->duplicate();

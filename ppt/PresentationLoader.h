@@ -71,6 +71,8 @@ class PresentationLoader : public KwpObject {
   static int32_t transitionDuration(const PptxTransition& transition);
   // A binary slide's transition type and direction as the effect id.
   static int32_t pptTransitionEffect(uint8_t effectType, uint8_t effectDirection);
+  // A binary slide's transition speed (0 slow, 1 medium, 2 fast) in ms.
+  static int32_t pptTransitionDuration(uint8_t speed);
 
  private:
   // The master-list index of a layout or master, built on first use; 0 when

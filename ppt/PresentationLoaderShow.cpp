@@ -116,6 +116,10 @@ int32_t PresentationLoader::transitionDuration(const PptxTransition& t) {
   return t.speed == 1 ? 750 : t.speed == 2 ? 500 : 1000;
 }
 
+int32_t PresentationLoader::pptTransitionDuration(uint8_t speed) {
+  return speed == 1 ? 500 : speed == 2 ? 250 : 750;
+}
+
 int32_t PresentationLoader::pptTransitionEffect(uint8_t type, uint8_t dir) {
   // Blinds, checker, random bars and comb share one direction code: 1
   // horizontal, anything else vertical.

@@ -232,9 +232,11 @@ TEST_F(SlideTransitionPageTest, PptShowInformationReachesThePage) {
     uint8_t onClick, afterTime;
     int32_t advanceTime;
   } cases[] = {
-      {10, 2, 1, 0x0001, 0, 8, 750, 1, 0, 0},
-      {3, 0, 0, 0x0400, 2500, 53, 1000, 0, 1, 2500},
-      {26, 4, 2, 0x0401, 300, 24, 500, 1, 1, 300},
+      {10, 2, 1, 0x0001, 0, 8, 500, 1, 0, 0},
+      {3, 0, 0, 0x0400, 2500, 53, 750, 0, 1, 2500},
+      {26, 4, 2, 0x0401, 300, 24, 250, 1, 1, 300},
+      // A time without the advance-after flag is not taken.
+      {5, 0, 7, 0x0000, 4000, 5, 750, 0, 0, 0},
   };
   for (const Case& c : cases) {
     Bytes show = words({static_cast<uint32_t>(c.time), 0});
