@@ -847,7 +847,8 @@ void addShapeNoted(KwpDoc* doc, KwpPage* page, KwpFrameList* ring, const QbShape
 }
 
 // The slide's transition and animations onto its page.
-void applySlideShow(KwpPage* page, const SlidePageRecord& record, const std::map<int32_t, int32_t>& frameOfShape) {
+void applySlideShow(KwpPage* page, const SlidePageRecord& record,
+                    const std::map<int32_t, int32_t>& frameOfShape) {
   if (record.transition != nullptr) {
     const PptxTransition& t = *record.transition;
     page->m_nTransition = PresentationLoader::transitionEffect(t);
@@ -857,7 +858,8 @@ void applySlideShow(KwpPage* page, const SlidePageRecord& record, const std::map
     if (t.hasAdvanceAfter != 0) page->m_bAdvanceAfterTime = 1;
   } else if (record.pptShow.present) {
     const PptSlideShowInfo& show = record.pptShow;
-    page->m_nTransition = PresentationLoader::pptTransitionEffect(show.effectType, show.effectDirection);
+    page->m_nTransition =
+        PresentationLoader::pptTransitionEffect(show.effectType, show.effectDirection);
     page->m_nTransitionDuration = PresentationLoader::pptTransitionDuration(show.speed);
     page->m_bAdvanceOnClick = (show.flags & 0x1) != 0 ? 1 : 0;
     if ((show.flags & 0x400) != 0) {
@@ -1048,7 +1050,8 @@ int32_t PresentationLoader::buildPageFrom(KwpDoc* doc, const SlidePageRecord& re
   addBackground(doc, page, record.background, package);
   int32_t made = 0;
   std::map<int32_t, int32_t> frameOfShape;
-  for (const auto& s : record.shapes) addShapeNoted(doc, page, ring, *s, &made, package, &frameOfShape);
+  for (const auto& s : record.shapes)
+    addShapeNoted(doc, page, ring, *s, &made, package, &frameOfShape);
   if (record.kind == SlidePageRecord::kSlide) applySlideShow(page, record, frameOfShape);
   addComments(doc, page, record);
   addNotesFrames(doc, page, record);

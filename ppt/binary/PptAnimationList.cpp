@@ -13,10 +13,10 @@ constexpr uint16_t kNodeType = 20;
 constexpr uint32_t kNoColour = 0xFCFCFC;
 
 // Entrance and exit kinds by preset id 1..58.
-constexpr int32_t kEntranceKinds[58] = {
-    9,  1,  5,  3,  4,  15, 7,  2,  18, 22, 17, 10, 14, 13, 48, 8,  24, 6,  47, 19,
-    12, 11, 32, 16, 39, 38, 30, 44, 27, 41, 33, 0,  0,  35, 37, 0,  26, 42, 43, 31,
-    49, 63, 29, 0,  21, 0,  62, 40, 25, 28, 34, 0,  20, 36, 23, 46, 0,  45};
+constexpr int32_t kEntranceKinds[58] = {9,  1,  5,  3,  4,  15, 7,  2,  18, 22, 17, 10, 14, 13, 48,
+                                        8,  24, 6,  47, 19, 12, 11, 32, 16, 39, 38, 30, 44, 27, 41,
+                                        33, 0,  0,  35, 37, 0,  26, 42, 43, 31, 49, 63, 29, 0,  21,
+                                        0,  62, 40, 25, 28, 34, 0,  20, 36, 23, 46, 0,  45};
 // Emphasis kinds by preset id 1..36.
 constexpr int32_t kEmphasisKinds[36] = {69, 64, 65, 67, 66, 70, 68, 0,  71, 72, 0,  0,
                                         0,  16, 89, 79, 0,  0,  78, 77, 75, 76, 73, 81,
@@ -42,13 +42,20 @@ const PptTimeNode* childAt(const PptTimeNode* n, size_t i) {
 
 int32_t PptEffectClass(int32_t c) {
   switch (c) {
-    case 1: return 2;  // entrance
-    case 2: return 3;  // exit
-    case 3: return 1;  // emphasis
-    case 4: return 5;  // motion path
-    case 5: return 6;  // object verb
-    case 6: return 4;  // media
-    default: return 0;
+    case 1:
+      return 2;  // entrance
+    case 2:
+      return 3;  // exit
+    case 3:
+      return 1;  // emphasis
+    case 4:
+      return 5;  // motion path
+    case 5:
+      return 6;  // object verb
+    case 6:
+      return 4;  // media
+    default:
+      return 0;
   }
 }
 
@@ -83,14 +90,16 @@ int32_t PptEffectSubtype(int32_t c, int32_t id, int32_t s) {
       case 4:
       case 6:
       case 8:
-      case 13: return s == 16 ? 11 : s == 32 ? 15 : 0;
+      case 13:
+        return s == 16 ? 11 : s == 32 ? 15 : 0;
       case 12:
       case 17:
       case 22: {
         static const int32_t table[8] = {1, 2, 0, 4, 0, 0, 0, 7};
         return pick(table, 1, s);
       }
-      case 16: return s == 21 ? 13 : s == 26 ? 14 : s == 37 ? 17 : s == 42 ? 18 : 0;
+      case 16:
+        return s == 21 ? 13 : s == 26 ? 14 : s == 37 ? 17 : s == 42 ? 18 : 0;
       case 18: {
         static const int32_t table[10] = {3, 0, 0, 6, 0, 0, 8, 0, 0, 10};
         return pick(table, 3, s);
@@ -101,15 +110,23 @@ int32_t PptEffectSubtype(int32_t c, int32_t id, int32_t s) {
       }
       case 23:
         switch (s) {
-          case 16: return 11;
-          case 32: return 15;
-          case 36: return 16;
-          case 272: return 19;
-          case 288: return 20;
-          case 528: return 12;
-          default: return 0;
+          case 16:
+            return 11;
+          case 32:
+            return 15;
+          case 36:
+            return 16;
+          case 272:
+            return 19;
+          case 288:
+            return 20;
+          case 528:
+            return 12;
+          default:
+            return 0;
         }
-      default: return 0;
+      default:
+        return 0;
     }
   }
   if (c == 3) {
@@ -131,15 +148,24 @@ uint32_t PptEffectTarget(const PptTimeNode* b, uint32_t* type, uint32_t* data1, 
   if (b == nullptr) return 0;
   // The first behaviour present decides, in this order.
   const PptTimeBehavior* behavior = nullptr;
-  if (b->set != nullptr) behavior = b->set->behavior.get();
-  else if (b->animate != nullptr) behavior = b->animate->behavior.get();
-  else if (b->motion != nullptr) behavior = b->motion->behavior.get();
-  else if (b->scale != nullptr) behavior = b->scale->behavior.get();
-  else if (b->colour != nullptr) behavior = b->colour->behavior.get();
-  else if (b->effect != nullptr) behavior = b->effect->behavior.get();
-  else if (b->rotation != nullptr) behavior = b->rotation->behavior.get();
-  else if (b->command != nullptr) behavior = b->command->behavior.get();
-  if (behavior == nullptr || behavior->target == nullptr || behavior->target->atom == nullptr) return 0;
+  if (b->set != nullptr)
+    behavior = b->set->behavior.get();
+  else if (b->animate != nullptr)
+    behavior = b->animate->behavior.get();
+  else if (b->motion != nullptr)
+    behavior = b->motion->behavior.get();
+  else if (b->scale != nullptr)
+    behavior = b->scale->behavior.get();
+  else if (b->colour != nullptr)
+    behavior = b->colour->behavior.get();
+  else if (b->effect != nullptr)
+    behavior = b->effect->behavior.get();
+  else if (b->rotation != nullptr)
+    behavior = b->rotation->behavior.get();
+  else if (b->command != nullptr)
+    behavior = b->command->behavior.get();
+  if (behavior == nullptr || behavior->target == nullptr || behavior->target->atom == nullptr)
+    return 0;
   const PptVisualElementAtom& atom = *behavior->target->atom;
   *type = atom.type;
   *data1 = atom.data1;
@@ -180,8 +206,10 @@ std::unique_ptr<KwpAnimTree> PptBuildAnimationList(const PptTimeNode& root) {
               item->preset = PptEffectKind(fileClass, id);
               item->subtype = PptEffectSubtype(fileClass, id, e->property(kPresetSubtype));
               const PptTimeNode* b = nullptr;
-              if (item->category == 1) b = childAt(e, item->preset == 71 ? 1 : 0);
-              else if (item->category >= 2 && item->category <= 5) b = childAt(e, 0);
+              if (item->category == 1)
+                b = childAt(e, item->preset == 71 ? 1 : 0);
+              else if (item->category >= 2 && item->category <= 5)
+                b = childAt(e, 0);
               uint32_t type = 0, data1 = 0, data2 = 0;
               const uint32_t target = PptEffectTarget(b, &type, &data1, &data2);
               item->frameId = target <= 0x7FFFFFFF ? static_cast<int32_t>(target) : 0;

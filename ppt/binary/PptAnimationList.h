@@ -23,6 +23,7 @@ int32_t PptEffectKind(int32_t fileClass, int32_t presetId);
 int32_t PptEffectSubtype(int32_t fileClass, int32_t presetId, int32_t presetSubtype);
 // The shape a behaviour node animates (0: none), with the visual element's
 // type and two data words.
-uint32_t PptEffectTarget(const PptTimeNode* behaviourNode, uint32_t* type, uint32_t* data1, uint32_t* data2);
+uint32_t PptEffectTarget(const PptTimeNode* behaviourNode, uint32_t* type, uint32_t* data1,
+                         uint32_t* data2);
 // The colour of a colour emphasis (0x00BBGGRR), else 0xFCFCFC.
 uint32_t PptEffectColour(const PptTimeNode* behaviourNode, int32_t presetType, int32_t kind);

@@ -819,7 +819,8 @@ bool PptImporter::readWriteProtection() {
   return false;
 }
 
-std::unique_ptr<KwpAnimTree> PptImporter::readAnimations(const PageInfo& info, const uint32_t* scheme) {
+std::unique_ptr<KwpAnimTree> PptImporter::readAnimations(const PageInfo& info,
+                                                         const uint32_t* scheme) {
   // The slide's version-10 tag holds the top time node.
   PptRecordIndex blob;
   if (!findTagBlob(info.index.container(), u"___PPT10", &blob)) return nullptr;

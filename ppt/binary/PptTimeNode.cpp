@@ -129,12 +129,17 @@ uint32_t PptTimeVariant::parse(const uint8_t* b, uint32_t length) {
 
 int32_t PptTimeVariant::asInt() const {
   switch (type) {
-    case kBool: return boolValue;
-    case kInt: return intValue;
+    case kBool:
+      return boolValue;
+    case kInt:
+      return intValue;
     case kFloat:
       // Out-of-range floats (and NaN) give 0 rather than an undefined cast.
-      return floatValue > -2147483648.0f && floatValue < 2147483648.0f ? static_cast<int32_t>(floatValue) : 0;
-    default: return 0;
+      return floatValue > -2147483648.0f && floatValue < 2147483648.0f
+                 ? static_cast<int32_t>(floatValue)
+                 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -179,7 +184,9 @@ uint32_t PptClientVisualElement::read(const uint8_t* b, uint32_t length) {
 uint32_t PptTimeBehavior::read(const uint8_t* b, uint32_t length) {
   return walk(b, length, [this](const Child& c) {
     switch (c.header.type()) {
-      case kBehaviorAtom: ensure(&atom)->read(c.body, c.length); break;
+      case kBehaviorAtom:
+        ensure(&atom)->read(c.body, c.length);
+        break;
       case kStringList:
         walk(c.body, c.length, [this](const Child& s) {
           if (s.header.type() != kVariant) return;
@@ -198,8 +205,11 @@ uint32_t PptTimeBehavior::read(const uint8_t* b, uint32_t length) {
           properties.push_back(std::move(v));
         });
         break;
-      case kVisualElement: ensure(&target)->read(c.body, c.length); break;
-      default: break;
+      case kVisualElement:
+        ensure(&target)->read(c.body, c.length);
+        break;
+      default:
+        break;
     }
   });
 }
@@ -241,8 +251,11 @@ uint32_t PptAnimateBehavior::read(const uint8_t* b, uint32_t length) {
         if (c.header.instance() == 2) readVariantInto(&from, c);
         if (c.header.instance() == 3) readVariantInto(&to, c);
         break;
-      case kBehavior: readBehaviorInto(&behavior, c); break;
-      default: break;
+      case kBehavior:
+        readBehaviorInto(&behavior, c);
+        break;
+      default:
+        break;
     }
   });
 }
@@ -259,7 +272,8 @@ uint32_t PptColorBehavior::read(const uint8_t* b, uint32_t length) {
       for (int k = 0; k < 3; ++k) {
         const uint32_t at = 4 + 16 * static_cast<uint32_t>(k);
         colours[k]->model = bytes.u32(at);
-        for (int i = 0; i < 3; ++i) colours[k]->c[i] = bytes.u32(at + 4 + 4 * static_cast<uint32_t>(i));
+        for (int i = 0; i < 3; ++i)
+          colours[k]->c[i] = bytes.u32(at + 4 + 4 * static_cast<uint32_t>(i));
       }
     } else if (c.header.type() == kBehavior) {
       readBehaviorInto(&behavior, c);
@@ -282,8 +296,11 @@ uint32_t PptEffectBehavior::read(const uint8_t* b, uint32_t length) {
         if (c.header.instance() == 2) readVariantInto(&progress, c);
         if (c.header.instance() == 3) readVariantInto(&runtimeContext, c);
         break;
-      case kBehavior: readBehaviorInto(&behavior, c); break;
-      default: break;
+      case kBehavior:
+        readBehaviorInto(&behavior, c);
+        break;
+      default:
+        break;
     }
   });
 }
@@ -333,7 +350,9 @@ uint32_t PptTimeNode::read(const uint8_t* buffer, uint32_t length) {
         conditions.push_back(std::move(condition));
         break;
       }
-      case kNodeAtom: ensure(&atom)->read(c.body, c.length); break;
+      case kNodeAtom:
+        ensure(&atom)->read(c.body, c.length);
+        break;
       case kPropertyList:
         if (propertyList == nullptr) propertyList.reset(new std::vector<PptTimeVariant>());
         walk(c.body, c.length, [this](const Child& s) {
@@ -346,9 +365,15 @@ uint32_t PptTimeNode::read(const uint8_t* buffer, uint32_t length) {
           propertyList->push_back(std::move(v));
         });
         break;
-      case kAnimate: ensure(&animate)->read(c.body, c.length); break;
-      case kColour: ensure(&colour)->read(c.body, c.length); break;
-      case kEffect: ensure(&effect)->read(c.body, c.length); break;
+      case kAnimate:
+        ensure(&animate)->read(c.body, c.length);
+        break;
+      case kColour:
+        ensure(&colour)->read(c.body, c.length);
+        break;
+      case kEffect:
+        ensure(&effect)->read(c.body, c.length);
+        break;
       case kMotion:
         if (motion == nullptr) motion.reset(new PptSimpleBehavior(kMotionAtom, true));
         motion->read(c.body, c.length);
@@ -369,9 +394,15 @@ uint32_t PptTimeNode::read(const uint8_t* buffer, uint32_t length) {
         if (command == nullptr) command.reset(new PptSimpleBehavior(kCommandAtom, true));
         command->read(c.body, c.length);
         break;
-      case kVisualElement: ensure(&visualElement)->read(c.body, c.length); break;
-      case kIterateAtom: readWords(c.body, c.length, 5, &iterateData); break;
-      case kSequenceAtom: readWords(c.body, c.length, 5, &sequenceData); break;
+      case kVisualElement:
+        ensure(&visualElement)->read(c.body, c.length);
+        break;
+      case kIterateAtom:
+        readWords(c.body, c.length, 5, &iterateData);
+        break;
+      case kSequenceAtom:
+        readWords(c.body, c.length, 5, &sequenceData);
+        break;
       case kModifierAtom: {
         PptBytes bytes(c.body, c.length);
         modifiers.push_back(PptTimeModifier{bytes.u32(0), bytes.u32(4)});
@@ -386,7 +417,8 @@ uint32_t PptTimeNode::read(const uint8_t* buffer, uint32_t length) {
         children->push_back(std::move(child));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   });
 }

@@ -112,7 +112,7 @@ struct PptEffectBehavior {
 // Motion, rotation, scale, set and command: an atom of its own kind kept as
 // its words, at most one variant, the behaviour.
 struct PptSimpleBehavior {
-  uint16_t atomType = 0;   // the atom record this kind reads
+  uint16_t atomType = 0;  // the atom record this kind reads
   bool takesVariant = false;
   bool hasAtom = false;
   std::vector<uint32_t> atomWords;

@@ -25,7 +25,8 @@ class PptxAnimationConverter {
 
   // The list (effects name their targets by spid); null when the tree has
   // no main sequence with click groups, or every group came out empty.
-  static std::unique_ptr<KwpAnimTree> convert(const PptxTimeRoot& root, const ColourResolver& colour);
+  static std::unique_ptr<KwpAnimTree> convert(const PptxTimeRoot& root,
+                                              const ColourResolver& colour);
 
   // The root's sequences (null: none), and the first of a node type.
   static const std::vector<std::unique_ptr<PptxSeq>>* findSequences(const PptxTimeRoot& root);
@@ -34,7 +35,8 @@ class PptxAnimationConverter {
   static int32_t effectKind(int32_t presetId, int32_t presetClass);
   static int32_t effectSubtype(int32_t presetSubtype, int32_t presetClass, int32_t kind);
   static int32_t effectTarget(const PptxTimeNodeList& children, int32_t presetClass);
-  static int32_t effectDuration(const PptxTimeNodeList& children, int32_t presetClass, int32_t kind);
+  static int32_t effectDuration(const PptxTimeNodeList& children, int32_t presetClass,
+                                int32_t kind);
   static uint32_t effectColour(const PptxTimeNodeList& children, int32_t presetClass, int32_t kind,
                                const ColourResolver& colour);
 };

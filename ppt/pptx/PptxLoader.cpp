@@ -2188,7 +2188,8 @@ std::unique_ptr<SlidePageRecord> PptxLoader::loadSlide(int32_t n, std::string* l
   return record;
 }
 
-void PptxLoader::readSlideShow(const PptxXmlNode* root, MasterInfo* master, SlidePageRecord* record) {
+void PptxLoader::readSlideShow(const PptxXmlNode* root, MasterInfo* master,
+                               SlidePageRecord* record) {
   // The slide's own children, and those of the branch markup compatibility
   // picks; a later transition or timing replaces an earlier one.
   const PptxXmlNode* transition = nullptr;

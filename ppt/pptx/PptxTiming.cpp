@@ -18,7 +18,8 @@ int32_t decimalAttr(const PptxXmlNode* n, const char* name, int32_t fallback) {
 
 // An attribute's value as its position in a list of names (1-based), 0 for
 // any other value, `fallback` when absent.
-int32_t codeAttr(const PptxXmlNode* n, const char* name, std::initializer_list<const char*> names, int32_t fallback) {
+int32_t codeAttr(const PptxXmlNode* n, const char* name, std::initializer_list<const char*> names,
+                 int32_t fallback) {
   const char* v = n->attr(name);
   if (v == nullptr) return fallback;
   int32_t code = 1;
@@ -94,8 +95,8 @@ void readConditions(const PptxXmlNode* n, int32_t kind, std::unique_ptr<PptxCond
     if (!is(cond->name, "cond")) continue;
     // Each cond overwrites what the one before gave.
     list->evt = codeAttr(cond.get(), "evt",
-                         {"begin", "end", "onBegin", "onClick", "onDblClick", "onEnd", "onMouseOut", "onMouseOver",
-                          "onNext", "onPrev", "onStopAudio"},
+                         {"begin", "end", "onBegin", "onClick", "onDblClick", "onEnd", "onMouseOut",
+                          "onMouseOver", "onNext", "onPrev", "onStopAudio"},
                          list->evt);
     list->delay = decimalAttr(cond.get(), "delay", list->delay);
     for (const auto& c : cond->children) {
@@ -144,7 +145,8 @@ std::string stringAttr(const PptxXmlNode* n, const char* name) {
 
 }  // namespace
 
-PptxCommonTimeNode::PptxCommonTimeNode(const PptxXmlNode* n, int32_t marker) : parentMarker(marker) {
+PptxCommonTimeNode::PptxCommonTimeNode(const PptxXmlNode* n, int32_t marker)
+    : parentMarker(marker) {
   autoRev = n->attr("autoRev") != nullptr ? 1 : 0;
   afterEffect = n->attr("afterEffect") != nullptr ? 1 : 0;
   display = n->attr("display") != nullptr ? 1 : 0;
@@ -161,10 +163,11 @@ PptxCommonTimeNode::PptxCommonTimeNode(const PptxXmlNode* n, int32_t marker) : p
   fill = codeAttr(n, "fill", {"freeze", "hold", "remove", "transition"}, fill);
   masterRel = codeAttr(n, "masterRel", {"lastClick", "nextClick", "sameClick"}, masterRel);
   nodeType = codeAttr(n, "nodeType",
-                      {"afterEffect", "afterGroup", "clickEffect", "clickPar", "interactiveSeq", "mainSeq", "tmRoot",
-                       "withEffect", "withGroup"},
+                      {"afterEffect", "afterGroup", "clickEffect", "clickPar", "interactiveSeq",
+                       "mainSeq", "tmRoot", "withEffect", "withGroup"},
                       nodeType);
-  presetClass = codeAttr(n, "presetClass", {"emph", "entr", "exit", "mediacall", "path", "verb"}, presetClass);
+  presetClass = codeAttr(n, "presetClass", {"emph", "entr", "exit", "mediacall", "path", "verb"},
+                         presetClass);
   restart = codeAttr(n, "restart", {"always", "never", "whenNotActive"}, restart);
   syncBehavior = codeAttr(n, "syncBehavior", {"canSlip", "locked"}, syncBehavior);
   repeatCount = decimalAttr(n, "repeatCount", repeatCount);
@@ -190,13 +193,15 @@ int32_t PptxBehaviourRecord::dur() const {
 int32_t PptxBehaviourRecord::durWithDelay() const {
   if (behaviour == nullptr || behaviour->node == nullptr) return 0;
   const PptxCommonTimeNode& n = *behaviour->node;
-  const int32_t delay = n.startConditions != nullptr && n.startConditions->delay > 0 ? n.startConditions->delay : 0;
+  const int32_t delay =
+      n.startConditions != nullptr && n.startConditions->delay > 0 ? n.startConditions->delay : 0;
   const int64_t sum = int64_t(n.dur) + delay;
   return sum > INT32_MAX ? INT32_MAX : static_cast<int32_t>(sum);
 }
 
 int32_t PptxBehaviourRecord::targetShape() const {
-  if (behaviour == nullptr || behaviour->target == nullptr || behaviour->target->shape == nullptr) return 0;
+  if (behaviour == nullptr || behaviour->target == nullptr || behaviour->target->shape == nullptr)
+    return 0;
   const int32_t spid = behaviour->target->shape->spid;
   return spid > 0 ? spid : 0;
 }
@@ -217,8 +222,10 @@ void PptxTimeNodeList::read(const PptxXmlNode* list) {
       seq->nextAc = c->attr("nextAc") != nullptr ? 1 : 0;
       for (const auto& k : c->children) {
         if (is(k->name, "cTn")) seq->node.reset(new PptxCommonTimeNode(k.get(), 0));
-        if (is(k->name, "prevCondLst")) readConditions(k.get(), PptxConditionList::kPrev, &seq->prevConditions);
-        if (is(k->name, "nextCondLst")) readConditions(k.get(), PptxConditionList::kNext, &seq->nextConditions);
+        if (is(k->name, "prevCondLst"))
+          readConditions(k.get(), PptxConditionList::kPrev, &seq->prevConditions);
+        if (is(k->name, "nextCondLst"))
+          readConditions(k.get(), PptxConditionList::kNext, &seq->nextConditions);
       }
       seqs.push_back(std::move(seq));
     } else if (is(name, "anim")) {

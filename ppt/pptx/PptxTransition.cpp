@@ -14,42 +14,70 @@ struct NamedCode {
 // Transition elements by local name (the 2010 kinds come with the p14
 // prefix; the prefix is not looked at).
 constexpr NamedCode kKinds[] = {
-    {"cut", PptxTransition::kCut},           {"random", PptxTransition::kRandom},
-    {"blinds", PptxTransition::kBlinds},     {"checker", PptxTransition::kChecker},
-    {"cover", PptxTransition::kCover},       {"dissolve", PptxTransition::kDissolve},
-    {"fade", PptxTransition::kFade},         {"pull", PptxTransition::kPull},
-    {"randomBar", PptxTransition::kRandomBar}, {"strips", PptxTransition::kStrips},
-    {"wipe", PptxTransition::kWipe},         {"zoom", PptxTransition::kZoom},
-    {"split", PptxTransition::kSplit},       {"diamond", PptxTransition::kDiamond},
-    {"plus", PptxTransition::kPlus},         {"wedge", PptxTransition::kWedge},
-    {"push", PptxTransition::kPush},         {"comb", PptxTransition::kComb},
-    {"newsflash", PptxTransition::kNewsflash}, {"wheel", PptxTransition::kWheel},
-    {"circle", PptxTransition::kCircle},     {"reveal", PptxTransition::kReveal},
-    {"flash", PptxTransition::kFlash},       {"ripple", PptxTransition::kRipple},
-    {"honeycomb", PptxTransition::kHoneycomb}, {"glitter", PptxTransition::kGlitter},
-    {"vortex", PptxTransition::kVortex},     {"shred", PptxTransition::kShred},
-    {"switch", PptxTransition::kSwitch},     {"flip", PptxTransition::kFlip},
-    {"gallery", PptxTransition::kGallery},   {"prism", PptxTransition::kPrism},
-    {"doors", PptxTransition::kDoors},       {"warp", PptxTransition::kWarp},
-    {"pan", PptxTransition::kPan},           {"ferris", PptxTransition::kFerris},
-    {"conveyor", PptxTransition::kConveyor}, {"window", PptxTransition::kWindow},
-    {"flythrough", PptxTransition::kFlythrough}, {"wheelReverse", PptxTransition::kWheelReverse},
+    {"cut", PptxTransition::kCut},
+    {"random", PptxTransition::kRandom},
+    {"blinds", PptxTransition::kBlinds},
+    {"checker", PptxTransition::kChecker},
+    {"cover", PptxTransition::kCover},
+    {"dissolve", PptxTransition::kDissolve},
+    {"fade", PptxTransition::kFade},
+    {"pull", PptxTransition::kPull},
+    {"randomBar", PptxTransition::kRandomBar},
+    {"strips", PptxTransition::kStrips},
+    {"wipe", PptxTransition::kWipe},
+    {"zoom", PptxTransition::kZoom},
+    {"split", PptxTransition::kSplit},
+    {"diamond", PptxTransition::kDiamond},
+    {"plus", PptxTransition::kPlus},
+    {"wedge", PptxTransition::kWedge},
+    {"push", PptxTransition::kPush},
+    {"comb", PptxTransition::kComb},
+    {"newsflash", PptxTransition::kNewsflash},
+    {"wheel", PptxTransition::kWheel},
+    {"circle", PptxTransition::kCircle},
+    {"reveal", PptxTransition::kReveal},
+    {"flash", PptxTransition::kFlash},
+    {"ripple", PptxTransition::kRipple},
+    {"honeycomb", PptxTransition::kHoneycomb},
+    {"glitter", PptxTransition::kGlitter},
+    {"vortex", PptxTransition::kVortex},
+    {"shred", PptxTransition::kShred},
+    {"switch", PptxTransition::kSwitch},
+    {"flip", PptxTransition::kFlip},
+    {"gallery", PptxTransition::kGallery},
+    {"prism", PptxTransition::kPrism},
+    {"doors", PptxTransition::kDoors},
+    {"warp", PptxTransition::kWarp},
+    {"pan", PptxTransition::kPan},
+    {"ferris", PptxTransition::kFerris},
+    {"conveyor", PptxTransition::kConveyor},
+    {"window", PptxTransition::kWindow},
+    {"flythrough", PptxTransition::kFlythrough},
+    {"wheelReverse", PptxTransition::kWheelReverse},
 };
 
 constexpr NamedCode kPresets[] = {
-    {"fallOver", PptxTransition::kFallOver},   {"drape", PptxTransition::kDrape},
-    {"curtains", PptxTransition::kCurtains},   {"wind", PptxTransition::kWind},
-    {"prestige", PptxTransition::kPrestige},   {"fracture", PptxTransition::kFracture},
-    {"crush", PptxTransition::kCrush},         {"peelOff", PptxTransition::kPeelOff},
-    {"pageCurlDouble", PptxTransition::kPageCurlDouble}, {"pageCurlSingle", PptxTransition::kPageCurlSingle},
-    {"airplane", PptxTransition::kAirplane},   {"origami", PptxTransition::kOrigami},
+    {"fallOver", PptxTransition::kFallOver},
+    {"drape", PptxTransition::kDrape},
+    {"curtains", PptxTransition::kCurtains},
+    {"wind", PptxTransition::kWind},
+    {"prestige", PptxTransition::kPrestige},
+    {"fracture", PptxTransition::kFracture},
+    {"crush", PptxTransition::kCrush},
+    {"peelOff", PptxTransition::kPeelOff},
+    {"pageCurlDouble", PptxTransition::kPageCurlDouble},
+    {"pageCurlSingle", PptxTransition::kPageCurlSingle},
+    {"airplane", PptxTransition::kAirplane},
+    {"origami", PptxTransition::kOrigami},
 };
 
 constexpr NamedCode kDirections[] = {
-    {"in", PptxTransition::kIn},         {"out", PptxTransition::kOut},      {"d", PptxTransition::kDown},
-    {"l", PptxTransition::kLeft},        {"r", PptxTransition::kRight},      {"u", PptxTransition::kUp},
-    {"ld", PptxTransition::kLeftDown},   {"lu", PptxTransition::kLeftUp},   {"rd", PptxTransition::kRightDown},
-    {"ru", PptxTransition::kRightUp},    {"horz", PptxTransition::kHorz},   {"vert", PptxTransition::kVert},
+    {"in", PptxTransition::kIn},        {"out", PptxTransition::kOut},
+    {"d", PptxTransition::kDown},       {"l", PptxTransition::kLeft},
+    {"r", PptxTransition::kRight},      {"u", PptxTransition::kUp},
+    {"ld", PptxTransition::kLeftDown},  {"lu", PptxTransition::kLeftUp},
+    {"rd", PptxTransition::kRightDown}, {"ru", PptxTransition::kRightUp},
+    {"horz", PptxTransition::kHorz},    {"vert", PptxTransition::kVert},
 };
 
 template <size_t N>
@@ -64,7 +92,9 @@ bool lookup(const NamedCode (&table)[N], const char* name, int32_t* out) {
   return false;
 }
 
-bool is(const char* value, const char* wanted) { return value != nullptr && std::strcmp(value, wanted) == 0; }
+bool is(const char* value, const char* wanted) {
+  return value != nullptr && std::strcmp(value, wanted) == 0;
+}
 
 }  // namespace
 

@@ -56,7 +56,8 @@ Bytes behaviourNode(uint16_t kind, uint32_t spid, const std::vector<Bytes>& more
   return node({box(kind, kids)});
 }
 // An effect node: class, preset id and subtype, node type, behaviour nodes.
-Bytes effectNode(int32_t cls, int32_t id, int32_t subtype, int32_t nodeType, const std::vector<Bytes>& behaviours) {
+Bytes effectNode(int32_t cls, int32_t id, int32_t subtype, int32_t nodeType,
+                 const std::vector<Bytes>& behaviours) {
   std::vector<Bytes> kids = {properties({{9, id}, {10, subtype}, {11, cls}, {20, nodeType}})};
   kids.insert(kids.end(), behaviours.begin(), behaviours.end());
   return node(kids);
@@ -72,9 +73,12 @@ Bytes colourAtom(uint32_t model, uint32_t a, uint32_t b, uint32_t c) {
 
 // The body of a container record as its own exactly sized buffer: a read
 // past it is a heap overflow the sanitizer reports.
-std::vector<uint8_t> bodyOf(const Bytes& record) { return std::vector<uint8_t>(record.begin() + 8, record.end()); }
+std::vector<uint8_t> bodyOf(const Bytes& record) {
+  return std::vector<uint8_t>(record.begin() + 8, record.end());
+}
 
-const uint32_t kScheme[8] = {0x000000, 0xFFFFFF, 0x808080, 0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
+const uint32_t kScheme[8] = {0x000000, 0xFFFFFF, 0x808080, 0x0000FF,
+                             0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
 
 std::unique_ptr<PptTimeNode> readNode(const Bytes& record) {
   std::unique_ptr<PptTimeNode> root(new PptTimeNode(kScheme, 0));
@@ -96,9 +100,11 @@ std::string dump(const KwpAnimTree* tree, bool withTiming = false) {
       std::string effects;
       for (const auto& e : g->effects) {
         if (!effects.empty()) effects += ",";
-        effects += std::to_string(e->frameId) + ":" + std::to_string(e->preset) + "/" + std::to_string(e->subtype) +
-                   "/" + std::to_string(e->category) + "/" + std::to_string(e->startType);
-        if (withTiming) effects += "@" + std::to_string(e->timingA) + "+" + std::to_string(e->timingB);
+        effects += std::to_string(e->frameId) + ":" + std::to_string(e->preset) + "/" +
+                   std::to_string(e->subtype) + "/" + std::to_string(e->category) + "/" +
+                   std::to_string(e->startType);
+        if (withTiming)
+          effects += "@" + std::to_string(e->timingA) + "+" + std::to_string(e->timingB);
       }
       groups += effects;
     }
@@ -109,31 +115,41 @@ std::string dump(const KwpAnimTree* tree, bool withTiming = false) {
 
 // ---- PPTX timing -------------------------------------------------------------
 
-constexpr const char* kPNs = " xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main'"
-                             " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'";
+constexpr const char* kPNs =
+    " xmlns:p='http://schemas.openxmlformats.org/presentationml/2006/main'"
+    " xmlns:a='http://schemas.openxmlformats.org/drawingml/2006/main'";
 
 // An effect par: cTn attributes and the behaviours inside.
-std::string effectPar(const std::string& attrs, const std::string& behaviours, const std::string& start = "") {
+std::string effectPar(const std::string& attrs, const std::string& behaviours,
+                      const std::string& start = "") {
   return "<p:par><p:cTn id='9' " + attrs + ">" + start + "<p:childTnLst>" + behaviours +
          "</p:childTnLst></p:cTn></p:par>";
 }
-std::string target(int32_t spid) { return "<p:tgtEl><p:spTgt spid='" + std::to_string(spid) + "'/></p:tgtEl>"; }
+std::string target(int32_t spid) {
+  return "<p:tgtEl><p:spTgt spid='" + std::to_string(spid) + "'/></p:tgtEl>";
+}
 std::string setOn(int32_t spid, const std::string& cTn = "<p:cTn id='20' dur='1'/>") {
-  return "<p:set><p:cBhvr>" + cTn + target(spid) + "<p:attrNameLst><p:attrName>style.visibility</p:attrName>"
+  return "<p:set><p:cBhvr>" + cTn + target(spid) +
+         "<p:attrNameLst><p:attrName>style.visibility</p:attrName>"
          "</p:attrNameLst></p:cBhvr><p:to><p:strVal val='visible'/></p:to></p:set>";
 }
-std::string behaviour(const char* element, int32_t spid, int32_t dur, const std::string& inside = "") {
-  return std::string("<p:") + element + "><p:cBhvr><p:cTn id='21' dur='" + std::to_string(dur) + "'/>" + target(spid) +
-         "</p:cBhvr>" + inside + "</p:" + element + ">";
+std::string behaviour(const char* element, int32_t spid, int32_t dur,
+                      const std::string& inside = "") {
+  return std::string("<p:") + element + "><p:cBhvr><p:cTn id='21' dur='" + std::to_string(dur) +
+         "'/>" + target(spid) + "</p:cBhvr>" + inside + "</p:" + element + ">";
 }
 // Groups (each a list of effect pars) of clicks into a timing element.
 std::string timing(const std::vector<std::vector<std::string>>& clicks) {
-  std::string s = "<p:timing><p:tnLst><p:par><p:cTn id='1' dur='indefinite' nodeType='tmRoot'><p:childTnLst>"
-                  "<p:seq concurrent='1' nextAc='seek'><p:cTn id='2' dur='indefinite' nodeType='mainSeq'><p:childTnLst>";
+  std::string s =
+      "<p:timing><p:tnLst><p:par><p:cTn id='1' dur='indefinite' nodeType='tmRoot'><p:childTnLst>"
+      "<p:seq concurrent='1' nextAc='seek'><p:cTn id='2' dur='indefinite' "
+      "nodeType='mainSeq'><p:childTnLst>";
   for (const auto& groups : clicks) {
-    s += "<p:par><p:cTn id='3' fill='hold'><p:stCondLst><p:cond delay='indefinite'/></p:stCondLst><p:childTnLst>";
+    s += "<p:par><p:cTn id='3' fill='hold'><p:stCondLst><p:cond "
+         "delay='indefinite'/></p:stCondLst><p:childTnLst>";
     for (const std::string& g : groups) {
-      s += "<p:par><p:cTn id='4' fill='hold'><p:childTnLst>" + g + "</p:childTnLst></p:cTn></p:par>";
+      s +=
+          "<p:par><p:cTn id='4' fill='hold'><p:childTnLst>" + g + "</p:childTnLst></p:cTn></p:par>";
     }
     s += "</p:childTnLst></p:cTn></p:par>";
   }
@@ -158,12 +174,14 @@ std::unique_ptr<KwpAnimTree> convertTiming(const std::string& xml) {
 void setSlide(PptxTestDeck* deck, const std::string& show) {
   auto shape = [](int id) {
     const std::string n = std::to_string(id);
-    return "<p:sp><p:nvSpPr><p:cNvPr id='" + n + "' name='Shape " + n + "'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
+    return "<p:sp><p:nvSpPr><p:cNvPr id='" + n + "' name='Shape " + n +
+           "'/><p:cNvSpPr/><p:nvPr/></p:nvSpPr>"
            "<p:spPr><a:xfrm><a:off x='0' y='0'/><a:ext cx='914400' cy='914400'/></a:xfrm>"
            "<a:prstGeom prst='rect'><a:avLst/></a:prstGeom></p:spPr></p:sp>";
   };
-  deck->parts["ppt/slides/slide1.xml"] = std::string("<p:sld") + PptxTestDeck::kNs + "><p:cSld><p:spTree>" +
-                                         shape(4) + shape(5) + "</p:spTree></p:cSld>" + show + "</p:sld>";
+  deck->parts["ppt/slides/slide1.xml"] = std::string("<p:sld") + PptxTestDeck::kNs +
+                                         "><p:cSld><p:spTree>" + shape(4) + shape(5) +
+                                         "</p:spTree></p:cSld>" + show + "</p:sld>";
 }
 
 std::string corpus(const std::string& format, const std::string& name) {
@@ -195,7 +213,8 @@ TEST_F(PptTimeNodeTest, VariantsReadTheirTypesAndCountTheirBytes) {
   for (const Case& c : cases) {
     const std::vector<uint8_t> exact(c.body.begin(), c.body.end());
     PptTimeVariant v;
-    EXPECT_EQ(v.parse(exact.data(), static_cast<uint32_t>(exact.size())), c.consumed) << int(c.body[0]);
+    EXPECT_EQ(v.parse(exact.data(), static_cast<uint32_t>(exact.size())), c.consumed)
+        << int(c.body[0]);
     EXPECT_EQ(v.type, c.type) << int(c.body[0]);
     EXPECT_EQ(v.asInt(), c.asInt) << int(c.body[0]);
     EXPECT_EQ(v.stringValue, c.text) << int(c.body[0]);
@@ -220,7 +239,8 @@ TEST_F(PptTimeNodeTest, AtomsReadTheirLayouts) {
   // Two node atoms: the second one's fields win.
   Bytes first = words({0, 1, 1, 2, 0, 0, 500, 0});
   Bytes second = words({0, 2, 3, 3, 0, 0, 900, 0xF});
-  auto root = readNode(node({rec(0xF127, first), rec(0xF127, second), rec(0xF129, words({3, 50}))}));
+  auto root =
+      readNode(node({rec(0xF127, first), rec(0xF127, second), rec(0xF129, words({3, 50}))}));
   ASSERT_NE(root->atom, nullptr);
   EXPECT_EQ(root->atom->restart, 2u);
   EXPECT_EQ(root->atom->type, 3u);
@@ -234,11 +254,12 @@ TEST_F(PptTimeNodeTest, AtomsReadTheirLayouts) {
 TEST_F(PptTimeNodeTest, ValueListKeepsOnlyEntriesWithTheirFormula) {
   Bytes value{3, 'x', 0};
   Bytes formula{3, 'f', 0};
-  const Bytes list = box(0xF13F, {
-                                     rec(0xF142, value),  // no open entry: skipped
-                                     rec(0xF143, words({100})), rec(0xF142, value, 0), rec(0xF142, formula, 1),
-                                     rec(0xF143, words({200})), rec(0xF142, value, 0),  // no formula
-                                 });
+  const Bytes list =
+      box(0xF13F, {
+                      rec(0xF142, value),  // no open entry: skipped
+                      rec(0xF143, words({100})), rec(0xF142, value, 0), rec(0xF142, formula, 1),
+                      rec(0xF143, words({200})), rec(0xF142, value, 0),  // no formula
+                  });
   auto root = readNode(node({box(0xF12B, {list, box(0xF12A, {visual(7)})})}));
   ASSERT_NE(root->animate, nullptr);
   ASSERT_EQ(root->animate->values.size(), 1u);
@@ -316,11 +337,14 @@ TEST_F(PptTimeNodeTest, BuilderWalksSequencesClicksGroupsAndEffects) {
     Bytes root;
     const char* expected;
   } cases[] = {
-      {"one sequence", node({seq({click({group({flyIn, withPrev})}), click({group({exit}), group({path, pathOut})})})}),
+      {"one sequence",
+       node({seq(
+           {click({group({flyIn, withPrev})}), click({group({exit}), group({path, pathOut})})})}),
        "1025:1/7/2/3,1026:22/0/2/8|1026:1/8/3/3;1025:154/0/5/1,1025:0/0/5/1"},
       // The root's second child is skipped, a third read like the first.
-      {"second child skipped", node({seq({click({group({flyIn})})}), seq({click({group({exit})})}),
-                                     seq({click({group({path})})})}),
+      {"second child skipped",
+       node({seq({click({group({flyIn})})}), seq({click({group({exit})})}),
+             seq({click({group({path})})})}),
        "1025:1/7/2/3|1025:154/0/5/1"},
       {"empty group dropped", node({seq({click({group({}), group({flyIn})})})}), "1025:1/7/2/3"},
       {"no children", node({rec(0xF127, Bytes(32, 0))}), "null"},
@@ -343,11 +367,14 @@ TEST_F(PptTimeNodeTest, BuilderTakesTargetsAndColoursFromTheRightBehaviour) {
   const Bytes second = effectNode(3, 9, 0, 1, {behaviourNode(0xF131, 1), behaviourNode(0xF131, 2)});
   // Colour emphasis (id 1, kind 69) to scheme colour 3, to RGB, to HSL.
   const Bytes scheme = effectNode(3, 1, 0, 1, {behaviourNode(0xF12C, 3, {colourAtom(2, 3, 0, 0)})});
-  const Bytes rgb = effectNode(3, 1, 0, 1, {behaviourNode(0xF12C, 3, {colourAtom(0, 0x1FF, 0x80, 0x10)})});
+  const Bytes rgb =
+      effectNode(3, 1, 0, 1, {behaviourNode(0xF12C, 3, {colourAtom(0, 0x1FF, 0x80, 0x10)})});
   const Bytes hsl = effectNode(3, 1, 0, 1, {behaviourNode(0xF12C, 3, {colourAtom(1, 1, 2, 3)})});
-  const Bytes pastScheme = effectNode(3, 1, 0, 1, {behaviourNode(0xF12C, 3, {colourAtom(2, 8, 0, 0)})});
+  const Bytes pastScheme =
+      effectNode(3, 1, 0, 1, {behaviourNode(0xF12C, 3, {colourAtom(2, 8, 0, 0)})});
   // A text range: the shape of the range's visual element.
-  const Bytes range = effectNode(1, 1, 0, 1, {node({box(0xF131, {box(0xF12A, {visual(9, 2, 4, 10)})})})});
+  const Bytes range =
+      effectNode(1, 1, 0, 1, {node({box(0xF131, {box(0xF12A, {visual(9, 2, 4, 10)})})})});
   // A class with no behaviour node (verb) and an effect without one.
   const Bytes verb = effectNode(5, 1, 0, 1, {behaviourNode(0xF131, 4)});
   const Bytes bare = effectNode(1, 1, 0, 1, {});
@@ -356,8 +383,9 @@ TEST_F(PptTimeNodeTest, BuilderTakesTargetsAndColoursFromTheRightBehaviour) {
     int32_t frameId;
     uint32_t colour;
   } cases[] = {
-      {&second, 2, 0xFCFCFC}, {&scheme, 3, kScheme[3]}, {&rgb, 3, 0x1080FF}, {&hsl, 3, 0xFCFCFC},
-      {&pastScheme, 3, 0xFCFCFC}, {&range, 9, 0xFCFCFC}, {&verb, 0, 0xFCFCFC}, {&bare, 0, 0xFCFCFC},
+      {&second, 2, 0xFCFCFC}, {&scheme, 3, kScheme[3]},   {&rgb, 3, 0x1080FF},
+      {&hsl, 3, 0xFCFCFC},    {&pastScheme, 3, 0xFCFCFC}, {&range, 9, 0xFCFCFC},
+      {&verb, 0, 0xFCFCFC},   {&bare, 0, 0xFCFCFC},
   };
   for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
     auto root = readNode(node({node({node({node({*cases[i].effect})})})}));
@@ -370,7 +398,9 @@ TEST_F(PptTimeNodeTest, BuilderTakesTargetsAndColoursFromTheRightBehaviour) {
   }
   uint32_t type = 9, d1 = 9, d2 = 9;
   auto root = readNode(range);
-  EXPECT_EQ(PptEffectTarget(root->children != nullptr ? (*root->children)[0].get() : nullptr, &type, &d1, &d2), 9u);
+  EXPECT_EQ(PptEffectTarget(root->children != nullptr ? (*root->children)[0].get() : nullptr, &type,
+                            &d1, &d2),
+            9u);
   EXPECT_EQ(type, 2u);
   EXPECT_EQ(d1, 4u);
   EXPECT_EQ(d2, 10u);
@@ -381,16 +411,17 @@ TEST_F(PptTimeNodeTest, PresetTablesTranslateTheFileCodes) {
     int32_t cls, id, sub;
     int32_t type, subtype, presetType;
   } cases[] = {
-      {1, 2, 8, 1, 7, 2},    {1, 2, 9, 1, 8, 2},    {1, 7, 9, 7, 3, 2},    {1, 1, 0, 9, 0, 2},
-      {1, 58, 0, 45, 0, 2},  {1, 59, 0, 0, 0, 2},   {2, 3, 10, 5, 9, 3},   {2, 4, 32, 3, 15, 3},
-      {1, 12, 8, 10, 7, 2},  {1, 16, 42, 8, 18, 2}, {1, 18, 12, 6, 10, 2}, {1, 21, 8, 12, 27, 2},
-      {1, 23, 528, 32, 12, 2}, {3, 1, 10, 69, 31, 1}, {3, 4, 2, 67, 28, 1}, {3, 5, 4, 66, 34, 1},
-      {3, 36, 0, 88, 0, 1},  {3, 37, 0, 0, 0, 1},   {4, 0, 0, 154, 0, 5},  {4, 64, 0, 132, 0, 5},
-      {4, 65, 0, 0, 0, 5},   {5, 1, 0, 0, 0, 6},    {6, 1, 0, 0, 0, 4},    {7, 1, 0, 0, 0, 0},
+      {1, 2, 8, 1, 7, 2},      {1, 2, 9, 1, 8, 2},    {1, 7, 9, 7, 3, 2},    {1, 1, 0, 9, 0, 2},
+      {1, 58, 0, 45, 0, 2},    {1, 59, 0, 0, 0, 2},   {2, 3, 10, 5, 9, 3},   {2, 4, 32, 3, 15, 3},
+      {1, 12, 8, 10, 7, 2},    {1, 16, 42, 8, 18, 2}, {1, 18, 12, 6, 10, 2}, {1, 21, 8, 12, 27, 2},
+      {1, 23, 528, 32, 12, 2}, {3, 1, 10, 69, 31, 1}, {3, 4, 2, 67, 28, 1},  {3, 5, 4, 66, 34, 1},
+      {3, 36, 0, 88, 0, 1},    {3, 37, 0, 0, 0, 1},   {4, 0, 0, 154, 0, 5},  {4, 64, 0, 132, 0, 5},
+      {4, 65, 0, 0, 0, 5},     {5, 1, 0, 0, 0, 6},    {6, 1, 0, 0, 0, 4},    {7, 1, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PptEffectKind(c.cls, c.id), c.type) << c.cls << "/" << c.id;
-    EXPECT_EQ(PptEffectSubtype(c.cls, c.id, c.sub), c.subtype) << c.cls << "/" << c.id << "/" << c.sub;
+    EXPECT_EQ(PptEffectSubtype(c.cls, c.id, c.sub), c.subtype)
+        << c.cls << "/" << c.id << "/" << c.sub;
     EXPECT_EQ(PptEffectClass(c.cls), c.presetType) << c.cls;
   }
   const int32_t triggers[11] = {0, 3, 8, 1, 6, 5, 4, 9, 2, 7, 0};
@@ -399,17 +430,22 @@ TEST_F(PptTimeNodeTest, PresetTablesTranslateTheFileCodes) {
 
 TEST_F(PptxTimingTest, RecordsKeepWhatTheTreeSays) {
   const std::string xml =
-      "<p:timing><p:tnLst><p:par><p:cTn id='1' dur='indefinite' nodeType='tmRoot' presetClass='entr' autoRev='0'>"
-      "<p:stCondLst><p:cond evt='onBegin' delay='100'/><p:cond delay='250'><p:tgtEl><p:spTgt spid='8'>"
-      "<p:txEl><p:pRg st='1' end='3'/></p:txEl></p:spTgt></p:tgtEl></p:cond></p:stCondLst><p:childTnLst>"
+      "<p:timing><p:tnLst><p:par><p:cTn id='1' dur='indefinite' nodeType='tmRoot' "
+      "presetClass='entr' autoRev='0'>"
+      "<p:stCondLst><p:cond evt='onBegin' delay='100'/><p:cond delay='250'><p:tgtEl><p:spTgt "
+      "spid='8'>"
+      "<p:txEl><p:pRg st='1' "
+      "end='3'/></p:txEl></p:spTgt></p:tgtEl></p:cond></p:stCondLst><p:childTnLst>"
       "<p:anim calcmode='lin' valueType='num'><p:cBhvr additive='sum'><p:cTn id='2' dur='750'/>"
       "<p:tgtEl><p:spTgt spid='4'/></p:tgtEl><p:attrNameLst><p:attrName>ppt_x</p:attrName>"
       "<p:attrName>ppt_y</p:attrName></p:attrNameLst></p:cBhvr><p:tavLst><p:tav tm='50000.7'>"
       "<p:val><p:strVal val='#ppt_x'/></p:val></p:tav></p:tavLst></p:anim>"
       "<p:animMotion path='M 0 0 L 1 1' origin='layout'><p:cBhvr/></p:animMotion>"
       "<p:animMotion path='M 0 0 L 2 2'><p:cBhvr/></p:animMotion>"
-      "<p:cmd type='call' cmd='playFrom(0.0)'><p:cBhvr/></p:cmd><p:cmd cmd='second'><p:cBhvr/></p:cmd>"
-      "</p:childTnLst></p:cTn></p:par></p:tnLst><p:bldLst><p:bldP spid='4' grpId='0'/></p:bldLst></p:timing>";
+      "<p:cmd type='call' cmd='playFrom(0.0)'><p:cBhvr/></p:cmd><p:cmd "
+      "cmd='second'><p:cBhvr/></p:cmd>"
+      "</p:childTnLst></p:cTn></p:par></p:tnLst><p:bldLst><p:bldP spid='4' "
+      "grpId='0'/></p:bldLst></p:timing>";
   std::unique_ptr<PptxXmlNode> tree = parse(xml);
   ASSERT_NE(tree, nullptr);
   std::unique_ptr<PptxTimeRoot> root = PptxTimeRoot::read(tree->child("timing"));
@@ -455,37 +491,49 @@ TEST_F(PptxTimingTest, RecordsKeepWhatTheTreeSays) {
 }
 
 TEST_F(PptxTimingTest, ConversionWalksTheMainSequence) {
-  const std::string flyIn = effectPar("presetID='2' presetClass='entr' presetSubtype='8' nodeType='clickEffect'",
-                                      setOn(4) + behaviour("anim", 4, 500) + behaviour("anim", 4, 600));
-  const std::string flyIn4 = effectPar("presetID='2' presetClass='entr' presetSubtype='4' nodeType='withEffect'",
-                                       setOn(5) + behaviour("anim", 5, 400), "<p:stCondLst><p:cond delay='250'/></p:stCondLst>");
-  const std::string appear = effectPar("presetID='1' presetClass='entr' presetSubtype='0' nodeType='clickEffect'", setOn(4));
-  const std::string disappear = effectPar("presetID='1' presetClass='exit' presetSubtype='0' nodeType='afterEffect'", setOn(5));
+  const std::string flyIn =
+      effectPar("presetID='2' presetClass='entr' presetSubtype='8' nodeType='clickEffect'",
+                setOn(4) + behaviour("anim", 4, 500) + behaviour("anim", 4, 600));
+  const std::string flyIn4 = effectPar(
+      "presetID='2' presetClass='entr' presetSubtype='4' nodeType='withEffect'",
+      setOn(5) + behaviour("anim", 5, 400), "<p:stCondLst><p:cond delay='250'/></p:stCondLst>");
+  const std::string appear = effectPar(
+      "presetID='1' presetClass='entr' presetSubtype='0' nodeType='clickEffect'", setOn(4));
+  const std::string disappear = effectPar(
+      "presetID='1' presetClass='exit' presetSubtype='0' nodeType='afterEffect'", setOn(5));
   const std::string fade = effectPar("presetID='10' presetClass='entr' nodeType='clickEffect'",
                                      setOn(5) + behaviour("animEffect", 5, 1000));
-  const std::string noTarget = effectPar("presetID='1' presetClass='entr' nodeType='clickEffect'",
-                                         "<p:set><p:cBhvr><p:cTn id='3' dur='1'/></p:cBhvr></p:set>");
-  const std::string spin = effectPar("presetID='8' presetClass='emph' nodeType='clickEffect'", behaviour("animRot", 4, 2000));
-  const std::string path = effectPar("presetID='0' presetClass='path' nodeType='clickEffect'", behaviour("animMotion", 5, 2000));
+  const std::string noTarget =
+      effectPar("presetID='1' presetClass='entr' nodeType='clickEffect'",
+                "<p:set><p:cBhvr><p:cTn id='3' dur='1'/></p:cBhvr></p:set>");
+  const std::string spin = effectPar("presetID='8' presetClass='emph' nodeType='clickEffect'",
+                                     behaviour("animRot", 4, 2000));
+  const std::string path = effectPar("presetID='0' presetClass='path' nodeType='clickEffect'",
+                                     behaviour("animMotion", 5, 2000));
   struct Case {
     const char* name;
     std::string xml;
     const char* expected;
   } cases[] = {
-      {"two effects together, a second click",
-       timing({{flyIn + flyIn4}, {fade}}), "4:1/7/2/3@500+0,5:1/4/2/8@400+250|5:22/0/2/3@1000+0"},
+      {"two effects together, a second click", timing({{flyIn + flyIn4}, {fade}}),
+       "4:1/7/2/3@500+0,5:1/4/2/8@400+250|5:22/0/2/3@1000+0"},
       {"appear and disappear", timing({{appear, disappear}}), "4:9/1/2/3@0+0;5:51/1/3/1@0+0"},
       {"set without a target", timing({{noTarget}}), "0:9/0/2/3@0+0"},
       {"spin and path", timing({{spin}, {path}}), "4:21/0/1/3@2000+0|5:154/0/5/3@2000+0"},
       {"no timing", "", "null"},
       {"no main sequence",
-       "<p:timing><p:tnLst><p:par><p:cTn id='1' nodeType='tmRoot'><p:childTnLst><p:seq><p:cTn id='2' "
-       "nodeType='interactiveSeq'><p:childTnLst>" + flyIn + "</p:childTnLst></p:cTn></p:seq></p:childTnLst>"
-       "</p:cTn></p:par></p:tnLst></p:timing>",
+       "<p:timing><p:tnLst><p:par><p:cTn id='1' nodeType='tmRoot'><p:childTnLst><p:seq><p:cTn "
+       "id='2' "
+       "nodeType='interactiveSeq'><p:childTnLst>" +
+           flyIn +
+           "</p:childTnLst></p:cTn></p:seq></p:childTnLst>"
+           "</p:cTn></p:par></p:tnLst></p:timing>",
        "null"},
       {"a click without its groups",
-       "<p:timing><p:tnLst><p:par><p:cTn id='1' nodeType='tmRoot'><p:childTnLst><p:seq><p:cTn id='2' "
-       "nodeType='mainSeq'><p:childTnLst><p:par><p:cTn id='3'/></p:par></p:childTnLst></p:cTn></p:seq>"
+       "<p:timing><p:tnLst><p:par><p:cTn id='1' nodeType='tmRoot'><p:childTnLst><p:seq><p:cTn "
+       "id='2' "
+       "nodeType='mainSeq'><p:childTnLst><p:par><p:cTn "
+       "id='3'/></p:par></p:childTnLst></p:cTn></p:seq>"
        "</p:childTnLst></p:cTn></p:par></p:tnLst></p:timing>",
        "null"},
   };
@@ -499,8 +547,9 @@ TEST_F(PptxTimingTest, KindSubtypeAndDurationTables) {
   struct KindCase {
     int32_t id, cls, kind;
   } kinds[] = {
-      {1, 2, 9}, {1, 3, 51}, {1, 1, 69}, {1, 5, 15}, {0, 5, 154}, {0, 2, 0}, {44, 4, 134}, {44, 0, 134},
-      {46, 6, 124}, {64, 2, 132}, {65, 2, 0}, {-1, 2, 0}, {31, 3, 59}, {47, 2, 62}, {47, 3, 63}, {2, 4, 0},
+      {1, 2, 9},    {1, 3, 51},   {1, 1, 69},   {1, 5, 15},   {0, 5, 154}, {0, 2, 0},
+      {44, 4, 134}, {44, 0, 134}, {46, 6, 124}, {64, 2, 132}, {65, 2, 0},  {-1, 2, 0},
+      {31, 3, 59},  {47, 2, 62},  {47, 3, 63},  {2, 4, 0},
   };
   for (const KindCase& k : kinds) {
     EXPECT_EQ(PptxAnimationConverter::effectKind(k.id, k.cls), k.kind) << k.id << "/" << k.cls;
@@ -508,13 +557,15 @@ TEST_F(PptxTimingTest, KindSubtypeAndDurationTables) {
   struct SubCase {
     int32_t s, cls, kind, subtype;
   } subs[] = {
-      {12, 5, 154, 10}, {0, 1, 65, 29}, {1, 1, 66, 32}, {1, 2, 12, 23}, {0, 2, 9, 1}, {0, 5, 20, 11},
-      {1, 5, 20, 0},    {2, 1, 66, 33}, {2, 1, 67, 0},  {2, 3, 12, 24}, {3, 1, 66, 35}, {4, 2, 1, 4},
-      {5, 1, 65, 0},    {6, 1, 66, 36}, {7, 1, 66, 38}, {7, 2, 1, 0},   {8, 2, 1, 7},   {8, 2, 12, 27},
-      {9, 5, 1, 8},     {10, 1, 69, 31}, {10, 3, 1, 9}, {16, 2, 1, 11}, {544, 2, 1, 22}, {-1, 2, 1, 0},
+      {12, 5, 154, 10}, {0, 1, 65, 29}, {1, 1, 66, 32},  {1, 2, 12, 23}, {0, 2, 9, 1},
+      {0, 5, 20, 11},   {1, 5, 20, 0},  {2, 1, 66, 33},  {2, 1, 67, 0},  {2, 3, 12, 24},
+      {3, 1, 66, 35},   {4, 2, 1, 4},   {5, 1, 65, 0},   {6, 1, 66, 36}, {7, 1, 66, 38},
+      {7, 2, 1, 0},     {8, 2, 1, 7},   {8, 2, 12, 27},  {9, 5, 1, 8},   {10, 1, 69, 31},
+      {10, 3, 1, 9},    {16, 2, 1, 11}, {544, 2, 1, 22}, {-1, 2, 1, 0},
   };
   for (const SubCase& s : subs) {
-    EXPECT_EQ(PptxAnimationConverter::effectSubtype(s.s, s.cls, s.kind), s.subtype) << s.s << "/" << s.cls << "/" << s.kind;
+    EXPECT_EQ(PptxAnimationConverter::effectSubtype(s.s, s.cls, s.kind), s.subtype)
+        << s.s << "/" << s.cls << "/" << s.kind;
   }
   // Durations by kind from the behaviours they use.
   struct DurCase {
@@ -525,24 +576,40 @@ TEST_F(PptxTimingTest, KindSubtypeAndDurationTables) {
   } durs[] = {
       {"first anim", 2, 1, behaviour("anim", 1, 300) + behaviour("anim", 1, 900), 300},
       {"first effect", 2, 22, behaviour("animEffect", 1, 700), 700},
-      {"appear at its delay", 2, 9, setOn(1, "<p:cTn id='5' dur='0'><p:stCondLst><p:cond delay='450'/></p:stCondLst></p:cTn>"), 450},
-      {"appear with a duration", 2, 9, setOn(1, "<p:cTn id='5' dur='1'><p:stCondLst><p:cond delay='450'/></p:stCondLst></p:cTn>"), 0},
-      {"exit set with its delay", 3, 17, setOn(1, "<p:cTn id='5' dur='100'><p:stCondLst><p:cond delay='50'/></p:stCondLst></p:cTn>"), 150},
-      {"entrance set without", 2, 17, setOn(1, "<p:cTn id='5' dur='100'><p:stCondLst><p:cond delay='50'/></p:stCondLst></p:cTn>"), 100},
+      {"appear at its delay", 2, 9,
+       setOn(1, "<p:cTn id='5' dur='0'><p:stCondLst><p:cond delay='450'/></p:stCondLst></p:cTn>"),
+       450},
+      {"appear with a duration", 2, 9,
+       setOn(1, "<p:cTn id='5' dur='1'><p:stCondLst><p:cond delay='450'/></p:stCondLst></p:cTn>"),
+       0},
+      {"exit set with its delay", 3, 17,
+       setOn(1, "<p:cTn id='5' dur='100'><p:stCondLst><p:cond delay='50'/></p:stCondLst></p:cTn>"),
+       150},
+      {"entrance set without", 2, 17,
+       setOn(1, "<p:cTn id='5' dur='100'><p:stCondLst><p:cond delay='50'/></p:stCondLst></p:cTn>"),
+       100},
       {"spin", 1, 21, behaviour("animRot", 1, 1200), 1200},
       {"entrance 29 with four anims", 2, 29,
-       behaviour("anim", 1, 1) + behaviour("anim", 1, 10) + behaviour("anim", 1, 100) + behaviour("anim", 1, 1000), 101},
-      {"entrance 29 with three", 2, 29, behaviour("anim", 1, 1) + behaviour("anim", 1, 10) + behaviour("anim", 1, 100), 0},
+       behaviour("anim", 1, 1) + behaviour("anim", 1, 10) + behaviour("anim", 1, 100) +
+           behaviour("anim", 1, 1000),
+       101},
+      {"entrance 29 with three", 2, 29,
+       behaviour("anim", 1, 1) + behaviour("anim", 1, 10) + behaviour("anim", 1, 100), 0},
       {"two scales", 2, 34, behaviour("animScale", 1, 5) + behaviour("animScale", 1, 7), 12},
       {"one scale", 2, 34, behaviour("animScale", 1, 5), 0},
-      {"three anims", 2, 35, behaviour("anim", 1, 1) + behaviour("anim", 1, 2) + behaviour("anim", 1, 3), 6},
+      {"three anims", 2, 35,
+       behaviour("anim", 1, 1) + behaviour("anim", 1, 2) + behaviour("anim", 1, 3), 6},
       {"last scale", 1, 70, behaviour("animScale", 1, 5) + behaviour("animScale", 1, 7), 7},
-      {"two of three sets", 1, 77, setOn(1, "<p:cTn dur='4'/>") + setOn(1, "<p:cTn dur='5'/>") + setOn(1, "<p:cTn dur='6'/>"), 9},
+      {"two of three sets", 1, 77,
+       setOn(1, "<p:cTn dur='4'/>") + setOn(1, "<p:cTn dur='5'/>") + setOn(1, "<p:cTn dur='6'/>"),
+       9},
       {"two sets", 1, 86, setOn(1, "<p:cTn dur='4'/>") + setOn(1, "<p:cTn dur='5'/>"), 9},
       {"colour", 1, 69, behaviour("animClr", 1, 333), 333},
       {"ten colour durations", 1, 85, behaviour("animClr", 1, 20), 200},
       {"four turns", 1, 91,
-       behaviour("animRot", 1, 1) + behaviour("animRot", 1, 2) + behaviour("animRot", 1, 3) + behaviour("animRot", 1, 4), 10},
+       behaviour("animRot", 1, 1) + behaviour("animRot", 1, 2) + behaviour("animRot", 1, 3) +
+           behaviour("animRot", 1, 4),
+       10},
       {"motion", 5, 154, behaviour("animMotion", 1, 2500), 2500},
       {"media", 4, 1, behaviour("anim", 1, 300), 0},
       {"kind outside the table", 2, 94, behaviour("anim", 1, 300), 0},
@@ -593,8 +660,9 @@ TEST_F(SlideAnimationPageTest, SameAnimationsInBothFormatsGiveTheSameLists) {
   // with a fill-colour emphasis to red on the second; click 2: the second
   // shape fades out after the previous effect.
   const Bytes ppt = node({node({
-      node({node({effectNode(1, 2, 8, 1, {behaviourNode(0xF131, 4)}),
-                  effectNode(3, 1, 1, 2, {behaviourNode(0xF12C, 5, {colourAtom(0, 0xFF, 0, 0)})})})}),
+      node({node(
+          {effectNode(1, 2, 8, 1, {behaviourNode(0xF131, 4)}),
+           effectNode(3, 1, 1, 2, {behaviourNode(0xF12C, 5, {colourAtom(0, 0xFF, 0, 0)})})})}),
       node({node({effectNode(2, 10, 0, 3, {behaviourNode(0xF131, 5)})})}),
   })});
   auto root = readNode(ppt);
@@ -605,7 +673,8 @@ TEST_F(SlideAnimationPageTest, SameAnimationsInBothFormatsGiveTheSameLists) {
                  setOn(4) + behaviour("anim", 4, 500)) +
        effectPar("presetID='1' presetClass='emph' presetSubtype='1' nodeType='withEffect'",
                  behaviour("animClr", 5, 500, "<p:to><a:srgbClr val='FF0000'/></p:to>"))},
-      {effectPar("presetID='10' presetClass='exit' nodeType='afterEffect'", setOn(5) + behaviour("animEffect", 5, 500))},
+      {effectPar("presetID='10' presetClass='exit' nodeType='afterEffect'",
+                 setOn(5) + behaviour("animEffect", 5, 500))},
   });
   PptxTestDeck deck("");
   setSlide(&deck, xml);
@@ -638,7 +707,9 @@ TEST_F(SlideAnimationPageTest, SameAnimationsInBothFormatsGiveTheSameLists) {
 
 TEST_F(SlideAnimationPageTest, EffectsOnShapesWithoutFramesKeepNoTarget) {
   PptxTestDeck deck("");
-  setSlide(&deck, timing({{effectPar("presetID='1' presetClass='entr' nodeType='clickEffect'", setOn(77))}}));
+  setSlide(
+      &deck,
+      timing({{effectPar("presetID='1' presetClass='entr' nodeType='clickEffect'", setOn(77))}}));
   PptxLoader reader;
   ASSERT_EQ(reader.open(deck.write("missing.pptx").c_str()), 1);
   std::string layout, master;
@@ -663,8 +734,10 @@ TEST_F(SlideAnimationPageTest, CorpusDecksCarryTheirAnimations) {
       // Three clicks of fades: 2, 6 and 9 shapes together.
       {"pptx", "customGeo.pptx", 15,
        "8:22/1/2/3@1000+0,6:22/1/2/8@1000+0|7:22/1/2/3@1000+0,9:22/1/2/8@1000+0,10:22/1/2/8@1000+0,"
-       "11:22/1/2/8@1000+0,8:22/1/2/8@1000+0,12:22/1/2/8@1000+0|9:22/1/2/3@1000+0,10:22/1/2/8@1000+0,"
-       "11:22/1/2/8@1000+0,12:22/1/2/8@1000+0,13:22/1/2/8@1000+0,14:22/1/2/8@1000+0,15:22/1/2/8@1000+0,"
+       "11:22/1/2/8@1000+0,8:22/1/2/8@1000+0,12:22/1/2/8@1000+0|9:22/1/2/3@1000+0,10:22/1/2/"
+       "8@1000+0,"
+       "11:22/1/2/8@1000+0,12:22/1/2/8@1000+0,13:22/1/2/8@1000+0,14:22/1/2/8@1000+0,15:22/1/2/"
+       "8@1000+0,"
        "16:22/1/2/8@1000+0,17:22/1/2/8@1000+0"},
       {"pptx", "45545_Comment.pptx", 1, "584707:32/19/2/3@500+0"},
       // A media effect on the sound's shape, after the slide appears.
@@ -701,7 +774,8 @@ TEST_F(SlideAnimationPageTest, CorpusSlidesGiveEffectsAndTransitionsInRange) {
     std::vector<std::string> names;
     for (size_t at = manifest.find('\n') + 1; at < manifest.size();) {
       const size_t end = manifest.find('\n', at);
-      const std::string line = manifest.substr(at, end == std::string::npos ? std::string::npos : end - at);
+      const std::string line =
+          manifest.substr(at, end == std::string::npos ? std::string::npos : end - at);
       at = end == std::string::npos ? manifest.size() : end + 1;
       const std::string name = line.substr(0, line.find('\t'));
       if (!name.empty()) names.push_back(name);
@@ -731,9 +805,11 @@ TEST_F(SlideAnimationPageTest, CorpusSlidesGiveEffectsAndTransitionsInRange) {
         }
         if (record == nullptr) continue;
         int32_t effect = 0;
-        if (record->transition != nullptr) effect = PresentationLoader::transitionEffect(*record->transition);
+        if (record->transition != nullptr)
+          effect = PresentationLoader::transitionEffect(*record->transition);
         if (record->pptShow.present) {
-          effect = PresentationLoader::pptTransitionEffect(record->pptShow.effectType, record->pptShow.effectDirection);
+          effect = PresentationLoader::pptTransitionEffect(record->pptShow.effectType,
+                                                           record->pptShow.effectDirection);
         }
         EXPECT_TRUE(effect >= 0 && effect <= 146) << name << " " << n;
         if (record->animations == nullptr) continue;
