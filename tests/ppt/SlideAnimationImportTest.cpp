@@ -323,6 +323,46 @@ TEST_F(PptTimeNodeTest, LengthsPastTheContainerNeverReadBeyondIt) {
   EXPECT_EQ(root->set->behavior->target->atom->data2, 0u);
 }
 
+TEST_F(PptTimeNodeTest, MutatedTreesReadAndBuildWithinTheirBytes) {
+  // A whole slide tree with every behaviour kind, then bytes overwritten
+  // and lengths cut at fixed pseudo-random places: each read stays inside
+  // its exactly sized buffer (the sanitizer watches) and the builder copes
+  // with whatever tree comes out.
+  const Bytes value = box(0xF13F, {rec(0xF143, words({1})), rec(0xF142, Bytes{1, 2, 0, 0, 0}, 0),
+                                   rec(0xF142, Bytes{3, 'f', 0}, 1)});
+  const Bytes effects = node({
+      effectNode(1, 2, 8, 1, {behaviourNode(0xF131, 4, {rec(0xF13A, words({1, 2}))})}),
+      effectNode(3, 1, 1, 2, {behaviourNode(0xF12C, 5, {colourAtom(2, 3, 0, 0)})}),
+      effectNode(3, 9, 0, 2, {behaviourNode(0xF12B, 5, {value}), behaviourNode(0xF12D, 6)}),
+      effectNode(4, 3, 0, 3,
+                 {behaviourNode(0xF12E, 5), behaviourNode(0xF12F, 6), behaviourNode(0xF130, 7)}),
+      effectNode(6, 1, 0, 3, {behaviourNode(0xF132, 8)}),
+  });
+  const Bytes tree =
+      node({node({node({effects}), box(0xF125, {rec(0xF128, words({1, 2, 3, 4})), visual(4)}, 1)}),
+            node({}), node({node({effects})})});
+  const std::vector<uint8_t> original = bodyOf(tree);
+  uint32_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> bytes = original;
+    const int changes = 1 + static_cast<int>(next() % 8);
+    for (int k = 0; k < changes; ++k) bytes[next() % bytes.size()] = static_cast<uint8_t>(next());
+    if (round % 3 == 0) bytes.resize(next() % bytes.size());
+    PptTimeNode root(kScheme, 0);
+    EXPECT_LE(root.read(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+    std::unique_ptr<KwpAnimTree> list = PptBuildAnimationList(root);
+    for (int32_t n = 1; list != nullptr && n <= list->effectCount(); ++n) {
+      const KwpAnimEffect* e = list->effectAt(n);
+      EXPECT_TRUE(e->preset >= 0 && e->preset <= 154) << round;
+      EXPECT_TRUE(e->category >= 0 && e->category <= 6) << round;
+    }
+  }
+}
+
 TEST_F(PptTimeNodeTest, BuilderWalksSequencesClicksGroupsAndEffects) {
   const Bytes flyIn = effectNode(1, 2, 8, 1, {behaviourNode(0xF131, 1025)});
   const Bytes withPrev = effectNode(1, 10, 0, 2, {behaviourNode(0xF131, 1026)});
