@@ -425,8 +425,9 @@ uint32_t PptTimeNode::read(const uint8_t* buffer, uint32_t length) {
 
 int32_t PptTimeNode::property(uint16_t id) const {
   if (propertyList == nullptr) return 0;
-  for (const PptTimeVariant& v : *propertyList) {
-    if (v.propertyId == id) return v.asInt();
+  // A later list of the node overrides an earlier one.
+  for (auto v = propertyList->rbegin(); v != propertyList->rend(); ++v) {
+    if (v->propertyId == id) return v->asInt();
   }
   return 0;
 }

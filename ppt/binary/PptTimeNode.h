@@ -144,7 +144,8 @@ class PptTimeNode {
 
   // Reads the body of one 0xF144 record; the bytes consumed.
   uint32_t read(const uint8_t* buffer, uint32_t length);
-  // The integer value of a property of the node's list, or 0.
+  // The integer value of a property of the node's lists (the last one
+  // given wins), or 0.
   int32_t property(uint16_t id) const;
 
   std::unique_ptr<PptTimeNodeAtom> atom;

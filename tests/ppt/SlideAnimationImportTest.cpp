@@ -249,6 +249,12 @@ TEST_F(PptTimeNodeTest, AtomsReadTheirLayouts) {
   ASSERT_EQ(root->modifiers.size(), 1u);
   EXPECT_EQ(root->modifiers[0].value, 50u);
   EXPECT_EQ(root->children, nullptr);  // no child: no list
+
+  // Two property lists: the later one's values win; others stay.
+  auto twice = readNode(node({properties({{9, 2}, {11, 1}}), properties({{9, 7}})}));
+  EXPECT_EQ(twice->property(9), 7);
+  EXPECT_EQ(twice->property(11), 1);
+  EXPECT_EQ(twice->property(20), 0);
 }
 
 TEST_F(PptTimeNodeTest, ValueListKeepsOnlyEntriesWithTheirFormula) {
