@@ -20,6 +20,7 @@
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/TileGrid.h"
 #include "viewer/ViewTile.h"
+#include "viewer/ViewerGridWindow.h"
 #include "viewer/ViewerPageFrame.h"
 #include "viewer/ViewerPaintSettings.h"
 
@@ -139,6 +140,10 @@ void* ViewerRenderRecordPage(KrDocView* view, int32_t* page) {
   view->m_nPageH = list->height;
   ViewerResetPageState(view, 0);
   model->resetState();
+  // A page carrying a cell grid is shown through the view's sheet window,
+  // from its first cell.
+  ViewerGridBindPage(view, list, model);
+  if (ViewerGridIsActive(view)) ViewerGridApplyOrigin(view);
   if (!cached && !InPrintMode(view) && ViewerGetPaintSettings()->nJobKind != 8194) {
     PageCache::storeRecord(view, list, wanted, nullptr);
   }

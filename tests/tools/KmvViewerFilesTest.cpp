@@ -109,6 +109,54 @@ TEST_F(ViewerFiles, TheReflowViewKeepsThePageWithinTheScreen) {
   session.finish();
 }
 
+// Scrolls the view by dx, dy pixels (the script's `scroll`) and lets the
+// engine paint.
+void ScrollBy(KmvSession& session, int dx, int dy) {
+  KrScrollEvent r;
+  std::memset(&r, 0, sizeof r);
+  r.type = kKrEvScrollBy;
+  r.nX = dx;
+  r.nY = dy;
+  session.sendRecord(&r);
+  session.settle();
+}
+
+TEST_F(ViewerFiles, AGridPageScrollsACellAtATime) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  ASSERT_TRUE(session.open(Fixture("grid.kmv"), nullptr, error)) << error;
+  KrZoomEvent zoom;
+  std::memset(&zoom, 0, sizeof zoom);
+  zoom.type = kKrEvSetZoom;
+  zoom.nArg2 = 40000;  // 400 %: the grid is larger than the screen
+  session.sendRecord(&zoom);
+  session.settle();
+  KmvScreen start;
+  ASSERT_TRUE(session.takeScreen(start));
+  // A small step down moves a whole row (360 twips at 400 %).
+  ScrollBy(session, 0, 10);
+  KmvScreen down;
+  ASSERT_TRUE(session.takeScreen(down));
+  ASSERT_EQ(down.width, start.width);
+  const int kRow = 360 * 4 * session.resolution() / 1440;
+  const size_t rowBytes = size_t(start.width) * 2;
+  int same = 0, rows = 0;
+  for (int y = 0; y + kRow < start.height && y < 300; ++y, ++rows) {
+    if (std::memcmp(&down.pixels[size_t(y) * rowBytes], &start.pixels[size_t(y + kRow) * rowBytes], rowBytes) == 0)
+      ++same;
+  }
+  EXPECT_NE(down.pixels, start.pixels);
+  EXPECT_GT(same, rows * 9 / 10) << "the screen moved up by one row";
+  // To the end and back: the first screen again.
+  ScrollBy(session, 0, 32767);
+  ScrollBy(session, 0, -32767);
+  KmvScreen back;
+  ASSERT_TRUE(session.takeScreen(back));
+  EXPECT_EQ(back.pixels, start.pixels);
+  session.finish();
+}
+
 // A press and a release (IHIDAction) at a screen point.
 void Tap(KmvSession& session, int x, int y) {
   for (int action : {0, 2}) {
