@@ -196,21 +196,44 @@ bool ViewerGridIsActive(const KrDocView* view) {
          view->m_pPageRecord != nullptr && ViewerIsViewerDocument(view);
 }
 
-void ViewerGridApplyOrigin(KrDocView* view) {
-  ViewerGridFrame f;
-  if (!ViewerGridFrameOf(view, &f)) return;
+namespace {
+
+// Where the view's scroll origin stands for its window (pixels on the page).
+void WindowOrigin(const ViewerGridFrame& f, int64_t* x, int64_t* y) {
   int32_t rowOrigin = 0, colOrigin = 0;
   ViewerGridOrigin(f, &rowOrigin, &colOrigin);
   const int64_t gridX = f.grid != nullptr ? ColPx(f, f.grid->x) : 0;
   const int64_t gridY = f.grid != nullptr ? RowPx(f, f.grid->y) : 0;
-  view->m_nScrollX = Saturate(gridX + colOrigin + f.window->colSubOffset);
-  view->m_nScrollY = Saturate(gridY + rowOrigin + f.window->rowSubOffset);
+  *x = gridX + colOrigin + f.window->colSubOffset;
+  *y = gridY + rowOrigin + f.window->rowSubOffset;
+}
+
+}  // namespace
+
+void ViewerGridApplyOrigin(KrDocView* view) {
+  ViewerGridFrame f;
+  if (!ViewerGridFrameOf(view, &f)) return;
+  int64_t x = 0, y = 0;
+  WindowOrigin(f, &x, &y);
+  view->m_nScrollX = Saturate(x);
+  view->m_nScrollY = Saturate(y);
 }
 
 bool ViewerGridScrollView(KrDocView* view, int32_t dx, int32_t dy, int32_t out[2]) {
   ViewerGridFrame f;
   if (!ViewerGridFrameOf(view, &f)) return false;
   const int32_t oldX = view->m_nScrollX, oldY = view->m_nScrollY;
+  // Something else moved the view since the window last placed it (a zoom,
+  // a search hit shown): the window starts from the cell now at the top
+  // left, so the scroll does not jump back.
+  int64_t x = 0, y = 0;
+  WindowOrigin(f, &x, &y);
+  if (x != oldX || y != oldY) {
+    const int64_t gridX = f.grid != nullptr ? ColPx(f, f.grid->x) : 0;
+    const int64_t gridY = f.grid != nullptr ? RowPx(f, f.grid->y) : 0;
+    f.window->rowSubOffset = f.window->colSubOffset = 0;
+    ViewerGridPositionAt(f, Saturate(oldX - gridX), Saturate(oldY - gridY), 0, 0);
+  }
   ViewerGridScroll(f, dx, dy);
   ViewerGridSkipHidden(f);
   ViewerGridApplyOrigin(view);

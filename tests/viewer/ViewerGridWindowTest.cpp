@@ -3,8 +3,11 @@
 // the current cell's edges, the page-grid counts and the layout of cell
 // text into words and lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,11 @@
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRecordView.h"
 #include "sheet/SheetViewSeam.h"
+#include "sheet/frame/xlsFrame.h"
 #include "tests/common/KrTestHeap.h"
+#include "tests/sheet/XlsxFixture.h"
 #include "viewer/KrDocView.h"
+#include "viewer/RecordDocument.h"
 #include "viewer/ViewerGridWindow.h"
 #include "viewer/ViewerViewGeometry.h"
 
@@ -307,6 +313,95 @@ TEST_F(GridWindow, AWorkbookPageGivesItsCountsAndScrollsToItsLastCell) {
   // A page without a grid has no window.
   KrObjectList plain;
   EXPECT_EQ(ViewerGridBindPage(&view, &plain, &doc), ViewerGridWindow::kNone);
+}
+
+TEST_F(GridWindow, AnExportedSheetPageScrollsToItsLastRowWithLinesAtItsCells) {
+  XlsxFixture f;
+  f.sheets = {"<sheetData><row r=\"40\"><c r=\"C40\"><v>3</v></c></row></sheetData>"};
+  const std::string path = "/tmp/viewer-grid-window-" + std::to_string(getpid()) + ".xlsx";
+  const std::string bytes = f.build();
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  KrGetContext()->m_status.nStatus = 1;
+  SheetPageRequest request;
+  request.keepPageRecords = 1;
+  ASSERT_EQ(OpenSheetDocument(path.c_str(), 1, &request), 1);
+  std::remove(path.c_str());
+  ASSERT_NE(request.recordView, nullptr);
+  ASSERT_NE(request.pageList, nullptr);
+  KrDocView view;
+  EXPECT_EQ(ViewerGridBindPage(&view, request.pageList, request.recordView),
+            ViewerGridWindow::kSheetWindow);
+  // The sheet's rows through row 40 and the row after them.
+  EXPECT_EQ(view.m_gridWindow.rowCount, 41);
+  ViewerGridFrame frame;
+  frame.grid = ViewerGridOfPage(request.pageList);
+  frame.window = &view.m_gridWindow;
+  frame.screenW = 300;
+  frame.screenH = 100;
+  ASSERT_NE(frame.grid, nullptr);
+  ViewerGridScroll(frame, 0, 32767);
+  EXPECT_EQ(view.m_gridWindow.firstRow, 39);
+  LinePainter painter;
+  ViewerGridDrawLines(frame, &painter);
+  EXPECT_EQ(view.m_gridWindow.lastRow, 40);
+  // One line under each of the two rows left (the page's rows are 255
+  // twips: 17 pixels at 96 dpi).
+  std::vector<int32_t> horizontals;
+  for (const KrRect& l : painter.lines) {
+    if (l.top == l.bottom) horizontals.push_back(l.top);
+  }
+  EXPECT_EQ(horizontals, (std::vector<int32_t>{17, 34}));
+  delete request.pageList;
+  delete request.recordView;
+  CloseSheetFrame();
+}
+
+TEST_F(GridWindow, TheViewsScrollFollowsItsWindowAndTheWindowFollowsAMovedView) {
+  // A viewer file's view showing a grid page of 50 rows.
+  KrDocView view;
+  ASSERT_EQ(ViewerLoadViewerFile(
+                &view, (std::string(KR_SOURCE_ROOT) + "/tests/data/kmv/grid.kmv").c_str()),
+            1);
+  view.m_nResX = view.m_nResY = 96;
+  view.m_nZoom = 10000;
+  KrGetContext()->m_nCurScreenWidth = 300;
+  KrGetContext()->m_nCurScreenHeight = 100;
+  KrObjectList page;
+  auto* grid = new KrCellGrid();
+  grid->rowExtent = kRowTwips;
+  grid->columnExtent = kColTwips;
+  grid->setRowCount(50);
+  auto* row = new KrGridRow();
+  row->resize(6);
+  grid->setRow(49, row);
+  ASSERT_TRUE(page.append(grid));
+  view.m_pPageRecord = &page;
+  ASSERT_EQ(ViewerGridBindPage(&view, &page, nullptr), ViewerGridWindow::kSheetWindow);
+  ASSERT_TRUE(ViewerGridIsActive(&view));
+
+  int32_t moved[2] = {0, 0};
+  ASSERT_TRUE(ViewerGridScrollView(&view, 0, 10, moved));
+  EXPECT_EQ(view.m_nScrollY, kRowPx);
+  EXPECT_EQ(moved[1], kRowPx);
+  // Something else puts row 10 at the top (5 pixels into it): the next
+  // step goes on from there.
+  view.m_nScrollY = 10 * kRowPx + 5;
+  ASSERT_TRUE(ViewerGridScrollView(&view, 0, 10, moved));
+  EXPECT_EQ(view.m_gridWindow.firstRow, 11);
+  EXPECT_EQ(view.m_nScrollY, 11 * kRowPx);
+  EXPECT_EQ(moved[1], kRowPx - 5);
+
+  // A cell put in view: its row near the top (the row above it fits in
+  // half the 100-pixel screen), its column first.
+  ASSERT_TRUE(ViewerGridShowCell(&view, 30, 2));
+  EXPECT_EQ(view.m_nScrollY, 29 * kRowPx);
+  EXPECT_EQ(view.m_nScrollX, 2 * kColPx);
+
+  // Without a grid page nothing is done.
+  view.m_pPageRecord = nullptr;
+  EXPECT_FALSE(ViewerGridScrollView(&view, 0, 10, moved));
+  EXPECT_FALSE(ViewerGridShowCell(&view, 1, 1));
 }
 
 TEST_F(GridWindow, TheCellConversionsReadThePagesGrid) {
