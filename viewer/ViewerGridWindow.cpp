@@ -156,8 +156,7 @@ bool ViewerGridPageGridCounts(int32_t width, int32_t height, int32_t tileSize, b
   return true;
 }
 
-int32_t ViewerGridBindPage(KrDocView* view, const KrObjectList* page,
-                           const KrRecordView* document) {
+int32_t ViewerGridBindPage(KrDocView* view, KrObjectList* page, const KrRecordView* document) {
   if (view == nullptr) return ViewerGridWindow::kNone;
   ViewerGridWindow& w = view->m_gridWindow;
   w = ViewerGridWindow();
@@ -166,12 +165,35 @@ int32_t ViewerGridBindPage(KrDocView* view, const KrObjectList* page,
   w.mode = ViewerGridWindow::kSheetWindow;
   GridExtent(grid, &w.rowCount, &w.colCount);
   if (document != nullptr && document->docType == kWorkbookPages) {
-    w.rowCount = std::max(1, std::min(page->height, ViewerGridWindow::kMaxRows));
-    w.colCount = std::max(1, std::min(page->width, ViewerGridWindow::kMaxColumns));
+    if (grid->rowSlots() == 0) {
+      // An exported page without cells gives its row and column counts as
+      // its height and width.
+      w.rowCount = std::max(1, std::min(page->height, ViewerGridWindow::kMaxRows));
+      w.colCount = std::max(1, std::min(page->width, ViewerGridWindow::kMaxColumns));
+    } else {
+      // A page with cells is as large as they are.
+      ViewerGridFrame f;
+      f.grid = grid;
+      f.window = &w;
+      int64_t width = 0, height = 0;
+      ViewerGridExtent(f, &width, &height);
+      page->width = std::max(1, Saturate(width));
+      page->height = std::max(1, Saturate(height));
+    }
   }
   w.rowLimit = w.rowCount - 1;
   w.colLimit = w.colCount - 1;
   return w.mode;
+}
+
+void ViewerGridExtent(const ViewerGridFrame& f, int64_t* width, int64_t* height) {
+  int64_t w = 0, h = 0;
+  if (Usable(f)) {
+    for (int32_t c = 0; c < f.window->colCount; ++c) w += ViewerGridColSize(f, c);
+    for (int32_t r = 0; r < f.window->rowCount; ++r) h += ViewerGridRowSize(f, r);
+  }
+  if (width) *width = w;
+  if (height) *height = h;
 }
 
 bool ViewerGridFrameOf(KrDocView* view, ViewerGridFrame* frame) {
@@ -292,6 +314,16 @@ bool ViewerGridShowCell(KrDocView* view, int32_t row, int32_t column) {
   }
   ViewerGridApplyOrigin(view);
   return true;
+}
+
+bool ViewerGridScrollToSelection(KrDocView* view) {
+  const KrRecordView* doc = ViewerGridIsActive(view) ? ViewerGetRecordDocument(view) : nullptr;
+  if (doc == nullptr || doc->docType != kWorkbookPages) return false;
+  // The search and the selection of a workbook page keep the cell they
+  // found in state words 7 and 8.
+  const int32_t row = doc->state[6], column = doc->state[7];
+  if (row < 0 || column < 0) return false;
+  return ViewerGridShowCell(view, row, column);
 }
 
 const ViewerSheetGrid* ViewerGridSheetOf(const void* pageList) {

@@ -48,10 +48,14 @@ const KrCellGrid* ViewerGridOfPage(const KrObjectList* page);
 bool ViewerGridPageGridCounts(int32_t width, int32_t height, int32_t tileSize, bool fit,
                               int32_t* rows, int32_t* cols);
 // Puts the view's window at the start of the page shown: a sheet window
-// when the page carries a grid (its row and column counts from the grid;
-// a workbook's exported page gives them as its height and width), else no
-// window. Answers the mode.
-int32_t ViewerGridBindPage(KrDocView* view, const KrObjectList* page, const KrRecordView* document);
+// when the page carries a grid, its row and column counts from the grid's
+// cells, else no window. A workbook's page is as large as its cells (its
+// size becomes theirs); one exported without cells gives its counts as its
+// height and width. Answers the mode.
+int32_t ViewerGridBindPage(KrDocView* view, KrObjectList* page, const KrRecordView* document);
+// The size of a grid (document units): its columns' widths and rows'
+// heights summed over the window's counts.
+void ViewerGridExtent(const ViewerGridFrame& f, int64_t* width, int64_t* height);
 // The frame of the view's window, its screen the view's (rotated) screen;
 // false when the view shows no grid page.
 bool ViewerGridFrameOf(KrDocView* view, ViewerGridFrame* frame);
@@ -65,6 +69,10 @@ bool ViewerGridScrollView(KrDocView* view, int32_t dx, int32_t dy, int32_t out[2
 bool ViewerGridShowCell(KrDocView* view, int32_t row, int32_t column);
 // The view's scroll origin (pixels on the page) for its window.
 void ViewerGridApplyOrigin(KrDocView* view);
+// After a search hit or a selection in a workbook's grid page, the cell
+// holding it is put in view (as ViewerGridShowCell); false when the view
+// shows no grid page or nothing is selected in its cells.
+bool ViewerGridScrollToSelection(KrDocView* view);
 
 // ---- the window
 

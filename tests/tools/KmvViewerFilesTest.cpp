@@ -4,6 +4,7 @@
 // damaged files end clearly with the engine still usable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +155,54 @@ TEST_F(ViewerFiles, AGridPageScrollsACellAtATime) {
   KmvScreen back;
   ASSERT_TRUE(session.takeScreen(back));
   EXPECT_EQ(back.pixels, start.pixels);
+  session.finish();
+}
+
+// Whether any pixel of the screen's rows [top, bottom) is ink.
+bool InkedRows(const KmvScreen& s, int top, int bottom) {
+  for (int y = std::max(top, 0); y < std::min(bottom, s.height); ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const size_t i = (size_t(y) * s.width + x) * 2;
+      const unsigned v = s.pixels[i] | (s.pixels[i + 1] << 8);
+      if (((v >> 11) & 0x1F) < 12 && ((v >> 5) & 0x3F) < 24 && (v & 0x1F) < 12) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ViewerFiles, AWorkbookPageIsAsLargeAsItsCellsAndAHitIsBroughtIntoView) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  ASSERT_TRUE(session.open(Fixture("sheet.kmv"), nullptr, error)) << error;
+  KrZoomEvent zoom;
+  std::memset(&zoom, 0, sizeof zoom);
+  zoom.type = kKrEvSetZoom;
+  zoom.nArg2 = 10000;
+  session.sendRecord(&zoom);
+  session.settle();
+  KmvScreen top;
+  ASSERT_TRUE(session.takeScreen(top));
+  EXPECT_TRUE(InkedRows(top, 0, 40));
+  // To the end: the last rows come first, nothing of the page below them.
+  ScrollBy(session, 0, 32767);
+  KmvScreen end;
+  ASSERT_TRUE(session.takeScreen(end));
+  const int row = 255 * session.resolution() / 1440;
+  EXPECT_TRUE(InkedRows(end, 0, 2 * row));
+  EXPECT_FALSE(InkedRows(end, 3 * row, end.height));
+  // A search hit far down (row 251, column C) is brought into view.
+  KrSearchEvent find;
+  std::memset(&find, 0, sizeof find);
+  find.type = kKrEvSearch;
+  std::strncpy(find.pStrFind, "Zephyr", sizeof find.pStrFind - 1);
+  session.sendRecord(&find);
+  session.settle();
+  KmvScreen hit;
+  ASSERT_TRUE(session.takeScreen(hit));
+  EXPECT_NE(hit.pixels, end.pixels);
+  EXPECT_NE(hit.pixels, top.pixels);
+  EXPECT_TRUE(InkedRows(hit, 0, hit.height / 2));
   session.finish();
 }
 

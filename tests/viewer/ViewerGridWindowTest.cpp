@@ -398,6 +398,22 @@ TEST_F(GridWindow, TheViewsScrollFollowsItsWindowAndTheWindowFollowsAMovedView) 
   EXPECT_EQ(view.m_nScrollY, 29 * kRowPx);
   EXPECT_EQ(view.m_nScrollX, 2 * kColPx);
 
+  // A search hit in a workbook page's cell (its row and column in the
+  // search state) is brought into view the same way; other documents keep
+  // no cell there.
+  KrRecordView doc("");
+  view.m_pDocModel = &doc;
+  doc.state[6] = 40;
+  doc.state[7] = 1;
+  EXPECT_FALSE(ViewerGridScrollToSelection(&view));
+  doc.docType = 10;
+  ASSERT_TRUE(ViewerGridScrollToSelection(&view));
+  EXPECT_EQ(view.m_nScrollY, 39 * kRowPx);
+  EXPECT_EQ(view.m_nScrollX, kColPx);
+  doc.state[6] = -1;
+  EXPECT_FALSE(ViewerGridScrollToSelection(&view));
+  view.m_pDocModel = nullptr;
+
   // Without a grid page nothing is done.
   view.m_pPageRecord = nullptr;
   EXPECT_FALSE(ViewerGridScrollView(&view, 0, 10, moved));
