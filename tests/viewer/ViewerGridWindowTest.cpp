@@ -310,6 +310,20 @@ TEST_F(GridWindow, AWorkbookPageGivesItsCountsAndScrollsToItsLastCell) {
   EXPECT_EQ(verticals, (std::vector<int32_t>{53}));        // 800 twips
   EXPECT_EQ(horizontals, (std::vector<int32_t>{17, 34}));  // 255 twips each
 
+  // A page with cells counts them and is as large as they are (binding it
+  // again, as a page read back from the cache is, gives the same).
+  auto* row = new KrGridRow();
+  row->resize(3);
+  grid->setRowCount(10);
+  grid->setRow(9, row);
+  for (int32_t again = 0; again < 2; ++again) {
+    ViewerGridBindPage(&view, &list, &doc);
+    EXPECT_EQ(view.m_gridWindow.rowCount, 10);
+    EXPECT_EQ(view.m_gridWindow.colCount, 3);
+    EXPECT_EQ(list.width, 3 * 800);
+    EXPECT_EQ(list.height, 10 * 255);
+  }
+
   // A page without a grid has no window.
   KrObjectList plain;
   EXPECT_EQ(ViewerGridBindPage(&view, &plain, &doc), ViewerGridWindow::kNone);
