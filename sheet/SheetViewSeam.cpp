@@ -3,10 +3,8 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/paint/xlsPrintHelper.h"
 
-// Sheet records of a record document carry no grid in this engine yet.
-#define KR_SHEET_SEAM __attribute__((weak))
-
-KR_SHEET_SEAM const ViewerSheetGrid* SheetGridOf(const void*) { return nullptr; }
+// SheetGridOf is the viewer's (viewer/ViewerGridWindow.cpp): the grid of a
+// page list is a record of the viewer's pages.
 
 // The print job of a workbook is the frame's print helper.
 void* SheetPrintJobStart(KrDocView*, int32_t, int32_t) {

@@ -1,5 +1,5 @@
 // What the viewer calls of the spreadsheet frame: the grid of a sheet
-// record for the cell conversions (none yet) and the sheet print job.
+// record for the cell conversions and the sheet print job.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,9 @@
 class ViewerSheetGrid;
 struct KrDocView;
 
-// The column and row records of a sheet record (borrowed); null when none.
+// The column and row records of a page list's cell grid (borrowed, valid
+// until the next call on the thread); null when the page has none. The
+// viewer answers it (viewer/ViewerGridWindow.cpp).
 const ViewerSheetGrid* SheetGridOf(const void* sheetRecord);
 // Starts the sheet print job for the view: the open workbook's print helper
 // (sheet/paint/xlsPrintHelper.h); null without a workbook.

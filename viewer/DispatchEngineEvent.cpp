@@ -32,6 +32,7 @@
 #include "viewer/KrWorkerThreads.h"
 #include "viewer/SheetViewZoom.h"
 #include "viewer/ViewerFormatPreview.h"
+#include "viewer/ViewerGridWindow.h"
 
 using namespace kr_commands;
 
@@ -634,7 +635,8 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       // The scroll handler writes the target into payload words 1 and 2.
       int32_t point[2] = {0, 0};
       KrGetScrollTarget(Word(command, 1), Word(command, 2), point);
-      if ((point[0] != 0 || point[1] != 0) && KrDocumentShowsPages()) {
+      // A grid page's window moved: the screen is painted again.
+      if ((point[0] != 0 || point[1] != 0) && (KrDocumentShowsPages() || ViewerGridIsActive(doc))) {
         StopSlot1UnlessLoading();
         PostViewMessage(command, view->nZoom, point[0], point[1], 0);
         StartJob(command);

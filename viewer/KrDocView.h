@@ -82,7 +82,8 @@ struct KrDocView : KrDocViewDocumentPart,
                    KrDocViewContinuousFields,
                    KrDocViewPaintFields,
                    KrDocViewEntryFields,
-                   KrDocViewPreviewFields {
+                   KrDocViewPreviewFields,
+                   KrDocViewGridFields {
   int16_t m_nResX = 0;  // pixels per inch, for every twips/pixel conversion
   int16_t m_nResY = 0;
   int32_t m_nZoom = 0;      // 1/100 percent

@@ -4,6 +4,7 @@
 #include "viewer/KrDocViewContinuousFields.h"
 #include "viewer/KrDocViewEntryFields.h"
 #include "viewer/KrDocViewExtentFields.h"
+#include "viewer/KrDocViewGridFields.h"
 #include "viewer/KrDocViewKwpFields.h"
 #include "viewer/KrDocViewLifecycleFields.h"
 #include "viewer/KrDocViewPaintFields.h"

@@ -20,6 +20,7 @@
 #include "viewer/KwpSession.h"
 #include "viewer/PaintKwp_p.h"
 #include "viewer/RecordText.h"
+#include "viewer/ViewerGridWindow.h"
 #include "viewer/ViewerServices.h"
 #include "viewer/ViewerZoom.h"
 
@@ -91,10 +92,17 @@ KR_EXPORT int32_t KrGetConfig(int32_t* block) {
   return 1;
 }
 
-int32_t KrGetScrollTarget(int32_t, int32_t, int32_t* out) {
-  // No view names a scroll target: the general scroll moves nothing.
+int32_t KrGetScrollTarget(int32_t dx, int32_t dy, int32_t* out) {
   if (out != nullptr) out[0] = out[1] = 0;
-  return 0;
+  // A grid page scrolls its sheet window; no other view names a scroll
+  // target, and the general scroll moves nothing.
+  int32_t moved[2] = {0, 0};
+  if (!ViewerGridScrollView(KrGetDocument(), dx, dy, moved)) return 0;
+  if (out != nullptr) {
+    out[0] = moved[0];
+    out[1] = moved[1];
+  }
+  return moved[0] != 0 || moved[1] != 0 ? 1 : 0;
 }
 
 KR_EXPORT int32_t KrGetDocType(void) { return KrGetDocument() != nullptr ? KrGetFileFormat() : 0; }

@@ -20,6 +20,7 @@
 #include "viewer/TextObjectsNeeds.h"
 #include "viewer/TileGrid.h"
 #include "viewer/ViewTile.h"
+#include "viewer/ViewerGridWindow.h"
 #include "viewer/ViewerPageFrame.h"
 #include "viewer/ViewerPaintSettings.h"
 
@@ -135,10 +136,14 @@ void* ViewerRenderRecordPage(KrDocView* view, int32_t* page) {
   view->m_pPageDocument = nullptr;
   view->m_nCurPage = wanted;
   view->m_nPageCount = count;
+  // A page carrying a cell grid is shown through the view's sheet window,
+  // from its first cell (a workbook's page is as large as its cells).
+  ViewerGridBindPage(view, list, model);
   view->m_nPageW = list->width;
   view->m_nPageH = list->height;
   ViewerResetPageState(view, 0);
   model->resetState();
+  if (ViewerGridIsActive(view)) ViewerGridApplyOrigin(view);
   if (!cached && !InPrintMode(view) && ViewerGetPaintSettings()->nJobKind != 8194) {
     PageCache::storeRecord(view, list, wanted, nullptr);
   }

@@ -19,6 +19,7 @@
 #include "kwp/KrRunList.h"
 #include "viewer/KrDocView.h"
 #include "viewer/TextObjectsNeeds.h"
+#include "viewer/ViewerGridWindow.h"
 #include "viewer/ViewerTextObject.h"
 
 namespace {
@@ -205,13 +206,21 @@ void ViewerPaintCellGrid(KrDocView* view, const KrDrawRecord* record) {
   for (int32_t r = 0; r < grid->rowSlots(); ++r) {
     if (const KrGridRow* row = grid->rowAt(r)) columns = std::max(columns, row->count());
   }
+  // On screen a grid page shows the cells of its window, text or not.
+  ViewerGridFrame window;
+  const bool windowed = view->m_bPrintRender == 0 && ViewerGridFrameOf(view, &window) && window.grid == grid;
+  int32_t rows = grid->rowSlots();
+  if (windowed) {
+    rows = std::max(rows, window.window->rowCount);
+    columns = std::max(columns, window.window->colCount);
+  }
   if (columns == 0) return;
   KrPen pen(0, 1, kGridLine);
   KrPen* oldPen = painter->selectPen(&pen);
   KrFontContext ctx;
   KrFontContext* previous = painter->selectFont(&ctx);
   int64_t top = grid->y;
-  for (int32_t r = 0; r < grid->rowSlots() && map.y(top) < bottomPx; ++r) {
+  for (int32_t r = 0; r < rows && map.y(top) < bottomPx; ++r) {
     const int32_t height = extentOf(r, KrGridSpan::kRows);
     if (height <= 0) continue;
     const KrGridRow* row = grid->rowAt(r);
@@ -239,6 +248,9 @@ void ViewerPaintCellGrid(KrDocView* view, const KrDrawRecord* record) {
   }
   painter->selectFont(previous);
   painter->selectPen(oldPen);
+  // Where the window's cells ended up: the current cell's edges, the last
+  // row and column in view.
+  if (windowed) ViewerGridDrawLines(window, nullptr);
 }
 
 bool ViewerPaintReflowedLine(KrDocView* view, KrRunList* line) {

@@ -10,6 +10,7 @@
 #include "viewer/PageCache.h"
 #include "viewer/RecordPainters.h"
 #include "viewer/TextObjectsNeeds.h"
+#include "viewer/ViewerGridWindow.h"
 #include "viewer/ViewerTextObject.h"
 
 namespace {
@@ -129,6 +130,8 @@ int32_t ViewerFindGeneric(KrDocView* view, const char* text, bool matchCase, boo
     search.page = view->m_nCurPage;
     if (KrPageTextFind(doc, needle, wholeWord, matchCase, !backward, list, 0)) {
       view->m_nHighlightPage = view->m_nCurPage;
+      // A hit in a grid page's cell: the window brings the cell into view.
+      ViewerGridScrollToSelection(view);
       return 1;
     }
     search.pageAlreadySearched(false);

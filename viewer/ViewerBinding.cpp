@@ -22,6 +22,7 @@
 #include "viewer/RecordDocument.h"
 #include "viewer/V6Needs.h"
 #include "viewer/ViewerExtent.h"
+#include "viewer/ViewerGridWindow.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerModeSwitch.h"
 #include "viewer/ViewerPaint.h"
@@ -249,6 +250,8 @@ int32_t* scrollByOffset_Painter(int32_t out[2], KrDocView* view, int32_t x, int3
     // The sheet painter's scrolling is not part of this build.
     return out;
   }
+  // A grid page scrolls its sheet window, a cell at a time.
+  if (!absolute && ViewerGridScrollView(view, x, y, out)) return out;
   const int32_t oldX = view->m_nScrollX, oldY = view->m_nScrollY;
   (void)touch;
   if (ViewerIsKwpView(view)) GrowPageTable_KWP(view);

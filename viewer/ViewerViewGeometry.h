@@ -32,7 +32,7 @@ struct SheetCellAnchor {
 };
 
 // The column and row records of a sheet as the cell conversions read them.
-// Implemented by the sheet model (SheetGridOf in sheet/SheetGridSeam.h).
+// A page list's cell grid answers it (SheetGridOf, viewer/ViewerGridWindow.cpp).
 class ViewerSheetGrid {
  public:
   virtual ~ViewerSheetGrid() = default;

@@ -38,6 +38,7 @@ class xlsSheet;
 class FilterItemList;
 struct KrCellInfo;
 struct xlsHostView;
+struct xlsPrintRCRecord;
 struct KrRect;
 
 // What a page open answers the viewer: the page's sheet, the area it shows,
@@ -408,6 +409,15 @@ class xlsFrame {
   // Raises the extent to the last row and column + 1 of each drawing object
   // that starts inside it and is not empty (2 pixels for a comment box). 1.
   int32_t extendExtentByObjects(int32_t* rows, int32_t* cols);
+  // The print layout bridge (xlsFramePrintBridge.cpp): before a page is
+  // painted, the sheet view's row and column layouts start at the page's
+  // first row and column and, when printing, its page breaks say where the
+  // page ends. 1, or 0 without a record or a painter.
+  int32_t setRCInfoFromPainter(const xlsPrintRCRecord* record);
+  // How many rows and columns fill one screen page from the sheet's end:
+  // the record gets the first row and column of the last page and the
+  // total width and height (twips). Nothing without a sheet or record.
+  void computePageExtent(xlsPrintRCRecord* record);
   // Sheets and tabs for the host. Tabs are the visible sheets in order
   // (the workbook's visible list); a sheet counts as loaded once read.
   int32_t getSheetCount() const;

@@ -15,6 +15,7 @@
 #include "common/KrString.h"
 #include "image/KrDib.h"
 #include "sheet/frame/xlsFrameListeners.h"
+#include "sheet/xlsPageBreakList.h"
 
 class xlsBook;
 class xlsBookVector;
@@ -154,6 +155,14 @@ class xlsSheetView : public xlsBookListener {
   bool hasChangedSincePaint() const { return m_bChangedSincePaint; }
   // Something the view shows changed: the cached image is not to be reused.
   void invalidate() { m_bChangedSincePaint = true; }
+  // Where the page being printed ends: the row and column breaks the print
+  // layout bridge sets before each page (xlsFrame::setRCInfoFromPainter).
+  xlsPageBreakList& printRowBreaks() { return m_printRowBreaks; }
+  xlsPageBreakList& printColBreaks() { return m_printColBreaks; }
+  void resetPrintBreaks() {
+    m_printRowBreaks.clear();
+    m_printColBreaks.clear();
+  }
 
   // The object the painter's last layout shows under `key` (its
   // identifier), or null.
@@ -288,6 +297,7 @@ class xlsSheetView : public xlsBookListener {
   bool m_bBookLoading = false, m_bBusy = false;
   bool m_bChangedSincePaint = false, m_bImageStale = true;
   bool m_bDirty = false;
+  xlsPageBreakList m_printRowBreaks, m_printColBreaks;
   KrRect m_bounds;
   KrRect m_rcUpdate;  // the area of the current paint step
   int32_t m_nFlushes = 0;

@@ -183,7 +183,42 @@ std::vector<uint8_t> KmvSampleBmp(int32_t w, int32_t h) {
   return out;
 }
 
+// A workbook's page as the sheet export makes it: a grid of 300 rows and 4
+// columns of text, the page list's height and width its row and column
+// counts; "Zephyr" stands alone in row 251, column C.
+bool KmvWriteSheetSample(const std::string& path) {
+  KrRecordView doc("");
+  StartDocument(&doc, 10, u"Feuille");
+  KmvTestWriter file;
+  constexpr int32_t kRows = 300, kCols = 4;
+  auto page = NewPage(kCols, kRows);
+  auto* grid = new KrCellGrid();
+  grid->rowExtent = 255;
+  grid->columnExtent = 1440;
+  grid->setRowCount(kRows);
+  for (int32_t r = 0; r < kRows; ++r) {
+    auto* row = new KrGridRow();
+    for (int32_t c = 0; c < kCols; ++c) {
+      auto* cell = new KrGridCell();
+      std::u16string t = r == 250 && c == 2 ? u"Zephyr" : u"L" + std::u16string(1, u'A' + c);
+      if (!(r == 250 && c == 2)) {
+        for (char ch : std::to_string(r + 1)) t.push_back(static_cast<char16_t>(ch));
+      }
+      cell->text.setUnicodeCodes(reinterpret_cast<const uint16_t*>(t.data()), static_cast<int32_t>(t.size()));
+      row->setCell(c, cell);
+    }
+    grid->setRow(r, row);
+  }
+  page->append(grid);
+  page->markLastItem();
+  doc.pageCount = 1;
+  file.documentBlock(doc);
+  file.pageBlock(1, *page);
+  return file.save(path);
+}
+
 bool KmvWriteSample(const std::string& name, const std::string& path) {
+  if (name == "sheet") return KmvWriteSheetSample(path);
   KrRecordView doc("");
   StartDocument(&doc, 4, u"Sample");
   KmvTestWriter file;

@@ -48,5 +48,6 @@ KrRunList* KmvTextLine(int32_t x, int32_t y, int32_t w, int32_t h, const std::u1
 // A 24-bit BMP file of w x h pixels: a gradient with a dark frame.
 std::vector<uint8_t> KmvSampleBmp(int32_t w, int32_t h);
 // The fixtures the sample set holds, by name: "text", "pictures", "shapes",
-// "grid", "mixed" (all of them on two pages with a shared list).
+// "grid", "mixed" (all of them on two pages with a shared list), and
+// "sheet" (a workbook's exported page: a grid of 300 rows).
 bool KmvWriteSample(const std::string& name, const std::string& path);

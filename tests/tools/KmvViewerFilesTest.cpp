@@ -4,6 +4,7 @@
 // damaged files end clearly with the engine still usable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,102 @@ TEST_F(ViewerFiles, TheReflowViewKeepsThePageWithinTheScreen) {
   KmvScreen again;
   ASSERT_TRUE(session.showPage(1, again, error)) << error;
   EXPECT_GT(Inked(again, kWidth - 2), 0);
+  session.finish();
+}
+
+// Scrolls the view by dx, dy pixels (the script's `scroll`) and lets the
+// engine paint.
+void ScrollBy(KmvSession& session, int dx, int dy) {
+  KrScrollEvent r;
+  std::memset(&r, 0, sizeof r);
+  r.type = kKrEvScrollBy;
+  r.nX = dx;
+  r.nY = dy;
+  session.sendRecord(&r);
+  session.settle();
+}
+
+TEST_F(ViewerFiles, AGridPageScrollsACellAtATime) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  ASSERT_TRUE(session.open(Fixture("grid.kmv"), nullptr, error)) << error;
+  KrZoomEvent zoom;
+  std::memset(&zoom, 0, sizeof zoom);
+  zoom.type = kKrEvSetZoom;
+  zoom.nArg2 = 40000;  // 400 %: the grid is larger than the screen
+  session.sendRecord(&zoom);
+  session.settle();
+  KmvScreen start;
+  ASSERT_TRUE(session.takeScreen(start));
+  // A small step down moves a whole row (360 twips at 400 %).
+  ScrollBy(session, 0, 10);
+  KmvScreen down;
+  ASSERT_TRUE(session.takeScreen(down));
+  ASSERT_EQ(down.width, start.width);
+  const int kRow = 360 * 4 * session.resolution() / 1440;
+  const size_t rowBytes = size_t(start.width) * 2;
+  int same = 0, rows = 0;
+  for (int y = 0; y + kRow < start.height && y < 300; ++y, ++rows) {
+    if (std::memcmp(&down.pixels[size_t(y) * rowBytes], &start.pixels[size_t(y + kRow) * rowBytes], rowBytes) == 0)
+      ++same;
+  }
+  EXPECT_NE(down.pixels, start.pixels);
+  EXPECT_GT(same, rows * 9 / 10) << "the screen moved up by one row";
+  // To the end and back: the first screen again.
+  ScrollBy(session, 0, 32767);
+  ScrollBy(session, 0, -32767);
+  KmvScreen back;
+  ASSERT_TRUE(session.takeScreen(back));
+  EXPECT_EQ(back.pixels, start.pixels);
+  session.finish();
+}
+
+// Whether any pixel of the screen's rows [top, bottom) is ink.
+bool InkedRows(const KmvScreen& s, int top, int bottom) {
+  for (int y = std::max(top, 0); y < std::min(bottom, s.height); ++y) {
+    for (int x = 0; x < s.width; ++x) {
+      const size_t i = (size_t(y) * s.width + x) * 2;
+      const unsigned v = s.pixels[i] | (s.pixels[i + 1] << 8);
+      if (((v >> 11) & 0x1F) < 12 && ((v >> 5) & 0x3F) < 24 && (v & 0x1F) < 12) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ViewerFiles, AWorkbookPageIsAsLargeAsItsCellsAndAHitIsBroughtIntoView) {
+  KmvSession session(m_engine);
+  ASSERT_TRUE(start(session));
+  std::string error;
+  ASSERT_TRUE(session.open(Fixture("sheet.kmv"), nullptr, error)) << error;
+  KrZoomEvent zoom;
+  std::memset(&zoom, 0, sizeof zoom);
+  zoom.type = kKrEvSetZoom;
+  zoom.nArg2 = 10000;
+  session.sendRecord(&zoom);
+  session.settle();
+  KmvScreen top;
+  ASSERT_TRUE(session.takeScreen(top));
+  EXPECT_TRUE(InkedRows(top, 0, 40));
+  // To the end: the last rows come first, nothing of the page below them.
+  ScrollBy(session, 0, 32767);
+  KmvScreen end;
+  ASSERT_TRUE(session.takeScreen(end));
+  const int row = 255 * session.resolution() / 1440;
+  EXPECT_TRUE(InkedRows(end, 0, 2 * row));
+  EXPECT_FALSE(InkedRows(end, 3 * row, end.height));
+  // A search hit far down (row 251, column C) is brought into view.
+  KrSearchEvent find;
+  std::memset(&find, 0, sizeof find);
+  find.type = kKrEvSearch;
+  std::strncpy(find.pStrFind, "Zephyr", sizeof find.pStrFind - 1);
+  session.sendRecord(&find);
+  session.settle();
+  KmvScreen hit;
+  ASSERT_TRUE(session.takeScreen(hit));
+  EXPECT_NE(hit.pixels, end.pixels);
+  EXPECT_NE(hit.pixels, top.pixels);
+  EXPECT_TRUE(InkedRows(hit, 0, hit.height / 2));
   session.finish();
 }
 
