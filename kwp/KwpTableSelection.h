@@ -569,6 +569,14 @@ class KwpTableSelection {
   // right edge kept; 1 when done.
   int32_t resizeByKey(int32_t key);
 
+  // ---- copies (KwpTableCopies.cpp) ----
+  // A new table (the caller owns it, outside any frame) of the block's
+  // cells with their text, made rectangular: bottoms reach the next row,
+  // gaps get empty cells like their neighbours. *bounds receives the
+  // rectangle the cells fill (page units of the source). A block over
+  // several parts joins them first. Null without a block or memory.
+  KwpTable* copySelectionAsTable(KwpDoc* doc, KrRect* bounds);
+
   // ---- the table pen (KwpTablePen.cpp) ----
   // 0 off, 1 the pen draws table lines (and draws new tables off a table),
   // 2 it erases them.

@@ -918,4 +918,85 @@ TEST_F(PaintKwpTableEditTest, APointerDragOnABorderResizesTheRowThroughTheHost) 
 }
 
 
+// ---- copies ----
+
+// The selected cells copied into a table of their own: texts copied, the
+// copy made rectangular with an empty cell where a row stops short, and
+// the copy independent of its source.
+TEST_F(PaintKwpTableEditTest, SelectedCellsCopyIntoARectangularTable) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  KrRect box;
+  EXPECT_EQ(sel().copySelectionAsTable(doc, &box), nullptr) << "no block";
+  // The second row's edge three quarters across.
+  const int32_t left = CellAt(t, 0, 0)->getLeft();
+  const int32_t w = CellAt(t, 0, 0)->getWidth();
+  CellAt(t, 1, 0)->m_pFrame->m_rect.right = left + w * 3 / 2;
+  CellAt(t, 1, 1)->m_pFrame->m_rect.left = left + w * 3 / 2;
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 0, 0)));
+  for (const char* p = "one"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 1, 0)));
+  for (const char* p = "two"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  t = FirstTable(doc);
+  ASSERT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+  sel().saveEnds();
+  sel().extendByKey(40);
+  ASSERT_TRUE(sel().hasBlock());
+  std::ostringstream rings;
+  for (KwpObjRing* r : sel().rings()) rings << r->getCount() << " ";
+  ASSERT_EQ(rings.str(), "2 1 ") << "the second row's cell right of the edge is not selected";
+  KwpTable* copy = sel().copySelectionAsTable(doc, &box);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(box.left, left);
+  EXPECT_EQ(box.right, CellAt(t, 0, 1)->getRight()) << rings.str();
+  EXPECT_EQ(box.top, CellAt(t, 0, 0)->getTop());
+  EXPECT_EQ(box.bottom, CellAt(t, 1, 0)->getBottom());
+  // Every row fills the box: the second row gets an empty cell at its end.
+  for (KwpRow* r = copy->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    EXPECT_EQ(r->m_pFirstCell->getLeft(), box.left);
+    EXPECT_EQ(r->lastCell()->getRight(), box.right);
+    for (KwpCell* c = r->m_pFirstCell; c->m_pNext != nullptr; c = c->m_pNext)
+      EXPECT_EQ(c->getRight(), c->m_pNext->getLeft());
+  }
+  ASSERT_EQ(copy->getRowCount(), 2);
+  EXPECT_EQ(CellText(CellAt(copy, 0, 0)), "one");
+  EXPECT_EQ(CellText(CellAt(copy, 1, 0)), "two");
+  EXPECT_EQ(CellText(copy->m_pFirstRow->m_pNext->lastCell()), "");
+  EXPECT_NE(CellAt(copy, 0, 0)->m_pFrame, CellAt(t, 0, 0)->m_pFrame) << "frames of its own";
+  EXPECT_EQ(CellAt(copy, 0, 0)->m_pRow, copy->m_pFirstRow);
+  // A table frame takes the copy as a template.
+  KwpFrame* holder = KwpTableSelection::createTableFrame(doc, CellAt(t, 0, 0)->m_pFrame->storedPage(), 9002,
+                                                         KrRect(2000, 9000, 5000, 10000), 1, 1);
+  ASSERT_NE(holder, nullptr);
+  KwpTable* made = KwpTable::createFromTemplate(doc, holder, copy, false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(holder->table(), made);
+  EXPECT_EQ(made->m_pFrame, holder);
+  EXPECT_EQ(CellText(CellAt(made, 1, 0)), "two");
+  EXPECT_EQ(CellAt(made, 1, 0)->getWidth(), CellAt(copy, 1, 0)->getWidth()) << "the cells keep their layout";
+  EXPECT_EQ(CellAt(made, 0, 0)->m_pFrame->storedPage(), holder->storedPage());
+  EXPECT_EQ(KwpTable::createFromTemplate(doc, holder, nullptr, false), nullptr);
+  delete holder;
+  delete copy;
+}
+
+// A table whose first cell shows no border goes from the text with its
+// anchor, as one undo step; one with a border stays.
+TEST_F(PaintKwpTableEditTest, ATableWithoutVisibleBordersIsErased) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  const std::vector<uint8_t> withTable = pagePixels(doc);
+  EXPECT_EQ(KwpTable::eraseInvisibleTable(doc, t), 0) << "its borders show";
+  EXPECT_NE(FirstTable(doc), nullptr);
+  for (KwpBorder& b : t->firstCell()->m_borders.m_sides) b.lineType = 0;
+  EXPECT_EQ(KwpTable::eraseInvisibleTable(nullptr, t), 0);
+  ASSERT_EQ(KwpTable::eraseInvisibleTable(doc, t), 1);
+  EXPECT_EQ(FirstTable(doc), nullptr);
+  EXPECT_EQ(sel().currentTable(), nullptr);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  ASSERT_NE(FirstTable(doc), nullptr);
+}
+
 }  // namespace
