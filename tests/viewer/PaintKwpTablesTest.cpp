@@ -999,4 +999,48 @@ TEST_F(PaintKwpTableEditTest, ATableWithoutVisibleBordersIsErased) {
   ASSERT_NE(FirstTable(doc), nullptr);
 }
 
+// ---- layout after a row insertion ----
+
+// The parts of a table over pages: per part its page, frame and rows.
+std::string Parts(KwpTable* table) {
+  std::ostringstream out;
+  for (KwpTable* t = table; t != nullptr; t = t->m_pNextPart) {
+    const KwpFrame* f = t->m_pFrame;
+    out << "page " << (f != nullptr && f->storedPage() != nullptr ? f->storedPage()->m_nPageNumber : 0)
+        << " frame " << (f != nullptr ? f->m_rect.top : 0) << "-" << (f != nullptr ? f->m_rect.bottom : 0)
+        << " rows " << t->getRowCount() << "\n";
+  }
+  return out.str();
+}
+
+// A row inserted in a late part of a table over many pages is laid out
+// from that part on: the parts come out as a layout of the whole table
+// gives them, and undo gives the table back.
+TEST_F(PaintKwpTableEditTest, ARowInsertedInALatePartLaysOutAsTheWholeTableWould) {
+  KwpTable* t = start(120, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  t = FirstTable(doc);
+  ASSERT_NE(t->m_pNextPart, nullptr) << "the table runs over pages";
+  const std::string before = Describe(t);
+  const std::string partsBefore = Parts(t);
+  KwpRow* row = KwpTableSelection::rowAt(t, KwpTableSelection::totalRowCount(t) - 3);
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->m_pTable, t) << "the row stands in a later part";
+  ASSERT_TRUE(sel().putCaretInCell(row->m_pFirstCell));
+  // Rows for more than a page: the part overflows and rows move on.
+  ASSERT_EQ(TableCellCommand_KWP(m_view, 525, 3 | (200 << 8), 0, 0), 1);
+  t = FirstTable(doc);
+  const std::string edited = Parts(t);
+  EXPECT_NE(edited, partsBefore);
+  EXPECT_EQ(KwpTableSelection::totalRowCount(t), 320);
+  EXPECT_NE(t->m_pNextPart->m_pNextPart, nullptr) << "a part more\n" << edited;
+  // The whole table laid out again from its first part: the same parts.
+  KwpTable::redrawOrRepaginate(doc, t);
+  EXPECT_EQ(Parts(FirstTable(doc)), edited);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  EXPECT_EQ(Parts(FirstTable(doc)), partsBefore);
+}
+
 }  // namespace
