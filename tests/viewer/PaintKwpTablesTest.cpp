@@ -997,6 +997,27 @@ TEST_F(PaintKwpTableEditTest, ATableWithoutVisibleBordersIsErased) {
   EXPECT_EQ(sel().currentTable(), nullptr);
   ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
   ASSERT_NE(FirstTable(doc), nullptr);
+  KwpSession::release();
+
+  // The pen erasing the last visible line of a table of one cell: the
+  // table goes with it, and one undo brings it back with that line.
+  t = start(1, 1);
+  ASSERT_NE(t, nullptr);
+  doc = KwpDoc::current();
+  KwpCell* c = t->firstCell();
+  c->m_borders.left().lineType = c->m_borders.top().lineType = c->m_borders.bottom().lineType = 0;
+  KwpTablePenStroke stroke;
+  stroke.kind = 1;
+  stroke.mode = 0;
+  stroke.x1 = stroke.x2 = c->getRight();
+  stroke.y1 = c->getTop();
+  stroke.y2 = c->getBottom();
+  stroke.startCell = stroke.currentCell = c;
+  ASSERT_TRUE(KwpTable::applyPenStroke(t, &stroke));
+  EXPECT_EQ(FirstTable(doc), nullptr);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  ASSERT_NE(FirstTable(doc), nullptr);
+  EXPECT_NE(FirstTable(doc)->firstCell()->m_borders.right().lineType, 0u) << "one step back";
 }
 
 // ---- layout after a row insertion ----
