@@ -211,6 +211,7 @@ bool KwpTableSelection::beginBorderDrag(KwpView* view, KwpPage* page, KwpCell* c
   KwpTable* table = cell->getTable();
   const int32_t tableRight = frameRight(table);
   m_drag.page = page;
+  m_drag.pageNumber = page->m_nPageNumber;
   m_drag.cell = m_drag.second = cell;
   auto refuse = [this] {
     m_drag.gesture = 2;
@@ -255,9 +256,21 @@ bool KwpTableSelection::beginBorderDrag(KwpView* view, KwpPage* page, KwpCell* c
   return true;
 }
 
+bool KwpTableSelection::dragPageLive() {
+  KwpDoc* doc = document();
+  if (m_drag.page == nullptr || doc == nullptr) return false;
+  if (doc->getPageAt(m_drag.pageNumber) != m_drag.page) {
+    m_drag.page = nullptr;
+    m_drag.gesture = 2;
+    return false;
+  }
+  return true;
+}
+
 bool KwpTableSelection::moveBorderDrag(KrPainter* guide, int32_t x, int32_t y) {
   KwpDoc* doc = document();
-  if (m_drag.page == nullptr || m_pCurrentTable == nullptr || doc == nullptr) return false;
+  if (!dragPageLive() || m_drag.page == nullptr || m_pCurrentTable == nullptr || doc == nullptr)
+    return false;
   // A refused or finished drag stays so: its limits are not this drag's.
   if (m_drag.gesture == 2) return true;
   if (m_drag.gesture != 0 && m_drag.gesture != 1) {
@@ -369,7 +382,8 @@ void KwpTableSelection::drawDragGuide(KrPainter* painter, KwpPage* page) {
 }
 
 void KwpTableSelection::drawRunningDragGuide(KrPainter* painter) {
-  if ((m_drag.kind == 2 || m_drag.kind == 3) && (m_drag.gesture == 0 || m_drag.gesture == 1))
+  if ((m_drag.kind == 2 || m_drag.kind == 3) && (m_drag.gesture == 0 || m_drag.gesture == 1) &&
+      dragPageLive())
     drawDragGuide(painter, m_drag.page);
 }
 
@@ -673,8 +687,7 @@ int32_t KwpTableSelection::commitBorderDrag(KrPainter* guide, int32_t x, int32_t
   KwpDoc* doc = document();
   if (doc == nullptr || m_pCurrentTable == nullptr) return 0;
   const int32_t kind = m_drag.kind;
-  if ((m_drag.gesture != 0 && m_drag.gesture != 1) || m_drag.page == nullptr ||
-      m_drag.cell == nullptr) {
+  if ((m_drag.gesture != 0 && m_drag.gesture != 1) || !dragPageLive() || m_drag.cell == nullptr) {
     if (fromPointer && (kind == 2 || kind == 3) && m_drag.gesture != 2)
       drawDragGuide(guide, m_drag.page);
     m_drag.gesture = 2;

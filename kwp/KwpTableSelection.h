@@ -129,6 +129,7 @@ class KwpTableSelection {
     int32_t scope = 0, mode = 0;
     int32_t start = 0, position = 0, lower = 0, upper = 0;
     KwpPage* page = nullptr;     // borrowed
+    int32_t pageNumber = 0;      // the page's number when the drag began
     KwpCell* cell = nullptr;     // borrowed
     KwpCell* second = nullptr;   // borrowed
   };
@@ -533,6 +534,9 @@ class KwpTableSelection {
   bool moveBorderDrag(KrPainter* guide, int32_t x, int32_t y);
   // Draws the guide in XOR (drawn twice at one place it is gone again).
   void drawDragGuide(KrPainter* painter, KwpPage* page);
+  // Whether the drag page is still the document's page of that number (a
+  // page that went, or moved, ends the drag: its pointer is not used).
+  bool dragPageLive();
   // The guide of a running drag, drawn once over a freshly painted screen.
   void drawRunningDragGuide(KrPainter* painter);
   // The guide's lines in screen pixels (left, top to right, bottom).

@@ -204,8 +204,10 @@ int32_t TableBorderTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t
   // The screen is painted again after every action; the view's overlays
   // draw the guide of a running drag on it.
   KrPainter* guide = nullptr;
-  const bool ours = (d.kind == 2 || d.kind == 3) && d.page != nullptr;
-  const bool running = ours && (d.gesture == 0 || d.gesture == 1);
+  // A drag begun here (kind 2 or 3) takes the moves and the release even
+  // when its page went meanwhile: the release ends it.
+  const bool ours = d.kind == 2 || d.kind == 3;
+  const bool running = ours && d.page != nullptr && (d.gesture == 0 || d.gesture == 1);
   auto finish = [&] {
     d.kind = 0;
     d.page = nullptr;

@@ -787,6 +787,15 @@ TEST_F(PaintKwpTableEditTest, ARefusedBorderDragStaysRefused) {
     EXPECT_EQ(sel().commitBorderDrag(nullptr, 0, 0, true), 0) << c.what;
     EXPECT_EQ(Describe(FirstTable(doc)), before) << c.what;
   }
+  // A drag whose page is no longer the document's page of its number (the
+  // pages moved or went): the page is not used, the drag ends unapplied.
+  sel().drag().kind = 2;
+  ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, last, nullptr));
+  sel().drag().pageNumber += 1;
+  EXPECT_FALSE(sel().moveBorderDrag(nullptr, 0, doc->m_view.docToScreenY(page, last->getBottom() + 500)));
+  EXPECT_EQ(sel().drag().page, nullptr);
+  EXPECT_EQ(sel().commitBorderDrag(nullptr, 0, 0, true), 0);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
   // No current table or no drag page: nothing.
   sel().drag().page = nullptr;
   EXPECT_FALSE(sel().moveBorderDrag(nullptr, 10, 10));
