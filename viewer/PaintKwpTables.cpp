@@ -223,7 +223,14 @@ int32_t TableBorderTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t
         d.gesture = 2;
       }
       finish();
-      if (!EnterTable(doc)) return 0;
+      // Only the table the caret or a block is in: a press elsewhere is the
+      // view's, and leaves the table editing state as it was.
+      if (sel.currentTable() == nullptr) {
+        KwpFrame* f = doc->m_caret.mode != kKwpCaretNone ? doc->m_caret.currentFrame() : nullptr;
+        if (f == nullptr || f->m_nType != kKwpFrameCell || f->m_pCell == nullptr || f->m_pCell->getTable() == nullptr)
+          return 0;
+        sel.selectTable(f->m_pCell->getTable());
+      }
       KwpCell* cell = nullptr;
       KwpPage* page = nullptr;
       if (sel.hasBlock()) {
