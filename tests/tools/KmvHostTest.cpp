@@ -414,7 +414,7 @@ TEST_F(KmvHost, AScriptEditsATableAndUndoesBackToTheInsertedTable) {
                                          "type one\nkey Tab\ntype two\nkey Tab\ntype three\n"
                                          "row insert below\nkey Tab shift\nkey Left shift\nmerge\n"
                                          "render edited 1\ncaret-show 1\n"
-                                         "undo\nundo\nundo\nundo\nundo\nrender undone 1\n"
+                                         "undo\nundo\nundo\nundo\nundo\nrender undone 1\nquery table\n"
                                          "redo\nredo\nredo\nredo\nredo\ncaret-show 1\n"
                                          "column insert right\nsplit 2 2\nequal columns\n"
                                          "border 15 4 FF0000\ncell-fill #00FF00\ntable-style 5\n"
@@ -436,6 +436,7 @@ TEST_F(KmvHost, AScriptEditsATableAndUndoesBackToTheInsertedTable) {
   EXPECT_FALSE(edited == inserted);
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == inserted)
       << "undo gives the inserted table's page back";
+  EXPECT_NE(r.out.find("table 3 x 3 "), std::string::npos) << "the table is 3 x 3 again\n" << r.out;
   EXPECT_FALSE(styled == edited);
 }
 
