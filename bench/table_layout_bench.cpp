@@ -17,6 +17,7 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
+#include "kwp/KwpTableSelection.h"
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutDriver.h"
@@ -203,6 +204,44 @@ void BM_EditedCellRefit(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EditedCellRefit)->Arg(200)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+
+// A row inserted below the caret's row (the table command with its undo
+// step and the layout that follows), the caret `at` rows from the start or
+// from the end of a table of `rows` rows broken over pages. The time must
+// not grow with the rows before the insertion point.
+void BM_RowInsert(benchmark::State& state) {
+  const int32_t rows = static_cast<int32_t>(state.range(0));
+  const bool nearEnd = state.range(1) != 0;
+  Doc d;
+  KwpFrame* table = d.addTable(rows);
+  d.layout(d.m_body);
+  KwpTableSelection& sel = d.m_doc->m_tableSel;
+  sel.setView(&d.m_doc->m_view);
+  int32_t done = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    KwpTable* first = table->table() != nullptr ? table->table()->firstPart() : nullptr;
+    const int32_t total = first != nullptr ? KwpTableSelection::totalRowCount(first) : 0;
+    KwpRow* row = first != nullptr ? KwpTableSelection::rowAt(first, nearEnd ? total - 10 : 10) : nullptr;
+    if (row == nullptr || row->m_pFirstCell == nullptr) {
+      state.SkipWithError("no row");
+      return;
+    }
+    sel.selectTable(row->m_pTable);
+    sel.putCaretInCell(row->m_pFirstCell);
+    state.ResumeTiming();
+    done += sel.insertRowsOrColumns(3, 1) ? 1 : 0;
+  }
+  state.counters["inserted"] = done;
+  state.counters["pages"] = d.m_doc->getPageCount();
+}
+BENCHMARK(BM_RowInsert)
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Args({8000, 0})
+    ->Args({8000, 1})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -573,6 +573,15 @@ class KwpTable : public KwpObject {
   // becomes its new height and it is refitted. False for a frame narrower
   // or lower than 1.
   static bool scaleToRect(KwpFrame* frame, const KrRect& rect, bool redraw);
+  // A table content for the table frame made from a table record: its rows
+  // and cells copied with their text onto the frame's page and place, its
+  // outer rectangle and placement bits; its id the record's, or with newId
+  // the editing state's next number. Null when it cannot be made.
+  static KwpTable* createFromTemplate(KwpDoc* doc, KwpFrame* frame, const KwpTable* templ, bool newId);
+  // A table whose first cell shows no border (the pen erased its lines) is
+  // removed from the text in the editing view, with a paragraph mark left
+  // alone on its line, as one undo step: 1 when removed.
+  static int32_t eraseInvisibleTable(KwpDoc* doc, KwpTable* table);
 
   // ---- tables nested in cells (KwpTableNested.cpp) ----
   // The tables anchored in lines that cross y in the part's cells whose

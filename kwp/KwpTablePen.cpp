@@ -371,6 +371,13 @@ bool KwpTable::applyPenStroke(KwpTable* table, KwpTablePenStroke* s) {
   if (!diagonal && !line) return false;
   if (s->mode == 2 && diagonal) return false;
   const int32_t kind = s->mode == 1 && line ? kKwpUndoTableBorders : kKwpUndoCellFormat;
+  // Erasing a line of a table of one cell may leave it without a visible
+  // border; the table then leaves the text in the same undo step.
+  const bool lone = s->mode == 0 && line && t->m_pNextPart == nullptr && t->m_pPrevPart == nullptr &&
+                    t->getRowCount() == 1 && t->m_pFirstRow->getCellCount() == 1;
+  KwpUndoManager& history = doc->m_undo;
+  const bool grouped = lone && KwpTableUndo::enabled();
+  const bool wasGrouping = grouped ? history.setGrouping(true) : false;
   KwpUndoTableBand* band = nullptr;
   if (KwpTableUndo::enabled())
     band = KwpTableUndo::record(doc, kind, KwpUndoTableBand::captureAll(doc, t));
@@ -552,6 +559,8 @@ bool KwpTable::applyPenStroke(KwpTable* table, KwpTablePenStroke* s) {
   KwpTable::redrawOrRepaginate(doc, t);
   sel.buildGridLines(true);
   doc->setModified(true);
+  if (lone && changed) KwpTable::eraseInvisibleTable(doc, t);  // t may be gone after
+  if (grouped) history.setGrouping(wasGrouping);
   return changed;
 }
 

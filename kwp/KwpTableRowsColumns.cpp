@@ -71,11 +71,21 @@ void markChanged(KwpTable* t) {
 }
 
 // The laid-out table again: redrawn, or laid out from its anchor when it
-// flows with the text.
-void refreshTable(KwpDoc* doc, KwpTable* t) {
+// flows with the text. With fromPart, from the anchor of the part `t`
+// (found on its own page first): an edit inside one part leaves the parts
+// before it as they are, so the pages before it are not laid out again.
+void refreshTable(KwpDoc* doc, KwpTable* t, bool fromPart = false) {
   if (doc == nullptr || t == nullptr) return;
   markChanged(t);
-  KwpTable::redrawOrRepaginate(doc, t->firstPart());
+  KwpLine* anchor = nullptr;
+  if (fromPart && t->m_pPrevPart != nullptr && t->m_pFrame != nullptr && t->m_pFrame->isInline())
+    anchor = KwpTable::findFrameAnchorOnPage(doc, t->m_pFrame, nullptr);
+  if (anchor != nullptr) {
+    KwpLineState::setPending(anchor, true);
+    KwpLayout::relayoutFrom(doc, anchor);
+  } else {
+    KwpTable::redrawOrRepaginate(doc, t->firstPart());
+  }
   doc->setModified(true);
 }
 
@@ -492,7 +502,7 @@ bool KwpTableSelection::insertRowsOrColumns(int32_t where, int32_t count) {
   m_pFirstPart = m_pLastPart = t;
   recomputeBounds();
   if (doc != nullptr) doc->m_caret.setMode(kKwpCaretNone);
-  refreshTable(doc, t);
+  refreshTable(doc, t, rows && !acrossParts);
   buildGridLines(true);
   m_nRectangular = -1;
   publishMarks();

@@ -75,8 +75,7 @@ void KwpTableSelection::clear() {
   m_nCounter = 0;
   m_nRectangular = -1;
   m_rect = KrRect();
-  m_drag.cell = m_drag.second = nullptr;
-  m_drag.page = nullptr;
+  m_drag = Drag();
   m_pSavedAnchor = m_pSavedFocus = nullptr;
   m_pending = PendingSize();
   m_nPendingRedraw = 0;

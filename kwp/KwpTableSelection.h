@@ -21,6 +21,7 @@ class KwpTableStyleList;
 class KwpTableStylePart;
 class KwpPage;
 class KwpView;
+class KrPainter;
 
 // A stroke of the table pen: its two ends (device pixels as the view fills
 // them), the row and cell index of its start cell and of the cell under its
@@ -128,6 +129,7 @@ class KwpTableSelection {
     int32_t scope = 0, mode = 0;
     int32_t start = 0, position = 0, lower = 0, upper = 0;
     KwpPage* page = nullptr;     // borrowed
+    int32_t pageNumber = 0;      // the page's number when the drag began
     KwpCell* cell = nullptr;     // borrowed
     KwpCell* second = nullptr;   // borrowed
   };
@@ -513,6 +515,71 @@ class KwpTableSelection {
   // quadruples (saturated), at most capacity / 4 of them: the number.
   int32_t selectedCellRects(int16_t* out, int32_t capacity);
   int32_t countVisibleSelected();
+
+  // ---- border drags (KwpTableBorderDrag.cpp) ----
+  // The zone of the current table under a point of a page (document
+  // units): 5 the cell-selection zone inside a cell's left edge, 3 a cell's
+  // right border, 2 its bottom border, 1 above the first row (column
+  // selection), 0 left of a row (row selection), 4 inside the cell; -1 and
+  // a null cell for none.
+  int32_t hitTestTable(KwpPage* page, KwpCell** cell, int32_t x, int32_t y);
+  // Starts the drag whose kind, scope and mode are set (kind 2 the cell's
+  // bottom border, 3 its right edge, or the left edge of the first column
+  // of a right-to-left table): start, position and limits; the guide is
+  // drawn with `guide` when given. False (gesture 2) when refused.
+  bool beginBorderDrag(KwpView* view, KwpPage* page, KwpCell* cell, KrPainter* guide);
+  // Moves the drag to a screen point, clamped to its limits; outside the
+  // visible rectangle the view scrolls toward the point instead. False
+  // without a drag page or current table.
+  bool moveBorderDrag(KrPainter* guide, int32_t x, int32_t y);
+  // Draws the guide in XOR (drawn twice at one place it is gone again).
+  void drawDragGuide(KrPainter* painter, KwpPage* page);
+  // Whether the drag page is still the document's page of that number (a
+  // page that went, or moved, ends the drag: its pointer is not used).
+  bool dragPageLive();
+  // The guide of a running drag, drawn once over a freshly painted screen.
+  void drawRunningDragGuide(KrPainter* painter);
+  // The guide's lines in screen pixels (left, top to right, bottom).
+  void dragGuideLines(std::vector<KrRect>* lines) const;
+  // A column position within 3 pixels of a left or right edge of a cell
+  // just above the block's anchor or below its focus takes that edge.
+  int32_t snapColumnEdge(int32_t x) const;
+  int32_t leftEdgeUpperLimit(const KwpCell* cell) const;
+  int32_t rightEdgeUpperLimit(const KwpCell* cell) const;
+  int32_t rightEdgeLowerLimit(const KwpCell* cell) const;
+  // The column edge at the drag start moves by dx: every cell edge on it
+  // (moveColumnEdge), everything from it rightwards, widening the table
+  // (shiftColumnEdges), the edges right of it in proportion, the table's
+  // right edge kept (scaleColumnEdges), or the selected cells' edge with
+  // their neighbours (moveSelectedCellsEdge: false, nothing moved, when the
+  // move would cut a cell spanning the edge). Moved cells go on the refit
+  // list.
+  void moveColumnEdge(int32_t dx);
+  void shiftColumnEdges(int32_t dx);
+  void scaleColumnEdges(int32_t dx);
+  bool moveSelectedCellsEdge(int32_t dx);
+  // Whether the cell's row may grow by delta on the page.
+  bool cellGrowthFits(KwpDoc* doc, KwpPage* page, KwpCell* cell, int32_t delta) const;
+  // The row of the cell changes height by delta (a shrink no further than
+  // the cells' text allows); the cells ending at the new edge keep it as
+  // their specified height.
+  bool changeRowHeight(KwpDoc* doc, KwpCell* cell, int32_t delta);
+  bool setCellHeight(KwpCell* cell, int32_t height);
+  // Applies a running drag as one undo step (the guide erased with `guide`
+  // for a pointer call): 1 done or nothing to do, 0 refused.
+  int32_t commitBorderDrag(KrPainter* guide, int32_t x, int32_t y, bool fromPointer);
+  // Arrow keys 37..40 with a block: the focus cell's right (left, right)
+  // or bottom (up, down) border moves by a keyboard step, the table's
+  // right edge kept; 1 when done.
+  int32_t resizeByKey(int32_t key);
+
+  // ---- copies (KwpTableCopies.cpp) ----
+  // A new table (the caller owns it, outside any frame) of the block's
+  // cells with their text, made rectangular: bottoms reach the next row,
+  // gaps get empty cells like their neighbours. *bounds receives the
+  // rectangle the cells fill (page units of the source). A block over
+  // several parts joins them first. Null without a block or memory.
+  KwpTable* copySelectionAsTable(KwpDoc* doc, KrRect* bounds);
 
   // ---- the table pen (KwpTablePen.cpp) ----
   // 0 off, 1 the pen draws table lines (and draws new tables off a table),

@@ -22,6 +22,7 @@
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpQueries.h"
 #include "viewer/PaintKwp_p.h"
+#include "viewer/PaintKwpTables.h"
 
 namespace {
 
@@ -353,14 +354,34 @@ KR_EXPORT void KrGetKWPSplitCellMaxNum_Editor(int32_t* rows, int32_t* columns) {
 
 KR_EXPORT void KrGetCellProperty_Editor(int32_t* cellColour, int32_t* borderColour, int32_t* borderType,
                                         int32_t* widthType, int32_t* lineStyle) {
-  if (cellColour != nullptr) *cellColour = -1;
-  if (borderColour != nullptr) *borderColour = -1;
-  if (borderType != nullptr) *borderType = 0;
-  if (widthType != nullptr) *widthType = 0;
-  if (lineStyle != nullptr) *lineStyle = -1;
+  // The answer when no cell is selected: no fill, no colour, no edges.
+  int32_t out[5] = {-1, -1, 0, 0, -1};
+  const int32_t defaults[5] = {-1, -1, 0, 0, -1};
+  if (Ask(0, [&] { return GetCellProperty_KWP(out); }) != 1) std::memcpy(out, defaults, sizeof out);
+  int32_t* targets[5] = {cellColour, borderColour, borderType, widthType, lineStyle};
+  for (int i = 0; i < 5; ++i) {
+    if (targets[i] != nullptr) *targets[i] = out[i];
+  }
 }
 
-KR_EXPORT int32_t KrCanCellDelete_Editor(void) { return 0; }
+KR_EXPORT int32_t KrCanCellDelete_Editor(void) { return Ask(0, [] { return CanCellDelete_KWP(); }); }
+
+KR_EXPORT int32_t KrGetBorderProerty_Editor(uint8_t* record) {
+  if (record == nullptr) return 0;
+  return Ask(0, [&] { return GetBorderProperty_KWP(record, kKrBorderPropertyBytes); });
+}
+
+KR_EXPORT int32_t KrGetTableGuides_Editor(int32_t* rowLeft, int32_t* rowTop, int32_t* rowRight,
+                                          int32_t* rowBottom, int32_t* columnLeft, int32_t* columnTop,
+                                          int32_t* columnRight, int32_t* columnBottom) {
+  int32_t out[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  const int32_t r = Ask(0, [&] { return GetTableGuides_KWP(out); });
+  int32_t* targets[8] = {rowLeft, rowTop, rowRight, rowBottom, columnLeft, columnTop, columnRight, columnBottom};
+  for (int i = 0; i < 8; ++i) {
+    if (targets[i] != nullptr) *targets[i] = out[i];
+  }
+  return r;
+}
 KR_EXPORT int32_t KrGetKWPCellStatusInfo_Editor(void) { return 0; }
 
 KR_EXPORT int32_t KrGetApplyCellCount(void) {
@@ -372,8 +393,12 @@ KR_EXPORT int32_t KrGetApplyCellCount(void) {
   });
 }
 
-KR_EXPORT int32_t KrGetCurrentTableMaxRowColInfo_Editor(int32_t*, int32_t*) { return -1; }
-KR_EXPORT int32_t KrGetCurrentTableStyleInfo_Editor(int32_t*, int32_t*) { return -1; }
+KR_EXPORT int32_t KrGetCurrentTableMaxRowColInfo_Editor(int32_t* rows, int32_t* columns) {
+  return Ask(-1, [&] { return GetTableMaxRowCol_KWP(rows, columns); });
+}
+KR_EXPORT int32_t KrGetCurrentTableStyleInfo_Editor(int32_t* id, int32_t* option) {
+  return Ask(-1, [&] { return GetTableStyleInfo_KWP(id, option); });
+}
 KR_EXPORT int32_t KrGetWordEditorImageShow_Editor(void) { return -1; }
 
 KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {

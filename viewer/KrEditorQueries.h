@@ -163,6 +163,15 @@ KR_EXPORT_ATTR void KrGetKWPSplitCellMaxNum_Editor(int32_t* rows, int32_t* colum
 KR_EXPORT_ATTR void KrGetCellProperty_Editor(int32_t* cellColour, int32_t* borderColour, int32_t* borderType,
                                              int32_t* widthType, int32_t* lineStyle);
 KR_EXPORT_ATTR int32_t KrCanCellDelete_Editor(void);
+// The 68-byte border status record of the selected cells (the host's
+// spelling); 1 when filled.
+constexpr size_t kKrBorderPropertyBytes = 68;
+KR_EXPORT_ATTR int32_t KrGetBorderProerty_Editor(uint8_t* record);
+// The block's screen extents: the rows' left, top, right, bottom and the
+// columns' left, top, right, bottom (all 0 without a block); 1.
+KR_EXPORT_ATTR int32_t KrGetTableGuides_Editor(int32_t* rowLeft, int32_t* rowTop, int32_t* rowRight,
+                                               int32_t* rowBottom, int32_t* columnLeft, int32_t* columnTop,
+                                               int32_t* columnRight, int32_t* columnBottom);
 KR_EXPORT_ATTR int32_t KrGetKWPCellStatusInfo_Editor(void);
 KR_EXPORT_ATTR int32_t KrGetApplyCellCount(void);
 KR_EXPORT_ATTR int32_t KrGetCurrentTableMaxRowColInfo_Editor(int32_t* rows, int32_t* columns);

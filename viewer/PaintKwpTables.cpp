@@ -195,6 +195,101 @@ int32_t TableDrawTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y
   return r;
 }
 
+int32_t TableBorderTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y) {
+  KwpDoc* doc = Editable(view);
+  if (doc == nullptr || doc->m_tableSel.penMode() != 0) return 0;
+  KwpTableSelection& sel = doc->m_tableSel;
+  KwpTableSelection::Drag& d = sel.drag();
+  KwpView& kv = doc->m_view;
+  // The screen is painted again after every action; the view's overlays
+  // draw the guide of a running drag on it.
+  KrPainter* guide = nullptr;
+  // A drag begun here (kind 2 or 3) takes the moves and the release even
+  // when its page went meanwhile: the release ends it.
+  const bool ours = d.kind == 2 || d.kind == 3;
+  const bool running = ours && d.page != nullptr && (d.gesture == 0 || d.gesture == 1);
+  auto finish = [&] {
+    d.kind = 0;
+    d.page = nullptr;
+    if (kv.pointerState == 14) {
+      kv.pointerState = kv.prevPointerState == 14 ? 0 : kv.prevPointerState;
+      kv.prevPointerState = 14;
+    }
+  };
+  switch (action) {
+    case 0: {
+      if (running) {
+        sel.drawDragGuide(guide, d.page);
+        d.gesture = 2;
+      }
+      finish();
+      // Only the table the caret or a block is in: a press elsewhere is the
+      // view's, and leaves the table editing state as it was.
+      if (sel.currentTable() == nullptr) {
+        KwpFrame* f = doc->m_caret.mode != kKwpCaretNone ? doc->m_caret.currentFrame() : nullptr;
+        if (f == nullptr || f->m_nType != kKwpFrameCell || f->m_pCell == nullptr || f->m_pCell->getTable() == nullptr)
+          return 0;
+        sel.selectTable(f->m_pCell->getTable());
+      }
+      KwpCell* cell = nullptr;
+      KwpPage* page = nullptr;
+      if (sel.hasBlock()) {
+        KwpHandleHit hit;
+        hit.x = x;
+        hit.y = y;
+        if (sel.hitTestEdgeHandles(&hit) != 0 && hit.frame != nullptr && hit.frame->m_pCell != nullptr) {
+          cell = hit.frame->m_pCell;
+          page = hit.frame->storedPage();
+        }
+      }
+      if (cell == nullptr) {
+        page = kv.findPageAtPoint(x, y, true, nullptr, true);
+        if (page == nullptr) return 0;
+        KrPoint p(x, y);
+        kv.screenToDocPoint(page, &p);
+        const int32_t zone = sel.hitTestTable(page, &cell, p.x, p.y);
+        if ((zone != 2 && zone != 3) || cell == nullptr) return 0;
+        d.kind = zone;
+        d.scope = 0;
+        d.mode = 0;
+        kv.prevPointerState = kv.pointerState;
+        kv.pointerState = 14;
+      }
+      if (!sel.beginBorderDrag(&kv, page, cell, guide)) {
+        // A border that may not move: the press is the view's.
+        finish();
+        return 0;
+      }
+      kv.redrawKind = 18;
+      return 1;
+    }
+    case 1:
+      if (!ours) return 0;
+      if (running) sel.moveBorderDrag(guide, d.kind == 3 ? x : 0, d.kind == 2 ? y : 0);
+      kv.redrawKind = 18;
+      return 1;
+    case 2: {
+      if (!ours) return 0;
+      // The release ends the drag whether it was applied or refused.
+      sel.commitBorderDrag(guide, x, y, true);
+      finish();
+      RequestFullRedraw(doc);
+      kv.redrawKind = 1;
+      return 1;
+    }
+    case 5:
+      if (!ours) return 0;
+      if (running) sel.drawDragGuide(guide, d.page);
+      d.gesture = 2;
+      finish();
+      RequestFullRedraw(doc);
+      kv.redrawKind = 1;
+      return 1;
+    default:
+      return 0;
+  }
+}
+
 int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name) {
   KwpDoc* doc = KwpDoc::current();
   if (doc == nullptr || view == nullptr || name == nullptr || name[0] == 0) return 0;

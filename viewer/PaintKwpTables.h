@@ -43,6 +43,12 @@ int32_t TableDrawMode_KWP(KrDocView* view, int32_t code);
 // The table pen's and the table drawing's share of a pointer action (0
 // press, 1 move, 2 release; screen pixels): 1 when it took the action.
 int32_t TableDrawTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y);
+// A pointer action on a border of the current table (0 press, 1 move, 2
+// release, 5 cancel; screen pixels): a press on a cell's bottom or right
+// border, or on the side or bottom handle of a block, starts a border drag
+// with its guide, moves follow it and the release applies it as one undo
+// step. 1 when the action was the drag's, 0 when it is left to the view.
+int32_t TableBorderTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y);
 // The bookmark command: 0 add `name` at the selection, 1 go to it.
 int32_t BookmarkEdit_KWP(KrDocView* view, int32_t command, const char* name);
 

@@ -23,6 +23,7 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwp_p.h"
+#include "viewer/PaintKwpTables.h"
 
 using namespace paintkwp;
 
@@ -87,6 +88,11 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   if (view->m_nCurPage > 0) kv.currentPage = view->m_nCurPage;
   KrEngineContext* ctx = KrGetContext();
   kv.maxZoom = ctx != nullptr && ctx->m_nZoomMax > 0 ? std::min(ctx->m_nZoomMax, kMaxKwpZoom) : kMaxKwpZoom;
+  // A press on a border of the current table drags that border.
+  if ((action <= 2 || action == 5) && TableBorderTouch_KWP(view, action, x, y) != 0) {
+    UpdateObjectInfo_KWP();
+    return kv.redrawKind;
+  }
   KwpViewerScroll scroll = ViewerScroll(view);
   const int32_t zoomBefore = kv.zoom;
   switch (action) {

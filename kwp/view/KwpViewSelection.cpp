@@ -24,6 +24,7 @@
 #include "kwp/layout/KwpLayoutSeams.h"
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/KwpTableSelection.h"
 #include "kwp/view/KwpView.h"
 
 namespace {
@@ -548,4 +549,5 @@ void KwpView::drawSelection(KrPainter* painter) {
 void KwpView::drawOverlays(KrPainter* painter) {
   drawFindHit(painter);
   drawDropCaret(painter);
+  if (m_pDoc != nullptr) m_pDoc->m_tableSel.drawRunningDragGuide(painter);
 }

@@ -4,6 +4,8 @@
 // makes, and a script replaying host actions that writes what the plain
 // run writes.
 #include <gtest/gtest.h>
+
+#include <array>
 #include <dirent.h>
 #include <sys/wait.h>
 
@@ -412,7 +414,7 @@ TEST_F(KmvHost, AScriptEditsATableAndUndoesBackToTheInsertedTable) {
                                          "type one\nkey Tab\ntype two\nkey Tab\ntype three\n"
                                          "row insert below\nkey Tab shift\nkey Left shift\nmerge\n"
                                          "render edited 1\ncaret-show 1\n"
-                                         "undo\nundo\nundo\nundo\nundo\nrender undone 1\n"
+                                         "undo\nundo\nundo\nundo\nundo\nrender undone 1\nquery table\n"
                                          "redo\nredo\nredo\nredo\nredo\ncaret-show 1\n"
                                          "column insert right\nsplit 2 2\nequal columns\n"
                                          "border 15 4 FF0000\ncell-fill #00FF00\ntable-style 5\n"
@@ -434,7 +436,42 @@ TEST_F(KmvHost, AScriptEditsATableAndUndoesBackToTheInsertedTable) {
   EXPECT_FALSE(edited == inserted);
   EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == inserted)
       << "undo gives the inserted table's page back";
+  EXPECT_NE(r.out.find("table 3 x 3 "), std::string::npos) << "the table is 3 x 3 again\n" << r.out;
   EXPECT_FALSE(styled == edited);
+}
+
+// A border of the caret's cell dragged with the pointer through the host:
+// the table queries answer the inserted table, the row grows by the drag,
+// and undo gives the page back pixel for pixel.
+TEST_F(KmvHost, AScriptDragsATableBorderAndUndoesIt) {
+  const std::string text = corpus("text/sample-english.bom.txt");
+  std::ofstream(dir() + "/drag.kmv") << "query table\ncaret-show 1\ntable 3 3\nquery table\nrender before 1\n"
+                                        "border-drag bottom 40\nquery table\nrender after 1\n"
+                                        "border-drag right -60\nundo\nundo\nrender undone 1\nquery table\n"
+                                        "echo end\n";
+  const HostRun r = runHost(dir(), "--script drag.kmv " + quote(text));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  EXPECT_NE(r.out.find("end\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("table none\ncell fill -1 colour -1 edges 0 width 0 style -1\nborder none\n"),
+            std::string::npos)
+      << "no table: the fixed answers\n" << r.out;
+  EXPECT_NE(r.out.find("table 3 x 3 style 0 options 25 delete 0\n"), std::string::npos) << r.out;
+  // The block of the caret's cell after the row drag and after the undo.
+  std::vector<std::array<int, 4>> blocks;
+  for (size_t at = r.out.find("block "); at != std::string::npos; at = r.out.find("block ", at + 1)) {
+    std::array<int, 4> b{};
+    if (std::sscanf(r.out.c_str() + at, "block %d %d %d %d", &b[0], &b[1], &b[2], &b[3]) == 4) blocks.push_back(b);
+  }
+  ASSERT_GE(blocks.size(), 2u) << r.out;
+  const std::array<int, 4>& dragged = blocks.front();
+  const std::array<int, 4>& undone = blocks.back();
+  EXPECT_NEAR((dragged[3] - dragged[1]) - (undone[3] - undone[1]), 40, 2) << "the row took the drag\n" << r.out;
+  EXPECT_EQ(dragged[1], undone[1]) << "the row's top stays";
+  const std::string before = KrReadFile(dir() + "/before/page-0001.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_FALSE(KrReadFile(dir() + "/after/page-0001.png") == before);
+  EXPECT_TRUE(KrReadFile(dir() + "/undone/page-0001.png") == before) << "undo gives the page back";
+  EXPECT_NE(r.out.rfind("table 3 x 3 style 0 options 25"), r.out.find("table 3 x 3 style 0 options 25")) << r.out;
 }
 
 // ---- Presentations: the slide show and the slide manager ------------------

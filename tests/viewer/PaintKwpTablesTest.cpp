@@ -6,6 +6,7 @@
 // hostile blocks that must stay bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -570,6 +571,506 @@ TEST_F(PaintKwpTableEditTest, ShiftAndAnArrowAtACellsEdgeMakeABlockThatMerges) {
   EXPECT_EQ(sel().rings().front()->getCount(), 2);
   EXPECT_EQ(TableCellCommand_KWP(m_view, 527, 0, 0, 0), 1);
   EXPECT_EQ(FirstTable(KwpDoc::current())->m_pFirstRow->getCellCount(), 2);
+}
+
+// ---- border drags ----
+
+// The cell at (row, index) of the table's first part.
+KwpCell* CellAt(KwpTable* t, int32_t row, int32_t index) {
+  KwpRow* r = t != nullptr ? t->getRowAt(row) : nullptr;
+  return r != nullptr ? r->getCellAt(index) : nullptr;
+}
+
+// Per row the cells' left and right edges relative to the table frame, and
+// the frame's width.
+std::string Edges(KwpTable* t) {
+  std::ostringstream out;
+  const int32_t left = t->m_pFrame->m_rect.left;
+  for (KwpRow* r = t->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    for (KwpCell* c = r->m_pFirstCell; c != nullptr; c = c->m_pNext)
+      out << c->getLeft() - left << "-" << c->getRight() - left << " ";
+    out << "| ";
+  }
+  out << "w" << t->m_pFrame->m_rect.right - left;
+  return out.str();
+}
+
+// A column drag of every variant over the first edge of a 3 x 3 table of
+// columns 0-a-b-w: where the cells' edges go, the limits holding the cells
+// at 120 wide at least, and undo giving the table back.
+TEST_F(PaintKwpTableEditTest, ColumnDragsMoveShiftOrScaleTheEdgesWithinTheirLimits) {
+  struct Case {
+    const char* what;
+    int32_t mode;
+    int32_t dx;  // from the edge, in twips; clamped by the limits
+    // Expected edges given the table's old column width w0.
+    std::string (*expect)(int32_t w0, int32_t dx);
+  };
+  const Case cases[] = {
+      {"move: the two cells meeting at the edge change", 0, 300,
+       [](int32_t w, int32_t dx) {
+         std::ostringstream o;
+         for (int i = 0; i < 3; ++i) o << "0-" << w + dx << " " << w + dx << "-" << 2 * w << " " << 2 * w << "-" << 3 * w << " | ";
+         o << "w" << 3 * w;
+         return o.str();
+       }},
+      {"move far right: the next cell keeps 120", 0, 100000,
+       [](int32_t w, int32_t) {
+         std::ostringstream o;
+         for (int i = 0; i < 3; ++i) o << "0-" << 2 * w - 120 << " " << 2 * w - 120 << "-" << 2 * w << " " << 2 * w << "-" << 3 * w << " | ";
+         o << "w" << 3 * w;
+         return o.str();
+       }},
+      {"move far left: the cell keeps 120", 0, -100000,
+       [](int32_t w, int32_t) {
+         std::ostringstream o;
+         for (int i = 0; i < 3; ++i) o << "0-120 120-" << 2 * w << " " << 2 * w << "-" << 3 * w << " | ";
+         o << "w" << 3 * w;
+         return o.str();
+       }},
+      {"shift: the table widens", 1, 300,
+       [](int32_t w, int32_t dx) {
+         std::ostringstream o;
+         for (int i = 0; i < 3; ++i) o << "0-" << w + dx << " " << w + dx << "-" << 2 * w + dx << " " << 2 * w + dx << "-" << 3 * w + dx << " | ";
+         o << "w" << 3 * w + dx;
+         return o.str();
+       }},
+      {"scale: the right edge stays", 2, 300,
+       [](int32_t w, int32_t dx) {
+         const int32_t mid = 2 * w + static_cast<int32_t>(static_cast<float>(w) / static_cast<float>(2 * w) * dx);
+         std::ostringstream o;
+         for (int i = 0; i < 3; ++i) o << "0-" << w + dx << " " << w + dx << "-" << mid << " " << mid << "-" << 3 * w << " | ";
+         o << "w" << 3 * w;
+         return o.str();
+       }},
+  };
+  for (const Case& c : cases) {
+    context()->m_nCurScreenWidth = 2400;  // the whole table on the screen
+    KwpTable* t = start(3, 3);
+    ASSERT_NE(t, nullptr) << c.what;
+    KwpDoc* doc = KwpDoc::current();
+    pixels();  // the view maps the page to the screen
+    const std::string before = Describe(t);
+    const int32_t w0 = CellAt(t, 0, 0)->getWidth();
+    KwpCell* cell = CellAt(t, 1, 0);
+    KwpPage* page = cell->m_pFrame->storedPage();
+    sel().drag().kind = 3;
+    sel().drag().scope = 0;
+    sel().drag().mode = c.mode;
+    ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, cell, nullptr)) << c.what;
+    EXPECT_EQ(sel().drag().start, cell->getRight());
+    EXPECT_EQ(sel().drag().lower, cell->getLeft() + 120) << c.what;
+    // The point on the screen; the drag takes its document x.
+    const int64_t want = static_cast<int64_t>(sel().drag().start) + c.dx;
+    const int32_t sx = doc->m_view.docToScreenX(page, static_cast<int32_t>(std::clamp<int64_t>(want, 0, 12000)));
+    ASSERT_TRUE(sel().moveBorderDrag(nullptr, sx, 0));
+    const int32_t px = doc->m_view.screenToDocX(page, sx);
+    const int32_t expected = std::clamp(px, sel().drag().lower, sel().drag().upper);
+    EXPECT_EQ(sel().drag().position, expected) << c.what;
+    ASSERT_EQ(sel().commitBorderDrag(nullptr, sx, 0, true), 1) << c.what;
+    EXPECT_EQ(sel().drag().gesture, 2);
+    t = FirstTable(doc);
+    const int32_t moved = expected - CellAt(t, 1, 0)->getLeft() - w0;
+    EXPECT_EQ(Edges(t), c.expect(w0, moved)) << c.what;
+    ASSERT_EQ(UndoRedo_KWP(m_view, true), 1) << c.what;
+    EXPECT_EQ(Describe(FirstTable(doc)), before) << c.what;
+    KwpSession::release();
+  }
+}
+
+// A row's bottom border dragged down grows the row and moves the rows
+// below; dragged up it stops 60 under the row's top or where the text
+// needs the room; undo gives the rows back.
+TEST_F(PaintKwpTableEditTest, ARowDragGrowsTheRowAndStopsAtItsLimits) {
+  KwpTable* t = start(3, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const std::string before = Describe(t);
+  KwpCell* cell = CellAt(t, 0, 1);
+  KwpPage* page = cell->m_pFrame->storedPage();
+  const int32_t h0 = cell->getHeight();
+  const int32_t below = CellAt(t, 1, 0)->getTop();
+  const int32_t frameBottom = t->m_pFrame->m_rect.bottom;
+  sel().drag().kind = 2;
+  ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, cell, nullptr));
+  EXPECT_EQ(sel().drag().lower, cell->getTop() + 60);
+  const int32_t sy = doc->m_view.docToScreenY(page, cell->getBottom() + 600);
+  ASSERT_TRUE(sel().moveBorderDrag(nullptr, 0, sy));
+  const int32_t dy = sel().drag().position - sel().drag().start;
+  EXPECT_GT(dy, 500);
+  ASSERT_EQ(sel().commitBorderDrag(nullptr, 0, sy, true), 1);
+  t = FirstTable(doc);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(CellAt(t, 0, i)->getHeight(), h0 + dy) << i;
+  EXPECT_EQ(CellAt(t, 0, 0)->m_nSpecHeight, h0 + dy) << "the new height is kept";
+  EXPECT_EQ(CellAt(t, 1, 0)->getTop(), below + dy);
+  EXPECT_EQ(t->m_pFrame->m_rect.bottom, frameBottom + dy);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+
+  // Far up: the guide stops 60 under the top, the row at its text.
+  t = FirstTable(doc);
+  cell = CellAt(t, 0, 1);
+  sel().drag().kind = 2;
+  ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, cell, nullptr));
+  ASSERT_TRUE(sel().moveBorderDrag(nullptr, 0, doc->m_view.docToScreenY(page, cell->getTop() + 10)));
+  EXPECT_EQ(sel().drag().position, cell->getTop() + 60);
+  sel().commitBorderDrag(nullptr, 0, 0, true);
+  t = FirstTable(doc);
+  const int32_t needed = KwpTable::cellContentHeight(doc, CellAt(t, 0, 1)->m_pFrame, false);
+  EXPECT_EQ(CellAt(t, 0, 1)->getHeight(), std::max({needed, 60, std::min(h0, needed)}))
+      << "the row keeps the room its text needs";
+}
+
+// The zones of the current table under a point: which border or
+// selection zone a press starts.
+TEST_F(PaintKwpTableEditTest, TheZoneUnderAPointTellsWhatAPressDrags) {
+  KwpTable* t = start(3, 3);
+  ASSERT_NE(t, nullptr);
+  KwpCell* c = CellAt(t, 1, 1);
+  KwpPage* page = c->m_pFrame->storedPage();
+  const KrRect f = t->m_pFrame->m_rect;
+  const int32_t midX = (c->getLeft() + c->getRight()) / 2, midY = (c->getTop() + c->getBottom()) / 2;
+  struct Case {
+    const char* what;
+    int32_t x, y;
+    int32_t zone;
+    KwpCell* cell;
+  };
+  const Case cases[] = {
+      {"inside", midX, midY, 4, c},
+      {"the selection zone at the left edge", c->getLeft() + 60, midY, 5, c},
+      {"the right border", c->getRight() - 10, midY, 3, c},
+      {"just right of the right border", c->getRight() + 20, midY, 3, c},
+      {"the bottom border", midX, c->getBottom() - 10, 2, c},
+      {"above the first row", midX, f.top - 10, 1, CellAt(t, 0, 1)},
+      {"left of the table", f.left - 10, midY, 0, CellAt(t, 1, 0)},
+      {"below the table", midX, f.bottom + 2000, -1, nullptr},
+  };
+  for (const Case& k : cases) {
+    KwpCell* got = reinterpret_cast<KwpCell*>(1);
+    EXPECT_EQ(sel().hitTestTable(page, &got, k.x, k.y), k.zone) << k.what;
+    EXPECT_EQ(got, k.cell) << k.what;
+  }
+}
+
+// A refused drag stays refused: a move does not arm it again, so the
+// commit cannot apply the limits of an earlier drag.
+TEST_F(PaintKwpTableEditTest, ARefusedBorderDragStaysRefused) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const std::string before = Describe(t);
+  KwpCell* last = CellAt(t, 0, 1);
+  KwpPage* page = last->m_pFrame->storedPage();
+  struct Case {
+    const char* what;
+    int32_t scope, mode;
+  };
+  const Case cases[] = {
+      {"the selected cells' edge at the table's right edge", 2, 0},
+      {"a shift of selected cells", 2, 1},
+      {"a scale of the table's right edge", 0, 2},
+  };
+  ASSERT_EQ(sel().selectCell(last), 1);
+  for (const Case& c : cases) {
+    sel().drag().kind = 3;
+    sel().drag().scope = c.scope;
+    sel().drag().mode = c.mode;
+    sel().drag().lower = -100000;  // stale limits of an earlier drag
+    sel().drag().upper = 100000;
+    EXPECT_FALSE(sel().beginBorderDrag(&doc->m_view, page, last, nullptr)) << c.what;
+    EXPECT_EQ(sel().drag().gesture, 2) << c.what;
+    EXPECT_TRUE(sel().moveBorderDrag(nullptr, doc->m_view.docToScreenX(page, last->getLeft() + 10), 0));
+    EXPECT_EQ(sel().drag().gesture, 2) << c.what;
+    EXPECT_EQ(sel().commitBorderDrag(nullptr, 0, 0, true), 0) << c.what;
+    EXPECT_EQ(Describe(FirstTable(doc)), before) << c.what;
+  }
+  // A drag whose page is no longer the document's page of its number (the
+  // pages moved or went): the page is not used, the drag ends unapplied.
+  sel().drag().kind = 2;
+  ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, last, nullptr));
+  sel().drag().pageNumber += 1;
+  EXPECT_FALSE(sel().moveBorderDrag(nullptr, 0, doc->m_view.docToScreenY(page, last->getBottom() + 500)));
+  EXPECT_EQ(sel().drag().page, nullptr);
+  EXPECT_EQ(sel().commitBorderDrag(nullptr, 0, 0, true), 0);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  // No current table or no drag page: nothing.
+  sel().drag().page = nullptr;
+  EXPECT_FALSE(sel().moveBorderDrag(nullptr, 10, 10));
+  KwpCell* none = nullptr;
+  EXPECT_EQ(sel().hitTestTable(nullptr, &none, 0, 0), -1);
+  EXPECT_EQ(none, nullptr);
+}
+
+// The selected cell's edge snaps to the edge of the cell above within 3
+// pixels and not at 3 pixels to the right; only the block's cells and
+// their neighbours move.
+TEST_F(PaintKwpTableEditTest, ASelectedCellsEdgeSnapsToTheCellAbove) {
+  context()->m_nCurScreenWidth = 2400;
+  for (int32_t off : {2, 3, -3}) {
+    KwpTable* t = start(3, 3);
+    ASSERT_NE(t, nullptr);
+    KwpDoc* doc = KwpDoc::current();
+    pixels();
+    const KwpView& view = doc->m_view;
+    // The first row's inner edge 200 twips right of the others'.
+    KwpCell* a = CellAt(t, 0, 0);
+    KwpCell* b = CellAt(t, 0, 1);
+    a->m_pFrame->m_rect.right += 200;
+    b->m_pFrame->m_rect.left += 200;
+    const int32_t upper = a->getRight();
+    KwpCell* cell = CellAt(t, 1, 0);
+    KwpPage* page = cell->m_pFrame->storedPage();
+    ASSERT_EQ(sel().selectCell(cell), 1);
+    sel().drag().kind = 3;
+    sel().drag().scope = 2;
+    sel().drag().mode = 0;
+    ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, cell, nullptr));
+    ASSERT_TRUE(sel().moveBorderDrag(nullptr, view.docToScreenX(page, upper) + off, 0));
+    const int32_t position = sel().drag().position;
+    ASSERT_EQ(sel().commitBorderDrag(nullptr, 0, 0, true), 1);
+    t = FirstTable(doc);
+    const bool snaps = off >= -3 && off < 3;  // [edge - 3, edge + 3) pixels
+    EXPECT_EQ(CellAt(t, 1, 0)->getRight(), snaps ? upper : position) << off;
+    EXPECT_EQ(CellAt(t, 1, 1)->getLeft(), CellAt(t, 1, 0)->getRight()) << "the neighbour follows";
+    EXPECT_EQ(CellAt(t, 2, 0)->getRight(), CellAt(t, 2, 1)->getLeft());
+    EXPECT_NE(CellAt(t, 2, 0)->getRight(), CellAt(t, 1, 0)->getRight()) << "the row below stays";
+    EXPECT_EQ(CellAt(t, 0, 0)->getRight(), upper);
+    KwpSession::release();
+  }
+
+  // An edge above within 3 pixels but closer than 120 to the cell's left:
+  // the snap would close the cell, the limit holds instead.
+  KwpTable* t = start(2, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  KwpCell* cell = CellAt(t, 1, 0);
+  KwpCell* a = CellAt(t, 0, 0);
+  KwpCell* b = CellAt(t, 0, 1);
+  a->m_pFrame->m_rect.right = b->m_pFrame->m_rect.left = cell->getLeft() + 60;
+  KwpPage* page = cell->m_pFrame->storedPage();
+  ASSERT_EQ(sel().selectCell(cell), 1);
+  sel().drag().kind = 3;
+  sel().drag().scope = 2;
+  sel().drag().mode = 0;
+  ASSERT_TRUE(sel().beginBorderDrag(&doc->m_view, page, cell, nullptr));
+  ASSERT_TRUE(sel().moveBorderDrag(nullptr, doc->m_view.docToScreenX(page, cell->getLeft() + 60), 0));
+  EXPECT_EQ(sel().drag().position, cell->getLeft() + 120);
+  ASSERT_EQ(sel().commitBorderDrag(nullptr, 0, 0, true), 1);
+  EXPECT_EQ(CellAt(FirstTable(doc), 1, 0)->getWidth(), 120);
+}
+
+// Arrow keys with a block resize the focus cell: right and left by a
+// step, the table's right edge kept; far left stops at the limit.
+TEST_F(PaintKwpTableEditTest, ArrowKeysResizeTheFocusCellAndStopAtTheLimit) {
+  KwpTable* t = start(2, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const std::string before = Describe(t);
+  const int32_t right = t->m_pFrame->m_rect.right;
+  ASSERT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+  const int32_t w0 = CellAt(t, 0, 0)->getWidth();
+  EXPECT_EQ(sel().resizeByKey(39), 1);
+  t = FirstTable(doc);
+  const int32_t step = CellAt(t, 0, 0)->getWidth() - w0;
+  EXPECT_GT(step, 0);
+  EXPECT_EQ(t->m_pFrame->m_rect.right, right);
+  EXPECT_EQ(CellAt(t, 0, 2)->getRight(), right);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  for (int i = 0; i < 200; ++i) sel().resizeByKey(37);
+  t = FirstTable(doc);
+  EXPECT_EQ(CellAt(t, 0, 0)->getWidth(), 120) << "the lower limit";
+  EXPECT_EQ(CellAt(t, 0, 2)->getRight(), right);
+  EXPECT_EQ(sel().drag().kind, 0);
+  EXPECT_EQ(sel().resizeByKey(13), 0);
+  sel().endBlock(true);
+  EXPECT_EQ(sel().resizeByKey(39), 0) << "no block";
+}
+
+// The host's pointer on a cell's bottom border: press, moves and release
+// drag it as one undo step.
+TEST_F(PaintKwpTableEditTest, APointerDragOnABorderResizesTheRowThroughTheHost) {
+  KwpTable* t = start(3, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  pixels();
+  const std::string before = Describe(t);
+  KwpCell* cell = CellAt(t, 0, 1);
+  KwpPage* page = cell->m_pFrame->storedPage();
+  KrPoint p((cell->getLeft() + cell->getRight()) / 2, cell->getBottom());
+  doc->m_view.docToScreenPoint(page, &p);
+  const int32_t h0 = cell->getHeight();
+  // A press inside the cell is the view's.
+  EXPECT_EQ(TableBorderTouch_KWP(m_view, 0, p.x, p.y - 20), 0);
+  ASSERT_EQ(TableBorderTouch_KWP(m_view, 0, p.x, p.y), 1);
+  EXPECT_EQ(sel().drag().kind, 2);
+  std::vector<KrRect> guide;
+  sel().dragGuideLines(&guide);
+  ASSERT_EQ(guide.size(), 1u);
+  EXPECT_EQ(guide[0].top, p.y) << "the guide runs along the border";
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(TableBorderTouch_KWP(m_view, 1, p.x, p.y + 10 * i), 1);
+  ASSERT_EQ(TableBorderTouch_KWP(m_view, 2, p.x, p.y + 40), 1);
+  EXPECT_EQ(sel().drag().kind, 0);
+  t = FirstTable(doc);
+  EXPECT_GT(CellAt(t, 0, 1)->getHeight(), h0);
+  EXPECT_EQ(CellAt(t, 0, 0)->getHeight(), CellAt(t, 0, 1)->getHeight());
+  const std::vector<uint8_t> dragged = pixels();
+  EXPECT_EQ(TableBorderTouch_KWP(m_view, 1, p.x, p.y), 0) << "no drag runs";
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  EXPECT_FALSE(pixels() == dragged);
+}
+
+
+// ---- copies ----
+
+// The selected cells copied into a table of their own: texts copied, the
+// copy made rectangular with an empty cell where a row stops short, and
+// the copy independent of its source.
+TEST_F(PaintKwpTableEditTest, SelectedCellsCopyIntoARectangularTable) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  KrRect box;
+  EXPECT_EQ(sel().copySelectionAsTable(doc, &box), nullptr) << "no block";
+  // The second row's edge three quarters across.
+  const int32_t left = CellAt(t, 0, 0)->getLeft();
+  const int32_t w = CellAt(t, 0, 0)->getWidth();
+  CellAt(t, 1, 0)->m_pFrame->m_rect.right = left + w * 3 / 2;
+  CellAt(t, 1, 1)->m_pFrame->m_rect.left = left + w * 3 / 2;
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 0, 0)));
+  for (const char* p = "one"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  ASSERT_TRUE(sel().putCaretInCell(CellAt(t, 1, 0)));
+  for (const char* p = "two"; *p != 0; ++p) HandleKey_KWP(m_view, 273, *p, 1, 0, 0);
+  t = FirstTable(doc);
+  ASSERT_EQ(sel().selectCell(CellAt(t, 0, 0)), 1);
+  sel().saveEnds();
+  sel().extendByKey(40);
+  ASSERT_TRUE(sel().hasBlock());
+  std::ostringstream rings;
+  for (KwpObjRing* r : sel().rings()) rings << r->getCount() << " ";
+  ASSERT_EQ(rings.str(), "2 1 ") << "the second row's cell right of the edge is not selected";
+  KwpTable* copy = sel().copySelectionAsTable(doc, &box);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(box.left, left);
+  EXPECT_EQ(box.right, CellAt(t, 0, 1)->getRight()) << rings.str();
+  EXPECT_EQ(box.top, CellAt(t, 0, 0)->getTop());
+  EXPECT_EQ(box.bottom, CellAt(t, 1, 0)->getBottom());
+  // Every row fills the box: the second row gets an empty cell at its end.
+  for (KwpRow* r = copy->m_pFirstRow; r != nullptr; r = r->m_pNext) {
+    EXPECT_EQ(r->m_pFirstCell->getLeft(), box.left);
+    EXPECT_EQ(r->lastCell()->getRight(), box.right);
+    for (KwpCell* c = r->m_pFirstCell; c->m_pNext != nullptr; c = c->m_pNext)
+      EXPECT_EQ(c->getRight(), c->m_pNext->getLeft());
+  }
+  ASSERT_EQ(copy->getRowCount(), 2);
+  EXPECT_EQ(CellText(CellAt(copy, 0, 0)), "one");
+  EXPECT_EQ(CellText(CellAt(copy, 1, 0)), "two");
+  EXPECT_EQ(CellText(copy->m_pFirstRow->m_pNext->lastCell()), "");
+  EXPECT_NE(CellAt(copy, 0, 0)->m_pFrame, CellAt(t, 0, 0)->m_pFrame) << "frames of its own";
+  EXPECT_EQ(CellAt(copy, 0, 0)->m_pRow, copy->m_pFirstRow);
+  // A table frame takes the copy as a template.
+  KwpFrame* holder = KwpTableSelection::createTableFrame(doc, CellAt(t, 0, 0)->m_pFrame->storedPage(), 9002,
+                                                         KrRect(2000, 9000, 5000, 10000), 1, 1);
+  ASSERT_NE(holder, nullptr);
+  KwpTable* made = KwpTable::createFromTemplate(doc, holder, copy, false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(holder->table(), made);
+  EXPECT_EQ(made->m_pFrame, holder);
+  EXPECT_EQ(CellText(CellAt(made, 1, 0)), "two");
+  EXPECT_EQ(CellAt(made, 1, 0)->getWidth(), CellAt(copy, 1, 0)->getWidth()) << "the cells keep their layout";
+  EXPECT_EQ(CellAt(made, 0, 0)->m_pFrame->storedPage(), holder->storedPage());
+  EXPECT_EQ(KwpTable::createFromTemplate(doc, holder, nullptr, false), nullptr);
+  delete holder;
+  delete copy;
+}
+
+// A table whose first cell shows no border goes from the text with its
+// anchor, as one undo step; one with a border stays.
+TEST_F(PaintKwpTableEditTest, ATableWithoutVisibleBordersIsErased) {
+  KwpTable* t = start(2, 2);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  const std::vector<uint8_t> withTable = pagePixels(doc);
+  EXPECT_EQ(KwpTable::eraseInvisibleTable(doc, t), 0) << "its borders show";
+  EXPECT_NE(FirstTable(doc), nullptr);
+  for (KwpBorder& b : t->firstCell()->m_borders.m_sides) b.lineType = 0;
+  EXPECT_EQ(KwpTable::eraseInvisibleTable(nullptr, t), 0);
+  ASSERT_EQ(KwpTable::eraseInvisibleTable(doc, t), 1);
+  EXPECT_EQ(FirstTable(doc), nullptr);
+  EXPECT_EQ(sel().currentTable(), nullptr);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  ASSERT_NE(FirstTable(doc), nullptr);
+  KwpSession::release();
+
+  // The pen erasing the last visible line of a table of one cell: the
+  // table goes with it, and one undo brings it back with that line.
+  t = start(1, 1);
+  ASSERT_NE(t, nullptr);
+  doc = KwpDoc::current();
+  KwpCell* c = t->firstCell();
+  c->m_borders.left().lineType = c->m_borders.top().lineType = c->m_borders.bottom().lineType = 0;
+  KwpTablePenStroke stroke;
+  stroke.kind = 1;
+  stroke.mode = 0;
+  stroke.x1 = stroke.x2 = c->getRight();
+  stroke.y1 = c->getTop();
+  stroke.y2 = c->getBottom();
+  stroke.startCell = stroke.currentCell = c;
+  ASSERT_TRUE(KwpTable::applyPenStroke(t, &stroke));
+  EXPECT_EQ(FirstTable(doc), nullptr);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  ASSERT_NE(FirstTable(doc), nullptr);
+  EXPECT_NE(FirstTable(doc)->firstCell()->m_borders.right().lineType, 0u) << "one step back";
+}
+
+// ---- layout after a row insertion ----
+
+// The parts of a table over pages: per part its page, frame and rows.
+std::string Parts(KwpTable* table) {
+  std::ostringstream out;
+  for (KwpTable* t = table; t != nullptr; t = t->m_pNextPart) {
+    const KwpFrame* f = t->m_pFrame;
+    out << "page " << (f != nullptr && f->storedPage() != nullptr ? f->storedPage()->m_nPageNumber : 0)
+        << " frame " << (f != nullptr ? f->m_rect.top : 0) << "-" << (f != nullptr ? f->m_rect.bottom : 0)
+        << " rows " << t->getRowCount() << "\n";
+  }
+  return out.str();
+}
+
+// A row inserted in a late part of a table over many pages is laid out
+// from that part on: the parts come out as a layout of the whole table
+// gives them, and undo gives the table back.
+TEST_F(PaintKwpTableEditTest, ARowInsertedInALatePartLaysOutAsTheWholeTableWould) {
+  KwpTable* t = start(120, 3);
+  ASSERT_NE(t, nullptr);
+  KwpDoc* doc = KwpDoc::current();
+  t = FirstTable(doc);
+  ASSERT_NE(t->m_pNextPart, nullptr) << "the table runs over pages";
+  const std::string before = Describe(t);
+  const std::string partsBefore = Parts(t);
+  KwpRow* row = KwpTableSelection::rowAt(t, KwpTableSelection::totalRowCount(t) - 3);
+  ASSERT_NE(row, nullptr);
+  ASSERT_NE(row->m_pTable, t) << "the row stands in a later part";
+  ASSERT_TRUE(sel().putCaretInCell(row->m_pFirstCell));
+  // Rows for more than a page: the part overflows and rows move on.
+  ASSERT_EQ(TableCellCommand_KWP(m_view, 525, 3 | (200 << 8), 0, 0), 1);
+  t = FirstTable(doc);
+  const std::string edited = Parts(t);
+  EXPECT_NE(edited, partsBefore);
+  EXPECT_EQ(KwpTableSelection::totalRowCount(t), 320);
+  EXPECT_NE(t->m_pNextPart->m_pNextPart, nullptr) << "a part more\n" << edited;
+  // The whole table laid out again from its first part: the same parts.
+  KwpTable::redrawOrRepaginate(doc, t);
+  EXPECT_EQ(Parts(FirstTable(doc)), edited);
+  ASSERT_EQ(UndoRedo_KWP(m_view, true), 1);
+  EXPECT_EQ(Describe(FirstTable(doc)), before);
+  EXPECT_EQ(Parts(FirstTable(doc)), partsBefore);
 }
 
 }  // namespace

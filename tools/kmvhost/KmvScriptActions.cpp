@@ -17,6 +17,7 @@
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvPages.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
+#include "tools/kmvhost/KmvScriptTables.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvScriptText.h"
 #include "tools/kmvhost/KmvPng.h"
@@ -250,7 +251,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -1001,6 +1002,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
                              static_cast<int32_t>(a[1].number), colour, 0, 20);
        }},
 
+      {"border-drag",
+       {{A::kChoice, "bottom|right", false, 0, 0, "bottom|right"}, {A::kInteger, "PIXELS", false, -4000, 4000}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvBorderDrag(run, a[0].number == 0, a[1].number); }},
+
       {"cell-fill",
        {{A::kWord, "COLOUR"}},
        [](KmvScriptContext& run, const KmvArgs& a) {
@@ -1029,6 +1034,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          if (a[0].number == 20) return KmvQuerySlideShow(run);
+         if (a[0].number == 22) return KmvQueryTable(run);
          if (a[0].number == 21) {
            char* end = nullptr;
            const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;
