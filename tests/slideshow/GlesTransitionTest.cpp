@@ -225,3 +225,70 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectFramesTest,
                          [](const ::testing::TestParamInfo<EffectCase>& info) {
                            return "id" + std::to_string(info.param.id);
                          });
+
+// The layered wipes: each slide comes as a background and its objects over a
+// transparent plane. Old: the quadrants with a red box; new: the stripes
+// with a white box.
+class LayeredTransitionTest : public TransitionTest {
+ protected:
+  static bool inBox(int32_t x, int32_t y, int32_t left) {
+    return x >= left && x < left + 80 && y >= 80 && y < 160;
+  }
+  static uint16_t oldComposite(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return inBox(x, y, 40) ? rgb565(255, 0, 0) : oldPixel(x, y, w, h);
+  }
+  static uint16_t newComposite(int32_t x, int32_t y, int32_t w, int32_t h) {
+    return inBox(x, y, 200) ? rgb565(255, 255, 255) : newPixel(x, y, w, h);
+  }
+  static void paintLayer(KrDib* slot, uint16_t colour, int32_t left) {
+    ASSERT_EQ(slot->create(kW, kH, 16), 1);
+    paint(slot, [colour](int32_t, int32_t, int32_t, int32_t) { return colour; });
+    std::vector<uint8_t> mask(static_cast<size_t>(kW) * kH, 0);
+    for (int32_t y = 0; y < kH; ++y) {
+      for (int32_t x = 0; x < kW; ++x)
+        mask[static_cast<size_t>(y) * kW + x] = inBox(x, y, left) ? 255 : 0;
+    }
+    ASSERT_EQ(slot->createMask(mask.data(), 0), 1);
+  }
+
+  std::vector<std::vector<uint8_t>> playLayered(int32_t id) {
+    std::vector<std::vector<uint8_t>> frames;
+    StubClock::at(kBase, 0);
+    slide = makeSlide(oldComposite);
+    EXPECT_EQ(renderer.initStation(target.dib(), 0, 0, slide, 0, 0, 0, 0, 0, 0), 1);
+    paint(slide, newComposite);
+    renderer.createTextureSlots();
+    EXPECT_EQ(renderer.textureSlot(0)->create(kW, kH, 16), 1);
+    paint(renderer.textureSlot(0), newPixel);
+    EXPECT_EQ(renderer.textureSlot(1)->create(kW, kH, 16), 1);
+    paint(renderer.textureSlot(1), oldPixel);
+    paintLayer(renderer.textureSlot(2), rgb565(255, 255, 255), 200);
+    paintLayer(renderer.textureSlot(3), rgb565(255, 0, 0), 40);
+    if (HasFailure()) return frames;
+    EXPECT_EQ(renderer.updateStation(id, 1000, 0, 0, 0, 2), 1);
+    frames.push_back(gl.readPixels());
+    for (int i = 1; i < 5; ++i) {
+      StubClock::at(kBase, static_cast<int32_t>(kProgress[i] * 1000.0f));
+      renderer.nextStation();
+      frames.push_back(gl.readPixels());
+    }
+    return frames;
+  }
+};
+
+TEST_F(LayeredTransitionTest, BackgroundsAndObjectLayersMeetAtTheEnds) {
+  for (int32_t id : {59, 61}) {
+    const auto frames = playLayered(id);
+    ASSERT_EQ(frames.size(), 5u) << id;
+    const int64_t pixels = static_cast<int64_t>(kW) * kH;
+    EXPECT_LE(pixelsOff(frames[0], oldComposite, 3) * 1000, pixels * 5) << id;
+    EXPECT_LE(pixelsOff(frames[4], newComposite, 3) * 1000, pixels * 5) << id;
+    for (int i = 1; i < 4; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%d-%.2f", id, kProgress[i]);
+      expectMatchesReference(frames[i], name);
+    }
+    renderer.stopStation(false);
+    EXPECT_EQ(renderer.textureSlot(0), nullptr) << "the station's end lets the layers go";
+  }
+}
