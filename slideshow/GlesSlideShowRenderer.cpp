@@ -127,13 +127,16 @@ void GlesSlideShowRenderer::clearScreenPictures() {
 }
 
 int32_t GlesSlideShowRenderer::viewportY() const {
+  // The target picture is the host's screen (the engine's screen size where
+  // there is none yet): GL counts rows from the bottom, the slide's place
+  // from the top.
   KrEngineContext* ctx = KrGetContext();
-  // Without an engine (a host that drives the renderer alone) the target
-  // picture is the screen.
-  const float screenHeight = ctx != nullptr && ctx->m_nCurScreenHeight > 0
-                                 ? static_cast<float>(ctx->m_nCurScreenHeight)
-                             : m_lpsi != nullptr ? static_cast<float>(m_lpsi->biHeight)
-                                                 : m_fHeight;
+  float screenHeight = m_fHeight;
+  if (m_lpsi != nullptr) {
+    screenHeight = static_cast<float>(m_lpsi->biHeight);
+  } else if (ctx != nullptr && ctx->m_nCurScreenHeight > 0) {
+    screenHeight = static_cast<float>(ctx->m_nCurScreenHeight);
+  }
   return static_cast<int32_t>(screenHeight - m_fHeight - static_cast<float>(m_y));
 }
 

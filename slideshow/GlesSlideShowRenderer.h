@@ -35,6 +35,9 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void stopStation(bool notify) override;
   void destroy() override;
   bool isEffect() const override;
+  bool isPlaying() const override;
+  bool canPlay() const override;
+  KrDib* slideBitmap() override { return m_pSlideBitmap; }
   bool isFinishWait() override;
   void createTextureSlots() override;
   void clearTextureSlots() override;

@@ -45,6 +45,12 @@ bool hasCurrentContext() { return glGetString(GL_VERSION) != nullptr; }
 
 }  // namespace
 
+bool GlesSlideShowRenderer::isPlaying() const {
+  return m_nIndex != -1 || m_isWaiting != 0 || m_bFrameAnimating != 0 || m_bToAnimation != 0;
+}
+
+bool GlesSlideShowRenderer::canPlay() const { return hasCurrentContext(); }
+
 bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
   return (id >= 1 && id <= 2) || id == 4 || (id >= 6 && id <= 10) || (id >= 19 && id <= 41) ||
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126;

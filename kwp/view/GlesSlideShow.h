@@ -69,6 +69,14 @@ class GlesSlideShow {
   virtual void destroy() {}
   // The timer goes on calling nextStation while this holds.
   virtual bool isEffect() const { return false; }
+  // A station, its wait or an animation step is under way (isEffect goes on
+  // holding after an effect, while the renderer idles).
+  virtual bool isPlaying() const { return false; }
+  // Whether a station can start: a GL context is current on this thread.
+  virtual bool canPlay() const { return false; }
+  // The slide bitmap given to initStation, into which the next slide is
+  // painted before updateStation; borrowed, null before a show.
+  virtual KrDib* slideBitmap() { return nullptr; }
   // The after-transition wait is nearly over.
   virtual bool isFinishWait() { return false; }
   // The four layer pictures of a layered transition (slots 0 and 2 the new
