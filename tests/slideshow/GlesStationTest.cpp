@@ -251,3 +251,20 @@ TEST_F(StationTest, ASlideOfAnotherSizeHasABlackOldSlide) {
   EXPECT_EQ(maxChannelDiff(framePixel(last, kW / 2, 3), widen(newPixel(kW / 2, 3))), 0)
       << "last column, odd width";
 }
+
+TEST_F(StationTest, ALaterSlideTheGLCannotHoldChangesPlainly) {
+  startStation(kBase, 0, 0);
+  ASSERT_FALSE(HasFailure());
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  ASSERT_GT(maxSize, 0);
+  ASSERT_EQ(slide->create(maxSize + 1, 4, 16), 1);
+  paint(slide, newPixel);
+  EXPECT_EQ(renderer.updateStation(8, 1000, 0, 0, 0, 2), 0);
+  EXPECT_EQ(renderer.m_tEffect.sfType, 0);
+  EXPECT_FALSE(renderer.isEffect());
+  EXPECT_FALSE(renderer.isPlaying());
+  // The new slide is on the target all the same (as far as the target goes).
+  const uint8_t* bits = target.bits();
+  EXPECT_EQ(static_cast<uint16_t>(bits[2 * 7] | (bits[2 * 7 + 1] << 8)), newPixel(7, 0));
+}
