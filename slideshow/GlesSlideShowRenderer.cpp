@@ -273,6 +273,7 @@ void GlesSlideShowRenderer::destroy() {
     m_bLayerOwned[i] = false;
   }
   m_tEffect.sfType = 0;
+  clearAnimation(true);
   m_tEffect.bAdvanceOnClick = 0;
   m_tEffect.nAfterTime = 0;
   m_tEffect.bAutoAdvance = 0;

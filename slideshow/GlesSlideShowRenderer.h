@@ -44,6 +44,35 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   KrDib* textureSlot(int32_t index) override;
   void setHost(const GlesShowHost* host) override;
 
+  // ---- object-animation station (GlesSlideShowAnimation.cpp) ----
+  void clearAnimation(bool freeTextures) override;
+  void setFrameAnimating() override { m_bFrameAnimating = 1; }
+  std::vector<SlideAnimationItem>* animEntries() override { return &m_animEntries; }
+  PictureSet* animSet() override { return &m_animSet; }
+  PictureSet* staticSet() override { return &m_staticSet; }
+  KrDib* bgPicture() override { return &m_bgPicture; }
+  void prepareAnimation() override;
+  void buildGroups() override;
+  std::vector<KrDib*>* addPicturePairs(int32_t n) override;
+  KrDib* altPicture(int32_t index) override;
+  bool needsAltPicture(int32_t index) const override;
+  bool isKind68Emphasis(int32_t index) const override;
+  void setToAnimation(bool on) override { m_bToAnimation = on ? 1 : 0; }
+  uint8_t startAnimation(int32_t sfType, int32_t nDuration, uint8_t bAdvanceOnClick,
+                         int32_t nAfterTime, uint8_t bAutoAdvance) override;
+  bool uploadAnimationTextures();
+  uint8_t animationStep();
+  uint8_t drawEntry(int32_t i);
+  void drawStaticObject(int32_t i);
+  void drawCurrentObject(float x, float y);
+  // The changed look of the current record at opacity a, (w, h) its size.
+  void drawAlt(float a, float w, float h);
+  static void randomEntryKind(SlideAnimationItem* record);
+  // The effects of the record kinds (GlesSlideShowObjectEffects.cpp).
+  void runObjectEffect();
+  void drawEmphasisEffect();
+  void drawFadeFlightZoomEffect();
+
   // ---- the effect record of a station, in the slide's order ----
   struct Effect {
     int32_t sfType;
@@ -190,6 +219,24 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   float m_corner[4][2] = {};
 
   GlesShowHost m_host;
+  // The object-animation step.
+  std::vector<std::vector<int32_t>> m_groups;  // record indices per animated object
+  std::vector<KrDib*> m_altPictures;           // owned: each record's changed look
+  PictureSet m_animSet;
+  PictureSet m_staticSet;
+  KrDib m_bgPicture;
+  std::vector<SlideAnimationItem> m_animEntries;
+  const SlideAnimationItem* m_pCurEntry = nullptr;
+  int32_t m_nCurPicture = 0;
+  float m_fObjectW = 0.0f, m_fObjectH = 0.0f;
+  int32_t m_nAnimTotal = 0;
+  int32_t m_nAnimPictures = 0;
+  float m_fLandingProgress = 0.0f;
+  // Whether each texture of the sets holds a picture (a picture without
+  // pixels, or one beyond the GL's size, is never drawn).
+  std::vector<uint8_t> m_animUploaded;
+  std::vector<uint8_t> m_staticUploaded;
+
   // Sizes the program was built for (u_fWidth, u_fHeight).
   float m_fProgramWidth = 0.0f, m_fProgramHeight = 0.0f;
   int32_t u_fWidth = -1, u_fHeight = -1;

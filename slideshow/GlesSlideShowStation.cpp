@@ -254,7 +254,7 @@ uint8_t GlesSlideShowRenderer::nextStation() {
   if (m_nIndex > m_nStepCount) m_nIndex = m_nStepCount;
 
   while (m_isWaiting != 0) {
-    if (m_bFrameAnimating != 0) return 0;  // object animations are not played by this renderer
+    if (m_bFrameAnimating != 0) return animationStep();  // a step plays during the wait
     if (elapsedMs(m_nWaitStartTick) >= m_tEffect.nAfterTime) {
       stopInternal(2);
       if (m_host.navigate != nullptr) m_host.navigate(m_host.context, 2);
@@ -265,7 +265,7 @@ uint8_t GlesSlideShowRenderer::nextStation() {
     drawFullSlide();
     return 1;
   }
-  if (m_bFrameAnimating != 0) return 0;
+  if (m_bFrameAnimating != 0) return animationStep();
 
   m_fProgress =
       m_nStepCount > 0 ? static_cast<float>(m_nIndex) / static_cast<float>(m_nStepCount) : 1.0f;

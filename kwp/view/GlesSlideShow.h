@@ -9,9 +9,52 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/KrBitmapInfoHeader.h"
 #include "image/KrDib.h"
+
+// One animation record of an object-animation step, as the page code hands
+// it to the renderer.
+struct SlideAnimationItem {
+  int32_t TargetId = 0;         // the target's shape id (the records' key)
+  const void* Frame = nullptr;  // the target object (borrowed), or null
+  int32_t Type = 0;             // effect kind 0 to 93; 16 random
+  int32_t Subtype = 0;          // direction code
+  int32_t PresetType = 0;       // 1 emphasis, 2 entrance, 3 exit, 4 media, 5 path, 6 verb
+  int32_t Trigger = 0;          // 1 after the previous, 8 with it, 3 on click
+  int32_t Duration = 0;         // milliseconds
+  int32_t Delay = 0;            // milliseconds from the step's start
+};
+
+// Pictures of a step's objects: picture i shows object i and stands at
+// position i: its left column and its bottom row, in pixels from the slide's
+// top left (the renderer turns them into the y-up frame of the show).
+struct PictureSet {
+  struct Position {
+    int32_t x;
+    int32_t y;
+  };
+  std::vector<const void*> objects;  // borrowed
+  std::vector<KrDib*> pictures;      // owned
+  std::vector<Position> positions;
+  std::vector<uint32_t> textures;  // GL names, empty when none were made
+
+  PictureSet() = default;
+  ~PictureSet() { clear(true); }
+  PictureSet(const PictureSet&) = delete;
+  PictureSet& operator=(const PictureSet&) = delete;
+
+  // Deletes the pictures and empties the lists; the GL names themselves are
+  // deleted by the caller first.
+  void clear(bool freeTextures) {
+    for (KrDib* picture : pictures) delete picture;
+    pictures.clear();
+    objects.clear();
+    positions.clear();
+    if (freeTextures) std::vector<uint32_t>().swap(textures);
+  }
+};
 
 // What station control asks of the show that drives it. Every member may be
 // null; `context` is handed back to each call.
@@ -86,6 +129,30 @@ class GlesSlideShow {
   virtual KrDib* textureSlot(int32_t index) { return nullptr; }
   // The show that drives the renderer (copied; null forgets it).
   virtual void setHost(const GlesShowHost* host) {}
+
+  // ---- object-animation steps, in the order the viewer prepares one ----
+  virtual void clearAnimation(bool freeTextures) {}
+  virtual void setFrameAnimating() {}
+  // The step's lists, filled by the viewer (null in the plain object).
+  virtual std::vector<SlideAnimationItem>* animEntries() { return nullptr; }
+  virtual PictureSet* animSet() { return nullptr; }
+  virtual PictureSet* staticSet() { return nullptr; }
+  virtual KrDib* bgPicture() { return nullptr; }
+  virtual void prepareAnimation() {}
+  virtual void buildGroups() {}
+  // Appends n empty picture pairs (picture and changed look); answers the
+  // animated pictures.
+  virtual std::vector<KrDib*>* addPicturePairs(int32_t n) { return nullptr; }
+  virtual KrDib* altPicture(int32_t index) { return nullptr; }
+  virtual bool needsAltPicture(int32_t index) const { return false; }
+  virtual bool isKind68Emphasis(int32_t index) const { return false; }
+  // A further step follows by itself when this one ends.
+  virtual void setToAnimation(bool on) {}
+  // Starts the step: 1, or 0 when its textures cannot be made.
+  virtual uint8_t startAnimation(int32_t sfType, int32_t nDuration, uint8_t bAdvanceOnClick,
+                                 int32_t nAfterTime, uint8_t bAutoAdvance) {
+    return 0;
+  }
 
  private:
   static Factory& factory() {
