@@ -30,7 +30,29 @@ void GlesSlideShowRenderer::runObjectEffect() {
     return;
   }
   if (kind == 21 && r->PresetType != kEntrance && r->PresetType != kExit) return;
-  drawFadeFlightZoomEffect();
+  switch (kind) {
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 18:
+    case 19:
+    case 38:
+    case 53:
+      drawRevealEffect();
+      return;
+    default:
+      drawFadeFlightZoomEffect();
+      return;
+  }
 }
 
 void GlesSlideShowRenderer::drawEmphasisEffect() {
@@ -470,8 +492,8 @@ void GlesSlideShowRenderer::drawFadeFlightZoomEffect() {
       return;
     }
     default:
-      // The motions, reveals and the bouncing entrance are not drawn by this
-      // renderer yet: the object simply stands in its place.
+      // The hand-tuned motions are not drawn by this renderer yet: the
+      // object simply stands in its place.
       draw(x, y);
       return;
   }

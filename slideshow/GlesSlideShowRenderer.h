@@ -72,6 +72,17 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void runObjectEffect();
   void drawEmphasisEffect();
   void drawFadeFlightZoomEffect();
+  // Reveals (GlesSlideShowObjectReveals.cpp): pieces of the current
+  // picture, in picture pixels from its lower-left corner.
+  void drawRevealEffect();
+  void drawPictureQuad(const float* c1, const float* c2, const float* c3, const float* c4,
+                       bool bind);
+  void drawPictureRect(float x0, float y0, float x1, float y1);
+  void drawPictureRing(const float* points, float k, int32_t n, bool centred);
+  void drawObjectFan(const float* positions, const float* texCoords, int32_t count);
+  // Whether the current record's picture reached the GL.
+  bool currentPictureUploaded() const;
+  const int16_t* buildShuffle(int32_t n);
 
   // ---- the effect record of a station, in the slide's order ----
   struct Effect {

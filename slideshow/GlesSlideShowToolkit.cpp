@@ -9,6 +9,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KrHeap.h"
@@ -272,6 +273,26 @@ const float* GlesSlideShowRenderer::buildEllipseTable(int32_t n, float a, float 
   m_fEllipseA = a;
   m_fEllipseB = b;
   return m_pEllipse;
+}
+
+const int16_t* GlesSlideShowRenderer::buildShuffle(int32_t n) {
+  if (n < 1 || n > 32767) return nullptr;
+  if (m_pShuffle != nullptr && m_nShuffleLen == n) return m_pShuffle;
+  void* buffer = m_pShuffle;
+  if (ensureBuffer(&buffer, static_cast<size_t>(m_nShuffleLen) * 2, static_cast<size_t>(n) * 2) ==
+      nullptr) {
+    return nullptr;
+  }
+  m_pShuffle = static_cast<int16_t*>(buffer);
+  for (int32_t i = 0; i < n; ++i) m_pShuffle[i] = static_cast<int16_t>(i);
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t a = static_cast<int32_t>(lrand48() % n), b = static_cast<int32_t>(lrand48() % n);
+    const int16_t t = m_pShuffle[a];
+    m_pShuffle[a] = m_pShuffle[b];
+    m_pShuffle[b] = t;
+  }
+  m_nShuffleLen = n;
+  return m_pShuffle;
 }
 
 void GlesSlideShowRenderer::markSlowFirstStep(int32_t id) {
