@@ -49,6 +49,32 @@ void GlesSlideShowRenderer::runObjectEffect() {
     case 53:
       drawRevealEffect();
       return;
+    case 23:
+    case 25:
+    case 26:
+    case 28:
+    case 29:
+    case 31:
+    case 34:
+    case 35:
+    case 36:
+    case 37:
+    case 39:
+    case 40:
+    case 41:
+    case 42:
+    case 44:
+    case 46:
+    case 48:
+    case 49:
+    case 50:
+    case 55:
+    case 56:
+    case 58:
+    case 60:
+    case 61:
+      drawMotionEffect();
+      return;
     default:
       drawFadeFlightZoomEffect();
       return;
@@ -492,8 +518,8 @@ void GlesSlideShowRenderer::drawFadeFlightZoomEffect() {
       return;
     }
     default:
-      // The hand-tuned motions are not drawn by this renderer yet: the
-      // object simply stands in its place.
+      // Kinds of no table (a record the page code should not have passed):
+      // the object stands in its place.
       draw(x, y);
       return;
   }

@@ -72,6 +72,7 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void runObjectEffect();
   void drawEmphasisEffect();
   void drawFadeFlightZoomEffect();
+  void drawMotionEffect();  // GlesSlideShowObjectMotions.cpp
   // Reveals (GlesSlideShowObjectReveals.cpp): pieces of the current
   // picture, in picture pixels from its lower-left corner.
   void drawRevealEffect();

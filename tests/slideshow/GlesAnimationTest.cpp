@@ -241,7 +241,21 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"plus in, half-way", 14, 2, 15, 500, EffectCase::kRed},
         EffectCase{"peek from the left: the right half shows", 10, 2, 7, 500,
                    EffectCase::kBackground},
-        EffectCase{"bounce lands in place", 38, 2, 0, 999, EffectCase::kRed}),
+        EffectCase{"bounce lands in place", 38, 2, 0, 999, EffectCase::kRed},
+        EffectCase{"scroll in ends above the slide", 44, 2, 0, 999, EffectCase::kBackground},
+        EffectCase{"scroll out starts above the slide", 44, 3, 0, 0, EffectCase::kBackground},
+        EffectCase{"drop and swing at rest", 42, 2, 0, 600, EffectCase::kRed},
+        EffectCase{"drop and swing exit gone after the half", 42, 3, 0, 600,
+                   EffectCase::kBackground},
+        EffectCase{"tumble exit gone after the half", 46, 3, 0, 600, EffectCase::kBackground},
+        EffectCase{"arc in starts transparent", 50, 2, 0, 0, EffectCase::kBackground},
+        EffectCase{"arc in ends in place", 50, 2, 0, 999, EffectCase::kRed},
+        EffectCase{"shrink of no edge", 56, 3, 3, 500, EffectCase::kRed},
+        EffectCase{"shrink to the centre line", 56, 3, 9, 999, EffectCase::kBackground},
+        EffectCase{"spin in ends in place", 37, 2, 0, 999, EffectCase::kRed},
+        EffectCase{"drift out half-way", 31, 3, 0, 500, EffectCase::kHalfRed},
+        EffectCase{"stretch in half-way", 23, 2, 0, 500, EffectCase::kHalfRed},
+        EffectCase{"rise and settle ends in place", 26, 2, 0, 999, EffectCase::kRed}),
     [](const ::testing::TestParamInfo<EffectCase>& info) {
       return "case" + std::to_string(info.index);
     });
