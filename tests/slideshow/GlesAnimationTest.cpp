@@ -146,6 +146,24 @@ TEST_F(AnimationTest, ADelayedEntranceWaitsAtProgressZero) {
       maxChannelDiff(framePixel(gl.readPixels(), left - 5, kMidY), background(left - 5, kMidY)), 0);
 }
 
+TEST_F(AnimationTest, AnObjectWithTwoRecordsIsDrawnOnceWhereTheFirstLeftIt) {
+  // A flight in from the left, then a lighter emphasis that starts when it
+  // has landed: half-way through the flight the emphasis (the last record)
+  // draws the object, unlit, where the flight has taken it.
+  startStep({record(1, 2, 1000, 0, 7), record(82, 1, 500, 1000)});
+  ASSERT_FALSE(HasFailure());
+  ASSERT_EQ(renderer.m_groups.size(), 1u);
+  const int32_t left = (-kBoxW + kRedX) / 2;
+  EXPECT_EQ(maxChannelDiff(at(500, left + 5, kMidY), red), 0);
+  EXPECT_EQ(maxChannelDiff(framePixel(gl.readPixels(), kMidX + 1, kMidY + 1),
+                           background(kMidX + 1, kMidY + 1)),
+            0)
+      << "drawn once";
+  EXPECT_EQ(renderer.m_nAnimTotal, 1500);
+  EXPECT_LE(maxChannelDiff(at(1499, kMidX + 1, kMidY + 1), Rgb{255, 127, 127}), 3)
+      << "lit at the end, in place";
+}
+
 TEST_F(AnimationTest, APictureWithoutPixelsIsNotABlackBox) {
   startStep({record(0, 2, 1000)}, true);
   ASSERT_FALSE(HasFailure());
