@@ -74,6 +74,7 @@ int32_t moveOnFromRenderer(void* context, int32_t direction) {
   auto* doc = static_cast<KwpDoc*>(context);
   if (doc != presentation() || !KwpSlideShow::running(doc)) return 0;
   const int32_t outcome = KwpSlideShow::play(doc, direction, 0);
+  if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
   if (outcome == kKwpShowChange) playStation(doc, false, direction);
   followShow(doc);
   return outcome == kKwpShowChange ? 1 : 0;

@@ -112,3 +112,27 @@ TEST_F(ShowDrivingTest, WithoutAContextTheChangeEndsOnTheNextTick) {
   EXPECT_TRUE(KrSlideShowTick());
   EXPECT_EQ(KwpSlideShow::state(doc())->effectRunning, 0);
 }
+
+TEST_F(ShowDrivingTest, AnAfterTimeMovesTheShowOnByItself) {
+  ASSERT_EQ(doc()->insertSlidePage(3), 1);
+  doc()->m_bAutoAdvance = 1;
+  KwpPage* second = doc()->getPageAt(2);
+  second->m_bAdvanceAfterTime = 1;
+  second->m_nAdvanceTime = 300;
+  GlesSlideShow* renderer = doc()->m_view.slideShow;
+  auto start = command(1034, 1, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(start.data())), 1);
+  auto next = command(1038, kKwpShowNext, 0);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  const KwpSlideShowState* state = KwpSlideShow::state(doc());
+  ASSERT_EQ(state->slide, 2);
+  StubClock::at(kBase, 400);
+  EXPECT_TRUE(KrSlideShowTick());  // the wipe ends, the wait begins
+  EXPECT_TRUE(renderer->isPlaying());
+  StubClock::at(kBase, 699);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_EQ(state->slide, 2) << "the wait runs";
+  StubClock::at(kBase, 700);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_EQ(state->slide, 3) << "the after-time has passed";
+}
