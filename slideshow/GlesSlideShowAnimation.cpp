@@ -259,6 +259,9 @@ uint8_t GlesSlideShowRenderer::animationStep() {
     const void* object = m_staticSet.objects[i];
     bool animated = false;
     for (const std::vector<int32_t>& group : m_groups) {
+      // Groups name records by index: a list changed since they were built
+      // is not read past its end.
+      if (group.empty() || static_cast<size_t>(group.back()) >= m_animEntries.size()) continue;
       if (m_animEntries[static_cast<size_t>(group.front())].Frame != object) continue;
       animated = true;
       const size_t n = group.size();

@@ -1,5 +1,5 @@
 // The object-animation station on a surfaceless context: a made step over
-// the quadrant background with two objects (a red box animated, a blue box
+// the quadrant background with two objects (a magenta box animated, a blue box
 // standing), played on the stubbed clock; the records' progress, the default
 // durations, groups, exits, pictures without pixels, and a table of effects
 // checked at the box's place.
@@ -23,8 +23,8 @@ class AnimationTest : public RendererFixture {
     return makeSlide([colour](int32_t, int32_t, int32_t, int32_t) { return colour; }, kBoxW, kBoxH);
   }
 
-  // Shows the slide, then prepares a step of `records` on the red box (the
-  // blue one stands) and starts it at kBase. `pictureless` leaves the red
+  // Shows the slide, then prepares a step of `records` on the magenta box (the
+  // blue one stands) and starts it at kBase. `pictureless` leaves the magenta
   // box's picture without pixels.
   void startStep(std::vector<SlideAnimationItem> records, bool pictureless = false) {
     StubClock::at(kBase, 0);
@@ -35,7 +35,7 @@ class AnimationTest : public RendererFixture {
     renderer.setFrameAnimating();
     PictureSet* statics = renderer.staticSet();
     statics->objects = {&kRedBox, &kBlueBox};
-    statics->pictures = {box(rgb565(255, 0, 0)), box(rgb565(0, 0, 255))};
+    statics->pictures = {box(kBoxColour), box(rgb565(0, 0, 255))};
     // Positions name the left column and the bottom row.
     statics->positions = {{kRedX, kRedY + kBoxH - 1}, {kBlueX, kBlueY + kBoxH - 1}};
     KrDib* background = renderer.bgPicture();
@@ -54,7 +54,7 @@ class AnimationTest : public RendererFixture {
       animated->positions.push_back({kRedX, kRedY + kBoxH - 1});
       if (!pictureless) {
         ASSERT_EQ((*pictures)[i]->create(kBoxW, kBoxH, 16), 1);
-        paint((*pictures)[i], [](int32_t, int32_t, int32_t, int32_t) { return rgb565(255, 0, 0); });
+        paint((*pictures)[i], [](int32_t, int32_t, int32_t, int32_t) { return kBoxColour; });
       }
       KrDib* alt = renderer.altPicture(static_cast<int32_t>(i));
       ASSERT_EQ(alt->create(kBoxW, kBoxH, 16), 1);
@@ -82,11 +82,13 @@ class AnimationTest : public RendererFixture {
     return r;
   }
 
-  const Rgb red = widen(rgb565(255, 0, 0));
+  // Unlike any colour of the background (its quadrants and grid).
+  static constexpr uint16_t kBoxColour = 0xF81F;
+  const Rgb boxColour = widen(kBoxColour);
   const Rgb blue = widen(rgb565(0, 0, 255));
   const Rgb green = widen(rgb565(0, 255, 0));
   Rgb background(int32_t x, int32_t y) const { return widen(oldPixel(x, y)); }
-  // The middle of the red box's place.
+  // The middle of the magenta box's place.
   static constexpr int32_t kMidX = kRedX + kBoxW / 2, kMidY = kRedY + kBoxH / 2;
 };
 
@@ -100,7 +102,7 @@ TEST_F(AnimationTest, AFadeInRunsOnTheStepClockOverTheBackground) {
   const Rgb bg = background(kMidX + 1, kMidY + 1);
   EXPECT_LE(maxChannelDiff(at(0, kMidX + 1, kMidY + 1), bg), 1) << "progress 0: not yet visible";
   const Rgb half = at(500, kMidX + 1, kMidY + 1);
-  const Rgb want = {(red.r + bg.r) / 2, (red.g + bg.g) / 2, (red.b + bg.b) / 2};
+  const Rgb want = {(boxColour.r + bg.r) / 2, (boxColour.g + bg.g) / 2, (boxColour.b + bg.b) / 2};
   EXPECT_LE(maxChannelDiff(half, want), 3);
   // The standing object is drawn where it stands all the while.
   EXPECT_EQ(maxChannelDiff(at(600, kBlueX + 5, kBlueY + 5), blue), 0);
@@ -129,7 +131,7 @@ TEST_F(AnimationTest, RecordsWithoutDurationGetTheDefaults) {
 TEST_F(AnimationTest, AnExitLeavesWhenItEnds) {
   startStep({record(0, 3, 400)});
   ASSERT_FALSE(HasFailure());
-  EXPECT_EQ(maxChannelDiff(at(200, kMidX + 1, kMidY + 1), red), 0);
+  EXPECT_EQ(maxChannelDiff(at(200, kMidX + 1, kMidY + 1), boxColour), 0);
   EXPECT_EQ(maxChannelDiff(at(400, kMidX + 1, kMidY + 1), background(kMidX + 1, kMidY + 1)), 0)
       << "gone at progress 1";
 }
@@ -141,7 +143,7 @@ TEST_F(AnimationTest, ADelayedEntranceWaitsAtProgressZero) {
       << "still off the slide";
   // Half-way: its left edge is half-way between -w and its place.
   const int32_t left = (-kBoxW + kRedX) / 2;
-  EXPECT_EQ(maxChannelDiff(at(1000, left + 5, kMidY), red), 0);
+  EXPECT_EQ(maxChannelDiff(at(1000, left + 5, kMidY), boxColour), 0);
   EXPECT_EQ(
       maxChannelDiff(framePixel(gl.readPixels(), left - 5, kMidY), background(left - 5, kMidY)), 0);
 }
@@ -154,13 +156,13 @@ TEST_F(AnimationTest, AnObjectWithTwoRecordsIsDrawnOnceWhereTheFirstLeftIt) {
   ASSERT_FALSE(HasFailure());
   ASSERT_EQ(renderer.m_groups.size(), 1u);
   const int32_t left = (-kBoxW + kRedX) / 2;
-  EXPECT_EQ(maxChannelDiff(at(500, left + 5, kMidY), red), 0);
+  EXPECT_EQ(maxChannelDiff(at(500, left + 5, kMidY), boxColour), 0);
   EXPECT_EQ(maxChannelDiff(framePixel(gl.readPixels(), kMidX + 1, kMidY + 1),
                            background(kMidX + 1, kMidY + 1)),
             0)
       << "drawn once";
   EXPECT_EQ(renderer.m_nAnimTotal, 1500);
-  EXPECT_LE(maxChannelDiff(at(1499, kMidX + 1, kMidY + 1), Rgb{255, 127, 127}), 3)
+  EXPECT_LE(maxChannelDiff(at(1499, kMidX + 1, kMidY + 1), Rgb{255, 127, 255}), 3)
       << "lit at the end, in place";
 }
 
@@ -170,18 +172,27 @@ TEST_F(AnimationTest, APictureWithoutPixelsIsNotABlackBox) {
   EXPECT_EQ(maxChannelDiff(at(500, kMidX, kMidY), background(kMidX, kMidY)), 0);
 }
 
+TEST_F(AnimationTest, RecordsTakenAwayAfterTheGroupsWereBuiltAreNotRead) {
+  startStep({record(0, 2, 1000), record(0, 1, 1000, 200)});
+  ASSERT_FALSE(HasFailure());
+  renderer.animEntries()->resize(1);
+  // The object's group is left alone: the object shows as it stands.
+  EXPECT_EQ(maxChannelDiff(at(500, kMidX + 1, kMidY + 1), boxColour), 0);
+  EXPECT_EQ(renderer.drawEntry(5), 0);
+}
+
 TEST_F(AnimationTest, AStepWithoutRecordsEndsAtOnce) {
   startStep({});
   ASSERT_FALSE(HasFailure());
   EXPECT_FALSE(renderer.isPlaying());
 }
 
-// Effects at the middle of the red box at a point of their record.
+// Effects at the middle of the magenta box at a point of their record.
 struct EffectCase {
   const char* what;
   int32_t type, cls, subtype;
   int32_t ms;  // of a record of 1,000 ms
-  enum Want { kRed, kBackground, kGreen, kLighter, kHalfRed } want;
+  enum Want { kBox, kBackground, kGreen, kLighter, kRotated, kHalfBox } want;
 };
 
 class ObjectEffectTest : public AnimationTest, public ::testing::WithParamInterface<EffectCase> {};
@@ -192,10 +203,13 @@ TEST_P(ObjectEffectTest, AtTheBoxsPlace) {
   ASSERT_FALSE(HasFailure());
   const Rgb got = at(c.ms, kMidX + 1, kMidY + 1);
   const Rgb bg = background(kMidX + 1, kMidY + 1);
-  Rgb want = red;
+  Rgb want = boxColour;
   switch (c.want) {
-    case EffectCase::kRed:
-      want = red;
+    case EffectCase::kBox:
+      want = boxColour;
+      break;
+    case EffectCase::kRotated:
+      want = {255, 255, 0};  // magenta turned one colour on: yellow
       break;
     case EffectCase::kBackground:
       want = bg;
@@ -204,10 +218,10 @@ TEST_P(ObjectEffectTest, AtTheBoxsPlace) {
       want = green;
       break;
     case EffectCase::kLighter:
-      want = {255, 127, 127};
+      want = {255, 127, 255};
       break;
-    case EffectCase::kHalfRed:
-      want = {(red.r + bg.r) / 2, (red.g + bg.g) / 2, (red.b + bg.b) / 2};
+    case EffectCase::kHalfBox:
+      want = {(boxColour.r + bg.r) / 2, (boxColour.g + bg.g) / 2, (boxColour.b + bg.b) / 2};
       break;
   }
   EXPECT_LE(maxChannelDiff(got, want), 3)
@@ -217,63 +231,63 @@ TEST_P(ObjectEffectTest, AtTheBoxsPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ObjectEffectTest,
     ::testing::Values(
-        EffectCase{"appear", 0, 2, 0, 10, EffectCase::kRed},
+        EffectCase{"appear", 0, 2, 0, 10, EffectCase::kBox},
         EffectCase{"appear at the end of the step only", 9, 2, 0, 500, EffectCase::kBackground},
-        EffectCase{"exit kept until it ends", 9, 3, 0, 500, EffectCase::kRed},
-        EffectCase{"flash entrance first half", 17, 2, 0, 400, EffectCase::kRed},
+        EffectCase{"exit kept until it ends", 9, 3, 0, 500, EffectCase::kBox},
+        EffectCase{"flash entrance first half", 17, 2, 0, 400, EffectCase::kBox},
         EffectCase{"flash entrance second half", 17, 2, 0, 600, EffectCase::kBackground},
         EffectCase{"flash exit first half", 17, 3, 0, 400, EffectCase::kBackground},
-        EffectCase{"fade out half-way", 22, 3, 0, 500, EffectCase::kHalfRed},
+        EffectCase{"fade out half-way", 22, 3, 0, 500, EffectCase::kHalfBox},
         EffectCase{"fly in from below, not there yet", 1, 2, 4, 0, EffectCase::kBackground},
-        EffectCase{"fly in with no edge: in place", 1, 2, 5, 300, EffectCase::kRed},
+        EffectCase{"fly in with no edge: in place", 1, 2, 5, 300, EffectCase::kBox},
         EffectCase{"zoom with an unknown subtype: nothing", 32, 2, 99, 500,
                    EffectCase::kBackground},
-        EffectCase{"zoom in arrived", 32, 2, 11, 999, EffectCase::kRed},
-        EffectCase{"flip face-on at the end", 21, 2, 0, 999, EffectCase::kRed},
+        EffectCase{"zoom in arrived", 32, 2, 11, 999, EffectCase::kBox},
+        EffectCase{"flip face-on at the end", 21, 2, 0, 999, EffectCase::kBox},
         EffectCase{"changed look at once", 64, 1, 0, 10, EffectCase::kGreen},
         EffectCase{"changed look in the middle flash", 72, 1, 0, 550, EffectCase::kGreen},
-        EffectCase{"not in the flash", 72, 1, 0, 700, EffectCase::kRed},
+        EffectCase{"not in the flash", 72, 1, 0, 700, EffectCase::kBox},
         EffectCase{"lighter", 82, 1, 0, 999, EffectCase::kLighter},
-        EffectCase{"colour rotation done", 75, 1, 0, 999, EffectCase::kGreen},
+        EffectCase{"colour rotation done", 75, 1, 0, 999, EffectCase::kRotated},
         EffectCase{"hidden kind", 67, 1, 0, 500, EffectCase::kBackground},
         EffectCase{"shows up half-way", 90, 1, 0, 400, EffectCase::kBackground},
-        EffectCase{"a full turn ends upright", 21, 1, 0, 999, EffectCase::kRed},
-        EffectCase{"wipe up, half: the lower half", 11, 2, 4, 500, EffectCase::kRed},
+        EffectCase{"a full turn ends upright", 21, 1, 0, 999, EffectCase::kBox},
+        EffectCase{"wipe up, half: the lower half", 11, 2, 4, 500, EffectCase::kBox},
         EffectCase{"wipe up, not yet", 11, 2, 4, 400, EffectCase::kBackground},
         EffectCase{"wipe from the left, not yet", 11, 2, 7, 500, EffectCase::kBackground},
-        EffectCase{"wipe from the left, past", 11, 2, 7, 600, EffectCase::kRed},
+        EffectCase{"wipe from the left, past", 11, 2, 7, 600, EffectCase::kBox},
         EffectCase{"split of no known subtype", 8, 2, 15, 500, EffectCase::kBackground},
-        EffectCase{"split from the middle", 8, 2, 17, 500, EffectCase::kRed},
-        EffectCase{"blinds half-way", 5, 2, 9, 500, EffectCase::kRed},
+        EffectCase{"split from the middle", 8, 2, 17, 500, EffectCase::kBox},
+        EffectCase{"blinds half-way", 5, 2, 9, 500, EffectCase::kBox},
         EffectCase{"blinds early", 5, 2, 9, 100, EffectCase::kBackground},
-        EffectCase{"checkerboard half-way", 4, 2, 9, 500, EffectCase::kRed},
-        EffectCase{"diagonal wipe past", 6, 2, 3, 600, EffectCase::kRed},
+        EffectCase{"checkerboard half-way", 4, 2, 9, 500, EffectCase::kBox},
+        EffectCase{"diagonal wipe past", 6, 2, 3, 600, EffectCase::kBox},
         EffectCase{"diagonal wipe not yet", 6, 2, 3, 400, EffectCase::kBackground},
-        EffectCase{"dissolve done", 18, 2, 0, 1000, EffectCase::kRed},
-        EffectCase{"random lines done", 13, 2, 5, 1000, EffectCase::kRed},
-        EffectCase{"eight spokes done", 12, 2, 27, 999, EffectCase::kRed},
+        EffectCase{"dissolve done", 18, 2, 0, 1000, EffectCase::kBox},
+        EffectCase{"random lines done", 13, 2, 5, 1000, EffectCase::kBox},
+        EffectCase{"eight spokes done", 12, 2, 27, 1000, EffectCase::kBox},
         EffectCase{"eight spokes at the start", 12, 2, 27, 0, EffectCase::kBackground},
-        EffectCase{"two-way wheel done", 19, 2, 0, 999, EffectCase::kRed},
-        EffectCase{"circle in, small", 15, 2, 15, 200, EffectCase::kRed},
+        EffectCase{"two-way wheel done", 19, 2, 0, 999, EffectCase::kBox},
+        EffectCase{"circle in, small", 15, 2, 15, 200, EffectCase::kBox},
         EffectCase{"box out: a hole in the middle", 3, 2, 11, 500, EffectCase::kBackground},
-        EffectCase{"plus in, half-way", 14, 2, 15, 500, EffectCase::kRed},
+        EffectCase{"plus in, half-way", 14, 2, 15, 500, EffectCase::kBox},
         EffectCase{"peek from the left: the right half shows", 10, 2, 7, 500,
                    EffectCase::kBackground},
-        EffectCase{"bounce lands in place", 38, 2, 0, 999, EffectCase::kRed},
+        EffectCase{"bounce lands in place", 38, 2, 0, 999, EffectCase::kBox},
         EffectCase{"scroll in ends above the slide", 44, 2, 0, 999, EffectCase::kBackground},
         EffectCase{"scroll out starts above the slide", 44, 3, 0, 0, EffectCase::kBackground},
-        EffectCase{"drop and swing at rest", 42, 2, 0, 600, EffectCase::kRed},
+        EffectCase{"drop and swing at rest", 42, 2, 0, 600, EffectCase::kBox},
         EffectCase{"drop and swing exit gone after the half", 42, 3, 0, 600,
                    EffectCase::kBackground},
         EffectCase{"tumble exit gone after the half", 46, 3, 0, 600, EffectCase::kBackground},
         EffectCase{"arc in starts transparent", 50, 2, 0, 0, EffectCase::kBackground},
-        EffectCase{"arc in ends in place", 50, 2, 0, 999, EffectCase::kRed},
-        EffectCase{"shrink of no edge", 56, 3, 3, 500, EffectCase::kRed},
+        EffectCase{"arc in ends in place", 50, 2, 0, 999, EffectCase::kBox},
+        EffectCase{"shrink of no edge", 56, 3, 3, 500, EffectCase::kBox},
         EffectCase{"shrink to the centre line", 56, 3, 9, 999, EffectCase::kBackground},
-        EffectCase{"spin in ends in place", 37, 2, 0, 999, EffectCase::kRed},
-        EffectCase{"drift out half-way", 31, 3, 0, 500, EffectCase::kHalfRed},
-        EffectCase{"stretch in half-way", 23, 2, 0, 500, EffectCase::kHalfRed},
-        EffectCase{"rise and settle ends in place", 26, 2, 0, 999, EffectCase::kRed}),
+        EffectCase{"spin in ends in place", 37, 2, 0, 999, EffectCase::kBox},
+        EffectCase{"drift out half-way", 31, 3, 0, 500, EffectCase::kHalfBox},
+        EffectCase{"stretch in half-way", 23, 2, 0, 500, EffectCase::kHalfBox},
+        EffectCase{"rise and settle ends in place", 26, 2, 0, 999, EffectCase::kBox}),
     [](const ::testing::TestParamInfo<EffectCase>& info) {
       return "case" + std::to_string(info.index);
     });
