@@ -123,6 +123,15 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void setPosOffset(float x, float y, float z);
   void addPosOffset(float dx, float dy, float dz);
   float bounceValue(float scale, float t);
+  // A corner: x, y, z in slide pixels, then the slide-picture point (tx, ty)
+  // whose colour it shows.
+  struct Corner {
+    float x, y, z, tx, ty;
+  };
+  // One textured quad from four corners; `flip` takes the other winding and
+  // diagonal for the page turns (ids 139 to 142) and changes nothing else.
+  void drawQuad3D(const Corner& c1, const Corner& c2, const Corner& c3, const Corner& c4,
+                  bool flip);
   void bindTextureUnits();
   void drawFanArrays(const float* positions, const float* texCoords, int32_t count);
   void drawInterleavedQuad(const float* vertices);

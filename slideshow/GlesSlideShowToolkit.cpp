@@ -73,6 +73,28 @@ float GlesSlideShowRenderer::bounceValue(float s, float t) {
   return v;
 }
 
+void GlesSlideShowRenderer::drawQuad3D(const Corner& c1, const Corner& c2, const Corner& c3,
+                                       const Corner& c4, bool flip) {
+  const int32_t id = m_tEffect.sfType;
+  const bool other = flip && id >= 139 && id <= 142;
+  const Corner* order[4] = {&c1, &c2, &c3, &c4};
+  if (other) {
+    order[0] = &c2;
+    order[1] = &c1;
+    order[2] = &c4;
+    order[3] = &c3;
+  }
+  float v[20];
+  for (int i = 0; i < 4; ++i) {
+    v[5 * i] = order[i]->x;
+    v[5 * i + 1] = order[i]->y;
+    v[5 * i + 2] = order[i]->z;
+    v[5 * i + 3] = m_fWidth > 0 ? order[i]->tx / m_fWidth : 0;
+    v[5 * i + 4] = m_fHeight > 0 ? order[i]->ty / m_fHeight : 0;
+  }
+  drawInterleavedQuad(v);
+}
+
 void GlesSlideShowRenderer::bindTextureUnits() { glUniform1i(u_tex0Map, 0); }
 
 void GlesSlideShowRenderer::drawFanArrays(const float* positions, const float* texCoords,

@@ -381,6 +381,30 @@ TEST_F(GlesProgramTest, NeutralCameraPlacesTheSlideOnTheViewportAndPivotsAboutTh
   EXPECT_EQ(now[0], 0.0f);
 }
 
+TEST_F(GlesProgramTest, AQuadFromCornersShowsThePictureWhereItStands) {
+  slide = makeSlide(oldPixel);
+  ASSERT_EQ(renderer.initStation(target.dib(), 0, 0, slide, 0, 0, 0, 0, 0, 0), 1);
+  using C = GlesSlideShowRenderer::Corner;
+  const float W = kW, H = kH;
+  const C c1{0, 0, 0, 0, 0}, c2{W, 0, 0, W, 0}, c3{W, H, 0, W, H}, c4{0, H, 0, 0, H};
+  // The flip matters only to the page turns: any other id draws the same.
+  for (int32_t id : {8, 140}) {
+    for (bool flip : {false, true}) {
+      renderer.m_tEffect.sfType = id;
+      renderer.resetFrame();
+      glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(renderer.m_texFront));
+      renderer.drawQuad3D(c1, c2, c3, c4, flip);
+      const auto frame = gl.readPixels();
+      int64_t off = 0;
+      for (int32_t y = 0; y < kH; y += 5) {
+        for (int32_t x = 0; x < kW; x += 5)
+          off += maxChannelDiff(framePixel(frame, x, y), widen(oldPixel(x, y))) > 3;
+      }
+      EXPECT_EQ(off, 0) << "id " << id << " flip " << flip;
+    }
+  }
+}
+
 TEST_F(GlesProgramTest, SlideBeyondTheTextureLimitChangesPlainly) {
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
