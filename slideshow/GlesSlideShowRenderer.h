@@ -84,6 +84,19 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   // Whether the current record's picture reached the GL.
   bool currentPictureUploaded() const;
   const int16_t* buildShuffle(int32_t n);
+  const int16_t* buildBlockShuffle(int32_t n, int32_t block);
+  const int16_t* buildWindowShuffle(int32_t n, int32_t rowLen, int32_t window);
+  // Cells of the tiled transitions: a pointy-topped hexagon of height s and
+  // a rhombus; with `flip` the picture is mirrored left to right in them.
+  void drawHexCell(float cx, float cy, float s, bool flip);
+  void drawDiamondCell(float cx, float cy, float hw, float hh, bool flip);
+  // The top fifth of the slide one pixel row at a time, fading out (the
+  // reflections of the gallery).
+  void drawFadingEdgeRows();
+  // A fan morphed between flat points (x, y pairs) and a shape (x, y in
+  // pixels, z in units of H), drawn and drawn again turned half about the
+  // slide centre; false when its arrays cannot be had.
+  bool drawMorphedFan(const float* shape, const float* flat, const int16_t* indices, int32_t count);
 
   // ---- the effect record of a station, in the slide's order ----
   struct Effect {

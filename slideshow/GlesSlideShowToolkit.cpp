@@ -8,9 +8,11 @@
 // to match, and the vertex shader undoes the camera term.
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "common/KrHeap.h"
 #include "slideshow/GlesSlideShowRenderer.h"
@@ -315,6 +317,139 @@ const int16_t* GlesSlideShowRenderer::buildShuffle(int32_t n) {
   }
   m_nShuffleLen = n;
   return m_pShuffle;
+}
+
+// Room for n 16-bit entries in the shared shuffle table (null when it
+// cannot be had); its order is rebuilt by the caller.
+static int16_t* shuffleRoom(GlesSlideShowRenderer* r, int32_t n) {
+  if (n < 1 || n > 32767) return nullptr;
+  void* buffer = r->m_pShuffle;
+  if (r->ensureBuffer(&buffer, static_cast<size_t>(r->m_nShuffleLen) * 2,
+                      static_cast<size_t>(n) * 2) == nullptr) {
+    return nullptr;
+  }
+  r->m_pShuffle = static_cast<int16_t*>(buffer);
+  for (int32_t i = 0; i < n; ++i) r->m_pShuffle[i] = static_cast<int16_t>(i);
+  return r->m_pShuffle;
+}
+
+const int16_t* GlesSlideShowRenderer::buildBlockShuffle(int32_t n, int32_t block) {
+  if (block < 1) return nullptr;
+  if (m_pShuffle != nullptr && m_nShuffleLen == n) return m_pShuffle;
+  int16_t* t = shuffleRoom(this, n);
+  if (t == nullptr) return nullptr;
+  for (int32_t start = 0; start + block <= n; start += block) {
+    for (int32_t k = 0; k < block; ++k) {
+      const int32_t a = start + static_cast<int32_t>(lrand48() % block);
+      const int32_t b = start + static_cast<int32_t>(lrand48() % block);
+      std::swap(t[a], t[b]);
+    }
+  }
+  m_nShuffleLen = n;
+  return t;
+}
+
+const int16_t* GlesSlideShowRenderer::buildWindowShuffle(int32_t n, int32_t rowLen,
+                                                         int32_t window) {
+  if (rowLen < 1 || window < 1) return nullptr;
+  if (m_pShuffle != nullptr && m_nShuffleLen == n) return m_pShuffle;
+  int16_t* t = shuffleRoom(this, n);
+  if (t == nullptr) return nullptr;
+  const int32_t rows = n / rowLen;
+  const int32_t advance = std::max(window / 2, 1);
+  for (int32_t first = 0; first < rows; first += advance) {
+    const int32_t last = std::min(first + window, rows) - 1;
+    const int32_t start = first * rowLen, end = rowLen * (last + 1), span = end - start;
+    if (span < 1) continue;
+    // Entries move only while both stay within about half a window of rows
+    // of their place, so a row-by-row sweep keeps its direction.
+    const int32_t threshold = start - (window / 2) * rowLen;
+    for (int32_t attempt = 0; attempt < span; ++attempt) {
+      const int32_t a = start + static_cast<int32_t>(lrand48() % span);
+      if (t[a] < threshold) continue;
+      const int32_t b = start + static_cast<int32_t>(lrand48() % span);
+      if (t[b] < threshold) continue;
+      std::swap(t[a], t[b]);
+    }
+  }
+  m_nShuffleLen = n;
+  return t;
+}
+
+void GlesSlideShowRenderer::drawHexCell(float cx, float cy, float s, bool flip) {
+  const float dx = 0.433f * s;
+  const float pos[18] = {cx,      cy - 0.5f * s,  0, cx - dx, cy - 0.25f * s, 0,
+                         cx - dx, cy + 0.25f * s, 0, cx,      cy + 0.5f * s,  0,
+                         cx + dx, cy + 0.25f * s, 0, cx + dx, cy - 0.25f * s, 0};
+  float uv[12];
+  for (int i = 0; i < 6; ++i) {
+    float x = pos[3 * i];
+    if (flip && x != cx) x = x < cx ? cx + dx : cx - dx;
+    uv[2 * i] = x / m_fWidth;
+    uv[2 * i + 1] = pos[3 * i + 1] / m_fHeight;
+  }
+  drawFanArrays(pos, uv, 6);
+}
+
+void GlesSlideShowRenderer::drawDiamondCell(float cx, float cy, float hw, float hh, bool flip) {
+  const float x[4] = {cx, cx - hw, cx, cx + hw}, y[4] = {cy - hh, cy, cy + hh, cy};
+  float v[20];
+  for (int i = 0; i < 4; ++i) {
+    float u = x[i];
+    if (flip && i == 1) u = cx + hw;
+    if (flip && i == 3) u = cx - hw;
+    v[5 * i] = x[i];
+    v[5 * i + 1] = y[i];
+    v[5 * i + 2] = 0;
+    v[5 * i + 3] = u / m_fWidth;
+    v[5 * i + 4] = y[i] / m_fHeight;
+  }
+  drawInterleavedQuad(v);
+}
+
+void GlesSlideShowRenderer::drawFadingEdgeRows() {
+  const float W = m_fWidth, H = m_fHeight;
+  for (int32_t k = 0; static_cast<float>(k) < H / 5; ++k) {
+    glUniform1f(u_alpha, (H - 5.0f * static_cast<float>(k)) / H);
+    drawRect(0, H - static_cast<float>(k), W, H - static_cast<float>(k) - 1, true);
+  }
+  glUniform1f(u_alpha, 1);
+}
+
+bool GlesSlideShowRenderer::drawMorphedFan(const float* shape, const float* flat,
+                                           const int16_t* indices, int32_t count) {
+  if (count < 3 || count > (1 << 20)) return false;
+  auto* pos = static_cast<float*>(KrMallocOrNull(count * 3 * static_cast<int32_t>(sizeof(float))));
+  auto* uv = static_cast<float*>(KrMallocOrNull(count * 2 * static_cast<int32_t>(sizeof(float))));
+  if (pos == nullptr || uv == nullptr) {
+    KrFree(pos);
+    KrFree(uv);
+    return false;
+  }
+  const float W = m_fWidth, H = m_fHeight;
+  float s = 2 * directedProgress();
+  if (s > 1) s = s < 1.1f ? 2 - s : 0.9f;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t j = indices[i];
+    const float fx = flat[2 * j], fy = flat[2 * j + 1];
+    pos[3 * i] = (1 - s) * fx + s * shape[3 * j];
+    pos[3 * i + 1] = (1 - s) * fy + s * shape[3 * j + 1];
+    pos[3 * i + 2] = s * shape[3 * j + 2] * H;
+    uv[2 * i] = fx / W;
+    uv[2 * i + 1] = fy / H;
+  }
+  drawFanArrays(pos, uv, count);
+  for (int32_t i = 0; i < count; ++i) {
+    pos[3 * i] = W - pos[3 * i];
+    pos[3 * i + 1] = H - pos[3 * i + 1];
+    pos[3 * i + 2] = -pos[3 * i + 2];
+    uv[2 * i] = 1 - uv[2 * i];
+    uv[2 * i + 1] = 1 - uv[2 * i + 1];
+  }
+  drawFanArrays(pos, uv, count);
+  KrFree(pos);
+  KrFree(uv);
+  return true;
 }
 
 void GlesSlideShowRenderer::markSlowFirstStep(int32_t id) {

@@ -254,6 +254,48 @@ TEST_F(GlesSlideShowTables, BounceOvershootsDipsAndSettlesOnTheScale) {
   r.destroy();
 }
 
+TEST_F(GlesSlideShowTables, ShufflesArePermutationsThatKeepTheirOrderForTheSameCount) {
+  GlesSlideShowRenderer r;
+  auto isPermutation = [](const int16_t* t, int32_t n) {
+    std::vector<int> seen(static_cast<size_t>(n), 0);
+    for (int32_t i = 0; i < n; ++i) {
+      if (t[i] < 0 || t[i] >= n || seen[static_cast<size_t>(t[i])]++ != 0) return false;
+    }
+    return true;
+  };
+  srand48(7);
+  const int16_t* plain = r.buildShuffle(50);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(isPermutation(plain, 50));
+  const std::vector<int16_t> first(plain, plain + 50);
+  EXPECT_EQ(std::vector<int16_t>(r.buildShuffle(50), r.buildShuffle(50) + 50), first)
+      << "kept for the same count";
+  EXPECT_TRUE(isPermutation(r.buildShuffle(40), 40)) << "rebuilt for another";
+
+  r.freeScratch();
+  const int16_t* blocks = r.buildBlockShuffle(60, 6);
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_TRUE(isPermutation(blocks, 60));
+  for (int32_t i = 0; i < 60; ++i)
+    EXPECT_EQ(blocks[i] / 6, i / 6) << "entry " << i << " left its block";
+
+  r.freeScratch();
+  const int16_t* windows = r.buildWindowShuffle(200, 10, 4);
+  ASSERT_NE(windows, nullptr);
+  EXPECT_TRUE(isPermutation(windows, 200));
+  int moved = 0;
+  for (int32_t i = 0; i < 200; ++i) {
+    // Windows of four rows overlap by two: an entry stays within one and a
+    // half windows of its row.
+    EXPECT_LE(std::abs(windows[i] / 10 - i / 10), 6) << "entry " << i << " moved too far";
+    moved += windows[i] != i;
+  }
+  EXPECT_GT(moved, 0);
+  EXPECT_EQ(r.buildShuffle(0), nullptr);
+  EXPECT_EQ(r.buildShuffle(40000), nullptr) << "16-bit entries";
+  r.freeScratch();
+}
+
 TEST_F(GlesSlideShowMatrix, RotationIsRightHandedAndProductsMayAlias) {
   float r[16];
   GlesSlideShowRenderer::buildRotationMatrix(90, 0, 0, 2, r);  // the axis is normalised
@@ -403,6 +445,75 @@ TEST_F(GlesProgramTest, AQuadFromCornersShowsThePictureWhereItStands) {
       EXPECT_EQ(off, 0) << "id " << id << " flip " << flip;
     }
   }
+}
+
+TEST_F(GlesProgramTest, CellsShowThePictureAndFlipMirrorsIt) {
+  slide = makeSlide(oldPixel);
+  ASSERT_EQ(renderer.initStation(target.dib(), 0, 0, slide, 0, 0, 0, 0, 0, 0), 1);
+  // Centred on the boundary between the red and the green quadrant (y up:
+  // the cell's middle is 60 rows below the top).
+  const float cx = kW / 2, cy = kH - 60;
+  struct Row {
+    const char* what;
+    bool hex, flip;
+  } rows[] = {{"hexagon", true, false},
+              {"hexagon flipped", true, true},
+              {"diamond", false, false},
+              {"diamond flipped", false, true}};
+  for (const Row& row : rows) {
+    renderer.resetFrame();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(renderer.m_texFront));
+    if (row.hex) {
+      renderer.drawHexCell(cx, cy, 100, row.flip);
+    } else {
+      renderer.drawDiamondCell(cx, cy, 45, 45, row.flip);
+    }
+    const auto frame = gl.readPixels();
+    // Mirrored about the cell's middle column, pixel x shows texel 319 - x.
+    const int32_t l = 140, r = 180;
+    const Rgb left = framePixel(frame, l, 62), right = framePixel(frame, r, 62);
+    EXPECT_EQ(maxChannelDiff(left, widen(oldPixel(row.flip ? kW - 1 - l : l, 62))), 0) << row.what;
+    EXPECT_EQ(maxChannelDiff(right, widen(oldPixel(row.flip ? kW - 1 - r : r, 62))), 0) << row.what;
+    EXPECT_EQ(maxChannelDiff(framePixel(frame, kW / 2 + 48, 62), Rgb{0, 0, 0}), 0)
+        << row.what << ": outside";
+  }
+}
+
+TEST_F(GlesProgramTest, FadingEdgeRowsFadeTheTopFifth) {
+  slide =
+      makeSlide([](int32_t, int32_t, int32_t, int32_t) { return static_cast<uint16_t>(0xFFFF); });
+  ASSERT_EQ(renderer.initStation(target.dib(), 0, 0, slide, 0, 0, 0, 0, 0, 0), 1);
+  renderer.resetFrame();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(renderer.m_texFront));
+  renderer.drawFadingEdgeRows();
+  glDisable(GL_BLEND);
+  const auto frame = gl.readPixels();
+  EXPECT_LE(maxChannelDiff(framePixel(frame, 10, 0), Rgb{255, 255, 255}), 1);
+  EXPECT_LE(maxChannelDiff(framePixel(frame, 10, kH / 10), Rgb{128, 128, 128}), 3)
+      << "half-way down the fifth";
+  EXPECT_EQ(maxChannelDiff(framePixel(frame, 10, kH / 5 + 2), Rgb{0, 0, 0}), 0)
+      << "below it nothing";
+}
+
+TEST_F(GlesProgramTest, AMorphedFanIsDrawnAndDrawnAgainTurnedAboutTheCentre) {
+  slide = makeSlide(oldPixel);
+  ASSERT_EQ(renderer.initStation(target.dib(), 0, 0, slide, 0, 0, 0, 0, 0, 0), 1);
+  renderer.m_fProgress = 0;  // flat
+  renderer.resetFrame();
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(renderer.m_texFront));
+  const float flat[8] = {0, 0, kW / 2, 0, kW / 2, kH, 0, kH};  // the left half
+  const float shape[12] = {0, 0, 1, kW / 2, 0, 1, kW / 2, kH, 1, 0, kH, 1};
+  const int16_t indices[4] = {0, 1, 2, 3};
+  ASSERT_TRUE(renderer.drawMorphedFan(shape, flat, indices, 4));
+  const auto frame = gl.readPixels();
+  EXPECT_EQ(maxChannelDiff(framePixel(frame, 40, 60), widen(oldPixel(40, 60))), 0);
+  // Turned about the centre with its texture, the second fan covers the
+  // right half with the picture where it stands.
+  EXPECT_EQ(maxChannelDiff(framePixel(frame, kW - 41, kH - 61), widen(oldPixel(kW - 41, kH - 61))),
+            0);
+  EXPECT_FALSE(renderer.drawMorphedFan(shape, flat, indices, 2));
 }
 
 TEST_F(GlesProgramTest, SlideBeyondTheTextureLimitChangesPlainly) {
