@@ -67,15 +67,45 @@ void releaseRenderer(KwpDoc* doc) {
   std::vector<uint8_t>().swap(g_screenBytes);
 }
 
-void playStation(KwpDoc* doc, bool first, int32_t action);
+void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
+
+// The two layers of a slide for the layered transitions: its background
+// (with the masters) and the whole slide masked to where it differs from
+// the background, which is where its objects are.
+bool paintLayers(KwpDoc* doc, KwpPage* page, KrDib* background, KrDib* objects) {
+  if (page == nullptr || background == nullptr || objects == nullptr) return false;
+  if (page->renderImage(&doc->m_view, background, 1) == 0 || page->renderImage(&doc->m_view, objects, 0) == 0) {
+    return false;
+  }
+  int32_t w = 0, h = 0, bw = 0, bh = 0;
+  objects->size(&w, &h);
+  background->size(&bw, &bh);
+  if (w != bw || h != bh || objects->bitCount() != 16 || background->bitCount() != 16) return false;
+  if (objects->createMask(nullptr, 0) != 1) return false;
+  const auto* a = reinterpret_cast<const uint16_t*>(objects->bits());
+  const auto* b = reinterpret_cast<const uint16_t*>(background->bits());
+  uint8_t* mask = objects->maskBits();
+  if (a == nullptr || b == nullptr || mask == nullptr) return false;
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  for (size_t i = 0; i < count; ++i) mask[i] = a[i] != b[i] ? 255 : 0;
+  return true;
+}
+
+// Texture slots 0 and 2 take the new slide's layers, 1 and 3 the old one's.
+void prepareLayers(KwpDoc* doc, GlesSlideShow* r, int32_t newSlide, int32_t oldSlide) {
+  r->createTextureSlots();
+  paintLayers(doc, doc->getPageAt(newSlide), r->textureSlot(0), r->textureSlot(2));
+  if (oldSlide > 0) paintLayers(doc, doc->getPageAt(oldSlide), r->textureSlot(1), r->textureSlot(3));
+}
 
 // The renderer's wait is over: the show moves on by itself.
 int32_t moveOnFromRenderer(void* context, int32_t direction) {
   auto* doc = static_cast<KwpDoc*>(context);
   if (doc != presentation() || !KwpSlideShow::running(doc)) return 0;
+  const int32_t from = KwpSlideShow::state(doc)->slide;
   const int32_t outcome = KwpSlideShow::play(doc, direction, 0);
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
-  if (outcome == kKwpShowChange) playStation(doc, false, direction);
+  if (outcome == kKwpShowChange) playStation(doc, false, direction, from);
   followShow(doc);
   return outcome == kKwpShowChange ? 1 : 0;
 }
@@ -84,7 +114,7 @@ void repaintFromRenderer(void* context, int32_t, int32_t, int32_t) {
   static_cast<KwpDoc*>(context)->requestRedraw(nullptr, false);
 }
 
-void playStation(KwpDoc* doc, bool first, int32_t action) {
+void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
   GlesSlideShow* r = rendererOf(doc);
   KwpSlideShowState* s = KwpSlideShow::state(doc);
   KwpPage* page = s != nullptr ? doc->getPageAt(s->slide) : nullptr;
@@ -93,6 +123,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action) {
   if (!first && r->slideBitmap() != nullptr && g_showScreen != nullptr) {
     r->stopStation(false);
     if (page->renderToImage(&doc->m_view, r->slideBitmap(), true) == 0) return;
+    if (GlesSlideShow::isLayered(info[0])) prepareLayers(doc, r, s->slide, fromSlide);
     r->updateStation(info[0], info[1], static_cast<uint8_t>(info[2]), info[3],
                      static_cast<uint8_t>(info[4]), action);
     return;
@@ -123,6 +154,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action) {
   host.navigate = &moveOnFromRenderer;
   host.notifyRedraw = &repaintFromRenderer;
   r->setHost(&host);
+  if (GlesSlideShow::isLayered(info[0])) prepareLayers(doc, r, s->slide, 0);
   if (r->initStation(g_showScreen->dib(), (sw - w) / 2, (sh - h) / 2, bitmap, info[0], info[1],
                      static_cast<uint8_t>(info[2]), info[3], static_cast<uint8_t>(info[4]),
                      0) == 0) {
@@ -209,7 +241,7 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
     answer = KwpSlideShow::end(doc);
   } else {
     answer = KwpSlideShow::start(doc, KrGetI32(KrPayload(command), 0));
-    if (answer == 1) playStation(doc, true, kKwpShowNext);
+    if (answer == 1) playStation(doc, true, kKwpShowNext, 0);
   }
   followShow(doc);
   return answer;
@@ -220,12 +252,13 @@ int32_t KrPlaySlideShow(KrEngineCommand* command) {
   if (command == nullptr || doc == nullptr) return 0;
   const uint8_t* p = KrPayload(command);
   const int32_t action = KrGetI32(p, 0);
+  const int32_t from = KwpSlideShow::state(doc)->slide;
   if (action == kKwpShowStopEffect) {
     if (GlesSlideShow* r = rendererOf(doc)) r->stopStation(true);
   }
   const int32_t outcome = KwpSlideShow::play(doc, action, KrGetI32(p, 4));
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
-  if (outcome == kKwpShowChange) playStation(doc, false, action);
+  if (outcome == kKwpShowChange) playStation(doc, false, action, from);
   followShow(doc);
   return outcome == kKwpShowBuild || outcome == kKwpShowChange ? 1 : 0;
 }

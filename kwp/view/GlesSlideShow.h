@@ -90,6 +90,9 @@ class GlesSlideShow {
   }
   // Installs the maker (null restores the plain object).
   static void setFactory(Factory f) { factory() = f; }
+  // The layered transitions take each slide as two pictures: its background
+  // and its objects over a transparent plane (texture slots below).
+  static bool isLayered(int32_t id) { return (id >= 59 && id <= 62) || (id >= 104 && id <= 125); }
 
   // Starts the first station of a show on `target` (the host's screen
   // picture, borrowed) with the slide at (x, y); `slideBitmap` passes to the

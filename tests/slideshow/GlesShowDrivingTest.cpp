@@ -46,6 +46,9 @@ class ShowDrivingTest : public KwpModelTest {
     ctx->m_nCurScreenHeight = kH;
     doc()->clear(true);
     doc()->newDocument(kKwpDocPptx, 7);
+    // Slides of a few hundred pixels: six pictures of a slide stay well within
+    // the test heap.
+    doc()->m_viewport.zoom = 1000;
     ASSERT_EQ(doc()->insertSlidePage(2), 1);
     KwpPage* second = doc()->getPageAt(2);
     second->m_nTransition = 8;
@@ -135,4 +138,32 @@ TEST_F(ShowDrivingTest, AnAfterTimeMovesTheShowOnByItself) {
   StubClock::at(kBase, 700);
   EXPECT_TRUE(KrSlideShowTick());
   EXPECT_EQ(state->slide, 3) << "the after-time has passed";
+}
+
+TEST_F(ShowDrivingTest, ALayeredTransitionGetsBothSlidesAsBackgroundAndObjects) {
+  doc()->getPageAt(2)->m_nTransition = 59;
+  GlesSlideShow* renderer = doc()->m_view.slideShow;
+  auto start = command(1034, 1, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(start.data())), 1);
+  auto next = command(1038, kKwpShowNext, 0);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  ASSERT_TRUE(renderer->isPlaying());
+  int32_t w = 0, h = 0, sw = 0, sh = 0;
+  renderer->slideBitmap()->size(&sw, &sh);
+  for (int32_t slot = 0; slot < 4; ++slot) {
+    KrDib* layer = renderer->textureSlot(slot);
+    ASSERT_NE(layer, nullptr) << slot;
+    layer->size(&w, &h);
+    EXPECT_EQ(w, sw) << slot;
+    EXPECT_EQ(h, sh) << slot;
+    // The objects' layers are masked; the made slides have no objects.
+    if (slot >= 2) {
+      ASSERT_NE(layer->maskBits(), nullptr) << slot;
+      EXPECT_EQ(layer->maskBits()[0], 0) << slot;
+    }
+  }
+  StubClock::at(kBase, 400);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_FALSE(renderer->isPlaying());
+  EXPECT_EQ(renderer->textureSlot(0), nullptr) << "the layers go with the station";
 }
