@@ -26,10 +26,12 @@ endfunction()
 set(KR_TEST_TMPDIR "${CMAKE_BINARY_DIR}/test-tmp")
 file(MAKE_DIRECTORY "${KR_TEST_TMPDIR}")
 
-# kr_test_binary(<name> LIBS targets... [LABELS labels...] [FIXTURES fixtures...])
-# One GoogleTest binary from the given sources of the calling test folder.
+# kr_test_binary(<name> LIBS targets... [LABELS labels...] [FIXTURES fixtures...]
+#                [ENV NAME=value...])
+# One GoogleTest binary from the given sources of the calling test folder;
+# ENV sets further environment variables for its tests.
 function(kr_test_binary name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES;FIXTURES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS;SOURCES;FIXTURES;ENV" ${ARGN})
   set(srcs ${ARG_SOURCES})
   if(NOT srcs)
     message(FATAL_ERROR "kr_test_binary(${name}): no SOURCES")
@@ -51,5 +53,10 @@ function(kr_test_binary name)
   foreach(label IN LISTS ARG_LABELS)
     set_property(GLOBAL APPEND PROPERTY KR_TEST_BINARIES_${label} ${name})
   endforeach()
+  # The listing and every test run through env(1) with the variables: a
+  # test's own environment takes one variable a property.
+  if(ARG_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${ARG_ENV}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
 endfunction()

@@ -8,6 +8,7 @@
 #include "interface/KrJniCheck_p.h"
 #include "interface/nativeImgUtil.h"
 #include "pdf/viewer/PdfViewerGlue.h"
+#include "slideshow/GlesSlideShowRenderer.h"
 #include "platform/KrIcuConverters.h"
 
 KrEventProcessFn BEventProcess = nullptr;
@@ -28,6 +29,7 @@ int32_t SetJNIEnv(KrEventProcessFn eventProcess, KrEventProcessFn previewProcess
   if (binding != nullptr) gJNIHandle = binding;
   KrInstallHostCallbackHooks();
   PdfViewerInstall();
+  SlideShowInstall();
   return loadUCNVlib() ? 1 : 0;
 }
 

@@ -24,7 +24,7 @@ KwpView::KwpView()
     : textFieldTemplate("[Insert Text Here]\n"),
       tableFieldTemplate("[Insert Text Here]\t[Insert Text Here]\t[Insert Text Here]\n") {
   setOptionDefaults();
-  slideShow = new GlesSlideShow();
+  slideShow = GlesSlideShow::create();
 }
 
 KwpView::~KwpView() {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <dirent.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -497,6 +498,45 @@ TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
         "slideshow running 1 slide 1 step -1 last 0\n"
         "slideshow running 0 slide 0 step -1 last 1\n";
     EXPECT_NE(r.out.find(expected), std::string::npos) << deck << "\n" << r.out;
+  }
+}
+
+// The frame action plays a slide change on a surfaceless OpenGL ES context
+// and writes N frames of the screen's size; the next one plays the change
+// after it. Missing arguments stop the script with the reason.
+TEST_F(KmvHost, SlideShowFramesAreWrittenFromTheRenderer) {
+  const std::string deck = corpus("pptx/SampleShow.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/frames.kmv") << "slideshow frame " << dir() << "/first 3\n"
+                                       << "slideshow frame " << dir() << "/second 2\n"
+                                       << "query slideshow\nslideshow end\n";
+  const HostRun r = runHost(dir(), "--script frames.kmv " + quote(deck));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  if (r.err.find("no OpenGL ES context") != std::string::npos) GTEST_SKIP() << r.err;
+  EXPECT_NE(r.out.find("slideshow frames 3 slide 1 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("slideshow frames 2 slide 2 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("slideshow running 1 slide 2 "), std::string::npos) << r.out;
+  for (const char* frame : {"/first/frame-001.png", "/first/frame-003.png", "/second/frame-002.png"}) {
+    png_image io{};
+    io.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&io, (dir() + frame).c_str())) << frame;
+    EXPECT_GT(io.width, 0u) << frame;
+    EXPECT_GT(io.height, 0u) << frame;
+    png_image_free(&io);
+  }
+  EXPECT_TRUE(KrReadFile(dir() + "/first/frame-004.png").empty());
+
+  struct Bad {
+    const char* script;
+    const char* message;
+  } bad[] = {{"slideshow frame\n", "DIR and a frame count"},
+             {"slideshow frame out 0\n", "DIR and a frame count"},
+             {"slideshow goto two\n", "N is not a slide number"}};
+  for (const Bad& b : bad) {
+    std::ofstream(dir() + "/bad.kmv") << b.script;
+    const HostRun failed = runHost(dir(), "--script bad.kmv " + quote(deck));
+    EXPECT_NE(failed.status, kKmvExitOk) << b.script;
+    EXPECT_NE(failed.err.find(b.message), std::string::npos) << b.script << failed.err;
   }
 }
 

@@ -2,15 +2,22 @@
 // slide manager's commands and properties, the animation list and the
 // slide queries. Each builds the GUI-event record the host's slide
 // functions send, or reads the exported slide queries.
+#include <png.h>
+
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "tools/gles/KrGlesSurfaceless.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvScript.h"
 #include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvSession.h"
 
 namespace {
 
@@ -31,7 +38,8 @@ struct Record {
 
 constexpr uint16_t kSlideShow = 1034;      // start, or end a running show
 constexpr uint16_t kSlideShowPlay = 1038;  // +4 action, +8 slide
-constexpr const char* kShowSteps = "start|next|prev|first|last|goto|end";
+constexpr const char* kShowSteps = "start|next|prev|first|last|goto|end|frame";
+constexpr uint16_t kTimer = 46;  // +4 kind: 1 the slide show's tick
 constexpr const char* kSlideCommands = "duplicate|move|delete|hide|note|background";
 
 template <typename Fn>
@@ -44,21 +52,113 @@ bool slideShowRuns(KmvScriptContext& run) {
   return showing != nullptr && showing() == 1;
 }
 
+bool wholeNumber(const std::string& s, long lo, long hi, long& out);
+
+// The surfaceless context the show's frames are drawn in: made by the first
+// frame action at the screen's size and kept for the run, so that every
+// later station of the show draws into it too.
+KrGlesSurfaceless& frameContext() {
+  static KrGlesSurfaceless context;
+  return context;
+}
+
+bool writeFrame(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+  // The framebuffer's rows come bottom first.
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from =
+        rgba.data() + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) * 4;
+    uint8_t* to = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
+    for (int x = 0; x < width; ++x) {
+      to[3 * x] = from[4 * x];
+      to[3 * x + 1] = from[4 * x + 1];
+      to[3 * x + 2] = from[4 * x + 2];
+    }
+  }
+  png_image io{};
+  io.version = PNG_IMAGE_VERSION;
+  io.width = static_cast<png_uint_32>(width);
+  io.height = static_cast<png_uint_32>(height);
+  io.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&io, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+// slideshow frame DIR N: plays the next station (the show's first when none
+// runs) on a surfaceless OpenGL ES context and writes DIR/frame-001.png ...
+// once k/N of the station's duration has passed, on the real clock.
+KmvActionResult slideShowFrames(KmvScriptContext& run, const KmvArgs& a) {
+  long frames = 0;
+  if (!a[1].present || !a[2].present || !wholeNumber(a[2].text, 1, 999, frames)) {
+    return KmvActionResult::failed("slideshow frame: DIR and a frame count N (1-999) are needed");
+  }
+  const std::string dir = a[1].text;
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return KmvActionResult::failed("slideshow frame: " + dir + ": " + ec.message());
+  auto play = entry<void (*)(int32_t*, int32_t*)>(run.engine(), "KrGetSlideShowPlay");
+  auto effect = entry<int32_t (*)(int32_t, int32_t*)>(run.engine(), "KrGetSlideShowEffect_Editor");
+  if (play == nullptr || effect == nullptr)
+    return KmvActionResult::notDone("the library has no slide-show queries");
+  KmvSession& session = run.session();
+  const int width = session.screenWidth(), height = session.screenHeight();
+  KrGlesSurfaceless& gl = frameContext();
+  if (!gl.isOpen() || gl.width() != width || gl.height() != height) {
+    if (!gl.open(width, height))
+      return KmvActionResult::notDone("no OpenGL ES context: " + gl.error());
+  }
+  const auto start = std::chrono::steady_clock::now();
+  KmvActionResult begun = KmvActionResult::done();
+  if (slideShowRuns(run)) {
+    Record r(kSlideShowPlay, 20);
+    r.put32(4, 2);
+    begun = run.send(r.bytes.data());
+  } else {
+    Record r(kSlideShow, 36);
+    r.put32(4, 1);
+    begun = run.send(r.bytes.data());
+  }
+  if (begun.status != KmvActionResult::kDone) return begun;
+  int32_t slide = 0, step = -1;
+  play(&slide, &step);
+  int32_t record[9] = {};
+  const int32_t duration = effect(slide, record) == 1 && record[5] > 0 ? record[5] : 0;
+  for (long k = 1; k <= frames; ++k) {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(duration * k / frames));
+    Record tick(kTimer, 8);
+    tick.put32(4, 1);
+    session.sendRecord(tick.bytes.data());
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%03ld.png", k);
+    if (!writeFrame(dir + name, gl.readPixels(), width, height)) {
+      return KmvActionResult::failed("slideshow frame: cannot write " + dir + name);
+    }
+  }
+  std::fprintf(run.out(), "slideshow frames %ld slide %d transition %d duration %d\n", frames,
+               slide, record[2], duration);
+  return KmvActionResult::done();
+}
+
 KmvActionResult slideShow(KmvScriptContext& run, const KmvArgs& a) {
   const long step = a[0].number;
+  if (step == 7) return slideShowFrames(run, a);
+  long n = 0;
+  const bool hasN = a[1].present;
+  if (hasN && (a[2].present || !wholeNumber(a[1].text, 0, INT_MAX, n))) {
+    return KmvActionResult::failed("slideshow: N is not a slide number");
+  }
   if (step == 0 || step == 6) {
     // One event starts the show and ends it.
     const bool runs = slideShowRuns(run);
     if ((step == 0) == runs) return KmvActionResult::notDone(runs ? "the show runs already" : "no show runs");
     Record r(kSlideShow, 36);
-    r.put32(4, a[1].present ? static_cast<int32_t>(a[1].number) : 1);
+    r.put32(4, hasN ? static_cast<int32_t>(n) : 1);
     return run.send(r.bytes.data());
   }
-  if (step == 5 && !a[1].present) return KmvActionResult::failed("slideshow goto: a slide number is missing");
+  if (step == 5 && !hasN) return KmvActionResult::failed("slideshow goto: a slide number is missing");
   static const int32_t kActions[] = {0, 2, 1, 3, 4, 5};
   Record r(kSlideShowPlay, 20);
   r.put32(4, kActions[step]);
-  r.put32(8, a[1].present ? static_cast<int32_t>(a[1].number) : 0);
+  r.put32(8, hasN ? static_cast<int32_t>(n) : 0);
   return run.send(r.bytes.data());
 }
 
@@ -251,8 +351,9 @@ KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t n) {
 const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
   static const std::vector<KmvScriptAction> table = {
       {"slideshow",
-       {{A::kChoice, "start|next|prev|first|last|goto N|end", false, 0, 0, kShowSteps},
-        {A::kInteger, "N", true, 0, INT_MAX}},
+       {{A::kChoice, "start|next|prev|first|last|goto N|end|frame DIR N", false, 0, 0, kShowSteps},
+        {A::kWord, "N|DIR", true},
+        {A::kWord, "N", true}},
        slideShow},
       {"slide",
        {{A::kChoice, "COMMAND", false, 0, 0, kSlideCommands},
