@@ -14,6 +14,7 @@
 #include "graphics/shape/KrDrawingFigures.h"
 #include "kwp/EquationFrameContent.h"
 #include "kwp/KrDrawShape.h"
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPolyShape.h"
@@ -196,7 +197,26 @@ bool KwpNeighbours::hasShapeFormat(const KwpFrame* frame) {
 
 void KwpNeighbours::drawWithEffects(KwpFrame* frame, KwpView* view, KrPainter* painter,
                                     const KrRect* clip) {
-  if (frame != nullptr) frame->draw(view, painter, clip);
+  if (frame != nullptr) frame->drawWithEffects(view, painter, clip, 0, false);
+}
+
+bool KwpNeighbours::placeholderShowsPrompt(const KwpFrame* frame) {
+  const KwpDoc* doc = KwpDoc::current();
+  return frame != nullptr && (frame->showsPrompt(doc, true) || frame->showsContentIcons(doc));
+}
+
+void KwpNeighbours::placeholderDraw(KwpFrame* frame, KwpView* view, KrPainter* painter) {
+  if (frame == nullptr) return;
+  const KwpDoc* doc = KwpDoc::current();
+  // The icons first: the prompt marks the text for layout, which the icons
+  // wait for.
+  frame->drawPlaceholderIconsIfShown(view, painter, doc, nullptr, false);
+  frame->insertPrompt(view, painter, doc, nullptr);
+}
+
+void KwpNeighbours::placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                                           const KrRect& rect) {
+  if (frame != nullptr) frame->drawPlaceholderOutline(view, painter, nullptr, rect, false);
 }
 
 void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,

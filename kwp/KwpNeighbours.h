@@ -173,10 +173,14 @@ class KwpNeighbours {
   // Draws the frame's equation at its rectangle through the paint viewport.
   virtual void equationDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
                             const KrPoint& origin);
-  virtual bool placeholderShowsPrompt(const KwpFrame*) { return false; }
-  virtual void placeholderDraw(KwpFrame*, KwpView*, KrPainter*) {}
-  virtual void placeholderDrawOutline(KwpFrame*, KwpView*, KrPainter*, const KrRect&) {}
-  // The colour-effect draw of the slide show; plain drawing until it lands.
+  // Slide placeholders: whether the frame shows its prompt or its content
+  // icons now, both painted, and the placeholder outline (KwpFrame).
+  virtual bool placeholderShowsPrompt(const KwpFrame* frame);
+  virtual void placeholderDraw(KwpFrame* frame, KwpView* view, KrPainter* painter);
+  virtual void placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                                      const KrRect& rect);
+  // The frame painted with the slide show's colour effects at the view's
+  // build step (KwpFrame::drawWithEffects).
   virtual void drawWithEffects(KwpFrame* frame, KwpView* view, KrPainter* painter,
                                const KrRect* clip);
   // Whether the frame shows once the slide's click groups up to `step` played.
@@ -190,7 +194,8 @@ class KwpNeighbours {
   // ---- memos, pictures, text, engine ----
   virtual bool memoMarkerPosition(void* /*memo*/, KrPoint* /*out*/) { return false; }
   // Decoded embedded images (memo marker 0, anchor marker 1, unavailable
-  // icon 2); borrowed, null when none.
+  // icon 2, the content placeholder pictures 3 to 6); borrowed, null when
+  // none.
   virtual KrDib* embeddedImage(int32_t /*which*/) { return nullptr; }
   // Text centred in a rectangle with a character size in twentieths of a
   // point; draws through the painter's text operation.
