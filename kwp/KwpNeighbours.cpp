@@ -85,6 +85,23 @@ bool KwpNeighbours::viewPageOrigin(KwpView* view, int32_t pageNumber, KrPoint* o
   return true;
 }
 
+bool KwpNeighbours::viewSlideRect(KwpView* view, int32_t pageNumber, KrRect* out) {
+  const KwpDoc* doc = view != nullptr ? view->m_pDoc : nullptr;
+  if (doc == nullptr || out == nullptr || doc->m_nViewKind != 3) return false;
+  if (doc->m_nSlideW <= 0 || doc->m_nSlideH <= 0 || pageNumber < 1) return false;
+  KrRect r(0, 0, doc->m_nSlideW, doc->m_nSlideH);
+  view->docToScreenRectByNumber(pageNumber, &r);
+  *out = r;
+  return true;
+}
+
+bool KwpNeighbours::viewMarksCurrentSlide(KwpView* view, int32_t pageNumber) {
+  KwpDoc* doc = view != nullptr ? view->m_pDoc : nullptr;
+  if (doc == nullptr || doc->m_nViewKind != 3 || (view->layoutFlags & 2) == 0) return false;
+  if (view->mode() == 17 || doc->getPageCount() < 2) return false;
+  return pageNumber == view->currentPage;
+}
+
 void KwpNeighbours::viewFillViewport(KwpView* view, KwpViewport* viewport) {
   if (view == nullptr || viewport == nullptr) return;
   if (view->resX > 0) viewport->dpiX = view->resX;

@@ -70,8 +70,12 @@ class KwpNeighbours {
   // Resolution and zoom of the view; the offsets stay the caller's.
   virtual void viewFillViewport(KwpView* view, KwpViewport* viewport);
   virtual void viewDocToScreenRect(KwpView* view, const KwpPage* page, KrRect* rect);
-  virtual bool viewSlideRect(KwpView*, int32_t /*pageNumber*/, KrRect* /*out*/) { return false; }
-  virtual bool viewMarksCurrentSlide(KwpView*, int32_t /*pageNumber*/) { return false; }
+  // The screen rectangle slide n takes (also while it is not loaded yet);
+  // false without a presentation's slide size.
+  virtual bool viewSlideRect(KwpView* view, int32_t pageNumber, KrRect* out);
+  // Whether the view marks slide n as its current one: slides shown one
+  // under another, more than one of them, and not in view mode 17.
+  virtual bool viewMarksCurrentSlide(KwpView* view, int32_t pageNumber);
   virtual void viewDrawHandles(KwpView*, KrPainter*, const KrRect& /*page*/,
                                const KrRect& /*effects*/, const KrRect& /*handles*/,
                                int32_t /*angle*/) {}
