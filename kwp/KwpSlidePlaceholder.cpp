@@ -22,6 +22,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPaintViewport_p.h"
 #include "kwp/KwpSlidePlaceholder.h"
+#include "kwp/view/KwpView.h"
 
 namespace {
 
@@ -64,8 +65,13 @@ bool isBeingEdited(const KwpFrame* f, const KwpDoc* doc) {
   return doc->m_caret.frame == f && doc->m_caret.caretLine != nullptr;
 }
 
+// The show, or a page rendered into an image (pointer mode 15, or a
+// drawing surface of its own: thumbnails, slide images, export): prompts
+// and their marks belong to the editing view only.
 bool viewRendersImage(KwpView* view) {
-  return nb().viewPointerMode(view) == 15 || nb().viewStateByte(view) != 0;
+  int32_t w = 0, h = 0;
+  return nb().viewPointerMode(view) == 15 || nb().viewStateByte(view) != 0 ||
+         (view != nullptr && view->surfaceSize(&w, &h));
 }
 
 class RotationScope {

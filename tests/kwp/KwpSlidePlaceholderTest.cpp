@@ -200,11 +200,14 @@ TEST_F(SlidePlaceholder, PromptAndOutlineOnlyInTheEditingView) {
       {"slide show", 1, 0, 0},
       {"rendered into an image", 0, 15, 0},
       {"editing lock", 0, 0, 0x08},
+      {"rendered into a surface of its own", 0, 0, 0},
   };
   for (const Case& c : cases) {
     nbs().stateByte = c.stateByte;
     doc()->m_view.pointerState = c.pointerMode;
     doc()->m_flags[1] = c.lockFlag;
+    const bool surface = std::string(c.where).find("surface") != std::string::npos;
+    doc()->m_view.setSurfaceSize(surface ? 800 : 0, surface ? 600 : 0);
     Lines calls = paint(f);
     EXPECT_FALSE(has(calls, "Double tap")) << c.where;
     EXPECT_FALSE(has(calls, "pen 1/2/E6E6E6")) << c.where;
@@ -212,6 +215,7 @@ TEST_F(SlidePlaceholder, PromptAndOutlineOnlyInTheEditingView) {
   nbs().stateByte = 0;
   doc()->m_view.pointerState = 0;
   doc()->m_flags[1] = 0;
+  doc()->m_view.setSurfaceSize(0, 0);
 
   // Typed text ends the prompt; without a rectangle shape being edited the
   // filled placeholder loses its outline too.
