@@ -74,7 +74,8 @@ class KwpNeighbours {
   // false without a presentation's slide size.
   virtual bool viewSlideRect(KwpView* view, int32_t pageNumber, KrRect* out);
   // Whether the view marks slide n as its current one: slides shown one
-  // under another, more than one of them, and not in view mode 17.
+  // under another, more than one of them on the screen, and not in view
+  // mode 17.
   virtual bool viewMarksCurrentSlide(KwpView* view, int32_t pageNumber);
   virtual void viewDrawHandles(KwpView*, KrPainter*, const KrRect& /*page*/,
                                const KrRect& /*effects*/, const KrRect& /*handles*/,

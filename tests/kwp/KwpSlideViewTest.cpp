@@ -32,18 +32,22 @@ TEST_F(SlideView, TheCurrentSlideIsMarkedOnlyAmongSeveralSlidesShownTogether) {
     int32_t layoutFlags;
     int32_t mode;
     int32_t slides;
+    int32_t visible;  // slides on the screen from slide 1
     int32_t page;
     bool marked;
   };
   const Case cases[] = {
-      {"current slide, slides one under another", 2, 0, 3, 2, true},
-      {"another slide", 2, 0, 3, 1, false},
-      {"one slide at a time", 0, 0, 3, 2, false},
-      {"view mode 17", 2, 17, 3, 2, false},
-      {"a deck of one slide", 2, 0, 1, 1, false},
+      {"current slide, slides one under another", 2, 0, 3, 3, 2, true},
+      {"another slide", 2, 0, 3, 3, 1, false},
+      {"one slide at a time", 0, 0, 3, 3, 2, false},
+      {"only the current slide on the screen", 2, 0, 3, 1, 2, false},
+      {"view mode 17", 2, 17, 3, 3, 2, false},
+      {"a deck of one slide", 2, 0, 1, 1, 1, false},
   };
   for (const Case& c : cases) {
     view().layoutFlags = c.layoutFlags;
+    view().firstVisiblePage = c.visible == 1 ? 2 : 1;
+    view().lastVisiblePage = c.visible == 1 ? 2 : c.visible;
     view().pointerState = c.mode;
     view().currentPage = c.slides == 1 ? 1 : 2;
     while (doc()->getPageCount() > c.slides) doc()->m_pages.removePages(doc()->getPageCount(), 1, true);

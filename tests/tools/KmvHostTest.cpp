@@ -463,6 +463,40 @@ TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
   }
 }
 
+// Slide pictures outside the show reach the host with their slide's
+// proportions: one fitted into a box, one at its own size, the strip.
+TEST_F(KmvHost, SlidePicturesReachTheHost) {
+  const std::string deck = corpus("pptx/SampleShow.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/pictures.kmv") << "slideimage fitted 2 400 300 fitted.png\n"
+                                            "slideimage native 0 0 0 native.png\n"
+                                            "slideimage strip 0 300 400 strip\n"
+                                            "slideimage fitted 9 400 300 none.png\n";
+  const HostRun r = runHost(dir(), "--script pictures.kmv " + quote(deck));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  struct Picture {
+    std::string file, line;
+    int width, height;
+  };
+  const Picture pictures[] = {
+      {"fitted.png", "slideimage: slide 2 400x300 written to fitted.png", 400, 300},
+      {"native.png", "slideimage: slide 1 960x720 written to native.png", 960, 720},
+      {"strip/slide-1.png", "slideimage: slide 1 300x225 written to strip/slide-1.png", 300, 225},
+      {"strip/slide-2.png", "slideimage: slide 2 300x225 written to strip/slide-2.png", 300, 225},
+  };
+  for (const Picture& p : pictures) {
+    EXPECT_NE(r.out.find(p.line), std::string::npos) << r.out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir() + "/" + p.file, w, h)) << p.file;
+    EXPECT_EQ(w, p.width) << p.file;
+    EXPECT_EQ(h, p.height) << p.file;
+  }
+  // A slide past the deck gives no picture and the script goes on.
+  EXPECT_NE(r.err.find("slideimage: no slide picture came back"), std::string::npos) << r.err;
+  std::ifstream none(dir() + "/none.png");
+  EXPECT_FALSE(none.good());
+}
+
 // The show plays a deck in its display order and skips a slide hidden
 // meanwhile both ways.
 TEST_F(KmvHost, ASlideHiddenDuringTheShowIsSkipped) {

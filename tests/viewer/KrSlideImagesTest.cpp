@@ -43,8 +43,8 @@ int32_t hostCallback(void* message, intptr_t, void*) {
     s.aborted = r->nAborted;
     for (const uint16_t* t = r->pTitle; t != nullptr && *t != 0; ++t) s.title.push_back(static_cast<char>(*t));
     if (s.bits && s.width > 0 && s.height > 0) {
-      // 16-bit rows padded to four bytes.
-      const int32_t stride = (s.width * 2 + 3) & ~3;
+      // 16-bit rows, top row first, unpadded.
+      const int32_t stride = s.width * 2;
       const uint8_t* row = static_cast<const uint8_t*>(r->pBits) + (s.height / 2) * stride;
       s.centre = static_cast<uint16_t>(row[(s.width / 2) * 2] | (row[(s.width / 2) * 2 + 1] << 8));
     }

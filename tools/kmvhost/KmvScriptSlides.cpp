@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvScript.h"
 #include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvSession.h"
+#include "viewer/PaintKwpSlideImages.h"
 
 namespace {
 
@@ -203,6 +207,69 @@ std::string utf8(const std::u16string& s) {
   return out;
 }
 
+// One slide picture as the host's callback handed it over.
+struct SlidePicture {
+  int32_t slide = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;  // RGB565, rows top first, unpadded
+};
+
+constexpr const char* kPictureKinds = "fitted|native|strip";
+
+// slideimage fitted|native|strip N WIDTH HEIGHT PATH: the slide pictures
+// the host asks for outside the show (N 0: the current slide; native takes
+// no size, strip no slide and writes PATH/slide-N.png).
+KmvActionResult slideImage(KmvScriptContext& run, const KmvArgs& a) {
+  const long kind = a[0].number;
+  const int32_t n = static_cast<int32_t>(a[1].number);
+  const int32_t w = static_cast<int32_t>(a[2].number), h = static_cast<int32_t>(a[3].number);
+  const std::string& path = a[4].text;
+  std::vector<SlidePicture> pictures;
+  int32_t sizeOnly = 0;
+  const int32_t notice = kind == 1 ? kKrSlideNativeNotice : kKrSlideImageNotice;
+  run.session().setMessageListener([&](const KrHostMessageView& m) {
+    if (m.nCode != notice || m.pPayload == nullptr) return;
+    // The record and its image are valid only while the callback runs.
+    const KrSlideThumbInfo* r = static_cast<const KrSlideThumbInfo*>(m.pPayload);
+    if (r->pBits == nullptr || r->nWidth < 1 || r->nHeight < 1 || r->nWidth > 8192 || r->nHeight > 8192) {
+      ++sizeOnly;
+      return;
+    }
+    SlidePicture p;
+    p.slide = r->nSlide;
+    p.width = r->nWidth;
+    p.height = r->nHeight;
+    const uint8_t* bits = static_cast<const uint8_t*>(r->pBits);
+    p.pixels.assign(bits, bits + static_cast<size_t>(r->nWidth) * 2 * static_cast<size_t>(r->nHeight));
+    pictures.push_back(std::move(p));
+  });
+  static const uint16_t kTypes[] = {1037, 1049, 1032};
+  Record r(kTypes[kind], 36);
+  r.put32(4, kind == 2 ? 0 : n);
+  r.put32(8, w);
+  r.put32(12, h);
+  const KmvActionResult sent = run.send(r.bytes.data());
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (pictures.empty()) return KmvActionResult::notDone("no slide picture came back");
+  if (kind == 2) {
+    std::string error;
+    if (!KmvMakeFolders(path, error)) return KmvActionResult::failed(error);
+  }
+  for (const SlidePicture& p : pictures) {
+    const std::string file = kind == 2 ? path + "/slide-" + std::to_string(p.slide) + ".png" : path;
+    std::string error;
+    if (!KmvWritePng(file, p.pixels.data(), p.width, p.height, p.width * 2, error)) {
+      return KmvActionResult::failed(error);
+    }
+    std::fprintf(run.out(), "slideimage: slide %d %dx%d written to %s\n", p.slide, p.width, p.height,
+                 file.c_str());
+  }
+  if (sizeOnly > 0) std::fprintf(run.out(), "slideimage: %d slides without a picture\n", sizeOnly);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
@@ -265,6 +332,13 @@ const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
         {A::kInteger, "FROM", true, 1, INT_MAX},
         {A::kInteger, "TO", true, 1, INT_MAX}},
        animation},
+      {"slideimage",
+       {{A::kChoice, "fitted|native|strip", false, 0, 0, kPictureKinds},
+        {A::kInteger, "N", false, 0, INT_MAX},
+        {A::kInteger, "WIDTH", false, 0, 8192},
+        {A::kInteger, "HEIGHT", false, 0, 8192},
+        {A::kWord, "PATH"}},
+       slideImage},
   };
   return table;
 }
