@@ -16,6 +16,7 @@
 #include "viewer/KrHostCallPosters.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/PaintKwpSlideImages.h"
+#include "viewer/PaintKwpSlideVideo.h"
 
 using namespace kr_handlers;
 
@@ -257,14 +258,26 @@ int32_t KrGetSlideAnimationCount_Editor(int32_t slide, int32_t* count) {
 }
 
 int32_t KrGetSelectedVideoPath(char* path) {
+  // A path that is not answered reads as empty.
   if (path != nullptr) path[0] = '\0';
-  // The engine plays no video yet: nothing is ever selected.
-  return -1;
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return -1;
+  return ViewerGetSelectedVideoPath(doc, path, nullptr);
 }
 
 int32_t KrGetSelectedVideoRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
-  for (int32_t* v : {left, top, right, bottom}) {
-    if (v != nullptr) *v = 0;
-  }
-  return -1;
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return -1;
+  const int32_t answer = ViewerGetSelectedVideoRect(doc, left, top, right, bottom, nullptr);
+  // The host hears "no video" (-1) as for the path while nothing is
+  // selected; several objects and a selection that is no video keep their
+  // own answers.
+  return answer == -2 && doc->m_selFrames.getCount() == 0 ? -1 : answer;
+}
+
+int32_t KrGetSlideShowVideoInfo(int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* right,
+                                int32_t* bottom, char* path) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return 0;
+  return ViewerGetSlideShowVideoInfo(doc, x, y, left, top, right, bottom, path);
 }

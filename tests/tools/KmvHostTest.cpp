@@ -497,6 +497,20 @@ TEST_F(KmvHost, SlidePicturesReachTheHost) {
   EXPECT_FALSE(none.good());
 }
 
+// Decks whose media are sounds have no video: the queries answer "none",
+// for the selection and for a touch in the show alike.
+TEST_F(KmvHost, DecksWithSoundsOnlyHaveNoVideo) {
+  std::ofstream(dir() + "/video.kmv") << "query video\nslideshow start\nquery video 100 100\nslideshow end\n";
+  for (const char* name : {"pptx/EmbeddedAudio.pptx", "ppt/sound.ppt"}) {
+    const std::string deck = corpus(name);
+    if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+    const HostRun r = runHost(dir(), "--script video.kmv " + quote(deck));
+    ASSERT_EQ(r.status, kKmvExitOk) << name << r.err;
+    EXPECT_NE(r.out.find("video none -1\n"), std::string::npos) << name << "\n" << r.out;
+    EXPECT_NE(r.out.find("video none 0\n"), std::string::npos) << name << "\n" << r.out;
+  }
+}
+
 // The show plays a deck in its display order and skips a slide hidden
 // meanwhile both ways.
 TEST_F(KmvHost, ASlideHiddenDuringTheShowIsSkipped) {

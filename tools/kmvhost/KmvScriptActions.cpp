@@ -250,7 +250,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|video";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -1036,6 +1036,14 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              return KmvActionResult::failed("query slide: N is not a slide number", 2);
            }
            return KmvQuerySlide(run, static_cast<int32_t>(n));
+         }
+         if (a[0].number == 22) {
+           // query video [X Y]: the selected video, or the one under a point.
+           if (a[1].present != a[2].present || (a[1].present && (!isNumber(a[1]) || !isNumber(a[2])))) {
+             return KmvActionResult::notDone("video needs both X and Y or neither");
+           }
+           return KmvQueryVideo(run, a[1].present, static_cast<int32_t>(number(a[1])),
+                                static_cast<int32_t>(number(a[2])));
          }
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();

@@ -315,6 +315,34 @@ KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t n) {
   return KmvActionResult::done();
 }
 
+KmvActionResult KmvQueryVideo(KmvScriptContext& run, bool atPoint, int32_t x, int32_t y) {
+  const KmvEngine& e = run.engine();
+  auto path = entry<int32_t (*)(char*)>(e, "KrGetSelectedVideoPath");
+  auto rect = entry<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*)>(e, "KrGetSelectedVideoRect");
+  auto at = entry<int32_t (*)(int32_t, int32_t, int32_t*, int32_t*, int32_t*, int32_t*, char*)>(
+      e, "KrGetSlideShowVideoInfo");
+  if (path == nullptr || rect == nullptr || at == nullptr) {
+    return KmvActionResult::notDone("the library has no video queries");
+  }
+  std::vector<char> buffer(1024, 0);
+  int32_t box[4] = {0, 0, 0, 0};
+  int32_t answer;
+  if (atPoint) {
+    answer = at(x, y, &box[0], &box[1], &box[2], &box[3], buffer.data());
+  } else {
+    answer = path(buffer.data());
+    if (answer > 0 && rect(&box[0], &box[1], &box[2], &box[3]) != answer) box[0] = box[1] = box[2] = box[3] = 0;
+  }
+  buffer.back() = 0;
+  if (answer <= 0) {
+    std::fprintf(run.out(), "video none %d\n", answer);
+  } else {
+    std::fprintf(run.out(), "video %d path %s rect %d %d %d %d\n", answer, buffer.data(), box[0], box[1], box[2],
+                 box[3]);
+  }
+  return KmvActionResult::done();
+}
+
 const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
   static const std::vector<KmvScriptAction> table = {
       {"slideshow",
