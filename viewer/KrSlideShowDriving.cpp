@@ -110,10 +110,15 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
   KwpDoc* doc = presentation();
   if (command == nullptr || doc == nullptr) return 0;
   int32_t answer = 0;
+  const uint8_t* p = KrPayload(command);
   if (KwpSlideShow::running(doc)) {
+    doc->m_view.dualShow.end();
     answer = KwpSlideShow::end(doc);
   } else {
-    answer = KwpSlideShow::start(doc, KrGetI32(KrPayload(command), 0));
+    answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
+    // A second display of its own size shows the show as well.
+    const int32_t dualW = KrGetI32(p, 12), dualH = KrGetI32(p, 16);
+    if (answer == 1 && dualW > 0 && dualH > 0) doc->m_view.dualShow.begin(doc, dualW, dualH);
   }
   followShow(doc);
   return answer;
@@ -125,6 +130,7 @@ int32_t KrPlaySlideShow(KrEngineCommand* command) {
   const uint8_t* p = KrPayload(command);
   const int32_t outcome = KwpSlideShow::play(doc, KrGetI32(p, 0), KrGetI32(p, 4));
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
+  if (outcome == kKwpShowBuild || outcome == kKwpShowChange) doc->m_view.dualShow.renderPage(doc);
   followShow(doc);
   return outcome == kKwpShowBuild || outcome == kKwpShowChange ? 1 : 0;
 }
@@ -134,6 +140,7 @@ int32_t KrSyncSlideShowGL(KrEngineCommand*) {
   KwpDoc* doc = presentation();
   if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
   const int32_t slide = KwpSlideShow::state(doc)->slide;
+  doc->m_view.dualShow.end();
   KwpSlideShow::end(doc);
   doc->m_view.currentPage = slide;
   doc->m_view.firstVisiblePage = slide;
