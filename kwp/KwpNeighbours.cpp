@@ -97,7 +97,8 @@ bool KwpNeighbours::viewSlideRect(KwpView* view, int32_t pageNumber, KrRect* out
 
 bool KwpNeighbours::viewMarksCurrentSlide(KwpView* view, int32_t pageNumber) {
   KwpDoc* doc = view != nullptr ? view->m_pDoc : nullptr;
-  if (doc == nullptr || doc->m_nViewKind != 3 || (view->layoutFlags & 2) == 0) return false;
+  if (doc == nullptr || doc->m_nViewKind != 3 || view->markCurrentSlide == 0) return false;
+  if ((view->layoutFlags & 2) == 0) return false;
   if (view->mode() == 17 || doc->getPageCount() < 2) return false;
   // Only among several slides on the screen: one slide alone is not marked.
   if (view->lastVisiblePage <= view->firstVisiblePage) return false;

@@ -73,9 +73,9 @@ class KwpNeighbours {
   // The screen rectangle slide n takes (also while it is not loaded yet);
   // false without a presentation's slide size.
   virtual bool viewSlideRect(KwpView* view, int32_t pageNumber, KrRect* out);
-  // Whether the view marks slide n as its current one: slides shown one
-  // under another, more than one of them on the screen, and not in view
-  // mode 17.
+  // Whether the view marks slide n as its current one: marking switched on,
+  // slides shown one under another, more than one of them on the screen,
+  // and not in view mode 17.
   virtual bool viewMarksCurrentSlide(KwpView* view, int32_t pageNumber);
   virtual void viewDrawHandles(KwpView*, KrPainter*, const KrRect& /*page*/,
                                const KrRect& /*effects*/, const KrRect& /*handles*/,

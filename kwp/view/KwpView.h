@@ -712,6 +712,9 @@ class KwpView {
   int16_t pageArrangement = 0;
   uint8_t dualView = 0;
   uint8_t proportionalPages = 0;
+  // The slide view outlines its current slide among several (a view
+  // setting of the host; off until a host switches it on).
+  uint8_t markCurrentSlide = 0;
 
   // Interaction state.
   int32_t pointerMode = 0;

@@ -29,6 +29,7 @@ class SlideView : public KwpDocTestBase {
 TEST_F(SlideView, TheCurrentSlideIsMarkedOnlyAmongSeveralSlidesShownTogether) {
   struct Case {
     const char* where;
+    uint8_t marking;
     int32_t layoutFlags;
     int32_t mode;
     int32_t slides;
@@ -37,14 +38,16 @@ TEST_F(SlideView, TheCurrentSlideIsMarkedOnlyAmongSeveralSlidesShownTogether) {
     bool marked;
   };
   const Case cases[] = {
-      {"current slide, slides one under another", 2, 0, 3, 3, 2, true},
-      {"another slide", 2, 0, 3, 3, 1, false},
-      {"one slide at a time", 0, 0, 3, 3, 2, false},
-      {"only the current slide on the screen", 2, 0, 3, 1, 2, false},
-      {"view mode 17", 2, 17, 3, 3, 2, false},
-      {"a deck of one slide", 2, 0, 1, 1, 1, false},
+      {"current slide, slides one under another", 1, 2, 0, 3, 3, 2, true},
+      {"marking switched off", 0, 2, 0, 3, 3, 2, false},
+      {"another slide", 1, 2, 0, 3, 3, 1, false},
+      {"one slide at a time", 1, 0, 0, 3, 3, 2, false},
+      {"only the current slide on the screen", 1, 2, 0, 3, 1, 2, false},
+      {"view mode 17", 1, 2, 17, 3, 3, 2, false},
+      {"a deck of one slide", 1, 2, 0, 1, 1, 1, false},
   };
   for (const Case& c : cases) {
+    view().markCurrentSlide = c.marking;
     view().layoutFlags = c.layoutFlags;
     view().firstVisiblePage = c.visible == 1 ? 2 : 1;
     view().lastVisiblePage = c.visible == 1 ? 2 : c.visible;
