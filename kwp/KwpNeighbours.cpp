@@ -7,6 +7,7 @@
 
 #include "common/KrString.h"
 #include "equation/OmmlEquation.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
@@ -240,10 +241,23 @@ void KwpNeighbours::placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPai
 }
 
 void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,
-                                    int32_t /*size*/) {
+                                    int32_t size, uint32_t colour) {
   if (painter == nullptr) return;
-  // Without text measuring the text starts at the centre.
-  painter->drawText(&text, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, 0);
+  // The size in pixels under the paint viewport; the text measured by the
+  // font engine (without one it measures 0 and starts at the centre).
+  const KrViewport* vp = KwpPaintViewport();
+  int32_t px = size > 0 ? (vp != nullptr ? vp->toDevice(size, false) : size / 15) : 0;
+  if (px < 1) px = 1;
+  KrFontContext font;
+  font.setSize(px, 1);
+  font.setColor(colour);
+  const int32_t width = std::max(font.textWidth(&text), 0);
+  KrFontContext* previous = painter->m_pFont;
+  painter->selectFont(&font);
+  painter->setColorRef(colour);
+  painter->drawText(&text, (rect.left + rect.right) / 2 - width / 2, (rect.top + rect.bottom) / 2 - px / 2,
+                    0);
+  painter->selectFont(previous);
 }
 
 bool KwpNeighbours::contentHitTest(const KwpFrame* frame, int32_t x, int32_t y,

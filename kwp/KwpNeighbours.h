@@ -203,9 +203,10 @@ class KwpNeighbours {
   // none.
   virtual KrDib* embeddedImage(int32_t /*which*/) { return nullptr; }
   // Text centred in a rectangle with a character size in twentieths of a
-  // point; draws through the painter's text operation.
+  // point, in a colour (0x00BBGGRR); draws through the painter's text
+  // operation.
   virtual void drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,
-                               int32_t size);
+                               int32_t size, uint32_t colour = 0);
   // Turns an image by the angle in place (the image code's rotation).
   virtual bool rotateImage(KrDib*, int32_t /*angle*/) { return false; }
   virtual bool directDrawing() { return false; }

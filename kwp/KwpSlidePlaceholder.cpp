@@ -15,6 +15,8 @@
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
 #include "kwp/KrViewport.h"
+#include "kwp/KwpCharProps.h"
+#include "kwp/KwpCharPropsPool.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpLine.h"
@@ -203,9 +205,11 @@ int32_t KwpFrame::insertPrompt(KwpView* view, KrPainter* painter, const KwpDoc* 
       line.bottom = line.top + (band.bottom - band.top);
     }
   }
+  // The prompt takes the size and colour of the line's paragraph end, as
+  // text typed there would.
   const KwpChar* end = first->getFirst();
-  const int32_t size = end != nullptr ? doc->m_charProps.recordAt(end->propIndex).size : 0;
-  nb().drawCentredText(painter, line, prompt, size);
+  const KwpCharProps& props = doc->m_charProps.recordAt(end != nullptr ? end->propIndex : 0);
+  nb().drawCentredText(painter, line, prompt, props.size, props.textColour & 0x00FFFFFF);
   m_nFlags6 = static_cast<uint8_t>(m_nFlags6 | 0x02);
   return 1;
 }
