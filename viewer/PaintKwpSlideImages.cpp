@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t kSlideDpi = 96;
 constexpr int32_t kMaxZoom = 40000;
 // The largest picture side the host can ask for.
-constexpr int32_t kMaxSide = 8192;
+constexpr int32_t kMaxSide = 4096;
 
 KwpDoc* presentation() {
   KwpDoc* doc = KwpDoc::current();

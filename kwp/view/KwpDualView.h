@@ -16,7 +16,7 @@ class KwpDoc;
 class KwpDualView {
  public:
   // The largest side of the second display the engine draws.
-  static constexpr int32_t kMaxSide = 8192;
+  static constexpr int32_t kMaxSide = 4096;
 
   KwpDualView() = default;
   ~KwpDualView();
