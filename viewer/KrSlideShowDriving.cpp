@@ -4,6 +4,7 @@
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
+#include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
@@ -173,4 +174,16 @@ int32_t KrIsLastSlideShow(int32_t ignoreFollowing) {
 int32_t KrIsSlideShowing() {
   KwpDoc* doc = presentation();
   return doc != nullptr && KwpSlideShow::running(doc) ? 1 : 0;
+}
+
+void KrGetDualViewPosForSlideShow(int32_t* x, int32_t* y) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr || x == nullptr || y == nullptr || !KwpSlideShow::running(doc)) return;
+  const KwpDualView& dual = doc->m_view.dualShow;
+  if (!dual.on()) return;
+  const KrDocView* view = KrGetDocument();
+  const KrPoint scroll = view != nullptr ? KrPoint(view->m_nScrollX, view->m_nScrollY) : KrPoint(0, 0);
+  const KrPoint p = dual.mapPoint(doc, KrPoint(*x, *y), scroll);
+  *x = p.x;
+  *y = p.y;
 }

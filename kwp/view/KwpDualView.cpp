@@ -116,13 +116,19 @@ int32_t KwpDualView::renderPage(KwpDoc* doc) {
 }
 
 KrPoint KwpDualView::mapPoint(const KwpDoc* doc, const KrPoint& screen, const KrPoint& scroll) const {
-  const int64_t screenZoom = doc != nullptr && doc->m_view.zoom > 0 ? doc->m_view.zoom : 10000;
-  const int64_t x = (static_cast<int64_t>(screen.x) + scroll.x) * m_nZoom / screenZoom - m_origin.x;
-  const int64_t y = (static_cast<int64_t>(screen.y) + scroll.y) * m_nZoom / screenZoom - m_origin.y;
-  auto clamp = [](int64_t v) {
-    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, v)));
+  if (doc == nullptr) return screen;
+  // The first display's pixels per twip against the second display's: the
+  // view's resolution and zoom, the bitmap's resolution and zoom.
+  const KwpView& v = doc->m_view;
+  const double dpi = std::max(doc->m_viewport.dpiX, 1);
+  const double screenRes = v.resX > 0 ? v.resX : dpi;
+  const double screenZoom = v.zoom > 0 ? v.zoom : 10000;
+  const double s = (dpi * m_nZoom) / (screenRes * screenZoom);
+  auto toInt = [](double d) {
+    return static_cast<int32_t>(std::max(-2.0e9, std::min(2.0e9, d)));
   };
-  return KrPoint(clamp(x), clamp(y));
+  return KrPoint(toInt((static_cast<double>(screen.x) + scroll.x) * s) - m_origin.x,
+                 toInt((static_cast<double>(screen.y) + scroll.y) * s) - m_origin.y);
 }
 
 int32_t KwpDualView::mirrorStroke(KwpDoc* doc, const int32_t* xs, const int32_t* ys, int32_t count,

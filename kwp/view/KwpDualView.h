@@ -34,7 +34,8 @@ class KwpDualView {
   // bitmap again: 1 done, 0 when off or the slide is missing.
   int32_t renderPage(KwpDoc* doc);
   // A point of the first display (screen pixels, with the first display's
-  // scroll) in the bitmap's pixels.
+  // scroll in pixels) in the bitmap's pixels: scaled by the second
+  // display's scale over the view's, truncated toward zero.
   KrPoint mapPoint(const KwpDoc* doc, const KrPoint& screen, const KrPoint& scroll) const;
   // Mirrors the stroke drawn so far (screen points) in the document's pen:
   // a new stroke (one point) backs the bitmap up first, a longer one is

@@ -91,12 +91,18 @@ TEST_F(SlideDualView, TheSlideFitsTheSecondDisplayCentredOnBlack) {
 TEST_F(SlideDualView, StrokesOnTheFirstDisplayAreMirrored) {
   ASSERT_EQ(KwpSlideShow::start(doc(), 2), 1);
   ASSERT_TRUE(dual().begin(doc(), 1920, 1080));
-  // The first display shows the slide at half the second display's zoom.
+  // The first display shows the slide at half the second display's zoom,
+  // at the same resolution.
+  doc()->m_view.resX = doc()->m_view.resY = 96;
   doc()->m_view.zoom = 7500;
   const KrPoint mapped = dual().mapPoint(doc(), KrPoint(10, 20), KrPoint(0, 0));
   EXPECT_EQ(mapped.x, 20 + 240);
   EXPECT_EQ(mapped.y, 40);
   EXPECT_EQ(dual().mapPoint(doc(), KrPoint(10, 20), KrPoint(5, 0)).x, 30 + 240);
+  // A first display of twice the resolution has twice the pixels a twip.
+  doc()->m_view.resX = 192;
+  EXPECT_EQ(dual().mapPoint(doc(), KrPoint(10, 20), KrPoint(0, 0)).x, 10 + 240);
+  doc()->m_view.resX = 96;
 
   doc()->m_pen.colour = 0x00FF0000;  // blue
   doc()->m_pen.width = 45;

@@ -497,6 +497,21 @@ TEST_F(KmvHost, SlidePicturesReachTheHost) {
   EXPECT_FALSE(none.good());
 }
 
+// A show started with a second display plays as one without; a size that
+// is no WIDTHxHEIGHT stops the script with its message.
+TEST_F(KmvHost, AShowOnASecondDisplayPlays) {
+  const std::string deck = corpus("pptx/SampleShow.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/dual.kmv") << "slideshow start 1 1920x1080\nslideshow next\nquery slideshow\n"
+                                        "slideshow end\nquery slideshow\nslideshow start 1 wide\n";
+  const HostRun r = runHost(dir(), "--script dual.kmv " + quote(deck));
+  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1\nslideshow running 0 slide 0 step -1 last 1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.status, kKmvExitOk);
+  EXPECT_NE(r.err.find("the second display is not WIDTHxHEIGHT"), std::string::npos) << r.err;
+}
+
 // Decks whose media are sounds have no video: the queries answer "none",
 // for the selection and for a touch in the show alike.
 TEST_F(KmvHost, DecksWithSoundsOnlyHaveNoVideo) {

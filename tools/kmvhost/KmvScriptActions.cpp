@@ -250,7 +250,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|video";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|video|dualpos";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -1044,6 +1044,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
            }
            return KmvQueryVideo(run, a[1].present, static_cast<int32_t>(number(a[1])),
                                 static_cast<int32_t>(number(a[2])));
+         }
+         if (a[0].number == 23) {
+           if (!isNumber(a[1]) || !isNumber(a[2])) return KmvActionResult::notDone("dualpos needs X Y");
+           return KmvQueryDualPosition(run, static_cast<int32_t>(number(a[1])), static_cast<int32_t>(number(a[2])));
          }
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();

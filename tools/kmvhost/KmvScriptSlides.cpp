@@ -48,6 +48,15 @@ bool slideShowRuns(KmvScriptContext& run) {
   return showing != nullptr && showing() == 1;
 }
 
+bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
 KmvActionResult slideShow(KmvScriptContext& run, const KmvArgs& a) {
   const long step = a[0].number;
   if (step == 0 || step == 6) {
@@ -56,6 +65,17 @@ KmvActionResult slideShow(KmvScriptContext& run, const KmvArgs& a) {
     if ((step == 0) == runs) return KmvActionResult::notDone(runs ? "the show runs already" : "no show runs");
     Record r(kSlideShow, 36);
     r.put32(4, a[1].present ? static_cast<int32_t>(a[1].number) : 1);
+    if (a[2].present) {
+      // A second display of WIDTHxHEIGHT pixels shows the show as well.
+      long w = 0, h = 0;
+      const size_t x = a[2].text.find('x');
+      if (step != 0 || x == std::string::npos || !wholeNumber(a[2].text.substr(0, x), 1, 65535, w) ||
+          !wholeNumber(a[2].text.substr(x + 1), 1, 65535, h)) {
+        return KmvActionResult::failed("slideshow start: the second display is not WIDTHxHEIGHT");
+      }
+      r.put32(16, static_cast<int32_t>(w));
+      r.put32(20, static_cast<int32_t>(h));
+    }
     return run.send(r.bytes.data());
   }
   if (step == 5 && !a[1].present) return KmvActionResult::failed("slideshow goto: a slide number is missing");
@@ -96,14 +116,6 @@ std::u16string utf16(const std::string& s) {
   return out;
 }
 
-bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (end == nullptr || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
 
 KmvActionResult slideCommand(KmvScriptContext& run, const KmvArgs& a) {
   const int32_t n = static_cast<int32_t>(a[1].number);
@@ -315,6 +327,15 @@ KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t n) {
   return KmvActionResult::done();
 }
 
+KmvActionResult KmvQueryDualPosition(KmvScriptContext& run, int32_t x, int32_t y) {
+  auto map = entry<void (*)(int32_t*, int32_t*)>(run.engine(), "KrGetDualViewPosForSlideShow");
+  if (map == nullptr) return KmvActionResult::notDone("the library has no KrGetDualViewPosForSlideShow");
+  int32_t mx = x, my = y;
+  map(&mx, &my);
+  std::fprintf(run.out(), "dualpos %d %d -> %d %d\n", x, y, mx, my);
+  return KmvActionResult::done();
+}
+
 KmvActionResult KmvQueryVideo(KmvScriptContext& run, bool atPoint, int32_t x, int32_t y) {
   const KmvEngine& e = run.engine();
   auto path = entry<int32_t (*)(char*)>(e, "KrGetSelectedVideoPath");
@@ -347,7 +368,8 @@ const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
   static const std::vector<KmvScriptAction> table = {
       {"slideshow",
        {{A::kChoice, "start|next|prev|first|last|goto N|end", false, 0, 0, kShowSteps},
-        {A::kInteger, "N", true, 0, INT_MAX}},
+        {A::kInteger, "N", true, 0, INT_MAX},
+        {A::kWord, "WIDTHxHEIGHT", true}},
        slideShow},
       {"slide",
        {{A::kChoice, "COMMAND", false, 0, 0, kSlideCommands},
