@@ -359,6 +359,56 @@ class KwpFrame : public KwpObject {
   // The rectangle in device pixels under the current paint viewport.
   void getDeviceRect(KrRect* out) const;
 
+  // ---- slide placeholders (KwpSlidePlaceholder.cpp) ----
+  // A placeholder frame (placeholderKind 2 to 6, 11 to 14) shows a prompt
+  // while it is empty; flags5 bit 3 is its prompt bit.
+  bool isPlaceholderEmpty() const;
+  // The prompt is shown: the placeholder's text is one line holding only its
+  // paragraph end, nobody edits it (with checkEditing) and it is not locked.
+  bool showsPrompt(const KwpDoc* doc, bool checkEditing) const;
+  bool hasUserText() const;
+  bool showsContentIcons(const KwpDoc* doc) const;
+  // The prompt painted over the empty first line; 1 when it was (or when
+  // the view renders an image, where prompts stay off).
+  int32_t insertPrompt(KwpView* view, KrPainter* painter, const KwpDoc* doc, const KrRect* clip);
+  // The light dashed outline of a slide placeholder in the editing view.
+  void drawPlaceholderOutline(KwpView* view, KrPainter* painter, const KrRect* clip,
+                              const KrRect& rect, bool keepAngle);
+  // The content icons of an empty content placeholder (pictures 3 to 6 of
+  // KwpNeighbours::embeddedImage); 1 when they were handled.
+  int32_t drawPlaceholderIcons(KwpView* view, KrPainter* painter, const KwpDoc* doc,
+                               const KrRect* clip, bool useRenderScale);
+  int32_t drawPlaceholderIconsIfShown(KwpView* view, KrPainter* painter, const KwpDoc* doc,
+                                      const KrRect* clip, bool useRenderScale);
+  // The prompt text of a placeholder kind (the host's string for its
+  // resource id, else the built-in English one); false for kinds without.
+  static bool placeholderPrompt(int32_t kind, KrString* out);
+
+  // ---- slide-show colour effects (KwpSlideEffects.cpp) ----
+  // One character record's text colour while an effect changes it.
+  struct TextColour {
+    int32_t index;     // the character-property handle
+    uint32_t colour;   // the record's text colour before the effect
+    int32_t rgb[3];    // the colour being worked on, unclamped
+  };
+  // Paints the frame in the slide show with the colour effects of its
+  // page's click groups up to the view's build step (plus extraSteps) on
+  // its fill, outline and text; with forStep, effects of the step itself
+  // apply only for codes 64 to 72. Everything is put back afterwards.
+  void drawWithEffects(KwpView* view, KrPainter* painter, const KrRect* clip, int32_t extraSteps,
+                       bool forStep);
+  // One effect on the first (fill) and second (outline) colour triples and
+  // on the text colours; components are not clamped.
+  static void applyColourEffect(int32_t code, int32_t* first, int32_t* second,
+                                TextColour* text, int32_t textCount, uint32_t effectColour);
+  // The distinct character records of the frame's text in order of first
+  // use; false for frames whose text does not paint.
+  bool collectTextColours(const KwpDoc* doc, TextColour* out, int32_t capacity,
+                          int32_t* count) const;
+  // Marks the frame as painted with an effect and gives its fill the colour
+  // as a solid fill; answers the old fill colour and type.
+  uint32_t setEffectFill(uint32_t colour, int32_t* outOldType);
+
   // Text of the frame (types 2, 3, 16, 18, 19, 20).
   static KwpLine* firstLine(const KwpFrame* frame);
   static KwpLine* lastLine(const KwpFrame* frame);

@@ -273,9 +273,11 @@ void KwpFrame::draw(void* viewArg, KrPainter* painter, const KrRect* clip) {
     getDeviceRect(&dev);
     if (drawUnavailable(painter, doc, dev) == 0) {
       drawShape(view, painter, clip, dev, false);
+      // Prompts belong to the editing view: never in the show, in a page
+      // rendered into an image or in output.
       if (doc->m_nViewKind == 3 && nb().placeholderShowsPrompt(this) &&
-          nb().viewPointerMode(view) != 15 &&
-          (nb().viewStateByte(view) != 0 || nb().envOutputMode() == 1)) {
+          nb().viewPointerMode(view) != 15 && nb().viewStateByte(view) == 0 &&
+          nb().envOutputMode() != 1) {
         nb().placeholderDraw(this, view, painter);
       }
       uint8_t t = m_nType;

@@ -7,6 +7,7 @@
 
 #include "common/KrString.h"
 #include "equation/OmmlEquation.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeFormat.h"
@@ -14,6 +15,7 @@
 #include "graphics/shape/KrDrawingFigures.h"
 #include "kwp/EquationFrameContent.h"
 #include "kwp/KrDrawShape.h"
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPolyShape.h"
@@ -82,6 +84,26 @@ bool KwpNeighbours::viewPageOrigin(KwpView* view, int32_t pageNumber, KrPoint* o
   view->docToScreenPointByNumber(pageNumber, &pt);
   *out = pt;
   return true;
+}
+
+bool KwpNeighbours::viewSlideRect(KwpView* view, int32_t pageNumber, KrRect* out) {
+  const KwpDoc* doc = view != nullptr ? view->m_pDoc : nullptr;
+  if (doc == nullptr || out == nullptr || doc->m_nViewKind != 3) return false;
+  if (doc->m_nSlideW <= 0 || doc->m_nSlideH <= 0 || pageNumber < 1) return false;
+  KrRect r(0, 0, doc->m_nSlideW, doc->m_nSlideH);
+  view->docToScreenRectByNumber(pageNumber, &r);
+  *out = r;
+  return true;
+}
+
+bool KwpNeighbours::viewMarksCurrentSlide(KwpView* view, int32_t pageNumber) {
+  KwpDoc* doc = view != nullptr ? view->m_pDoc : nullptr;
+  if (doc == nullptr || doc->m_nViewKind != 3 || view->markCurrentSlide == 0) return false;
+  if ((view->layoutFlags & 2) == 0) return false;
+  if (view->mode() == 17 || doc->getPageCount() < 2) return false;
+  // Only among several slides on the screen: one slide alone is not marked.
+  if (view->lastVisiblePage <= view->firstVisiblePage) return false;
+  return pageNumber == view->currentPage;
 }
 
 void KwpNeighbours::viewFillViewport(KwpView* view, KwpViewport* viewport) {
@@ -196,14 +218,46 @@ bool KwpNeighbours::hasShapeFormat(const KwpFrame* frame) {
 
 void KwpNeighbours::drawWithEffects(KwpFrame* frame, KwpView* view, KrPainter* painter,
                                     const KrRect* clip) {
-  if (frame != nullptr) frame->draw(view, painter, clip);
+  if (frame != nullptr) frame->drawWithEffects(view, painter, clip, 0, false);
+}
+
+bool KwpNeighbours::placeholderShowsPrompt(const KwpFrame* frame) {
+  const KwpDoc* doc = KwpDoc::current();
+  return frame != nullptr && (frame->showsPrompt(doc, true) || frame->showsContentIcons(doc));
+}
+
+void KwpNeighbours::placeholderDraw(KwpFrame* frame, KwpView* view, KrPainter* painter) {
+  if (frame == nullptr) return;
+  const KwpDoc* doc = KwpDoc::current();
+  // The icons first: the prompt marks the text for layout, which the icons
+  // wait for.
+  frame->drawPlaceholderIconsIfShown(view, painter, doc, nullptr, false);
+  frame->insertPrompt(view, painter, doc, nullptr);
+}
+
+void KwpNeighbours::placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                                           const KrRect& rect) {
+  if (frame != nullptr) frame->drawPlaceholderOutline(view, painter, nullptr, rect, false);
 }
 
 void KwpNeighbours::drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,
-                                    int32_t /*size*/) {
+                                    int32_t size, uint32_t colour) {
   if (painter == nullptr) return;
-  // Without text measuring the text starts at the centre.
-  painter->drawText(&text, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2, 0);
+  // The size in pixels under the paint viewport; the text measured by the
+  // font engine (without one it measures 0 and starts at the centre).
+  const KrViewport* vp = KwpPaintViewport();
+  int32_t px = size > 0 ? (vp != nullptr ? vp->toDevice(size, false) : size / 15) : 0;
+  if (px < 1) px = 1;
+  KrFontContext font;
+  font.setSize(px, 1);
+  font.setColor(colour);
+  const int32_t width = std::max(font.textWidth(&text), 0);
+  KrFontContext* previous = painter->m_pFont;
+  painter->selectFont(&font);
+  painter->setColorRef(colour);
+  painter->drawText(&text, (rect.left + rect.right) / 2 - width / 2, (rect.top + rect.bottom) / 2 - px / 2,
+                    0);
+  painter->selectFont(previous);
 }
 
 bool KwpNeighbours::contentHitTest(const KwpFrame* frame, int32_t x, int32_t y,

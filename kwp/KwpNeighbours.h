@@ -70,8 +70,13 @@ class KwpNeighbours {
   // Resolution and zoom of the view; the offsets stay the caller's.
   virtual void viewFillViewport(KwpView* view, KwpViewport* viewport);
   virtual void viewDocToScreenRect(KwpView* view, const KwpPage* page, KrRect* rect);
-  virtual bool viewSlideRect(KwpView*, int32_t /*pageNumber*/, KrRect* /*out*/) { return false; }
-  virtual bool viewMarksCurrentSlide(KwpView*, int32_t /*pageNumber*/) { return false; }
+  // The screen rectangle slide n takes (also while it is not loaded yet);
+  // false without a presentation's slide size.
+  virtual bool viewSlideRect(KwpView* view, int32_t pageNumber, KrRect* out);
+  // Whether the view marks slide n as its current one: marking switched on,
+  // slides shown one under another, more than one of them on the screen,
+  // and not in view mode 17.
+  virtual bool viewMarksCurrentSlide(KwpView* view, int32_t pageNumber);
   virtual void viewDrawHandles(KwpView*, KrPainter*, const KrRect& /*page*/,
                                const KrRect& /*effects*/, const KrRect& /*handles*/,
                                int32_t /*angle*/) {}
@@ -173,10 +178,14 @@ class KwpNeighbours {
   // Draws the frame's equation at its rectangle through the paint viewport.
   virtual void equationDraw(KwpFrame* frame, KwpView* view, KrPainter* painter,
                             const KrPoint& origin);
-  virtual bool placeholderShowsPrompt(const KwpFrame*) { return false; }
-  virtual void placeholderDraw(KwpFrame*, KwpView*, KrPainter*) {}
-  virtual void placeholderDrawOutline(KwpFrame*, KwpView*, KrPainter*, const KrRect&) {}
-  // The colour-effect draw of the slide show; plain drawing until it lands.
+  // Slide placeholders: whether the frame shows its prompt or its content
+  // icons now, both painted, and the placeholder outline (KwpFrame).
+  virtual bool placeholderShowsPrompt(const KwpFrame* frame);
+  virtual void placeholderDraw(KwpFrame* frame, KwpView* view, KrPainter* painter);
+  virtual void placeholderDrawOutline(KwpFrame* frame, KwpView* view, KrPainter* painter,
+                                      const KrRect& rect);
+  // The frame painted with the slide show's colour effects at the view's
+  // build step (KwpFrame::drawWithEffects).
   virtual void drawWithEffects(KwpFrame* frame, KwpView* view, KrPainter* painter,
                                const KrRect* clip);
   // Whether the frame shows once the slide's click groups up to `step` played.
@@ -190,12 +199,14 @@ class KwpNeighbours {
   // ---- memos, pictures, text, engine ----
   virtual bool memoMarkerPosition(void* /*memo*/, KrPoint* /*out*/) { return false; }
   // Decoded embedded images (memo marker 0, anchor marker 1, unavailable
-  // icon 2); borrowed, null when none.
+  // icon 2, the content placeholder pictures 3 to 6); borrowed, null when
+  // none.
   virtual KrDib* embeddedImage(int32_t /*which*/) { return nullptr; }
   // Text centred in a rectangle with a character size in twentieths of a
-  // point; draws through the painter's text operation.
+  // point, in a colour (0x00BBGGRR); draws through the painter's text
+  // operation.
   virtual void drawCentredText(KrPainter* painter, const KrRect& rect, const KrString& text,
-                               int32_t size);
+                               int32_t size, uint32_t colour = 0);
   // Turns an image by the angle in place (the image code's rotation).
   virtual bool rotateImage(KrDib*, int32_t /*angle*/) { return false; }
   virtual bool directDrawing() { return false; }

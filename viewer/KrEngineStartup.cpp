@@ -15,6 +15,7 @@
 #include "image/ImagePackageProbe.h"
 #include "image/metafile/MetafileLoad.h"
 #include "hwp/HwpImporter.h"
+#include "kwp/KwpSlidePlaceholder.h"
 #include "kwp/KwpViewState.h"
 #include "officex/docx/DocxLoader.h"
 #include "ppt/PptLoadEntry.h"
@@ -149,6 +150,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   SheetInstallResultNotice();
   SheetSetClipFolderHook([](const char* folder, int32_t mode) { PostSetPermission(folder, mode, 1); });
   ZipInstallWorkerHooks();
+  KwpSetPromptStringSource(PostGetResString);
   // The container readers' long loops give the turn on like the other engine
   // loops; off the engine threads the check returns at once.
   KrSetContainerTimeCheck(KrCheckTimeSlice);

@@ -3,15 +3,20 @@
 #include <cstring>
 #include <string>
 
+#include "image/KrDib.h"
 #include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpSlideProperties.h"
 #include "kwp/KwpSlideTransitions.h"
 #include "kwp/KwpUndoSlides.h"
+#include "viewer/KrContextAccess.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrHostCallPosters.h"
+#include "viewer/KrHostMessagePosters.h"
+#include "viewer/PaintKwpSlideImages.h"
+#include "viewer/PaintKwpSlideVideo.h"
 
 using namespace kr_handlers;
 
@@ -103,8 +108,8 @@ bool KrIsSlideManagerEvent(uint16_t type) {
   switch (type) {
     case 1024: case 1025: case 1027: case 1028: case 1029: case 1031:
     case 1039: case 1040: case 1041: case 1042: case 1044: case 1045:
-    // Taken and queued; their bodies (slide images, objects on slides,
-    // adding animations) answer 0 until they are built.
+    // Taken and queued; the bodies of objects on slides and of adding
+    // animations answer 0 until they are built.
     case 1026: case 1032: case 1033: case 1035: case 1036: case 1037: case 1043: case 1049:
       return true;
     default:
@@ -171,6 +176,28 @@ int32_t KrRunSlideManager(KrEngineCommand* command) {
       return moveOrDeleteAnimation(doc, a, b, 0, true);
     case 1045:
       return moveOrDeleteAnimation(doc, a, b, c, false);
+    case 1032:
+      return SlideThumbnailStrip(KrGetDocument(), b, c, command->pfnCallback, command->nEventType);
+    case 1033: {
+      KrDib image;
+      if (SlideRenderInto(KrGetDocument(), &image, b, c, a) == 0) return 0;
+      int32_t w = 0, h = 0;
+      image.size(&w, &h);
+      // {bits, width, height}, valid while the host's callback runs.
+      struct {
+        void* bits;
+        int32_t width;
+        int32_t height;
+      } record = {image.bits(), w, h};
+      if (command->pfnCallback != nullptr) {
+        PostEngineCall(command->nEventType, kKrSlideRenderNotice, 0, command->pfnCallback, &record);
+      }
+      return 1;
+    }
+    case 1037:
+      return SlideImageFitted(KrGetDocument(), a, b, c, command->pfnCallback, command->nEventType);
+    case 1049:
+      return SlideImageNative(KrGetDocument(), a, command->pfnCallback, command->nEventType);
     default:
       return 0;  // 1041 is taken and changes nothing
   }
@@ -231,14 +258,26 @@ int32_t KrGetSlideAnimationCount_Editor(int32_t slide, int32_t* count) {
 }
 
 int32_t KrGetSelectedVideoPath(char* path) {
+  // A path that is not answered reads as empty.
   if (path != nullptr) path[0] = '\0';
-  // The engine plays no video yet: nothing is ever selected.
-  return -1;
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return -1;
+  return ViewerGetSelectedVideoPath(doc, path, nullptr);
 }
 
 int32_t KrGetSelectedVideoRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom) {
-  for (int32_t* v : {left, top, right, bottom}) {
-    if (v != nullptr) *v = 0;
-  }
-  return -1;
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return -1;
+  const int32_t answer = ViewerGetSelectedVideoRect(doc, left, top, right, bottom, nullptr);
+  // The host hears "no video" (-1) as for the path while nothing is
+  // selected; several objects and a selection that is no video keep their
+  // own answers.
+  return answer == -2 && doc->m_selFrames.getCount() == 0 ? -1 : answer;
+}
+
+int32_t KrGetSlideShowVideoInfo(int32_t x, int32_t y, int32_t* left, int32_t* top, int32_t* right,
+                                int32_t* bottom, char* path) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr) return 0;
+  return ViewerGetSlideShowVideoInfo(doc, x, y, left, top, right, bottom, path);
 }

@@ -54,8 +54,17 @@ KR_EXPORT_ATTR int32_t KrGetSlideNoteStringLen_editor(int32_t* length, int32_t s
 // The notes into `buffer` (the length above plus one unit), terminated.
 KR_EXPORT_ATTR int32_t KrGetSlideNoteString_Editor(uint16_t* buffer, int32_t slide);  // [0]
 KR_EXPORT_ATTR int32_t KrGetSlideAnimationCount_Editor(int32_t slide, int32_t* count);  // [0]
-// The selected video's path and rectangle: -1 when no video is selected.
+// The selected video's path (UTF-8 into 1,024 bytes) and screen rectangle,
+// each answering the frame's index: [-1] outside a presentation; -1 when
+// nothing is selected, -3 for several objects, -2 for a rectangle of
+// something that is no video, 0 for a video whose file is not known. Only
+// an answered index writes the rectangle and the path (an unanswered path
+// reads as empty).
 KR_EXPORT_ATTR int32_t KrGetSelectedVideoPath(char* path);
 KR_EXPORT_ATTR int32_t KrGetSelectedVideoRect(int32_t* left, int32_t* top, int32_t* right,
                                               int32_t* bottom);
+// The video touched at screen point (x, y) in the show: its rectangle and
+// path as above; [0], and 0 when no video lies there.
+KR_EXPORT_ATTR int32_t KrGetSlideShowVideoInfo(int32_t x, int32_t y, int32_t* left, int32_t* top,
+                                               int32_t* right, int32_t* bottom, char* path);
 KR_END_C

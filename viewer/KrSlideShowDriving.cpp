@@ -8,6 +8,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpSlideShow.h"
+#include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
@@ -236,11 +237,16 @@ int32_t KrRunSlideShow(KrEngineCommand* command) {
   KwpDoc* doc = presentation();
   if (command == nullptr || doc == nullptr) return 0;
   int32_t answer = 0;
+  const uint8_t* p = KrPayload(command);
   if (KwpSlideShow::running(doc)) {
     releaseRenderer(doc);
+    doc->m_view.dualShow.end();
     answer = KwpSlideShow::end(doc);
   } else {
-    answer = KwpSlideShow::start(doc, KrGetI32(KrPayload(command), 0));
+    answer = KwpSlideShow::start(doc, KrGetI32(p, 0));
+    // A second display of its own size shows the show as well.
+    const int32_t dualW = KrGetI32(p, 12), dualH = KrGetI32(p, 16);
+    if (answer == 1 && dualW > 0 && dualH > 0) doc->m_view.dualShow.begin(doc, dualW, dualH);
     if (answer == 1) playStation(doc, true, kKwpShowNext, 0);
   }
   followShow(doc);
@@ -259,6 +265,7 @@ int32_t KrPlaySlideShow(KrEngineCommand* command) {
   const int32_t outcome = KwpSlideShow::play(doc, action, KrGetI32(p, 4));
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
   if (outcome == kKwpShowChange) playStation(doc, false, action, from);
+  if (outcome == kKwpShowBuild || outcome == kKwpShowChange) doc->m_view.dualShow.renderPage(doc);
   followShow(doc);
   return outcome == kKwpShowBuild || outcome == kKwpShowChange ? 1 : 0;
 }
@@ -269,6 +276,7 @@ int32_t KrSyncSlideShowGL(KrEngineCommand*) {
   if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
   const int32_t slide = KwpSlideShow::state(doc)->slide;
   releaseRenderer(doc);
+  doc->m_view.dualShow.end();
   KwpSlideShow::end(doc);
   doc->m_view.currentPage = slide;
   doc->m_view.firstVisiblePage = slide;
@@ -308,4 +316,16 @@ int32_t KrIsLastSlideShow(int32_t ignoreFollowing) {
 int32_t KrIsSlideShowing() {
   KwpDoc* doc = presentation();
   return doc != nullptr && KwpSlideShow::running(doc) ? 1 : 0;
+}
+
+void KrGetDualViewPosForSlideShow(int32_t* x, int32_t* y) {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr || x == nullptr || y == nullptr || !KwpSlideShow::running(doc)) return;
+  const KwpDualView& dual = doc->m_view.dualShow;
+  if (!dual.on()) return;
+  const KrDocView* view = KrGetDocument();
+  const KrPoint scroll = view != nullptr ? KrPoint(view->m_nScrollX, view->m_nScrollY) : KrPoint(0, 0);
+  const KrPoint p = dual.mapPoint(doc, KrPoint(*x, *y), scroll);
+  *x = p.x;
+  *y = p.y;
 }

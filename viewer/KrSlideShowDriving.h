@@ -35,4 +35,8 @@ KR_EXPORT_ATTR void KrGetSlideShowPlay(int32_t* slide, int32_t* step);
 KR_EXPORT_ATTR int32_t KrIsLastSlideShow(int32_t ignoreFollowing);
 // Whether the open document's slide show runs.
 KR_EXPORT_ATTR int32_t KrIsSlideShowing(void);
+// A point of the screen (pixels) where the second display of the running
+// show has it; nothing without a show on a second display or without both
+// pointers.
+KR_EXPORT_ATTR void KrGetDualViewPosForSlideShow(int32_t* x, int32_t* y);
 KR_END_C

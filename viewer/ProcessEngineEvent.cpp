@@ -433,9 +433,11 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
                            : KrRunSlideManager(command);
       });
       if (unwound != 0) return 0;
-      // The screen shows the change (or the slide the show went to).
+      // The screen shows the change (or the slide the show went to); slide
+      // pictures change nothing on it.
       if (r == 1) {
-        ViewerUpdateAfterEdit(doc, 1, 1);
+        const bool picture = code == 1032 || code == 1033 || code == 1037 || code == 1049;
+        if (!picture) ViewerUpdateAfterEdit(doc, 1, 1);
         Standard(command);
       }
       return 1;

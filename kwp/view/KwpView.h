@@ -17,6 +17,7 @@
 #include "common/KrString.h"
 #include "kwp/KwpOptionWord.h"
 #include "kwp/KwpPointerState.h"
+#include "kwp/view/KwpDualView.h"
 #include "kwp/view/KwpPagePosList.h"
 #include "kwp/view/KwpSlideShowState.h"
 
@@ -671,6 +672,8 @@ class KwpView {
   KrDib* pageImage = nullptr;
   GlesSlideShow* slideShow = nullptr;
   KwpSlideShowState show;
+  // The show drawn for a second display (off unless the host asked for one).
+  KwpDualView dualShow;
   // Effects previewed one at a time (the animation pane's preview); borrowed.
   KwpAnimTree* animPreview = nullptr;
   KrString textFieldTemplate;
@@ -709,6 +712,9 @@ class KwpView {
   int16_t pageArrangement = 0;
   uint8_t dualView = 0;
   uint8_t proportionalPages = 0;
+  // The slide view outlines its current slide among several (a view
+  // setting of the host; off until a host switches it on).
+  uint8_t markCurrentSlide = 0;
 
   // Interaction state.
   int32_t pointerMode = 0;

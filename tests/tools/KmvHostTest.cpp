@@ -537,6 +537,66 @@ TEST_F(KmvHost, SlideShowFramesAreWrittenFromTheRenderer) {
     const HostRun failed = runHost(dir(), "--script bad.kmv " + quote(deck));
     EXPECT_NE(failed.status, kKmvExitOk) << b.script;
     EXPECT_NE(failed.err.find(b.message), std::string::npos) << b.script << failed.err;
+// Slide pictures outside the show reach the host with their slide's
+// proportions: one fitted into a box, one at its own size, the strip.
+TEST_F(KmvHost, SlidePicturesReachTheHost) {
+  const std::string deck = corpus("pptx/SampleShow.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/pictures.kmv") << "slideimage fitted 2 400 300 fitted.png\n"
+                                            "slideimage native 0 0 0 native.png\n"
+                                            "slideimage strip 0 300 400 strip\n"
+                                            "slideimage fitted 9 400 300 none.png\n";
+  const HostRun r = runHost(dir(), "--script pictures.kmv " + quote(deck));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  struct Picture {
+    std::string file, line;
+    int width, height;
+  };
+  const Picture pictures[] = {
+      {"fitted.png", "slideimage: slide 2 400x300 written to fitted.png", 400, 300},
+      {"native.png", "slideimage: slide 1 960x720 written to native.png", 960, 720},
+      {"strip/slide-1.png", "slideimage: slide 1 300x225 written to strip/slide-1.png", 300, 225},
+      {"strip/slide-2.png", "slideimage: slide 2 300x225 written to strip/slide-2.png", 300, 225},
+  };
+  for (const Picture& p : pictures) {
+    EXPECT_NE(r.out.find(p.line), std::string::npos) << r.out;
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngSize(dir() + "/" + p.file, w, h)) << p.file;
+    EXPECT_EQ(w, p.width) << p.file;
+    EXPECT_EQ(h, p.height) << p.file;
+  }
+  // A slide past the deck gives no picture and the script goes on.
+  EXPECT_NE(r.err.find("slideimage: no slide picture came back"), std::string::npos) << r.err;
+  std::ifstream none(dir() + "/none.png");
+  EXPECT_FALSE(none.good());
+}
+
+// A show started with a second display plays as one without; a size that
+// is no WIDTHxHEIGHT stops the script with its message.
+TEST_F(KmvHost, AShowOnASecondDisplayPlays) {
+  const std::string deck = corpus("pptx/SampleShow.pptx");
+  if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+  std::ofstream(dir() + "/dual.kmv") << "slideshow start 1 1920x1080\nslideshow next\nquery slideshow\n"
+                                        "slideshow end\nquery slideshow\nslideshow start 1 wide\n";
+  const HostRun r = runHost(dir(), "--script dual.kmv " + quote(deck));
+  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1\nslideshow running 0 slide 0 step -1 last 1\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.status, kKmvExitOk);
+  EXPECT_NE(r.err.find("the second display is not WIDTHxHEIGHT"), std::string::npos) << r.err;
+}
+
+// Decks whose media are sounds have no video: the queries answer "none",
+// for the selection and for a touch in the show alike.
+TEST_F(KmvHost, DecksWithSoundsOnlyHaveNoVideo) {
+  std::ofstream(dir() + "/video.kmv") << "query video\nslideshow start\nquery video 100 100\nslideshow end\n";
+  for (const char* name : {"pptx/EmbeddedAudio.pptx", "ppt/sound.ppt"}) {
+    const std::string deck = corpus(name);
+    if (KrReadFile(deck).empty()) GTEST_SKIP() << "corpus file missing: " << deck;
+    const HostRun r = runHost(dir(), "--script video.kmv " + quote(deck));
+    ASSERT_EQ(r.status, kKmvExitOk) << name << r.err;
+    EXPECT_NE(r.out.find("video none -1\n"), std::string::npos) << name << "\n" << r.out;
+    EXPECT_NE(r.out.find("video none 0\n"), std::string::npos) << name << "\n" << r.out;
   }
 }
 

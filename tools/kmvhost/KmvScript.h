@@ -82,6 +82,11 @@ const std::vector<KmvScriptAction>& KmvOutputScriptActions();
 const std::vector<KmvScriptAction>& KmvSlideScriptActions();
 KmvActionResult KmvQuerySlideShow(KmvScriptContext& run);
 KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t slide);
+// The selected video (or, with a point, the one the show has there): its
+// index, path and screen rectangle, or the engine's answer.
+KmvActionResult KmvQueryVideo(KmvScriptContext& run, bool atPoint, int32_t x, int32_t y);
+// Where the running show's second display has a screen point.
+KmvActionResult KmvQueryDualPosition(KmvScriptContext& run, int32_t x, int32_t y);
 // The workbook editing actions (KmvScriptSheetEdit.cpp).
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions();
 // The workbook's filter, sort and text-extraction actions (KmvScriptFilter.cpp).

@@ -251,7 +251,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -1042,6 +1042,18 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
              return KmvActionResult::failed("query slide: N is not a slide number", 2);
            }
            return KmvQuerySlide(run, static_cast<int32_t>(n));
+         }
+         if (a[0].number == 23) {
+           // query video [X Y]: the selected video, or the one under a point.
+           if (a[1].present != a[2].present || (a[1].present && (!isNumber(a[1]) || !isNumber(a[2])))) {
+             return KmvActionResult::notDone("video needs both X and Y or neither");
+           }
+           return KmvQueryVideo(run, a[1].present, static_cast<int32_t>(number(a[1])),
+                                static_cast<int32_t>(number(a[2])));
+         }
+         if (a[0].number == 24) {
+           if (!isNumber(a[1]) || !isNumber(a[2])) return KmvActionResult::notDone("dualpos needs X Y");
+           return KmvQueryDualPosition(run, static_cast<int32_t>(number(a[1])), static_cast<int32_t>(number(a[2])));
          }
          KmvSession& s = run.session();
          KmvEngine& e = run.engine();

@@ -15,9 +15,12 @@
 
 #include "tools/gles/KrGlesSurfaceless.h"
 #include "tools/kmvhost/KmvEngine.h"
+#include "tools/kmvhost/KmvPages.h"
+#include "tools/kmvhost/KmvPng.h"
 #include "tools/kmvhost/KmvScript.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
+#include "viewer/PaintKwpSlideImages.h"
 
 namespace {
 
@@ -136,6 +139,13 @@ KmvActionResult slideShowFrames(KmvScriptContext& run, const KmvArgs& a) {
   std::fprintf(run.out(), "slideshow frames %ld slide %d transition %d duration %d\n", frames,
                slide, record[2], duration);
   return KmvActionResult::done();
+bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
 }
 
 KmvActionResult slideShow(KmvScriptContext& run, const KmvArgs& a) {
@@ -143,7 +153,8 @@ KmvActionResult slideShow(KmvScriptContext& run, const KmvArgs& a) {
   if (step == 7) return slideShowFrames(run, a);
   long n = 0;
   const bool hasN = a[1].present;
-  if (hasN && (a[2].present || !wholeNumber(a[1].text, 0, INT_MAX, n))) {
+  // Only a start takes a third word: the second display's size.
+  if (hasN && ((a[2].present && step != 0) || !wholeNumber(a[1].text, 0, INT_MAX, n))) {
     return KmvActionResult::failed("slideshow: N is not a slide number");
   }
   if (step == 0 || step == 6) {
@@ -152,6 +163,17 @@ KmvActionResult slideShow(KmvScriptContext& run, const KmvArgs& a) {
     if ((step == 0) == runs) return KmvActionResult::notDone(runs ? "the show runs already" : "no show runs");
     Record r(kSlideShow, 36);
     r.put32(4, hasN ? static_cast<int32_t>(n) : 1);
+    if (a[2].present) {
+      // A second display of WIDTHxHEIGHT pixels shows the show as well.
+      long w = 0, h = 0;
+      const size_t x = a[2].text.find('x');
+      if (step != 0 || x == std::string::npos || !wholeNumber(a[2].text.substr(0, x), 1, 65535, w) ||
+          !wholeNumber(a[2].text.substr(x + 1), 1, 65535, h)) {
+        return KmvActionResult::failed("slideshow start: the second display is not WIDTHxHEIGHT");
+      }
+      r.put32(16, static_cast<int32_t>(w));
+      r.put32(20, static_cast<int32_t>(h));
+    }
     return run.send(r.bytes.data());
   }
   if (step == 5 && !hasN) return KmvActionResult::failed("slideshow goto: a slide number is missing");
@@ -192,14 +214,6 @@ std::u16string utf16(const std::string& s) {
   return out;
 }
 
-bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  const long v = std::strtol(s.c_str(), &end, 10);
-  if (end == nullptr || *end != '\0' || v < lo || v > hi) return false;
-  out = v;
-  return true;
-}
 
 KmvActionResult slideCommand(KmvScriptContext& run, const KmvArgs& a) {
   const int32_t n = static_cast<int32_t>(a[1].number);
@@ -303,6 +317,69 @@ std::string utf8(const std::u16string& s) {
   return out;
 }
 
+// One slide picture as the host's callback handed it over.
+struct SlidePicture {
+  int32_t slide = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint8_t> pixels;  // RGB565, rows top first, unpadded
+};
+
+constexpr const char* kPictureKinds = "fitted|native|strip";
+
+// slideimage fitted|native|strip N WIDTH HEIGHT PATH: the slide pictures
+// the host asks for outside the show (N 0: the current slide; native takes
+// no size, strip no slide and writes PATH/slide-N.png).
+KmvActionResult slideImage(KmvScriptContext& run, const KmvArgs& a) {
+  const long kind = a[0].number;
+  const int32_t n = static_cast<int32_t>(a[1].number);
+  const int32_t w = static_cast<int32_t>(a[2].number), h = static_cast<int32_t>(a[3].number);
+  const std::string& path = a[4].text;
+  std::vector<SlidePicture> pictures;
+  int32_t sizeOnly = 0;
+  const int32_t notice = kind == 1 ? kKrSlideNativeNotice : kKrSlideImageNotice;
+  run.session().setMessageListener([&](const KrHostMessageView& m) {
+    if (m.nCode != notice || m.pPayload == nullptr) return;
+    // The record and its image are valid only while the callback runs.
+    const KrSlideThumbInfo* r = static_cast<const KrSlideThumbInfo*>(m.pPayload);
+    if (r->pBits == nullptr || r->nWidth < 1 || r->nHeight < 1 || r->nWidth > 8192 || r->nHeight > 8192) {
+      ++sizeOnly;
+      return;
+    }
+    SlidePicture p;
+    p.slide = r->nSlide;
+    p.width = r->nWidth;
+    p.height = r->nHeight;
+    const uint8_t* bits = static_cast<const uint8_t*>(r->pBits);
+    p.pixels.assign(bits, bits + static_cast<size_t>(r->nWidth) * 2 * static_cast<size_t>(r->nHeight));
+    pictures.push_back(std::move(p));
+  });
+  static const uint16_t kTypes[] = {1037, 1049, 1032};
+  Record r(kTypes[kind], 36);
+  r.put32(4, kind == 2 ? 0 : n);
+  r.put32(8, w);
+  r.put32(12, h);
+  const KmvActionResult sent = run.send(r.bytes.data());
+  run.session().setMessageListener(nullptr);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (pictures.empty()) return KmvActionResult::notDone("no slide picture came back");
+  if (kind == 2) {
+    std::string error;
+    if (!KmvMakeFolders(path, error)) return KmvActionResult::failed(error);
+  }
+  for (const SlidePicture& p : pictures) {
+    const std::string file = kind == 2 ? path + "/slide-" + std::to_string(p.slide) + ".png" : path;
+    std::string error;
+    if (!KmvWritePng(file, p.pixels.data(), p.width, p.height, p.width * 2, error)) {
+      return KmvActionResult::failed(error);
+    }
+    std::fprintf(run.out(), "slideimage: slide %d %dx%d written to %s\n", p.slide, p.width, p.height,
+                 file.c_str());
+  }
+  if (sizeOnly > 0) std::fprintf(run.out(), "slideimage: %d slides without a picture\n", sizeOnly);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
@@ -348,12 +425,49 @@ KmvActionResult KmvQuerySlide(KmvScriptContext& run, int32_t n) {
   return KmvActionResult::done();
 }
 
+KmvActionResult KmvQueryDualPosition(KmvScriptContext& run, int32_t x, int32_t y) {
+  auto map = entry<void (*)(int32_t*, int32_t*)>(run.engine(), "KrGetDualViewPosForSlideShow");
+  if (map == nullptr) return KmvActionResult::notDone("the library has no KrGetDualViewPosForSlideShow");
+  int32_t mx = x, my = y;
+  map(&mx, &my);
+  std::fprintf(run.out(), "dualpos %d %d -> %d %d\n", x, y, mx, my);
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQueryVideo(KmvScriptContext& run, bool atPoint, int32_t x, int32_t y) {
+  const KmvEngine& e = run.engine();
+  auto path = entry<int32_t (*)(char*)>(e, "KrGetSelectedVideoPath");
+  auto rect = entry<int32_t (*)(int32_t*, int32_t*, int32_t*, int32_t*)>(e, "KrGetSelectedVideoRect");
+  auto at = entry<int32_t (*)(int32_t, int32_t, int32_t*, int32_t*, int32_t*, int32_t*, char*)>(
+      e, "KrGetSlideShowVideoInfo");
+  if (path == nullptr || rect == nullptr || at == nullptr) {
+    return KmvActionResult::notDone("the library has no video queries");
+  }
+  std::vector<char> buffer(1024, 0);
+  int32_t box[4] = {0, 0, 0, 0};
+  int32_t answer;
+  if (atPoint) {
+    answer = at(x, y, &box[0], &box[1], &box[2], &box[3], buffer.data());
+  } else {
+    answer = path(buffer.data());
+    if (answer > 0 && rect(&box[0], &box[1], &box[2], &box[3]) != answer) box[0] = box[1] = box[2] = box[3] = 0;
+  }
+  buffer.back() = 0;
+  if (answer <= 0) {
+    std::fprintf(run.out(), "video none %d\n", answer);
+  } else {
+    std::fprintf(run.out(), "video %d path %s rect %d %d %d %d\n", answer, buffer.data(), box[0], box[1], box[2],
+                 box[3]);
+  }
+  return KmvActionResult::done();
+}
+
 const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
   static const std::vector<KmvScriptAction> table = {
       {"slideshow",
        {{A::kChoice, "start|next|prev|first|last|goto N|end|frame DIR N", false, 0, 0, kShowSteps},
         {A::kWord, "N|DIR", true},
-        {A::kWord, "N", true}},
+        {A::kWord, "N|WIDTHxHEIGHT", true}},
        slideShow},
       {"slide",
        {{A::kChoice, "COMMAND", false, 0, 0, kSlideCommands},
@@ -366,6 +480,13 @@ const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
         {A::kInteger, "FROM", true, 1, INT_MAX},
         {A::kInteger, "TO", true, 1, INT_MAX}},
        animation},
+      {"slideimage",
+       {{A::kChoice, "fitted|native|strip", false, 0, 0, kPictureKinds},
+        {A::kInteger, "N", false, 0, INT_MAX},
+        {A::kInteger, "WIDTH", false, 0, 8192},
+        {A::kInteger, "HEIGHT", false, 0, 8192},
+        {A::kWord, "PATH"}},
+       slideImage},
   };
   return table;
 }
