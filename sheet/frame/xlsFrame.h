@@ -543,6 +543,39 @@ class xlsFrame {
   // off, or the size (style 3, `value` in points, 1-409). 1; 0; -1 for a
   // size out of range; kProtected.
   int32_t setFontStyle(int32_t style, int32_t value);
+  // ---- Cell formats (xlsFrameFormats.cpp), on the selection's cells of
+  // every sheet of the group, each one undo step (unless the request says
+  // not to record it). kProtected before anything changes; 0 without a
+  // selection.
+  // Borders: the sides of the request's mask (0: every side loses its
+  // line) take its style (1-12, anything else no line) and colour (entered
+  // into the workbook's palette). The touching edges of the neighbouring
+  // cells go, so the new line is the one drawn. 1.
+  int32_t setBorder(const struct xlsBorderRequest* request);
+  // One side (a line code of xlsFormatBuilder, 20-25) of the format state:
+  // 1 when written; 0 without a state, for another code, and for style 15
+  // on a side that has one line all over the selection (it is kept).
+  static int32_t setBorderSide(class xlsFormatBuilder* format, int32_t side, int32_t style, uint32_t colour);
+  // The style of the selection's first side with a line (left, top,
+  // right, bottom, inner vertical, inner horizontal): 0 none, 2-12 as they
+  // are, any other 1.
+  int32_t getBorderStyle();
+  // The border state for the host's border dialog: 1, 0 without a
+  // selection or record.
+  int32_t getBorderProperty(struct KrBorderPropertyRecord* record);
+  // The fill (all -1: no fill) and the font colour from colour bytes
+  // (0-255 each; -1 for another value), recorded when `record` is set.
+  int32_t setFillColour(int32_t record, int32_t red, int32_t green, int32_t blue);
+  int32_t setFontColour(int32_t record, int32_t red, int32_t green, int32_t blue);
+  // The host's font record (xlsHostFormatRecords.h): the attributes its
+  // mask gives. 1; 0 when it gives none; -1 for a size above 409 points;
+  // -259 without a record.
+  int32_t setFont(const struct xlsHostFontRecord* record);
+  // The host's number-format request (xlsHostNumberFormatRecord, `size`
+  // bytes): the code its choices build. 1 (also when the one selected
+  // cell has that code already); -3 when the choices build no code; -259
+  // for a missing or short record.
+  int32_t setNumberFormat(const uint8_t* record, size_t size);
   // Text from the host: UTF-8 when it is valid UTF-8, else the platform's
   // code page, else KS X 1001 (`length` bytes, or up to a NUL when -1).
   static KrString hostText(const char* bytes, int32_t length);
@@ -577,6 +610,12 @@ class xlsFrame {
   // (the edits of several sheets keep the others); formulas that pointed
   // at it read #REF!.
   int32_t deleteSheet(int32_t position);
+  // Moves the sheet of a tab to where the sheet of another tab is (those
+  // between move one place): 1; 0 for the same tab; -2 for a tab out of
+  // range. Formulas and sheet-scoped names follow their sheets, the current
+  // sheet stays current. A direct change: the undo level rises, the
+  // recorded edits follow their sheets.
+  int32_t moveSheet(int32_t position, int32_t toPosition);
   // Switches the protection of the group's sheets to the opposite of the
   // current one's: kProtected when the current sheet's protection has a
   // password; the history of the current sheet goes. 1; 0.
@@ -755,6 +794,12 @@ class xlsFrame {
   // change (its cells made first when the range is not too large), as one
   // recorded edit of `action`.
   int32_t formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change);
+  // A format state collected over the selection of the group is changed
+  // and applied, recorded as `action` when `record` (with the rows above
+  // and below the ranges, whose facing edges a border change clears). The
+  // change answers INT32_MAX to go on, anything else is the answer with
+  // nothing applied.
+  int32_t applyFormatState(uint32_t action, bool record, const std::function<int32_t(class xlsFormatBuilder&)>& change);
   // Reads every sheet not read yet (the current one stays current).
   void readEverySheet();
   // Rows (rows) or columns inserted or deleted for insertRows/insertCols.

@@ -990,15 +990,28 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"border",
-       {{A::kInteger, "MASK", false, 0, 255},
-        {A::kInteger, "STYLE", false, 0, 21},
-        {A::kWord, "COLOUR"}},
+       {{A::kWord, "MASK|outline|inner|none"},
+        {A::kInteger, "STYLE", true, 0, 21},
+        {A::kWord, "COLOUR", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         // A workbook's lines by name: the outline or the inner lines of
+         // the selection, thin and black, or none at all.
+         static const char* const kNamed[] = {"outline", "inner", "none"};
+         static const int32_t kMasks[] = {0x0F, 0x30, 0};
+         for (int i = 0; i < 3; ++i) {
+           if (a[0].text != kNamed[i]) continue;
+           if (a[1].present || a[2].present) return KmvActionResult::failed("border " + a[0].text + " takes nothing more", 2);
+           return cellProperty(run, 0x600, kMasks[i], i == 2 ? 0 : 1, 0, 0, 20);
+         }
+         char* end = nullptr;
+         const long mask = std::strtol(a[0].text.c_str(), &end, 10);
+         if (a[0].text.empty() || end == nullptr || *end != 0 || mask < 0 || mask > 255)
+           return KmvActionResult::failed("MASK is 0-255, or outline, inner or none", 2);
+         if (!a[1].present || !a[2].present) return KmvActionResult::failed("border MASK takes STYLE and COLOUR", 2);
          int32_t colour = 0;
          if (!engineColour(a[2].text, &colour)) return KmvActionResult::failed("COLOUR is RRGGBB", 2);
          // Line type and width (one point) and colour.
-         return cellProperty(run, 0x600, static_cast<int32_t>(a[0].number),
-                             static_cast<int32_t>(a[1].number), colour, 0, 20);
+         return cellProperty(run, 0x600, static_cast<int32_t>(mask), static_cast<int32_t>(a[1].number), colour, 0, 20);
        }},
 
       {"cell-fill",
