@@ -90,6 +90,29 @@ int32_t KrGetCellInfo(void* record) {
   return frame->getCellInfo(static_cast<KrCellInfo*>(record), &view) != 0 ? 1 : 0;
 }
 
+void KrSheetLayoutForHostView(xlsFrame* frame) {
+  if (frame != nullptr) frame->layoutForView(HostViewOf(frame));
+}
+
+int32_t KrGetSheetSelectionInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
+  const KrSheetSelectionRecord& published = frame->publishSelection();
+  std::memcpy(record, &published, sizeof published);
+  return 1;
+}
+
+int32_t KrGetSheetTouchMenu(char* buffer, int32_t size) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || buffer == nullptr || size <= 0) return 0;
+  const std::string& name = frame->getTouchMenu();
+  const size_t n = std::min(name.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = 0;
+  return static_cast<int32_t>(n);
+}
+
 int32_t KrGetTopRowLeftColInfo(void* record) {
   xlsFrame* frame = WorkbookFrame();
   if (frame == nullptr || record == nullptr) return 0;

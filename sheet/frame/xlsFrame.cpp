@@ -1,4 +1,5 @@
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameTouch_p.h"
 
 #include <algorithm>
 #include <climits>
@@ -181,7 +182,9 @@ void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
   m_pFind.reset();  // it points at the sheets
   m_pPrintHelper.reset();
-  // The window borrows the workbook: it goes first.
+  // The window borrows the workbook: it goes first (and the touch items
+  // made for its controller before it).
+  m_pTouch.reset();
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook
@@ -368,6 +371,7 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
 void xlsFrame::preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx,
                               int64_t* dy) {
   m_overlayRects.clear();
+  m_pPaintedSheet = sheet;
   m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
   bool rowHeadings = false, colHeadings = false;
@@ -593,6 +597,7 @@ int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX
 }
 
 void xlsFrame::openDocWindow() {
+  m_pTouch.reset();
   m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
   // The window shows the first page's sheet until a page is opened.
   m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));
@@ -865,7 +870,7 @@ int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modi
     message.word = modifier;
     if (const int32_t r = filter->overlays->dispatch(message)) return r;
   }
-  return 0;
+  return routeTouch(x, y, code, modifier);
 }
 
 int32_t xlsFrame::getZoomPercent() const {

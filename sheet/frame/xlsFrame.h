@@ -15,6 +15,8 @@
 #include "common/KrString.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/frame/xlsFrameViewState.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
+#include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsRange.h"
 
@@ -267,8 +269,9 @@ class xlsFrame {
   // for a sheet without cells.
   std::string extractText(int32_t sheetNumber, int32_t* more);
   // A pointer action on the sheet on view (pixels of the screen, the
-  // pointer code and modifier): what it did, 0 when nothing. The page view
-  // selects nothing yet: the action is noted and 0 answered.
+  // pointer code and modifier): what it did, 0 when nothing. The overlay
+  // windows over the grid take it first, then the touch items
+  // (`routeTouch`).
   int32_t handlePointer(int32_t x, int32_t y, int32_t code, int32_t modifier, int32_t clicks,
                         int32_t value1, int32_t value2);
   // The document was changed since it was opened (its listener says so).
@@ -626,6 +629,48 @@ class xlsFrame {
   int32_t undo(bool forget);
   int32_t redo();
 
+  // ---- The selection overlay and the host's selection record
+  // (xlsFrameSelectionInfo.cpp), on the screen painted last.
+  // The overlay made again from the selection: the drawn selection, the
+  // active cell and the corner handles (none unless the screen shows the
+  // current sheet).
+  const xlsSelectionOverlay& rebuildOverlay();
+  const xlsSelectionOverlay& getOverlay() const { return *m_pOverlay; }
+  // The selection record made again (after a paint and each touch): the
+  // selection's place, kind and size and the handle points; the heading
+  // corner is always the last point. Kind 0 and that point alone for a
+  // selection scrolled out of the screen.
+  const KrSheetSelectionRecord& publishSelection();
+  const KrSheetSelectionRecord& getSelectionRecord() const { return *m_pSelectionRecord; }
+  // A pixel length as host units: twips at the paint's resolution and zoom
+  // x 254 / 14,400 (0 without a resolution).
+  int64_t hostUnits(int32_t pixels, bool vertical) const;
+  // The row-height guide a touch shows (mode 2, the guide's y) or none (0).
+  void setResizeGuide(int32_t mode, int32_t guide) {
+    m_nResizeMode = mode;
+    m_nResizeGuide = guide;
+  }
+  int32_t getResizeMode() const { return m_nResizeMode; }
+  // Fill mode: the end handle fills instead of selecting.
+  void setFillMode(bool on) { m_bFillMode = on ? 1 : 0; }
+  bool isFillMode() const { return m_bFillMode != 0; }
+  // The touch menu a long press named last ("CellMouserItems",
+  // "WholeRowCellMouserItems" or "WholeColCellMouserItems"; empty: none).
+  const std::string& getTouchMenu() const { return m_sTouchMenu; }
+  void setTouchMenu(const std::string& name) { m_sTouchMenu = name; }
+  // The touch items of the cells, rows and columns (made for the document
+  // window's controller): a press goes to the first whose hit test takes
+  // it (a corner handle, the row-height handle, the cells), and its moves
+  // and release follow; a press none takes goes to the controller. A long
+  // press (4353) names the touch menu instead. 1 when an item took it.
+  int32_t routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifier);
+  // Rows get a height in twips (held to 0-28,800): every selected
+  // whole-row range when the row lies in one, else the row alone; one
+  // undo step. 1; 0 without a sheet; kProtected.
+  int32_t setRowHeightTwips(int32_t row, int32_t twips);
+  // The sheet the painter was prepared for last (borrowed; null before).
+  const xlsSheet* getPaintedSheet() const { return m_pPaintedSheet; }
+
   // ---- The host's questions about the sheet on view
   // (xlsFrameHostQueries.cpp). Each answers 0 (or the value named) without
   // a document window, sheet view or current sheet, and changes nothing but
@@ -866,6 +911,15 @@ class xlsFrame {
   xlsFrameViewState m_viewState;
   std::unique_ptr<class xlsFindReplace> m_pFind;  // the search going on, null when none
   std::function<void(int32_t)> m_findProgress;
+  std::unique_ptr<xlsSelectionOverlay> m_pOverlay = std::make_unique<xlsSelectionOverlay>();
+  std::unique_ptr<KrSheetSelectionRecord> m_pSelectionRecord = std::make_unique<KrSheetSelectionRecord>();
+  const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used
+  int32_t m_nResizeMode = 0;
+  int32_t m_nResizeGuide = 0;
+  uint8_t m_bFillMode = 0;
+  std::string m_sTouchMenu;
+  struct TouchItems;
+  std::unique_ptr<TouchItems> m_pTouch;
 };
 
 // The sheet-frame slot's frame, or null.

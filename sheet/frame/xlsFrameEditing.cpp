@@ -754,6 +754,7 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
   }
   if (next >= 0) setCurrentSheet(next);
   m_pClipSheet.reset();
+  m_pPaintedSheet = nullptr;
   book->removeRange(index, 1);
   book->renumberSheets();
   if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)

@@ -250,7 +250,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|handles";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -1042,6 +1042,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "NAME", false, 0, 0, kQueries}, {A::kWord, "ARG", true}, {A::kWord, "ARG2", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
          if (a[0].number == 20) return KmvQuerySlideShow(run);
+         if (a[0].number == 22) return KmvQueryHandles(run);
          if (a[0].number == 21) {
            char* end = nullptr;
            const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;

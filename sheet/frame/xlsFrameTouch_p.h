@@ -1,0 +1,18 @@
+// The frame's touch items of cells, rows and columns (xlsFrameTouch.cpp),
+// made for one controller of the document window.
+#pragma once
+
+#include <memory>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsCellTouchItems.h"
+
+struct xlsFrame::TouchItems {
+  explicit TouchItems(xlsViewController* owner) : controller(owner), handle(owner), rowHeight(owner), cell(owner) {}
+  xlsViewController* controller;  // borrowed: the one they were made for
+  xlsHandleItem handle;
+  xlsRowHeightItem rowHeight;
+  xlsCellItem cell;
+  xlsViewItem* captured = nullptr;  // borrowed: one of the three, during a gesture
+  bool toController = false;        // the press went to the controller
+};

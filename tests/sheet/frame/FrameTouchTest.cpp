@@ -1,0 +1,312 @@
+// Touch on the screen the frame laid out: taps and drags select cells,
+// whole rows and columns (shift extends, control adds a range), the corner
+// handles drag the selection's corners, the row-height handle sets heights
+// held to their bounds and undoes; the selection record the host reads has
+// its kinds, handle points and host units; the touch menu is named by what
+// is selected; touches off the screen or before any layout change nothing.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/window/xlsCellTouchItems.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kLongPress = 4353;
+constexpr int32_t kShift = 9, kControl = 17, kPlain = 1;
+
+std::string Name(const xlsRange& r) {
+  auto cell = [](int32_t row, int32_t col) {
+    std::string letters;
+    for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+  };
+  return r.row1 == r.row2 && r.col1 == r.col2 ? cell(r.row1, r.col1) : cell(r.row1, r.col1) + ":" + cell(r.row2, r.col2);
+}
+
+// The selection's ranges as "A1 B2:C3".
+std::string Ranges(const xlsSelection* s) {
+  std::string out;
+  for (int32_t i = 0; i < s->getRangeCount(); ++i) out += (i > 0 ? " " : "") + Name(xlsRangeHeldToGrid(*s->getRangeAt(i)));
+  return out;
+}
+
+class FrameTouchTest : public OpenedWorkbookTest {
+ protected:
+  // Numbers in A1:F30, a merged area B10:C11, row and column headings on.
+  xlsFrame* open() {
+    XlsxFixture f;
+    std::string rows;
+    for (int32_t r = 1; r <= 30; ++r) {
+      rows += "<row r=\"" + std::to_string(r) + "\">";
+      for (char c = 'A'; c <= 'F'; ++c)
+        rows += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+      rows += "</row>";
+    }
+    f.sheets = {"<sheetData>" + rows + "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B10:C11\"/></mergeCells>"};
+    xlsFrame* frame = openPath(write(f, "frame-touch"), true);
+    if (frame == nullptr) return nullptr;
+    frame->setHeadingMode(1);
+    layout(frame);
+    return frame;
+  }
+  static void layout(xlsFrame* frame) {
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    ASSERT_EQ(frame->layoutForView(view), 1);
+  }
+  // The centre of a cell on the screen.
+  static void centre(xlsFrame* frame, int32_t row, int32_t col, int32_t* x, int32_t* y) {
+    KrRect r;
+    frame->screenPainter()->getRangeRect(row, col, row, col, &r, true, true);
+    *x = (r.left + r.right) / 2;
+    *y = (r.top + r.bottom) / 2;
+  }
+  static int32_t tap(xlsFrame* frame, int32_t row, int32_t col, int32_t modifier = kPlain) {
+    int32_t x = 0, y = 0;
+    centre(frame, row, col, &x, &y);
+    const int32_t down = frame->handlePointer(x, y, kDown, modifier, 1, 0, 0);
+    frame->handlePointer(x, y, kUp, modifier, 1, 0, 0);
+    return down;
+  }
+  static void drag(xlsFrame* frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    frame->handlePointer(x1, y1, kDown, kPlain, 1, 0, 0);
+    for (int32_t i = 1; i <= 4; ++i)
+      frame->handlePointer(x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4, kMove, kPlain, 1, 0, 0);
+    frame->handlePointer(x2, y2, kUp, kPlain, 1, 0, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameTouchTest, TapsAndDragsSelectCellsRowsAndColumns) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  ASSERT_TRUE(o.laidOut);
+  ASSERT_GT(o.rowHeadingRight, 0);
+  ASSERT_GT(o.columnHeadingBottom, 0);
+  struct Case {
+    const char* what;
+    int32_t row, col, modifier;
+    const char* ranges;
+  };
+  // Far from the cells tapped, so that no handle lies over them.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+  const Case taps[] = {
+      {"a cell", 2, 1, kPlain, "B3"},
+      {"shift extends from the active cell", 4, 3, kShift, "B3:D5"},
+      {"control adds a range", 7, 0, kControl, "B3:D5 A8"},
+      {"a plain tap starts over", 0, 0, kPlain, "A1"},
+      {"a merged area is taken whole", 10, 2, kPlain, "B10:C11"},
+  };
+  for (const Case& c : taps) {
+    EXPECT_EQ(tap(frame, c.row, c.col, c.modifier), 1) << c.what;
+    EXPECT_EQ(Ranges(selection), c.ranges) << c.what;
+  }
+  EXPECT_EQ(selection->getActiveCell().row, 9);
+  EXPECT_EQ(selection->getActiveCell().col, 1);
+  // A drag from B2 to D4 selects B2:D4.
+  int32_t x1, y1, x2, y2;
+  centre(frame, 1, 1, &x1, &y1);
+  centre(frame, 3, 3, &x2, &y2);
+  drag(frame, x1, y1, x2, y2);
+  EXPECT_EQ(Ranges(selection), "B2:D4");
+  // The heading bands: a row, then a drag down the row headings, a column.
+  int32_t x = 0, y = 0;
+  centre(frame, 4, 0, &x, &y);
+  const int32_t rowBand = (o.rowHeadingLeft + o.rowHeadingRight) / 2;
+  const int32_t colBand = (o.columnHeadingTop + o.columnHeadingBottom) / 2;
+  drag(frame, rowBand, y, rowBand, y);
+  EXPECT_EQ(Ranges(selection), "A5:" + Name(xlsRange(4, xlsLastColumn(), 4, xlsLastColumn())));
+  // A drag down the row headings from row 2 to row 4 (the row-height
+  // handle of row 5 lies too far to take it).
+  centre(frame, 1, 0, &x, &y);
+  centre(frame, 3, 0, &x2, &y2);
+  const int32_t height = frame->getCurrentSheet()->getRowHeight(4);
+  drag(frame, rowBand, y, rowBand, y2);
+  EXPECT_EQ(Ranges(selection), "A2:" + Name(xlsRange(3, xlsLastColumn(), 3, xlsLastColumn())));
+  EXPECT_EQ(frame->getCurrentSheet()->getRowHeight(4), height);
+  centre(frame, 0, 2, &x, &y);
+  drag(frame, x, colBand, x, colBand);
+  EXPECT_EQ(Ranges(selection), "C1:" + Name(xlsRange(xlsLastRow(), 2, xlsLastRow(), 2)));
+  // The corner takes nothing; neither does a point off the screen.
+  const std::string before = Ranges(selection);
+  for (const KrPoint& p : {KrPoint(1, 1), KrPoint(-50000, 20), KrPoint(INT32_MAX / 2, INT32_MAX / 2)}) {
+    EXPECT_EQ(frame->handlePointer(p.x, p.y, kDown, kPlain, 1, 0, 0), 0) << p.x << "," << p.y;
+    frame->handlePointer(p.x, p.y, kUp, kPlain, 1, 0, 0);
+  }
+  EXPECT_EQ(Ranges(selection), before);
+}
+
+TEST_F(FrameTouchTest, CornerHandlesDragTheSelectionsCorners) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 2, 3, 3));  // C3:D4
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  ASSERT_TRUE(o.hasEndHandle);
+  ASSERT_TRUE(o.hasStartHandle);
+  // The end handle to where F6 is (the touch keeps its place on the handle).
+  int32_t x = 0, y = 0;
+  centre(frame, 5, 5, &x, &y);
+  const int32_t hx = (o.endHandle.left + o.endHandle.right) / 2, hy = (o.endHandle.top + o.endHandle.bottom) / 2;
+  drag(frame, hx, hy, hx + (x - o.selection.right), hy + (y - o.selection.bottom));
+  EXPECT_EQ(Ranges(selection), "C3:F6");
+  // The start handle up and left to B2.
+  const xlsSelectionOverlay o2 = frame->rebuildOverlay();
+  ASSERT_TRUE(o2.hasStartHandle);
+  centre(frame, 1, 1, &x, &y);
+  const int32_t sx = (o2.startHandle.left + o2.startHandle.right) / 2, sy = (o2.startHandle.top + o2.startHandle.bottom) / 2;
+  drag(frame, sx, sy, sx + (x - o2.selection.left), sy + (y - o2.selection.top));
+  EXPECT_EQ(Ranges(selection), "B2:F6");
+  // A range from A1 has no start handle; fill mode takes the handles away
+  // from the selection.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 1, 1));
+  EXPECT_FALSE(frame->rebuildOverlay().hasStartHandle);
+  EXPECT_TRUE(frame->rebuildOverlay().hasEndHandle);
+  frame->setFillMode(true);
+  const KrSheetSelectionRecord& r = frame->publishSelection();
+  ASSERT_EQ(r.pointCount, 2);
+  EXPECT_EQ(r.points[0][2], KrSheetSelectionRecord::kEndHandleFill);
+  EXPECT_EQ(r.points[1][2], KrSheetSelectionRecord::kCorner);
+}
+
+TEST_F(FrameTouchTest, TheSelectionRecordHasItsKindsPointsAndHostUnits) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  using S = KrSheetSelectionRecord;
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t kind;
+    std::vector<int32_t> types;  // the point types in order
+  };
+  const Case cases[] = {
+      {"cells", 2, 1, 4, 3, S::kCells, {S::kEndHandle, S::kStartHandle, S::kCorner}},
+      {"cells from A1", 0, 0, 1, 1, S::kCells, {S::kEndHandle, S::kCorner}},
+      {"whole rows", 3, 0, 4, xlsLastColumn(), S::kWholeRows, {S::kHeaderHandle, S::kCorner}},
+      {"whole columns", 0, 1, xlsLastRow(), 2, S::kWholeColumns, {S::kHeaderHandle, S::kCorner}},
+      {"the whole sheet", 0, 0, xlsLastRow(), xlsLastColumn(), S::kNothing, {S::kCorner}},
+      {"cells scrolled out of the screen", 5000, 100, 5001, 101, S::kNothing, {S::kCorner}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    const S& r = frame->publishSelection();
+    EXPECT_EQ(r.kind, c.kind);
+    ASSERT_EQ(r.pointCount, c.types.size());
+    for (size_t i = 0; i < c.types.size(); ++i) EXPECT_EQ(r.points[i][2], c.types[i]) << i;
+    const int32_t* corner = r.points[r.pointCount - 1];
+    EXPECT_EQ(corner[0], frame->getOverlay().rowHeadingRight + 1);
+    EXPECT_EQ(corner[1], frame->getOverlay().columnHeadingBottom + 1);
+    if (c.kind == S::kNothing) {
+      EXPECT_EQ(r.width, 0);
+      continue;
+    }
+    EXPECT_GT(r.right, r.left);
+    // Host units at 96 dpi and 100 %: 15 twips a pixel, x 254 / 14,400.
+    EXPECT_EQ(r.width, static_cast<int32_t>(int64_t{r.right - r.left} * 15 * 254 / 14400));
+    EXPECT_EQ(r.height, static_cast<int32_t>(int64_t{r.bottom - r.top} * 15 * 254 / 14400));
+  }
+  // Whole columns that are all hidden: the header point says so (when
+  // the hidden columns still show as the line between their neighbours).
+  sheet->setColumnsHidden(1, 2, true);
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, xlsLastRow(), 3));
+  EXPECT_EQ(frame->publishSelection().points[0][2], S::kHeaderHandle);  // A and D show
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, xlsLastRow(), 2));
+  const S& hidden = frame->publishSelection();
+  if (hidden.kind == S::kWholeColumns) {
+    ASSERT_GE(hidden.pointCount, 1);
+    EXPECT_EQ(hidden.points[0][2], S::kHeaderHandleHidden);
+  }
+}
+
+TEST_F(FrameTouchTest, TheRowHeightHandleSetsHeightsWithinBoundsAndUndoes) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  const int32_t was = sheet->getRowHeight(3);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 3, xlsLastColumn()));  // rows 3 and 4
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  KrRect row;
+  frame->screenPainter()->getRangeRect(3, 0, 3, 0, &row, true, true);
+  const int32_t x = (o.rowHeadingLeft + o.rowHeadingRight) / 2;
+  // 30 pixels down at 96 dpi: 450 twips more, on both selected rows.
+  drag(frame, x, row.bottom, x, row.bottom + 30);
+  EXPECT_EQ(frame->getResizeMode(), 0);
+  const int32_t taller = sheet->getRowHeight(3);
+  EXPECT_NEAR(taller, was + 450, 20);
+  EXPECT_EQ(sheet->getRowHeight(2), taller);
+  EXPECT_EQ(Ranges(frame->getSelection()), "A3:" + Name(xlsRange(3, xlsLastColumn(), 3, xlsLastColumn())));
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(sheet->getRowHeight(3), was);
+  // Two thousand pixels down are held to 28,800 twips.
+  layout(frame);
+  frame->screenPainter()->getRangeRect(3, 0, 3, 0, &row, true, true);
+  drag(frame, x, row.bottom, x, row.bottom + 2000);
+  EXPECT_EQ(sheet->getRowHeight(3), xlsRowHeightItem::kMaxTwips);
+  xlsRowHeightItem item(nullptr);
+  EXPECT_EQ(item.heightAt(100, 0), 0);  // no resolution: no division
+  EXPECT_EQ(item.heightAt(100, -96), 0);
+  EXPECT_EQ(item.heightAt(INT32_MAX, 96), xlsRowHeightItem::kMaxTwips);
+  EXPECT_EQ(item.heightAt(INT32_MIN, 96), 0);
+  // A protected sheet keeps its heights.
+  layout(frame);
+  frame->screenPainter()->getRangeRect(3, 0, 3, 0, &row, true, true);
+  sheet->setProtected(true);
+  const int32_t kept = sheet->getRowHeight(3);
+  drag(frame, x, row.bottom, x, row.bottom + 40);
+  EXPECT_EQ(sheet->getRowHeight(3), kept);
+}
+
+TEST_F(FrameTouchTest, ALongPressNamesTheTouchMenuOfTheSelection) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    std::vector<xlsRange> ranges;
+    const char* menu;
+  };
+  const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
+  const Case cases[] = {
+      {{xlsRange(1, 1, 2, 2)}, "CellMouserItems"},
+      {{xlsRange(1, 0, 2, lastCol)}, "WholeRowCellMouserItems"},
+      {{xlsRange(0, 1, lastRow, 1)}, "WholeColCellMouserItems"},
+      {{xlsRange(1, 0, 1, lastCol), xlsRange(4, 0, 5, lastCol)}, "WholeRowCellMouserItems"},
+      {{xlsRange(0, 1, lastRow, 1), xlsRange(0, 3, lastRow, 3)}, "WholeColCellMouserItems"},
+      {{xlsRange(1, 0, 1, lastCol), xlsRange(0, 3, lastRow, 3)}, "CellMouserItems"},
+  };
+  xlsSelection* selection = frame->getSelection();
+  for (const Case& c : cases) {
+    selection->clear();
+    for (const xlsRange& r : c.ranges) selection->addRangeFrom(r);
+    EXPECT_STREQ(xlsTouchMenuName(selection), c.menu);
+  }
+  // On the screen: a long press inside the selection keeps it.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, lastRow, 1));
+  int32_t x = 0, y = 0;
+  centre(frame, 3, 1, &x, &y);
+  EXPECT_EQ(frame->handlePointer(x, y, kLongPress, kPlain, 1, 0, 0), 1);
+  EXPECT_EQ(frame->getTouchMenu(), "WholeColCellMouserItems");
+  // Outside it, the cell there is selected first.
+  centre(frame, 3, 4, &x, &y);
+  EXPECT_EQ(frame->handlePointer(x, y, kLongPress, kPlain, 1, 0, 0), 1);
+  EXPECT_EQ(frame->getTouchMenu(), "CellMouserItems");
+  EXPECT_EQ(Ranges(selection), "E4");
+}
