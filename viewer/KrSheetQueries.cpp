@@ -258,7 +258,12 @@ int32_t KrIsWholeColsSelected(void) {
 
 int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages(KrGetDocument(), record); }
 int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
-int32_t KrGetSheetFixFrameOffset(uint8_t) { return 0; }
+int32_t KrGetSheetFixFrameOffset(uint8_t rows) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  const xlsHostView view = HostViewOf(frame);
+  return frame->getFrozenExtent(rows != 0 ? 1 : 0, rows != 0 ? view.dpiY : view.dpiX, view.zoom);
+}
 int32_t KrSet1904DateSystem(int32_t) { return 0; }
 
 uint8_t* KrGetSheetHeaderBitmap(int32_t x, int32_t y, int32_t* width, int32_t* height, uint8_t rowStrip) {

@@ -88,6 +88,8 @@ KR_EXPORT_ATTR int32_t KrIsWholeColsSelected(void);
 // workbook's page count, 0 without one, -1 for more than 100,000 pages.
 KR_EXPORT_ATTR int32_t KrGetSheetPrintTotalPages(void* record);
 KR_EXPORT_ATTR int32_t KrSetSheetScreenFirstSelection(void);
+// The pixels the frozen rows (rows set) or columns take on the host's view;
+// 0 without frozen panes or a workbook.
 KR_EXPORT_ATTR int32_t KrGetSheetFixFrameOffset(uint8_t rows);
 KR_EXPORT_ATTR int32_t KrSet1904DateSystem(int32_t on);
 // The pictures the host draws while the user scrolls the workbook on view,

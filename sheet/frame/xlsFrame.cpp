@@ -689,6 +689,9 @@ void xlsFrame::noteSheetRead(int32_t index) {
 }
 
 int32_t xlsFrame::resetView(int32_t width, int32_t height, int32_t kind, int32_t redraw, int32_t keep) {
+  // A view that shrinks keeps the active cell in sight.
+  if (m_viewState.viewWidth > 0 && m_viewState.viewHeight > 0)
+    onViewResize(width, height, m_nResolution > 0 ? m_nResolution : 96, getZoomPercent(), false);
   if (kind == 4) m_painter.dropCaches();
   if (kind != 1) leaveEditing(keep != 0);
   m_viewState.viewWidth = std::max(0, width);

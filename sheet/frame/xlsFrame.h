@@ -629,6 +629,28 @@ class xlsFrame {
   int32_t undo(bool forget);
   int32_t redo();
 
+  // ---- Scrolling and frozen panes (xlsFrameScrolling.cpp).
+  // The pixels the frozen columns (axis 0) or rows (axis 1) of the view's
+  // settings take at a resolution and zoom (the lines from the first up
+  // to the frozen ones' end; hidden ones take none): 0 without frozen
+  // panes, a view or a resolution.
+  int32_t getFrozenExtent(int32_t axis, int32_t dpi, int32_t zoom);
+  // Where the sheet view is scrolled to, in pixels (0 while it does not
+  // scroll itself): 1, 0 without a view.
+  int32_t getScrollInfo(int32_t* horizontal, int32_t* vertical);
+  // Scrolls the view to a pixel position (with `scaled`, given at 100 %
+  // and taken at `zoom`): 1; 0 without a view that scrolls itself.
+  int32_t scrollTo(int32_t x, int32_t y, bool scaled, int32_t zoom);
+  // The host's scroll bar `which` (0 vertical, 1 horizontal) at `value`,
+  // or the view scrolled by -value on that axis: 1; 0 without a view.
+  int32_t setScrollPosition(int32_t which, int32_t value);
+  // The view takes a new size in pixels (at a resolution and zoom); when
+  // it shrinks and the active cell's row falls below what still shows,
+  // the rows scroll so that it stands about a third down the remaining
+  // height (the first row never before row 0). With `endEdit` a running
+  // cell edit is committed first. 1; 0 without a view.
+  int32_t onViewResize(int32_t width, int32_t height, int32_t dpi, int32_t zoom, bool endEdit);
+
   // ---- The selection overlay and the host's selection record
   // (xlsFrameSelectionInfo.cpp), on the screen painted last.
   // The overlay made again from the selection: the drawn selection, the

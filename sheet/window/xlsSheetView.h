@@ -206,8 +206,9 @@ class xlsSheetView : public xlsBookListener {
   // inch, zoom included); 0 stops it. The offsets start again at 0.
   void setPixelScrolling(int32_t resX, int32_t resY);
   bool isPixelScrolling() const { return m_nScrollRes[0] > 0 && m_nScrollRes[1] > 0; }
-  // The pixel offset into the first scrolling row (column).
+  // The pixel offset into the first scrolling row (column), and back to 0.
   int32_t getScrollOffset(bool rows) const { return m_nScrollOffset[rows ? 1 : 0]; }
+  void resetScrollOffset(bool rows) { m_nScrollOffset[rows ? 1 : 0] = 0; }
   // How far the view is scrolled on an axis: the pixels from the first
   // index after the frozen part (the first index without one) to the
   // first scrolling index, plus the offset into it. 0 while the view does

@@ -13,7 +13,10 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
 #include "sheet/frame/xlsHostSelectionInfo.h"
+#include "sheet/paint/rclist.h"
 #include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsCellTouchItems.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/xlsBook.h"
@@ -309,4 +312,83 @@ TEST_F(FrameTouchTest, ALongPressNamesTheTouchMenuOfTheSelection) {
   EXPECT_EQ(frame->handlePointer(x, y, kLongPress, kPlain, 1, 0, 0), 1);
   EXPECT_EQ(frame->getTouchMenu(), "CellMouserItems");
   EXPECT_EQ(Ranges(selection), "E4");
+}
+
+TEST_F(FrameTouchTest, FrozenExtentsScrollingAndAShrinkingViewKeepTheCursorInSight) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetWindow* settings = frame->getSheetView()->getSettings();
+  ASSERT_NE(settings, nullptr);
+  // No frozen panes: both extents 0.
+  EXPECT_EQ(frame->getFrozenExtent(0, 96, 10000), 0);
+  EXPECT_EQ(frame->getFrozenExtent(1, 96, 10000), 0);
+  settings->setFrozenFirstRow(0);
+  settings->setFrozenRows(3);
+  settings->setFrozenFirstCol(0);
+  settings->setFrozenCols(2);
+  const int32_t rowPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getRowHeight(0), 96));
+  const int32_t colPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getColumnWidth(0), 96));
+  struct Case {
+    int32_t axis, dpi, zoom, pixels;
+  };
+  const Case cases[] = {
+      {1, 96, 10000, 3 * rowPx}, {0, 96, 10000, 2 * colPx}, {1, 192, 10000, 2 * 3 * rowPx},
+      {1, 96, 20000, 2 * 3 * rowPx}, {1, 0, 10000, 0},      {1, 96, -5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(frame->getFrozenExtent(c.axis, c.dpi, c.zoom), c.pixels, 2) << c.axis << " " << c.dpi << " " << c.zoom;
+  sheet->setRowsHidden(1, 1, true);
+  EXPECT_NEAR(frame->getFrozenExtent(1, 96, 10000), 2 * rowPx, 2);  // a hidden row takes nothing
+  sheet->setRowsHidden(1, 1, false);
+  settings->setFrozenRows(0);
+  settings->setFrozenCols(0);
+
+  // The view shrinks under the active cell (a keyboard opens): the rows
+  // scroll so that it stands about a third down what is left.
+  ASSERT_EQ(frame->resetView(800, 900, 2, 0, 1), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 1, 25, 1));
+  settings->setFirstRow(0);
+  ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
+  const int32_t first = settings->getFirstRow();
+  EXPECT_GT(first, 10);
+  EXPECT_LE(first, 25);
+  // The cursor stands in the upper half of what shows.
+  int64_t above = 0;
+  for (int32_t r = first; r < 25; ++r) above += sheet->getRowHeight(r);
+  EXPECT_LT(above, 200 * 15 / 2);
+  // Growing never scrolls; nor does a shrink that leaves the cursor shown.
+  settings->setFirstRow(0);
+  ASSERT_EQ(frame->onViewResize(800, 900, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 2, 1));
+  ASSERT_EQ(frame->onViewResize(800, 300, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+  // A cursor above the first row shown becomes the first; odd sizes and
+  // resolutions change nothing else.
+  settings->setFirstRow(20);
+  ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 2);
+  for (const Case& c : {Case{0, 0, 10000, 0}, Case{0, 96, 0, 0}, Case{-100, 96, 10000, 0}})
+    EXPECT_EQ(frame->onViewResize(800, c.axis, c.dpi, c.zoom, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 2);
+
+  // Scrolling to a position in pixels, and reading it back.
+  EXPECT_EQ(frame->scrollTo(100, 100, false, 10000), 0);  // the view does not scroll itself yet
+  ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+  settings->setFirstRow(0);
+  ASSERT_EQ(frame->scrollTo(0, 0, false, 10000), 1);
+  ASSERT_EQ(frame->scrollTo(3 * colPx, 5 * rowPx + 7, false, 10000), 1);
+  int32_t h = -1, v = -1;
+  ASSERT_EQ(frame->getScrollInfo(&h, &v), 1);
+  EXPECT_EQ(h, 3 * colPx);
+  EXPECT_EQ(v, 5 * rowPx + 7);
+  // Given at 100 % and taken at 150 %.
+  ASSERT_EQ(frame->scrollTo(2 * colPx, 4 * rowPx, true, 15000), 1);
+  ASSERT_EQ(frame->getScrollInfo(&h, &v), 1);
+  EXPECT_EQ(h, 3 * colPx);
+  EXPECT_EQ(v, 6 * rowPx);
+  ASSERT_EQ(frame->setScrollPosition(0, rowPx), 1);  // the content a row further up
+  ASSERT_EQ(frame->getScrollInfo(&h, &v), 1);
+  EXPECT_EQ(v, 7 * rowPx);
 }
