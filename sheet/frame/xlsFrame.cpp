@@ -29,6 +29,7 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
@@ -938,6 +939,10 @@ int32_t xlsFrame::getEditCount() const { return m_pUndo != nullptr ? m_pUndo->ge
 
 int32_t xlsFrame::addEdit(xlsAbstractUndoableEdit* edit) {
   if (edit == nullptr) return -1;
+  // A sheet record joins the history in its adaptor (kept bare when the
+  // adaptor cannot be made).
+  if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit))
+    if (auto* adaptor = new (std::nothrow) xlsWndUndoableEdit(record)) edit = adaptor;
   std::unique_ptr<xlsAbstractUndoableEdit> held(edit);
   if (!hasUndoManager() || m_pUndo->getLimit() <= 0) return 0;
   if (m_pCompound != nullptr) {
@@ -955,7 +960,7 @@ xlsAbstractUndoableEdit* xlsFrame::getHistoryAt(int32_t i) const {
 }
 
 xlsSSUndoableEdit* xlsFrame::getEditAt(int32_t i) const {
-  return dynamic_cast<xlsSSUndoableEdit*>(getHistoryAt(i));
+  return xlsWndUndoableEdit::sheetRecordOf(getHistoryAt(i));
 }
 
 void xlsFrame::beginCompoundEdit() {

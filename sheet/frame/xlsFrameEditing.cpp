@@ -14,6 +14,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
@@ -38,7 +39,7 @@ xlsSheetController* ControllerOf(const xlsDocWindow* window) {
 // edit holds several).
 void ForEachRecord(xlsAbstractUndoableEdit* edit, const std::function<void(xlsSSUndoableEdit*)>& f) {
   if (edit == nullptr) return;
-  if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit)) {
+  if (xlsSSUndoableEdit* record = xlsWndUndoableEdit::sheetRecordOf(edit)) {
     f(record);
     return;
   }
@@ -202,7 +203,7 @@ namespace {
 void Retract(xlsSUndoManager* undo, xlsSSUndoableEdit* edit, uint8_t modifiedBefore, uint8_t* modified) {
   if (undo == nullptr || edit == nullptr) return;
   const int32_t last = undo->getCount() - 1;
-  if (undo->getAt(last) != edit) return;
+  if (xlsWndUndoableEdit::sheetRecordOf(undo->getAt(last)) != edit) return;
   undo->trimRange(last, last);
   undo->lowerLevel();
   *modified = modifiedBefore;

@@ -209,6 +209,16 @@ TEST_F(FrameEditingTest, EachCommandUndoesAndRedoesWholeOnOneAndOnGroupedSheets)
       ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
       const std::string before = Dump(book);
       ASSERT_EQ(c.run(frame), 1);
+      // Each step joins the history in the adaptor over its sheet record
+      // (a command of several records as a compound of adaptors).
+      const int32_t last = frame->getUndoManager()->getNextIndex() - 1;
+      ASSERT_GE(last, 0);
+      xlsAbstractUndoableEdit* step = frame->getHistoryAt(last);
+      if (auto* compound = dynamic_cast<xlsCompoundEdit*>(step)) {
+        ASSERT_GT(compound->getEditCount(), 0);
+        step = compound->getEditAt(0);
+      }
+      EXPECT_STREQ(step->getClassName(), "xlsWndUndoableEdit");
       const std::string after = Dump(book);
       EXPECT_NE(after, before);
       ASSERT_EQ(frame->undo(false), 1);
