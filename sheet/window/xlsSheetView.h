@@ -185,7 +185,7 @@ class xlsSheetView : public xlsBookListener {
   // when none is given): the window's answer, 0 without a window.
   int32_t showMessage(const KrString& text, const KrString& caption, int32_t style);
   // A text measurer from the owner container (null without one).
-  void* createTextMeasurer(int32_t arg);
+  class xlsTextMeasurer* createTextMeasurer(int32_t arg);
   // The defined names changed: the name box, when shown, reads them again.
   void onNamesChanged();
   // Recomputes the name box text when the name box exists (it is made on
