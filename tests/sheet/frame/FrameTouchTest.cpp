@@ -392,3 +392,73 @@ TEST_F(FrameTouchTest, FrozenExtentsScrollingAndAShrinkingViewKeepTheCursorInSig
   ASSERT_EQ(frame->getScrollInfo(&h, &v), 1);
   EXPECT_EQ(v, 7 * rowPx);
 }
+
+TEST_F(FrameTouchTest, TheViewMovesByLinesAndPagesAndKeepsCellsInSight) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // Rows of one height: the view shows `shown` of them whole.
+  const int32_t rowPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getRowHeight(0), 96));
+  const int32_t band = settings->isShowColHeadings()
+                           ? static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), 96))
+                           : 0;
+  const int32_t shown = 10;
+  view->layout(KrRect(0, 0, 2000, band + shown * rowPx + rowPx / 2));
+  settings->setFirstRow(0);
+  struct Step {
+    const char* what;
+    int32_t code, position, answer, first;
+  };
+  const Step steps[] = {
+      {"a line forward", 1, 0, 1, 1},
+      {"a page forward: the line after the last shown comes first", 4, 0, 1, 1 + shown},
+      {"a page back: the line before the first is the last shown", 3, 0, 1, 1},
+      {"a line back", 2, 0, 1, 0},
+      {"no line before the first", 2, 0, 0, 0},
+      {"to a line", 601, 20, 1, 20},
+      {"past the last line the sheet shows", 601, 5000, 1, 29},
+      {"an unknown code", 77, 0, 0, 29},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(view->scrollLine(1, s.code, s.position), s.answer) << s.what;
+    EXPECT_EQ(settings->getFirstRow(), s.first) << s.what;
+  }
+  settings->setFirstRow(5);
+  EXPECT_NE(view->scrollBy(0, 2, true, false), 0);  // absolute: the first index moves by -2
+  EXPECT_EQ(settings->getFirstRow(), 3);
+  EXPECT_NE(view->scrollBy(0, -1, false, false), 0);
+  EXPECT_EQ(settings->getFirstRow(), 4);
+  EXPECT_EQ(view->scrollBy(0, 0, false, false), 0);
+  // Keeping cells in sight: below the view it becomes the last line shown,
+  // above it the first; one in sight moves nothing.
+  settings->setFirstRow(0);
+  EXPECT_TRUE(view->isRangeVisible(3, 0, 3, 0));
+  EXPECT_FALSE(view->isRangeVisible(25, 0, 26, 0));
+  EXPECT_FALSE(view->ensureVisible(3, 0));
+  EXPECT_TRUE(view->ensureVisible(25, 0));
+  EXPECT_EQ(settings->getFirstRow(), 25 - shown + 1);
+  EXPECT_TRUE(view->isRangeVisible(25, 0, 25, 0));
+  EXPECT_TRUE(view->ensureVisible(2, 0));
+  EXPECT_EQ(settings->getFirstRow(), 2);
+  // A frozen row is always in sight.
+  settings->setFrozenFirstRow(0);
+  settings->setFrozenRows(1);
+  settings->setFirstRow(10);
+  EXPECT_FALSE(view->ensureVisible(0, 0));
+  EXPECT_TRUE(view->isRangeVisible(0, 0, 0, 0));
+  settings->setFrozenRows(0);
+  // The selection set without moving the view, then with.
+  settings->setFirstRow(0);
+  ASSERT_EQ(view->setSelection(27, 1, 27, 1, 27, 1, true), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+  ASSERT_EQ(view->setSelection(27, 1, 28, 2, 28, 2, false), 1);
+  EXPECT_TRUE(view->isRangeVisible(28, 2, 28, 2));
+  EXPECT_EQ(frame->getActiveRow(), 28);
+  // A view with no room at all shows nothing and moves to the line asked.
+  view->layout(KrRect(0, 0, 0, 0));
+  settings->setFirstRow(0);
+  EXPECT_TRUE(view->ensureVisible(12, 0));
+  EXPECT_EQ(settings->getFirstRow(), 12);
+}
