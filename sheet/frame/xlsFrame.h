@@ -686,6 +686,10 @@ class xlsFrame {
   // and release follow; a press none takes goes to the controller. A long
   // press (4353) names the touch menu instead. 1 when an item took it.
   int32_t routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifier);
+  // The fill handle's drag from `source` to `target` (the source widened
+  // on one axis): the new cells filled on every sheet of the group, one
+  // undo step. 1; 0 when nothing is filled; kProtected.
+  int32_t fillByTouch(const xlsRange& source, const xlsRange& target);
   // Rows get a height in twips (held to 0-28,800): every selected
   // whole-row range when the row lies in one, else the row alone; one
   // undo step. 1; 0 without a sheet; kProtected.

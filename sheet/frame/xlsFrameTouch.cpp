@@ -5,6 +5,8 @@
 
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsFrameTouch_p.h"
+#include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
 #include "sheet/window/xlsSheetView.h"
@@ -46,7 +48,7 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     case kDown: {
       t.captured = nullptr;
       t.toController = false;
-      xlsViewItem* items[] = {&t.handle, &t.rowHeight, &t.cell};
+      xlsViewItem* items[] = {&t.fill, &t.handle, &t.rowHeight, &t.cell};
       for (xlsViewItem* item : items) {
         if (!item->hitTest(x, y)) continue;
         t.cell.setModifier(modifier);
@@ -74,6 +76,30 @@ int32_t xlsFrame::routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifie
     default:
       return 0;
   }
+}
+
+int32_t xlsFrame::fillByTouch(const xlsRange& source, const xlsRange& target) {
+  if (isGroupProtected()) return kProtected;
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr || view->getSheet() == nullptr) return 0;
+  const xlsRange s = xlsRangeHeldToGrid(source), t = xlsRangeHeldToGrid(target);
+  if (!t.contains(s) || (s.getRowCount() == t.getRowCount() && s.getColCount() == t.getColCount())) return 0;
+  xlsSelectedSheets group(view);
+  const uint8_t modifiedBefore = m_bModified;
+  xlsSSUndoableEdit* edit = recordEditOverRows(0x520003, 1017, t.row1, t.row2);
+  const int32_t result = group.fillByHandle(s, t, false);
+  if (result != 1) {
+    // Nothing filled: the step recorded for it goes again.
+    const int32_t last = m_pUndo != nullptr ? m_pUndo->getCount() - 1 : -1;
+    if (edit != nullptr && last >= 0 && xlsWndUndoableEdit::sheetRecordOf(m_pUndo->getAt(last)) == edit) {
+      m_pUndo->trimRange(last, last);
+      m_pUndo->lowerLevel();
+      m_bModified = modifiedBefore;
+    }
+    return result == xlsSheet::kEditProtected ? kProtected : 0;
+  }
+  afterChange();
+  return 1;
 }
 
 int32_t xlsFrame::setRowHeightTwips(int32_t row, int32_t twips) {

@@ -8,11 +8,13 @@
 #include "sheet/window/xlsCellTouchItems.h"
 
 struct xlsFrame::TouchItems {
-  explicit TouchItems(xlsViewController* owner) : controller(owner), handle(owner), rowHeight(owner), cell(owner) {}
+  explicit TouchItems(xlsViewController* owner)
+      : controller(owner), fill(owner), handle(owner), rowHeight(owner), cell(owner) {}
   xlsViewController* controller;  // borrowed: the one they were made for
+  xlsFillItem fill;
   xlsHandleItem handle;
   xlsRowHeightItem rowHeight;
   xlsCellItem cell;
-  xlsViewItem* captured = nullptr;  // borrowed: one of the three, during a gesture
+  xlsViewItem* captured = nullptr;  // borrowed: one of the four, during a gesture
   bool toController = false;        // the press went to the controller
 };

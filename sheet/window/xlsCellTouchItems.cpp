@@ -200,6 +200,67 @@ bool xlsHandleItem::press(int32_t x, int32_t y) {
   return true;
 }
 
+// ---- The fill handle.
+
+bool xlsFillItem::hitTest(int32_t x, int32_t y) {
+  xlsFrame* frame = ScreenFrame();
+  if (frame == nullptr || !frame->isFillMode() || frame->isCellEditing()) return false;
+  const O& o = frame->getOverlay();
+  if (frame->getSelection()->getRangeCount() != 1 || !o.hasSelection) return false;
+  return (o.hasEndHandle && O::contains(o.endHandle, x, y)) || O::contains(o.selection, x, y);
+}
+
+bool xlsFillItem::press(int32_t x, int32_t y) {
+  active_ = false;
+  xlsFrame* frame = ScreenFrame();
+  if (frame == nullptr || frame->getSelection()->getRangeCount() != 1) return true;
+  const O& o = frame->getOverlay();
+  source_ = xlsRangeHeldToGrid(*frame->getSelection()->getRangeAt(0));
+  offsetX_ = offsetY_ = 0;
+  if (o.hasEndHandle && O::contains(o.endHandle, x, y)) {
+    offsetX_ = x - o.selection.right + 1;
+    offsetY_ = y - o.selection.bottom + 1;
+  }
+  active_ = true;
+  return true;
+}
+
+xlsRange xlsFillItem::targetOf(const xlsRange& s, int32_t row, int32_t col) {
+  if (row >= s.row1 && row <= s.row2 && col >= s.col1 && col <= s.col2) return s;
+  const int64_t dRow = row < s.row1 ? int64_t{s.row1} - row : row > s.row2 ? int64_t{row} - s.row2 : 0;
+  const int64_t dCol = col < s.col1 ? int64_t{s.col1} - col : col > s.col2 ? int64_t{col} - s.col2 : 0;
+  if (dRow == dCol) return s;  // no axis wins
+  if (dRow > dCol) return xlsRange(std::min(s.row1, row), s.col1, std::max(s.row2, row), s.col2);
+  return xlsRange(s.row1, std::min(s.col1, col), s.row2, std::max(s.col2, col));
+}
+
+bool xlsFillItem::move(int32_t x, int32_t y) {
+  xlsFrame* frame = GetSheetFrame();
+  if (!active_ || frame == nullptr) return false;
+  xlsCellPosition cell;
+  const xlsPainter* painter = frame->screenPainter();
+  if (!painter->cellAtPixel(x - offsetX_, y - offsetY_, &cell, true, true)) return true;
+  const xlsRange t = targetOf(source_, cell.row, cell.col);
+  const xlsCellPosition a = frame->getSelection()->getActiveCell();
+  frame->getSelection()->select(t.row1, t.col1, t.row2, t.col2, a.row, a.col);
+  frame->publishSelection();
+  return true;
+}
+
+bool xlsFillItem::end(int32_t x, int32_t y) {
+  xlsFrame* frame = GetSheetFrame();
+  if (!active_ || frame == nullptr) return false;
+  move(x, y);
+  active_ = false;
+  const xlsRange t = xlsRangeHeldToGrid(*frame->getSelection()->getRangeAt(0));
+  frame->setFillMode(false);
+  // Widened on one axis only: the new cells are filled from the source.
+  const bool rowsKept = t.getRowCount() == source_.getRowCount(), colsKept = t.getColCount() == source_.getColCount();
+  if (!(rowsKept && colsKept) && (rowsKept || colsKept)) frame->fillByTouch(source_, t);
+  frame->publishSelection();
+  return true;
+}
+
 // ---- Row heights.
 
 bool xlsRowHeightItem::hitTest(int32_t x, int32_t y) {

@@ -64,6 +64,31 @@ class xlsHandleItem : public xlsCellItem {
   bool press(int32_t x, int32_t y) override;
 };
 
+// The end handle in fill mode: a drag widens the source range along the
+// axis it goes furthest on, the release fills the new cells from the
+// source (a series where the model sees one, else copies; undoable) and
+// leaves fill mode.
+class xlsFillItem : public xlsViewItem {
+ public:
+  static constexpr int32_t kKind = 136;
+  explicit xlsFillItem(xlsViewController* controller) : xlsViewItem(controller, kKind, 0) {}
+  bool isKindOf(int32_t id) const override { return id == 136 || xlsViewItem::isKindOf(id); }
+  // Fill mode on, no cell edit, one selected range and the point on the
+  // end handle (or inside the selection).
+  bool hitTest(int32_t x, int32_t y) override;
+  bool press(int32_t x, int32_t y) override;
+  bool move(int32_t x, int32_t y) override;
+  bool end(int32_t x, int32_t y) override;
+  // The range a drag to the cell (row, col) asks for: the source, or the
+  // source widened to the row (column) on the axis moved further.
+  static xlsRange targetOf(const xlsRange& source, int32_t row, int32_t col);
+
+ private:
+  xlsRange source_;
+  int32_t offsetX_ = 0, offsetY_ = 0;
+  bool active_ = false;
+};
+
 // The row-height handle of selected whole rows: a drag moves the guide,
 // the release gives the rows the height (undoable).
 class xlsRowHeightItem : public xlsViewItem {

@@ -462,3 +462,63 @@ TEST_F(FrameTouchTest, TheViewMovesByLinesAndPagesAndKeepsCellsInSight) {
   EXPECT_TRUE(view->ensureVisible(12, 0));
   EXPECT_EQ(settings->getFirstRow(), 12);
 }
+
+TEST_F(FrameTouchTest, TheFillHandleFillsAlongTheAxisDraggedFurthest) {
+  struct Case {
+    const char* what;
+    int32_t row, col;
+    const char* target;
+  };
+  const xlsRange source(1, 1, 2, 2);  // B2:C3
+  const Case cases[] = {
+      {"inside the source", 2, 1, "B2:C3"},
+      {"down", 6, 2, "B2:C7"},
+      {"right", 2, 5, "B2:F3"},
+      {"up", 0, 1, "B1:C3"},
+      {"down from before the first column", 4, 0, "B2:C5"},
+      {"as far down as right: the source", 4, 4, "B2:C3"},
+      {"right and a little down", 3, 6, "B2:G3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Name(xlsFillItem::targetOf(source, c.row, c.col)), c.target) << c.what;
+
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 0, 1));
+  ASSERT_EQ(frame->enterCellText(KrString("10")), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 1, 1));
+  ASSERT_EQ(frame->enterCellText(KrString("20")), 1);
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 1, 1));  // B1:B2
+  frame->setFillMode(true);
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  ASSERT_TRUE(o.hasEndHandle);
+  int32_t x = 0, y = 0;
+  centre(frame, 4, 1, &x, &y);  // B5
+  const int32_t hx = (o.endHandle.left + o.endHandle.right) / 2, hy = (o.endHandle.top + o.endHandle.bottom) / 2;
+  drag(frame, hx, hy, hx + (x - o.selection.right), hy + (y - o.selection.bottom));
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:B5");
+  EXPECT_FALSE(frame->isFillMode());
+  const char* filled[] = {"10", "20", "30", "40", "50"};
+  for (int32_t r = 0; r < 5; ++r) {
+    const KrString t = sheet->getPlainTextString(r, 1);
+    std::string text;
+    for (int32_t i = 0; i < t.length(); ++i) text += static_cast<char>(t.at(i).unicode());
+    EXPECT_EQ(text, filled[r]) << r;
+  }
+  ASSERT_EQ(frame->undo(false), 1);
+  const KrString back = sheet->getPlainTextString(3, 1);
+  EXPECT_EQ(back.length(), 1);
+  EXPECT_EQ(back.at(0).unicode(), '4');
+  // A drag that ends inside the source fills nothing.
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 1, 1));
+  frame->setFillMode(true);
+  const int32_t edits = frame->getEditCount();
+  const xlsSelectionOverlay o2 = frame->rebuildOverlay();
+  centre(frame, 0, 1, &x, &y);
+  drag(frame, x, y, x + 1, y + 1);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:B2");
+  (void)o2;
+}
