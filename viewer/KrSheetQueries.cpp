@@ -12,6 +12,7 @@
 #include "sheet/xlsSheet.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/SheetBitmaps.h"
@@ -101,6 +102,23 @@ int32_t KrGetSheetSelectionInfo(void* record) {
   const KrSheetSelectionRecord& published = frame->publishSelection();
   std::memcpy(record, &published, sizeof published);
   return 1;
+}
+
+int32_t KrGetSheetObjectInfo(void* records, int32_t capacity) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
+  frame->publishSelection();
+  const int32_t count = frame->getObjectRecordCount();
+  if (records == nullptr || capacity <= 0 || count <= 0) return count;
+  auto* out = static_cast<KrSheetObjectRecord*>(records);
+  if (frame->getObjectRecords().empty()) {
+    std::memcpy(out, &frame->getObjectRecord(), sizeof(KrSheetObjectRecord));
+  } else {
+    const size_t n = std::min(frame->getObjectRecords().size(), static_cast<size_t>(capacity));
+    std::memcpy(out, frame->getObjectRecords().data(), n * sizeof(KrSheetObjectRecord));
+  }
+  return count;
 }
 
 int32_t KrGetSheetTouchMenu(char* buffer, int32_t size) {

@@ -36,6 +36,11 @@ KR_EXPORT_ATTR int32_t KrGetCellInfo(void* record);
 // The selection record (100 bytes, sheet/frame/xlsHostSelectionInfo.h) of
 // the host's view: 1 filled, 0 (record untouched) for a null record.
 KR_EXPORT_ATTR int32_t KrGetSheetSelectionInfo(void* record);
+// The records of the selected drawing objects (80 bytes each,
+// sheet/frame/xlsHostSelectionInfo.h) made with the selection record, into
+// `records` (room for `capacity`): how many there are (1 for a single
+// object, up to 100), 0 with none or without a workbook.
+KR_EXPORT_ATTR int32_t KrGetSheetObjectInfo(void* records, int32_t capacity);
 // The touch menu a long press named last, as UTF-8 into `buffer` (size
 // bytes, terminated): its length, 0 when none was named.
 KR_EXPORT_ATTR int32_t KrGetSheetTouchMenu(char* buffer, int32_t size);

@@ -664,6 +664,15 @@ class xlsFrame {
   // selection scrolled out of the screen.
   const KrSheetSelectionRecord& publishSelection();
   const KrSheetSelectionRecord& getSelectionRecord() const { return *m_pSelectionRecord; }
+  // The object records the last publish made: one selected object as the
+  // single record (count 1), several as the list (at most
+  // KrSheetObjectRecord::kMaxObjects; the single record left clear).
+  const KrSheetObjectRecord& getObjectRecord() const { return m_objectRecord; }
+  const std::vector<KrSheetObjectRecord>& getObjectRecords() const { return m_objectRecords; }
+  int32_t getObjectRecordCount() const { return m_nObjectRecords; }
+  // One object's record from the screen painted last (appended to the
+  // list when `append`, else as the single record).
+  void objectInfo(const class xlsSheetObj* object, bool append);
   // A pixel length as host units: twips at the paint's resolution and zoom
   // x 254 / 14,400 (0 without a resolution).
   int64_t hostUnits(int32_t pixels, bool vertical) const;
@@ -939,6 +948,9 @@ class xlsFrame {
   std::function<void(int32_t)> m_findProgress;
   std::unique_ptr<xlsSelectionOverlay> m_pOverlay = std::make_unique<xlsSelectionOverlay>();
   std::unique_ptr<KrSheetSelectionRecord> m_pSelectionRecord = std::make_unique<KrSheetSelectionRecord>();
+  KrSheetObjectRecord m_objectRecord = {};
+  std::vector<KrSheetObjectRecord> m_objectRecords;
+  int32_t m_nObjectRecords = 0;
   const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used
   int32_t m_nResizeMode = 0;
   int32_t m_nResizeGuide = 0;

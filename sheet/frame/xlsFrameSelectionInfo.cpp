@@ -2,6 +2,7 @@
 // record the host reads from it: the drawn selection, its kind and size,
 // and the handle points.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "sheet/frame/xlsFrame.h"
@@ -12,6 +13,7 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 
@@ -139,10 +141,92 @@ const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
   return o;
 }
 
+void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
+  using R = KrSheetObjectRecord;
+  R r;
+  std::memset(&r, 0, sizeof r);
+  const xlsSheet* sheet = getCurrentSheet();
+  KrRect place;
+  if (object != nullptr && sheet != nullptr && m_painter.objectRect(object, &place)) {
+    const int32_t rotation = ((object->getRotation() % 360) + 360) % 360;
+    const bool line = object->isLineShape();
+    if (object->isChart())
+      r.kind = R::kChart;
+    else if (line)
+      r.kind = R::kLine;
+    else if (object->control.kind != 0)
+      r.kind = R::kControl;
+    else if (object->getShapeType() == 206)
+      r.kind = object->hasText != 0 ? R::kType206Text : R::kType206Empty;
+    else
+      r.kind = R::kShape;
+    if (line) {
+      // The end points, turned about the centre and swapped by the flips.
+      double x1 = place.left, y1 = place.top, x2 = place.right, y2 = place.bottom;
+      if (object->isFlippedH()) std::swap(x1, x2);
+      if (object->isFlippedV()) std::swap(y1, y2);
+      if (rotation != 0) {
+        const double cx = (place.left + place.right) / 2.0, cy = (place.top + place.bottom) / 2.0;
+        const double a = rotation * 3.14159265358979323846 / 180.0, c = std::cos(a), sn = std::sin(a);
+        auto turn = [&](double* x, double* y) {
+          const double dx = *x - cx, dy = *y - cy;
+          *x = cx + dx * c - dy * sn;
+          *y = cy + dx * sn + dy * c;
+        };
+        turn(&x1, &y1);
+        turn(&x2, &y2);
+      }
+      r.left = static_cast<int32_t>(std::lround(x1)), r.top = static_cast<int32_t>(std::lround(y1));
+      r.right = static_cast<int32_t>(std::lround(x2)), r.bottom = static_cast<int32_t>(std::lround(y2));
+    } else {
+      r.left = place.left, r.top = place.top, r.right = place.right, r.bottom = place.bottom;
+    }
+    r.rotation = rotation;
+    r.totalRotation = rotation;
+    r.flip = (object->isFlippedH() ? 1 : 0) | (object->isFlippedV() ? 2 : 0);
+    r.minX = std::min(place.left, place.right), r.maxX = std::max(place.left, place.right);
+    r.minY = std::min(place.top, place.bottom), r.maxY = std::max(place.top, place.bottom);
+    r.width = static_cast<int32_t>(hostUnits(place.right - place.left, false));
+    r.height = static_cast<int32_t>(hostUnits(place.bottom - place.top, true));
+    KrRect cell;
+    m_painter.getRangeRect(object->anchor.row1, object->anchor.col1, object->anchor.row1, object->anchor.col1, &cell,
+                           true, true);
+    r.offsetX = static_cast<int32_t>(hostUnits(place.left - cell.left, false));
+    r.offsetY = static_cast<int32_t>(hostUnits(place.top - cell.top, true));
+    r.editable = object->isChart() || sheet->isProtected() ? 0 : 1;
+    r.valid = 1;
+  }
+  if (!append) {
+    m_objectRecord = r;
+    m_nObjectRecords = 1;
+    return;
+  }
+  if (static_cast<int32_t>(m_objectRecords.size()) >= R::kMaxObjects) return;
+  m_objectRecords.push_back(r);
+  m_nObjectRecords = static_cast<int32_t>(m_objectRecords.size());
+}
+
 const KrSheetSelectionRecord& xlsFrame::publishSelection() {
   S& s = *m_pSelectionRecord;
   std::memset(&s, 0, sizeof s);
+  std::memset(&m_objectRecord, 0, sizeof m_objectRecord);
+  m_objectRecords.clear();
+  m_nObjectRecords = 0;
   const O& o = rebuildOverlay();
+  // Selected drawing objects: their records, and no cell handles.
+  const xlsSelection* picked = getSelection();
+  if (o.laidOut && picked != nullptr && picked->getObjectCount() > 0) {
+    if (picked->getObjectCount() == 1) {
+      objectInfo(picked->objectAt(0), false);
+    } else {
+      for (int32_t i = 0; i < picked->getObjectCount(); ++i) objectInfo(picked->objectAt(i), true);
+    }
+    s.kind = S::kNothing;
+    s.pointCount = 0;
+    int32_t* p = s.points[s.pointCount++];
+    p[0] = o.rowHeadingRight + 1, p[1] = o.columnHeadingBottom + 1, p[2] = S::kCorner;
+    return s;
+  }
   auto addPoint = [&s](int32_t x, int32_t y, int32_t type) {
     if (s.pointCount >= S::kMaxPoints) return;
     int32_t* p = s.points[s.pointCount++];

@@ -112,6 +112,7 @@ bool xlsCellItem::press(int32_t x, int32_t y) {
     selection->addRange(range.row1, range.col1, range.row2, range.col2, cell.row, cell.col);
   } else {
     fixed_ = cell;
+    selection->clearObjects();  // a tap on the cells lets the drawing objects go
     selection->select(range.row1, range.col1, range.row2, range.col2, cell.row, cell.col);
   }
   active_ = true;

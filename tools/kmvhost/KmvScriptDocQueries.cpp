@@ -222,6 +222,8 @@ KmvActionResult KmvQueryHandles(KmvScriptContext& run) {
                r.bottom, r.width, r.height, r.resizeMode);
   for (int i = 0; i < r.pointCount && i < KrSheetSelectionRecord::kMaxPoints; ++i)
     std::fprintf(run.out(), " point %d %d type %d", r.points[i][0], r.points[i][1], r.points[i][2]);
+  auto objects = entry<int32_t (*)(void*, int32_t)>(run, "KrGetSheetObjectInfo");
+  if (objects != nullptr) std::fprintf(run.out(), " objects %d", objects(nullptr, 0));
   char name[64] = {};
   menu(name, sizeof name);
   std::fprintf(run.out(), " menu %s\n", name[0] != 0 ? name : "none");

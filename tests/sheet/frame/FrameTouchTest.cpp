@@ -22,6 +22,8 @@
 #include "sheet/xlsBook.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "graphics/shape/KrShape.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
@@ -521,4 +523,73 @@ TEST_F(FrameTouchTest, TheFillHandleFillsAlongTheAxisDraggedFurthest) {
   EXPECT_EQ(frame->getEditCount(), edits);
   EXPECT_EQ(Ranges(frame->getSelection()), "B1:B2");
   (void)o2;
+}
+
+TEST_F(FrameTouchTest, SelectedObjectsArePublishedOneRecordEachAndALineByItsEndPoints) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  auto add = [&](int32_t r1, int32_t c1, int32_t r2, int32_t c2, int32_t shapeType) {
+    auto* o = new xlsSheetObj(sheet);  // the sheet's list owns it
+    EXPECT_TRUE(sheet->getObjects()->add(o));
+    o->anchor.row1 = r1, o->anchor.col1 = c1, o->anchor.row2 = r2, o->anchor.col2 = c2;
+    o->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o->setShapeType(shapeType);
+    return o;
+  };
+  xlsSheetObj* box = add(2, 1, 5, 3, 1);
+  xlsSheetObj* line = add(8, 1, 12, 2, 20);
+  xlsSheetObj* other = add(14, 0, 16, 1, 1);
+  layout(frame);
+  xlsSelection* selection = frame->getSelection();
+  using R = KrSheetObjectRecord;
+  // One object: the single record; the cells show no handles.
+  selection->selectObject(box);
+  const KrSheetSelectionRecord& s = frame->publishSelection();
+  EXPECT_EQ(s.kind, KrSheetSelectionRecord::kNothing);
+  ASSERT_EQ(s.pointCount, 1);
+  EXPECT_EQ(s.points[0][2], KrSheetSelectionRecord::kCorner);
+  EXPECT_EQ(frame->getObjectRecordCount(), 1);
+  const R& r = frame->getObjectRecord();
+  EXPECT_EQ(r.valid, 1);
+  EXPECT_EQ(r.kind, R::kShape);
+  EXPECT_EQ(r.editable, 1);
+  KrRect cell;
+  frame->screenPainter()->getRangeRect(2, 1, 2, 1, &cell, true, true);
+  EXPECT_GT(r.right, r.left);
+  EXPECT_EQ(r.width, static_cast<int32_t>(int64_t{r.right - r.left} * 15 * 254 / 14400));
+  EXPECT_EQ(r.offsetX, static_cast<int32_t>(int64_t{r.left - cell.left} * 15 * 254 / 14400));
+  // A line gives its end points, swapped by its flips.
+  selection->selectObject(line);
+  frame->publishSelection();
+  const R plain = frame->getObjectRecord();
+  EXPECT_EQ(plain.kind, R::kLine);
+  line->setFlips(true, false);
+  frame->publishSelection();
+  const R flipped = frame->getObjectRecord();
+  EXPECT_EQ(flipped.flip, 1);
+  EXPECT_EQ(flipped.left, plain.right);
+  EXPECT_EQ(flipped.right, plain.left);
+  EXPECT_EQ(flipped.top, plain.top);
+  EXPECT_EQ(flipped.minX, std::min(plain.left, plain.right));
+  // Three objects: a list of three and no single record.
+  selection->selectObject(box);
+  selection->addObject(line);
+  selection->addObject(other);
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecordCount(), 3);
+  ASSERT_EQ(frame->getObjectRecords().size(), 3u);
+  EXPECT_EQ(frame->getObjectRecord().valid, 0);
+  for (const R& each : frame->getObjectRecords()) EXPECT_EQ(each.valid, 1);
+  // A tap on a cell lets the objects go.
+  EXPECT_EQ(tap(frame, 20, 4), 1);
+  EXPECT_EQ(selection->getObjectCount(), 0);
+  EXPECT_EQ(Ranges(selection), "E21");
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecordCount(), 0);
+  // On a protected sheet nothing is editable.
+  sheet->setProtected(true);
+  selection->selectObject(box);
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecord().editable, 0);
 }
