@@ -143,3 +143,20 @@ TEST(KmvSheetEditScript, TapsAndDragsSelectCellsAndTheHandlesFollow) {
                  "selection A2 active A2", "selection A2:C3 active A2", "handles kind 1 rect 67 90 281 130"},
                 "touch");
 }
+
+TEST(KmvSheetEditScript, MergingShowsAndUndoesToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\ncell B2:C3\nmerge\ncell B2\nquery selection\n"
+                                              "render merged 1\nundo\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  // The cursor on the merged area takes all of it.
+  ExpectInOrder(r.out, {"active B2:C3"}, "merged");
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/merged/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}
