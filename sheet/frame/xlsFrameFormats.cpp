@@ -43,11 +43,20 @@ uint32_t PainterOrder(uint32_t rgb) {
   return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
 }
 
+// Colours the commands add to a palette at most; past them a colour takes
+// the nearest slot (the border and font records keep 16-bit slots).
+constexpr int32_t kMaxPaletteSlots = 4096;
+
 // The palette slot of a host colour (0xRRGGBB), added when the palette has
-// no such colour; -1 without a palette.
+// no such colour and room for it, else the nearest; -1 without a palette.
 int32_t PaletteSlotOf(xlsBook* book, uint32_t rgb) {
   xlsPalette* palette = book != nullptr ? book->getPalette() : nullptr;
-  return palette != nullptr ? palette->indexOf(rgb & 0xFFFFFFu, true) : -1;
+  if (palette == nullptr) return -1;
+  rgb &= 0xFFFFFFu;
+  for (int32_t i = palette->getCount() - 1; i >= 0; --i)
+    if (palette->getColor(i) == rgb) return i;
+  if (palette->getCount() >= kMaxPaletteSlots) return palette->findIndex(rgb, 0, false);
+  return palette->indexOf(rgb, false);
 }
 
 }  // namespace

@@ -595,6 +595,15 @@ TEST_F(FrameEditingTest, BordersTakeTheirSidesStylesAndColoursAndReadBack) {
   EXPECT_EQ(read.nBorderLeftColor, 0x123456u);
   EXPECT_EQ(frame->getBorderProperty(nullptr), 0);
   EXPECT_EQ(frame->setBorder(nullptr), 0);
+  // The same colour again takes the same slot; thousands of colours do not
+  // grow the palette past its bound (the last ones take the nearest slot).
+  const int32_t slots = book->getPalette()->getCount();
+  ASSERT_EQ(frame->setBorder(&BorderOf(0x01, 2, 0x123456)), 1);
+  EXPECT_EQ(book->getPalette()->getCount(), slots);
+  frame->setUndoLimit(0);
+  for (uint32_t c = 0; c < 4200; ++c) ASSERT_EQ(frame->setFillColour(0, 1, static_cast<int32_t>(c >> 8) & 0xFF, c & 0xFF), 1);
+  EXPECT_LE(book->getPalette()->getCount(), 4096);
+  EXPECT_GT(book->getPalette()->getCount(), slots);
   // One row: no inner horizontal line to offer.
   ASSERT_TRUE(frame->getDocWindow()->selectRange(4, 0, 4, 2));
   ASSERT_EQ(frame->getBorderProperty(&read), 1);
