@@ -794,11 +794,13 @@ bool ViewStage(KrEngineContext* ctx, KrDocView* doc, KrEngineCommand* command,
       }
       break;
     case 284:
-      // A pointer action on a workbook's sheet view: action, x, y, modifier
-      // and two values.
+      // A pointer action on a workbook's sheet view: the action, x, y and
+      // modifier as the four 16-bit values the hardware-key handler posts
+      // (x and y signed), then two of its 32-bit values.
       if (doc && cls == 2 &&
-          SheetPointerEvent(doc, Word(command, 1), Word(command, 2), Word(command, 3), Word(command, 4),
-                            Word(command, 5), Word(command, 6)) != 0) {
+          SheetPointerEvent(doc, Half(command, 0), static_cast<int16_t>(Half(command, 2)),
+                            static_cast<int16_t>(Half(command, 4)), Half(command, 6), Word(command, 3),
+                            Word(command, 4)) != 0) {
         AnswerHost(command);
       } else if (doc && cls == 0 && doc->m_pDocModel != nullptr && Half(command, 0) == 2) {
         // A tap released on a record page selects the word under it (the

@@ -1,5 +1,7 @@
 #include "viewer/KrHostCallPosters.h"
 
+#include "sheet/window/xlsWndChildren.h"
+
 #include <atomic>
 
 #include "viewer/KrHostCall.h"
@@ -35,6 +37,15 @@ const KrHostCallbackHooks& Host() { return *g_pHost.load(std::memory_order_acqui
 
 void KrSetHostCallbackHooks(const KrHostCallbackHooks* hooks) {
   g_pHost.store(hooks ? hooks : &kNoHost, std::memory_order_release);
+  // The sheet windows' formula field reaches the host's formula line
+  // through the same callbacks.
+  static const xlsFormulaFieldHost kFormulaField = {
+      [](const char* text, int32_t flag) { PostSetFormulaFieldText(text, flag); },
+      [](char* buffer) { return PostGetFormulaFieldText(buffer); },
+      [](int32_t start, int32_t end) { PostSetFormulaFieldSelection(start, end); },
+      [](int32_t* start, int32_t* end) { PostGetFormulaFieldSelection(start, end); },
+  };
+  xlsSetFormulaFieldHost(hooks ? &kFormulaField : nullptr);
 }
 
 int32_t PostCoreNotify(int32_t code) {

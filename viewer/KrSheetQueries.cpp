@@ -12,6 +12,7 @@
 #include "sheet/xlsSheet.h"
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
 #include "viewer/SheetBitmaps.h"
@@ -88,6 +89,46 @@ int32_t KrGetCellInfo(void* record) {
   if (frame == nullptr || record == nullptr) return 0;
   const xlsHostView view = HostViewOf(frame);
   return frame->getCellInfo(static_cast<KrCellInfo*>(record), &view) != 0 ? 1 : 0;
+}
+
+void KrSheetLayoutForHostView(xlsFrame* frame) {
+  if (frame != nullptr) frame->layoutForView(HostViewOf(frame));
+}
+
+int32_t KrGetSheetSelectionInfo(void* record) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || record == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
+  const KrSheetSelectionRecord& published = frame->publishSelection();
+  std::memcpy(record, &published, sizeof published);
+  return 1;
+}
+
+int32_t KrGetSheetObjectInfo(void* records, int32_t capacity) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  frame->layoutForView(HostViewOf(frame));
+  frame->publishSelection();
+  const int32_t count = frame->getObjectRecordCount();
+  if (records == nullptr || capacity <= 0 || count <= 0) return count;
+  auto* out = static_cast<KrSheetObjectRecord*>(records);
+  if (frame->getObjectRecords().empty()) {
+    std::memcpy(out, &frame->getObjectRecord(), sizeof(KrSheetObjectRecord));
+  } else {
+    const size_t n = std::min(frame->getObjectRecords().size(), static_cast<size_t>(capacity));
+    std::memcpy(out, frame->getObjectRecords().data(), n * sizeof(KrSheetObjectRecord));
+  }
+  return count;
+}
+
+int32_t KrGetSheetTouchMenu(char* buffer, int32_t size) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr || buffer == nullptr || size <= 0) return 0;
+  const std::string& name = frame->getTouchMenu();
+  const size_t n = std::min(name.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = 0;
+  return static_cast<int32_t>(n);
 }
 
 int32_t KrGetTopRowLeftColInfo(void* record) {
@@ -235,7 +276,12 @@ int32_t KrIsWholeColsSelected(void) {
 
 int32_t KrGetSheetPrintTotalPages(void* record) { return SheetGetPrintTotalPages(KrGetDocument(), record); }
 int32_t KrSetSheetScreenFirstSelection(void) { return 0; }
-int32_t KrGetSheetFixFrameOffset(uint8_t) { return 0; }
+int32_t KrGetSheetFixFrameOffset(uint8_t rows) {
+  xlsFrame* frame = WorkbookFrame();
+  if (frame == nullptr) return 0;
+  const xlsHostView view = HostViewOf(frame);
+  return frame->getFrozenExtent(rows != 0 ? 1 : 0, rows != 0 ? view.dpiY : view.dpiX, view.zoom);
+}
 int32_t KrSet1904DateSystem(int32_t) { return 0; }
 
 uint8_t* KrGetSheetHeaderBitmap(int32_t x, int32_t y, int32_t* width, int32_t* height, uint8_t rowStrip) {

@@ -33,6 +33,17 @@ KR_EXPORT_ATTR int32_t KrGetSortByInfo(void);
 // The cell-information record (204 bytes, sheet/frame/xlsHostCellInfo.h),
 // cleared by the caller: 1 filled, 0 (record untouched) for a null record.
 KR_EXPORT_ATTR int32_t KrGetCellInfo(void* record);
+// The selection record (100 bytes, sheet/frame/xlsHostSelectionInfo.h) of
+// the host's view: 1 filled, 0 (record untouched) for a null record.
+KR_EXPORT_ATTR int32_t KrGetSheetSelectionInfo(void* record);
+// The records of the selected drawing objects (80 bytes each,
+// sheet/frame/xlsHostSelectionInfo.h) made with the selection record, into
+// `records` (room for `capacity`): how many there are (1 for a single
+// object, up to 100), 0 with none or without a workbook.
+KR_EXPORT_ATTR int32_t KrGetSheetObjectInfo(void* records, int32_t capacity);
+// The touch menu a long press named last, as UTF-8 into `buffer` (size
+// bytes, terminated): its length, 0 when none was named.
+KR_EXPORT_ATTR int32_t KrGetSheetTouchMenu(char* buffer, int32_t size);
 // The first visible row (+4) and column (+8) of the host's record: 1.
 KR_EXPORT_ATTR int32_t KrGetTopRowLeftColInfo(void* record);
 // Tab `index`'s sheet: the 98-byte sheet-information record: 1 filled.
@@ -82,6 +93,8 @@ KR_EXPORT_ATTR int32_t KrIsWholeColsSelected(void);
 // workbook's page count, 0 without one, -1 for more than 100,000 pages.
 KR_EXPORT_ATTR int32_t KrGetSheetPrintTotalPages(void* record);
 KR_EXPORT_ATTR int32_t KrSetSheetScreenFirstSelection(void);
+// The pixels the frozen rows (rows set) or columns take on the host's view;
+// 0 without frozen panes or a workbook.
 KR_EXPORT_ATTR int32_t KrGetSheetFixFrameOffset(uint8_t rows);
 KR_EXPORT_ATTR int32_t KrSet1904DateSystem(int32_t on);
 // The pictures the host draws while the user scrolls the workbook on view,
@@ -133,3 +146,8 @@ KR_END_C
 // Size of the host's buffer for a touched text and the most of it used.
 constexpr int32_t kKrTouchStringSize = 2083;
 constexpr int32_t kKrTouchStringUsed = 255;
+
+class xlsFrame;
+// Lays the frame's painter out for the view the host sees (as the sheet
+// page paints it), for what reads pixels of the host's screen next.
+void KrSheetLayoutForHostView(xlsFrame* frame);

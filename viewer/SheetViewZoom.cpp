@@ -17,6 +17,7 @@
 #include "sheet/xlsSheet.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrSheetQueries.h"
 #include "viewer/KrFlickMotion.h"
 #include "viewer/SheetPage.h"
 #include "viewer/TextObjectsNeeds.h"
@@ -327,6 +328,8 @@ int32_t SheetPointerEvent(KrDocView* view, int32_t action, int32_t x, int32_t y,
   if (frame->viewState().flingActive != 0) SheetFlingStop(view);
   const int32_t code = SheetPointerCode(action);
   if (code == 0) return 0;
+  // A press reads the screen the host sees.
+  if (code == 513 || code == 515 || code == 4353) KrSheetLayoutForHostView(frame);
   return frame->handlePointer(x, y, code, SheetPointerModifier(modifier), 1, value1, value2);
 }
 

@@ -6,6 +6,7 @@
 #include "common/KrEngineContext.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostFormatRecords.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandCore_p.h"
 #include "viewer/KrContextAccess.h"
@@ -108,8 +109,8 @@ int32_t OpenFromStream(KrEngineCommand* command) {
 }
 
 // The sheet tab commands (+2 the sub-command, +4 the name as 8-bit text,
-// +98 the tab): inserting (+104 the copy flag), deleting and renaming;
-// moving sheets is not offered yet (0).
+// +98 the tab): inserting (+104 the copy flag), deleting, renaming and
+// moving (+100 the tab it goes to).
 int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* command) {
   constexpr size_t kNameAt = 4, kNameSize = 94, kTabAt = 98;
   // Sheets are pages: the pages kept go.
@@ -130,12 +131,67 @@ int32_t SheetTabCommand(KrDocView* view, xlsFrame* frame, KrEngineCommand* comma
     case 3:
       status = frame->renameSheet(Half(command, kTabAt), name);
       break;
+    case 4:
+      // +100 the tab the sheet goes to.
+      status = frame->moveSheet(Half(command, kTabAt), Half(command, kTabAt + 2));
+      break;
     default:
       break;
   }
   // The pages follow the sheets.
   if (status == 1 && KrGetContext() != nullptr) KrGetContext()->m_docOptions.nPageCount = frame->getTabCount();
   return status;
+}
+
+// A painter-order colour (red in the low byte) as 0xRRGGBB; all ones stays.
+uint32_t HostRgb(uint32_t colour) {
+  if (colour == 0xFFFFFFFFu) return colour;
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+// The cell-property command the host's ISetCellProperty posts (its words
+// from +4 moved to +0): +8 the side mask, +12 the line style, +16 the
+// colour (painter order).
+int32_t CellPropertyCommand(xlsFrame* frame, KrEngineCommand* command) {
+  xlsBorderRequest request;
+  request.recordType = 326;
+  request.sideMask = static_cast<uint32_t>(Word(command, 3));
+  request.style = Word(command, 4);
+  request.colour = HostRgb(static_cast<uint32_t>(Word(command, 5)));
+  return frame->setBorder(&request);
+}
+
+// The font command the host's ISetFontAttribute posts: +4 the face (32
+// bytes), +36 the size in points, +38 the underline type, +40 the style
+// word, +44 the mask, +48 the colour (painter order).
+int32_t FontCommand(xlsFrame* frame, KrEngineCommand* command) {
+  using R = xlsHostFontRecord;
+  R record;
+  record.put32(R::kEventType, 307);
+  for (size_t i = 0; i < R::kFaceSize - 1; ++i) record.bytes[R::kFace + i] = Byte(command, 4 + i);
+  record.put16(R::kSize16, Half(command, 36));
+  record.put16(R::kUnderline, Half(command, 38));
+  record.put32(R::kStyle, static_cast<uint32_t>(Word(command, 11)));
+  record.put32(R::kMask, static_cast<uint32_t>(Word(command, 12)));
+  record.put32(R::kColour, HostRgb(static_cast<uint32_t>(Word(command, 13))));
+  record.put32(R::kRecordUndo, 1);
+  return frame->setFont(&record);
+}
+
+// The colour command (768): +2 the kind (0 the font, 1 the fill), +4 the
+// colour 0xRRGGBB (all ones: none, which only the fill takes).
+int32_t ColourCommand(xlsFrame* frame, KrEngineCommand* command) {
+  const uint32_t colour = static_cast<uint32_t>(Word(command, 2));
+  const int32_t red = static_cast<int32_t>((colour >> 16) & 0xFF), green = static_cast<int32_t>((colour >> 8) & 0xFF),
+                blue = static_cast<int32_t>(colour & 0xFF);
+  switch (Half(command, 2)) {
+    case 0:
+      return colour == 0xFFFFFFFFu ? 0 : frame->setFontColour(1, red, green, blue);
+    case 1:
+      return colour == 0xFFFFFFFFu ? frame->setFillColour(1, -1, -1, -1) : frame->setFillColour(1, red, green, blue);
+    default:
+      return 0;
+  }
 }
 
 }  // namespace
@@ -257,6 +313,20 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       break;
     case 791:
       status = frame != nullptr ? frame->mergeSelection(2) : 0;
+      break;
+    case 326:
+      status = frame != nullptr ? CellPropertyCommand(frame, command) : 0;
+      break;
+    case 307:
+      status = frame != nullptr ? FontCommand(frame, command) : 0;
+      break;
+    case 768:
+      status = frame != nullptr ? ColourCommand(frame, command) : 0;
+      break;
+    case 806:
+      // The number-format request, read from the event's own bytes.
+      if (frame != nullptr && Fits(command, 0, xlsHostNumberFormatRecord::kSize))
+        status = frame->setNumberFormat(KrPayload(command), xlsHostNumberFormatRecord::kSize);
       break;
     case 793:
       status = frame != nullptr ? frame->inputChar(Word(command, 2)) : 0;

@@ -1,4 +1,5 @@
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsFrameTouch_p.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,6 +29,7 @@
 #include "sheet/paint/xlsPrintHelper.h"
 #include "sheet/paint/xlsSheetWindow.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
+#include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
@@ -181,7 +183,9 @@ void xlsFrame::close() {
   attachPageObject(nullptr, nullptr);
   m_pFind.reset();  // it points at the sheets
   m_pPrintHelper.reset();
-  // The window borrows the workbook: it goes first.
+  // The window borrows the workbook: it goes first (and the touch items
+  // made for its controller before it).
+  m_pTouch.reset();
   m_pDocWindow.reset();
   if (m_pUndo != nullptr) m_pUndo->clear();
   m_pClipSheet.reset();  // it points at the workbook
@@ -368,6 +372,7 @@ int32_t xlsFrame::readPage(int32_t page, SheetPageRequest* request) {
 void xlsFrame::preparePainter(xlsSheet* sheet, int32_t dpiX, int32_t dpiY, int32_t zoom, int64_t* dx,
                               int64_t* dy) {
   m_overlayRects.clear();
+  m_pPaintedSheet = sheet;
   m_painter.attach(getBook(), sheet);
   m_painter.setDevice(dpiX, dpiY, zoom);
   bool rowHeadings = false, colHeadings = false;
@@ -593,6 +598,7 @@ int32_t xlsFrame::paintScreenArea(int32_t page, KrPainter* painter, int32_t dpiX
 }
 
 void xlsFrame::openDocWindow() {
+  m_pTouch.reset();
   m_pDocWindow = std::make_unique<xlsDocWindow>(0, getBook(), true);
   // The window shows the first page's sheet until a page is opened.
   m_pDocWindow->getSheetView()->setActiveSheetIndex(getSheetOfPage(1));
@@ -684,6 +690,9 @@ void xlsFrame::noteSheetRead(int32_t index) {
 }
 
 int32_t xlsFrame::resetView(int32_t width, int32_t height, int32_t kind, int32_t redraw, int32_t keep) {
+  // A view that shrinks keeps the active cell in sight.
+  if (m_viewState.viewWidth > 0 && m_viewState.viewHeight > 0)
+    onViewResize(width, height, m_nResolution > 0 ? m_nResolution : 96, getZoomPercent(), false);
   if (kind == 4) m_painter.dropCaches();
   if (kind != 1) leaveEditing(keep != 0);
   m_viewState.viewWidth = std::max(0, width);
@@ -865,7 +874,7 @@ int32_t xlsFrame::handlePointer(int32_t x, int32_t y, int32_t code, int32_t modi
     message.word = modifier;
     if (const int32_t r = filter->overlays->dispatch(message)) return r;
   }
-  return 0;
+  return routeTouch(x, y, code, modifier);
 }
 
 int32_t xlsFrame::getZoomPercent() const {
@@ -930,6 +939,10 @@ int32_t xlsFrame::getEditCount() const { return m_pUndo != nullptr ? m_pUndo->ge
 
 int32_t xlsFrame::addEdit(xlsAbstractUndoableEdit* edit) {
   if (edit == nullptr) return -1;
+  // A sheet record joins the history in its adaptor (kept bare when the
+  // adaptor cannot be made).
+  if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit))
+    if (auto* adaptor = new (std::nothrow) xlsWndUndoableEdit(record)) edit = adaptor;
   std::unique_ptr<xlsAbstractUndoableEdit> held(edit);
   if (!hasUndoManager() || m_pUndo->getLimit() <= 0) return 0;
   if (m_pCompound != nullptr) {
@@ -947,7 +960,7 @@ xlsAbstractUndoableEdit* xlsFrame::getHistoryAt(int32_t i) const {
 }
 
 xlsSSUndoableEdit* xlsFrame::getEditAt(int32_t i) const {
-  return dynamic_cast<xlsSSUndoableEdit*>(getHistoryAt(i));
+  return xlsWndUndoableEdit::sheetRecordOf(getHistoryAt(i));
 }
 
 void xlsFrame::beginCompoundEdit() {

@@ -15,6 +15,8 @@
 #include "common/KrString.h"
 #include "sheet/frame/xlsFrameChartState.h"
 #include "sheet/frame/xlsFrameViewState.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
+#include "sheet/frame/xlsSelectionOverlay.h"
 #include "sheet/paint/xlsPainter.h"
 #include "sheet/xlsRange.h"
 
@@ -268,8 +270,9 @@ class xlsFrame {
   // for a sheet without cells.
   std::string extractText(int32_t sheetNumber, int32_t* more);
   // A pointer action on the sheet on view (pixels of the screen, the
-  // pointer code and modifier): what it did, 0 when nothing. The page view
-  // selects nothing yet: the action is noted and 0 answered.
+  // pointer code and modifier): what it did, 0 when nothing. The overlay
+  // windows over the grid take it first, then the touch items
+  // (`routeTouch`).
   int32_t handlePointer(int32_t x, int32_t y, int32_t code, int32_t modifier, int32_t clicks,
                         int32_t value1, int32_t value2);
   // The document was changed since it was opened (its listener says so).
@@ -553,6 +556,39 @@ class xlsFrame {
   // off, or the size (style 3, `value` in points, 1-409). 1; 0; -1 for a
   // size out of range; kProtected.
   int32_t setFontStyle(int32_t style, int32_t value);
+  // ---- Cell formats (xlsFrameFormats.cpp), on the selection's cells of
+  // every sheet of the group, each one undo step (unless the request says
+  // not to record it). kProtected before anything changes; 0 without a
+  // selection.
+  // Borders: the sides of the request's mask (0: every side loses its
+  // line) take its style (1-12, anything else no line) and colour (entered
+  // into the workbook's palette). The touching edges of the neighbouring
+  // cells go, so the new line is the one drawn. 1.
+  int32_t setBorder(const struct xlsBorderRequest* request);
+  // One side (a line code of xlsFormatBuilder, 20-25) of the format state:
+  // 1 when written; 0 without a state, for another code, and for style 15
+  // on a side that has one line all over the selection (it is kept).
+  static int32_t setBorderSide(class xlsFormatBuilder* format, int32_t side, int32_t style, uint32_t colour);
+  // The style of the selection's first side with a line (left, top,
+  // right, bottom, inner vertical, inner horizontal): 0 none, 2-12 as they
+  // are, any other 1.
+  int32_t getBorderStyle();
+  // The border state for the host's border dialog: 1, 0 without a
+  // selection or record.
+  int32_t getBorderProperty(struct KrBorderPropertyRecord* record);
+  // The fill (all -1: no fill) and the font colour from colour bytes
+  // (0-255 each; -1 for another value), recorded when `record` is set.
+  int32_t setFillColour(int32_t record, int32_t red, int32_t green, int32_t blue);
+  int32_t setFontColour(int32_t record, int32_t red, int32_t green, int32_t blue);
+  // The host's font record (xlsHostFormatRecords.h): the attributes its
+  // mask gives. 1; 0 when it gives none; -1 for a size above 409 points;
+  // -259 without a record.
+  int32_t setFont(const struct xlsHostFontRecord* record);
+  // The host's number-format request (xlsHostNumberFormatRecord, `size`
+  // bytes): the code its choices build. 1 (also when the one selected
+  // cell has that code already); -3 when the choices build no code; -259
+  // for a missing or short record.
+  int32_t setNumberFormat(const uint8_t* record, size_t size);
   // Text from the host: UTF-8 when it is valid UTF-8, else the platform's
   // code page, else KS X 1001 (`length` bytes, or up to a NUL when -1).
   static KrString hostText(const char* bytes, int32_t length);
@@ -587,6 +623,12 @@ class xlsFrame {
   // (the edits of several sheets keep the others); formulas that pointed
   // at it read #REF!.
   int32_t deleteSheet(int32_t position);
+  // Moves the sheet of a tab to where the sheet of another tab is (those
+  // between move one place): 1; 0 for the same tab; -2 for a tab out of
+  // range. Formulas and sheet-scoped names follow their sheets, the current
+  // sheet stays current. A direct change: the undo level rises, the
+  // recorded edits follow their sheets.
+  int32_t moveSheet(int32_t position, int32_t toPosition);
   // Switches the protection of the group's sheets to the opposite of the
   // current one's: kProtected when the current sheet's protection has a
   // password; the history of the current sheet goes. 1; 0.
@@ -596,6 +638,83 @@ class xlsFrame {
   // step restores is protected.
   int32_t undo(bool forget);
   int32_t redo();
+
+  // ---- Scrolling and frozen panes (xlsFrameScrolling.cpp).
+  // The pixels the frozen columns (axis 0) or rows (axis 1) of the view's
+  // settings take at a resolution and zoom (the lines from the first up
+  // to the frozen ones' end; hidden ones take none): 0 without frozen
+  // panes, a view or a resolution.
+  int32_t getFrozenExtent(int32_t axis, int32_t dpi, int32_t zoom);
+  // Where the sheet view is scrolled to, in pixels (0 while it does not
+  // scroll itself): 1, 0 without a view.
+  int32_t getScrollInfo(int32_t* horizontal, int32_t* vertical);
+  // Scrolls the view to a pixel position (with `scaled`, given at 100 %
+  // and taken at `zoom`): 1; 0 without a view that scrolls itself.
+  int32_t scrollTo(int32_t x, int32_t y, bool scaled, int32_t zoom);
+  // The host's scroll bar `which` (0 vertical, 1 horizontal) at `value`,
+  // or the view scrolled by -value on that axis: 1; 0 without a view.
+  int32_t setScrollPosition(int32_t which, int32_t value);
+  // The view takes a new size in pixels (at a resolution and zoom); when
+  // it shrinks and the active cell's row falls below what still shows,
+  // the rows scroll so that it stands about a third down the remaining
+  // height (the first row never before row 0). With `endEdit` a running
+  // cell edit is committed first. 1; 0 without a view.
+  int32_t onViewResize(int32_t width, int32_t height, int32_t dpi, int32_t zoom, bool endEdit);
+
+  // ---- The selection overlay and the host's selection record
+  // (xlsFrameSelectionInfo.cpp), on the screen painted last.
+  // The overlay made again from the selection: the drawn selection, the
+  // active cell and the corner handles (none unless the screen shows the
+  // current sheet).
+  const xlsSelectionOverlay& rebuildOverlay();
+  const xlsSelectionOverlay& getOverlay() const { return *m_pOverlay; }
+  // The selection record made again (after a paint and each touch): the
+  // selection's place, kind and size and the handle points; the heading
+  // corner is always the last point. Kind 0 and that point alone for a
+  // selection scrolled out of the screen.
+  const KrSheetSelectionRecord& publishSelection();
+  const KrSheetSelectionRecord& getSelectionRecord() const { return *m_pSelectionRecord; }
+  // The object records the last publish made: one selected object as the
+  // single record (count 1), several as the list (at most
+  // KrSheetObjectRecord::kMaxObjects; the single record left clear).
+  const KrSheetObjectRecord& getObjectRecord() const { return m_objectRecord; }
+  const std::vector<KrSheetObjectRecord>& getObjectRecords() const { return m_objectRecords; }
+  int32_t getObjectRecordCount() const { return m_nObjectRecords; }
+  // One object's record from the screen painted last (appended to the
+  // list when `append`, else as the single record).
+  void objectInfo(const class xlsSheetObj* object, bool append);
+  // A pixel length as host units: twips at the paint's resolution and zoom
+  // x 254 / 14,400 (0 without a resolution).
+  int64_t hostUnits(int32_t pixels, bool vertical) const;
+  // The row-height guide a touch shows (mode 2, the guide's y) or none (0).
+  void setResizeGuide(int32_t mode, int32_t guide) {
+    m_nResizeMode = mode;
+    m_nResizeGuide = guide;
+  }
+  int32_t getResizeMode() const { return m_nResizeMode; }
+  // Fill mode: the end handle fills instead of selecting.
+  void setFillMode(bool on) { m_bFillMode = on ? 1 : 0; }
+  bool isFillMode() const { return m_bFillMode != 0; }
+  // The touch menu a long press named last ("CellMouserItems",
+  // "WholeRowCellMouserItems" or "WholeColCellMouserItems"; empty: none).
+  const std::string& getTouchMenu() const { return m_sTouchMenu; }
+  void setTouchMenu(const std::string& name) { m_sTouchMenu = name; }
+  // The touch items of the cells, rows and columns (made for the document
+  // window's controller): a press goes to the first whose hit test takes
+  // it (a corner handle, the row-height handle, the cells), and its moves
+  // and release follow; a press none takes goes to the controller. A long
+  // press (4353) names the touch menu instead. 1 when an item took it.
+  int32_t routeTouch(int32_t x, int32_t y, int32_t code, int32_t modifier);
+  // The fill handle's drag from `source` to `target` (the source widened
+  // on one axis): the new cells filled on every sheet of the group, one
+  // undo step. 1; 0 when nothing is filled; kProtected.
+  int32_t fillByTouch(const xlsRange& source, const xlsRange& target);
+  // Rows get a height in twips (held to 0-28,800): every selected
+  // whole-row range when the row lies in one, else the row alone; one
+  // undo step. 1; 0 without a sheet; kProtected.
+  int32_t setRowHeightTwips(int32_t row, int32_t twips);
+  // The sheet the painter was prepared for last (borrowed; null before).
+  const xlsSheet* getPaintedSheet() const { return m_pPaintedSheet; }
 
   // ---- The host's questions about the sheet on view
   // (xlsFrameHostQueries.cpp). Each answers 0 (or the value named) without
@@ -765,6 +884,12 @@ class xlsFrame {
   // change (its cells made first when the range is not too large), as one
   // recorded edit of `action`.
   int32_t formatSelection(uint32_t action, const std::function<void(xlsCellFormat*)>& change);
+  // A format state collected over the selection of the group is changed
+  // and applied, recorded as `action` when `record` (with the rows above
+  // and below the ranges, whose facing edges a border change clears). The
+  // change answers INT32_MAX to go on, anything else is the answer with
+  // nothing applied.
+  int32_t applyFormatState(uint32_t action, bool record, const std::function<int32_t(class xlsFormatBuilder&)>& change);
   // Reads every sheet not read yet (the current one stays current).
   void readEverySheet();
   // Rows (rows) or columns inserted or deleted for insertRows/insertCols.
@@ -831,6 +956,18 @@ class xlsFrame {
   xlsFrameViewState m_viewState;
   std::unique_ptr<class xlsFindReplace> m_pFind;  // the search going on, null when none
   std::function<void(int32_t)> m_findProgress;
+  std::unique_ptr<xlsSelectionOverlay> m_pOverlay = std::make_unique<xlsSelectionOverlay>();
+  std::unique_ptr<KrSheetSelectionRecord> m_pSelectionRecord = std::make_unique<KrSheetSelectionRecord>();
+  KrSheetObjectRecord m_objectRecord = {};
+  std::vector<KrSheetObjectRecord> m_objectRecords;
+  int32_t m_nObjectRecords = 0;
+  const xlsSheet* m_pPaintedSheet = nullptr;  // borrowed: compared, never used
+  int32_t m_nResizeMode = 0;
+  int32_t m_nResizeGuide = 0;
+  uint8_t m_bFillMode = 0;
+  std::string m_sTouchMenu;
+  struct TouchItems;
+  std::unique_ptr<TouchItems> m_pTouch;
 };
 
 // The sheet-frame slot's frame, or null.

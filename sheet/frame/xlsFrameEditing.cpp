@@ -14,6 +14,7 @@
 #include "sheet/frame/xlsFrame.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
+#include "sheet/undo/xlsWndUndoableEdit.h"
 #include "sheet/window/CellEditState.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetController.h"
@@ -38,7 +39,7 @@ xlsSheetController* ControllerOf(const xlsDocWindow* window) {
 // edit holds several).
 void ForEachRecord(xlsAbstractUndoableEdit* edit, const std::function<void(xlsSSUndoableEdit*)>& f) {
   if (edit == nullptr) return;
-  if (auto* record = dynamic_cast<xlsSSUndoableEdit*>(edit)) {
+  if (xlsSSUndoableEdit* record = xlsWndUndoableEdit::sheetRecordOf(edit)) {
     f(record);
     return;
   }
@@ -202,7 +203,7 @@ namespace {
 void Retract(xlsSUndoManager* undo, xlsSSUndoableEdit* edit, uint8_t modifiedBefore, uint8_t* modified) {
   if (undo == nullptr || edit == nullptr) return;
   const int32_t last = undo->getCount() - 1;
-  if (undo->getAt(last) != edit) return;
+  if (xlsWndUndoableEdit::sheetRecordOf(undo->getAt(last)) != edit) return;
   undo->trimRange(last, last);
   undo->lowerLevel();
   *modified = modifiedBefore;
@@ -754,12 +755,58 @@ int32_t xlsFrame::deleteSheet(int32_t position) {
   }
   if (next >= 0) setCurrentSheet(next);
   m_pClipSheet.reset();
+  m_pPaintedSheet = nullptr;
   book->removeRange(index, 1);
   book->renumberSheets();
   if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
     book->getBookSet()->peekFormulaContext()->sheetsDeleted(book, index, index);
   rebuildTabList(0);
   setCurrentSheet(next > index ? next - 1 : next);
+  afterChange();
+  return 1;
+}
+
+int32_t xlsFrame::moveSheet(int32_t position, int32_t toPosition) {
+  xlsBook* book = getBook();
+  xlsSheetView* view = getSheetView();
+  if (book == nullptr || view == nullptr) return 0;
+  const int32_t tabs = getTabCount();
+  if (position < 0 || position >= tabs || toPosition < 0 || toPosition >= tabs) return -2;
+  const int32_t from = getSheetIndexAtTab(position), to = getSheetIndexAtTab(toPosition);
+  if (from < 0 || to < 0 || from >= book->getCount() || to >= book->getCount()) return -2;
+  if (from == to) return 0;
+  if (isCellEditing()) leaveEditing(true);
+  readEverySheet();
+  // Where each sheet goes: the moved one to `to`, those between one place
+  // towards where it was.
+  std::vector<int32_t> map(static_cast<size_t>(book->getCount()));
+  for (int32_t i = 0; i < book->getCount(); ++i) {
+    int32_t at = i;
+    if (i == from)
+      at = to;
+    else if (from < to && i > from && i <= to)
+      at = i - 1;
+    else if (to < from && i >= to && i < from)
+      at = i + 1;
+    map[static_cast<size_t>(i)] = at;
+  }
+  const int32_t current = getCurrentSheetIndex();
+  if (m_pUndo != nullptr) {
+    m_pUndo->raiseLevel();
+    for (int32_t e = 0; e < m_pUndo->getCount(); ++e)
+      ForEachRecord(m_pUndo->getAt(e), [&](xlsSSUndoableEdit* r) { r->renumberSheets(map); });
+  }
+  m_bModified = 1;
+  book->moveRange(to, from, 1);
+  book->renumberSheets();
+  if (book->getBookSet() != nullptr && book->getBookSet()->peekFormulaContext() != nullptr)
+    book->getBookSet()->peekFormulaContext()->sheetMoved(book, from, to);
+  rebuildTabList(0);
+  // The tabs selected together were kept by place: the group ends, the
+  // current sheet alone is selected where it went.
+  const int32_t now = current >= 0 ? map[static_cast<size_t>(current)] : to;
+  view->selectSheetTabs(now);
+  setCurrentSheet(now);
   afterChange();
   return 1;
 }

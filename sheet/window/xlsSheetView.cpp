@@ -499,7 +499,7 @@ void xlsSheetView::updateHandleVisibility() {
   m_bSelDirty = true;
 }
 
-void* xlsSheetView::createTextMeasurer(int32_t arg) {
+xlsTextMeasurer* xlsSheetView::createTextMeasurer(int32_t arg) {
   return m_pOwner != nullptr ? m_pOwner->createTextMeasurer(arg) : nullptr;
 }
 

@@ -194,7 +194,7 @@ class xlsSheetView : public xlsBookListener {
   // when none is given): the window's answer, 0 without a window.
   int32_t showMessage(const KrString& text, const KrString& caption, int32_t style);
   // A text measurer from the owner container (null without one).
-  void* createTextMeasurer(int32_t arg);
+  class xlsTextMeasurer* createTextMeasurer(int32_t arg);
   // The defined names changed: the name box, when shown, reads them again.
   void onNamesChanged();
   // Recomputes the name box text when the name box exists (it is made on
@@ -203,6 +203,27 @@ class xlsSheetView : public xlsBookListener {
   // The view shows `book` (borrowed) from now on: its active sheet becomes
   // current.
   void setModel(xlsBook* book);
+  // ---- Moving by lines and pages (xlsSheetViewScrolling.cpp), on the
+  // settings' first row and column, measured in the view's bounds (less
+  // the heading band and the frozen lines) at the scroll resolution (96
+  // pixels per inch until pixel scrolling sets one); the first index
+  // stays within the scroll limits and its pixel offset starts again.
+  // Orientation 0 columns, else rows; code 1 one forward, 2 one back, 3 a
+  // page back, 4 a page forward, 5 or 601 to `position`; another code
+  // moves nothing. 1 when the first index changed.
+  int32_t scrollLine(int32_t orientation, int32_t code, int32_t position);
+  // Signed counts: absolute ones move the first index by -count, the
+  // others one line back (positive) or forward. Nonzero when anything moved.
+  int32_t scrollBy(int32_t dCols, int32_t dRows, bool rowsAbsolute, bool colsAbsolute);
+  // The cell's row and column brought into sight (a frozen line always
+  // is): true when the view moved.
+  bool ensureVisible(int32_t row, int32_t col);
+  // Any part of the range lies in sight.
+  bool isRangeVisible(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
+  // The selection set to the range with its active cell, made visible
+  // unless `keepView`: 1; 0 without a selection.
+  int32_t setSelection(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t activeRow,
+                       int32_t activeCol, bool keepView);
   // The view's own pixel scrolling, one list at a time: columns by dx,
   // rows by dy (negative: the content moves forward). Each list keeps its
   // first scrolling index (the settings' first row or column) and a pixel
@@ -215,8 +236,9 @@ class xlsSheetView : public xlsBookListener {
   // inch, zoom included); 0 stops it. The offsets start again at 0.
   void setPixelScrolling(int32_t resX, int32_t resY);
   bool isPixelScrolling() const { return m_nScrollRes[0] > 0 && m_nScrollRes[1] > 0; }
-  // The pixel offset into the first scrolling row (column).
+  // The pixel offset into the first scrolling row (column), and back to 0.
   int32_t getScrollOffset(bool rows) const { return m_nScrollOffset[rows ? 1 : 0]; }
+  void resetScrollOffset(bool rows) { m_nScrollOffset[rows ? 1 : 0] = 0; }
   // How far the view is scrolled on an axis: the pixels from the first
   // index after the frozen part (the first index without one) to the
   // first scrolling index, plus the offset into it. 0 while the view does
@@ -277,6 +299,11 @@ class xlsSheetView : public xlsBookListener {
   // The pixel an index starts at from the lowest first index.
   int64_t scrollPositionPx(bool rows, int32_t low, int32_t index) const;
   bool scrollAxis(bool rows, int32_t delta);
+  // Line sizes and the room lines have, in pixels at the scroll resolution.
+  int32_t lineSizePx(bool rows, int32_t index) const;
+  int32_t scrollExtentPx(bool rows);
+  int32_t lastVisibleIndex(bool rows, int32_t first);
+  bool setFirstIndex(bool rows, int32_t index);
 
   int32_t m_nState = 2;
   xlsBook* m_pBook = nullptr;                // borrowed unless m_pOwnBook holds it

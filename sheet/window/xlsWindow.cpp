@@ -1,4 +1,5 @@
 #include "sheet/window/xlsWindow.h"
+#include "sheet/window/xlsWndChildren.h"
 
 #include <algorithm>
 #include <climits>
@@ -85,11 +86,11 @@ void xlsWndContainer::releaseGraphics(xlsGraphics* graphics) {
 }
 
 xlsWndObject* xlsWndContainer::createChartWindow(void*) { return nullptr; }
-xlsWndObject* xlsWndContainer::createFormulaField(int32_t) { return nullptr; }
-xlsWndObject* xlsWndContainer::createRectObject() { return nullptr; }
+xlsWndObject* xlsWndContainer::createFormulaField(int32_t) { return new (std::nothrow) xlsFormulaField(owner_); }
+xlsWndObject* xlsWndContainer::createRectObject() { return new (std::nothrow) xlsWndRect(owner_); }
 xlsWndObject* xlsWndContainer::createPictureObject() { return nullptr; }
-xlsWndObject* xlsWndContainer::createTextField() { return nullptr; }
-xlsWndObject* xlsWndContainer::createTextField(int32_t) { return nullptr; }
+xlsWndObject* xlsWndContainer::createTextField() { return new (std::nothrow) xlsFormulaField(owner_); }
+xlsWndObject* xlsWndContainer::createTextField(int32_t owner) { return new (std::nothrow) xlsFormulaField(owner); }
 
 xlsWnd* xlsWndContainer::createWindow(int32_t owner, xlsSheetView* view) {
   xlsWnd* window = new (std::nothrow) xlsWnd(owner);
@@ -103,7 +104,9 @@ xlsWnd* xlsWndContainer::createFixedSizeWindow(int32_t owner, xlsSheetView* view
   return window;
 }
 
-void* xlsWndContainer::createTextMeasurer(int32_t) { return nullptr; }
+xlsTextMeasurer* xlsWndContainer::createTextMeasurer(int32_t) {
+  return new (std::nothrow) xlsWndTextMeasurer(view_ != nullptr ? view_->getBook() : nullptr, owner_);
+}
 
 KrRect xlsWndContainer::getDoubleRect() const {
   int32_t w = 0, h = 0;

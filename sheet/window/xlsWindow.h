@@ -175,10 +175,12 @@ class xlsWndContainer {
   xlsGraphics* getGraphics(const xlsPaintEvent* event);
   void releaseGraphics(xlsGraphics* graphics);
 
-  // Child windows. A window or a fixed-size window is made for `owner`
-  // with `view` (borrowed) attached to its container; the caller owns it.
-  // The chart window, the formula field, the rectangle and picture objects
-  // and the text fields are children this engine does not make: null.
+  // Child windows, each owned by the caller. A window or a fixed-size
+  // window is made for `owner` with `view` (borrowed) attached to its
+  // container; the rectangle object and the formula and text fields
+  // (xlsWndChildren.h) for the container's owner (a text field for its
+  // own). The chart window and the picture object are children this
+  // engine does not make: null.
   virtual xlsWndObject* createChartWindow(void* chartModel);
   virtual xlsWndObject* createFormulaField(int32_t arg);
   virtual xlsWndObject* createRectObject();
@@ -187,9 +189,9 @@ class xlsWndContainer {
   virtual xlsWndObject* createTextField(int32_t owner);
   virtual xlsWnd* createWindow(int32_t owner, xlsSheetView* view);
   virtual xlsWnd* createFixedSizeWindow(int32_t owner, xlsSheetView* view);
-  // A text measurer for the view: the document window's container has
-  // none (null).
-  virtual void* createTextMeasurer(int32_t arg);
+  // A text measurer over the view's workbook (its default font until one
+  // is set); the caller owns it. Null when it cannot be made.
+  virtual class xlsTextMeasurer* createTextMeasurer(int32_t arg);
   // The container's answer for three-state option `option` (0-2) of the
   // view's settings when they leave it to the container: 1 on, 0 off. The
   // document window's container answers 0.

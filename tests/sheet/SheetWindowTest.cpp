@@ -23,6 +23,7 @@
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/window/xlsWindow.h"
+#include "sheet/xlsTextMeasurer.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSelection.h"
@@ -617,11 +618,17 @@ TEST_F(SheetWindowTest, ContainersMakeChildWindowsOfTheRightKind) {
     // The parent keeps its view.
     EXPECT_EQ(container->getView(), &view);
   }
-  // Children of kinds this engine does not show are not made.
+  // Children of kinds this engine does not show are not made; the text
+  // field and the text measurer are (the caller owns them).
   EXPECT_EQ(container->createChartWindow(nullptr), nullptr);
-  EXPECT_EQ(container->createTextField(), nullptr);
-  EXPECT_EQ(container->createTextMeasurer(0), nullptr);
-  EXPECT_EQ(view.createTextMeasurer(0), nullptr);
+  EXPECT_EQ(container->createPictureObject(), nullptr);
+  std::unique_ptr<xlsWndObject> field(container->createTextField());
+  ASSERT_NE(field, nullptr);
+  EXPECT_TRUE(field->isKindOf(kWndKindTextField));
+  std::unique_ptr<xlsTextMeasurer> measurer(container->createTextMeasurer(0));
+  EXPECT_NE(measurer, nullptr);
+  std::unique_ptr<xlsTextMeasurer> viewMeasurer(view.createTextMeasurer(0));
+  EXPECT_NE(viewMeasurer, nullptr);
 }
 
 TEST_F(SheetWindowTest, PaintingSharesOneDrawingContextAndLeavesPassesBalanced) {

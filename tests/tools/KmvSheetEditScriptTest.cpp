@@ -82,3 +82,81 @@ TEST(KmvSheetEditScript, SheetTabCommandsAddRenameAndDelete) {
                  "sheets 3, 0 hidden, current 2\n", "sheets 3, 0 hidden, current 1\n"},
                 "tabs");
 }
+
+TEST(KmvSheetEditScript, FormatsBordersAndFillsShowAndUndoToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\n"
+                                              "cell B2:C3\nborder outline\nformat fill FFFF00\nformat font bold\n"
+                                              "format font 20\nformat font #FF0000\nformat font Arial\n"
+                                              "render formatted 1\n"
+                                              "undo\nundo\nundo\nundo\nundo\nundo\nrender back 1\n"
+                                              "redo\nredo\nrender again 1\n"
+                                              "cell A1\nenter 0.25\nformat number percent:1\nquery cell\n"
+                                              "format number nothing\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitUsage) << r.err << r.out;  // the last line names no category
+  EXPECT_NE(r.err.find("format number takes"), std::string::npos) << r.err;
+  ExpectInOrder(r.out, {"cell A1 type 256 text \"25.0%\"\n"}, "number format");
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/formatted/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+  const std::string again = KrReadFile(dir.path() + "/again/page-0001.png");
+  EXPECT_NE(again, first);
+  EXPECT_NE(again, KrReadFile(dir.path() + "/formatted/page-0001.png"));  // the outline and fill only
+}
+
+TEST(KmvSheetEditScript, ASheetMovesToAnotherTab) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "query sheets\nsheet-tab move 3\nquery sheets\nsheet-tab move 1\nquery sheets\n"
+                                              "sheet-tab move 9\nquery sheets\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  // There is no ninth tab: that move leaves the sheets where they are.
+  ExpectInOrder(r.out,
+                {"sheet 1 \"First Sheet\"\n", "sheets 3, 0 hidden, current 0\n", "sheet 3 \"First Sheet\"\n",
+                 "sheets 3, 0 hidden, current 2\n", "sheet 1 \"First Sheet\"\n", "sheets 3, 0 hidden, current 0\n",
+                 "sheet 1 \"First Sheet\"\n", "sheet 3 \"Sheet3\"\n", "sheets 3, 0 hidden, current 0\n"},
+                "moves");
+}
+
+TEST(KmvSheetEditScript, TapsAndDragsSelectCellsAndTheHandlesFollow) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  // B2:C3 lies at (137, 90)-(281, 130) on the host's first screen; its end
+  // handle is centred 20 pixels out from the end corner.
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B2:C3\nquery handles\ntap 100 100\nquery selection\n"
+                                              "drag 100 100 250 125\nquery selection\nquery handles\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out,
+                {"handles kind 1 rect 137 90 281 130 size 38 10 resize 0 point 301 150 type 7 point 117 70 type 6 "
+                 "point 1 1 type 5 objects 0 menu none\n",
+                 "selection A2 active A2", "selection A2:C3 active A2", "handles kind 1 rect 67 90 281 130"},
+                "touch");
+}
+
+TEST(KmvSheetEditScript, MergingShowsAndUndoesToTheFirstScreen) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "render first 1\ncell B2:C3\nmerge\ncell B2\nquery selection\n"
+                                              "render merged 1\nundo\nrender back 1\n";
+  const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  // The cursor on the merged area takes all of it.
+  ExpectInOrder(r.out, {"active B2:C3"}, "merged");
+  const std::string first = KrReadFile(dir.path() + "/first/page-0001.png");
+  ASSERT_FALSE(first.empty());
+  EXPECT_NE(KrReadFile(dir.path() + "/merged/page-0001.png"), first);
+  EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
+}

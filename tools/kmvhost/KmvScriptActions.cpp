@@ -251,7 +251,7 @@ const char* formatName(int code) {
 
 constexpr const char* kQueries =
     "pages|page|zoom|kind|modified|selection|sheets|cell|comment|filter-items|chart-data|pdf-annotations|"
-    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos";
+    "caret|char|para|touch|bookmarks|links|page-text|config|slideshow|slide|table|video|dualpos|handles";
 // The queries that take numbers after their name.
 int queryNumbers(long which) { return which == 15 ? 2 : which == 17 || which == 18 ? 1 : 0; }
 // A query's number argument: digits only, at most 65535.
@@ -991,15 +991,28 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        }},
 
       {"border",
-       {{A::kInteger, "MASK", false, 0, 255},
-        {A::kInteger, "STYLE", false, 0, 21},
-        {A::kWord, "COLOUR"}},
+       {{A::kWord, "MASK|outline|inner|none"},
+        {A::kInteger, "STYLE", true, 0, 21},
+        {A::kWord, "COLOUR", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
+         // A workbook's lines by name: the outline or the inner lines of
+         // the selection, thin and black, or none at all.
+         static const char* const kNamed[] = {"outline", "inner", "none"};
+         static const int32_t kMasks[] = {0x0F, 0x30, 0};
+         for (int i = 0; i < 3; ++i) {
+           if (a[0].text != kNamed[i]) continue;
+           if (a[1].present || a[2].present) return KmvActionResult::failed("border " + a[0].text + " takes nothing more", 2);
+           return cellProperty(run, 0x600, kMasks[i], i == 2 ? 0 : 1, 0, 0, 20);
+         }
+         char* end = nullptr;
+         const long mask = std::strtol(a[0].text.c_str(), &end, 10);
+         if (a[0].text.empty() || end == nullptr || *end != 0 || mask < 0 || mask > 255)
+           return KmvActionResult::failed("MASK is 0-255, or outline, inner or none", 2);
+         if (!a[1].present || !a[2].present) return KmvActionResult::failed("border MASK takes STYLE and COLOUR", 2);
          int32_t colour = 0;
          if (!engineColour(a[2].text, &colour)) return KmvActionResult::failed("COLOUR is RRGGBB", 2);
          // Line type and width (one point) and colour.
-         return cellProperty(run, 0x600, static_cast<int32_t>(a[0].number),
-                             static_cast<int32_t>(a[1].number), colour, 0, 20);
+         return cellProperty(run, 0x600, static_cast<int32_t>(mask), static_cast<int32_t>(a[1].number), colour, 0, 20);
        }},
 
       {"border-drag",
@@ -1035,6 +1048,7 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        [](KmvScriptContext& run, const KmvArgs& a) {
          if (a[0].number == 20) return KmvQuerySlideShow(run);
          if (a[0].number == 22) return KmvQueryTable(run);
+         if (a[0].number == 25) return KmvQueryHandles(run);
          if (a[0].number == 21) {
            char* end = nullptr;
            const long n = a[1].present ? std::strtol(a[1].text.c_str(), &end, 10) : 0;

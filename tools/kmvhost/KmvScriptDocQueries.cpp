@@ -14,6 +14,7 @@
 #include "kwp/KrChartData.h"
 #include "pdf/viewer/PdfHostRecords.h"
 #include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvScriptRun.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -207,6 +208,25 @@ KmvActionResult KmvQuerySelection(KmvScriptContext& run) {
                rangeName(info.tActiveRange).c_str(), named ? quoted(text).c_str() : "none", wholeRows(), wholeCols(),
                info.wRowHeight, info.wColWidth);
   if (text != nullptr) release(text, 0);
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvQueryHandles(KmvScriptContext& run) {
+  auto info = entry<int32_t (*)(void*)>(run, "KrGetSheetSelectionInfo");
+  auto menu = entry<int32_t (*)(char*, int32_t)>(run, "KrGetSheetTouchMenu");
+  if (info == nullptr || menu == nullptr) return missing("KrGetSheetSelectionInfo");
+  KrSheetSelectionRecord r;
+  std::memset(&r, 0, sizeof r);
+  if (info(&r) != 1) return KmvActionResult::notDone("the engine shows no sheet");
+  std::fprintf(run.out(), "handles kind %d rect %d %d %d %d size %d %d resize %d", r.kind, r.left, r.top, r.right,
+               r.bottom, r.width, r.height, r.resizeMode);
+  for (int i = 0; i < r.pointCount && i < KrSheetSelectionRecord::kMaxPoints; ++i)
+    std::fprintf(run.out(), " point %d %d type %d", r.points[i][0], r.points[i][1], r.points[i][2]);
+  auto objects = entry<int32_t (*)(void*, int32_t)>(run, "KrGetSheetObjectInfo");
+  if (objects != nullptr) std::fprintf(run.out(), " objects %d", objects(nullptr, 0));
+  char name[64] = {};
+  menu(name, sizeof name);
+  std::fprintf(run.out(), " menu %s\n", name[0] != 0 ? name : "none");
   return KmvActionResult::done();
 }
 

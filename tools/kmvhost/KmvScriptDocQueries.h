@@ -21,6 +21,9 @@ KmvActionResult KmvSelectCells(KmvScriptContext& run, const std::string& range);
 KmvActionResult KmvQuerySheets(KmvScriptContext& run);
 KmvActionResult KmvQueryCell(KmvScriptContext& run);
 KmvActionResult KmvQuerySelection(KmvScriptContext& run);
+// A workbook's selection record: kind, place, size in host units and the
+// handle points, then the touch menu a long press named.
+KmvActionResult KmvQueryHandles(KmvScriptContext& run);
 // The active cell's comment; with `all` every comment, walked in the
 // engine's order.
 KmvActionResult KmvQueryComment(KmvScriptContext& run, bool all);

@@ -5,6 +5,8 @@
 // (the cell or line named first goes through the caret keys, as `cell`
 // does).
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -142,22 +144,149 @@ KmvActionResult SheetTabCommand(KmvScriptContext& run, const std::string& verb, 
   uint8_t record[128] = {};
   record[0] = static_cast<uint8_t>(kSheetEdit);
   record[1] = static_cast<uint8_t>(kSheetEdit >> 8);
-  int sub = 0, tab = current();
-  if (verb == "add") {
+  int sub = 0, tab = current(), to = 0;
+  if (verb == "move") {
+    // The tab (1-based) the current sheet goes to.
+    char* end = nullptr;
+    const long n = std::strtol(name.c_str(), &end, 10);
+    if (name.empty() || end == nullptr || *end != 0 || n < 1 || n > 0xFFFF)
+      return KmvActionResult::failed("sheet-tab move takes the tab it goes to (from 1): " + name, 2);
+    sub = 4, to = static_cast<int>(n - 1);
+  } else if (verb == "add") {
     sub = 0, tab = 0xFFFF;
   } else if (verb == "rename") {
     sub = 3;
   } else if (verb == "delete") {
     sub = 2;
   } else {
-    return KmvActionResult::failed("sheet-tab takes add, rename or delete: " + verb, 2);
+    return KmvActionResult::failed("sheet-tab takes add, rename, delete or move: " + verb, 2);
   }
-  if (verb != "delete" && name.size() > 93) return KmvActionResult::failed("a sheet name has at most 93 bytes", 2);
+  if (verb != "delete" && verb != "move" && name.size() > 93) return KmvActionResult::failed("a sheet name has at most 93 bytes", 2);
   record[2] = static_cast<uint8_t>(sub);
-  std::memcpy(record + 4, name.data(), std::min<size_t>(name.size(), 93));
+  if (verb != "move") std::memcpy(record + 4, name.data(), std::min<size_t>(name.size(), 93));
   record[98] = static_cast<uint8_t>(tab);
   record[99] = static_cast<uint8_t>(tab >> 8);
+  record[100] = static_cast<uint8_t>(to);
+  record[101] = static_cast<uint8_t>(to >> 8);
   return run.send(record);
+}
+
+bool SameWord(const std::string& a, const char* b) {
+  const size_t n = std::strlen(b);
+  if (a.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
+  return true;
+}
+
+// A colour written RRGGBB (an optional '#'): false for anything else.
+bool HexColour(const std::string& text, uint32_t* out) {
+  const char* p = text.c_str();
+  if (*p == '#') ++p;
+  if (std::strlen(p) != 6) return false;
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(p, &end, 16);
+  if (end == nullptr || *end != 0) return false;
+  *out = static_cast<uint32_t>(v);
+  return true;
+}
+
+// `format font|fill|number VALUE` (and `format align`).
+KmvActionResult Format(KmvScriptContext& run, long what, const std::string& value) {
+  static const char* const kAlign[] = {"left", "center", "right", "justify", "top", "middle", "bottom"};
+  switch (what) {
+    case 0:
+      for (uint16_t i = 0; i < 7; ++i)
+        if (SameWord(value, kAlign[i])) {
+          // The paragraph-alignment events 265-271 (IParagraphAlign).
+          Record8 r(static_cast<uint16_t>(265 + i));
+          return run.send(r.bytes);
+        }
+      return KmvActionResult::failed("format align takes left|center|right|justify|top|middle|bottom: " + value, 2);
+    case 1: {
+      // ISetFontAttribute's record: +2 the face, +34 the size, +36 the
+      // underline type, +40 the style word, +44 the mask, +48 the colour
+      // (red in the low byte), +60 the mask again.
+      struct Attribute {
+        const char* word;
+        uint32_t style, mask;
+      };
+      static const Attribute kAttributes[] = {
+          {"bold", 0x400, 0x20},     {"italic", 0x200, 0x40},   {"underline", 0x100, 0x80},
+          {"strikeout", 0x80, 0x100}, {"superscript", 1, 0x2000}, {"subscript", 2, 0x1000},
+          {"plain", 0, 0x20 | 0x40 | 0x80 | 0x100}};
+      uint8_t record[72] = {};
+      Record8 head(307);
+      std::memcpy(record, head.bytes, 2);
+      auto put32 = [&record](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) record[at + i] = static_cast<uint8_t>(v >> (8 * i));
+      };
+      uint32_t style = 0, mask = 0, colour = 0;
+      bool known = false;
+      for (const Attribute& attribute : kAttributes)
+        if (SameWord(value, attribute.word)) style = attribute.style, mask = attribute.mask, known = true;
+      if (!known && HexColour(value, &colour)) {
+        mask = 0x4000;
+        put32(48, ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF));
+      } else if (!known && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
+        const long points = std::strtol(value.c_str(), nullptr, 10);
+        if (points < 1 || points > 409) return KmvActionResult::failed("a font size is 1-409 points", 2);
+        mask = 0x4;
+        record[34] = static_cast<uint8_t>(points);
+        record[35] = static_cast<uint8_t>(points >> 8);
+      } else if (!known) {
+        if (value.empty() || value.size() > 31) return KmvActionResult::failed("a face name has 1-31 bytes", 2);
+        mask = 0x3;
+        std::memcpy(record + 2, value.data(), value.size());
+      }
+      record[36] = 1;  // a single underline
+      put32(40, style);
+      put32(44, mask);
+      put32(60, mask);
+      return run.send(record);
+    }
+    case 2: {
+      // The colour event (768): +2 1 for the fill, +4 the colour 0xRRGGBB
+      // (all ones: no fill).
+      uint32_t colour = 0xFFFFFFFFu;
+      if (!SameWord(value, "none") && !HexColour(value, &colour))
+        return KmvActionResult::failed("format fill takes RRGGBB or none: " + value, 2);
+      Record8 r(768);
+      r.put16(2, 1);
+      r.put32(4, static_cast<int32_t>(colour));
+      return run.send(r.bytes);
+    }
+    default: {
+      // The number-format request (806): +2 the category, +4 decimals, +6
+      // the thousands separator, +10 the negative style, +20 record undo.
+      static const char* const kCategories[] = {"general", "number", "currency", "accounting", "date",
+                                                "time",    "percent", "fraction", "scientific", "text"};
+      std::string name = value;
+      long decimals = 2;
+      const size_t colon = value.find(':');
+      if (colon != std::string::npos) {
+        name = value.substr(0, colon);
+        char* end = nullptr;
+        decimals = std::strtol(value.c_str() + colon + 1, &end, 10);
+        if (end == nullptr || *end != 0 || decimals < 0 || decimals > 30)
+          return KmvActionResult::failed("decimals are 0-30: " + value, 2);
+      }
+      for (uint32_t i = 0; i < 10; ++i)
+        if (SameWord(name, kCategories[i])) {
+          Record8 r(806);
+          r.put16(2, i);
+          r.put16(4, static_cast<uint32_t>(decimals));
+          r.put16(6, i == 1 ? 1 : 0);
+          r.put16(10, 3);
+          r.bytes[20] = 1;
+          return run.send(r.bytes);
+        }
+      return KmvActionResult::failed(
+          "format number takes general|number|currency|accounting|date|time|percent|fraction|scientific|text[:DECIMALS]: " +
+              value,
+          2);
+    }
+  }
 }
 
 }  // namespace
@@ -193,18 +322,12 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
        {{A::kWord, "COL"}, {A::kInteger, "CHARS", false, 0, 255}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Size(run, a, false); }},
       {"format",
-       {{A::kChoice, "align", false, 0, 0, "align"},
-        {A::kChoice, "left|center|right|justify|top|middle|bottom", false, 0, 0,
-         "left|center|right|justify|top|middle|bottom"}},
-       [](KmvScriptContext& run, const KmvArgs& a) {
-         // The paragraph-alignment events 265-271 (IParagraphAlign).
-         Record8 r(static_cast<uint16_t>(265 + a[1].number));
-         return run.send(r.bytes);
-       }},
+       {{A::kChoice, "align|font|fill|number", false, 0, 0, "align|font|fill|number"}, {A::kText, "VALUE"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return Format(run, a[0].number, a[1].text); }},
       {"sheet-tab",
-       {{A::kChoice, "add|rename|delete", false, 0, 0, "add|rename|delete"}, {A::kText, "NAME", true}},
+       {{A::kChoice, "add|rename|delete|move", false, 0, 0, "add|rename|delete|move"}, {A::kText, "NAME", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {
-         static const char* const kVerbs[] = {"add", "rename", "delete"};
+         static const char* const kVerbs[] = {"add", "rename", "delete", "move"};
          return SheetTabCommand(run, kVerbs[a[0].number], a[1].present ? a[1].text : std::string());
        }},
       {"protect",

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -17,13 +18,17 @@
 #include "common/KrEngineContext.h"
 #include "common/KrTestHeap.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostFormatRecords.h"
 #include "sheet/undo/xlsSSUndoableEdit.h"
 #include "sheet/undo/xlsSUndoManager.h"
 #include "sheet/window/xlsDocWindow.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsPalette.h"
 #include "sheet/xlsName.h"
+#include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
 #include "storage/KrDecryptContext.h"
@@ -106,6 +111,42 @@ class FrameEditingTest : public OpenedWorkbookTest {
 
 };
 
+const xlsBorderRequest& BorderOf(uint32_t mask, int32_t style, uint32_t colour) {
+  static xlsBorderRequest request;
+  request = xlsBorderRequest();
+  request.sideMask = mask;
+  request.style = style;
+  request.colour = colour;
+  return request;
+}
+
+xlsHostFontRecord FontRecord(const char* face, int32_t points, uint32_t style, uint32_t mask) {
+  using R = xlsHostFontRecord;
+  R r;
+  r.put32(R::kEventType, 307);
+  std::strncpy(reinterpret_cast<char*>(r.bytes + R::kFace), face, R::kFaceSize - 1);
+  r.put16(R::kSize16, static_cast<uint32_t>(points));
+  r.put16(R::kUnderline, 1);
+  r.put32(R::kStyle, style);
+  r.put32(R::kMask, mask);
+  r.put32(R::kColour, 0xFFFFFFFFu);
+  r.put32(R::kRecordUndo, 1);
+  return r;
+}
+
+// The host's number-format request for a category and decimals.
+int32_t NumberFormat(xlsFrame* frame, int32_t category, int32_t decimals, bool thousands) {
+  using R = xlsHostNumberFormatRecord;
+  uint8_t r[R::kSize] = {};
+  r[0] = 806 & 0xFF, r[1] = 806 >> 8;
+  r[R::kCategory] = static_cast<uint8_t>(category);
+  r[R::kDecimals] = static_cast<uint8_t>(decimals);
+  r[R::kThousands] = thousands ? 1 : 0;
+  r[R::kNegative] = 3;
+  r[R::kRecordUndo] = 1;
+  return frame->setNumberFormat(r, sizeof r);
+}
+
 struct Command {
   const char* what;
   int32_t row1, col1, row2, col2;  // the selection
@@ -140,6 +181,17 @@ const std::vector<Command>& Commands() {
       {"cells centred", 0, 0, 3, 2, [](xlsFrame* f) { return f->setAlignment(266, 271); }},
       {"cells in bold", 0, 0, 1, 1, [](xlsFrame* f) { return f->setFontStyle(1, 1); }},
       {"a font size", 2, 0, 2, 0, [](xlsFrame* f) { return f->setFontStyle(3, 20); }},
+      {"an outline drawn", 1, 1, 3, 2, [](xlsFrame* f) { return f->setBorder(&BorderOf(0x0F, 2, 0xFF0000)); }},
+      {"every line drawn", 0, 0, 2, 1, [](xlsFrame* f) { return f->setBorder(&BorderOf(0x3F, 7, 0x0000FF)); }},
+      {"cells filled", 0, 0, 2, 0, [](xlsFrame* f) { return f->setFillColour(1, 255, 255, 0); }},
+      {"a font colour", 0, 0, 0, 2, [](xlsFrame* f) { return f->setFontColour(1, 0, 128, 0); }},
+      {"a font from the host's record", 0, 0, 2, 2, [](xlsFrame* f) {
+         xlsHostFontRecord r = FontRecord("Arial", 14, xlsHostFontRecord::kItalic,
+                                          xlsHostFontRecord::kMaskName | xlsHostFontRecord::kMaskSize |
+                                              xlsHostFontRecord::kMaskItalic);
+         return f->setFont(&r);
+       }},
+      {"a number format", 0, 0, 2, 0, [](xlsFrame* f) { return NumberFormat(f, 1, 2, true); }},
   };
   return table;
 }
@@ -157,6 +209,16 @@ TEST_F(FrameEditingTest, EachCommandUndoesAndRedoesWholeOnOneAndOnGroupedSheets)
       ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
       const std::string before = Dump(book);
       ASSERT_EQ(c.run(frame), 1);
+      // Each step joins the history in the adaptor over its sheet record
+      // (a command of several records as a compound of adaptors).
+      const int32_t last = frame->getUndoManager()->getNextIndex() - 1;
+      ASSERT_GE(last, 0);
+      xlsAbstractUndoableEdit* step = frame->getHistoryAt(last);
+      if (auto* compound = dynamic_cast<xlsCompoundEdit*>(step)) {
+        ASSERT_GT(compound->getEditCount(), 0);
+        step = compound->getEditAt(0);
+      }
+      EXPECT_STREQ(step->getClassName(), "xlsWndUndoableEdit");
       const std::string after = Dump(book);
       EXPECT_NE(after, before);
       ASSERT_EQ(frame->undo(false), 1);
@@ -461,4 +523,220 @@ TEST_F(FrameEditingTest, SheetsInsertedAndDeletedKeepTheHistoryOnItsSheets) {
   book->getSheet(1)->setProtected(false);
   while (frame->getTabCount() > 1) ASSERT_EQ(frame->deleteSheet(0), 1);
   EXPECT_EQ(frame->deleteSheet(0), -1);  // the last one stays
+}
+
+namespace {
+
+// The four edge styles of a cell (left, top, right, bottom) as "lLtTrRbB".
+// The text a cell shows in its number format.
+std::string Shown(xlsSheet* sheet, int32_t row, int32_t col) {
+  xlsFormattedText shown;
+  sheet->getFormattedText(row, col, &shown);
+  xlsTextBuffer plain;
+  shown.toDisplayText(&plain);
+  return Utf8(plain.toString());
+}
+
+std::string Edges(xlsBook* book, xlsSheet* sheet, int32_t row, int32_t col) {
+  const xlsCellFormat* f = book->getCellFormatOf(sheet->getCell(row, col));
+  const xlsCellBorder* b = f != nullptr ? book->getBorderAt(f->borderIndex) : nullptr;
+  std::string out;
+  for (int32_t e = 0; e < 4; ++e) out += std::to_string(b != nullptr ? b->styles[e] : 0) + (e < 3 ? "," : "");
+  return out;
+}
+
+}  // namespace
+
+TEST_F(FrameEditingTest, BordersTakeTheirSidesStylesAndColoursAndReadBack) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  xlsSheet* sheet = book->getSheet(0);
+  struct Case {
+    const char* what;
+    uint32_t mask;
+    int32_t style;
+    const char* topLeft;   // B2's edges after the request
+    const char* bottomRight;  // C3's
+    uint32_t readMask;
+    int32_t readStyle;
+  };
+  const Case cases[] = {
+      {"every side", 0x3F, 7, "7,7,7,7", "7,7,7,7", 0x3F, 7},
+      {"no side given: every line goes", 0, 7, "0,0,0,0", "0,0,0,0", 0, 0},
+      // What reads back is the active cell's (B2's) lines.
+      {"the outline", 0x0F, 2, "2,2,0,0", "0,0,2,2", 0x03, 2},
+      {"inner lines only", 0x30, 5, "2,2,5,5", "5,5,2,2", 0x3F, 2},
+      {"a style past the last is no line", 0x3F, 13, "0,0,0,0", "0,0,0,0", 0, 0},
+      {"thin reads as 1", 0x01, 1, "1,0,0,0", "0,0,0,0", 0x01, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 2, 2));
+    ASSERT_EQ(frame->setBorder(&BorderOf(c.mask, c.style, 0x0000FF)), 1);
+    EXPECT_EQ(Edges(book, sheet, 1, 1), c.topLeft);
+    EXPECT_EQ(Edges(book, sheet, 2, 2), c.bottomRight);
+    KrBorderPropertyRecord read;
+    ASSERT_EQ(frame->getBorderProperty(&read), 1);
+    EXPECT_EQ(read.nType, 326);
+    EXPECT_EQ(read.nBorderMask, c.readMask);
+    EXPECT_EQ(read.nBorderStyle, c.readStyle);
+    EXPECT_EQ(frame->getBorderStyle(), c.readStyle);
+    EXPECT_EQ(read.bBorderVerticalEnabled, 1);
+    EXPECT_EQ(read.bBorderHorizantalEnabled, 1);
+  }
+  // The colour went into the palette as it was asked for, and reads back so.
+  ASSERT_EQ(frame->setBorder(&BorderOf(0x01, 2, 0x123456)), 1);
+  const xlsCellBorder* border = book->getBorderAt(book->getCellFormatOf(sheet->getCell(1, 1))->borderIndex);
+  ASSERT_NE(border, nullptr);
+  EXPECT_EQ(book->getPalette()->getColor(border->colours[0]), 0x123456u);
+  KrBorderPropertyRecord read;
+  ASSERT_EQ(frame->getBorderProperty(&read), 1);
+  EXPECT_EQ(read.nBorderLeftColor, 0x123456u);
+  EXPECT_EQ(frame->getBorderProperty(nullptr), 0);
+  EXPECT_EQ(frame->setBorder(nullptr), 0);
+  // The same colour again takes the same slot; thousands of colours do not
+  // grow the palette past its bound (the last ones take the nearest slot).
+  const int32_t slots = book->getPalette()->getCount();
+  ASSERT_EQ(frame->setBorder(&BorderOf(0x01, 2, 0x123456)), 1);
+  EXPECT_EQ(book->getPalette()->getCount(), slots);
+  frame->setUndoLimit(0);
+  for (uint32_t c = 0; c < 4200; ++c) ASSERT_EQ(frame->setFillColour(0, 1, static_cast<int32_t>(c >> 8) & 0xFF, c & 0xFF), 1);
+  EXPECT_LE(book->getPalette()->getCount(), 4096);
+  EXPECT_GT(book->getPalette()->getCount(), slots);
+  // One row: no inner horizontal line to offer.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(4, 0, 4, 2));
+  ASSERT_EQ(frame->getBorderProperty(&read), 1);
+  EXPECT_EQ(read.bBorderHorizantalEnabled, 0);
+  EXPECT_EQ(read.bBorderVerticalEnabled, 1);
+}
+
+TEST_F(FrameEditingTest, ALineDrawnTakesTheFacingEdgeOfItsNeighbourAndUndoGivesItBack) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  xlsSheet* sheet = book->getSheet(0);
+  // A1 with a thick bottom line, then a thin top line for A2 below it.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->setBorder(&BorderOf(0x08, 5, 0)), 1);
+  EXPECT_EQ(Edges(book, sheet, 0, 0), "0,0,0,5");
+  const std::string before = Dump(book);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 0, 1, 0));
+  ASSERT_EQ(frame->setBorder(&BorderOf(0x02, 1, 0)), 1);
+  EXPECT_EQ(Edges(book, sheet, 1, 0), "0,1,0,0");
+  EXPECT_EQ(Edges(book, sheet, 0, 0), "0,0,0,0");
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(Dump(book), before);
+  EXPECT_EQ(Edges(book, sheet, 0, 0), "0,0,0,5");
+}
+
+TEST_F(FrameEditingTest, FillsFontsAndNumberFormatsTakeWhatTheHostAsks) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  xlsSheet* sheet = book->getSheet(0);
+  auto formatOf = [&](int32_t r, int32_t c) { return book->getCellFormatOf(sheet->getCell(r, c)); };
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  // A fill, read back through the border record's cell colour, then none.
+  ASSERT_EQ(frame->setFillColour(1, 0x12, 0x34, 0x56), 1);
+  const xlsCellFill* fill = book->getFillAt(formatOf(0, 0)->fillIndex);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_EQ(fill->pattern, 1);
+  EXPECT_EQ(book->getPalette()->getColor(fill->foreColour), 0x123456u);
+  KrBorderPropertyRecord read;
+  ASSERT_EQ(frame->getBorderProperty(&read), 1);
+  EXPECT_EQ(read.nCellColor, 0x123456u);
+  ASSERT_EQ(frame->setFillColour(1, -1, -1, -1), 1);
+  EXPECT_EQ(book->getFillAt(formatOf(0, 0)->fillIndex)->pattern, 0);
+  ASSERT_EQ(frame->getBorderProperty(&read), 1);
+  EXPECT_EQ(read.nCellColor, 0xFFFFFFFFu);
+  const int32_t edits = frame->getEditCount();
+  for (int32_t bad : {-2, 256}) {
+    EXPECT_EQ(frame->setFillColour(1, bad, 0, 0), -1) << bad;
+    EXPECT_EQ(frame->setFontColour(1, 0, bad, 0), -1) << bad;
+  }
+  // Not recorded when the caller says so.
+  ASSERT_EQ(frame->setFontColour(0, 0, 0, 255), 1);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_EQ(book->getPalette()->getColor(book->getFontOf(formatOf(0, 0))->colourIndex), 0x0000FFu);
+  // The font record: the attributes its mask gives, nothing else.
+  using R = xlsHostFontRecord;
+  R font = FontRecord("Courier New", 16, R::kBold | R::kItalic, R::kMaskSize | R::kMaskBold);
+  ASSERT_EQ(frame->setFont(&font), 1);
+  const xlsFont* f = book->getFontOf(formatOf(0, 0));
+  EXPECT_EQ(f->height, 320);
+  EXPECT_EQ(f->bold, 1);
+  EXPECT_EQ(f->italic, 0);
+  EXPECT_EQ(Utf8(f->faceName), "Calibri");
+  struct Refusal {
+    const char* what;
+    R record;
+    int32_t answer;
+  };
+  const Refusal refusals[] = {
+      {"nothing given", FontRecord("Arial", 12, R::kBold, 0), 0},
+      {"a size past 409 points", FontRecord("Arial", 410, 0, R::kMaskSize), -1},
+  };
+  for (const Refusal& r : refusals) EXPECT_EQ(frame->setFont(&r.record), r.answer) << r.what;
+  EXPECT_EQ(frame->setFont(nullptr), -259);
+  // Number formats from the host's choices.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 2, 0));
+  ASSERT_EQ(NumberFormat(frame, 1, 2, true), 1);
+  EXPECT_EQ(Shown(sheet, 0, 0), "1.00 ");  // the plain negative style keeps a space
+  ASSERT_EQ(NumberFormat(frame, 6, 0, false), 1);
+  EXPECT_EQ(Shown(sheet, 2, 0), "300%");
+  const int32_t before = frame->getEditCount();
+  EXPECT_EQ(NumberFormat(frame, 99, 0, false), -3);  // no such category
+  EXPECT_EQ(frame->setNumberFormat(nullptr, 0), -259);
+  uint8_t shortRecord[8] = {};
+  EXPECT_EQ(frame->setNumberFormat(shortRecord, sizeof shortRecord), -259);
+  // One cell that has the format already: nothing changes, nothing is recorded.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 2, 0));
+  EXPECT_EQ(NumberFormat(frame, 6, 0, false), 1);
+  EXPECT_EQ(frame->getEditCount(), before);
+}
+
+TEST_F(FrameEditingTest, AMovedSheetTakesItsFormulasNamesAndHistoryAlong) {
+  xlsFrame* frame = openThree();
+  ASSERT_NE(frame, nullptr);
+  xlsBook* book = frame->getBook();
+  auto* printArea = new xlsName(book);
+  printArea->setName(KrString("Print_Area"));
+  printArea->setScope(1);  // the first sheet's
+  book->addName(printArea);
+  frame->setCurrentSheet(2);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 0, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("55")), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(9, 0, 9, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("=One!A3*2")), 1);
+  frame->setCurrentSheet(0);
+  struct Refusal {
+    int32_t from, to, answer;
+  };
+  for (const Refusal& r : {Refusal{0, 3, -2}, Refusal{-1, 0, -2}, Refusal{1, 1, 0}})
+    EXPECT_EQ(frame->moveSheet(r.from, r.to), r.answer) << r.from << " to " << r.to;
+  // One goes last: Two Three One. The three were selected together: the
+  // group ends with the move, so the entry that follows goes to One alone.
+  group(frame, true);
+  ASSERT_EQ(frame->moveSheet(0, 2), 1);
+  EXPECT_EQ(Utf8(book->getSheet(0)->getName()), "Two");
+  EXPECT_EQ(Utf8(book->getSheet(1)->getName()), "Three");
+  EXPECT_EQ(Utf8(book->getSheet(2)->getName()), "One");
+  EXPECT_EQ(frame->getCurrentSheetIndex(), 2);  // still on One
+  EXPECT_EQ(printArea->getScope(), 3);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(book->getSheet(i)->getSheetIndex(), i);
+  // The formula on Three still reads One's A3.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 2, 0));
+  ASSERT_EQ(frame->enterCellText(KrString("4")), 1);
+  EXPECT_EQ(Utf8(book->getSheet(1)->getPlainTextString(9, 0)), "8");
+  // Three's own entry is undone on Three, wherever it went.
+  ASSERT_EQ(frame->undo(false), 1);  // the 4
+  ASSERT_EQ(frame->undo(false), 1);  // the formula
+  ASSERT_EQ(frame->undo(false), 1);  // the 55
+  EXPECT_EQ(Utf8(book->getSheet(1)->getPlainTextString(0, 0)), "1");
+  EXPECT_EQ(Utf8(book->getSheet(2)->getPlainTextString(0, 0)), "1");
+  // And back to the front.
+  ASSERT_EQ(frame->moveSheet(2, 0), 1);
+  EXPECT_EQ(Utf8(book->getSheet(0)->getName()), "One");
+  EXPECT_EQ(printArea->getScope(), 1);
 }

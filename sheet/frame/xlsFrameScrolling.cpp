@@ -1,0 +1,139 @@
+// Scrolling the sheet view for the host and keeping the active cell in
+// sight when the view shrinks (the on-screen keyboard opens), and the
+// extent of the frozen panes.
+#include <algorithm>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+
+namespace {
+
+// A resolution with the zoom in it (10000 = 100 %), at least 1.
+int32_t Scaled(int32_t dpi, int32_t zoom) {
+  const int64_t r = int64_t{dpi} * zoom / 10000;
+  return static_cast<int32_t>(std::clamp<int64_t>(r, 1, 1 << 20));
+}
+
+}  // namespace
+
+int32_t xlsFrame::getFrozenExtent(int32_t axis, int32_t dpi, int32_t zoom) {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  const xlsSheetWindow* settings = view != nullptr ? view->getSettings() : nullptr;
+  if (sheet == nullptr || settings == nullptr || dpi <= 0 || zoom <= 0) return 0;
+  const bool rows = axis != 0;
+  const int32_t count = rows ? settings->getFrozenRows() : settings->getFrozenCols();
+  if (count <= 0) return 0;
+  const int64_t end =
+      std::min<int64_t>(int64_t{rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol()} + count,
+                        int64_t{rows ? xlsLastRow() : xlsLastColumn()} + 1);
+  const int32_t resolution = Scaled(dpi, zoom);
+  int64_t px = 0;
+  for (int32_t i = 0; i < end && px < INT32_MAX / 2; ++i) {
+    const bool hidden = rows ? sheet->isRowHidden(i) : sheet->isColumnHidden(i);
+    if (!hidden) px += rclist::twipsToPx(rows ? sheet->getRowHeight(i) : sheet->getColumnWidth(i), resolution);
+  }
+  return static_cast<int32_t>(std::min<int64_t>(px, INT32_MAX / 2));
+}
+
+int32_t xlsFrame::getScrollInfo(int32_t* horizontal, int32_t* vertical) {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr || view->getSheet() == nullptr) return 0;
+  if (horizontal != nullptr) *horizontal = view->getScrollPixels(false);
+  if (vertical != nullptr) *vertical = view->getScrollPixels(true);
+  return 1;
+}
+
+int32_t xlsFrame::scrollTo(int32_t x, int32_t y, bool scaled, int32_t zoom) {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr || view->getSheet() == nullptr || !view->isPixelScrolling()) return 0;
+  int64_t tx = x, ty = y;
+  if (scaled && zoom > 0) {
+    tx = tx * zoom / 10000;
+    ty = ty * zoom / 10000;
+  }
+  tx = std::clamp<int64_t>(tx, 0, INT32_MAX / 2);
+  ty = std::clamp<int64_t>(ty, 0, INT32_MAX / 2);
+  const int64_t dx = int64_t{view->getScrollPixels(false)} - tx;
+  const int64_t dy = int64_t{view->getScrollPixels(true)} - ty;
+  view->scrollByPixels(static_cast<int32_t>(std::clamp<int64_t>(dx, INT32_MIN / 2, INT32_MAX / 2)), 0);
+  view->scrollByPixels(0, static_cast<int32_t>(std::clamp<int64_t>(dy, INT32_MIN / 2, INT32_MAX / 2)));
+  redraw(false);
+  return 1;
+}
+
+int32_t xlsFrame::setScrollPosition(int32_t which, int32_t value) {
+  xlsSheetView* view = getSheetView();
+  if (view == nullptr || view->getSheet() == nullptr) return 0;
+  if (view->setScrollBarState(which, value) == 1) return 1;
+  if (which == 1) view->scrollByPixels(-value, 0);
+  if (which == 0) view->scrollByPixels(0, -value);
+  redraw(false);
+  return 1;
+}
+
+int32_t xlsFrame::onViewResize(int32_t width, int32_t height, int32_t dpi, int32_t zoom, bool endEdit) {
+  xlsSheetView* view = getSheetView();
+  xlsSheet* sheet = view != nullptr ? view->getSheet() : nullptr;
+  xlsSheetWindow* settings = view != nullptr ? view->getSettings() : nullptr;
+  const xlsSelection* selection = getSelection();
+  if (sheet == nullptr || settings == nullptr || selection == nullptr) return 0;
+  if (endEdit && isCellEditing()) leaveEditing(true);
+  width = std::max(0, width);
+  height = std::max(0, height);
+  const bool shrinks = width < m_viewState.viewWidth || height < m_viewState.viewHeight;
+  const bool changed = width != m_viewState.viewWidth || height != m_viewState.viewHeight;
+  m_viewState.viewWidth = width;
+  m_viewState.viewHeight = height;
+  if (!changed || !shrinks || dpi <= 0 || zoom <= 0) return 1;
+  // What the cells have of the new height, in twips at 100 %: the heading
+  // band and the frozen rows come off.
+  int64_t available = int64_t{height} * 1440 / Scaled(dpi, zoom);
+  bool rowHeadings = false, colHeadings = false;
+  headingsOf(sheet, &rowHeadings, &colHeadings);
+  if (colHeadings) available -= xlsPainter::headingBandHeightTwips(sheet);
+  const int32_t frozenEnd = settings->getFrozenRows() > 0 ? settings->getFrozenFirstRow() + settings->getFrozenRows() : 0;
+  for (int32_t r = settings->getFrozenFirstRow(); r < frozenEnd && r <= xlsLastRow(); ++r)
+    if (!sheet->isRowHidden(r)) available -= sheet->getRowHeight(r);
+  if (available <= 0) return 1;
+  const int32_t cursor = selection->getActiveCell().row;
+  if (cursor < frozenEnd) return 1;
+  const auto heightOf = [sheet](int32_t r) { return sheet->isRowHidden(r) ? 0 : sheet->getRowHeight(r); };
+  int32_t first = std::max(settings->getFirstRow(), frozenEnd);
+  if (cursor < first) {
+    first = cursor;
+  } else {
+    // The last row still wholly shown at the new height.
+    int64_t sum = 0;
+    int32_t last = first;
+    for (int32_t r = first; r <= cursor; ++r) {
+      sum += heightOf(r);
+      if (sum > available) break;
+      last = r;
+    }
+    if (cursor > last) {
+      // Rows taken upward from the cursor until they pass half the height:
+      // the cursor ends up about a third down what is left. The walk stops
+      // at the first row that may scroll (never before row 0).
+      int64_t up = 0;
+      int32_t r = cursor;
+      for (; r > frozenEnd; --r) {
+        up += heightOf(r);
+        if (up > available / 2) break;
+      }
+      first = std::max({r, frozenEnd, 0});
+    }
+  }
+  if (first != settings->getFirstRow() || view->getScrollOffset(true) != 0) {
+    settings->setFirstRow(first);
+    view->resetScrollOffset(true);
+    view->notifyAll(xlsSheetView::kWhatSettings, 0);
+    redraw(false);
+  }
+  return 1;
+}

@@ -1,0 +1,287 @@
+// The selection overlay of the screen painted last and the selection
+// record the host reads from it: the drawn selection, its kind and size,
+// and the handle points.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
+#include "sheet/frame/xlsSelectionOverlay.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+
+namespace {
+
+using O = xlsSelectionOverlay;
+using S = KrSheetSelectionRecord;
+
+// A range widened to every merged area it meets (until none is left out).
+xlsRange WithMergedAreas(const xlsSheet* sheet, xlsRange r) {
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (int32_t i = 0; i < sheet->getMergedRangeCount(); ++i) {
+      const xlsRange* m = sheet->getMergedRangeAt(i);
+      if (m == nullptr || m->row2 < r.row1 || m->row1 > r.row2 || m->col2 < r.col1 || m->col1 > r.col2) continue;
+      if (r.contains(*m)) continue;
+      r = xlsRange(std::min(r.row1, m->row1), std::min(r.col1, m->col1), std::max(r.row2, m->row2),
+                   std::max(r.col2, m->col2));
+      grown = true;
+    }
+  }
+  return r;
+}
+
+KrRect Square(int32_t cx, int32_t cy, int32_t side) {
+  return KrRect(cx - side / 2, cy - side / 2, cx - side / 2 + side, cy - side / 2 + side);
+}
+
+KrRect Intersect(const KrRect& a, const KrRect& b) {
+  return KrRect(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                std::min(a.bottom, b.bottom));
+}
+
+bool NonEmpty(const KrRect& r) { return r.right > r.left && r.bottom > r.top; }
+
+}  // namespace
+
+int64_t xlsFrame::hostUnits(int32_t pixels, bool vertical) const {
+  // Pixels as twips at the painter's resolution and zoom, then x 254 / 14,400.
+  const int64_t dpi = vertical ? m_painter.getDpiY() : m_painter.getDpiX();
+  const int64_t zoom = m_painter.getZoom();
+  if (dpi <= 0 || zoom <= 0) return 0;
+  const int64_t twips = int64_t{pixels} * 1440 * 10000 / (dpi * zoom);
+  return twips * 254 / 14400;
+}
+
+const xlsSelectionOverlay& xlsFrame::rebuildOverlay() {
+  O& o = *m_pOverlay;
+  o = O();
+  xlsSheet* sheet = getCurrentSheet();
+  const xlsSelection* selection = getSelection();
+  const rclist* rows = m_painter.layoutOf(true);
+  const rclist* cols = m_painter.layoutOf(false);
+  if (sheet == nullptr || selection == nullptr || rows == nullptr || cols == nullptr || rows->count() == 0 ||
+      cols->count() == 0 || m_pPaintedSheet != sheet)
+    return o;
+  o.laidOut = true;
+  KrRect heading;
+  if (m_painter.getRowHeadingRect(&heading) && NonEmpty(heading))
+    o.rowHeadingLeft = heading.left, o.rowHeadingRight = heading.right;
+  if (m_painter.getColumnHeadingRect(&heading) && NonEmpty(heading))
+    o.columnHeadingTop = heading.top, o.columnHeadingBottom = heading.bottom;
+  o.cells = KrRect(std::max(cols->getStartPx(), o.rowHeadingRight), std::max(rows->getStartPx(), o.columnHeadingBottom),
+                   cols->getEndPx(), rows->getEndPx());
+  // The active cell (its merged area).
+  const xlsCellPosition a = selection->getActiveCell();
+  xlsRange active(a.row, a.col, a.row, a.col);
+  if (const xlsRange* merged = sheet->getMergedRange(a.row, a.col)) active = *merged;
+  KrRect place;
+  m_painter.getRangeRect(active.row1, active.col1, active.row2, active.col2, &place, true, true);
+  place = Intersect(place, o.cells);
+  o.activeVisible = NonEmpty(place);
+  if (o.activeVisible) o.active = place;
+  // The ranges: each widened over its merged areas and placed.
+  bool first = true;
+  for (int32_t i = 0; i < selection->getRangeCount(); ++i) {
+    xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(i));
+    if (!r.coversWholeRows() && !r.coversWholeColumns()) r = WithMergedAreas(sheet, r);
+    m_painter.getRangeRect(r.row1, r.col1, r.row2, r.col2, &place, true, true);
+    // Whole rows start at the row headings, whole columns at the column
+    // headings; other ranges keep to the cell area.
+    KrRect clip = o.cells;
+    if (r.coversWholeRows() && o.rowHeadingRight > 0) clip.left = cols->getStartPx();
+    if (r.coversWholeColumns() && o.columnHeadingBottom > 0) clip.top = rows->getStartPx();
+    place = Intersect(place, clip);
+    if (!NonEmpty(place)) continue;
+    if (first) {
+      o.selection = place;
+      o.selectionUnion = r;
+      first = false;
+    } else {
+      o.selection = KrRect(std::min(o.selection.left, place.left), std::min(o.selection.top, place.top),
+                           std::max(o.selection.right, place.right), std::max(o.selection.bottom, place.bottom));
+      o.selectionUnion = xlsRange(std::min(o.selectionUnion.row1, r.row1), std::min(o.selectionUnion.col1, r.col1),
+                                  std::max(o.selectionUnion.row2, r.row2), std::max(o.selectionUnion.col2, r.col2));
+    }
+  }
+  o.hasSelection = !first;
+  if (selection->getRangeCount() != 1 || !o.hasSelection) return o;
+  o.handles = true;
+  const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+  o.wholeRows = r.coversWholeRows() && !r.coversWholeColumns();
+  o.wholeColumns = r.coversWholeColumns() && !r.coversWholeRows();
+  if (sheet->isProtected() || r.coversWholeRows() || r.coversWholeColumns()) return o;
+  // The corner handles: outside the selection at its end and start
+  // corners, each only while its corner cell shows.
+  KrRect endCell, startCell;
+  m_painter.getRangeRect(o.selectionUnion.row2, o.selectionUnion.col2, o.selectionUnion.row2, o.selectionUnion.col2,
+                         &endCell, true, true);
+  m_painter.getRangeRect(o.selectionUnion.row1, o.selectionUnion.col1, o.selectionUnion.row1, o.selectionUnion.col1,
+                         &startCell, true, true);
+  endCell = Intersect(endCell, o.cells);
+  startCell = Intersect(startCell, o.cells);
+  const bool mirrored = cols->isMirrored();
+  const int32_t endX = mirrored ? o.selection.left : o.selection.right;
+  const int32_t startX = mirrored ? o.selection.right : o.selection.left;
+  const int32_t out = mirrored ? -O::kCornerHandleHalf : O::kCornerHandleHalf;
+  if (NonEmpty(endCell) && O::meets(Square(endX, o.selection.bottom, O::kCornerProbe), endCell)) {
+    o.hasEndHandle = true;
+    o.endHandle = Square(endX + out, o.selection.bottom + O::kCornerHandleHalf, O::kCornerHandleSize);
+  }
+  if ((o.selectionUnion.row1 != 0 || o.selectionUnion.col1 != 0) && NonEmpty(startCell) &&
+      O::meets(Square(startX, o.selection.top, O::kCornerProbe), startCell)) {
+    o.hasStartHandle = true;
+    o.startHandle = Square(startX - out, o.selection.top - O::kCornerHandleHalf, O::kCornerHandleSize);
+  }
+  return o;
+}
+
+void xlsFrame::objectInfo(const xlsSheetObj* object, bool append) {
+  using R = KrSheetObjectRecord;
+  R r;
+  std::memset(&r, 0, sizeof r);
+  const xlsSheet* sheet = getCurrentSheet();
+  KrRect place;
+  if (object != nullptr && sheet != nullptr && m_painter.objectRect(object, &place)) {
+    const int32_t rotation = ((object->getRotation() % 360) + 360) % 360;
+    const bool line = object->isLineShape();
+    if (object->isChart())
+      r.kind = R::kChart;
+    else if (line)
+      r.kind = R::kLine;
+    else if (object->control.kind != 0)
+      r.kind = R::kControl;
+    else if (object->getShapeType() == 206)
+      r.kind = object->hasText != 0 ? R::kType206Text : R::kType206Empty;
+    else
+      r.kind = R::kShape;
+    if (line) {
+      // The end points, turned about the centre and swapped by the flips.
+      double x1 = place.left, y1 = place.top, x2 = place.right, y2 = place.bottom;
+      if (object->isFlippedH()) std::swap(x1, x2);
+      if (object->isFlippedV()) std::swap(y1, y2);
+      if (rotation != 0) {
+        const double cx = (place.left + place.right) / 2.0, cy = (place.top + place.bottom) / 2.0;
+        const double a = rotation * 3.14159265358979323846 / 180.0, c = std::cos(a), sn = std::sin(a);
+        auto turn = [&](double* x, double* y) {
+          const double dx = *x - cx, dy = *y - cy;
+          *x = cx + dx * c - dy * sn;
+          *y = cy + dx * sn + dy * c;
+        };
+        turn(&x1, &y1);
+        turn(&x2, &y2);
+      }
+      r.left = static_cast<int32_t>(std::lround(x1)), r.top = static_cast<int32_t>(std::lround(y1));
+      r.right = static_cast<int32_t>(std::lround(x2)), r.bottom = static_cast<int32_t>(std::lround(y2));
+    } else {
+      r.left = place.left, r.top = place.top, r.right = place.right, r.bottom = place.bottom;
+    }
+    r.rotation = rotation;
+    r.totalRotation = rotation;
+    r.flip = (object->isFlippedH() ? 1 : 0) | (object->isFlippedV() ? 2 : 0);
+    r.minX = std::min(place.left, place.right), r.maxX = std::max(place.left, place.right);
+    r.minY = std::min(place.top, place.bottom), r.maxY = std::max(place.top, place.bottom);
+    r.width = static_cast<int32_t>(hostUnits(place.right - place.left, false));
+    r.height = static_cast<int32_t>(hostUnits(place.bottom - place.top, true));
+    KrRect cell;
+    m_painter.getRangeRect(object->anchor.row1, object->anchor.col1, object->anchor.row1, object->anchor.col1, &cell,
+                           true, true);
+    r.offsetX = static_cast<int32_t>(hostUnits(place.left - cell.left, false));
+    r.offsetY = static_cast<int32_t>(hostUnits(place.top - cell.top, true));
+    r.editable = object->isChart() || sheet->isProtected() ? 0 : 1;
+    r.valid = 1;
+  }
+  if (!append) {
+    m_objectRecord = r;
+    m_nObjectRecords = 1;
+    return;
+  }
+  if (static_cast<int32_t>(m_objectRecords.size()) >= R::kMaxObjects) return;
+  m_objectRecords.push_back(r);
+  m_nObjectRecords = static_cast<int32_t>(m_objectRecords.size());
+}
+
+const KrSheetSelectionRecord& xlsFrame::publishSelection() {
+  S& s = *m_pSelectionRecord;
+  std::memset(&s, 0, sizeof s);
+  std::memset(&m_objectRecord, 0, sizeof m_objectRecord);
+  m_objectRecords.clear();
+  m_nObjectRecords = 0;
+  const O& o = rebuildOverlay();
+  // Selected drawing objects: their records, and no cell handles.
+  const xlsSelection* picked = getSelection();
+  if (o.laidOut && picked != nullptr && picked->getObjectCount() > 0) {
+    if (picked->getObjectCount() == 1) {
+      objectInfo(picked->objectAt(0), false);
+    } else {
+      for (int32_t i = 0; i < picked->getObjectCount(); ++i) objectInfo(picked->objectAt(i), true);
+    }
+    s.kind = S::kNothing;
+    s.pointCount = 0;
+    int32_t* p = s.points[s.pointCount++];
+    p[0] = o.rowHeadingRight + 1, p[1] = o.columnHeadingBottom + 1, p[2] = S::kCorner;
+    return s;
+  }
+  auto addPoint = [&s](int32_t x, int32_t y, int32_t type) {
+    if (s.pointCount >= S::kMaxPoints) return;
+    int32_t* p = s.points[s.pointCount++];
+    p[0] = x, p[1] = y, p[2] = type;
+  };
+  const xlsSelection* selection = getSelection();
+  const xlsSheet* sheet = getCurrentSheet();
+  if (o.laidOut && o.hasSelection && selection != nullptr && sheet != nullptr) {
+    const xlsRange r = xlsRangeHeldToGrid(*selection->getRangeAt(0));
+    const bool single = selection->getRangeCount() == 1;
+    if (single && r.coversWholeRows() && r.coversWholeColumns()) {
+      s.kind = S::kNothing;
+    } else if (single && (o.wholeRows || o.wholeColumns)) {
+      s.kind = o.wholeRows ? S::kWholeRows : S::kWholeColumns;
+      s.left = o.selection.left, s.top = o.selection.top, s.right = o.selection.right, s.bottom = o.selection.bottom;
+      // One handle in the headings, at the far edge of the lines.
+      bool allHidden = true;
+      if (o.wholeColumns) {
+        for (int32_t c = r.col1; c <= r.col2 && allHidden; ++c) allHidden = sheet->isColumnHidden(c);
+        if (o.selection.bottom > o.selection.top)
+          addPoint(o.selection.right - O::kFillHandleHalf + O::kFrameGap / 2, (o.columnHeadingTop + o.columnHeadingBottom) / 2,
+                   allHidden ? S::kHeaderHandleHidden : S::kHeaderHandle);
+      } else {
+        for (int32_t row = r.row1; row <= r.row2 && allHidden; ++row) allHidden = sheet->isRowHidden(row);
+        if (o.selection.right > o.selection.left)
+          addPoint((o.rowHeadingLeft + o.rowHeadingRight) / 2, o.selection.bottom - O::kFillHandleHalf + O::kFrameGap / 2,
+                   allHidden ? S::kHeaderHandleHidden : S::kHeaderHandle);
+      }
+      if (m_nResizeMode == 2) {
+        s.resizeMode = 2;
+        s.guide[0] = o.selection.left, s.guide[1] = o.selection.top, s.guide[2] = o.selection.right;
+        s.guide[3] = m_nResizeGuide;
+      }
+    } else {
+      s.kind = S::kCells;
+      s.left = o.selection.left, s.top = o.selection.top, s.right = o.selection.right, s.bottom = o.selection.bottom;
+      auto centre = [](const KrRect& h, int32_t* x, int32_t* y) {
+        *x = (h.left + h.right) / 2;
+        *y = (h.top + h.bottom) / 2;
+      };
+      int32_t x = 0, y = 0;
+      if (o.hasEndHandle) {
+        centre(o.endHandle, &x, &y);
+        addPoint(x, y, m_bFillMode != 0 ? S::kEndHandleFill : S::kEndHandle);
+      }
+      if (o.hasStartHandle && m_bFillMode == 0) {
+        centre(o.startHandle, &x, &y);
+        addPoint(x, y, S::kStartHandle);
+      }
+    }
+    if (s.kind != S::kNothing) {
+      s.width = static_cast<int32_t>(hostUnits(s.right - s.left, false));
+      s.height = static_cast<int32_t>(hostUnits(s.bottom - s.top, true));
+    }
+  }
+  if (o.laidOut) addPoint(o.rowHeadingRight + 1, o.columnHeadingBottom + 1, S::kCorner);
+  return s;
+}

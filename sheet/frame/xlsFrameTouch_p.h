@@ -1,0 +1,20 @@
+// The frame's touch items of cells, rows and columns (xlsFrameTouch.cpp),
+// made for one controller of the document window.
+#pragma once
+
+#include <memory>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsCellTouchItems.h"
+
+struct xlsFrame::TouchItems {
+  explicit TouchItems(xlsViewController* owner)
+      : controller(owner), fill(owner), handle(owner), rowHeight(owner), cell(owner) {}
+  xlsViewController* controller;  // borrowed: the one they were made for
+  xlsFillItem fill;
+  xlsHandleItem handle;
+  xlsRowHeightItem rowHeight;
+  xlsCellItem cell;
+  xlsViewItem* captured = nullptr;  // borrowed: one of the four, during a gesture
+  bool toController = false;        // the press went to the controller
+};

@@ -1,0 +1,180 @@
+// The sheet view moved by lines, by pages and to keep a cell in sight, on
+// its settings' first row and column (the pixel offsets into them start
+// again at 0), measured in the view's bounds at its scroll resolution.
+#include <algorithm>
+
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+
+int32_t xlsSheetView::lineSizePx(bool rows, int32_t index) const {
+  if (m_pSheet == nullptr) return 0;
+  const bool hidden = rows ? m_pSheet->isRowHidden(index) : m_pSheet->isColumnHidden(index);
+  if (hidden) return 0;
+  const int32_t res = m_nScrollRes[rows ? 1 : 0] > 0 ? m_nScrollRes[rows ? 1 : 0] : 96;
+  const int32_t twips = rows ? m_pSheet->getRowHeight(index) : m_pSheet->getColumnWidth(index);
+  return static_cast<int32_t>(std::min<int64_t>(rclist::twipsToPx(twips, res), INT32_MAX / 4));
+}
+
+int32_t xlsSheetView::scrollExtentPx(bool rows) {
+  xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr) return 0;
+  int64_t extent = rows ? int64_t{m_bounds.bottom} - m_bounds.top : int64_t{m_bounds.right} - m_bounds.left;
+  const int32_t res = m_nScrollRes[rows ? 1 : 0] > 0 ? m_nScrollRes[rows ? 1 : 0] : 96;
+  // The heading band and the frozen lines take their part first.
+  if (rows && settings->isShowColHeadings())
+    extent -= rclist::twipsToPx(xlsPainter::headingBandHeightTwips(m_pSheet), res);
+  if (!rows && settings->isShowRowHeadings())
+    extent -= rclist::twipsToPx(xlsPainter::headingBandWidthTwips(m_pSheet, xlsPainter::pageArea(m_pSheet)), res);
+  const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
+  const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
+  for (int32_t i = frozenFirst; i < frozenFirst + frozen && i <= (rows ? xlsLastRow() : xlsLastColumn()) && extent > 0; ++i)
+    extent -= lineSizePx(rows, i);
+  return static_cast<int32_t>(std::clamp<int64_t>(extent, 0, INT32_MAX / 2));
+}
+
+int32_t xlsSheetView::lastVisibleIndex(bool rows, int32_t first) {
+  int32_t low = 0, high = 0;
+  if (!scrollLimits(rows, &low, &high)) return first;
+  const int64_t extent = scrollExtentPx(rows);
+  int64_t sum = 0;
+  int32_t last = first;
+  for (int32_t i = first; i <= high; ++i) {
+    sum += lineSizePx(rows, i);
+    if (sum > extent) break;
+    last = i;
+  }
+  return last;
+}
+
+bool xlsSheetView::setFirstIndex(bool rows, int32_t index) {
+  xlsSheetWindow* settings = getSettings();
+  if (settings == nullptr) return false;
+  const int32_t was = rows ? settings->getFirstRow() : settings->getFirstCol();
+  const bool offset = m_nScrollOffset[rows ? 1 : 0] != 0;
+  m_nScrollOffset[rows ? 1 : 0] = 0;
+  if (index == was && !offset) return false;
+  if (rows)
+    settings->setFirstRow(index);
+  else
+    settings->setFirstCol(index);
+  m_bChangedSincePaint = true;
+  return true;
+}
+
+int32_t xlsSheetView::scrollLine(int32_t orientation, int32_t code, int32_t position) {
+  const bool rows = orientation != 0;
+  int32_t low = 0, high = 0;
+  xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr || !scrollLimits(rows, &low, &high)) return 0;
+  const int32_t first = std::clamp(rows ? settings->getFirstRow() : settings->getFirstCol(), low, high);
+  int32_t target = first;
+  switch (code) {
+    case 1: target = first + 1; break;
+    case 2: target = first - 1; break;
+    case 3: {
+      // A page back: the line before the first becomes the last shown.
+      const int64_t extent = scrollExtentPx(rows);
+      int64_t sum = 0;
+      target = first;
+      for (int32_t i = first - 1; i >= low; --i) {
+        sum += lineSizePx(rows, i);
+        if (sum > extent) break;
+        target = i;
+      }
+      if (target == first && first > low) target = first - 1;
+      break;
+    }
+    case 4: target = lastVisibleIndex(rows, first) + 1; break;
+    case 5:
+    case 601: target = position; break;
+    default: break;
+  }
+  target = std::clamp(target, low, high);
+  return setFirstIndex(rows, target) ? 1 : 0;
+}
+
+int32_t xlsSheetView::scrollBy(int32_t dCols, int32_t dRows, bool rowsAbsolute, bool colsAbsolute) {
+  int32_t moved = 0;
+  xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr) return 0;
+  if (dCols != 0) {
+    if (colsAbsolute) {
+      moved |= scrollLine(0, 601, static_cast<int32_t>(std::clamp<int64_t>(int64_t{settings->getFirstCol()} - dCols,
+                                                                            INT32_MIN, INT32_MAX)));
+    } else {
+      moved |= scrollLine(0, dCols <= 0 ? 1 : 2, 0);
+    }
+  }
+  if (dRows != 0) {
+    if (rowsAbsolute) {
+      moved |= scrollLine(1, 601, static_cast<int32_t>(std::clamp<int64_t>(int64_t{settings->getFirstRow()} - dRows,
+                                                                            INT32_MIN, INT32_MAX)));
+    } else {
+      moved |= scrollLine(1, dRows <= 0 ? 1 : 2, 0);
+    }
+  }
+  return moved;
+}
+
+bool xlsSheetView::ensureVisible(int32_t row, int32_t col) {
+  xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr) return false;
+  bool moved = false;
+  for (bool rows : {false, true}) {
+    int32_t low = 0, high = 0;
+    if (!scrollLimits(rows, &low, &high)) continue;
+    const int32_t index = rows ? row : col;
+    // A frozen line is always in sight.
+    const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
+    const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
+    if (frozen > 0 && index >= frozenFirst && index < frozenFirst + frozen) continue;
+    const int32_t first = std::clamp(rows ? settings->getFirstRow() : settings->getFirstCol(), low, high);
+    const bool offset = m_nScrollOffset[rows ? 1 : 0] != 0;
+    int32_t target = first;
+    if (index < first || (index == first && offset)) {
+      target = index;
+    } else if (index > lastVisibleIndex(rows, first)) {
+      // The line becomes the last one wholly shown.
+      const int64_t extent = scrollExtentPx(rows);
+      int64_t sum = 0;
+      target = index;
+      for (int32_t i = index; i >= low; --i) {
+        sum += lineSizePx(rows, i);
+        if (sum > extent) break;
+        target = i;
+      }
+    }
+    target = std::clamp(target, low, high);
+    if (target != first || (offset && index <= first)) moved = setFirstIndex(rows, target) || moved;
+  }
+  return moved;
+}
+
+bool xlsSheetView::isRangeVisible(int32_t row1, int32_t col1, int32_t row2, int32_t col2) {
+  xlsSheetWindow* settings = m_pSheet != nullptr ? getSettings() : nullptr;
+  if (settings == nullptr) return false;
+  auto axis = [&](bool rows, int32_t a, int32_t b) {
+    int32_t low = 0, high = 0;
+    if (!scrollLimits(rows, &low, &high)) return false;
+    const int32_t frozenFirst = rows ? settings->getFrozenFirstRow() : settings->getFrozenFirstCol();
+    const int32_t frozen = rows ? settings->getFrozenRows() : settings->getFrozenCols();
+    if (frozen > 0 && b >= frozenFirst && a < frozenFirst + frozen) return true;
+    const int32_t first = std::clamp(rows ? settings->getFirstRow() : settings->getFirstCol(), low, high);
+    return b >= first && a <= lastVisibleIndex(rows, first);
+  };
+  return axis(true, std::min(row1, row2), std::max(row1, row2)) && axis(false, std::min(col1, col2), std::max(col1, col2));
+}
+
+int32_t xlsSheetView::setSelection(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t activeRow,
+                                   int32_t activeCol, bool keepView) {
+  xlsSelection* selection = getSelection();
+  if (selection == nullptr) return 0;
+  selection->select(row1, col1, row2, col2, activeRow, activeCol);
+  if (!keepView) ensureVisible(activeRow, activeCol);
+  m_bSelDirty = true;
+  return 1;
+}

@@ -1,0 +1,595 @@
+// Touch on the screen the frame laid out: taps and drags select cells,
+// whole rows and columns (shift extends, control adds a range), the corner
+// handles drag the selection's corners, the row-height handle sets heights
+// held to their bounds and undoes; the selection record the host reads has
+// its kinds, handle points and host units; the touch menu is named by what
+// is selected; touches off the screen or before any layout change nothing.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/frame/xlsHostCellInfo.h"
+#include "sheet/frame/xlsHostSelectionInfo.h"
+#include "sheet/paint/rclist.h"
+#include "sheet/paint/xlsPainter.h"
+#include "sheet/paint/xlsSheetWindow.h"
+#include "sheet/window/xlsSheetView.h"
+#include "sheet/window/xlsCellTouchItems.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "sheet/xlsBook.h"
+#include "sheet/xlsSelection.h"
+#include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
+#include "graphics/shape/KrShape.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+constexpr int32_t kDown = 513, kMove = 512, kUp = 514, kLongPress = 4353;
+constexpr int32_t kShift = 9, kControl = 17, kPlain = 1;
+
+std::string Name(const xlsRange& r) {
+  auto cell = [](int32_t row, int32_t col) {
+    std::string letters;
+    for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), static_cast<char>('A' + (c - 1) % 26));
+    return letters + std::to_string(row + 1);
+  };
+  return r.row1 == r.row2 && r.col1 == r.col2 ? cell(r.row1, r.col1) : cell(r.row1, r.col1) + ":" + cell(r.row2, r.col2);
+}
+
+// The selection's ranges as "A1 B2:C3".
+std::string Ranges(const xlsSelection* s) {
+  std::string out;
+  for (int32_t i = 0; i < s->getRangeCount(); ++i) out += (i > 0 ? " " : "") + Name(xlsRangeHeldToGrid(*s->getRangeAt(i)));
+  return out;
+}
+
+class FrameTouchTest : public OpenedWorkbookTest {
+ protected:
+  // Numbers in A1:F30, a merged area B10:C11, row and column headings on.
+  xlsFrame* open() {
+    XlsxFixture f;
+    std::string rows;
+    for (int32_t r = 1; r <= 30; ++r) {
+      rows += "<row r=\"" + std::to_string(r) + "\">";
+      for (char c = 'A'; c <= 'F'; ++c)
+        rows += std::string("<c r=\"") + c + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>";
+      rows += "</row>";
+    }
+    f.sheets = {"<sheetData>" + rows + "</sheetData><mergeCells count=\"1\"><mergeCell ref=\"B10:C11\"/></mergeCells>"};
+    xlsFrame* frame = openPath(write(f, "frame-touch"), true);
+    if (frame == nullptr) return nullptr;
+    frame->setHeadingMode(1);
+    layout(frame);
+    return frame;
+  }
+  static void layout(xlsFrame* frame) {
+    xlsHostView view;
+    view.page = 1;
+    view.dpiX = view.dpiY = 96;
+    view.zoom = 10000;
+    ASSERT_EQ(frame->layoutForView(view), 1);
+  }
+  // The centre of a cell on the screen.
+  static void centre(xlsFrame* frame, int32_t row, int32_t col, int32_t* x, int32_t* y) {
+    KrRect r;
+    frame->screenPainter()->getRangeRect(row, col, row, col, &r, true, true);
+    *x = (r.left + r.right) / 2;
+    *y = (r.top + r.bottom) / 2;
+  }
+  static int32_t tap(xlsFrame* frame, int32_t row, int32_t col, int32_t modifier = kPlain) {
+    int32_t x = 0, y = 0;
+    centre(frame, row, col, &x, &y);
+    const int32_t down = frame->handlePointer(x, y, kDown, modifier, 1, 0, 0);
+    frame->handlePointer(x, y, kUp, modifier, 1, 0, 0);
+    return down;
+  }
+  static void drag(xlsFrame* frame, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    frame->handlePointer(x1, y1, kDown, kPlain, 1, 0, 0);
+    for (int32_t i = 1; i <= 4; ++i)
+      frame->handlePointer(x1 + (x2 - x1) * i / 4, y1 + (y2 - y1) * i / 4, kMove, kPlain, 1, 0, 0);
+    frame->handlePointer(x2, y2, kUp, kPlain, 1, 0, 0);
+  }
+};
+
+}  // namespace
+
+TEST_F(FrameTouchTest, TapsAndDragsSelectCellsRowsAndColumns) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  ASSERT_TRUE(o.laidOut);
+  ASSERT_GT(o.rowHeadingRight, 0);
+  ASSERT_GT(o.columnHeadingBottom, 0);
+  struct Case {
+    const char* what;
+    int32_t row, col, modifier;
+    const char* ranges;
+  };
+  // Far from the cells tapped, so that no handle lies over them.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 5, 25, 5));
+  const Case taps[] = {
+      {"a cell", 2, 1, kPlain, "B3"},
+      {"shift extends from the active cell", 4, 3, kShift, "B3:D5"},
+      {"control adds a range", 7, 0, kControl, "B3:D5 A8"},
+      {"a plain tap starts over", 0, 0, kPlain, "A1"},
+      {"a merged area is taken whole", 10, 2, kPlain, "B10:C11"},
+  };
+  for (const Case& c : taps) {
+    EXPECT_EQ(tap(frame, c.row, c.col, c.modifier), 1) << c.what;
+    EXPECT_EQ(Ranges(selection), c.ranges) << c.what;
+  }
+  EXPECT_EQ(selection->getActiveCell().row, 9);
+  EXPECT_EQ(selection->getActiveCell().col, 1);
+  // A drag from B2 to D4 selects B2:D4.
+  int32_t x1, y1, x2, y2;
+  centre(frame, 1, 1, &x1, &y1);
+  centre(frame, 3, 3, &x2, &y2);
+  drag(frame, x1, y1, x2, y2);
+  EXPECT_EQ(Ranges(selection), "B2:D4");
+  // The heading bands: a row, then a drag down the row headings, a column.
+  int32_t x = 0, y = 0;
+  centre(frame, 4, 0, &x, &y);
+  const int32_t rowBand = (o.rowHeadingLeft + o.rowHeadingRight) / 2;
+  const int32_t colBand = (o.columnHeadingTop + o.columnHeadingBottom) / 2;
+  drag(frame, rowBand, y, rowBand, y);
+  EXPECT_EQ(Ranges(selection), "A5:" + Name(xlsRange(4, xlsLastColumn(), 4, xlsLastColumn())));
+  // A drag down the row headings from row 2 to row 4 (the row-height
+  // handle of row 5 lies too far to take it).
+  centre(frame, 1, 0, &x, &y);
+  centre(frame, 3, 0, &x2, &y2);
+  const int32_t height = frame->getCurrentSheet()->getRowHeight(4);
+  drag(frame, rowBand, y, rowBand, y2);
+  EXPECT_EQ(Ranges(selection), "A2:" + Name(xlsRange(3, xlsLastColumn(), 3, xlsLastColumn())));
+  EXPECT_EQ(frame->getCurrentSheet()->getRowHeight(4), height);
+  centre(frame, 0, 2, &x, &y);
+  drag(frame, x, colBand, x, colBand);
+  EXPECT_EQ(Ranges(selection), "C1:" + Name(xlsRange(xlsLastRow(), 2, xlsLastRow(), 2)));
+  // The corner takes nothing; neither does a point off the screen.
+  const std::string before = Ranges(selection);
+  for (const KrPoint& p : {KrPoint(1, 1), KrPoint(-50000, 20), KrPoint(INT32_MAX / 2, INT32_MAX / 2)}) {
+    EXPECT_EQ(frame->handlePointer(p.x, p.y, kDown, kPlain, 1, 0, 0), 0) << p.x << "," << p.y;
+    frame->handlePointer(p.x, p.y, kUp, kPlain, 1, 0, 0);
+  }
+  EXPECT_EQ(Ranges(selection), before);
+}
+
+TEST_F(FrameTouchTest, CornerHandlesDragTheSelectionsCorners) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSelection* selection = frame->getSelection();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 2, 3, 3));  // C3:D4
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  ASSERT_TRUE(o.hasEndHandle);
+  ASSERT_TRUE(o.hasStartHandle);
+  // The end handle to where F6 is (the touch keeps its place on the handle).
+  int32_t x = 0, y = 0;
+  centre(frame, 5, 5, &x, &y);
+  const int32_t hx = (o.endHandle.left + o.endHandle.right) / 2, hy = (o.endHandle.top + o.endHandle.bottom) / 2;
+  drag(frame, hx, hy, hx + (x - o.selection.right), hy + (y - o.selection.bottom));
+  EXPECT_EQ(Ranges(selection), "C3:F6");
+  // The start handle up and left to B2.
+  const xlsSelectionOverlay o2 = frame->rebuildOverlay();
+  ASSERT_TRUE(o2.hasStartHandle);
+  centre(frame, 1, 1, &x, &y);
+  const int32_t sx = (o2.startHandle.left + o2.startHandle.right) / 2, sy = (o2.startHandle.top + o2.startHandle.bottom) / 2;
+  drag(frame, sx, sy, sx + (x - o2.selection.left), sy + (y - o2.selection.top));
+  EXPECT_EQ(Ranges(selection), "B2:F6");
+  // A range from A1 has no start handle; fill mode takes the handles away
+  // from the selection.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, 1, 1));
+  EXPECT_FALSE(frame->rebuildOverlay().hasStartHandle);
+  EXPECT_TRUE(frame->rebuildOverlay().hasEndHandle);
+  frame->setFillMode(true);
+  const KrSheetSelectionRecord& r = frame->publishSelection();
+  ASSERT_EQ(r.pointCount, 2);
+  EXPECT_EQ(r.points[0][2], KrSheetSelectionRecord::kEndHandleFill);
+  EXPECT_EQ(r.points[1][2], KrSheetSelectionRecord::kCorner);
+}
+
+TEST_F(FrameTouchTest, TheSelectionRecordHasItsKindsPointsAndHostUnits) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  using S = KrSheetSelectionRecord;
+  struct Case {
+    const char* what;
+    int32_t row1, col1, row2, col2;
+    int32_t kind;
+    std::vector<int32_t> types;  // the point types in order
+  };
+  const Case cases[] = {
+      {"cells", 2, 1, 4, 3, S::kCells, {S::kEndHandle, S::kStartHandle, S::kCorner}},
+      {"cells from A1", 0, 0, 1, 1, S::kCells, {S::kEndHandle, S::kCorner}},
+      {"whole rows", 3, 0, 4, xlsLastColumn(), S::kWholeRows, {S::kHeaderHandle, S::kCorner}},
+      {"whole columns", 0, 1, xlsLastRow(), 2, S::kWholeColumns, {S::kHeaderHandle, S::kCorner}},
+      {"the whole sheet", 0, 0, xlsLastRow(), xlsLastColumn(), S::kNothing, {S::kCorner}},
+      {"cells scrolled out of the screen", 5000, 100, 5001, 101, S::kNothing, {S::kCorner}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    const S& r = frame->publishSelection();
+    EXPECT_EQ(r.kind, c.kind);
+    ASSERT_EQ(r.pointCount, c.types.size());
+    for (size_t i = 0; i < c.types.size(); ++i) EXPECT_EQ(r.points[i][2], c.types[i]) << i;
+    const int32_t* corner = r.points[r.pointCount - 1];
+    EXPECT_EQ(corner[0], frame->getOverlay().rowHeadingRight + 1);
+    EXPECT_EQ(corner[1], frame->getOverlay().columnHeadingBottom + 1);
+    if (c.kind == S::kNothing) {
+      EXPECT_EQ(r.width, 0);
+      continue;
+    }
+    EXPECT_GT(r.right, r.left);
+    // Host units at 96 dpi and 100 %: 15 twips a pixel, x 254 / 14,400.
+    EXPECT_EQ(r.width, static_cast<int32_t>(int64_t{r.right - r.left} * 15 * 254 / 14400));
+    EXPECT_EQ(r.height, static_cast<int32_t>(int64_t{r.bottom - r.top} * 15 * 254 / 14400));
+  }
+  // Whole columns that are all hidden: the header point says so (when
+  // the hidden columns still show as the line between their neighbours).
+  sheet->setColumnsHidden(1, 2, true);
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, xlsLastRow(), 3));
+  EXPECT_EQ(frame->publishSelection().points[0][2], S::kHeaderHandle);  // A and D show
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, xlsLastRow(), 2));
+  const S& hidden = frame->publishSelection();
+  if (hidden.kind == S::kWholeColumns) {
+    ASSERT_GE(hidden.pointCount, 1);
+    EXPECT_EQ(hidden.points[0][2], S::kHeaderHandleHidden);
+  }
+}
+
+TEST_F(FrameTouchTest, TheRowHeightHandleSetsHeightsWithinBoundsAndUndoes) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  const int32_t was = sheet->getRowHeight(3);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 0, 3, xlsLastColumn()));  // rows 3 and 4
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  KrRect row;
+  frame->screenPainter()->getRangeRect(3, 0, 3, 0, &row, true, true);
+  const int32_t x = (o.rowHeadingLeft + o.rowHeadingRight) / 2;
+  // 30 pixels down at 96 dpi: 450 twips more, on both selected rows.
+  drag(frame, x, row.bottom, x, row.bottom + 30);
+  EXPECT_EQ(frame->getResizeMode(), 0);
+  const int32_t taller = sheet->getRowHeight(3);
+  EXPECT_NEAR(taller, was + 450, 20);
+  EXPECT_EQ(sheet->getRowHeight(2), taller);
+  EXPECT_EQ(Ranges(frame->getSelection()), "A3:" + Name(xlsRange(3, xlsLastColumn(), 3, xlsLastColumn())));
+  ASSERT_EQ(frame->undo(false), 1);
+  EXPECT_EQ(sheet->getRowHeight(3), was);
+  // Two thousand pixels down are held to 28,800 twips.
+  layout(frame);
+  frame->screenPainter()->getRangeRect(3, 0, 3, 0, &row, true, true);
+  drag(frame, x, row.bottom, x, row.bottom + 2000);
+  EXPECT_EQ(sheet->getRowHeight(3), xlsRowHeightItem::kMaxTwips);
+  xlsRowHeightItem item(nullptr);
+  EXPECT_EQ(item.heightAt(100, 0), 0);  // no resolution: no division
+  EXPECT_EQ(item.heightAt(100, -96), 0);
+  EXPECT_EQ(item.heightAt(INT32_MAX, 96), xlsRowHeightItem::kMaxTwips);
+  EXPECT_EQ(item.heightAt(INT32_MIN, 96), 0);
+  // A protected sheet keeps its heights.
+  layout(frame);
+  frame->screenPainter()->getRangeRect(3, 0, 3, 0, &row, true, true);
+  sheet->setProtected(true);
+  const int32_t kept = sheet->getRowHeight(3);
+  drag(frame, x, row.bottom, x, row.bottom + 40);
+  EXPECT_EQ(sheet->getRowHeight(3), kept);
+}
+
+TEST_F(FrameTouchTest, ALongPressNamesTheTouchMenuOfTheSelection) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    std::vector<xlsRange> ranges;
+    const char* menu;
+  };
+  const int32_t lastRow = xlsLastRow(), lastCol = xlsLastColumn();
+  const Case cases[] = {
+      {{xlsRange(1, 1, 2, 2)}, "CellMouserItems"},
+      {{xlsRange(1, 0, 2, lastCol)}, "WholeRowCellMouserItems"},
+      {{xlsRange(0, 1, lastRow, 1)}, "WholeColCellMouserItems"},
+      {{xlsRange(1, 0, 1, lastCol), xlsRange(4, 0, 5, lastCol)}, "WholeRowCellMouserItems"},
+      {{xlsRange(0, 1, lastRow, 1), xlsRange(0, 3, lastRow, 3)}, "WholeColCellMouserItems"},
+      {{xlsRange(1, 0, 1, lastCol), xlsRange(0, 3, lastRow, 3)}, "CellMouserItems"},
+  };
+  xlsSelection* selection = frame->getSelection();
+  for (const Case& c : cases) {
+    selection->clear();
+    for (const xlsRange& r : c.ranges) selection->addRangeFrom(r);
+    EXPECT_STREQ(xlsTouchMenuName(selection), c.menu);
+  }
+  // On the screen: a long press inside the selection keeps it.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, lastRow, 1));
+  int32_t x = 0, y = 0;
+  centre(frame, 3, 1, &x, &y);
+  EXPECT_EQ(frame->handlePointer(x, y, kLongPress, kPlain, 1, 0, 0), 1);
+  EXPECT_EQ(frame->getTouchMenu(), "WholeColCellMouserItems");
+  // Outside it, the cell there is selected first.
+  centre(frame, 3, 4, &x, &y);
+  EXPECT_EQ(frame->handlePointer(x, y, kLongPress, kPlain, 1, 0, 0), 1);
+  EXPECT_EQ(frame->getTouchMenu(), "CellMouserItems");
+  EXPECT_EQ(Ranges(selection), "E4");
+}
+
+TEST_F(FrameTouchTest, FrozenExtentsScrollingAndAShrinkingViewKeepTheCursorInSight) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  xlsSheetWindow* settings = frame->getSheetView()->getSettings();
+  ASSERT_NE(settings, nullptr);
+  // No frozen panes: both extents 0.
+  EXPECT_EQ(frame->getFrozenExtent(0, 96, 10000), 0);
+  EXPECT_EQ(frame->getFrozenExtent(1, 96, 10000), 0);
+  settings->setFrozenFirstRow(0);
+  settings->setFrozenRows(3);
+  settings->setFrozenFirstCol(0);
+  settings->setFrozenCols(2);
+  const int32_t rowPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getRowHeight(0), 96));
+  const int32_t colPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getColumnWidth(0), 96));
+  struct Case {
+    int32_t axis, dpi, zoom, pixels;
+  };
+  const Case cases[] = {
+      {1, 96, 10000, 3 * rowPx}, {0, 96, 10000, 2 * colPx}, {1, 192, 10000, 2 * 3 * rowPx},
+      {1, 96, 20000, 2 * 3 * rowPx}, {1, 0, 10000, 0},      {1, 96, -5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(frame->getFrozenExtent(c.axis, c.dpi, c.zoom), c.pixels, 2) << c.axis << " " << c.dpi << " " << c.zoom;
+  sheet->setRowsHidden(1, 1, true);
+  EXPECT_NEAR(frame->getFrozenExtent(1, 96, 10000), 2 * rowPx, 2);  // a hidden row takes nothing
+  sheet->setRowsHidden(1, 1, false);
+  settings->setFrozenRows(0);
+  settings->setFrozenCols(0);
+
+  // The view shrinks under the active cell (a keyboard opens): the rows
+  // scroll so that it stands about a third down what is left.
+  ASSERT_EQ(frame->resetView(800, 900, 2, 0, 1), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(25, 1, 25, 1));
+  settings->setFirstRow(0);
+  ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
+  const int32_t first = settings->getFirstRow();
+  EXPECT_GT(first, 10);
+  EXPECT_LE(first, 25);
+  // The cursor stands in the upper half of what shows.
+  int64_t above = 0;
+  for (int32_t r = first; r < 25; ++r) above += sheet->getRowHeight(r);
+  EXPECT_LT(above, 200 * 15 / 2);
+  // Growing never scrolls; nor does a shrink that leaves the cursor shown.
+  settings->setFirstRow(0);
+  ASSERT_EQ(frame->onViewResize(800, 900, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(2, 1, 2, 1));
+  ASSERT_EQ(frame->onViewResize(800, 300, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+  // A cursor above the first row shown becomes the first; odd sizes and
+  // resolutions change nothing else.
+  settings->setFirstRow(20);
+  ASSERT_EQ(frame->onViewResize(800, 200, 96, 10000, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 2);
+  for (const Case& c : {Case{0, 0, 10000, 0}, Case{0, 96, 0, 0}, Case{-100, 96, 10000, 0}})
+    EXPECT_EQ(frame->onViewResize(800, c.axis, c.dpi, c.zoom, false), 1);
+  EXPECT_EQ(settings->getFirstRow(), 2);
+
+  // Scrolling to a position in pixels, and reading it back.
+  EXPECT_EQ(frame->scrollTo(100, 100, false, 10000), 0);  // the view does not scroll itself yet
+  ASSERT_TRUE(frame->startViewScrolling(96, 96, 10000));
+  settings->setFirstRow(0);
+  ASSERT_EQ(frame->scrollTo(0, 0, false, 10000), 1);
+  ASSERT_EQ(frame->scrollTo(3 * colPx, 5 * rowPx + 7, false, 10000), 1);
+  int32_t h = -1, v = -1;
+  ASSERT_EQ(frame->getScrollInfo(&h, &v), 1);
+  EXPECT_EQ(h, 3 * colPx);
+  EXPECT_EQ(v, 5 * rowPx + 7);
+  // Given at 100 % and taken at 150 %.
+  ASSERT_EQ(frame->scrollTo(2 * colPx, 4 * rowPx, true, 15000), 1);
+  ASSERT_EQ(frame->getScrollInfo(&h, &v), 1);
+  EXPECT_EQ(h, 3 * colPx);
+  EXPECT_EQ(v, 6 * rowPx);
+  ASSERT_EQ(frame->setScrollPosition(0, rowPx), 1);  // the content a row further up
+  ASSERT_EQ(frame->getScrollInfo(&h, &v), 1);
+  EXPECT_EQ(v, 7 * rowPx);
+}
+
+TEST_F(FrameTouchTest, TheViewMovesByLinesAndPagesAndKeepsCellsInSight) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheetView* view = frame->getSheetView();
+  xlsSheetWindow* settings = view->getSettings();
+  xlsSheet* sheet = frame->getCurrentSheet();
+  // Rows of one height: the view shows `shown` of them whole.
+  const int32_t rowPx = static_cast<int32_t>(rclist::twipsToPx(sheet->getRowHeight(0), 96));
+  const int32_t band = settings->isShowColHeadings()
+                           ? static_cast<int32_t>(rclist::twipsToPx(xlsPainter::headingBandHeightTwips(sheet), 96))
+                           : 0;
+  const int32_t shown = 10;
+  view->layout(KrRect(0, 0, 2000, band + shown * rowPx + rowPx / 2));
+  settings->setFirstRow(0);
+  struct Step {
+    const char* what;
+    int32_t code, position, answer, first;
+  };
+  const Step steps[] = {
+      {"a line forward", 1, 0, 1, 1},
+      {"a page forward: the line after the last shown comes first", 4, 0, 1, 1 + shown},
+      {"a page back: the line before the first is the last shown", 3, 0, 1, 1},
+      {"a line back", 2, 0, 1, 0},
+      {"no line before the first", 2, 0, 0, 0},
+      {"to a line", 601, 20, 1, 20},
+      {"past the last line the sheet shows", 601, 5000, 1, 29},
+      {"an unknown code", 77, 0, 0, 29},
+  };
+  for (const Step& s : steps) {
+    EXPECT_EQ(view->scrollLine(1, s.code, s.position), s.answer) << s.what;
+    EXPECT_EQ(settings->getFirstRow(), s.first) << s.what;
+  }
+  settings->setFirstRow(5);
+  EXPECT_NE(view->scrollBy(0, 2, true, false), 0);  // absolute: the first index moves by -2
+  EXPECT_EQ(settings->getFirstRow(), 3);
+  EXPECT_NE(view->scrollBy(0, -1, false, false), 0);
+  EXPECT_EQ(settings->getFirstRow(), 4);
+  EXPECT_EQ(view->scrollBy(0, 0, false, false), 0);
+  // Keeping cells in sight: below the view it becomes the last line shown,
+  // above it the first; one in sight moves nothing.
+  settings->setFirstRow(0);
+  EXPECT_TRUE(view->isRangeVisible(3, 0, 3, 0));
+  EXPECT_FALSE(view->isRangeVisible(25, 0, 26, 0));
+  EXPECT_FALSE(view->ensureVisible(3, 0));
+  EXPECT_TRUE(view->ensureVisible(25, 0));
+  EXPECT_EQ(settings->getFirstRow(), 25 - shown + 1);
+  EXPECT_TRUE(view->isRangeVisible(25, 0, 25, 0));
+  EXPECT_TRUE(view->ensureVisible(2, 0));
+  EXPECT_EQ(settings->getFirstRow(), 2);
+  // A frozen row is always in sight.
+  settings->setFrozenFirstRow(0);
+  settings->setFrozenRows(1);
+  settings->setFirstRow(10);
+  EXPECT_FALSE(view->ensureVisible(0, 0));
+  EXPECT_TRUE(view->isRangeVisible(0, 0, 0, 0));
+  settings->setFrozenRows(0);
+  // The selection set without moving the view, then with.
+  settings->setFirstRow(0);
+  ASSERT_EQ(view->setSelection(27, 1, 27, 1, 27, 1, true), 1);
+  EXPECT_EQ(settings->getFirstRow(), 0);
+  ASSERT_EQ(view->setSelection(27, 1, 28, 2, 28, 2, false), 1);
+  EXPECT_TRUE(view->isRangeVisible(28, 2, 28, 2));
+  EXPECT_EQ(frame->getActiveRow(), 28);
+  // A view with no room at all shows nothing and moves to the line asked.
+  view->layout(KrRect(0, 0, 0, 0));
+  settings->setFirstRow(0);
+  EXPECT_TRUE(view->ensureVisible(12, 0));
+  EXPECT_EQ(settings->getFirstRow(), 12);
+}
+
+TEST_F(FrameTouchTest, TheFillHandleFillsAlongTheAxisDraggedFurthest) {
+  struct Case {
+    const char* what;
+    int32_t row, col;
+    const char* target;
+  };
+  const xlsRange source(1, 1, 2, 2);  // B2:C3
+  const Case cases[] = {
+      {"inside the source", 2, 1, "B2:C3"},
+      {"down", 6, 2, "B2:C7"},
+      {"right", 2, 5, "B2:F3"},
+      {"up", 0, 1, "B1:C3"},
+      {"down from before the first column", 4, 0, "B2:C5"},
+      {"as far down as right: the source", 4, 4, "B2:C3"},
+      {"right and a little down", 3, 6, "B2:G3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Name(xlsFillItem::targetOf(source, c.row, c.col)), c.target) << c.what;
+
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 0, 1));
+  ASSERT_EQ(frame->enterCellText(KrString("10")), 1);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(1, 1, 1, 1));
+  ASSERT_EQ(frame->enterCellText(KrString("20")), 1);
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 1, 1));  // B1:B2
+  frame->setFillMode(true);
+  const xlsSelectionOverlay o = frame->rebuildOverlay();
+  ASSERT_TRUE(o.hasEndHandle);
+  int32_t x = 0, y = 0;
+  centre(frame, 4, 1, &x, &y);  // B5
+  const int32_t hx = (o.endHandle.left + o.endHandle.right) / 2, hy = (o.endHandle.top + o.endHandle.bottom) / 2;
+  drag(frame, hx, hy, hx + (x - o.selection.right), hy + (y - o.selection.bottom));
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:B5");
+  EXPECT_FALSE(frame->isFillMode());
+  const char* filled[] = {"10", "20", "30", "40", "50"};
+  for (int32_t r = 0; r < 5; ++r) {
+    const KrString t = sheet->getPlainTextString(r, 1);
+    std::string text;
+    for (int32_t i = 0; i < t.length(); ++i) text += static_cast<char>(t.at(i).unicode());
+    EXPECT_EQ(text, filled[r]) << r;
+  }
+  ASSERT_EQ(frame->undo(false), 1);
+  const KrString back = sheet->getPlainTextString(3, 1);
+  EXPECT_EQ(back.length(), 1);
+  EXPECT_EQ(back.at(0).unicode(), '4');
+  // A drag that ends inside the source fills nothing.
+  layout(frame);
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 1, 1, 1));
+  frame->setFillMode(true);
+  const int32_t edits = frame->getEditCount();
+  const xlsSelectionOverlay o2 = frame->rebuildOverlay();
+  centre(frame, 0, 1, &x, &y);
+  drag(frame, x, y, x + 1, y + 1);
+  EXPECT_EQ(frame->getEditCount(), edits);
+  EXPECT_EQ(Ranges(frame->getSelection()), "B1:B2");
+  (void)o2;
+}
+
+TEST_F(FrameTouchTest, SelectedObjectsArePublishedOneRecordEachAndALineByItsEndPoints) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  xlsSheet* sheet = frame->getCurrentSheet();
+  auto add = [&](int32_t r1, int32_t c1, int32_t r2, int32_t c2, int32_t shapeType) {
+    auto* o = new xlsSheetObj(sheet);  // the sheet's list owns it
+    EXPECT_TRUE(sheet->getObjects()->add(o));
+    o->anchor.row1 = r1, o->anchor.col1 = c1, o->anchor.row2 = r2, o->anchor.col2 = c2;
+    o->setShape(KrShape::create(1, KrRect(0, 0, 0, 0)));
+    o->setShapeType(shapeType);
+    return o;
+  };
+  xlsSheetObj* box = add(2, 1, 5, 3, 1);
+  xlsSheetObj* line = add(8, 1, 12, 2, 20);
+  xlsSheetObj* other = add(14, 0, 16, 1, 1);
+  layout(frame);
+  xlsSelection* selection = frame->getSelection();
+  using R = KrSheetObjectRecord;
+  // One object: the single record; the cells show no handles.
+  selection->selectObject(box);
+  const KrSheetSelectionRecord& s = frame->publishSelection();
+  EXPECT_EQ(s.kind, KrSheetSelectionRecord::kNothing);
+  ASSERT_EQ(s.pointCount, 1);
+  EXPECT_EQ(s.points[0][2], KrSheetSelectionRecord::kCorner);
+  EXPECT_EQ(frame->getObjectRecordCount(), 1);
+  const R& r = frame->getObjectRecord();
+  EXPECT_EQ(r.valid, 1);
+  EXPECT_EQ(r.kind, R::kShape);
+  EXPECT_EQ(r.editable, 1);
+  KrRect cell;
+  frame->screenPainter()->getRangeRect(2, 1, 2, 1, &cell, true, true);
+  EXPECT_GT(r.right, r.left);
+  EXPECT_EQ(r.width, static_cast<int32_t>(int64_t{r.right - r.left} * 15 * 254 / 14400));
+  EXPECT_EQ(r.offsetX, static_cast<int32_t>(int64_t{r.left - cell.left} * 15 * 254 / 14400));
+  // A line gives its end points, swapped by its flips.
+  selection->selectObject(line);
+  frame->publishSelection();
+  const R plain = frame->getObjectRecord();
+  EXPECT_EQ(plain.kind, R::kLine);
+  line->setFlips(true, false);
+  frame->publishSelection();
+  const R flipped = frame->getObjectRecord();
+  EXPECT_EQ(flipped.flip, 1);
+  EXPECT_EQ(flipped.left, plain.right);
+  EXPECT_EQ(flipped.right, plain.left);
+  EXPECT_EQ(flipped.top, plain.top);
+  EXPECT_EQ(flipped.minX, std::min(plain.left, plain.right));
+  // Three objects: a list of three and no single record.
+  selection->selectObject(box);
+  selection->addObject(line);
+  selection->addObject(other);
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecordCount(), 3);
+  ASSERT_EQ(frame->getObjectRecords().size(), 3u);
+  EXPECT_EQ(frame->getObjectRecord().valid, 0);
+  for (const R& each : frame->getObjectRecords()) EXPECT_EQ(each.valid, 1);
+  // A tap on a cell lets the objects go.
+  EXPECT_EQ(tap(frame, 20, 4), 1);
+  EXPECT_EQ(selection->getObjectCount(), 0);
+  EXPECT_EQ(Ranges(selection), "E21");
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecordCount(), 0);
+  // On a protected sheet nothing is editable.
+  sheet->setProtected(true);
+  selection->selectObject(box);
+  frame->publishSelection();
+  EXPECT_EQ(frame->getObjectRecord().editable, 0);
+}
