@@ -25,6 +25,7 @@
 //   537           selection handle drag              live
 //   538           insert a string                    live
 //   564           KrTxtEnv                           live
+//   562           the text-to-speech string: reading aloud  live
 //   265-271, 289, 307, 313, 352, 520, 521, 565, 529, 530, 534, 544, 539, 560
 //                 KrRunTextCommand (formatting, lists, letter case, memo view)  live
 //   every other code of the table below              fixed 0
@@ -44,6 +45,7 @@
 #include "viewer/KrSlideManager.h"
 #include "viewer/KrSlideShowDriving.h"
 #include "viewer/PaintKwpFormat.h"
+#include "viewer/PaintKwpSpeech.h"
 #include "viewer/PaintKwpTables.h"
 
 using namespace kr_commands;
@@ -376,6 +378,15 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       KrStopFlaggedJob();
       KrMakePageThumbnail(command);
       return 1;
+    case 562: {
+      // The host's request word selects the chunk (the reading-aloud
+      // flags); the chunk itself reaches the host as (57, 26).
+      if (KrGetDocumentClass(doc) != 1) return 1;
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] { r = ReadAloud_KWP(doc, Half(command, 0), callback, 0); });
+      if (r != 0) ViewerUpdateAfterEdit(doc, 1, 0);
+      return 1;
+    }
     case 551:
       Change(command, 551, 551);
       return 1;

@@ -837,3 +837,101 @@ TEST_F(KmvHost, TouchesOffThePagesAndPagesPastTheEndAreRefused) {
   EXPECT_NE(r.out.find("touch -\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pages 1\n"), std::string::npos) << r.out;
 }
+
+// The chunk lines "  N: text" a read-aloud action printed, in order.
+std::vector<std::string> ReadChunks(const std::string& out) {
+  std::vector<std::string> chunks;
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = std::min(out.find('\n', at), out.size());
+    const std::string line = out.substr(at, end - at);
+    const size_t colon = line.find(": ");
+    if (line.rfind("  ", 0) == 0 && colon != std::string::npos && colon > 2 &&
+        line.find_first_not_of("0123456789", 2) == colon) {
+      std::string chunk = line.substr(colon + 2);
+      const std::string open = " (no break)";
+      if (chunk.size() >= open.size() && chunk.compare(chunk.size() - open.size(), open.size(), open) == 0) {
+        chunk.erase(chunk.size() - open.size());
+      }
+      chunks.push_back(chunk);
+    }
+    at = end + 1;
+  }
+  return chunks;
+}
+
+// Reading aloud gives every paragraph of the text once, in order, one chunk
+// a paragraph (blank lines give none), then ends.
+TEST_F(KmvHost, ReadingAloudGivesEachParagraphOnceInOrder) {
+  struct Case {
+    const char* file;
+    const char* expected;  // the file's text in UTF-8
+  } cases[] = {
+      {"text/th-anthem.utf-8.txt", "text/expected/th-anthem.utf8.txt"},
+      {"text/sample-arabic.txt", "text/expected/sample-arabic.utf8.txt"},
+      {"text/sample-english.bom.txt", "text/expected/sample-english.bom.utf8.txt"},
+  };
+  std::ofstream(dir() + "/read.kmv") << "read-aloud\n";
+  for (const Case& c : cases) {
+    std::string text = KrReadFile(corpus(c.expected));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::vector<std::string> paragraphs;
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string p = text.substr(at, end - at);
+      p.erase(std::remove(p.begin(), p.end(), '\r'), p.end());
+      std::replace(p.begin(), p.end(), '\t', ' ');
+      if (!p.empty()) paragraphs.push_back(p);
+      at = end + 1;
+    }
+    const HostRun r = runHost(dir(), "--script read.kmv " + quote(corpus(c.file)));
+    ASSERT_EQ(r.status, kKmvExitOk) << c.file << r.err;
+    EXPECT_EQ(ReadChunks(r.out), paragraphs) << c.file;
+    EXPECT_NE(r.out.find("read-aloud: " + std::to_string(paragraphs.size()) + " chunks, end"),
+              std::string::npos)
+        << c.file << lineWith(r.out, "read-aloud");
+  }
+}
+
+// Reading from the caret, on, backwards and reset: each request gives the
+// paragraph the flags select; a reset puts the caret back where reading
+// began; backwards past the first paragraph gives an empty chunk and ends
+// the reading, so the next one starts at the top.
+TEST_F(KmvHost, ReadingAloudFollowsTheCaretDirectionAndReset) {
+  const std::string doc = dir() + "/speech.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha beta\n\ngamma delta\nepsilon\n";
+  std::ofstream(dir() + "/speech.kmv") << "key Down\nkey Down\nquery caret\n"
+                                          "read-aloud 1 caret\nread-aloud 1\nread-aloud 1 back\n"
+                                          "read-aloud reset\nquery caret\n"
+                                          "read-aloud 1 back\nread-aloud 1 back\nread-aloud 1 back\n"
+                                          "read-aloud 1 back\nread-aloud\n";
+  const HostRun r = runHost(dir(), "--script speech.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::vector<std::string> expected = {
+      "gamma delta", "epsilon", "gamma delta",  // from the caret, on, back
+      "epsilon", "gamma delta", "alpha beta",   // backwards from the end
+      "alpha beta", "gamma delta", "epsilon",   // a new reading from the top
+  };
+  EXPECT_EQ(ReadChunks(r.out), expected) << r.out;
+  const size_t first = r.out.find("caret ");
+  const size_t second = r.out.find("caret ", r.out.find("read-aloud: reset"));
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first),
+            r.out.substr(second, r.out.find('\n', second) - second));
+  EXPECT_NE(r.out.find("read-aloud: 0 chunks, end\n  0: alpha beta"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("read-aloud: 3 chunks, end"), std::string::npos) << r.out;
+}
+
+// Reading a table reads its cells in cell order where the table stands.
+TEST_F(KmvHost, ReadingAloudReadsTableCellsInOrder) {
+  std::ofstream(dir() + "/read.kmv") << "read-aloud\n";
+  const HostRun r = runHost(dir(), "--script read.kmv " + quote(corpus("docx/HC029-Table-Merged-Cells.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::vector<std::string> chunks = ReadChunks(r.out);
+  const std::vector<std::string> numbers = {"100", "400", "200", "300", "500", "600"};
+  auto at = std::search(chunks.begin(), chunks.end(), numbers.begin(), numbers.end());
+  EXPECT_NE(at, chunks.end()) << r.out;
+  EXPECT_NE(r.out.find(", end"), std::string::npos) << r.out;
+}

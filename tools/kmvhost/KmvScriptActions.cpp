@@ -1298,6 +1298,12 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "upper|lower|title|toggle", false, 0, 0, "upper|lower|title|toggle"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvChangeCase(run, int(a[0].number)); }},
 
+      {"read-aloud",
+       {{A::kInteger, "N", true, 1, 100000}, {A::kFlag, "back"}, {A::kFlag, "caret"}, {A::kFlag, "reset"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvReadAloud(run, a[1].present, a[2].present, a[3].present, a[0].present ? a[0].number : 100000);
+       }},
+
       {"echo",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {

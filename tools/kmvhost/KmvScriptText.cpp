@@ -324,3 +324,55 @@ KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode) {
   r.put32(4, kModes[mode]);
   return SendFormat(run, r.bytes, 316, "case");
 }
+
+KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret, bool reset, long limit) {
+  constexpr uint16_t kSpeechString = 562;
+  // The chunk record of (57, 26): text address, byte length, ended-at-break.
+  struct Chunk {
+    const char* text;
+    int32_t length;
+    int32_t endedAtBreak;
+  };
+  struct Heard {
+    bool seen = false;
+    std::string text;
+    int32_t endedAtBreak = 0;
+  };
+  auto ask = [&](uint32_t flags, Heard* heard) {
+    *heard = Heard();
+    run.session().setMessageListener([heard](const KrHostMessageView& m) {
+      if (m.nEvent != 57 || m.nCode != 26 || m.pPayload == nullptr) return;
+      const auto* c = static_cast<const Chunk*>(m.pPayload);
+      heard->seen = true;
+      heard->endedAtBreak = c->endedAtBreak;
+      if (c->text != nullptr && c->length > 0) heard->text.assign(c->text, static_cast<size_t>(c->length));
+    });
+    Record<28> r(kSpeechString);
+    r.put16(2, flags);
+    KmvActionResult sent = run.send(r.bytes);
+    run.session().setMessageListener(nullptr);
+    return sent;
+  };
+  Heard heard;
+  if (reset) {
+    KmvActionResult sent = ask(0xFFFF, &heard);
+    if (sent.status != KmvActionResult::kDone) return sent;
+    std::fprintf(run.out(), "read-aloud: reset\n");
+    return KmvActionResult::done();
+  }
+  const uint32_t first = (backward ? 0x3000u : 0u) | (atCaret ? 0x100u : 0u);
+  const uint32_t next = backward ? 0x3000u : 0u;
+  long count = 0;
+  for (; count < limit; ++count) {
+    KmvActionResult sent = ask(count == 0 ? first : next, &heard);
+    if (sent.status != KmvActionResult::kDone) return sent;
+    if (!heard.seen) return KmvActionResult::notDone("no reading answer arrived");
+    if (heard.text.empty()) break;
+    for (char& ch : heard.text) {
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    }
+    std::fprintf(run.out(), "  %ld: %s%s\n", count, heard.text.c_str(), heard.endedAtBreak ? "" : " (no break)");
+  }
+  std::fprintf(run.out(), "read-aloud: %ld chunks%s\n", count, count < limit ? ", end" : "");
+  return KmvActionResult::done();
+}

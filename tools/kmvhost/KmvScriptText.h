@@ -41,3 +41,7 @@ KmvActionResult KmvApplyStyle(KmvScriptContext& run, long id);
 KmvActionResult KmvList(KmvScriptContext& run, bool numbered, bool on);
 // Letter case: 0 upper, 1 lower, 2 title, 3 toggle.
 KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode);
+// Reads the document aloud through the text-to-speech string command: up to
+// `limit` chunks (forward, or backwards; the first from the caret), each on
+// a line, until the engine answers an empty chunk; or resets the reading.
+KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret, bool reset, long limit);
