@@ -33,6 +33,17 @@ struct ViewerProperties {
   // Bookclips of one document the bookclip scans look at (nMaxBookclipValue);
   // the store's own limit until the host sets another.
   int16_t nMaxBookclipValue = 100;
+  // The rest of the host's properties record (KrSetViewerProperties).
+  uint8_t bFixedWidth = 0;
+  int32_t nThumbnailPercent = 25;
+  int32_t nSearchMarkingMode = 0;
+  int32_t bDrawDirtyBitmap = 0;
+  int32_t nPagemap[4] = {0, 0, 0, 0};  // external, blurring, width, height
+  int32_t bDualDisplay = 0;
+  int16_t nTextDefaults[5] = {0, 0, 0, 0, 0};  // grey level, line space, -, alignment, char space
+  int32_t nHostEngineValue = 0;
+  int16_t nHostValues[4] = {0, 0, 0, 0};
+  uint8_t nComics[3] = {0, 0, 0};  // separate mode, original images, direction
 
   // Engine words of the page extents and the view lifecycle.
   int32_t nDefaultPageW = 0;  // current page size in document units

@@ -935,3 +935,41 @@ TEST_F(KmvHost, ReadingAloudReadsTableCellsInOrder) {
   EXPECT_NE(at, chunks.end()) << r.out;
   EXPECT_NE(r.out.find(", end"), std::string::npos) << r.out;
 }
+
+// The viewer properties the host sets read back within their ranges: page
+// edges in steps, colours with the top bits set as their defaults, out of
+// range percentages, margins and thumbnail counts refused or capped, flags
+// that only count when exactly 1, the dual display never on.
+TEST_F(KmvHost, ViewerPropertiesReadBackWithinTheirRanges) {
+  struct Case {
+    const char* set;   // "NAME VALUE"
+    const char* read;  // the value read back
+  } cases[] = {
+      {"byPageEdgeWidth 1", "2"},         {"byPageEdgeWidth 7", "4"},
+      {"byPageEdgeWidth 0", "0"},         {"byPageEdgePosition 9", "3"},
+      {"dwBgColor 268435456", "14474460"}, {"dwBgColor 255", "255"},
+      {"dwPageMapViewColor 4294967295", "9917184"},
+      {"nThumbnailPercent 0", "25"},      {"nThumbnailPercent 100", "25"},
+      {"nThumbnailPercent 50", "50"},     {"bDualDisplay 1", "0"},
+      {"nPageMargin 10", "10"},           {"nPageMargin 100000", "10"},
+      {"nPageMargin -1", "10"},           {"bVariableScale 2", "0"},
+      {"bVariableScale 1", "1"},          {"nMakeThumbnailPages 500", "100"},
+      {"nUseBookmark 5", "1"},            {"nSearchMarkingMode 9", "1"},
+      {"nDirectionAtComics 3", "0"},      {"nMaxBookclipValue 20", "20"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += std::string("property ") + c.set + "\n";
+  std::ofstream(dir() + "/props.kmv") << script;
+  const std::string doc = dir() + "/props.txt";
+  std::ofstream(doc, std::ios::binary) << "text\n";
+  const HostRun r = runHost(dir(), "--script props.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  size_t at = 0;
+  for (const Case& c : cases) {
+    const std::string set = c.set;
+    const std::string expected = "property " + set.substr(0, set.find(' ')) + " " + c.read + "\n";
+    const size_t found = r.out.find(expected, at);
+    EXPECT_NE(found, std::string::npos) << c.set << "\n" << r.out;
+    if (found != std::string::npos) at = found + expected.size();
+  }
+}

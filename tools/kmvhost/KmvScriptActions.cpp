@@ -1304,6 +1304,12 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvReadAloud(run, a[1].present, a[2].present, a[3].present, a[0].present ? a[0].number : 100000);
        }},
 
+      {"property",
+       {{A::kWord, "NAME"}, {A::kInteger, "VALUE", true, -2147483648L, 4294967295L}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvProperty(run, a[0].text, a[1].present, a[1].number);
+       }},
+
       {"echo",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -376,3 +376,71 @@ KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret,
   std::fprintf(run.out(), "read-aloud: %ld chunks%s\n", count, count < limit ? ", end" : "");
   return KmvActionResult::done();
 }
+
+namespace {
+
+// The fields of the viewer-properties record the property action knows:
+// name, byte offset, width in bytes, signed.
+struct PropertyField {
+  const char* name;
+  size_t offset;
+  size_t width;
+  bool isSigned;
+};
+constexpr PropertyField kPropertyFields[] = {
+    {"byPageEdgeWidth", 0, 1, false},    {"byPageEdgePosition", 1, 1, false},
+    {"bPageOutline", 2, 1, false},       {"dwBgColor", 4, 4, false},
+    {"dwEdgeColor", 8, 4, false},        {"dwOutlineColor", 12, 4, false},
+    {"dwPageMapColor", 16, 4, false},    {"dwPageMapViewColor", 20, 4, false},
+    {"nUseBookmark", 24, 1, false},      {"nBookmarkType", 25, 1, false},
+    {"nScrollType", 26, 2, false},       {"nFrameBufferSwap", 28, 1, false},
+    {"bMakeThumbnailImage", 29, 1, false}, {"nMakeThumbnailPages", 32, 4, true},
+    {"bVariableScale", 40, 1, false},    {"bFixedWidth", 41, 1, false},
+    {"nThumbnailPercent", 44, 4, true},  {"nSearchMarkingMode", 48, 4, true},
+    {"bDrawDirtyBitmap", 52, 4, true},   {"bExternalPagemap", 56, 4, true},
+    {"bBluringPagemap", 60, 4, true},    {"nPagemapWidth", 64, 4, true},
+    {"nPagemapHeight", 68, 4, true},     {"bDualDisplay", 72, 4, true},
+    {"nZoomPhase", 76, 4, true},         {"nGrayLevelForImage", 80, 2, true},
+    {"nDefLineSpace", 82, 2, true},      {"nDefAlignment", 86, 2, true},
+    {"nDefCharSpace", 88, 2, true},      {"nMaxBookclipValue", 104, 2, true},
+    {"nPageMargin", 108, 4, true},       {"nSeperateModeAtComics", 112, 1, false},
+    {"bUseOriginImageAtComics", 113, 1, false}, {"nDirectionAtComics", 114, 1, false},
+};
+constexpr size_t kPropertiesRecord = 120;
+
+long long ReadField(const uint8_t* record, const PropertyField& f) {
+  uint64_t u = 0;
+  for (size_t i = 0; i < f.width; ++i) u |= uint64_t{record[f.offset + i]} << (8 * i);
+  if (f.isSigned && f.width < 8 && (u >> (8 * f.width - 1)) != 0) u |= ~uint64_t{0} << (8 * f.width);
+  return static_cast<long long>(u);
+}
+
+void WriteField(uint8_t* record, const PropertyField& f, long long value) {
+  const uint64_t u = static_cast<uint64_t>(value);
+  for (size_t i = 0; i < f.width; ++i) record[f.offset + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+}  // namespace
+
+KmvActionResult KmvProperty(KmvScriptContext& run, const std::string& name, bool set, long long value) {
+  using GetFn = void (*)(void*);
+  using SetFn = void (*)(const void*);
+  auto get = reinterpret_cast<GetFn>(run.engine().symbol("KrGetViewerProperties"));
+  auto put = reinterpret_cast<SetFn>(run.engine().symbol("KrSetViewerProperties"));
+  if (get == nullptr || put == nullptr) return KmvActionResult::notDone("the engine has no viewer properties");
+  const PropertyField* field = nullptr;
+  for (const PropertyField& f : kPropertyFields) {
+    if (name == f.name) field = &f;
+  }
+  if (field == nullptr) return KmvActionResult::notDone("no such viewer property");
+  uint8_t record[kPropertiesRecord] = {};
+  get(record);
+  if (set) {
+    WriteField(record, *field, value);
+    put(record);
+    std::memset(record, 0, sizeof record);
+    get(record);
+  }
+  std::fprintf(run.out(), "property %s %lld\n", field->name, ReadField(record, *field));
+  return KmvActionResult::done();
+}

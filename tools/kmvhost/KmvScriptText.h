@@ -45,3 +45,6 @@ KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode);
 // `limit` chunks (forward, or backwards; the first from the caret), each on
 // a line, until the engine answers an empty chunk; or resets the reading.
 KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret, bool reset, long limit);
+// Prints one field of the viewer properties (KrGetViewerProperties), after
+// setting it to `value` through KrSetViewerProperties when `set`.
+KmvActionResult KmvProperty(KmvScriptContext& run, const std::string& name, bool set, long long value);
