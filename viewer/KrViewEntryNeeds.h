@@ -52,9 +52,19 @@ void ViewerSetPenViewMode(KrDocView* document, int32_t mode, KrEngineCommand* re
 int32_t ViewerReportTextAreas(KrDocView* document, KrEventProcessFn callback);
 uint8_t ViewerRunViewRequest(KrDocView* document, uint16_t flags, int32_t value,
                              const int32_t five[5], KrEventProcessFn callback);  // 0
-uint8_t ViewerRunPointRequest(KrDocView* document, const int32_t values[8],
-                              KrEventProcessFn callback);                       // 0
 uint8_t ViewerRunRecordRequest(KrDocView* document, KrEngineCommand* command);  // 0
+// The highlighter stroke of event 71 (ViewerMarkSegments.cpp): flags, x1, y,
+// x2 and three style values. A mark is added to the view's mark list unless
+// the same one is there; 1 when added and the stroke goes on (flags & 0xF00
+// is not 0x100), else 0. Marks other than previews ((flags & 0xF0) = 0x10,
+// kept in pixels) are twips from the page's corner and reported as
+// (71, 50) with left, top, right, bottom.
+uint8_t ViewerRunPointRequest(KrDocView* document, const int32_t values[8],
+                              KrEventProcessFn callback);
+bool ViewerAddMarkSegment(KrDocView* view, int32_t flags, int32_t x1, int32_t y, int32_t x2,
+                          const int32_t style[3], KrEventProcessFn callback);
+// Frees the view's mark list.
+void ViewerFreeMarks(KrDocView* view);
 int32_t ViewerLassoPath(KrDocView* document, KrEngineCommand* command);         // 0
 int32_t ViewerHyperlinkHitTest(KrDocView* document, int32_t x, int32_t y, int32_t a, int32_t b,
                                int32_t c, int32_t d);  // 0

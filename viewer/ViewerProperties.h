@@ -44,6 +44,9 @@ struct ViewerProperties {
   int32_t nHostEngineValue = 0;
   int16_t nHostValues[4] = {0, 0, 0, 0};
   uint8_t nComics[3] = {0, 0, 0};  // separate mode, original images, direction
+  // The three style values of the last highlighter stroke (the mark drawing
+  // and the host decide what they mean).
+  int32_t nMarkStyle[3] = {0, 0, 0};
 
   // Engine words of the page extents and the view lifecycle.
   int32_t nDefaultPageW = 0;  // current page size in document units
