@@ -47,6 +47,10 @@ struct ViewerProperties {
   // The three style values of the last highlighter stroke (the mark drawing
   // and the host decide what they mean).
   int32_t nMarkStyle[3] = {0, 0, 0};
+  // The reading cursor of the record pages' reading text: page (0 none),
+  // three words of the word-start search, object, run and character where
+  // the next read starts, two words of the sheet variant, two counters.
+  int32_t nReadCursor[11] = {0, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
 
   // Engine words of the page extents and the view lifecycle.
   int32_t nDefaultPageW = 0;  // current page size in document units

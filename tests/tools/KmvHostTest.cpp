@@ -973,3 +973,19 @@ TEST_F(KmvHost, ViewerPropertiesReadBackWithinTheirRanges) {
     if (found != std::string::npos) at = found + expected.size();
   }
 }
+
+// Reading the record pages of a viewer file: one text line a request, each
+// with its line-end space, on through the following pages to an empty
+// answer; a reset starts again at the current page's first line.
+TEST_F(KmvHost, ReadingTextOfRecordPagesGoesLineByLineThroughThePages) {
+  std::ofstream(dir() + "/read.kmv") << "read-aloud\nread-aloud reset\ngoto 1\nread-aloud 1\n";
+  const HostRun r = runHost(dir(), "--script read.kmv " + quote(std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.kmv"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::vector<std::string> chunks = ReadChunks(r.out);
+  ASSERT_GT(chunks.size(), 30u) << r.out;
+  EXPECT_EQ(chunks.front(), "Un document de pages pr\xC3\xAAtes  ");
+  EXPECT_NE(std::find(chunks.begin(), chunks.end(), "Formes  "), chunks.end()) << "a later page is read";
+  for (const std::string& c : chunks) EXPECT_EQ(c.back(), ' ') << c;
+  EXPECT_NE(r.out.find(", end\nread-aloud: reset\n"), std::string::npos) << r.out;
+  EXPECT_EQ(chunks.back(), chunks.front()) << "after the reset the first page is read from its top";
+}

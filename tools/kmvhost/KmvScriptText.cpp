@@ -338,6 +338,10 @@ KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret,
     std::string text;
     int32_t endedAtBreak = 0;
   };
+  // Word-processor documents answer the text-to-speech string; the record
+  // pages the reading-text request (event 57: +2 flags, +4 limit, +8
+  // direction, then the point or region).
+  bool recordPages = false;
   auto ask = [&](uint32_t flags, Heard* heard) {
     *heard = Heard();
     run.session().setMessageListener([heard](const KrHostMessageView& m) {
@@ -347,9 +351,20 @@ KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret,
       heard->endedAtBreak = c->endedAtBreak;
       if (c->text != nullptr && c->length > 0) heard->text.assign(c->text, static_cast<size_t>(c->length));
     });
-    Record<28> r(kSpeechString);
-    r.put16(2, flags);
-    KmvActionResult sent = run.send(r.bytes);
+    KmvActionResult sent = KmvActionResult::done();
+    if (!recordPages) {
+      Record<28> r(kSpeechString);
+      r.put16(2, flags);
+      sent = run.send(r.bytes);
+    }
+    if (recordPages || (sent.status == KmvActionResult::kDone && !heard->seen)) {
+      recordPages = true;
+      Record<28> r(57);
+      r.put16(2, flags == 0xFFFF ? 0xFFFF : 0x2000);
+      r.put32(4, flags == 0xFFFF ? 0 : -1);
+      r.put32(8, (flags & 0x3000) == 0x3000 ? 2 : 0);
+      sent = run.send(r.bytes);
+    }
     run.session().setMessageListener(nullptr);
     return sent;
   };
@@ -371,7 +386,9 @@ KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret,
     for (char& ch : heard.text) {
       if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
     }
-    std::fprintf(run.out(), "  %ld: %s%s\n", count, heard.text.c_str(), heard.endedAtBreak ? "" : " (no break)");
+    // The flag: a paragraph end (word processor), a cut at the limit (pages).
+    const char* note = recordPages ? (heard.endedAtBreak ? " (cut)" : "") : (heard.endedAtBreak ? "" : " (no break)");
+    std::fprintf(run.out(), "  %ld: %s%s\n", count, heard.text.c_str(), note);
   }
   std::fprintf(run.out(), "read-aloud: %ld chunks%s\n", count, count < limit ? ", end" : "");
   return KmvActionResult::done();
