@@ -24,6 +24,7 @@
 #include "viewer/KrViewEntryNeeds.h"
 #include "viewer/RecordNeeds.h"
 #include "viewer/TileGrid.h"
+#include "viewer/ViewerFocusSpeech.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
@@ -163,6 +164,7 @@ void ViewerReleaseViewRecord(KrDocView* view) {
   if (view->m_pCounter) KrFree(view->m_pCounter);
   view->m_pCounter = nullptr;
   ViewerFreeMarks(view);
+  FocusFree(view);
   if (view->m_pTypedArray) {
     auto* array = static_cast<ViewTypedArray*>(view->m_pTypedArray);
     array->~ViewTypedArray();

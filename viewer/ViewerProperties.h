@@ -50,6 +50,10 @@ struct ViewerProperties {
   // The reading cursor of the record pages' reading text: page (0 none),
   // three words of the word-start search, object, run and character where
   // the next read starts, two words of the sheet variant, two counters.
+  // The focus reading mode's text size (20-30 points) and scroll delay
+  // level (1-5), kept from one document to the next.
+  int16_t nFocusFontSize = 24;
+  int16_t nFocusDelayLevel = 3;
   int32_t nReadCursor[11] = {0, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
 
   // Engine words of the page extents and the view lifecycle.

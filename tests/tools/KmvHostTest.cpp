@@ -989,3 +989,30 @@ TEST_F(KmvHost, ReadingTextOfRecordPagesGoesLineByLineThroughThePages) {
   EXPECT_NE(r.out.find(", end\nread-aloud: reset\n"), std::string::npos) << r.out;
   EXPECT_EQ(chunks.back(), chunks.front()) << "after the reset the first page is read from its top";
 }
+
+// The focus reading mode through the host's text-to-speech string on a
+// viewer file: entering once, the size and speed commands up to their
+// limits, leaving, and nothing while the mode is off.
+TEST_F(KmvHost, FocusReadingModeCommandsAnswerWithinTheirLimits) {
+  struct Case {
+    const char* action;
+    int answer;
+  } cases[] = {
+      {"focus next", 0},    {"focus on", 1},     {"focus on", 0},      {"focus larger", 1},
+      {"focus larger", 1},  {"focus larger", 2}, {"focus larger", 2},  {"focus smaller", 1},
+      {"focus faster", 1},  {"focus faster", 2}, {"focus faster", 2},  {"focus slower", 1},
+      {"focus off", 0},     {"focus larger", 0},
+  };
+  std::string script;
+  for (const Case& c : cases) script += std::string(c.action) + "\n";
+  std::ofstream(dir() + "/focus.kmv") << script;
+  const HostRun r = runHost(dir(), "--script focus.kmv " + quote(std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.kmv"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  std::string expected;
+  for (const Case& c : cases) expected += "focus: " + std::to_string(c.answer) + "\n";
+  std::string answers;
+  for (size_t at = r.out.find("focus: "); at != std::string::npos; at = r.out.find("focus: ", at + 1)) {
+    answers += r.out.substr(at, r.out.find('\n', at) - at + 1);
+  }
+  EXPECT_EQ(answers, expected) << r.out;
+}

@@ -1304,6 +1304,15 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvReadAloud(run, a[1].present, a[2].present, a[3].present, a[0].present ? a[0].number : 100000);
        }},
 
+      {"focus",
+       {{A::kChoice, "on|play|off|larger|smaller|faster|slower|prev|next|at", false, 0, 0,
+         "on|play|off|larger|smaller|faster|slower|prev|next|at"},
+        {A::kInteger, "TOP", true, 0, 65535},
+        {A::kInteger, "BOTTOM", true, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFocus(run, int(a[0].number), a[1].number, a[2].number);
+       }},
+
       {"property",
        {{A::kWord, "NAME"}, {A::kInteger, "VALUE", true, -2147483648L, 4294967295L}},
        [](KmvScriptContext& run, const KmvArgs& a) {

@@ -341,7 +341,13 @@ KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret,
   // Word-processor documents answer the text-to-speech string; the record
   // pages the reading-text request (event 57: +2 flags, +4 limit, +8
   // direction, then the point or region).
-  bool recordPages = false;
+  using DocTypeFn = int32_t (*)();
+  auto docType = reinterpret_cast<DocTypeFn>(run.engine().symbol("KrGetDocType"));
+  const int32_t format = docType != nullptr ? docType() : 0;
+  // The word-processor formats (HTML, HWP, DOC, text, RTF, MHT, DOCX and
+  // the further markup kinds); the viewer's own files are record pages.
+  bool recordPages = !(format == 1 || format == 2 || format == 3 || format == 4 || format == 5 || format == 7 ||
+                       format == 14 || format == 15 || format == 17);
   auto ask = [&](uint32_t flags, Heard* heard) {
     *heard = Heard();
     run.session().setMessageListener([heard](const KrHostMessageView& m) {
@@ -357,8 +363,7 @@ KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret,
       r.put16(2, flags);
       sent = run.send(r.bytes);
     }
-    if (recordPages || (sent.status == KmvActionResult::kDone && !heard->seen)) {
-      recordPages = true;
+    if (recordPages) {
       Record<28> r(57);
       r.put16(2, flags == 0xFFFF ? 0xFFFF : 0x2000);
       r.put32(4, flags == 0xFFFF ? 0 : -1);
@@ -459,5 +464,20 @@ KmvActionResult KmvProperty(KmvScriptContext& run, const std::string& name, bool
     get(record);
   }
   std::fprintf(run.out(), "property %s %lld\n", field->name, ReadField(record, *field));
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvFocus(KmvScriptContext& run, int command, long top, long bottom) {
+  // on, play, off, larger, smaller, faster, slower, prev, next, at: the
+  // engine's modes 0 to 9.
+  Record<28> r(562);
+  r.put16(2, static_cast<uint32_t>(command));
+  r.put32(4, static_cast<int32_t>(top));
+  r.put32(8, static_cast<int32_t>(bottom));
+  Answer answer;
+  KmvActionResult sent = SendFor(run, r.bytes, 562, 562, 0, &answer);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!answer.seen) return KmvActionResult::notDone("no focus answer arrived (not a viewer file?)");
+  std::fprintf(run.out(), "focus: %d\n", answer.value);
   return KmvActionResult::done();
 }

@@ -48,3 +48,7 @@ KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret,
 // Prints one field of the viewer properties (KrGetViewerProperties), after
 // setting it to `value` through KrSetViewerProperties when `set`.
 KmvActionResult KmvProperty(KmvScriptContext& run, const std::string& name, bool set, long long value);
+// The focus reading mode of a viewer file's pages: command 0 on, 1 play or
+// pause, 2 off, 3 larger, 4 smaller, 5 faster, 6 slower, 7 previous item,
+// 8 next item, 9 start at the screen rows TOP to BOTTOM; prints the answer.
+KmvActionResult KmvFocus(KmvScriptContext& run, int command, long top, long bottom);
