@@ -1016,3 +1016,23 @@ TEST_F(KmvHost, FocusReadingModeCommandsAnswerWithinTheirLimits) {
   }
   EXPECT_EQ(answers, expected) << r.out;
 }
+
+// The memo of a Word file is listed with its text, edited, deleted and
+// brought back by undo; a memo added at the caret is listed in text order;
+// ids without a memo are refused.
+TEST_F(KmvHost, MemosAreListedEditedDeletedAndRestoredByUndo) {
+  std::ofstream(dir() + "/memo.kmv") << "memo list\nselect-all\nmemo text 0 edited words\nmemo list\n"
+                                        "memo delete 0\nmemo list\nundo\nmemo list\n"
+                                        "key Home ctrl\nmemo add a new note\nmemo list\n"
+                                        "memo delete 99\nmemo text 42 x\n";
+  const HostRun r = runHost(dir(), "--script memo.kmv " + quote(corpus("docx/comment.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "  0: This is the first line  This is the second line\nmemos: 1\n"
+      "memo text 0: done\n  0: edited words\nmemos: 1\n"
+      "memo delete 0: done\nmemos: 0\n"
+      "  0: edited words\nmemos: 1\n"
+      "memo added 1\n  1: a new note\n  0: edited words\nmemos: 2\n"
+      "memo delete 99: no such memo\nmemo text 42: no such memo\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}

@@ -1304,6 +1304,10 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
          return KmvReadAloud(run, a[1].present, a[2].present, a[3].present, a[0].present ? a[0].number : 100000);
        }},
 
+      {"memo",
+       {{A::kChoice, "add|list|delete|text", false, 0, 0, "add|list|delete|text"}, {A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvMemo(run, int(a[0].number), a[1].text); }},
+
       {"focus",
        {{A::kChoice, "on|play|off|larger|smaller|faster|slower|prev|next|at", false, 0, 0,
          "on|play|off|larger|smaller|faster|slower|prev|next|at"},

@@ -1,6 +1,7 @@
 #include "tools/kmvhost/KmvScriptText.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -479,5 +480,89 @@ KmvActionResult KmvFocus(KmvScriptContext& run, int command, long top, long bott
   if (sent.status != KmvActionResult::kDone) return sent;
   if (!answer.seen) return KmvActionResult::notDone("no focus answer arrived (not a viewer file?)");
   std::fprintf(run.out(), "focus: %d\n", answer.value);
+  return KmvActionResult::done();
+}
+
+namespace {
+
+// The memo command record (KrMemoCmd).
+struct MemoRecord {
+  int32_t nCommand;
+  int32_t nFlag;
+  int32_t nMemoId;
+  char* pText;
+  intptr_t nLength;
+  int32_t nX;
+  int32_t nY;
+  int32_t rect[4];
+};
+
+}  // namespace
+
+KmvActionResult KmvMemo(KmvScriptContext& run, int command, const std::string& argument) {
+  using MemoFn = int32_t (*)(MemoRecord*, void*);
+  auto memo = reinterpret_cast<MemoFn>(run.engine().symbol("KrMemoCmd"));
+  if (memo == nullptr) return KmvActionResult::notDone("the engine has no memo command");
+  auto call = [&](int32_t op, int32_t id, char* text, intptr_t length, MemoRecord* out) {
+    *out = MemoRecord{};
+    out->nCommand = op;
+    out->nMemoId = id;
+    out->pText = text;
+    out->nLength = length;
+    return memo(out, nullptr);
+  };
+  MemoRecord r{};
+  if (command == 0) {  // add
+    std::string text = argument;
+    text.push_back(0);
+    if (call(2, 0, &text[0], static_cast<intptr_t>(text.size() - 1), &r) == 0) {
+      return KmvActionResult::notDone("the memo was not added");
+    }
+    std::fprintf(run.out(), "memo added %d\n", r.nMemoId);
+    return KmvActionResult::done();
+  }
+  if (command == 2) {  // delete
+    char* end = nullptr;
+    const long id = std::strtol(argument.c_str(), &end, 10);
+    if (argument.empty() || end == nullptr || *end != 0) return KmvActionResult::notDone("memo delete needs an id");
+    const int32_t ok = call(4, static_cast<int32_t>(id), nullptr, 0, &r);
+    std::fprintf(run.out(), "memo delete %ld: %s\n", id, ok != 0 ? "done" : "no such memo");
+    return KmvActionResult::done();
+  }
+  if (command == 3) {  // text ID TEXT
+    char* end = nullptr;
+    const long id = std::strtol(argument.c_str(), &end, 10);
+    if (argument.empty() || end == nullptr || (*end != ' ' && *end != 0)) {
+      return KmvActionResult::notDone("memo text needs an id and the text");
+    }
+    std::string text = *end == ' ' ? std::string(end + 1) : std::string();
+    text.push_back(0);
+    const int32_t ok = call(3, static_cast<int32_t>(id), &text[0], static_cast<intptr_t>(text.size() - 1), &r);
+    std::fprintf(run.out(), "memo text %ld: %s\n", id, ok != 0 ? "done" : "no such memo");
+    return KmvActionResult::done();
+  }
+  // list: the memos in the text from the first on (the document's memo list
+  // also keeps deleted ones for undo), then their number.
+  call(8, 0, nullptr, 0, &r);
+  const int32_t count = r.nMemoId;
+  int32_t listed = 0;
+  int32_t id = count > 0 && call(13, 0, nullptr, 0, &r) != 0 ? r.nMemoId : -1;
+  for (int32_t n = 0; id != -1 && n < count; ++n) {
+    ++listed;
+    std::string text;
+    if (call(5, id, nullptr, 0, &r) != 0 && r.nLength > 0 && r.nLength < (1 << 24)) {
+      std::vector<char> buffer(static_cast<size_t>(r.nLength) + 1, 0);
+      std::vector<char> author(256, 0);
+      if (call(6, id, buffer.data(), reinterpret_cast<intptr_t>(author.data()), &r) != 0) text = buffer.data();
+    }
+    for (char& ch : text) {
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    }
+    std::fprintf(run.out(), "  %d: %s\n", id, text.c_str());
+    call(11, id, nullptr, 0, &r);
+    if (r.nMemoId == id) break;
+    id = r.nMemoId;
+  }
+  std::fprintf(run.out(), "memos: %d\n", listed);
   return KmvActionResult::done();
 }

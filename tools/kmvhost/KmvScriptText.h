@@ -52,3 +52,8 @@ KmvActionResult KmvProperty(KmvScriptContext& run, const std::string& name, bool
 // pause, 2 off, 3 larger, 4 smaller, 5 faster, 6 slower, 7 previous item,
 // 8 next item, 9 start at the screen rows TOP to BOTTOM; prints the answer.
 KmvActionResult KmvFocus(KmvScriptContext& run, int command, long top, long bottom);
+// Memos through KrMemoCmd: command 0 adds a memo with the text over the
+// selection (a point memo at a plain caret), 1 lists the memos in text
+// order ("  ID: text" each, then their number), 2 deletes the memo whose id
+// the text gives, 3 gives the memo "ID" of "ID TEXT" the text.
+KmvActionResult KmvMemo(KmvScriptContext& run, int command, const std::string& argument);
