@@ -5,6 +5,7 @@
 // answer). The editing entry points of this engine are the table below:
 //
 //   code          entry point                        kind
+//   258-260       KrSetPageMode: web, print and page view  live
 //   263, 264      undo, redo (the view's history)    live
 //   272-283, 343  KrRunKeyCommand                    live
 //   284           KrRunHidAction: pointer gestures   live
@@ -38,6 +39,7 @@
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrSearchControl.h"
 #include "viewer/KrEditEntries.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
@@ -154,7 +156,7 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 259:
     case 260: {
       if (!IsWordClass(doc)) return 0;
-      const int32_t r = HandsPointer_ViewMode_KWP(doc, code, 0);
+      const int32_t r = KrSetPageMode(code, 0, 0);
       PostEngineNotify(command, code);
       if (r != 0) Standard(command);
       return 1;

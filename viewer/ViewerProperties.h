@@ -54,6 +54,9 @@ struct ViewerProperties {
   // level (1-5), kept from one document to the next.
   int16_t nFocusFontSize = 24;
   int16_t nFocusDelayLevel = 3;
+  // The match rules of the last search of a record document (bit 0 case,
+  // bit 1 whole words; -1 none yet).
+  int32_t nLastFindRules = -1;
   int32_t nReadCursor[11] = {0, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
 
   // Engine words of the page extents and the view lifecycle.

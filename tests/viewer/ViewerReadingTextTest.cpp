@@ -1,6 +1,13 @@
-// The word separators of the record pages' reading text.
+// The word separators of the record pages' reading text, the view-mode
+// command and the page objects' search-mark reset.
 #include <gtest/gtest.h>
 
+#include "common/KrTestHeap.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrRunList.h"
+#include "kwp/KrTextRun.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrSearchControl.h"
 #include "viewer/KrViewEntryNeeds.h"
 
 namespace {
@@ -18,6 +25,32 @@ TEST(ReadingText, SeparatorsTable) {
       {0x0D0A, true},  {0x000D, true},  {0x000A, false}, {0x0009, false},
   };
   for (const Case& c : cases) EXPECT_EQ(ViewerIsReadingSeparator(c.unit), c.separates) << std::hex << c.unit;
+}
+
+}  // namespace
+
+namespace {
+
+// The view-mode command needs a loaded document; the page objects' search
+// marks go back to none.
+class PageModeEntries : public KrTestHeap {};
+
+TEST_F(PageModeEntries, PageModeWithoutADocumentAndTheMarkReset) {
+  for (int32_t mode : {256, 258, 259, 260}) EXPECT_EQ(KrSetPageMode(mode, 0, 0), 0) << mode;
+  KrObjectList list;
+  auto* line = new KrRunList();
+  KrTextRun* run = line->appendRun();
+  const uint16_t text[] = {'a', 'b', 'c'};
+  ASSERT_TRUE(run->setUnits(text, 3));
+  ASSERT_TRUE(run->syncArrays());
+  run->setMark(1, kTextMarkHit);
+  run->setMark(2, kTextMarkCurrent);
+  ASSERT_TRUE(list.append(line));
+  KrDocView view;
+  KrForEachPageObject(&view, &list);
+  for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(run->markAt(i), kTextMarkNone) << i;
+  KrForEachPageObject(&view, nullptr);
+  list.clearItems();
 }
 
 }  // namespace
