@@ -14,7 +14,9 @@
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
 #include "image/KrDib.h"
+#include "kwp/KrCellGrid.h"
 #include "kwp/KrDrawRecord.h"
+#include "kwp/KrGlyphText.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRunList.h"
 #include "kwp/KrTextRun.h"
@@ -34,7 +36,15 @@ struct FocusTtsState {
   int16_t current = 0;
   int16_t bandHeight = 40;
   std::vector<std::vector<uint16_t>> items;
-  std::vector<const KrDrawRecord*> positions;  // borrowed from the page record
+  // Where each item came from: the object (borrowed from the page record)
+  // and, for a cell of a grid, the cell's column and row offsets (twips).
+  struct Position {
+    const KrDrawRecord* object = nullptr;
+    bool cell = false;
+    int32_t x = 0;
+    int32_t y = 0;
+  };
+  std::vector<Position> positions;
   // The band.
   KrRect band;
   KrDib* image = nullptr;  // owned
@@ -254,19 +264,17 @@ int32_t FocusCollect(KrDocView* view, int32_t top, int32_t bottom, int32_t fromP
   bool found = top == 0 && bottom == ScreenH();
   int32_t running = -1;
   int32_t answer = 0;
-  for (int32_t i = 0; i < list->count(); ++i) {
-    const KrDrawRecord* object = list->storedAt(i);
-    if (object == nullptr || object->typeId() != KrRunList::kType) continue;
-    const auto* line = static_cast<const KrRunList*>(object);
-    if (!found && line->runCount() > 0 && Meets(ObjectBand(view, object), area)) {
-      found = true;
-      answer = 1;
-      if (running != -1 && running < static_cast<int32_t>(st->items.size())) st->current = static_cast<int16_t>(running);
-    }
-    const std::vector<uint16_t> text = LineText(line);
+  auto hit = [&] {
+    found = true;
+    answer = 1;
+    if (running != -1 && running < static_cast<int32_t>(st->items.size())) st->current = static_cast<int16_t>(running);
+  };
+  // One text met: counted from a point, else (trimmed, when not blank) an
+  // item; the first text of a rebuild empties the lists.
+  auto take = [&](const std::vector<uint16_t>& text, const FocusTtsState::Position& at) {
     if (fromPoint != 0) {
       if (!text.empty()) ++running;
-      continue;
+      return;
     }
     if (answer == 0) {
       st->items.clear();
@@ -277,7 +285,60 @@ int32_t FocusCollect(KrDocView* view, int32_t top, int32_t bottom, int32_t fromP
     std::vector<uint16_t> item = Trimmed(text);
     if (!item.empty() && st->items.size() < kMaxItems) {
       st->items.push_back(std::move(item));
-      st->positions.push_back(object);
+      st->positions.push_back(at);
+    }
+  };
+  for (int32_t i = 0; i < list->count(); ++i) {
+    const KrDrawRecord* object = list->storedAt(i);
+    if (object == nullptr) continue;
+    const int32_t kind = object->typeId();
+    if (kind == KrRunList::kType) {
+      const auto* line = static_cast<const KrRunList*>(object);
+      if (!found && line->runCount() > 0 && Meets(ObjectBand(view, object), area)) hit();
+      take(LineText(line), FocusTtsState::Position{object, false, 0, 0});
+    } else if (kind == KrGlyphText::kType) {
+      // A table of glyph lines: from its top down by its height.
+      const auto* table = static_cast<const KrGlyphText*>(object);
+      const int32_t y = KrLogToPixel(object->y, view->m_nResY, view->m_nZoom);
+      const int32_t h = KrLogToPixel(object->h, view->m_nResY, view->m_nZoom);
+      if (!found && Meets(KrRect(0, y, std::max(ScreenW(), 1), y + h), area)) hit();
+      std::vector<uint16_t> text;
+      for (int32_t l = 0; l < table->count() && text.size() < kMaxItemUnits; ++l) {
+        const KrGlyphLine* g = table->lineAt(l);
+        for (uint32_t u = 0; g != nullptr && u < g->units.count() && text.size() < kMaxItemUnits; ++u) {
+          text.push_back(*g->units.elementAt(u));
+        }
+      }
+      take(text, FocusTtsState::Position{object, false, 0, 0});
+    } else if (kind == KrCellGrid::kType) {
+      // The cells of a sheet's page, row by row.
+      const auto* grid = static_cast<const KrCellGrid*>(object);
+      const int32_t areaTop = KrPixelToLog(area.top, view->m_nResX, view->m_nZoom);
+      int64_t rowOffset = 0;
+      for (int32_t r = 0; r < grid->rowSlots(); ++r) {
+        const KrGridSpan* rowSpan = grid->spanAt(r, KrGridSpan::kRows);
+        const int32_t rowHeight = rowSpan != nullptr ? rowSpan->extent : grid->rowExtent;
+        const KrGridRow* row = grid->rowAt(r);
+        if (row != nullptr) {
+          if (!found && rowOffset + rowHeight > areaTop) hit();
+          int64_t columnOffset = 0;
+          for (int32_t c = 0; c < row->count(); ++c) {
+            const KrGridSpan* columnSpan = grid->spanAt(c, KrGridSpan::kColumns);
+            const int32_t width = columnSpan != nullptr ? columnSpan->extent : grid->columnExtent;
+            const KrGridCell* cell = row->cellAt(c);
+            if (cell != nullptr && cell->text.length() > 0) {
+              std::vector<uint16_t> text;
+              for (int32_t u = 0; u < cell->text.length() && text.size() < kMaxItemUnits; ++u) {
+                text.push_back(cell->text.at(u).ucs);
+              }
+              take(text, FocusTtsState::Position{object, true, static_cast<int32_t>(columnOffset),
+                                                 static_cast<int32_t>(rowOffset)});
+            }
+            columnOffset += width;
+          }
+        }
+        rowOffset += rowHeight;
+      }
     }
   }
   return answer;
@@ -397,11 +458,12 @@ void FocusDrawMarker(KrDocView* view) {
   FocusTtsState* st = StateOf(view);
   if (st == nullptr || (st->state != kFocusPaused && st->state != kFocusPlaying)) return;
   if (st->current < 0 || static_cast<size_t>(st->current) >= st->positions.size()) return;
-  const KrDrawRecord* object = st->positions[static_cast<size_t>(st->current)];
+  const FocusTtsState::Position& at = st->positions[static_cast<size_t>(st->current)];
+  const KrDrawRecord* object = at.object;
   KrDib* screen = view->m_dibScreen.pDib;
   if (object == nullptr || screen == nullptr) return;
-  int32_t x = KrLogToPixel(object->x, view->m_nResX, view->m_nZoom);
-  int32_t y = KrLogToPixelEx(object->y, view->m_nResY, false, view->m_nZoom);
+  int32_t x = KrLogToPixel(at.cell ? at.x : object->x, view->m_nResX, view->m_nZoom);
+  int32_t y = KrLogToPixelEx(at.cell ? at.y : object->y, view->m_nResY, false, view->m_nZoom);
   if (!ViewerIsSheetPainted(view)) {
     x += std::max(0, (ScreenW() - ViewerGetPageWidth(view, view->m_nZoom, 0)) / 2);
     y += std::max(0, (ScreenH() - ViewerGetPageHeight(view, view->m_nZoom, 0)) / 2);

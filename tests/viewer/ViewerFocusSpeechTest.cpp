@@ -4,10 +4,13 @@
 // its item. The heap fixture fails any test that leaves a block behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "common/KrTestHeap.h"
+#include "kwp/KrCellGrid.h"
+#include "kwp/KrGlyphText.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRunList.h"
 #include "kwp/KrTextRun.h"
@@ -161,6 +164,42 @@ TEST_F(FocusMode, APageOfBlanksGivesNoItemsButPlayStillStarts) {
   KrDib* band = nullptr;
   int32_t m0 = 0, m1 = 0;
   EXPECT_TRUE(FocusGetBand(view.get(), &band, &m0, &m1));
+}
+
+TEST_F(FocusMode, TablesAndCellGridsGiveTheirTextsInOrder) {
+  text("heading", 100);
+  auto* table = new KrGlyphText();
+  table->y = 200;
+  table->h = 50;
+  ASSERT_TRUE(table->resize(2));
+  const uint16_t a[] = {'c', 'e', 'l', 'l'}, b[] = {' ', 'o', 'n', 'e', ' '};
+  ASSERT_TRUE(table->lineAt(0)->units.resize(sizeof a));
+  std::memcpy(table->lineAt(0)->units.elementAt(0), a, sizeof a);
+  ASSERT_TRUE(table->lineAt(1)->units.resize(sizeof b));
+  std::memcpy(table->lineAt(1)->units.elementAt(0), b, sizeof b);
+  ASSERT_TRUE(list->append(table));
+  auto* grid = new KrCellGrid();
+  auto* row = new KrGridRow();
+  ASSERT_TRUE(row->resize(3));
+  const char* cells[] = {"A1", nullptr, "C1"};
+  for (int32_t c = 0; c < 3; ++c) {
+    if (cells[c] == nullptr) continue;
+    auto* cell = new KrGridCell();
+    cell->text = KrString(cells[c]);
+    ASSERT_TRUE(row->setCell(c, cell));
+  }
+  ASSERT_TRUE(grid->setRow(0, row));
+  auto* blankRow = new KrGridRow();
+  ASSERT_TRUE(grid->setRow(2, blankRow));
+  ASSERT_TRUE(list->append(grid));
+  ASSERT_EQ(FocusEnter(view.get()), 1);
+  EXPECT_EQ(FocusTogglePlay(view.get()), 1);
+  ASSERT_EQ(snap().items, 4);
+  const char* expected[] = {"heading", "cell one", "A1", "C1"};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(current(), expected[i]) << i;
+    if (i < 3) EXPECT_EQ(FocusMove(view.get(), 1), 1);
+  }
 }
 
 }  // namespace
