@@ -2,9 +2,11 @@
 
 #include "common/KibTry.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpEngineLinks.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrHostCallPosters.h"
 #include "viewer/KrHostMessagePosters.h"
 #include "viewer/PaintKwpMemo.h"
 
@@ -22,6 +24,12 @@ int32_t Armed(int32_t failure, Work work) {
   int32_t result = failure;
   return KrWithRecoveryPoint([&] { result = work(); }) == 0 ? result : failure;
 }
+
+// The document model's notices to the host (the memos that come back (1,
+// id) or go (2, id)) reach the host's core notification on the host side.
+struct HostNotifyHook {
+  HostNotifyHook() { KwpSetHostNotify([](int32_t code, int32_t value) { PostCoreNotify2(code, value); }); }
+} g_hostNotifyHook;
 
 void Changed(KrDocView* doc, int32_t command, KrEventProcessFn callback) {
   ViewerUpdateAfterEdit(doc, 1, 0);
