@@ -50,6 +50,7 @@
 
 class KrPainter;
 class KwpFrame;
+class KwpLinkedText;
 class KwpFrameVector;
 class KwpLine;
 class KwpObject;
@@ -277,6 +278,17 @@ class KwpDoc {
   // 1 when the stop position was reached.
   int32_t countOpenMemosOfFrame(KwpFrame* frame, const KwpTextPos& stop, int32_t* count,
                                 int32_t* inMemo);
+
+  // Memo editing helpers (KwpMemoEditing.cpp). The memos carried by pasted
+  // lines get copies under new ids, their anchors renumbered; a start
+  // anchor whose end is not in the same flow is dropped. The host hears
+  // (1, id) for each memo that is present again.
+  void adoptPastedMemos(KwpLinkedText* lines);
+  // (1, id) to the host for every end anchor from the selection's anchor up
+  // to the caret (selection mode only).
+  void notifyMemosInSelection(const KwpCaret* caret);
+  // (2, id) for every end anchor between the two positions.
+  void notifyMemosRemoved(KwpLine* startLine, KwpLine* endLine, int32_t startOffset, int32_t endOffset);
 
   // Summary, word count and the writers (KwpDocSave.cpp).
   // Without `recount` the count of the last counting, else counted again.

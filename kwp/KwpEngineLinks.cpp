@@ -18,3 +18,13 @@ int32_t KwpScreenHeight() {
 }
 
 int32_t KwpRequestedDocType() { return 0; }
+
+namespace {
+KwpHostNotifyFn g_hostNotify = nullptr;
+}  // namespace
+
+void KwpSetHostNotify(KwpHostNotifyFn hook) { g_hostNotify = hook; }
+
+void KwpNotifyHost(int32_t code, int32_t value) {
+  if (g_hostNotify != nullptr) g_hostNotify(code, value);
+}

@@ -38,6 +38,7 @@ KwpEnvState::~KwpEnvState() {
   delete m_pFindAll;
   delete m_pFindEngine;
   delete m_pListPresets;
+  delete m_pSpeechState;
   delete m_pLineShape;
   m_pLineShape = nullptr;
 }

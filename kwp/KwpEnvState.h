@@ -78,6 +78,9 @@ class KwpEnvState {
   // The built-in bullet (1-6) and numbering (11-17) definitions the list
   // commands apply, made on first use, and the current bullet preset (0-5).
   KwpObject* m_pListPresets = nullptr;  // owned
+  // The reading-aloud place of the word-processor view (the viewer's), made
+  // when reading first starts.
+  KwpObject* m_pSpeechState = nullptr;  // owned
   int32_t m_nBulletPreset = 0;
 
  private:

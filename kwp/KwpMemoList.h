@@ -32,6 +32,13 @@ class KwpMemoList : public KrVector {
   // list owns it then) and answers the id. When the list cannot grow the
   // memo keeps that id but is not stored (*stored false; the caller owns it).
   int32_t insertWithLowestFreeId(KwpMemo* memo, bool* stored = nullptr);
+  // The id in the last slot (the highest); -1 for an empty list.
+  int32_t lastId() const;
+  // Takes the first memo with the id out of the list without deleting it
+  // (the caller owns it then); false when there is none.
+  bool removeById(int32_t id);
+  // Deletes every memo and empties the list; true.
+  bool deleteAll();
 
  private:
   KrString* m_pStringA = nullptr;  // owned

@@ -100,6 +100,11 @@ struct KwpTextPos {
   // Within the position's own line ring only.
   int32_t findMemoStartInFlow(int32_t id, int32_t atAnchor);
   int32_t findMemoEndInFlow(int32_t id, int32_t pastAnchor);
+  // The end anchor of memo `id` in a table (KwpMemoEditing.cpp): with the
+  // table frame its cells from the first, else from the position through
+  // the rest of its cell and the following cells; 1 and the position on
+  // the anchor when found.
+  int32_t findMemoEndInTable(int32_t id, KwpFrame* table);
   int32_t nextMemoStart(KwpDoc* doc);
   int32_t prevMemoStart(KwpDoc* doc);
   // The innermost memo whose range holds the place, -1 when none.

@@ -31,6 +31,7 @@
 #include "viewer/KrSearchControl.h"
 #include "viewer/KrWorkerThreads.h"
 #include "viewer/SheetViewZoom.h"
+#include "viewer/ViewerFocusSpeech.h"
 #include "viewer/ViewerFormatPreview.h"
 #include "viewer/ViewerGridWindow.h"
 
@@ -984,6 +985,16 @@ void DispatchEditCommand(KrDocView* document, KrEngineCommand* command) {
       return;
     case 1023:
       ProcessSheetCommand(command);
+      return;
+    case 562:
+      // The text-to-speech string: the word processor reads aloud; the
+      // record pages take the focus reading mode's commands.
+      if (cls == 0 && document != nullptr && document->m_pPageRecord != nullptr) {
+        const int32_t answer = FocusCommand(document, Half(command, 0), Word(command, 2), Word(command, 3));
+        PostEngineCall(562, 562, answer, command->pfnCallback, nullptr);
+        return;
+      }
+      if (cls == 1 || cls == 3 || cls == 4) ProcessEngineEvent(command);
       return;
     default:
       if (cls == 1 || cls == 3 || cls == 4) {

@@ -355,8 +355,12 @@ int32_t KrHandleEditEvent(void* event, KrEventProcessFn callback) {
     case 561:
       return postWords<40>(type, type, callback, event, 3);
     case 562: {
+      // The mode word, and the vertical range of the focus mode's start at
+      // a tapped place (words at 4 and 8; 0 from the host's function).
       Command<40> rec(type, type, callback);
       rec.u16(0, Ev16(event, 2));
+      rec.i32(4, Ev32(event, 4));
+      rec.i32(8, Ev32(event, 8));
       return rec.post();
     }
     case 564:

@@ -20,6 +20,7 @@
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
 #include "viewer/PaintKwp.h"
+#include "viewer/PaintKwpMemo.h"
 #include "viewer/PaintKwpQueries.h"
 #include "viewer/PaintKwp_p.h"
 #include "viewer/PaintKwpTables.h"
@@ -405,7 +406,7 @@ KR_EXPORT int32_t KrGetDocumentMemoExist_Editor(void) {
   return Ask(0, [] { return (KwpDoc::current()->m_docOptions & 0x01) != 0 ? 1 : 0; });
 }
 
-KR_EXPORT int32_t KrIsShowMemo_Editor(void) { return -1; }
+KR_EXPORT int32_t KrIsShowMemo_Editor(void) { return Ask(-1, [] { return IsShowMemo_KWP(); }); }
 
 KR_EXPORT int32_t KrSetResetUndoData_Editor(int32_t, int32_t, int32_t) {
   return Ask(0, [] {

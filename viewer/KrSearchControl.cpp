@@ -16,6 +16,7 @@
 #include "viewer/RecordText.h"
 #include "viewer/SheetFindReplaceStep.h"
 #include "viewer/SheetPage.h"
+#include "viewer/ViewerProperties.h"
 #include "viewer/ViewerServices.h"
 
 namespace {
@@ -108,9 +109,17 @@ int32_t KrFindText(KrEngineCommand* command) {
       SetSearchAnswer(result);
       return;
     }
-    // Record documents search their page lists.
+    // Record documents search their page lists; other match rules are
+    // another search, whose marks start afresh.
     if (!IsPdf() && doc != nullptr && doc->m_pDocModel != nullptr && KrGetDocumentClass(doc) == 0 &&
         Fits(command, 0, kFindBackward + 2)) {
+      const int32_t rules = (Half(command, kFindMatchCase) != 0 ? 1 : 0) | (Half(command, kFindWholeWord) != 0 ? 2 : 0);
+      int32_t& lastRules = ViewerGetProperties()->nLastFindRules;
+      if (lastRules != -1 && lastRules != rules) {
+        ViewerResetPageState(doc, 1);
+        KrForEachPageObject(doc, static_cast<KrObjectList*>(doc->m_pPageRecord));
+      }
+      lastRules = rules;
       ctx->m_status.nSearchState = 8194;
       result = ViewerFindGeneric(doc, reinterpret_cast<const char*>(KrPayload(command)),
                                  Half(command, kFindMatchCase) != 0, Half(command, kFindWholeWord) != 0,

@@ -33,6 +33,7 @@
 #include "viewer/KrSearchControl.h"
 #include "viewer/KrSheetChartEvents.h"
 #include "viewer/SheetPage.h"
+#include "viewer/ViewerFocusSpeech.h"
 #include "viewer/ViewerServices.h"
 
 using namespace kr_handlers;
@@ -183,6 +184,11 @@ int32_t TimerTick(KrEngineContext* ctx, void* event, KrEventProcessFn callback, 
     const int32_t status = ProcessActionEvent(&flag, &ctx->m_gesture, callback);
     drain = flag != 0;
     return status;
+  }
+  if (doc && (doc->m_wFlags & kDocViewRestricted) && doc->m_pFocusState && doc->m_wDocKind != 16) {
+    // The focus reading mode's ticker: 1 it scrolled or the next item came,
+    // 2 nothing plays.
+    return FocusTick(doc) == -1 ? 2 : 1;
   }
   if (IsPdf()) {
     if (!PdfViewerHandleEvent(event, callback)) {

@@ -16,11 +16,6 @@ KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
   return 1;
 }
 
-KR_NEED uint8_t ViewerRunViewRequest(KrDocView*, uint16_t, int32_t, const int32_t*,
-                                     KrEventProcessFn) {
-  return 0;
-}
-KR_NEED uint8_t ViewerRunPointRequest(KrDocView*, const int32_t*, KrEventProcessFn) { return 0; }
 KR_NEED uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerLassoPath(KrDocView*, KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, int32_t, int32_t,

@@ -50,11 +50,36 @@ void ViewerSetPenViewMode(KrDocView* document, int32_t mode, KrEngineCommand* re
 // Sends the current page's text areas (objects of kind 109) to the host as
 // PostEngineCall (59, 29, 0, callback, {records, count}); answers 1.
 int32_t ViewerReportTextAreas(KrDocView* document, KrEventProcessFn callback);
+// The reading-text request of event 57 on page-record views
+// (ViewerReadingText.cpp): flags, the limit in UTF-16 units (-1 none), and
+// direction, x1, y1, x2, y2. Flag bits: 0x2 the word at (x1, y1), 0x4 the
+// lines from (x1, y1) to (x2, y2), 0x10 mark what is read, 0x1000 cut at the
+// last separator, 0x2000 continue from the reading cursor (one line a
+// request; the other bits then do not count); 65535 or a limit of 0 resets
+// the cursor. The text goes to the host as (57, 26) with a KrSpeechChunk
+// (its flag: the limit cut the text); an empty one when nothing is left.
+// 1 when something was done, 0 for a view without page records.
 uint8_t ViewerRunViewRequest(KrDocView* document, uint16_t flags, int32_t value,
-                             const int32_t five[5], KrEventProcessFn callback);  // 0
-uint8_t ViewerRunPointRequest(KrDocView* document, const int32_t values[8],
-                              KrEventProcessFn callback);                       // 0
+                             const int32_t five[5], KrEventProcessFn callback);
+// Whether a UTF-16 unit separates words for the reading text (spaces and
+// punctuation of Latin-1, the general punctuation from U+200C, arrows to
+// the miscellaneous symbols below U+266C, and a few fixed units).
+bool ViewerIsReadingSeparator(uint16_t unit);
+int32_t ViewerExtractReadingText(KrDocView* view, int32_t flags, int32_t limit, int32_t direction, int32_t x1,
+                                 int32_t y1, int32_t x2, int32_t y2, KrEventProcessFn callback);
 uint8_t ViewerRunRecordRequest(KrDocView* document, KrEngineCommand* command);  // 0
+// The highlighter stroke of event 71 (ViewerMarkSegments.cpp): flags, x1, y,
+// x2 and three style values. A mark is added to the view's mark list unless
+// the same one is there; 1 when added and the stroke goes on (flags & 0xF00
+// is not 0x100), else 0. Marks other than previews ((flags & 0xF0) = 0x10,
+// kept in pixels) are twips from the page's corner and reported as
+// (71, 50) with left, top, right, bottom.
+uint8_t ViewerRunPointRequest(KrDocView* document, const int32_t values[8],
+                              KrEventProcessFn callback);
+bool ViewerAddMarkSegment(KrDocView* view, int32_t flags, int32_t x1, int32_t y, int32_t x2,
+                          const int32_t style[3], KrEventProcessFn callback);
+// Frees the view's mark list.
+void ViewerFreeMarks(KrDocView* view);
 int32_t ViewerLassoPath(KrDocView* document, KrEngineCommand* command);         // 0
 int32_t ViewerHyperlinkHitTest(KrDocView* document, int32_t x, int32_t y, int32_t a, int32_t b,
                                int32_t c, int32_t d);  // 0

@@ -5,6 +5,7 @@
 // answer). The editing entry points of this engine are the table below:
 //
 //   code          entry point                        kind
+//   258-260       KrSetPageMode: web, print and page view  live
 //   263, 264      undo, redo (the view's history)    live
 //   272-283, 343  KrRunKeyCommand                    live
 //   284           KrRunHidAction: pointer gestures   live
@@ -25,6 +26,7 @@
 //   537           selection handle drag              live
 //   538           insert a string                    live
 //   564           KrTxtEnv                           live
+//   562           the text-to-speech string: reading aloud  live
 //   265-271, 289, 307, 313, 352, 520, 521, 565, 529, 530, 534, 544, 539, 560
 //                 KrRunTextCommand (formatting, lists, letter case, memo view)  live
 //   every other code of the table below              fixed 0
@@ -37,6 +39,7 @@
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrSearchControl.h"
 #include "viewer/KrEditEntries.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessagePosters.h"
@@ -44,6 +47,7 @@
 #include "viewer/KrSlideManager.h"
 #include "viewer/KrSlideShowDriving.h"
 #include "viewer/PaintKwpFormat.h"
+#include "viewer/PaintKwpSpeech.h"
 #include "viewer/PaintKwpTables.h"
 
 using namespace kr_commands;
@@ -152,7 +156,7 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
     case 259:
     case 260: {
       if (!IsWordClass(doc)) return 0;
-      const int32_t r = HandsPointer_ViewMode_KWP(doc, code, 0);
+      const int32_t r = KrSetPageMode(code, 0, 0);
       PostEngineNotify(command, code);
       if (r != 0) Standard(command);
       return 1;
@@ -376,6 +380,15 @@ int32_t ProcessEngineEvent(KrEngineCommand* command) {
       KrStopFlaggedJob();
       KrMakePageThumbnail(command);
       return 1;
+    case 562: {
+      // The host's request word selects the chunk (the reading-aloud
+      // flags); the chunk itself reaches the host as (57, 26).
+      if (KrGetDocumentClass(doc) != 1) return 1;
+      int32_t r = 0;
+      KrWithRecoveryPoint([&] { r = ReadAloud_KWP(doc, Half(command, 0), callback, 0); });
+      if (r != 0) ViewerUpdateAfterEdit(doc, 1, 0);
+      return 1;
+    }
     case 551:
       Change(command, 551, 551);
       return 1;

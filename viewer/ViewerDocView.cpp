@@ -21,8 +21,10 @@
 #include "viewer/KrDocView.h"
 #include "viewer/KrDocumentViewState.h"
 #include "viewer/KrFileKind.h"
+#include "viewer/KrViewEntryNeeds.h"
 #include "viewer/RecordNeeds.h"
 #include "viewer/TileGrid.h"
+#include "viewer/ViewerFocusSpeech.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerProperties.h"
@@ -161,6 +163,8 @@ void ViewerReleaseViewRecord(KrDocView* view) {
   view->m_pLayout = nullptr;
   if (view->m_pCounter) KrFree(view->m_pCounter);
   view->m_pCounter = nullptr;
+  ViewerFreeMarks(view);
+  FocusFree(view);
   if (view->m_pTypedArray) {
     auto* array = static_cast<ViewTypedArray*>(view->m_pTypedArray);
     array->~ViewTypedArray();

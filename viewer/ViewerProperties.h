@@ -33,6 +33,31 @@ struct ViewerProperties {
   // Bookclips of one document the bookclip scans look at (nMaxBookclipValue);
   // the store's own limit until the host sets another.
   int16_t nMaxBookclipValue = 100;
+  // The rest of the host's properties record (KrSetViewerProperties).
+  uint8_t bFixedWidth = 0;
+  int32_t nThumbnailPercent = 25;
+  int32_t nSearchMarkingMode = 0;
+  int32_t bDrawDirtyBitmap = 0;
+  int32_t nPagemap[4] = {0, 0, 0, 0};  // external, blurring, width, height
+  int32_t bDualDisplay = 0;
+  int16_t nTextDefaults[5] = {0, 0, 0, 0, 0};  // grey level, line space, -, alignment, char space
+  int32_t nHostEngineValue = 0;
+  int16_t nHostValues[4] = {0, 0, 0, 0};
+  uint8_t nComics[3] = {0, 0, 0};  // separate mode, original images, direction
+  // The three style values of the last highlighter stroke (the mark drawing
+  // and the host decide what they mean).
+  int32_t nMarkStyle[3] = {0, 0, 0};
+  // The reading cursor of the record pages' reading text: page (0 none),
+  // three words of the word-start search, object, run and character where
+  // the next read starts, two words of the sheet variant, two counters.
+  // The focus reading mode's text size (20-30 points) and scroll delay
+  // level (1-5), kept from one document to the next.
+  int16_t nFocusFontSize = 24;
+  int16_t nFocusDelayLevel = 3;
+  // The match rules of the last search of a record document (bit 0 case,
+  // bit 1 whole words; -1 none yet).
+  int32_t nLastFindRules = -1;
+  int32_t nReadCursor[11] = {0, -1, -1, -1, -1, -1, -1, -1, -1, 0, 0};
 
   // Engine words of the page extents and the view lifecycle.
   int32_t nDefaultPageW = 0;  // current page size in document units

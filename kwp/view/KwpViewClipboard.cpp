@@ -97,6 +97,8 @@ int32_t KwpView::insertBlock(const KwpClipBlock* block, bool select) {
   if (caret->mode != kKwpCaretInsert || caret->caretLine == nullptr) return 0;
   KwpLinkedText* lines = block->linesFor(m_pDoc);
   if (lines == nullptr) return 0;
+  // Memos that come with the text become memos of their own.
+  m_pDoc->adoptPastedMemos(lines);
   KwpLine* startLine = caret->caretLine;
   const int32_t startOffset = caret->caretOffset;
   // The line before the insertion point stays where it is: the start of

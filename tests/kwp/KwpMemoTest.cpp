@@ -4,9 +4,12 @@
 // and the repair of unpaired anchors.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "kwp/KwpEngineLinks.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpMemoList.h"
 #include "kwp/KwpTable.h"
 #include "kwp/KwpTextPos.h"
@@ -240,3 +243,172 @@ TEST_F(KwpMemoTest, BalanceRepairsUnpairedAnchors) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::pair<int32_t, int32_t>> g_memoNotices;
+void CaptureMemoNotice(int32_t code, int32_t id) { g_memoNotices.emplace_back(code, id); }
+
+std::string Ascii(const KrString& s) {
+  std::string out;
+  for (int32_t i = 0; i < s.length(); ++i) out.push_back(static_cast<char>(s.at(i).ucs));
+  return out;
+}
+
+class KwpMemoEditingTest : public KwpMemoTest {
+ protected:
+  void SetUp() override {
+    KwpMemoTest::SetUp();
+    g_memoNotices.clear();
+    KwpSetHostNotify(CaptureMemoNotice);
+  }
+  void TearDown() override {
+    KwpSetHostNotify(nullptr);
+    KwpMemoTest::TearDown();
+  }
+  void addMemos(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+      KwpMemo* m = new KwpMemo(KrString(("memo " + std::to_string(i)).c_str()));
+      m->id = i;
+      ASSERT_TRUE(doc()->m_memos.insertAt(doc()->m_memos.getCount(), m));
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(KwpMemoEditingTest, DatesFormatAndParse) {
+  EXPECT_EQ(Ascii(KwpMemo::formatDate(2012, 5, 7, 9, 3, 0)), "2012-05-07T09:03:00Z");
+  EXPECT_EQ(Ascii(KwpMemo::formatDate(12345, 12, 31, 23, 59, 59)), "12345-12-31T23:59:59Z");
+  struct Case {
+    const char* text;
+    bool ok;
+  } cases[] = {
+      {"2012-05-07T09:00:05Z", true}, {"2012-05-07T00:00:00Z", true}, {"999-05-07T09:03:00Z", false},
+      {"2012-13-07T09:03:00Z", false}, {"2012-05-32T09:03:00Z", false}, {"2012-05-07T24:03:00Z", false},
+      {"2012-05-07T09:60:00Z", false}, {"2012-05-07 09:03:00Z", false}, {"2012-05-07T0:30:00Z", false},
+      {"2012-05-07T09:0:05Z", false},  {"2012-05-07T09:03:0Z", false},  {"2012-05T09:03:00Z", false},
+      {"2012-05-07T0903", false},      {"", false},
+  };
+  for (const Case& c : cases) {
+    int32_t v[6] = {-1, -1, -1, -1, -1, -1};
+    EXPECT_EQ(KwpMemo::parseDate(KrString(c.text), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), c.ok) << c.text;
+    if (!c.ok) EXPECT_EQ(v[0], -1) << "a refused text leaves the values: " << c.text;
+  }
+  int32_t y, mo, d, h, mi, s;
+  ASSERT_TRUE(KwpMemo::parseDate(KrString("2012-05-07T09:00:05Z"), &y, &mo, &d, &h, &mi, &s));
+  EXPECT_EQ(y * 10000 + mo * 100 + d, 20120507);
+  EXPECT_EQ(h * 10000 + mi * 100 + s, 90005);
+  ASSERT_TRUE(KwpMemo::parseDate(KwpMemo::currentDate(), &y, &mo, &d, &h, &mi, &s)) << "the current date reads back";
+}
+
+TEST_F(KwpMemoEditingTest, ListOperationsAndKscText) {
+  KwpMemoList list;
+  EXPECT_EQ(list.lastId(), -1);
+  EXPECT_FALSE(list.removeById(0));
+  for (int32_t id : {0, 2, 5}) {
+    KwpMemo* m = new KwpMemo();
+    m->id = id;
+    ASSERT_TRUE(list.insertAt(list.getCount(), m));
+  }
+  EXPECT_EQ(list.lastId(), 5);
+  KwpMemo* two = list.findById(2);
+  ASSERT_TRUE(list.removeById(2));
+  EXPECT_EQ(list.getCount(), 2);
+  EXPECT_EQ(list.findById(2), nullptr);
+  EXPECT_EQ(two->id, 2) << "the memo stays alive for the caller";
+  delete two;
+  EXPECT_TRUE(list.deleteAll());
+  EXPECT_EQ(list.getCount(), 0);
+  EXPECT_EQ(list.lastId(), -1);
+
+  KwpMemo plain("ascii note");
+  EXPECT_EQ(Ascii(plain.text), "ascii note");
+  KwpMemo none(static_cast<const char*>(nullptr));
+  EXPECT_TRUE(none.text.isEmpty());
+  std::unique_ptr<KwpMemo> copy(KwpMemo::clone(plain));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(Ascii(copy->text), "ascii note");
+}
+
+TEST_F(KwpMemoEditingTest, PastedMemosGetNewIdsAndLoneStartsGo) {
+  addMemos(6);  // memos 0 to 5
+  KwpLinkedText pasted;
+  KwpLine* a = line("x[4ab]4y");
+  KwpLine* b = line("*2z");
+  KwpLine* c = line("q[3r");  // its end is not in the pasted text
+  KwpLine* d = line("[9s]9");  // memo 9 is not the document's
+  pasted.append(a);
+  pasted.append(b);
+  pasted.append(c);
+  pasted.append(d);
+  doc()->adoptPastedMemos(&pasted);
+  EXPECT_EQ(dump(a), "x[6ab]6y");
+  EXPECT_EQ(dump(b), "*7z");
+  EXPECT_EQ(dump(c), "qr") << "a start without its end is dropped";
+  EXPECT_EQ(dump(d), "s]9");
+  ASSERT_NE(doc()->m_memos.findById(6), nullptr);
+  EXPECT_EQ(Ascii(doc()->m_memos.findById(6)->text), "memo 4");
+  EXPECT_EQ(Ascii(doc()->m_memos.findById(7)->text), "memo 2");
+  EXPECT_EQ(Ascii(doc()->m_memos.findById(8)->text), "memo 3") << "the copy stays in the list";
+  const std::vector<std::pair<int32_t, int32_t>> heard = {{1, 6}, {1, 7}};
+  EXPECT_EQ(g_memoNotices, heard);
+  doc()->adoptPastedMemos(nullptr);
+}
+
+TEST_F(KwpMemoEditingTest, HostHearsTheMemosOfASelectionAndOfRemovedText) {
+  KwpLine* a = line("a[1b]1c[2d");
+  KwpLine* b = line("e]2f[3g]3");
+  body({a, b});
+  KwpCaret& caret = doc()->m_caret;
+  caret.anchorLine = a;
+  caret.anchorOffset = 0;
+  caret.caretLine = b;
+  caret.caretOffset = 3;  // before "f": memo 3's end is not included
+  caret.mode = kKwpCaretText;
+  doc()->notifyMemosInSelection(&caret);
+  std::vector<std::pair<int32_t, int32_t>> expected = {{1, 1}, {1, 2}};
+  EXPECT_EQ(g_memoNotices, expected);
+  g_memoNotices.clear();
+  caret.mode = kKwpCaretInsert;
+  doc()->notifyMemosInSelection(&caret);
+  EXPECT_TRUE(g_memoNotices.empty()) << "only a selection";
+  doc()->notifyMemosRemoved(a, b, 4, 8);
+  expected = {{2, 2}, {2, 3}};
+  EXPECT_EQ(g_memoNotices, expected);
+  g_memoNotices.clear();
+  doc()->notifyMemosRemoved(nullptr, b, 0, 1);
+  EXPECT_TRUE(g_memoNotices.empty());
+  caret.anchorLine = caret.caretLine = nullptr;
+}
+
+TEST_F(KwpMemoEditingTest, EndAnchorInATable) {
+  KwpFrame* table = doc()->createFrame(kKwpFrameTable);
+  table->setContent(table->createContent(kKwpFrameTable));
+  KwpRow* row = new KwpRow(table->table(), 2);
+  KrRect r1(0, 0, 100, 100), r2(100, 0, 200, 100);
+  ASSERT_NE(row->getCellAt(0)->createFrame(doc(), nullptr, &r1), nullptr);
+  ASSERT_NE(row->getCellAt(1)->createFrame(doc(), nullptr, &r2), nullptr);
+  table->table()->setFirstRow(row);
+  KwpLine* first = line("p[5q");
+  KwpLine* second = line("r]5s");
+  row->getCellAt(0)->m_pFrame->linkedText()->append(first);
+  row->getCellAt(1)->m_pFrame->linkedText()->append(second);
+  KwpTextPos p;
+  // The whole table: only lines marked as holding ends (or to lay out).
+  EXPECT_EQ(p.findMemoEndInTable(5, table), 1);
+  EXPECT_EQ(p.line, second);
+  EXPECT_EQ(p.offset, 1);
+  EXPECT_EQ(p.findMemoEndInTable(4, table), 0);
+  // From a place in the first cell on through the next cell.
+  p.set(first, 2);
+  EXPECT_EQ(p.findMemoEndInTable(5, nullptr), 1);
+  EXPECT_EQ(p.line, second);
+  p.set(second, 2);
+  EXPECT_EQ(p.findMemoEndInTable(5, nullptr), 0) << "the anchor lies before the place";
+  KwpTextPos outside;
+  outside.set(line("plain"), 0);
+  EXPECT_EQ(outside.findMemoEndInTable(5, nullptr), 0);
+  delete outside.line;
+  delete table;
+}

@@ -974,3 +974,202 @@ TEST_F(KmvHost, TouchesOffThePagesAndPagesPastTheEndAreRefused) {
   EXPECT_NE(r.out.find("touch -\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("pages 1\n"), std::string::npos) << r.out;
 }
+
+// The chunk lines "  N: text" a read-aloud action printed, in order.
+std::vector<std::string> ReadChunks(const std::string& out) {
+  std::vector<std::string> chunks;
+  size_t at = 0;
+  while (at < out.size()) {
+    const size_t end = std::min(out.find('\n', at), out.size());
+    const std::string line = out.substr(at, end - at);
+    const size_t colon = line.find(": ");
+    if (line.rfind("  ", 0) == 0 && colon != std::string::npos && colon > 2 &&
+        line.find_first_not_of("0123456789", 2) == colon) {
+      std::string chunk = line.substr(colon + 2);
+      const std::string open = " (no break)";
+      if (chunk.size() >= open.size() && chunk.compare(chunk.size() - open.size(), open.size(), open) == 0) {
+        chunk.erase(chunk.size() - open.size());
+      }
+      chunks.push_back(chunk);
+    }
+    at = end + 1;
+  }
+  return chunks;
+}
+
+// Reading aloud gives every paragraph of the text once, in order, one chunk
+// a paragraph (blank lines give none), then ends.
+TEST_F(KmvHost, ReadingAloudGivesEachParagraphOnceInOrder) {
+  struct Case {
+    const char* file;
+    const char* expected;  // the file's text in UTF-8
+  } cases[] = {
+      {"text/th-anthem.utf-8.txt", "text/expected/th-anthem.utf8.txt"},
+      {"text/sample-arabic.txt", "text/expected/sample-arabic.utf8.txt"},
+      {"text/sample-english.bom.txt", "text/expected/sample-english.bom.utf8.txt"},
+  };
+  std::ofstream(dir() + "/read.kmv") << "read-aloud\n";
+  for (const Case& c : cases) {
+    std::string text = KrReadFile(corpus(c.expected));
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+    std::vector<std::string> paragraphs;
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string p = text.substr(at, end - at);
+      p.erase(std::remove(p.begin(), p.end(), '\r'), p.end());
+      std::replace(p.begin(), p.end(), '\t', ' ');
+      if (!p.empty()) paragraphs.push_back(p);
+      at = end + 1;
+    }
+    const HostRun r = runHost(dir(), "--script read.kmv " + quote(corpus(c.file)));
+    ASSERT_EQ(r.status, kKmvExitOk) << c.file << r.err;
+    EXPECT_EQ(ReadChunks(r.out), paragraphs) << c.file;
+    EXPECT_NE(r.out.find("read-aloud: " + std::to_string(paragraphs.size()) + " chunks, end"),
+              std::string::npos)
+        << c.file << lineWith(r.out, "read-aloud");
+  }
+}
+
+// Reading from the caret, on, backwards and reset: each request gives the
+// paragraph the flags select; a reset puts the caret back where reading
+// began; backwards past the first paragraph gives an empty chunk and ends
+// the reading, so the next one starts at the top.
+TEST_F(KmvHost, ReadingAloudFollowsTheCaretDirectionAndReset) {
+  const std::string doc = dir() + "/speech.txt";
+  std::ofstream(doc, std::ios::binary) << "alpha beta\n\ngamma delta\nepsilon\n";
+  std::ofstream(dir() + "/speech.kmv") << "key Down\nkey Down\nquery caret\n"
+                                          "read-aloud 1 caret\nread-aloud 1\nread-aloud 1 back\n"
+                                          "read-aloud reset\nquery caret\n"
+                                          "read-aloud 1 back\nread-aloud 1 back\nread-aloud 1 back\n"
+                                          "read-aloud 1 back\nread-aloud\n";
+  const HostRun r = runHost(dir(), "--script speech.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::vector<std::string> expected = {
+      "gamma delta", "epsilon", "gamma delta",  // from the caret, on, back
+      "epsilon", "gamma delta", "alpha beta",   // backwards from the end
+      "alpha beta", "gamma delta", "epsilon",   // a new reading from the top
+  };
+  EXPECT_EQ(ReadChunks(r.out), expected) << r.out;
+  const size_t first = r.out.find("caret ");
+  const size_t second = r.out.find("caret ", r.out.find("read-aloud: reset"));
+  ASSERT_NE(second, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(first, r.out.find('\n', first) - first),
+            r.out.substr(second, r.out.find('\n', second) - second));
+  EXPECT_NE(r.out.find("read-aloud: 0 chunks, end\n  0: alpha beta"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("read-aloud: 3 chunks, end"), std::string::npos) << r.out;
+}
+
+// Reading a table reads its cells in cell order where the table stands.
+TEST_F(KmvHost, ReadingAloudReadsTableCellsInOrder) {
+  std::ofstream(dir() + "/read.kmv") << "read-aloud\n";
+  const HostRun r = runHost(dir(), "--script read.kmv " + quote(corpus("docx/HC029-Table-Merged-Cells.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::vector<std::string> chunks = ReadChunks(r.out);
+  const std::vector<std::string> numbers = {"100", "400", "200", "300", "500", "600"};
+  auto at = std::search(chunks.begin(), chunks.end(), numbers.begin(), numbers.end());
+  EXPECT_NE(at, chunks.end()) << r.out;
+  EXPECT_NE(r.out.find(", end"), std::string::npos) << r.out;
+}
+
+// The viewer properties the host sets read back within their ranges: page
+// edges in steps, colours with the top bits set as their defaults, out of
+// range percentages, margins and thumbnail counts refused or capped, flags
+// that only count when exactly 1, the dual display never on.
+TEST_F(KmvHost, ViewerPropertiesReadBackWithinTheirRanges) {
+  struct Case {
+    const char* set;   // "NAME VALUE"
+    const char* read;  // the value read back
+  } cases[] = {
+      {"byPageEdgeWidth 1", "2"},         {"byPageEdgeWidth 7", "4"},
+      {"byPageEdgeWidth 0", "0"},         {"byPageEdgePosition 9", "3"},
+      {"dwBgColor 268435456", "14474460"}, {"dwBgColor 255", "255"},
+      {"dwPageMapViewColor 4294967295", "9917184"},
+      {"nThumbnailPercent 0", "25"},      {"nThumbnailPercent 100", "25"},
+      {"nThumbnailPercent 50", "50"},     {"bDualDisplay 1", "0"},
+      {"nPageMargin 10", "10"},           {"nPageMargin 100000", "10"},
+      {"nPageMargin -1", "10"},           {"bVariableScale 2", "0"},
+      {"bVariableScale 1", "1"},          {"nMakeThumbnailPages 500", "100"},
+      {"nUseBookmark 5", "1"},            {"nSearchMarkingMode 9", "1"},
+      {"nDirectionAtComics 3", "0"},      {"nMaxBookclipValue 20", "20"},
+  };
+  std::string script;
+  for (const Case& c : cases) script += std::string("property ") + c.set + "\n";
+  std::ofstream(dir() + "/props.kmv") << script;
+  const std::string doc = dir() + "/props.txt";
+  std::ofstream(doc, std::ios::binary) << "text\n";
+  const HostRun r = runHost(dir(), "--script props.kmv " + quote(doc));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  size_t at = 0;
+  for (const Case& c : cases) {
+    const std::string set = c.set;
+    const std::string expected = "property " + set.substr(0, set.find(' ')) + " " + c.read + "\n";
+    const size_t found = r.out.find(expected, at);
+    EXPECT_NE(found, std::string::npos) << c.set << "\n" << r.out;
+    if (found != std::string::npos) at = found + expected.size();
+  }
+}
+
+// Reading the record pages of a viewer file: one text line a request, each
+// with its line-end space, on through the following pages to an empty
+// answer; a reset starts again at the current page's first line.
+TEST_F(KmvHost, ReadingTextOfRecordPagesGoesLineByLineThroughThePages) {
+  std::ofstream(dir() + "/read.kmv") << "read-aloud\nread-aloud reset\ngoto 1\nread-aloud 1\n";
+  const HostRun r = runHost(dir(), "--script read.kmv " + quote(std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.kmv"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::vector<std::string> chunks = ReadChunks(r.out);
+  ASSERT_GT(chunks.size(), 30u) << r.out;
+  EXPECT_EQ(chunks.front(), "Un document de pages pr\xC3\xAAtes  ");
+  EXPECT_NE(std::find(chunks.begin(), chunks.end(), "Formes  "), chunks.end()) << "a later page is read";
+  for (const std::string& c : chunks) EXPECT_EQ(c.back(), ' ') << c;
+  EXPECT_NE(r.out.find(", end\nread-aloud: reset\n"), std::string::npos) << r.out;
+  EXPECT_EQ(chunks.back(), chunks.front()) << "after the reset the first page is read from its top";
+}
+
+// The focus reading mode through the host's text-to-speech string on a
+// viewer file: entering once, the size and speed commands up to their
+// limits, leaving, and nothing while the mode is off.
+TEST_F(KmvHost, FocusReadingModeCommandsAnswerWithinTheirLimits) {
+  struct Case {
+    const char* action;
+    int answer;
+  } cases[] = {
+      {"focus next", 0},    {"focus on", 1},     {"focus on", 0},      {"focus larger", 1},
+      {"focus larger", 1},  {"focus larger", 2}, {"focus larger", 2},  {"focus smaller", 1},
+      {"focus faster", 1},  {"focus faster", 2}, {"focus faster", 2},  {"focus slower", 1},
+      {"focus off", 0},     {"focus larger", 0},
+  };
+  std::string script;
+  for (const Case& c : cases) script += std::string(c.action) + "\n";
+  std::ofstream(dir() + "/focus.kmv") << script;
+  const HostRun r = runHost(dir(), "--script focus.kmv " + quote(std::string(KR_SOURCE_ROOT) + "/tools/samples/sample.kmv"));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  std::string expected;
+  for (const Case& c : cases) expected += "focus: " + std::to_string(c.answer) + "\n";
+  std::string answers;
+  for (size_t at = r.out.find("focus: "); at != std::string::npos; at = r.out.find("focus: ", at + 1)) {
+    answers += r.out.substr(at, r.out.find('\n', at) - at + 1);
+  }
+  EXPECT_EQ(answers, expected) << r.out;
+}
+
+// The memo of a Word file is listed with its text, edited, deleted and
+// brought back by undo; a memo added at the caret is listed in text order;
+// ids without a memo are refused.
+TEST_F(KmvHost, MemosAreListedEditedDeletedAndRestoredByUndo) {
+  std::ofstream(dir() + "/memo.kmv") << "memo list\nselect-all\nmemo text 0 edited words\nmemo list\n"
+                                        "memo delete 0\nmemo list\nundo\nmemo list\n"
+                                        "key Home ctrl\nmemo add a new note\nmemo list\n"
+                                        "memo delete 99\nmemo text 42 x\n";
+  const HostRun r = runHost(dir(), "--script memo.kmv " + quote(corpus("docx/comment.docx")));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err;
+  const std::string expected =
+      "  0: This is the first line  This is the second line\nmemos: 1\n"
+      "memo text 0: done\n  0: edited words\nmemos: 1\n"
+      "memo delete 0: done\nmemos: 0\n"
+      "  0: edited words\nmemos: 1\n"
+      "memo added 1\n  1: a new note\n  0: edited words\nmemos: 2\n"
+      "memo delete 99: no such memo\nmemo text 42: no such memo\n";
+  EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
+}

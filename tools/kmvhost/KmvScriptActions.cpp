@@ -1330,6 +1330,31 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
        {{A::kChoice, "upper|lower|title|toggle", false, 0, 0, "upper|lower|title|toggle"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return KmvChangeCase(run, int(a[0].number)); }},
 
+      {"read-aloud",
+       {{A::kInteger, "N", true, 1, 100000}, {A::kFlag, "back"}, {A::kFlag, "caret"}, {A::kFlag, "reset"}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvReadAloud(run, a[1].present, a[2].present, a[3].present, a[0].present ? a[0].number : 100000);
+       }},
+
+      {"memo",
+       {{A::kChoice, "add|list|delete|text", false, 0, 0, "add|list|delete|text"}, {A::kText, "TEXT", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return KmvMemo(run, int(a[0].number), a[1].text); }},
+
+      {"focus",
+       {{A::kChoice, "on|play|off|larger|smaller|faster|slower|prev|next|at", false, 0, 0,
+         "on|play|off|larger|smaller|faster|slower|prev|next|at"},
+        {A::kInteger, "TOP", true, 0, 65535},
+        {A::kInteger, "BOTTOM", true, 0, 65535}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvFocus(run, int(a[0].number), a[1].number, a[2].number);
+       }},
+
+      {"property",
+       {{A::kWord, "NAME"}, {A::kInteger, "VALUE", true, -2147483648L, 4294967295L}},
+       [](KmvScriptContext& run, const KmvArgs& a) {
+         return KmvProperty(run, a[0].text, a[1].present, a[1].number);
+       }},
+
       {"echo",
        {{A::kText, "TEXT", true}},
        [](KmvScriptContext& run, const KmvArgs& a) {

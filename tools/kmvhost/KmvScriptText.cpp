@@ -1,6 +1,7 @@
 #include "tools/kmvhost/KmvScriptText.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -323,4 +324,245 @@ KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode) {
   Record<8> r(352);
   r.put32(4, kModes[mode]);
   return SendFormat(run, r.bytes, 316, "case");
+}
+
+KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret, bool reset, long limit) {
+  constexpr uint16_t kSpeechString = 562;
+  // The chunk record of (57, 26): text address, byte length, ended-at-break.
+  struct Chunk {
+    const char* text;
+    int32_t length;
+    int32_t endedAtBreak;
+  };
+  struct Heard {
+    bool seen = false;
+    std::string text;
+    int32_t endedAtBreak = 0;
+  };
+  // Word-processor documents answer the text-to-speech string; the record
+  // pages the reading-text request (event 57: +2 flags, +4 limit, +8
+  // direction, then the point or region).
+  using DocTypeFn = int32_t (*)();
+  auto docType = reinterpret_cast<DocTypeFn>(run.engine().symbol("KrGetDocType"));
+  const int32_t format = docType != nullptr ? docType() : 0;
+  // The word-processor formats (HTML, HWP, DOC, text, RTF, MHT, DOCX and
+  // the further markup kinds); the viewer's own files are record pages.
+  bool recordPages = !(format == 1 || format == 2 || format == 3 || format == 4 || format == 5 || format == 7 ||
+                       format == 14 || format == 15 || format == 17);
+  auto ask = [&](uint32_t flags, Heard* heard) {
+    *heard = Heard();
+    run.session().setMessageListener([heard](const KrHostMessageView& m) {
+      if (m.nEvent != 57 || m.nCode != 26 || m.pPayload == nullptr) return;
+      const auto* c = static_cast<const Chunk*>(m.pPayload);
+      heard->seen = true;
+      heard->endedAtBreak = c->endedAtBreak;
+      if (c->text != nullptr && c->length > 0) heard->text.assign(c->text, static_cast<size_t>(c->length));
+    });
+    KmvActionResult sent = KmvActionResult::done();
+    if (!recordPages) {
+      Record<28> r(kSpeechString);
+      r.put16(2, flags);
+      sent = run.send(r.bytes);
+    }
+    if (recordPages) {
+      Record<28> r(57);
+      r.put16(2, flags == 0xFFFF ? 0xFFFF : 0x2000);
+      r.put32(4, flags == 0xFFFF ? 0 : -1);
+      r.put32(8, (flags & 0x3000) == 0x3000 ? 2 : 0);
+      sent = run.send(r.bytes);
+    }
+    run.session().setMessageListener(nullptr);
+    return sent;
+  };
+  Heard heard;
+  if (reset) {
+    KmvActionResult sent = ask(0xFFFF, &heard);
+    if (sent.status != KmvActionResult::kDone) return sent;
+    std::fprintf(run.out(), "read-aloud: reset\n");
+    return KmvActionResult::done();
+  }
+  const uint32_t first = (backward ? 0x3000u : 0u) | (atCaret ? 0x100u : 0u);
+  const uint32_t next = backward ? 0x3000u : 0u;
+  long count = 0;
+  for (; count < limit; ++count) {
+    KmvActionResult sent = ask(count == 0 ? first : next, &heard);
+    if (sent.status != KmvActionResult::kDone) return sent;
+    if (!heard.seen) return KmvActionResult::notDone("no reading answer arrived");
+    if (heard.text.empty()) break;
+    for (char& ch : heard.text) {
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    }
+    // The flag: a paragraph end (word processor), a cut at the limit (pages).
+    const char* note = recordPages ? (heard.endedAtBreak ? " (cut)" : "") : (heard.endedAtBreak ? "" : " (no break)");
+    std::fprintf(run.out(), "  %ld: %s%s\n", count, heard.text.c_str(), note);
+  }
+  std::fprintf(run.out(), "read-aloud: %ld chunks%s\n", count, count < limit ? ", end" : "");
+  return KmvActionResult::done();
+}
+
+namespace {
+
+// The fields of the viewer-properties record the property action knows:
+// name, byte offset, width in bytes, signed.
+struct PropertyField {
+  const char* name;
+  size_t offset;
+  size_t width;
+  bool isSigned;
+};
+constexpr PropertyField kPropertyFields[] = {
+    {"byPageEdgeWidth", 0, 1, false},    {"byPageEdgePosition", 1, 1, false},
+    {"bPageOutline", 2, 1, false},       {"dwBgColor", 4, 4, false},
+    {"dwEdgeColor", 8, 4, false},        {"dwOutlineColor", 12, 4, false},
+    {"dwPageMapColor", 16, 4, false},    {"dwPageMapViewColor", 20, 4, false},
+    {"nUseBookmark", 24, 1, false},      {"nBookmarkType", 25, 1, false},
+    {"nScrollType", 26, 2, false},       {"nFrameBufferSwap", 28, 1, false},
+    {"bMakeThumbnailImage", 29, 1, false}, {"nMakeThumbnailPages", 32, 4, true},
+    {"bVariableScale", 40, 1, false},    {"bFixedWidth", 41, 1, false},
+    {"nThumbnailPercent", 44, 4, true},  {"nSearchMarkingMode", 48, 4, true},
+    {"bDrawDirtyBitmap", 52, 4, true},   {"bExternalPagemap", 56, 4, true},
+    {"bBluringPagemap", 60, 4, true},    {"nPagemapWidth", 64, 4, true},
+    {"nPagemapHeight", 68, 4, true},     {"bDualDisplay", 72, 4, true},
+    {"nZoomPhase", 76, 4, true},         {"nGrayLevelForImage", 80, 2, true},
+    {"nDefLineSpace", 82, 2, true},      {"nDefAlignment", 86, 2, true},
+    {"nDefCharSpace", 88, 2, true},      {"nMaxBookclipValue", 104, 2, true},
+    {"nPageMargin", 108, 4, true},       {"nSeperateModeAtComics", 112, 1, false},
+    {"bUseOriginImageAtComics", 113, 1, false}, {"nDirectionAtComics", 114, 1, false},
+};
+constexpr size_t kPropertiesRecord = 120;
+
+long long ReadField(const uint8_t* record, const PropertyField& f) {
+  uint64_t u = 0;
+  for (size_t i = 0; i < f.width; ++i) u |= uint64_t{record[f.offset + i]} << (8 * i);
+  if (f.isSigned && f.width < 8 && (u >> (8 * f.width - 1)) != 0) u |= ~uint64_t{0} << (8 * f.width);
+  return static_cast<long long>(u);
+}
+
+void WriteField(uint8_t* record, const PropertyField& f, long long value) {
+  const uint64_t u = static_cast<uint64_t>(value);
+  for (size_t i = 0; i < f.width; ++i) record[f.offset + i] = static_cast<uint8_t>(u >> (8 * i));
+}
+
+}  // namespace
+
+KmvActionResult KmvProperty(KmvScriptContext& run, const std::string& name, bool set, long long value) {
+  using GetFn = void (*)(void*);
+  using SetFn = void (*)(const void*);
+  auto get = reinterpret_cast<GetFn>(run.engine().symbol("KrGetViewerProperties"));
+  auto put = reinterpret_cast<SetFn>(run.engine().symbol("KrSetViewerProperties"));
+  if (get == nullptr || put == nullptr) return KmvActionResult::notDone("the engine has no viewer properties");
+  const PropertyField* field = nullptr;
+  for (const PropertyField& f : kPropertyFields) {
+    if (name == f.name) field = &f;
+  }
+  if (field == nullptr) return KmvActionResult::notDone("no such viewer property");
+  uint8_t record[kPropertiesRecord] = {};
+  get(record);
+  if (set) {
+    WriteField(record, *field, value);
+    put(record);
+    std::memset(record, 0, sizeof record);
+    get(record);
+  }
+  std::fprintf(run.out(), "property %s %lld\n", field->name, ReadField(record, *field));
+  return KmvActionResult::done();
+}
+
+KmvActionResult KmvFocus(KmvScriptContext& run, int command, long top, long bottom) {
+  // on, play, off, larger, smaller, faster, slower, prev, next, at: the
+  // engine's modes 0 to 9.
+  Record<28> r(562);
+  r.put16(2, static_cast<uint32_t>(command));
+  r.put32(4, static_cast<int32_t>(top));
+  r.put32(8, static_cast<int32_t>(bottom));
+  Answer answer;
+  KmvActionResult sent = SendFor(run, r.bytes, 562, 562, 0, &answer);
+  if (sent.status != KmvActionResult::kDone) return sent;
+  if (!answer.seen) return KmvActionResult::notDone("no focus answer arrived (not a viewer file?)");
+  std::fprintf(run.out(), "focus: %d\n", answer.value);
+  return KmvActionResult::done();
+}
+
+namespace {
+
+// The memo command record (KrMemoCmd).
+struct MemoRecord {
+  int32_t nCommand;
+  int32_t nFlag;
+  int32_t nMemoId;
+  char* pText;
+  intptr_t nLength;
+  int32_t nX;
+  int32_t nY;
+  int32_t rect[4];
+};
+
+}  // namespace
+
+KmvActionResult KmvMemo(KmvScriptContext& run, int command, const std::string& argument) {
+  using MemoFn = int32_t (*)(MemoRecord*, void*);
+  auto memo = reinterpret_cast<MemoFn>(run.engine().symbol("KrMemoCmd"));
+  if (memo == nullptr) return KmvActionResult::notDone("the engine has no memo command");
+  auto call = [&](int32_t op, int32_t id, char* text, intptr_t length, MemoRecord* out) {
+    *out = MemoRecord{};
+    out->nCommand = op;
+    out->nMemoId = id;
+    out->pText = text;
+    out->nLength = length;
+    return memo(out, nullptr);
+  };
+  MemoRecord r{};
+  if (command == 0) {  // add
+    std::string text = argument;
+    text.push_back(0);
+    if (call(2, 0, &text[0], static_cast<intptr_t>(text.size() - 1), &r) == 0) {
+      return KmvActionResult::notDone("the memo was not added");
+    }
+    std::fprintf(run.out(), "memo added %d\n", r.nMemoId);
+    return KmvActionResult::done();
+  }
+  if (command == 2) {  // delete
+    char* end = nullptr;
+    const long id = std::strtol(argument.c_str(), &end, 10);
+    if (argument.empty() || end == nullptr || *end != 0) return KmvActionResult::notDone("memo delete needs an id");
+    const int32_t ok = call(4, static_cast<int32_t>(id), nullptr, 0, &r);
+    std::fprintf(run.out(), "memo delete %ld: %s\n", id, ok != 0 ? "done" : "no such memo");
+    return KmvActionResult::done();
+  }
+  if (command == 3) {  // text ID TEXT
+    char* end = nullptr;
+    const long id = std::strtol(argument.c_str(), &end, 10);
+    if (argument.empty() || end == nullptr || (*end != ' ' && *end != 0)) {
+      return KmvActionResult::notDone("memo text needs an id and the text");
+    }
+    std::string text = *end == ' ' ? std::string(end + 1) : std::string();
+    text.push_back(0);
+    const int32_t ok = call(3, static_cast<int32_t>(id), &text[0], static_cast<intptr_t>(text.size() - 1), &r);
+    std::fprintf(run.out(), "memo text %ld: %s\n", id, ok != 0 ? "done" : "no such memo");
+    return KmvActionResult::done();
+  }
+  // list: the memos in the text from the first on (the document's memo list
+  // also keeps deleted ones for undo), then their number.
+  call(8, 0, nullptr, 0, &r);
+  const int32_t count = r.nMemoId;
+  int32_t listed = 0;
+  int32_t id = count > 0 && call(13, 0, nullptr, 0, &r) != 0 ? r.nMemoId : -1;
+  for (int32_t n = 0; id != -1 && n < count; ++n) {
+    ++listed;
+    std::string text;
+    if (call(5, id, nullptr, 0, &r) != 0 && r.nLength > 0 && r.nLength < (1 << 24)) {
+      std::vector<char> buffer(static_cast<size_t>(r.nLength) + 1, 0);
+      std::vector<char> author(256, 0);
+      if (call(6, id, buffer.data(), reinterpret_cast<intptr_t>(author.data()), &r) != 0) text = buffer.data();
+    }
+    for (char& ch : text) {
+      if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    }
+    std::fprintf(run.out(), "  %d: %s\n", id, text.c_str());
+    call(11, id, nullptr, 0, &r);
+    if (r.nMemoId == id) break;
+    id = r.nMemoId;
+  }
+  std::fprintf(run.out(), "memos: %d\n", listed);
+  return KmvActionResult::done();
 }

@@ -41,3 +41,19 @@ KmvActionResult KmvApplyStyle(KmvScriptContext& run, long id);
 KmvActionResult KmvList(KmvScriptContext& run, bool numbered, bool on);
 // Letter case: 0 upper, 1 lower, 2 title, 3 toggle.
 KmvActionResult KmvChangeCase(KmvScriptContext& run, int mode);
+// Reads the document aloud through the text-to-speech string command: up to
+// `limit` chunks (forward, or backwards; the first from the caret), each on
+// a line, until the engine answers an empty chunk; or resets the reading.
+KmvActionResult KmvReadAloud(KmvScriptContext& run, bool backward, bool atCaret, bool reset, long limit);
+// Prints one field of the viewer properties (KrGetViewerProperties), after
+// setting it to `value` through KrSetViewerProperties when `set`.
+KmvActionResult KmvProperty(KmvScriptContext& run, const std::string& name, bool set, long long value);
+// The focus reading mode of a viewer file's pages: command 0 on, 1 play or
+// pause, 2 off, 3 larger, 4 smaller, 5 faster, 6 slower, 7 previous item,
+// 8 next item, 9 start at the screen rows TOP to BOTTOM; prints the answer.
+KmvActionResult KmvFocus(KmvScriptContext& run, int command, long top, long bottom);
+// Memos through KrMemoCmd: command 0 adds a memo with the text over the
+// selection (a point memo at a plain caret), 1 lists the memos in text
+// order ("  ID: text" each, then their number), 2 deletes the memo whose id
+// the text gives, 3 gives the memo "ID" of "ID TEXT" the text.
+KmvActionResult KmvMemo(KmvScriptContext& run, int command, const std::string& argument);

@@ -1,0 +1,302 @@
+// Reading text of the page-record views for the host's text-to-speech: the
+// characters of the pages' text lines in list order, from the reading
+// cursor, the word at a point or the lines of a region, as UTF-8 through
+// (57, 26). The cursor (the engine's reading words, kept with the viewer's
+// properties) remembers where the next continued read starts.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "common/KrCodePage.h"
+#include "common/KrEngineContext.h"
+#include "common/KrHeap.h"
+#include "common/KrTypedArray.h"
+#include "common/KrUnits.h"
+#include "kwp/KrObjectList.h"
+#include "kwp/KrPageText.h"
+#include "kwp/KrRunList.h"
+#include "kwp/KrTextRun.h"
+#include "viewer/KrDocView.h"
+#include "viewer/KrHostMessagePosters.h"
+#include "viewer/KrViewEntryNeeds.h"
+#include "viewer/PageCache.h"
+#include "viewer/PaintKwpSpeech.h"
+#include "viewer/RecordText.h"
+#include "viewer/ViewerExtent.h"
+#include "viewer/ViewerProperties.h"
+#include "viewer/ViewerViewGeometry.h"
+#include "viewer/ViewerViewServices.h"
+
+namespace {
+
+// Cursor words: 0 page (0 none), 4-6 object, run and character where the
+// next continued read starts (-1 none).
+int32_t* Cursor() { return ViewerGetProperties()->nReadCursor; }
+
+void ResetCursor() {
+  int32_t* c = Cursor();
+  c[0] = 0;
+  for (int i = 1; i <= 8; ++i) c[i] = -1;
+  c[9] = c[10] = 0;
+}
+
+void Post(KrEventProcessFn callback, const char* text, int32_t bytes, int32_t cut) {
+  KrSpeechChunk record{text, bytes, cut};
+  PostEngineCall(57, 26, 0, callback, &record);
+}
+
+}  // namespace
+
+bool ViewerIsReadingSeparator(uint16_t u) {
+  const uint8_t h = static_cast<uint8_t>(u >> 8), l = static_cast<uint8_t>(u & 0xFF);
+  if (h == 0 && ((l >= 0x20 && l <= 0x2F) || (l >= 0x3A && l <= 0x40) || (l >= 0x5B && l <= 0x60) ||
+                 (l >= 0x7B && l <= 0xBB))) {
+    return true;
+  }
+  if (h == 0x20 && l >= 0x0C) return true;
+  if (h >= 0x21 && h <= 0x25) return true;
+  if (h == 0x26 && l < 0x6C) return true;
+  return u == 0x5B00 || u == 0x0900 || u == 0x0D0A || u == 0x000D;
+}
+
+namespace {
+
+bool IsSeparator(uint16_t u) { return ViewerIsReadingSeparator(u); }
+
+KrRunList* TextLine(KrObjectList* list, int32_t i) {
+  KrDrawRecord* r = list->storedAt(i);
+  return r != nullptr && r->typeId() == KrRunList::kType ? static_cast<KrRunList*>(r) : nullptr;
+}
+
+// The page's top-left on the screen (pixels).
+KrPoint PageOrigin(KrDocView* view) {
+  const KrPoint extent = ViewerGetPageExtent(view, view->m_nZoom, view->m_nCurPage);
+  KrPoint origin(-view->m_nScrollX, -view->m_nScrollY);
+  KrEngineContext* ctx = KrGetContext();
+  const int32_t sw = ctx != nullptr ? ctx->m_nCurScreenWidth : 0;
+  const int32_t sh = ctx != nullptr ? ctx->m_nCurScreenHeight : 0;
+  const KrPoint centre = ViewerPageCentringOffset(ctx, extent.x, extent.y, sw, sh);
+  if (extent.x < sw) origin.x = centre.x;
+  if (extent.y < sh) origin.y = centre.y;
+  return origin;
+}
+
+// One read as it is gathered.
+struct Read {
+  KrTypedArray<uint16_t> text;
+  int32_t object = -1, run = -1, character = -1;  // just after the last unit read
+  int32_t cut = 0;
+};
+
+// Appends the units of line `i` from (run, character) on; false when the
+// limit stopped the read (the place reached is in `read`).
+bool ReadLine(KrDocView* view, KrRunList* line, int32_t i, int32_t fromRun, int32_t fromChar, int32_t toChar,
+              int32_t limit, bool mark, Read* read, int32_t* minX, int32_t* maxY) {
+  int32_t index = 0;
+  for (int32_t r = 0; r < line->runCount(); ++r) {
+    const KrTextRun* run = line->runAt(r);
+    const int32_t n = run != nullptr ? run->unitCount() : 0;
+    for (int32_t c = 0; c < n; ++c, ++index) {
+      if (r < fromRun || (r == fromRun && c < fromChar)) continue;
+      if (toChar >= 0 && index >= toChar) return true;
+      if (static_cast<int32_t>(read->text.count()) >= limit) return false;
+      ViewerAppendRecordChar(view, &read->text, i, 0, run->unitAt(c), line, index, minX, maxY, mark ? 1 : 0);
+      read->object = i;
+      read->run = r;
+      read->character = c + 1;
+    }
+  }
+  if (static_cast<int32_t>(read->text.count()) >= limit) return false;
+  read->text.append(uint16_t{' '});
+  read->object = i + 1;
+  read->run = 0;
+  read->character = 0;
+  return true;
+}
+
+bool OnlySeparators(const KrTypedArray<uint16_t>& text, uint32_t from) {
+  for (uint32_t i = from; i < text.count(); ++i) {
+    if (!IsSeparator(*text.elementAt(i))) return false;
+  }
+  return true;
+}
+
+// The word at the document point (x, y) of the page: its line and the
+// character range, from after the previous space to the next separator.
+bool WordAt(KrDocView* view, KrObjectList* list, int32_t x, int32_t y, int32_t* object, int32_t* first,
+            int32_t* end) {
+  const int32_t i = ViewerRecordLineAt(view, list, x, y);
+  KrRunList* line = i >= 0 ? TextLine(list, i) : nullptr;
+  if (line == nullptr) return false;
+  std::vector<uint16_t> units;
+  int32_t hit = -1;
+  for (int32_t r = 0; r < line->runCount(); ++r) {
+    const KrTextRun* run = line->runAt(r);
+    for (int32_t c = 0; run != nullptr && c < run->unitCount(); ++c) {
+      if (hit < 0 && static_cast<uint32_t>(c) < run->charBoxes.count()) {
+        const KrCharBox& b = *run->charBoxes.elementAt(static_cast<uint32_t>(c));
+        if (x >= b.left && x <= b.right && y >= b.top && y <= b.bottom) hit = static_cast<int32_t>(units.size());
+      }
+      units.push_back(run->unitAt(c));
+    }
+  }
+  if (hit < 0) return false;
+  int32_t a = hit, b = hit;
+  while (a > 0 && units[static_cast<size_t>(a - 1)] != ' ') --a;
+  while (b < static_cast<int32_t>(units.size()) && !IsSeparator(units[static_cast<size_t>(b)])) ++b;
+  *object = i;
+  *first = a;
+  *end = b;
+  return b > a;
+}
+
+// The run and character of the line's character index.
+void RunOf(KrRunList* line, int32_t index, int32_t* run, int32_t* character) {
+  *run = 0;
+  *character = index;
+  for (int32_t r = 0; r < line->runCount(); ++r) {
+    const int32_t n = line->runAt(r) != nullptr ? line->runAt(r)->unitCount() : 0;
+    if (*character < n) {
+      *run = r;
+      return;
+    }
+    *character -= n;
+  }
+  *run = line->runCount();
+  *character = 0;
+}
+
+}  // namespace
+
+int32_t ViewerExtractReadingText(KrDocView* view, int32_t flags, int32_t limit, int32_t direction, int32_t x1,
+                                 int32_t y1, int32_t x2, int32_t y2, KrEventProcessFn callback) {
+  if (view == nullptr || view->m_pDocModel == nullptr || view->m_pPageRecord == nullptr || view->m_wDocKind == 16) {
+    return 0;
+  }
+  if (flags == 0xFFFF || limit == 0) {
+    ResetCursor();
+    Post(callback, nullptr, 0, 0);
+    return 1;
+  }
+  const bool cont = (flags & 0x2000) != 0;
+  if (cont) {
+    flags &= ~(0x2 | 0x4 | 0x1000);
+    limit = 0xFFFF;
+  }
+  // No limit still keeps one read within the engine's reach.
+  constexpr int32_t kMaxUnits = 1 << 20;
+  if (limit < 0 || limit > kMaxUnits) limit = kMaxUnits;
+  const bool point = (flags & 0x2) != 0;
+  const bool region = !point && (flags & 0x4) != 0;
+  const bool mark = (flags & 0x10) != 0;
+  const bool cutAtWord = (flags & 0x1000) != 0;
+  int32_t* cursor = Cursor();
+  const bool backward = direction == 2 && cursor[0] != 0 && cursor[4] >= 0;
+  const int32_t pages = std::max(view->m_nPageCount, 1);
+
+  // The point or region in document units of the current page.
+  KrRect area;
+  if (point || region) {
+    const KrPoint origin = PageOrigin(view);
+    const int32_t ax = KrPixelToLog(x1 - origin.x, view->m_nResX, view->m_nZoom);
+    const int32_t ay = KrPixelToLog(y1 - origin.y, view->m_nResY, view->m_nZoom);
+    const int32_t bx = region ? KrPixelToLog(x2 - origin.x, view->m_nResX, view->m_nZoom) : ax;
+    const int32_t by = region ? KrPixelToLog(y2 - origin.y, view->m_nResY, view->m_nZoom) : ay;
+    area = KrRect(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by));
+  }
+
+  int32_t page = cont && cursor[0] != 0 ? cursor[0] : view->m_nCurPage;
+  if (backward) page = cursor[0];
+  Read read;
+  int32_t minX = -1, maxY = -1;
+  for (int32_t guard = 0; guard <= pages; ++guard) {
+    if (page != view->m_nCurPage) {
+      int32_t rendered = page;
+      if (ViewerRenderPage(view, &rendered, 0, 0) == nullptr) return 1;
+    }
+    auto* list = static_cast<KrObjectList*>(view->m_pPageRecord);
+    if (list == nullptr) return 1;
+    KrPageTextClearMarks(ViewerRecordTextDocument(view), list);
+    const bool sameSpot = cont && cursor[0] == page && cursor[4] >= 0;
+    if (point) {
+      int32_t object = -1, first = 0, end = 0;
+      if (WordAt(view, list, area.left, area.top, &object, &first, &end)) {
+        int32_t run = 0, character = 0;
+        KrRunList* line = TextLine(list, object);
+        RunOf(line, first, &run, &character);
+        ReadLine(view, line, object, run, character, end, limit, mark, &read, &minX, &maxY);
+      }
+    } else {
+      int32_t firstObject = sameSpot ? cursor[4] : 0;
+      int32_t lastObject = list->count() - 1;
+      if (region) {
+        firstObject = ViewerRecordLineAt(view, list, area.left, area.top);
+        lastObject = ViewerRecordLineAt(view, list, area.right, area.bottom);
+        if (firstObject < 0 || lastObject < firstObject) firstObject = list->count();
+      }
+      for (int32_t i = std::max(firstObject, 0); i <= lastObject && i < list->count(); ++i) {
+        KrRunList* line = TextLine(list, i);
+        if (line == nullptr) continue;
+        const uint32_t before = read.text.count();
+        const bool fromCursor = sameSpot && i == cursor[4];
+        const bool more = ReadLine(view, line, i, fromCursor ? cursor[5] : 0, fromCursor ? cursor[6] : 0, -1, limit,
+                                   mark, &read, &minX, &maxY);
+        if (!more) {
+          read.cut = 1;
+          if (cutAtWord) {
+            // Back to the last separator, so that no word is split.
+            uint32_t n = read.text.count();
+            while (n > before && !IsSeparator(*read.text.elementAt(n - 1))) --n;
+            if (n > 0 && n > before) {
+              const uint32_t removed = read.text.count() - n;
+              read.text.resize(n * sizeof(uint16_t));
+              read.character = std::max(0, read.character - static_cast<int32_t>(removed));
+            }
+          }
+          break;
+        }
+        if (cont) {
+          if (OnlySeparators(read.text, before)) {
+            read.text.resize(before * sizeof(uint16_t));
+            continue;
+          }
+          break;
+        }
+      }
+    }
+    if (read.text.count() != 0 || point || region) break;
+    // Nothing on this page: the next (or the previous) one.
+    cursor[4] = cursor[5] = cursor[6] = -1;
+    if (backward ? page <= 1 : page >= pages) break;
+    page += backward ? -1 : 1;
+  }
+
+  if (read.text.count() == 0) {
+    ResetCursor();
+    Post(callback, nullptr, 0, 0);
+    return 1;
+  }
+  read.text.append(uint16_t{0});
+  const int32_t units = static_cast<int32_t>(read.text.count());
+  const int32_t capacity = 3 * units + 32;
+  char* text = static_cast<char*>(KrMallocOrNull(capacity));
+  if (text == nullptr) return 1;
+  std::memset(text, 0, static_cast<size_t>(capacity));
+  const int32_t bytes = KrWideCharToMultiByte(kKrCodePageUtf8, read.text.elementAt(0), units - 1, text, capacity - 1);
+  Post(callback, text, bytes > 0 ? bytes : 0, read.cut);
+  KrFree(text);
+  cursor[0] = view->m_nCurPage;
+  cursor[4] = read.object;
+  cursor[5] = read.run;
+  cursor[6] = std::max(read.character, 0);
+  if (cont) cursor[1] = read.object;
+  return 1;
+}
+
+uint8_t ViewerRunViewRequest(KrDocView* document, uint16_t flags, int32_t value, const int32_t five[5],
+                             KrEventProcessFn callback) {
+  if (document == nullptr || five == nullptr) return 0;
+  return ViewerExtractReadingText(document, flags, value, five[0], five[1], five[2], five[3], five[4], callback) != 0
+             ? 1
+             : 0;
+}
