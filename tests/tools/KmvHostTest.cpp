@@ -537,6 +537,9 @@ TEST_F(KmvHost, SlideShowFramesAreWrittenFromTheRenderer) {
     const HostRun failed = runHost(dir(), "--script bad.kmv " + quote(deck));
     EXPECT_NE(failed.status, kKmvExitOk) << b.script;
     EXPECT_NE(failed.err.find(b.message), std::string::npos) << b.script << failed.err;
+  }
+}
+
 // Slide pictures outside the show reach the host with their slide's
 // proportions: one fitted into a box, one at its own size, the strip.
 TEST_F(KmvHost, SlidePicturesReachTheHost) {

@@ -139,6 +139,8 @@ KmvActionResult slideShowFrames(KmvScriptContext& run, const KmvArgs& a) {
   std::fprintf(run.out(), "slideshow frames %ld slide %d transition %d duration %d\n", frames,
                slide, record[2], duration);
   return KmvActionResult::done();
+}
+
 bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
   if (s.empty()) return false;
   char* end = nullptr;
