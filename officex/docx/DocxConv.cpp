@@ -173,9 +173,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:tbl")) {
         frame->binding.user2 = state;
         frame->flags |= kXmlAlwaysEnd;
-        // Too deep, or in a footnote (whose area places no tables): the
-        // table's cells flow as paragraphs.
-        if (state == kFlatTable || m_tables.size() >= kMaxTableDepth || m_noteKind == 1) {
+        // Too deep: the table's cells flow as paragraphs.
+        if (state == kFlatTable || m_tables.size() >= kMaxTableDepth) {
           frame->binding.user1 = kFlatTable;
           ++m_flatDepth;
         } else {
@@ -321,15 +320,16 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         const bool foot = name[2] == 'f';
         const char* id = DocxAttr(e, "w:id");
         NoteStore& store = foot ? m_footnotes : m_endnotes;
-        // References from cells and stories are not numbered: their notes
-        // have no area to go to.
-        if (id != nullptr && !m_headerMode && m_cellLines == nullptr &&
-            store.count(KrAtoi(id)) != 0) {
+        // References from stories are not numbered: their notes have no
+        // area to go to. A cell's footnotes wait for the table's line in
+        // the body.
+        if (id != nullptr && !m_headerMode && store.count(KrAtoi(id)) != 0) {
           if (foot && m_footnoteCount < 0xFFFF) {
             KwpChar c;
             c.set(static_cast<uint16_t>(++m_footnoteCount), runIndex(), kKwpCharMark, 1);
             m_cells.push_back(c);
-            m_paraFootnotes.emplace_back(m_footnoteCount, KrAtoi(id));
+            (m_cellLines != nullptr ? m_cellFootnotes : m_paraFootnotes)
+                .emplace_back(m_footnoteCount, KrAtoi(id));
           } else if (m_endnoteIds.size() < 65535) {
             m_endnoteIds.push_back(KrAtoi(id));
             KwpChar c;
@@ -929,6 +929,9 @@ void DocxConv::endParagraph() {
   m_inPara = false;
   m_lastAutoSpaceAfter = m_paraProps != nullptr && m_paraProps->autoSpaceAfter();
   if (!m_paraFootnotes.empty()) placeFootnotes();
+  // A floating table's footnotes come with the paragraph it is anchored in.
+  if (!m_cellFootnotes.empty() && m_cellLines == nullptr && m_tables.empty() && !m_headerMode)
+    placeCellFootnotes(m_doc->getLastBodyLine());
   // A framed paragraph stands beside the text: it fills no body height.
   if (!m_headerMode && !m_inParaFrame) estimate(cells);
   m_inParaFrame = false;

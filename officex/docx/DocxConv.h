@@ -161,6 +161,11 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // document's note settings.
   void applyNoteSettings();
   void placeFootnotes();
+  // The footnotes referenced from a table's cells, at the body line that
+  // holds the table (their notes go to that line's note area).
+  void placeCellFootnotes(KwpLine* anchorLine);
+  // Note `id`'s text as footnote `number`, in the note area of the line.
+  void placeFootnote(KwpLine* line, int32_t number, int32_t id);
   void placeEndnotes();
 
   void beginParagraph();
@@ -439,11 +444,13 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
 
   // Notes: in a notes converter, the kind and where notes go; in the body
   // converter the notes read ahead, the footnotes of the open paragraph
-  // (number, id) and the endnotes referenced so far (ids, in order).
+  // (number, id), those of the open table's cells, and the endnotes
+  // referenced so far (ids, in order).
   int32_t m_noteKind = 0;
   NoteStore* m_noteStore = nullptr;  // borrowed
   NoteStore m_footnotes, m_endnotes;
   std::vector<std::pair<int32_t, int32_t>> m_paraFootnotes;
+  std::vector<std::pair<int32_t, int32_t>> m_cellFootnotes;  // of the open body table
   std::vector<int32_t> m_endnoteIds;
   int32_t m_footnoteCount = 0;
   int32_t m_suppress = 0;  // open fields whose result is not shown

@@ -452,8 +452,9 @@ TEST_F(DocxNoteTest, NotesAreNumberedInReferenceOrder) {
       }
     }
   }
-  // The unknown note 9 and the reference in the cell write nothing; the
-  // endnotes follow the body in reference order.
+  // The unknown note 9 writes nothing; the cell's reference is counted in
+  // the table (its note already shown); the endnotes follow the body in
+  // reference order.
   EXPECT_EQ(marked, "a[1]b<1>/c[2]<2>//end/(1)e-six/(2)e-five/");
   KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
   ASSERT_NE(area, nullptr);
@@ -482,14 +483,74 @@ TEST_F(DocxNoteTest, NotesHoldingTablesOpen) {
   const std::string path = DocxWriteTemp(testing::TempDir() + "docx_note_tables.docx",
                                          DocxPackageBytes(DocxDocumentXml(body), parts));
   ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
-  // The endnote's table follows the body; the footnote's cells are
-  // paragraphs of its note.
+  // The endnote's table follows the body; the footnote's table stays a
+  // table, laid out inside the note area.
   const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
   EXPECT_EQ(text.find("cell"), text.rfind("cell")) << text;
   EXPECT_NE(text.find("cell"), std::string::npos) << text;
   KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
   ASSERT_NE(area, nullptr);
-  EXPECT_EQ(textOf(doc(), area->linkedText()), "f\ncell\n");
+  EXPECT_EQ(textOf(doc(), area->linkedText()), "f\ncell\n\n");
+  KwpFrame* noteTable = nullptr;
+  for (KwpLine* l = area->linkedText()->first(); l != nullptr && noteTable == nullptr;
+       l = area->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+      if (l->getAt(i)->getKind() == kKwpCharObject && f != nullptr && f->table() != nullptr)
+        noteTable = f;
+    }
+  }
+  ASSERT_NE(noteTable, nullptr);
+  // Drawn where the area is, not where the note was first laid out.
+  EXPECT_GE(noteTable->m_rect.top, area->m_rect.top);
+  EXPECT_LE(noteTable->m_rect.bottom, area->m_rect.bottom);
+}
+
+// References in table cells (nested ones too) are numbered in reading
+// order with the body's and their notes shown under the table.
+TEST_F(DocxNoteTest, CellReferencesAreNumberedAndShown) {
+  std::string notes;
+  for (const char* id : {"1", "2", "3", "4"})
+    notes += std::string("<w:footnote w:id=\"") + id + "\"><w:p><w:r><w:footnoteRef/></w:r>" +
+             run((std::string("n") + id).c_str()) + "</w:p></w:footnote>";
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footnotes", "footnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs + ">" +
+                       notes + "</w:footnotes>"});
+  auto ref = [](const char* id) {
+    return std::string("<w:r><w:footnoteReference w:id=\"") + id + "\"/></w:r>";
+  };
+  auto table = [](const std::string& cells) {
+    return "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:tc>" + cells +
+           "</w:tc></w:tr></w:tbl>";
+  };
+  const std::string body = "<w:p>" + run("a") + ref("1") + "</w:p>" +
+                           table("<w:p>" + run("x") + ref("3") + "</w:p>" +
+                                 table("<w:p>" + run("y") + ref("2") + "</w:p>") + "<w:p/>") +
+                           "<w:p>" + run("b") + ref("4") + "</w:p>";
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_cell_notes.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), "a\x01\nx\x02\ny\x03\n\n\n\nb\x04\n");
+  KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
+  ASSERT_NE(area, nullptr);
+  int32_t placed = 0;
+  EXPECT_EQ(textOf(doc(), area->linkedText(), &placed), "\x01n1\n\x02n3\n\x03n2\n\x04n4\n");
+  EXPECT_EQ(placed, 4);
+  EXPECT_EQ(doc()->getPageCount(), 1);
+}
+
+TEST_F(DocxNoteTest, CorpusCellFootnoteShowsAtThePageFoot) {
+  const std::string path = KrCorpusDir() + "/docx/table_footnotes.docx";
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_NE(body.find("slove\x01"), std::string::npos) << body;
+  KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
+  ASSERT_NE(area, nullptr);
+  int32_t placed = 0;
+  const std::string text = textOf(doc(), area->linkedText(), &placed);
+  EXPECT_NE(text.find("snoska"), std::string::npos) << text;
+  EXPECT_GT(placed, 0);
 }
 
 TEST_F(DocxLinkTest, StoriesLookUpTheirOwnPartsLinks) {
