@@ -266,6 +266,93 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
   }
 }
 
+// Pattern fills keep their pattern and both colours; lines keep their
+// compound structure, cap, alpha and both ends with their sizes.
+TEST_F(DocxShapeTest, PatternFillsAndLineDetailsReachTheFormat) {
+  struct FillCase {
+    const char* name;
+    std::string fill;
+    int32_t type, pattern;
+    uint32_t fore, back;
+  } fills[] = {
+      {"pattern with both colours",
+       "<a:pattFill prst=\"dkDnDiag\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr>"
+       "<a:srgbClr val=\"0000FF\"/></a:bgClr></a:pattFill>",
+       kFillPattern, 39, 0x0000FF, 0xFF0000},
+      {"cross is the small grid", "<a:pattFill prst=\"cross\"/>", kFillPattern, 20, 0, 0xFFFFFF},
+      {"small grid", "<a:pattFill prst=\"smGrid\"/>", kFillPattern, 20, 0, 0xFFFFFF},
+      {"an unknown pattern shows its foreground",
+       "<a:pattFill prst=\"nope\"><a:fgClr><a:srgbClr val=\"00FF00\"/></a:fgClr></a:pattFill>",
+       kFillSolid, 0, 0x00FF00, 0},
+  };
+  for (const FillCase& c : fills) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>" + c.fill)) + "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, c.type);
+    EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.fore);
+    if (c.type == kFillPattern) {
+      EXPECT_EQ(s->m_fill.m_nPattern, c.pattern);
+      EXPECT_EQ(s->m_fill.m_crBackColor & 0xFFFFFF, c.back);
+    }
+  }
+
+  struct LineCase {
+    const char* name;
+    std::string ln;
+    int32_t startKind, startSize, endKind, endSize;
+    int32_t compound, cap, alpha;
+  } lines[] = {
+      {"no ends, single", "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
+       0, 0, 0, 0, 1, 0, 255},
+      {"arrow head of medium size, triangle tail small and long",
+       "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:headEnd type=\"arrow\"/>"
+       "<a:tailEnd type=\"triangle\" w=\"sm\" len=\"lg\"/></a:ln>",
+       2, 5, 1, 3, 1, 0, 255},
+      {"stealth, diamond and oval ends, large and small",
+       "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+       "<a:headEnd type=\"stealth\" w=\"lg\" len=\"lg\"/><a:tailEnd type=\"diamond\" w=\"sm\" "
+       "len=\"sm\"/></a:ln>",
+       3, 9, 4, 1, 1, 0, 255},
+      {"oval tail, wide and short", "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+       "<a:tailEnd type=\"oval\" w=\"lg\" len=\"sm\"/></a:ln>",
+       0, 0, 5, 7, 1, 0, 255},
+      {"double line, round caps", "<a:ln w=\"38100\" cmpd=\"dbl\" cap=\"rnd\"><a:solidFill>"
+       "<a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
+       0, 0, 0, 0, 2, 2, 255},
+      {"thick-thin, square caps", "<a:ln cmpd=\"thickThin\" cap=\"sq\"><a:solidFill>"
+       "<a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
+       0, 0, 0, 0, 3, 1, 255},
+      {"triple, unknown cap", "<a:ln cmpd=\"tri\" cap=\"odd\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+       "</a:solidFill></a:ln>",
+       0, 0, 0, 0, 5, 0, 255},
+      {"half-transparent gradient line",
+       "<a:ln cmpd=\"thinThick\"><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\">"
+       "<a:alpha val=\"50000\"/></a:srgbClr></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/>"
+       "</a:gs></a:gsLst></a:gradFill></a:ln>",
+       0, 0, 0, 0, 4, 0, 127},
+  };
+  for (const LineCase& c : lines) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>" + c.ln)) + "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(s->m_line.m_nStyle, 0);
+    EXPECT_EQ(s->m_line.startKind(), c.startKind);
+    EXPECT_EQ(s->m_line.endKind(), c.endKind);
+    if (c.startKind != 0) EXPECT_EQ(s->m_line.startSize(), c.startSize);
+    if (c.endKind != 0) EXPECT_EQ(s->m_line.endSize(), c.endSize);
+    EXPECT_EQ(s->m_line.m_nCompound, c.compound);
+    EXPECT_EQ(s->m_line.m_nCap, c.cap);
+    EXPECT_EQ(s->m_line.m_nAlpha, c.alpha);
+  }
+}
+
 TEST_F(DocxShapeTest, PicturesTakeTheirOutlineAndRotation) {
   open("<w:p>" +
        anchored("<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr><a:xfrm rot=\"5400000\" "
