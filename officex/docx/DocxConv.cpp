@@ -15,6 +15,8 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpNumberLevel.h"
+#include "kwp/KwpNumbering.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
@@ -496,6 +498,18 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
     // A list that cannot grow gives no label (the next paragraph tries again).
     if (m_doc->m_numbering.getAt(at) == nullptr) return;
     a->kwpNumber = at + 1;
+  } else if (KwpNumbering* def = m_doc->m_numbering.getAt(a->kwpNumber - 1)) {
+    // The list is converted: the level this paragraph uses (an override's
+    // own level among them) gives the definition's level its indents.
+    if (KwpNumberLevel* kl = def->getLevel(label.ilvl)) {
+      KwpParaProps pp;
+      pp.reset();
+      pp.firstIndent = kl->firstIndent;
+      pp.leftIndent = kl->leftIndent;
+      label.level->paraProps.applyOwn(&pp, DocxApplyEnv(), 720);
+      kl->firstIndent = static_cast<int16_t>(std::max(-32767, std::min(32767, static_cast<int32_t>(pp.firstIndent))));
+      kl->leftIndent = static_cast<int16_t>(std::max(-32767, std::min(32767, static_cast<int32_t>(pp.leftIndent))));
+    }
   }
   KwpCharProps cp = m_paraBase;
   if (m_paraProps != nullptr && m_paraProps->markProps() != nullptr) {

@@ -34,6 +34,12 @@ struct DocxNumLevel {
   bool hasText = false;
   std::string styleId;        // w:pStyle
   int32_t justification = 0;  // w:lvlJc: both 3, center 2, right 1, distribute 6, else 0
+  uint32_t templateCode = 0;  // w:tplc (hexadecimal)
+  // w:isLgl: every number of the label in decimal digits.
+  bool legal = false;
+  // w:legacy: a Word 6 style label with its own space and indent (twips).
+  bool legacy = false;
+  int32_t legacySpace = 0, legacyIndent = 0;
   DocxParaProps paraProps;
   DocxRunProps runProps;
   // The running counter; `used` is off until the first number (and again
@@ -46,6 +52,7 @@ struct DocxNumLevel {
 
 struct DocxAbstractNum {
   int32_t id = -1;
+  uint32_t nsid = 0, templateCode = 0;  // w:nsid, w:tmpl (hexadecimal)
   std::string multiLevelType;
   std::string numStyleLink;
   // Levels by their w:ilvl; levels outside 0-8 are not kept.

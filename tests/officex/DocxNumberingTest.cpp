@@ -200,6 +200,38 @@ TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) 
   }
 }
 
+// A legal level shows every number of its label in decimal digits; the
+// label's justification reaches the list definition; a later paragraph
+// whose override level indents differently gives the definition's level
+// those indents.
+TEST_F(DocxNumberingTest, LegalLevelsJustificationAndLaterIndents) {
+  const std::string levels =
+      lvl(0, "upperRoman", "%1.", 1, "<w:lvlJc w:val=\"right\"/>") +
+      lvl(1, "lowerLetter", "%1.%2", 1,
+          "<w:isLgl/><w:lvlJc w:val=\"center\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/>"
+          "</w:pPr>") +
+      lvl(2, "lowerRoman", "%1.%2.%3", 1, "<w:isLgl w:val=\"0\"/>");
+  const std::string overrideLevel =
+      "<w:lvlOverride w:ilvl=\"1\">" +
+      lvl(1, "lowerLetter", "%1.%2", 1, "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"500\"/></w:pPr>") +
+      "</w:lvlOverride>";
+  open(item(1, 0, "a") + item(1, 0, "b") + item(1, 1, "c") + item(1, 1, "d") + item(1, 2, "e") +
+           item(2, 1, "f"),
+       "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"1A2B3C4D\"/><w:tmpl w:val=\"ZZ\"/>" + levels +
+           "</w:abstractNum>" + num(1, 0) + num(2, 0, overrideLevel));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"I.\\t", "II.\\t", "2.1\\t", "2.2\\t", "II.b.i\\t",
+                                                "II.c\\t"}));
+  const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->levelCount, 3);
+  EXPECT_EQ(def->getLevel(0)->justification, 1);
+  EXPECT_EQ(def->getLevel(1)->justification, 2);
+  EXPECT_EQ(def->getLevel(2)->justification, 0);
+  // The model's start is the hanging first line's: 1440 - 500.
+  EXPECT_EQ(def->getLevel(1)->leftIndent, 940);
+  EXPECT_EQ(def->getLevel(1)->firstIndent, -500);
+}
+
 TEST_F(DocxNumberingTest, InstancesShareCountersUnlessRestarted) {
   // numId 2 shares the count of numId 1; numId 3 restarts at 5; numId 4
   // replaces the level's format and goes on with the shared count.
