@@ -279,8 +279,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
           Field f;
           const char* instr = DocxAttr(e, "w:instr");
           f.instruction = instr != nullptr ? instr : "";
-          f.type = fieldType(f.instruction);
-          f.separated = true;
+          separateField(&f);
           f.suppress = m_headerMode && (f.type == 5 || f.type == 6);
           if (f.suppress) ++m_suppress;
           m_fields.push_back(f);
@@ -749,6 +748,11 @@ uint16_t DocxConv::runIndex() {
   m_runResolved = true;
   KwpCharProps cp = m_paraBase;
   if (m_runProps != nullptr) m_runProps->apply(&cp, m_reader->env());
+  if (m_contentsFields > 0) {
+    // Contents entries: only bold stays of the looks; pure blue is black.
+    cp.style = static_cast<uint16_t>(cp.style & kKwpStyleBold);
+    if ((cp.textColour & 0xFFFFFF) == 0xFF0000) cp.textColour = 0;
+  }
   if (cp.size > m_maxSize) {
     m_maxSize = cp.size;
     m_maxFont = cp.latinFont;

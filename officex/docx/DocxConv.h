@@ -231,11 +231,21 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
     bool separated = false;
     bool suppress = false;  // the cached result is not shown
     bool ownsLink = false;  // its result is the open hyperlink's text
+    bool contents = false;  // a contents field (its name starts with T): its entries re-styled
   };
   static constexpr size_t kMaxFields = 32;
-  // The field type of an instruction: its first word that starts with a
-  // letter names it.
+  // The field name of an instruction: its first word that starts with a
+  // letter ("" for none); `rest` (optional) gets the text after that word.
+  static std::string fieldName(const std::string& instruction, std::string* rest = nullptr);
+  // The field type of an instruction by its name.
   static int32_t fieldType(const std::string& instruction);
+  // The instruction is read: its type, the contents re-styling it starts.
+  void separateField(Field* f);
+  // A macro button shows the text after its macro's name.
+  void writeButtonText(const std::string& instruction);
+  // The hyperlink target as the link keeps it: a leading "word/" dropped,
+  // and what stands before a web address's scheme.
+  static std::u16string cleanLinkTarget(const std::u16string& target);
   void fieldChar(const char* type);
   // Ends the top field (and writes its page cell); pops it.
   void endField();
@@ -426,6 +436,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   bool m_choiceTaken = false;  // the open mc:AlternateContent took a choice
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;
+  int32_t m_contentsFields = 0;  // open contents fields: runs lose their direct looks
 
   DocxDrawingCapture m_drawingCapture;  // field starts past the stack's depth
   std::unique_ptr<DocxPictReader> m_pict;  // the w:pict being read

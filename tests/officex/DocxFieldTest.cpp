@@ -327,6 +327,70 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
   }
 }
 
+// Link targets lose what stands before a web address's scheme, and a
+// leading "word/".
+TEST_F(DocxLinkTest, LinkTargetsAreCleaned) {
+  struct Case {
+    const char* instruction;
+    const char* target;
+  } cases[] = {
+      {" HYPERLINK \"http://a.example/x\" ", "http://a.example/x"},
+      {" HYPERLINK \"\\\\lhttp://b.example\" ", "http://b.example"},
+      {" HYPERLINK \"x\" ", "x"},
+      {" HYPERLINK \"zzhttps://c.example\" ", "https://c.example"},
+      {" HYPERLINK \"word/media/d.docx\" ", "media/d.docx"},
+      {" HYPERLINK \"see/word/e\" ", "see/word/e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    TearDown();
+    SetUp();
+    openLinks("<w:p>" + complexField(c.instruction, "link") + "</w:p>");
+    KwpField* f = field(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(utf8(f->target), c.target);
+  }
+}
+
+// Entries of a contents field keep only bold of their direct looks (pure
+// blue becomes black); a macro button shows the text after its macro.
+TEST_F(DocxLinkTest, ContentsEntriesAndMacroButtons) {
+  const std::string looks =
+      "<w:rPr><w:b/><w:i/><w:u w:val=\"single\"/><w:strike/><w:color w:val=\"0000FF\"/></w:rPr>";
+  openLinks("<w:p><w:r>" + looks + "<w:t>xa</w:t></w:r>" +
+            "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" "
+            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>" +
+            looks + "<w:t>yb</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r>" +
+            looks + "<w:t>zc</w:t></w:r></w:p><w:p>" +
+            "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+            "MACROBUTTON DoFieldClick [Click here] </w:instrText></w:r><w:r><w:fldChar "
+            "w:fldCharType=\"end\"/></w:r>" + run("!") + "</w:p>");
+  std::string text;
+  std::vector<uint16_t> styles;
+  std::vector<uint32_t> colours;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+      DocxAppendUtf8(&text, c->code);
+      if (c->code == 'x' || c->code == 'y' || c->code == 'z') {
+        styles.push_back(r.style);
+        colours.push_back(r.textColour & 0xFFFFFF);
+      }
+    }
+  }
+  EXPECT_EQ(text, "xaybzc\n[Click here]!\n");
+  // Before, in and after the contents field.
+  ASSERT_EQ(styles.size(), 3u);
+  const uint16_t all = kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline | kKwpStyleStrike;
+  EXPECT_EQ(styles[0] & all, all);
+  EXPECT_EQ(styles[1] & all, kKwpStyleBold);
+  EXPECT_EQ(styles[2] & all, all);
+  EXPECT_EQ(colours[0], 0xFF0000u);
+  EXPECT_EQ(colours[1], 0u);
+  EXPECT_EQ(colours[2], 0xFF0000u);
+}
+
 // Bookmarks: link records named after them, their markers as [id and id].
 std::string bookmarked(KwpDoc* doc) {
   std::string s;
