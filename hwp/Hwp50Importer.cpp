@@ -14,6 +14,7 @@
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "hwp/Hwp50Convert.h"
+#include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Numbering.h"
 #include "hwp/Hwp50Section.h"
@@ -383,7 +384,8 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   m_charCache.assign(m_info.charShapes.size(), -1);
   m_paraCache.assign(m_info.paraShapes.size(), -1);
   mapStyles(doc);
-  if (m_storage->openSubStorage("BodyText") != 1) {
+  // A distribution document's sections are its view text's.
+  if (m_storage->openSubStorage(m_header.distribution ? "ViewText" : "BodyText") != 1) {
     fail(doc, kHwpCorrupt);
     return false;
   }
@@ -1731,7 +1733,18 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
     uint32_t size = 0;
     // A section whose data breaks off, or would inflate past the cap, keeps
     // the paragraphs before that point; the status warns.
-    const int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size, true);
+    int32_t status = kHwpOk;
+    if (m_header.distribution) {
+      uint8_t* sealed = nullptr;
+      uint32_t sealedSize = 0;
+      status = Hwp50LoadStream(stream, false, &sealed, &sealedSize);
+      if (status == kHwpOk) {
+        status = Hwp50DecryptViewText(sealed, sealedSize, m_header.compressed, &bytes, &size, true);
+      }
+      KrFree(sealed);
+    } else {
+      status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size, true);
+    }
     if (status != kHwpOk) fail(doc, status);
     if (bytes == nullptr) return status != kHwpNoMemory ? kSectionDone : kSectionFailed;
     m_sectionBytes = bytes;
