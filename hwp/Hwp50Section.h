@@ -287,8 +287,10 @@ struct Hwp50Shape {
   bool hasRect = false;
   int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
   bool textCentred = false;        // text of the box centred vertically
-  // A picture fill: its binary-data item (0 none) and adjustments.
+  // A picture fill: its binary-data item (0 none) and adjustments; an
+  // HWP 3.0 picture fill names a linked file instead.
   uint16_t fillBinId = 0;
+  std::u16string fillLinkedPath;
   int8_t fillBrightness = 0;
   int8_t fillContrast = 0;
   uint8_t fillEffect = 0;
