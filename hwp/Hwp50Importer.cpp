@@ -233,6 +233,8 @@ constexpr uint8_t kPageCellFlags = 9;
 // The flags of a hyperlink's text cells and of its end marker.
 constexpr uint8_t kLinkTextFlags = 196;
 constexpr uint8_t kLinkEndFlags = 194;
+// A character the format's private-use table gave.
+constexpr uint8_t kPrivateUseFlags = 32;
 // The flags of a memo's start and end marks.
 constexpr uint8_t kMemoStartFlags = 1;
 constexpr uint8_t kMemoEndFlags = 2;
@@ -677,6 +679,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       ++nextBreak;
     }
   };
+  size_t privateUse = 0;
   for (size_t at = 0; at < p.text.size(); ++at) {
     const uint32_t pos = p.positions[at];
     while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
@@ -687,11 +690,15 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     cutAt(at);
     marksBefore(at);
     KwpChar c;
+    while (privateUse < p.privateUse.size() && p.privateUse[privateUse] < at) ++privateUse;
     if (linkOpen) {
       c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharField, kLinkTextFlags);
       if (linkText.size() < 1024) linkText.push_back(p.text[at]);
     } else {
-      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, 0);
+      // A character of the format's private-use table keeps the mark that
+      // measures it as a half-width sign.
+      const bool fromTable = privateUse < p.privateUse.size() && p.privateUse[privateUse] == at;
+      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, fromTable ? kPrivateUseFlags : 0);
     }
     cells.push_back(c);
   }
@@ -1407,6 +1414,8 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     slot = footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader;
     footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
   } else {
+    // A band of odd pages only leaves the even pages to their own slot.
+    if (pages == 2) section->oddEven = 1;
     slot = footer ? KwpSection::kFooter : KwpSection::kHeader;
     footer ? section->setFooter(frame) : section->setHeader(frame);
   }

@@ -124,6 +124,8 @@ struct Hwp50Paragraph {
   int8_t align = -1;      // the model's alignment instead of the shape's (-1: none)
   // The text index at each field end, in order.
   std::vector<uint32_t> fieldEnds;
+  // The text indexes, in order, of characters the private-use table gave.
+  std::vector<uint32_t> privateUse;
   // Extended controls in text order, each with the text index it stands at.
   std::vector<std::unique_ptr<Hwp50Control>> controls;
 };

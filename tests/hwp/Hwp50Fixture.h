@@ -337,10 +337,11 @@ inline std::string ColumnDef(uint32_t level, uint32_t count, uint16_t gap,
 
 // A control whose list holds one paragraph: a header ("head"), footer
 // ("foot"), footnote ("fn  ") or endnote ("en  ").
-inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text) {
+inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text,
+                               uint32_t property = 0) {
   std::string c;
   Le32(&c, id);
-  Le32(&c, 0);
+  Le32(&c, property);
   std::string list;
   Le32(&list, 1);
   Le32(&list, 0);
@@ -359,8 +360,10 @@ inline std::string PlainControl(uint32_t level, uint32_t id, uint32_t property, 
   return Record(71, level, c);
 }
 
-inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text) {
-  return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text);
+// `pages`: 0 every page, 1 even pages, 2 odd pages.
+inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text,
+                                uint32_t pages = 0) {
+  return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text, pages);
 }
 
 // A table control of rows x columns whose cells hold "r,c" texts (or the
