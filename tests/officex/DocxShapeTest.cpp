@@ -1181,3 +1181,64 @@ TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
   add(empty.get(), node("a:pathLst"));
   EXPECT_FALSE(DmlBuildCustomGeometry(*empty, 10, 10, &g));
 }
+
+// Tight wrap goes round the wrap polygon: beside a triangle that narrows
+// downwards the lines start further left the lower they stand; square wrap
+// (and a polygon too long to keep) keeps one edge.
+TEST_F(DocxShapeTest, TightWrapFollowsTheWrapPolygon) {
+  auto polygon = [](const std::vector<std::pair<int, int>>& points) {
+    std::string s = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\">";
+    for (size_t i = 0; i < points.size(); ++i) {
+      s += std::string(i == 0 ? "<wp:start" : "<wp:lineTo") + " x=\"" + std::to_string(points[i].first) +
+           "\" y=\"" + std::to_string(points[i].second) + "\"/>";
+    }
+    return s + "</wp:wrapPolygon></wp:wrapTight>";
+  };
+  std::vector<std::pair<int, int>> huge;
+  for (int64_t i = 0; i < 100000; ++i)
+    huge.push_back({i % 2 == 0 ? 0 : 21600, static_cast<int>(i * 21600 / 100000)});
+  struct Case {
+    const char* name;
+    std::string wrap;
+    bool narrows;
+  } cases[] = {
+      {"square wrap", "<wp:wrapSquare wrapText=\"bothSides\"/>", false},
+      {"a triangle narrowing downwards", polygon({{0, 0}, {21600, 0}, {0, 21600}, {0, 0}}), true},
+      {"tight without a polygon", "<wp:wrapTight wrapText=\"bothSides\"/>", false},
+      {"a polygon of 100,000 points", polygon(huge), false},
+  };
+  int32_t square = -1;  // where lines beside a square wrap start
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::string body = "<w:p>" + anchored("<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill>"
+                                          "<pic:spPr><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>",
+                                          c.wrap) +
+                       "<w:r><w:t>start</w:t></w:r></w:p>";
+    for (int i = 0; i < 30; ++i) body += para("w" + std::to_string(i));
+    open(body);
+    // The start of each one-word line standing beside the picture (its
+    // box spans 2880 to 4320 twips from the page top).
+    std::vector<int32_t> starts;
+    int32_t guard = 0;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && ++guard < 1000; l = l->nextInFlow()) {
+      KwpFrame* owner = l->ownerFrame();
+      if (owner == nullptr || l->getCount() == 0 || l->getAt(0)->code != u'w') continue;
+      const int32_t y = owner->m_rect.top + l->m_nTop;
+      if (y <= 2880 + 300 || y >= 4320) continue;
+      ASSERT_GT(l->m_cellX.count(), 0u);
+      starts.push_back(*l->m_cellX.elementAt(0));
+    }
+    EXPECT_LT(guard, 1000);
+    ASSERT_GE(starts.size(), 3u);
+    if (c.narrows) {
+      for (size_t i = 1; i < starts.size(); ++i) EXPECT_LT(starts[i], starts[i - 1]) << i;
+      // Still clear of the square's right edge at the top only.
+      EXPECT_LT(starts.back(), starts.front() - 500);
+    } else {
+      if (square < 0) square = starts[0];
+      for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], square) << i;
+    }
+  }
+}
