@@ -1,5 +1,6 @@
 #include "officex/docx/DmlShapeProps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "kwp/KwpParaProps.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"
 #include "officex/docx/DmlTheme.h"
@@ -838,4 +840,47 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
   DmlApplyEffects(props.effects, shape);
   DmlApply3D(props.threeD, shape);
   return shape;
+}
+
+void DmlApplyParagraphSpacing(const DocxDrawingNode& pPr, KwpParaProps* pp) {
+  // Points in hundredths; lengths in EMU.
+  auto points = [](const DocxDrawingNode* holder, int32_t* out) {
+    const DocxDrawingNode* pts = holder != nullptr ? holder->child("a:spcPts") : nullptr;
+    if (pts == nullptr) return false;
+    const int64_t v = pts->attrInt("val", -1);
+    if (v < 0 || v > 158400) return false;
+    *out = static_cast<int32_t>(v * 20 / 100);
+    return true;
+  };
+  auto emu = [](int64_t v) {
+    const int64_t t = (v >= 0 ? v * 1440 + 457200 : v * 1440 - 457200) / 914400;
+    return static_cast<int32_t>(t < -31680 ? -31680 : t > 31680 ? 31680 : t);
+  };
+  int32_t twips = 0;
+  if (points(pPr.child("a:spcBef"), &twips)) pp->spaceBefore = twips;
+  if (points(pPr.child("a:spcAft"), &twips)) pp->spaceAfter = twips;
+  if (const DocxDrawingNode* ln = pPr.child("a:lnSpc")) {
+    if (points(ln, &twips)) {
+      pp->lineRule = 2;  // exact
+      pp->lineValue = twips;
+    } else if (const DocxDrawingNode* pct = ln->child("a:spcPct")) {
+      const int64_t v = pct->attrInt("val", -1);
+      if (v > 0 && v <= 1000000) {
+        // In thousandths of a percent of single lines.
+        const double single = pp->lineRule == 1 && pp->lineValue > 0 ? pp->lineValue : 100.0;
+        pp->lineRule = 1;
+        pp->lineValue = single * static_cast<double>(v) / 100000.0;
+      }
+    }
+  }
+  const bool hasMargin = pPr.attr("marL") != nullptr;
+  const bool hasIndent = pPr.attr("indent") != nullptr;
+  if (hasMargin || hasIndent) {
+    const int32_t margin = hasMargin ? emu(pPr.attrInt("marL", 0)) : pp->leftIndent - std::min(0, pp->firstIndent);
+    const int32_t indent = hasIndent ? emu(pPr.attrInt("indent", 0)) : pp->firstIndent;
+    // The model's start is the first line's when it hangs.
+    pp->firstIndent = indent;
+    pp->leftIndent = margin + std::min(0, indent);
+  }
+  if (pPr.attr("marR") != nullptr) pp->rightIndent = emu(pPr.attrInt("marR", 0));
 }

@@ -19,6 +19,7 @@
 struct DocxDrawingNode;
 class DmlTheme;
 class KrShape;
+class KwpParaProps;
 
 struct DmlFill {
   enum Kind : uint8_t { kUnset, kNone, kSolid, kGradient, kPicture, kPattern };
@@ -145,6 +146,10 @@ void DmlApply3D(const Dml3D& threeD, KrShape* shape);
 // it makes no outline.
 bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, double height,
                             DmlGeometry* out);
+// The spacing (a:spcBef, a:spcAft, a:lnSpc in points or percent) and
+// indents (marL, indent, marR) of a DrawingML paragraph's properties over
+// the record.
+void DmlApplyParagraphSpacing(const DocxDrawingNode& pPr, KwpParaProps* pp);
 // A shape format for the properties (preset, adjust values, custom outline,
 // rotation, flips, fill and line; a picture fill is left to the caller);
 // null when the heap refuses.
