@@ -517,11 +517,52 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
   label.level->runProps.apply(&cp, m_reader->env());
   const uint16_t props = m_doc->m_charProps.findOrAdd(cp);
   m_numberingId = a->kwpNumber;
-  for (char16_t unit : label.text) {
+  size_t from = 0;
+  // A picture bullet shows its picture in place of the bullet character;
+  // the suffix stays.
+  if (label.level->formatCode() == kDocxFormatBullet && label.level->picBulletId >= 0) {
+    const DocxPicBullet* bullet = m_reader->numbering()->findPicBullet(label.level->picBulletId);
+    if (bullet != nullptr && !bullet->relationshipId.empty() && placePictureBullet(*bullet, cp.size)) {
+      while (from < label.text.size() && label.text[from] != u'\t' && label.text[from] != u' ') ++from;
+    }
+  }
+  for (size_t i = from; i < label.text.size(); ++i) {
     KwpChar c;
-    c.set(static_cast<uint16_t>(unit), props, kKwpCharText, 8);
+    c.set(static_cast<uint16_t>(label.text[i]), props, kKwpCharText, 8);
     m_cells.push_back(c);
   }
+}
+
+bool DocxConv::placePictureBullet(const DocxPicBullet& bullet, int32_t textSize) {
+  KwpPage* page = currentPage();
+  if (page == nullptr) return false;
+  // As large as the text without a size of its own.
+  const int32_t side = textSize > 0 ? textSize : 200;
+  const int32_t width = bullet.width > 0 ? bullet.width : side;
+  const int32_t height = bullet.height > 0 ? bullet.height : side;
+  // The picture is the numbering part's.
+  const std::string type = m_picturePartType, id = m_picturePartId;
+  m_picturePartType = "numbering";
+  m_picturePartId.clear();
+  KwpFrame* f = makePictureFrame(bullet.relationshipId, nullptr, KrRect(0, 0, width, height), page, nullptr);
+  m_picturePartType = type;
+  m_picturePartId = id;
+  if (f == nullptr) return false;
+  if ((f->m_nFlags1 & 0x80) == 0 || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;  // no picture, or no cell can name it
+    return false;
+  }
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // in the line
+  f->ensureStamp();
+  if (m_headerMode && m_noteKind == 0 && !m_floatStory) {
+    m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+  } else {
+    m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  }
+  KwpChar c;
+  c.set(static_cast<uint16_t>(f->m_nId), runIndex(), kKwpCharObject, 0);
+  m_cells.push_back(c);
+  return true;
 }
 
 void DocxConv::beginParagraph() {

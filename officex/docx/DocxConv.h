@@ -41,6 +41,7 @@
 class DmlTheme;
 class DocxPictReader;
 class DocxReader;
+struct DocxPicBullet;
 class DocxSection;
 class DocxShape;
 class KwpDoc;
@@ -175,6 +176,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The list label of the paragraph, when its numbering reference (its own
   // or its style's) gives one: label cells at its start.
   void insertListLabel(const DocxNumRef& ref);
+  // An inline frame of the picture bullet's picture, as the label's first
+  // cell; false when it shows no picture.
+  bool placePictureBullet(const DocxPicBullet& bullet, int32_t textSize);
   void appendCell(uint16_t code, uint8_t breakFlags = 0);
   void appendText(const char* utf8, int32_t length);
   uint16_t runIndex();

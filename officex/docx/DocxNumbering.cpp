@@ -1,5 +1,6 @@
 #include "officex/docx/DocxNumbering.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KrChar.h"
@@ -190,6 +191,12 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user1 = kAbstract;
         frame->binding.user2 = reinterpret_cast<uintptr_t>(a.get());
         m_abstracts.push_back(std::move(a));
+      } else if (is(name, "w:numPicBullet") && m_picBullets.size() < kMaxPicBullets) {
+        auto b = std::make_unique<DocxPicBullet>();
+        AttrToInt(DocxAttr(e, "w:numPicBulletId"), &b->id);
+        frame->binding.user1 = kPicBullet;
+        frame->binding.user2 = reinterpret_cast<uintptr_t>(b.get());
+        m_picBullets.push_back(std::move(b));
       } else if (is(name, "w:num") && m_nums.size() < kMaxNums) {
         auto n = std::make_unique<DocxNum>();
         AttrToInt(DocxAttr(e, "w:numId"), &n->numId);
@@ -223,6 +230,31 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user1 = kLevel;
         frame->binding.user2 = reinterpret_cast<uintptr_t>(level.get());
         a->levels[ilvl] = std::move(level);
+      }
+      break;
+    }
+    case kPicBullet: {
+      // Its picture, at whatever depth the drawing or shape holds it.
+      auto* b = reinterpret_cast<DocxPicBullet*>(frame->binding.user2);
+      if (is(name, "v:imagedata") || is(name, "a:blip")) {
+        const char* id = DocxAttr(e, is(name, "a:blip") ? "r:embed" : "r:id");
+        if (id != nullptr && b->relationshipId.empty()) b->relationshipId = id;
+      } else if (is(name, "v:shape")) {
+        const char* style = DocxAttr(e, "style");
+        auto points = [style](const char* key) {
+          const char* at = style != nullptr ? std::strstr(style, key) : nullptr;
+          if (at == nullptr) return 0;
+          const double v = std::atof(at + std::strlen(key));
+          return v > 0 && v < 1584 ? static_cast<int32_t>(v * 20) : 0;
+        };
+        b->width = points("width:");
+        b->height = points("height:");
+      } else if (is(name, "wp:extent")) {
+        int32_t cx = 0, cy = 0;
+        AttrToInt(DocxAttr(e, "cx"), &cx);
+        AttrToInt(DocxAttr(e, "cy"), &cy);
+        if (cx > 0 && cx < 20116800) b->width = static_cast<int32_t>(int64_t{cx} * 1440 / 914400);
+        if (cy > 0 && cy < 20116800) b->height = static_cast<int32_t>(int64_t{cy} * 1440 / 914400);
       }
       break;
     }
@@ -275,6 +307,9 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         l->suffix = val != nullptr ? val : "";
       } else if (is(name, "w:pStyle")) {
         l->styleId = val != nullptr ? val : "";
+      } else if (is(name, "w:lvlPicBulletId")) {
+        int32_t v = -1;
+        if (AttrToInt(val, &v) && v >= 0) l->picBulletId = v;
       } else if (is(name, "w:isLgl")) {
         l->legal = onOff(val);
       } else if (is(name, "w:legacy")) {
@@ -320,6 +355,13 @@ void DocxNumbering::index() const {
   for (const auto& n : m_nums) {
     if (m_abstractById.count(n->abstractId) != 0) m_numById.emplace(n->numId, n.get());
   }
+}
+
+const DocxPicBullet* DocxNumbering::findPicBullet(int32_t id) const {
+  for (const auto& b : m_picBullets) {
+    if (b->id == id) return b.get();
+  }
+  return nullptr;
 }
 
 DocxAbstractNum* DocxNumbering::findAbstract(int32_t id) const {

@@ -40,6 +40,7 @@ struct DocxNumLevel {
   // w:legacy: a Word 6 style label with its own space and indent (twips).
   bool legacy = false;
   int32_t legacySpace = 0, legacyIndent = 0;
+  int32_t picBulletId = -1;  // w:lvlPicBulletId: the picture bullet shown (-1 none)
   DocxParaProps paraProps;
   DocxRunProps runProps;
   // The running counter; `used` is off until the first number (and again
@@ -59,6 +60,15 @@ struct DocxAbstractNum {
   std::unique_ptr<DocxNumLevel> levels[DocxNumLevel::kLevels];
   // The index in the document's numbering list plus one (0: not converted).
   int32_t kwpNumber = 0;
+};
+
+// A picture a bullet level may show (w:numPicBullet): its id, the
+// numbering part's relationship of its picture and its size (twips, 0 when
+// the file gives none).
+struct DocxPicBullet {
+  int32_t id = -1;
+  std::string relationshipId;
+  int32_t width = 0, height = 0;
 };
 
 struct DocxLevelOverride {
@@ -91,6 +101,7 @@ class DocxNumbering : public XmlHandler {
   static constexpr size_t kMaxAbstracts = 4096;
   static constexpr size_t kMaxNums = 16384;
   static constexpr size_t kMaxOverrides = 9;
+  static constexpr size_t kMaxPicBullets = 1024;
   // Numbering-style links followed at most.
   static constexpr int32_t kMaxLinks = 8;
 
@@ -98,6 +109,8 @@ class DocxNumbering : public XmlHandler {
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
 
   DocxAbstractNum* findAbstract(int32_t id) const;
+  // The picture bullet of the id, or null.
+  const DocxPicBullet* findPicBullet(int32_t id) const;
   // The first instance with the id whose abstract numbering exists, or null.
   const DocxNum* findNum(int32_t numId) const;
   // The level definition that applies to the reference, or null; also the
@@ -122,6 +135,7 @@ class DocxNumbering : public XmlHandler {
     kLevel = 9,
     kNum = 12,
     kOverride = 13,
+    kPicBullet = 62,
   };
 
   // Builds the lookups by id on first use (after the part was read).
@@ -129,6 +143,7 @@ class DocxNumbering : public XmlHandler {
 
   std::vector<std::unique_ptr<DocxAbstractNum>> m_abstracts;
   std::vector<std::unique_ptr<DocxNum>> m_nums;
+  std::vector<std::unique_ptr<DocxPicBullet>> m_picBullets;
   // The first abstract numbering of each id, and the first instance of
   // each numbering id whose abstract numbering exists.
   mutable std::unordered_map<int32_t, DocxAbstractNum*> m_abstractById;
