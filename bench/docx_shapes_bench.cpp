@@ -85,20 +85,24 @@ std::string body(int pages, int kind) {
       // A floating picture-sized shape beside the text, wrapped round a
       // diamond (tight) or its box (square).
       const std::string wrap =
-          kind == 4 ? "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\"><wp:start "
-                      "x=\"10800\" y=\"0\"/><wp:lineTo x=\"21600\" y=\"10800\"/><wp:lineTo x=\"10800\" "
-                      "y=\"21600\"/><wp:lineTo x=\"0\" y=\"10800\"/><wp:lineTo x=\"10800\" y=\"0\"/>"
-                      "</wp:wrapPolygon></wp:wrapTight>"
-                    : "<wp:wrapSquare wrapText=\"bothSides\"/>";
-      objects = std::string("<w:r><w:drawing ") + kNs +
-                "><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\"><wp:positionH "
-                "relativeFrom=\"column\"><wp:posOffset>" + std::to_string((i % 3) * 1270000) +
-                "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0"
-                "</wp:posOffset></wp:positionV><wp:extent cx=\"1016000\" cy=\"508000\"/>" + wrap +
-                "<wp:docPr id=\"1\" name=\"p\"/><a:graphic><a:graphicData><wps:wsp><wps:spPr><a:xfrm>"
-                "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1016000\" cy=\"508000\"/></a:xfrm><a:prstGeom "
-                "prst=\"diamond\"/><a:solidFill><a:srgbClr val=\"5B9BD5\"/></a:solidFill></wps:spPr>"
-                "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+          kind == 4
+              ? "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\"><wp:start "
+                "x=\"10800\" y=\"0\"/><wp:lineTo x=\"21600\" y=\"10800\"/><wp:lineTo x=\"10800\" "
+                "y=\"21600\"/><wp:lineTo x=\"0\" y=\"10800\"/><wp:lineTo x=\"10800\" y=\"0\"/>"
+                "</wp:wrapPolygon></wp:wrapTight>"
+              : "<wp:wrapSquare wrapText=\"bothSides\"/>";
+      objects =
+          std::string("<w:r><w:drawing ") + kNs +
+          "><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\"><wp:positionH "
+          "relativeFrom=\"column\"><wp:posOffset>" +
+          std::to_string((i % 3) * 1270000) +
+          "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0"
+          "</wp:posOffset></wp:positionV><wp:extent cx=\"1016000\" cy=\"508000\"/>" +
+          wrap +
+          "<wp:docPr id=\"1\" name=\"p\"/><a:graphic><a:graphicData><wps:wsp><wps:spPr><a:xfrm>"
+          "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1016000\" cy=\"508000\"/></a:xfrm><a:prstGeom "
+          "prst=\"diamond\"/><a:solidFill><a:srgbClr val=\"5B9BD5\"/></a:solidFill></wps:spPr>"
+          "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
     }
     out += paragraph(i, objects);
   }
@@ -124,8 +128,8 @@ int main(int argc, char** argv) {
   }
   constexpr int kKinds = 6;
   DocxBenchFigures f[kKinds];
-  const char* names[kKinds] = {"text only", "VML shapes", "DrawingML shapes", "dense VML",
-                               "tight-wrapped", "square-wrapped"};
+  const char* names[kKinds] = {"text only", "VML shapes",    "DrawingML shapes",
+                               "dense VML", "tight-wrapped", "square-wrapped"};
   const char* files[kKinds] = {"text", "vml", "dml", "vmlmix", "tight", "square"};
   for (int k = 0; k < kKinds; ++k) {
     if (!DocxBenchMeasure(engine, root, body(pages, k), std::string("bench_docx_shapes_") + files[k], f[k]))
@@ -142,8 +146,8 @@ int main(int argc, char** argv) {
     }
   }
   if (f[5].firstPage > 0 && f[5].load > 0) {
-    std::printf("tight / square wrap: first page %.2f, whole load %.2f\n", f[4].firstPage / f[5].firstPage,
-                f[4].load / f[5].load);
+    std::printf("tight / square wrap: first page %.2f, whole load %.2f\n",
+                f[4].firstPage / f[5].firstPage, f[4].load / f[5].load);
   }
   std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
   return 0;

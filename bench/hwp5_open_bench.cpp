@@ -176,14 +176,15 @@ const std::vector<std::string>& sealedSections() {
     const std::string bytes = KrReadFile(KrCorpusDir() + "/hwp/tika-testHWP-v5-dist.hwp");
     if (bytes.empty()) return out;
     KrStorage storage;
-    storage.attach(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    storage.attach(reinterpret_cast<const uint8_t*>(bytes.data()),
+                   static_cast<uint32_t>(bytes.size()));
     if (storage.openSubStorage("ViewText") != 1) return out;
     for (int i = 0; i < 64; ++i) {
       KrStream* stream = storage.findSubStream(("Section" + std::to_string(i)).c_str());
       if (stream == nullptr) break;
       std::string data(stream->size(), '\0');
-      if (stream->seek(0) != 1 || stream->read(reinterpret_cast<uint8_t*>(&data[0]), stream->size()) !=
-                                      stream->size()) {
+      if (stream->seek(0) != 1 ||
+          stream->read(reinterpret_cast<uint8_t*>(&data[0]), stream->size()) != stream->size()) {
         break;
       }
       out.push_back(data);

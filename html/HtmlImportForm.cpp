@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
-#include "graphics/shape/KrPictureFormat.h"
-#include "graphics/shape/KrShape.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
@@ -144,9 +144,9 @@ std::string ControlPictureBytes(int32_t type) {
     }
   } else if (chosen) {
     // A tick: down from (8, 10) to (10, 13), then up to (15, 8).
-    static const int8_t kTick[][2] = {{8, 10}, {8, 11}, {9, 11}, {9, 12}, {10, 12}, {10, 13},
-                                      {11, 12}, {11, 11}, {12, 11}, {12, 10}, {13, 10}, {13, 9},
-                                      {14, 9},  {14, 8},  {15, 8}};
+    static const int8_t kTick[][2] = {{8, 10},  {8, 11},  {9, 11},  {9, 12},  {10, 12},
+                                      {10, 13}, {11, 12}, {11, 11}, {12, 11}, {12, 10},
+                                      {13, 10}, {13, 9},  {14, 9},  {14, 8},  {15, 8}};
     for (const auto& t : kTick) px[t[1]][t[0]] = kMark;
   }
   std::string b;

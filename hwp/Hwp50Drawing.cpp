@@ -520,7 +520,8 @@ bool Hwp50ReadLinkedPicture(const std::u16string& path, const std::string& docum
   }
   // The file beside the document.
   const size_t cut = name.rfind('/');
-  const std::string last = cut != std::string::npos ? name.substr(cut + 1) : name.substr(drive ? 2 : 0);
+  const std::string last =
+      cut != std::string::npos ? name.substr(cut + 1) : name.substr(drive ? 2 : 0);
   if (folder.empty() || last.empty() || last == "." || last == "..") return false;
   if (cut == std::string::npos && !drive) return false;  // tried above already
   return ReadPictureFile(folder + last, bytes, size);
@@ -532,8 +533,9 @@ uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
   // A linked picture is read from its file when that is there.
   const bool linked = binId >= 1 && binId <= m_info.binItems.size() &&
                       m_info.binItems[binId - 1].kind() == 0;
-  if (linked ? !Hwp50ReadLinkedPicture(m_info.binItems[binId - 1].absolutePath, m_path, &bytes, &size)
-             : !loadBinData(binId, &bytes, &size, true)) {
+  if (linked
+          ? !Hwp50ReadLinkedPicture(m_info.binItems[binId - 1].absolutePath, m_path, &bytes, &size)
+          : !loadBinData(binId, &bytes, &size, true)) {
     return 0;
   }
   return doc->m_pictures.addPictureBytes(bytes, size);
@@ -827,7 +829,8 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
         linkedFill = doc->m_pictures.addPictureBytes(bytes, size);
     }
     if ((s.fillBinId != 0 || linkedFill != 0) && s.kind != HwpCtrlId('$', 'l', 'i', 'n')) {
-      if (const uint32_t id = linkedFill != 0 ? linkedFill : cacheBinDataPicture(doc, s.fillBinId)) {
+      if (const uint32_t id =
+              linkedFill != 0 ? linkedFill : cacheBinDataPicture(doc, s.fillBinId)) {
         shape->m_fill.reset(kFillPicture);
         KrPictureFormat* picture = shape->m_fill.picture();
         picture->m_nPictureId = id;

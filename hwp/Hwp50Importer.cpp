@@ -698,7 +698,8 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       // A character of the format's private-use table keeps the mark that
       // measures it as a half-width sign.
       const bool fromTable = privateUse < p.privateUse.size() && p.privateUse[privateUse] == at;
-      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, fromTable ? kPrivateUseFlags : 0);
+      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText,
+            fromTable ? kPrivateUseFlags : 0);
     }
     cells.push_back(c);
   }

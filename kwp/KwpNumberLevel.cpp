@@ -51,8 +51,7 @@ void KwpNumberLevel::copy(const KwpNumberLevel& s) {
 bool KwpNumberLevel::equals(const KwpNumberLevel& o) const {
   return firstIndent == o.firstIndent && leftIndent == o.leftIndent && bulletChar == o.bulletChar &&
          format == o.format && includeParent == o.includeParent &&
-         justification == o.justification && prefix == o.prefix &&
-         suffix == o.suffix;
+         justification == o.justification && prefix == o.prefix && suffix == o.suffix;
 }
 
 int32_t KwpNumberLevel::formatLabel(uint16_t* out, int32_t capacity, int32_t n, bool withPrefix,

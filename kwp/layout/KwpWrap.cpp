@@ -111,7 +111,8 @@ static int32_t collectPage(KwpPage* page, const KrRect& band, bool* blocked) {
     if (count >= KwpLayoutEnv::kMaxWrapRects) break;
     KrRect rect = r->rect;
     const KwpFrame* f = doc != nullptr ? doc->findFrameById(r->frameId) : nullptr;
-    if (f != nullptr && f->m_wrapOutline != nullptr && !outlineWrapRect(f, r->rect, band, &rect)) continue;
+    if (f != nullptr && f->m_wrapOutline != nullptr && !outlineWrapRect(f, r->rect, band, &rect))
+      continue;
     env.wrapRects[count++] = rect;
   }
   return count;

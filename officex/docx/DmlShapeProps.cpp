@@ -390,19 +390,19 @@ int32_t DmlPatternNumber(const char* prst) {
     const char* name;
     int32_t number;
   } kPatterns[] = {
-      {"pct5", 1},        {"pct10", 2},       {"pct20", 3},       {"pct25", 4},
-      {"pct30", 5},       {"pct40", 6},       {"pct50", 7},       {"pct70", 8},
-      {"dkHorz", 10},     {"dkVert", 11},     {"wdDnDiag", 12},   {"wdUpDiag", 13},
-      {"smCheck", 14},    {"trellis", 15},    {"ltHorz", 16},     {"ltVert", 17},
-      {"ltDnDiag", 18},   {"ltUpDiag", 19},   {"smGrid", 20},     {"pct60", 26},
-      {"pct75", 27},      {"pct80", 28},      {"pct90", 29},      {"lgCheck", 30},
-      {"lgGrid", 31},     {"dotGrid", 32},    {"horzBrick", 33},  {"diagBrick", 34},
-      {"narVert", 35},    {"narHorz", 36},    {"dashVert", 37},   {"dashHorz", 38},
-      {"dkDnDiag", 39},   {"dkUpDiag", 40},   {"dashDnDiag", 41}, {"dashUpDiag", 42},
-      {"solidDmnd", 43},  {"openDmnd", 44},   {"dotDmnd", 45},    {"lgConfetti", 46},
-      {"smConfetti", 47}, {"zigZag", 48},     {"divot", 49},      {"wave", 50},
-      {"shingle", 51},    {"weave", 52},      {"plaid", 53},      {"sphere", 54},
-      {"horz", 16},       {"vert", 17},       {"dnDiag", 18},     {"upDiag", 19},
+      {"pct5", 1},        {"pct10", 2},      {"pct20", 3},       {"pct25", 4},
+      {"pct30", 5},       {"pct40", 6},      {"pct50", 7},       {"pct70", 8},
+      {"dkHorz", 10},     {"dkVert", 11},    {"wdDnDiag", 12},   {"wdUpDiag", 13},
+      {"smCheck", 14},    {"trellis", 15},   {"ltHorz", 16},     {"ltVert", 17},
+      {"ltDnDiag", 18},   {"ltUpDiag", 19},  {"smGrid", 20},     {"pct60", 26},
+      {"pct75", 27},      {"pct80", 28},     {"pct90", 29},      {"lgCheck", 30},
+      {"lgGrid", 31},     {"dotGrid", 32},   {"horzBrick", 33},  {"diagBrick", 34},
+      {"narVert", 35},    {"narHorz", 36},   {"dashVert", 37},   {"dashHorz", 38},
+      {"dkDnDiag", 39},   {"dkUpDiag", 40},  {"dashDnDiag", 41}, {"dashUpDiag", 42},
+      {"solidDmnd", 43},  {"openDmnd", 44},  {"dotDmnd", 45},    {"lgConfetti", 46},
+      {"smConfetti", 47}, {"zigZag", 48},    {"divot", 49},      {"wave", 50},
+      {"shingle", 51},    {"weave", 52},     {"plaid", 53},      {"sphere", 54},
+      {"horz", 16},       {"vert", 17},      {"dnDiag", 18},     {"upDiag", 19},
       {"cross", 20},      {"diagCross", 20},
   };
   if (prst == nullptr) return -1;
@@ -827,7 +827,8 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
     shape->m_line.m_nWidth = twips < 1 ? 1 : static_cast<int32_t>(twips);
     shape->m_line.m_bHasWidth = 1;
     shape->m_line.m_nAlpha = clampInt(line.alpha, 0, 255);
-    shape->m_line.m_nCompound = static_cast<uint8_t>(line.compound >= 1 && line.compound <= 5 ? line.compound : 1);
+    shape->m_line.m_nCompound =
+        static_cast<uint8_t>(line.compound >= 1 && line.compound <= 5 ? line.compound : 1);
     shape->m_line.m_nCap = static_cast<uint16_t>(line.cap >= 0 && line.cap <= 2 ? line.cap : 0);
     if (line.headEnd != 0 || line.tailEnd != 0) {
       shape->m_line.setEndKinds(line.headEnd, line.tailEnd);
@@ -876,7 +877,8 @@ void DmlApplyParagraphSpacing(const DocxDrawingNode& pPr, KwpParaProps* pp) {
   const bool hasMargin = pPr.attr("marL") != nullptr;
   const bool hasIndent = pPr.attr("indent") != nullptr;
   if (hasMargin || hasIndent) {
-    const int32_t margin = hasMargin ? emu(pPr.attrInt("marL", 0)) : pp->leftIndent - std::min(0, pp->firstIndent);
+    const int32_t margin =
+        hasMargin ? emu(pPr.attrInt("marL", 0)) : pp->leftIndent - std::min(0, pp->firstIndent);
     const int32_t indent = hasIndent ? emu(pPr.attrInt("indent", 0)) : pp->firstIndent;
     // The model's start is the first line's when it hangs.
     pp->firstIndent = indent;

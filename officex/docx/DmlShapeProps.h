@@ -24,8 +24,8 @@ class KwpParaProps;
 struct DmlFill {
   enum Kind : uint8_t { kUnset, kNone, kSolid, kGradient, kPicture, kPattern };
   Kind kind = kUnset;
-  uint32_t colour = 0;  // 0x00BBGGRR; a pattern's foreground, a gradient's first stop
-  int32_t alpha = 255;  // of the colour (a gradient: of its first stop)
+  uint32_t colour = 0;             // 0x00BBGGRR; a pattern's foreground, a gradient's first stop
+  int32_t alpha = 255;             // of the colour (a gradient: of its first stop)
   uint32_t backColour = 0xFFFFFF;  // a pattern's background
   int32_t pattern = 0;             // a pattern's number (1..54)
   struct Stop {
@@ -44,8 +44,9 @@ struct DmlLine {
   uint32_t colour = 0;
   int32_t alpha = 255;
   int32_t dash = 1;      // the pen's dash style (1 solid)
-  int32_t compound = 1;  // the line structure: 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple
-  int32_t cap = 0;       // 0 flat, 1 square, 2 round
+  int32_t compound =
+      1;            // the line structure: 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple
+  int32_t cap = 0;  // 0 flat, 1 square, 2 round
   // Line ends: kinds 0 none, 1 triangle, 2 arrow, 3 stealth, 4 diamond,
   // 5 oval; sizes 1..9 (width class small..large times three plus length
   // class small..large, 5 medium both ways).

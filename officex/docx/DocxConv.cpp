@@ -15,9 +15,9 @@
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
+#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpNumberLevel.h"
 #include "kwp/KwpNumbering.h"
-#include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpSection.h"
@@ -506,8 +506,10 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
       pp.firstIndent = kl->firstIndent;
       pp.leftIndent = kl->leftIndent;
       label.level->paraProps.applyOwn(&pp, DocxApplyEnv(), 720);
-      kl->firstIndent = static_cast<int16_t>(std::max(-32767, std::min(32767, static_cast<int32_t>(pp.firstIndent))));
-      kl->leftIndent = static_cast<int16_t>(std::max(-32767, std::min(32767, static_cast<int32_t>(pp.leftIndent))));
+      kl->firstIndent = static_cast<int16_t>(
+          std::max(-32767, std::min(32767, static_cast<int32_t>(pp.firstIndent))));
+      kl->leftIndent = static_cast<int16_t>(
+          std::max(-32767, std::min(32767, static_cast<int32_t>(pp.leftIndent))));
     }
   }
   KwpCharProps cp = m_paraBase;
@@ -522,8 +524,10 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
   // the suffix stays.
   if (label.level->formatCode() == kDocxFormatBullet && label.level->picBulletId >= 0) {
     const DocxPicBullet* bullet = m_reader->numbering()->findPicBullet(label.level->picBulletId);
-    if (bullet != nullptr && !bullet->relationshipId.empty() && placePictureBullet(*bullet, cp.size)) {
-      while (from < label.text.size() && label.text[from] != u'\t' && label.text[from] != u' ') ++from;
+    if (bullet != nullptr && !bullet->relationshipId.empty() &&
+        placePictureBullet(*bullet, cp.size)) {
+      while (from < label.text.size() && label.text[from] != u'\t' && label.text[from] != u' ')
+        ++from;
     }
   }
   for (size_t i = from; i < label.text.size(); ++i) {
@@ -544,7 +548,8 @@ bool DocxConv::placePictureBullet(const DocxPicBullet& bullet, int32_t textSize)
   const std::string type = m_picturePartType, id = m_picturePartId;
   m_picturePartType = "numbering";
   m_picturePartId.clear();
-  KwpFrame* f = makePictureFrame(bullet.relationshipId, nullptr, KrRect(0, 0, width, height), page, nullptr);
+  KwpFrame* f =
+      makePictureFrame(bullet.relationshipId, nullptr, KrRect(0, 0, width, height), page, nullptr);
   m_picturePartType = type;
   m_picturePartId = id;
   if (f == nullptr) return false;

@@ -234,7 +234,8 @@ void DocxConv::closeLink() {
   field->displayText = KrString(reinterpret_cast<const KrChar*>(m_linkText.data()),
                                 static_cast<uint32_t>(m_linkText.size()));
   std::u16string target;
-  for (int32_t i = 0; i < m_linkTarget.length(); ++i) target += static_cast<char16_t>(m_linkTarget.at(i).ucs);
+  for (int32_t i = 0; i < m_linkTarget.length(); ++i)
+    target += static_cast<char16_t>(m_linkTarget.at(i).ucs);
   target = cleanLinkTarget(target);
   field->target = KrString(reinterpret_cast<const KrChar*>(target.data()),
                            static_cast<uint32_t>(target.size()));

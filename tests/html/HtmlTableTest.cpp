@@ -456,7 +456,7 @@ TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
     const char* text;
     int32_t width;  // twips
   } const expect[] = {
-      {"Jane/", 150 * 15}, {"plain/", 101 * 15}, {"Send/", (32 + 32 * 3 / 13 + 5) * 15},
+      {"Jane/", 150 * 15},      {"plain/", 101 * 15},     {"Send/", (32 + 32 * 3 / 13 + 5) * 15},
       {"bbb/", (24 + 23) * 15}, {"area text/", 301 * 15},
   };
   ASSERT_EQ(boxes.size(), sizeof expect / sizeof expect[0]);

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "hwp/HwpImporter.h"
+#include "image/PictureCache.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
@@ -21,11 +24,8 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
-#include "common/KrEngineContext.h"
 #include "tests/hwp/Hwp30Fixture.h"
 #include "tests/storage/CfbBuilder.h"
-#include "image/PictureCache.h"
-#include "graphics/shape/KrPictureFormat.h"
 
 namespace {
 
@@ -389,7 +389,7 @@ TEST_F(Hwp30DrawingTest, PictureFillsComeFromTheFilesTheyName) {
     std::string file;
     bool shown;
   } cases[] = {
-      {folder + name + ".bmp", true},             // as given
+      {folder + name + ".bmp", true},            // as given
       {"D:\\pictures\\" + name + ".bmp", true},  // written elsewhere: beside the document
       {"pictures\\" + name + ".bmp", true},
       {"C:\\pictures\\" + name + ".fifo", false},  // never waits for a writer

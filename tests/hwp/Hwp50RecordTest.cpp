@@ -15,12 +15,12 @@
 #include "common/KrHeap.h"
 #include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50GroupStack.h"
+#include "hwp/Hwp50Importer.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50ParaText.h"
 #include "hwp/Hwp50RecordReader.h"
-#include "hwp/Hwp50GroupStack.h"
 #include "hwp/HwpImporter.h"
-#include "hwp/Hwp50Importer.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
@@ -115,7 +115,8 @@ TEST_F(Hwp50SealedTest, SealedSectionsDecryptOrFailCleanly) {
     SCOPED_TRACE(c.what);
     uint8_t* out = nullptr;
     uint32_t size = 0;
-    EXPECT_EQ(Hwp50DecryptViewText(U8(c.bytes), Size(c.bytes), c.compressed, &out, &size), c.status);
+    EXPECT_EQ(Hwp50DecryptViewText(U8(c.bytes), Size(c.bytes), c.compressed, &out, &size),
+              c.status);
     if (c.status == kHwpOk) {
       ASSERT_NE(out, nullptr);
       EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), section);
@@ -535,7 +536,7 @@ TEST_F(Hwp50CorpusTest, SpecialDocumentsGiveTheirStatus) {
     const char* file;
     int32_t status;
   } cases[] = {
-      {"tika-testHWP_3.0.hwp", kHwpCorrupt},  // not a compound file
+      {"tika-testHWP_3.0.hwp", kHwpCorrupt},                // not a compound file
       {"hostile/missing-docinfo-stream.hwp", kHwpCorrupt},  // DocInfo renamed
   };
   for (const Case& c : cases) {

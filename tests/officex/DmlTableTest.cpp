@@ -493,16 +493,21 @@ TEST_F(DocxDmlTableTest, EmptyOrHostileTablesLeaveTheDocumentReadable) {
 TEST_F(DocxDmlTableTest, CellTextKeepsSpacingIndentsAndBaselines) {
   const std::string body =
       "<a:txBody><a:bodyPr/>"
-      "<a:p><a:pPr marL=\"457200\" indent=\"-228600\" marR=\"91440\"><a:spcBef><a:spcPts val=\"1200\"/>"
-      "</a:spcBef><a:spcAft><a:spcPts val=\"600\"/></a:spcAft><a:lnSpc><a:spcPts val=\"1800\"/></a:lnSpc>"
-      "</a:pPr><a:r><a:rPr sz=\"1800\" strike=\"sngStrike\"/><a:t>s</a:t></a:r><a:r><a:rPr sz=\"1800\" "
-      "baseline=\"30000\"/><a:t>u</a:t></a:r><a:r><a:rPr sz=\"1800\" baseline=\"-25000\"/><a:t>d</a:t></a:r>"
+      "<a:p><a:pPr marL=\"457200\" indent=\"-228600\" marR=\"91440\"><a:spcBef><a:spcPts "
+      "val=\"1200\"/>"
+      "</a:spcBef><a:spcAft><a:spcPts val=\"600\"/></a:spcAft><a:lnSpc><a:spcPts "
+      "val=\"1800\"/></a:lnSpc>"
+      "</a:pPr><a:r><a:rPr sz=\"1800\" strike=\"sngStrike\"/><a:t>s</a:t></a:r><a:r><a:rPr "
+      "sz=\"1800\" "
+      "baseline=\"30000\"/><a:t>u</a:t></a:r><a:r><a:rPr sz=\"1800\" "
+      "baseline=\"-25000\"/><a:t>d</a:t></a:r>"
       "<a:r><a:rPr sz=\"1800\" strike=\"noStrike\" baseline=\"0\"/><a:t>p</a:t></a:r></a:p>"
-      "<a:p><a:pPr><a:lnSpc><a:spcPct val=\"150000\"/></a:lnSpc></a:pPr><a:r><a:t>x</a:t></a:r></a:p>"
+      "<a:p><a:pPr><a:lnSpc><a:spcPct "
+      "val=\"150000\"/></a:lnSpc></a:pPr><a:r><a:t>x</a:t></a:r></a:p>"
       "<a:p><a:pPr marL=\"-99999999999\"><a:spcBef><a:spcPts val=\"-5\"/></a:spcBef></a:pPr>"
       "<a:r><a:t>y</a:t></a:r></a:p></a:txBody>";
-  open(inlineTable("<a:tbl><a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc>" + body +
-                   "</a:tc></a:tr></a:tbl>"));
+  open(inlineTable("<a:tbl><a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc>" +
+                   body + "</a:tc></a:tr></a:tbl>"));
   KwpFrame* f = tableFrame();
   ASSERT_NE(f, nullptr);
   KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
@@ -519,7 +524,8 @@ TEST_F(DocxDmlTableTest, CellTextKeepsSpacingIndentsAndBaselines) {
   const uint16_t looks = kKwpStyleStrike | kKwpStyleSuperscript | kKwpStyleSubscript;
   const uint16_t expected[4] = {kKwpStyleStrike, kKwpStyleSuperscript, kKwpStyleSubscript, 0};
   for (int32_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, first->getAt(i)->propIndex).style & looks, expected[i])
+    EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, first->getAt(i)->propIndex).style & looks,
+              expected[i])
         << i;
   }
   KwpLine* second = text->nextInList(first);

@@ -357,14 +357,16 @@ TEST_F(DocxLinkTest, LinkTargetsAreCleaned) {
 TEST_F(DocxLinkTest, ContentsEntriesAndMacroButtons) {
   const std::string looks =
       "<w:rPr><w:b/><w:i/><w:u w:val=\"single\"/><w:strike/><w:color w:val=\"0000FF\"/></w:rPr>";
-  openLinks("<w:p><w:r>" + looks + "<w:t>xa</w:t></w:r>" +
-            "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" "
-            "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>" +
-            looks + "<w:t>yb</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r>" +
-            looks + "<w:t>zc</w:t></w:r></w:p><w:p>" +
-            "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
-            "MACROBUTTON DoFieldClick [Click here] </w:instrText></w:r><w:r><w:fldChar "
-            "w:fldCharType=\"end\"/></w:r>" + run("!") + "</w:p>");
+  openLinks(
+      "<w:p><w:r>" + looks + "<w:t>xa</w:t></w:r>" +
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" "
+      "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>" +
+      looks + "<w:t>yb</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r>" + looks +
+      "<w:t>zc</w:t></w:r></w:p><w:p>" +
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+      "MACROBUTTON DoFieldClick [Click here] </w:instrText></w:r><w:r><w:fldChar "
+      "w:fldCharType=\"end\"/></w:r>" +
+      run("!") + "</w:p>");
   std::string text;
   std::vector<uint16_t> styles;
   std::vector<uint32_t> colours;
@@ -579,8 +581,8 @@ TEST_F(DocxNoteTest, CellReferencesAreNumberedAndShown) {
              run((std::string("n") + id).c_str()) + "</w:p></w:footnote>";
   std::vector<DocxTestPart> parts;
   parts.push_back({"rIdF", "footnotes", "footnotes.xml",
-                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs + ">" +
-                       notes + "</w:footnotes>"});
+                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs + ">" + notes +
+                       "</w:footnotes>"});
   auto ref = [](const char* id) {
     return std::string("<w:r><w:footnoteReference w:id=\"") + id + "\"/></w:r>";
   };
@@ -595,7 +597,8 @@ TEST_F(DocxNoteTest, CellReferencesAreNumberedAndShown) {
   const std::string path = DocxWriteTemp(testing::TempDir() + "docx_cell_notes.docx",
                                          DocxPackageBytes(DocxDocumentXml(body), parts));
   ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
-  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()), "a\x01\nx\x02\ny\x03\n\n\n\nb\x04\n");
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()),
+            "a\x01\nx\x02\ny\x03\n\n\n\nb\x04\n");
   KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
   ASSERT_NE(area, nullptr);
   int32_t placed = 0;

@@ -213,12 +213,13 @@ TEST_F(DocxNumberingTest, LegalLevelsJustificationAndLaterIndents) {
       lvl(2, "lowerRoman", "%1.%2.%3", 1, "<w:isLgl w:val=\"0\"/>");
   const std::string overrideLevel =
       "<w:lvlOverride w:ilvl=\"1\">" +
-      lvl(1, "lowerLetter", "%1.%2", 1, "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"500\"/></w:pPr>") +
+      lvl(1, "lowerLetter", "%1.%2", 1,
+          "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"500\"/></w:pPr>") +
       "</w:lvlOverride>";
   open(item(1, 0, "a") + item(1, 0, "b") + item(1, 1, "c") + item(1, 1, "d") + item(1, 2, "e") +
            item(2, 1, "f"),
-       "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"1A2B3C4D\"/><w:tmpl w:val=\"ZZ\"/>" + levels +
-           "</w:abstractNum>" + num(1, 0) + num(2, 0, overrideLevel));
+       "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"1A2B3C4D\"/><w:tmpl w:val=\"ZZ\"/>" +
+           levels + "</w:abstractNum>" + num(1, 0) + num(2, 0, overrideLevel));
   EXPECT_EQ(labels(), (std::vector<std::string>{"I.\\t", "II.\\t", "2.1\\t", "2.2\\t", "II.b.i\\t",
                                                 "II.c\\t"}));
   const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
@@ -374,7 +375,8 @@ TEST_F(DocxNumberingTest, PictureBulletsShowTheirPicture) {
       73);
   const std::string bullets =
       "<w:numPicBullet w:numPicBulletId=\"0\"><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\" "
-      "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:shape style=\"width:9pt;height:12pt\">"
+      "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:shape "
+      "style=\"width:9pt;height:12pt\">"
       "<v:imagedata r:id=\"rIdPic\" o:title=\"b\"/></v:shape></w:pict></w:numPicBullet>"
       "<w:numPicBullet w:numPicBulletId=\"1\"><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">"
       "<v:shape style=\"width:9pt;height:9pt\"><v:imagedata r:id=\"rIdNone\"/></v:shape></w:pict>"
@@ -387,18 +389,19 @@ TEST_F(DocxNumberingTest, PictureBulletsShowTheirPicture) {
       num(1, 0);
   std::vector<DocxTestPart> parts;
   parts.push_back({"rId1", "numbering", "numbering.xml",
-                   std::string("<?xml version=\"1.0\"?><w:numbering ") + kDocxWordNs + ">" + numbering +
-                       "</w:numbering>"});
-  parts.push_back({"rIdX", "customXml", "_rels/numbering.xml.rels",
-                   "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
-                   "package/2006/relationships\"><Relationship Id=\"rIdPic\" Type=\"http://"
-                   "schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-                   "Target=\"media/bullet.png\"/></Relationships>"});
+                   std::string("<?xml version=\"1.0\"?><w:numbering ") + kDocxWordNs + ">" +
+                       numbering + "</w:numbering>"});
+  parts.push_back(
+      {"rIdX", "customXml", "_rels/numbering.xml.rels",
+       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+       "package/2006/relationships\"><Relationship Id=\"rIdPic\" Type=\"http://"
+       "schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+       "Target=\"media/bullet.png\"/></Relationships>"});
   parts.push_back({"rIdY", "image", "media/bullet.png", png});
-  const std::string path =
-      DocxWriteTemp(testing::TempDir() + "docx_pic_bullets.docx",
-                    DocxPackageBytes(DocxDocumentXml(item(1, 0, "a") + item(1, 1, "b") + item(1, 2, "c")),
-                                     parts));
+  const std::string path = DocxWriteTemp(
+      testing::TempDir() + "docx_pic_bullets.docx",
+      DocxPackageBytes(DocxDocumentXml(item(1, 0, "a") + item(1, 1, "b") + item(1, 2, "c")),
+                       parts));
   openPath(path);
   // The first paragraph: the picture, then the tab; the others keep
   // their characters (no picture behind the id, no such bullet).

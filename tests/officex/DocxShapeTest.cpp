@@ -306,8 +306,8 @@ TEST_F(DocxShapeTest, PatternFillsAndLineDetailsReachTheFormat) {
     int32_t startKind, startSize, endKind, endSize;
     int32_t compound, cap, alpha;
   } lines[] = {
-      {"no ends, single", "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
-       0, 0, 0, 0, 1, 0, 255},
+      {"no ends, single", "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>", 0,
+       0, 0, 0, 1, 0, 255},
       {"arrow head of medium size, triangle tail small and long",
        "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:headEnd type=\"arrow\"/>"
        "<a:tailEnd type=\"triangle\" w=\"sm\" len=\"lg\"/></a:ln>",
@@ -317,16 +317,20 @@ TEST_F(DocxShapeTest, PatternFillsAndLineDetailsReachTheFormat) {
        "<a:headEnd type=\"stealth\" w=\"lg\" len=\"lg\"/><a:tailEnd type=\"diamond\" w=\"sm\" "
        "len=\"sm\"/></a:ln>",
        3, 9, 4, 1, 1, 0, 255},
-      {"oval tail, wide and short", "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+      {"oval tail, wide and short",
+       "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
        "<a:tailEnd type=\"oval\" w=\"lg\" len=\"sm\"/></a:ln>",
        0, 0, 5, 7, 1, 0, 255},
-      {"double line, round caps", "<a:ln w=\"38100\" cmpd=\"dbl\" cap=\"rnd\"><a:solidFill>"
+      {"double line, round caps",
+       "<a:ln w=\"38100\" cmpd=\"dbl\" cap=\"rnd\"><a:solidFill>"
        "<a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
        0, 0, 0, 0, 2, 2, 255},
-      {"thick-thin, square caps", "<a:ln cmpd=\"thickThin\" cap=\"sq\"><a:solidFill>"
+      {"thick-thin, square caps",
+       "<a:ln cmpd=\"thickThin\" cap=\"sq\"><a:solidFill>"
        "<a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
        0, 0, 0, 0, 3, 1, 255},
-      {"triple, unknown cap", "<a:ln cmpd=\"tri\" cap=\"odd\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+      {"triple, unknown cap",
+       "<a:ln cmpd=\"tri\" cap=\"odd\"><a:solidFill><a:srgbClr val=\"000000\"/>"
        "</a:solidFill></a:ln>",
        0, 0, 0, 0, 5, 0, 255},
       {"half-transparent gradient line",
@@ -1189,8 +1193,8 @@ TEST_F(DocxShapeTest, TightWrapFollowsTheWrapPolygon) {
   auto polygon = [](const std::vector<std::pair<int, int>>& points) {
     std::string s = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\">";
     for (size_t i = 0; i < points.size(); ++i) {
-      s += std::string(i == 0 ? "<wp:start" : "<wp:lineTo") + " x=\"" + std::to_string(points[i].first) +
-           "\" y=\"" + std::to_string(points[i].second) + "\"/>";
+      s += std::string(i == 0 ? "<wp:start" : "<wp:lineTo") + " x=\"" +
+           std::to_string(points[i].first) + "\" y=\"" + std::to_string(points[i].second) + "\"/>";
     }
     return s + "</wp:wrapPolygon></wp:wrapTight>";
   };
@@ -1212,9 +1216,11 @@ TEST_F(DocxShapeTest, TightWrapFollowsTheWrapPolygon) {
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    std::string body = "<w:p>" + anchored("<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill>"
-                                          "<pic:spPr><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>",
-                                          c.wrap) +
+    std::string body = "<w:p>" +
+                       anchored(
+                           "<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill>"
+                           "<pic:spPr><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>",
+                           c.wrap) +
                        "<w:r><w:t>start</w:t></w:r></w:p>";
     for (int i = 0; i < 30; ++i) body += para("w" + std::to_string(i));
     open(body);
@@ -1222,7 +1228,8 @@ TEST_F(DocxShapeTest, TightWrapFollowsTheWrapPolygon) {
     // box spans 2880 to 4320 twips from the page top).
     std::vector<int32_t> starts;
     int32_t guard = 0;
-    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && ++guard < 1000; l = l->nextInFlow()) {
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && ++guard < 1000;
+         l = l->nextInFlow()) {
       KwpFrame* owner = l->ownerFrame();
       if (owner == nullptr || l->getCount() == 0 || l->getAt(0)->code != u'w') continue;
       const int32_t y = owner->m_rect.top + l->m_nTop;
