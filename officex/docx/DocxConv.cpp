@@ -747,6 +747,15 @@ void DocxConv::resolveParagraph() {
   } else if (levelProps != nullptr) {
     levelProps->applyOwn(&pp, env, defaultTab);
   }
+  // A list item of automatic spacing keeps no space towards the paragraph
+  // before it, nor after it, when its level sets paragraph properties.
+  if (levelProps != nullptr && levelProps->hasOwnProps() && m_paraProps != nullptr) {
+    const KwpLine* previous = m_cellLines != nullptr ? (m_cellLines->empty() ? nullptr : m_cellLines->back())
+                              : m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr)
+                                             : m_doc->getLastBodyLine();
+    if (m_paraProps->autoSpaceBefore() && previous != nullptr) pp.spaceBefore = 0;
+    if (m_paraProps->autoSpaceAfter()) pp.spaceAfter = 0;
+  }
   m_paraUngridded = pp;
   applyLineGrid(&pp, cp.size);
   m_paraRecord = pp;

@@ -12,6 +12,7 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpNumbering.h"
+#include "kwp/KwpParaProps.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -425,4 +426,34 @@ TEST_F(DocxNumberingTest, PictureBulletsShowTheirPicture) {
   const std::vector<std::string> all = labels(1);
   EXPECT_EQ(all[1], "o\\t|b");
   EXPECT_EQ(all[2], "-\\t|c");
+}
+
+// List items of automatic spacing whose level sets paragraph properties
+// keep no space after them, nor before them once a paragraph precedes;
+// plain paragraphs of automatic spacing keep theirs.
+TEST_F(DocxNumberingTest, AutomaticSpacingOfListItems) {
+  auto spaced = [](int numId, const std::string& text) {
+    return "<w:p><w:pPr>" +
+           (numId != 0 ? "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(numId) +
+                             "\"/></w:numPr>"
+                       : std::string()) +
+           "<w:spacing w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"/></w:pPr><w:r><w:t>" + text +
+           "</w:t></w:r></w:p>";
+  };
+  const std::string indented = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>";
+  open(spaced(1, "a") + spaced(1, "b") + spaced(0, "c") + spaced(2, "d"),
+       abstractNum(0, lvl(0, "decimal", "%1.", 1, indented)) + abstractNum(1, lvl(0, "decimal", "%1.")) +
+           num(1, 0) + num(2, 1));
+  struct Expect {
+    int32_t before, after;
+  } const expect[] = {{280, 0}, {0, 0}, {280, 280}, {280, 280}};
+  size_t i = 0;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && i < 4; l = l->nextInFlow()) {
+    if ((l->getFlag(kKwpLineParaPos) & 1) == 0) continue;
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    EXPECT_EQ(pp.spaceBefore, expect[i].before) << i;
+    EXPECT_EQ(pp.spaceAfter, expect[i].after) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, 4u);
 }
