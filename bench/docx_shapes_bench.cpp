@@ -3,7 +3,8 @@
 // against a text-only document of the same length in the same run (and a
 // document dense with VML of every kind: a group, a line, a polyline, a
 // shape on a shape type with a formula, WordArt and a shadowed box in
-// every other paragraph),
+// every other paragraph), and documents of 20 floating pictures a page
+// wrapped tightly round a polygon against the same wrapped square,
 // measured through the shipped library as a host drives it: time from
 // IOpen to the first painted page and to the whole document, per page and
 // as a ratio to the text document, and peak resident memory.
@@ -80,6 +81,29 @@ std::string body(int pages, int kind) {
                 "</w:t></w:r></w:p></w:txbxContent></wps:txbx><wps:bodyPr/></wps:wsp></a:graphicData>"
                 "</a:graphic></wp:anchor></w:drawing></w:r>";
     }
+    if ((kind == 4 || kind == 5) && i % 45 < 20) {
+      // A floating picture-sized shape beside the text, wrapped round a
+      // diamond (tight) or its box (square).
+      const std::string wrap =
+          kind == 4
+              ? "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\"><wp:start "
+                "x=\"10800\" y=\"0\"/><wp:lineTo x=\"21600\" y=\"10800\"/><wp:lineTo x=\"10800\" "
+                "y=\"21600\"/><wp:lineTo x=\"0\" y=\"10800\"/><wp:lineTo x=\"10800\" y=\"0\"/>"
+                "</wp:wrapPolygon></wp:wrapTight>"
+              : "<wp:wrapSquare wrapText=\"bothSides\"/>";
+      objects =
+          std::string("<w:r><w:drawing ") + kNs +
+          "><wp:anchor distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"114300\"><wp:positionH "
+          "relativeFrom=\"column\"><wp:posOffset>" +
+          std::to_string((i % 3) * 1270000) +
+          "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"paragraph\"><wp:posOffset>0"
+          "</wp:posOffset></wp:positionV><wp:extent cx=\"1016000\" cy=\"508000\"/>" +
+          wrap +
+          "<wp:docPr id=\"1\" name=\"p\"/><a:graphic><a:graphicData><wps:wsp><wps:spPr><a:xfrm>"
+          "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1016000\" cy=\"508000\"/></a:xfrm><a:prstGeom "
+          "prst=\"diamond\"/><a:solidFill><a:srgbClr val=\"5B9BD5\"/></a:solidFill></wps:spPr>"
+          "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    }
     out += paragraph(i, objects);
   }
   return out + kSection;
@@ -102,10 +126,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
     return 1;
   }
-  constexpr int kKinds = 4;
+  constexpr int kKinds = 6;
   DocxBenchFigures f[kKinds];
-  const char* names[kKinds] = {"text only", "VML shapes", "DrawingML shapes", "dense VML"};
-  const char* files[kKinds] = {"text", "vml", "dml", "vmlmix"};
+  const char* names[kKinds] = {"text only", "VML shapes",    "DrawingML shapes",
+                               "dense VML", "tight-wrapped", "square-wrapped"};
+  const char* files[kKinds] = {"text", "vml", "dml", "vmlmix", "tight", "square"};
   for (int k = 0; k < kKinds; ++k) {
     if (!DocxBenchMeasure(engine, root, body(pages, k), std::string("bench_docx_shapes_") + files[k], f[k]))
       return 1;
@@ -119,6 +144,10 @@ int main(int argc, char** argv) {
       std::printf("%s / text: first page %.2f, whole load per page %.2f\n", names[k],
                   f[k].firstPage / f[0].firstPage, (f[k].load / f[k].pages) / (f[0].load / f[0].pages));
     }
+  }
+  if (f[5].firstPage > 0 && f[5].load > 0) {
+    std::printf("tight / square wrap: first page %.2f, whole load %.2f\n",
+                f[4].firstPage / f[5].firstPage, f[4].load / f[5].load);
   }
   std::printf("peak resident memory: %.1f MiB\n", KrPeakRssKiB() / 1024.0);
   return 0;

@@ -2,10 +2,14 @@
 // sections of Korean and Latin text) through the word-processor open switch: the
 // time to the first page (the open, which stops a few pages past it), the
 // whole load, the peak memory, and the inflate rate of the sections through
-// the reader's bounded inflate against zlib's own inflate on the same bytes.
+// the reader's bounded inflate against zlib's own inflate on the same bytes;
+// and the rate of opening the sealed view-text sections of the corpus's
+// distribution document (decrypting and inflating) against libcrypto's AES
+// and zlib called directly on the same bytes.
 // The measurer is the fixed-cell stand-in, so layout figures do not depend
 // on fonts.
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,6 +21,7 @@
 #include "bench/HwpBenchOpen.h"
 #include "bench/KrBenchEngine.h"
 #include "common/KrHeap.h"
+#include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/HwpImporter.h"
 #include "kwp/KwpDoc.h"
@@ -24,6 +29,9 @@
 #include "kwp/layout/KwpCharMeasurer.h"
 #include "kwp/layout/KwpLayoutDocState.h"
 #include "kwp/layout/KwpLayoutEnv.h"
+#include "storage/KrStorage.h"
+#include "storage/KrStream.h"
+#include "tests/KrCorpusFiles.h"
 #include "tests/hwp/Hwp50Fixture.h"
 
 namespace {
@@ -159,6 +167,82 @@ void BM_Hwp5Inflate(benchmark::State& state) {
   state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_Hwp5Inflate)->ArgName("zlib")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The sealed view-text sections of the corpus's distribution document
+// (empty without the corpus).
+const std::vector<std::string>& sealedSections() {
+  static std::vector<std::string> sections = [] {
+    std::vector<std::string> out;
+    const std::string bytes = KrReadFile(KrCorpusDir() + "/hwp/tika-testHWP-v5-dist.hwp");
+    if (bytes.empty()) return out;
+    KrStorage storage;
+    storage.attach(reinterpret_cast<const uint8_t*>(bytes.data()),
+                   static_cast<uint32_t>(bytes.size()));
+    if (storage.openSubStorage("ViewText") != 1) return out;
+    for (int i = 0; i < 64; ++i) {
+      KrStream* stream = storage.findSubStream(("Section" + std::to_string(i)).c_str());
+      if (stream == nullptr) break;
+      std::string data(stream->size(), '\0');
+      if (stream->seek(0) != 1 ||
+          stream->read(reinterpret_cast<uint8_t*>(&data[0]), stream->size()) != stream->size()) {
+        break;
+      }
+      out.push_back(data);
+    }
+    return out;
+  }();
+  return sections;
+}
+
+// Argument 0: the reader's view-text opening; 1: libcrypto's AES-128 ECB
+// and zlib's inflate called directly (the key taken from the record first).
+void BM_Hwp5Distribution(benchmark::State& state) {
+  const bool direct = state.range(0) != 0;
+  KrBenchHeap heap(int64_t{512} << 20);
+  const std::vector<std::string>& sealed = sealedSections();
+  if (sealed.empty()) {
+    state.SkipWithError("no corpus");
+    return;
+  }
+  int64_t bytes = 0;
+  std::vector<uint8_t> plain, out;
+  for (auto _ : state) {
+    for (const std::string& in : sealed) {
+      const auto* data = reinterpret_cast<const uint8_t*>(in.data());
+      if (direct) {
+        uint8_t key[16];
+        Hwp50DistributionKey(data + 4, key);
+        const size_t length = (in.size() - 260) / 16 * 16;
+        plain.resize(length);
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        int n = 0;
+        EVP_DecryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr);
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+        EVP_DecryptUpdate(ctx, plain.data(), &n, data + 260, static_cast<int>(length));
+        EVP_CIPHER_CTX_free(ctx);
+        out.resize(length * 16);
+        z_stream z{};
+        inflateInit2(&z, -MAX_WBITS);
+        z.next_in = plain.data();
+        z.avail_in = static_cast<uInt>(plain.size());
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        inflate(&z, Z_FINISH);
+        inflateEnd(&z);
+        benchmark::DoNotOptimize(out.data());
+      } else {
+        uint8_t* block = nullptr;
+        uint32_t size = 0;
+        Hwp50DecryptViewText(data, static_cast<uint32_t>(in.size()), true, &block, &size);
+        benchmark::DoNotOptimize(block);
+        KrFree(block);
+      }
+      bytes += static_cast<int64_t>(in.size());
+    }
+  }
+  state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_Hwp5Distribution)->ArgName("direct")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

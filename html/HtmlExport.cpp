@@ -336,8 +336,8 @@ class Writer {
  private:
   // `line` gives the paragraph the frame stands in (null: a plain one).
   void frame(const KwpLine* line, KwpFrame* f) {
-    if (f->m_nType == kKwpFrameTable && f->m_pAttachment != nullptr) {
-      // A form control's box: the control itself.
+    if (f->m_pAttachment != nullptr) {
+      // A form control's box or picture: the control itself.
       if (const auto* control = dynamic_cast<const KwpHtmlControl*>(f->m_pAttachment)) {
         formControl(line, *control);
         return;

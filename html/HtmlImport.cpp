@@ -299,14 +299,9 @@ void HtmlConverter::enter(const HtmlElement* e) {
       lineBreak(s);
       return;
     case kHtmlTagHr:
-      // A rule: an empty paragraph of its own with a grey line under it.
+      // A page break: the paragraph before it ends the page.
       endParagraph();
-      m_pendingSpace = std::max(m_pendingSpace, 120);
-      m_rule = true;
-      beginParagraph(s);
-      endParagraph();
-      m_rule = false;
-      m_pendingSpace = std::max(m_pendingSpace, 120);
+      if (m_paragraphs > 0) m_pageBreak = true;
       return;
     case kHtmlTagImg:
       picture(e, s);
@@ -654,14 +649,7 @@ void HtmlConverter::endParagraph() {
   pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
   pp.spaceBefore = m_paragraphs == 0 ? 0 : m_pendingSpace;
   pp.spaceAfter = 0;
-  if (m_rule) {
-    pp.borderSides = 2;
-    pp.borderWidth = 15;
-    pp.borderLine1 = 1;
-    pp.borderAttrB = 0x808080;
-    pp.lineRule = 2;
-    pp.lineValue = 120;
-  } else if (s.lineExact > 0) {
+  if (s.lineExact > 0) {
     pp.lineRule = 2;
     pp.lineValue = s.lineExact;
   } else {

@@ -221,6 +221,10 @@ class HtmlConverter {
   // Form controls (HtmlImportForm.cpp): boxes that show their caption,
   // text or chosen option.
   void formControl(const HtmlElement* e, const HtmlStyle& s);
+  // A check box or radio button (`type` 1 checked box, 2 box, 3 chosen
+  // radio button, 4 radio button): a picture frame of its built-in picture,
+  // registered once a page, in the text at the caret.
+  void controlPicture(const HtmlElement* e, const HtmlStyle& s, int32_t type);
   // Embedded objects (HtmlObject.cpp): a plug-in frame in the text that
   // keeps the tag, its attributes and content for the export.
   void objectFrame(const HtmlElement* e, const HtmlStyle& s);
@@ -303,7 +307,6 @@ class HtmlConverter {
   const HtmlStyle* m_labelStyle = nullptr;
   int32_t m_pendingSpace = 0;
   bool m_pageBreak = false;
-  bool m_rule = false;  // the paragraph being ended is a horizontal rule
   std::vector<Block> m_blocks;
   std::vector<List> m_lists;
   const HtmlStyle* m_blockStyle = nullptr;  // the innermost block's style

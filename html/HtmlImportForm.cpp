@@ -1,20 +1,27 @@
 // Form controls of the element walk: each input, select and textarea
 // becomes a small box, made as a table of one cell that shows the control's
-// caption, text or chosen option, with the fill and line of its kind.
-// Hidden inputs show nothing.
+// caption, text or chosen option, with the fill and line of its kind; check
+// boxes and radio buttons are pictures of their own. Hidden inputs show
+// nothing.
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "html/HtmlCss.h"
 #include "html/HtmlElement.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlTable.h"
 #include "html/HtmlText.h"
+#include "kwp/KwpChar.h"
+#include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpHtmlControl.h"
+#include "kwp/KwpPage.h"
 
 namespace {
 
@@ -86,7 +93,142 @@ KwpHtmlControl* ControlOf(const HtmlElement* e) {
   return control;
 }
 
+// The pictures of check boxes and radio buttons: 22 by 22 pixels of 8 bits,
+// a 13-pixel grey box or circle 5 pixels from the top and the left, lightly
+// shaded in its upper left part, with a tick or a dot when chosen.
+constexpr int32_t kControlSide = 22;
+constexpr int32_t kControlPictureBytes = 14 + 40 + 256 * 4 + 24 * kControlSide;  // 1,606
+
+const char* const kControlPictureNames[4] = {"HTML_CHECKBOX1_IMAGE", "HTML_CHECKBOX2_IMAGE",
+                                             "HTML_RADIO1_IMAGE", "HTML_RADIO2_IMAGE"};
+
+void Put16(std::string* s, uint32_t v) {
+  s->push_back(static_cast<char>(v & 0xFF));
+  s->push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void Put32(std::string* s, uint32_t v) {
+  Put16(s, v & 0xFFFF);
+  Put16(s, v >> 16);
+}
+
+std::string ControlPictureBytes(int32_t type) {
+  enum : uint8_t { kWhite = 0, kGrey = 1, kShade = 2, kMark = 3 };
+  uint8_t px[kControlSide][kControlSide] = {};  // rows from the top
+  const bool radio = type >= 3;
+  const bool chosen = type == 1 || type == 3;
+  for (int32_t y = 0; y < kControlSide; ++y) {
+    for (int32_t x = 0; x < kControlSide; ++x) {
+      const int32_t bx = x - 5, by = y - 5;  // within the 13-pixel square
+      if (bx < 0 || by < 0 || bx > 12 || by > 12) continue;
+      bool edge = false, inside = false;
+      if (radio) {
+        const double dx = bx - 6.0, dy = by - 6.0;
+        const double d = dx * dx + dy * dy;
+        edge = d <= 6.5 * 6.5 && d >= 5.3 * 5.3;
+        inside = d < 5.3 * 5.3;
+      } else {
+        edge = bx == 0 || by == 0 || bx == 12 || by == 12;
+        inside = !edge;
+      }
+      if (edge) px[y][x] = kGrey;
+      if (inside) px[y][x] = bx + by < 9 ? kShade : kWhite;
+    }
+  }
+  if (chosen && radio) {
+    for (int32_t y = 9; y <= 13; ++y) {
+      for (int32_t x = 9; x <= 13; ++x) {
+        const int32_t dx = x - 11, dy = y - 11;
+        if (dx * dx + dy * dy <= 5) px[y][x] = kMark;
+      }
+    }
+  } else if (chosen) {
+    // A tick: down from (8, 10) to (10, 13), then up to (15, 8).
+    static const int8_t kTick[][2] = {{8, 10},  {8, 11},  {9, 11},  {9, 12},  {10, 12},
+                                      {10, 13}, {11, 12}, {11, 11}, {12, 11}, {12, 10},
+                                      {13, 10}, {13, 9},  {14, 9},  {14, 8},  {15, 8}};
+    for (const auto& t : kTick) px[t[1]][t[0]] = kMark;
+  }
+  std::string b;
+  b.reserve(kControlPictureBytes);
+  b += "BM";
+  Put32(&b, kControlPictureBytes);
+  Put32(&b, 0);
+  Put32(&b, 14 + 40 + 256 * 4);
+  Put32(&b, 40);
+  Put32(&b, kControlSide);
+  Put32(&b, kControlSide);
+  Put16(&b, 1);
+  Put16(&b, 8);
+  Put32(&b, 0);
+  Put32(&b, 24 * kControlSide);
+  Put32(&b, 0);
+  Put32(&b, 0);
+  Put32(&b, 256);
+  Put32(&b, 0);
+  static const uint8_t kPalette[4] = {0xFF, 0x80, 0xE0, 0x20};  // grey levels
+  for (int32_t i = 0; i < 256; ++i) {
+    const uint8_t g = i < 4 ? kPalette[i] : 0;
+    b.push_back(static_cast<char>(g));
+    b.push_back(static_cast<char>(g));
+    b.push_back(static_cast<char>(g));
+    b.push_back('\0');
+  }
+  for (int32_t y = kControlSide - 1; y >= 0; --y) {  // bottom-up rows
+    for (int32_t x = 0; x < kControlSide; ++x) b.push_back(static_cast<char>(px[y][x]));
+    b.append(24 - kControlSide, '\0');
+  }
+  return b;
+}
+
 }  // namespace
+
+void HtmlConverter::controlPicture(const HtmlElement* e, const HtmlStyle& s, int32_t type) {
+  if (type < 1 || type > 4) return;
+  const std::string name = kControlPictureNames[type - 1];
+  uint32_t id = 0;
+  const auto known = m_pictureIds.find(name);
+  if (known != m_pictureIds.end()) {
+    id = known->second;
+    if (id != 0) m_doc->m_pictures.addUse(id);
+  } else {
+    const std::string bytes = ControlPictureBytes(type);
+    auto* copy = static_cast<uint8_t*>(KrMalloc(static_cast<int32_t>(bytes.size())));
+    if (copy != nullptr) {
+      std::memcpy(copy, bytes.data(), bytes.size());
+      id = m_doc->m_pictures.addPictureBytes(copy, static_cast<uint32_t>(bytes.size()));
+    }
+    if (id != 0) m_pictureIds[name] = id;
+  }
+  KwpPage* page = currentPage();
+  if (id == 0 || page == nullptr) return;
+  constexpr int32_t kSide = 330;  // twips
+  KwpFrame* f = m_doc->createFrame(kKwpFramePicture);
+  if (f == nullptr) return;
+  f->m_rect = KrRect(0, 0, kSide, kSide);
+  f->setPage(page, 0);
+  f->m_nCreationPage = page->m_nPageNumber;
+  f->m_nOrderKey = page->nextOrderKey();
+  if (KrShape* shape = KrShape::create(1, KrRect(0, 0, kSide, kSide))) {
+    shape->m_fill.reset(kFillNone);
+    shape->m_line.m_nStyle = 0;
+    f->setShapeFormat(shape);
+    shape->picture()->m_nPictureId = id;
+    shape->picture()->m_nMode = 0;
+    shape->preparePictures(&m_doc->m_pictures);
+  }
+  // A picture, in the text; the export writes the control back.
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x80 | 0x01);
+  f->m_pAttachment = ControlOf(e);
+  f->ensureStamp();
+  m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  if (f->m_nId <= 0 || f->m_nId > 0xFFFF) return;  // no cell can name it
+  if (m_frameWidths.size() < 65536) {
+    m_frameWidths[f->m_nId] = kSide;
+    m_frameHeights[f->m_nId] = kSide;
+  }
+  anchorFrame(f, s);
+}
 
 void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
   if (s.hidden || m_tables.size() >= static_cast<size_t>(kMaxTableDepth)) return;
@@ -102,9 +244,8 @@ void HtmlConverter::formControl(const HtmlElement* e, const HtmlStyle& s) {
     if (value != nullptr) caption = *value;
     if (type == "hidden") return;
     if (type == "checkbox" || type == "radio") {
-      caption = checked ? (type == "radio" ? u"\u25CF" : u"\u2713") : u"";
-      width = height = 22;
-      fill = 0xFFFFFF;
+      controlPicture(e, s, (type == "radio" ? 3 : 1) + (checked ? 0 : 1));
+      return;
     } else if (type == "button" || type == "submit" || type == "reset" || type == "image") {
       if (caption.empty() && type == "submit") caption = u"Submit";
       if (caption.empty() && type == "reset") caption = u"Reset";

@@ -16,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "hwp/Hwp30Char.h"
 #include "hwp/Hwp30Importer.h"
 #include "hwp/Hwp30Source.h"
 #include "hwp/Hwp50FileHeader.h"
@@ -198,6 +199,8 @@ std::unique_ptr<Hwp50Shape> Hwp30Importer::readDrawObject(size_t end, int32_t de
     m_src->skip(3);
 
   auto s = std::make_unique<Hwp50Shape>();
+  // The picture-fill block: four words, then the file's name.
+  if (picture != nullptr) s->fillLinkedPath = HwpDecodeString(picture, 278, 16, 261);
   s->hasRect = true;
   const int32_t x = Le32s(h + 24), y = Le32s(h + 28);
   const int32_t w = Le32s(h + 16), hh = Le32s(h + 20);

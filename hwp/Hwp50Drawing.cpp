@@ -463,14 +463,13 @@ bool Hwp50Importer::loadBinData(uint32_t binId, uint8_t** bytes, uint32_t* size,
   return true;
 }
 
-bool Hwp50ReadLinkedPicture(const std::u16string& path, uint8_t** bytes, uint32_t* size) {
-  *bytes = nullptr;
-  *size = 0;
-  std::string name;
-  KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(path.data()), path.size());
-  if (name.empty() || name[0] != '/' || name.find('\0') != std::string::npos) return false;
-  // Only a regular file, opened without waiting (a pipe or a device never
-  // blocks the load), of at most the size a picture may have.
+namespace {
+
+// Reads one candidate file: a regular file, opened without waiting (a pipe
+// or a device never blocks the load), of at most the size a picture may
+// have.
+bool ReadPictureFile(const std::string& name, uint8_t** bytes, uint32_t* size) {
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
   const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
@@ -498,14 +497,45 @@ bool Hwp50ReadLinkedPicture(const std::u16string& path, uint8_t** bytes, uint32_
   return true;
 }
 
+}  // namespace
+
+bool Hwp50ReadLinkedPicture(const std::u16string& path, const std::string& documentPath,
+                            uint8_t** bytes, uint32_t* size) {
+  *bytes = nullptr;
+  *size = 0;
+  std::string name;
+  KrAppendUtf16AsUtf8(&name, reinterpret_cast<const uint16_t*>(path.data()), path.size());
+  if (name.empty() || name.find('\0') != std::string::npos) return false;
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  const size_t slash = documentPath.rfind('/');
+  const std::string folder = slash != std::string::npos ? documentPath.substr(0, slash + 1) : "";
+  // A drive letter ("C:/...") names a place on the writer's system only.
+  const bool drive = name.size() >= 2 && name[1] == ':';
+  if (name[0] == '/') {
+    if (ReadPictureFile(name, bytes, size)) return true;
+  } else if (!drive && !folder.empty()) {
+    if (ReadPictureFile(folder + name, bytes, size)) return true;
+  }
+  // The file beside the document.
+  const size_t cut = name.rfind('/');
+  const std::string last =
+      cut != std::string::npos ? name.substr(cut + 1) : name.substr(drive ? 2 : 0);
+  if (folder.empty() || last.empty() || last == "." || last == "..") return false;
+  if (cut == std::string::npos && !drive) return false;  // tried above already
+  return ReadPictureFile(folder + last, bytes, size);
+}
+
 uint32_t Hwp50Importer::cacheBinDataPicture(KwpDoc* doc, uint32_t binId) {
   uint8_t* bytes = nullptr;
   uint32_t size = 0;
   // A linked picture is read from its file when that is there.
   const bool linked = binId >= 1 && binId <= m_info.binItems.size() &&
                       m_info.binItems[binId - 1].kind() == 0;
-  if (linked ? !Hwp50ReadLinkedPicture(m_info.binItems[binId - 1].absolutePath, &bytes, &size)
-             : !loadBinData(binId, &bytes, &size, true)) {
+  if (linked
+          ? !Hwp50ReadLinkedPicture(m_info.binItems[binId - 1].absolutePath, m_path, &bytes, &size)
+          : !loadBinData(binId, &bytes, &size, true)) {
     return 0;
   }
   return doc->m_pictures.addPictureBytes(bytes, size);
@@ -643,7 +673,7 @@ void Hwp50Importer::dressPictureFrame(KwpDoc* doc, const Hwp50Picture& pic, KwpF
     if (id == 0 && !pic.ole && !pic.linkedPath.empty()) {
       uint8_t* bytes = nullptr;
       uint32_t size = 0;
-      if (Hwp50ReadLinkedPicture(pic.linkedPath, &bytes, &size))
+      if (Hwp50ReadLinkedPicture(pic.linkedPath, m_path, &bytes, &size))
         id = doc->m_pictures.addPictureBytes(bytes, size);
     }
     if (id == 0 && !pic.embeddedName.empty() && m_waitingPictures.size() < 65535)
@@ -790,8 +820,17 @@ void Hwp50Importer::finishDrawnFrame(KwpDoc* doc, const Hwp50Shape& s, KwpFrame*
   if (KrShape* shape = drawnShapeFormat(s, width, height)) {
     f->setShapeFormat(shape);
     // A picture fill from the item the shape names.
-    if (s.fillBinId != 0 && s.kind != HwpCtrlId('$', 'l', 'i', 'n')) {
-      if (const uint32_t id = cacheBinDataPicture(doc, s.fillBinId)) {
+    uint32_t linkedFill = 0;
+    if (!s.fillLinkedPath.empty() && s.kind != HwpCtrlId('$', 'l', 'i', 'n')) {
+      // An HWP 3.0 picture fill names its file.
+      uint8_t* bytes = nullptr;
+      uint32_t size = 0;
+      if (Hwp50ReadLinkedPicture(s.fillLinkedPath, m_path, &bytes, &size))
+        linkedFill = doc->m_pictures.addPictureBytes(bytes, size);
+    }
+    if ((s.fillBinId != 0 || linkedFill != 0) && s.kind != HwpCtrlId('$', 'l', 'i', 'n')) {
+      if (const uint32_t id =
+              linkedFill != 0 ? linkedFill : cacheBinDataPicture(doc, s.fillBinId)) {
         shape->m_fill.reset(kFillPicture);
         KrPictureFormat* picture = shape->m_fill.picture();
         picture->m_nPictureId = id;

@@ -26,7 +26,6 @@ int32_t Hwp50ReadFileHeader(const uint8_t* bytes, uint32_t size, Hwp50FileHeader
   header->passwordProtected = (header->flags & 2u) != 0;
   header->distribution = (header->flags & 4u) != 0;
   if (header->passwordProtected) return kHwpPassword;
-  if (header->distribution) return kHwpCorrupt;
   return kHwpOk;
 }
 

@@ -31,9 +31,10 @@ struct Hwp50FileHeader {
   bool distribution = false;
 };
 
-// Reads the FileHeader stream's bytes. kHwpOk, kHwpCorrupt (too short, wrong
-// signature, or a distribution document, whose encrypted body is not read
-// yet) or kHwpPassword. `header` is filled as far as the bytes allow.
+// Reads the FileHeader stream's bytes. kHwpOk (also for a distribution
+// document, whose sections are read from its view text), kHwpCorrupt (too
+// short or a wrong signature) or kHwpPassword. `header` is filled as far as
+// the bytes allow.
 int32_t Hwp50ReadFileHeader(const uint8_t* bytes, uint32_t size, Hwp50FileHeader* header);
 
 // The status of a file that is not a compound file, from its first bytes:

@@ -14,6 +14,7 @@
 #include "graphics/shape/KrFillFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "hwp/Hwp50Convert.h"
+#include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50Numbering.h"
 #include "hwp/Hwp50Section.h"
@@ -232,6 +233,8 @@ constexpr uint8_t kPageCellFlags = 9;
 // The flags of a hyperlink's text cells and of its end marker.
 constexpr uint8_t kLinkTextFlags = 196;
 constexpr uint8_t kLinkEndFlags = 194;
+// A character the format's private-use table gave.
+constexpr uint8_t kPrivateUseFlags = 32;
 // The flags of a memo's start and end marks.
 constexpr uint8_t kMemoStartFlags = 1;
 constexpr uint8_t kMemoEndFlags = 2;
@@ -383,7 +386,8 @@ bool Hwp50Importer::openDocument(KwpDoc* doc) {
   m_charCache.assign(m_info.charShapes.size(), -1);
   m_paraCache.assign(m_info.paraShapes.size(), -1);
   mapStyles(doc);
-  if (m_storage->openSubStorage("BodyText") != 1) {
+  // A distribution document's sections are its view text's.
+  if (m_storage->openSubStorage(m_header.distribution ? "ViewText" : "BodyText") != 1) {
     fail(doc, kHwpCorrupt);
     return false;
   }
@@ -675,6 +679,7 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
       ++nextBreak;
     }
   };
+  size_t privateUse = 0;
   for (size_t at = 0; at < p.text.size(); ++at) {
     const uint32_t pos = p.positions[at];
     while (run + 1 < p.runs.size() && p.runs[run + 1].start <= pos) {
@@ -685,11 +690,16 @@ bool Hwp50Importer::appendParagraph(KwpDoc* doc, const Hwp50Paragraph& p, const 
     cutAt(at);
     marksBefore(at);
     KwpChar c;
+    while (privateUse < p.privateUse.size() && p.privateUse[privateUse] < at) ++privateUse;
     if (linkOpen) {
       c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharField, kLinkTextFlags);
       if (linkText.size() < 1024) linkText.push_back(p.text[at]);
     } else {
-      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText, 0);
+      // A character of the format's private-use table keeps the mark that
+      // measures it as a half-width sign.
+      const bool fromTable = privateUse < p.privateUse.size() && p.privateUse[privateUse] == at;
+      c.set(static_cast<uint16_t>(p.text[at]), props, kKwpCharText,
+            fromTable ? kPrivateUseFlags : 0);
     }
     cells.push_back(c);
   }
@@ -1405,6 +1415,8 @@ void Hwp50Importer::placeHeaderFooter(KwpDoc* doc, const Hwp50Control& c, bool p
     slot = footer ? KwpSection::kEvenFooter : KwpSection::kEvenHeader;
     footer ? section->setEvenFooter(frame) : section->setEvenHeader(frame);
   } else {
+    // A band of odd pages only leaves the even pages to their own slot.
+    if (pages == 2) section->oddEven = 1;
     slot = footer ? KwpSection::kFooter : KwpSection::kHeader;
     footer ? section->setFooter(frame) : section->setHeader(frame);
   }
@@ -1731,7 +1743,18 @@ int32_t Hwp50Importer::readSection(KwpDoc* doc, uint32_t index, int32_t pageLimi
     uint32_t size = 0;
     // A section whose data breaks off, or would inflate past the cap, keeps
     // the paragraphs before that point; the status warns.
-    const int32_t status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size, true);
+    int32_t status = kHwpOk;
+    if (m_header.distribution) {
+      uint8_t* sealed = nullptr;
+      uint32_t sealedSize = 0;
+      status = Hwp50LoadStream(stream, false, &sealed, &sealedSize);
+      if (status == kHwpOk) {
+        status = Hwp50DecryptViewText(sealed, sealedSize, m_header.compressed, &bytes, &size, true);
+      }
+      KrFree(sealed);
+    } else {
+      status = Hwp50LoadStream(stream, m_header.compressed, &bytes, &size, true);
+    }
     if (status != kHwpOk) fail(doc, status);
     if (bytes == nullptr) return status != kHwpNoMemory ? kSectionDone : kSectionFailed;
     m_sectionBytes = bytes;

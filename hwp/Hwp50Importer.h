@@ -343,9 +343,14 @@ int32_t Hwp50PictureTop(const struct Hwp50ObjectPlacement& o, int32_t pageHeight
 // caller owns, or null.
 uint8_t* HwpOlePicture(KrStorage* storage, bool sub, uint32_t* size);
 
-// The bytes of a linked picture (engine heap, the caller frees them): the
-// absolute path names a regular file of at most 64 MiB; false otherwise.
-bool Hwp50ReadLinkedPicture(const std::u16string& path, uint8_t** bytes, uint32_t* size);
+// The bytes of a linked picture (engine heap, the caller frees them). The
+// path is tried as given ('\\' read as a separator; a relative one against
+// the document's folder), then as the document's folder plus the path's
+// last component, so that a document written on another system finds the
+// pictures beside it. Only a regular file of at most 64 MiB is read; false
+// otherwise. `documentPath` may be empty (no folder to look in).
+bool Hwp50ReadLinkedPicture(const std::u16string& path, const std::string& documentPath,
+                            uint8_t** bytes, uint32_t* size);
 
 // Whether an embedded OLE item (a 4-byte length, then a compound file) is
 // a chart: its "Contents" stream names "VtChart" at byte 46.

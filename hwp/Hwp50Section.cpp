@@ -349,6 +349,8 @@ void Hwp50SectionReader::readText(const uint8_t* data, uint32_t size, Hwp50Parag
           const uint32_t index = (static_cast<uint32_t>(c & 0xF) << 10) + (low - 0xDC00u);
           const uint16_t mapped = HwpPrivateUseChar(index);
           if (index >= kHwpPrivateUseEntries || mapped != kHwpNoPrivateUseChar) {
+            if (index < kHwpPrivateUseEntries)
+              p->privateUse.push_back(static_cast<uint32_t>(p->text.size()));
             put(index >= kHwpPrivateUseEntries ? 0xFFFD : mapped, i);
             i += 2;
             continue;

@@ -124,6 +124,8 @@ struct Hwp50Paragraph {
   int8_t align = -1;      // the model's alignment instead of the shape's (-1: none)
   // The text index at each field end, in order.
   std::vector<uint32_t> fieldEnds;
+  // The text indexes, in order, of characters the private-use table gave.
+  std::vector<uint32_t> privateUse;
   // Extended controls in text order, each with the text index it stands at.
   std::vector<std::unique_ptr<Hwp50Control>> controls;
 };
@@ -287,8 +289,10 @@ struct Hwp50Shape {
   bool hasRect = false;
   int32_t rect[4] = {0, 0, 0, 0};  // left, top, right, bottom
   bool textCentred = false;        // text of the box centred vertically
-  // A picture fill: its binary-data item (0 none) and adjustments.
+  // A picture fill: its binary-data item (0 none) and adjustments; an
+  // HWP 3.0 picture fill names a linked file instead.
   uint16_t fillBinId = 0;
+  std::u16string fillLinkedPath;
   int8_t fillBrightness = 0;
   int8_t fillContrast = 0;
   uint8_t fillEffect = 0;

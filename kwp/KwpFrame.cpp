@@ -201,6 +201,7 @@ void KwpFrame::copyFrom(const KwpFrame& s) {
   m_nParagraphOffsetY = s.m_nParagraphOffsetY;
   m_rect = s.m_rect;
   std::memcpy(m_outerMargins, s.m_outerMargins, sizeof(m_outerMargins));
+  m_wrapOutline = s.m_wrapOutline;
   std::memcpy(m_textInsets, s.m_textInsets, sizeof(m_textInsets));
   m_pCell = s.m_pCell;
   m_pAnchorLine = s.m_pAnchorLine;

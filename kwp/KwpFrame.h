@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/KrPoint.h"
 #include "common/KrRect.h"
@@ -464,6 +466,10 @@ class KwpFrame : public KwpObject {
   int32_t m_nParagraphOffsetY = 0;
   KrRect m_rect;
   int32_t m_outerMargins[4];
+  // The outline text goes round when it wraps tightly: points in 21600ths
+  // of the frame's width and height, shared by copies; none wraps round
+  // the rectangle.
+  std::shared_ptr<const std::vector<KrPoint>> m_wrapOutline;
   int32_t m_textInsets[4];
   KwpCell* m_pCell;        // borrowed
   KwpLine* m_pAnchorLine;  // borrowed

@@ -19,6 +19,7 @@ KwpNumberLevel::KwpNumberLevel(int16_t leftIndentValue, uint16_t bullet, int16_t
       bulletChar(bullet),
       format(formatCode),
       includeParent(includeParentFlag),
+      justification(0),
       prefix(prefixText),
       suffix(suffixText),
       levelWord(-1) {}
@@ -29,6 +30,7 @@ void KwpNumberLevel::clear() {
   bulletChar = 0;
   format = 0;
   includeParent = 0;
+  justification = 0;
   prefix = KrString();
   suffix = KrString();
   levelWord = -1;
@@ -41,14 +43,15 @@ void KwpNumberLevel::copy(const KwpNumberLevel& s) {
   bulletChar = s.bulletChar;
   format = s.format;
   includeParent = s.includeParent;
+  justification = s.justification;
   prefix = s.prefix;
   suffix = s.suffix;
 }
 
 bool KwpNumberLevel::equals(const KwpNumberLevel& o) const {
   return firstIndent == o.firstIndent && leftIndent == o.leftIndent && bulletChar == o.bulletChar &&
-         format == o.format && includeParent == o.includeParent && prefix == o.prefix &&
-         suffix == o.suffix;
+         format == o.format && includeParent == o.includeParent &&
+         justification == o.justification && prefix == o.prefix && suffix == o.suffix;
 }
 
 int32_t KwpNumberLevel::formatLabel(uint16_t* out, int32_t capacity, int32_t n, bool withPrefix,

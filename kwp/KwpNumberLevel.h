@@ -41,6 +41,7 @@ class KwpNumberLevel {
   uint16_t bulletChar;  // when format is 127
   int16_t format;       // FormatNumberText code, 126 or 127
   uint8_t includeParent;
+  uint8_t justification;  // of the label: 0 left, 1 right, 2 centre, 3 both, 6 distributed
   KrString prefix;
   KrString suffix;
   int32_t levelWord;  // kept for importers

@@ -642,6 +642,22 @@ bool DocConverter::convertParagraph(const DocParagraph& p, KwpLinkedText* story)
   KwpChar mark;
   mark.set(10, markProps, kKwpCharText, breakFlags);
   cells.push_back(mark);
+  // A line that holds only an object taller than the paragraph's lines
+  // keeps the object's own height.
+  if (!p.text.empty() && p.text.find_first_not_of(u"\x01\x08") == std::u16string::npos) {
+    int32_t objectHeight = 0;
+    for (const KwpChar& c : cells) {
+      if (c.getKind() != kKwpCharObject) continue;
+      const KwpFrame* f = m_doc->findFrameById(c.code);
+      if (f != nullptr && f->isInline())
+        objectHeight = std::max(objectHeight, f->m_rect.bottom - f->m_rect.top);
+    }
+    KwpParaProps single;
+    if (DocPropConv::objectLineProps(pap, record, tallest, objectHeight, &single)) {
+      const int32_t index = m_doc->m_paraProps.findOrAdd(single);
+      if (index >= 0) paraIndex = index;
+    }
+  }
   const size_t n = cells.size();
   for (size_t begin = 0; begin < n; begin += kPieceCells) {
     const size_t end = n - begin > kPieceCells ? begin + kPieceCells : n;

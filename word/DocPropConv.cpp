@@ -401,6 +401,16 @@ uint8_t DocPropConv::sectionBreakFlags(uint8_t bkc) {
   }
 }
 
+bool DocPropConv::objectLineProps(const DocPap& pap, const KwpParaProps& record, int32_t size,
+                                  int32_t objectHeight, KwpParaProps* out) {
+  if (pap.fMultLinespace == 0 || record.lineRule != 1 || record.lineValue == 100) return false;
+  const double lineHeight = record.lineValue * (size > 0 ? size : 200) / 100.0;
+  if (objectHeight <= lineHeight) return false;
+  *out = record;
+  out->lineValue = 100;
+  return true;
+}
+
 void DocPropConv::section(const DocSep& sep, bool facingPages, KwpSection* s) {
   s->pageWidth = clampLength(sep.xaPage, 1440, kMaxPageSide);
   s->pageHeight = clampLength(sep.yaPage, 1440, kMaxPageSide);

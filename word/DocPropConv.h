@@ -71,6 +71,12 @@ class DocPropConv {
   static void charProps(const DocChp& chp, const DocPap* para, const std::vector<uint16_t>& fonts,
                         KwpCharProps* out);
   static void paraProps(const DocPap& pap, const ParaContext& context, KwpParaProps* out);
+  // A paragraph of multiple lines (`record` from paraProps) whose line
+  // holds only an object of the given height (twips), with text of `size`
+  // twips: true, with `out` in single lines, when the object is taller
+  // than the lines the record gives; false otherwise.
+  static bool objectLineProps(const DocPap& pap, const KwpParaProps& record, int32_t size,
+                              int32_t objectHeight, KwpParaProps* out);
   // The section's page, margins, columns and header distances.
   static void section(const DocSep& sep, bool facingPages, KwpSection* out);
   // The model's break kind of a paragraph end that starts a section of the

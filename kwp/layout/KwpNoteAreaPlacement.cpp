@@ -11,6 +11,7 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/layout/KwpAreaFit.h"
+#include "kwp/layout/KwpFrameFit.h"
 #include "kwp/layout/KwpFrameSearch.h"
 #include "kwp/layout/KwpLayoutDriver.h"
 #include "kwp/layout/KwpLayoutEnv.h"
@@ -83,6 +84,22 @@ void dropArea(KwpFrame* area) {
   if (page != nullptr) rebuildWrapList(page);
 }
 
+// The area moved by (dx, dy) after its lines were laid out: the objects in
+// line with them (a note's tables) go along; floating ones are moved by
+// offsetFrameContent.
+void moveInlineObjects(KwpDoc* doc, KwpFrame* area, int32_t dx, int32_t dy) {
+  KwpLinkedText* text = area->linkedText();
+  for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+    if (l->getFlag(kKwpLineHasObjects) == 0 || l->ownerFrame() != area) continue;
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) continue;
+      KwpFrame* f = doc->findFrameById(c->code);
+      if (f != nullptr && f != area && f->isInline()) moveFrameBy(doc, nullptr, f, dx, dy);
+    }
+  }
+}
+
 int32_t lineNeed(KwpDoc* doc, KwpLine* line) {
   return line->m_nExtentA + line->m_nExtentB + getLineSpacing(doc, line, false, false);
 }
@@ -110,6 +127,7 @@ KwpLine* fitArea(KwpDoc* doc, KwpFrame* area, int32_t noteNumber, bool* none) {
       int32_t dy = top - area->m_rect.top;
       area->m_rect.top = top;
       offsetFrameContent(doc, area, 0, dy);
+      moveInlineObjects(doc, area, 0, dy);
     }
   } else {
     int32_t right = area->m_rect.left + extent;
@@ -117,6 +135,7 @@ KwpLine* fitArea(KwpDoc* doc, KwpFrame* area, int32_t noteNumber, bool* none) {
       int32_t dx = right - area->m_rect.right;
       area->m_rect.right = right;
       offsetFrameContent(doc, area, dx, 0);
+      moveInlineObjects(doc, area, dx, 0);
     }
   }
   KwpPage* page = area->getPage();
@@ -195,6 +214,26 @@ int32_t placeNoteArea(KwpDoc* doc, KwpFrame* frame, KwpLine* line, int32_t /*fir
     KwpPage* other = continuation->getPage();
     dropArea(continuation);
     if (other != nullptr && other != page) rebuildWrapList(other);
+  } else if (KwpFrame* continuation = nextLinkedFrame(area)) {
+    // Notes an earlier line carried on, which this line references, come
+    // back in front of the later ones.
+    KwpLinkedText* from = continuation->linkedText();
+    KwpLinkedText back;
+    for (KwpLine* l = from != nullptr ? from->first() : nullptr;
+         l != nullptr && l->m_nGroupRef > 0 && l->m_nGroupRef <= noteNumber; l = from->first()) {
+      from->unlink(l);
+      back.append(l);
+    }
+    if (back.first() != nullptr && area->linkedText() != nullptr) {
+      area->linkedText()->moveAllToEnd(&back);
+      if (from->first() == nullptr) {
+        KwpPage* other = continuation->getPage();
+        dropArea(continuation);
+        if (other != nullptr && other != page) rebuildWrapList(other);
+      }
+    } else if (back.first() != nullptr) {
+      from->moveAllToFront(&back);
+    }
   }
   KwpLinkedText* text = area->linkedText();
   KwpLine* first = text != nullptr ? text->first() : nullptr;

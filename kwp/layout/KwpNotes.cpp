@@ -192,6 +192,39 @@ bool walkFootnotes(KwpDoc* doc, KwpLine* start, KwpLine* end, int32_t index, int
 
 }  // namespace
 
+namespace {
+
+// Depth 0 is the body line itself, whose own marks the caller counts.
+void tableReferencesOf(KwpDoc* doc, KwpLine* line, int32_t depth, int32_t* first, int32_t* last) {
+  for (int32_t i = 0; i < line->getCount(); ++i) {
+    KwpChar* c = line->getAt(i);
+    if (depth > 0 && isMark(c, kFootnoteRef)) {
+      if (*first == 0) *first = c->code;
+      *last = c->code;
+      continue;
+    }
+    if (c->getKind() != kKwpCharObject || depth >= kMaxDepth) continue;
+    KwpFrame* f = doc->findFrameById(c->code);
+    if (f == nullptr || f->m_nType != kKwpFrameTable || f->table() == nullptr) continue;
+    for (KwpCell* cell = f->table()->firstCell(); cell != nullptr; cell = cell->nextCell(true)) {
+      KwpFrame* cf = cell->m_pFrame;
+      KwpLinkedText* text = cf != nullptr ? cf->linkedText() : nullptr;
+      if (text == nullptr) continue;
+      for (KwpLine* l = text->first(); l != nullptr; l = text->nextInList(l)) {
+        if (l->ownerFrame() == cf) tableReferencesOf(doc, l, depth + 1, first, last);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void tableReferences(KwpDoc* doc, KwpLine* line, int32_t* first, int32_t* last) {
+  *first = *last = 0;
+  if (doc == nullptr || line == nullptr || doc->getFootnoteSettings()->noteCount == 0) return;
+  tableReferencesOf(doc, line, 0, first, last);
+}
+
 KwpNoteSettings* footnoteSettings(KwpDoc* doc) {
   return doc != nullptr ? doc->getFootnoteSettings() : nullptr;
 }

@@ -59,6 +59,10 @@ int32_t nextFootnoteNumber(KwpLine* line, int32_t index, KwpLine** outPrevNote);
 // are no endnotes).
 int32_t nextEndnoteNumber(KwpLine* line, int32_t index, KwpLine** outLine);
 
+// The first and last footnote reference codes in the cells of the tables
+// anchored in a body line (nested tables included); both 0 when none.
+void tableReferences(KwpDoc* doc, KwpLine* line, int32_t* first, int32_t* last);
+
 // Inserts the new note text (lines numbered 1..k, taken out of `lines`)
 // for a reference in a body frame; answers the new note's number, 0 when
 // the reference is not in a body frame.

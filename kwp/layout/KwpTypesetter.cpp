@@ -19,6 +19,7 @@
 #include "kwp/layout/KwpLineGeometry.h"
 #include "kwp/layout/KwpLineShift.h"
 #include "kwp/layout/KwpLineState.h"
+#include "kwp/layout/KwpNotes.h"
 
 namespace {
 
@@ -461,6 +462,16 @@ bool KwpTypesetter::beginFormat() {
 }
 
 int32_t KwpTypesetter::afterLine() {
+  // A table's line places the notes its cells reference, the table laid
+  // out with the line.
+  if (isBodyFrame() && line->getFlag(kKwpLineTables) != 0) {
+    int32_t first = 0, last = 0;
+    KwpNotes::tableReferences(doc, line, &first, &last);
+    if (first != 0) {
+      if (firstNoteRef == 0) firstNoteRef = first;
+      if (last > lastNoteRef) lastNoteRef = last;
+    }
+  }
   if ((isBodyFrame() || isCellFrame()) && firstNoteRef != 0) {
     if (KwpLayout::placeNoteArea(doc, frame, line, firstNoteRef, lastNoteRef,
                                  top + lineHeight + extraHeight) == 0) {

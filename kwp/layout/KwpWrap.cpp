@@ -1,5 +1,6 @@
 #include "kwp/layout/KwpWrap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kwp/KwpChar.h"
@@ -44,6 +45,51 @@ void rebuildWrapList(KwpPage* page) {
   }
 }
 
+bool outlineWrapRect(const KwpFrame* frame, const KrRect& rect, const KrRect& band, KrRect* out) {
+  *out = rect;
+  const std::vector<KrPoint>* outline = frame != nullptr ? frame->m_wrapOutline.get() : nullptr;
+  if (outline == nullptr || outline->size() < 2 || NormalizeAngle360(frame) != 0) return true;
+  const double left = frame->m_rect.left, top = frame->m_rect.top;
+  const double w = static_cast<double>(frame->m_rect.right) - frame->m_rect.left;
+  const double h = static_cast<double>(frame->m_rect.bottom) - frame->m_rect.top;
+  if (w <= 0 || h <= 0) return true;
+  const double y0 = band.top, y1 = band.bottom;
+  double minX = 0, maxX = 0;
+  bool any = false;
+  auto take = [&](double x) {
+    if (!any || x < minX) minX = x;
+    if (!any || x > maxX) maxX = x;
+    any = true;
+  };
+  // Each edge of the closed outline, cut to the band's height.
+  const size_t n = outline->size();
+  for (size_t i = 0; i < n; ++i) {
+    const KrPoint& a = (*outline)[i];
+    const KrPoint& b = (*outline)[(i + 1) % n];
+    const double ax = left + a.x * w / 21600.0, ay = top + a.y * h / 21600.0;
+    const double bx = left + b.x * w / 21600.0, by = top + b.y * h / 21600.0;
+    const double lo = ay < by ? ay : by, hi = ay < by ? by : ay;
+    if (hi < y0 || lo > y1) continue;
+    if (ay == by) {
+      take(ax);
+      take(bx);
+      continue;
+    }
+    const double t0 = ((ay < by ? y0 : y1) - ay) / (by - ay);
+    const double t1 = ((ay < by ? y1 : y0) - ay) / (by - ay);
+    const double s0 = t0 < 0 ? 0 : t0 > 1 ? 1 : t0;
+    const double s1 = t1 < 0 ? 0 : t1 > 1 ? 1 : t1;
+    take(ax + (bx - ax) * s0);
+    take(ax + (bx - ax) * s1);
+  }
+  if (!any) return false;
+  const double l = minX - frame->m_outerMargins[0];
+  const double r = maxX + frame->m_outerMargins[2];
+  out->left = static_cast<int32_t>(std::max(static_cast<double>(rect.left), std::floor(l)));
+  out->right = static_cast<int32_t>(std::min(static_cast<double>(rect.right), std::ceil(r)));
+  return out->right > out->left;
+}
+
 // The page's wrap-list rectangles that meet the band; `blocked` tells that a
 // top-and-bottom record took the whole band.
 static int32_t collectPage(KwpPage* page, const KrRect& band, bool* blocked) {
@@ -51,6 +97,7 @@ static int32_t collectPage(KwpPage* page, const KrRect& band, bool* blocked) {
   KwpWrapRectList* list = page != nullptr ? page->wrapRects() : nullptr;
   if (list == nullptr) return 0;
   KwpLayoutEnv& env = KwpLayoutEnv::current();
+  KwpDoc* doc = page->getDoc();
   int32_t count = 0;
   for (uint32_t i = 0; i < list->count(); ++i) {
     const KwpWrapRecord* r = list->elementAt(i);
@@ -62,7 +109,11 @@ static int32_t collectPage(KwpPage* page, const KrRect& band, bool* blocked) {
     }
     if (r->mode != 1) continue;
     if (count >= KwpLayoutEnv::kMaxWrapRects) break;
-    env.wrapRects[count++] = r->rect;
+    KrRect rect = r->rect;
+    const KwpFrame* f = doc != nullptr ? doc->findFrameById(r->frameId) : nullptr;
+    if (f != nullptr && f->m_wrapOutline != nullptr && !outlineWrapRect(f, r->rect, band, &rect))
+      continue;
+    env.wrapRects[count++] = rect;
   }
   return count;
 }
@@ -130,6 +181,7 @@ int32_t collectWrapRects(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRe
         }
         if (!rectMeetsBand(r, band)) continue;
         if (count >= KwpLayoutEnv::kMaxWrapRects) return count;
+        if (f->m_wrapOutline != nullptr && !outlineWrapRect(f, r, band, &r)) continue;
         env.wrapRects[count++] = r;
       }
     }

@@ -42,6 +42,12 @@ int32_t freeSegments(int32_t rectCount, int32_t bandStart, int32_t bandEnd);
 // Moves the rectangle right past any of the first `rectCount` workspace
 // rectangles whose right edge lies inside it; 1 when it moved.
 int32_t pushPastRects(KrRect* rect, int32_t rectCount);
+// The part of the frame's wrap rectangle (`rect`, widened by its outer
+// insets) that its wrap outline takes within the band's height: the
+// outline's horizontal extent there, widened by the left and right insets.
+// The rectangle itself for a frame without an outline (or a turned one);
+// false when the outline leaves the band free.
+bool outlineWrapRect(const KwpFrame* frame, const KrRect& rect, const KrRect& band, KrRect* out);
 // Strict overlap on all four sides.
 bool rectMeetsBand(const KrRect& rect, const KrRect& band);
 

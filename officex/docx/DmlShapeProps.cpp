@@ -1,5 +1,6 @@
 #include "officex/docx/DmlShapeProps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "graphics/shape/KrPresetGeometry.h"
 #include "graphics/shape/KrShape.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "kwp/KwpParaProps.h"
 #include "officex/docx/DmlColor.h"
 #include "officex/docx/DmlEffects.h"
 #include "officex/docx/DmlTheme.h"
@@ -62,13 +64,17 @@ bool isColourName(const char* local) {
 void readGradient(const DocxDrawingNode* grad, const DmlTheme* theme, DmlFill* out) {
   const DocxDrawingNode* list = grad->child("a:gsLst");
   std::vector<DmlFill::Stop> stops;
+  int32_t firstAlpha = 255;
   if (list != nullptr) {
     for (const auto& gs : list->children) {
       uint32_t c = 0;
-      if (!gs->node.is("a:gs") || !DmlReadColour(gs.get(), theme, &c)) continue;
+      int32_t alpha = 255;
+      if (!gs->node.is("a:gs") || !DmlReadColour(gs.get(), theme, &c, &alpha)) continue;
+      if (stops.empty()) firstAlpha = alpha;
       stops.push_back(DmlFill::Stop{clampInt(gs->attrInt("pos", 0) / 1000, 0, 100), c});
     }
   }
+  out->alpha = firstAlpha;
   if (stops.empty()) {
     out->kind = DmlFill::kNone;
     return;
@@ -364,13 +370,65 @@ bool DmlReadFillElement(const DocxDrawingNode& element, const DmlTheme* theme, D
     return true;
   }
   if (std::strcmp(name, "pattFill") == 0) {
-    // A pattern shows as its foreground colour.
+    // Black on white unless the colours say; an unknown pattern shows as
+    // its foreground colour.
     *out = DmlFill();
-    out->kind = DmlReadColour(c->child("a:fgClr"), theme, &out->colour) ? DmlFill::kSolid
-                                                                        : DmlFill::kNone;
+    out->colour = 0;
+    int32_t alpha = 255;
+    DmlReadColour(c->child("a:fgClr"), theme, &out->colour, &alpha);
+    DmlReadColour(c->child("a:bgClr"), theme, &out->backColour);
+    out->alpha = alpha;
+    out->pattern = DmlPatternNumber(c->attr("prst"));
+    out->kind = out->pattern > 0 ? DmlFill::kPattern : DmlFill::kSolid;
     return true;
   }
   return false;
+}
+
+int32_t DmlPatternNumber(const char* prst) {
+  static const struct {
+    const char* name;
+    int32_t number;
+  } kPatterns[] = {
+      {"pct5", 1},        {"pct10", 2},      {"pct20", 3},       {"pct25", 4},
+      {"pct30", 5},       {"pct40", 6},      {"pct50", 7},       {"pct70", 8},
+      {"dkHorz", 10},     {"dkVert", 11},    {"wdDnDiag", 12},   {"wdUpDiag", 13},
+      {"smCheck", 14},    {"trellis", 15},   {"ltHorz", 16},     {"ltVert", 17},
+      {"ltDnDiag", 18},   {"ltUpDiag", 19},  {"smGrid", 20},     {"pct60", 26},
+      {"pct75", 27},      {"pct80", 28},     {"pct90", 29},      {"lgCheck", 30},
+      {"lgGrid", 31},     {"dotGrid", 32},   {"horzBrick", 33},  {"diagBrick", 34},
+      {"narVert", 35},    {"narHorz", 36},   {"dashVert", 37},   {"dashHorz", 38},
+      {"dkDnDiag", 39},   {"dkUpDiag", 40},  {"dashDnDiag", 41}, {"dashUpDiag", 42},
+      {"solidDmnd", 43},  {"openDmnd", 44},  {"dotDmnd", 45},    {"lgConfetti", 46},
+      {"smConfetti", 47}, {"zigZag", 48},    {"divot", 49},      {"wave", 50},
+      {"shingle", 51},    {"weave", 52},     {"plaid", 53},      {"sphere", 54},
+      {"horz", 16},       {"vert", 17},      {"dnDiag", 18},     {"upDiag", 19},
+      {"cross", 20},      {"diagCross", 20},
+  };
+  if (prst == nullptr) return -1;
+  for (const auto& p : kPatterns) {
+    if (std::strcmp(prst, p.name) == 0) return p.number;
+  }
+  return -1;
+}
+
+int32_t DmlLineEndKind(const char* type) {
+  static const char* const kKinds[] = {"triangle", "arrow", "stealth", "diamond", "oval"};
+  if (type == nullptr) return 0;
+  for (int32_t i = 0; i < 5; ++i) {
+    if (std::strcmp(type, kKinds[i]) == 0) return i + 1;
+  }
+  return 0;
+}
+
+int32_t DmlLineEndSize(const char* width, const char* length) {
+  // Classes 0 small, 1 medium, 2 large.
+  auto sizeClass = [](const char* v) {
+    if (v != nullptr && std::strcmp(v, "sm") == 0) return 0;
+    if (v != nullptr && std::strcmp(v, "lg") == 0) return 2;
+    return 1;
+  };
+  return sizeClass(width) * 3 + sizeClass(length) + 1;
 }
 
 bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out) {
@@ -388,8 +446,26 @@ void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out)
   if (width >= 0 && width <= 20116800) out->width = width;
   DmlFill fill;
   if (DmlReadFill(ln, theme, &fill)) {
-    out->visible = fill.kind == DmlFill::kSolid || fill.kind == DmlFill::kGradient;
-    if (out->visible) out->colour = fill.colour;
+    // A gradient or patterned line is drawn in its first colour.
+    out->visible = fill.kind == DmlFill::kSolid || fill.kind == DmlFill::kGradient ||
+                   fill.kind == DmlFill::kPattern;
+    if (out->visible) {
+      out->colour = fill.colour;
+      out->alpha = fill.alpha;
+    }
+  }
+  if (const char* cmpd = ln->attr("cmpd")) {
+    static const struct {
+      const char* name;
+      int32_t kind;
+    } kCompounds[] = {{"dbl", 2}, {"thickThin", 3}, {"thinThick", 4}, {"tri", 5}};
+    out->compound = 1;
+    for (const auto& k : kCompounds) {
+      if (std::strcmp(cmpd, k.name) == 0) out->compound = k.kind;
+    }
+  }
+  if (const char* cap = ln->attr("cap")) {
+    out->cap = std::strcmp(cap, "rnd") == 0 ? 2 : std::strcmp(cap, "sq") == 0 ? 1 : 0;
   }
   if (const DocxDrawingNode* dash = ln->child("a:prstDash")) {
     static const struct {
@@ -404,12 +480,14 @@ void DmlReadLine(const DocxDrawingNode* ln, const DmlTheme* theme, DmlLine* out)
       if (v != nullptr && std::strcmp(v, d.name) == 0) out->dash = d.style;
     }
   }
-  auto endKind = [](const DocxDrawingNode* end) {
-    const char* t = end != nullptr ? end->attr("type") : nullptr;
-    return t != nullptr && std::strcmp(t, "none") != 0 ? 1 : 0;
-  };
-  if (const DocxDrawingNode* head = ln->child("a:headEnd")) out->headEnd = endKind(head);
-  if (const DocxDrawingNode* tail = ln->child("a:tailEnd")) out->tailEnd = endKind(tail);
+  if (const DocxDrawingNode* head = ln->child("a:headEnd")) {
+    out->headEnd = DmlLineEndKind(head->attr("type"));
+    out->headSize = DmlLineEndSize(head->attr("w"), head->attr("len"));
+  }
+  if (const DocxDrawingNode* tail = ln->child("a:tailEnd")) {
+    out->tailEnd = DmlLineEndKind(tail->attr("type"));
+    out->tailSize = DmlLineEndSize(tail->attr("w"), tail->attr("len"));
+  }
 }
 
 bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, double height,
@@ -732,6 +810,12 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
     shape->m_fill.reset(kFillSolid);
     shape->m_fill.setColor(fill.colour);
     shape->m_fill.m_nAlpha = fill.alpha;
+  } else if (fill.kind == DmlFill::kPattern) {
+    shape->m_fill.reset(kFillPattern);
+    shape->m_fill.setPattern(fill.pattern);
+    shape->m_fill.setColor(fill.colour);
+    shape->m_fill.setBackColor(fill.backColour);
+    shape->m_fill.m_nAlpha = fill.alpha;
   } else {
     shape->m_fill.reset(kFillNone);
   }
@@ -742,11 +826,63 @@ KrShape* DmlMakeShape(const DmlShapeProps& props) {
     const int64_t twips = line.width * 1440 / 914400;
     shape->m_line.m_nWidth = twips < 1 ? 1 : static_cast<int32_t>(twips);
     shape->m_line.m_bHasWidth = 1;
-    if (line.headEnd != 0 || line.tailEnd != 0) shape->m_line.setEndKinds(line.headEnd, line.tailEnd);
+    shape->m_line.m_nAlpha = clampInt(line.alpha, 0, 255);
+    shape->m_line.m_nCompound =
+        static_cast<uint8_t>(line.compound >= 1 && line.compound <= 5 ? line.compound : 1);
+    shape->m_line.m_nCap = static_cast<uint16_t>(line.cap >= 0 && line.cap <= 2 ? line.cap : 0);
+    if (line.headEnd != 0 || line.tailEnd != 0) {
+      shape->m_line.setEndKinds(line.headEnd, line.tailEnd);
+      shape->m_line.setStartSize(line.headSize);
+      shape->m_line.setEndSize(line.tailSize);
+    }
   } else {
     shape->m_line.m_nStyle = 0;
   }
   DmlApplyEffects(props.effects, shape);
   DmlApply3D(props.threeD, shape);
   return shape;
+}
+
+void DmlApplyParagraphSpacing(const DocxDrawingNode& pPr, KwpParaProps* pp) {
+  // Points in hundredths; lengths in EMU.
+  auto points = [](const DocxDrawingNode* holder, int32_t* out) {
+    const DocxDrawingNode* pts = holder != nullptr ? holder->child("a:spcPts") : nullptr;
+    if (pts == nullptr) return false;
+    const int64_t v = pts->attrInt("val", -1);
+    if (v < 0 || v > 158400) return false;
+    *out = static_cast<int32_t>(v * 20 / 100);
+    return true;
+  };
+  auto emu = [](int64_t v) {
+    const int64_t t = (v >= 0 ? v * 1440 + 457200 : v * 1440 - 457200) / 914400;
+    return static_cast<int32_t>(t < -31680 ? -31680 : t > 31680 ? 31680 : t);
+  };
+  int32_t twips = 0;
+  if (points(pPr.child("a:spcBef"), &twips)) pp->spaceBefore = twips;
+  if (points(pPr.child("a:spcAft"), &twips)) pp->spaceAfter = twips;
+  if (const DocxDrawingNode* ln = pPr.child("a:lnSpc")) {
+    if (points(ln, &twips)) {
+      pp->lineRule = 2;  // exact
+      pp->lineValue = twips;
+    } else if (const DocxDrawingNode* pct = ln->child("a:spcPct")) {
+      const int64_t v = pct->attrInt("val", -1);
+      if (v > 0 && v <= 1000000) {
+        // In thousandths of a percent of single lines.
+        const double single = pp->lineRule == 1 && pp->lineValue > 0 ? pp->lineValue : 100.0;
+        pp->lineRule = 1;
+        pp->lineValue = single * static_cast<double>(v) / 100000.0;
+      }
+    }
+  }
+  const bool hasMargin = pPr.attr("marL") != nullptr;
+  const bool hasIndent = pPr.attr("indent") != nullptr;
+  if (hasMargin || hasIndent) {
+    const int32_t margin =
+        hasMargin ? emu(pPr.attrInt("marL", 0)) : pp->leftIndent - std::min(0, pp->firstIndent);
+    const int32_t indent = hasIndent ? emu(pPr.attrInt("indent", 0)) : pp->firstIndent;
+    // The model's start is the first line's when it hangs.
+    pp->firstIndent = indent;
+    pp->leftIndent = margin + std::min(0, indent);
+  }
+  if (pPr.attr("marR") != nullptr) pp->rightIndent = emu(pPr.attrInt("marR", 0));
 }

@@ -19,12 +19,15 @@
 struct DocxDrawingNode;
 class DmlTheme;
 class KrShape;
+class KwpParaProps;
 
 struct DmlFill {
-  enum Kind : uint8_t { kUnset, kNone, kSolid, kGradient, kPicture };
+  enum Kind : uint8_t { kUnset, kNone, kSolid, kGradient, kPicture, kPattern };
   Kind kind = kUnset;
-  uint32_t colour = 0;  // 0x00BBGGRR
-  int32_t alpha = 255;
+  uint32_t colour = 0;             // 0x00BBGGRR; a pattern's foreground, a gradient's first stop
+  int32_t alpha = 255;             // of the colour (a gradient: of its first stop)
+  uint32_t backColour = 0xFFFFFF;  // a pattern's background
+  int32_t pattern = 0;             // a pattern's number (1..54)
   struct Stop {
     int32_t position;  // percent
     uint32_t colour;
@@ -39,8 +42,16 @@ struct DmlLine {
   bool visible = false;
   int64_t width = 9525;  // EMU
   uint32_t colour = 0;
+  int32_t alpha = 255;
   int32_t dash = 1;      // the pen's dash style (1 solid)
+  int32_t compound =
+      1;            // the line structure: 1 single, 2 double, 3 thick-thin, 4 thin-thick, 5 triple
+  int32_t cap = 0;  // 0 flat, 1 square, 2 round
+  // Line ends: kinds 0 none, 1 triangle, 2 arrow, 3 stealth, 4 diamond,
+  // 5 oval; sizes 1..9 (width class small..large times three plus length
+  // class small..large, 5 medium both ways).
   int32_t headEnd = 0, tailEnd = 0;
+  int32_t headSize = 5, tailSize = 5;
 };
 
 // The 3-D look of a shape (a:scene3d, a:sp3d): extrusion depth and
@@ -105,7 +116,16 @@ bool DmlReadColour(const DocxDrawingNode* holder, const DmlTheme* theme, uint32_
 // is no colour or does not resolve.
 bool DmlReadColourElement(const DocxDrawingNode& element, const DmlTheme* theme, uint32_t* out,
                           int32_t* alpha = nullptr);
-// A fill child of `holder` (a:noFill, a:solidFill, a:gradFill, a:blipFill);
+// The pattern number (1..54) of a DrawingML pattern preset name, -1 for
+// an unknown name.
+int32_t DmlPatternNumber(const char* prst);
+// The line-end kind of an end type ("triangle" 1, "arrow" 2, "stealth" 3,
+// "diamond" 4, "oval" 5, else 0) and the size code of its width and length
+// ("sm", "med", "lg"; medium when absent or unknown).
+int32_t DmlLineEndKind(const char* type);
+int32_t DmlLineEndSize(const char* width, const char* length);
+// A fill child of `holder` (a:noFill, a:solidFill, a:gradFill, a:blipFill,
+// a:pattFill);
 // false when `holder` has none (then `out` is unchanged).
 bool DmlReadFill(const DocxDrawingNode* holder, const DmlTheme* theme, DmlFill* out);
 // One fill element (a:solidFill, ...); false when it is none.
@@ -127,6 +147,10 @@ void DmlApply3D(const Dml3D& threeD, KrShape* shape);
 // it makes no outline.
 bool DmlBuildCustomGeometry(const DocxDrawingNode& custGeom, double width, double height,
                             DmlGeometry* out);
+// The spacing (a:spcBef, a:spcAft, a:lnSpc in points or percent) and
+// indents (marL, indent, marR) of a DrawingML paragraph's properties over
+// the record.
+void DmlApplyParagraphSpacing(const DocxDrawingNode& pPr, KwpParaProps* pp);
 // A shape format for the properties (preset, adjust values, custom outline,
 // rotation, flips, fill and line; a picture fill is left to the caller);
 // null when the heap refuses.

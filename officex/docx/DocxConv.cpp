@@ -16,6 +16,8 @@
 #include "kwp/KwpItemList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
+#include "kwp/KwpNumberLevel.h"
+#include "kwp/KwpNumbering.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpPageArray.h"
 #include "kwp/KwpSection.h"
@@ -173,9 +175,8 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:tbl")) {
         frame->binding.user2 = state;
         frame->flags |= kXmlAlwaysEnd;
-        // Too deep, or in a footnote (whose area places no tables): the
-        // table's cells flow as paragraphs.
-        if (state == kFlatTable || m_tables.size() >= kMaxTableDepth || m_noteKind == 1) {
+        // Too deep: the table's cells flow as paragraphs.
+        if (state == kFlatTable || m_tables.size() >= kMaxTableDepth) {
           frame->binding.user1 = kFlatTable;
           ++m_flatDepth;
         } else {
@@ -278,8 +279,7 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
           Field f;
           const char* instr = DocxAttr(e, "w:instr");
           f.instruction = instr != nullptr ? instr : "";
-          f.type = fieldType(f.instruction);
-          f.separated = true;
+          separateField(&f);
           f.suppress = m_headerMode && (f.type == 5 || f.type == 6);
           if (f.suppress) ++m_suppress;
           m_fields.push_back(f);
@@ -321,15 +321,16 @@ int32_t DocxConv::CallbackStartElement(XmlCallbackFrame* frame) {
         const bool foot = name[2] == 'f';
         const char* id = DocxAttr(e, "w:id");
         NoteStore& store = foot ? m_footnotes : m_endnotes;
-        // References from cells and stories are not numbered: their notes
-        // have no area to go to.
-        if (id != nullptr && !m_headerMode && m_cellLines == nullptr &&
-            store.count(KrAtoi(id)) != 0) {
+        // References from stories are not numbered: their notes have no
+        // area to go to. A cell's footnotes wait for the table's line in
+        // the body.
+        if (id != nullptr && !m_headerMode && store.count(KrAtoi(id)) != 0) {
           if (foot && m_footnoteCount < 0xFFFF) {
             KwpChar c;
             c.set(static_cast<uint16_t>(++m_footnoteCount), runIndex(), kKwpCharMark, 1);
             m_cells.push_back(c);
-            m_paraFootnotes.emplace_back(m_footnoteCount, KrAtoi(id));
+            (m_cellLines != nullptr ? m_cellFootnotes : m_paraFootnotes)
+                .emplace_back(m_footnoteCount, KrAtoi(id));
           } else if (m_endnoteIds.size() < 65535) {
             m_endnoteIds.push_back(KrAtoi(id));
             KwpChar c;
@@ -496,6 +497,20 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
     // A list that cannot grow gives no label (the next paragraph tries again).
     if (m_doc->m_numbering.getAt(at) == nullptr) return;
     a->kwpNumber = at + 1;
+  } else if (KwpNumbering* def = m_doc->m_numbering.getAt(a->kwpNumber - 1)) {
+    // The list is converted: the level this paragraph uses (an override's
+    // own level among them) gives the definition's level its indents.
+    if (KwpNumberLevel* kl = def->getLevel(label.ilvl)) {
+      KwpParaProps pp;
+      pp.reset();
+      pp.firstIndent = kl->firstIndent;
+      pp.leftIndent = kl->leftIndent;
+      label.level->paraProps.applyOwn(&pp, DocxApplyEnv(), 720);
+      kl->firstIndent = static_cast<int16_t>(
+          std::max(-32767, std::min(32767, static_cast<int32_t>(pp.firstIndent))));
+      kl->leftIndent = static_cast<int16_t>(
+          std::max(-32767, std::min(32767, static_cast<int32_t>(pp.leftIndent))));
+    }
   }
   KwpCharProps cp = m_paraBase;
   if (m_paraProps != nullptr && m_paraProps->markProps() != nullptr) {
@@ -504,11 +519,55 @@ void DocxConv::insertListLabel(const DocxNumRef& ref) {
   label.level->runProps.apply(&cp, m_reader->env());
   const uint16_t props = m_doc->m_charProps.findOrAdd(cp);
   m_numberingId = a->kwpNumber;
-  for (char16_t unit : label.text) {
+  size_t from = 0;
+  // A picture bullet shows its picture in place of the bullet character;
+  // the suffix stays.
+  if (label.level->formatCode() == kDocxFormatBullet && label.level->picBulletId >= 0) {
+    const DocxPicBullet* bullet = m_reader->numbering()->findPicBullet(label.level->picBulletId);
+    if (bullet != nullptr && !bullet->relationshipId.empty() &&
+        placePictureBullet(*bullet, cp.size)) {
+      while (from < label.text.size() && label.text[from] != u'\t' && label.text[from] != u' ')
+        ++from;
+    }
+  }
+  for (size_t i = from; i < label.text.size(); ++i) {
     KwpChar c;
-    c.set(static_cast<uint16_t>(unit), props, kKwpCharText, 8);
+    c.set(static_cast<uint16_t>(label.text[i]), props, kKwpCharText, 8);
     m_cells.push_back(c);
   }
+}
+
+bool DocxConv::placePictureBullet(const DocxPicBullet& bullet, int32_t textSize) {
+  KwpPage* page = currentPage();
+  if (page == nullptr) return false;
+  // As large as the text without a size of its own.
+  const int32_t side = textSize > 0 ? textSize : 200;
+  const int32_t width = bullet.width > 0 ? bullet.width : side;
+  const int32_t height = bullet.height > 0 ? bullet.height : side;
+  // The picture is the numbering part's.
+  const std::string type = m_picturePartType, id = m_picturePartId;
+  m_picturePartType = "numbering";
+  m_picturePartId.clear();
+  KwpFrame* f =
+      makePictureFrame(bullet.relationshipId, nullptr, KrRect(0, 0, width, height), page, nullptr);
+  m_picturePartType = type;
+  m_picturePartId = id;
+  if (f == nullptr) return false;
+  if ((f->m_nFlags1 & 0x80) == 0 || f->m_nId <= 0 || f->m_nId > 0xFFFF) {
+    delete f;  // no picture, or no cell can name it
+    return false;
+  }
+  f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);  // in the line
+  f->ensureStamp();
+  if (m_headerMode && m_noteKind == 0 && !m_floatStory) {
+    m_doc->m_extraFrames.insertByOrder(f, kKwpOrderAppend);
+  } else {
+    m_doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  }
+  KwpChar c;
+  c.set(static_cast<uint16_t>(f->m_nId), runIndex(), kKwpCharObject, 0);
+  m_cells.push_back(c);
+  return true;
 }
 
 void DocxConv::beginParagraph() {
@@ -688,6 +747,15 @@ void DocxConv::resolveParagraph() {
   } else if (levelProps != nullptr) {
     levelProps->applyOwn(&pp, env, defaultTab);
   }
+  // A list item of automatic spacing keeps no space towards the paragraph
+  // before it, nor after it, when its level sets paragraph properties.
+  if (levelProps != nullptr && levelProps->hasOwnProps() && m_paraProps != nullptr) {
+    const KwpLine* previous = m_cellLines != nullptr ? (m_cellLines->empty() ? nullptr : m_cellLines->back())
+                              : m_headerMode ? (m_target != nullptr ? m_target->last() : nullptr)
+                                             : m_doc->getLastBodyLine();
+    if (m_paraProps->autoSpaceBefore() && previous != nullptr) pp.spaceBefore = 0;
+    if (m_paraProps->autoSpaceAfter()) pp.spaceAfter = 0;
+  }
   m_paraUngridded = pp;
   applyLineGrid(&pp, cp.size);
   m_paraRecord = pp;
@@ -735,6 +803,11 @@ uint16_t DocxConv::runIndex() {
   m_runResolved = true;
   KwpCharProps cp = m_paraBase;
   if (m_runProps != nullptr) m_runProps->apply(&cp, m_reader->env());
+  if (m_contentsFields > 0) {
+    // Contents entries: only bold stays of the looks; pure blue is black.
+    cp.style = static_cast<uint16_t>(cp.style & kKwpStyleBold);
+    if ((cp.textColour & 0xFFFFFF) == 0xFF0000) cp.textColour = 0;
+  }
   if (cp.size > m_maxSize) {
     m_maxSize = cp.size;
     m_maxFont = cp.latinFont;
@@ -929,6 +1002,9 @@ void DocxConv::endParagraph() {
   m_inPara = false;
   m_lastAutoSpaceAfter = m_paraProps != nullptr && m_paraProps->autoSpaceAfter();
   if (!m_paraFootnotes.empty()) placeFootnotes();
+  // A floating table's footnotes come with the paragraph it is anchored in.
+  if (!m_cellFootnotes.empty() && m_cellLines == nullptr && m_tables.empty() && !m_headerMode)
+    placeCellFootnotes(m_doc->getLastBodyLine());
   // A framed paragraph stands beside the text: it fills no body height.
   if (!m_headerMode && !m_inParaFrame) estimate(cells);
   m_inParaFrame = false;

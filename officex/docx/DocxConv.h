@@ -41,6 +41,7 @@
 class DmlTheme;
 class DocxPictReader;
 class DocxReader;
+struct DocxPicBullet;
 class DocxSection;
 class DocxShape;
 class KwpDoc;
@@ -161,6 +162,11 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // document's note settings.
   void applyNoteSettings();
   void placeFootnotes();
+  // The footnotes referenced from a table's cells, at the body line that
+  // holds the table (their notes go to that line's note area).
+  void placeCellFootnotes(KwpLine* anchorLine);
+  // Note `id`'s text as footnote `number`, in the note area of the line.
+  void placeFootnote(KwpLine* line, int32_t number, int32_t id);
   void placeEndnotes();
 
   void beginParagraph();
@@ -170,6 +176,9 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   // The list label of the paragraph, when its numbering reference (its own
   // or its style's) gives one: label cells at its start.
   void insertListLabel(const DocxNumRef& ref);
+  // An inline frame of the picture bullet's picture, as the label's first
+  // cell; false when it shows no picture.
+  bool placePictureBullet(const DocxPicBullet& bullet, int32_t textSize);
   void appendCell(uint16_t code, uint8_t breakFlags = 0);
   void appendText(const char* utf8, int32_t length);
   uint16_t runIndex();
@@ -226,11 +235,21 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
     bool separated = false;
     bool suppress = false;  // the cached result is not shown
     bool ownsLink = false;  // its result is the open hyperlink's text
+    bool contents = false;  // a contents field (its name starts with T): its entries re-styled
   };
   static constexpr size_t kMaxFields = 32;
-  // The field type of an instruction: its first word that starts with a
-  // letter names it.
+  // The field name of an instruction: its first word that starts with a
+  // letter ("" for none); `rest` (optional) gets the text after that word.
+  static std::string fieldName(const std::string& instruction, std::string* rest = nullptr);
+  // The field type of an instruction by its name.
   static int32_t fieldType(const std::string& instruction);
+  // The instruction is read: its type, the contents re-styling it starts.
+  void separateField(Field* f);
+  // A macro button shows the text after its macro's name.
+  void writeButtonText(const std::string& instruction);
+  // The hyperlink target as the link keeps it: a leading "word/" dropped,
+  // and what stands before a web address's scheme.
+  static std::u16string cleanLinkTarget(const std::u16string& target);
   void fieldChar(const char* type);
   // Ends the top field (and writes its page cell); pops it.
   void endField();
@@ -421,6 +440,7 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
   bool m_choiceTaken = false;  // the open mc:AlternateContent took a choice
   std::vector<Field> m_fields;
   int32_t m_fieldOverflow = 0;
+  int32_t m_contentsFields = 0;  // open contents fields: runs lose their direct looks
 
   DocxDrawingCapture m_drawingCapture;  // field starts past the stack's depth
   std::unique_ptr<DocxPictReader> m_pict;  // the w:pict being read
@@ -439,11 +459,13 @@ class DocxConv : public XmlHandler, public DocxStoryOpener {
 
   // Notes: in a notes converter, the kind and where notes go; in the body
   // converter the notes read ahead, the footnotes of the open paragraph
-  // (number, id) and the endnotes referenced so far (ids, in order).
+  // (number, id), those of the open table's cells, and the endnotes
+  // referenced so far (ids, in order).
   int32_t m_noteKind = 0;
   NoteStore* m_noteStore = nullptr;  // borrowed
   NoteStore m_footnotes, m_endnotes;
   std::vector<std::pair<int32_t, int32_t>> m_paraFootnotes;
+  std::vector<std::pair<int32_t, int32_t>> m_cellFootnotes;  // of the open body table
   std::vector<int32_t> m_endnoteIds;
   int32_t m_footnoteCount = 0;
   int32_t m_suppress = 0;  // open fields whose result is not shown

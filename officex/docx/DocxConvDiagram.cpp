@@ -195,6 +195,7 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
                                 : std::strcmp(algn, "just") == 0 ? 3 : 0;
           pp.align = static_cast<uint8_t>((pp.align & 0xF0) | align);
         }
+        DmlApplyParagraphSpacing(*pPr, &pp);
       }
       const int32_t paraIndex = m_doc->m_paraProps.findOrAdd(pp);
       std::vector<KwpChar> cells;
@@ -213,6 +214,14 @@ void DocxConv::fillDrawingText(const DocxDrawingNode* txBody, const DocxDrawingN
           if (const char* b = rPr->attr("b")) setStyle(kKwpStyleBold, on(b));
           if (const char* i = rPr->attr("i")) setStyle(kKwpStyleItalic, on(i));
           if (const char* u = rPr->attr("u")) setStyle(kKwpStyleUnderline, std::strcmp(u, "none") != 0);
+          // Struck through (single or double), raised or lowered.
+          if (const char* strike = rPr->attr("strike"))
+            setStyle(kKwpStyleStrike, std::strcmp(strike, "noStrike") != 0);
+          if (rPr->attr("baseline") != nullptr) {
+            const int64_t baseline = rPr->attrInt("baseline", 0);
+            setStyle(kKwpStyleSuperscript, baseline > 0);
+            setStyle(kKwpStyleSubscript, baseline < 0);
+          }
         }
         return m_doc->m_charProps.findOrAdd(cp);
       };

@@ -200,11 +200,15 @@ KwpFrame* DocxConv::makeDmlTableFrame(const DocxDrawingNode& tbl, const KrRect& 
     } else if (props == nullptr || props->noFill == 0) {
       fill = table.cellFill(p.row, p.column, R, C);
     }
-    if (fill != nullptr && fill->kind == DmlFill::kSolid) {
+    if (fill != nullptr && (fill->kind == DmlFill::kSolid || fill->kind == DmlFill::kPattern)) {
       KrShape* shape = KrShape::create(1, cf->m_rect);
       if (shape != nullptr) {
-        KrFillFormat f(kFillSolid);
+        KrFillFormat f(fill->kind == DmlFill::kPattern ? kFillPattern : kFillSolid);
         f.setColor(fill->colour);
+        if (fill->kind == DmlFill::kPattern) {
+          f.setPattern(fill->pattern);
+          f.setBackColor(fill->backColour);
+        }
         f.m_nAlpha = fill->alpha;
         shape->setFill(f);
         cf->setShapeFormat(shape);

@@ -932,6 +932,14 @@ void DocxConv::placeDrawing(DocxDrawingNode& drawing) {
     if (info.wrap == 1 || info.wrap == 2 || info.wrap == 3) {
       for (int i = 0; i < 4; ++i) f->m_outerMargins[i] = info.distance[i];
     }
+    // A tight wrap goes round the outline the file gives.
+    if (info.wrap == 2 && !info.wrapOutline.empty()) {
+      try {
+        f->m_wrapOutline = std::make_shared<const std::vector<KrPoint>>(info.wrapOutline);
+      } catch (const std::bad_alloc&) {
+        f->m_wrapOutline.reset();  // square wrap
+      }
+    }
   }
   if (info.inlineObject) f->m_nFlags1 = static_cast<uint8_t>(f->m_nFlags1 | 0x01);
   f->ensureStamp();

@@ -37,7 +37,7 @@ constexpr size_t kMaxOpenBookmarks = 65536;
 
 }  // namespace
 
-int32_t DocxConv::fieldType(const std::string& instruction) {
+std::string DocxConv::fieldName(const std::string& instruction, std::string* rest) {
   size_t i = 0;
   const size_t n = instruction.size();
   // Tokens are split on spaces and asterisks; the first that starts with a
@@ -48,14 +48,61 @@ int32_t DocxConv::fieldType(const std::string& instruction) {
     while (i < n && instruction[i] != ' ' && instruction[i] != '*') ++i;
     if (start == i) break;
     if (!std::isalpha(static_cast<unsigned char>(instruction[start]))) continue;
-    const std::string name = instruction.substr(start, i - start);
-    if (name == "HYPERLINK") return kHyperlinkField;
-    if (name == "PAGE") return kPageNumberField;
-    if (name == "NUMPAGES") return kPageCountField;
-    if (name == "TOC") return kTocField;
-    return 0;
+    if (rest != nullptr) *rest = instruction.substr(i);
+    return instruction.substr(start, i - start);
   }
+  if (rest != nullptr) rest->clear();
+  return std::string();
+}
+
+int32_t DocxConv::fieldType(const std::string& instruction) {
+  const std::string name = fieldName(instruction);
+  if (name == "HYPERLINK") return kHyperlinkField;
+  if (name == "PAGE") return kPageNumberField;
+  if (name == "NUMPAGES") return kPageCountField;
+  if (name == "TOC") return kTocField;
   return 0;
+}
+
+void DocxConv::separateField(Field* f) {
+  f->separated = true;
+  f->type = fieldType(f->instruction);
+  // The entries of a contents field (TOC, TOA, ...) keep their styles'
+  // looks, not the links' direct ones.
+  const std::string name = fieldName(f->instruction);
+  f->contents = !name.empty() && name[0] == 'T';
+  if (f->contents) {
+    ++m_contentsFields;
+    m_runResolved = false;
+  }
+}
+
+void DocxConv::writeButtonText(const std::string& instruction) {
+  std::string rest;
+  if (fieldName(instruction, &rest) != "MACROBUTTON") return;
+  // The macro's name, then the button's text.
+  size_t i = 0;
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  while (i < rest.size() && rest[i] != ' ') ++i;
+  while (i < rest.size() && rest[i] == ' ') ++i;
+  size_t end = rest.size();
+  while (end > i && rest[end - 1] == ' ') --end;
+  if (i < end) appendText(rest.data() + i, static_cast<int32_t>(end - i));
+}
+
+std::u16string DocxConv::cleanLinkTarget(const std::u16string& target) {
+  std::u16string t = target;
+  if (t.compare(0, 5, u"word/") == 0) return t.substr(5);
+  size_t at = t.find(u"http://");
+  if (at != std::u16string::npos) {
+    if (at >= 2) t.erase(0, at);
+    // A target still in its quotes loses them.
+    if (t.size() >= 2 && t.find(u'"', 1) != std::u16string::npos) t = t.substr(1, t.size() - 2);
+    return t;
+  }
+  at = t.find(u"https://");
+  if (at != std::u16string::npos && at >= 2) t.erase(0, at);
+  return t;
 }
 
 void DocxConv::fieldChar(const char* type) {
@@ -73,8 +120,7 @@ void DocxConv::fieldChar(const char* type) {
   } else if (std::strcmp(type, "separate") == 0) {
     Field& f = m_fields.back();
     if (f.separated) return;
-    f.separated = true;
-    f.type = fieldType(f.instruction);
+    separateField(&f);
     f.suppress = m_headerMode && (f.type == kPageNumberField || f.type == kPageCountField);
     if (f.suppress) ++m_suppress;
     if (f.type == kHyperlinkField) {
@@ -98,6 +144,10 @@ void DocxConv::fieldChar(const char* type) {
         m_fields.pop_back();
         return;
       }
+      const std::string instruction = f.instruction;
+      endField();
+      writeButtonText(instruction);
+      return;
     }
     endField();
   }
@@ -110,6 +160,10 @@ void DocxConv::endField() {
   if (f.suppress) {
     --m_suppress;
     writePageCell(f.type);
+  }
+  if (f.contents && m_contentsFields > 0) {
+    --m_contentsFields;
+    m_runResolved = false;
   }
   if (f.ownsLink) closeLink();
 }
@@ -179,7 +233,12 @@ void DocxConv::closeLink() {
   field->linkKind = mail ? KwpField::kMailAddress : KwpField::kWebAddress;
   field->displayText = KrString(reinterpret_cast<const KrChar*>(m_linkText.data()),
                                 static_cast<uint32_t>(m_linkText.size()));
-  field->target = m_linkTarget;
+  std::u16string target;
+  for (int32_t i = 0; i < m_linkTarget.length(); ++i)
+    target += static_cast<char16_t>(m_linkTarget.at(i).ucs);
+  target = cleanLinkTarget(target);
+  field->target = KrString(reinterpret_cast<const KrChar*>(target.data()),
+                           static_cast<uint32_t>(target.size()));
   field->fieldName = KrString("HyperLink");
   bool stored = false;
   const int32_t id = m_doc->m_fields.add(field, &stored);

@@ -76,22 +76,28 @@ void DocxConv::readNotes() {
   if (!m_footnotes.empty()) m_doc->m_state[0] |= 0x01;
 }
 
+void DocxConv::placeFootnote(KwpLine* line, int32_t number, int32_t id) {
+  auto it = m_footnotes.find(id);
+  if (line == nullptr || it == m_footnotes.end() || it->second->first() == nullptr) return;
+  // A note referenced twice shows its text at the first reference.
+  std::unique_ptr<KwpLinkedText> lines = std::move(it->second);
+  it->second = std::make_unique<KwpLinkedText>();
+  // Lines numbered 1 (the insertion moves them to the reference's number);
+  // the number mark shows the reference's number.
+  numberNote(m_doc, lines.get(), number, KwpNotes::kFootnoteMark);
+  for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) l->m_nGroupRef = 1;
+  KwpNotes::insertFootnotes(line, number, 1, lines.get());
+}
+
 void DocxConv::placeFootnotes() {
-  for (const auto& ref : m_paraFootnotes) {
-    auto it = m_footnotes.find(ref.second);
-    if (it == m_footnotes.end() || it->second->first() == nullptr) continue;
-    KwpLine* line = referenceLine(m_doc, ref.first);
-    if (line == nullptr) continue;
-    // A note referenced twice shows its text at the first reference.
-    std::unique_ptr<KwpLinkedText> lines = std::move(it->second);
-    it->second = std::make_unique<KwpLinkedText>();
-    // Lines numbered 1 (the insertion moves them to the reference's
-    // number); the number mark shows the reference's number.
-    numberNote(m_doc, lines.get(), ref.first, KwpNotes::kFootnoteMark);
-    for (KwpLine* l = lines->first(); l != nullptr; l = lines->nextInList(l)) l->m_nGroupRef = 1;
-    KwpNotes::insertFootnotes(line, ref.first, 1, lines.get());
-  }
+  for (const auto& ref : m_paraFootnotes)
+    placeFootnote(referenceLine(m_doc, ref.first), ref.first, ref.second);
   m_paraFootnotes.clear();
+}
+
+void DocxConv::placeCellFootnotes(KwpLine* anchorLine) {
+  for (const auto& ref : m_cellFootnotes) placeFootnote(anchorLine, ref.first, ref.second);
+  m_cellFootnotes.clear();
 }
 
 void DocxConv::placeEndnotes() {

@@ -837,6 +837,7 @@ bool DocxConv::buildTable() {
   tf->m_pAnchorLine = line;
   tf->m_nAnchorIndex = 0;
   if (m_cellLines == nullptr && !m_headerMode) {
+    if (!m_cellFootnotes.empty()) placeCellFootnotes(line);
     m_filled += y;
     const auto& sections = m_reader->sections();
     if (!sections.empty()) {

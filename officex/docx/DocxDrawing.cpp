@@ -124,6 +124,21 @@ bool DocxReadDrawing(const DocxDrawingNode& drawing, DocxDrawingInfo* out) {
       out->wrap = 1;
     } else if (holder->child("wp:wrapTight") != nullptr || holder->child("wp:wrapThrough") != nullptr) {
       out->wrap = 2;
+      const DocxDrawingNode* wrap = holder->child("wp:wrapTight");
+      if (wrap == nullptr) wrap = holder->child("wp:wrapThrough");
+      const DocxDrawingNode* polygon = wrap->child("wp:wrapPolygon");
+      if (polygon != nullptr && polygon->children.size() <= DocxDrawingInfo::kMaxWrapPoints) {
+        for (const auto& p : polygon->children) {
+          if (!p->node.is("wp:start") && !p->node.is("wp:lineTo")) continue;
+          // Outside the object's box by at most its own size either way.
+          auto coordinate = [&](const char* name) {
+            const int64_t v = p->attrInt(name, 0);
+            return static_cast<int32_t>(v < -21600 ? -21600 : v > 43200 ? 43200 : v);
+          };
+          out->wrapOutline.push_back(KrPoint(coordinate("x"), coordinate("y")));
+        }
+        if (out->wrapOutline.size() < 3) out->wrapOutline.clear();
+      }
     } else if (holder->child("wp:wrapTopAndBottom") != nullptr) {
       out->wrap = 3;
     } else {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/KrPoint.h"
 #include "officex/docx/DocxStory.h"
 #include "officex/docx/DocxXml.h"
 #include "xml_parser/XmlReader.h"
@@ -44,6 +45,13 @@ struct DocxDrawingInfo {
   int32_t hRelative = 2, vRelative = 3;
   int32_t hAlign = 0, vAlign = 0;
   int32_t wrap = 0;
+  // The outline a tight or through wrap goes round (wp:wrapPolygon), in
+  // 21600ths of the object's width and height; empty for none, or for a
+  // polygon of more than kMaxWrapPoints points (the wrap stays square).
+  // (Below the capture's node limit: a polygon the capture cut short never
+  // passes for a whole one.)
+  static constexpr size_t kMaxWrapPoints = 2048;
+  std::vector<KrPoint> wrapOutline;
   // The room kept clear around an anchored object (left, top, right, bottom).
   int32_t distance[4] = {0, 0, 0, 0};
   // The picture's relationship id (empty: no picture) and its crop in

@@ -1,5 +1,6 @@
 #include "officex/docx/DocxNumbering.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "common/KrChar.h"
@@ -53,6 +54,26 @@ std::u16string bulletText(const DocxNumLevel& level, const std::string& face) {
     }
   }
   return text;
+}
+
+// A hexadecimal attribute (w:nsid "FFFFFF7F"); 0 without one.
+uint32_t hexValue(const char* v) {
+  uint32_t out = 0;
+  for (int32_t i = 0; v != nullptr && v[i] != '\0' && i < 8; ++i) {
+    const char c = v[i];
+    const int32_t d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (d < 0) break;
+    out = out << 4 | static_cast<uint32_t>(d);
+  }
+  return out;
+}
+
+// An on/off value: on when absent, off for "0", "false", "off".
+bool onOff(const char* v) {
+  return v == nullptr || !(is(v, "0") || is(v, "false") || is(v, "off"));
 }
 
 KrString toKrString(const std::u16string& s) {
@@ -137,7 +158,10 @@ int32_t DocxFormatLevelText(const DocxAbstractNum& abstractNum, const DocxNumLev
       // A shallower level not yet numbered counts from its start.
       const int32_t value = level->used ? level->counter : level->start;
       uint16_t units[kKwpNumberTextCapacity];
-      const int32_t n = levelNumberText(*level, value, units);
+      // A legal label shows every level's number in decimal digits.
+      const int32_t n = current.legal && level->formatCode() != kDocxFormatBullet
+                            ? FormatNumberText(value, units, 0)
+                            : levelNumberText(*level, value, units);
       if (output != nullptr) {
         for (int32_t k = 0; k < n; ++k) *output += static_cast<char16_t>(units[k]);
       }
@@ -167,6 +191,12 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         frame->binding.user1 = kAbstract;
         frame->binding.user2 = reinterpret_cast<uintptr_t>(a.get());
         m_abstracts.push_back(std::move(a));
+      } else if (is(name, "w:numPicBullet") && m_picBullets.size() < kMaxPicBullets) {
+        auto b = std::make_unique<DocxPicBullet>();
+        AttrToInt(DocxAttr(e, "w:numPicBulletId"), &b->id);
+        frame->binding.user1 = kPicBullet;
+        frame->binding.user2 = reinterpret_cast<uintptr_t>(b.get());
+        m_picBullets.push_back(std::move(b));
       } else if (is(name, "w:num") && m_nums.size() < kMaxNums) {
         auto n = std::make_unique<DocxNum>();
         AttrToInt(DocxAttr(e, "w:numId"), &n->numId);
@@ -182,6 +212,10 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
       frame->flags |= kXmlSkip;
       if (is(name, "w:multiLevelType")) {
         a->multiLevelType = val != nullptr ? val : "";
+      } else if (is(name, "w:nsid")) {
+        a->nsid = hexValue(val);
+      } else if (is(name, "w:tmpl")) {
+        a->templateCode = hexValue(val);
       } else if (is(name, "w:numStyleLink")) {
         a->numStyleLink = val != nullptr ? val : "";
       } else if (is(name, "w:lvl")) {
@@ -191,10 +225,36 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         if (ilvl < 0 || ilvl >= DocxNumLevel::kLevels) break;
         auto level = std::make_unique<DocxNumLevel>();
         level->ilvl = ilvl;
+        level->templateCode = hexValue(DocxAttr(e, "w:tplc"));
         frame->flags &= static_cast<uint8_t>(~kXmlSkip);
         frame->binding.user1 = kLevel;
         frame->binding.user2 = reinterpret_cast<uintptr_t>(level.get());
         a->levels[ilvl] = std::move(level);
+      }
+      break;
+    }
+    case kPicBullet: {
+      // Its picture, at whatever depth the drawing or shape holds it.
+      auto* b = reinterpret_cast<DocxPicBullet*>(frame->binding.user2);
+      if (is(name, "v:imagedata") || is(name, "a:blip")) {
+        const char* id = DocxAttr(e, is(name, "a:blip") ? "r:embed" : "r:id");
+        if (id != nullptr && b->relationshipId.empty()) b->relationshipId = id;
+      } else if (is(name, "v:shape")) {
+        const char* style = DocxAttr(e, "style");
+        auto points = [style](const char* key) {
+          const char* at = style != nullptr ? std::strstr(style, key) : nullptr;
+          if (at == nullptr) return 0;
+          const double v = std::atof(at + std::strlen(key));
+          return v > 0 && v < 1584 ? static_cast<int32_t>(v * 20) : 0;
+        };
+        b->width = points("width:");
+        b->height = points("height:");
+      } else if (is(name, "wp:extent")) {
+        int32_t cx = 0, cy = 0;
+        AttrToInt(DocxAttr(e, "cx"), &cx);
+        AttrToInt(DocxAttr(e, "cy"), &cy);
+        if (cx > 0 && cx < 20116800) b->width = static_cast<int32_t>(int64_t{cx} * 1440 / 914400);
+        if (cy > 0 && cy < 20116800) b->height = static_cast<int32_t>(int64_t{cy} * 1440 / 914400);
       }
       break;
     }
@@ -223,6 +283,7 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
       } else if (is(name, "w:lvl")) {
         auto level = std::make_unique<DocxNumLevel>();
         level->ilvl = o->ilvl;
+        level->templateCode = hexValue(DocxAttr(e, "w:tplc"));
         frame->flags &= static_cast<uint8_t>(~kXmlSkip);
         frame->binding.user1 = kLevel;
         frame->binding.user2 = reinterpret_cast<uintptr_t>(level.get());
@@ -246,6 +307,18 @@ int32_t DocxNumbering::CallbackStartElement(XmlCallbackFrame* frame) {
         l->suffix = val != nullptr ? val : "";
       } else if (is(name, "w:pStyle")) {
         l->styleId = val != nullptr ? val : "";
+      } else if (is(name, "w:lvlPicBulletId")) {
+        int32_t v = -1;
+        if (AttrToInt(val, &v) && v >= 0) l->picBulletId = v;
+      } else if (is(name, "w:isLgl")) {
+        l->legal = onOff(val);
+      } else if (is(name, "w:legacy")) {
+        l->legacy = onOff(DocxAttr(e, "w:legacy"));
+        int32_t v = 0;
+        if (AttrToInt(DocxAttr(e, "w:legacySpace"), &v) && v >= 0 && v <= 31680) l->legacySpace = v;
+        v = 0;
+        if (AttrToInt(DocxAttr(e, "w:legacyIndent"), &v) && v >= -31680 && v <= 31680)
+          l->legacyIndent = v;
       } else if (is(name, "w:lvlJc")) {
         l->justification = val == nullptr          ? 0
                            : is(val, "both")       ? 3
@@ -282,6 +355,13 @@ void DocxNumbering::index() const {
   for (const auto& n : m_nums) {
     if (m_abstractById.count(n->abstractId) != 0) m_numById.emplace(n->numId, n.get());
   }
+}
+
+const DocxPicBullet* DocxNumbering::findPicBullet(int32_t id) const {
+  for (const auto& b : m_picBullets) {
+    if (b->id == id) return b.get();
+  }
+  return nullptr;
 }
 
 DocxAbstractNum* DocxNumbering::findAbstract(int32_t id) const {
@@ -400,6 +480,7 @@ KwpNumbering* DocxNumbering::convert(const DocxAbstractNum& a) {
       level->firstIndent = static_cast<int16_t>(pp.firstIndent);
       level->leftIndent = static_cast<int16_t>(pp.leftIndent);
       level->format = src->formatCode();
+      level->justification = static_cast<uint8_t>(src->justification);
       if (level->format == kDocxFormatBullet) {
         const std::u16string text = bulletText(*src, labelFace(*src));
         level->bulletChar = text.empty() ? 0 : static_cast<uint16_t>(text[0]);

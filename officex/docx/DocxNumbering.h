@@ -34,6 +34,13 @@ struct DocxNumLevel {
   bool hasText = false;
   std::string styleId;        // w:pStyle
   int32_t justification = 0;  // w:lvlJc: both 3, center 2, right 1, distribute 6, else 0
+  uint32_t templateCode = 0;  // w:tplc (hexadecimal)
+  // w:isLgl: every number of the label in decimal digits.
+  bool legal = false;
+  // w:legacy: a Word 6 style label with its own space and indent (twips).
+  bool legacy = false;
+  int32_t legacySpace = 0, legacyIndent = 0;
+  int32_t picBulletId = -1;  // w:lvlPicBulletId: the picture bullet shown (-1 none)
   DocxParaProps paraProps;
   DocxRunProps runProps;
   // The running counter; `used` is off until the first number (and again
@@ -46,12 +53,22 @@ struct DocxNumLevel {
 
 struct DocxAbstractNum {
   int32_t id = -1;
+  uint32_t nsid = 0, templateCode = 0;  // w:nsid, w:tmpl (hexadecimal)
   std::string multiLevelType;
   std::string numStyleLink;
   // Levels by their w:ilvl; levels outside 0-8 are not kept.
   std::unique_ptr<DocxNumLevel> levels[DocxNumLevel::kLevels];
   // The index in the document's numbering list plus one (0: not converted).
   int32_t kwpNumber = 0;
+};
+
+// A picture a bullet level may show (w:numPicBullet): its id, the
+// numbering part's relationship of its picture and its size (twips, 0 when
+// the file gives none).
+struct DocxPicBullet {
+  int32_t id = -1;
+  std::string relationshipId;
+  int32_t width = 0, height = 0;
 };
 
 struct DocxLevelOverride {
@@ -84,6 +101,7 @@ class DocxNumbering : public XmlHandler {
   static constexpr size_t kMaxAbstracts = 4096;
   static constexpr size_t kMaxNums = 16384;
   static constexpr size_t kMaxOverrides = 9;
+  static constexpr size_t kMaxPicBullets = 1024;
   // Numbering-style links followed at most.
   static constexpr int32_t kMaxLinks = 8;
 
@@ -91,6 +109,8 @@ class DocxNumbering : public XmlHandler {
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
 
   DocxAbstractNum* findAbstract(int32_t id) const;
+  // The picture bullet of the id, or null.
+  const DocxPicBullet* findPicBullet(int32_t id) const;
   // The first instance with the id whose abstract numbering exists, or null.
   const DocxNum* findNum(int32_t numId) const;
   // The level definition that applies to the reference, or null; also the
@@ -115,6 +135,7 @@ class DocxNumbering : public XmlHandler {
     kLevel = 9,
     kNum = 12,
     kOverride = 13,
+    kPicBullet = 62,
   };
 
   // Builds the lookups by id on first use (after the part was read).
@@ -122,6 +143,7 @@ class DocxNumbering : public XmlHandler {
 
   std::vector<std::unique_ptr<DocxAbstractNum>> m_abstracts;
   std::vector<std::unique_ptr<DocxNum>> m_nums;
+  std::vector<std::unique_ptr<DocxPicBullet>> m_picBullets;
   // The first abstract numbering of each id, and the first instance of
   // each numbering id whose abstract numbering exists.
   mutable std::unordered_map<int32_t, DocxAbstractNum*> m_abstractById;

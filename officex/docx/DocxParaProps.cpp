@@ -93,6 +93,8 @@ int32_t DocxParaProps::CallbackStartElement(XmlCallbackFrame* frame) {
     if (std::strcmp(name, "w:spacing") == 0) {
       const char* a = DocxAttr(e, "w:afterAutospacing");
       m_autoSpaceAfter = a != nullptr && DocxOnOff(a);
+      const char* b = DocxAttr(e, "w:beforeAutospacing");
+      m_autoSpaceBefore = b != nullptr && DocxOnOff(b);
     }
     m_nodes.push_back(DocxNode::capture(e));
     frame->flags |= kXmlSkip;

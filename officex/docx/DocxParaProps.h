@@ -88,6 +88,9 @@ class DocxParaProps : public XmlHandler {
   bool pageBreakBefore() const { return m_pageBreakBefore; }
   // The record's own w:spacing asks for automatic space after.
   bool autoSpaceAfter() const { return m_autoSpaceAfter; }
+  bool autoSpaceBefore() const { return m_autoSpaceBefore; }
+  // Whether the record holds any element of its own.
+  bool hasOwnProps() const { return !m_nodes.empty(); }
   // The record's own w:numPr (nothing given when it has none).
   const DocxNumRef& numRef() const { return m_numRef; }
   // The paragraph mark's run properties (created on demand).
@@ -119,5 +122,6 @@ class DocxParaProps : public XmlHandler {
   bool m_sectPr = false;
   bool m_pageBreakBefore = false;
   bool m_autoSpaceAfter = false;
+  bool m_autoSpaceBefore = false;
   DocxNumRef m_numRef;
 };

@@ -223,6 +223,8 @@ void DocxRowProps::apply(const std::vector<DocxNode>& nodes) {
       deleted = true;
     } else if (is(name, "w:tblHeader")) {
       header = DocxOnOff(val);
+    } else if (is(name, "w:cnfStyle")) {
+      conditional = val != nullptr ? std::string(val).substr(0, 12) : std::string();
     }
   }
   if (gridBefore < 0) gridBefore = 0;
@@ -268,6 +270,8 @@ void DocxCellProps::apply(const std::vector<DocxNode>& nodes) {
       if (is(val, "tbRlV")) textDirection = 2, verticalText = true;
       if (is(val, "tbRl")) textDirection = 3, verticalText = true;
       if (is(val, "lrTbV")) textDirection = 1, verticalText = false;
+    } else if (is(name, "w:cnfStyle")) {
+      conditional = val != nullptr ? std::string(val).substr(0, 12) : std::string();
     }
   });
 }

@@ -73,6 +73,9 @@ struct DocxRowProps {
   int32_t gridBefore = 0, gridAfter = 0;
   bool deleted = false;
   bool header = false;
+  // w:cnfStyle: which of the table style's conditional formats the saving
+  // program gave the row (its first 12 characters, kept as written).
+  std::string conditional;
 
   void apply(const std::vector<DocxNode>& nodes);
 };
@@ -91,6 +94,7 @@ struct DocxCellProps {
   DocxShading shading;
   DocxBorder borders[kBorders];
   DocxMargin margins[DocxTableProps::kMargins];
+  std::string conditional;  // w:cnfStyle, as for rows
 
   void apply(const std::vector<DocxNode>& nodes);
 };

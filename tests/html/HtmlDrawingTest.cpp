@@ -817,13 +817,18 @@ TEST_F(HtmlDrawingTest, FormControlsAreWrittenBackAsControls) {
     return out;
   };
   const std::string before = captions(doc());
-  EXPECT_EQ(before, "Ann & \"Bo\"|;?|;two <2>|;line one?line two|;");
+  // The check box is a picture, not a box of text.
+  EXPECT_EQ(before, "Ann & \"Bo\"|;two <2>|;line one?line two|;");
   const std::string target = m_dir + "f.mht";
   m_files.push_back(target);
   ASSERT_EQ(HtmlExporter::exportToTempFile(target.c_str(), doc(), nullptr), 1);
   KwpDoc* again = new KwpDoc();
   ASSERT_EQ(openAll(again, target), 1);
   EXPECT_EQ(captions(again), before);
+  int32_t pictures = 0;
+  for (KwpFrame* f = again->m_floatFrames.first(); f != nullptr; f = again->m_floatFrames.next(f))
+    pictures += f->m_nType == kKwpFramePicture ? 1 : 0;
+  EXPECT_EQ(pictures, 1);
   delete again;
 }
 

@@ -14,10 +14,15 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "graphics/shape/KrPictureFormat.h"
+#include "graphics/shape/KrShape.h"
 #include "html/HtmlExport.h"
 #include "html/HtmlImport.h"
 #include "html/HtmlSource.h"
 #include "html/HtmlTable.h"
+#include "image/ImageDecoder.h"
+#include "image/KrDib.h"
+#include "image/KrPictureRecords.h"
 #include "kwp/KwpChar.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
@@ -451,21 +456,64 @@ TEST_F(HtmlTableTest, FormControlsBecomeBoxesWithTheirCaptions) {
     const char* text;
     int32_t width;  // twips
   } const expect[] = {
-      {"Jane/", 150 * 15},  {"plain/", 101 * 15}, {"\xE2\x9C\x93", 22 * 15}, {"/", 22 * 15},
-      {"Send/", (32 + 32 * 3 / 13 + 5) * 15},     {"bbb/", (24 + 23) * 15}, {"area text/", 301 * 15},
+      {"Jane/", 150 * 15},      {"plain/", 101 * 15},     {"Send/", (32 + 32 * 3 / 13 + 5) * 15},
+      {"bbb/", (24 + 23) * 15}, {"area text/", 301 * 15},
   };
   ASSERT_EQ(boxes.size(), sizeof expect / sizeof expect[0]);
   for (size_t i = 0; i < boxes.size(); ++i) {
     KwpCell* cell = boxes[i]->table()->getRowAt(0)->getCellAt(0);
-    // Characters past ASCII are left out of cellText: the tick shows as
-    // its paragraph mark only.
-    const std::string want = expect[i].text[0] == '\xE2' ? "/" : expect[i].text;
-    EXPECT_EQ(cellText(cell), want) << i;
+    EXPECT_EQ(cellText(cell), expect[i].text) << i;
     EXPECT_EQ(cell->getRight() - cell->getLeft(), expect[i].width) << i;
   }
-  // The tick is there.
-  KwpLinkedText* tick = boxes[2]->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
-  EXPECT_EQ(tick->first()->getAt(0)->code, 0x2713);
+}
+
+// Check boxes and radio buttons are pictures of 330 by 330 twips in the
+// text: the four built-in ones, each registered once a page.
+TEST_F(HtmlTableTest, CheckBoxesAndRadioButtonsArePictures) {
+  const std::string page =
+      "<p>a<input type=checkbox checked>b<input type=checkbox>c<input type=radio checked>"
+      "<input type=RADIO><input type=checkbox checked></p>";
+  ASSERT_EQ(openAll(write("checks.htm", page)), 1);
+  std::vector<KwpFrame*> pictures;
+  std::string text;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      if (c->getKind() != kKwpCharObject) {
+        if (c->code < 128 && c->code != 10) text += static_cast<char>(c->code);
+        continue;
+      }
+      KwpFrame* f = doc()->findFrameById(c->code);
+      ASSERT_NE(f, nullptr);
+      pictures.push_back(f);
+      text += "#";
+    }
+  }
+  EXPECT_EQ(text, "a#b#c###");
+  ASSERT_EQ(pictures.size(), 5u);
+  std::vector<uint32_t> ids;
+  for (KwpFrame* f : pictures) {
+    EXPECT_EQ(f->m_nType, kKwpFramePicture);
+    EXPECT_TRUE(f->isInline());
+    EXPECT_EQ(f->m_rect.right - f->m_rect.left, 330);
+    EXPECT_EQ(f->m_rect.bottom - f->m_rect.top, 330);
+    KrShape* shape = dynamic_cast<KrShape*>(f->getShapeFormat());
+    ASSERT_NE(shape, nullptr);
+    ids.push_back(shape->picture()->m_nPictureId);
+    EXPECT_NE(ids.back(), 0u);
+  }
+  // Four pictures; the second checked box shows the first one's.
+  EXPECT_EQ(ids[4], ids[0]);
+  for (size_t i = 0; i < 4; ++i)
+    for (size_t j = i + 1; j < 4; ++j) EXPECT_NE(ids[i], ids[j]) << i << " " << j;
+  // Each a 22 by 22 picture the engine reads.
+  PictureCacheEntry* entry = doc()->m_pictures.find(ids[0]);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->m_pImage, nullptr);
+  KrImageInfo info;
+  ASSERT_NE(entry->m_pImage->sourceImageInfo(&info), 0);
+  EXPECT_EQ(info.width, 22);
+  EXPECT_EQ(info.height, 22);
 }
 
 TEST_F(HtmlTableTest, VmlShapesBecomeShapesInTheText) {
@@ -492,13 +540,33 @@ TEST_F(HtmlTableTest, VmlShapesBecomeShapesInTheText) {
   EXPECT_EQ(shapes[1]->shapeFormat()->m_line.m_nStyle, 0);
 }
 
-TEST_F(HtmlTableTest, HorizontalRulesDrawALineUnderAnEmptyParagraph) {
-  ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr><p>below</p>")), 1);
-  std::vector<uint32_t> sides;
-  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
-    sides.push_back(doc()->m_paraProps.getAt(l->m_nParaIndex).borderSides);
+// A horizontal rule breaks the page: the paragraph before it ends with a
+// page break; a rule before any text, or at the end, breaks nothing.
+TEST_F(HtmlTableTest, HorizontalRulesBreakThePage) {
+  struct Case {
+    const char* page;
+    const char* marks;  // per line: its end mark's flags
+  } cases[] = {
+      {"<p>above</p><hr><p>below</p>", "1 0"},
+      {"<hr><p>first</p>", "0"},
+      {"<p>last</p><hr>", "0"},
+      {"<p>a</p><hr><hr><p>b</p>", "1 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(openAll(write("hr.htm", c.page)), 1);
+    std::string marks;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+      const KwpChar* last = l->getLast();
+      if (last == nullptr || last->code != 10) continue;
+      if (!marks.empty()) marks += " ";
+      marks += std::to_string(last->getFlags());
+    }
+    EXPECT_EQ(marks, c.marks);
   }
-  EXPECT_EQ(sides, (std::vector<uint32_t>{0, 2, 0}));
+  // The page after the rule holds the text after it.
+  ASSERT_EQ(openAll(write("hr.htm", "<p>above</p><hr><p>below</p>")), 1);
+  EXPECT_GE(doc()->getPageCount(), 2);
 }
 
 TEST_F(HtmlTableTest, AbsoluteLayersBecomeTextBoxesAtTheirPlace) {

@@ -3,6 +3,7 @@
 // frame holding its members), with their line, line ends, fill, flips,
 // rotation, outline points and text; hostile drawings end clearly.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "common/KrEngineContext.h"
+#include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
 #include "hwp/HwpImporter.h"
+#include "image/PictureCache.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpFrame.h"
@@ -20,11 +24,8 @@
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpPage.h"
 #include "kwp/KwpTable.h"
-#include "common/KrEngineContext.h"
 #include "tests/hwp/Hwp30Fixture.h"
 #include "tests/storage/CfbBuilder.h"
-#include "image/PictureCache.h"
-#include "graphics/shape/KrPictureFormat.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ struct DrawObj {
   uint32_t property = 0;
   std::string rotation;  // 32 bytes: bit 17
   std::string gradient;  // 28 bytes: bit 16
+  std::string picture;   // 278 bytes: bit 18 (a picture fill's file)
   std::string text;      // the paragraph list of a text box (bit 19, kind 6)
   std::string info1, info2;
   std::string points;  // polygons: what follows the text
@@ -76,9 +78,10 @@ std::string Object(const DrawObj& o) {
   uint32_t property = o.property;
   if (!o.rotation.empty()) property |= 1u << 17;
   if (!o.gradient.empty()) property |= 1u << 16;
+  if (!o.picture.empty()) property |= 1u << 18;
   if (!o.text.empty() && o.kind != 6) property |= 1u << 19;
   Put32(&b, property);
-  b += o.rotation + o.gradient;
+  b += o.rotation + o.gradient + o.picture;
   if (!o.text.empty()) b += std::string(8, '\0') + o.text;
   if (o.kind == 5 || o.kind == 7 || o.kind == 10) {
     b += o.points;
@@ -352,6 +355,64 @@ TEST_F(Hwp30DrawingTest, HostileDrawingsEndClearlyAndKeepTheText) {
     EXPECT_EQ(bodyText(), u"x\nkept\n") << c.what;
     EXPECT_EQ(status(), c.status) << c.what;
   }
+}
+
+// A picture-fill block names its file: found as given or beside the
+// document, read when it is a regular file.
+TEST_F(Hwp30DrawingTest, PictureFillsComeFromTheFilesTheyName) {
+  const std::string folder = m_path.substr(0, m_path.rfind('/') + 1);
+  const std::string name = "hwp30-fill-" + std::to_string(getpid());
+  std::string bmp = "BM";
+  auto put32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) bmp.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  put32(14 + 40 + 16);
+  put32(0);
+  put32(54);
+  put32(40);
+  put32(2);
+  put32(2);
+  bmp += std::string("\x01\x00\x18\x00", 4);
+  for (int i = 0; i < 6; ++i) put32(0);
+  for (int row = 0; row < 2; ++row) bmp += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);
+  FILE* f = std::fopen((folder + name + ".bmp").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bmp.data(), 1, bmp.size(), f);
+  std::fclose(f);
+  ASSERT_EQ(::mkfifo((folder + name + ".fifo").c_str(), 0600), 0);
+  auto block = [](const std::string& file) {
+    std::string b(278, '\0');
+    b.replace(16, file.size(), file);
+    return b;
+  };
+  struct Case {
+    std::string file;
+    bool shown;
+  } cases[] = {
+      {folder + name + ".bmp", true},            // as given
+      {"D:\\pictures\\" + name + ".bmp", true},  // written elsewhere: beside the document
+      {"pictures\\" + name + ".bmp", true},
+      {"C:\\pictures\\" + name + ".fifo", false},  // never waits for a writer
+      {"C:\\pictures\\", false},
+      {"C:\\pictures\\..", false},
+      {"C:\\pictures\\missing.bmp", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    DrawObj o;
+    o.kind = 2;
+    o.picture = block(c.file);
+    ParaShape plain;
+    ASSERT_EQ(open(File(Body(Paragraph({Drawing(Object(o))}, &plain, true) + ListEnd()))), 1);
+    std::vector<KwpFrame*> all = frames();
+    ASSERT_FALSE(all.empty());
+    KrShape* shape = ShapeOf(all.back());
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->m_fill.m_nType == kFillPicture && shape->m_fill.picture()->m_nPictureId != 0,
+              c.shown);
+  }
+  std::remove((folder + name + ".bmp").c_str());
+  std::remove((folder + name + ".fifo").c_str());
 }
 
 TEST_F(Hwp30DrawingTest, LineControlsAreDrawnLines) {

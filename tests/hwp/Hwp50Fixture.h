@@ -1,9 +1,11 @@
 // Test fixture: small HWP 5.0 documents written record by record. A
 // document is a compound file of "FileHeader", "DocInfo" and a "BodyText"
 // storage of "Section%d" streams; streams are stored plain (flags 0) unless
-// `compressed` asks for raw deflate.
+// `compressed` asks for raw deflate. A distribution document (flags bit 2)
+// keeps its sections sealed in a "ViewText" storage instead.
 #pragma once
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hwp/Hwp50Distribution.h"
 #include "tests/storage/CfbBuilder.h"
 
 namespace hwpfix {
@@ -334,10 +337,11 @@ inline std::string ColumnDef(uint32_t level, uint32_t count, uint16_t gap,
 
 // A control whose list holds one paragraph: a header ("head"), footer
 // ("foot"), footnote ("fn  ") or endnote ("en  ").
-inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text) {
+inline std::string ListControl(uint32_t level, uint32_t id, const std::u16string& text,
+                               uint32_t property = 0) {
   std::string c;
   Le32(&c, id);
-  Le32(&c, 0);
+  Le32(&c, property);
   std::string list;
   Le32(&list, 1);
   Le32(&list, 0);
@@ -356,8 +360,10 @@ inline std::string PlainControl(uint32_t level, uint32_t id, uint32_t property, 
   return Record(71, level, c);
 }
 
-inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text) {
-  return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text);
+// `pages`: 0 every page, 1 even pages, 2 odd pages.
+inline std::string HeaderFooter(uint32_t level, bool footer, const std::u16string& text,
+                                uint32_t pages = 0) {
+  return ListControl(level, footer ? Id('f', 'o', 'o', 't') : Id('h', 'e', 'a', 'd'), text, pages);
 }
 
 // A table control of rows x columns whose cells hold "r,c" texts (or the
@@ -523,6 +529,33 @@ inline std::string ShapeControl(uint32_t level, uint32_t kind, uint32_t x, uint3
   return s + Record(tag, level + 2, kindRecord);
 }
 
+// The distribution record of the seed (its other bytes a fixed pattern).
+inline std::string DistributionData(uint32_t seed) {
+  std::string data;
+  Le32(&data, seed);
+  for (uint32_t i = 4; i < 256; ++i) data.push_back(static_cast<char>((i * 7) & 0xFF));
+  return data;
+}
+
+// A view-text section stream: the distribution record, then the stored
+// section in AES-128 ECB blocks (the last one filled with zeros).
+inline std::string Sealed(const std::string& stored, uint32_t seed = 0x12345678u) {
+  const std::string data = DistributionData(seed);
+  uint8_t key[16];
+  Hwp50DistributionKey(reinterpret_cast<const uint8_t*>(data.data()), key);
+  std::string plain = stored;
+  plain.resize((plain.size() + 15) / 16 * 16, '\0');
+  std::string sealed(plain.size(), '\0');
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  int n = 0;
+  EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, key, nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  EVP_EncryptUpdate(ctx, reinterpret_cast<uint8_t*>(&sealed[0]), &n,
+                    reinterpret_cast<const uint8_t*>(plain.data()), static_cast<int>(plain.size()));
+  EVP_CIPHER_CTX_free(ctx);
+  return Record(28, 0, data) + sealed;
+}
+
 // The compound file of a document, with the "BinData" streams given (name,
 // bytes; stored as the document's streams are).
 inline std::string Document(const std::string& docInfo, const std::vector<std::string>& sections,
@@ -544,8 +577,9 @@ inline std::string Document(const std::string& docInfo, const std::vector<std::s
   info.data = stored(docInfo);
   info.right = 3;
   entries.push_back(info);
+  const bool distribution = (flags & 4) != 0;
   cfb::Entry body;
-  body.name = u"BodyText";
+  body.name = distribution ? u"ViewText" : u"BodyText";
   body.type = 1;
   body.child = sections.empty() ? cfb::kNone : 4;
   entries.push_back(body);
@@ -553,7 +587,7 @@ inline std::string Document(const std::string& docInfo, const std::vector<std::s
     cfb::Entry s;
     const std::string name = "Section" + std::to_string(i);
     s.name = std::u16string(name.begin(), name.end());
-    s.data = stored(sections[i]);
+    s.data = distribution ? Sealed(stored(sections[i])) : stored(sections[i]);
     s.right = i + 1 < sections.size() ? static_cast<uint32_t>(5 + i) : cfb::kNone;
     entries.push_back(s);
   }

@@ -6,22 +6,25 @@
 #include <zlib.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/KrHeap.h"
+#include "hwp/Hwp50Distribution.h"
 #include "hwp/Hwp50FileHeader.h"
+#include "hwp/Hwp50GroupStack.h"
+#include "hwp/Hwp50Importer.h"
 #include "hwp/Hwp50Inflate.h"
 #include "hwp/Hwp50ParaText.h"
 #include "hwp/Hwp50RecordReader.h"
-#include "hwp/Hwp50GroupStack.h"
 #include "hwp/HwpImporter.h"
-#include "hwp/Hwp50Importer.h"
 #include "storage/KrStorage.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/common/KrTestHeap.h"
+#include "tests/hwp/Hwp50Fixture.h"
 #include "tests/storage/ZipFixture.h"
 
 namespace {
@@ -54,6 +57,76 @@ std::string Record(uint32_t tag, uint32_t level, uint32_t sizeField, uint32_t ex
 
 // ---- FileHeader and sniffing -------------------------------------------
 
+// The key of a distribution record: the unscrambled key text's first 16
+// bytes, from 4 + (seed & 15).
+TEST(Hwp50DistributionTest, KeysComeFromTheScrambledRecord) {
+  struct Case {
+    uint32_t seed;
+    const char* key;
+  } cases[] = {
+      {0, "3a050c17cec9b0bba2adf5fee7e0e912"},
+      {0x12345678u, "bdb28b807d7ae8131a050c37999e878c"},
+      {0xFFFFFFFFu, "c9c0dfd6ede4e3faf188879e95ac626b"},
+  };
+  for (const Case& c : cases) {
+    uint8_t data[256];
+    for (uint32_t i = 0; i < 256; ++i) data[i] = static_cast<uint8_t>((i * 7) & 0xFF);
+    for (uint32_t i = 0; i < 4; ++i) data[i] = static_cast<uint8_t>(c.seed >> (8 * i));
+    uint8_t key[16];
+    Hwp50DistributionKey(data, key);
+    char hex[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", key[i]);
+    EXPECT_STREQ(hex, c.key) << c.seed;
+  }
+}
+
+// Sealed sections open; damaged ones end with a status and no block.
+using Hwp50SealedTest = KrTestHeap;
+
+TEST_F(Hwp50SealedTest, SealedSectionsDecryptOrFailCleanly) {
+  const std::string section = hwpfix::Record(66, 0, std::string(22, '\0'));
+  const std::string sealed = hwpfix::Sealed(hwpfix::Deflate(section));
+  auto withSize = [&](uint32_t size) {
+    std::string s = sealed;
+    const uint32_t header = 28u | (size << 20);
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(header >> (8 * i));
+    return s;
+  };
+  std::string otherTag = sealed;
+  otherTag[0] = 29;
+  std::string garbled = sealed;
+  for (size_t i = 260; i < garbled.size(); ++i) garbled[i] = static_cast<char>(garbled[i] ^ 0x5A);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool compressed;
+    int32_t status;
+  } cases[] = {
+      {"sealed and compressed", sealed, true, kHwpOk},
+      {"a record of 255 bytes", withSize(255), true, kHwpCorrupt},
+      {"a record of 257 bytes", withSize(257), true, kHwpCorrupt},
+      {"another record", otherTag, true, kHwpCorrupt},
+      {"no whole block after the record", sealed.substr(0, 260 + 15), true, kHwpCorrupt},
+      {"the record alone", sealed.substr(0, 100), true, kHwpCorrupt},
+      {"blocks that do not inflate", garbled, true, kHwpCorrupt},
+      {"empty", std::string(), true, kHwpCorrupt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uint8_t* out = nullptr;
+    uint32_t size = 0;
+    EXPECT_EQ(Hwp50DecryptViewText(U8(c.bytes), Size(c.bytes), c.compressed, &out, &size),
+              c.status);
+    if (c.status == kHwpOk) {
+      ASSERT_NE(out, nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out), size), section);
+    } else {
+      EXPECT_EQ(out, nullptr);
+    }
+    KrFree(out);
+  }
+}
+
 TEST(Hwp50FileHeaderTest, FlagsAndSignatureGiveTheStatus) {
   struct Case {
     std::string bytes;
@@ -65,7 +138,7 @@ TEST(Hwp50FileHeaderTest, FlagsAndSignatureGiveTheStatus) {
       {FileHeaderBytes(1 | 0x100), kHwpOk, true},  // other bits ignored
       {FileHeaderBytes(2), kHwpPassword, false},
       {FileHeaderBytes(3), kHwpPassword, true},
-      {FileHeaderBytes(5), kHwpCorrupt, true},  // distribution: encrypted body
+      {FileHeaderBytes(5), kHwpOk, true},  // distribution: read from its view text
       {FileHeaderBytes(1, "HWP Document Fil"), kHwpCorrupt, false},
       {FileHeaderBytes(1).substr(0, 39), kHwpCorrupt, false},
       {std::string(), kHwpCorrupt, false},
@@ -363,12 +436,20 @@ class Hwp50CorpusTest : public KrTestHeap {
       doc.status = ReadDocInfoHead(data, size, &doc.sections);
       KrFree(data);
     }
-    if (doc.status == kHwpOk && storage->openSubStorage("BodyText") != 1) doc.status = kHwpCorrupt;
+    const bool sealed = doc.header.distribution;
+    if (doc.status == kHwpOk && storage->openSubStorage(sealed ? "ViewText" : "BodyText") != 1)
+      doc.status = kHwpCorrupt;
     for (uint32_t i = 0; doc.status == kHwpOk && i < doc.sections; ++i) {
       const std::string name = "Section" + std::to_string(i);
       doc.stage = name;
-      doc.status = Hwp50LoadStream(storage->findSubStream(name.c_str()), doc.header.compressed,
-                                   &data, &size);
+      doc.status = Hwp50LoadStream(storage->findSubStream(name.c_str()),
+                                   doc.header.compressed && !sealed, &data, &size);
+      if (doc.status == kHwpOk && sealed) {
+        uint8_t* plain = nullptr;
+        doc.status = Hwp50DecryptViewText(data, size, doc.header.compressed, &plain, &size);
+        KrFree(data);
+        data = plain;
+      }
       if (doc.status != kHwpOk) break;
       Walk walk;
       WalkRecords(data, size, &walk);
@@ -434,6 +515,9 @@ TEST_F(Hwp50CorpusTest, TextOfKnownDocuments) {
   } cases[] = {
       {"tika-testHWP_5.0.hwp", {"테스트", "test"}},
       {"tika-testHWP-v5b.hwp", {"Apache Tika - 컨텐츠", "Apache Tika"}},
+      // Distribution documents: their view text, decrypted.
+      {"tika-testHWP-v5-dist.hwp", {"Apache Tika - 컨텐츠", "Apache Software Foundation"}},
+      {"hwplib-distribution.hwp", {"입찰공고", "계약명칭"}},
   };
   for (const Case& c : cases) {
     const std::string bytes = Corpus(c.file);
@@ -452,9 +536,7 @@ TEST_F(Hwp50CorpusTest, SpecialDocumentsGiveTheirStatus) {
     const char* file;
     int32_t status;
   } cases[] = {
-      {"tika-testHWP-v5-dist.hwp", kHwpCorrupt},  // distribution body not read yet
-      {"hwplib-distribution.hwp", kHwpCorrupt},
-      {"tika-testHWP_3.0.hwp", kHwpCorrupt},  // not a compound file
+      {"tika-testHWP_3.0.hwp", kHwpCorrupt},                // not a compound file
       {"hostile/missing-docinfo-stream.hwp", kHwpCorrupt},  // DocInfo renamed
   };
   for (const Case& c : cases) {

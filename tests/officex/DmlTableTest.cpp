@@ -487,3 +487,58 @@ TEST_F(DocxDmlTableTest, EmptyOrHostileTablesLeaveTheDocumentReadable) {
 }
 
 }  // namespace
+
+// Cell text keeps its paragraphs' spacing and indents and its runs'
+// strike and baseline.
+TEST_F(DocxDmlTableTest, CellTextKeepsSpacingIndentsAndBaselines) {
+  const std::string body =
+      "<a:txBody><a:bodyPr/>"
+      "<a:p><a:pPr marL=\"457200\" indent=\"-228600\" marR=\"91440\"><a:spcBef><a:spcPts "
+      "val=\"1200\"/>"
+      "</a:spcBef><a:spcAft><a:spcPts val=\"600\"/></a:spcAft><a:lnSpc><a:spcPts "
+      "val=\"1800\"/></a:lnSpc>"
+      "</a:pPr><a:r><a:rPr sz=\"1800\" strike=\"sngStrike\"/><a:t>s</a:t></a:r><a:r><a:rPr "
+      "sz=\"1800\" "
+      "baseline=\"30000\"/><a:t>u</a:t></a:r><a:r><a:rPr sz=\"1800\" "
+      "baseline=\"-25000\"/><a:t>d</a:t></a:r>"
+      "<a:r><a:rPr sz=\"1800\" strike=\"noStrike\" baseline=\"0\"/><a:t>p</a:t></a:r></a:p>"
+      "<a:p><a:pPr><a:lnSpc><a:spcPct "
+      "val=\"150000\"/></a:lnSpc></a:pPr><a:r><a:t>x</a:t></a:r></a:p>"
+      "<a:p><a:pPr marL=\"-99999999999\"><a:spcBef><a:spcPts val=\"-5\"/></a:spcBef></a:pPr>"
+      "<a:r><a:t>y</a:t></a:r></a:p></a:txBody>";
+  open(inlineTable("<a:tbl><a:tblGrid><a:gridCol w=\"3657600\"/></a:tblGrid><a:tr h=\"0\"><a:tc>" +
+                   body + "</a:tc></a:tr></a:tbl>"));
+  KwpFrame* f = tableFrame();
+  ASSERT_NE(f, nullptr);
+  KwpLinkedText* text = f->table()->getRowAt(0)->getCellAt(0)->m_pFrame->linkedText();
+  KwpLine* first = text->first();
+  ASSERT_NE(first, nullptr);
+  const KwpParaProps& a = doc()->m_paraProps.getAt(first->m_nParaIndex);
+  EXPECT_EQ(a.spaceBefore, 240);
+  EXPECT_EQ(a.spaceAfter, 120);
+  EXPECT_EQ(a.lineRule, 2);
+  EXPECT_EQ(a.lineValue, 360);
+  EXPECT_EQ(a.firstIndent, -360);
+  EXPECT_EQ(a.leftIndent, 720 - 360);
+  EXPECT_EQ(a.rightIndent, 144);
+  const uint16_t looks = kKwpStyleStrike | kKwpStyleSuperscript | kKwpStyleSubscript;
+  const uint16_t expected[4] = {kKwpStyleStrike, kKwpStyleSuperscript, kKwpStyleSubscript, 0};
+  for (int32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(KwpChar::recordIn(&doc()->m_charProps, first->getAt(i)->propIndex).style & looks,
+              expected[i])
+        << i;
+  }
+  KwpLine* second = text->nextInList(first);
+  ASSERT_NE(second, nullptr);
+  const KwpParaProps& b = doc()->m_paraProps.getAt(second->m_nParaIndex);
+  // Out-of-range values are held or dropped.
+  KwpLine* third = text->nextInList(second);
+  ASSERT_NE(third, nullptr);
+  const KwpParaProps& c = doc()->m_paraProps.getAt(third->m_nParaIndex);
+  EXPECT_EQ(c.leftIndent, -31680);
+  EXPECT_EQ(c.spaceBefore, 0);
+  // One and a half of the lines a paragraph without spacing has.
+  const double single = c.lineRule == 1 && c.lineValue > 0 ? c.lineValue : 100.0;
+  EXPECT_EQ(b.lineRule, 1);
+  EXPECT_DOUBLE_EQ(b.lineValue, single * 1.5);
+}

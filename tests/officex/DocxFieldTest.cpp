@@ -327,6 +327,72 @@ TEST_F(DocxLinkTest, HyperlinksBecomeLinkFields) {
   }
 }
 
+// Link targets lose what stands before a web address's scheme, and a
+// leading "word/".
+TEST_F(DocxLinkTest, LinkTargetsAreCleaned) {
+  struct Case {
+    const char* instruction;
+    const char* target;
+  } cases[] = {
+      {" HYPERLINK \"http://a.example/x\" ", "http://a.example/x"},
+      {" HYPERLINK \"\\\\lhttp://b.example\" ", "http://b.example"},
+      {" HYPERLINK \"x\" ", "x"},
+      {" HYPERLINK \"zzhttps://c.example\" ", "https://c.example"},
+      {" HYPERLINK \"word/media/d.docx\" ", "media/d.docx"},
+      {" HYPERLINK \"see/word/e\" ", "see/word/e"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instruction);
+    TearDown();
+    SetUp();
+    openLinks("<w:p>" + complexField(c.instruction, "link") + "</w:p>");
+    KwpField* f = field(1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(utf8(f->target), c.target);
+  }
+}
+
+// Entries of a contents field keep only bold of their direct looks (pure
+// blue becomes black); a macro button shows the text after its macro.
+TEST_F(DocxLinkTest, ContentsEntriesAndMacroButtons) {
+  const std::string looks =
+      "<w:rPr><w:b/><w:i/><w:u w:val=\"single\"/><w:strike/><w:color w:val=\"0000FF\"/></w:rPr>";
+  openLinks(
+      "<w:p><w:r>" + looks + "<w:t>xa</w:t></w:r>" +
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" "
+      "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r>" +
+      looks + "<w:t>yb</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r>" + looks +
+      "<w:t>zc</w:t></w:r></w:p><w:p>" +
+      "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> "
+      "MACROBUTTON DoFieldClick [Click here] </w:instrText></w:r><w:r><w:fldChar "
+      "w:fldCharType=\"end\"/></w:r>" +
+      run("!") + "</w:p>");
+  std::string text;
+  std::vector<uint16_t> styles;
+  std::vector<uint32_t> colours;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      const KwpChar* c = l->getAt(i);
+      const KwpCharProps& r = KwpChar::recordIn(&doc()->m_charProps, c->propIndex);
+      DocxAppendUtf8(&text, c->code);
+      if (c->code == 'x' || c->code == 'y' || c->code == 'z') {
+        styles.push_back(r.style);
+        colours.push_back(r.textColour & 0xFFFFFF);
+      }
+    }
+  }
+  EXPECT_EQ(text, "xaybzc\n[Click here]!\n");
+  // Before, in and after the contents field.
+  ASSERT_EQ(styles.size(), 3u);
+  const uint16_t all = kKwpStyleBold | kKwpStyleItalic | kKwpStyleUnderline | kKwpStyleStrike;
+  EXPECT_EQ(styles[0] & all, all);
+  EXPECT_EQ(styles[1] & all, kKwpStyleBold);
+  EXPECT_EQ(styles[2] & all, all);
+  EXPECT_EQ(colours[0], 0xFF0000u);
+  EXPECT_EQ(colours[1], 0u);
+  EXPECT_EQ(colours[2], 0xFF0000u);
+}
+
 // Bookmarks: link records named after them, their markers as [id and id].
 std::string bookmarked(KwpDoc* doc) {
   std::string s;
@@ -452,8 +518,9 @@ TEST_F(DocxNoteTest, NotesAreNumberedInReferenceOrder) {
       }
     }
   }
-  // The unknown note 9 and the reference in the cell write nothing; the
-  // endnotes follow the body in reference order.
+  // The unknown note 9 writes nothing; the cell's reference is counted in
+  // the table (its note already shown); the endnotes follow the body in
+  // reference order.
   EXPECT_EQ(marked, "a[1]b<1>/c[2]<2>//end/(1)e-six/(2)e-five/");
   KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
   ASSERT_NE(area, nullptr);
@@ -482,14 +549,75 @@ TEST_F(DocxNoteTest, NotesHoldingTablesOpen) {
   const std::string path = DocxWriteTemp(testing::TempDir() + "docx_note_tables.docx",
                                          DocxPackageBytes(DocxDocumentXml(body), parts));
   ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
-  // The endnote's table follows the body; the footnote's cells are
-  // paragraphs of its note.
+  // The endnote's table follows the body; the footnote's table stays a
+  // table, laid out inside the note area.
   const std::string text = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
   EXPECT_EQ(text.find("cell"), text.rfind("cell")) << text;
   EXPECT_NE(text.find("cell"), std::string::npos) << text;
   KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
   ASSERT_NE(area, nullptr);
-  EXPECT_EQ(textOf(doc(), area->linkedText()), "f\ncell\n");
+  EXPECT_EQ(textOf(doc(), area->linkedText()), "f\ncell\n\n");
+  KwpFrame* noteTable = nullptr;
+  for (KwpLine* l = area->linkedText()->first(); l != nullptr && noteTable == nullptr;
+       l = area->linkedText()->nextInList(l)) {
+    for (int32_t i = 0; i < l->getCount(); ++i) {
+      KwpFrame* f = doc()->findFrameById(l->getAt(i)->code);
+      if (l->getAt(i)->getKind() == kKwpCharObject && f != nullptr && f->table() != nullptr)
+        noteTable = f;
+    }
+  }
+  ASSERT_NE(noteTable, nullptr);
+  // Drawn where the area is, not where the note was first laid out.
+  EXPECT_GE(noteTable->m_rect.top, area->m_rect.top);
+  EXPECT_LE(noteTable->m_rect.bottom, area->m_rect.bottom);
+}
+
+// References in table cells (nested ones too) are numbered in reading
+// order with the body's and their notes shown under the table.
+TEST_F(DocxNoteTest, CellReferencesAreNumberedAndShown) {
+  std::string notes;
+  for (const char* id : {"1", "2", "3", "4"})
+    notes += std::string("<w:footnote w:id=\"") + id + "\"><w:p><w:r><w:footnoteRef/></w:r>" +
+             run((std::string("n") + id).c_str()) + "</w:p></w:footnote>";
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rIdF", "footnotes", "footnotes.xml",
+                   std::string("<?xml version=\"1.0\"?><w:footnotes ") + kDocxWordNs + ">" + notes +
+                       "</w:footnotes>"});
+  auto ref = [](const char* id) {
+    return std::string("<w:r><w:footnoteReference w:id=\"") + id + "\"/></w:r>";
+  };
+  auto table = [](const std::string& cells) {
+    return "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:tc>" + cells +
+           "</w:tc></w:tr></w:tbl>";
+  };
+  const std::string body = "<w:p>" + run("a") + ref("1") + "</w:p>" +
+                           table("<w:p>" + run("x") + ref("3") + "</w:p>" +
+                                 table("<w:p>" + run("y") + ref("2") + "</w:p>") + "<w:p/>") +
+                           "<w:p>" + run("b") + ref("4") + "</w:p>";
+  const std::string path = DocxWriteTemp(testing::TempDir() + "docx_cell_notes.docx",
+                                         DocxPackageBytes(DocxDocumentXml(body), parts));
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  EXPECT_EQ(DocxTextOfLines(doc(), doc()->getFirstBodyLine()),
+            "a\x01\nx\x02\ny\x03\n\n\n\nb\x04\n");
+  KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
+  ASSERT_NE(area, nullptr);
+  int32_t placed = 0;
+  EXPECT_EQ(textOf(doc(), area->linkedText(), &placed), "\x01n1\n\x02n3\n\x03n2\n\x04n4\n");
+  EXPECT_EQ(placed, 4);
+  EXPECT_EQ(doc()->getPageCount(), 1);
+}
+
+TEST_F(DocxNoteTest, CorpusCellFootnoteShowsAtThePageFoot) {
+  const std::string path = KrCorpusDir() + "/docx/table_footnotes.docx";
+  ASSERT_EQ(doc()->openFile(nullptr, path.c_str(), 7, 0x7FFFFFFF), 1);
+  const std::string body = DocxTextOfLines(doc(), doc()->getFirstBodyLine());
+  EXPECT_NE(body.find("slove\x01"), std::string::npos) << body;
+  KwpFrame* area = doc()->getPageAt(1)->getFootnoteFrame();
+  ASSERT_NE(area, nullptr);
+  int32_t placed = 0;
+  const std::string text = textOf(doc(), area->linkedText(), &placed);
+  EXPECT_NE(text.find("snoska"), std::string::npos) << text;
+  EXPECT_GT(placed, 0);
 }
 
 TEST_F(DocxLinkTest, StoriesLookUpTheirOwnPartsLinks) {

@@ -12,6 +12,7 @@
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpNumbering.h"
+#include "kwp/KwpParaProps.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -200,6 +201,39 @@ TEST_F(DocxNumberingTest, DeeperLevelsRestartAndMultiLevelTextsUseEveryCounter) 
   }
 }
 
+// A legal level shows every number of its label in decimal digits; the
+// label's justification reaches the list definition; a later paragraph
+// whose override level indents differently gives the definition's level
+// those indents.
+TEST_F(DocxNumberingTest, LegalLevelsJustificationAndLaterIndents) {
+  const std::string levels =
+      lvl(0, "upperRoman", "%1.", 1, "<w:lvlJc w:val=\"right\"/>") +
+      lvl(1, "lowerLetter", "%1.%2", 1,
+          "<w:isLgl/><w:lvlJc w:val=\"center\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/>"
+          "</w:pPr>") +
+      lvl(2, "lowerRoman", "%1.%2.%3", 1, "<w:isLgl w:val=\"0\"/>");
+  const std::string overrideLevel =
+      "<w:lvlOverride w:ilvl=\"1\">" +
+      lvl(1, "lowerLetter", "%1.%2", 1,
+          "<w:pPr><w:ind w:left=\"1440\" w:hanging=\"500\"/></w:pPr>") +
+      "</w:lvlOverride>";
+  open(item(1, 0, "a") + item(1, 0, "b") + item(1, 1, "c") + item(1, 1, "d") + item(1, 2, "e") +
+           item(2, 1, "f"),
+       "<w:abstractNum w:abstractNumId=\"0\"><w:nsid w:val=\"1A2B3C4D\"/><w:tmpl w:val=\"ZZ\"/>" +
+           levels + "</w:abstractNum>" + num(1, 0) + num(2, 0, overrideLevel));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"I.\\t", "II.\\t", "2.1\\t", "2.2\\t", "II.b.i\\t",
+                                                "II.c\\t"}));
+  const KwpNumbering* def = doc()->m_numbering.getAt(doc()->getFirstBodyLine()->m_nNumberingId - 1);
+  ASSERT_NE(def, nullptr);
+  ASSERT_EQ(def->levelCount, 3);
+  EXPECT_EQ(def->getLevel(0)->justification, 1);
+  EXPECT_EQ(def->getLevel(1)->justification, 2);
+  EXPECT_EQ(def->getLevel(2)->justification, 0);
+  // The model's start is the hanging first line's: 1440 - 500.
+  EXPECT_EQ(def->getLevel(1)->leftIndent, 940);
+  EXPECT_EQ(def->getLevel(1)->firstIndent, -500);
+}
+
 TEST_F(DocxNumberingTest, InstancesShareCountersUnlessRestarted) {
   // numId 2 shares the count of numId 1; numId 3 restarts at 5; numId 4
   // replaces the level's format and goes on with the shared count.
@@ -328,4 +362,98 @@ TEST_F(DocxNumberingTest, CorpusFormatOverrideKeepsTheSharedCount) {
   }
   EXPECT_EQ(numbered,
             (std::vector<std::string>{"1\\t|1", "B\\t|B", "C\\t|C", "A\\t|A", "B\\t|B", "4\\t|4"}));
+}
+
+// A bullet level that names a picture bullet shows its picture (the
+// numbering part's own relationship) in place of the bullet character,
+// sized as the shape says; a missing picture keeps the character.
+TEST_F(DocxNumberingTest, PictureBulletsShowTheirPicture) {
+  const std::string png(
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+      "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf"
+      "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x8b\x5f\x14\xd4\x00\x00\x00\x00\x49\x45\x4e\x44"
+      "\xae\x42\x60\x82",
+      73);
+  const std::string bullets =
+      "<w:numPicBullet w:numPicBulletId=\"0\"><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\" "
+      "xmlns:o=\"urn:schemas-microsoft-com:office:office\"><v:shape "
+      "style=\"width:9pt;height:12pt\">"
+      "<v:imagedata r:id=\"rIdPic\" o:title=\"b\"/></v:shape></w:pict></w:numPicBullet>"
+      "<w:numPicBullet w:numPicBulletId=\"1\"><w:pict xmlns:v=\"urn:schemas-microsoft-com:vml\">"
+      "<v:shape style=\"width:9pt;height:9pt\"><v:imagedata r:id=\"rIdNone\"/></v:shape></w:pict>"
+      "</w:numPicBullet>";
+  const std::string numbering =
+      bullets +
+      abstractNum(0, lvl(0, "bullet", "\xEF\x82\xB7", 1, "<w:lvlPicBulletId w:val=\"0\"/>") +
+                         lvl(1, "bullet", "o", 1, "<w:lvlPicBulletId w:val=\"1\"/>") +
+                         lvl(2, "bullet", "-", 1, "<w:lvlPicBulletId w:val=\"7\"/>")) +
+      num(1, 0);
+  std::vector<DocxTestPart> parts;
+  parts.push_back({"rId1", "numbering", "numbering.xml",
+                   std::string("<?xml version=\"1.0\"?><w:numbering ") + kDocxWordNs + ">" +
+                       numbering + "</w:numbering>"});
+  parts.push_back(
+      {"rIdX", "customXml", "_rels/numbering.xml.rels",
+       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+       "package/2006/relationships\"><Relationship Id=\"rIdPic\" Type=\"http://"
+       "schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+       "Target=\"media/bullet.png\"/></Relationships>"});
+  parts.push_back({"rIdY", "image", "media/bullet.png", png});
+  const std::string path = DocxWriteTemp(
+      testing::TempDir() + "docx_pic_bullets.docx",
+      DocxPackageBytes(DocxDocumentXml(item(1, 0, "a") + item(1, 1, "b") + item(1, 2, "c")),
+                       parts));
+  openPath(path);
+  // The first paragraph: the picture, then the tab; the others keep
+  // their characters (no picture behind the id, no such bullet).
+  std::vector<KwpLine*> firsts;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr; l = l->nextInFlow()) {
+    if ((l->getFlag(kKwpLineParaPos) & 1) != 0) firsts.push_back(l);
+  }
+  ASSERT_EQ(firsts.size(), 3u);
+  KwpLine* a = firsts[0];
+  ASSERT_GE(a->getCount(), 3);
+  ASSERT_EQ(a->getAt(0)->getKind(), kKwpCharObject);
+  KwpFrame* picture = doc()->findFrameById(a->getAt(0)->code);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_TRUE(picture->isInline());
+  EXPECT_EQ(picture->m_rect.right - picture->m_rect.left, 180);
+  EXPECT_EQ(picture->m_rect.bottom - picture->m_rect.top, 240);
+  EXPECT_NE(picture->m_nFlags1 & 0x80, 0);  // it shows a picture
+  EXPECT_EQ(a->getAt(1)->code, 9);
+  EXPECT_EQ(a->getAt(1)->getFlags(), 8);
+  EXPECT_EQ(a->getAt(2)->code, u'a');
+  const std::vector<std::string> all = labels(1);
+  EXPECT_EQ(all[1], "o\\t|b");
+  EXPECT_EQ(all[2], "-\\t|c");
+}
+
+// List items of automatic spacing whose level sets paragraph properties
+// keep no space after them, nor before them once a paragraph precedes;
+// plain paragraphs of automatic spacing keep theirs.
+TEST_F(DocxNumberingTest, AutomaticSpacingOfListItems) {
+  auto spaced = [](int numId, const std::string& text) {
+    return "<w:p><w:pPr>" +
+           (numId != 0 ? "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(numId) +
+                             "\"/></w:numPr>"
+                       : std::string()) +
+           "<w:spacing w:beforeAutospacing=\"1\" w:afterAutospacing=\"1\"/></w:pPr><w:r><w:t>" + text +
+           "</w:t></w:r></w:p>";
+  };
+  const std::string indented = "<w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr>";
+  open(spaced(1, "a") + spaced(1, "b") + spaced(0, "c") + spaced(2, "d"),
+       abstractNum(0, lvl(0, "decimal", "%1.", 1, indented)) + abstractNum(1, lvl(0, "decimal", "%1.")) +
+           num(1, 0) + num(2, 1));
+  struct Expect {
+    int32_t before, after;
+  } const expect[] = {{280, 0}, {0, 0}, {280, 280}, {280, 280}};
+  size_t i = 0;
+  for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && i < 4; l = l->nextInFlow()) {
+    if ((l->getFlag(kKwpLineParaPos) & 1) == 0) continue;
+    const KwpParaProps& pp = doc()->m_paraProps.getAt(l->m_nParaIndex);
+    EXPECT_EQ(pp.spaceBefore, expect[i].before) << i;
+    EXPECT_EQ(pp.spaceAfter, expect[i].after) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, 4u);
 }

@@ -266,6 +266,97 @@ TEST_F(DocxShapeTest, FillsLinesAndGeometryFromTheShapeProperties) {
   }
 }
 
+// Pattern fills keep their pattern and both colours; lines keep their
+// compound structure, cap, alpha and both ends with their sizes.
+TEST_F(DocxShapeTest, PatternFillsAndLineDetailsReachTheFormat) {
+  struct FillCase {
+    const char* name;
+    std::string fill;
+    int32_t type, pattern;
+    uint32_t fore, back;
+  } fills[] = {
+      {"pattern with both colours",
+       "<a:pattFill prst=\"dkDnDiag\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr>"
+       "<a:srgbClr val=\"0000FF\"/></a:bgClr></a:pattFill>",
+       kFillPattern, 39, 0x0000FF, 0xFF0000},
+      {"cross is the small grid", "<a:pattFill prst=\"cross\"/>", kFillPattern, 20, 0, 0xFFFFFF},
+      {"small grid", "<a:pattFill prst=\"smGrid\"/>", kFillPattern, 20, 0, 0xFFFFFF},
+      {"an unknown pattern shows its foreground",
+       "<a:pattFill prst=\"nope\"><a:fgClr><a:srgbClr val=\"00FF00\"/></a:fgClr></a:pattFill>",
+       kFillSolid, 0, 0x00FF00, 0},
+  };
+  for (const FillCase& c : fills) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>" + c.fill)) + "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_fill.m_nType, c.type);
+    EXPECT_EQ(s->m_fill.m_crColor & 0xFFFFFF, c.fore);
+    if (c.type == kFillPattern) {
+      EXPECT_EQ(s->m_fill.m_nPattern, c.pattern);
+      EXPECT_EQ(s->m_fill.m_crBackColor & 0xFFFFFF, c.back);
+    }
+  }
+
+  struct LineCase {
+    const char* name;
+    std::string ln;
+    int32_t startKind, startSize, endKind, endSize;
+    int32_t compound, cap, alpha;
+  } lines[] = {
+      {"no ends, single", "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill></a:ln>", 0,
+       0, 0, 0, 1, 0, 255},
+      {"arrow head of medium size, triangle tail small and long",
+       "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:headEnd type=\"arrow\"/>"
+       "<a:tailEnd type=\"triangle\" w=\"sm\" len=\"lg\"/></a:ln>",
+       2, 5, 1, 3, 1, 0, 255},
+      {"stealth, diamond and oval ends, large and small",
+       "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+       "<a:headEnd type=\"stealth\" w=\"lg\" len=\"lg\"/><a:tailEnd type=\"diamond\" w=\"sm\" "
+       "len=\"sm\"/></a:ln>",
+       3, 9, 4, 1, 1, 0, 255},
+      {"oval tail, wide and short",
+       "<a:ln><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill>"
+       "<a:tailEnd type=\"oval\" w=\"lg\" len=\"sm\"/></a:ln>",
+       0, 0, 5, 7, 1, 0, 255},
+      {"double line, round caps",
+       "<a:ln w=\"38100\" cmpd=\"dbl\" cap=\"rnd\"><a:solidFill>"
+       "<a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
+       0, 0, 0, 0, 2, 2, 255},
+      {"thick-thin, square caps",
+       "<a:ln cmpd=\"thickThin\" cap=\"sq\"><a:solidFill>"
+       "<a:srgbClr val=\"000000\"/></a:solidFill></a:ln>",
+       0, 0, 0, 0, 3, 1, 255},
+      {"triple, unknown cap",
+       "<a:ln cmpd=\"tri\" cap=\"odd\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+       "</a:solidFill></a:ln>",
+       0, 0, 0, 0, 5, 0, 255},
+      {"half-transparent gradient line",
+       "<a:ln cmpd=\"thinThick\"><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\">"
+       "<a:alpha val=\"50000\"/></a:srgbClr></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/>"
+       "</a:gs></a:gsLst></a:gradFill></a:ln>",
+       0, 0, 0, 0, 4, 0, 127},
+  };
+  for (const LineCase& c : lines) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    open("<w:p>" + anchored(shape("<a:prstGeom prst=\"rect\"/>" + c.ln)) + "</w:p>");
+    KrShape* s = shapeOf(onlyFrame());
+    ASSERT_NE(s, nullptr);
+    EXPECT_NE(s->m_line.m_nStyle, 0);
+    EXPECT_EQ(s->m_line.startKind(), c.startKind);
+    EXPECT_EQ(s->m_line.endKind(), c.endKind);
+    if (c.startKind != 0) EXPECT_EQ(s->m_line.startSize(), c.startSize);
+    if (c.endKind != 0) EXPECT_EQ(s->m_line.endSize(), c.endSize);
+    EXPECT_EQ(s->m_line.m_nCompound, c.compound);
+    EXPECT_EQ(s->m_line.m_nCap, c.cap);
+    EXPECT_EQ(s->m_line.m_nAlpha, c.alpha);
+  }
+}
+
 TEST_F(DocxShapeTest, PicturesTakeTheirOutlineAndRotation) {
   open("<w:p>" +
        anchored("<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill><pic:spPr><a:xfrm rot=\"5400000\" "
@@ -1093,4 +1184,68 @@ TEST(DmlCustomGeometry, PathsBecomeVerticesOfTheShapeSpace) {
   auto empty = node("a:custGeom");
   add(empty.get(), node("a:pathLst"));
   EXPECT_FALSE(DmlBuildCustomGeometry(*empty, 10, 10, &g));
+}
+
+// Tight wrap goes round the wrap polygon: beside a triangle that narrows
+// downwards the lines start further left the lower they stand; square wrap
+// (and a polygon too long to keep) keeps one edge.
+TEST_F(DocxShapeTest, TightWrapFollowsTheWrapPolygon) {
+  auto polygon = [](const std::vector<std::pair<int, int>>& points) {
+    std::string s = "<wp:wrapTight wrapText=\"bothSides\"><wp:wrapPolygon edited=\"0\">";
+    for (size_t i = 0; i < points.size(); ++i) {
+      s += std::string(i == 0 ? "<wp:start" : "<wp:lineTo") + " x=\"" +
+           std::to_string(points[i].first) + "\" y=\"" + std::to_string(points[i].second) + "\"/>";
+    }
+    return s + "</wp:wrapPolygon></wp:wrapTight>";
+  };
+  std::vector<std::pair<int, int>> huge;
+  for (int64_t i = 0; i < 100000; ++i)
+    huge.push_back({i % 2 == 0 ? 0 : 21600, static_cast<int>(i * 21600 / 100000)});
+  struct Case {
+    const char* name;
+    std::string wrap;
+    bool narrows;
+  } cases[] = {
+      {"square wrap", "<wp:wrapSquare wrapText=\"bothSides\"/>", false},
+      {"a triangle narrowing downwards", polygon({{0, 0}, {21600, 0}, {0, 21600}, {0, 0}}), true},
+      {"tight without a polygon", "<wp:wrapTight wrapText=\"bothSides\"/>", false},
+      {"a polygon of 100,000 points", polygon(huge), false},
+  };
+  int32_t square = -1;  // where lines beside a square wrap start
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    std::string body = "<w:p>" +
+                       anchored(
+                           "<pic:pic><pic:blipFill><a:blip r:embed=\"rIdP\"/></pic:blipFill>"
+                           "<pic:spPr><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>",
+                           c.wrap) +
+                       "<w:r><w:t>start</w:t></w:r></w:p>";
+    for (int i = 0; i < 30; ++i) body += para("w" + std::to_string(i));
+    open(body);
+    // The start of each one-word line standing beside the picture (its
+    // box spans 2880 to 4320 twips from the page top).
+    std::vector<int32_t> starts;
+    int32_t guard = 0;
+    for (KwpLine* l = doc()->getFirstBodyLine(); l != nullptr && ++guard < 1000;
+         l = l->nextInFlow()) {
+      KwpFrame* owner = l->ownerFrame();
+      if (owner == nullptr || l->getCount() == 0 || l->getAt(0)->code != u'w') continue;
+      const int32_t y = owner->m_rect.top + l->m_nTop;
+      if (y <= 2880 + 300 || y >= 4320) continue;
+      ASSERT_GT(l->m_cellX.count(), 0u);
+      starts.push_back(*l->m_cellX.elementAt(0));
+    }
+    EXPECT_LT(guard, 1000);
+    ASSERT_GE(starts.size(), 3u);
+    if (c.narrows) {
+      for (size_t i = 1; i < starts.size(); ++i) EXPECT_LT(starts[i], starts[i - 1]) << i;
+      // Still clear of the square's right edge at the top only.
+      EXPECT_LT(starts.back(), starts.front() - 500);
+    } else {
+      if (square < 0) square = starts[0];
+      for (size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(starts[i], square) << i;
+    }
+  }
 }

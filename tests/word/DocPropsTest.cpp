@@ -841,3 +841,43 @@ TEST(DocPropConvTest, TheTallestFaceSetsTheLineHeight) {
     EXPECT_NEAR(out.lineValue, s.value, 1e-9) << s.factor << " " << s.dyaLine;
   }
 }
+
+// A line holding only an object taller than the paragraph's lines keeps the
+// object's height: its lines become single (100); shorter objects, exact
+// and at-least spacing keep the record.
+TEST(DocPropConvTest, AnObjectTallerThanItsLinesGetsSingleLines) {
+  struct Case {
+    const char* what;
+    uint16_t multiple;
+    int32_t lineRule;
+    double value;
+    int32_t size, objectHeight;
+    bool single;
+  } cases[] = {
+      {"double lines, a tall picture", 1, 1, 230, 240, 2000, true},
+      {"double lines, a picture within them", 1, 1, 230, 240, 500, false},
+      {"exactly as tall as the lines", 1, 1, 200, 240, 480, false},
+      {"a fraction of a line", 1, 1, 80, 240, 300, true},
+      {"single lines already", 1, 1, 100, 240, 2000, false},
+      {"no text size: five points", 1, 1, 150, 0, 301, true},
+      {"exact spacing", 0, 2, 300, 240, 2000, false},
+      {"at least", 0, 3, 300, 240, 2000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DocPap pap;
+    pap.fMultLinespace = c.multiple;
+    KwpParaProps record;
+    record.reset();
+    record.lineRule = static_cast<uint8_t>(c.lineRule);
+    record.lineValue = c.value;
+    record.spaceAfter = 120;
+    KwpParaProps out;
+    ASSERT_EQ(DocPropConv::objectLineProps(pap, record, c.size, c.objectHeight, &out), c.single);
+    if (c.single) {
+      EXPECT_EQ(out.lineRule, 1);
+      EXPECT_EQ(out.lineValue, 100);
+      EXPECT_EQ(out.spaceAfter, 120);  // the rest stays
+    }
+  }
+}
