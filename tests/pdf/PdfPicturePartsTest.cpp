@@ -428,4 +428,134 @@ TEST_F(PdfPicturePartsTest, ImageDepthsAndDecodeArrays) {
   check(cases);
 }
 
+// Coded pictures of 24 x 24 pixels in 8-pixel blocks, one block a cell.
+// The bilevel one is black, white, black / white, black, white / black,
+// black, white, with a one-pixel gap in the fourth row of each block; the
+// colour ones are red, green, blue / yellow, cyan, magenta / grey, white,
+// black, and the opacity of the alpha one is 255, 0, 128 / 255, 255, 0 /
+// 64, 255, 192.
+// Rows after end-of-line codes, coded one-dimensionally.
+const char kCcittG3OneD[] =
+    "0013516628009a8b314004d4598a0026a63f331f0013516628009a8b314004d4598a0026a2cc500198b300198b300198"
+    "b3001998fcc00662cc00662cc00662cc00662cc004d41798009a82f30013505e60026a638c7e60026a0bcc004d417980"
+    "09a82f30013505e6";
+
+// Rows after end-of-line codes and their tag bit, two-dimensional after every fourth.
+const char kCcittG3TwoD[] =
+    "0019a8b314005e003351662800a088fc1050019a8b314005e003351662800bc0073166002e00398b30014111f800e62c"
+    "c005c0073166002e0033505e6002e0033505e6002931c111f800cd4179800b800cd4179800b8";
+
+// Every row coded against the one above it.
+const char kCcittG4[] =
+    "26a2998bff0447e082c71fff998bfe088fe3ffc9a82ffe4c70447f11ffe0020020";
+
+// One-dimensional rows whose end-of-line codes end on a byte boundary.
+const char kCcittG3Aligned[] =
+    "00013516628001351662800135166280013531f998f80001351662800135166280013516628001351662800198b30001"
+    "98b3000198b30001998fcc000198b3000198b3000198b3000198b300013505e600013505e600013505e600013531c63f"
+    "30013505e600013505e600013505e600013505e6";
+
+// Mixed rows whose end-of-line codes end on a byte boundary, each before its tag bit.
+const char kCcittG3TwoDAligned[] =
+    "00019a8b3140017800019a8b3140014111f820a0019a8b3140017800019a8b314001780001cc5980017001cc59800141"
+    "11f80001cc5980017001cc59800170019a82f3000170019a82f30001498e088fc0019a82f3000170019a82f3000170";
+
+// A JP2 file of 8 x 8 tiles, two resolution levels.
+const char kJpxTiled[] =
+    "0000000c6a5020200d0a870a00000014667479706a703220000000006a7032200000002d6a7032680000001669686472"
+    "00000018000000180003070700000000000f636f6c7201000000000010000001936a703263ff4fff51002f0000000000"
+    "18000000180000000000000000000000080000000800000000000000000003070101070101070101ff52000c00000001"
+    "010104040001ff5c00074040484850ff640025000143726561746564206279204f70656e4a5045472076657273696f6e"
+    "20322e352e30ff90000a0000000000240001ff93cfb4201150498a6520000580df802014005caf808080ff90000a0001"
+    "000000240001ff93c02311503fdf8020115054afdf8020115054af808080ff90000a0002000000240001ff93cfb42011"
+    "50498a65200005df802014005caf80808080ff90000a0003000000200001ff93c7d40814005cafdf8020115054af8080"
+    "8080ff90000a0004000000200001ff93c7d40814005caf80df8020115054af808080ff90000a0005000000240001ff93"
+    "c02311503fdf802014005cafdf802014005caf808080ff90000a0006000000140001ff93808080808080ff90000a0007"
+    "0000001a0001ff93cfb41014005caf8080808080ff90000a00080000001a0001ff93df80201150499f8080808080ffd9";
+
+// A bare codestream of four resolution levels.
+const char kJpxLevels[] =
+    "ff4fff51002f000000000018000000180000000000000000000000180000001800000000000000000003070101070101"
+    "070101ff52000c00000001010304040001ff5c000d4040484850484850484850ff640025000143726561746564206279"
+    "204f70656e4a5045472076657273696f6e20322e352e30ff90000a00000000026c0001ff93cfb42c06550d2cfc5a447f"
+    "2fec27ff186010821753d204438830714740ff186803e8ed8d14c6ddc807ac19fdbfc7da151f68541f50481344e00692"
+    "2000630d2b0998b4f4d7ff2e4fae7f0b4ce539402fe73c1fdf985cfc0323f00b1082ad8424ea788230cd4e005dd91190"
+    "4a3f402a51ec7f04b8a1df82e3f250b48263df9864fc0323f00c030cf439c2302a338c471e0f030bcd725f7b0396cb83"
+    "ee3f12aebf753741d6f334003c7fcfc05e3ed1683ea0e0559541205af5dd50137761e73e8c65d0e215aba6378ddf0c64"
+    "9242bcedb3657b761ba8223f81d95c7f9485707f19c23111e242f9e2705629bc9edfdf98d4fc06e3f0132153a893f729"
+    "c340ca8cc771d23ad6fb27b90a02b03302af05df0eca1de4ea20e8b610d9b38dde5567ab78aafc2ea54b47e57d117f16"
+    "afefdfe70fba66bf1268b2c7021d6d6c9d21df98e4fc06a3f01417bb4af906858556f09a81b760bedc7058aeedfe9ce2"
+    "611ab946f8e80f1365ade3bbf23f6a9d8e3f4e9b3e32719aefe9b2e1715867cb24e446dd870a5b62831ca0ec8be1ff7d"
+    "c20c526acfc0623ed1083ea0708b0bfe700c78f6ccb923c8374960645fa4047ffe3e1ed63f00caa554fc74909cd81c96"
+    "ee95e18f0f6198b2f221235fdf98dcfc0763f00b396704b03fb8739c4385d247503f2122c08ad33790a7956c7943a603"
+    "7902b8733eaf25ede337e3167f9ea755008788f35bcb66fe9142b473242c1a981219887f9a723fdf98e4fc0761f68500"
+    "24269a0dbee30bfa8d6bd3ad126063effa2fe4b5d96d90001cf8b57f037aa0fe80a4195fa141960abdaf70c7f6e9925a"
+    "0ad438dbf0ef2653bf240d18d9f657eb11d76fffd9";
+
+// A JP2 file whose fourth channel is opacity.
+const char kJpxAlpha[] =
+    "0000000c6a5020200d0a870a00000014667479706a703220000000006a7032200000004f6a7032680000001669686472"
+    "00000018000000180004070700000000000f636f6c720100000000001000000022636465660004000000000001000100"
+    "0000020002000000030003000100000000038c6a703263ff4fff51003200000000001800000018000000000000000000"
+    "0000180000001800000000000000000004070101070101070101070101ff52000c00000001010204040001ff5c000a40"
+    "40484850484850ff640025000143726561746564206279204f70656e4a5045472076657273696f6e20322e352e30ff90"
+    "000a00000000030b0001ff93df81384f0e0067d00a62735ab25324f40689b19618e26240b8fb594ed0969bec0f26e7f5"
+    "7a791775d68fff1950009f24a68328964b85bf0122f0f15f1a2be99f23e3a0d49cda814960d7af533984262a0e61d232"
+    "66db37ff19500fd44374cc86f0cc59b3c36556a27487770542f683bd77a0a0fcc708c0f311bfcba92254704a5e3d661f"
+    "df814802bb028a5f10ff2295b3d065d0b07dc6620ce362f9444f834e89ac4c90d99ab2acb05b6a70ca25e705cfc05e3e"
+    "d1683ea0e0559541205af5dd50137761e73e8c65d0e215aba6378ddf0c649242bcedb3657b761ba8223f81d95c7f9485"
+    "707f19c23111e242f9e2705629bc9edfdf98d4fc06e3f0132153a893f729c340ca8cc771d23ad6fb27b90a02b03302af"
+    "05df0eca1de4ea20e8b610d9b38dde5567ab78aafc2ea54b47e57d117f16afefdfe70fba66bf1268b2c7021d6d6c9d21"
+    "df98e4fc06a3f01417bb4af906858556f09a81b760bedc7058aeedfe9ce2611ab946f8e80f1365ade3bbf23f6a9d8e3f"
+    "4e9b3e32719aefe9b2e1715867cb24e446dd870a5b62831ca0ec8be1ff7dc20c526acfc06a7e0370fb44c017bb52dde8"
+    "e2aac19a1e4741080d93c79326bc7e3b4727720a8f204203b44be1e0073e2383d0e546410acf1178246ba3dff09bd63f"
+    "169ae94224f0365dc02388f438191495fb00f9cfc0623ed1083ea0708b0bfe700c78f6ccb923c8374960645fa4047ffe"
+    "3e1ed63f00caa554fc74909cd81c96ee95e18f0f6198b2f221235fdf98dcfc0763f00b396704b03fb8739c4385d24750"
+    "3f2122c08ad33790a7956c7943a6037902b8733eaf25ede337e3167f9ea755008788f35bcb66fe9142b473242c1a9812"
+    "19887f9a723fdf98e4fc0761f6850024269a0dbee30bfa8d6bd3ad126063effa2fe4b5d96d90001cf8b57f037aa0fe80"
+    "a4195fa141960abdaf70c7f6e9925a0ad438dbf0ef2653bf240d18d9f657eb11d76fcfc0667e0370fb4280221a06793d"
+    "126baf588701b133aa0b417bcd2989a00aea68683968352f152d7192c6289164ab084722ef62bd7889d1ba7973ff7f24"
+    "0cb302b8f2bdb30413ffd9";
+
+std::string Image24(const std::string& dict, const char* hex) {
+  return Stream("/Type /XObject /Subtype /Image /Width 24 /Height 24 " + dict, Unhex(hex));
+}
+
+TEST_F(PdfPicturePartsTest, FaxAndJpegTwoThousandForms) {
+  const std::string im0 = "<< /XObject << /Im0 5 0 R >> >>";
+  const std::string fax = "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode ";
+  const uint32_t B = 0;
+  const Samples blocks = {B, W, B, W, B, W, B, B, W};
+  const Samples inverted = {W, B, W, B, W, B, W, W, B};
+  std::vector<Case> cases = {
+      {"ccitt-g3-1d", im0, kWholePage,
+       {Image24(fax + "/DecodeParms << /K 0 /Columns 24 /Rows 24 /EndOfLine true >>", kCcittG3OneD)}, blocks},
+      {"ccitt-g3-1d-undeclared-eol", im0, kWholePage,
+       {Image24(fax + "/DecodeParms << /K 0 /Columns 24 /Rows 24 >>", kCcittG3OneD)}, blocks},
+      {"ccitt-g3-2d", im0, kWholePage,
+       {Image24(fax + "/DecodeParms << /K 4 /Columns 24 /Rows 24 /EndOfLine true >>", kCcittG3TwoD)}, blocks},
+      {"ccitt-g4", im0, kWholePage, {Image24(fax + "/DecodeParms << /K -1 /Columns 24 /Rows 24 >>", kCcittG4)},
+       blocks},
+      {"ccitt-g3-byte-aligned", im0, kWholePage,
+       {Image24(fax + "/DecodeParms << /K 0 /Columns 24 /Rows 24 /EndOfLine true /EncodedByteAlign true >>",
+                kCcittG3Aligned)},
+       blocks},
+      {"ccitt-g3-2d-byte-aligned", im0, kWholePage,
+       {Image24(fax + "/DecodeParms << /K 4 /Columns 24 /Rows 24 /EndOfLine true /EncodedByteAlign true >>",
+                kCcittG3TwoDAligned)},
+       blocks},
+      {"ccitt-g4-black-is-1", im0, kWholePage,
+       {Image24(fax + "/DecodeParms << /K -1 /Columns 24 /Rows 24 /BlackIs1 true >>", kCcittG4)}, inverted},
+      {"ccitt-g4-decode-inverted", im0, kWholePage,
+       {Image24(fax + "/Decode [1 0] /DecodeParms << /K -1 /Columns 24 /Rows 24 >>", kCcittG4)}, inverted},
+      {"jpx-tiled", im0, kWholePage, {Image24("/Filter /JPXDecode", kJpxTiled)}, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0x00ffff, 0xff00ff, 0x808080, 0xffffff, 0x000000}},
+      {"jpx-resolution-levels", im0, kWholePage,
+       {Image24("/ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /JPXDecode", kJpxLevels)}, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0x00ffff, 0xff00ff, 0x808080, 0xffffff, 0x000000}},
+      {"jpx-smask-in-data", im0, kWholePage, {Image24("/Filter /JPXDecode /SMaskInData 1", kJpxAlpha)}, {0xff0000, 0xffffff, 0x7f7fff, 0xffff00, 0x00ffff, 0xffffff, 0xdfdfdf, 0xffffff, 0x3f3f3f}},
+      // The reference applies the opacity channel even without SMaskInData.
+      {"jpx-alpha-without-smask-in-data", im0, kWholePage, {Image24("/Filter /JPXDecode", kJpxAlpha)}, {0xff0000, 0x00ff00, 0x0000ff, 0xffff00, 0x00ffff, 0xff00ff, 0x848284, 0xffffff, 0x000000}},
+  };
+  check(cases);
+}
+
 }  // namespace
