@@ -558,4 +558,53 @@ TEST_F(PdfPicturePartsTest, FaxAndJpegTwoThousandForms) {
   check(cases);
 }
 
+// Forms that loop or claim more than is sane end with the page drawn and
+// the part that asked for too much left out.
+TEST_F(PdfPicturePartsTest, LoopsAndOversizedFormsEndCleanly) {
+  const std::string cs0 = "<< /ColorSpace << /C0 5 0 R >> >>";
+  const std::string sh0 = "<< /Shading << /Sh0 5 0 R >> >>";
+  const std::string im0 = "<< /XObject << /Im0 5 0 R >> >>";
+  // A green square first, so that a stopped page shows it.
+  const std::string green = "0 1 0 rg 1 27 12 12 re f ";
+  const Samples greenOnly = {0x00ff00, W, W, W, W, W, W, W, W};
+  std::string fortyOnes;
+  for (int i = 0; i < 40; ++i) fortyOnes += "1 ";
+  // A colour space that cannot be read leaves the colour before it (green)
+  // in force; a function or shading that cannot be read draws nothing.
+  std::vector<Case> cases = {
+      {"indexed-base-is-itself", cs0, green + "/C0 cs 1 scn 14 27 12 12 re f",
+       {"[/Indexed 5 0 R 1 <ff0000 0000ff>]"}, {0x00ff00, 0x00ff00, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff}},
+      {"separation-alternate-is-itself", cs0, green + "/C0 cs 1 scn 14 27 12 12 re f",
+       {"[/Separation /Spot 5 0 R " + std::string(kTintToRed) + "]"}, {0x00ff00, 0x00ff00, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff}},
+      {"pattern-underlying-space-is-itself", cs0, green + "/C0 cs 14 27 12 12 re f", {"[/Pattern 5 0 R]"}, {0x00ff00, 0x00ff00, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff}},
+      {"exponential-with-forty-outputs", sh0, green + "/Sh0 sh",
+       {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 40 0] /Function << /FunctionType 2 /Domain [0 1] "
+        "/C0 [" + fortyOnes + "] /C1 [0 0 0] /N 1 >> >>"},
+       greenOnly},
+      {"sampled-size-overflows", sh0, green + "/Sh0 sh",
+       {"<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 40 0] /Function 6 0 R >>",
+        Stream("/FunctionType 0 /Domain [0 1] /Range [0 1 0 1 0 1] /Size [2147483647] /BitsPerSample 32",
+               Unhex("ffffffff"))},
+       greenOnly},
+      {"tiling-pattern-paints-itself", "<< /Pattern << /P0 5 0 R >> >>",
+       green + "/Pattern cs /P0 scn 14 27 12 12 re f",
+       {Stream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 4 4] /XStep 4 /YStep 4 "
+               "/Resources << /Pattern << /P0 5 0 R >> >>",
+               "/Pattern cs /P0 scn 0 0 4 4 re f")},
+       {0x00ff00, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff, 0xffffff}},
+      {"fax-columns-over-the-cap", im0, green + kWholePage,
+       {Image("/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /CCITTFaxDecode "
+              "/DecodeParms << /K -1 /Columns 2000000 >>",
+              Unhex("26a2998b"))},
+       greenOnly},
+      // Drawn sampled down to the page; the samples its data lack are 0.
+      {"image-of-ten-billion-pixels", im0, green + kWholePage,
+       {Stream("/Type /XObject /Subtype /Image /Width 100000 /Height 100000 /ColorSpace /DeviceRGB "
+               "/BitsPerComponent 8",
+               Unhex("ff0000 00ff00 0000ff"))},
+       {0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000, 0x000000}},
+  };
+  check(cases);
+}
+
 }  // namespace
