@@ -145,16 +145,18 @@ class MqEncoder {
     uint8_t nmps, nlps, swap;
   };
   static constexpr Qe kTable[47] = {
-      {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
-      {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
-      {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
-      {0x5401, 16, 14, 0}, {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
-      {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0}, {0x1C01, 25, 22, 0},
-      {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0}, {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0},
-      {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0}, {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0},
-      {0x02A1, 36, 33, 0}, {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
-      {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0}, {0x0005, 45, 42, 0},
-      {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0}};
+      {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},
+      {0x0521, 5, 29, 0},  {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},
+      {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
+      {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1}, {0x5401, 16, 14, 0},
+      {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+      {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0},
+      {0x1C01, 25, 22, 0}, {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0},
+      {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0}, {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0},
+      {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0}, {0x02A1, 36, 33, 0},
+      {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+      {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0},
+      {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0}};
   void byteOut() {
     uint8_t& b = out.back();
     if (b == 0xFF) {
@@ -188,43 +190,50 @@ constexpr MqEncoder::Qe MqEncoder::kTable[47];
 
 // A segment header and data: number, type, the segments it refers to (at
 // most four, numbers below 256) and its page (0 for global data).
-std::string Segment(uint32_t number, int type, const std::vector<int>& refs, int page, const std::string& data) {
+std::string Segment(uint32_t number, int type, const std::vector<int>& refs, int page,
+                    const std::string& data) {
   std::string s = Be(number, 4) + static_cast<char>(type) + static_cast<char>(refs.size() << 5);
   for (int r : refs) s += static_cast<char>(r);
   return s + static_cast<char>(page) + Be(static_cast<uint32_t>(data.size()), 4) + data;
 }
 
 std::string PageInfo(uint32_t number) {
-  return Segment(number, 48, {}, 1, Be(24, 4) + Be(24, 4) + Be(0, 4) + Be(0, 4) + Be(0, 1) + Be(0, 2));
+  return Segment(number, 48, {}, 1,
+                 Be(24, 4) + Be(24, 4) + Be(0, 4) + Be(0, 4) + Be(0, 1) + Be(0, 2));
 }
 
 // Region information: 24 x 24 at the page origin, with its combination.
-std::string RegionInfo(int combination) { return Be(24, 4) + Be(24, 4) + Be(0, 4) + Be(0, 4) + Be(combination, 1); }
+std::string RegionInfo(int combination) {
+  return Be(24, 4) + Be(24, 4) + Be(0, 4) + Be(0, 4) + Be(combination, 1);
+}
 
 // Two symbols eight pixels high, four and eight wide, coded with the
 // standard Huffman tables in one uncompressed height class, both exported.
 const Picture kNarrow = {"####", "#..#", "#..#", "####", "####", "#..#", "#..#", "####"};
-const Picture kWide = {"########", "#......#", "#.####.#", "#.#..#.#", "#.#..#.#", "#.####.#", "#......#", "########"};
+const Picture kWide = {"########", "#......#", "#.####.#", "#.#..#.#",
+                       "#.#..#.#", "#.####.#", "#......#", "########"};
 
 std::string SymbolDictionary() {
   BitWriter w;
-  w.put("1110 100");          // height class of 8 (delta height 8)
-  w.put("1110 001");          // first width 4
-  w.put("1110 001");          // next width 4 more: 8
-  w.put("111111");            // end of the height class
-  w.put("0 0000");            // collective bitmap size 0: stored as it is
+  w.put("1110 100");  // height class of 8 (delta height 8)
+  w.put("1110 001");  // first width 4
+  w.put("1110 001");  // next width 4 more: 8
+  w.put("111111");    // end of the height class
+  w.put("0 0000");    // collective bitmap size 0: stored as it is
   w.align();
   for (int y = 0; y < 8; ++y) {
     std::string row = kNarrow[y] + kWide[y] + "....";
     for (char c : row) w.put(c == '#', 1);
   }
-  w.put("0 0000 0 0010");     // export runs: none skipped, two exported
+  w.put("0 0000 0 0010");  // export runs: none skipped, two exported
   return Be(0x0001, 2) + Be(2, 4) + Be(2, 4) + w.take();
 }
 
 // The file's own Huffman table: values -16..15 as "0" and five bits, and
 // out-of-band as "1".
-std::string OwnTable() { return Be(0x21, 1) + Be(static_cast<uint32_t>(-16), 4) + Be(16, 4) + Unhex("D2"); }
+std::string OwnTable() {
+  return Be(0x21, 1) + Be(static_cast<uint32_t>(-16), 4) + Be(16, 4) + Unhex("D2");
+}
 
 void PutOwn(BitWriter* w, int value) { w->put(static_cast<uint32_t>(value + 16), 6); }
 
@@ -238,7 +247,8 @@ std::string TextRegion() {
   w.align();
   const int kOob = 1000;
   // Per strip: delta T, first S, then (symbol, delta S to the next).
-  const std::vector<std::vector<int>> strips = {{0, 0, 1, 9, 0, kOob}, {8, 8, 1, kOob}, {8, -8, 0, 5, 1, kOob}};
+  const std::vector<std::vector<int>> strips = {
+      {0, 0, 1, 9, 0, kOob}, {8, 8, 1, kOob}, {8, -8, 0, 5, 1, kOob}};
   PutOwn(&w, 0);  // the initial strip T
   for (const std::vector<int>& s : strips) {
     PutOwn(&w, s[0]);
@@ -290,8 +300,9 @@ std::string Refinement(const Picture& ref, const Picture& target) {
   for (int y = 0; y < 24; ++y) {
     for (int x = 0; x < 24; ++x) {
       size_t cx = at(target, x - 1, y) | at(target, x + 1, y - 1) << 1 | at(target, x, y - 1) << 2 |
-                  at(target, x - 1, y - 1) << 3 | at(ref, x + 1, y + 1) << 4 | at(ref, x, y + 1) << 5 |
-                  at(ref, x + 1, y) << 6 | at(ref, x, y) << 7 | at(ref, x - 1, y) << 8 | at(ref, x, y - 1) << 9;
+                  at(target, x - 1, y - 1) << 3 | at(ref, x + 1, y + 1) << 4 |
+                  at(ref, x, y + 1) << 5 | at(ref, x + 1, y) << 6 | at(ref, x, y) << 7 |
+                  at(ref, x - 1, y) << 8 | at(ref, x, y - 1) << 9;
       mq.encode(cx, at(target, x, y));
     }
   }
@@ -307,8 +318,8 @@ const char kPlaneLow[] = "0ba0a0020020";
 
 std::string HalftonePage() {
   std::string dict = Be(0x01, 1) + Be(8, 1) + Be(8, 1) + Be(3, 4) + Unhex(kPatterns);
-  std::string region = RegionInfo(0) + Be(0x01, 1) + Be(3, 4) + Be(3, 4) + Be(0, 4) + Be(0, 4) + Be(0x0800, 2) +
-                       Be(0, 2) + Unhex(kPlaneHigh) + Unhex(kPlaneLow);
+  std::string region = RegionInfo(0) + Be(0x01, 1) + Be(3, 4) + Be(3, 4) + Be(0, 4) + Be(0, 4) +
+                       Be(0x0800, 2) + Be(0, 2) + Unhex(kPlaneHigh) + Unhex(kPlaneLow);
   return PageInfo(0) + Segment(1, 16, {}, 1, dict) + Segment(2, 23, {1}, 1, region);
 }
 
@@ -317,8 +328,8 @@ std::string HalftonePage() {
 std::string Decode(const std::string& page, const std::string& globals = "") {
   PdfTestFile f;
   std::string parms = globals.empty() ? "" : "/DecodeParms << /JBIG2Globals 2 0 R >> ";
-  f.add("<< /Filter /JBIG2Decode " + parms + "/Length " + std::to_string(page.size()) + " >>\nstream\n" + page +
-        "\nendstream");
+  f.add("<< /Filter /JBIG2Decode " + parms + "/Length " + std::to_string(page.size()) +
+        " >>\nstream\n" + page + "\nendstream");
   f.add("<< /Length " + std::to_string(globals.size()) + " >>\nstream\n" + globals + "\nendstream");
   f.finish();
   PdfMemStream* file = PdfTestStream(f.bytes);
@@ -378,8 +389,9 @@ TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
 }
 
 TEST_F(PdfJbig2RegionsTest, BrokenRegionsEndWithNoMoreThanThePage) {
-  const std::string pages[] = {TextPage(true), HalftonePage(),
-                               TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture()))};
+  const std::string pages[] = {
+      TextPage(true), HalftonePage(),
+      TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture()))};
   for (const std::string& page : pages) {
     for (size_t cut = 1; cut < page.size(); cut += 7) {
       EXPECT_LE(Decode(page.substr(0, cut)).size(), 72u) << cut;
