@@ -179,16 +179,17 @@ const std::string& CmykJpegPage() {
 // black and white runs, coded one-dimensionally.
 const std::string& FaxPage() {
   static const std::string p = [] {
-    // Row: white 32, then (black 4, white 28) repeated: 32 + 76 * 32 + 16.
+    // Row: white 32, then (black 4, white 28) repeated, the last white run
+    // 44 long: 32 + 76 * 32 + 16. Runs alternate, so the row's end is one
+    // white run, not two.
     std::string bits;
     auto put = [&](const char* code) { bits += code; };
     for (int y = 0; y < 3508; ++y) {
       put("00011011");  // white 32
       for (int k = 0; k < 76; ++k) {
-        put("011");        // black 4
-        put("0011000");    // white 28
+        put("011");                                // black 4
+        put(k < 75 ? "0011000" : "00101101");      // white 28, the last 44
       }
-      put("101010");  // white 16
     }
     std::string bytes;
     int n = 0, v = 0;
@@ -214,12 +215,13 @@ const std::string& ShadingPage() {
   static const std::string p = WritePage(
       "shading",
       "/S1 sh /S2 sh q 100 100 400 500 re W n /S3 sh Q",
-      {},
+      {"<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Length 15 >>\nstream\n"
+       "{ 2 copy mul }\nendstream"},
       "<< /Shading << /S1 << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 612 792] "
       "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> "
       "/S2 << /ShadingType 3 /ColorSpace /DeviceRGB /Coords [300 400 0 300 400 300] /Function "
       "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 0] /C1 [0 1 1] /N 2 >> >> "
-      "/S3 << /ShadingType 1 /ColorSpace /DeviceRGB /Matrix [600 0 0 800 0 0] /Function /Identity "
+      "/S3 << /ShadingType 1 /ColorSpace /DeviceRGB /Matrix [600 0 0 800 0 0] /Function 5 0 R "
       ">> >> >>");
   return p;
 }

@@ -1,6 +1,7 @@
 #include "pdf/crypt/PdfDecrypt.h"
 
 #include <cstring>
+#include <string>
 
 #include "pdf/base/PdfString.h"
 #include "pdf/crypt/PdfCrypto.h"
@@ -151,6 +152,28 @@ bool PdfDecrypt::makeFileKey2(int32_t encVersion, int32_t encRevision, int32_t k
   return match;
 }
 
+// The Latin-1 bytes of a UTF-8 password holding letters above U+007F (all
+// at most U+00FF), or null when there is nothing to convert.
+static PdfString* Latin1Of(const PdfString* pw) {
+  if (pw == nullptr) return nullptr;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(pw->getCString());
+  int32_t n = pw->getLength();
+  std::string out;
+  bool wide = false;
+  for (int32_t i = 0; i < n; ++i) {
+    if (p[i] < 0x80) {
+      out += static_cast<char>(p[i]);
+    } else if ((p[i] == 0xC2 || p[i] == 0xC3) && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+      out += static_cast<char>(((p[i] & 0x03) << 6) | (p[i + 1] & 0x3F));
+      ++i;
+      wide = true;
+    } else {
+      return nullptr;
+    }
+  }
+  return wide ? new PdfString(out.data(), static_cast<int32_t>(out.size())) : nullptr;
+}
+
 bool PdfDecrypt::makeFileKey(int32_t encVersion, int32_t encRevision, int32_t keyLength,
                              const PdfString* ownerKey, const PdfString* userKey,
                              const PdfString* ownerEnc, const PdfString* userEnc,
@@ -168,6 +191,30 @@ bool PdfDecrypt::makeFileKey(int32_t encVersion, int32_t encRevision, int32_t ke
     return CheckAesPassword(encRevision, userPassword, userKey, userEnc, userKey, false, fileKey);
   }
   if (encRevision != 2 && encRevision != 3) return false;
+  if (makeRc4FileKey(encVersion, encRevision, keyLength, ownerKey, userKey, permissions, fileID,
+                     ownerPassword, userPassword, fileKey, encryptMetadata, ownerPasswordOk)) {
+    return true;
+  }
+  // Passwords of these revisions are single bytes (PDFDocEncoding, Latin-1
+  // for the letters of Western languages); one typed as UTF-8 is tried again
+  // in those bytes.
+  PdfString* owner = Latin1Of(ownerPassword);
+  PdfString* user = Latin1Of(userPassword);
+  bool ok = (owner != nullptr || user != nullptr) &&
+            makeRc4FileKey(encVersion, encRevision, keyLength, ownerKey, userKey, permissions,
+                           fileID, owner != nullptr ? owner : ownerPassword,
+                           user != nullptr ? user : userPassword, fileKey, encryptMetadata,
+                           ownerPasswordOk);
+  delete owner;
+  delete user;
+  return ok;
+}
+
+bool PdfDecrypt::makeRc4FileKey(int32_t encVersion, int32_t encRevision, int32_t keyLength,
+                                const PdfString* ownerKey, const PdfString* userKey,
+                                int32_t permissions, const PdfString* fileID,
+                                const PdfString* ownerPassword, const PdfString* userPassword,
+                                uint8_t* fileKey, bool encryptMetadata, bool* ownerPasswordOk) {
   if (keyLength < 1 || keyLength > 16) keyLength = 16;
   if (ownerPassword != nullptr) {
     uint8_t padded[32], key[16];

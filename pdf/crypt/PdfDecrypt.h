@@ -22,6 +22,12 @@ struct PdfDecrypt {
                            const PdfString* ownerKey, const PdfString* userKey,
                            int32_t permissions, const PdfString* fileID, const uint8_t* userPassword,
                            int32_t userPasswordLength, uint8_t* fileKey, bool encryptMetadata);
+  // The owner then the user password of revisions 2 and 3 as given.
+  static bool makeRc4FileKey(int32_t encVersion, int32_t encRevision, int32_t keyLength,
+                             const PdfString* ownerKey, const PdfString* userKey,
+                             int32_t permissions, const PdfString* fileID,
+                             const PdfString* ownerPassword, const PdfString* userPassword,
+                             uint8_t* fileKey, bool encryptMetadata, bool* ownerPasswordOk);
   // The hash of revision 6 (ISO 32000-2 algorithm 2.B) into 32 bytes.
   static bool hash2B(const uint8_t* password, int32_t passwordLength, const uint8_t* salt,
                      const uint8_t* userData, int32_t userDataLength, uint8_t out[32]);

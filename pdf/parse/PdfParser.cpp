@@ -188,6 +188,25 @@ PdfObject* PdfParser::getObjAt(PdfObject* obj, const uint8_t* fileKey,
   return obj;
 }
 
+// The position of the first "endstream" keyword in the `length` bytes
+// from `pos`, or -1.
+int64_t PdfParser::findEarlyEnd(PdfStream* str, int64_t pos, int64_t length) {
+  static const char kWord[] = "endstream";
+  const int32_t wordLen = 9;
+  str->setPos(pos);
+  int32_t matched = 0;
+  for (int64_t i = 0; i < length + wordLen; ++i) {
+    int c = str->getChar();
+    if (c == -1) break;
+    if (c == kWord[matched]) {
+      if (++matched == wordLen) return pos + i + 1 - wordLen;
+    } else {
+      matched = c == kWord[0] ? 1 : 0;
+    }
+  }
+  return -1;
+}
+
 PdfStream* PdfParser::makeStream(PdfObject* dict, const uint8_t* fileKey,
                                  PdfCryptAlgorithm encAlgorithm, int32_t keyLength,
                                  int32_t objNum, int32_t objGen) {
@@ -224,15 +243,49 @@ PdfStream* PdfParser::makeStream(PdfObject* dict, const uint8_t* fileKey,
   shift();
   shift();
 
+  int64_t early = -1;
+  if (!buf1.isCmd("endstream") && xref != nullptr) {
+    int64_t here = cur->getPos();
+    early = findEarlyEnd(cur, pos, length);
+    if (early < 0) cur->setPos(here);
+  }
   if (buf1.isCmd("endstream")) {
     shift();
+  } else if (early >= 0) {
+    // A Length past the data: they end before the first "endstream", less
+    // the end of line in front of it.
+    length = early - pos;
+    int c0 = -1, c1 = -1;
+    if (length >= 2) {
+      cur->setPos(early - 2);
+      c0 = cur->getChar();
+    }
+    if (length >= 1) {
+      cur->setPos(early - 1);
+      c1 = cur->getChar();
+    }
+    if (c1 == '\n') {
+      length -= c0 == '\r' ? 2 : 1;
+    } else if (c1 == '\r') {
+      length -= 1;
+    }
+    if (lexer->hasLookahead()) lexer->dropLookahead();
+    cur->setPos(early);
+    shift();
+    shift();
+    if (buf1.isCmd("endstream")) shift();
+    PdfObject len;
+    len.initInt(static_cast<int32_t>(length > 0x7FFFFFFF ? 0x7FFFFFFF : length));
+    dict->dict->set("Length", &len);
   } else if (xref != nullptr) {
     // A wrong Length: the data run to the next "endstream" inside this object.
     while (!buf1.isCmd("endstream") && xref->getObjNumAt(lexer->getPos()) == objNum &&
            !buf1.isEOF()) {
       shift();
     }
-    length = lexer->getPos() - pos;
+    // At the end of the file the data run to it.
+    int64_t at = lexer->getPos();
+    if (at >= pos) length = at - pos;
     if (buf1.isCmd("endstream")) {
       PdfObject len;
       len.initInt(length > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int32_t>(length));

@@ -36,6 +36,7 @@ class PdfParser : public PdfHeapObject {
  private:
   PdfObject* getObjAt(PdfObject* obj, const uint8_t* fileKey, PdfCryptAlgorithm encAlgorithm,
                       int32_t keyLength, int32_t objNum, int32_t objGen, int32_t depth);
+  static int64_t findEarlyEnd(PdfStream* str, int64_t pos, int64_t length);
   PdfStream* makeStream(PdfObject* dict, const uint8_t* fileKey, PdfCryptAlgorithm encAlgorithm,
                         int32_t keyLength, int32_t objNum, int32_t objGen);
   void skipNested();

@@ -82,8 +82,12 @@ PdfStandardSecurityHandler::PdfStandardSecurityHandler(PdfDocument* docA, PdfObj
     encVersion = v.intg;
     encRevision = r.intg;
     int32_t oLen = o.string->getLength(), uLen = u.string->getLength();
-    if (encRevision >= 2 && encRevision <= 4) {
+    if (encRevision == 2) {
       good = oLen == 32 && uLen == 32;
+    } else if (encRevision == 3 || encRevision == 4) {
+      // Only the first 16 bytes of U are compared from revision 3 on; some
+      // writers leave out the 16 arbitrary ones after them.
+      good = oLen == 32 && uLen >= 16 && uLen <= 32;
     } else if (encRevision == 5 || encRevision == 6) {
       // Revision 6 (ISO 32000-2) is read like revision 5 with its own hash.
       good = oLen >= 48 && uLen >= 48 && oe.isString() && oe.string->getLength() == 32 &&
@@ -152,6 +156,7 @@ PdfStandardSecurityHandler::PdfStandardSecurityHandler(PdfDocument* docA, PdfObj
     permFlags = p.intg;
     ownerKey = o.string->copy();
     userKey = u.string->copy();
+    while (userKey != nullptr && userKey->getLength() < 32) userKey->appendChar('\0');
     if ((encVersion == 1 || encVersion == 2) && (encRevision == 2 || encRevision == 3)) {
       PdfObject first;
       if (id.isArray()) {

@@ -184,6 +184,7 @@ void PdfCCITTFaxStream::reset() {
   codingLen = 1;
   int32_t b;
   while ((b = lookBits(12)) == 0) eatBits(1);
+  eolSeen = b == 1;
   if (b == 1) eatBits(12);
   if (encoding > 0) {
     b = lookBits(1);
@@ -338,20 +339,39 @@ bool PdfCCITTFaxStream::decode2D() {
 }
 
 void PdfCCITTFaxStream::afterRow(bool damaged) {
-  if (byteAlign) inputBits -= inputBits % 8;
+  // Byte-aligned rows come in two forms: the row's last byte completed with
+  // zero bits, or (the usual fax and TIFF form) zero bits before an
+  // end-of-line code so that the code ends on a byte boundary. Dropping the
+  // rest of the byte first would cut such a code in two. The bits of such a
+  // code also begin a long white run, so the code is looked for only in
+  // data that carry end-of-line codes.
+  bool paddedEOL = false;
+  if (byteAlign) {
+    int32_t rest = inputBits % 8;
+    for (int32_t span = rest + 8; (endOfLine || eolSeen) && span <= rest + 16 && !paddedEOL; span += 8) {
+      if (span >= 12 && lookBits(span) == 1) {
+        eatBits(span);
+        paddedEOL = true;
+      }
+    }
+    if (!paddedEOL) inputBits -= rest;
+  }
   if (!endOfBlock && rows > 0 && row >= rows) {
     eof = true;
     return;
   }
-  bool gotEOL = false;
+  bool gotEOL = paddedEOL;
   int32_t b;
-  while ((b = lookBits(12)) == 0) eatBits(1);
-  if (b == 1) {
-    eatBits(12);
-    gotEOL = true;
-  } else if (b < 0) {
-    eof = true;
+  if (!paddedEOL) {
+    while ((b = lookBits(12)) == 0) eatBits(1);
+    if (b == 1) {
+      eatBits(12);
+      gotEOL = true;
+    } else if (b < 0) {
+      eof = true;
+    }
   }
+  if (gotEOL) eolSeen = true;
   if (damaged && endOfLine && !gotEOL && !eof) {
     // Resynchronise on the next end-of-line code.
     while ((b = lookBits(12)) != 1) {

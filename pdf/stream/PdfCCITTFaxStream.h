@@ -48,6 +48,7 @@ class PdfCCITTFaxStream : public PdfFilterStream {
 
   bool eof = false;
   bool nextLine2D = false;
+  bool eolSeen = false;  // the data carry end-of-line codes
   int32_t row = 0;
   uint64_t inputBuf = 0;
   int32_t inputBits = 0;

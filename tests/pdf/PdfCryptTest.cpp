@@ -239,6 +239,17 @@ const EncryptedCase kEncrypted[] = {
     {"qpdf-nontrivial-crypt-filter.pdf", nullptr, "asdfqwer", true, false},
     {"qpdf-nontrivial-crypt-filter.pdf", "asdfqwer", nullptr, true, true},
     {"qpdf-nontrivial-crypt-filter.pdf", nullptr, "wrong", false, false},
+    // Passwords of revisions 2 and 3 typed as UTF-8 are tried in Latin-1
+    // (these files' user password is "h\xF4tel", their owner one "\xE2ge").
+    {"pdfium-encrypted_hello_world_r2.pdf", nullptr, "h\xC3\xB4tel", true, false},
+    {"pdfium-encrypted_hello_world_r2.pdf", nullptr, "h\xF4tel", true, false},
+    {"pdfium-encrypted_hello_world_r2.pdf", nullptr, "hotel", false, false},
+    {"pdfium-encrypted_hello_world_r2.pdf", "\xC3\xA2ge", nullptr, true, true},
+    {"pdfium-encrypted_hello_world_r3.pdf", nullptr, "h\xC3\xB4tel", true, false},
+    {"pdfium-encrypted_hello_world_r3.pdf", "\xC3\xA2ge", nullptr, true, true},
+    // A U string of 16 bytes (all that revision 3 and 4 compare).
+    {"qpdf-short-O-U.pdf", nullptr, "19723102477", true, false},
+    {"qpdf-short-O-U.pdf", nullptr, "19723102478", false, false},
 };
 
 std::string CaseName(const ::testing::TestParamInfo<EncryptedCase>& info) {

@@ -327,6 +327,33 @@ TEST_F(PdfFilterTest, CcittRowsDecode) {
   }
 }
 
+// Byte-aligned rows: zero bits before an end-of-line code that ends on a
+// byte boundary (the fax and TIFF form) are not cut through, and in data
+// without end-of-line codes the same bits begin a long white run.
+TEST_F(PdfFilterTest, CcittByteAlignedRowsWithAndWithoutEndOfLines) {
+  // 1 white, 7 black (11 bits), one fill bit, end of line; then white 2,
+  // black 6.
+  const std::string padded = "0000 000000000001  000111 00011  0 000000000001  0111 0010";
+  // 1800 columns: white 4, black 1796 (18 bits, six fill bits); then a row
+  // of white 1792 + 8, whose first byte reads like the end of a code.
+  const std::string longWhite = "1011 00000001000 011 000000  00000001000 10011";
+  const std::string dark = "F0" + std::string(224 * 2, '0') + std::string(225 * 2, 'F');
+  struct Case {
+    const char* note;
+    std::string bits, parms, out;
+  } cases[] = {
+      {"end-of-line codes declared", padded,
+       "<< /K 0 /Columns 8 /Rows 2 /EndOfLine true /EncodedByteAlign true /EndOfBlock false >>", "80C0"},
+      {"end-of-line codes found at the start", padded,
+       "<< /K 0 /Columns 8 /Rows 2 /EncodedByteAlign true /EndOfBlock false >>", "80C0"},
+      {"no end-of-line codes, a long white run", longWhite,
+       "<< /K 0 /Columns 1800 /Rows 2 /EncodedByteAlign true /EndOfBlock false >>", dark},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Hex(Fax(Bits(c.bits), c.parms)), c.out) << c.note;
+  }
+}
+
 TEST_F(PdfFilterTest, CcittHostileInput) {
   // Columns beyond the cap give an empty stream, not a huge row array.
   EXPECT_EQ(Fax(Bits("10011"), "<< /K 0 /Columns 16777216 >>"), "");

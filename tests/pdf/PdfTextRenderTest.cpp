@@ -204,6 +204,192 @@ TEST_F(PdfTextRenderTest, PositioningFollowsWidthsAndSpacing) {
   }
 }
 
+// The glyph of `ch` in a TrueType or OpenType file through its Windows
+// Unicode cmap (format 4), or 0.
+int32_t CmapGlyph(const std::string& f, uint16_t ch) {
+  auto u16 = [&f](size_t at) { return at + 2 <= f.size() ? (uint8_t(f[at]) << 8 | uint8_t(f[at + 1])) : 0; };
+  auto u32 = [&](size_t at) { return uint32_t(u16(at)) << 16 | uint32_t(u16(at + 2)); };
+  size_t cmap = 0;
+  for (int i = 0, n = u16(4); i < n; ++i)
+    if (f.compare(12 + 16 * i, 4, "cmap") == 0) cmap = u32(12 + 16 * i + 8);
+  if (cmap == 0) return 0;
+  for (int i = 0, n = u16(cmap + 2); i < n; ++i) {
+    size_t rec = cmap + 4 + 8 * i;
+    size_t sub = cmap + u32(rec + 4);
+    if (u16(rec) != 3 || u16(rec + 2) != 1 || u16(sub) != 4) continue;
+    int segs = u16(sub + 6) / 2;
+    for (int k = 0; k < segs; ++k) {
+      size_t end = sub + 14 + 2 * k, start = end + 2 * segs + 2, delta = start + 2 * segs,
+             range = delta + 2 * segs;
+      if (ch > u16(end) || ch < u16(start)) continue;
+      if (u16(range) == 0) return (ch + u16(delta)) & 0xFFFF;
+      int g = u16(range + u16(range) + 2 * (ch - u16(start)));
+      return g == 0 ? 0 : (g + u16(delta)) & 0xFFFF;
+    }
+  }
+  return 0;
+}
+
+std::string ReadFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "AJBC" through every kind of font program, with its string written in
+// several ways: every glyph is drawn, each after the widths of the ones
+// before it, so the ink ends where the last glyph's does. A string or width
+// table read short would leave the ink at the first glyph.
+TEST_F(PdfTextRenderTest, EveryGlyphOfAStringIsDrawnForEachFontKind) {
+  const std::string dejaVu = ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  const std::string nimbusOtf = ReadFile("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf");
+  const std::string nimbusT1 = ReadFile("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+  if (dejaVu.size() < 4096 || nimbusOtf.size() < 4096 || nimbusT1.size() < 4096)
+    GTEST_SKIP() << "DejaVu Sans or the URW base 35 faces are not installed";
+  // The bare CFF program of the OpenType face.
+  std::string cff;
+  for (int i = 0, n = uint8_t(nimbusOtf[4]) << 8 | uint8_t(nimbusOtf[5]); i < n; ++i) {
+    auto u32 = [&](size_t at) {
+      return uint32_t(uint8_t(nimbusOtf[at])) << 24 | uint32_t(uint8_t(nimbusOtf[at + 1])) << 16 |
+             uint32_t(uint8_t(nimbusOtf[at + 2])) << 8 | uint32_t(uint8_t(nimbusOtf[at + 3]));
+    };
+    if (nimbusOtf.compare(12 + 16 * i, 4, "CFF ") == 0) cff = nimbusOtf.substr(u32(20 + 16 * i), u32(24 + 16 * i));
+  }
+  ASSERT_FALSE(cff.empty());
+  auto program = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  auto codes = [](const std::string& face, const char* text, bool literal) {
+    std::string out;
+    for (const char* p = text; *p != 0; ++p) {
+      char buf[16];
+      int g = CmapGlyph(face, uint8_t(*p));
+      if (literal) {
+        std::snprintf(buf, sizeof(buf), "\\%03o\\%03o", g >> 8, g & 255);
+      } else {
+        std::snprintf(buf, sizeof(buf), "%04X", g);
+      }
+      out += buf;
+    }
+    return literal ? "(" + out + ")" : "<" + out + ">";
+  };
+  const std::string desc = "<< /Type /FontDescriptor /FontName /Face /Flags %d /FontBBox [0 -200 1000 900] "
+                           "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 ";
+  // A descriptor whose program is object `at` (7 for simple fonts, 8 for
+  // composite ones).
+  auto descriptor = [&desc](int flags, const char* file, int at = 7) {
+    char head[256];
+    std::snprintf(head, sizeof(head), desc.c_str(), flags);
+    return std::string(head) + "/" + file + " " + std::to_string(at) + " 0 R >>";
+  };
+  const std::string winAnsi = "/FirstChar 65 /LastChar 74 /Widths [%s] /Encoding /WinAnsiEncoding";
+  auto simple = [&winAnsi](const char* subtype, const char* widths) {
+    char buf[256];
+    std::snprintf(buf, sizeof(buf), winAnsi.c_str(), widths);
+    return std::string("<< /Type /Font /Subtype /") + subtype + " /BaseFont /Face " + buf +
+           " /FontDescriptor 6 0 R >>";
+  };
+  const char* dejaVuWidths = "684 686 698 770 632 575 775 752 295 295";
+  const char* nimbusWidths = "667 667 722 722 667 611 778 722 278 500";
+  // Composite fonts: the Type0 font (5), its descendant (6), the descriptor
+  // (7, pointing at 8) and the program (8), then further objects.
+  auto composite = [](const char* subtype, const std::string& extra) {
+    return "<< /Type /Font /Subtype /" + std::string(subtype) +
+           " /BaseFont /Face /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+           "/FontDescriptor 7 0 R " + extra + " >>";
+  };
+  const char* type0 = "<< /Type /Font /Subtype /Type0 /BaseFont /Face /Encoding /Identity-H /DescendantFonts [6 0 R] >>";
+  char wList[128], wRange[64];
+  const int a = CmapGlyph(dejaVu, 'A'), j = CmapGlyph(dejaVu, 'J'), b = CmapGlyph(dejaVu, 'B'), c = CmapGlyph(dejaVu, 'C');
+  std::snprintf(wList, sizeof(wList), "/W [%d [684] %d [295] %d [686] %d [698]]", a, j, b, c);
+  std::snprintf(wRange, sizeof(wRange), "/W [%d %d 600]", std::min(std::min(a, j), std::min(b, c)),
+                std::max(std::max(a, j), std::max(b, c)));
+  const int na = CmapGlyph(nimbusOtf, 'A'), nj = CmapGlyph(nimbusOtf, 'J'), nb = CmapGlyph(nimbusOtf, 'B'),
+            nc = CmapGlyph(nimbusOtf, 'C');
+  char nList[128];
+  std::snprintf(nList, sizeof(nList), "/W [%d [667] %d [500] %d [667] %d [722]]", na, nj, nb, nc);
+  std::string cidMap(10, '\0');
+  const int gids[4] = {a, j, b, c};
+  for (int i = 0; i < 4; ++i) cidMap[2 + 2 * i] = char(gids[i] >> 8), cidMap[3 + 2 * i] = char(gids[i] & 255);
+  const std::string compositeFace = program("/Length1 " + std::to_string(dejaVu.size()), dejaVu);
+
+  struct Kind {
+    const char* name;
+    std::string font;                  // object 5
+    std::vector<std::string> objects;  // from object 6
+    std::vector<std::string> shows;    // strings of "AJBC"
+    float x0, x1;                      // the ink's extent in points
+  };
+  const std::string plain = "(AJBC)";
+  const std::vector<std::string> simpleShows = {plain, "<414A4243>", "[(A) 0 (JB) 0 (C)] TJ"};
+  std::vector<Kind> kinds = {
+      {"standard font without a program", kHelvetica, {}, simpleShows, 11, 59},
+      {"TrueType, not symbolic", simple("TrueType", dejaVuWidths),
+       {descriptor(32, "FontFile2"), program("", dejaVu)}, simpleShows, 10, 55},
+      {"TrueType, symbolic", simple("TrueType", dejaVuWidths),
+       {descriptor(4, "FontFile2"), program("", dejaVu)}, simpleShows, 10, 55},
+      {"Type 1 program", simple("Type1", nimbusWidths),
+       {descriptor(32, "FontFile"), program("/Length1 " + std::to_string(nimbusT1.size()) + " /Length2 0 /Length3 0", nimbusT1)},
+       simpleShows, 11, 59},
+      {"compact Type 1 program", simple("Type1", nimbusWidths),
+       {descriptor(32, "FontFile3"), program("/Subtype /Type1C", cff)}, simpleShows, 11, 59},
+      {"OpenType program", simple("Type1", nimbusWidths),
+       {descriptor(32, "FontFile3"), program("/Subtype /OpenType", nimbusOtf)}, simpleShows, 11, 59},
+      {"Type 3 procedures",
+       "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 0.001 0 0] "
+       "/CharProcs << /g0 6 0 R /g1 7 0 R >> /Encoding << /Type /Encoding /Differences [65 /g0 /g1 /g0 /g1] >> "
+       "/FirstChar 65 /LastChar 68 /Widths [750 750 750 750] /Resources << >> >>",
+       {program("", "750 0 0 0 750 750 d1 0 0 600 600 re f"), program("", "750 0 0 0 750 750 d1 0 0 300 600 re f")},
+       {"(ABCD)", "<41424344>", "[(AB) 0 (C) 0 (D)] TJ"}, 10, 60},
+  };
+  const std::vector<std::string> cidShows = {codes(dejaVu, "AJBC", false), codes(dejaVu, "AJBC", true),
+                                             "[" + codes(dejaVu, "A", false) + " 0 " + codes(dejaVu, "JBC", false) + "] TJ"};
+  struct CidKind {
+    const char* name;
+    std::string descendant;
+    std::vector<std::string> more;  // from object 9
+    float x1;
+  } cids[] = {
+      {"CID TrueType, W lists", composite("CIDFontType2", std::string(wList) + " /CIDToGIDMap /Identity"), {}, 55},
+      {"CID TrueType, W range", composite("CIDFontType2", std::string(wRange) + " /CIDToGIDMap /Identity"), {}, 58},
+      {"CID TrueType, default width", composite("CIDFontType2", "/CIDToGIDMap /Identity"), {}, 82},
+      {"CID TrueType, W indirect", composite("CIDFontType2", "/W 9 0 R"), {std::string(wList).substr(3)}, 55},
+      {"CID TrueType, W lists indirect", composite("CIDFontType2", "/W [" + std::to_string(a) + " 9 0 R " +
+                                                                        std::to_string(j) + " [295] " +
+                                                                        std::to_string(b) + " [686 698]]"),
+       {"[684]"}, 55},
+  };
+  for (const CidKind& k : cids) {
+    std::vector<std::string> objects = {k.descendant, descriptor(4, "FontFile2", 8),
+                                        compositeFace};
+    objects.insert(objects.end(), k.more.begin(), k.more.end());
+    kinds.push_back({k.name, type0, objects, cidShows, 10, k.x1});
+  }
+  // CIDs 1 to 4 through a glyph map; a compact CID program.
+  kinds.push_back({"CID TrueType, glyph map stream", type0,
+                   {composite("CIDFontType2", "/W [1 [684 295 686 698]] /CIDToGIDMap 9 0 R"),
+                    descriptor(4, "FontFile2", 8),
+                    compositeFace, program("", cidMap)},
+                   {"<0001000200030004>", "(\\000\\001\\000\\002\\000\\003\\000\\004)", "[<0001> 0 <000200030004>] TJ"},
+                   10, 55});
+  kinds.push_back({"compact CID program", type0,
+                   {composite("CIDFontType0", nList),
+                    descriptor(32, "FontFile3", 8),
+                    program("/Subtype /CIDFontType0C", cff)},
+                   {codes(nimbusOtf, "AJBC", false), codes(nimbusOtf, "AJBC", true)}, 11, 59});
+  for (const Kind& k : kinds) {
+    for (const std::string& show : k.shows) {
+      std::string op = show.back() == 'J' ? show : show + " Tj";
+      PdfDocument* doc = page("BT /F1 20 Tf 10 40 Td " + op + " ET", k.font.c_str(), k.objects);
+      ASSERT_NE(doc, nullptr) << k.name;
+      ASSERT_TRUE(render(doc, 1, 72, ""));
+      Box box = inkBox();
+      EXPECT_NEAR(box.x0, k.x0, 1.5) << k.name << ": " << show;
+      EXPECT_NEAR(box.x1, k.x1, 1.5) << k.name << ": " << show;
+      delete doc;
+    }
+  }
+}
+
 TEST_F(PdfTextRenderTest, SubstitutesAreFittedToTheFileWidths) {
   // "m" (Helvetica advance 833) given 500 per 1000: a substitute is drawn
   // narrower; the standard Helvetica keeps its own shape.

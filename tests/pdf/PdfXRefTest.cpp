@@ -102,6 +102,43 @@ TEST_F(PdfXRefTest, WrongLengthIsFoundThroughEndstream) {
   EXPECT_EQ(o.fetchStream(2).substr(0, 16), "0123456789ABCDEF");
 }
 
+// A Length that runs past the data (into "endstream", over the next
+// object or into the table after the last one): the data end before the
+// first "endstream", less its end of line.
+TEST_F(PdfXRefTest, LengthPastTheDataEndsAtTheFirstEndstream) {
+  struct Case {
+    const char* name;
+    int length;
+    std::string data, eol;
+    bool last;  // the stream is the file's last object
+  } cases[] = {
+      {"exact", 10, "0123456789", "\n", false},
+      {"five into endstream", 15, "0123456789", "\n", false},
+      {"over the next object", 60, "0123456789", "\n", false},
+      {"into the table", 60, "0123456789", "\n", true},
+      {"into endstream, last", 14, "0123456789", "\n", true},
+      {"CR LF before endstream", 40, "0123456789", "\r\n", true},
+      {"CR before endstream", 40, "0123456789", "\r", true},
+      {"data holding part of the word", 40, "xendstreax", "\n", true},
+  };
+  for (const Case& c : cases) {
+    PdfTestFile f;
+    f.add("<< /Type /Catalog >>");
+    f.add("<< /Length " + std::to_string(c.length) + " >>\nstream\n" + c.data + c.eol + "endstream");
+    if (!c.last) f.add("(after)");
+    f.finish();
+    Opened o(f.bytes);
+    ASSERT_TRUE(o.xref->isOk()) << c.name;
+    EXPECT_EQ(o.fetchStream(2), c.data) << c.name;
+    if (!c.last) {
+      PdfObject after;
+      o.xref->fetch(3, 0, &after);
+      EXPECT_TRUE(after.isString()) << c.name;
+      after.free();
+    }
+  }
+}
+
 TEST_F(PdfXRefTest, SubsectionStartingAtOneWithTheFreeHeadStartsAtZero) {
   std::string body = "%PDF-1.4\n";
   long off1 = body.size();

@@ -1,0 +1,408 @@
+// JBIG2 pages beyond the generic region, written here segment by segment:
+// symbol dictionaries (in the page's data and in the global data a PDF
+// stream names), text regions coded with the standard and the file's own
+// Huffman tables, generic refinement of the page, and halftone regions over
+// pattern dictionaries. Each page decodes to exactly the picture it was
+// written from; broken forms end with no more than the page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PdfTestPdf.h"
+#include "common/KrTestHeap.h"
+#include "pdf/parse/PdfXRef.h"
+#include "pdf/stream/PdfJBIG2Stream.h"
+
+namespace {
+
+using PdfJbig2RegionsTest = KrTestHeap;
+
+// A 24 x 24 picture, '#' black, as the filter delivers it: rows of three
+// bytes, black as 0.
+using Picture = std::vector<std::string>;
+
+std::string Packed(const Picture& p) {
+  std::string out;
+  for (const std::string& row : p) {
+    for (size_t x = 0; x < row.size(); x += 8) {
+      int v = 0;
+      for (size_t i = 0; i < 8; ++i) v = v * 2 + (x + i < row.size() && row[x + i] == '#' ? 0 : 1);
+      out += static_cast<char>(v);
+    }
+  }
+  return out;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string Unhex(const char* hex) {
+  std::string out;
+  for (const char* p = hex; p[0] != 0 && p[1] != 0; p += 2) {
+    auto v = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    out += static_cast<char>(v(p[0]) * 16 + v(p[1]));
+  }
+  return out;
+}
+
+std::string Be(uint32_t v, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 255);
+  return out;
+}
+
+// Bits written most significant first.
+class BitWriter {
+ public:
+  void put(uint32_t value, int n) {
+    for (int i = n - 1; i >= 0; --i) {
+      cur = (cur << 1) | ((value >> i) & 1);
+      if (++used == 8) flushByte();
+    }
+  }
+  void put(const char* bits) {
+    for (const char* p = bits; *p != 0; ++p)
+      if (*p == '0' || *p == '1') put(*p == '1', 1);
+  }
+  void align() {
+    while (used != 0) put(0, 1);
+  }
+  std::string take() {
+    align();
+    std::string r;
+    r.swap(out);
+    return r;
+  }
+
+ private:
+  void flushByte() {
+    out += static_cast<char>(cur);
+    cur = 0;
+    used = 0;
+  }
+  std::string out;
+  uint32_t cur = 0;
+  int used = 0;
+};
+
+// The arithmetic coder's encoding side, for refinement data.
+class MqEncoder {
+ public:
+  explicit MqEncoder(size_t contexts) : index(contexts, 0), mps(contexts, 0) { out.push_back(0); }
+  void encode(size_t cx, int bit) {
+    const Qe& q = kTable[index[cx]];
+    a -= q.qe;
+    if (bit == mps[cx]) {
+      if ((a & 0x8000) != 0) {
+        c += q.qe;
+        return;
+      }
+      if (a < q.qe) {
+        a = q.qe;
+      } else {
+        c += q.qe;
+      }
+      index[cx] = q.nmps;
+    } else {
+      if (a < q.qe) {
+        c += q.qe;
+      } else {
+        a = q.qe;
+      }
+      if (q.swap) mps[cx] = 1 - mps[cx];
+      index[cx] = q.nlps;
+    }
+    do {
+      a <<= 1;
+      c <<= 1;
+      if (--ct == 0) byteOut();
+    } while ((a & 0x8000) == 0);
+  }
+  std::string finish() {
+    uint32_t temp = c + a;
+    c |= 0xFFFF;
+    if (c >= temp) c -= 0x8000;
+    c <<= ct;
+    byteOut();
+    c <<= ct;
+    byteOut();
+    if (out.back() != 0xFF) out.push_back(0xFF);
+    out.push_back(0xAC);
+    return std::string(out.begin() + 1, out.end());
+  }
+
+ private:
+  struct Qe {
+    uint32_t qe;
+    uint8_t nmps, nlps, swap;
+  };
+  static constexpr Qe kTable[47] = {
+      {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},
+      {0x0521, 5, 29, 0},  {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},
+      {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0}, {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0},
+      {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1}, {0x5401, 16, 14, 0},
+      {0x5101, 17, 15, 0}, {0x4801, 18, 16, 0}, {0x3801, 19, 17, 0}, {0x3401, 20, 18, 0},
+      {0x3001, 21, 19, 0}, {0x2801, 22, 19, 0}, {0x2401, 23, 20, 0}, {0x2201, 24, 21, 0},
+      {0x1C01, 25, 22, 0}, {0x1801, 26, 23, 0}, {0x1601, 27, 24, 0}, {0x1401, 28, 25, 0},
+      {0x1201, 29, 26, 0}, {0x1101, 30, 27, 0}, {0x0AC1, 31, 28, 0}, {0x09C1, 32, 29, 0},
+      {0x08A1, 33, 30, 0}, {0x0521, 34, 31, 0}, {0x0441, 35, 32, 0}, {0x02A1, 36, 33, 0},
+      {0x0221, 37, 34, 0}, {0x0141, 38, 35, 0}, {0x0111, 39, 36, 0}, {0x0085, 40, 37, 0},
+      {0x0049, 41, 38, 0}, {0x0025, 42, 39, 0}, {0x0015, 43, 40, 0}, {0x0009, 44, 41, 0},
+      {0x0005, 45, 42, 0}, {0x0001, 45, 43, 0}, {0x5601, 46, 46, 0}};
+  void byteOut() {
+    uint8_t& b = out.back();
+    if (b == 0xFF) {
+      out.push_back(static_cast<uint8_t>(c >> 20));
+      c &= 0xFFFFF;
+      ct = 7;
+    } else if (c < 0x8000000) {
+      out.push_back(static_cast<uint8_t>(c >> 19));
+      c &= 0x7FFFF;
+      ct = 8;
+    } else {
+      ++b;
+      if (b == 0xFF) {
+        c &= 0x7FFFFFF;
+        out.push_back(static_cast<uint8_t>(c >> 20));
+        c &= 0xFFFFF;
+        ct = 7;
+      } else {
+        out.push_back(static_cast<uint8_t>(c >> 19));
+        c &= 0x7FFFF;
+        ct = 8;
+      }
+    }
+  }
+  std::vector<uint8_t> index, mps;
+  std::vector<uint8_t> out;  // the first byte is the coder's scratch byte
+  uint32_t a = 0x8000, c = 0;
+  int ct = 12;
+};
+constexpr MqEncoder::Qe MqEncoder::kTable[47];
+
+// A segment header and data: number, type, the segments it refers to (at
+// most four, numbers below 256) and its page (0 for global data).
+std::string Segment(uint32_t number, int type, const std::vector<int>& refs, int page,
+                    const std::string& data) {
+  std::string s = Be(number, 4) + static_cast<char>(type) + static_cast<char>(refs.size() << 5);
+  for (int r : refs) s += static_cast<char>(r);
+  return s + static_cast<char>(page) + Be(static_cast<uint32_t>(data.size()), 4) + data;
+}
+
+std::string PageInfo(uint32_t number) {
+  return Segment(number, 48, {}, 1,
+                 Be(24, 4) + Be(24, 4) + Be(0, 4) + Be(0, 4) + Be(0, 1) + Be(0, 2));
+}
+
+// Region information: 24 x 24 at the page origin, with its combination.
+std::string RegionInfo(int combination) {
+  return Be(24, 4) + Be(24, 4) + Be(0, 4) + Be(0, 4) + Be(combination, 1);
+}
+
+// Two symbols eight pixels high, four and eight wide, coded with the
+// standard Huffman tables in one uncompressed height class, both exported.
+const Picture kNarrow = {"####", "#..#", "#..#", "####", "####", "#..#", "#..#", "####"};
+const Picture kWide = {"########", "#......#", "#.####.#", "#.#..#.#",
+                       "#.#..#.#", "#.####.#", "#......#", "########"};
+
+std::string SymbolDictionary() {
+  BitWriter w;
+  w.put("1110 100");  // height class of 8 (delta height 8)
+  w.put("1110 001");  // first width 4
+  w.put("1110 001");  // next width 4 more: 8
+  w.put("111111");    // end of the height class
+  w.put("0 0000");    // collective bitmap size 0: stored as it is
+  w.align();
+  for (int y = 0; y < 8; ++y) {
+    std::string row = kNarrow[y] + kWide[y] + "....";
+    for (char c : row) w.put(c == '#', 1);
+  }
+  w.put("0 0000 0 0010");  // export runs: none skipped, two exported
+  return Be(0x0001, 2) + Be(2, 4) + Be(2, 4) + w.take();
+}
+
+// The file's own Huffman table: values -16..15 as "0" and five bits, and
+// out-of-band as "1".
+std::string OwnTable() {
+  return Be(0x21, 1) + Be(static_cast<uint32_t>(-16), 4) + Be(16, 4) + Unhex("D2");
+}
+
+void PutOwn(BitWriter* w, int value) { w->put(static_cast<uint32_t>(value + 16), 6); }
+
+// A text region of five instances of the two symbols, its first-S, delta-S
+// and delta-T values coded with the file's own tables (segments 2 to 4).
+std::string TextRegion() {
+  BitWriter w;
+  // Symbol codes: run codes 1 and 2 of one bit each, then two lengths of 1.
+  for (int i = 0; i < 35; ++i) w.put(i == 1 || i == 2 ? 1 : 0, 4);
+  w.put("0 0");
+  w.align();
+  const int kOob = 1000;
+  // Per strip: delta T, first S, then (symbol, delta S to the next).
+  const std::vector<std::vector<int>> strips = {
+      {0, 0, 1, 9, 0, kOob}, {8, 8, 1, kOob}, {8, -8, 0, 5, 1, kOob}};
+  PutOwn(&w, 0);  // the initial strip T
+  for (const std::vector<int>& s : strips) {
+    PutOwn(&w, s[0]);
+    PutOwn(&w, s[1]);
+    for (size_t i = 2; i < s.size(); i += 2) {
+      w.put(static_cast<uint32_t>(s[i]), 1);
+      if (s[i + 1] == kOob) {
+        w.put("1");
+      } else {
+        PutOwn(&w, s[i + 1]);
+      }
+    }
+  }
+  // Huffman coding, top-left reference corner; first S, delta S and delta
+  // T from the file's tables.
+  return RegionInfo(0) + Be(0x0011, 2) + Be(0x003F, 2) + Be(5, 4) + w.take();
+}
+
+// The page the text region draws: the wide symbol at (0, 0), (8, 8) and
+// (8, 16), the narrow one at (16, 0) and (0, 16).
+Picture TextPicture() {
+  Picture p(24, std::string(24, '.'));
+  auto place = [&p](const Picture& sym, int x, int y) {
+    for (size_t r = 0; r < sym.size(); ++r) p[y + r].replace(x, sym[r].size(), sym[r]);
+  };
+  place(kWide, 0, 0);
+  place(kNarrow, 16, 0);
+  place(kWide, 8, 8);
+  place(kNarrow, 0, 16);
+  place(kWide, 8, 16);
+  return p;
+}
+
+// The page segments after the symbols: page information, the three tables
+// and the text region.
+std::string TextPage(bool symbolsHere) {
+  std::string page = PageInfo(1);
+  if (symbolsHere) page = Segment(0, 0, {}, 1, SymbolDictionary()) + page;
+  for (uint32_t n = 2; n <= 4; ++n) page += Segment(n, 53, {}, 1, OwnTable());
+  return page + Segment(5, 6, {0, 2, 3, 4}, 1, TextRegion());
+}
+
+// Refinement data of template 1 turning `ref` into `target` in place.
+std::string Refinement(const Picture& ref, const Picture& target) {
+  auto at = [](const Picture& p, int x, int y) {
+    return x >= 0 && y >= 0 && y < int(p.size()) && x < int(p[y].size()) && p[y][x] == '#' ? 1 : 0;
+  };
+  MqEncoder mq(1024);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      size_t cx = at(target, x - 1, y) | at(target, x + 1, y - 1) << 1 | at(target, x, y - 1) << 2 |
+                  at(target, x - 1, y - 1) << 3 | at(ref, x + 1, y + 1) << 4 |
+                  at(ref, x, y + 1) << 5 | at(ref, x + 1, y) << 6 | at(ref, x, y) << 7 |
+                  at(ref, x - 1, y) << 8 | at(ref, x, y - 1) << 9;
+      mq.encode(cx, at(target, x, y));
+    }
+  }
+  return RegionInfo(4) + Be(0x01, 1) + mq.finish();
+}
+
+// Patterns of 8 x 8: white, top-left quarter, left half, black (two
+// dimensional fax coding, 1 black).
+const char kPatterns[] = "3366d9b17ffff1ffff001001";
+// The grey values 0 1 2 / 3 2 1 / 1 3 0 as two Gray-coded bit planes.
+const char kPlaneHigh[] = "5095e0020020";
+const char kPlaneLow[] = "0ba0a0020020";
+
+std::string HalftonePage() {
+  std::string dict = Be(0x01, 1) + Be(8, 1) + Be(8, 1) + Be(3, 4) + Unhex(kPatterns);
+  std::string region = RegionInfo(0) + Be(0x01, 1) + Be(3, 4) + Be(3, 4) + Be(0, 4) + Be(0, 4) +
+                       Be(0x0800, 2) + Be(0, 2) + Unhex(kPlaneHigh) + Unhex(kPlaneLow);
+  return PageInfo(0) + Segment(1, 16, {}, 1, dict) + Segment(2, 23, {1}, 1, region);
+}
+
+// Decodes `page` with `globals` (none when empty) as a PDF file's image
+// stream does: the global data are a second stream the first names.
+std::string Decode(const std::string& page, const std::string& globals = "") {
+  PdfTestFile f;
+  std::string parms = globals.empty() ? "" : "/DecodeParms << /JBIG2Globals 2 0 R >> ";
+  f.add("<< /Filter /JBIG2Decode " + parms + "/Length " + std::to_string(page.size()) +
+        " >>\nstream\n" + page + "\nendstream");
+  f.add("<< /Length " + std::to_string(globals.size()) + " >>\nstream\n" + globals + "\nendstream");
+  f.finish();
+  PdfMemStream* file = PdfTestStream(f.bytes);
+  std::string out;
+  {
+    PdfXRef xref(file);
+    PdfObject obj;
+    xref.fetch(1, 0, &obj);
+    if (obj.isStream()) {
+      PdfStream* s = obj.stream;
+      s->reset();
+      int c;
+      while ((c = s->getChar()) != -1 && out.size() < 4096) out.push_back(static_cast<char>(c));
+      s->close();
+    }
+    obj.free();
+  }
+  delete file;
+  return out;
+}
+
+TEST_F(PdfJbig2RegionsTest, TextRegionsPlaceSymbolsFromThePageOrTheGlobalData) {
+  const std::string expect = Hex(Packed(TextPicture()));
+  // Symbols in the page's own data.
+  EXPECT_EQ(Hex(Decode(TextPage(true))), expect);
+  // Symbols in the global data of the stream's parameters.
+  EXPECT_EQ(Hex(Decode(TextPage(false), Segment(0, 0, {}, 0, SymbolDictionary()))), expect);
+  // Without the symbols the text region is dropped: the page stays white.
+  EXPECT_EQ(Hex(Decode(TextPage(false))), Hex(std::string(72, '\xFF')));
+}
+
+TEST_F(PdfJbig2RegionsTest, RefinementRegionRefinesThePage) {
+  const Picture ref = TextPicture();
+  Picture target = ref;
+  // Fill the rest of the top-right block, clear a symbol's inside, add a
+  // line.
+  for (int y = 0; y < 8; ++y) target[y].replace(20, 4, "####");
+  target[10].replace(9, 6, "......");
+  target[23] = std::string(24, '#');
+  std::string page = TextPage(true) + Segment(6, 42, {}, 1, Refinement(ref, target));
+  EXPECT_EQ(Hex(Decode(page)), Hex(Packed(target)));
+}
+
+TEST_F(PdfJbig2RegionsTest, HalftoneRegionPaintsItsGreyValuesWithPatterns) {
+  const char* pattern[4][2] = {{"........", "........"},
+                               {"####....", "........"},
+                               {"####....", "####...."},
+                               {"########", "########"}};
+  const int grey[3][3] = {{0, 1, 2}, {3, 2, 1}, {1, 3, 0}};
+  Picture expect;
+  for (int y = 0; y < 24; ++y) {
+    std::string row;
+    for (int col = 0; col < 3; ++col) row += pattern[grey[y / 8][col]][(y % 8) / 4];
+    expect.push_back(row);
+  }
+  EXPECT_EQ(Hex(Decode(HalftonePage())), Hex(Packed(expect)));
+}
+
+TEST_F(PdfJbig2RegionsTest, BrokenRegionsEndWithNoMoreThanThePage) {
+  const std::string pages[] = {
+      TextPage(true), HalftonePage(),
+      TextPage(true) + Segment(6, 42, {}, 1, Refinement(TextPicture(), TextPicture()))};
+  for (const std::string& page : pages) {
+    for (size_t cut = 1; cut < page.size(); cut += 7) {
+      EXPECT_LE(Decode(page.substr(0, cut)).size(), 72u) << cut;
+    }
+    // A byte inverted at a few places.
+    for (size_t pos = 30; pos < page.size(); pos += 23) {
+      std::string bad = page;
+      bad[pos] = static_cast<char>(~bad[pos]);
+      EXPECT_LE(Decode(bad).size(), 72u) << pos;
+    }
+  }
+}
+
+}  // namespace
