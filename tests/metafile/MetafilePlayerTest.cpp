@@ -401,6 +401,86 @@ TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
   EXPECT_EQ(px(target.get(), 160, 160), ColorRefToRgb565(0x00FF00));
 }
 
+TEST_F(MetafileTest, EmfClipPathLimitsLaterFills) {
+  // A path bracket around an ellipse over device pixels 0..50, selected as
+  // the clip (RGN_COPY), then a red fill of the whole frame; a second path
+  // cut out of it (RGN_DIFF) leaves a vertical gap in a green fill.
+  const std::string mf = EmfBuilder(2540, 2540)
+                             .rec(39, {1, 0, 0x0000FF, 0})
+                             .rec(37, {1})
+                             .rec(59, {})
+                             .rec(42, {0, 0, 50, 50})
+                             .rec(60, {})
+                             .rec(67, {5})
+                             .rec(43, {0, 0, 100, 100})
+                             .rec(59, {})
+                             .rec(43, {20, 0, 30, 100})
+                             .rec(60, {})
+                             .rec(67, {4})
+                             .rec(39, {2, 0, 0x00FF00, 0})
+                             .rec(37, {2})
+                             .rec(43, {0, 0, 100, 100})
+                             .finish();
+  auto target = playInto(mf, 200, 200);
+  struct Case {
+    int x, y;
+    uint32_t colour;
+  } cases[] = {{20, 50, 0x00FF00},  {50, 50, 0x0000FF}, {80, 50, 0x00FF00},
+               {4, 4, 0xFFFFFF},    {150, 50, 0xFFFFFF}, {50, 150, 0xFFFFFF},
+               {96, 96, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(px(target.get(), c.x, c.y), ColorRefToRgb565(c.colour)) << c.x << "," << c.y;
+  }
+}
+
+// An EMF header, an EMR_COMMENT carrying `wmf` as a Windows metafile, and
+// optionally one EMF rectangle of its own.
+std::string emfWithNestedWmf(const std::string& wmf, uint32_t kind, bool ownDrawing) {
+  std::vector<int32_t> comment = {int32_t(24 + wmf.size()), 0x43494447, int32_t(kind), 0x300, 0,
+                                  0, int32_t(wmf.size())};
+  std::string padded = wmf;
+  while (padded.size() % 4) padded.push_back('\0');
+  for (size_t i = 0; i < padded.size(); i += 4) {
+    int32_t v;
+    std::memcpy(&v, padded.data() + i, 4);
+    comment.push_back(v);
+  }
+  EmfBuilder emf(2540, 2540);
+  emf.rec(70, comment);
+  if (ownDrawing) emf.rec(43, {0, 0, 10, 10});
+  return emf.finish();
+}
+
+TEST_F(MetafileTest, EmfCarryingOnlyAWmfPlaysItInTheFrame) {
+  // The WMF fills its whole window (0..100) with blue.
+  const std::string wmf = WmfBuilder()
+                              .rec(0x020B, {0, 0})
+                              .rec(0x020C, {100, 100})
+                              .rec(0x02FC, {0, 0x0000, 0x00FF, 0})
+                              .rec(0x012D, {0})
+                              .rec(0x041B, {100, 100, 0, 0})
+                              .finish();
+  struct Case {
+    uint32_t kind;
+    bool ownDrawing;
+    uint32_t centre;
+  } cases[] = {
+      {0x80000001, false, 0xFF0000},  // played over the whole frame
+      {0x80000001, true, 0xFFFFFF},   // the EMF draws itself: the copy is left alone
+      {0x00000002, false, 0xFFFFFF},  // some other public comment
+  };
+  for (const Case& c : cases) {
+    auto target = playInto(emfWithNestedWmf(wmf, c.kind, c.ownDrawing), 200, 200);
+    EXPECT_EQ(px(target.get(), 100, 100), ColorRefToRgb565(c.centre)) << std::hex << c.kind;
+    if (c.centre != 0xFFFFFF) EXPECT_EQ(px(target.get(), 198, 198), ColorRefToRgb565(c.centre));
+  }
+  // A comment claiming more WMF bytes than it holds plays nothing.
+  std::string cut = emfWithNestedWmf(wmf, 0x80000001, false);
+  cut[108 + 33] = static_cast<char>(0x7F);  // the WMF size at 32 in the comment
+  auto target = playInto(cut, 200, 200);
+  EXPECT_EQ(px(target.get(), 100, 100), ColorRefToRgb565(0xFFFFFF));
+}
+
 // EMR_STRETCHDIBITS with a 2 x 2 red 24-bit DIB stretched over device
 // pixels 0..50; the same record claiming more bits than it holds is skipped.
 std::string stretchDibits(int32_t cbBits) {
@@ -605,9 +685,8 @@ TEST_F(MetafileTest, InfoFromFile) {
 // draw too.
 class MetafileCorpusTest : public FontEngineFixture {};
 
-// Every corpus metafile renders to a non-blank picture (except the one whose
-// drawing lives only in EMF+ records, which the player skips); its truncated
-// forms draw what they had.
+// Every corpus metafile renders to a non-blank picture; its truncated forms
+// draw what they had.
 TEST_F(MetafileCorpusTest, CorpusFilesRender) {
   const std::string dir = KrCorpusDir() + "/metafiles/";
   std::ifstream manifest(dir + "MANIFEST.tsv");
@@ -624,9 +703,7 @@ TEST_F(MetafileCorpusTest, CorpusFilesRender) {
     MetafileRenderer r;
     KrDib* image = MetafileDraw(&r, bytes(data), len(data), 0, 0);
     ASSERT_NE(image, nullptr) << name;
-    if (name != "poi-61294.emf") {
-      EXPECT_GT(painted(image), 0) << name << " drew nothing";
-    }
+    EXPECT_GT(painted(image), 0) << name << " drew nothing";
     delete image;
     for (uint32_t cut : {len(data) / 2, len(data) - 1, 130u}) {
       if (cut >= len(data)) continue;
