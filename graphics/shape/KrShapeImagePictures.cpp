@@ -7,8 +7,10 @@
 #include "graphics/shape/KrShapeImagePictures.h"
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapePictureHooks.h"
@@ -24,14 +26,10 @@ static_assert(sizeof(KrPictureTarget) <= sizeof(ShapePictureLoadRequest::bytes),
               "the picture target fits the load request");
 
 // Images a paint has attached to a picture object. Paints detach their
-// images when done, so few are attached at a time; a full table attaches
-// nothing (the decode then answers failure).
-struct OwnerSlot {
-  const KrDib* image;
-  CachedPicture* owner;
-};
-constexpr int kOwnerSlots = 256;
-OwnerSlot g_owners[kOwnerSlots];
+// images when done; the table grows with however many are attached at a
+// time (only running out of memory attaches nothing, and the decode then
+// answers failure).
+std::unordered_map<const KrDib*, CachedPicture*> g_owners;
 std::mutex g_ownersLock;
 
 CachedPicture* clonePicture(const CachedPicture* picture) {
@@ -47,8 +45,8 @@ void deletePicture(CachedPicture* picture) {
   if (picture == nullptr) return;
   {
     std::lock_guard<std::mutex> lock(g_ownersLock);
-    for (OwnerSlot& slot : g_owners) {
-      if (slot.owner == picture) slot = OwnerSlot{nullptr, nullptr};
+    for (auto it = g_owners.begin(); it != g_owners.end();) {
+      it = it->second == picture ? g_owners.erase(it) : std::next(it);
     }
   }
   delete picture;
@@ -88,24 +86,21 @@ CachedPicture* createPicture(uint32_t pictureId, bool oriented, void* store, int
 CachedPicture* imageOwner(const KrDib* image) {
   if (image == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(g_ownersLock);
-  for (const OwnerSlot& slot : g_owners) {
-    if (slot.image == image) return slot.owner;
-  }
-  return nullptr;
+  const auto it = g_owners.find(image);
+  return it != g_owners.end() ? it->second : nullptr;
 }
 
 void setImageOwner(KrDib* image, CachedPicture* owner) {
   if (image == nullptr) return;
   std::lock_guard<std::mutex> lock(g_ownersLock);
-  OwnerSlot* free = nullptr;
-  for (OwnerSlot& slot : g_owners) {
-    if (slot.image == image) {
-      slot = OwnerSlot{owner != nullptr ? image : nullptr, owner};
-      return;
-    }
-    if (slot.image == nullptr && free == nullptr) free = &slot;
+  if (owner == nullptr) {
+    g_owners.erase(image);
+    return;
   }
-  if (owner != nullptr && free != nullptr) *free = OwnerSlot{image, owner};
+  try {
+    g_owners[image] = owner;
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 KrDib* decodedImage(CachedPicture* picture, KrDib* image) {
