@@ -22,6 +22,7 @@
 #include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "image/ObjDataAttr.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
 #include "image/metafile/MfPlayer_p.h"
@@ -649,6 +650,115 @@ TEST_F(MetafileTest, CompressedMetafilesLoad) {
     const std::string junk(100, 'j');
     EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(0, 0, 40, 40), bytes(junk), len(junk)), 0);
     painter.detachTarget();
+  }
+}
+
+// Four vertical stripes over device pixels 0..100: red, green, blue, black.
+std::string stripes() {
+  EmfBuilder emf(2540, 2540);
+  const uint32_t colours[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x000000};
+  for (int i = 0; i < 4; ++i) {
+    emf.rec(39, {i + 1, 0, int32_t(colours[i]), 0}).rec(37, {i + 1});
+    emf.rec(43, {25 * i, 0, 25 * i + 25, 100});
+  }
+  return emf.finish();
+}
+
+TEST_F(MetafileTest, DrawToPainterCropsToTheDestination) {
+  const std::string mf = stripes();
+  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF),
+                 green = ColorRefToRgb565(0x00FF00), blue = ColorRefToRgb565(0xFF0000),
+                 black = 0;
+  struct Case {
+    double left, right;
+    uint16_t at20, at60, at90, at140, at170;
+  } cases[] = {
+      // No crop: the four stripes over the destination 50..150.
+      {0, 0, white, red, green, black, white},
+      // The middle half kept: played 200 wide from 0, shown only in 50..150.
+      {0.25, 0.25, white, green, green, blue, white},
+      // The right half kept: played 200 wide from -50.
+      {0.5, 0, white, blue, blue, black, white},
+  };
+  for (const Case& c : cases) {
+    auto target = std::make_unique<KrDib>();
+    ASSERT_EQ(target->create(200, 100, 16), 1);
+    target->fill(0xFFFFFF, -1);
+    ObjDataAttr attr;
+    attr.setCrop(c.left, 0, c.right, 0);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(target.get()));
+      EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(50, 0, 150, 100), bytes(mf), len(mf), 11,
+                                      &attr),
+                1);
+      EXPECT_EQ(painter.getClipRect(), KrRect(0, 0, 0, 0));  // the caller's clip is back
+      painter.detachTarget();
+    }
+    const uint16_t want[5] = {c.at20, c.at60, c.at90, c.at140, c.at170};
+    const int xs[5] = {20, 60, 90, 140, 170};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(px(target.get(), xs[i], 50), want[i]) << c.left << "/" << c.right << " x " << xs[i];
+    }
+  }
+  // A bare-picture kind skips the plain data.
+  auto target = std::make_unique<KrDib>();
+  ASSERT_EQ(target->create(20, 20, 16), 1);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(target.get()));
+  EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(0, 0, 20, 20), bytes(mf), len(mf), 12), 0);
+  KrPainter detached;
+  EXPECT_EQ(MetafileDrawToPainter(&detached, KrRect(0, 0, 20, 20), bytes(mf), len(mf)), -1);
+  painter.detachTarget();
+}
+
+TEST_F(MetafileTest, DrawToPainterThroughACacheImage) {
+  const std::string mf = stripes();
+  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF),
+                 black = 0;
+  struct Case {
+    KrRect dest;
+    bool noBackground, clipped;
+    bool cacheKept;  // the cache still holds the picture
+    uint16_t at10, at90, at150;
+  } cases[] = {
+      // Wholly on the target: drawn, and the cache keeps it.
+      {{0, 0, 100, 100}, false, false, true, red, black, white},
+      // Half off the target: drawn, the cache released.
+      {{-50, 0, 50, 100}, false, false, false, ColorRefToRgb565(0xFF0000), white, white},
+      // The painter's clip rectangle limits the copy back.
+      {{0, 0, 100, 100}, false, true, true, white, black, white},
+      // No background: the target is left for the caller, the cache keeps
+      // the picture with its mask.
+      {{0, 0, 100, 100}, true, false, true, white, white, white},
+  };
+  for (const Case& c : cases) {
+    auto target = std::make_unique<KrDib>();
+    ASSERT_EQ(target->create(200, 100, 16), 1);
+    target->fill(0xFFFFFF, -1);
+    ObjDataAttr attr;
+    if (c.noBackground) attr.m_nFlagsB |= ObjDataAttr::kNoBackground;
+    KrDib cache;
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(target.get()));
+      if (c.clipped) painter.intersectClipRect(50, 0, 200, 100);
+      EXPECT_EQ(MetafileDrawToPainter(&painter, c.dest, bytes(mf), len(mf), 11, &attr, &cache), 1);
+      painter.detachTarget();
+    }
+    const std::string name = std::to_string(c.dest.left) + (c.noBackground ? " nobg" : "") +
+                             (c.clipped ? " clipped" : "");
+    EXPECT_EQ(px(target.get(), 10, 50), c.at10) << name;
+    EXPECT_EQ(px(target.get(), 90, 50), c.at90) << name;
+    EXPECT_EQ(px(target.get(), 150, 50), c.at150) << name;
+    EXPECT_EQ(cache.dib() != nullptr, c.cacheKept) << name;
+    if (c.cacheKept) {
+      EXPECT_EQ(px(&cache, 10, 50), red) << name;
+      if (c.noBackground) {
+        ASSERT_NE(cache.maskBits(), nullptr);
+        EXPECT_EQ(cache.maskBits()[50 * 100 + 10], 255) << name;
+      }
+    }
   }
 }
 
