@@ -6,6 +6,7 @@
 // are drawn by EmfPlusPlayer.cpp.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "common/KrMath.h"
@@ -261,7 +262,6 @@ void emfModifyWorld(MfDcState& st, const MfRecord& rec) {
   }
 }
 
-
 // A WMF carried whole in an EMR_COMMENT (identifier "GDIC", public kind
 // 0x80000001): at 16 the kind, 20 version, 24 checksum, 28 flags, 32 the WMF
 // size, 36 the WMF bytes.
@@ -285,20 +285,13 @@ void findNestedWmf(const MfRecord& rec, NestedWmf* out) {
 // Records that put something on the page (EMF+ comments included, which
 // draw EMF+-only pictures).
 bool emfDraws(uint32_t type, const MfRecord& rec) {
-  switch (type) {
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8:
-    case 41: case 42: case 43: case 44: case 45: case 46: case 47:
-    case 54: case 55: case 56: case 62: case 63: case 64:
-    case 71: case 72: case 73: case 74:
-    case 76: case 77: case 78: case 79: case 80: case 81: case 83: case 84:
-    case 85: case 86: case 87: case 88: case 89: case 90: case 91: case 92:
-    case 96: case 97: case 108: case 114: case 116: case 118:
-      return true;
-    case 70:
-      return rec.has(12, 4) && rec.u32(12) == 0x2B464D45;  // "EMF+"
-    default:
-      return false;
-  }
+  static constexpr uint8_t kDrawing[] = {2,  3,  4,  5,  6,  7,  8,   41,  42,  43, 44, 45,
+                                         46, 47, 54, 55, 56, 62, 63,  64,  71,  72, 73, 74,
+                                         76, 77, 78, 79, 80, 81, 83,  84,  85,  86, 87, 88,
+                                         89, 90, 91, 92, 96, 97, 108, 114, 116, 118};
+  if (type == 70) return rec.has(12, 4) && rec.u32(12) == 0x2B464D45;  // "EMF+"
+  return type <= 255 &&
+         std::find(std::begin(kDrawing), std::end(kDrawing), type) != std::end(kDrawing);
 }
 
 int8_t emfPlayBody(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,

@@ -1,7 +1,5 @@
 #include "image/metafile/MetafileLoad.h"
 
-#include "image/KrDibLoad.h"
-
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "image/KrDibBlit.h"
+#include "image/KrDibLoad.h"
 #include "image/ObjDataAttr.h"
 #include "storage/KrGz.h"
 #include "storage/KrStream.h"
@@ -122,9 +121,7 @@ KrRect croppedPlayRect(const KrRect& dest, const ObjDataAttr* attr) {
   const double w = (static_cast<double>(dest.right) - dest.left) / keptX;
   const double h = (static_cast<double>(dest.bottom) - dest.top) / keptY;
   const double x = dest.left - std::trunc(l * w), y = dest.top - std::trunc(t * h);
-  auto clamp = [](double v) {
-    return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, v)));
-  };
+  auto clamp = [](double v) { return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, v))); };
   return KrRect(clamp(x), clamp(y), clamp(x + w), clamp(y + h));
 }
 
@@ -181,7 +178,7 @@ int32_t drawThroughCache(KrPainter* painter, const KrRect& dest, const KrRect& v
     surface.detachTarget();
   }
   if (drawn != 0 && !noBackground) {
-    const KrRect* first = rectSet(painter->m_clipB) ? &painter->m_clipB
+    const KrRect* first = rectSet(painter->m_clipB)  ? &painter->m_clipB
                           : rectSet(painter->m_clip) ? &painter->m_clip
                                                      : nullptr;
     const KrRect* second = rectSet(painter->m_clipA) ? &painter->m_clipA : nullptr;
@@ -208,7 +205,8 @@ int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint
   const bool noBackground =
       attributes != nullptr && (attributes->m_nFlagsB & ObjDataAttr::kNoBackground) != 0;
   KrRect visible(std::max(dest.left, 0), std::max(dest.top, 0),
-                 std::min(dest.right, painter->m_nWidth), std::min(dest.bottom, painter->m_nHeight));
+                 std::min(dest.right, painter->m_nWidth),
+                 std::min(dest.bottom, painter->m_nHeight));
   if (visible.right <= visible.left || visible.bottom <= visible.top) return -1;
   if (noBackground && cache != nullptr) visible = dest;
   const KrRect playRect = croppedPlayRect(dest, attributes);

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <set>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "common/KrBitmapInfoHeader.h"

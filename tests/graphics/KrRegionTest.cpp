@@ -119,9 +119,9 @@ TEST_F(KrRegionTest, RecordedPathsClipByTheirFigures) {
     int x, y;
     bool inside;
   } cases[] = {
-      {false, 5, 5, true},   {false, 15, 15, true},  // winding: the inner square is filled
-      {true, 5, 5, true},    {true, 15, 15, false},  // even-odd: it is a hole
-      {false, 35, 15, true}, {false, 39, 1, false},  // the curve, not its control polygon
+      {false, 5, 5, true},    {false, 15, 15, true},  // winding: the inner square is filled
+      {true, 5, 5, true},     {true, 15, 15, false},  // even-odd: it is a hole
+      {false, 35, 15, true},  {false, 39, 1, false},  // the curve, not its control polygon
       {false, 32, 35, false},
   };
   for (const Case& c : cases) {

@@ -2,10 +2,9 @@
 // here: natural sizes, rendered sizes, mapping, and hostile records that
 // must end in bounded time without reading past their record.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "font/FontEngine.h"
-#include "font/FontEngineHandle.h"
-#include "platform/KrSystemFontList.h"
 #include "KrCorpusFiles.h"
 #include "common/KrFile.h"
 #include "common/KrTestHeap.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
@@ -26,6 +24,7 @@
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
 #include "image/metafile/MfPlayer_p.h"
+#include "platform/KrSystemFontList.h"
 
 namespace {
 
@@ -426,9 +425,8 @@ TEST_F(MetafileTest, EmfClipPathLimitsLaterFills) {
   struct Case {
     int x, y;
     uint32_t colour;
-  } cases[] = {{20, 50, 0x00FF00},  {50, 50, 0x0000FF}, {80, 50, 0x00FF00},
-               {4, 4, 0xFFFFFF},    {150, 50, 0xFFFFFF}, {50, 150, 0xFFFFFF},
-               {96, 96, 0xFFFFFF}};
+  } cases[] = {{20, 50, 0x00FF00},  {50, 50, 0x0000FF},  {80, 50, 0x00FF00}, {4, 4, 0xFFFFFF},
+               {150, 50, 0xFFFFFF}, {50, 150, 0xFFFFFF}, {96, 96, 0xFFFFFF}};
   for (const Case& c : cases) {
     EXPECT_EQ(px(target.get(), c.x, c.y), ColorRefToRgb565(c.colour)) << c.x << "," << c.y;
   }
@@ -437,8 +435,8 @@ TEST_F(MetafileTest, EmfClipPathLimitsLaterFills) {
 // An EMF header, an EMR_COMMENT carrying `wmf` as a Windows metafile, and
 // optionally one EMF rectangle of its own.
 std::string emfWithNestedWmf(const std::string& wmf, uint32_t kind, bool ownDrawing) {
-  std::vector<int32_t> comment = {int32_t(24 + wmf.size()), 0x43494447, int32_t(kind), 0x300, 0,
-                                  0, int32_t(wmf.size())};
+  std::vector<int32_t> comment = {int32_t(24 + wmf.size()), 0x43494447, int32_t(kind), 0x300, 0, 0,
+                                  int32_t(wmf.size())};
   std::string padded = wmf;
   while (padded.size() % 4) padded.push_back('\0');
   for (size_t i = 0; i < padded.size(); i += 4) {
@@ -667,8 +665,7 @@ std::string stripes() {
 TEST_F(MetafileTest, DrawToPainterCropsToTheDestination) {
   const std::string mf = stripes();
   const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF),
-                 green = ColorRefToRgb565(0x00FF00), blue = ColorRefToRgb565(0xFF0000),
-                 black = 0;
+                 green = ColorRefToRgb565(0x00FF00), blue = ColorRefToRgb565(0xFF0000), black = 0;
   struct Case {
     double left, right;
     uint16_t at20, at60, at90, at140, at170;
@@ -689,9 +686,9 @@ TEST_F(MetafileTest, DrawToPainterCropsToTheDestination) {
     {
       KrPainter painter;
       ASSERT_TRUE(painter.begin(target.get()));
-      EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(50, 0, 150, 100), bytes(mf), len(mf), 11,
-                                      &attr),
-                1);
+      EXPECT_EQ(
+          MetafileDrawToPainter(&painter, KrRect(50, 0, 150, 100), bytes(mf), len(mf), 11, &attr),
+          1);
       EXPECT_EQ(painter.getClipRect(), KrRect(0, 0, 0, 0));  // the caller's clip is back
       painter.detachTarget();
     }
@@ -714,8 +711,7 @@ TEST_F(MetafileTest, DrawToPainterCropsToTheDestination) {
 
 TEST_F(MetafileTest, DrawToPainterThroughACacheImage) {
   const std::string mf = stripes();
-  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF),
-                 black = 0;
+  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF), black = 0;
   struct Case {
     KrRect dest;
     bool noBackground, clipped;

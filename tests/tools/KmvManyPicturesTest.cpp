@@ -58,18 +58,21 @@ std::string picturesDocx(int count, int emu) {
             "\"/><wp:docPr id=\"" + n + "\" name=\"p" + n +
             "\"/><a:graphic><a:graphicData "
             "uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:pic>"
-            "<pic:nvPicPr><pic:cNvPr id=\"" + n + "\" name=\"p" + n +
+            "<pic:nvPicPr><pic:cNvPr id=\"" +
+            n + "\" name=\"p" + n +
             ".png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"" + rid +
             "\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm>"
-            "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + e + "\" cy=\"" + e +
+            "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" +
+            e + "\" cy=\"" + e +
             "\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
             "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>"
             "<w:r><w:t xml:space=\"preserve\"> </w:t></w:r>";
     rels += "<Relationship Id=\"" + rid +
             "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-            "image\" Target=\"media/image" + n + ".png\"/>";
-    zip.entries.push_back({"word/media/image" + n + ".png",
-                           solidPng(255, static_cast<uint8_t>((i * 7) % 32), 0)});
+            "image\" Target=\"media/image" +
+            n + ".png\"/>";
+    zip.entries.push_back(
+        {"word/media/image" + n + ".png", solidPng(255, static_cast<uint8_t>((i * 7) % 32), 0)});
   }
   const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
   const std::string relsNs =
@@ -122,8 +125,7 @@ TEST(KmvManyPictures, EveryPictureOfAFullPageShows) {
   TempDir dir("kmv-pictures");
   ASSERT_FALSE(dir.path().empty());
   constexpr int kPictures = 300;
-  std::ofstream(dir.path() + "/pictures.docx", std::ios::binary)
-      << picturesDocx(kPictures, 228600);
+  std::ofstream(dir.path() + "/pictures.docx", std::ios::binary) << picturesDocx(kPictures, 228600);
   const HostRun r = runHost(dir.path(), "--out out --pages 1 pictures.docx");
   ASSERT_EQ(r.status, kKmvExitOk) << r.err;
   // A quarter inch at 96 dpi is 24 x 24 pixels.
