@@ -567,6 +567,50 @@ void CachedPicture::decodeSize(int32_t width, int32_t height, int32_t* outWidth,
   if (outHeight) *outHeight = height;
 }
 
+void CachedPicture::prepare(int32_t screenWidth, int32_t screenHeight, const KrRect& rect,
+                            int32_t callerValue, int32_t scalePercent, int32_t mode,
+                            KrPictureTarget* request) {
+  if (request == nullptr) return;
+  const int32_t w = rect.right >= rect.left ? rect.right - rect.left : rect.left - rect.right;
+  const int32_t h = rect.bottom >= rect.top ? rect.bottom - rect.top : rect.top - rect.bottom;
+  const int32_t left = std::min(rect.left, rect.right), top = std::min(rect.top, rect.bottom);
+  int32_t dw = w, dh = h;
+  decodeSize(w, h, &dw, &dh);
+  KrRect target(left, top, left + dw, top + dh);
+  uint8_t placement = KrPictureTarget::kPlaceOffScreen;
+  if (mode != 0) {
+    if (screenWidth > 0 && screenHeight > 0) {
+      m_nWidth = screenWidth;
+      m_nHeight = screenHeight;
+      if (m_pSource != nullptr) {
+        m_pSource->m_nWidth = screenWidth;
+        m_pSource->m_nHeight = screenHeight;
+      }
+    }
+    const bool onScreen = left < m_nWidth && top < m_nHeight && left + w > 0 && top + h > 0;
+    const ObjDataBase* judge = m_pSource != nullptr ? m_pSource : this;
+    if (CachedPictureScreenRule(judge->m_nDecodeKind, m_nWidth, m_nHeight, w, h)) {
+      target = KrRect(left, top, left + w, top + h);
+      placement = onScreen ? KrPictureTarget::kPlaceOnScreenAsIs : KrPictureTarget::kPlaceOffScreen;
+    } else {
+      placement = onScreen ? KrPictureTarget::kPlaceOnScreen : KrPictureTarget::kPlaceOffScreen;
+    }
+  }
+  if (scalePercent > 0 && scalePercent != 100) {
+    const int64_t sw = int64_t{target.right - target.left} * 100 / scalePercent;
+    const int64_t sh = int64_t{target.bottom - target.top} * 100 / scalePercent;
+    target.right = static_cast<int32_t>(std::min<int64_t>(int64_t{target.left} + sw, INT32_MAX));
+    target.bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{target.top} + sh, INT32_MAX));
+  }
+  request->left = target.left;
+  request->top = target.top;
+  request->right = target.right;
+  request->bottom = target.bottom;
+  request->placement = placement;
+  request->word = callerValue;
+  request->preparedMode4 = mode == 4 ? 1 : 0;
+}
+
 bool CachedPicture::needsRedecode(int32_t w, int32_t h, int32_t wc, int32_t hc) const {
   const ObjDataBase* judge = m_pSource ? m_pSource : this;
   const int32_t w0 = judge->m_nDecodeWidth, h0 = judge->m_nDecodeHeight;

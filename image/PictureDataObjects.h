@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "common/KrRect.h"
 #include "common/KrString.h"
 #include "image/ObjDataBase.h"
 
@@ -208,6 +209,15 @@ class CachedPicture : public ObjDataBase {
   bool needsRedecode(int32_t w, int32_t h, int32_t wc, int32_t hc) const;
   // A cached picture of the source at about the request's size into out.
   bool reuseCached(const KrPictureTarget* request, KrDib* out);
+  // Fills the request for drawing into `rect`: the target is the decode size
+  // of the rectangle (from its top-left corner). Mode 0 places it off screen
+  // (kPlaceOffScreen); other modes record the screen size with the object
+  // (and its source) and, when the screen rule holds for the rectangle,
+  // target the rectangle itself. A scale percentage other than 0 and 100
+  // divides the target's width and height by it. The request keeps the
+  // caller's value in `word` and notes mode 4.
+  void prepare(int32_t screenWidth, int32_t screenHeight, const KrRect& rect, int32_t callerValue,
+               int32_t scalePercent, int32_t mode, KrPictureTarget* request);
   // A copy of image goes to the cache (kind 12, a reference); image borrows
   // the cached pixels. The id, or 0.
   uint32_t storeInCache(KrDib* image);

@@ -149,6 +149,89 @@ TEST_F(PictureDataTest, DecodeSizeAndReuseRules) {
   }
 }
 
+TEST_F(PictureDataTest, PreparedRequestsFollowTheBudgetAndTheScreen) {
+  FilePictureData source("unused", true);
+  CachedPicture cached(nullptr, &source, 0);
+  source.m_bFlag = 1;  // the 2,250,000-pixel budget
+  struct Case {
+    const char* name;
+    int32_t kind;  // of the source's last decode
+    KrRect rect;
+    int32_t scale, mode;
+    KrRect target;
+    uint8_t placement;
+  } cases[] = {
+      {"mode 0: decode size, off screen",
+       kImageJpeg,
+       {10, 20, 3010, 2020},
+       0,
+       0,
+       {10, 20, 1847, 1245},
+       KrPictureTarget::kPlaceOffScreen},
+      {"a bitmap on screen: decode size",
+       kImageJpeg,
+       {10, 20, 3010, 2020},
+       0,
+       1,
+       {10, 20, 1847, 1245},
+       KrPictureTarget::kPlaceOnScreen},
+      {"a bitmap off screen",
+       kImageJpeg,
+       {900, 0, 3900, 2000},
+       0,
+       1,
+       {900, 0, 2737, 1225},
+       KrPictureTarget::kPlaceOffScreen},
+      {"a metafile far above the screen: its own size",
+       kImageEmf,
+       {10, 20, 3010, 2020},
+       0,
+       1,
+       {10, 20, 3010, 2020},
+       KrPictureTarget::kPlaceOnScreenAsIs},
+      {"a metafile off screen",
+       kImageEmf,
+       {-4000, 0, -1000, 2000},
+       0,
+       1,
+       {-4000, 0, -1000, 2000},
+       KrPictureTarget::kPlaceOffScreen},
+      {"a small metafile: within the budget",
+       kImageEmf,
+       {0, 0, 300, 200},
+       0,
+       1,
+       {0, 0, 300, 200},
+       KrPictureTarget::kPlaceOnScreen},
+      {"scaled 200 %",
+       kImageJpeg,
+       {0, 0, 300, 200},
+       200,
+       1,
+       {0, 0, 150, 100},
+       KrPictureTarget::kPlaceOnScreen},
+      {"a reversed rectangle",
+       kImageJpeg,
+       {300, 200, 0, 0},
+       0,
+       4,
+       {0, 0, 300, 200},
+       KrPictureTarget::kPlaceOnScreen},
+  };
+  for (const Case& c : cases) {
+    source.m_nDecodeKind = c.kind;
+    KrPictureTarget request;
+    cached.prepare(800, 600, c.rect, 77, c.scale, c.mode, &request);
+    EXPECT_EQ(KrRect(request.left, request.top, request.right, request.bottom), c.target) << c.name;
+    EXPECT_EQ(request.placement, c.placement) << c.name;
+    EXPECT_EQ(request.word, 77) << c.name;
+    EXPECT_EQ(request.preparedMode4, c.mode == 4 ? 1 : 0) << c.name;
+  }
+  EXPECT_EQ(cached.m_nWidth, 800);  // the screen recorded for the reuse rules
+  EXPECT_EQ(source.m_nHeight, 600);
+  cached.prepare(800, 600, KrRect(0, 0, 10, 10), 0, 0, 0, nullptr);  // no request: nothing
+}
+
 TEST_F(PictureDataTest, CachedPicturesShareTheDecodedPicture) {
   const std::string path = KrCorpusDir() + "/images/cat.jpg";
   auto* source = new FilePictureData(path.c_str(), true);
