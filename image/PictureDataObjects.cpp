@@ -542,6 +542,33 @@ CachedPicture* CachedPicture::clone() const {
   return copy;
 }
 
+void CachedPicture::applyFormat(const PictureFormatValues& format, uint8_t opacity,
+                                ObjDataAttr* attr) {
+  if (attr == nullptr) return;
+  if (format.cropSet) {
+    attr->setCrop(format.cropLeft, format.cropTop, format.cropRight, format.cropBottom);
+  }
+  if (format.greyscale) attr->m_nFlagsA |= ObjDataAttr::kGreyscale;
+  if (format.bilevel) {
+    attr->m_nFlagsA |= ObjDataAttr::kBlackAndWhite;
+    attr->m_nThreshold = format.threshold;
+  }
+  if (format.brightness != 0) attr->setBrightness(format.brightness);
+  if (format.contrast != 0) attr->setContrast(format.contrast);
+  if (format.transparentColor != ObjDataAttr::kNoColor) attr->setColor(format.transparentColor);
+  if (opacity < 255) attr->setTransparency(static_cast<uint16_t>((255 - opacity) * 100 / 255));
+}
+
+void CachedPicture::fillFromFormat(const PictureFormatValues& format, uint8_t,
+                                   ObjDataAttr* attr) const {
+  applyFormat(format, 255, attr);
+}
+
+void CachedPictureFlagged::fillFromFormat(const PictureFormatValues& format, uint8_t opacity,
+                                          ObjDataAttr* attr) const {
+  applyFormat(format, opacity, attr);
+}
+
 CachedPicture* CachedPictureFlagged::clone() const {
   CachedPicture* copy = new CachedPictureFlagged(m_pCache, m_pSource, m_nSourceId);
   copy->m_attr = m_attr;

@@ -10,6 +10,7 @@
 
 #include "common/KrRect.h"
 #include "common/KrString.h"
+#include "image/ObjDataAttr.h"
 #include "image/ObjDataBase.h"
 
 class KrStorage;
@@ -180,6 +181,20 @@ class FilePictureData : public ObjDataBase {
                         const KrImageInfo& natural) const;
 };
 
+// What a picture format asks of its picture: the shape and chart code fill
+// it from their formats (a transparent colour of ObjDataAttr::kNoColor asks
+// for none).
+struct PictureFormatValues {
+  bool cropSet = false;
+  double cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+  bool greyscale = false;
+  bool bilevel = false;
+  uint16_t threshold = 0;
+  int16_t brightness = 0;
+  int16_t contrast = 0;
+  uint32_t transparentColor = ObjDataAttr::kNoColor;
+};
+
 // The cached picture: its source object decodes, the cache keeps the result.
 class CachedPicture : public ObjDataBase {
  public:
@@ -201,6 +216,13 @@ class CachedPicture : public ObjDataBase {
   virtual CachedPicture* clone() const;
   // Scales a decoded image to the request's rectangle.
   virtual int32_t fitToTarget(KrDib* image, const KrPictureTarget* request);
+  // Adds what the format gives to `attr` (what an importer set stays). The
+  // picture decodes without the shape's opacity (the painter blends it);
+  // the flagged kind takes it: transparency (255 - opacity) / 255 x 100 %.
+  virtual void fillFromFormat(const PictureFormatValues& format, uint8_t opacity,
+                              ObjDataAttr* attr) const;
+  // The same with the opacity as given.
+  static void applyFormat(const PictureFormatValues& format, uint8_t opacity, ObjDataAttr* attr);
 
   // The size to decode a rectangle at: within the pixel budget.
   void decodeSize(int32_t width, int32_t height, int32_t* outWidth, int32_t* outHeight) const;
@@ -238,6 +260,8 @@ class CachedPictureFlagged : public CachedPicture {
  public:
   using CachedPicture::CachedPicture;
   CachedPicture* clone() const override;
+  void fillFromFormat(const PictureFormatValues& format, uint8_t opacity,
+                      ObjDataAttr* attr) const override;
 };
 
 class CachedPicturePlain : public CachedPicture {

@@ -114,6 +114,24 @@ KrDib* decodedImage(CachedPicture* picture, KrDib* image) {
   return image;
 }
 
+// What the shape's picture format asks of its picture.
+PictureFormatValues formatValues(const KrPictureFormat& format) {
+  PictureFormatValues v;
+  const KrCropRect& crop = format.cropRect();
+  v.cropSet = crop.set != 0;
+  v.cropLeft = crop.left;
+  v.cropTop = crop.top;
+  v.cropRight = crop.right;
+  v.cropBottom = crop.bottom;
+  v.greyscale = format.m_bGrayscale != 0;
+  v.bilevel = format.m_bBilevel != 0;
+  v.threshold = static_cast<uint16_t>(format.m_nThreshold);
+  v.brightness = static_cast<int16_t>(format.m_nBrightness);
+  v.contrast = static_cast<int16_t>(format.m_nContrast);
+  v.transparentColor = format.m_crTransparent;
+  return v;
+}
+
 void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8_t opacity, bool,
                     bool flipV, bool flipH) {
   if (picture == nullptr) return;
@@ -121,7 +139,7 @@ void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8
   // upright one is turned, mirrored and blended by the painter.
   const bool oriented = dynamic_cast<CachedPictureFlagged*>(picture) != nullptr;
   ObjDataAttr attr = picture->m_attr;
-  if (format != nullptr) KrShapePictureAttributes(*format, oriented ? opacity : 255, &attr);
+  if (format != nullptr) picture->fillFromFormat(formatValues(*format), opacity, &attr);
   attr.m_nFlagsB = static_cast<uint8_t>(attr.m_nFlagsB & ~(ObjDataAttr::kFlipVertical |
                                                            ObjDataAttr::kFlipHorizontal));
   if (oriented && flipV) attr.m_nFlagsB |= ObjDataAttr::kFlipVertical;
@@ -217,19 +235,7 @@ const KrShapePictureHooks kHooks = {
 const KrShapePictureHooks& KrShapeImagePictureHooks() { return kHooks; }
 
 void KrShapePictureAttributes(const KrPictureFormat& format, uint8_t opacity, ObjDataAttr* attr) {
-  if (attr == nullptr) return;
-  // What the format gives is added; what the picture's importer set stays.
-  const KrCropRect& crop = format.cropRect();
-  if (crop.set != 0) attr->setCrop(crop.left, crop.top, crop.right, crop.bottom);
-  if (format.m_bGrayscale != 0) attr->m_nFlagsA |= ObjDataAttr::kGreyscale;
-  if (format.m_bBilevel != 0) {
-    attr->m_nFlagsA |= ObjDataAttr::kBlackAndWhite;
-    attr->m_nThreshold = format.m_nThreshold;
-  }
-  if (format.m_nBrightness != 0) attr->setBrightness(static_cast<int16_t>(format.m_nBrightness));
-  if (format.m_nContrast != 0) attr->setContrast(static_cast<int16_t>(format.m_nContrast));
-  if (format.m_crTransparent != ObjDataAttr::kNoColor) attr->setColor(format.m_crTransparent);
-  if (opacity < 255) attr->setTransparency(static_cast<uint16_t>((255 - opacity) * 100 / 255));
+  CachedPicture::applyFormat(formatValues(format), opacity, attr);
 }
 
 void KrShapeInstallImagePictures() { KrShapeInstallPictureHooks(kHooks); }

@@ -12,6 +12,7 @@
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
+#include "image/ObjDataAttr.h"
 #include "image/PictureCache.h"
 #include "image/PictureDataObjects.h"
 #include "storage/KrStorage.h"
@@ -230,6 +231,48 @@ TEST_F(PictureDataTest, PreparedRequestsFollowTheBudgetAndTheScreen) {
   EXPECT_EQ(cached.m_nWidth, 800);  // the screen recorded for the reuse rules
   EXPECT_EQ(source.m_nHeight, 600);
   cached.prepare(800, 600, KrRect(0, 0, 10, 10), 0, 0, 0, nullptr);  // no request: nothing
+}
+
+TEST_F(PictureDataTest, FormatsFillThePicturesAttributes) {
+  PictureFormatValues format;
+  format.cropSet = true;
+  format.cropLeft = 0.1, format.cropTop = 0.2, format.cropRight = 0.3, format.cropBottom = 0.05;
+  format.bilevel = true;
+  format.threshold = 40;
+  format.brightness = -20;
+  format.transparentColor = 0x00FF00;
+  CachedPicturePlain plain(nullptr, nullptr, 0);
+  CachedPictureFlagged flagged(nullptr, nullptr, 0);
+  struct Case {
+    const char* name;
+    const CachedPicture* picture;
+    uint8_t opacity;
+    bool transparency;
+    uint16_t percent;
+  } cases[] = {
+      {"plain: no transparency", &plain, 128, false, 0},
+      {"flagged: the opacity", &flagged, 128, true, 49},  // (255 - 128) / 255 x 100
+      {"flagged, opaque", &flagged, 255, false, 0},
+  };
+  for (const Case& c : cases) {
+    ObjDataAttr attr;
+    attr.setContrast(30);  // the importer's own value stays
+    c.picture->fillFromFormat(format, c.opacity, &attr);
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(attr.getCrop(&l, &t, &r, &b), 1) << c.name;
+    EXPECT_DOUBLE_EQ(l, 0.1);
+    EXPECT_DOUBLE_EQ(b, 0.05);
+    EXPECT_NE(attr.m_nFlagsA & ObjDataAttr::kBlackAndWhite, 0) << c.name;
+    EXPECT_EQ(attr.m_nThreshold, 40) << c.name;
+    int16_t v = 0;
+    ASSERT_EQ(attr.getBrightness(&v), 1);
+    EXPECT_EQ(v, -20);
+    ASSERT_EQ(attr.getContrast(&v), 1);
+    EXPECT_EQ(v, 30);
+    EXPECT_EQ(attr.getColor(), 0x00FF00u) << c.name;
+    EXPECT_EQ((attr.m_nFlagsA & ObjDataAttr::kTransparencySet) != 0, c.transparency) << c.name;
+    if (c.transparency) EXPECT_EQ(attr.m_nTransparency, c.percent) << c.name;
+  }
 }
 
 TEST_F(PictureDataTest, CachedPicturesShareTheDecodedPicture) {
