@@ -326,7 +326,12 @@ double KrPen::lineEndSize(bool atStart, double* length, double* width, double* i
 
 KrImageView* KrPen::patternView() {
   if (m_pPattern != nullptr) return &m_view;
-  if (m_pTexture != nullptr && (m_nImageKind == 6 || m_nImageKind == 7)) return &m_view;
+  // Textures: the nib (2) is drawn along the collected lines, the ink (4)
+  // and the marker waves (6, 7) repeat over the stroke's outline.
+  if (m_pTexture != nullptr &&
+      (m_nImageKind == 2 || m_nImageKind == 4 || m_nImageKind == 6 || m_nImageKind == 7)) {
+    return &m_view;
+  }
   return nullptr;
 }
 

@@ -1,6 +1,8 @@
 #include "graphics/KrRegion.h"
 
+#include <agg_conv_curve.h>
 #include <agg_ellipse.h>
+#include <agg_path_storage.h>
 #include <agg_rounded_rect.h>
 
 #include <algorithm>
@@ -8,8 +10,10 @@
 #include <new>
 
 #include "common/KrHeap.h"
+#include "graphics/GfxObjList.h"
 #include "graphics/KrFillPipeline.h"
 #include "graphics/KrMaskWriter8.h"
+#include "graphics/KrOutlineBuilder.h"
 
 namespace {
 
@@ -57,6 +61,10 @@ void KrRegion::setSize(int32_t width, int32_t height) {
 
 void KrRegion::freePayload(uint8_t kind, void* payload) {
   if (!payload) return;
+  if (kind == kPath) {
+    delete static_cast<GfxObjList*>(payload);
+    return;
+  }
   if (kind == kPolygon) {
     KrFree(static_cast<Polygon*>(payload)->points);
   } else if (kind == kPolyPolygon) {
@@ -105,6 +113,8 @@ void* KrRegion::copyPayload(uint8_t kind, const void* payload) {
       std::memcpy(dst->points, src->points, sizeof(KrPoint) * static_cast<size_t>(total));
       return dst;
     }
+    case kPath:
+      return static_cast<const GfxObjList*>(payload)->clone();
     default:
       return nullptr;
   }
@@ -183,7 +193,10 @@ bool KrRegion::addPolyPolygon(const KrPoint* points, const int32_t* counts, int3
   return addEntry(copyPayload(kPolyPolygon, &src), kPolyPolygon, mode);
 }
 
-bool KrRegion::addPath(const GfxObjList*, uint8_t) { return false; }
+bool KrRegion::addPath(const GfxObjList* path, uint8_t mode) {
+  if (!path || path->count() == 0) return false;
+  return addEntry(copyPayload(kPath, path), kPath, mode);
+}
 
 bool KrRegion::setWinding(bool on) {
   const bool wasOn = (m_nFlags & kFlagEvenOdd) == 0;
@@ -327,6 +340,16 @@ void KrRegion::addOutline(const Element& e) {
       }
       break;
     }
+    case kPath: {
+      agg::path_storage outline;
+      try {
+        KrOutlineBuilder::replay(outline, static_cast<const GfxObjList*>(e.payload));
+        agg::conv_curve<agg::path_storage> curves(outline);
+        ras.addPath(curves);
+      } catch (const std::bad_alloc&) {
+      }
+      break;
+    }
     default:
       break;
   }
@@ -362,7 +385,7 @@ bool KrRegion::shapeBox(const Element& e, int32_t box[4]) const {
     }
     ++r;
     ++b;
-  } else if (e.kind == kPolyPolygon) {
+  } else if (e.kind == kPolyPolygon || e.kind == kPath) {
     l = t = 0;
     r = m_nWidth;
     b = m_nHeight;

@@ -64,8 +64,8 @@ class KrRegion {
   bool addPolygon(const KrPoint* points, int32_t count, uint8_t mode);
   bool addPolyPolygon(const KrPoint* points, const int32_t* counts, int32_t polygonCount,
                       uint8_t mode);
-  // Recorded paths join the region with the recording object list; until
-  // then they are refused.
+  // Takes a copy of the recorded path; its figures are filled with the
+  // region's fill rule. An empty or null path is refused.
   bool addPath(const GfxObjList* path, uint8_t mode);
   // Appends an owned payload (freed here also on failure); the region's
   // first element always gets mode 0.

@@ -559,7 +559,8 @@ int KrDib::decodeMemory(const uint8_t* data, int32_t length, int32_t width, int3
         const KrImageMetafileHooks* hooks = g_metafileHooks.load();
         const KrRect dest(target->left, target->top, target->right, target->bottom);
         if (hooks && hooks->draw &&
-            hooks->draw(target->painter, dest, data, static_cast<uint32_t>(length)) > 0) {
+            hooks->draw(target->painter, dest, data, static_cast<uint32_t>(length), attributes) >
+                0) {
           status = 0;
           // The block now belongs to the target's owner.
           target->keptData = const_cast<uint8_t*>(data);
@@ -623,7 +624,8 @@ int KrDib::decodeStream(KrStream* stream, int32_t length, int32_t position, int3
         if (block) {
           int32_t drawn = 0;
           try {
-            drawn = hooks->draw(target->painter, dest, block, static_cast<uint32_t>(length));
+            drawn = hooks->draw(target->painter, dest, block, static_cast<uint32_t>(length),
+                                attributes);
           } catch (...) {
             KrFree(block);
             throw;

@@ -28,9 +28,11 @@ struct KrImageMetafileHooks {
   // Renders into a new image with its mask (0 x 0: the natural size); the
   // caller owns it. Null when the data is no metafile.
   KrDib* (*render)(const uint8_t* data, uint32_t size, int32_t width, int32_t height);
-  // Plays into the painter's rectangle: nonzero played, 0 failed, -1 nothing
-  // of the rectangle is on the painter's target.
-  int32_t (*draw)(KrPainter* painter, const KrRect& dest, const uint8_t* data, uint32_t size);
+  // Plays into the painter's rectangle, cropped as the attributes (or null)
+  // say: nonzero played, 0 failed, -1 nothing of the rectangle is on the
+  // painter's target.
+  int32_t (*draw)(KrPainter* painter, const KrRect& dest, const uint8_t* data, uint32_t size,
+                  const ObjDataAttr* attributes);
 };
 // `hooks` must outlive every use (a static table); null removes them.
 void KrSetImageMetafileHooks(const KrImageMetafileHooks* hooks);

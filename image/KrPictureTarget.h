@@ -32,6 +32,15 @@ struct KrPictureTarget {
   int16_t turn = 0;
   uint8_t extraFlag = 0;
   uint8_t decodeMode = 0;
+  // Set by CachedPicture::prepare: where the target lies against the screen
+  // (kPlace*), and whether it was prepared in mode 4. `word` then holds the
+  // preparing caller's value.
+  uint8_t placement = 0;
+  uint8_t preparedMode4 = 0;
+
+  static constexpr uint8_t kPlaceOnScreenAsIs = 0;  // on screen, at the rectangle's own size
+  static constexpr uint8_t kPlaceOffScreen = 1;
+  static constexpr uint8_t kPlaceOnScreen = 2;  // on screen, at the decode size
 
   int32_t rectWidth() const { return right >= left ? right - left : left - right; }
   int32_t rectHeight() const { return bottom >= top ? bottom - top : top - bottom; }

@@ -30,6 +30,9 @@ class ObjDataAttr {
   static constexpr uint8_t kFlipHorizontal = 0x10;
   static constexpr uint8_t kSepia = 0x20;
   static constexpr uint8_t kShadow = 0x40;
+  // A metafile drawn without the target's pixels behind it: only what it
+  // paints is kept (through a mask).
+  static constexpr uint8_t kNoBackground = 0x80;
   // m_nFlagsC bits.
   static constexpr uint8_t kAlternativeCurves = 0x02;
 

@@ -542,6 +542,33 @@ CachedPicture* CachedPicture::clone() const {
   return copy;
 }
 
+void CachedPicture::applyFormat(const PictureFormatValues& format, uint8_t opacity,
+                                ObjDataAttr* attr) {
+  if (attr == nullptr) return;
+  if (format.cropSet) {
+    attr->setCrop(format.cropLeft, format.cropTop, format.cropRight, format.cropBottom);
+  }
+  if (format.greyscale) attr->m_nFlagsA |= ObjDataAttr::kGreyscale;
+  if (format.bilevel) {
+    attr->m_nFlagsA |= ObjDataAttr::kBlackAndWhite;
+    attr->m_nThreshold = format.threshold;
+  }
+  if (format.brightness != 0) attr->setBrightness(format.brightness);
+  if (format.contrast != 0) attr->setContrast(format.contrast);
+  if (format.transparentColor != ObjDataAttr::kNoColor) attr->setColor(format.transparentColor);
+  if (opacity < 255) attr->setTransparency(static_cast<uint16_t>((255 - opacity) * 100 / 255));
+}
+
+void CachedPicture::fillFromFormat(const PictureFormatValues& format, uint8_t,
+                                   ObjDataAttr* attr) const {
+  applyFormat(format, 255, attr);
+}
+
+void CachedPictureFlagged::fillFromFormat(const PictureFormatValues& format, uint8_t opacity,
+                                          ObjDataAttr* attr) const {
+  applyFormat(format, opacity, attr);
+}
+
 CachedPicture* CachedPictureFlagged::clone() const {
   CachedPicture* copy = new CachedPictureFlagged(m_pCache, m_pSource, m_nSourceId);
   copy->m_attr = m_attr;
@@ -565,6 +592,50 @@ void CachedPicture::decodeSize(int32_t width, int32_t height, int32_t* outWidth,
   }
   if (outWidth) *outWidth = width;
   if (outHeight) *outHeight = height;
+}
+
+void CachedPicture::prepare(int32_t screenWidth, int32_t screenHeight, const KrRect& rect,
+                            int32_t callerValue, int32_t scalePercent, int32_t mode,
+                            KrPictureTarget* request) {
+  if (request == nullptr) return;
+  const int32_t w = rect.right >= rect.left ? rect.right - rect.left : rect.left - rect.right;
+  const int32_t h = rect.bottom >= rect.top ? rect.bottom - rect.top : rect.top - rect.bottom;
+  const int32_t left = std::min(rect.left, rect.right), top = std::min(rect.top, rect.bottom);
+  int32_t dw = w, dh = h;
+  decodeSize(w, h, &dw, &dh);
+  KrRect target(left, top, left + dw, top + dh);
+  uint8_t placement = KrPictureTarget::kPlaceOffScreen;
+  if (mode != 0) {
+    if (screenWidth > 0 && screenHeight > 0) {
+      m_nWidth = screenWidth;
+      m_nHeight = screenHeight;
+      if (m_pSource != nullptr) {
+        m_pSource->m_nWidth = screenWidth;
+        m_pSource->m_nHeight = screenHeight;
+      }
+    }
+    const bool onScreen = left < m_nWidth && top < m_nHeight && left + w > 0 && top + h > 0;
+    const ObjDataBase* judge = m_pSource != nullptr ? m_pSource : this;
+    if (CachedPictureScreenRule(judge->m_nDecodeKind, m_nWidth, m_nHeight, w, h)) {
+      target = KrRect(left, top, left + w, top + h);
+      placement = onScreen ? KrPictureTarget::kPlaceOnScreenAsIs : KrPictureTarget::kPlaceOffScreen;
+    } else {
+      placement = onScreen ? KrPictureTarget::kPlaceOnScreen : KrPictureTarget::kPlaceOffScreen;
+    }
+  }
+  if (scalePercent > 0 && scalePercent != 100) {
+    const int64_t sw = int64_t{target.right - target.left} * 100 / scalePercent;
+    const int64_t sh = int64_t{target.bottom - target.top} * 100 / scalePercent;
+    target.right = static_cast<int32_t>(std::min<int64_t>(int64_t{target.left} + sw, INT32_MAX));
+    target.bottom = static_cast<int32_t>(std::min<int64_t>(int64_t{target.top} + sh, INT32_MAX));
+  }
+  request->left = target.left;
+  request->top = target.top;
+  request->right = target.right;
+  request->bottom = target.bottom;
+  request->placement = placement;
+  request->word = callerValue;
+  request->preparedMode4 = mode == 4 ? 1 : 0;
 }
 
 bool CachedPicture::needsRedecode(int32_t w, int32_t h, int32_t wc, int32_t hc) const {

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+#include "common/KrRect.h"
 #include "common/KrString.h"
+#include "image/ObjDataAttr.h"
 #include "image/ObjDataBase.h"
 
 class KrStorage;
@@ -179,6 +181,20 @@ class FilePictureData : public ObjDataBase {
                         const KrImageInfo& natural) const;
 };
 
+// What a picture format asks of its picture: the shape and chart code fill
+// it from their formats (a transparent colour of ObjDataAttr::kNoColor asks
+// for none).
+struct PictureFormatValues {
+  bool cropSet = false;
+  double cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+  bool greyscale = false;
+  bool bilevel = false;
+  uint16_t threshold = 0;
+  int16_t brightness = 0;
+  int16_t contrast = 0;
+  uint32_t transparentColor = ObjDataAttr::kNoColor;
+};
+
 // The cached picture: its source object decodes, the cache keeps the result.
 class CachedPicture : public ObjDataBase {
  public:
@@ -200,6 +216,13 @@ class CachedPicture : public ObjDataBase {
   virtual CachedPicture* clone() const;
   // Scales a decoded image to the request's rectangle.
   virtual int32_t fitToTarget(KrDib* image, const KrPictureTarget* request);
+  // Adds what the format gives to `attr` (what an importer set stays). The
+  // picture decodes without the shape's opacity (the painter blends it);
+  // the flagged kind takes it: transparency (255 - opacity) / 255 x 100 %.
+  virtual void fillFromFormat(const PictureFormatValues& format, uint8_t opacity,
+                              ObjDataAttr* attr) const;
+  // The same with the opacity as given.
+  static void applyFormat(const PictureFormatValues& format, uint8_t opacity, ObjDataAttr* attr);
 
   // The size to decode a rectangle at: within the pixel budget.
   void decodeSize(int32_t width, int32_t height, int32_t* outWidth, int32_t* outHeight) const;
@@ -208,6 +231,15 @@ class CachedPicture : public ObjDataBase {
   bool needsRedecode(int32_t w, int32_t h, int32_t wc, int32_t hc) const;
   // A cached picture of the source at about the request's size into out.
   bool reuseCached(const KrPictureTarget* request, KrDib* out);
+  // Fills the request for drawing into `rect`: the target is the decode size
+  // of the rectangle (from its top-left corner). Mode 0 places it off screen
+  // (kPlaceOffScreen); other modes record the screen size with the object
+  // (and its source) and, when the screen rule holds for the rectangle,
+  // target the rectangle itself. A scale percentage other than 0 and 100
+  // divides the target's width and height by it. The request keeps the
+  // caller's value in `word` and notes mode 4.
+  void prepare(int32_t screenWidth, int32_t screenHeight, const KrRect& rect, int32_t callerValue,
+               int32_t scalePercent, int32_t mode, KrPictureTarget* request);
   // A copy of image goes to the cache (kind 12, a reference); image borrows
   // the cached pixels. The id, or 0.
   uint32_t storeInCache(KrDib* image);
@@ -228,6 +260,8 @@ class CachedPictureFlagged : public CachedPicture {
  public:
   using CachedPicture::CachedPicture;
   CachedPicture* clone() const override;
+  void fillFromFormat(const PictureFormatValues& format, uint8_t opacity,
+                      ObjDataAttr* attr) const override;
 };
 
 class CachedPicturePlain : public CachedPicture {

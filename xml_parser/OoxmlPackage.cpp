@@ -41,6 +41,12 @@ void OoxmlPackage::close() {
     delete a;
     a = nullptr;
   }
+  while (m_pPartSources != nullptr) {
+    OoxmlPartSource* next = m_pPartSources->m_pNext;
+    delete m_pPartSources;
+    m_pPartSources = next;
+  }
+  m_pRefusal = nullptr;
   delete m_parts;
   m_parts = nullptr;
   for (OoxmlPart* part : m_refusedParts) delete part;
@@ -134,7 +140,8 @@ bool OoxmlPackage::readPart(const char* name, const XmlHandlerBinding& binding, 
   const int32_t index = findEntry(name);
   if (index < 0 || m_zip == nullptr) return false;
   if (m_entryInfos[static_cast<size_t>(index)].uncompressedSize > kMaxPartSize) {
-    KrSetErrorCode(-1);  // "Current Parseing File is Over 128M"
+    KrSetErrorCode(-1);
+    m_pRefusal = "Current Parseing File is Over 128M";
     return false;
   }
   return parsePart(index, binding, keep);
@@ -386,4 +393,38 @@ OoxmlPart* OoxmlPackage::getTargetPart(OoxmlRelationship* relationship) {
   if (refused) m_refusedParts.push_back(part);
   delete previous;
   return part;
+}
+
+OoxmlPartSource::OoxmlPartSource(OoxmlPackage* package, const KrString& name, int32_t extra,
+                                 int32_t kind)
+    : m_pPackage(package),
+      m_strName(name),
+      m_nExtra(extra),
+      m_nKind(kind),
+      m_bExternal(name.find("file:") >= 0 || name.find("http:") >= 0) {}
+
+uint8_t* OoxmlPartSource::rawData(uint32_t* size) const {
+  if (size != nullptr) *size = 0;
+  if (m_pPackage == nullptr || m_bExternal || size == nullptr) return nullptr;
+  if (!m_pPackage->reopenArchive()) return nullptr;
+  const char* name = m_strName.latin1();
+  if (name == nullptr) return nullptr;
+  while (*name == '/') ++name;  // entry names carry no leading "/"
+  return m_pPackage->loadPart(name, size);
+}
+
+OoxmlPartSource* OoxmlPackage::findPartSource(const KrString& name) {
+  OoxmlPartSource** tail = &m_pPartSources;
+  for (OoxmlPartSource* s = m_pPartSources; s != nullptr; s = s->m_pNext) {
+    if (s->m_strName == name) return s;
+    tail = &s->m_pNext;
+  }
+  OoxmlPartSource* created =
+      new (std::nothrow) OoxmlPartSource(this, name, 0, OoxmlPartSource::kListed);
+  if (created != nullptr) *tail = created;
+  return created;
+}
+
+OoxmlPartSource* OoxmlPackage::createPartSource(const KrString& name, int32_t extra) {
+  return new (std::nothrow) OoxmlPartSource(this, name, extra, OoxmlPartSource::kUnlisted);
 }

@@ -36,6 +36,36 @@ class OoxmlPackageAttachment {
   virtual ~OoxmlPackageAttachment() = default;
 };
 
+class OoxmlPackage;
+
+// A part of a package as the source of an embedded object's or a medium's
+// bytes: the package (borrowed), the part name and an extra word of the
+// caller; external when the name is a "file:" or "http:" address. Sources
+// of kind kListed belong to the package (findPartSource), those of kind
+// kUnlisted to their caller (createPartSource).
+class OoxmlPartSource {
+ public:
+  static constexpr int32_t kUnlisted = 4;
+  static constexpr int32_t kListed = 6;
+
+  OoxmlPartSource(OoxmlPackage* package, const KrString& name, int32_t extra, int32_t kind);
+  virtual ~OoxmlPartSource() = default;
+  OoxmlPartSource(const OoxmlPartSource&) = delete;
+  OoxmlPartSource& operator=(const OoxmlPartSource&) = delete;
+
+  // The part's bytes and a NUL (engine heap, the caller frees them), the
+  // archive reopened when it was closed; null for an external name, a
+  // missing part or a closed package.
+  uint8_t* rawData(uint32_t* size) const;
+
+  OoxmlPackage* m_pPackage;
+  KrString m_strName;
+  int32_t m_nExtra;
+  int32_t m_nKind;
+  bool m_bExternal;
+  OoxmlPartSource* m_pNext = nullptr;  // the package's list
+};
+
 class OoxmlPackage {
  public:
   static constexpr uint32_t kMaxPartSize = 127999999;
@@ -76,6 +106,14 @@ class OoxmlPackage {
   KrString* extractToTempFolder(const char* name, const char* target, int32_t* done);
   bool reopenArchive();
   void closeArchive();
+  // The listed source of the part `name` (created and listed on first use;
+  // the package deletes it at close), or null without memory.
+  OoxmlPartSource* findPartSource(const KrString& name);
+  // A new unlisted source (the caller deletes it), or null without memory.
+  OoxmlPartSource* createPartSource(const KrString& name, int32_t extra);
+  // Why the last read was refused ("Current Parseing File is Over 128M"),
+  // or null.
+  const char* lastRefusal() const { return m_pRefusal; }
 
   // Parts (created on first lookup) and content types.
   OoxmlPart* getOrCreatePart(OoxmlPartName* name);
@@ -210,4 +248,6 @@ class OoxmlPackage {
   uint32_t m_memorySize = 0;
   OoxmlPartName* m_rootName = nullptr;  // "/", owned
   std::vector<OoxmlPart*> m_refusedParts;  // parts the prefix rule kept out of the list
+  OoxmlPartSource* m_pPartSources = nullptr;  // owned list
+  const char* m_pRefusal = nullptr;           // a static text
 };

@@ -7,8 +7,10 @@
 #include "graphics/shape/KrShapeImagePictures.h"
 
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShapePictureHooks.h"
@@ -24,14 +26,10 @@ static_assert(sizeof(KrPictureTarget) <= sizeof(ShapePictureLoadRequest::bytes),
               "the picture target fits the load request");
 
 // Images a paint has attached to a picture object. Paints detach their
-// images when done, so few are attached at a time; a full table attaches
-// nothing (the decode then answers failure).
-struct OwnerSlot {
-  const KrDib* image;
-  CachedPicture* owner;
-};
-constexpr int kOwnerSlots = 256;
-OwnerSlot g_owners[kOwnerSlots];
+// images when done; the table grows with however many are attached at a
+// time (only running out of memory attaches nothing, and the decode then
+// answers failure).
+std::unordered_map<const KrDib*, CachedPicture*> g_owners;
 std::mutex g_ownersLock;
 
 CachedPicture* clonePicture(const CachedPicture* picture) {
@@ -47,8 +45,8 @@ void deletePicture(CachedPicture* picture) {
   if (picture == nullptr) return;
   {
     std::lock_guard<std::mutex> lock(g_ownersLock);
-    for (OwnerSlot& slot : g_owners) {
-      if (slot.owner == picture) slot = OwnerSlot{nullptr, nullptr};
+    for (auto it = g_owners.begin(); it != g_owners.end();) {
+      it = it->second == picture ? g_owners.erase(it) : std::next(it);
     }
   }
   delete picture;
@@ -88,24 +86,21 @@ CachedPicture* createPicture(uint32_t pictureId, bool oriented, void* store, int
 CachedPicture* imageOwner(const KrDib* image) {
   if (image == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(g_ownersLock);
-  for (const OwnerSlot& slot : g_owners) {
-    if (slot.image == image) return slot.owner;
-  }
-  return nullptr;
+  const auto it = g_owners.find(image);
+  return it != g_owners.end() ? it->second : nullptr;
 }
 
 void setImageOwner(KrDib* image, CachedPicture* owner) {
   if (image == nullptr) return;
   std::lock_guard<std::mutex> lock(g_ownersLock);
-  OwnerSlot* free = nullptr;
-  for (OwnerSlot& slot : g_owners) {
-    if (slot.image == image) {
-      slot = OwnerSlot{owner != nullptr ? image : nullptr, owner};
-      return;
-    }
-    if (slot.image == nullptr && free == nullptr) free = &slot;
+  if (owner == nullptr) {
+    g_owners.erase(image);
+    return;
   }
-  if (owner != nullptr && free != nullptr) *free = OwnerSlot{image, owner};
+  try {
+    g_owners[image] = owner;
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 KrDib* decodedImage(CachedPicture* picture, KrDib* image) {
@@ -119,6 +114,24 @@ KrDib* decodedImage(CachedPicture* picture, KrDib* image) {
   return image;
 }
 
+// What the shape's picture format asks of its picture.
+PictureFormatValues formatValues(const KrPictureFormat& format) {
+  PictureFormatValues v;
+  const KrCropRect& crop = format.cropRect();
+  v.cropSet = crop.set != 0;
+  v.cropLeft = crop.left;
+  v.cropTop = crop.top;
+  v.cropRight = crop.right;
+  v.cropBottom = crop.bottom;
+  v.greyscale = format.m_bGrayscale != 0;
+  v.bilevel = format.m_bBilevel != 0;
+  v.threshold = static_cast<uint16_t>(format.m_nThreshold);
+  v.brightness = static_cast<int16_t>(format.m_nBrightness);
+  v.contrast = static_cast<int16_t>(format.m_nContrast);
+  v.transparentColor = format.m_crTransparent;
+  return v;
+}
+
 void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8_t opacity, bool,
                     bool flipV, bool flipH) {
   if (picture == nullptr) return;
@@ -126,7 +139,7 @@ void setOrientation(CachedPicture* picture, const KrPictureFormat* format, uint8
   // upright one is turned, mirrored and blended by the painter.
   const bool oriented = dynamic_cast<CachedPictureFlagged*>(picture) != nullptr;
   ObjDataAttr attr = picture->m_attr;
-  if (format != nullptr) KrShapePictureAttributes(*format, oriented ? opacity : 255, &attr);
+  if (format != nullptr) picture->fillFromFormat(formatValues(*format), opacity, &attr);
   attr.m_nFlagsB = static_cast<uint8_t>(attr.m_nFlagsB & ~(ObjDataAttr::kFlipVertical |
                                                            ObjDataAttr::kFlipHorizontal));
   if (oriented && flipV) attr.m_nFlagsB |= ObjDataAttr::kFlipVertical;
@@ -222,19 +235,7 @@ const KrShapePictureHooks kHooks = {
 const KrShapePictureHooks& KrShapeImagePictureHooks() { return kHooks; }
 
 void KrShapePictureAttributes(const KrPictureFormat& format, uint8_t opacity, ObjDataAttr* attr) {
-  if (attr == nullptr) return;
-  // What the format gives is added; what the picture's importer set stays.
-  const KrCropRect& crop = format.cropRect();
-  if (crop.set != 0) attr->setCrop(crop.left, crop.top, crop.right, crop.bottom);
-  if (format.m_bGrayscale != 0) attr->m_nFlagsA |= ObjDataAttr::kGreyscale;
-  if (format.m_bBilevel != 0) {
-    attr->m_nFlagsA |= ObjDataAttr::kBlackAndWhite;
-    attr->m_nThreshold = format.m_nThreshold;
-  }
-  if (format.m_nBrightness != 0) attr->setBrightness(static_cast<int16_t>(format.m_nBrightness));
-  if (format.m_nContrast != 0) attr->setContrast(static_cast<int16_t>(format.m_nContrast));
-  if (format.m_crTransparent != ObjDataAttr::kNoColor) attr->setColor(format.m_crTransparent);
-  if (opacity < 255) attr->setTransparency(static_cast<uint16_t>((255 - opacity) * 100 / 255));
+  CachedPicture::applyFormat(formatValues(format), opacity, attr);
 }
 
 void KrShapeInstallImagePictures() { KrShapeInstallPictureHooks(kHooks); }

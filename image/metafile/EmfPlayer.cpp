@@ -6,6 +6,7 @@
 // are drawn by EmfPlusPlayer.cpp.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "common/KrMath.h"
@@ -261,9 +262,40 @@ void emfModifyWorld(MfDcState& st, const MfRecord& rec) {
   }
 }
 
-}  // namespace
+// A WMF carried whole in an EMR_COMMENT (identifier "GDIC", public kind
+// 0x80000001): at 16 the kind, 20 version, 24 checksum, 28 flags, 32 the WMF
+// size, 36 the WMF bytes.
+struct NestedWmf {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+};
 
-int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect) {
+constexpr uint32_t kGdiCommentSignature = 0x43494447;  // "GDIC"
+constexpr uint32_t kCommentWindowsMetafile = 0x80000001;
+
+void findNestedWmf(const MfRecord& rec, NestedWmf* out) {
+  if (out->data != nullptr || !rec.has(12, 24)) return;
+  if (rec.u32(12) != kGdiCommentSignature || rec.u32(16) != kCommentWindowsMetafile) return;
+  const uint32_t wmfSize = rec.u32(32);
+  if (wmfSize < 18 || !rec.has(36, wmfSize)) return;
+  out->data = rec.p + 36;
+  out->size = wmfSize;
+}
+
+// Records that put something on the page (EMF+ comments included, which
+// draw EMF+-only pictures).
+bool emfDraws(uint32_t type, const MfRecord& rec) {
+  static constexpr uint8_t kDrawing[] = {2,  3,  4,  5,  6,  7,  8,   41,  42,  43, 44, 45,
+                                         46, 47, 54, 55, 56, 62, 63,  64,  71,  72, 73, 74,
+                                         76, 77, 78, 79, 80, 81, 83,  84,  85,  86, 87, 88,
+                                         89, 90, 91, 92, 96, 97, 108, 114, 116, 118};
+  if (type == 70) return rec.has(12, 4) && rec.u32(12) == 0x2B464D45;  // "EMF+"
+  return type <= 255 &&
+         std::find(std::begin(kDrawing), std::end(kDrawing), type) != std::end(kDrawing);
+}
+
+int8_t emfPlayBody(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect,
+                   NestedWmf* nested, bool* drew) {
   const uint8_t* data = renderer->m_pData;
   const uint32_t size = renderer->m_nSize;
   MfPlayback pb(renderer, painter, rect, true);
@@ -279,6 +311,7 @@ int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
     slicer.beforeRecord(renderer);
     ++renderer->m_nRecordsPlayed;
     pos += length;
+    if (!*drew && emfDraws(type, rec)) *drew = true;
     std::vector<KrPoint> pts;
     switch (type) {
       case 1:
@@ -491,6 +524,7 @@ int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
             break;
           case 5:
             painter->setClipRect(nullptr);
+            painter->resetClipRegion();
             code = 1;
             break;
           default:
@@ -559,6 +593,7 @@ int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
         emfGradientFill(pb, rec);
         break;
       case 70:
+        findNestedWmf(rec, nested);
         EmfPlusComment(pb, plus, rec);
         break;
       default:
@@ -566,4 +601,37 @@ int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRe
     }
   }
   return 1;
+}
+
+}  // namespace
+
+// An EMF whose only drawing is a WMF in a comment record plays that WMF in
+// the header's frame, which the EMF maps onto the whole target rectangle.
+int8_t EmfPlayRecords(MetafileRenderer* renderer, KrPainter* painter, const KrRect& rect) {
+  NestedWmf nested;
+  bool drew = false;
+  const int8_t result = emfPlayBody(renderer, painter, rect, &nested, &drew);
+  if (drew || nested.data == nullptr) return result;
+  bool placeable = false;
+  int16_t box[4];
+  uint16_t upi = 0;
+  const int32_t start = WmfReadHeader(nested.data, nested.size, &placeable, box, &upi);
+  if (start < 0) return result;
+  const uint8_t* outerData = renderer->m_pData;
+  const uint32_t outerSize = renderer->m_nSize;
+  renderer->m_objects.clear();
+  renderer->m_savedStates.clear();
+  renderer->m_pData = nested.data;
+  renderer->m_nSize = nested.size;
+  int8_t played = 0;
+  try {
+    played = WmfPlayRecords(renderer, painter, rect, static_cast<uint32_t>(start));
+  } catch (...) {
+    renderer->m_pData = outerData;
+    renderer->m_nSize = outerSize;
+    throw;
+  }
+  renderer->m_pData = outerData;
+  renderer->m_nSize = outerSize;
+  return played;
 }

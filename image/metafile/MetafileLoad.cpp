@@ -1,14 +1,17 @@
 #include "image/metafile/MetafileLoad.h"
 
-#include "image/KrDibLoad.h"
-
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/KrFile.h"
 #include "common/KrHeap.h"
 #include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "image/KrDibBlit.h"
+#include "image/KrDibLoad.h"
+#include "image/ObjDataAttr.h"
 #include "storage/KrGz.h"
 #include "storage/KrStream.h"
 
@@ -103,30 +106,129 @@ int32_t MetafileInfoFromMemory(const uint8_t* data, uint32_t size, MetafileInfo*
   return 0;
 }
 
-int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint8_t* data,
-                              uint32_t size) {
-  if (data == nullptr || size == 0) return 0;
-  if (painter == nullptr) return -1;
-  KrRect visible(std::max(dest.left, 0), std::max(dest.top, 0),
-                 std::min(dest.right, painter->m_nWidth), std::min(dest.bottom, painter->m_nHeight));
-  if (visible.right <= visible.left || visible.bottom <= visible.top) return -1;
+namespace {
+
+bool rectSet(const KrRect& r) { return r.right != 0 && r.bottom != 0; }
+
+// The rectangle the whole picture is played into so that its uncropped part
+// fills `dest`.
+KrRect croppedPlayRect(const KrRect& dest, const ObjDataAttr* attr) {
+  double l = 0, t = 0, r = 0, b = 0;
+  if (attr == nullptr || attr->getCrop(&l, &t, &r, &b) == 0) return dest;
+  const double keptX = 1.0 - l - r, keptY = 1.0 - t - b;
+  // A crop that keeps nothing (or more than everything) is not applied.
+  if (!(keptX > 0.001) || !(keptY > 0.001) || keptX > 1000 || keptY > 1000) return dest;
+  const double w = (static_cast<double>(dest.right) - dest.left) / keptX;
+  const double h = (static_cast<double>(dest.bottom) - dest.top) / keptY;
+  const double x = dest.left - std::trunc(l * w), y = dest.top - std::trunc(t * h);
+  auto clamp = [](double v) { return static_cast<int32_t>(std::max(-1.0e9, std::min(1.0e9, v))); };
+  return KrRect(clamp(x), clamp(y), clamp(x + w), clamp(y + h));
+}
+
+// The stream attempts: plain data (metafile kinds, or a kind not given),
+// then zlib, then gzip. 1 when one of them played.
+int32_t playAttempts(KrPainter* painter, const KrRect& rect, const uint8_t* data, uint32_t size,
+                     int32_t kind) {
   MetafileRenderer renderer;
-  if (MetafilePlay(&renderer, painter, dest, data, size) != 0) return 1;
+  const bool plain = kind == 0 || kind == 10 || kind == 11;
+  if (plain && MetafilePlay(&renderer, painter, rect, data, size) != 0) return 1;
   for (int32_t mode = 1; mode <= 2; ++mode) {
     uint32_t n = 0;
-    uint8_t* plain = MetafileInflate(data, size, mode, &n);
-    if (plain == nullptr) continue;
+    uint8_t* inflated = MetafileInflate(data, size, mode, &n);
+    if (inflated == nullptr) continue;
     int32_t played = 0;
     try {
-      played = MetafilePlay(&renderer, painter, dest, plain, n);
+      played = MetafilePlay(&renderer, painter, rect, inflated, n);
     } catch (...) {
-      KrFree(plain);
+      KrFree(inflated);
       throw;
     }
-    KrFree(plain);
+    KrFree(inflated);
     if (played != 0) return 1;
   }
   return 0;
+}
+
+// Plays into the cache image at the visible size, then copies it back to
+// the target through the painter's clip rectangles.
+int32_t drawThroughCache(KrPainter* painter, const KrRect& dest, const KrRect& visible,
+                         const KrRect& playRect, const uint8_t* data, uint32_t size, int32_t kind,
+                         bool noBackground, KrDib* cache) {
+  KrDib* target = painter->m_pTarget;
+  const int32_t vw = visible.right - visible.left, vh = visible.bottom - visible.top;
+  const bool inside = dest.left >= 0 && dest.top >= 0 && dest.right <= painter->m_nWidth &&
+                      dest.bottom <= painter->m_nHeight;
+  cache->clear();
+  if (cache->create(vw, vh, 16) != 1 || cache->dib() == nullptr) return 0;
+  int32_t drawn = 0;
+  {
+    KrPainter surface;
+    if (!surface.begin(cache)) return 0;
+    if (noBackground) {
+      // Only the picture's own pixels become opaque in the cache's mask.
+      surface.setAlphaMode(true, false);
+      surface.clear();
+    } else {
+      DibBlitToSurface(cache->dib(), nullptr, 0, 0, target->dib(), nullptr, visible.left,
+                       visible.top, vw, vh, 1);
+    }
+    const KrRect local(playRect.left - visible.left, playRect.top - visible.top,
+                       playRect.right - visible.left, playRect.bottom - visible.top);
+    drawn = playAttempts(&surface, local, data, size, kind);
+    surface.detachTarget();
+  }
+  if (drawn != 0 && !noBackground) {
+    const KrRect* first = rectSet(painter->m_clipB)  ? &painter->m_clipB
+                          : rectSet(painter->m_clip) ? &painter->m_clip
+                                                     : nullptr;
+    const KrRect* second = rectSet(painter->m_clipA) ? &painter->m_clipA : nullptr;
+    if (first != nullptr || second != nullptr) {
+      DibBlitClipped(target->dib(), nullptr, visible.left, visible.top, first, second, cache->dib(),
+                     nullptr, 1);
+    } else {
+      DibBlitToSurface(target->dib(), nullptr, visible.left, visible.top, cache->dib(), nullptr, 0,
+                       0, vw, vh, 1);
+    }
+  }
+  // Only a wholly visible picture (or one kept by its mask) stays rendered.
+  if (!noBackground && !inside) cache->clear();
+  return drawn;
+}
+
+}  // namespace
+
+int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint8_t* data,
+                              uint32_t size, int32_t kind, const ObjDataAttr* attributes,
+                              KrDib* cache) {
+  if (data == nullptr || size == 0) return 0;
+  if (painter == nullptr || !painter->hasTarget() || painter->m_pTarget == nullptr) return -1;
+  const bool noBackground =
+      attributes != nullptr && (attributes->m_nFlagsB & ObjDataAttr::kNoBackground) != 0;
+  KrRect visible(std::max(dest.left, 0), std::max(dest.top, 0),
+                 std::min(dest.right, painter->m_nWidth),
+                 std::min(dest.bottom, painter->m_nHeight));
+  if (visible.right <= visible.left || visible.bottom <= visible.top) return -1;
+  if (noBackground && cache != nullptr) visible = dest;
+  const KrRect playRect = croppedPlayRect(dest, attributes);
+  if (cache != nullptr) {
+    return drawThroughCache(painter, dest, visible, playRect, data, size, kind, noBackground,
+                            cache);
+  }
+  // Straight into the target, so its clip region and planes apply; a crop
+  // plays the widened picture limited to the destination.
+  const bool cropped = playRect.left != dest.left || playRect.top != dest.top ||
+                       playRect.right != dest.right || playRect.bottom != dest.bottom;
+  const KrRect savedClip = painter->getClipRect();
+  if (cropped) painter->intersectClipRect(visible.left, visible.top, visible.right, visible.bottom);
+  int32_t drawn = 0;
+  try {
+    drawn = playAttempts(painter, playRect, data, size, kind);
+  } catch (...) {
+    if (cropped) painter->setClipRect(rectSet(savedClip) ? &savedClip : nullptr);
+    throw;
+  }
+  if (cropped) painter->setClipRect(rectSet(savedClip) ? &savedClip : nullptr);
+  return drawn;
 }
 
 namespace {
@@ -181,7 +283,7 @@ int32_t MetafileDrawOleToPainter(KrPainter* painter, const KrRect& dest, KrStrea
   if (block == nullptr) return 0;
   int32_t result = 0;
   try {
-    result = MetafileDrawToPainter(painter, dest, block, length);
+    result = MetafileDrawToPainter(painter, dest, block, length, 0, nullptr, nullptr);
   } catch (...) {
     KrFree(block);
     throw;
@@ -224,7 +326,12 @@ KrDib* HookRender(const uint8_t* data, uint32_t size, int32_t width, int32_t hei
   return nullptr;
 }
 
-const KrImageMetafileHooks kImageHooks = {HookInfo, HookRender, MetafileDrawToPainter};
+int32_t HookDraw(KrPainter* painter, const KrRect& dest, const uint8_t* data, uint32_t size,
+                 const ObjDataAttr* attributes) {
+  return MetafileDrawToPainter(painter, dest, data, size, 0, attributes, nullptr);
+}
+
+const KrImageMetafileHooks kImageHooks = {HookInfo, HookRender, HookDraw};
 
 }  // namespace
 

@@ -8,7 +8,9 @@
 #include "common/KrRect.h"
 #include "image/metafile/MetafileRenderer.h"
 
+class KrDib;
 class KrPainter;
+class ObjDataAttr;
 class KrStream;
 struct KrFile;
 
@@ -21,10 +23,19 @@ uint8_t* MetafileInflate(const uint8_t* data, uint32_t size, int32_t mode, uint3
 // Kind and natural size of a metafile in memory; nonzero on success.
 int32_t MetafileInfoFromMemory(const uint8_t* data, uint32_t size, MetafileInfo* info);
 // Plays a metafile in memory into the painter's destination rectangle:
-// nonzero when played, 0 for no data or failure, -1 for no painter or when
-// nothing of the destination lies on the painter's target.
+// nonzero when played, 0 for no data or failure, -1 for no painter or target
+// or when nothing of the destination lies on the painter's target.
+// `kind` 10 or 11 (or 0, not known) tries the plain data first, any other
+// kind only the compressed forms. The attributes' crop widens the played
+// picture so that its uncropped part fills the destination. With a cache
+// image the picture is played into it at the visible size (over the
+// target's pixels, or with a mask of its own when the attributes ask for no
+// background) and copied back through the painter's clip rectangles; the
+// cache keeps the picture only when the destination lies wholly on the
+// target or no background was asked for (the caller then draws it).
 int32_t MetafileDrawToPainter(KrPainter* painter, const KrRect& dest, const uint8_t* data,
-                              uint32_t size);
+                              uint32_t size, int32_t kind = 0,
+                              const ObjDataAttr* attributes = nullptr, KrDib* cache = nullptr);
 // The same for `length` bytes at a file's current position, and for `length`
 // bytes at `offset` of a compound-file stream (read into memory, at most
 // kMetafileMaxInflated bytes).

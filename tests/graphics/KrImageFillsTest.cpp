@@ -12,10 +12,12 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <vector>
 
 #include "common/KrBitmapInfoHeader.h"
 #include "common/KrTestHeap.h"
+#include "common/KrUnits.h"
 #include "graphics/KrAreaWeights.h"
 #include "graphics/KrBrush.h"
 #include "graphics/KrBrushFillDriver.h"
@@ -484,6 +486,48 @@ TEST_F(FillDriverTest, PatternPenPaintsItsPattern) {
   EXPECT_TRUE(red);
   EXPECT_TRUE(blue);
   m_painter->selectPen(previous);
+}
+
+// Nib and ink pens stroke with their textures: the nib's soft rim and the
+// ink's rising alpha show as several shades of the pen colour across the
+// line, where a plain pen gives one.
+TEST_F(FillDriverTest, NibAndInkPensTextureTheirStrokes) {
+  KrSetEngineSetting(96);
+  struct Case {
+    const char* name;
+    int kind;  // 0 plain, 2 nib, 4 ink
+  } cases[] = {{"plain", 0}, {"nib", 2}, {"ink", 4}};
+  for (const Case& c : cases) {
+    auto* p = reinterpret_cast<uint16_t*>(m_target->bits());
+    for (int i = 0; i < 64 * 48; ++i) p[i] = 0xFFFF;
+    KrPen pen(1, 10, 0x0000FF);
+    if (c.kind == 2) ASSERT_TRUE(pen.setBuiltInTexture(0, 10, 0x0000FF));
+    if (c.kind == 4) ASSERT_TRUE(pen.setInkPen(10, 255, 0, 0, 160, 10000));
+    if (c.kind != 0) ASSERT_NE(pen.patternView(), nullptr) << c.name;
+    KrPen* previous = m_painter->selectPen(&pen);
+    m_painter->drawLine(4, 24, 60, 24);
+    m_painter->selectPen(previous);
+    // Across the middle of the line, then over the whole stroke.
+    int reddish = 0, white = 0;
+    for (int y = 14; y < 35; ++y) {
+      const uint16_t v = px(32, y);
+      white += v == 0xFFFF;
+      reddish += v != 0xFFFF && (v >> 11) == 31;  // red over white
+    }
+    EXPECT_GE(reddish, 6) << c.name;
+    EXPECT_GT(white, 8) << c.name;  // the stroke stays about the pen's width
+    std::set<uint16_t> shades;
+    for (int y = 14; y < 35; ++y) {
+      for (int x = 8; x < 56; ++x) {
+        if (px(x, y) != 0xFFFF) shades.insert(px(x, y));
+      }
+    }
+    if (c.kind == 0) {
+      EXPECT_LE(shades.size(), 3u) << c.name;  // solid, perhaps antialiased edges
+    } else {
+      EXPECT_GE(shades.size(), 5u) << c.name;
+    }
+  }
 }
 
 TEST(BrushImageTest, KeyModes) {

@@ -16,6 +16,7 @@
 #include "graphics/KrCellRasterizer.h"
 #include "graphics/KrPainter.h"
 #include "graphics/KrPen.h"
+#include "graphics/KrRegion.h"
 #include "image/KrDib.h"
 #include "viewer/KrDocView.h"
 
@@ -570,6 +571,37 @@ TEST_F(PainterTest, RecordedPathReplaysIntoAFill) {
   EXPECT_EQ(m_painter->m_path.count(), 0);
   EXPECT_FALSE(m_painter->fillPath());
   EXPECT_FALSE(m_painter->strokePath());
+}
+
+TEST_F(PainterTest, SelectedClipPathLimitsLaterDrawing) {
+  useBrush();
+  usePen();
+  EXPECT_FALSE(m_painter->selectClipPath(KrRegion::kCopy));  // nothing recorded
+  m_painter->beginPath(true);
+  m_painter->ellipse(10, 10, 40, 40);
+  EXPECT_FALSE(m_painter->selectClipPath(KrRegion::kCopy));  // still open
+  m_painter->endPath();
+  ASSERT_TRUE(m_painter->selectClipPath(KrRegion::kCopy));
+  m_painter->fillSolidRect(0, 0, 64, 48, kGreen);
+  m_painter->drawLine(0, 25, 64, 25);
+  EXPECT_EQ(px(25, 15), pack(kGreen));
+  EXPECT_EQ(px(11, 11), kBg);  // inside the box, outside the ellipse
+  EXPECT_EQ(changedOutside(10, 10, 40, 40), 0);
+  EXPECT_TRUE(m_painter->ptInClipRegion(25, 25));
+  EXPECT_FALSE(m_painter->ptInClipRegion(5, 25));
+
+  // A second path cut out of the first one.
+  m_painter->beginPath(true);
+  m_painter->rectangle(20, 0, 30, 48);
+  m_painter->endPath();
+  ASSERT_TRUE(m_painter->selectClipPath(KrRegion::kDifference));
+  fillAll(kBg);
+  m_painter->fillSolidRect(0, 0, 64, 48, kGreen);
+  EXPECT_EQ(px(15, 25), pack(kGreen));
+  EXPECT_EQ(px(25, 25), kBg);
+  m_painter->resetClipRegion();
+  m_painter->fillSolidRect(0, 0, 64, 48, kGreen);
+  EXPECT_EQ(px(25, 25), pack(kGreen));
 }
 
 // --- surface ------------------------------------------------------------------------------

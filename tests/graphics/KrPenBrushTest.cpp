@@ -132,11 +132,13 @@ TEST_F(PenBrushTest, ImageBackedForms) {
   EXPECT_FALSE(brush.setPattern(nullptr, 5, 6, 8, 8));
   KrPen pen;
   // The nib texture: a pen-coloured image whose alpha plane is the nib,
-  // refitted to the width; it collects its path and has no pattern view.
+  // refitted to the width; it collects its path and draws it through its
+  // pattern view.
   EXPECT_TRUE(pen.setBuiltInTexture(0, 4, 0x0000FF));
   EXPECT_EQ(pen.m_nImageKind, 2u);
   EXPECT_TRUE(pen.collectsPath());
-  EXPECT_EQ(pen.patternView(), nullptr);
+  ASSERT_NE(pen.patternView(), nullptr);
+  EXPECT_EQ(pen.patternView()->height, 6);
   ASSERT_NE(pen.m_pTexture, nullptr);
   int32_t w = 0, h = 0;
   pen.m_pTexture->size(&w, &h);

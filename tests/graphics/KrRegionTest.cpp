@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/KrTestHeap.h"
+#include "graphics/GfxObjList.h"
 #include "graphics/KrRegion.h"
 
 namespace {
@@ -98,6 +99,58 @@ TEST_F(KrRegionTest, CombineCopyAndResize) {
   a.setSize(20, 20);
   EXPECT_TRUE(a.isEmpty());
   EXPECT_EQ(a.mask(), nullptr);
+}
+
+TEST_F(KrRegionTest, RecordedPathsClipByTheirFigures) {
+  GfxObjList empty;
+  KrRegion r(40, 40);
+  EXPECT_FALSE(r.addPath(&empty, 0));
+  EXPECT_FALSE(r.addPath(nullptr, 0));
+  EXPECT_TRUE(r.isEmpty());
+
+  // Two nested squares and a Bezier bulge, kept by the region as a copy.
+  auto* path = new GfxObjList();
+  ASSERT_TRUE(path->addItem16a(0, 0, 30, 30));
+  ASSERT_TRUE(path->addItem16a(10, 10, 20, 20));
+  const KrPoint bulge[] = {{30, 0}, {45, 10}, {45, 20}, {30, 30}};
+  ASSERT_TRUE(path->addPolyBezier(bulge, 4));
+  struct Case {
+    bool evenOdd;
+    int x, y;
+    bool inside;
+  } cases[] = {
+      {false, 5, 5, true},    {false, 15, 15, true},  // winding: the inner square is filled
+      {true, 5, 5, true},     {true, 15, 15, false},  // even-odd: it is a hole
+      {false, 35, 15, true},  {false, 39, 1, false},  // the curve, not its control polygon
+      {false, 32, 35, false},
+  };
+  for (const Case& c : cases) {
+    KrRegion region(40, 40);
+    region.setWinding(!c.evenOdd);
+    ASSERT_TRUE(region.addPath(path, KrRegion::kDifference));  // first mode forced to union
+    EXPECT_EQ(region.contains(c.x, c.y), c.inside) << c.evenOdd << " " << c.x << "," << c.y;
+  }
+  ASSERT_TRUE(r.addPath(path, 0));
+  delete path;  // the region owns its own copy
+  KrRegion* copy = r.clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_TRUE(copy->contains(35, 15));
+
+  // A path cut out of a rectangle, and a path intersected with one.
+  GfxObjList hole;
+  ASSERT_TRUE(hole.addItem16b(10, 10, 30, 30));  // an ellipse
+  KrRegion cut(40, 40), meet(40, 40);
+  ASSERT_TRUE(cut.addRect(0, 0, 40, 40, 0));
+  ASSERT_TRUE(cut.addPath(&hole, KrRegion::kDifference));
+  ASSERT_TRUE(meet.addRect(0, 0, 20, 40, 0));
+  ASSERT_TRUE(meet.addPath(&hole, KrRegion::kIntersect));
+  EXPECT_FALSE(cut.contains(20, 20));
+  EXPECT_TRUE(cut.contains(11, 11));  // outside the ellipse, inside its box
+  EXPECT_TRUE(cut.contains(35, 35));
+  EXPECT_TRUE(meet.contains(15, 20));
+  EXPECT_FALSE(meet.contains(25, 20));
+  EXPECT_FALSE(meet.contains(5, 5));
+  delete copy;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "image/ImageKind.h"
 #include "image/KrDib.h"
 #include "image/KrPictureTarget.h"
+#include "image/ObjDataAttr.h"
 #include "image/PictureCache.h"
 #include "image/PictureDataObjects.h"
 #include "storage/KrStorage.h"
@@ -146,6 +147,131 @@ TEST_F(PictureDataTest, DecodeSizeAndReuseRules) {
   } rows[] = {{3000, 2000, false}, {1000, 600, true}, {1840, 1300, false}, {0, 600, true}};
   for (const Row& r : rows) {
     EXPECT_EQ(cached.needsRedecode(r.w, r.h, 1837, 1225), r.redecode) << r.w << "x" << r.h;
+  }
+}
+
+TEST_F(PictureDataTest, PreparedRequestsFollowTheBudgetAndTheScreen) {
+  FilePictureData source("unused", true);
+  CachedPicture cached(nullptr, &source, 0);
+  source.m_bFlag = 1;  // the 2,250,000-pixel budget
+  struct Case {
+    const char* name;
+    int32_t kind;  // of the source's last decode
+    KrRect rect;
+    int32_t scale, mode;
+    KrRect target;
+    uint8_t placement;
+  } cases[] = {
+      {"mode 0: decode size, off screen",
+       kImageJpeg,
+       {10, 20, 3010, 2020},
+       0,
+       0,
+       {10, 20, 1847, 1245},
+       KrPictureTarget::kPlaceOffScreen},
+      {"a bitmap on screen: decode size",
+       kImageJpeg,
+       {10, 20, 3010, 2020},
+       0,
+       1,
+       {10, 20, 1847, 1245},
+       KrPictureTarget::kPlaceOnScreen},
+      {"a bitmap off screen",
+       kImageJpeg,
+       {900, 0, 3900, 2000},
+       0,
+       1,
+       {900, 0, 2737, 1225},
+       KrPictureTarget::kPlaceOffScreen},
+      {"a metafile far above the screen: its own size",
+       kImageEmf,
+       {10, 20, 3010, 2020},
+       0,
+       1,
+       {10, 20, 3010, 2020},
+       KrPictureTarget::kPlaceOnScreenAsIs},
+      {"a metafile off screen",
+       kImageEmf,
+       {-4000, 0, -1000, 2000},
+       0,
+       1,
+       {-4000, 0, -1000, 2000},
+       KrPictureTarget::kPlaceOffScreen},
+      {"a small metafile: within the budget",
+       kImageEmf,
+       {0, 0, 300, 200},
+       0,
+       1,
+       {0, 0, 300, 200},
+       KrPictureTarget::kPlaceOnScreen},
+      {"scaled 200 %",
+       kImageJpeg,
+       {0, 0, 300, 200},
+       200,
+       1,
+       {0, 0, 150, 100},
+       KrPictureTarget::kPlaceOnScreen},
+      {"a reversed rectangle",
+       kImageJpeg,
+       {300, 200, 0, 0},
+       0,
+       4,
+       {0, 0, 300, 200},
+       KrPictureTarget::kPlaceOnScreen},
+  };
+  for (const Case& c : cases) {
+    source.m_nDecodeKind = c.kind;
+    KrPictureTarget request;
+    cached.prepare(800, 600, c.rect, 77, c.scale, c.mode, &request);
+    EXPECT_EQ(KrRect(request.left, request.top, request.right, request.bottom), c.target) << c.name;
+    EXPECT_EQ(request.placement, c.placement) << c.name;
+    EXPECT_EQ(request.word, 77) << c.name;
+    EXPECT_EQ(request.preparedMode4, c.mode == 4 ? 1 : 0) << c.name;
+  }
+  EXPECT_EQ(cached.m_nWidth, 800);  // the screen recorded for the reuse rules
+  EXPECT_EQ(source.m_nHeight, 600);
+  cached.prepare(800, 600, KrRect(0, 0, 10, 10), 0, 0, 0, nullptr);  // no request: nothing
+}
+
+TEST_F(PictureDataTest, FormatsFillThePicturesAttributes) {
+  PictureFormatValues format;
+  format.cropSet = true;
+  format.cropLeft = 0.1, format.cropTop = 0.2, format.cropRight = 0.3, format.cropBottom = 0.05;
+  format.bilevel = true;
+  format.threshold = 40;
+  format.brightness = -20;
+  format.transparentColor = 0x00FF00;
+  CachedPicturePlain plain(nullptr, nullptr, 0);
+  CachedPictureFlagged flagged(nullptr, nullptr, 0);
+  struct Case {
+    const char* name;
+    const CachedPicture* picture;
+    uint8_t opacity;
+    bool transparency;
+    uint16_t percent;
+  } cases[] = {
+      {"plain: no transparency", &plain, 128, false, 0},
+      {"flagged: the opacity", &flagged, 128, true, 49},  // (255 - 128) / 255 x 100
+      {"flagged, opaque", &flagged, 255, false, 0},
+  };
+  for (const Case& c : cases) {
+    ObjDataAttr attr;
+    attr.setContrast(30);  // the importer's own value stays
+    c.picture->fillFromFormat(format, c.opacity, &attr);
+    double l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(attr.getCrop(&l, &t, &r, &b), 1) << c.name;
+    EXPECT_DOUBLE_EQ(l, 0.1);
+    EXPECT_DOUBLE_EQ(b, 0.05);
+    EXPECT_NE(attr.m_nFlagsA & ObjDataAttr::kBlackAndWhite, 0) << c.name;
+    EXPECT_EQ(attr.m_nThreshold, 40) << c.name;
+    int16_t v = 0;
+    ASSERT_EQ(attr.getBrightness(&v), 1);
+    EXPECT_EQ(v, -20);
+    ASSERT_EQ(attr.getContrast(&v), 1);
+    EXPECT_EQ(v, 30);
+    EXPECT_EQ(attr.getColor(), 0x00FF00u) << c.name;
+    EXPECT_EQ((attr.m_nFlagsA & ObjDataAttr::kTransparencySet) != 0, c.transparency) << c.name;
+    if (c.transparency) EXPECT_EQ(attr.m_nTransparency, c.percent) << c.name;
   }
 }
 

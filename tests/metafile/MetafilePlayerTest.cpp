@@ -2,10 +2,9 @@
 // here: natural sizes, rendered sizes, mapping, and hostile records that
 // must end in bounded time without reading past their record.
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,18 +12,19 @@
 #include <string>
 #include <vector>
 
-#include "font/FontEngine.h"
-#include "font/FontEngineHandle.h"
-#include "platform/KrSystemFontList.h"
 #include "KrCorpusFiles.h"
 #include "common/KrFile.h"
 #include "common/KrTestHeap.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "font/FontTestFixture.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
+#include "image/ObjDataAttr.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
 #include "image/metafile/MfPlayer_p.h"
+#include "platform/KrSystemFontList.h"
 
 namespace {
 
@@ -401,6 +401,85 @@ TEST_F(MetafileTest, EmfClipRegionLimitsLaterFills) {
   EXPECT_EQ(px(target.get(), 160, 160), ColorRefToRgb565(0x00FF00));
 }
 
+TEST_F(MetafileTest, EmfClipPathLimitsLaterFills) {
+  // A path bracket around an ellipse over device pixels 0..50, selected as
+  // the clip (RGN_COPY), then a red fill of the whole frame; a second path
+  // cut out of it (RGN_DIFF) leaves a vertical gap in a green fill.
+  const std::string mf = EmfBuilder(2540, 2540)
+                             .rec(39, {1, 0, 0x0000FF, 0})
+                             .rec(37, {1})
+                             .rec(59, {})
+                             .rec(42, {0, 0, 50, 50})
+                             .rec(60, {})
+                             .rec(67, {5})
+                             .rec(43, {0, 0, 100, 100})
+                             .rec(59, {})
+                             .rec(43, {20, 0, 30, 100})
+                             .rec(60, {})
+                             .rec(67, {4})
+                             .rec(39, {2, 0, 0x00FF00, 0})
+                             .rec(37, {2})
+                             .rec(43, {0, 0, 100, 100})
+                             .finish();
+  auto target = playInto(mf, 200, 200);
+  struct Case {
+    int x, y;
+    uint32_t colour;
+  } cases[] = {{20, 50, 0x00FF00},  {50, 50, 0x0000FF},  {80, 50, 0x00FF00}, {4, 4, 0xFFFFFF},
+               {150, 50, 0xFFFFFF}, {50, 150, 0xFFFFFF}, {96, 96, 0xFFFFFF}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(px(target.get(), c.x, c.y), ColorRefToRgb565(c.colour)) << c.x << "," << c.y;
+  }
+}
+
+// An EMF header, an EMR_COMMENT carrying `wmf` as a Windows metafile, and
+// optionally one EMF rectangle of its own.
+std::string emfWithNestedWmf(const std::string& wmf, uint32_t kind, bool ownDrawing) {
+  std::vector<int32_t> comment = {int32_t(24 + wmf.size()), 0x43494447, int32_t(kind), 0x300, 0, 0,
+                                  int32_t(wmf.size())};
+  std::string padded = wmf;
+  while (padded.size() % 4) padded.push_back('\0');
+  for (size_t i = 0; i < padded.size(); i += 4) {
+    int32_t v;
+    std::memcpy(&v, padded.data() + i, 4);
+    comment.push_back(v);
+  }
+  EmfBuilder emf(2540, 2540);
+  emf.rec(70, comment);
+  if (ownDrawing) emf.rec(43, {0, 0, 10, 10});
+  return emf.finish();
+}
+
+TEST_F(MetafileTest, EmfCarryingOnlyAWmfPlaysItInTheFrame) {
+  // The WMF fills its whole window (0..100) with blue.
+  const std::string wmf = WmfBuilder()
+                              .rec(0x020B, {0, 0})
+                              .rec(0x020C, {100, 100})
+                              .rec(0x02FC, {0, 0x0000, 0x00FF, 0})
+                              .rec(0x012D, {0})
+                              .rec(0x041B, {100, 100, 0, 0})
+                              .finish();
+  struct Case {
+    uint32_t kind;
+    bool ownDrawing;
+    uint32_t centre;
+  } cases[] = {
+      {0x80000001, false, 0xFF0000},  // played over the whole frame
+      {0x80000001, true, 0xFFFFFF},   // the EMF draws itself: the copy is left alone
+      {0x00000002, false, 0xFFFFFF},  // some other public comment
+  };
+  for (const Case& c : cases) {
+    auto target = playInto(emfWithNestedWmf(wmf, c.kind, c.ownDrawing), 200, 200);
+    EXPECT_EQ(px(target.get(), 100, 100), ColorRefToRgb565(c.centre)) << std::hex << c.kind;
+    if (c.centre != 0xFFFFFF) EXPECT_EQ(px(target.get(), 198, 198), ColorRefToRgb565(c.centre));
+  }
+  // A comment claiming more WMF bytes than it holds plays nothing.
+  std::string cut = emfWithNestedWmf(wmf, 0x80000001, false);
+  cut[108 + 33] = static_cast<char>(0x7F);  // the WMF size at 32 in the comment
+  auto target = playInto(cut, 200, 200);
+  EXPECT_EQ(px(target.get(), 100, 100), ColorRefToRgb565(0xFFFFFF));
+}
+
 // EMR_STRETCHDIBITS with a 2 x 2 red 24-bit DIB stretched over device
 // pixels 0..50; the same record claiming more bits than it holds is skipped.
 std::string stretchDibits(int32_t cbBits) {
@@ -572,6 +651,113 @@ TEST_F(MetafileTest, CompressedMetafilesLoad) {
   }
 }
 
+// Four vertical stripes over device pixels 0..100: red, green, blue, black.
+std::string stripes() {
+  EmfBuilder emf(2540, 2540);
+  const uint32_t colours[4] = {0x0000FF, 0x00FF00, 0xFF0000, 0x000000};
+  for (int i = 0; i < 4; ++i) {
+    emf.rec(39, {i + 1, 0, int32_t(colours[i]), 0}).rec(37, {i + 1});
+    emf.rec(43, {25 * i, 0, 25 * i + 25, 100});
+  }
+  return emf.finish();
+}
+
+TEST_F(MetafileTest, DrawToPainterCropsToTheDestination) {
+  const std::string mf = stripes();
+  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF),
+                 green = ColorRefToRgb565(0x00FF00), blue = ColorRefToRgb565(0xFF0000), black = 0;
+  struct Case {
+    double left, right;
+    uint16_t at20, at60, at90, at140, at170;
+  } cases[] = {
+      // No crop: the four stripes over the destination 50..150.
+      {0, 0, white, red, green, black, white},
+      // The middle half kept: played 200 wide from 0, shown only in 50..150.
+      {0.25, 0.25, white, green, green, blue, white},
+      // The right half kept: played 200 wide from -50.
+      {0.5, 0, white, blue, blue, black, white},
+  };
+  for (const Case& c : cases) {
+    auto target = std::make_unique<KrDib>();
+    ASSERT_EQ(target->create(200, 100, 16), 1);
+    target->fill(0xFFFFFF, -1);
+    ObjDataAttr attr;
+    attr.setCrop(c.left, 0, c.right, 0);
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(target.get()));
+      EXPECT_EQ(
+          MetafileDrawToPainter(&painter, KrRect(50, 0, 150, 100), bytes(mf), len(mf), 11, &attr),
+          1);
+      EXPECT_EQ(painter.getClipRect(), KrRect(0, 0, 0, 0));  // the caller's clip is back
+      painter.detachTarget();
+    }
+    const uint16_t want[5] = {c.at20, c.at60, c.at90, c.at140, c.at170};
+    const int xs[5] = {20, 60, 90, 140, 170};
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(px(target.get(), xs[i], 50), want[i]) << c.left << "/" << c.right << " x " << xs[i];
+    }
+  }
+  // A bare-picture kind skips the plain data.
+  auto target = std::make_unique<KrDib>();
+  ASSERT_EQ(target->create(20, 20, 16), 1);
+  KrPainter painter;
+  ASSERT_TRUE(painter.begin(target.get()));
+  EXPECT_EQ(MetafileDrawToPainter(&painter, KrRect(0, 0, 20, 20), bytes(mf), len(mf), 12), 0);
+  KrPainter detached;
+  EXPECT_EQ(MetafileDrawToPainter(&detached, KrRect(0, 0, 20, 20), bytes(mf), len(mf)), -1);
+  painter.detachTarget();
+}
+
+TEST_F(MetafileTest, DrawToPainterThroughACacheImage) {
+  const std::string mf = stripes();
+  const uint16_t white = ColorRefToRgb565(0xFFFFFF), red = ColorRefToRgb565(0x0000FF), black = 0;
+  struct Case {
+    KrRect dest;
+    bool noBackground, clipped;
+    bool cacheKept;  // the cache still holds the picture
+    uint16_t at10, at90, at150;
+  } cases[] = {
+      // Wholly on the target: drawn, and the cache keeps it.
+      {{0, 0, 100, 100}, false, false, true, red, black, white},
+      // Half off the target: drawn, the cache released.
+      {{-50, 0, 50, 100}, false, false, false, ColorRefToRgb565(0xFF0000), white, white},
+      // The painter's clip rectangle limits the copy back.
+      {{0, 0, 100, 100}, false, true, true, white, black, white},
+      // No background: the target is left for the caller, the cache keeps
+      // the picture with its mask.
+      {{0, 0, 100, 100}, true, false, true, white, white, white},
+  };
+  for (const Case& c : cases) {
+    auto target = std::make_unique<KrDib>();
+    ASSERT_EQ(target->create(200, 100, 16), 1);
+    target->fill(0xFFFFFF, -1);
+    ObjDataAttr attr;
+    if (c.noBackground) attr.m_nFlagsB |= ObjDataAttr::kNoBackground;
+    KrDib cache;
+    {
+      KrPainter painter;
+      ASSERT_TRUE(painter.begin(target.get()));
+      if (c.clipped) painter.intersectClipRect(50, 0, 200, 100);
+      EXPECT_EQ(MetafileDrawToPainter(&painter, c.dest, bytes(mf), len(mf), 11, &attr, &cache), 1);
+      painter.detachTarget();
+    }
+    const std::string name = std::to_string(c.dest.left) + (c.noBackground ? " nobg" : "") +
+                             (c.clipped ? " clipped" : "");
+    EXPECT_EQ(px(target.get(), 10, 50), c.at10) << name;
+    EXPECT_EQ(px(target.get(), 90, 50), c.at90) << name;
+    EXPECT_EQ(px(target.get(), 150, 50), c.at150) << name;
+    EXPECT_EQ(cache.dib() != nullptr, c.cacheKept) << name;
+    if (c.cacheKept) {
+      EXPECT_EQ(px(&cache, 10, 50), red) << name;
+      if (c.noBackground) {
+        ASSERT_NE(cache.maskBits(), nullptr);
+        EXPECT_EQ(cache.maskBits()[50 * 100 + 10], 255) << name;
+      }
+    }
+  }
+}
+
 TEST(MetafileArc, RadialPointsGiveCounterClockwiseDegrees) {
   struct Case {
     int32_t x, y, degrees;
@@ -605,9 +791,8 @@ TEST_F(MetafileTest, InfoFromFile) {
 // draw too.
 class MetafileCorpusTest : public FontEngineFixture {};
 
-// Every corpus metafile renders to a non-blank picture (except the one whose
-// drawing lives only in EMF+ records, which the player skips); its truncated
-// forms draw what they had.
+// Every corpus metafile renders to a non-blank picture; its truncated forms
+// draw what they had.
 TEST_F(MetafileCorpusTest, CorpusFilesRender) {
   const std::string dir = KrCorpusDir() + "/metafiles/";
   std::ifstream manifest(dir + "MANIFEST.tsv");
@@ -624,9 +809,7 @@ TEST_F(MetafileCorpusTest, CorpusFilesRender) {
     MetafileRenderer r;
     KrDib* image = MetafileDraw(&r, bytes(data), len(data), 0, 0);
     ASSERT_NE(image, nullptr) << name;
-    if (name != "poi-61294.emf") {
-      EXPECT_GT(painted(image), 0) << name << " drew nothing";
-    }
+    EXPECT_GT(painted(image), 0) << name << " drew nothing";
     delete image;
     for (uint32_t cut : {len(data) / 2, len(data) - 1, 130u}) {
       if (cut >= len(data)) continue;

@@ -197,7 +197,56 @@ TEST_F(OoxmlPackageTest, OversizedAndLyingPartsAreRefused) {
     XmlHandlerBinding binding = {&collector, 0, 0};
     EXPECT_FALSE(package.readPart("word/document.xml", binding, false)) << c.what;
     EXPECT_TRUE(collector.names.empty()) << c.what;
+    // Only the part past the limit is refused for its size.
+    if (c.claimed > OoxmlPackage::kMaxPartSize) {
+      ASSERT_NE(package.lastRefusal(), nullptr) << c.what;
+      EXPECT_STREQ(package.lastRefusal(), "Current Parseing File is Over 128M");
+    } else {
+      EXPECT_EQ(package.lastRefusal(), nullptr) << c.what;
+    }
   }
+}
+
+TEST_F(OoxmlPackageTest, PartSourcesServeTheirPartsBytes) {
+  OoxmlPackage package;
+  ASSERT_TRUE(openBytes(package, Docx().build()));
+  OoxmlPartSource* listed = package.findPartSource(KrString("word/document.xml"));
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(package.findPartSource(KrString("word/document.xml")), listed);  // listed once
+  EXPECT_EQ(listed->m_nKind, OoxmlPartSource::kListed);
+  EXPECT_NE(package.findPartSource(KrString("word/styles.xml")), listed);
+  struct Case {
+    const char* name;
+    bool external, bytes;
+  } cases[] = {{"word/document.xml", false, true},
+               {"/word/document.xml", false, true},  // a part name with its "/"
+               {"word/absent.xml", false, false},
+               {"file:///tmp/linked.png", true, false},
+               {"http://example.com/a.png", true, false}};
+  for (const Case& c : cases) {
+    OoxmlPartSource* own = package.createPartSource(KrString(c.name), 7);
+    ASSERT_NE(own, nullptr) << c.name;
+    EXPECT_EQ(own->m_nKind, OoxmlPartSource::kUnlisted);
+    EXPECT_EQ(own->m_nExtra, 7);
+    EXPECT_EQ(own->m_bExternal, c.external) << c.name;
+    uint32_t size = 99;
+    uint8_t* bytes = own->rawData(&size);
+    EXPECT_EQ(bytes != nullptr, c.bytes) << c.name;
+    if (bytes != nullptr) {
+      EXPECT_GT(size, 0u);
+      EXPECT_NE(std::string(reinterpret_cast<char*>(bytes), size).find("<"), std::string::npos);
+      KrFree(bytes);
+    } else {
+      EXPECT_EQ(size, 0u) << c.name;
+    }
+    delete own;
+  }
+  // After the archive was closed the source reopens it only for a file.
+  package.closeArchive();
+  uint32_t size = 0;
+  uint8_t* again = listed->rawData(&size);
+  EXPECT_EQ(again, nullptr);  // opened from memory: nothing to reopen
+  KrFree(again);
 }
 
 TEST_F(OoxmlPackageTest, KeptParseResumesAndIsFreedByItsHandler) {

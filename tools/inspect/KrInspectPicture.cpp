@@ -19,6 +19,8 @@
 #include <string>
 
 #include "common/KrString.h"
+#include "font/FontEngine.h"
+#include "font/FontEngineHandle.h"
 #include "image/BmpCodec.h"
 #include "image/GifDecoder.h"
 #include "image/ImageKind.h"
@@ -29,6 +31,7 @@
 #include "image/PngCodec.h"
 #include "image/metafile/MetafileLoad.h"
 #include "image/metafile/MetafileRenderer.h"
+#include "platform/KrSystemFontList.h"
 #include "skia/KrSkiaImageBlitter.h"
 #include "storage/KrStorage.h"
 #include "storage/KrStream.h"
@@ -321,5 +324,11 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   KrInspectEngine engine(int64_t{1} << 30);
-  return Run(argc, argv);
+  // Metafile text draws with the machine's fonts; without any it is left out.
+  KrSystemFontListSet(nullptr);
+  FontEngineHandle* fonts = FontEngine::Get();
+  const int rc = Run(argc, argv);
+  if (fonts != nullptr) FontEngine::Release(fonts);
+  KrSystemFontListSet(nullptr);
+  return rc;
 }

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "KrCorpusFiles.h"
 #include "common/KrHeap.h"
@@ -15,8 +17,8 @@
 #include "graphics/KrPainter.h"
 #include "graphics/shape/KrPictureFormat.h"
 #include "graphics/shape/KrShape.h"
-#include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapeImagePictures.h"
+#include "graphics/shape/KrShapePaint.h"
 #include "graphics/shape/KrShapePictureHooks.h"
 #include "image/KrDib.h"
 #include "image/KrDibLoad.h"
@@ -203,6 +205,38 @@ TEST_F(ShapeImagePictureTest, PictureFillPaintsTheFile) {
   EXPECT_EQ(shape.at(45, 45), 0xFFFF);
   s.releasePictures(true, false);
   EXPECT_EQ(s.m_pFillPicture, nullptr);
+}
+
+TEST_F(ShapeImagePictureTest, EveryAttachedImageDecodesHoweverMany) {
+  if (png.empty()) GTEST_SKIP() << "corpus image missing";
+  PictureCache cache;
+  const uint32_t id = addToCache(&cache);
+  ASSERT_NE(id, 0u);
+  const KrShapePictureHooks& hooks = KrShapeImagePictureHooks();
+  constexpr int kPictures = 300;  // more than a paint ever held at once before
+  std::vector<CachedPicture*> pictures;
+  std::vector<std::unique_ptr<KrDib>> images;
+  for (int i = 0; i < kPictures; ++i) {
+    pictures.push_back(hooks.createPicture(id, false, &cache, 0));
+    ASSERT_NE(pictures.back(), nullptr);
+    images.push_back(std::make_unique<KrDib>());
+    hooks.setImageOwner(images.back().get(), pictures.back());
+  }
+  ShapePictureLoadRequest request;
+  hooks.makeLoadRequest(nullptr, &kView, KrRect(0, 0, 16, 16), 0, false, 0, &request);
+  int decoded = 0;
+  for (int i = 0; i < kPictures; ++i) {
+    EXPECT_EQ(hooks.imageOwner(images[i].get()), pictures[i]) << i;
+    decoded += hooks.loadPicture(images[i].get(), &request) == 1 && images[i]->dib() != nullptr;
+  }
+  EXPECT_EQ(decoded, kPictures);
+  // Detaching one and deleting the others leaves no owner behind.
+  hooks.setImageOwner(images[0].get(), nullptr);
+  EXPECT_EQ(hooks.imageOwner(images[0].get()), nullptr);
+  EXPECT_EQ(hooks.loadPicture(images[0].get(), &request), 0);
+  for (int i = 0; i < kPictures; ++i) hooks.deletePicture(pictures[i]);
+  for (int i = 0; i < kPictures; ++i) EXPECT_EQ(hooks.imageOwner(images[i].get()), nullptr) << i;
+  images.clear();
 }
 
 TEST_F(ShapeImagePictureTest, MissingEntryDecodesNothing) {

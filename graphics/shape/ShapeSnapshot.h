@@ -1,0 +1,46 @@
+// ShapeSnapshot: a shape drawn into an off-screen picture of the size its
+// visual bounds report, keeping only the part that was drawn (its bounds
+// tracked while drawing). Content code and 3-D drawing take one to have the
+// shape as a picture.
+#pragma once
+
+#include <cstdint>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+
+class KrDib;
+class KrShape;
+struct ShapeDrawView;
+
+class ShapeSnapshot {
+ public:
+  // Empty sizes and rectangles, no picture. The shape and view are borrowed.
+  ShapeSnapshot(KrShape* shape, const KrRect& box, const ShapeDrawView* view, uint8_t flag);
+  ~ShapeSnapshot();
+  ShapeSnapshot(const ShapeSnapshot&) = delete;
+  ShapeSnapshot& operator=(const ShapeSnapshot&) = delete;
+
+  // Asks the shape for its visual bounds (the mode passed on); when it has
+  // some (answer 1), draws it (mode 0 through its 3-D drawing, else flat)
+  // and keeps the drawn part as the picture. The shape's answer, or 0 when
+  // nothing was drawn or the picture could not be made (or would be larger
+  // than the effect pictures may be).
+  int32_t take(int32_t mode);
+  // A new copy of the picture (the caller deletes it), or null.
+  KrDib* loadPicture() const;
+
+  KrPoint m_size{0, 0};    // device pixels, as the shape reported
+  KrPoint m_offset{0, 0};  // fine units, as the shape reported
+  KrRect m_rectDrawn{0, 0, 0, 0};
+  KrRect m_rectDrawnIncl{0, 0, 0, 0};  // at the origin, right and bottom inclusive
+  KrDib* m_pPicture = nullptr;         // owned
+
+ private:
+  KrDib* render(int32_t mode);
+
+  KrShape* m_pShape;
+  const ShapeDrawView* m_pView;
+  KrRect m_box;
+  uint8_t m_nFlag;
+};
