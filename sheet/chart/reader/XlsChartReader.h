@@ -75,6 +75,10 @@ class xlsChartReader {
   // that reach many series or points; false past it.
   bool spendGroupWork(size_t visits = 0);
   void finish();
+  void readTrendline(Record& r, xlsChartTrendline* t);
+  // The record's kind (1..4), 0 when unknown.
+  int32_t readErrorBars(Record& r, xlsChartErrorBars* e);
+  void attachAuxiliarySeries();
   Binding* entryForColumn(int32_t col);
 
   xlsChartModel* chart_;           // borrowed
