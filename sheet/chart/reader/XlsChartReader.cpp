@@ -7,6 +7,7 @@
 #include "common/KrString.h"
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
 #include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheetObj.h"
@@ -24,6 +25,7 @@ enum : uint16_t {
   kMarkerFormat = 0x1009,
   kAreaFormat = 0x100A,
   kPieFormat = 0x100B,
+  kAttachedLabel = 0x100C,
   kSeriesText = 0x100D,
   kChartFormat = 0x1014,
   kLegend = 0x1015,
@@ -212,6 +214,7 @@ void xlsChartReader::endBlock() {
   defaultTextPending_ = true;
   scope_ = kNoScope;
   point_ = nullptr;
+  formatPoint_ = nullptr;
   legend_ = false;
   defaultTextTarget_ = false;
   axis_ = nullptr;
@@ -486,6 +489,9 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       }
       return;
     }
+    case kAttachedLabel:
+      readAttachedLabel(r);
+      return;
     case kSerFmt: {
       // The series' smoothing and 3-D bubbles.
       const uint16_t flags = r.u16();
@@ -739,6 +745,7 @@ void xlsChartReader::readDataFormat(Record& r) {
   fill_ = &area->fill;
   marker_ = nullptr;
   point_ = p;
+  formatPoint_ = p;
   scope_ = kPointScope;
   textOpened_ = true;
 }
@@ -1131,6 +1138,32 @@ void xlsChartReader::finish() {
   }
   attachAuxiliarySeries();
   plot_->updateRanges();
+}
+
+void xlsChartReader::readAttachedLabel(Record& r) {
+  const uint16_t flags = r.u16();
+  if (series_ == nullptr || series_->series == nullptr) return;
+  xlsChartSeries* s = series_->series;
+  xlsChartDataLabel* label = nullptr;
+  if (scope_ == kPointScope && formatPoint_ != nullptr) {
+    if (!formatPoint_->dataLabel) formatPoint_->dataLabel = std::make_unique<xlsChartDataLabel>(chart_, s, nullptr);
+    label = formatPoint_->dataLabel.get();
+  } else if (scope_ == kSeriesScope) {
+    label = s->getOrCreateLabel();
+  }
+  if (label == nullptr) return;
+  // The record's items: value, percentage, category and percentage,
+  // category, bubble size, series name.
+  uint16_t items = 0;
+  if ((flags & 0x01) != 0) items |= xlsChartDataLabel::kValue;
+  if ((flags & 0x02) != 0) items |= xlsChartDataLabel::kPercent;
+  if ((flags & 0x04) != 0) items |= xlsChartDataLabel::kCategory | xlsChartDataLabel::kPercent;
+  if ((flags & 0x10) != 0) items |= xlsChartDataLabel::kCategory;
+  if ((flags & 0x20) != 0) items |= xlsChartDataLabel::kBubbleSize;
+  if ((flags & 0x40) != 0) items |= xlsChartDataLabel::kSeriesName;
+  label->hasLabel = 1;
+  label->flags = static_cast<uint16_t>((label->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
+  if ((items & (items - 1)) != 0) label->flags |= xlsChartDataLabel::kSeveral;
 }
 
 void xlsChartReader::readTrendline(Record& r, xlsChartTrendline* t) {

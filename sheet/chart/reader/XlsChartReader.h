@@ -75,6 +75,7 @@ class xlsChartReader {
   // that reach many series or points; false past it.
   bool spendGroupWork(size_t visits = 0);
   void finish();
+  void readAttachedLabel(Record& r);
   void readTrendline(Record& r, xlsChartTrendline* t);
   // The record's kind (1..4), 0 when unknown.
   int32_t readErrorBars(Record& r, xlsChartErrorBars* e);
@@ -110,6 +111,7 @@ class xlsChartReader {
   std::unique_ptr<xlsChartMarker> groupMarker_;
   xlsChartArea* frameOwner_ = nullptr;
   xlsChartDataPoint* point_ = nullptr;  // the point of the point scope
+  xlsChartDataPoint* formatPoint_ = nullptr;  // the same, kept for the whole format block
   Scope scope_ = kNoScope;
   int32_t axisGroup_ = 0;
   int32_t chartGroup_ = 0;

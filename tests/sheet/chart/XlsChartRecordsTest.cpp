@@ -1203,6 +1203,28 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
                                           "<c:val val=\"1\"/></c:errBars>") +
                                "</c:scatterChart>")});
   }
+  {
+    // Labels of the series (value and series name) and of its second point
+    // (category and percentage), whose format block gives it a format of
+    // its own.
+    BiffChart b;
+    b.series.push_back({{1, 2, 4},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x41})}, {0x1034, {}},
+                         {0x1006, W({1, 1, 0, 0})}, {0x1033, {}},
+                         {0x100A, {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 1, 0, 0, 0, 10, 0, 10, 0}},  // solid red
+                         {0x100C, W({0x04})}, {0x1034, {}}},
+                        false});
+    b.group = {{0x1018, W({0})}};
+    cases.push_back(
+        {"line with data labels", b,
+         XlsxChart("<c:lineChart><c:grouping val=\"standard\"/>" +
+                   XlsxSeries(0, {1, 2, 4},
+                              "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:dPt><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:showVal val=\"0\"/><c:showCatName val=\"1\"/>"
+                              "<c:showPercent val=\"1\"/></c:dLbl><c:showVal val=\"1\"/>"
+                              "<c:showSerName val=\"1\"/></c:dLbls>") +
+                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>")});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const xlsChartStream stream = c.biff.build();
