@@ -62,6 +62,7 @@ enum : uint16_t {
   kSerAuxErrBar = 0x105B,
   kSerFmt = 0x105D,
   kBopPop = 0x1061,
+  kDat = 0x1063,
   kSIIndex = 0x1065,
   kShapePropsStream = 0x08A4,
   kCrtLayout12A = 0x08A7,
@@ -492,6 +493,19 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case kAttachedLabel:
       readAttachedLabel(r);
       return;
+    case kDat: {
+      // The data table under the plot; the legend record in its block
+      // gives the table's keys, not the chart's legend.
+      const uint16_t flags = r.u16();
+      xlsChartGroupOptions& o = plot_->types;
+      o.dataTable = 1;
+      o.tableHorizontal = (flags & 1) != 0 ? 1 : 0;
+      o.tableVertical = (flags & 2) != 0 ? 1 : 0;
+      o.tableOutline = (flags & 4) != 0 ? 1 : 0;
+      o.tableKeys = (flags & 8) != 0 ? 1 : 0;
+      dataTableMode_ = true;
+      return;
+    }
     case kSerFmt: {
       // The series' smoothing and 3-D bubbles.
       const uint16_t flags = r.u16();

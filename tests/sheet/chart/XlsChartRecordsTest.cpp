@@ -1018,6 +1018,7 @@ struct BiffChart {
   };
   std::vector<Series> series;
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;  // the chart-type record and its fellows
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chart;  // records of the chart after its groups
 
   xlsChartStream build() const {
     Stream st;
@@ -1038,6 +1039,7 @@ struct BiffChart {
     for (const auto& r : group) st.rec(r.first, r.second);
     st.rec(0x1034, {});
     st.rec(0x1034, {});
+    for (const auto& r : chart) st.rec(r.first, r.second);
     // The cached values of the series that are no trendlines, by column.
     uint16_t column = 0;
     for (const Series& s : series) {
@@ -1224,6 +1226,22 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
                               "<c:showPercent val=\"1\"/></c:dLbl><c:showVal val=\"1\"/>"
                               "<c:showSerName val=\"1\"/></c:dLbls>") +
                    "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>")});
+  }
+  {
+    // A data table with its keys and inner borders; the legend in its
+    // block is the table's, so the chart shows none.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> legend(20, 0);
+    legend[16] = 3;  // docked right
+    b.chart = {{0x1063, W({0x0B})}, {0x1033, {}}, {0x1015, legend}, {0x1034, {}}};
+    cases.push_back({"columns over a data table", b,
+                     XlsxChart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                               XlsxSeries(0, {1, 2}, "") +
+                               "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                               "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                               "<c:showOutline val=\"0\"/><c:showKeys val=\"1\"/></c:dTable>")});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
