@@ -217,6 +217,7 @@ void xlsChartReader::endBlock() {
   point_ = nullptr;
   formatPoint_ = nullptr;
   legend_ = false;
+  legendText_ = false;
   defaultTextTarget_ = false;
   axis_ = nullptr;
   if (seriesAttached_) {
@@ -288,7 +289,16 @@ void xlsChartReader::applyFontIndex(int32_t font) {
     axis_->faceName = face;
     return;
   }
-  if (legend_) return;
+  if (legend_) {
+    // The font of the legend's own text block.
+    if (!legendText_) return;
+    xlsChartLegend& legend = chart_->legend();
+    legend.fontIndex = font;
+    legend.heightTwips = height;
+    legend.bold = bold;
+    legend.faceName = face;
+    return;
+  }
   xlsChartText* t = defaultTextTarget_ ? chart_->getChartAreaText() : text_;
   if (t == nullptr) return;
   t->fontIndex = font;
@@ -924,7 +934,12 @@ void xlsChartReader::readText(Record& r) {
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
   positionPlot_ = false;
   if ((flags & 0x40) != 0) titleDeleted_ = true;
-  if (legend_) return;
+  if (legend_) {
+    // The legend's text: its colour here, its font in the block after.
+    chart_->legend().colorIndex = colour;
+    legendText_ = true;
+    return;
+  }
   if (defaultTextTarget_) {
     chart_->getChartAreaText()->colorIndex = colour;
     return;

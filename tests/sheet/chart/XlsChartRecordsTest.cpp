@@ -985,6 +985,9 @@ std::string OptionsDump(xlsChartModel* m) {
     << "/" << t.sizeRepresents << "/" << int(t.showNegBubbles) << " view " << t.rotX << "/" << t.rotY << "/"
     << t.perspective << "/" << int(t.rightAngleAxes) << "/" << t.heightPercent << "/" << t.depthPercent << " 3d"
     << int(p->is3D) << " series " << p->getSeriesCount() << "\n";
+  const xlsChartLegend& l = m->legend();
+  o << "legend text h" << l.heightTwips << " b" << int(l.bold) << " c" << chartdump::colour(m, l.colorIndex) << " '"
+    << l.faceName << "'\n";
   for (int32_t i = 0; i < p->getSeriesCount(); ++i) {
     const xlsChartSeries* s = p->getSeries(i);
     const xlsChartSeriesOptions& so = s->options;
@@ -1019,6 +1022,9 @@ struct BiffChart {
   std::vector<Series> series;
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;  // the chart-type record and its fellows
   std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chart;  // records of the chart after its groups
+  std::vector<int32_t> fontHeights;  // the workbook's fonts the records name
+  std::vector<uint8_t> fontBold;
+  std::vector<std::string> fontFaces;
 
   xlsChartStream build() const {
     Stream st;
@@ -1054,6 +1060,9 @@ struct BiffChart {
     }
     st.rec(0x1034, {});
     st.rec(0x000A, {});
+    st.s.fontHeights = fontHeights;
+    st.s.fontBold = fontBold;
+    st.s.fontFaces = fontFaces;
     return st.s;
   }
 };
@@ -1106,11 +1115,12 @@ std::string XlsxSeries(int idx, const std::vector<double>& values, const std::st
   return s + "</c:ser>";
 }
 
-std::string XlsxChart(const std::string& plot, const std::string& before = std::string()) {
+std::string XlsxChart(const std::string& plot, const std::string& before = std::string(),
+                      const std::string& after = std::string()) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
          "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>" +
-         before + "<c:plotArea><c:layout/>" + plot + "</c:plotArea></c:chart></c:chartSpace>";
+         before + "<c:plotArea><c:layout/>" + plot + "</c:plotArea>" + after + "</c:chart></c:chartSpace>";
 }
 
 }  // namespace
@@ -1242,6 +1252,34 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
                                "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
                                "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
                                "<c:showOutline val=\"0\"/><c:showKeys val=\"1\"/></c:dTable>")});
+  }
+  {
+    // The legend's text: red, in the workbook's sixth font (Arial 10 pt bold).
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> legend(20, 0);
+    legend[16] = 3;  // docked right
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    b.group.push_back({0x1015, legend});
+    b.group.push_back({0x1033, {}});
+    b.group.push_back({0x1025, text});
+    b.group.push_back({0x1033, {}});
+    b.group.push_back({0x1026, W({5})});
+    b.group.push_back({0x1034, {}});
+    b.group.push_back({0x1034, {}});
+    b.fontHeights = {200, 200, 200, 200, 200, 200};
+    b.fontBold = {0, 0, 0, 0, 0, 1};
+    b.fontFaces = {"Arial", "Arial", "Arial", "Arial", "Arial", "Arial"};
+    cases.push_back({"legend with its own text", b,
+                     XlsxChart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                   XlsxSeries(0, {1, 2}, "") + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>",
+                               "",
+                               "<c:legend><c:legendPos val=\"r\"/><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" "
+                               "b=\"1\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:latin "
+                               "typeface=\"Arial\"/></a:defRPr></a:pPr></a:p></c:txPr></c:legend>")});
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
