@@ -989,6 +989,42 @@ void xlsChartReader::readObjectLink(Record& r) {
     }
     text_ = title;
     textOpened_ = true;
+  } else if (kind == 4) {
+    // A data label's text: of a whole series (point 0xFFFF) or of a point.
+    const uint16_t seriesIndex = r.u16();
+    const uint16_t pointIndex = r.u16();
+    Binding* b = seriesIndex < bindings_.size() ? bindings_[seriesIndex].get() : nullptr;
+    xlsChartSeries* s = b != nullptr && !b->trendline && !b->errorBar ? b->series : nullptr;
+    xlsChartDataLabel* label = nullptr;
+    if (s != nullptr && pointIndex == 0xFFFF) {
+      label = s->getOrCreateLabel();
+    } else if (s != nullptr) {
+      // The values usually come later: the point is made within the count
+      // the series declares, as a point's format makes it.
+      const int32_t bound = std::max(b->declared[1], b->declared[0]);
+      const int32_t near = std::max(b->cached[0], b->cached[1]) + 4096;
+      if (pointIndex < bound && pointIndex <= near && pointIndex >= s->getPointCount()) s->setPointCount(pointIndex + 1);
+      if (xlsChartDataPoint* p = pointIndex < s->getPointCount() ? s->pointAt(pointIndex) : nullptr) {
+        if (!p->dataLabel) {
+          // A point's label made for its text shows what the series' shows.
+          p->dataLabel = std::make_unique<xlsChartDataLabel>(chart_, s, nullptr);
+          if (s->dataLabel) p->dataLabel->copyLabel(*s->dataLabel);
+        }
+        label = p->dataLabel.get();
+      }
+    }
+    if (label != nullptr) {
+      label->hasLabel = 1;
+      if (source != nullptr && source != label) {
+        label->fontIndex = source->fontIndex;
+        label->colorIndex = source->colorIndex;
+        label->heightTwips = source->heightTwips;
+        label->bold = source->bold;
+        label->faceName = source->faceName;
+      }
+    }
+    text_ = nullptr;
+    textOpened_ = false;
   } else if (kind == 2 || kind == 3 || kind == 7) {
     xlsChartAxis* axis = kind == 2 ? plot_->getValueAxis(axisGroup_)
                          : kind == 3 ? plot_->getCategoryAxis()
