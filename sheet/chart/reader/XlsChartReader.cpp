@@ -64,6 +64,7 @@ enum : uint16_t {
   kBopPop = 0x1061,
   kDat = 0x1063,
   kSIIndex = 0x1065,
+  kDataLabExtContents = 0x086B,
   kShapePropsStream = 0x08A4,
   kCrtLayout12A = 0x08A7,
 };
@@ -216,6 +217,7 @@ void xlsChartReader::endBlock() {
   scope_ = kNoScope;
   point_ = nullptr;
   formatPoint_ = nullptr;
+  linkedLabel_ = nullptr;
   legend_ = false;
   legendText_ = false;
   defaultTextTarget_ = false;
@@ -503,6 +505,23 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
     case kAttachedLabel:
       readAttachedLabel(r);
       return;
+    case kDataLabExtContents: {
+      // The items and separator of the label the text block linked.
+      r.skip(12);
+      const uint16_t flags = r.u16();
+      const std::string separator = readString(r, true);
+      if (linkedLabel_ == nullptr) return;
+      uint16_t items = 0;
+      if ((flags & 0x01) != 0) items |= xlsChartDataLabel::kSeriesName;
+      if ((flags & 0x02) != 0) items |= xlsChartDataLabel::kCategory;
+      if ((flags & 0x04) != 0) items |= xlsChartDataLabel::kValue;
+      if ((flags & 0x08) != 0) items |= xlsChartDataLabel::kPercent;
+      if ((flags & 0x10) != 0) items |= xlsChartDataLabel::kBubbleSize;
+      linkedLabel_->flags = static_cast<uint16_t>((linkedLabel_->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
+      if ((items & (items - 1)) != 0) linkedLabel_->flags |= xlsChartDataLabel::kSeveral;
+      if (!separator.empty()) linkedLabel_->separator = separator;
+      return;
+    }
     case kDat: {
       // The data table under the plot; the legend record in its block
       // gives the table's keys, not the chart's legend.
@@ -1013,6 +1032,7 @@ void xlsChartReader::readObjectLink(Record& r) {
         label = p->dataLabel.get();
       }
     }
+    linkedLabel_ = label;
     if (label != nullptr) {
       label->hasLabel = 1;
       if (source != nullptr && source != label) {

@@ -20,6 +20,7 @@
 
 struct xlsChartStream;
 class xlsChartSeries;
+class xlsChartDataLabel;
 
 // Reads a DrawingML shape-properties fragment of a chart record (an a:spPr
 // element) with the chart-part reader's shape properties: its line into
@@ -112,6 +113,7 @@ class xlsChartReader {
   xlsChartArea* frameOwner_ = nullptr;
   xlsChartDataPoint* point_ = nullptr;  // the point of the point scope
   xlsChartDataPoint* formatPoint_ = nullptr;  // the same, kept for the whole format block
+  xlsChartDataLabel* linkedLabel_ = nullptr;  // the label the current text block is linked to
   Scope scope_ = kNoScope;
   int32_t axisGroup_ = 0;
   int32_t chartGroup_ = 0;

@@ -1311,6 +1311,36 @@ TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
                                   "<c:showVal val=\"1\"/></c:dLbls>") +
                    "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>")});
   }
+  {
+    // The items and separator a label's text block gives besides its link.
+    BiffChart b;
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    std::vector<uint8_t> extra(12, 0);
+    Append(&extra, W({0x05, 2}));
+    Append(&extra, {0, ';', ' '});
+    b.chart = {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, 0xFFFF})}, {0x086B, extra},
+               {0x1034, {}}};
+    b.fontHeights = {200, 200, 200, 200, 200, 200};
+    b.fontBold = {0, 0, 0, 0, 0, 1};
+    b.fontFaces = {"Arial", "Arial", "Arial", "Arial", "Arial", "Arial"};
+    cases.push_back(
+        {"label items and separator", b,
+         XlsxChart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                   XlsxSeries(0, {1, 2},
+                              "<c:dLbls><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" b=\"1\"><a:solidFill>"
+                              "<a:srgbClr val=\"FF0000\"/></a:solidFill><a:latin typeface=\"Arial\"/></a:defRPr>"
+                              "</a:pPr></a:p></c:txPr><c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
+                              "<c:separator>; </c:separator></c:dLbls>") +
+                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>")});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const xlsChartStream stream = c.biff.build();
