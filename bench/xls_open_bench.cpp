@@ -4,6 +4,9 @@
 // the floor (the Workbook stream's bytes read through the compound-file
 // reader alone). Then shared-string lookups from the table read on demand
 // against the table read at once. Resident memory is reported as counters.
+// Last, the chart substreams of 50 charts read into their models, with the
+// formatting records (labels, trendlines, error bars, 3-D view, smoothing,
+// data table) and without them.
 //
 //   bench_xls_open_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -17,6 +20,8 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
+#include "sheet/chart/reader/XlsChartReader.h"
+#include "sheet/chart/reader/XlsxChartHandler.h"
 #include "sheet/import/XlsCfbFile.h"
 #include "sheet/import/XlsImport.h"
 #include "sheet/import/xlsBiffBook.h"
@@ -221,6 +226,119 @@ void BM_LazyLookup(benchmark::State& state) { Lookups(state, 1001); }
 void BM_EagerLookup(benchmark::State& state) { Lookups(state, 1u << 30); }
 BENCHMARK(BM_LazyLookup);
 BENCHMARK(BM_EagerLookup);
+
+// A line chart of 4 series of 20 cached values; `formatted` adds, by
+// series, smoothing, labels on the series and on every point, a trendline
+// and error bars both ways, and to the chart a 3-D view and a data table.
+xlsChartStream ChartStream(bool formatted) {
+  xlsChartStream c;
+  auto rec = [&c](uint16_t id, const std::vector<uint8_t>& d) { c.add(id, d.data(), d.size()); };
+  auto words = [](std::initializer_list<uint32_t> list) {
+    std::vector<uint8_t> d;
+    for (uint32_t w : list) Put16(&d, w);
+    return d;
+  };
+  auto number = [](uint32_t row, uint32_t col, double v) {
+    std::vector<uint8_t> d;
+    Put16(&d, row);
+    Put16(&d, col);
+    Put16(&d, 15);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof v);
+    for (int i = 0; i < 8; ++i) d.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    return d;
+  };
+  constexpr int kSeries = 4, kPoints = 20;
+  rec(0x1033, {});
+  auto auxiliary = [&](uint16_t parent, uint16_t id, std::vector<uint8_t> body) {
+    rec(0x1003, words({1, 1, 0, 0, 1, 0}));
+    rec(0x1033, {});
+    rec(0x1006, words({0xFFFF, 0, 0, 0}));
+    rec(0x1033, {});
+    rec(0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0x4D, 0});
+    rec(0x1034, {});
+    rec(0x104A, words({parent}));
+    rec(id, body);
+    rec(0x1034, {});
+  };
+  for (int s = 0; s < kSeries; ++s) {
+    rec(0x1003, words({1, 1, kPoints, kPoints, 1, 0}));
+    rec(0x1033, {});
+    rec(0x1006, words({0xFFFF, 0, static_cast<uint32_t>(s), 0}));
+    rec(0x1033, {});
+    rec(0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0x4D, 0});
+    if (formatted) {
+      rec(0x105D, words({1}));
+      rec(0x100C, words({0x41}));
+    }
+    rec(0x1034, {});
+    if (formatted) {
+      for (int p = 0; p < kPoints; ++p) {
+        rec(0x1006, words({static_cast<uint32_t>(p), static_cast<uint32_t>(p), static_cast<uint32_t>(s), 0}));
+        rec(0x1033, {});
+        rec(0x100C, words({0x10}));
+        rec(0x1034, {});
+      }
+    }
+    rec(0x1045, words({0}));
+    rec(0x1034, {});
+  }
+  if (formatted) {
+    for (int s = 1; s <= kSeries; ++s) {
+      std::vector<uint8_t> trend = {0, 2};
+      trend.resize(28, 0);
+      auxiliary(static_cast<uint16_t>(s), 0x104B, trend);
+      for (uint8_t direction : {3, 4}) {
+        std::vector<uint8_t> bars = {direction, 2, 1, 1};
+        bars.resize(14, 0);
+        auxiliary(static_cast<uint16_t>(s), 0x105B, bars);
+      }
+    }
+  }
+  rec(0x1041, words({0, 0, 0, 0, 0, 0, 0, 0, 0}));
+  rec(0x1033, {});
+  std::vector<uint8_t> format(16, 0);
+  Put16(&format, 0);
+  Put16(&format, 0);
+  rec(0x1014, format);
+  rec(0x1033, {});
+  rec(0x1018, words({0}));
+  if (formatted) rec(0x103A, words({30, 20, 40, 120, 150, 150, 3}));
+  rec(0x1034, {});
+  rec(0x1034, {});
+  if (formatted) {
+    rec(0x1063, words({0x0F}));
+    rec(0x1033, {});
+    std::vector<uint8_t> legend(20, 0);
+    rec(0x1015, legend);
+    rec(0x1034, {});
+  }
+  rec(0x1065, words({1}));
+  for (int s = 0; s < kSeries; ++s) {
+    for (int p = 0; p < kPoints; ++p) rec(0x0203, number(static_cast<uint32_t>(p), static_cast<uint32_t>(s), p * 1.5 + s));
+  }
+  rec(0x1034, {});
+  rec(0x000A, {});
+  return c;
+}
+
+void Charts(benchmark::State& state, bool formatted) {
+  Engine();
+  constexpr int kCharts = 50;
+  const xlsChartStream stream = ChartStream(formatted);
+  for (auto _ : state) {
+    for (int i = 0; i < kCharts; ++i) {
+      ChartReaderModel model;
+      xlsChartReader reader(&model, &stream, true);
+      benchmark::DoNotOptimize(reader.read());
+    }
+  }
+  state.counters["bytes_per_chart"] = static_cast<double>(stream.records.size());
+}
+void BM_ChartsPlain(benchmark::State& state) { Charts(state, false); }
+void BM_ChartsFormatted(benchmark::State& state) { Charts(state, true); }
+BENCHMARK(BM_ChartsPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartsFormatted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

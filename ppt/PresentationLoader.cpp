@@ -83,9 +83,14 @@ uint16_t fontIndex(KwpDoc* doc, const std::string& face) {
   return index >= 0 ? static_cast<uint16_t>(index) : 0xFFFF;
 }
 
+// Characters whose runs carry this bit are never broken into new lines by
+// the layout (the bit a fitted text run has too).
+constexpr uint8_t kNoWrapRun = kKwpExtFitText;
+
 uint16_t charIndex(KwpDoc* doc, const SlideTextRun& run, int32_t sizeOverride, uint32_t colourOverride,
-                   const std::string& fontOverride) {
+                   const std::string& fontOverride, bool noWrap = false) {
   KwpCharProps cp(doc->m_charProps.defaultRecord());
+  if (noWrap) cp.extFlags = static_cast<uint8_t>(cp.extFlags | kNoWrapRun);
   // Hundredths of a point become twentieths (twips of a point).
   const int32_t size = sizeOverride > 0 ? sizeOverride : run.size;
   const int32_t twentieths = std::max(20, std::min(32000, size / 5));
@@ -220,12 +225,14 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
   KwpLinkedText* text = frame->linkedText();
   if (text == nullptr) return;
   int32_t budget = kMaxCellsPerShape;
+  // A box that does not wrap keeps each paragraph on its lines as written.
+  const bool noWrap = !shape.wrap;
   for (const SlideParagraph& p : shape.paragraphs) {
     std::vector<KwpChar> cells;
     OpenTextLink link;
     if (!p.bullet.empty()) {
       const SlideTextRun& first = p.runs.empty() ? p.endRun : p.runs.front();
-      const uint16_t props = charIndex(doc, first, p.bulletSize, p.bulletColour, p.bulletFont);
+      const uint16_t props = charIndex(doc, first, p.bulletSize, p.bulletColour, p.bulletFont, noWrap);
       for (char16_t u : p.bullet) {
         KwpChar c;
         c.set(static_cast<uint16_t>(u), props, kKwpCharText, 0);
@@ -236,7 +243,7 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
       cells.push_back(tab);
     }
     for (const SlideTextRun& run : p.runs) {
-      const uint16_t props = charIndex(doc, run, 0, kQbNoColour, std::string());
+      const uint16_t props = charIndex(doc, run, 0, kQbNoColour, std::string(), noWrap);
       if (run.link.get() != link.link) {
         link.close(doc, &cells);
         if (run.link != nullptr && run.equation == nullptr) link.open(doc, run.link.get(), props, &cells);
@@ -265,7 +272,7 @@ void fillLines(KwpDoc* doc, KwpFrame* frame, const QbShape& shape) {
     }
     link.close(doc, &cells);
     KwpChar mark;
-    mark.set(10, charIndex(doc, p.endRun, 0, kQbNoColour, std::string()), kKwpCharText, 0);
+    mark.set(10, charIndex(doc, p.endRun, 0, kQbNoColour, std::string(), noWrap), kKwpCharText, 0);
     cells.push_back(mark);
     auto* list = new KwpItemList(static_cast<int32_t>(cells.size()));
     if (list->count() != cells.size()) {

@@ -141,5 +141,7 @@ bool readCurrentUserAtom(const PptBytes& bytes, PptCurrentUser* out) {
   out->docFileVersion = bytes.u16(22);
   out->majorVersion = bytes.u8(24);
   out->minorVersion = bytes.u8(25);
-  return true;
+  // The fixed part is always 20 bytes; any other size is a different or
+  // damaged record. A user name of 256 characters or more is refused too.
+  return out->size == kPptCurrentUserSize && out->lenUserName < 256;
 }

@@ -154,7 +154,9 @@ constexpr uint32_t kPptEncryptedToken = 0xF3D1C4DF;
 
 // False when the record at `at` is not a user edit atom that fits.
 bool readUserEditAtom(const PptBytes& bytes, uint32_t at, PptUserEdit* out);
-// The "Current User" stream's atom; false when it is not one.
+// The "Current User" stream's atom; false unless the atom is there, its size
+// field is 20 and its user name is shorter than 256 characters.
+constexpr uint32_t kPptCurrentUserSize = 20;
 bool readCurrentUserAtom(const PptBytes& bytes, PptCurrentUser* out);
 
 // Record types the reader compares.

@@ -36,6 +36,7 @@ bool Contains(const uint16_t (&list)[N], uint16_t id) {
 XlsRecordReader::XlsRecordReader(XlsByteStream* stream, bool biff8)
     : stream_(stream), biff8_(biff8) {
   data_.reserve(biff8 ? 8228 : 2084);
+  incoming_.reserve(biff8 ? 8228 : 2084);
 }
 
 bool XlsRecordReader::isKnownId(uint16_t id) const {
@@ -47,14 +48,23 @@ int32_t XlsRecordReader::read(uint8_t* buffer, int32_t n) { return readRaw(buffe
 int32_t XlsRecordReader::readHeader(bool checked) {
   if (stream_ == nullptr) return 0;
   const int64_t at = stream_->tell();
+  // A refused header (cut short, too long, or its data cut short) leaves the
+  // stream at that header and the current record as it was, so the caller
+  // sees the same refusal again rather than reading from the middle of a
+  // record.
+  const auto refuse = [this, at]() {
+    stream_->seek(at);
+    return 0;
+  };
   uint8_t h[4];
-  if (stream_->read(h, 4) != 4) return 0;
+  if (stream_->read(h, 4) != 4) return refuse();
   const uint16_t id = static_cast<uint16_t>(h[0] | (h[1] << 8));
   const int32_t length = h[2] | (h[3] << 8);
   const int32_t capacity = biff8_ ? 8228 : 2084;
-  if (length >= capacity - 3) return 0;
-  data_.resize(static_cast<size_t>(length));
-  if (length > 0 && stream_->read(data_.data(), length) != length) return 0;
+  if (length >= capacity - 3) return refuse();
+  incoming_.resize(static_cast<size_t>(length));
+  if (length > 0 && stream_->read(incoming_.data(), length) != length) return refuse();
+  data_.swap(incoming_);
   headerPos_ = at;
   rawId_ = id;
   id_ = (!checked || isKnownId(id)) ? id : kUnknownId;

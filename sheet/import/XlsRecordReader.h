@@ -43,6 +43,8 @@ class XlsRecordReader : public xlsObj {
 
   // The next record: 1 when read, 0 at the end of the stream or on a bad
   // header (short header, length at or above the buffer's limit, short data).
+  // A refused header leaves the stream at that header and the current record
+  // as it was.
   int32_t nextRecord();
   // The id as written (no table) for readers of other substreams.
   int32_t nextRecordUnchecked();
@@ -111,6 +113,7 @@ class XlsRecordReader : public xlsObj {
   int32_t readHeader(bool checked);
 
   std::vector<uint8_t> data_;
+  std::vector<uint8_t> incoming_;  // the next record's data until its header is accepted
   uint16_t id_ = kUnknownId;
   uint16_t rawId_ = 0;
   int32_t length_ = 0;

@@ -16,6 +16,7 @@
 #include "sheet/xlsName.h"
 #include "sheet/xlsPivotTable.h"
 #include "sheet/xlsNumberFormatTable.h"
+#include "storage/KrContainerTimeCheck.h"
 
 // The handler of the workbook, theme, styles and shared-strings parts. The
 // binding's first word is the sub-state (the container being read), the
@@ -33,6 +34,7 @@ class XlsxWorkbookPartReader : public XmlHandler, public XlsxAlignmentOwner {
     kFills = 6,
     kNumFmts = 7,
     kColors = 8,
+    kCellStyleXfs = 9,
     kCellXfs = 10,
     kDxfs = 11,
     kInDxf = 12,
@@ -80,6 +82,16 @@ class XlsxWorkbookPartReader : public XmlHandler, public XlsxAlignmentOwner {
   std::vector<xlsCellBorder*> borders_;
   std::vector<int32_t> fontMap_, fillMap_, borderMap_;
   bool mapped_ = false;
+  // The font and fill the file's cell styles name (file indexes, -1 when a
+  // style leaves one out), for cell formats that leave theirs out.
+  struct StyleParts {
+    int32_t fontId = -1;
+    int32_t fillId = -1;
+  };
+  std::vector<StyleParts> cellStyles_;
+  // Cell formats and shared-string items read so far, for the time slice.
+  int64_t xfsRead_ = 0;
+  int64_t itemsRead_ = 0;
   xlsCellFormat* xf_ = nullptr;        // the cell format being read (owned by the book)
   uint16_t* pendingColour_ = nullptr;  // the border side whose colour comes next
   // The records the font, fill and border states fill: the last of the
@@ -307,6 +319,8 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
         f->binding.user1 = kNumFmts;
       else if (std::strcmp(local, "colors") == 0)
         f->binding.user1 = kColors;
+      else if (std::strcmp(local, "cellStyleXfs") == 0)
+        f->binding.user1 = kCellStyleXfs;
       else if (std::strcmp(local, "cellXfs") == 0)
         f->binding.user1 = kCellXfs;
       else if (std::strcmp(local, "dxfs") == 0) {
@@ -474,19 +488,36 @@ void XlsxWorkbookPartReader::onStylesElement(XmlCallbackFrame* f, const char* lo
         palette->setColor(themeColourSlot_++, XlsxParseHex(XlsxFindAttr(a, "rgb")) & 0xFFFFFF);
       }
       break;
+    case kCellStyleXfs: {
+      if (std::strcmp(local, "xf") != 0) break;
+      // Only the font and fill are kept; the style's other parts are not read.
+      StyleParts style;
+      if (const char* v = XlsxFindAttr(a, "fontId")) style.fontId = XlsxReadInt(v);
+      if (const char* v = XlsxFindAttr(a, "fillId")) style.fillId = XlsxReadInt(v);
+      if (cellStyles_.size() < static_cast<size_t>(xlsxBook::kMaxCellFormats)) cellStyles_.push_back(style);
+      break;
+    }
     case kCellXfs: {
       if (std::strcmp(local, "xf") != 0) break;
       if (!mapped_) mapStyleRecords();
+      if (++xfsRead_ % 100 == 0) KrContainerTimeCheck();
       auto pick = [](const std::vector<int32_t>& map, int32_t i, int32_t fallback) {
         return (i >= 0 && i < static_cast<int32_t>(map.size())) ? map[static_cast<size_t>(i)]
                                                                 : fallback;
       };
+      // A part the cell format leaves out comes from the cell style it names.
+      const int32_t styleId = XlsxReadInt(XlsxFindAttr(a, "xfId"));
+      const StyleParts style = styleId >= 0 && static_cast<size_t>(styleId) < cellStyles_.size()
+                                   ? cellStyles_[static_cast<size_t>(styleId)]
+                                   : StyleParts();
+      const char* fontId = XlsxFindAttr(a, "fontId");
+      const char* fillId = XlsxFindAttr(a, "fillId");
       xlsCellFormat* xf = new xlsCellFormat();
       xf->vAlign = 2;  // bottom unless an alignment element says otherwise
       xf->formatIndex = static_cast<uint16_t>(XlsxReadInt(XlsxFindAttr(a, "numFmtId")));
-      xf->fontIndex =
-          static_cast<uint16_t>(pick(fontMap_, XlsxReadInt(XlsxFindAttr(a, "fontId")), 0));
-      xf->fillIndex = pick(fillMap_, XlsxReadInt(XlsxFindAttr(a, "fillId")), 0);
+      xf->fontIndex = static_cast<uint16_t>(
+          pick(fontMap_, fontId != nullptr ? XlsxReadInt(fontId) : style.fontId, 0));
+      xf->fillIndex = pick(fillMap_, fillId != nullptr ? XlsxReadInt(fillId) : style.fillId, 0);
       xf->borderIndex = pick(borderMap_, XlsxReadInt(XlsxFindAttr(a, "borderId")), 0);
       xf->prefix = XlsxReadBool(XlsxFindAttr(a, "quotePrefix")) ? 1 : 0;
       xf->locked = 1;
@@ -534,6 +565,7 @@ void XlsxWorkbookPartReader::onStringsElement(XmlCallbackFrame* f, const char* l
   switch (f->binding.user1) {
     case kTop:
       if (std::strcmp(local, "si") != 0) break;
+      if (++itemsRead_ % 100 == 0) KrContainerTimeCheck();
       book_->strings_.emplace_back();
       item_ = &book_->strings_.back();
       f->binding.user1 = kInSi;

@@ -171,6 +171,41 @@ TEST(XlsRecordStream, HeaderLimitsIdsAndRkNumbers) {
   EXPECT_DOUBLE_EQ(XlsRecordReader::rkToDouble(0xFFFFFFFE), -1.0);
 }
 
+TEST(XlsRecordStream, RefusedHeaderLeavesStreamAtThatHeader) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> tail;  // bytes after one sound record
+  };
+  std::vector<uint8_t> tooLong = {0x03, 0x02, 0x21, 0x20};  // length 8225
+  tooLong.resize(tooLong.size() + 8225, 0);
+  const Case cases[] = {
+      {"header cut short", {0x03, 0x02, 0x04}},
+      {"length past the record limit", tooLong},
+      {"data cut short", {0x03, 0x02, 0x08, 0x00, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> s;
+    Record(&s, 0x0203, {9, 8, 7, 6, 5, 4});
+    const int64_t tailAt = static_cast<int64_t>(s.size());
+    s.insert(s.end(), c.tail.begin(), c.tail.end());
+    XlsMemoryStream stream(s);
+    XlsRecordReader r(&stream, true);
+    ASSERT_EQ(r.nextRecord(), 1);
+    EXPECT_EQ(r.nextRecord(), 0);
+    EXPECT_EQ(stream.tell(), tailAt);
+    // The record read before stays whole and readable.
+    EXPECT_EQ(r.recordId(), 0x0203);
+    r.setOffset(0);
+    uint8_t buf[6] = {0};
+    EXPECT_EQ(r.readRaw(buf, 6), 6);
+    EXPECT_EQ(std::vector<uint8_t>(buf, buf + 6), (std::vector<uint8_t>{9, 8, 7, 6, 5, 4}));
+    // Asking again gives the same refusal from the same place.
+    EXPECT_EQ(r.nextRecord(), 0);
+    EXPECT_EQ(stream.tell(), tailAt);
+  }
+}
+
 TEST(XlsRecordStream, StringCharactersChangeWidthInContinue) {
   std::vector<uint8_t> s;
   Record(&s, 0x0204, {4, 0, 0, 'a', 'b'});

@@ -16,6 +16,7 @@
 #include "sheet/import/XlsxReadHelpers.h"
 #include "sheet/import/xlsxBook.h"
 #include "sheet/xlsDxf.h"
+#include "storage/KrContainerTimeCheck.h"
 
 namespace {
 
@@ -425,4 +426,126 @@ TEST(XlsxStyles, DifferentialFormatsKeepTheirParts) {
   OpenBook c;
   ASSERT_TRUE(c.readFirstSheet(plain.build()));
   EXPECT_EQ(c.book->getDxfList(), nullptr);
+}
+
+// A cell format that leaves out its font or fill takes those of the cell
+// style it names; what it sets itself wins.
+TEST(XlsxStyles, CellsTakeTheirStylesFontAndFill) {
+  XlsxFixture f;
+  f.styles =
+      "<fonts count=\"3\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font>"
+      "<font><i/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
+      "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill>"
+      "<fill><patternFill patternType=\"gray125\"/></fill>"
+      "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFFFF00\"/></patternFill></fill></fills>"
+      "<cellStyleXfs count=\"3\"><xf fontId=\"0\" fillId=\"0\"/>"
+      "<xf fontId=\"1\" fillId=\"2\"><alignment horizontal=\"center\"/></xf>"
+      "<xf numFmtId=\"0\"/></cellStyleXfs>"
+      "<cellXfs count=\"7\"><xf xfId=\"0\"/>"
+      "<xf xfId=\"1\"/>"
+      "<xf xfId=\"1\" fontId=\"2\"/>"
+      "<xf xfId=\"1\" fontId=\"0\" fillId=\"0\"/>"
+      "<xf xfId=\"9\"/>"
+      "<xf xfId=\"2\" fillId=\"1\"/>"
+      "<xf/></cellXfs>";
+  std::string row = "<sheetData><row r=\"1\">";
+  for (int i = 0; i < 7; ++i) {
+    row += "<c r=\"" + std::string(1, static_cast<char>('A' + i)) + "1\" s=\"" + std::to_string(i) + "\"><v>1</v></c>";
+  }
+  f.sheets = {row + "</row></sheetData>"};
+  OpenBook b;
+  ASSERT_TRUE(b.readFirstSheet(f.build()));
+  xlsSheet* s = b.book->getSheet(0);
+  static const struct {
+    const char* what;
+    bool bold, italic;
+    int32_t pattern;
+  } kCases[] = {
+      {"the normal style", false, false, 0},
+      {"a style's font and fill", true, false, 1},
+      {"its own font, the style's fill", false, true, 1},
+      {"its own font and fill", false, false, 0},
+      {"a style past the list", false, false, 0},
+      {"a style without font or fill", false, false, 17},
+      {"no style named", false, false, 0},
+  };
+  for (int32_t col = 0; col < 7; ++col) {
+    const auto& c = kCases[col];
+    SCOPED_TRACE(c.what);
+    const xlsCellFormat* xf = b.book->getCellFormatOf(s->getCell(0, col));
+    ASSERT_NE(xf, nullptr);
+    const xlsFont* font = b.book->getFontOf(xf);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->bold != 0, c.bold);
+    EXPECT_EQ(font->italic != 0, c.italic);
+    const xlsCellFill* fill = b.book->getFillAt(xf->fillIndex);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->pattern, c.pattern);
+    if (c.pattern == 1) EXPECT_EQ(b.book->getPalette()->getColor(fill->foreColour), 0xFFFF00u);
+  }
+}
+
+// Corpus workbooks whose hyperlink cells use the hyperlink cell style: those
+// cells show the style's underlined font, the others the normal one.
+TEST(XlsxCorpus, HyperlinkStyleCellsGetTheStylesFont) {
+  static const struct {
+    const char* file;
+    const char* ref;
+    bool underlined;
+    int32_t height;
+  } kCases[] = {
+      {"WithVariousData.xlsx", "C4", true, 220},
+      {"WithVariousData.xlsx", "A2", false, 220},
+      {"sharedhyperlink.xlsx", "A1", true, 220},
+      {"sharedhyperlink.xlsx", "A2", true, 220},
+      {"InlineStrings.xlsx", "C2", false, 200},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.ref);
+    OpenBook b;
+    ASSERT_TRUE(b.readFirstSheet(KrReadFile(KrCorpusDir() + "/xlsx/" + c.file)));
+    int32_t row = 0, col = 0;
+    ASSERT_TRUE(XlsxParseCellRef(c.ref, &row, &col));
+    const xlsCellFormat* xf = b.book->getCellFormatOf(b.book->getSheet(0)->getCell(row, col));
+    ASSERT_NE(xf, nullptr);
+    const xlsFont* font = b.book->getFontOf(xf);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->underline != 0, c.underlined);
+    EXPECT_EQ(font->height, c.height);
+  }
+}
+
+namespace {
+int gXlsxTimeChecks = 0;
+void CountXlsxTimeCheck() { ++gXlsxTimeChecks; }
+}  // namespace
+
+// Long lists of cell formats and shared strings offer the engine to others
+// every 100 items.
+TEST(XlsxWorkbook, LongStyleAndStringListsCheckTheTimeSlice) {
+  struct Case {
+    int32_t xfs, items, checks;
+  } cases[] = {{0, 0, 0}, {99, 99, 0}, {100, 0, 1}, {0, 250, 2}, {250, 250, 4}};
+  const KrContainerTimeCheckFn saved = KrGetContainerTimeCheck();
+  KrSetContainerTimeCheck(&CountXlsxTimeCheck);
+  // Checks the package itself makes, without lists.
+  int32_t base = -1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.xfs) + " xf, " + std::to_string(c.items) + " si");
+    XlsxFixture f;
+    f.styles = "<cellXfs>";
+    for (int32_t i = 0; i < c.xfs; ++i) f.styles += "<xf numFmtId=\"" + std::to_string(i % 50) + "\"/>";
+    f.styles += "</cellXfs>";
+    f.strings = "<sst>";
+    for (int32_t i = 0; i < c.items; ++i) f.strings += "<si><t>s" + std::to_string(i) + "</t></si>";
+    f.strings += "</sst>";
+    gXlsxTimeChecks = 0;
+    OpenBook b;
+    ASSERT_TRUE(b.open(f.build()));
+    ASSERT_EQ(b.book->ReadWorkbook(), 1);
+    if (base < 0) base = gXlsxTimeChecks;
+    EXPECT_EQ(gXlsxTimeChecks - base, c.checks);
+  }
+  KrSetContainerTimeCheck(saved);
 }

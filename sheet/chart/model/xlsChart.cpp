@@ -49,6 +49,16 @@ xlsChartSeries* xlsChart::addSeries(int32_t number) {
   return s;
 }
 
+bool xlsChart::removeSeries(const xlsChartSeries* series) {
+  for (auto it = series_.begin(); it != series_.end(); ++it) {
+    if (it->get() == series) {
+      series_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
 std::vector<xlsChartSeries*> xlsChart::plotOrder() const {
   std::vector<xlsChartSeries*> list;
   list.reserve(series_.size());

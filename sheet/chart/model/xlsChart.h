@@ -76,6 +76,9 @@ class xlsChart : public xlsObj {
   // below kMaxSeriesNumber and free, else the next free one); null past
   // kMaxSeries.
   xlsChartSeries* addSeries(int32_t number);
+  // Takes a series out of the plot and deletes it; false when it is not one
+  // of this plot's.
+  bool removeSeries(const xlsChartSeries* series);
   // Series in plot order (by their order word, then data order).
   std::vector<xlsChartSeries*> plotOrder() const;
 

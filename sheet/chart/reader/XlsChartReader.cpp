@@ -7,6 +7,8 @@
 #include "common/KrString.h"
 #include "common/KrUtf8.h"
 #include "sheet/chart/model/xlsChart.h"
+#include "sheet/chart/model/xlsChartDataLabel.h"
+#include "sheet/chart/reader/ChartTypeOptionsReader.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheetObj.h"
 
@@ -23,6 +25,7 @@ enum : uint16_t {
   kMarkerFormat = 0x1009,
   kAreaFormat = 0x100A,
   kPieFormat = 0x100B,
+  kAttachedLabel = 0x100C,
   kSeriesText = 0x100D,
   kChartFormat = 0x1014,
   kLegend = 0x1015,
@@ -59,7 +62,9 @@ enum : uint16_t {
   kSerAuxErrBar = 0x105B,
   kSerFmt = 0x105D,
   kBopPop = 0x1061,
+  kDat = 0x1063,
   kSIIndex = 0x1065,
+  kDataLabExtContents = 0x086B,
   kShapePropsStream = 0x08A4,
   kCrtLayout12A = 0x08A7,
 };
@@ -125,7 +130,15 @@ struct xlsChartReader::Binding {
   bool fillApplied = false, lineApplied = false, markerApplied = false, explosionApplied = false;
   int32_t declared[2] = {0, 0};  // the point counts the series record gives: categories, values
   int32_t cached[2] = {0, 0};    // cached categories and values met
+  int32_t declaredSizes = 0;     // the bubble sizes the series record gives
+  int32_t cachedSizes = 0;
   std::string refs[4];           // name, values, categories, bubble sizes
+  // A trendline or error-bar series: the series it belongs to (1-based, 0
+  // none) and what its record says, handed to that series at the end.
+  int32_t parent = 0;
+  xlsChartTrendline trend;
+  xlsChartErrorBars bars;
+  int32_t barDirection = 0;  // the record's kind: 1, 2 X plus, minus; 3, 4 Y plus, minus
 };
 
 xlsChartReader::xlsChartReader(xlsChartModel* chart, const xlsChartStream* stream, bool chartAreaFrame)
@@ -203,7 +216,10 @@ void xlsChartReader::endBlock() {
   defaultTextPending_ = true;
   scope_ = kNoScope;
   point_ = nullptr;
+  formatPoint_ = nullptr;
+  linkedLabel_ = nullptr;
   legend_ = false;
+  legendText_ = false;
   defaultTextTarget_ = false;
   axis_ = nullptr;
   if (seriesAttached_) {
@@ -275,7 +291,16 @@ void xlsChartReader::applyFontIndex(int32_t font) {
     axis_->faceName = face;
     return;
   }
-  if (legend_) return;
+  if (legend_) {
+    // The font of the legend's own text block.
+    if (!legendText_) return;
+    xlsChartLegend& legend = chart_->legend();
+    legend.fontIndex = font;
+    legend.heightTwips = height;
+    legend.bold = bold;
+    legend.faceName = face;
+    return;
+  }
   xlsChartText* t = defaultTextTarget_ ? chart_->getChartAreaText() : text_;
   if (t == nullptr) return;
   t->fontIndex = font;
@@ -334,8 +359,10 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       return;
     }
     case kPie: {
-      r.u16();  // the first slice's angle
+      const uint16_t start = r.u16();
       const uint16_t donut = r.u16();
+      plot_->types.firstSliceAngle = start > 360 ? 360 : start;
+      if (donut != 0) plot_->types.holeSize = donut > 90 ? 90 : donut;
       setChartType(donut != 0 ? xlsChartModel::kDoughnut : xlsChartModel::kPie);
       return;
     }
@@ -347,9 +374,14 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
         setChartType(xlsChartModel::kScatter);
         return;
       }
-      r.u16();
-      r.u16();
+      const uint16_t ratio = r.u16();
+      const uint16_t represents = r.u16();
       const uint16_t flags = r.u16();
+      if ((flags & 1) != 0) {
+        plot_->types.bubbleScale = ratio > 300 ? 300 : ratio;
+        if (represents == 1 || represents == 2) plot_->types.sizeRepresents = static_cast<int16_t>(represents);
+        plot_->types.showNegBubbles = (flags & 2) != 0 ? 1 : 0;
+      }
       setChartType((flags & 1) != 0 ? xlsChartModel::kBubble : xlsChartModel::kScatter);
       return;
     }
@@ -364,11 +396,18 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const int16_t rotation = r.i16();
       const int16_t elevation = r.i16();
       const int16_t distance = r.i16();
-      r.u16();  // height
-      r.u16();  // depth
+      const uint16_t height = r.u16();
+      const uint16_t depth = r.u16();
       const int16_t gap = r.i16();
       const uint16_t flags = r.u16();
-      (void)rotation;
+      // The whole view, as the 3-D projection takes it.
+      xlsChartGroupOptions& view = plot_->types;
+      view.rotY = rotation;
+      view.rotX = elevation;
+      view.perspective = distance;
+      view.rightAngleAxes = (flags & 1) != 0 ? 0 : 1;
+      view.heightPercent = ChartTypeOptionsReader::clampHeightPercent(height);
+      view.depthPercent = ChartTypeOptionsReader::clampDepthPercent(depth);
       plot_->is3D = 1;
       plot_->elevation = elevation;
       plot_->perspective = (flags & 1) != 0 ? distance : 0;
@@ -417,15 +456,23 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
         series_->chartGroup = r.u16();
       }
       return;
+    case kSerParent:
+      if (series_ != nullptr) series_->parent = r.u16();
+      return;
     case kSerAuxTrend:
     case kSerAuxErrBar:
       // Trendlines and error bars are series of their own in the records;
-      // they are no series of the plot.
+      // they are no series of the plot but belong to their parent series.
       if (series_ != nullptr) {
         (id == kSerAuxTrend ? series_->trendline : series_->errorBar) = true;
         entriesDirty_ = true;
         if (series_->series != nullptr) series_->series->excluded = 1;
-        if (id == kSerAuxTrend) seriesAttached_ = true;
+        if (id == kSerAuxTrend) {
+          seriesAttached_ = true;
+          readTrendline(r, &series_->trend);
+        } else {
+          series_->barDirection = readErrorBars(r, &series_->bars);
+        }
       }
       return;
     case kDataFormat:
@@ -455,8 +502,49 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       }
       return;
     }
-    case kSerFmt:
+    case kAttachedLabel:
+      readAttachedLabel(r);
       return;
+    case kDataLabExtContents: {
+      // The items and separator of the label the text block linked.
+      r.skip(12);
+      const uint16_t flags = r.u16();
+      const std::string separator = readString(r, true);
+      if (linkedLabel_ == nullptr) return;
+      uint16_t items = 0;
+      if ((flags & 0x01) != 0) items |= xlsChartDataLabel::kSeriesName;
+      if ((flags & 0x02) != 0) items |= xlsChartDataLabel::kCategory;
+      if ((flags & 0x04) != 0) items |= xlsChartDataLabel::kValue;
+      if ((flags & 0x08) != 0) items |= xlsChartDataLabel::kPercent;
+      if ((flags & 0x10) != 0) items |= xlsChartDataLabel::kBubbleSize;
+      linkedLabel_->flags = static_cast<uint16_t>((linkedLabel_->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
+      if ((items & (items - 1)) != 0) linkedLabel_->flags |= xlsChartDataLabel::kSeveral;
+      if (!separator.empty()) linkedLabel_->separator = separator;
+      return;
+    }
+    case kDat: {
+      // The data table under the plot; the legend record in its block
+      // gives the table's keys, not the chart's legend.
+      const uint16_t flags = r.u16();
+      xlsChartGroupOptions& o = plot_->types;
+      o.dataTable = 1;
+      o.tableHorizontal = (flags & 1) != 0 ? 1 : 0;
+      o.tableVertical = (flags & 2) != 0 ? 1 : 0;
+      o.tableOutline = (flags & 4) != 0 ? 1 : 0;
+      o.tableKeys = (flags & 8) != 0 ? 1 : 0;
+      dataTableMode_ = true;
+      return;
+    }
+    case kSerFmt: {
+      // The series' smoothing and 3-D bubbles.
+      const uint16_t flags = r.u16();
+      if (scope_ == kSeriesScope && series_ != nullptr && series_->series != nullptr) {
+        xlsChartSeriesOptions& o = series_->series->options;
+        o.smooth = (flags & 1) != 0 ? 1 : 0;
+        o.bubble3D = (flags & 2) != 0 ? 1 : 0;
+      }
+      return;
+    }
     case 0x103D: {  // DropBar: the up and down bars of a line group
       const int16_t gap = r.i16();
       plot_->upDownBars = 1;
@@ -638,6 +726,8 @@ void xlsChartReader::readSeries(Record& r) {
   r.u16();
   b->declared[0] = r.u16();
   b->declared[1] = r.u16();
+  r.u16();  // the data type of the bubble sizes
+  b->declaredSizes = r.u16();
   b->series = plot_->addSeries(static_cast<int32_t>(bindings_.size()));
   series_ = b.get();
   bindings_.push_back(std::move(b));
@@ -698,6 +788,7 @@ void xlsChartReader::readDataFormat(Record& r) {
   fill_ = &area->fill;
   marker_ = nullptr;
   point_ = p;
+  formatPoint_ = p;
   scope_ = kPointScope;
   textOpened_ = true;
 }
@@ -862,7 +953,12 @@ void xlsChartReader::readText(Record& r) {
   const int32_t colour = (flags & 1) != 0 ? -1 : colourIndex(rgb, icv, r.size() >= 28, 0);
   positionPlot_ = false;
   if ((flags & 0x40) != 0) titleDeleted_ = true;
-  if (legend_) return;
+  if (legend_) {
+    // The legend's text: its colour here, its font in the block after.
+    chart_->legend().colorIndex = colour;
+    legendText_ = true;
+    return;
+  }
   if (defaultTextTarget_) {
     chart_->getChartAreaText()->colorIndex = colour;
     return;
@@ -912,6 +1008,43 @@ void xlsChartReader::readObjectLink(Record& r) {
     }
     text_ = title;
     textOpened_ = true;
+  } else if (kind == 4) {
+    // A data label's text: of a whole series (point 0xFFFF) or of a point.
+    const uint16_t seriesIndex = r.u16();
+    const uint16_t pointIndex = r.u16();
+    Binding* b = seriesIndex < bindings_.size() ? bindings_[seriesIndex].get() : nullptr;
+    xlsChartSeries* s = b != nullptr && !b->trendline && !b->errorBar ? b->series : nullptr;
+    xlsChartDataLabel* label = nullptr;
+    if (s != nullptr && pointIndex == 0xFFFF) {
+      label = s->getOrCreateLabel();
+    } else if (s != nullptr) {
+      // The values usually come later: the point is made within the count
+      // the series declares, as a point's format makes it.
+      const int32_t bound = std::max(b->declared[1], b->declared[0]);
+      const int32_t near = std::max(b->cached[0], b->cached[1]) + 4096;
+      if (pointIndex < bound && pointIndex <= near && pointIndex >= s->getPointCount()) s->setPointCount(pointIndex + 1);
+      if (xlsChartDataPoint* p = pointIndex < s->getPointCount() ? s->pointAt(pointIndex) : nullptr) {
+        if (!p->dataLabel) {
+          // A point's label made for its text shows what the series' shows.
+          p->dataLabel = std::make_unique<xlsChartDataLabel>(chart_, s, nullptr);
+          if (s->dataLabel) p->dataLabel->copyLabel(*s->dataLabel);
+        }
+        label = p->dataLabel.get();
+      }
+    }
+    linkedLabel_ = label;
+    if (label != nullptr) {
+      label->hasLabel = 1;
+      if (source != nullptr && source != label) {
+        label->fontIndex = source->fontIndex;
+        label->colorIndex = source->colorIndex;
+        label->heightTwips = source->heightTwips;
+        label->bold = source->bold;
+        label->faceName = source->faceName;
+      }
+    }
+    text_ = nullptr;
+    textOpened_ = false;
   } else if (kind == 2 || kind == 3 || kind == 7) {
     xlsChartAxis* axis = kind == 2 ? plot_->getValueAxis(axisGroup_)
                          : kind == 3 ? plot_->getCategoryAxis()
@@ -957,10 +1090,17 @@ void xlsChartReader::readCachedValue(uint16_t id, Record& r) {
   const int32_t row = r.u16();
   const int32_t col = r.u16();
   r.u16();
-  if (cachedKind_ != 1 && cachedKind_ != 2) return;
+  if (cachedKind_ < 1 || cachedKind_ > 3) return;
   if (id == kLabel && cachedKind_ != 2) return;
   Binding* b = entryForColumn(col);
   if (b == nullptr || b->series == nullptr) return;
+  if (cachedKind_ == 3) {
+    // Bubble sizes, bounded like the values.
+    if (row >= b->declaredSizes || row > b->cachedSizes + 4096 || row >= xlsChartSeries::kMaxPoints) return;
+    ++b->cachedSizes;
+    b->series->options.setBubbleSize(row, r.f64());
+    return;
+  }
   const int k = cachedKind_ == 2 ? 0 : 1;
   // A point index must lie within the count the series declares and close
   // to the values met so far: a lying count makes no points.
@@ -1081,5 +1221,119 @@ void xlsChartReader::finish() {
       }
     }
   }
+  attachAuxiliarySeries();
   plot_->updateRanges();
+}
+
+void xlsChartReader::readAttachedLabel(Record& r) {
+  const uint16_t flags = r.u16();
+  if (series_ == nullptr || series_->series == nullptr) return;
+  xlsChartSeries* s = series_->series;
+  xlsChartDataLabel* label = nullptr;
+  if (scope_ == kPointScope && formatPoint_ != nullptr) {
+    if (!formatPoint_->dataLabel) formatPoint_->dataLabel = std::make_unique<xlsChartDataLabel>(chart_, s, nullptr);
+    label = formatPoint_->dataLabel.get();
+  } else if (scope_ == kSeriesScope) {
+    label = s->getOrCreateLabel();
+  }
+  if (label == nullptr) return;
+  // The record's items: value, percentage, category and percentage,
+  // category, bubble size, series name.
+  uint16_t items = 0;
+  if ((flags & 0x01) != 0) items |= xlsChartDataLabel::kValue;
+  if ((flags & 0x02) != 0) items |= xlsChartDataLabel::kPercent;
+  if ((flags & 0x04) != 0) items |= xlsChartDataLabel::kCategory | xlsChartDataLabel::kPercent;
+  if ((flags & 0x10) != 0) items |= xlsChartDataLabel::kCategory;
+  if ((flags & 0x20) != 0) items |= xlsChartDataLabel::kBubbleSize;
+  if ((flags & 0x40) != 0) items |= xlsChartDataLabel::kSeriesName;
+  label->hasLabel = 1;
+  label->flags = static_cast<uint16_t>((label->flags & ~0x1F & ~xlsChartDataLabel::kSeveral) | items);
+  if ((items & (items - 1)) != 0) label->flags |= xlsChartDataLabel::kSeveral;
+}
+
+void xlsChartReader::readTrendline(Record& r, xlsChartTrendline* t) {
+  const uint8_t kind = r.u8();
+  const uint8_t order = r.u8();
+  r.f64();  // the intercept
+  t->showEquation = r.u8() != 0 ? 1 : 0;
+  t->showRSquared = r.u8() != 0 ? 1 : 0;
+  if (kind == 0) {
+    // A polynomial of order 1 is the straight line.
+    if (order <= 1) {
+      t->trendType = xlsChartTrendline::kLinear;
+    } else {
+      t->trendType = xlsChartTrendline::kPolynomial;
+      t->order = order;
+    }
+  } else if (kind == 4) {
+    t->trendType = xlsChartTrendline::kMovingAverage;
+    t->period = order;
+  } else if (kind <= 3) {
+    t->trendType = static_cast<int16_t>(kind);
+  }
+}
+
+int32_t xlsChartReader::readErrorBars(Record& r, xlsChartErrorBars* e) {
+  const uint8_t direction = r.u8();
+  const uint8_t source = r.u8();
+  const uint8_t caps = r.u8();
+  r.u8();
+  const double value = r.f64();
+  // The record's sources: percentage, fixed, standard deviation, custom,
+  // standard error.
+  static const int16_t kTypes[] = {xlsChartErrorBars::kPercent, xlsChartErrorBars::kFixed,
+                                   xlsChartErrorBars::kStdDev, xlsChartErrorBars::kCustom,
+                                   xlsChartErrorBars::kStdErr};
+  if (source >= 1 && source <= 5) e->valueType = kTypes[source - 1];
+  e->noEndCap = caps != 0 ? 0 : 1;
+  if (std::isfinite(value)) e->value = value;
+  return direction >= 1 && direction <= 4 ? direction : 0;
+}
+
+void xlsChartReader::attachAuxiliarySeries() {
+  // Each trendline and error-bar series goes to the series it names; the
+  // two halves (plus, minus) of one direction make one set of bars, both
+  // ways when both came.
+  for (auto& b : bindings_) {
+    if ((!b->trendline && !b->errorBar) || b->parent < 1 || static_cast<size_t>(b->parent) > bindings_.size()) continue;
+    Binding* owner = bindings_[static_cast<size_t>(b->parent - 1)].get();
+    if (owner == b.get() || owner->trendline || owner->errorBar || owner->series == nullptr) continue;
+    xlsChartSeriesOptions& o = owner->series->options;
+    if (b->trendline) {
+      if (o.trendlines.size() >= 8) continue;
+      xlsChartTrendline t = b->trend;
+      if (b->series != nullptr) {
+        const xlsLineFormat& line = b->series->area.line;
+        if (line.style == kChartNoLine) {
+          t.autoLine = 0, t.lineStyle = kChartNoLine;
+        } else if (line.automatic == 0 && line.color >= 0) {
+          t.autoLine = 0;
+          t.lineColor = line.color;
+          t.lineStyle = line.style;
+          if (line.weight > 0) t.lineWeight = line.weight;
+        }
+      }
+      o.trendlines.push_back(t);
+    } else {
+      if (b->barDirection == 0) continue;
+      const bool vertical = b->barDirection >= 3;
+      const bool plus = b->barDirection == 1 || b->barDirection == 3;
+      // The direction's set: the one made before, else the next free one.
+      xlsChartErrorBars* set = nullptr;
+      for (xlsChartErrorBars& e : o.errorBars) {
+        if (e.present && (e.vertical != 0) == vertical) set = &e;
+      }
+      if (set != nullptr) {
+        if (set->barType != (plus ? 1 : 2)) set->barType = 0;
+      } else {
+        set = !o.errorBars[0].present ? &o.errorBars[0] : !o.errorBars[1].present ? &o.errorBars[1] : nullptr;
+        if (set == nullptr) continue;
+        *set = b->bars;
+        set->present = 1;
+        set->vertical = vertical ? 1 : 0;
+        set->barType = plus ? 1 : 2;
+      }
+    }
+    if (b->series != nullptr && plot_->removeSeries(b->series)) b->series = nullptr;
+  }
 }

@@ -20,6 +20,7 @@
 
 struct xlsChartStream;
 class xlsChartSeries;
+class xlsChartDataLabel;
 
 // Reads a DrawingML shape-properties fragment of a chart record (an a:spPr
 // element) with the chart-part reader's shape properties: its line into
@@ -75,6 +76,11 @@ class xlsChartReader {
   // that reach many series or points; false past it.
   bool spendGroupWork(size_t visits = 0);
   void finish();
+  void readAttachedLabel(Record& r);
+  void readTrendline(Record& r, xlsChartTrendline* t);
+  // The record's kind (1..4), 0 when unknown.
+  int32_t readErrorBars(Record& r, xlsChartErrorBars* e);
+  void attachAuxiliarySeries();
   Binding* entryForColumn(int32_t col);
 
   xlsChartModel* chart_;           // borrowed
@@ -106,10 +112,13 @@ class xlsChartReader {
   std::unique_ptr<xlsChartMarker> groupMarker_;
   xlsChartArea* frameOwner_ = nullptr;
   xlsChartDataPoint* point_ = nullptr;  // the point of the point scope
+  xlsChartDataPoint* formatPoint_ = nullptr;  // the same, kept for the whole format block
+  xlsChartDataLabel* linkedLabel_ = nullptr;  // the label the current text block is linked to
   Scope scope_ = kNoScope;
   int32_t axisGroup_ = 0;
   int32_t chartGroup_ = 0;
   bool legend_ = false;
+  bool legendText_ = false;  // the legend's text record came
   bool legendLayout_ = false;
   bool defaultTextTarget_ = false;
   bool positionPlot_ = false;

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ChartModelDump.h"
 #include "KrCorpusFiles.h"
 #include "platform/BSettings.h"
 #include "sheet/SheetEngineHeap.h"
@@ -960,4 +962,412 @@ TEST_F(XlsChartTest, ActivePaneFollowsTheFrozenRowsAndColumns) {
     EXPECT_EQ(xlsActivePaneForFreeze(&window), c.pane) << c.cols << "," << c.rows;
   }
   EXPECT_EQ(xlsActivePaneForFreeze(nullptr), 3);
+}
+
+namespace {
+
+std::vector<uint8_t> F64(double v) {
+  std::vector<uint8_t> d;
+  uint64_t bits = 0;
+  std::memcpy(&bits, &v, sizeof v);
+  for (int i = 0; i < 8; ++i) d.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+  return d;
+}
+
+// The group settings and series options a dump of the chart model shows
+// besides chartdump::dump: pie angle and hole, bubble sizing, the 3-D view,
+// and by series smoothing, bubble sizes, trendlines and error bars.
+std::string OptionsDump(xlsChartModel* m) {
+  std::ostringstream o;
+  const xlsChart* p = m->getPlot();
+  const xlsChartGroupOptions& t = p->types;
+  o << "type " << m->getChartType() << " pie " << t.firstSliceAngle << "/" << t.holeSize << " bubble " << t.bubbleScale
+    << "/" << t.sizeRepresents << "/" << int(t.showNegBubbles) << " view " << t.rotX << "/" << t.rotY << "/"
+    << t.perspective << "/" << int(t.rightAngleAxes) << "/" << t.heightPercent << "/" << t.depthPercent << " 3d"
+    << int(p->is3D) << " series " << p->getSeriesCount() << "\n";
+  const xlsChartLegend& l = m->legend();
+  o << "legend text h" << l.heightTwips << " b" << int(l.bold) << " c" << chartdump::colour(m, l.colorIndex) << " '"
+    << l.faceName << "'\n";
+  for (int32_t i = 0; i < p->getSeriesCount(); ++i) {
+    const xlsChartSeries* s = p->getSeries(i);
+    const xlsChartSeriesOptions& so = s->options;
+    o << "series " << i << " smooth" << int(so.smooth) << " bubble3d" << int(so.bubble3D) << " sizes";
+    for (size_t k = 0; k < so.bubbleSizes.size(); ++k) {
+      double v = 0;
+      if (so.bubbleSize(static_cast<int32_t>(k), &v)) o << " " << k << ":" << v;
+    }
+    for (const xlsChartTrendline& tr : so.trendlines) {
+      o << " trend(" << tr.trendType << "," << tr.order << "," << tr.period << "," << int(tr.showEquation)
+        << int(tr.showRSquared) << "," << int(tr.autoLine) << ")";
+    }
+    for (const xlsChartErrorBars& e : so.errorBars) {
+      if (!e.present) continue;
+      o << " bars(" << int(e.vertical) << "," << e.barType << "," << e.valueType << "," << e.value << ","
+        << int(e.noEndCap) << ")";
+    }
+    o << "\n";
+  }
+  return o.str();
+}
+
+// A chart substream: series (each with its cached values and extra records
+// inside its block), then one chart group of `group` records.
+struct BiffChart {
+  struct Series {
+    std::vector<double> values;
+    std::vector<double> sizes;  // bubble sizes
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> extra;  // records inside the series block
+    bool auxiliary = false;  // a trendline or error-bar series
+  };
+  std::vector<Series> series;
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> group;  // the chart-type record and its fellows
+  std::vector<std::pair<uint16_t, std::vector<uint8_t>>> chart;  // records of the chart after its groups
+  std::vector<int32_t> fontHeights;  // the workbook's fonts the records name
+  std::vector<uint8_t> fontBold;
+  std::vector<std::string> fontFaces;
+
+  xlsChartStream build() const {
+    Stream st;
+    st.rec(0x1033, {});
+    for (const Series& s : series) {
+      const uint16_t n = static_cast<uint16_t>(s.values.size());
+      st.rec(0x1003, W({1, 1, n, n, 1, static_cast<uint16_t>(s.sizes.size())}));
+      st.rec(0x1033, {});
+      for (const auto& r : s.extra) st.rec(r.first, r.second);
+      st.rec(0x1034, {});
+    }
+    st.rec(0x1041, W({0, 0, 0, 0, 0, 0, 0, 0, 0}));  // AxisParent
+    st.rec(0x1033, {});
+    std::vector<uint8_t> format(16, 0);
+    Append(&format, W({0, 0}));
+    st.rec(0x1014, format);  // ChartFormat
+    st.rec(0x1033, {});
+    for (const auto& r : group) st.rec(r.first, r.second);
+    st.rec(0x1034, {});
+    st.rec(0x1034, {});
+    for (const auto& r : chart) st.rec(r.first, r.second);
+    // The cached values of the series that are no trendlines, by column.
+    uint16_t column = 0;
+    for (const Series& s : series) {
+      if (s.auxiliary) continue;
+      st.rec(0x1065, W({1}));
+      for (size_t i = 0; i < s.values.size(); ++i) st.rec(0x0203, Num(static_cast<uint16_t>(i), column, s.values[i]));
+      if (!s.sizes.empty()) {
+        st.rec(0x1065, W({3}));
+        for (size_t i = 0; i < s.sizes.size(); ++i) st.rec(0x0203, Num(static_cast<uint16_t>(i), column, s.sizes[i]));
+      }
+      ++column;
+    }
+    st.rec(0x1034, {});
+    st.rec(0x000A, {});
+    st.s.fontHeights = fontHeights;
+    st.s.fontBold = fontBold;
+    st.s.fontFaces = fontFaces;
+    return st.s;
+  }
+};
+
+std::vector<uint8_t> Trend(uint8_t kind, uint8_t order, bool equation, bool rSquared) {
+  std::vector<uint8_t> d = {kind, order};
+  Append(&d, F64(0));
+  d.push_back(equation ? 1 : 0);
+  d.push_back(rSquared ? 1 : 0);
+  Append(&d, F64(0));
+  Append(&d, F64(0));
+  return d;
+}
+
+std::vector<uint8_t> ErrBar(uint8_t direction, uint8_t source, bool caps, double value) {
+  std::vector<uint8_t> d = {direction, source, static_cast<uint8_t>(caps ? 1 : 0), 1};
+  Append(&d, F64(value));
+  Append(&d, W({1}));
+  return d;
+}
+
+// An auxiliary series of `parent` (1-based) carrying `record`.
+BiffChart::Series Auxiliary(uint16_t parent, uint16_t id, const std::vector<uint8_t>& record) {
+  BiffChart::Series s;
+  s.auxiliary = true;
+  s.extra = {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x1007, {0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0x4D, 0}}, {0x1034, {}},
+             {0x104A, W({parent})}, {id, record}};
+  return s;
+}
+
+std::string XlsxSeries(int idx, const std::vector<double>& values, const std::string& extra,
+                       const std::vector<double>& sizes = {}) {
+  std::string s = "<c:ser><c:idx val=\"" + std::to_string(idx) + "\"/><c:order val=\"" + std::to_string(idx) + "\"/>" +
+                  extra + "<c:val><c:numLit><c:ptCount val=\"" + std::to_string(values.size()) + "\"/>";
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::ostringstream v;
+    v << values[i];
+    s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + v.str() + "</c:v></c:pt>";
+  }
+  s += "</c:numLit></c:val>";
+  if (!sizes.empty()) {
+    s += "<c:bubbleSize><c:numLit><c:ptCount val=\"" + std::to_string(sizes.size()) + "\"/>";
+    for (size_t i = 0; i < sizes.size(); ++i) {
+      std::ostringstream v;
+      v << sizes[i];
+      s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + v.str() + "</c:v></c:pt>";
+    }
+    s += "</c:numLit></c:bubbleSize>";
+  }
+  return s + "</c:ser>";
+}
+
+std::string XlsxChart(const std::string& plot, const std::string& before = std::string(),
+                      const std::string& after = std::string()) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+         "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+         "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><c:chart>" +
+         before + "<c:plotArea><c:layout/>" + plot + "</c:plotArea>" + after + "</c:chart></c:chartSpace>";
+}
+
+}  // namespace
+
+// The group settings and series options the binary records give reach the
+// model as the same chart written as a chart part gives them.
+TEST_F(XlsChartTest, GroupAndSeriesOptionsMatchTheirChartPartTwin) {
+  struct Case {
+    const char* what;
+    BiffChart biff;
+    std::string xlsx;
+  };
+  std::vector<Case> cases;
+  {
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, {}, false});
+    b.group = {{0x1019, W({90, 60, 0})}};  // Pie: first slice at 90, hole 60
+    cases.push_back({"doughnut", b,
+                     XlsxChart("<c:doughnutChart><c:varyColors val=\"0\"/>" + XlsxSeries(0, {1, 2, 3}, "") +
+                               "<c:firstSliceAngle val=\"90\"/><c:holeSize val=\"60\"/></c:doughnutChart>")});
+  }
+  {
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, {}, false});
+    b.group = {{0x1019, W({400, 0, 0})}};  // an angle past the circle
+    cases.push_back({"pie", b,
+                     XlsxChart("<c:pieChart><c:varyColors val=\"0\"/>" + XlsxSeries(0, {1, 2, 3}, "") +
+                               "<c:firstSliceAngle val=\"400\"/></c:pieChart>")});
+  }
+  {
+    BiffChart b;
+    b.series.push_back({{4, 5}, {10, 20}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105D, W({2})}, {0x1034, {}}},
+                        false});
+    b.group = {{0x101B, W({150, 2, 3})}};  // Scatter: bubbles by width, negative ones shown
+    cases.push_back(
+        {"bubble", b,
+         XlsxChart("<c:bubbleChart><c:varyColors val=\"0\"/>" +
+                   XlsxSeries(0, {4, 5}, "<c:bubble3D val=\"1\"/>", {10, 20}) +
+                   "<c:bubbleScale val=\"150\"/><c:showNegBubbles val=\"1\"/><c:sizeRepresents val=\"w\"/>"
+                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>")});
+  }
+  {
+    BiffChart b;
+    b.series.push_back({{1, 2, 3}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> view = W({30, 20, 40, 120, 150, 150, 3});  // perspective on, clustered
+    b.group.push_back({0x103A, view});
+    cases.push_back({"3-D columns", b,
+                     XlsxChart("<c:bar3DChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                   XlsxSeries(0, {1, 2, 3}, "") + "</c:bar3DChart>",
+                               "<c:view3D><c:rotX val=\"20\"/><c:rotY val=\"30\"/><c:hPercent val=\"120\"/>"
+                               "<c:depthPercent val=\"150\"/><c:rAngAx val=\"0\"/><c:perspective val=\"40\"/>"
+                               "</c:view3D>")});
+  }
+  {
+    BiffChart b;
+    b.series.push_back({{1, 2, 4}, {}, {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x105D, W({1})}, {0x1034, {}}},
+                        false});
+    b.series.push_back(Auxiliary(1, 0x104B, Trend(0, 1, true, false)));
+    b.series.push_back(Auxiliary(1, 0x104B, Trend(4, 3, false, true)));
+    b.series.push_back(Auxiliary(1, 0x104B, Trend(0, 3, false, false)));
+    b.series.push_back(Auxiliary(1, 0x105B, ErrBar(3, 2, true, 2.5)));
+    b.series.push_back(Auxiliary(1, 0x105B, ErrBar(4, 2, true, 2.5)));
+    b.group = {{0x1018, W({0})}};
+    cases.push_back(
+        {"line with trendlines and error bars", b,
+         XlsxChart("<c:lineChart><c:grouping val=\"standard\"/>" +
+                   XlsxSeries(0, {1, 2, 4},
+                              "<c:trendline><c:trendlineType val=\"linear\"/><c:dispRSqr val=\"0\"/>"
+                              "<c:dispEq val=\"1\"/></c:trendline>"
+                              "<c:trendline><c:trendlineType val=\"movingAvg\"/><c:period val=\"3\"/>"
+                              "<c:dispRSqr val=\"1\"/><c:dispEq val=\"0\"/></c:trendline>"
+                              "<c:trendline><c:trendlineType val=\"poly\"/><c:order val=\"3\"/></c:trendline>"
+                              "<c:errBars><c:errDir val=\"y\"/><c:errBarType val=\"both\"/>"
+                              "<c:errValType val=\"fixedVal\"/><c:noEndCap val=\"0\"/><c:val val=\"2.5\"/></c:errBars>") +
+                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>")});
+    // The smoothing comes after the values in a chart part.
+    std::string& x = cases.back().xlsx;
+    x.insert(x.find("</c:ser>"), "<c:smooth val=\"1\"/>");
+  }
+  {
+    // Error bars of one sign, sideways, with a standard deviation and no caps.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.series.push_back(Auxiliary(1, 0x105B, ErrBar(1, 3, false, 1)));
+    b.group = {{0x101B, W({100, 1, 0})}};
+    cases.push_back({"scatter with plus X bars", b,
+                     XlsxChart("<c:scatterChart><c:scatterStyle val=\"marker\"/>" +
+                               XlsxSeries(0, {1, 2},
+                                          "<c:errBars><c:errDir val=\"x\"/><c:errBarType val=\"plus\"/>"
+                                          "<c:errValType val=\"stdDev\"/><c:noEndCap val=\"1\"/>"
+                                          "<c:val val=\"1\"/></c:errBars>") +
+                               "</c:scatterChart>")});
+  }
+  {
+    // Labels of the series (value and series name) and of its second point
+    // (category and percentage), whose format block gives it a format of
+    // its own.
+    BiffChart b;
+    b.series.push_back({{1, 2, 4},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x41})}, {0x1034, {}},
+                         {0x1006, W({1, 1, 0, 0})}, {0x1033, {}},
+                         {0x100A, {0xFF, 0, 0, 0, 0xFF, 0, 0, 0, 1, 0, 0, 0, 10, 0, 10, 0}},  // solid red
+                         {0x100C, W({0x04})}, {0x1034, {}}},
+                        false});
+    b.group = {{0x1018, W({0})}};
+    cases.push_back(
+        {"line with data labels", b,
+         XlsxChart("<c:lineChart><c:grouping val=\"standard\"/>" +
+                   XlsxSeries(0, {1, 2, 4},
+                              "<c:dPt><c:idx val=\"1\"/><c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr></c:dPt><c:dLbls><c:dLbl><c:idx val=\"1\"/><c:showVal val=\"0\"/><c:showCatName val=\"1\"/>"
+                              "<c:showPercent val=\"1\"/></c:dLbl><c:showVal val=\"1\"/>"
+                              "<c:showSerName val=\"1\"/></c:dLbls>") +
+                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:lineChart>")});
+  }
+  {
+    // A data table with its keys and inner borders; the legend in its
+    // block is the table's, so the chart shows none.
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> legend(20, 0);
+    legend[16] = 3;  // docked right
+    b.chart = {{0x1063, W({0x0B})}, {0x1033, {}}, {0x1015, legend}, {0x1034, {}}};
+    cases.push_back({"columns over a data table", b,
+                     XlsxChart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                               XlsxSeries(0, {1, 2}, "") +
+                               "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                               "<c:dTable><c:showHorzBorder val=\"1\"/><c:showVertBorder val=\"1\"/>"
+                               "<c:showOutline val=\"0\"/><c:showKeys val=\"1\"/></c:dTable>")});
+  }
+  {
+    // The legend's text: red, in the workbook's sixth font (Arial 10 pt bold).
+    BiffChart b;
+    b.series.push_back({{1, 2}, {}, {}, false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> legend(20, 0);
+    legend[16] = 3;  // docked right
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    b.group.push_back({0x1015, legend});
+    b.group.push_back({0x1033, {}});
+    b.group.push_back({0x1025, text});
+    b.group.push_back({0x1033, {}});
+    b.group.push_back({0x1026, W({5})});
+    b.group.push_back({0x1034, {}});
+    b.group.push_back({0x1034, {}});
+    b.fontHeights = {200, 200, 200, 200, 200, 200};
+    b.fontBold = {0, 0, 0, 0, 0, 1};
+    b.fontFaces = {"Arial", "Arial", "Arial", "Arial", "Arial", "Arial"};
+    cases.push_back({"legend with its own text", b,
+                     XlsxChart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                   XlsxSeries(0, {1, 2}, "") + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>",
+                               "",
+                               "<c:legend><c:legendPos val=\"r\"/><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" "
+                               "b=\"1\"><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:latin "
+                               "typeface=\"Arial\"/></a:defRPr></a:pPr></a:p></c:txPr></c:legend>")});
+  }
+  {
+    // Label texts linked to the series and to its second point: red, bold
+    // 10 pt Arial; the point's label shows what the series' shows.
+    BiffChart b;
+    b.series.push_back({{1, 2, 4},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    b.chart = {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, 0xFFFF})}, {0x1034, {}},
+               {0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, 1})},
+               {0x1034, {}}};
+    b.fontHeights = {200, 200, 200, 200, 200, 200};
+    b.fontBold = {0, 0, 0, 0, 0, 1};
+    b.fontFaces = {"Arial", "Arial", "Arial", "Arial", "Arial", "Arial"};
+    const std::string props =
+        "<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" b=\"1\"><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+        "</a:solidFill><a:latin typeface=\"Arial\"/></a:defRPr></a:pPr></a:p></c:txPr>";
+    cases.push_back(
+        {"labels with linked texts", b,
+         XlsxChart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                   XlsxSeries(0, {1, 2, 4},
+                              "<c:dLbls><c:dLbl><c:idx val=\"1\"/>" + props + "<c:showVal val=\"1\"/></c:dLbl>" + props +
+                                  "<c:showVal val=\"1\"/></c:dLbls>") +
+                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>")});
+  }
+  {
+    // The items and separator a label's text block gives besides its link.
+    BiffChart b;
+    b.series.push_back({{1, 2},
+                        {},
+                        {{0x1006, W({0xFFFF, 0, 0, 0})}, {0x1033, {}}, {0x100C, W({0x01})}, {0x1034, {}},
+                         {0x1045, W({0})}},
+                        false});
+    b.group = {{0x1017, W({0, 150, 0})}};
+    std::vector<uint8_t> text = {0, 0, 1, 0, 0xFF, 0, 0, 0};
+    text.resize(24, 0);
+    Append(&text, W({0, 10, 0, 0}));
+    std::vector<uint8_t> extra(12, 0);
+    Append(&extra, W({0x05, 2}));
+    Append(&extra, {0, ';', ' '});
+    b.chart = {{0x1025, text}, {0x1033, {}}, {0x1026, W({5})}, {0x1027, W({4, 0, 0xFFFF})}, {0x086B, extra},
+               {0x1034, {}}};
+    b.fontHeights = {200, 200, 200, 200, 200, 200};
+    b.fontBold = {0, 0, 0, 0, 0, 1};
+    b.fontFaces = {"Arial", "Arial", "Arial", "Arial", "Arial", "Arial"};
+    cases.push_back(
+        {"label items and separator", b,
+         XlsxChart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                   XlsxSeries(0, {1, 2},
+                              "<c:dLbls><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz=\"1000\" b=\"1\"><a:solidFill>"
+                              "<a:srgbClr val=\"FF0000\"/></a:solidFill><a:latin typeface=\"Arial\"/></a:defRPr>"
+                              "</a:pPr></a:p></c:txPr><c:showVal val=\"1\"/><c:showSerName val=\"1\"/>"
+                              "<c:separator>; </c:separator></c:dLbls>") +
+                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>")});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const xlsChartStream stream = c.biff.build();
+    ChartReaderModel binary;
+    EXPECT_TRUE(Read(&binary, stream));
+    ChartReaderModel part;
+    ASSERT_TRUE(part.readXml(c.xlsx.data(), c.xlsx.size()));
+    // A solid fill never draws its background colour, and the two roads
+    // leave different ones in the plot area's default fill.
+    for (xlsChartModel* m : {static_cast<xlsChartModel*>(&binary), static_cast<xlsChartModel*>(&part)}) {
+      xlsFillFormat& plotFill = m->getPlot()->plotArea.fill;
+      if (plotFill.pattern == 1) plotFill.backColor = 0;
+    }
+    EXPECT_EQ(chartdump::dump(&binary) + OptionsDump(&binary), chartdump::dump(&part) + OptionsDump(&part));
+  }
+  // Trendlines naming no series, themselves, another trendline or one past
+  // the list stay out of the plot and reach no series.
+  BiffChart b;
+  b.series.push_back({{1, 2}, {}, {}, false});
+  for (uint16_t parent : {0, 3, 2, 99}) b.series.push_back(Auxiliary(parent, 0x104B, Trend(0, 1, false, false)));
+  b.series.push_back(Auxiliary(1, 0x105B, ErrBar(9, 2, true, 1)));  // no such direction
+  b.group = {{0x1018, W({0})}};
+  ChartReaderModel m;
+  EXPECT_TRUE(Read(&m, b.build()));
+  const xlsChartSeries* first = m.getPlot()->getSeries(0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->options.trendlines.empty());
+  EXPECT_FALSE(first->options.errorBars[0].present);
+  for (int32_t i = 1; i < m.getPlot()->getSeriesCount(); ++i) EXPECT_FALSE(m.getPlot()->getSeries(i)->isVisible()) << i;
 }
