@@ -22,8 +22,13 @@ int32_t KrPlaySlideShow(KrEngineCommand* command);
 int32_t KrSyncSlideShowGL(KrEngineCommand* command);
 
 // One timer tick while the show runs: completes the running effect; true
-// when the show goes on (the gesture stays the show's).
-bool KrSlideShowTick();
+// when the show goes on (the gesture stays the show's). `drawn` takes the
+// renderer's answer for the tick while it plays an effect, else 0.
+bool KrSlideShowTick(int32_t* drawn = nullptr);
+// The renderer's after-transition wait is nearly over.
+bool KrSlideShowFinishWait();
+// Starts the shown slide's next object step: 1 when one started.
+int32_t KrSlideShowObjectStep();
 
 KR_BEGIN_C
 // The shown slide (1-based) and its build step (-1 none); nothing without a

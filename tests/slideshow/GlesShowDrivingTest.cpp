@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
 #include "kwp/KwpPage.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "tests/kwp/KwpModelFixture.h"
@@ -166,4 +169,134 @@ TEST_F(ShowDrivingTest, ALayeredTransitionGetsBothSlidesAsBackgroundAndObjects) 
   EXPECT_TRUE(KrSlideShowTick());
   EXPECT_FALSE(renderer->isPlaying());
   EXPECT_EQ(renderer->textureSlot(0), nullptr) << "the layers go with the station";
+}
+
+namespace {
+
+KwpFrame* addBox(KwpDoc* doc, KwpPage* page, const KrRect& r) {
+  KwpFrame* f = doc->createFrame(kKwpFrameTextBox);
+  f->setContent(f->createContent(kKwpFrameTextBox));
+  f->m_rect = r;
+  f->setPage(page, 0);
+  doc->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+  return f;
+}
+
+KwpAnimEffect* effect(int32_t frameId, int32_t start, int32_t category, int32_t preset,
+                      int32_t duration, int32_t delay) {
+  auto* e = new KwpAnimEffect();
+  e->frameId = frameId;
+  e->startType = start;
+  e->category = category;
+  e->preset = preset;
+  e->timingA = duration;
+  e->timingB = delay;
+  return e;
+}
+
+}  // namespace
+
+// The second slide: an entrance that starts with the slide (after its
+// transition), followed by an emphasis of another object after it, and an
+// on-click exit as the next step.
+TEST_F(ShowDrivingTest, ObjectStepsPlayAfterTheTransition) {
+  KwpPage* second = doc()->getPageAt(2);
+  KwpFrame* a = addBox(doc(), second, KrRect(100, 100, 2000, 1000));
+  KwpFrame* b = addBox(doc(), second, KrRect(3000, 2000, 5000, 3000));
+  KwpAnimTree* tree = second->ensureAnimTree();
+  ASSERT_NE(tree, nullptr);
+  tree->add(effect(a->m_nId, kKwpAnimWithPrevious, kKwpAnimEntrance, 10, 500, 0));
+  tree->add(effect(b->m_nId, kKwpAnimAfterPrevious, kKwpAnimEmphasis, 64, 0, 100));
+  tree->add(effect(a->m_nId, kKwpAnimOnClick, kKwpAnimExit, 10, 300, 0));
+
+  GlesSlideShow* renderer = doc()->m_view.slideShow;
+  auto start = command(1034, 1, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(start.data())), 1);
+  auto next = command(1038, kKwpShowNext, 0);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  const KwpSlideShowState* state = KwpSlideShow::state(doc());
+  ASSERT_EQ(state->slide, 2);
+  EXPECT_EQ(state->buildStep, -1);
+
+  // The wipe ends and hands over: the first step starts by itself.
+  StubClock::at(kBase, 400);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_EQ(state->buildStep, 0);
+  ASSERT_TRUE(renderer->isPlaying()) << "the object step plays";
+  const std::vector<SlideAnimationItem>& records = *renderer->animEntries();
+  ASSERT_EQ(records.size(), 2u);
+  struct Row {
+    const KwpFrame* frame;
+    int32_t type, presetType, trigger, duration, delay;
+  };
+  const Row rows[] = {
+      {a, 10, kKwpAnimEntrance, kKwpAnimWithPrevious, 500, 0},
+      // No duration of its own: the default of a later record; its delay
+      // counts from the end of the sub-group before.
+      {b, 64, kKwpAnimEmphasis, kKwpAnimAfterPrevious, 800, 600},
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(records[i].Frame, rows[i].frame) << i;
+    EXPECT_EQ(records[i].TargetId, rows[i].frame->m_nId) << i;
+    EXPECT_EQ(records[i].Type, rows[i].type) << i;
+    EXPECT_EQ(records[i].PresetType, rows[i].presetType) << i;
+    EXPECT_EQ(records[i].Trigger, rows[i].trigger) << i;
+    EXPECT_EQ(records[i].Duration, rows[i].duration) << i;
+    EXPECT_EQ(records[i].Delay, rows[i].delay) << i;
+  }
+  // Both objects show during the step, each with its picture over a
+  // transparent plane; the background is the slide's own.
+  PictureSet* still = renderer->staticSet();
+  ASSERT_EQ(still->objects.size(), 2u);
+  for (KrDib* picture : still->pictures) {
+    ASSERT_NE(picture, nullptr);
+    EXPECT_NE(picture->maskBits(), nullptr);
+  }
+  int32_t w = 0, h = 0, sw = 0, sh = 0;
+  renderer->bgPicture()->size(&w, &h);
+  renderer->slideBitmap()->size(&sw, &sh);
+  EXPECT_EQ(w, sw);
+  EXPECT_EQ(h, sh);
+
+  // The step runs on the clock from its start (the tick at 400 ms).
+  StubClock::at(kBase, 400 + 1000);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_TRUE(renderer->isPlaying()) << "the emphasis runs to 1,400 ms";
+  EXPECT_EQ(state->effectRunning, 1);
+  StubClock::at(kBase, 400 + 1400);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_FALSE(renderer->isPlaying()) << "the step is over";
+  EXPECT_EQ(state->effectRunning, 0);
+  EXPECT_EQ(state->slide, 2) << "the exit waits for its click";
+
+  // The click plays the exit.
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  EXPECT_EQ(state->buildStep, 1);
+  ASSERT_TRUE(renderer->isPlaying());
+  ASSERT_EQ(renderer->animEntries()->size(), 1u);
+  EXPECT_EQ((*renderer->animEntries())[0].PresetType, kKwpAnimExit);
+  StubClock::at(kBase, 2000 + 300);
+  EXPECT_TRUE(KrSlideShowTick());
+  StubClock::at(kBase, 2000 + 300);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_FALSE(renderer->isPlaying());
+}
+
+// A slide whose first step waits for a click keeps it after the transition.
+TEST_F(ShowDrivingTest, AnOnClickStepWaitsForItsClick) {
+  KwpPage* second = doc()->getPageAt(2);
+  KwpFrame* a = addBox(doc(), second, KrRect(100, 100, 2000, 1000));
+  second->ensureAnimTree()->add(effect(a->m_nId, kKwpAnimOnClick, kKwpAnimEntrance, 10, 300, 0));
+  GlesSlideShow* renderer = doc()->m_view.slideShow;
+  auto start = command(1034, 1, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(start.data())), 1);
+  auto next = command(1038, kKwpShowNext, 0);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  StubClock::at(kBase, 400);
+  EXPECT_TRUE(KrSlideShowTick());
+  EXPECT_FALSE(renderer->isPlaying());
+  EXPECT_EQ(KwpSlideShow::state(doc())->buildStep, -1);
+  ASSERT_EQ(KrPlaySlideShow(reinterpret_cast<KrEngineCommand*>(next.data())), 1);
+  EXPECT_TRUE(renderer->isPlaying()) << "the click starts the step";
+  EXPECT_EQ(renderer->animEntries()->size(), 1u);
 }
