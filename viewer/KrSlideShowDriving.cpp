@@ -130,6 +130,7 @@ bool playObjectStep(KwpDoc* doc, GlesSlideShow* r, int32_t click) {
   }
   KwpAnimTree* tree = page->getAnimSteps();
   if (tree == nullptr || click >= tree->clickCount()) return false;
+  doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));
   r->clearAnimation(true);
 
   // The records, sub-group after sub-group.
@@ -267,6 +268,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
   const int32_t* info = s->info;
   if (!first && r->slideBitmap() != nullptr && g_showScreen != nullptr) {
     r->stopStation(false);
+    doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));
     if (page->renderToImage(&doc->m_view, r->slideBitmap(), true) == 0) return;
     if (GlesSlideShow::isLayered(info[0])) prepareLayers(doc, r, s->slide, fromSlide);
     r->updateStation(info[0], info[1], static_cast<uint8_t>(info[2]), info[3],
@@ -274,6 +276,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
     return;
   }
   releaseRenderer(doc);
+  doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, true));
   KrDib* bitmap = KrDibNew();
   if (bitmap == nullptr) return;
   int32_t w = 0, h = 0;
@@ -490,6 +493,12 @@ int32_t KrIsLastSlideShow(int32_t ignoreFollowing) {
   KwpDoc* doc = presentation();
   if (doc == nullptr) return 0;
   return KwpSlideShow::isLast(doc, ignoreFollowing != 0);
+}
+
+int32_t KrIsNextEffect() {
+  KwpDoc* doc = presentation();
+  GlesSlideShow* r = doc != nullptr && KwpSlideShow::running(doc) ? rendererOf(doc) : nullptr;
+  return r != nullptr ? r->isNextEffect(doc) : 0;
 }
 
 int32_t KrIsSlideShowing() {

@@ -40,4 +40,8 @@ KR_EXPORT_ATTR void KrGetSlideShowPlay(int32_t* slide, int32_t* step);
 KR_EXPORT_ATTR int32_t KrIsLastSlideShow(int32_t ignoreFollowing);
 // Whether the open document's slide show runs.
 KR_EXPORT_ATTR int32_t KrIsSlideShowing(void);
+// 1 when the next advance of the running show starts an effect by itself
+// (the slide moves on after its time, or its next step starts after or
+// with the previous one); 0 otherwise and without a show.
+KR_EXPORT_ATTR int32_t KrIsNextEffect(void);
 KR_END_C
