@@ -184,6 +184,9 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawZoomTransition();
   void drawSwapTransition();
   void drawRippleTransition();
+  void drawDissolveTransition();     // GlesSlideShowTiles.cpp
+  void drawRandomBarsTransition();
+  void drawCombTransition();
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

@@ -292,3 +292,95 @@ TEST_F(LayeredTransitionTest, BackgroundsAndObjectLayersMeetAtTheEnds) {
     EXPECT_EQ(renderer.textureSlot(0), nullptr) << "the station's end lets the layers go";
   }
 }
+
+// The piece-by-piece reveals: each starts on the old slide and ends on the
+// new one byte for byte; half-way, exactly half of their cells or lines
+// (rounded down) show the new slide whole, the rest the old slide whole, in
+// the same random order on every step.
+TEST_F(TransitionTest, DissolveAndRandomBarsRevealWholeCellsInOneOrder) {
+  struct Row {
+    int32_t id;
+    int32_t cellW, cellH;  // the pieces, in pixels
+  };
+  const Row rows[] = {{5, 15, 15}, {56, kW, 1}, {57, 1, kH}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    const auto frames = playFrames(row.id);
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(pixelsOff(frames[0], oldPixel, 0), 0);
+    EXPECT_EQ(pixelsOff(frames[4], newPixel, 0), 0);
+    // Pieces counted from the bottom left, as the show's frame is y-up.
+    const int32_t cols = (kW + row.cellW - 1) / row.cellW, rowsN = (kH + row.cellH - 1) / row.cellH;
+    int32_t whollyNew = 0, mixed = 0;
+    std::vector<int32_t> firstHalf;
+    for (int32_t cy = 0; cy < rowsN; ++cy) {
+      for (int32_t cx = 0; cx < cols; ++cx) {
+        int32_t asNew = 0, asOld = 0, count = 0;
+        for (int32_t y = cy * row.cellH; y < std::min(kH, (cy + 1) * row.cellH); ++y) {
+          for (int32_t x = cx * row.cellW; x < std::min(kW, (cx + 1) * row.cellW); ++x) {
+            const int32_t sy = kH - 1 - y;  // the slide's own row
+            const Rgb got = framePixel(frames[2], x, sy);
+            const bool n = maxChannelDiff(got, widen(newPixel(x, sy))) == 0;
+            const bool o = maxChannelDiff(got, widen(oldPixel(x, sy))) == 0;
+            asNew += n && !o ? 1 : 0;
+            asOld += o && !n ? 1 : 0;
+            count += n || o ? 1 : 0;
+          }
+        }
+        const int32_t pixels = (std::min(kW, (cx + 1) * row.cellW) - cx * row.cellW) *
+                               (std::min(kH, (cy + 1) * row.cellH) - cy * row.cellH);
+        EXPECT_EQ(count, pixels) << cx << "," << cy;
+        if (asNew > 0 && asOld > 0) ++mixed;
+        if (asNew > 0 && asOld == 0) {
+          ++whollyNew;
+          firstHalf.push_back(cy * cols + cx);
+        }
+      }
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(whollyNew, cols * rowsN / 2);
+    // At 0.75 the pieces of the half are still shown: the order is kept.
+    for (int32_t c : firstHalf) {
+      const int32_t x = (c % cols) * row.cellW, y = (c / cols) * row.cellH, sy = kH - 1 - y;
+      EXPECT_EQ(maxChannelDiff(framePixel(frames[3], x, sy), widen(newPixel(x, sy))), 0) << c;
+    }
+  }
+}
+
+// The comb: its strips of the old slide move out over the new slide and are
+// gone at the end; vertical strips move together, alternately up and down;
+// horizontal rows start one after another from the bottom.
+TEST_F(TransitionTest, CombStripsSlideOutAlternately) {
+  for (int32_t id : {54, 55}) {
+    SCOPED_TRACE(id);
+    const auto frames = playFrames(id);
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(pixelsOff(frames[0], oldPixel, 0), 0);
+    EXPECT_EQ(pixelsOff(frames[4], newPixel, 0), 0);
+  }
+  // Id 55 half-way: strip 0 (x < 32) has moved up, strip 1 down, by the
+  // same distance: the old slide's rows reappear shifted both ways.
+  const auto frames = playFrames(55);
+  int32_t shift = -1;
+  for (int32_t d = 1; d < kH && shift < 0; ++d) {
+    bool all = true;
+    for (int32_t sy = d; sy < kH && all; sy += 7) {
+      all = maxChannelDiff(framePixel(frames[2], 5, sy - d), widen(oldPixel(5, sy))) == 0;
+    }
+    if (all) shift = d;
+  }
+  ASSERT_GT(shift, kH / 4) << "strip 0 moved up about half the height";
+  ASSERT_LT(shift, 3 * kH / 4);
+  for (int32_t sy = 0; sy + shift < kH; sy += 7) {
+    EXPECT_EQ(maxChannelDiff(framePixel(frames[2], 40, sy + shift), widen(oldPixel(40, sy))), 0) << sy;
+  }
+  // Id 54 at a quarter: the bottom row has started, the top row not yet.
+  const auto rows = playFrames(54);
+  int32_t bottomMoved = 0, topMoved = 0;
+  for (int32_t x = 0; x < kW; ++x) {
+    bottomMoved += maxChannelDiff(framePixel(rows[1], x, kH - 2), widen(oldPixel(x, kH - 2))) != 0;
+    topMoved += maxChannelDiff(framePixel(rows[1], x, 1), widen(oldPixel(x, 1))) != 0;
+  }
+  EXPECT_GT(bottomMoved, kW / 4);
+  EXPECT_EQ(topMoved, 0);
+}

@@ -1,0 +1,91 @@
+// Transitions that reveal the new slide piece by piece: the dissolve in
+// 15-pixel cells and the random bars one pixel wide, both in a random order
+// drawn once per station, and the comb, whose strips of the old slide slide
+// out alternately to both sides with eased motion.
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "slideshow/GlesSlideShowRenderer.h"
+
+namespace {
+
+GLuint tex(int32_t name) { return static_cast<GLuint>(name); }
+
+constexpr int32_t kCell = 15;
+
+}  // namespace
+
+void GlesSlideShowRenderer::drawDissolveTransition() {
+  const int32_t W = static_cast<int32_t>(m_fWidth), H = static_cast<int32_t>(m_fHeight);
+  const int32_t cols = (W + kCell - 1) / kCell, rows = (H + kCell - 1) / kCell;
+  const int32_t n = cols * rows;
+  const int16_t* order = buildShuffle(n);
+  if (order == nullptr) return;
+  drawFullThenBind(tex(m_texBack), tex(m_texFront));
+  const int32_t shown = std::min(n, static_cast<int32_t>(static_cast<float>(n) * m_fProgress));
+  for (int32_t k = 0; k < shown; ++k) {
+    const int32_t c = order[k];
+    const float x = static_cast<float>((c % cols) * kCell), y = static_cast<float>((c / cols) * kCell);
+    drawRect(x, y, x + kCell, y + kCell);
+  }
+}
+
+void GlesSlideShowRenderer::drawRandomBarsTransition() {
+  const bool rows = m_tEffect.sfType == 56;
+  const int32_t n = static_cast<int32_t>(rows ? m_fHeight : m_fWidth);
+  const int16_t* order = buildShuffle(n);
+  if (order == nullptr) return;
+  drawFullThenBind(tex(m_texBack), tex(m_texFront));
+  const int32_t shown = std::min(n, static_cast<int32_t>(static_cast<float>(n) * m_fProgress));
+  for (int32_t k = 0; k < shown; ++k) {
+    const float line = static_cast<float>(order[k]);
+    if (rows) {
+      drawRect(0, line, m_fWidth, line + 1);
+    } else {
+      drawRect(line, 0, line + 1, m_fHeight);
+    }
+  }
+}
+
+void GlesSlideShowRenderer::drawCombTransition() {
+  const bool sideways = m_tEffect.sfType == 54;
+  const float W = m_fWidth, H = m_fHeight, cell = W / 10.0f;
+  const int32_t dist = static_cast<int32_t>(sideways ? W : H);
+  const int32_t n = cell > 0 ? static_cast<int32_t>((sideways ? H : W) / cell) : 0;
+  const bool back = m_bReverse != 0;
+  setPosOffset(0, 0, 0);
+  glBindTexture(GL_TEXTURE_2D, tex(back ? m_texBack : m_texFront));
+  drawFullSlide();
+  const int32_t D = std::max(m_nStepCount, 0);
+  const int32_t half = (D + 1) / 2;
+  if (!buildStepTable(1, (half + 9) / 10, dist / 2)) return;
+  const int32_t e = std::min(std::max(m_nIndex, 0), D);
+  const int32_t ePrime = back ? D - e : e;
+  glBindTexture(GL_TEXTURE_2D, tex(back ? m_texFront : m_texBack));
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t t = ePrime;
+    if (sideways) {
+      // Each row runs half as fast again and starts later, bottom to top.
+      const float spread = n > 1 ? 0.5f * static_cast<float>(D) * k / static_cast<float>(n - 1) : 0.0f;
+      t = static_cast<int32_t>(std::floor(1.5f * static_cast<float>(ePrime) - spread));
+      t = std::min(std::max(t, 0), std::max(D - 1, 0));
+    }
+    int32_t off;
+    if (t < half) {
+      off = m_pStepTable[std::min(t / 10, m_nStepTableLen - 1)];
+    } else {
+      const int32_t i = std::min(std::max((D - t - 1) / 10, 0), m_nStepTableLen - 1);
+      off = dist - m_pStepTable[i];
+    }
+    if (k % 2 == 1) off = -off;
+    if (sideways) {
+      setPosOffset(static_cast<float>(off), 0, 0);
+      drawRect(0, H * k / n, W, H * (k + 1) / n);
+    } else {
+      setPosOffset(0, static_cast<float>(off), 0);
+      drawRect(W * k / n, 0, W * (k + 1) / n, H);
+    }
+  }
+}
