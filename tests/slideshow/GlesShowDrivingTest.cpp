@@ -251,7 +251,15 @@ TEST_F(ShowDrivingTest, ObjectStepsPlayAfterTheTransition) {
   ASSERT_EQ(still->objects.size(), 2u);
   for (KrDib* picture : still->pictures) {
     ASSERT_NE(picture, nullptr);
-    EXPECT_NE(picture->maskBits(), nullptr);
+    ASSERT_NE(picture->maskBits(), nullptr);
+    // An empty text box paints nothing: its picture is clear, not a white
+    // box over the slide.
+    int32_t pw = 0, ph = 0;
+    picture->size(&pw, &ph);
+    ASSERT_GT(pw * ph, 0);
+    int32_t covered = 0;
+    for (int32_t i = 0; i < pw * ph; ++i) covered += picture->maskBits()[i] != 0 ? 1 : 0;
+    EXPECT_EQ(covered, 0);
   }
   int32_t w = 0, h = 0, sw = 0, sh = 0;
   renderer->bgPicture()->size(&w, &h);
