@@ -187,6 +187,8 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawDissolveTransition();     // GlesSlideShowTiles.cpp
   void drawRandomBarsTransition();
   void drawCombTransition();
+  void drawPrismStripsTransition();
+  void drawCheckerFlipTransition();
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

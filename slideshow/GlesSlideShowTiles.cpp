@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
 #include "slideshow/GlesSlideShowRenderer.h"
 
@@ -88,4 +90,98 @@ void GlesSlideShowRenderer::drawCombTransition() {
       drawRect(W * k / n, 0, W * (k + 1) / n, H);
     }
   }
+}
+
+// ---- pieces turned in 3-D ----
+
+void GlesSlideShowRenderer::drawPrismStripsTransition() {
+  const bool rows = m_tEffect.sfType == 50;
+  const float W = m_fWidth, H = m_fHeight;
+  const int32_t n = rows ? (static_cast<int32_t>(H) + 40 - 1) / 40 : (static_cast<int32_t>(W) + 40 - 1) / 40;
+  if (n < 1) return;
+  const float h = H / n, w = W / n, depth = (H / n) / 1.73f;
+  const bool back = m_bReverse != 0;
+  const float q = directedProgress();
+  glEnable(GL_DEPTH_TEST);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  const float mid = static_cast<float>(n - 1) / 2.0f;
+  const float midSteps = std::floor(mid);
+  for (int32_t k = 0; k < n; ++k) {
+    // The middle strips start first.
+    const float delay = midSteps > 0 ? std::floor(std::fabs(mid - k)) * 60.0f / midSteps : 0.0f;
+    const float base = -180.0f * q;
+    const float a1 = std::min(std::max(delay + base, -120.0f), 0.0f);
+    const float a2 = std::min(std::max(120.0f + base + delay, 0.0f), 120.0f);
+    if (rows) {
+      const float y0 = k * h;
+      setRotationPivot(0, y0 + h / 2, depth, false);
+      setModelViewProjection(a1, 0, 0, 0);
+      glBindTexture(GL_TEXTURE_2D, tex(back ? m_texFront : m_texBack));
+      drawRect(0, y0, W, y0 + h);
+      setModelViewProjection(a2, 0, 0, 0);
+      glBindTexture(GL_TEXTURE_2D, tex(back ? m_texBack : m_texFront));
+      drawRect(0, y0, W, y0 + h);
+    } else {
+      const float x0 = k * w;
+      setRotationPivot(x0 + w / 2, 0, depth, true);
+      setModelViewProjection(0, a1, 0, 0);
+      glBindTexture(GL_TEXTURE_2D, tex(back ? m_texFront : m_texBack));
+      drawRect(x0, 0, x0 + w, H);
+      setModelViewProjection(0, a2, 0, 0);
+      glBindTexture(GL_TEXTURE_2D, tex(back ? m_texBack : m_texFront));
+      drawRect(x0, 0, x0 + w, H);
+    }
+  }
+  glDisable(GL_DEPTH_TEST);
+}
+
+void GlesSlideShowRenderer::drawCheckerFlipTransition() {
+  const bool columns = m_tEffect.sfType == 52;
+  const float W = m_fWidth, H = m_fHeight;
+  const int32_t iW = static_cast<int32_t>(W), iH = static_cast<int32_t>(H);
+  if (iH < 1) return;
+  const int32_t n = (iH + 5 * iW - 1) / iH;
+  const int32_t count = 5 * n;
+  if (n < 1 || count > 32767) return;
+  const int16_t* order = buildBlockShuffle(count, columns ? n : 5);
+  if (order == nullptr) return;
+  std::vector<float> angle;
+  try {
+    angle.assign(static_cast<size_t>(count), 0.0f);
+  } catch (const std::bad_alloc&) {
+    g_isMemErr = true;
+    return;
+  }
+  const float p = m_fProgress;
+  for (int32_t k = 0; k < count; ++k) {
+    const float a = (10.0f * n * p - k) * 180.0f / count;
+    angle[static_cast<size_t>(order[k])] = std::min(std::max(a, 0.0f), 180.0f);
+  }
+  const float w = W / n, h = H / 5;
+  const bool back = m_bReverse != 0;
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glCullFace(GL_BACK);
+  for (int32_t c = 0; c < count; ++c) {
+    float x0, y0, a = angle[static_cast<size_t>(c)];
+    if (columns) {
+      y0 = static_cast<float>(c % 5) * h;
+      x0 = static_cast<float>(back ? n - 1 - c / 5 : c / 5) * w;
+      if (back) a = -a;
+      setModelViewProjection(0, a, 0, 0);
+    } else {
+      x0 = static_cast<float>(c % n) * w;
+      y0 = static_cast<float>(back ? c / n : 4 - c / n) * h;
+      if (back) a = -a;
+      setModelViewProjection(a, 0, 0, 0);
+    }
+    setRotationPivot(x0 + w / 2, y0 + h / 2, 0, false);
+    glBindTexture(GL_TEXTURE_2D, tex(m_texBack));
+    drawRect(x0, y0, x0 + w, y0 + h, false);
+    glBindTexture(GL_TEXTURE_2D, tex(m_texFront));
+    drawRect(x0, y0, x0 + w, y0 + h, true);
+  }
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
 }

@@ -221,7 +221,9 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectFramesTest,
                                            EffectCase{38, true, true}, EffectCase{102, true, true},
                                            EffectCase{103, true, true}, EffectCase{86, true, true},
                                            EffectCase{64, true, false},
-                                           EffectCase{65, true, false}),
+                                           EffectCase{65, true, false},
+                                           EffectCase{50, true, true}, EffectCase{51, true, true},
+                                           EffectCase{52, true, true}, EffectCase{53, true, true}),
                          [](const ::testing::TestParamInfo<EffectCase>& info) {
                            return "id" + std::to_string(info.param.id);
                          });
@@ -383,4 +385,23 @@ TEST_F(TransitionTest, CombStripsSlideOutAlternately) {
   }
   EXPECT_GT(bottomMoved, kW / 4);
   EXPECT_EQ(topMoved, 0);
+}
+
+// Strips and tiles turned in 3-D: the old slide at the start, the new one
+// byte for byte at the end, both ways; half-way some of each shows (the
+// frames between are checked against pictures with the other effects).
+TEST_F(TransitionTest, PrismStripsAndCheckerTilesTurnFromOldToNew) {
+  for (int32_t id : {50, 51, 52, 53}) {
+    for (int32_t direction : {2, 1}) {
+      SCOPED_TRACE(std::to_string(id) + (direction == 1 ? " backward" : ""));
+      const auto frames = playFrames(id, direction);
+      ASSERT_EQ(frames.size(), 5u);
+      EXPECT_EQ(pixelsOff(frames[0], oldPixel, 0), 0);
+      EXPECT_EQ(pixelsOff(frames[4], newPixel, 0), 0);
+      const int64_t all = static_cast<int64_t>(kW) * kH;
+      EXPECT_GT(pixelsOff(frames[2], oldPixel, 3), all / 20);
+      EXPECT_GT(pixelsOff(frames[2], newPixel, 3), all / 20);
+      renderer.stopStation(false);
+    }
+  }
 }
