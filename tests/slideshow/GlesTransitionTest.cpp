@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/slideshow/SlideShowFixture.h"
@@ -191,6 +192,8 @@ class EffectFramesTest : public TransitionTest, public ::testing::WithParamInter
 
 TEST_P(EffectFramesTest, StartsOldEndsNewAndMatchesReferences) {
   const EffectCase c = GetParam();
+  // The tiles' random order repeats from run to run.
+  srand48(c.id);
   const auto frames = playFrames(c.id);
   ASSERT_EQ(frames.size(), 5u);
   const int64_t pixels = static_cast<int64_t>(kW) * kH;
