@@ -189,6 +189,7 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawCombTransition();
   void drawPrismStripsTransition();
   void drawCheckerFlipTransition();
+  void drawCellSweepFlipTransition();
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

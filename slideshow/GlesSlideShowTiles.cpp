@@ -185,3 +185,63 @@ void GlesSlideShowRenderer::drawCheckerFlipTransition() {
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
 }
+
+void GlesSlideShowRenderer::drawCellSweepFlipTransition() {
+  const int32_t id = m_tEffect.sfType;
+  const float W = m_fWidth, H = m_fHeight;
+  const float c = W / 25.0f, r = 0.866f * c;
+  if (c <= 0 || r <= 0) return;
+  const int32_t cols = static_cast<int32_t>(W / c) + 2, rows = static_cast<int32_t>(H / r) + 2;
+  const int32_t count = rows * cols;
+  if (count > 32767) return;
+  const bool back = m_bReverse != 0;
+  const GLuint first = tex(back ? m_texFront : m_texBack), second = tex(back ? m_texBack : m_texFront);
+  const float s = back ? 1.0f - m_fProgress : m_fProgress;
+  std::vector<float> angle;
+  try {
+    angle.assign(static_cast<size_t>(count), 0.0f);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  const bool byRows = id == 70 || id == 72 || id == 74 || id == 76;
+  const int16_t* order = buildWindowShuffle(count, byRows ? rows : cols, 8);
+  if (order == nullptr) return;
+  glEnable(GL_CULL_FACE);
+  setRotationPivot(W / 2, H / 2, 0, false);
+  for (int32_t k = 0; k < count; ++k) {
+    const float a = (2.0f * count * s - k) * 180.0f / count;
+    angle[static_cast<size_t>(order[k])] = std::min(std::max(a, 0.0f), 180.0f);
+  }
+  const bool hexagons = id <= 73;
+  for (int32_t j = 0; j < count; ++j) {
+    setModelViewProjection(0, angle[static_cast<size_t>(j)], 0, 0);
+    const int32_t i = order[j];
+    float x = 0, y = 0;
+    if (id == 70 || id == 76 || id == 72 || id == 74) {
+      const int32_t m = i % rows, t = i / rows;
+      x = t * c + (m % 2 == 1 ? c / 2 : 0.0f);
+      if (id == 72 || id == 74) x = W - x;
+      y = r * m;
+    } else {
+      const int32_t t = i / cols, m = i % cols;
+      x = m * c + (t % 2 == 1 ? c / 2 : 0.0f);
+      y = id == 71 || id == 77 ? H - r * t : r * t;
+    }
+    setRotationPivot(x, y, 0, false);
+    glCullFace(GL_FRONT);
+    glBindTexture(GL_TEXTURE_2D, first);
+    if (hexagons) {
+      drawHexCell(x, y, c / 0.866f, false);
+    } else {
+      drawDiamondCell(x, y, c / 2, 0.866f * c, false);
+    }
+    glCullFace(GL_BACK);
+    glBindTexture(GL_TEXTURE_2D, second);
+    if (hexagons) {
+      drawHexCell(x, y, c / 0.866f, true);
+    } else {
+      drawDiamondCell(x, y, c / 2, 0.866f * c, true);
+    }
+  }
+  glDisable(GL_CULL_FACE);
+}
