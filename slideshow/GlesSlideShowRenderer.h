@@ -190,6 +190,7 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawPrismStripsTransition();
   void drawCheckerFlipTransition();
   void drawCellSweepFlipTransition();
+  void drawHexFlyTransition();
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

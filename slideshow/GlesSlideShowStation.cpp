@@ -53,7 +53,7 @@ bool GlesSlideShowRenderer::canPlay() const { return hasCurrentContext(); }
 
 bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
   return (id >= 1 && id <= 2) || (id >= 4 && id <= 10) || (id >= 19 && id <= 41) ||
-         (id >= 50 && id <= 57) || (id >= 70 && id <= 77) ||
+         (id >= 50 && id <= 57) || (id >= 69 && id <= 77) ||
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126;
 }
 
@@ -68,6 +68,8 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawPrismStripsTransition();
   } else if (id == 52 || id == 53) {
     drawCheckerFlipTransition();
+  } else if (id == 69) {
+    drawHexFlyTransition();
   } else if (id >= 70 && id <= 77) {
     drawCellSweepFlipTransition();
   } else if (id == 54 || id == 55) {

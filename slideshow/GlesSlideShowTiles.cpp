@@ -245,3 +245,50 @@ void GlesSlideShowRenderer::drawCellSweepFlipTransition() {
   }
   glDisable(GL_CULL_FACE);
 }
+
+void GlesSlideShowRenderer::drawHexFlyTransition() {
+  const float W = m_fWidth, H = m_fHeight;
+  const float c = W / 10.0f, r = 0.866f * c;
+  if (c <= 0 || r <= 0) return;
+  const int32_t cols = static_cast<int32_t>(W / c) - 1, rows = static_cast<int32_t>(H / r);
+  if (cols < 1 || rows < 1) return;
+  const int32_t n = rows * cols;
+  const int16_t* order = buildShuffle(n);
+  if (order == nullptr) return;
+  const int32_t centre = (rows / 2) * cols + cols / 2;
+  auto drawCell = [&](int32_t i) {
+    const int32_t t = i / cols, m = i % cols;
+    const float x = (t % 2 == 0 ? c / 2 : c) + m * c, y = H - r * t - c / 2;
+    drawHexCell(x, y, c, false);
+  };
+  // A whole layer of the bound picture, one column at a time, fading across.
+  auto fadeLayer = [&](float strength) {
+    for (int32_t i = static_cast<int32_t>(W); i >= 1; --i) {
+      glUniform1f(u_alpha, strength - (W - static_cast<float>(i)) / W);
+      drawRect(static_cast<float>(i - 1), 0, static_cast<float>(i), H);
+    }
+  };
+  const bool back = m_bReverse != 0;
+  const float s = directedProgress(), d = m_fCameraDist;
+  setRotationPivot(W / 2, H / 2, 0, false);
+
+  // The old cells fly toward and past the viewer while the set turns.
+  glUniform1f(u_alpha, 1 - s);
+  glBindTexture(GL_TEXTURE_2D, tex(back ? m_texFront : m_texBack));
+  setModelViewProjection(0, 0, 90 * s, 0);
+  setPosOffset(0, 0, 2 * d * H * s);
+  const int32_t leaving = static_cast<int32_t>((1 - s) * static_cast<float>(n));
+  for (int32_t k = 0; k < leaving && k < n; ++k) {
+    if (order[k] != centre) drawCell(order[k]);
+  }
+  if (s < 0.2f) fadeLayer((0.2f - s) * 10);
+
+  // The new cells arrive from behind, turning into place.
+  glUniform1f(u_alpha, s);
+  glBindTexture(GL_TEXTURE_2D, tex(back ? m_texBack : m_texFront));
+  setModelViewProjection(0, 0, 90 * (s - 1), 0);
+  setPosOffset(0, 0, 2 * d * H * (s - 1));
+  const int32_t arriving = static_cast<int32_t>(s * static_cast<float>(n));
+  for (int32_t k = 0; k < arriving && k < n; ++k) drawCell(order[k]);
+  if (s > 0.8f) fadeLayer((s - 0.8f) * 10);
+}

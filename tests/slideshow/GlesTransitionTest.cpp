@@ -227,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectFramesTest,
                                            EffectCase{65, true, false},
                                            EffectCase{50, true, true}, EffectCase{51, true, true},
                                            EffectCase{52, true, true}, EffectCase{53, true, true},
-                                           EffectCase{70, true, true}, EffectCase{75, true, true}),
+                                           EffectCase{70, true, true}, EffectCase{75, true, true},
+                                           EffectCase{69, true, true}),
                          [](const ::testing::TestParamInfo<EffectCase>& info) {
                            return "id" + std::to_string(info.param.id);
                          });
@@ -395,7 +396,7 @@ TEST_F(TransitionTest, CombStripsSlideOutAlternately) {
 // byte for byte at the end, both ways; half-way some of each shows (the
 // frames between are checked against pictures with the other effects).
 TEST_F(TransitionTest, PrismStripsAndCheckerTilesTurnFromOldToNew) {
-  for (int32_t id : {50, 51, 52, 53, 70, 71, 72, 73, 74, 75, 76, 77}) {
+  for (int32_t id : {50, 51, 52, 53, 69, 70, 71, 72, 73, 74, 75, 76, 77}) {
     for (int32_t direction : {2, 1}) {
       SCOPED_TRACE(std::to_string(id) + (direction == 1 ? " backward" : ""));
       const auto frames = playFrames(id, direction);
