@@ -410,3 +410,32 @@ TEST_F(TransitionTest, PrismStripsAndCheckerTilesTurnFromOldToNew) {
     }
   }
 }
+
+// The piece-by-piece and turned-piece effects on slides down to one pixel
+// and up to a large screen: nothing breaks and each station ends on time.
+TEST_F(TransitionTest, PieceEffectsEndOnTimeAtEverySlideSize) {
+  struct Size {
+    int32_t w, h;
+  };
+  const Size sizes[] = {{1, 1}, {2, 3}, {320, 240}, {1280, 720}};
+  const int32_t ids[] = {5, 50, 51, 52, 53, 54, 55, 56, 57, 69, 70, 71, 72, 73, 74, 75, 76, 77};
+  for (const Size& size : sizes) {
+    for (int32_t id : ids) {
+      SCOPED_TRACE(std::to_string(id) + " on " + std::to_string(size.w) + "x" + std::to_string(size.h));
+      StubClock::at(kBase, 0);
+      KrDib* picture = makeSlide(oldPixel, size.w, size.h);
+      ASSERT_NE(picture, nullptr);
+      ASSERT_EQ(renderer.initStation(target.dib(), 0, 0, picture, 0, 0, 0, 0, 0, 0), 1);
+      paint(picture, newPixel);
+      ASSERT_EQ(renderer.updateStation(id, 1000, 1, 0, 0, 2), 1);
+      if (renderer.g_isFirstPlay) renderer.nextStation();
+      StubClock::at(kBase, 999);
+      renderer.nextStation();
+      EXPECT_TRUE(renderer.isPlaying());
+      StubClock::at(kBase, 1000);
+      renderer.nextStation();
+      EXPECT_FALSE(renderer.isPlaying());
+      renderer.stopStation(false);
+    }
+  }
+}
