@@ -318,10 +318,11 @@ KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
   auto play = entry<void (*)(int32_t*, int32_t*)>(e, "KrGetSlideShowPlay");
   auto last = entry<int32_t (*)(int32_t)>(e, "KrIsLastSlideShow");
   if (play == nullptr || last == nullptr) return KmvActionResult::notDone("the library has no slide-show queries");
+  auto nextEffect = entry<int32_t (*)()>(e, "KrIsNextEffect");
   int32_t slide = 0, step = -1;
   play(&slide, &step);
-  std::fprintf(run.out(), "slideshow running %d slide %d step %d last %d\n", slideShowRuns(run) ? 1 : 0, slide,
-               step, last(0));
+  std::fprintf(run.out(), "slideshow running %d slide %d step %d last %d next %d\n", slideShowRuns(run) ? 1 : 0,
+               slide, step, last(0), nextEffect != nullptr ? nextEffect() : 0);
   return KmvActionResult::done();
 }
 
