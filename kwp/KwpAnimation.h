@@ -45,8 +45,8 @@ class KwpAnimEffect : public KwpObject {
   int32_t subtype = 0;  // direction and the like
   int32_t category = 0;
   int32_t startType = kKwpAnimOnClick;
-  int32_t timingA = 0;  // the host's two timing words, kept as given
-  int32_t timingB = 0;
+  int32_t timingA = 0;  // the effect's duration in milliseconds (0: none given)
+  int32_t timingB = 0;  // its delay in milliseconds from the start of its sub-group
   int32_t options[3] = {0, 0, 0};
   uint32_t colour = 0;  // the colour of a colour effect, 0x00BBGGRR
   uint8_t state = 0;

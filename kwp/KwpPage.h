@@ -169,7 +169,14 @@ class KwpPage : public KwpObject {
   // The page's rectangle in device pixels.
   void getDeviceRect(const KrViewport* viewport, KrRect* out) const;
   // Renderers into images: 1 done, 0 without image or on a failed creation.
+  // renderImage parts: 0 the whole slide, 1 its background (with the
+  // masters), 2 its objects over a transparent plane (the picture's alpha
+  // plane: 0 where no object paints), 3 the master's frames.
   int32_t renderImage(KwpView* view, KrDib* image, int32_t part);
+  // One frame of the page over a transparent plane, of the frame's size on
+  // the page's picture (renderToImage's mapping); `at` takes its top left
+  // there. 0 when it has no size or the picture cannot be made.
+  int32_t renderFramePicture(KwpView* view, KwpFrame* frame, KrDib* image, KrPoint* at);
   int32_t renderToImage(KwpView* view, KrDib* image, bool resize);
   int32_t renderCentred(KwpView* view, KrDib* image);
   // A new image of the page (the caller deletes it), or null.

@@ -3,6 +3,7 @@
 // the anchor marker and the selection handles; and rendering into images.
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
@@ -499,7 +500,75 @@ bool fitImage(KwpDoc* doc, const KwpPage* page, KrDib* image) {
   return image->create(w, h, 16) != 0;
 }
 
+// The picture painted by `paint` over a transparent plane: painted once over
+// white and once over black, the two give each pixel's cover (alpha plane)
+// and its colour; a pixel the painting leaves alone comes out with alpha 0.
+// False when the picture is no packed 16-bit one or its plane cannot be had.
+template <typename Paint>
+bool paintOverTransparent(KrPainter* painter, KrDib* image, Paint paint) {
+  const int32_t w = dibW(image), h = dibH(image);
+  auto* px = reinterpret_cast<uint16_t*>(image->bits());
+  if (w <= 0 || h <= 0 || px == nullptr || image->bitCount() != 16) return false;
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  std::vector<uint16_t> overWhite;
+  try {
+    overWhite.resize(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  painter->fillTarget(0x00FFFFFF);
+  paint();
+  std::copy(px, px + count, overWhite.begin());
+  painter->fillTarget(0x00000000);
+  paint();
+  if (image->createMask(nullptr, 0) != 1 || image->maskBits() == nullptr) return false;
+  uint8_t* mask = image->maskBits();
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t b = px[i], wt = overWhite[i];
+    // Channels widened to 8 bits.
+    const int32_t br = ((b >> 11) & 31) * 255 / 31, bg = ((b >> 5) & 63) * 255 / 63, bb = (b & 31) * 255 / 31;
+    const int32_t wr = ((wt >> 11) & 31) * 255 / 31, wg = ((wt >> 5) & 63) * 255 / 63, wb = (wt & 31) * 255 / 31;
+    const int32_t gap = std::max(0, std::max(wr - br, std::max(wg - bg, wb - bb)));
+    const int32_t a = 255 - std::min(255, gap);
+    mask[i] = static_cast<uint8_t>(a);
+    if (a == 0) {
+      px[i] = 0;
+    } else if (a < 255) {
+      // Over black the colour came premultiplied by its cover.
+      const int32_t r = std::min(255, br * 255 / a), g = std::min(255, bg * 255 / a),
+                    bl = std::min(255, bb * 255 / a);
+      px[i] = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (bl >> 3));
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+int32_t KwpPage::renderFramePicture(KwpView* view, KwpFrame* frame, KrDib* image, KrPoint* at) {
+  KwpDoc* doc = getDoc();
+  if (doc == nullptr || frame == nullptr || image == nullptr) return 0;
+  // The mapping of the page's pictures (renderToImage): the page at the
+  // picture's origin.
+  KrViewport vp = doc->m_viewport;
+  vp.offsetX = 0;
+  vp.offsetY = 0;
+  KwpPaintViewportScope pageScope(&vp);
+  KrRect pageRect, dev;
+  getDeviceRect(&vp, &pageRect);
+  frame->getDeviceRect(&dev);
+  const int32_t w = dev.right - dev.left, h = dev.bottom - dev.top;
+  if (w <= 0 || h <= 0 || image->create(w, h, 16) == 0) return 0;
+  KrViewport moved = vp;
+  moved.offsetX -= dev.left;
+  moved.offsetY -= dev.top;
+  KwpPaintViewportScope frameScope(&moved);
+  KrPainter painter;
+  if (!painter.begin(image)) return 0;
+  if (!paintOverTransparent(&painter, image, [&] { frame->draw(view, &painter, nullptr); })) return 0;
+  if (at != nullptr) *at = KrPoint(dev.left - pageRect.left, dev.top - pageRect.top);
+  return 1;
+}
 
 int32_t KwpPage::renderImage(KwpView* view, KrDib* image, int32_t part) {
   KwpDoc* doc = getDoc();
@@ -530,6 +599,15 @@ int32_t KwpPage::renderImage(KwpView* view, KrDib* image, int32_t part) {
     case 3:
       p->fillTarget(0x00FFFFFF);
       drawMasterFrames(view, p, &vp);
+      break;
+    case 2:
+      // The slide's objects alone, over a transparent plane.
+      if (!paintOverTransparent(p, image, [&] {
+            doc->m_floatFrames.draw(view, p, this, &pageRect, 1, false, 0, false, false);
+            doc->m_floatFrames.draw(view, p, this, &pageRect, 0, false, 0, false, false);
+          })) {
+        return 0;
+      }
       break;
     default:
       p->fillTarget(0x00E7E8DF);

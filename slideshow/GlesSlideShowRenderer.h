@@ -43,6 +43,11 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void clearTextureSlots() override;
   KrDib* textureSlot(int32_t index) override;
   void setHost(const GlesShowHost* host) override;
+  bool isWaiting() const override { return m_isWaiting != 0; }
+  bool isReverse() const override { return m_bReverse != 0; }
+  int32_t animatedPictureCount() const override {
+    return m_animSet.textures.empty() ? 0 : m_nAnimPictures;
+  }
 
   // ---- object-animation station (GlesSlideShowAnimation.cpp) ----
   void clearAnimation(bool freeTextures) override;
@@ -179,6 +184,13 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawZoomTransition();
   void drawSwapTransition();
   void drawRippleTransition();
+  void drawDissolveTransition();     // GlesSlideShowTiles.cpp
+  void drawRandomBarsTransition();
+  void drawCombTransition();
+  void drawPrismStripsTransition();
+  void drawCheckerFlipTransition();
+  void drawCellSweepFlipTransition();
+  void drawHexFlyTransition();
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

@@ -52,7 +52,8 @@ bool GlesSlideShowRenderer::isPlaying() const {
 bool GlesSlideShowRenderer::canPlay() const { return hasCurrentContext(); }
 
 bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
-  return (id >= 1 && id <= 2) || id == 4 || (id >= 6 && id <= 10) || (id >= 19 && id <= 41) ||
+  return (id >= 1 && id <= 2) || (id >= 4 && id <= 10) || (id >= 19 && id <= 41) ||
+         (id >= 50 && id <= 57) || (id >= 69 && id <= 77) ||
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126;
 }
 
@@ -61,6 +62,20 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawFadeTransition();
   } else if (id == 4) {
     drawCutThroughBlack();
+  } else if (id == 5) {
+    drawDissolveTransition();
+  } else if (id == 50 || id == 51) {
+    drawPrismStripsTransition();
+  } else if (id == 52 || id == 53) {
+    drawCheckerFlipTransition();
+  } else if (id == 69) {
+    drawHexFlyTransition();
+  } else if (id >= 70 && id <= 77) {
+    drawCellSweepFlipTransition();
+  } else if (id == 54 || id == 55) {
+    drawCombTransition();
+  } else if (id == 56 || id == 57) {
+    drawRandomBarsTransition();
   } else if ((id >= 6 && id <= 9) || (id >= 30 && id <= 33)) {
     drawWipeTransition();
   } else if (id == 10 || (id >= 21 && id <= 25) || id == 126) {

@@ -1,8 +1,8 @@
 // Gesture continuation on the timer ticks: while the gesture request's type
 // word is set, each tick keeps a flick, a key scroll or a zoom going by one
 // more step (a word-processor flick steps its view; other documents queue
-// the next scroll or zoom command); a running slide show completes its
-// running effect and keeps the gesture. The animation step answers 0.
+// the next scroll or zoom command); a running slide show draws one frame of
+// its running effect and keeps the gesture. The animation step answers 0.
 #include "viewer/KrActionEvent.h"
 
 #include <algorithm>
@@ -178,11 +178,20 @@ int32_t ProcessActionEvent(uint8_t* drain, KrGestureRequest* gesture, KrEventPro
     }
     return status;
   }
-  // The show keeps the gesture while it runs; each tick completes its
-  // running effect.
+  // The show keeps the gesture while it runs; each tick draws its running
+  // effect, and the host hears of every frame drawn.
   if (type == 1034) {
-    if (KrSlideShowTick()) return 1;
-    gesture->nType = 0;
+    // The after-time is nearly over: a flagged job gives way to the change.
+    if (KrSlideShowFinishWait()) KrStopFlaggedJob();
+    int32_t drawn = 0;
+    if (!KrSlideShowTick(&drawn)) {
+      gesture->nType = 0;
+      return 1;
+    }
+    if (drawn != 0) {
+      GestureCommand record(1034, 1034, callback);
+      PostEngineCall5(record.get(), 0, 0);
+    }
   }
   return 1;
 }
@@ -200,7 +209,9 @@ void KrSetSlideShowTimer(int32_t on) {
   if (on == 0 && !show && ctx->m_gesture.nType == 1034) ctx->m_gesture.nType = 0;
 }
 
-bool KrFillSlideShowAction(void*) { return false; }
+// The slide-show action goes to the host while the open presentation's show
+// runs; the record stays as the dispatcher built it.
+bool KrFillSlideShowAction(void* record) { return record != nullptr && KrIsSlideShowing() != 0; }
 
 int32_t KrStepAnimation(int32_t) {
   KrEngineContext* ctx = KrGetContext();

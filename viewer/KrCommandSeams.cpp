@@ -6,7 +6,6 @@
 #define KR_SEAM __attribute__((weak))
 
 KR_SEAM int32_t KrSpeechTextJob(int32_t, KrEventProcessFn) { return 0; }
-KR_SEAM int32_t KrRunSlideObjectStep(KrEngineCommand*) { return 0; }
 
 KR_SEAM void KrSetPageMapGeometry(const int16_t*, uint8_t) {}
 KR_SEAM void KrMarkDocumentPending() {}

@@ -1,14 +1,20 @@
 #include "viewer/KrSlideShowDriving.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/KrEngineContext.h"
 #include "image/KrDib.h"
+#include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "viewer/KrContextAccess.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
@@ -71,25 +77,11 @@ void releaseRenderer(KwpDoc* doc) {
 void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
 
 // The two layers of a slide for the layered transitions: its background
-// (with the masters) and the whole slide masked to where it differs from
-// the background, which is where its objects are.
+// (with the masters) and its objects over a transparent plane.
 bool paintLayers(KwpDoc* doc, KwpPage* page, KrDib* background, KrDib* objects) {
   if (page == nullptr || background == nullptr || objects == nullptr) return false;
-  if (page->renderImage(&doc->m_view, background, 1) == 0 || page->renderImage(&doc->m_view, objects, 0) == 0) {
-    return false;
-  }
-  int32_t w = 0, h = 0, bw = 0, bh = 0;
-  objects->size(&w, &h);
-  background->size(&bw, &bh);
-  if (w != bw || h != bh || objects->bitCount() != 16 || background->bitCount() != 16) return false;
-  if (objects->createMask(nullptr, 0) != 1) return false;
-  const auto* a = reinterpret_cast<const uint16_t*>(objects->bits());
-  const auto* b = reinterpret_cast<const uint16_t*>(background->bits());
-  uint8_t* mask = objects->maskBits();
-  if (a == nullptr || b == nullptr || mask == nullptr) return false;
-  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-  for (size_t i = 0; i < count; ++i) mask[i] = a[i] != b[i] ? 255 : 0;
-  return true;
+  return page->renderImage(&doc->m_view, background, 1) != 0 &&
+         page->renderImage(&doc->m_view, objects, 2) != 0;
 }
 
 // Texture slots 0 and 2 take the new slide's layers, 1 and 3 the old one's.
@@ -97,6 +89,157 @@ void prepareLayers(KwpDoc* doc, GlesSlideShow* r, int32_t newSlide, int32_t oldS
   r->createTextureSlots();
   paintLayers(doc, doc->getPageAt(newSlide), r->textureSlot(0), r->textureSlot(2));
   if (oldSlide > 0) paintLayers(doc, doc->getPageAt(oldSlide), r->textureSlot(1), r->textureSlot(3));
+}
+
+// ---- object-animation steps ----
+//
+// A build step of the show is one click group of the slide: its sub-groups
+// play one after another inside one step of the renderer, each record
+// delayed by the sub-groups before it. The step's records, every object of
+// the slide that shows during it (with its picture over a transparent plane)
+// and the slide's background go to the renderer, which plays the step on its
+// timer ticks.
+
+// An effect without a duration of its own.
+int32_t effectDuration(const KwpAnimEffect& e, size_t index) {
+  return e.timingA > 0 ? e.timingA : index == 0 ? 1000 : 800;
+}
+
+bool isStepObject(KwpDoc* doc, KwpPage* page, KwpFrame* f) {
+  if (f->storedPage() != page || (f->m_nFlags2 & 0x08) != 0 || f->isInline()) return false;
+  if (f->m_pAnchorLine != nullptr && f->m_pAnchorLine->m_nTop == -9999) return false;
+  return !(f->m_nType == kKwpFrameInk && (doc->m_state[3] & 0x08) != 0);
+}
+
+// Whether click group `click` of the page begins by itself (after or with
+// the previous effect).
+bool startsByItself(const KwpAnimTree* tree, int32_t click) {
+  const KwpAnimSubGroup* g = tree != nullptr ? tree->groupAt(tree->firstGroupOf(click)) : nullptr;
+  if (g == nullptr || g->effects.empty()) return false;
+  const int32_t start = g->effects.front()->startType;
+  return start == kKwpAnimAfterPrevious || start == kKwpAnimWithPrevious;
+}
+
+// Prepares and starts build step `click` of the shown slide on the renderer:
+// false when the step has no record the renderer plays or cannot start (it
+// then ends on the next tick).
+bool playObjectStep(KwpDoc* doc, GlesSlideShow* r, int32_t click) {
+  KwpSlideShowState* s = KwpSlideShow::state(doc);
+  KwpPage* page = s != nullptr ? doc->getPageAt(s->slide) : nullptr;
+  if (r == nullptr || page == nullptr || !r->canPlay() || r->slideBitmap() == nullptr || click < 0) {
+    return false;
+  }
+  KwpAnimTree* tree = page->getAnimSteps();
+  if (tree == nullptr || click >= tree->clickCount()) return false;
+  doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));
+  r->clearAnimation(true);
+
+  // The records, sub-group after sub-group.
+  std::vector<SlideAnimationItem>& records = *r->animEntries();
+  std::vector<KwpFrame*> targets;
+  const int32_t first = tree->firstGroupOf(click);
+  const int32_t groups = static_cast<int32_t>(tree->clicks[static_cast<size_t>(click)]->groups.size());
+  int32_t offset = 0;
+  for (int32_t g = first; g < first + groups; ++g) {
+    std::vector<KwpAnimEffect> effects;
+    std::vector<KwpFrame*> shapes;
+    page->collectStepShapes(g, nullptr, &effects, &shapes, nullptr);
+    int32_t end = offset;
+    for (size_t i = 0; i < effects.size() && i < shapes.size(); ++i) {
+      const KwpAnimEffect& e = effects[i];
+      SlideAnimationItem item;
+      item.TargetId = e.frameId;
+      item.Frame = shapes[i];
+      item.Type = e.preset;
+      item.Subtype = e.subtype;
+      item.PresetType = e.category;
+      item.Trigger = e.startType;
+      item.Duration = effectDuration(e, records.size());
+      item.Delay = offset + (e.timingB > 0 ? e.timingB : 0);
+      end = std::max(end, item.Delay + item.Duration);
+      records.push_back(item);
+      targets.push_back(shapes[i]);
+    }
+    offset = end;
+  }
+  if (records.empty()) return false;
+  r->setFrameAnimating();
+
+  // Every object that shows during the step, in drawing order.
+  const int32_t last = first + groups - 1;
+  PictureSet* still = r->staticSet();
+  KwpFrameList& ring = doc->m_floatFrames;
+  for (KwpFrame* f = ring.first(); f != nullptr; f = ring.next(f)) {
+    if (!isStepObject(doc, page, f)) continue;
+    const bool animated = std::find(targets.begin(), targets.end(), f) != targets.end();
+    if (!animated && !page->isShapeShownAtStep(first, f->m_nId, true) &&
+        !page->isShapeShownAtStep(last, f->m_nId, true)) {
+      continue;
+    }
+    KrDib* picture = KrDibNew();
+    KrPoint at;
+    if (picture == nullptr) break;
+    if (page->renderFramePicture(&doc->m_view, f, picture, &at) == 0) {
+      delete picture;
+      continue;
+    }
+    int32_t w = 0, h = 0;
+    picture->size(&w, &h);
+    still->objects.push_back(f);
+    still->pictures.push_back(picture);
+    still->positions.push_back({at.x, at.y + h - 1});
+  }
+  if (page->renderImage(&doc->m_view, r->bgPicture(), 1) == 0) {
+    r->clearAnimation(true);
+    return false;
+  }
+  r->prepareAnimation();
+  r->buildGroups();
+  std::vector<KrDib*>* pictures = r->addPicturePairs(static_cast<int32_t>(records.size()));
+  PictureSet* moving = r->animSet();
+  // Positions are flipped by prepareAnimation: the pictures' own are set
+  // after it, flipped the same way.
+  int32_t slideH = 0, slideW = 0;
+  r->slideBitmap()->size(&slideW, &slideH);
+  for (size_t i = 0; i < records.size(); ++i) {
+    KrDib* picture = pictures != nullptr && i < pictures->size() ? (*pictures)[i] : nullptr;
+    KrPoint at;
+    int32_t w = 0, h = 0;
+    if (picture != nullptr && page->renderFramePicture(&doc->m_view, targets[i], picture, &at) != 0) {
+      picture->size(&w, &h);
+    }
+    moving->objects.push_back(targets[i]);
+    moving->positions.push_back({at.x, slideH - (at.y + h - 1) - 1});
+  }
+  r->setToAnimation(startsByItself(tree, click + 1));
+  // The slide as it stands once the step has played.
+  if (page->renderToImage(&doc->m_view, r->slideBitmap(), false) == 0) {
+    r->clearAnimation(true);
+    return false;
+  }
+  const int32_t* info = s->info;
+  if (r->startAnimation(info[0], info[1], static_cast<uint8_t>(info[2]), info[3],
+                        static_cast<uint8_t>(info[4])) == 0) {
+    r->clearAnimation(true);
+    return false;
+  }
+  return true;
+}
+
+// The first effect of the shown slide, when the show moved forward onto it
+// and none of its steps has played.
+bool firstAnimationOf(void* context, int32_t* entryClass, int32_t* trigger) {
+  auto* doc = static_cast<KwpDoc*>(context);
+  if (doc != presentation() || !KwpSlideShow::running(doc)) return false;
+  const KwpSlideShowState* s = KwpSlideShow::state(doc);
+  KwpPage* page = doc->getPageAt(s->slide);
+  if (s->forward == 0 || s->buildStep != -1 || page == nullptr) return false;
+  const KwpAnimTree* tree = page->getAnimSteps();
+  const KwpAnimEffect* e = tree != nullptr ? tree->effectAt(1) : nullptr;
+  if (e == nullptr) return false;
+  if (entryClass != nullptr) *entryClass = e->category;
+  if (trigger != nullptr) *trigger = e->startType;
+  return true;
 }
 
 // The renderer's wait is over: the show moves on by itself.
@@ -107,8 +250,11 @@ int32_t moveOnFromRenderer(void* context, int32_t direction) {
   const int32_t outcome = KwpSlideShow::play(doc, direction, 0);
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
   if (outcome == kKwpShowChange) playStation(doc, false, direction, from);
+  // A step the renderer hands over to plays at once (no station to break).
+  const bool stepped = outcome == kKwpShowBuild && direction == kKwpShowNext &&
+                       playObjectStep(doc, rendererOf(doc), KwpSlideShow::state(doc)->buildStep);
   followShow(doc);
-  return outcome == kKwpShowChange ? 1 : 0;
+  return outcome == kKwpShowChange || stepped ? 1 : 0;
 }
 
 void repaintFromRenderer(void* context, int32_t, int32_t, int32_t) {
@@ -123,6 +269,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
   const int32_t* info = s->info;
   if (!first && r->slideBitmap() != nullptr && g_showScreen != nullptr) {
     r->stopStation(false);
+    doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));
     if (page->renderToImage(&doc->m_view, r->slideBitmap(), true) == 0) return;
     if (GlesSlideShow::isLayered(info[0])) prepareLayers(doc, r, s->slide, fromSlide);
     r->updateStation(info[0], info[1], static_cast<uint8_t>(info[2]), info[3],
@@ -130,6 +277,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
     return;
   }
   releaseRenderer(doc);
+  doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, true));
   KrDib* bitmap = KrDibNew();
   if (bitmap == nullptr) return;
   int32_t w = 0, h = 0;
@@ -154,6 +302,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
   host.context = doc;
   host.navigate = &moveOnFromRenderer;
   host.notifyRedraw = &repaintFromRenderer;
+  host.firstAnimation = &firstAnimationOf;
   r->setHost(&host);
   if (GlesSlideShow::isLayered(info[0])) prepareLayers(doc, r, s->slide, 0);
   if (r->initStation(g_showScreen->dib(), (sw - w) / 2, (sh - h) / 2, bitmap, info[0], info[1],
@@ -266,8 +415,41 @@ int32_t KrPlaySlideShow(KrEngineCommand* command) {
   if (outcome == kKwpShowAtEnd) PostCoreNotify(kEndOfShowNotice);
   if (outcome == kKwpShowChange) playStation(doc, false, action, from);
   if (outcome == kKwpShowBuild || outcome == kKwpShowChange) doc->m_view.dualShow.renderPage(doc);
+  if (outcome == kKwpShowBuild && action == kKwpShowNext) {
+    GlesSlideShow* r = rendererOf(doc);
+    if (r != nullptr && r->slideBitmap() != nullptr) {
+      r->stopStation(false);
+      playObjectStep(doc, r, KwpSlideShow::state(doc)->buildStep);
+    }
+  }
   followShow(doc);
   return outcome == kKwpShowBuild || outcome == kKwpShowChange ? 1 : 0;
+}
+
+int32_t KrSlideShowObjectStep() {
+  KwpDoc* doc = presentation();
+  if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
+  KwpSlideShowState* s = KwpSlideShow::state(doc);
+  KwpPage* page = doc->getPageAt(s->slide);
+  int32_t step = s->buildStep;
+  if (page == nullptr || page->nextAnimationStep(&step, false) == 0) return 0;
+  if (KwpSlideShow::play(doc, kKwpShowNext, 0) != kKwpShowBuild) return 0;
+  GlesSlideShow* r = rendererOf(doc);
+  if (r != nullptr && r->slideBitmap() != nullptr) {
+    r->stopStation(false);
+    playObjectStep(doc, r, s->buildStep);
+  }
+  followShow(doc);
+  return 1;
+}
+
+// The slide-object steps of commands 1032 and 1036 on a slide document: the
+// show's next object step.
+int32_t KrRunSlideObjectStep(KrEngineCommand* command) {
+  KrEngineContext* ctx = KrGetContext();
+  if (command == nullptr || ctx == nullptr || KrGetDocumentClass(ctx->m_pDocument) != 3) return 0;
+  if (command->nCode != 1032 && command->nCode != 1036) return 0;
+  return KrSlideShowObjectStep();
 }
 
 int32_t KrSyncSlideShowGL(KrEngineCommand*) {
@@ -285,13 +467,21 @@ int32_t KrSyncSlideShowGL(KrEngineCommand*) {
   return 1;
 }
 
-bool KrSlideShowTick() {
+bool KrSlideShowFinishWait() {
+  KwpDoc* doc = presentation();
+  GlesSlideShow* r = doc != nullptr && KwpSlideShow::running(doc) ? rendererOf(doc) : nullptr;
+  return r != nullptr && r->isFinishWait();
+}
+
+bool KrSlideShowTick(int32_t* drawn) {
+  if (drawn != nullptr) *drawn = 0;
   KwpDoc* doc = presentation();
   if (doc == nullptr || !KwpSlideShow::running(doc)) return false;
   // A station the renderer plays completes on its own clock.
   GlesSlideShow* r = rendererOf(doc);
   if (r != nullptr && r->isPlaying()) {
-    r->nextStation();
+    const uint8_t answer = r->nextStation();
+    if (drawn != nullptr && r->isEffect()) *drawn = answer;
     if (!r->isPlaying()) KwpSlideShow::tick(doc);
     return true;
   }
@@ -311,6 +501,12 @@ int32_t KrIsLastSlideShow(int32_t ignoreFollowing) {
   KwpDoc* doc = presentation();
   if (doc == nullptr) return 0;
   return KwpSlideShow::isLast(doc, ignoreFollowing != 0);
+}
+
+int32_t KrIsNextEffect() {
+  KwpDoc* doc = presentation();
+  GlesSlideShow* r = doc != nullptr && KwpSlideShow::running(doc) ? rendererOf(doc) : nullptr;
+  return r != nullptr ? r->isNextEffect(doc) : 0;
 }
 
 int32_t KrIsSlideShowing() {

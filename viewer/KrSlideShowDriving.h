@@ -22,8 +22,13 @@ int32_t KrPlaySlideShow(KrEngineCommand* command);
 int32_t KrSyncSlideShowGL(KrEngineCommand* command);
 
 // One timer tick while the show runs: completes the running effect; true
-// when the show goes on (the gesture stays the show's).
-bool KrSlideShowTick();
+// when the show goes on (the gesture stays the show's). `drawn` takes the
+// renderer's answer for the tick while it plays an effect, else 0.
+bool KrSlideShowTick(int32_t* drawn = nullptr);
+// The renderer's after-transition wait is nearly over.
+bool KrSlideShowFinishWait();
+// Starts the shown slide's next object step: 1 when one started.
+int32_t KrSlideShowObjectStep();
 
 KR_BEGIN_C
 // The shown slide (1-based) and its build step (-1 none); nothing without a
@@ -39,4 +44,8 @@ KR_EXPORT_ATTR int32_t KrIsSlideShowing(void);
 // show has it; nothing without a show on a second display or without both
 // pointers.
 KR_EXPORT_ATTR void KrGetDualViewPosForSlideShow(int32_t* x, int32_t* y);
+// 1 when the next advance of the running show starts an effect by itself
+// (the slide moves on after its time, or its next step starts after or
+// with the previous one); 0 otherwise and without a show.
+KR_EXPORT_ATTR int32_t KrIsNextEffect(void);
 KR_END_C

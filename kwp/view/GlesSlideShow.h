@@ -14,6 +14,8 @@
 #include "common/KrBitmapInfoHeader.h"
 #include "image/KrDib.h"
 
+class KwpDoc;
+
 // One animation record of an object-animation step, as the page code hands
 // it to the renderer.
 struct SlideAnimationItem {
@@ -132,6 +134,24 @@ class GlesSlideShow {
   virtual KrDib* textureSlot(int32_t index) { return nullptr; }
   // The show that drives the renderer (copied; null forgets it).
   virtual void setHost(const GlesShowHost* host) {}
+  // The after-transition wait runs / the station plays backwards.
+  virtual bool isWaiting() const { return false; }
+  virtual bool isReverse() const { return false; }
+  // Animated pictures that hold textures now.
+  virtual int32_t animatedPictureCount() const { return 0; }
+
+  // ---- planning (GlesSlideShowPlan.cpp) ----
+  // The bytes of the station of transition `id` between slides of w x h
+  // pixels lasting d ms, with the back picture and a fixed reserve or
+  // without; 64 bits, never negative.
+  static int64_t stationBytes(int32_t id, int32_t w, int32_t h, int32_t d, bool withBack);
+  // The bytes the station onto slide `slideNumber` (1-based) of the document
+  // and its first animation step need, saturated at 2^31 - 1; 0 when there
+  // is no such slide.
+  int32_t estimateMemory(KwpDoc* doc, int32_t slideNumber, bool withBack) const;
+  // 1 when the next advance of the document's show starts an effect by
+  // itself, else 0.
+  uint8_t isNextEffect(KwpDoc* doc) const;
 
   // ---- object-animation steps, in the order the viewer prepares one ----
   virtual void clearAnimation(bool freeTextures) {}

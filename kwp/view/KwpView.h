@@ -194,6 +194,11 @@ class KwpView {
 
   // ---- page placement and navigation ----
   void growPageTable(KwpPageArray* pages, int32_t firstPage = 1);
+  // Before a slide-show station that needs `estimate` bytes: when the
+  // engine's heap has less free, the slides' cached pictures go (those of
+  // the shown slide last, when the others do not make room). True when
+  // pictures were let go.
+  bool releaseForSlideShow(KwpDoc* doc, int64_t estimate);
   void placeSideBySide(KwpPageArray* pages, int32_t firstPage);
   void setArrangement(int32_t mode);
   void updateVisiblePages();

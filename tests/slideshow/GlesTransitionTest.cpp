@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tests/slideshow/SlideShowFixture.h"
@@ -191,6 +192,8 @@ class EffectFramesTest : public TransitionTest, public ::testing::WithParamInter
 
 TEST_P(EffectFramesTest, StartsOldEndsNewAndMatchesReferences) {
   const EffectCase c = GetParam();
+  // The tiles' random order repeats from run to run.
+  srand48(c.id);
   const auto frames = playFrames(c.id);
   ASSERT_EQ(frames.size(), 5u);
   const int64_t pixels = static_cast<int64_t>(kW) * kH;
@@ -221,7 +224,11 @@ INSTANTIATE_TEST_SUITE_P(Effects, EffectFramesTest,
                                            EffectCase{38, true, true}, EffectCase{102, true, true},
                                            EffectCase{103, true, true}, EffectCase{86, true, true},
                                            EffectCase{64, true, false},
-                                           EffectCase{65, true, false}),
+                                           EffectCase{65, true, false},
+                                           EffectCase{50, true, true}, EffectCase{51, true, true},
+                                           EffectCase{52, true, true}, EffectCase{53, true, true},
+                                           EffectCase{70, true, true}, EffectCase{75, true, true},
+                                           EffectCase{69, true, true}),
                          [](const ::testing::TestParamInfo<EffectCase>& info) {
                            return "id" + std::to_string(info.param.id);
                          });
@@ -290,5 +297,145 @@ TEST_F(LayeredTransitionTest, BackgroundsAndObjectLayersMeetAtTheEnds) {
     }
     renderer.stopStation(false);
     EXPECT_EQ(renderer.textureSlot(0), nullptr) << "the station's end lets the layers go";
+  }
+}
+
+// The piece-by-piece reveals: each starts on the old slide and ends on the
+// new one byte for byte; half-way, exactly half of their cells or lines
+// (rounded down) show the new slide whole, the rest the old slide whole, in
+// the same random order on every step.
+TEST_F(TransitionTest, DissolveAndRandomBarsRevealWholeCellsInOneOrder) {
+  struct Row {
+    int32_t id;
+    int32_t cellW, cellH;  // the pieces, in pixels
+  };
+  const Row rows[] = {{5, 15, 15}, {56, kW, 1}, {57, 1, kH}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    const auto frames = playFrames(row.id);
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(pixelsOff(frames[0], oldPixel, 0), 0);
+    EXPECT_EQ(pixelsOff(frames[4], newPixel, 0), 0);
+    // Pieces counted from the bottom left, as the show's frame is y-up.
+    const int32_t cols = (kW + row.cellW - 1) / row.cellW, rowsN = (kH + row.cellH - 1) / row.cellH;
+    int32_t whollyNew = 0, mixed = 0;
+    std::vector<int32_t> firstHalf;
+    for (int32_t cy = 0; cy < rowsN; ++cy) {
+      for (int32_t cx = 0; cx < cols; ++cx) {
+        int32_t asNew = 0, asOld = 0, count = 0;
+        for (int32_t y = cy * row.cellH; y < std::min(kH, (cy + 1) * row.cellH); ++y) {
+          for (int32_t x = cx * row.cellW; x < std::min(kW, (cx + 1) * row.cellW); ++x) {
+            const int32_t sy = kH - 1 - y;  // the slide's own row
+            const Rgb got = framePixel(frames[2], x, sy);
+            const bool n = maxChannelDiff(got, widen(newPixel(x, sy))) == 0;
+            const bool o = maxChannelDiff(got, widen(oldPixel(x, sy))) == 0;
+            asNew += n && !o ? 1 : 0;
+            asOld += o && !n ? 1 : 0;
+            count += n || o ? 1 : 0;
+          }
+        }
+        const int32_t pixels = (std::min(kW, (cx + 1) * row.cellW) - cx * row.cellW) *
+                               (std::min(kH, (cy + 1) * row.cellH) - cy * row.cellH);
+        EXPECT_EQ(count, pixels) << cx << "," << cy;
+        if (asNew > 0 && asOld > 0) ++mixed;
+        if (asNew > 0 && asOld == 0) {
+          ++whollyNew;
+          firstHalf.push_back(cy * cols + cx);
+        }
+      }
+    }
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(whollyNew, cols * rowsN / 2);
+    // At 0.75 the pieces of the half are still shown: the order is kept.
+    for (int32_t c : firstHalf) {
+      const int32_t x = (c % cols) * row.cellW, y = (c / cols) * row.cellH, sy = kH - 1 - y;
+      EXPECT_EQ(maxChannelDiff(framePixel(frames[3], x, sy), widen(newPixel(x, sy))), 0) << c;
+    }
+  }
+}
+
+// The comb: its strips of the old slide move out over the new slide and are
+// gone at the end; vertical strips move together, alternately up and down;
+// horizontal rows start one after another from the bottom.
+TEST_F(TransitionTest, CombStripsSlideOutAlternately) {
+  for (int32_t id : {54, 55}) {
+    SCOPED_TRACE(id);
+    const auto frames = playFrames(id);
+    ASSERT_EQ(frames.size(), 5u);
+    EXPECT_EQ(pixelsOff(frames[0], oldPixel, 0), 0);
+    EXPECT_EQ(pixelsOff(frames[4], newPixel, 0), 0);
+  }
+  // Id 55 half-way: strip 0 (x < 32) has moved up, strip 1 down, by the
+  // same distance: the old slide's rows reappear shifted both ways.
+  const auto frames = playFrames(55);
+  int32_t shift = -1;
+  for (int32_t d = 1; d < kH && shift < 0; ++d) {
+    bool all = true;
+    for (int32_t sy = d; sy < kH && all; sy += 7) {
+      all = maxChannelDiff(framePixel(frames[2], 5, sy - d), widen(oldPixel(5, sy))) == 0;
+    }
+    if (all) shift = d;
+  }
+  ASSERT_GT(shift, kH / 4) << "strip 0 moved up about half the height";
+  ASSERT_LT(shift, 3 * kH / 4);
+  for (int32_t sy = 0; sy + shift < kH; sy += 7) {
+    EXPECT_EQ(maxChannelDiff(framePixel(frames[2], 40, sy + shift), widen(oldPixel(40, sy))), 0) << sy;
+  }
+  // Id 54 at a quarter: the bottom row has started, the top row not yet.
+  const auto rows = playFrames(54);
+  int32_t bottomMoved = 0, topMoved = 0;
+  for (int32_t x = 0; x < kW; ++x) {
+    bottomMoved += maxChannelDiff(framePixel(rows[1], x, kH - 2), widen(oldPixel(x, kH - 2))) != 0;
+    topMoved += maxChannelDiff(framePixel(rows[1], x, 1), widen(oldPixel(x, 1))) != 0;
+  }
+  EXPECT_GT(bottomMoved, kW / 4);
+  EXPECT_EQ(topMoved, 0);
+}
+
+// Strips and tiles turned in 3-D: the old slide at the start, the new one
+// byte for byte at the end, both ways; half-way some of each shows (the
+// frames between are checked against pictures with the other effects).
+TEST_F(TransitionTest, PrismStripsAndCheckerTilesTurnFromOldToNew) {
+  for (int32_t id : {50, 51, 52, 53, 69, 70, 71, 72, 73, 74, 75, 76, 77}) {
+    for (int32_t direction : {2, 1}) {
+      SCOPED_TRACE(std::to_string(id) + (direction == 1 ? " backward" : ""));
+      const auto frames = playFrames(id, direction);
+      ASSERT_EQ(frames.size(), 5u);
+      EXPECT_EQ(pixelsOff(frames[0], oldPixel, 0), 0);
+      EXPECT_EQ(pixelsOff(frames[4], newPixel, 0), 0);
+      const int64_t all = static_cast<int64_t>(kW) * kH;
+      EXPECT_GT(pixelsOff(frames[2], oldPixel, 3), all / 20);
+      EXPECT_GT(pixelsOff(frames[2], newPixel, 3), all / 20);
+      renderer.stopStation(false);
+    }
+  }
+}
+
+// The piece-by-piece and turned-piece effects on slides down to one pixel
+// and up to a large screen: nothing breaks and each station ends on time.
+TEST_F(TransitionTest, PieceEffectsEndOnTimeAtEverySlideSize) {
+  struct Size {
+    int32_t w, h;
+  };
+  const Size sizes[] = {{1, 1}, {2, 3}, {320, 240}, {1280, 720}};
+  const int32_t ids[] = {5, 50, 51, 52, 53, 54, 55, 56, 57, 69, 70, 71, 72, 73, 74, 75, 76, 77};
+  for (const Size& size : sizes) {
+    for (int32_t id : ids) {
+      SCOPED_TRACE(std::to_string(id) + " on " + std::to_string(size.w) + "x" + std::to_string(size.h));
+      StubClock::at(kBase, 0);
+      KrDib* picture = makeSlide(oldPixel, size.w, size.h);
+      ASSERT_NE(picture, nullptr);
+      ASSERT_EQ(renderer.initStation(target.dib(), 0, 0, picture, 0, 0, 0, 0, 0, 0), 1);
+      paint(picture, newPixel);
+      ASSERT_EQ(renderer.updateStation(id, 1000, 1, 0, 0, 2), 1);
+      if (renderer.g_isFirstPlay) renderer.nextStation();
+      StubClock::at(kBase, 999);
+      renderer.nextStation();
+      EXPECT_TRUE(renderer.isPlaying());
+      StubClock::at(kBase, 1000);
+      renderer.nextStation();
+      EXPECT_FALSE(renderer.isPlaying());
+      renderer.stopStation(false);
+    }
   }
 }

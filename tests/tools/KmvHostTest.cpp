@@ -491,12 +491,12 @@ TEST_F(KmvHost, ASlideShowStepsToTheEndOfADeck) {
     const HostRun r = runHost(dir(), "--script show.kmv " + quote(corpus(deck)));
     ASSERT_EQ(r.status, kKmvExitOk) << deck << r.err;
     const std::string expected =
-        "slideshow running 1 slide 1 step -1 last 0\n"
-        "slideshow running 1 slide 2 step -1 last 1\n"
-        "slideshow running 1 slide 2 step -1 last 1\n"  // next on the last slide keeps it
-        "slideshow running 1 slide 2 step -1 last 1\n"
-        "slideshow running 1 slide 1 step -1 last 0\n"
-        "slideshow running 0 slide 0 step -1 last 1\n";
+        "slideshow running 1 slide 1 step -1 last 0 next 0\n"
+        "slideshow running 1 slide 2 step -1 last 1 next 0\n"
+        "slideshow running 1 slide 2 step -1 last 1 next 0\n"  // next on the last slide keeps it
+        "slideshow running 1 slide 2 step -1 last 1 next 0\n"
+        "slideshow running 1 slide 1 step -1 last 0 next 0\n"
+        "slideshow running 0 slide 0 step -1 last 1 next 0\n";
     EXPECT_NE(r.out.find(expected), std::string::npos) << deck << "\n" << r.out;
   }
 }
@@ -615,9 +615,9 @@ TEST_F(KmvHost, ASlideHiddenDuringTheShowIsSkipped) {
   const HostRun r = runHost(dir(), "--script hide.kmv " + quote(deck));
   ASSERT_EQ(r.status, kKmvExitOk) << r.err;
   const std::string expected =
-      "slideshow running 1 slide 2 step -1 last 0\n"
-      "slideshow running 1 slide 1 step -1 last 0\n"
-      "slideshow running 1 slide 3 step -1 last 1\n"
+      "slideshow running 1 slide 2 step -1 last 0 next 0\n"
+      "slideshow running 1 slide 1 step -1 last 0 next 0\n"
+      "slideshow running 1 slide 3 step -1 last 1 next 0\n"
       "slide 2 hidden 1 ";
   EXPECT_NE(r.out.find(expected), std::string::npos) << r.out;
 }

@@ -88,7 +88,8 @@ bool writeFrame(const std::string& path, const std::vector<uint8_t>& rgba, int w
 
 // slideshow frame DIR N: plays the next station (the show's first when none
 // runs) on a surfaceless OpenGL ES context and writes DIR/frame-001.png ...
-// once k/N of the station's duration has passed, on the real clock.
+// once k/N of the station's duration (or of MS milliseconds) has passed, on
+// the real clock.
 KmvActionResult slideShowFrames(KmvScriptContext& run, const KmvArgs& a) {
   long frames = 0;
   if (!a[1].present || !a[2].present || !wholeNumber(a[2].text, 1, 999, frames)) {
@@ -124,7 +125,14 @@ KmvActionResult slideShowFrames(KmvScriptContext& run, const KmvArgs& a) {
   int32_t slide = 0, step = -1;
   play(&slide, &step);
   int32_t record[9] = {};
-  const int32_t duration = effect(slide, record) == 1 && record[5] > 0 ? record[5] : 0;
+  int32_t duration = effect(slide, record) == 1 && record[5] > 0 ? record[5] : 0;
+  // A span of the caller's: an object step runs longer than the transition.
+  long span = 0;
+  if (a[3].present) {
+    if (!wholeNumber(a[3].text, 1, 600000, span))
+      return KmvActionResult::failed("slideshow frame: MS is a span of 1 to 600000 milliseconds");
+    duration = static_cast<int32_t>(span);
+  }
   for (long k = 1; k <= frames; ++k) {
     std::this_thread::sleep_until(start + std::chrono::milliseconds(duration * k / frames));
     Record tick(kTimer, 8);
@@ -389,10 +397,11 @@ KmvActionResult KmvQuerySlideShow(KmvScriptContext& run) {
   auto play = entry<void (*)(int32_t*, int32_t*)>(e, "KrGetSlideShowPlay");
   auto last = entry<int32_t (*)(int32_t)>(e, "KrIsLastSlideShow");
   if (play == nullptr || last == nullptr) return KmvActionResult::notDone("the library has no slide-show queries");
+  auto nextEffect = entry<int32_t (*)()>(e, "KrIsNextEffect");
   int32_t slide = 0, step = -1;
   play(&slide, &step);
-  std::fprintf(run.out(), "slideshow running %d slide %d step %d last %d\n", slideShowRuns(run) ? 1 : 0, slide,
-               step, last(0));
+  std::fprintf(run.out(), "slideshow running %d slide %d step %d last %d next %d\n", slideShowRuns(run) ? 1 : 0,
+               slide, step, last(0), nextEffect != nullptr ? nextEffect() : 0);
   return KmvActionResult::done();
 }
 
@@ -467,9 +476,10 @@ KmvActionResult KmvQueryVideo(KmvScriptContext& run, bool atPoint, int32_t x, in
 const std::vector<KmvScriptAction>& KmvSlideScriptActions() {
   static const std::vector<KmvScriptAction> table = {
       {"slideshow",
-       {{A::kChoice, "start|next|prev|first|last|goto N|end|frame DIR N", false, 0, 0, kShowSteps},
+       {{A::kChoice, "start|next|prev|first|last|goto N|end|frame DIR N [MS]", false, 0, 0, kShowSteps},
         {A::kWord, "N|DIR", true},
-        {A::kWord, "N|WIDTHxHEIGHT", true}},
+        {A::kWord, "N|WIDTHxHEIGHT", true},
+        {A::kWord, "MS", true}},
        slideShow},
       {"slide",
        {{A::kChoice, "COMMAND", false, 0, 0, kSlideCommands},
