@@ -179,6 +179,19 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawZoomTransition();
   void drawSwapTransition();
   void drawRippleTransition();
+  // The 3-D transitions.
+  void drawTiltSlideOut();  // GlesSlideShowTilt.cpp
+  void drawTiltSlideIn();
+  void tiltTimes(int32_t* t, int32_t* T, int32_t* t1, int32_t* t2) const;
+  void tiltDirection(float* dx, float* dy) const;
+  float tiltTravel(float r) const;
+  void drawLayerSlide();  // GlesSlideShowLayerMotion.cpp
+  void drawLayerZoom();
+  void drawLayerDoors();
+  // Cross-fades the backgrounds at the raw progress and gives the incoming
+  // and outgoing content layers of the station's direction.
+  void crossFadeBackgrounds(int32_t* in, int32_t* out);
+  void drawCubeTurn();  // GlesSlideShowCube.cpp
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

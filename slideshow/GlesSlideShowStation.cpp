@@ -53,7 +53,9 @@ bool GlesSlideShowRenderer::canPlay() const { return hasCurrentContext(); }
 
 bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
   return (id >= 1 && id <= 2) || id == 4 || (id >= 6 && id <= 10) || (id >= 19 && id <= 41) ||
-         (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126;
+         (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126 ||
+         (id >= 11 && id <= 18) || (id >= 42 && id <= 49) || (id >= 104 && id <= 107) ||
+         (id >= 122 && id <= 125) || id == 116 || id == 117 || (id >= 92 && id <= 95);
 }
 
 bool GlesSlideShowRenderer::drawEffect(int32_t id) {
@@ -83,6 +85,18 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawSwapTransition();
   } else if (id == 102 || id == 103) {
     drawZoomTransition();
+  } else if (id >= 11 && id <= 18) {
+    drawTiltSlideOut();
+  } else if (id >= 42 && id <= 49) {
+    drawTiltSlideIn();
+  } else if (id >= 104 && id <= 107) {
+    drawLayerSlide();
+  } else if (id >= 122 && id <= 125) {
+    drawLayerZoom();
+  } else if (id == 116 || id == 117) {
+    drawLayerDoors();
+  } else if (id >= 92 && id <= 95) {
+    drawCubeTurn();
   } else {
     return false;
   }
