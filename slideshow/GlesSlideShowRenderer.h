@@ -192,6 +192,18 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   // and outgoing content layers of the station's direction.
   void crossFadeBackgrounds(int32_t* in, int32_t* out);
   void drawCubeTurn();  // GlesSlideShowCube.cpp
+  void drawPageLift();  // GlesSlideShowPageLift.cpp
+  void drawPageTurn();  // GlesSlideShowPageTurn.cpp
+  // Bends a corner of the turning page about its roll; y never changes.
+  void rollVertex(float q, float P, float x0, float s, Corner* c, float n, float m) const;
+  void drawCurlIn();  // GlesSlideShowCurl.cpp
+  void drawCurlOff();
+  // Rolls a corner about the cylinder of radius r whose axis is the fold
+  // line of slope m at k of the sweep `span`.
+  void curlVertex(float k, float m, float span, Corner* corner, float r) const;
+  // Draws the moving picture in bands across the fold line; `tiltIn` tilts
+  // every corner about the top edge as the unrolling slide does.
+  void curlSweep(float k, int32_t moving, bool tiltIn);
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

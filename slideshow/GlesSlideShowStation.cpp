@@ -55,7 +55,8 @@ bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
   return (id >= 1 && id <= 2) || id == 4 || (id >= 6 && id <= 10) || (id >= 19 && id <= 41) ||
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126 ||
          (id >= 11 && id <= 18) || (id >= 42 && id <= 49) || (id >= 104 && id <= 107) ||
-         (id >= 122 && id <= 125) || id == 116 || id == 117 || (id >= 92 && id <= 95);
+         (id >= 122 && id <= 125) || id == 116 || id == 117 || (id >= 92 && id <= 95) ||
+         (id >= 127 && id <= 130) || (id >= 137 && id <= 142);
 }
 
 bool GlesSlideShowRenderer::drawEffect(int32_t id) {
@@ -97,6 +98,14 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawLayerDoors();
   } else if (id >= 92 && id <= 95) {
     drawCubeTurn();
+  } else if (id == 127 || id == 128) {
+    drawPageLift();
+  } else if (id == 129 || id == 130) {
+    drawCurlIn();
+  } else if (id == 137 || id == 138) {
+    drawCurlOff();
+  } else if (id >= 139 && id <= 142) {
+    drawPageTurn();
   } else {
     return false;
   }

@@ -24,7 +24,8 @@ using PixelFn = uint16_t (*)(int32_t, int32_t, int32_t, int32_t);
 // The ids of the 3-D renderers here; the layered ones are played with four
 // layer pictures.
 const int32_t kPlainIds[] = {11, 12, 13, 14, 15, 16, 17, 18, 42, 43, 44, 45,
-                             46, 47, 48, 49, 92, 93, 94, 95};
+                             46, 47, 48, 49, 92, 93, 94, 95, 127, 128, 129, 130,
+                             137, 138, 139, 140, 141, 142};
 const int32_t kLayeredIds[] = {104, 105, 106, 107, 116, 117, 122, 123, 124, 125};
 
 std::vector<uint8_t> topDownRgb(const std::vector<uint8_t>& frame, int32_t w, int32_t h) {
@@ -126,13 +127,18 @@ class Transition3DTest : public RendererFixture {
   // Frames at each progress of kProgress.
   std::vector<std::vector<uint8_t>> play(int32_t id, int32_t direction = 2,
                                          PixelFn from = oldPixel, PixelFn to = newPixel,
-                                         bool layered = false) {
+                                         bool layered = false, bool idleTick = false) {
     std::vector<std::vector<uint8_t>> frames;
     begin(id, direction, from, to, layered);
     if (HasFailure()) return frames;
     frames.push_back(gl.readPixels());
     for (int i = 1; i < 5; ++i) {
       StubClock::at(kBase, static_cast<int32_t>(kProgress[i] * 1000.0f));
+      renderer.nextStation();
+      frames.push_back(gl.readPixels());
+    }
+    if (idleTick) {
+      StubClock::at(kBase, 1040);
       renderer.nextStation();
       frames.push_back(gl.readPixels());
     }
@@ -151,13 +157,24 @@ class Transition3DTest : public RendererFixture {
     return off;
   }
 
-  void checkEndsAndReferences(int32_t id, bool layered) {
-    const auto frames = play(id, 2, oldPixel, newPixel, layered);
-    ASSERT_EQ(frames.size(), 5u) << "id " << id;
+  // `startPermille`: the share of pixels at p = 0 that may differ from the
+  // old slide (the curl-in shows the new slide's roll at the top from the
+  // start). `flatEnd`: the frame at p = 1 is the new slide itself; the
+  // peeling curls and the half-page turns still show the last of their roll
+  // there. Either way the tick after the end shows the new slide exactly.
+  void checkEndsAndReferences(int32_t id, bool layered, int startPermille = 5,
+                              bool flatEnd = true) {
+    auto frames = play(id, 2, oldPixel, newPixel, layered, true);
+    ASSERT_EQ(frames.size(), 6u) << "id " << id;
     const int64_t pixels = static_cast<int64_t>(kW) * kH;
-    EXPECT_LE(pixelsOff(frames[0], layered ? oldComposite : oldPixel, 3) * 1000, pixels * 5)
+    EXPECT_LE(pixelsOff(frames[0], layered ? oldComposite : oldPixel, 3) * 1000,
+              pixels * startPermille)
         << "id " << id << " starts on the old slide";
-    EXPECT_EQ(pixelsOff(frames[4], layered ? newComposite : newPixel, 0), 0)
+    if (flatEnd) {
+      EXPECT_LE(pixelsOff(frames[4], layered ? newComposite : newPixel, 3) * 1000, pixels * 5)
+          << "id " << id << " draws the new slide at its end";
+    }
+    EXPECT_EQ(pixelsOff(frames[5], layered ? newComposite : newPixel, 0), 0)
         << "id " << id << " ends on the new slide";
     for (int i = 1; i < 4; ++i) {
       char name[32];
@@ -171,7 +188,10 @@ class Plain3DFramesTest : public Transition3DTest,
                           public ::testing::WithParamInterface<int32_t> {};
 
 TEST_P(Plain3DFramesTest, StartsOldEndsNewAndMatchesReferences) {
-  checkEndsAndReferences(GetParam(), false);
+  const int32_t id = GetParam();
+  const bool curlIn = id == 129 || id == 130;
+  const bool rollLeft = id == 137 || id == 138 || id == 139 || id == 140;
+  checkEndsAndReferences(id, false, curlIn ? 30 : 5, !rollLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, Plain3DFramesTest, ::testing::ValuesIn(kPlainIds),
