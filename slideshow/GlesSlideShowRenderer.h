@@ -204,6 +204,13 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   // Draws the moving picture in bands across the fold line; `tiltIn` tilts
   // every corner about the top edge as the unrolling slide does.
   void curlSweep(float k, int32_t moving, bool tiltIn);
+  void drawPaperPlane();  // GlesSlideShowPaperPlane.cpp
+  void drawFanLift();     // GlesSlideShowGridWarp.cpp
+  void drawCurtains();
+  // The eased step table at the phase fraction num / len (1,001 entries,
+  // total 5,000): rising from 0 to 1, and its mirror falling into 1.
+  float easeIn(float num, float len) const;
+  float easeOut(float num, float len) const;
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

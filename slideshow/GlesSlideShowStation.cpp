@@ -56,7 +56,7 @@ bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126 ||
          (id >= 11 && id <= 18) || (id >= 42 && id <= 49) || (id >= 104 && id <= 107) ||
          (id >= 122 && id <= 125) || id == 116 || id == 117 || (id >= 92 && id <= 95) ||
-         (id >= 127 && id <= 130) || (id >= 137 && id <= 142);
+         (id >= 127 && id <= 131) || id == 134 || (id >= 137 && id <= 144);
 }
 
 bool GlesSlideShowRenderer::drawEffect(int32_t id) {
@@ -106,6 +106,12 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawCurlOff();
   } else if (id >= 139 && id <= 142) {
     drawPageTurn();
+  } else if (id == 143 || id == 144) {
+    drawPaperPlane();
+  } else if (id == 134) {
+    drawFanLift();
+  } else if (id == 131) {
+    drawCurtains();
   } else {
     return false;
   }

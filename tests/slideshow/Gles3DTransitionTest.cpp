@@ -25,7 +25,7 @@ using PixelFn = uint16_t (*)(int32_t, int32_t, int32_t, int32_t);
 // layer pictures.
 const int32_t kPlainIds[] = {11, 12, 13, 14, 15, 16, 17, 18, 42, 43, 44, 45,
                              46, 47, 48, 49, 92, 93, 94, 95, 127, 128, 129, 130,
-                             137, 138, 139, 140, 141, 142};
+                             131, 134, 137, 138, 139, 140, 141, 142, 143, 144};
 const int32_t kLayeredIds[] = {104, 105, 106, 107, 116, 117, 122, 123, 124, 125};
 
 std::vector<uint8_t> topDownRgb(const std::vector<uint8_t>& frame, int32_t w, int32_t h) {
@@ -159,7 +159,8 @@ class Transition3DTest : public RendererFixture {
 
   // `startPermille`: the share of pixels at p = 0 that may differ from the
   // old slide (the curl-in shows the new slide's roll at the top from the
-  // start). `flatEnd`: the frame at p = 1 is the new slide itself; the
+  // start; the fan lift starts faintly fanned, checked against its own
+  // reference picture when `startPermille` is negative). `flatEnd`: the frame at p = 1 is the new slide itself; the
   // peeling curls and the half-page turns still show the last of their roll
   // there. Either way the tick after the end shows the new slide exactly.
   void checkEndsAndReferences(int32_t id, bool layered, int startPermille = 5,
@@ -167,9 +168,13 @@ class Transition3DTest : public RendererFixture {
     auto frames = play(id, 2, oldPixel, newPixel, layered, true);
     ASSERT_EQ(frames.size(), 6u) << "id " << id;
     const int64_t pixels = static_cast<int64_t>(kW) * kH;
-    EXPECT_LE(pixelsOff(frames[0], layered ? oldComposite : oldPixel, 3) * 1000,
-              pixels * startPermille)
-        << "id " << id << " starts on the old slide";
+    if (startPermille >= 0) {
+      EXPECT_LE(pixelsOff(frames[0], layered ? oldComposite : oldPixel, 3) * 1000,
+                pixels * startPermille)
+          << "id " << id << " starts on the old slide";
+    } else {
+      expectMatchesReference(frames[0], std::to_string(id) + "-0.00");
+    }
     if (flatEnd) {
       EXPECT_LE(pixelsOff(frames[4], layered ? newComposite : newPixel, 3) * 1000, pixels * 5)
           << "id " << id << " draws the new slide at its end";
@@ -191,7 +196,7 @@ TEST_P(Plain3DFramesTest, StartsOldEndsNewAndMatchesReferences) {
   const int32_t id = GetParam();
   const bool curlIn = id == 129 || id == 130;
   const bool rollLeft = id == 137 || id == 138 || id == 139 || id == 140;
-  checkEndsAndReferences(id, false, curlIn ? 30 : 5, !rollLeft);
+  checkEndsAndReferences(id, false, curlIn ? 30 : id == 134 ? -1 : 5, !rollLeft);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, Plain3DFramesTest, ::testing::ValuesIn(kPlainIds),
