@@ -211,6 +211,9 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   // total 5,000): rising from 0 to 1, and its mirror falling into 1.
   float easeIn(float num, float len) const;
   float easeOut(float num, float len) const;
+  void drawClothFlyAway();  // GlesSlideShowCloth.cpp
+  void drawCrumple();       // GlesSlideShowFold.cpp
+  void drawPaperBird();
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

@@ -25,7 +25,8 @@ using PixelFn = uint16_t (*)(int32_t, int32_t, int32_t, int32_t);
 // layer pictures.
 const int32_t kPlainIds[] = {11, 12, 13, 14, 15, 16, 17, 18, 42, 43, 44, 45,
                              46, 47, 48, 49, 92, 93, 94, 95, 127, 128, 129, 130,
-                             131, 134, 137, 138, 139, 140, 141, 142, 143, 144};
+                             131, 132, 133, 134, 136, 137, 138, 139, 140, 141,
+                             142, 143, 144, 145, 146};
 const int32_t kLayeredIds[] = {104, 105, 106, 107, 116, 117, 122, 123, 124, 125};
 
 std::vector<uint8_t> topDownRgb(const std::vector<uint8_t>& frame, int32_t w, int32_t h) {
