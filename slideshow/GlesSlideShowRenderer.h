@@ -214,6 +214,7 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawClothFlyAway();  // GlesSlideShowCloth.cpp
   void drawCrumple();       // GlesSlideShowFold.cpp
   void drawPaperBird();
+  void drawShatter();  // GlesSlideShowShatter.cpp
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

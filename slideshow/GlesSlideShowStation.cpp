@@ -56,7 +56,7 @@ bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126 ||
          (id >= 11 && id <= 18) || (id >= 42 && id <= 49) || (id >= 104 && id <= 107) ||
          (id >= 122 && id <= 125) || id == 116 || id == 117 || (id >= 92 && id <= 95) ||
-         (id >= 127 && id <= 134) || id == 136 || (id >= 137 && id <= 146);
+         (id >= 127 && id <= 146);
 }
 
 bool GlesSlideShowRenderer::drawEffect(int32_t id) {
@@ -118,6 +118,8 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawCrumple();
   } else if (id == 145 || id == 146) {
     drawPaperBird();
+  } else if (id == 135) {
+    drawShatter();
   } else {
     return false;
   }

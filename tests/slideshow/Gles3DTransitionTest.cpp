@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "common/KrHeap.h"
+
 #include "tests/slideshow/SlideShowFixture.h"
 
 using namespace slideshow_test;
@@ -25,7 +27,7 @@ using PixelFn = uint16_t (*)(int32_t, int32_t, int32_t, int32_t);
 // layer pictures.
 const int32_t kPlainIds[] = {11, 12, 13, 14, 15, 16, 17, 18, 42, 43, 44, 45,
                              46, 47, 48, 49, 92, 93, 94, 95, 127, 128, 129, 130,
-                             131, 132, 133, 134, 136, 137, 138, 139, 140, 141,
+                             131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141,
                              142, 143, 144, 145, 146};
 const int32_t kLayeredIds[] = {104, 105, 106, 107, 116, 117, 122, 123, 124, 125};
 
@@ -261,6 +263,41 @@ TEST_F(Transition3DTest, FirstStationDrawsNoOldContent) {
     }
     EXPECT_EQ(red, 0) << "id " << id << ": no old box";
     EXPECT_EQ(quadrant, 0) << "id " << id << ": no old slide";
+    renderer.stopStation(false);
+    renderer.destroy();
+  }
+}
+
+// The shatter and the crumple take their vertex arrays from the heap at
+// every step: when the heap has no room left the station ends at once, with
+// the memory flag raised, and draws nothing from a missing array.
+TEST_F(Transition3DTest, OutOfMemoryEndsTheStation) {
+  for (int32_t id : {135, 136}) {
+    begin(id, 2, oldPixel, newPixel, false);
+    ASSERT_FALSE(HasFailure());
+    StubClock::at(kBase, 250);
+    ASSERT_EQ(renderer.nextStation(), 1);
+    ASSERT_EQ(renderer.m_nIndex, 250) << id;
+    const int32_t limit = heap()->limit;
+    heap()->limit = static_cast<int32_t>(heap()->inUse);  // no room to grow
+    std::vector<void*> filler;  // and the arenas' free space taken
+    for (int32_t size : {65536, 4096, 256, 16}) {
+      while (void* block = KrMallocOrNull(size)) filler.push_back(block);
+    }
+    StubClock::at(kBase, 500);
+    EXPECT_EQ(renderer.nextStation(), 1) << id;
+    for (void* block : filler) KrFree(block);
+    heap()->limit = limit;
+    EXPECT_TRUE(renderer.g_isMemErr) << id;
+    EXPECT_EQ(renderer.m_nIndex, -1) << id << ": the station ended";
+    // The show goes on: the next station plays.
+    renderer.stopStation(false);
+    renderer.destroy();
+    begin(id, 2, oldPixel, newPixel, false);
+    StubClock::at(kBase, 500);
+    EXPECT_EQ(renderer.nextStation(), 1);
+    EXPECT_FALSE(renderer.g_isMemErr) << id;
+    EXPECT_EQ(renderer.m_nIndex, 500) << id;
     renderer.stopStation(false);
     renderer.destroy();
   }
