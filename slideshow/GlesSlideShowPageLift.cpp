@@ -64,7 +64,10 @@ void GlesSlideShowRenderer::drawPageLift() {
   setModelViewProjection(0, 0, 0, 0);
 
   const float cell = W / 40;
-  const int32_t N = static_cast<int32_t>(W / cell), M = static_cast<int32_t>(H / cell);
+  // Square cells; a slide over 25 times as tall as wide gets taller cells,
+  // so that a frame stays bounded.
+  const int32_t N = static_cast<int32_t>(W / cell);
+  const int32_t M = static_cast<int32_t>(std::min(H / cell, 1000.0f));
   if (M <= 0 || N <= 0) return;
   const float wc = W / static_cast<float>(N), hr = H / static_cast<float>(M);
   // The turning angle of column line j, varying linearly across the sheet.

@@ -7,6 +7,7 @@
 // exchanged, and every id plays over slides of any size.
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -265,6 +266,63 @@ TEST_F(Transition3DTest, FirstStationDrawsNoOldContent) {
     EXPECT_EQ(quadrant, 0) << "id " << id << ": no old slide";
     renderer.stopStation(false);
     renderer.destroy();
+  }
+}
+
+// The curl's bend: a corner on the flat side of the fold line stays; one on
+// the curled side rolls round the cylinder of radius r and, past half a
+// turn, lies flat on top on the other side of the line.
+TEST(CurlVertex, RollsCornersAboutTheFoldLine) {
+  GlesSlideShowRenderer r;
+  r.m_fWidth = 320;
+  r.m_fHeight = 240;
+  const float radius = 24, pi = 3.14159265f;
+  const float k = 0.5f, m = -1, span = 400;  // fold line y = -x + 200
+  const float nx = 1 / std::sqrt(2.0f), ny = nx;
+  struct Row {
+    float t;         // signed distance of the corner from the line
+    float wantT, wantZ;
+  } rows[] = {
+      {10, 10, 0},                          // flat side
+      {0, 0, 0},                            // on the line
+      {-radius * pi / 2, -radius, radius},  // a quarter turn: the cylinder's side
+      {-radius * pi, 0, 2 * radius},        // half a turn: back over the line
+      {-radius * pi - 30, 30, 2 * radius},  // beyond: flat on top, on the other side
+  };
+  for (const Row& row : rows) {
+    GlesSlideShowRenderer::Corner c{100 + row.t * nx, 100 + row.t * ny, 0, 7, 9};
+    r.curlVertex(k, m, span, &c, radius);
+    const float t = (c.x - 100) * nx + (c.y - 100) * ny;
+    const float along = (c.x - 100) * nx - (c.y - 100) * ny;
+    EXPECT_NEAR(t, row.wantT, 1e-3f) << row.t;
+    EXPECT_NEAR(along, 0, 1e-3f) << row.t << ": the corner moves across the line only";
+    EXPECT_NEAR(c.z, row.wantZ, 1e-3f) << row.t;
+    EXPECT_EQ(c.tx, 7) << "the picture point stays";
+    EXPECT_EQ(c.ty, 9);
+  }
+}
+
+// The page turn's bend leaves a page at rest flat and never moves a corner
+// up or down; at the end of a whole-slide turn the page lies over the other
+// side of its hinge.
+TEST(RollVertex, BendsAcrossTheHingeOnly) {
+  GlesSlideShowRenderer r;
+  r.m_fWidth = 320;
+  r.m_fHeight = 240;
+  r.m_tEffect.sfType = 142;  // hinge at the right edge, turning left to right
+  for (float x : {0.0f, 80.0f, 160.0f, 319.0f}) {
+    GlesSlideShowRenderer::Corner c{x, 50, 0, x, 50};
+    r.rollVertex(0, 320, 320, -1, &c, 6, 4);
+    EXPECT_EQ(c.x, x);
+    EXPECT_EQ(c.z, 0);
+    for (float q : {0.3f, 0.7f, 1.0f}) {
+      GlesSlideShowRenderer::Corner b{x, 50, 0, x, 50};
+      r.rollVertex(q, 320, 320, -1, &b, 6, 4);
+      EXPECT_EQ(b.y, 50) << x << " at " << q;
+      if (q == 1.0f) {
+        EXPECT_GT(b.x, 320 - 1) << x << " has turned past the hinge";
+      }
+    }
   }
 }
 
