@@ -52,11 +52,13 @@ bool GlesSlideShowRenderer::isPlaying() const {
 bool GlesSlideShowRenderer::canPlay() const { return hasCurrentContext(); }
 
 bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
+  // The 3-D transitions.
+  if ((id >= 11 && id <= 18) || (id >= 42 && id <= 49) || (id >= 92 && id <= 95) ||
+      (id >= 104 && id <= 107) || id == 116 || id == 117 || (id >= 122 && id <= 125) ||
+      (id >= 127 && id <= 146))
+    return true;
   return (id >= 1 && id <= 2) || id == 4 || (id >= 6 && id <= 10) || (id >= 19 && id <= 41) ||
-         (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126 ||
-         (id >= 11 && id <= 18) || (id >= 42 && id <= 49) || (id >= 104 && id <= 107) ||
-         (id >= 122 && id <= 125) || id == 116 || id == 117 || (id >= 92 && id <= 95) ||
-         (id >= 127 && id <= 146);
+         (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126;
 }
 
 bool GlesSlideShowRenderer::drawEffect(int32_t id) {
