@@ -143,6 +143,58 @@ BENCHMARK(BM_Transition)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The 3-D families, one id each (layered ones without their layer pictures:
+// the slots then hold black, the cost is the same).
+BENCHMARK(BM_Transition)
+    ->ArgName("id")
+    ->Arg(13)   // tilted slide-out
+    ->Arg(43)   // tilted slide-in
+    ->Arg(104)  // layered slide
+    ->Arg(116)  // layered doors
+    ->Arg(122)  // layered zoom
+    ->Arg(92)   // cube
+    ->Arg(127)  // page lift
+    ->Arg(129)  // curl in
+    ->Arg(137)  // curl off
+    ->Arg(139)  // page turn
+    ->Arg(131)  // curtains
+    ->Arg(134)  // fan lift
+    ->Arg(132)  // cloth
+    ->Arg(143)  // paper plane
+    ->Arg(145)  // paper bird
+    ->Arg(135)  // shatter
+    ->Arg(136)  // crumple
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The start of a shatter or crumple station: its first frame, tables and
+// vertex arrays included.
+void BM_MeshStationStart(benchmark::State& state) {
+  Show& show = Show::get();
+  if (!show.ready) {
+    state.SkipWithError("no surfaceless OpenGL ES context");
+    return;
+  }
+  const int32_t id = static_cast<int32_t>(state.range(0));
+  for (auto _ : state) {
+    if (show.renderer.updateStation(id, 100000, 0, 0, 0, 2) != 1) {
+      state.SkipWithError("the station did not start");
+      return;
+    }
+    glFinish();
+    state.PauseTiming();
+    show.renderer.stopStation(false);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MeshStationStart)
+    ->ArgName("id")
+    ->Arg(135)
+    ->Arg(136)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // A show's start: the program, the back picture and both slide uploads.
 void BM_InitStation(benchmark::State& state) {
   Show& show = Show::get();

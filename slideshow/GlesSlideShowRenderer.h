@@ -191,6 +191,42 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawCheckerFlipTransition();
   void drawCellSweepFlipTransition();
   void drawHexFlyTransition();
+  // The 3-D transitions.
+  void drawTiltSlideOut();  // GlesSlideShowTilt.cpp
+  void drawTiltSlideIn();
+  void tiltTimes(int32_t* t, int32_t* T, int32_t* t1, int32_t* t2) const;
+  void tiltDirection(float* dx, float* dy) const;
+  float tiltTravel(float r) const;
+  void drawLayerSlide();  // GlesSlideShowLayerMotion.cpp
+  void drawLayerZoom();
+  void drawLayerDoors();
+  // Cross-fades the backgrounds at the raw progress and gives the incoming
+  // and outgoing content layers of the station's direction.
+  void crossFadeBackgrounds(int32_t* in, int32_t* out);
+  void drawCubeTurn();  // GlesSlideShowCube.cpp
+  void drawPageLift();  // GlesSlideShowPageLift.cpp
+  void drawPageTurn();  // GlesSlideShowPageTurn.cpp
+  // Bends a corner of the turning page about its roll; y never changes.
+  void rollVertex(float q, float P, float x0, float s, Corner* c, float n, float m) const;
+  void drawCurlIn();  // GlesSlideShowCurl.cpp
+  void drawCurlOff();
+  // Rolls a corner about the cylinder of radius r whose axis is the fold
+  // line of slope m at k of the sweep `span`.
+  void curlVertex(float k, float m, float span, Corner* corner, float r) const;
+  // Draws the moving picture in bands across the fold line; `tiltIn` tilts
+  // every corner about the top edge as the unrolling slide does.
+  void curlSweep(float k, int32_t moving, bool tiltIn);
+  void drawPaperPlane();  // GlesSlideShowPaperPlane.cpp
+  void drawFanLift();     // GlesSlideShowGridWarp.cpp
+  void drawCurtains();
+  // The eased step table at the phase fraction num / len (1,001 entries,
+  // total 5,000): rising from 0 to 1, and its mirror falling into 1.
+  float easeIn(float num, float len) const;
+  float easeOut(float num, float len) const;
+  void drawClothFlyAway();  // GlesSlideShowCloth.cpp
+  void drawCrumple();       // GlesSlideShowFold.cpp
+  void drawPaperBird();
+  void drawShatter();  // GlesSlideShowShatter.cpp
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);

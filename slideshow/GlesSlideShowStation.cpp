@@ -52,6 +52,11 @@ bool GlesSlideShowRenderer::isPlaying() const {
 bool GlesSlideShowRenderer::canPlay() const { return hasCurrentContext(); }
 
 bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
+  // The 3-D transitions.
+  if ((id >= 11 && id <= 18) || (id >= 42 && id <= 49) || (id >= 92 && id <= 95) ||
+      (id >= 104 && id <= 107) || id == 116 || id == 117 || (id >= 122 && id <= 125) ||
+      (id >= 127 && id <= 146))
+    return true;
   return (id >= 1 && id <= 2) || (id >= 4 && id <= 10) || (id >= 19 && id <= 41) ||
          (id >= 50 && id <= 57) || (id >= 69 && id <= 77) ||
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126;
@@ -98,6 +103,40 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawSwapTransition();
   } else if (id == 102 || id == 103) {
     drawZoomTransition();
+  } else if (id >= 11 && id <= 18) {
+    drawTiltSlideOut();
+  } else if (id >= 42 && id <= 49) {
+    drawTiltSlideIn();
+  } else if (id >= 104 && id <= 107) {
+    drawLayerSlide();
+  } else if (id >= 122 && id <= 125) {
+    drawLayerZoom();
+  } else if (id == 116 || id == 117) {
+    drawLayerDoors();
+  } else if (id >= 92 && id <= 95) {
+    drawCubeTurn();
+  } else if (id == 127 || id == 128) {
+    drawPageLift();
+  } else if (id == 129 || id == 130) {
+    drawCurlIn();
+  } else if (id == 137 || id == 138) {
+    drawCurlOff();
+  } else if (id >= 139 && id <= 142) {
+    drawPageTurn();
+  } else if (id == 143 || id == 144) {
+    drawPaperPlane();
+  } else if (id == 134) {
+    drawFanLift();
+  } else if (id == 131) {
+    drawCurtains();
+  } else if (id == 132 || id == 133) {
+    drawClothFlyAway();
+  } else if (id == 136) {
+    drawCrumple();
+  } else if (id == 145 || id == 146) {
+    drawPaperBird();
+  } else if (id == 135) {
+    drawShatter();
   } else {
     return false;
   }
