@@ -447,6 +447,13 @@ void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, in
   evaluateEntry(book, e, nullptr);
 }
 
+void xlsFormulaManager::recalculate(xlsBook* book) {
+  recalcIfNeeded(book, true);
+  if (busy_ || book == nullptr || book->getBookSet() == nullptr) return;
+  const size_t held = links_.size() + spans_.size();
+  if (held >= linksKept_ + std::max(kLinkSlack, linksKept_)) dropUnusedLinks(book->getBookSet());
+}
+
 int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   if (set == nullptr || busy_) return 0;
   std::unordered_set<const xlsBook*> books;
@@ -483,6 +490,8 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
     index_.clear();
     for (const std::unique_ptr<xlsFormula>& f : formulas_) index_.emplace(hashFormula(*f), f.get());
   }
+  // Links and spans no holder uses any more go.
+  if (dropUnusedLinks(set)) dropped = true;
   // What the books use is marked afresh; the marks of links and spans hold
   // their numbers again at their next look-up.
   std::vector<xlsBook*> marking;

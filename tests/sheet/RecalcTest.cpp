@@ -105,6 +105,49 @@ TEST_F(RecalcTest, ChainIsOrderedWhateverTheFillOrder) {
   EXPECT_TRUE(notices.empty());
 }
 
+// The cells of an array block serve places of the matrix computed at its
+// first cell: they are ordered after that cell and after what the formula
+// reads there, wherever the walk meets them first (here through A1).
+TEST_F(RecalcTest, ArrayBlockCellsFollowTheirFirstCell) {
+  set("D9", "4");
+  set("C5", "=D9+1");
+  set("C6", "3");
+  set("A1", "=B2+100");
+  set("B1", "=C5:C6+C5");
+  set("B2", "=0");
+  auto* first = static_cast<xlsFormulaCell*>(book->getSheet(0)->getCell(0, 1));
+  auto* second = static_cast<xlsFormulaCell*>(book->getSheet(0)->getCell(1, 1));
+  second->swapFormula(first->formula());
+  first->setArrayRange(0, 1, 1, 1);
+  second->setArrayRange(0, 1, 1, 1);
+  EXPECT_EQ(order(), "C5 B1 B2 A1");
+  struct Step {
+    const char* cell;
+    const char* content;
+    double b1, b2, a1;
+  };
+  const Step steps[] = {
+      {nullptr, nullptr, 10, 8, 108},
+      {"D9", "9", 20, 13, 113},  // through the formula cell C5
+      {"C6", "7", 20, 17, 117},  // a number the block reads
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.cell != nullptr ? s.cell : "first");
+    if (s.cell != nullptr) {
+      set(s.cell, s.content);
+      int32_t row = 0, col = 0;
+      parseA1(s.cell, &row, &col);
+      manager->cellChanged(book, 0, row, col);
+    } else {
+      manager->workbookChanged(book);
+    }
+    recalc();
+    EXPECT_EQ(value("B1"), s.b1);
+    EXPECT_EQ(value("B2"), s.b2);
+    EXPECT_EQ(value("A1"), s.a1);
+  }
+}
+
 TEST_F(RecalcTest, DiamondComputesEachCellOnceAfterBothSides) {
   set("A1", "1");
   set("B1", "=A1+1");
