@@ -487,6 +487,8 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
                   formulas_.end());
   if (formulas_.size() != before) {
     dropped = true;
+    // The kept matrix names its formula by address, which a new one may take.
+    arrayFormula_ = nullptr;
     index_.clear();
     for (const std::unique_ptr<xlsFormula>& f : formulas_) index_.emplace(hashFormula(*f), f.get());
   }
