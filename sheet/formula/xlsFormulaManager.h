@@ -85,7 +85,8 @@ class xlsFormulaManager : public xlsFormulaContext {
   // Computes every workbook of the set that needs it, then forgets what no
   // workbook uses any more: the calculation state of books that left the
   // set and the interned formulas that no formula cell holds (a formula
-  // taken from the manager must be stored in a cell before this runs).
+  // taken from the manager must be stored in a cell or a conditional
+  // format's rule before this runs; while a BIFF codec is alive none goes).
   // 1 when anything was dropped, else 0.
   // Afterwards the marks tell what the books still use (see markUsedBy).
   // Links and sheet spans that nothing marks are dropped too (see
@@ -255,6 +256,9 @@ class xlsFormulaManager : public xlsFormulaContext {
   // workbook name, and the spans into the user's own sheets.
   void markLinksOf(const xlsFormula& formula, xlsBook* user);
   void markSpan(xlsSheetRange* span);
+  // The formulas the conditional formats of the workbook's sheets borrow.
+  static void markCondFormatFormulas(const xlsBook* book,
+                                     std::unordered_set<const xlsFormula*>* used);
 
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
   void linkExternalSheets(const xlsFormula& formula, xlsBook* user);

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "sheet/formula/biff/xlsBiffFormulaReader.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsRecalcWalker.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsCondFormat.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
 
@@ -530,6 +533,36 @@ TEST_F(RecalcTest, InterruptedPassResumesAtItsCell) {
   }
 }
 
+
+// The cleanup keeps the formulas the rules of conditional formats borrow,
+// and every formula while a BIFF codec that may hold some is alive.
+TEST_F(RecalcTest, RecalcAllKeepsFormulasOtherHoldersBorrow) {
+  set("A1", "7");
+  xlsSheet* sheet = book->getSheet(0);
+  auto* rule = new xlsCondRule(book);
+  ASSERT_TRUE(rule->addFormulaText(sheet, 0, 0, "A1>5"));
+  auto* format = new xlsCondFormat();
+  format->addRange(xlsRange(0, 0, 3, 0));
+  format->addRule(rule);
+  ASSERT_TRUE(sheet->getCondFormatHolder()->getList()->appendFormat(format));
+  const xlsFormula* borrowed = rule->formulas[0];
+  ASSERT_NE(borrowed, nullptr);
+  const size_t held = manager->getFormulaCount();
+  manager->recalcAll(book->getBookSet());
+  EXPECT_EQ(manager->getFormulaCount(), held);
+  EXPECT_TRUE(rule->evaluateBool(sheet, borrowed, 0, 0));
+  // A formula nobody holds stays while a codec is alive, and goes after.
+  int16_t error = 0;
+  ASSERT_NE(manager->compileFormula(book, 0, 0, 0, "A1*12345", &error), nullptr);
+  {
+    std::unique_ptr<xlsBiffFormulaReader> codec = manager->createBiffFormulaReader(book, 2);
+    manager->recalcAll(book->getBookSet());
+    EXPECT_EQ(manager->getFormulaCount(), held + 1);
+  }
+  EXPECT_EQ(manager->recalcAll(book->getBookSet()), 1);
+  EXPECT_EQ(manager->getFormulaCount(), held);
+  EXPECT_TRUE(rule->evaluateBool(sheet, borrowed, 0, 0));
+}
 }  // namespace
 
 // After the cleanup of a full recalculation the defined names carry the
