@@ -1,9 +1,14 @@
 // Recalculation figures: a full recalculation of a generated workbook of
 // 200,000 formula cells (chains 1,000 long down 198 columns, 1,000 wide SUMs
 // over a chain column, one circular block iterated), in cells per second,
-// with the share of the time the dependency order takes.
+// with the share of the time the dependency order takes; and the heap a
+// workbook kept open holds after 1,000 edits each followed by a
+// recalculation, against after the first.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -90,6 +95,51 @@ void BM_FullRecalculation(benchmark::State& state) {
   delete book;
 }
 BENCHMARK(BM_FullRecalculation)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Bytes the process holds on its heaps now: the C heap's and the engine's.
+double heapBytes() {
+  const struct mallinfo2 info = mallinfo2();
+  const KrEngineContext* context = KrGetContext();
+  const double engine =
+      context != nullptr && context->m_pHeap != nullptr ? context->m_pHeap->inUse : 0.0;
+  return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd) + engine;
+}
+
+// A workbook of 20,000 formula cells (chains down 20 columns) kept open;
+// each round rewrites one cell with a formula into another workbook (a new
+// link and span each time) and recalculates as the model does after an
+// edit. Peak heap over 1,000 rounds against the heap after the first.
+void BM_EditRecalculateHeap(benchmark::State& state) {
+  KrBenchEngine::get(int64_t{512} << 20);
+  for (auto _ : state) {
+    xlsBook* book = new xlsBook(nullptr, false, false);
+    book->reset(true);
+    book->getSheet(0)->setName(KrString("Sheet1"));
+    auto* m = static_cast<xlsFormulaManager*>(book->getFormulaContext());
+    for (int32_t c = 0; c < 20; ++c) {
+      book->getSheet(0)->getOrCreateCell(0, c)->setNumber(c);
+      const std::string name = columnName(c);
+      for (int32_t r = 1; r <= 1000; ++r) putFormula(m, book, r, c, name + std::to_string(r) + "+1");
+    }
+    double first = 0, peak = 0;
+    for (int32_t round = 1; round <= 1000; ++round) {
+      const std::string text =
+          "[Book" + std::to_string(round) + ".xlsx]Data!A1+A" + std::to_string(round % 900 + 2);
+      putFormula(m, book, 1001 + round % 10, 25, text);
+      m->cellChanged(book, 0, 1001 + round % 10, 25);
+      m->recalculate(book);
+      const double now = heapBytes();
+      if (round == 1) first = now;
+      peak = std::max(peak, now);
+    }
+    state.counters["heap_first_MiB"] = first / (1 << 20);
+    state.counters["heap_peak_MiB"] = peak / (1 << 20);
+    state.counters["peak_ratio"] = first > 0 ? peak / first : 0;
+    state.counters["links"] = m->getLinkCount();
+    delete book;
+  }
+}
+BENCHMARK(BM_EditRecalculateHeap)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // BIFF8 token streams of formulas of the kinds workbooks hold, encoded at
 // 10,000 cells (relative references differ from cell to cell).

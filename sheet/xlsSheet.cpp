@@ -1015,8 +1015,7 @@ bool xlsSheet::hasContent(int32_t row, int32_t col) const {
   return c != nullptr && c->getType() != xlsValue::kEmpty;
 }
 
-void xlsSheet::rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw, xlsTextBuffer* out) {
-  if (out == nullptr) return;
+bool xlsSheet::textBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, xlsRange* out) {
   xlsRange block(row1, col1, row2, col2);
   xlsRange used;
   getUsedRange(&used);
@@ -1043,7 +1042,13 @@ void xlsSheet::rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col
     block.col1 = 0;
     block.col2 = longest - 1;
   }
-  if (block.row1 < 0 || block.col1 < 0 || block.row1 > block.row2 || block.col1 > block.col2) return;
+  out->assign(block);
+  return !(block.row1 < 0 || block.col1 < 0 || block.row1 > block.row2 || block.col1 > block.col2);
+}
+
+void xlsSheet::rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw, xlsTextBuffer* out) {
+  xlsRange block;
+  if (out == nullptr || !textBlock(row1, col1, row2, col2, &block)) return;
   xlsFormattedText cellText;
   for (int32_t r = block.row1; r <= block.row2; ++r) {
     for (int32_t c = block.col1; c <= block.col2; ++c) {
@@ -1057,6 +1062,45 @@ void xlsSheet::rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col
     }
     out->appendUnit('\n');
   }
+}
+
+void xlsSheet::rangeToTextBytes(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw,
+                                std::vector<uint8_t>* out) {
+  xlsRange block;
+  if (out == nullptr || !textBlock(row1, col1, row2, col2, &block)) return;
+  xlsFormattedText cellText;
+  for (int32_t r = block.row1; r <= block.row2; ++r) {
+    for (int32_t c = block.col1; c <= block.col2; ++c) {
+      if (c > block.col1) out->push_back('\t');
+      if (raw) {
+        getPlainText(r, c, &cellText);
+      } else {
+        getFormattedText(r, c, &cellText);
+      }
+      // A unit past Latin-1 has no byte of its own; a NUL would cut the text.
+      for (int32_t i = 0; i < cellText.getLength(); ++i) {
+        const uint16_t u = cellText.units()[i];
+        out->push_back(u > 0xFF ? static_cast<uint8_t>('?') : static_cast<uint8_t>(u));
+      }
+    }
+    out->push_back('\r');
+    out->push_back('\n');
+  }
+}
+
+void xlsSheet::getFormulaErrorInfo(const xlsRange& range, const xlsPixelRect& cellRect,
+                                   xlsFormulaErrorInfo* out) {
+  if (out == nullptr) return;
+  out->type = 0;
+  if (range.row1 != range.row2 || range.col1 != range.col2) return;
+  const xlsCellRecord* cell = getCell(range.row1, range.col1);
+  if (cell == nullptr || !cell->isFormula() || !cell->isError()) return;
+  out->type = static_cast<int16_t>(cell->getNumber());
+  // A 22-pixel square at the cell's top-right corner.
+  out->indicatorRect.left = cellRect.right;
+  out->indicatorRect.top = cellRect.top;
+  out->indicatorRect.right = cellRect.right + 22;
+  out->indicatorRect.bottom = cellRect.top + 22;
 }
 
 bool xlsSheet::isWebAddress(const KrString& text) {

@@ -38,6 +38,14 @@ struct xlsPixelRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// What the host shows of a formula error at a cell: the error code of its
+// value (1 #NULL! .. 7 #N/A; 0 none) and the box of the error mark, to the
+// right of the cell's top-right corner, in view pixels.
+struct xlsFormulaErrorInfo {
+  int16_t type = 0;
+  xlsPixelRect indicatorRect;
+};
+
 // The merged areas of a sheet, looked up through a grid over their bounding
 // box once built, or by searching the sorted list.
 class xlsMergedCells {
@@ -144,6 +152,9 @@ class xlsSheet : public xlsCollection {
   std::vector<std::unique_ptr<xlsSparkline>>& sparklines() { return sparklines_; }
   const std::vector<std::unique_ptr<xlsSparkline>>& sparklines() const { return sparklines_; }
 
+  // The block rangeToText walks (whole rows, columns or the sheet cut to
+  // what is used); false when nothing is left.
+  bool textBlock(int32_t row1, int32_t col1, int32_t row2, int32_t col2, xlsRange* block);
   // Merged cells.
   const xlsRange* getMergedRange(int32_t row, int32_t col) { return merged_.find(row, col); }
   const xlsRange* getMergedRangeAt(int32_t i) const { return merged_.at(i); }
@@ -227,6 +238,16 @@ class xlsSheet : public xlsCollection {
   bool isRangeBlank(int32_t row1, int32_t col1, int32_t row2, int32_t col2);
   bool hasContent(int32_t row, int32_t col) const;
   void rangeToText(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw, xlsTextBuffer* out);
+  // The same block as 8-bit text for a byte stream: each cell text a byte a
+  // unit ("?" for a unit past Latin-1), a tab between cells, a carriage
+  // return and a line feed after each row; appended to out.
+  void rangeToTextBytes(int32_t row1, int32_t col1, int32_t row2, int32_t col2, bool raw,
+                        std::vector<uint8_t>* out);
+  // The formula error of a single-cell range whose cell shows it in
+  // cellRect; type 0 for a block, an absent cell, a value cell or a value
+  // that is no error.
+  void getFormulaErrorInfo(const xlsRange& range, const xlsPixelRect& cellRect,
+                           xlsFormulaErrorInfo* out);
   static bool isWebAddress(const KrString& text);
   static bool isPhoneNumber(const KrString& text, bool requireSeparator);
   // Cell entry: what a user typed into a cell becomes a formula ("=..."; an

@@ -90,6 +90,84 @@ int32_t xlsCollate(const xlsTextBuffer* a, const xlsTextBuffer* b, int32_t mode)
                                           mode != 0);
 }
 
+// ---- collated comparison of formula texts ----
+
+namespace {
+// The small letter of a capital (the unit itself when it has none).
+uint16_t foldCase(uint16_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? static_cast<uint16_t>(c + 32) : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<uint16_t>(c + 32);
+  if (c >= 0x100 && c <= 0x17F) {
+    // Capitals on even units, except the runs that start on odd ones.
+    const bool oddRun = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    if (c == 0x178) return 0xFF;
+    const bool capital = oddRun ? (c & 1) != 0 : (c & 1) == 0;
+    return capital ? static_cast<uint16_t>(c + 1) : c;
+  }
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<uint16_t>(c + 32);
+  if (c >= 0x410 && c <= 0x42F) return static_cast<uint16_t>(c + 32);
+  if (c >= 0x400 && c <= 0x40F) return static_cast<uint16_t>(c + 80);
+  return c;
+}
+
+// The letter without its accent, for a small letter of Latin-1 and Latin
+// Extended-A (the unit itself otherwise).
+uint16_t baseLetter(uint16_t c) {
+  // U+00E0 .. U+00FF; '-' marks a unit without a base letter.
+  static const char kLatin1[] = "aaaaaa-ceeeeiiii-nooooo-ouuuuy-y";
+  if (c >= 0xE0 && c <= 0xFF) {
+    const char base = kLatin1[c - 0xE0];
+    return base == '-' ? c : static_cast<uint16_t>(base);
+  }
+  // U+0100 .. U+017F: runs of one base letter.
+  struct Range {
+    uint16_t first, last;
+    char base;
+  };
+  static const Range kRanges[] = {
+      {0x100, 0x105, 'a'}, {0x106, 0x10D, 'c'}, {0x10E, 0x111, 'd'}, {0x112, 0x11B, 'e'},
+      {0x11C, 0x123, 'g'}, {0x124, 0x127, 'h'}, {0x128, 0x131, 'i'}, {0x134, 0x135, 'j'},
+      {0x136, 0x138, 'k'}, {0x139, 0x142, 'l'}, {0x143, 0x149, 'n'}, {0x14C, 0x151, 'o'},
+      {0x154, 0x159, 'r'}, {0x15A, 0x161, 's'}, {0x162, 0x167, 't'}, {0x168, 0x173, 'u'},
+      {0x174, 0x175, 'w'}, {0x176, 0x178, 'y'}, {0x179, 0x17E, 'z'},
+  };
+  if (c >= 0x100 && c <= 0x17F) {
+    for (const Range& r : kRanges)
+      if (c >= r.first && c <= r.last) return static_cast<uint16_t>(r.base);
+  }
+  return c;
+}
+
+int32_t sign(int32_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+}  // namespace
+
+int32_t CompareTextCollated(const uint16_t* a, int32_t na, const uint16_t* b, int32_t nb,
+                            int32_t flag) {
+  if (a == nullptr || na < 0) na = 0;
+  if (b == nullptr || nb < 0) nb = 0;
+  const int32_t n = na < nb ? na : nb;
+  // Letters: the first difference, else the shorter text first.
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t x = baseLetter(foldCase(a[i])), y = baseLetter(foldCase(b[i]));
+    if (x != y) return sign(static_cast<int32_t>(x) - static_cast<int32_t>(y));
+  }
+  if (na != nb) return na < nb ? -1 : 1;
+  // Accents: the letters with them, case aside.
+  for (int32_t i = 0; i < n; ++i) {
+    const uint16_t x = foldCase(a[i]), y = foldCase(b[i]);
+    if (x != y) return sign(static_cast<int32_t>(x) - static_cast<int32_t>(y));
+  }
+  if ((flag & 1) != 0) return 0;
+  // Case: a small letter before its capital.
+  for (int32_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    const bool smallA = foldCase(a[i]) == a[i];
+    return smallA ? -1 : 1;
+  }
+  return 0;
+}
+
 // ---- value matrix ----
 
 xlsValueMatrix::~xlsValueMatrix() {

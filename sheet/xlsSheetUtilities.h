@@ -33,6 +33,16 @@ class xlsCollator : public xlsObj {
 // xlsTextBuffer's collate: the collating comparison of two buffers.
 int32_t xlsCollate(const xlsTextBuffer* a, const xlsTextBuffer* b, int32_t mode);
 
+// The comparison formulas make of two texts: -1, 0 or 1 by three levels,
+// each deciding only where the ones before tie: the letters without case
+// and accents, then the accents, then the case (a small letter before its
+// capital). Flag bit 0 skips the case level, the one marked optional, so
+// "Ab" equals "aB" but "e" stays before "é". Letters fold for Latin-1,
+// Latin Extended-A, Greek and Cyrillic; other units compare by code.
+// Null texts count as empty.
+int32_t CompareTextCollated(const uint16_t* a, int32_t na, const uint16_t* b, int32_t nb,
+                            int32_t flag);
+
 class xlsValueMatrix : public xlsObj {
  public:
   ~xlsValueMatrix() override;

@@ -14,6 +14,7 @@
 #include "sheet/xlsA1Reference.h"
 #include "sheet/xlsDateTime.h"
 #include "sheet/xlsNumFormatParser.h"
+#include "sheet/xlsSheetUtilities.h"
 
 namespace {
 constexpr double kLargest = 1.7976931348623157e308;
@@ -141,6 +142,52 @@ int32_t compareCaselessImpl(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+// UTF-8 as UTF-16 units (a malformed byte stands for itself).
+void toUnits(const std::string& s, std::vector<uint16_t>* out) {
+  out->clear();
+  out->reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    uint32_t cp = c;
+    size_t n = 1;
+    if (c >= 0xC0 && c < 0xE0) cp = c & 0x1F, n = 2;
+    else if (c >= 0xE0 && c < 0xF0) cp = c & 0x0F, n = 3;
+    else if (c >= 0xF0 && c < 0xF8) cp = c & 0x07, n = 4;
+    bool good = n > 1 && i + n <= s.size();
+    for (size_t k = 1; good && k < n; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) good = false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if (!good) cp = c, n = 1;
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out->push_back(static_cast<uint16_t>(0xD800 + (cp >> 10)));
+      out->push_back(static_cast<uint16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out->push_back(static_cast<uint16_t>(cp));
+    }
+    i += n;
+  }
+}
+
+bool isAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Texts as formulas compare them: by letters and accents, case aside.
+int32_t compareCollatedImpl(const std::string& a, const std::string& b) {
+  // ASCII has no accents: the caseless comparison gives the same order.
+  if (isAscii(a) && isAscii(b)) return compareCaselessImpl(a, b);
+  std::vector<uint16_t> ua, ub;
+  toUnits(a, &ua);
+  toUnits(b, &ub);
+  return CompareTextCollated(ua.data(), static_cast<int32_t>(ua.size()), ub.data(),
+                             static_cast<int32_t>(ub.size()), 1);
+}
+
 }  // namespace
 
 bool xlsCalculator::textToNumber(const std::string& text, bool date1904, double* out) {
@@ -148,7 +195,7 @@ bool xlsCalculator::textToNumber(const std::string& text, bool date1904, double*
 }
 
 int32_t xlsCalculator::compareText(const std::string& a, const std::string& b) {
-  return compareCaselessImpl(a, b);
+  return compareCollatedImpl(a, b);
 }
 
 bool xlsCalculator::readCell(int32_t sheet, int32_t row, int32_t col, xlsOperand* out) {
@@ -494,7 +541,7 @@ int32_t xlsCalculator::compare(const xlsOperand& left, const xlsOperand& right) 
       case xlsOperand::kNumber:
         return CompareNumbers(left.number, right.number);
       case xlsOperand::kText:
-        return compareCaselessImpl(left.text, right.text);
+        return compareCollatedImpl(left.text, right.text);
       case xlsOperand::kBoolean:
       case xlsOperand::kError:
         return left.number < right.number ? -1 : (left.number > right.number ? 1 : 0);

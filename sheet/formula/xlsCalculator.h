@@ -113,7 +113,8 @@ class xlsCalculator {
   // Text read as a number as typed input is (spaces, percent, currency,
   // dates and times); false when it is no number.
   static bool textToNumber(const std::string& text, bool date1904, double* out);
-  // Texts compared without case (ASCII): -1, 0 or 1.
+  // Texts compared as formulas compare them (by letters and accents, case
+  // aside; see CompareTextCollated): -1, 0 or 1.
   static int32_t compareText(const std::string& a, const std::string& b);
   // True when the calculator computes the function of that index itself.
   static bool isImplemented(int32_t index);

@@ -16,6 +16,7 @@
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsCondFormat.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsNumFormat.h"
 #include "sheet/xlsSheet.h"
@@ -447,6 +448,40 @@ void xlsFormulaManager::recalcCell(xlsBook* book, int32_t sheet, int32_t row, in
   evaluateEntry(book, e, nullptr);
 }
 
+void xlsFormulaManager::recalculate(xlsBook* book) {
+  recalcIfNeeded(book, true);
+  if (busy_ || book == nullptr || book->getBookSet() == nullptr) return;
+  const size_t held = links_.size() + spans_.size();
+  if (held >= linksKept_ + std::max(kLinkSlack, linksKept_)) dropUnusedLinks(book->getBookSet());
+}
+
+void xlsFormulaManager::markCondFormatFormulas(const xlsBook* book,
+                                               std::unordered_set<const xlsFormula*>* used) {
+  for (int32_t s = 0; book != nullptr && s < book->getCount(); ++s) {
+    const xlsSheet* sheet = book->getSheet(s);
+    const xlsCondFormatHolder* holder = sheet != nullptr ? sheet->peekCondFormatHolder() : nullptr;
+    if (holder == nullptr) continue;
+    const xlsCondFormatList* list = holder->getList();
+    for (int32_t f = 0; f < list->getCount(); ++f) {
+      const xlsCondFormat* format = list->getFormat(f);
+      for (int32_t r = 0; format != nullptr && r < format->getRuleCount(); ++r) {
+        const xlsCondRule* rule = format->getRule(r);
+        if (rule == nullptr) continue;
+        for (const xlsFormula* formula : rule->formulas) used->insert(formula);
+        used->insert(rule->builtFormula);
+        const std::vector<xlsCondValuePoint>* lists[] = {
+            rule->colorScale != nullptr ? &rule->colorScale->points : nullptr,
+            rule->iconSet != nullptr ? &rule->iconSet->points : nullptr,
+            rule->dataBar != nullptr ? &rule->dataBar->points : nullptr};
+        for (const std::vector<xlsCondValuePoint>* points : lists) {
+          if (points == nullptr) continue;
+          for (const xlsCondValuePoint& point : *points) used->insert(point.formula);
+        }
+      }
+    }
+  }
+}
+
 int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
   if (set == nullptr || busy_) return 0;
   std::unordered_set<const xlsBook*> books;
@@ -472,17 +507,25 @@ int32_t xlsFormulaManager::recalcAll(const xlsBookSet* set) {
         const_cast<xlsBook*>(book),
         [&used](xlsFormulaCell* cell, int32_t, int32_t, int32_t) { used.insert(cell->formula()); });
   }
+  // So do the rules of conditional formats, which borrow theirs.
+  for (const xlsBook* book : books) markCondFormatFormulas(book, &used);
+  // A codec reading a file holds formulas not stored yet: none goes then.
+  const bool keepAll = !codecs_->empty();
   const size_t before = formulas_.size();
   formulas_.erase(std::remove_if(formulas_.begin(), formulas_.end(),
-                                 [&used](const std::unique_ptr<xlsFormula>& f) {
-                                   return used.count(f.get()) == 0;
+                                 [&used, keepAll](const std::unique_ptr<xlsFormula>& f) {
+                                   return !keepAll && used.count(f.get()) == 0;
                                  }),
                   formulas_.end());
   if (formulas_.size() != before) {
     dropped = true;
+    // The kept matrix names its formula by address, which a new one may take.
+    arrayFormula_ = nullptr;
     index_.clear();
     for (const std::unique_ptr<xlsFormula>& f : formulas_) index_.emplace(hashFormula(*f), f.get());
   }
+  // Links and spans no holder uses any more go.
+  if (dropUnusedLinks(set)) dropped = true;
   // What the books use is marked afresh; the marks of links and spans hold
   // their numbers again at their next look-up.
   std::vector<xlsBook*> marking;

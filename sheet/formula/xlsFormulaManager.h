@@ -78,15 +78,27 @@ class xlsFormulaManager : public xlsFormulaContext {
   void cellPrepared(xlsBook* book) override { markGroupDirty(book); }
   void cellChanged(xlsBook* book, int32_t sheet, int32_t row, int32_t col) override;
   // A recalculation request of the model: the workbook when it is dirty.
-  void recalculate(xlsBook* book) override { recalcIfNeeded(book, true); }
+  // At the end of the pass the links and spans that no workbook uses any
+  // more are dropped, once enough were made since the last look.
+  void recalculate(xlsBook* book) override;
 
   // Computes every workbook of the set that needs it, then forgets what no
   // workbook uses any more: the calculation state of books that left the
   // set and the interned formulas that no formula cell holds (a formula
-  // taken from the manager must be stored in a cell before this runs).
+  // taken from the manager must be stored in a cell or a conditional
+  // format's rule before this runs; while a BIFF codec is alive none goes).
   // 1 when anything was dropped, else 0.
   // Afterwards the marks tell what the books still use (see markUsedBy).
+  // Links and sheet spans that nothing marks are dropped too (see
+  // dropUnusedLinks).
   int32_t recalcAll(const xlsBookSet* set);
+  // Drops the links and sheet spans that no holder uses any more: every
+  // workbook of the set marks those its formula cells and defined names
+  // reach, every live BIFF codec the links of its tables; a span through an
+  // unmarked link goes with it. The calculation groups are made anew at the
+  // next validateLinks when a link went. Never inside a recalculation (busy:
+  // nothing done). True when anything was dropped.
+  bool dropUnusedLinks(const xlsBookSet* set);
   // Unmarks the interned formulas, the links and the sheet spans, and each
   // defined name of the books given.
   void clearMarks(const std::vector<xlsBook*>& books);
@@ -240,6 +252,14 @@ class xlsFormulaManager : public xlsFormulaContext {
   // map answers false for a span that no longer exists.
   void remapSheets(xlsBook* book, const std::function<bool(int32_t*, int32_t*)>& map);
 
+  // Marks the links (and their spans) the formula's tokens reach by
+  // workbook name, and the spans into the user's own sheets.
+  void markLinksOf(const xlsFormula& formula, xlsBook* user);
+  void markSpan(xlsSheetRange* span);
+  // The formulas the conditional formats of the workbook's sheets borrow.
+  static void markCondFormatFormulas(const xlsBook* book,
+                                     std::unordered_set<const xlsFormula*>* used);
+
   const xlsFormula* intern(std::unique_ptr<xlsFormula> formula);
   void linkExternalSheets(const xlsFormula& formula, xlsBook* user);
   bool adjustObjects(class xlsReferenceAdjuster& adjuster, xlsBook* book, AdjustListener* listener);
@@ -266,4 +286,19 @@ class xlsFormulaManager : public xlsFormulaContext {
   std::vector<std::unique_ptr<xlsSheetRange>> spans_;
   std::unordered_map<const xlsBook*, std::shared_ptr<xlsCalcGroup>> calcGroups_;
   bool linksDirty_ = false;
+  // Links and spans kept by the last dropUnusedLinks; recalculate looks
+  // again once as many more were made (at least kLinkSlack).
+  static constexpr size_t kLinkSlack = 16;
+  size_t linksKept_ = 0;
+
+ public:
+  // The BIFF codecs alive: each holds links of its tables, so the drop asks
+  // them to mark those. A codec enters itself at construction and leaves at
+  // destruction; the list outlives neither side (a codec may outlive its
+  // manager and then finds the list gone).
+  using CodecList = std::vector<class xlsBiffFormula*>;
+  std::weak_ptr<CodecList> codecList() { return codecs_; }
+
+ private:
+  std::shared_ptr<CodecList> codecs_ = std::make_shared<CodecList>();
 };

@@ -2,17 +2,54 @@
 // 3-D references through them, and the calculation groups of workbooks
 // that reach each other.
 #include <algorithm>
+#include <cstring>
 
+#include "sheet/formula/biff/xlsBiffFormula.h"
+#include "sheet/formula/xls3DRefToken.h"
 #include "sheet/formula/xlsFormula.h"
+#include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsSheetRange.h"
 #include "sheet/formula/xlsSupBook.h"
+#include "sheet/formula/xlsRecalcWalker.h"
 #include "sheet/xlsBook.h"
+#include "sheet/xlsName.h"
 
 namespace {
 
 constexpr int16_t kNoSheet = static_cast<int16_t>(-1);     // 65535 as stored
 constexpr int16_t kBookLevel = static_cast<int16_t>(-2);   // 65534 as stored
+
+bool sameCaseless(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y)) return false;
+  }
+  return true;
+}
+
+// The name formulas write for a link: without the control units (the path
+// markers of binary files).
+std::string writtenName(const std::string& name) {
+  std::string written;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0x20) written.push_back(c);
+  return written;
+}
+
+// Whether formula text names the link's workbook as "[name]".
+bool textNamesLink(const std::string& text, const xlsSupBook& link) {
+  for (const std::string& name : {writtenName(link.getName()), link.getDisplayName()}) {
+    if (name.empty() || text.size() < name.size() + 2) continue;
+    for (size_t at = text.find('['); at != std::string::npos; at = text.find('[', at + 1)) {
+      if (at + name.size() + 1 < text.size() && text[at + name.size() + 1] == ']' &&
+          sameCaseless(text.substr(at + 1, name.size()), name))
+        return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -208,4 +245,100 @@ const xlsCalcGroup* xlsFormulaManager::findCalcGroup(const xlsBook* book) const 
   return it == calcGroups_.end() || it->second == nullptr || it->second->getCount() < 2
              ? nullptr
              : it->second.get();
+}
+
+void xlsFormulaManager::markSpan(xlsSheetRange* span) {
+  if (span == nullptr) return;
+  span->markUsed();
+  if (span->getLink() != nullptr && span->getLink()->mark == -1) span->getLink()->mark = -2;
+}
+
+void xlsFormulaManager::markLinksOf(const xlsFormula& formula, xlsBook* user) {
+  for (const xlsToken& t : formula.tokens) {
+    if (t.sheetText.empty() || t.sheetText[0] != '[') {
+      // A 3-D reference into the user's own sheets.
+      if ((t.code == kPtgRef3d || t.code == kPtgArea3d) && t.sheet1 >= 0) {
+        for (const std::unique_ptr<xlsSheetRange>& span : spans_) {
+          if (span->getLink() != nullptr && span->getLink()->getBook() == user &&
+              span->getFirstSheet() == t.sheet1 && span->getLastSheet() == t.sheet2)
+            markSpan(span.get());
+        }
+      }
+      continue;
+    }
+    const xls3DRefToken ref(&t);
+    if (!ref.isExternal()) continue;
+    const std::string sheets = t.sheetText.substr(t.sheetText.find(']') + 1);
+    const size_t colon = sheets.find(':');
+    const std::string firstName = sheets.substr(0, colon);
+    const std::string lastName = colon == std::string::npos ? firstName : sheets.substr(colon + 1);
+    for (const std::unique_ptr<xlsSupBook>& link : links_) {
+      if (!textNamesLink(t.sheetText, *link)) continue;
+      if (link->mark == -1) link->mark = -2;
+      // Its span, by the link's sheet names.
+      const int32_t a = link->indexOfSheet(firstName), b = link->indexOfSheet(lastName);
+      for (const std::unique_ptr<xlsSheetRange>& span : spans_) {
+        if (span->getLink() != link.get()) continue;
+        if ((span->getFirstSheet() == std::min(a, b) && span->getLastSheet() == std::max(a, b)) ||
+            span->getFirstSheet() == -2)
+          markSpan(span.get());
+      }
+    }
+  }
+}
+
+bool xlsFormulaManager::dropUnusedLinks(const xlsBookSet* set) {
+  if (busy_) return false;
+  for (const std::unique_ptr<xlsSupBook>& link : links_) link->mark = -1;
+  for (const std::unique_ptr<xlsSheetRange>& span : spans_) span->mark = -1;
+  // The workbooks of the set: their formula cells and all their defined
+  // names (a name no cell reaches yet may be reached by the next edit).
+  for (int32_t i = 0; set != nullptr && i < set->getCount(); ++i) {
+    xlsBook* book = static_cast<xlsBook*>(set->getAt(i));
+    if (book == nullptr) continue;
+    xlsRecalcWalker::visitFormulaCells(book, [this, book](xlsFormulaCell* cell, int32_t, int32_t,
+                                                          int32_t) {
+      if (cell->formula() != nullptr) markLinksOf(*cell->formula(), book);
+    });
+    for (int32_t n = 0; n < book->getNameCount(); ++n) {
+      xlsObj* o = book->getNameAt(n);
+      if (o == nullptr || std::strcmp(o->getClassName(), "xlsName") != 0) continue;
+      const xlsName* name = static_cast<const xlsName*>(o);
+      if (name->getFormula() != nullptr) markLinksOf(*name->getFormula(), book);
+      // Text not compiled yet keeps every link it names.
+      if (name->getPendingText().find('[') == std::string::npos) continue;
+      for (const std::unique_ptr<xlsSupBook>& link : links_) {
+        if (textNamesLink(name->getPendingText(), *link)) {
+          if (link->mark == -1) link->mark = -2;
+          for (const std::unique_ptr<xlsSheetRange>& span : spans_)
+            if (span->getLink() == link.get()) markSpan(span.get());
+        }
+      }
+    }
+  }
+  // The codecs reading or writing a file hold the links of their tables.
+  for (xlsBiffFormula* codec : *codecs_) {
+    for (const xlsBiffSupBook& sb : codec->getSupBooks()) {
+      if (sb.link == nullptr) continue;
+      if (sb.link->mark == -1) sb.link->mark = -2;
+      for (const std::unique_ptr<xlsSheetRange>& span : spans_)
+        if (span->getLink() == sb.link) markSpan(span.get());
+    }
+  }
+  // A span through an unmarked link is released with it.
+  const size_t before = links_.size() + spans_.size();
+  spans_.erase(std::remove_if(spans_.begin(), spans_.end(),
+                              [](const std::unique_ptr<xlsSheetRange>& span) {
+                                return span->mark == -1 ||
+                                       (span->getLink() != nullptr && span->getLink()->mark == -1);
+                              }),
+               spans_.end());
+  const size_t linksBefore = links_.size();
+  links_.erase(std::remove_if(links_.begin(), links_.end(),
+                              [](const std::unique_ptr<xlsSupBook>& link) { return link->mark == -1; }),
+               links_.end());
+  // The calculation groups were made from the links.
+  if (links_.size() != linksBefore) linksDirty_ = true;
+  linksKept_ = links_.size() + spans_.size();
+  return links_.size() + spans_.size() != before;
 }

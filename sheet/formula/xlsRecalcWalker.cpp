@@ -108,7 +108,16 @@ bool xlsRecalcWalker::order(xlsBook* book, std::vector<xlsRecalcEntry>* out) {
     if (cell->formula() == nullptr) return;
     xlsRecalcEntry e{cell, s, r, c, cell->formula()->isVolatile(), {}};
     bool throughName = false;
-    collectReads(book, s, *cell->formula(), r, c, &e.reads, &throughName);
+    if (cell->isArrayCell()) {
+      // The cells of an array block serve places of the matrix computed at
+      // its first cell: they read what it reads, and come after it.
+      const int32_t* block = cell->getArrayRange();
+      collectReads(book, s, *cell->formula(), block[0], block[1], &e.reads, &throughName);
+      if (block[0] != r || block[1] != c)
+        e.reads.push_back(xlsRecalcArea{s, s, block[0], block[1], block[0], block[1]});
+    } else {
+      collectReads(book, s, *cell->formula(), r, c, &e.reads, &throughName);
+    }
     e.always = e.always || throughName;
     index.emplace(cell, cells.size());
     cells.push_back(std::move(e));

@@ -297,6 +297,42 @@ TEST_F(BiffFormulaTest, EncodesConstantsAttributesAndRangeErrors) {
   EXPECT_EQ(c2->getTotalSize(), c2->getTokenSize());
 }
 
+// Edge cases of the reference, area and call tokens through the flat
+// chain: class variants of the base codes, parentheses kept, rows past the
+// BIFF8 grid written as the error forms (and said so), whole columns, 3-D
+// spans, and calls by name written as function index 255.
+TEST_F(BiffFormulaTest, TokenEdgeCasesEncodeAsTheFormatWants) {
+  struct Case {
+    const char* text;
+    const char* bytes;
+    bool rangeError;
+  } cases[] = {
+      // Past row 65,536: the error forms of each token, in its class.
+      {"A70000", "4A 6F 11 00 C0", true},
+      {"SUM(A1:B70000)", "2B 00 00 6F 11 00 C0 01 C0 19 10 00 00", true},
+      {"Sheet2!A70000", "5C 00 00 6F 11 00 C0", true},
+      {"SUM(Sheet2:Sheet3!A1:B70000)", "3D 00 00 00 00 6F 11 00 C0 01 C0 19 10 00 00", true},
+      {"A65536", "44 FF FF 00 C0", false},  // the last row still fits
+      // Class variants: a reference argument, a value argument.
+      {"SUM(A1)", "24 00 00 00 C0 19 10 00 00", false},
+      {"ABS(A1)", "44 00 00 00 C0 41 18 00", false},
+      {"INDEX(A1:B2,1,1)", "25 00 00 01 00 00 C0 01 C0 1E 01 00 1E 01 00 42 03 1D 00", false},
+      // Each parenthesis its own token.
+      {"((1))", "1E 01 00 15 15", false},
+      // Whole columns span the format's rows; a 3-D span names its sheets.
+      {"SUM(A:A)", "25 00 00 FF FF 00 40 00 40 19 10 00 00", false},
+      {"SUM(Sheet2:Sheet3!B2:C3)", "3B 00 00 01 00 02 00 01 C0 02 C0 19 10 00 00", false},
+  };
+  for (const Case& k : cases) {
+    auto c = codec(2);
+    const xlsFormula* f = compile(k.text, 0, 0);
+    ASSERT_NE(f, nullptr) << k.text;
+    EXPECT_EQ(c->encode(f, 0, 0, xlsFormulaStream::kFlagAbsolute, 0), 0) << k.text;
+    EXPECT_EQ(hexOf(*c->getBytes(), c->getTotalSize()), k.bytes) << k.text;
+    EXPECT_EQ(c->hasRangeError(), k.rangeError) << k.text;
+  }
+}
+
 // decode(encode(f)) renders and computes as f: every layout, absolute cell
 // formulas and shared formulas written relative to a base of their own.
 TEST_F(BiffFormulaTest, RoundTripsRenderAndComputeAlike) {

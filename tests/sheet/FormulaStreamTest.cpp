@@ -56,14 +56,23 @@ TEST(FormulaStream, ReferencesOutsideTheGridBecomeErrorTokens) {
     s.ensureCapacity(8);
     s.writeByte(0x24);
     s.writeRef(10, 0, true, false, -1, 0x2A);
-    // The position 70000: masked to 4464 in the small grid, past the
-    // format's rows in the big one.
-    EXPECT_EQ((*s.bytes())[0], big ? 0x2A : 0x24) << big;
-    EXPECT_EQ(s.errorFlag, big ? 1 : 0) << big;
-    if (!big) {
-      EXPECT_EQ(s.peekUInt16(-4), 4464);
-    }
+    // The position 70000 lies past the format's rows in either grid: an
+    // error reference, never the cell 4464 rows down.
+    EXPECT_EQ((*s.bytes())[0], 0x2A) << big;
+    EXPECT_EQ(s.errorFlag, 1) << big;
   }
+  // A position before the first row wraps round the engine's grid, which
+  // the small one's format holds.
+  xlsFormulaStream s;
+  s.setMode(2, false);
+  s.flags = xlsFormulaStream::kFlagAbsolute;
+  s.baseRow = 0;
+  s.ensureCapacity(8);
+  s.writeByte(0x24);
+  s.writeRef(-1, 0, true, false, -1, 0x2A);
+  EXPECT_EQ((*s.bytes())[0], 0x24);
+  EXPECT_EQ(s.errorFlag, 0);
+  EXPECT_EQ(s.peekUInt16(-4), 0xFFFF);
 }
 
 TEST(FormulaStream, RelativeFormReadsBackAtAnyBase) {

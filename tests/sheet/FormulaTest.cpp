@@ -194,6 +194,23 @@ TEST_F(FormulaTest, ValuesFollowExcelRules) {
   for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
 }
 
+// Texts compare by their letters and accents, case aside, in every
+// script the formulas meet; so do the functions that look texts up.
+TEST_F(FormulaTest, TextsCompareCollated) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\"\xC3\x89T\xC3\x89\"=\"\xC3\xA9t\xC3\xA9\"", "TRUE"},         // ÉTÉ = été
+      {"\"e\"<\"\xC3\xA9\"", "TRUE"},                                  // e < é
+      {"\"\xC3\xA9\"<\"f\"", "TRUE"},                                  // é < f
+      {"\"\xC3\xA4\"=\"a\"", "FALSE"},                                 // ä <> a
+      {"\"\xD0\x9F\xD0\xB8\"=\"\xD0\xBF\xD0\x98\"", "TRUE"},        // Пи = пИ
+      {"\"\xCE\xA9\"=\"\xCF\x89\"", "TRUE"},                             // Ω = ω
+      {"\"\xED\x95\x9C\"<\"\xED\x9E\x88\"", "TRUE"},                   // Hangul by code
+      {"MATCH(\"\xC3\x89T\xC3\x89\",{\"ete\",\"\xC3\xA9t\xC3\xA9\"},0)", "2"},
+      {"\"a*\"=\"abc\"", "FALSE"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(eval(c.first), c.second) << c.first;
+}
+
 TEST_F(FormulaTest, BuiltInFunctions) {
   const std::pair<const char*, const char*> cases[] = {
       // Math and trigonometry.

@@ -4,16 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "sheet/formula/biff/xlsBiffFormulaReader.h"
 #include "sheet/formula/xlsFormulaCell.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsRecalcWalker.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsCellFormat.h"
 #include "sheet/xlsCellRecord.h"
+#include "sheet/xlsCondFormat.h"
 #include "sheet/xlsName.h"
 #include "sheet/xlsSheet.h"
 
@@ -103,6 +106,49 @@ TEST_F(RecalcTest, ChainIsOrderedWhateverTheFillOrder) {
   EXPECT_EQ(value("B1"), 6);
   EXPECT_FALSE(manager->wasCircular());
   EXPECT_TRUE(notices.empty());
+}
+
+// The cells of an array block serve places of the matrix computed at its
+// first cell: they are ordered after that cell and after what the formula
+// reads there, wherever the walk meets them first (here through A1).
+TEST_F(RecalcTest, ArrayBlockCellsFollowTheirFirstCell) {
+  set("D9", "4");
+  set("C5", "=D9+1");
+  set("C6", "3");
+  set("A1", "=B2+100");
+  set("B1", "=C5:C6+C5");
+  set("B2", "=0");
+  auto* first = static_cast<xlsFormulaCell*>(book->getSheet(0)->getCell(0, 1));
+  auto* second = static_cast<xlsFormulaCell*>(book->getSheet(0)->getCell(1, 1));
+  second->swapFormula(first->formula());
+  first->setArrayRange(0, 1, 1, 1);
+  second->setArrayRange(0, 1, 1, 1);
+  EXPECT_EQ(order(), "C5 B1 B2 A1");
+  struct Step {
+    const char* cell;
+    const char* content;
+    double b1, b2, a1;
+  };
+  const Step steps[] = {
+      {nullptr, nullptr, 10, 8, 108},
+      {"D9", "9", 20, 13, 113},  // through the formula cell C5
+      {"C6", "7", 20, 17, 117},  // a number the block reads
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.cell != nullptr ? s.cell : "first");
+    if (s.cell != nullptr) {
+      set(s.cell, s.content);
+      int32_t row = 0, col = 0;
+      parseA1(s.cell, &row, &col);
+      manager->cellChanged(book, 0, row, col);
+    } else {
+      manager->workbookChanged(book);
+    }
+    recalc();
+    EXPECT_EQ(value("B1"), s.b1);
+    EXPECT_EQ(value("B2"), s.b2);
+    EXPECT_EQ(value("A1"), s.a1);
+  }
 }
 
 TEST_F(RecalcTest, DiamondComputesEachCellOnceAfterBothSides) {
@@ -487,6 +533,36 @@ TEST_F(RecalcTest, InterruptedPassResumesAtItsCell) {
   }
 }
 
+
+// The cleanup keeps the formulas the rules of conditional formats borrow,
+// and every formula while a BIFF codec that may hold some is alive.
+TEST_F(RecalcTest, RecalcAllKeepsFormulasOtherHoldersBorrow) {
+  set("A1", "7");
+  xlsSheet* sheet = book->getSheet(0);
+  auto* rule = new xlsCondRule(book);
+  ASSERT_TRUE(rule->addFormulaText(sheet, 0, 0, "A1>5"));
+  auto* format = new xlsCondFormat();
+  format->addRange(xlsRange(0, 0, 3, 0));
+  format->addRule(rule);
+  ASSERT_TRUE(sheet->getCondFormatHolder()->getList()->appendFormat(format));
+  const xlsFormula* borrowed = rule->formulas[0];
+  ASSERT_NE(borrowed, nullptr);
+  const size_t held = manager->getFormulaCount();
+  manager->recalcAll(book->getBookSet());
+  EXPECT_EQ(manager->getFormulaCount(), held);
+  EXPECT_TRUE(rule->evaluateBool(sheet, borrowed, 0, 0));
+  // A formula nobody holds stays while a codec is alive, and goes after.
+  int16_t error = 0;
+  ASSERT_NE(manager->compileFormula(book, 0, 0, 0, "A1*12345", &error), nullptr);
+  {
+    std::unique_ptr<xlsBiffFormulaReader> codec = manager->createBiffFormulaReader(book, 2);
+    manager->recalcAll(book->getBookSet());
+    EXPECT_EQ(manager->getFormulaCount(), held + 1);
+  }
+  EXPECT_EQ(manager->recalcAll(book->getBookSet()), 1);
+  EXPECT_EQ(manager->getFormulaCount(), held);
+  EXPECT_TRUE(rule->evaluateBool(sheet, borrowed, 0, 0));
+}
 }  // namespace
 
 // After the cleanup of a full recalculation the defined names carry the

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "SheetTestHelpers.h"
+#include "sheet/formula/xlsFormulaContext.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
@@ -328,6 +330,73 @@ TEST_F(SheetStore, FormattedPlainAndEditTexts) {
   EXPECT_TRUE(sheet->isRangeBlank(10, 10, 20, 20));
   EXPECT_TRUE(sheet->hasContent(0, 1));
   EXPECT_FALSE(sheet->hasContent(9, 9));
+}
+
+// The block as bytes for a byte stream: the same texts as the text form,
+// carriage return and line feed after each row, "?" for a unit with no
+// Latin-1 byte; whole columns stop at the last row used in them.
+TEST_F(SheetStore, RangeTextAsBytes) {
+  sheet->getOrCreateCell(0, 0)->setNumber(1.5);
+  sheet->getOrCreateCell(0, 1)->setString(SheetKr("caf\xC3\xA9"));
+  sheet->getOrCreateCell(1, 1)->setString(SheetKr("\xED\x95\x9C!"));
+  sheet->getOrCreateCell(3, 0)->setNumber(7);
+  struct Case {
+    int32_t row1, col1, row2, col2;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0, 0, 1, 1, "1.5\tcaf\xE9\r\n\t?!\r\n"},
+      {0, 1, xlsRowCount() - 1, 1, "caf\xE9\r\n?!\r\n"},  // column B: rows 1-2
+      {2, 0, 2, 1, "\t\r\n"},
+      {5, 5, 4, 5, ""},  // an empty block
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row1) + "," + std::to_string(c.col1));
+    std::vector<uint8_t> bytes;
+    sheet->rangeToTextBytes(c.row1, c.col1, c.row2, c.col2, true, &bytes);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+  }
+  sheet->rangeToTextBytes(0, 0, 1, 1, true, nullptr);  // nowhere to write: nothing done
+}
+
+// The formula error mark: only a single formula cell whose value is an
+// error has one, a 22-pixel square right of the cell's top-right corner.
+TEST_F(SheetStore, FormulaErrorInfo) {
+  xlsFormulaContext* context = book->getFormulaContext();
+  ASSERT_NE(context, nullptr);
+  auto formulaCell = [&](int32_t row, int32_t col) {
+    sheet->ensureCells(row, col, row, col, xlsCellRecord::kDefaultFormat);
+    xlsCellRecord* old = sheet->getCell(row, col);
+    xlsCellRecord* cell = context->createFormulaCell(sheet, row, col);
+    sheet->setCellAt(row, col, cell);
+    if (old != nullptr) old->release();
+    return cell;
+  };
+  formulaCell(0, 0)->setError(7);
+  formulaCell(1, 0)->setNumber(3);
+  sheet->getOrCreateCell(2, 0)->setError(7);  // a value, no formula
+  xlsPixelRect rect;
+  rect.left = 100, rect.top = 40, rect.right = 164, rect.bottom = 60;
+  struct Case {
+    xlsRange range;
+    int16_t type;
+  };
+  const Case cases[] = {
+      {xlsRange(0, 0), 7}, {xlsRange(1, 0), 0}, {xlsRange(2, 0), 0},
+      {xlsRange(9, 9), 0}, {xlsRange(0, 0, 1, 0), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.range.row1) + "," + std::to_string(c.range.row2));
+    xlsFormulaErrorInfo info;
+    info.type = 99;
+    sheet->getFormulaErrorInfo(c.range, rect, &info);
+    EXPECT_EQ(info.type, c.type);
+    if (c.type == 0) continue;
+    EXPECT_EQ(info.indicatorRect.left, 164);
+    EXPECT_EQ(info.indicatorRect.top, 40);
+    EXPECT_EQ(info.indicatorRect.right, 186);
+    EXPECT_EQ(info.indicatorRect.bottom, 62);
+  }
 }
 
 TEST(Workbook, DefaultsAfterCompletion) {

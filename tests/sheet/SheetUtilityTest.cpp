@@ -95,6 +95,41 @@ TEST(Collation, CaseAndWildcards) {
   EXPECT_EQ(xlsCollate(&abc, &starBc, 0), 0);
 }
 
+// The formula comparison of texts: letters first, then accents, then case
+// (skipped with flag 1); no wildcards.
+TEST(Collator, TextsCompareByLettersAccentsAndCase) {
+  struct Case {
+    std::u16string a, b;
+    int32_t flag, expected;
+  };
+  const Case cases[] = {
+      {u"abc", u"ABC", 1, 0},
+      {u"abc", u"ABC", 0, -1},            // a small letter before its capital
+      {u"ABC", u"abc", 0, 1},
+      {u"ab", u"abc", 1, -1},             // a prefix first
+      {u"abc", u"*bc", 1, 1},             // "*" is a character here
+      {u"\u00C9T\u00C9", u"\u00E9t\u00E9", 1, 0},   // ETE with accents, both cases
+      {u"e", u"\u00E9", 1, -1},          // the accent decides after the letters
+      {u"\u00E9", u"f", 1, -1},          // the letter before the accent
+      {u"\u00E9a", u"eb", 1, -1},
+      {u"\u0141\u00F3d\u017A", u"\u0142\u00D3D\u0179", 1, 0},  // Latin Extended-A
+      {u"\u03A9\u03BC\u03AD\u03B3\u03B1", u"\u03C9\u039C\u03AD\u0393\u0391", 1, 0},  // Greek
+      {u"\u041F\u0440\u0438\u0432\u0435\u0442", u"\u043F\u0420\u0418\u0432\u0435\u0422", 1, 0},
+      {u"\u00D7", u"\u00F7", 1, -1},    // signs are no letters
+      {u"", u"", 0, 0},
+      {u"", u"a", 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.expected));
+    const auto* a = reinterpret_cast<const uint16_t*>(c.a.data());
+    const auto* b = reinterpret_cast<const uint16_t*>(c.b.data());
+    const int32_t na = static_cast<int32_t>(c.a.size()), nb = static_cast<int32_t>(c.b.size());
+    EXPECT_EQ(CompareTextCollated(a, na, b, nb, c.flag), c.expected);
+    EXPECT_EQ(CompareTextCollated(b, nb, a, na, c.flag), -c.expected);
+  }
+  EXPECT_EQ(CompareTextCollated(nullptr, 5, nullptr, -1, 0), 0);
+}
+
 TEST(ValueMatrix, ResizeCopyCompare) {
   xlsValueMatrix m;
   m.resize(2, 3);

@@ -42,9 +42,16 @@ xlsBiffFormula::xlsBiffFormula(xlsFormulaManager* manager, xlsBook* owner, int32
   na.number = 7;
   fallback_.tokens.push_back(na);
   fallback_.peakDepth = 1;
+  if (manager_ != nullptr) {
+    codecs_ = manager_->codecList();
+    if (std::shared_ptr<xlsFormulaManager::CodecList> list = codecs_.lock()) list->push_back(this);
+  }
 }
 
-xlsBiffFormula::~xlsBiffFormula() = default;
+xlsBiffFormula::~xlsBiffFormula() {
+  if (std::shared_ptr<xlsFormulaManager::CodecList> list = codecs_.lock())
+    list->erase(std::remove(list->begin(), list->end(), this), list->end());
+}
 
 // ---------------------------------------------------------------------------
 // Link tables.

@@ -68,6 +68,8 @@ class xlsBiffFormula : public xlsFormulaStream,
   // when there is none; owner is the workbook the formulas belong to (may be null).
   xlsBiffFormula(xlsFormulaManager* manager, xlsBook* owner, int32_t mode);
   ~xlsBiffFormula() override;
+  xlsBiffFormula(const xlsBiffFormula&) = delete;
+  xlsBiffFormula& operator=(const xlsBiffFormula&) = delete;
   const char* getClassName() const override { return "xlsBiffFormula"; }
 
   // Reader.
@@ -141,6 +143,9 @@ class xlsBiffFormula : public xlsFormulaStream,
                       int32_t formulaCol, int32_t patch);
 
   xlsFormulaManager* manager_;                    // borrowed; may be null
+  // The manager's list of live codecs, which this one is on (see
+  // xlsFormulaManager::codecList).
+  std::weak_ptr<std::vector<xlsBiffFormula*>> codecs_;
   xlsBook* owner_;                                // borrowed; may be null
   std::vector<std::unique_ptr<xlsFormula>> own_;  // formulas decoded without a manager
   std::vector<const xlsFormula*> nameFormulas_;

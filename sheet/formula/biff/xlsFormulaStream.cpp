@@ -6,6 +6,7 @@
 #include "sheet/formula/xlsFormula.h"
 #include "sheet/formula/xlsNumericHelpers.h"
 #include "sheet/formula/xlsOperand.h"
+#include "sheet/xlsRange.h"
 
 namespace {
 // Payload bytes of each token code (BIFF8), 255 where the length varies.
@@ -218,7 +219,11 @@ void xlsFormulaStream::writeFields(bool isArea, int32_t patchOffset, int32_t err
     if (isArea) writeUInt16((col2 & 0x7FFF) | (col2Rel ? 0x8000 : 0));
     return;
   }
-  const int32_t rowMask = bigGrid ? 0xFFFFF : 0xFFFF, colMask = bigGrid ? 0x3FFF : 0xFF;
+  // A position before the first row or column wraps round the engine's
+  // grid; one past the format's grid is written as an error reference,
+  // never cut down to another cell.
+  const bool engineBig = xlsIsLargeGrid() || bigGrid;
+  const int32_t rowMask = engineBig ? 0xFFFFF : 0xFFFF, colMask = engineBig ? 0x3FFF : 0xFF;
   int32_t r[2] = {row1, row2}, c[2] = {col1, col2};
   const bool rr[2] = {row1Rel != 0, row2Rel != 0}, cr[2] = {col1Rel != 0, col2Rel != 0};
   const int32_t ends = isArea ? 2 : 1;
@@ -226,8 +231,8 @@ void xlsFormulaStream::writeFields(bool isArea, int32_t patchOffset, int32_t err
   for (int32_t i = 0; i < ends; ++i) {
     if (rr[i]) r[i] += baseRow;
     if (cr[i]) c[i] += baseCol;
-    r[i] &= rowMask;
-    c[i] &= colMask;
+    if (r[i] < 0) r[i] &= rowMask;
+    if (c[i] < 0) c[i] &= colMask;
     if (r[i] > maxRow || c[i] > maxCol) outside = true;
   }
   if (outside) {

@@ -4,10 +4,12 @@
 // and the calculation groups of workbooks that reach each other.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "sheet/formula/biff/xlsBiffFormulaReader.h"
 #include "sheet/formula/functions/xlsFunctionInfo.h"
 #include "sheet/formula/xlsExternalFunctionName.h"
 #include "sheet/formula/xlsFormulaCell.h"
@@ -31,6 +33,18 @@ std::unique_ptr<xlsBook> makeBook(const char* name, std::vector<const char*> she
     book->getSheet(static_cast<int32_t>(i))->setName(KrString(sheets[i]));
   book->name = KrString(name);
   return book;
+}
+
+// Stores a formula cell whose formula the manager compiles.
+void putFormula(xlsFormulaManager* m, xlsBook* book, int32_t row, int32_t col, const char* text) {
+  xlsSheet* sheet = book->getSheet(0);
+  sheet->ensureCells(row, col, row, col, xlsCellRecord::kDefaultFormat);
+  xlsCellRecord* old = sheet->getCell(row, col);
+  auto* cell = static_cast<xlsFormulaCell*>(m->createFormulaCell(sheet, row, col));
+  int16_t error = 0;
+  cell->swapFormula(m->compileFormula(book, 0, row, col, text, &error));
+  sheet->setCellAt(row, col, cell);
+  if (old != nullptr) old->release();
 }
 
 xlsOperand number(double x) {
@@ -295,6 +309,9 @@ TEST_F(LinkManagerTest, RelinkRenumbersByNameAndGroupsReachingBooks) {
   xlsSheetRange* gone = m.findOrCreateSheetSpan(link, 2, 2);
   xlsSheetRange* both = m.findOrCreateSheetSpan(link, 0, 1);
   xlsSheetRange* past = m.findOrCreateSheetSpan(link, 1, 7);  // past the names: kept inside
+  // A formula cell uses the link, so the cleanup after a full
+  // recalculation keeps it.
+  putFormula(&m, book.get(), 0, 0, "[Prices.xlsx]Data!A1");
 
   xlsBookSet set(nullptr);
   set.add(book.get());
@@ -553,4 +570,117 @@ TEST(ExternalLinks, MarkedFormulaMarksItsNamesAndSpans) {
   EXPECT_EQ(bookLocal->getMark(), -2);
   EXPECT_EQ(viaUnused->getMark(), -2);
   EXPECT_EQ(unused->getMark(), -2);
+}
+
+namespace {
+
+const xlsSupBook* findLink(const xlsFormulaManager& m, const char* name) {
+  for (int32_t i = 0; i < m.getLinkCount(); ++i) {
+    if (m.getLink(i)->getName() == name) return m.getLink(i);
+  }
+  return nullptr;
+}
+
+int32_t spansThrough(const xlsFormulaManager& m, const xlsSupBook* link) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < m.getSheetSpanCount(); ++i) n += m.getSheetSpan(i)->getLink() == link;
+  return n;
+}
+
+}  // namespace
+
+// The cleanup after a full recalculation keeps the links something still
+// holds (a formula cell, a defined name compiled or not, a BIFF codec
+// reading a file) with their spans and cached values, and drops the rest.
+TEST_F(LinkManagerTest, CleanupDropsTheLinksNothingHolds) {
+  xlsBookSet* set = book->getBookSet();
+  ASSERT_NE(set, nullptr);
+  // A closed workbook whose cached cells a formula cell reads.
+  xlsSupBook* rates = manager->findOrCreateLink(nullptr, 0, "Rates.xls", book.get());
+  rates->findOrAddSheet("Base");
+  rates->beginCachedSheet(1, 0);
+  rates->addCachedRow(1, 0, 4, {number(0.25), number(0.5)});  // A5:B5
+  putFormula(manager, book.get(), 0, 0, "[Rates.xls]Base!B5*4");
+  putFormula(manager, book.get(), 1, 0, "SUM([rates.xls]BASE!A5:B5)");  // found without case
+  // A name compiled, another still as text; neither is reached by a cell.
+  int16_t error = 0;
+  const xlsFormula* named = manager->compileFormula(book.get(), 0, 0, 0, "[Named.xlsx]S!$A$1", &error);
+  ASSERT_NE(named, nullptr);
+  auto* compiled = new xlsName(book.get());
+  compiled->setName(KrString("Compiled"));
+  compiled->setFormula(new xlsFormula(*named));
+  book->addName(compiled);
+  auto* pending = new xlsName(book.get());
+  pending->setName(KrString("Pending"));
+  pending->setPendingText("'[Pending Book.xlsx]Q 1'!$B$2");
+  book->addName(pending);
+  manager->findOrCreateLink(nullptr, 0, "Pending Book.xlsx", book.get())->findOrAddSheet("Q 1");
+  // A codec reading a file holds the link of its table.
+  std::unique_ptr<xlsBiffFormulaReader> codec = manager->createBiffFormulaReader(book.get(), 2);
+  ASSERT_NE(codec, nullptr);
+  codec->addSupBook(false, 0, "Coded.xls", {"S1", "S2"});
+  codec->addExternSheet(0, 0, 0, 1);
+  // A cell edited away and a link only the file listed.
+  putFormula(manager, book.get(), 2, 0, "[Old.xlsx]Data!A1+[Old.xlsx]Data:More!A1");
+  putFormula(manager, book.get(), 2, 0, "1");
+  manager->findOrCreateSheetSpan(manager->findOrCreateLink(nullptr, 0, "Orphan.xlsx", book.get()),
+                                 0, 0);
+  // A span of a kept link that nothing uses goes alone.
+  manager->findOrCreateSheetSpan(rates, 0, 3);
+  ASSERT_NE(findLink(*manager, "Old.xlsx"), nullptr);
+  EXPECT_EQ(spansThrough(*manager, findLink(*manager, "Old.xlsx")), 2);
+
+  EXPECT_EQ(manager->recalcAll(set), 1);
+  struct Case {
+    const char* link;
+    bool kept;
+    int32_t spans;  // spans through it afterwards
+  };
+  const Case cases[] = {
+      {"Rates.xls", true, 1},   {"rates.xls", true, 1}, {"Named.xlsx", true, 1},
+      {"Pending Book.xlsx", true, 0}, {"Coded.xls", true, 1}, {"Old.xlsx", false, 0},
+      {"Orphan.xlsx", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const xlsSupBook* link = findLink(*manager, c.link);
+    EXPECT_EQ(link != nullptr, c.kept);
+    if (link != nullptr) EXPECT_EQ(spansThrough(*manager, link), c.spans);
+  }
+  EXPECT_EQ(manager->getLinkCount(), 5);
+  // The cells still read the cached values; nothing more goes.
+  auto value = [&](int32_t row) {
+    xlsOperand r;
+    EXPECT_TRUE(manager->evaluate(
+        static_cast<xlsFormulaCell*>(book->getSheet(0)->getCell(row, 0))->formula(), book.get(), 0,
+        row, 0, &r));
+    return r.number;
+  };
+  EXPECT_EQ(value(0), 2);
+  EXPECT_EQ(value(1), 0.75);
+  EXPECT_EQ(manager->recalcAll(set), 0);
+  // The codec closed: its link goes at the next cleanup.
+  codec.reset();
+  EXPECT_EQ(manager->recalcAll(set), 1);
+  EXPECT_EQ(findLink(*manager, "Coded.xls"), nullptr);
+  EXPECT_EQ(manager->getLinkCount(), 4);
+}
+
+// A workbook kept open through many edits into ever other workbooks: the
+// recalculation after each edit drops the links no cell holds any more, so
+// their number stays bounded.
+TEST_F(LinkManagerTest, LinksDoNotPileUpThroughEdits) {
+  book->getSheet(0)->getOrCreateCell(0, 1)->setNumber(1);
+  size_t most = 0;
+  for (int32_t i = 0; i < 300; ++i) {
+    const std::string text = "[Book" + std::to_string(i) + ".xlsx]S!A1+B1";
+    putFormula(manager, book.get(), 0, 0, text.c_str());
+    manager->workbookChanged(book.get());
+    manager->recalculate(book.get());
+    most = std::max(most, static_cast<size_t>(manager->getLinkCount()));
+  }
+  EXPECT_LE(most, 40u);
+  // The link of the cell's formula stays.
+  EXPECT_NE(findLink(*manager, "Book299.xlsx"), nullptr);
+  EXPECT_LE(manager->getSheetSpanCount(), 40);
 }
