@@ -582,7 +582,7 @@ TEST_F(KmvHost, AShowOnASecondDisplayPlays) {
   std::ofstream(dir() + "/dual.kmv") << "slideshow start 1 1920x1080\nslideshow next\nquery slideshow\n"
                                         "slideshow end\nquery slideshow\nslideshow start 1 wide\n";
   const HostRun r = runHost(dir(), "--script dual.kmv " + quote(deck));
-  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1\nslideshow running 0 slide 0 step -1 last 1\n"),
+  EXPECT_NE(r.out.find("slideshow running 1 slide 2 step -1 last 1 next 0\nslideshow running 0 slide 0 step -1 last 1 next 0\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.status, kKmvExitOk);
