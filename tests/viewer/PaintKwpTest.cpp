@@ -385,6 +385,17 @@ TEST_F(PaintKwpTest, PageResetGrowsThePageTableAndTopsALaidOutPresentation) {
   ResetPageScroll_KWP(nullptr);
 }
 
+TEST_F(PaintKwpTest, ReadOnlyCopyByteFollowsTheReadOnlyBit) {
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked);
+    m_doc->m_bReadOnlyCopy = locked ? 0 : 1;  // the opposite of what it becomes
+    m_doc->m_flags[1] = static_cast<uint8_t>(locked ? (m_doc->m_flags[1] | 0x08)
+                                                    : (m_doc->m_flags[1] & ~0x08));
+    CopyReadOnlyBit_KWP();
+    EXPECT_EQ(m_doc->m_bReadOnlyCopy, locked ? 1 : 0);
+  }
+}
+
 TEST_F(PaintKwpTest, WebViewNeedsReflowAndCapsTheZoomAt100) {
   firstRefresh();
   m_view->m_nZoom = 15000;
