@@ -718,11 +718,10 @@ void KwpPage::drawPageNumber(KrPainter* painter, const KrViewport* viewport,
   const KwpCharProps& props = doc->m_charProps.recordAt(r->charProps);
   KrFontContext font;
   font.setSize(fontHeight, 1);
-  font.setFontEx(fontHeight, (props.style & kKwpStyleBold) != 0 ? 1 : 0,
-                 (props.style & kKwpStyleUnderline) != 0 ? 1 : 0,
-                 (props.style & kKwpStyleBit6) != 0 ? 1 : 0, 0, 0,
-                 (props.style & kKwpStyleStrike) != 0 ? 1 : 0,
-                 (props.style & kKwpStyleItalic) != 0 ? 1 : 0, -1, 0, 0);
+  font.setFont(fontHeight, (props.style & kKwpStyleBold) != 0 ? 1 : 0,
+               (props.style & kKwpStyleUnderline) != 0 ? 1 : 0,
+               (props.style & kKwpStyleStrike) != 0 ? 1 : 0,
+               (props.style & kKwpStyleItalic) != 0 ? 1 : 0, -1, 0, 0);
   int32_t faceLength = 0;
   while (faceLength < 32 && r->faceName[faceLength] != 0) ++faceLength;
   if (faceLength > 0) font.setFaceName(r->faceName, faceLength);
