@@ -5,6 +5,8 @@
 
 #include "common/KrString.h"
 #include "common/KrUnits.h"
+#include "font/KrFontContext.h"
+#include "graphics/KrPainter.h"
 #include "kwp/KrViewport.h"
 #include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
@@ -698,7 +700,39 @@ bool KwpPage::pageNumberBox(const KrViewport* viewport, const KrRect& pageRect, 
 
 void KwpPage::drawPageNumber(KrPainter* painter, const KrViewport* viewport,
                              const KrRect& pageRect) {
-  // Measuring and drawing the text go through the painter and the font
-  // engine, which land with the page painting; the number's place is
-  // computed by pageNumberBox.
+  KwpDoc* doc = getDoc();
+  if (painter == nullptr || viewport == nullptr || doc == nullptr) return;
+  if ((doc->m_flags[3] & 0x40) != 0) return;  // continuous layout
+  if (doc->getSectionPageNumber(m_nPageNumber) <= 0) return;
+  const KwpRangeRecord* r = doc->m_sections.findContaining(m_nPageNumber);
+  if (r == nullptr || (r->flags & KwpRangeRecord::kPrintNumbers) == 0) return;
+
+  uint16_t units[20] = {};
+  int32_t length = doc->formatPageNumber(m_nPageNumber, units, 20, 0, r->decoration == '-');
+  if (length <= 0) return;
+  if (length > 20) length = 20;
+  const KrString text(reinterpret_cast<const KrChar*>(units), static_cast<uint32_t>(length));
+
+  int32_t fontHeight = viewport->toDevice(r->size > 0 ? r->size : 200, false);
+  if (fontHeight < 4) fontHeight = 4;
+  const KwpCharProps& props = doc->m_charProps.recordAt(r->charProps);
+  KrFontContext font;
+  font.setSize(fontHeight, 1);
+  font.setFont(fontHeight, (props.style & kKwpStyleBold) != 0 ? 1 : 0,
+               (props.style & kKwpStyleUnderline) != 0 ? 1 : 0,
+               (props.style & kKwpStyleStrike) != 0 ? 1 : 0,
+               (props.style & kKwpStyleItalic) != 0 ? 1 : 0, -1, 0, 0);
+  int32_t faceLength = 0;
+  while (faceLength < 32 && r->faceName[faceLength] != 0) ++faceLength;
+  if (faceLength > 0) font.setFaceName(r->faceName, faceLength);
+  font.setColor(r->textColour & 0xFFFFFFu);
+  int32_t width = font.textWidth(&text);
+  if (width < 0) width = 0;
+
+  KrRect box;
+  if (!pageNumberBox(viewport, pageRect, width, &box)) return;
+  KrFontContext* previousFont = painter->m_pFont;
+  painter->selectFont(&font);
+  painter->drawText(&text, box.left, box.top, 0);
+  painter->selectFont(previousFont);
 }

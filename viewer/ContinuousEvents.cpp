@@ -265,6 +265,18 @@ int32_t ContinuousLayout::onZoom(KrEngineCommand* event) {
     int32_t newZoom = zoom;
     if (target != 0) {
       newZoom = std::max(target, minZoom);
+    } else if (zoomAnimation.nTarget != 0) {
+      if (sheet && KrGetAbsoluteZoomStep()) {
+        // Fixed steps towards the animation's target.
+        const int32_t t = std::max(view->m_nZoomStep, 1);
+        const int32_t goal = zoomAnimation.nTarget;
+        newZoom = goal > zoom ? Sat(std::min<int64_t>(int64_t{zoom} + t, goal))
+                              : Sat(std::max<int64_t>(int64_t{zoom} - t, goal));
+        if (newZoom == goal) zoomAnimation = KrZoomAnimation();
+      } else {
+        newZoom = KrZoomAnimationStep(&zoomAnimation, zoom, kZoomAnimationStepMs);
+      }
+      newZoom = std::max(newZoom, minZoom);
     } else if (!(sheet && (type == 14 || type == 15))) {
       const int32_t t = view->m_nZoomStep;
       int32_t step = KrGetAbsoluteZoomStep()

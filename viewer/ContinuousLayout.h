@@ -28,6 +28,7 @@
 #include "common/KrRect.h"
 #include "kwp/KrViewerHeapNew.h"
 #include "viewer/PageEntryList.h"
+#include "viewer/ViewerZoomAnimation.h"
 
 class KrDib;
 class KrPainter;
@@ -208,6 +209,8 @@ class ContinuousLayout {
   int32_t pageGap = 8;  // pixels at the fit zoom
   KrRect screenRect;
   PageEntryList entries;
+  // The animated zoom the zoom handler follows while its target is not 0.
+  KrZoomAnimation zoomAnimation;
   KrDocView* view;           // the owning view (borrowed)
   KrEngineContext* context;  // borrowed
 

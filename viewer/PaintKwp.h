@@ -186,6 +186,10 @@ int32_t FitWidthAt_KWP(KrDocView* view, const int32_t* record);
 void SyncScrollOrigin_KWP(KrDocView* view);
 void RestoreScrollFromDoc_KWP(KrDocView* view);
 void GrowPageTable_KWP(KrDocView* view);
+// The page-view set-up's page reset: away from page 1 the page table grows
+// to a changed page count, and a presentation the view lays out scrolls back
+// to its top.
+void ResetPageScroll_KWP(KrDocView* view);
 // The document extent (twips, saturated) into the engine's two viewer words.
 void PublishDocExtent_KWP();
 // Hands (a, b) to the view's reading-view operation while the reading view

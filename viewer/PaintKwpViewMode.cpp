@@ -59,6 +59,7 @@ void PageViewSetUp(KrDocView* view, KwpDoc* doc, int32_t pageReset) {
   }
   TakeResolution(kv, view);
   TakeZoom(doc, view, true);
+  if (pageReset != 0) ResetPageScroll_KWP(view);
   if ((kv->layoutFlags & kKwpLayoutByView) == 0) {
     kv->setScrollPixels(view->m_nScrollX, view->m_nScrollY);
   }
@@ -381,6 +382,15 @@ void RestoreScrollFromDoc_KWP(KrDocView* view) {
   const int64_t oy = std::max<int64_t>(kv->originY - kv->pageY(p), 0);
   view->m_nScrollX = KwpView::toPixels(ox, Scale(view->m_nResX, view->m_nZoom));
   view->m_nScrollY = KwpView::toPixels(oy, Scale(view->m_nResY, view->m_nZoom));
+}
+
+void ResetPageScroll_KWP(KrDocView* view) {
+  KwpDoc* doc = KwpDoc::current();
+  if (doc == nullptr || view == nullptr || view->m_nCurPage == 1) return;
+  GrowPageTable_KWP(view);
+  if (Presentation(doc) && (doc->m_view.layoutFlags & kKwpLayoutByView) != 0) {
+    view->m_nScrollY = 0;
+  }
 }
 
 void GrowPageTable_KWP(KrDocView* view) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap.h"
@@ -13,6 +14,7 @@
 #include "image/KrDib.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRecordView.h"
+#include "kwp/KrShapeObject.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPageArray.h"
 #include "pdf/PdfQuerySeam.h"
@@ -560,9 +562,27 @@ void ViewerScrollToFoundLine(KrDocView* view) {
   if (ViewerGetPageHeight(view, view->m_nZoom, 0) <= ScreenH(view)) view->m_nScrollY = 0;
 }
 
-void ViewerSortSheetObjects(KrObjectList*) {
-  // Sheet objects (kind 101 with their sub-kinds) do not exist in this
-  // build's page lists; nothing to order.
+void ViewerSortSheetObjects(KrObjectList* list) {
+  // Only XLS pages carry their text boxes (shapes 211 and 75) out of reading
+  // order; they are put in order of top edge, then left edge, into the slots
+  // they held, and every other record keeps its place.
+  if (list == nullptr || KrGetFileFormat() != 10) return;
+  std::vector<int32_t> slots;
+  std::vector<KrDrawRecord*> boxes;
+  for (int32_t i = 0; i < list->count(); ++i) {
+    KrDrawRecord* r = list->storedAt(i);
+    if (r == nullptr || r->typeId() != KrShapeObject::kType) continue;
+    const uint16_t sub = static_cast<const KrShapeObject*>(r)->shapeKind();
+    if (sub != 211 && sub != 75) continue;
+    slots.push_back(i);
+    boxes.push_back(r);
+  }
+  if (boxes.size() < 2) return;
+  std::stable_sort(boxes.begin(), boxes.end(), [](const KrDrawRecord* a, const KrDrawRecord* b) {
+    const int32_t at = a->top(false), bt = b->top(false);
+    return at != bt ? at < bt : a->left(false) < b->left(false);
+  });
+  for (size_t k = 0; k < slots.size(); ++k) list->replaceAt(slots[k], boxes[k]);
 }
 
 void ViewerReleasePageImage(KrDocView* view) {

@@ -4,7 +4,9 @@
 #include "viewer/ViewerScreenCompose.h"
 
 #include "common/KrEngineContext.h"
+#include "common/KrString.h"
 #include "common/KrUnits.h"
+#include "font/KrFontContext.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
 #include "viewer/ContinuousLayout.h"
@@ -303,6 +305,27 @@ void ViewerDrawSheetFrames(KrDocView*, KrPainter*, const KrRect*) {
   // is not part of this build: nothing to draw.
 }
 
+namespace {
+
+// The two-page preview writes each page's number in black beside the page's
+// top right corner, in the box (right + 5, top + 5) - (right + 35, top + 15).
+constexpr int32_t kPreviewNumberSize = 14;
+
+void DrawPreviewPageNumber(KrDib* target, int32_t pageNo, const KrRect& page) {
+  KrPainter painter;
+  if (!painter.begin(target)) return;
+  const KrString text = KrString::number(pageNo);
+  KrFontContext font;
+  font.setSize(kPreviewNumberSize, 1);
+  font.setColorRGB(0, 0, 0);
+  KrFontContext* previous = painter.selectFont(&font);
+  const KrRect box(page.right + 5, page.top + 5, page.right + 35, page.top + 15);
+  painter.drawText(&text, box.left, box.top, 0);
+  painter.selectFont(previous);
+}
+
+}  // namespace
+
 uint8_t* ViewerTwoPagePreview(KrDocView* view, int32_t* width, int32_t* height) {
   if (width) *width = 0;
   if (height) *height = 0;
@@ -345,6 +368,7 @@ uint8_t* ViewerTwoPagePreview(KrDocView* view, int32_t* width, int32_t* height) 
     ViewerDibFillRect(target, KrRect(at.left - 1, at.bottom, at.right + 1, at.bottom + 1), 0);
     ViewerDibFillRect(target, KrRect(at.left - 1, at.top, at.left, at.bottom), 0);
     ViewerDibFillRect(target, KrRect(at.right, at.top, at.right + 1, at.bottom), 0);
+    DrawPreviewPageNumber(target, pageNo, at);
   }
   ReportSize(target, width, height);
   return target->bits();

@@ -83,6 +83,92 @@ TEST_F(KwpPaintTest, PagePaintsItsLayersInOrder) {
       painter.calls.end());
 }
 
+// The page-number range of the sections draws each page's number in its
+// margin. Without a font engine the digits measure 0 wide, so the text
+// starts where the box's anchor is: the centre, the margin line.
+TEST_F(KwpPaintTest, PageNumberRangeDrawsNumbersInTheMargin) {
+  KwpDoc* d = doc();
+  KwpPageArray& pages = d->m_pages;
+  pages.insertAfter(1, new KwpPage(&pages), true);
+  pages.insertAfter(2, new KwpPage(&pages), true);
+  // Margins of the default page: left/right 1440, top 1701, bottom 1440.
+  const int32_t centre = (1440 + 10466) / 2, bottomTop = 15398 + 113, topTop = 1701 - 113 - 240;
+  struct Row {
+    const char* what;
+    uint8_t position, alignment;
+    uint16_t decoration;
+    uint8_t parity;
+    int32_t firstNumber, page;
+    int32_t x, y;          // where the text starts on the page
+    const char* expected;  // the text drawn
+  };
+  const Row rows[] = {
+      {"bottom centre", 2, KwpRangeRecord::kCentre, 0, 0, 1, 2, centre, bottomTop, "\"2\""},
+      {"numbering starts at 7", 2, KwpRangeRecord::kCentre, 0, 0, 7, 3, centre, bottomTop, "\"9\""},
+      {"dashes frame the number", 2, KwpRangeRecord::kCentre, '-', 0, 1, 3, centre, bottomTop,
+       "\"- 3 -\""},
+      {"top left", 0, KwpRangeRecord::kLeft, 0, 0, 1, 1, 1440, topTop, "\"1\""},
+      {"outside of a left-hand page", 2, KwpRangeRecord::kOutside, 0, 0, 1, 2, 1440, bottomTop,
+       "\"2\""},
+      {"outside, even pages right-hand", 2, KwpRangeRecord::kOutside, 0, 1, 1, 2, 10466, bottomTop,
+       "\"2\""},
+      {"inside of a right-hand page", 0, KwpRangeRecord::kInside, 0, 0, 1, 3, 1440, topTop,
+       "\"3\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    d->m_sections.reset();
+    KwpRangeRecord* r = d->m_sections.getAt(0);
+    r->flags |= KwpRangeRecord::kPrintNumbers;
+    r->position = row.position;
+    r->alignment = row.alignment;
+    r->decoration = row.decoration;
+    r->firstNumber = row.firstNumber;
+    d->m_sections.m_bParityMode = row.parity;
+    d->m_sections.m_bOddFirst = 0;
+    KwpPage* page = pages.getAt(row.page);
+    KrRect pageRect;
+    page->getDeviceRect(&d->m_viewport, &pageRect);
+    RecordingPainter painter;
+    page->draw(&d->m_view, &painter, &d->m_viewport, true, false, false, false);
+    Lines texts;
+    for (const std::string& c : painter.calls) {
+      if (c.rfind("text ", 0) == 0) texts.push_back(c);
+    }
+    const int32_t x = pageRect.left + row.x, y = pageRect.top + row.y;
+    const std::string where = std::to_string(x) + "," + std::to_string(y) + ",";
+    EXPECT_EQ(texts, (Lines{"text " + where + std::to_string(x) + "," + std::to_string(y) + " " +
+                            row.expected}));
+  }
+}
+
+TEST_F(KwpPaintTest, PageNumbersStayHiddenWhereTheRangeOrLayoutSaysSo) {
+  KwpDoc* d = doc();
+  auto texts = [d](KwpPage* page) {
+    RecordingPainter painter;
+    page->draw(&d->m_view, &painter, &d->m_viewport, true, false, false, false);
+    return std::count_if(painter.calls.begin(), painter.calls.end(),
+                         [](const std::string& c) { return c.rfind("text ", 0) == 0; });
+  };
+  KwpRangeRecord* r = d->m_sections.getAt(0);
+  EXPECT_EQ(texts(page1()), 0) << "a new range does not print its numbers";
+  r->flags |= KwpRangeRecord::kPrintNumbers;
+  EXPECT_EQ(texts(page1()), 1);
+  r->firstNumber = -1;
+  EXPECT_EQ(texts(page1()), 0) << "a negative first number gives the page no number";
+  r->firstNumber = 1;
+  r->firstPage = 2;
+  EXPECT_EQ(texts(page1()), 0) << "the page lies before the range";
+  r->firstPage = 1;
+  d->m_flags[3] |= 0x40;
+  EXPECT_EQ(texts(page1()), 0) << "continuous layout shows no page numbers";
+  d->m_flags[3] &= ~0x40;
+  // A face name that fills all 32 units without a terminator is read no
+  // further than the record.
+  for (uint16_t& u : r->faceName) u = 'A';
+  EXPECT_EQ(texts(page1()), 1);
+}
+
 TEST_F(KwpPaintTest, EditingLockAndContinuousLayoutDropGuides) {
   KwpDoc* d = doc();
   named("body", kKwpFrameBody, *page1()->bodyRing(), KrRect(90, 90, 100, 100));
@@ -220,7 +306,9 @@ TEST_F(KwpPaintTest, TurnedTextDrawsOverTheShapeWithoutABackground) {
     bool flipV;
     uint32_t ink;
   };
-  const Case cases[] = {{90, false, 0x00000000}, {30, false, 0x000000FF}, {0, true, 0x00FFFFFF},
+  const Case cases[] = {{90, false, 0x00000000},
+                        {30, false, 0x000000FF},
+                        {0, true, 0x00FFFFFF},
                         {180, false, 0x00FFFFFF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);

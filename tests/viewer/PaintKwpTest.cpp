@@ -356,6 +356,46 @@ TEST_F(PaintKwpTest, GoToPageRange) {
   EXPECT_EQ(m_view->m_nCurPage, 1);
 }
 
+TEST_F(PaintKwpTest, PageResetGrowsThePageTableAndTopsALaidOutPresentation) {
+  struct Row {
+    const char* what;
+    int32_t page;
+    uint8_t docViewKind;
+    int32_t layoutFlags;
+    int32_t wantScrollY;
+    bool wantGrown;
+  };
+  const Row rows[] = {
+      {"page 1 keeps everything", 1, 3, kKwpLayoutByView, 300, false},
+      {"a presentation laid out by the view", 2, 3, kKwpLayoutByView, 0, true},
+      {"a presentation the document lays out", 2, 3, 0, 300, true},
+      {"a text document", 2, 1, kKwpLayoutByView, 300, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    m_view->m_nCurPage = row.page;
+    m_view->m_nScrollY = 300;
+    m_view->m_nGrownPageCount = -1;
+    m_doc->m_nViewKind = row.docViewKind;
+    m_doc->m_view.layoutFlags = row.layoutFlags;
+    ResetPageScroll_KWP(m_view);
+    EXPECT_EQ(m_view->m_nScrollY, row.wantScrollY);
+    EXPECT_EQ(m_view->m_nGrownPageCount, row.wantGrown ? m_doc->getPageCount() : -1);
+  }
+  ResetPageScroll_KWP(nullptr);
+}
+
+TEST_F(PaintKwpTest, ReadOnlyCopyByteFollowsTheReadOnlyBit) {
+  for (const bool locked : {true, false}) {
+    SCOPED_TRACE(locked);
+    m_doc->m_bReadOnlyCopy = locked ? 0 : 1;  // the opposite of what it becomes
+    m_doc->m_flags[1] = static_cast<uint8_t>(locked ? (m_doc->m_flags[1] | 0x08)
+                                                    : (m_doc->m_flags[1] & ~0x08));
+    CopyReadOnlyBit_KWP();
+    EXPECT_EQ(m_doc->m_bReadOnlyCopy, locked ? 1 : 0);
+  }
+}
+
 TEST_F(PaintKwpTest, WebViewNeedsReflowAndCapsTheZoomAt100) {
   firstRefresh();
   m_view->m_nZoom = 15000;

@@ -13,8 +13,9 @@
 #include "common/KrHeap_p.h"
 #include "graphics/KrPainter.h"
 #include "image/KrDib.h"
-#include "tests/common/KrTestHeap.h"
 #include "kwp/KrObjectList.h"
+#include "platform/BTime.h"
+#include "tests/common/KrTestHeap.h"
 #include "viewer/ContinuousLayout.h"
 #include "viewer/KrDocView.h"
 #include "viewer/KrEngineCommand.h"
@@ -25,6 +26,7 @@
 #include "viewer/ViewerDibOps.h"
 #include "viewer/ViewerLifecycle.h"
 #include "viewer/ViewerTilesTestUtil.h"
+#include "viewer/ViewerZoomAnimation.h"
 
 namespace {
 
@@ -437,6 +439,95 @@ TEST_F(ContinuousTest, ZoomStepsRespectTheLimitsAndInvalidateTiles) {
   EXPECT_EQ(view->m_nZoom, fit);
   EXPECT_EQ(layout->entries.find(1)->pageRect.top, layout->pageGap / 2);
   EXPECT_EQ(layout->onZoom(MakeCommand(&storage, 5, 13, {1, 0})), 0);  // at the minimum
+}
+
+// A clock the test moves by hand (microsecond ticks).
+uint32_t g_ticks = 0;
+uint32_t SteppedTicks() { return g_ticks; }
+
+class SteppedClock {
+ public:
+  SteppedClock() {
+    g_ticks = 1000000;
+    BSetClock(&m_clock);
+  }
+  ~SteppedClock() { BSetClock(nullptr); }
+  void advanceMs(uint32_t ms) { g_ticks += ms * 1000u; }
+
+ private:
+  BClock m_clock{&SteppedTicks, nullptr};
+};
+
+TEST(ZoomAnimationTest, ReachesItsTargetInWholeStepsAndEnds) {
+  SteppedClock clock;
+  struct Row {
+    const char* what;
+    int32_t from, to, durationMs;
+    std::vector<int32_t> steps;  // the value after each further 50 ms
+  };
+  const Row rows[] = {
+      {"zoom in", 10000, 20000, 250, {12000, 14000, 16000, 18000, 20000}},
+      {"zoom out", 20000, 5000, 150, {15000, 10000, 5000}},
+      {"a duration below one step ends at the first step", 10000, 11000, 10, {11000}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    KrZoomAnimation a;
+    KrZoomAnimationStart(&a, row.from, row.to, row.durationMs);
+    ASSERT_EQ(a.nTarget, row.to);
+    EXPECT_EQ(KrZoomAnimationStep(&a, row.from, kZoomAnimationStepMs), row.from)
+        << "no whole step has passed yet";
+    int32_t zoom = row.from;
+    for (int32_t expected : row.steps) {
+      clock.advanceMs(30);
+      EXPECT_EQ(KrZoomAnimationStep(&a, zoom, kZoomAnimationStepMs), zoom)
+          << "part of a step keeps the value of the step before";
+      clock.advanceMs(20);
+      zoom = KrZoomAnimationStep(&a, zoom, kZoomAnimationStepMs);
+      EXPECT_EQ(zoom, expected);
+    }
+    EXPECT_EQ(a.nTarget, 0) << "the target ends the animation";
+    clock.advanceMs(50);
+    EXPECT_EQ(KrZoomAnimationStep(&a, 7777, kZoomAnimationStepMs), 7777);
+  }
+  // Nothing to animate, and calls without a state or step.
+  KrZoomAnimation none;
+  KrZoomAnimationStart(&none, 10000, 10000);
+  EXPECT_EQ(none.nTarget, 0);
+  KrZoomAnimationStart(&none, 10000, 0);
+  EXPECT_EQ(none.nTarget, 0);
+  EXPECT_EQ(KrZoomAnimationStep(nullptr, 4000, kZoomAnimationStepMs), 4000);
+  KrZoomAnimation running;
+  KrZoomAnimationStart(&running, 10000, 20000);
+  clock.advanceMs(50);
+  EXPECT_EQ(KrZoomAnimationStep(&running, 10000, 0), 10000);
+  // A late event jumps to the value of the time that passed.
+  clock.advanceMs(100);
+  EXPECT_EQ(KrZoomAnimationStep(&running, 10000, kZoomAnimationStepMs), 16000);
+}
+
+TEST_F(ContinuousTest, ZoomEventsFollowARunningAnimationToItsTarget) {
+  SteppedClock clock;
+  startAt(1);
+  renderAll();
+  std::vector<uint8_t> storage;
+  view->m_nZoom = fit;
+  const int32_t goal = 2 * fit;
+  KrZoomAnimationStart(&layout->zoomAnimation, fit, goal, 4 * kZoomAnimationStepMs);
+  std::vector<int32_t> seen;
+  for (int i = 0; i < 6 && layout->zoomAnimation.nTarget != 0; ++i) {
+    clock.advanceMs(kZoomAnimationStepMs);
+    EXPECT_EQ(layout->onZoom(MakeCommand(&storage, 5, 12, {1, 0})), 1);
+    seen.push_back(view->m_nZoom);
+  }
+  const int32_t quarter = (goal - fit) / 4;
+  EXPECT_EQ(seen,
+            (std::vector<int32_t>{fit + quarter, fit + 2 * quarter, fit + 3 * quarter, goal}));
+  EXPECT_EQ(layout->zoomAnimation.nTarget, 0);
+  // Once it has ended, a zoom-in event takes an ordinary step again.
+  view->m_nZoomStep = 10;
+  EXPECT_EQ(layout->onZoom(MakeCommand(&storage, 5, 12, {1, 0})), 1);
+  EXPECT_EQ(view->m_nZoom, goal + (goal + 5) / 10);
 }
 
 TEST_F(ContinuousTest, ZoomToARectangleFillsTheScreenWithIt) {

@@ -11,13 +11,19 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
+#include "font/FontEngine.h"
+#include "image/KrDib.h"
 #include "kwp/KwpPage.h"
+#include "platform/KrSystemFontList.h"
 #include "tests/viewer/ViewerOutputTestSupport.h"
 #include "viewer/KrCommandSeams.h"
 #include "viewer/KrCommandState.h"
+#include "viewer/PageCache.h"
 #include "viewer/PaintKwp.h"
 #include "viewer/PaintKwpSave.h"
+#include "viewer/ViewerPaintSettings.h"
 #include "viewer/ViewerPrintPageList.h"
+#include "viewer/ViewerScreenCompose.h"
 
 using namespace kr_output_test;
 
@@ -222,6 +228,68 @@ TEST(ViewerPageRange, TextsBecomePageLists) {
   ASSERT_NE(huge, nullptr);
   EXPECT_EQ(static_cast<int32_t>(huge->pages.size()), kViewerPageListMax);
   EXPECT_EQ(ViewerParsePageRange(nullptr), nullptr);
+}
+
+// The two-page preview stacks the previous and the current page and writes
+// each page's number beside its top right corner.
+TEST_F(ViewerPrintTest, TwoPagePreviewWritesBothPageNumbers) {
+  // A font engine for the test unless one runs already, and the page table
+  // the preview records its pages in; both go when the test ends.
+  struct Resources {
+    KrDocView* view;
+    FontEngineHandle* own = nullptr;
+    ~Resources() {
+      PageCache::destroy(view);
+      if (own != nullptr) FontEngine::Release(own);
+      KrSystemFontListSet(nullptr);
+    }
+  } resources{m_view};
+  if (FontEngine::Current() == nullptr) {
+    KrSystemFontListSet(nullptr);
+    resources.own = FontEngine::Get();
+    if (resources.own == nullptr) GTEST_SKIP() << "no font engine: no host face";
+  }
+  ASSERT_GE(PageCache::resize(m_view, m_doc->getPageCount()), 1);
+  ASSERT_GE(m_doc->getPageCount(), 2);
+  ViewerGetPaintSettings()->nNoRotation = 0;
+  if (m_view->m_dibScreen.bBorrowed == 0) delete m_view->m_dibScreen.pDib;
+  m_view->m_dibScreen.pDib = new KrDib();
+  m_view->m_dibScreen.bBorrowed = 0;
+  ASSERT_EQ(m_view->m_dibScreen.pDib->create(480, 800, 16), 1);
+  m_view->m_nCurPage = 2;
+  int32_t w = 0, h = 0;
+  const uint8_t* bits = ViewerTwoPagePreview(m_view, &w, &h);
+  ASSERT_NE(bits, nullptr);
+  ASSERT_EQ(w, 480);
+  ASSERT_EQ(h, 800);
+  const KrDib* image = m_view->m_dibScreen.pDib;
+  // The preview keeps where it drew each page in the page table.
+  std::vector<KrRect> pages;
+  for (int32_t page : {1, 2}) {
+    const PageCacheEntry* e = PageCache::entry(m_view, page);
+    ASSERT_NE(e, nullptr);
+    pages.emplace_back(e->nWords[0], e->nWords[1], e->nWords[2], e->nWords[3]);
+    ASSERT_GT(pages.back().right, pages.back().left);
+  }
+  EXPECT_LT(pages[0].bottom, pages[1].top) << "the previous page above the current one";
+  auto darkIn = [image](const KrRect& r) {
+    int32_t n = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+      for (int32_t xx = r.left; xx < r.right; ++xx) {
+        const uint8_t* row = image->bits() + static_cast<int64_t>(y) * image->bytesPerLine(8);
+        const uint32_t c = row[2 * xx] | row[2 * xx + 1] << 8;  // RGB 565
+        if ((c >> 11) < 16 && ((c >> 5) & 0x3F) < 32 && (c & 0x1F) < 16) ++n;
+      }
+    }
+    return n;
+  };
+  for (const KrRect& page : pages) {
+    SCOPED_TRACE(page.top);
+    EXPECT_GT(darkIn(KrRect(page.right + 5, page.top + 5, page.right + 35, page.top + 20)), 0)
+        << "the page number is written beside the page";
+    EXPECT_EQ(darkIn(KrRect(page.right + 40, page.top + 5, page.right + 60, page.top + 20)), 0)
+        << "and nowhere further right";
+  }
 }
 
 }  // namespace

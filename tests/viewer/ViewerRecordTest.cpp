@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "common/KrEngineContext.h"
 #include "common/KrHeap_p.h"
@@ -13,6 +14,7 @@
 #include "image/KrDib.h"
 #include "kwp/KrObjectList.h"
 #include "kwp/KrRecordView.h"
+#include "kwp/KrShapeObject.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/viewer/KrDispatcherTestSupport.h"
 #include "thread/KrThreadManager.h"
@@ -699,6 +701,52 @@ TEST_F(ViewerRecordTest, ImageInfoOnlyForImageDocuments) {
   EXPECT_EQ(ViewerGetImageInfo(v, &kind, &w, &h, &dx, &dy), 0);
   EXPECT_EQ(kind, -7);
   EXPECT_EQ(w, -7);
+}
+
+// XLS pages put their text boxes in reading order (top edge, then left
+// edge) in the slots the boxes held; other records and other formats keep
+// their order.
+TEST_F(ViewerRecordTest, SheetTextBoxesAreSortedIntoTheirOwnSlots) {
+  auto box = [](uint16_t sub, int32_t left, int32_t top) {
+    auto* r = new KrShapeObject();
+    r->index = sub;
+    r->x = left;
+    r->y = top;
+    return r;
+  };
+  auto build = [&](KrObjectList* list, std::vector<const KrDrawRecord*>* order) {
+    const KrDrawRecord* made[] = {box(211, 0, 300), new TestRecord(50, 0, 0), box(75, 50, 100),
+                                  box(5, 0, 0), box(211, 10, 100)};
+    for (const KrDrawRecord* r : made) {
+      ASSERT_TRUE(list->append(const_cast<KrDrawRecord*>(r)));
+      order->push_back(r);
+    }
+  };
+  const int32_t formatBefore = KrGetFileFormat();
+  struct Row {
+    int32_t format;
+    std::vector<int32_t> expected;  // which made record each slot holds
+  };
+  const Row rows[] = {{10, {4, 1, 2, 3, 0}}, {19, {0, 1, 2, 3, 4}}, {3, {0, 1, 2, 3, 4}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.format);
+    KrSetFileFormat(row.format);
+    KrObjectList list;
+    std::vector<const KrDrawRecord*> made;
+    build(&list, &made);
+    ViewerSortSheetObjects(&list);
+    ASSERT_EQ(list.count(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+      EXPECT_EQ(list.storedAt(i), made[static_cast<size_t>(row.expected[static_cast<size_t>(i)])])
+          << "slot " << i;
+    }
+  }
+  KrSetFileFormat(10);
+  ViewerSortSheetObjects(nullptr);
+  KrObjectList empty;
+  ViewerSortSheetObjects(&empty);
+  EXPECT_EQ(empty.count(), 0);
+  KrSetFileFormat(formatBefore);
 }
 
 }  // namespace
