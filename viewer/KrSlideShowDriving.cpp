@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/KrEngineContext.h"
+#include "common/KrUnits.h"
 #include "image/KrDib.h"
 #include "kwp/KwpAnimation.h"
 #include "kwp/KwpDoc.h"
@@ -74,6 +75,39 @@ void releaseRenderer(KwpDoc* doc) {
   std::vector<uint8_t>().swap(g_screenBytes);
 }
 
+// The zoom that fits a slide, with 240 twips to spare, to the screen: the
+// show's pictures are painted at it, so that a slide larger than the screen
+// shows whole instead of its top left corner. At most 400 %.
+int32_t showFitZoom(KwpDoc* doc, const KwpPage* page) {
+  KrEngineContext* ctx = KrGetContext();
+  if (ctx == nullptr || page == nullptr) return 0;
+  const int32_t sw = ctx->m_nCurScreenWidth, sh = ctx->m_nCurScreenHeight;
+  const int32_t dpiX = doc->m_viewport.dpiX > 0 ? doc->m_viewport.dpiX : 1;
+  const int32_t dpiY = doc->m_viewport.dpiY > 0 ? doc->m_viewport.dpiY : 1;
+  const int64_t pw = KrLogToPixel(page->getWidth() + 240, dpiX, 10000);
+  const int64_t ph = KrLogToPixel(page->getHeight() + 240, dpiY, 10000);
+  if (sw <= 0 || sh <= 0 || pw <= 0 || ph <= 0) return 0;
+  const int64_t zoom = std::min(10000LL * sw / pw, 10000LL * sh / ph);
+  return zoom < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(zoom, 40000));
+}
+
+// The document's viewport at the show's fit zoom while the show's pictures
+// are painted; the view's own zoom comes back afterwards.
+class ShowZoomScope {
+ public:
+  ShowZoomScope(KwpDoc* doc, const KwpPage* page) : m_pDoc(doc), m_nSaved(doc->m_viewport.zoom) {
+    const int32_t fit = showFitZoom(doc, page);
+    if (fit > 0) doc->m_viewport.zoom = fit;
+  }
+  ~ShowZoomScope() { m_pDoc->m_viewport.zoom = m_nSaved; }
+  ShowZoomScope(const ShowZoomScope&) = delete;
+  ShowZoomScope& operator=(const ShowZoomScope&) = delete;
+
+ private:
+  KwpDoc* m_pDoc;
+  int32_t m_nSaved;
+};
+
 void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
 
 // The two layers of a slide for the layered transitions: its background
@@ -131,6 +165,7 @@ bool playObjectStep(KwpDoc* doc, GlesSlideShow* r, int32_t click) {
   }
   KwpAnimTree* tree = page->getAnimSteps();
   if (tree == nullptr || click >= tree->clickCount()) return false;
+  ShowZoomScope zoom(doc, page);
   doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));
   r->clearAnimation(true);
 
@@ -267,6 +302,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
   KwpPage* page = s != nullptr ? doc->getPageAt(s->slide) : nullptr;
   if (r == nullptr || page == nullptr || !r->canPlay()) return;
   const int32_t* info = s->info;
+  ShowZoomScope zoom(doc, page);
   if (!first && r->slideBitmap() != nullptr && g_showScreen != nullptr) {
     r->stopStation(false);
     doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));

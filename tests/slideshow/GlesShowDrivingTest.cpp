@@ -427,3 +427,21 @@ TEST_F(ShowDrivingTest, TheNextEffectQueryFollowsTheStepsAndTheAfterTime) {
     ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(end.data())), 1);
   }
 }
+
+// A slide far larger than the screen is painted at the zoom that fits it, so
+// that the show has the whole slide on the screen rather than its top left
+// corner; the document's own zoom comes back once the picture is painted.
+TEST_F(ShowDrivingTest, ASlideLargerThanTheScreenIsFittedToIt) {
+  GlesSlideShow* renderer = doc()->m_view.slideShow;
+  ASSERT_NE(renderer, nullptr);
+  doc()->m_viewport.zoom = 40000;
+  auto start = command(1034, 1, 0);
+  ASSERT_EQ(KrRunSlideShow(reinterpret_cast<KrEngineCommand*>(start.data())), 1);
+  ASSERT_NE(renderer->slideBitmap(), nullptr);
+  int32_t sw = 0, sh = 0;
+  renderer->slideBitmap()->size(&sw, &sh);
+  EXPECT_LE(sw, kW);
+  EXPECT_LE(sh, kH);
+  EXPECT_TRUE(sw >= kW * 9 / 10 || sh >= kH * 9 / 10) << sw << "x" << sh << " fills the screen one way";
+  EXPECT_EQ(doc()->m_viewport.zoom, 40000);
+}
