@@ -536,6 +536,53 @@ class KwpView {
   void selectionDragStep(KwpViewerScroll* viewer, KrPainter* target, const KrPoint& point);
   void selectionDragEnd(KrPainter* target, const KrPoint& point, int32_t flag);
 
+  // ---- resize geometry of rotated objects (KwpViewResize.cpp) ----
+  // Handle codes name points of a frame's unrotated rectangle: 2, 3, 4, 5
+  // the middles of the left, right, top and bottom edges; 6, 7, 8, 9 the
+  // top-left, top-right, bottom-right and bottom-left corners; 10 the
+  // rotation handle; 11 the centre (a resize symmetric about it, the real
+  // anchor then kept in savedAnchorCode). The anchor code of a resize is
+  // the point that stays fixed, the opposite of the grabbed handle.
+  // Sizes are signed: negative when dragged through the anchor (mirrored).
+  static int32_t oppositeHandle(int32_t code);
+  // The new size for a pointer at (px, py), measured along the object's
+  // own axes from the anchor point; an unknown code leaves *width and
+  // *height as the caller set them.
+  void sizeFromHandlePoint(const KrRect& rect, int32_t angle, int32_t anchorCode, int32_t px,
+                           int32_t py, int32_t* width, int32_t* height) const;
+  // Whether the pointer has crossed the anchor on each axis.
+  void resizeFlips(const KrRect& rect, int32_t angle, int32_t anchorCode, int32_t px, int32_t py,
+                   bool* flipX, bool* flipY) const;
+  // The unrotated rectangle of the given size whose anchor point, rotated,
+  // sits where the old rotated rectangle's anchor point was. A negative
+  // size gives a reversed rectangle.
+  static KrRect rectForAnchoredSize(const KrRect& rect, int32_t angle, int32_t anchorCode,
+                                    int32_t width, int32_t height);
+  // One resize step of a frame (twips): minimum size, page limit, tables
+  // never mirrored, no side below 1 twip. *point (may be null) receives the
+  // rotated bottom-right corner of the result.
+  KrRect resizeRectFromPoint(const KwpFrame* frame, KrPoint* point, int32_t anchorCode) const;
+  // The frame's rectangle scaled by two factors about the environment's
+  // anchor, normalised.
+  KrRect scaledFrameRect(const KwpFrame* frame, float scaleX, float scaleY) const;
+  // True when the resized, rotated object would cross a page edge (or the
+  // edge of containerFrame) on a side that the drag moves.
+  bool resizeLeavesPage(const KwpPage* page, const KrRect& rect, int32_t angle, int32_t anchorCode,
+                        int32_t width, int32_t height) const;
+  // The largest size in steps of 10 units that stays on the page.
+  void largestSizeOnPage(const KwpPage* page, const KrRect& rect, int32_t angle,
+                         int32_t anchorCode, int32_t width, int32_t height, int32_t* outWidth,
+                         int32_t* outHeight) const;
+  // Replaces a screen pointer position by the one that keeps the frame's
+  // aspect ratio (corner handles) or its other dimension (edge handles),
+  // limited to the page on the screen.
+  void keepAspectPoint(int32_t anchorCode, const KwpPage* page, const KwpFrame* frame,
+                       KrPoint* point) const;
+  uint8_t savedAnchorCode = 255;
+  // The group or table cell being edited, whose rectangle bounds resizes
+  // instead of the page; borrowed, null when none.
+  const KwpFrame* containerFrame = nullptr;
+
   // ---- multi-selection and drag helpers (KwpViewMultiSelect.cpp) ----
   void setMultiSelect(bool on);
   bool isMultiSelect() const { return multiSelect != 0; }

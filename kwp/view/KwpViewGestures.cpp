@@ -46,6 +46,8 @@ void KwpView::resetPointerState() {
   pointerRecord.reset();
   pressed = moved = 0;
   multiSelect = 0;
+  savedAnchorCode = 255;
+  containerFrame = nullptr;
   markingState = 0;
   pointerLongPress = 0;
   dragAnchorLine = nullptr;
