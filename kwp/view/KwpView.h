@@ -41,6 +41,7 @@ class KwpParaPropsPool;
 class KwpUndoManager;
 class KwpStyle;
 class KwpNumbering;
+class KwpObjRing;
 class KwpCharProps;
 struct KwpCharPropsQuery;
 struct KwpParaChange;
@@ -579,6 +580,31 @@ class KwpView {
   void keepAspectPoint(int32_t anchorCode, const KwpPage* page, const KwpFrame* frame,
                        KrPoint* point) const;
   uint8_t savedAnchorCode = 255;
+
+  // ---- object move, resize and rotation commits (KwpViewObjectCommit.cpp) ----
+  // Every commit with `record` (and undo not switched off) is one undo step
+  // that restores the frames' rectangles, angles and flips exactly.
+  // Moves the ring by the offset (screen pixels in, twips out) onto the
+  // page (null: each frame's own); locked frames stay. With clamp each
+  // frame stays on the page, its rectangle clipped at the page's edges.
+  void moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bool clamp);
+  // The end of a move drag at the screen point: the selection moves by the
+  // point minus the environment's press point, on its first frame's page.
+  void commitMove(const KrPoint& point, bool record);
+  // Arrow keys 37-40 move the selection by one pixel; other keys nothing.
+  void nudgeSelection(int32_t key);
+  // The end of a resize drag: the ring scaled by resizeScaleX and
+  // resizeScaleY about the environment's anchor code; both factors return
+  // to 1.0.
+  void commitResize(KwpObjRing* ring, bool record);
+  void applyResize(KwpObjRing* ring, float scaleX, float scaleY);
+  // The end of a rotation drag: every rotatable frame of the ring turns by
+  // delta degrees.
+  void commitRotation(KwpObjRing* ring, int32_t delta, bool record);
+  void rotateSelection(KwpObjRing* ring, int32_t delta);
+  // The direction of q seen from the centre in whole degrees, truncated:
+  // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
+  static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);
   // The group or table cell being edited, whose rectangle bounds resizes
   // instead of the page; borrowed, null when none.
   const KwpFrame* containerFrame = nullptr;

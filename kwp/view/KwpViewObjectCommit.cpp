@@ -1,0 +1,221 @@
+// The ends of object drags: the selection moved (by a drag or the arrow
+// keys), resized about the fixed handle or turned, each as one undo step
+// that puts back the frames' rectangles, angles and flips.
+#include <cmath>
+#include <cstdint>
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/KwpUndoObjects.h"
+#include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+
+namespace {
+
+bool isLocked(const KwpFrame* f) { return (f->m_nFlags2 & 0x20) != 0; }
+
+bool undoAllowed() {
+  const KwpEnvState* env = KwpEnvState::current();
+  return env == nullptr || env->m_bUndoOff == 0;
+}
+
+// Records the ring's geometry before a change; false when the record could
+// not be made (the change then goes on without it and the history, which
+// would no longer fit the document, is dropped).
+void recordGeometry(KwpDoc* doc, KwpObjRing* ring, int32_t kind) {
+  if (doc == nullptr || !undoAllowed()) return;
+  KwpUndoFrameGeometry* rec = KwpUndoCaptureFrames(ring);
+  if (rec == nullptr || !doc->m_undo.record(kind, rec)) doc->m_undo.resetUndoData();
+}
+
+int32_t clampTo(int64_t v, int32_t lo, int32_t hi) {
+  return v < lo ? lo : v > hi ? hi : static_cast<int32_t>(v);
+}
+
+int32_t truncScaled(int32_t length, float scale) {
+  const double v = static_cast<double>(length) * scale;
+  if (std::isnan(v)) return 0;
+  constexpr double kLimit = 1 << 28;
+  return static_cast<int32_t>(v > kLimit ? kLimit : v < -kLimit ? -kLimit : v);
+}
+
+void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrRect& newRect,
+                  float sx, float sy, int32_t depth);
+
+// A frame takes a new rectangle: its shape follows, its text is laid out
+// again, a group scales its members with it.
+void applyRect(KwpDoc* doc, KwpFrame* f, const KrRect& r, float sx, float sy, int32_t depth) {
+  const KrRect old = f->m_rect;
+  f->setRect(r.left, r.top, r.right, r.bottom, true);
+  if (f->isGroup()) scaleMembers(doc, f, old, r, sx, sy, depth + 1);
+  if (f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
+  f->releaseCache(1, 0);
+}
+
+// Members keep their place along the group's axes: their centres scale
+// from the group's corners, their sizes by the factors' magnitudes.
+void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrRect& newRect,
+                  float sx, float sy, int32_t depth) {
+  KwpFrameList* members = group->memberList();
+  if (members == nullptr || depth > 64) return;
+  const double ax = std::fabs(sx), ay = std::fabs(sy);
+  for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
+    const KrRect& r = m->m_rect;
+    const double cx = newRect.left + ((r.left + r.right) / 2.0 - oldRect.left) * ax;
+    const double cy = newRect.top + ((r.top + r.bottom) / 2.0 - oldRect.top) * ay;
+    const double hw = (r.right - r.left) * ax / 2.0, hh = (r.bottom - r.top) * ay / 2.0;
+    const KrRect n(static_cast<int32_t>(cx - hw), static_cast<int32_t>(cy - hh),
+                   static_cast<int32_t>(cx + hw), static_cast<int32_t>(cy + hh));
+    if (sx < 0) m->setFlipH(!m->isFlippedH());
+    if (sy < 0) m->setFlipV(!m->isFlippedV());
+    applyRect(doc, m, n, sx, sy, depth);
+  }
+}
+
+}  // namespace
+
+void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bool clamp) {
+  if (m_pDoc == nullptr || ring == nullptr || offset == nullptr) return;
+  const int32_t dx = static_cast<int32_t>(
+      clampTo(toTwips(offset->x, scaleX()), -(1 << 28), 1 << 28));
+  const int32_t dy = static_cast<int32_t>(
+      clampTo(toTwips(offset->y, scaleY()), -(1 << 28), 1 << 28));
+  *offset = KrPoint(dx, dy);
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f)) continue;
+    KwpPage* target = page != nullptr ? page : f->m_pPage;
+    int64_t l = static_cast<int64_t>(f->m_rect.left) + dx, t = static_cast<int64_t>(f->m_rect.top) + dy;
+    int64_t r = static_cast<int64_t>(f->m_rect.right) + dx, b = static_cast<int64_t>(f->m_rect.bottom) + dy;
+    if (clamp && target != nullptr) {
+      // Kept on the page: the edges past it are cut off.
+      const int32_t w = target->getWidth(), h = target->getHeight();
+      l = clampTo(l, 0, w);
+      t = clampTo(t, 0, h);
+      r = clampTo(r, 0, w);
+      b = clampTo(b, 0, h);
+      // A frame pushed wholly past an edge keeps one twip on the page.
+      if (r <= l) {
+        if (l >= w && w >= 1) l = w - 1;
+        r = l + 1;
+      }
+      if (b <= t) {
+        if (t >= h && h >= 1) t = h - 1;
+        b = t + 1;
+      }
+    }
+    KwpLayout::invalidateFrame(m_pDoc, f);
+    KwpLayout::moveFrameTo(m_pDoc, target, f, static_cast<int32_t>(l), static_cast<int32_t>(t),
+                           false);
+    if (f->m_rect.right != r || f->m_rect.bottom != b)
+      applyRect(m_pDoc, f, KrRect(f->m_rect.left, f->m_rect.top, static_cast<int32_t>(r),
+                                  static_cast<int32_t>(b)),
+                1.0f, 1.0f, 0);
+    f->releaseCache(1, 0);
+    KwpLayout::invalidateFrame(m_pDoc, f);
+  }
+  redrawKind = 1;
+  m_pDoc->setModified(true);
+}
+
+void KwpView::commitMove(const KrPoint& point, bool record) {
+  if (m_pDoc == nullptr) return;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  KwpFrame* first = ring->firstItem();
+  if (first == nullptr) return;
+  const KwpViewEnv& env = KwpViewEnv::current();
+  KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
+                 clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
+  if (offset.x == 0 && offset.y == 0) return;
+  if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
+  moveSelection(first->m_pPage, ring, &offset, true);
+}
+
+void KwpView::nudgeSelection(int32_t key) {
+  if (m_pDoc == nullptr) return;
+  KwpFrame* first = m_pDoc->m_selFrames.firstItem();
+  if (first == nullptr || first->m_pPage == nullptr) return;
+  KrPoint offset(0, 0);
+  switch (key) {
+    case 37: offset.x = -1; break;
+    case 38: offset.y = -1; break;
+    case 39: offset.x = 1; break;
+    case 40: offset.y = 1; break;
+    default: return;
+  }
+  recordGeometry(m_pDoc, &m_pDoc->m_selFrames, kKwpUndoObjectMove);
+  moveSelection(first->m_pPage, &m_pDoc->m_selFrames, &offset, true);
+}
+
+void KwpView::applyResize(KwpObjRing* ring, float scaleX, float scaleY) {
+  if (m_pDoc == nullptr || ring == nullptr) return;
+  const int32_t anchor = KwpViewEnv::current().anchorCode;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f)) continue;
+    if (scaleX < 0) f->setFlipH(!f->isFlippedH());
+    if (scaleY < 0) f->setFlipV(!f->isFlippedV());
+    KrRect base = f->m_rect;
+    // A side of 0 is lengthened first so that the scaled size keeps its shape.
+    if (base.right == base.left) base.bottom += 1;
+    if (base.bottom == base.top) base.right += 1;
+    int32_t w = truncScaled(base.right - base.left, scaleX);
+    int32_t h = truncScaled(base.bottom - base.top, scaleY);
+    if (w == 0) w = 1;
+    if (h == 0) h = 1;
+    KrRect r = rectForAnchoredSize(f->m_rect, NormalizeAngle360(f), anchor, w, h);
+    r.normalize();
+    KwpLayout::invalidateFrame(m_pDoc, f);
+    applyRect(m_pDoc, f, r, scaleX, scaleY, 0);
+    KwpLayout::invalidateFrame(m_pDoc, f);
+  }
+  resizeScaleX = 1.0f;
+  resizeScaleY = 1.0f;
+  m_pDoc->setModified(true);
+}
+
+void KwpView::commitResize(KwpObjRing* ring, bool record) {
+  if (m_pDoc == nullptr || ring == nullptr || ring->firstItem() == nullptr) return;
+  if (record && cropMode == 0) recordGeometry(m_pDoc, ring, kKwpUndoObjectResize);
+  applyResize(ring, resizeScaleX, resizeScaleY);
+  redrawKind = 1;
+}
+
+void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
+  if (m_pDoc == nullptr || ring == nullptr) return;
+  const int32_t d = delta % 360;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f) || !f->isRotatable()) continue;
+    KwpLayout::invalidateFrame(m_pDoc, f);
+    f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
+    f->releaseCache(1, 0);
+    KwpLayout::invalidateFrame(m_pDoc, f);
+  }
+  m_pDoc->setModified(true);
+}
+
+void KwpView::commitRotation(KwpObjRing* ring, int32_t delta, bool record) {
+  if (m_pDoc == nullptr || ring == nullptr || ring->firstItem() == nullptr) return;
+  if (delta % 360 == 0) return;
+  if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectRotate);
+  rotateSelection(ring, delta);
+  redrawKind = 1;
+}
+
+int32_t KwpView::pointAngleDeg(const KrPoint& centre, const KrPoint& q) {
+  const double dx = static_cast<double>(q.x) - centre.x;
+  const double dy = static_cast<double>(q.y) - centre.y;
+  // The centre itself has no direction: no rotation.
+  if (dx == 0 && dy == 0) return 0;
+  return static_cast<int32_t>(-std::atan2(dx, dy) * 180.0 / 3.14159);
+}

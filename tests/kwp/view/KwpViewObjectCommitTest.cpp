@@ -1,0 +1,204 @@
+// The ends of object drags: moves, resizes about the fixed handle and
+// rotations of the selection, each one undo step that puts the frames'
+// rectangles, angles and flips back exactly, and redone the same way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoObjects.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+
+namespace {
+
+struct Geometry {
+  KrRect rect;
+  int32_t angle;
+  bool flipH, flipV;
+  bool operator==(const Geometry& o) const {
+    return rect == o.rect && angle == o.angle && flipH == o.flipH && flipV == o.flipV;
+  }
+};
+
+class KwpViewObjectCommitTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    doc()->init(0, -1, 1, 0, 1);
+    page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    view()->setResolution(96, 96);
+    view()->zoom = 10000;  // 15 twips a pixel
+    KwpViewEnv::current() = KwpViewEnv();
+  }
+  void TearDown() override {
+    KwpViewEnv::current() = KwpViewEnv();
+    KwpDocTestBase::TearDown();
+  }
+  KwpView* view() { return &doc()->m_view; }
+  KwpObjRing* sel() { return &doc()->m_selFrames; }
+
+  // A floating shape on the page, owned by the document.
+  KwpFrame* shape(int32_t id, const KrRect& r, uint8_t type = kKwpFrameTextBox) {
+    KwpFrame* f = doc()->createFrame(type);
+    f->setContent(f->createContent(type));
+    f->setId(id, 0);
+    f->m_rect = r;
+    f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+    f->setPage(page, 0);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    return f;
+  }
+  static Geometry geometry(const KwpFrame* f) {
+    return Geometry{f->m_rect, NormalizeAngle360(f), f->isFlippedH(), f->isFlippedV()};
+  }
+
+  KwpPage* page = nullptr;
+};
+
+TEST_F(KwpViewObjectCommitTest, MoveRotateResizeUndoneAndRedoneExactly) {
+  KwpFrame* a = shape(101, KrRect(1440, 1440, 4440, 2940));
+  KwpFrame* b = shape(102, KrRect(6000, 3000, 7000, 5000));
+  sel()->append(a);
+  sel()->append(b);
+  const Geometry a0 = geometry(a), b0 = geometry(b);
+
+  // Move 100 pixels right and 20 down: 1,500 and 300 twips.
+  KwpViewEnv::current().pressPoint = KrPoint(50, 50);
+  view()->commitMove(KrPoint(150, 70), true);
+  EXPECT_EQ(a->m_rect, KrRect(2940, 1740, 5940, 3240));
+  EXPECT_EQ(b->m_rect, KrRect(7500, 3300, 8500, 5300));
+  const Geometry a1 = geometry(a), b1 = geometry(b);
+
+  view()->commitRotation(sel(), 30, true);
+  EXPECT_EQ(NormalizeAngle360(a), 30);
+  EXPECT_EQ(NormalizeAngle360(b), 30);
+  const Geometry a2 = geometry(a), b2 = geometry(b);
+
+  // Resize from the top-left handle with the bottom-right corner fixed,
+  // mirrored horizontally.
+  KwpViewEnv::current().anchorCode = 8;
+  view()->resizeScaleX = -0.5f;
+  view()->resizeScaleY = 2.0f;
+  view()->commitResize(sel(), true);
+  EXPECT_TRUE(a->isFlippedH());
+  EXPECT_EQ(a->m_rect.right - a->m_rect.left, 1500);
+  EXPECT_EQ(a->m_rect.bottom - a->m_rect.top, 3000);
+  EXPECT_EQ(view()->resizeScaleX, 1.0f);
+  const Geometry a3 = geometry(a), b3 = geometry(b);
+
+  const Geometry steps[][2] = {{a2, b2}, {a1, b1}, {a0, b0}};
+  for (const auto& s : steps) {
+    ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+    EXPECT_TRUE(geometry(a) == s[0]);
+    EXPECT_TRUE(geometry(b) == s[1]);
+  }
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
+  const Geometry again[][2] = {{a1, b1}, {a2, b2}, {a3, b3}};
+  for (const auto& s : again) {
+    ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+    EXPECT_TRUE(geometry(a) == s[0]);
+    EXPECT_TRUE(geometry(b) == s[1]);
+  }
+}
+
+TEST_F(KwpViewObjectCommitTest, MovesStayOnThePageAndSkipLockedFrames) {
+  KwpFrame* f = shape(201, KrRect(1000, 1000, 3000, 2000));
+  KwpFrame* locked = shape(202, KrRect(5000, 5000, 6000, 6000));
+  locked->m_nFlags2 = static_cast<uint8_t>(locked->m_nFlags2 | 0x20);
+  sel()->append(f);
+  sel()->append(locked);
+  // Dragged far off the top-left: clipped at the page's edges.
+  KrPoint offset(-1000, -1000);
+  view()->moveSelection(page, sel(), &offset, true);
+  EXPECT_EQ(offset.x, -15000);  // the offset comes back in twips
+  EXPECT_EQ(f->m_rect.left, 0);
+  EXPECT_EQ(f->m_rect.top, 0);
+  EXPECT_GT(f->m_rect.right, f->m_rect.left);
+  EXPECT_GT(f->m_rect.bottom, f->m_rect.top);
+  EXPECT_EQ(locked->m_rect, KrRect(5000, 5000, 6000, 6000));
+  // Hostile offsets stay bounded.
+  offset = KrPoint(INT32_MAX, INT32_MIN);
+  view()->moveSelection(page, sel(), &offset, true);
+  EXPECT_LE(f->m_rect.right, page->getWidth());
+  EXPECT_GE(f->m_rect.top, 0);
+}
+
+TEST_F(KwpViewObjectCommitTest, NudgesAndEmptyCommitsRecordOnlyRealChanges) {
+  // Nothing selected: no step.
+  view()->commitMove(KrPoint(10, 10), true);
+  view()->commitRotation(sel(), 30, true);
+  view()->commitResize(sel(), true);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  KwpFrame* f = shape(301, KrRect(3000, 3000, 4000, 4000));
+  sel()->append(f);
+  // A release where the press was, a whole turn, an unknown key: no step.
+  KwpViewEnv::current().pressPoint = KrPoint(10, 10);
+  view()->commitMove(KrPoint(10, 10), true);
+  view()->commitRotation(sel(), 360, true);
+  view()->nudgeSelection(46);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  const struct {
+    int32_t key, dx, dy;
+  } keys[] = {{37, -15, 0}, {38, 0, -15}, {39, 15, 0}, {40, 0, 15}};
+  for (const auto& k : keys) {
+    const KrRect before = f->m_rect;
+    view()->nudgeSelection(k.key);
+    EXPECT_EQ(f->m_rect.left, before.left + k.dx) << k.key;
+    EXPECT_EQ(f->m_rect.top, before.top + k.dy) << k.key;
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(3000, 3000, 4000, 4000));
+  // Undo switched off: the move happens without a step.
+  env()->m_bUndoOff = 1;
+  view()->nudgeSelection(39);
+  env()->m_bUndoOff = 0;
+  EXPECT_EQ(f->m_rect.left, 3015);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+}
+
+TEST_F(KwpViewObjectCommitTest, UndoOfAFrameThatLeftTheDocumentFailsCleanly) {
+  KwpFrame* f = shape(401, KrRect(3000, 3000, 4000, 4000));
+  sel()->append(f);
+  view()->nudgeSelection(39);
+  sel()->clear(false);
+  doc()->m_floatFrames.remove(f);  // the list deletes it
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
+}
+
+TEST_F(KwpViewObjectCommitTest, ResizeNeverLeavesAZeroSide) {
+  KwpFrame* f = shape(501, KrRect(3000, 3000, 3000, 4000));  // no width
+  sel()->append(f);
+  KwpViewEnv::current().anchorCode = 6;
+  view()->resizeScaleX = 0.0f;
+  view()->resizeScaleY = 0.0f;
+  view()->commitResize(sel(), true);
+  EXPECT_GE(f->m_rect.right - f->m_rect.left, 1);
+  EXPECT_GE(f->m_rect.bottom - f->m_rect.top, 1);
+  EXPECT_EQ(f->m_rect.left, 3000);
+  EXPECT_EQ(f->m_rect.top, 3000);
+}
+
+TEST_F(KwpViewObjectCommitTest, PointerAngles) {
+  const KrPoint c(100, 100);
+  const struct {
+    KrPoint q;
+    int32_t angle;
+  } cases[] = {
+      {{100, 100}, 0},    // the centre itself: no rotation
+      {{100, 0}, -180},   // straight up
+      {{200, 100}, -90},  // right
+      {{100, 200}, 0},    // straight down
+      {{0, 100}, 90},     // left
+  };
+  for (const auto& k : cases) EXPECT_EQ(KwpView::pointAngleDeg(c, k.q), k.angle) << k.q.x << "," << k.q.y;
+}
+
+}  // namespace
