@@ -602,6 +602,11 @@ class KwpView {
   // delta degrees.
   void commitRotation(KwpObjRing* ring, int32_t delta, bool record);
   void rotateSelection(KwpObjRing* ring, int32_t delta);
+  // The release of an object drag at a screen point: a move (action 6)
+  // by the pointer's offset from the press, a resize (7) from the grabbed
+  // handle with the environment's anchor fixed, a rotation (18) by the
+  // pointer's turn about the grabbed object's centre. 1 when committed.
+  int32_t finishObjectDrag(const KrPoint& point);
   // The direction of q seen from the centre in whole degrees, truncated:
   // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
   static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);

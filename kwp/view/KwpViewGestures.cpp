@@ -408,7 +408,9 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     return;
   }
   if (pointerMode != 1) {
-    // Object mode: a tap on a frame that is not selected selects it.
+    // Object mode: the end of a move, resize or rotation drag commits it.
+    if (pressed != 0 && moved != 0) finishObjectDrag(point);
+    // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
         m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {
       if (multiSelect == 0) clearSelection();

@@ -42,10 +42,13 @@ int32_t clampTo(int64_t v, int32_t lo, int32_t hi) {
 }
 
 int32_t truncScaled(int32_t length, float scale) {
-  const double v = static_cast<double>(length) * scale;
+  double v = static_cast<double>(length) * scale;
   if (std::isnan(v)) return 0;
   constexpr double kLimit = 1 << 28;
-  return static_cast<int32_t>(v > kLimit ? kLimit : v < -kLimit ? -kLimit : v);
+  v = v > kLimit ? kLimit : v < -kLimit ? -kLimit : v;
+  // A factor taken from a size gives that size back, float rounding aside.
+  const double nearest = std::round(v);
+  return static_cast<int32_t>(std::fabs(v - nearest) < 1e-3 ? nearest : v);
 }
 
 void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrRect& newRect,
@@ -218,4 +221,45 @@ int32_t KwpView::pointAngleDeg(const KrPoint& centre, const KrPoint& q) {
   // The centre itself has no direction: no rotation.
   if (dx == 0 && dy == 0) return 0;
   return static_cast<int32_t>(-std::atan2(dx, dy) * 180.0 / 3.14159);
+}
+
+int32_t KwpView::finishObjectDrag(const KrPoint& point) {
+  if (m_pDoc == nullptr || m_pDoc->m_selFrames.firstItem() == nullptr) return 0;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  switch (pointerState) {
+    case 6: {
+      if (editFrame != nullptr && editFrame->isInline()) return 0;
+      const KrPoint press = KwpViewEnv::current().pressPoint;
+      if (point.x == press.x && point.y == press.y) return 0;
+      commitMove(point, true);
+      return 1;
+    }
+    case 7: {
+      if (editFrame == nullptr || editPage == nullptr) return 0;
+      const KrRect old = editFrame->m_rect;
+      const int32_t w = old.right - old.left, h = old.bottom - old.top;
+      if (w == 0 || h == 0) return 0;
+      KrPoint p = point;
+      screenToDocPoint(editPage, &p);
+      const KrRect r = resizeRectFromPoint(editFrame, &p, KwpViewEnv::current().anchorCode);
+      resizeScaleX = static_cast<float>(static_cast<double>(r.right - r.left) / w);
+      resizeScaleY = static_cast<float>(static_cast<double>(r.bottom - r.top) / h);
+      if (resizeScaleX == 1.0f && resizeScaleY == 1.0f) return 0;
+      commitResize(ring, true);
+      return 1;
+    }
+    case 18: {
+      if (editFrame == nullptr || editPage == nullptr) return 0;
+      KrRect s = editFrame->m_rect;
+      docToScreenRect(editPage, &s);
+      const KrPoint c = s.center();
+      const int32_t delta =
+          pointAngleDeg(c, point) - pointAngleDeg(c, KwpViewEnv::current().pressPoint);
+      if (delta % 360 == 0) return 0;
+      commitRotation(ring, delta, true);
+      return 1;
+    }
+    default:
+      return 0;
+  }
 }

@@ -201,4 +201,51 @@ TEST_F(KwpViewObjectCommitTest, PointerAngles) {
   for (const auto& k : cases) EXPECT_EQ(KwpView::pointAngleDeg(c, k.q), k.angle) << k.q.x << "," << k.q.y;
 }
 
+
+TEST_F(KwpViewObjectCommitTest, ReleasingADragCommitsItByItsAction) {
+  KwpFrame* f = shape(601, KrRect(1500, 1500, 4500, 3000));
+  sel()->append(f);
+  view()->editFrame = f;
+  view()->editPage = page;
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  KwpViewEnv& env = KwpViewEnv::current();
+  // Move: by the pointer's offset from the press (10 pixels, 150 twips).
+  view()->pointerState = 6;
+  env.pressPoint = KrPoint(s.left + 5, s.top + 5);
+  EXPECT_EQ(view()->finishObjectDrag(env.pressPoint), 0);  // not moved
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.left + 15, s.top + 5)), 1);
+  EXPECT_EQ(f->m_rect, KrRect(1650, 1500, 4650, 3000));
+  // Resize: the bottom-right handle dragged with the top-left fixed, the
+  // frame follows the pointer.
+  view()->pointerState = 7;
+  env.anchorCode = 6;
+  KrPoint to(1650 + 4500, 1500 + 2250);
+  view()->docToScreenPoint(page, &to);
+  EXPECT_EQ(view()->finishObjectDrag(to), 1);
+  EXPECT_EQ(f->m_rect.left, 1650);
+  EXPECT_EQ(f->m_rect.top, 1500);
+  EXPECT_NEAR(f->m_rect.right, 6150, 15);
+  EXPECT_NEAR(f->m_rect.bottom, 3750, 15);
+  // Rotation: from straight above the centre to its right is a quarter
+  // turn clockwise.
+  view()->pointerState = 18;
+  s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  const KrPoint c = s.center();
+  env.pressPoint = KrPoint(c.x, c.y - 100);
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(c.x + 100, c.y)), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 90);
+  // Three steps, undone back to the start.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(1500, 1500, 4500, 3000));
+  EXPECT_EQ(NormalizeAngle360(f), 0);
+  // Other actions and an empty selection commit nothing.
+  view()->pointerState = 3;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(0, 0)), 0);
+  sel()->clear(false);
+  view()->pointerState = 6;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(0, 0)), 0);
+}
+
 }  // namespace
