@@ -607,6 +607,17 @@ class KwpView {
   // handle with the environment's anchor fixed, a rotation (18) by the
   // pointer's turn about the grabbed object's centre. 1 when committed.
   int32_t finishObjectDrag(const KrPoint& point);
+  // The new absolute angle of the grabbed object (editFrame) for a screen
+  // point: the pointer's direction from its centre against that of its top
+  // middle. A turn that would take a rotatable frame of the ring off its
+  // page, or a point at the centre, answers the last accepted angle.
+  int32_t rotationAngleFromPoint(KwpObjRing* ring, const KrPoint& point);
+  // Whether the screen rectangle turned by the angle about its centre
+  // leaves the page (or the container frame) on the screen.
+  bool rotatedRectLeavesPage(const KwpPage* page, const KrRect& rect, int32_t angle) const;
+  // Turns the members of a group about (cx, cy) by delta degrees, nested
+  // groups' members too.
+  void processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delta, bool highlight);
   // The direction of q seen from the centre in whole degrees, truncated:
   // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
   static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);

@@ -3,6 +3,9 @@
 // that puts back the frames' rectangles, angles and flips.
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#include "common/KrGeometry.h"
 
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
@@ -199,8 +202,14 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
   for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
     KwpFrame* f = n->item;
     if (f == nullptr || isLocked(f) || !f->isRotatable()) continue;
+    // Tables and the second group kind keep their angle.
+    if (f->m_nType == kKwpFrameTable || f->m_nType == kKwpFrameGroup2) continue;
     KwpLayout::invalidateFrame(m_pDoc, f);
     f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
+    if (f->m_nType == kKwpFrameGroup) {
+      const KrPoint c = f->m_rect.center();
+      processFrame(f, c.x, c.y, d, true);
+    }
     f->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, f);
   }
@@ -250,16 +259,87 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point) {
     }
     case 18: {
       if (editFrame == nullptr || editPage == nullptr) return 0;
-      KrRect s = editFrame->m_rect;
-      docToScreenRect(editPage, &s);
-      const KrPoint c = s.center();
-      const int32_t delta =
-          pointAngleDeg(c, point) - pointAngleDeg(c, KwpViewEnv::current().pressPoint);
+      KwpViewEnv& env = KwpViewEnv::current();
+      env.rotationStart[1] = rotationAngleFromPoint(ring, point);
+      int32_t delta = env.rotationStart[1] - env.rotationStart[0];
+      if (delta < 0) delta += 360;
       if (delta % 360 == 0) return 0;
       commitRotation(ring, delta, true);
       return 1;
     }
     default:
       return 0;
+  }
+}
+
+bool KwpView::rotatedRectLeavesPage(const KwpPage* page, const KrRect& rect, int32_t angle) const {
+  if (page == nullptr) return false;
+  KrRect bounds = containerFrame != nullptr ? containerFrame->m_rect
+                                            : KrRect(0, 0, page->getWidth(), page->getHeight());
+  docToScreenRect(page, &bounds);
+  const KrRect box = KrGeometry::rotate(rect, angle);
+  return box.top < bounds.top || box.bottom > bounds.bottom || box.left < bounds.left ||
+         box.right > bounds.right;
+}
+
+int32_t KwpView::rotationAngleFromPoint(KwpObjRing* ring, const KrPoint& point) {
+  KwpViewEnv& env = KwpViewEnv::current();
+  if (editFrame == nullptr || editPage == nullptr) return env.rotationStart[1];
+  KrRect s = editFrame->m_rect;
+  docToScreenRect(editPage, &s);
+  const KrPoint c = s.center();
+  // The centre itself gives no direction: the angle stays.
+  if (point.x == c.x && point.y == c.y) return env.rotationStart[1];
+  const KrPoint top(static_cast<int32_t>((static_cast<int64_t>(s.left) + s.right) / 2), s.top);
+  const int32_t angle = pointAngleDeg(c, point) - pointAngleDeg(c, top);
+  if (ring != nullptr) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      KwpFrame* f = n->item;
+      if (f == nullptr || !f->isRotatable() || f->m_pPage == nullptr) continue;
+      KrRect r = f->m_rect;
+      docToScreenRect(f->m_pPage, &r);
+      if (rotatedRectLeavesPage(f->m_pPage, r, angle)) return env.rotationStart[1];
+    }
+  }
+  return angle;
+}
+
+void KwpView::processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delta,
+                           bool highlight) {
+  if (group == nullptr || !group->isGroup()) return;
+  // Nested groups are walked with an explicit stack, bounded by depth.
+  struct Level {
+    KwpFrameList* list;
+    KwpFrame* at;
+  };
+  std::vector<Level> stack;
+  if (KwpFrameList* l = group->memberList()) stack.push_back({l, l->first()});
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    KwpFrame* g = top.at;
+    if (g == nullptr) {
+      stack.pop_back();
+      continue;
+    }
+    top.at = top.list->next(g);
+    const int32_t a = NormalizeAngle360(g);
+    const KrRect& r = g->m_rect;
+    const KrPoint cg = r.center();
+    KrPoint tl, br, c2;
+    RotatePointDeg(a, cg.x, cg.y, r.left, r.top, &tl.x, &tl.y);
+    RotatePointDeg(a, cg.x, cg.y, r.right, r.bottom, &br.x, &br.y);
+    RotatePointDeg(delta, cx, cy, tl.x, tl.y, &tl.x, &tl.y);
+    RotatePointDeg(delta, cx, cy, br.x, br.y, &br.x, &br.y);
+    RotatePointDeg(delta, cx, cy, cg.x, cg.y, &c2.x, &c2.y);
+    const int32_t back = -(a + delta);
+    RotatePointDeg(back, c2.x, c2.y, tl.x, tl.y, &tl.x, &tl.y);
+    RotatePointDeg(back, c2.x, c2.y, br.x, br.y, &br.x, &br.y);
+    g->setRect(tl.x, tl.y, br.x, br.y, true);
+    g->setRotation(((a + delta) % 360 + 360) % 360);
+    g->releaseCache(1, 0);
+    if (highlight) g->setHighlight(true);
+    if (g->m_nType == kKwpFrameGroup && stack.size() < 64) {
+      if (KwpFrameList* l = g->memberList()) stack.push_back({l, l->first()});
+    }
   }
 }

@@ -233,19 +233,110 @@ TEST_F(KwpViewObjectCommitTest, ReleasingADragCommitsItByItsAction) {
   s = f->m_rect;
   view()->docToScreenRect(page, &s);
   const KrPoint c = s.center();
-  env.pressPoint = KrPoint(c.x, c.y - 100);
+  env.rotationStart[0] = env.rotationStart[1] = 0;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(c.x, c.y - 100)), 0);  // no turn
   EXPECT_EQ(view()->finishObjectDrag(KrPoint(c.x + 100, c.y)), 1);
   EXPECT_EQ(NormalizeAngle360(f), 90);
   // Three steps, undone back to the start.
   for (int i = 0; i < 3; ++i) ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
   EXPECT_EQ(f->m_rect, KrRect(1500, 1500, 4500, 3000));
   EXPECT_EQ(NormalizeAngle360(f), 0);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
   // Other actions and an empty selection commit nothing.
   view()->pointerState = 3;
   EXPECT_EQ(view()->finishObjectDrag(KrPoint(0, 0)), 0);
   sel()->clear(false);
   view()->pointerState = 6;
   EXPECT_EQ(view()->finishObjectDrag(KrPoint(0, 0)), 0);
+}
+
+
+TEST_F(KwpViewObjectCommitTest, RotationAnglesFromThePointerAndThePageVeto) {
+  KwpFrame* f = shape(701, KrRect(2000, 2000, 4000, 3000));
+  sel()->append(f);
+  view()->editFrame = f;
+  view()->editPage = page;
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  const KrPoint c = s.center();
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.rotationStart[0] = 10;
+  env.rotationStart[1] = 10;
+  // Straight up is the object's top: angle 0; a quarter turn clockwise
+  // to the right, three quarters to the left.
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(c.x, c.y - 50)), 0);
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(c.x + 50, c.y)), 90);
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(c.x - 50, c.y)), 270);
+  // At the centre itself: no direction, the last accepted angle stays.
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), c), 10);
+  // Twenty degrees short of the top from a start of 10: a turn of 330.
+  view()->pointerState = 18;
+  f->setRotation(10);
+  const KrPoint p(c.x - 3420, c.y - 9397);
+  ASSERT_EQ(view()->rotationAngleFromPoint(sel(), p), 340);
+  EXPECT_EQ(view()->finishObjectDrag(p), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 340);
+  // From a start of 350 back to 340: the negative total wraps to 350.
+  f->setRotation(350);
+  env.rotationStart[0] = 350;
+  EXPECT_EQ(view()->finishObjectDrag(p), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 340);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 350);
+  // A long frame near the page's top-left: turning it 90 degrees would take
+  // it off the page, so the last accepted angle is kept.
+  KwpFrame* wide = shape(702, KrRect(100, 100, 8100, 600));
+  sel()->clear(false);
+  sel()->append(wide);
+  view()->editFrame = wide;
+  s = wide->m_rect;
+  view()->docToScreenRect(page, &s);
+  env.rotationStart[1] = 5;
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(s.center().x + 50, s.center().y)), 5);
+}
+
+TEST_F(KwpViewObjectCommitTest, GroupMembersTurnAboutTheGroupsCentre) {
+  KwpFrame* g = shape(801, KrRect(1000, 1000, 5000, 3000), kKwpFrameGroup);
+  ASSERT_NE(g->memberList(), nullptr);
+  auto member = [&](int32_t id, const KrRect& r, uint8_t type) {
+    KwpFrame* m = doc()->createFrame(type);
+    m->setContent(m->createContent(type));
+    m->setId(id, 0);
+    m->m_rect = r;
+    m->setShapeFormat(KwpLinkCreateShapeFormat(&m->m_rect));
+    m->setPage(page, 0);
+    g->memberList()->insertByOrder(m, kKwpOrderAppend);
+    return m;
+  };
+  KwpFrame* left = member(802, KrRect(1000, 1000, 2000, 2000), kKwpFrameTextBox);
+  KwpFrame* inner = member(803, KrRect(3000, 1000, 5000, 3000), kKwpFrameGroup);
+  KwpFrame* grand = doc()->createFrame(kKwpFrameTextBox);
+  grand->setContent(grand->createContent(kKwpFrameTextBox));
+  grand->setId(804, 0);
+  grand->m_rect = KrRect(4000, 2000, 5000, 3000);
+  grand->setShapeFormat(KwpLinkCreateShapeFormat(&grand->m_rect));
+  inner->memberList()->insertByOrder(grand, kKwpOrderAppend);
+  sel()->append(g);
+  view()->commitRotation(sel(), 90, true);
+  // The group's centre is (3000, 2000): a member centred at (1500, 1500)
+  // goes a quarter turn about it, to (3500, 500), keeping its size.
+  const KrPoint lc = left->m_rect.center();
+  EXPECT_NEAR(lc.x, 3500, 2);
+  EXPECT_NEAR(lc.y, 500, 2);
+  EXPECT_EQ(NormalizeAngle360(left), 90);
+  EXPECT_EQ(left->m_rect.right - left->m_rect.left, 1000);
+  // The grandchild turns about the outer group's centre too: (4500, 2500)
+  // goes to (2500, 3500).
+  const KrPoint gc = grand->m_rect.center();
+  EXPECT_NEAR(gc.x, 2500, 2);
+  EXPECT_NEAR(gc.y, 3500, 2);
+  EXPECT_EQ(NormalizeAngle360(grand), 90);
+  // One undo puts every member back.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(left->m_rect, KrRect(1000, 1000, 2000, 2000));
+  EXPECT_EQ(grand->m_rect, KrRect(4000, 2000, 5000, 3000));
+  EXPECT_EQ(NormalizeAngle360(grand), 0);
+  EXPECT_EQ(NormalizeAngle360(g), 0);
 }
 
 }  // namespace
