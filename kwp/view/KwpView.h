@@ -618,6 +618,27 @@ class KwpView {
   // Turns the members of a group about (cx, cy) by delta degrees, nested
   // groups' members too.
   void processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delta, bool highlight);
+
+  // ---- grid snapping and keeping moves on the page (KwpViewSnap.cpp) ----
+  // The grid step in twips from option 12 (millimetres; 0 becomes 2).
+  int32_t gridStep();
+  // Snaps a rectangle (twips) to the grid centred on the page: in move mode
+  // its top-left corner, in resize mode the edges of the grabbed handle
+  // (the environment's anchor byte holds the grabbed code then). 1 when
+  // snapped, 0 for an unknown handle or no page.
+  int32_t snapRectToGrid(const KwpPage* page, KrRect* rect, bool moveMode);
+  // One axis: the grid lines o + k * step, o = (page size mod 2 step) / 2.
+  // 0 when not moved (on a line, no step, no page, a coordinate below 1);
+  // 1 moved back to the line below, 2 forward to the line above (only
+  // while the rectangle's far edge stays on the page). *delta the shift.
+  int32_t snapToGridX(const KwpPage* page, int32_t* x, int32_t step, const KrRect& rect,
+                      int32_t* delta) const;
+  int32_t snapToGridY(const KwpPage* page, int32_t* y, int32_t step, const KrRect& rect,
+                      int32_t* delta) const;
+  // Limits a move offset (screen pixels) so that every frame of the ring,
+  // with the overhang of its rotated outline, stays on its page.
+  void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta) const;
+
   // The direction of q seen from the centre in whole degrees, truncated:
   // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
   static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);

@@ -141,6 +141,7 @@ void KwpView::commitMove(const KrPoint& point, bool record) {
   const KwpViewEnv& env = KwpViewEnv::current();
   KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
                  clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
+  keepMoveOnPage(ring, &offset);
   if (offset.x == 0 && offset.y == 0) return;
   if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
   moveSelection(first->m_pPage, ring, &offset, true);
@@ -193,6 +194,19 @@ void KwpView::commitResize(KwpObjRing* ring, bool record) {
   if (m_pDoc == nullptr || ring == nullptr || ring->firstItem() == nullptr) return;
   if (record && cropMode == 0) recordGeometry(m_pDoc, ring, kKwpUndoObjectResize);
   applyResize(ring, resizeScaleX, resizeScaleY);
+  // The grid snapping works with the grabbed handle: the anchor's opposite.
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.anchorCode = static_cast<uint8_t>(
+      oppositeHandle(env.anchorCode == 11 ? savedAnchorCode : env.anchorCode));
+  KwpFrame* f = ring->firstItem();
+  if (getOption(9) != 0 && ring->getCount() == 1 && f->m_pPage != nullptr && !isLocked(f)) {
+    KrRect r = f->m_rect;
+    if (snapRectToGrid(f->m_pPage, &r, false) != 0 && !(r == f->m_rect)) {
+      KwpLayout::invalidateFrame(m_pDoc, f);
+      applyRect(m_pDoc, f, r, 1.0f, 1.0f, 0);
+      KwpLayout::invalidateFrame(m_pDoc, f);
+    }
+  }
   redrawKind = 1;
 }
 
