@@ -3,7 +3,9 @@
 
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KrDrawShape.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLineShape.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpUndoManager.h"
@@ -21,6 +23,11 @@ KwpUndoFrameGeo stateOf(const KwpFrame* f, bool member) {
   s.flipH = f->isFlippedH() ? 1 : 0;
   s.flipV = f->isFlippedV() ? 1 : 0;
   s.member = member ? 1 : 0;
+  if (const auto* line = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(f))) {
+    s.hasLine = 1;
+    s.lineStart = line->m_start;
+    s.lineEnd = line->m_end;
+  }
   return s;
 }
 
@@ -85,6 +92,9 @@ int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record) {
       KwpLayout::moveFrameTo(doc, f->m_pPage, f, s.rect.left, s.rect.top, false);
     } else {
       f->setRect(s.rect.left, s.rect.top, s.rect.right, s.rect.bottom, true);
+    }
+    if (s.hasLine != 0) {
+      if (auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(f))) line->setPoints(s.lineStart, s.lineEnd);
     }
     if (now.rotation != s.rotation) f->setRotation(s.rotation);
     if ((now.flipH != 0) != (s.flipH != 0)) f->setFlipH(s.flipH != 0);

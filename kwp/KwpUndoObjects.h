@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/KrPoint.h"
 #include "common/KrRect.h"
 #include "kwp/KwpObject.h"
 
@@ -26,6 +27,9 @@ struct KwpUndoFrameGeo {
   uint8_t flipH = 0;
   uint8_t flipV = 0;
   uint8_t member = 0;  // a member of a recorded group (placed by its own rectangle)
+  uint8_t hasLine = 0;  // a line shape: its two points, relative to the rectangle
+  KrPoint lineStart;
+  KrPoint lineEnd;
 };
 
 class KwpUndoFrameGeometry : public KwpObject {

@@ -639,6 +639,13 @@ class KwpView {
   // with the overhang of its rotated outline, stays on its page.
   void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta) const;
 
+  // The connectors glued to frames of the ring that are not in it, each
+  // once, appended to out.
+  void collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out) const;
+  // After a move, resize or rotation: every connector glued to the ring
+  // (and not in it) takes the sites its glued ends now sit on; after a move
+  // (moveAction) one glued end keeps the connector's length and direction.
+  void commitConnectors(KwpObjRing* ring, bool moveAction);
   // The direction of q seen from the centre in whole degrees, truncated:
   // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
   static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);

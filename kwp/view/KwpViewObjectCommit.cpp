@@ -7,10 +7,12 @@
 
 #include "common/KrGeometry.h"
 
+#include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
 #include "kwp/KwpFrameList.h"
+#include "kwp/KwpLineShape.h"
 #include "kwp/KwpObjNode.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
@@ -36,7 +38,12 @@ bool undoAllowed() {
 // would no longer fit the document, is dropped).
 void recordGeometry(KwpDoc* doc, KwpObjRing* ring, int32_t kind) {
   if (doc == nullptr || !undoAllowed()) return;
-  KwpUndoFrameGeometry* rec = KwpUndoCaptureFrames(ring);
+  // The connectors that follow the ring are part of the step.
+  KwpObjRing set;
+  set.appendAll(ring);
+  doc->m_view.collectAttachedConnectors(ring, &set);
+  KwpUndoFrameGeometry* rec = KwpUndoCaptureFrames(&set);
+  set.clear(false);
   if (rec == nullptr || !doc->m_undo.record(kind, rec)) doc->m_undo.resetUndoData();
 }
 
@@ -129,6 +136,7 @@ void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bo
     f->releaseCache(1, 0);
     KwpLayout::invalidateFrame(m_pDoc, f);
   }
+  commitConnectors(ring, true);
   redrawKind = 1;
   m_pDoc->setModified(true);
 }
@@ -188,6 +196,7 @@ void KwpView::applyResize(KwpObjRing* ring, float scaleX, float scaleY) {
   resizeScaleX = 1.0f;
   resizeScaleY = 1.0f;
   m_pDoc->setModified(true);
+  commitConnectors(ring, false);
 }
 
 void KwpView::commitResize(KwpObjRing* ring, bool record) {
@@ -228,6 +237,7 @@ void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
     KwpLayout::invalidateFrame(m_pDoc, f);
   }
   m_pDoc->setModified(true);
+  commitConnectors(ring, false);
 }
 
 void KwpView::commitRotation(KwpObjRing* ring, int32_t delta, bool record) {
@@ -356,4 +366,52 @@ void KwpView::processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delt
       if (KwpFrameList* l = g->memberList()) stack.push_back({l, l->first()});
     }
   }
+}
+
+void KwpView::collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out) const {
+  if (ring == nullptr || out == nullptr) return;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item == nullptr) continue;
+    KwpObjRing found;
+    n->item->collectConnectors(&found);
+    for (KwpObjNode* c = found.firstNode(); c != nullptr; c = found.nextNode(c)) {
+      if (c->item != nullptr && ring->findNode(c->item) == nullptr &&
+          out->findNode(c->item) == nullptr)
+        out->append(c->item);
+    }
+    found.clear(false);
+  }
+}
+
+void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
+  if (m_pDoc == nullptr || ring == nullptr) return;
+  KwpObjRing connectors;
+  collectAttachedConnectors(ring, &connectors);
+  for (KwpObjNode* n = connectors.firstNode(); n != nullptr; n = connectors.nextNode(n)) {
+    KwpFrame* k = n->item;
+    auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(k));
+    if (k == nullptr || line == nullptr) continue;
+    const KrPoint oldStart(k->m_rect.left + line->m_start.x, k->m_rect.top + line->m_start.y);
+    const KrPoint oldEnd(k->m_rect.left + line->m_end.x, k->m_rect.top + line->m_end.y);
+    KrPoint start = oldStart, end = oldEnd;
+    bool startGlued = false, endGlued = false;
+    k->getGlueInfo(&start, &end, nullptr, nullptr, &startGlued, &endGlued);
+    if (!startGlued && !endGlued) continue;
+    if (moveAction && startGlued != endGlued) {
+      // One glued end: the free end keeps the connector's vector.
+      if (startGlued) {
+        end = KrPoint(oldEnd.x + (start.x - oldStart.x), oldEnd.y + (start.y - oldStart.y));
+      } else {
+        start = KrPoint(oldStart.x + (end.x - oldEnd.x), oldStart.y + (end.y - oldEnd.y));
+      }
+    }
+    KwpLayout::invalidateFrame(m_pDoc, k);
+    KrRect r(start, end);
+    r.normalize();
+    k->setRect(r.left, r.top, r.right, r.bottom, true);
+    line->setPoints(KrPoint(start.x - r.left, start.y - r.top), KrPoint(end.x - r.left, end.y - r.top));
+    k->releaseCache(1, 0);
+    KwpLayout::invalidateFrame(m_pDoc, k);
+  }
+  connectors.clear(false);
 }

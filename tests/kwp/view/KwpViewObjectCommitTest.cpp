@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include <algorithm>
+
+#include "kwp/KrDrawShape.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpDocFixture.h"
 #include "kwp/KwpEnvState.h"
 #include "kwp/KwpFrame.h"
+#include "kwp/KwpLineShape.h"
 #include "kwp/KwpModelLinks_p.h"
 #include "kwp/KwpObjRing.h"
 #include "kwp/KwpPage.h"
@@ -337,6 +341,71 @@ TEST_F(KwpViewObjectCommitTest, GroupMembersTurnAboutTheGroupsCentre) {
   EXPECT_EQ(grand->m_rect, KrRect(4000, 2000, 5000, 3000));
   EXPECT_EQ(NormalizeAngle360(grand), 0);
   EXPECT_EQ(NormalizeAngle360(g), 0);
+}
+
+
+TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
+  KwpFrame* a = shape(901, KrRect(1000, 1000, 3000, 2000), kKwpFramePicture);
+  KwpFrame* b = shape(902, KrRect(6000, 1000, 8000, 2000), kKwpFramePicture);
+  KwpFrame* free = shape(903, KrRect(1000, 5000, 3000, 6000), kKwpFramePicture);
+  // Lines from a's right side to b's left side, and from free's top to a
+  // point of the page.
+  auto line = [&](int32_t id, const KrPoint& s, const KrPoint& e) {
+    KwpFrame* l = shape(id, KrRect(std::min(s.x, e.x), std::min(s.y, e.y), std::max(s.x, e.x),
+                                   std::max(s.y, e.y)),
+                        kKwpFrameLine);
+    auto* shapeOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+    EXPECT_NE(shapeOf, nullptr);
+    if (shapeOf != nullptr)
+      shapeOf->setPoints(KrPoint(s.x - l->m_rect.left, s.y - l->m_rect.top),
+                         KrPoint(e.x - l->m_rect.left, e.y - l->m_rect.top));
+    return l;
+  };
+  KwpFrame* ab = line(904, KrPoint(3000, 1500), KrPoint(6000, 1500));
+  KwpFrame* tail = line(905, KrPoint(2000, 5000), KrPoint(2500, 4000));
+  view()->pointerState = 7;  // gluing happens during a resize drag
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  ASSERT_EQ(tail->glue(free, 0, true), 1);
+  view()->pointerState = 0;
+  auto ends = [](const KwpFrame* l, KrPoint* s, KrPoint* e) {
+    auto* p = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(l));
+    *s = KrPoint(l->m_rect.left + p->m_start.x, l->m_rect.top + p->m_start.y);
+    *e = KrPoint(l->m_rect.left + p->m_end.x, l->m_rect.top + p->m_end.y);
+  };
+  const KrRect abBefore = ab->m_rect;
+  // b moves 100 pixels down: the connector's end follows b's left site.
+  sel()->append(b);
+  KrPoint offset(0, 100);
+  KwpViewEnv::current().pressPoint = KrPoint(0, 0);
+  view()->commitMove(offset, true);
+  KrPoint s, e;
+  ends(ab, &s, &e);
+  EXPECT_EQ(s.x, 3000);
+  EXPECT_EQ(s.y, 1500);
+  EXPECT_EQ(e.x, 6000);
+  EXPECT_EQ(e.y, 3000);
+  // Undo puts the connector back with the shape.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(ab->m_rect, abBefore);
+  ends(ab, &s, &e);
+  EXPECT_EQ(e.y, 1500);
+  // A connector glued at one end keeps its length and direction in a move.
+  sel()->clear(false);
+  sel()->append(free);
+  view()->commitMove(KrPoint(20, 0), true);  // 300 twips right
+  ends(tail, &s, &e);
+  EXPECT_EQ(s.x, 2300);
+  EXPECT_EQ(s.y, 5000);
+  EXPECT_EQ(e.x, 2800);
+  EXPECT_EQ(e.y, 4000);
+  // Turning a by a quarter turn takes the start to its turned right site.
+  sel()->clear(false);
+  sel()->append(a);
+  view()->commitRotation(sel(), 90, true);
+  ends(ab, &s, &e);
+  EXPECT_NEAR(s.x, 2000, 1);
+  EXPECT_NEAR(s.y, 2500, 1);
 }
 
 }  // namespace
