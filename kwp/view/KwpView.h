@@ -606,7 +606,10 @@ class KwpView {
   // by the pointer's offset from the press, a resize (7) from the grabbed
   // handle with the environment's anchor fixed, a rotation (18) by the
   // pointer's turn about the grabbed object's centre. 1 when committed.
-  int32_t finishObjectDrag(const KrPoint& point);
+  // Key state 1 or 4097 keeps a move to its dominant axis; a picture
+  // resized keeps its aspect unless the key state is 17 (other frames
+  // keep it with 16).
+  int32_t finishObjectDrag(const KrPoint& point, int32_t keyState = 0);
   // The new absolute angle of the grabbed object (editFrame) for a screen
   // point: the pointer's direction from its centre against that of its top
   // middle. A turn that would take a rotatable frame of the ring off its

@@ -409,7 +409,7 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   }
   if (pointerMode != 1) {
     // Object mode: the end of a move, resize or rotation drag commits it.
-    if (pressed != 0 && moved != 0) finishObjectDrag(point);
+    if (pressed != 0 && moved != 0) finishObjectDrag(point, keyState);
     // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
         m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {

@@ -3,6 +3,7 @@
 // that puts back the frames' rectangles, angles and flips.
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "common/KrGeometry.h"
@@ -256,15 +257,23 @@ int32_t KwpView::pointAngleDeg(const KrPoint& centre, const KrPoint& q) {
   return static_cast<int32_t>(-std::atan2(dx, dy) * 180.0 / 3.14159);
 }
 
-int32_t KwpView::finishObjectDrag(const KrPoint& point) {
+int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
   if (m_pDoc == nullptr || m_pDoc->m_selFrames.firstItem() == nullptr) return 0;
   KwpObjRing* ring = &m_pDoc->m_selFrames;
   switch (pointerState) {
     case 6: {
       if (editFrame != nullptr && editFrame->isInline()) return 0;
       const KrPoint press = KwpViewEnv::current().pressPoint;
-      if (point.x == press.x && point.y == press.y) return 0;
-      commitMove(point, true);
+      KrPoint to = point;
+      if (keyState == 1 || keyState == 4097) {
+        // Along one axis only: the one the pointer went further along.
+        const int64_t ax = std::llabs(static_cast<int64_t>(point.x) - press.x);
+        const int64_t ay = std::llabs(static_cast<int64_t>(point.y) - press.y);
+        if (ax > ay) to.y = press.y;
+        else to.x = press.x;
+      }
+      if (to.x == press.x && to.y == press.y) return 0;
+      commitMove(to, true);
       return 1;
     }
     case 7: {
@@ -273,8 +282,11 @@ int32_t KwpView::finishObjectDrag(const KrPoint& point) {
       const int32_t w = old.right - old.left, h = old.bottom - old.top;
       if (w == 0 || h == 0) return 0;
       KrPoint p = point;
+      const int32_t anchor = KwpViewEnv::current().anchorCode;
+      if ((editFrame->m_nType == kKwpFramePicture && keyState != 17) || keyState == 16)
+        keepAspectPoint(anchor, editPage, editFrame, &p);
       screenToDocPoint(editPage, &p);
-      const KrRect r = resizeRectFromPoint(editFrame, &p, KwpViewEnv::current().anchorCode);
+      const KrRect r = resizeRectFromPoint(editFrame, &p, anchor);
       resizeScaleX = static_cast<float>(static_cast<double>(r.right - r.left) / w);
       resizeScaleY = static_cast<float>(static_cast<double>(r.bottom - r.top) / h);
       if (resizeScaleX == 1.0f && resizeScaleY == 1.0f) return 0;

@@ -408,4 +408,37 @@ TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
   EXPECT_NEAR(s.y, 2500, 1);
 }
 
+
+TEST_F(KwpViewObjectCommitTest, OneAxisMovesAndAspectKeepingPictureResizes) {
+  KwpFrame* pic = shape(1001, KrRect(1500, 1500, 3500, 2500), kKwpFramePicture);
+  sel()->append(pic);
+  view()->editFrame = pic;
+  view()->editPage = page;
+  KwpViewEnv& env = KwpViewEnv::current();
+  // From (100, 100) to (160, 130) along one axis: x only (60 pixels, 900
+  // twips); then mostly down: y only.
+  view()->pointerState = 6;
+  env.pressPoint = KrPoint(100, 100);
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(160, 130), 1), 1);
+  EXPECT_EQ(pic->m_rect, KrRect(2400, 1500, 4400, 2500));
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(110, 140), 4097), 1);
+  EXPECT_EQ(pic->m_rect, KrRect(2400, 2100, 4400, 3100));
+  // A picture 2,000 by 1,000 dragged by its bottom-right corner straight
+  // down keeps 2 : 1; with key state 17 it follows the pointer freely.
+  view()->pointerState = 7;
+  env.anchorCode = 6;
+  KrRect s = pic->m_rect;
+  view()->docToScreenRect(page, &s);
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.right, s.bottom + 40), 0), 1);
+  const int32_t w = pic->m_rect.right - pic->m_rect.left, h = pic->m_rect.bottom - pic->m_rect.top;
+  EXPECT_NEAR(static_cast<double>(w) / h, 2.0, 0.05);
+  EXPECT_GT(w, 2000);
+  s = pic->m_rect;
+  view()->docToScreenRect(page, &s);
+  env.anchorCode = 6;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.right, s.bottom + 40), 17), 1);
+  EXPECT_NEAR(pic->m_rect.right - pic->m_rect.left, w, 15);
+  EXPECT_GT(pic->m_rect.bottom - pic->m_rect.top, h + 500);
+}
+
 }  // namespace
