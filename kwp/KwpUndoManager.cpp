@@ -3,6 +3,7 @@
 // pairs and replaced strings, and the routines that take those edits back
 // and do them again.
 #include "kwp/KwpUndoManager.h"
+#include "kwp/KwpUndoObjects.h"
 #include "kwp/KwpUndoFormat.h"
 
 #include <algorithm>
@@ -840,6 +841,8 @@ int32_t KwpUndoManager::apply(KwpDoc* doc, KwpView* view, KwpUndoEntry* entry, b
       if (slide >= 0) return slide;
       const int32_t chart = KwpChartUndoApply(doc, entry, redo);
       if (chart >= 0) return chart;
+      const int32_t objects = KwpUndoApplyObjects(doc, entry->kind, rec);
+      if (objects >= 0) return objects;
       return KwpUndoApplyFormat(doc, entry->kind, rec, redo);
     }
   }

@@ -41,6 +41,7 @@ class KwpParaPropsPool;
 class KwpUndoManager;
 class KwpStyle;
 class KwpNumbering;
+class KwpObjRing;
 class KwpCharProps;
 struct KwpCharPropsQuery;
 struct KwpParaChange;
@@ -540,6 +541,125 @@ class KwpView {
   int32_t startRotation(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);
   void selectionDragStep(KwpViewerScroll* viewer, KrPainter* target, const KrPoint& point);
   void selectionDragEnd(KrPainter* target, const KrPoint& point, int32_t flag);
+
+  // ---- resize geometry of rotated objects (KwpViewResize.cpp) ----
+  // Handle codes name points of a frame's unrotated rectangle: 2, 3, 4, 5
+  // the middles of the left, right, top and bottom edges; 6, 7, 8, 9 the
+  // top-left, top-right, bottom-right and bottom-left corners; 10 the
+  // rotation handle; 11 the centre (a resize symmetric about it, the real
+  // anchor then kept in savedAnchorCode). The anchor code of a resize is
+  // the point that stays fixed, the opposite of the grabbed handle.
+  // Sizes are signed: negative when dragged through the anchor (mirrored).
+  static int32_t oppositeHandle(int32_t code);
+  // The new size for a pointer at (px, py), measured along the object's
+  // own axes from the anchor point; an unknown code leaves *width and
+  // *height as the caller set them.
+  void sizeFromHandlePoint(const KrRect& rect, int32_t angle, int32_t anchorCode, int32_t px,
+                           int32_t py, int32_t* width, int32_t* height) const;
+  // Whether the pointer has crossed the anchor on each axis.
+  void resizeFlips(const KrRect& rect, int32_t angle, int32_t anchorCode, int32_t px, int32_t py,
+                   bool* flipX, bool* flipY) const;
+  // The unrotated rectangle of the given size whose anchor point, rotated,
+  // sits where the old rotated rectangle's anchor point was. A negative
+  // size gives a reversed rectangle.
+  static KrRect rectForAnchoredSize(const KrRect& rect, int32_t angle, int32_t anchorCode,
+                                    int32_t width, int32_t height);
+  // One resize step of a frame (twips): minimum size, page limit, tables
+  // never mirrored, no side below 1 twip. *point (may be null) receives the
+  // rotated bottom-right corner of the result.
+  KrRect resizeRectFromPoint(const KwpFrame* frame, KrPoint* point, int32_t anchorCode) const;
+  // The frame's rectangle scaled by two factors about the environment's
+  // anchor, normalised.
+  KrRect scaledFrameRect(const KwpFrame* frame, float scaleX, float scaleY) const;
+  // True when the resized, rotated object would cross a page edge (or the
+  // edge of containerFrame) on a side that the drag moves.
+  bool resizeLeavesPage(const KwpPage* page, const KrRect& rect, int32_t angle, int32_t anchorCode,
+                        int32_t width, int32_t height) const;
+  // The largest size in steps of 10 units that stays on the page.
+  void largestSizeOnPage(const KwpPage* page, const KrRect& rect, int32_t angle,
+                         int32_t anchorCode, int32_t width, int32_t height, int32_t* outWidth,
+                         int32_t* outHeight) const;
+  // Replaces a screen pointer position by the one that keeps the frame's
+  // aspect ratio (corner handles) or its other dimension (edge handles),
+  // limited to the page on the screen.
+  void keepAspectPoint(int32_t anchorCode, const KwpPage* page, const KwpFrame* frame,
+                       KrPoint* point) const;
+  uint8_t savedAnchorCode = 255;
+
+  // ---- object move, resize and rotation commits (KwpViewObjectCommit.cpp) ----
+  // Every commit with `record` (and undo not switched off) is one undo step
+  // that restores the frames' rectangles, angles and flips exactly.
+  // Moves the ring by the offset (screen pixels in, twips out) onto the
+  // page (null: each frame's own); locked frames stay. With clamp each
+  // frame stays on the page, its rectangle clipped at the page's edges.
+  void moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bool clamp);
+  // The end of a move drag at the screen point: the selection moves by the
+  // point minus the environment's press point, on its first frame's page.
+  void commitMove(const KrPoint& point, bool record);
+  // Arrow keys 37-40 move the selection by one pixel; other keys nothing.
+  void nudgeSelection(int32_t key);
+  // The end of a resize drag: the ring scaled by resizeScaleX and
+  // resizeScaleY about the environment's anchor code; both factors return
+  // to 1.0.
+  void commitResize(KwpObjRing* ring, bool record);
+  void applyResize(KwpObjRing* ring, float scaleX, float scaleY);
+  // The end of a rotation drag: every rotatable frame of the ring turns by
+  // delta degrees.
+  void commitRotation(KwpObjRing* ring, int32_t delta, bool record);
+  void rotateSelection(KwpObjRing* ring, int32_t delta);
+  // The release of an object drag at a screen point: a move (action 6)
+  // by the pointer's offset from the press, a resize (7) from the grabbed
+  // handle with the environment's anchor fixed, a rotation (18) by the
+  // pointer's turn about the grabbed object's centre. 1 when committed.
+  // Key state 1 or 4097 keeps a move to its dominant axis; a picture
+  // resized keeps its aspect unless the key state is 17 (other frames
+  // keep it with 16).
+  int32_t finishObjectDrag(const KrPoint& point, int32_t keyState = 0);
+  // The new absolute angle of the grabbed object (editFrame) for a screen
+  // point: the pointer's direction from its centre against that of its top
+  // middle. A turn that would take a rotatable frame of the ring off its
+  // page, or a point at the centre, answers the last accepted angle.
+  int32_t rotationAngleFromPoint(KwpObjRing* ring, const KrPoint& point);
+  // Whether the screen rectangle turned by the angle about its centre
+  // leaves the page (or the container frame) on the screen.
+  bool rotatedRectLeavesPage(const KwpPage* page, const KrRect& rect, int32_t angle) const;
+  // Turns the members of a group about (cx, cy) by delta degrees, nested
+  // groups' members too.
+  void processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delta, bool highlight);
+
+  // ---- grid snapping and keeping moves on the page (KwpViewSnap.cpp) ----
+  // The grid step in twips from option 12 (millimetres; 0 becomes 2).
+  int32_t gridStep();
+  // Snaps a rectangle (twips) to the grid centred on the page: in move mode
+  // its top-left corner, in resize mode the edges of the grabbed handle
+  // (the environment's anchor byte holds the grabbed code then). 1 when
+  // snapped, 0 for an unknown handle or no page.
+  int32_t snapRectToGrid(const KwpPage* page, KrRect* rect, bool moveMode);
+  // One axis: the grid lines o + k * step, o = (page size mod 2 step) / 2.
+  // 0 when not moved (on a line, no step, no page, a coordinate below 1);
+  // 1 moved back to the line below, 2 forward to the line above (only
+  // while the rectangle's far edge stays on the page). *delta the shift.
+  int32_t snapToGridX(const KwpPage* page, int32_t* x, int32_t step, const KrRect& rect,
+                      int32_t* delta) const;
+  int32_t snapToGridY(const KwpPage* page, int32_t* y, int32_t step, const KrRect& rect,
+                      int32_t* delta) const;
+  // Limits a move offset (screen pixels) so that every frame of the ring,
+  // with the overhang of its rotated outline, stays on its page.
+  void keepMoveOnPage(KwpObjRing* ring, KrPoint* delta) const;
+
+  // The connectors glued to frames of the ring that are not in it, each
+  // once, appended to out.
+  void collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out) const;
+  // After a move, resize or rotation: every connector glued to the ring
+  // (and not in it) takes the sites its glued ends now sit on; after a move
+  // (moveAction) one glued end keeps the connector's length and direction.
+  void commitConnectors(KwpObjRing* ring, bool moveAction);
+  // The direction of q seen from the centre in whole degrees, truncated:
+  // straight up -180, a quarter turn clockwise adds 90; 0 at the centre.
+  static int32_t pointAngleDeg(const KrPoint& centre, const KrPoint& q);
+  // The group or table cell being edited, whose rectangle bounds resizes
+  // instead of the page; borrowed, null when none.
+  const KwpFrame* containerFrame = nullptr;
 
   // ---- multi-selection and drag helpers (KwpViewMultiSelect.cpp) ----
   void setMultiSelect(bool on);

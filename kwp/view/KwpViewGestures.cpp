@@ -46,6 +46,8 @@ void KwpView::resetPointerState() {
   pointerRecord.reset();
   pressed = moved = 0;
   multiSelect = 0;
+  savedAnchorCode = 255;
+  containerFrame = nullptr;
   markingState = 0;
   pointerLongPress = 0;
   dragAnchorLine = nullptr;
@@ -406,7 +408,9 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
     return;
   }
   if (pointerMode != 1) {
-    // Object mode: a tap on a frame that is not selected selects it.
+    // Object mode: the end of a move, resize or rotation drag commits it.
+    if (pressed != 0 && moved != 0) finishObjectDrag(point, keyState);
+    // A tap on a frame that is not selected selects it.
     if (pressed != 0 && moved == 0 && rec.hitFrame != nullptr &&
         m_pDoc->m_selFrames.findNode(rec.hitFrame) == nullptr && !bearsText(rec.hitFrame)) {
       if (multiSelect == 0) clearSelection();

@@ -1,0 +1,46 @@
+// Undo records of object geometry: the moves, resizes and rotations of
+// selected frames. A record keeps each frame's rectangle, angle and flips
+// by frame id; undo and redo both exchange the kept state with the
+// document's, so the same record serves either direction.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "common/KrPoint.h"
+#include "common/KrRect.h"
+#include "kwp/KwpObject.h"
+
+class KwpDoc;
+class KwpFrame;
+class KwpObjRing;
+
+enum : int32_t {
+  kKwpUndoObjectResize = 2065,
+  kKwpUndoObjectRotate = 2077,
+};
+
+struct KwpUndoFrameGeo {
+  int32_t frameId = 0;
+  KrRect rect;
+  int32_t rotation = 0;
+  uint8_t flipH = 0;
+  uint8_t flipV = 0;
+  uint8_t member = 0;  // a member of a recorded group (placed by its own rectangle)
+  uint8_t hasLine = 0;  // a line shape: its two points, relative to the rectangle
+  KrPoint lineStart;
+  KrPoint lineEnd;
+};
+
+class KwpUndoFrameGeometry : public KwpObject {
+ public:
+  std::vector<KwpUndoFrameGeo> frames;
+};
+
+// The state of every frame of the ring, group members included (at most
+// kKwpUndoFrameLimit frames); null for an empty ring or too many frames.
+constexpr int32_t kKwpUndoFrameLimit = 4096;
+KwpUndoFrameGeometry* KwpUndoCaptureFrames(const KwpObjRing* ring);
+// Undo or redo of an object geometry kind: 1 done, 0 failed (a frame no
+// longer in the document), -1 not one of these kinds.
+int32_t KwpUndoApplyObjects(KwpDoc* doc, int32_t kind, KwpObject* record);

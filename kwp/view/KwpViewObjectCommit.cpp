@@ -1,0 +1,429 @@
+// The ends of object drags: the selection moved (by a drag or the arrow
+// keys), resized about the fixed handle or turned, each as one undo step
+// that puts back the frames' rectangles, angles and flips.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "common/KrGeometry.h"
+
+#include "kwp/KrDrawShape.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpLineShape.h"
+#include "kwp/KwpObjNode.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/KwpUndoObjects.h"
+#include "kwp/layout/KwpFrameFit.h"
+#include "kwp/layout/KwpLayoutDriver.h"
+#include "kwp/layout/KwpRedrawRegions.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+
+namespace {
+
+bool isLocked(const KwpFrame* f) { return (f->m_nFlags2 & 0x20) != 0; }
+
+bool undoAllowed() {
+  const KwpEnvState* env = KwpEnvState::current();
+  return env == nullptr || env->m_bUndoOff == 0;
+}
+
+// Records the ring's geometry before a change; false when the record could
+// not be made (the change then goes on without it and the history, which
+// would no longer fit the document, is dropped).
+void recordGeometry(KwpDoc* doc, KwpObjRing* ring, int32_t kind) {
+  if (doc == nullptr || !undoAllowed()) return;
+  // The connectors that follow the ring are part of the step.
+  KwpObjRing set;
+  set.appendAll(ring);
+  doc->m_view.collectAttachedConnectors(ring, &set);
+  KwpUndoFrameGeometry* rec = KwpUndoCaptureFrames(&set);
+  set.clear(false);
+  if (rec == nullptr || !doc->m_undo.record(kind, rec)) doc->m_undo.resetUndoData();
+}
+
+int32_t clampTo(int64_t v, int32_t lo, int32_t hi) {
+  return v < lo ? lo : v > hi ? hi : static_cast<int32_t>(v);
+}
+
+int32_t truncScaled(int32_t length, float scale) {
+  double v = static_cast<double>(length) * scale;
+  if (std::isnan(v)) return 0;
+  constexpr double kLimit = 1 << 28;
+  v = v > kLimit ? kLimit : v < -kLimit ? -kLimit : v;
+  // A factor taken from a size gives that size back, float rounding aside.
+  const double nearest = std::round(v);
+  return static_cast<int32_t>(std::fabs(v - nearest) < 1e-3 ? nearest : v);
+}
+
+void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrRect& newRect,
+                  float sx, float sy, int32_t depth);
+
+// A frame takes a new rectangle: its shape follows, its text is laid out
+// again, a group scales its members with it.
+void applyRect(KwpDoc* doc, KwpFrame* f, const KrRect& r, float sx, float sy, int32_t depth) {
+  const KrRect old = f->m_rect;
+  f->setRect(r.left, r.top, r.right, r.bottom, true);
+  if (f->isGroup()) scaleMembers(doc, f, old, r, sx, sy, depth + 1);
+  if (f->linkedText() != nullptr) KwpLayout::relayoutLinkedFrames(doc, f, false);
+  f->releaseCache(1, 0);
+}
+
+// Members keep their place along the group's axes: their centres scale
+// from the group's corners, their sizes by the factors' magnitudes.
+void scaleMembers(KwpDoc* doc, KwpFrame* group, const KrRect& oldRect, const KrRect& newRect,
+                  float sx, float sy, int32_t depth) {
+  KwpFrameList* members = group->memberList();
+  if (members == nullptr || depth > 64) return;
+  const double ax = std::fabs(sx), ay = std::fabs(sy);
+  for (KwpFrame* m = members->first(); m != nullptr; m = members->next(m)) {
+    const KrRect& r = m->m_rect;
+    const double cx = newRect.left + ((r.left + r.right) / 2.0 - oldRect.left) * ax;
+    const double cy = newRect.top + ((r.top + r.bottom) / 2.0 - oldRect.top) * ay;
+    const double hw = (r.right - r.left) * ax / 2.0, hh = (r.bottom - r.top) * ay / 2.0;
+    const KrRect n(static_cast<int32_t>(cx - hw), static_cast<int32_t>(cy - hh),
+                   static_cast<int32_t>(cx + hw), static_cast<int32_t>(cy + hh));
+    if (sx < 0) m->setFlipH(!m->isFlippedH());
+    if (sy < 0) m->setFlipV(!m->isFlippedV());
+    applyRect(doc, m, n, sx, sy, depth);
+  }
+}
+
+}  // namespace
+
+void KwpView::moveSelection(KwpPage* page, KwpObjRing* ring, KrPoint* offset, bool clamp) {
+  if (m_pDoc == nullptr || ring == nullptr || offset == nullptr) return;
+  const int32_t dx = static_cast<int32_t>(
+      clampTo(toTwips(offset->x, scaleX()), -(1 << 28), 1 << 28));
+  const int32_t dy = static_cast<int32_t>(
+      clampTo(toTwips(offset->y, scaleY()), -(1 << 28), 1 << 28));
+  *offset = KrPoint(dx, dy);
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f)) continue;
+    KwpPage* target = page != nullptr ? page : f->m_pPage;
+    int64_t l = static_cast<int64_t>(f->m_rect.left) + dx, t = static_cast<int64_t>(f->m_rect.top) + dy;
+    int64_t r = static_cast<int64_t>(f->m_rect.right) + dx, b = static_cast<int64_t>(f->m_rect.bottom) + dy;
+    if (clamp && target != nullptr) {
+      // Kept on the page: the edges past it are cut off.
+      const int32_t w = target->getWidth(), h = target->getHeight();
+      l = clampTo(l, 0, w);
+      t = clampTo(t, 0, h);
+      r = clampTo(r, 0, w);
+      b = clampTo(b, 0, h);
+      // A frame pushed wholly past an edge keeps one twip on the page.
+      if (r <= l) {
+        if (l >= w && w >= 1) l = w - 1;
+        r = l + 1;
+      }
+      if (b <= t) {
+        if (t >= h && h >= 1) t = h - 1;
+        b = t + 1;
+      }
+    }
+    KwpLayout::invalidateFrame(m_pDoc, f);
+    KwpLayout::moveFrameTo(m_pDoc, target, f, static_cast<int32_t>(l), static_cast<int32_t>(t),
+                           false);
+    if (f->m_rect.right != r || f->m_rect.bottom != b)
+      applyRect(m_pDoc, f, KrRect(f->m_rect.left, f->m_rect.top, static_cast<int32_t>(r),
+                                  static_cast<int32_t>(b)),
+                1.0f, 1.0f, 0);
+    f->releaseCache(1, 0);
+    KwpLayout::invalidateFrame(m_pDoc, f);
+  }
+  commitConnectors(ring, true);
+  redrawKind = 1;
+  m_pDoc->setModified(true);
+}
+
+void KwpView::commitMove(const KrPoint& point, bool record) {
+  if (m_pDoc == nullptr) return;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  KwpFrame* first = ring->firstItem();
+  if (first == nullptr) return;
+  const KwpViewEnv& env = KwpViewEnv::current();
+  KrPoint offset(clampTo(static_cast<int64_t>(point.x) - env.pressPoint.x, -(1 << 28), 1 << 28),
+                 clampTo(static_cast<int64_t>(point.y) - env.pressPoint.y, -(1 << 28), 1 << 28));
+  keepMoveOnPage(ring, &offset);
+  if (offset.x == 0 && offset.y == 0) return;
+  if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectMove);
+  moveSelection(first->m_pPage, ring, &offset, true);
+}
+
+void KwpView::nudgeSelection(int32_t key) {
+  if (m_pDoc == nullptr) return;
+  KwpFrame* first = m_pDoc->m_selFrames.firstItem();
+  if (first == nullptr || first->m_pPage == nullptr) return;
+  KrPoint offset(0, 0);
+  switch (key) {
+    case 37: offset.x = -1; break;
+    case 38: offset.y = -1; break;
+    case 39: offset.x = 1; break;
+    case 40: offset.y = 1; break;
+    default: return;
+  }
+  recordGeometry(m_pDoc, &m_pDoc->m_selFrames, kKwpUndoObjectMove);
+  moveSelection(first->m_pPage, &m_pDoc->m_selFrames, &offset, true);
+}
+
+void KwpView::applyResize(KwpObjRing* ring, float scaleX, float scaleY) {
+  if (m_pDoc == nullptr || ring == nullptr) return;
+  const int32_t anchor = KwpViewEnv::current().anchorCode;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f)) continue;
+    if (scaleX < 0) f->setFlipH(!f->isFlippedH());
+    if (scaleY < 0) f->setFlipV(!f->isFlippedV());
+    KrRect base = f->m_rect;
+    // A side of 0 is lengthened first so that the scaled size keeps its shape.
+    if (base.right == base.left) base.bottom += 1;
+    if (base.bottom == base.top) base.right += 1;
+    int32_t w = truncScaled(base.right - base.left, scaleX);
+    int32_t h = truncScaled(base.bottom - base.top, scaleY);
+    if (w == 0) w = 1;
+    if (h == 0) h = 1;
+    KrRect r = rectForAnchoredSize(f->m_rect, NormalizeAngle360(f), anchor, w, h);
+    r.normalize();
+    KwpLayout::invalidateFrame(m_pDoc, f);
+    applyRect(m_pDoc, f, r, scaleX, scaleY, 0);
+    KwpLayout::invalidateFrame(m_pDoc, f);
+  }
+  resizeScaleX = 1.0f;
+  resizeScaleY = 1.0f;
+  m_pDoc->setModified(true);
+  commitConnectors(ring, false);
+}
+
+void KwpView::commitResize(KwpObjRing* ring, bool record) {
+  if (m_pDoc == nullptr || ring == nullptr || ring->firstItem() == nullptr) return;
+  if (record && cropMode == 0) recordGeometry(m_pDoc, ring, kKwpUndoObjectResize);
+  applyResize(ring, resizeScaleX, resizeScaleY);
+  // The grid snapping works with the grabbed handle: the anchor's opposite.
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.anchorCode = static_cast<uint8_t>(
+      oppositeHandle(env.anchorCode == 11 ? savedAnchorCode : env.anchorCode));
+  KwpFrame* f = ring->firstItem();
+  if (getOption(9) != 0 && ring->getCount() == 1 && f->m_pPage != nullptr && !isLocked(f)) {
+    KrRect r = f->m_rect;
+    if (snapRectToGrid(f->m_pPage, &r, false) != 0 && !(r == f->m_rect)) {
+      KwpLayout::invalidateFrame(m_pDoc, f);
+      applyRect(m_pDoc, f, r, 1.0f, 1.0f, 0);
+      KwpLayout::invalidateFrame(m_pDoc, f);
+    }
+  }
+  redrawKind = 1;
+}
+
+void KwpView::rotateSelection(KwpObjRing* ring, int32_t delta) {
+  if (m_pDoc == nullptr || ring == nullptr) return;
+  const int32_t d = delta % 360;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    KwpFrame* f = n->item;
+    if (f == nullptr || isLocked(f) || !f->isRotatable()) continue;
+    // Tables and the second group kind keep their angle.
+    if (f->m_nType == kKwpFrameTable || f->m_nType == kKwpFrameGroup2) continue;
+    KwpLayout::invalidateFrame(m_pDoc, f);
+    f->setRotation((NormalizeAngle360(f) + d + 360) % 360);
+    if (f->m_nType == kKwpFrameGroup) {
+      const KrPoint c = f->m_rect.center();
+      processFrame(f, c.x, c.y, d, true);
+    }
+    f->releaseCache(1, 0);
+    KwpLayout::invalidateFrame(m_pDoc, f);
+  }
+  m_pDoc->setModified(true);
+  commitConnectors(ring, false);
+}
+
+void KwpView::commitRotation(KwpObjRing* ring, int32_t delta, bool record) {
+  if (m_pDoc == nullptr || ring == nullptr || ring->firstItem() == nullptr) return;
+  if (delta % 360 == 0) return;
+  if (record) recordGeometry(m_pDoc, ring, kKwpUndoObjectRotate);
+  rotateSelection(ring, delta);
+  redrawKind = 1;
+}
+
+int32_t KwpView::pointAngleDeg(const KrPoint& centre, const KrPoint& q) {
+  const double dx = static_cast<double>(q.x) - centre.x;
+  const double dy = static_cast<double>(q.y) - centre.y;
+  // The centre itself has no direction: no rotation.
+  if (dx == 0 && dy == 0) return 0;
+  return static_cast<int32_t>(-std::atan2(dx, dy) * 180.0 / 3.14159);
+}
+
+int32_t KwpView::finishObjectDrag(const KrPoint& point, int32_t keyState) {
+  if (m_pDoc == nullptr || m_pDoc->m_selFrames.firstItem() == nullptr) return 0;
+  KwpObjRing* ring = &m_pDoc->m_selFrames;
+  switch (pointerState) {
+    case 6: {
+      if (editFrame != nullptr && editFrame->isInline()) return 0;
+      const KrPoint press = KwpViewEnv::current().pressPoint;
+      KrPoint to = point;
+      if (keyState == 1 || keyState == 4097) {
+        // Along one axis only: the one the pointer went further along.
+        const int64_t ax = std::llabs(static_cast<int64_t>(point.x) - press.x);
+        const int64_t ay = std::llabs(static_cast<int64_t>(point.y) - press.y);
+        if (ax > ay) to.y = press.y;
+        else to.x = press.x;
+      }
+      if (to.x == press.x && to.y == press.y) return 0;
+      commitMove(to, true);
+      return 1;
+    }
+    case 7: {
+      if (editFrame == nullptr || editPage == nullptr) return 0;
+      const KrRect old = editFrame->m_rect;
+      const int32_t w = old.right - old.left, h = old.bottom - old.top;
+      if (w == 0 || h == 0) return 0;
+      KrPoint p = point;
+      const int32_t anchor = KwpViewEnv::current().anchorCode;
+      if ((editFrame->m_nType == kKwpFramePicture && keyState != 17) || keyState == 16)
+        keepAspectPoint(anchor, editPage, editFrame, &p);
+      screenToDocPoint(editPage, &p);
+      const KrRect r = resizeRectFromPoint(editFrame, &p, anchor);
+      resizeScaleX = static_cast<float>(static_cast<double>(r.right - r.left) / w);
+      resizeScaleY = static_cast<float>(static_cast<double>(r.bottom - r.top) / h);
+      if (resizeScaleX == 1.0f && resizeScaleY == 1.0f) return 0;
+      commitResize(ring, true);
+      return 1;
+    }
+    case 18: {
+      if (editFrame == nullptr || editPage == nullptr) return 0;
+      KwpViewEnv& env = KwpViewEnv::current();
+      env.rotationStart[1] = rotationAngleFromPoint(ring, point);
+      int32_t delta = env.rotationStart[1] - env.rotationStart[0];
+      if (delta < 0) delta += 360;
+      if (delta % 360 == 0) return 0;
+      commitRotation(ring, delta, true);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool KwpView::rotatedRectLeavesPage(const KwpPage* page, const KrRect& rect, int32_t angle) const {
+  if (page == nullptr) return false;
+  KrRect bounds = containerFrame != nullptr ? containerFrame->m_rect
+                                            : KrRect(0, 0, page->getWidth(), page->getHeight());
+  docToScreenRect(page, &bounds);
+  const KrRect box = KrGeometry::rotate(rect, angle);
+  return box.top < bounds.top || box.bottom > bounds.bottom || box.left < bounds.left ||
+         box.right > bounds.right;
+}
+
+int32_t KwpView::rotationAngleFromPoint(KwpObjRing* ring, const KrPoint& point) {
+  KwpViewEnv& env = KwpViewEnv::current();
+  if (editFrame == nullptr || editPage == nullptr) return env.rotationStart[1];
+  KrRect s = editFrame->m_rect;
+  docToScreenRect(editPage, &s);
+  const KrPoint c = s.center();
+  // The centre itself gives no direction: the angle stays.
+  if (point.x == c.x && point.y == c.y) return env.rotationStart[1];
+  const KrPoint top(static_cast<int32_t>((static_cast<int64_t>(s.left) + s.right) / 2), s.top);
+  const int32_t angle = pointAngleDeg(c, point) - pointAngleDeg(c, top);
+  if (ring != nullptr) {
+    for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+      KwpFrame* f = n->item;
+      if (f == nullptr || !f->isRotatable() || f->m_pPage == nullptr) continue;
+      KrRect r = f->m_rect;
+      docToScreenRect(f->m_pPage, &r);
+      if (rotatedRectLeavesPage(f->m_pPage, r, angle)) return env.rotationStart[1];
+    }
+  }
+  return angle;
+}
+
+void KwpView::processFrame(KwpFrame* group, int32_t cx, int32_t cy, int32_t delta,
+                           bool highlight) {
+  if (group == nullptr || !group->isGroup()) return;
+  // Nested groups are walked with an explicit stack, bounded by depth.
+  struct Level {
+    KwpFrameList* list;
+    KwpFrame* at;
+  };
+  std::vector<Level> stack;
+  if (KwpFrameList* l = group->memberList()) stack.push_back({l, l->first()});
+  while (!stack.empty()) {
+    Level& top = stack.back();
+    KwpFrame* g = top.at;
+    if (g == nullptr) {
+      stack.pop_back();
+      continue;
+    }
+    top.at = top.list->next(g);
+    const int32_t a = NormalizeAngle360(g);
+    const KrRect& r = g->m_rect;
+    const KrPoint cg = r.center();
+    KrPoint tl, br, c2;
+    RotatePointDeg(a, cg.x, cg.y, r.left, r.top, &tl.x, &tl.y);
+    RotatePointDeg(a, cg.x, cg.y, r.right, r.bottom, &br.x, &br.y);
+    RotatePointDeg(delta, cx, cy, tl.x, tl.y, &tl.x, &tl.y);
+    RotatePointDeg(delta, cx, cy, br.x, br.y, &br.x, &br.y);
+    RotatePointDeg(delta, cx, cy, cg.x, cg.y, &c2.x, &c2.y);
+    const int32_t back = -(a + delta);
+    RotatePointDeg(back, c2.x, c2.y, tl.x, tl.y, &tl.x, &tl.y);
+    RotatePointDeg(back, c2.x, c2.y, br.x, br.y, &br.x, &br.y);
+    g->setRect(tl.x, tl.y, br.x, br.y, true);
+    g->setRotation(((a + delta) % 360 + 360) % 360);
+    g->releaseCache(1, 0);
+    if (highlight) g->setHighlight(true);
+    if (g->m_nType == kKwpFrameGroup && stack.size() < 64) {
+      if (KwpFrameList* l = g->memberList()) stack.push_back({l, l->first()});
+    }
+  }
+}
+
+void KwpView::collectAttachedConnectors(const KwpObjRing* ring, KwpObjRing* out) const {
+  if (ring == nullptr || out == nullptr) return;
+  for (KwpObjNode* n = ring->firstNode(); n != nullptr; n = ring->nextNode(n)) {
+    if (n->item == nullptr) continue;
+    KwpObjRing found;
+    n->item->collectConnectors(&found);
+    for (KwpObjNode* c = found.firstNode(); c != nullptr; c = found.nextNode(c)) {
+      if (c->item != nullptr && ring->findNode(c->item) == nullptr &&
+          out->findNode(c->item) == nullptr)
+        out->append(c->item);
+    }
+    found.clear(false);
+  }
+}
+
+void KwpView::commitConnectors(KwpObjRing* ring, bool moveAction) {
+  if (m_pDoc == nullptr || ring == nullptr) return;
+  KwpObjRing connectors;
+  collectAttachedConnectors(ring, &connectors);
+  for (KwpObjNode* n = connectors.firstNode(); n != nullptr; n = connectors.nextNode(n)) {
+    KwpFrame* k = n->item;
+    auto* line = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(k));
+    if (k == nullptr || line == nullptr) continue;
+    const KrPoint oldStart(k->m_rect.left + line->m_start.x, k->m_rect.top + line->m_start.y);
+    const KrPoint oldEnd(k->m_rect.left + line->m_end.x, k->m_rect.top + line->m_end.y);
+    KrPoint start = oldStart, end = oldEnd;
+    bool startGlued = false, endGlued = false;
+    k->getGlueInfo(&start, &end, nullptr, nullptr, &startGlued, &endGlued);
+    if (!startGlued && !endGlued) continue;
+    if (moveAction && startGlued != endGlued) {
+      // One glued end: the free end keeps the connector's vector.
+      if (startGlued) {
+        end = KrPoint(oldEnd.x + (start.x - oldStart.x), oldEnd.y + (start.y - oldStart.y));
+      } else {
+        start = KrPoint(oldStart.x + (end.x - oldEnd.x), oldStart.y + (end.y - oldEnd.y));
+      }
+    }
+    KwpLayout::invalidateFrame(m_pDoc, k);
+    KrRect r(start, end);
+    r.normalize();
+    k->setRect(r.left, r.top, r.right, r.bottom, true);
+    line->setPoints(KrPoint(start.x - r.left, start.y - r.top), KrPoint(end.x - r.left, end.y - r.top));
+    k->releaseCache(1, 0);
+    KwpLayout::invalidateFrame(m_pDoc, k);
+  }
+  connectors.clear(false);
+}

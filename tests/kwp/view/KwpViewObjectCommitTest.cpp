@@ -1,0 +1,444 @@
+// The ends of object drags: moves, resizes about the fixed handle and
+// rotations of the selection, each one undo step that puts the frames'
+// rectangles, angles and flips back exactly, and redone the same way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include <algorithm>
+
+#include "kwp/KrDrawShape.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpEnvState.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpLineShape.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoObjects.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+
+namespace {
+
+struct Geometry {
+  KrRect rect;
+  int32_t angle;
+  bool flipH, flipV;
+  bool operator==(const Geometry& o) const {
+    return rect == o.rect && angle == o.angle && flipH == o.flipH && flipV == o.flipV;
+  }
+};
+
+class KwpViewObjectCommitTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    doc()->init(0, -1, 1, 0, 1);
+    page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    view()->setResolution(96, 96);
+    view()->zoom = 10000;  // 15 twips a pixel
+    KwpViewEnv::current() = KwpViewEnv();
+  }
+  void TearDown() override {
+    KwpViewEnv::current() = KwpViewEnv();
+    KwpDocTestBase::TearDown();
+  }
+  KwpView* view() { return &doc()->m_view; }
+  KwpObjRing* sel() { return &doc()->m_selFrames; }
+
+  // A floating shape on the page, owned by the document.
+  KwpFrame* shape(int32_t id, const KrRect& r, uint8_t type = kKwpFrameTextBox) {
+    KwpFrame* f = doc()->createFrame(type);
+    f->setContent(f->createContent(type));
+    f->setId(id, 0);
+    f->m_rect = r;
+    f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+    f->setPage(page, 0);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    return f;
+  }
+  static Geometry geometry(const KwpFrame* f) {
+    return Geometry{f->m_rect, NormalizeAngle360(f), f->isFlippedH(), f->isFlippedV()};
+  }
+
+  KwpPage* page = nullptr;
+};
+
+TEST_F(KwpViewObjectCommitTest, MoveRotateResizeUndoneAndRedoneExactly) {
+  KwpFrame* a = shape(101, KrRect(1440, 1440, 4440, 2940));
+  KwpFrame* b = shape(102, KrRect(6000, 3000, 7000, 5000));
+  sel()->append(a);
+  sel()->append(b);
+  const Geometry a0 = geometry(a), b0 = geometry(b);
+
+  // Move 100 pixels right and 20 down: 1,500 and 300 twips.
+  KwpViewEnv::current().pressPoint = KrPoint(50, 50);
+  view()->commitMove(KrPoint(150, 70), true);
+  EXPECT_EQ(a->m_rect, KrRect(2940, 1740, 5940, 3240));
+  EXPECT_EQ(b->m_rect, KrRect(7500, 3300, 8500, 5300));
+  const Geometry a1 = geometry(a), b1 = geometry(b);
+
+  view()->commitRotation(sel(), 30, true);
+  EXPECT_EQ(NormalizeAngle360(a), 30);
+  EXPECT_EQ(NormalizeAngle360(b), 30);
+  const Geometry a2 = geometry(a), b2 = geometry(b);
+
+  // Resize from the top-left handle with the bottom-right corner fixed,
+  // mirrored horizontally.
+  KwpViewEnv::current().anchorCode = 8;
+  view()->resizeScaleX = -0.5f;
+  view()->resizeScaleY = 2.0f;
+  view()->commitResize(sel(), true);
+  EXPECT_TRUE(a->isFlippedH());
+  EXPECT_EQ(a->m_rect.right - a->m_rect.left, 1500);
+  EXPECT_EQ(a->m_rect.bottom - a->m_rect.top, 3000);
+  EXPECT_EQ(view()->resizeScaleX, 1.0f);
+  const Geometry a3 = geometry(a), b3 = geometry(b);
+
+  const Geometry steps[][2] = {{a2, b2}, {a1, b1}, {a0, b0}};
+  for (const auto& s : steps) {
+    ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+    EXPECT_TRUE(geometry(a) == s[0]);
+    EXPECT_TRUE(geometry(b) == s[1]);
+  }
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
+  const Geometry again[][2] = {{a1, b1}, {a2, b2}, {a3, b3}};
+  for (const auto& s : again) {
+    ASSERT_EQ(doc()->m_undo.redo(doc(), view()), 1);
+    EXPECT_TRUE(geometry(a) == s[0]);
+    EXPECT_TRUE(geometry(b) == s[1]);
+  }
+}
+
+TEST_F(KwpViewObjectCommitTest, MovesStayOnThePageAndSkipLockedFrames) {
+  KwpFrame* f = shape(201, KrRect(1000, 1000, 3000, 2000));
+  KwpFrame* locked = shape(202, KrRect(5000, 5000, 6000, 6000));
+  locked->m_nFlags2 = static_cast<uint8_t>(locked->m_nFlags2 | 0x20);
+  sel()->append(f);
+  sel()->append(locked);
+  // Dragged far off the top-left: clipped at the page's edges.
+  KrPoint offset(-1000, -1000);
+  view()->moveSelection(page, sel(), &offset, true);
+  EXPECT_EQ(offset.x, -15000);  // the offset comes back in twips
+  EXPECT_EQ(f->m_rect.left, 0);
+  EXPECT_EQ(f->m_rect.top, 0);
+  EXPECT_GT(f->m_rect.right, f->m_rect.left);
+  EXPECT_GT(f->m_rect.bottom, f->m_rect.top);
+  EXPECT_EQ(locked->m_rect, KrRect(5000, 5000, 6000, 6000));
+  // Hostile offsets stay bounded.
+  offset = KrPoint(INT32_MAX, INT32_MIN);
+  view()->moveSelection(page, sel(), &offset, true);
+  EXPECT_LE(f->m_rect.right, page->getWidth());
+  EXPECT_GE(f->m_rect.top, 0);
+}
+
+TEST_F(KwpViewObjectCommitTest, NudgesAndEmptyCommitsRecordOnlyRealChanges) {
+  // Nothing selected: no step.
+  view()->commitMove(KrPoint(10, 10), true);
+  view()->commitRotation(sel(), 30, true);
+  view()->commitResize(sel(), true);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  KwpFrame* f = shape(301, KrRect(3000, 3000, 4000, 4000));
+  sel()->append(f);
+  // A release where the press was, a whole turn, an unknown key: no step.
+  KwpViewEnv::current().pressPoint = KrPoint(10, 10);
+  view()->commitMove(KrPoint(10, 10), true);
+  view()->commitRotation(sel(), 360, true);
+  view()->nudgeSelection(46);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  const struct {
+    int32_t key, dx, dy;
+  } keys[] = {{37, -15, 0}, {38, 0, -15}, {39, 15, 0}, {40, 0, 15}};
+  for (const auto& k : keys) {
+    const KrRect before = f->m_rect;
+    view()->nudgeSelection(k.key);
+    EXPECT_EQ(f->m_rect.left, before.left + k.dx) << k.key;
+    EXPECT_EQ(f->m_rect.top, before.top + k.dy) << k.key;
+  }
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(3000, 3000, 4000, 4000));
+  // Undo switched off: the move happens without a step.
+  env()->m_bUndoOff = 1;
+  view()->nudgeSelection(39);
+  env()->m_bUndoOff = 0;
+  EXPECT_EQ(f->m_rect.left, 3015);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+}
+
+TEST_F(KwpViewObjectCommitTest, UndoOfAFrameThatLeftTheDocumentFailsCleanly) {
+  KwpFrame* f = shape(401, KrRect(3000, 3000, 4000, 4000));
+  sel()->append(f);
+  view()->nudgeSelection(39);
+  sel()->clear(false);
+  doc()->m_floatFrames.remove(f);  // the list deletes it
+  EXPECT_EQ(doc()->m_undo.undo(doc(), view()), 0);
+}
+
+TEST_F(KwpViewObjectCommitTest, ResizeNeverLeavesAZeroSide) {
+  KwpFrame* f = shape(501, KrRect(3000, 3000, 3000, 4000));  // no width
+  sel()->append(f);
+  KwpViewEnv::current().anchorCode = 6;
+  view()->resizeScaleX = 0.0f;
+  view()->resizeScaleY = 0.0f;
+  view()->commitResize(sel(), true);
+  EXPECT_GE(f->m_rect.right - f->m_rect.left, 1);
+  EXPECT_GE(f->m_rect.bottom - f->m_rect.top, 1);
+  EXPECT_EQ(f->m_rect.left, 3000);
+  EXPECT_EQ(f->m_rect.top, 3000);
+}
+
+TEST_F(KwpViewObjectCommitTest, PointerAngles) {
+  const KrPoint c(100, 100);
+  const struct {
+    KrPoint q;
+    int32_t angle;
+  } cases[] = {
+      {{100, 100}, 0},    // the centre itself: no rotation
+      {{100, 0}, -180},   // straight up
+      {{200, 100}, -90},  // right
+      {{100, 200}, 0},    // straight down
+      {{0, 100}, 90},     // left
+  };
+  for (const auto& k : cases) EXPECT_EQ(KwpView::pointAngleDeg(c, k.q), k.angle) << k.q.x << "," << k.q.y;
+}
+
+
+TEST_F(KwpViewObjectCommitTest, ReleasingADragCommitsItByItsAction) {
+  KwpFrame* f = shape(601, KrRect(1500, 1500, 4500, 3000));
+  sel()->append(f);
+  view()->editFrame = f;
+  view()->editPage = page;
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  KwpViewEnv& env = KwpViewEnv::current();
+  // Move: by the pointer's offset from the press (10 pixels, 150 twips).
+  view()->pointerState = 6;
+  env.pressPoint = KrPoint(s.left + 5, s.top + 5);
+  EXPECT_EQ(view()->finishObjectDrag(env.pressPoint), 0);  // not moved
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.left + 15, s.top + 5)), 1);
+  EXPECT_EQ(f->m_rect, KrRect(1650, 1500, 4650, 3000));
+  // Resize: the bottom-right handle dragged with the top-left fixed, the
+  // frame follows the pointer.
+  view()->pointerState = 7;
+  env.anchorCode = 6;
+  KrPoint to(1650 + 4500, 1500 + 2250);
+  view()->docToScreenPoint(page, &to);
+  EXPECT_EQ(view()->finishObjectDrag(to), 1);
+  EXPECT_EQ(f->m_rect.left, 1650);
+  EXPECT_EQ(f->m_rect.top, 1500);
+  EXPECT_NEAR(f->m_rect.right, 6150, 15);
+  EXPECT_NEAR(f->m_rect.bottom, 3750, 15);
+  // Rotation: from straight above the centre to its right is a quarter
+  // turn clockwise.
+  view()->pointerState = 18;
+  s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  const KrPoint c = s.center();
+  env.rotationStart[0] = env.rotationStart[1] = 0;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(c.x, c.y - 100)), 0);  // no turn
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(c.x + 100, c.y)), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 90);
+  // Three steps, undone back to the start.
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(f->m_rect, KrRect(1500, 1500, 4500, 3000));
+  EXPECT_EQ(NormalizeAngle360(f), 0);
+  EXPECT_FALSE(doc()->m_undo.canUndo());
+  // Other actions and an empty selection commit nothing.
+  view()->pointerState = 3;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(0, 0)), 0);
+  sel()->clear(false);
+  view()->pointerState = 6;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(0, 0)), 0);
+}
+
+
+TEST_F(KwpViewObjectCommitTest, RotationAnglesFromThePointerAndThePageVeto) {
+  KwpFrame* f = shape(701, KrRect(2000, 2000, 4000, 3000));
+  sel()->append(f);
+  view()->editFrame = f;
+  view()->editPage = page;
+  KrRect s = f->m_rect;
+  view()->docToScreenRect(page, &s);
+  const KrPoint c = s.center();
+  KwpViewEnv& env = KwpViewEnv::current();
+  env.rotationStart[0] = 10;
+  env.rotationStart[1] = 10;
+  // Straight up is the object's top: angle 0; a quarter turn clockwise
+  // to the right, three quarters to the left.
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(c.x, c.y - 50)), 0);
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(c.x + 50, c.y)), 90);
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(c.x - 50, c.y)), 270);
+  // At the centre itself: no direction, the last accepted angle stays.
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), c), 10);
+  // Twenty degrees short of the top from a start of 10: a turn of 330.
+  view()->pointerState = 18;
+  f->setRotation(10);
+  const KrPoint p(c.x - 3420, c.y - 9397);
+  ASSERT_EQ(view()->rotationAngleFromPoint(sel(), p), 340);
+  EXPECT_EQ(view()->finishObjectDrag(p), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 340);
+  // From a start of 350 back to 340: the negative total wraps to 350.
+  f->setRotation(350);
+  env.rotationStart[0] = 350;
+  EXPECT_EQ(view()->finishObjectDrag(p), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 340);
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(NormalizeAngle360(f), 350);
+  // A long frame near the page's top-left: turning it 90 degrees would take
+  // it off the page, so the last accepted angle is kept.
+  KwpFrame* wide = shape(702, KrRect(100, 100, 8100, 600));
+  sel()->clear(false);
+  sel()->append(wide);
+  view()->editFrame = wide;
+  s = wide->m_rect;
+  view()->docToScreenRect(page, &s);
+  env.rotationStart[1] = 5;
+  EXPECT_EQ(view()->rotationAngleFromPoint(sel(), KrPoint(s.center().x + 50, s.center().y)), 5);
+}
+
+TEST_F(KwpViewObjectCommitTest, GroupMembersTurnAboutTheGroupsCentre) {
+  KwpFrame* g = shape(801, KrRect(1000, 1000, 5000, 3000), kKwpFrameGroup);
+  ASSERT_NE(g->memberList(), nullptr);
+  auto member = [&](int32_t id, const KrRect& r, uint8_t type) {
+    KwpFrame* m = doc()->createFrame(type);
+    m->setContent(m->createContent(type));
+    m->setId(id, 0);
+    m->m_rect = r;
+    m->setShapeFormat(KwpLinkCreateShapeFormat(&m->m_rect));
+    m->setPage(page, 0);
+    g->memberList()->insertByOrder(m, kKwpOrderAppend);
+    return m;
+  };
+  KwpFrame* left = member(802, KrRect(1000, 1000, 2000, 2000), kKwpFrameTextBox);
+  KwpFrame* inner = member(803, KrRect(3000, 1000, 5000, 3000), kKwpFrameGroup);
+  KwpFrame* grand = doc()->createFrame(kKwpFrameTextBox);
+  grand->setContent(grand->createContent(kKwpFrameTextBox));
+  grand->setId(804, 0);
+  grand->m_rect = KrRect(4000, 2000, 5000, 3000);
+  grand->setShapeFormat(KwpLinkCreateShapeFormat(&grand->m_rect));
+  inner->memberList()->insertByOrder(grand, kKwpOrderAppend);
+  sel()->append(g);
+  view()->commitRotation(sel(), 90, true);
+  // The group's centre is (3000, 2000): a member centred at (1500, 1500)
+  // goes a quarter turn about it, to (3500, 500), keeping its size.
+  const KrPoint lc = left->m_rect.center();
+  EXPECT_NEAR(lc.x, 3500, 2);
+  EXPECT_NEAR(lc.y, 500, 2);
+  EXPECT_EQ(NormalizeAngle360(left), 90);
+  EXPECT_EQ(left->m_rect.right - left->m_rect.left, 1000);
+  // The grandchild turns about the outer group's centre too: (4500, 2500)
+  // goes to (2500, 3500).
+  const KrPoint gc = grand->m_rect.center();
+  EXPECT_NEAR(gc.x, 2500, 2);
+  EXPECT_NEAR(gc.y, 3500, 2);
+  EXPECT_EQ(NormalizeAngle360(grand), 90);
+  // One undo puts every member back.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(left->m_rect, KrRect(1000, 1000, 2000, 2000));
+  EXPECT_EQ(grand->m_rect, KrRect(4000, 2000, 5000, 3000));
+  EXPECT_EQ(NormalizeAngle360(grand), 0);
+  EXPECT_EQ(NormalizeAngle360(g), 0);
+}
+
+
+TEST_F(KwpViewObjectCommitTest, GluedConnectorsFollowTheirShapes) {
+  KwpFrame* a = shape(901, KrRect(1000, 1000, 3000, 2000), kKwpFramePicture);
+  KwpFrame* b = shape(902, KrRect(6000, 1000, 8000, 2000), kKwpFramePicture);
+  KwpFrame* free = shape(903, KrRect(1000, 5000, 3000, 6000), kKwpFramePicture);
+  // Lines from a's right side to b's left side, and from free's top to a
+  // point of the page.
+  auto line = [&](int32_t id, const KrPoint& s, const KrPoint& e) {
+    KwpFrame* l = shape(id, KrRect(std::min(s.x, e.x), std::min(s.y, e.y), std::max(s.x, e.x),
+                                   std::max(s.y, e.y)),
+                        kKwpFrameLine);
+    auto* shapeOf = dynamic_cast<KwpLineShape*>(KrDrawShape::ofFrame(l));
+    EXPECT_NE(shapeOf, nullptr);
+    if (shapeOf != nullptr)
+      shapeOf->setPoints(KrPoint(s.x - l->m_rect.left, s.y - l->m_rect.top),
+                         KrPoint(e.x - l->m_rect.left, e.y - l->m_rect.top));
+    return l;
+  };
+  KwpFrame* ab = line(904, KrPoint(3000, 1500), KrPoint(6000, 1500));
+  KwpFrame* tail = line(905, KrPoint(2000, 5000), KrPoint(2500, 4000));
+  view()->pointerState = 7;  // gluing happens during a resize drag
+  ASSERT_EQ(ab->glue(a, 1, true), 1);
+  ASSERT_EQ(ab->glue(b, 3, false), 1);
+  ASSERT_EQ(tail->glue(free, 0, true), 1);
+  view()->pointerState = 0;
+  auto ends = [](const KwpFrame* l, KrPoint* s, KrPoint* e) {
+    auto* p = dynamic_cast<const KwpLineShape*>(KrDrawShape::ofFrame(l));
+    *s = KrPoint(l->m_rect.left + p->m_start.x, l->m_rect.top + p->m_start.y);
+    *e = KrPoint(l->m_rect.left + p->m_end.x, l->m_rect.top + p->m_end.y);
+  };
+  const KrRect abBefore = ab->m_rect;
+  // b moves 100 pixels down: the connector's end follows b's left site.
+  sel()->append(b);
+  KrPoint offset(0, 100);
+  KwpViewEnv::current().pressPoint = KrPoint(0, 0);
+  view()->commitMove(offset, true);
+  KrPoint s, e;
+  ends(ab, &s, &e);
+  EXPECT_EQ(s.x, 3000);
+  EXPECT_EQ(s.y, 1500);
+  EXPECT_EQ(e.x, 6000);
+  EXPECT_EQ(e.y, 3000);
+  // Undo puts the connector back with the shape.
+  ASSERT_EQ(doc()->m_undo.undo(doc(), view()), 1);
+  EXPECT_EQ(ab->m_rect, abBefore);
+  ends(ab, &s, &e);
+  EXPECT_EQ(e.y, 1500);
+  // A connector glued at one end keeps its length and direction in a move.
+  sel()->clear(false);
+  sel()->append(free);
+  view()->commitMove(KrPoint(20, 0), true);  // 300 twips right
+  ends(tail, &s, &e);
+  EXPECT_EQ(s.x, 2300);
+  EXPECT_EQ(s.y, 5000);
+  EXPECT_EQ(e.x, 2800);
+  EXPECT_EQ(e.y, 4000);
+  // Turning a by a quarter turn takes the start to its turned right site.
+  sel()->clear(false);
+  sel()->append(a);
+  view()->commitRotation(sel(), 90, true);
+  ends(ab, &s, &e);
+  EXPECT_NEAR(s.x, 2000, 1);
+  EXPECT_NEAR(s.y, 2500, 1);
+}
+
+
+TEST_F(KwpViewObjectCommitTest, OneAxisMovesAndAspectKeepingPictureResizes) {
+  KwpFrame* pic = shape(1001, KrRect(1500, 1500, 3500, 2500), kKwpFramePicture);
+  sel()->append(pic);
+  view()->editFrame = pic;
+  view()->editPage = page;
+  KwpViewEnv& env = KwpViewEnv::current();
+  // From (100, 100) to (160, 130) along one axis: x only (60 pixels, 900
+  // twips); then mostly down: y only.
+  view()->pointerState = 6;
+  env.pressPoint = KrPoint(100, 100);
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(160, 130), 1), 1);
+  EXPECT_EQ(pic->m_rect, KrRect(2400, 1500, 4400, 2500));
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(110, 140), 4097), 1);
+  EXPECT_EQ(pic->m_rect, KrRect(2400, 2100, 4400, 3100));
+  // A picture 2,000 by 1,000 dragged by its bottom-right corner straight
+  // down keeps 2 : 1; with key state 17 it follows the pointer freely.
+  view()->pointerState = 7;
+  env.anchorCode = 6;
+  KrRect s = pic->m_rect;
+  view()->docToScreenRect(page, &s);
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.right, s.bottom + 40), 0), 1);
+  const int32_t w = pic->m_rect.right - pic->m_rect.left, h = pic->m_rect.bottom - pic->m_rect.top;
+  EXPECT_NEAR(static_cast<double>(w) / h, 2.0, 0.05);
+  EXPECT_GT(w, 2000);
+  s = pic->m_rect;
+  view()->docToScreenRect(page, &s);
+  env.anchorCode = 6;
+  EXPECT_EQ(view()->finishObjectDrag(KrPoint(s.right, s.bottom + 40), 17), 1);
+  EXPECT_NEAR(pic->m_rect.right - pic->m_rect.left, w, 15);
+  EXPECT_GT(pic->m_rect.bottom - pic->m_rect.top, h + 500);
+}
+
+}  // namespace
