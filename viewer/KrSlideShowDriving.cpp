@@ -20,6 +20,7 @@
 #include "viewer/KrEngineCommand.h"
 #include "viewer/KrGuiEventHandlers_p.h"
 #include "viewer/KrHostCallPosters.h"
+#include "viewer/PaintKwpSlideImages.h"
 #include "viewer/TextObjectsNeeds.h"
 
 using namespace kr_handlers;
@@ -462,30 +463,26 @@ int32_t KrPlaySlideShow(KrEngineCommand* command) {
   return outcome == kKwpShowBuild || outcome == kKwpShowChange ? 1 : 0;
 }
 
-int32_t KrSlideShowObjectStep() {
-  KwpDoc* doc = presentation();
-  if (doc == nullptr || !KwpSlideShow::running(doc)) return 0;
-  KwpSlideShowState* s = KwpSlideShow::state(doc);
-  KwpPage* page = doc->getPageAt(s->slide);
-  int32_t step = s->buildStep;
-  if (page == nullptr || page->nextAnimationStep(&step, false) == 0) return 0;
-  if (KwpSlideShow::play(doc, kKwpShowNext, 0) != kKwpShowBuild) return 0;
-  GlesSlideShow* r = rendererOf(doc);
-  if (r != nullptr && r->slideBitmap() != nullptr) {
-    r->stopStation(false);
-    playObjectStep(doc, r, s->buildStep);
-  }
-  followShow(doc);
-  return 1;
-}
-
-// The slide-object steps of commands 1032 and 1036 on a slide document: the
-// show's next object step.
+// The slide-object steps of commands 1032, 1036, 1037 and 1049 on a slide
+// document: the slide pictures the host asks for (the thumbnail strip, one
+// slide at an exact size, fitted into a box, at its own size).
 int32_t KrRunSlideObjectStep(KrEngineCommand* command) {
   KrEngineContext* ctx = KrGetContext();
   if (command == nullptr || ctx == nullptr || KrGetDocumentClass(ctx->m_pDocument) != 3) return 0;
-  if (command->nCode != 1032 && command->nCode != 1036) return 0;
-  return KrSlideShowObjectStep();
+  const uint8_t* p = KrPayload(command);
+  const int32_t a = KrGetI32(p, 0), b = KrGetI32(p, 4), c = KrGetI32(p, 8);
+  switch (command->nCode) {
+    case 1032:
+      return SlideThumbnailStrip(ctx->m_pDocument, b, c, command->pfnCallback, command->nEventType);
+    case 1036:
+      return SlideImageExact(ctx->m_pDocument, a, b, c, command->pfnCallback, command->nEventType);
+    case 1037:
+      return SlideImageFitted(ctx->m_pDocument, a, b, c, command->pfnCallback, command->nEventType);
+    case 1049:
+      return SlideImageNative(ctx->m_pDocument, a, command->pfnCallback, command->nEventType);
+    default:
+      return 0;
+  }
 }
 
 int32_t KrSyncSlideShowGL(KrEngineCommand*) {

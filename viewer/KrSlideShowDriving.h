@@ -27,8 +27,6 @@ int32_t KrSyncSlideShowGL(KrEngineCommand* command);
 bool KrSlideShowTick(int32_t* drawn = nullptr);
 // The renderer's after-transition wait is nearly over.
 bool KrSlideShowFinishWait();
-// Starts the shown slide's next object step: 1 when one started.
-int32_t KrSlideShowObjectStep();
 
 KR_BEGIN_C
 // The shown slide (1-based) and its build step (-1 none); nothing without a

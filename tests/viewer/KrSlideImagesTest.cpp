@@ -3,6 +3,7 @@
 // render window; each reaches the host's callback with its record.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "kwp/KwpPage.h"
 #include "kwp/KwpSlideProperties.h"
 #include "tests/kwp/KwpModelFixture.h"
+#include "viewer/KrCommandSeams.h"
 #include "viewer/KrDocView.h"
+#include "viewer/KrEngineCommand.h"
 #include "viewer/KrHostMessage.h"
 #include "viewer/PaintKwpSlideImages.h"
 
@@ -236,3 +239,41 @@ TEST_F(SlideImages, RenderIntoTheCallersImage) {
 }
 
 }  // namespace
+
+// The host's slide-object commands reach the pictures through the engine
+// step: 1036 asks for slide N at an exact size; other classes than slides and
+// other codes answer 0 and tell the host nothing.
+TEST_F(SlideImages, TheSlideObjectStepOf1036GivesTheExactPicture) {
+  std::vector<uint8_t> bytes(kKrCommandPayloadOffset + 36, 0);
+  auto* command = reinterpret_cast<KrEngineCommand*>(bytes.data());
+  command->nLength = static_cast<uint16_t>(bytes.size());
+  command->nEventType = 1036;
+  command->pfnCallback = hostCallback;
+  uint8_t* p = KrPayload(command);
+  const int32_t words[] = {2, 120, 80};
+  for (int i = 0; i < 3; ++i) std::memcpy(p + 4 * i, &words[i], 4);
+  KrEngineContext* ctx = KrGetContext();
+  ctx->m_pDocument = &m_view;
+  struct Case {
+    int32_t documentClass;
+    uint16_t code;
+    int32_t answer;
+  };
+  const Case cases[] = {{3, 1036, 1}, {1, 1036, 0}, {3, 1035, 0}};
+  for (const Case& c : cases) {
+    g_seen.clear();
+    m_view.m_nDocumentClass = c.documentClass;
+    command->nCode = c.code;
+    EXPECT_EQ(KrRunSlideObjectStep(command), c.answer) << c.documentClass << " " << c.code;
+    if (c.answer == 0) {
+      EXPECT_TRUE(g_seen.empty()) << c.code;
+      continue;
+    }
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].code, kKrSlideImageNotice);
+    EXPECT_EQ(g_seen[0].slide, 2);
+    EXPECT_EQ(g_seen[0].width, 120);
+    EXPECT_EQ(g_seen[0].height, 80);
+  }
+  ctx->m_pDocument = nullptr;
+}
