@@ -334,6 +334,11 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 772:
       status = frame != nullptr ? frame->recalculate() : 0;
       break;
+    case 771:
+      // +2 the function (0 SUM, 1 MAX, 2 MIN, 3 AVERAGE, 4 COUNT): 17 when
+      // a single cell took the suggested formula, 1 for a selection's totals.
+      status = frame != nullptr ? frame->autoSum(Half(command, 2)) : 0;
+      break;
     case 802:
       status = frame != nullptr ? frame->gotoNextComment() : 0;
       break;

@@ -160,3 +160,22 @@ TEST(KmvSheetEditScript, MergingShowsAndUndoesToTheFirstScreen) {
   EXPECT_NE(KrReadFile(dir.path() + "/merged/page-0001.png"), first);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
 }
+
+TEST(KmvSheetEditScript, AutoSumBelowAColumnUnderAHeader) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::string steps = "sheet 3\ncell B1\nenter Amount\n";
+  for (int r = 2; r <= 10; ++r) steps += "cell B" + std::to_string(r) + "\nenter " + std::to_string(r - 1) + "\n";
+  steps += "cell B11\nautosum\ncell F20\nautosum max\n"  // nothing next to F20
+           "cell A2:B3\nautosum count\ncell B12\nautosum\n"
+           "cell D1\nenter Head\ncell D2\nenter 3\ncell D3\nenter 4\ncell D4\nautosum\nquery cell\n";
+  std::ofstream(dir.path() + "/steps.kmv") << steps;
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"autosum =SUM(B2:B10)\n", "autosum =COUNT(B2:B3)\n", "autosum =SUM(B2:B11)\n",
+                        "autosum =SUM(D2:D3)\n", "cell D4 type 256 text \"7\"\n"},
+                "autosum");
+  EXPECT_NE(r.err.find("autosum: no AutoSum was written"), std::string::npos) << r.err;
+}
