@@ -6,6 +6,7 @@
 #include "common/KrEngineContext.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandCore_p.h"
@@ -390,6 +391,8 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       status = 0;
       break;
   }
+  // The host's name box follows the selection the command left.
+  if (frame != nullptr && frame->getSheetView() != nullptr) frame->getSheetView()->refreshNameBox();
   result->words[0] = status;
   return status;
 }

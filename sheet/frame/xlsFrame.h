@@ -618,6 +618,11 @@ class xlsFrame {
   // last suggested stays readable (lastAutoSumFormula).
   int32_t autoSum(int32_t function);
   const std::string& lastAutoSumFormula() const { return m_lastAutoSum; }
+  // The name box: its text for the selection (UTF-8), and a reference
+  // ("B3", "A1:C4", "$A$1") or defined name typed into it, which selects
+  // that range: 1; 0 for a text that names nothing on this sheet.
+  std::string getNameBoxText();
+  int32_t goToNameBoxText(const char* text);
   // A new sheet at a tab (the sheets' count past the last tab): named by
   // the host (hostText; cut to 31 units), else as the workbook names new
   // sheets; with `copy` a copy of the current sheet. 1; -1 for a name the

@@ -179,3 +179,16 @@ TEST(KmvSheetEditScript, AutoSumBelowAColumnUnderAHeader) {
                 "autosum");
   EXPECT_NE(r.err.find("autosum: no AutoSum was written"), std::string::npos) << r.err;
 }
+
+TEST(KmvSheetEditScript, NameBoxShowsAndGoesToReferences) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B3\nname-box\nname-box C2\nquery cell\nname-box NoSuchName\n"
+                                              "cell A1:B2\nname-box\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"name-box B3\n", "name-box C2\n", "cell C2 type", "name-box A1\n"}, "name box");
+  EXPECT_NE(r.err.find("the name box names nothing here: NoSuchName"), std::string::npos) << r.err;
+}

@@ -307,6 +307,20 @@ KmvActionResult AutoSum(KmvScriptContext& run, int32_t function) {
   return KmvActionResult::done();
 }
 
+// `name-box [REF|NAME]`: goes to the reference or defined name first when
+// one is given; prints the name box's text.
+KmvActionResult NameBox(KmvScriptContext& run, const KmvArgs& a) {
+  auto get = reinterpret_cast<int32_t (*)(char*, int32_t)>(run.engine().symbol("KrGetNameBoxText"));
+  auto set = reinterpret_cast<int32_t (*)(const char*)>(run.engine().symbol("KrSetNameBoxText"));
+  if (get == nullptr || set == nullptr) return KmvActionResult::notDone("the library has no name box");
+  if (a[0].present && set(a[0].text.c_str()) != 1)
+    return KmvActionResult::notDone("the name box names nothing here: " + a[0].text);
+  char text[512] = {};
+  if (get(text, sizeof text) < 0) return KmvActionResult::notDone("no workbook is open");
+  std::fprintf(run.out(), "name-box %s\n", text);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -351,6 +365,9 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
       {"autosum",
        {{A::kChoice, "sum|max|min|average|count", true, 0, 0, "sum|max|min|average|count"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return AutoSum(run, a[0].present ? a[0].number : 0); }},
+      {"name-box",
+       {{A::kText, "REF|NAME", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return NameBox(run, a); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},
