@@ -192,3 +192,23 @@ TEST(KmvSheetEditScript, NameBoxShowsAndGoesToReferences) {
   ExpectInOrder(r.out, {"name-box B3\n", "name-box C2\n", "cell C2 type", "name-box A1\n"}, "name box");
   EXPECT_NE(r.err.find("the name box names nothing here: NoSuchName"), std::string::npos) << r.err;
 }
+
+TEST(KmvSheetEditScript, SummaryOfWorkbooks) {
+  // Tabled from the files' summary streams and core properties parts.
+  struct Row {
+    const char* file;
+    const char* lines;
+  } rows[] = {
+      {"xls/SampleSS.xls", "title Sample Spreadsheet\nauthor Nick Burch\nmodified-by Nick Burch\n"},
+      {"xls/45538_classic_Header.xls", "title \nauthor \nmodified-by grizob\n"},
+      {"xlsx/SampleSS.xlsx", "title Sample Spreadsheet\nauthor Nick Burch\nmodified-by Nick Burch\n"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "summary\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/" + row.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << row.file << "\n" << r.err << r.out;
+    EXPECT_NE(r.out.find(row.lines), std::string::npos) << row.file << "\n" << r.out;
+  }
+}
