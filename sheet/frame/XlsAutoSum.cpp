@@ -146,8 +146,42 @@ int32_t XlsAutoSum::applyToSelection() {
       } while (isValueCell(r, c) && r <= rowBound && c <= 16383);
       write(r, c, s.row1, s.col1, lastR, lastC);
       window_->selectRangeAndRepaint(s.row1, s.col1, r, c, activeRow, activeCol, false);
-    } else if (column ? s.row2 > s.row1 : s.col2 > s.col1) {
-      write(lastR, lastC, s.row1, s.col1, column ? lastR - 1 : lastR, column ? lastC : lastC - 1);
+    } else {
+      // An empty line (or SUBTOTALs under empty cells) beside numbers: each
+      // of its cells totals the block of numbers across from it.
+      const int32_t n = column ? s.getRowCount() : s.getColCount();
+      const int32_t lastClass = classifyCell(lastR, lastC);
+      bool empty = lastClass == 0 || lastClass == 3;
+      for (int32_t k = 0; k + 1 < n && empty; ++k) {
+        const int32_t cls =
+            classifyCell(column ? s.row1 + k : s.row1, column ? s.col1 : s.col1 + k);
+        empty = cls == 0 || (lastClass == 3 && cls == 3);
+      }
+      const int32_t line = column ? s.col1 : s.row1;  // the column (row) the totals go into
+      int32_t start = -1;
+      if (empty && line > 1) {
+        for (int32_t k = line - 1; k >= 0; --k) {
+          const int32_t cls = column ? classifyCell(s.row1, k) : classifyCell(k, s.col1);
+          if (cls == 1) {
+            start = k;
+          } else if (cls == 3 && k == line - 1) {
+            start = k;
+            break;
+          } else if (start >= 0 || cls != 0) {
+            break;
+          }
+        }
+      }
+      if (start >= 0) {
+        for (int32_t k = 0; k < n; ++k) {
+          if (column)
+            write(s.row1 + k, line, s.row1 + k, start, s.row1 + k, line - 1);
+          else
+            write(line, s.col1 + k, start, s.col1 + k, line - 1, s.col1 + k);
+        }
+      } else if (column ? s.row2 > s.row1 : s.col2 > s.col1) {
+        write(lastR, lastC, s.row1, s.col1, column ? lastR - 1 : lastR, column ? lastC : lastC - 1);
+      }
     }
     window_->setActiveCell(activeRow, activeCol);
     return written;
