@@ -11,6 +11,7 @@
 #include "sheet/xlsRange.h"
 #include "sheet/xlsSelection.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetObj.h"
 
 namespace {
 
@@ -88,6 +89,20 @@ KrString xlsNameBox::computeText(xlsSheetView* view, bool extending) {
       const std::string part = SheetPart(name->getFormula()->toText(), &rest);
       if (!part.empty() && part != sheetName) continue;
       if (rest == reference) return shown;
+    }
+  }
+  // A selected drawing object: its own name, else its kind and identifier.
+  if (const xlsSheetObj* object = selection->objectAt(0)) {
+    const int32_t type = object->getShapeType();
+    if (type >= 1 && type <= 902) {
+      if (object->name.length() > 0) return object->name;
+      const char* kind = type == 3                    ? "Oval "
+                         : type == 32                 ? "Line "
+                         : type == 1                  ? "Rectangle "
+                         : type == 75                 ? "Picture "
+                         : type >= 136 && type <= 175 ? "WordArt "
+                                                      : "AutoShape ";
+      return KrString((std::string(kind) + std::to_string(object->getId())).c_str());
     }
   }
   // The active cell, or the size of the range being extended.

@@ -1,6 +1,7 @@
 // xlsNameBox: the text of the host's name box for a sheet view: the name
 // of a defined name whose reference is exactly the selection, the size of
-// a selection being extended (3Rx2C), else the active cell (B3; the first
+// a selection being extended (3Rx2C), a selected drawing object's name (or
+// its kind and identifier: "Oval 3"), else the active cell (B3; the first
 // cell of a merged area it lies in). The text reaches the host as UTF-8
 // through the sender the viewer installs, only when it changed.
 #pragma once

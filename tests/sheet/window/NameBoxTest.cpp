@@ -14,6 +14,7 @@
 #include "sheet/window/xlsNameBox.h"
 #include "sheet/window/xlsSheetView.h"
 #include "sheet/xlsSelection.h"
+#include "sheet/xlsSheetObj.h"
 #include "tests/sheet/frame/OpenedWorkbookTest.h"
 
 namespace {
@@ -75,6 +76,33 @@ TEST_F(NameBoxTest, TextForTheSelection) {
     ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
     EXPECT_EQ(Utf8(xlsNameBox::computeText(frame->getSheetView(), c.extending)), c.text);
     CloseSheetFrame();
+  }
+}
+
+TEST_F(NameBoxTest, SelectedObjectsShowTheirNameOrKind) {
+  xlsFrame* frame = open();
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    int32_t type;
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3, "", "Oval 7"},     {32, "", "Line 7"},     {1, "", "Rectangle 7"},
+      {75, "", "Picture 7"}, {140, "", "WordArt 7"}, {20, "", "AutoShape 7"},
+      {3, "Sun", "Sun"},     {903, "", "B2"},
+  };
+  frame->getDocWindow()->selectRange(1, 1, 1, 1);
+  xlsSelection* selection = frame->getSheetView()->getSelection();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    xlsSheetObj object(frame->getSheetView()->getSheet());
+    object.setShapeType(c.type);
+    object.setId(7);
+    object.name = KrString(c.name);
+    selection->addObject(&object);
+    EXPECT_EQ(Utf8(xlsNameBox::computeText(frame->getSheetView(), false)), c.text);
+    selection->clearObjects();
   }
 }
 
