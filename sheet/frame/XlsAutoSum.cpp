@@ -19,6 +19,10 @@ bool StartsWith(const KrString& text, const char* prefix) {
   return true;
 }
 
+// The most totals one command writes; a selection asking for more writes
+// none.
+constexpr int64_t kMaxTotals = 65536;
+
 }  // namespace
 
 XlsAutoSum::XlsAutoSum(xlsDocWindow* window, uint8_t applyMode, int32_t functionCode)
@@ -172,6 +176,10 @@ int32_t XlsAutoSum::applyToSelection() {
           }
         }
       }
+      if (start >= 0 && n > kMaxTotals) {
+        window_->setActiveCell(activeRow, activeCol);
+        return 0;
+      }
       if (start >= 0) {
         for (int32_t k = 0; k < n; ++k) {
           if (column)
@@ -189,14 +197,25 @@ int32_t XlsAutoSum::applyToSelection() {
   // A block: the box of its values, then totals into a free last column,
   // a free last row and their corner.
   int32_t a = -1, b = -1, d = -1, e = -1;
-  for (int32_t r = s.row1; r <= s.row2; ++r)
-    for (int32_t c = s.col1; c <= s.col2; ++c) {
+  // Values lie in the used range only: a selection of whole rows or
+  // columns is scanned over what the sheet holds.
+  xlsRange scan = s;
+  xlsSheet* sheet = window_->getActiveSheet();
+  xlsRange used;
+  if (sheet != nullptr) sheet->getUsedRange(&used);
+  if (sheet == nullptr || used.row2 < 0 || !scan.intersectWith(used)) scan = xlsRange(0, 0, -1, -1);
+  for (int32_t r = scan.row1; r <= scan.row2; ++r)
+    for (int32_t c = scan.col1; c <= scan.col2; ++c) {
       if (!isValueCell(r, c)) continue;
       a = a < 0 ? r : std::min(a, r), b = std::max(b, r);
       d = d < 0 ? c : std::min(d, c), e = std::max(e, c);
     }
   if (a < 0) a = s.row1, b = s.row2 - 1, d = s.col1, e = s.col2 - 1;
   const bool freeCol = e < s.col2, freeRow = b < s.row2;
+  // One command writes a bounded number of totals.
+  const int64_t totals =
+      (freeCol ? int64_t{b} - a + 1 : 0) + (freeRow || !freeCol ? int64_t{e} - d + 1 : 0);
+  if (totals > kMaxTotals) return 0;
   if (freeCol)
     for (int32_t r = a; r <= b; ++r) write(r, s.col2, r, d, r, s.col2 - 1);
   if (freeRow)

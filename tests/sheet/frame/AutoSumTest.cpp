@@ -236,6 +236,29 @@ TEST_F(AutoSumTest, SelectionsGetTheirTotals) {
   }
 }
 
+// Whole columns are scanned over the used range only, and a selection that
+// would take more totals than one command writes takes none.
+TEST_F(AutoSumTest, WholeColumnsStayBounded) {
+  xlsFrame* frame = open({{"A1", "1"}, {"B1", "2"}, {"A2", "3"}, {"B2", "4"}});
+  ASSERT_NE(frame, nullptr);
+  const int32_t last = frame->getDocWindow()->getRowBound();
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 0, last, 2));
+  EXPECT_EQ(frame->autoSum(0), 1);
+  EXPECT_EQ(FormulaAt(frame, "C1"), "=SUM(A1:B1)");
+  EXPECT_EQ(FormulaAt(frame, "C2"), "=SUM(A2:B2)");
+  EXPECT_EQ(FormulaAt(frame, "C3"), "");
+  // The free last row of the columns takes their totals.
+  EXPECT_EQ(FormulaAt(frame, "A1048576"), "=SUM(A1:A1048575)");
+  // Empty whole columns would total every row.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 4, last, 6));
+  EXPECT_EQ(frame->autoSum(0), 0);
+  EXPECT_EQ(FormulaAt(frame, "G1"), "");
+  // An empty whole column beside numbers: one total per row is too many.
+  ASSERT_TRUE(frame->getDocWindow()->selectRange(0, 3, last, 3));
+  EXPECT_EQ(frame->autoSum(0), 0);
+  EXPECT_EQ(FormulaAt(frame, "D1"), "");
+}
+
 TEST_F(AutoSumTest, UndoTakesTheTotalsBack) {
   xlsFrame* frame = open({{"A1", "1"}, {"B1", "2"}, {"A2", "3"}, {"B2", "4"}});
   ASSERT_NE(frame, nullptr);
