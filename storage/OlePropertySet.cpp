@@ -97,11 +97,17 @@ int32_t OlePropertySet::open(KrStorage* storage) {
   if (storage == nullptr) return 0;
   KrStream* summary = storage->openStream("\005SummaryInformation");
   KrStream* docSummary = storage->openStream("\005DocumentSummaryInformation");
-  if (summary == nullptr || docSummary == nullptr) return 0;
-  m_kind = 0;
-  readStream(summary);
-  m_kind = 1;
-  readStream(docSummary);
+  // Either stream alone still gives what it holds (a title without the
+  // document summary, for one).
+  if (summary == nullptr && docSummary == nullptr) return 0;
+  if (summary != nullptr) {
+    m_kind = 0;
+    readStream(summary);
+  }
+  if (docSummary != nullptr) {
+    m_kind = 1;
+    readStream(docSummary);
+  }
   handOver();
   return 1;
 }
@@ -115,6 +121,9 @@ int32_t OlePropertySet::readSummaryStream(KrStream* stream) {
 }
 
 void OlePropertySet::handOver() {
+  // A stream that was missing hands over an empty record.
+  if (m_summary == nullptr) m_summary = new KrSummaryInfo();
+  if (m_docSummary == nullptr) m_docSummary = new KrDocSummaryInfo();
   KrDocProperties* properties = KrCurrentDocProperties();
   if (properties != nullptr) properties->set(m_summary, m_docSummary);
 }

@@ -25,6 +25,7 @@
 #include "sheet/ChartTagTable.h"
 #include "sheet/chart/draw/xlsChartDrawing.h"
 #include "sheet/paint/xlsObjectImage.h"
+#include "sheet/window/xlsNameBox.h"
 #include "storage/KrContainerTimeCheck.h"
 #include "storage/ZipWorkerHooks.h"
 #include "thread/KrEngineLoopThread.h"
@@ -149,6 +150,7 @@ int32_t KrEngineStartup(void* event, KrEventProcessFn callback) {
   ViewerInstallDocumentCharts();
   SheetInstallResultNotice();
   SheetSetClipFolderHook([](const char* folder, int32_t mode) { PostSetPermission(folder, mode, 1); });
+  xlsNameBox::setSender([](const char* text) { PostSetNameBoxText(text); });
   ZipInstallWorkerHooks();
   KwpSetPromptStringSource(PostGetResString);
   // The container readers' long loops give the turn on like the other engine

@@ -171,6 +171,34 @@ int32_t KrGetCellType(void) {
   return frame != nullptr ? frame->getCellType() : -1;
 }
 
+int32_t KrGetAutoSumFormula(char* buffer, int32_t size) {
+  xlsFrame* frame = WorkbookFrame();
+  if (buffer == nullptr || size <= 0 || frame == nullptr) return -1;
+  // The formula is ASCII (function name and cell references).
+  const std::string& text = frame->lastAutoSumFormula();
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int32_t>(n);
+}
+
+int32_t KrGetNameBoxText(char* buffer, int32_t size) {
+  xlsFrame* frame = WorkbookFrame();
+  if (buffer == nullptr || size <= 0 || frame == nullptr) return -1;
+  const std::string text = frame->getNameBoxText();
+  // Cut on a character boundary.
+  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int32_t>(n);
+}
+
+int32_t KrSetNameBoxText(const char* text) {
+  xlsFrame* frame = WorkbookFrame();
+  return frame != nullptr ? frame->goToNameBoxText(text) : 0;
+}
+
 uint8_t KrIsRunningAutoFilter(void) {
   xlsFrame* frame = WorkbookFrame();
   return frame != nullptr && frame->isAutoFilterRunning() != 0 ? 1 : 0;

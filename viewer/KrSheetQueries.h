@@ -58,6 +58,16 @@ KR_EXPORT_ATTR int32_t KrGetSparklineInfo(void* record);
 KR_EXPORT_ATTR int32_t KrGetSelectionRange(char** text);
 // The selection's first range: 0 empty, 256 one value, 512 more; -1.
 KR_EXPORT_ATTR int32_t KrGetCellType(void);
+// The formula (UTF-8, without "=") the last AutoSum wrote, at most size - 1
+// bytes and a NUL: its length, 0 when none was written, -1 for no buffer or
+// no workbook.
+KR_EXPORT_ATTR int32_t KrGetAutoSumFormula(char* buffer, int32_t size);
+// The name box: its text for the selection (UTF-8, at most size - 1 bytes
+// and a NUL; its length, -1 for no buffer or workbook), and a reference or
+// defined name typed into it, which selects that range (1; 0 when it names
+// nothing on the sheet).
+KR_EXPORT_ATTR int32_t KrGetNameBoxText(char* buffer, int32_t size);
+KR_EXPORT_ATTR int32_t KrSetNameBoxText(const char* text);
 // 1 while the current sheet's autofilter runs; 0.
 KR_EXPORT_ATTR uint8_t KrIsRunningAutoFilter(void);
 // The current sheet is right to left (the argument is not read).

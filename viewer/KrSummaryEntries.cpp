@@ -3,6 +3,7 @@
 #include "common/KibTry.h"
 #include "common/KrEngineContext.h"
 #include "kwp/KwpDoc.h"
+#include "sheet/frame/xlsFrame.h"
 #include "platform/KrExport.h"
 #include "viewer/KrContextAccess.h"
 #include "viewer/KrDocView.h"
@@ -13,6 +14,13 @@ KR_EXPORT int32_t KrGetSummaryData(char* title, char* author, char* modifier, in
     return 0;
   }
   const int32_t cls = KrGetDocumentClass(KrGetDocument());
+  if (cls == 2) {
+    // A workbook: its title and authors; it counts no pages or words.
+    xlsFrame* frame = KrGetEditDocument();
+    if (frame == nullptr) return 0;
+    title[0] = author[0] = modifier[0] = '\0';
+    return frame->getSummaryData(title, author, modifier);
+  }
   KwpDoc* doc = KwpDoc::current();
   if ((cls != 1 && cls != 3) || doc == nullptr) return 0;
   int32_t answer = 0;

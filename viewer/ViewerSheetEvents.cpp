@@ -6,6 +6,7 @@
 #include "common/KrEngineContext.h"
 #include "platform/BSettings.h"
 #include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsSheetView.h"
 #include "sheet/frame/xlsHostFormatRecords.h"
 #include "thread/KrThreadManager.h"
 #include "viewer/KrCommandCore_p.h"
@@ -334,6 +335,11 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
     case 772:
       status = frame != nullptr ? frame->recalculate() : 0;
       break;
+    case 771:
+      // +2 the function (0 SUM, 1 MAX, 2 MIN, 3 AVERAGE, 4 COUNT): 17 when
+      // a single cell took the suggested formula, 1 for a selection's totals.
+      status = frame != nullptr ? frame->autoSum(Half(command, 2)) : 0;
+      break;
     case 802:
       status = frame != nullptr ? frame->gotoNextComment() : 0;
       break;
@@ -385,6 +391,8 @@ int32_t ViewerHandleSheetEvent(KrDocView* view, KrEngineCommand* command, KrShee
       status = 0;
       break;
   }
+  // The host's name box follows the selection the command left.
+  if (frame != nullptr && frame->getSheetView() != nullptr) frame->getSheetView()->refreshNameBox();
   result->words[0] = status;
   return status;
 }

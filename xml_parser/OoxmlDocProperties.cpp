@@ -132,9 +132,13 @@ int32_t DocAppReader::CallbackEndElement(XmlCallbackFrame* frame) {
 }
 
 bool DocAppReader::read(OoxmlPackage* package) {
-  if (package == nullptr || !package->readExtendedProperties({this, 0, 0})) return false;
+  if (package == nullptr) return false;
+  // Either part alone still gives what it holds: a package with only its
+  // core properties keeps its title and authors.
+  const bool extended = package->readExtendedProperties({this, 0, 0});
   DocCoreReader core;
-  if (!core.read(package)) return false;
+  const bool coreRead = core.read(package);
+  if (!extended && !coreRead) return false;
   KrDocProperties* target = KrCurrentDocProperties();
   if (target == nullptr) return false;
   target->mergeOoxmlProperties(&core.props(), &m_props);

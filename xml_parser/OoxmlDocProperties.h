@@ -25,9 +25,9 @@ class DocAppReader : public XmlHandler {
  public:
   int32_t CallbackStartElement(XmlCallbackFrame*) override { return 1; }
   int32_t CallbackEndElement(XmlCallbackFrame* frame) override;
-  // Reads the extended and then the core properties and merges both into
-  // the current document's properties; false (nothing merged) when either
-  // part is missing or fails to read, or there is no document.
+  // Reads the extended and then the core properties and merges what was
+  // read into the current document's properties; false (nothing merged)
+  // when both parts are missing or fail to read, or there is no document.
   bool read(OoxmlPackage* package);
   const DocAppProps& props() const { return m_props; }
 

@@ -144,6 +144,7 @@ int32_t xlsFrame::openXls(const char* path, int32_t* status) {
     properties.open(storage);
     delete storage;
   }
+  m_nSummarySheet = getCurrentSheetIndex();
   openDocWindow();
   *status = 1;
   return 1;
@@ -262,6 +263,7 @@ int32_t xlsFrame::openDocument(const char* path, int32_t* status) {
     DocAppReader properties;
     properties.read(&m_pBook->package());
   }
+  m_nSummarySheet = getCurrentSheetIndex();
   openDocWindow();
   *status = 1;
   return 1;

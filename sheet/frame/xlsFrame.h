@@ -611,6 +611,23 @@ class xlsFrame {
   // the range (down when it is higher than wide, else to the right): a
   // series where the model sees one, else copies. 1; 0; kProtected.
   int32_t fillSelection();
+  // AutoSum of function index 0 SUM, 1 MAX, 2 MIN, 3 AVERAGE, 4 COUNT: a
+  // single cell (or one merged area) gets the formula over the block of
+  // numbers next to it (17), a larger selection its totals (1); -3 for
+  // another index, 0 when nothing was written, kProtected. The formula
+  // last suggested stays readable (lastAutoSumFormula).
+  int32_t autoSum(int32_t function);
+  const std::string& lastAutoSumFormula() const { return m_lastAutoSum; }
+  // The name box: its text for the selection (UTF-8), and a reference
+  // ("B3", "A1:C4", "$A$1") or defined name typed into it, which selects
+  // that range: 1; 0 for a text that names nothing on this sheet.
+  std::string getNameBoxText();
+  int32_t goToNameBoxText(const char* text);
+  // The workbook's title, author and last author (UTF-8, at most 1,023
+  // bytes and a NUL each; empty when the file gives none): 1, 0 without a
+  // workbook. Both kinds of workbook keep them with the sheet that was
+  // current when the file opened.
+  int32_t getSummaryData(char* title, char* author, char* lastAuthor);
   // A new sheet at a tab (the sheets' count past the last tab): named by
   // the host (hostText; cut to 31 units), else as the workbook names new
   // sheets; with `copy` a copy of the current sheet. 1; -1 for a name the
@@ -923,6 +940,8 @@ class xlsFrame {
   int32_t m_nDocKind = 0;  // and its kind
   bool m_bViewDirty = false;
   uint8_t m_bModified = 0;
+  std::string m_lastAutoSum;
+  int32_t m_nSummarySheet = -1;  // the sheet that holds the file's summary properties  // the formula the last AutoSum wrote or suggested
   int32_t m_nUndoLimit = 0;
   uint8_t m_bSheetProtected = 0;  // copy of the current sheet's protection
   uint8_t m_bFormulaRangeFrame = 0;

@@ -1,5 +1,7 @@
 #include "sheet/window/xlsSheetView.h"
 
+#include "sheet/window/xlsNameBox.h"
+
 #include <algorithm>
 #include <new>
 
@@ -505,7 +507,7 @@ xlsTextMeasurer* xlsSheetView::createTextMeasurer(int32_t arg) {
 
 void xlsSheetView::onNamesChanged() { refreshNameBox(); }
 
-void xlsSheetView::refreshNameBox() {}
+void xlsSheetView::refreshNameBox() { xlsNameBox::refresh(this, false, &m_nameBoxText); }
 
 void xlsSheetView::setModel(xlsBook* book) {
   if (book == nullptr || book == m_pBook) return;

@@ -197,8 +197,8 @@ class xlsSheetView : public xlsBookListener {
   class xlsTextMeasurer* createTextMeasurer(int32_t arg);
   // The defined names changed: the name box, when shown, reads them again.
   void onNamesChanged();
-  // Recomputes the name box text when the name box exists (it is made on
-  // first use by the name box view, which this engine does not show).
+  // Recomputes the name box text and hands it to the host when it changed
+  // (the reference, name or size of the selection).
   void refreshNameBox();
   // The view shows `book` (borrowed) from now on: its active sheet becomes
   // current.
@@ -324,6 +324,7 @@ class xlsSheetView : public xlsBookListener {
   bool m_bBookLoading = false, m_bBusy = false;
   bool m_bChangedSincePaint = false, m_bImageStale = true;
   bool m_bDirty = false;
+  KrString m_nameBoxText;  // the name-box text the host was last given
   xlsPageBreakList m_printRowBreaks, m_printColBreaks;
   KrRect m_bounds;
   KrRect m_rcUpdate;  // the area of the current paint step

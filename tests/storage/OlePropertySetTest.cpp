@@ -283,10 +283,14 @@ TEST_F(OlePropertySetTest, StopsThumbnailsAndLyingValues) {
 }
 
 TEST_F(OlePropertySetTest, HostileHeadersAndMissingStreams) {
-  // One stream missing: nothing read.
+  // The document summary missing: the summary alone is read, and the
+  // missing record is handed over empty.
   OlePropertySet missing;
-  EXPECT_EQ(missing.open(compound(PropertyStream({{2, Lpstr("T")}}), "")), 0);
-  EXPECT_EQ(missing.summary(), nullptr);
+  EXPECT_EQ(missing.open(compound(PropertyStream({{1, I2(65001)}, {2, Lpstr("T")}}), "")), 1);
+  ASSERT_NE(missing.summary(), nullptr);
+  EXPECT_EQ(U(missing.summary()->title), u"T");
+  ASSERT_NE(missing.docSummary(), nullptr);
+  EXPECT_TRUE(missing.docSummary()->company.isEmpty());
   // Headers that lie: the records exist, nothing is filled.
   std::string good = PropertyStream({{1, I2(65001)}, {2, Lpstr("T")}});
   std::vector<std::string> bad;

@@ -160,3 +160,55 @@ TEST(KmvSheetEditScript, MergingShowsAndUndoesToTheFirstScreen) {
   EXPECT_NE(KrReadFile(dir.path() + "/merged/page-0001.png"), first);
   EXPECT_EQ(KrReadFile(dir.path() + "/back/page-0001.png"), first);
 }
+
+TEST(KmvSheetEditScript, AutoSumBelowAColumnUnderAHeader) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::string steps = "sheet 3\ncell B1\nenter Amount\n";
+  for (int r = 2; r <= 10; ++r) steps += "cell B" + std::to_string(r) + "\nenter " + std::to_string(r - 1) + "\n";
+  steps += "cell B11\nautosum\ncell F20\nautosum max\n"  // nothing next to F20
+           "cell A2:B3\nautosum count\ncell B12\nautosum\n"
+           "cell D1\nenter Head\ncell D2\nenter 3\ncell D3\nenter 4\ncell D4\nautosum\nquery cell\n";
+  std::ofstream(dir.path() + "/steps.kmv") << steps;
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"autosum =SUM(B2:B10)\n", "autosum =COUNT(B2:B3)\n", "autosum =SUM(B2:B11)\n",
+                        "autosum =SUM(D2:D3)\n", "cell D4 type 256 text \"7\"\n"},
+                "autosum");
+  EXPECT_NE(r.err.find("autosum: no AutoSum was written"), std::string::npos) << r.err;
+}
+
+TEST(KmvSheetEditScript, NameBoxShowsAndGoesToReferences) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string copy = dir.path() + "/book.xlsx";
+  std::ofstream(copy, std::ios::binary) << KrReadFile(KrCorpusDir() + "/xlsx/SampleSS.xlsx");
+  std::ofstream(dir.path() + "/steps.kmv") << "cell B3\nname-box\nname-box C2\nquery cell\nname-box NoSuchName\n"
+                                              "cell A1:B2\nname-box\n";
+  const HostRun r = runHost(dir.path(), "--script steps.kmv " + quote(copy));
+  ASSERT_EQ(r.status, kKmvExitOk) << r.err << r.out;
+  ExpectInOrder(r.out, {"name-box B3\n", "name-box C2\n", "cell C2 type", "name-box A1\n"}, "name box");
+  EXPECT_NE(r.err.find("the name box names nothing here: NoSuchName"), std::string::npos) << r.err;
+}
+
+TEST(KmvSheetEditScript, SummaryOfWorkbooks) {
+  // Tabled from the files' summary streams and core properties parts.
+  struct Row {
+    const char* file;
+    const char* lines;
+  } rows[] = {
+      {"xls/SampleSS.xls", "title Sample Spreadsheet\nauthor Nick Burch\nmodified-by Nick Burch\n"},
+      {"xls/45538_classic_Header.xls", "title \nauthor \nmodified-by grizob\n"},
+      {"xlsx/SampleSS.xlsx", "title Sample Spreadsheet\nauthor Nick Burch\nmodified-by Nick Burch\n"},
+  };
+  for (const Row& row : rows) {
+    TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    std::ofstream(dir.path() + "/steps.kmv") << "summary\n";
+    const HostRun r = runHost(dir.path(), "--strict --script steps.kmv " + quote(KrCorpusDir() + "/" + row.file));
+    ASSERT_EQ(r.status, kKmvExitOk) << row.file << "\n" << r.err << r.out;
+    EXPECT_NE(r.out.find(row.lines), std::string::npos) << row.file << "\n" << r.out;
+  }
+}

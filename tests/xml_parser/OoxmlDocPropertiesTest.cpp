@@ -109,29 +109,34 @@ TEST_F(OoxmlDocPropertiesTest, CoreAndExtendedPropertiesFillTheDocumentPropertie
   EXPECT_EQ(d.applicationVersion, 16 << 16);
 }
 
-TEST_F(OoxmlDocPropertiesTest, MissingOrBrokenPartsMergeNothing) {
+TEST_F(OoxmlDocPropertiesTest, MissingOrBrokenPartsMergeWhatIsLeft) {
+  // Either part alone gives what it holds; nothing is merged only when
+  // neither can be read.
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> parts;
+    bool read;
+    bool titled;  // the core part's title reached the document
   } cases[] = {
       {"no package relationships to the parts",
-       {{"_rels/.rels", "<Relationships/>"}, {"docProps/core.xml", kCore}}},
+       {{"_rels/.rels", "<Relationships/>"}, {"docProps/core.xml", kCore}}, false, false},
       {"no extended part",
-       {{"_rels/.rels", std::string(kCoreRels) + "</Relationships>"}, {"docProps/core.xml", kCore}}},
+       {{"_rels/.rels", std::string(kCoreRels) + "</Relationships>"}, {"docProps/core.xml", kCore}}, true, true},
       {"no core part",
        {{"_rels/.rels", std::string(kCoreRels) + kAppRel + "</Relationships>"},
-        {"docProps/app.xml", kApp}}},
+        {"docProps/app.xml", kApp}}, true, false},
       {"broken extended part",
        {{"_rels/.rels", std::string(kCoreRels) + kAppRel + "</Relationships>"},
         {"docProps/core.xml", kCore},
-        {"docProps/app.xml", "<Properties><Pages>2</Pag"}}},
+        {"docProps/app.xml", "<Properties><Pages>2</Pag"}}, true, true},
   };
   for (const Case& c : cases) {
+    g_props->summary.title = KrString();
     OoxmlPackage package;
     ASSERT_TRUE(open(package, c.parts)) << c.what;
     DocAppReader reader;
-    EXPECT_FALSE(reader.read(&package)) << c.what;
-    EXPECT_TRUE(g_props->summary.title.isEmpty()) << c.what;
+    EXPECT_EQ(reader.read(&package), c.read) << c.what;
+    EXPECT_EQ(!g_props->summary.title.isEmpty(), c.titled) << c.what;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvScriptDocQueries.h"
 #include "tools/kmvhost/KmvScriptRun.h"
+#include "tools/kmvhost/KmvSession.h"
 
 namespace {
 
@@ -30,6 +31,7 @@ constexpr uint16_t kColumnSize = 783;
 constexpr uint16_t kClearAll = 784;      // 785 formats, 786 contents
 constexpr uint16_t kInputField = 789;    // 8 bytes: +2 and +4 the code (0 confirms)
 constexpr uint16_t kCharInput = 793;     // 8 bytes: +4 the character
+constexpr uint16_t kAutoSum = 771;       // 8 bytes: +2 the function
 
 struct Record8 {
   uint8_t bytes[64] = {};
@@ -289,6 +291,36 @@ KmvActionResult Format(KmvScriptContext& run, long what, const std::string& valu
   }
 }
 
+// `autosum [sum|max|min|average|count]`: the AutoSum event (771, +2 the
+// function) for the selection; the formula it wrote is printed.
+KmvActionResult AutoSum(KmvScriptContext& run, int32_t function) {
+  Record8 r(kAutoSum);
+  r.put16(2, static_cast<uint32_t>(function));
+  const int32_t status = run.session().sendAndSettle(r.bytes);
+  // 17: a single cell took the suggested formula; 1: the selection's totals.
+  if (status != 1 && status != 17) return KmvActionResult::notDone("no AutoSum was written");
+  auto formula = reinterpret_cast<int32_t (*)(char*, int32_t)>(run.engine().symbol("KrGetAutoSumFormula"));
+  if (formula == nullptr) return KmvActionResult::notDone("the library has no AutoSum query");
+  char text[512] = {};
+  if (formula(text, sizeof text) <= 0) return KmvActionResult::notDone("no AutoSum was written");
+  std::fprintf(run.out(), "autosum =%s\n", text);
+  return KmvActionResult::done();
+}
+
+// `name-box [REF|NAME]`: goes to the reference or defined name first when
+// one is given; prints the name box's text.
+KmvActionResult NameBox(KmvScriptContext& run, const KmvArgs& a) {
+  auto get = reinterpret_cast<int32_t (*)(char*, int32_t)>(run.engine().symbol("KrGetNameBoxText"));
+  auto set = reinterpret_cast<int32_t (*)(const char*)>(run.engine().symbol("KrSetNameBoxText"));
+  if (get == nullptr || set == nullptr) return KmvActionResult::notDone("the library has no name box");
+  if (a[0].present && set(a[0].text.c_str()) != 1)
+    return KmvActionResult::notDone("the name box names nothing here: " + a[0].text);
+  char text[512] = {};
+  if (get(text, sizeof text) < 0) return KmvActionResult::notDone("no workbook is open");
+  std::fprintf(run.out(), "name-box %s\n", text);
+  return KmvActionResult::done();
+}
+
 }  // namespace
 
 const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
@@ -330,6 +362,12 @@ const std::vector<KmvScriptAction>& KmvSheetEditScriptActions() {
          static const char* const kVerbs[] = {"add", "rename", "delete", "move"};
          return SheetTabCommand(run, kVerbs[a[0].number], a[1].present ? a[1].text : std::string());
        }},
+      {"autosum",
+       {{A::kChoice, "sum|max|min|average|count", true, 0, 0, "sum|max|min|average|count"}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return AutoSum(run, a[0].present ? a[0].number : 0); }},
+      {"name-box",
+       {{A::kText, "REF|NAME", true}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return NameBox(run, a); }},
       {"protect",
        {{A::kChoice, "on|off", false, 0, 0, "on|off"}},
        [](KmvScriptContext& run, const KmvArgs& a) { return Protect(run, a[0].number == 0); }},

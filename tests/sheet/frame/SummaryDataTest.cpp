@@ -1,0 +1,112 @@
+// The small questions of the host about a workbook: its title, author and
+// last author (of an XLSX package that has only its core properties part,
+// of one without any, the UTF-8 copy cut on a character boundary), and the
+// reference text of a one-cell, one-row or one-column selection.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/KrHeap.h"
+#include "sheet/frame/xlsFrame.h"
+#include "sheet/window/xlsDocWindow.h"
+#include "tests/sheet/frame/OpenedWorkbookTest.h"
+
+namespace {
+
+const char* const kCoreRel =
+    "<Relationship Id=\"rId9\" Type=\"http://schemas.openxmlformats.org/package/2006/"
+    "relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>";
+
+std::string Core(const std::string& title) {
+  return "<cp:coreProperties xmlns:cp=\"c\" "
+         "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
+         title +
+         "</dc:title><dc:creator>Ann</dc:creator><cp:lastModifiedBy>Bob</cp:lastModifiedBy></"
+         "cp:coreProperties>";
+}
+
+class SummaryDataTest : public OpenedWorkbookTest {
+ protected:
+  struct Summary {
+    int32_t result;
+    std::string title, author, lastAuthor;
+  };
+  Summary summaryOf(const XlsxFixture& f) {
+    xlsFrame* frame = openPath(write(f, "summary"), false);
+    EXPECT_NE(frame, nullptr);
+    if (frame == nullptr) return {};
+    char title[1024] = {}, author[1024] = {}, last[1024] = {};
+    Summary s{frame->getSummaryData(title, author, last), title, author, last};
+    CloseSheetFrame();
+    return s;
+  }
+};
+
+TEST_F(SummaryDataTest, CorePropertiesAloneReachTheHost) {
+  XlsxFixture f;
+  f.rootRels = kCoreRel;
+  f.parts = {{"docProps/core.xml", Core("Quarterly \xED\x95\x9C")}};
+  const Summary s = summaryOf(f);
+  EXPECT_EQ(s.result, 1);
+  EXPECT_EQ(s.title, "Quarterly \xED\x95\x9C");
+  EXPECT_EQ(s.author, "Ann");
+  EXPECT_EQ(s.lastAuthor, "Bob");
+}
+
+TEST_F(SummaryDataTest, NoPropertiesGiveEmptyTexts) {
+  const Summary s = summaryOf(XlsxFixture());
+  EXPECT_EQ(s.result, 1);
+  EXPECT_EQ(s.title + s.author + s.lastAuthor, "");
+}
+
+TEST_F(SummaryDataTest, ALongTitleIsCutOnACharacter) {
+  // 600 three-byte characters: 1,023 bytes hold 341 of them.
+  std::string title;
+  for (int i = 0; i < 600; ++i) title += "\xED\x95\x9C";
+  XlsxFixture f;
+  f.rootRels = kCoreRel;
+  f.parts = {{"docProps/core.xml", Core(title)}};
+  const Summary s = summaryOf(f);
+  EXPECT_EQ(s.title.size(), 341u * 3);
+  EXPECT_EQ(s.title, title.substr(0, 341 * 3));
+}
+
+}  // namespace
+
+namespace {
+
+class SelectionReferenceTest : public OpenedWorkbookTest {};
+
+TEST_F(SelectionReferenceTest, OneCellOneRowOrOneColumnOnly) {
+  XlsxFixture f;
+  f.workbook = "<sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>";
+  xlsFrame* frame = openPath(write(f, "selection-reference"), false);
+  ASSERT_NE(frame, nullptr);
+  struct Case {
+    int32_t row1, col1, row2, col2;
+    int32_t result;
+    const char* text;
+  };
+  const int32_t lastRow = frame->getDocWindow()->getRowBound();
+  const Case cases[] = {
+      {1, 1, 1, 1, 1, "Data!B2"},         {1, 1, 8, 1, 1, "Data!B2:B9"}, {1, 1, 1, 3, 1, "Data!B2:D2"},
+      {1, 1, 8, 2, 0, nullptr},           {0, 2, lastRow, 2, 1, "Data!C:C"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row1) + "," + std::to_string(c.col1) + ":" + std::to_string(c.row2) + "," +
+                 std::to_string(c.col2));
+    ASSERT_TRUE(frame->getDocWindow()->selectRange(c.row1, c.col1, c.row2, c.col2));
+    char* text = nullptr;
+    EXPECT_EQ(frame->getSelectionReference(&text), c.result);
+    if (c.text == nullptr) {
+      EXPECT_EQ(text, nullptr);
+    } else {
+      ASSERT_NE(text, nullptr);
+      EXPECT_STREQ(text, c.text);
+    }
+    KrFree(text);
+  }
+  EXPECT_EQ(frame->getSelectionReference(nullptr), 0);
+}
+
+}  // namespace
