@@ -54,6 +54,25 @@ KwpTable* chainOf(const KwpCell* cell) {
   return t != nullptr ? t->firstPart() : nullptr;
 }
 
+// The narrowest of `widest` and the widths of the cells, one a row across the
+// cell's whole table chain, whose left edge (right edge with `byRight`) lies
+// at `edge` of the cell's own part.
+int32_t narrowestAt(const KwpCell* cell, const KwpTable* own, int32_t edge, bool byRight,
+                    int32_t widest) {
+  int32_t w = widest;
+  for (KwpTable* part = chainOf(cell); part != nullptr; part = part->m_pNextPart) {
+    const int32_t x = carry(edge, own, part);
+    for (KwpRow* row = part->m_pFirstRow; row != nullptr; row = row->m_pNext) {
+      for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
+        if (c->m_pFrame == nullptr || (byRight ? c->getRight() : c->getLeft()) != x) continue;
+        w = std::min(w, c->getWidth());
+        break;
+      }
+    }
+  }
+  return w;
+}
+
 bool rightToLeft(const KwpTable* t) { return t != nullptr && (t->m_nFlags & 0x10) != 0; }
 
 KwpCell* cellOfNode(const KwpObjNode* n) {
@@ -121,18 +140,7 @@ int32_t KwpTableSelection::leftEdgeUpperLimit(const KwpCell* cell) const {
   if (own == nullptr) return 0;
   const int32_t L = cell->getLeft();
   if (m_drag.scope != 0 || m_drag.mode != 0) return L;
-  int32_t w = frameRight(own) - L;
-  for (KwpTable* part = chainOf(cell); part != nullptr; part = part->m_pNextPart) {
-    const int32_t x = carry(L, own, part);
-    for (KwpRow* row = part->m_pFirstRow; row != nullptr; row = row->m_pNext) {
-      for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-        if (c->m_pFrame == nullptr || c->getLeft() != x) continue;
-        w = std::min(w, c->getWidth());
-        break;
-      }
-    }
-  }
-  return L + w - kMinCellWidth;
+  return L + narrowestAt(cell, own, L, false, frameRight(own) - L) - kMinCellWidth;
 }
 
 int32_t KwpTableSelection::rightEdgeUpperLimit(const KwpCell* cell) const {
@@ -140,18 +148,7 @@ int32_t KwpTableSelection::rightEdgeUpperLimit(const KwpCell* cell) const {
   if (own == nullptr) return 0;
   const int32_t R = cell->getRight();
   if (m_drag.mode == 0) {
-    int32_t w = frameRight(own) - R;
-    for (KwpTable* part = chainOf(cell); part != nullptr; part = part->m_pNextPart) {
-      const int32_t x = carry(R, own, part);
-      for (KwpRow* row = part->m_pFirstRow; row != nullptr; row = row->m_pNext) {
-        for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-          if (c->m_pFrame == nullptr || c->getLeft() != x) continue;
-          w = std::min(w, c->getWidth());
-          break;
-        }
-      }
-    }
-    return R + w - kMinCellWidth;
+    return R + narrowestAt(cell, own, R, false, frameRight(own) - R) - kMinCellWidth;
   }
   if (cell->m_pNext != nullptr && cell->m_pNext->m_pFrame != nullptr &&
       cell->m_pNext->getLeft() == R)
@@ -172,18 +169,7 @@ int32_t KwpTableSelection::rightEdgeLowerLimit(const KwpCell* cell) const {
   if (own == nullptr) return 0;
   const int32_t L = cell->getLeft(), R = cell->getRight();
   if (m_drag.mode == 0) {
-    int32_t w = R - L;
-    for (KwpTable* part = chainOf(cell); part != nullptr; part = part->m_pNextPart) {
-      const int32_t x = carry(R, own, part);
-      for (KwpRow* row = part->m_pFirstRow; row != nullptr; row = row->m_pNext) {
-        for (KwpCell* c = row->m_pFirstCell; c != nullptr; c = c->m_pNext) {
-          if (c->m_pFrame == nullptr || c->getRight() != x) continue;
-          w = std::min(w, c->getWidth());
-          break;
-        }
-      }
-    }
-    return R - w + kMinCellWidth;
+    return R - narrowestAt(cell, own, R, true, R - L) + kMinCellWidth;
   }
   int32_t m = R - L - kMinCellWidth;
   for (KwpTable* part = chainOf(cell); part != nullptr; part = part->m_pNextPart) {
