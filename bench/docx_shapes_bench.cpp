@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bench/DocxBenchOpen.h"
+#include "bench/KrBenchClock.h"
 
 namespace {
 
@@ -118,14 +119,9 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--lib")) lib = argv[i + 1];
     if (!std::strcmp(argv[i], "--pages")) pages = std::atoi(argv[i + 1]);
   }
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   KmvEngine engine;
-  std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   constexpr int kKinds = 6;
   DocxBenchFigures f[kKinds];
   const char* names[kKinds] = {"text only", "VML shapes",    "DrawingML shapes",

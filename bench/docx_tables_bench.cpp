@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/DocxBenchOpen.h"
+#include "bench/KrBenchClock.h"
 
 namespace {
 
@@ -62,14 +63,9 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--lib")) lib = argv[i + 1];
     if (!std::strcmp(argv[i], "--rows")) rows = std::atoi(argv[i + 1]);
   }
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   KmvEngine engine;
-  std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   DocxBenchFigures text, tables;
   if (!DocxBenchMeasure(engine, root, textBody(100), "bench_docx_tables_text", text)) return 1;
   if (!DocxBenchMeasure(engine, root, tableBody(rows), "bench_docx_tables_tables", tables)) return 1;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/KrBenchClock.h"
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -97,14 +98,10 @@ int main(int argc, char** argv) {
   }
   if (megabytes < 1) megabytes = 1;
   if (hits < 1) hits = 1;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   KmvEngine engine;
   std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   int status = 0;
 
   // Find-all over the large text, and memmem over its UTF-16 form.

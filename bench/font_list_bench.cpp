@@ -106,10 +106,7 @@ int main(int argc, char** argv) {
       DocxWriteTemp(root + "/bench_font_list.docx", DocxPackageBytes(prose(named)));
   KmvEngine engine;
   std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   // Today's list, the fixed paths opened lazily, the installed list.
   const char* const lists[3] = {eager.c_str(), fixed.c_str(), nullptr};
   std::vector<double> times[3];

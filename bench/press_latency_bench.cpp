@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/KrBenchClock.h"
 #include "interface/KrGUIEventRecords.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -50,14 +51,10 @@ int main(int argc, char** argv) {
   }
   if (rounds < 1) rounds = 1;
   if (pages < 2) pages = 2;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   KmvEngine engine;
   std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   const std::string path = root + "/bench_press_" + std::to_string(getpid()) + ".txt";
   {
     std::ofstream file(path, std::ios::binary);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/KrBenchClock.h"
 #include "tests/KrCorpusFiles.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
@@ -53,15 +54,11 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--rounds")) rounds = std::atoi(argv[i + 1]);
   }
   if (rounds < 1) rounds = 1;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   const std::string deck = KrCorpusDir() + "/" + file;
   KmvEngine engine;
   std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   int status = 0;
   {
     KmvSession session(engine);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/KrBenchClock.h"
 #include "tools/kmvhost/KmvEngine.h"
 #include "tools/kmvhost/KmvSession.h"
 
@@ -112,14 +113,10 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--pages")) only = std::atoi(argv[i + 1]);
   }
   if (rounds < 1) rounds = 1;
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string root = tmp && *tmp ? tmp : "/tmp";
+  const std::string root = KrBenchTempRoot();
   KmvEngine engine;
   std::string error;
-  if (!engine.load(lib.c_str(), error)) {
-    std::fprintf(stderr, "%s: %s\n", lib.c_str(), error.c_str());
-    return 1;
-  }
+  if (!KrBenchLoadEngine(engine, lib)) return 1;
   std::printf("| document | pages | ms per screen | ms per typed character | ratio | ms per Enter | ratio |\n");
   std::printf("|---|---|---|---|---|---|---|\n");
   int status = 0;
