@@ -12,6 +12,7 @@
 #include "kwp/KwpFrameList.h"
 #include "kwp/KwpLine.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpViewportZoom.h"
 #include "kwp/view/GlesSlideShow.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "viewer/KrContextAccess.h"
@@ -92,23 +93,6 @@ int32_t showFitZoom(KwpDoc* doc, const KwpPage* page) {
   return zoom < 1 ? 0 : static_cast<int32_t>(std::min<int64_t>(zoom, 40000));
 }
 
-// The document's viewport at the show's fit zoom while the show's pictures
-// are painted; the view's own zoom comes back afterwards.
-class ShowZoomScope {
- public:
-  ShowZoomScope(KwpDoc* doc, const KwpPage* page) : m_pDoc(doc), m_nSaved(doc->m_viewport.zoom) {
-    const int32_t fit = showFitZoom(doc, page);
-    if (fit > 0) doc->m_viewport.zoom = fit;
-  }
-  ~ShowZoomScope() { m_pDoc->m_viewport.zoom = m_nSaved; }
-  ShowZoomScope(const ShowZoomScope&) = delete;
-  ShowZoomScope& operator=(const ShowZoomScope&) = delete;
-
- private:
-  KwpDoc* m_pDoc;
-  int32_t m_nSaved;
-};
-
 void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide);
 
 // The two layers of a slide for the layered transitions: its background
@@ -166,7 +150,7 @@ bool playObjectStep(KwpDoc* doc, GlesSlideShow* r, int32_t click) {
   }
   KwpAnimTree* tree = page->getAnimSteps();
   if (tree == nullptr || click >= tree->clickCount()) return false;
-  ShowZoomScope zoom(doc, page);
+  KwpViewportZoomScope zoom(doc, showFitZoom(doc, page));
   doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));
   r->clearAnimation(true);
 
@@ -303,7 +287,7 @@ void playStation(KwpDoc* doc, bool first, int32_t action, int32_t fromSlide) {
   KwpPage* page = s != nullptr ? doc->getPageAt(s->slide) : nullptr;
   if (r == nullptr || page == nullptr || !r->canPlay()) return;
   const int32_t* info = s->info;
-  ShowZoomScope zoom(doc, page);
+  KwpViewportZoomScope zoom(doc, showFitZoom(doc, page));
   if (!first && r->slideBitmap() != nullptr && g_showScreen != nullptr) {
     r->stopStation(false);
     doc->m_view.releaseForSlideShow(doc, r->estimateMemory(doc, s->slide, false));

@@ -11,6 +11,7 @@
 #include "kwp/KrViewport.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
+#include "kwp/KwpViewportZoom.h"
 #include "kwp/view/KwpSlideShow.h"
 #include "kwp/view/KwpView.h"
 
@@ -42,21 +43,6 @@ KwpPage* shownSlide(KwpDoc* doc) {
   if (doc == nullptr || !KwpSlideShow::running(doc)) return nullptr;
   return doc->getPageAt(KwpSlideShow::state(doc)->slide);
 }
-
-// The document's viewport at another zoom for the duration.
-class ZoomScope {
- public:
-  ZoomScope(KwpDoc* doc, int32_t zoom) : m_pDoc(doc), m_nSaved(doc->m_viewport.zoom) {
-    doc->m_viewport.zoom = zoom;
-  }
-  ~ZoomScope() { m_pDoc->m_viewport.zoom = m_nSaved; }
-  ZoomScope(const ZoomScope&) = delete;
-  ZoomScope& operator=(const ZoomScope&) = delete;
-
- private:
-  KwpDoc* m_pDoc;
-  int32_t m_nSaved;
-};
 
 }  // namespace
 
@@ -99,7 +85,7 @@ int32_t KwpDualView::renderPage(KwpDoc* doc) {
   if (!on() || page == nullptr) return 0;
   KrDib slide;
   {
-    ZoomScope zoom(doc, m_nZoom);
+    KwpViewportZoomScope zoom(doc, m_nZoom);
     if (page->renderToImage(&doc->m_view, &slide, true) == 0) return 0;
   }
   const int32_t sw = dibSize(&slide, false), sh = dibSize(&slide, true);
