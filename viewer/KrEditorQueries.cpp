@@ -347,10 +347,11 @@ KR_EXPORT void KrGetKWPOpInfo_Editor(int32_t* record) {
 }
 
 KR_EXPORT void KrGetKWPSplitCellMaxNum_Editor(int32_t* rows, int32_t* columns) {
-  // Cell splitting comes with the table commands: the largest split of
-  // other documents.
-  if (rows != nullptr) *rows = 2;
-  if (columns != nullptr) *columns = 2;
+  // Outside a word-processor cell the largest split is two by two.
+  int32_t r = 2, c = 2;
+  if (Ask(0, [&] { return GetSplitCellMaxNum_KWP(&r, &c); }) != 1) r = c = 2;
+  if (rows != nullptr) *rows = r;
+  if (columns != nullptr) *columns = c;
 }
 
 KR_EXPORT void KrGetCellProperty_Editor(int32_t* cellColour, int32_t* borderColour, int32_t* borderType,
@@ -383,7 +384,7 @@ KR_EXPORT int32_t KrGetTableGuides_Editor(int32_t* rowLeft, int32_t* rowTop, int
   }
   return r;
 }
-KR_EXPORT int32_t KrGetKWPCellStatusInfo_Editor(void) { return 0; }
+KR_EXPORT int32_t KrGetKWPCellStatusInfo_Editor(void) { return Ask(0, [] { return GetCellStatusInfo_KWP(); }); }
 
 KR_EXPORT int32_t KrGetApplyCellCount(void) {
   return Ask(0, [] {

@@ -456,7 +456,13 @@ TEST_F(KmvHost, AScriptDragsATableBorderAndUndoesIt) {
   EXPECT_NE(r.out.find("table none\ncell fill -1 colour -1 edges 0 width 0 style -1\nborder none\n"),
             std::string::npos)
       << "no table: the fixed answers\n" << r.out;
+  EXPECT_NE(r.out.find("border none\nsplit 2 x 2 status 0\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("table 3 x 3 style 0 options 25 delete 0\n"), std::string::npos) << r.out;
+  // A cell narrower and lower than its page splits up to ten ways, and the
+  // caret in it enables the cell commands.
+  const size_t inTable = r.out.find("split 10 x 10 status ");
+  ASSERT_NE(inTable, std::string::npos) << r.out;
+  EXPECT_NE(std::atoi(r.out.c_str() + inTable + 21), 0) << r.out;
   // The block of the caret's cell after the row drag and after the undo.
   std::vector<std::array<int, 4>> blocks;
   for (size_t at = r.out.find("block "); at != std::string::npos; at = r.out.find("block ", at + 1)) {

@@ -80,6 +80,13 @@ KmvActionResult KmvQueryTable(KmvScriptContext& run) {
   } else {
     std::fprintf(run.out(), "border none\n");
   }
+  auto split = entry<void (*)(int32_t*, int32_t*)>(run, "KrGetKWPSplitCellMaxNum_Editor");
+  auto status = entry<int32_t (*)()>(run, "KrGetKWPCellStatusInfo_Editor");
+  if (split != nullptr && status != nullptr) {
+    int32_t splitRows = 0, splitColumns = 0;
+    split(&splitRows, &splitColumns);
+    std::fprintf(run.out(), "split %d x %d status %d\n", splitRows, splitColumns, status());
+  }
   int32_t g[8];
   if (guides(run, g) && (g[4] != 0 || g[6] != 0 || g[1] != 0 || g[3] != 0)) {
     std::fprintf(run.out(), "block %d %d %d %d\n", g[4], g[1], g[6], g[3]);
