@@ -9,6 +9,7 @@
 #include "kwp/KwpChartFrame.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpPage.h"
+#include "officex/docx/DmlChartTheme.h"
 #include "officex/docx/DocxConv.h"
 #include "officex/docx/DocxDrawing.h"
 #include "officex/docx/DocxReader.h"
@@ -53,7 +54,15 @@ KwpFrame* DocxConv::makeChartFrame(const DocxDrawingNode& chart, const KrRect& r
       if (f->m_nChartId > 0xFFFFFF) break;
     }
   }
-  f->setChartPartBytes(reinterpret_cast<const char*>(bytes), size);
+  // The chart's colours and fonts come from the document's theme, which
+  // travels in the chart's bytes to the chart code.
+  const DmlChartTheme theme = DmlChartTheme::fromTheme(m_reader->theme());
+  if (theme.hasColours()) {
+    const std::string themed = DmlInsertChartTheme(reinterpret_cast<const char*>(bytes), size, theme);
+    f->setChartPartBytes(themed.data(), themed.size());
+  } else {
+    f->setChartPartBytes(reinterpret_cast<const char*>(bytes), size);
+  }
   KrFree(bytes);
   return f;
 }

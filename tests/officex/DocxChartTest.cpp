@@ -16,6 +16,7 @@
 #include "kwp/KwpLine.h"
 #include "kwp/KwpLinkedText.h"
 #include "kwp/KwpSection.h"
+#include "officex/docx/DmlChartTheme.h"
 #include "officex/docx/DocxLoader.h"
 #include "tests/KrCorpusFiles.h"
 #include "tests/officex/DocxTestPackage.h"
@@ -184,6 +185,16 @@ TEST_F(DocxChartTest, CorpusDocumentsCarryTheirCharts) {
     ASSERT_EQ(found.size(), 1u) << file;
     EXPECT_EQ(found[0]->chartPartBytes().compare(0, 5, "<?xml"), 0) << file;
   }
+  // The chart carries the document's theme: CU001's fifth accent is 4472C4.
+  doc()->clear(true);
+  ASSERT_EQ(doc()->openFile(nullptr, (KrCorpusDir() + "/docx/CU001-Chart-Cached-Data-01.docx").c_str(), 7, 0x7FFFFFFF), 1);
+  const std::vector<KwpChartFrame*> found = charts();
+  ASSERT_EQ(found.size(), 1u);
+  DmlChartTheme theme;
+  ASSERT_TRUE(DmlReadChartTheme(found[0]->chartPartBytes().data(), found[0]->chartPartBytes().size(), &theme));
+  EXPECT_TRUE(theme.set[8]);
+  EXPECT_EQ(theme.colours[8], 0x4472C4u);
+  EXPECT_FALSE(theme.minor.empty());
 }
 
 }  // namespace

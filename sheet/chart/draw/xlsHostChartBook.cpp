@@ -17,6 +17,7 @@
 #include "sheet/chart/draw/xlsHostCharts.h"
 #include "sheet/chart/model/xlsChartModel.h"
 #include "sheet/chart/model/xlsChartSeries.h"
+#include "sheet/chart/model/xlsChartStyle.h"
 #include "sheet/chart/reader/ChartSeriesSource.h"
 #include "sheet/chart/reader/ChartSettings.h"
 #include "sheet/chart/reader/ChartTreeBuilder.h"
@@ -113,6 +114,14 @@ std::unique_ptr<xlsPalette> themePalette(const DmlChartTheme& theme) {
 // without them: the page or slide shows through.
 void clearUnshapedChartSpace(xlsChartModel* chart) {
   if (chart == nullptr || chart->chartSpaceShaped != 0) return;
+  // The dark styles paint an unshaped chart space in the theme's first
+  // dark colour, with light text, axes and legend over it.
+  if (chart->styleNumber >= 41 && chart->styleNumber <= 48) {
+    xlsChartStyle::applyChartAreaStyle(chart, false, false);
+    xlsChartStyle::applyAxesStyle(chart, false);
+    xlsChartStyle::applyLegendStyle(chart);
+    return;
+  }
   xlsChartText* area = chart->getChartAreaText();
   area->area.fill.setPattern(0);
   area->area.line.setStyle(kChartNoLine);

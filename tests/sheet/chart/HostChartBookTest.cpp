@@ -275,6 +275,54 @@ TEST_F(HostChartBookTest, SlideChartsFollowThePresentationsTheme) {
   EXPECT_NE(sheetChart.getChartAreaText()->area.line.style, kChartNoLine);
 }
 
+// The dark chart styles (41 to 48) paint an unshaped chart space in the
+// theme's first dark colour with light text; the light styles leave it
+// bare on the page, and the part's own shape properties still win.
+TEST_F(HostChartBookTest, DarkStylesPaintTheirChartSpaceDark) {
+  DmlChartTheme theme;
+  theme.colours[0] = 0xFFFFFF, theme.set[0] = true;  // lt1
+  theme.colours[1] = 0x000000, theme.set[1] = true;  // dk1
+  const auto styled = [&](int style, bool shaped) {
+    std::string part = part_;
+    const size_t chart = part.find("<c:chart>");
+    EXPECT_NE(chart, std::string::npos);
+    part.insert(chart, "<c:style val=\"" + std::to_string(style) + "\"/>");
+    if (shaped)
+      part.insert(part.rfind("<c:txPr>"), "<c:spPr><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></c:spPr>");
+    return DmlInsertChartTheme(part.data(), part.size(), theme);
+  };
+  struct Case {
+    int style;
+    bool shaped;
+    int pattern;
+    uint32_t fill;
+    bool lightText;
+  } cases[] = {
+      {47, false, 1, 0x000000, true},
+      {41, false, 1, 0x000000, true},
+      {48, true, 1, 0xFF0000, false},
+      {2, false, 0, 0, false},
+      {40, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::string bytes = styled(c.style, c.shaped);
+    std::unique_ptr<xlsHostChart, void (*)(xlsHostChart*)> chart(LoadHostChart(bytes.data(), bytes.size()),
+                                                                  ReleaseHostChart);
+    ASSERT_NE(chart, nullptr) << c.style;
+    xlsChartModel* model = chart->drawing()->model();
+    EXPECT_EQ(model->styleNumber, c.style);
+    const xlsChartText* area = model->getChartAreaText();
+    EXPECT_EQ(area->area.fill.pattern, c.pattern) << c.style;
+    if (c.pattern != 0)
+      EXPECT_EQ(model->getPalette()->getColor(area->area.fill.foreColor) & 0xFFFFFF, c.fill) << c.style;
+    // Light text over the dark box.
+    if (c.lightText) {
+      ASSERT_GE(area->colorIndex, 0) << c.style;
+      EXPECT_EQ(model->getPalette()->getColor(area->colorIndex) & 0xFFFFFF, 0xFFFFFFu) << c.style;
+    }
+  }
+}
+
 TEST_F(HostChartBookTest, ChartPartsBecomeImagesWithTheirEmbeddedWorkbooks) {
   const std::string bytes = KrReadFile(KrCorpusDir() + "/pptx/bar-chart.pptx");
   OoxmlPackage package;
