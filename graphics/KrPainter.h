@@ -475,7 +475,7 @@ class KrPainter : public KrPainterAbstract {
   bool blitClipped(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const KrBitmapInfoHeader* header,
                    int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint8_t stretch,
                    uint32_t transparent, uint32_t rop, const KrImageAttributes* attributes,
-                   const void* bits);
+                   const void* bits, const uint8_t* alphaMask = nullptr);
   const uint8_t* m_pBlitBits = nullptr;  // borrowed, set around one driver call
 };
 

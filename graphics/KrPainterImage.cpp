@@ -78,26 +78,27 @@ void clampSource(int32_t& s, int32_t& len, int32_t n) {
 bool KrPainter::blitClipped(int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                             const KrBitmapInfoHeader* header, int32_t sx, int32_t sy, int32_t sw,
                             int32_t sh, uint8_t stretch, uint32_t transparent, uint32_t rop,
-                            const KrImageAttributes* attributes, const void* bits) {
+                            const KrImageAttributes* attributes, const void* bits,
+                            const uint8_t* alphaMask) {
   const uint8_t* saved = m_pBlitBits;
   m_pBlitBits = static_cast<const uint8_t*>(bits);
   bool result;
   const bool a = rectSet(m_clipA), b = rectSet(m_clipB);
   if (!a && !b) {
     result = blitImage(dx, dy, dw, dh, header, sx, sy, sw, sh, stretch, transparent, rop,
-                       attributes, nullptr);
+                       attributes, alphaMask);
   } else {
     KrCellRasterizer& ras = m_raster.m_rasterizer;
     result = true;
     if (b) {
       ras.resetClip(m_clipB.left, m_clipB.top, m_clipB.right, m_clipB.bottom);
       result = blitImage(dx, dy, dw, dh, header, sx, sy, sw, sh, stretch, transparent, rop,
-                         attributes, nullptr);
+                         attributes, alphaMask);
     }
     if (a && result) {
       ras.resetClip(m_clipA.left, m_clipA.top, m_clipA.right, m_clipA.bottom);
       result = blitImage(dx, dy, dw, dh, header, sx, sy, sw, sh, stretch, transparent, rop,
-                         attributes, nullptr);
+                         attributes, alphaMask);
     }
     resetRasterToClip();
   }
@@ -134,6 +135,18 @@ bool KrPainter::stretchImage(int32_t dl, int32_t dt, int32_t dw, int32_t dh, KrD
     if (std::llabs(static_cast<int64_t>(v)) > kMaxImageExtent) return false;
   }
   const KrRect dest(dl, dt, dl + dw, dt + dh), src(sx, sy, sx + sw, sy + sh);
+  // A picture with a mask (a metafile's painted pixels, say) is drawn
+  // through it: what the mask leaves out shows what lies below.
+  const KrBitmapInfoHeader* mask = source->maskDib();
+  const KrBitmapInfoHeader* header = source->dib();
+  if (mask != nullptr && mask->biWidth == header->biWidth && mask->biHeight == header->biHeight &&
+      dw != 0 && dh != 0) {
+    int32_t cx = sx, cw = sw, cy = sy, ch = sh;
+    clampSource(cx, cw, header->biWidth);
+    clampSource(cy, ch, header->biHeight);
+    return blitClipped(dl, dt, dw, dh, header, cx, cy, cw, ch, 1, 0xFFFFFFFFu, rop, attributes,
+                       source->bits(), reinterpret_cast<const uint8_t*>(mask));
+  }
   return stretchBits(&dest, source->dib(), &src, 0xFFFFFFFFu, rop, attributes, source->bits());
 }
 

@@ -900,6 +900,29 @@ TEST_F(FillDriverTest, StretchImageBilinearAndDraftNearest) {
   EXPECT_EQ(px(21, 1), 0xFFFF);
 }
 
+// A picture with a mask (a metafile played onto a key colour, say) is
+// stretched through it: unpainted pixels show what lies below, at one
+// size and at twice it.
+TEST_F(FillDriverTest, StretchImageDrawsThroughThePicturesMask) {
+  KrDib image;
+  ASSERT_EQ(image.createWithMask(2, 2, 1, 0, 16), 1);
+  auto* bits = reinterpret_cast<uint16_t*>(image.bits());
+  for (int i = 0; i < 4; ++i) bits[i] = 0x001F;
+  uint8_t* mask = image.maskBits();
+  ASSERT_NE(mask, nullptr);
+  mask[0] = 255, mask[1] = 0, mask[2] = 0, mask[3] = 255;
+  ASSERT_TRUE(m_painter->stretchImage(0, 0, 2, 2, &image, 0, 0, 2, 2, 0x00CC0020, nullptr));
+  EXPECT_EQ(px(0, 0), 0x001F);
+  EXPECT_EQ(px(1, 0), kBg);
+  EXPECT_EQ(px(0, 1), kBg);
+  EXPECT_EQ(px(1, 1), 0x001F);
+  ASSERT_TRUE(m_painter->stretchImage(10, 10, 4, 4, &image, 0, 0, 2, 2, 0x00CC0020, nullptr));
+  EXPECT_NE(px(10, 10), kBg);
+  EXPECT_EQ(px(13, 10), kBg) << "the masked corner stays";
+  EXPECT_EQ(px(10, 13), kBg) << "the masked corner stays";
+  EXPECT_NE(px(13, 13), kBg);
+}
+
 TEST_F(FillDriverTest, HostileImageArgumentsDrawNothing) {
   std::vector<uint16_t> pixels(4, 0xFFFF);
   PackedDib dib(2, 2, 16, {}, rows565(pixels));
