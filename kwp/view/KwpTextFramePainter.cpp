@@ -459,6 +459,25 @@ int32_t lineSegments(KwpDoc* doc, KwpFrame* frame, KwpLine* line, const KrRect& 
   return n;
 }
 
+// How far above the laid-out baseline the text's baseline stands. A line's
+// box is its largest text size plus its spacing, and layout puts the
+// baseline at the size; the face's em box (ascent 0.86, descent 0.145 of
+// the size) is centred in the size's room instead, so descenders stay in
+// the line, and a cell's last line above the cell's bottom edge.
+int32_t emBoxLift(KwpDoc* doc, KwpLine* line) {
+  int32_t largest = 0;
+  const int32_t n = line->getCount();
+  for (int32_t i = 0; i < n; ++i) {
+    const KwpChar* cell = line->getAt(i);
+    if (cell == nullptr) continue;
+    const KwpCharProps& p = KwpChar::recordIn(&doc->m_charProps, cell->propIndex);
+    if (!isTextCell(p) || cell->code == 10) continue;
+    if (p.size > largest) largest = p.size;
+  }
+  if (largest > line->m_nExtentA) largest = line->m_nExtentA;
+  return static_cast<int32_t>(std::lround(largest * ((1.0 - 0.86 + 0.145) / 2)));
+}
+
 bool drawable(KwpLine* line) {
   return !KwpLineState::pending(line) && KwpLineState::laidOut(line) &&
          !KwpLineState::unplaced(line);
@@ -496,7 +515,7 @@ int32_t paintHorizontalLines(KwpView* view, KrPainter* painter, const KrViewport
     int32_t baseline = fr.top + line->m_nTop;
     if (!hwp) {
       int32_t spacing = getLineSpacing(doc, line, true, false);
-      baseline += slide ? static_cast<int32_t>(spacing * 0.8) : spacing / 2;
+      baseline += slide ? static_cast<int32_t>(spacing * 0.8) : spacing / 2 - emBoxLift(doc, line);
     }
     KrRect at(fr.left, baseline, fr.left, baseline);
     if (viewport != nullptr) viewport->rectToDevice(&at, true);
