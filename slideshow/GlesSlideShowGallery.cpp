@@ -23,8 +23,11 @@ bool GlesSlideShowRenderer::galleryPose(GalleryPose* pose) {
   const int32_t half = (t2 - t1 + 1) / 2;
   const int32_t ePrime = m_bReverse != 0 ? D - e : e;
   pose->dist = 1.1f * m_fWidth;
-  if (!buildStepTable(1, (half + 9) / 10 + 1, static_cast<int32_t>(pose->dist * 0.5f))) return false;
-  auto entry = [this](int32_t i) { return static_cast<float>(m_pStepTable[std::min(std::max(i, 0), m_nStepTableLen - 1)]); };
+  if (!buildStepTable(1, (half + 9) / 10 + 1, static_cast<int32_t>(pose->dist * 0.5f)))
+    return false;
+  auto entry = [this](int32_t i) {
+    return static_cast<float>(m_pStepTable[std::min(std::max(i, 0), m_nStepTableLen - 1)]);
+  };
   float angle;
   pose->off = 0;
   if (ePrime < t1) {

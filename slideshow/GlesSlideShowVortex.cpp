@@ -49,10 +49,22 @@ void GlesSlideShowRenderer::drawTileVortexTransition() {
     const int32_t i = order[k];
     int32_t col, row;
     switch (id) {
-      case 78: col = i / rows; row = i % rows; break;
-      case 79: col = cols - 1 - i / rows; row = i % rows; break;
-      case 80: col = i % cols; row = rows - 1 - i / cols; break;
-      default: col = i % cols; row = i / cols; break;
+      case 78:
+        col = i / rows;
+        row = i % rows;
+        break;
+      case 79:
+        col = cols - 1 - i / rows;
+        row = i % rows;
+        break;
+      case 80:
+        col = i % cols;
+        row = rows - 1 - i / cols;
+        break;
+      default:
+        col = i % cols;
+        row = i / cols;
+        break;
     }
     *x0 = static_cast<float>(col) * W / static_cast<float>(cols);
     *y0 = static_cast<float>(row) * H / static_cast<float>(rows);

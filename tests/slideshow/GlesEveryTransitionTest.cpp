@@ -8,7 +8,11 @@ using namespace slideshow_test;
 
 namespace {
 
-class EveryTransitionTest : public TurnFramesFixture {
+struct Size {
+  int32_t w, h;
+};
+
+class EveryTransitionTest : public TurnFramesFixture, public ::testing::WithParamInterface<Size> {
  protected:
   void fillSlots(int32_t w, int32_t h) {
     renderer.createTextureSlots();
@@ -19,52 +23,53 @@ class EveryTransitionTest : public TurnFramesFixture {
   }
 };
 
-TEST_F(EveryTransitionTest, EveryIdPlaysAtEverySizeAndEndsOnTime) {
-  struct Size {
-    int32_t w, h;
-  };
-  const Size sizes[] = {{1, 1}, {2, 3}, {320, 240}, {1280, 720}};
-  for (const Size s : sizes) {
-    KrDib screen;
-    ASSERT_EQ(screen.create(s.w, s.h, 16), 1);
-    for (int32_t id = 0; id <= 146; ++id) {
-      SCOPED_TRACE("id " + std::to_string(id) + " at " + std::to_string(s.w) + " x " +
-                   std::to_string(s.h));
-      srand48(id);
-      StubClock::at(kFramesBase, 0);
-      KrDib* first = makeSlide(oldPixel, s.w, s.h);
-      ASSERT_NE(first, nullptr);
-      ASSERT_EQ(renderer.initStation(screen.dib(), 0, 0, first, 0, 0, 0, 0, 0, 0), 1);
-      paint(first, newPixel);
-      const bool layered = !GlesSlideShowRenderer::SlideTransitionIsPlain(id);
-      if (layered) fillSlots(s.w, s.h);
-      const int32_t direction = id % 2 == 0 ? 1 : 2;
-      ASSERT_EQ(renderer.updateStation(id, 300, 0, 0, 0, direction), 1);
-      const bool plays = id != 0 && id != 3;
-      for (int32_t ms : {0, 60, 150, 240, 299}) {
-        StubClock::at(kFramesBase, ms);
-        EXPECT_EQ(renderer.nextStation(), 1);
-        if (plays) {
-          EXPECT_EQ(renderer.m_nIndex, ms) << "still playing";
-        }
-        EXPECT_FALSE(renderer.g_isMemErr);
-      }
-      StubClock::at(kFramesBase, 340);
+TEST_P(EveryTransitionTest, EveryIdPlaysAndEndsOnTime) {
+  const Size s = GetParam();
+  KrDib screen;
+  ASSERT_EQ(screen.create(s.w, s.h, 16), 1);
+  for (int32_t id = 0; id <= 146; ++id) {
+    SCOPED_TRACE("id " + std::to_string(id) + " at " + std::to_string(s.w) + " x " +
+                 std::to_string(s.h));
+    srand48(id);
+    StubClock::at(kFramesBase, 0);
+    KrDib* first = makeSlide(oldPixel, s.w, s.h);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(renderer.initStation(screen.dib(), 0, 0, first, 0, 0, 0, 0, 0, 0), 1);
+    paint(first, newPixel);
+    const bool layered = !GlesSlideShowRenderer::SlideTransitionIsPlain(id);
+    if (layered) fillSlots(s.w, s.h);
+    const int32_t direction = id % 2 == 0 ? 1 : 2;
+    ASSERT_EQ(renderer.updateStation(id, 300, 0, 0, 0, direction), 1);
+    const bool plays = id != 0 && id != 3;
+    for (int32_t ms : {0, 60, 150, 240, 299}) {
+      StubClock::at(kFramesBase, ms);
       EXPECT_EQ(renderer.nextStation(), 1);
-      EXPECT_EQ(renderer.m_nIndex, -1) << "ended past the duration";
-      EXPECT_FALSE(renderer.isPlaying());
-      if (s.w == kW && s.h == kH) {
-        StubClock::at(kFramesBase, 380);
-        EXPECT_EQ(renderer.nextStation(), 1);
-        const auto frame = gl.readPixels();
-        // The layered ids' new background and content are both the stripes.
-        EXPECT_EQ(pixelsOff(frame, newPixel, 0), 0) << "the idle tick shows the new slide";
+      if (plays) {
+        EXPECT_EQ(renderer.m_nIndex, ms) << "still playing";
       }
-      renderer.stopStation(false);
-      renderer.destroy();
-      if (HasFatalFailure()) return;
+      EXPECT_FALSE(renderer.g_isMemErr);
     }
+    StubClock::at(kFramesBase, 340);
+    EXPECT_EQ(renderer.nextStation(), 1);
+    EXPECT_EQ(renderer.m_nIndex, -1) << "ended past the duration";
+    EXPECT_FALSE(renderer.isPlaying());
+    if (s.w == kW && s.h == kH) {
+      StubClock::at(kFramesBase, 380);
+      EXPECT_EQ(renderer.nextStation(), 1);
+      const auto frame = gl.readPixels();
+      // The layered ids' new background and content are both the stripes.
+      EXPECT_EQ(pixelsOff(frame, newPixel, 0), 0) << "the idle tick shows the new slide";
+    }
+    renderer.stopStation(false);
+    renderer.destroy();
+    if (HasFatalFailure()) return;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryTransitionTest,
+                         ::testing::Values(Size{1, 1}, Size{2, 3}, Size{320, 240}, Size{1280, 720}),
+                         [](const ::testing::TestParamInfo<Size>& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 }  // namespace

@@ -50,14 +50,14 @@ TEST_F(GalleryTest, TheWallTurnsSlidesAndTurnsBack) {
   } rows[] = {
       {90, 0, false, 0, 0, 0},
       {90, 111, false, 0, 15.0f * 111 / 333, 0},
-      {90, 333, false, 1, 15, 0},          // the slide phase starts at table[0], about 0
-      {90, 665, false, 1, 15, 352},        // and ends near the whole spacing
+      {90, 333, false, 1, 15, 0},    // the slide phase starts at table[0], about 0
+      {90, 665, false, 1, 15, 352},  // and ends near the whole spacing
       {90, 666, false, 2, 15, 0},
       {90, 833, false, 2, 15.0f * 167 / 334, 0},
       {90, 1000, false, 2, 0, 0},
       {91, 111, false, 0, -15.0f * 111 / 333, 0},
       {91, 1000, false, 2, 0, 0},
-      {90, 1000, true, 0, 0, 0},           // backward: the phases in reverse
+      {90, 1000, true, 0, 0, 0},  // backward: the phases in reverse
       {90, 889, true, 0, 15.0f * 111 / 333, 0},
       {90, 167, true, 2, 15.0f * 167 / 334, 0},
   };

@@ -6,6 +6,7 @@
 // slide arrives with its own id, both frames are written at the screen's
 // size, and the second, taken after the change is over, shows the slide.
 // The deck is played in parts, each by a host of its own.
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <fstream>
@@ -14,12 +15,10 @@
 #include "tests/tools/KmvHostRun.h"
 #include "tools/kmvhost/KmvExitStatus.h"
 
-#include <gtest/gtest.h>
-
 namespace {
 
 constexpr int kSlides = 147;
-constexpr int kPart = 21;  // slides a host plays
+constexpr int kPart = 21;   // slides a host plays
 constexpr int kSpan = 400;  // ms a change is given: more than twice the deck's 100 ms
 
 // The slide's background as make-transitions-deck.py colours it.

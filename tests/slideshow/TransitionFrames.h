@@ -128,9 +128,8 @@ class TurnFramesFixture : public RendererFixture {
   }
 
   // Frames at each progress of kSteps, then the idle tick's.
-  std::vector<std::vector<uint8_t>> play(int32_t id, int32_t direction = 2,
-                                         PixelFn from = oldPixel, PixelFn to = newPixel,
-                                         bool layered = false) {
+  std::vector<std::vector<uint8_t>> play(int32_t id, int32_t direction = 2, PixelFn from = oldPixel,
+                                         PixelFn to = newPixel, bool layered = false) {
     std::vector<std::vector<uint8_t>> frames;
     begin(id, direction, from, to, layered);
     if (HasFatalFailure()) return frames;
