@@ -1,7 +1,8 @@
 // Every effect id of the table, 0 to 146: over tiny, odd and large slides
-// each station plays, draws and ends on the tick past its duration, and the
-// tick after it shows the new slide exactly. Layered ids get four layer
-// pictures.
+// each station plays, draws and ends on the tick past its duration; at 320 x
+// 240 its first frame shows the old slide and the tick after its end the new
+// slide exactly. Layered ids get four layer pictures. Even ids play
+// backward.
 #include "tests/slideshow/TransitionFrames.h"
 
 using namespace slideshow_test;
@@ -23,6 +24,16 @@ class EveryTransitionTest : public TurnFramesFixture, public ::testing::WithPara
   }
 };
 
+// Ids whose first frame is the old slide: all but the random id (nothing is
+// drawn for it), the wedge (a sliver of the new slide from the start), the
+// curl-in (the new slide's roll at the top) and the fan lift (faintly fanned
+// from the start). A backward station starts where the forward one ends:
+// the ripple's outer rings and the peeling curls' last roll still show.
+bool startsOld(int32_t id, bool backward) {
+  if (id == 58 || id == 10 || id == 129 || id == 130 || id == 134) return false;
+  return !(backward && ((id >= 64 && id <= 68) || (id >= 137 && id <= 140)));
+}
+
 TEST_P(EveryTransitionTest, EveryIdPlaysAndEndsOnTime) {
   const Size s = GetParam();
   KrDib screen;
@@ -41,6 +52,11 @@ TEST_P(EveryTransitionTest, EveryIdPlaysAndEndsOnTime) {
     const int32_t direction = id % 2 == 0 ? 1 : 2;
     ASSERT_EQ(renderer.updateStation(id, 300, 0, 0, 0, direction), 1);
     const bool plays = id != 0 && id != 3;
+    if (s.w == kW && s.h == kH && plays && startsOld(id, direction == 1)) {
+      const int64_t off = pixelsOff(gl.readPixels(), oldPixel, 3);
+      EXPECT_LE(off * 1000, static_cast<int64_t>(kW) * kH * 5)
+          << "the first frame shows the old slide";
+    }
     for (int32_t ms : {0, 60, 150, 240, 299}) {
       StubClock::at(kFramesBase, ms);
       EXPECT_EQ(renderer.nextStation(), 1);
