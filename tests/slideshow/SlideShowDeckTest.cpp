@@ -18,8 +18,9 @@
 namespace {
 
 constexpr int kSlides = 147;
-constexpr int kPart = 21;   // slides a host plays
-constexpr int kSpan = 400;  // ms a change is given: more than twice the deck's 100 ms
+constexpr int kPart = 21;  // slides a host plays
+constexpr int kSpan =
+    600;  // ms a change is given: room for the slide's painting and a slow first step
 
 // The slide's background as make-transitions-deck.py colours it.
 void background(int id, int* rgb) {
@@ -111,7 +112,9 @@ TEST_P(TransitionDeck, EverySlideArrivesWithItsIdAndShowsAtTheEnd) {
     // No change at all (0) and the cut (3) hand the slide to the host's
     // screen picture without drawing a frame; the cut through black (4)
     // draws its last frame black and hands the slide over the same way.
-    if (id == 0 || id == 3 || id == 4) continue;
+    // The random id (58) plays an id drawn when the slide is reached, which
+    // may be any of these.
+    if (id == 0 || id == 3 || id == 4 || id == 58) continue;
     int rgb[3];
     background(id, rgb);
     double near = 0, lit = 0, white = 0;
