@@ -167,6 +167,24 @@ BENCHMARK(BM_Transition)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The tile, strip and gallery turns, one id a renderer (layered ones with
+// black slots, as above).
+BENCHMARK(BM_Transition)
+    ->ArgName("id")
+    ->Arg(96)   // doors
+    ->Arg(98)   // box turn
+    ->Arg(88)   // card flip
+    ->Arg(78)   // tile vortex
+    ->Arg(82)   // shred in strips
+    ->Arg(84)   // shred in tiles
+    ->Arg(90)   // gallery with reflections
+    ->Arg(110)  // layered gallery
+    ->Arg(108)  // wheel swing
+    ->Arg(112)  // centre turn
+    ->Arg(118)  // box-face turn
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The start of a shatter or crumple station: its first frame, tables and
 // vertex arrays included.
 void BM_MeshStationStart(benchmark::State& state) {

@@ -257,6 +257,7 @@ void GlesSlideShowRenderer::multiplyMatrix(const float* a, const float* b, float
 
 void GlesSlideShowRenderer::destroy() {
   freeScratch();
+  freeShredTable();
   KrFree(m_pStepTable);
   m_pStepTable = nullptr;
   m_nStepTableCap = m_nStepTableLen = 0;

@@ -227,6 +227,28 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   void drawCrumple();       // GlesSlideShowFold.cpp
   void drawPaperBird();
   void drawShatter();  // GlesSlideShowShatter.cpp
+  // Whole slides turned (GlesSlideShowDoors.cpp).
+  void drawDoorsTransition();
+  void drawBoxTurnTransition();
+  void drawCardFlipTransition();
+  void drawTileVortexTransition();  // GlesSlideShowVortex.cpp
+  void drawShredTransition();
+  void freeShredTable();
+  void drawGalleryTransition();  // GlesSlideShowGallery.cpp
+  void drawLayerGalleryTransition();
+  // Where the gallery's wall stands at this step: the phase (0 turning
+  // away, 1 sliding, 2 turning back), its turn in degrees, the eased offset
+  // of the slide phase, the spacing of the slides and the side they move to
+  // (1 right, -1 left). Also sets the pivot; false when the step table
+  // cannot be had.
+  struct GalleryPose {
+    int32_t phase = 0;
+    float angle = 0, off = 0, dist = 0, sign = 1;
+  };
+  bool galleryPose(GalleryPose* pose);
+  void drawWheelSwingTransition();  // GlesSlideShowContentTurn.cpp
+  void drawCentreTurnTransition();
+  void drawBoxFaceTurnTransition();
 
   // ---- station control (GlesSlideShowStation.cpp) ----
   void stopInternal(int32_t mode);
@@ -291,6 +313,9 @@ class GlesSlideShowRenderer : public GlesSlideShow {
   int32_t m_hNotify = 0;
   int32_t m_nStepTableCap = 0, m_nStepTableLen = 0;
   int32_t* m_pStepTable = nullptr;  // owned
+  // The shred's tear lines: 49 x boundaries from W down, then 24 heights;
+  // kept from the first step of a shred station to the station's end.
+  float* m_pShredTable = nullptr;  // owned
   uint8_t* m_pPixels = nullptr;     // owned (BMalloc)
   size_t m_nPixelsSize = 0;
 

@@ -57,6 +57,10 @@ bool GlesSlideShowRenderer::HasRenderer(int32_t id) {
       (id >= 104 && id <= 107) || id == 116 || id == 117 || (id >= 122 && id <= 125) ||
       (id >= 127 && id <= 146))
     return true;
+  // The tile, strip and gallery turns.
+  if ((id >= 78 && id <= 85) || (id >= 88 && id <= 91) || (id >= 96 && id <= 101) ||
+      (id >= 108 && id <= 115) || (id >= 118 && id <= 121))
+    return true;
   return (id >= 1 && id <= 2) || (id >= 4 && id <= 10) || (id >= 19 && id <= 41) ||
          (id >= 50 && id <= 57) || (id >= 69 && id <= 77) ||
          (id >= 59 && id <= 68) || id == 86 || id == 87 || id == 102 || id == 103 || id == 126;
@@ -137,6 +141,26 @@ bool GlesSlideShowRenderer::drawEffect(int32_t id) {
     drawPaperBird();
   } else if (id == 135) {
     drawShatter();
+  } else if (id == 96 || id == 97) {
+    drawDoorsTransition();
+  } else if (id >= 98 && id <= 101) {
+    drawBoxTurnTransition();
+  } else if (id == 88 || id == 89) {
+    drawCardFlipTransition();
+  } else if (id >= 78 && id <= 81) {
+    drawTileVortexTransition();
+  } else if (id >= 82 && id <= 85) {
+    drawShredTransition();
+  } else if (id == 90 || id == 91) {
+    drawGalleryTransition();
+  } else if (id == 110 || id == 111) {
+    drawLayerGalleryTransition();
+  } else if (id == 108 || id == 109) {
+    drawWheelSwingTransition();
+  } else if (id >= 112 && id <= 115) {
+    drawCentreTurnTransition();
+  } else if (id >= 118 && id <= 121) {
+    drawBoxFaceTurnTransition();
   } else {
     return false;
   }
@@ -370,6 +394,9 @@ void GlesSlideShowRenderer::stopInternal(int32_t mode) {
   freeScratch();
   KrFree(m_pStepTable);
   m_pStepTable = nullptr;
+  // The next shred station tears along new lines; one broken off from
+  // outside keeps them.
+  freeShredTable();
   none();
   if (m_tEffect.sfType < 0 || (m_tEffect.sfType == 0 && m_isWaiting == 0)) notifyRedraw();
   if (mode == 2 && m_isWaiting != 0) m_isWaiting = 0;

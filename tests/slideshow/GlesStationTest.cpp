@@ -166,7 +166,7 @@ TEST_F(StationTest, NoTransitionEndsAtOnce) {
     int32_t id;
     bool notice;  // id 0 asks the host to repaint itself
     bool effectAfter;
-  } rows[] = {{0, true, false}, {3, false, true}, {96, false, true}, {88, false, true}};
+  } rows[] = {{0, true, false}, {3, false, true}};
   for (const Row& row : rows) {
     startStation(kBase, 0, 0);  // the old slide is shown
     ASSERT_FALSE(HasFailure());
