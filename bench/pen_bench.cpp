@@ -104,10 +104,9 @@ void BM_PenBareSplineLoop(benchmark::State& state) {
     out.clear();
     for (int i = 0; i + 3 < kSamples; ++i) {
       for (int k = 0; k < 10; ++k) {
-        out.emplace_back(w[k][0] * s[i].x + w[k][1] * s[i + 1].x + w[k][2] * s[i + 2].x +
-                             w[k][3] * s[i + 3].x,
-                         w[k][0] * s[i].y + w[k][1] * s[i + 1].y + w[k][2] * s[i + 2].y +
-                             w[k][3] * s[i + 3].y);
+        out.emplace_back(
+            w[k][0] * s[i].x + w[k][1] * s[i + 1].x + w[k][2] * s[i + 2].x + w[k][3] * s[i + 3].x,
+            w[k][0] * s[i].y + w[k][1] * s[i + 1].y + w[k][2] * s[i + 2].y + w[k][3] * s[i + 3].y);
       }
     }
     benchmark::DoNotOptimize(out.data());
