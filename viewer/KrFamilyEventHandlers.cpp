@@ -118,6 +118,10 @@ constexpr Row kRows[] = {
 };
 
 const Row* RowOf(uint16_t type) {
+  // A PDF's pen events are its viewer's own.
+  if (type >= 1280 && type <= 1291 && (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6)) {
+    return nullptr;
+  }
   for (const Row& row : kRows)
     if (row.type == type) return &row;
   return nullptr;
@@ -160,10 +164,6 @@ void CutText(uint8_t* field, size_t capacity, size_t limit) {
 }
 
 int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
-  if (row.type >= 1280 && row.type <= 1291 &&
-      (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6)) {
-    return PdfViewerHandleEvent(event, callback) ? kOk : kNotReady;
-  }
   if (const int32_t guard = GuardOf(row.guard); guard != kOk) return guard;
   if (row.guard == Guard::kReadyThenClear) KrQueueClear();
   // Showing an annotation is told to the viewer at once.
