@@ -440,6 +440,12 @@ class KwpDoc {
     int32_t words[2];
     uint8_t bytes[3];
   } m_pen;
+  // Pen input: bit 6 (kPenStateDraw) pen drawing on pages, bit 3
+  // (kPenStateMark) pen marking; the pen commands do nothing while both
+  // are clear.
+  static constexpr uint8_t kPenStateDraw = 0x40;
+  static constexpr uint8_t kPenStateMark = 0x08;
+  uint8_t m_nPenState = 0;
   KwpObject* m_pDrawingFormats;  // owned
   int32_t m_nCompatLevel;
   class KrDocProperties* m_pProps;  // the summary record, owned; made on first use

@@ -51,9 +51,5 @@ KR_SEAM void ViewerUpdateAfterEdit(KrDocView*, int32_t, int32_t) {}
 KR_SEAM void ViewerForgetOldPage(KrDocView*) {}
 KR_SEAM void ViewerResetPageState(KrDocView*, int32_t) {}
 KR_SEAM void ViewerReleaseDrawingBuffers() {}
-KR_SEAM int32_t ViewerPenMode(KrDocView*, int32_t, int32_t) { return 0; }
-KR_SEAM void ViewerPenClearAll(KrDocView*) {}
-KR_SEAM int32_t ViewerPenOperation(KrDocView*, int32_t, KrEngineCommand*) { return 0; }
-KR_SEAM void ViewerPenPoints(KrDocView*, KrEngineCommand*) {}
 KR_SEAM int32_t ViewerPaintScrollBand(KrDocView*, int32_t, int32_t*) { return 0; }
 KR_SEAM bool ViewerGetLayoutScreenSize(KrDocView*, int32_t*) { return false; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/KrEngineContext.h"
 #include "common/KrEventQueue.h"
 #include "pdf/PdfViewer.h"
 #include "kwp/KrChartData.h"
@@ -33,6 +34,8 @@ enum class Copy : uint8_t {
   kTextBox,   // the text only when the event's text flag is set
   kPath,      // a file path, backslashes turned into slashes
   kChartData, // the event record with its counts cut to 20
+  kPenMode,   // the pen tool (+2) and its flag (+4), 16 bits each, as two words
+  kPenPoints, // the arguments from +4 with the point count cut to 100
 };
 
 // One event type: the command it posts (its 32-bit-target length), the
@@ -102,9 +105,23 @@ constexpr Row kRows[] = {
     {1543, 1539, 16, 8, Guard::kNotSuspended, false, Copy::kArguments},
     {1544, 1540, 16, 8, Guard::kReady, false, Copy::kArguments},
     {1555, 1555, 12, 8, Guard::kReady, false, Copy::kNothing},
+    // The pen of word-processor pages and slides (a PDF's pen mode is its
+    // viewer's).
+    {1280, 1280, 20, 8, Guard::kReady, false, Copy::kPenMode},
+    {1281, 1281, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1283, 1283, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1284, 1284, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1285, 1285, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1286, 1286, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1287, 1287, 16, 8, Guard::kReady, false, Copy::kArguments},
+    {1291, 1291, 1616, 1608, Guard::kReady, false, Copy::kPenPoints},
 };
 
 const Row* RowOf(uint16_t type) {
+  // A PDF's pen events are its viewer's own.
+  if (type >= 1280 && type <= 1291 && (KrGetFileFormat() == 12 || KrGetHostFormatCode() == 6)) {
+    return nullptr;
+  }
   for (const Row& row : kRows)
     if (row.type == type) return &row;
   return nullptr;
@@ -156,7 +173,10 @@ int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
   KrInitCommand(record.data(), row.code, length, row.type, callback);
   uint8_t* payload = KrPayload(record.data());
   const size_t room = length - kKrCommandPayloadOffset;
-  if (row.copy == Copy::kArguments) {
+  if (row.copy == Copy::kPenMode) {
+    KrPutI32(payload, 0, KrGetU16(event, 2));
+    KrPutI32(payload, 4, KrGetU16(event, 4));
+  } else if (row.copy == Copy::kArguments || row.copy == Copy::kPenPoints) {
     if (row.eventSize > 4) std::memcpy(payload, static_cast<const uint8_t*>(event) + 4, std::min<size_t>(row.eventSize - 4, room));
   } else if (row.copy != Copy::kNothing) {
     std::memcpy(payload, event, std::min<size_t>(row.eventSize, room));
@@ -181,6 +201,12 @@ int32_t HandleRow(const Row& row, void* event, KrEventProcessFn callback) {
         const uint16_t n = KrGetU16(data, at);
         if (n > kKrChartDataMaxCount) KrPutU16(data, at, kKrChartDataMaxCount);
       }
+      break;
+    }
+    case Copy::kPenPoints: {
+      // x, y, pressure and time: 100 values each, then the count.
+      const int32_t n = KrGetI32(payload, 1600);
+      KrPutI32(payload, 1600, std::clamp(n, 0, 100));
       break;
     }
     default:

@@ -6,8 +6,6 @@
 
 #define KR_NEED __attribute__((weak))
 
-KR_NEED int32_t ViewerEraseAllPen(KrDocView*) { return 0; }
-KR_NEED void ViewerSetPenViewMode(KrDocView*, int32_t, KrEngineCommand*, int32_t) {}
 
 // No page objects are known: the host still gets its answer, an empty list.
 KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
@@ -17,13 +15,10 @@ KR_NEED int32_t ViewerReportTextAreas(KrDocView*, KrEventProcessFn callback) {
 }
 
 KR_NEED uint8_t ViewerRunRecordRequest(KrDocView*, KrEngineCommand*) { return 0; }
-KR_NEED int32_t ViewerLassoPath(KrDocView*, KrEngineCommand*) { return 0; }
 KR_NEED int32_t ViewerHyperlinkHitTest(KrDocView*, int32_t, int32_t, int32_t, int32_t, int32_t,
                                        int32_t) {
   return 0;
 }
-KR_NEED int32_t ViewerGetPenPageSize(KrDocView*, KrPoint*) { return 0; }
-KR_NEED int32_t ViewerGetPenPageOffset(KrDocView*, KrPoint*) { return 0; }
 KR_NEED int32_t SheetGetPaneOffset(int32_t) { return 0; }
 KR_NEED KrDib* ViewerDrawOverview(KrDocView*, int32_t* width, int32_t* height) {
   if (width) *width = 0;

@@ -14,6 +14,7 @@
 
 #include "common/KrEngineContext.h"
 #include "common/KrMath.h"
+#include "graphics/KrPainter.h"
 #include "kwp/KwpCaret.h"
 #include "kwp/KwpDoc.h"
 #include "kwp/KwpEnvState.h"
@@ -95,19 +96,24 @@ int32_t HandleTouch_KWP(KrDocView* view, int32_t action, int32_t x, int32_t y, i
   }
   KwpViewerScroll scroll = ViewerScroll(view);
   const int32_t zoomBefore = kv.zoom;
+  // Free drawing draws the stroke straight onto the screen.
+  KrPainter* target = kv.pointerMode == 15 && view->m_pPainter != nullptr &&
+                              view->m_pPainter->m_pTarget != nullptr
+                          ? view->m_pPainter
+                          : nullptr;
   switch (action) {
     case 0:
-      kv.onPointerDown(&scroll, nullptr, 0, keyState, x, y, 0, extra1, extra2);
+      kv.onPointerDown(&scroll, target, 0, keyState, x, y, 0, extra1, extra2);
       // A press that put the view into edit mode opens the document for
       // editing.
       FollowViewEditMode_KWP(view, doc);
       break;
     case 1:
-      kv.onPointerMove(&scroll, nullptr, keyState, x, y, extra1, extra2);
+      kv.onPointerMove(&scroll, target, keyState, x, y, extra1, extra2);
       break;
     case 2:
       SetRedrawAll(doc, false);
-      kv.onPointerUp(&scroll, nullptr, keyState, x, y, extra1, extra2);
+      kv.onPointerUp(&scroll, target, keyState, x, y, extra1, extra2);
       FollowViewEditMode_KWP(view, doc);
       break;
     case 3:

@@ -90,6 +90,85 @@ void PenRegion::clear() {
   m_nHitIndex = -1;
 }
 
+void PenRegion::setEmpty() { m_region.setEmpty(); }
+
+void PenRegion::setPathClipped(const krskia::SkiaPath& path, const KrRect& clip) {
+  krskia::SkiaRegion area;
+  if (!area.setRect(krskia::SkiaIRect::make(clip.left, clip.top, clip.right, clip.bottom))) {
+    m_region.setEmpty();
+    return;
+  }
+  m_region.setPath(path, area);
+}
+
+bool PenRegion::setPath(const krskia::SkiaPath* path, const KrRect& rect) {
+  if (path == nullptr) return false;
+  m_region.setEmpty();
+  m_bounds = rect;
+  setPathClipped(*path, rect);
+  return true;
+}
+
+namespace {
+
+// The closed outline through the points `at(i)` gives, each moved by `o`;
+// a point that is no number cannot be placed and is skipped.
+template <typename At>
+bool polygonPath(int32_t count, float o, At at, krskia::SkiaPath* path) {
+  try {
+    bool started = false;
+    for (int32_t i = 0; i < count; ++i) {
+      const KwpInkPoint p = at(i);
+      const float x = p.x + o, y = p.y + o;
+      if (!std::isfinite(x) || !std::isfinite(y)) continue;
+      if (!started) {
+        path->moveTo(x, y);
+        started = true;
+      } else {
+        path->lineTo(x, y);
+      }
+    }
+    if (started) path->close();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+float offsetOf(const float* offset) {
+  return offset != nullptr && std::isfinite(*offset) ? *offset : 0.0f;
+}
+
+}  // namespace
+
+bool PenRegion::setPolygon(const float* points, int32_t count, const KrRect* rect,
+                           const float* offset) {
+  if (points == nullptr || count <= 0 || count > kMaxPolygonPoints) return false;
+  krskia::SkiaPath path;
+  const auto at = [points](int32_t i) {
+    return KwpInkPoint{points[2 * static_cast<size_t>(i)], points[2 * static_cast<size_t>(i) + 1]};
+  };
+  if (!polygonPath(count, offsetOf(offset), at, &path)) return false;
+  const KrRect clip = rect != nullptr ? *rect : KrRect(0, 0, 0, 0);
+  m_region.setEmpty();
+  m_bounds = clip;
+  setPathClipped(path, clip);
+  return true;
+}
+
+bool PenRegion::setPolygon(const KwpInkPoint* points, int32_t count, const KrRect& rect,
+                           const float* offset) {
+  if (points == nullptr || count <= 0 || count > kMaxPolygonPoints) return false;
+  krskia::SkiaPath path;
+  if (!polygonPath(count, offsetOf(offset), [points](int32_t i) { return points[i]; }, &path)) {
+    return false;
+  }
+  m_region.setEmpty();
+  m_bounds = rect;
+  setPathClipped(path, rect);
+  return true;
+}
+
 bool PenRegion::hitTest(int32_t x, int32_t y) {
   const bool inside = m_region.contains(x, y);
   if (inside) m_nHitIndex = 0;

@@ -24,10 +24,33 @@ struct KwpInkPoint {
   float y;
 };
 
-// The hit region of a stroke: closed polygons (non-zero winding) turned
-// into a region of device pixels. The hit index is -1 until a test hits.
+// The hit region of a stroke: closed polygons or paths (non-zero winding)
+// turned into a region of device pixels within a clip rectangle. The hit
+// index is -1 until a test hits.
 class PenRegion : public KwpObject {
  public:
+  PenRegion() = default;
+  ~PenRegion() override = default;
+
+  void setEmpty();
+  // The clip rectangle the region was last built in, or null while the
+  // region is empty (nothing was hit, or the shape lay outside the clip).
+  const KrRect* getBounds() const { return m_region.isEmpty() ? nullptr : &m_bounds; }
+  // The path's pixels inside `rect` (left, top, right, bottom; right and
+  // bottom exclusive). False, the region and its bounds kept, for a null
+  // path.
+  bool setPath(const krskia::SkiaPath* path, const KrRect& rect);
+  // The closed polygon through `count` points (x, y pairs), each moved by
+  // *offset in x and y alike (null: no offset), inside `rect` as setPath.
+  // False, the region and its bounds kept, for no points, a count of 0 or
+  // one above kMaxPolygonPoints.
+  bool setPolygon(const float* points, int32_t count, const KrRect* rect, const float* offset);
+  bool setPolygon(const float* points, int32_t count, KrRect rect, const float* offset) {
+    return setPolygon(points, count, &rect, offset);
+  }
+  bool setPolygon(const KwpInkPoint* points, int32_t count, const KrRect& rect,
+                  const float* offset);
+
   // Replaces the region by the polygon's pixels inside `bounds` (edges
   // included; an empty rectangle: no limit beyond the polygon). False, the
   // region empty, for fewer than three points.
@@ -38,16 +61,23 @@ class PenRegion : public KwpObject {
   bool hitTest(int32_t x, int32_t y);
   int32_t hitIndex() const { return m_nHitIndex; }
   bool isEmpty() const { return m_region.isEmpty(); }
-  // The region's bounds (right and bottom exclusive), or null when empty.
+  // The region's tight bounds (right and bottom exclusive), or null when empty.
   const krskia::SkiaIRect* getBoundsOrNull() const {
     return m_region.isEmpty() ? nullptr : &m_region.getBounds();
   }
+  // Whether the two regions share a pixel.
   bool intersects(const PenRegion& other) const { return m_region.intersects(other.m_region); }
   const krskia::SkiaRegion& region() const { return m_region; }
   krskia::SkiaRegion& region() { return m_region; }
 
+  // Polygons of more points are refused (as many as a stroke records).
+  static constexpr int32_t kMaxPolygonPoints = 1 << 20;
+
  private:
+  void setPathClipped(const krskia::SkiaPath& path, const KrRect& clip);
+
   krskia::SkiaRegion m_region;
+  KrRect m_bounds{0, 0, 0, 0};
   int32_t m_nHitIndex = -1;
 };
 

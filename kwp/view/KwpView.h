@@ -32,6 +32,7 @@ class KwpDoc;
 class KwpFrame;
 class KwpFrameList;
 class KwpInkContent;
+class PenRegion;
 class KwpItemList;
 class KwpLine;
 class KwpLinkedText;
@@ -532,6 +533,46 @@ class KwpView {
                            int32_t y);
   void textDragStep(KrPainter* target, KwpPointerState* record);
   int32_t deferTableRedraw(uint8_t* tableDeferred);
+
+  // ---- pen and ink on the page (KwpViewInk.cpp) ----
+  // Free drawing (pointer mode 15) feeds the view's ink object: a press
+  // starts the gesture and the stroke on the page under it, moves extend
+  // it, and the release ends it into an ink frame (the pens), erases the
+  // ink frames it crossed (the eraser) or selects what it encloses (the
+  // lasso). `target` draws the stroke as it grows; without one (or one with
+  // no bitmap) nothing is drawn live and the stroke is still recorded.
+  // 0 without a page under the press or when pointerMode is below 2, else 1.
+  int32_t startDrawingGesture(KrPainter* target, KwpPointerState* record);
+  // One press, move or release of free drawing: 1 when handled, 0 without
+  // a page or an ink object.
+  int32_t eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState* record);
+  // The release of free drawing: the step above, then the new ink frame
+  // (a pen stroke) or the end of the eraser or lasso stroke. 1 when a frame
+  // was made.
+  int32_t finishFreeDrawing(KrPainter* target, KwpPointerState* record);
+  // A new ink frame (not yet in the document) holding the current stroke,
+  // placed on `page`; null without a stroke or for one wholly off the page.
+  KwpFrame* createInkFrame(KwpPage* page);
+  // Batched pen moves of the host: screen points with their pressures
+  // (null: 255) and times (null: 10 ms apart). False while no stroke is
+  // being drawn. A stroke takes at most kMaxHostStrokePoints points; later
+  // ones are dropped.
+  bool addInkPoints(const int32_t* xs, const int32_t* ys, const int32_t* pressures,
+                    const int32_t* times, int32_t count);
+  // Removes the ink frames of `page` the eraser stroke in progress meets.
+  void eraseInkWithStroke(KrPainter* target, KwpPage* page);
+  // Removes the ink frames of the current page: 1.
+  int32_t clearInkOnPage();
+  // Removes every ink frame of the document: the number removed.
+  int32_t deleteAllInk();
+  // Selects the floating frames of `page` the lasso region meets (at most
+  // ten; lassoLimitReached is set when more were there).
+  void lassoSelect(KwpPage* page, const KrRect& bounds);
+  // The same with a region of screen pixels (a host's lasso path): the
+  // number of frames selected.
+  int32_t lassoSelectRegion(KwpPage* page, const PenRegion& region);
+  static constexpr int32_t kMaxHostStrokePoints = 65536;
+  uint8_t lassoLimitReached = 0;
 
   // ---- object drags and selection drags (KwpViewDragStart.cpp) ----
   int32_t objectPress(KwpViewerScroll* viewer, KrPainter* target, KwpPointerState* record);

@@ -106,6 +106,11 @@ void KwpView::onPointerDown(KwpViewerScroll* viewer, KrPainter* target, int32_t 
     pointerState = 10;
     return;
   }
+  if (pointerMode == 15) {
+    // Free drawing: the stroke starts on the page under the press.
+    startDrawingGesture(target, &rec);
+    return;
+  }
   if (drawingMode(pointerMode) && pointerMode != 1) return;  // the drawing tools come later
   if (flickActive != 0) {
     const int32_t before = currentPage;
@@ -194,6 +199,14 @@ void KwpView::onPointerMove(KwpViewerScroll* viewer, KrPainter* target, int32_t 
   const KrPoint previous = rec.currentPoint;
   const bool samePoint = previous.x == x && previous.y == y;
   bool panBranch = false;
+  if (pointerMode == 15 && pointerState == 9) {
+    rec.currentPoint = point;
+    rec.message = kKwpMsgMove;
+    rec.extra1 = extra1;
+    rec.extra2 = extra2;
+    eventCreatePenDrawForDragged(target, &rec);
+    return;
+  }
   if (pressed != 0) {
     if (pointerMode == 1) {
       if ((ToolNumber(m_pDoc) == 10 || pointerLongPress != 0) && moved != 0 && markingState == 4) {
@@ -307,6 +320,15 @@ void KwpView::onPointerUp(KwpViewerScroll* viewer, KrPainter* target, int32_t ke
   if (findReplace(m_pDoc)) {
     redrawKind = 1;
     pressed = 0;
+    return;
+  }
+  if (pointerMode == 15 && pointerState == 9) {
+    pressed = 0;
+    rec.currentPoint = point;
+    rec.message = kKwpMsgRelease;
+    rec.extra1 = extra1;
+    rec.extra2 = extra2;
+    finishFreeDrawing(target, &rec);
     return;
   }
   auto genericEnd = [&]() {

@@ -598,6 +598,69 @@ bool numbers(const std::string& text, std::vector<long>& out, std::string* rest)
   return true;
 }
 
+// The pen of word-processor pages and slides: the tool (ISetPenMode with
+// the free-drawing flag), then its colour (ISetPenColor, 0x00BBGGRR) and
+// width in twips (ISetPenSize).
+constexpr const char* kPenTools = "pen|pencil|highlighter|lasso|eraser|off";
+constexpr uint16_t kPenToolNumbers[] = {1, 3, 4, 8, 9, 0};
+
+KmvActionResult penTool(KmvScriptContext& run, const KmvArgs& a) {
+  RawRecord mode(kPenMode);
+  mode.put16(2, kPenToolNumbers[a[0].number]);
+  mode.put16(4, 1);
+  KmvActionResult r = run.send(mode.bytes);
+  if (r.status != KmvActionResult::kDone || a[0].number == 5) return r;
+  if (a[1].present) {
+    char* end = nullptr;
+    const unsigned long rgb = std::strtoul(a[1].text.c_str(), &end, 16);
+    if (a[1].text.size() != 6 || end == nullptr || *end != 0) {
+      return KmvActionResult::failed("the pen colour is six hexadecimal digits RRGGBB");
+    }
+    RawRecord colour(1283);
+    colour.put32(4, static_cast<int32_t>(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)));
+    r = run.send(colour.bytes);
+    if (r.status != KmvActionResult::kDone) return r;
+  }
+  if (a[2].present) {
+    RawRecord width(1285);
+    width.put32(4, static_cast<int32_t>(a[2].number));
+    r = run.send(width.bytes);
+  }
+  return r;
+}
+
+// A pen stroke through the points: press at the first, moves every few
+// pixels (at most 64 between two points) along the lines between them 10 ms
+// apart at full pressure, release at the last.
+KmvActionResult penStroke(KmvScriptContext& run, const std::string& text) {
+  std::vector<long> v;
+  if (!numbers(text, v, nullptr) || v.size() < 2 || v.size() % 2 != 0 || v.size() > 2000) {
+    return KmvActionResult::failed("stroke takes pairs of whole numbers X Y (1 to 1000 points)");
+  }
+  int32_t time = 0;
+  auto send = [&](int action, long x, long y) {
+    auto r = cleared<KrHIDActionEvent>(kKrEvHIDAction);
+    r.nArg1 = action;
+    r.nArg2 = static_cast<int32_t>(std::clamp(x, 0L, 65535L));
+    r.nArg3 = static_cast<int32_t>(std::clamp(y, 0L, 65535L));
+    r.nArg5 = time;
+    r.nArg6 = 255;
+    time += 10;
+    return run.send(&r);
+  };
+  KmvActionResult r = send(0, v[0], v[1]);
+  for (size_t i = 2; i < v.size() && r.status == KmvActionResult::kDone; i += 2) {
+    const long x0 = v[i - 2], y0 = v[i - 1], x1 = v[i], y1 = v[i + 1];
+    // At most 64 moves between two points: a long line takes longer steps.
+    const long steps =
+        std::clamp(std::max(std::labs(x1 - x0), std::labs(y1 - y0)) / 6, 1L, 64L);
+    for (long k = 1; k <= steps && r.status == KmvActionResult::kDone; ++k) {
+      r = send(1, x0 + (x1 - x0) * k / steps, y0 + (y1 - y0) * k / steps);
+    }
+  }
+  return r.status == KmvActionResult::kDone ? send(2, v[v.size() - 2], v.back()) : r;
+}
+
 // The annotation-edit record of KrEditPDFAnnotation (88 bytes).
 struct AnnotEdit {
   uint8_t reserved0[28];
@@ -1215,6 +1278,16 @@ const std::vector<KmvScriptAction>& KmvScriptActions() {
       {"annotate",
        {{A::kChoice, "KIND", false, 0, 0, kAnnotateKinds}, {A::kText, "ARGS", true}},
        [](KmvScriptContext& run, const KmvArgs& a) { return annotate(run, a); }},
+
+      {"pen",
+       {{A::kChoice, "TOOL", false, 0, 0, kPenTools},
+        {A::kWord, "RRGGBB", true},
+        {A::kInteger, "WIDTH", true, 1, 14400}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return penTool(run, a); }},
+
+      {"stroke",
+       {{A::kText, "X1 Y1 X2 Y2 ..."}},
+       [](KmvScriptContext& run, const KmvArgs& a) { return penStroke(run, a[0].text); }},
 
       {"save-pages",
        {{A::kWord, "PATH"}, {A::kPages, "FIRST[-LAST]"}},

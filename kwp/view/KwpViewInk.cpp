@@ -1,0 +1,342 @@
+// Pen and ink on the page: free drawing with the view's ink object (pens,
+// highlighter, eraser and lasso), batched pen points of the host, the ink
+// frame a finished stroke becomes, the eraser removing the ink frames its
+// stroke meets, the lasso selecting the frames it encloses, and clearing
+// ink from a page or the whole document.
+#include <algorithm>
+#include <new>
+
+#include "graphics/KrPainter.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpFrameList.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpTableUndo.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/view/KwpInkContent.h"
+#include "kwp/view/KwpView.h"
+
+namespace {
+
+constexpr int32_t kFreeDrawMode = 15;
+
+bool isDrawing(const KwpInkContent* ink) {
+  return ink != nullptr && (ink->m_nFlags & KwpInkContent::kActive) != 0 &&
+         ink->m_nCurrentPoint >= 0;
+}
+
+// The record's extra words: the time of the sample (ms) and its pressure
+// (0..255; 255 when the host gave none).
+uint32_t timeOf(const KwpPointerState* rec) { return static_cast<uint32_t>(rec->extra1); }
+int32_t pressureOf(const KwpPointerState* rec) { return std::clamp(rec->extra2, 0, 255); }
+
+// A target the ink object can draw into: a painter on a bitmap.
+KrPainter* usable(KrPainter* target) {
+  return target != nullptr && target->m_pTarget != nullptr ? target : nullptr;
+}
+
+KwpInkContent* inkOf(KwpFrame* f) {
+  return f != nullptr && f->m_nType == kKwpFrameInk ? static_cast<KwpInkContent*>(f->content())
+                                                    : nullptr;
+}
+
+}  // namespace
+
+int32_t KwpView::startDrawingGesture(KrPainter* target, KwpPointerState* record) {
+  if (record == nullptr || m_pDoc == nullptr || pointerMode < 2) return 0;
+  if (ink == nullptr) {
+    // The view's own ink object, kept across resets.
+    try {
+      ink = new KwpInkContent();
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
+  KwpPage* page =
+      record->hitPage != nullptr
+          ? record->hitPage
+          : findPageAtPoint(record->pressPoint.x, record->pressPoint.y, false, nullptr, true);
+  if (page == nullptr) return 0;
+  record->hitPage = page;
+  editPage = page;
+  clearSelection();
+  downPoint = dragAnchor = dragStart = dragPrev = dragCur = record->pressPoint;
+  record->points.clear();
+  record->points.push_back(record->pressPoint);
+  record->rawPoints.clear();
+  record->curvePoints.clear();
+  record->pressures.clear();
+  record->pathPoints.clear();
+  prevPointerState = pointerState;
+  pointerState = 9;
+  redrawKind = 15;
+  if (pointerMode == kFreeDrawMode) eventCreatePenDrawForDragged(target, record);
+  return 1;
+}
+
+int32_t KwpView::eventCreatePenDrawForDragged(KrPainter* target, KwpPointerState* record) {
+  if (record == nullptr || m_pDoc == nullptr || ink == nullptr) return 0;
+  const KrPoint at = record->currentPoint;
+  KwpPage* page = findPageAtPoint(at.x, at.y, false, nullptr, true);
+  if (page == nullptr || page != editPage) {
+    if (!isDrawing(ink)) {
+      // Off the stroke's page with no stroke going: a release ends what is
+      // left at the last drag point.
+      if (record->message != kKwpMsgMove && record->message != kKwpMsgPress) {
+        ink->endStroke(dragCur.x, dragCur.y, timeOf(record), pressureOf(record));
+      }
+      redrawKind = 15;
+      return page != nullptr ? 1 : 0;
+    }
+  }
+  dragPrev = dragStart;
+  dragCur = at;
+  KwpDoc::PenSettings& pen = m_pDoc->m_pen;
+  if (record->message == kKwpMsgPress) {
+    if (page == nullptr) return 0;
+    KrRect area(0, 0, page->getWidth(), page->getHeight());
+    docToScreenRect(page, &area);
+    ink->setMode(static_cast<uint8_t>(pen.mode));
+    // The pen colour is 0x00BBGGRR; a highlighter always takes alpha 128.
+    ink->setColorRef(pen.colour);
+    if (pen.mode != KwpInkContent::kHighlighter) {
+      ink->setColorRGBA(ink->m_nRed, ink->m_nGreen, ink->m_nBlue,
+                        static_cast<uint8_t>(std::clamp(pen.alpha, 0, 255)));
+    }
+    ink->setWidth(pen.width);
+    if (resX > 0) ink->m_nResolution = resX;
+    const int32_t zoomPercent = std::max(1, zoom / 100);
+    if (!ink->beginDraw(usable(target), zoomPercent)) {
+      redrawKind = 15;
+      return 1;
+    }
+    ink->setClipRect(&area);
+    ink->beginStroke(at.x, at.y, timeOf(record), pressureOf(record));
+    if (pen.mode == KwpInkContent::kEraser) eraseInkWithStroke(target, page);
+    redrawKind = 15;
+    return 1;
+  }
+  if (record->message == kKwpMsgMove) {
+    if (ink->m_rawPoints.size() < static_cast<size_t>(kMaxHostStrokePoints)) {
+      ink->addPoint(at.x, at.y, timeOf(record), pressureOf(record));
+    }
+    if (pen.mode == KwpInkContent::kEraser) eraseInkWithStroke(target, editPage);
+    redrawKind = 15;
+    return 1;
+  }
+  // The release.
+  ink->endStroke(at.x, at.y, timeOf(record), pressureOf(record));
+  if (pen.mode == KwpInkContent::kEraser) {
+    eraseInkWithStroke(target, editPage);
+  } else if (pen.mode == KwpInkContent::kLasso && editPage != nullptr) {
+    KrRect b;
+    ink->bounds(&b);
+    if (b.right - b.left < 3 && b.bottom - b.top < 3) {
+      // A tap selects the floating object under it.
+      KrPoint p(b.left, b.top);
+      screenToDocPoint(editPage, &p);
+      if (KwpFrame* f = floatingObjectAt(editPage, p, false)) {
+        m_pDoc->m_selFrames.clear(false);
+        m_pDoc->m_selFrames.append(f);
+      }
+    } else {
+      lassoSelect(editPage, b);
+    }
+  }
+  if (redrawKind != 1) redrawKind = 15;
+  return 1;
+}
+
+int32_t KwpView::finishFreeDrawing(KrPainter* target, KwpPointerState* record) {
+  if (record == nullptr || m_pDoc == nullptr || ink == nullptr) return 0;
+  eventCreatePenDrawForDragged(target, record);
+  prevPointerState = pointerState;
+  pointerState = 0;
+  const int32_t tool = m_pDoc->m_pen.mode;
+  if (tool == KwpInkContent::kEraser || tool == KwpInkContent::kLasso) {
+    ink->endDraw();
+    redrawKind = 1;
+    return 0;
+  }
+  KwpFrame* frame = createInkFrame(editPage);
+  ink->endDraw();
+  if (frame == nullptr) {
+    redrawKind = 1;
+    return 0;
+  }
+  m_pDoc->m_floatFrames.insertByOrder(frame, kKwpOrderAppend);
+  frame->setPage(editPage, 0);
+  frame->m_pAnchorLine = editPage->getFirstTextLine();
+  frame->m_nAnchorIndex = 0;
+  if (KwpTableUndo::enabled()) {
+    // Undo takes the new frame out of the document again.
+    KwpUndoTableAdded* r = KwpUndoTableAdded::capture(m_pDoc, frame);
+    if (r == nullptr || !m_pDoc->m_undo.record(kKwpUndoTableAdded, r))
+      m_pDoc->m_undo.resetUndoData();
+  }
+  m_pDoc->setModified(true);
+  KrRect area = frame->m_rect;
+  area.left -= 400, area.top -= 400, area.right += 400, area.bottom += 400;
+  docToScreenRect(editPage, &area);
+  m_pDoc->requestRedraw(&area, false);
+  redrawKind = 1;
+  return 1;
+}
+
+KwpFrame* KwpView::createInkFrame(KwpPage* page) {
+  if (ink == nullptr || page == nullptr || m_pDoc == nullptr || ink->m_rawPoints.empty()) {
+    return nullptr;
+  }
+  KrRect bounds;
+  ink->bounds(&bounds);
+  KrRect rect = bounds;
+  screenToDocRect(page, &rect);
+  if (rect.top > page->getHeight() || rect.bottom < 0) return nullptr;
+  KwpFrame* frame = nullptr;
+  try {
+    frame = m_pDoc->createFrame(kKwpFrameInk);
+    frame->setContent(frame->createContent(kKwpFrameInk));
+  } catch (const std::bad_alloc&) {
+    delete frame;
+    return nullptr;
+  }
+  KwpInkContent* content = inkOf(frame);
+  if (content == nullptr || !ink->commitStroke(rect) || !content->copyFrom(*ink, true)) {
+    delete frame;
+    return nullptr;
+  }
+  frame->m_rect = rect;
+  frame->m_nCreationPage = page->m_nPageNumber;
+  frame->m_nFlags1 = static_cast<uint8_t>(frame->m_nFlags1 & ~0x03);
+  return frame;
+}
+
+bool KwpView::addInkPoints(const int32_t* xs, const int32_t* ys, const int32_t* pressures,
+                           const int32_t* times, int32_t count) {
+  if (ink == nullptr || !isDrawing(ink)) return false;
+  if (count < 1 || xs == nullptr || ys == nullptr) {
+    redrawKind = 15;
+    return true;
+  }
+  uint32_t last = ink->m_times.empty() ? 0 : ink->m_times.back();
+  for (int32_t i = 0; i < count; ++i) {
+    if (ink->m_rawPoints.size() >= static_cast<size_t>(kMaxHostStrokePoints)) break;
+    dragCur = KrPoint(xs[i], ys[i]);
+    const uint32_t t = times != nullptr ? static_cast<uint32_t>(times[i]) : last + 10;
+    last = t;
+    ink->addPoint(xs[i], ys[i], t, pressures != nullptr ? std::clamp(pressures[i], 0, 255) : 255);
+  }
+  redrawKind = 15;
+  return true;
+}
+
+void KwpView::eraseInkWithStroke(KrPainter* target, KwpPage* page) {
+  if (ink == nullptr || ink->m_nMode != KwpInkContent::kEraser || page == nullptr ||
+      m_pDoc == nullptr || usable(target) == nullptr) {
+    return;
+  }
+  const PenRegion* region = ink->m_pRegion;
+  if (region == nullptr || region->isEmpty()) return;
+  const KwpInkContent::PixelScale scale{resX, resY, zoom};
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr;) {
+    KwpFrame* next = list.next(f);
+    KwpInkContent* content = inkOf(f);
+    if (content != nullptr && f->getPage() == page) {
+      KrRect screen = f->m_rect;
+      docToScreenRect(page, &screen);
+      if (content->prepareAt(scale, f->m_rect) && content->regionHit(region, screen)) {
+        m_pDoc->m_selFrames.remove(f);
+        m_pDoc->m_caret.forgetFrame(f);
+        list.remove(f);
+        m_pDoc->setModified(true);
+        redrawKind = 1;
+      }
+    }
+    f = next;
+  }
+}
+
+int32_t KwpView::clearInkOnPage() {
+  if (m_pDoc == nullptr) return 1;
+  if (caret != nullptr) caret->setMode(kKwpCaretNone);
+  KwpPage* page = m_pDoc->getPageAt(currentPage);
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr;) {
+    KwpFrame* next = list.next(f);
+    if (f->m_nType == kKwpFrameInk && page != nullptr && f->getPage() == page) {
+      m_pDoc->m_selFrames.remove(f);
+      m_pDoc->m_caret.forgetFrame(f);
+      list.remove(f);
+    }
+    f = next;
+  }
+  m_pDoc->requestRedraw(nullptr, false);
+  return 1;
+}
+
+int32_t KwpView::deleteAllInk() {
+  if (m_pDoc == nullptr) return 0;
+  int32_t removed = 0;
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  for (KwpFrame* f = list.first(); f != nullptr;) {
+    KwpFrame* next = list.next(f);
+    if (f->m_nType == kKwpFrameInk) {
+      m_pDoc->m_selFrames.remove(f);
+      m_pDoc->m_caret.forgetFrame(f);
+      list.remove(f);
+      ++removed;
+    }
+    f = next;
+  }
+  if (removed > 0) {
+    m_pDoc->setModified(true);
+    m_pDoc->requestRedraw(nullptr, false);
+    redrawKind = 1;
+  }
+  return removed;
+}
+
+void KwpView::lassoSelect(KwpPage* page, const KrRect& bounds) {
+  (void)bounds;
+  lassoLimitReached = 0;
+  if (ink == nullptr || ink->m_pRegion == nullptr) return;
+  lassoSelectRegion(page, *ink->m_pRegion);
+}
+
+int32_t KwpView::lassoSelectRegion(KwpPage* page, const PenRegion& region) {
+  lassoLimitReached = 0;
+  if (page == nullptr || m_pDoc == nullptr) return 0;
+  const krskia::SkiaRegion& lasso = region.region();
+  if (lasso.isEmpty()) return 0;
+  KwpObjRing& selection = m_pDoc->m_selFrames;
+  KwpFrameList& list = m_pDoc->m_floatFrames;
+  int32_t selected = 0;
+  for (KwpFrame* f = list.first(); f != nullptr; f = list.next(f)) {
+    if (f->getPage() != page) continue;
+    const uint8_t t = f->m_nType;
+    // Notes, headers, footers and ink are not lasso targets, nor tables and
+    // what sits in their cells.
+    if (t == kKwpFrameNotes || t == kKwpFrameHeader || t == kKwpFrameFooter || t == kKwpFrameInk ||
+        t == kKwpFrameTable || t == kKwpFrameCell) {
+      continue;
+    }
+    if (selection.getCount() > 1 && f->isInline()) break;
+    if (selection.getCount() > 9) {
+      lassoLimitReached = 1;
+      break;
+    }
+    KrRect r = f->m_rect;
+    docToScreenRect(page, &r);
+    const krskia::SkiaIRect box =
+        krskia::SkiaIRect::make(std::min(r.left, r.right), std::min(r.top, r.bottom),
+                                std::max(r.left, r.right) + 1, std::max(r.top, r.bottom) + 1);
+    if (lasso.intersects(box) && selection.findNode(f) == nullptr) {
+      selection.append(f);
+      ++selected;
+    }
+  }
+  if (selected > 0) redrawKind = 1;
+  return selected;
+}

@@ -1,0 +1,272 @@
+// Free drawing in the word-processor view: pen strokes drawn by the pointer
+// become ink frames on their page (undone as one step), the eraser removes
+// the ink frames it crosses, the lasso selects the floating objects it
+// meets (ten at most) and makes no frame, batched host points, and clearing
+// ink from a page or the document.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "graphics/KrPainter.h"
+#include "image/KrDib.h"
+#include "kwp/KwpDoc.h"
+#include "kwp/KwpDocFixture.h"
+#include "kwp/KwpFrame.h"
+#include "kwp/KwpModelLinks_p.h"
+#include "kwp/KwpObjRing.h"
+#include "kwp/KwpPage.h"
+#include "kwp/KwpUndoManager.h"
+#include "kwp/view/KwpInkContent.h"
+#include "kwp/view/KwpView.h"
+#include "kwp/view/KwpViewEnv.h"
+#include "kwp/view/KwpViewerScroll.h"
+
+namespace {
+
+struct Surface {
+  KrDib dib;
+  std::unique_ptr<KrPainter> painter;
+  Surface(int32_t w, int32_t h) : painter(new KrPainter()) {
+    dib.create(w, h, 16);
+    dib.fill(0xFFFFFF, 255);
+    painter->begin(&dib);
+  }
+  ~Surface() {
+    painter.reset();
+    dib.release();
+  }
+};
+
+class KwpViewInkTest : public KwpDocTestBase {
+ protected:
+  void SetUp() override {
+    KwpDocTestBase::SetUp();
+    doc()->init(0, -1, 1, 0, 1);
+    page = doc()->getPageAt(1);
+    ASSERT_NE(page, nullptr);
+    view()->setResolution(96, 96);
+    view()->zoom = 10000;  // 15 twips a pixel
+    KwpViewEnv::current() = KwpViewEnv();
+    screen = std::make_unique<Surface>(800, 1200);
+  }
+  void TearDown() override {
+    screen.reset();
+    KwpViewEnv::current() = KwpViewEnv();
+    KwpDocTestBase::TearDown();
+  }
+  KwpView* view() { return &doc()->m_view; }
+
+  // The host's pen tool for free drawing.
+  void usePen(int32_t tool, uint32_t colour = 0x0000FF, int32_t width = 60) {
+    doc()->m_pen.mode = tool;
+    doc()->m_pen.colour = colour;
+    doc()->m_pen.width = width;
+    view()->pointerMode = 15;
+  }
+  // A stroke through the points, 10 ms apart at full pressure.
+  void stroke(const std::vector<KrPoint>& pts) {
+    KwpViewerScroll scroll;
+    int32_t t = 0;
+    view()->onPointerDown(&scroll, screen->painter.get(), 0, 0, pts[0].x, pts[0].y, 0, t, 255);
+    for (size_t i = 1; i < pts.size(); ++i) {
+      t += 10;
+      view()->onPointerMove(&scroll, screen->painter.get(), 0, pts[i].x, pts[i].y, t, 255);
+    }
+    view()->onPointerUp(&scroll, screen->painter.get(), 0, pts.back().x, pts.back().y, t + 10, 255);
+  }
+  std::vector<KwpFrame*> inkFrames() {
+    std::vector<KwpFrame*> out;
+    for (KwpFrame* f = doc()->m_floatFrames.first(); f != nullptr;
+         f = doc()->m_floatFrames.next(f)) {
+      if (f->m_nType == kKwpFrameInk) out.push_back(f);
+    }
+    return out;
+  }
+  // A floating text box on the page, owned by the document.
+  KwpFrame* shape(const KrRect& r) {
+    KwpFrame* f = doc()->createFrame(kKwpFrameTextBox);
+    f->setContent(f->createContent(kKwpFrameTextBox));
+    f->m_rect = r;
+    f->setShapeFormat(KwpLinkCreateShapeFormat(&f->m_rect));
+    f->setPage(page, 0);
+    doc()->m_floatFrames.insertByOrder(f, kKwpOrderAppend);
+    return f;
+  }
+  // The screen rectangle of a frame.
+  KrRect onScreen(const KwpFrame* f) {
+    KrRect r = f->m_rect;
+    view()->docToScreenRect(page, &r);
+    return r;
+  }
+
+  KwpPage* page = nullptr;
+  std::unique_ptr<Surface> screen;
+};
+
+// Each pen tool's stroke becomes one ink frame around the stroke, with the
+// pen's mode, colour and width; undo takes it out again.
+TEST_F(KwpViewInkTest, PenStrokesBecomeInkFramesOnTheirPage) {
+  struct Case {
+    int32_t tool;
+    uint8_t alpha;  // the stored stroke's
+  };
+  const Case cases[] = {{KwpInkContent::kPressurePen, 255},
+                        {KwpInkContent::kPencil, 255},
+                        {KwpInkContent::kHighlighter, 128}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tool);
+    usePen(c.tool, 0x00336699, 90);
+    doc()->m_pen.alpha = 200;
+    const size_t before = inkFrames().size();
+    stroke({{100, 200}, {140, 230}, {180, 200}, {220, 240}, {260, 210}});
+    const std::vector<KwpFrame*> frames = inkFrames();
+    ASSERT_EQ(frames.size(), before + 1);
+    KwpFrame* f = frames.back();
+    EXPECT_EQ(f->getPage(), page);
+    auto* content = static_cast<KwpInkContent*>(f->content());
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->m_nMode, c.tool);
+    EXPECT_EQ(content->m_nRed, 0x99);
+    EXPECT_EQ(content->m_nBlue, 0x33);
+    EXPECT_EQ(content->m_nWidth, 90);
+    EXPECT_EQ(c.tool == KwpInkContent::kHighlighter ? 128 : 200, content->m_nAlpha);
+    EXPECT_FALSE(content->m_pointBuffer.empty());
+    // The frame spans the stroke's points: 100..260 and 200..240 pixels.
+    const KrRect r = onScreen(f);
+    EXPECT_NEAR(r.left, 100, 1);
+    EXPECT_NEAR(r.right, 260, 2);
+    EXPECT_NEAR(r.top, 200, 1);
+    EXPECT_NEAR(r.bottom, 240, 2);
+    EXPECT_EQ(view()->redrawKind, 1);
+    EXPECT_EQ(view()->pointerState, 0);
+  }
+  // The last stroke is undone as one step.
+  const size_t drawn = inkFrames().size();
+  ASSERT_NE(doc()->m_undo.undo(doc(), view()), 0);
+  EXPECT_EQ(inkFrames().size(), drawn - 1);
+}
+
+// Outside free drawing a stroke is no ink; the lasso and the eraser never
+// make a frame; a press off the page starts nothing.
+TEST_F(KwpViewInkTest, OnlyPensMakeInk) {
+  usePen(KwpInkContent::kPressurePen);
+  view()->pointerMode = 1;
+  stroke({{100, 200}, {200, 260}, {300, 200}});
+  EXPECT_TRUE(inkFrames().empty());
+  for (int32_t tool : {int32_t(KwpInkContent::kLasso), int32_t(KwpInkContent::kEraser)}) {
+    usePen(tool);
+    stroke({{100, 200}, {200, 260}, {300, 200}, {100, 200}});
+    EXPECT_TRUE(inkFrames().empty()) << tool;
+  }
+  usePen(KwpInkContent::kPressurePen);
+  KwpPointerState rec;
+  rec.pressPoint = rec.currentPoint = KrPoint(-5000, -5000);
+  EXPECT_EQ(view()->startDrawingGesture(screen->painter.get(), &rec), 0);
+  view()->pointerMode = 1;
+  rec.pressPoint = rec.currentPoint = KrPoint(100, 100);
+  EXPECT_EQ(view()->startDrawingGesture(screen->painter.get(), &rec), 0) << "not a drawing mode";
+}
+
+// The eraser removes the ink frames its stroke crosses and keeps the
+// others; a stroke beside every frame changes nothing.
+TEST_F(KwpViewInkTest, TheEraserRemovesWhatItCrosses) {
+  usePen(KwpInkContent::kPressurePen);
+  stroke({{100, 200}, {200, 200}, {300, 200}});
+  stroke({{100, 500}, {200, 500}, {300, 500}});
+  ASSERT_EQ(inkFrames().size(), 2u);
+  usePen(KwpInkContent::kEraser);
+  view()->redrawKind = 0;
+  stroke({{600, 100}, {600, 300}, {600, 600}});
+  EXPECT_EQ(inkFrames().size(), 2u) << "beside both";
+  stroke({{200, 150}, {200, 250}});
+  ASSERT_EQ(inkFrames().size(), 1u) << "across the first";
+  EXPECT_NEAR(onScreen(inkFrames()[0]).top, 500, 1);
+  EXPECT_EQ(view()->redrawKind, 1);
+}
+
+// The lasso selects the objects it meets, at most ten (then the limit is
+// reported); a tap on an object selects it alone.
+TEST_F(KwpViewInkTest, TheLassoSelectsWhatItEncloses) {
+  // Pixels are 15 twips: the boxes at x = 100 + 20 i, y = 300 pixels.
+  std::vector<KwpFrame*> boxes;
+  for (int i = 0; i < 11; ++i) {
+    boxes.push_back(shape(KrRect((100 + 20 * i) * 15, 300 * 15, (110 + 20 * i) * 15, 310 * 15)));
+  }
+  KwpFrame* far = shape(KrRect(700 * 15, 900 * 15, 720 * 15, 920 * 15));
+  usePen(KwpInkContent::kLasso);
+  // Around the first three boxes only.
+  stroke({{90, 290}, {155, 290}, {155, 320}, {90, 320}, {90, 290}});
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 3);
+  EXPECT_NE(doc()->m_selFrames.findNode(boxes[0]), nullptr);
+  EXPECT_NE(doc()->m_selFrames.findNode(boxes[2]), nullptr);
+  EXPECT_EQ(doc()->m_selFrames.findNode(boxes[3]), nullptr);
+  EXPECT_EQ(view()->lassoLimitReached, 0);
+  // Around all eleven: ten, and the limit.
+  usePen(KwpInkContent::kLasso);
+  stroke({{80, 280}, {340, 280}, {340, 330}, {80, 330}, {80, 280}});
+  EXPECT_EQ(doc()->m_selFrames.getCount(), 10);
+  EXPECT_EQ(view()->lassoLimitReached, 1);
+  EXPECT_EQ(doc()->m_selFrames.findNode(far), nullptr);
+  // A tap selects the object under it.
+  usePen(KwpInkContent::kLasso);
+  stroke({{715, 915}, {716, 916}});
+  ASSERT_EQ(doc()->m_selFrames.getCount(), 1);
+  EXPECT_EQ(doc()->m_selFrames.firstItem(), far);
+}
+
+// Batched pen points of the host extend the stroke in progress: none sets
+// the redraw only, missing pressures and times read as full pressure 10 ms
+// apart, and a stroke keeps at most kMaxHostStrokePoints points.
+TEST_F(KwpViewInkTest, HostPointBatchesExtendTheStroke) {
+  const int32_t xs[] = {110, 120, 130}, ys[] = {200, 205, 210};
+  EXPECT_FALSE(view()->addInkPoints(xs, ys, nullptr, nullptr, 3)) << "no stroke in progress";
+  usePen(KwpInkContent::kPressurePen);
+  KwpViewerScroll scroll;
+  view()->onPointerDown(&scroll, screen->painter.get(), 0, 0, 100, 200, 0, 1000, 255);
+  KwpInkContent* ink = view()->ink;
+  ASSERT_NE(ink, nullptr);
+  const size_t start = ink->m_rawPoints.size();
+  view()->redrawKind = 0;
+  EXPECT_TRUE(view()->addInkPoints(xs, ys, nullptr, nullptr, 0));
+  EXPECT_EQ(view()->redrawKind, 15);
+  EXPECT_EQ(ink->m_rawPoints.size(), start);
+  EXPECT_TRUE(view()->addInkPoints(xs, ys, nullptr, nullptr, 3));
+  ASSERT_EQ(ink->m_rawPoints.size(), start + 3);
+  EXPECT_EQ(ink->m_widths.back(), 255);
+  EXPECT_EQ(ink->m_times.back(), 1030u);
+  const int32_t pressures[] = {10, 300, -4}, times[] = {2000, 2010, 2020};
+  EXPECT_TRUE(view()->addInkPoints(xs, ys, pressures, times, 3));
+  EXPECT_EQ(ink->m_widths.back(), 0) << "pressures are clamped to 0..255";
+  EXPECT_EQ(ink->m_widths[ink->m_widths.size() - 2], 255);
+  // A flood of points stops at the cap.
+  std::vector<int32_t> many(70000, 150);
+  EXPECT_TRUE(view()->addInkPoints(many.data(), many.data(), nullptr, nullptr,
+                                   static_cast<int32_t>(many.size())));
+  EXPECT_EQ(ink->m_rawPoints.size(), static_cast<size_t>(KwpView::kMaxHostStrokePoints));
+  view()->onPointerUp(&scroll, screen->painter.get(), 0, 150, 150, 9999, 255);
+  EXPECT_EQ(inkFrames().size(), 1u);
+}
+
+// Clearing the page takes its ink only; clearing the document takes all.
+TEST_F(KwpViewInkTest, ClearingInkFromThePageAndTheDocument) {
+  usePen(KwpInkContent::kPressurePen);
+  stroke({{100, 200}, {200, 200}, {300, 220}});
+  stroke({{100, 400}, {200, 400}, {300, 420}});
+  ASSERT_EQ(inkFrames().size(), 2u);
+  KwpFrame* box = shape(KrRect(1500, 1500, 3000, 3000));
+  // One stroke moved to another page stays when the first page is cleared.
+  KwpPage* second = doc()->getPageAt(2);
+  if (second != nullptr) inkFrames()[1]->setPage(second, 0);
+  view()->currentPage = 1;
+  EXPECT_EQ(view()->clearInkOnPage(), 1);
+  EXPECT_EQ(inkFrames().size(), second != nullptr ? 1u : 0u);
+  EXPECT_EQ(doc()->m_floatFrames.findById(box->m_nId), box) << "other objects stay";
+  stroke({{100, 600}, {200, 600}, {300, 620}});
+  const int32_t left = static_cast<int32_t>(inkFrames().size());
+  EXPECT_EQ(view()->deleteAllInk(), left);
+  EXPECT_TRUE(inkFrames().empty());
+  EXPECT_EQ(view()->deleteAllInk(), 0);
+}
+
+}  // namespace
