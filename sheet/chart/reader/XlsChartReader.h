@@ -64,6 +64,11 @@ class xlsChartReader {
   void readObjectLink(Record& r);
   void readValueRange(Record& r);
   void readLegend(Record& r);
+  void readLegendLayout(Record& r);
+  void readLegendException(Record& r);
+  void readCrtMlFrt(Record& r);
+  // A fill given as OfficeArt properties: solids and gradients.
+  void readGelFrame(Record& r);
   void readReference(Record& r);
   void readCachedValue(uint16_t id, Record& r);
   void readShapeProps(Record& r);
@@ -122,6 +127,7 @@ class xlsChartReader {
   bool legendLayout_ = false;
   bool defaultTextTarget_ = false;
   bool positionPlot_ = false;
+  bool positionLegend_ = false;  // the next position record places the legend
   bool textOpened_ = false;
   bool seriesAttached_ = false;
   bool defaultTextPending_ = true;
