@@ -14,6 +14,7 @@
 #include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
 #include "sheet/xlsSheet.h"
+#include "sheet/xlsSheetUtilities.h"
 
 namespace {
 
@@ -203,6 +204,57 @@ TEST_F(SheetStore, MergedAreasInGridAndListMode) {
   s->unmergeIntersecting(0, 0, 30001, 100);
   EXPECT_EQ(s->getMergedRangeCount(), 1);
   EXPECT_EQ(s->getMergeCountAt(0), 1);
+}
+
+// A block's values copied out row by row, missing cells empty; blocks
+// outside the grid or too large for a matrix refused.
+TEST_F(SheetStore, BlocksCopyIntoValueMatrices) {
+  sheet->getOrCreateCell(1, 1)->setNumber(4);
+  sheet->getOrCreateCell(2, 3)->setString(SheetKr("x"));
+  xlsValueMatrix m;
+  ASSERT_TRUE(sheet->copyRangeToMatrix(1, 1, 2, 3, &m));
+  ASSERT_EQ(m.rowCount(), 2);
+  ASSERT_EQ(m.colCount(), 3);
+  EXPECT_TRUE(m.at(0, 0)->isNumber());
+  EXPECT_EQ(m.at(0, 0)->getNumber(), 4);
+  EXPECT_TRUE(m.at(0, 1)->isEmpty());
+  EXPECT_TRUE(m.at(1, 2)->isString());
+  // A second, smaller copy leaves no value of the first behind.
+  ASSERT_TRUE(sheet->copyRangeToMatrix(2, 1, 2, 2, &m));
+  EXPECT_EQ(m.rowCount(), 1);
+  EXPECT_TRUE(m.at(0, 0)->isEmpty());
+  const struct {
+    int32_t r1, c1, r2, c2;
+  } refused[] = {{-1, 0, 0, 0}, {0, -1, 0, 0}, {3, 0, 2, 0}, {0, 3, 0, 2}, {0, 0, 1048575, 16383}};
+  for (const auto& b : refused) {
+    EXPECT_FALSE(sheet->copyRangeToMatrix(b.r1, b.c1, b.r2, b.c2, &m)) << b.r1 << "," << b.c1 << "," << b.r2 << "," << b.c2;
+    EXPECT_EQ(m.rowCount(), 1);
+  }
+  EXPECT_FALSE(sheet->copyRangeToMatrix(0, 0, 0, 0, nullptr));
+}
+
+// Unmerging with the format spread: the area's cells take general
+// horizontal and centred vertical alignment; without it they keep theirs.
+TEST_F(SheetStore, UnmergingSpreadsTheAlignment) {
+  xlsCellFormat* f = new xlsCellFormat();
+  f->hAlign = 2;
+  f->vAlign = 2;
+  const uint16_t centred = static_cast<uint16_t>(book->addCellFormat(f));
+  for (bool spread : {true, false}) {
+    xlsSheet* s = book->addSheet(book->getCount());
+    s->ensureCells(0, 0, 1, 1, centred);
+    s->ensureCells(4, 4, 4, 5, centred);
+    s->addMergedRanges(xlsRange(0, 0, 1, 1));
+    s->addMergedRanges(xlsRange(4, 4, 4, 5));
+    s->unmergeIntersectingRange(xlsRange(1, 1, 1, 1), spread);
+    EXPECT_EQ(s->getMergedRangeCount(), 1) << spread;
+    const xlsCellFormat* a = book->getCellFormatAt(s->getCell(1, 0)->getFormatIndex());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->hAlign, spread ? 0 : 2) << spread;
+    EXPECT_EQ(a->vAlign, spread ? 1 : 2) << spread;
+    // The area left merged keeps its cells as they were.
+    EXPECT_EQ(s->getCell(4, 5)->getFormatIndex(), centred);
+  }
 }
 
 TEST_F(SheetStore, RowAndColumnRecords) {
