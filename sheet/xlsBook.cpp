@@ -2,6 +2,7 @@
 
 #include "sheet/xlsSelectedSheets.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -228,6 +229,20 @@ void xlsBook::setNumberFormatAt(int32_t i, xlsNumFormat* format) {
   if (i < 0) return;
   numberFormats_.ensureCount(i + 1);
   numberFormats_.replaceAt(i, format, false);
+}
+
+void xlsBook::clearUsedFromFonts(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, getCellFormatCount() - 1);
+  for (int32_t i = first; i <= last; ++i)
+    if (xlsCellFormat* f = getCellFormatAt(i)) f->usedFromFonts = 0;
+}
+
+void xlsBook::clearUsedFromFormats(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  last = std::min(last, getCellFormatCount() - 1);
+  for (int32_t i = first; i <= last; ++i)
+    if (xlsCellFormat* f = getCellFormatAt(i)) f->usedFromFormats = 0;
 }
 
 int32_t xlsBook::findNumberFormat(const KrString& code) const {

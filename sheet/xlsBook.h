@@ -153,6 +153,15 @@ class xlsBook : public xlsCollection {
   int32_t addBorderObject(xlsCellBorder* border) { return borders_.add(border); }
   int32_t getValidationCount() const { return validations_.getCount(); }
   xlsObj* getValidationAt(int32_t i) const { return validations_.getAt(i); }
+  // The validation a cell format names; null for a null format or an index
+  // past the list.
+  const xlsValidation* getValidationOf(const xlsCellFormat* format) const {
+    return format != nullptr ? static_cast<const xlsValidation*>(validations_.getAt(format->validationIndex)) : nullptr;
+  }
+  // Clears the font-taken or format-taken byte of the cell formats first..last
+  // (cut to the list).
+  void clearUsedFromFonts(int32_t first, int32_t last);
+  void clearUsedFromFormats(int32_t first, int32_t last);
   int32_t getNameCount() const { return names_.getCount(); }
   xlsObj* getNameAt(int32_t i) const { return names_.getAt(i); }
   // Takes ownership of a defined name; its index in the list.

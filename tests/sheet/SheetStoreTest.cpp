@@ -4,12 +4,14 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 #include <unistd.h>
 
 #include "SheetTestHelpers.h"
 #include "sheet/formula/xlsFormulaContext.h"
+#include "graphics/shape/KrShapeRecords.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
@@ -472,6 +474,34 @@ TEST(Workbook, DefaultsAfterCompletion) {
   EXPECT_NE(book.getSheet(0)->defaultStyle[0], -1);
 }
 
+// The validation a cell format names, and the taken-from bytes cleared
+// over a span of formats cut to the list.
+TEST(Workbook, ValidationOfAFormatAndTakenBytes) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  EXPECT_EQ(book.getValidationOf(nullptr), nullptr);
+  auto* v = new xlsValidation();
+  const int32_t at = book.addValidation(v);
+  xlsCellFormat* f = book.getCellFormatAt(15);
+  ASSERT_NE(f, nullptr);
+  f->validationIndex = at;
+  EXPECT_EQ(book.getValidationOf(f), v);
+  f->validationIndex = at + 5;
+  EXPECT_EQ(book.getValidationOf(f), nullptr);
+  const int32_t n = book.getCellFormatCount();
+  for (int32_t i = 0; i < n; ++i) {
+    book.getCellFormatAt(i)->usedFromFonts = 1;
+    book.getCellFormatAt(i)->usedFromFormats = 1;
+  }
+  book.clearUsedFromFonts(2, 4);
+  book.clearUsedFromFormats(n - 2, n + 10);
+  book.clearUsedFromFormats(-5, -1);
+  for (int32_t i = 0; i < n; ++i) {
+    EXPECT_EQ(book.getCellFormatAt(i)->usedFromFonts, i >= 2 && i <= 4 ? 0 : 1) << i;
+    EXPECT_EQ(book.getCellFormatAt(i)->usedFromFormats, i >= n - 2 ? 0 : 1) << i;
+  }
+}
+
 TEST(Workbook, FontFourStaysEmpty) {
   xlsBook book(nullptr, false, false);
   for (int i = 0; i < 4; ++i) book.addFont(new xlsFont());
@@ -613,6 +643,63 @@ TEST(Formatting, BordersFillsAndLines) {
   EXPECT_EQ(line.automatic, 0);
   EXPECT_EQ(xlsLineFormat::normalizeStyle(9), 0);
   EXPECT_EQ(xlsLineFormat::normalizeStyle(255), 255);
+}
+
+// A fill's 3-D extrusion: when it makes the fill 3-D, and how copies take
+// it (deep, and an absent record removes the copy's own).
+TEST(Formatting, FillExtrusionRecords) {
+  struct Case {
+    const char* what;
+    int32_t foreDepth, backDepth;
+    uint32_t flags;
+    uint8_t has3D;
+  } cases[] = {
+      {"a back depth", 0, 457200, 0, 1},
+      {"a front depth", 12700, 0, 0, 1},
+      {"no depth, switched on", 0, 0, 0x80008, 1},
+      {"no depth, switched off", 0, 0, 0x80000, 0},
+  };
+  for (const Case& c : cases) {
+    xlsFillFormat fill;
+    auto* e = new ShapeExtrusion();
+    e->m_nForeDepth = c.foreDepth;
+    e->m_nBackDepth = c.backDepth;
+    e->m_nFlags = c.flags;
+    fill.setExtrusion(e);
+    EXPECT_EQ(fill.has3D, c.has3D) << c.what;
+    EXPECT_EQ(fill.getExtrusion(), e) << c.what;
+  }
+  xlsFillFormat source;
+  auto* e = new ShapeExtrusion();
+  e->m_nBackDepth = 1000;
+  source.setExtrusion(e);
+  auto* v = new ShapeExtrusionView();
+  v->m_dRotationX = 30;
+  source.setExtrusionView(v);
+  source.setPattern(3);
+  xlsFillFormat copy;
+  copy.copyFrom(&source, nullptr);
+  ASSERT_NE(copy.getExtrusion(), nullptr);
+  EXPECT_NE(copy.getExtrusion(), e);
+  EXPECT_EQ(copy.getExtrusion()->m_nBackDepth, 1000);
+  ASSERT_NE(copy.getExtrusionView(), nullptr);
+  EXPECT_EQ(copy.getExtrusionView()->m_dRotationX, 30);
+  EXPECT_EQ(copy.has3D, 1);
+  EXPECT_EQ(copy.pattern, 3);
+  // The extrusion alone, and a source without one clearing the target's.
+  xlsFillFormat only;
+  only.copyExtrusion(&source);
+  EXPECT_NE(only.getExtrusion(), nullptr);
+  EXPECT_EQ(only.pattern, 1);
+  xlsFillFormat plain;
+  copy.copyFrom(&plain, nullptr);
+  EXPECT_EQ(copy.getExtrusion(), nullptr);
+  EXPECT_EQ(copy.getExtrusionView(), nullptr);
+  EXPECT_EQ(copy.has3D, 0);
+  std::unique_ptr<xlsObj> cloned(source.clone(nullptr));
+  EXPECT_NE(static_cast<xlsFillFormat*>(cloned.get())->getExtrusion(), nullptr);
+  source.setExtrusion(nullptr);
+  EXPECT_EQ(source.has3D, 0);
 }
 
 TEST(Formatting, PaletteAndColours) {
