@@ -205,7 +205,19 @@ bool xlsChartReader::spendGroupWork(size_t visits) {
   return true;
 }
 
+void xlsChartReader::takePointArea() {
+  if (pendingArea_ == nullptr) return;
+  xlsChartArea* area = pendingArea_->ownArea() != nullptr ? pendingArea_->ownArea()
+                                                           : pendingArea_->createArea(pendingAreaSeries_->area);
+  pendingArea_ = nullptr;
+  pendingAreaSeries_ = nullptr;
+  line_ = &area->line;
+  fill_ = &area->fill;
+}
+
 void xlsChartReader::clearTargets() {
+  pendingArea_ = nullptr;
+  pendingAreaSeries_ = nullptr;
   line_ = nullptr;
   fill_ = nullptr;
   marker_ = nullptr;
@@ -819,9 +831,15 @@ void xlsChartReader::readDataFormat(Record& r) {
     scope_ = kNoScope;
     return;
   }
-  xlsChartArea* area = p->ownArea() != nullptr ? p->ownArea() : p->createArea(s->area);
-  line_ = &area->line;
-  fill_ = &area->fill;
+  // The point takes an area of its own with its first line or fill record:
+  // a block that only labels the point leaves it drawn as its series.
+  if (xlsChartArea* area = p->ownArea()) {
+    line_ = &area->line;
+    fill_ = &area->fill;
+  } else {
+    pendingArea_ = p;
+    pendingAreaSeries_ = s;
+  }
   marker_ = nullptr;
   point_ = p;
   formatPoint_ = p;
@@ -830,6 +848,7 @@ void xlsChartReader::readDataFormat(Record& r) {
 }
 
 void xlsChartReader::readLineFormat(Record& r) {
+  takePointArea();
   const uint32_t rgb = r.rgb();
   const uint16_t lns = r.u16();
   const int16_t we = r.i16();
@@ -867,6 +886,7 @@ void xlsChartReader::readLineFormat(Record& r) {
 }
 
 void xlsChartReader::readAreaFormat(Record& r) {
+  takePointArea();
   const uint32_t foreRgb = r.rgb();
   const uint32_t backRgb = r.rgb();
   const uint16_t pattern = r.u16();
@@ -1079,6 +1099,7 @@ void ReadGelFill(const uint8_t* d, size_t n, GelFill* g) {
 }  // namespace
 
 void xlsChartReader::readGelFrame(Record& r) {
+  takePointArea();
   xlsFillFormat* fill = fill_ != nullptr ? fill_ : text_ != nullptr ? &text_->area.fill : nullptr;
   GelFill g;
   ReadGelFill(r.here(), r.left(), &g);
@@ -1378,6 +1399,7 @@ void xlsChartReader::readCachedValue(uint16_t id, Record& r) {
 
 void xlsChartReader::readShapeProps(Record& r) {
   if (scope_ == kNoScope) return;
+  takePointArea();
   r.skip(12);
   const uint16_t context = r.u16();
   r.skip(6);
