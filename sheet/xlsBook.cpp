@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/FileStream.h"
+#include "image/KrDib.h"
 #include "image/PictureCache.h"
 #include "sheet/formula/xlsFormulaManager.h"
 #include "sheet/formula/xlsOptimizedFormulaManager.h"
@@ -118,6 +119,17 @@ xlsBook::~xlsBook() {
 xlsSheetMemoryManager* xlsBook::getMemoryManager() {
   if (memory_ == nullptr) memory_ = new xlsSheetMemoryManager(this);
   return memory_;
+}
+
+uint32_t xlsBook::findPicture(KrDib* picture, int32_t kind) {
+  if (picture == nullptr || pictures_ == nullptr) return 0;
+  return pictures_->findEqual(picture, kind, nullptr);
+}
+
+uint32_t xlsBook::addPicture(KrDib* picture) {
+  if (picture == nullptr) return 0;
+  const int32_t reported = picture->sourceKind();
+  return getPictures()->get(picture, reported != 0 ? reported : 12, 0, 0, nullptr);
 }
 
 PictureCache* xlsBook::getPictures() {

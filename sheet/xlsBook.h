@@ -263,6 +263,13 @@ class xlsBook : public xlsCollection {
   xlsSheetObjIterator objectCursor;
   // The pictures of the workbook's drawing objects (made on first use; owned).
   class PictureCache* getPictures();
+  // The document's pictures: the id of a picture equal to `picture` stored
+  // under that kind (0 when none), and a picture stored (owned from here
+  // on) under the kind it reports, 12 (a bare DIB) when it reports none,
+  // answering its id (an equal one's when held already; 0 when the list is
+  // full or there is no picture).
+  uint32_t findPicture(class KrDib* picture, int32_t kind);
+  uint32_t addPicture(class KrDib* picture);
   class PictureCache* peekPictures() const { return pictures_; }
   // Which sheets are loaded, and their release when memory runs short (made
   // on first use; owned).

@@ -12,6 +12,7 @@
 #include "SheetTestHelpers.h"
 #include "sheet/formula/xlsFormulaContext.h"
 #include "graphics/shape/KrShapeRecords.h"
+#include "image/KrDib.h"
 #include "sheet/xlsBook.h"
 #include "sheet/xlsLineEnds.h"
 #include "sheet/xlsPalette.h"
@@ -500,6 +501,31 @@ TEST(Workbook, ValidationOfAFormatAndTakenBytes) {
     EXPECT_EQ(book.getCellFormatAt(i)->usedFromFonts, i >= 2 && i <= 4 ? 0 : 1) << i;
     EXPECT_EQ(book.getCellFormatAt(i)->usedFromFormats, i >= n - 2 ? 0 : 1) << i;
   }
+}
+
+// The document's pictures: a bare bitmap stored under kind 12, an equal one
+// answered with the first's id, another kind or picture not found.
+TEST(Workbook, PicturesFoundAndAdded) {
+  xlsBook book(nullptr, false, false);
+  book.reset(true);
+  auto make = [](uint8_t shade) {
+    KrDib* d = new KrDib();
+    EXPECT_EQ(d->create(4, 4, 24), 1);
+    d->fill(shade, 255);
+    return d;
+  };
+  KrDib* probe = make(10);
+  EXPECT_EQ(book.findPicture(probe, 12), 0u);  // no list yet
+  EXPECT_EQ(book.addPicture(nullptr), 0u);
+  const uint32_t id = book.addPicture(make(10));
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(book.findPicture(probe, 12), id);
+  EXPECT_EQ(book.findPicture(probe, 5), 0u);
+  EXPECT_EQ(book.addPicture(make(10)), id);  // an equal picture: its id, the copy dropped
+  KrDib* other = make(200);
+  EXPECT_EQ(book.findPicture(other, 12), 0u);
+  EXPECT_NE(book.addPicture(other), id);
+  delete probe;
 }
 
 TEST(Workbook, FontFourStaysEmpty) {
