@@ -737,10 +737,10 @@ void xlsChartReader::dispatch(uint16_t id, Record& r) {
       const int16_t topLeft = r.i16(), bottomRight = r.i16();
       const int32_t x1 = r.i32(), y1 = r.i32(), x2 = r.i32(), y2 = r.i32();
       if (positionLegend_) {
-        // The legend's size (in points when the lower corner is absolute)
-        // and, when both are given, its origin.
+        // The legend's size as the file gives it and, when both are given,
+        // its origin; the legend is still measured for its entries (a size
+        // in another unit must not fix it).
         xlsChartLegend& legend = chart_->legend();
-        legend.fixedSize = bottomRight == 2 ? 0 : 1;
         if (x2 > 0 && y2 > 0) legend.widthPt = x2, legend.heightPt = y2;
         if (x1 != 0 && y1 != 0) {
           legend.rectX = x1, legend.rectY = y1;
