@@ -639,8 +639,7 @@ TEST_F(BiffFormulaTest, Biff5ExternSheetsAndSheetTokens) {
 }  // namespace
 
 // Calls by name are written as function index 255 after their name (an
-// add-in's external name) and read back as
-// the same call; BIFF5 has no such form and keeps the fallback constant.
+// add-in's external name) and read back as the same call, in each layout.
 TEST_F(BiffFormulaTest, CallsByNameSurviveARoundTrip) {
   const char* texts[] = {
       "MYADDIN(1,2)",
@@ -652,7 +651,7 @@ TEST_F(BiffFormulaTest, CallsByNameSurviveARoundTrip) {
       "CHOOSE(2,MYADDIN(1),A1)",
       "-MYADDIN(Sheet2!A1)%",
   };
-  for (int32_t mode : {2, 3}) {
+  for (int32_t mode : {1, 2, 3}) {
     auto c = codec(mode);
     for (const char* text : texts) {
       const xlsFormula* f = compile(text, 1, 1);
@@ -685,7 +684,11 @@ TEST_F(BiffFormulaTest, CallsByNameSurviveARoundTrip) {
   ASSERT_NE(g, nullptr);
   ASSERT_EQ(c->encode(g, 0, 0, 2, 0), 0);
   EXPECT_EQ(hexOf(*c->getBytes(), c->getTotalSize()), "23 01 00 00 00 1E 07 00 42 02 FF 00");
-  // BIFF5: the fallback constant, said so.
+  // BIFF5: the add-in EXTERNSHEET entry (1), its first name, 24 bytes in all.
   auto old = codec(1);
-  EXPECT_EQ(old->encode(compile("MYADDIN(7)", 0, 0), 0, 0, 2, 0), 2);
+  ASSERT_EQ(old->encode(compile("MYADDIN(7)", 0, 0), 0, 0, 2, 0), 0);
+  EXPECT_EQ(hexOf(*old->getBytes(), old->getTotalSize()),
+            "39 01 00 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 1E 07 00 42 02 FF 00");
+  ASSERT_EQ(old->getBiff5ExternSheets().size(), 1u);
+  EXPECT_EQ(old->getBiff5ExternSheets()[0].kind, 0x3A);
 }

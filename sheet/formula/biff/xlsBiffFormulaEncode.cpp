@@ -79,10 +79,11 @@ int32_t xlsBiffFormula::sheetIndexIn(int32_t book, const std::string& sheet) {
 }
 
 // The name token of a call by name: a name the workbook defines, else an
-// external name of the add-in functions' link (added on first use). BIFF5
-// has no stored form for it here.
+// external name of the add-in functions' link (added on first use; in
+// BIFF5 through an add-in EXTERNSHEET entry, its names numbered there).
 bool xlsBiffFormula::emitCallName(const std::string& name) {
-  if (mode == 1 || name.empty()) return false;
+  if (name.empty()) return false;
+  if (mode == 1) return emitCallNameBiff5(name);
   if (owner_ != nullptr) {
     const KrString text = utf8ToKrString(name.data(), name.size());
     for (int32_t k = 0; k < owner_->getNameCount(); ++k) {
@@ -91,7 +92,6 @@ bool xlsBiffFormula::emitCallName(const std::string& name) {
       writeByte((kPtgName & 0x1F) | 0x20);
       writeUInt16(k + 1);
       writeUInt16(0);
-      if (mode == 1) writeZeros(10);
       return true;
     }
   }
@@ -124,6 +124,56 @@ bool xlsBiffFormula::emitCallName(const std::string& name) {
   writeUInt16(ixti);
   writeUInt16(index + 1);
   writeUInt16(0);
+  return true;
+}
+
+bool xlsBiffFormula::emitCallNameBiff5(const std::string& name) {
+  if (owner_ != nullptr) {
+    const KrString text = utf8ToKrString(name.data(), name.size());
+    for (int32_t k = 0; k < owner_->getNameCount(); ++k) {
+      const xlsName* n = static_cast<const xlsName*>(owner_->getNameAt(k));
+      if (n == nullptr || n->getScope() != 0 || !xlsSheet::sameName(n->getName(), text)) continue;
+      // A name of this workbook: no EXTERNSHEET entry (index 0).
+      writeByte((kPtgName & 0x1F) | 0x20);
+      writeUInt16(k + 1);
+      writeZeros(12);
+      return true;
+    }
+  }
+  int32_t entry = -1;
+  for (size_t i = 0; i < biff5ExternSheets_.size() && entry < 0; ++i) {
+    if (biff5ExternSheets_[i].kind == 0x3A) entry = static_cast<int32_t>(i);
+  }
+  if (entry < 0) {
+    if (biff5ExternSheets_.size() >= 0x7FFF) return false;
+    xlsBiff5ExternSheet addIn;
+    addIn.kind = 0x3A;
+    addBiff5ExternSheet(lastBiff5Id_, -2, addIn);
+    entry = static_cast<int32_t>(biff5ExternSheets_.size()) - 1;
+  }
+  xlsBiff5ExternSheet& e = biff5ExternSheets_[static_cast<size_t>(entry)];
+  if (e.book < 0 || static_cast<size_t>(e.book) >= supBooks_.size()) return false;
+  const std::vector<xlsBiffSupBook::ExternName>& names = supBooks_[static_cast<size_t>(e.book)].names;
+  const KrString wanted = utf8ToKrString(name.data(), name.size());
+  int32_t index = -1;
+  for (size_t k = 0; k < e.nameIndices.size() && index < 0; ++k) {
+    const int32_t at = e.nameIndices[k];
+    if (at < 0 || static_cast<size_t>(at) >= names.size()) continue;
+    const std::string& known = names[static_cast<size_t>(at)].name;
+    if (xlsSheet::sameName(utf8ToKrString(known.data(), known.size()), wanted)) index = static_cast<int32_t>(k);
+  }
+  if (index < 0) {
+    if (e.nameIndices.size() >= 0x7FFF || names.size() >= 0x7FFF) return false;
+    currentBook_ = e.book;
+    currentBiff5Sheet_ = entry;
+    addExternName(name, 0, nullptr);
+    index = static_cast<int32_t>(biff5ExternSheets_[static_cast<size_t>(entry)].nameIndices.size()) - 1;
+  }
+  writeByte(0x39);
+  writeUInt16(entry + 1);
+  writeZeros(8);
+  writeUInt16(index + 1);
+  writeZeros(12);
   return true;
 }
 
@@ -216,7 +266,7 @@ bool xlsBiffFormula::emitToken(const xlsFormula& f, size_t i, uint8_t cls) {
       if (t.function == xlsFunctionInfo::kCallByName) {
         // A call by name: its name token went before the arguments; the
         // call counts it among them.
-        if (mode == 1 || t.text.empty() || t.argCount + 1 > kMaxBiffArgs) return false;
+        if (t.text.empty() || t.argCount + 1 > kMaxBiffArgs) return false;
         writeByte((kPtgFuncVar & 0x1F) | cls);
         writeByte(t.argCount + 1);
         writeUInt16(xlsFunctionInfo::kCallByName);
