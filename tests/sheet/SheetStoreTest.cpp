@@ -510,7 +510,7 @@ TEST(Workbook, PicturesFoundAndAdded) {
   book.reset(true);
   auto make = [](uint8_t shade) {
     KrDib* d = new KrDib();
-    EXPECT_EQ(d->create(4, 4, 24), 1);
+    EXPECT_EQ(d->create(4, 4, 16), 1);
     d->fill(shade, 255);
     return d;
   };
